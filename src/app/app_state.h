@@ -1,0 +1,115 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+class DatabaseService;
+class GlobalizationService;
+
+// The one change-notifying application state that every screen receives. It holds the database
+// service, the business profile and the other settings values, the record lists that the screens
+// display, the session flags of the manager and control centres, and the program's timers.
+class AppState : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The application's state over the process-wide database service.
+    AppState();
+    // A state over its own database service (tests).
+    explicit AppState(DatabaseService &database);
+    ~AppState() override;
+
+    DatabaseService &database;
+    std::unique_ptr<GlobalizationService> globalization;
+
+    bool loading = true;
+    QString shopName = QStringLiteral("ZELTO Zuzozuva");
+    QString ownerName;
+    QString ownerEmail;
+    QString businessPhone;
+    QString businessAddress;
+    QString businessLogoData;
+    QString businessPublicEmail;
+    QString businessWebsite;
+    QString businessTagline;
+    QString businessServices;
+    QString businessSocialLine;
+    QStringList partnerLogos;
+    QString industryProfileCode = QStringLiteral("general_trade");
+    QString pdfLogoFit = QStringLiteral("contain");
+    double pdfLogoScale = 0.92;
+    bool setupComplete = false;
+    QString currency = QStringLiteral("IQD");
+    QString appLanguage = QStringLiteral("ku");
+    QString themeMode = QStringLiteral("light");
+    QString countryCode = QStringLiteral("IQ");
+    bool managerCenterUnlocked = false;
+    bool controlCenterUnlocked = false;
+    int unreadNotificationCount = 0;
+    double usdRate = 1310;
+    double tomanPerUsd = 0;
+    QString activeWorkspaceCode;
+    QString legacyWorkspaceCode;
+    QStringList accountingIssues;
+    QMap<QString, double> totals;
+
+    const QString &language() const { return appLanguage; }
+
+    // Once, at start-up: opens the database, reads everything and arms the timers.
+    void initialize();
+    // Reads everything again. A reload asked for while one runs is folded into one more pass
+    // after it, so the newest data always lands last.
+    void reload();
+
+    void setAppLanguage(const QString &code);
+    void setAppThemeMode(const QString &mode);
+
+    void refreshNotificationCount();
+    int notificationBadgeCount() const;
+    int lowStockCount() const;
+    int outOfStockCount() const;
+
+    void unlockManagerCenterSession();
+    void lockManagerCenterSession();
+    void unlockControlCenterSession();
+    void lockControlCenterSession();
+
+    // Stored PINs of older versions become hashes; the first settings read of the run.
+    void _upgradeLocalPinStorage();
+
+    // Timer state, for tests.
+    bool liveSyncArmed() const { return m_liveSyncTimer.isActive(); }
+    bool backupTimerArmed() const { return m_backupTimer.isActive(); }
+    bool notificationPollingArmed() const { return m_notificationTimer.isActive(); }
+
+Q_SIGNALS:
+    // Emitted whenever a field changes (the "notify listeners" of the state).
+    void changed();
+
+private:
+    void reloadOnce();
+    void _configureLiveSync();
+    void _scheduleLiveSync();
+    void _performLiveSync();
+    void _configureBackupSchedule();
+    void _runScheduledBackup();
+    void _configureNotificationPolling();
+    void _refreshAccountingIntegrityAfterStartup();
+    void notify();
+
+    QTimer m_liveSyncTimer;
+    QTimer m_liveSyncDebounce;
+    QTimer m_backupTimer;
+    QTimer m_notificationTimer;
+    bool m_liveSyncRunning = false;
+    bool m_reloading = false;
+    bool m_reloadPending = false;
+};

@@ -1,0 +1,11 @@
+#include "screens/startup/startup_bootstrap.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("ZELTO Zuzozuva"));
+    QApplication::setOrganizationName(QStringLiteral("ZELTO"));
+    return ZeltoStartupBootstrap::run(application);
+}

@@ -1,0 +1,525 @@
+#include "core/json_text.h"
+
+#include "core/errors.h"
+#include "core/number_text.h"
+
+#include <QVariantMap>
+
+#include <cmath>
+
+namespace core {
+
+JsonValue::JsonValue(bool value) : m_type(Type::Bool), m_bool(value) { }
+JsonValue::JsonValue(int value) : m_type(Type::Integer), m_integer(value) { }
+JsonValue::JsonValue(qint64 value) : m_type(Type::Integer), m_integer(value) { }
+JsonValue::JsonValue(double value) : m_type(Type::Real), m_real(value) { }
+JsonValue::JsonValue(const QString &value) : m_type(Type::String), m_string(value) { }
+JsonValue::JsonValue(const char *value) : m_type(Type::String), m_string(QString::fromUtf8(value)) { }
+
+JsonValue JsonValue::array(std::vector<JsonValue> items)
+{
+    JsonValue v;
+    v.m_type = Type::Array;
+    v.m_items = std::move(items);
+    return v;
+}
+
+JsonValue JsonValue::object(std::vector<Member> members)
+{
+    JsonValue v;
+    v.m_type = Type::Object;
+    v.m_members = std::move(members);
+    return v;
+}
+
+JsonValue JsonValue::fromVariant(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return JsonValue(value.toBool());
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return JsonValue(value.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return JsonValue(value.toDouble());
+    case QMetaType::QVariantMap: {
+        JsonValue object = JsonValue::object();
+        const QVariantMap map = value.toMap();
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            object.insert(it.key(), fromVariant(it.value()));
+        return object;
+    }
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList: {
+        JsonValue list = JsonValue::array();
+        for (const QVariant &item : value.toList())
+            list.append(fromVariant(item));
+        return list;
+    }
+    default:
+        return JsonValue(value.toString());
+    }
+}
+
+qint64 JsonValue::toInteger() const
+{
+    if (m_type == Type::Real)
+        return static_cast<qint64>(m_real);
+    return m_integer;
+}
+
+double JsonValue::toReal() const
+{
+    if (m_type == Type::Integer)
+        return static_cast<double>(m_integer);
+    return m_real;
+}
+
+JsonValue JsonValue::value(const QString &key) const
+{
+    for (const auto &member : m_members) {
+        if (member.first == key)
+            return member.second;
+    }
+    return {};
+}
+
+bool JsonValue::contains(const QString &key) const
+{
+    for (const auto &member : m_members) {
+        if (member.first == key)
+            return true;
+    }
+    return false;
+}
+
+JsonValue &JsonValue::insert(const QString &key, const JsonValue &value)
+{
+    m_type = Type::Object;
+    for (auto &member : m_members) {
+        if (member.first == key) {
+            member.second = value;
+            return *this;
+        }
+    }
+    m_members.emplace_back(key, value);
+    return *this;
+}
+
+JsonValue &JsonValue::append(const JsonValue &value)
+{
+    m_type = Type::Array;
+    m_items.push_back(value);
+    return *this;
+}
+
+QVariant JsonValue::toVariant() const
+{
+    switch (m_type) {
+    case Type::Null:
+        return {};
+    case Type::Bool:
+        return m_bool;
+    case Type::Integer:
+        return m_integer;
+    case Type::Real:
+        return m_real;
+    case Type::String:
+        return m_string;
+    case Type::Array: {
+        QVariantList list;
+        for (const auto &item : m_items)
+            list.append(item.toVariant());
+        return list;
+    }
+    case Type::Object: {
+        QVariantMap map;
+        for (const auto &member : m_members)
+            map.insert(member.first, member.second.toVariant());
+        return map;
+    }
+    }
+    return {};
+}
+
+QString jsonQuote(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 2);
+    out += QLatin1Char('"');
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '"':
+            out += QLatin1String("\\\"");
+            break;
+        case '\\':
+            out += QLatin1String("\\\\");
+            break;
+        case '\b':
+            out += QLatin1String("\\b");
+            break;
+        case '\f':
+            out += QLatin1String("\\f");
+            break;
+        case '\n':
+            out += QLatin1String("\\n");
+            break;
+        case '\r':
+            out += QLatin1String("\\r");
+            break;
+        case '\t':
+            out += QLatin1String("\\t");
+            break;
+        default:
+            if (c.unicode() < 0x20)
+                out += QStringLiteral("\\u%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0'));
+            else
+                out += c;
+        }
+    }
+    out += QLatin1Char('"');
+    return out;
+}
+
+void JsonValue::write(QString &out, int indent, int depth) const
+{
+    const auto newline = [&](int level) {
+        if (indent <= 0)
+            return;
+        out += QLatin1Char('\n');
+        out += QString(level * indent, QLatin1Char(' '));
+    };
+    switch (m_type) {
+    case Type::Null:
+        out += QLatin1String("null");
+        break;
+    case Type::Bool:
+        out += m_bool ? QLatin1String("true") : QLatin1String("false");
+        break;
+    case Type::Integer:
+        out += QString::number(m_integer);
+        break;
+    case Type::Real:
+        if (std::isfinite(m_real))
+            out += shortestNumberText(m_real);
+        else
+            out += QLatin1String("null");
+        break;
+    case Type::String:
+        out += jsonQuote(m_string);
+        break;
+    case Type::Array:
+        out += QLatin1Char('[');
+        for (size_t i = 0; i < m_items.size(); ++i) {
+            if (i > 0)
+                out += QLatin1Char(',');
+            newline(depth + 1);
+            m_items[i].write(out, indent, depth + 1);
+        }
+        if (!m_items.empty())
+            newline(depth);
+        out += QLatin1Char(']');
+        break;
+    case Type::Object:
+        out += QLatin1Char('{');
+        for (size_t i = 0; i < m_members.size(); ++i) {
+            if (i > 0)
+                out += QLatin1Char(',');
+            newline(depth + 1);
+            out += jsonQuote(m_members[i].first);
+            out += indent > 0 ? QLatin1String(": ") : QLatin1String(":");
+            m_members[i].second.write(out, indent, depth + 1);
+        }
+        if (!m_members.empty())
+            newline(depth);
+        out += QLatin1Char('}');
+        break;
+    }
+}
+
+QString JsonValue::toCompactText() const
+{
+    QString out;
+    write(out, 0, 0);
+    return out;
+}
+
+QString JsonValue::toIndentedText() const
+{
+    QString out;
+    write(out, 2, 0);
+    return out;
+}
+
+bool JsonValue::operator==(const JsonValue &other) const
+{
+    if (m_type != other.m_type)
+        return false;
+    switch (m_type) {
+    case Type::Null:
+        return true;
+    case Type::Bool:
+        return m_bool == other.m_bool;
+    case Type::Integer:
+        return m_integer == other.m_integer;
+    case Type::Real:
+        return m_real == other.m_real;
+    case Type::String:
+        return m_string == other.m_string;
+    case Type::Array:
+        return m_items == other.m_items;
+    case Type::Object:
+        return m_members == other.m_members;
+    }
+    return false;
+}
+
+namespace {
+
+class Parser
+{
+public:
+    explicit Parser(const QString &text) : m_text(text) { }
+
+    JsonValue parseDocument()
+    {
+        skipBlanks();
+        JsonValue value = parseValue(0);
+        skipBlanks();
+        if (m_pos != m_text.size())
+            fail("Unexpected character");
+        return value;
+    }
+
+private:
+    [[noreturn]] void fail(const char *what)
+    {
+        throw FormatError(QStringLiteral("%1 (at character %2)").arg(QLatin1String(what)).arg(m_pos + 1));
+    }
+
+    void skipBlanks()
+    {
+        while (m_pos < m_text.size()) {
+            const ushort c = m_text.at(m_pos).unicode();
+            if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
+                break;
+            ++m_pos;
+        }
+    }
+
+    bool consume(QLatin1String word)
+    {
+        if (QStringView(m_text).mid(m_pos).startsWith(word)) {
+            m_pos += word.size();
+            return true;
+        }
+        return false;
+    }
+
+    JsonValue parseValue(int depth)
+    {
+        if (depth > 256)
+            fail("Nesting too deep");
+        if (m_pos >= m_text.size())
+            fail("Unexpected end of input");
+        const QChar c = m_text.at(m_pos);
+        if (c == QLatin1Char('{'))
+            return parseObject(depth);
+        if (c == QLatin1Char('['))
+            return parseArray(depth);
+        if (c == QLatin1Char('"'))
+            return JsonValue(parseString());
+        if (consume(QLatin1String("true")))
+            return JsonValue(true);
+        if (consume(QLatin1String("false")))
+            return JsonValue(false);
+        if (consume(QLatin1String("null")))
+            return {};
+        if (c == QLatin1Char('-') || c.isDigit())
+            return parseNumber();
+        fail("Unexpected character");
+    }
+
+    JsonValue parseObject(int depth)
+    {
+        ++m_pos;
+        JsonValue object = JsonValue::object();
+        skipBlanks();
+        if (m_pos < m_text.size() && m_text.at(m_pos) == QLatin1Char('}')) {
+            ++m_pos;
+            return object;
+        }
+        while (true) {
+            skipBlanks();
+            if (m_pos >= m_text.size() || m_text.at(m_pos) != QLatin1Char('"'))
+                fail("Expected a key");
+            const QString key = parseString();
+            skipBlanks();
+            if (m_pos >= m_text.size() || m_text.at(m_pos) != QLatin1Char(':'))
+                fail("Expected ':'");
+            ++m_pos;
+            skipBlanks();
+            object.insert(key, parseValue(depth + 1));
+            skipBlanks();
+            if (m_pos >= m_text.size())
+                fail("Unexpected end of input");
+            if (m_text.at(m_pos) == QLatin1Char(',')) {
+                ++m_pos;
+                continue;
+            }
+            if (m_text.at(m_pos) == QLatin1Char('}')) {
+                ++m_pos;
+                return object;
+            }
+            fail("Expected ',' or '}'");
+        }
+    }
+
+    JsonValue parseArray(int depth)
+    {
+        ++m_pos;
+        JsonValue list = JsonValue::array();
+        skipBlanks();
+        if (m_pos < m_text.size() && m_text.at(m_pos) == QLatin1Char(']')) {
+            ++m_pos;
+            return list;
+        }
+        while (true) {
+            skipBlanks();
+            list.append(parseValue(depth + 1));
+            skipBlanks();
+            if (m_pos >= m_text.size())
+                fail("Unexpected end of input");
+            if (m_text.at(m_pos) == QLatin1Char(',')) {
+                ++m_pos;
+                continue;
+            }
+            if (m_text.at(m_pos) == QLatin1Char(']')) {
+                ++m_pos;
+                return list;
+            }
+            fail("Expected ',' or ']'");
+        }
+    }
+
+    QString parseString()
+    {
+        ++m_pos; // opening quote
+        QString out;
+        while (true) {
+            if (m_pos >= m_text.size())
+                fail("Unterminated string");
+            const QChar c = m_text.at(m_pos++);
+            if (c == QLatin1Char('"'))
+                return out;
+            if (c.unicode() < 0x20)
+                fail("Control character in string");
+            if (c != QLatin1Char('\\')) {
+                out += c;
+                continue;
+            }
+            if (m_pos >= m_text.size())
+                fail("Unterminated string");
+            const QChar e = m_text.at(m_pos++);
+            switch (e.unicode()) {
+            case '"':
+                out += QLatin1Char('"');
+                break;
+            case '\\':
+                out += QLatin1Char('\\');
+                break;
+            case '/':
+                out += QLatin1Char('/');
+                break;
+            case 'b':
+                out += QLatin1Char('\b');
+                break;
+            case 'f':
+                out += QLatin1Char('\f');
+                break;
+            case 'n':
+                out += QLatin1Char('\n');
+                break;
+            case 'r':
+                out += QLatin1Char('\r');
+                break;
+            case 't':
+                out += QLatin1Char('\t');
+                break;
+            case 'u': {
+                if (m_pos + 4 > m_text.size())
+                    fail("Bad unicode escape");
+                bool ok = false;
+                const ushort code = m_text.mid(m_pos, 4).toUShort(&ok, 16);
+                if (!ok)
+                    fail("Bad unicode escape");
+                m_pos += 4;
+                out += QChar(code);
+                break;
+            }
+            default:
+                fail("Bad escape");
+            }
+        }
+    }
+
+    JsonValue parseNumber()
+    {
+        const qsizetype start = m_pos;
+        bool real = false;
+        if (m_text.at(m_pos) == QLatin1Char('-'))
+            ++m_pos;
+        const auto digits = [&] {
+            const qsizetype from = m_pos;
+            while (m_pos < m_text.size() && m_text.at(m_pos).isDigit() && m_text.at(m_pos).unicode() < 128)
+                ++m_pos;
+            if (m_pos == from)
+                fail("Bad number");
+        };
+        digits();
+        if (m_pos < m_text.size() && m_text.at(m_pos) == QLatin1Char('.')) {
+            real = true;
+            ++m_pos;
+            digits();
+        }
+        if (m_pos < m_text.size() && (m_text.at(m_pos) == QLatin1Char('e') || m_text.at(m_pos) == QLatin1Char('E'))) {
+            real = true;
+            ++m_pos;
+            if (m_pos < m_text.size() && (m_text.at(m_pos) == QLatin1Char('+') || m_text.at(m_pos) == QLatin1Char('-')))
+                ++m_pos;
+            digits();
+        }
+        const QString text = m_text.mid(start, m_pos - start);
+        bool ok = false;
+        if (!real) {
+            const qint64 integer = text.toLongLong(&ok);
+            if (ok)
+                return JsonValue(integer);
+        }
+        const double value = text.toDouble(&ok);
+        if (!ok)
+            fail("Bad number");
+        return JsonValue(value);
+    }
+
+    const QString &m_text;
+    qsizetype m_pos = 0;
+};
+
+} // namespace
+
+JsonValue JsonValue::parse(const QString &text)
+{
+    return Parser(text).parseDocument();
+}
+
+} // namespace core

@@ -1,0 +1,330 @@
+#include "services/database/database_service.h"
+
+#include "core/data_folder.h"
+#include "core/errors.h"
+#include "services/database/sql.h"
+#include "services/enterprise/enterprise_intelligence_schema.h"
+#include "services/globalization/globalization_schema.h"
+#include "services/tax/tax_compliance_schema.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+DatabaseService &DatabaseService::instance()
+{
+    static DatabaseService service;
+    return service;
+}
+
+DatabaseService::DatabaseService(const QString &databasesDirectory) : m_directory(databasesDirectory) { }
+
+DatabaseService::~DatabaseService() = default;
+
+QString DatabaseService::_safeWorkspaceCode(const QString &code)
+{
+    static const QRegularExpression outside(QStringLiteral("[^a-z0-9_]+"));
+    QString cleaned = code.trimmed().toLower();
+    cleaned.replace(outside, QStringLiteral("_"));
+    return cleaned;
+}
+
+QString DatabaseService::workspaceDatabaseFileName(const QString &activeCode, const QString &legacyCode)
+{
+    const QString active = _safeWorkspaceCode(activeCode);
+    const QString legacy = _safeWorkspaceCode(legacyCode);
+    if (!active.isEmpty() && active != legacy)
+        return QStringLiteral("zelto_vizivoro_") + active + QStringLiteral(".db");
+    return QStringLiteral("zelto_vizivoro.db");
+}
+
+void DatabaseService::configureWorkspace(const QString &activeCode, const QString &legacyCode)
+{
+    const QString active = _safeWorkspaceCode(activeCode);
+    const QString legacy = _safeWorkspaceCode(legacyCode);
+    if (active == m_activeWorkspaceCode && legacy == m_legacyWorkspaceCode)
+        return;
+    close();
+    m_activeWorkspaceCode = active;
+    m_legacyWorkspaceCode = legacy;
+}
+
+void DatabaseService::close()
+{
+    m_db.reset();
+}
+
+QString DatabaseService::databasesDirectory() const
+{
+    return m_directory.isEmpty() ? database_desktop::databasesPath() : m_directory;
+}
+
+QString DatabaseService::databasePath() const
+{
+    return QDir(databasesDirectory())
+        .filePath(workspaceDatabaseFileName(m_activeWorkspaceCode, m_legacyWorkspaceCode));
+}
+
+SQLite::Database &DatabaseService::database()
+{
+    if (!m_db)
+        m_db = _open();
+    return *m_db;
+}
+
+void DatabaseService::_runStep(const QString &name, const std::function<void()> &step)
+{
+    if (m_stepHook)
+        m_stepHook(name);
+    step();
+}
+
+void DatabaseService::_addColumnIfMissing(SQLite::Database &db, const QString &table,
+                                          const QString &column, const QString &definition)
+{
+    bool present = false;
+    sql::forEach(db, QStringLiteral("PRAGMA table_info(") + table + QLatin1Char(')'), {},
+                 [&](const SQLite::Statement &row) {
+                     if (QString::fromUtf8(row.getColumn("name").getText()) == column)
+                         present = true;
+                 });
+    if (!present)
+        sql::exec(db, QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD COLUMN ") + column
+                          + QLatin1Char(' ') + definition);
+}
+
+std::unique_ptr<SQLite::Database> DatabaseService::_open()
+{
+    const QString directory = databasesDirectory();
+    if (directory.isEmpty())
+        throw FileSystemError(QStringLiteral("The database folder has not been chosen."));
+    QDir().mkpath(directory);
+
+    auto db = std::make_unique<SQLite::Database>(databasePath().toStdString(),
+                                                 SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    db->setBusyTimeout(5000);
+    _onConfigure(*db);
+
+    const int version = sql::scalar(*db, QStringLiteral("PRAGMA user_version")).toInt();
+    if (version > schemaVersion) {
+        // A newer program wrote this file; re-stamping it would hide schema this version does not
+        // know, so it is refused.
+        throw StateError(QStringLiteral(
+            "This database was created by a newer version of ZELTO Zuzozuva (schema %1; this "
+            "version supports %2). Install the newer version to open it.")
+                             .arg(version)
+                             .arg(schemaVersion));
+    }
+    if (version != schemaVersion) {
+        sql::transaction(
+            *db,
+            [&] {
+                ++m_schemaRuns;
+                if (version == 0)
+                    _onCreate(*db);
+                else
+                    _onUpgrade(*db, version, schemaVersion);
+                db->exec("PRAGMA user_version = " + std::to_string(schemaVersion));
+            },
+            sql::Lock::Exclusive);
+    }
+    _onOpen(*db);
+    return db;
+}
+
+void DatabaseService::_onConfigure(SQLite::Database &db)
+{
+    try {
+        db.exec("PRAGMA foreign_keys = ON");
+    } catch (...) { }
+    try {
+        db.exec("PRAGMA recursive_triggers = OFF");
+    } catch (...) { }
+}
+
+void DatabaseService::_onOpen(SQLite::Database &db)
+{
+    _repairCriticalSchemaDrift(db);
+    try {
+        db.exec("PRAGMA optimize");
+    } catch (...) { }
+}
+
+void DatabaseService::_repairCriticalSchemaDrift(SQLite::Database &db)
+{
+    if (sql::scalar(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'purchases' LIMIT 1"))
+            .isValid()) {
+        _addColumnIfMissing(db, QStringLiteral("purchases"), QStringLiteral("receipt_image_data"),
+                            QStringLiteral("TEXT NOT NULL DEFAULT ''"));
+    }
+}
+
+void DatabaseService::_createBaseTables(SQLite::Database &db)
+{
+    sql::execScript(db, QStringLiteral(R"SQL(
+CREATE TABLE IF NOT EXISTS products (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  name TEXT NOT NULL,
+  sku TEXT NOT NULL UNIQUE,
+  sale_price REAL NOT NULL,
+  cost_price REAL NOT NULL,
+  stock REAL NOT NULL DEFAULT 0,
+  image_path TEXT NOT NULL DEFAULT '',
+  category TEXT NOT NULL DEFAULT 'General',
+  groups_json TEXT NOT NULL DEFAULT '[]',
+  description TEXT NOT NULL DEFAULT '',
+  min_stock REAL NOT NULL DEFAULT 3,
+  warranty_enabled INTEGER NOT NULL DEFAULT 0,
+  warranty_months INTEGER NOT NULL DEFAULT 12,
+  unit_label TEXT NOT NULL DEFAULT 'دانە',
+  package_unit_label TEXT NOT NULL DEFAULT '',
+  package_factor REAL NOT NULL DEFAULT 1,
+  is_active INTEGER NOT NULL DEFAULT 1
+);
+CREATE TABLE IF NOT EXISTS customers (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  name TEXT NOT NULL,
+  phone TEXT NOT NULL DEFAULT '',
+  address TEXT NOT NULL DEFAULT '',
+  opening_balance REAL NOT NULL DEFAULT 0,
+  credit_limit REAL NOT NULL DEFAULT 0,
+  payment_terms_days INTEGER NOT NULL DEFAULT 30,
+  is_active INTEGER NOT NULL DEFAULT 1
+);
+CREATE TABLE IF NOT EXISTS invoices (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  invoice_no TEXT NOT NULL UNIQUE,
+  customer_id INTEGER,
+  customer_name TEXT NOT NULL,
+  date TEXT NOT NULL,
+  subtotal REAL NOT NULL,
+  discount REAL NOT NULL,
+  tax REAL NOT NULL,
+  total REAL NOT NULL,
+  paid REAL NOT NULL,
+  payment_method TEXT NOT NULL,
+  currency TEXT NOT NULL DEFAULT 'IQD',
+  exchange_rate REAL NOT NULL DEFAULT 0,
+  due_date TEXT,
+  is_voided INTEGER NOT NULL DEFAULT 0,
+  void_reason TEXT NOT NULL DEFAULT '',
+  voided_at TEXT
+);
+CREATE TABLE IF NOT EXISTS invoice_items (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  invoice_id INTEGER NOT NULL,
+  product_id INTEGER,
+  product_name TEXT NOT NULL,
+  product_sku TEXT NOT NULL DEFAULT '',
+  product_image_path TEXT NOT NULL DEFAULT '',
+  qty REAL NOT NULL,
+  unit_price REAL NOT NULL,
+  total REAL NOT NULL,
+  cost_snapshot REAL NOT NULL DEFAULT 0,
+  cost_snapshot_locked INTEGER NOT NULL DEFAULT 1,
+  serial_numbers TEXT NOT NULL DEFAULT '[]',
+  unit_label TEXT NOT NULL DEFAULT 'دانە',
+  unit_factor REAL NOT NULL DEFAULT 1
+);
+)SQL"));
+}
+
+namespace {
+
+const char *const expensesAndPurchasesSql = R"SQL(
+CREATE TABLE IF NOT EXISTS expenses (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  title TEXT NOT NULL,
+  amount REAL NOT NULL,
+  date TEXT NOT NULL,
+  note TEXT NOT NULL DEFAULT '',
+  category TEXT NOT NULL DEFAULT 'General',
+  payment_method TEXT NOT NULL DEFAULT 'Cash',
+  wallet_id INTEGER,
+  currency TEXT NOT NULL DEFAULT 'IQD',
+  exchange_rate REAL NOT NULL DEFAULT 1
+);
+CREATE TABLE IF NOT EXISTS purchases (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  reference_no TEXT NOT NULL UNIQUE,
+  supplier_id INTEGER,
+  supplier_name TEXT NOT NULL,
+  date TEXT NOT NULL,
+  subtotal REAL NOT NULL DEFAULT 0,
+  discount REAL NOT NULL DEFAULT 0,
+  tax REAL NOT NULL DEFAULT 0,
+  total REAL NOT NULL,
+  paid REAL NOT NULL DEFAULT 0,
+  payment_method TEXT NOT NULL DEFAULT 'Cash',
+  note TEXT NOT NULL DEFAULT '',
+  wallet_id INTEGER,
+  currency TEXT NOT NULL DEFAULT 'IQD',
+  exchange_rate REAL NOT NULL DEFAULT 1,
+  receipt_image_data TEXT NOT NULL DEFAULT ''
+);
+)SQL";
+
+const char *const settingsSql
+    = "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY, value TEXT NOT NULL);";
+
+} // namespace
+
+void DatabaseService::_onCreate(SQLite::Database &db)
+{
+    auto step = [&](const char *name, const std::function<void()> &work) {
+        _runStep(QString::fromLatin1(name), work);
+    };
+    step("base_tables", [&] { _createBaseTables(db); });
+    step("_createProductSerialTables", [&] { _createProductSerialTables(db); });
+    step("_createPaymentTables", [&] { _createPaymentTables(db); });
+    step("_createCreditNoteTables", [&] { _createCreditNoteTables(db); });
+    step("expenses_purchases", [&] { sql::execScript(db, QString::fromUtf8(expensesAndPurchasesSql)); });
+    step("_createSupplierTables", [&] { _createSupplierTables(db); });
+    step("_createSupplierPaymentTables", [&] { _createSupplierPaymentTables(db); });
+    step("_createSupplierReturnTables", [&] { _createSupplierReturnTables(db); });
+    step("settings", [&] { sql::execScript(db, QString::fromLatin1(settingsSql)); });
+    step("_createEstimateTables", [&] { _createEstimateTables(db); });
+    step("_createContractTables", [&] { _createContractTables(db); });
+    step("_createWalletTables", [&] { _createWalletTables(db); });
+    step("_ensureOperationalWallets", [&] { _ensureOperationalWallets(db); });
+    step("_createExchangeRateTables", [&] { _createExchangeRateTables(db); });
+    step("_createAdminAuditTables", [&] { _createAdminAuditTables(db); });
+    step("_createAccountingTables", [&] { _createAccountingTables(db); });
+    step("_createAccountingIntegrityTables", [&] { _createAccountingIntegrityTables(db); });
+    step("_createErpPhaseTwoTables", [&] { _createErpPhaseTwoTables(db); });
+    step("_createAfterSalesPhaseThreeTables", [&] { _createAfterSalesPhaseThreeTables(db); });
+    step("_createWorkforceAssetsPhaseFourTables", [&] { _createWorkforceAssetsPhaseFourTables(db); });
+    step("TaxComplianceSchema::create", [&] { TaxComplianceSchema::create(db); });
+    step("GlobalizationSchema::create", [&] { GlobalizationSchema::create(db); });
+    step("_createPhaseTenEnterpriseTables#1", [&] { _createPhaseTenEnterpriseTables(db); });
+    step("_createPhaseTwelveIntegrityTables", [&] { _createPhaseTwelveIntegrityTables(db); });
+    step("_createPerformanceIndexes", [&] { _createPerformanceIndexes(db); });
+    step("seed_settings", [&] {
+        const auto plain = [&](const char *key, const QString &value) {
+            sql::exec(db, QStringLiteral("INSERT INTO settings(key, value) VALUES (?, ?)"),
+                      {QString::fromLatin1(key), value});
+        };
+        const auto unlessPresent = [&](const char *key, const QString &value) {
+            sql::exec(db, QStringLiteral("INSERT OR IGNORE INTO settings(key, value) VALUES (?, ?)"),
+                      {QString::fromLatin1(key), value});
+        };
+        plain("shop_name", QStringLiteral("ZELTO Zuzozuva"));
+        plain("currency", QStringLiteral("IQD"));
+        plain("usd_rate", QStringLiteral("1310"));
+        plain("pin", QString());
+        plain("app_language", QStringLiteral("ku"));
+        plain("app_theme_mode", QStringLiteral("light"));
+        unlessPresent("notification_backup_cadence", QStringLiteral("daily"));
+        plain("profile_setup_complete", QStringLiteral("0"));
+        unlessPresent("manager_finance_pin", QString());
+    });
+    step("_createManagerFinanceTables", [&] { _createManagerFinanceTables(db); });
+    step("_createManagerDealTables", [&] { _createManagerDealTables(db); });
+    step("_createNotificationTables", [&] { _createNotificationTables(db); });
+    step("_createPhaseTenEnterpriseTables#2", [&] { _createPhaseTenEnterpriseTables(db); });
+    step("_createPhaseThirteenEnterpriseFoundation", [&] { _createPhaseThirteenEnterpriseFoundation(db); });
+    step("EnterpriseIntelligenceSchema::create", [&] { EnterpriseIntelligenceSchema::create(db); });
+    step("_createPhaseTenEnterpriseTables#3", [&] { _createPhaseTenEnterpriseTables(db); });
+    step("_createCurrencyIsolationTables", [&] { _createCurrencyIsolationTables(db); });
+    step("_createIndustryOperationsTables", [&] { _createIndustryOperationsTables(db); });
+    step("_backfillInventoryOpeningAdjustments", [&] { _backfillInventoryOpeningAdjustments(db); });
+}

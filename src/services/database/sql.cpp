@@ -1,0 +1,215 @@
+#include "services/database/sql.h"
+
+#include "core/errors.h"
+
+#include <SQLiteCpp/Exception.h>
+#include <sqlite3.h>
+
+namespace sql {
+
+void bind(SQLite::Statement &statement, const Params &params)
+{
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant &value = params.at(i);
+        const int index = i + 1;
+        if (!value.isValid() || value.isNull()) {
+            statement.bind(index);
+            continue;
+        }
+        switch (value.typeId()) {
+        case QMetaType::Bool:
+            statement.bind(index, value.toBool() ? 1 : 0);
+            break;
+        case QMetaType::Int:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+        case QMetaType::ULong:
+        case QMetaType::ULongLong:
+            statement.bind(index, static_cast<int64_t>(value.toLongLong()));
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            statement.bind(index, value.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = value.toByteArray();
+            statement.bind(index, bytes.constData(), static_cast<int>(bytes.size()));
+            break;
+        }
+        default:
+            statement.bind(index, value.toString().toStdString());
+        }
+    }
+}
+
+QVariant columnValue(const SQLite::Statement &statement, int index)
+{
+    const SQLite::Column column = statement.getColumn(index);
+    switch (column.getType()) {
+    case SQLITE_INTEGER:
+        return QVariant::fromValue<qint64>(column.getInt64());
+    case SQLITE_FLOAT:
+        return column.getDouble();
+    case SQLITE_TEXT:
+        return QString::fromUtf8(column.getText(), column.getBytes());
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char *>(column.getBlob()), column.getBytes());
+    default:
+        return {};
+    }
+}
+
+QVariantMap rowMap(const SQLite::Statement &statement)
+{
+    QVariantMap row;
+    const int count = statement.getColumnCount();
+    for (int i = 0; i < count; ++i)
+        row.insert(QString::fromUtf8(statement.getColumnName(i)), columnValue(statement, i));
+    return row;
+}
+
+[[noreturn]] void rethrowTranslated()
+{
+    try {
+        throw;
+    } catch (const SQLite::Exception &error) {
+        if (error.getExtendedErrorCode() == SQLITE_CONSTRAINT_TRIGGER)
+            throw StateError(QString::fromUtf8(error.what()));
+        throw;
+    }
+}
+
+int exec(SQLite::Database &db, const QString &sqlText, const Params &params)
+{
+    try {
+        SQLite::Statement statement(db, sqlText.toStdString());
+        bind(statement, params);
+        return statement.exec();
+    } catch (const SQLite::Exception &) {
+        rethrowTranslated();
+    }
+}
+
+void execScript(SQLite::Database &db, const QString &sqlText)
+{
+    try {
+        db.exec(sqlText.toStdString());
+    } catch (const SQLite::Exception &) {
+        rethrowTranslated();
+    }
+}
+
+void forEach(SQLite::Database &db, const QString &sqlText, const Params &params,
+             const std::function<void(const SQLite::Statement &)> &visitor)
+{
+    try {
+        SQLite::Statement statement(db, sqlText.toStdString());
+        bind(statement, params);
+        while (statement.executeStep())
+            visitor(statement);
+    } catch (const SQLite::Exception &) {
+        rethrowTranslated();
+    }
+}
+
+QList<QVariantMap> select(SQLite::Database &db, const QString &sqlText, const Params &params)
+{
+    QList<QVariantMap> rows;
+    forEach(db, sqlText, params, [&](const SQLite::Statement &statement) { rows.append(rowMap(statement)); });
+    return rows;
+}
+
+QVariantMap selectOne(SQLite::Database &db, const QString &sqlText, const Params &params)
+{
+    try {
+        SQLite::Statement statement(db, sqlText.toStdString());
+        bind(statement, params);
+        if (statement.executeStep())
+            return rowMap(statement);
+        return {};
+    } catch (const SQLite::Exception &) {
+        rethrowTranslated();
+    }
+}
+
+QVariant scalar(SQLite::Database &db, const QString &sqlText, const Params &params)
+{
+    try {
+        SQLite::Statement statement(db, sqlText.toStdString());
+        bind(statement, params);
+        if (statement.executeStep())
+            return columnValue(statement, 0);
+        return {};
+    } catch (const SQLite::Exception &) {
+        rethrowTranslated();
+    }
+}
+
+qint64 lastInsertId(SQLite::Database &db)
+{
+    return db.getLastInsertRowid();
+}
+
+bool tableExists(SQLite::Database &db, const QString &table)
+{
+    return scalar(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"), {table})
+        .isValid();
+}
+
+bool columnExists(SQLite::Database &db, const QString &table, const QString &column)
+{
+    bool found = false;
+    forEach(db, QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table},
+            [&](const SQLite::Statement &statement) {
+                if (QString::fromUtf8(statement.getColumn(0).getText()) == column)
+                    found = true;
+            });
+    return found;
+}
+
+bool triggerExists(SQLite::Database &db, const QString &trigger)
+{
+    return scalar(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND name = ?"), {trigger})
+        .isValid();
+}
+
+bool indexExists(SQLite::Database &db, const QString &index)
+{
+    return scalar(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"), {index})
+        .isValid();
+}
+
+void transaction(SQLite::Database &db, const std::function<void()> &work, Lock lock)
+{
+    const char *begin = lock == Lock::Exclusive ? "BEGIN EXCLUSIVE"
+        : lock == Lock::Immediate              ? "BEGIN IMMEDIATE"
+                                               : "BEGIN";
+    try {
+        db.exec(begin);
+    } catch (const SQLite::Exception &) {
+        rethrowTranslated();
+    }
+    try {
+        work();
+        db.exec("COMMIT");
+    } catch (...) {
+        try {
+            db.exec("ROLLBACK");
+        } catch (...) { }
+        rethrowTranslated();
+    }
+}
+
+QString likePattern(const QString &text)
+{
+    QString escaped = text;
+    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    escaped.replace(QLatin1Char('%'), QLatin1String("\\%"));
+    escaped.replace(QLatin1Char('_'), QLatin1String("\\_"));
+    return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
+} // namespace sql

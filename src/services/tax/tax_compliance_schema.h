@@ -1,0 +1,10 @@
+#pragma once
+
+#include <SQLiteCpp/Database.h>
+
+// Idempotent creator of the tax tables with their guards and seeds.
+class TaxComplianceSchema
+{
+public:
+    static void create(SQLite::Database &db);
+};

@@ -1,0 +1,180 @@
+#include "core/errors.h"
+#include "services/database/database_service.h"
+#include "services/database/sql.h"
+#include "support/temp_data_folder.h"
+
+#include <SQLiteCpp/Database.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList columnsOf(SQLite::Database &db, const QString &table)
+{
+    QStringList names;
+    for (const auto &row : sql::select(db, QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table}))
+        names << row.value(QStringLiteral("name")).toString();
+    return names;
+}
+
+QStringList schemaObjects(SQLite::Database &db)
+{
+    QStringList objects;
+    for (const auto &row : sql::select(db, QStringLiteral("SELECT type || ':' || name || ':' || IFNULL(sql, '') AS o "
+                                                          "FROM sqlite_master ORDER BY type, name")))
+        objects << row.value(QStringLiteral("o")).toString();
+    return objects;
+}
+
+} // namespace
+
+TEST(OpenSequence, NewFileEndsAtVersion58WithBaseTablesAndSeeds)
+{
+    TempDataFolder folder;
+    SQLite::Database &db = folder.database().database();
+    EXPECT_EQ(sql::scalar(db, QStringLiteral("PRAGMA user_version")).toInt(), 58);
+    for (const char *table : {"products", "customers", "invoices", "invoice_items", "expenses", "purchases", "settings"})
+        EXPECT_TRUE(sql::tableExists(db, QString::fromLatin1(table))) << table;
+
+    const QStringList productColumns = columnsOf(db, QStringLiteral("products"));
+    for (const char *column : {"id", "name", "sku", "sale_price", "cost_price", "stock", "image_path", "category",
+                               "groups_json", "description", "min_stock", "warranty_enabled", "warranty_months",
+                               "unit_label", "package_unit_label", "package_factor", "is_active"})
+        EXPECT_TRUE(productColumns.contains(QString::fromLatin1(column))) << column;
+    EXPECT_TRUE(columnsOf(db, QStringLiteral("purchases")).contains(QStringLiteral("receipt_image_data")));
+
+    const struct {
+        const char *key;
+        const char *value;
+    } seeds[] = {
+        {"shop_name", "ZELTO Zuzozuva"}, {"currency", "IQD"},       {"usd_rate", "1310"},
+        {"pin", ""},                     {"app_language", "ku"},     {"app_theme_mode", "light"},
+        {"notification_backup_cadence", "daily"}, {"profile_setup_complete", "0"}, {"manager_finance_pin", ""},
+    };
+    for (const auto &seed : seeds) {
+        const QVariant value = sql::scalar(db, QStringLiteral("SELECT value FROM settings WHERE key = ?"),
+                                           {QString::fromLatin1(seed.key)});
+        ASSERT_TRUE(value.isValid()) << seed.key;
+        EXPECT_EQ(value.toString(), QString::fromUtf8(seed.value)) << seed.key;
+    }
+}
+
+TEST(OpenSequence, OpeningAnUpToDateFileAgainRunsNoCreator)
+{
+    TempDataFolder folder;
+    folder.database().database();
+    EXPECT_EQ(folder.database().schemaRunCount(), 1);
+    const QStringList before = schemaObjects(folder.database().database());
+
+    folder.database().close();
+    folder.database().setSchemaStepHook([](const QString &step) { FAIL() << "creator ran: " << step.toStdString(); });
+    SQLite::Database &db = folder.database().database();
+    EXPECT_EQ(folder.database().schemaRunCount(), 1);
+    EXPECT_EQ(schemaObjects(db), before);
+}
+
+TEST(OpenSequence, DriftRepairAddsTheReceiptImageColumn)
+{
+    TempDataFolder folder;
+    {
+        SQLite::Database raw(folder.filePath(QStringLiteral("zelto_vizivoro.db")).toStdString(),
+                             SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        raw.exec("CREATE TABLE purchases (id INTEGER PRIMARY KEY, reference_no TEXT)");
+        raw.exec("PRAGMA user_version = 58");
+    }
+    SQLite::Database &db = folder.database().database();
+    EXPECT_TRUE(columnsOf(db, QStringLiteral("purchases")).contains(QStringLiteral("receipt_image_data")));
+}
+
+TEST(OpenSequence, FailingCreatorRollsTheFileBack)
+{
+    TempDataFolder folder;
+    const QString path = folder.filePath(QStringLiteral("zelto_vizivoro.db"));
+    {
+        SQLite::Database raw(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        raw.exec("CREATE TABLE keepme (id INTEGER PRIMARY KEY, note TEXT)");
+        raw.exec("INSERT INTO keepme(note) VALUES ('old')");
+        raw.exec("PRAGMA user_version = 0");
+    }
+    folder.database().setSchemaStepHook([](const QString &step) {
+        if (step == QLatin1String("_createNotificationTables"))
+            throw StateError(QStringLiteral("forced failure"));
+    });
+    EXPECT_THROW(folder.database().database(), StateError);
+    EXPECT_FALSE(folder.database().isOpen());
+
+    SQLite::Database raw(path.toStdString(), SQLite::OPEN_READONLY);
+    EXPECT_EQ(sql::scalar(raw, QStringLiteral("PRAGMA user_version")).toInt(), 0);
+    EXPECT_FALSE(sql::tableExists(raw, QStringLiteral("products")));
+    EXPECT_EQ(sql::scalar(raw, QStringLiteral("SELECT note FROM keepme")).toString(), QStringLiteral("old"));
+}
+
+TEST(OpenSequence, FileFromNewerVersionIsRefusedUnchanged)
+{
+    TempDataFolder folder;
+    const QString path = folder.filePath(QStringLiteral("zelto_vizivoro.db"));
+    {
+        SQLite::Database raw(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        raw.exec("CREATE TABLE future (id INTEGER PRIMARY KEY)");
+        raw.exec("PRAGMA user_version = 60");
+    }
+    try {
+        folder.database().database();
+        FAIL() << "a newer file was opened";
+    } catch (const StateError &error) {
+        EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QStringLiteral("newer version")));
+    }
+    SQLite::Database raw(path.toStdString(), SQLite::OPEN_READONLY);
+    EXPECT_EQ(sql::scalar(raw, QStringLiteral("PRAGMA user_version")).toInt(), 60);
+}
+
+TEST(OpenSequence, ConfigureTurnsOnForeignKeysAndOffRecursiveTriggers)
+{
+    TempDataFolder folder;
+    SQLite::Database &db = folder.database().database();
+    EXPECT_EQ(sql::scalar(db, QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
+    EXPECT_EQ(sql::scalar(db, QStringLiteral("PRAGMA recursive_triggers")).toInt(), 0);
+}
+
+TEST(AddColumnIfMissing, AddsOnceAndKeepsExistingColumns)
+{
+    TempDataFolder folder;
+    SQLite::Database &db = folder.database().database();
+    sql::exec(db, QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, a TEXT)"));
+    DatabaseService::_addColumnIfMissing(db, QStringLiteral("t"), QStringLiteral("b"), QStringLiteral("TEXT NOT NULL DEFAULT 'x'"));
+    DatabaseService::_addColumnIfMissing(db, QStringLiteral("t"), QStringLiteral("b"), QStringLiteral("TEXT NOT NULL DEFAULT 'x'"));
+    DatabaseService::_addColumnIfMissing(db, QStringLiteral("t"), QStringLiteral("a"), QStringLiteral("INTEGER"));
+    EXPECT_EQ(columnsOf(db, QStringLiteral("t")), (QStringList{QStringLiteral("id"), QStringLiteral("a"), QStringLiteral("b")}));
+}
+
+TEST(Workspace, FileNameFollowsTheCodes)
+{
+    const struct {
+        const char *active;
+        const char *legacy;
+        const char *file;
+    } cases[] = {
+        {"general_trade", "general_trade", "zelto_vizivoro.db"},
+        {"Retail Shop", "general_trade", "zelto_vizivoro_retail_shop.db"},
+        {"", "general_trade", "zelto_vizivoro.db"},
+        {"   ", "x", "zelto_vizivoro.db"},
+        {"A--B", "", "zelto_vizivoro_a_b.db"},
+        {"general_trade", "", "zelto_vizivoro_general_trade.db"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(DatabaseService::workspaceDatabaseFileName(QString::fromUtf8(c.active), QString::fromUtf8(c.legacy)),
+                  QString::fromUtf8(c.file))
+            << c.active << " / " << c.legacy;
+    }
+}
+
+TEST(Workspace, ConfiguringTheSameCodesTwiceClosesOnlyOnce)
+{
+    TempDataFolder folder;
+    DatabaseService &service = folder.database();
+    service.database();
+    service.configureWorkspace(QStringLiteral("general_trade"), QStringLiteral("general_trade"));
+    EXPECT_FALSE(service.isOpen());
+    service.database();
+    service.configureWorkspace(QStringLiteral("general_trade"), QStringLiteral("general_trade"));
+    EXPECT_TRUE(service.isOpen());
+}

@@ -1,0 +1,1 @@
+#include "fixed_clock.h"
