@@ -129,7 +129,7 @@ StartupFailureApp::StartupFailureApp(const QString &errorText, const QString &la
         card);
     hint->setObjectName(QStringLiteral("recoveryHint"));
     hint->setWordWrap(true);
-    hint->setAlignment(rtl ? Qt::AlignRight : Qt::AlignLeft);
+    hint->setAlignment((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute);
     column->addWidget(hint);
 
     auto *repair = boxed(new TranslatedLabel(QStringLiteral("FIX_ZELTO_WINDOWS_DATABASE.bat\n\nData: "
@@ -139,7 +139,7 @@ StartupFailureApp::StartupFailureApp(const QString &errorText, const QString &la
                                         "font-family: monospace;"));
     repair->setObjectName(QStringLiteral("repairBox"));
     repair->setLayoutDirection(Qt::LeftToRight);
-    repair->setAlignment(Qt::AlignLeft);
+    repair->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
     column->addWidget(repair);
 
     m_errorLabel = boxed(new QLabel(card), QStringLiteral("background: rgba(255,98,107,28); color: #B3262E; "

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -47,6 +48,14 @@ protected:
         return std::make_unique<ZeltoStartupBootstrap>(state, options);
     }
 };
+
+// Leaves a picture of the screen under the build folder for a person to look at.
+void savePicture(QWidget &widget, const char *name)
+{
+    widget.resize(widget.minimumSize().expandedTo(QSize(640, 640)));
+    QDir().mkpath(QStringLiteral(ZELTO_BINARY_DIR "/screens"));
+    widget.grab().save(QStringLiteral(ZELTO_BINARY_DIR "/screens/") + QLatin1String(name));
+}
 
 bool hasLabel(const QWidget &root, const QString &text)
 {
@@ -137,6 +146,8 @@ TEST(StartupView, CaptionsRotateThroughTheFiveLanguagesEvery1200Ms)
     EXPECT_EQ(view.captionBox()->text(), QStringLiteral("المحاسبة والمبيعات والإدارة بثقة"));
     EXPECT_EQ(view.captionBox()->languageName(), QStringLiteral("العربية"));
     EXPECT_EQ(startupCaptions()[3].rightToLeft, false);
+    ZeltoStartupView still;
+    savePicture(still, "startup_splash.png");
 }
 
 TEST(StartupView, TheLogoPulsesBackAndForth)
@@ -159,6 +170,7 @@ TEST(StartupFailure, ShowsTheFixedTextsAndTheError)
                                                   "Windows Repair ـی ZELTO جێبەجێ بکە؛ داتاکانت مەسڕەوە.")));
     EXPECT_EQ(recovery.errorLabel()->text(), QStringLiteral("Bad state: disk is full"));
     EXPECT_EQ(recovery.copyButton()->text(), QStringLiteral("کۆپیکردنی هەڵە بۆ پشتیوانی"));
+    savePicture(recovery, "startup_recovery.png");
 }
 
 TEST(StartupFailure, ALongErrorIsCutToThreeLines)
