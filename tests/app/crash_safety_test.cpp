@@ -3,6 +3,7 @@
 #include "support/temp_data_folder.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 
 #include <SQLiteCpp/Database.h>
@@ -11,15 +12,23 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <signal.h>
+#include <sys/prctl.h>
+
 namespace {
 
 constexpr int rowsPerBatch = 2000;
+constexpr qint64 writerGivesUpMs = 30000;
 const char *const writerFolderVariable = "ZELTO_CRASH_WRITER_FOLDER";
 
 // The child: writes batches of rows into the real database file, one transaction each, and says
-// "ready" once the first batch is committed. It runs until it is killed.
+// "ready" once the first batch is committed. It runs until it is killed, or gives up on its own
+// when its parent went away without killing it.
 [[noreturn]] void runWriter(const QString &folder)
 {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    QElapsedTimer running;
+    running.start();
     DatabaseService service(folder);
     SQLite::Database &db = service.database();
     sql::exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS crash_rows (batch INTEGER, n INTEGER, payload TEXT)"));
@@ -33,6 +42,8 @@ const char *const writerFolderVariable = "ZELTO_CRASH_WRITER_FOLDER";
             std::fputs("ready\n", stdout);
             std::fflush(stdout);
         }
+        if (running.elapsed() > writerGivesUpMs)
+            std::_Exit(0);
     }
 }
 

@@ -1,6 +1,8 @@
 #include "app/app_state.h"
 #include "app/navigator.h"
+#include "app/zelto_application.h"
 #include "app/zelto_vizivoro_app.h"
+#include "core/errors.h"
 #include "core/i18n/zelto_i18n.h"
 #include "screens/login/login_screen.h"
 #include "screens/setup/business_setup_screen.h"
@@ -185,4 +187,25 @@ TEST_F(RootAppTest, AMinimisedWindowCountsAsLeavingTheForeground)
     EXPECT_FALSE(state.controlCenterUnlocked);
     root.setWindowState(Qt::WindowNoState);
     EXPECT_FALSE(root.awayMoment().has_value());
+}
+
+namespace {
+
+QStringList capturedLog;
+
+void captureLog(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    capturedLog << message;
+}
+
+} // namespace
+
+TEST(UiErrorHandler, WritesTheErrorAndThenTheMarkedLine)
+{
+    capturedLog.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureLog);
+    ZeltoApplication::reportUiError(StateError(QStringLiteral("widget gone")));
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(capturedLog, (QStringList{QStringLiteral("Bad state: widget gone"),
+                                        QStringLiteral("ZELTO UI ERROR: Bad state: widget gone")}));
 }
