@@ -10,6 +10,10 @@
 #include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace database_desktop;
@@ -217,10 +221,27 @@ TEST_F(DataFolderTest, AFolderThatCannotBeCreatedIsSkipped)
 
 TEST_F(DataFolderTest, AFolderWhoseDatabaseCannotBeOpenedForAppendingIsSkipped)
 {
-    // A directory under the database's name cannot be opened for appending; it is not listed as a
-    // file, so make the unusable file a real read-only one when permissions count here.
+    // A socket under the database's name refuses to be opened, whoever runs the test.
+    QDir().mkpath(local());
+    const QByteArray socketPath = (local() + QStringLiteral("/zelto_vizivoro.db")).toLocal8Bit();
+    const int handle = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(handle, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(static_cast<size_t>(socketPath.size()), sizeof(address.sun_path));
+    std::memcpy(address.sun_path, socketPath.constData(), static_cast<size_t>(socketPath.size()));
+    ASSERT_EQ(::bind(handle, reinterpret_cast<sockaddr *>(&address), sizeof(address)), 0);
+    ::close(handle);
+
+    EXPECT_FALSE(_existingDatabaseFilesWritable(local()));
+    EXPECT_EQ(_firstWorkingDatabaseDirectory({local(), roaming()}), roaming());
+    EXPECT_FALSE(QFileInfo::exists(local() + QLatin1Char('/') + QLatin1String(probeFileName)));
+}
+
+TEST_F(DataFolderTest, AReadOnlyDatabaseFileDisqualifiesItsFolder)
+{
     if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not stop root";
+        GTEST_SKIP() << "file permissions do not stop root";
     writeFile(local() + QStringLiteral("/zelto_vizivoro.db"), "read only");
     QFile::setPermissions(local() + QStringLiteral("/zelto_vizivoro.db"), QFile::ReadOwner);
     EXPECT_FALSE(_existingDatabaseFilesWritable(local()));
