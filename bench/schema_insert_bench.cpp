@@ -31,26 +31,30 @@ double g_rateBare = 0;
 // schema defines them.
 void copyBareTables(SQLite::Database &full, SQLite::Database &bare)
 {
-    const auto objects = sql::select(
-        full, QStringLiteral("SELECT sql FROM sqlite_master WHERE tbl_name IN ('invoices', 'invoice_items') "
-                             "AND type IN ('table', 'index') AND sql IS NOT NULL ORDER BY type DESC, name"));
+    const auto objects = sql::select(full,
+        QStringLiteral(
+            "SELECT sql FROM sqlite_master WHERE tbl_name IN ('invoices', 'invoice_items') "
+            "AND type IN ('table', 'index') AND sql IS NOT NULL ORDER BY type DESC, name"));
     for (const QVariantMap &object : objects)
         sql::execScript(bare, object.value(QStringLiteral("sql")).toString());
 }
 
 void insertInvoices(SQLite::Database &db, qint64 productId)
 {
-    SQLite::Statement invoice(db, "INSERT INTO invoices(invoice_no, customer_id, customer_name, date, subtotal, "
-                                  "discount, tax, total, paid, payment_method, currency, exchange_rate) "
-                                  "VALUES (?, NULL, 'Walk-in', ?, 30000, 0, 0, 30000, 30000, 'Cash', 'IQD', 1)");
-    SQLite::Statement line(db, "INSERT INTO invoice_items(invoice_id, product_id, product_name, product_sku, qty, "
-                               "unit_price, total, cost_snapshot) VALUES (?, ?, 'Cable', 'C-1', 1, 10000, 10000, 7000)");
+    SQLite::Statement invoice(db,
+        "INSERT INTO invoices(invoice_no, customer_id, customer_name, date, subtotal, "
+        "discount, tax, total, paid, payment_method, currency, exchange_rate) "
+        "VALUES (?, NULL, 'Walk-in', ?, 30000, 0, 0, 30000, 30000, 'Cash', 'IQD', 1)");
+    SQLite::Statement line(db,
+        "INSERT INTO invoice_items(invoice_id, product_id, product_name, product_sku, qty, "
+        "unit_price, total, cost_snapshot) VALUES (?, ?, 'Cable', 'C-1', 1, 10000, 10000, 7000)");
     const QDate first(2024, 1, 1);
     for (int start = 0; start < invoiceCount; start += invoicesPerTransaction) {
         db.exec("BEGIN IMMEDIATE");
         for (int i = start; i < start + invoicesPerTransaction && i < invoiceCount; ++i) {
             const std::string number = "INV-B-" + std::to_string(i + 1);
-            const std::string date = first.addDays(i % 900).toString(Qt::ISODate).toStdString() + "T10:00:00.000";
+            const std::string date
+                = first.addDays(i % 900).toString(Qt::ISODate).toStdString() + "T10:00:00.000";
             invoice.bind(1, number);
             invoice.bind(2, date);
             invoice.exec();
@@ -78,11 +82,13 @@ struct Databases
     {
         service = std::make_unique<DatabaseService>(dir.filePath(QStringLiteral("full")));
         SQLite::Database &full = service->database();
-        sql::exec(full, QStringLiteral("INSERT INTO products(name, sku, sale_price, cost_price, stock) "
-                                       "VALUES ('Cable', 'C-1', 10000, 7000, 5)"));
+        sql::exec(full,
+            QStringLiteral("INSERT INTO products(name, sku, sale_price, cost_price, stock) "
+                           "VALUES ('Cable', 'C-1', 10000, 7000, 5)"));
         productId = sql::lastInsertId(full);
-        bare = std::make_unique<SQLite::Database>(dir.filePath(QStringLiteral("bare.db")).toStdString(),
-                                                  SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        bare = std::make_unique<SQLite::Database>(
+            dir.filePath(QStringLiteral("bare.db")).toStdString(),
+            SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         copyBareTables(full, *bare);
     }
 };
@@ -122,7 +128,10 @@ void BM_InsertInvoicesBare(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_InsertInvoicesWithTriggers)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InsertInvoicesWithTriggers)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InsertInvoicesBare)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
@@ -135,8 +144,8 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (g_rateWithTriggers > 0 && g_rateBare > 0) {
-        std::printf("rows/s with triggers: %.0f, bare: %.0f, bare/triggers ratio: %.2f\n", g_rateWithTriggers,
-                    g_rateBare, g_rateBare / g_rateWithTriggers);
+        std::printf("rows/s with triggers: %.0f, bare: %.0f, bare/triggers ratio: %.2f\n",
+            g_rateWithTriggers, g_rateBare, g_rateBare / g_rateWithTriggers);
     }
     return 0;
 }

@@ -16,17 +16,17 @@ double sumOf(const QMap<QString, double> &balances, std::initializer_list<const 
 
 } // namespace
 
-AccountingPeriodSummary AccountingPeriodSummary::fromLedgerBalances(const QMap<QString, double> &balances,
-                                                                    double cashInflow, double cashOutflow)
+AccountingPeriodSummary AccountingPeriodSummary::fromLedgerBalances(
+    const QMap<QString, double> &balances, double cashInflow, double cashOutflow)
 {
     AccountingPeriodSummary s;
     // Revenue and income accounts carry credit balances, so their figures are the negated balance.
-    s.revenue = -sumOf(balances, {"4000"});
-    s.salesReturns = sumOf(balances, {"4100"});
-    s.otherIncome = -sumOf(balances, {"4900", "4905"});
-    s.costOfGoodsSold = sumOf(balances, {"5000"});
-    s.operatingExpenses = sumOf(balances, {"6000", "6200", "6210", "6300", "6310"});
-    s.otherExpenses = sumOf(balances, {"6100", "6110"});
+    s.revenue = -sumOf(balances, { "4000" });
+    s.salesReturns = sumOf(balances, { "4100" });
+    s.otherIncome = -sumOf(balances, { "4900", "4905" });
+    s.costOfGoodsSold = sumOf(balances, { "5000" });
+    s.operatingExpenses = sumOf(balances, { "6000", "6200", "6210", "6300", "6310" });
+    s.otherExpenses = sumOf(balances, { "6100", "6110" });
     s.cashInflow = cashInflow;
     s.cashOutflow = cashOutflow;
     return s;
@@ -50,13 +50,13 @@ AccountingPeriodSummary AccountingPeriodSummary::fromMap(const QVariantMap &map)
 QVariantMap AccountingPeriodSummary::toMap() const
 {
     return {
-        {QStringLiteral("revenue"), revenue},
-        {QStringLiteral("sales_returns"), salesReturns},
-        {QStringLiteral("other_income"), otherIncome},
-        {QStringLiteral("cost_of_goods_sold"), costOfGoodsSold},
-        {QStringLiteral("operating_expenses"), operatingExpenses},
-        {QStringLiteral("other_expenses"), otherExpenses},
-        {QStringLiteral("cash_inflow"), cashInflow},
-        {QStringLiteral("cash_outflow"), cashOutflow},
+        { QStringLiteral("revenue"), revenue },
+        { QStringLiteral("sales_returns"), salesReturns },
+        { QStringLiteral("other_income"), otherIncome },
+        { QStringLiteral("cost_of_goods_sold"), costOfGoodsSold },
+        { QStringLiteral("operating_expenses"), operatingExpenses },
+        { QStringLiteral("other_expenses"), otherExpenses },
+        { QStringLiteral("cash_inflow"), cashInflow },
+        { QStringLiteral("cash_outflow"), cashOutflow },
     };
 }

@@ -17,8 +17,8 @@ struct AccountingPeriodSummary
     double cashInflow = 0;
     double cashOutflow = 0;
 
-    static AccountingPeriodSummary fromLedgerBalances(const QMap<QString, double> &balances, double cashInflow,
-                                                      double cashOutflow);
+    static AccountingPeriodSummary fromLedgerBalances(
+        const QMap<QString, double> &balances, double cashInflow, double cashOutflow);
     static AccountingPeriodSummary fromMap(const QVariantMap &map);
     QVariantMap toMap() const;
 
@@ -26,7 +26,8 @@ struct AccountingPeriodSummary
     double totalCosts() const { return costOfGoodsSold + operatingExpenses + otherExpenses; }
     double netProfit() const
     {
-        return revenue - salesReturns - costOfGoodsSold + otherIncome - (operatingExpenses + otherExpenses);
+        return revenue - salesReturns - costOfGoodsSold + otherIncome
+            - (operatingExpenses + otherExpenses);
     }
     bool operator==(const AccountingPeriodSummary &) const = default;
 };

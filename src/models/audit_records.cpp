@@ -23,17 +23,17 @@ AdminActionLogRecord AdminActionLogRecord::fromMap(const QVariantMap &row)
 QVariantMap AdminActionLogRecord::toMap() const
 {
     return {
-        {QStringLiteral("id"), idValue(id)},
-        {QStringLiteral("entity_type"), entityType},
-        {QStringLiteral("entity_id"), entityId},
-        {QStringLiteral("entity_no"), entityNo},
-        {QStringLiteral("action"), action},
-        {QStringLiteral("reason"), reason},
-        {QStringLiteral("note"), note},
-        {QStringLiteral("actor"), actor},
-        {QStringLiteral("cash_effect"), cashEffect},
-        {QStringLiteral("stock_effect"), stockEffect},
-        {QStringLiteral("metadata_json"), metadataJson},
-        {QStringLiteral("created_at"), dateValue(createdAt)},
+        { QStringLiteral("id"), idValue(id) },
+        { QStringLiteral("entity_type"), entityType },
+        { QStringLiteral("entity_id"), entityId },
+        { QStringLiteral("entity_no"), entityNo },
+        { QStringLiteral("action"), action },
+        { QStringLiteral("reason"), reason },
+        { QStringLiteral("note"), note },
+        { QStringLiteral("actor"), actor },
+        { QStringLiteral("cash_effect"), cashEffect },
+        { QStringLiteral("stock_effect"), stockEffect },
+        { QStringLiteral("metadata_json"), metadataJson },
+        { QStringLiteral("created_at"), dateValue(createdAt) },
     };
 }

@@ -21,16 +21,16 @@ ExpenseRecord ExpenseRecord::fromMap(const QVariantMap &row)
 QVariantMap ExpenseRecord::toMap() const
 {
     return {
-        {QStringLiteral("id"), idValue(id)},
-        {QStringLiteral("title"), title},
-        {QStringLiteral("amount"), amount},
-        {QStringLiteral("date"), dateValue(date)},
-        {QStringLiteral("note"), note},
-        {QStringLiteral("wallet_id"), idValue(walletId)},
-        {QStringLiteral("category"), category},
-        {QStringLiteral("payment_method"), paymentMethod},
-        {QStringLiteral("currency"), currency},
-        {QStringLiteral("exchange_rate"), exchangeRate},
+        { QStringLiteral("id"), idValue(id) },
+        { QStringLiteral("title"), title },
+        { QStringLiteral("amount"), amount },
+        { QStringLiteral("date"), dateValue(date) },
+        { QStringLiteral("note"), note },
+        { QStringLiteral("wallet_id"), idValue(walletId) },
+        { QStringLiteral("category"), category },
+        { QStringLiteral("payment_method"), paymentMethod },
+        { QStringLiteral("currency"), currency },
+        { QStringLiteral("exchange_rate"), exchangeRate },
     };
 }
 
@@ -51,14 +51,14 @@ WalletAccount WalletAccount::fromMap(const QVariantMap &row)
 QVariantMap WalletAccount::toMap() const
 {
     return {
-        {QStringLiteral("id"), idValue(id)},
-        {QStringLiteral("name"), name},
-        {QStringLiteral("kind"), kind},
-        {QStringLiteral("currency"), currency},
-        {QStringLiteral("opening_balance"), openingBalance},
-        {QStringLiteral("opening_exchange_rate"), openingExchangeRate},
-        {QStringLiteral("color_value"), colorValue},
-        {QStringLiteral("is_active"), isActive ? 1 : 0},
+        { QStringLiteral("id"), idValue(id) },
+        { QStringLiteral("name"), name },
+        { QStringLiteral("kind"), kind },
+        { QStringLiteral("currency"), currency },
+        { QStringLiteral("opening_balance"), openingBalance },
+        { QStringLiteral("opening_exchange_rate"), openingExchangeRate },
+        { QStringLiteral("color_value"), colorValue },
+        { QStringLiteral("is_active"), isActive ? 1 : 0 },
     };
 }
 
@@ -82,17 +82,17 @@ WalletTransaction WalletTransaction::fromMap(const QVariantMap &row)
 QVariantMap WalletTransaction::toMap() const
 {
     return {
-        {QStringLiteral("id"), idValue(id)},
-        {QStringLiteral("wallet_id"), walletId},
-        {QStringLiteral("type"), type},
-        {QStringLiteral("amount"), amount},
-        {QStringLiteral("date"), dateValue(date)},
-        {QStringLiteral("title"), title},
-        {QStringLiteral("note"), note},
-        {QStringLiteral("reference"), reference},
-        {QStringLiteral("transfer_group"), transferGroup},
-        {QStringLiteral("currency"), currency},
-        {QStringLiteral("exchange_rate"), exchangeRate},
+        { QStringLiteral("id"), idValue(id) },
+        { QStringLiteral("wallet_id"), walletId },
+        { QStringLiteral("type"), type },
+        { QStringLiteral("amount"), amount },
+        { QStringLiteral("date"), dateValue(date) },
+        { QStringLiteral("title"), title },
+        { QStringLiteral("note"), note },
+        { QStringLiteral("reference"), reference },
+        { QStringLiteral("transfer_group"), transferGroup },
+        { QStringLiteral("currency"), currency },
+        { QStringLiteral("exchange_rate"), exchangeRate },
     };
 }
 
@@ -110,10 +110,10 @@ ExchangeRateRecord ExchangeRateRecord::fromMap(const QVariantMap &row)
 QVariantMap ExchangeRateRecord::toMap() const
 {
     return {
-        {QStringLiteral("id"), idValue(id)},
-        {QStringLiteral("usd_rate"), usdRate},
-        {QStringLiteral("toman_per_usd"), tomanPerUsd},
-        {QStringLiteral("date"), dateValue(date)},
-        {QStringLiteral("note"), note},
+        { QStringLiteral("id"), idValue(id) },
+        { QStringLiteral("usd_rate"), usdRate },
+        { QStringLiteral("toman_per_usd"), tomanPerUsd },
+        { QStringLiteral("date"), dateValue(date) },
+        { QStringLiteral("note"), note },
     };
 }

@@ -16,11 +16,11 @@ ManagerWalletAccount ManagerWalletAccount::fromMap(const QVariantMap &row)
 QVariantMap ManagerWalletAccount::toMap() const
 {
     return {
-        {QStringLiteral("id"), idValue(id)},
-        {QStringLiteral("name"), name},
-        {QStringLiteral("kind"), kind},
-        {QStringLiteral("opening_balance"), openingBalance},
-        {QStringLiteral("is_active"), isActive ? 1 : 0},
+        { QStringLiteral("id"), idValue(id) },
+        { QStringLiteral("name"), name },
+        { QStringLiteral("kind"), kind },
+        { QStringLiteral("opening_balance"), openingBalance },
+        { QStringLiteral("is_active"), isActive ? 1 : 0 },
     };
 }
 
@@ -45,18 +45,18 @@ ManagerFinanceTransaction ManagerFinanceTransaction::fromMap(const QVariantMap &
 QVariantMap ManagerFinanceTransaction::toMap() const
 {
     return {
-        {QStringLiteral("id"), idValue(id)},
-        {QStringLiteral("manager_wallet_id"), managerWalletId},
-        {QStringLiteral("type"), type},
-        {QStringLiteral("category"), category},
-        {QStringLiteral("amount"), amount},
-        {QStringLiteral("date"), dateValue(date)},
-        {QStringLiteral("title"), title},
-        {QStringLiteral("note"), note},
-        {QStringLiteral("reference"), reference},
-        {QStringLiteral("company_wallet_id"), idValue(companyWalletId)},
-        {QStringLiteral("currency"), currency},
-        {QStringLiteral("exchange_rate"), exchangeRate},
+        { QStringLiteral("id"), idValue(id) },
+        { QStringLiteral("manager_wallet_id"), managerWalletId },
+        { QStringLiteral("type"), type },
+        { QStringLiteral("category"), category },
+        { QStringLiteral("amount"), amount },
+        { QStringLiteral("date"), dateValue(date) },
+        { QStringLiteral("title"), title },
+        { QStringLiteral("note"), note },
+        { QStringLiteral("reference"), reference },
+        { QStringLiteral("company_wallet_id"), idValue(companyWalletId) },
+        { QStringLiteral("currency"), currency },
+        { QStringLiteral("exchange_rate"), exchangeRate },
     };
 }
 
@@ -75,12 +75,12 @@ ManagerCounterparty ManagerCounterparty::fromMap(const QVariantMap &row)
 QVariantMap ManagerCounterparty::toMap() const
 {
     return {
-        {QStringLiteral("id"), idValue(id)},
-        {QStringLiteral("name"), name},
-        {QStringLiteral("phone"), phone},
-        {QStringLiteral("note"), note},
-        {QStringLiteral("is_active"), isActive ? 1 : 0},
-        {QStringLiteral("created_at"), dateValue(createdAt)},
+        { QStringLiteral("id"), idValue(id) },
+        { QStringLiteral("name"), name },
+        { QStringLiteral("phone"), phone },
+        { QStringLiteral("note"), note },
+        { QStringLiteral("is_active"), isActive ? 1 : 0 },
+        { QStringLiteral("created_at"), dateValue(createdAt) },
     };
 }
 
@@ -104,17 +104,17 @@ ManagerDeal ManagerDeal::fromMap(const QVariantMap &row)
 QVariantMap ManagerDeal::toMap() const
 {
     return {
-        {QStringLiteral("id"), idValue(id)},
-        {QStringLiteral("counterparty_id"), counterpartyId},
-        {QStringLiteral("title"), title},
-        {QStringLiteral("description"), description},
-        {QStringLiteral("agreed_amount"), agreedAmount},
-        {QStringLiteral("manager_fee"), managerFee},
-        {QStringLiteral("status"), status},
-        {QStringLiteral("start_date"), dateValue(startDate)},
-        {QStringLiteral("due_date"), dateValue(dueDate)},
-        {QStringLiteral("currency"), currency},
-        {QStringLiteral("exchange_rate"), exchangeRate},
+        { QStringLiteral("id"), idValue(id) },
+        { QStringLiteral("counterparty_id"), counterpartyId },
+        { QStringLiteral("title"), title },
+        { QStringLiteral("description"), description },
+        { QStringLiteral("agreed_amount"), agreedAmount },
+        { QStringLiteral("manager_fee"), managerFee },
+        { QStringLiteral("status"), status },
+        { QStringLiteral("start_date"), dateValue(startDate) },
+        { QStringLiteral("due_date"), dateValue(dueDate) },
+        { QStringLiteral("currency"), currency },
+        { QStringLiteral("exchange_rate"), exchangeRate },
     };
 }
 
@@ -138,16 +138,16 @@ ManagerDealEntry ManagerDealEntry::fromMap(const QVariantMap &row)
 QVariantMap ManagerDealEntry::toMap() const
 {
     return {
-        {QStringLiteral("id"), idValue(id)},
-        {QStringLiteral("deal_id"), dealId},
-        {QStringLiteral("manager_wallet_id"), idValue(managerWalletId)},
-        {QStringLiteral("type"), type},
-        {QStringLiteral("amount"), amount},
-        {QStringLiteral("title"), title},
-        {QStringLiteral("note"), note},
-        {QStringLiteral("reference"), reference},
-        {QStringLiteral("date"), dateValue(date)},
-        {QStringLiteral("currency"), currency},
-        {QStringLiteral("exchange_rate"), exchangeRate},
+        { QStringLiteral("id"), idValue(id) },
+        { QStringLiteral("deal_id"), dealId },
+        { QStringLiteral("manager_wallet_id"), idValue(managerWalletId) },
+        { QStringLiteral("type"), type },
+        { QStringLiteral("amount"), amount },
+        { QStringLiteral("title"), title },
+        { QStringLiteral("note"), note },
+        { QStringLiteral("reference"), reference },
+        { QStringLiteral("date"), dateValue(date) },
+        { QStringLiteral("currency"), currency },
+        { QStringLiteral("exchange_rate"), exchangeRate },
     };
 }

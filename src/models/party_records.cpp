@@ -20,10 +20,14 @@ Customer Customer::fromMap(const QVariantMap &row)
 const QStringList &Customer::columnOrder()
 {
     static const QStringList order = {
-        QStringLiteral("id"),           QStringLiteral("name"),
-        QStringLiteral("phone"),        QStringLiteral("address"),
-        QStringLiteral("opening_balance"), QStringLiteral("opening_currency"),
-        QStringLiteral("opening_exchange_rate"), QStringLiteral("credit_limit"),
+        QStringLiteral("id"),
+        QStringLiteral("name"),
+        QStringLiteral("phone"),
+        QStringLiteral("address"),
+        QStringLiteral("opening_balance"),
+        QStringLiteral("opening_currency"),
+        QStringLiteral("opening_exchange_rate"),
+        QStringLiteral("credit_limit"),
         QStringLiteral("payment_terms_days"),
     };
     return order;
@@ -32,15 +36,15 @@ const QStringList &Customer::columnOrder()
 QVariantMap Customer::toMap() const
 {
     return {
-        {QStringLiteral("id"), idValue(id)},
-        {QStringLiteral("name"), name},
-        {QStringLiteral("phone"), phone},
-        {QStringLiteral("address"), address},
-        {QStringLiteral("opening_balance"), openingBalance},
-        {QStringLiteral("opening_currency"), openingCurrency},
-        {QStringLiteral("opening_exchange_rate"), openingExchangeRate},
-        {QStringLiteral("credit_limit"), creditLimit},
-        {QStringLiteral("payment_terms_days"), paymentTermsDays},
+        { QStringLiteral("id"), idValue(id) },
+        { QStringLiteral("name"), name },
+        { QStringLiteral("phone"), phone },
+        { QStringLiteral("address"), address },
+        { QStringLiteral("opening_balance"), openingBalance },
+        { QStringLiteral("opening_currency"), openingCurrency },
+        { QStringLiteral("opening_exchange_rate"), openingExchangeRate },
+        { QStringLiteral("credit_limit"), creditLimit },
+        { QStringLiteral("payment_terms_days"), paymentTermsDays },
     };
 }
 
@@ -66,10 +70,18 @@ Supplier Supplier::fromMap(const QVariantMap &row)
 const QStringList &Supplier::columnOrder()
 {
     static const QStringList order = {
-        QStringLiteral("id"),        QStringLiteral("name"),           QStringLiteral("phone"),
-        QStringLiteral("address"),   QStringLiteral("opening_balance"), QStringLiteral("opening_currency"),
-        QStringLiteral("opening_exchange_rate"), QStringLiteral("note"), QStringLiteral("company"),
-        QStringLiteral("email"),     QStringLiteral("tax_number"),     QStringLiteral("contact_person"),
+        QStringLiteral("id"),
+        QStringLiteral("name"),
+        QStringLiteral("phone"),
+        QStringLiteral("address"),
+        QStringLiteral("opening_balance"),
+        QStringLiteral("opening_currency"),
+        QStringLiteral("opening_exchange_rate"),
+        QStringLiteral("note"),
+        QStringLiteral("company"),
+        QStringLiteral("email"),
+        QStringLiteral("tax_number"),
+        QStringLiteral("contact_person"),
         QStringLiteral("payment_terms_days"),
     };
     return order;
@@ -78,18 +90,18 @@ const QStringList &Supplier::columnOrder()
 QVariantMap Supplier::toMap() const
 {
     return {
-        {QStringLiteral("id"), idValue(id)},
-        {QStringLiteral("name"), name},
-        {QStringLiteral("phone"), phone},
-        {QStringLiteral("address"), address},
-        {QStringLiteral("opening_balance"), openingBalance},
-        {QStringLiteral("opening_currency"), openingCurrency},
-        {QStringLiteral("opening_exchange_rate"), openingExchangeRate},
-        {QStringLiteral("note"), note},
-        {QStringLiteral("company"), company},
-        {QStringLiteral("email"), email},
-        {QStringLiteral("tax_number"), taxNumber},
-        {QStringLiteral("contact_person"), contactPerson},
-        {QStringLiteral("payment_terms_days"), paymentTermsDays},
+        { QStringLiteral("id"), idValue(id) },
+        { QStringLiteral("name"), name },
+        { QStringLiteral("phone"), phone },
+        { QStringLiteral("address"), address },
+        { QStringLiteral("opening_balance"), openingBalance },
+        { QStringLiteral("opening_currency"), openingCurrency },
+        { QStringLiteral("opening_exchange_rate"), openingExchangeRate },
+        { QStringLiteral("note"), note },
+        { QStringLiteral("company"), company },
+        { QStringLiteral("email"), email },
+        { QStringLiteral("tax_number"), taxNumber },
+        { QStringLiteral("contact_person"), contactPerson },
+        { QStringLiteral("payment_terms_days"), paymentTermsDays },
     };
 }

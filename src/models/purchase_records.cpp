@@ -28,21 +28,21 @@ PurchaseRecord PurchaseRecord::fromMap(const QVariantMap &row)
 QVariantMap PurchaseRecord::toMap() const
 {
     return {
-        {QStringLiteral("id"), idValue(id)},
-        {QStringLiteral("reference_no"), referenceNo},
-        {QStringLiteral("supplier_id"), idValue(supplierId)},
-        {QStringLiteral("supplier_name"), supplierName},
-        {QStringLiteral("date"), dateValue(date)},
-        {QStringLiteral("subtotal"), subtotal},
-        {QStringLiteral("discount"), discount},
-        {QStringLiteral("tax"), tax},
-        {QStringLiteral("total"), total},
-        {QStringLiteral("paid"), paid},
-        {QStringLiteral("payment_method"), paymentMethod},
-        {QStringLiteral("note"), note},
-        {QStringLiteral("currency"), currency},
-        {QStringLiteral("exchange_rate"), exchangeRate},
-        {QStringLiteral("receipt_image_data"), receiptImageData},
+        { QStringLiteral("id"), idValue(id) },
+        { QStringLiteral("reference_no"), referenceNo },
+        { QStringLiteral("supplier_id"), idValue(supplierId) },
+        { QStringLiteral("supplier_name"), supplierName },
+        { QStringLiteral("date"), dateValue(date) },
+        { QStringLiteral("subtotal"), subtotal },
+        { QStringLiteral("discount"), discount },
+        { QStringLiteral("tax"), tax },
+        { QStringLiteral("total"), total },
+        { QStringLiteral("paid"), paid },
+        { QStringLiteral("payment_method"), paymentMethod },
+        { QStringLiteral("note"), note },
+        { QStringLiteral("currency"), currency },
+        { QStringLiteral("exchange_rate"), exchangeRate },
+        { QStringLiteral("receipt_image_data"), receiptImageData },
     };
 }
 
@@ -67,14 +67,14 @@ PurchaseItem PurchaseItem::fromMap(const QVariantMap &row)
 QVariantMap PurchaseItem::toMap() const
 {
     return {
-        {QStringLiteral("product_id"), idValue(product.id)},
-        {QStringLiteral("product_name"), product.name},
-        {QStringLiteral("barcode"), product.sku},
-        {QStringLiteral("qty"), qty},
-        {QStringLiteral("unit_cost"), unitCost},
-        {QStringLiteral("total"), total()},
-        {QStringLiteral("unit_label"), unitLabel},
-        {QStringLiteral("unit_factor"), unitFactor},
+        { QStringLiteral("product_id"), idValue(product.id) },
+        { QStringLiteral("product_name"), product.name },
+        { QStringLiteral("barcode"), product.sku },
+        { QStringLiteral("qty"), qty },
+        { QStringLiteral("unit_cost"), unitCost },
+        { QStringLiteral("total"), total() },
+        { QStringLiteral("unit_label"), unitLabel },
+        { QStringLiteral("unit_factor"), unitFactor },
     };
 }
 
@@ -114,18 +114,18 @@ SupplierPaymentRecord SupplierPaymentRecord::fromMap(const QVariantMap &row)
 QVariantMap SupplierPaymentRecord::toMap() const
 {
     return {
-        {QStringLiteral("id"), idValue(id)},
-        {QStringLiteral("supplier_id"), supplierId},
-        {QStringLiteral("supplier_name"), supplierName},
-        {QStringLiteral("purchase_id"), idValue(purchaseId)},
-        {QStringLiteral("purchase_no"), purchaseNo},
-        {QStringLiteral("amount"), amount},
-        {QStringLiteral("method"), method},
-        {QStringLiteral("date"), dateValue(date)},
-        {QStringLiteral("wallet_id"), idValue(walletId)},
-        {QStringLiteral("reference"), reference},
-        {QStringLiteral("note"), note},
-        {QStringLiteral("currency"), currency},
-        {QStringLiteral("exchange_rate"), exchangeRate},
+        { QStringLiteral("id"), idValue(id) },
+        { QStringLiteral("supplier_id"), supplierId },
+        { QStringLiteral("supplier_name"), supplierName },
+        { QStringLiteral("purchase_id"), idValue(purchaseId) },
+        { QStringLiteral("purchase_no"), purchaseNo },
+        { QStringLiteral("amount"), amount },
+        { QStringLiteral("method"), method },
+        { QStringLiteral("date"), dateValue(date) },
+        { QStringLiteral("wallet_id"), idValue(walletId) },
+        { QStringLiteral("reference"), reference },
+        { QStringLiteral("note"), note },
+        { QStringLiteral("currency"), currency },
+        { QStringLiteral("exchange_rate"), exchangeRate },
     };
 }

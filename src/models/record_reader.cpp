@@ -44,7 +44,7 @@ bool isNumber(const QVariant &value)
 {
     throw FormatError(QStringLiteral("Column %1 holds %2 where %3 is expected")
                           .arg(QString::fromLatin1(column), QString::fromLatin1(value.typeName()),
-                               QString::fromLatin1(expected)));
+                              QString::fromLatin1(expected)));
 }
 
 qint64 truncated(const QVariant &value)
@@ -142,13 +142,15 @@ std::optional<QDateTime> parseIsoDateTime(const QString &input)
     const QRegularExpressionMatch match = pattern.match(input.trimmed());
     if (!match.hasMatch())
         return std::nullopt;
-    const QDate day(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+    const QDate day(
+        match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
     if (!day.isValid())
         return std::nullopt;
     int milliseconds = 0;
     if (const QString fraction = match.captured(7); !fraction.isEmpty())
         milliseconds = (fraction + QStringLiteral("00")).left(3).toInt();
-    const QTime time(match.captured(4).toInt(), match.captured(5).toInt(), match.captured(6).toInt(), milliseconds);
+    const QTime time(match.captured(4).toInt(), match.captured(5).toInt(),
+        match.captured(6).toInt(), milliseconds);
     if (!time.isValid())
         return std::nullopt;
     const QString zone = match.captured(8);
@@ -158,7 +160,8 @@ std::optional<QDateTime> parseIsoDateTime(const QString &input)
         return QDateTime(day, time, Qt::UTC);
     const int sign = zone.startsWith(QLatin1Char('-')) ? -1 : 1;
     const QString digits = QString(zone.mid(1)).remove(QLatin1Char(':'));
-    const int offset = digits.left(2).toInt() * 3600 + (digits.size() > 2 ? digits.mid(2, 2).toInt() * 60 : 0);
+    const int offset
+        = digits.left(2).toInt() * 3600 + (digits.size() > 2 ? digits.mid(2, 2).toInt() * 60 : 0);
     return QDateTime(day, time, QTimeZone(sign * offset));
 }
 

@@ -17,8 +17,9 @@ QStringList decodeTextList(const QString &json)
         if (!parsed.isArray())
             return values;
         for (const core::JsonValue &item : parsed.items()) {
-            const QString value = item.type() == core::JsonValue::Type::String ? item.toString()
-                                                                               : variantText(item.toVariant());
+            const QString value = item.type() == core::JsonValue::Type::String
+                ? item.toString()
+                : variantText(item.toVariant());
             if (!value.trimmed().isEmpty())
                 values << value;
         }
@@ -63,23 +64,23 @@ InvoiceRecord InvoiceRecord::fromMap(const QVariantMap &row)
 QVariantMap InvoiceRecord::toMap() const
 {
     return {
-        {QStringLiteral("id"), idValue(id)},
-        {QStringLiteral("invoice_no"), invoiceNo},
-        {QStringLiteral("customer_id"), idValue(customerId)},
-        {QStringLiteral("customer_name"), customerName},
-        {QStringLiteral("date"), dateValue(date)},
-        {QStringLiteral("subtotal"), subtotal},
-        {QStringLiteral("discount"), discount},
-        {QStringLiteral("tax"), tax},
-        {QStringLiteral("total"), total},
-        {QStringLiteral("paid"), paid},
-        {QStringLiteral("payment_method"), paymentMethod},
-        {QStringLiteral("currency"), currency},
-        {QStringLiteral("exchange_rate"), exchangeRate},
-        {QStringLiteral("is_voided"), isVoided ? 1 : 0},
-        {QStringLiteral("void_reason"), voidReason},
-        {QStringLiteral("voided_at"), dateValue(voidedAt)},
-        {QStringLiteral("due_date"), dateValue(dueDate)},
+        { QStringLiteral("id"), idValue(id) },
+        { QStringLiteral("invoice_no"), invoiceNo },
+        { QStringLiteral("customer_id"), idValue(customerId) },
+        { QStringLiteral("customer_name"), customerName },
+        { QStringLiteral("date"), dateValue(date) },
+        { QStringLiteral("subtotal"), subtotal },
+        { QStringLiteral("discount"), discount },
+        { QStringLiteral("tax"), tax },
+        { QStringLiteral("total"), total },
+        { QStringLiteral("paid"), paid },
+        { QStringLiteral("payment_method"), paymentMethod },
+        { QStringLiteral("currency"), currency },
+        { QStringLiteral("exchange_rate"), exchangeRate },
+        { QStringLiteral("is_voided"), isVoided ? 1 : 0 },
+        { QStringLiteral("void_reason"), voidReason },
+        { QStringLiteral("voided_at"), dateValue(voidedAt) },
+        { QStringLiteral("due_date"), dateValue(dueDate) },
     };
 }
 
@@ -102,17 +103,17 @@ SaleItem SaleItem::fromMap(const QVariantMap &row)
 QVariantMap SaleItem::toMap() const
 {
     return {
-        {QStringLiteral("product_id"), idValue(product.id)},
-        {QStringLiteral("product_name"), product.name},
-        {QStringLiteral("product_sku"), product.sku},
-        {QStringLiteral("product_image_path"), product.imagePath},
-        {QStringLiteral("product_description"), product.description},
-        {QStringLiteral("qty"), qty},
-        {QStringLiteral("unit_price"), unitPrice},
-        {QStringLiteral("total"), total()},
-        {QStringLiteral("serial_numbers"), encodeTextList(serialNumbers)},
-        {QStringLiteral("unit_label"), unitLabel},
-        {QStringLiteral("unit_factor"), unitFactor},
+        { QStringLiteral("product_id"), idValue(product.id) },
+        { QStringLiteral("product_name"), product.name },
+        { QStringLiteral("product_sku"), product.sku },
+        { QStringLiteral("product_image_path"), product.imagePath },
+        { QStringLiteral("product_description"), product.description },
+        { QStringLiteral("qty"), qty },
+        { QStringLiteral("unit_price"), unitPrice },
+        { QStringLiteral("total"), total() },
+        { QStringLiteral("serial_numbers"), encodeTextList(serialNumbers) },
+        { QStringLiteral("unit_label"), unitLabel },
+        { QStringLiteral("unit_factor"), unitFactor },
     };
 }
 
@@ -122,7 +123,7 @@ QString SaleItem::effectiveUnitLabel() const
 }
 
 SaleItem SaleItem::copyWith(std::optional<double> newQty, std::optional<double> newUnitPrice,
-                            std::optional<QStringList> newSerialNumbers) const
+    std::optional<QStringList> newSerialNumbers) const
 {
     SaleItem copy = *this;
     if (newQty)
@@ -155,18 +156,18 @@ CreditNoteRecord CreditNoteRecord::fromMap(const QVariantMap &row)
 QVariantMap CreditNoteRecord::toMap() const
 {
     return {
-        {QStringLiteral("id"), idValue(id)},
-        {QStringLiteral("credit_no"), creditNo},
-        {QStringLiteral("invoice_id"), invoiceId},
-        {QStringLiteral("invoice_no"), invoiceNo},
-        {QStringLiteral("customer_id"), idValue(customerId)},
-        {QStringLiteral("customer_name"), customerName},
-        {QStringLiteral("amount"), amount},
-        {QStringLiteral("reason"), reason},
-        {QStringLiteral("note"), note},
-        {QStringLiteral("restore_stock"), restoreStock ? 1 : 0},
-        {QStringLiteral("reduce_customer_balance"), reduceCustomerBalance ? 1 : 0},
-        {QStringLiteral("date"), dateValue(date)},
+        { QStringLiteral("id"), idValue(id) },
+        { QStringLiteral("credit_no"), creditNo },
+        { QStringLiteral("invoice_id"), invoiceId },
+        { QStringLiteral("invoice_no"), invoiceNo },
+        { QStringLiteral("customer_id"), idValue(customerId) },
+        { QStringLiteral("customer_name"), customerName },
+        { QStringLiteral("amount"), amount },
+        { QStringLiteral("reason"), reason },
+        { QStringLiteral("note"), note },
+        { QStringLiteral("restore_stock"), restoreStock ? 1 : 0 },
+        { QStringLiteral("reduce_customer_balance"), reduceCustomerBalance ? 1 : 0 },
+        { QStringLiteral("date"), dateValue(date) },
     };
 }
 
@@ -197,13 +198,13 @@ CreditNoteItem CreditNoteItem::fromSaleItem(const SaleItem &sale)
 QVariantMap CreditNoteItem::toMap() const
 {
     return {
-        {QStringLiteral("product_id"), idValue(productId)},
-        {QStringLiteral("product_name"), productName},
-        {QStringLiteral("qty"), qty},
-        {QStringLiteral("unit_price"), unitPrice},
-        {QStringLiteral("total"), total()},
-        {QStringLiteral("unit_label"), unitLabel},
-        {QStringLiteral("unit_factor"), unitFactor},
+        { QStringLiteral("product_id"), idValue(productId) },
+        { QStringLiteral("product_name"), productName },
+        { QStringLiteral("qty"), qty },
+        { QStringLiteral("unit_price"), unitPrice },
+        { QStringLiteral("total"), total() },
+        { QStringLiteral("unit_label"), unitLabel },
+        { QStringLiteral("unit_factor"), unitFactor },
     };
 }
 
@@ -229,19 +230,19 @@ PaymentRecord PaymentRecord::fromMap(const QVariantMap &row)
 QVariantMap PaymentRecord::toMap() const
 {
     return {
-        {QStringLiteral("id"), idValue(id)},
-        {QStringLiteral("invoice_id"), invoiceId},
-        {QStringLiteral("invoice_no"), invoiceNo},
-        {QStringLiteral("customer_id"), idValue(customerId)},
-        {QStringLiteral("customer_name"), customerName},
-        {QStringLiteral("amount"), amount},
-        {QStringLiteral("method"), method},
-        {QStringLiteral("date"), dateValue(date)},
-        {QStringLiteral("reference"), reference},
-        {QStringLiteral("note"), note},
-        {QStringLiteral("wallet_id"), idValue(walletId)},
-        {QStringLiteral("currency"), currency},
-        {QStringLiteral("exchange_rate"), exchangeRate},
+        { QStringLiteral("id"), idValue(id) },
+        { QStringLiteral("invoice_id"), invoiceId },
+        { QStringLiteral("invoice_no"), invoiceNo },
+        { QStringLiteral("customer_id"), idValue(customerId) },
+        { QStringLiteral("customer_name"), customerName },
+        { QStringLiteral("amount"), amount },
+        { QStringLiteral("method"), method },
+        { QStringLiteral("date"), dateValue(date) },
+        { QStringLiteral("reference"), reference },
+        { QStringLiteral("note"), note },
+        { QStringLiteral("wallet_id"), idValue(walletId) },
+        { QStringLiteral("currency"), currency },
+        { QStringLiteral("exchange_rate"), exchangeRate },
     };
 }
 
@@ -270,22 +271,22 @@ EstimateRecord EstimateRecord::fromMap(const QVariantMap &row)
 QVariantMap EstimateRecord::toMap() const
 {
     return {
-        {QStringLiteral("id"), idValue(id)},
-        {QStringLiteral("estimate_no"), estimateNo},
-        {QStringLiteral("customer_name"), customerName},
-        {QStringLiteral("date"), dateValue(date)},
-        {QStringLiteral("valid_until"), dateValue(validUntil)},
-        {QStringLiteral("total"), total},
-        {QStringLiteral("customer_id"), idValue(customerId)},
-        {QStringLiteral("customer_phone"), customerPhone},
-        {QStringLiteral("customer_address"), customerAddress},
-        {QStringLiteral("subtotal"), subtotal},
-        {QStringLiteral("discount"), discount},
-        {QStringLiteral("tax"), tax},
-        {QStringLiteral("status"), status},
-        {QStringLiteral("note"), note},
-        {QStringLiteral("currency"), currency},
-        {QStringLiteral("exchange_rate"), exchangeRate},
+        { QStringLiteral("id"), idValue(id) },
+        { QStringLiteral("estimate_no"), estimateNo },
+        { QStringLiteral("customer_name"), customerName },
+        { QStringLiteral("date"), dateValue(date) },
+        { QStringLiteral("valid_until"), dateValue(validUntil) },
+        { QStringLiteral("total"), total },
+        { QStringLiteral("customer_id"), idValue(customerId) },
+        { QStringLiteral("customer_phone"), customerPhone },
+        { QStringLiteral("customer_address"), customerAddress },
+        { QStringLiteral("subtotal"), subtotal },
+        { QStringLiteral("discount"), discount },
+        { QStringLiteral("tax"), tax },
+        { QStringLiteral("status"), status },
+        { QStringLiteral("note"), note },
+        { QStringLiteral("currency"), currency },
+        { QStringLiteral("exchange_rate"), exchangeRate },
     };
 }
 
@@ -311,19 +312,19 @@ ContractRecord ContractRecord::fromMap(const QVariantMap &row)
 QVariantMap ContractRecord::toMap() const
 {
     return {
-        {QStringLiteral("id"), idValue(id)},
-        {QStringLiteral("contract_no"), contractNo},
-        {QStringLiteral("invoice_id"), idValue(invoiceId)},
-        {QStringLiteral("invoice_no"), invoiceNo},
-        {QStringLiteral("customer_name"), customerName},
-        {QStringLiteral("customer_phone"), customerPhone},
-        {QStringLiteral("customer_address"), customerAddress},
-        {QStringLiteral("date"), dateValue(date)},
-        {QStringLiteral("valid_until"), dateValue(validUntil)},
-        {QStringLiteral("total"), total},
-        {QStringLiteral("warranty"), warranty},
-        {QStringLiteral("terms"), terms},
-        {QStringLiteral("status"), status},
+        { QStringLiteral("id"), idValue(id) },
+        { QStringLiteral("contract_no"), contractNo },
+        { QStringLiteral("invoice_id"), idValue(invoiceId) },
+        { QStringLiteral("invoice_no"), invoiceNo },
+        { QStringLiteral("customer_name"), customerName },
+        { QStringLiteral("customer_phone"), customerPhone },
+        { QStringLiteral("customer_address"), customerAddress },
+        { QStringLiteral("date"), dateValue(date) },
+        { QStringLiteral("valid_until"), dateValue(validUntil) },
+        { QStringLiteral("total"), total },
+        { QStringLiteral("warranty"), warranty },
+        { QStringLiteral("terms"), terms },
+        { QStringLiteral("status"), status },
     };
 }
 
@@ -343,12 +344,12 @@ ProductSerial ProductSerial::fromMap(const QVariantMap &row)
 QVariantMap ProductSerial::toMap() const
 {
     return {
-        {QStringLiteral("id"), idValue(id)},
-        {QStringLiteral("product_id"), productId},
-        {QStringLiteral("serial_number"), serialNumber},
-        {QStringLiteral("status"), status},
-        {QStringLiteral("invoice_id"), idValue(invoiceId)},
-        {QStringLiteral("sold_at"), dateValue(soldAt)},
-        {QStringLiteral("warranty_ends_at"), dateValue(warrantyEndsAt)},
+        { QStringLiteral("id"), idValue(id) },
+        { QStringLiteral("product_id"), productId },
+        { QStringLiteral("serial_number"), serialNumber },
+        { QStringLiteral("status"), status },
+        { QStringLiteral("invoice_id"), idValue(invoiceId) },
+        { QStringLiteral("sold_at"), dateValue(soldAt) },
+        { QStringLiteral("warranty_ends_at"), dateValue(warrantyEndsAt) },
     };
 }

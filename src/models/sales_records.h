@@ -51,8 +51,9 @@ struct SaleItem
     QString effectiveUnitLabel() const;
     double baseQuantity() const { return qty * unitFactor; }
     double total() const { return qty * unitPrice; }
-    SaleItem copyWith(std::optional<double> qty = std::nullopt, std::optional<double> unitPrice = std::nullopt,
-                      std::optional<QStringList> serialNumbers = std::nullopt) const;
+    SaleItem copyWith(std::optional<double> qty = std::nullopt,
+        std::optional<double> unitPrice = std::nullopt,
+        std::optional<QStringList> serialNumbers = std::nullopt) const;
     bool operator==(const SaleItem &) const = default;
 };
 
