@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/errors.h"
 #include "services/database/database_service.h"
 #include "services/database/sql.h"
 
@@ -45,6 +46,24 @@ inline qint64 insertCustomer(SQLite::Database &db, const QString &name, const QS
 {
     sql::exec(db, QStringLiteral("INSERT INTO customers(name, phone) VALUES (?, ?)"), {name, phone});
     return sql::lastInsertId(db);
+}
+
+} // namespace schema_test
+
+namespace schema_test {
+
+// What a statement did: "ok", the guard code of a StateError, or "constraint" for another
+// database error (check, unique, not-null or foreign key).
+inline std::string outcome(SQLite::Database &db, const QString &sqlText, const sql::Params &params = {})
+{
+    try {
+        sql::exec(db, sqlText, params);
+        return "ok";
+    } catch (const StateError &error) {
+        return error.what();
+    } catch (const std::exception &) {
+        return "constraint";
+    }
 }
 
 } // namespace schema_test
