@@ -176,6 +176,8 @@ void AppState::reloadOnce()
             : QStringLiteral("contain");
         pdfLogoScale = std::clamp(parseReal(setting("pdf_logo_scale", QStringLiteral(".92")), 0.92), 0.55, 1.0);
         unreadNotificationCount = database.getUnreadNotificationCount();
+        // Reading the totals brings the ledger up to date with the documents just written.
+        totals = database.getTotals();
     } catch (...) {
         loading = false;
         notify();
@@ -380,7 +382,12 @@ void AppState::_refreshAccountingIntegrityAfterStartup()
 {
     QStringList issues;
     try {
-        issues = m_integrityCheck ? m_integrityCheck() : QStringList();
+        if (m_integrityCheck) {
+            issues = m_integrityCheck();
+        } else {
+            database.ensureAccountingLedgerCurrent();
+            issues = database.validateAccountingIntegrity(QStringLiteral("system"), false, false);
+        }
     } catch (const std::exception &error) {
         accountingIssues = {QStringLiteral("Accounting integrity diagnostic failed: ") + core::errorText(error)};
         notify();
