@@ -79,8 +79,8 @@ protected:
     qint64 wallet(const QString &currency = QStringLiteral("IQD"), double opening = 0, double rate = 1)
     {
         return insert(QStringLiteral("INSERT INTO wallets(name, kind, currency, opening_balance, opening_exchange_rate) "
-                                     "VALUES ('Box', 'cash', ?, ?, ?)"),
-                      {currency, opening, rate});
+                                     "VALUES (?, 'cash', ?, ?, ?)"),
+                      {QStringLiteral("Box %1").arg(++m_sku), currency, opening, rate});
     }
 
     qint64 movement(qint64 walletId, const QString &type, double amount, const QString &reference = {},
