@@ -44,7 +44,7 @@ TEST_F(Integrity, ReportsProblemsAsSentencesInCheckOrder)
     const QStringList issues = service().validateAccountingIntegrity();
     EXPECT_EQ(issues, (QStringList{QStringLiteral("1 invalid sales invoice total(s)"),
                                    QStringLiteral("Unbalanced journal JRN-ONE (gap 5)")}));
-    EXPECT_EQ(service().getAccountingIntegrityRuns().first().value(QStringLiteral("issue_count")).toInt(), 3);
+    EXPECT_EQ(service().getAccountingIntegrityRuns().first().value(QStringLiteral("issue_count")).toInt(), 2);
 }
 
 TEST_F(Integrity, WithoutRebuildTheChecksSeeTheStaleJournalAndRecordTheDirtyFlag)
