@@ -432,10 +432,12 @@ void DatabaseService::_createErpPhaseTwoTables(SQLite::Database &db)
     _dropErpStockCompatibilityTriggers(db);
 
     run(db, warehouseTablesSql);
-    // Skipped when MAIN, or another default warehouse, exists.
+    // Skipped when MAIN, or another default warehouse, exists. An ignored INSERT OR IGNORE would
+    // still advance the AUTOINCREMENT counter, so the row is checked for first.
     sql::exec(db,
               QStringLiteral("INSERT OR IGNORE INTO warehouses(code, name, address, is_default, is_active, created_at) "
-                             "VALUES ('MAIN', 'Main Warehouse', '', 1, 1, ?)"),
+                             "SELECT 'MAIN', 'Main Warehouse', '', 1, 1, ? WHERE NOT EXISTS "
+                             "(SELECT 1 FROM warehouses WHERE code = 'MAIN' OR is_default = 1)"),
               {core::nowIsoLocal()});
 
     run(db, warehouseStockSql);
