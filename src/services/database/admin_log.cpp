@@ -2,14 +2,14 @@
 
 #include "core/clock.h"
 #include "core/json_text.h"
-#include "core/number_text.h"
 #include "services/database/records_support.h"
 #include "services/database/sql.h"
 
 #include <QCryptographicHash>
 
-// The hash-chained administrative action log: every row carries its position in the chain, the
-// hash of the row before and the SHA-256 of its own material.
+// The writer and the verifier of the hash-chained administrative action log: every row carries its
+// position in the chain, the hash of the row before and the SHA-256 of its own material
+// (_adminAuditHashMaterial, admin_audit_chain.cpp).
 
 namespace {
 
@@ -19,34 +19,7 @@ QString sha256Hex(const QString &text)
         QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
-QString effectText(const QVariantMap &row, const char *column)
-{
-    return core::shortestNumberText(records::real(row, column, 0));
-}
-
 } // namespace
-
-QString DatabaseService::_adminAuditHashMaterial(const QVariantMap &row, qint64 sequenceNo,
-                                                 const QString &previousHash)
-{
-    using core::JsonValue;
-    const JsonValue material = JsonValue::array({
-        JsonValue(sequenceNo),
-        JsonValue(previousHash),
-        JsonValue(records::text(row, "entity_type")),
-        JsonValue(records::integer(row, "entity_id", 0)),
-        JsonValue(records::text(row, "entity_no")),
-        JsonValue(records::text(row, "action")),
-        JsonValue(records::text(row, "reason")),
-        JsonValue(records::text(row, "note")),
-        JsonValue(records::text(row, "actor")),
-        JsonValue(effectText(row, "cash_effect")),
-        JsonValue(effectText(row, "stock_effect")),
-        JsonValue(records::text(row, "metadata_json", QStringLiteral("{}"))),
-        JsonValue(records::text(row, "created_at")),
-    });
-    return material.toCompactText();
-}
 
 void DatabaseService::_insertAdminAction(SQLite::Database &db, const QString &action,
                                          const QString &actor, qint64 entityId,
@@ -110,19 +83,3 @@ QStringList DatabaseService::verifyAdminAuditChain()
     return reports;
 }
 
-void DatabaseService::_backfillAdminAuditChain(SQLite::Database &db)
-{
-    qint64 sequenceNo = 1;
-    QString previous;
-    const QList<QVariantMap> rows
-        = sql::select(db, QStringLiteral("SELECT * FROM admin_action_log ORDER BY id ASC"));
-    for (const QVariantMap &row : rows) {
-        const QString hash = sha256Hex(_adminAuditHashMaterial(row, sequenceNo, previous));
-        sql::exec(db,
-                  QStringLiteral("UPDATE admin_action_log SET sequence_no = ?, previous_hash = ?, "
-                                 "event_hash = ?, hash_algorithm = 'SHA-256' WHERE id = ?"),
-                  {sequenceNo, previous, hash, records::integer(row, "id", 0)});
-        previous = hash;
-        ++sequenceNo;
-    }
-}

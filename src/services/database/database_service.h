@@ -329,8 +329,7 @@ public:
                             const QString &entityNo, const QString &entityType, const core::JsonValue &metadata,
                             const QString &reason, const QString &note = {}, double cashEffect = 0,
                             double stockEffect = 0);
-    static QString _adminAuditHashMaterial(const QVariantMap &row, qint64 sequenceNo, const QString &previousHash);
-    static void _backfillAdminAuditChain(SQLite::Database &db);
+    // "Admin audit chain mismatch at row {id}" for every row that breaks the chain.
     QStringList verifyAdminAuditChain();
 
     // ---- Ledger entry points used by the records store (accounting_basics.cpp) ----
