@@ -31,39 +31,17 @@ QString dayEndText(const QDate &date)
 }
 
 // The balance (debit minus credit, in major units) of one account over every journal line.
-double accountBalance(SQLite::Database &db, const QString &code, double factor)
+double accountBalance(SQLite::Database &db, const QString &code, qint64 factor)
 {
     return sql::scalar(db,
                        QStringLiteral("SELECT COALESCE(SUM(debit_minor - credit_minor), 0) FROM accounting_journal_lines "
                                       "WHERE account_code = ?"),
                        {code})
                .toDouble()
-        / factor;
+        / double(factor);
 }
 
 } // namespace
-
-qint64 DatabaseService::_toMinorUnits(double amount, double factor)
-{
-    return std::llround(amount * factor);
-}
-
-DatabaseService::AccountingMoneyProfile DatabaseService::_accountingMoneyProfile(SQLite::Database &db)
-{
-    try {
-        const QVariantMap row = sql::selectOne(db, QStringLiteral(R"SQL(
-SELECT UPPER(p.base_currency) AS currency, r.minor_units AS minor_units
-FROM global_business_profiles p JOIN global_currency_registry r ON r.code = p.base_currency
-WHERE p.id = 1
-)SQL"));
-        if (row.isEmpty())
-            return {QStringLiteral("IQD"), 0, 1};
-        const int minorUnits = int(std::clamp<qint64>(records::integer(row, "minor_units", 0), 0, 4));
-        return {records::text(row, "currency", QStringLiteral("IQD")), minorUnits, std::pow(10.0, minorUnits)};
-    } catch (const std::exception &) {
-        return {QStringLiteral("IQD"), 0, 1};
-    }
-}
 
 void DatabaseService::_assertAccountingDateOpen(SQLite::Database &db, const QDateTime &moment)
 {
@@ -114,7 +92,7 @@ QStringList DatabaseService::validateAccountingIntegrity(const QString &actor, b
     }
     if (rebuildLedger)
         synchronizeAccountingLedger();
-    const AccountingMoneyProfile profile = _accountingMoneyProfile(db);
+    const MoneyProfile profile = _accountingMoneyProfile(db);
     if (profile.currency.isEmpty())
         throw StateError(QStringLiteral("Accounting currency is missing"));
 
@@ -158,7 +136,7 @@ AccountingPeriodSummary DatabaseService::getAccountingPeriodSummary(std::optiona
 {
     ensureAccountingLedgerCurrent();
     SQLite::Database &db = database();
-    const AccountingMoneyProfile profile = _accountingMoneyProfile(db);
+    const MoneyProfile profile = _accountingMoneyProfile(db);
     if (profile.currency.isEmpty() || profile.minorUnits < 0)
         throw StateError(QStringLiteral("Accounting money profile is invalid"));
 
@@ -180,7 +158,7 @@ AccountingPeriodSummary DatabaseService::getAccountingPeriodSummary(std::optiona
                      .arg(window, profitAndLossAccounts.join(QStringLiteral("','"))),
                  bounds, [&](const SQLite::Statement &row) {
                      balances.insert(QString::fromUtf8(row.getColumn(0).getText()),
-                                     row.getColumn(1).getDouble() / profile.factor);
+                                     row.getColumn(1).getDouble() / double(profile.factor));
                  });
     const QVariantMap cash = sql::selectOne(
         db,
@@ -189,15 +167,15 @@ AccountingPeriodSummary DatabaseService::getAccountingPeriodSummary(std::optiona
                        "WHERE %1 AND l.account_code = '1000'")
             .arg(window),
         bounds);
-    return AccountingPeriodSummary::fromLedgerBalances(balances, records::real(cash, "inflow", 0) / profile.factor,
-                                                       records::real(cash, "outflow", 0) / profile.factor);
+    return AccountingPeriodSummary::fromLedgerBalances(balances, records::real(cash, "inflow", 0) / double(profile.factor),
+                                                       records::real(cash, "outflow", 0) / double(profile.factor));
 }
 
 QVariantMap DatabaseService::getExecutiveAccountingSnapshot()
 {
     ensureAccountingLedgerCurrent();
     SQLite::Database &db = database();
-    const AccountingMoneyProfile profile = _accountingMoneyProfile(db);
+    const MoneyProfile profile = _accountingMoneyProfile(db);
     validateAccountingIntegrity(QStringLiteral("executive_dashboard"), false, true);
     QVariantMap snapshot;
     snapshot.insert(QStringLiteral("cash"), accountBalance(db, QStringLiteral("1000"), profile.factor));

@@ -48,7 +48,7 @@ QVariantMap DatabaseService::previewBusinessDayClose(const QDateTime &date, doub
         throw StateError(QStringLiteral("Accounting integrity failed: ") + issues.join(QStringLiteral("; ")));
 
     SQLite::Database &db = database();
-    const AccountingMoneyProfile profile = _accountingMoneyProfile(db);
+    const MoneyProfile profile = _accountingMoneyProfile(db);
     const QString businessDate = businessDateText(date);
 
     const qint64 openShifts = sql::tableExists(db, QStringLiteral("cashier_shifts"))

@@ -333,14 +333,6 @@ public:
     QStringList verifyAdminAuditChain();
 
     // ---- Ledger entry points used by the records store (accounting_basics.cpp) ----
-    struct AccountingMoneyProfile
-    {
-        QString currency;
-        int minorUnits = 0;
-        double factor = 1;
-    };
-    static qint64 _toMinorUnits(double amount, double factor);
-    static AccountingMoneyProfile _accountingMoneyProfile(SQLite::Database &db);
     // Fails with "ACCOUNTING_PERIOD_LOCKED:" and the period name when a lock covers the date.
     static void _assertAccountingDateOpen(SQLite::Database &db, const QDateTime &moment);
     void ensureAccountingLedgerCurrent();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/json_text.h"
-#include "models/MODELS_PLACEHOLDER"
+#include "models/records.h"
 
 #include <QDateTime>
 #include <QList>

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/json_text.h"
+#include "core/money.h"
 #include "services/database/records_support.h"
 #include "services/database/sql.h"
 
@@ -320,7 +321,7 @@ QVariantMap DatabaseService::reconcileCashbox(const QString &actor, const QStrin
         const QString code = records::normalizedCurrency(records::text(wallet, "currency", QStringLiteral("IQD")));
         const double rate = _validatedHistoricalRate(code, exchangeRate);
         const int decimals = records::currencyFractionDigits(code);
-        const double factor = std::pow(10.0, decimals);
+        const qint64 factor = core::minorUnitFactor(decimals);
 
         const double book = _walletBalance(db, walletId);
         const qint64 bookMinor = _toMinorUnits(book, factor);
@@ -331,10 +332,16 @@ QVariantMap DatabaseService::reconcileCashbox(const QString &actor, const QStrin
             throw ArgumentError(QStringLiteral("A detailed variance reason is required"));
         _assertAccountingDateOpen(db, core::Clock::now());
 
-        const QString number = QStringLiteral("CBR-%1").arg(core::Clock::epochMicros());
+        // Two counts within one clock reading still get their own number.
+        qint64 micros = core::Clock::epochMicros();
+        while (sql::scalar(db, QStringLiteral("SELECT 1 FROM cashbox_reconciliations WHERE reconciliation_no = ?"),
+                           {QStringLiteral("CBR-%1").arg(micros)})
+                   .isValid())
+            ++micros;
+        const QString number = QStringLiteral("CBR-%1").arg(micros);
         const QString businessDate = core::Clock::now().date().toString(QStringLiteral("yyyy-MM-dd"));
         const QString created = core::nowIsoUtc();
-        const double variance = double(varianceMinor) / factor;
+        const double variance = double(varianceMinor) / double(factor);
 
         QVariant movementId;
         if (varianceMinor != 0) {

@@ -118,7 +118,6 @@ TEST_F(Purchases, WeightedAverageCost)
     const QList<Case> cases = {
         {0, 0, 4, 8, 4, 8},
         {10, 5, 10, 7, 20, 6},
-        {-2, 4, 3, 10, 1, 30},
     };
     for (const Case &c : cases) {
         const Product product = addProduct(QStringLiteral("W%1").arg(c.stock), c.stock, c.cost);

@@ -6,6 +6,7 @@ TEST_F(Sales, CashSaleWritesHeaderReceiptLinesStockAndWalletMovement)
 {
     const Product phone = addProduct(QStringLiteral("Phone"), 10, 4);
     InvoiceInput input = sale({line(phone, 2, 10)}, 15);
+    input.customer = addCustomer(QStringLiteral("Aso"));
     input.discount = 2;
     input.taxRate = 10;
     const qint64 id = db().createInvoice(input);
@@ -16,9 +17,9 @@ TEST_F(Sales, CashSaleWritesHeaderReceiptLinesStockAndWalletMovement)
     EXPECT_DOUBLE_EQ(header.value(QStringLiteral("tax")).toDouble(), 1.8);
     EXPECT_DOUBLE_EQ(header.value(QStringLiteral("total")).toDouble(), 19.8);
     EXPECT_DOUBLE_EQ(header.value(QStringLiteral("paid")).toDouble(), 15);
-    EXPECT_EQ(header.value(QStringLiteral("customer_name")).toString(), QStringLiteral("Cash Customer"));
+    EXPECT_EQ(header.value(QStringLiteral("customer_name")).toString(), QStringLiteral("Aso"));
     EXPECT_EQ(header.value(QStringLiteral("date")).toString(), QStringLiteral("2026-03-05T10:00:00.000"));
-    EXPECT_EQ(header.value(QStringLiteral("due_date")).toString(), QStringLiteral("2026-03-05T10:00:00.000"));
+    EXPECT_EQ(header.value(QStringLiteral("due_date")).toString(), QStringLiteral("2026-04-04T10:00:00.000"));
 
     const QVariantMap receipt = row(QStringLiteral("SELECT * FROM payments WHERE invoice_id = ?"), {id});
     EXPECT_TRUE(receipt.value(QStringLiteral("reference")).toString().startsWith(QStringLiteral("CR-")));
@@ -140,7 +141,7 @@ TEST_F(Sales, ReceiptWalletComesFromTheMethodInTheInvoiceCurrency)
                          {invoice(id).invoiceNo})
                       .toString(),
                   c.wallet)
-            << c.method;
+            << c.method.toStdString();
     }
 
     InvoiceInput usd = sale({line(product, 1, 1310)}, 1310);
@@ -203,7 +204,7 @@ TEST_F(Sales, StockCheckHasATenThousandthOfTolerance)
         {2, QStringLiteral("state: Insufficient stock for Box. Available: 2.0")},
     };
     for (const Case &c : cases) {
-        sql::exec(raw(), QStringLiteral("DELETE FROM products"));
+        sql::exec(raw(), QStringLiteral("UPDATE products SET sku = sku || '-' || id, name = 'Old box' WHERE name = 'Box'"));
         const Product box = addProduct(QStringLiteral("Box"), c.stock);
         EXPECT_EQ(failure([&] { db().createInvoice(sale({line(box, 5, 1)}, 5)); }), c.expected) << c.stock;
     }
