@@ -166,3 +166,14 @@ TEST_F(Payments, BoundIsTheOpenBalanceNetOfCreditsPlusACent)
     EXPECT_EQ(failure([&] { db().recordPayment(1, when, other, QStringLiteral("Cash"), std::nullopt); }),
               QStringLiteral("state: Cannot record a payment against a voided invoice"));
 }
+
+TEST_F(CreditNotes, ServiceInvoiceReturnLeavesStockAlone)
+{
+    const Product part = addProduct(QStringLiteral("Part"), 10, 4);
+    const InvoiceRecord sold = invoice(db().createInvoice(sale({line(part, 2, 10)}, 20)));
+    sql::exec(raw(), QStringLiteral("UPDATE invoices SET source_type = 'service_ticket' WHERE id = ?"), {*sold.id});
+    const qint64 id = db().createCreditNote(sold, {returned(part, 1)}, {}, {}, true);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT restore_stock FROM credit_notes WHERE id = ?"), {id}).toInt(), 0);
+    EXPECT_EQ(count(QStringLiteral("credit_note_items"), QStringLiteral("credit_note_id = ?"), {id}), 1);
+    EXPECT_DOUBLE_EQ(stockOf(*part.id), 8);
+}

@@ -9,16 +9,18 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 // A fresh database at a fixed moment (5 March 2026, 10:00 local) with helpers that seed the rows a
 // business write needs.
 class RecordsTest : public ::testing::Test
 {
-protected:
+public:
     FixedClock clock{QDateTime(QDate(2026, 3, 5), QTime(10, 0))};
-    TempDataFolder folder;
 
-    DatabaseService &db() { return folder.database(); }
+    DatabaseService &db() { return m_folder->database(); }
+    // Starts again on an empty database in a new folder.
+    void freshDatabase() { m_folder = std::make_unique<TempDataFolder>(); }
     SQLite::Database &raw() { return db().database(); }
 
     QVariant scalar(const QString &query, const sql::Params &params = {})
@@ -169,5 +171,6 @@ protected:
     }
 
 private:
+    std::unique_ptr<TempDataFolder> m_folder = std::make_unique<TempDataFolder>();
     int m_invoiceCounter = 0;
 };
