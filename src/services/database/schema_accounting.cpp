@@ -16,40 +16,46 @@ struct ChartAccount
 };
 
 const ChartAccount systemAccounts[] = {
-    {"1000", "Cash, Bank & Wallets", "asset", "debit"},
-    {"1100", "Zuzozuva Receivable", "asset", "debit"},
-    {"1200", "Inventory", "asset", "debit"},
-    {"1250", "Recoverable Purchase Tax", "asset", "debit"},
-    {"1300", "Property, Plant & Equipment", "asset", "debit"},
-    {"1310", "Accumulated Depreciation", "contra_asset", "credit"},
-    {"1400", "Employee Advances", "asset", "debit"},
-    {"2000", "Zuzozuva Payable", "liability", "credit"},
-    {"2050", "Customer Credits / Refunds Payable", "liability", "credit"},
-    {"2100", "Sales Tax Payable", "liability", "credit"},
-    {"2150", "Payroll Payable", "liability", "credit"},
-    {"2160", "Payroll Withholdings Payable", "liability", "credit"},
-    {"3000", "Owner Equity", "equity", "credit"},
-    {"3100", "Opening Balance Equity", "equity", "credit"},
-    {"3200", "Retained Earnings", "equity", "credit"},
-    {"4000", "Sales Revenue", "revenue", "credit"},
-    {"4100", "Sales Returns & Allowances", "contra_revenue", "debit"},
-    {"4900", "Other Income", "revenue", "credit"},
-    {"4905", "Gain on Asset Disposal", "revenue", "credit"},
-    {"5000", "Cost of Goods Sold", "expense", "debit"},
-    {"6000", "Operating Expenses", "expense", "debit"},
-    {"6100", "Other / Wallet Expenses", "expense", "debit"},
-    {"6110", "Loss on Asset Disposal", "expense", "debit"},
-    {"6200", "Salaries & Wages", "expense", "debit"},
-    {"6210", "Employer Payroll Costs", "expense", "debit"},
-    {"6300", "Depreciation Expense", "expense", "debit"},
-    {"6310", "Fixed Asset Maintenance", "expense", "debit"},
+    { "1000", "Cash, Bank & Wallets", "asset", "debit" },
+    { "1100", "Zuzozuva Receivable", "asset", "debit" },
+    { "1200", "Inventory", "asset", "debit" },
+    { "1250", "Recoverable Purchase Tax", "asset", "debit" },
+    { "1300", "Property, Plant & Equipment", "asset", "debit" },
+    { "1310", "Accumulated Depreciation", "contra_asset", "credit" },
+    { "1400", "Employee Advances", "asset", "debit" },
+    { "2000", "Zuzozuva Payable", "liability", "credit" },
+    { "2050", "Customer Credits / Refunds Payable", "liability", "credit" },
+    { "2100", "Sales Tax Payable", "liability", "credit" },
+    { "2150", "Payroll Payable", "liability", "credit" },
+    { "2160", "Payroll Withholdings Payable", "liability", "credit" },
+    { "3000", "Owner Equity", "equity", "credit" },
+    { "3100", "Opening Balance Equity", "equity", "credit" },
+    { "3200", "Retained Earnings", "equity", "credit" },
+    { "4000", "Sales Revenue", "revenue", "credit" },
+    { "4100", "Sales Returns & Allowances", "contra_revenue", "debit" },
+    { "4900", "Other Income", "revenue", "credit" },
+    { "4905", "Gain on Asset Disposal", "revenue", "credit" },
+    { "5000", "Cost of Goods Sold", "expense", "debit" },
+    { "6000", "Operating Expenses", "expense", "debit" },
+    { "6100", "Other / Wallet Expenses", "expense", "debit" },
+    { "6110", "Loss on Asset Disposal", "expense", "debit" },
+    { "6200", "Salaries & Wages", "expense", "debit" },
+    { "6210", "Employer Payroll Costs", "expense", "debit" },
+    { "6300", "Depreciation Expense", "expense", "debit" },
+    { "6310", "Fixed Asset Maintenance", "expense", "debit" },
 };
 
 // Money documents whose dated rows a locked period protects.
 const char *const periodLockedTables[] = {
-    "invoices",          "purchases",     "expenses",
-    "payments",          "supplier_payments", "supplier_returns",
-    "credit_notes",      "wallet_transactions", "inventory_adjustments",
+    "invoices",
+    "purchases",
+    "expenses",
+    "payments",
+    "supplier_payments",
+    "supplier_returns",
+    "credit_notes",
+    "wallet_transactions",
+    "inventory_adjustments",
 };
 
 struct AddedColumn
@@ -68,8 +74,7 @@ void addColumns(SQLite::Database &db, std::initializer_list<AddedColumn> columns
 {
     for (const AddedColumn &column : columns)
         DatabaseService::_addColumnIfMissing(db, QString::fromLatin1(column.table),
-                                             QString::fromLatin1(column.column),
-                                             QString::fromLatin1(column.definition));
+            QString::fromLatin1(column.column), QString::fromLatin1(column.definition));
 }
 
 void replaceTrigger(SQLite::Database &db, const QString &name, const QString &body)
@@ -88,20 +93,21 @@ QString lockedDayCondition(const QString &row)
 
 void createPeriodLockTriggers(SQLite::Database &db, const QString &table)
 {
-    const QString abort = QStringLiteral(" BEGIN SELECT RAISE(ABORT, 'ACCOUNTING_PERIOD_LOCKED'); END");
+    const QString abort
+        = QStringLiteral(" BEGIN SELECT RAISE(ABORT, 'ACCOUNTING_PERIOD_LOCKED'); END");
     const QString prefix = QStringLiteral("period_lock_") + table + QLatin1Char('_');
     replaceTrigger(db, prefix + QStringLiteral("insert"),
-                   QStringLiteral("BEFORE INSERT ON ") + table + QStringLiteral(" FOR EACH ROW WHEN ")
-                       + lockedDayCondition(QStringLiteral("NEW")) + abort);
+        QStringLiteral("BEFORE INSERT ON ") + table + QStringLiteral(" FOR EACH ROW WHEN ")
+            + lockedDayCondition(QStringLiteral("NEW")) + abort);
     // An update is judged on both days: a row may neither enter nor leave, nor change inside, a
     // locked period.
     replaceTrigger(db, prefix + QStringLiteral("update"),
-                   QStringLiteral("BEFORE UPDATE ON ") + table + QStringLiteral(" FOR EACH ROW WHEN ")
-                       + lockedDayCondition(QStringLiteral("NEW")) + QStringLiteral(" OR ")
-                       + lockedDayCondition(QStringLiteral("OLD")) + abort);
+        QStringLiteral("BEFORE UPDATE ON ") + table + QStringLiteral(" FOR EACH ROW WHEN ")
+            + lockedDayCondition(QStringLiteral("NEW")) + QStringLiteral(" OR ")
+            + lockedDayCondition(QStringLiteral("OLD")) + abort);
     replaceTrigger(db, prefix + QStringLiteral("delete"),
-                   QStringLiteral("BEFORE DELETE ON ") + table + QStringLiteral(" FOR EACH ROW WHEN ")
-                       + lockedDayCondition(QStringLiteral("OLD")) + abort);
+        QStringLiteral("BEFORE DELETE ON ") + table + QStringLiteral(" FOR EACH ROW WHEN ")
+            + lockedDayCondition(QStringLiteral("OLD")) + abort);
 }
 
 } // namespace
@@ -146,10 +152,11 @@ CREATE TABLE IF NOT EXISTS accounting_journal_lines (
 )SQL");
     for (const ChartAccount &account : systemAccounts) {
         sql::exec(db,
-                  QStringLiteral("INSERT OR IGNORE INTO accounting_vizivoro(code, name, account_type, normal_side, "
-                                 "is_system, is_active) VALUES (?, ?, ?, ?, 1, 1)"),
-                  {QString::fromLatin1(account.code), QString::fromLatin1(account.name),
-                   QString::fromLatin1(account.type), QString::fromLatin1(account.normalSide)});
+            QStringLiteral(
+                "INSERT OR IGNORE INTO accounting_vizivoro(code, name, account_type, normal_side, "
+                "is_system, is_active) VALUES (?, ?, ?, ?, 1, 1)"),
+            { QString::fromLatin1(account.code), QString::fromLatin1(account.name),
+                QString::fromLatin1(account.type), QString::fromLatin1(account.normalSide) });
     }
 }
 
@@ -179,15 +186,17 @@ CREATE INDEX IF NOT EXISTS idx_accounting_integrity_runs_status
 
 void DatabaseService::_createAccountingIntegrityTables(SQLite::Database &db)
 {
-    addColumns(db, {
-                       {"customers", "credit_limit", "REAL NOT NULL DEFAULT 0"},
-                       {"customers", "payment_terms_days", "INTEGER NOT NULL DEFAULT 30"},
-                       {"customers", "is_active", "INTEGER NOT NULL DEFAULT 1"},
-                       {"invoices", "due_date", "TEXT"},
-                   });
-    sql::exec(db, QStringLiteral("UPDATE invoices SET due_date = datetime(date, '+30 days') "
-                                 "WHERE due_date IS NULL OR TRIM(due_date) = ''"));
-    addColumns(db, {{"products", "is_active", "INTEGER NOT NULL DEFAULT 1"}});
+    addColumns(db,
+        {
+            { "customers", "credit_limit", "REAL NOT NULL DEFAULT 0" },
+            { "customers", "payment_terms_days", "INTEGER NOT NULL DEFAULT 30" },
+            { "customers", "is_active", "INTEGER NOT NULL DEFAULT 1" },
+            { "invoices", "due_date", "TEXT" },
+        });
+    sql::exec(db,
+        QStringLiteral("UPDATE invoices SET due_date = datetime(date, '+30 days') "
+                       "WHERE due_date IS NULL OR TRIM(due_date) = ''"));
+    addColumns(db, { { "products", "is_active", "INTEGER NOT NULL DEFAULT 1" } });
 
     run(db, R"SQL(
 CREATE TABLE IF NOT EXISTS inventory_adjustments (
@@ -207,12 +216,13 @@ CREATE TABLE IF NOT EXISTS inventory_adjustments (
 CREATE INDEX IF NOT EXISTS idx_inventory_adjustment_product_date ON inventory_adjustments(product_id, date);
 )SQL");
 
-    addColumns(db, {
-                       {"accounting_journal", "created_by", "TEXT NOT NULL DEFAULT ''"},
-                       {"accounting_journal", "reversed_journal_id", "INTEGER"},
-                       {"accounting_journal", "is_reversed", "INTEGER NOT NULL DEFAULT 0"},
-                       {"invoice_items", "cost_snapshot_locked", "INTEGER NOT NULL DEFAULT 0"},
-                   });
+    addColumns(db,
+        {
+            { "accounting_journal", "created_by", "TEXT NOT NULL DEFAULT ''" },
+            { "accounting_journal", "reversed_journal_id", "INTEGER" },
+            { "accounting_journal", "is_reversed", "INTEGER NOT NULL DEFAULT 0" },
+            { "invoice_items", "cost_snapshot_locked", "INTEGER NOT NULL DEFAULT 0" },
+        });
 
     run(db, R"SQL(
 CREATE TABLE IF NOT EXISTS document_sequences (
@@ -314,12 +324,14 @@ CREATE INDEX IF NOT EXISTS idx_cashbox_reconciliation_wallet_date
   ON cashbox_reconciliations(wallet_id, business_date DESC, id DESC);
 )SQL");
 
-    addColumns(db, {
-                       {"accounting_period_locks", "reopened_reason", "TEXT NOT NULL DEFAULT ''"},
-                       {"accounting_period_locks", "integrity_run_id", "INTEGER"},
-                   });
-    run(db, "CREATE INDEX IF NOT EXISTS idx_accounting_period_lock_dates "
-            "ON accounting_period_locks(is_locked, start_date, end_date);");
+    addColumns(db,
+        {
+            { "accounting_period_locks", "reopened_reason", "TEXT NOT NULL DEFAULT ''" },
+            { "accounting_period_locks", "integrity_run_id", "INTEGER" },
+        });
+    run(db,
+        "CREATE INDEX IF NOT EXISTS idx_accounting_period_lock_dates "
+        "ON accounting_period_locks(is_locked, start_date, end_date);");
 
     // Lines written before snapshots were kept take the product's present cost once.
     sql::exec(db, QStringLiteral(R"SQL(
@@ -330,24 +342,26 @@ UPDATE invoice_items SET
 WHERE cost_snapshot_locked = 0
 )SQL"));
 
-    const QString productValueBad
-        = QStringLiteral("NEW.stock < -0.0001 OR NEW.cost_price < 0");
-    const QString productAbort = QStringLiteral(" BEGIN SELECT RAISE(ABORT, 'INVALID_INVENTORY_VALUE'); END");
+    const QString productValueBad = QStringLiteral("NEW.stock < -0.0001 OR NEW.cost_price < 0");
+    const QString productAbort
+        = QStringLiteral(" BEGIN SELECT RAISE(ABORT, 'INVALID_INVENTORY_VALUE'); END");
     replaceTrigger(db, QStringLiteral("product_value_guard_insert"),
-                   QStringLiteral("BEFORE INSERT ON products FOR EACH ROW WHEN ") + productValueBad + productAbort);
+        QStringLiteral("BEFORE INSERT ON products FOR EACH ROW WHEN ") + productValueBad
+            + productAbort);
     replaceTrigger(db, QStringLiteral("product_value_guard_update"),
-                   QStringLiteral("BEFORE UPDATE OF stock, cost_price ON products FOR EACH ROW WHEN ")
-                       + productValueBad + productAbort);
+        QStringLiteral("BEFORE UPDATE OF stock, cost_price ON products FOR EACH ROW WHEN ")
+            + productValueBad + productAbort);
 
-    const QString lineBad = QStringLiteral(
-        "NEW.debit < 0 OR NEW.credit < 0 OR (NEW.debit > 0 AND NEW.credit > 0) OR (NEW.debit = 0 AND NEW.credit = 0)");
-    const QString lineAbort = QStringLiteral(" BEGIN SELECT RAISE(ABORT, 'INVALID_ACCOUNTING_LINE'); END");
+    const QString lineBad = QStringLiteral("NEW.debit < 0 OR NEW.credit < 0 OR (NEW.debit > 0 AND "
+                                           "NEW.credit > 0) OR (NEW.debit = 0 AND NEW.credit = 0)");
+    const QString lineAbort
+        = QStringLiteral(" BEGIN SELECT RAISE(ABORT, 'INVALID_ACCOUNTING_LINE'); END");
     replaceTrigger(db, QStringLiteral("accounting_line_guard_insert"),
-                   QStringLiteral("BEFORE INSERT ON accounting_journal_lines FOR EACH ROW WHEN ") + lineBad
-                       + lineAbort);
+        QStringLiteral("BEFORE INSERT ON accounting_journal_lines FOR EACH ROW WHEN ") + lineBad
+            + lineAbort);
     replaceTrigger(db, QStringLiteral("accounting_line_guard_update"),
-                   QStringLiteral("BEFORE UPDATE ON accounting_journal_lines FOR EACH ROW WHEN ") + lineBad
-                       + lineAbort);
+        QStringLiteral("BEFORE UPDATE ON accounting_journal_lines FOR EACH ROW WHEN ") + lineBad
+            + lineAbort);
 
     for (const char *table : periodLockedTables)
         createPeriodLockTriggers(db, QString::fromLatin1(table));

@@ -18,13 +18,13 @@ struct SeedWallet
 
 // Payment methods find wallets by these names.
 const SeedWallet seedWallets[] = {
-    {"Cash \u2022 IQD", "Cash", "IQD", 4292128567LL},
-    {"Cash \u2022 USD", "Cash", "USD", 4280333446LL},
-    {"Cash \u2022 TOMAN", "Cash", "TOMAN", 4280723098LL},
-    {"Cash \u2022 TRY", "Cash", "TRY", 4293212469LL},
-    {"FIB", "Digital", "IQD", 4280191205LL},
-    {"FastPay", "Digital", "IQD", 4286276095LL},
-    {"Qi Card", "Card", "IQD", 4294937149LL},
+    { "Cash \u2022 IQD", "Cash", "IQD", 4292128567LL },
+    { "Cash \u2022 USD", "Cash", "USD", 4280333446LL },
+    { "Cash \u2022 TOMAN", "Cash", "TOMAN", 4280723098LL },
+    { "Cash \u2022 TRY", "Cash", "TRY", 4293212469LL },
+    { "FIB", "Digital", "IQD", 4280191205LL },
+    { "FastPay", "Digital", "IQD", 4286276095LL },
+    { "Qi Card", "Card", "IQD", 4294937149LL },
 };
 
 struct SeedManagerWallet
@@ -34,16 +34,22 @@ struct SeedManagerWallet
 };
 
 const SeedManagerWallet seedManagerWallets[] = {
-    {"صندوقی بەڕێوەبەر", "Cash"},
-    {"بانکی بەڕێوەبەر", "Bank"},
-    {"والێتی دیجیتاڵ", "Mobile"},
-    {"پارەی تایبەت", "Personal"},
+    { "صندوقی بەڕێوەبەر", "Cash" },
+    { "بانکی بەڕێوەبەر", "Bank" },
+    { "والێتی دیجیتاڵ", "Mobile" },
+    { "پارەی تایبەت", "Personal" },
 };
 
 // Documents whose rate and currency code the currency isolation step normalises.
 const char *const currencyDocumentTables[] = {
-    "invoices", "purchases", "payments", "supplier_payments",
-    "expenses", "wallet_transactions", "estimates", "supplier_returns",
+    "invoices",
+    "purchases",
+    "payments",
+    "supplier_payments",
+    "expenses",
+    "wallet_transactions",
+    "estimates",
+    "supplier_returns",
 };
 
 struct PerformanceIndex
@@ -53,28 +59,28 @@ struct PerformanceIndex
 };
 
 const PerformanceIndex performanceIndexes[] = {
-    {"idx_invoices_date", "invoices(date)"},
-    {"idx_invoices_customer", "invoices(customer_id, date)"},
-    {"idx_invoice_items_invoice", "invoice_items(invoice_id)"},
-    {"idx_invoice_items_product", "invoice_items(product_id)"},
-    {"idx_purchases_date", "purchases(date)"},
-    {"idx_purchases_supplier", "purchases(supplier_id, date)"},
-    {"idx_purchase_items_purchase", "purchase_items(purchase_id)"},
-    {"idx_payments_invoice", "payments(invoice_id, date)"},
-    {"idx_payments_customer", "payments(customer_id, date)"},
-    {"idx_expenses_date", "expenses(date)"},
-    {"idx_expenses_wallet", "expenses(wallet_id, date)"},
-    {"idx_wallet_transactions_wallet_date", "wallet_transactions(wallet_id, date)"},
-    {"idx_wallet_transactions_reference", "wallet_transactions(reference)"},
-    {"idx_products_name", "products(name)"},
-    {"idx_products_category", "products(category)"},
-    {"idx_customers_name", "customers(name)"},
-    {"idx_customers_phone", "customers(phone)"},
-    {"idx_suppliers_name", "suppliers(name)"},
-    {"idx_estimates_date", "estimates(date)"},
-    {"idx_accounting_journal_date", "accounting_journal(entry_date)"},
-    {"idx_accounting_journal_source", "accounting_journal(source_type, source_id)"},
-    {"idx_accounting_lines_account", "accounting_journal_lines(account_code)"},
+    { "idx_invoices_date", "invoices(date)" },
+    { "idx_invoices_customer", "invoices(customer_id, date)" },
+    { "idx_invoice_items_invoice", "invoice_items(invoice_id)" },
+    { "idx_invoice_items_product", "invoice_items(product_id)" },
+    { "idx_purchases_date", "purchases(date)" },
+    { "idx_purchases_supplier", "purchases(supplier_id, date)" },
+    { "idx_purchase_items_purchase", "purchase_items(purchase_id)" },
+    { "idx_payments_invoice", "payments(invoice_id, date)" },
+    { "idx_payments_customer", "payments(customer_id, date)" },
+    { "idx_expenses_date", "expenses(date)" },
+    { "idx_expenses_wallet", "expenses(wallet_id, date)" },
+    { "idx_wallet_transactions_wallet_date", "wallet_transactions(wallet_id, date)" },
+    { "idx_wallet_transactions_reference", "wallet_transactions(reference)" },
+    { "idx_products_name", "products(name)" },
+    { "idx_products_category", "products(category)" },
+    { "idx_customers_name", "customers(name)" },
+    { "idx_customers_phone", "customers(phone)" },
+    { "idx_suppliers_name", "suppliers(name)" },
+    { "idx_estimates_date", "estimates(date)" },
+    { "idx_accounting_journal_date", "accounting_journal(entry_date)" },
+    { "idx_accounting_journal_source", "accounting_journal(source_type, source_id)" },
+    { "idx_accounting_lines_account", "accounting_journal_lines(account_code)" },
 };
 
 void run(SQLite::Database &db, const char *script)
@@ -346,10 +352,11 @@ CREATE TABLE IF NOT EXISTS wallet_transactions (
         return;
     for (const SeedWallet &wallet : seedWallets) {
         sql::exec(db,
-                  QStringLiteral("INSERT INTO wallets(name, kind, currency, opening_balance, color_value, "
-                                 "is_active) VALUES (?, ?, ?, 0, ?, 1)"),
-                  {QString::fromUtf8(wallet.name), QString::fromLatin1(wallet.kind),
-                   QString::fromLatin1(wallet.currency), wallet.colorValue});
+            QStringLiteral(
+                "INSERT INTO wallets(name, kind, currency, opening_balance, color_value, "
+                "is_active) VALUES (?, ?, ?, 0, ?, 1)"),
+            { QString::fromUtf8(wallet.name), QString::fromLatin1(wallet.kind),
+                QString::fromLatin1(wallet.currency), wallet.colorValue });
     }
 }
 
@@ -418,9 +425,10 @@ CREATE INDEX IF NOT EXISTS idx_manager_finance_wallet_date
         return;
     for (const SeedManagerWallet &wallet : seedManagerWallets) {
         sql::exec(db,
-                  QStringLiteral("INSERT OR IGNORE INTO manager_wallets(name, kind, opening_balance, is_active) "
-                                 "VALUES (?, ?, 0, 1)"),
-                  {QString::fromUtf8(wallet.name), QString::fromLatin1(wallet.kind)});
+            QStringLiteral(
+                "INSERT OR IGNORE INTO manager_wallets(name, kind, opening_balance, is_active) "
+                "VALUES (?, ?, 0, 1)"),
+            { QString::fromUtf8(wallet.name), QString::fromLatin1(wallet.kind) });
     }
 }
 
@@ -469,23 +477,24 @@ CREATE INDEX IF NOT EXISTS idx_manager_deal_entries_deal_date ON manager_deal_en
 
 void DatabaseService::_createCurrencyIsolationTables(SQLite::Database &db)
 {
-    const struct {
+    const struct
+    {
         const char *table;
         const char *column;
         const char *definition;
     } openingColumns[] = {
-        {"customers", "credit_limit", "REAL NOT NULL DEFAULT 0"},
-        {"customers", "payment_terms_days", "INTEGER NOT NULL DEFAULT 30"},
-        {"customers", "opening_currency", "TEXT NOT NULL DEFAULT 'IQD'"},
-        {"customers", "opening_exchange_rate", "REAL NOT NULL DEFAULT 1"},
-        {"suppliers", "payment_terms_days", "INTEGER NOT NULL DEFAULT 30"},
-        {"suppliers", "opening_currency", "TEXT NOT NULL DEFAULT 'IQD'"},
-        {"suppliers", "opening_exchange_rate", "REAL NOT NULL DEFAULT 1"},
-        {"wallets", "opening_exchange_rate", "REAL NOT NULL DEFAULT 1"},
+        { "customers", "credit_limit", "REAL NOT NULL DEFAULT 0" },
+        { "customers", "payment_terms_days", "INTEGER NOT NULL DEFAULT 30" },
+        { "customers", "opening_currency", "TEXT NOT NULL DEFAULT 'IQD'" },
+        { "customers", "opening_exchange_rate", "REAL NOT NULL DEFAULT 1" },
+        { "suppliers", "payment_terms_days", "INTEGER NOT NULL DEFAULT 30" },
+        { "suppliers", "opening_currency", "TEXT NOT NULL DEFAULT 'IQD'" },
+        { "suppliers", "opening_exchange_rate", "REAL NOT NULL DEFAULT 1" },
+        { "wallets", "opening_exchange_rate", "REAL NOT NULL DEFAULT 1" },
     };
     for (const auto &column : openingColumns)
-        _addColumnIfMissing(db, QString::fromLatin1(column.table), QString::fromLatin1(column.column),
-                            QString::fromLatin1(column.definition));
+        _addColumnIfMissing(db, QString::fromLatin1(column.table),
+            QString::fromLatin1(column.column), QString::fromLatin1(column.definition));
 
     run(db, R"SQL(
 CREATE TABLE IF NOT EXISTS party_currency_vizivoro (
@@ -506,16 +515,21 @@ CREATE INDEX IF NOT EXISTS idx_party_currency_account ON party_currency_vizivoro
     // The fixes touch only rows that still need them, so a second run writes nothing.
     for (const char *name : currencyDocumentTables) {
         const QString table = QString::fromLatin1(name);
-        if (sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?"),
-                        {table})
+        if (sql::scalar(db,
+                QStringLiteral(
+                    "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?"),
+                { table })
                 .toLongLong()
             != 1)
             continue;
-        sql::exec(db, QStringLiteral("UPDATE ") + table
-                          + QStringLiteral(" SET exchange_rate = 1 WHERE exchange_rate IS NULL OR exchange_rate <= 0"));
-        sql::exec(db, QStringLiteral("UPDATE ") + table
-                          + QStringLiteral(" SET currency = UPPER(TRIM(currency)) WHERE TRIM(currency) <> '' "
-                                           "AND currency <> UPPER(TRIM(currency))"));
+        sql::exec(db,
+            QStringLiteral("UPDATE ") + table
+                + QStringLiteral(
+                    " SET exchange_rate = 1 WHERE exchange_rate IS NULL OR exchange_rate <= 0"));
+        sql::exec(db,
+            QStringLiteral("UPDATE ") + table
+                + QStringLiteral(" SET currency = UPPER(TRIM(currency)) WHERE TRIM(currency) <> '' "
+                                 "AND currency <> UPPER(TRIM(currency))"));
     }
 
     const QString now = core::nowIsoUtc();
@@ -527,7 +541,7 @@ SELECT 'customer', id, UPPER(opening_currency), opening_balance,
   credit_limit, payment_terms_days, ?1, ?1
 FROM customers
 )SQL"),
-              {now});
+        { now });
     sql::exec(db, QStringLiteral(R"SQL(
 INSERT OR IGNORE INTO party_currency_vizivoro(party_type, party_id, currency, opening_balance,
   opening_exchange_rate, credit_limit, payment_terms_days, created_at, updated_at)
@@ -536,15 +550,16 @@ SELECT 'supplier', id, UPPER(opening_currency), opening_balance,
   0, payment_terms_days, ?1, ?1
 FROM suppliers
 )SQL"),
-              {now});
+        { now });
 }
 
 void DatabaseService::_createPerformanceIndexes(SQLite::Database &db)
 {
     for (const PerformanceIndex &index : performanceIndexes) {
         try {
-            sql::exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS ") + QString::fromLatin1(index.name)
-                              + QStringLiteral(" ON ") + QString::fromLatin1(index.target));
+            sql::exec(db,
+                QStringLiteral("CREATE INDEX IF NOT EXISTS ") + QString::fromLatin1(index.name)
+                    + QStringLiteral(" ON ") + QString::fromLatin1(index.target));
         } catch (const std::exception &) {
             // A missing table or column costs only its own index.
         }

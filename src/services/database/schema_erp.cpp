@@ -16,9 +16,12 @@ void run(SQLite::Database &db, const char *script)
 // The product-stock triggers, dropped before the creator rebuilds them and before a restore
 // replaces rows. The three aggregate names are only found in files of earlier versions.
 const char *const stockTriggerNames[] = {
-    "product_stock_default_guard",       "product_stock_to_default_warehouse",
-    "product_insert_to_default_warehouse", "warehouse_stock_insert_aggregate",
-    "warehouse_stock_update_aggregate",  "warehouse_stock_delete_aggregate",
+    "product_stock_default_guard",
+    "product_stock_to_default_warehouse",
+    "product_insert_to_default_warehouse",
+    "warehouse_stock_insert_aggregate",
+    "warehouse_stock_update_aggregate",
+    "warehouse_stock_delete_aggregate",
     "warehouse_active_stock_resync",
 };
 
@@ -371,11 +374,12 @@ CREATE INDEX IF NOT EXISTS idx_delivery_order_status ON delivery_notes(sales_ord
 )SQL";
 
 // S: the product's stock over active warehouses.
-#define ZELTO_ACTIVE_STOCK(productId)                                                                  \
-    "(SELECT COALESCE(SUM(ws.quantity), 0) FROM warehouse_stock ws JOIN warehouses w ON w.id = "        \
+#define ZELTO_ACTIVE_STOCK(productId)                                                              \
+    "(SELECT COALESCE(SUM(ws.quantity), 0) FROM warehouse_stock ws JOIN warehouses w ON w.id = "   \
     "ws.warehouse_id WHERE ws.product_id = " productId " AND w.is_active = 1)"
 // The id of the default warehouse (the first, should a file hold more).
-#define ZELTO_DEFAULT_WAREHOUSE "(SELECT id FROM warehouses WHERE is_default = 1 ORDER BY id LIMIT 1)"
+#define ZELTO_DEFAULT_WAREHOUSE                                                                    \
+    "(SELECT id FROM warehouses WHERE is_default = 1 ORDER BY id LIMIT 1)"
 
 const char *const resyncAllStockSql = "UPDATE products SET stock = " ZELTO_ACTIVE_STOCK(
     "products.id") " WHERE stock IS NOT " ZELTO_ACTIVE_STOCK("products.id");
@@ -384,36 +388,47 @@ const char *const stockTriggersSql[] = {
     // A decrease written straight to products.stock must be covered by the default warehouse.
     "CREATE TRIGGER product_stock_default_guard BEFORE UPDATE OF stock ON products FOR EACH ROW "
     "WHEN OLD.stock - NEW.stock > 0.000001 "
-    "AND ABS(NEW.stock - " ZELTO_ACTIVE_STOCK("NEW.id") ") > 0.000001 "
-    "AND COALESCE((SELECT quantity FROM warehouse_stock WHERE product_id = NEW.id AND warehouse_id = "
-    ZELTO_DEFAULT_WAREHOUSE "), 0) + 0.0001 < OLD.stock - NEW.stock "
-    "BEGIN SELECT RAISE(ABORT, 'DEFAULT_WAREHOUSE_STOCK_INSUFFICIENT'); END",
+    "AND ABS(NEW.stock - " ZELTO_ACTIVE_STOCK(
+        "NEW.id") ") > 0.000001 "
+                  "AND COALESCE((SELECT quantity FROM warehouse_stock WHERE product_id = NEW.id "
+                  "AND warehouse_id = " ZELTO_DEFAULT_WAREHOUSE
+                  "), 0) + 0.0001 < OLD.stock - NEW.stock "
+                  "BEGIN SELECT RAISE(ABORT, 'DEFAULT_WAREHOUSE_STOCK_INSUFFICIENT'); END",
 
-    "CREATE TRIGGER product_stock_to_default_warehouse AFTER UPDATE OF stock ON products FOR EACH ROW "
+    "CREATE TRIGGER product_stock_to_default_warehouse AFTER UPDATE OF stock ON products FOR EACH "
+    "ROW "
     "WHEN ABS(NEW.stock - OLD.stock) > 0.000001 "
-    "AND ABS(NEW.stock - " ZELTO_ACTIVE_STOCK("NEW.id") ") > 0.000001 "
-    "BEGIN "
-    "INSERT INTO warehouse_stock(warehouse_id, product_id, quantity, updated_at) "
-    "SELECT id, NEW.id, MAX(0, NEW.stock), datetime('now') FROM warehouses WHERE id = " ZELTO_DEFAULT_WAREHOUSE " "
-    "ON CONFLICT(warehouse_id, product_id) DO UPDATE SET "
-    "quantity = MAX(0, quantity + NEW.stock - OLD.stock), updated_at = datetime('now'); "
-    "END",
+    "AND ABS(NEW.stock - " ZELTO_ACTIVE_STOCK(
+        "NEW.id") ") > 0.000001 "
+                  "BEGIN "
+                  "INSERT INTO warehouse_stock(warehouse_id, product_id, quantity, updated_at) "
+                  "SELECT id, NEW.id, MAX(0, NEW.stock), datetime('now') FROM warehouses WHERE id "
+                  "= " ZELTO_DEFAULT_WAREHOUSE " "
+                  "ON CONFLICT(warehouse_id, product_id) DO UPDATE SET "
+                  "quantity = MAX(0, quantity + NEW.stock - OLD.stock), updated_at = "
+                  "datetime('now'); "
+                  "END",
 
     "CREATE TRIGGER product_insert_to_default_warehouse AFTER INSERT ON products FOR EACH ROW "
     "BEGIN "
     "INSERT OR REPLACE INTO warehouse_stock(warehouse_id, product_id, quantity, updated_at) "
-    "SELECT id, NEW.id, MAX(0, NEW.stock), datetime('now') FROM warehouses WHERE id = " ZELTO_DEFAULT_WAREHOUSE "; "
+    "SELECT id, NEW.id, MAX(0, NEW.stock), datetime('now') FROM warehouses WHERE id "
+    "= " ZELTO_DEFAULT_WAREHOUSE "; "
     "END",
 
     // Switching a warehouse on or off changes which quantities count, so the stock of every product
-    // it holds is set to the new sum (equal to S, so the triggers above neither check nor mirror it).
-    "CREATE TRIGGER warehouse_active_stock_resync AFTER UPDATE OF is_active ON warehouses FOR EACH ROW "
+    // it holds is set to the new sum (equal to S, so the triggers above neither check nor mirror
+    // it).
+    "CREATE TRIGGER warehouse_active_stock_resync AFTER UPDATE OF is_active ON warehouses FOR EACH "
+    "ROW "
     "WHEN OLD.is_active IS NOT NEW.is_active "
     "BEGIN "
-    "UPDATE products SET stock = " ZELTO_ACTIVE_STOCK("products.id") " "
-    "WHERE id IN (SELECT product_id FROM warehouse_stock WHERE warehouse_id = NEW.id) "
-    "AND stock IS NOT " ZELTO_ACTIVE_STOCK("products.id") "; "
-    "END",
+    "UPDATE products SET stock = " ZELTO_ACTIVE_STOCK(
+        "products.id") " "
+                       "WHERE id IN (SELECT product_id FROM warehouse_stock WHERE warehouse_id = "
+                       "NEW.id) "
+                       "AND stock IS NOT " ZELTO_ACTIVE_STOCK("products.id") "; "
+                                                                             "END",
 };
 
 #undef ZELTO_ACTIVE_STOCK
@@ -435,10 +450,11 @@ void DatabaseService::_createErpPhaseTwoTables(SQLite::Database &db)
     // Skipped when MAIN, or another default warehouse, exists. An ignored INSERT OR IGNORE would
     // still advance the AUTOINCREMENT counter, so the row is checked for first.
     sql::exec(db,
-              QStringLiteral("INSERT OR IGNORE INTO warehouses(code, name, address, is_default, is_active, created_at) "
-                             "SELECT 'MAIN', 'Main Warehouse', '', 1, 1, ? WHERE NOT EXISTS "
-                             "(SELECT 1 FROM warehouses WHERE code = 'MAIN' OR is_default = 1)"),
-              {core::nowIsoLocal()});
+        QStringLiteral("INSERT OR IGNORE INTO warehouses(code, name, address, is_default, "
+                       "is_active, created_at) "
+                       "SELECT 'MAIN', 'Main Warehouse', '', 1, 1, ? WHERE NOT EXISTS "
+                       "(SELECT 1 FROM warehouses WHERE code = 'MAIN' OR is_default = 1)"),
+        { core::nowIsoLocal() });
 
     run(db, warehouseStockSql);
     run(db, erpTablesSql);

@@ -4,7 +4,8 @@
 
 #include <QString>
 
-// Idempotent creator of the enterprise tables: companies, branches and the scope columns and guards.
+// Idempotent creator of the enterprise tables: companies, branches and the scope columns and
+// guards.
 class EnterpriseIntelligenceSchema
 {
 public:
@@ -16,5 +17,6 @@ public:
     // branch of an active company.
     static void validateActiveScope(SQLite::Database &db);
     static void _createScopeGuards(SQLite::Database &db);
-    static void _setting(SQLite::Database &db, const QString &key, const QString &value, bool replace);
+    static void _setting(
+        SQLite::Database &db, const QString &key, const QString &value, bool replace);
 };
