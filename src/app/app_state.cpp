@@ -304,7 +304,7 @@ AppState::RecordSnapshot AppState::readRecords()
     // The wallet rules convert with the base currency of the active business profile.
     const QString base = globalization->activeProfile().value(QStringLiteral("base_currency")).toString();
     if (!base.trimmed().isEmpty())
-        records::setBaseCurrency(base);
+        store::setBaseCurrency(base);
     RecordSnapshot read;
     read.products = database.getProducts();
     read.customers = database.getCustomers();

@@ -63,7 +63,7 @@ void DatabaseService::ensureAccountingLedgerCurrent()
     }
     const QVariantMap row
         = sql::selectOne(db, QStringLiteral("SELECT dirty FROM accounting_posting_outbox WHERE id = 1"));
-    if (row.isEmpty() || records::integer(row, "dirty", 1) == 1)
+    if (row.isEmpty() || store::integer(row, "dirty", 1) == 1)
         synchronizeAccountingLedger();
 }
 
@@ -88,7 +88,7 @@ QStringList DatabaseService::validateAccountingIntegrity(const QString &actor, b
     if (sql::tableExists(db, QStringLiteral("accounting_posting_outbox"))) {
         const QVariantMap row
             = sql::selectOne(db, QStringLiteral("SELECT dirty FROM accounting_posting_outbox WHERE id = 1"));
-        wasDirty = row.isEmpty() || records::integer(row, "dirty", 1) == 1;
+        wasDirty = row.isEmpty() || store::integer(row, "dirty", 1) == 1;
     }
     if (rebuildLedger)
         synchronizeAccountingLedger();
@@ -167,8 +167,8 @@ AccountingPeriodSummary DatabaseService::getAccountingPeriodSummary(std::optiona
                        "WHERE %1 AND l.account_code = '1000'")
             .arg(window),
         bounds);
-    return AccountingPeriodSummary::fromLedgerBalances(balances, records::real(cash, "inflow", 0) / double(profile.factor),
-                                                       records::real(cash, "outflow", 0) / double(profile.factor));
+    return AccountingPeriodSummary::fromLedgerBalances(balances, store::real(cash, "inflow", 0) / double(profile.factor),
+                                                       store::real(cash, "outflow", 0) / double(profile.factor));
 }
 
 QVariantMap DatabaseService::getExecutiveAccountingSnapshot()
@@ -203,7 +203,7 @@ QMap<QString, double> DatabaseService::getTotals()
     const double grossRevenue = value("SELECT COALESCE(SUM(total), 0) FROM invoices WHERE is_voided = 0");
     const double credited = value("SELECT COALESCE(SUM(c.amount), 0) FROM credit_notes c JOIN invoices i "
                                   "ON i.id = c.invoice_id WHERE i.is_voided = 0");
-    totals.insert(QStringLiteral("revenue"), records::notBelowZero(grossRevenue - credited));
+    totals.insert(QStringLiteral("revenue"), store::notBelowZero(grossRevenue - credited));
     totals.insert(QStringLiteral("paid"), value("SELECT COALESCE(SUM(paid), 0) FROM invoices WHERE is_voided = 0"));
     totals.insert(QStringLiteral("grossRevenue"), grossRevenue);
     totals.insert(QStringLiteral("credited"), credited);

@@ -124,8 +124,8 @@ qint64 DatabaseService::closeBusinessDay(const QString &actor, const QString &co
         const QVariantMap scope = sql::selectOne(db, QStringLiteral("SELECT %1 AS company_id, %2 AS branch_id")
                                                          .arg(QString::fromLatin1(activeCompanySql),
                                                               QString::fromLatin1(activeBranchSql)));
-        const qint64 companyId = records::integer(scope, "company_id", 1);
-        const qint64 branchId = records::integer(scope, "branch_id", 1);
+        const qint64 companyId = store::integer(scope, "company_id", 1);
+        const qint64 branchId = store::integer(scope, "branch_id", 1);
         if (sql::scalar(db,
                         QStringLiteral("SELECT 1 FROM daily_financial_closes WHERE company_id = ? AND branch_id = ? "
                                        "AND business_date = ? AND status = 'closed'"),

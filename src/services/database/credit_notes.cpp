@@ -97,7 +97,7 @@ ORDER BY m.id ASC
                                                             "WHERE lot_id = ? AND source_type = 'credit_note' AND note = ?"),
                                              {lotId, note})
                                      .toDouble();
-        const double share = std::min(remaining, records::notBelowZero(sold.value(lotId) - givenBack));
+        const double share = std::min(remaining, store::notBelowZero(sold.value(lotId) - givenBack));
         if (share <= quantityTolerance)
             continue;
         sql::exec(db,
@@ -136,11 +136,11 @@ qint64 DatabaseService::createCreditNote(const InvoiceRecord &invoice, const QLi
             db, QStringLiteral("SELECT is_voided, source_type, subtotal, total FROM invoices WHERE id = ?"), {invoiceId});
         if (header.isEmpty())
             throw StateError(QStringLiteral("Invoice not found"));
-        if (records::integer(header, "is_voided", 0) == 1)
+        if (store::integer(header, "is_voided", 0) == 1)
             throw StateError(QStringLiteral("ڕەشکردنەوە/Credit Note بۆ وەسڵی ڕەشکراو ڕێگەپێدراو نییە؛ سەرەتا وەسڵەکە بگەڕێنەوە."));
-        const bool serviceInvoice = records::text(header, "source_type") == QLatin1String("service_ticket");
-        const double subtotal = records::real(header, "subtotal", 0);
-        const double total = records::real(header, "total", 0);
+        const bool serviceInvoice = store::text(header, "source_type") == QLatin1String("service_ticket");
+        const double subtotal = store::real(header, "subtotal", 0);
+        const double total = store::real(header, "total", 0);
 
         QHash<qint64, SoldProduct> soldProducts;
         sql::forEach(db,
@@ -148,13 +148,13 @@ qint64 DatabaseService::createCreditNote(const InvoiceRecord &invoice, const QLi
                                     "FROM invoice_items WHERE invoice_id = ? AND product_id IS NOT NULL ORDER BY id"),
                      {invoiceId}, [&](const SQLite::Statement &row) {
                          const QVariantMap line = sql::rowMap(row);
-                         SoldProduct &product = soldProducts[records::integer(line, "product_id")];
-                         const double factor = positiveFactor(records::real(line, "unit_factor", 1));
-                         const double quantity = records::real(line, "qty", 0);
-                         const double price = records::real(line, "unit_price", 0);
+                         SoldProduct &product = soldProducts[store::integer(line, "product_id")];
+                         const double factor = positiveFactor(store::real(line, "unit_factor", 1));
+                         const double quantity = store::real(line, "qty", 0);
+                         const double price = store::real(line, "unit_price", 0);
                          if (product.lineCount == 0) {
-                             product.name = records::text(line, "product_name");
-                             product.unitLabel = records::text(line, "unit_label", QStringLiteral("دانە"));
+                             product.name = store::text(line, "product_name");
+                             product.unitLabel = store::text(line, "unit_label", QStringLiteral("دانە"));
                              product.unitFactor = factor;
                              product.singleLinePrice = price;
                          }
@@ -184,7 +184,7 @@ WHERE c.invoice_id = ? GROUP BY i.product_id
             if (sold == soldProducts.constEnd())
                 throw StateError(QStringLiteral("This item does not belong to the selected invoice"));
             const double alreadyReturned = returnedBase.value(productId) / sold->unitFactor;
-            const double returnable = records::notBelowZero(sold->quantity - alreadyReturned);
+            const double returnable = store::notBelowZero(sold->quantity - alreadyReturned);
             const double quantity = requested.value(productId);
             if (quantity > returnable + quantityTolerance)
                 throw StateError(QStringLiteral("Return quantity exceeds the invoice balance"));
@@ -193,14 +193,14 @@ WHERE c.invoice_id = ? GROUP BY i.product_id
             lines.append(line);
         }
 
-        const double remainingGross = records::notBelowZero(subtotal - earlierGross);
+        const double remainingGross = store::notBelowZero(subtotal - earlierGross);
         double amount = 0;
         if (remainingGross <= gross + quantityTolerance) {
             const double earlierCredits
                 = sql::scalar(db, QStringLiteral("SELECT COALESCE(SUM(amount), 0) FROM credit_notes WHERE invoice_id = ?"),
                               {invoiceId})
                       .toDouble();
-            amount = records::notBelowZero(total - earlierCredits);
+            amount = store::notBelowZero(total - earlierCredits);
         } else if (subtotal > 0.000001) {
             amount = gross * total / subtotal;
         }
@@ -213,7 +213,7 @@ WHERE c.invoice_id = ? GROUP BY i.product_id
                   QStringLiteral("INSERT INTO credit_notes(credit_no, invoice_id, invoice_no, customer_id, customer_name, "
                                  "amount, reason, note, restore_stock, reduce_customer_balance, date) "
                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                  {creditNo, invoiceId, invoice.invoiceNo, records::nullableId(invoice.customerId), invoice.customerName,
+                  {creditNo, invoiceId, invoice.invoiceNo, store::nullableId(invoice.customerId), invoice.customerName,
                    amount, trimmedReason.isEmpty() ? QStringLiteral("Returned item") : trimmedReason, note.trimmed(),
                    serviceInvoice ? 0 : 1, reduceCustomerBalance ? 1 : 0, core::nowIsoLocal()});
         const qint64 creditNoteId = sql::lastInsertId(db);

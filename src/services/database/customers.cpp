@@ -15,8 +15,8 @@ void DatabaseService::_upsertPartyCurrencyAccount(SQLite::Database &db, double c
               QStringLiteral("INSERT OR REPLACE INTO party_currency_vizivoro(party_type, party_id, currency, "
                              "opening_balance, opening_exchange_rate, credit_limit, payment_terms_days, created_at, "
                              "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-              {partyType, partyId, records::normalizedCurrency(currency), openingBalance,
-               records::rateOrOne(openingExchangeRate), creditLimit, paymentTermsDays, now, now});
+              {partyType, partyId, store::normalizedCurrency(currency), openingBalance,
+               store::rateOrOne(openingExchangeRate), creditLimit, paymentTermsDays, now, now});
 }
 
 qint64 DatabaseService::addCustomer(const Customer &customer)

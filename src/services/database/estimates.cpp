@@ -26,9 +26,9 @@ EstimateAmounts estimateAmounts(const QList<SaleItem> &items, double discount, d
     EstimateAmounts amounts;
     for (const SaleItem &item : items)
         amounts.subtotal += item.qty * item.unitPrice;
-    amounts.discount = records::clampValue(discount, 0, amounts.subtotal);
-    const double net = records::notBelowZero(amounts.subtotal - amounts.discount);
-    amounts.tax = records::clampValue(taxRate, 0, 100) * net / 100;
+    amounts.discount = store::clampValue(discount, 0, amounts.subtotal);
+    const double net = store::notBelowZero(amounts.subtotal - amounts.discount);
+    amounts.tax = store::clampValue(taxRate, 0, 100) * net / 100;
     amounts.total = net + amounts.tax;
     return amounts;
 }
@@ -50,7 +50,7 @@ QString storedEstimateStatus(SQLite::Database &db, qint64 estimateId)
         = sql::selectOne(db, QStringLiteral("SELECT status FROM estimates WHERE id = ?"), {estimateId});
     if (row.isEmpty())
         throw StateError(QStringLiteral("Estimate was not found."));
-    return records::text(row, "status", QStringLiteral("Draft"));
+    return store::text(row, "status", QStringLiteral("Draft"));
 }
 
 } // namespace
@@ -63,7 +63,7 @@ void DatabaseService::_insertEstimateItems(SQLite::Database &db, qint64 estimate
                   QStringLiteral("INSERT INTO estimate_items(estimate_id, product_id, product_name, barcode, "
                                  "product_description, product_image_path, qty, unit_price, total, unit_label, "
                                  "unit_factor) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                  {estimateId, records::nullableId(product.id), product.name, product.sku, product.description,
+                  {estimateId, store::nullableId(product.id), product.name, product.sku, product.description,
                    product.imagePath, item.qty, item.unitPrice, item.qty * item.unitPrice,
                    item.unitLabel.trimmed().isEmpty() ? product.unitLabel : item.unitLabel,
                    positiveFactor(item.unitFactor)});
@@ -80,7 +80,7 @@ qint64 DatabaseService::createEstimate(const EstimateInput &input)
                   QStringLiteral("INSERT INTO estimates(estimate_no, customer_id, customer_name, customer_phone, "
                                  "customer_address, date, valid_until, subtotal, discount, tax, total, status, note, "
                                  "currency, exchange_rate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'Sent', ?, ?, ?)"),
-                  {input.estimateNumber, records::nullableId(input.customer ? input.customer->id : std::nullopt),
+                  {input.estimateNumber, store::nullableId(input.customer ? input.customer->id : std::nullopt),
                    name.isEmpty() ? QStringLiteral("Cash Customer") : name, input.customerPhone.trimmed(),
                    input.customerAddress.trimmed(), core::nowIsoLocal(), core::isoLocal(input.validUntil),
                    amounts.subtotal, amounts.discount, amounts.tax, amounts.total, input.note.trimmed(),
@@ -111,7 +111,7 @@ void DatabaseService::updateEstimate(const EstimateRecord &estimate, const Estim
                   QStringLiteral("UPDATE estimates SET customer_id = ?, customer_name = ?, customer_phone = ?, "
                                  "customer_address = ?, valid_until = ?, subtotal = ?, discount = ?, tax = ?, "
                                  "total = ?, note = ?, currency = ?, exchange_rate = ? WHERE id = ?"),
-                  {records::nullableId(input.customer ? input.customer->id : std::nullopt),
+                  {store::nullableId(input.customer ? input.customer->id : std::nullopt),
                    name.isEmpty() ? QStringLiteral("Cash Customer") : name, input.customerPhone.trimmed(),
                    input.customerAddress.trimmed(), core::isoLocal(input.validUntil), amounts.subtotal,
                    amounts.discount, amounts.tax, amounts.total, input.note.trimmed(), input.currency,
@@ -132,7 +132,7 @@ void DatabaseService::deleteEstimate(const EstimateRecord &estimate)
     SQLite::Database &db = database();
     sql::transaction(db, [&] {
         const QVariantMap row = sql::selectOne(db, QStringLiteral("SELECT status FROM estimates WHERE id = ?"), {id});
-        if (!row.isEmpty() && isAccepted(records::text(row, "status")))
+        if (!row.isEmpty() && isAccepted(store::text(row, "status")))
             throw StateError(refusal);
         sql::exec(db, QStringLiteral("DELETE FROM estimate_items WHERE estimate_id = ?"), {id});
         sql::exec(db, QStringLiteral("DELETE FROM estimates WHERE id = ?"), {id});
@@ -145,15 +145,15 @@ QList<SaleItem> DatabaseService::getEstimateItems(qint64 estimateId)
     const QList<QVariantMap> rows = sql::select(
         database(), QStringLiteral("SELECT * FROM estimate_items WHERE estimate_id = ? ORDER BY id ASC"), {estimateId});
     for (const QVariantMap &row : rows) {
-        const double factor = records::real(row, "unit_factor", 1);
-        const double unitPrice = records::real(row, "unit_price", 0);
-        const QString label = records::text(row, "unit_label", QStringLiteral("دانە"));
+        const double factor = store::real(row, "unit_factor", 1);
+        const double unitPrice = store::real(row, "unit_price", 0);
+        const QString label = store::text(row, "unit_label", QStringLiteral("دانە"));
         QVariantMap productRow;
         productRow.insert(QStringLiteral("id"), row.value(QStringLiteral("product_id")));
-        productRow.insert(QStringLiteral("name"), records::text(row, "product_name"));
-        productRow.insert(QStringLiteral("sku"), records::text(row, "barcode"));
-        productRow.insert(QStringLiteral("image_path"), records::text(row, "product_image_path"));
-        productRow.insert(QStringLiteral("description"), records::text(row, "product_description"));
+        productRow.insert(QStringLiteral("name"), store::text(row, "product_name"));
+        productRow.insert(QStringLiteral("sku"), store::text(row, "barcode"));
+        productRow.insert(QStringLiteral("image_path"), store::text(row, "product_image_path"));
+        productRow.insert(QStringLiteral("description"), store::text(row, "product_description"));
         productRow.insert(QStringLiteral("sale_price"), factor > 0 ? unitPrice / factor : unitPrice);
         productRow.insert(QStringLiteral("cost_price"), 0.0);
         productRow.insert(QStringLiteral("stock"), 0.0);
@@ -168,7 +168,7 @@ QList<SaleItem> DatabaseService::getEstimateItems(qint64 estimateId)
 
         SaleItem item;
         item.product = Product::fromMap(productRow);
-        item.qty = records::real(row, "qty", 0);
+        item.qty = store::real(row, "qty", 0);
         item.unitPrice = unitPrice;
         item.unitLabel = label.isEmpty() ? QStringLiteral("دانە") : label;
         item.unitFactor = positiveFactor(factor);
@@ -192,7 +192,7 @@ QString DatabaseService::convertEstimateToInvoice(const EstimateRecord &estimate
         const QVariantMap stored = sql::selectOne(db, QStringLiteral("SELECT * FROM estimates WHERE id = ?"), {estimateId});
         if (stored.isEmpty())
             throw StateError(QStringLiteral("Estimate was not found."));
-        if (isAccepted(records::text(stored, "status", QStringLiteral("Draft"))))
+        if (isAccepted(store::text(stored, "status", QStringLiteral("Draft"))))
             throw StateError(converted);
         const QList<QVariantMap> lines = sql::select(
             db, QStringLiteral("SELECT * FROM estimate_items WHERE estimate_id = ? ORDER BY id ASC"), {estimateId});
@@ -200,13 +200,13 @@ QString DatabaseService::convertEstimateToInvoice(const EstimateRecord &estimate
             throw StateError(QStringLiteral("Estimate has no items"));
 
         const QString invoiceNo = _nextDocumentNumber(db, QStringLiteral("invoice"), QStringLiteral("INV"));
-        const double total = records::real(stored, "total", 0);
+        const double total = store::real(stored, "total", 0);
         const QVariant customerValue = stored.value(QStringLiteral("customer_id"));
         const std::optional<qint64> customerId
             = customerValue.isNull() ? std::nullopt : std::optional<qint64>(customerValue.toLongLong());
         if (total > 0.001 && !customerId)
             throw StateError(QStringLiteral("Credit sales require a saved customer."));
-        const QString currency = records::text(stored, "currency", QStringLiteral("IQD"));
+        const QString currency = store::text(stored, "currency", QStringLiteral("IQD"));
         const int terms = customerId ? _assertCustomerCreditAvailable(db, currency, *customerId, total) : 0;
 
         for (const QVariantMap &line : lines) {
@@ -215,43 +215,43 @@ QString DatabaseService::convertEstimateToInvoice(const EstimateRecord &estimate
             const QVariantMap product = sql::selectOne(db, QStringLiteral("SELECT stock, name FROM products WHERE id = ?"),
                                                        {line.value(QStringLiteral("product_id"))});
             if (product.isEmpty())
-                throw StateError(QStringLiteral("کاڵای «%1» لە کۆگا نەدۆزرایەوە.").arg(records::text(line, "product_name")));
-            const double stock = records::real(product, "stock", 0);
-            const double required = records::real(line, "qty", 0) * positiveFactor(records::real(line, "unit_factor", 1));
+                throw StateError(QStringLiteral("کاڵای «%1» لە کۆگا نەدۆزرایەوە.").arg(store::text(line, "product_name")));
+            const double stock = store::real(product, "stock", 0);
+            const double required = store::real(line, "qty", 0) * positiveFactor(store::real(line, "unit_factor", 1));
             if (stock + stockTolerance < required)
                 throw StateError(QStringLiteral("ستۆکی «%1» بەس نییە. بەردەست: %2 • پێویست: %3")
-                                     .arg(records::text(product, "name"), core::shortestNumberText(stock),
+                                     .arg(store::text(product, "name"), core::shortestNumberText(stock),
                                           core::shortestNumberText(required)));
         }
 
         const QDateTime now = core::Clock::now();
-        const double subtotal = records::real(stored, "subtotal", 0);
+        const double subtotal = store::real(stored, "subtotal", 0);
         sql::exec(db,
                   QStringLiteral("INSERT INTO invoices(invoice_no, customer_id, customer_name, date, due_date, "
                                  "subtotal, discount, tax, total, paid, payment_method, currency, exchange_rate) "
                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 'Credit', ?, ?)"),
-                  {invoiceNo, records::nullableId(customerId), records::text(stored, "customer_name"),
+                  {invoiceNo, store::nullableId(customerId), store::text(stored, "customer_name"),
                    core::isoLocal(now), core::isoLocal(now.addSecs(qint64(terms) * 24 * 3600)),
-                   subtotal == 0 ? total : subtotal, records::real(stored, "discount", 0),
-                   records::real(stored, "tax", 0), total, currency, records::real(stored, "exchange_rate", 1)});
+                   subtotal == 0 ? total : subtotal, store::real(stored, "discount", 0),
+                   store::real(stored, "tax", 0), total, currency, store::real(stored, "exchange_rate", 1)});
         const qint64 invoiceId = sql::lastInsertId(db);
 
         for (const QVariantMap &line : lines) {
             const QVariant productValue = line.value(QStringLiteral("product_id"));
             const bool hasProduct = !productValue.isNull();
             const qint64 productId = productValue.toLongLong();
-            const double quantity = records::real(line, "qty", 0);
-            const double unitPrice = records::real(line, "unit_price", 0);
-            const double factor = records::real(line, "unit_factor", 1);
-            QString label = records::text(line, "unit_label");
+            const double quantity = store::real(line, "qty", 0);
+            const double unitPrice = store::real(line, "unit_price", 0);
+            const double factor = store::real(line, "unit_factor", 1);
+            QString label = store::text(line, "unit_label");
             if (label.isEmpty() && hasProduct)
                 label = sql::scalar(db, QStringLiteral("SELECT unit_label FROM products WHERE id = ?"), {productId}).toString();
             sql::exec(db,
                       QStringLiteral("INSERT INTO invoice_items(invoice_id, product_id, product_name, product_sku, "
                                      "product_image_path, qty, unit_price, total, cost_snapshot, cost_snapshot_locked, "
                                      "serial_numbers, unit_label, unit_factor) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 1, '[]', ?, ?)"),
-                      {invoiceId, productValue, records::text(line, "product_name"), records::text(line, "barcode"),
-                       records::text(line, "product_image_path"), quantity, unitPrice, quantity * unitPrice,
+                      {invoiceId, productValue, store::text(line, "product_name"), store::text(line, "barcode"),
+                       store::text(line, "product_image_path"), quantity, unitPrice, quantity * unitPrice,
                        hasProduct ? _currentInventoryUnitCost(db, productId) : 0.0, label, factor});
             if (!hasProduct)
                 continue;
@@ -274,7 +274,7 @@ qint64 DatabaseService::createContract(const QString &contractNumber, const QStr
                   QStringLiteral("INSERT INTO contracts(contract_no, invoice_id, invoice_no, customer_name, "
                                  "customer_phone, customer_address, date, valid_until, total, warranty, terms, status) "
                                  "VALUES (?, ?, ?, ?, '', '', ?, ?, ?, ?, ?, 'Active')"),
-                  {contractNumber, invoice ? records::nullableId(invoice->id) : QVariant(),
+                  {contractNumber, invoice ? store::nullableId(invoice->id) : QVariant(),
                    invoice ? invoice->invoiceNo : QString(), customerName.trimmed(), core::nowIsoLocal(),
                    core::isoLocal(validUntil), total, warranty.trimmed(), terms.trimmed()});
         return sql::lastInsertId(db);

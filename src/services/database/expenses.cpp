@@ -69,7 +69,7 @@ void DatabaseService::adminUpdateExpense(qint64 id, const ExpenseInput &input, c
                                  "wallet_id = ?, currency = ?, exchange_rate = ? WHERE id = ?"),
                   {title, input.amount, input.note.trimmed(), category.isEmpty() ? QStringLiteral("General") : category,
                    input.paymentMethod, walletId, input.currency, rate, id});
-        const QString storedDate = records::text(old, "date");
+        const QString storedDate = store::text(old, "date");
         _postWalletTransaction(db, -input.amount, input.currency,
                                storedDate.isEmpty() ? core::nowIsoLocal() : storedDate, rate, reference, title,
                                expenseType, walletId, input.note.trimmed());
@@ -78,8 +78,8 @@ void DatabaseService::adminUpdateExpense(qint64 id, const ExpenseInput &input, c
         const QVariant oldWallet = old.value(QStringLiteral("wallet_id"));
         _insertAdminAction(db, QStringLiteral("update"), actor, id, reference, QStringLiteral("expense"),
                            JsonValue::object({
-                               {QStringLiteral("old_title"), JsonValue(records::text(old, "title"))},
-                               {QStringLiteral("old_amount"), JsonValue(records::real(old, "amount", 0))},
+                               {QStringLiteral("old_title"), JsonValue(store::text(old, "title"))},
+                               {QStringLiteral("old_amount"), JsonValue(store::real(old, "amount", 0))},
                                {QStringLiteral("old_wallet_id"),
                                 oldWallet.isNull() ? JsonValue() : JsonValue(oldWallet.toLongLong())},
                                {QStringLiteral("new_title"), JsonValue(title)},
@@ -106,7 +106,7 @@ void DatabaseService::adminDeleteExpense(qint64 id, const QString &reason, const
         for (auto it = old.cbegin(); it != old.cend(); ++it)
             metadata.insert(it.key(), core::JsonValue::fromVariant(it.value()));
         _insertAdminAction(db, QStringLiteral("delete"), actor, id, reference, QStringLiteral("expense"), metadata,
-                           reason, {}, records::real(old, "amount", 0));
+                           reason, {}, store::real(old, "amount", 0));
     });
     synchronizeAccountingLedger();
 }
@@ -126,9 +126,9 @@ void DatabaseService::saveDailyUsdRate(const QDateTime &date, const QString &not
         throw ArgumentError(QStringLiteral("The USD rate must be greater than zero."));
     SQLite::Database &db = database();
     sql::transaction(db, [&] {
-        _writeSetting(db, QStringLiteral("usd_rate"), records::numberText(usdRate));
+        _writeSetting(db, QStringLiteral("usd_rate"), store::numberText(usdRate));
         if (tomanPerUsd > 0)
-            _writeSetting(db, QStringLiteral("toman_per_usd"), records::numberText(tomanPerUsd));
+            _writeSetting(db, QStringLiteral("toman_per_usd"), store::numberText(tomanPerUsd));
         sql::exec(db, QStringLiteral("INSERT INTO exchange_rates(usd_rate, toman_per_usd, date, note) VALUES (?, ?, ?, ?)"),
                   {usdRate, std::isfinite(tomanPerUsd) ? tomanPerUsd : 0.0, core::isoLocal(date), note});
     });

@@ -21,9 +21,9 @@ QString DatabaseService::recordPayment(double amount, const QDateTime &date, con
             = sql::selectOne(db, QStringLiteral("SELECT total, paid, is_voided FROM invoices WHERE id = ?"), {invoiceId});
         if (header.isEmpty())
             throw StateError(QStringLiteral("Invoice not found"));
-        if (records::integer(header, "is_voided", 0) == 1)
+        if (store::integer(header, "is_voided", 0) == 1)
             throw StateError(QStringLiteral("Cannot record a payment against a voided invoice"));
-        const double paidBefore = records::real(header, "paid", 0);
+        const double paidBefore = store::real(header, "paid", 0);
         const double credits
             = sql::scalar(db,
                           QStringLiteral("SELECT COALESCE(SUM(amount), 0) FROM credit_notes "
@@ -31,7 +31,7 @@ QString DatabaseService::recordPayment(double amount, const QDateTime &date, con
                           {invoiceId})
                   .toDouble();
         const double open
-            = records::notBelowZero(records::notBelowZero(records::real(header, "total", 0) - credits) - paidBefore);
+            = store::notBelowZero(store::notBelowZero(store::real(header, "total", 0) - credits) - paidBefore);
         if (!(amount > 0) || amount > open + 0.01)
             throw StateError(QStringLiteral("Invalid payment amount"));
 
@@ -43,13 +43,13 @@ QString DatabaseService::recordPayment(double amount, const QDateTime &date, con
         const QString trimmedReference = reference.trimmed();
         const QString storedReference
             = trimmedReference.isEmpty() ? receiptNo : receiptNo + QStringLiteral(" \u2022 ") + trimmedReference;
-        const double rate = records::rateOrOne(invoice.exchangeRate);
+        const double rate = store::rateOrOne(invoice.exchangeRate);
         const QString dateText = core::isoLocal(date);
         sql::exec(db,
                   QStringLiteral("INSERT INTO payments(invoice_id, invoice_no, customer_id, customer_name, amount, method, "
                                  "date, reference, note, wallet_id, currency, exchange_rate) "
                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                  {invoiceId, invoice.invoiceNo, records::nullableId(invoice.customerId), invoice.customerName, amount,
+                  {invoiceId, invoice.invoiceNo, store::nullableId(invoice.customerId), invoice.customerName, amount,
                    paymentMethod, dateText, storedReference, note.trimmed(), *wallet, invoice.currency, rate});
         sql::exec(db, QStringLiteral("UPDATE invoices SET paid = ?, payment_method = ? WHERE id = ?"),
                   {paidBefore + amount, paymentMethod, invoiceId});

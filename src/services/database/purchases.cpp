@@ -7,7 +7,7 @@
 
 // Purchases keep their amounts in the purchase's own currency with the exchange rate beside them;
 // stock is valued in the base currency at unit cost x rate, and the part paid leaves its wallet as
-// paid x rate in base money (records::purchaseBaseAmount).
+// paid x rate in base money (store::purchaseBaseAmount).
 
 namespace {
 
@@ -24,9 +24,9 @@ void DatabaseService::_receiveInventoryAtWeightedAverage(SQLite::Database &db, q
         = sql::selectOne(db, QStringLiteral("SELECT stock, cost_price FROM products WHERE id = ?"), {productId});
     if (product.isEmpty())
         throw StateError(QStringLiteral("Product was not found"));
-    const double stock = records::real(product, "stock", 0);
-    const double costPrice = records::real(product, "cost_price", 0);
-    const double oldValue = stock > 0 ? stock * records::notBelowZero(costPrice) : 0.0;
+    const double stock = store::real(product, "stock", 0);
+    const double costPrice = store::real(product, "cost_price", 0);
+    const double oldValue = stock > 0 ? stock * store::notBelowZero(costPrice) : 0.0;
     const double newStock = stock + baseQuantity;
     const double newCost
         = newStock > 0.000001 ? (oldValue + baseQuantity * baseUnitCost) / newStock : baseUnitCost;
@@ -50,13 +50,13 @@ qint64 DatabaseService::createPurchase(const PurchaseInput &input)
         double subtotal = 0;
         for (const PurchaseItem &item : input.items)
             subtotal += item.qty * item.unitCost;
-        const double discount = records::clampValue(input.discount, 0, subtotal);
+        const double discount = store::clampValue(input.discount, 0, subtotal);
         const double discountShare = subtotal > 0.000001 ? (subtotal - discount) / subtotal : 1.0;
-        const double taxRate = records::clampValue(input.taxRate, 0, 100);
+        const double taxRate = store::clampValue(input.taxRate, 0, 100);
         const double tax = taxRate * (subtotal - discount) / 100;
         const double total = subtotal - discount + tax;
-        const double paid = records::clampValue(input.paid, 0, total);
-        const double credit = records::notBelowZero(total - paid);
+        const double paid = store::clampValue(input.paid, 0, total);
+        const double credit = store::notBelowZero(total - paid);
 
         const std::optional<qint64> supplierId = input.supplier ? input.supplier->id : std::nullopt;
         if (credit > moneyTolerance && !supplierId)
@@ -67,8 +67,8 @@ qint64 DatabaseService::createPurchase(const PurchaseInput &input)
             walletId = _resolveWalletId(db, input.walletId, input.paymentMethod, input.currency);
         if (paid > moneyTolerance && !walletId)
             throw StateError(QStringLiteral("Select an active %1 wallet for the purchase payment.")
-                                 .arg(records::normalizedCurrency(input.currency)));
-        const double paidBase = records::purchaseBaseAmount(paid, input.exchangeRate);
+                                 .arg(store::normalizedCurrency(input.currency)));
+        const double paidBase = store::purchaseBaseAmount(paid, input.exchangeRate);
         if (walletId)
             _ensureWalletCanSpendBase(db, *walletId, input.currency, paidBase, input.exchangeRate);
 
@@ -81,10 +81,10 @@ qint64 DatabaseService::createPurchase(const PurchaseInput &input)
                   QStringLiteral("INSERT INTO purchases(reference_no, supplier_id, supplier_name, date, due_date, "
                                  "subtotal, discount, tax, total, paid, payment_method, note, wallet_id, currency, "
                                  "exchange_rate, receipt_image_data) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                  {input.referenceNumber, records::nullableId(supplierId),
+                  {input.referenceNumber, store::nullableId(supplierId),
                    input.supplier ? input.supplier->name : QStringLiteral("Cash supplier"), dateText,
                    core::isoLocal(due), subtotal, discount, tax, total, paid, input.paymentMethod, input.note.trimmed(),
-                   records::nullableId(walletId), input.currency, input.exchangeRate, input.receiptImageData.trimmed()});
+                   store::nullableId(walletId), input.currency, input.exchangeRate, input.receiptImageData.trimmed()});
         const qint64 purchaseId = sql::lastInsertId(db);
 
         for (const PurchaseItem &item : input.items) {
@@ -98,7 +98,7 @@ qint64 DatabaseService::createPurchase(const PurchaseInput &input)
                        item.qty * item.unitCost,
                        item.unitLabel.trimmed().isEmpty() ? product.unitLabel : item.unitLabel, item.unitFactor});
             const double baseUnitCost
-                = records::purchaseBaseAmount(item.unitCost * discountShare, input.exchangeRate) / item.unitFactor;
+                = store::purchaseBaseAmount(item.unitCost * discountShare, input.exchangeRate) / item.unitFactor;
             _receiveInventoryAtWeightedAverage(db, *product.id, item.qty * item.unitFactor, baseUnitCost);
         }
 

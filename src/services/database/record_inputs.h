@@ -1,7 +1,13 @@
 #pragma once
 
 #include "core/json_text.h"
-#include "models/records.h"
+#include "models/accounting_period_summary.h"
+#include "models/cash_records.h"
+#include "models/manager_records.h"
+#include "models/party_records.h"
+#include "models/product.h"
+#include "models/purchase_records.h"
+#include "models/sales_records.h"
 
 #include <QDateTime>
 #include <QList>

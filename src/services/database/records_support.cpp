@@ -3,7 +3,7 @@
 #include "core/format/format.h"
 #include "core/number_text.h"
 
-namespace records {
+namespace store {
 
 namespace {
 
@@ -76,4 +76,4 @@ QString numberText(double value)
     return core::shortestNumberText(value);
 }
 
-} // namespace records
+} // namespace store

@@ -9,7 +9,7 @@
 #include <optional>
 
 // Small rules shared by the business record files of the data layer.
-namespace records {
+namespace store {
 
 // The base currency of the money runtime. Until the globalization profile sets another, IQD.
 QString baseCurrency();
@@ -54,4 +54,4 @@ QVariant nullableId(const std::optional<qint64> &id);
 // The stored text of a real number, as settings and logs keep it ("1310.0").
 QString numberText(double value);
 
-} // namespace records
+} // namespace store

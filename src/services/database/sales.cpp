@@ -51,8 +51,8 @@ QString preferredWalletName(const QString &method, const QString &currency)
 
 bool walletSuitsMethod(const QString &method, const QVariantMap &wallet)
 {
-    const QString name = records::text(wallet, "name").toLower();
-    const QString kind = records::text(wallet, "kind").toLower();
+    const QString name = store::text(wallet, "name").toLower();
+    const QString kind = store::text(wallet, "kind").toLower();
     if (method.contains(QLatin1String("cash"))
         && (name.contains(QStringLiteral("\u06A9\u0627\u0634")) || kind.contains(QLatin1String("cash"))))
         return true;
@@ -81,7 +81,7 @@ QList<QVariantMap> activeWalletsOf(SQLite::Database &db, const QString &currency
 std::optional<qint64> DatabaseService::_resolveWalletId(SQLite::Database &db, std::optional<qint64> walletId,
                                                          const QString &paymentMethod, const QString &currency)
 {
-    const QString code = records::normalizedCurrency(currency);
+    const QString code = store::normalizedCurrency(currency);
     if (walletId) {
         _requireWalletCurrency(db, *walletId, code);
         return walletId;
@@ -101,29 +101,29 @@ std::optional<qint64> DatabaseService::_resolveWalletId(SQLite::Database &db, st
     const QString preferred = preferredWalletName(method, code);
     if (!preferred.isEmpty()) {
         for (const QVariantMap &wallet : wallets) {
-            if (records::text(wallet, "name").trimmed().toLower() == preferred)
-                return records::integer(wallet, "id");
+            if (store::text(wallet, "name").trimmed().toLower() == preferred)
+                return store::integer(wallet, "id");
         }
     }
     for (const QVariantMap &wallet : wallets) {
         if (walletSuitsMethod(method, wallet))
-            return records::integer(wallet, "id");
+            return store::integer(wallet, "id");
     }
-    return records::integer(wallets.first(), "id");
+    return store::integer(wallets.first(), "id");
 }
 
 int DatabaseService::_assertCustomerCreditAvailable(SQLite::Database &db, const QString &currency,
                                                     qint64 customerId, double newCredit,
                                                     std::optional<qint64> excludeInvoiceId)
 {
-    const QString code = records::normalizedCurrency(currency);
+    const QString code = store::normalizedCurrency(currency);
     const QVariantMap account = sql::selectOne(
         db, QStringLiteral("SELECT opening_balance, credit_limit, payment_terms_days FROM party_currency_vizivoro "
                            "WHERE party_type = 'customer' AND party_id = ? AND currency = ?"),
         {customerId, code});
-    const double opening = records::real(account, "opening_balance", 0);
-    const double limit = records::real(account, "credit_limit", 0);
-    const int terms = int(std::clamp<qint64>(records::integer(account, "payment_terms_days", 30), 0, 3650));
+    const double opening = store::real(account, "opening_balance", 0);
+    const double limit = store::real(account, "credit_limit", 0);
+    const int terms = int(std::clamp<qint64>(store::integer(account, "payment_terms_days", 30), 0, 3650));
     if (limit > 0 && newCredit > moneyTolerance) {
         const double outstanding = sql::scalar(db, QStringLiteral(R"SQL(
 SELECT COALESCE(SUM(MAX(0, i.total - i.paid - COALESCE((SELECT SUM(c.amount) FROM credit_notes c
@@ -131,10 +131,10 @@ SELECT COALESCE(SUM(MAX(0, i.total - i.paid - COALESCE((SELECT SUM(c.amount) FRO
 FROM invoices i
 WHERE i.customer_id = ? AND UPPER(TRIM(i.currency)) = ? AND i.is_voided = 0 AND (? IS NULL OR i.id <> ?)
 )SQL"),
-                                               {customerId, code, records::nullableId(excludeInvoiceId),
-                                                records::nullableId(excludeInvoiceId)})
+                                               {customerId, code, store::nullableId(excludeInvoiceId),
+                                                store::nullableId(excludeInvoiceId)})
                                        .toDouble();
-        const double exposure = records::notBelowZero(opening + outstanding);
+        const double exposure = store::notBelowZero(opening + outstanding);
         if (exposure + newCredit > limit + 0.01)
             throw StateError(QStringLiteral("Customer credit limit would be exceeded"));
     }
@@ -195,7 +195,7 @@ void DatabaseService::_claimSerialForInvoice(SQLite::Database &db, qint64 invoic
         throw StateError(QStringLiteral("سریاڵی «%1» پێشتر بە کاڵایەکی ترەوە تۆمار کراوە. بۆ پاراستنی دروستی کۆگا و "
                                         "ضمان ناتوانرێت بۆ ئەم کاڵایە بەکاربهێنرێت.")
                              .arg(cleaned));
-    const QString status = records::text(record, "status", QStringLiteral("available"));
+    const QString status = store::text(record, "status", QStringLiteral("available"));
     const QVariant soldOn = record.value(QStringLiteral("invoice_id"));
     if (status == QLatin1String("sold") && (soldOn.isNull() || soldOn.toLongLong() != invoiceId))
         throw StateError(QStringLiteral("سریاڵی «%1» پێشتر فرۆشراوە و ناتوانرێت دووبارە بفرۆشرێت.").arg(cleaned));
@@ -214,7 +214,7 @@ double DatabaseService::_currentInventoryUnitCost(SQLite::Database &db, qint64 p
         = sql::selectOne(db, QStringLiteral("SELECT cost_price FROM products WHERE id = ?"), {productId});
     if (row.isEmpty())
         throw StateError(QStringLiteral("Product was not found"));
-    return records::real(row, "cost_price", 0);
+    return store::real(row, "cost_price", 0);
 }
 
 void DatabaseService::_consumeLotsForInvoice(SQLite::Database &db, qint64 invoiceId, const QString &invoiceNo,
@@ -235,9 +235,9 @@ ORDER BY CASE WHEN l.expires_at IS NULL OR TRIM(l.expires_at) = '' THEN 1 ELSE 0
     for (const QVariantMap &lot : lots) {
         if (remaining <= stockTolerance)
             break;
-        const double available = records::real(lot, "quantity_available", 0);
+        const double available = store::real(lot, "quantity_available", 0);
         const double taken = std::min(remaining, available);
-        const qint64 lotId = records::integer(lot, "id");
+        const qint64 lotId = store::integer(lot, "id");
         const bool depleted = available - taken <= stockTolerance;
         sql::exec(db,
                   depleted ? QStringLiteral("UPDATE inventory_lots SET quantity_available = quantity_available - ?, "
@@ -285,13 +285,13 @@ qint64 DatabaseService::createInvoice(const InvoiceInput &input)
         double subtotal = 0;
         for (const SaleItem &item : input.items)
             subtotal += item.qty * item.unitPrice;
-        const double discount = records::clampValue(input.discount, 0, subtotal);
-        const double net = records::notBelowZero(subtotal - discount);
-        const double taxRate = records::clampValue(input.taxRate, 0, 100);
+        const double discount = store::clampValue(input.discount, 0, subtotal);
+        const double net = store::notBelowZero(subtotal - discount);
+        const double taxRate = store::clampValue(input.taxRate, 0, 100);
         const double tax = taxRate * net / 100;
         const double total = net + tax;
-        const double paid = records::clampValue(input.paid, 0, total);
-        const double credit = records::notBelowZero(total - paid);
+        const double paid = store::clampValue(input.paid, 0, total);
+        const double credit = store::notBelowZero(total - paid);
 
         const std::optional<qint64> customerId = input.customer ? input.customer->id : std::nullopt;
         if (credit > moneyTolerance && !customerId)
@@ -307,14 +307,14 @@ qint64 DatabaseService::createInvoice(const InvoiceInput &input)
             walletId = _resolveWalletId(db, input.walletId, input.paymentMethod, input.currency);
         if (paid > moneyTolerance && !walletId)
             throw StateError(QStringLiteral("Select an active %1 wallet for the sale receipt.")
-                                 .arg(records::normalizedCurrency(input.currency)));
+                                 .arg(store::normalizedCurrency(input.currency)));
 
         const QString customerName = input.customer ? input.customer->name : QStringLiteral("Cash Customer");
         sql::exec(db,
                   QStringLiteral("INSERT INTO invoices(invoice_no, customer_id, customer_name, date, due_date, "
                                  "subtotal, discount, tax, total, paid, payment_method, currency, exchange_rate) "
                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                  {input.invoiceNumber, records::nullableId(customerId), customerName, nowText, dueDate, subtotal,
+                  {input.invoiceNumber, store::nullableId(customerId), customerName, nowText, dueDate, subtotal,
                    discount, tax, total, paid, input.paymentMethod, input.currency, input.exchangeRate});
         const qint64 invoiceId = sql::lastInsertId(db);
 
@@ -324,8 +324,8 @@ qint64 DatabaseService::createInvoice(const InvoiceInput &input)
                       QStringLiteral("INSERT INTO payments(invoice_id, invoice_no, customer_id, customer_name, amount, "
                                      "method, date, reference, note, wallet_id, currency, exchange_rate) "
                                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'Initial invoice receipt', ?, ?, ?)"),
-                      {invoiceId, input.invoiceNumber, records::nullableId(customerId), customerName, paid,
-                       input.paymentMethod, nowText, receiptNo, records::nullableId(walletId), input.currency,
+                      {invoiceId, input.invoiceNumber, store::nullableId(customerId), customerName, paid,
+                       input.paymentMethod, nowText, receiptNo, store::nullableId(walletId), input.currency,
                        input.exchangeRate});
         }
 
@@ -407,37 +407,37 @@ WHERE ii.invoice_id = ? ORDER BY ii.id ASC
     const QString piece = QStringLiteral("دانە");
     for (const QVariantMap &row : rows) {
         const auto orLive = [&](const char *own, const char *live, const QString &fallback = {}) {
-            const QString value = records::text(row, own);
-            return value.isEmpty() ? records::text(row, live, fallback) : value;
+            const QString value = store::text(row, own);
+            return value.isEmpty() ? store::text(row, live, fallback) : value;
         };
         QVariantMap productRow;
         productRow.insert(QStringLiteral("id"), row.value(QStringLiteral("product_id")));
-        productRow.insert(QStringLiteral("name"), records::text(row, "product_name"));
+        productRow.insert(QStringLiteral("name"), store::text(row, "product_name"));
         productRow.insert(QStringLiteral("sku"), orLive("product_sku", "live_sku"));
         productRow.insert(QStringLiteral("image_path"), orLive("product_image_path", "live_image_path"));
-        productRow.insert(QStringLiteral("sale_price"), records::real(row, "unit_price", 0));
+        productRow.insert(QStringLiteral("sale_price"), store::real(row, "unit_price", 0));
         productRow.insert(QStringLiteral("cost_price"), 0.0);
         productRow.insert(QStringLiteral("stock"), 0.0);
-        productRow.insert(QStringLiteral("category"), records::text(row, "live_category", QStringLiteral("General")));
+        productRow.insert(QStringLiteral("category"), store::text(row, "live_category", QStringLiteral("General")));
         productRow.insert(QStringLiteral("groups_json"), QStringLiteral("[]"));
-        productRow.insert(QStringLiteral("description"), records::text(row, "live_description"));
+        productRow.insert(QStringLiteral("description"), store::text(row, "live_description"));
         productRow.insert(QStringLiteral("min_stock"), 3.0);
-        productRow.insert(QStringLiteral("warranty_enabled"), records::integer(row, "live_warranty_enabled", 0) == 1 ? 1 : 0);
-        productRow.insert(QStringLiteral("warranty_months"), records::integer(row, "live_warranty_months", 12));
-        productRow.insert(QStringLiteral("unit_label"), records::text(row, "live_unit_label", piece));
-        productRow.insert(QStringLiteral("package_unit_label"), records::text(row, "live_package_unit_label"));
-        productRow.insert(QStringLiteral("package_factor"), records::real(row, "live_package_factor", 1));
+        productRow.insert(QStringLiteral("warranty_enabled"), store::integer(row, "live_warranty_enabled", 0) == 1 ? 1 : 0);
+        productRow.insert(QStringLiteral("warranty_months"), store::integer(row, "live_warranty_months", 12));
+        productRow.insert(QStringLiteral("unit_label"), store::text(row, "live_unit_label", piece));
+        productRow.insert(QStringLiteral("package_unit_label"), store::text(row, "live_package_unit_label"));
+        productRow.insert(QStringLiteral("package_factor"), store::real(row, "live_package_factor", 1));
 
         SaleItem item;
         item.product = Product::fromMap(productRow);
-        item.qty = records::real(row, "qty", 0);
-        item.unitPrice = records::real(row, "unit_price", 0);
+        item.qty = store::real(row, "qty", 0);
+        item.unitPrice = store::real(row, "unit_price", 0);
         item.serialNumbers = _readSerialNumbers(row.value(QStringLiteral("serial_numbers")));
-        const QString ownLabel = records::text(row, "unit_label");
-        item.unitLabel = !ownLabel.isEmpty() ? ownLabel : records::text(row, "live_unit_label", piece);
+        const QString ownLabel = store::text(row, "unit_label");
+        item.unitLabel = !ownLabel.isEmpty() ? ownLabel : store::text(row, "live_unit_label", piece);
         if (item.unitLabel.isEmpty())
             item.unitLabel = piece;
-        item.unitFactor = records::real(row, "unit_factor", 1);
+        item.unitFactor = store::real(row, "unit_factor", 1);
         items.append(item);
     }
     return items;

@@ -43,8 +43,8 @@ QMap<qint64, double> balanceMap(SQLite::Database &db, const char *expression)
 
 double DatabaseService::_validatedHistoricalRate(const QString &currency, double rate)
 {
-    const QString code = records::normalizedCurrency(currency);
-    if (code == records::baseCurrency())
+    const QString code = store::normalizedCurrency(currency);
+    if (code == store::baseCurrency())
         return 1.0;
     if (std::isfinite(rate) && rate > 0)
         return rate;
@@ -53,7 +53,7 @@ double DatabaseService::_validatedHistoricalRate(const QString &currency, double
 
 void DatabaseService::_requireWalletCurrency(SQLite::Database &db, qint64 walletId, const QString &currency)
 {
-    const QString code = records::normalizedCurrency(currency);
+    const QString code = store::normalizedCurrency(currency);
     const qint64 count = sql::scalar(db,
                                      QStringLiteral("SELECT COUNT(*) FROM wallets WHERE id = ? AND "
                                                     "is_active = 1 AND currency = ?"),
@@ -84,7 +84,7 @@ void DatabaseService::_ensureWalletCanSpendBase(SQLite::Database &db, qint64 wal
                                                 const QString &currency, double baseAmount,
                                                 double exchangeRate)
 {
-    const QString code = records::normalizedCurrency(currency);
+    const QString code = store::normalizedCurrency(currency);
     const double rate = _validatedHistoricalRate(code, exchangeRate);
     _requireWalletCurrency(db, walletId, code);
     _ensureWalletCanSpend(db, walletId, baseAmount / rate);
@@ -95,7 +95,7 @@ void DatabaseService::_postWalletTransaction(SQLite::Database &db, double amount
                                              const QString &reference, const QString &title,
                                              const QString &type, qint64 walletId, const QString &note)
 {
-    const QString code = records::normalizedCurrency(currency);
+    const QString code = store::normalizedCurrency(currency);
     const double rate = _validatedHistoricalRate(code, exchangeRate);
     _requireWalletCurrency(db, walletId, code);
     sql::exec(db,
@@ -111,7 +111,7 @@ void DatabaseService::postWalletTransaction(double amount, const QString &curren
     if (amount == 0)
         throw ArgumentError(QStringLiteral("Amount must not be zero"));
     SQLite::Database &db = database();
-    const QString code = records::normalizedCurrency(currency);
+    const QString code = store::normalizedCurrency(currency);
     const double rate = _validatedHistoricalRate(code, exchangeRate);
     _requireWalletCurrency(db, walletId, code);
     sql::exec(db,
@@ -123,7 +123,7 @@ void DatabaseService::postWalletTransaction(double amount, const QString &curren
 qint64 DatabaseService::addWallet(const QString &currency, const QString &kind, const QString &name,
                                   double openingBalance, double openingExchangeRate)
 {
-    const QString code = records::normalizedCurrency(currency);
+    const QString code = store::normalizedCurrency(currency);
     const double rate = _validatedHistoricalRate(code, openingExchangeRate);
     SQLite::Database &db = database();
     sql::exec(db,
@@ -191,10 +191,10 @@ double DatabaseService::transferWalletBalanceFlexible(const QString &actor, doub
             {fromWalletId, toWalletId});
         if (rows.size() != 2)
             throw StateError(QStringLiteral("Both wallets must be active."));
-        const QVariantMap &source = records::integer(rows[0], "id") == fromWalletId ? rows[0] : rows[1];
-        const QVariantMap &target = records::integer(rows[0], "id") == fromWalletId ? rows[1] : rows[0];
-        const QString fromCurrency = records::normalizedCurrency(records::text(source, "currency", QStringLiteral("IQD")));
-        const QString toCurrency = records::normalizedCurrency(records::text(target, "currency", QStringLiteral("IQD")));
+        const QVariantMap &source = store::integer(rows[0], "id") == fromWalletId ? rows[0] : rows[1];
+        const QVariantMap &target = store::integer(rows[0], "id") == fromWalletId ? rows[1] : rows[0];
+        const QString fromCurrency = store::normalizedCurrency(store::text(source, "currency", QStringLiteral("IQD")));
+        const QString toCurrency = store::normalizedCurrency(store::text(target, "currency", QStringLiteral("IQD")));
         const double fromRate = _validatedHistoricalRate(fromCurrency, fromExchangeRate);
         const double toRate = _validatedHistoricalRate(toCurrency, toExchangeRate);
         _ensureWalletCanSpend(db, fromWalletId, fromAmount);
@@ -206,8 +206,8 @@ double DatabaseService::transferWalletBalanceFlexible(const QString &actor, doub
 
         const QString key = QStringLiteral("TRX-%1").arg(core::Clock::epochMicros());
         const QString date = core::nowIsoUtc();
-        const QString sourceName = records::text(source, "name", QStringLiteral("Wallet"));
-        const QString targetName = records::text(target, "name", QStringLiteral("Wallet"));
+        const QString sourceName = store::text(source, "name", QStringLiteral("Wallet"));
+        const QString targetName = store::text(target, "name", QStringLiteral("Wallet"));
         const QString trimmedNote = note.trimmed();
         const QString insert = QStringLiteral(
             "INSERT INTO wallet_transactions(wallet_id, type, amount, title, note, reference, "
@@ -254,7 +254,7 @@ void DatabaseService::updateManualWalletTransaction(double amount, const QString
         throw ArgumentError(QStringLiteral("Transaction title is required."));
     if (reason.trimmed().isEmpty())
         throw ArgumentError(QStringLiteral("A correction reason is required."));
-    const QString code = records::normalizedCurrency(currency);
+    const QString code = store::normalizedCurrency(currency);
     const double rate = _validatedHistoricalRate(code, exchangeRate);
     const double newAmount = income ? amount * rate : -(amount * rate);
     const QString type = income ? QStringLiteral("income") : QStringLiteral("expense");
@@ -265,9 +265,9 @@ void DatabaseService::updateManualWalletTransaction(double amount, const QString
             = sql::selectOne(db, QStringLiteral("SELECT * FROM wallet_transactions WHERE id = ?"), {movementId});
         if (old.isEmpty())
             throw StateError(QStringLiteral("Wallet transaction was not found."));
-        const QString oldType = records::text(old, "type");
+        const QString oldType = store::text(old, "type");
         const bool manual = (oldType == QLatin1String("income") || oldType == QLatin1String("expense"))
-            && records::text(old, "transfer_group").trimmed().isEmpty();
+            && store::text(old, "transfer_group").trimmed().isEmpty();
         if (!manual)
             throw StateError(QStringLiteral("Linked financial movements must be corrected from their source document."));
         _requireWalletCurrency(db, walletId, code);
@@ -290,7 +290,7 @@ void DatabaseService::updateManualWalletTransaction(double amount, const QString
         _insertAdminAction(db, QStringLiteral("correct"), actor, movementId,
                            QStringLiteral("WT-%1").arg(movementId), QStringLiteral("wallet_transaction"),
                            JsonValue::object({{QStringLiteral("before"), before}, {QStringLiteral("after"), after}}),
-                           reason, trimmedNote, newAmount - records::real(old, "amount"));
+                           reason, trimmedNote, newAmount - store::real(old, "amount"));
         sql::exec(db,
                   QStringLiteral("UPDATE wallet_transactions SET wallet_id = ?, type = ?, amount = ?, "
                                  "title = ?, note = ?, currency = ?, exchange_rate = ? WHERE id = ?"),
@@ -318,9 +318,9 @@ QVariantMap DatabaseService::reconcileCashbox(const QString &actor, const QStrin
             {walletId});
         if (wallet.isEmpty())
             throw StateError(QStringLiteral("Active cashbox not found"));
-        const QString code = records::normalizedCurrency(records::text(wallet, "currency", QStringLiteral("IQD")));
+        const QString code = store::normalizedCurrency(store::text(wallet, "currency", QStringLiteral("IQD")));
         const double rate = _validatedHistoricalRate(code, exchangeRate);
-        const int decimals = records::currencyFractionDigits(code);
+        const int decimals = store::currencyFractionDigits(code);
         const qint64 factor = core::minorUnitFactor(decimals);
 
         const double book = _walletBalance(db, walletId);
