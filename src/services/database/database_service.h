@@ -168,6 +168,7 @@ public:
     };
     static QList<MirroredMoney> _mirroredMoney(SQLite::Database &db);
     static int _moneySpecificationCount();
+    static int _moneyColumnCount();
     static void _fillOperationalMoney(SQLite::Database &db, const MirroredMoney &money);
 
     // Admin action log hash chain over the existing rows (by id).
