@@ -64,10 +64,12 @@ TEST_F(SyncCapture, ProductLifecycleLeavesRevisionFourDeleteEventAndTombstone)
         {nullptr, 1, "upsert", 0},
         {"UPDATE products SET sale_price = 2000 WHERE id = ?", 2, "upsert", 0},
         {"UPDATE products SET name = name WHERE id = ?", 3, "upsert", 0}, // no value changed: still a change
-        {"DELETE FROM products WHERE id = ?", 4, "delete", 4},
+        {"delete", 4, "delete", 4},
     };
     for (const Step &step : steps) {
-        if (step.sql)
+        if (step.sql && QLatin1String(step.sql) == QLatin1String("delete"))
+            deleteProduct(db(), id);
+        else if (step.sql)
             sql::exec(db(), QString::fromLatin1(step.sql), {id});
         const Revision r = revisionOf(db(), QStringLiteral("products"), key);
         EXPECT_EQ(r.revision, step.revision) << step.revision;
@@ -82,7 +84,7 @@ TEST_F(SyncCapture, ReinsertedRowLosesItsTombstoneAndGetsAFreshEventId)
 {
     sql::exec(db(), QStringLiteral("INSERT INTO products(id, name, sku, sale_price, cost_price) VALUES (77, 'A', 'A', 1, 1)"));
     const QString firstEvent = text(db(), QStringLiteral("SELECT event_id FROM sync_change_outbox WHERE entity_id = '77'"));
-    sql::exec(db(), QStringLiteral("DELETE FROM products WHERE id = 77"));
+    deleteProduct(db(), 77);
     sql::exec(db(), QStringLiteral("UPDATE sync_change_outbox SET attempt_count = 3, last_error = 'timeout'"));
     sql::exec(db(), QStringLiteral("INSERT INTO products(id, name, sku, sale_price, cost_price) VALUES (77, 'A', 'A', 1, 1)"));
 
