@@ -55,7 +55,9 @@ QStringList tableFiles(const QString &table)
     return files;
 }
 
-QList<QStringList> readTableRows(const QString &table)
+} // namespace
+
+QList<QStringList> ZeltoCatalogs::readTableRows(const QString &table)
 {
     QList<QStringList> rows;
     for (const QString &path : tableFiles(table)) {
@@ -66,6 +68,10 @@ QList<QStringList> readTableRows(const QString &table)
     }
     return rows;
 }
+
+namespace {
+
+using ZeltoCatalogs::readTableRows;
 
 ZeltoTextTable loadPairs(const QString &table)
 {

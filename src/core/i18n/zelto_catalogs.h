@@ -84,6 +84,9 @@ const QList<ZeltoWordListRow> &wordList();
 // Misspelt Kurdish forms and their fixes, applied in order.
 const QList<std::pair<QString, QString>> &typoFixes();
 
+// The rows of every data file of one table ("<table>.tsv", "<table>.<part>.tsv"), in file-name order.
+QList<QStringList> readTableRows(const QString &table);
+
 // Parses the rows of one data file (see resources/i18n/README.md for the format).
 QList<QStringList> parseRows(const QString &text);
 
