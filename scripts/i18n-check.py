@@ -4,7 +4,8 @@
 Which texts count: every string literal that contains an Arabic-script letter (U+0600..U+06FF) and
 stands inside the arguments of one of these calls in src/:
     tr_(...)  ZeltoI18n::translate(...)  ZeltoI18n::translateFor(...)  ZeltoI18n::translateTo(...)
-    Text(...) (the translating text element)  MessageBar::...(...)  ZELTO_I18N(...)
+    Text(...), TranslatedLabel(...), setSourceText(...) (translating labels)  MessageBar::...(...)
+    ZELTO_I18N(...)
 Adjacent literals ("a" "b") count as one; a literal is looked up trimmed, so a piece of a composed
 text ("باڵانسی " + name) needs its trimmed form as a key. ZeltoI18n::pick(...) literals are
 per-language texts and do not count.
@@ -38,7 +39,7 @@ SRC = os.path.join(ROOT, 'src')
 
 ARABIC = re.compile('[\u0600-\u06FF]')
 CALL = re.compile(r'(?<![A-Za-z0-9_])(?:tr_|ZeltoI18n::translate|ZeltoI18n::translateFor|ZeltoI18n::translateTo'
-                  r'|Text|MessageBar::[A-Za-z_]+|ZELTO_I18N)\s*\(')
+                  r'|Text|TranslatedLabel|setSourceText|MessageBar::[A-Za-z_]+|ZELTO_I18N)\s*\(')
 FILE_NAME = re.compile(r'^([A-Za-z0-9_]+?)(?:\.[A-Za-z0-9_-]+)?\.tsv$')
 COLUMNS = {'catalog': 5, 'word_list': 4, 'qt_standard_ku': 3}
 
