@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <array>
+
 static void initI18nResources()
 {
     Q_INIT_RESOURCE(i18n);
@@ -12,6 +14,8 @@ static void initI18nResources()
 namespace {
 
 const QString kResourceFolder = QStringLiteral(":/i18n");
+const std::array<QString, 4> kBuiltIn = {QStringLiteral("ku"), QStringLiteral("ar"), QStringLiteral("fa"),
+                                         QStringLiteral("en")};
 
 QString unescapeField(QStringView field)
 {
@@ -87,10 +91,11 @@ ZeltoTextTable loadPairs(const QString &table)
 struct Catalogs
 {
     ZeltoCatalogs::PhraseCatalog catalog;
-    QHash<QString, ZeltoTextTable> strict;
-    QHash<QString, ZeltoTextTable> neutral;
-    QHash<QString, ZeltoTextTable> main;
-    QHash<QString, ZeltoTextTable> professional;
+    // Indexed by builtInIndex: ku, ar, fa, en.
+    std::array<ZeltoTextTable, 4> strict;
+    std::array<ZeltoTextTable, 4> neutral;
+    std::array<ZeltoTextTable, 4> main;
+    std::array<ZeltoTextTable, 4> professional;
     ZeltoTextTable englishShell;
     ZeltoTextTable englishWorkspace;
     ZeltoTextTable englishFragment;
@@ -119,17 +124,15 @@ struct Catalogs
             if (!cell(5).trimmed().isEmpty())
                 catalogTurkish.set(row.at(0), cell(5));
         }
-        const QStringList builtIn = {QStringLiteral("ku"), QStringLiteral("ar"), QStringLiteral("fa"),
-                                     QStringLiteral("en")};
-        for (const QString &language : builtIn) {
-            strict.insert(language, loadPairs(QStringLiteral("strict_") + language));
-            neutral.insert(language, loadPairs(QStringLiteral("neutral_") + language));
+        for (size_t i = 0; i < kBuiltIn.size(); ++i) {
+            const QString &language = kBuiltIn[i];
+            strict[i] = loadPairs(QStringLiteral("strict_") + language);
+            neutral[i] = loadPairs(QStringLiteral("neutral_") + language);
+            if (language == QLatin1String("ku"))
+                continue;
+            professional[i] = loadPairs(QStringLiteral("professional_") + language);
+            main[i] = language == QLatin1String("fa") ? assemblePersianMain() : loadPairs(QStringLiteral("main_") + language);
         }
-        for (const QString &language : {QStringLiteral("ar"), QStringLiteral("fa"), QStringLiteral("en")})
-            professional.insert(language, loadPairs(QStringLiteral("professional_") + language));
-        main.insert(QStringLiteral("ar"), loadPairs(QStringLiteral("main_ar")));
-        main.insert(QStringLiteral("en"), loadPairs(QStringLiteral("main_en")));
-        main.insert(QStringLiteral("fa"), assemblePersianMain());
         englishShell = loadPairs(QStringLiteral("shell_en"));
         englishWorkspace = loadPairs(QStringLiteral("workspace_en"));
         englishFragment = loadPairs(QStringLiteral("fragment_en"));
@@ -175,10 +178,13 @@ const Catalogs &catalogs()
     return instance;
 }
 
-const ZeltoTextTable &byLanguage(const QHash<QString, ZeltoTextTable> &tables, const QString &language)
+const ZeltoTextTable &byLanguage(const std::array<ZeltoTextTable, 4> &tables, const QString &language)
 {
-    const auto found = tables.constFind(language);
-    return found == tables.constEnd() ? catalogs().empty : *found;
+    for (size_t i = 0; i < kBuiltIn.size(); ++i) {
+        if (language == kBuiltIn[i])
+            return tables[i];
+    }
+    return catalogs().empty;
 }
 
 } // namespace

@@ -34,7 +34,12 @@ bool isBlank(const QString &text)
 struct PhraseMaterial
 {
     QList<std::pair<QString, QString>> phrases;
-    QHash<QString, QList<qsizetype>> byPrefix;
+    QHash<quint32, QList<qsizetype>> byPrefix;
+
+    static quint32 prefixAt(const QString &text, qsizetype i)
+    {
+        return (quint32(text.at(i).unicode()) << 16) | quint32(text.at(i + 1).unicode());
+    }
 
     explicit PhraseMaterial(const QHash<QString, QString> &map)
     {
@@ -48,7 +53,7 @@ struct PhraseMaterial
             return a.first < b.first;
         });
         for (qsizetype rank = 0; rank < phrases.size(); ++rank)
-            byPrefix[phrases.at(rank).first.left(2)].append(rank);
+            byPrefix[prefixAt(phrases.at(rank).first, 0)].append(rank);
     }
     PhraseMaterial() = default;
 };
@@ -272,7 +277,7 @@ QList<qsizetype> candidateRanks(const PhraseMaterial &material, const QString &t
 {
     QList<qsizetype> ranks;
     for (qsizetype i = 0; i + 1 < text.size(); ++i) {
-        const auto found = material.byPrefix.constFind(QStringView(text).mid(i, 2).toString());
+        const auto found = material.byPrefix.constFind(PhraseMaterial::prefixAt(text, i));
         if (found == material.byPrefix.constEnd())
             continue;
         for (qsizetype rank : *found) {

@@ -129,7 +129,14 @@ struct InterpolatedEntry
 };
 
 using EntryList = std::vector<InterpolatedEntry>;
-using EntryIndex = QHash<QString, QList<const InterpolatedEntry *>>;
+// Keyed by the first two UTF-16 units of an anchor; kShortAnchor for an anchor shorter than two.
+using EntryIndex = QHash<quint64, QList<const InterpolatedEntry *>>;
+constexpr quint64 kShortAnchor = 0;
+
+quint64 pairAt(const QString &text, qsizetype i)
+{
+    return (quint64(1) << 32) | (quint64(text.at(i).unicode()) << 16) | quint64(text.at(i + 1).unicode());
+}
 
 // Lazy left-to-right matching of the pieces, as the regular expression would, with the failed
 // (position, group) states remembered so that the work stays bounded by text length × groups.
@@ -274,8 +281,7 @@ const EntryIndex &indexFor(const QString &code)
     list = buildEntries(ZeltoLanguagePackRegistry::translations(code));
     EntryIndex index;
     for (const InterpolatedEntry &entry : list) {
-        const QString key = entry.anchor.size() < 2 ? QString() : entry.anchor.left(2);
-        index[key].append(&entry);
+        index[entry.anchor.size() < 2 ? kShortAnchor : pairAt(entry.anchor, 0)].append(&entry);
     }
     return *state.indexes.insert(code, index);
 }
@@ -496,7 +502,7 @@ std::optional<QString> ZeltoLanguagePackRegistry::translateInterpolated(const QS
         const EntryIndex &index = indexFor(normalized);
         QList<const InterpolatedEntry *> candidates;
         QSet<const InterpolatedEntry *> seen;
-        const auto collect = [&](const QString &prefix) {
+        const auto collect = [&](quint64 prefix) {
             const auto found = index.constFind(prefix);
             if (found == index.constEnd())
                 return;
@@ -509,8 +515,8 @@ std::optional<QString> ZeltoLanguagePackRegistry::translateInterpolated(const QS
         };
         if (!index.isEmpty()) {
             for (qsizetype i = 0; i + 1 < text.size(); ++i)
-                collect(text.mid(i, 2));
-            collect(QString());
+                collect(pairAt(text, i));
+            collect(kShortAnchor);
         }
         for (const InterpolatedEntry *entry : std::as_const(candidates)) {
             if (!entry->anchor.isEmpty() && !text.contains(entry->anchor))
