@@ -306,6 +306,10 @@ QString translateDynamic(const QString &text, const PhraseMaterial &material, co
         ranks = candidateRanks(material, current, rank);
         i = -1;
     }
+    // The word list has English, Persian, Arabic and Turkish columns; an installed pack language
+    // gets none, since the Arabic words would only mix scripts into its text.
+    if (language != kEn && language != kFa && language != kAr && language != kTr)
+        return current;
     for (const ZeltoWordListRow &row : wordList()) {
         const QString *form = &row.ar;
         if (language == kEn)

@@ -229,6 +229,9 @@ TEST_F(TranslationTest, PackLanguagesTranslateThroughTheRegistry)
     EXPECT_EQ(in("de", "3 کاڵا لە 9"), QStringLiteral("3 Artikel von 9"));
     // Unknown Kurdish texts show in English.
     EXPECT_EQ(in("de", "سەرەکی"), QStringLiteral("Home"));
+    // No Arabic words from the word list are mixed into a pack language.
+    EXPECT_EQ(in("de", "هەڵە: X"), QStringLiteral("Error: X"));
+    EXPECT_EQ(in("de", "داخستن: 4"), QStringLiteral("Schließen: 4"));
     EXPECT_EQ(ZeltoI18n::language(), QStringLiteral("de"));
 }
 
