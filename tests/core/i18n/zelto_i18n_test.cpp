@@ -108,6 +108,10 @@ TEST_F(TranslationTest, ExactLookupsPerFamily)
         {"ar", "کیلۆگرام", "كيلوغرام"},
         {"fa", "کیلۆگرام", "کیلوگرم"},
         {"en", "کۆی گشتی", "Grand Total"},
+        // English service errors with their forms.
+        {"ku", "Language pack is not ready.", "پاکێجی زمان ئامادە نییە."},
+        {"en", "Language pack is not ready.", "Language pack is not ready."},
+        {"tr", "Language pack is not ready.", "Dil paketi hazır değil."},
         // English shell and workspace.
         {"en", "سەرەکی", "Home"},
         {"en", "فرۆشتنی ئەمڕۆ", "Today sales"},
