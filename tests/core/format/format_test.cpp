@@ -247,6 +247,54 @@ TEST_F(FormatTest, SingleAmountTexts)
     EXPECT_EQ(format::transactionMoney(3250.5, QStringLiteral("USD"), 32.5), QStringLiteral("100,02 USD  •  3,250.5 TRY"));
 }
 
+TEST_F(FormatTest, AmountsInEveryLanguage)
+{
+    const struct
+    {
+        const char *language;
+        QString inUsd;
+        QString inToman;
+        QString single;
+    } unconfigured[] = {
+        {"ku", "100 دولار", "65,000 TOMAN", "100 دولار"},
+        {"ar", "100 دولار", "65,000 TOMAN", "100 دولار"},
+        {"fa", "100 دلار", "65,000 تومان", "100 دلار"},
+        {"en", "100 USD", "65,000 TOMAN", "100 USD"},
+        {"tr", "100 USD", "65,000 Tümen", "100 USD"},
+    };
+    for (const auto &c : unconfigured) {
+        ZeltoI18n::setLanguage(QString::fromUtf8(c.language));
+        EXPECT_EQ(format::moneyInCurrency(QStringLiteral("usd"), 131000, 1310), c.inUsd) << c.language;
+        EXPECT_EQ(format::moneyInCurrency(QStringLiteral("IRT"), 131000, 1310.0 / 650.0), c.inToman) << c.language;
+        EXPECT_EQ(format::localizedSingleMoney(131000, QStringLiteral("USD"), 1310, 0), c.single) << c.language;
+    }
+    configureIraq();
+    const struct
+    {
+        const char *language;
+        QString single;
+        QString dual;
+    } configured[] = {
+        {"ku", "100.00 دولار", "131,000 دینار  •  100.00 دولار"},
+        {"ar", "100.00 دولار", "131,000 دينار  •  100.00 دولار"},
+        {"fa", "100.00 دلار", "— تومان  •  100.00 دلار"},
+        {"en", "100.00 USD", "100.00 USD"},
+        {"tr", "100.00 USD", "— Türk lirası  •  100.00 ABD doları"},
+    };
+    for (const auto &c : configured) {
+        EXPECT_EQ(format::localizedSingleMoney(131000, QStringLiteral("USD"), 1310, 0, c.language), c.single)
+            << c.language;
+        EXPECT_EQ(format::localizedDualMoney(131000, 1310, c.language, 0), c.dual) << c.language;
+    }
+    GlobalMoneyProfile withLira;
+    withLira.countryCode = QStringLiteral("IQ");
+    withLira.baseCurrency = QStringLiteral("IQD");
+    withLira.rates = {{QStringLiteral("USD"), 1310.0}, {QStringLiteral("TRY"), 40.0}};
+    GlobalMoneyRuntime::configure(withLira);
+    EXPECT_EQ(format::localizedDualMoney(131000, 1310, QStringLiteral("tr"), 0),
+              QStringLiteral("3,275.00 Türk lirası  •  100.00 ABD doları"));
+}
+
 TEST_F(FormatTest, DualCurrencyTexts)
 {
     const struct
