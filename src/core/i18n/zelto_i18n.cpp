@@ -251,8 +251,10 @@ const PhraseMaterial &builtInMaterial(const QString &language)
     if (language == kEn)
         layers << &englishShell() << &englishWorkspace() << &englishFragment();
     for (const ZeltoTextTable *layer : layers) {
-        for (const auto &[key, value] : layer->rows())
-            combined.insert(key, value);
+        for (const auto &[key, value] : layer->rows()) {
+            if (!isBlank(value)) // a missing form never blanks a phrase out of a sentence
+                combined.insert(key, value);
+        }
     }
     return *state.builtInMaterial.insert(language, PhraseMaterial(combined));
 }
