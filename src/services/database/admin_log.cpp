@@ -2,7 +2,7 @@
 
 #include "core/clock.h"
 #include "core/json_text.h"
-#include "models/record_reader.h"
+#include "services/database/records_support.h"
 #include "services/database/sql.h"
 
 #include <QCryptographicHash>
@@ -30,8 +30,8 @@ void DatabaseService::_insertAdminAction(SQLite::Database &db, const QString &ac
     const QVariantMap last = sql::selectOne(
         db, QStringLiteral("SELECT sequence_no, event_hash FROM admin_action_log "
                            "ORDER BY sequence_no DESC, id DESC LIMIT 1"));
-    const qint64 sequenceNo = last.isEmpty() ? 1 : records::integer(last, "sequence_no", 0) + 1;
-    const QString previousHash = last.isEmpty() ? QString() : records::text(last, "event_hash", QString());
+    const qint64 sequenceNo = last.isEmpty() ? 1 : store::integer(last, "sequence_no", 0) + 1;
+    const QString previousHash = last.isEmpty() ? QString() : store::text(last, "event_hash");
 
     const core::JsonValue metadataObject = metadata.isObject() ? metadata : core::JsonValue::object();
     QVariantMap row;
@@ -71,13 +71,13 @@ QStringList DatabaseService::verifyAdminAuditChain()
         database(), QStringLiteral("SELECT * FROM admin_action_log ORDER BY sequence_no ASC, id ASC"));
     for (const QVariantMap &row : rows) {
         const QString computed = sha256Hex(_adminAuditHashMaterial(row, expected, previous));
-        if (records::integer(row, "sequence_no", 0) != expected
-            || records::text(row, "previous_hash", QString()) != previous
-            || records::text(row, "event_hash", QString()) != computed) {
+        if (store::integer(row, "sequence_no", 0) != expected
+            || store::text(row, "previous_hash") != previous
+            || store::text(row, "event_hash") != computed) {
             reports.append(QStringLiteral("Admin audit chain mismatch at row %1")
-                               .arg(records::integer(row, "id", 0)));
+                               .arg(store::integer(row, "id", 0)));
         }
-        previous = records::text(row, "event_hash", QString());
+        previous = store::text(row, "event_hash");
         ++expected;
     }
     return reports;

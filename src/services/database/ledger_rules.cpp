@@ -681,22 +681,6 @@ void DatabaseService::_rebuildAccountingLedger(SQLite::Database &db)
                   {core::nowIsoUtc()});
 }
 
-QMap<qint64, double> DatabaseService::_invoiceCostByProduct(SQLite::Database &db, qint64 invoiceId)
-{
-    QMap<qint64, double> costs;
-    sql::forEach(db,
-                 QStringLiteral("SELECT product_id, SUM(COALESCE(qty, 0) * (CASE WHEN unit_factor > 0 THEN unit_factor "
-                                "ELSE 1 END)) AS weighted, SUM(COALESCE(qty, 0) * (CASE WHEN unit_factor > 0 THEN "
-                                "unit_factor ELSE 1 END) * COALESCE(cost_snapshot, 0)) AS value FROM invoice_items "
-                                "WHERE invoice_id = ? AND product_id IS NOT NULL GROUP BY product_id"),
-                 {invoiceId}, [&](const SQLite::Statement &row) {
-                     const double weighted = row.getColumn(1).getDouble();
-                     costs.insert(row.getColumn(0).getInt64(),
-                                  weighted > 0 ? row.getColumn(2).getDouble() / weighted : 0.0);
-                 });
-    return costs;
-}
-
 void DatabaseService::_assertPostable(const QString &sourceType, const QVariantMap &row)
 {
     const auto amount = [&row](const char *column) { return row.value(QString::fromLatin1(column)).toDouble(); };
