@@ -15,15 +15,11 @@
 // Small rules shared by the business record files of the data layer.
 namespace store {
 
-// The base currency of the money runtime. Until the globalization profile sets another, IQD.
+// The base currency of the money runtime (GlobalMoneyRuntime), normalised.
 QString baseCurrency();
-void setBaseCurrency(const QString &code);
 
 // Currency codes pass through format::normalizeCurrency before use.
 QString normalizedCurrency(const QString &code);
-
-// Decimals in which a cash currency is counted: 0 for IQD and TOMAN, 2 for every other.
-int currencyFractionDigits(const QString &code);
 
 // An exchange rate that is not greater than 0 (or not a number) counts as 1.
 inline double rateOrOne(double rate)
