@@ -5,6 +5,17 @@
 #include <QFile>
 #include <QHash>
 
+// The resources live in a static library: register them before the first read.
+static void initPdfResources()
+{
+    static const bool done = [] {
+        Q_INIT_RESOURCE(fonts);
+        Q_INIT_RESOURCE(pdf);
+        return true;
+    }();
+    (void)done;
+}
+
 namespace {
 
 // Logical asset paths of the documents and the bundled faces that stand at them: the Arabic-script
@@ -43,6 +54,7 @@ QByteArray PdfAssets::read(const QString &assetPath)
             throw FileSystemError(QStringLiteral("Unable to load asset: \"%1\".").arg(assetPath));
         return **found;
     }
+    initPdfResources();
     QFile file(resourcePath(assetPath));
     if (!file.open(QIODevice::ReadOnly))
         throw FileSystemError(QStringLiteral("Unable to load asset: \"%1\". %2").arg(assetPath, file.errorString()));

@@ -153,6 +153,28 @@ ElementPtr withWidth(ElementPtr element, double width)
     return element;
 }
 
+ElementPtr centered(ElementPtr child)
+{
+    return std::make_shared<Row>(std::vector<ElementPtr>{std::move(child)}, Qt::LeftToRight, 0, Align::center,
+                                 Row::MainAlign::center);
+}
+
+ElementPtr plainText(const QFont &font, const QString &text, QColor color, Qt::LayoutDirection direction,
+                     Qt::Alignment alignment)
+{
+    TextStyle style;
+    style.font = font;
+    style.color = color;
+    style.direction = direction;
+    style.alignment = alignment;
+    return std::make_shared<Text>(text, style);
+}
+
+QString dateTimeText(const QDateTime &moment)
+{
+    return moment.toString(QStringLiteral("dd/MM/yyyy  HH:mm"));
+}
+
 void paperBackground(QPainter &painter, const QRectF &page)
 {
     painter.fillRect(page, QColor(0xFC, 0xFD, 0xFE));

@@ -72,7 +72,7 @@ struct Run
     bool bold = false;
     int maxLines = 0;
     double lineSpacing = 0;
-    std::optional<Qt::Alignment> alignment;
+    std::optional<Qt::Alignment> alignment = std::nullopt;
     double latinLetterSpacing = 0;
     bool shrinkToFit = false;
 };
@@ -95,6 +95,13 @@ ElementPtr row(Qt::LayoutDirection direction, std::vector<ElementPtr> children, 
 ElementPtr column(Qt::LayoutDirection direction, std::vector<ElementPtr> children, Align cross = Align::stretch);
 ElementPtr withFlex(ElementPtr element, double flex = 1);
 ElementPtr withWidth(ElementPtr element, double width);
+// The child centred both ways in the space it is given.
+ElementPtr centered(ElementPtr child);
+// A text drawn exactly as given (no preparation), for separators and marks.
+ElementPtr plainText(const QFont &font, const QString &text, QColor color, Qt::LayoutDirection direction,
+                     Qt::Alignment alignment = Qt::AlignLeft);
+// "dd/MM/yyyy  HH:mm".
+QString dateTimeText(const QDateTime &moment);
 
 // The invoice family's page background: paper, gold band and navy line across the top.
 void paperBackground(QPainter &painter, const QRectF &page);

@@ -161,7 +161,8 @@ struct BoxStyle
     double borderWidth = 0;
     double radius = 0;
     Insets padding;
-    std::optional<double> minWidth, maxWidth, minHeight, height;
+    std::optional<double> minWidth = std::nullopt, maxWidth = std::nullopt, minHeight = std::nullopt,
+                          height = std::nullopt;
 };
 
 class Box : public Element
@@ -247,7 +248,7 @@ private:
 struct TableColumn
 {
     double relative = 1;
-    std::optional<double> fixed;
+    std::optional<double> fixed = std::nullopt;
 };
 
 struct GridLine
