@@ -138,4 +138,41 @@ struct ReturnReceiptDocument
     QString shopName;
 };
 
+// A customer as the vouchers and statements print it.
+struct CustomerParty
+{
+    std::optional<qint64> id;
+    QString name;
+    QString phone;
+    QString address;
+    double openingBalance = 0;
+    QString openingCurrency = QStringLiteral("IQD");
+    double creditLimit = 0;
+    int paymentTermsDays = 30;
+};
+
+// A supplier as the vouchers and statements print it.
+struct SupplierParty
+{
+    std::optional<qint64> id;
+    QString name;
+    QString phone;
+    QString address;
+    QString company;
+    QString email;
+    QString taxNumber;
+    QString contactPerson;
+    double openingBalance = 0;
+    QString openingCurrency = QStringLiteral("IQD");
+    int paymentTermsDays = 30;
+};
+
+// The business identity the vouchers, statements and job cards print.
+struct BusinessIdentity
+{
+    QString shopName;
+    QString phone;
+    QString address;
+};
+
 } // namespace pdfdoc

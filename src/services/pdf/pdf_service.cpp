@@ -80,6 +80,21 @@ void PdfService::printBytes(const QByteArray &bytes)
     presenter().print(bytes, QStringLiteral("Document"));
 }
 
+std::optional<InvoiceLanguage> PdfService::chooseDocumentLanguage(QObject *context, const QString &title,
+                                                                  std::optional<InvoiceLanguage> preselected)
+{
+    QList<PdfPresenter::LanguageChoice> choices;
+    for (InvoiceLanguage language : invoice_language::all)
+        choices.append({invoice_language::code(language), invoice_language::shortLabel(language),
+                        invoice_language::nativeName(language)});
+    const auto chosen = presenter().chooseLanguage(
+        context, title, choices,
+        preselected ? std::optional(invoice_language::code(*preselected)) : std::nullopt);
+    if (!chosen)
+        return std::nullopt;
+    return invoice_language::fromCode(*chosen);
+}
+
 QString PdfService::_verificationCode(const core::JsonValue &fields)
 {
     const QByteArray digest =

@@ -27,6 +27,9 @@ public:
     static void shareBytes(const QByteArray &bytes, const QString &number,
                            const QString &fileNamePrefix = defaultFileNamePrefix);
     static void printBytes(const QByteArray &bytes);
+    // The document-language sheet (badge and native name per language); none when closed.
+    static std::optional<InvoiceLanguage> chooseDocumentLanguage(QObject *context, const QString &title,
+                                                                 std::optional<InvoiceLanguage> preselected);
 
     // prefix + "_" + number + ".pdf", the number as given.
     static QString fileName(const QString &number, const QString &prefix = defaultFileNamePrefix);
