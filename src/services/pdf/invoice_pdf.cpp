@@ -48,7 +48,7 @@ Figures figuresOf(const pdfdoc::InvoiceDocument &doc)
     fig.tax = fig.taxable * doc.taxRate / 100;
     fig.total = doc.totalOverride ? *doc.totalOverride : fig.taxable + fig.taxable * doc.taxRate / 100;
     fig.due = std::max(0.0, fig.total - doc.paid);
-    fig.fullyPaid = fig.due <= 0.01;
+    fig.fullyPaid = fig.due <= 0.01 + 1e-9;
     return fig;
 }
 

@@ -112,7 +112,7 @@ QByteArray PdfService::buildSupplierPurchaseReceipt(const pdfdoc::PurchaseReceip
     const Receipt r{doc, f, _pdfCurrencyLabel(doc.purchase.currency, doc.language)};
     const auto &p = doc.purchase;
     const double due = std::max(0.0, p.total - p.paid);
-    const bool settled = due <= 0.01;
+    const bool settled = due <= 0.01 + 1e-9;
     const QString supplierName = PdfUnicodeService::prepare(
         doc.supplier && !doc.supplier->name.trimmed().isEmpty() ? doc.supplier->name : p.supplierName);
 
