@@ -69,7 +69,7 @@ TEST(InvoicePdf, PrintsFiguresInTheDocumentCurrency)
     const QString text = probe.text();
     // Lines 2×10, 1×11, 1×12 dollars; paid 10 of 43.
     for (const char *figure : {"20 $", "11 $", "12 $", "43 $", "33 $", "10 $"})
-        EXPECT_TRUE(text.contains(QString::fromLatin1(figure))) << figure;
+        EXPECT_TRUE(text.contains(QString::fromUtf8(figure))) << figure;
     for (const char *label : {"INVOICE", "BILL TO", "PRODUCT", "QTY", "PAYMENT INFORMATION", "Subtotal", "TOTAL",
                               "DUE", "Thank you for your business.", "Page", "1/1", "VERIFY ", "2 PCS", "1 CTN",
                               "SN: SN-A1 · SN-A2", "05/03/2026 14:30"})

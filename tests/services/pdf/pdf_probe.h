@@ -34,7 +34,8 @@ public:
         if (page > 0)
             args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
         args << m_path << QStringLiteral("-");
-        return run(QStringLiteral("pdftotext"), args);
+        // Ligatures and presentation forms back to plain letters.
+        return run(QStringLiteral("pdftotext"), args).normalized(QString::NormalizationForm_KC);
     }
 
     // The text without layout: logical order of each run.
