@@ -331,7 +331,7 @@ QByteArray PartyStatementPdfService::_build(const QString &partyAddress, const Q
     document.setFooter(
         [s, footerLabel](int page, int count) {
             const Run run{.size = 6.5, .color = color::slate};
-            auto line = row(Qt::LeftToRight, {withFlex(s.labelText(footerLabel, run)),
+            auto line = row(Qt::LeftToRight, {withFlex(s.labelText(footerLabel, run)), gap(8),
                                               s.valueText(QStringLiteral("ZELTO Zuzozuva"), run), gap(8),
                                               s.valueText(QStringLiteral("%1/%2").arg(page + 1).arg(count), run)},
                             0, Align::center);

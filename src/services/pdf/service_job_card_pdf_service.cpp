@@ -171,7 +171,9 @@ QByteArray ServiceJobCardPdfService::build(const QString &businessAddress, const
     document.setFooter(
         [j, shopName, ticketNo](int page, int count) {
             const Run run{.size = 6, .color = color::slate};
-            return box(row(j.dir(), {withFlex(j.text(shopName + QStringLiteral(" • ") + ticketNo, run)),
+            Run start = run;
+            start.alignment = j.f.rtl() ? Qt::AlignRight : Qt::AlignLeft;
+            return box(row(j.dir(), {withFlex(j.text(shopName + QStringLiteral(" • ") + ticketNo, start)), gap(8),
                                      j.text(QStringLiteral("%1 / %2").arg(page + 1).arg(count), run, true)},
                            0, Align::center),
                        BoxStyle{.padding = {0, 8, 0, 0}});
