@@ -137,7 +137,7 @@ ElementPtr header(const Context &c, const QImage &logo)
     document.push_back(vgap(1.5 * d));
     document.push_back(invoice::headerMetaLine(
         f, c.t.label(QStringLiteral("date")),
-        doc.invoiceDate ? kit::dateTimeText(*doc.invoiceDate) : QStringLiteral("-"), d));
+        doc.invoiceDate ? format::dateTimeText(*doc.invoiceDate) : QStringLiteral("-"), d));
     document.push_back(vgap(1 * d));
     if (doc.isEstimate)
         document.push_back(invoice::headerMetaLine(

@@ -235,7 +235,7 @@ QByteArray PaymentVoucherPdfService::_build(const VoucherInput &in)
     document.add(vgap(10));
     document.add(row(v.dir(),
                      {v.infoCell(v.l(QStringLiteral("Date")),
-                                 v.valueText(kit::dateTimeText(in.date), Run{.size = 7.8, .bold = true})),
+                                 v.valueText(format::dateTimeText(in.date), Run{.size = 7.8, .bold = true})),
                       v.infoCell(v.l(QStringLiteral("Payment method")), v.labelText(in.method, Run{.size = 7.8, .bold = true})),
                       v.infoCell(v.l(QStringLiteral("Cashbox / wallet")), v.labelText(in.wallet, Run{.size = 7.8, .bold = true}))},
                      7, Align::stretch));

@@ -170,11 +170,6 @@ ElementPtr plainText(const QFont &font, const QString &text, QColor color, Qt::L
     return std::make_shared<Text>(text, style);
 }
 
-QString dateTimeText(const QDateTime &moment)
-{
-    return moment.toString(QStringLiteral("dd/MM/yyyy  HH:mm"));
-}
-
 void paperBackground(QPainter &painter, const QRectF &page)
 {
     painter.fillRect(page, QColor(0xFC, 0xFD, 0xFE));

@@ -100,8 +100,7 @@ ElementPtr centered(ElementPtr child);
 // A text drawn exactly as given (no preparation), for separators and marks.
 ElementPtr plainText(const QFont &font, const QString &text, QColor color, Qt::LayoutDirection direction,
                      Qt::Alignment alignment = Qt::AlignLeft);
-// "dd/MM/yyyy  HH:mm".
-QString dateTimeText(const QDateTime &moment);
+
 
 // The invoice family's page background: paper, gold band and navy line across the top.
 void paperBackground(QPainter &painter, const QRectF &page);

@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/format/format.h"
+#include "core/format/global_money_runtime.h"
 #include "core/i18n/zelto_i18n.h"
 #include "platform/pdf_presenter.h"
 #include "services/pdf/pdf_kit.h"
@@ -115,7 +116,7 @@ QString PdfService::_pdfCurrencyLabel(const QString &currency, InvoiceLanguage l
             return QStringLiteral("IQD");
         return language == InvoiceLanguage::persian ? QStringLiteral("دینار عراق") : QStringLiteral("د.ع");
     }
-    return code;
+    return GlobalMoneyRuntime::symbols().value(code, code);
 }
 
 std::optional<QImage> PdfService::_dataUriLogo(const QString &dataUri)

@@ -44,26 +44,6 @@ double number(const QVariantMap &map, const QString &key, double fallback = 0)
     return ok && std::isfinite(value) ? value : fallback;
 }
 
-// The base amount in the two currencies of the document language.
-QString dualMoney(double baseAmount, InvoiceLanguage language, double tomanPerUsd, double usdRate,
-                  const QString &separator)
-{
-    const double usd = usdRate > 0 ? baseAmount / usdRate : 0;
-    switch (language) {
-    case InvoiceLanguage::kurdish:
-        return format::money(baseAmount) + QStringLiteral(" دینار") + separator + format::money(usd) + QStringLiteral(" دۆلار");
-    case InvoiceLanguage::arabic:
-        return format::money(baseAmount) + QStringLiteral(" دينار") + separator + format::money(usd) + QStringLiteral(" دولار");
-    case InvoiceLanguage::persian:
-        return (tomanPerUsd > 0 ? format::money(usd * tomanPerUsd) : QStringLiteral("—")) + QStringLiteral(" تومان")
-             + separator + format::money(usd) + QStringLiteral(" دلار");
-    case InvoiceLanguage::english:
-    case InvoiceLanguage::turkish:
-        break;
-    }
-    return format::money(usd) + QStringLiteral(" USD");
-}
-
 struct ReturnReceipt
 {
     const pdfdoc::ReturnReceiptDocument &doc;
@@ -254,8 +234,8 @@ QByteArray PdfService::buildSupplierReturnReceipt(const pdfdoc::ReturnReceiptDoc
                                        r.summaryLine(r.t(QStringLiteral("Cash refund")),
                                                      number(ret, QStringLiteral("cash_refund_amount"))),
                                        r.labeledCell(r.t(QStringLiteral("Reference value")),
-                                                     dualMoney(amount, doc.language, doc.tomanPerUsd, doc.usdRate,
-                                                               QStringLiteral("  •  ")))}),
+                                                     format::localizedDualMoney(amount, doc.usdRate, invoice_language::code(doc.language),
+                                                                          doc.tomanPerUsd, QStringLiteral("  •  ")))}),
                       BoxStyle{.fill = color::cream, .border = color::gold, .borderWidth = 1, .radius = 10,
                                .padding = Insets::all(11)});
     totals->fixedWidth = 250;
