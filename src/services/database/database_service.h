@@ -3,6 +3,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <SQLiteCpp/Database.h>
@@ -115,18 +116,84 @@ public:
     void _createAfterSalesPhaseThreeTables(SQLite::Database &db);
     void _createWorkforceAssetsPhaseFourTables(SQLite::Database &db);
 
+    // Restore support: drops the fifteen workforce guard and notification triggers.
+    void _dropWorkforceAssetsPhaseFourTriggers(SQLite::Database &db);
+    // The fifteen workforce triggers as (name, definition after the name), in creation order.
+    static QList<std::pair<QString, QString>> _workforceTriggers();
+    // The after-sales guard and notification triggers, in creation order.
+    static QStringList _afterSalesTriggerSql();
+
     // ---- Trigger families, money mirror, notifications ----
+    // Ledger-dirty and sync-capture triggers over the tables that exist now (run more than once).
     void _createPhaseTenEnterpriseTables(SQLite::Database &db);
+    // Money mirror, remote-batch table and the one-time capture baseline.
     void _createPhaseThirteenEnterpriseFoundation(SQLite::Database &db);
     void _createNotificationTables(SQLite::Database &db);
+    // Restore support: drops every notification_* trigger and the retention trigger.
+    void _dropNotificationTriggers(SQLite::Database &db);
+
+    static QStringList _ledgerDirtyTables();
+    static QString _ledgerDirtyTriggerSql(const QString &table, const QString &operationWord, const QString &event);
+    // The portable tables that exist, have an id column and are not excluded from capture.
+    static QStringList _capturedTables(SQLite::Database &db);
+    void _runDeltaBaseline(SQLite::Database &db);
+
+    // Money in minor units. The currency expression may read the row being written.
+    static QString _moneyCurrencySql(const QString &currencyExpression);
+    static QString _moneyMinorUnitSql(const QString &currencyExpression);
+    static QString _moneyFactorSql(const QString &currencyExpression);
+    // The amount times the factor, rounded half away from zero by the rule of core/money.h.
+    static qint64 _toMinorUnits(double amount, qint64 factor);
+    struct MoneyProfile {
+        QString currency;
+        int minorUnits = 0;
+        qint64 factor = 1;
+    };
+    // Base currency of the business profile with its registry minor units; ("IQD", 0, 1) when unset.
+    static MoneyProfile _accountingMoneyProfile(SQLite::Database &db);
+    // A mirrored table whose currency expression and listed columns exist in this file.
+    struct MirroredMoney {
+        QString table;
+        QString currencyExpression; // over {row}
+        QStringList fields;
+        bool pricedInBaseCurrency = false;
+    };
+    static QList<MirroredMoney> _mirroredMoney(SQLite::Database &db);
+    static int _moneySpecificationCount();
+    static int _moneyColumnCount();
+    static void _fillOperationalMoney(SQLite::Database &db, const MirroredMoney &money);
+
+    // Admin action log hash chain over the existing rows (by id).
+    static void _backfillAdminAuditChain(SQLite::Database &db);
+    static QString _adminAuditHashMaterial(const QVariantMap &row, qint64 sequenceNo, const QString &previousHash);
 
     // ---- Upgrade helpers and one-time data steps ----
+    // The steps of the upgrade table for a file of the given old version (creators excluded).
+    void _runUpgradeSteps(SQLite::Database &db, int oldVersion);
+    void _runUpgradeCreators(SQLite::Database &db);
+    void _migrateLegacyPurchaseSuppliers(SQLite::Database &db);
+    void _migrateCurrencyWallets(SQLite::Database &db);
+    void _repairMisdecodedTexts(SQLite::Database &db);
+    // The text that a Windows-1252 reading of the UTF-8 bytes of the text gives.
+    static QString _windows1252Reading(const QString &text);
     void _ensureOperationalWallets(SQLite::Database &db);
     void _createIndustryOperationsTables(SQLite::Database &db);
     void _backfillInventoryOpeningAdjustments(SQLite::Database &db);
 
     // ---- Notifications ----
+    static const int notificationRetention;
+    void addSystemNotification(const QString &action, const QString &title, const QString &message,
+                               const QString &severity);
+    QList<QVariantMap> getAppNotifications();
     int getUnreadNotificationCount();
+    void markNotificationRead(qint64 id);
+    void markAllNotificationsRead();
+    static QString _notificationSeverity(const QString &severity);
+    // The trigger condition "notifications are enabled" (a missing setting counts as on).
+    static QString _notificationsEnabledSql();
+    // One notification row statement; every argument is an SQL expression but the module.
+    static QString _notificationInsertSql(const QString &module, const QString &action, const QString &entityId,
+                                          const QString &reference, const QString &title, const QString &severity);
 
 private:
     std::unique_ptr<SQLite::Database> _open();
