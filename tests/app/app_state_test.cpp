@@ -2,6 +2,7 @@
 #include "core/errors.h"
 #include "core/i18n/zelto_i18n.h"
 #include "services/database/database_service.h"
+#include "core/clock.h"
 #include "services/database/sql.h"
 #include "support/temp_data_folder.h"
 
@@ -275,4 +276,17 @@ TEST_F(AppStateTest, InitializeOpensTheDatabaseAndArmsTheTimers)
     EXPECT_TRUE(state.liveSyncArmed());
     EXPECT_TRUE(state.backupTimerArmed());
     EXPECT_FALSE(state.notificationPollingArmed());
+}
+
+TEST_F(AppStateTest, ReloadPostsTheDocumentsAndTheStartUpCheckReadsTheBooks)
+{
+    sql::exec(folder.database().database(),
+              QStringLiteral("INSERT INTO invoices(invoice_no, customer_name, date, subtotal, discount, tax, total, paid, "
+                             "payment_method) VALUES ('INV-A', 'Ali', ?, 0, 0, 0, 25, 0, 'Cash')"),
+              {core::nowIsoLocal()});
+    state.reload();
+    EXPECT_EQ(state.totals.value(QStringLiteral("grossRevenue")), 25);
+    EXPECT_FALSE(folder.database().isAccountingLedgerDirty());
+    state._refreshAccountingIntegrityAfterStartup();
+    EXPECT_EQ(state.accountingIssues, QStringList{QStringLiteral("1 invalid sales invoice total(s)")});
 }
