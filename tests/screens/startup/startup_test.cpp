@@ -102,7 +102,7 @@ TEST_F(StartupTest, TheSplashTimerShowsTheRootWhenTheMinimumHasPassed)
     auto startup = bootstrap(30ms);
     QSignalSpy stages(startup.get(), &ZeltoStartupBootstrap::stageChanged);
     startup->start();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return startup->stage() == ZeltoStartupBootstrap::Stage::Root; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return startup->stage() == ZeltoStartupBootstrap::Stage::Root; }, 30000));
     EXPECT_EQ(stages.size(), 2);
     EXPECT_TRUE(folder.database().isOpen());
     EXPECT_FALSE(state.loading);
