@@ -3,6 +3,8 @@
 #include "core/errors.h"
 #include "services/database/database_service.h"
 #include "services/globalization/globalization_service.h"
+#include "services/images/safe_image_upload_service.h"
+#include "services/registry/industry_system_registry.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -46,9 +48,18 @@ void AppState::notify()
 
 void AppState::initialize()
 {
+    const IndustrySystemRegistry registry = IndustrySystemRegistryService::instance().load();
+    activeWorkspaceCode = registry.activeCode;
+    legacyWorkspaceCode = registry.legacyCode;
+    if (!activeWorkspaceCode.isEmpty())
+        database.configureWorkspace(activeWorkspaceCode, legacyWorkspaceCode);
     _upgradeLocalPinStorage();
     reload();
     QTimer::singleShot(2000, this, [this] { _refreshAccountingIntegrityAfterStartup(); });
+    const IndustrySystemRegistry initialized =
+        IndustrySystemRegistryService::instance().initializeLegacy(industryProfileCode);
+    activeWorkspaceCode = initialized.activeCode;
+    legacyWorkspaceCode = initialized.legacyCode;
     _configureLiveSync();
     _configureBackupSchedule();
     _configureNotificationPolling();
@@ -125,7 +136,8 @@ void AppState::reloadOnce()
         ownerEmail = email;
         businessPhone = phone;
         businessAddress = address;
-        businessLogoData = logo;
+        businessLogoData =
+            SafeImageUploadService::isSafeDataUri(logo, SafeImageUploadService::mainLogoStoredBytes) ? logo : QString();
         businessPublicEmail = publicEmail;
         businessWebsite = website;
         businessTagline = tagline;
@@ -146,7 +158,7 @@ void AppState::reloadOnce()
                 }
             }
         }
-        partnerLogos = logos;
+        partnerLogos = SafeImageUploadService::sanitizePartnerLogos(logos);
 
         pdfLogoFit = setting("pdf_logo_fit", QStringLiteral("contain")) == QLatin1String("cover")
             ? QStringLiteral("cover")

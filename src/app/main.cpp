@@ -1,4 +1,7 @@
+#include "platform/keychain_secure_store.h"
+#include "platform/ui/file_dialog_image_picker.h"
 #include "screens/startup/startup_bootstrap.h"
+#include "services/registry/industry_system_registry.h"
 
 #include <QApplication>
 
@@ -7,5 +10,9 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZELTO Zuzozuva"));
     QApplication::setOrganizationName(QStringLiteral("ZELTO"));
+    KeychainSecureStore secureStore(QStringLiteral("ZELTO Zuzozuva"), IndustrySystemRegistryService::keys(),
+                                    KeychainSecureStore::defaultFallbackFile());
+    SecureStore::setInstance(&secureStore);
+    FileDialogImagePicker::install();
     return ZeltoStartupBootstrap::run(application);
 }
