@@ -3,6 +3,11 @@
 #include <QFontDatabase>
 #include <QHash>
 
+static void initFontResources()
+{
+    Q_INIT_RESOURCE(fonts);
+}
+
 namespace fonts {
 
 namespace {
@@ -34,6 +39,7 @@ const char *const bundledFiles[] = {
 int registerBundledFonts()
 {
     static const int loaded = [] {
+        initFontResources();
         int count = 0;
         for (const char *file : bundledFiles) {
             if (QFontDatabase::addApplicationFont(QString::fromLatin1(file)) >= 0)
