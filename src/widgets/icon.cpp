@@ -34,7 +34,9 @@ void setLabelGlyph(QLabel *label, char16_t glyph, const QColor &color, int pixel
 {
     label->setFont(font(pixelSize));
     label->setText(QString(QChar(glyph)));
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name(QColor::HexArgb)));
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent; font-family: \"%2\"; font-size: %3px;")
+                             .arg(color.name(QColor::HexArgb), fonts::iconFamily())
+                             .arg(pixelSize));
     label->setAlignment(Qt::AlignCenter);
 }
 

@@ -225,8 +225,7 @@ HomeShell::HomeShell(AppState &state, QWidget *parent) : QWidget(parent), appSta
 {
     setObjectName(QStringLiteral("HomeShell"));
     setAttribute(Qt::WA_StyledBackground);
-    if (ZeltoI18n::language() != ZeltoI18n::normalizeLanguage(appState.appLanguage) || !qApp->styleSheet().size())
-        applyInterfaceLanguage(appState.appLanguage, appState.themeMode);
+    applyInterfaceLanguage(appState.appLanguage, appState.themeMode);
     m_appliedLanguage = appState.appLanguage;
     m_appliedTheme = appState.themeMode;
 
@@ -625,7 +624,7 @@ void HomeShell::applyShellStyle()
 
 void HomeShell::setWide(bool wide)
 {
-    if (wide == m_wide && m_sidePanel->parentWidget())
+    if (wide == m_wide && m_sidePanel->parentWidget() && m_bottomBar->isHidden() == wide)
         return;
     m_wide = wide;
     if (wide) {
