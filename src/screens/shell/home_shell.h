@@ -1,5 +1,8 @@
 #pragma once
 
+#include "screens/shell/shell_sheets.h"
+
+#include <QDialog>
 #include <QFrame>
 #include <QList>
 #include <QPointer>
