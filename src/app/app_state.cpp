@@ -1,6 +1,9 @@
 #include "app/app_state.h"
 
 #include "core/errors.h"
+#include "core/i18n/zelto_i18n.h"
+#include "core/json_text.h"
+#include "core/registry/industry_profiles.h"
 #include "services/database/database_service.h"
 #include "services/globalization/globalization_service.h"
 #include "services/images/safe_image_upload_service.h"
@@ -20,6 +23,16 @@ double parseReal(const QString &text, double fallback)
     return ok ? value : fallback;
 }
 
+// Work started by a timer has no caller to hand its error to; it is dropped and the timer goes on.
+template<typename Work>
+void dropErrors(Work &&work)
+{
+    try {
+        work();
+    } catch (...) {
+    }
+}
+
 } // namespace
 
 AppState::AppState() : AppState(DatabaseService::instance()) { }
@@ -29,17 +42,43 @@ AppState::AppState(DatabaseService &db)
     , globalization(std::make_unique<GlobalizationService>(db))
 {
     m_liveSyncTimer.setInterval(30 * 1000);
-    connect(&m_liveSyncTimer, &QTimer::timeout, this, [this] { _performLiveSync(); });
+    connect(&m_liveSyncTimer, &QTimer::timeout, this, [this] { dropErrors([this] { _performLiveSync(); }); });
     m_liveSyncDebounce.setSingleShot(true);
     m_liveSyncDebounce.setInterval(650);
-    connect(&m_liveSyncDebounce, &QTimer::timeout, this, [this] { _performLiveSync(); });
+    connect(&m_liveSyncDebounce, &QTimer::timeout, this,
+            [this] { dropErrors([this] { _performLiveSync(); }); });
     m_backupTimer.setInterval(1800 * 1000);
-    connect(&m_backupTimer, &QTimer::timeout, this, [this] { _runScheduledBackup(); });
+    connect(&m_backupTimer, &QTimer::timeout, this, [this] { dropErrors([this] { _runScheduledBackup(); }); });
     m_notificationTimer.setInterval(2000);
-    connect(&m_notificationTimer, &QTimer::timeout, this, [this] { refreshNotificationCount(); });
+    connect(&m_notificationTimer, &QTimer::timeout, this,
+            [this] { dropErrors([this] { refreshNotificationCount(); }); });
 }
 
 AppState::~AppState() = default;
+
+struct AppState::RecordSnapshot
+{
+    QList<Product> products;
+    QList<Customer> customers;
+    QList<Supplier> suppliers;
+    QList<PurchaseRecord> purchases;
+    QList<SupplierPaymentRecord> supplierPayments;
+    QList<InvoiceRecord> invoices;
+    QList<CreditNoteRecord> creditNotes;
+    QList<PaymentRecord> payments;
+    QList<ExpenseRecord> expenses;
+    QList<EstimateRecord> estimates;
+    QList<ContractRecord> contracts;
+    QList<WalletAccount> wallets;
+    QList<WalletTransaction> walletTransactions;
+    QMap<qint64, double> walletBalances;
+    QMap<QString, double> totals;
+    QList<ExchangeRateRecord> exchangeRates;
+    QList<ManagerWalletAccount> managerWallets;
+    QList<ManagerFinanceTransaction> managerFinanceTransactions;
+    QMap<qint64, double> managerWalletBalances;
+    QMap<qint64, double> walletHistoricalBaseBalances;
+};
 
 void AppState::notify()
 {
@@ -63,7 +102,13 @@ void AppState::initialize()
     _configureLiveSync();
     _configureBackupSchedule();
     _configureNotificationPolling();
-    QTimer::singleShot(0, this, [this] { _performLiveSync(); });
+    QTimer::singleShot(0, this, [this] { dropErrors([this] { _performLiveSync(); }); });
+    QTimer::singleShot(0, this, [this] {
+        dropErrors([this] {
+            _maybeAutoBackup();
+            refreshNotificationCount();
+        });
+    });
 }
 
 void AppState::_upgradeLocalPinStorage()
@@ -120,14 +165,14 @@ void AppState::reloadOnce()
         const QString social = setting("business_social_line");
         const QString partners = setting("business_partner_logos", QStringLiteral("[]"));
         const QString industry = setting("industry_profile_code", QStringLiteral("general_trade"));
+        RecordSnapshot records = readRecords();
 
         shopName = shop;
         currency = currencyValue;
         usdRate = parseReal(usd, 1310);
         tomanPerUsd = parseReal(toman, 0);
-        appLanguage = language.trimmed().toLower();
-        if (appLanguage.isEmpty())
-            appLanguage = QStringLiteral("ku");
+        appLanguage = ZeltoI18n::normalizeLanguage(language);
+        ZeltoI18n::setLanguage(appLanguage);
         countryCode = globalization->activeProfile().value(QStringLiteral("country_code")).toString();
         themeMode = theme.trimmed().toLower() == QLatin1String("dark") ? QStringLiteral("dark")
                                                                        : QStringLiteral("light");
@@ -136,14 +181,13 @@ void AppState::reloadOnce()
         ownerEmail = email;
         businessPhone = phone;
         businessAddress = address;
-        businessLogoData =
-            SafeImageUploadService::isSafeDataUri(logo, SafeImageUploadService::mainLogoStoredBytes) ? logo : QString();
+        businessLogoData = acceptedLogo(logo);
         businessPublicEmail = publicEmail;
         businessWebsite = website;
         businessTagline = tagline;
         businessServices = services;
         businessSocialLine = social;
-        industryProfileCode = industry.trimmed().isEmpty() ? QStringLiteral("general_trade") : industry;
+        industryProfileCode = knownIndustryProfileCode(industry);
 
         QStringList logos;
         if (!partners.isEmpty()) {
@@ -158,12 +202,13 @@ void AppState::reloadOnce()
                 }
             }
         }
-        partnerLogos = SafeImageUploadService::sanitizePartnerLogos(logos);
+        partnerLogos = acceptedPartnerLogos(logos);
 
         pdfLogoFit = setting("pdf_logo_fit", QStringLiteral("contain")) == QLatin1String("cover")
             ? QStringLiteral("cover")
             : QStringLiteral("contain");
         pdfLogoScale = std::clamp(parseReal(setting("pdf_logo_scale", QStringLiteral(".92")), 0.92), 0.55, 1.0);
+        storeRecords(std::move(records));
         unreadNotificationCount = database.getUnreadNotificationCount();
     } catch (...) {
         loading = false;
@@ -180,14 +225,13 @@ void AppState::reloadOnce()
 
 void AppState::setAppLanguage(const QString &code)
 {
-    QString normalized = code.trimmed().toLower();
-    if (normalized.isEmpty())
-        normalized = QStringLiteral("ku");
+    const QString normalized = ZeltoI18n::normalizeLanguage(code);
     if (normalized == appLanguage)
         return;
-    const QString actor = ownerEmail.trimmed().isEmpty() ? QStringLiteral("local-user") : ownerEmail.trimmed();
-    globalization->setUiLanguage(normalized, actor);
+    const QString email = ownerEmail.trimmed();
+    globalization->setUiLanguage(normalized, email.isEmpty() ? QStringLiteral("local-user") : email);
     appLanguage = normalized;
+    ZeltoI18n::setLanguage(normalized);
     notify();
 }
 
@@ -202,6 +246,54 @@ void AppState::setAppThemeMode(const QString &mode)
     notify();
 }
 
+void AppState::updateBusinessProfile(const QString &ownerName, const QString &ownerEmail,
+                                     const QString &shopName, const QString &phone,
+                                     const QString &address, const QString &logoDataUri,
+                                     const QString &publicEmail, const QString &website,
+                                     const QString &tagline, const QString &services,
+                                     const QString &socialLine, const QStringList &partnerLogos,
+                                     const QString &industryProfileCode)
+{
+    core::JsonValue logos = core::JsonValue::array();
+    for (const QString &logo : acceptedPartnerLogos(partnerLogos))
+        logos.append(logo);
+    const QString industry = knownIndustryProfileCode(
+        industryProfileCode.isEmpty() ? this->industryProfileCode : industryProfileCode);
+    database.saveSettingsBatch({
+        {QStringLiteral("owner_name"), ownerName.trimmed()},
+        {QStringLiteral("owner_email"), ownerEmail.trimmed().toLower()},
+        {QStringLiteral("shop_name"), shopName.trimmed()},
+        {QStringLiteral("business_phone"), phone.trimmed()},
+        {QStringLiteral("business_address"), address.trimmed()},
+        {QStringLiteral("business_logo_data"), acceptedLogo(logoDataUri)},
+        {QStringLiteral("business_public_email"), publicEmail.trimmed()},
+        {QStringLiteral("business_website"), website.trimmed()},
+        {QStringLiteral("business_tagline"), tagline.trimmed()},
+        {QStringLiteral("business_services"), services.trimmed()},
+        {QStringLiteral("business_social_line"), socialLine.trimmed()},
+        {QStringLiteral("business_partner_logos"), logos.toCompactText()},
+        {QStringLiteral("industry_profile_code"), industry},
+    });
+    reload();
+}
+
+// Logos are kept only when the safe image service accepts them as PNG or JPEG within the limits.
+QString AppState::acceptedLogo(const QString &dataUri) const
+{
+    return SafeImageUploadService::isSafeDataUri(dataUri, SafeImageUploadService::mainLogoStoredBytes) ? dataUri
+                                                                                                       : QString();
+}
+
+QStringList AppState::acceptedPartnerLogos(const QStringList &logos) const
+{
+    return SafeImageUploadService::sanitizePartnerLogos(logos);
+}
+
+QString AppState::knownIndustryProfileCode(const QString &code)
+{
+    return IndustryProfiles::byCode(code).code;
+}
+
 void AppState::refreshNotificationCount()
 {
     const int count = database.getUnreadNotificationCount();
@@ -211,14 +303,70 @@ void AppState::refreshNotificationCount()
     notify();
 }
 
+// ---- Record lists of the business records store ----
+
+AppState::RecordSnapshot AppState::readRecords()
+{
+    RecordSnapshot read;
+    read.products = database.getProducts();
+    read.customers = database.getCustomers();
+    read.suppliers = database.getSuppliers();
+    read.purchases = database.getPurchases();
+    read.supplierPayments = database.getSupplierPayments();
+    read.invoices = database.getInvoices();
+    read.creditNotes = database.getCreditNotes();
+    read.payments = database.getPayments();
+    read.expenses = database.getExpenses();
+    read.estimates = database.getEstimates();
+    read.contracts = database.getContracts();
+    read.wallets = database.getWallets();
+    read.walletTransactions = database.getWalletTransactions();
+    read.walletBalances = database.getWalletBalances();
+    read.totals = database.getTotals();
+    read.exchangeRates = database.getExchangeRates();
+    read.managerWallets = database.getManagerWallets();
+    read.managerFinanceTransactions = database.getManagerFinanceTransactions();
+    read.managerWalletBalances = database.getManagerWalletBalances();
+    read.walletHistoricalBaseBalances = database.getWalletHistoricalBaseBalances();
+    return read;
+}
+
+void AppState::storeRecords(RecordSnapshot &&read)
+{
+    products = std::move(read.products);
+    customers = std::move(read.customers);
+    suppliers = std::move(read.suppliers);
+    purchases = std::move(read.purchases);
+    supplierPayments = std::move(read.supplierPayments);
+    invoices = std::move(read.invoices);
+    creditNotes = std::move(read.creditNotes);
+    payments = std::move(read.payments);
+    expenses = std::move(read.expenses);
+    estimates = std::move(read.estimates);
+    contracts = std::move(read.contracts);
+    wallets = std::move(read.wallets);
+    walletTransactions = std::move(read.walletTransactions);
+    walletBalances = std::move(read.walletBalances);
+    totals = std::move(read.totals);
+    exchangeRates = std::move(read.exchangeRates);
+    managerWallets = std::move(read.managerWallets);
+    managerFinanceTransactions = std::move(read.managerFinanceTransactions);
+    managerWalletBalances = std::move(read.managerWalletBalances);
+    walletHistoricalBaseBalances = std::move(read.walletHistoricalBaseBalances);
+}
+
 int AppState::lowStockCount() const
 {
-    return 0;
+    // A stock that is not a number counts in neither getter.
+    return int(std::count_if(products.cbegin(), products.cend(), [](const Product &product) {
+        return product.stock > 0 && product.stock <= product.minStock;
+    }));
 }
 
 int AppState::outOfStockCount() const
 {
-    return 0;
+    return int(std::count_if(products.cbegin(), products.cend(),
+                             [](const Product &product) { return product.stock <= 0; }));
 }
 
 int AppState::notificationBadgeCount() const
@@ -276,12 +424,24 @@ void AppState::_performLiveSync()
     if (m_liveSyncRunning)
         return;
     m_liveSyncRunning = true;
-    // The cloud sync service plugs in here; without it a pass changes nothing.
-    const bool changedLocalData = false;
+    try {
+        if (_maybeLiveSync())
+            reload();
+    } catch (...) {
+        m_liveSyncRunning = false;
+        throw;
+    }
     m_liveSyncRunning = false;
-    if (changedLocalData)
-        reload();
 }
+
+// The cloud sync service plugs in here; without it a pass changes nothing.
+bool AppState::_maybeLiveSync()
+{
+    return false;
+}
+
+// The automatic cloud backup plugs in here; without the cloud service there is nothing to do.
+void AppState::_maybeAutoBackup() { }
 
 void AppState::_configureBackupSchedule()
 {
@@ -291,6 +451,7 @@ void AppState::_configureBackupSchedule()
 
 void AppState::_runScheduledBackup()
 {
+    _maybeAutoBackup();
     refreshNotificationCount();
 }
 
@@ -304,4 +465,18 @@ void AppState::_configureNotificationPolling()
     }
 }
 
-void AppState::_refreshAccountingIntegrityAfterStartup() { }
+void AppState::_refreshAccountingIntegrityAfterStartup()
+{
+    QStringList issues;
+    try {
+        issues = m_integrityCheck ? m_integrityCheck() : QStringList();
+    } catch (const std::exception &error) {
+        accountingIssues = {QStringLiteral("Accounting integrity diagnostic failed: ") + core::errorText(error)};
+        notify();
+        return;
+    }
+    if (issues == accountingIssues)
+        return;
+    accountingIssues = issues;
+    notify();
+}

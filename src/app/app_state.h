@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "services/database/record_inputs.h"
+
 #include <functional>
 #include <memory>
 
@@ -61,6 +63,29 @@ public:
     QStringList accountingIssues;
     QMap<QString, double> totals;
 
+    // ---- Record lists and balances of the business records store, replaced whole on every reload ----
+    QList<Product> products;
+    QList<Customer> customers;
+    QList<Supplier> suppliers;
+    QList<PurchaseRecord> purchases;
+    QList<SupplierPaymentRecord> supplierPayments;
+    QList<InvoiceRecord> invoices;
+    QList<CreditNoteRecord> creditNotes;
+    QList<PaymentRecord> payments;
+    QList<ExpenseRecord> expenses;
+    QList<EstimateRecord> estimates;
+    QList<ContractRecord> contracts;
+    QList<WalletAccount> wallets;
+    QList<WalletTransaction> walletTransactions;
+    QList<ExchangeRateRecord> exchangeRates;
+    QList<ManagerWalletAccount> managerWallets;
+    QList<ManagerFinanceTransaction> managerFinanceTransactions;
+    // Wallet id to balance in the wallet's own currency, to historical base balance, and manager
+    // wallet id to balance.
+    QMap<qint64, double> walletBalances;
+    QMap<qint64, double> walletHistoricalBaseBalances;
+    QMap<qint64, double> managerWalletBalances;
+
     const QString &language() const { return appLanguage; }
 
     // Once, at start-up: opens the database, reads everything and arms the timers.
@@ -71,6 +96,15 @@ public:
 
     void setAppLanguage(const QString &code);
     void setAppThemeMode(const QString &mode);
+    // One settings batch with the trimmed profile values, then a reload. An empty industry code
+    // keeps the current one.
+    void updateBusinessProfile(const QString &ownerName, const QString &ownerEmail,
+                               const QString &shopName, const QString &phone,
+                               const QString &address, const QString &logoDataUri,
+                               const QString &publicEmail, const QString &website,
+                               const QString &tagline, const QString &services,
+                               const QString &socialLine, const QStringList &partnerLogos,
+                               const QString &industryProfileCode = {});
 
     void refreshNotificationCount();
     int notificationBadgeCount() const;
@@ -85,6 +119,12 @@ public:
     // Stored PINs of older versions become hashes; the first settings read of the run.
     void _upgradeLocalPinStorage();
 
+    // The accounting integrity check run once after start-up; gives the issue texts. Until the
+    // ledger exists it finds nothing.
+    using IntegrityCheck = std::function<QStringList()>;
+    void setIntegrityCheck(IntegrityCheck check) { m_integrityCheck = std::move(check); }
+    void _refreshAccountingIntegrityAfterStartup();
+
     // Timer state, for tests.
     bool liveSyncArmed() const { return m_liveSyncTimer.isActive(); }
     bool backupTimerArmed() const { return m_backupTimer.isActive(); }
@@ -96,13 +136,21 @@ Q_SIGNALS:
 
 private:
     void reloadOnce();
+    // The record lists and balances of the store (steps 3 and 4 of a reload).
+    struct RecordSnapshot;
+    RecordSnapshot readRecords();
+    void storeRecords(RecordSnapshot &&records);
     void _configureLiveSync();
     void _scheduleLiveSync();
     void _performLiveSync();
     void _configureBackupSchedule();
     void _runScheduledBackup();
     void _configureNotificationPolling();
-    void _refreshAccountingIntegrityAfterStartup();
+    bool _maybeLiveSync();
+    void _maybeAutoBackup();
+    QString acceptedLogo(const QString &dataUri) const;
+    QStringList acceptedPartnerLogos(const QStringList &logos) const;
+    static QString knownIndustryProfileCode(const QString &code);
     void notify();
 
     QTimer m_liveSyncTimer;
@@ -112,4 +160,5 @@ private:
     bool m_liveSyncRunning = false;
     bool m_reloading = false;
     bool m_reloadPending = false;
+    IntegrityCheck m_integrityCheck;
 };

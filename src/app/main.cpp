@@ -1,15 +1,14 @@
+#include "app/zelto_application.h"
 #include "platform/keychain_secure_store.h"
 #include "platform/ui/file_dialog_image_picker.h"
 #include "screens/startup/startup_bootstrap.h"
 #include "services/registry/industry_system_registry.h"
 
-#include <QApplication>
-
 int main(int argc, char *argv[])
 {
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("ZELTO Zuzozuva"));
-    QApplication::setOrganizationName(QStringLiteral("ZELTO"));
+    ZeltoApplication application(argc, argv);
+    ZeltoApplication::setApplicationName(QStringLiteral("ZELTO Zuzozuva"));
+    ZeltoApplication::setOrganizationName(QStringLiteral("ZELTO"));
     KeychainSecureStore secureStore(QStringLiteral("ZELTO Zuzozuva"), IndustrySystemRegistryService::keys(),
                                     KeychainSecureStore::defaultFallbackFile());
     SecureStore::setInstance(&secureStore);

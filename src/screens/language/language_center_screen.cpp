@@ -40,6 +40,12 @@ std::function<QString()> picked(const char *ku, const char *ar, const char *fa, 
     return [=] { return P(ku, ar, fa, en); };
 }
 
+// A label whose text is picked per language.
+Text *pickedLabel(const char *ku, const char *ar, const char *fa, const char *en, QWidget *parent)
+{
+    return new Text(picked(ku, ar, fa, en), parent);
+}
+
 QString rgba(const QColor &c)
 {
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0, 'f', 2);
@@ -356,11 +362,11 @@ std::optional<QString> LanguageCenterScreen::runDefaultInstallDialog()
     auto *column = new QVBoxLayout(&dialog);
     column->addWidget(bold(picked("دانانی پەکەجی زمان", "تثبيت حزمة لغة", "نصب بسته زبان", "Install language pack"), 1.2,
                            &dialog));
-    auto *hint = new Text(picked("دەقی پەکەجی پڕکراو لێرە دابنێ. سیستەم شێواز، کۆد، ئاڕاستە و تەواوی وەرگێڕانەکان پشکنین دەکات.",
+    auto *hint = pickedLabel("دەقی پەکەجی پڕکراو لێرە دابنێ. سیستەم شێواز، کۆد، ئاڕاستە و تەواوی وەرگێڕانەکان پشکنین دەکات.",
                                  "ألصق نص الحزمة المكتمل هنا. سيفحص النظام التنسيق والرمز والاتجاه واكتمال الترجمات.",
                                  "متن کامل بسته را اینجا جایگذاری کنید. سیستم قالب، کد، جهت و کاملبودن ترجمه را بررسی میکند.",
                                  "Paste the completed JSON here. The system validates its format, code, direction and "
-                                 "translation completeness."),
+                                 "translation completeness.",
                           &dialog);
     hint->setProperty("role", QStringLiteral("muted"));
     hint->setWordWrap(true);
@@ -464,10 +470,10 @@ void LanguageCenterScreen::rebuild()
     heroTitle->addWidget(icons::label(icons::glyph::translate, ZeltoColors::purple, 28, hero));
     heroTitle->addWidget(bold(picked("ناوەندی زمانەکان", "مركز اللغات", "مرکز زبانها", "Language Center"), 1.4, hero), 1);
     heroColumn->addLayout(heroTitle);
-    auto *heroSubtitle = new Text(picked("یەک شوێن بۆ گۆڕین، زیادکردن و پشکنینی هەموو زمانەکان.",
+    auto *heroSubtitle = pickedLabel("یەک شوێن بۆ گۆڕین، زیادکردن و پشکنینی هەموو زمانەکان.",
                                          "مكان واحد لتغيير جميع اللغات وإضافتها والتحقق منها.",
                                          "یک مکان برای تغییر، افزودن و بررسی همه زبانها.",
-                                         "One place to switch, add and validate every language."),
+                                         "One place to switch, add and validate every language.",
                                   hero);
     heroSubtitle->setWordWrap(true);
     heroSubtitle->setProperty("role", QStringLiteral("muted"));
@@ -604,15 +610,15 @@ void LanguageCenterScreen::rebuild()
     auto *noticeTexts = new QVBoxLayout;
     noticeTexts->addWidget(bold(picked("پاراستنی پەکەجی زمان", "حماية حزمة اللغة", "حفاظت بسته زبان", "Language-pack protection"),
                                 1.0, notice));
-    auto *noticeText = new Text(
-        picked("زمانە بنەڕەتییەکان ناگۆڕدرێن. پەکەجی نوێ تا 98% ـی فەرهەنگ تەواو نەبێت چالاک نابێت؛ داتای حسابداری و "
+    auto *noticeText = pickedLabel(
+        "زمانە بنەڕەتییەکان ناگۆڕدرێن. پەکەجی نوێ تا 98% ـی فەرهەنگ تەواو نەبێت چالاک نابێت؛ داتای حسابداری و "
                "بنکەدراوەش بە گۆڕینی زمان دەستکاری ناکرێن.",
                "لا تُستبدل اللغات المدمجة. لا تُفعّل الحزمة الجديدة قبل اكتمال 98% من الدليل، ولا يغيّر تبديل اللغة البيانات "
                "المحاسبية أو قاعدة البيانات.",
                "زبانهای داخلی جایگزین نمیشوند. بسته جدید تا تکمیل 98٪ فهرست فعال نمیشود و تغییر زبان دادههای حسابداری یا "
                "پایگاه داده را تغییر نمیدهد.",
                "Built-in languages cannot be replaced. A new pack stays disabled until 98% of the catalog is complete, "
-               "and switching language never rewrites accounting or database data."),
+               "and switching language never rewrites accounting or database data.",
         notice);
     noticeText->setWordWrap(true);
     noticeTexts->addWidget(noticeText);

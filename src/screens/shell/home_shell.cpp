@@ -83,6 +83,18 @@ const BottomDestination bottomDestinations[] = {
     {"وەسڵەکان", icons::glyph::receiptLong, 5}, {"زیاتر", icons::glyph::gridView, -1},
 };
 
+QString privateSpaceText()
+{
+    return ZeltoI18n::pick(QStringLiteral("شوێنی تایبەتی کاروبار"), QStringLiteral("مساحة العمل الخاصة"),
+                           QStringLiteral("فضای خصوصی کسبوکار"), QStringLiteral("PRIVATE BUSINESS SPACE"));
+}
+
+QString offlineReadyText()
+{
+    return ZeltoI18n::pick(QStringLiteral("ئۆفلاین ئامادە • داتا پارێزراوە"), QStringLiteral("جاهز دون اتصال • البيانات محمية"),
+                           QStringLiteral("آماده آفلاین • دادهها محافظتشده"), QStringLiteral("OFFLINE READY • DATA SECURED"));
+}
+
 // A gold circular progress indicator.
 class Spinner : public QWidget
 {
@@ -468,13 +480,7 @@ QWidget *HomeShell::buildSidePanel()
     QFont bold = shop->font();
     bold.setBold(true);
     shop->setFont(bold);
-    auto *space = new Text(std::function<QString()>([] {
-                               return ZeltoI18n::pick(QStringLiteral("شوێنی تایبەتی کاروبار"),
-                                                      QStringLiteral("مساحة العمل الخاصة"),
-                                                      QStringLiteral("فضای خصوصی کسبوکار"),
-                                                      QStringLiteral("PRIVATE BUSINESS SPACE"));
-                           }),
-                           card);
+    auto *space = new Text(std::function<QString()>(privateSpaceText), card);
     space->setObjectName(QStringLiteral("sideSpace"));
     space->setUpperCase(true);
     space->setElided(true);
@@ -524,10 +530,7 @@ QWidget *HomeShell::buildSidePanel()
     auto *footerText = new Text(std::function<QString()>([this] {
                                     if (!appState.ownerName.isEmpty())
                                         return appState.ownerName;
-                                    return ZeltoI18n::pick(QStringLiteral("ئۆفلاین ئامادە • داتا پارێزراوە"),
-                                                           QStringLiteral("جاهز دون اتصال • البيانات محمية"),
-                                                           QStringLiteral("آماده آفلاین • دادهها محافظتشده"),
-                                                           QStringLiteral("OFFLINE READY • DATA SECURED"));
+                                    return offlineReadyText();
                                 }),
                                 panel);
     footerText->setObjectName(QStringLiteral("sideFooter"));

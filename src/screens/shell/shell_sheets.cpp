@@ -42,6 +42,20 @@ Text *boldText(const std::function<QString()> &producer, double scale, QWidget *
     return text;
 }
 
+QString moduleSheetSubtitle()
+{
+    return ZeltoI18n::pick(QStringLiteral("گەڕان و دەستگەیشتن بە هەموو مۆدیولەکان لە یەک شوێن."),
+                           QStringLiteral("ابحث وافتح جميع الوحدات من مكان واحد."),
+                           QStringLiteral("همه ماژولها را از یک مکان جستجو و باز کنید."),
+                           QStringLiteral("Search and open every module from one place."));
+}
+
+QString noModuleFoundText()
+{
+    return ZeltoI18n::pick(QStringLiteral("هیچ بەشێک نەدۆزرایەوە."), QStringLiteral("لم يتم العثور على أي قسم."),
+                           QStringLiteral("هیچ بخشی پیدا نشد."), QStringLiteral("No module was found."));
+}
+
 } // namespace
 
 // ---- BottomSheet ----
@@ -216,13 +230,7 @@ ModuleSheet::ModuleSheet(AppState &state, int currentPage, QWidget *window)
                                .arg(rgba(tinted(ZeltoColors::accent, 0.16)), ZeltoColors::accent.name()));
     header->addWidget(m_badge);
     column->addLayout(header);
-    auto *subtitle = new Text(std::function<QString()>([] {
-                                  return ZeltoI18n::pick(QStringLiteral("گەڕان و دەستگەیشتن بە هەموو مۆدیولەکان لە یەک شوێن."),
-                                                         QStringLiteral("ابحث وافتح جميع الوحدات من مكان واحد."),
-                                                         QStringLiteral("همه ماژولها را از یک مکان جستجو و باز کنید."),
-                                                         QStringLiteral("Search and open every module from one place."));
-                              }),
-                              body);
+    auto *subtitle = new Text(std::function<QString()>(moduleSheetSubtitle), body);
     subtitle->setProperty("role", QStringLiteral("muted"));
     subtitle->setWordWrap(true);
     column->addWidget(subtitle);
@@ -349,13 +357,7 @@ void ModuleSheet::rebuild()
         auto *emptyColumn = new QVBoxLayout(m_empty);
         emptyColumn->addWidget(icons::label(icons::glyph::searchOff, ZeltoColors::muted, 40, m_empty), 0,
                                Qt::AlignHCenter);
-        auto *text = new Text(std::function<QString()>([] {
-                                  return ZeltoI18n::pick(QStringLiteral("هیچ بەشێک نەدۆزرایەوە."),
-                                                         QStringLiteral("لم يتم العثور على أي قسم."),
-                                                         QStringLiteral("هیچ بخشی پیدا نشد."),
-                                                         QStringLiteral("No module was found."));
-                              }),
-                              m_empty);
+        auto *text = new Text(std::function<QString()>(noModuleFoundText), m_empty);
         text->setObjectName(QStringLiteral("emptyText"));
         text->setAlignment(Qt::AlignCenter);
         emptyColumn->addWidget(text);

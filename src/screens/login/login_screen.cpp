@@ -1,0 +1,15 @@
+#include "screens/login/login_screen.h"
+
+#include "core/i18n/zelto_i18n.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+LoginScreen::LoginScreen(AppState &appState, QWidget *parent) : QWidget(parent), state(appState)
+{
+    auto *layout = new QVBoxLayout(this);
+    auto *title = new QLabel(ZeltoI18n::translate(QStringLiteral("چوونەژوورەوە")), this);
+    title->setObjectName(QStringLiteral("title"));
+    title->setAlignment(Qt::AlignCenter);
+    layout->addWidget(title);
+}
