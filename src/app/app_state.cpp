@@ -3,8 +3,11 @@
 #include "core/errors.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/json_text.h"
+#include "core/registry/industry_profiles.h"
 #include "services/database/database_service.h"
 #include "services/globalization/globalization_service.h"
+#include "services/images/safe_image_upload_service.h"
+#include "services/registry/industry_system_registry.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -84,13 +87,18 @@ void AppState::notify()
 
 void AppState::initialize()
 {
-    // The industry-system registry selects the workspace file here once it exists; until then the
-    // workspace codes stay empty and the default file is used.
-    activeWorkspaceCode = database.activeWorkspaceCode();
-    legacyWorkspaceCode = database.legacyWorkspaceCode();
+    const IndustrySystemRegistry registry = IndustrySystemRegistryService::instance().load();
+    activeWorkspaceCode = registry.activeCode;
+    legacyWorkspaceCode = registry.legacyCode;
+    if (!activeWorkspaceCode.isEmpty())
+        database.configureWorkspace(activeWorkspaceCode, legacyWorkspaceCode);
     _upgradeLocalPinStorage();
     reload();
     QTimer::singleShot(2000, this, [this] { _refreshAccountingIntegrityAfterStartup(); });
+    const IndustrySystemRegistry initialized =
+        IndustrySystemRegistryService::instance().initializeLegacy(industryProfileCode);
+    activeWorkspaceCode = initialized.activeCode;
+    legacyWorkspaceCode = initialized.legacyCode;
     _configureLiveSync();
     _configureBackupSchedule();
     _configureNotificationPolling();
@@ -269,22 +277,21 @@ void AppState::updateBusinessProfile(const QString &ownerName, const QString &ow
     reload();
 }
 
-// The image checks belong to the safe image service; until it exists every value passes as given.
+// Logos are kept only when the safe image service accepts them as PNG or JPEG within the limits.
 QString AppState::acceptedLogo(const QString &dataUri) const
 {
-    return dataUri;
+    return SafeImageUploadService::isSafeDataUri(dataUri, SafeImageUploadService::mainLogoStoredBytes) ? dataUri
+                                                                                                       : QString();
 }
 
 QStringList AppState::acceptedPartnerLogos(const QStringList &logos) const
 {
-    return logos;
+    return SafeImageUploadService::sanitizePartnerLogos(logos);
 }
 
-// The industry profiles know one profile today; every code resolves to it.
 QString AppState::knownIndustryProfileCode(const QString &code)
 {
-    (void)code;
-    return QStringLiteral("general_trade");
+    return IndustryProfiles::byCode(code).code;
 }
 
 void AppState::refreshNotificationCount()

@@ -1,6 +1,9 @@
 #include "app/zelto_application.h"
 #include "platform/ui/qt_pdf_presenter.h"
+#include "platform/keychain_secure_store.h"
+#include "platform/ui/file_dialog_image_picker.h"
 #include "screens/startup/startup_bootstrap.h"
+#include "services/registry/industry_system_registry.h"
 
 int main(int argc, char *argv[])
 {
@@ -9,5 +12,9 @@ int main(int argc, char *argv[])
     ZeltoApplication::setOrganizationName(QStringLiteral("ZELTO"));
     QtPdfPresenter pdfPresenter;
     PdfPresenter::install(&pdfPresenter);
+    KeychainSecureStore secureStore(QStringLiteral("ZELTO Zuzozuva"), IndustrySystemRegistryService::keys(),
+                                    KeychainSecureStore::defaultFallbackFile());
+    SecureStore::setInstance(&secureStore);
+    FileDialogImagePicker::install();
     return ZeltoStartupBootstrap::run(application);
 }

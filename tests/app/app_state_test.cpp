@@ -219,18 +219,18 @@ TEST_F(AppStateTest, UpdatingTheBusinessProfileStoresTrimmedValuesAndReloads)
                                 QStringLiteral(" My Shop "), QStringLiteral(" 0750 "), QStringLiteral(" Erbil "),
                                 QStringLiteral("data:image/png;base64,AAAA"), QStringLiteral(" info@shop.iq "),
                                 QStringLiteral(" shop.iq "), QStringLiteral(" Best "), QStringLiteral(" Repairs "),
-                                QStringLiteral(" @shop "), {QStringLiteral("data:image/png;base64,BBBB")});
+                                QStringLiteral(" @shop "), {QStringLiteral("data:image/png;base64,iVBORw0KGgoAAAAA")});
     DatabaseService &db = folder.database();
     EXPECT_EQ(db.getSetting(QStringLiteral("owner_name")), QStringLiteral("Owner"));
     EXPECT_EQ(db.getSetting(QStringLiteral("owner_email")), QStringLiteral("owner@example.com"));
     EXPECT_EQ(db.getSetting(QStringLiteral("shop_name")), QStringLiteral("My Shop"));
     EXPECT_EQ(db.getSetting(QStringLiteral("business_social_line")), QStringLiteral("@shop"));
     EXPECT_EQ(db.getSetting(QStringLiteral("business_partner_logos")),
-              QStringLiteral("[\"data:image/png;base64,BBBB\"]"));
+              QStringLiteral("[\"data:image/png;base64,iVBORw0KGgoAAAAA\"]"));
     EXPECT_EQ(db.getSetting(QStringLiteral("industry_profile_code")), QStringLiteral("general_trade"));
     EXPECT_EQ(state.shopName, QStringLiteral("My Shop"));
     EXPECT_EQ(state.businessAddress, QStringLiteral("Erbil"));
-    EXPECT_EQ(state.partnerLogos, QStringList{QStringLiteral("data:image/png;base64,BBBB")});
+    EXPECT_EQ(state.partnerLogos, QStringList{QStringLiteral("data:image/png;base64,iVBORw0KGgoAAAAA")});
 }
 
 TEST_F(AppStateTest, AFailingProfileBatchChangesNothing)

@@ -1,0 +1,100 @@
+#include "core/fonts.h"
+
+#include <QFontDatabase>
+#include <QHash>
+
+static void initFontResources()
+{
+    Q_INIT_RESOURCE(fonts);
+}
+
+namespace fonts {
+
+namespace {
+
+const QHash<QString, QString> &familyTable()
+{
+    static const QHash<QString, QString> table = {
+        {QStringLiteral("NrtKurdish"), QStringLiteral("Noto Sans Arabic")},
+        {QStringLiteral("SarchiaKurdish"), QStringLiteral("Noto Naskh Arabic")},
+        {QStringLiteral("NotoNaskhArabic"), QStringLiteral("Noto Naskh Arabic")},
+        {QStringLiteral("MjFarsiSimple"), QStringLiteral("Noto Sans Arabic")},
+        {QStringLiteral("MjFarsiOutline"), QStringLiteral("Noto Naskh Arabic")},
+        {QStringLiteral("CabinetGrotesk"), QStringLiteral("Noto Sans")},
+        {QStringLiteral("ZeltoInvoice"), QStringLiteral("Noto Sans")},
+        {QStringLiteral("Arial"), QStringLiteral("Noto Sans")},
+    };
+    return table;
+}
+
+const char *const bundledFiles[] = {
+    ":/fonts/NotoNaskhArabic-Regular.ttf", ":/fonts/NotoNaskhArabic-Bold.ttf",
+    ":/fonts/NotoSansArabic-Regular.ttf",  ":/fonts/NotoSansArabic-Bold.ttf",
+    ":/fonts/NotoSans-Regular.ttf",        ":/fonts/NotoSans-Bold.ttf",
+    ":/fonts/MaterialIcons-Regular.ttf",
+};
+
+} // namespace
+
+int registerBundledFonts()
+{
+    static const int loaded = [] {
+        initFontResources();
+        int count = 0;
+        for (const char *file : bundledFiles) {
+            if (QFontDatabase::addApplicationFont(QString::fromLatin1(file)) >= 0)
+                ++count;
+        }
+        return count;
+    }();
+    return loaded;
+}
+
+QString bundledFamily(const QString &productFamily)
+{
+    return familyTable().value(productFamily, productFamily);
+}
+
+const QStringList &fallbackChain()
+{
+    static const QStringList chain = {
+        QStringLiteral("MjFarsiSimple"),   QStringLiteral("MjFarsiOutline"), QStringLiteral("NrtKurdish"),
+        QStringLiteral("SarchiaKurdish"),  QStringLiteral("NotoNaskhArabic"), QStringLiteral("CabinetGrotesk"),
+        QStringLiteral("ZeltoInvoice"),    QStringLiteral("Arial"),
+    };
+    return chain;
+}
+
+QString bodyFamily(const QString &language)
+{
+    if (language == QLatin1String("ku"))
+        return QStringLiteral("NrtKurdish");
+    if (language == QLatin1String("ar"))
+        return QStringLiteral("NotoNaskhArabic");
+    if (language == QLatin1String("fa"))
+        return QStringLiteral("MjFarsiSimple");
+    return QStringLiteral("CabinetGrotesk");
+}
+
+QString titleFamily(const QString &language)
+{
+    return language == QLatin1String("fa") ? QStringLiteral("MjFarsiOutline") : bodyFamily(language);
+}
+
+QStringList resolvedFamilies(const QString &productFamily)
+{
+    QStringList families{bundledFamily(productFamily)};
+    for (const QString &name : fallbackChain()) {
+        const QString bundled = bundledFamily(name);
+        if (!families.contains(bundled))
+            families.append(bundled);
+    }
+    return families;
+}
+
+QString iconFamily()
+{
+    return QStringLiteral("Material Icons");
+}
+
+} // namespace fonts

@@ -1,0 +1,164 @@
+#include "core/theme/zelto_theme.h"
+
+#include "core/fonts.h"
+
+#include <cmath>
+
+bool isLightTheme = true;
+
+namespace ZeltoColors {
+
+double relativeLuminance(const QColor &color)
+{
+    const auto linear = [](int channel) {
+        const double c = channel / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(color.red()) + 0.7152 * linear(color.green()) + 0.0722 * linear(color.blue());
+}
+
+QColor contrastOn(const QColor &background)
+{
+    return relativeLuminance(background) > 0.48 ? inkOnAccent : lightText;
+}
+
+QColor surface()
+{
+    return isLightTheme ? QColor(Qt::white) : darkSurface;
+}
+
+} // namespace ZeltoColors
+
+ZeltoTheme ZeltoTheme::forMode(const QString &language, const QString &mode)
+{
+    return mode == QLatin1String("dark") ? dark(language) : light(language);
+}
+
+ZeltoTheme ZeltoTheme::light(const QString &language)
+{
+    return _build(Brightness::light, language);
+}
+
+ZeltoTheme ZeltoTheme::dark(const QString &language)
+{
+    return _build(Brightness::dark, language);
+}
+
+QString ZeltoTheme::_titleFont(const QString &language)
+{
+    return fonts::titleFamily(language);
+}
+
+ZeltoTheme ZeltoTheme::_build(Brightness brightness, const QString &language)
+{
+    const bool light = brightness == Brightness::light;
+    isLightTheme = light;
+    ZeltoTheme theme;
+    theme.brightness = brightness;
+    theme.language = language;
+    theme.bodyFamily = fonts::bodyFamily(language);
+    theme.titleFamily = _titleFont(language);
+    theme.text = light ? QColor(0x11, 0x11, 0x11) : ZeltoColors::lightText;
+    theme.surface = light ? QColor(Qt::white) : ZeltoColors::darkSurface;
+    theme.background = light ? QColor(Qt::white) : QColor(0x05, 0x0A, 0x0F);
+    theme.fieldFill = light ? QColor(0xF5, 0xF7, 0xFA) : QColor(0x11, 0x1C, 0x27);
+    theme.line = light ? QColor(0xD9, 0xDE, 0xE6) : QColor(0x22, 0x30, 0x3D);
+    theme.shadow = QColor(0, 0, 0, light ? 20 : 61);
+    return theme;
+}
+
+QPalette ZeltoTheme::palette() const
+{
+    QPalette p;
+    p.setColor(QPalette::Window, background);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, fieldFill);
+    p.setColor(QPalette::AlternateBase, surface);
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::PlaceholderText, ZeltoColors::muted);
+    p.setColor(QPalette::Button, surface);
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::BrightText, ZeltoColors::error);
+    p.setColor(QPalette::Highlight, ZeltoColors::accent);
+    p.setColor(QPalette::HighlightedText, ZeltoColors::inkOnAccent);
+    p.setColor(QPalette::ToolTipBase, fieldFill);
+    p.setColor(QPalette::ToolTipText, text);
+    p.setColor(QPalette::Link, ZeltoColors::accent);
+    p.setColor(QPalette::Mid, line);
+    p.setColor(QPalette::Shadow, shadow);
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, ZeltoColors::muted);
+    return p;
+}
+
+namespace {
+
+QString css(const QColor &color)
+{
+    if (color.alpha() == 255)
+        return color.name(QColor::HexRgb);
+    return QStringLiteral("rgba(%1,%2,%3,%4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(color.alphaF(), 0, 'f', 2);
+}
+
+QString familyList(const QString &family)
+{
+    QStringList quoted;
+    for (const QString &name : fonts::resolvedFamilies(family))
+        quoted.append(QLatin1Char('"') + name + QLatin1Char('"'));
+    return quoted.join(QLatin1Char(','));
+}
+
+} // namespace
+
+QString ZeltoTheme::styleSheet() const
+{
+    QColor accentSoft = ZeltoColors::accent;
+    accentSoft.setAlphaF(0.16);
+    QColor mutedSoft = ZeltoColors::muted;
+    mutedSoft.setAlphaF(0.20);
+    QString sheet = QStringLiteral(R"(
+* { font-family: %BODY%; }
+QWidget { color: %TEXT%; }
+QMainWindow, QDialog { background: %BG%; }
+QLabel[role="title"] { font-family: %TITLE%; font-weight: 900; }
+QLabel[role="muted"] { color: %MUTED%; }
+QFrame[role="card"] { background: %SURFACE%; border: 1px solid %LINE%; border-radius: 20px; }
+QFrame[role="sheet"] { background: %SURFACE%; border-top-left-radius: 26px; border-top-right-radius: 26px; }
+QFrame[role="divider"] { background: %LINE%; max-width: 1px; min-width: 1px; }
+QFrame[role="topBar"] { background: %BG%; }
+QFrame[role="sidePanel"], QFrame[role="bottomBar"] { background: %SURFACE%; }
+QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QComboBox {
+  background: %FIELD%; border: 1px solid %LINE%; border-radius: 16px; padding: 14px 15px; font-weight: 600; }
+QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus { border: 2px solid %ACCENT%; }
+QPushButton { background: %ACCENT%; color: %INK%; border: none; border-radius: 16px; padding: 14px 18px; font-weight: 900; }
+QPushButton:disabled { background: %MUTEDSOFT%; color: %MUTED%; }
+QPushButton[variant="outlined"] { background: transparent; color: %TEXT%; border: 1px solid %LINE%; }
+QPushButton[variant="text"] { background: transparent; color: %ACCENT%; padding: 8px 12px; }
+QPushButton[variant="tonal"] { background: %ACCENTSOFT%; color: %TEXT%; }
+QToolButton { background: transparent; border: none; border-radius: 12px; padding: 6px; }
+QToolButton:hover { background: %ACCENTSOFT%; }
+QToolTip { background: %FIELD%; color: %TEXT%; border: 1px solid %LINE%; border-radius: 10px; font-size: 11px; font-weight: 700; }
+QMenu { background: %SURFACE%; border: 1px solid %LINE%; border-radius: 16px; font-weight: 700; }
+QProgressBar { background: %LINE%; border: none; border-radius: 3px; max-height: 6px; }
+QProgressBar::chunk { background: %ACCENT%; border-radius: 3px; }
+QCheckBox::indicator:checked { background: %ACCENT%; border-radius: 5px; }
+QScrollArea { background: transparent; border: none; }
+)");
+    sheet.replace(QLatin1String("%BODY%"), familyList(bodyFamily));
+    sheet.replace(QLatin1String("%TITLE%"), familyList(titleFamily));
+    sheet.replace(QLatin1String("%TEXT%"), css(text));
+    sheet.replace(QLatin1String("%BG%"), css(background));
+    sheet.replace(QLatin1String("%SURFACE%"), css(surface));
+    sheet.replace(QLatin1String("%FIELD%"), css(fieldFill));
+    sheet.replace(QLatin1String("%LINE%"), css(line));
+    sheet.replace(QLatin1String("%MUTEDSOFT%"), css(mutedSoft));
+    sheet.replace(QLatin1String("%MUTED%"), css(ZeltoColors::muted));
+    sheet.replace(QLatin1String("%ACCENTSOFT%"), css(accentSoft));
+    sheet.replace(QLatin1String("%ACCENT%"), css(ZeltoColors::accent));
+    sheet.replace(QLatin1String("%INK%"), css(ZeltoColors::inkOnAccent));
+    return sheet;
+}

@@ -1,0 +1,650 @@
+#include "screens/language/language_center_screen.h"
+
+#include "app/app_state.h"
+#include "core/errors.h"
+#include "core/i18n/zelto_i18n.h"
+#include "core/theme/zelto_theme.h"
+#include "services/database/database_service.h"
+#include "services/database/sql.h"
+#include "widgets/common.h"
+#include "widgets/icon.h"
+#include "widgets/message_bar.h"
+#include "widgets/text.h"
+#include "widgets/theme_apply.h"
+
+#include <QDialog>
+#include <QEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QStringDecoder>
+#include <QVBoxLayout>
+
+namespace {
+
+QString P(const char *ku, const char *ar, const char *fa, const char *en)
+{
+    return ZeltoI18n::pick(QString::fromUtf8(ku), QString::fromUtf8(ar), QString::fromUtf8(fa), QString::fromUtf8(en));
+}
+
+std::function<QString()> picked(const char *ku, const char *ar, const char *fa, const char *en)
+{
+    return [=] { return P(ku, ar, fa, en); };
+}
+
+// A label whose text is picked per language.
+Text *pickedLabel(const char *ku, const char *ar, const char *fa, const char *en, QWidget *parent)
+{
+    return new Text(picked(ku, ar, fa, en), parent);
+}
+
+QString rgba(const QColor &c)
+{
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0, 'f', 2);
+}
+
+QString languageName(const QString &code)
+{
+    static const QHash<QString, QString> names = {
+        {QStringLiteral("ku"), QStringLiteral("کوردی")},   {QStringLiteral("ar"), QStringLiteral("العربية")},
+        {QStringLiteral("fa"), QStringLiteral("فارسی")},   {QStringLiteral("en"), QStringLiteral("English")},
+        {QStringLiteral("tr"), QStringLiteral("Türkçe")},
+    };
+    return names.value(code, code.toUpper());
+}
+
+QString directionLabel(const QString &language)
+{
+    const bool rtl = ZeltoI18n::isRtl(language);
+    return rtl ? P("ڕاست بۆ چەپ", "من اليمين إلى اليسار", "راست به چپ", "Right to left")
+               : P("چەپ بۆ ڕاست", "من اليسار إلى اليمين", "چپ به راست", "Left to right");
+}
+
+QFrame *panel(const QColor &tint, QWidget *parent)
+{
+    auto *frame = new QFrame(parent);
+    frame->setObjectName(QStringLiteral("languagePanel"));
+    frame->setStyleSheet(QStringLiteral("#languagePanel { background: %1; border: 1px solid %2; border-radius: 20px; }")
+                             .arg(rgba(tinted(tint, 0.08)), rgba(tinted(tint, 0.30))));
+    return frame;
+}
+
+Text *bold(std::function<QString()> producer, double scale, QWidget *parent)
+{
+    auto *text = new Text(std::move(producer), parent);
+    QFont f = text->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * scale);
+    text->setFont(f);
+    text->setWordWrap(true);
+    return text;
+}
+
+QList<QVariantMap> tableRows(AppState &state)
+{
+    return sql::select(state.database.database(),
+                       QStringLiteral("SELECT * FROM global_language_packs ORDER BY is_builtin DESC, code"));
+}
+
+} // namespace
+
+// ---- LanguageCard ----
+
+LanguageCard::LanguageCard(const QVariantMap &row, const QString &activeLanguage,
+                           std::function<void(const QString &)> onTap, QWidget *parent)
+    : QFrame(parent)
+    , m_code(row.value(QStringLiteral("code")).toString())
+    , m_onTap(std::move(onTap))
+{
+    setObjectName(QStringLiteral("languageCard"));
+    setCursor(Qt::PointingHandCursor);
+    const bool active = m_code == activeLanguage;
+    const bool ready = LanguageCenterScreen::_isReady(row);
+    const double completeness = std::clamp(LanguageCenterScreen::_double(row.value(QStringLiteral("completeness"))), 0.0, 1.0);
+    m_percent = QString::number(completeness * 100.0, 'f', 1) + QLatin1Char('%');
+    const QColor color = active ? ZeltoColors::purple : ready ? ZeltoColors::green : ZeltoColors::orange;
+    const char16_t glyph = active ? icons::glyph::checkCircle : ready ? icons::glyph::verified : icons::glyph::pending;
+    m_state = active ? P("چالاکە", "نشطة", "فعال", "ACTIVE")
+        : ready      ? P("بۆ گۆڕین کرتە بکە", "اضغط للتبديل", "برای تغییر بزنید", "TAP TO SWITCH")
+                     : P("هێشتا تەواو نییە", "غير مكتملة", "هنوز کامل نیست", "INCOMPLETE");
+    setStyleSheet(QStringLiteral("#languageCard { background: %1; border: 1px solid %2; border-radius: 18px; }")
+                      .arg(active ? rgba(tinted(ZeltoColors::purple, 0.10)) : ZeltoColors::surface().name(),
+                           active ? ZeltoColors::purple.name() : rgba(tinted(ZeltoColors::muted, 0.35))));
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 12, 12, 12);
+    auto *top = new QHBoxLayout;
+    auto *badge = new QLabel(m_code.toUpper(), this);
+    badge->setFixedSize(40, 40);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px; font-weight: 900;")
+                             .arg(rgba(tinted(color, 0.16)), color.name()));
+    top->addWidget(badge);
+    auto *names = new QVBoxLayout;
+    auto *name = new Text(std::function<QString()>([code = m_code] { return languageName(code); }), this);
+    name->setElided(true);
+    names->addWidget(name);
+    const QString direction = row.value(QStringLiteral("direction")).toString().toUpper();
+    auto *detail = new QLabel(row.value(QStringLiteral("locale_tag")).toString() + QStringLiteral(" • ")
+                                  + (direction.isEmpty() ? QStringLiteral("LTR") : direction) + QStringLiteral(" • v")
+                                  + row.value(QStringLiteral("version")).toString(),
+                              this);
+    detail->setLayoutDirection(Qt::LeftToRight);
+    detail->setStyleSheet(QStringLiteral("color: %1; font-size: 10px;").arg(ZeltoColors::muted.name()));
+    names->addWidget(detail);
+    top->addLayout(names, 1);
+    top->addWidget(icons::label(glyph, color, 20, this));
+    column->addLayout(top);
+    auto *bar = new QProgressBar(this);
+    bar->setRange(0, 1000);
+    bar->setValue(int(std::lround(completeness * 1000)));
+    bar->setTextVisible(false);
+    bar->setStyleSheet(QStringLiteral("QProgressBar::chunk { background: %1; }").arg(color.name()));
+    column->addWidget(bar);
+    auto *bottom = new QHBoxLayout;
+    auto *percent = new QLabel(m_percent, this);
+    percent->setObjectName(QStringLiteral("percent"));
+    bottom->addWidget(percent);
+    bottom->addStretch(1);
+    auto *word = new QLabel(m_state, this);
+    word->setStyleSheet(QStringLiteral("color: %1; font-weight: 900; font-size: 10px;").arg(color.name()));
+    bottom->addWidget(word);
+    column->addLayout(bottom);
+}
+
+void LanguageCard::mouseReleaseEvent(QMouseEvent *event)
+{
+    QFrame::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
+        m_onTap(m_code);
+}
+
+// ---- LanguageCenterScreen ----
+
+bool LanguageCenterScreen::_isReady(const QVariantMap &row)
+{
+    return row.value(QStringLiteral("is_builtin")).toInt() == 1
+        || (row.value(QStringLiteral("is_enabled")).toInt() == 1
+            && row.value(QStringLiteral("status")).toString() == QLatin1String("ready"));
+}
+
+double LanguageCenterScreen::_double(const QVariant &value)
+{
+    bool ok = false;
+    const double number = value.toString().trimmed().toDouble(&ok);
+    return ok ? number : 0.0;
+}
+
+int LanguageCenterScreen::gridColumns(int width)
+{
+    return width >= 1050 ? 4 : width >= 680 ? 3 : width >= 420 ? 2 : 1;
+}
+
+LanguageCenterScreen::LanguageCenterScreen(AppState &state, std::function<void()> openAccount,
+                                           std::function<void()> openGlobalization, QWidget *parent)
+    : LanguageCenterScreen(state, std::move(openAccount), std::move(openGlobalization), Source{}, parent)
+{
+}
+
+LanguageCenterScreen::LanguageCenterScreen(AppState &state, std::function<void()> openAccount,
+                                           std::function<void()> openGlobalization, Source source, QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_openAccount(std::move(openAccount))
+    , m_openGlobalization(std::move(openGlobalization))
+    , m_source(std::move(source))
+{
+    if (!m_source.languagePacks)
+        m_source.languagePacks = [this] { return tableRows(m_state); };
+    if (!m_source.installLanguagePack)
+        m_source.installLanguagePack = [](const QString &, const QString &) -> QString {
+            throw StateError(QStringLiteral("Language pack installation is not available in this build."));
+        };
+    runInstallDialog = [this] { return runDefaultInstallDialog(); };
+
+    m_views = new QStackedLayout(this);
+    m_loadingView = new QWidget(this);
+    auto *loadingColumn = new QVBoxLayout(m_loadingView);
+    auto *progress = new QProgressBar(m_loadingView);
+    progress->setRange(0, 0);
+    progress->setMaximumWidth(160);
+    loadingColumn->addWidget(progress, 0, Qt::AlignCenter);
+    m_views->addWidget(m_loadingView);
+
+    m_errorView = new QWidget(this);
+    auto *errorColumn = new QVBoxLayout(m_errorView);
+    errorColumn->addStretch(1);
+    errorColumn->addWidget(icons::label(icons::glyph::translate, ZeltoColors::error, 40, m_errorView), 0, Qt::AlignCenter);
+    m_errorLabel = new Text(std::function<QString()>([this] { return m_error; }), m_errorView);
+    m_errorLabel->setAlignment(Qt::AlignCenter);
+    m_errorLabel->setWordWrap(true);
+    errorColumn->addWidget(m_errorLabel);
+    m_retry = new TextButton(picked("دووبارە", "إعادة المحاولة", "تلاش دوباره", "Retry"), m_errorView);
+    m_retry->setIcon(icons::icon(icons::glyph::refresh, ZeltoColors::inkOnAccent));
+    connect(m_retry, &QPushButton::clicked, this, [this] { _load(); });
+    errorColumn->addWidget(m_retry, 0, Qt::AlignCenter);
+    errorColumn->addStretch(1);
+    m_views->addWidget(m_errorView);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    m_content = new QWidget(scroll);
+    m_contentLayout = new QVBoxLayout(m_content);
+    m_contentLayout->setContentsMargins(18, 18, 18, 18);
+    m_contentLayout->setSpacing(14);
+    scroll->setWidget(m_content);
+    m_views->addWidget(scroll);
+
+    auto *refresh = new QAction(this);
+    refresh->setShortcut(QKeySequence::Refresh);
+    refresh->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(refresh, &QAction::triggered, this, [this] { _load(); });
+    addAction(refresh);
+
+    _load();
+}
+
+LanguageCard *LanguageCenterScreen::card(const QString &code) const
+{
+    for (auto *card : m_cards) {
+        if (card->code() == code)
+            return card;
+    }
+    return nullptr;
+}
+
+QString LanguageCenterScreen::badgeText() const
+{
+    return m_badge ? m_badge->text() : QString();
+}
+
+void LanguageCenterScreen::_message(const QString &text, bool isError)
+{
+    if (!isVisible() && !parentWidget())
+        return;
+    MessageBar::showRaw(this, text, isError);
+}
+
+void LanguageCenterScreen::_load()
+{
+    QPointer<LanguageCenterScreen> guard(this);
+    m_loading = true;
+    m_error.clear();
+    m_views->setCurrentWidget(m_loadingView);
+    try {
+        const QList<QVariantMap> rows = m_source.languagePacks();
+        if (!guard)
+            return;
+        m_rows = rows;
+        m_loading = false;
+    } catch (const std::exception &error) {
+        if (!guard)
+            return;
+        m_error = core::errorText(error);
+        m_loading = false;
+    }
+    rebuild();
+}
+
+void LanguageCenterScreen::_switchLanguage(const QString &code)
+{
+    if (m_busy || code == m_state.appLanguage)
+        return;
+    QPointer<LanguageCenterScreen> guard(this);
+    m_busy = true;
+    if (m_add)
+        m_add->setEnabled(false);
+    try {
+        m_state.setAppLanguage(code);
+        // Without the shell around, nothing else moves the interface to the new language.
+        if (ZeltoI18n::language() != ZeltoI18n::normalizeLanguage(m_state.appLanguage))
+            applyInterfaceLanguage(m_state.appLanguage, m_state.themeMode);
+        if (guard) {
+            _load();
+            _message(P("زمانی سیستەم بە سەرکەوتوویی گۆڕدرا.", "تم تغيير لغة النظام بنجاح.",
+                       "زبان سیستم با موفقیت تغییر کرد.", "The system language was changed successfully."));
+        }
+    } catch (const std::exception &error) {
+        if (guard)
+            _message(core::errorText(error), true);
+    }
+    if (guard) {
+        m_busy = false;
+        if (m_add)
+            m_add->setEnabled(true);
+    }
+}
+
+void LanguageCenterScreen::_installPack()
+{
+    if (m_busy)
+        return;
+    const std::optional<QString> text = runInstallDialog();
+    if (!text)
+        return;
+    QPointer<LanguageCenterScreen> guard(this);
+    m_busy = true;
+    if (m_add)
+        m_add->setEnabled(false);
+    try {
+        const QString actor = m_state.ownerEmail.trimmed().isEmpty() ? QStringLiteral("local-user")
+                                                                     : m_state.ownerEmail.trimmed();
+        const QString code = m_source.installLanguagePack(*text, actor);
+        if (guard) {
+            _load();
+            _message(code.toUpper() + QStringLiteral(" • ")
+                     + P("پشکنرا و دانرا", "تم التحقق والتثبيت", "بررسی و نصب شد", "validated and installed"));
+        }
+    } catch (const std::exception &error) {
+        if (guard)
+            _message(core::errorText(error), true);
+    }
+    if (guard) {
+        m_busy = false;
+        if (m_add)
+            m_add->setEnabled(true);
+    }
+}
+
+std::optional<QString> LanguageCenterScreen::runDefaultInstallDialog()
+{
+    QDialog dialog(window());
+    dialog.setFixedWidth(680);
+    auto *column = new QVBoxLayout(&dialog);
+    column->addWidget(bold(picked("دانانی پەکەجی زمان", "تثبيت حزمة لغة", "نصب بسته زبان", "Install language pack"), 1.2,
+                           &dialog));
+    auto *hint = pickedLabel("دەقی پەکەجی پڕکراو لێرە دابنێ. سیستەم شێواز، کۆد، ئاڕاستە و تەواوی وەرگێڕانەکان پشکنین دەکات.",
+                                 "ألصق نص الحزمة المكتمل هنا. سيفحص النظام التنسيق والرمز والاتجاه واكتمال الترجمات.",
+                                 "متن کامل بسته را اینجا جایگذاری کنید. سیستم قالب، کد، جهت و کاملبودن ترجمه را بررسی میکند.",
+                                 "Paste the completed JSON here. The system validates its format, code, direction and "
+                                 "translation completeness.",
+                          &dialog);
+    hint->setProperty("role", QStringLiteral("muted"));
+    hint->setWordWrap(true);
+    column->addWidget(hint);
+    auto *field = new QPlainTextEdit(&dialog);
+    auto *choose = new TextButton(picked("پەکەجی داونلۆدکراو هەڵبژێرە", "اختر الحزمة التي تم تنزيلها",
+                                         "بسته دانلودشده را انتخاب کنید", "Choose downloaded pack"),
+                                  &dialog);
+    choose->setProperty("variant", QStringLiteral("outlined"));
+    choose->setIcon(icons::icon(icons::glyph::download, ZeltoColors::accent));
+    connect(choose, &QPushButton::clicked, &dialog, [this, field, &dialog] {
+        const QString path = QFileDialog::getOpenFileName(&dialog, QString(), QString(),
+                                                          QStringLiteral("Language pack (*.json *.zeltolang)"));
+        if (path.isEmpty())
+            return;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            _message(file.errorString(), true);
+            return;
+        }
+        const QByteArray bytes = file.readAll();
+        if (bytes.isEmpty())
+            return;
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = decoder.decode(bytes);
+        if (decoder.hasError()) {
+            _message(QStringLiteral("FormatException: The file is not valid UTF-8 text."), true);
+            return;
+        }
+        field->setPlainText(text);
+    });
+    column->addWidget(choose, 0, Qt::AlignLeft);
+    field->setLayoutDirection(Qt::LeftToRight);
+    field->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    field->setPlaceholderText(QStringLiteral(R"({"format":"zelto_language_pack", ...})"));
+    field->setMinimumHeight(field->fontMetrics().lineSpacing() * 12);
+    field->setMaximumHeight(field->fontMetrics().lineSpacing() * 18 + 30);
+    column->addWidget(field);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *cancel = new TextButton(picked("پاشگەزبوونەوە", "إلغاء", "انصراف", "Cancel"), &dialog);
+    cancel->setProperty("variant", QStringLiteral("text"));
+    auto *install = new TextButton(picked("پشکنین و دانان", "تحقق وتثبيت", "بررسی و نصب", "Validate & install"), &dialog);
+    install->setIcon(icons::icon(icons::glyph::verified, ZeltoColors::inkOnAccent));
+    connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    connect(install, &QPushButton::clicked, &dialog, &QDialog::accept);
+    buttons->addWidget(cancel);
+    buttons->addWidget(install);
+    column->addLayout(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return field->toPlainText();
+}
+
+void LanguageCenterScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange && !m_loading && m_error.isEmpty())
+        rebuild();
+}
+
+void LanguageCenterScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_gridHolder && gridColumns(m_gridHolder->width()) != m_columns)
+        layoutGrid();
+}
+
+void LanguageCenterScreen::rebuild()
+{
+    if (m_loading) {
+        m_views->setCurrentWidget(m_loadingView);
+        return;
+    }
+    if (!m_error.isEmpty()) {
+        m_errorLabel->retranslate();
+        m_views->setCurrentWidget(m_errorView);
+        return;
+    }
+    while (QLayoutItem *item = m_contentLayout->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+    m_cards.clear();
+    const QString active = m_state.appLanguage;
+    int ready = 0;
+    QString activeCode = active.toUpper();
+    for (const auto &row : m_rows) {
+        if (_isReady(row))
+            ++ready;
+        if (row.value(QStringLiteral("code")).toString() == active)
+            activeCode = active.toUpper();
+    }
+
+    // Hero.
+    auto *hero = panel(ZeltoColors::purple, m_content);
+    auto *heroColumn = new QVBoxLayout(hero);
+    heroColumn->setContentsMargins(18, 18, 18, 18);
+    auto *heroTitle = new QHBoxLayout;
+    heroTitle->addWidget(icons::label(icons::glyph::translate, ZeltoColors::purple, 28, hero));
+    heroTitle->addWidget(bold(picked("ناوەندی زمانەکان", "مركز اللغات", "مرکز زبانها", "Language Center"), 1.4, hero), 1);
+    heroColumn->addLayout(heroTitle);
+    auto *heroSubtitle = pickedLabel("یەک شوێن بۆ گۆڕین، زیادکردن و پشکنینی هەموو زمانەکان.",
+                                         "مكان واحد لتغيير جميع اللغات وإضافتها والتحقق منها.",
+                                         "یک مکان برای تغییر، افزودن و بررسی همه زبانها.",
+                                         "One place to switch, add and validate every language.",
+                                  hero);
+    heroSubtitle->setWordWrap(true);
+    heroSubtitle->setProperty("role", QStringLiteral("muted"));
+    heroColumn->addWidget(heroSubtitle);
+    auto *metrics = new QHBoxLayout;
+    const auto metric = [&](char16_t glyph, const QString &value, std::function<QString()> label, const QColor &color) {
+        auto *box = panel(color, hero);
+        auto *boxColumn = new QVBoxLayout(box);
+        boxColumn->addWidget(icons::label(glyph, color, 18, box), 0, Qt::AlignLeading);
+        boxColumn->addWidget(bold([value] { return value; }, 1.2, box));
+        auto *caption = new Text(std::move(label), box);
+        caption->setProperty("role", QStringLiteral("muted"));
+        boxColumn->addWidget(caption);
+        metrics->addWidget(box, 1);
+    };
+    metric(icons::glyph::translate, activeCode, picked("زمانی ئێستا", "اللغة الحالية", "زبان فعلی", "Current language"),
+           ZeltoColors::purple);
+    metric(icons::glyph::verified, QString::number(ready), picked("ئامادە", "جاهزة", "آماده", "Ready"), ZeltoColors::green);
+    metric(ZeltoI18n::isRtl(active) ? icons::glyph::rtl : icons::glyph::ltr, directionLabel(active),
+           picked("ئاڕاستە", "الاتجاه", "جهت", "Direction"), ZeltoColors::blue);
+    heroColumn->addLayout(metrics);
+    m_contentLayout->addWidget(hero);
+
+    // Where language management lives.
+    auto *guide = panel(ZeltoColors::blue, m_content);
+    auto *guideColumn = new QVBoxLayout(guide);
+    guideColumn->setContentsMargins(18, 14, 18, 14);
+    auto *guideTitle = new QHBoxLayout;
+    guideTitle->addWidget(icons::label(icons::glyph::route, ZeltoColors::blue, 22, guide));
+    guideTitle->addWidget(bold(picked("بەشی زمانەکان لە کوێیە؟", "أين يوجد قسم اللغات؟", "بخش زبانها کجاست؟",
+                                      "Where is language management?"),
+                               1.1, guide),
+                          1);
+    guideColumn->addLayout(guideTitle);
+    const struct
+    {
+        std::function<QString()> title;
+        std::function<QString()> text;
+    } steps[] = {
+        {picked("مێنیوی لای ڕاست ← ناوەندی زمانەکان", "القائمة الجانبية ← مركز اللغات", "منوی کناری ← مرکز زبانها",
+                "Side menu → Language Center"),
+         picked("گۆڕینی زمان و پشکنینی دۆخی پەکەج.", "لتغيير اللغة وفحص حالة الحزمة.", "برای تغییر زبان و بررسی وضعیت بسته.",
+                "Switch languages and inspect pack readiness.")},
+        {picked("ئەکاونت ← زمان و ناوخۆییکردن", "الحساب ← اللغة والترجمة", "حساب ← زبان و محلیسازی",
+                "Account → Language & localization"),
+         picked("ڕێکخستنی خێرای زمانی ڕووکار.", "إعداد سريع للغة الواجهة.", "تنظیم سریع زبان رابط.",
+                "Quick UI-language settings.")},
+        {picked("جیهانیکردن ← زمانەکان", "التوسع العالمي ← اللغات", "جهانیسازی ← زبانها", "Globalization → Languages"),
+         picked("دانانی پەکەج، قەڵب و پشکنینی مێژوو.", "تثبيت الحزمة والقالب والتدقيق.", "نصب بسته، الگو و ممیزی.",
+                "Install JSON packs, templates and audit changes.")},
+    };
+    for (int i = 0; i < 3; ++i) {
+        auto *row = new QHBoxLayout;
+        auto *number = new QLabel(QString::number(i + 1), guide);
+        number->setFixedSize(26, 26);
+        number->setAlignment(Qt::AlignCenter);
+        number->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 13px; font-weight: 900;")
+                                  .arg(rgba(tinted(ZeltoColors::blue, 0.16)), ZeltoColors::blue.name()));
+        row->addWidget(number, 0, Qt::AlignTop);
+        auto *texts = new QVBoxLayout;
+        texts->addWidget(bold(steps[i].title, 1.0, guide));
+        auto *description = new Text(steps[i].text, guide);
+        description->setProperty("role", QStringLiteral("muted"));
+        texts->addWidget(description);
+        if (i < 2)
+            texts->addSpacing(8);
+        row->addLayout(texts, 1);
+        guideColumn->addLayout(row);
+    }
+    m_contentLayout->addWidget(guide);
+
+    // Actions.
+    auto *actions = new QHBoxLayout;
+    actions->setSpacing(8);
+    m_add = new TextButton(picked("زیادکردنی زمان", "إضافة لغة", "افزودن زبان", "Add Language"), m_content);
+    m_add->setIcon(icons::icon(icons::glyph::add, ZeltoColors::inkOnAccent));
+    m_add->setEnabled(!m_busy);
+    connect(m_add, &QPushButton::clicked, this, [this] { _installPack(); });
+    m_globalization = new TextButton(picked("جیهانیکردن / زمانەکان", "التوسع العالمي / اللغات", "جهانیسازی / زبانها",
+                                            "Globalization / Languages"),
+                                     m_content);
+    m_globalization->setProperty("variant", QStringLiteral("outlined"));
+    connect(m_globalization, &QPushButton::clicked, this, [this] {
+        if (m_openGlobalization)
+            m_openGlobalization();
+    });
+    m_account = new TextButton(picked("ئەکاونت", "الحساب", "حساب", "Account"), m_content);
+    m_account->setProperty("variant", QStringLiteral("outlined"));
+    connect(m_account, &QPushButton::clicked, this, [this] {
+        if (m_openAccount)
+            m_openAccount();
+    });
+    actions->addWidget(m_add);
+    actions->addWidget(m_globalization);
+    actions->addWidget(m_account);
+    actions->addStretch(1);
+    m_contentLayout->addLayout(actions);
+
+    // Heading and grid.
+    auto *heading = new QHBoxLayout;
+    heading->addWidget(bold(picked("زمان و پەکەجەکانی زمان", "اللغات وحزم اللغة", "زبانها و بستههای زبان",
+                                   "Languages & language packs"),
+                            1.1, m_content),
+                       1);
+    const QString count = QString::number(ready) + QLatin1Char('/') + QString::number(m_rows.size());
+    m_badge = new Text(std::function<QString()>([count] { return count; }), m_content);
+    m_badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px; padding: 3px 10px; font-weight: 900;")
+                               .arg(rgba(tinted(ZeltoColors::purple, 0.14)), ZeltoColors::purple.name()));
+    heading->addWidget(m_badge);
+    m_contentLayout->addLayout(heading);
+    m_gridHolder = new QWidget(m_content);
+    m_grid = new QGridLayout(m_gridHolder);
+    m_grid->setContentsMargins(0, 0, 0, 0);
+    m_grid->setSpacing(10);
+    for (const auto &row : m_rows) {
+        const QString code = row.value(QStringLiteral("code")).toString();
+        const bool tappable = _isReady(row) && code != active;
+        m_cards.append(new LanguageCard(row, active,
+                                        [this, tappable](const QString &tapped) {
+                                            if (tappable && !m_busy)
+                                                _switchLanguage(tapped);
+                                        },
+                                        m_gridHolder));
+    }
+    m_columns = 0;
+    layoutGrid();
+    m_contentLayout->addWidget(m_gridHolder);
+
+    // Protection notice.
+    auto *notice = panel(ZeltoColors::green, m_content);
+    auto *noticeRow = new QHBoxLayout(notice);
+    noticeRow->setContentsMargins(16, 14, 16, 14);
+    noticeRow->addWidget(icons::label(icons::glyph::shield, ZeltoColors::green, 26, notice), 0, Qt::AlignTop);
+    auto *noticeTexts = new QVBoxLayout;
+    noticeTexts->addWidget(bold(picked("پاراستنی پەکەجی زمان", "حماية حزمة اللغة", "حفاظت بسته زبان", "Language-pack protection"),
+                                1.0, notice));
+    auto *noticeText = pickedLabel(
+        "زمانە بنەڕەتییەکان ناگۆڕدرێن. پەکەجی نوێ تا 98% ـی فەرهەنگ تەواو نەبێت چالاک نابێت؛ داتای حسابداری و "
+               "بنکەدراوەش بە گۆڕینی زمان دەستکاری ناکرێن.",
+               "لا تُستبدل اللغات المدمجة. لا تُفعّل الحزمة الجديدة قبل اكتمال 98% من الدليل، ولا يغيّر تبديل اللغة البيانات "
+               "المحاسبية أو قاعدة البيانات.",
+               "زبانهای داخلی جایگزین نمیشوند. بسته جدید تا تکمیل 98٪ فهرست فعال نمیشود و تغییر زبان دادههای حسابداری یا "
+               "پایگاه داده را تغییر نمیدهد.",
+               "Built-in languages cannot be replaced. A new pack stays disabled until 98% of the catalog is complete, "
+               "and switching language never rewrites accounting or database data.",
+        notice);
+    noticeText->setWordWrap(true);
+    noticeTexts->addWidget(noticeText);
+    noticeRow->addLayout(noticeTexts, 1);
+    m_contentLayout->addWidget(notice);
+    m_contentLayout->addStretch(1);
+    m_views->setCurrentIndex(2);
+}
+
+void LanguageCenterScreen::layoutGrid()
+{
+    if (!m_grid)
+        return;
+    const int available = m_gridHolder->width() > 0 ? m_gridHolder->width() : std::max(width() - 36, 0);
+    const int columns = gridColumns(available);
+    if (columns == m_columns)
+        return;
+    m_columns = columns;
+    for (auto *card : m_cards)
+        m_grid->removeWidget(card);
+    const double ratio = columns == 1 ? 2.55 : 1.42;
+    const int cardWidth = std::max(120, (available - 10 * (columns - 1)) / columns);
+    for (int i = 0; i < m_cards.size(); ++i) {
+        m_cards[i]->setMinimumHeight(std::min(220, int(cardWidth / ratio)));
+        m_grid->addWidget(m_cards[i], i / columns, i % columns);
+    }
+    for (int c = 0; c < 4; ++c)
+        m_grid->setColumnStretch(c, c < columns ? 1 : 0);
+}

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <QFrame>
+#include <QList>
+#include <QVariantMap>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class AppState;
+class QGridLayout;
+class QPushButton;
+class QStackedLayout;
+class QVBoxLayout;
+class Text;
+
+// One language card of the language centre.
+class LanguageCard : public QFrame
+{
+    Q_OBJECT
+
+public:
+    LanguageCard(const QVariantMap &row, const QString &activeLanguage, std::function<void(const QString &)> onTap,
+                 QWidget *parent = nullptr);
+    QString code() const { return m_code; }
+    QString percentText() const { return m_percent; }
+    QString stateWord() const { return m_state; }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    QString m_code;
+    QString m_percent;
+    QString m_state;
+    std::function<void(const QString &)> m_onTap;
+};
+
+// Home-shell page 30: every interface language the system knows and whether it is ready; switches
+// the language and installs language packs.
+class LanguageCenterScreen : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Where the rows come from and where packs go; by default the globalization tables.
+    struct Source
+    {
+        std::function<QList<QVariantMap>()> languagePacks;
+        // Installs the JSON text for the actor; returns the installed pack's code.
+        std::function<QString(const QString &json, const QString &actor)> installLanguagePack;
+    };
+
+    LanguageCenterScreen(AppState &state, std::function<void()> openAccount, std::function<void()> openGlobalization,
+                         QWidget *parent = nullptr);
+    LanguageCenterScreen(AppState &state, std::function<void()> openAccount, std::function<void()> openGlobalization,
+                         Source source, QWidget *parent = nullptr);
+
+    void _load();
+    void _switchLanguage(const QString &code);
+    void _installPack();
+    void _message(const QString &text, bool isError = false);
+
+    // Runs the install dialog: the field's text when closed with "Validate & install", else nothing.
+    std::function<std::optional<QString>()> runInstallDialog;
+
+    static bool _isReady(const QVariantMap &row);
+    static double _double(const QVariant &value);
+    static int gridColumns(int width);
+
+    bool loading() const { return m_loading; }
+    bool busy() const { return m_busy; }
+    QString errorText() const { return m_error; }
+    QList<LanguageCard *> cards() const { return m_cards; }
+    LanguageCard *card(const QString &code) const;
+    QString badgeText() const;
+    QPushButton *addLanguageButton() const { return m_add; }
+    QPushButton *globalizationButton() const { return m_globalization; }
+    QPushButton *accountButton() const { return m_account; }
+    QPushButton *retryButton() const { return m_retry; }
+    int columns() const { return m_columns; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void rebuild();
+    void layoutGrid();
+    std::optional<QString> runDefaultInstallDialog();
+
+    AppState &m_state;
+    std::function<void()> m_openAccount;
+    std::function<void()> m_openGlobalization;
+    Source m_source;
+
+    bool m_loading = true;
+    bool m_busy = false;
+    QString m_error;
+    QList<QVariantMap> m_rows;
+
+    QStackedLayout *m_views = nullptr;
+    QWidget *m_loadingView = nullptr;
+    QWidget *m_errorView = nullptr;
+    Text *m_errorLabel = nullptr;
+    QPushButton *m_retry = nullptr;
+    QWidget *m_content = nullptr;
+    QVBoxLayout *m_contentLayout = nullptr;
+    QWidget *m_gridHolder = nullptr;
+    QGridLayout *m_grid = nullptr;
+    QList<LanguageCard *> m_cards;
+    Text *m_badge = nullptr;
+    QPushButton *m_add = nullptr;
+    QPushButton *m_globalization = nullptr;
+    QPushButton *m_account = nullptr;
+    int m_columns = 0;
+};

@@ -1,0 +1,6 @@
+#include "screens/reports/reports_screen.h"
+
+ReportsScreen::ReportsScreen(AppState &state, QWidget *parent)
+    : PlaceholderScreen(state, 9, parent)
+{
+}

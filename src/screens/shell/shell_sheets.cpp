@@ -1,0 +1,468 @@
+#include "screens/shell/shell_sheets.h"
+
+#include "app/app_state.h"
+#include "core/i18n/zelto_i18n.h"
+#include "core/theme/zelto_theme.h"
+#include "widgets/common.h"
+#include "widgets/icon.h"
+#include "widgets/text.h"
+#include "widgets/zelto_brand.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString rgba(const QColor &c)
+{
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0, 'f', 2);
+}
+
+QFrame *dragHandle(QWidget *parent)
+{
+    auto *handle = new QFrame(parent);
+    handle->setFixedSize(44, 5);
+    handle->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(rgba(tinted(ZeltoColors::muted, 0.45))));
+    return handle;
+}
+
+Text *boldText(const std::function<QString()> &producer, double scale, QWidget *parent)
+{
+    auto *text = new Text(producer, parent);
+    QFont f = text->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * scale);
+    text->setFont(f);
+    return text;
+}
+
+QString moduleSheetSubtitle()
+{
+    return ZeltoI18n::pick(QStringLiteral("گەڕان و دەستگەیشتن بە هەموو مۆدیولەکان لە یەک شوێن."),
+                           QStringLiteral("ابحث وافتح جميع الوحدات من مكان واحد."),
+                           QStringLiteral("همه ماژولها را از یک مکان جستجو و باز کنید."),
+                           QStringLiteral("Search and open every module from one place."));
+}
+
+QString noModuleFoundText()
+{
+    return ZeltoI18n::pick(QStringLiteral("هیچ بەشێک نەدۆزرایەوە."), QStringLiteral("لم يتم العثور على أي قسم."),
+                           QStringLiteral("هیچ بخشی پیدا نشد."), QStringLiteral("No module was found."));
+}
+
+} // namespace
+
+// ---- BottomSheet ----
+
+BottomSheet::BottomSheet(QWidget *window, double heightShare)
+    : QDialog(window, Qt::FramelessWindowHint | Qt::Dialog)
+    , m_window(window)
+    , m_heightShare(heightShare)
+    , m_panel(new QFrame(this))
+    , m_content(new QVBoxLayout(m_panel))
+{
+    setModal(true);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setStyleSheet(QStringLiteral("BottomSheet { background: rgba(0,0,0,0.35); }"));
+    m_panel->setObjectName(QStringLiteral("sheetPanel"));
+    m_panel->setStyleSheet(QStringLiteral("#sheetPanel { background: %1; border-top-left-radius: 26px; "
+                                          "border-top-right-radius: 26px; }")
+                               .arg(ZeltoColors::surface().name()));
+    m_content->setContentsMargins(20, 10, 20, 20);
+    m_content->setSpacing(12);
+    m_content->addWidget(dragHandle(m_panel), 0, Qt::AlignHCenter);
+    if (m_window)
+        m_window->installEventFilter(this);
+}
+
+void BottomSheet::place()
+{
+    if (!m_window)
+        return;
+    const QRect area(m_window->mapToGlobal(QPoint(0, 0)), m_window->size());
+    setGeometry(area);
+    const int height = m_heightShare > 0 ? int(area.height() * m_heightShare)
+                                         : std::min(area.height(), m_panel->sizeHint().height());
+    m_panel->setGeometry(0, area.height() - height, area.width(), height);
+}
+
+void BottomSheet::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    place();
+}
+
+bool BottomSheet::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window && (event->type() == QEvent::Resize || event->type() == QEvent::Move) && isVisible())
+        place();
+    return QDialog::eventFilter(watched, event);
+}
+
+void BottomSheet::mouseReleaseEvent(QMouseEvent *event)
+{
+    QDialog::mouseReleaseEvent(event);
+    if (!m_panel->geometry().contains(event->position().toPoint()))
+        reject();
+}
+
+// ---- MoreTile ----
+
+MoreTile::MoreTile(const AppModuleDefinition &module, bool selected, const QString &language,
+                   std::function<void()> onTap, QWidget *parent)
+    : QFrame(parent)
+    , m_page(module.id)
+    , m_selected(selected)
+    , m_onTap(std::move(onTap))
+{
+    setObjectName(QStringLiteral("moreTile"));
+    setCursor(Qt::PointingHandCursor);
+    const QColor line = isLightTheme ? QColor(0xD9, 0xDE, 0xE6) : QColor(0x22, 0x30, 0x3D);
+    const QColor card = isLightTheme ? QColor(0xF5, 0xF7, 0xFA) : QColor(0x11, 0x1C, 0x27);
+    setStyleSheet(selected ? QStringLiteral("#moreTile { background: %1; border: 1px solid %2; border-radius: 16px; }")
+                                 .arg(rgba(tinted(ZeltoColors::accent, 0.14)), ZeltoColors::accent.name())
+                           : QStringLiteral("#moreTile { background: %1; border: 1px solid %2; border-radius: 16px; }")
+                                 .arg(card.name(), line.name()));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(6, 8, 6, 8);
+    column->setSpacing(4);
+    column->setAlignment(Qt::AlignCenter);
+    auto *icon = icons::label(module.icon, selected ? ZeltoColors::accent : ZeltoColors::muted, 22, this);
+    icon->setFixedSize(36, 36);
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    const AppModuleDefinition copy = module;
+    m_title = new Text(std::function<QString()>([copy, language] { return copy.localizedTitle(language); }), this);
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setWordWrap(true);
+    m_title->setMaximumHeight(m_title->fontMetrics().lineSpacing() * 2 + 2);
+    QFont f = m_title->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 0.9);
+    m_title->setFont(f);
+    column->addWidget(m_title);
+    const QString command = module.localizedCommandLabel(language);
+    if (!command.isEmpty()) {
+        m_command = new Text(std::function<QString()>([command] { return command; }), this);
+        m_command->setAlignment(Qt::AlignCenter);
+        m_command->setElided(true);
+        m_command->setStyleSheet(QStringLiteral("color: %1; font-size: 9px; font-weight: 900;")
+                                     .arg(QColor::fromRgba(appModuleToneColor(module.tone)).name()));
+        column->addWidget(m_command);
+    }
+}
+
+QString MoreTile::commandText() const
+{
+    return m_command ? m_command->toolTip() : QString();
+}
+
+QString MoreTile::titleText() const
+{
+    return m_title->text();
+}
+
+void MoreTile::mouseReleaseEvent(QMouseEvent *event)
+{
+    QFrame::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
+        m_onTap();
+}
+
+// ---- ModuleSheet ----
+
+QList<AppModuleDefinition> ModuleSheet::matching(const QString &search, const QString &language)
+{
+    const QString needle = search.trimmed().toLower();
+    if (needle.isEmpty())
+        return AppModuleRegistry::visibleModules();
+    QList<AppModuleDefinition> found;
+    for (const auto &module : AppModuleRegistry::visibleModules()) {
+        const QString haystacks[] = {module.localizedTitle(language), module.localizedSubtitle(language),
+                                     module.commandLabel, module.key};
+        for (const QString &text : haystacks) {
+            if (text.toLower().contains(needle)) {
+                found.append(module);
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+int ModuleSheet::gridColumns(int width)
+{
+    return width >= 760 ? 6 : width >= 520 ? 5 : 4;
+}
+
+ModuleSheet::ModuleSheet(AppState &state, int currentPage, QWidget *window)
+    : BottomSheet(window, 0.84)
+    , m_state(state)
+    , m_currentPage(currentPage)
+{
+    setObjectName(QStringLiteral("ModuleSheet"));
+    auto *scroll = new QScrollArea(panel());
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *body = new QWidget(scroll);
+    body->setObjectName(QStringLiteral("moduleSheetBody"));
+    body->setStyleSheet(QStringLiteral("#moduleSheetBody { background: transparent; }"));
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    scroll->setWidget(body);
+    content()->addWidget(scroll, 1);
+
+    auto *header = new QHBoxLayout;
+    header->addWidget(boldText(
+        [] {
+            return ZeltoI18n::pick(QStringLiteral("هەموو بەشەکانی سیستەم"), QStringLiteral("جميع أقسام النظام"),
+                                   QStringLiteral("همه بخشهای سیستم"), QStringLiteral("All system modules"));
+        },
+        1.3, body), 1);
+    m_badge = new Text(QString(), body);
+    m_badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px; padding: 3px 10px; font-weight: 900;")
+                               .arg(rgba(tinted(ZeltoColors::accent, 0.16)), ZeltoColors::accent.name()));
+    header->addWidget(m_badge);
+    column->addLayout(header);
+    auto *subtitle = new Text(std::function<QString()>(moduleSheetSubtitle), body);
+    subtitle->setProperty("role", QStringLiteral("muted"));
+    subtitle->setWordWrap(true);
+    column->addWidget(subtitle);
+
+    m_search = new QLineEdit(body);
+    m_search->setObjectName(QStringLiteral("moduleSearch"));
+    m_search->setPlaceholderText(ZeltoI18n::pick(QStringLiteral("گەڕان بە ناو یان کار..."),
+                                                 QStringLiteral("بحث بالاسم أو الوظيفة..."),
+                                                 QStringLiteral("جستجو با نام یا کاربرد..."),
+                                                 QStringLiteral("Search by name or function...")));
+    m_search->addAction(icons::icon(icons::glyph::search, ZeltoColors::accent), QLineEdit::LeadingPosition);
+    m_search->setClearButtonEnabled(true);
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_searchText = text;
+        rebuild();
+    });
+    column->addWidget(m_search);
+
+    m_quickRow = new QWidget(body);
+    auto *quick = new QHBoxLayout(m_quickRow);
+    quick->setContentsMargins(0, 0, 0, 0);
+    quick->setSpacing(10);
+    for (const int page : {10, 30, 29}) {
+        const AppModuleDefinition *module = AppModuleRegistry::byId(page);
+        auto *tile = new MoreTile(*module, page == m_currentPage, m_state.appLanguage, [this, page] { choose(page); },
+                                  m_quickRow);
+        tile->setFixedHeight(94);
+        m_quickTiles.append(tile);
+        quick->addWidget(tile, 1);
+    }
+    column->addWidget(m_quickRow);
+
+    m_results = new QWidget(body);
+    m_resultsLayout = new QVBoxLayout(m_results);
+    m_resultsLayout->setContentsMargins(0, 0, 0, 0);
+    m_resultsLayout->setSpacing(10);
+    column->addWidget(m_results);
+    column->addStretch(1);
+    rebuild();
+}
+
+void ModuleSheet::choose(int page)
+{
+    m_chosen = page;
+    done(QDialog::Accepted);
+}
+
+void ModuleSheet::resizeEvent(QResizeEvent *event)
+{
+    BottomSheet::resizeEvent(event);
+    if (gridColumns(m_results->width()) != m_builtColumns)
+        rebuild();
+}
+
+void ModuleSheet::rebuild()
+{
+    const QString language = m_state.appLanguage;
+    const QList<AppModuleDefinition> found = matching(m_searchText, language);
+    m_badge->setProducer([count = found.size()] {
+        return QString::number(count) + QLatin1Char('/') + QString::number(AppModuleRegistry::visibleModules().size());
+    });
+    m_quickRow->setVisible(m_searchText.isEmpty());
+
+    m_results->setUpdatesEnabled(false);
+    while (QLayoutItem *item = m_resultsLayout->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            delete widget;
+        delete item;
+    }
+    m_tiles.clear();
+    m_groupHeaders.clear();
+    m_empty = nullptr;
+    const int columns = gridColumns(m_results->width() > 0 ? m_results->width() : width());
+    m_builtColumns = columns;
+
+    for (const AppModuleGroup group : AppModuleRegistry::groups()) {
+        QList<AppModuleDefinition> inGroup;
+        for (const auto &module : found) {
+            if (module.group == group)
+                inGroup.append(module);
+        }
+        if (inGroup.isEmpty())
+            continue;
+        auto *section = new QWidget(m_results);
+        auto *sectionColumn = new QVBoxLayout(section);
+        sectionColumn->setContentsMargins(0, 6, 0, 0);
+        sectionColumn->setSpacing(6);
+        auto *head = new QHBoxLayout;
+        auto *titles = new QVBoxLayout;
+        titles->setSpacing(0);
+        auto *title = boldText([group, language] { return AppModuleRegistry::groupTitle(group).resolve(language); }, 1.0,
+                               section);
+        m_groupHeaders.append(title);
+        titles->addWidget(title);
+        auto *sub = new Text(std::function<QString()>([group, language] {
+                                 return AppModuleRegistry::groupSubtitle(group).resolve(language);
+                             }),
+                             section);
+        sub->setProperty("role", QStringLiteral("muted"));
+        titles->addWidget(sub);
+        head->addLayout(titles, 1);
+        auto *count = new Text(std::function<QString()>([n = inGroup.size()] { return QString::number(n); }), section);
+        count->setStyleSheet(QStringLiteral("color: %1; font-weight: 900;").arg(ZeltoColors::accent.name()));
+        head->addWidget(count);
+        sectionColumn->addLayout(head);
+        auto *grid = new QGridLayout;
+        grid->setSpacing(9);
+        const double ratio = columns == 4 ? 1.08 : 1.04;
+        const int tileWidth = std::max(60, (std::max(m_results->width(), 320) - 9 * (columns - 1)) / columns);
+        for (int i = 0; i < inGroup.size(); ++i) {
+            const int page = inGroup[i].id;
+            auto *tile = new MoreTile(inGroup[i], page == m_currentPage, language, [this, page] { choose(page); }, section);
+            tile->setFixedHeight(int(tileWidth / ratio));
+            m_tiles.append(tile);
+            grid->addWidget(tile, i / columns, i % columns);
+        }
+        for (int c = 0; c < columns; ++c)
+            grid->setColumnStretch(c, 1);
+        sectionColumn->addLayout(grid);
+        m_resultsLayout->addWidget(section);
+    }
+    if (found.isEmpty()) {
+        m_empty = new QWidget(m_results);
+        auto *emptyColumn = new QVBoxLayout(m_empty);
+        emptyColumn->addWidget(icons::label(icons::glyph::searchOff, ZeltoColors::muted, 40, m_empty), 0,
+                               Qt::AlignHCenter);
+        auto *text = new Text(std::function<QString()>(noModuleFoundText), m_empty);
+        text->setObjectName(QStringLiteral("emptyText"));
+        text->setAlignment(Qt::AlignCenter);
+        emptyColumn->addWidget(text);
+        m_resultsLayout->addWidget(m_empty);
+    }
+    m_results->setUpdatesEnabled(true);
+}
+
+QString ModuleSheet::badgeText() const
+{
+    return m_badge->text();
+}
+
+bool ModuleSheet::quickRowVisible() const
+{
+    return !m_quickRow->isHidden();
+}
+
+bool ModuleSheet::emptyTextVisible() const
+{
+    return m_empty != nullptr;
+}
+
+QList<MoreTile *> ModuleSheet::tiles() const
+{
+    return m_tiles;
+}
+
+QList<MoreTile *> ModuleSheet::quickTiles() const
+{
+    return m_quickTiles;
+}
+
+// ---- AccountSheet ----
+
+AccountSheet::AccountSheet(AppState &state, QWidget *window, std::function<void()> openAccount,
+                           std::function<void()> openLanguageCenter)
+    : BottomSheet(window, 0)
+    , m_state(state)
+{
+    setObjectName(QStringLiteral("AccountSheet"));
+    auto *identity = new QHBoxLayout;
+    identity->setSpacing(12);
+    identity->addWidget(new ZeltoBrandLogo(54, false, state.businessLogoData, state.shopName, panel()), 0, Qt::AlignTop);
+    auto *names = new QVBoxLayout;
+    names->setSpacing(2);
+    m_owner = boldText(
+        [this] {
+            return m_state.ownerName.isEmpty()
+                ? ZeltoI18n::pick(QStringLiteral("خاوەنی کاروبار"), QStringLiteral("مالك العمل"),
+                                  QStringLiteral("مالک کسبوکار"), QStringLiteral("Business Owner"))
+                : m_state.ownerName;
+        },
+        1.15, panel());
+    names->addWidget(m_owner);
+    m_shop = new Text(std::function<QString()>([this] { return m_state.shopName; }), panel());
+    m_shop->setStyleSheet(QStringLiteral("color: %1; font-weight: 800;").arg(ZeltoColors::accent.name()));
+    names->addWidget(m_shop);
+    m_email = new Text(std::function<QString()>([this] { return m_state.ownerEmail; }), panel());
+    m_email->setProperty("role", QStringLiteral("muted"));
+    m_email->setElided(true);
+    names->addWidget(m_email);
+    identity->addLayout(names, 1);
+    m_close = new QToolButton(panel());
+    m_close->setObjectName(QStringLiteral("closeSheet"));
+    m_close->setIcon(icons::icon(icons::glyph::close, ZeltoColors::muted));
+    connect(m_close, &QToolButton::clicked, this, &QDialog::reject);
+    identity->addWidget(m_close, 0, Qt::AlignTop);
+    content()->addLayout(identity);
+
+    auto *actions = new QHBoxLayout;
+    m_account = new TextButton(QStringLiteral("ئەکاونت و ڕێکخستن"), panel());
+    m_account->setObjectName(QStringLiteral("accountSettings"));
+    m_account->setIcon(icons::icon(icons::glyph::manageAccounts, ZeltoColors::inkOnAccent));
+    connect(m_account, &QPushButton::clicked, this, [openAccount] { openAccount(); });
+    actions->addWidget(m_account, 1);
+    m_refresh = new QToolButton(panel());
+    m_refresh->setObjectName(QStringLiteral("accountRefresh"));
+    m_refresh->setIcon(icons::icon(icons::glyph::sync, ZeltoColors::accent));
+    m_refresh->setToolTip(ZeltoI18n::translate(QStringLiteral("نوێکردنەوە")));
+    m_refresh->setStyleSheet(QStringLiteral("background: %1; border-radius: 14px; padding: 12px;")
+                                 .arg(rgba(tinted(ZeltoColors::accent, 0.16))));
+    connect(m_refresh, &QToolButton::clicked, this, [this] {
+        QPointer<AccountSheet> guard(this);
+        try {
+            m_state.reload();
+        } catch (const std::exception &error) {
+            qWarning("Account sheet refresh failed: %s", error.what());
+            return;
+        }
+        if (guard && guard->isVisible())
+            guard->accept();
+    });
+    actions->addWidget(m_refresh);
+    content()->addLayout(actions);
+
+    m_language = new TextButton(
+        [this] {
+            return AppModuleRegistry::byId(30)->localizedTitle(m_state.appLanguage) + QStringLiteral(" • ")
+                + m_state.appLanguage.toUpper();
+        },
+        panel());
+    m_language->setObjectName(QStringLiteral("languageCenter"));
+    m_language->setProperty("variant", QStringLiteral("outlined"));
+    m_language->setIcon(icons::icon(icons::glyph::translate, ZeltoColors::accent));
+    connect(m_language, &QPushButton::clicked, this, [openLanguageCenter] { openLanguageCenter(); });
+    content()->addWidget(m_language);
+}

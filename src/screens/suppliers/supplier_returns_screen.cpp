@@ -1,0 +1,6 @@
+#include "screens/suppliers/supplier_returns_screen.h"
+
+SupplierReturnsScreen::SupplierReturnsScreen(AppState &state, QWidget *parent)
+    : PlaceholderScreen(state, 24, parent)
+{
+}

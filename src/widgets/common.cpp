@@ -1,0 +1,196 @@
+#include "widgets/common.h"
+
+#include "core/i18n/zelto_i18n.h"
+#include "core/theme/zelto_theme.h"
+#include "widgets/icon.h"
+#include "widgets/text.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+QColor tinted(const QColor &color, double opacity)
+{
+    QColor c = color;
+    c.setAlphaF(opacity);
+    return c;
+}
+
+namespace {
+
+QString rgba(const QColor &c)
+{
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0, 'f', 2);
+}
+
+QWidget *iconTile(char16_t glyph, const QColor &color, int size, int glyphSize, int radius, QWidget *parent)
+{
+    auto *tile = icons::label(glyph, color, glyphSize, parent);
+    tile->setFixedSize(size, size);
+    tile->setStyleSheet(tile->styleSheet()
+                        + QStringLiteral("background: %1; border-radius: %2px;").arg(rgba(tinted(color, 0.14))).arg(radius));
+    return tile;
+}
+
+} // namespace
+
+SectionTitle::SectionTitle(const QString &title, const QString &subtitle, QWidget *trailing,
+                           std::optional<char16_t> icon, QWidget *parent)
+    : QFrame(parent)
+    , m_title(new Text(title))
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    if (icon)
+        row->addWidget(iconTile(*icon, ZeltoColors::accent, 42, 22, 14, this), 0, Qt::AlignTop);
+    auto *column = new QVBoxLayout;
+    column->setSpacing(4);
+    auto *titleRow = new QHBoxLayout;
+    auto *bar = new QFrame(this);
+    bar->setFixedSize(4, 22);
+    bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(ZeltoColors::accent.name()));
+    titleRow->addWidget(bar);
+    m_title->setProperty("role", QStringLiteral("title"));
+    m_title->setElided(true);
+    QFont f = m_title->font();
+    f.setPointSizeF(f.pointSizeF() * 1.3);
+    f.setBold(true);
+    m_title->setFont(f);
+    titleRow->addWidget(m_title, 1);
+    column->addLayout(titleRow);
+    if (!subtitle.trimmed().isEmpty()) {
+        m_subtitle = new Text(subtitle, this);
+        m_subtitle->setProperty("role", QStringLiteral("muted"));
+        m_subtitle->setWordWrap(true);
+        column->addWidget(m_subtitle);
+    }
+    row->addLayout(column, 1);
+    if (trailing)
+        row->addWidget(trailing, 0, Qt::AlignTop);
+}
+
+EmptyState::EmptyState(char16_t icon, const QString &message, const QString &title, const QString &actionLabel,
+                       std::function<void()> onAction, QWidget *parent)
+    : QFrame(parent)
+{
+    setProperty("role", QStringLiteral("card"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(10);
+    column->setAlignment(Qt::AlignHCenter);
+    column->addWidget(iconTile(icon, ZeltoColors::accent, 64, 30, 32, this), 0, Qt::AlignHCenter);
+    if (!title.trimmed().isEmpty()) {
+        m_title = new Text(title, this);
+        m_title->setAlignment(Qt::AlignCenter);
+        QFont f = m_title->font();
+        f.setBold(true);
+        m_title->setFont(f);
+        column->addWidget(m_title);
+    }
+    auto *messageText = new Text(message, this);
+    messageText->setProperty("role", QStringLiteral("muted"));
+    messageText->setAlignment(Qt::AlignCenter);
+    messageText->setWordWrap(true);
+    messageText->setMaximumWidth(360);
+    column->addWidget(messageText, 0, Qt::AlignHCenter);
+    if (!actionLabel.trimmed().isEmpty() && onAction) {
+        m_action = new TextButton(actionLabel, this);
+        m_action->setIcon(icons::icon(icons::glyph::add, ZeltoColors::inkOnAccent));
+        connect(m_action, &QPushButton::clicked, this, [onAction] { onAction(); });
+        column->addWidget(m_action, 0, Qt::AlignHCenter);
+    }
+}
+
+MetricCard::MetricCard(const QString &label, const QString &value, char16_t icon, const QColor &color,
+                       const QString &badge, QWidget *parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("MetricCard"));
+    setStyleSheet(QStringLiteral("#MetricCard { background: %1; border: 1px solid %2; border-radius: 20px; }")
+                      .arg(ZeltoColors::surface().name(), rgba(tinted(color, 0.45))));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(14, 14, 14, 14);
+    auto *top = new QHBoxLayout;
+    top->addWidget(iconTile(icon, color, 38, 20, 12, this));
+    top->addStretch(1);
+    if (!badge.trimmed().isEmpty()) {
+        m_badge = new Text(badge, this);
+        m_badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 9px; padding: 2px 8px;")
+                                   .arg(color.name(), rgba(tinted(color, 0.14))));
+        top->addWidget(m_badge);
+    }
+    column->addLayout(top);
+    auto *valueText = new Text(std::function<QString()>([value] { return value; }), this);
+    valueText->setElided(true);
+    QFont f = valueText->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.4);
+    valueText->setFont(f);
+    column->addWidget(valueText);
+    auto *labelText = new Text(label, this);
+    labelText->setProperty("role", QStringLiteral("muted"));
+    labelText->setElided(true);
+    column->addWidget(labelText);
+    auto *bar = new QFrame(this);
+    bar->setFixedSize(36, 4);
+    bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(color.name()));
+    column->addWidget(bar);
+}
+
+namespace common {
+
+bool confirmDialog(QWidget *context, const QString &title, const QString &message, const ConfirmOptions &options)
+{
+    QPointer<QWidget> guard(context);
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus();
+    QCoreApplication::processEvents();
+    if (!guard)
+        return false;
+
+    const QColor accent = options.danger ? ZeltoColors::error : ZeltoColors::accent;
+    QDialog dialog(guard->window());
+    dialog.setObjectName(QString::fromLatin1(confirmDialogName));
+    dialog.setModal(true);
+    dialog.setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 24px; }")
+                             .arg(dialog.objectName(), ZeltoColors::surface().name(), rgba(tinted(accent, 0.3))));
+    auto *column = new QVBoxLayout(&dialog);
+    column->setContentsMargins(22, 22, 22, 18);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->addWidget(iconTile(options.icon, accent, 40, 22, 13, &dialog));
+    auto *titleText = new Text(title, &dialog);
+    QFont f = titleText->font();
+    f.setBold(true);
+    titleText->setFont(f);
+    titleText->setWordWrap(true);
+    titleRow->addWidget(titleText, 1);
+    column->addLayout(titleRow);
+    auto *messageText = new Text(message, &dialog);
+    messageText->setProperty("role", QStringLiteral("muted"));
+    messageText->setWordWrap(true);
+    column->addWidget(messageText);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *cancel = new TextButton(options.cancelText, &dialog);
+    cancel->setObjectName(QStringLiteral("cancel"));
+    cancel->setProperty("variant", QStringLiteral("text"));
+    cancel->setStyleSheet(QStringLiteral("color: %1;").arg(ZeltoColors::muted.name()));
+    auto *confirm = new TextButton(options.confirmText, &dialog);
+    confirm->setIcon(icons::icon(options.danger ? icons::glyph::warning : icons::glyph::check,
+                                 ZeltoColors::contrastOn(accent)));
+    confirm->setObjectName(QStringLiteral("confirm"));
+    confirm->setStyleSheet(QStringLiteral("background: %1; color: %2;")
+                               .arg(accent.name(), ZeltoColors::contrastOn(accent).name()));
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    QObject::connect(confirm, &QPushButton::clicked, &dialog, &QDialog::accept);
+    buttons->addWidget(cancel);
+    buttons->addWidget(confirm);
+    column->addLayout(buttons);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+} // namespace common

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QColor>
+#include <QFrame>
+
+#include <functional>
+#include <optional>
+
+class QPushButton;
+class Text;
+
+// A heading row: optional gold icon tile, title with a gold accent bar, optional subtitle (shown
+// only when not blank) and an optional trailing widget.
+class SectionTitle : public QFrame
+{
+    Q_OBJECT
+
+public:
+    SectionTitle(const QString &title, const QString &subtitle = {}, QWidget *trailing = nullptr,
+                 std::optional<char16_t> icon = std::nullopt, QWidget *parent = nullptr);
+
+    Text *titleText() const { return m_title; }
+    Text *subtitleText() const { return m_subtitle; }
+
+private:
+    Text *m_title;
+    Text *m_subtitle = nullptr;
+};
+
+// A card for an empty list: icon in a gold circle, optional title, message and, when both a label
+// and a callback are given, an action button.
+class EmptyState : public QFrame
+{
+    Q_OBJECT
+
+public:
+    EmptyState(char16_t icon, const QString &message, const QString &title = {}, const QString &actionLabel = {},
+               std::function<void()> onAction = {}, QWidget *parent = nullptr);
+
+    QPushButton *actionButton() const { return m_action; }
+    Text *titleText() const { return m_title; }
+
+private:
+    Text *m_title = nullptr;
+    QPushButton *m_action = nullptr;
+};
+
+// A metric tile: icon, optional badge, value (already formatted) and label.
+class MetricCard : public QFrame
+{
+    Q_OBJECT
+
+public:
+    MetricCard(const QString &label, const QString &value, char16_t icon, const QColor &color,
+               const QString &badge = {}, QWidget *parent = nullptr);
+
+    Text *badgeText() const { return m_badge; }
+
+private:
+    Text *m_badge = nullptr;
+};
+
+namespace common {
+
+struct ConfirmOptions
+{
+    QString cancelText = QStringLiteral("نەخێر");
+    QString confirmText = QStringLiteral("بەڵێ");
+    bool danger = false;
+    char16_t icon = 0xe887; // help
+};
+
+// A modal yes/no question; true only when the confirm button was pressed. Returns false without
+// asking when the context went away during the first event-loop turn.
+bool confirmDialog(QWidget *context, const QString &title, const QString &message,
+                   const ConfirmOptions &options = {});
+
+// The dialog that confirmDialog shows (tests find it through this object name).
+inline constexpr const char *confirmDialogName = "ConfirmDialog";
+
+} // namespace common
+
+// A tinted background colour: the colour at the given opacity.
+QColor tinted(const QColor &color, double opacity);

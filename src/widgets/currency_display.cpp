@@ -1,0 +1,261 @@
+#include "widgets/currency_display.h"
+
+#include "core/format/format.h"
+#include "core/i18n/zelto_i18n.h"
+#include "core/theme/zelto_theme.h"
+#include "widgets/common.h"
+#include "widgets/icon.h"
+#include "widgets/text.h"
+
+#include <QBoxLayout>
+#include <QLocale>
+#include <QPushButton>
+#include <QResizeEvent>
+
+#include <cmath>
+
+namespace currency_display {
+
+namespace {
+
+QString lowerTrimmed(const QString &language)
+{
+    return language.trimmed().toLower();
+}
+
+int fractionDigits(const QString &code)
+{
+    return code == QLatin1String("IQD") || code == QLatin1String("TOMAN") ? 0 : 2;
+}
+
+QString formatIn(double amount, const QString &code)
+{
+    const int digits = fractionDigits(code);
+    const double factor = std::pow(10.0, digits);
+    const double rounded = std::round(amount * factor) / factor;
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(rounded, 'f', digits);
+}
+
+double baseRateForCurrency(const QString &code, double tomanRate, double usdRate)
+{
+    if (code == QLatin1String("IQD"))
+        return 1;
+    if (code == QLatin1String("USD"))
+        return usdRate > 0 ? usdRate : 1;
+    if (code == QLatin1String("TOMAN"))
+        return usdRate > 0 && tomanRate > 0 ? usdRate / tomanRate : 0;
+    return 0;
+}
+
+} // namespace
+
+QString primaryLocalCurrencyForLanguage(const QString &language)
+{
+    const QString code = lowerTrimmed(language);
+    if (code == QLatin1String("fa"))
+        return QStringLiteral("TOMAN");
+    if (code == QLatin1String("tr"))
+        return QStringLiteral("TRY");
+    if (code == QLatin1String("de"))
+        return QStringLiteral("EUR");
+    if (code == QLatin1String("en"))
+        return QStringLiteral("USD");
+    return QStringLiteral("IQD");
+}
+
+QStringList commercialCurrenciesForLanguage(const QString &language)
+{
+    const QString local = primaryLocalCurrencyForLanguage(language);
+    if (local == QLatin1String("USD"))
+        return {QStringLiteral("IQD"), QStringLiteral("USD")};
+    return {local, QStringLiteral("USD")};
+}
+
+QString currencyNativeLabel(const QString &currency, const QString &language)
+{
+    const QString code = format::normalizeCurrency(currency);
+    const QString lang = ZeltoI18n::normalizeLanguage(language);
+    if (code == QLatin1String("USD")) {
+        if (lang == QLatin1String("fa"))
+            return QStringLiteral("دلار");
+        if (lang == QLatin1String("ar") || lang == QLatin1String("ku"))
+            return QStringLiteral("دولار");
+        if (lang == QLatin1String("tr"))
+            return QStringLiteral("ABD doları");
+        return QStringLiteral("USD");
+    }
+    if (code == QLatin1String("IQD") && lang == QLatin1String("tr"))
+        return QStringLiteral("Irak dinarı");
+    if (code == QLatin1String("TRY") && lang == QLatin1String("tr"))
+        return QStringLiteral("Türk lirası");
+    if (code == QLatin1String("TOMAN"))
+        return lang == QLatin1String("fa") ? QStringLiteral("تومان")
+            : lang == QLatin1String("tr")  ? QStringLiteral("Tümen")
+                                           : QStringLiteral("TOMAN");
+    if (code == QLatin1String("IQD"))
+        return QStringLiteral("د.ع");
+    return code;
+}
+
+QString currencyCompactLabel(const QString &currency, const QString &language)
+{
+    const QString code = format::normalizeCurrency(currency);
+    const QString lang = ZeltoI18n::normalizeLanguage(language);
+    if (code == QLatin1String("USD")) {
+        if (lang == QLatin1String("fa"))
+            return QStringLiteral("دلار");
+        if (lang == QLatin1String("ar") || lang == QLatin1String("ku"))
+            return QStringLiteral("دولار");
+        return QStringLiteral("USD");
+    }
+    if (lang == QLatin1String("tr")) {
+        if (code == QLatin1String("IQD") || code == QLatin1String("TRY"))
+            return code;
+        if (code == QLatin1String("TOMAN"))
+            return QStringLiteral("Tümen");
+    }
+    if (code == QLatin1String("TOMAN"))
+        return lang == QLatin1String("fa") ? QStringLiteral("تومان") : QStringLiteral("TOMAN");
+    if (code == QLatin1String("IQD"))
+        return QStringLiteral("د.ع");
+    return code;
+}
+
+QString localizedSingleMoney(double baseAmount, const QString &currency, double usdRate, double tomanPerUsd,
+                             const QString &language)
+{
+    const QString code = format::normalizeCurrency(currency);
+    const QString lang = language.isEmpty() ? ZeltoI18n::language() : language;
+    const double rate = baseRateForCurrency(code, tomanPerUsd, usdRate);
+    const QString label = currencyCompactLabel(code, lang);
+    if (rate <= 0)
+        return QStringLiteral("— ") + label;
+    return formatIn(baseAmount / rate, code) + QLatin1Char(' ') + label;
+}
+
+} // namespace currency_display
+
+namespace {
+
+QString rgba(const QColor &c)
+{
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0, 'f', 2);
+}
+
+} // namespace
+
+CurrencyAmountCard::CurrencyAmountCard(double amount, const QString &currency, double usdRate, double tomanPerUsd,
+                                       const QString &label, char16_t icon, const QColor &color, QWidget *parent)
+    : QFrame(parent)
+    , m_currency(currency)
+{
+    setObjectName(QStringLiteral("CurrencyAmountCard"));
+    setStyleSheet(QStringLiteral("#CurrencyAmountCard { background: %1; border: 1px solid %2; border-radius: 18px; }")
+                      .arg(rgba(tinted(color, 0.08)), rgba(tinted(color, 0.30))));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 10, 12, 10);
+    auto *tile = icons::label(icon, color, 20, this);
+    tile->setFixedSize(36, 36);
+    row->addWidget(tile);
+    auto *column = new QVBoxLayout;
+    m_label = new Text(label, this);
+    m_label->setProperty("role", QStringLiteral("muted"));
+    m_label->setElided(true);
+    column->addWidget(m_label);
+    m_amount = new Text(std::function<QString()>([=] {
+                            return currency_display::localizedSingleMoney(amount, currency, usdRate, tomanPerUsd);
+                        }),
+                        this);
+    m_amount->setStyleSheet(QStringLiteral("color: %1; font-weight: 800;").arg(color.name()));
+    m_amount->setElided(true);
+    column->addWidget(m_amount);
+    row->addLayout(column, 1);
+}
+
+QString CurrencyAmountCard::amountText() const
+{
+    return m_amount->toolTip().isEmpty() ? m_amount->text() : m_amount->toolTip();
+}
+
+QString CurrencyAmountCard::labelText() const
+{
+    return m_label->toolTip().isEmpty() ? m_label->text() : m_label->toolTip();
+}
+
+DualCurrencyBreakdown::DualCurrencyBreakdown(double amount, const QString &language, double usdRate,
+                                             double tomanPerUsd, const std::optional<QString> &localLabel,
+                                             const std::optional<QString> &usdLabel, QWidget *parent)
+    : QFrame(parent)
+    , m_layout(new QBoxLayout(QBoxLayout::LeftToRight, this))
+{
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(8);
+    const QString lang = language.trimmed().toLower();
+    if (lang == QLatin1String("en")) {
+        m_cards.append(new CurrencyAmountCard(amount, QStringLiteral("USD"), usdRate, tomanPerUsd,
+                                              usdLabel.value_or(QStringLiteral("USD")), icons::glyph::dollar,
+                                              ZeltoColors::blue, this));
+    } else {
+        const QString local = currency_display::primaryLocalCurrencyForLanguage(language);
+        m_cards.append(new CurrencyAmountCard(amount, local, usdRate, tomanPerUsd,
+                                              localLabel.value_or(currency_display::currencyNativeLabel(local, language)),
+                                              icons::glyph::wallet, ZeltoColors::green, this));
+        m_cards.append(new CurrencyAmountCard(
+            amount, QStringLiteral("USD"), usdRate, tomanPerUsd,
+            usdLabel.value_or(language == QLatin1String("fa") ? QStringLiteral("دلار") : QStringLiteral("USD")),
+            icons::glyph::dollar, ZeltoColors::blue, this));
+    }
+    for (auto *card : m_cards)
+        m_layout->addWidget(card, 1);
+}
+
+bool DualCurrencyBreakdown::sideBySide() const
+{
+    return m_layout->direction() == QBoxLayout::LeftToRight;
+}
+
+void DualCurrencyBreakdown::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    m_layout->setDirection(event->size().width() >= 470 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+}
+
+ProfessionalCurrencySelector::ProfessionalCurrencySelector(const QString &language, const QString &selected,
+                                                           std::function<void(const QString &)> onChanged,
+                                                           QWidget *parent)
+    : QFrame(parent)
+    , m_codes(currency_display::commercialCurrenciesForLanguage(language))
+{
+    const QString normalized = format::normalizeCurrency(selected);
+    m_highlighted = m_codes.contains(normalized) ? normalized : m_codes.value(0);
+    setObjectName(QStringLiteral("ProfessionalCurrencySelector"));
+    setStyleSheet(QStringLiteral("#ProfessionalCurrencySelector { border: 1px solid %1; border-radius: 14px; }")
+                      .arg(rgba(tinted(ZeltoColors::muted, 0.35))));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(4, 4, 4, 4);
+    row->setSpacing(4);
+    for (const QString &code : m_codes) {
+        auto *segment = new QPushButton(currency_display::currencyNativeLabel(code, language), this);
+        segment->setObjectName(code);
+        const bool on = code == m_highlighted;
+        segment->setStyleSheet(on ? QStringLiteral("background: %1; color: %2; border: 1px solid %2; border-radius: 10px; padding: 6px 12px;")
+                                        .arg(rgba(tinted(ZeltoColors::accent, 0.16)), ZeltoColors::accent.name())
+                                  : QStringLiteral("background: transparent; color: %1; border: none; padding: 6px 12px;")
+                                        .arg(ZeltoColors::muted.name()));
+        connect(segment, &QPushButton::clicked, this, [onChanged, code] {
+            if (onChanged)
+                onChanged(code);
+        });
+        m_segments.append(segment);
+        row->addWidget(segment, 1);
+    }
+}
+
+QPushButton *ProfessionalCurrencySelector::segment(const QString &code) const
+{
+    for (auto *segment : m_segments) {
+        if (segment->objectName() == code)
+            return segment;
+    }
+    return nullptr;
+}

@@ -1,0 +1,393 @@
+#include "widgets/professional_advertisement_ticker.h"
+
+#include "core/i18n/zelto_i18n.h"
+#include "core/theme/zelto_theme.h"
+#include "widgets/icon.h"
+
+#include <QGuiApplication>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTextLayout>
+#include <QVariantAnimation>
+
+#include <cmath>
+
+namespace {
+
+const QString bullet = QStringLiteral("     \u2022     ");
+
+QString perLanguage(const QString &language, const QString &ku, const QString &ar, const QString &fa, const QString &en,
+                    const QString &tr)
+{
+    const QString code = _normalizedAdvertisementLanguage(language);
+    if (code == QLatin1String("ar"))
+        return ar;
+    if (code == QLatin1String("fa"))
+        return fa;
+    if (code == QLatin1String("en"))
+        return en;
+    if (code == QLatin1String("tr"))
+        return tr;
+    return ku;
+}
+
+qsizetype codePoints(const QString &text)
+{
+    return text.toUcs4().size();
+}
+
+// White space collapsed and trimmed, cut to the limit in code points with an ellipsis.
+QString cleanPart(const QString &text, int limit)
+{
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    QString clean = QString(text).replace(space, QStringLiteral(" ")).trimmed();
+    const QList<uint> points = clean.toUcs4();
+    if (points.size() > limit) {
+        const QList<uint> head = points.mid(0, limit - 1);
+        clean = QString::fromUcs4(reinterpret_cast<const char32_t *>(head.constData()), head.size())
+            + QChar(0x2026);
+    }
+    return clean;
+}
+
+} // namespace
+
+QString _normalizedAdvertisementLanguage(const QString &language)
+{
+    const QString code = ZeltoI18n::normalizeLanguage(language);
+    static const QSet<QString> known = {QStringLiteral("ar"), QStringLiteral("fa"), QStringLiteral("en"),
+                                        QStringLiteral("tr")};
+    return known.contains(code) ? code : QStringLiteral("ku");
+}
+
+Qt::LayoutDirection advertisementTextDirectionForLanguage(const QString &language)
+{
+    const QString code = _normalizedAdvertisementLanguage(language);
+    return code == QLatin1String("en") || code == QLatin1String("tr") ? Qt::LeftToRight : Qt::RightToLeft;
+}
+
+AdvertisementMotionDirection advertisementMotionDirectionForLanguage(const QString &language)
+{
+    return advertisementTextDirectionForLanguage(language) == Qt::LeftToRight
+        ? AdvertisementMotionDirection::rightToLeft
+        : AdvertisementMotionDirection::leftToRight;
+}
+
+QString professionalAdvertisementLabel(const QString &language)
+{
+    return perLanguage(language, QStringLiteral("ڕیکلامی تایبەت"), QStringLiteral("إعلان مميّز"), QStringLiteral("معرفی ویژه"),
+                       QStringLiteral("FEATURED"), QStringLiteral("ÖNE ÇIKAN"));
+}
+
+QString professionalAdvertisementPauseHint(const QString &language)
+{
+    return perLanguage(language, QStringLiteral("ماوسەکە لەسەری بگرە یان پەنجە پێوە بگرە بۆ وەستاندنی کاتی"),
+                       QStringLiteral("مرّر المؤشر أو اضغط مطولاً لإيقاف الحركة مؤقتاً"),
+                       QStringLiteral("برای توقف موقت، نشانگر را نگه دارید یا لمس طولانی کنید"),
+                       QStringLiteral("Hover or press and hold to pause"),
+                       QStringLiteral("Duraklatmak için üzerine gelin veya basılı tutun"));
+}
+
+QString professionalAdvertisementStatus(const QString &language, bool paused)
+{
+    return paused ? perLanguage(language, QStringLiteral("وەستاوە"), QStringLiteral("متوقف مؤقتاً"), QStringLiteral("مکث موقت"),
+                                QStringLiteral("PAUSED"), QStringLiteral("DURAKLATILDI"))
+                  : perLanguage(language, QStringLiteral("ڕاستەوخۆ"), QStringLiteral("مباشر"), QStringLiteral("در حال پخش"),
+                                QStringLiteral("LIVE"), QStringLiteral("CANLI"));
+}
+
+QString professionalAdvertisementFallback(const QString &language)
+{
+    return perLanguage(language, QStringLiteral("ZELTO Zuzozuva Davazerovovu — پلاتفۆڕمێکی یەکگرتووی ژمێریاری کە بازرگانییەکەت لە یەک ناوەندەوە زیرەکانەتر بەڕێوە دەبات و کۆنترۆڵێکی ڕوونترت پێدەدات. فرۆشتن و POS، کڕین، گەڕاندنەوە، خەرجی، قەرزی کڕیار و فرۆشیار، کۆگا، ژمارەی زنجیرەیی و گەرەنتی بە وردی بەڕێوەببە. وەسڵ، پێشنیاری نرخ و گرێبەستی PDFـی پرۆفیشناڵ دروست بکە، سندوق و دراو و هاتووچۆی پارە چاودێری بکە و بە ڕاپۆرت و ئاگادارکردنەوەی ڕاستەوخۆ بڕیاری دڵنیاتر بدە. ئۆفەری تایبەت و پلانە گونجاوەکان یارمەتی دەدەن بازرگانییەکەت دەست پێ بکات و گەشە بکات. پاراستنی پێشکەوتووی داتا، پاشەکەوتی پارێزراو، کارکردنی خێرا لەسەر کۆمپیوتەر و مۆبایل و پشتگیری تەواوی کوردی و عەرەبی و فارسی و ئینگلیزی و تورکی — حسابی ڕوونتر، کاتی کەمتر و گەشەیەکی پارێزراوتر بۆ بازرگانییەکەت."), QStringLiteral("ZELTO Zuzozuva Davazerovovu — منصّة محاسبية متكاملة تمنح أعمالك إدارة أذكى وتحكماً أوضح من مكان واحد. نظّم المبيعات ونقاط البيع والمشتريات والمرتجعات والمصروفات وديون العملاء والمورّدين، وتابع المخزون والأرقام التسلسلية والضمانات بدقّة. أنشئ فواتير وعروض أسعار وعقود PDF احترافية، راقب الصناديق والعملات والتدفّق النقدي، واحصل على تقارير وتنبيهات فورية تساعدك على اتخاذ القرار بثقة. عروض خاصة وخطط مرنة تساعد نشاطك على البدء والنمو. حماية متقدّمة للبيانات، نسخ احتياطي آمن، تجربة سريعة على الكمبيوتر والموبايل، ودعم كامل للكردية والعربية والفارسية والإنجليزية والتركية — حسابات أوضح، وقت أقل، ونمو أكثر أماناً لأعمالك."), QStringLiteral("ZELTO Zuzozuva Davazerovovu — پلتفرم یکپارچه حسابداری برای مدیریت هوشمندتر و کنترل شفافتر کسبوکار شما از یک مرکز. فروش و صندوق، خرید، مرجوعی، هزینهها، بدهی مشتریان و تأمینکنندگان، موجودی کالا، شمارهسریال و ضمانت را با دقت مدیریت کنید. فاکتور، پیشفاکتور و قرارداد حرفهای PDF بسازید، صندوقها، ارزها و جریان نقدی را زیر نظر داشته باشید و با گزارشها و هشدارهای لحظهای مطمئنتر تصمیم بگیرید. پیشنهادهای ویژه و طرحهای منعطف به شروع و رشد کسبوکار شما کمک میکنند. حفاظت پیشرفته از اطلاعات، پشتیبانگیری امن، کارکرد سریع در کامپیوتر و موبایل و پشتیبانی کامل از کردی، عربی، فارسی، انگلیسی و ترکی — حسابهای شفافتر، زمان کمتر و رشد امنتر برای کسبوکار شما."), QStringLiteral("ZELTO Zuzozuva Davazerovovu — the unified accounting platform that gives your business smarter management and clearer control from one command center. Run sales and POS, purchases, returns, expenses, customer receivables, supplier payables, inventory, serial numbers, and warranties with precision. Create polished PDF invoices, estimates, and contracts; monitor wallets, currencies, and cash flow; and make confident decisions with real-time reports and alerts. Special offers and flexible plans help your business start and grow. Advanced data protection, secure backup, fast performance on desktop and mobile, and complete Kurdish, Arabic, Persian, English, and Turkish support — clearer accounts, less admin, and safer growth for your business."), QStringLiteral("ZELTO Zuzozuva Davazerovovu — işletmenizi tek merkezden daha akıllı yönetmenizi ve daha net kontrol etmenizi sağlayan birleşik muhasebe platformudur. Satış ve POS, satın alma, iadeler, giderler, müşteri alacakları, tedarikçi borçları, stok, seri numaraları ve garantileri hassasiyetle yönetin. Profesyonel PDF faturaları, teklifler ve sözleşmeler oluşturun; kasaları, para birimlerini ve nakit akışını izleyin; anlık rapor ve uyarılarla güvenle karar verin. Özel teklifler ve esnek planlar işletmenizin başlamasına ve büyümesine yardımcı olur. Gelişmiş veri koruması, güvenli yedekleme, masaüstü ve mobilde hızlı çalışma ve eksiksiz Kürtçe, Arapça, Farsça, İngilizce ve Türkçe desteğiyle daha net hesaplar, daha az idari yük ve daha güvenli büyüme elde edin."));
+}
+
+QString buildProfessionalAdvertisementText(const QString &shopName, const QString &language, const QString &services,
+                                           const QString &tagline)
+{
+    QStringList parts;
+    QSet<QString> seen;
+    const auto add = [&](const QString &text, int limit) {
+        const QString part = cleanPart(text, limit);
+        if (part.isEmpty() || seen.contains(part.toLower()))
+            return;
+        seen.insert(part.toLower());
+        parts.append(part);
+    };
+    add(shopName, 90);
+    if (!tagline.trimmed().isEmpty())
+        add(ZeltoI18n::translate(tagline.trimmed()), 220);
+    if (!services.trimmed().isEmpty())
+        add(ZeltoI18n::translate(services.trimmed()), 320);
+    add(professionalAdvertisementFallback(language), 900);
+    return parts.join(bullet);
+}
+
+int professionalAdvertisementDurationMs(const QString &message)
+{
+    const qint64 ms = codePoints(message) * 118;
+    return int(std::clamp<qint64>(ms, 24000, 110000));
+}
+
+ProfessionalAdvertisementTicker::ProfessionalAdvertisementTicker(const QString &language, const QString &shopName,
+                                                                 const QString &tagline, const QString &services,
+                                                                 QWidget *parent)
+    : QWidget(parent)
+    , m_language(language)
+    , m_shopName(shopName)
+    , m_tagline(tagline)
+    , m_services(services)
+    , m_controller(new QVariantAnimation(this))
+{
+    setObjectName(QStringLiteral("ProfessionalAdvertisementTicker"));
+    setAttribute(Qt::WA_Hover);
+    setMouseTracking(true);
+    m_controller->setStartValue(0.0);
+    m_controller->setEndValue(1.0);
+    m_controller->setLoopCount(-1);
+    connect(m_controller, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) { setAppResumed(state == Qt::ApplicationActive); });
+    rebuildMessage();
+    m_controller->start();
+}
+
+ProfessionalAdvertisementTicker::~ProfessionalAdvertisementTicker()
+{
+    m_controller->stop();
+}
+
+void ProfessionalAdvertisementTicker::rebuildMessage()
+{
+    m_message = buildProfessionalAdvertisementText(m_shopName, m_language, m_services, m_tagline);
+    m_controller->setDuration(professionalAdvertisementDurationMs(m_message));
+    QFont f = font();
+    f.setBold(true);
+    m_textWidth = std::clamp<double>(QFontMetricsF(f).horizontalAdvance(m_message), 1, 100000);
+    m_textWidth = std::ceil(m_textWidth) + 2;
+    setAccessibleName(professionalAdvertisementLabel(m_language) + QStringLiteral(". ") + m_message
+                      + QStringLiteral(". ") + professionalAdvertisementPauseHint(m_language));
+    setLayoutDirection(advertisementTextDirectionForLanguage(m_language));
+}
+
+void ProfessionalAdvertisementTicker::setFields(const QString &language, const QString &shopName,
+                                                const QString &tagline, const QString &services)
+{
+    if (language == m_language && shopName == m_shopName && tagline == m_tagline && services == m_services)
+        return;
+    m_language = language;
+    m_shopName = shopName;
+    m_tagline = tagline;
+    m_services = services;
+    rebuildMessage();
+    m_controller->stop();
+    m_controller->setCurrentTime(0);
+    _syncPlayback();
+    update();
+}
+
+void ProfessionalAdvertisementTicker::setReduceMotion(bool reduce)
+{
+    if (reduce == m_reduceMotion)
+        return;
+    m_reduceMotion = reduce;
+    _syncPlayback();
+    update();
+}
+
+void ProfessionalAdvertisementTicker::setTickerModeEnabled(bool enabled)
+{
+    if (enabled == m_tickerModeEnabled)
+        return;
+    m_tickerModeEnabled = enabled;
+    _syncPlayback();
+}
+
+void ProfessionalAdvertisementTicker::setAppResumed(bool resumed)
+{
+    if (resumed == m_appResumed)
+        return;
+    m_appResumed = resumed;
+    _syncPlayback();
+}
+
+void ProfessionalAdvertisementTicker::_syncPlayback()
+{
+    const bool stop = !m_appResumed || !m_tickerModeEnabled || m_reduceMotion || m_interactionPaused;
+    if (stop) {
+        if (m_controller->state() == QAbstractAnimation::Running)
+            m_controller->pause();
+        return;
+    }
+    if (m_controller->state() == QAbstractAnimation::Paused)
+        m_controller->resume();
+    else if (m_controller->state() == QAbstractAnimation::Stopped)
+        m_controller->start();
+}
+
+void ProfessionalAdvertisementTicker::_setInteractionPaused(bool paused)
+{
+    if (paused == m_interactionPaused)
+        return;
+    m_interactionPaused = paused;
+    update();
+    _syncPlayback();
+}
+
+bool ProfessionalAdvertisementTicker::isAnimating() const
+{
+    return m_controller->state() == QAbstractAnimation::Running;
+}
+
+int ProfessionalAdvertisementTicker::durationMs() const
+{
+    return m_controller->duration();
+}
+
+double ProfessionalAdvertisementTicker::progress() const
+{
+    return m_controller->currentValue().toDouble();
+}
+
+int ProfessionalAdvertisementTicker::gap() const
+{
+    const int w = width();
+    return w >= 1000 ? 72 : w < 680 ? 40 : 56;
+}
+
+double ProfessionalAdvertisementTicker::stripOffset(double t) const
+{
+    const double period = m_textWidth + gap();
+    return advertisementMotionDirectionForLanguage(m_language) == AdvertisementMotionDirection::rightToLeft
+        ? -period * t
+        : -period + period * t;
+}
+
+void ProfessionalAdvertisementTicker::enterEvent(QEnterEvent *event)
+{
+    QWidget::enterEvent(event);
+    _setInteractionPaused(true);
+}
+
+void ProfessionalAdvertisementTicker::leaveEvent(QEvent *event)
+{
+    QWidget::leaveEvent(event);
+    _setInteractionPaused(false);
+}
+
+void ProfessionalAdvertisementTicker::mousePressEvent(QMouseEvent *event)
+{
+    QWidget::mousePressEvent(event);
+    _setInteractionPaused(true);
+}
+
+void ProfessionalAdvertisementTicker::mouseReleaseEvent(QMouseEvent *event)
+{
+    QWidget::mouseReleaseEvent(event);
+    if (!rect().contains(event->position().toPoint()))
+        _setInteractionPaused(false);
+}
+
+void ProfessionalAdvertisementTicker::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    update();
+}
+
+QSize ProfessionalAdvertisementTicker::sizeHint() const
+{
+    const int w = width();
+    return {600, w < 390 ? 58 : w < 680 ? 62 : 70};
+}
+
+void ProfessionalAdvertisementTicker::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool paused = showsStillText();
+    const bool rtl = advertisementTextDirectionForLanguage(m_language) == Qt::RightToLeft;
+    const QRectF card = QRectF(rect()).adjusted(1, 1, -1, -1);
+    QLinearGradient gradient(rtl ? card.topRight() : card.topLeft(), rtl ? card.topLeft() : card.topRight());
+    gradient.setColorAt(0, QColor(0x3A, 0x2C, 0x10));
+    gradient.setColorAt(0.5, QColor(0x0B, 0x14, 0x1D));
+    gradient.setColorAt(1, QColor(0x10, 0x22, 0x44));
+    QColor border = ZeltoColors::accent;
+    border.setAlphaF(paused ? 0.9 : 0.45);
+    painter.setPen(QPen(border, 1.2));
+    painter.setBrush(gradient);
+    painter.drawRoundedRect(card, 18, 18);
+
+    const bool compact = width() < 390;
+    const bool narrow = width() < 680;
+    const bool wide = width() >= 1000;
+    const int badgeWidth = compact ? 44 : std::min(narrow ? 150 : 190, 44 + QFontMetrics(font()).horizontalAdvance(
+                                                                         professionalAdvertisementLabel(m_language)) + 8);
+    QRect badge(rtl ? width() - 12 - badgeWidth : 12, 0, badgeWidth, height());
+    painter.setFont(icons::font(22));
+    painter.setPen(ZeltoColors::accent);
+    const QRect iconBox(rtl ? badge.right() - 32 : badge.left(), 0, 32, height());
+    painter.drawText(iconBox, Qt::AlignCenter, QString(QChar(paused ? icons::glyph::pause : icons::glyph::campaign)));
+    if (!compact) {
+        QFont labelFont = font();
+        labelFont.setBold(true);
+        painter.setFont(labelFont);
+        painter.setPen(ZeltoColors::secondary);
+        const QRect labelBox = rtl ? QRect(badge.left(), 0, badge.width() - 40, height())
+                                   : QRect(badge.left() + 40, 0, badge.width() - 40, height());
+        painter.drawText(labelBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+                         painter.fontMetrics().elidedText(professionalAdvertisementLabel(m_language), Qt::ElideRight,
+                                                          labelBox.width()));
+    }
+    const int dividerX = rtl ? badge.left() - 8 : badge.right() + 8;
+    painter.setPen(QPen(border, 1));
+    painter.drawLine(dividerX, 14, dividerX, height() - 14);
+
+    int chipWidth = 0;
+    if (wide) {
+        QFont chipFont = font();
+        chipFont.setBold(true);
+        chipFont.setPointSizeF(chipFont.pointSizeF() * 0.8);
+        painter.setFont(chipFont);
+        const QString status = professionalAdvertisementStatus(m_language, paused);
+        chipWidth = painter.fontMetrics().horizontalAdvance(status) + 30;
+        const QRect chip(rtl ? 14 : width() - 14 - chipWidth, height() / 2 - 12, chipWidth, 24);
+        const QColor chipColor = paused ? ZeltoColors::accent : QColor(0x22, 0xC5, 0x5E);
+        QColor fill = chipColor;
+        fill.setAlphaF(0.16);
+        painter.setPen(QPen(chipColor, 1));
+        painter.setBrush(fill);
+        painter.drawRoundedRect(chip, 12, 12);
+        painter.setBrush(chipColor);
+        painter.drawEllipse(QPoint(chip.left() + 12, chip.center().y() + 1), 3, 3);
+        painter.drawText(chip.adjusted(20, 0, -6, 0), Qt::AlignCenter, status);
+        chipWidth += 10;
+    }
+
+    const QRect area = rtl ? QRect(14 + chipWidth, 6, dividerX - 10 - (14 + chipWidth), height() - 12)
+                           : QRect(dividerX + 10, 6, width() - 14 - chipWidth - dividerX - 10, height() - 12);
+    QFont textFont = font();
+    textFont.setBold(true);
+    textFont.setPixelSize(compact ? 11 : narrow ? 12 : 13);
+    painter.setFont(textFont);
+    painter.setPen(ZeltoColors::lightText);
+    painter.setClipRect(area);
+    if (paused) {
+        QTextOption option(Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft));
+        option.setTextDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        option.setWrapMode(narrow ? QTextOption::WordWrap : QTextOption::NoWrap);
+        painter.drawText(QRectF(area), narrow ? m_message : painter.fontMetrics().elidedText(m_message, Qt::ElideRight, area.width()),
+                         option);
+        return;
+    }
+    const double offset = stripOffset(progress());
+    const double period = m_textWidth + gap();
+    QTextOption option(Qt::AlignVCenter | Qt::AlignLeft);
+    option.setTextDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    option.setWrapMode(QTextOption::NoWrap);
+    for (int copy = 0; copy < 2; ++copy) {
+        const QRectF box(area.left() + offset + copy * period, area.top(), m_textWidth, area.height());
+        painter.drawText(box, m_message, option);
+    }
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QVariantAnimation;
+
+// A one-line banner that scrolls the business's name, tagline and services followed by the
+// product's promotional text, in the reading direction of the language. It pauses while the
+// pointer rests on it or it is pressed and held, and stops while the application is in the
+// background, tickers are muted or reduced motion is asked for; when paused by the user or by
+// reduced motion it shows the whole text still.
+enum class AdvertisementMotionDirection { leftToRight, rightToLeft };
+
+QString _normalizedAdvertisementLanguage(const QString &language);
+Qt::LayoutDirection advertisementTextDirectionForLanguage(const QString &language);
+AdvertisementMotionDirection advertisementMotionDirectionForLanguage(const QString &language);
+QString professionalAdvertisementLabel(const QString &language);
+QString professionalAdvertisementPauseHint(const QString &language);
+QString professionalAdvertisementFallback(const QString &language);
+QString professionalAdvertisementStatus(const QString &language, bool paused);
+QString buildProfessionalAdvertisementText(const QString &shopName, const QString &language, const QString &services,
+                                           const QString &tagline);
+// One scroll period: 118 ms per code point, clamped to 24,000..110,000 ms.
+int professionalAdvertisementDurationMs(const QString &message);
+
+class ProfessionalAdvertisementTicker : public QWidget
+{
+    Q_OBJECT
+
+public:
+    ProfessionalAdvertisementTicker(const QString &language, const QString &shopName, const QString &tagline,
+                                    const QString &services, QWidget *parent = nullptr);
+    ~ProfessionalAdvertisementTicker() override;
+
+    // A change of any field restarts the animation from the beginning with its own duration.
+    void setFields(const QString &language, const QString &shopName, const QString &tagline, const QString &services);
+    void setReduceMotion(bool reduce);
+    void setTickerModeEnabled(bool enabled);
+    void setAppResumed(bool resumed);
+
+    QString message() const { return m_message; }
+    bool isAnimating() const;
+    bool showsStillText() const { return m_reduceMotion || m_interactionPaused; }
+    bool interactionPaused() const { return m_interactionPaused; }
+    int durationMs() const;
+    double progress() const;
+    // Horizontal shift of the strip for an animation value t (0..1).
+    double stripOffset(double t) const;
+    int gap() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    QSize sizeHint() const override;
+
+private:
+    void _syncPlayback();
+    void _setInteractionPaused(bool paused);
+    void rebuildMessage();
+
+    QString m_language;
+    QString m_shopName;
+    QString m_tagline;
+    QString m_services;
+    QString m_message;
+    QVariantAnimation *m_controller;
+    bool m_interactionPaused = false;
+    bool m_reduceMotion = false;
+    bool m_tickerModeEnabled = true;
+    bool m_appResumed = true;
+    double m_textWidth = 1;
+};

@@ -1,0 +1,117 @@
+#include "widgets/text.h"
+
+#include "core/i18n/zelto_i18n.h"
+
+#include <QApplication>
+#include <QEvent>
+
+Text::Text(const QString &kurdish, QWidget *parent) : QLabel(parent), m_source(kurdish)
+{
+    showText();
+}
+
+Text::Text(std::function<QString()> producer, QWidget *parent) : QLabel(parent), m_producer(std::move(producer))
+{
+    showText();
+}
+
+void Text::setSource(const QString &kurdish)
+{
+    m_producer = {};
+    m_source = kurdish;
+    showText();
+}
+
+void Text::setProducer(std::function<QString()> producer)
+{
+    m_producer = std::move(producer);
+    showText();
+}
+
+void Text::setUpperCase(bool upper)
+{
+    m_upper = upper;
+    showText();
+}
+
+void Text::setElided(bool elided)
+{
+    m_elided = elided;
+    setWordWrap(!elided && wordWrap());
+    showText();
+}
+
+void Text::retranslate()
+{
+    showText();
+}
+
+void Text::showText()
+{
+    m_full = m_producer ? m_producer() : ZeltoI18n::translate(m_source);
+    if (m_upper)
+        m_full = m_full.toUpper();
+    if (!m_elided) {
+        setText(m_full);
+        return;
+    }
+    setToolTip(m_full);
+    const int available = std::max(0, contentsRect().width());
+    setText(available > 0 ? fontMetrics().elidedText(m_full, Qt::ElideRight, available) : m_full);
+}
+
+void Text::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        showText();
+    else if (event->type() == QEvent::FontChange && m_elided)
+        showText();
+    QLabel::changeEvent(event);
+}
+
+void Text::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    if (m_elided)
+        setText(fontMetrics().elidedText(m_full, Qt::ElideRight, contentsRect().width()));
+}
+
+QSize Text::minimumSizeHint() const
+{
+    if (!m_elided)
+        return QLabel::minimumSizeHint();
+    return {0, QLabel::minimumSizeHint().height()};
+}
+
+void announceLanguageChange()
+{
+    const auto widgets = QApplication::allWidgets();
+    for (QWidget *widget : widgets) {
+        QEvent event(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(widget, &event);
+    }
+}
+
+TextButton::TextButton(const QString &kurdish, QWidget *parent) : QPushButton(parent), m_source(kurdish)
+{
+    retranslate();
+}
+
+TextButton::TextButton(std::function<QString()> producer, QWidget *parent)
+    : QPushButton(parent)
+    , m_producer(std::move(producer))
+{
+    retranslate();
+}
+
+void TextButton::retranslate()
+{
+    setText(m_producer ? m_producer() : ZeltoI18n::translate(m_source));
+}
+
+void TextButton::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QPushButton::changeEvent(event);
+}

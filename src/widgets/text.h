@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QLabel>
+
+#include <functional>
+
+// A label whose text is written in Kurdish and translated into the active language whenever it is
+// drawn anew: at construction and on every language change. A producer form computes the text
+// (for per-language literals through ZeltoI18n::pick) and is re-run on the same occasions.
+class Text : public QLabel
+{
+    Q_OBJECT
+
+public:
+    explicit Text(const QString &kurdish = {}, QWidget *parent = nullptr);
+    explicit Text(std::function<QString()> producer, QWidget *parent = nullptr);
+
+    void setSource(const QString &kurdish);
+    void setProducer(std::function<QString()> producer);
+    QString source() const { return m_source; }
+    // Upper-cases the shown text.
+    void setUpperCase(bool upper);
+    // Draws the text on one line, cut with an ellipsis at the available width.
+    void setElided(bool elided);
+
+    void retranslate();
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    QSize minimumSizeHint() const override;
+
+private:
+    void showText();
+
+    QString m_source;
+    std::function<QString()> m_producer;
+    QString m_full;
+    bool m_upper = false;
+    bool m_elided = false;
+};
+
+// Tells every widget that the interface language changed (QEvent::LanguageChange).
+void announceLanguageChange();
+
+#include <QPushButton>
+
+// A push button whose Kurdish label (or produced label) is translated anew on every language
+// change.
+class TextButton : public QPushButton
+{
+    Q_OBJECT
+
+public:
+    explicit TextButton(const QString &kurdish, QWidget *parent = nullptr);
+    explicit TextButton(std::function<QString()> producer, QWidget *parent = nullptr);
+    void retranslate();
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    QString m_source;
+    std::function<QString()> m_producer;
+};

@@ -1,0 +1,183 @@
+#include "app/app_state.h"
+#include "core/errors.h"
+#include "core/i18n/zelto_i18n.h"
+#include "screens/language/language_center_screen.h"
+#include "services/database/database_service.h"
+#include "support/temp_data_folder.h"
+#include "widgets/message_bar.h"
+
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QVariantMap row(const char *code, QVariant completeness, int builtin, int enabled, const char *status)
+{
+    return {{QStringLiteral("code"), QString::fromLatin1(code)},
+            {QStringLiteral("locale_tag"), QString::fromLatin1(code) + QStringLiteral("_XX")},
+            {QStringLiteral("direction"), QStringLiteral("ltr")},
+            {QStringLiteral("version"), 1},
+            {QStringLiteral("completeness"), completeness},
+            {QStringLiteral("is_builtin"), builtin},
+            {QStringLiteral("is_enabled"), enabled},
+            {QStringLiteral("status"), QString::fromLatin1(status)}};
+}
+
+class LanguageCenterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        state = std::make_unique<AppState>(folder.database());
+        state->reload();
+        window.resize(1100, 800);
+        window.show();
+    }
+    void TearDown() override
+    {
+        screen.reset();
+        if (state->appLanguage != QLatin1String("ku"))
+            state->setAppLanguage(QStringLiteral("ku"));
+        ZeltoI18n::setLanguage(QStringLiteral("ku"));
+    }
+
+    LanguageCenterScreen &make(LanguageCenterScreen::Source source = {})
+    {
+        screen = std::make_unique<LanguageCenterScreen>(*state, [this] { ++accountOpened; },
+                                                        [this] { ++globalizationOpened; }, std::move(source), &window);
+        screen->resize(1100, 800);
+        screen->show();
+        QCoreApplication::processEvents();
+        return *screen;
+    }
+
+    QString message()
+    {
+        MessageBar *bar = MessageBar::current(&window);
+        return bar ? bar->text() : QString();
+    }
+
+    TempDataFolder folder;
+    std::unique_ptr<AppState> state;
+    QWidget window;
+    std::unique_ptr<LanguageCenterScreen> screen;
+    int accountOpened = 0;
+    int globalizationOpened = 0;
+};
+
+TEST_F(LanguageCenterTest, ListsTheBuiltInLanguagesFromTheDatabase)
+{
+    LanguageCenterScreen &center = make();
+    EXPECT_FALSE(center.loading());
+    EXPECT_TRUE(center.errorText().isEmpty());
+    ASSERT_GE(center.cards().size(), 4);
+    EXPECT_EQ(center.cards().first()->code(), QStringLiteral("ar")) << "built-in first, then by code";
+    EXPECT_EQ(center.card(QStringLiteral("ku"))->stateWord(), QStringLiteral("چالاکە"));
+    const QString count = QString::number(center.cards().size());
+    EXPECT_EQ(center.badgeText(), count + QLatin1Char('/') + count);
+    QTest::mouseClick(center.accountButton(), Qt::LeftButton);
+    QTest::mouseClick(center.globalizationButton(), Qt::LeftButton);
+    EXPECT_EQ(accountOpened, 1);
+    EXPECT_EQ(globalizationOpened, 1);
+}
+
+TEST_F(LanguageCenterTest, CompletenessAndReadiness)
+{
+    LanguageCenterScreen::Source source;
+    source.languagePacks = [] {
+        return QList<QVariantMap>{row("ku", 1.0, 1, 1, "builtin"), row("de", QVariant(), 0, 0, "disabled"),
+                                  row("fr", QStringLiteral("0.5"), 0, 0, "incomplete"), row("it", 1.7, 0, 1, "ready"),
+                                  row("nl", 0.975, 0, 1, "incomplete")};
+    };
+    LanguageCenterScreen &center = make(source);
+    EXPECT_EQ(center.card(QStringLiteral("de"))->percentText(), QStringLiteral("0.0%"));
+    EXPECT_EQ(center.card(QStringLiteral("fr"))->percentText(), QStringLiteral("50.0%"));
+    EXPECT_EQ(center.card(QStringLiteral("it"))->percentText(), QStringLiteral("100.0%"));
+    EXPECT_EQ(center.card(QStringLiteral("nl"))->percentText(), QStringLiteral("97.5%"));
+    EXPECT_EQ(center.card(QStringLiteral("nl"))->stateWord(), QStringLiteral("هێشتا تەواو نییە"));
+    EXPECT_EQ(center.card(QStringLiteral("it"))->stateWord(), QStringLiteral("بۆ گۆڕین کرتە بکە"));
+    EXPECT_EQ(center.badgeText(), QStringLiteral("2/5"));
+}
+
+TEST_F(LanguageCenterTest, TappingAReadyCardSwitchesTheLanguage)
+{
+    LanguageCenterScreen &center = make();
+    QTest::mouseClick(center.card(QStringLiteral("ku")), Qt::LeftButton);
+    EXPECT_EQ(state->appLanguage, QStringLiteral("ku")) << "the active card ignores taps";
+    EXPECT_TRUE(message().isEmpty());
+    QTest::mouseClick(center.card(QStringLiteral("en")), Qt::LeftButton);
+    EXPECT_EQ(state->appLanguage, QStringLiteral("en"));
+    EXPECT_EQ(message(), QStringLiteral("The system language was changed successfully."));
+    EXPECT_EQ(center.card(QStringLiteral("en"))->stateWord(), QStringLiteral("ACTIVE"));
+    EXPECT_FALSE(center.busy());
+}
+
+TEST_F(LanguageCenterTest, NotReadyCardIgnoresTaps)
+{
+    LanguageCenterScreen::Source source;
+    source.languagePacks = [] { return QList<QVariantMap>{row("ku", 1.0, 1, 1, "builtin"), row("de", 0.2, 0, 0, "incomplete")}; };
+    LanguageCenterScreen &center = make(source);
+    QTest::mouseClick(center.card(QStringLiteral("de")), Qt::LeftButton);
+    EXPECT_EQ(state->appLanguage, QStringLiteral("ku"));
+}
+
+TEST_F(LanguageCenterTest, InstallShowsTheResultOrTheRawError)
+{
+    QStringList installed;
+    LanguageCenterScreen::Source source;
+    source.installLanguagePack = [&](const QString &json, const QString &actor) -> QString {
+        installed.append(json + QLatin1Char('|') + actor);
+        if (json.isEmpty())
+            throw FormatError(QStringLiteral("Language pack must be a JSON object."));
+        QTest::mouseClick(screen->card(QStringLiteral("en")), Qt::LeftButton);
+        return QStringLiteral("de");
+    };
+    LanguageCenterScreen &center = make(source);
+
+    center.runInstallDialog = [] { return std::optional<QString>(); };
+    QTest::mouseClick(center.addLanguageButton(), Qt::LeftButton);
+    EXPECT_TRUE(installed.isEmpty()) << "a dismissed dialog installs nothing";
+
+    center.runInstallDialog = [] { return std::optional<QString>(QStringLiteral("{\"code\":\"de\"}")); };
+    QTest::mouseClick(center.addLanguageButton(), Qt::LeftButton);
+    EXPECT_EQ(installed, QStringList{QStringLiteral("{\"code\":\"de\"}|local-user")});
+    EXPECT_EQ(message(), QStringLiteral("DE • پشکنرا و دانرا"));
+    EXPECT_EQ(state->appLanguage, QStringLiteral("ku")) << "cards do not react while an install runs";
+
+    center.runInstallDialog = [] { return std::optional<QString>(QString()); };
+    QTest::mouseClick(center.addLanguageButton(), Qt::LeftButton);
+    EXPECT_EQ(message(), QStringLiteral("FormatException: Language pack must be a JSON object."));
+    EXPECT_FALSE(center.busy());
+}
+
+TEST_F(LanguageCenterTest, FailedLoadShowsTheErrorViewUntilRetry)
+{
+    bool fail = true;
+    LanguageCenterScreen::Source source;
+    source.languagePacks = [&] {
+        if (fail)
+            throw StateError(QStringLiteral("database is locked"));
+        return QList<QVariantMap>{row("ku", 1.0, 1, 1, "builtin")};
+    };
+    LanguageCenterScreen &center = make(source);
+    EXPECT_EQ(center.errorText(), QStringLiteral("Bad state: database is locked"));
+    fail = false;
+    QTest::mouseClick(center.retryButton(), Qt::LeftButton);
+    EXPECT_TRUE(center.errorText().isEmpty());
+    EXPECT_EQ(center.cards().size(), 1);
+}
+
+TEST(LanguageCenterGrid, ColumnsFollowTheWidth)
+{
+    const struct
+    {
+        int width;
+        int columns;
+    } cases[] = {{419, 1}, {420, 2}, {679, 2}, {680, 3}, {1049, 3}, {1050, 4}};
+    for (const auto &c : cases)
+        EXPECT_EQ(LanguageCenterScreen::gridColumns(c.width), c.columns) << c.width;
+}
+
+} // namespace

@@ -1,0 +1,403 @@
+#include "app/app_state.h"
+#include "core/i18n/zelto_i18n.h"
+#include "core/registry/app_module_registry.h"
+#include "screens/globalization/globalization_control_center_screen.h"
+#include "screens/invoices/invoices_screen.h"
+#include "screens/shell/home_shell.h"
+#include "screens/shell/shell_sheets.h"
+#include "screens/warranty/warranty_verification_screen.h"
+#include "services/database/database_service.h"
+#include "support/temp_data_folder.h"
+#include "widgets/text.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class HomeShellTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        state = std::make_unique<AppState>(folder.database());
+        state->reload();
+        shell = std::make_unique<HomeShell>(*state);
+        shell->drawerCloseDelayMs = 0;
+        shell->sheetCloseDelayMs = 0;
+        shell->resize(1280, 800);
+        shell->show();
+        QCoreApplication::processEvents();
+    }
+
+    void TearDown() override
+    {
+        shell.reset();
+        if (state->appLanguage != QLatin1String("ku"))
+            state->setAppLanguage(QStringLiteral("ku"));
+        ZeltoI18n::setLanguage(QStringLiteral("ku"));
+    }
+
+    void openAll(std::initializer_list<int> pages)
+    {
+        for (int page : pages)
+            shell->openPage(page);
+    }
+
+    ModuleSheet *openModuleSheet()
+    {
+        shell->_showMoreMenu();
+        QCoreApplication::processEvents();
+        return shell->moduleSheet();
+    }
+
+    static QList<int> pagesOf(const QList<MoreTile *> &tiles)
+    {
+        QList<int> pages;
+        for (auto *tile : tiles)
+            pages.append(tile->page());
+        return pages;
+    }
+
+    TempDataFolder folder;
+    std::unique_ptr<AppState> state;
+    std::unique_ptr<HomeShell> shell;
+};
+
+TEST_F(HomeShellTest, BuildsFortyPagesStartingOnTheDashboard)
+{
+    ASSERT_EQ(shell->pages()->count(), 40);
+    EXPECT_EQ(shell->index(), 0);
+    EXPECT_EQ(shell->pages()->currentIndex(), 0);
+    for (int empty : {34, 35, 38})
+        EXPECT_EQ(shell->page(empty)->objectName(), QStringLiteral("emptyPage")) << empty;
+    EXPECT_TRUE(shell->backButton()->isHidden());
+    EXPECT_EQ(shell->titleText()->toolTip(), QStringLiteral("داشبۆرد"));
+}
+
+TEST_F(HomeShellTest, HistoryAndBackFollowTheVisitedSections)
+{
+    openAll({1, 2, 1, 2});
+    EXPECT_EQ(shell->history(), (QList<int>{0, 1, 2, 1}));
+    const QList<int> expected{1, 2, 1, 0};
+    for (int target : expected) {
+        QTest::mouseClick(shell->backButton(), Qt::LeftButton);
+        EXPECT_EQ(shell->index(), target);
+    }
+    EXPECT_TRUE(shell->backButton()->isHidden());
+    shell->_goBackSection();
+    EXPECT_EQ(shell->index(), 0);
+    EXPECT_TRUE(shell->history().isEmpty());
+}
+
+TEST_F(HomeShellTest, HistoryKeepsTheNewestThirtyEntries)
+{
+    for (int i = 0; i < 40; ++i)
+        shell->openPage(i % 2 == 0 ? 3 : 4);
+    ASSERT_EQ(shell->history().size(), 30);
+    EXPECT_EQ(shell->history().last(), 3);
+}
+
+TEST_F(HomeShellTest, InvalidAndUnassignedPagesChangeNothing)
+{
+    for (int page : {40, -1, 34, 35, 0}) {
+        shell->openPage(page);
+        EXPECT_EQ(shell->index(), 0) << page;
+    }
+    EXPECT_TRUE(shell->history().isEmpty());
+    shell->openPage(38);
+    EXPECT_EQ(shell->index(), 38);
+    EXPECT_EQ(shell->pages()->currentWidget()->objectName(), QStringLiteral("emptyPage"));
+}
+
+TEST_F(HomeShellTest, GlobalizationTabIsClampedAndMakesAFreshScreen)
+{
+    const struct
+    {
+        std::optional<int> tab;
+        int expected;
+    } cases[] = {{7, 4}, {-2, 0}, {std::nullopt, 0}, {3, 3}};
+    for (const auto &c : cases) {
+        shell->openPage(1);
+        shell->openPage(29, c.tab);
+        auto *screen = qobject_cast<GlobalizationControlCenterScreen *>(shell->pages()->currentWidget());
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(shell->globalizationTab(), c.expected);
+        EXPECT_EQ(screen->tab(), c.expected);
+    }
+    QWidget *before = shell->pages()->currentWidget();
+    shell->openPage(29, 1);
+    EXPECT_EQ(shell->globalizationTab(), 3) << "a request for the shown page changes nothing";
+    EXPECT_EQ(shell->pages()->currentWidget(), before);
+}
+
+TEST_F(HomeShellTest, WarrantyOpensTheInvoiceAndBackReturnsToWarranty)
+{
+    shell->openPage(14);
+    auto *warranty = qobject_cast<WarrantyVerificationScreen *>(shell->page(14));
+    ASSERT_NE(warranty, nullptr);
+    warranty->openInvoiceRequested(77);
+    EXPECT_EQ(shell->index(), 5);
+    EXPECT_EQ(shell->history().last(), 14);
+    auto *invoices = qobject_cast<InvoicesScreen *>(shell->page(5));
+    ASSERT_NE(invoices, nullptr);
+    EXPECT_EQ(invoices->requestedInvoiceId(), 77);
+    EXPECT_EQ(invoices->openRequests(), 1);
+    warranty->openInvoiceRequested(77);
+    EXPECT_EQ(invoices->openRequests(), 1) << "the same invoice is not opened twice";
+    shell->_goBackSection();
+    EXPECT_EQ(shell->index(), 14);
+}
+
+TEST_F(HomeShellTest, SidePanelTilesOpenTheirSectionAndShowTheSelection)
+{
+    NavTile *customers = shell->navTile(4);
+    ASSERT_NE(customers, nullptr);
+    QTest::mouseClick(customers, Qt::LeftButton);
+    EXPECT_EQ(shell->index(), 4);
+    EXPECT_TRUE(customers->isSelected());
+    EXPECT_FALSE(shell->navTile(0)->isSelected());
+    EXPECT_EQ(shell->history(), (QList<int>{0}));
+    EXPECT_EQ(shell->navTile(38), nullptr) << "the retired row is never listed";
+}
+
+TEST_F(HomeShellTest, NarrowWindowUsesDrawerAndBottomBar)
+{
+    shell->resize(899, 800);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(shell->isWide());
+    EXPECT_FALSE(shell->bottomBar()->isHidden());
+    EXPECT_FALSE(shell->menuButton()->isHidden());
+    EXPECT_FALSE(shell->searchButton()->isHidden());
+    EXPECT_FALSE(shell->drawerOpen());
+
+    const struct
+    {
+        int destination;
+        int page;
+        int selected;
+    } cases[] = {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 5, 4}, {0, 0, 0}};
+    for (const auto &c : cases) {
+        QTest::mouseClick(shell->bottomButton(c.destination), Qt::LeftButton);
+        EXPECT_EQ(shell->index(), c.page);
+        EXPECT_EQ(shell->selectedBottomDestination(), c.selected);
+    }
+    shell->openPage(13);
+    EXPECT_EQ(shell->selectedBottomDestination(), 5);
+
+    QTest::mouseClick(shell->menuButton(), Qt::LeftButton);
+    EXPECT_TRUE(shell->drawerOpen());
+    QTest::mouseClick(shell->navTile(9), Qt::LeftButton);
+    QTRY_COMPARE(shell->index(), 9);
+    EXPECT_FALSE(shell->drawerOpen());
+    EXPECT_FALSE(shell->sideNavigating());
+
+    shell->resize(900, 800);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shell->isWide());
+    EXPECT_TRUE(shell->bottomBar()->isHidden());
+    EXPECT_TRUE(shell->searchButton()->isHidden());
+    EXPECT_TRUE(shell->menuButton()->isHidden());
+    EXPECT_FALSE(shell->sidePanel()->isHidden());
+}
+
+TEST_F(HomeShellTest, TwoQuickSidePanelTapsOpenOnlyTheFirst)
+{
+    shell->resize(700, 800);
+    shell->drawerCloseDelayMs = 30;
+    QCoreApplication::processEvents();
+    shell->openDrawer();
+    shell->_navigateFromSidePanel(4);
+    shell->_navigateFromSidePanel(7);
+    QTRY_COMPARE(shell->index(), 4);
+    QTRY_VERIFY(!shell->sideNavigating());
+    QTest::qWait(40);
+    EXPECT_EQ(shell->index(), 4);
+}
+
+TEST_F(HomeShellTest, ReloadLayerCoversTheShellWhileAReloadRunsAndKeepsThePage)
+{
+    shell->openPage(3);
+    QWidget *products = shell->pages()->currentWidget();
+    QList<bool> layerWhileLoading;
+    QObject::connect(state.get(), &AppState::changed, shell.get(), [&] {
+        if (state->loading)
+            layerWhileLoading.append(shell->reloadLayer()->isVisible());
+    });
+    QTest::mouseClick(shell->refreshButton(), Qt::LeftButton);
+    EXPECT_EQ(layerWhileLoading, (QList<bool>{true}));
+    EXPECT_FALSE(shell->reloadLayer()->isVisible());
+    EXPECT_EQ(shell->pages()->currentWidget(), products);
+    EXPECT_EQ(shell->index(), 3);
+}
+
+TEST_F(HomeShellTest, ModuleSheetOpensOnceAndListsEverySection)
+{
+    ModuleSheet *sheet = openModuleSheet();
+    ASSERT_NE(sheet, nullptr);
+    shell->_showMoreMenu();
+    EXPECT_EQ(shell->moduleSheet(), sheet) << "a second request while open is dropped";
+    EXPECT_TRUE(shell->moreMenuOpen());
+    EXPECT_EQ(sheet->badgeText(), QStringLiteral("37/37"));
+    EXPECT_TRUE(sheet->quickRowVisible());
+    EXPECT_EQ(pagesOf(sheet->quickTiles()), (QList<int>{10, 30, 29}));
+    EXPECT_EQ(sheet->tiles().size(), 37);
+    EXPECT_EQ(sheet->groupHeaders().size(), 5);
+    sheet->reject();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(shell->moreMenuOpen());
+    EXPECT_EQ(shell->index(), 0);
+}
+
+TEST_F(HomeShellTest, ModuleSearchFindsSectionsInEveryLanguage)
+{
+    for (const char *language : {"ku", "ar", "fa", "en", "tr"}) {
+        if (state->appLanguage != QLatin1String(language))
+            state->setAppLanguage(QString::fromLatin1(language));
+        ModuleSheet *sheet = openModuleSheet();
+        ASSERT_NE(sheet, nullptr) << language;
+        QTest::keyClicks(sheet->searchField(), QStringLiteral("pos"));
+        EXPECT_TRUE(pagesOf(sheet->tiles()).contains(1)) << language;
+        sheet->searchField()->clear();
+        QTest::keyClicks(sheet->searchField(), QStringLiteral("supplier"));
+        EXPECT_EQ(pagesOf(sheet->tiles()), (QList<int>{23, 15, 19, 24})) << language;
+        sheet->reject();
+        QCoreApplication::processEvents();
+    }
+    ModuleSheet *sheet = openModuleSheet();
+    const QString arabicTitle = AppModuleRegistry::byId(16)->title.resolve(state->appLanguage);
+    QTest::keyClicks(sheet->searchField(), arabicTitle.left(4));
+    EXPECT_TRUE(pagesOf(sheet->tiles()).contains(16));
+    sheet->reject();
+}
+
+TEST_F(HomeShellTest, ModuleSearchEdgeCases)
+{
+    ModuleSheet *sheet = openModuleSheet();
+    QTest::keyClicks(sheet->searchField(), QStringLiteral("   "));
+    EXPECT_EQ(sheet->badgeText(), QStringLiteral("37/37"));
+    EXPECT_FALSE(sheet->quickRowVisible()) << "the quick row follows the untrimmed text";
+    sheet->searchField()->setText(QStringLiteral("zzzz"));
+    EXPECT_EQ(sheet->badgeText(), QStringLiteral("0/37"));
+    EXPECT_TRUE(sheet->emptyTextVisible());
+    EXPECT_TRUE(sheet->groupHeaders().isEmpty());
+    sheet->searchField()->clear();
+    EXPECT_TRUE(sheet->quickRowVisible());
+}
+
+TEST_F(HomeShellTest, ChoosingATileOpensItsPage)
+{
+    ModuleSheet *sheet = openModuleSheet();
+    QTest::keyClicks(sheet->searchField(), QStringLiteral("warranty"));
+    ASSERT_FALSE(sheet->tiles().isEmpty());
+    QTest::mouseClick(sheet->tiles().first(), Qt::LeftButton);
+    QTRY_VERIFY(!shell->moreMenuOpen());
+    EXPECT_EQ(shell->index(), 14);
+
+    sheet = openModuleSheet();
+    QTest::mouseClick(sheet->quickTiles().value(2), Qt::LeftButton);
+    QTRY_VERIFY(!shell->moreMenuOpen());
+    EXPECT_EQ(shell->index(), 29);
+
+    sheet = openModuleSheet();
+    sheet->choose(29);
+    QTRY_VERIFY(!shell->moreMenuOpen());
+    EXPECT_EQ(shell->index(), 29);
+    EXPECT_EQ(shell->history(), (QList<int>{0, 14}));
+}
+
+TEST_F(HomeShellTest, AccountSheetShowsTheOwnerAndOpensPages)
+{
+    QTest::mouseClick(shell->accountChip(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    AccountSheet *sheet = shell->accountSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->ownerText()->text(), QStringLiteral("خاوەنی کاروبار"));
+    EXPECT_EQ(sheet->shopText()->text(), state->shopName);
+    EXPECT_EQ(sheet->languageButton()->text(), QStringLiteral("ناوەندی زمانەکان • KU"));
+    QTest::mouseClick(sheet->accountButton(), Qt::LeftButton);
+    QTRY_COMPARE(shell->index(), 10);
+    QTRY_VERIFY(shell->accountSheet() == nullptr);
+
+    shell->_showAccountCenter();
+    sheet = shell->accountSheet();
+    ASSERT_NE(sheet, nullptr);
+    QTest::mouseClick(sheet->languageButton(), Qt::LeftButton);
+    QTRY_COMPARE(shell->index(), 30);
+}
+
+TEST_F(HomeShellTest, AccountSheetRefreshClosesAfterTheReload)
+{
+    shell->_showAccountCenter();
+    AccountSheet *sheet = shell->accountSheet();
+    ASSERT_NE(sheet, nullptr);
+    QList<bool> openWhileLoading;
+    QObject::connect(state.get(), &AppState::changed, sheet, [&] {
+        if (state->loading)
+            openWhileLoading.append(sheet->isVisible());
+    });
+    QTest::mouseClick(sheet->refreshButton(), Qt::LeftButton);
+    EXPECT_EQ(openWhileLoading, (QList<bool>{true}));
+    QTRY_VERIFY(shell->accountSheet() == nullptr);
+}
+
+TEST_F(HomeShellTest, LanguageSwitchRetranslatesAndFlipsDirection)
+{
+    const struct
+    {
+        const char *language;
+        const char *dashboardTitle;
+        Qt::LayoutDirection direction;
+    } cases[] = {
+        {"en", "Dashboard", Qt::LeftToRight},
+        {"ar", "لوحة التحكم", Qt::RightToLeft},
+        {"fa", "داشبورد", Qt::RightToLeft},
+        {"tr", nullptr, Qt::LeftToRight},
+        {"ku", "داشبۆرد", Qt::RightToLeft},
+    };
+    for (const auto &c : cases) {
+        state->setAppLanguage(QString::fromLatin1(c.language));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ZeltoI18n::language(), QString::fromLatin1(c.language));
+        EXPECT_EQ(shell->layoutDirection(), c.direction) << c.language;
+        const QString expected = c.dashboardTitle ? QString::fromUtf8(c.dashboardTitle)
+                                                  : AppModuleRegistry::byId(0)->localizedTitle(QStringLiteral("tr"));
+        EXPECT_EQ(shell->titleText()->toolTip(), expected) << c.language;
+        EXPECT_EQ(shell->navTile(1)->titleText()->toolTip(), AppModuleRegistry::byId(1)->localizedTitle(state->appLanguage));
+        EXPECT_EQ(shell->refreshButton()->toolTip(), ZeltoI18n::translate(QStringLiteral("Refresh")));
+    }
+    state->setAppLanguage(QStringLiteral("en"));
+    const auto headings = shell->sidePanel()->findChildren<Text *>(QStringLiteral("groupHeading"));
+    ASSERT_EQ(headings.size(), 5);
+    EXPECT_EQ(headings.first()->text(), QStringLiteral("DAILY WORKSPACE"));
+    auto *footer = shell->sidePanel()->findChild<Text *>(QStringLiteral("sideFooter"));
+    ASSERT_NE(footer, nullptr);
+    EXPECT_EQ(footer->toolTip(), QStringLiteral("OFFLINE READY • DATA SECURED"));
+}
+
+TEST_F(HomeShellTest, ScreenshotsInKurdishLightAndEnglishDark)
+{
+    const QString folder = QStringLiteral(ZELTO_BINARY_DIR) + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    shell->openPage(1);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(shell->grab().save(folder + QStringLiteral("/home_shell_ku_light.png")));
+    state->setAppThemeMode(QStringLiteral("dark"));
+    state->setAppLanguage(QStringLiteral("en"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shell->titleText()->toolTip(), QStringLiteral("Sales"));
+    ASSERT_TRUE(shell->grab().save(folder + QStringLiteral("/home_shell_en_dark.png")));
+    shell->resize(800, 900);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(shell->grab().save(folder + QStringLiteral("/home_shell_en_dark_narrow.png")));
+    state->setAppThemeMode(QStringLiteral("light"));
+}
+
+} // namespace

@@ -1,0 +1,229 @@
+#include "core/i18n/zelto_i18n.h"
+#include "services/images/safe_image_upload_service.h"
+#include "widgets/common.h"
+#include "widgets/currency_display.h"
+#include "widgets/message_bar.h"
+#include "widgets/safe_data_uri_image.h"
+#include "widgets/text.h"
+#include "widgets/zelto_brand.h"
+#include "support/qt_printers.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString pngUri(int width = 8, int height = 8)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(Qt::green);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
+}
+
+class LanguageScope
+{
+public:
+    explicit LanguageScope(const char *language) { ZeltoI18n::setLanguage(QString::fromLatin1(language)); }
+    ~LanguageScope() { ZeltoI18n::setLanguage(QStringLiteral("ku")); }
+};
+
+TEST(TextElement, RetranslatesOnLanguageChange)
+{
+    int calls = 0;
+    Text produced(std::function<QString()>([&] {
+        ++calls;
+        return ZeltoI18n::pick(QStringLiteral("بەڵێ"), QStringLiteral("نعم"), QStringLiteral("بله"), QStringLiteral("Yes"));
+    }));
+    Text kurdish(QStringLiteral("بەڵێ"));
+    EXPECT_EQ(produced.text(), QStringLiteral("بەڵێ"));
+    LanguageScope english("en");
+    announceLanguageChange();
+    EXPECT_EQ(produced.text(), QStringLiteral("Yes"));
+    EXPECT_EQ(kurdish.text(), ZeltoI18n::translate(QStringLiteral("بەڵێ")));
+    EXPECT_EQ(calls, 2);
+}
+
+TEST(TextElement, ElidedTextKeepsTheFullTextAsTooltip)
+{
+    Text text(std::function<QString()>([] { return QStringLiteral("A rather long business name that will not fit"); }));
+    text.setElided(true);
+    text.resize(60, 20);
+    text.show();
+    EXPECT_EQ(text.toolTip(), QStringLiteral("A rather long business name that will not fit"));
+    EXPECT_NE(text.text(), text.toolTip());
+}
+
+TEST(SectionTitleElement, BlankSubtitleShowsNoLine)
+{
+    SectionTitle blank(QStringLiteral("کڕیارەکان"), QStringLiteral("   "));
+    EXPECT_EQ(blank.subtitleText(), nullptr);
+    SectionTitle full(QStringLiteral("کڕیارەکان"), QStringLiteral("هەموو"));
+    ASSERT_NE(full.subtitleText(), nullptr);
+}
+
+TEST(EmptyStateElement, ButtonNeedsBothLabelAndCallback)
+{
+    EmptyState noCallback(0xe145, QStringLiteral("هیچ"), QString(), QStringLiteral("زیادکردن"));
+    EXPECT_EQ(noCallback.actionButton(), nullptr);
+    EmptyState blankLabel(0xe145, QStringLiteral("هیچ"), QString(), QStringLiteral(" "), [] {});
+    EXPECT_EQ(blankLabel.actionButton(), nullptr);
+    int pressed = 0;
+    EmptyState full(0xe145, QStringLiteral("هیچ"), QStringLiteral(" "), QStringLiteral("زیادکردن"), [&] { ++pressed; });
+    ASSERT_NE(full.actionButton(), nullptr);
+    EXPECT_EQ(full.titleText(), nullptr) << "blank title shows nothing";
+    QTest::mouseClick(full.actionButton(), Qt::LeftButton);
+    EXPECT_EQ(pressed, 1);
+}
+
+TEST(MetricCardElement, BadgeOnlyWhenNotBlank)
+{
+    MetricCard plain(QStringLiteral("فرۆشتن"), QStringLiteral("1,000"), 0xe8b6, Qt::blue, QStringLiteral("  "));
+    EXPECT_EQ(plain.badgeText(), nullptr);
+    MetricCard badged(QStringLiteral("فرۆشتن"), QStringLiteral("1,000"), 0xe8b6, Qt::blue, QStringLiteral("+5%"));
+    ASSERT_NE(badged.badgeText(), nullptr);
+}
+
+TEST(DualCurrencyBreakdownElement, CardsFollowTheLanguageAndWidth)
+{
+    DualCurrencyBreakdown english(13100, QStringLiteral(" EN "), 1310, 0);
+    ASSERT_EQ(english.cards().size(), 1);
+    EXPECT_EQ(english.cards().first()->currency(), QStringLiteral("USD"));
+
+    LanguageScope farsi("fa");
+    DualCurrencyBreakdown persian(13100, QStringLiteral("fa"), 1310, 0);
+    ASSERT_EQ(persian.cards().size(), 2);
+    EXPECT_EQ(persian.cards()[0]->currency(), QStringLiteral("TOMAN"));
+    EXPECT_EQ(persian.cards()[1]->labelText(), QStringLiteral("دلار"));
+    EXPECT_EQ(persian.cards()[0]->amountText(), QStringLiteral("— تومان"));
+
+    ZeltoI18n::setLanguage(QStringLiteral("ku"));
+    DualCurrencyBreakdown kurdish(13100, QStringLiteral("ku"), 1310, 0);
+    EXPECT_EQ(kurdish.cards()[0]->currency(), QStringLiteral("IQD"));
+    EXPECT_EQ(kurdish.cards()[0]->amountText(), QStringLiteral("13,100 د.ع"));
+    EXPECT_EQ(kurdish.cards()[1]->amountText(), QStringLiteral("10.00 دولار"));
+    kurdish.resize(469, 200);
+    kurdish.show();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(kurdish.sideBySide());
+    kurdish.resize(470, 200);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(kurdish.sideBySide());
+}
+
+TEST(CurrencySelectorElement, UnofferedSelectionHighlightsTheFirstCode)
+{
+    QStringList reported;
+    ProfessionalCurrencySelector selector(QStringLiteral("ku"), QStringLiteral("EUR"),
+                                          [&](const QString &code) { reported.append(code); });
+    EXPECT_EQ(selector.offeredCodes(), (QStringList{QStringLiteral("IQD"), QStringLiteral("USD")}));
+    EXPECT_EQ(selector.highlightedCode(), QStringLiteral("IQD"));
+    QTest::mouseClick(selector.segment(QStringLiteral("IQD")), Qt::LeftButton);
+    QTest::mouseClick(selector.segment(QStringLiteral("USD")), Qt::LeftButton);
+    EXPECT_EQ(reported, (QStringList{QStringLiteral("IQD"), QStringLiteral("USD")}));
+    ProfessionalCurrencySelector english(QStringLiteral("en"), QStringLiteral("usd"), {});
+    EXPECT_EQ(english.highlightedCode(), QStringLiteral("USD"));
+}
+
+TEST(BrandLogoElement, DecodeSizesNamesAndFallbacks)
+{
+    EXPECT_EQ(ZeltoBrandLogo::cacheExtent(20), 96);
+    EXPECT_EQ(ZeltoBrandLogo::cacheExtent(100), 300);
+    EXPECT_EQ(ZeltoBrandLogo::cacheExtent(400), 768);
+    ZeltoBrandLogo withLogo(100, true, pngUri(), QStringLiteral("  "));
+    EXPECT_EQ(withLogo.name(), QStringLiteral("ZELTO Zuzozuva"));
+    ASSERT_TRUE(withLogo.usesDataUri());
+    EXPECT_EQ(withLogo.image()->decodedSize(), QSize(300, 300));
+    EXPECT_EQ(withLogo.accessibleName(), QStringLiteral("ZELTO Zuzozuva Business Management"));
+    ZeltoBrandLogo noComma(38, false, QStringLiteral("data:image/png;base64"), QStringLiteral(" Shop "));
+    EXPECT_FALSE(noComma.usesDataUri());
+    EXPECT_EQ(noComma.accessibleName(), QStringLiteral("Shop"));
+}
+
+TEST(SafeDataUriImageElement, DecodesOnlyWhenTheDataOrLimitChanges)
+{
+    const QString first = pngUri(8, 8);
+    SafeDataUriImage image(first, SafeDataUriImage::Fit::contain, 64, std::nullopt, 100000);
+    EXPECT_TRUE(image.hasImage());
+    EXPECT_EQ(image.decodeCount(), 1);
+    image.update(first, SafeDataUriImage::Fit::cover, 32, 32, 100000);
+    EXPECT_EQ(image.decodeCount(), 1);
+    image.update(pngUri(4, 4), SafeDataUriImage::Fit::cover, 32, 32, 100000);
+    EXPECT_EQ(image.decodeCount(), 2);
+    image.update(pngUri(4, 4), SafeDataUriImage::Fit::cover, 32, 32, 10);
+    EXPECT_EQ(image.decodeCount(), 3);
+    EXPECT_FALSE(image.hasImage()) << "over the byte limit";
+
+    auto *fallback = new QWidget;
+    SafeDataUriImage gif(QStringLiteral("data:image/gif;base64,R0lGODlh"), SafeDataUriImage::Fit::contain, 32,
+                         std::nullopt, 1000, fallback);
+    gif.resize(40, 40);
+    gif.show();
+    EXPECT_FALSE(gif.hasBytes());
+    EXPECT_TRUE(fallback->isVisible());
+}
+
+TEST(ConfirmDialog, TrueOnlyForTheConfirmButton)
+{
+    QWidget context;
+    context.show();
+    const auto answer = [&](const char *button) {
+        auto *poll = new QTimer(&context);
+        poll->setInterval(5);
+        QObject::connect(poll, &QTimer::timeout, [poll, button] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            if (!dialog)
+                return;
+            poll->stop();
+            poll->deleteLater();
+            if (QString::fromLatin1(button) == QLatin1String("escape"))
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            else
+                QTest::mouseClick(dialog->findChild<QPushButton *>(QString::fromLatin1(button)), Qt::LeftButton);
+        });
+        poll->start();
+        return common::confirmDialog(&context, QStringLiteral("سڕینەوە"), QStringLiteral("دڵنیایت؟"));
+    };
+    EXPECT_TRUE(answer("confirm"));
+    EXPECT_FALSE(answer("cancel"));
+    EXPECT_FALSE(answer("escape"));
+}
+
+TEST(ConfirmDialog, GoneContextReturnsFalseWithoutAsking)
+{
+    auto *doomed = new QWidget;
+    QMetaObject::invokeMethod(doomed, [doomed] { delete doomed; }, Qt::QueuedConnection);
+    EXPECT_FALSE(common::confirmDialog(doomed, QStringLiteral("a"), QStringLiteral("b")));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST(MessageBarElement, StripsPrefixesAndHidesAfterItsDuration)
+{
+    QWidget window;
+    window.resize(600, 400);
+    window.show();
+    MessageBar *bar = MessageBar::show(&window, QStringLiteral("Bad state: Language pack is not ready."), true);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->text(), ZeltoI18n::translate(QStringLiteral("Language pack is not ready.")));
+    EXPECT_TRUE(bar->isError());
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_GE(bar->durationMs(), 4000);
+    EXPECT_LE(bar->durationMs(), 6000);
+    EXPECT_EQ(MessageBar::durationFor(QString(500, QLatin1Char('x'))), 6000);
+    MessageBar *again = MessageBar::showRaw(&window, QStringLiteral("FormatException: kept"));
+    EXPECT_EQ(again, bar) << "one bar per window";
+    EXPECT_EQ(again->text(), QStringLiteral("FormatException: kept"));
+    EXPECT_EQ(MessageBar::current(&window), bar);
+}
+
+} // namespace
