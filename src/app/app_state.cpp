@@ -55,12 +55,6 @@ void AppState::initialize()
     QTimer::singleShot(0, this, [this] { _performLiveSync(); });
 }
 
-void AppState::_upgradeLocalPinStorage()
-{
-    // Opens and migrates the database as the first settings read of the run.
-    database.getSetting(QStringLiteral("profile_setup_complete"), QStringLiteral("0"));
-}
-
 void AppState::reload()
 {
     if (m_reloading) {
