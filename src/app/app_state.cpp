@@ -1,6 +1,8 @@
 #include "app/app_state.h"
 
 #include "core/errors.h"
+#include "core/i18n/zelto_i18n.h"
+#include "core/json_text.h"
 #include "services/database/database_service.h"
 #include "services/globalization/globalization_service.h"
 
@@ -18,6 +20,16 @@ double parseReal(const QString &text, double fallback)
     return ok ? value : fallback;
 }
 
+// Work started by a timer has no caller to hand its error to; it is dropped and the timer goes on.
+template<typename Work>
+void dropErrors(Work &&work)
+{
+    try {
+        work();
+    } catch (...) {
+    }
+}
+
 } // namespace
 
 AppState::AppState() : AppState(DatabaseService::instance()) { }
@@ -27,14 +39,16 @@ AppState::AppState(DatabaseService &db)
     , globalization(std::make_unique<GlobalizationService>(db))
 {
     m_liveSyncTimer.setInterval(30 * 1000);
-    connect(&m_liveSyncTimer, &QTimer::timeout, this, [this] { _performLiveSync(); });
+    connect(&m_liveSyncTimer, &QTimer::timeout, this, [this] { dropErrors([this] { _performLiveSync(); }); });
     m_liveSyncDebounce.setSingleShot(true);
     m_liveSyncDebounce.setInterval(650);
-    connect(&m_liveSyncDebounce, &QTimer::timeout, this, [this] { _performLiveSync(); });
+    connect(&m_liveSyncDebounce, &QTimer::timeout, this,
+            [this] { dropErrors([this] { _performLiveSync(); }); });
     m_backupTimer.setInterval(1800 * 1000);
-    connect(&m_backupTimer, &QTimer::timeout, this, [this] { _runScheduledBackup(); });
+    connect(&m_backupTimer, &QTimer::timeout, this, [this] { dropErrors([this] { _runScheduledBackup(); }); });
     m_notificationTimer.setInterval(2000);
-    connect(&m_notificationTimer, &QTimer::timeout, this, [this] { refreshNotificationCount(); });
+    connect(&m_notificationTimer, &QTimer::timeout, this,
+            [this] { dropErrors([this] { refreshNotificationCount(); }); });
 }
 
 AppState::~AppState() = default;
@@ -46,13 +60,23 @@ void AppState::notify()
 
 void AppState::initialize()
 {
+    // The industry-system registry selects the workspace file here once it exists; until then the
+    // workspace codes stay empty and the default file is used.
+    activeWorkspaceCode = database.activeWorkspaceCode();
+    legacyWorkspaceCode = database.legacyWorkspaceCode();
     _upgradeLocalPinStorage();
     reload();
     QTimer::singleShot(2000, this, [this] { _refreshAccountingIntegrityAfterStartup(); });
     _configureLiveSync();
     _configureBackupSchedule();
     _configureNotificationPolling();
-    QTimer::singleShot(0, this, [this] { _performLiveSync(); });
+    QTimer::singleShot(0, this, [this] { dropErrors([this] { _performLiveSync(); }); });
+    QTimer::singleShot(0, this, [this] {
+        dropErrors([this] {
+            _maybeAutoBackup();
+            refreshNotificationCount();
+        });
+    });
 }
 
 void AppState::reload()
@@ -108,9 +132,8 @@ void AppState::reloadOnce()
         currency = currencyValue;
         usdRate = parseReal(usd, 1310);
         tomanPerUsd = parseReal(toman, 0);
-        appLanguage = language.trimmed().toLower();
-        if (appLanguage.isEmpty())
-            appLanguage = QStringLiteral("ku");
+        appLanguage = ZeltoI18n::normalizeLanguage(language);
+        ZeltoI18n::setLanguage(appLanguage);
         countryCode = globalization->activeProfile().value(QStringLiteral("country_code")).toString();
         themeMode = theme.trimmed().toLower() == QLatin1String("dark") ? QStringLiteral("dark")
                                                                        : QStringLiteral("light");
@@ -119,13 +142,13 @@ void AppState::reloadOnce()
         ownerEmail = email;
         businessPhone = phone;
         businessAddress = address;
-        businessLogoData = logo;
+        businessLogoData = acceptedLogo(logo);
         businessPublicEmail = publicEmail;
         businessWebsite = website;
         businessTagline = tagline;
         businessServices = services;
         businessSocialLine = social;
-        industryProfileCode = industry.trimmed().isEmpty() ? QStringLiteral("general_trade") : industry;
+        industryProfileCode = knownIndustryProfileCode(industry);
 
         QStringList logos;
         if (!partners.isEmpty()) {
@@ -140,7 +163,7 @@ void AppState::reloadOnce()
                 }
             }
         }
-        partnerLogos = logos;
+        partnerLogos = acceptedPartnerLogos(logos);
 
         pdfLogoFit = setting("pdf_logo_fit", QStringLiteral("contain")) == QLatin1String("cover")
             ? QStringLiteral("cover")
@@ -162,14 +185,13 @@ void AppState::reloadOnce()
 
 void AppState::setAppLanguage(const QString &code)
 {
-    QString normalized = code.trimmed().toLower();
-    if (normalized.isEmpty())
-        normalized = QStringLiteral("ku");
+    const QString normalized = ZeltoI18n::normalizeLanguage(code);
     if (normalized == appLanguage)
         return;
-    const QString actor = ownerEmail.trimmed().isEmpty() ? QStringLiteral("local-user") : ownerEmail.trimmed();
-    globalization->setUiLanguage(normalized, actor);
+    const QString email = ownerEmail.trimmed();
+    globalization->setUiLanguage(normalized, email.isEmpty() ? QStringLiteral("local-user") : email);
     appLanguage = normalized;
+    ZeltoI18n::setLanguage(normalized);
     notify();
 }
 
@@ -182,6 +204,55 @@ void AppState::setAppThemeMode(const QString &mode)
     database.saveSetting(QStringLiteral("app_theme_mode"), value);
     themeMode = value;
     notify();
+}
+
+void AppState::updateBusinessProfile(const QString &ownerName, const QString &ownerEmail,
+                                     const QString &shopName, const QString &phone,
+                                     const QString &address, const QString &logoDataUri,
+                                     const QString &publicEmail, const QString &website,
+                                     const QString &tagline, const QString &services,
+                                     const QString &socialLine, const QStringList &partnerLogos,
+                                     const QString &industryProfileCode)
+{
+    core::JsonValue logos = core::JsonValue::array();
+    for (const QString &logo : acceptedPartnerLogos(partnerLogos))
+        logos.append(logo);
+    const QString industry = knownIndustryProfileCode(
+        industryProfileCode.isEmpty() ? this->industryProfileCode : industryProfileCode);
+    database.saveSettingsBatch({
+        {QStringLiteral("owner_name"), ownerName.trimmed()},
+        {QStringLiteral("owner_email"), ownerEmail.trimmed().toLower()},
+        {QStringLiteral("shop_name"), shopName.trimmed()},
+        {QStringLiteral("business_phone"), phone.trimmed()},
+        {QStringLiteral("business_address"), address.trimmed()},
+        {QStringLiteral("business_logo_data"), acceptedLogo(logoDataUri)},
+        {QStringLiteral("business_public_email"), publicEmail.trimmed()},
+        {QStringLiteral("business_website"), website.trimmed()},
+        {QStringLiteral("business_tagline"), tagline.trimmed()},
+        {QStringLiteral("business_services"), services.trimmed()},
+        {QStringLiteral("business_social_line"), socialLine.trimmed()},
+        {QStringLiteral("business_partner_logos"), logos.toCompactText()},
+        {QStringLiteral("industry_profile_code"), industry},
+    });
+    reload();
+}
+
+// The image checks belong to the safe image service; until it exists every value passes as given.
+QString AppState::acceptedLogo(const QString &dataUri) const
+{
+    return dataUri;
+}
+
+QStringList AppState::acceptedPartnerLogos(const QStringList &logos) const
+{
+    return logos;
+}
+
+// The industry profiles know one profile today; every code resolves to it.
+QString AppState::knownIndustryProfileCode(const QString &code)
+{
+    (void)code;
+    return QStringLiteral("general_trade");
 }
 
 void AppState::refreshNotificationCount()
@@ -258,12 +329,24 @@ void AppState::_performLiveSync()
     if (m_liveSyncRunning)
         return;
     m_liveSyncRunning = true;
-    // The cloud sync service plugs in here; without it a pass changes nothing.
-    const bool changedLocalData = false;
+    try {
+        if (_maybeLiveSync())
+            reload();
+    } catch (...) {
+        m_liveSyncRunning = false;
+        throw;
+    }
     m_liveSyncRunning = false;
-    if (changedLocalData)
-        reload();
 }
+
+// The cloud sync service plugs in here; without it a pass changes nothing.
+bool AppState::_maybeLiveSync()
+{
+    return false;
+}
+
+// The automatic cloud backup plugs in here; without the cloud service there is nothing to do.
+void AppState::_maybeAutoBackup() { }
 
 void AppState::_configureBackupSchedule()
 {
@@ -273,6 +356,7 @@ void AppState::_configureBackupSchedule()
 
 void AppState::_runScheduledBackup()
 {
+    _maybeAutoBackup();
     refreshNotificationCount();
 }
 
@@ -286,4 +370,18 @@ void AppState::_configureNotificationPolling()
     }
 }
 
-void AppState::_refreshAccountingIntegrityAfterStartup() { }
+void AppState::_refreshAccountingIntegrityAfterStartup()
+{
+    QStringList issues;
+    try {
+        issues = m_integrityCheck ? m_integrityCheck() : QStringList();
+    } catch (const std::exception &error) {
+        accountingIssues = {QStringLiteral("Accounting integrity diagnostic failed: ") + core::errorText(error)};
+        notify();
+        return;
+    }
+    if (issues == accountingIssues)
+        return;
+    accountingIssues = issues;
+    notify();
+}

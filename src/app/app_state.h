@@ -72,6 +72,15 @@ public:
 
     void setAppLanguage(const QString &code);
     void setAppThemeMode(const QString &mode);
+    // One settings batch with the trimmed profile values, then a reload. An empty industry code
+    // keeps the current one.
+    void updateBusinessProfile(const QString &ownerName, const QString &ownerEmail,
+                               const QString &shopName, const QString &phone,
+                               const QString &address, const QString &logoDataUri,
+                               const QString &publicEmail, const QString &website,
+                               const QString &tagline, const QString &services,
+                               const QString &socialLine, const QStringList &partnerLogos,
+                               const QString &industryProfileCode = {});
 
     void refreshNotificationCount();
     int notificationBadgeCount() const;
@@ -117,6 +126,12 @@ public:
     // Stores the first-run registration in one settings batch, then reloads.
     void completeBusinessSetup(const BusinessRegistration &registration);
 
+    // The accounting integrity check run once after start-up; gives the issue texts. Until the
+    // ledger exists it finds nothing.
+    using IntegrityCheck = std::function<QStringList()>;
+    void setIntegrityCheck(IntegrityCheck check) { m_integrityCheck = std::move(check); }
+    void _refreshAccountingIntegrityAfterStartup();
+
     // Timer state, for tests.
     bool liveSyncArmed() const { return m_liveSyncTimer.isActive(); }
     bool backupTimerArmed() const { return m_backupTimer.isActive(); }
@@ -134,7 +149,11 @@ private:
     void _configureBackupSchedule();
     void _runScheduledBackup();
     void _configureNotificationPolling();
-    void _refreshAccountingIntegrityAfterStartup();
+    bool _maybeLiveSync();
+    void _maybeAutoBackup();
+    QString acceptedLogo(const QString &dataUri) const;
+    QStringList acceptedPartnerLogos(const QStringList &logos) const;
+    static QString knownIndustryProfileCode(const QString &code);
     void notify();
 
     QTimer m_liveSyncTimer;
@@ -144,4 +163,5 @@ private:
     bool m_liveSyncRunning = false;
     bool m_reloading = false;
     bool m_reloadPending = false;
+    IntegrityCheck m_integrityCheck;
 };

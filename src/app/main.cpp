@@ -1,11 +1,10 @@
+#include "app/zelto_application.h"
 #include "screens/startup/startup_bootstrap.h"
-
-#include <QApplication>
 
 int main(int argc, char *argv[])
 {
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("ZELTO Zuzozuva"));
-    QApplication::setOrganizationName(QStringLiteral("ZELTO"));
+    ZeltoApplication application(argc, argv);
+    ZeltoApplication::setApplicationName(QStringLiteral("ZELTO Zuzozuva"));
+    ZeltoApplication::setOrganizationName(QStringLiteral("ZELTO"));
     return ZeltoStartupBootstrap::run(application);
 }

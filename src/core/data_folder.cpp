@@ -11,6 +11,7 @@
 #include <SQLiteCpp/Database.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace database_desktop {
 namespace {
@@ -71,16 +72,68 @@ void addCandidate(QStringList &list, const QString &base, const QStringList &par
     list.append(path);
 }
 
-// Copies to a temporary name in the target folder first and renames it into place, so a copy cut
-// short never leaves a half file under the real name.
-bool copyIntoPlace(const QString &source, const QString &target)
+const char *const companionSuffixes[] = {"-wal", "-shm"};
+
+QString stagingName(const QString &target)
 {
-    const QString temporary = target + QStringLiteral(".copying");
-    QFile::remove(temporary);
-    if (!QFile::copy(source, temporary))
-        return false;
-    if (!QFile::rename(temporary, target)) {
-        QFile::remove(temporary);
+    return target + QStringLiteral(".copying");
+}
+
+// A companion lying in the chosen folder without its main file belongs to no database there; it is
+// set aside so SQLite never replays it into the file copied in beside it.
+bool setAsideOrphan(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return true;
+    const QString aside = path + QStringLiteral(".orphaned");
+    QFile::remove(aside);
+    return QFile::rename(path, aside);
+}
+
+// Copies a database file and the companions that lie beside it. Every file goes to a temporary
+// name first; the companions are renamed into place before the main file, so the main file only
+// appears once its journal is complete, and a failure leaves no partial file under a real name.
+bool copyDatabaseWithCompanions(const QString &source, const QString &target)
+{
+    QStringList suffixes{QString()};
+    for (const char *suffix : companionSuffixes) {
+        if (QFileInfo::exists(source + QLatin1String(suffix)))
+            suffixes.append(QLatin1String(suffix));
+    }
+    const auto removeStaged = [&] {
+        for (const QString &suffix : std::as_const(suffixes))
+            QFile::remove(stagingName(target + suffix));
+    };
+    for (const QString &suffix : std::as_const(suffixes)) {
+        const QString staged = stagingName(target + suffix);
+        QFile::remove(staged);
+        if (!QFile::copy(source + suffix, staged)) {
+            removeStaged();
+            return false;
+        }
+    }
+    QStringList placed;
+    const auto undoPlaced = [&] {
+        for (const QString &path : std::as_const(placed))
+            QFile::remove(path);
+        removeStaged();
+    };
+    for (const char *suffix : companionSuffixes) {
+        const QString companion = target + QLatin1String(suffix);
+        if (!setAsideOrphan(companion)) {
+            undoPlaced();
+            return false;
+        }
+        if (!suffixes.contains(QLatin1String(suffix)))
+            continue;
+        if (!QFile::rename(stagingName(companion), companion)) {
+            undoPlaced();
+            return false;
+        }
+        placed.append(companion);
+    }
+    if (!QFile::rename(stagingName(target), target)) {
+        undoPlaced();
         return false;
     }
     return true;
@@ -132,10 +185,11 @@ QStringList _databaseCandidates(const CandidateEnvironment &environment)
         addCandidate(list, environment.applicationSupport, {app, databases});
         addCandidate(list, environment.applicationSupport, {});
     }
-    std::stable_sort(list.begin(), list.end(), [](const QString &a, const QString &b) {
-        return _containsZeltoDatabase(a) && !_containsZeltoDatabase(b);
-    });
-    return list;
+    QStringList holding;
+    QStringList others;
+    for (const QString &folder : std::as_const(list))
+        (_containsZeltoDatabase(folder) ? holding : others).append(folder);
+    return holding + others;
 }
 
 QStringList _databaseCandidates()
@@ -186,6 +240,8 @@ QString _firstWorkingDatabaseDirectory(const QStringList &candidates)
                 throw FileSystemError(QStringLiteral("cannot create ") + candidate);
             if (!_existingDatabaseFilesWritable(candidate))
                 continue;
+            // A journal left by an interrupted probe must not be replayed into this one.
+            _deleteProbeFiles(probePath);
             probe = std::make_unique<SQLite::Database>(probePath.toStdString(),
                                                        SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
             probe->exec("CREATE TABLE IF NOT EXISTS write_probe(id INTEGER PRIMARY KEY)");
@@ -211,24 +267,15 @@ void _copyLegacyDatabases(const QStringList &candidates, const QString &chosenFo
             continue;
         if (!QFileInfo(candidate).isDir())
             continue;
-        const QFileInfoList files = filesIn(candidate);
-        // A -wal or -shm companion belongs to its own main file: it is copied only together with
-        // that file, so an existing database never receives a foreign journal.
-        for (const QFileInfo &file : files) {
+        // A -wal or -shm companion travels only with its own main file: a folder that already has
+        // the main file keeps its own journal, and a companion without a main file stays behind.
+        for (const QFileInfo &file : filesIn(candidate)) {
             if (file.isSymLink() || !matchesDatabaseName(file.fileName()))
                 continue;
-            if (QFileInfo::exists(target.filePath(file.fileName())))
+            const QString destination = target.filePath(file.fileName());
+            if (QFileInfo::exists(destination))
                 continue;
-            bool ok = copyIntoPlace(file.absoluteFilePath(), target.filePath(file.fileName()));
-            for (const char *suffix : {"-wal", "-shm"}) {
-                if (!ok)
-                    break;
-                const QString companion = file.absoluteFilePath() + QLatin1String(suffix);
-                const QString companionTarget = target.filePath(file.fileName() + QLatin1String(suffix));
-                if (QFileInfo::exists(companion) && !QFileInfo::exists(companionTarget))
-                    ok = copyIntoPlace(companion, companionTarget);
-            }
-            if (!ok)
+            if (!copyDatabaseWithCompanions(file.absoluteFilePath(), destination))
                 break; // an error ends the work on this folder
         }
     }
@@ -236,16 +283,19 @@ void _copyLegacyDatabases(const QStringList &candidates, const QString &chosenFo
 
 void configureDesktopDatabaseFactory()
 {
+    configureDesktopDatabaseFactory(CandidateEnvironment::fromSystem());
+}
+
+void configureDesktopDatabaseFactory(const CandidateEnvironment &environment)
+{
     {
         SQLite::Database check(":memory:", SQLite::OPEN_READWRITE);
         check.exec("SELECT 1");
     }
-    const QStringList candidates = _databaseCandidates();
+    const QStringList candidates = _databaseCandidates(environment);
     const QString chosen = _firstWorkingDatabaseDirectory(candidates);
     if (chosen.isEmpty()) {
-        throw FileSystemError(QStringLiteral(
-            "ZELTO Zuzozuva could not create a writable SQLite data directory. Check Windows "
-            "Controlled Folder Access or the current user permissions."));
+        throw FileSystemError(QString::fromLatin1(noWritableFolderMessage));
     }
     _copyLegacyDatabases(candidates, chosen);
     setDatabasesPath(chosen);

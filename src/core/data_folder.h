@@ -7,8 +7,11 @@
 // database files left by older versions in other candidate folders into it.
 namespace database_desktop {
 
+struct CandidateEnvironment;
+
 // Runs once at start-up; throws FileSystemError when no candidate folder is usable.
 void configureDesktopDatabaseFactory();
+void configureDesktopDatabaseFactory(const CandidateEnvironment &environment);
 
 // The folder chosen by configureDesktopDatabaseFactory (empty before it ran).
 QString databasesPath();
@@ -37,5 +40,8 @@ bool matchesCopyName(const QString &fileName);
 
 inline constexpr const char *applicationFolderName = "ZELTO Zuzozuva Davazerovovu";
 inline constexpr const char *probeFileName = ".zelto_sqlite_probe.db";
+inline constexpr const char *noWritableFolderMessage
+    = "ZELTO Zuzozuva could not create a writable SQLite data directory. Check Windows Controlled "
+      "Folder Access or the current user permissions.";
 
 } // namespace database_desktop

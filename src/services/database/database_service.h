@@ -67,6 +67,14 @@ public:
     static void _writeSetting(SQLite::Database &db, const QString &key, const QString &value);
     static QString _readSetting(SQLite::Database &db, const QString &key, const QString &fallback = {});
 
+    // ---- Document numbering ----
+
+    // The next number of a document type ("INV-2026-000001"), in a transaction of its own.
+    QString nextDocumentNumber(const QString &type, const QString &prefix);
+    // The same inside the caller's open transaction, so the number commits with the document.
+    static QString _nextDocumentNumber(SQLite::Database &db, const QString &type, const QString &prefix);
+    static bool _documentNumberExists(SQLite::Database &db, const QString &type, const QString &number);
+
     // ---- Open sequence steps ----
 
     void _onConfigure(SQLite::Database &db);
@@ -102,6 +110,8 @@ public:
 
     // ---- Schema creators: ERP, after-sales, workforce ----
     void _createErpPhaseTwoTables(SQLite::Database &db);
+    // Drops the product-stock mirror triggers (also before a restore replaces rows).
+    static void _dropErpStockCompatibilityTriggers(SQLite::Database &db);
     void _createAfterSalesPhaseThreeTables(SQLite::Database &db);
     void _createWorkforceAssetsPhaseFourTables(SQLite::Database &db);
 

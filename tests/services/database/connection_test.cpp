@@ -3,6 +3,8 @@
 #include "services/database/sql.h"
 #include "support/temp_data_folder.h"
 
+#include <QFile>
+
 #include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>
 
@@ -177,4 +179,42 @@ TEST(Workspace, ConfiguringTheSameCodesTwiceClosesOnlyOnce)
     service.database();
     service.configureWorkspace(QStringLiteral("general_trade"), QStringLiteral("general_trade"));
     EXPECT_TRUE(service.isOpen());
+}
+
+TEST(OpenSequence, AFailedOpenHoldsNothingAndTheNextUseOpensAgain)
+{
+    TempDataFolder folder;
+    bool fail = true;
+    folder.database().setSchemaStepHook([&](const QString &) {
+        if (fail)
+            throw StateError(QStringLiteral("forced failure"));
+    });
+    EXPECT_THROW(folder.database().database(), StateError);
+    EXPECT_FALSE(folder.database().isOpen());
+    fail = false;
+    SQLite::Database &db = folder.database().database();
+    EXPECT_EQ(sql::scalar(db, QStringLiteral("PRAGMA user_version")).toInt(), 58);
+    EXPECT_EQ(folder.database().schemaRunCount(), 2);
+}
+
+TEST(OpenSequence, ADeleteThatBreaksADeclaredForeignKeyFails)
+{
+    TempDataFolder folder;
+    SQLite::Database &db = folder.database().database();
+    sql::execScript(db, QStringLiteral("CREATE TABLE parent_rows (id INTEGER PRIMARY KEY);"
+                                       "CREATE TABLE child_rows (id INTEGER PRIMARY KEY, "
+                                       "parent_id INTEGER NOT NULL REFERENCES parent_rows(id));"
+                                       "INSERT INTO parent_rows VALUES (1);"
+                                       "INSERT INTO child_rows VALUES (1, 1);"));
+    EXPECT_ANY_THROW(sql::exec(db, QStringLiteral("DELETE FROM parent_rows WHERE id = 1")));
+    EXPECT_EQ(sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM parent_rows")).toInt(), 1);
+}
+
+TEST(OpenSequence, TheOpenFileLivesInTheWorkspaceFileOfTheChosenFolder)
+{
+    TempDataFolder folder;
+    folder.database().configureWorkspace(QStringLiteral("retail"), QStringLiteral("general_trade"));
+    folder.database().database();
+    EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("zelto_vizivoro_retail.db"))));
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("zelto_vizivoro.db"))));
 }

@@ -56,3 +56,21 @@ TEST(Settings, GuardTriggerCodeArrivesAsStateError)
         EXPECT_STREQ(error.what(), "NO_Z");
     }
 }
+
+TEST(Settings, AValueStoredAsANumberIsReadAsItsText)
+{
+    TempDataFolder folder;
+    DatabaseService &db = folder.database();
+    sql::exec(db.database(), QStringLiteral("INSERT INTO settings(key, value) VALUES ('as_integer', 5), ('as_real', 1.5)"));
+    EXPECT_EQ(db.getSetting(QStringLiteral("as_integer"), QStringLiteral("x")), QStringLiteral("5"));
+    EXPECT_EQ(db.getSetting(QStringLiteral("as_real"), QStringLiteral("x")), QStringLiteral("1.5"));
+}
+
+TEST(Settings, EveryReadSeesTheNewestWriteOfAnyPath)
+{
+    TempDataFolder folder;
+    DatabaseService &db = folder.database();
+    EXPECT_EQ(db.getSetting(QStringLiteral("usd_rate")), QStringLiteral("1310"));
+    sql::exec(db.database(), QStringLiteral("UPDATE settings SET value = '1500' WHERE key = 'usd_rate'"));
+    EXPECT_EQ(db.getSetting(QStringLiteral("usd_rate")), QStringLiteral("1500"));
+}

@@ -1,0 +1,190 @@
+#include "app/zelto_vizivoro_app.h"
+
+#include "app/app_state.h"
+#include "app/navigator.h"
+#include "core/clock.h"
+#include "core/i18n/zelto_i18n.h"
+#include "screens/login/login_screen.h"
+#include "screens/setup/business_setup_screen.h"
+#include "services/database/database_service.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindowStateChangeEvent>
+
+#include <algorithm>
+
+namespace {
+
+// The languages the toolkit's own texts and layout direction are given for; any other language
+// falls back to the first of them.
+const QStringList supportedLocales = {QStringLiteral("ku"), QStringLiteral("ar"), QStringLiteral("fa"),
+                                      QStringLiteral("en"), QStringLiteral("tr")};
+
+constexpr double kurdishTextScale = 1.07;
+
+Qt::LayoutDirection toolkitDirection(const QString &language)
+{
+    const QString locale = supportedLocales.contains(language) ? language : supportedLocales.first();
+    return ZeltoI18n::isRtl(locale) ? Qt::RightToLeft : Qt::LeftToRight;
+}
+
+ZeltoVizivoroApp::Lifecycle fromApplicationState(Qt::ApplicationState state)
+{
+    switch (state) {
+    case Qt::ApplicationActive:
+        return ZeltoVizivoroApp::Lifecycle::Resumed;
+    case Qt::ApplicationInactive:
+        return ZeltoVizivoroApp::Lifecycle::Inactive;
+    case Qt::ApplicationHidden:
+        return ZeltoVizivoroApp::Lifecycle::Hidden;
+    case Qt::ApplicationSuspended:
+        return ZeltoVizivoroApp::Lifecycle::Paused;
+    }
+    return ZeltoVizivoroApp::Lifecycle::Inactive;
+}
+
+// A plain palette for the mode until the theme tokens take over the whole style.
+QPalette paletteFor(const QString &themeMode)
+{
+    QPalette palette = QApplication::style()->standardPalette();
+    if (themeMode == QLatin1String("dark")) {
+        palette.setColor(QPalette::Window, QColor(0x11, 0x15, 0x1D));
+        palette.setColor(QPalette::WindowText, QColor(0xF4, 0xEB, 0xDD));
+        palette.setColor(QPalette::Base, QColor(0x1A, 0x20, 0x2B));
+        palette.setColor(QPalette::Text, QColor(0xF4, 0xEB, 0xDD));
+        palette.setColor(QPalette::Button, QColor(0x1F, 0x26, 0x33));
+        palette.setColor(QPalette::ButtonText, QColor(0xF4, 0xEB, 0xDD));
+    } else {
+        palette.setColor(QPalette::Window, QColor(0xF6, 0xF4, 0xEF));
+        palette.setColor(QPalette::WindowText, QColor(0x1D, 0x23, 0x2E));
+    }
+    palette.setColor(QPalette::Highlight, QColor(0xD8, 0xA3, 0x3E));
+    return palette;
+}
+
+} // namespace
+
+ZeltoVizivoroApp::ZeltoVizivoroApp(AppState &state, QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_navigator(new Navigator(this))
+    , _language(state.appLanguage)
+    , _themeMode(state.themeMode)
+    , _shopName(state.shopName)
+{
+    setMinimumSize(960, 640);
+    setAutoFillBackground(true);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_navigator);
+
+    connect(&m_state, &AppState::changed, this, &ZeltoVizivoroApp::_handleStateChanged);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) { didChangeAppLifecycleState(fromApplicationState(state)); });
+
+    build();
+    if (m_state.setupComplete)
+        m_navigator->push(new LoginScreen(m_state));
+    else
+        m_navigator->push(new BusinessSetupScreen(m_state));
+}
+
+ZeltoVizivoroApp::~ZeltoVizivoroApp() = default;
+
+void ZeltoVizivoroApp::build()
+{
+    ++m_buildCount;
+    ZeltoI18n::setLanguage(_language);
+    const QString shop = m_state.shopName.trimmed();
+    setWindowTitle(shop.isEmpty() ? ZeltoI18n::translate(QStringLiteral("Business System")) : m_state.shopName);
+    setPalette(paletteFor(_themeMode));
+    QGuiApplication::setLayoutDirection(toolkitDirection(_language));
+    setLayoutDirection(toolkitDirection(_language));
+
+    QFont font = QApplication::font();
+    if (_language == QLatin1String("ku"))
+        font.setPointSizeF(font.pointSizeF() * kurdishTextScale);
+    setFont(font);
+}
+
+bool ZeltoVizivoroApp::differsFromState() const
+{
+    return m_state.appLanguage != _language || m_state.themeMode != _themeMode || m_state.shopName != _shopName;
+}
+
+void ZeltoVizivoroApp::_handleStateChanged()
+{
+    if (!differsFromState() || m_rebuildScheduled)
+        return;
+    m_rebuildScheduled = true;
+    // After the current event, so a burst of notifications rebuilds once with the newest values.
+    QTimer::singleShot(0, this, [this] {
+        m_rebuildScheduled = false;
+        if (!differsFromState())
+            return;
+        if (QWidget *focused = QApplication::focusWidget())
+            focused->clearFocus();
+        _language = m_state.appLanguage;
+        _themeMode = m_state.themeMode;
+        _shopName = m_state.shopName;
+        build();
+    });
+}
+
+int ZeltoVizivoroApp::autoLockSeconds(const QString &stored)
+{
+    bool ok = false;
+    const int seconds = stored.trimmed().toInt(&ok);
+    return std::clamp(ok ? seconds : unreadableAutoLockSeconds, minimumAutoLockSeconds, maximumAutoLockSeconds);
+}
+
+void ZeltoVizivoroApp::didChangeAppLifecycleState(Lifecycle lifecycle)
+{
+    switch (lifecycle) {
+    case Lifecycle::Paused:
+    case Lifecycle::Hidden:
+    case Lifecycle::Detached:
+        if (!m_awayMoment)
+            m_awayMoment = core::Clock::nowUtc();
+        m_state.lockManagerCenterSession();
+        m_state.lockControlCenterSession();
+        break;
+    case Lifecycle::Resumed:
+        _enforceAutoLock();
+        break;
+    case Lifecycle::Inactive:
+        break;
+    }
+}
+
+void ZeltoVizivoroApp::_enforceAutoLock()
+{
+    const std::optional<QDateTime> away = std::exchange(m_awayMoment, std::nullopt);
+    if (!away || !m_state.setupComplete)
+        return;
+    const int seconds = autoLockSeconds(m_state.database.getSetting(
+        QStringLiteral("security_auto_lock_seconds"), QString::number(defaultAutoLockSeconds)));
+    if (away->secsTo(core::Clock::nowUtc()) < seconds)
+        return;
+    m_navigator->replaceAll(new LoginScreen(m_state));
+}
+
+void ZeltoVizivoroApp::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    // Desktop window managers report a minimised window only through the window state.
+    const auto *change = static_cast<QWindowStateChangeEvent *>(event);
+    const bool wasMinimized = change->oldState().testFlag(Qt::WindowMinimized);
+    const bool isMinimized = windowState().testFlag(Qt::WindowMinimized);
+    if (isMinimized && !wasMinimized)
+        didChangeAppLifecycleState(Lifecycle::Hidden);
+    else if (wasMinimized && !isMinimized)
+        didChangeAppLifecycleState(Lifecycle::Resumed);
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QDateTime>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class AppState;
+class Navigator;
+
+// The root application: the main window that holds the page stack, applies the language, theme
+// and title, and locks the sessions when the application leaves the foreground.
+class ZeltoVizivoroApp : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum class Lifecycle { Resumed, Inactive, Hidden, Paused, Detached };
+
+    static constexpr int defaultAutoLockSeconds = 3600;
+    static constexpr int unreadableAutoLockSeconds = 120;
+    static constexpr int minimumAutoLockSeconds = 60;
+    static constexpr int maximumAutoLockSeconds = 86400;
+
+    explicit ZeltoVizivoroApp(AppState &state, QWidget *parent = nullptr);
+    ~ZeltoVizivoroApp() override;
+
+    AppState &state() const { return m_state; }
+    Navigator *navigator() const { return m_navigator; }
+    // How many times the root was built (the first build included).
+    int buildCount() const { return m_buildCount; }
+    std::optional<QDateTime> awayMoment() const { return m_awayMoment; }
+
+    // The stored auto-lock text as seconds: not a whole number counts as 120, clamped to 60..86400.
+    static int autoLockSeconds(const QString &stored);
+
+    void didChangeAppLifecycleState(Lifecycle lifecycle);
+    void _enforceAutoLock();
+    void _handleStateChanged();
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void build();
+    bool differsFromState() const;
+
+    AppState &m_state;
+    Navigator *m_navigator;
+    QString _language;
+    QString _themeMode;
+    QString _shopName;
+    int m_buildCount = 0;
+    bool m_rebuildScheduled = false;
+    std::optional<QDateTime> m_awayMoment;
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <optional>
+
+// The reading rules every record's fromMap follows. "Absent" is a missing key or a null value:
+// it never fails and gives the field's default. A value of the wrong kind (a text where a number
+// belongs, a real where an id belongs) fails with a FormatError naming the column.
+namespace records {
+
+using OptionalId = std::optional<qint64>;
+using OptionalDate = std::optional<QDateTime>;
+
+bool isAbsent(const QVariantMap &row, const char *column);
+
+// An integer id; a real number fails.
+OptionalId id(const QVariantMap &row, const char *column);
+// An id that also accepts a real number, truncated toward zero.
+OptionalId idAnyNumber(const QVariantMap &row, const char *column);
+// A number truncated toward zero.
+qint64 integer(const QVariantMap &row, const char *column, qint64 fallback);
+OptionalId optionalInteger(const QVariantMap &row, const char *column);
+double real(const QVariantMap &row, const char *column, double fallback);
+// The value's text form; an empty text stays empty.
+QString text(const QVariantMap &row, const char *column, const QString &fallback);
+// True only for a number equal to 1.
+bool flag(const QVariantMap &row, const char *column, int fallback);
+// An ISO-8601 date or date-time; absent or unreadable gives the fallback (now when not given).
+QDateTime date(const QVariantMap &row, const char *column, const QDateTime &fallback = {});
+OptionalDate optionalDate(const QVariantMap &row, const char *column);
+
+// Parses "2026-01-05", "2026-01-05T10:00:00", "2026-01-05 10:00:00.123456", with an optional
+// zone ("Z", "+03:00"); without a zone the time is local.
+std::optional<QDateTime> parseIsoDateTime(const QString &text);
+
+// The text form of one JSON element or variant ("5" for an integer, "5.5" for a real).
+QString variantText(const QVariant &value);
+
+// Values as a row stores them.
+QVariant idValue(const OptionalId &value);
+QVariant dateValue(const QDateTime &value);
+QVariant dateValue(const OptionalDate &value);
+
+} // namespace records

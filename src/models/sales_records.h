@@ -1,0 +1,182 @@
+#pragma once
+
+#include "models/product.h"
+#include "models/record_reader.h"
+
+#include <optional>
+
+// A row of invoices: a sales invoice header.
+struct InvoiceRecord
+{
+    records::OptionalId id;
+    QString invoiceNo;
+    records::OptionalId customerId;
+    QString customerName;
+    QDateTime date;
+    double subtotal = 0;
+    double discount = 0;
+    double tax = 0;
+    double total = 0;
+    double paid = 0;
+    QString paymentMethod = QStringLiteral("Cash");
+    QString currency = QStringLiteral("IQD");
+    // 0 when absent, as the column default.
+    double exchangeRate = 0;
+    bool isVoided = false;
+    QString voidReason;
+    records::OptionalDate voidedAt;
+    records::OptionalDate dueDate;
+
+    static InvoiceRecord fromMap(const QVariantMap &row);
+    QVariantMap toMap() const;
+    bool operator==(const InvoiceRecord &) const = default;
+};
+
+// One line of a sale, an estimate or a quotation.
+struct SaleItem
+{
+    Product product;
+    double qty = 0;
+    double unitPrice = 0;
+    QStringList serialNumbers;
+    // Empty means the product's base unit.
+    QString unitLabel;
+    double unitFactor = 1;
+
+    // Reads the line columns of an invoice_items or estimate_items row.
+    static SaleItem fromMap(const QVariantMap &row);
+    // The invoice_items columns of the line.
+    QVariantMap toMap() const;
+
+    QString effectiveUnitLabel() const;
+    double baseQuantity() const { return qty * unitFactor; }
+    double total() const { return qty * unitPrice; }
+    SaleItem copyWith(std::optional<double> qty = std::nullopt,
+        std::optional<double> unitPrice = std::nullopt,
+        std::optional<QStringList> serialNumbers = std::nullopt) const;
+    bool operator==(const SaleItem &) const = default;
+};
+
+// A row of credit_notes: a sales return against one invoice.
+struct CreditNoteRecord
+{
+    records::OptionalId id;
+    QString creditNo;
+    qint64 invoiceId = 0;
+    QString invoiceNo;
+    records::OptionalId customerId;
+    QString customerName;
+    double amount = 0;
+    QString reason;
+    QString note;
+    bool restoreStock = false;
+    bool reduceCustomerBalance = true;
+    QDateTime date;
+
+    static CreditNoteRecord fromMap(const QVariantMap &row);
+    QVariantMap toMap() const;
+    bool operator==(const CreditNoteRecord &) const = default;
+};
+
+// One returned line (a credit_note_items row).
+struct CreditNoteItem
+{
+    records::OptionalId productId;
+    QString productName;
+    double qty = 0;
+    double unitPrice = 0;
+    QString unitLabel = QStringLiteral("دانە");
+    double unitFactor = 1;
+
+    static CreditNoteItem fromMap(const QVariantMap &row);
+    // From a returned sale line.
+    static CreditNoteItem fromSaleItem(const SaleItem &item);
+    QVariantMap toMap() const;
+    double total() const { return qty * unitPrice; }
+    bool operator==(const CreditNoteItem &) const = default;
+};
+
+// A row of payments: a customer receipt against one invoice.
+struct PaymentRecord
+{
+    records::OptionalId id;
+    qint64 invoiceId = 0;
+    QString invoiceNo;
+    records::OptionalId customerId;
+    QString customerName;
+    double amount = 0;
+    QString method = QStringLiteral("Cash");
+    QDateTime date;
+    QString reference;
+    QString note;
+    records::OptionalId walletId;
+    QString currency = QStringLiteral("IQD");
+    double exchangeRate = 1;
+
+    static PaymentRecord fromMap(const QVariantMap &row);
+    QVariantMap toMap() const;
+    bool operator==(const PaymentRecord &) const = default;
+};
+
+// A row of estimates.
+struct EstimateRecord
+{
+    records::OptionalId id;
+    QString estimateNo;
+    QString customerName = QStringLiteral("Cash Customer");
+    QDateTime date;
+    QDateTime validUntil;
+    double total = 0;
+    records::OptionalId customerId;
+    QString customerPhone;
+    QString customerAddress;
+    double subtotal = 0;
+    double discount = 0;
+    double tax = 0;
+    QString status = QStringLiteral("Draft");
+    QString note;
+    QString currency = QStringLiteral("IQD");
+    double exchangeRate = 1;
+
+    static EstimateRecord fromMap(const QVariantMap &row);
+    QVariantMap toMap() const;
+    bool operator==(const EstimateRecord &) const = default;
+};
+
+// A row of contracts. Contracts carry no currency: the total is in the base currency.
+struct ContractRecord
+{
+    records::OptionalId id;
+    QString contractNo;
+    records::OptionalId invoiceId;
+    QString invoiceNo;
+    QString customerName;
+    QString customerPhone;
+    QString customerAddress;
+    QDateTime date;
+    QDateTime validUntil;
+    double total = 0;
+    QString warranty;
+    QString terms;
+    QString status = QStringLiteral("Active");
+
+    static ContractRecord fromMap(const QVariantMap &row);
+    QVariantMap toMap() const;
+    bool operator==(const ContractRecord &) const = default;
+};
+
+// A row of product_serials.
+struct ProductSerial
+{
+    records::OptionalId id;
+    qint64 productId = 0;
+    QString serialNumber;
+    QString status = QStringLiteral("available");
+    records::OptionalId invoiceId;
+    records::OptionalDate soldAt;
+    records::OptionalDate warrantyEndsAt;
+
+    static ProductSerial fromMap(const QVariantMap &row);
+    QVariantMap toMap() const;
+    bool operator==(const ProductSerial &) const = default;
+};

@@ -1,0 +1,239 @@
+#include "screens/startup/startup_view.h"
+
+#include "screens/startup/translated_label.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QSvgRenderer>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+static void initBrandingResources()
+{
+    Q_INIT_RESOURCE(branding);
+}
+
+namespace {
+
+const QColor gold(0xD8, 0xA3, 0x3E);
+const QColor background(0x0B, 0x0F, 0x17);
+constexpr int logoSize = 196;
+constexpr int pulseMs = 1100;
+constexpr int captionTransitionMs = 380;
+constexpr double captionSlide = 0.18;
+
+} // namespace
+
+const std::array<_StartupCaption, 5> &startupCaptions()
+{
+    static const std::array<_StartupCaption, 5> captions{{
+        {QStringLiteral("ژمێریاری، فرۆشتن و بەڕێوەبردن بە دڵنیایی"), QStringLiteral("کوردی"), true,
+         QStringLiteral("NrtKurdish")},
+        {QStringLiteral("المحاسبة والمبيعات والإدارة بثقة"), QStringLiteral("العربية"), true,
+         QStringLiteral("NotoNaskhArabic")},
+        {QStringLiteral("حسابداری، فروش و مدیریت با اطمینان"), QStringLiteral("فارسی"), true,
+         QStringLiteral("MjFarsiSimple")},
+        {QStringLiteral("Accounting, sales and management with confidence"), QStringLiteral("English"),
+         false, QStringLiteral("CabinetGrotesk")},
+        {QStringLiteral("Muhasebe, satış ve yönetimde güven"), QStringLiteral("Türkçe"), false,
+         QStringLiteral("CabinetGrotesk")},
+    }};
+    return captions;
+}
+
+StartupLogo::StartupLogo(QWidget *parent) : QWidget(parent)
+{
+    initBrandingResources();
+    m_renderer = new QSvgRenderer(QStringLiteral(":/branding/zelto_logo.svg"), this);
+    setFixedSize(logoSize, logoSize);
+
+    // Forwards and backwards, 1100 ms each way, for as long as the splash lives.
+    m_controller = new QVariantAnimation(this);
+    m_controller->setStartValue(0.0);
+    m_controller->setEndValue(1.0);
+    m_controller->setDuration(pulseMs);
+    m_controller->setEasingCurve(QEasingCurve::InOutSine);
+    connect(m_controller, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { setPulse(value.toDouble()); });
+    connect(m_controller, &QVariantAnimation::finished, this, [this] {
+        m_controller->setDirection(m_controller->direction() == QAbstractAnimation::Forward
+                                       ? QAbstractAnimation::Backward
+                                       : QAbstractAnimation::Forward);
+        m_controller->start();
+    });
+    m_controller->start();
+}
+
+StartupLogo::~StartupLogo()
+{
+    m_controller->disconnect(this);
+    m_controller->stop();
+}
+
+void StartupLogo::setPulse(double value)
+{
+    m_pulse = value;
+    update();
+}
+
+void StartupLogo::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(0.88 + 0.12 * m_pulse);
+    const double scale = 0.985 + 0.025 * m_pulse;
+    const QPointF centre = rect().center();
+    painter.translate(centre);
+    painter.scale(scale, scale);
+    painter.translate(-centre);
+
+    const QRectF circle = QRectF(rect()).adjusted(4, 4, -4, -4);
+    QPainterPath clip;
+    clip.addEllipse(circle);
+    painter.save();
+    painter.setClipPath(clip);
+    m_renderer->render(&painter, circle);
+    painter.restore();
+    painter.setPen(QPen(gold, 3));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(circle);
+}
+
+StartupCaptionBox::StartupCaptionBox(QWidget *parent)
+    : QWidget(parent)
+    , m_content(new QWidget(this))
+    , m_text(new QLabel(m_content))
+    , m_language(new QLabel(m_content))
+    , m_opacity(new QGraphicsOpacityEffect(m_content))
+    , m_transition(new QVariantAnimation(this))
+{
+    setMaximumWidth(520);
+    setMinimumHeight(76);
+    auto *layout = new QVBoxLayout(m_content);
+    layout->setContentsMargins(12, 8, 12, 8);
+    layout->setSpacing(4);
+    m_text->setObjectName(QStringLiteral("captionText"));
+    m_text->setAlignment(Qt::AlignCenter);
+    m_text->setWordWrap(true);
+    m_text->setStyleSheet(QStringLiteral("color: #F4EBDD; font-size: 17px;"));
+    m_language->setObjectName(QStringLiteral("captionLanguage"));
+    m_language->setAlignment(Qt::AlignCenter);
+    m_language->setLayoutDirection(Qt::LeftToRight);
+    m_language->setStyleSheet(QStringLiteral("color: #D8A33E; font-size: 11px;"));
+    layout->addWidget(m_text);
+    layout->addWidget(m_language);
+    m_content->setGraphicsEffect(m_opacity);
+
+    m_transition->setStartValue(0.0);
+    m_transition->setEndValue(1.0);
+    m_transition->setDuration(captionTransitionMs);
+    m_transition->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_transition, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { placeContent(value.toDouble()); });
+}
+
+void StartupCaptionBox::showCaption(const _StartupCaption &caption, bool animate)
+{
+    m_text->setText(ZeltoI18n::translate(caption.text));
+    QFont face = m_text->font();
+    face.setFamilies({caption.fontFamily, QStringLiteral("Noto Naskh Arabic"), QStringLiteral("Noto Sans")});
+    m_text->setFont(face);
+    m_text->setLayoutDirection(caption.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    m_language->setText(ZeltoI18n::translate(caption.languageName));
+    m_transition->stop();
+    if (animate) {
+        placeContent(0);
+        m_transition->start();
+    } else {
+        placeContent(1);
+    }
+}
+
+QString StartupCaptionBox::text() const
+{
+    return m_text->text();
+}
+
+QString StartupCaptionBox::languageName() const
+{
+    return m_language->text();
+}
+
+void StartupCaptionBox::placeContent(double progress)
+{
+    m_opacity->setOpacity(progress);
+    const int offset = qRound((1.0 - progress) * captionSlide * height());
+    m_content->setGeometry(0, offset, width(), height());
+}
+
+void StartupCaptionBox::resizeEvent(QResizeEvent *)
+{
+    placeContent(m_transition->state() == QAbstractAnimation::Running
+                     ? m_transition->currentValue().toDouble()
+                     : 1.0);
+}
+
+QSize StartupCaptionBox::sizeHint() const
+{
+    return m_content->layout()->sizeHint().expandedTo(QSize(420, 76));
+}
+
+ZeltoStartupView::ZeltoStartupView(QWidget *parent) : QWidget(parent)
+{
+    setWindowTitle(QStringLiteral("ZELTO Zuzozuva"));
+    setMinimumSize(560, 560);
+    auto *layout = new QVBoxLayout(this);
+    layout->setAlignment(Qt::AlignCenter);
+    layout->setSpacing(14);
+
+    m_logo = new StartupLogo(this);
+    layout->addWidget(m_logo, 0, Qt::AlignHCenter);
+
+    auto *title = new TranslatedLabel(QStringLiteral("ZELTO Zuzozuva"), this);
+    title->setObjectName(QStringLiteral("title"));
+    title->setLayoutDirection(Qt::LeftToRight);
+    title->setAlignment(Qt::AlignCenter);
+    title->setStyleSheet(QStringLiteral("color: #F4EBDD; font-size: 28px; font-weight: 700;"));
+    layout->addWidget(title);
+
+    auto *line = new TranslatedLabel(QStringLiteral("PROFESSIONAL BUSINESS SYSTEM"), this);
+    line->setObjectName(QStringLiteral("subtitle"));
+    line->setLayoutDirection(Qt::LeftToRight);
+    line->setAlignment(Qt::AlignCenter);
+    line->setStyleSheet(QStringLiteral("color: #D8A33E; font-size: 12px; letter-spacing: 3px;"));
+    layout->addWidget(line);
+
+    m_captionBox = new StartupCaptionBox(this);
+    m_captionBox->showCaption(startupCaptions()[0], false);
+    layout->addWidget(m_captionBox, 0, Qt::AlignHCenter);
+
+    auto *progress = new QProgressBar(this);
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    progress->setFixedSize(190, 3);
+    progress->setStyleSheet(QStringLiteral(
+        "QProgressBar { background: rgba(255,255,255,30); border: none; border-radius: 1px; }"
+        "QProgressBar::chunk { background: #D8A33E; border-radius: 1px; }"));
+    layout->addWidget(progress, 0, Qt::AlignHCenter);
+
+    m_captionTimer.setInterval(captionIntervalMs);
+    connect(&m_captionTimer, &QTimer::timeout, this, &ZeltoStartupView::nextCaption);
+    m_captionTimer.start();
+}
+
+void ZeltoStartupView::nextCaption()
+{
+    m_index = (m_index + 1) % static_cast<int>(startupCaptions().size());
+    m_captionBox->showCaption(startupCaptions()[static_cast<size_t>(m_index)], true);
+}
+
+void ZeltoStartupView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    QRadialGradient glow(QPointF(width() / 2.0, height() * 0.38), qMax(width(), height()) * 0.7);
+    glow.setColorAt(0, QColor(0x22, 0x2C, 0x40));
+    glow.setColorAt(1, background);
+    painter.fillRect(rect(), glow);
+}

@@ -1,0 +1,278 @@
+#include "app/app_state.h"
+#include "core/errors.h"
+#include "core/i18n/zelto_i18n.h"
+#include "services/database/database_service.h"
+#include "services/database/sql.h"
+#include "support/temp_data_folder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A state over its own temporary database, counting its notifications.
+class AppStateTest : public ::testing::Test
+{
+protected:
+    TempDataFolder folder;
+    AppState state{folder.database()};
+    int notifications = 0;
+
+    void SetUp() override
+    {
+        QObject::connect(&state, &AppState::changed, [this] { ++notifications; });
+    }
+    void TearDown() override { ZeltoI18n::setLanguage(QStringLiteral("ku")); }
+
+    void setting(const char *key, const QString &value)
+    {
+        folder.database().saveSetting(QString::fromLatin1(key), value);
+    }
+    void removeSetting(const char *key)
+    {
+        sql::exec(folder.database().database(), QStringLiteral("DELETE FROM settings WHERE key = ?"),
+                  {QString::fromLatin1(key)});
+    }
+    // Counts the rows written to settings for a key from now on.
+    void countWrites(const char *key)
+    {
+        SQLite::Database &db = folder.database().database();
+        sql::exec(db, QStringLiteral("CREATE TABLE write_count (n INTEGER)"));
+        sql::exec(db, QStringLiteral("INSERT INTO write_count VALUES (0)"));
+        sql::exec(db, QStringLiteral("CREATE TRIGGER count_writes AFTER INSERT ON settings WHEN NEW.key = '%1' "
+                                     "BEGIN UPDATE write_count SET n = n + 1; END")
+                          .arg(QString::fromLatin1(key)));
+    }
+    int writes() { return sql::scalar(folder.database().database(), QStringLiteral("SELECT n FROM write_count")).toInt(); }
+};
+
+} // namespace
+
+TEST_F(AppStateTest, ConstructionReadsNothingAndHoldsTheDefaults)
+{
+    EXPECT_FALSE(folder.database().isOpen());
+    EXPECT_TRUE(state.loading);
+    EXPECT_EQ(state.shopName, QStringLiteral("ZELTO Zuzozuva"));
+    EXPECT_EQ(state.currency, QStringLiteral("IQD"));
+    EXPECT_EQ(state.appLanguage, QStringLiteral("ku"));
+    EXPECT_EQ(state.themeMode, QStringLiteral("light"));
+    EXPECT_EQ(state.countryCode, QStringLiteral("IQ"));
+    EXPECT_DOUBLE_EQ(state.usdRate, 1310);
+}
+
+TEST_F(AppStateTest, ReloadAppliesEachSettingsFallback)
+{
+    const struct {
+        const char *usdRate;
+        const char *theme;
+        const char *logoScale;
+        const char *logoFit;
+        double expectedRate;
+        const char *expectedTheme;
+        double expectedScale;
+        const char *expectedFit;
+    } cases[] = {
+        {"not a number", " DARK ", "2", "cover", 1310, "dark", 1.0, "cover"},
+        {" 1450.5 ", "Dark mode", "word", "Cover", 1450.5, "light", 0.92, "contain"},
+        {"", "", "0.1", "", 1310, "light", 0.55, "contain"},
+        {"1500", "dark", ".7", "contain", 1500, "dark", 0.7, "contain"},
+    };
+    for (const auto &c : cases) {
+        setting("usd_rate", QString::fromUtf8(c.usdRate));
+        setting("app_theme_mode", QString::fromUtf8(c.theme));
+        setting("pdf_logo_scale", QString::fromUtf8(c.logoScale));
+        setting("pdf_logo_fit", QString::fromUtf8(c.logoFit));
+        state.reload();
+        EXPECT_DOUBLE_EQ(state.usdRate, c.expectedRate) << c.usdRate;
+        EXPECT_EQ(state.themeMode, QString::fromUtf8(c.expectedTheme)) << c.theme;
+        EXPECT_DOUBLE_EQ(state.pdfLogoScale, c.expectedScale) << c.logoScale;
+        EXPECT_EQ(state.pdfLogoFit, QString::fromUtf8(c.expectedFit)) << c.logoFit;
+    }
+}
+
+TEST_F(AppStateTest, ReloadReadsTextsAsStoredAndNormalisesTheLanguage)
+{
+    setting("shop_name", QStringLiteral("  Shop  "));
+    setting("app_language", QStringLiteral(" AR-iq"));
+    setting("profile_setup_complete", QStringLiteral("true"));
+    setting("toman_per_usd", QStringLiteral("x"));
+    setting("business_partner_logos", QStringLiteral("{\"not\": \"a list\"}"));
+    state.reload();
+    EXPECT_EQ(state.shopName, QStringLiteral("  Shop  "));
+    EXPECT_EQ(state.appLanguage, QStringLiteral("ar"));
+    EXPECT_EQ(ZeltoI18n::language(), QStringLiteral("ar"));
+    EXPECT_FALSE(state.setupComplete) << "only \"1\" is complete";
+    EXPECT_DOUBLE_EQ(state.tomanPerUsd, 0);
+    EXPECT_TRUE(state.partnerLogos.isEmpty());
+    EXPECT_EQ(state.industryProfileCode, QStringLiteral("general_trade"));
+    EXPECT_FALSE(state.loading);
+
+    setting("business_partner_logos", QStringLiteral("[broken"));
+    state.reload();
+    EXPECT_TRUE(state.partnerLogos.isEmpty());
+}
+
+TEST_F(AppStateTest, EveryReloadRaisesAndClearsLoadingWithANotificationEach)
+{
+    QList<bool> seen;
+    QObject::connect(&state, &AppState::changed, [&] { seen << state.loading; });
+    state.reload();
+    EXPECT_EQ(seen, (QList<bool>{true, false}));
+}
+
+TEST_F(AppStateTest, AReloadAskedForDuringAReloadRunsExactlyOneMorePass)
+{
+    int passes = 0;
+    bool asked = false;
+    QObject::connect(&state, &AppState::changed, [&] {
+        if (!state.loading)
+            return;
+        ++passes;
+        if (!asked) {
+            asked = true;
+            state.reload();
+            state.reload(); // folded into the same pending pass
+        }
+    });
+    state.reload();
+    EXPECT_EQ(passes, 2);
+    EXPECT_FALSE(state.loading);
+    state.reload();
+    EXPECT_EQ(passes, 3);
+}
+
+TEST_F(AppStateTest, AFailingReloadClearsLoadingNotifiesAndPassesTheErrorOn)
+{
+    state.reload();
+    sql::exec(folder.database().database(), QStringLiteral("DELETE FROM global_business_profiles WHERE id = 1"));
+    notifications = 0;
+    try {
+        state.reload();
+        FAIL() << "the reload should fail";
+    } catch (const StateError &error) {
+        EXPECT_STREQ(error.what(), "Global business profile is missing.");
+    }
+    EXPECT_FALSE(state.loading);
+    EXPECT_EQ(notifications, 2);
+    // The next reload is not blocked by the failed one.
+    EXPECT_THROW(state.reload(), StateError);
+}
+
+TEST_F(AppStateTest, NotificationPollingRunsOnlyOnceSetupIsComplete)
+{
+    state.reload();
+    EXPECT_FALSE(state.notificationPollingArmed());
+    EXPECT_TRUE(state.liveSyncArmed());
+    EXPECT_TRUE(state.backupTimerArmed());
+    setting("profile_setup_complete", QStringLiteral("1"));
+    state.reload();
+    EXPECT_TRUE(state.notificationPollingArmed());
+    setting("profile_setup_complete", QStringLiteral("0"));
+    state.reload();
+    EXPECT_FALSE(state.notificationPollingArmed());
+}
+
+TEST_F(AppStateTest, SettingTheSameThemeTwiceWritesOnceAndNotifiesOnce)
+{
+    state.reload();
+    countWrites("app_theme_mode");
+    notifications = 0;
+    state.setAppThemeMode(QStringLiteral(" Dark"));
+    state.setAppThemeMode(QStringLiteral("dark"));
+    EXPECT_EQ(writes(), 1);
+    EXPECT_EQ(notifications, 1);
+    EXPECT_EQ(folder.database().getSetting(QStringLiteral("app_theme_mode")), QStringLiteral("dark"));
+    state.setAppThemeMode(QStringLiteral("sepia"));
+    EXPECT_EQ(state.themeMode, QStringLiteral("light"));
+}
+
+TEST_F(AppStateTest, ChangingTheLanguageStoresItOnceAndSetsTheActiveLanguage)
+{
+    state.reload();
+    notifications = 0;
+    state.setAppLanguage(QStringLiteral("EN_us"));
+    state.setAppLanguage(QStringLiteral("en"));
+    EXPECT_EQ(notifications, 1);
+    EXPECT_EQ(state.appLanguage, QStringLiteral("en"));
+    EXPECT_EQ(ZeltoI18n::language(), QStringLiteral("en"));
+    EXPECT_EQ(folder.database().getSetting(QStringLiteral("app_language")), QStringLiteral("en"));
+}
+
+TEST_F(AppStateTest, SessionsNotifyOnlyWhenTheyChange)
+{
+    state.unlockManagerCenterSession();
+    state.unlockManagerCenterSession();
+    state.lockControlCenterSession();
+    EXPECT_EQ(notifications, 1);
+    state.unlockControlCenterSession();
+    state.lockManagerCenterSession();
+    state.lockManagerCenterSession();
+    EXPECT_EQ(notifications, 3);
+    EXPECT_FALSE(state.managerCenterUnlocked);
+    EXPECT_TRUE(state.controlCenterUnlocked);
+}
+
+TEST_F(AppStateTest, UpdatingTheBusinessProfileStoresTrimmedValuesAndReloads)
+{
+    state.reload();
+    state.updateBusinessProfile(QStringLiteral(" Owner "), QStringLiteral(" Owner@Example.COM "),
+                                QStringLiteral(" My Shop "), QStringLiteral(" 0750 "), QStringLiteral(" Erbil "),
+                                QStringLiteral("data:image/png;base64,AAAA"), QStringLiteral(" info@shop.iq "),
+                                QStringLiteral(" shop.iq "), QStringLiteral(" Best "), QStringLiteral(" Repairs "),
+                                QStringLiteral(" @shop "), {QStringLiteral("data:image/png;base64,BBBB")});
+    DatabaseService &db = folder.database();
+    EXPECT_EQ(db.getSetting(QStringLiteral("owner_name")), QStringLiteral("Owner"));
+    EXPECT_EQ(db.getSetting(QStringLiteral("owner_email")), QStringLiteral("owner@example.com"));
+    EXPECT_EQ(db.getSetting(QStringLiteral("shop_name")), QStringLiteral("My Shop"));
+    EXPECT_EQ(db.getSetting(QStringLiteral("business_social_line")), QStringLiteral("@shop"));
+    EXPECT_EQ(db.getSetting(QStringLiteral("business_partner_logos")),
+              QStringLiteral("[\"data:image/png;base64,BBBB\"]"));
+    EXPECT_EQ(db.getSetting(QStringLiteral("industry_profile_code")), QStringLiteral("general_trade"));
+    EXPECT_EQ(state.shopName, QStringLiteral("My Shop"));
+    EXPECT_EQ(state.businessAddress, QStringLiteral("Erbil"));
+    EXPECT_EQ(state.partnerLogos, QStringList{QStringLiteral("data:image/png;base64,BBBB")});
+}
+
+TEST_F(AppStateTest, AFailingProfileBatchChangesNothing)
+{
+    state.reload();
+    sql::exec(folder.database().database(),
+              QStringLiteral("CREATE TRIGGER refuse_site BEFORE INSERT ON settings WHEN NEW.key = 'business_website' "
+                             "BEGIN SELECT RAISE(ABORT, 'NO_SITE'); END"));
+    EXPECT_THROW(state.updateBusinessProfile(QStringLiteral("Owner"), {}, QStringLiteral("New"), {}, {}, {}, {},
+                                             QStringLiteral("x"), {}, {}, {}, {}),
+                 StateError);
+    EXPECT_EQ(folder.database().getSetting(QStringLiteral("shop_name")), QStringLiteral("ZELTO Zuzozuva"));
+    EXPECT_EQ(folder.database().getSetting(QStringLiteral("owner_name"), QStringLiteral("none")), QStringLiteral("none"));
+}
+
+TEST_F(AppStateTest, TheIntegrityCheckStoresNewIssuesAndRecordsItsOwnFailure)
+{
+    QStringList issues{QStringLiteral("Trial balance is out by 5")};
+    bool failing = false;
+    state.setIntegrityCheck([&] {
+        if (failing)
+            throw StateError(QStringLiteral("ledger locked"));
+        return issues;
+    });
+    state._refreshAccountingIntegrityAfterStartup();
+    EXPECT_EQ(state.accountingIssues, issues);
+    EXPECT_EQ(notifications, 1);
+    state._refreshAccountingIntegrityAfterStartup();
+    EXPECT_EQ(notifications, 1) << "the same list notifies nobody";
+    failing = true;
+    state._refreshAccountingIntegrityAfterStartup();
+    EXPECT_EQ(state.accountingIssues,
+              QStringList{QStringLiteral("Accounting integrity diagnostic failed: Bad state: ledger locked")});
+    EXPECT_EQ(notifications, 2);
+}
+
+TEST_F(AppStateTest, InitializeOpensTheDatabaseAndArmsTheTimers)
+{
+    state.initialize();
+    EXPECT_TRUE(folder.database().isOpen());
+    EXPECT_EQ(sql::scalar(folder.database().database(), QStringLiteral("PRAGMA user_version")).toInt(), 58);
+    EXPECT_FALSE(state.loading);
+    EXPECT_TRUE(state.liveSyncArmed());
+    EXPECT_TRUE(state.backupTimerArmed());
+    EXPECT_FALSE(state.notificationPollingArmed());
+}

@@ -1,0 +1,211 @@
+#include "app/app_state.h"
+#include "app/navigator.h"
+#include "app/zelto_application.h"
+#include "app/zelto_vizivoro_app.h"
+#include "core/errors.h"
+#include "core/i18n/zelto_i18n.h"
+#include "screens/login/login_screen.h"
+#include "screens/setup/business_setup_screen.h"
+#include "services/database/database_service.h"
+#include "services/database/sql.h"
+#include "support/fixed_clock.h"
+#include "support/temp_data_folder.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using Lifecycle = ZeltoVizivoroApp::Lifecycle;
+
+namespace {
+
+class RootAppTest : public ::testing::Test
+{
+protected:
+    FixedClock clock{QDateTime(QDate(2026, 12, 15), QTime(9, 0), Qt::UTC)};
+    TempDataFolder folder;
+    AppState state{folder.database()};
+
+    void TearDown() override
+    {
+        ZeltoI18n::setLanguage(QStringLiteral("ku"));
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    }
+
+    void completeSetup()
+    {
+        folder.database().saveSetting(QStringLiteral("profile_setup_complete"), QStringLiteral("1"));
+        state.reload();
+    }
+    void storeAutoLock(const std::optional<QString> &value)
+    {
+        if (value)
+            folder.database().saveSetting(QStringLiteral("security_auto_lock_seconds"), *value);
+        else
+            sql::exec(folder.database().database(),
+                      QStringLiteral("DELETE FROM settings WHERE key = 'security_auto_lock_seconds'"));
+    }
+    // Away for the given time, then back: true when a fresh login replaced every page.
+    bool lockedAfter(ZeltoVizivoroApp &root, std::chrono::seconds away)
+    {
+        QPointer<QWidget> before = root.navigator()->top();
+        root.navigator()->push(new QWidget);
+        root.didChangeAppLifecycleState(Lifecycle::Hidden);
+        clock.advance(away);
+        root.didChangeAppLifecycleState(Lifecycle::Resumed);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const bool locked = root.navigator()->count() == 1 && before.isNull()
+            && qobject_cast<LoginScreen *>(root.navigator()->top());
+        if (!locked)
+            root.navigator()->pop();
+        return locked;
+    }
+};
+
+} // namespace
+
+TEST_F(RootAppTest, TheFirstScreenIsTheSetupUntilTheProfileIsComplete)
+{
+    state.reload();
+    ZeltoVizivoroApp setup(state);
+    EXPECT_TRUE(qobject_cast<BusinessSetupScreen *>(setup.navigator()->top()));
+    completeSetup();
+    ZeltoVizivoroApp login(state);
+    EXPECT_TRUE(qobject_cast<LoginScreen *>(login.navigator()->top()));
+    EXPECT_EQ(login.navigator()->count(), 1);
+}
+
+TEST_F(RootAppTest, TheAutoLockTimeFollowsTheStoredSettingWithinItsBounds)
+{
+    const struct {
+        std::optional<QString> stored;
+        int seconds;
+    } cases[] = {
+        {QStringLiteral("soon"), 120}, {QStringLiteral("10"), 60},   {QStringLiteral("999999"), 86400},
+        {QString(), 120},              {std::nullopt, 3600},         {QStringLiteral("300"), 300},
+        {QStringLiteral("90.5"), 120},
+    };
+    completeSetup();
+    ZeltoVizivoroApp root(state);
+    for (const auto &c : cases) {
+        const std::string label = c.stored ? ("'" + c.stored->toStdString() + "'") : std::string("absent");
+        storeAutoLock(c.stored);
+        EXPECT_FALSE(lockedAfter(root, std::chrono::seconds(c.seconds - 1))) << label;
+        EXPECT_TRUE(lockedAfter(root, std::chrono::seconds(c.seconds))) << label;
+    }
+}
+
+TEST_F(RootAppTest, LeavingTwiceKeepsTheFirstMomentAndLocksBothCentres)
+{
+    completeSetup();
+    ZeltoVizivoroApp root(state);
+    state.unlockManagerCenterSession();
+    state.unlockControlCenterSession();
+    root.didChangeAppLifecycleState(Lifecycle::Hidden);
+    const QDateTime firstMoment = *root.awayMoment();
+    clock.advance(100s);
+    root.didChangeAppLifecycleState(Lifecycle::Paused);
+    EXPECT_EQ(*root.awayMoment(), firstMoment);
+    EXPECT_FALSE(state.managerCenterUnlocked);
+    EXPECT_FALSE(state.controlCenterUnlocked);
+    root.didChangeAppLifecycleState(Lifecycle::Inactive);
+    EXPECT_TRUE(root.awayMoment().has_value());
+
+    // Back before the limit: nothing locks and the next absence is measured afresh.
+    root.didChangeAppLifecycleState(Lifecycle::Resumed);
+    EXPECT_FALSE(root.awayMoment().has_value());
+    clock.advance(3550s);
+    root.didChangeAppLifecycleState(Lifecycle::Hidden);
+    clock.advance(100s);
+    QPointer<QWidget> login = root.navigator()->top();
+    root.didChangeAppLifecycleState(Lifecycle::Resumed);
+    EXPECT_EQ(root.navigator()->top(), login.data());
+}
+
+TEST_F(RootAppTest, BeforeSetupResumingNeverShowsTheLoginButLeavingStillLocks)
+{
+    state.reload();
+    ZeltoVizivoroApp root(state);
+    state.unlockManagerCenterSession();
+    root.didChangeAppLifecycleState(Lifecycle::Paused);
+    EXPECT_FALSE(state.managerCenterUnlocked);
+    clock.advance(100000s);
+    root.didChangeAppLifecycleState(Lifecycle::Resumed);
+    EXPECT_TRUE(qobject_cast<BusinessSetupScreen *>(root.navigator()->top()));
+}
+
+TEST_F(RootAppTest, ChangingTheThemeRebuildsAndKeepsTheOpenPages)
+{
+    state.reload();
+    ZeltoVizivoroApp root(state);
+    auto *page = new QWidget;
+    root.navigator()->push(page);
+    const int builds = root.buildCount();
+
+    folder.database().saveSetting(QStringLiteral("business_phone"), QStringLiteral("0750 000"));
+    state.reload();
+    QApplication::processEvents();
+    EXPECT_EQ(root.buildCount(), builds) << "a phone number does not rebuild the root";
+
+    state.setAppThemeMode(QStringLiteral("dark"));
+    state.setAppThemeMode(QStringLiteral("dark"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return root.buildCount() == builds + 1; }, 1000));
+    QApplication::processEvents();
+    EXPECT_EQ(root.buildCount(), builds + 1);
+    EXPECT_EQ(root.navigator()->top(), page);
+    EXPECT_EQ(root.palette().color(QPalette::Window), QColor(0x11, 0x15, 0x1D));
+}
+
+TEST_F(RootAppTest, TheLanguageSetsTheDirectionAndTheShopNameTheTitle)
+{
+    folder.database().saveSetting(QStringLiteral("shop_name"), QStringLiteral("Erbil Tools"));
+    state.reload();
+    ZeltoVizivoroApp root(state);
+    EXPECT_EQ(root.windowTitle(), QStringLiteral("Erbil Tools"));
+    EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::RightToLeft);
+
+    state.setAppLanguage(QStringLiteral("en"));
+    folder.database().saveSetting(QStringLiteral("shop_name"), QStringLiteral("   "));
+    state.reload();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::layoutDirection() == Qt::LeftToRight; }, 1000));
+    EXPECT_EQ(root.windowTitle(), QStringLiteral("Business System"));
+    EXPECT_EQ(ZeltoI18n::language(), QStringLiteral("en"));
+}
+
+TEST_F(RootAppTest, AMinimisedWindowCountsAsLeavingTheForeground)
+{
+    completeSetup();
+    ZeltoVizivoroApp root(state);
+    state.unlockControlCenterSession();
+    root.setWindowState(Qt::WindowMinimized); // not shown: the change event arrives at once
+    EXPECT_TRUE(root.awayMoment().has_value());
+    EXPECT_FALSE(state.controlCenterUnlocked);
+    root.setWindowState(Qt::WindowNoState);
+    EXPECT_FALSE(root.awayMoment().has_value());
+}
+
+namespace {
+
+QStringList capturedLog;
+
+void captureLog(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    capturedLog << message;
+}
+
+} // namespace
+
+TEST(UiErrorHandler, WritesTheErrorAndThenTheMarkedLine)
+{
+    capturedLog.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureLog);
+    ZeltoApplication::reportUiError(StateError(QStringLiteral("widget gone")));
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(capturedLog, (QStringList{QStringLiteral("Bad state: widget gone"),
+                                        QStringLiteral("ZELTO UI ERROR: Bad state: widget gone")}));
+}

@@ -1,0 +1,201 @@
+#include "app/app_state.h"
+#include "app/zelto_vizivoro_app.h"
+#include "core/errors.h"
+#include "core/i18n/zelto_i18n.h"
+#include "screens/startup/startup_bootstrap.h"
+#include "screens/startup/startup_failure_app.h"
+#include "screens/startup/startup_view.h"
+#include "services/database/database_service.h"
+#include "support/fixed_clock.h"
+#include "support/temp_data_folder.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVariantAnimation>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QDateTime startMoment(QDate(2026, 12, 15), QTime(9, 0), Qt::UTC);
+
+// A bootstrap over a temporary database whose data-folder step takes as long as the test says.
+class StartupTest : public ::testing::Test
+{
+protected:
+    FixedClock clock{startMoment};
+    TempDataFolder folder;
+    AppState state{folder.database()};
+    std::chrono::microseconds folderStepTakes{0};
+    std::function<void()> folderStepFails;
+
+    std::unique_ptr<ZeltoStartupBootstrap> bootstrap(std::chrono::microseconds minimum = 7s)
+    {
+        ZeltoStartupBootstrap::Options options;
+        options.minimumSplash = minimum;
+        options.configureDataFolder = [this] {
+            clock.advance(folderStepTakes);
+            if (folderStepFails)
+                folderStepFails();
+        };
+        return std::make_unique<ZeltoStartupBootstrap>(state, options);
+    }
+};
+
+// Leaves a picture of the screen under the build folder for a person to look at.
+void savePicture(QWidget &widget, const char *name)
+{
+    widget.resize(widget.minimumSize().expandedTo(QSize(640, 640)));
+    QDir().mkpath(QStringLiteral(ZELTO_BINARY_DIR "/screens"));
+    widget.grab().save(QStringLiteral(ZELTO_BINARY_DIR "/screens/") + QLatin1String(name));
+}
+
+bool hasLabel(const QWidget &root, const QString &text)
+{
+    const auto labels = root.findChildren<QLabel *>();
+    return std::any_of(labels.begin(), labels.end(), [&](const QLabel *label) { return label->text() == text; });
+}
+
+} // namespace
+
+TEST_F(StartupTest, AStartUpThatTookTwoSecondsKeepsTheSplashFiveMore)
+{
+    folderStepTakes = 2s;
+    auto startup = bootstrap();
+    startup->start();
+    EXPECT_TRUE(qobject_cast<ZeltoStartupView *>(startup->currentWindow()));
+    startup->_initialize();
+    EXPECT_EQ(startup->stage(), ZeltoStartupBootstrap::Stage::Splash);
+    EXPECT_TRUE(startup->minimumSplashTimer().isActive());
+    EXPECT_EQ(startup->minimumSplashTimer().interval(), 5000);
+}
+
+TEST_F(StartupTest, AStartUpThatTookNineSecondsShowsTheRootAtOnce)
+{
+    folderStepTakes = 9s;
+    auto startup = bootstrap();
+    startup->_initialize();
+    EXPECT_EQ(startup->stage(), ZeltoStartupBootstrap::Stage::Root);
+    EXPECT_FALSE(startup->minimumSplashTimer().isActive());
+    EXPECT_TRUE(qobject_cast<ZeltoVizivoroApp *>(startup->currentWindow()));
+}
+
+TEST_F(StartupTest, NoTimeLeftStillWaitsOneTurnOfTheEventLoop)
+{
+    folderStepTakes = 7s;
+    auto startup = bootstrap();
+    startup->_initialize();
+    EXPECT_EQ(startup->stage(), ZeltoStartupBootstrap::Stage::Splash);
+    EXPECT_EQ(startup->minimumSplashTimer().interval(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return startup->stage() == ZeltoStartupBootstrap::Stage::Root; }, 2000));
+}
+
+TEST_F(StartupTest, TheSplashTimerShowsTheRootWhenTheMinimumHasPassed)
+{
+    auto startup = bootstrap(30ms);
+    QSignalSpy stages(startup.get(), &ZeltoStartupBootstrap::stageChanged);
+    startup->start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return startup->stage() == ZeltoStartupBootstrap::Stage::Root; }, 3000));
+    EXPECT_EQ(stages.size(), 2);
+    EXPECT_TRUE(folder.database().isOpen());
+    EXPECT_FALSE(state.loading);
+}
+
+TEST_F(StartupTest, AFailingStartUpShowsTheRecoveryScreenAtOnceInKurdish)
+{
+    ZeltoI18n::setLanguage(QStringLiteral("en"));
+    folderStepFails = [] { throw FileSystemError(QStringLiteral("no folder")); };
+    auto startup = bootstrap();
+    startup->_initialize();
+    EXPECT_EQ(startup->stage(), ZeltoStartupBootstrap::Stage::Failure);
+    auto *recovery = qobject_cast<StartupFailureApp *>(startup->currentWindow());
+    ASSERT_TRUE(recovery);
+    EXPECT_EQ(recovery->errorText(), QStringLiteral("FileSystemException: no folder"));
+    EXPECT_EQ(ZeltoI18n::language(), QStringLiteral("ku"));
+    EXPECT_EQ(recovery->layoutDirection(), Qt::RightToLeft);
+    EXPECT_FALSE(startup->minimumSplashTimer().isActive());
+}
+
+TEST_F(StartupTest, AFailingFirstReloadFailsTheStartUp)
+{
+    folder.database().database().exec("DELETE FROM global_business_profiles");
+    auto startup = bootstrap();
+    startup->_initialize();
+    EXPECT_EQ(startup->startupError(), QStringLiteral("Bad state: Global business profile is missing."));
+}
+
+TEST(StartupView, CaptionsRotateThroughTheFiveLanguagesEvery1200Ms)
+{
+    ZeltoStartupView view;
+    EXPECT_TRUE(view.captionTimer().isActive());
+    EXPECT_EQ(view.captionTimer().interval(), 1200);
+    QList<int> seen{view.captionIndex()};
+    for (int tick = 0; tick < 5; ++tick) {
+        view.nextCaption();
+        seen << view.captionIndex();
+    }
+    EXPECT_EQ(seen, (QList<int>{0, 1, 2, 3, 4, 0}));
+    view.nextCaption();
+    EXPECT_EQ(view.captionBox()->text(), QStringLiteral("المحاسبة والمبيعات والإدارة بثقة"));
+    EXPECT_EQ(view.captionBox()->languageName(), QStringLiteral("العربية"));
+    EXPECT_EQ(startupCaptions()[3].rightToLeft, false);
+    ZeltoStartupView still;
+    savePicture(still, "startup_splash.png");
+}
+
+TEST(StartupView, TheLogoPulsesBackAndForth)
+{
+    ZeltoStartupView view;
+    QVariantAnimation *pulse = view.logo()->_controller();
+    EXPECT_EQ(pulse->duration(), 1100);
+    EXPECT_EQ(pulse->state(), QAbstractAnimation::Running);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.logo()->pulse() > 0; }, 1000));
+}
+
+TEST(StartupFailure, ShowsTheFixedTextsAndTheError)
+{
+    StartupFailureApp recovery(QStringLiteral("Bad state: disk is full"), QStringLiteral("ku"));
+    EXPECT_EQ(recovery.windowTitle(), QStringLiteral("ZELTO Zuzozuva"));
+    EXPECT_TRUE(hasLabel(recovery, QStringLiteral("DATABASE RECOVERY CENTER")));
+    EXPECT_TRUE(hasLabel(recovery, QStringLiteral("FIX_ZELTO_WINDOWS_DATABASE.bat\n\n"
+                                                  "Data: %LOCALAPPDATA%\\ZELTO Zuzozuva Davazerovovu\\databases")));
+    EXPECT_TRUE(hasLabel(recovery, QStringLiteral("سیستەمی داتابەیس لە Windows دەست پێ نەکرد. بەرنامەکە دابخە و "
+                                                  "Windows Repair ـی ZELTO جێبەجێ بکە؛ داتاکانت مەسڕەوە.")));
+    EXPECT_EQ(recovery.errorLabel()->text(), QStringLiteral("Bad state: disk is full"));
+    EXPECT_EQ(recovery.copyButton()->text(), QStringLiteral("کۆپیکردنی هەڵە بۆ پشتیوانی"));
+    savePicture(recovery, "startup_recovery.png");
+}
+
+TEST(StartupFailure, ALongErrorIsCutToThreeLines)
+{
+    const QString longError = QStringLiteral("database disk image is malformed ").repeated(40);
+    StartupFailureApp recovery(longError, QStringLiteral("en"));
+    recovery.resize(520, 700);
+    recovery.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&recovery));
+    QApplication::processEvents();
+    EXPECT_LT(recovery.errorLabel()->text().size(), longError.size());
+    EXPECT_TRUE(recovery.errorLabel()->text().endsWith(QChar(0x2026)));
+    EXPECT_EQ(recovery.errorText(), longError);
+}
+
+TEST(StartupFailure, TheCopyButtonPutsTheErrorOnTheClipboardAndSaysSoForFourSeconds)
+{
+    StartupFailureApp recovery(QStringLiteral("FileSystemException: no folder"), QStringLiteral("ku"));
+    recovery.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&recovery));
+    QTest::mouseClick(recovery.copyButton(), Qt::LeftButton);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              QStringLiteral("ZELTO Zuzozuva startup error:\nFileSystemException: no folder"));
+    EXPECT_TRUE(recovery.messageLabel()->isVisible());
+    EXPECT_EQ(recovery.messageLabel()->text(), QStringLiteral("زانیاری هەڵەکە کۆپی کرا."));
+    EXPECT_TRUE(recovery.messageTimer().isActive());
+    EXPECT_EQ(recovery.messageTimer().interval(), 4000);
+}
