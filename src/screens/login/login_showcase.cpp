@@ -352,7 +352,8 @@ QWidget *LoginScreen::_introPanel()
     auto *header = new QHBoxLayout;
     header->addWidget(label(QStringLiteral("💼"), panel, 14, false, kBlue, false));
     auto *titles = new QVBoxLayout;
-    QLabel *title = label(ZeltoI18n::translate(t(shop + QStringLiteral(" چییە؟"), QStringLiteral("ما هو ") + shop + QStringLiteral("؟"),
+    // The title carries the shop name, so it is not looked up as a catalogue text.
+    QLabel *title = label((t(shop + QStringLiteral(" چییە؟"), QStringLiteral("ما هو ") + shop + QStringLiteral("؟"),
                                                  QStringLiteral("What is ") + shop + QStringLiteral("?"),
                                                  shop + QStringLiteral(" چیست؟"), shop + QStringLiteral(" nedir?"))),
                           panel, 13, true);
