@@ -395,9 +395,9 @@ void BusinessSetupScreen::refreshLive()
         const QString n = QString::number(steps);
         m_countLine->setText(m_language == QLatin1String("tr")
                                  ? QStringLiteral("8 gerekli kurulum öğesinden ") + n + QStringLiteral(" tanesi tamamlandı")
-                                 : ZeltoI18n::translate(t(n + QStringLiteral(" لە 8 خاڵی سەرەکی تەواوە"),
-                                                          QStringLiteral("اكتمل ") + n + QStringLiteral(" من 8 عناصر أساسية"),
-                                                          n + QStringLiteral(" of 8 required setup items complete"))));
+                                 : t(n + QStringLiteral(" لە 8 خاڵی سەرەکی تەواوە"),
+                                      QStringLiteral("اكتمل ") + n + QStringLiteral(" من 8 عناصر أساسية"),
+                                      n + QStringLiteral(" of 8 required setup items complete")));
     }
     if (m_consoleMetrics)
         m_consoleMetrics->setText(QStringLiteral("%1/8   •   %2").arg(steps).arg(8 - steps));
@@ -424,9 +424,9 @@ void BusinessSetupScreen::refreshLive()
                                          QStringLiteral("Setup still needs attention")));
             m_statusLine->setText(m_language == QLatin1String("tr")
                                       ? QStringLiteral("Başlatmadan önce ") + r + QStringLiteral(" gerekli öğe kaldı.")
-                                      : ZeltoI18n::translate(t(r + QStringLiteral(" خاڵی پێویست ماوە بۆ Launch."),
-                                                               QStringLiteral("تبقى ") + r + QStringLiteral(" عناصر مطلوبة قبل التشغيل."),
-                                                               r + QStringLiteral(" required items remain before launch."))));
+                                      : t(r + QStringLiteral(" خاڵی پێویست ماوە بۆ Launch."),
+                                           QStringLiteral("تبقى ") + r + QStringLiteral(" عناصر مطلوبة قبل التشغيل."),
+                                           r + QStringLiteral(" required items remain before launch.")));
         }
     }
     const bool blocked = _saving || _pickingImage;
