@@ -53,6 +53,30 @@ AppState::AppState(DatabaseService &db)
 
 AppState::~AppState() = default;
 
+struct AppState::RecordSnapshot
+{
+    QList<Product> products;
+    QList<Customer> customers;
+    QList<Supplier> suppliers;
+    QList<PurchaseRecord> purchases;
+    QList<SupplierPaymentRecord> supplierPayments;
+    QList<InvoiceRecord> invoices;
+    QList<CreditNoteRecord> creditNotes;
+    QList<PaymentRecord> payments;
+    QList<ExpenseRecord> expenses;
+    QList<EstimateRecord> estimates;
+    QList<ContractRecord> contracts;
+    QList<WalletAccount> wallets;
+    QList<WalletTransaction> walletTransactions;
+    QMap<qint64, double> walletBalances;
+    QMap<QString, double> totals;
+    QList<ExchangeRateRecord> exchangeRates;
+    QList<ManagerWalletAccount> managerWallets;
+    QList<ManagerFinanceTransaction> managerFinanceTransactions;
+    QMap<qint64, double> managerWalletBalances;
+    QMap<qint64, double> walletHistoricalBaseBalances;
+};
+
 void AppState::notify()
 {
     Q_EMIT changed();
@@ -127,6 +151,7 @@ void AppState::reloadOnce()
         const QString social = setting("business_social_line");
         const QString partners = setting("business_partner_logos", QStringLiteral("[]"));
         const QString industry = setting("industry_profile_code", QStringLiteral("general_trade"));
+        RecordSnapshot records = readRecords();
 
         shopName = shop;
         currency = currencyValue;
@@ -169,6 +194,7 @@ void AppState::reloadOnce()
             ? QStringLiteral("cover")
             : QStringLiteral("contain");
         pdfLogoScale = std::clamp(parseReal(setting("pdf_logo_scale", QStringLiteral(".92")), 0.92), 0.55, 1.0);
+        storeRecords(std::move(records));
         unreadNotificationCount = database.getUnreadNotificationCount();
     } catch (...) {
         loading = false;
@@ -264,14 +290,70 @@ void AppState::refreshNotificationCount()
     notify();
 }
 
+// ---- Record lists of the business records store ----
+
+AppState::RecordSnapshot AppState::readRecords()
+{
+    RecordSnapshot read;
+    read.products = database.getProducts();
+    read.customers = database.getCustomers();
+    read.suppliers = database.getSuppliers();
+    read.purchases = database.getPurchases();
+    read.supplierPayments = database.getSupplierPayments();
+    read.invoices = database.getInvoices();
+    read.creditNotes = database.getCreditNotes();
+    read.payments = database.getPayments();
+    read.expenses = database.getExpenses();
+    read.estimates = database.getEstimates();
+    read.contracts = database.getContracts();
+    read.wallets = database.getWallets();
+    read.walletTransactions = database.getWalletTransactions();
+    read.walletBalances = database.getWalletBalances();
+    read.totals = database.getTotals();
+    read.exchangeRates = database.getExchangeRates();
+    read.managerWallets = database.getManagerWallets();
+    read.managerFinanceTransactions = database.getManagerFinanceTransactions();
+    read.managerWalletBalances = database.getManagerWalletBalances();
+    read.walletHistoricalBaseBalances = database.getWalletHistoricalBaseBalances();
+    return read;
+}
+
+void AppState::storeRecords(RecordSnapshot &&read)
+{
+    products = std::move(read.products);
+    customers = std::move(read.customers);
+    suppliers = std::move(read.suppliers);
+    purchases = std::move(read.purchases);
+    supplierPayments = std::move(read.supplierPayments);
+    invoices = std::move(read.invoices);
+    creditNotes = std::move(read.creditNotes);
+    payments = std::move(read.payments);
+    expenses = std::move(read.expenses);
+    estimates = std::move(read.estimates);
+    contracts = std::move(read.contracts);
+    wallets = std::move(read.wallets);
+    walletTransactions = std::move(read.walletTransactions);
+    walletBalances = std::move(read.walletBalances);
+    totals = std::move(read.totals);
+    exchangeRates = std::move(read.exchangeRates);
+    managerWallets = std::move(read.managerWallets);
+    managerFinanceTransactions = std::move(read.managerFinanceTransactions);
+    managerWalletBalances = std::move(read.managerWalletBalances);
+    walletHistoricalBaseBalances = std::move(read.walletHistoricalBaseBalances);
+}
+
 int AppState::lowStockCount() const
 {
-    return 0;
+    // A stock that is not a number counts in neither getter.
+    return int(std::count_if(products.cbegin(), products.cend(), [](const Product &product) {
+        return product.stock > 0 && product.stock <= product.minStock;
+    }));
 }
 
 int AppState::outOfStockCount() const
 {
-    return 0;
+    return int(std::count_if(products.cbegin(), products.cend(),
+                             [](const Product &product) { return product.stock <= 0; }));
 }
 
 int AppState::notificationBadgeCount() const

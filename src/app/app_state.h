@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "services/database/record_inputs.h"
+
 #include <functional>
 #include <memory>
 
@@ -61,6 +63,29 @@ public:
     QString legacyWorkspaceCode;
     QStringList accountingIssues;
     QMap<QString, double> totals;
+
+    // ---- Record lists and balances of the business records store, replaced whole on every reload ----
+    QList<Product> products;
+    QList<Customer> customers;
+    QList<Supplier> suppliers;
+    QList<PurchaseRecord> purchases;
+    QList<SupplierPaymentRecord> supplierPayments;
+    QList<InvoiceRecord> invoices;
+    QList<CreditNoteRecord> creditNotes;
+    QList<PaymentRecord> payments;
+    QList<ExpenseRecord> expenses;
+    QList<EstimateRecord> estimates;
+    QList<ContractRecord> contracts;
+    QList<WalletAccount> wallets;
+    QList<WalletTransaction> walletTransactions;
+    QList<ExchangeRateRecord> exchangeRates;
+    QList<ManagerWalletAccount> managerWallets;
+    QList<ManagerFinanceTransaction> managerFinanceTransactions;
+    // Wallet id to balance in the wallet's own currency, to historical base balance, and manager
+    // wallet id to balance.
+    QMap<qint64, double> walletBalances;
+    QMap<qint64, double> walletHistoricalBaseBalances;
+    QMap<qint64, double> managerWalletBalances;
 
     const QString &language() const { return appLanguage; }
 
@@ -143,6 +168,10 @@ Q_SIGNALS:
 
 private:
     void reloadOnce();
+    // The record lists and balances of the store (steps 3 and 4 of a reload).
+    struct RecordSnapshot;
+    RecordSnapshot readRecords();
+    void storeRecords(RecordSnapshot &&records);
     void _configureLiveSync();
     void _scheduleLiveSync();
     void _performLiveSync();

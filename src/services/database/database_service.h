@@ -3,13 +3,22 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <QDateTime>
+#include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <memory>
+#include <unordered_map>
 #include <utility>
+
+#include "services/database/record_inputs.h"
 
 // The one data-access service over the local SQLite database. Its operations are split over the
 // files of this folder by domain: connection.cpp (open sequence), settings.cpp, numbering.cpp,
@@ -115,18 +124,234 @@ public:
     void _createAfterSalesPhaseThreeTables(SQLite::Database &db);
     void _createWorkforceAssetsPhaseFourTables(SQLite::Database &db);
 
+    // Restore support: drops the fifteen workforce guard and notification triggers.
+    void _dropWorkforceAssetsPhaseFourTriggers(SQLite::Database &db);
+    // The fifteen workforce triggers as (name, definition after the name), in creation order.
+    static QList<std::pair<QString, QString>> _workforceTriggers();
+    // The after-sales guard and notification triggers, in creation order.
+    static QStringList _afterSalesTriggerSql();
+
     // ---- Trigger families, money mirror, notifications ----
+    // Ledger-dirty and sync-capture triggers over the tables that exist now (run more than once).
     void _createPhaseTenEnterpriseTables(SQLite::Database &db);
+    // Money mirror, remote-batch table and the one-time capture baseline.
     void _createPhaseThirteenEnterpriseFoundation(SQLite::Database &db);
     void _createNotificationTables(SQLite::Database &db);
+    // Restore support: drops every notification_* trigger and the retention trigger.
+    void _dropNotificationTriggers(SQLite::Database &db);
+
+    static QStringList _ledgerDirtyTables();
+    static QString _ledgerDirtyTriggerSql(const QString &table, const QString &operationWord, const QString &event);
+    // The portable tables that exist, have an id column and are not excluded from capture.
+    static QStringList _capturedTables(SQLite::Database &db);
+    void _runDeltaBaseline(SQLite::Database &db);
+
+    // Money in minor units. The currency expression may read the row being written.
+    static QString _moneyCurrencySql(const QString &currencyExpression);
+    static QString _moneyMinorUnitSql(const QString &currencyExpression);
+    static QString _moneyFactorSql(const QString &currencyExpression);
+    // The amount times the factor, rounded half away from zero by the rule of core/money.h.
+    static qint64 _toMinorUnits(double amount, qint64 factor);
+    struct MoneyProfile {
+        QString currency;
+        int minorUnits = 0;
+        qint64 factor = 1;
+    };
+    // Base currency of the business profile with its registry minor units; ("IQD", 0, 1) when unset.
+    static MoneyProfile _accountingMoneyProfile(SQLite::Database &db);
+    // A mirrored table whose currency expression and listed columns exist in this file.
+    struct MirroredMoney {
+        QString table;
+        QString currencyExpression; // over {row}
+        QStringList fields;
+        bool pricedInBaseCurrency = false;
+    };
+    static QList<MirroredMoney> _mirroredMoney(SQLite::Database &db);
+    static int _moneySpecificationCount();
+    static int _moneyColumnCount();
+    static void _fillOperationalMoney(SQLite::Database &db, const MirroredMoney &money);
+
+    // Admin action log hash chain over the existing rows (by id).
+    static void _backfillAdminAuditChain(SQLite::Database &db);
+    static QString _adminAuditHashMaterial(const QVariantMap &row, qint64 sequenceNo, const QString &previousHash);
 
     // ---- Upgrade helpers and one-time data steps ----
+    // The steps of the upgrade table for a file of the given old version (creators excluded).
+    void _runUpgradeSteps(SQLite::Database &db, int oldVersion);
+    void _runUpgradeCreators(SQLite::Database &db);
+    void _migrateLegacyPurchaseSuppliers(SQLite::Database &db);
+    void _migrateCurrencyWallets(SQLite::Database &db);
+    void _repairMisdecodedTexts(SQLite::Database &db);
+    // The text that a Windows-1252 reading of the UTF-8 bytes of the text gives.
+    static QString _windows1252Reading(const QString &text);
     void _ensureOperationalWallets(SQLite::Database &db);
     void _createIndustryOperationsTables(SQLite::Database &db);
     void _backfillInventoryOpeningAdjustments(SQLite::Database &db);
 
     // ---- Notifications ----
+    static const int notificationRetention;
+    void addSystemNotification(const QString &action, const QString &title, const QString &message,
+                               const QString &severity);
+    QList<QVariantMap> getAppNotifications();
     int getUnreadNotificationCount();
+    void markNotificationRead(qint64 id);
+    void markAllNotificationsRead();
+    static QString _notificationSeverity(const QString &severity);
+    // The trigger condition "notifications are enabled" (a missing setting counts as on).
+    static QString _notificationsEnabledSql();
+    // One notification row statement; every argument is an SQL expression but the module.
+    static QString _notificationInsertSql(const QString &module, const QString &action, const QString &entityId,
+                                          const QString &reference, const QString &title, const QString &severity);
+
+    // ---- Business records store: wallets (wallets.cpp) ----
+    qint64 addWallet(const QString &currency, const QString &kind, const QString &name, double openingBalance,
+                     double openingExchangeRate);
+    QList<WalletAccount> getWallets();
+    QList<WalletTransaction> getWalletTransactions();
+    QMap<qint64, double> getWalletBalances();
+    QMap<qint64, double> getWalletHistoricalBaseBalances();
+    // A free movement; the amount is native to the wallet and signed by the caller.
+    void postWalletTransaction(double amount, const QString &currency, double exchangeRate, const QString &note,
+                               const QString &title, const QString &type, qint64 walletId);
+    // The amount is already in the base currency and signed by the caller.
+    void _postWalletTransaction(SQLite::Database &db, double amount, const QString &currency, const QString &date,
+                                double exchangeRate, const QString &reference, const QString &title,
+                                const QString &type, qint64 walletId, const QString &note = {});
+    void _requireWalletCurrency(SQLite::Database &db, qint64 walletId, const QString &currency);
+    static double _validatedHistoricalRate(const QString &currency, double rate);
+    void _ensureWalletCanSpendBase(SQLite::Database &db, qint64 walletId, const QString &currency,
+                                   double baseAmount, double exchangeRate);
+    void _ensureWalletCanSpend(SQLite::Database &db, qint64 walletId, double amount);
+    double _walletBalance(SQLite::Database &db, qint64 walletId);
+
+    // ---- Business records store: transfers, corrections, cashbox counts (wallets.cpp) ----
+    // Returns the amount credited to the target, in the target's currency.
+    double transferWalletBalanceFlexible(const QString &actor, double fromAmount, double fromExchangeRate,
+                                         qint64 fromWalletId, const QString &note, double toExchangeRate,
+                                         qint64 toWalletId);
+    void updateManualWalletTransaction(double amount, const QString &currency, double exchangeRate,
+                                       qint64 movementId, bool income, const QString &note, const QString &reason,
+                                       const QString &title, qint64 walletId,
+                                       const QString &actor = QStringLiteral("Manager"));
+    // id, reconciliation_no, book_minor, counted_minor, variance_minor, currency, minor_unit.
+    QVariantMap reconcileCashbox(const QString &actor, const QString &confirmation, double counted,
+                                 double exchangeRate, const QString &reason, qint64 walletId);
+
+    // ---- Business records store: sales invoices (sales.cpp) ----
+    qint64 createInvoice(const InvoiceInput &input);
+    QList<InvoiceRecord> getInvoices();
+    QList<SaleItem> getInvoiceItems(qint64 invoiceId);
+    std::optional<qint64> _resolveWalletId(SQLite::Database &db, std::optional<qint64> walletId,
+                                           const QString &paymentMethod, const QString &currency);
+    // Checks the credit limit; returns the payment terms in days.
+    int _assertCustomerCreditAvailable(SQLite::Database &db, const QString &currency, qint64 customerId,
+                                       double newCredit, std::optional<qint64> excludeInvoiceId = std::nullopt);
+    static QStringList _uniqueSerials(const QStringList &serials);
+    static QString _cleanSerial(const QString &serial);
+    // The product_serials row, or an empty map.
+    static QVariantMap _findSerialRecord(SQLite::Database &db, const QString &serial);
+    static void _claimSerialForInvoice(SQLite::Database &db, qint64 invoiceId, qint64 productId,
+                                       const QString &serial, const QString &soldAt, const QString &warrantyEndsAt);
+    double _currentInventoryUnitCost(SQLite::Database &db, qint64 productId);
+    void _consumeLotsForInvoice(SQLite::Database &db, qint64 invoiceId, const QString &invoiceNo,
+                                       qint64 productId, double baseQuantity);
+    static QStringList _readSerialNumbers(const QVariant &stored);
+
+    // ---- Business records store: credit notes and payments (credit_notes.cpp, payments.cpp) ----
+    qint64 createCreditNote(const InvoiceRecord &invoice, const QList<CreditNoteItem> &items, const QString &note,
+                            const QString &reason, bool reduceCustomerBalance);
+    QList<CreditNoteRecord> getCreditNotes();
+    // Returns the new receipt number.
+    QString recordPayment(double amount, const QDateTime &date, const InvoiceRecord &invoice,
+                          const QString &paymentMethod, std::optional<qint64> walletId, const QString &note = {},
+                          const QString &reference = {});
+    QList<PaymentRecord> getPayments();
+    static void _restoreLotsForCreditNote(SQLite::Database &db, qint64 creditNoteId, qint64 invoiceId,
+                                          qint64 productId, double baseQuantity);
+    // Product id to cost per base unit over the invoice's lines.
+    static QMap<qint64, double> _invoiceCostByProduct(SQLite::Database &db, qint64 invoiceId);
+
+    // ---- Business records store: estimates and contracts (estimates.cpp) ----
+    qint64 createEstimate(const EstimateInput &input);
+    // The estimate number of the input is not used: an estimate keeps its number.
+    void updateEstimate(const EstimateRecord &estimate, const EstimateInput &input);
+    void deleteEstimate(const EstimateRecord &estimate);
+    QList<SaleItem> getEstimateItems(qint64 estimateId);
+    // Returns the new invoice number.
+    QString convertEstimateToInvoice(const EstimateRecord &estimate);
+    qint64 createContract(const QString &contractNumber, const QString &customerName,
+                          const std::optional<InvoiceRecord> &invoice, const QString &terms,
+                          const QDateTime &validUntil, double total, const QString &warranty);
+    QList<EstimateRecord> getEstimates();
+    QList<ContractRecord> getContracts();
+    static void _insertEstimateItems(SQLite::Database &db, qint64 estimateId, const QList<SaleItem> &items);
+
+    // ---- Business records store: purchases, suppliers, customers, products (purchases.cpp, customers.cpp) ----
+    qint64 createPurchase(const PurchaseInput &input);
+    static void _receiveInventoryAtWeightedAverage(SQLite::Database &db, qint64 productId, double baseQuantity,
+                                                   double baseUnitCost);
+    QList<PurchaseRecord> getPurchases();
+    QList<Supplier> getSuppliers();
+    QList<SupplierPaymentRecord> getSupplierPayments();
+    qint64 addCustomer(const Customer &customer);
+    static void _upsertPartyCurrencyAccount(SQLite::Database &db, double creditLimit, const QString &currency,
+                                            double openingBalance, double openingExchangeRate, qint64 partyId,
+                                            const QString &partyType, int paymentTermsDays);
+    QList<Customer> getCustomers();
+    QList<Product> getProducts();
+
+    // ---- Business records store: expenses and the daily rate (expenses.cpp) ----
+    void addExpense(const ExpenseInput &input);
+    void adminUpdateExpense(qint64 id, const ExpenseInput &input, const QString &reason,
+                            const QString &actor = QStringLiteral("Manager"));
+    void adminDeleteExpense(qint64 id, const QString &reason, const QString &actor = QStringLiteral("Manager"));
+    QList<ExpenseRecord> getExpenses();
+    void saveDailyUsdRate(const QDateTime &date, const QString &note, double usdRate, double tomanPerUsd);
+    QList<ExchangeRateRecord> getExchangeRates();
+
+    // ---- Business records store: business-day close (business_day.cpp) ----
+    QVariantMap previewBusinessDayClose(const QDateTime &date, double declaredCash);
+    // Returns the id of the new daily_financial_closes row.
+    qint64 closeBusinessDay(const QString &actor, const QString &confirmation, const QDateTime &date,
+                            const QString &note, double declaredCash);
+    // The keys of the preview in their display order.
+    static const QStringList &businessDayCloseKeys();
+
+    // ---- Business records store: manager finance and deals (manager_records.cpp) ----
+    QList<ManagerWalletAccount> getManagerWallets();
+    QMap<qint64, double> getManagerWalletBalances();
+    QList<ManagerFinanceTransaction> getManagerFinanceTransactions();
+    QList<ManagerCounterparty> getManagerCounterparties();
+    QList<ManagerDeal> getManagerDeals();
+    QList<ManagerDealEntry> getManagerDealEntries();
+
+    // A prepared statement of this connection for the SQL text, reset and without bindings; the
+    // caller binds, steps and leaves it (the next use resets it again).
+    SQLite::Statement &_cachedStatement(const QString &sqlText);
+    int _cachedExec(const QString &sqlText, const QList<QVariant> &params);
+    QVariant _cachedScalar(const QString &sqlText, const QList<QVariant> &params);
+    QList<QVariantMap> _cachedSelect(const QString &sqlText, const QList<QVariant> &params);
+
+    // ---- Administrative action log (admin_log.cpp) ----
+    // Appends one chained row inside the caller's transaction; the metadata is a JSON object whose
+    // keys keep their order.
+    void _insertAdminAction(SQLite::Database &db, const QString &action, const QString &actor, qint64 entityId,
+                            const QString &entityNo, const QString &entityType, const core::JsonValue &metadata,
+                            const QString &reason, const QString &note = {}, double cashEffect = 0,
+                            double stockEffect = 0);
+    // "Admin audit chain mismatch at row {id}" for every row that breaks the chain.
+    QStringList verifyAdminAuditChain();
+
+    // ---- Ledger entry points used by the records store (accounting_basics.cpp) ----
+    // Fails with "ACCOUNTING_PERIOD_LOCKED:" and the period name when a lock covers the date.
+    static void _assertAccountingDateOpen(SQLite::Database &db, const QDateTime &moment);
+    void ensureAccountingLedgerCurrent();
+    void synchronizeAccountingLedger();
+    QStringList validateAccountingIntegrity(const QString &actor = QStringLiteral("system"), bool rebuildLedger = true,
+                                            bool recordAudit = true);
+    AccountingPeriodSummary getAccountingPeriodSummary(std::optional<QDate> start, std::optional<QDate> end);
+    QVariantMap getExecutiveAccountingSnapshot();
+    QMap<QString, double> getTotals();
 
 private:
     std::unique_ptr<SQLite::Database> _open();
@@ -135,6 +360,9 @@ private:
     QString m_activeWorkspaceCode;
     QString m_legacyWorkspaceCode;
     std::unique_ptr<SQLite::Database> m_db;
+    // Prepared statements of the busiest writes, kept per connection (cleared before it closes).
+    // Preparing a statement compiles every trigger of its table, which costs more than running it.
+    std::unordered_map<QString, std::unique_ptr<SQLite::Statement>> m_statements;
     bool m_opening = false;
     StepHook m_stepHook;
     int m_schemaRuns = 0;

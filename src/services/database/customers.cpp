@@ -1,0 +1,47 @@
+#include "services/database/database_service.h"
+
+#include "core/clock.h"
+#include "services/database/records_support.h"
+#include "services/database/sql.h"
+
+// Customers with their opening account per currency, and the product catalogue reader.
+
+void DatabaseService::_upsertPartyCurrencyAccount(SQLite::Database &db, double creditLimit, const QString &currency,
+                                                  double openingBalance, double openingExchangeRate,
+                                                  qint64 partyId, const QString &partyType, int paymentTermsDays)
+{
+    const QString now = core::nowIsoUtc();
+    sql::exec(db,
+              QStringLiteral("INSERT OR REPLACE INTO party_currency_vizivoro(party_type, party_id, currency, "
+                             "opening_balance, opening_exchange_rate, credit_limit, payment_terms_days, created_at, "
+                             "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+              {partyType, partyId, store::normalizedCurrency(currency), openingBalance,
+               store::rateOrOne(openingExchangeRate), creditLimit, paymentTermsDays, now, now});
+}
+
+qint64 DatabaseService::addCustomer(const Customer &customer)
+{
+    SQLite::Database &db = database();
+    return sql::transaction<qint64>(db, [&] {
+        sql::exec(db,
+                  QStringLiteral("INSERT INTO customers(name, phone, address, opening_balance, opening_currency, "
+                                 "opening_exchange_rate, credit_limit, payment_terms_days) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                  {customer.name, customer.phone, customer.address, customer.openingBalance, customer.openingCurrency,
+                   customer.openingExchangeRate, customer.creditLimit, customer.paymentTermsDays});
+        const qint64 id = sql::lastInsertId(db);
+        _upsertPartyCurrencyAccount(db, customer.creditLimit, customer.openingCurrency, customer.openingBalance,
+                                    customer.openingExchangeRate, id, QStringLiteral("customer"),
+                                    customer.paymentTermsDays);
+        return id;
+    });
+}
+
+QList<Customer> DatabaseService::getCustomers()
+{
+    return store::readAll<Customer>(database(), QStringLiteral("SELECT * FROM customers WHERE is_active = 1 ORDER BY id DESC"));
+}
+
+QList<Product> DatabaseService::getProducts()
+{
+    return store::readAll<Product>(database(), QStringLiteral("SELECT * FROM products WHERE is_active = 1 ORDER BY id DESC"));
+}

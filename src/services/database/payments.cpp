@@ -1,0 +1,69 @@
+#include "services/database/database_service.h"
+
+#include "core/clock.h"
+#include "core/errors.h"
+#include "services/database/records_support.h"
+#include "services/database/sql.h"
+
+// Customer receipts against one invoice: the receipt, the raised paid amount and the cash brought
+// into a wallet, in one transaction.
+
+QString DatabaseService::recordPayment(double amount, const QDateTime &date, const InvoiceRecord &invoice,
+                                       const QString &paymentMethod, std::optional<qint64> walletId,
+                                       const QString &note, const QString &reference)
+{
+    if (!invoice.id)
+        throw StateError(QStringLiteral("Invoice has no id"));
+    const qint64 invoiceId = *invoice.id;
+    SQLite::Database &db = database();
+    return sql::transaction<QString>(db, [&] {
+        const QVariantMap header
+            = sql::selectOne(db, QStringLiteral("SELECT total, paid, is_voided FROM invoices WHERE id = ?"), {invoiceId});
+        if (header.isEmpty())
+            throw StateError(QStringLiteral("Invoice not found"));
+        if (store::integer(header, "is_voided", 0) == 1)
+            throw StateError(QStringLiteral("Cannot record a payment against a voided invoice"));
+        const double paidBefore = store::real(header, "paid", 0);
+        const double credits
+            = sql::scalar(db,
+                          QStringLiteral("SELECT COALESCE(SUM(amount), 0) FROM credit_notes "
+                                         "WHERE invoice_id = ? AND reduce_customer_balance = 1"),
+                          {invoiceId})
+                  .toDouble();
+        const double open
+            = store::notBelowZero(store::notBelowZero(store::real(header, "total", 0) - credits) - paidBefore);
+        if (!(amount > 0) || amount > open + 0.01)
+            throw StateError(QStringLiteral("Invalid payment amount"));
+
+        const std::optional<qint64> wallet = _resolveWalletId(db, walletId, paymentMethod, invoice.currency);
+        if (!wallet)
+            throw StateError(QStringLiteral("Select a wallet for this payment"));
+
+        const QString receiptNo = _nextDocumentNumber(db, QStringLiteral("customer_receipt"), QStringLiteral("CR"));
+        const QString trimmedReference = reference.trimmed();
+        const QString storedReference
+            = trimmedReference.isEmpty() ? receiptNo : receiptNo + QStringLiteral(" \u2022 ") + trimmedReference;
+        const double rate = store::rateOrOne(invoice.exchangeRate);
+        const QString dateText = core::isoLocal(date);
+        sql::exec(db,
+                  QStringLiteral("INSERT INTO payments(invoice_id, invoice_no, customer_id, customer_name, amount, method, "
+                                 "date, reference, note, wallet_id, currency, exchange_rate) "
+                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                  {invoiceId, invoice.invoiceNo, store::nullableId(invoice.customerId), invoice.customerName, amount,
+                   paymentMethod, dateText, storedReference, note.trimmed(), *wallet, invoice.currency, rate});
+        sql::exec(db, QStringLiteral("UPDATE invoices SET paid = ?, payment_method = ? WHERE id = ?"),
+                  {paidBefore + amount, paymentMethod, invoiceId});
+        _postWalletTransaction(db, amount, invoice.currency, dateText, rate,
+                               receiptNo + QStringLiteral(" \u2022 ") + invoice.invoiceNo,
+                               QStringLiteral("Customer collection"), QStringLiteral("collection"), *wallet, note);
+        return receiptNo;
+    });
+}
+
+QList<PaymentRecord> DatabaseService::getPayments()
+{
+    return store::readAll<PaymentRecord>(
+        database(), QStringLiteral("SELECT id, invoice_id, invoice_no, customer_id, customer_name, amount, method, date, "
+                                   "reference, note, wallet_id, currency, exchange_rate FROM payments "
+                                   "ORDER BY date DESC, id DESC"));
+}

@@ -1,0 +1,57 @@
+#include "services/database/records_support.h"
+
+#include "core/format/format.h"
+#include "core/format/global_money_runtime.h"
+#include "core/number_text.h"
+
+namespace store {
+
+QString baseCurrency()
+{
+    return format::normalizeCurrency(GlobalMoneyRuntime::baseCurrency());
+}
+
+QString normalizedCurrency(const QString &code)
+{
+    return format::normalizeCurrency(code);
+}
+
+double real(const QVariantMap &row, const char *column, double fallback)
+{
+    const QVariant value = row.value(QString::fromLatin1(column));
+    if (!value.isValid() || value.isNull())
+        return fallback;
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    return ok ? number : fallback;
+}
+
+qint64 integer(const QVariantMap &row, const char *column, qint64 fallback)
+{
+    const QVariant value = row.value(QString::fromLatin1(column));
+    if (!value.isValid() || value.isNull())
+        return fallback;
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    return ok ? static_cast<qint64>(std::trunc(number)) : fallback;
+}
+
+QString text(const QVariantMap &row, const char *column, const QString &fallback)
+{
+    const QVariant value = row.value(QString::fromLatin1(column));
+    if (!value.isValid() || value.isNull())
+        return fallback;
+    return value.toString();
+}
+
+QVariant nullableId(const std::optional<qint64> &id)
+{
+    return id ? QVariant::fromValue<qint64>(*id) : QVariant();
+}
+
+QString numberText(double value)
+{
+    return core::shortestNumberText(value);
+}
+
+} // namespace store

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "services/database/sql.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+// Small rules shared by the business record files of the data layer.
+namespace store {
+
+// The base currency of the money runtime (GlobalMoneyRuntime), normalised.
+QString baseCurrency();
+
+// Currency codes pass through format::normalizeCurrency before use.
+QString normalizedCurrency(const QString &code);
+
+// An exchange rate that is not greater than 0 (or not a number) counts as 1.
+inline double rateOrOne(double rate)
+{
+    return std::isfinite(rate) && rate > 0 ? rate : 1.0;
+}
+
+// A purchase keeps its amounts in its own currency; this is its value in the base currency.
+inline double purchaseBaseAmount(double amount, double exchangeRate)
+{
+    return amount * rateOrOne(exchangeRate);
+}
+
+inline double clampValue(double value, double low, double high)
+{
+    return std::clamp(value, low, std::max(low, high));
+}
+
+inline double notBelowZero(double value)
+{
+    return value > 0 ? value : 0.0;
+}
+
+// A value read from a row: null or missing gives the fallback.
+double real(const QVariantMap &row, const char *column, double fallback = 0);
+qint64 integer(const QVariantMap &row, const char *column, qint64 fallback = 0);
+QString text(const QVariantMap &row, const char *column, const QString &fallback = {});
+
+// A nullable integer as a bound parameter.
+QVariant nullableId(const std::optional<qint64> &id);
+
+// The stored text of a real number, as settings and logs keep it ("1310.0").
+QString numberText(double value);
+
+// Every row of the query as a record, read one row at a time into one reused map (the lists of a
+// reload hold up to hundreds of thousands of rows).
+template<typename Record>
+QList<Record> readAll(SQLite::Database &db, const QString &query, const sql::Params &params = {})
+{
+    QList<Record> records;
+    QVariantMap row;
+    std::vector<QVariantMap::iterator> slots;
+    sql::forEach(db, query, params, [&](const SQLite::Statement &statement) {
+        const int columns = statement.getColumnCount();
+        if (slots.empty()) {
+            for (int i = 0; i < columns; ++i)
+                row.insert(QString::fromUtf8(statement.getColumnName(i)), QVariant());
+            for (int i = 0; i < columns; ++i)
+                slots.push_back(row.find(QString::fromUtf8(statement.getColumnName(i))));
+        }
+        for (int i = 0; i < columns; ++i)
+            *slots[size_t(i)] = sql::columnValue(statement, i);
+        records.append(Record::fromMap(row));
+    });
+    return records;
+}
+
+} // namespace store
