@@ -111,12 +111,6 @@ void AppState::initialize()
     });
 }
 
-void AppState::_upgradeLocalPinStorage()
-{
-    // Opens and migrates the database as the first settings read of the run.
-    database.getSetting(QStringLiteral("profile_setup_complete"), QStringLiteral("0"));
-}
-
 void AppState::reload()
 {
     if (m_reloading) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -116,8 +117,39 @@ public:
     void unlockControlCenterSession();
     void lockControlCenterSession();
 
+    // ---- Owner credentials, PIN lockouts and business registration (app_state_security.cpp) ----
+    // Every check reads the credential settings afresh; "now" comes from core::Clock.
+    struct BusinessRegistration {
+        QString ownerName;
+        QString email;
+        QString password; // used as typed
+        QString pin;
+        QString businessName;
+        QString phone;
+        QString address;
+        QString logoData;
+        QString publicEmail;
+        QString website;
+        QString tagline;
+        QString services;
+        QString socialLine;
+        QStringList partnerLogos;
+    };
+    using SettingsBatch = QList<std::pair<QString, QString>>;
+
+    // Hashes a new PIN of the main (or manager) family; ArgumentError for a wrong form.
+    void setSecurityPin(const QString &pin, bool manager = false, bool allowLegacy = false);
+    bool verifySecurityPin(const QString &pin, bool manager = false);
+    bool verifyAccountPassword(const QString &email, const QString &password);
+    void _recordPasswordFailure(const QDateTime &nowUtc);
     // Stored PINs of older versions become hashes; the first settings read of the run.
     void _upgradeLocalPinStorage();
+    // The owner identity for a restored backup, in writing order; nothing is written.
+    SettingsBatch recoveredIdentitySettings(const QString &backupOwnerEmail, const QString &fallbackName,
+                                            const QString &accountEmail, const QString &ownerName,
+                                            const QString &password, const QString &pin);
+    // Stores the first-run registration in one settings batch, then reloads.
+    void completeBusinessSetup(const BusinessRegistration &registration);
 
     // The accounting integrity check run once after start-up; gives the issue texts. Until the
     // ledger exists it finds nothing.

@@ -1,15 +1,484 @@
 #include "screens/login/login_screen.h"
 
+#include "app/app_state.h"
 #include "core/i18n/zelto_i18n.h"
+#include "platform/biometric.h"
+#include "platform/secure_store.h"
+#include "screens/access/access_kit.h"
 
-#include <QLabel>
+#include <QApplication>
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
-LoginScreen::LoginScreen(AppState &appState, QWidget *parent) : QWidget(parent), state(appState)
+using namespace access_kit;
+
+const QString LoginScreen::kBiometricPinKey = QStringLiteral("zelto_vizivoro.biometric_pin.v1");
+
+namespace {
+
+QString initialLanguage(const QString &appLanguage)
 {
-    auto *layout = new QVBoxLayout(this);
-    auto *title = new QLabel(ZeltoI18n::translate(QStringLiteral("چوونەژوورەوە")), this);
-    title->setObjectName(QStringLiteral("title"));
-    title->setAlignment(Qt::AlignCenter);
-    layout->addWidget(title);
+    const QString code = appLanguage.trimmed().toLower();
+    return ZeltoI18n::normalizeLanguage(code) == code ? code : QStringLiteral("ku");
+}
+
+} // namespace
+
+LoginScreen::LoginScreen(AppState &state, QWidget *parent)
+    : QWidget(parent), m_state(state), m_language(initialLanguage(state.language()))
+{
+    setObjectName(QStringLiteral("loginScreen"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    outer->addWidget(m_scroll);
+    rebuild();
+    connect(&m_state, &AppState::changed, this, [this] {
+        // The theme toggle's symbol and the live values follow the state.
+        if (!m_state.loading && layoutKey() != m_builtKey)
+            rebuild();
+    });
+    QTimer::singleShot(0, this, [this] { _prepareBiometricLogin(); });
+}
+
+LoginScreen::~LoginScreen() = default;
+
+QString LoginScreen::t(const QString &ku, const QString &ar, const QString &en, const QString &fa, const QString &tr) const
+{
+    const QString code = m_language.toLower();
+    if (code == QLatin1String("ar"))
+        return ar;
+    if (code == QLatin1String("fa"))
+        return fa.isEmpty() ? ZeltoI18n::translateTo(ku, QStringLiteral("fa")) : fa;
+    if (code == QLatin1String("en"))
+        return en;
+    if (code == QLatin1String("tr")) {
+        if (!tr.isEmpty())
+            return tr;
+        const QString translated = ZeltoI18n::translateTo(ku, QStringLiteral("tr"));
+        return translated.trimmed().isEmpty() ? en : translated;
+    }
+    return ku;
+}
+
+QString LoginScreen::shown(const QString &ku, const QString &ar, const QString &en, const QString &fa, const QString &tr) const
+{
+    return ZeltoI18n::translate(t(ku, ar, en, fa, tr));
+}
+
+bool LoginScreen::isRtl() const
+{
+    return ZeltoI18n::isRtl(m_language);
+}
+
+int LoginScreen::bodyWidth() const
+{
+    return m_scroll->viewport()->width() > 0 ? m_scroll->viewport()->width() : width();
+}
+
+QString LoginScreen::layoutKey() const
+{
+    const int w = bodyWidth();
+    const int columns = w >= 1180 ? 4 : w >= 860 ? 3 : w >= 560 ? 2 : 1;
+    return QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+        .arg(m_language, m_state.themeMode, m_state.shopName, m_state.ownerName)
+        .arg(w >= 920)
+        .arg(columns)
+        .arg(w >= 780 ? 1 : 0);
+}
+
+void LoginScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (layoutKey() != m_builtKey)
+        rebuild();
+}
+
+void LoginScreen::rebuild()
+{
+    if (m_pinField)
+        m_pinText = m_pinField->text();
+    m_builtKey = layoutKey();
+    const bool dark = m_state.themeMode == QLatin1String("dark");
+    const int w = bodyWidth();
+    const bool wide = w >= 920;
+    const int margin = wide ? 34 : 16;
+
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("loginContent"));
+    content->setLayoutDirection(isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
+    QFont font = content->font();
+    font.setFamily(fontFamilyFor(m_language));
+    content->setFont(font);
+    content->setStyleSheet(dark ? QStringLiteral("QWidget#loginContent { background: qlineargradient(x1:0,y1:0,x2:0,y2:1,"
+                                                 " stop:0 #050A0F, stop:0.5 #111C27, stop:1 #050A0F); color: #F4F7FA; }")
+                                : QStringLiteral("QWidget#loginContent { background: qlineargradient(x1:0,y1:0,x2:0,y2:1,"
+                                                 " stop:0 #FFFFFF, stop:0.5 #F5F7FA, stop:1 #FFFFFF); color: #111111; }"));
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(margin, 16, margin, 32);
+    column->setSpacing(0);
+    const auto add = [column](QWidget *block, int above) {
+        column->addSpacing(above);
+        column->addWidget(block);
+    };
+    add(_luxuryBrandBar(wide), 0);
+    add(_hero(wide), 10);
+    add(_premiumAccessRail(), 12);
+    add(_accessCommandDeck(wide), 14);
+
+    auto *signIn = new QWidget(content);
+    QBoxLayout *signInLayout = wide ? static_cast<QBoxLayout *>(new QHBoxLayout(signIn))
+                                    : static_cast<QBoxLayout *>(new QVBoxLayout(signIn));
+    signInLayout->setContentsMargins(0, 0, 0, 0);
+    signInLayout->setSpacing(14);
+    if (wide) {
+        signInLayout->addWidget(_introPanel(), 7, Qt::AlignTop);
+        signInLayout->addWidget(_loginPanel(), 5, Qt::AlignTop);
+    } else {
+        signInLayout->addWidget(_loginPanel());
+        signInLayout->addWidget(_introPanel());
+    }
+    add(signIn, 14);
+    add(_catalogExecutiveHeader(int(_modules().size())), 20);
+    add(_catalogGrid(), 8);
+    add(_sectionHeading(shown(QStringLiteral("لە دامەزراندنەوە تا فرۆشتن، قەرز، ضمان و ڕاپۆرت."),
+                              QStringLiteral("من الإعداد إلى البيع والديون والضمان والتقارير."),
+                              QStringLiteral("From setup to sales, debt, warranty and reporting.")),
+                        shown(QStringLiteral("ڕێگای کارکردنی پێشنیارکراو"), QStringLiteral("طريقة العمل المقترحة"),
+                              QStringLiteral("Recommended workflow"))),
+        26);
+    add(_workflowPanel(), 10);
+    add(_securityPanel(), 14);
+    add(_ownershipFooter(), 22);
+    column->addStretch(1);
+
+    const int scroll = m_scroll->verticalScrollBar() ? m_scroll->verticalScrollBar()->value() : 0;
+    delete m_scroll->takeWidget();
+    m_scroll->setWidget(content);
+    m_scroll->verticalScrollBar()->setValue(scroll);
+    setLayoutDirection(isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
+    refreshSignInControls();
+}
+
+QWidget *LoginScreen::_statusBadge(const QString &symbol, const QString &word, const QColor &color)
+{
+    return pill(symbol.isEmpty() ? word : symbol + QLatin1Char(' ') + word, color, nullptr, true);
+}
+
+QWidget *LoginScreen::_loginPanel()
+{
+    const bool dark = m_state.themeMode == QLatin1String("dark");
+    QFrame *panel = card(nullptr, kGold, dark, 22);
+    panel->setObjectName(QStringLiteral("accessCard"));
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(18, 0, 18, 18);
+    layout->setSpacing(12);
+
+    auto *accent = new QFrame(panel);
+    accent->setFixedHeight(3);
+    accent->setStyleSheet(QStringLiteral("background: #D8A33E; border: none;"));
+    layout->addWidget(accent);
+
+    // Private access seal.
+    auto *seal = new QHBoxLayout;
+    seal->addWidget(label(QStringLiteral("☝"), panel, 16, false, kGold, false));
+    auto *sealText = new QVBoxLayout;
+    QLabel *sealLine = latinLabel(QStringLiteral("ZELTO PRIVATE ACCESS"), panel, 9, true, kGold);
+    sealLine->setObjectName(QStringLiteral("privateAccessLine"));
+    sealText->addWidget(sealLine);
+    sealText->addWidget(label(shown(QStringLiteral("ناسنامە • پشتڕاستکردنەوە • دەستگەیشتنی پارێزراو"),
+                                    QStringLiteral("هوية • تحقق • وصول آمن"),
+                                    QStringLiteral("Identity • verification • protected access"),
+                                    QStringLiteral("هویت • تأیید • دسترسی محافظتشده"),
+                                    QStringLiteral("Kimlik • doğrulama • korumalı erişim")),
+                              panel, 8, false, kGrey));
+    seal->addLayout(sealText, 1);
+    seal->addWidget(label(isRtl() ? QStringLiteral("←") : QStringLiteral("→"), panel, 12, false, kGold, false));
+    layout->addLayout(seal);
+
+    // Heading row.
+    auto *heading = new QHBoxLayout;
+    heading->addWidget(label(QStringLiteral("🔒"), panel, 14, false, kGold, false));
+    auto *headingText = new QVBoxLayout;
+    QLabel *title = label(shown(QStringLiteral("چوونەژوورەوەی پارێزراو"), QStringLiteral("الدخول الآمن"),
+                                QStringLiteral("Secure access"), QStringLiteral("ورود امن"), QStringLiteral("Güvenli erişim")),
+                          panel, 14, true);
+    title->setObjectName(QStringLiteral("loginTitle"));
+    headingText->addWidget(title);
+    headingText->addWidget(label(shown(QStringLiteral("داتای کاروبار تەنها دوای پشتڕاستکردنەوە دەکرێتەوە."),
+                                       QStringLiteral("لا يتم فتح بيانات العمل إلا بعد التحقق من الهوية."),
+                                       QStringLiteral("Business data opens only after secure verification."),
+                                       QStringLiteral("اطلاعات کسبوکار فقط پس از احراز هویت امن در دسترس قرار میگیرد."),
+                                       QStringLiteral("İşletme verileri yalnızca güvenli doğrulamadan sonra açılır.")),
+                                 panel, 8.5, false, kGrey));
+    heading->addLayout(headingText, 1);
+    heading->addWidget(_statusBadge(QStringLiteral("✓"), QStringLiteral("SECURE"), kGreen), 0, Qt::AlignTop);
+    layout->addLayout(heading);
+
+    layout->addWidget(label(QStringLiteral("🛡 ") + shown(QStringLiteral("پاراستنی PIN • Offline-first • داتای ناوخۆیی"),
+                                                        QStringLiteral("حماية PIN • يعمل دون إنترنت • بيانات محلية"),
+                                                        QStringLiteral("PIN protected • Offline-first • Local data"),
+                                                        QStringLiteral("محافظت با PIN • آفلاینمحور • دادههای محلی"),
+                                                        QStringLiteral("PIN korumalı • Çevrimdışı öncelikli • Yerel veri")),
+                            panel, 8.5, false, kGreen));
+
+    // PIN field.
+    layout->addWidget(label(shown(QStringLiteral("PIN / پاسۆرد"), QStringLiteral("رمز PIN"), QStringLiteral("PIN / Password"),
+                                  QStringLiteral("PIN / رمز عبور"), QStringLiteral("PIN / Şifre")),
+                            panel, 8.5, false, kGrey));
+    auto *fieldRow = new QHBoxLayout;
+    auto *pin = new QLineEdit(panel);
+    pin->setObjectName(QStringLiteral("pinField"));
+    pin->setLayoutDirection(Qt::LeftToRight);
+    pin->setAlignment(Qt::AlignLeft);
+    pin->setInputMethodHints(Qt::ImhDigitsOnly);
+    pin->setEchoMode(m_pinHidden ? QLineEdit::Password : QLineEdit::Normal);
+    pin->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 8226; padding: 10px; border-radius: 12px;"
+                                      " border: 1px solid #7C8799; } QLineEdit:focus { border: 1px solid #D8A33E; }"));
+    pin->setText(m_pinText);
+    connect(pin, &QLineEdit::textChanged, this, [this](const QString &text) { m_pinText = text; });
+    connect(pin, &QLineEdit::returnPressed, this, [this] { _login(); });
+    m_pinField = pin;
+    auto *eye = new QPushButton(m_pinHidden ? QStringLiteral("👁") : QStringLiteral("◌"), panel);
+    eye->setObjectName(QStringLiteral("pinEyeButton"));
+    eye->setFlat(true);
+    eye->setToolTip(m_pinHidden ? shown(QStringLiteral("پیشاندان"), QStringLiteral("إظهار"), QStringLiteral("Show"), QStringLiteral("نمایش"))
+                                : shown(QStringLiteral("شاردنەوە"), QStringLiteral("إخفاء"), QStringLiteral("Hide"), QStringLiteral("پنهان کردن")));
+    connect(eye, &QPushButton::clicked, this, [this] {
+        m_pinHidden = !m_pinHidden;
+        if (m_pinField)
+            m_pinField->setEchoMode(m_pinHidden ? QLineEdit::Password : QLineEdit::Normal);
+        if (m_eyeButton) {
+            m_eyeButton->setText(m_pinHidden ? QStringLiteral("👁") : QStringLiteral("◌"));
+            m_eyeButton->setToolTip(m_pinHidden ? shown(QStringLiteral("پیشاندان"), QStringLiteral("إظهار"), QStringLiteral("Show"), QStringLiteral("نمایش"))
+                                                : shown(QStringLiteral("شاردنەوە"), QStringLiteral("إخفاء"), QStringLiteral("Hide"), QStringLiteral("پنهان کردن")));
+        }
+    });
+    m_eyeButton = eye;
+    fieldRow->addWidget(label(QStringLiteral("#"), panel, 12, true, kGold, false));
+    fieldRow->addWidget(pin, 1);
+    fieldRow->addWidget(eye);
+    layout->addLayout(fieldRow);
+
+    auto *signIn = new QPushButton(panel);
+    signIn->setObjectName(QStringLiteral("signInButton"));
+    signIn->setMinimumHeight(52);
+    signIn->setStyleSheet(QStringLiteral("QPushButton { background: #D8A33E; color: #071019; border-radius: 14px; font-weight: bold; }"
+                                         " QPushButton:disabled { background: #7C8799; }"));
+    connect(signIn, &QPushButton::clicked, this, [this] { _login(); });
+    m_signInButton = signIn;
+    layout->addWidget(signIn);
+
+    auto *biometric = new QPushButton(panel);
+    biometric->setObjectName(QStringLiteral("biometricButton"));
+    biometric->setMinimumHeight(50);
+    biometric->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #D8A33E; border-radius: 14px; background: transparent; }"));
+    connect(biometric, &QPushButton::clicked, this, [this] { _loginWithBiometrics(); });
+    m_biometricButton = biometric;
+    layout->addWidget(biometric);
+
+    auto *account = new QHBoxLayout;
+    account->addWidget(label(QStringLiteral("👤"), panel, 11, false, kGold, false));
+    QLabel *owner = label(m_state.ownerName, panel, 10, true, {}, false);
+    owner->setObjectName(QStringLiteral("accountOwner"));
+    account->addWidget(owner, 1);
+    auto *recovery = new QPushButton(QStringLiteral("🔑 ") + shown(QStringLiteral("Recovery"), QStringLiteral("استعادة"),
+                                                                  QStringLiteral("Recovery"), QStringLiteral("بازیابی"),
+                                                                  QStringLiteral("Kurtarma")),
+                                     panel);
+    recovery->setObjectName(QStringLiteral("recoveryButton"));
+    recovery->setFlat(true);
+    connect(recovery, &QPushButton::clicked, this, [this] { _recoverPin(); });
+    m_recoveryButton = recovery;
+    account->addWidget(recovery);
+    layout->addLayout(account);
+
+    layout->addWidget(label(QStringLiteral("🔑 ") + shown(QStringLiteral("PIN ـە پارێزراوەکەت بنووسە"),
+                                                        QStringLiteral("أدخل رمز PIN الآمن"), QStringLiteral("Enter your secure PIN"),
+                                                        QStringLiteral("PIN امن خود را وارد کنید"),
+                                                        QStringLiteral("Güvenli PIN kodunuzu girin")),
+                            panel, 8.5, false, kGrey));
+    return panel;
+}
+
+void LoginScreen::refreshSignInControls()
+{
+    if (m_signInButton) {
+        m_signInButton->setEnabled(!m_busy);
+        m_signInButton->setText(m_busy ? QStringLiteral("◌ ") + shown(QStringLiteral("پشکنین دەکرێت..."), QStringLiteral("جارٍ التحقق..."),
+                                                                    QStringLiteral("Verifying..."), QStringLiteral("در حال بررسی..."))
+                                       : QStringLiteral("➜ ") + shown(QStringLiteral("چوونە ناو سیستەم"), QStringLiteral("الدخول إلى النظام"),
+                                                                    QStringLiteral("Enter system"), QStringLiteral("ورود به سیستم"),
+                                                                    QStringLiteral("Sisteme gir")));
+    }
+    if (m_biometricButton) {
+        m_biometricButton->setVisible(m_biometricAvailable);
+        m_biometricButton->setEnabled(m_biometricPinStored && !m_busy);
+        m_biometricButton->setText(
+            m_biometricPinStored
+                ? QStringLiteral("☺ ") + shown(QStringLiteral("چوونەژوورەوە بە Face ID / Windows Hello"),
+                                              QStringLiteral("الدخول بالوجه / Windows Hello"),
+                                              QStringLiteral("Sign in with Face ID / Windows Hello"),
+                                              QStringLiteral("ورود با چهره / Windows Hello"),
+                                              QStringLiteral("Face ID / Windows Hello ile giriş"))
+                : QStringLiteral("☺ ") + shown(QStringLiteral("یەک جار بە PIN بچۆ ژوورەوە بۆ چالاککردن"),
+                                              QStringLiteral("ادخل مرة واحدة بـ PIN للتفعيل"),
+                                              QStringLiteral("Sign in once with PIN to enable"),
+                                              QStringLiteral("برای فعالسازی یکبار با PIN وارد شوید"),
+                                              QStringLiteral("Etkinleştirmek için bir kez PIN ile girin")));
+    }
+}
+
+void LoginScreen::_prepareBiometricLogin()
+{
+    try {
+        Biometric &biometric = Biometric::instance();
+        const bool supported = biometric.isDeviceSupported();
+        const bool canCheck = biometric.canCheckBiometrics();
+        const std::optional<QString> stored = SecureStore::instance().read(kBiometricPinKey);
+        m_biometricAvailable = supported || canCheck;
+        m_biometricPinStored = stored.has_value() && !stored->isEmpty();
+    } catch (const std::exception &) {
+        m_biometricAvailable = false;
+        m_biometricPinStored = false;
+    }
+    refreshSignInControls();
+}
+
+void LoginScreen::_login()
+{
+    if (m_busy)
+        return;
+    if (m_pinField)
+        m_pinField->clearFocus();
+    m_busy = true;
+    refreshSignInControls();
+    const QString pin = m_pinText.trimmed();
+    bool accepted = false;
+    try {
+        accepted = m_state.verifySecurityPin(pin);
+    } catch (const std::exception &error) {
+        // A stored PIN of an older version outside the accepted form: the check cannot answer.
+        m_busy = false;
+        refreshSignInControls();
+        showMessage(this, ZeltoI18n::translate(QString::fromUtf8(error.what())), 5000);
+        return;
+    }
+    m_busy = false;
+    refreshSignInControls();
+    if (!accepted) {
+        showMessage(this, shown(QStringLiteral("PIN ـەکە هەڵەیە. تکایە دووبارە هەوڵ بدە."),
+                                QStringLiteral("رمز PIN غير صحيح. يرجى المحاولة مرة أخرى."),
+                                QStringLiteral("Incorrect PIN. Please try again."),
+                                QStringLiteral("رمز PIN نادرست است. لطفاً دوباره تلاش کنید.")));
+        return;
+    }
+    _saveBiometricCredential(pin);
+    Q_EMIT signedIn();
+}
+
+void LoginScreen::_saveBiometricCredential(const QString &pin)
+{
+    if (!m_biometricAvailable || pin.isEmpty())
+        return;
+    // The PIN has been accepted: a store that fails must not keep the owner out.
+    try {
+        SecureStore::instance().write(kBiometricPinKey, pin);
+        m_biometricPinStored = true;
+    } catch (const std::exception &error) {
+        qWarning().noquote() << "ZELTO biometric PIN not stored:" << QString::fromUtf8(error.what());
+    }
+}
+
+void LoginScreen::_loginWithBiometrics()
+{
+    if (m_busy || !m_biometricAvailable || !m_biometricPinStored)
+        return;
+    m_busy = true;
+    refreshSignInControls();
+    QPointer<LoginScreen> guard(this);
+    bool opened = false;
+    try {
+        const bool confirmed = Biometric::instance().authenticate(
+            shown(QStringLiteral("بۆ کردنەوەی ZELTO Zuzozuva ناسنامەت پشتڕاست بکەرەوە."),
+                  QStringLiteral("تحقق من هويتك لفتح ZELTO Zuzozuva."),
+                  QStringLiteral("Verify your identity to unlock ZELTO Zuzozuva."),
+                  QStringLiteral("برای باز کردن ZELTO Zuzozuva هویت خود را تأیید کنید."),
+                  QStringLiteral("ZELTO Zuzozuva kilidini açmak için kimliğinizi doğrulayın.")));
+        if (confirmed) {
+            std::optional<QString> stored;
+            try {
+                stored = SecureStore::instance().read(kBiometricPinKey);
+            } catch (const std::exception &error) {
+                throw BiometricError(QStringLiteral("secure_store"), QString::fromUtf8(error.what()));
+            }
+            if (stored && !stored->isEmpty()) {
+                if (!m_state.verifySecurityPin(*stored)) {
+                    SecureStore::instance().remove(kBiometricPinKey);
+                    if (guard)
+                        m_biometricPinStored = false;
+                    throw BiometricError(QStringLiteral("credential_changed"),
+                                         QStringLiteral("The stored PIN no longer opens the system."));
+                }
+                opened = true;
+            }
+        }
+    } catch (const BiometricError &) {
+        if (guard)
+            showMessage(this, shown(QStringLiteral("Face ID / Windows Hello سەرکەوتوو نەبوو؛ بە PIN بچۆ ژوورەوە."),
+                                    QStringLiteral("تعذر التحقق الحيوي؛ استخدم PIN."),
+                                    QStringLiteral("Biometric verification failed; use your PIN."),
+                                    QStringLiteral("احراز هویت ناموفق بود؛ از PIN استفاده کنید."),
+                                    QStringLiteral("Biyometrik doğrulama başarısız; PIN kullanın.")));
+    } catch (const std::exception &error) {
+        // The secure store or the settings failed: leave the busy state and say so.
+        if (guard)
+            showMessage(this, ZeltoI18n::translate(QString::fromUtf8(error.what())), 5000);
+    }
+    if (!guard)
+        return;
+    m_busy = false;
+    refreshSignInControls();
+    if (opened)
+        Q_EMIT signedIn();
+}
+
+void LoginScreen::_switchLanguage(const QString &code)
+{
+    if (code == m_language)
+        return;
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus();
+    ZeltoI18n::setLanguage(code);
+    m_language = code;
+    rebuild();
+    try {
+        m_state.setAppLanguage(code);
+    } catch (const std::exception &error) {
+        qWarning().noquote() << "ZELTO language not stored:" << QString::fromUtf8(error.what());
+    }
+}
+
+void LoginScreen::_toggleTheme()
+{
+    try {
+        m_state.setAppThemeMode(m_state.themeMode == QLatin1String("dark") ? QStringLiteral("light")
+                                                                           : QStringLiteral("dark"));
+    } catch (const std::exception &error) {
+        qWarning().noquote() << "ZELTO theme not stored:" << QString::fromUtf8(error.what());
+    }
+    if (layoutKey() != m_builtKey)
+        rebuild();
 }

@@ -1,16 +1,108 @@
 #pragma once
 
+#include <QColor>
+#include <QList>
+#include <QPointer>
+#include <QString>
 #include <QWidget>
 
 class AppState;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
 
-// The PIN sign-in screen.
+// One entry of the login screen's module catalogue.
+struct _CatalogModule {
+    QString icon;
+    QColor accent;
+    QString kuTitle, arTitle, enTitle;
+    QString kuBody, arBody, enBody;
+
+    QString title(const QString &language) const;
+    QString body(const QString &language) const;
+};
+
+// The sign-in screen: the main PIN, a biometric confirmation that re-uses the last PIN, and PIN
+// recovery by the registration e-mail and password. A successful sign-in emits signedIn(); the
+// root window then replaces the screen by the home shell.
 class LoginScreen : public QWidget
 {
     Q_OBJECT
 
 public:
     explicit LoginScreen(AppState &state, QWidget *parent = nullptr);
+    ~LoginScreen() override;
 
-    AppState &state;
+    static const QString kBiometricPinKey;
+    static QList<_CatalogModule> _modules();
+
+    QString displayLanguage() const { return m_language; }
+    bool busy() const { return m_busy; }
+    bool biometricAvailable() const { return m_biometricAvailable; }
+    bool biometricPinStored() const { return m_biometricPinStored; }
+
+Q_SIGNALS:
+    void signedIn();
+    // "Full handbook": the root window pushes the in-app handbook above this screen.
+    void handbookRequested();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    friend class LoginScreenBuilder;
+
+    void _prepareBiometricLogin();
+    void _login();
+    void _saveBiometricCredential(const QString &pin);
+    void _loginWithBiometrics();
+    void _recoverPin();
+    void _showModuleDetails(const _CatalogModule &entry, int number);
+    void _switchLanguage(const QString &code);
+    void _toggleTheme();
+
+    // The literal of the display language (Kurdish, Arabic and English always given).
+    QString t(const QString &ku, const QString &ar, const QString &en, const QString &fa = {},
+              const QString &tr = {}) const;
+    // t() drawn through the translating text path.
+    QString shown(const QString &ku, const QString &ar, const QString &en, const QString &fa = {},
+                  const QString &tr = {}) const;
+    bool isRtl() const;
+
+    void rebuild();
+    void refreshSignInControls();
+    QString layoutKey() const;
+    int bodyWidth() const;
+
+    QWidget *_loginPanel();
+    QWidget *_securityPanel();
+    QWidget *_luxuryBrandBar(bool wide);
+    QWidget *_hero(bool wide);
+    QWidget *_premiumAccessRail();
+    QWidget *_accessCommandDeck(bool wide);
+    QWidget *_introPanel();
+    QWidget *_catalogExecutiveHeader(int count);
+    QWidget *_catalogGrid();
+    QWidget *_moduleCard(const _CatalogModule &entry, int number, int height);
+    QWidget *_sectionHeading(const QString &subtitle, const QString &title);
+    QWidget *_workflowPanel();
+    QWidget *_ownershipFooter();
+    QWidget *_statusBadge(const QString &symbol, const QString &word, const QColor &color);
+
+    AppState &m_state;
+    QString m_language;
+    QString m_pinText;
+    bool m_busy = false;
+    bool m_pinHidden = true;
+    bool m_biometricAvailable = false;
+    bool m_biometricPinStored = false;
+    QString m_builtKey;
+
+    QScrollArea *m_scroll = nullptr;
+    QPointer<QLineEdit> m_pinField;
+    QPointer<QPushButton> m_signInButton;
+    QPointer<QPushButton> m_biometricButton;
+    QPointer<QPushButton> m_recoveryButton;
+    QPointer<QPushButton> m_eyeButton;
 };

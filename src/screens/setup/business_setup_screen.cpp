@@ -1,17 +1,446 @@
 #include "screens/setup/business_setup_screen.h"
 
+#include "app/app_state.h"
+#include "app/navigator.h"
 #include "core/i18n/zelto_i18n.h"
+#include "screens/access/access_kit.h"
+#include "screens/login/login_screen.h"
+#include "services/images/safe_image_upload_service.h"
 
+#include <QApplication>
+#include <QDebug>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
-BusinessSetupScreen::BusinessSetupScreen(AppState &appState, QWidget *parent)
-    : QWidget(parent)
-    , state(appState)
+#include <cmath>
+
+using namespace access_kit;
+
+namespace {
+
+bool isFourDigits(const QString &pin)
 {
-    auto *layout = new QVBoxLayout(this);
-    auto *title = new QLabel(ZeltoI18n::translate(QStringLiteral("تۆمارکردنی بازرگانی")), this);
-    title->setObjectName(QStringLiteral("title"));
-    title->setAlignment(Qt::AlignCenter);
-    layout->addWidget(title);
+    static const QRegularExpression expression(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{4}")));
+    return expression.match(pin).hasMatch();
+}
+
+const QList<std::pair<const char *, const char *>> &turkishTable()
+{
+    static const QList<std::pair<const char *, const char *>> table = {
+        {"The image could not be prepared.", "Görsel hazırlanamadı."},
+        {"Image upload failed safely.", "Görsel yükleme işlemi güvenli biçimde başarısız oldu."},
+        {"The 24-logo limit is full.", "24 logo sınırına ulaşıldı."},
+        {"Upload did not complete; try again.", "Yükleme tamamlanamadı; lütfen yeniden deneyin."},
+        {"Enter the business owner name.", "İşletme sahibinin adını girin."},
+        {"Enter a valid email address.", "Geçerli bir e-posta adresi girin."},
+        {"Password must be at least 8 characters.", "Parola en az 8 karakter olmalıdır."},
+        {"Passwords do not match.", "Parolalar eşleşmiyor."},
+        {"PIN must contain exactly 4 digits.", "PIN tam olarak 4 rakam olmalıdır."},
+        {"PIN values do not match.", "PIN değerleri eşleşmiyor."},
+        {"Please select a business logo.", "Lütfen işletme logosunu seçin."},
+        {"Enter the business/project name.", "İşletme veya proje adını girin."},
+        {"Enter the business phone number.", "İşletme telefon numarasını girin."},
+        {"Enter the business address.", "İşletme adresini girin."},
+        {"Your owner account and secure PIN are ready.", "Sahip hesabınız ve güvenli PIN kodunuz hazır."},
+        {"SECURE", "GÜVENLİ"},
+        {"Business identity", "İşletme kimliği"},
+        {"This information becomes the identity shown throughout the app and documents.",
+         "Bu bilgiler uygulama ve belgelerde gösterilen işletme kimliğinizi oluşturur."},
+        {"Tap to choose business logo", "İşletme logosunu seçmek için dokunun"},
+        {"Business / project name *", "İşletme / proje adı *"},
+        {"Business phone *", "İşletme telefonu *"},
+        {"Business address *", "İşletme adresi *"},
+        {"Short business tagline", "Kısa işletme sloganı"},
+        {"Services / about", "Hizmetler / hakkında"},
+        {"Business email for invoices", "Faturalar için işletme e-postası"},
+        {"Business website", "İşletme web sitesi"},
+        {"Social / WhatsApp / Facebook / Instagram / TikTok", "Sosyal medya / WhatsApp / Facebook / Instagram / TikTok"},
+        {"Partner brand logos", "İş ortağı marka logoları"},
+        {"Add logos", "Logo ekle"},
+        {"Business owner account", "İşletme sahibi hesabı"},
+        {"Email/password protect account recovery; daily access uses the PIN.",
+         "E-posta ve parola hesap kurtarmayı korur; günlük erişimde PIN kullanılır."},
+        {"Owner full name *", "Sahibin tam adı *"},
+        {"Email address *", "E-posta adresi *"},
+        {"Account password *", "Hesap parolası *"},
+        {"Confirm password *", "Parolayı doğrula *"},
+        {"Secure PIN (4 digits) *", "Güvenli PIN (4 rakam) *"},
+        {"Confirm PIN *", "PIN kodunu doğrula *"},
+        {"Password and PIN are never stored as plain text; only protected salted hashes are stored.",
+         "Parola ve PIN hiçbir zaman düz metin olarak saklanmaz; yalnızca güvenli salt uygulanmış özet değerleri saklanır."},
+        {"All required setup data is ready", "Gerekli tüm kurulum verileri hazır"},
+        {"Setup still needs attention", "Kurulum henüz tamamlanmadı"},
+        {"You can launch the workspace now.", "Çalışma alanını şimdi başlatabilirsiniz."},
+        {"Creating business...", "İşletme oluşturuluyor..."},
+        {"Save business & launch workspace", "İşletmeyi kaydet ve çalışma alanını başlat"},
+        {"I have a backup • Restore from Phone / Drive", "Yedeğim var • Telefon / Drive üzerinden geri yükle"},
+        {"Create your professional workspace", "Profesyonel çalışma alanınızı oluşturun"},
+        {"One-time onboarding. After setup, you will use the secure Login portal directly.",
+         "Bu kurulum yalnızca bir kez yapılır. Kurulumdan sonra güvenli giriş ekranını kullanırsınız."},
+        {"Launch readiness", "Başlatma hazırlığı"},
+        {"CONNECTED", "BAĞLI"},
+        {"See the complete system before you start", "Başlamadan önce tüm sistemi görün"},
+        {"Open the complete system catalog", "Tam sistem kataloğunu aç"},
+        {"Six connected business capabilities — one workspace.", "Altı bağlantılı işletme yeteneği — tek çalışma alanı."},
+        {"Choose your language", "Dilinizi seçin"},
+        {"Select the system language before you begin.", "Başlamadan önce sistem dilini seçin."},
+        {"ZELTO ZUZOZUVA PROFESSIONAL", "ZELTO ZUZOZUVA PROFESYONEL"},
+        {"BUSINESS INITIALIZATION CONSOLE", "İŞLETME BAŞLATMA KONSOLU"},
+        {"DARK MODE", "KOYU TEMA"},
+        {"SECURE CORE", "GÜVENLİ ÇEKİRDEK"},
+        {"OFFLINE READY", "ÇEVRİMDIŞI HAZIR"},
+        {"NEXT-GENERATION BUSINESS PLATFORM", "YENİ NESİL İŞLETME PLATFORMU"},
+        {"ENTERPRISE SECURE", "KURUMSAL GÜVENLİK"},
+        {"OFFLINE-FIRST", "ÇEVRİMDIŞI ÖNCELİKLİ"},
+        {"System appearance", "Sistem görünümü"},
+        {"Identity", "Kimlik"},
+        {"Account", "Hesap"},
+        {"Security", "Güvenlik"},
+    };
+    return table;
+}
+
+} // namespace
+
+BusinessSetupScreen::BusinessSetupScreen(AppState &appState, QWidget *parent)
+    : QWidget(parent), state(appState), m_language(appState.language())
+{
+    setObjectName(QStringLiteral("businessSetupScreen"));
+    _businessName = state.shopName == QLatin1String("ZELTO Zuzozuva") ? QString() : state.shopName;
+    _publicEmail = state.businessPublicEmail;
+    _website = state.businessWebsite;
+    _tagline = state.businessTagline;
+    _services = state.businessServices;
+    _socialLine = state.businessSocialLine;
+    _partnerLogos = state.partnerLogos;
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    outer->addWidget(m_scroll);
+    rebuild();
+    // The setup always opens in the dark theme, right after its first frame.
+    QTimer::singleShot(0, this, [this] {
+        if (state.themeMode != QLatin1String("dark")) {
+            try {
+                state.setAppThemeMode(QStringLiteral("dark"));
+            } catch (const std::exception &error) {
+                qWarning().noquote() << "ZELTO theme not stored:" << QString::fromUtf8(error.what());
+            }
+        }
+    });
+}
+
+QString BusinessSetupScreen::_turkishText(const QString &english)
+{
+    for (const auto &[key, value] : turkishTable())
+        if (english == QString::fromUtf8(key))
+            return QString::fromUtf8(value);
+    return QStringLiteral("Türkçe çeviri eksik");
+}
+
+QString BusinessSetupScreen::t(const QString &ku, const QString &ar, const QString &en, const QString &fa) const
+{
+    if (m_language == QLatin1String("tr"))
+        return _turkishText(en);
+    const QString persian = fa.isEmpty() ? ZeltoI18n::translateTo(ku, QStringLiteral("fa")) : fa;
+    const QString code = m_language;
+    if (code == QLatin1String("ar"))
+        return ar;
+    if (code == QLatin1String("fa"))
+        return persian;
+    if (code == QLatin1String("en"))
+        return en;
+    if (code == QLatin1String("ku"))
+        return ku;
+    const QString pack = ZeltoI18n::translateTo(ku, code);
+    return pack.isEmpty() || pack == ku ? en : pack;
+}
+
+QString BusinessSetupScreen::shown(const QString &ku, const QString &ar, const QString &en, const QString &fa) const
+{
+    return ZeltoI18n::translate(t(ku, ar, en, fa));
+}
+
+bool BusinessSetupScreen::_validEmail(const QString &text)
+{
+    static const QRegularExpression expression(
+        QRegularExpression::anchoredPattern(QStringLiteral("[^\\s@]+@[^\\s@]+\\.[^\\s@]+")));
+    return expression.match(text.trimmed()).hasMatch();
+}
+
+int BusinessSetupScreen::_setupCompletedSteps() const
+{
+    const bool checks[] = {
+        _ownerName.trimmed().size() >= 2,
+        _validEmail(_email),
+        _password.size() >= 8 && _password == _confirmPassword,
+        isFourDigits(_pin.trimmed()) && _pin.trimmed() == _confirmPin.trimmed(),
+        !_logoData.isEmpty(),
+        _businessName.trimmed().size() >= 2,
+        !_phone.trimmed().isEmpty(),
+        !_address.trimmed().isEmpty(),
+    };
+    return int(std::count(std::begin(checks), std::end(checks), true));
+}
+
+int BusinessSetupScreen::readinessPercent(int completedSteps)
+{
+    return int(std::floor(completedSteps * 100.0 / 8.0 + 0.5));
+}
+
+bool BusinessSetupScreen::wide() const
+{
+    const int w = m_scroll->viewport()->width() > 0 ? m_scroll->viewport()->width() : width();
+    return w >= 980;
+}
+
+void BusinessSetupScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const QString key = m_language + QString::number(wide());
+    if (key != m_builtKey)
+        rebuild();
+}
+
+void BusinessSetupScreen::submit()
+{
+    if (_saving || _pickingImage)
+        return;
+    struct Check {
+        bool failed;
+        const char *ku, *ar, *en, *fa;
+    };
+    const Check checks[] = {
+        {_ownerName.trimmed().size() < 2, "ناوی خاوەن بیزنس بنووسە.", "اكتب اسم صاحب العمل.", "Enter the business owner name.", ""},
+        {!_validEmail(_email), "ئیمەیڵێکی دروست بنووسە.", "أدخل بريداً إلكترونياً صحيحاً.", "Enter a valid email address.", ""},
+        {_password.size() < 8, "پاسۆرد لانیکەم 8 پیت/ژمارە بێت.", "يجب أن تتكون كلمة المرور من 8 أحرف على الأقل.",
+         "Password must be at least 8 characters.", ""},
+        {_password != _confirmPassword, "دوو پاسۆردەکە یەکسان نین.", "كلمتا المرور غير متطابقتين.", "Passwords do not match.", ""},
+        {!isFourDigits(_pin.trimmed()), "PIN دەبێت تەنها 4 ژمارە بێت.", "يجب أن يتكون PIN من 4 أرقام فقط.",
+         "PIN must contain exactly 4 digits.", "PIN باید دقیقاً ۴ رقم باشد."},
+        {_pin.trimmed() != _confirmPin.trimmed(), "دوو PIN ـەکە یەکسان نین.", "رمزا PIN غير متطابقين.", "PIN values do not match.",
+         "دو مقدار PIN یکسان نیستند."},
+        {_logoData.isEmpty(), "تکایە لۆگۆی بیزنس هەڵبژێرە.", "يرجى اختيار شعار المشروع.", "Please select a business logo.", ""},
+        {_businessName.trimmed().size() < 2, "ناوی بیزنس/پڕۆژە بنووسە.", "اكتب اسم المشروع أو الشركة.", "Enter the business/project name.", ""},
+        {_phone.trimmed().isEmpty(), "ژمارەی تەلەفۆنی بیزنس بنووسە.", "أدخل رقم هاتف العمل.", "Enter the business phone number.", ""},
+        {_address.trimmed().isEmpty(), "ناونیشانی بیزنس بنووسە.", "أدخل عنوان العمل.", "Enter the business address.", ""},
+    };
+    for (const Check &check : checks) {
+        if (check.failed) {
+            showMessage(this, shown(QString::fromUtf8(check.ku), QString::fromUtf8(check.ar), QString::fromUtf8(check.en),
+                                    QString::fromUtf8(check.fa)));
+            return;
+        }
+    }
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus();
+    _saving = true;
+    refreshLive();
+    QPointer<BusinessSetupScreen> guard(this);
+    AppState::BusinessRegistration form;
+    form.ownerName = _ownerName.trimmed();
+    form.email = _email.trimmed();
+    form.password = _password;
+    form.pin = _pin.trimmed();
+    form.businessName = _businessName.trimmed();
+    form.phone = _phone.trimmed();
+    form.address = _address.trimmed();
+    form.logoData = _logoData;
+    form.publicEmail = _publicEmail.trimmed();
+    form.website = _website.trimmed();
+    form.tagline = _tagline.trimmed();
+    form.services = _services.trimmed();
+    form.socialLine = _socialLine.trimmed();
+    form.partnerLogos = SafeImageUploadService::sanitizePartnerLogos(_partnerLogos);
+    try {
+        state.completeBusinessSetup(form);
+    } catch (...) {
+        if (guard) {
+            _saving = false;
+            refreshLive();
+        }
+        throw;
+    }
+    if (!guard)
+        return;
+    _saving = false;
+    showMessage(window(), shown(QStringLiteral("هەژمارە تایبەتییەکەت و PIN ـی پارێزراو ئامادەن."), QStringLiteral("حساب المالك ورمز PIN الآمن جاهزان."),
+                                QStringLiteral("Your owner account and secure PIN are ready."), QStringLiteral("حساب مالک و PIN امن آمادهاند.")));
+    Q_EMIT setupCompleted();
+    if (Navigator *navigator = Navigator::of(this))
+        navigator->replace(new LoginScreen(state), this);
+}
+
+void BusinessSetupScreen::restoreExistingBusiness()
+{
+    if (_saving || _pickingImage)
+        return;
+    // The backup centre's recovery mode is not part of this build yet.
+    showMessage(this, shown(QStringLiteral("گەڕاندنەوە لە Backup لێرە هێشتا ئامادە نییە."),
+                            QStringLiteral("الاستعادة من النسخة الاحتياطية غير متاحة هنا بعد."),
+                            QStringLiteral("Restoring from a backup is not available here yet.")));
+}
+
+void BusinessSetupScreen::pickLogo()
+{
+    if (_pickingImage || _saving)
+        return;
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus();
+    _pickingImage = true;
+    refreshLive();
+    QPointer<BusinessSetupScreen> guard(this);
+    const SafeImageResult result = SafeImageUploadService::pickMainLogo();
+    if (!guard)
+        return;
+    _pickingImage = false;
+    if (!result.cancelled) {
+        if (!result.dataUri)
+            showMessage(this, result.message ? *result.message
+                                             : shown(QStringLiteral("وێنەکە نەتوانرا ئامادە بکرێت."), QStringLiteral("تعذر تجهيز الصورة."),
+                                                     QStringLiteral("The image could not be prepared.")));
+        else
+            _logoData = *result.dataUri;
+    }
+    rebuild();
+}
+
+void BusinessSetupScreen::pickPartnerLogos()
+{
+    if (_pickingImage || _saving)
+        return;
+    const int free = SafeImageUploadService::partnerLogoMaxCount - int(_partnerLogos.size());
+    if (free <= 0) {
+        showMessage(this, shown(QStringLiteral("سنووری 24 لوگۆ پڕ بووە."), QStringLiteral("تم بلوغ حد 24 شعاراً."),
+                                QStringLiteral("The 24-logo limit is full.")));
+        return;
+    }
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus();
+    _pickingImage = true;
+    refreshLive();
+    QPointer<BusinessSetupScreen> guard(this);
+    const SafeImageBatchResult result = SafeImageUploadService::pickPartnerLogos(free);
+    if (!guard)
+        return;
+    _pickingImage = false;
+    if (!result.cancelled) {
+        if (!result.dataUris.isEmpty())
+            _partnerLogos = SafeImageUploadService::sanitizePartnerLogos(_partnerLogos + result.dataUris);
+        if (result.message)
+            showMessage(this, *result.message);
+    }
+    rebuild();
+}
+
+void BusinessSetupScreen::removePartnerLogoAt(int index)
+{
+    if (index < 0 || index >= _partnerLogos.size())
+        return;
+    _partnerLogos.removeAt(index);
+    rebuild();
+}
+
+void BusinessSetupScreen::_switchLanguage(const QString &code)
+{
+    if (code == m_language)
+        return;
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus();
+    ZeltoI18n::setLanguage(code);
+    m_language = code;
+    rebuild();
+    try {
+        state.setAppLanguage(code);
+    } catch (const std::exception &error) {
+        qWarning().noquote() << "ZELTO language not stored:" << QString::fromUtf8(error.what());
+    }
+}
+
+void BusinessSetupScreen::refreshLive()
+{
+    const int steps = _setupCompletedSteps();
+    const int percent = readinessPercent(steps);
+    const bool complete = percent == 100;
+    const QColor color = complete ? kGreen : kGold;
+    for (const auto &label : m_percentLabels)
+        if (label) {
+            label->setText(QString::number(percent) + QLatin1Char('%'));
+            label->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(color.name()));
+        }
+    for (auto *bar : findChildren<QProgressBar *>(QStringLiteral("readinessProgress"))) {
+        bar->setValue(steps);
+        bar->setStyleSheet(QStringLiteral("QProgressBar { border: none; background: #111C27; border-radius: 3px; }"
+                                          " QProgressBar::chunk { background: %1; border-radius: 3px; }")
+                               .arg(color.name()));
+    }
+    if (m_countLine) {
+        const QString n = QString::number(steps);
+        m_countLine->setText(m_language == QLatin1String("tr")
+                                 ? QStringLiteral("8 gerekli kurulum öğesinden ") + n + QStringLiteral(" tanesi tamamlandı")
+                                 : t(n + QStringLiteral(" لە 8 خاڵی سەرەکی تەواوە"),
+                                      QStringLiteral("اكتمل ") + n + QStringLiteral(" من 8 عناصر أساسية"),
+                                      n + QStringLiteral(" of 8 required setup items complete")));
+    }
+    if (m_consoleMetrics)
+        m_consoleMetrics->setText(QStringLiteral("%1/8   •   %2").arg(steps).arg(8 - steps));
+    for (int i = 0; i < m_stepMarkers.size(); ++i) {
+        if (!m_stepMarkers[i])
+            continue;
+        const bool on = i == 0 || (i == 1 && steps >= 4) || (i == 2 && steps == 8);
+        m_stepMarkers[i]->setProperty("highlighted", on);
+        m_stepMarkers[i]->setStyleSheet(on ? QStringLiteral("background: #D8A33E; color: #071019; border-radius: 14px;")
+                                           : QStringLiteral("background: #111C27; color: #F4F7FA; border-radius: 14px;"));
+    }
+    const int remaining = 8 - steps;
+    if (m_statusTitle && m_statusLine && m_statusBox) {
+        m_statusBox->setProperty("complete", complete);
+        m_statusBox->setStyleSheet(QStringLiteral("QFrame#statusBox { border: 1px solid %1; border-radius: 12px; }").arg(color.name()));
+        if (complete) {
+            m_statusTitle->setText(shown(QStringLiteral("هەموو زانیارییە سەرەکییەکان ئامادەن"), QStringLiteral("جميع البيانات الأساسية جاهزة"),
+                                         QStringLiteral("All required setup data is ready")));
+            m_statusLine->setText(shown(QStringLiteral("دەتوانیت workspace ـەکە Launch بکەیت."), QStringLiteral("يمكنك الآن تشغيل مساحة العمل."),
+                                        QStringLiteral("You can launch the workspace now.")));
+        } else {
+            const QString r = QString::number(remaining);
+            m_statusTitle->setText(shown(QStringLiteral("Setup ـەکە هێشتا تەواو نییە"), QStringLiteral("الإعداد غير مكتمل بعد"),
+                                         QStringLiteral("Setup still needs attention")));
+            m_statusLine->setText(m_language == QLatin1String("tr")
+                                      ? QStringLiteral("Başlatmadan önce ") + r + QStringLiteral(" gerekli öğe kaldı.")
+                                      : t(r + QStringLiteral(" خاڵی پێویست ماوە بۆ Launch."),
+                                           QStringLiteral("تبقى ") + r + QStringLiteral(" عناصر مطلوبة قبل التشغيل."),
+                                           r + QStringLiteral(" required items remain before launch.")));
+        }
+    }
+    const bool blocked = _saving || _pickingImage;
+    if (m_saveButton) {
+        m_saveButton->setEnabled(!blocked);
+        m_saveButton->setText(_saving ? QStringLiteral("◌ ") + shown(QStringLiteral("هەژمار دروست دەکرێت..."), QStringLiteral("جارٍ إنشاء الحساب..."),
+                                                                    QStringLiteral("Creating business..."))
+                                      : QStringLiteral("🚀 ") + shown(QStringLiteral("هەڵگرتنی بیزنس و بەردەوامبوون"), QStringLiteral("حفظ المشروع والمتابعة"),
+                                                                     QStringLiteral("Save business & launch workspace")));
+    }
+    for (QPushButton *button : {m_restoreButton.data(), m_logoButton.data(), m_addLogosButton.data()})
+        if (button)
+            button->setEnabled(!blocked);
+    for (const auto &field : m_passwordFields)
+        if (field)
+            field->setEchoMode(_showPassword ? QLineEdit::Normal : QLineEdit::Password);
 }

@@ -1,0 +1,319 @@
+// Owner credentials: the account password, the main and manager PINs with their failure counters
+// and lockouts, the start-up upgrade of plain PINs, the identity rebuilt for a restore and the
+// first-run registration.
+
+#include "app/app_state.h"
+
+#include "core/clock.h"
+#include "core/errors.h"
+#include "core/local_auth.h"
+#include "services/database/database_service.h"
+#include "services/database/sql.h"
+#include "services/images/safe_image_upload_service.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+
+namespace {
+
+constexpr int kMaxFailures = 5;
+constexpr int kPinLockSeconds = 300;
+constexpr int kPasswordLockSeconds = 900;
+constexpr int kMinPasswordLength = 8;
+constexpr qsizetype kLogoByteLimit = 1126400;
+
+// The five settings keys of one PIN family.
+struct PinFamily {
+    explicit PinFamily(bool manager)
+        : plain(manager ? QStringLiteral("manager_finance_pin") : QStringLiteral("pin"))
+        , salt(plain + QStringLiteral("_salt"))
+        , hash(plain + QStringLiteral("_hash"))
+        , failedAttempts(plain + QStringLiteral("_failed_attempts"))
+        , lockedUntil(plain + QStringLiteral("_locked_until"))
+    {
+    }
+    QString plain;
+    QString salt;
+    QString hash;
+    QString failedAttempts;
+    QString lockedUntil;
+};
+
+const QString kPasswordFailures = QStringLiteral("auth_failed_attempts");
+const QString kPasswordLock = QStringLiteral("auth_locked_until");
+
+// Whole-text matches: QRegularExpression's "$" would also accept a trailing line break, and "\d"
+// any Unicode digit; PINs are ASCII digits only.
+bool matchesWhole(const QString &pattern, const QString &text)
+{
+    const QRegularExpression expression(QRegularExpression::anchoredPattern(pattern));
+    return expression.match(text).hasMatch();
+}
+
+bool isFourDigitPin(const QString &pin)
+{
+    return matchesWhole(QStringLiteral("[0-9]{4}"), pin);
+}
+
+bool isLegacyPin(const QString &pin)
+{
+    return matchesWhole(QStringLiteral("[0-9]{4,12}"), pin);
+}
+
+bool isAccountEmail(const QString &normalizedEmail)
+{
+    return matchesWhole(QStringLiteral("[^@\\s]+@[^@\\s]+\\.[^@\\s]+"), normalizedEmail);
+}
+
+QString normalizedEmail(const QString &email)
+{
+    return email.trimmed().toLower();
+}
+
+// A lockout end that does not parse (the empty text included) means no lock.
+bool isLocked(const QString &lockedUntil, const QDateTime &nowUtc)
+{
+    if (lockedUntil.trimmed().isEmpty())
+        return false;
+    const QDateTime end = QDateTime::fromString(lockedUntil.trimmed(), Qt::ISODateWithMs);
+    return end.isValid() && end.toUTC() > nowUtc;
+}
+
+// Counts one failure in a single transaction, so that two checks that overlap both count. The
+// fifth failure starts the lock and sets the counter back to 0.
+void recordFailure(DatabaseService &database, const QString &counterKey, const QString &lockKey,
+                   const QDateTime &nowUtc, int lockSeconds)
+{
+    SQLite::Database &db = database.database();
+    sql::transaction(db, [&] {
+        bool ok = false;
+        int failures = DatabaseService::_readSetting(db, counterKey, QStringLiteral("0")).trimmed().toInt(&ok);
+        if (!ok)
+            failures = 0;
+        ++failures;
+        if (failures >= kMaxFailures) {
+            DatabaseService::_writeSetting(db, counterKey, QStringLiteral("0"));
+            DatabaseService::_writeSetting(db, lockKey, core::isoUtc(nowUtc.addSecs(lockSeconds)));
+        } else {
+            DatabaseService::_writeSetting(db, counterKey, QString::number(failures));
+            DatabaseService::_writeSetting(db, lockKey, QString());
+        }
+    });
+}
+
+AppState::SettingsBatch clearedCounter(const QString &counterKey, const QString &lockKey)
+{
+    return {{counterKey, QStringLiteral("0")}, {lockKey, QString()}};
+}
+
+} // namespace
+
+void AppState::setSecurityPin(const QString &pin, bool manager, bool allowLegacy)
+{
+    const QString trimmed = pin.trimmed();
+    if (!(allowLegacy ? isLegacyPin(trimmed) : isFourDigitPin(trimmed)))
+        throw ArgumentError(QStringLiteral("PIN must contain exactly 4 digits"));
+    const PinFamily family(manager);
+    const QString salt = LocalAuthSecurity::createSalt();
+    const QString hash = LocalAuthSecurity::hashPasswordStrong(trimmed, salt);
+    database.saveSettingsBatch({
+        {family.plain, QString()},
+        {family.salt, salt},
+        {family.hash, hash},
+        {family.failedAttempts, QStringLiteral("0")},
+        {family.lockedUntil, QString()},
+    });
+}
+
+bool AppState::verifySecurityPin(const QString &pin, bool manager)
+{
+    const QDateTime now = core::Clock::nowUtc();
+    const PinFamily family(manager);
+    if (isLocked(database.getSetting(family.lockedUntil), now))
+        return false;
+
+    const QString trimmed = pin.trimmed();
+    const QString salt = database.getSetting(family.salt);
+    const QString hash = database.getSetting(family.hash);
+    if (!salt.isEmpty() && !hash.isEmpty()) {
+        if (LocalAuthSecurity::verifyPasswordStrong(hash, trimmed, salt)) {
+            SettingsBatch batch;
+            // A hash of the older SHA-256 form is replaced by the strong form, same salt.
+            if (!LocalAuthSecurity::isStrongHash(hash))
+                batch.append({family.hash, LocalAuthSecurity::hashPasswordStrong(trimmed, salt)});
+            batch.append(clearedCounter(family.failedAttempts, family.lockedUntil));
+            database.saveSettingsBatch(batch);
+            return true;
+        }
+    } else {
+        const QString plain = database.getSetting(family.plain);
+        if (!plain.isEmpty()) {
+            if (LocalAuthSecurity::constantTimeEquals(plain, trimmed)) {
+                setSecurityPin(trimmed, manager, /*allowLegacy=*/true);
+                return true;
+            }
+        } else if (manager) {
+            // No manager PIN in any form yet: the main PIN opens the manager area once and
+            // becomes the manager PIN.
+            const QString mainSalt = database.getSetting(QStringLiteral("pin_salt"));
+            const QString mainHash = database.getSetting(QStringLiteral("pin_hash"));
+            if (!mainSalt.isEmpty() && !mainHash.isEmpty()
+                && LocalAuthSecurity::verifyPasswordStrong(mainHash, trimmed, mainSalt)) {
+                setSecurityPin(trimmed, /*manager=*/true);
+                return true;
+            }
+        }
+    }
+    recordFailure(database, family.failedAttempts, family.lockedUntil, now, kPinLockSeconds);
+    return false;
+}
+
+bool AppState::verifyAccountPassword(const QString &email, const QString &password)
+{
+    const QString given = normalizedEmail(email);
+    const QDateTime now = core::Clock::nowUtc();
+    if (isLocked(database.getSetting(kPasswordLock), now))
+        return false;
+
+    const QString storedEmail = database.getSetting(QStringLiteral("owner_email"));
+    const QString salt = database.getSetting(QStringLiteral("auth_password_salt"));
+    const QString hash = database.getSetting(QStringLiteral("auth_password_hash"));
+    if (normalizedEmail(storedEmail) != given
+        || !LocalAuthSecurity::verifyPasswordStrong(hash, password, salt)) {
+        _recordPasswordFailure(now);
+        return false;
+    }
+    SettingsBatch batch;
+    if (!LocalAuthSecurity::isStrongHash(hash))
+        batch.append({QStringLiteral("auth_password_hash"), LocalAuthSecurity::hashPasswordStrong(password, salt)});
+    batch.append(clearedCounter(kPasswordFailures, kPasswordLock));
+    database.saveSettingsBatch(batch);
+    return true;
+}
+
+void AppState::_recordPasswordFailure(const QDateTime &nowUtc)
+{
+    recordFailure(database, kPasswordFailures, kPasswordLock, nowUtc, kPasswordLockSeconds);
+}
+
+void AppState::_upgradeLocalPinStorage()
+{
+    // The first settings read of the run: it opens and migrates the database.
+    if (database.getSetting(QStringLiteral("profile_setup_complete"), QStringLiteral("0")) != QLatin1String("1"))
+        return;
+    for (const bool manager : {false, true}) {
+        const PinFamily family(manager);
+        if (!database.getSetting(family.hash).isEmpty())
+            continue;
+        const QString plain = database.getSetting(family.plain);
+        if (isLegacyPin(plain))
+            setSecurityPin(plain, manager, /*allowLegacy=*/true);
+    }
+}
+
+AppState::SettingsBatch AppState::recoveredIdentitySettings(const QString &backupOwnerEmail,
+                                                            const QString &fallbackName,
+                                                            const QString &accountEmail,
+                                                            const QString &ownerName,
+                                                            const QString &password, const QString &pin)
+{
+    const QString account = normalizedEmail(accountEmail);
+    const QString backupOwner = normalizedEmail(backupOwnerEmail);
+    const QString trimmedPin = pin.trimmed();
+    if (!isAccountEmail(account))
+        throw ArgumentError(QStringLiteral("A valid account email is required."));
+    if (password.size() < kMinPasswordLength)
+        throw ArgumentError(QStringLiteral("Account password must be at least 8 characters."));
+    if (!isFourDigitPin(trimmedPin))
+        throw ArgumentError(QStringLiteral("Security PIN must contain exactly 4 digits."));
+    if (backupOwner.isEmpty() || backupOwner != account)
+        throw ArgumentError(QStringLiteral("Backup owner identity does not match this account."));
+
+    const QString passwordSalt = LocalAuthSecurity::createSalt();
+    const QString passwordHash = LocalAuthSecurity::hashPasswordStrong(password, passwordSalt);
+    const QString pinSalt = LocalAuthSecurity::createSalt();
+    const QString pinHash = LocalAuthSecurity::hashPasswordStrong(trimmedPin, pinSalt);
+    const QString managerSalt = LocalAuthSecurity::createSalt();
+    const QString managerHash = LocalAuthSecurity::hashPasswordStrong(trimmedPin, managerSalt);
+    const QString name = ownerName.trimmed().isEmpty() ? fallbackName.trimmed() : ownerName.trimmed();
+    return {
+        {QStringLiteral("owner_name"), name},
+        {QStringLiteral("owner_email"), account},
+        {QStringLiteral("auth_password_salt"), passwordSalt},
+        {QStringLiteral("auth_password_hash"), passwordHash},
+        {QStringLiteral("pin"), QString()},
+        {QStringLiteral("pin_salt"), pinSalt},
+        {QStringLiteral("pin_hash"), pinHash},
+        {QStringLiteral("pin_failed_attempts"), QStringLiteral("0")},
+        {QStringLiteral("pin_locked_until"), QString()},
+        {QStringLiteral("manager_finance_pin"), QString()},
+        {QStringLiteral("manager_finance_pin_salt"), managerSalt},
+        {QStringLiteral("manager_finance_pin_hash"), managerHash},
+        {QStringLiteral("manager_finance_pin_failed_attempts"), QStringLiteral("0")},
+        {QStringLiteral("manager_finance_pin_locked_until"), QString()},
+        {kPasswordFailures, QStringLiteral("0")},
+        {kPasswordLock, QString()},
+        {QStringLiteral("profile_setup_complete"), QStringLiteral("1")},
+    };
+}
+
+void AppState::completeBusinessSetup(const BusinessRegistration &form)
+{
+    const QString email = normalizedEmail(form.email);
+    const QString owner = form.ownerName.trimmed();
+    const QString pin = form.pin.trimmed();
+    if (!isAccountEmail(email))
+        throw ArgumentError(QStringLiteral("A valid account email is required."));
+    if (owner.size() < 2 || form.password.size() < kMinPasswordLength)
+        throw ArgumentError(QStringLiteral("A valid owner name and password are required."));
+    if (!isFourDigitPin(pin))
+        throw ArgumentError(QStringLiteral("Security PIN must contain exactly 4 digits."));
+
+    const QString passwordSalt = LocalAuthSecurity::createSalt();
+    const QString passwordHash = LocalAuthSecurity::hashPasswordStrong(form.password, passwordSalt);
+    const QString pinSalt = LocalAuthSecurity::createSalt();
+    const QString pinHash = LocalAuthSecurity::hashPasswordStrong(pin, pinSalt);
+    const QString managerSalt = LocalAuthSecurity::createSalt();
+    const QString managerHash = LocalAuthSecurity::hashPasswordStrong(pin, managerSalt);
+
+    QJsonArray partners;
+    for (const QString &logo : SafeImageUploadService::sanitizePartnerLogos(form.partnerLogos))
+        partners.append(logo);
+    const QString logo = SafeImageUploadService::isSafeDataUri(form.logoData, kLogoByteLimit)
+        ? form.logoData.trimmed()
+        : QString();
+
+    database.saveSettingsBatch({
+        {QStringLiteral("owner_name"), owner},
+        {QStringLiteral("owner_email"), email},
+        {QStringLiteral("auth_password_salt"), passwordSalt},
+        {QStringLiteral("auth_password_hash"), passwordHash},
+        {QStringLiteral("shop_name"), form.businessName.trimmed()},
+        {QStringLiteral("business_phone"), form.phone.trimmed()},
+        {QStringLiteral("business_address"), form.address.trimmed()},
+        {QStringLiteral("business_logo_data"), logo},
+        {QStringLiteral("business_public_email"), form.publicEmail.trimmed()},
+        {QStringLiteral("business_website"), form.website.trimmed()},
+        {QStringLiteral("business_tagline"), form.tagline.trimmed()},
+        {QStringLiteral("business_services"), form.services.trimmed()},
+        {QStringLiteral("business_social_line"), form.socialLine.trimmed()},
+        {QStringLiteral("business_partner_logos"),
+         QString::fromUtf8(QJsonDocument(partners).toJson(QJsonDocument::Compact))},
+        {QStringLiteral("industry_profile_code"), QStringLiteral("general_trade")},
+        {QStringLiteral("pin"), QString()},
+        {QStringLiteral("pin_salt"), pinSalt},
+        {QStringLiteral("pin_hash"), pinHash},
+        {QStringLiteral("pin_failed_attempts"), QStringLiteral("0")},
+        {QStringLiteral("pin_locked_until"), QString()},
+        {QStringLiteral("manager_finance_pin"), QString()},
+        {QStringLiteral("manager_finance_pin_salt"), managerSalt},
+        {QStringLiteral("manager_finance_pin_hash"), managerHash},
+        {QStringLiteral("manager_finance_pin_failed_attempts"), QStringLiteral("0")},
+        {QStringLiteral("manager_finance_pin_locked_until"), QString()},
+        {kPasswordFailures, QStringLiteral("0")},
+        {kPasswordLock, QString()},
+        {QStringLiteral("profile_setup_complete"), QStringLiteral("1")},
+    });
+    reload();
+}

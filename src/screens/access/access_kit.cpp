@@ -1,0 +1,151 @@
+#include "screens/access/access_kit.h"
+
+#include "core/i18n/zelto_i18n.h"
+
+#include <QGridLayout>
+#include <QLayout>
+#include <QPointer>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTimer>
+
+namespace access_kit {
+
+QString fontFamilyFor(const QString &language)
+{
+    const QString code = language.trimmed().toLower();
+    if (code == QLatin1String("ar"))
+        return QStringLiteral("Noto Naskh Arabic");
+    if (code == QLatin1String("en") || code == QLatin1String("tr") || code == QLatin1String("de"))
+        return QStringLiteral("Noto Sans");
+    return QStringLiteral("Noto Sans Arabic");
+}
+
+QLabel *label(const QString &text, QWidget *parent, double pointSize, bool bold, const QColor &color, bool wrap)
+{
+    auto *widget = new QLabel(text, parent);
+    QFont font = widget->font();
+    font.setPointSizeF(pointSize);
+    font.setBold(bold);
+    widget->setFont(font);
+    widget->setWordWrap(wrap);
+    widget->setTextFormat(Qt::PlainText);
+    if (color.isValid())
+        widget->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    return widget;
+}
+
+QLabel *latinLabel(const QString &text, QWidget *parent, double pointSize, bool bold, const QColor &color)
+{
+    QLabel *widget = label(text, parent, pointSize, bold, color, false);
+    widget->setLayoutDirection(Qt::LeftToRight);
+    QFont font = widget->font();
+    font.setFamily(QStringLiteral("Noto Sans"));
+    widget->setFont(font);
+    return widget;
+}
+
+QFrame *card(QWidget *parent, const QColor &border, bool dark, int radius)
+{
+    auto *frame = new QFrame(parent);
+    frame->setObjectName(QStringLiteral("accessCard"));
+    const QString fill = dark ? QStringLiteral("#0B141D") : QStringLiteral("#FFFFFF");
+    frame->setStyleSheet(QStringLiteral("QFrame#accessCard { background: %1; border: 1px solid rgba(%2,%3,%4,110);"
+                                        " border-radius: %5px; }")
+                             .arg(fill)
+                             .arg(border.red())
+                             .arg(border.green())
+                             .arg(border.blue())
+                             .arg(radius));
+    return frame;
+}
+
+QLabel *pill(const QString &text, const QColor &color, QWidget *parent, bool latin)
+{
+    QLabel *widget = latin ? latinLabel(text, parent, 8, true, color) : label(text, parent, 8, true, color, false);
+    widget->setStyleSheet(QStringLiteral("color: %1; background: rgba(%2,%3,%4,30); border: 1px solid rgba(%2,%3,%4,80);"
+                                         " border-radius: 9px; padding: 2px 8px;")
+                              .arg(color.name())
+                              .arg(color.red())
+                              .arg(color.green())
+                              .arg(color.blue()));
+    widget->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    return widget;
+}
+
+void showMessage(QWidget *host, const QString &text, int milliseconds)
+{
+    QWidget *window = host->window();
+    auto *bar = window->findChild<QLabel *>(QStringLiteral("messageBar"), Qt::FindDirectChildrenOnly);
+    if (!bar) {
+        bar = new QLabel(window);
+        bar->setObjectName(QStringLiteral("messageBar"));
+        bar->setWordWrap(true);
+        bar->setAlignment(Qt::AlignCenter);
+        bar->setStyleSheet(QStringLiteral("QLabel#messageBar { background: #1E2A38; color: #F4F7FA; border: 1px solid #D8A33E;"
+                                          " border-radius: 12px; padding: 10px 16px; }"));
+    }
+    bar->setLayoutDirection(ZeltoI18n::isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
+    bar->setText(text);
+    bar->setProperty("shownText", text);
+    const int width = std::min(560, std::max(240, window->width() - 32));
+    bar->setFixedWidth(width);
+    bar->adjustSize();
+    bar->move((window->width() - width) / 2, std::max(8, window->height() - bar->height() - 24));
+    bar->raise();
+    bar->show();
+    const int serial = bar->property("serial").toInt() + 1;
+    bar->setProperty("serial", serial);
+    QPointer<QLabel> guard(bar);
+    QTimer::singleShot(milliseconds, bar, [guard, serial] {
+        if (guard && guard->property("serial").toInt() == serial)
+            guard->hide();
+    });
+}
+
+QString lastMessage(QWidget *host)
+{
+    auto *bar = host->window()->findChild<QLabel *>(QStringLiteral("messageBar"), Qt::FindDirectChildrenOnly);
+    return bar ? bar->property("shownText").toString() : QString();
+}
+
+void clearLayout(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            delete widget;
+        else if (QLayout *inner = item->layout())
+            clearLayout(inner);
+        delete item;
+    }
+}
+
+void fillGrid(QGridLayout *grid, const QList<QWidget *> &widgets, int columns)
+{
+    columns = std::max(1, columns);
+    for (int i = 0; i < widgets.size(); ++i)
+        grid->addWidget(widgets.at(i), i / columns, i % columns);
+    for (int c = 0; c < columns; ++c)
+        grid->setColumnStretch(c, 1);
+}
+
+BottomSheet::BottomSheet(QWidget *anchor, int maxWidth)
+    : QDialog(anchor ? anchor->window() : nullptr), m_anchor(anchor), m_maxWidth(maxWidth)
+{
+    setModal(true);
+    setObjectName(QStringLiteral("bottomSheet"));
+}
+
+void BottomSheet::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_anchor)
+        return;
+    const QWidget *window = m_anchor->window();
+    const QRect frame = window->geometry();
+    const int width = std::min(m_maxWidth, frame.width());
+    resize(width, std::min(sizeHint().height(), frame.height() - 28));
+    move(frame.x() + (frame.width() - width) / 2, frame.y() + frame.height() - height());
+}
+
+} // namespace access_kit

@@ -1,0 +1,356 @@
+#include "app/app_state.h"
+#include "core/errors.h"
+#include "core/local_auth.h"
+#include "services/database/database_service.h"
+#include "services/database/sql.h"
+#include "support/fixed_clock.h"
+#include "support/temp_data_folder.h"
+
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QDateTime kStart = QDateTime(QDate(2026, 3, 1), QTime(9, 30, 0, 125), QTimeZone::utc());
+
+class Credentials : public ::testing::Test
+{
+protected:
+    Credentials() : clock(kStart), state(folder.database()) { }
+
+    QString setting(const char *key) { return folder.database().getSetting(QString::fromLatin1(key)); }
+    void save(const char *key, const QString &value)
+    {
+        folder.database().saveSetting(QString::fromLatin1(key), value);
+    }
+    void storeAccount(const QString &email, const QString &password)
+    {
+        const QString salt = LocalAuthSecurity::createSalt();
+        save("owner_email", email);
+        save("auth_password_salt", salt);
+        save("auth_password_hash", LocalAuthSecurity::hashPasswordStrong(password, salt));
+    }
+    void failPin(int times, bool manager = false)
+    {
+        for (int i = 0; i < times; ++i)
+            ASSERT_FALSE(state.verifySecurityPin(QStringLiteral("0000"), manager));
+    }
+
+    TempDataFolder folder;
+    FixedClock clock;
+    AppState state;
+};
+
+} // namespace
+
+TEST_F(Credentials, SettingAPinHashesItAndClearsCounterAndLock)
+{
+    save("pin", QStringLiteral("9999"));
+    save("pin_failed_attempts", QStringLiteral("3"));
+    save("pin_locked_until", QStringLiteral("2030-01-01T00:00:00.000Z"));
+    state.setSecurityPin(QStringLiteral(" 1234 "));
+    EXPECT_EQ(setting("pin"), QString());
+    EXPECT_EQ(setting("pin_salt").size(), 32);
+    EXPECT_TRUE(LocalAuthSecurity::verifyPasswordStrong(setting("pin_hash"), QStringLiteral("1234"), setting("pin_salt")));
+    EXPECT_EQ(setting("pin_failed_attempts"), QStringLiteral("0"));
+    EXPECT_EQ(setting("pin_locked_until"), QString());
+    EXPECT_EQ(setting("manager_finance_pin_hash"), QString());
+}
+
+TEST_F(Credentials, SettingAPinRefusesWrongFormsAndWritesNothing)
+{
+    for (const QString &pin : {QStringLiteral("123"), QStringLiteral("12345"), QStringLiteral("12a4"),
+                               QString::fromUtf8("١٢٣٤"), QString(), QStringLiteral("12 34")}) {
+        try {
+            state.setSecurityPin(pin);
+            ADD_FAILURE() << "accepted " << pin.toStdString();
+        } catch (const ArgumentError &error) {
+            EXPECT_STREQ(error.what(), "PIN must contain exactly 4 digits");
+        }
+    }
+    EXPECT_EQ(setting("pin_hash"), QString());
+    EXPECT_NO_THROW(state.setSecurityPin(QStringLiteral("123456789012"), false, /*allowLegacy=*/true));
+    EXPECT_THROW(state.setSecurityPin(QStringLiteral("1234567890123"), false, true), ArgumentError);
+}
+
+TEST_F(Credentials, FourFailuresThenTheRightPinResetTheCounter)
+{
+    state.setSecurityPin(QStringLiteral("1234"));
+    failPin(4);
+    EXPECT_EQ(setting("pin_failed_attempts"), QStringLiteral("4"));
+    EXPECT_TRUE(state.verifySecurityPin(QStringLiteral(" 1234 ")));
+    EXPECT_EQ(setting("pin_failed_attempts"), QStringLiteral("0"));
+    EXPECT_EQ(setting("pin_locked_until"), QString());
+}
+
+TEST_F(Credentials, FiveFailuresLockThePinForFiveMinutes)
+{
+    state.setSecurityPin(QStringLiteral("1234"));
+    failPin(5);
+    EXPECT_EQ(setting("pin_failed_attempts"), QStringLiteral("0"));
+    EXPECT_EQ(setting("pin_locked_until"), QStringLiteral("2026-03-01T09:35:00.125Z"));
+
+    clock.advance(299s);
+    EXPECT_FALSE(state.verifySecurityPin(QStringLiteral("1234")));
+    // Checks during the lock count nothing and do not move the lock.
+    EXPECT_EQ(setting("pin_failed_attempts"), QStringLiteral("0"));
+    EXPECT_EQ(setting("pin_locked_until"), QStringLiteral("2026-03-01T09:35:00.125Z"));
+
+    clock.advance(1s); // the lock end itself is no longer locked
+    EXPECT_TRUE(state.verifySecurityPin(QStringLiteral("1234")));
+    EXPECT_EQ(setting("pin_locked_until"), QString());
+}
+
+TEST_F(Credentials, AFailureAfterAnExpiredLockStartsCountingAgain)
+{
+    state.setSecurityPin(QStringLiteral("1234"));
+    failPin(5);
+    clock.advance(301s);
+    failPin(1);
+    EXPECT_EQ(setting("pin_failed_attempts"), QStringLiteral("1"));
+    EXPECT_EQ(setting("pin_locked_until"), QString());
+    failPin(4);
+    EXPECT_EQ(setting("pin_locked_until"), QStringLiteral("2026-03-01T09:40:01.125Z"));
+}
+
+TEST_F(Credentials, LockEndThatDoesNotParseMeansNoLock)
+{
+    state.setSecurityPin(QStringLiteral("1234"));
+    save("pin_locked_until", QStringLiteral("tomorrow"));
+    save("pin_failed_attempts", QStringLiteral("many"));
+    EXPECT_TRUE(state.verifySecurityPin(QStringLiteral("1234")));
+    save("pin_failed_attempts", QStringLiteral("many"));
+    failPin(1);
+    EXPECT_EQ(setting("pin_failed_attempts"), QStringLiteral("1"));
+}
+
+TEST_F(Credentials, FamiliesAndPasswordLockSeparately)
+{
+    state.setSecurityPin(QStringLiteral("1234"));
+    state.setSecurityPin(QStringLiteral("5678"), /*manager=*/true);
+    storeAccount(QStringLiteral("owner@example.com"), QStringLiteral("secret-pass"));
+
+    failPin(5);
+    EXPECT_FALSE(state.verifySecurityPin(QStringLiteral("1234")));
+    EXPECT_TRUE(state.verifySecurityPin(QStringLiteral("5678"), true));
+    EXPECT_TRUE(state.verifyAccountPassword(QStringLiteral("owner@example.com"), QStringLiteral("secret-pass")));
+
+    failPin(5, /*manager=*/true);
+    EXPECT_EQ(setting("manager_finance_pin_locked_until"), QStringLiteral("2026-03-01T09:35:00.125Z"));
+    EXPECT_FALSE(state.verifySecurityPin(QStringLiteral("5678"), true));
+    clock.advance(300s);
+    EXPECT_TRUE(state.verifySecurityPin(QStringLiteral("1234")));
+    EXPECT_TRUE(state.verifySecurityPin(QStringLiteral("5678"), true));
+}
+
+TEST_F(Credentials, PasswordLocksForFifteenMinutesAndAWrongEmailCounts)
+{
+    storeAccount(QStringLiteral("owner@example.com"), QStringLiteral("secret-pass"));
+    state.setSecurityPin(QStringLiteral("1234"));
+    EXPECT_FALSE(state.verifyAccountPassword(QStringLiteral("other@example.com"), QStringLiteral("secret-pass")));
+    EXPECT_FALSE(state.verifyAccountPassword(QStringLiteral("owner@example.com"), QStringLiteral("secret-pass ")));
+    EXPECT_EQ(setting("auth_failed_attempts"), QStringLiteral("2"));
+    EXPECT_TRUE(state.verifyAccountPassword(QStringLiteral("  OWNER@Example.com "), QStringLiteral("secret-pass")));
+    EXPECT_EQ(setting("auth_failed_attempts"), QStringLiteral("0"));
+
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(state.verifyAccountPassword(QStringLiteral("owner@example.com"), QStringLiteral("wrong")));
+    EXPECT_EQ(setting("auth_locked_until"), QStringLiteral("2026-03-01T09:45:00.125Z"));
+    EXPECT_FALSE(state.verifyAccountPassword(QStringLiteral("owner@example.com"), QStringLiteral("secret-pass")));
+    EXPECT_TRUE(state.verifySecurityPin(QStringLiteral("1234")));
+    clock.advance(900s);
+    EXPECT_TRUE(state.verifyAccountPassword(QStringLiteral("owner@example.com"), QStringLiteral("secret-pass")));
+}
+
+TEST_F(Credentials, LegacyHashesAreUpgradedWithTheirSalt)
+{
+    const QString salt = LocalAuthSecurity::createSalt();
+    save("owner_email", QStringLiteral("owner@example.com"));
+    save("auth_password_salt", salt);
+    save("auth_password_hash", LocalAuthSecurity::hashPassword(QStringLiteral("secret-pass"), salt));
+    EXPECT_TRUE(state.verifyAccountPassword(QStringLiteral("owner@example.com"), QStringLiteral("secret-pass")));
+    EXPECT_EQ(setting("auth_password_salt"), salt);
+    EXPECT_EQ(setting("auth_password_hash"), LocalAuthSecurity::hashPasswordStrong(QStringLiteral("secret-pass"), salt));
+
+    save("pin_salt", salt);
+    save("pin_hash", LocalAuthSecurity::hashPassword(QStringLiteral("2468"), salt));
+    EXPECT_FALSE(state.verifySecurityPin(QStringLiteral("1357")));
+    EXPECT_FALSE(LocalAuthSecurity::isStrongHash(setting("pin_hash")));
+    EXPECT_TRUE(state.verifySecurityPin(QStringLiteral("2468")));
+    EXPECT_EQ(setting("pin_hash"), LocalAuthSecurity::hashPasswordStrong(QStringLiteral("2468"), salt));
+    EXPECT_TRUE(state.verifySecurityPin(QStringLiteral("2468")));
+}
+
+TEST_F(Credentials, CountingAFailureIsOneTransaction)
+{
+    state.setSecurityPin(QStringLiteral("1234"));
+    failPin(4);
+    // The fifth failure writes the counter first, then the lock; a lock that cannot be written
+    // must leave the counter as it was.
+    sql::exec(folder.database().database(), QStringLiteral(
+        "CREATE TRIGGER refuse_lock BEFORE INSERT ON settings WHEN NEW.key = 'pin_locked_until' "
+        "BEGIN SELECT RAISE(ABORT, 'NO_LOCK'); END"));
+    EXPECT_ANY_THROW(state.verifySecurityPin(QStringLiteral("0000")));
+    EXPECT_EQ(setting("pin_failed_attempts"), QStringLiteral("4"));
+}
+
+TEST_F(Credentials, PlainPinsOfOlderVersionsOpenOnceAndBecomeHashes)
+{
+    save("pin", QStringLiteral("123456"));
+    EXPECT_FALSE(state.verifySecurityPin(QStringLiteral("654321")));
+    EXPECT_EQ(setting("pin"), QStringLiteral("123456"));
+    EXPECT_TRUE(state.verifySecurityPin(QStringLiteral("123456")));
+    EXPECT_EQ(setting("pin"), QString());
+    EXPECT_TRUE(state.verifySecurityPin(QStringLiteral("123456")));
+}
+
+TEST_F(Credentials, StartUpUpgradeHashesPlainPinsOnlyWhenSetupIsComplete)
+{
+    save("pin", QStringLiteral("123456"));
+    save("manager_finance_pin", QStringLiteral("12ab"));
+    state._upgradeLocalPinStorage();
+    EXPECT_EQ(setting("pin"), QStringLiteral("123456")); // setup not complete
+
+    save("profile_setup_complete", QStringLiteral("1"));
+    state._upgradeLocalPinStorage();
+    EXPECT_EQ(setting("pin"), QString());
+    EXPECT_FALSE(setting("pin_hash").isEmpty());
+    EXPECT_EQ(setting("manager_finance_pin"), QStringLiteral("12ab"));
+    EXPECT_EQ(setting("manager_finance_pin_hash"), QString());
+    EXPECT_TRUE(state.verifySecurityPin(QStringLiteral("123456")));
+    EXPECT_THROW(state.setSecurityPin(QStringLiteral("123456")), ArgumentError);
+}
+
+TEST_F(Credentials, TheMainPinOpensAnUnsetManagerAreaOnceAndBecomesItsPin)
+{
+    state.setSecurityPin(QStringLiteral("1234"));
+    EXPECT_FALSE(state.verifySecurityPin(QStringLiteral("9999"), true));
+    EXPECT_EQ(setting("manager_finance_pin_failed_attempts"), QStringLiteral("1"));
+    EXPECT_TRUE(state.verifySecurityPin(QStringLiteral("1234"), true));
+    EXPECT_FALSE(setting("manager_finance_pin_hash").isEmpty());
+    EXPECT_NE(setting("manager_finance_pin_salt"), setting("pin_salt"));
+    EXPECT_EQ(setting("manager_finance_pin_failed_attempts"), QStringLiteral("0"));
+
+    state.setSecurityPin(QStringLiteral("4321"));
+    EXPECT_FALSE(state.verifySecurityPin(QStringLiteral("4321"), true));
+    EXPECT_TRUE(state.verifySecurityPin(QStringLiteral("1234"), true));
+}
+
+TEST_F(Credentials, APlainManagerPinNeverFallsBackToTheMainPin)
+{
+    state.setSecurityPin(QStringLiteral("1234"));
+    save("manager_finance_pin", QStringLiteral("5555"));
+    EXPECT_FALSE(state.verifySecurityPin(QStringLiteral("1234"), true));
+    EXPECT_TRUE(state.verifySecurityPin(QStringLiteral("5555"), true));
+    EXPECT_EQ(setting("manager_finance_pin"), QString());
+}
+
+TEST_F(Credentials, RecoveredIdentityHasTheKeysInOrderAndTwoPinHashes)
+{
+    const AppState::SettingsBatch batch = state.recoveredIdentitySettings(
+        QStringLiteral(" Owner@Example.com"), QStringLiteral("  Nova Shop "), QStringLiteral("owner@example.com "),
+        QStringLiteral("   "), QStringLiteral("12345678"), QStringLiteral(" 4321 "));
+    QStringList keys;
+    QMap<QString, QString> values;
+    for (const auto &[key, value] : batch) {
+        keys << key;
+        values.insert(key, value);
+    }
+    EXPECT_EQ(keys, (QStringList{"owner_name", "owner_email", "auth_password_salt", "auth_password_hash", "pin",
+                                 "pin_salt", "pin_hash", "pin_failed_attempts", "pin_locked_until",
+                                 "manager_finance_pin", "manager_finance_pin_salt", "manager_finance_pin_hash",
+                                 "manager_finance_pin_failed_attempts", "manager_finance_pin_locked_until",
+                                 "auth_failed_attempts", "auth_locked_until", "profile_setup_complete"}));
+    EXPECT_EQ(values["owner_name"], QStringLiteral("Nova Shop"));
+    EXPECT_EQ(values["owner_email"], QStringLiteral("owner@example.com"));
+    EXPECT_NE(values["pin_salt"], values["manager_finance_pin_salt"]);
+    EXPECT_TRUE(LocalAuthSecurity::verifyPasswordStrong(values["pin_hash"], QStringLiteral("4321"), values["pin_salt"]));
+    EXPECT_TRUE(LocalAuthSecurity::verifyPasswordStrong(values["manager_finance_pin_hash"], QStringLiteral("4321"),
+                                                        values["manager_finance_pin_salt"]));
+    EXPECT_TRUE(LocalAuthSecurity::verifyPasswordStrong(values["auth_password_hash"], QStringLiteral("12345678"),
+                                                        values["auth_password_salt"]));
+    EXPECT_EQ(values["profile_setup_complete"], QStringLiteral("1"));
+    EXPECT_EQ(setting("owner_email"), QString()); // nothing written
+}
+
+TEST_F(Credentials, RecoveredIdentityRefusesInTheOrderOfItsChecks)
+{
+    struct Case {
+        QString backupEmail, email, password, pin;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"", "not-an-email", "short", "12", "A valid account email is required."},
+        {"", "a@b.co", "short", "12", "Account password must be at least 8 characters."},
+        {"", "a@b.co", "12345678", "12", "Security PIN must contain exactly 4 digits."},
+        {"", "a@b.co", "12345678", "1234", "Backup owner identity does not match this account."},
+        {"x@b.co", "a@b.co", "12345678", "1234", "Backup owner identity does not match this account."},
+        {"a@b.co", "a@b.co\n", "12345678", "1234\nx", "Security PIN must contain exactly 4 digits."},
+    };
+    for (const Case &c : cases) {
+        try {
+            state.recoveredIdentitySettings(c.backupEmail, QStringLiteral("Shop"), c.email, QStringLiteral("Owner"),
+                                            c.password, c.pin);
+            ADD_FAILURE() << "accepted " << c.message;
+        } catch (const ArgumentError &error) {
+            EXPECT_STREQ(error.what(), c.message);
+        }
+    }
+}
+
+TEST_F(Credentials, CompletingTheSetupWritesTheIdentityAndFreshHashes)
+{
+    save("pin", QStringLiteral("1111"));
+    save("pin_failed_attempts", QStringLiteral("3"));
+    save("auth_locked_until", QStringLiteral("2030-01-01T00:00:00.000Z"));
+    AppState::BusinessRegistration form;
+    form.ownerName = QStringLiteral("  Aram Ali ");
+    form.email = QStringLiteral(" Aram@Example.COM ");
+    form.password = QStringLiteral("pass word ");
+    form.pin = QStringLiteral(" 2580 ");
+    form.businessName = QStringLiteral(" Nova ");
+    form.phone = QStringLiteral(" 0750 ");
+    form.address = QStringLiteral(" Erbil ");
+    form.logoData = QStringLiteral("data:image/gif;base64,R0lGODlh");
+    form.partnerLogos = {QStringLiteral("not a logo")};
+    state.completeBusinessSetup(form);
+
+    EXPECT_EQ(setting("owner_name"), QStringLiteral("Aram Ali"));
+    EXPECT_EQ(setting("owner_email"), QStringLiteral("aram@example.com"));
+    EXPECT_EQ(setting("shop_name"), QStringLiteral("Nova"));
+    EXPECT_EQ(setting("business_logo_data"), QString());
+    EXPECT_EQ(setting("business_partner_logos"), QStringLiteral("[]"));
+    EXPECT_EQ(setting("industry_profile_code"), QStringLiteral("general_trade"));
+    EXPECT_EQ(setting("pin"), QString());
+    EXPECT_EQ(setting("manager_finance_pin"), QString());
+    EXPECT_NE(setting("pin_hash"), setting("manager_finance_pin_hash"));
+    EXPECT_EQ(setting("pin_failed_attempts"), QStringLiteral("0"));
+    EXPECT_EQ(setting("auth_locked_until"), QString());
+    EXPECT_EQ(setting("profile_setup_complete"), QStringLiteral("1"));
+    EXPECT_TRUE(state.setupComplete);
+    EXPECT_EQ(state.shopName, QStringLiteral("Nova"));
+    EXPECT_TRUE(state.verifySecurityPin(QStringLiteral("2580")));
+    EXPECT_TRUE(state.verifySecurityPin(QStringLiteral("2580"), true));
+    EXPECT_TRUE(state.verifyAccountPassword(QStringLiteral("aram@example.com"), QStringLiteral("pass word ")));
+    EXPECT_FALSE(state.verifyAccountPassword(QStringLiteral("aram@example.com"), QStringLiteral("pass word")));
+}
+
+TEST_F(Credentials, CompletingTheSetupRefusesBadArgumentsBeforeWriting)
+{
+    AppState::BusinessRegistration form;
+    form.ownerName = QStringLiteral("Aram");
+    form.email = QStringLiteral("aram@example");
+    form.password = QStringLiteral("12345678");
+    form.pin = QStringLiteral("1234");
+    EXPECT_THROW(state.completeBusinessSetup(form), ArgumentError);
+    form.email = QStringLiteral("aram@example.com");
+    form.ownerName = QStringLiteral(" A ");
+    EXPECT_THROW(state.completeBusinessSetup(form), ArgumentError);
+    form.ownerName = QStringLiteral("Aram");
+    form.pin = QStringLiteral("12345");
+    EXPECT_THROW(state.completeBusinessSetup(form), ArgumentError);
+    EXPECT_EQ(setting("profile_setup_complete"), QStringLiteral("0"));
+}

@@ -1,0 +1,279 @@
+#include "screens/login/login_screen.h"
+#include "support/access_screen_fixture.h"
+#include "support/fake_biometric.h"
+#include "support/fixed_clock.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kIncorrectEn = QStringLiteral("Incorrect PIN. Please try again.");
+const QString kIncorrectKu = QStringLiteral("PIN ـەکە هەڵەیە. تکایە دووبارە هەوڵ بدە.");
+const QString kBiometricFailedEn = QStringLiteral("Biometric verification failed; use your PIN.");
+
+class LoginScreenTest : public ::testing::Test, public AccessScreenFixture
+{
+protected:
+    LoginScreenTest() : clock(QDateTime(QDate(2026, 5, 1), QTime(8, 0), QTimeZone::utc())) { registerOwner(); }
+
+    std::unique_ptr<LoginScreen> open(const QString &language = QStringLiteral("ku"), int width = 1000)
+    {
+        if (language != state.language())
+            state.setAppLanguage(language);
+        ZeltoI18n::setLanguage(language);
+        auto screen = std::make_unique<LoginScreen>(state);
+        screen->resize(width, 800);
+        screen->show();
+        QApplication::processEvents();
+        return screen;
+    }
+    void typePin(LoginScreen &screen, const QString &pin)
+    {
+        auto *field = screen.findChild<QLineEdit *>(QStringLiteral("pinField"));
+        field->clear();
+        QTest::keyClicks(field, pin);
+    }
+    void clickSignIn(LoginScreen &screen)
+    {
+        QTest::mouseClick(screen.findChild<QPushButton *>(QStringLiteral("signInButton")), Qt::LeftButton);
+    }
+    QPushButton *biometricButton(LoginScreen &screen)
+    {
+        return screen.findChild<QPushButton *>(QStringLiteral("biometricButton"));
+    }
+
+    FixedClock clock;
+};
+
+} // namespace
+
+TEST_F(LoginScreenTest, RightPinSignsInAndWrongPinKeepsTheFieldWithAMessage)
+{
+    auto screen = open(QStringLiteral("en"));
+    QSignalSpy signedIn(screen.get(), &LoginScreen::signedIn);
+    typePin(*screen, QStringLiteral("1111"));
+    clickSignIn(*screen);
+    EXPECT_EQ(signedIn.count(), 0);
+    EXPECT_EQ(messageOf(screen.get()), kIncorrectEn);
+    EXPECT_EQ(screen->findChild<QLineEdit *>(QStringLiteral("pinField"))->text(), QStringLiteral("1111"));
+    EXPECT_EQ(setting("pin_failed_attempts"), QStringLiteral("1"));
+
+    typePin(*screen, QStringLiteral(" 2580 "));
+    QTest::keyClick(screen->findChild<QLineEdit *>(QStringLiteral("pinField")), Qt::Key_Return);
+    EXPECT_EQ(signedIn.count(), 1);
+    EXPECT_FALSE(screen->busy());
+    EXPECT_EQ(setting("pin_failed_attempts"), QStringLiteral("0"));
+}
+
+TEST_F(LoginScreenTest, AnEmptyPinIsACountedFailure)
+{
+    auto screen = open(QStringLiteral("ku"));
+    clickSignIn(*screen);
+    EXPECT_EQ(messageOf(screen.get()), kIncorrectKu);
+    EXPECT_EQ(setting("pin_failed_attempts"), QStringLiteral("1"));
+}
+
+TEST_F(LoginScreenTest, FiveWrongPinsLockAndTheLockShowsTheSameMessage)
+{
+    for (const QString &language : {QStringLiteral("ku"), QStringLiteral("en")}) {
+        auto screen = open(language);
+        QSignalSpy signedIn(screen.get(), &LoginScreen::signedIn);
+        for (int i = 0; i < 5; ++i) {
+            typePin(*screen, QStringLiteral("0000"));
+            clickSignIn(*screen);
+        }
+        EXPECT_FALSE(setting("pin_locked_until").isEmpty());
+        typePin(*screen, QStringLiteral("2580"));
+        clickSignIn(*screen);
+        EXPECT_EQ(signedIn.count(), 0);
+        EXPECT_EQ(messageOf(screen.get()), language == QLatin1String("en") ? kIncorrectEn : kIncorrectKu);
+        clock.advance(300s);
+        clickSignIn(*screen);
+        EXPECT_EQ(signedIn.count(), 1);
+    }
+}
+
+TEST_F(LoginScreenTest, RecoveryNeedsTheRegistrationEmailAndPassword)
+{
+    auto screen = open(QStringLiteral("en"));
+    const auto fill = [](QDialog *sheet, const QString &password, const QString &pin, const QString &confirm) {
+        auto *passwordField = sheet->findChild<QLineEdit *>(QStringLiteral("recoveryPassword"));
+        passwordField->setText(password);
+        sheet->findChild<QLineEdit *>(QStringLiteral("recoveryNewPin"))->setText(pin);
+        sheet->findChild<QLineEdit *>(QStringLiteral("recoveryConfirmPin"))->setText(confirm);
+        QTest::mouseClick(sheet->findChild<QPushButton *>(QStringLiteral("setNewPinButton")), Qt::LeftButton);
+    };
+    QStringList sheetMessages;
+    QString prefilledEmail;
+    onNextModal([&](QDialog *sheet) {
+        prefilledEmail = sheet->findChild<QLineEdit *>(QStringLiteral("recoveryEmail"))->text();
+        fill(sheet, QStringLiteral("wrong-pass"), QStringLiteral("4444"), QStringLiteral("4444"));
+        sheetMessages << messageOf(sheet);
+        fill(sheet, QStringLiteral("secret-pass"), QStringLiteral("4444"), QStringLiteral("4445"));
+        sheetMessages << messageOf(sheet);
+        fill(sheet, QStringLiteral("secret-pass"), QStringLiteral("4444"), QStringLiteral("4444"));
+        if (sheet->isVisible())
+            sheet->reject();
+    });
+    typePin(*screen, QStringLiteral("99"));
+    QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("recoveryButton")), Qt::LeftButton);
+
+    EXPECT_EQ(prefilledEmail, QStringLiteral("aram@example.com"));
+    EXPECT_EQ(sheetMessages, (QStringList{QStringLiteral("Incorrect email or password."),
+                                          QStringLiteral("PIN must be 4 digits and both values must match.")}));
+    EXPECT_EQ(setting("auth_failed_attempts"), QStringLiteral("0"));
+    EXPECT_EQ(messageOf(screen.get()), QStringLiteral("The new PIN was set successfully."));
+    EXPECT_TRUE(screen->findChild<QLineEdit *>(QStringLiteral("pinField"))->text().isEmpty());
+    EXPECT_TRUE(state.verifySecurityPin(QStringLiteral("4444")));
+}
+
+TEST_F(LoginScreenTest, WithoutBiometricFacilityTheButtonIsAbsent)
+{
+    auto screen = open();
+    EXPECT_FALSE(screen->biometricAvailable());
+    EXPECT_FALSE(biometricButton(*screen)->isVisible());
+}
+
+TEST_F(LoginScreenTest, BiometricSignInAfterOnePinSignIn)
+{
+    FakeBiometric biometric;
+    {
+        auto screen = open(QStringLiteral("en"));
+        EXPECT_TRUE(biometricButton(*screen)->isVisible());
+        EXPECT_FALSE(biometricButton(*screen)->isEnabled());
+        EXPECT_EQ(biometricButton(*screen)->text(), QStringLiteral("☺ Sign in once with PIN to enable"));
+        typePin(*screen, QStringLiteral("2580"));
+        clickSignIn(*screen);
+        EXPECT_EQ(secureStore.read(LoginScreen::kBiometricPinKey), QStringLiteral("2580"));
+    }
+    auto screen = open(QStringLiteral("en"));
+    QSignalSpy signedIn(screen.get(), &LoginScreen::signedIn);
+    ASSERT_TRUE(biometricButton(*screen)->isEnabled());
+
+    biometric.answer = FakeBiometric::Answer::Refuse;
+    QTest::mouseClick(biometricButton(*screen), Qt::LeftButton);
+    EXPECT_EQ(signedIn.count(), 0);
+    EXPECT_EQ(messageOf(screen.get()), QString());
+    EXPECT_FALSE(screen->busy());
+
+    biometric.answer = FakeBiometric::Answer::Fail;
+    QTest::mouseClick(biometricButton(*screen), Qt::LeftButton);
+    EXPECT_EQ(signedIn.count(), 0);
+    EXPECT_EQ(messageOf(screen.get()), kBiometricFailedEn);
+
+    biometric.answer = FakeBiometric::Answer::Confirm;
+    QTest::mouseClick(biometricButton(*screen), Qt::LeftButton);
+    EXPECT_EQ(signedIn.count(), 1);
+    EXPECT_EQ(biometric.reasons.last(), QStringLiteral("Verify your identity to unlock ZELTO Zuzozuva."));
+}
+
+TEST_F(LoginScreenTest, AStoredPinThatNoLongerOpensIsDeletedAndCounted)
+{
+    FakeBiometric biometric;
+    secureStore.write(LoginScreen::kBiometricPinKey, QStringLiteral("2580"));
+    state.setSecurityPin(QStringLiteral("1357"));
+    auto screen = open(QStringLiteral("en"));
+    QSignalSpy signedIn(screen.get(), &LoginScreen::signedIn);
+    QTest::mouseClick(biometricButton(*screen), Qt::LeftButton);
+    EXPECT_EQ(signedIn.count(), 0);
+    EXPECT_EQ(messageOf(screen.get()), kBiometricFailedEn);
+    EXPECT_FALSE(secureStore.read(LoginScreen::kBiometricPinKey).has_value());
+    EXPECT_EQ(setting("pin_failed_attempts"), QStringLiteral("1"));
+    EXPECT_FALSE(biometricButton(*screen)->isEnabled());
+}
+
+TEST_F(LoginScreenTest, ASecureStoreFailureAfterTheRightPinStillOpensTheShell)
+{
+    FakeBiometric biometric;
+    auto screen = open();
+    QSignalSpy signedIn(screen.get(), &LoginScreen::signedIn);
+    typePin(*screen, QStringLiteral("2580"));
+    secureStore.failNext = true;
+    clickSignIn(*screen);
+    EXPECT_EQ(signedIn.count(), 1);
+    EXPECT_FALSE(screen->biometricPinStored());
+}
+
+TEST_F(LoginScreenTest, LanguageButtonsAndThemeToggle)
+{
+    auto screen = open(QStringLiteral("ku"));
+    EXPECT_EQ(screen->layoutDirection(), Qt::RightToLeft);
+    screenshot(screen.get(), QStringLiteral("login_ku"));
+    QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("languageButton_ku")), Qt::LeftButton);
+    EXPECT_EQ(setting("app_language"), QStringLiteral("ku"));
+    QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("languageButton_en")), Qt::LeftButton);
+    EXPECT_EQ(screen->displayLanguage(), QStringLiteral("en"));
+    EXPECT_EQ(screen->layoutDirection(), Qt::LeftToRight);
+    EXPECT_EQ(setting("app_language"), QStringLiteral("en"));
+    EXPECT_EQ(screen->findChild<QLabel *>(QStringLiteral("loginTitle"))->text(), QStringLiteral("Secure access"));
+    EXPECT_EQ(screen->findChild<QLabel *>(QStringLiteral("privateAccessLine"))->text(), QStringLiteral("ZELTO PRIVATE ACCESS"));
+    EXPECT_EQ(screen->findChild<QLabel *>(QStringLiteral("introTitle"))->text(), QStringLiteral("What is Nova?"));
+
+    state.setAppThemeMode(QStringLiteral("dark"));
+    QApplication::processEvents();
+    auto *toggle = screen->findChild<QPushButton *>(QStringLiteral("themeToggle"));
+    EXPECT_EQ(toggle->toolTip(), QStringLiteral("Davazerovovu Dark"));
+    EXPECT_EQ(toggle->text(), QStringLiteral("☀"));
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_EQ(setting("app_theme_mode"), QStringLiteral("light"));
+    screenshot(screen.get(), QStringLiteral("login_en"));
+}
+
+TEST_F(LoginScreenTest, CatalogueColumnsFollowTheWidth)
+{
+    auto screen = open(QStringLiteral("en"), 1300);
+    const auto columns = [&](int width) {
+        screen->resize(width, 800);
+        QApplication::processEvents();
+        auto *grid = screen->findChild<QWidget *>(QStringLiteral("catalogGrid"));
+        return std::pair{grid->property("columns").toInt(), grid->property("tileHeight").toInt()};
+    };
+    const int scrollBar = screen->width() - screen->findChild<QWidget *>(QStringLiteral("loginContent"))->width();
+    EXPECT_EQ(columns(559 + scrollBar), std::pair(1, 118));
+    EXPECT_EQ(columns(560 + scrollBar), std::pair(2, 126));
+    EXPECT_EQ(columns(860 + scrollBar), std::pair(3, 126));
+    EXPECT_EQ(columns(1180 + scrollBar), std::pair(4, 126));
+    EXPECT_EQ(screen->findChildren<QWidget *>(QStringLiteral("moduleCard")).size(), 16);
+    EXPECT_EQ(screen->findChild<QLabel *>(QStringLiteral("catalogCount"))->text(), QStringLiteral("16"));
+}
+
+TEST_F(LoginScreenTest, AModuleCardOpensItsDetailsAndLeavesThePinAlone)
+{
+    auto screen = open(QStringLiteral("en"));
+    typePin(*screen, QStringLiteral("12"));
+    QString caption;
+    QString body;
+    onNextModal([&](QDialog *sheet) {
+        caption = sheet->findChild<QLabel *>(QStringLiteral("moduleDetailsCaption"))->text();
+        body = sheet->findChild<QLabel *>(QStringLiteral("moduleDetailsBody"))->text();
+        QTest::mouseClick(sheet->findChild<QPushButton *>(QStringLiteral("moduleDetailsClose")), Qt::LeftButton);
+    });
+    QWidget *fifth = nullptr;
+    for (QWidget *card : screen->findChildren<QWidget *>(QStringLiteral("moduleCard")))
+        if (card->property("number").toInt() == 5)
+            fifth = card;
+    ASSERT_NE(fifth, nullptr);
+    QTest::mouseClick(fifth, Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(caption, QStringLiteral("MODULE 05  •  NOVA"));
+    EXPECT_EQ(body, QStringLiteral("Customer identity, phone, address, opening balance, invoices and receivable relationships."));
+    EXPECT_EQ(screen->findChild<QLineEdit *>(QStringLiteral("pinField"))->text(), QStringLiteral("12"));
+    EXPECT_EQ(setting("pin_failed_attempts"), QStringLiteral("0"));
+}
+
+TEST_F(LoginScreenTest, DeckShowsZeltoUserForABlankOwner)
+{
+    folder.database().saveSetting(QStringLiteral("owner_name"), QStringLiteral("   "));
+    state.reload();
+    auto screen = open(QStringLiteral("en"));
+    EXPECT_EQ(screen->findChild<QLabel *>(QStringLiteral("deckIdentity"))->text(), QStringLiteral("ZELTO USER"));
+    EXPECT_EQ(screen->findChild<QLabel *>(QStringLiteral("deckAccessMode"))->text(), QStringLiteral("PIN"));
+    EXPECT_EQ(screen->findChild<QLabel *>(QStringLiteral("footerOwner"))->text(), QStringLiteral("   "));
+}
