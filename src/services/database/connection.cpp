@@ -50,6 +50,7 @@ void DatabaseService::configureWorkspace(const QString &activeCode, const QStrin
 
 void DatabaseService::close()
 {
+    m_statements.clear();
     m_db.reset();
 }
 

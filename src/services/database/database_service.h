@@ -7,6 +7,7 @@
 #include <QVariantMap>
 
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 
 #include <QDateTime>
 #include <QStringList>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 
 #include "services/database/record_inputs.h"
@@ -166,6 +168,7 @@ public:
     };
     static QList<MirroredMoney> _mirroredMoney(SQLite::Database &db);
     static int _moneySpecificationCount();
+    static int _moneyColumnCount();
     static void _fillOperationalMoney(SQLite::Database &db, const MirroredMoney &money);
 
     // Admin action log hash chain over the existing rows (by id).
@@ -249,8 +252,8 @@ public:
     static QVariantMap _findSerialRecord(SQLite::Database &db, const QString &serial);
     static void _claimSerialForInvoice(SQLite::Database &db, qint64 invoiceId, qint64 productId,
                                        const QString &serial, const QString &soldAt, const QString &warrantyEndsAt);
-    static double _currentInventoryUnitCost(SQLite::Database &db, qint64 productId);
-    static void _consumeLotsForInvoice(SQLite::Database &db, qint64 invoiceId, const QString &invoiceNo,
+    double _currentInventoryUnitCost(SQLite::Database &db, qint64 productId);
+    void _consumeLotsForInvoice(SQLite::Database &db, qint64 invoiceId, const QString &invoiceNo,
                                        qint64 productId, double baseQuantity);
     static QStringList _readSerialNumbers(const QVariant &stored);
 
@@ -487,6 +490,12 @@ public:
                                 std::optional<qint64> managerWalletId, const QString &title, const QString &note,
                                 const QString &currency, double exchangeRate, const QString &reason);
     void deleteManagerDealEntry(qint64 entryId, const QString &reason);
+    // A prepared statement of this connection for the SQL text, reset and without bindings; the
+    // caller binds, steps and leaves it (the next use resets it again).
+    SQLite::Statement &_cachedStatement(const QString &sqlText);
+    int _cachedExec(const QString &sqlText, const QList<QVariant> &params);
+    QVariant _cachedScalar(const QString &sqlText, const QList<QVariant> &params);
+    QList<QVariantMap> _cachedSelect(const QString &sqlText, const QList<QVariant> &params);
 
     // ---- Administrative action log (admin_log.cpp) ----
     // Appends one chained row inside the caller's transaction; the metadata is a JSON object whose
@@ -516,6 +525,9 @@ private:
     QString m_activeWorkspaceCode;
     QString m_legacyWorkspaceCode;
     std::unique_ptr<SQLite::Database> m_db;
+    // Prepared statements of the busiest writes, kept per connection (cleared before it closes).
+    // Preparing a statement compiles every trigger of its table, which costs more than running it.
+    std::unordered_map<QString, std::unique_ptr<SQLite::Statement>> m_statements;
     bool m_opening = false;
     StepHook m_stepHook;
     int m_schemaRuns = 0;

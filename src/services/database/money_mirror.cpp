@@ -272,6 +272,14 @@ int DatabaseService::_moneySpecificationCount()
     return int(std::size(moneySpecs));
 }
 
+int DatabaseService::_moneyColumnCount()
+{
+    int columns = 0;
+    for (const MoneySpec &spec : moneySpecs)
+        columns += int(spec.fields.size());
+    return columns;
+}
+
 void DatabaseService::_fillOperationalMoney(SQLite::Database &db, const MirroredMoney &money)
 {
     for (const MoneySpec &spec : moneySpecs) {

@@ -68,13 +68,8 @@ bool walletSuitsMethod(const QString &method, const QVariantMap &wallet)
     return false;
 }
 
-QList<QVariantMap> activeWalletsOf(SQLite::Database &db, const QString &currency)
-{
-    return sql::select(db,
-                       QStringLiteral("SELECT id, name, kind FROM wallets WHERE is_active = 1 AND currency = ? "
-                                      "ORDER BY id ASC"),
-                       {currency});
-}
+const QString activeWalletsSql = QStringLiteral(
+    "SELECT id, name, kind FROM wallets WHERE is_active = 1 AND currency = ? ORDER BY id ASC");
 
 } // namespace
 
@@ -87,14 +82,14 @@ std::optional<qint64> DatabaseService::_resolveWalletId(SQLite::Database &db, st
         return walletId;
     }
     const QString method = paymentMethod.toLower();
-    QList<QVariantMap> wallets = activeWalletsOf(db, code);
+    QList<QVariantMap> wallets = _cachedSelect(activeWalletsSql, {code});
     if (wallets.isEmpty() && method.contains(QLatin1String("cash"))) {
         const qint64 colour = code == QLatin1String("USD") ? qint64(0xFF20B486) : qint64(0xFFD4AF37);
-        sql::exec(db,
+        _cachedExec(
                   QStringLiteral("INSERT OR IGNORE INTO wallets(name, kind, currency, opening_balance, "
                                  "opening_exchange_rate, color_value, is_active) VALUES (?, 'Cash', ?, 0, 1, ?, 1)"),
                   {QStringLiteral("Cash \u2022 ") + code, code, colour});
-        wallets = activeWalletsOf(db, code);
+        wallets = _cachedSelect(activeWalletsSql, {code});
     }
     if (wallets.isEmpty())
         return std::nullopt;
@@ -125,7 +120,7 @@ int DatabaseService::_assertCustomerCreditAvailable(SQLite::Database &db, const 
     const double limit = store::real(account, "credit_limit", 0);
     const int terms = int(std::clamp<qint64>(store::integer(account, "payment_terms_days", 30), 0, 3650));
     if (limit > 0 && newCredit > moneyTolerance) {
-        const double outstanding = sql::scalar(db, QStringLiteral(R"SQL(
+        const double outstanding = _cachedScalar(QStringLiteral(R"SQL(
 SELECT COALESCE(SUM(MAX(0, i.total - i.paid - COALESCE((SELECT SUM(c.amount) FROM credit_notes c
                                  WHERE c.invoice_id = i.id AND c.reduce_customer_balance = 1), 0))), 0)
 FROM invoices i
@@ -210,19 +205,25 @@ void DatabaseService::_claimSerialForInvoice(SQLite::Database &db, qint64 invoic
 
 double DatabaseService::_currentInventoryUnitCost(SQLite::Database &db, qint64 productId)
 {
-    const QVariantMap row
-        = sql::selectOne(db, QStringLiteral("SELECT cost_price FROM products WHERE id = ?"), {productId});
-    if (row.isEmpty())
+    // Cached statements run on this service's own connection, which is the one passed.
+    Q_ASSERT(&db == &database());
+    Q_UNUSED(db);
+    const QList<QVariantMap> rows
+        = _cachedSelect(QStringLiteral("SELECT cost_price FROM products WHERE id = ?"), {productId});
+    if (rows.isEmpty())
         throw StateError(QStringLiteral("Product was not found"));
-    return store::real(row, "cost_price", 0);
+    return store::real(rows.first(), "cost_price", 0);
 }
 
 void DatabaseService::_consumeLotsForInvoice(SQLite::Database &db, qint64 invoiceId, const QString &invoiceNo,
                                              qint64 productId, double baseQuantity)
 {
+    // Cached statements run on this service's own connection, which is the one passed.
+    Q_ASSERT(&db == &database());
+    Q_UNUSED(db);
     if (baseQuantity <= stockTolerance)
         return;
-    const QList<QVariantMap> lots = sql::select(db, QStringLiteral(R"SQL(
+    const QList<QVariantMap> lots = _cachedSelect(QStringLiteral(R"SQL(
 SELECT l.id, l.quantity_available FROM inventory_lots l
 JOIN warehouses w ON w.id = l.warehouse_id
 WHERE w.is_default = 1 AND l.product_id = ? AND l.status = 'active' AND l.quantity_available > 0.0001
@@ -239,13 +240,13 @@ ORDER BY CASE WHEN l.expires_at IS NULL OR TRIM(l.expires_at) = '' THEN 1 ELSE 0
         const double taken = std::min(remaining, available);
         const qint64 lotId = store::integer(lot, "id");
         const bool depleted = available - taken <= stockTolerance;
-        sql::exec(db,
+        _cachedExec(
                   depleted ? QStringLiteral("UPDATE inventory_lots SET quantity_available = quantity_available - ?, "
                                             "status = 'depleted' WHERE id = ?")
                            : QStringLiteral("UPDATE inventory_lots SET quantity_available = quantity_available - ? "
                                             "WHERE id = ?"),
                   {taken, lotId});
-        sql::exec(db,
+        _cachedExec(
                   QStringLiteral("INSERT INTO inventory_lot_movements(lot_id, movement_type, source_type, source_id, "
                                  "quantity, movement_date, note) VALUES (?, 'sale', 'invoice', ?, ?, ?, ?)"),
                   {lotId, invoiceId, -taken, movementDate, invoiceNo});
@@ -310,7 +311,7 @@ qint64 DatabaseService::createInvoice(const InvoiceInput &input)
                                  .arg(store::normalizedCurrency(input.currency)));
 
         const QString customerName = input.customer ? input.customer->name : QStringLiteral("Cash Customer");
-        sql::exec(db,
+        _cachedExec(
                   QStringLiteral("INSERT INTO invoices(invoice_no, customer_id, customer_name, date, due_date, "
                                  "subtotal, discount, tax, total, paid, payment_method, currency, exchange_rate) "
                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -320,7 +321,7 @@ qint64 DatabaseService::createInvoice(const InvoiceInput &input)
 
         if (paid > moneyTolerance) {
             const QString receiptNo = _nextDocumentNumber(db, QStringLiteral("customer_receipt"), QStringLiteral("CR"));
-            sql::exec(db,
+            _cachedExec(
                       QStringLiteral("INSERT INTO payments(invoice_id, invoice_no, customer_id, customer_name, amount, "
                                      "method, date, reference, note, wallet_id, currency, exchange_rate) "
                                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'Initial invoice receipt', ?, ?, ?)"),
@@ -345,7 +346,7 @@ qint64 DatabaseService::createInvoice(const InvoiceInput &input)
                                          .arg(qint64(whole)));
             }
             const QVariant stockValue
-                = sql::scalar(db, QStringLiteral("SELECT stock FROM products WHERE id = ?"), {productId});
+                = _cachedScalar(QStringLiteral("SELECT stock FROM products WHERE id = ?"), {productId});
             const double stock = stockValue.isValid() && !stockValue.isNull() ? stockValue.toDouble() : 0.0;
             const double baseQuantity = item.qty * positiveFactor(item.unitFactor);
             if (stock + stockTolerance < baseQuantity)
@@ -354,7 +355,7 @@ qint64 DatabaseService::createInvoice(const InvoiceInput &input)
 
             const QString unitLabel
                 = item.unitLabel.trimmed().isEmpty() ? product.unitLabel : item.unitLabel;
-            sql::exec(db,
+            _cachedExec(
                       QStringLiteral("INSERT INTO invoice_items(invoice_id, product_id, product_name, product_sku, "
                                      "product_image_path, qty, unit_price, total, cost_snapshot, cost_snapshot_locked, "
                                      "serial_numbers, unit_label, unit_factor) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?)"),
@@ -368,7 +369,7 @@ qint64 DatabaseService::createInvoice(const InvoiceInput &input)
                 for (const QString &serial : serials)
                     _claimSerialForInvoice(db, invoiceId, productId, serial, nowText, warrantyEnd);
             }
-            sql::exec(db, QStringLiteral("UPDATE products SET stock = ? WHERE id = ?"),
+            _cachedExec(QStringLiteral("UPDATE products SET stock = ? WHERE id = ?"),
                       {stock - baseQuantity, productId});
             _consumeLotsForInvoice(db, invoiceId, input.invoiceNumber, productId, baseQuantity);
         }

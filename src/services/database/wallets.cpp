@@ -53,8 +53,11 @@ double DatabaseService::_validatedHistoricalRate(const QString &currency, double
 
 void DatabaseService::_requireWalletCurrency(SQLite::Database &db, qint64 walletId, const QString &currency)
 {
+    // Cached statements run on this service's own connection, which is the one passed.
+    Q_ASSERT(&db == &database());
+    Q_UNUSED(db);
     const QString code = store::normalizedCurrency(currency);
-    const qint64 count = sql::scalar(db,
+    const qint64 count = _cachedScalar(
                                      QStringLiteral("SELECT COUNT(*) FROM wallets WHERE id = ? AND "
                                                     "is_active = 1 AND currency = ?"),
                                      {walletId, code})
@@ -98,7 +101,7 @@ void DatabaseService::_postWalletTransaction(SQLite::Database &db, double amount
     const QString code = store::normalizedCurrency(currency);
     const double rate = _validatedHistoricalRate(code, exchangeRate);
     _requireWalletCurrency(db, walletId, code);
-    sql::exec(db,
+    _cachedExec(
               QStringLiteral("INSERT INTO wallet_transactions(wallet_id, type, amount, title, note, "
                              "reference, date, currency, exchange_rate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
               {walletId, type, amount, title.trimmed(), note.trimmed(), reference.trimmed(), date, code, rate});

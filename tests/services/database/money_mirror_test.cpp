@@ -1,0 +1,181 @@
+#include "core/money.h"
+#include "schema_test_helpers.h"
+#include "support/temp_data_folder.h"
+
+#include <gtest/gtest.h>
+
+using namespace schema_test;
+
+namespace {
+
+struct Mirror {
+    bool present = false;
+    QString currency;
+    int minorUnit = -1;
+    qint64 amountMinor = 0;
+    double sourceAmount = 0;
+};
+
+Mirror mirrorOf(SQLite::Database &db, const QString &table, qint64 id, const QString &field)
+{
+    const QVariantMap row = sql::selectOne(db, QStringLiteral("SELECT * FROM operational_money_amounts WHERE entity_type = ? "
+                                                              "AND entity_id = ? AND field_name = ?"),
+                                           {table, QString::number(id), field});
+    if (row.isEmpty())
+        return {};
+    return {true, row.value(QStringLiteral("currency")).toString(), row.value(QStringLiteral("minor_unit")).toInt(),
+            row.value(QStringLiteral("amount_minor")).toLongLong(), row.value(QStringLiteral("source_amount")).toDouble()};
+}
+
+class MoneyMirror : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // A three-digit currency beside the seeded IQD (0) and USD (2).
+        sql::exec(db(), QStringLiteral("INSERT OR REPLACE INTO global_currency_registry(code, name, symbol, minor_units, "
+                                       "is_active) VALUES ('KWD', 'Kuwaiti Dinar', 'KWD', 3, 1)"));
+    }
+    SQLite::Database &db() { return folder.database().database(); }
+    TempDataFolder folder;
+};
+
+} // namespace
+
+TEST_F(MoneyMirror, InvoiceTotalsInTheirCurrencyMinorUnits)
+{
+    const struct {
+        const char *currency;
+        double total;
+        const char *mirroredCurrency;
+        int minorUnit;
+        qint64 amountMinor;
+    } cases[] = {
+        {"IQD", 1500, "IQD", 0, 1500},
+        {"IQD", 1499.5, "IQD", 0, 1500},
+        {"USD", 10.125, "USD", 2, 1013},
+        {"USD", 1.005, "USD", 2, 101},
+        {"usd ", 2.5, "USD", 2, 250},
+        {"KWD", 1.0005, "KWD", 3, 1001},
+        {"KWD", -3.2105, "KWD", 3, -3211},
+        {"", 700, "IQD", 0, 700},
+        {"IRR", 12.5, "IRR", 0, 13},
+        {"GBP", 3.333, "GBP", 2, 333},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        const qint64 id = insertInvoice(db(), QStringLiteral("INV-%1").arg(++n), QString::fromLatin1(c.currency), c.total);
+        const Mirror m = mirrorOf(db(), QStringLiteral("invoices"), id, QStringLiteral("total"));
+        ASSERT_TRUE(m.present) << c.currency << " " << c.total;
+        EXPECT_EQ(m.currency, QString::fromLatin1(c.mirroredCurrency)) << c.currency;
+        EXPECT_EQ(m.minorUnit, c.minorUnit) << c.currency;
+        EXPECT_EQ(m.amountMinor, c.amountMinor) << c.currency << " " << c.total;
+        EXPECT_DOUBLE_EQ(m.sourceAmount, c.total);
+        EXPECT_EQ(DatabaseService::_toMinorUnits(c.total, core::minorUnitFactor(c.minorUnit)), c.amountMinor);
+        for (const char *field : {"subtotal", "discount", "tax", "paid"})
+            EXPECT_TRUE(mirrorOf(db(), QStringLiteral("invoices"), id, QString::fromLatin1(field)).present) << field;
+    }
+}
+
+TEST_F(MoneyMirror, FollowsUpdatesAndDeletes)
+{
+    const qint64 invoice = insertInvoice(db(), QStringLiteral("INV-U"), QStringLiteral("USD"), 10);
+    sql::exec(db(), QStringLiteral("INSERT INTO invoice_items(invoice_id, product_name, qty, unit_price, total) "
+                                   "VALUES (?, 'Cable', 2, 2.345, 4.69)"),
+              {invoice});
+    const qint64 line = sql::lastInsertId(db());
+    EXPECT_EQ(mirrorOf(db(), QStringLiteral("invoice_items"), line, QStringLiteral("unit_price")).amountMinor, 235);
+    EXPECT_EQ(mirrorOf(db(), QStringLiteral("invoice_items"), line, QStringLiteral("unit_price")).currency, QStringLiteral("USD"));
+
+    sql::exec(db(), QStringLiteral("UPDATE invoices SET total = 12.34, currency = 'KWD' WHERE id = ?"), {invoice});
+    const Mirror total = mirrorOf(db(), QStringLiteral("invoices"), invoice, QStringLiteral("total"));
+    EXPECT_EQ(total.currency, QStringLiteral("KWD"));
+    EXPECT_EQ(total.amountMinor, 12340);
+    // A child keeps its parent's currency of the moment it was written until it is written again.
+    EXPECT_EQ(mirrorOf(db(), QStringLiteral("invoice_items"), line, QStringLiteral("total")).currency, QStringLiteral("USD"));
+    sql::exec(db(), QStringLiteral("UPDATE invoice_items SET qty = qty WHERE id = ?"), {line});
+    EXPECT_EQ(mirrorOf(db(), QStringLiteral("invoice_items"), line, QStringLiteral("total")).amountMinor, 4690);
+
+    sql::exec(db(), QStringLiteral("DELETE FROM invoices WHERE id = ?"), {invoice});
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM operational_money_amounts WHERE entity_type = 'invoices' "
+                                         "AND entity_id = ?"),
+                    {QString::number(invoice)}),
+              0);
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM operational_money_amounts WHERE entity_type = 'invoice_items'")), 3);
+}
+
+TEST_F(MoneyMirror, PurchaseDeleteRemovesItsFiveRows)
+{
+    sql::exec(db(), QStringLiteral("INSERT INTO purchases(reference_no, supplier_name, date, subtotal, total, paid, currency) "
+                                   "VALUES ('PUR-1', 'Star', '2026-12-15', 100, 100, 40, 'USD')"));
+    const qint64 purchase = sql::lastInsertId(db());
+    const QString countSql = QStringLiteral("SELECT COUNT(*) FROM operational_money_amounts WHERE entity_type = 'purchases' AND entity_id = ?");
+    EXPECT_EQ(count(db(), countSql, {QString::number(purchase)}), 5);
+    sql::exec(db(), QStringLiteral("DELETE FROM purchases WHERE id = ?"), {purchase});
+    EXPECT_EQ(count(db(), countSql, {QString::number(purchase)}), 0);
+}
+
+TEST_F(MoneyMirror, BaseCurrencyChangeRepricesBaseRowsOnly)
+{
+    const qint64 product = insertProduct(db(), QStringLiteral("M-1"), 10, 3, 12.5, 7.25);
+    const qint64 invoice = insertInvoice(db(), QStringLiteral("INV-B"), QStringLiteral("IQD"), 25000);
+    EXPECT_EQ(mirrorOf(db(), QStringLiteral("products"), product, QStringLiteral("sale_price")).amountMinor, 13);
+
+    sql::exec(db(), QStringLiteral("UPDATE global_business_profiles SET base_currency = 'USD' WHERE id = 1"));
+    const Mirror price = mirrorOf(db(), QStringLiteral("products"), product, QStringLiteral("sale_price"));
+    EXPECT_EQ(price.currency, QStringLiteral("USD"));
+    EXPECT_EQ(price.minorUnit, 2);
+    EXPECT_EQ(price.amountMinor, 1250);
+    EXPECT_EQ(mirrorOf(db(), QStringLiteral("products"), product, QStringLiteral("cost_price")).amountMinor, 725);
+    const Mirror total = mirrorOf(db(), QStringLiteral("invoices"), invoice, QStringLiteral("total"));
+    EXPECT_EQ(total.currency, QStringLiteral("IQD"));
+    EXPECT_EQ(total.amountMinor, 25000);
+
+    // A new product is priced in the new base currency from its first write.
+    const qint64 second = insertProduct(db(), QStringLiteral("M-2"), 1, 0, 0.125, 0.1);
+    EXPECT_EQ(mirrorOf(db(), QStringLiteral("products"), second, QStringLiteral("sale_price")).amountMinor, 13);
+}
+
+TEST_F(MoneyMirror, OneTimeFillMatchesTheTriggers)
+{
+    // Rows written while the mirror triggers were absent get the same values from the fill.
+    insertProduct(db(), QStringLiteral("F-1"), 5, 1, 2.675, 1.005);
+    insertInvoice(db(), QStringLiteral("INV-F"), QStringLiteral("KWD"), 7.0625);
+    const auto snapshot = [&] {
+        return sql::select(db(), QStringLiteral("SELECT entity_type, entity_id, field_name, currency, minor_unit, amount_minor, "
+                                                "source_amount FROM operational_money_amounts ORDER BY 1, 2, 3"));
+    };
+    const QList<QVariantMap> byTriggers = snapshot();
+    ASSERT_FALSE(byTriggers.isEmpty());
+    sql::exec(db(), QStringLiteral("DELETE FROM operational_money_amounts"));
+    sql::exec(db(), QStringLiteral("DELETE FROM settings WHERE key = 'phase13_operational_money_v45'"));
+    sql::transaction(db(), [&] { folder.database()._createPhaseThirteenEnterpriseFoundation(db()); });
+    EXPECT_EQ(snapshot(), byTriggers);
+    EXPECT_TRUE(sql::scalar(db(), QStringLiteral("SELECT value FROM settings WHERE key = 'phase13_operational_money_v45'")).isValid());
+
+    // With the marker present a rerun only replaces the triggers.
+    sql::exec(db(), QStringLiteral("DELETE FROM operational_money_amounts WHERE entity_type = 'products'"));
+    sql::transaction(db(), [&] { folder.database()._createPhaseThirteenEnterpriseFoundation(db()); });
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM operational_money_amounts WHERE entity_type = 'products'")), 0);
+}
+
+TEST_F(MoneyMirror, SpecificationsCoverSixtyOneTablesAndSkipWhatTheFileLacks)
+{
+    EXPECT_EQ(DatabaseService::_moneySpecificationCount(), 61);
+    EXPECT_EQ(DatabaseService::_moneyColumnCount(), 163);
+    const QList<DatabaseService::MirroredMoney> mirrored = DatabaseService::_mirroredMoney(db());
+    for (const auto &money : mirrored) {
+        for (const char *word : {"insert", "update", "delete"})
+            EXPECT_TRUE(sql::triggerExists(db(), QStringLiteral("phase13_money_%1_%2").arg(money.table, QLatin1String(word))))
+                << money.table.toStdString();
+    }
+    const QStringList expected = {QStringLiteral("products"), QStringLiteral("invoices"), QStringLiteral("invoice_items"),
+                                  QStringLiteral("purchases"), QStringLiteral("expenses"), QStringLiteral("service_tickets"),
+                                  QStringLiteral("payroll_slips"), QStringLiteral("fixed_assets")};
+    QStringList tables;
+    for (const auto &money : mirrored)
+        tables << money.table;
+    for (const QString &table : expected)
+        EXPECT_TRUE(tables.contains(table)) << table.toStdString();
+    EXPECT_TRUE(sql::triggerExists(db(), QStringLiteral("phase13_money_base_currency_update")));
+}
