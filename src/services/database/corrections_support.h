@@ -21,6 +21,12 @@ inline double positiveFactor(double factor)
     return factor > 0 ? factor : 1.0;
 }
 
+// The opposite amount, never a negative zero (the log's hash chain reads -0.0 back as 0).
+inline double negated(double value)
+{
+    return value == 0 ? 0.0 : -value;
+}
+
 // Every row of the query as JSON objects whose members keep the column order.
 core::JsonValue rowsJson(SQLite::Database &db, const QString &query, const sql::Params &params = {});
 // The first row, or JSON null when there is none.

@@ -188,7 +188,7 @@ void DatabaseService::deleteManagerDeal(qint64 dealId, const QString &reason)
             = sql::select(db, QStringLiteral("SELECT * FROM manager_deal_entries WHERE deal_id = ?"), {dealId});
         double cashEffect = 0;
         for (const QVariantMap &entry : entries) {
-            cashEffect -= cashValue(store::text(entry, "type"), store::real(entry, "amount", 0));
+            cashEffect = cashEffect - cashValue(store::text(entry, "type"), store::real(entry, "amount", 0)) + 0.0;
             deleteMirror(db, store::text(entry, "reference"));
         }
         sql::exec(db, QStringLiteral("DELETE FROM manager_deal_entries WHERE deal_id = ?"), {dealId});
@@ -303,8 +303,8 @@ void DatabaseService::deleteManagerDealEntry(qint64 entryId, const QString &reas
             db, QStringLiteral("SELECT * FROM manager_deal_entries WHERE id = ? LIMIT 1"), {entryId});
         if (entry.isNull())
             return;
-        const double cash = -cashValue(entry.value(QStringLiteral("type")).toString(),
-                                       entry.value(QStringLiteral("amount")).toReal());
+        const double cash = corrections::negated(cashValue(entry.value(QStringLiteral("type")).toString(),
+                                                           entry.value(QStringLiteral("amount")).toReal()));
         const QString reference = entry.value(QStringLiteral("reference")).toString();
         deleteMirror(db, reference);
         sql::exec(db, QStringLiteral("DELETE FROM manager_deal_entries WHERE id = ?"), {entryId});

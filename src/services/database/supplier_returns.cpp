@@ -220,7 +220,7 @@ QString DatabaseService::voidSupplierReturn(qint64 returnId, const QString &reas
                                                     {QStringLiteral("currency"), value("currency")},
                                                     {QStringLiteral("exchange_rate"), value("exchange_rate")},
                                                     {QStringLiteral("voided_at"), now}}),
-                           trimmedReason, {}, -store::real(row, "cash_refund_amount", 0), stockEffect);
+                           trimmedReason, {}, corrections::negated(store::real(row, "cash_refund_amount", 0)), stockEffect);
     });
     return corrections::afterCommit([&] { synchronizeAccountingLedger(); });
 }

@@ -91,7 +91,7 @@ QString DatabaseService::deleteManualWalletTransaction(qint64 movementId, const 
         _insertAdminAction(db, QStringLiteral("delete"), QStringLiteral("Manager"), movementId,
                            walletNumber(movementId), QStringLiteral("wallet_transaction"),
                            core::JsonValue::object({{QStringLiteral("deleted_snapshot"), snapshot}}), trimmedReason,
-                           {}, -snapshot.value(QStringLiteral("amount")).toReal(), 0);
+                           {}, corrections::negated(snapshot.value(QStringLiteral("amount")).toReal()), 0);
         sql::exec(db, QStringLiteral("DELETE FROM wallet_transactions WHERE id = ?"), {movementId});
     });
     return corrections::afterCommit([&] { ensureAccountingLedgerCurrent(); });
