@@ -127,3 +127,19 @@ TEST_F(SupplierReturns, Refusals)
         EXPECT_EQ(snapshot(), before) << c.name;
     }
 }
+
+TEST_F(SupplierReturns, ALedgerFailureAfterTheVoidIsReportedAsSaved)
+{
+    const Supplier supplier = addSupplier(QStringLiteral("Dara"));
+    const Product tea = addProduct(QStringLiteral("Tea"), 0, 0);
+    const qint64 id = db().createPurchase(purchase({bought(tea, 3, 10)}, 0, supplier));
+    const qint64 returnId = db().createSupplierReturn(returnOf(id, {bought(tea, 1, 10)}));
+    // The rebuild's final step (marking the ledger clean) fails; the void itself is committed.
+    sql::exec(raw(), QStringLiteral("CREATE TRIGGER forced_ledger_failure BEFORE UPDATE ON accounting_posting_outbox "
+                                    "WHEN NEW.dirty = 0 BEGIN SELECT RAISE(ABORT, 'LEDGER_DOWN'); END"));
+    const QString warning = db().voidSupplierReturn(returnId, QStringLiteral("wrong"));
+    EXPECT_TRUE(warning.startsWith(QStringLiteral("Saved, but the ledger could not be brought up to date: "))) << warning.toStdString();
+    EXPECT_TRUE(warning.contains(QStringLiteral("LEDGER_DOWN")));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT is_voided FROM supplier_returns WHERE id = ?"), {returnId}).toInt(), 1);
+    EXPECT_DOUBLE_EQ(stockOf(*tea.id), 3);
+}
