@@ -4,7 +4,6 @@
 #include "core/i18n/zelto_i18n.h"
 #include "core/json_text.h"
 #include "services/database/database_service.h"
-#include "services/database/records_support.h"
 #include "services/globalization/globalization_service.h"
 
 #include <QJsonArray>
@@ -301,10 +300,6 @@ void AppState::refreshNotificationCount()
 
 AppState::RecordSnapshot AppState::readRecords()
 {
-    // The wallet rules convert with the base currency of the active business profile.
-    const QString base = globalization->activeProfile().value(QStringLiteral("base_currency")).toString();
-    if (!base.trimmed().isEmpty())
-        store::setBaseCurrency(base);
     RecordSnapshot read;
     read.products = database.getProducts();
     read.customers = database.getCustomers();

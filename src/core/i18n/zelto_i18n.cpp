@@ -1,67 +1,671 @@
 #include "core/i18n/zelto_i18n.h"
 
+#include "core/i18n/zelto_catalogs.h"
+#include "core/i18n/zelto_language_pack.h"
+
+#include <QHash>
 #include <QRegularExpression>
-#include <QStringList>
+
+#include <algorithm>
+#include <optional>
+
+using namespace ZeltoCatalogs;
 
 namespace {
 
-QString &activeLanguage()
+const QString kKu = QStringLiteral("ku");
+const QString kAr = QStringLiteral("ar");
+const QString kFa = QStringLiteral("fa");
+const QString kEn = QStringLiteral("en");
+const QString kTr = QStringLiteral("tr");
+
+bool isBuiltIn(const QString &code)
 {
-    static QString code = QStringLiteral("ku");
-    return code;
+    return code == kKu || code == kAr || code == kFa || code == kEn;
+}
+
+bool isBlank(const QString &text)
+{
+    return text.trimmed().isEmpty();
+}
+
+// Phrase material of dynamic translation: the keys of at least two characters, longest first,
+// with an index from the first two characters of a key to the ranks of the keys that start so.
+struct PhraseMaterial
+{
+    QList<std::pair<QString, QString>> phrases;
+    QHash<quint32, QList<qsizetype>> byPrefix;
+
+    static quint32 prefixAt(const QString &text, qsizetype i)
+    {
+        return (quint32(text.at(i).unicode()) << 16) | quint32(text.at(i + 1).unicode());
+    }
+
+    explicit PhraseMaterial(const QHash<QString, QString> &map)
+    {
+        for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+            if (it.key().size() >= 2)
+                phrases.append({it.key(), it.value()});
+        }
+        std::sort(phrases.begin(), phrases.end(), [](const auto &a, const auto &b) {
+            if (a.first.size() != b.first.size())
+                return a.first.size() > b.first.size();
+            return a.first < b.first;
+        });
+        for (qsizetype rank = 0; rank < phrases.size(); ++rank)
+            byPrefix[prefixAt(phrases.at(rank).first, 0)].append(rank);
+    }
+    PhraseMaterial() = default;
+};
+
+struct EngineState
+{
+    QString active = kKu;
+    QHash<QString, QString> cache;
+    QHash<QString, ZeltoTextTable> catalogViews;
+    std::optional<QHash<QString, QString>> neutralReverse;
+    std::optional<QHash<QString, QString>> canonicalReverse;
+    QHash<QString, PhraseMaterial> builtInMaterial;
+    QHash<QString, std::pair<quint64, PhraseMaterial>> packMaterial;
+};
+
+EngineState &engine()
+{
+    static EngineState state;
+    return state;
+}
+
+// Makes a language active for the life of the guard, also when the work throws.
+class LanguageSwitch
+{
+public:
+    explicit LanguageSwitch(const QString &language) : m_previous(engine().active)
+    {
+        engine().active = language;
+    }
+    ~LanguageSwitch() { engine().active = m_previous; }
+    LanguageSwitch(const LanguageSwitch &) = delete;
+    LanguageSwitch &operator=(const LanguageSwitch &) = delete;
+
+private:
+    QString m_previous;
+};
+
+QString cutCode(const QString &code)
+{
+    return ZeltoLanguagePackRegistry::normalizeCode(code);
+}
+
+QString normalizeKnownTextTypos(const QString &text)
+{
+    QString result = text;
+    for (const auto &[misspelt, fixed] : typoFixes()) {
+        if (result.contains(misspelt))
+            result.replace(misspelt, fixed);
+    }
+    return result;
+}
+
+std::optional<QString> turkishRecordCount(const QString &text)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^([0-9]+)\\s+(?:تۆمار|records?|kayıt(?:lar)?)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const auto match = pattern.match(text.trimmed());
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1) + QStringLiteral(" kayıt");
+}
+
+bool isWordChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || u == u'_'
+        || (u >= 0x0600 && u <= 0x06FF);
+}
+
+QString replaceWholePhrase(const QString &source, const QString &phrase, const QString &replacement)
+{
+    if (phrase.isEmpty() || phrase == replacement || !source.contains(phrase))
+        return source;
+    const bool checkBefore = isWordChar(phrase.front());
+    const bool checkAfter = isWordChar(phrase.back());
+    QString out;
+    out.reserve(source.size());
+    qsizetype cursor = 0;
+    for (qsizetype at = source.indexOf(phrase); at >= 0; at = source.indexOf(phrase, at + phrase.size())) {
+        out += QStringView(source).mid(cursor, at - cursor);
+        const qsizetype end = at + phrase.size();
+        const bool gluedBefore = checkBefore && at > 0 && isWordChar(source.at(at - 1));
+        const bool gluedAfter = checkAfter && end < source.size() && isWordChar(source.at(end));
+        out += (gluedBefore || gluedAfter) ? phrase : replacement;
+        cursor = end;
+    }
+    out += QStringView(source).mid(cursor);
+    return out;
+}
+
+const ZeltoTextTable &catalogView(const QString &language)
+{
+    EngineState &state = engine();
+    auto found = state.catalogViews.find(language);
+    if (found != state.catalogViews.end())
+        return *found;
+    ZeltoTextTable view;
+    for (const auto &[key, phrase] : phraseCatalog().entries)
+        view.set(key, phrase.form(language));
+    return *state.catalogViews.insert(language, view);
+}
+
+const QHash<QString, QString> &neutralReverse()
+{
+    EngineState &state = engine();
+    if (!state.neutralReverse) {
+        QHash<QString, QString> map;
+        for (const QString &language : {kKu, kAr, kFa, kEn}) {
+            for (const auto &[key, value] : neutralTable(language).rows()) {
+                if (!map.contains(value))
+                    map.insert(value, key);
+            }
+        }
+        state.neutralReverse = std::move(map);
+    }
+    return *state.neutralReverse;
+}
+
+const QHash<QString, QString> &canonicalReverse()
+{
+    EngineState &state = engine();
+    if (!state.canonicalReverse) {
+        QHash<QString, QString> map;
+        const auto add = [&map](const QString &value, const QString &key) {
+            if (!isBlank(value) && !map.contains(value))
+                map.insert(value, key);
+        };
+        const QList<const ZeltoTextTable *> tables = {
+            &strictTable(kKu),       &strictTable(kAr),       &strictTable(kFa), &strictTable(kEn),
+            &mainTable(kAr),         &mainTable(kEn),         &mainTable(kFa),   &professionalTable(kAr),
+            &professionalTable(kEn), &professionalTable(kFa),
+        };
+        for (const ZeltoTextTable *table : tables) {
+            for (const auto &[key, value] : table->rows())
+                add(value, key);
+        }
+        for (const auto &[key, phrase] : phraseCatalog().entries) {
+            add(phrase.ku, key);
+            add(phrase.ar, key);
+            add(phrase.fa, key);
+            add(phrase.en, key);
+        }
+        state.canonicalReverse = std::move(map);
+    }
+    return *state.canonicalReverse;
+}
+
+const QString *catalogForm(const QString &key, const QString &language)
+{
+    const ZeltoUiPhrase *phrase = phraseCatalog().find(key);
+    if (!phrase)
+        return nullptr;
+    const QString &form = phrase->form(language);
+    return isBlank(form) ? nullptr : &form;
+}
+
+QString fromCanonical(const QString &key, const QString &language)
+{
+    if (const QString *form = catalogForm(key, language))
+        return *form;
+    if (const QString *value = strictTable(language).find(key))
+        return *value;
+    if (language == kKu)
+        return key;
+    if (const QString *value = professionalTable(language).find(key))
+        return *value;
+    if (const QString *value = mainTable(language).find(key))
+        return *value;
+    return key;
+}
+
+std::optional<QString> crossLocaleExact(const QString &text, const QString &language)
+{
+    const QHash<QString, QString> &neutral = neutralReverse();
+    if (const auto found = neutral.constFind(text); found != neutral.constEnd()) {
+        const QString *value = neutralTable(language).find(*found);
+        return value ? *value : *found;
+    }
+    const QHash<QString, QString> &canonical = canonicalReverse();
+    if (const auto found = canonical.constFind(text); found != canonical.constEnd())
+        return fromCanonical(*found, language);
+    return std::nullopt;
+}
+
+const PhraseMaterial &builtInMaterial(const QString &language)
+{
+    EngineState &state = engine();
+    auto found = state.builtInMaterial.find(language);
+    if (found != state.builtInMaterial.end())
+        return *found;
+    QHash<QString, QString> combined;
+    QList<const ZeltoTextTable *> layers = {&catalogView(language), &strictTable(language),
+                                            &mainTable(language), &professionalTable(language)};
+    if (language == kEn)
+        layers << &englishShell() << &englishWorkspace() << &englishFragment();
+    for (const ZeltoTextTable *layer : layers) {
+        for (const auto &[key, value] : layer->rows()) {
+            if (!isBlank(value)) // a missing form never blanks a phrase out of a sentence
+                combined.insert(key, value);
+        }
+    }
+    return *state.builtInMaterial.insert(language, PhraseMaterial(combined));
+}
+
+// The pack's phrase material, rebuilt after any change of the registry.
+const PhraseMaterial &packMaterial(const QString &language)
+{
+    EngineState &state = engine();
+    const quint64 generation = ZeltoLanguagePackRegistry::generation();
+    auto found = state.packMaterial.find(language);
+    if (found != state.packMaterial.end() && found->first == generation)
+        return found->second;
+    const ZeltoTextTable &table = ZeltoLanguagePackRegistry::translations(language);
+    QHash<QString, QString> map;
+    for (const auto &[key, value] : table.rows())
+        map.insert(key, value);
+    return state.packMaterial.insert(language, {generation, PhraseMaterial(map)})->second;
+}
+
+// The ranks of the phrases whose first two characters occur in the text, after `afterRank`.
+QList<qsizetype> candidateRanks(const PhraseMaterial &material, const QString &text, qsizetype afterRank)
+{
+    QList<qsizetype> ranks;
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        const auto found = material.byPrefix.constFind(PhraseMaterial::prefixAt(text, i));
+        if (found == material.byPrefix.constEnd())
+            continue;
+        for (qsizetype rank : *found) {
+            if (rank > afterRank)
+                ranks.append(rank);
+        }
+    }
+    std::sort(ranks.begin(), ranks.end());
+    ranks.erase(std::unique(ranks.begin(), ranks.end()), ranks.end());
+    return ranks;
+}
+
+QString translateDynamic(const QString &text, const PhraseMaterial &material, const QString &language)
+{
+    QString current = text;
+    QList<qsizetype> ranks = candidateRanks(material, current, -1);
+    for (qsizetype i = 0; i < ranks.size(); ++i) {
+        const auto &[key, value] = material.phrases.at(ranks.at(i));
+        if (!current.contains(key))
+            continue;
+        const QString replaced = replaceWholePhrase(current, key, value);
+        if (replaced == current)
+            continue;
+        current = replaced;
+        const qsizetype rank = ranks.at(i);
+        ranks = candidateRanks(material, current, rank);
+        i = -1;
+    }
+    // The word list has English, Persian, Arabic and Turkish columns; an installed pack language
+    // gets none, since the Arabic words would only mix scripts into its text.
+    if (language != kEn && language != kFa && language != kAr && language != kTr)
+        return current;
+    for (const ZeltoWordListRow &row : wordList()) {
+        const QString *form = &row.ar;
+        if (language == kEn)
+            form = &row.en;
+        else if (language == kFa)
+            form = &row.fa;
+        else if (language == kTr)
+            form = &row.tr;
+        if (form->isEmpty() || row.ku.isEmpty())
+            continue;
+        current.replace(row.ku, *form);
+    }
+    return current;
+}
+
+std::optional<QString> found(const QString *value)
+{
+    if (!value)
+        return std::nullopt;
+    return *value;
+}
+
+std::optional<QString> turkishCoreEntry(const QString &text)
+{
+    const QString *value = turkishCore().find(text);
+    if (value && !isBlank(*value))
+        return *value;
+    return std::nullopt;
+}
+
+QString translateUncached(const QString &text);
+
+QString translateBuiltIn(const QString &text, const QString &fixed, const QString &language)
+{
+    const auto done = [](const QString &value) { return ZeltoI18n::preserveAsciiDigits(value); };
+    if (fixed != text)
+        return language == kKu ? done(fixed) : ZeltoI18n::translate(fixed);
+    if (const QString *form = catalogForm(text, language))
+        return done(*form);
+    if (language == kEn) {
+        if (const auto value = found(englishShell().find(text)))
+            return done(*value);
+        if (const auto value = found(englishWorkspace().find(text)))
+            return done(*value);
+        if (!ZeltoI18n::containsArabicScript(text))
+            return done(text);
+    }
+    if (const auto value = found(strictTable(language).find(text)))
+        return done(*value);
+    if (const auto value = found(neutralTable(language).find(text)))
+        return done(*value);
+    if (language != kKu) {
+        if (const auto value = found(professionalTable(language).find(text)))
+            return done(*value);
+        if (const auto value = found(mainTable(language).find(text)))
+            return done(*value);
+    }
+    if (const auto value = crossLocaleExact(text, language); value && *value != text)
+        return done(*value);
+    const QString result = language == kKu ? text : translateDynamic(text, builtInMaterial(language), language);
+    return done(normalizeKnownTextTypos(result));
+}
+
+QString translatePack(const QString &fixed, const QString &language)
+{
+    const auto done = [](const QString &value) { return ZeltoI18n::preserveAsciiDigits(value); };
+    if (const auto value = ZeltoLanguagePackRegistry::translate(language, fixed))
+        return done(*value);
+    if (const auto value = ZeltoLanguagePackRegistry::translateInterpolated(language, fixed))
+        return done(*value);
+    std::optional<QString> key;
+    if (const auto hit = neutralReverse().constFind(fixed); hit != neutralReverse().constEnd())
+        key = *hit;
+    else if (const auto hit2 = canonicalReverse().constFind(fixed); hit2 != canonicalReverse().constEnd())
+        key = *hit2;
+    if (key) {
+        if (const auto value = ZeltoLanguagePackRegistry::translate(language, *key))
+            return done(*value);
+    }
+    const QString dynamic = translateDynamic(fixed, packMaterial(language), language);
+    if (dynamic != fixed && (language != kTr || !ZeltoI18n::containsArabicScript(dynamic)))
+        return done(dynamic);
+    QString english;
+    {
+        LanguageSwitch toEnglish(kEn);
+        english = ZeltoI18n::translate(key.value_or(fixed));
+    }
+    if (language == kTr) {
+        std::optional<QString> value = ZeltoLanguagePackRegistry::translate(language, english);
+        if (!value)
+            value = ZeltoLanguagePackRegistry::translateInterpolated(language, english);
+        if (value && !isBlank(*value))
+            return done(*value);
+    }
+    return done(english);
+}
+
+QString translateUncached(const QString &text)
+{
+    if (text.isEmpty())
+        return text;
+    const QString language = engine().active;
+    const QString fixed = normalizeKnownTextTypos(text);
+    if (language == kTr) {
+        if (const auto value = turkishCoreEntry(text))
+            return ZeltoI18n::preserveAsciiDigits(*value);
+        if (const auto value = turkishCoreEntry(fixed))
+            return ZeltoI18n::preserveAsciiDigits(*value);
+    }
+    if (isBuiltIn(language))
+        return translateBuiltIn(text, fixed, language);
+    return translatePack(fixed, language);
 }
 
 } // namespace
 
+QString ZeltoI18n::preserveAsciiDigits(const QString &text)
+{
+    QString result = text;
+    for (QChar &c : result) {
+        const char16_t u = c.unicode();
+        if (u >= 0x0660 && u <= 0x0669)
+            c = QChar(u'0' + (u - 0x0660));
+        else if (u >= 0x06F0 && u <= 0x06F9)
+            c = QChar(u'0' + (u - 0x06F0));
+    }
+    return result;
+}
+
+bool ZeltoI18n::containsArabicScript(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.unicode() >= 0x0600 && c.unicode() <= 0x06FF;
+    });
+}
+
+bool ZeltoI18n::isLanguageAvailable(const QString &code)
+{
+    const QString cut = cutCode(code);
+    return isBuiltIn(cut) || ZeltoLanguagePackRegistry::contains(cut);
+}
+
 QString ZeltoI18n::normalizeLanguage(const QString &code)
 {
-    QString normalized = code.trimmed().toLower();
-    const qsizetype cut = normalized.indexOf(QRegularExpression(QStringLiteral("[-_]")));
-    if (cut >= 0)
-        normalized = normalized.left(cut);
-    static const QStringList known = {QStringLiteral("ku"), QStringLiteral("ar"), QStringLiteral("fa"),
-                                      QStringLiteral("en"), QStringLiteral("tr")};
-    return known.contains(normalized) ? normalized : QStringLiteral("ku");
+    const QString cut = cutCode(code);
+    return isLanguageAvailable(cut) ? cut : kKu;
+}
+
+QStringList ZeltoI18n::availableLanguages()
+{
+    QStringList codes = {kKu, kAr, kFa, kEn};
+    for (const QString &code : ZeltoLanguagePackRegistry::codes()) {
+        if (!codes.contains(code))
+            codes.append(code);
+    }
+    return codes;
 }
 
 void ZeltoI18n::setLanguage(const QString &code)
 {
-    activeLanguage() = normalizeLanguage(code);
+    EngineState &state = engine();
+    const QString normalized = normalizeLanguage(code);
+    if (normalized == state.active)
+        return;
+    state.active = normalized;
+    state.cache.clear();
 }
 
 QString ZeltoI18n::language()
 {
-    return activeLanguage();
+    return engine().active;
 }
 
-QString ZeltoI18n::translate(const QString &kurdish)
+QString ZeltoI18n::translate(const QString &text)
 {
-    return translateTo(kurdish, activeLanguage());
+    if (text.isEmpty())
+        return text;
+    EngineState &state = engine();
+    if (state.active == kTr) {
+        if (const auto count = turkishRecordCount(text))
+            return *count;
+        std::optional<QString> value = turkishCoreEntry(text);
+        if (!value && text == QStringLiteral("خاڵی پشکنینی حسابداری"))
+            value = QStringLiteral("Muhasebe bütünlüğü kontrol noktası");
+        if (value && !isBlank(*value))
+            return preserveAsciiDigits(*value);
+    }
+    QString key = state.active;
+    key += QChar(u'\0');
+    key += text;
+    if (const auto hit = state.cache.constFind(key); hit != state.cache.constEnd())
+        return *hit;
+    const QString result = translateUncached(text);
+    if (state.cache.size() >= kCacheLimit)
+        state.cache.clear();
+    state.cache.insert(key, result);
+    return result;
 }
 
-QString ZeltoI18n::translateTo(const QString &kurdish, const QString &language)
+QString ZeltoI18n::translateFor(const QString &language, const QString &text)
 {
-    (void)language;
-    return kurdish;
+    const QString normalized = normalizeLanguage(language);
+    if (normalized == engine().active)
+        return translate(text);
+    LanguageSwitch use(normalized);
+    return translate(text);
 }
 
 QString ZeltoI18n::pick(const QString &ku, const QString &ar, const QString &fa, const QString &en,
-                        const QString &tr)
+                        const QString &tr, const QString &languageCode)
 {
-    const QString lang = activeLanguage();
-    if (lang == QLatin1String("ar"))
+    const QString language = normalizeLanguage(languageCode.isEmpty() ? engine().active : languageCode);
+    if (language == kTr) {
+        if (!isBlank(tr))
+            return preserveAsciiDigits(tr);
+        if (const auto count = turkishRecordCount(ku))
+            return *count;
+        if (const auto count = turkishRecordCount(en))
+            return *count;
+        std::optional<QString> chosen;
+        for (const QString &source : {ku, en}) {
+            std::optional<QString> value = ZeltoLanguagePackRegistry::translate(kTr, source);
+            if (!value)
+                value = ZeltoLanguagePackRegistry::translateInterpolated(kTr, source);
+            if (value && !isBlank(*value) && !containsArabicScript(*value)) {
+                chosen = value;
+                break;
+            }
+        }
+        return preserveAsciiDigits(chosen.value_or(en));
+    }
+    if (language == kKu)
+        return ku;
+    if (language == kAr)
         return ar;
-    if (lang == QLatin1String("fa"))
+    if (language == kFa)
         return fa;
-    if (lang == QLatin1String("en"))
+    if (language == kEn)
         return en;
-    if (lang == QLatin1String("tr"))
-        return tr.isEmpty() ? en : tr;
-    return ku;
+    const QString translated = translateFor(language, ku);
+    if (!isBlank(translated) && translated != ku)
+        return translated;
+    if (const auto value = ZeltoLanguagePackRegistry::translate(language, en))
+        return *value;
+    if (const auto value = ZeltoLanguagePackRegistry::translateInterpolated(language, en))
+        return *value;
+    return en;
 }
 
-bool ZeltoI18n::isRtl(const QString &language)
+bool ZeltoI18n::isRtlLanguage(const QString &code)
 {
-    const QString lang = language.isEmpty() ? activeLanguage() : normalizeLanguage(language);
-    return lang == QLatin1String("ku") || lang == QLatin1String("ar") || lang == QLatin1String("fa");
+    const QString language = normalizeLanguage(code);
+    if (language == kKu || language == kAr || language == kFa)
+        return true;
+    return ZeltoLanguagePackRegistry::isRtl(language);
+}
+
+bool ZeltoI18n::isRtl(const QString &code)
+{
+    return isRtlLanguage(code.isEmpty() ? engine().active : code);
+}
+
+namespace {
+
+struct LanguageNames
+{
+    QString ku, ar, fa, en;
+};
+
+const QHash<QString, LanguageNames> &builtInNames()
+{
+    static const QHash<QString, LanguageNames> names = {
+        {kKu, {QStringLiteral("کوردی"), QStringLiteral("الكردية"), QStringLiteral("کردی"), QStringLiteral("Kurdish")}},
+        {kAr, {QStringLiteral("عەرەبی"), QStringLiteral("العربية"), QStringLiteral("عربی"), QStringLiteral("Arabic")}},
+        {kFa, {QStringLiteral("فارسی"), QStringLiteral("الفارسية"), QStringLiteral("فارسی"), QStringLiteral("Persian")}},
+        {kEn, {QStringLiteral("ئینگلیزی"), QStringLiteral("الإنجليزية"), QStringLiteral("انگلیسی"), QStringLiteral("English")}},
+    };
+    return names;
+}
+
+QString inLanguageOrActive(const QString &inLanguage)
+{
+    return ZeltoI18n::normalizeLanguage(inLanguage.isEmpty() ? engine().active : inLanguage);
+}
+
+} // namespace
+
+QString ZeltoI18n::languageName(const QString &code, const QString &inLanguage)
+{
+    const QString language = normalizeLanguage(code);
+    const QString in = inLanguageOrActive(inLanguage);
+    if (const ZeltoLanguagePack *pack = ZeltoLanguagePackRegistry::pack(language)) {
+        if (const QString *name = pack->names.find(in))
+            return *name;
+        if (const QString *name = pack->names.find(kEn))
+            return *name;
+        return language.toUpper();
+    }
+    const LanguageNames &names = builtInNames().value(language);
+    if (in == kKu)
+        return names.ku;
+    if (in == kAr)
+        return names.ar;
+    if (in == kFa)
+        return names.fa;
+    if (in != kEn) {
+        if (const auto value = ZeltoLanguagePackRegistry::translate(in, names.ku))
+            return *value;
+    }
+    return names.en;
+}
+
+QString ZeltoI18n::languageDirectionLabel(const QString &code, const QString &inLanguage)
+{
+    const QString language = normalizeLanguage(code);
+    const QString in = inLanguageOrActive(inLanguage);
+    const ZeltoLanguagePack *pack = ZeltoLanguagePackRegistry::pack(language);
+    const bool leftToRight = language == kEn || (pack && !pack->isRtl());
+    struct Labels
+    {
+        QString ltr, rtl;
+    };
+    static const QHash<QString, Labels> labels = {
+        {kKu, {QStringLiteral("چەپ بۆ ڕاست"), QStringLiteral("ڕاست بۆ چەپ")}},
+        {kAr, {QStringLiteral("من اليسار إلى اليمين"), QStringLiteral("من اليمين إلى اليسار")}},
+        {kFa, {QStringLiteral("چپ به راست"), QStringLiteral("راست به چپ")}},
+        {kEn, {QStringLiteral("Left to right"), QStringLiteral("Right to left")}},
+    };
+    const auto pickLabel = [&](const Labels &l) { return leftToRight ? l.ltr : l.rtl; };
+    if (const auto found = labels.constFind(in); found != labels.constEnd())
+        return pickLabel(*found);
+    if (const auto value = ZeltoLanguagePackRegistry::translate(in, pickLabel(labels.value(kKu))))
+        return *value;
+    return pickLabel(labels.value(kEn));
+}
+
+QString ZeltoI18n::documentLanguageTitle(const QString &code)
+{
+    const QString active = normalizeLanguage(engine().active);
+    const QString name = languageName(code, active);
+    if (active == kTr)
+        return name + QStringLiteral(" belgesi");
+    if (active == QLatin1String("de"))
+        return name + QStringLiteral("-Dokument");
+    if (active == kAr)
+        return QStringLiteral("مستند باللغة ") + name;
+    if (active == kFa)
+        return QStringLiteral("سند به زبان ") + name;
+    if (active == kKu)
+        return QStringLiteral("بەڵگە بە زمانی ") + name;
+    return name + QStringLiteral(" document");
+}
+
+qsizetype ZeltoI18n::cacheSize()
+{
+    return engine().cache.size();
 }

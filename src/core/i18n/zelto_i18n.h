@@ -1,25 +1,62 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
-// The translation engine: every interface text is written in Kurdish and passes through
-// ZeltoI18n::translate when it is drawn. Process-wide state, used on the interface thread only.
+// The translation engine: every interface text is written in Kurdish in the code and passes
+// through ZeltoI18n::translate when it is drawn. Static only; process-wide state (the active
+// language, a result cache of at most 8192 entries, views and reverse maps over the built-in
+// catalogues), used on the interface thread only.
 class ZeltoI18n
 {
 public:
-    // Trimmed, lower-cased, cut at the first "-" or "_"; unknown codes become "ku".
+    ZeltoI18n() = delete;
+
+    // Trimmed, lower-cased, cut at the first "-" or "_"; a code that is not available becomes "ku".
     static QString normalizeLanguage(const QString &code);
+    static bool isLanguageAvailable(const QString &code);
+    // ku, ar, fa, en, then the registered pack codes in ascending order.
+    static QStringList availableLanguages();
+
+    // Makes the normalised code active; a change of language empties the result cache.
     static void setLanguage(const QString &code);
     static QString language();
-    // The Kurdish text in the active language.
-    static QString translate(const QString &kurdish);
-    // The Kurdish text in the given language.
-    static QString translateTo(const QString &kurdish, const QString &language);
-    // One of the per-language literals for the active language.
+    static QString activeLanguage() { return language(); }
+
+    // The text in the active language.
+    static QString translate(const QString &text);
+    // The text in the given language; the active language is unchanged afterwards.
+    static QString translateFor(const QString &language, const QString &text);
+    static QString translateTo(const QString &text, const QString &language)
+    {
+        return translateFor(language, text);
+    }
+    // One of the per-language literals; `languageCode` defaults to the active language.
     static QString pick(const QString &ku, const QString &ar, const QString &fa, const QString &en,
-                        const QString &tr = {});
-    // Right to left for ku, ar and fa (and packs that say so); the active language when empty.
-    static bool isRtl(const QString &language = {});
+                        const QString &tr = {}, const QString &languageCode = {});
+
+    // Right to left for ku, ar and fa, for packs whose direction is "rtl", and for codes that are
+    // not available (they count as Kurdish).
+    static bool isRtlLanguage(const QString &code);
+    // The active language when the code is empty.
+    static bool isRtl(const QString &code = {});
+    static bool isLeftToRight() { return !isRtl(); }
+    static bool isEnglish() { return language() == QLatin1String("en"); }
+
+    // The name of a language in `inLanguage` (the active language when empty).
+    static QString languageName(const QString &code, const QString &inLanguage = {});
+    static QString languageDirectionLabel(const QString &code, const QString &inLanguage = {});
+    // The caption of a document-language choice, worded in the active language.
+    static QString documentLanguageTitle(const QString &code);
+
+    // Arabic-Indic and Persian digits as ASCII digits.
+    static QString preserveAsciiDigits(const QString &text);
+    // Whether the text holds a character of U+0600..U+06FF.
+    static bool containsArabicScript(const QString &text);
+
+    // Size of the result cache (tests and diagnostics).
+    static qsizetype cacheSize();
+    static constexpr qsizetype kCacheLimit = 8192;
 };
 
 // Shorthand used by screens.
@@ -27,3 +64,7 @@ inline QString tr_(const QString &kurdish)
 {
     return ZeltoI18n::translate(kurdish);
 }
+
+// Marks a Kurdish interface text that is stored first and translated later, so that the
+// catalogue check sees it. It is the text itself.
+#define ZELTO_I18N(text) QStringLiteral(text)

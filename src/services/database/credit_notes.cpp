@@ -239,11 +239,5 @@ WHERE c.invoice_id = ? GROUP BY i.product_id
 
 QList<CreditNoteRecord> DatabaseService::getCreditNotes()
 {
-    QList<CreditNoteRecord> notes;
-    const QList<QVariantMap> rows
-        = sql::select(database(), QStringLiteral("SELECT * FROM credit_notes ORDER BY date DESC, id DESC"));
-    notes.reserve(rows.size());
-    for (const QVariantMap &row : rows)
-        notes.append(CreditNoteRecord::fromMap(row));
-    return notes;
+    return store::readAll<CreditNoteRecord>(database(), QStringLiteral("SELECT * FROM credit_notes ORDER BY date DESC, id DESC"));
 }

@@ -38,18 +38,10 @@ qint64 DatabaseService::addCustomer(const Customer &customer)
 
 QList<Customer> DatabaseService::getCustomers()
 {
-    QList<Customer> customers;
-    for (const QVariantMap &row :
-         sql::select(database(), QStringLiteral("SELECT * FROM customers WHERE is_active = 1 ORDER BY id DESC")))
-        customers.append(Customer::fromMap(row));
-    return customers;
+    return store::readAll<Customer>(database(), QStringLiteral("SELECT * FROM customers WHERE is_active = 1 ORDER BY id DESC"));
 }
 
 QList<Product> DatabaseService::getProducts()
 {
-    QList<Product> products;
-    for (const QVariantMap &row :
-         sql::select(database(), QStringLiteral("SELECT * FROM products WHERE is_active = 1 ORDER BY id DESC")))
-        products.append(Product::fromMap(row));
-    return products;
+    return store::readAll<Product>(database(), QStringLiteral("SELECT * FROM products WHERE is_active = 1 ORDER BY id DESC"));
 }

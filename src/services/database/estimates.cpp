@@ -283,17 +283,10 @@ qint64 DatabaseService::createContract(const QString &contractNumber, const QStr
 
 QList<EstimateRecord> DatabaseService::getEstimates()
 {
-    QList<EstimateRecord> estimates;
-    for (const QVariantMap &row : sql::select(database(), QStringLiteral("SELECT * FROM estimates ORDER BY id DESC")))
-        estimates.append(EstimateRecord::fromMap(row));
-    return estimates;
+    return store::readAll<EstimateRecord>(database(), QStringLiteral("SELECT * FROM estimates ORDER BY id DESC"));
 }
 
 QList<ContractRecord> DatabaseService::getContracts()
 {
-    QList<ContractRecord> contracts;
-    for (const QVariantMap &row :
-         sql::select(database(), QStringLiteral("SELECT * FROM contracts ORDER BY date DESC, id DESC")))
-        contracts.append(ContractRecord::fromMap(row));
-    return contracts;
+    return store::readAll<ContractRecord>(database(), QStringLiteral("SELECT * FROM contracts ORDER BY date DESC, id DESC"));
 }

@@ -113,10 +113,7 @@ void DatabaseService::adminDeleteExpense(qint64 id, const QString &reason, const
 
 QList<ExpenseRecord> DatabaseService::getExpenses()
 {
-    QList<ExpenseRecord> expenses;
-    for (const QVariantMap &row : sql::select(database(), QStringLiteral("SELECT * FROM expenses ORDER BY id DESC")))
-        expenses.append(ExpenseRecord::fromMap(row));
-    return expenses;
+    return store::readAll<ExpenseRecord>(database(), QStringLiteral("SELECT * FROM expenses ORDER BY id DESC"));
 }
 
 void DatabaseService::saveDailyUsdRate(const QDateTime &date, const QString &note, double usdRate, double tomanPerUsd)
@@ -136,9 +133,5 @@ void DatabaseService::saveDailyUsdRate(const QDateTime &date, const QString &not
 
 QList<ExchangeRateRecord> DatabaseService::getExchangeRates()
 {
-    QList<ExchangeRateRecord> rates;
-    for (const QVariantMap &row : sql::select(
-             database(), QStringLiteral("SELECT * FROM exchange_rates ORDER BY date DESC, id DESC LIMIT 90")))
-        rates.append(ExchangeRateRecord::fromMap(row));
-    return rates;
+    return store::readAll<ExchangeRateRecord>(database(), QStringLiteral("SELECT * FROM exchange_rates ORDER BY date DESC, id DESC LIMIT 90"));
 }

@@ -1,25 +1,14 @@
 #include "services/database/database_service.h"
 
+#include "services/database/records_support.h"
 #include "services/database/sql.h"
 
 // Readers of the manager's private finance and deals.
 
-namespace {
-
-template<typename Record>
-QList<Record> readAll(SQLite::Database &db, const QString &query)
-{
-    QList<Record> records;
-    for (const QVariantMap &row : sql::select(db, query))
-        records.append(Record::fromMap(row));
-    return records;
-}
-
-} // namespace
 
 QList<ManagerWalletAccount> DatabaseService::getManagerWallets()
 {
-    return readAll<ManagerWalletAccount>(
+    return store::readAll<ManagerWalletAccount>(
         database(), QStringLiteral("SELECT * FROM manager_wallets WHERE is_active = 1 ORDER BY id ASC"));
 }
 
@@ -39,26 +28,26 @@ QMap<qint64, double> DatabaseService::getManagerWalletBalances()
 
 QList<ManagerFinanceTransaction> DatabaseService::getManagerFinanceTransactions()
 {
-    return readAll<ManagerFinanceTransaction>(
+    return store::readAll<ManagerFinanceTransaction>(
         database(), QStringLiteral("SELECT * FROM manager_finance_transactions ORDER BY date DESC, id DESC"));
 }
 
 QList<ManagerCounterparty> DatabaseService::getManagerCounterparties()
 {
-    return readAll<ManagerCounterparty>(
+    return store::readAll<ManagerCounterparty>(
         database(), QStringLiteral("SELECT * FROM manager_counterparties WHERE is_active = 1 "
                                    "ORDER BY name COLLATE NOCASE ASC, id DESC"));
 }
 
 QList<ManagerDeal> DatabaseService::getManagerDeals()
 {
-    return readAll<ManagerDeal>(database(),
+    return store::readAll<ManagerDeal>(database(),
                                 QStringLiteral("SELECT * FROM manager_deals ORDER BY CASE status WHEN 'active' THEN 0 "
                                                "WHEN 'on_hold' THEN 1 ELSE 2 END, start_date DESC, id DESC"));
 }
 
 QList<ManagerDealEntry> DatabaseService::getManagerDealEntries()
 {
-    return readAll<ManagerDealEntry>(
+    return store::readAll<ManagerDealEntry>(
         database(), QStringLiteral("SELECT * FROM manager_deal_entries ORDER BY date DESC, id DESC"));
 }

@@ -368,8 +368,8 @@ void DatabaseService::_runDeltaBaseline(SQLite::Database &db)
         sql::exec(db, QStringLiteral("INSERT INTO sync_change_outbox(event_id, entity_type, entity_id, operation, "
                                      "local_revision, created_at) "
                                      "SELECT lower(hex(randomblob(16))), '%1', CAST(t.id AS TEXT), 'upsert', "
-                                     "r.local_revision, %2 FROM %1 t INNER JOIN sync_entity_revisions r "
-                                     "ON r.entity_type = '%1' AND r.entity_id = CAST(t.id AS TEXT) WHERE 1 = 1 "
+                                     "(SELECT r.local_revision FROM sync_entity_revisions r WHERE r.entity_type = '%1' "
+                                     "AND r.entity_id = CAST(t.id AS TEXT)), %2 FROM %1 t WHERE 1 = 1 "
                                      "ON CONFLICT(entity_type, entity_id) DO UPDATE SET event_id = excluded.event_id, "
                                      "operation = excluded.operation, local_revision = excluded.local_revision, "
                                      "created_at = excluded.created_at, attempt_count = 0, last_error = ''")

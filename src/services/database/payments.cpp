@@ -62,11 +62,8 @@ QString DatabaseService::recordPayment(double amount, const QDateTime &date, con
 
 QList<PaymentRecord> DatabaseService::getPayments()
 {
-    QList<PaymentRecord> payments;
-    const QList<QVariantMap> rows
-        = sql::select(database(), QStringLiteral("SELECT * FROM payments ORDER BY date DESC, id DESC"));
-    payments.reserve(rows.size());
-    for (const QVariantMap &row : rows)
-        payments.append(PaymentRecord::fromMap(row));
-    return payments;
+    return store::readAll<PaymentRecord>(
+        database(), QStringLiteral("SELECT id, invoice_id, invoice_no, customer_id, customer_name, amount, method, date, "
+                                   "reference, note, wallet_id, currency, exchange_rate FROM payments "
+                                   "ORDER BY date DESC, id DESC"));
 }

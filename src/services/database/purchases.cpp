@@ -112,8 +112,7 @@ qint64 DatabaseService::createPurchase(const PurchaseInput &input)
 
 QList<PurchaseRecord> DatabaseService::getPurchases()
 {
-    QList<PurchaseRecord> purchases;
-    const QList<QVariantMap> rows = sql::select(database(), QStringLiteral(R"SQL(
+    return store::readAll<PurchaseRecord>(database(), QStringLiteral(R"SQL(
 SELECT p.id, p.reference_no, p.supplier_id, p.supplier_name, p.date, p.subtotal, p.discount, p.tax, p.total,
        p.payment_method, p.note, p.wallet_id, p.currency, p.exchange_rate, p.receipt_image_data,
        p.paid + COALESCE((SELECT SUM(sp.amount) FROM supplier_payments sp WHERE sp.purchase_id = p.id), 0)
@@ -121,26 +120,14 @@ SELECT p.id, p.reference_no, p.supplier_id, p.supplier_name, p.date, p.subtotal,
                           WHERE sr.purchase_id = p.id AND sr.is_voided = 0), 0) AS paid
 FROM purchases p ORDER BY p.date DESC, p.id DESC
 )SQL"));
-    purchases.reserve(rows.size());
-    for (const QVariantMap &row : rows)
-        purchases.append(PurchaseRecord::fromMap(row));
-    return purchases;
 }
 
 QList<Supplier> DatabaseService::getSuppliers()
 {
-    QList<Supplier> suppliers;
-    for (const QVariantMap &row :
-         sql::select(database(), QStringLiteral("SELECT * FROM suppliers ORDER BY name COLLATE NOCASE ASC")))
-        suppliers.append(Supplier::fromMap(row));
-    return suppliers;
+    return store::readAll<Supplier>(database(), QStringLiteral("SELECT * FROM suppliers ORDER BY name COLLATE NOCASE ASC"));
 }
 
 QList<SupplierPaymentRecord> DatabaseService::getSupplierPayments()
 {
-    QList<SupplierPaymentRecord> payments;
-    for (const QVariantMap &row :
-         sql::select(database(), QStringLiteral("SELECT * FROM supplier_payments ORDER BY date DESC, id DESC")))
-        payments.append(SupplierPaymentRecord::fromMap(row));
-    return payments;
+    return store::readAll<SupplierPaymentRecord>(database(), QStringLiteral("SELECT * FROM supplier_payments ORDER BY date DESC, id DESC"));
 }

@@ -1,41 +1,19 @@
 #include "services/database/records_support.h"
 
 #include "core/format/format.h"
+#include "core/format/global_money_runtime.h"
 #include "core/number_text.h"
 
 namespace store {
 
-namespace {
-
-QString &baseCurrencyStore()
-{
-    static QString code = QStringLiteral("IQD");
-    return code;
-}
-
-} // namespace
-
 QString baseCurrency()
 {
-    return baseCurrencyStore();
-}
-
-void setBaseCurrency(const QString &code)
-{
-    baseCurrencyStore() = format::normalizeCurrency(code);
+    return format::normalizeCurrency(GlobalMoneyRuntime::baseCurrency());
 }
 
 QString normalizedCurrency(const QString &code)
 {
     return format::normalizeCurrency(code);
-}
-
-int currencyFractionDigits(const QString &code)
-{
-    const QString normalized = format::normalizeCurrency(code);
-    if (normalized == QLatin1String("IQD") || normalized == QLatin1String("TOMAN"))
-        return 0;
-    return 2;
 }
 
 double real(const QVariantMap &row, const char *column, double fallback)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "services/database/sql.h"
+
+#include <QList>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -7,19 +10,16 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 // Small rules shared by the business record files of the data layer.
 namespace store {
 
-// The base currency of the money runtime. Until the globalization profile sets another, IQD.
+// The base currency of the money runtime (GlobalMoneyRuntime), normalised.
 QString baseCurrency();
-void setBaseCurrency(const QString &code);
 
 // Currency codes pass through format::normalizeCurrency before use.
 QString normalizedCurrency(const QString &code);
-
-// Decimals in which a cash currency is counted: 0 for IQD and TOMAN, 2 for every other.
-int currencyFractionDigits(const QString &code);
 
 // An exchange rate that is not greater than 0 (or not a number) counts as 1.
 inline double rateOrOne(double rate)
@@ -53,5 +53,28 @@ QVariant nullableId(const std::optional<qint64> &id);
 
 // The stored text of a real number, as settings and logs keep it ("1310.0").
 QString numberText(double value);
+
+// Every row of the query as a record, read one row at a time into one reused map (the lists of a
+// reload hold up to hundreds of thousands of rows).
+template<typename Record>
+QList<Record> readAll(SQLite::Database &db, const QString &query, const sql::Params &params = {})
+{
+    QList<Record> records;
+    QVariantMap row;
+    std::vector<QVariantMap::iterator> slots;
+    sql::forEach(db, query, params, [&](const SQLite::Statement &statement) {
+        const int columns = statement.getColumnCount();
+        if (slots.empty()) {
+            for (int i = 0; i < columns; ++i)
+                row.insert(QString::fromUtf8(statement.getColumnName(i)), QVariant());
+            for (int i = 0; i < columns; ++i)
+                slots.push_back(row.find(QString::fromUtf8(statement.getColumnName(i))));
+        }
+        for (int i = 0; i < columns; ++i)
+            *slots[size_t(i)] = sql::columnValue(statement, i);
+        records.append(Record::fromMap(row));
+    });
+    return records;
+}
 
 } // namespace store

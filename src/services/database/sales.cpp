@@ -384,13 +384,11 @@ qint64 DatabaseService::createInvoice(const InvoiceInput &input)
 
 QList<InvoiceRecord> DatabaseService::getInvoices()
 {
-    QList<InvoiceRecord> invoices;
-    const QList<QVariantMap> rows
-        = sql::select(database(), QStringLiteral("SELECT * FROM invoices ORDER BY id DESC"));
-    invoices.reserve(rows.size());
-    for (const QVariantMap &row : rows)
-        invoices.append(InvoiceRecord::fromMap(row));
-    return invoices;
+    // Only the columns the record reads: the list holds every invoice of the file.
+    return store::readAll<InvoiceRecord>(
+        database(), QStringLiteral("SELECT id, invoice_no, customer_id, customer_name, date, subtotal, discount, tax, total, "
+                                   "paid, payment_method, currency, exchange_rate, is_voided, void_reason, voided_at, "
+                                   "due_date FROM invoices ORDER BY id DESC"));
 }
 
 QList<SaleItem> DatabaseService::getInvoiceItems(qint64 invoiceId)

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/format/format.h"
 #include "core/json_text.h"
 #include "core/money.h"
 #include "services/database/records_support.h"
@@ -323,7 +324,7 @@ QVariantMap DatabaseService::reconcileCashbox(const QString &actor, const QStrin
             throw StateError(QStringLiteral("Active cashbox not found"));
         const QString code = store::normalizedCurrency(store::text(wallet, "currency", QStringLiteral("IQD")));
         const double rate = _validatedHistoricalRate(code, exchangeRate);
-        const int decimals = store::currencyFractionDigits(code);
+        const int decimals = format::currencyFractionDigits(code);
         const qint64 factor = core::minorUnitFactor(decimals);
 
         const double book = _walletBalance(db, walletId);

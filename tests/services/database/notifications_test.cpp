@@ -46,7 +46,7 @@ TEST_F(Notifications, ProductStockAlertsAndSeverities)
         {"stock down to the minimum", "UPDATE products SET stock = 3 WHERE id = ?", "stock_alert", "warning"},
         {"price change at the minimum", "UPDATE products SET sale_price = 2100 WHERE id = ?", "stock_alert", "warning"},
         {"stock to zero", "UPDATE products SET stock = 0 WHERE id = ?", "stock_alert", "critical"},
-        {"deleted", "DELETE FROM products WHERE id = ?", "deleted", "warning"},
+        {"deleted", nullptr, "deleted", "warning"},
     };
     const qint64 id = insertProduct(db(), QStringLiteral("SKU-9"), 10, 3);
     QVariantMap row = newest();
@@ -55,7 +55,10 @@ TEST_F(Notifications, ProductStockAlertsAndSeverities)
     EXPECT_EQ(row.value(QStringLiteral("reference")).toString(), QStringLiteral("SKU-9"));
     EXPECT_EQ(row.value(QStringLiteral("title")).toString(), QStringLiteral("Product SKU-9"));
     for (const auto &c : cases) {
-        sql::exec(db(), QString::fromLatin1(c.sql), {id});
+        if (c.sql)
+            sql::exec(db(), QString::fromLatin1(c.sql), {id});
+        else
+            deleteProduct(db(), id);
         row = newest();
         EXPECT_EQ(row.value(QStringLiteral("action")).toString(), QString::fromLatin1(c.action)) << c.label;
         EXPECT_EQ(row.value(QStringLiteral("severity")).toString(), QString::fromLatin1(c.severity)) << c.label;

@@ -11,7 +11,7 @@
 #include <functional>
 #include <memory>
 
-// A fresh database at a fixed moment (5 March 2026, 10:00 local) with helpers that seed the rows a
+// A fresh database at a fixed moment (5 March 2026, 10:00 local) with functions that seed the rows a
 // business write needs.
 class RecordsTest : public ::testing::Test
 {

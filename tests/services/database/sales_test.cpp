@@ -312,3 +312,20 @@ TEST(SerialText, CleaningAndUniqueness)
     EXPECT_TRUE(DatabaseService::_readSerialNumbers(QStringLiteral("not json")).isEmpty());
     EXPECT_TRUE(DatabaseService::_readSerialNumbers(QVariant()).isEmpty());
 }
+
+TEST_F(Sales, MethodFindsWalletsByKindAndKurdishName)
+{
+    const qint64 bank = db().addWallet(QStringLiteral("IQD"), QStringLiteral("Account"), QStringLiteral("بانکی کوردستان"), 0, 1);
+    struct Case { QString method; qint64 wallet; };
+    const QList<Case> cases = {
+        {QStringLiteral("Bank transfer"), bank},
+        // FIB comes before any later mobile wallet: its name names a mobile service.
+        {QStringLiteral("Mobile"), walletNamed(QStringLiteral("FIB"))},
+        {QStringLiteral("Other"), cashIqd()},
+    };
+    for (const Case &c : cases) {
+        std::optional<qint64> found;
+        sql::transaction(raw(), [&] { found = db()._resolveWalletId(raw(), std::nullopt, c.method, QStringLiteral("iqd")); });
+        EXPECT_EQ(found, c.wallet) << c.method.toStdString();
+    }
+}

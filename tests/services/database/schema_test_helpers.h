@@ -32,6 +32,14 @@ inline qint64 insertProduct(SQLite::Database &db, const QString &sku, double sto
     return sql::lastInsertId(db);
 }
 
+// Deletes a product together with the per-warehouse stock rows that refer to it.
+inline void deleteProduct(SQLite::Database &db, qint64 id)
+{
+    if (sql::tableExists(db, QStringLiteral("warehouse_stock")))
+        sql::exec(db, QStringLiteral("DELETE FROM warehouse_stock WHERE product_id = ?"), {id});
+    sql::exec(db, QStringLiteral("DELETE FROM products WHERE id = ?"), {id});
+}
+
 inline qint64 insertInvoice(SQLite::Database &db, const QString &number, const QString &currency = QStringLiteral("IQD"),
                             double total = 1000)
 {

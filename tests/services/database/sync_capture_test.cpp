@@ -64,10 +64,12 @@ TEST_F(SyncCapture, ProductLifecycleLeavesRevisionFourDeleteEventAndTombstone)
         {nullptr, 1, "upsert", 0},
         {"UPDATE products SET sale_price = 2000 WHERE id = ?", 2, "upsert", 0},
         {"UPDATE products SET name = name WHERE id = ?", 3, "upsert", 0}, // no value changed: still a change
-        {"DELETE FROM products WHERE id = ?", 4, "delete", 4},
+        {"delete", 4, "delete", 4},
     };
     for (const Step &step : steps) {
-        if (step.sql)
+        if (step.sql && QLatin1String(step.sql) == QLatin1String("delete"))
+            deleteProduct(db(), id);
+        else if (step.sql)
             sql::exec(db(), QString::fromLatin1(step.sql), {id});
         const Revision r = revisionOf(db(), QStringLiteral("products"), key);
         EXPECT_EQ(r.revision, step.revision) << step.revision;
@@ -82,7 +84,7 @@ TEST_F(SyncCapture, ReinsertedRowLosesItsTombstoneAndGetsAFreshEventId)
 {
     sql::exec(db(), QStringLiteral("INSERT INTO products(id, name, sku, sale_price, cost_price) VALUES (77, 'A', 'A', 1, 1)"));
     const QString firstEvent = text(db(), QStringLiteral("SELECT event_id FROM sync_change_outbox WHERE entity_id = '77'"));
-    sql::exec(db(), QStringLiteral("DELETE FROM products WHERE id = 77"));
+    deleteProduct(db(), 77);
     sql::exec(db(), QStringLiteral("UPDATE sync_change_outbox SET attempt_count = 3, last_error = 'timeout'"));
     sql::exec(db(), QStringLiteral("INSERT INTO products(id, name, sku, sale_price, cost_price) VALUES (77, 'A', 'A', 1, 1)"));
 
@@ -295,4 +297,43 @@ TEST_F(SyncCapture, PhaseTenStepOnExistingDataMarksLedgerAndQueuesOneSnapshotEve
     const qint64 events = count(database, QStringLiteral("SELECT COUNT(*) FROM sync_change_outbox"));
     sql::transaction(database, [&] { folder.database()._createPhaseThirteenEnterpriseFoundation(database); });
     EXPECT_EQ(count(database, QStringLiteral("SELECT COUNT(*) FROM sync_change_outbox")), events);
+}
+
+TEST_F(SyncCapture, PhaseTenStepChainsTheAdminLogOnce)
+{
+    SQLite::Database &database = db();
+    // The admin log of the business tables; a table of the same columns stands in where that
+    // creator has not run.
+    sql::exec(database, QStringLiteral("CREATE TABLE IF NOT EXISTS admin_action_log (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                       "entity_type TEXT NOT NULL, entity_id INTEGER NOT NULL, entity_no TEXT NOT NULL DEFAULT '', "
+                                       "action TEXT NOT NULL, reason TEXT NOT NULL DEFAULT '', note TEXT NOT NULL DEFAULT '', "
+                                       "actor TEXT NOT NULL DEFAULT '', cash_effect REAL NOT NULL DEFAULT 0, "
+                                       "stock_effect REAL NOT NULL DEFAULT 0, metadata_json TEXT NOT NULL DEFAULT '{}', "
+                                       "created_at TEXT NOT NULL)"));
+    const QString insert = QStringLiteral("INSERT INTO admin_action_log(entity_type, entity_id, entity_no, action, reason, note, "
+                                          "actor, cash_effect, stock_effect, metadata_json, created_at) "
+                                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    sql::exec(database, insert, {QStringLiteral("invoice"), 7, QStringLiteral("INV-7"), QStringLiteral("void"), QStringLiteral("typo"),
+                                 QStringLiteral("a\"b\n"), QStringLiteral("Manager"), -2.0, 0.0, QStringLiteral("{\"x\":1}"),
+                                 QStringLiteral("2026-12-15T10:00:00.000")});
+    sql::exec(database, insert, {QStringLiteral("purchase"), 3, QStringLiteral("PUR-3"), QStringLiteral("delete"), QString(),
+                                 QString(), QStringLiteral("Manager"), 1500.5, 0.0, QStringLiteral("{}"),
+                                 QStringLiteral("2026-12-15T11:00:00.000")});
+    sql::exec(database, QStringLiteral("DELETE FROM settings WHERE key = 'phase10_enterprise_foundation_v42'"));
+    sql::transaction(database, [&] { folder.database()._createPhaseTenEnterpriseTables(database); });
+
+    const QList<QVariantMap> rows = sql::select(database, QStringLiteral("SELECT * FROM admin_action_log ORDER BY id"));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].value(QStringLiteral("sequence_no")).toInt(), 1);
+    EXPECT_EQ(rows[0].value(QStringLiteral("previous_hash")).toString(), QString());
+    EXPECT_EQ(rows[0].value(QStringLiteral("event_hash")).toString(),
+              QStringLiteral("53645d1fa8f657877c8e0300d106746429795e232482eb7c22d10646d8481558"));
+    EXPECT_EQ(rows[1].value(QStringLiteral("sequence_no")).toInt(), 2);
+    EXPECT_EQ(rows[1].value(QStringLiteral("previous_hash")).toString(), rows[0].value(QStringLiteral("event_hash")).toString());
+    EXPECT_EQ(rows[1].value(QStringLiteral("hash_algorithm")).toString(), QStringLiteral("SHA-256"));
+
+    // With its marker written the step does not run again.
+    sql::exec(database, QStringLiteral("UPDATE admin_action_log SET event_hash = 'kept'"));
+    sql::transaction(database, [&] { folder.database()._createPhaseTenEnterpriseTables(database); });
+    EXPECT_EQ(count(database, QStringLiteral("SELECT COUNT(*) FROM admin_action_log WHERE event_hash = 'kept'")), 2);
 }

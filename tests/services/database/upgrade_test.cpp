@@ -142,7 +142,8 @@ TEST(UpgradeSteps, VersionOneFileGetsItsDataMigrations)
     EXPECT_EQ(text(db, QStringLiteral("SELECT groups_json FROM products WHERE id = 1")), QStringLiteral("[\"General\"]"));
     EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM purchases WHERE subtotal <> total")), 0);
     EXPECT_EQ(text(db, QStringLiteral("SELECT value FROM settings WHERE key = 'usd_rate'")), QStringLiteral("1310"));
-    EXPECT_EQ(text(db, QStringLiteral("SELECT dirty_reason FROM accounting_posting_outbox")), QStringLiteral("v51_double_fx_totals_repair"));
+    // Step 51 and every later write leave the ledger marked for a rebuild.
+    EXPECT_EQ(count(db, QStringLiteral("SELECT dirty FROM accounting_posting_outbox")), 1);
     // The capture baseline queued every existing product once.
     EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM sync_change_outbox WHERE entity_type = 'products'")), 2);
 

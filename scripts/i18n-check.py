@@ -1,0 +1,199 @@
+#!/usr/bin/env python3
+"""Lists the Kurdish interface texts used in the code that the translation catalogues do not hold.
+
+Which texts count: every string literal that contains an Arabic-script letter (U+0600..U+06FF) and
+stands inside the arguments of one of these calls in src/:
+    tr_(...)  ZeltoI18n::translate(...)  ZeltoI18n::translateFor(...)  ZeltoI18n::translateTo(...)
+    Text(...), TranslatedLabel(...), setSourceText(...) (translating labels)  MessageBar::...(...)
+    ZELTO_I18N(...)
+Adjacent literals ("a" "b") count as one; a literal is looked up trimmed, so a piece of a composed
+text ("باڵانسی " + name) needs its trimmed form as a key. ZeltoI18n::pick(...) literals are
+per-language texts and do not count.
+
+A text is covered when Arabic, Persian, English and Turkish each have an exact entry for it:
+    Arabic   catalog (3rd column), strict_ar, professional_ar, main_ar
+    Persian  catalog (4th column), strict_fa, professional_fa, main_fa_base/_extra/_rows
+    English  catalog (5th column), shell_en, workspace_en, strict_en, professional_en, main_en, fragment_en
+    Turkish  catalog (6th column), tr_core, tr_shell, tr_customer
+
+Data files: resources/i18n/<table>.tsv or <table>.<part>.tsv (parts are read in file-name order, so a
+screen can bring its own file, e.g. catalog.sale_screen.tsv and tr_core.sale_screen.tsv). UTF-8,
+one row per line, fields separated by one TAB; lines starting with "#" and empty lines are skipped;
+"\\t", "\\n" and "\\\\" inside a field stand for a tab, a line break and a backslash; blanks are part of
+the field. Tables:
+    catalog.*       key, Kurdish, Arabic, Persian, English[, Turkish]
+    strict_<lang>, neutral_<lang> (keyed by English texts), main_<lang>, professional_<lang>,
+    shell_en, workspace_en, fragment_en, tr_core, tr_shell, tr_customer: key, value
+    word_list: Kurdish, English, Persian, Arabic, Turkish ("—" = none); typo_fixes: misspelt, fixed
+    qt_standard_ku: context, source text, Kurdish
+Every data file must also be listed in resources/i18n.qrc. Exit status 1 when anything is missing.
+"""
+import os
+import re
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+DATA = os.path.join(ROOT, 'resources', 'i18n')
+QRC = os.path.join(ROOT, 'resources', 'i18n.qrc')
+SRC = os.path.join(ROOT, 'src')
+
+ARABIC = re.compile('[\u0600-\u06FF]')
+CALL = re.compile(r'(?<![A-Za-z0-9_])(?:tr_|ZeltoI18n::translate|ZeltoI18n::translateFor|ZeltoI18n::translateTo'
+                  r'|Text|TranslatedLabel|setSourceText|MessageBar::[A-Za-z_]+|ZELTO_I18N)\s*\(')
+FILE_NAME = re.compile(r'^([A-Za-z0-9_]+?)(?:\.[A-Za-z0-9_-]+)?\.tsv$')
+COLUMNS = {'catalog': 5, 'word_list': 4, 'qt_standard_ku': 3}
+
+def unescape(field):
+    out, i = [], 0
+    while i < len(field):
+        c = field[i]
+        if c == '\\' and i + 1 < len(field):
+            n = field[i + 1]
+            out.append({'t': '\t', 'n': '\n', '\\': '\\'}.get(n, c + n))
+            i += 2
+        else:
+            out.append(c)
+            i += 1
+    return ''.join(out)
+
+def load_tables(problems):
+    tables = {}
+    for name in sorted(os.listdir(DATA)):
+        m = FILE_NAME.match(name)
+        if not m:
+            continue
+        table = m.group(1)
+        path = os.path.join(DATA, name)
+        with open(path, encoding='utf-8') as f:
+            for number, line in enumerate(f, 1):
+                line = line.rstrip('\n').rstrip('\r')
+                if not line or line.startswith('#'):
+                    continue
+                row = [unescape(x) for x in line.split('\t')]
+                if len(row) < COLUMNS.get(table, 2) or not row[0]:
+                    problems.append('%s:%d: malformed row (%d fields)' % (os.path.relpath(path, ROOT), number, len(row)))
+                    continue
+                tables.setdefault(table, []).append(row)
+    return tables
+
+def coverage(tables):
+    def keys(*names):
+        found = set()
+        for n in names:
+            for row in tables.get(n, []):
+                if len(row) > 1 and row[1].strip():
+                    found.add(row[0])
+        return found
+    def catalog_column(i):
+        return {r[0] for r in tables.get('catalog', []) if len(r) > i and r[i].strip()}
+    return {
+        'ar': catalog_column(2) | keys('strict_ar', 'professional_ar', 'main_ar'),
+        'fa': catalog_column(3) | keys('strict_fa', 'professional_fa', 'main_fa_base', 'main_fa_extra', 'main_fa_rows'),
+        'en': catalog_column(4) | keys('shell_en', 'workspace_en', 'strict_en', 'professional_en', 'main_en', 'fragment_en'),
+        'tr': catalog_column(5) | keys('tr_core', 'tr_shell', 'tr_customer'),
+    }
+
+def skip_string(text, i):
+    """Index just past the literal that starts at text[i] (a quote, or R for a raw string)."""
+    if text[i] == 'R':
+        m = re.match(r'R"([^(\s]*)\(', text[i:])
+        end = text.find(')' + m.group(1) + '"', i + m.end())
+        return (len(text) if end < 0 else end + len(m.group(1)) + 2), text[i + m.end():end]
+    quote = text[i]
+    j = i + 1
+    while j < len(text) and text[j] != quote:
+        j += 2 if text[j] == '\\' else 1
+    return j + 1, text[i + 1:j]
+
+def literal_start(text, i):
+    """Length of the prefix (u, u8, L, U, R...) when a literal starts at i, else -1."""
+    m = re.match(r'(?:u8|u|U|L)?R?"', text[i:])
+    if not m or (i > 0 and (text[i - 1].isalnum() or text[i - 1] == '_')):
+        return -1
+    return len(m.group(0)) - 1
+
+def decode(body):
+    return re.sub(r'\\(["\\\'])', r'\1', body)
+
+def literals_in_call(text, start):
+    """The (offset, literal) pairs inside the parentheses that open at text[start-1]."""
+    depth, i, found = 1, start, []
+    pending, pending_at = None, 0
+    while i < len(text) and depth > 0:
+        prefix = literal_start(text, i)
+        if prefix >= 0:
+            raw = text[i + prefix] == 'R'
+            end, body = skip_string(text, i + prefix)
+            value = body if raw else decode(body)
+            if pending is None:
+                pending, pending_at = value, i
+            else:
+                pending += value
+            i = end
+            continue
+        c = text[i]
+        if c == "'":
+            i, _ = skip_string(text, i)
+            continue
+        if not c.isspace() and pending is not None:
+            found.append((pending_at, pending))
+            pending = None
+        if text.startswith('//', i):
+            i = text.find('\n', i)
+            i = len(text) if i < 0 else i
+            continue
+        if text.startswith('/*', i):
+            i = text.find('*/', i)
+            i = len(text) if i < 0 else i + 2
+            continue
+        if c == '(':
+            depth += 1
+        elif c == ')':
+            depth -= 1
+        i += 1
+    if pending is not None:
+        found.append((pending_at, pending))
+    return found
+
+def source_texts():
+    for folder, _, files in os.walk(SRC):
+        for name in sorted(files):
+            if not name.endswith(('.cpp', '.h')):
+                continue
+            path = os.path.join(folder, name)
+            with open(path, encoding='utf-8') as f:
+                text = f.read()
+            if not ARABIC.search(text):
+                continue
+            seen = set()
+            for m in CALL.finditer(text):
+                for offset, literal in literals_in_call(text, m.end()):
+                    if offset in seen or not ARABIC.search(literal):
+                        continue
+                    seen.add(offset)
+                    yield os.path.relpath(path, ROOT), text.count('\n', 0, offset) + 1, literal.strip()
+
+def main():
+    problems = []
+    tables = load_tables(problems)
+    listed = set()
+    if os.path.exists(QRC):
+        with open(QRC, encoding='utf-8') as f:
+            listed = set(re.findall(r'<file>i18n/([^<]+)</file>', f.read()))
+    for name in sorted(os.listdir(DATA)):
+        if name.endswith('.tsv') and name not in listed:
+            problems.append('resources/i18n/%s: not listed in resources/i18n.qrc' % name)
+    covered = coverage(tables)
+    checked = 0
+    for path, line, text in source_texts():
+        checked += 1
+        missing = [lang for lang in ('ar', 'fa', 'en', 'tr') if text not in covered[lang]]
+        if missing:
+            problems.append('%s:%d: %s  (missing: %s)' % (path, line, text, ', '.join(missing)))
+    for problem in problems:
+        print(problem)
+    print('i18n-check: %d texts checked, %d problems' % (checked, len(problems)))
+    return 1 if problems else 0
+
+if __name__ == '__main__':
+    sys.exit(main())

@@ -1,0 +1,67 @@
+#include "core/i18n/kurdish_standard_texts.h"
+#include "core/i18n/zelto_i18n.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+
+#include <gtest/gtest.h>
+
+#include "support/qt_printers.h"
+
+namespace {
+
+TEST(KurdishStandardTexts, AnswersTheToolkitContextsInKurdish)
+{
+    KurdishStandardTexts::install(QStringLiteral("ku"));
+    const struct
+    {
+        const char *context;
+        const char *source;
+        QString kurdish;
+    } cases[] = {
+        {"QPlatformTheme", "OK", "باشە"},
+        {"QPlatformTheme", "Cancel", "پاشگەزبوونەوە"},
+        {"QPlatformTheme", "Save", "پاشەکەوتکردن"},
+        {"QLineEdit", "&Copy", "کۆپیکردن"},
+        {"QLineEdit", "Cu&t", "بڕین"},
+        {"QLineEdit", "&Paste", "لکاندن"},
+        {"QWidgetTextControl", "Select All", "هەمووی هەڵبژێرە"},
+        {"QMessageBox", "Show Details...", "پیشاندانی وردەکاری..."},
+        {"QCalendarWidget", "Today", "ئەمڕۆ"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(QCoreApplication::translate(c.context, c.source), c.kurdish) << c.context << " " << c.source;
+    EXPECT_EQ(QCoreApplication::translate("QLineEdit", "Not a Qt text"), QStringLiteral("Not a Qt text"));
+    EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::RightToLeft);
+
+    KurdishStandardTexts::install(QStringLiteral("en"));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "OK"), QStringLiteral("OK"));
+    EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::LeftToRight);
+    KurdishStandardTexts::install(QStringLiteral("fa"));
+    EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::RightToLeft);
+    KurdishStandardTexts::install(QStringLiteral("tr"));
+    EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::LeftToRight);
+    EXPECT_NE(QCoreApplication::translate("QPlatformTheme", "OK"), QStringLiteral("باشە"));
+}
+
+TEST(KurdishStandardTexts, LabelsAndDateFormats)
+{
+    EXPECT_EQ(KurdishStandardTexts::label(QStringLiteral("okButtonLabel")), QStringLiteral("باشە"));
+    EXPECT_EQ(KurdishStandardTexts::label(QStringLiteral("collapsedHint")), QStringLiteral("کراوەتەوە"));
+    EXPECT_EQ(KurdishStandardTexts::label(QStringLiteral("expandedHint")), QStringLiteral("داخراوە"));
+    EXPECT_EQ(KurdishStandardTexts::label(QStringLiteral("shareButtonLabel")), QStringLiteral("ناردن"));
+    EXPECT_EQ(KurdishStandardTexts::label(QStringLiteral("dateHelpText")), QStringLiteral("مانگ/ڕۆژ/ساڵ"));
+    EXPECT_EQ(KurdishStandardTexts::tabLabel(3, 5), QStringLiteral("تابی 3 لە 5"));
+    EXPECT_EQ(KurdishStandardTexts::remainingTextFieldCharacterCount(5), QStringLiteral("5 پیت ماوە"));
+    EXPECT_EQ(KurdishStandardTexts::scrimOnTapHint(QStringLiteral("X")), QStringLiteral("داخستنی X"));
+    EXPECT_EQ(KurdishStandardTexts::formatShortDate(QDate(2026, 3, 7)), QStringLiteral("2026/03/07"));
+    EXPECT_EQ(KurdishStandardTexts::formatMonthYear(QDate(2026, 3, 7)), QStringLiteral("2026/03"));
+    EXPECT_EQ(KurdishStandardTexts::formatShortMonthDay(QDate(2026, 3, 7)), QStringLiteral("03/07"));
+    EXPECT_EQ(KurdishStandardTexts::narrowWeekdays().size(), 7);
+    EXPECT_TRUE(KurdishStandardTexts::isSupported(QStringLiteral("ku_IQ")));
+    EXPECT_TRUE(KurdishStandardTexts::isSupported(QStringLiteral("KU-Arab")));
+    for (const char *other : {"ar", "fa", "en", "tr", "ckb"})
+        EXPECT_FALSE(KurdishStandardTexts::isSupported(QString::fromUtf8(other))) << other;
+}
+
+} // namespace

@@ -1,0 +1,304 @@
+#include "core/i18n/zelto_catalogs.h"
+#include "core/i18n/zelto_i18n.h"
+#include "core/i18n/zelto_language_pack.h"
+
+#include <gtest/gtest.h>
+
+#include "support/qt_printers.h"
+
+namespace {
+
+class TranslationTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { reset(); }
+    void TearDown() override { reset(); }
+    static void reset()
+    {
+        ZeltoLanguagePackRegistry::clear();
+        ZeltoI18n::setLanguage(QStringLiteral("ku"));
+    }
+    static QString in(const char *language, const QString &text)
+    {
+        ZeltoI18n::setLanguage(QString::fromUtf8(language));
+        return ZeltoI18n::translate(text);
+    }
+};
+
+ZeltoLanguagePack germanPack()
+{
+    return ZeltoLanguagePack::fromJson(QString::fromUtf8(R"json({
+        "format": "zelto_language_pack", "code": "de", "direction": "ltr",
+        "names": {"en": "German", "de": "Deutsch", "ar": "الألمانية"},
+        "translations": {"داخستن": "Schließen", "Close": "Schließen (en)", "$n کاڵا لە $m": "$n Artikel von $m",
+                         "کوردی": "Kurdisch", "چەپ بۆ ڕاست": "Links nach rechts"}
+    })json"));
+}
+
+struct CodeCase
+{
+    const char *code;
+    const char *normalized;
+};
+
+TEST_F(TranslationTest, NormalizesLanguageCodes)
+{
+    const CodeCase cases[] = {
+        {"fa_IR", "fa"}, {"  FA-ir ", "fa"}, {"AR-iq", "ar"}, {"en", "en"}, {"tr_TR", "tr"}, {"", "ku"},
+        {"ckb", "ku"},   {"prs", "ku"},     {"de", "ku"},    {"-", "ku"},
+    };
+    for (const CodeCase &c : cases)
+        EXPECT_EQ(ZeltoI18n::normalizeLanguage(QString::fromUtf8(c.code)), QString::fromUtf8(c.normalized)) << c.code;
+    ZeltoLanguagePackRegistry::registerPack(germanPack());
+    EXPECT_EQ(ZeltoI18n::normalizeLanguage(QStringLiteral("DE_at")), QStringLiteral("de"));
+    EXPECT_EQ(ZeltoI18n::availableLanguages(),
+              (QStringList{"ku", "ar", "fa", "en", "de", "tr"}));
+}
+
+TEST_F(TranslationTest, SettingTheLanguageNormalizesAndEmptiesTheCache)
+{
+    ZeltoI18n::translate(QStringLiteral("داخستن"));
+    EXPECT_EQ(ZeltoI18n::cacheSize(), 1);
+    ZeltoI18n::setLanguage(QStringLiteral("ku"));
+    EXPECT_EQ(ZeltoI18n::cacheSize(), 1);
+    ZeltoI18n::setLanguage(QStringLiteral(" AR-iq "));
+    EXPECT_EQ(ZeltoI18n::language(), QStringLiteral("ar"));
+    EXPECT_EQ(ZeltoI18n::cacheSize(), 0);
+    ZeltoI18n::setLanguage(QStringLiteral("xx"));
+    EXPECT_EQ(ZeltoI18n::language(), QStringLiteral("ku"));
+}
+
+struct LookupCase
+{
+    const char *language;
+    QString text;
+    QString expected;
+};
+
+TEST_F(TranslationTest, ExactLookupsPerFamily)
+{
+    const LookupCase cases[] = {
+        // Phrase catalogue.
+        {"ku", "داخستن", "داخستن"},
+        {"ar", "داخستن", "إغلاق"},
+        {"fa", "داخستن", "بستن"},
+        {"en", "داخستن", "Close"},
+        {"ku", "Website / مالبەر", "ماڵپەڕ"},
+        {"ar", "Website / مالبەر", "الموقع الإلكتروني"},
+        {"en", "دولار", "USD"},
+        {"fa", "دولار", "دلار"},
+        {"ku", "Profit & Loss", "قازانج و زەرەر"},
+        {"en", "Profit & Loss", "Profit & Loss"},
+        // Strict.
+        {"ku", "ناسنامەی بیزنس", "ناسنامەی کاروبار"},
+        {"ar", "ناسنامەی بیزنس", "هوية النشاط التجاري"},
+        {"fa", "زیادکردنی لوگۆ", "افزودن لوگو"},
+        {"en", "گەڕاندنەوەی نوێ", "New Supplier Return"},
+        // Neutral.
+        {"ku", "Overview", "پوختە"},
+        {"ar", "Bank transfer", "تحويل بنكي"},
+        {"fa", "PAID", "پرداختشده"},
+        {"en", "Overview", "Overview"},
+        // Main, the assembled Persian table and professional.
+        {"ar", "دەستکاریکردنی مامەڵە", "تصحيح المعاملة"},
+        {"en", "سڕینەوەی مامەڵە", "Delete transaction"},
+        {"fa", "سڕینەوەی مامەڵە", "حذف تراکنش"},
+        {"fa", "زمان", "زبان"},
+        {"fa", "کڕین", "خرید"},
+        {"ar", "کیلۆگرام", "كيلوغرام"},
+        {"fa", "کیلۆگرام", "کیلوگرم"},
+        {"en", "کۆی گشتی", "Grand Total"},
+        // English service errors with their forms.
+        {"ku", "Language pack is not ready.", "پاکێجی زمان ئامادە نییە."},
+        {"en", "Language pack is not ready.", "Language pack is not ready."},
+        {"tr", "Language pack is not ready.", "Dil paketi hazır değil."},
+        // English shell and workspace.
+        {"en", "سەرەکی", "Home"},
+        {"en", "فرۆشتنی ئەمڕۆ", "Today sales"},
+    };
+    for (const LookupCase &c : cases)
+        EXPECT_EQ(in(c.language, c.text), c.expected) << c.language << " " << c.text.toStdString();
+}
+
+TEST_F(TranslationTest, CrossLocaleLookupsThroughTheReverseMaps)
+{
+    const LookupCase cases[] = {
+        {"ar", "Correct transaction", "تصحيح المعاملة"},
+        {"fa", "تصحيح المعاملة", "اصلاح تراکنش"},
+        {"ar", "اصلاح تراکنش", "تصحيح المعاملة"},
+        {"en", "فعّال", "ACTIVE"},
+        {"en", "نشط", "Active"},
+        {"ar", "نمای کلی", "نظرة عامة"},
+        {"ku", "إغلاق", "داخستن"},
+    };
+    for (const LookupCase &c : cases)
+        EXPECT_EQ(in(c.language, c.text), c.expected) << c.language << " " << c.text.toStdString();
+}
+
+TEST_F(TranslationTest, EdgeCasesOfTheChain)
+{
+    for (const char *language : {"ku", "ar", "fa", "en", "tr"})
+        EXPECT_EQ(in(language, QString()), QString()) << language;
+    EXPECT_EQ(in("ku", "فروشتن"), QStringLiteral("فرۆشتن"));
+    EXPECT_EQ(in("ku", "ناجالاك"), QStringLiteral("ناچالاک"));
+    EXPECT_EQ(in("ku", "بڕی ١٢٣ و ۴۵۶"), QStringLiteral("بڕی 123 و 456"));
+    EXPECT_EQ(in("en", "Unknown English caption 7"), QStringLiteral("Unknown English caption 7"));
+    // The typo-fixed text is translated again.
+    EXPECT_EQ(in("fa", "فروشتن"), QStringLiteral("فروش"));
+    // A trailing space or another letter case is not an exact match.
+    EXPECT_EQ(in("ar", "داخستن "), QStringLiteral("إغلاق "));
+    EXPECT_EQ(in("ku", "overview"), QStringLiteral("overview"));
+}
+
+TEST_F(TranslationTest, DynamicTranslationOfComposedTexts)
+{
+    const LookupCase cases[] = {
+        // The longest known phrase wins; the shorter ones inside it no longer occur.
+        {"en", "باڵانسی بەردەستی Main Wallet", "Available balance in Main Wallet"},
+        // Between punctuation and numbers it is replaced.
+        {"en", "داخستن: 42", "Close: 42"},
+        {"ar", "(داخستن) - زمان", "(إغلاق) - اللغة"},
+        // Glued to letters or digits it stays.
+        {"en", "داخستنەکە 5", "داخستنەکە 5"},
+        {"en", "x داخستن9", "x داخستن9"},
+        // The word list after the phrases.
+        {"en", "12 تۆمار", "12 records"},
+        {"fa", "3 وەسڵ", "3 فاکتور"},
+        {"ar", "هەڵە: داخستن", "خطأ: إغلاق"},
+    };
+    for (const LookupCase &c : cases)
+        EXPECT_EQ(in(c.language, c.text), c.expected) << c.language << " " << c.text.toStdString();
+    // Kurdish is the source: nothing is replaced.
+    EXPECT_EQ(in("ku", "12 تۆمار"), QStringLiteral("12 تۆمار"));
+}
+
+TEST_F(TranslationTest, CacheNeverExceedsItsLimit)
+{
+    ZeltoI18n::setLanguage(QStringLiteral("en"));
+    for (int i = 0; i < ZeltoI18n::kCacheLimit; ++i)
+        ZeltoI18n::translate(QStringLiteral("text %1").arg(i));
+    EXPECT_EQ(ZeltoI18n::cacheSize(), ZeltoI18n::kCacheLimit);
+    ZeltoI18n::translate(QStringLiteral("text %1").arg(ZeltoI18n::kCacheLimit));
+    EXPECT_EQ(ZeltoI18n::cacheSize(), 1);
+}
+
+TEST_F(TranslationTest, TurkishRules)
+{
+    const LookupCase cases[] = {
+        {"tr", "12 records", "12 kayıt"},
+        {"tr", " 7 RECORD ", "7 kayıt"},
+        {"tr", "3 تۆمار", "3 kayıt"},
+        {"tr", "9 kayıtlar", "9 kayıt"},
+        {"tr", "خاڵی پشکنینی حسابداری", "Muhasebe bütünlüğü kontrol noktası"},
+        {"tr", "داخستن", "Kapat"},
+        {"tr", "سەرەکی", "Ana Sayfa"},
+        {"tr", "باڵانسی Kasa بۆ ئەم خەرجییە بەس نییە.", "Kasa bu gider için yeterli bakiyeye sahip değil."},
+        // Through the canonical reverse map to the Kurdish key.
+        {"tr", "تصحيح المعاملة", "İşlemi düzelt"},
+        // Unknown text falls to its English translation.
+        {"tr", "Unknown caption", "Unknown caption"},
+    };
+    for (const LookupCase &c : cases)
+        EXPECT_EQ(in(c.language, c.text), c.expected) << c.text.toStdString();
+}
+
+TEST_F(TranslationTest, TranslateForRestoresTheActiveLanguage)
+{
+    EXPECT_EQ(ZeltoI18n::translateFor(QStringLiteral("fa"), QStringLiteral("داخستن")), QStringLiteral("بستن"));
+    EXPECT_EQ(ZeltoI18n::language(), QStringLiteral("ku"));
+    EXPECT_EQ(ZeltoI18n::translateTo(QStringLiteral("داخستن"), QStringLiteral("en")), QStringLiteral("Close"));
+    EXPECT_EQ(ZeltoI18n::language(), QStringLiteral("ku"));
+}
+
+TEST_F(TranslationTest, PickChoosesPerLanguage)
+{
+    const QString ku = QStringLiteral("کوردی ١"), ar = QStringLiteral("عربي ٢"), fa = QStringLiteral("فارسی ۳"),
+                  en = QStringLiteral("English 4");
+    EXPECT_EQ(ZeltoI18n::pick(ku, ar, fa, en, {}, QStringLiteral("fa")), fa);
+    EXPECT_EQ(ZeltoI18n::pick(ku, ar, fa, en), ku);
+    EXPECT_EQ(ZeltoI18n::pick(ku, ar, fa, en, QStringLiteral("Türkçe ۵"), QStringLiteral("tr")),
+              QStringLiteral("Türkçe 5"));
+    EXPECT_EQ(ZeltoI18n::pick(QStringLiteral("داخستن"), ar, fa, en, {}, QStringLiteral("tr")), QStringLiteral("Kapat"));
+    EXPECT_EQ(ZeltoI18n::pick(QStringLiteral("5 تۆمار"), ar, fa, en, {}, QStringLiteral("tr")), QStringLiteral("5 kayıt"));
+    EXPECT_EQ(ZeltoI18n::pick(ku, ar, fa, en, {}, QStringLiteral("tr")), en);
+    ZeltoLanguagePackRegistry::registerPack(germanPack());
+    EXPECT_EQ(ZeltoI18n::pick(QStringLiteral("داخستن"), ar, fa, QStringLiteral("Close"), {}, QStringLiteral("de")),
+              QStringLiteral("Schließen"));
+}
+
+TEST_F(TranslationTest, PackLanguagesTranslateThroughTheRegistry)
+{
+    ZeltoLanguagePackRegistry::registerPack(germanPack());
+    EXPECT_EQ(in("de", "داخستن"), QStringLiteral("Schließen"));
+    EXPECT_EQ(in("de", "3 کاڵا لە 9"), QStringLiteral("3 Artikel von 9"));
+    // Unknown Kurdish texts show in English.
+    EXPECT_EQ(in("de", "سەرەکی"), QStringLiteral("Home"));
+    // No Arabic words from the word list are mixed into a pack language.
+    EXPECT_EQ(in("de", "هەڵە: X"), QStringLiteral("Error: X"));
+    EXPECT_EQ(in("de", "داخستن: 4"), QStringLiteral("Schließen: 4"));
+    EXPECT_EQ(ZeltoI18n::language(), QStringLiteral("de"));
+}
+
+TEST_F(TranslationTest, DirectionAndNames)
+{
+    EXPECT_TRUE(ZeltoI18n::isRtlLanguage(QStringLiteral("xx")));
+    EXPECT_TRUE(ZeltoI18n::isRtlLanguage(QStringLiteral("fa")));
+    EXPECT_FALSE(ZeltoI18n::isRtlLanguage(QStringLiteral("en")));
+    EXPECT_FALSE(ZeltoI18n::isRtlLanguage(QStringLiteral("tr")));
+    EXPECT_TRUE(ZeltoI18n::isRtl());
+    ZeltoI18n::setLanguage(QStringLiteral("en"));
+    EXPECT_TRUE(ZeltoI18n::isLeftToRight());
+    EXPECT_TRUE(ZeltoI18n::isEnglish());
+
+    EXPECT_EQ(ZeltoI18n::languageName(QStringLiteral("tr"), QStringLiteral("ar")), QStringLiteral("التركية"));
+    EXPECT_EQ(ZeltoI18n::languageName(QStringLiteral("xx"), QStringLiteral("en")), QStringLiteral("Kurdish"));
+    EXPECT_EQ(ZeltoI18n::languageName(QStringLiteral("fa"), QStringLiteral("ku")), QStringLiteral("فارسی"));
+    EXPECT_EQ(ZeltoI18n::languageName(QStringLiteral("ku"), QStringLiteral("tr")), QStringLiteral("Kürtçe"));
+    EXPECT_EQ(ZeltoI18n::languageDirectionLabel(QStringLiteral("tr"), QStringLiteral("fa")), QStringLiteral("چپ به راست"));
+    EXPECT_EQ(ZeltoI18n::languageDirectionLabel(QStringLiteral("ar"), QStringLiteral("tr")), QStringLiteral("Sağdan sola"));
+    EXPECT_EQ(ZeltoI18n::languageDirectionLabel(QStringLiteral("xx"), QStringLiteral("en")), QStringLiteral("Right to left"));
+
+    ZeltoLanguagePackRegistry::registerPack(germanPack());
+    EXPECT_EQ(ZeltoI18n::languageName(QStringLiteral("de"), QStringLiteral("fa")), QStringLiteral("German"));
+    EXPECT_EQ(ZeltoI18n::languageName(QStringLiteral("ku"), QStringLiteral("de")), QStringLiteral("Kurdisch"));
+    EXPECT_EQ(ZeltoI18n::languageDirectionLabel(QStringLiteral("en"), QStringLiteral("de")),
+              QStringLiteral("Links nach rechts"));
+
+    const struct
+    {
+        const char *active;
+        QString title;
+    } titles[] = {
+        {"ku", "بەڵگە بە زمانی ئینگلیزی"},
+        {"ar", "مستند باللغة الإنجليزية"},
+        {"fa", "سند به زبان انگلیسی"},
+        {"en", "English document"},
+        {"tr", "İngilizce belgesi"},
+        {"de", "English-Dokument"},
+    };
+    for (const auto &t : titles) {
+        ZeltoI18n::setLanguage(QString::fromUtf8(t.active));
+        EXPECT_EQ(ZeltoI18n::documentLanguageTitle(QStringLiteral("en")), t.title) << t.active;
+    }
+}
+
+TEST(CatalogueData, ParsesRowsWithEscapesAndComments)
+{
+    const QList<QStringList> rows =
+        ZeltoCatalogs::parseRows(QStringLiteral("# comment\n\na\\tb\t c \r\nx\\ny\t\\\\\n"));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows.at(0), (QStringList{"a\tb", " c "}));
+    EXPECT_EQ(rows.at(1), (QStringList{"x\ny", "\\"}));
+}
+
+TEST(CatalogueData, WordListKeepsLeadingBlanksAndTurkishDashes)
+{
+    const auto &rows = ZeltoCatalogs::wordList();
+    ASSERT_EQ(rows.size(), 23);
+    EXPECT_EQ(rows.at(2).ku, QStringLiteral(" تۆمار"));
+    EXPECT_EQ(rows.at(2).tr, QStringLiteral(" kayıt"));
+    EXPECT_TRUE(rows.at(0).tr.isEmpty());
+    EXPECT_EQ(ZeltoCatalogs::typoFixes().size(), 13);
+}
+
+} // namespace
