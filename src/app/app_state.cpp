@@ -462,7 +462,12 @@ void AppState::_refreshAccountingIntegrityAfterStartup()
 {
     QStringList issues;
     try {
-        issues = m_integrityCheck ? m_integrityCheck() : QStringList();
+        if (m_integrityCheck) {
+            issues = m_integrityCheck();
+        } else {
+            database.ensureAccountingLedgerCurrent();
+            issues = database.validateAccountingIntegrity(QStringLiteral("system"), false, false);
+        }
     } catch (const std::exception &error) {
         accountingIssues = {QStringLiteral("Accounting integrity diagnostic failed: ") + core::errorText(error)};
         notify();

@@ -71,7 +71,7 @@ QVariantMap DatabaseService::previewBusinessDayClose(const QDateTime &date, doub
         throw StateError(QStringLiteral("Reconcile every active cashbox before closing the business day"));
 
     const QDate day = date.toLocalTime().date();
-    const AccountingPeriodSummary summary = getAccountingPeriodSummary(day, day);
+    const AccountingPeriodSummary summary = getAccountingPeriodSummary(QDateTime(day, QTime(0, 0)), QDateTime(day, QTime(0, 0)));
     const QVariantMap snapshot = getExecutiveAccountingSnapshot();
     const double purchases = sql::scalar(db,
                                          QStringLiteral("SELECT COALESCE(SUM(total * (CASE WHEN exchange_rate > 0 THEN "

@@ -6,11 +6,17 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <QDateTime>
+
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
 #include <QDateTime>
 #include <QStringList>
+
+#include "core/json_text.h"
+#include "models/accounting_period_summary.h"
+#include "models/audit_records.h"
 
 #include <functional>
 #include <optional>
@@ -507,16 +513,87 @@ public:
     // "Admin audit chain mismatch at row {id}" for every row that breaks the chain.
     QStringList verifyAdminAuditChain();
 
-    // ---- Ledger entry points used by the records store (accounting_basics.cpp) ----
+    // ---- Accounting ledger (ledger_*.cpp) ----
+    // The ledger is a double-entry journal in base-currency minor units. The system journal
+    // ("AUTO-" entries) is derived from the operational tables and rebuilt whenever the posting
+    // outbox is dirty; manual, adjusting, reversal and fiscal journals are permanent.
+
+    // One line handed to the posting routine, in base-currency units.
+    struct PostingLine {
+        QString accountCode;
+        double debit = 0;
+        double credit = 0;
+    };
+    static double _fromMinorUnits(qint64 minor, qint64 factor);
+
+    // Store (ledger_store.cpp).
+    bool isAccountingLedgerDirty();
+    // Rebuilds when the outbox is dirty or its row is missing; what every ledger reader calls first.
+    void ensureAccountingLedgerCurrent();
+    // Rebuilds unconditionally in one transaction of its own.
+    void synchronizeAccountingLedger();
+    // The rebuild inside the caller's transaction (ledger_rules.cpp).
+    static void _rebuildAccountingLedger(SQLite::Database &db);
+    // Checks that one source row can be posted, with the message the rebuild would give; the
+    // records store calls it before it writes such a row (empty source type: no check).
+    static void _assertPostable(const QString &sourceType, const QVariantMap &row);
+
+    // Readers (ledger_readers.cpp).
+    QVariantMap getGeneralLedger(const QString &currency, const std::optional<QDateTime> &start,
+                                 const std::optional<QDateTime> &end);
+    QList<QVariantMap> getJournalEntries(int limit = 120);
+    QList<QVariantMap> getTrialBalance();
+    QList<QVariantMap> getAccountingVizivoro();
+
+    // Statements and totals (ledger_statements.cpp).
+    QMap<QString, double> getFinancialStatements();
+    // The keys of the financial statements in display order.
+    static const QStringList &financialStatementKeys();
+    AccountingPeriodSummary getAccountingPeriodSummary(const std::optional<QDateTime> &start,
+                                                       const std::optional<QDateTime> &end);
+    QMap<QString, double> getTotals();
+    QVariantMap getExecutiveAccountingSnapshot();
+
+    // Integrity (ledger_integrity.cpp).
+    QStringList validateAccountingIntegrity(const QString &actor = QStringLiteral("system"),
+                                            bool rebuildLedger = true, bool recordAudit = true);
+    QList<QVariantMap> getAccountingIntegrityRuns();
+    QStringList validateOperationalMoneyIntegrity();
+    // repaired, issues_before, issues_after.
+    QVariantMap repairOperationalMoneyIntegrity(const QString &actor);
+
+    // Chart maintenance and manual journals (ledger_journals.cpp).
+    void createAccountingAccount(const QString &accountType, const QString &code, const QString &name,
+                                 const QString &normalSide);
+    // Lines: maps with "account_code", "debit" and "credit" in the journal's currency.
+    qint64 postManualJournal(const QString &actor, const QString &currency, const QDateTime &entryDate,
+                             const QString &kind, const QList<QVariantMap> &lines, double exchangeRate,
+                             const QString &memo);
+    // Asks the manager PIN through the verifier (true when confirmed or when no PIN is set).
+    using ManagerPinVerifier = std::function<bool()>;
+    qint64 reverseManualJournal(const QString &actor, const QDateTime &reversalDate, qint64 journalId,
+                                const QString &reason, const ManagerPinVerifier &verifyManagerPin);
+
+    // Period locks (ledger_locks.cpp).
+    QList<QVariantMap> getAccountingPeriodLocks();
+    qint64 closeAccountingPeriod(const QString &actor, const QDateTime &end, const QDateTime &start);
+    void reopenAccountingPeriod(const QString &actor, qint64 lockId, const QString &reason);
     // Fails with "ACCOUNTING_PERIOD_LOCKED:" and the period name when a lock covers the date.
     static void _assertAccountingDateOpen(SQLite::Database &db, const QDateTime &moment);
-    void ensureAccountingLedgerCurrent();
-    void synchronizeAccountingLedger();
-    QStringList validateAccountingIntegrity(const QString &actor = QStringLiteral("system"), bool rebuildLedger = true,
-                                            bool recordAudit = true);
-    AccountingPeriodSummary getAccountingPeriodSummary(std::optional<QDate> start, std::optional<QDate> end);
-    QVariantMap getExecutiveAccountingSnapshot();
-    QMap<QString, double> getTotals();
+
+    // Fiscal-year close and reopen (ledger_close.cpp).
+    QVariantMap previewFiscalYearClose(int year);
+    qint64 closeFiscalYear(const QString &actor, const QString &confirmation, int year);
+    qint64 reopenFiscalYear(const QString &actor, qint64 closeId, const QString &reason,
+                            const QDateTime &reversalDate);
+    QList<QVariantMap> getFiscalYearCloses();
+
+    // Administrative log readers and the public writer (ledger_admin_log.cpp).
+    void recordAdminAction(qint64 entityId, const QString &entityNo, const core::JsonValue &metadata,
+                           const QString &reason, double cashEffect);
+    QList<AdminActionLogRecord> getAllAdminActionLog();
+    QList<AdminActionLogRecord> getAdminActionLog();
+    QList<AdminActionLogRecord> getAdminActions(qint64 invoiceId);
 
 private:
     std::unique_ptr<SQLite::Database> _open();

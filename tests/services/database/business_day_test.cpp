@@ -50,8 +50,10 @@ TEST_F(BusinessDay, CloseFreezesTheFiguresAndLocksTheDate)
     EXPECT_EQ(preview.value(QStringLiteral("integrity_passed")).toBool(), true);
     EXPECT_EQ(DatabaseService::businessDayCloseKeys().size(), preview.size());
 
+    // The books hold the 10 IQD funded beside the spent dollars.
+    EXPECT_EQ(preview.value(QStringLiteral("book_cash_minor")).toLongLong(), 10);
     const qint64 closeId = db().closeBusinessDay(QStringLiteral(" Owner "), QStringLiteral("  close day 2026-03-05 "), today,
-                                                 {}, 0);
+                                                 {}, 10);
     const QVariantMap close = row(QStringLiteral("SELECT * FROM daily_financial_closes WHERE id = ?"), {closeId});
     EXPECT_EQ(close.value(QStringLiteral("status")).toString(), QStringLiteral("closed"));
     EXPECT_EQ(close.value(QStringLiteral("closed_by")).toString(), QStringLiteral("Owner"));
@@ -65,7 +67,7 @@ TEST_F(BusinessDay, CloseFreezesTheFiguresAndLocksTheDate)
     EXPECT_EQ(log.value(QStringLiteral("reason")).toString(), QStringLiteral("daily_financial_close"));
     EXPECT_EQ(log.value(QStringLiteral("metadata_json")).toString(), QStringLiteral("{\"cash_difference_minor\":0}"));
 
-    EXPECT_EQ(failure([&] { db().closeBusinessDay(QStringLiteral("Owner"), QStringLiteral("CLOSE DAY 2026-03-05"), today, {}, 0); }),
+    EXPECT_EQ(failure([&] { db().closeBusinessDay(QStringLiteral("Owner"), QStringLiteral("CLOSE DAY 2026-03-05"), today, {}, 10); }),
               QStringLiteral("state: This business day is already closed"));
     // The locked date refuses a new expense of that day, and the stored figures stay.
     ExpenseInput late;

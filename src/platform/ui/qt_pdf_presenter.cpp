@@ -1,0 +1,212 @@
+#include "platform/ui/qt_pdf_presenter.h"
+
+#include "core/errors.h"
+#include "core/i18n/zelto_i18n.h"
+#include "services/pdf/pdf_service.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QFileDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfView>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QWidget *hostWindow(QObject *context)
+{
+    if (auto *widget = qobject_cast<QWidget *>(context))
+        return widget->window();
+    return QApplication::activeWindow();
+}
+
+bool darkTheme()
+{
+    return QApplication::palette().color(QPalette::Window).lightness() < 128;
+}
+
+} // namespace
+
+PdfPreviewPage::PdfPreviewPage(QWidget *parent, const QByteArray &bytes, const QString &title, const QString &fileName)
+    : QDialog(parent), m_bytes(bytes)
+{
+    const bool dark = darkTheme();
+    setObjectName(QStringLiteral("pdfPreviewPage"));
+    setWindowTitle(fileName);
+    setStyleSheet(QStringLiteral("#pdfPreviewPage { background: %1; }").arg(dark ? QStringLiteral("#101827")
+                                                                                 : QStringLiteral("#F4F6FA")));
+
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("pdfPreviewBar"));
+    bar->setFixedHeight(62);
+    const QString ink = dark ? QStringLiteral("white") : QStringLiteral("#172033");
+    bar->setStyleSheet(QStringLiteral("#pdfPreviewBar { background: %1; } QLabel, QToolButton { color: %2; }")
+                           .arg(dark ? QStringLiteral("#0D1727") : QStringLiteral("white"), ink));
+    auto *back = new QToolButton(bar);
+    back->setObjectName(QStringLiteral("pdfPreviewBack"));
+    back->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+    back->setAutoRaise(true);
+    connect(back, &QToolButton::clicked, this, &QDialog::accept);
+    m_title = new QLabel(title, bar);
+    m_title->setObjectName(QStringLiteral("pdfPreviewTitle"));
+    m_title->setAlignment(Qt::AlignCenter);
+    auto *print = new QToolButton(bar);
+    print->setObjectName(QStringLiteral("pdfPreviewPrint"));
+    print->setText(ZeltoI18n::translate(QStringLiteral("چاپکردن")));
+    print->setAutoRaise(true);
+    connect(print, &QToolButton::clicked, this, &PdfPreviewPage::printRequested);
+    auto *share = new QToolButton(bar);
+    share->setObjectName(QStringLiteral("pdfPreviewShare"));
+    share->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    share->setToolTip(ZeltoI18n::translate(QStringLiteral("ناردنی PDF")));
+    share->setAutoRaise(true);
+    connect(share, &QToolButton::clicked, this, &PdfPreviewPage::shareRequested);
+    auto *barLayout = new QHBoxLayout(bar);
+    barLayout->addWidget(back);
+    barLayout->addWidget(m_title, 1);
+    barLayout->addWidget(print);
+    barLayout->addWidget(share);
+
+    auto *rule = new QFrame(this);
+    rule->setFixedHeight(2);
+    rule->setStyleSheet(QStringLiteral("background: #C9912E;"));
+
+    m_buffer = new QBuffer(&m_bytes, this);
+    m_buffer->open(QIODevice::ReadOnly);
+    m_document = new QPdfDocument(this);
+    m_document->load(m_buffer);
+    m_view = new QPdfView(this);
+    m_view->setDocument(m_document);
+    m_view->setPageMode(QPdfView::PageMode::MultiPage);
+    m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addWidget(rule);
+    layout->addWidget(m_view, 1);
+    resize(parent ? parent->size() : QSize(900, 1000));
+}
+
+QString PdfPreviewPage::title() const
+{
+    return m_title->text();
+}
+
+void QtPdfPresenter::preview(QObject *context, const QByteArray &bytes, const QString &title, const QString &fileName)
+{
+    PdfPreviewPage page(hostWindow(context), bytes, title, fileName);
+    QObject::connect(&page, &PdfPreviewPage::shareRequested, &page, [&] { share(bytes, fileName); });
+    QObject::connect(&page, &PdfPreviewPage::printRequested, &page, [&] { print(bytes, QStringLiteral("Document")); });
+    page.setWindowState(page.windowState() | Qt::WindowMaximized);
+    page.exec();
+}
+
+void QtPdfPresenter::writeFile(const QByteArray &bytes, const QString &path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw FileSystemError(file.errorString());
+}
+
+void QtPdfPresenter::share(const QByteArray &bytes, const QString &fileName)
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString path = QFileDialog::getSaveFileName(QApplication::activeWindow(),
+                                                      ZeltoI18n::translate(QStringLiteral("ناردنی PDF")),
+                                                      folder + QLatin1Char('/') + PdfService::safeFileName(fileName),
+                                                      QStringLiteral("PDF (*.pdf)"));
+    if (!path.isEmpty())
+        writeFile(bytes, path);
+}
+
+void QtPdfPresenter::printPages(const QByteArray &bytes, QPrinter &printer)
+{
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument document;
+    document.load(&buffer);
+    if (document.status() != QPdfDocument::Status::Ready)
+        throw FormatError(QStringLiteral("The PDF could not be read for printing"));
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw StateError(QStringLiteral("The printer could not be started"));
+    const QRectF area = printer.pageRect(QPrinter::DevicePixel);
+    for (int page = 0; page < document.pageCount(); ++page) {
+        if (page > 0)
+            printer.newPage();
+        const QSizeF points = document.pagePointSize(page);
+        const double scale = std::min(area.width() / points.width(), area.height() / points.height());
+        const QSize pixels(int(points.width() * scale), int(points.height() * scale));
+        const QImage image = document.render(page, pixels);
+        painter.drawImage(QRectF(QPointF(0, 0), QSizeF(pixels)), image);
+    }
+    painter.end();
+}
+
+void QtPdfPresenter::print(const QByteArray &bytes, const QString &jobName)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(jobName);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    QPrintDialog dialog(&printer, QApplication::activeWindow());
+    if (dialog.exec() == QDialog::Accepted)
+        printPages(bytes, printer);
+}
+
+std::optional<QString> QtPdfPresenter::chooseLanguage(QObject *context, const QString &title,
+                                                      const QList<LanguageChoice> &choices,
+                                                      const std::optional<QString> &preselected)
+{
+    QWidget *host = hostWindow(context);
+    QDialog sheet(host);
+    sheet.setObjectName(QStringLiteral("documentLanguageSheet"));
+    const bool dark = darkTheme();
+    sheet.setStyleSheet(QStringLiteral("#documentLanguageSheet { background: %1; border-top-left-radius: 26px;"
+                                       " border-top-right-radius: 26px; }"
+                                       " QPushButton { text-align: left; padding: 10px; border-radius: 14px;"
+                                       " border: 1px solid %2; background: %3; font-weight: 700; }"
+                                       " QPushButton:checked { border: 2px solid #D8A33E; }")
+                            .arg(dark ? QStringLiteral("#0B141D") : QStringLiteral("white"),
+                                 dark ? QStringLiteral("#22303D") : QStringLiteral("#D9DEE6"),
+                                 dark ? QStringLiteral("#111C27") : QStringLiteral("#F5F7FA")));
+    auto *layout = new QVBoxLayout(&sheet);
+    auto *heading = new QLabel(title, &sheet);
+    heading->setAlignment(Qt::AlignCenter);
+    QFont font = heading->font();
+    font.setPointSizeF(15);
+    font.setWeight(QFont::Black);
+    heading->setFont(font);
+    layout->addWidget(heading);
+    std::optional<QString> chosen;
+    for (const LanguageChoice &choice : choices) {
+        auto *tile = new QPushButton(choice.badge + QStringLiteral("    ") + choice.name + QStringLiteral("  ›"), &sheet);
+        tile->setObjectName(QStringLiteral("language_") + choice.code);
+        tile->setCheckable(true);
+        tile->setChecked(preselected && *preselected == choice.code);
+        QObject::connect(tile, &QPushButton::clicked, &sheet, [&chosen, &sheet, code = choice.code] {
+            chosen = code;
+            sheet.accept();
+        });
+        layout->addWidget(tile);
+    }
+    if (host) {
+        sheet.resize(host->width(), sheet.sizeHint().height());
+        sheet.move(host->mapToGlobal(QPoint(0, host->height() - sheet.height())));
+    }
+    sheet.exec();
+    return chosen;
+}

@@ -1,0 +1,139 @@
+#include "services/database/ledger_posting.h"
+
+#include "core/clock.h"
+#include "core/errors.h"
+#include "services/database/sql.h"
+
+#include <cstdlib>
+
+namespace ledger {
+
+namespace {
+
+struct MinorLine
+{
+    QString accountCode;
+    qint64 debit = 0;
+    qint64 credit = 0;
+};
+
+// Index of the earliest line with the largest value of the chosen side.
+int largestLine(const QList<MinorLine> &lines, qint64 MinorLine::*side)
+{
+    int best = 0;
+    for (int i = 1; i < lines.size(); ++i) {
+        if (lines[i].*side > lines[best].*side)
+            best = i;
+    }
+    return best;
+}
+
+void runStatement(SQLite::Statement &statement, const sql::Params &params)
+{
+    statement.reset();
+    statement.clearBindings();
+    sql::bind(statement, params);
+    try {
+        statement.exec();
+    } catch (...) {
+        sql::rethrowTranslated();
+    }
+}
+
+} // namespace
+
+JournalPoster::JournalPoster(SQLite::Database &db, const DatabaseService::MoneyProfile &profile)
+    : m_db(db)
+    , m_profile(profile)
+    , m_createdAt(core::nowIsoLocal())
+{
+    m_hasScope = sql::columnExists(db, QStringLiteral("accounting_journal"), QStringLiteral("branch_id"));
+    if (m_hasScope) {
+        const QVariantMap active = sql::selectOne(db, QStringLiteral(
+            "SELECT CAST(COALESCE((SELECT value FROM settings WHERE key = 'enterprise_active_company_id'), '1') "
+            "AS INTEGER) AS c, CAST(COALESCE((SELECT value FROM settings WHERE key = "
+            "'enterprise_active_branch_id'), '1') AS INTEGER) AS b"));
+        m_activeScope = {active.value(QStringLiteral("c")).toLongLong(),
+                         active.value(QStringLiteral("b")).toLongLong()};
+    }
+    const std::string header = m_hasScope
+        ? "INSERT INTO accounting_journal(entry_no, entry_date, source_type, source_id, source_no, memo, currency, "
+          "exchange_rate, generated_by, created_at, company_id, branch_id) "
+          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'system', ?, ?, ?)"
+        : "INSERT INTO accounting_journal(entry_no, entry_date, source_type, source_id, source_no, memo, currency, "
+          "exchange_rate, generated_by, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'system', ?)";
+    m_header = std::make_unique<SQLite::Statement>(db, header);
+    m_line = std::make_unique<SQLite::Statement>(db,
+        "INSERT INTO accounting_journal_lines(journal_id, account_code, debit, credit, debit_minor, credit_minor, "
+        "minor_unit) VALUES (?, ?, ?, ?, ?, ?, ?)");
+    if (m_hasScope)
+        m_restoreScope = std::make_unique<SQLite::Statement>(db,
+            "UPDATE accounting_journal SET company_id = 1, branch_id = 1 WHERE id = ?");
+}
+
+JournalPoster::~JournalPoster() = default;
+
+QString JournalPoster::entryNumber(int counter)
+{
+    return QStringLiteral("AUTO-%1").arg(counter, 7, 10, QLatin1Char('0'));
+}
+
+void JournalPoster::post(const JournalSource &source, const QList<DatabaseService::PostingLine> &lines)
+{
+    const QString document = source.sourceType + QLatin1Char(' ') + source.sourceNo;
+    QList<MinorLine> kept;
+    for (const DatabaseService::PostingLine &line : lines) {
+        const MinorLine minor{line.accountCode, DatabaseService::_toMinorUnits(line.debit, m_profile.factor),
+                              DatabaseService::_toMinorUnits(line.credit, m_profile.factor)};
+        if (minor.debit == 0 && minor.credit == 0)
+            continue;
+        // A negative side would be refused by the line guard; name the document instead.
+        if (minor.debit < 0 || minor.credit < 0)
+            throw StateError(QStringLiteral("Accounting line is negative for ") + document);
+        kept.append(minor);
+    }
+    if (kept.isEmpty())
+        return;
+
+    const auto sums = [&kept] {
+        qint64 debit = 0;
+        qint64 credit = 0;
+        for (const MinorLine &line : kept) {
+            debit += line.debit;
+            credit += line.credit;
+        }
+        return std::pair{debit, credit};
+    };
+    auto [debit, credit] = sums();
+    const qint64 gap = debit - credit;
+    if (gap != 0 && std::llabs(gap) <= kept.size()) {
+        if (gap < 0)
+            kept[largestLine(kept, &MinorLine::debit)].debit += -gap;
+        else
+            kept[largestLine(kept, &MinorLine::credit)].credit += gap;
+        std::tie(debit, credit) = sums();
+    }
+    if (debit != credit)
+        throw StateError(QStringLiteral("Accounting journal is not balanced for ") + document);
+
+    ++m_counter;
+    const QString currency = source.currency.trimmed().isEmpty() ? m_profile.currency : source.currency;
+    sql::Params header{entryNumber(m_counter), source.date, source.sourceType, source.sourceId, source.sourceNo,
+                       source.memo, currency, source.exchangeRate, m_createdAt};
+    if (m_hasScope)
+        header << source.scope.companyId << source.scope.branchId;
+    runStatement(*m_header, header);
+    const qint64 journalId = m_db.getLastInsertRowid();
+    // The enterprise stamp moves a 1/1 row to the active scope; a source of 1/1 keeps its own.
+    if (m_hasScope && source.scope.companyId == 1 && source.scope.branchId == 1
+        && (m_activeScope.companyId != 1 || m_activeScope.branchId != 1))
+        runStatement(*m_restoreScope, {journalId});
+
+    for (const MinorLine &line : kept) {
+        runStatement(*m_line, {journalId, line.accountCode, DatabaseService::_fromMinorUnits(line.debit, m_profile.factor),
+                               DatabaseService::_fromMinorUnits(line.credit, m_profile.factor), line.debit,
+                               line.credit, m_profile.minorUnits});
+    }
+}
+
+} // namespace ledger

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "services/database/database_service.h"
+
+#include <SQLiteCpp/Statement.h>
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+namespace ledger {
+
+// Company and branch that a system journal carries: those of its source document.
+struct JournalScope
+{
+    qint64 companyId = 1;
+    qint64 branchId = 1;
+};
+
+// The header of one system journal.
+struct JournalSource
+{
+    QString sourceType;
+    QVariant sourceId; // null for none
+    QString sourceNo;
+    QString date;
+    QString memo;
+    QString currency;
+    double exchangeRate = 1;
+    JournalScope scope;
+};
+
+// The posting routine of one rebuild: converts lines to base-currency minor units, drops empty
+// lines, absorbs a rounding gap of at most one minor unit per line, refuses an unbalanced journal
+// and writes the "AUTO-" numbered header and its lines. Statements are prepared once per rebuild.
+class JournalPoster
+{
+public:
+    JournalPoster(SQLite::Database &db, const DatabaseService::MoneyProfile &profile);
+    ~JournalPoster();
+
+    // Writes the journal, or nothing when every line rounds to zero minor units.
+    void post(const JournalSource &source, const QList<DatabaseService::PostingLine> &lines);
+
+    int journalCount() const { return m_counter; }
+    const DatabaseService::MoneyProfile &profile() const { return m_profile; }
+
+    static QString entryNumber(int counter);
+
+private:
+    SQLite::Database &m_db;
+    DatabaseService::MoneyProfile m_profile;
+    int m_counter = 0;
+    bool m_hasScope = false;
+    JournalScope m_activeScope;
+    QString m_createdAt;
+    std::unique_ptr<SQLite::Statement> m_header;
+    std::unique_ptr<SQLite::Statement> m_line;
+    std::unique_ptr<SQLite::Statement> m_restoreScope;
+};
+
+} // namespace ledger

@@ -1,0 +1,706 @@
+#include "services/database/ledger_posting.h"
+
+#include "core/clock.h"
+#include "core/errors.h"
+#include "services/database/sql.h"
+
+#include <SQLiteCpp/Statement.h>
+
+#include <algorithm>
+#include <cmath>
+
+// The rebuild of the system journal: every source type in its fixed order, each row read in a
+// stated order (date, then id; openings by id) so that two rebuilds write identical journals.
+
+namespace {
+
+using Line = DatabaseService::PostingLine;
+using ledger::JournalPoster;
+using ledger::JournalScope;
+using ledger::JournalSource;
+
+const QString openingDate = QStringLiteral("2000-01-01T00:00:00.000");
+constexpr double smallAmount = 0.0001;
+
+// The wallet movement types written by documents that earlier steps post themselves.
+const char *const documentMovementTypes
+    = "'sale', 'collection', 'purchase', 'supplier_payment', 'supplier_return_refund', 'transfer_in', "
+      "'transfer_out', 'admin_invoice_void', 'admin_invoice_restore', 'employee_advance', 'advance_repayment', "
+      "'payroll_payment', 'asset_acquisition', 'asset_maintenance', 'asset_disposal'";
+
+Line debit(const char *code, double amount)
+{
+    return {QString::fromLatin1(code), amount, 0};
+}
+
+Line credit(const char *code, double amount)
+{
+    return {QString::fromLatin1(code), 0, amount};
+}
+
+double clampTo(double value, double low, double high)
+{
+    return std::min(std::max(value, low), high);
+}
+
+double rateOrOne(double rate)
+{
+    return std::isfinite(rate) && rate > 0 ? rate : 1.0;
+}
+
+// Reads columns of the current row by name.
+class Row
+{
+public:
+    explicit Row(const SQLite::Statement &statement)
+        : m_statement(const_cast<SQLite::Statement &>(statement))
+    {
+    }
+    QString text(const char *column) const
+    {
+        return QString::fromUtf8(m_statement.getColumn(column).getText());
+    }
+    double real(const char *column) const { return m_statement.getColumn(column).getDouble(); }
+    qint64 integer(const char *column) const { return m_statement.getColumn(column).getInt64(); }
+    bool isNull(const char *column) const { return m_statement.getColumn(column).isNull(); }
+    JournalScope scope() const { return {integer("scope_company"), integer("scope_branch")}; }
+
+private:
+    SQLite::Statement &m_statement;
+};
+
+class Rebuild
+{
+public:
+    Rebuild(SQLite::Database &db, const DatabaseService::MoneyProfile &profile)
+        : m_db(db)
+        , m_poster(db, profile)
+    {
+    }
+
+    void run()
+    {
+        walletOpenings();
+        customerOpenings();
+        supplierOpenings();
+        inventoryAdjustments();
+        serviceParts();
+        invoices();
+        payments();
+        purchases();
+        supplierPayments();
+        supplierReturns();
+        expenses();
+        creditNotes();
+        employeeAdvances();
+        advanceRepayments();
+        payrollSlips();
+        payrollPayments();
+        assetAcquisitions();
+        assetDepreciation();
+        assetMaintenance();
+        assetDisposals();
+        walletAdjustments();
+        inventoryReconciliation();
+    }
+
+private:
+    // "alias.company_id AS scope_company, alias.branch_id AS scope_branch" when the table carries
+    // a scope, else the head office.
+    QString scope(const char *table, const char *alias)
+    {
+        const QString a = QString::fromLatin1(alias);
+        if (sql::columnExists(m_db, QString::fromLatin1(table), QStringLiteral("branch_id")))
+            return QStringLiteral("COALESCE(%1.company_id, 1) AS scope_company, COALESCE(%1.branch_id, 1) AS scope_branch")
+                .arg(a);
+        return QStringLiteral("1 AS scope_company, 1 AS scope_branch");
+    }
+
+    bool has(const char *table) { return sql::tableExists(m_db, QString::fromLatin1(table)); }
+
+    void each(const QString &query, const std::function<void(const Row &)> &visit)
+    {
+        sql::forEach(m_db, query, {}, [&](const SQLite::Statement &statement) { visit(Row(statement)); });
+    }
+
+    void post(const QString &type, const QVariant &id, const QString &no, const QString &date, const QString &memo,
+              const QString &currency, double rate, const JournalScope &scope, const QList<Line> &lines)
+    {
+        m_poster.post({type, id, no, date, memo, currency, rate, scope}, lines);
+    }
+
+    static QString orNumbered(const QString &reference, const char *prefix, qint64 id)
+    {
+        return reference.isEmpty() ? QString::fromLatin1(prefix) + QString::number(id) : reference;
+    }
+
+    void walletOpenings()
+    {
+        if (!has("wallets"))
+            return;
+        each(QStringLiteral("SELECT w.id, COALESCE(w.name, '') AS name, COALESCE(w.opening_balance, 0) AS opening, "
+                            "COALESCE(w.currency, 'IQD') AS currency, COALESCE(w.opening_exchange_rate, 1) AS rate, %1 "
+                            "FROM wallets w WHERE w.is_active = 1 ORDER BY w.id")
+                 .arg(scope("wallets", "w")),
+             [&](const Row &r) {
+                 const double opening = r.real("opening");
+                 if (std::abs(opening) <= smallAmount)
+                     return;
+                 const double amount = std::abs(opening) * r.real("rate");
+                 const qint64 id = r.integer("id");
+                 post(QStringLiteral("wallet_opening"), id, QStringLiteral("WALLET-%1").arg(id), openingDate,
+                      QStringLiteral("Opening balance • ") + r.text("name"), r.text("currency"), r.real("rate"),
+                      r.scope(),
+                      opening >= 0 ? QList<Line>{debit("1000", amount), credit("3100", amount)}
+                                   : QList<Line>{debit("3100", amount), credit("1000", amount)});
+             });
+    }
+
+    // Customers (receivable side) and suppliers (payable side) post their openings alike.
+    void partyOpenings(const char *table, const char *type, const char *prefix, const char *memo, bool receivable)
+    {
+        if (!has(table))
+            return;
+        each(QStringLiteral("SELECT p.id, COALESCE(p.name, '') AS name, COALESCE(p.opening_balance, 0) AS opening, "
+                            "COALESCE(p.opening_currency, 'IQD') AS currency, COALESCE(p.opening_exchange_rate, 1) "
+                            "AS rate, %1 FROM %2 p ORDER BY p.id")
+                 .arg(scope(table, "p"), QString::fromLatin1(table)),
+             [&](const Row &r) {
+                 if (std::abs(r.real("opening")) <= smallAmount)
+                     return;
+                 const double amount = r.real("opening") * r.real("rate");
+                 const double size = std::abs(amount);
+                 const char *party = receivable ? "1100" : "2000";
+                 // A positive opening is owed to the business (customer) or by it (supplier).
+                 const bool partyDebit = receivable == (amount >= 0);
+                 const qint64 id = r.integer("id");
+                 post(QString::fromLatin1(type), id, QString::fromLatin1(prefix) + QString::number(id), openingDate,
+                      QString::fromUtf8(memo) + r.text("name"), r.text("currency"), r.real("rate"), r.scope(),
+                      partyDebit ? QList<Line>{debit(party, size), credit("3100", size)}
+                                 : QList<Line>{debit("3100", size), credit(party, size)});
+             });
+    }
+
+    void customerOpenings()
+    {
+        partyOpenings("customers", "customer_opening", "CUS-", "Customer opening balance • ", true);
+    }
+
+    void supplierOpenings()
+    {
+        partyOpenings("suppliers", "supplier_opening", "SUP-", "Supplier opening balance • ", false);
+    }
+
+    void inventoryAdjustments()
+    {
+        if (!has("inventory_adjustments"))
+            return;
+        each(QStringLiteral("SELECT a.id, COALESCE(a.reference_no, '') AS no, COALESCE(a.reason, '') AS reason, "
+                            "COALESCE(a.product_name, '') AS product, COALESCE(a.value_delta, 0) AS value, "
+                            "COALESCE(a.date, '') AS date, %1 FROM inventory_adjustments a ORDER BY a.date, a.id")
+                 .arg(scope("inventory_adjustments", "a")),
+             [&](const Row &r) {
+                 const double value = r.real("value");
+                 if (std::abs(value) <= smallAmount)
+                     return;
+                 const QString no = r.text("no");
+                 const QString reason = r.text("reason");
+                 const bool opening = no.startsWith(QLatin1String("MIG-OPEN-"))
+                     || reason.startsWith(QLatin1String("Opening inventory"));
+                 const double size = std::abs(value);
+                 QList<Line> lines;
+                 if (opening)
+                     lines = value >= 0 ? QList<Line>{debit("1200", size), credit("3100", size)}
+                                        : QList<Line>{debit("3100", size), credit("1200", size)};
+                 else
+                     lines = value >= 0 ? QList<Line>{debit("1200", size), credit("4900", size)}
+                                        : QList<Line>{debit("6100", size), credit("1200", size)};
+                 post(QStringLiteral("inventory_adjustment"), r.integer("id"), no, r.text("date"),
+                      reason + QStringLiteral(" • ") + r.text("product"), QStringLiteral("IQD"), 1, r.scope(), lines);
+             });
+    }
+
+    void serviceParts()
+    {
+        if (!has("service_job_parts") || !has("service_tickets"))
+            return;
+        each(QStringLiteral("SELECT p.id, COALESCE(t.ticket_no, '') AS no, COALESCE(p.product_name, '') AS product, "
+                            "MAX(COALESCE(p.consumed_qty, 0) - COALESCE(p.returned_qty, 0), 0) * "
+                            "COALESCE(p.unit_cost, 0) AS value, COALESCE(p.updated_at, '') AS date, %1 "
+                            "FROM service_job_parts p JOIN service_tickets t ON t.id = p.ticket_id "
+                            "WHERE COALESCE(p.consumed_qty, 0) - COALESCE(p.returned_qty, 0) > 0.0001 "
+                            "ORDER BY p.updated_at, p.id")
+                 .arg(scope("service_tickets", "t")),
+             [&](const Row &r) {
+                 const double value = r.real("value");
+                 if (value <= smallAmount)
+                     return;
+                 post(QStringLiteral("service_part"), r.integer("id"), r.text("no"), r.text("date"),
+                      QStringLiteral("Service part • ") + r.text("product"), QStringLiteral("IQD"), 1, r.scope(),
+                      {debit("5000", value), credit("1200", value)});
+             });
+    }
+
+    void invoices()
+    {
+        if (!has("invoices"))
+            return;
+        const QString receipts = has("payments")
+            ? QStringLiteral("(SELECT COALESCE(SUM(p.amount), 0) FROM payments p WHERE p.invoice_id = i.id)")
+            : QStringLiteral("0");
+        each(QStringLiteral(
+                 "SELECT i.id, COALESCE(i.invoice_no, '') AS no, COALESCE(i.customer_name, '') AS customer, "
+                 "COALESCE(i.date, '') AS date, COALESCE(i.tax, 0) AS tax, COALESCE(i.total, 0) AS total, "
+                 "COALESCE(i.paid, 0) AS paid, COALESCE(i.currency, 'IQD') AS currency, "
+                 "COALESCE(i.exchange_rate, 1) AS rate, %1 AS receipts, "
+                 "(SELECT COALESCE(SUM(COALESCE(ii.qty, 0) * COALESCE(ii.unit_factor, 1) * "
+                 "  CASE WHEN ii.cost_snapshot_locked = 1 THEN COALESCE(ii.cost_snapshot, 0) "
+                 "  ELSE COALESCE(pr.cost_price, 0) END), 0) "
+                 " FROM invoice_items ii LEFT JOIN products pr ON pr.id = ii.product_id "
+                 " WHERE ii.invoice_id = i.id) AS cost, %2 "
+                 "FROM invoices i WHERE i.is_voided = 0 ORDER BY i.date, i.id")
+                 .arg(receipts, scope("invoices", "i")),
+             [&](const Row &r) {
+                 const QString no = r.text("no");
+                 const double total = r.real("total");
+                 const double tax = r.real("tax");
+                 if (total < 0)
+                     throw ArgumentError(QStringLiteral("Cannot post invoice ") + no + QStringLiteral(": its total is negative"));
+                 const double paid = clampTo(r.real("paid"), 0, total);
+                 const double cash = clampTo(paid - r.real("receipts"), 0, total);
+                 const double revenue = std::max(total - tax, 0.0);
+                 const double receivable = std::max(total - cash, 0.0);
+                 const double cost = r.real("cost");
+                 post(QStringLiteral("invoice"), r.integer("id"), no, r.text("date"),
+                      QStringLiteral("Sales invoice • ") + r.text("customer"), r.text("currency"), r.real("rate"),
+                      r.scope(),
+                      {debit("1000", cash), debit("1100", receivable), credit("4000", revenue), credit("2100", tax),
+                       debit("5000", cost), credit("1200", cost)});
+             });
+    }
+
+    void payments()
+    {
+        if (!has("payments") || !has("invoices"))
+            return;
+        each(QStringLiteral("SELECT p.id, COALESCE(p.reference, '') AS reference, COALESCE(p.customer_name, '') "
+                            "AS customer, COALESCE(p.amount, 0) AS amount, COALESCE(p.date, '') AS date, "
+                            "COALESCE(p.currency, 'IQD') AS currency, COALESCE(p.exchange_rate, 1) AS rate, %1 "
+                            "FROM payments p JOIN invoices i ON i.id = p.invoice_id AND i.is_voided = 0 "
+                            "ORDER BY p.date, p.id")
+                 .arg(scope("payments", "p")),
+             [&](const Row &r) {
+                 const qint64 id = r.integer("id");
+                 const double amount = r.real("amount");
+                 post(QStringLiteral("payment"), id, orNumbered(r.text("reference"), "PAY-", id), r.text("date"),
+                      QStringLiteral("Customer collection • ") + r.text("customer"), r.text("currency"),
+                      r.real("rate"), r.scope(), {debit("1000", amount), credit("1100", amount)});
+             });
+    }
+
+    // Purchases keep their amounts in their own currency; they post in base money.
+    void purchases()
+    {
+        if (!has("purchases"))
+            return;
+        each(QStringLiteral("SELECT p.id, COALESCE(p.reference_no, '') AS no, COALESCE(p.supplier_name, '') AS "
+                            "supplier, COALESCE(p.date, '') AS date, COALESCE(p.subtotal, 0) AS subtotal, "
+                            "COALESCE(p.discount, 0) AS discount, COALESCE(p.tax, 0) AS tax, COALESCE(p.total, 0) "
+                            "AS total, COALESCE(p.paid, 0) AS paid, COALESCE(p.currency, 'IQD') AS currency, "
+                            "COALESCE(p.exchange_rate, 1) AS rate, %1 FROM purchases p ORDER BY p.date, p.id")
+                 .arg(scope("purchases", "p")),
+             [&](const Row &r) {
+                 const QString no = r.text("no");
+                 const double rate = rateOrOne(r.real("rate"));
+                 const double total = r.real("total") * rate;
+                 if (total < 0)
+                     throw ArgumentError(QStringLiteral("Cannot post purchase ") + no + QStringLiteral(": its total is negative"));
+                 const double paid = clampTo(r.real("paid") * rate, 0, total);
+                 const double goods = std::max((r.real("subtotal") - r.real("discount")) * rate, 0.0);
+                 const double payable = std::max(total - paid, 0.0);
+                 post(QStringLiteral("purchase"), r.integer("id"), no, r.text("date"),
+                      QStringLiteral("Inventory purchase • ") + r.text("supplier"), r.text("currency"),
+                      r.real("rate"), r.scope(),
+                      {debit("1200", goods), debit("1250", r.real("tax") * rate), credit("1000", paid),
+                       credit("2000", payable)});
+             });
+    }
+
+    void supplierPayments()
+    {
+        if (!has("supplier_payments"))
+            return;
+        each(QStringLiteral("SELECT s.id, COALESCE(s.reference, '') AS reference, COALESCE(s.supplier_name, '') "
+                            "AS supplier, COALESCE(s.amount, 0) AS amount, COALESCE(s.date, '') AS date, "
+                            "COALESCE(s.currency, 'IQD') AS currency, COALESCE(s.exchange_rate, 1) AS rate, %1 "
+                            "FROM supplier_payments s ORDER BY s.date, s.id")
+                 .arg(scope("supplier_payments", "s")),
+             [&](const Row &r) {
+                 const qint64 id = r.integer("id");
+                 const double amount = r.real("amount");
+                 post(QStringLiteral("supplier_payment"), id, orNumbered(r.text("reference"), "SP-", id),
+                      r.text("date"), QStringLiteral("Supplier payment • ") + r.text("supplier"),
+                      r.text("currency"), r.real("rate"), r.scope(), {debit("2000", amount), credit("1000", amount)});
+             });
+    }
+
+    void supplierReturns()
+    {
+        if (!has("supplier_returns"))
+            return;
+        const QString cost = has("supplier_return_items")
+            ? QStringLiteral("(SELECT COALESCE(SUM(COALESCE(it.qty, 0) * CASE WHEN it.original_unit_cost > 0 "
+                             "THEN it.original_unit_cost ELSE COALESCE(it.unit_cost, 0) END), 0) "
+                             "FROM supplier_return_items it WHERE it.supplier_return_id = s.id)")
+            : QStringLiteral("0");
+        each(QStringLiteral("SELECT s.id, COALESCE(s.return_no, '') AS no, COALESCE(s.supplier_name, '') AS supplier, "
+                            "COALESCE(s.date, '') AS date, COALESCE(s.amount, 0) AS amount, "
+                            "COALESCE(s.payable_credit_amount, 0) AS payable, COALESCE(s.cash_refund_amount, 0) AS "
+                            "refund, COALESCE(s.currency, 'IQD') AS currency, COALESCE(s.exchange_rate, 1) AS rate, "
+                            "%1 AS cost, %2 FROM supplier_returns s WHERE s.is_voided = 0 ORDER BY s.date, s.id")
+                 .arg(cost, scope("supplier_returns", "s")),
+             [&](const Row &r) {
+                 const double amount = r.real("amount");
+                 const double returned = r.real("cost");
+                 post(QStringLiteral("supplier_return"), r.integer("id"), r.text("no"), r.text("date"),
+                      QStringLiteral("Supplier return • ") + r.text("supplier"), r.text("currency"), r.real("rate"),
+                      r.scope(),
+                      {debit("2000", r.real("payable")), debit("1000", r.real("refund")),
+                       debit("6100", std::max(returned - amount, 0.0)), credit("1200", returned),
+                       credit("4900", std::max(amount - returned, 0.0))});
+             });
+    }
+
+    void expenses()
+    {
+        if (!has("expenses"))
+            return;
+        each(QStringLiteral("SELECT e.id, e.title IS NULL AS untitled, COALESCE(e.title, '') AS title, "
+                            "COALESCE(e.amount, 0) AS amount, COALESCE(e.date, '') AS date, COALESCE(e.currency, "
+                            "'IQD') AS currency, COALESCE(e.exchange_rate, 1) AS rate, %1 FROM expenses e "
+                            "ORDER BY e.date, e.id")
+                 .arg(scope("expenses", "e")),
+             [&](const Row &r) {
+                 const qint64 id = r.integer("id");
+                 const double amount = r.real("amount");
+                 post(QStringLiteral("expense"), id, QStringLiteral("EXP-%1").arg(id), r.text("date"),
+                      r.integer("untitled") ? QStringLiteral("Expense") : r.text("title"), r.text("currency"),
+                      r.real("rate"), r.scope(), {debit("6000", amount), credit("1000", amount)});
+             });
+    }
+
+    void creditNotes()
+    {
+        if (!has("credit_notes") || !has("invoices"))
+            return;
+        const bool hasItems = has("credit_note_items");
+        each(QStringLiteral("SELECT c.id, c.invoice_id, COALESCE(c.credit_no, '') AS no, COALESCE(c.customer_name, '') "
+                            "AS customer, COALESCE(c.amount, 0) AS amount, COALESCE(c.reduce_customer_balance, 0) AS "
+                            "reduce, COALESCE(c.date, '') AS date, COALESCE(i.currency, 'IQD') AS currency, "
+                            "COALESCE(i.exchange_rate, 1) AS rate, COALESCE(i.total, 0) AS invoice_total, "
+                            "COALESCE(i.tax, 0) AS invoice_tax, %1 FROM credit_notes c "
+                            "JOIN invoices i ON i.id = c.invoice_id AND i.is_voided = 0 ORDER BY c.date, c.id")
+                 .arg(scope("invoices", "i")),
+             [&](const Row &r) {
+                 const QString no = r.text("no");
+                 const double amount = r.real("amount");
+                 const double invoiceTotal = r.real("invoice_total");
+                 double taxPart = 0;
+                 if (invoiceTotal > 0) {
+                     if (amount < 0)
+                         throw ArgumentError(QStringLiteral("Cannot post credit_note ") + no
+                                             + QStringLiteral(": its amount is negative"));
+                     taxPart = clampTo(amount * r.real("invoice_tax") / invoiceTotal, 0, amount);
+                 }
+                 const char *customerSide = r.integer("reduce") == 1 ? "1100" : "2050";
+                 const double returnedCost = hasItems ? creditNoteCost(r.integer("id"), r.integer("invoice_id")) : 0;
+                 post(QStringLiteral("credit_note"), r.integer("id"), no, r.text("date"),
+                      QStringLiteral("Sales return • ") + r.text("customer"), r.text("currency"), r.real("rate"),
+                      r.scope(),
+                      {debit("4100", amount - taxPart), debit("2100", taxPart), credit(customerSide, amount),
+                       debit("1200", returnedCost), credit("5000", returnedCost)});
+             });
+    }
+
+    double creditNoteCost(qint64 creditNoteId, qint64 invoiceId)
+    {
+        const QMap<qint64, double> costs = DatabaseService::_invoiceCostByProduct(m_db, invoiceId);
+        double total = 0;
+        sql::forEach(m_db,
+                     QStringLiteral("SELECT ci.product_id, COALESCE(ci.qty, 0), COALESCE(ci.unit_factor, 1), "
+                                    "COALESCE(p.cost_price, 0) FROM credit_note_items ci LEFT JOIN products p ON "
+                                    "p.id = ci.product_id WHERE ci.credit_note_id = ? ORDER BY ci.id"),
+                     {creditNoteId}, [&](const SQLite::Statement &row) {
+                         const bool known = !row.getColumn(0).isNull() && costs.contains(row.getColumn(0).getInt64());
+                         const double unitCost
+                             = known ? costs.value(row.getColumn(0).getInt64()) : row.getColumn(3).getDouble();
+                         total += row.getColumn(1).getDouble() * row.getColumn(2).getDouble() * unitCost;
+                     });
+        return total;
+    }
+
+    void employeeAdvances()
+    {
+        if (!has("employee_advances") || !has("hr_employees"))
+            return;
+        each(QStringLiteral("SELECT a.id, COALESCE(a.advance_no, '') AS no, COALESCE(e.full_name, '') AS employee, "
+                            "COALESCE(a.disbursed_at, a.request_date, '') AS date, COALESCE(a.amount, 0) AS amount, "
+                            "COALESCE(a.currency, 'IQD') AS currency, COALESCE(a.exchange_rate, 1) AS rate, %1 "
+                            "FROM employee_advances a LEFT JOIN hr_employees e ON e.id = a.employee_id "
+                            "WHERE a.status IN ('disbursed', 'settled') ORDER BY a.disbursed_at, a.id")
+                 .arg(scope("hr_employees", "e")),
+             [&](const Row &r) {
+                 const double amount = r.real("amount");
+                 post(QStringLiteral("employee_advance"), r.integer("id"), r.text("no"), r.text("date"),
+                      QStringLiteral("Employee advance • ") + r.text("employee"), r.text("currency"),
+                      r.real("rate"), r.scope(), {debit("1400", amount), credit("1000", amount)});
+             });
+    }
+
+    void advanceRepayments()
+    {
+        if (!has("employee_advance_repayments") || !has("employee_advances") || !has("hr_employees"))
+            return;
+        each(QStringLiteral("SELECT r.id, COALESCE(NULLIF(r.reference, ''), a.advance_no, '') AS no, "
+                            "COALESCE(e.full_name, '') AS employee, COALESCE(r.repayment_date, '') AS date, "
+                            "COALESCE(r.amount, 0) AS amount, %1 FROM employee_advance_repayments r "
+                            "JOIN employee_advances a ON a.id = r.advance_id "
+                            "LEFT JOIN hr_employees e ON e.id = a.employee_id "
+                            "WHERE r.repayment_type = 'cash' ORDER BY r.repayment_date, r.id")
+                 .arg(scope("hr_employees", "e")),
+             [&](const Row &r) {
+                 const double amount = r.real("amount");
+                 post(QStringLiteral("advance_repayment"), r.integer("id"), r.text("no"), r.text("date"),
+                      QStringLiteral("Advance repayment • ") + r.text("employee"), QStringLiteral("IQD"), 1,
+                      r.scope(), {debit("1000", amount), credit("1400", amount)});
+             });
+    }
+
+    void payrollSlips()
+    {
+        if (!has("payroll_slips") || !has("payroll_periods") || !has("hr_employees"))
+            return;
+        each(QStringLiteral("SELECT s.id, COALESCE(s.slip_no, '') AS no, COALESCE(p.period_no, '') AS period, "
+                            "COALESCE(s.employee_name, '') AS employee, COALESCE(p.posted_at, s.updated_at, '') AS "
+                            "date, COALESCE(s.gross_pay, 0) AS gross, COALESCE(s.deduction_total, 0) AS deductions, "
+                            "COALESCE(s.advance_deduction, 0) AS advance, COALESCE(s.employer_cost_total, 0) AS "
+                            "employer, COALESCE(s.net_pay, 0) AS net, COALESCE(s.currency, 'IQD') AS currency, "
+                            "COALESCE(s.exchange_rate, 1) AS rate, %1 FROM payroll_slips s "
+                            "JOIN payroll_periods p ON p.id = s.payroll_period_id "
+                            "LEFT JOIN hr_employees e ON e.id = s.employee_id "
+                            "WHERE p.status IN ('posted', 'paid') AND s.status IN ('posted', 'partially_paid', 'paid') "
+                            "ORDER BY p.posted_at, s.id")
+                 .arg(scope("hr_employees", "e")),
+             [&](const Row &r) {
+                 const QString no = r.text("no");
+                 const double deductions = r.real("deductions");
+                 if (deductions < 0)
+                     throw ArgumentError(QStringLiteral("Cannot post payroll_slip ") + no
+                                         + QStringLiteral(": its deduction total is negative"));
+                 const double advance = clampTo(r.real("advance"), 0, deductions);
+                 const double withholdings = std::max(deductions - advance, 0.0);
+                 const double employer = r.real("employer");
+                 post(QStringLiteral("payroll_slip"), r.integer("id"), no, r.text("date"),
+                      QStringLiteral("Payroll ") + r.text("period") + QStringLiteral(" • ") + r.text("employee"),
+                      r.text("currency"), r.real("rate"), r.scope(),
+                      {debit("6200", r.real("gross")), debit("6210", employer), credit("1400", advance),
+                       credit("2160", withholdings + employer), credit("2150", r.real("net"))});
+             });
+    }
+
+    void payrollPayments()
+    {
+        if (!has("payroll_payments") || !has("payroll_slips") || !has("hr_employees"))
+            return;
+        each(QStringLiteral("SELECT pp.id, COALESCE(pp.payment_no, '') AS no, COALESCE(s.employee_name, '') AS "
+                            "employee, COALESCE(pp.payment_date, '') AS date, COALESCE(pp.amount, 0) AS amount, "
+                            "COALESCE(pp.currency, 'IQD') AS currency, COALESCE(pp.exchange_rate, 1) AS rate, %1 "
+                            "FROM payroll_payments pp JOIN payroll_slips s ON s.id = pp.payroll_slip_id "
+                            "LEFT JOIN hr_employees e ON e.id = s.employee_id ORDER BY pp.payment_date, pp.id")
+                 .arg(scope("hr_employees", "e")),
+             [&](const Row &r) {
+                 const double amount = r.real("amount");
+                 post(QStringLiteral("payroll_payment"), r.integer("id"), r.text("no"), r.text("date"),
+                      QStringLiteral("Payroll payment • ") + r.text("employee"), r.text("currency"), r.real("rate"),
+                      r.scope(), {debit("2150", amount), credit("1000", amount)});
+             });
+    }
+
+    void assetAcquisitions()
+    {
+        if (!has("fixed_assets"))
+            return;
+        each(QStringLiteral("SELECT a.id, COALESCE(a.asset_no, '') AS no, COALESCE(a.name, '') AS name, "
+                            "COALESCE(a.acquisition_date, '') AS date, COALESCE(a.acquisition_cost, 0) AS cost, "
+                            "COALESCE(a.funding_source, 'opening') AS funding, COALESCE(a.currency, 'IQD') AS "
+                            "currency, COALESCE(a.exchange_rate, 1) AS rate, %1 FROM fixed_assets a "
+                            "WHERE a.status IN ('active', 'fully_depreciated', 'disposed') "
+                            "ORDER BY a.acquisition_date, a.id")
+                 .arg(scope("fixed_assets", "a")),
+             [&](const Row &r) {
+                 const double cost = r.real("cost");
+                 const QString funding = r.text("funding");
+                 const char *source = funding == QLatin1String("wallet")    ? "1000"
+                                    : funding == QLatin1String("payable") ? "2000"
+                                                                          : "3100";
+                 post(QStringLiteral("fixed_asset_acquisition"), r.integer("id"), r.text("no"), r.text("date"),
+                      QStringLiteral("Fixed asset • ") + r.text("name"), r.text("currency"), r.real("rate"),
+                      r.scope(), {debit("1300", cost), credit(source, cost)});
+             });
+    }
+
+    void assetDepreciation()
+    {
+        if (!has("asset_depreciation_lines") || !has("asset_depreciation_runs") || !has("fixed_assets"))
+            return;
+        each(QStringLiteral("SELECT l.id, COALESCE(r.run_no, '') AS no, COALESCE(r.through_date, '') AS date, "
+                            "COALESCE(l.depreciation_amount, 0) AS amount, %1 FROM asset_depreciation_lines l "
+                            "JOIN asset_depreciation_runs r ON r.id = l.depreciation_run_id "
+                            "LEFT JOIN fixed_assets a ON a.id = l.asset_id "
+                            "WHERE r.status = 'posted' AND l.depreciation_amount > 0.0001 "
+                            "ORDER BY r.through_date, l.id")
+                 .arg(scope("fixed_assets", "a")),
+             [&](const Row &r) {
+                 const double amount = r.real("amount");
+                 post(QStringLiteral("asset_depreciation"), r.integer("id"), r.text("no"), r.text("date"),
+                      QStringLiteral("Asset depreciation • ") + r.text("no"), QStringLiteral("IQD"), 1, r.scope(),
+                      {debit("6300", amount), credit("1310", amount)});
+             });
+    }
+
+    void assetMaintenance()
+    {
+        if (!has("fixed_asset_maintenance") || !has("fixed_assets"))
+            return;
+        each(QStringLiteral("SELECT m.id, COALESCE(m.maintenance_no, '') AS no, COALESCE(a.name, '') AS name, "
+                            "COALESCE(m.completed_date, m.scheduled_date, '') AS date, COALESCE(m.cost, 0) AS cost, "
+                            "%1 FROM fixed_asset_maintenance m JOIN fixed_assets a ON a.id = m.asset_id "
+                            "WHERE m.status = 'completed' AND m.cost > 0.0001 ORDER BY m.completed_date, m.id")
+                 .arg(scope("fixed_assets", "a")),
+             [&](const Row &r) {
+                 const double cost = r.real("cost");
+                 post(QStringLiteral("asset_maintenance"), r.integer("id"), r.text("no"), r.text("date"),
+                      QStringLiteral("Asset maintenance • ") + r.text("name"), QStringLiteral("IQD"), 1, r.scope(),
+                      {debit("6310", cost), credit("1000", cost)});
+             });
+    }
+
+    void assetDisposals()
+    {
+        if (!has("fixed_asset_disposals") || !has("fixed_assets"))
+            return;
+        each(QStringLiteral("SELECT d.id, COALESCE(d.disposal_no, '') AS no, COALESCE(a.name, '') AS name, "
+                            "COALESCE(d.disposal_date, '') AS date, COALESCE(d.proceeds, 0) AS proceeds, "
+                            "COALESCE(d.gain_loss, 0) AS gain_loss, COALESCE(a.acquisition_cost, 0) AS cost, "
+                            "COALESCE(a.accumulated_depreciation, 0) AS accumulated, %1 "
+                            "FROM fixed_asset_disposals d JOIN fixed_assets a ON a.id = d.asset_id "
+                            "WHERE d.status = 'posted' ORDER BY d.disposal_date, d.id")
+                 .arg(scope("fixed_assets", "a")),
+             [&](const Row &r) {
+                 const double result = r.real("gain_loss");
+                 QList<Line> lines{debit("1000", r.real("proceeds")), debit("1310", r.real("accumulated"))};
+                 if (result < 0)
+                     lines << debit("6110", -result);
+                 lines << credit("1300", r.real("cost"));
+                 if (result > 0)
+                     lines << credit("4905", result);
+                 post(QStringLiteral("fixed_asset_disposal"), r.integer("id"), r.text("no"), r.text("date"),
+                      QStringLiteral("Asset disposal • ") + r.text("name"), QStringLiteral("IQD"), 1, r.scope(),
+                      lines);
+             });
+    }
+
+    // Movements that no document of the earlier steps accounts for. A movement of type expense is
+    // skipped only when it is the own movement (EXP- and the id) of an expense that is posted.
+    void walletAdjustments()
+    {
+        if (!has("wallet_transactions") || !has("wallets"))
+            return;
+        const QString ownExpense = has("expenses")
+            ? QStringLiteral("(t.reference LIKE 'EXP-%' AND EXISTS (SELECT 1 FROM expenses e WHERE "
+                             "e.id = CAST(SUBSTR(t.reference, 5) AS INTEGER) AND 'EXP-' || e.id = t.reference))")
+            : QStringLiteral("0");
+        each(QStringLiteral("SELECT t.id, COALESCE(t.reference, '') AS reference, t.title IS NULL AS untitled, "
+                            "COALESCE(t.title, '') AS title, COALESCE(t.amount, 0) AS amount, COALESCE(t.date, '') "
+                            "AS date, COALESCE(t.currency, 'IQD') AS currency, COALESCE(t.exchange_rate, 1) AS rate, "
+                            "%1 FROM wallet_transactions t LEFT JOIN wallets w ON w.id = t.wallet_id "
+                            "WHERE NOT (COALESCE(t.type, '') IN (%2) OR (COALESCE(t.type, '') = 'expense' AND %3)) "
+                            "ORDER BY t.date, t.id")
+                 .arg(scope("wallets", "w"), QString::fromLatin1(documentMovementTypes), ownExpense),
+             [&](const Row &r) {
+                 const double amount = r.real("amount");
+                 if (std::abs(amount) <= smallAmount)
+                     return;
+                 const qint64 id = r.integer("id");
+                 const double size = std::abs(amount);
+                 post(QStringLiteral("wallet_adjustment"), id, orNumbered(r.text("reference"), "WT-", id),
+                      r.text("date"), r.integer("untitled") ? QStringLiteral("Wallet adjustment") : r.text("title"),
+                      r.text("currency"), r.real("rate"), r.scope(),
+                      amount > 0 ? QList<Line>{debit("1000", size), credit("4900", size)}
+                                 : QList<Line>{debit("6100", size), credit("1000", size)});
+             });
+    }
+
+    void inventoryReconciliation()
+    {
+        const DatabaseService::MoneyProfile &profile = m_poster.profile();
+        const double stockValue = has("products")
+            ? sql::scalar(m_db, QStringLiteral("SELECT COALESCE(SUM(stock * cost_price), 0) FROM products")).toDouble()
+            : 0.0;
+        const qint64 stock = DatabaseService::_toMinorUnits(stockValue, profile.factor);
+        const qint64 ledger = sql::scalar(m_db, QStringLiteral(
+            "SELECT COALESCE(SUM(l.debit_minor - l.credit_minor), 0) FROM accounting_journal_lines l "
+            "JOIN accounting_journal j ON j.id = l.journal_id WHERE l.account_code = '1200' "
+            "AND j.generated_by = 'system'")).toLongLong();
+        if (stock == ledger)
+            return;
+        const double amount = DatabaseService::_fromMinorUnits(std::llabs(stock - ledger), profile.factor);
+        post(QStringLiteral("inventory_reconciliation"), QVariant(), QStringLiteral("INV-OPENING-RECONCILIATION"),
+             openingDate, QStringLiteral("Automatic legacy opening-inventory reconciliation"), profile.currency, 1, {},
+             stock > ledger ? QList<Line>{debit("1200", amount), credit("3100", amount)}
+                            : QList<Line>{debit("3100", amount), credit("1200", amount)});
+    }
+
+    SQLite::Database &m_db;
+    JournalPoster m_poster;
+};
+
+} // namespace
+
+void DatabaseService::_rebuildAccountingLedger(SQLite::Database &db)
+{
+    const MoneyProfile profile = _accountingMoneyProfile(db);
+    sql::exec(db, QStringLiteral("DELETE FROM accounting_journal_lines WHERE journal_id IN "
+                                 "(SELECT id FROM accounting_journal WHERE generated_by = 'system')"));
+    sql::exec(db, QStringLiteral("DELETE FROM accounting_journal WHERE generated_by = 'system'"));
+    Rebuild(db, profile).run();
+    if (sql::tableExists(db, QStringLiteral("accounting_posting_outbox")))
+        sql::exec(db, QStringLiteral("INSERT INTO accounting_posting_outbox(id, dirty, dirty_reason, changed_at) "
+                                     "VALUES (1, 0, '', ?) ON CONFLICT(id) DO UPDATE SET dirty = 0, "
+                                     "dirty_reason = '', changed_at = excluded.changed_at"),
+                  {core::nowIsoUtc()});
+}
+
+void DatabaseService::_assertPostable(const QString &sourceType, const QVariantMap &row)
+{
+    const auto amount = [&row](const char *column) { return row.value(QString::fromLatin1(column)).toDouble(); };
+    const auto number = [&row](const char *column) { return row.value(QString::fromLatin1(column)).toString(); };
+    struct Rule
+    {
+        const char *type;
+        const char *numberColumn;
+        const char *amountColumn;
+        const char *what;
+    };
+    static const Rule rules[] = {
+        {"invoice", "invoice_no", "total", "its total is negative"},
+        {"purchase", "reference_no", "total", "its total is negative"},
+        {"credit_note", "credit_no", "amount", "its amount is negative"},
+        {"payroll_slip", "slip_no", "deduction_total", "its deduction total is negative"},
+    };
+    for (const Rule &rule : rules) {
+        if (sourceType == QLatin1String(rule.type) && amount(rule.amountColumn) < 0)
+            throw ArgumentError(QStringLiteral("Cannot post ") + sourceType + QLatin1Char(' ')
+                                + number(rule.numberColumn) + QStringLiteral(": ") + QString::fromLatin1(rule.what));
+    }
+}

@@ -1,0 +1,129 @@
+#include "platform/ui/qt_pdf_presenter.h"
+#include "services/pdf/pdf_service.h"
+#include "support/qt_printers.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QPdfDocument>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray threePageInvoice()
+{
+    pdfdoc::InvoiceDocument doc;
+    doc.business.shopName = QStringLiteral("ZELTO Market");
+    doc.language = InvoiceLanguage::english;
+    doc.invoiceNumber = QStringLiteral("INV-1");
+    for (int i = 0; i < 70; ++i) {
+        pdfdoc::SaleLine line;
+        line.product.name = QStringLiteral("Item %1").arg(i);
+        line.qty = 1;
+        line.unitPrice = 10;
+        doc.items.append(line);
+    }
+    return PdfService::buildInvoice(doc);
+}
+
+} // namespace
+
+TEST(QtPdfPresenter, PreviewShowsTheFinishedPagesUnderItsTitle)
+{
+    const QByteArray bytes = threePageInvoice();
+    PdfPreviewPage page(nullptr, bytes, QStringLiteral("PDF • INV-1"), QStringLiteral("ZELTOVizivoro_Invoice_INV-1.pdf"));
+    EXPECT_EQ(page.title(), QStringLiteral("PDF • INV-1"));
+    ASSERT_EQ(page.document()->status(), QPdfDocument::Status::Ready);
+    QPdfDocument direct;
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    direct.load(&buffer);
+    EXPECT_EQ(page.document()->pageCount(), direct.pageCount());
+    EXPECT_GE(page.document()->pageCount(), 2);
+    EXPECT_NEAR(page.document()->pagePointSize(0).width(), 595.3, 0.5);
+
+    bool shared = false;
+    QObject::connect(&page, &PdfPreviewPage::shareRequested, [&] { shared = true; });
+    page.show();
+    QTest::mouseClick(page.findChild<QToolButton *>(QStringLiteral("pdfPreviewShare")), Qt::LeftButton);
+    EXPECT_TRUE(shared);
+    QTest::mouseClick(page.findChild<QToolButton *>(QStringLiteral("pdfPreviewBack")), Qt::LeftButton);
+    EXPECT_FALSE(page.isVisible());
+}
+
+TEST(QtPdfPresenter, PrintsEveryRenderedPageOntoThePrinterPaper)
+{
+    const QByteArray bytes = threePageInvoice();
+    QPdfDocument source;
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    source.load(&buffer);
+
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::Letter)); // the bytes keep their A4 pages, scaled to fit
+    printer.setOutputFileName(dir.filePath(QStringLiteral("printed.pdf")));
+    QtPdfPresenter::printPages(bytes, printer);
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {dir.filePath(QStringLiteral("printed.pdf"))});
+    info.waitForFinished();
+    const QString text = QString::fromUtf8(info.readAllStandardOutput());
+    EXPECT_GE(source.pageCount(), 2);
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(source.pageCount()))))
+        << text.toStdString();
+}
+
+TEST(QtPdfPresenter, WritesSharedFilesWhole)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(PdfService::safeFileName(QStringLiteral("ZELTO_Cash_Receipt_CR/1.pdf")));
+    QtPdfPresenter::writeFile(QByteArray("%PDF-1.4"), path);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("%PDF-1.4"));
+    EXPECT_TRUE(path.endsWith(QStringLiteral("ZELTO_Cash_Receipt_CR_1.pdf")));
+    EXPECT_THROW(QtPdfPresenter::writeFile(QByteArray("x"), dir.filePath(QStringLiteral("missing/x.pdf"))),
+                 std::exception);
+}
+
+TEST(QtPdfPresenter, LanguageSheetReturnsTheTappedLanguage)
+{
+    QtPdfPresenter presenter;
+    QTimer::singleShot(0, [] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *tile = widget->findChild<QPushButton *>(QStringLiteral("language_fa"))) {
+                EXPECT_FALSE(tile->isChecked());
+                EXPECT_TRUE(widget->findChild<QPushButton *>(QStringLiteral("language_tr"))->isChecked());
+                QTest::mouseClick(tile, Qt::LeftButton);
+            }
+        }
+    });
+    QList<PdfPresenter::LanguageChoice> choices;
+    for (InvoiceLanguage language : invoice_language::all)
+        choices.append({invoice_language::code(language), invoice_language::shortLabel(language),
+                        invoice_language::nativeName(language)});
+    EXPECT_EQ(presenter.chooseLanguage(nullptr, QStringLiteral("PDF Language / زمانی سند"), choices,
+                                       QStringLiteral("tr")).value_or(QString()),
+              QStringLiteral("fa"));
+
+    QTimer::singleShot(0, [] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == QLatin1String("documentLanguageSheet"))
+                static_cast<QDialog *>(widget)->reject();
+        }
+    });
+    EXPECT_FALSE(presenter.chooseLanguage(nullptr, QStringLiteral("x"), choices, std::nullopt).has_value());
+}

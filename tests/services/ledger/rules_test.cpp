@@ -1,0 +1,278 @@
+#include "ledger_fixture.h"
+
+// The posting rules, one table of documents per rule, each asserting the exact lines.
+
+namespace {
+
+using Rules = LedgerTest;
+
+TEST_F(Rules, InvoiceWithTaxAndLockedAndCurrentCost)
+{
+    const qint64 a = product(7, 0);
+    const qint64 b = product(4, 0);
+    const qint64 paidAtCounter = invoice(QStringLiteral("INV-1"), 100, 10, 110, 110);
+    invoiceItem(paidAtCounter, a, 2, 5, true);        // 10 at the captured cost
+    invoiceItem(paidAtCounter, b, 1, 9, false, 2);    // 8 at the current cost, two base units
+    payment(paidAtCounter, 110, QStringLiteral("CR-1"));
+    const qint64 older = invoice(QStringLiteral("INV-2"), 100, 0, 100, 60);
+    Q_UNUSED(older);
+
+    EXPECT_EQ(lines(QStringLiteral("invoice"), QStringLiteral("INV-1")),
+              (QStringList{"1100 D 110", "4000 C 100", "2100 C 10", "5000 D 18", "1200 C 18"}));
+    EXPECT_EQ(lines(QStringLiteral("payment"), QStringLiteral("CR-1")), (QStringList{"1000 D 110", "1100 C 110"}));
+    EXPECT_EQ(lines(QStringLiteral("invoice"), QStringLiteral("INV-2")),
+              (QStringList{"1000 D 60", "1100 D 40", "4000 C 100"}));
+}
+
+TEST_F(Rules, VoidedInvoicePostsNothingNorItsReceiptsAndCredits)
+{
+    const qint64 id = invoice(QStringLiteral("INV-V"), 50, 0, 50, 50);
+    payment(id, 50, QStringLiteral("CR-V"));
+    creditNote(QStringLiteral("CN-V"), id, 10, true);
+    sql::exec(db(), QStringLiteral("UPDATE invoices SET is_voided = 1 WHERE id = ?"), {id});
+    EXPECT_TRUE(lines(QStringLiteral("invoice"), QStringLiteral("INV-V")).isEmpty());
+    EXPECT_TRUE(lines(QStringLiteral("payment"), QStringLiteral("CR-V")).isEmpty());
+    EXPECT_TRUE(lines(QStringLiteral("credit_note"), QStringLiteral("CN-V")).isEmpty());
+}
+
+TEST_F(Rules, CreditNoteWithAndWithoutTheReduceFlag)
+{
+    const qint64 item = product(3, 0);
+    const qint64 id = invoice(QStringLiteral("INV-C"), 100, 10, 110, 0);
+    invoiceItem(id, item, 10, 2, true);
+    const qint64 reduce = creditNote(QStringLiteral("CN-1"), id, 50, true);
+    insert(QStringLiteral("INSERT INTO credit_note_items(credit_note_id, product_id, product_name, qty, unit_price, "
+                          "total) VALUES (?, ?, 'Item', 2, 0, 0)"),
+           {reduce, item});
+    creditNote(QStringLiteral("CN-2"), id, 50, false);
+
+    // 4.545... rounds to 5, 45.454... to 45; the returned goods go back at the invoice's cost.
+    EXPECT_EQ(lines(QStringLiteral("credit_note"), QStringLiteral("CN-1")),
+              (QStringList{"4100 D 45", "2100 D 5", "1100 C 50", "1200 D 4", "5000 C 4"}));
+    EXPECT_EQ(lines(QStringLiteral("credit_note"), QStringLiteral("CN-2")),
+              (QStringList{"4100 D 45", "2100 D 5", "2050 C 50"}));
+}
+
+TEST_F(Rules, PurchaseWithDiscountTaxAndPartialPayment)
+{
+    purchase(QStringLiteral("PUR-1"), 1000, 100, 50, 950, 400);
+    purchase(QStringLiteral("PUR-2"), 100, 0, 0, 100, 500);
+    EXPECT_EQ(lines(QStringLiteral("purchase"), QStringLiteral("PUR-1")),
+              (QStringList{"1200 D 900", "1250 D 50", "1000 C 400", "2000 C 550"}));
+    EXPECT_EQ(lines(QStringLiteral("purchase"), QStringLiteral("PUR-2")), (QStringList{"1200 D 100", "1000 C 100"}));
+}
+
+TEST_F(Rules, ForeignPurchasePostsInBaseMoney)
+{
+    purchase(QStringLiteral("PUR-USD"), 100, 10, 5, 95, 40, 1300, QStringLiteral("USD"));
+    purchase(QStringLiteral("PUR-ZERO"), 10, 0, 0, 10, 0, 0, QStringLiteral("USD"));
+    EXPECT_EQ(lines(QStringLiteral("purchase"), QStringLiteral("PUR-USD")),
+              (QStringList{"1200 D 117000", "1250 D 6500", "1000 C 52000", "2000 C 71500"}));
+    EXPECT_EQ(lines(QStringLiteral("purchase"), QStringLiteral("PUR-ZERO")), (QStringList{"1200 D 10", "2000 C 10"}));
+}
+
+TEST_F(Rules, SupplierReturnAboveAndBelowCost)
+{
+    const qint64 supplier = insert(QStringLiteral("INSERT INTO suppliers(name) VALUES ('Sup')"));
+    const qint64 bought = purchase(QStringLiteral("PUR-R"), 1000, 0, 0, 1000, 0);
+    const qint64 item = product(0, 0);
+    struct Case
+    {
+        const char *no;
+        double amount;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"SR-1", 300, {"2000 D 300", "1200 C 280", "4900 C 20"}},
+        {"SR-2", 250, {"2000 D 250", "6100 D 30", "1200 C 280"}},
+    };
+    for (const Case &c : cases) {
+        const qint64 id = insert(QStringLiteral("INSERT INTO supplier_returns(return_no, purchase_id, purchase_no, "
+                                                "supplier_name, date, amount, reason, payable_credit_amount) "
+                                                "VALUES (?, ?, 'PUR-R', 'Sup', '2026-06-05', ?, 'r', ?)"),
+                                 {QString::fromLatin1(c.no), bought, c.amount, c.amount});
+        // One unit at its purchase cost, one without a known cost at its return cost.
+        insert(QStringLiteral("INSERT INTO supplier_return_items(supplier_return_id, product_id, product_name, qty, "
+                              "unit_cost, total, original_unit_cost) VALUES (?, ?, 'Item', 1, 999, 0, 180)"),
+               {id, item});
+        insert(QStringLiteral("INSERT INTO supplier_return_items(supplier_return_id, product_id, product_name, qty, "
+                              "unit_cost, total, original_unit_cost) VALUES (?, ?, 'Item', 1, 100, 0, 0)"),
+               {id, item});
+    }
+    Q_UNUSED(supplier);
+    for (const Case &c : cases)
+        EXPECT_EQ(lines(QStringLiteral("supplier_return"), QString::fromLatin1(c.no)), c.expected) << c.no;
+}
+
+TEST_F(Rules, PayrollSlipOfAPostedPeriod)
+{
+    const qint64 employee = insert(QStringLiteral("INSERT INTO hr_employees(employee_no, full_name, hire_date, created_at, "
+                                                  "updated_at) VALUES ('E1', 'Sara', '2026-01-01', 'x', 'x')"));
+    const qint64 period = insert(QStringLiteral("INSERT INTO payroll_periods(period_no, title, start_date, end_date, "
+                                                "created_at, status, posted_at) VALUES ('PP-1', 'June', '2026-06-01', "
+                                                "'2026-06-30', 'x', 'approved', '2026-06-30T12:00:00.000')"));
+    insert(QStringLiteral("INSERT INTO payroll_slips(slip_no, payroll_period_id, employee_id, employee_no, employee_name, "
+                          "created_at, updated_at, gross_pay, deduction_total, advance_deduction, employer_cost_total, "
+                          "net_pay, status) VALUES ('PS-1', ?, ?, 'E1', 'Sara', 'x', 'x', 1000, 150, 50, 120, 850, "
+                          "'posted')"),
+           {period, employee});
+    EXPECT_TRUE(lines(QStringLiteral("payroll_slip"), QStringLiteral("PS-1")).isEmpty());
+    sql::exec(db(), QStringLiteral("UPDATE payroll_periods SET status = 'posted'"));
+    service().synchronizeAccountingLedger();
+    EXPECT_EQ(lines(QStringLiteral("payroll_slip"), QStringLiteral("PS-1")),
+              (QStringList{"6200 D 1000", "6210 D 120", "1400 C 50", "2160 C 220", "2150 C 850"}));
+}
+
+TEST_F(Rules, AssetDisposalAtALoss)
+{
+    const qint64 category = insert(QStringLiteral("INSERT INTO fixed_asset_categories(category_code, name, created_at) "
+                                                  "VALUES ('C', 'Cars', 'x')"));
+    const qint64 asset = insert(QStringLiteral(
+        "INSERT INTO fixed_assets(asset_no, category_id, name, acquisition_date, depreciation_start_date, "
+        "acquisition_cost, useful_life_months, depreciation_method, created_at, updated_at, accumulated_depreciation, "
+        "status, funding_source) VALUES ('FA-1', ?, 'Van', '2026-01-01', '2026-01-01', 10000, 60, 'straight_line', "
+        "'x', 'x', 6000, 'disposed', 'wallet')"),
+        {category});
+    insert(QStringLiteral("INSERT INTO fixed_asset_disposals(disposal_no, asset_id, disposal_date, created_at, proceeds, "
+                          "gain_loss, status) VALUES ('FD-1', ?, '2026-06-01', 'x', 3000, -1000, 'posted')"),
+           {asset});
+    EXPECT_EQ(lines(QStringLiteral("fixed_asset_acquisition"), QStringLiteral("FA-1")),
+              (QStringList{"1300 D 10000", "1000 C 10000"}));
+    EXPECT_EQ(lines(QStringLiteral("fixed_asset_disposal"), QStringLiteral("FD-1")),
+              (QStringList{"1000 D 3000", "1310 D 6000", "6110 D 1000", "1300 C 10000"}));
+}
+
+TEST_F(Rules, OpeningsAndStockAdjustments)
+{
+    wallet(QStringLiteral("USD"), 500, 1310);
+    const qint64 inactive = wallet(QStringLiteral("IQD"), 999, 1);
+    sql::exec(db(), QStringLiteral("UPDATE wallets SET is_active = 0 WHERE id = ?"), {inactive});
+    const qint64 customer = insert(QStringLiteral("INSERT INTO customers(name, opening_balance) VALUES ('Owed', -20)"));
+    const qint64 item = product(0, 0);
+    const auto adjust = [&](const char *no, const char *reason, double value) {
+        insert(QStringLiteral("INSERT INTO inventory_adjustments(reference_no, product_id, product_name, value_delta, date, "
+                              "reason) VALUES (?, ?, 'Item', ?, '2026-06-01', ?)"),
+               {QString::fromLatin1(no), item, value, QString::fromLatin1(reason)});
+    };
+    adjust("MIG-OPEN-1", "x", 1000);
+    adjust("IAJ-1", "Count correction", 1000);
+    adjust("IAJ-2", "Count correction", -250);
+    adjust("IAJ-3", "opening inventory", 10);
+
+    const qint64 usdWallet = sql::scalar(db(), QStringLiteral("SELECT id FROM wallets WHERE opening_balance = 500")).toLongLong();
+    EXPECT_EQ(lines(QStringLiteral("wallet_opening"), QStringLiteral("WALLET-%1").arg(usdWallet)),
+              (QStringList{"1000 D 655000", "3100 C 655000"}));
+    EXPECT_TRUE(lines(QStringLiteral("wallet_opening"), QStringLiteral("WALLET-%1").arg(inactive)).isEmpty());
+    EXPECT_EQ(lines(QStringLiteral("customer_opening"), QStringLiteral("CUS-%1").arg(customer)),
+              (QStringList{"3100 D 20", "1100 C 20"}));
+    EXPECT_EQ(lines(QStringLiteral("inventory_adjustment"), QStringLiteral("MIG-OPEN-1")),
+              (QStringList{"1200 D 1000", "3100 C 1000"}));
+    EXPECT_EQ(lines(QStringLiteral("inventory_adjustment"), QStringLiteral("IAJ-1")),
+              (QStringList{"1200 D 1000", "4900 C 1000"}));
+    EXPECT_EQ(lines(QStringLiteral("inventory_adjustment"), QStringLiteral("IAJ-2")),
+              (QStringList{"6100 D 250", "1200 C 250"}));
+    EXPECT_EQ(lines(QStringLiteral("inventory_adjustment"), QStringLiteral("IAJ-3")),
+              (QStringList{"1200 D 10", "4900 C 10"}));
+}
+
+TEST_F(Rules, InventoryReconciliationMatchesStockAtCost)
+{
+    product(100, 100);                                  // 10,000 held
+    const qint64 inactive = product(50, 2);             // inactive stock counts too
+    sql::exec(db(), QStringLiteral("UPDATE products SET is_active = 0 WHERE id = ?"), {inactive});
+    const qint64 sold = invoice(QStringLiteral("INV-R"), 0, 0, 0, 0);
+    invoiceItem(sold, inactive, 1, 900, true);          // the run credits 1200 with 900
+    EXPECT_EQ(lines(QStringLiteral("inventory_reconciliation"), QStringLiteral("INV-OPENING-RECONCILIATION")),
+              (QStringList{"1200 D 11000", "3100 C 11000"}));
+    EXPECT_EQ(balance(QStringLiteral("1200")), 10100);
+    EXPECT_EQ(sql::scalar(db(), QStringLiteral("SELECT entry_no FROM accounting_journal WHERE source_type = "
+                                               "'inventory_reconciliation'")).toString(),
+              QStringLiteral("AUTO-%1").arg(journalCount(), 7, 10, QLatin1Char('0')));
+}
+
+TEST_F(Rules, WalletOutflowsReachTheLedgerButAnExpenseIsPostedOnce)
+{
+    const qint64 box = wallet();
+    const qint64 rent = expense(300);
+    movement(box, QStringLiteral("expense"), -300, QStringLiteral("EXP-%1").arg(rent));
+    movement(box, QStringLiteral("expense"), -40, QStringLiteral("CNT-1"), QStringLiteral("Cash shortage"));
+    movement(box, QStringLiteral("income"), 50000, QString(), QStringLiteral("Owner top-up"));
+    movement(box, QStringLiteral("sale"), 70, QStringLiteral("INV-X"));
+    EXPECT_EQ(lines(QStringLiteral("expense"), QStringLiteral("EXP-%1").arg(rent)), (QStringList{"6000 D 300", "1000 C 300"}));
+    EXPECT_TRUE(lines(QStringLiteral("wallet_adjustment"), QStringLiteral("EXP-%1").arg(rent)).isEmpty());
+    EXPECT_EQ(lines(QStringLiteral("wallet_adjustment"), QStringLiteral("CNT-1")), (QStringList{"6100 D 40", "1000 C 40"}));
+    const qint64 topUp = sql::scalar(db(), QStringLiteral("SELECT id FROM wallet_transactions WHERE amount = 50000")).toLongLong();
+    EXPECT_EQ(lines(QStringLiteral("wallet_adjustment"), QStringLiteral("WT-%1").arg(topUp)),
+              (QStringList{"1000 D 50000", "4900 C 50000"}));
+    EXPECT_TRUE(lines(QStringLiteral("wallet_adjustment"), QStringLiteral("INV-X")).isEmpty());
+    // The movement of a deleted expense is no longer covered by a document: it posts as an outflow.
+    sql::exec(db(), QStringLiteral("DELETE FROM expenses WHERE id = ?"), {rent});
+    EXPECT_EQ(lines(QStringLiteral("wallet_adjustment"), QStringLiteral("EXP-%1").arg(rent)),
+              (QStringList{"6100 D 300", "1000 C 300"}));
+}
+
+TEST_F(Rules, ADocumentThatCannotPostNamesItselfAndKeepsThePreviousJournal)
+{
+    invoice(QStringLiteral("INV-OK"), 10, 0, 10, 0);
+    service().synchronizeAccountingLedger();
+    const QStringList before = systemJournal();
+    invoice(QStringLiteral("INV-BAD"), -5, 0, -5, 0);
+    EXPECT_EQ(errorOf<ArgumentError>([&] { service().ensureAccountingLedgerCurrent(); }),
+              QStringLiteral("Cannot post invoice INV-BAD: its total is negative"));
+    EXPECT_EQ(systemJournal(), before);
+    EXPECT_TRUE(service().isAccountingLedgerDirty());
+    // A tax above the total by more than the journal can absorb.
+    sql::exec(db(), QStringLiteral("DELETE FROM invoices WHERE invoice_no = 'INV-BAD'"));
+    invoice(QStringLiteral("INV-TAX"), 10, 50, 10, 0);
+    EXPECT_EQ(errorOf<StateError>([&] { service().ensureAccountingLedgerCurrent(); }),
+              QStringLiteral("Accounting journal is not balanced for invoice INV-TAX"));
+    EXPECT_EQ(errorOf<ArgumentError>([] {
+                  DatabaseService::_assertPostable(QStringLiteral("purchase"),
+                                                   {{QStringLiteral("reference_no"), QStringLiteral("P-9")},
+                                                    {QStringLiteral("total"), -1}});
+              }),
+              QStringLiteral("Cannot post purchase P-9: its total is negative"));
+}
+
+TEST_F(Rules, SystemJournalCarriesTheScopeOfItsSourceDocument)
+{
+    insert(QStringLiteral("INSERT INTO enterprise_branches(id, company_id, code, name, is_active, created_at) "
+                          "VALUES (2, 1, 'B2', 'Second', 1, 'x')"));
+    sql::exec(db(), QStringLiteral("INSERT OR REPLACE INTO settings(key, value) VALUES ('enterprise_active_branch_id', '2')"));
+    const qint64 head = invoice(QStringLiteral("INV-HQ"), 10, 0, 10, 0);
+    sql::exec(db(), QStringLiteral("UPDATE invoices SET branch_id = 1 WHERE id = ?"), {head});
+    invoice(QStringLiteral("INV-B2"), 10, 0, 10, 0);
+    service().synchronizeAccountingLedger();
+    const auto branchOf = [&](const char *no) {
+        return sql::scalar(db(), QStringLiteral("SELECT branch_id FROM accounting_journal WHERE source_no = ?"),
+                           {QString::fromLatin1(no)})
+            .toLongLong();
+    };
+    EXPECT_EQ(branchOf("INV-HQ"), 1);
+    EXPECT_EQ(branchOf("INV-B2"), 2);
+}
+
+TEST_F(Rules, TwoRebuildsGiveTheSameJournalAndKeepManualJournals)
+{
+    const qint64 item = product(5, 10);
+    const qint64 id = invoice(QStringLiteral("INV-D1"), 20, 0, 20, 20);
+    invoiceItem(id, item, 2, 5, true);
+    payment(id, 20, QStringLiteral("CR-D1"));
+    purchase(QStringLiteral("PUR-D1"), 30, 0, 0, 30, 30);
+    expense(5);
+    service().postManualJournal(QStringLiteral("Owner"), QStringLiteral("IQD"), core::Clock::now(), QStringLiteral("manual"),
+                                {{{QStringLiteral("account_code"), QStringLiteral("1000")}, {QStringLiteral("debit"), 7}},
+                                 {{QStringLiteral("account_code"), QStringLiteral("3000")}, {QStringLiteral("credit"), 7}}},
+                                1, QStringLiteral("Capital"));
+    service().synchronizeAccountingLedger();
+    const QStringList first = systemJournal();
+    service().synchronizeAccountingLedger();
+    EXPECT_EQ(systemJournal(), first);
+    EXPECT_EQ(sql::scalar(db(), QStringLiteral("SELECT MIN(entry_no) FROM accounting_journal WHERE generated_by = "
+                                               "'system'")).toString(),
+              QStringLiteral("AUTO-0000001"));
+    EXPECT_EQ(journalCount(QStringLiteral("manual")), 1);
+    EXPECT_FALSE(service().isAccountingLedgerDirty());
+}
+
+} // namespace

@@ -1,0 +1,432 @@
+#include "pdf_probe.h"
+
+#include "core/clock.h"
+#include "services/pdf/party_statement_pdf_service.h"
+#include "services/pdf/payment_voucher_pdf_service.h"
+#include "services/pdf/pdf_service.h"
+#include "services/pdf/service_job_card_pdf_service.h"
+#include "support/fixed_clock.h"
+#include "support/qt_printers.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::pair<InvoiceLanguage, const char *> kurdishAndEnglish[] = {{InvoiceLanguage::kurdish, "ku"},
+                                                                      {InvoiceLanguage::english, "en"}};
+
+void expectBundledFonts(const PdfProbe &probe)
+{
+    bool embedded = false;
+    const QStringList fonts = probe.fonts(&embedded);
+    EXPECT_TRUE(embedded);
+    EXPECT_TRUE(onlyBundledFonts(fonts)) << fonts.join(QLatin1Char(',')).toStdString();
+}
+
+pdfdoc::PurchaseReceiptDocument samplePurchase(InvoiceLanguage language)
+{
+    pdfdoc::PurchaseReceiptDocument doc;
+    doc.business.shopName = QStringLiteral("ZELTO Market");
+    doc.business.phone = QStringLiteral("0750 123 4567");
+    doc.language = language;
+    doc.purchase.referenceNo = QStringLiteral("PUR-2026-000007");
+    doc.purchase.supplierName = QStringLiteral("کۆمپانیای ئاسۆ");
+    doc.purchase.date = QDateTime(QDate(2026, 2, 10), QTime(11, 0));
+    doc.purchase.currency = QStringLiteral("USD");
+    doc.purchase.exchangeRate = 1310;
+    // Stored in the purchase's own currency (dollars).
+    doc.purchase.subtotal = 250;
+    doc.purchase.discount = 10;
+    doc.purchase.tax = 0;
+    doc.purchase.total = 240;
+    doc.purchase.paid = 100;
+    doc.purchase.paymentMethod = QStringLiteral("bank_transfer");
+    pdfdoc::PurchaseLine first;
+    first.product.id = 5;
+    first.product.name = QStringLiteral("شاشەی ٢٤ ئینچ");
+    first.qty = 2;
+    first.unitCost = 100;
+    first.unitLabel = QStringLiteral("ctn");
+    pdfdoc::PurchaseLine second;
+    second.product.id = 6;
+    second.product.name = QStringLiteral("HDMI cable");
+    second.product.description = QStringLiteral("2 m");
+    second.qty = 5;
+    second.unitCost = 10;
+    doc.items = {first, second};
+    doc.supplier = pdfdoc::Party{7, QStringLiteral("کۆمپانیای ئاسۆ"), QStringLiteral("0770 111 2222"),
+                                 QStringLiteral("هەولێر")};
+    return doc;
+}
+
+} // namespace
+
+TEST(PurchaseReceiptPdf, PrintsStoredAmountsInThePurchaseCurrency)
+{
+    for (const auto &[language, code] : kurdishAndEnglish) {
+        const auto doc = samplePurchase(language);
+        PdfProbe probe(PdfService::buildSupplierPurchaseReceipt(doc), QStringLiteral("purchase_%1").arg(QLatin1String(code)));
+        probe.pngs();
+        EXPECT_EQ(probe.pageCount(), 1);
+        const QString text = probe.text();
+        // Not divided by the rate a second time: 240 dollars stay 240.
+        for (const char *figure : {"240 $", "100 $", "140 $", "200 $", "50 $", "250 $", "-10 $", "PUR-2026-000007",
+                                   "0770 111 2222", "10/02/2026", "1/1"})
+            EXPECT_TRUE(text.contains(QString::fromUtf8(figure))) << code << " " << figure;
+        EXPECT_TRUE(text.contains(QStringLiteral("VERIFY ")
+                                  + PdfService::_verificationCode(PdfService::purchaseVerificationFields(doc))));
+        expectBundledFonts(probe);
+        if (language == InvoiceLanguage::english) {
+            for (const char *label : {"SUPPLIER PURCHASE RECEIPT", "SUPPLIER", "Bank transfer", "PURCHASE ITEMS",
+                                      "Unit cost", "Grand total", "Balance due", "PURCHASE RECEIPT", "5 PCS", "2 CTN"})
+                EXPECT_TRUE(text.contains(QString::fromUtf8(label))) << label;
+            EXPECT_FALSE(text.contains(QStringLiteral("Tax")));
+        }
+    }
+}
+
+TEST(ReturnReceiptPdf, DividesByTheHistoricalRateAndShowsTheVoid)
+{
+    pdfdoc::ReturnReceiptDocument doc;
+    doc.shopName = QStringLiteral("ZELTO Market");
+    doc.businessPhone = QStringLiteral("0750 123 4567");
+    doc.usdRate = 1310;
+    doc.returnRow = {{QStringLiteral("return_no"), QStringLiteral("SR-2026-000003")},
+                     {QStringLiteral("supplier_name"), QStringLiteral("Aso Co.")},
+                     {QStringLiteral("purchase_no"), QStringLiteral("PUR-2026-000007")},
+                     {QStringLiteral("date"), QStringLiteral("2026-01-05T10:20:30.000")},
+                     {QStringLiteral("currency"), QStringLiteral("USD")},
+                     {QStringLiteral("exchange_rate"), 1310},
+                     {QStringLiteral("amount"), 131000},
+                     {QStringLiteral("payable_credit_amount"), 131000},
+                     {QStringLiteral("cash_refund_amount"), 0},
+                     {QStringLiteral("reason"), QStringLiteral("Damaged")},
+                     {QStringLiteral("is_voided"), 1},
+                     {QStringLiteral("void_reason"), QStringLiteral("Entered twice")},
+                     {QStringLiteral("voided_at"), QStringLiteral("2026-01-06T09:00:00.000")},
+                     {QStringLiteral("void_actor"), QStringLiteral("Manager")}};
+    doc.lines = {{{QStringLiteral("product_name"), QStringLiteral("HDMI cable")},
+                  {QStringLiteral("qty"), 2.5},
+                  {QStringLiteral("unit_label"), QStringLiteral("kg")},
+                  {QStringLiteral("unit_cost"), 26200},
+                  {QStringLiteral("total"), 65500}}};
+    for (const auto &[language, code] : kurdishAndEnglish) {
+        doc.language = language;
+        PdfProbe probe(PdfService::buildSupplierReturnReceipt(doc), QStringLiteral("return_%1").arg(QLatin1String(code)));
+        probe.pngs();
+        const QString text = probe.text();
+        for (const char *figure : {"100 $", "20 $", "50 $", "2.5 kg", "1,310", "2026-01-05", "SR-2026-000003",
+                                   "2026-01-06 09:00:00.000"})
+            EXPECT_TRUE(text.contains(QString::fromUtf8(figure))) << code << " " << figure;
+        EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("1 ?/ ?1"))));
+        expectBundledFonts(probe);
+        if (language == InvoiceLanguage::english) {
+            for (const char *label : {"SUPPLIER RETURN RECEIPT", "VOIDED", "Return total", "Payable credit",
+                                      "Cash refund", "Reference value", "100 USD", "Void reason", "Damaged"})
+                EXPECT_TRUE(text.contains(QString::fromUtf8(label))) << label;
+        }
+    }
+    doc.returnRow.remove(QStringLiteral("is_voided"));
+    doc.returnRow.remove(QStringLiteral("exchange_rate"));
+    doc.language = InvoiceLanguage::english;
+    const QString active = PdfProbe(PdfService::buildSupplierReturnReceipt(doc), QStringLiteral("return_active")).text();
+    EXPECT_TRUE(active.contains(QStringLiteral("ACTIVE")));
+    EXPECT_FALSE(active.contains(QStringLiteral("Void reason")));
+    EXPECT_TRUE(active.contains(QStringLiteral("131,000 IQD")) || active.contains(QStringLiteral("131,000 $")));
+}
+
+namespace {
+
+VoucherInput sampleVoucher(VoucherKind kind, InvoiceLanguage language, int allocations = 2)
+{
+    VoucherInput in;
+    in.kind = kind;
+    in.language = language;
+    in.number = QStringLiteral(" CR-2026-000011 ");
+    in.date = QDateTime(QDate(2026, 3, 1), QTime(16, 45, 10));
+    in.party = QStringLiteral("ئاراس محەمەد");
+    in.phone = QStringLiteral("0770 555 1212");
+    in.amount = 1250000;
+    in.currency = QStringLiteral("iqd");
+    in.method = QStringLiteral("Cash");
+    in.wallet = QStringLiteral("Main cashbox");
+    in.reference = QStringLiteral("TX-99");
+    in.balanceBefore = 2000000;
+    in.balanceAfter = 750000;
+    in.business = {QStringLiteral("ZELTO Market"), QStringLiteral("0750 123 4567"), QStringLiteral("هەولێر")};
+    for (int i = 0; i < allocations; ++i)
+        in.allocations.append({i == 0 ? QString() : QStringLiteral("INV-2026-%1").arg(i, 6, 10, QLatin1Char('0')),
+                               QDateTime(QDate(2026, 2, 1), QTime(9, 0)), 1000, QStringLiteral("IQD"),
+                               QStringLiteral("Cash")});
+    return in;
+}
+
+} // namespace
+
+TEST(PaymentVoucherPdf, RendersBothKindsWithTheirStamp)
+{
+    for (const VoucherKind kind : {VoucherKind::receipt, VoucherKind::disbursement}) {
+        for (const auto &[language, code] : kurdishAndEnglish) {
+            const VoucherInput in = sampleVoucher(kind, language);
+            const QString name = QStringLiteral("voucher_%1_%2")
+                                     .arg(kind == VoucherKind::receipt ? QStringLiteral("receipt") : QStringLiteral("payment"),
+                                          QLatin1String(code));
+            PdfProbe probe(PaymentVoucherPdfService::_build(in), name);
+            probe.pngs();
+            const QString text = probe.text();
+            const QString stamp = QStringLiteral("VERIFY ")
+                                + PdfService::_verificationCode(PaymentVoucherPdfService::verificationFields(in))
+                                + QStringLiteral(" • ZELTO Zuzozuva • 1/1");
+            EXPECT_TRUE(text.contains(stamp)) << name.toStdString();
+            for (const char *figure : {"1,250,000 IQD", "2,000,000 IQD", "750,000 IQD", "1,000 IQD", "OPENING",
+                                       "INV-2026-000001", "2026-02-01", "01/03/2026 16:45", "TX-99", "CR-2026-000011"})
+                EXPECT_TRUE(text.contains(QString::fromUtf8(figure))) << name.toStdString() << " " << figure;
+            expectBundledFonts(probe);
+            if (language == InvoiceLanguage::english) {
+                EXPECT_TRUE(text.contains(kind == VoucherKind::receipt ? QStringLiteral("CASH RECEIPT")
+                                                                       : QStringLiteral("PAYMENT")));
+                for (const char *label : {"Voucher amount", "Payment method", "Cashbox / wallet",
+                                          "Allocation to source documents", "Balance before", "Balance after",
+                                          "Approved by", "System-generated accounting voucher"})
+                    EXPECT_TRUE(text.contains(QString::fromUtf8(label))) << label;
+            }
+        }
+    }
+}
+
+TEST(PaymentVoucherPdf, CodeCoversTheKeyFieldsOnly)
+{
+    VoucherInput in = sampleVoucher(VoucherKind::receipt, InvoiceLanguage::english);
+    const QString code = PdfService::_verificationCode(PaymentVoucherPdfService::verificationFields(in));
+    in.note = QStringLiteral("Another note");
+    in.phone.clear();
+    in.language = InvoiceLanguage::arabic;
+    EXPECT_EQ(PdfService::_verificationCode(PaymentVoucherPdfService::verificationFields(in)), code);
+    in.date = in.date.addSecs(1);
+    EXPECT_NE(PdfService::_verificationCode(PaymentVoucherPdfService::verificationFields(in)), code);
+
+    const auto fields = PaymentVoucherPdfService::verificationFields(sampleVoucher(VoucherKind::disbursement,
+                                                                                  InvoiceLanguage::english, 1));
+    EXPECT_EQ(fields.toCompactText(),
+              QStringLiteral("{\"type\":\"payment_voucher\",\"number\":\"CR-2026-000011\",\"date\":\"2026-03-01T16:45:10.000\","
+                             "\"party\":\"ئاراس محەمەد\",\"amount\":\"1250000.0000\",\"currency\":\"IQD\",\"method\":\"Cash\","
+                             "\"wallet\":\"Main cashbox\",\"balance_before\":\"2000000.0000\",\"balance_after\":\"750000.0000\","
+                             "\"allocations\":[{\"document\":\"\",\"amount\":\"1000.0000\",\"currency\":\"IQD\"}]}"));
+}
+
+TEST(PaymentVoucherPdf, LongAllocationListContinuesWithHeaderAndFooter)
+{
+    PdfProbe probe(PaymentVoucherPdfService::_build(sampleVoucher(VoucherKind::receipt, InvoiceLanguage::kurdish, 45)),
+                   QStringLiteral("voucher_receipt_ku_long"));
+    probe.pngs(50);
+    const int pages = probe.pageCount();
+    ASSERT_GE(pages, 2);
+    for (int page = 1; page <= pages; ++page) {
+        const QString text = probe.text(page);
+        EXPECT_TRUE(text.contains(QStringLiteral("• ZELTO Zuzozuva • %1/%2").arg(page).arg(pages))) << page;
+        EXPECT_TRUE(text.contains(QStringLiteral("CR-2026-000011"))) << page; // the repeated header
+    }
+}
+
+namespace {
+
+StatementRecords sampleRecords(int extraInvoices = 0)
+{
+    StatementRecords records;
+    StatementRecords::Invoice iqd;
+    iqd.id = 1;
+    iqd.invoiceNo = QStringLiteral("INV-1");
+    iqd.customerId = 9;
+    iqd.date = QDateTime(QDate(2026, 1, 10), QTime(10, 0));
+    iqd.total = 500000;
+    iqd.paid = 200000;
+    records.invoices.append(iqd);
+    StatementRecords::Invoice usd;
+    usd.id = 2;
+    usd.invoiceNo = QStringLiteral("INV-2");
+    usd.customerId = 9;
+    usd.date = QDateTime(QDate(2026, 1, 12), QTime(10, 0));
+    usd.total = 262000;
+    usd.paid = 0;
+    usd.currency = QStringLiteral("USD");
+    usd.exchangeRate = 1310;
+    records.invoices.append(usd);
+    StatementRecords::Invoice voided = usd;
+    voided.id = 3;
+    voided.invoiceNo = QStringLiteral("INV-3");
+    voided.isVoided = true;
+    records.invoices.append(voided);
+    for (int i = 0; i < extraInvoices; ++i) {
+        StatementRecords::Invoice extra = iqd;
+        extra.id = 100 + i;
+        extra.invoiceNo = QStringLiteral("INV-X%1").arg(i);
+        extra.date = iqd.date.addSecs(3600 * (i + 1));
+        extra.paid = 0;
+        extra.total = 1000;
+        records.invoices.append(extra);
+    }
+    StatementRecords::Payment payment;
+    payment.invoiceId = 2;
+    payment.invoiceNo = QStringLiteral("INV-2");
+    payment.customerId = 9;
+    payment.amount = 131000;
+    payment.currency = QStringLiteral("USD");
+    payment.exchangeRate = 1310;
+    payment.date = QDateTime(QDate(2026, 1, 20), QTime(12, 0));
+    records.payments.append(payment);
+    return records;
+}
+
+} // namespace
+
+TEST(PartyStatementPdf, KeepsOneBalancePerCurrency)
+{
+    pdfdoc::CustomerParty customer;
+    customer.id = 9;
+    customer.name = QStringLiteral("ئاراس محەمەد");
+    customer.phone = QStringLiteral("0770 555 1212");
+    customer.openingBalance = -5000;
+    const auto rows = PartyStatementPdfService::customerRows(customer, InvoiceLanguage::english, sampleRecords());
+    ASSERT_EQ(rows.size(), 5); // opening, INV-1, its initial payment, INV-2, the receipt
+    EXPECT_EQ(rows[0].reference, QStringLiteral("OPEN-9"));
+    EXPECT_EQ(rows[2].type, QStringLiteral("Initial payment"));
+    EXPECT_DOUBLE_EQ(rows[3].debit, 200);
+    EXPECT_EQ(rows[4].description, QStringLiteral("INV-2 • Cash"));
+
+    FixedClock clock(QDateTime(QDate(2026, 3, 15), QTime(9, 0)));
+    const pdfdoc::BusinessIdentity business{QStringLiteral("ZELTO Market"), QStringLiteral("0750 123 4567"), QString()};
+    for (const auto &[language, code] : kurdishAndEnglish) {
+        PdfProbe probe(PartyStatementPdfService::buildCustomer(customer, language, sampleRecords(), business),
+                       QStringLiteral("statement_customer_%1").arg(QLatin1String(code)));
+        probe.pngs();
+        const QString text = probe.text();
+        for (const char *figure : {"01/01/2000", "OPEN-9", "-5,000 IQD", "500,000 IQD", "200,000 IQD", "295,000 IQD",
+                                   "200 USD", "100 USD", "2026-03-15", "1/1", "IQD • USD • TOMAN • TRY"})
+            EXPECT_TRUE(text.simplified().contains(QString::fromUtf8(figure))) << code << " " << figure;
+        EXPECT_FALSE(text.contains(QStringLiteral("INV-3")));
+        expectBundledFonts(probe);
+        if (language == InvoiceLanguage::english) {
+            for (const char *label : {"ACCOUNT", "STATEMENT", "Closing balance", "Transaction details", "Sales invoice",
+                                      "Payment received", "Credit limit", "Unlimited", "Payment terms", "30 days"})
+                EXPECT_TRUE(text.simplified().contains(QString::fromUtf8(label))) << label;
+        }
+    }
+}
+
+TEST(PartyStatementPdf, SupplierPurchasesStayInTheirCurrency)
+{
+    StatementRecords records;
+    StatementRecords::Purchase purchase;
+    purchase.id = 4;
+    purchase.referenceNo = QStringLiteral("PUR-4");
+    purchase.supplierId = 3;
+    purchase.date = QDateTime(QDate(2026, 2, 1), QTime(8, 0));
+    purchase.total = 300; // dollars, as stored
+    purchase.paid = 150;  // 50 at entry and a linked payment of 100 dollars
+    purchase.currency = QStringLiteral("USD");
+    purchase.exchangeRate = 1310;
+    records.purchases.append(purchase);
+    StatementRecords::SupplierPayment payment;
+    payment.supplierId = 3;
+    payment.purchaseId = 4;
+    payment.purchaseNo = QStringLiteral("PUR-4");
+    payment.amount = 131000; // base money
+    payment.currency = QStringLiteral("USD");
+    payment.exchangeRate = 1310;
+    payment.date = QDateTime(QDate(2026, 2, 5), QTime(8, 0));
+    records.supplierPayments.append(payment);
+    pdfdoc::SupplierParty supplier;
+    supplier.id = 3;
+    supplier.name = QStringLiteral("Karwan");
+    supplier.company = QStringLiteral("Aso Trading");
+    supplier.email = QStringLiteral("aso@example.com");
+
+    const auto rows = PartyStatementPdfService::supplierRows(supplier, InvoiceLanguage::english, records);
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_DOUBLE_EQ(rows[0].debit, 300);
+    EXPECT_DOUBLE_EQ(rows[1].credit, 50);
+    EXPECT_DOUBLE_EQ(rows[2].credit, 100);
+
+    for (const auto &[language, code] : kurdishAndEnglish) {
+        PdfProbe probe(PartyStatementPdfService::buildSupplier(language, records, {QStringLiteral("ZELTO Market"), {}, {}},
+                                                               supplier),
+                       QStringLiteral("statement_supplier_%1").arg(QLatin1String(code)));
+        const QString text = probe.text().simplified();
+        for (const char *figure : {"300 USD", "150 USD", "Aso Trading", "Email", "aso@example.com", "Karwan"})
+            EXPECT_TRUE(text.contains(QString::fromUtf8(figure))) << code << " " << figure;
+    }
+}
+
+TEST(PartyStatementPdf, EmptyAndLongStatements)
+{
+    pdfdoc::CustomerParty nobody;
+    nobody.id = 77;
+    nobody.name = QStringLiteral("Nobody");
+    const QString empty = PdfProbe(PartyStatementPdfService::buildCustomer(nobody, InvoiceLanguage::english, {}, {}),
+                                   QStringLiteral("statement_empty"))
+                              .text();
+    EXPECT_TRUE(empty.contains(QStringLiteral("No transactions found.")));
+    EXPECT_FALSE(empty.contains(QStringLiteral("Closing balance")));
+
+    pdfdoc::CustomerParty customer;
+    customer.id = 9;
+    customer.name = QStringLiteral("Aras");
+    PdfProbe probe(PartyStatementPdfService::buildCustomer(customer, InvoiceLanguage::kurdish, sampleRecords(80), {}),
+                   QStringLiteral("statement_ku_long"));
+    const int pages = probe.pageCount();
+    ASSERT_GE(pages, 2);
+    for (int page = 1; page <= pages; ++page)
+        EXPECT_TRUE(probe.text(page).contains(QStringLiteral("ZELTO Zuzozuva")))
+            << page;
+    EXPECT_TRUE(probe.text(pages).contains(QStringLiteral("%1/%1").arg(pages)));
+}
+
+TEST(ServiceJobCardPdf, PrintsTheTicket)
+{
+    const QVariantMap ticket{{QStringLiteral("ticket_no"), QStringLiteral("SRV-2026-000012")},
+                             {QStringLiteral("status"), QStringLiteral("awaiting_parts")},
+                             {QStringLiteral("opened_at"), QStringLiteral("2025-01-02T10:30:00.000")},
+                             {QStringLiteral("customer_name"), QStringLiteral("ئاراس محەمەد")},
+                             {QStringLiteral("customer_phone"), QStringLiteral("0770 555 1212")},
+                             {QStringLiteral("ticket_type"), QStringLiteral("repair")},
+                             {QStringLiteral("product_name"), QStringLiteral("Galaxy S24")},
+                             {QStringLiteral("serial_no"), QStringLiteral("IMEI-3567")},
+                             {QStringLiteral("issue"), QStringLiteral("شاشەکە ناکاتەوە")},
+                             {QStringLiteral("total_estimate"), 1500}};
+    const QList<QVariantMap> parts{{{QStringLiteral("product_name"), QStringLiteral("Screen")},
+                                    {QStringLiteral("reserved_qty"), 1},
+                                    {QStringLiteral("unit_price"), 85}}};
+    const QList<QVariantMap> labor{{{QStringLiteral("description"), QStringLiteral("Fitting")},
+                                    {QStringLiteral("hours"), 2},
+                                    {QStringLiteral("rate"), 12.5},
+                                    {QStringLiteral("total"), 25},
+                                    {QStringLiteral("status"), QStringLiteral("planned")}}};
+    const QList<QVariantMap> checklist{{{QStringLiteral("title"), QStringLiteral("Screen test")}, {QStringLiteral("is_completed"), 1}},
+                                       {{QStringLiteral("title"), QStringLiteral("Battery test")}, {QStringLiteral("is_completed"), 0}}};
+    QList<QVariantMap> events;
+    for (int i = 0; i < 30; ++i)
+        events.append({{QStringLiteral("created_at"), QStringLiteral("2025-01-02T11:%1:00").arg(i, 2, 10, QLatin1Char('0'))},
+                       {QStringLiteral("action"), QStringLiteral("step-%1").arg(i)},
+                       {QStringLiteral("actor"), QStringLiteral("Rebaz")}});
+    for (const auto &[language, code] : kurdishAndEnglish) {
+        PdfProbe probe(ServiceJobCardPdfService::build(QStringLiteral("هەولێر"), QStringLiteral("0750 123 4567"), checklist,
+                                                       events, labor, QString::fromLatin1(code), parts,
+                                                       QStringLiteral("ZELTO Service"), {}, ticket),
+                       QStringLiteral("job_card_%1").arg(QLatin1String(code)));
+        probe.pngs();
+        const QString text = probe.text();
+        for (const char *figure : {"SRV-2026-000012", "awaiting_parts", "2025-01-02 10:30:00.000", "IMEI-3567",
+                                   "1500.00", "85.00", "2.00", "12.50", "25.00", "planned", "step-24", "Serial / IMEI",
+                                   "SLA"})
+            EXPECT_TRUE(text.contains(QString::fromUtf8(figure))) << code << " " << figure;
+        EXPECT_FALSE(text.contains(QStringLiteral("step-25")));
+        const int pages = probe.pageCount();
+        EXPECT_TRUE(probe.text(pages).contains(QRegularExpression(QStringLiteral("%1 ?/ ?%1").arg(pages))));
+        expectBundledFonts(probe);
+        if (QLatin1String(code) == QLatin1String("en")) {
+            for (const char *label : {"SERVICE JOB CARD", "Intake & diagnosis", "Spare parts", "Labor & hours",
+                                      "Quality checklist", "Customer handover sign-off", "Audit trail"})
+                EXPECT_TRUE(text.contains(QString::fromUtf8(label))) << label;
+        }
+    }
+}

@@ -1,0 +1,195 @@
+#include "pdf_probe.h"
+
+#include "services/pdf/pdf_service.h"
+#include "support/qt_printers.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+pdfdoc::InvoiceDocument sampleInvoice(InvoiceLanguage language, int lines = 3)
+{
+    pdfdoc::InvoiceDocument doc;
+    doc.business.shopName = QStringLiteral("ZELTO Market");
+    doc.business.address = QStringLiteral("هەولێر، شەقامی ٦٠ مەتری");
+    doc.business.phone = QStringLiteral("0750 123 4567");
+    doc.business.publicEmail = QStringLiteral("shop@example.com");
+    doc.business.socialLine = QStringLiteral("fb: zeltomarket • insta: @zelto.market • wa: +964 750 123 4567");
+    doc.business.website = QStringLiteral("zelto.example");
+    doc.language = language;
+    doc.currency = QStringLiteral("USD");
+    doc.exchangeRate = 1310;
+    doc.invoiceNumber = QStringLiteral("INV-2026-000042");
+    doc.invoiceDate = QDateTime(QDate(2026, 3, 5), QTime(14, 30));
+    doc.paymentMethod = QStringLiteral("cash");
+    doc.customerName = QStringLiteral("ئاراس محەمەد");
+    doc.customerPhone = QStringLiteral("0770 555 1212");
+    doc.customerAddress = QStringLiteral("سلێمانی");
+    for (int i = 0; i < lines; ++i) {
+        pdfdoc::SaleLine line;
+        line.product.id = 100 + i;
+        line.product.name = i % 2 == 0 ? QStringLiteral("مۆبایلی سامسۆنگ %1").arg(i + 1)
+                                       : QStringLiteral("USB-C Cable %1").arg(i + 1);
+        line.product.description = i == 0 ? QStringLiteral("ڕەنگی ڕەش، ١٢٨ گێگابایت") : QString();
+        if (i == 0)
+            line.serialNumbers = {QStringLiteral("SN-A1"), QStringLiteral("SN-A2")};
+        line.qty = i == 0 ? 2 : 1;
+        line.unitPrice = 1310 * (10 + i);
+        line.unitLabel = i == 1 ? QStringLiteral("ctn") : QString();
+        doc.items.append(line);
+    }
+    doc.paid = 1310 * 10;
+    return doc;
+}
+
+} // namespace
+
+TEST(InvoicePdf, RendersInKurdishEnglishAndArabic)
+{
+    for (const auto &[language, name] : {std::pair{InvoiceLanguage::kurdish, "invoice_ku"},
+                                         std::pair{InvoiceLanguage::english, "invoice_en"},
+                                         std::pair{InvoiceLanguage::arabic, "invoice_ar"}}) {
+        const QByteArray bytes = PdfService::buildInvoice(sampleInvoice(language));
+        PdfProbe probe(bytes, QString::fromLatin1(name));
+        EXPECT_EQ(probe.pageCount(), 1) << name;
+        const QString text = probe.text();
+        EXPECT_TRUE(text.contains(QStringLiteral("INV-2026-000042"))) << name;
+        bool embedded = false;
+        const QStringList fonts = probe.fonts(&embedded);
+        EXPECT_TRUE(embedded) << name;
+        EXPECT_TRUE(onlyBundledFonts(fonts)) << name << " " << fonts.join(QLatin1Char(',')).toStdString();
+        probe.pngs();
+    }
+}
+
+TEST(InvoicePdf, PrintsFiguresInTheDocumentCurrency)
+{
+    pdfdoc::InvoiceDocument doc = sampleInvoice(InvoiceLanguage::english);
+    PdfProbe probe(PdfService::buildInvoice(doc), QStringLiteral("invoice_en_figures"));
+    const QString text = probe.text();
+    // Lines 2×10, 1×11, 1×12 dollars; paid 10 of 43.
+    for (const char *figure : {"20 $", "11 $", "12 $", "43 $", "33 $", "10 $"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(figure))) << figure;
+    for (const char *label : {"INVOICE", "BILL TO", "PRODUCT", "QTY", "PAYMENT INFORMATION", "Subtotal", "TOTAL",
+                              "DUE", "Thank you for your business.", "Page", "1/1", "VERIFY ", "2 PCS", "1 CTN",
+                              "SN: SN-A1 · SN-A2", "05/03/2026 14:30"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(label))) << label;
+    const QString code = PdfService::_verificationCode(PdfService::invoiceVerificationFields(doc));
+    EXPECT_TRUE(text.contains(QStringLiteral("VERIFY ") + code));
+    EXPECT_TRUE(probe.info().contains(QStringLiteral("Invoice INV-2026-000042")));
+}
+
+TEST(InvoicePdf, PaidInFullAtOneCent)
+{
+    pdfdoc::InvoiceDocument doc = sampleInvoice(InvoiceLanguage::english, 1);
+    doc.exchangeRate = 0; // taken as 1
+    doc.currency = QStringLiteral("IQD");
+    doc.items[0].unitPrice = 100;
+    doc.items[0].qty = 1;
+    doc.paid = 99.99;
+    const QString paid = PdfProbe(PdfService::buildInvoice(doc), QStringLiteral("invoice_paid")).text();
+    EXPECT_FALSE(paid.contains(QStringLiteral("DUE")));
+    EXPECT_FALSE(paid.contains(QStringLiteral("Balance")));
+    EXPECT_TRUE(paid.contains(QStringLiteral("99.99 IQD")));
+    doc.paid = 99.98;
+    const QString due = PdfProbe(PdfService::buildInvoice(doc), QStringLiteral("invoice_due")).text();
+    EXPECT_TRUE(due.contains(QStringLiteral("DUE")));
+    EXPECT_TRUE(due.contains(QStringLiteral("Balance")));
+}
+
+TEST(InvoicePdf, TotalOverrideDecidesDueAndPaidState)
+{
+    pdfdoc::InvoiceDocument doc = sampleInvoice(InvoiceLanguage::english, 1);
+    doc.exchangeRate = 1;
+    doc.currency = QStringLiteral("IQD");
+    doc.items[0].qty = 1;
+    doc.items[0].unitPrice = 500;
+    doc.paid = 300;
+    doc.totalOverride = 250;
+    const QString text = PdfProbe(PdfService::buildInvoice(doc), QStringLiteral("invoice_override")).text();
+    EXPECT_TRUE(text.contains(QStringLiteral("250 IQD")));
+    EXPECT_TRUE(text.contains(QStringLiteral("500 IQD")));
+    EXPECT_FALSE(text.contains(QStringLiteral("DUE")));
+}
+
+TEST(InvoicePdf, QuotationShowsValidityAndApproval)
+{
+    pdfdoc::InvoiceDocument doc = sampleInvoice(InvoiceLanguage::english);
+    doc.isEstimate = true;
+    doc.paymentMethod = QStringLiteral("Quotation");
+    doc.paid = 0;
+    doc.validUntil = QDateTime(QDate(2026, 4, 1), QTime(0, 0));
+    doc.documentNote = QStringLiteral("Delivery within 3 days.");
+    PdfProbe probe(PdfService::buildInvoice(doc), QStringLiteral("quotation_en"));
+    probe.pngs();
+    const QString text = probe.text();
+    for (const char *label : {"QUOTATION", "QUOTATION ITEMS", "QUOTATION SUMMARY", "Valid until", "01/04/2026",
+                              "QUOTATION APPROVAL", "Customer acceptance", "Authorized signature",
+                              "Delivery within 3 days."})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(label))) << label;
+    EXPECT_FALSE(text.contains(QStringLiteral("PAYMENT INFORMATION")));
+    EXPECT_TRUE(probe.info().contains(QStringLiteral("Estimate INV-2026-000042")));
+}
+
+TEST(InvoicePdf, EmptyLineListPrintsTheDashRow)
+{
+    pdfdoc::InvoiceDocument doc = sampleInvoice(InvoiceLanguage::english, 0);
+    const QString text = PdfProbe(PdfService::buildInvoice(doc), QStringLiteral("invoice_empty")).text();
+    EXPECT_TRUE(text.contains(QStringLiteral("No items added")));
+    // The dash of the empty row is prepared like every cell text (an em dash prints as "-").
+    EXPECT_TRUE(text.contains(QStringLiteral("-")));
+    EXPECT_TRUE(text.contains(QStringLiteral("0 $")));
+}
+
+TEST(InvoicePdf, LongInvoiceFlowsOverPagesWithFooterOnEach)
+{
+    pdfdoc::InvoiceDocument doc = sampleInvoice(InvoiceLanguage::kurdish, 120);
+    PdfProbe probe(PdfService::buildInvoice(doc), QStringLiteral("invoice_ku_120"));
+    const int pages = probe.pageCount();
+    ASSERT_GE(pages, 3);
+    for (int page = 1; page <= pages; ++page) {
+        const QString text = probe.text(page);
+        EXPECT_TRUE(text.contains(QStringLiteral("%1/%2").arg(page).arg(pages))) << page;
+        EXPECT_TRUE(text.contains(QStringLiteral("VERIFY "))) << page;
+        // The header stands once, on the first page.
+        EXPECT_EQ(text.contains(QStringLiteral("#INV-2026-000042")), page == 1) << page;
+    }
+    EXPECT_TRUE(probe.text(1).contains(QStringLiteral("#")));
+    EXPECT_TRUE(probe.text(pages).contains(QStringLiteral("120")));
+    bool embedded = false;
+    EXPECT_TRUE(onlyBundledFonts(probe.fonts(&embedded)));
+    EXPECT_TRUE(embedded);
+    probe.pngs(50);
+}
+
+TEST(InvoicePdf, FooterQrCodeDecodesToTheWhatsAppLink)
+{
+    pdfdoc::InvoiceDocument doc = sampleInvoice(InvoiceLanguage::english, 1);
+    PdfProbe probe(PdfService::buildInvoice(doc), QStringLiteral("invoice_qr"));
+    const QString dir = QFileInfo(probe.path()).absolutePath();
+    PdfProbe::run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("300"),
+                                               QStringLiteral("-singlefile"), probe.path(), dir + QStringLiteral("/invoice_qr_hi")});
+    const QString decoded = PdfProbe::run(QStringLiteral("zbarimg"), {QStringLiteral("--quiet"), QStringLiteral("--raw"),
+                                                                    dir + QStringLiteral("/invoice_qr_hi.png")});
+    EXPECT_EQ(decoded.trimmed(), QStringLiteral("https://wa.me/9647501234567"));
+}
+
+TEST(InvoicePdf, WebsiteQrWhenThereIsNoWhatsApp)
+{
+    const auto entries = PdfService::_parseSocialEntries(QStringLiteral("fb: My Page • insta: @shop • 0750 123 4567"),
+                                                         QString());
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_EQ(entries[0].kind, QStringLiteral("facebook"));
+    EXPECT_FALSE(entries[0].destination.has_value()); // a page name with a space is no handle
+    EXPECT_EQ(entries[1].kind, QStringLiteral("instagram"));
+    EXPECT_EQ(entries[1].destination.value_or(QString()), QStringLiteral("https://www.instagram.com/shop"));
+    EXPECT_EQ(entries[2].kind, QStringLiteral("social"));
+
+    const auto site = PdfService::_parseSocialEntries(QString(), QStringLiteral("zelto.example"));
+    ASSERT_EQ(site.size(), 1);
+    EXPECT_EQ(site[0].destination.value_or(QString()), QStringLiteral("https://zelto.example"));
+    EXPECT_FALSE(PdfService::_parseSocialEntries(QString(), QStringLiteral("localhost"))[0].destination.has_value());
+
+    PdfService::SocialEntry longValue{QStringLiteral("website"), QStringLiteral("https://www.averyveryverylongdomain.example/"), {}};
+    EXPECT_EQ(longValue.compactValue(), QStringLiteral("averyveryverylongd..."));
+}
