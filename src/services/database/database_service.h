@@ -421,9 +421,6 @@ public:
     QList<PurchaseItem> getPurchaseItems(qint64 purchaseId);
     std::optional<qint64> getPurchaseWalletId(qint64 purchaseId);
     double getPurchaseInitialPaid(qint64 purchaseId);
-    // The manager control centre's entry after a purchase deletion, outside any transaction.
-    void recordAdminAction(qint64 entityId, const QString &entityNo, const core::JsonValue &metadata,
-                           const QString &reason, double cashEffect);
     // Supplier payment amounts of the purchase in its own currency.
     static double _purchasePaymentsNative(SQLite::Database &db, qint64 purchaseId);
 

@@ -301,13 +301,3 @@ double DatabaseService::getPurchaseInitialPaid(qint64 purchaseId)
         = sql::scalar(database(), QStringLiteral("SELECT paid FROM purchases WHERE id = ? LIMIT 1"), {purchaseId});
     return paid.isValid() && !paid.isNull() ? paid.toDouble() : 0.0;
 }
-
-void DatabaseService::recordAdminAction(qint64 entityId, const QString &entityNo, const core::JsonValue &metadata,
-                                        const QString &reason, double cashEffect)
-{
-    SQLite::Database &db = database();
-    sql::transaction(db, [&] {
-        _insertAdminAction(db, QStringLiteral("delete"), QStringLiteral("Manager"), entityId, entityNo,
-                           QStringLiteral("purchase"), metadata, reason, {}, cashEffect, 0);
-    });
-}

@@ -129,3 +129,24 @@ TEST_F(WalletAdjustments, CashboxExchangeBetweenUsdAndDinar)
     for (const auto &c : cases)
         EXPECT_EQ(failure([&] { db().exchangeCashboxBalance(c.from, {}, c.to, c.amount, 1310, 1); }), c.message);
 }
+
+TEST_F(WalletAdjustments, ADecreaseReachesTheLedgerAsANegativeWalletAdjustment)
+{
+    fund(cashIqd(), 100);
+    const qint64 id = db().postWalletAdjustment({}, QStringLiteral("IQD"), 1, -40, {}, QStringLiteral("shortage"), {}, cashIqd());
+    db().synchronizeAccountingLedger();
+    const QString reference = scalar(QStringLiteral("SELECT reference FROM wallet_transactions WHERE id = ?"), {id}).toString();
+    const qint64 journal = scalar(QStringLiteral("SELECT id FROM accounting_journal WHERE source_type = 'wallet_adjustment' "
+                                                 "AND source_no = ?"),
+                                  {reference})
+                               .toLongLong();
+    ASSERT_GT(journal, 0);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT debit FROM accounting_journal_lines WHERE journal_id = ? AND account_code = '6100'"),
+                            {journal})
+                         .toDouble(),
+                     40);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT credit FROM accounting_journal_lines WHERE journal_id = ? AND account_code = '1000'"),
+                            {journal})
+                         .toDouble(),
+                     40);
+}
