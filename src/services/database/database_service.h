@@ -331,6 +331,168 @@ public:
     QList<ManagerDeal> getManagerDeals();
     QList<ManagerDealEntry> getManagerDealEntries();
 
+    // ==== Corrective and follow-up operations of the records store ====
+    // Manager actions take the caller's manager-PIN check; an empty check means no PIN is set.
+    // A check that answers false refuses the action before anything is read or written.
+    using ManagerCheck = std::function<bool()>;
+    static void _requireManagerApproval(const ManagerCheck &check);
+
+    // -- Invoice corrections (invoice_corrections.cpp) --
+    struct WalletFlow {
+        qint64 walletId = 0;
+        double original = 0; // the sale and its collections
+        double admin = 0;    // earlier voids and restores of this invoice
+    };
+    void adminVoidInvoice(qint64 invoiceId, const QString &reason, const QString &note,
+                          const QString &actor = QStringLiteral("Manager"), const ManagerCheck &check = {});
+    void adminRestoreVoidedInvoice(qint64 invoiceId, const QString &actor = QStringLiteral("Manager"),
+                                   const ManagerCheck &check = {});
+    void adminDeleteVoidedInvoice(qint64 invoiceId, const QString &reason,
+                                  const QString &actor = QStringLiteral("Manager"), const ManagerCheck &check = {});
+    void updateInvoiceItems(std::optional<qint64> customerId, const QString &customerName,
+                            const InvoiceRecord &invoice, const QDateTime &invoiceDate, const QList<SaleItem> &items,
+                            double discount, double taxRate, const ManagerCheck &check = {});
+    // Product id and net sold base quantity, in the order of the sold products.
+    static QList<std::pair<qint64, double>> _invoiceNetStockByProduct(SQLite::Database &db, qint64 invoiceId);
+    static QList<WalletFlow> _invoiceWalletFlowByWallet(SQLite::Database &db, qint64 invoiceId,
+                                                        const QString &invoiceNo);
+    static core::JsonValue _invoiceAdminSnapshot(SQLite::Database &db, qint64 invoiceId);
+    static void _releaseInvoiceSerials(SQLite::Database &db, qint64 invoiceId);
+    static void _reverseInvoiceLotConsumption(SQLite::Database &db, qint64 invoiceId,
+                                              const std::optional<QMap<qint64, double>> &maximumByProduct = {});
+    // Returns the unit cost actually used.
+    static double _removeInventoryAtHistoricalCost(SQLite::Database &db, qint64 productId, double baseQuantity,
+                                                   double unitCost);
+    QList<CreditNoteItem> getCreditNoteItems(qint64 creditNoteId);
+
+    // -- Customer collections and maintenance (collections.cpp) --
+    // The amount is in the base currency; returns the receipt number.
+    QString recordCustomerPayment(double amount, const QString &currency, const Customer &customer,
+                                  const QDateTime &date, const QString &paymentMethod, const QString &note,
+                                  const QString &reference, std::optional<qint64> walletId);
+    void updateCustomer(const Customer &customer);
+    void deleteCustomer(qint64 customerId);
+
+    // -- Product maintenance and stock adjustment (products.cpp) --
+    qint64 addProduct(const Product &product);
+    void updateProduct(const Product &product);
+    void deleteProduct(qint64 productId);
+    // Returns a warning when the change was saved but the ledger rebuild failed.
+    QString adminAdjustProductStock(qint64 productId, const QString &reason, double quantityChange);
+
+    // -- Serial numbers and warranty lookup (serials.cpp) --
+    void addProductSerials(qint64 productId, const QStringList &serials);
+    QList<ProductSerial> getProductSerials(qint64 productId);
+    int reassignAvailableSerialsToProduct(qint64 productId, const QStringList &serials,
+                                          const ManagerCheck &check = {});
+    void validateProductSerialsForSale(qint64 productId, const QStringList &serials);
+    // The invoice line with invoice_no, customer_name, date, warranty_enabled and warranty_months.
+    std::optional<QVariantMap> findWarrantyBySerial(const QString &serial);
+    QList<QVariantMap> searchProductSerials(const QString &text);
+
+    // -- Wallet adjustments, manual movement deletion, cashbox exchange (wallet_adjustments.cpp) --
+    // The movement type of a wallet decrease: posted by the ledger rebuild as a negative
+    // wallet adjustment, and kept apart from the "expense" movements of recorded expenses.
+    static const QString walletAdjustmentOutType;
+    qint64 postWalletAdjustment(const QString &actor, const QString &currency, double exchangeRate, double change,
+                                const QString &note, const QString &reason, const QString &title, qint64 walletId);
+    // Returns a warning when the movement was deleted but the ledger could not be brought up to date.
+    QString deleteManualWalletTransaction(qint64 movementId, const QString &reason);
+    double exchangeCashboxBalance(qint64 sourceWalletId, const QString &note, qint64 targetWalletId, double amount,
+                                  double sourceRate, double targetRate);
+
+    // -- Purchase correction, deletion and lines (purchase_corrections.cpp) --
+    struct PurchaseCorrection {
+        qint64 purchaseId = 0;
+        std::optional<Supplier> supplier;
+        QList<PurchaseItem> items;
+        double discount = 0;
+        double taxRate = 0;
+        double paid = 0; // in the purchase's currency
+        QString paymentMethod = QStringLiteral("Cash");
+        QString note;
+        QString currency = QStringLiteral("IQD");
+        double exchangeRate = 1;
+        std::optional<qint64> walletId;
+        QString receiptImageData;
+    };
+    void updatePurchase(const PurchaseCorrection &correction, const ManagerCheck &check = {});
+    void deletePurchase(qint64 purchaseId, const ManagerCheck &check = {});
+    QList<PurchaseItem> getPurchaseItems(qint64 purchaseId);
+    std::optional<qint64> getPurchaseWalletId(qint64 purchaseId);
+    double getPurchaseInitialPaid(qint64 purchaseId);
+    // Supplier payment amounts of the purchase in its own currency.
+    static double _purchasePaymentsNative(SQLite::Database &db, qint64 purchaseId);
+
+    // -- Supplier returns (supplier_returns.cpp) --
+    struct SupplierReturnInput {
+        PurchaseRecord purchase;
+        QList<PurchaseItem> items;
+        QString currency;
+        double exchangeRate = 1;
+        QString reason;
+        QString note;
+        std::optional<qint64> walletId;
+    };
+    qint64 createSupplierReturn(const SupplierReturnInput &input);
+    // Returns a warning when the void was saved but the ledger rebuild failed.
+    QString voidSupplierReturn(qint64 returnId, const QString &reason);
+    QList<QVariantMap> getSupplierReturns();
+    QList<QVariantMap> getSupplierReturnItems(qint64 returnId);
+    QMap<qint64, double> getReturnedPurchaseQuantities(qint64 purchaseId);
+    // Open debt in the purchase's own currency, never below 0.
+    static double _purchaseOutstanding(SQLite::Database &db, qint64 purchaseId);
+
+    // -- Supplier payments and maintenance (supplier_payments.cpp) --
+    struct SupplierPaymentInput {
+        Supplier supplier;
+        double amount = 0; // base currency
+        QString currency = QStringLiteral("IQD");
+        double exchangeRate = 1;
+        QString externalReference;
+        QString method = QStringLiteral("Cash");
+        QString note;
+        QString paymentCurrency = QStringLiteral("IQD");
+        double paymentExchangeRate = 1;
+        std::optional<qint64> purchaseId;
+        qint64 walletId = 0;
+    };
+    QString recordSupplierPayment(const SupplierPaymentInput &input);
+    qint64 addSupplier(const Supplier &supplier);
+    void updateSupplier(const Supplier &supplier);
+    static double _supplierOpeningRemaining(SQLite::Database &db, qint64 supplierId, const QString &currency,
+                                            double openingBalance);
+
+    // -- Manager finance vault (manager_finance.cpp) --
+    qint64 addManagerFinanceTransaction(qint64 managerWalletId, const QString &type, const QString &category,
+                                        double amount, const QString &title, const QString &note,
+                                        const QString &currency, double exchangeRate);
+    void transferBetweenManagerWallets(qint64 fromWalletId, qint64 toWalletId, double amount,
+                                       const QString &currency, double exchangeRate, const QString &note);
+    void managerBorrowFromCompany(qint64 companyWalletId, qint64 managerWalletId, double amount,
+                                  const QString &currency, double exchangeRate, const QString &note);
+    void managerRepayToCompany(qint64 companyWalletId, qint64 managerWalletId, double amount,
+                               const QString &currency, double exchangeRate, const QString &note);
+    static double _managerWalletBalance(SQLite::Database &db, qint64 managerWalletId);
+    static double _managerCompanyLoanOutstanding(SQLite::Database &db);
+
+    // -- Manager deals (manager_deals.cpp) --
+    qint64 addManagerCounterparty(const QString &name, const QString &phone, const QString &note);
+    qint64 addManagerDeal(qint64 counterpartyId, const QString &title, const QString &description,
+                          double agreedAmount, double managerFee, const QString &currency, double exchangeRate);
+    void updateManagerDeal(qint64 dealId, qint64 counterpartyId, const QString &title, const QString &description,
+                           double agreedAmount, double managerFee, const QString &status, const QDateTime &startDate,
+                           const std::optional<QDateTime> &dueDate, const QString &currency, double exchangeRate,
+                           const QString &reason);
+    void updateManagerDealStatus(qint64 dealId, const QString &status);
+    void deleteManagerDeal(qint64 dealId, const QString &reason);
+    qint64 addManagerDealEntry(qint64 dealId, const QString &type, double amount,
+                               std::optional<qint64> managerWalletId, const QString &title, const QString &note,
+                               const QString &currency, double exchangeRate);
+    void updateManagerDealEntry(qint64 entryId, const QString &type, double amount,
+                                std::optional<qint64> managerWalletId, const QString &title, const QString &note,
+                                const QString &currency, double exchangeRate, const QString &reason);
+    void deleteManagerDealEntry(qint64 entryId, const QString &reason);
     // A prepared statement of this connection for the SQL text, reset and without bindings; the
     // caller binds, steps and leaves it (the next use resets it again).
     SQLite::Statement &_cachedStatement(const QString &sqlText);

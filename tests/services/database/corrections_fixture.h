@@ -1,0 +1,71 @@
+#pragma once
+
+#include "records_fixture.h"
+
+// The records fixture with what the corrective operations need: lots, suppliers and purchases,
+// and a check after every test that the administrative action log still verifies.
+class CorrectionsTest : public RecordsTest
+{
+protected:
+    void TearDown() override { EXPECT_EQ(db().verifyAdminAuditChain(), QStringList()); }
+
+    qint64 defaultWarehouse()
+    {
+        return scalar(QStringLiteral("SELECT id FROM warehouses WHERE is_default = 1")).toLongLong();
+    }
+    void addLot(const QString &lotNo, const Product &product, double quantity, const QString &expiry = {})
+    {
+        sql::exec(raw(),
+                  QStringLiteral("INSERT INTO inventory_lots(lot_no, product_id, warehouse_id, quantity_received, "
+                                 "quantity_available, unit_cost, status, created_at, expires_at) "
+                                 "VALUES (?, ?, ?, ?, ?, 1, 'active', ?, ?)"),
+                  {lotNo, *product.id, defaultWarehouse(), quantity, quantity, QStringLiteral("2026-01-01"),
+                   expiry.isEmpty() ? QVariant() : QVariant(expiry)});
+    }
+    double lotQuantity(const QString &lotNo)
+    {
+        return scalar(QStringLiteral("SELECT quantity_available FROM inventory_lots WHERE lot_no = ?"), {lotNo})
+            .toDouble();
+    }
+    double balance(qint64 walletId) { return db().getWalletBalances().value(walletId); }
+    double costOf(qint64 productId)
+    {
+        return scalar(QStringLiteral("SELECT cost_price FROM products WHERE id = ?"), {productId}).toDouble();
+    }
+    QVariantMap lastLog() { return row(QStringLiteral("SELECT * FROM admin_action_log ORDER BY id DESC LIMIT 1")); }
+    core::JsonValue lastLogMetadata()
+    {
+        return core::JsonValue::parse(lastLog().value(QStringLiteral("metadata_json")).toString());
+    }
+
+    Supplier addSupplier(const QString &name, int terms = 30)
+    {
+        sql::exec(raw(), QStringLiteral("INSERT INTO suppliers(name, payment_terms_days) VALUES (?, ?)"), {name, terms});
+        return Supplier::fromMap(row(QStringLiteral("SELECT * FROM suppliers WHERE id = ?"), {sql::lastInsertId(raw())}));
+    }
+    static PurchaseItem bought(const Product &product, double qty, double unitCost, double unitFactor = 1)
+    {
+        PurchaseItem item;
+        item.product = product;
+        item.qty = qty;
+        item.unitCost = unitCost;
+        item.unitFactor = unitFactor;
+        return item;
+    }
+    PurchaseInput purchase(const QList<PurchaseItem> &items, double paid, std::optional<Supplier> supplier = std::nullopt)
+    {
+        PurchaseInput input;
+        input.referenceNumber = QStringLiteral("PUR-T-%1").arg(++m_purchaseNumber);
+        input.items = items;
+        input.paid = paid;
+        input.supplier = supplier;
+        return input;
+    }
+    PurchaseRecord purchaseRecord(qint64 id)
+    {
+        return PurchaseRecord::fromMap(row(QStringLiteral("SELECT * FROM purchases WHERE id = ?"), {id}));
+    }
+
+private:
+    int m_purchaseNumber = 0;
+};
