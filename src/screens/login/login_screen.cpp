@@ -4,7 +4,9 @@
 #include "core/i18n/zelto_i18n.h"
 #include "platform/biometric.h"
 #include "platform/secure_store.h"
+#include "app/navigator.h"
 #include "screens/access/access_kit.h"
+#include "screens/shell/home_shell.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -386,7 +388,7 @@ void LoginScreen::_login()
         return;
     }
     _saveBiometricCredential(pin);
-    Q_EMIT signedIn();
+    _openHomeShell();
 }
 
 void LoginScreen::_saveBiometricCredential(const QString &pin)
@@ -452,7 +454,7 @@ void LoginScreen::_loginWithBiometrics()
     m_busy = false;
     refreshSignInControls();
     if (opened)
-        Q_EMIT signedIn();
+        _openHomeShell();
 }
 
 void LoginScreen::_switchLanguage(const QString &code)
@@ -481,4 +483,11 @@ void LoginScreen::_toggleTheme()
     }
     if (layoutKey() != m_builtKey)
         rebuild();
+}
+
+void LoginScreen::_openHomeShell()
+{
+    Q_EMIT signedIn();
+    if (Navigator *navigator = Navigator::of(this))
+        navigator->replace(new HomeShell(m_state), this);
 }

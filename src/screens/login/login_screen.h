@@ -90,6 +90,9 @@ private:
     QWidget *_ownershipFooter();
     QWidget *_statusBadge(const QString &symbol, const QString &word, const QColor &color);
 
+    // A successful sign-in: the home shell takes this page's place.
+    void _openHomeShell();
+
     AppState &m_state;
     QString m_language;
     QString m_pinText;

@@ -1,9 +1,12 @@
+#include "app/navigator.h"
 #include "screens/login/login_screen.h"
+#include "screens/shell/home_shell.h"
 #include "support/access_screen_fixture.h"
 #include "support/fake_biometric.h"
 #include "support/fixed_clock.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -276,4 +279,23 @@ TEST_F(LoginScreenTest, DeckShowsZeltoUserForABlankOwner)
     EXPECT_EQ(screen->findChild<QLabel *>(QStringLiteral("deckIdentity"))->text(), QStringLiteral("ZELTO USER"));
     EXPECT_EQ(screen->findChild<QLabel *>(QStringLiteral("deckAccessMode"))->text(), QStringLiteral("PIN"));
     EXPECT_EQ(screen->findChild<QLabel *>(QStringLiteral("footerOwner"))->text(), QStringLiteral("   "));
+}
+
+TEST_F(LoginScreenTest, SignInReplacesTheLoginPageWithTheHomeShell)
+{
+    ZeltoI18n::setLanguage(QStringLiteral("en"));
+    Navigator navigator;
+    QPointer<LoginScreen> login = new LoginScreen(state);
+    navigator.push(login);
+    navigator.resize(1200, 800);
+    navigator.show();
+    QApplication::processEvents();
+
+    auto *field = login->findChild<QLineEdit *>(QStringLiteral("pinField"));
+    QTest::keyClicks(field, QStringLiteral("2580"));
+    QTest::keyClick(field, Qt::Key_Return);
+    QApplication::processEvents();
+
+    EXPECT_EQ(navigator.count(), 1);
+    EXPECT_TRUE(qobject_cast<HomeShell *>(navigator.top()));
 }
