@@ -1,7 +1,10 @@
 #include "screens/access/access_kit.h"
 
+#include "app/app_state.h"
 #include "core/i18n/zelto_i18n.h"
 
+#include <QApplication>
+#include <QDebug>
 #include <QGridLayout>
 #include <QLayout>
 #include <QPointer>
@@ -146,6 +149,19 @@ void BottomSheet::showEvent(QShowEvent *event)
     const int width = std::min(m_maxWidth, frame.width());
     resize(width, std::min(sizeHint().height(), frame.height() - 28));
     move(frame.x() + (frame.width() - width) / 2, frame.y() + frame.height() - height());
+}
+
+void switchLanguage(AppState &state, const QString &code, const std::function<void()> &redraw)
+{
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus();
+    ZeltoI18n::setLanguage(code);
+    redraw();
+    try {
+        state.setAppLanguage(code);
+    } catch (const std::exception &error) {
+        qWarning().noquote() << "ZELTO language not stored:" << QString::fromUtf8(error.what());
+    }
 }
 
 } // namespace access_kit

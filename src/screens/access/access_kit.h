@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class AppState;
 class QBoxLayout;
 class QGridLayout;
 
@@ -43,6 +44,10 @@ void showMessage(QWidget *host, const QString &text, int milliseconds = 4000);
 QString lastMessage(QWidget *host);
 // Removes every item of a layout, deleting the widgets.
 void clearLayout(QLayout *layout);
+
+// Switches the screen's language at once (the redraw callback runs with the new language active),
+// then stores it; a language that cannot be stored is logged and the screen keeps the new one.
+void switchLanguage(AppState &state, const QString &code, const std::function<void()> &redraw);
 // Lays the widgets out in rows of the given number of columns.
 void fillGrid(QGridLayout *grid, const QList<QWidget *> &widgets, int columns);
 

@@ -461,16 +461,10 @@ void LoginScreen::_switchLanguage(const QString &code)
 {
     if (code == m_language)
         return;
-    if (QWidget *focused = QApplication::focusWidget())
-        focused->clearFocus();
-    ZeltoI18n::setLanguage(code);
-    m_language = code;
-    rebuild();
-    try {
-        m_state.setAppLanguage(code);
-    } catch (const std::exception &error) {
-        qWarning().noquote() << "ZELTO language not stored:" << QString::fromUtf8(error.what());
-    }
+    access_kit::switchLanguage(m_state, code, [&] {
+        m_language = code;
+        rebuild();
+    });
 }
 
 void LoginScreen::_toggleTheme()

@@ -362,16 +362,10 @@ void BusinessSetupScreen::_switchLanguage(const QString &code)
 {
     if (code == m_language)
         return;
-    if (QWidget *focused = QApplication::focusWidget())
-        focused->clearFocus();
-    ZeltoI18n::setLanguage(code);
-    m_language = code;
-    rebuild();
-    try {
-        state.setAppLanguage(code);
-    } catch (const std::exception &error) {
-        qWarning().noquote() << "ZELTO language not stored:" << QString::fromUtf8(error.what());
-    }
+    access_kit::switchLanguage(state, code, [&] {
+        m_language = code;
+        rebuild();
+    });
 }
 
 void BusinessSetupScreen::refreshLive()
