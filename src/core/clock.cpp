@@ -22,10 +22,10 @@ qint64 systemEpochMicros()
     return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-QDateTime fromEpochMicros(qint64 micros, Qt::TimeSpec spec)
+QDateTime fromEpochMicros(qint64 micros, Qt::TimeSpec entry)
 {
     QDateTime moment = QDateTime::fromMSecsSinceEpoch(micros / 1000, Qt::UTC);
-    return spec == Qt::UTC ? moment : moment.toLocalTime();
+    return entry == Qt::UTC ? moment : moment.toLocalTime();
 }
 
 QString fraction(qint64 micros)

@@ -173,7 +173,7 @@ public:
         bool pricedInBaseCurrency = false;
     };
     static QList<MirroredMoney> _mirroredMoney(SQLite::Database &db);
-    static int _moneySpecificationCount();
+    static int _moneyMirrorTableCount();
     static int _moneyColumnCount();
     static void _fillOperationalMoney(SQLite::Database &db, const MirroredMoney &money);
 

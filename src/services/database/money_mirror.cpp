@@ -129,9 +129,9 @@ CREATE INDEX IF NOT EXISTS idx_sync_applied_revision ON sync_applied_batches(ser
 
 const QString isoNowSql = QStringLiteral("STRFTIME('%Y-%m-%dT%H:%M:%fZ', 'now')");
 
-QString currencyFor(const MoneySpec &spec, const QString &row)
+QString currencyFor(const MoneySpec &moneyTable, const QString &row)
 {
-    return QString::fromLatin1(spec.currency).replace(QStringLiteral("{row}"), row);
+    return QString::fromLatin1(moneyTable.currency).replace(QStringLiteral("{row}"), row);
 }
 
 // Whether SQLite can resolve the expression over a row of the table (tables and columns exist).
@@ -150,13 +150,13 @@ bool resolves(SQLite::Database &db, const QString &table, const QString &express
 // The mirror's source rows: one row per source row with its id, normalised currency, minor units,
 // factor and the listed money columns (NULL read as 0), over `rows` (a FROM-less SELECT over NEW
 // in a trigger, or the table itself for the fill).
-QString mirrorRowsSql(const MoneySpec &spec, const QStringList &fields, const QString &row, const QString &from)
+QString mirrorRowsSql(const MoneySpec &moneyTable, const QStringList &fields, const QString &row, const QString &from)
 {
     QStringList amounts;
     for (const QString &field : fields)
         amounts << QStringLiteral("COALESCE(%1.%2, 0) AS %2").arg(row, field);
     const QString source = QStringLiteral("SELECT %1.id AS id, %2 AS currency, %3%4")
-                               .arg(row, DatabaseService::_moneyCurrencySql(currencyFor(spec, row)),
+                               .arg(row, DatabaseService::_moneyCurrencySql(currencyFor(moneyTable, row)),
                                     amounts.join(QStringLiteral(", ")), from);
     return QStringLiteral("SELECT s.*, CASE s.minor_unit WHEN 0 THEN 1 WHEN 1 THEN 10 WHEN 2 THEN 100 "
                           "WHEN 3 THEN 1000 ELSE 10000 END AS factor FROM ("
@@ -167,7 +167,7 @@ QString mirrorRowsSql(const MoneySpec &spec, const QStringList &fields, const QS
 }
 
 // One statement that writes the mirror rows of every listed column of the rows given.
-QString mirrorInsertSql(const MoneySpec &spec, const QStringList &fields, const QString &row, const QString &from,
+QString mirrorInsertSql(const MoneySpec &moneyTable, const QStringList &fields, const QString &row, const QString &from,
                         bool upsert)
 {
     QStringList names;
@@ -182,9 +182,9 @@ QString mirrorInsertSql(const MoneySpec &spec, const QStringList &fields, const 
                        "minor_unit, amount_minor, source_amount, updated_at) "
                        "SELECT '%2', CAST(m.id AS TEXT), f.name, m.currency, m.minor_unit, %3, %4, %5 "
                        "FROM (%6) m, (%7) f WHERE 1")
-                       .arg(upsert ? QString() : QStringLiteral("OR REPLACE "), QString::fromLatin1(spec.table),
+                       .arg(upsert ? QString() : QStringLiteral("OR REPLACE "), QString::fromLatin1(moneyTable.table),
                             core::minorUnitsSql(amount + QStringLiteral(" * m.factor")), amount, isoNowSql,
-                            mirrorRowsSql(spec, fields, row, from), names.join(QStringLiteral(" UNION ALL ")));
+                            mirrorRowsSql(moneyTable, fields, row, from), names.join(QStringLiteral(" UNION ALL ")));
     if (upsert)
         text += QStringLiteral(" ON CONFLICT(entity_type, entity_id, field_name) DO UPDATE SET "
                                "currency = excluded.currency, minor_unit = excluded.minor_unit, "
@@ -250,13 +250,13 @@ DatabaseService::MoneyProfile DatabaseService::_accountingMoneyProfile(SQLite::D
 QList<DatabaseService::MirroredMoney> DatabaseService::_mirroredMoney(SQLite::Database &db)
 {
     QList<MirroredMoney> mirrored;
-    for (const MoneySpec &spec : moneySpecs) {
-        const QString table = QString::fromLatin1(spec.table);
-        if (!resolves(db, table, currencyFor(spec, QStringLiteral("t"))))
+    for (const MoneySpec &moneyTable : moneySpecs) {
+        const QString table = QString::fromLatin1(moneyTable.table);
+        if (!resolves(db, table, currencyFor(moneyTable, QStringLiteral("t"))))
             continue;
-        MirroredMoney entry{table, currencyFor(spec, QStringLiteral("{row}")), {},
-                            QString::fromLatin1(spec.currency) == QLatin1String(baseCurrency)};
-        for (const char *field : spec.fields) {
+        MirroredMoney entry{table, currencyFor(moneyTable, QStringLiteral("{row}")), {},
+                            QString::fromLatin1(moneyTable.currency) == QLatin1String(baseCurrency)};
+        for (const char *field : moneyTable.fields) {
             const QString name = QString::fromLatin1(field);
             if (resolves(db, table, QStringLiteral("t.") + name))
                 entry.fields << name;
@@ -267,7 +267,7 @@ QList<DatabaseService::MirroredMoney> DatabaseService::_mirroredMoney(SQLite::Da
     return mirrored;
 }
 
-int DatabaseService::_moneySpecificationCount()
+int DatabaseService::_moneyMirrorTableCount()
 {
     return int(std::size(moneySpecs));
 }
@@ -275,17 +275,17 @@ int DatabaseService::_moneySpecificationCount()
 int DatabaseService::_moneyColumnCount()
 {
     int columns = 0;
-    for (const MoneySpec &spec : moneySpecs)
-        columns += int(spec.fields.size());
+    for (const MoneySpec &moneyTable : moneySpecs)
+        columns += int(moneyTable.fields.size());
     return columns;
 }
 
 void DatabaseService::_fillOperationalMoney(SQLite::Database &db, const MirroredMoney &money)
 {
-    for (const MoneySpec &spec : moneySpecs) {
-        if (money.table != QLatin1String(spec.table))
+    for (const MoneySpec &moneyTable : moneySpecs) {
+        if (money.table != QLatin1String(moneyTable.table))
             continue;
-        sql::exec(db, mirrorInsertSql(spec, money.fields, QStringLiteral("t"),
+        sql::exec(db, mirrorInsertSql(moneyTable, money.fields, QStringLiteral("t"),
                                       QStringLiteral(" FROM ") + money.table + QStringLiteral(" AS t"), false));
     }
 }
@@ -306,13 +306,13 @@ void DatabaseService::_createPhaseThirteenEnterpriseFoundation(SQLite::Database 
     const QList<MirroredMoney> mirrored = _mirroredMoney(db);
     QStringList baseTables;
     for (const MirroredMoney &money : mirrored) {
-        const MoneySpec *spec = nullptr;
+        const MoneySpec *moneyTable = nullptr;
         for (const MoneySpec &candidate : moneySpecs)
             if (money.table == QLatin1String(candidate.table))
-                spec = &candidate;
+                moneyTable = &candidate;
         if (money.pricedInBaseCurrency)
             baseTables << QLatin1Char('\'') + money.table + QLatin1Char('\'');
-        const QString body = mirrorInsertSql(*spec, money.fields, QStringLiteral("NEW"), QString(), true);
+        const QString body = mirrorInsertSql(*moneyTable, money.fields, QStringLiteral("NEW"), QString(), true);
         for (const char *word : {"insert", "update"}) {
             const QString name = QStringLiteral("phase13_money_%1_%2").arg(money.table, QLatin1String(word));
             sql::exec(db, QStringLiteral("DROP TRIGGER IF EXISTS ") + name);

@@ -98,8 +98,8 @@ void DatabaseService::_createNotificationTables(SQLite::Database &db)
 {
     sql::execScript(db, QString::fromLatin1(notificationTableSql));
     const QString enabled = _notificationsEnabledSql();
-    for (const NotificationSpec &spec : notificationSpecs) {
-        const QString table = QString::fromLatin1(spec.table);
+    for (const NotificationSpec &entry : notificationSpecs) {
+        const QString table = QString::fromLatin1(entry.table);
         if (sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?"),
                         {table})
                 .toInt()
@@ -109,9 +109,9 @@ void DatabaseService::_createNotificationTables(SQLite::Database &db)
             sql::exec(db, QStringLiteral("DROP TRIGGER IF EXISTS notification_%1_%2").arg(table, QLatin1String(word)));
 
         const bool isProduct = table == QLatin1String("products");
-        const QString module = QString::fromLatin1(spec.module);
-        const QString title = QString::fromUtf8(spec.title);
-        const QString reference = QString::fromUtf8(spec.reference);
+        const QString module = QString::fromLatin1(entry.module);
+        const QString title = QString::fromUtf8(entry.title);
+        const QString reference = QString::fromUtf8(entry.reference);
         const QString info = QStringLiteral("'info'");
         const QString insertBody = _notificationInsertSql(
             module, isProduct ? QString::fromLatin1(productInsertAction) : QStringLiteral("'created'"),
@@ -120,7 +120,7 @@ void DatabaseService::_createNotificationTables(SQLite::Database &db)
             module, isProduct ? QString::fromLatin1(productUpdateAction) : QStringLiteral("'updated'"),
             QStringLiteral("NEW.id"), reference, title, isProduct ? QString::fromLatin1(productSeverity) : info);
         const QString deleteBody = _notificationInsertSql(module, QStringLiteral("'deleted'"), QStringLiteral("OLD.id"),
-                                                          oldRow(spec.reference), oldRow(spec.title),
+                                                          oldRow(entry.reference), oldRow(entry.title),
                                                           QStringLiteral("'warning'"));
         const struct {
             const char *word;

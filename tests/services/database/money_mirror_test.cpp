@@ -159,9 +159,9 @@ TEST_F(MoneyMirror, OneTimeFillMatchesTheTriggers)
     EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM operational_money_amounts WHERE entity_type = 'products'")), 0);
 }
 
-TEST_F(MoneyMirror, SpecificationsCoverSixtyOneTablesAndSkipWhatTheFileLacks)
+TEST_F(MoneyMirror, MirrorCoversSixtyOneTablesAndSkipWhatTheFileLacks)
 {
-    EXPECT_EQ(DatabaseService::_moneySpecificationCount(), 61);
+    EXPECT_EQ(DatabaseService::_moneyMirrorTableCount(), 61);
     EXPECT_EQ(DatabaseService::_moneyColumnCount(), 163);
     const QList<DatabaseService::MirroredMoney> mirrored = DatabaseService::_mirroredMoney(db());
     for (const auto &money : mirrored) {
