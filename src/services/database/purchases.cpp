@@ -110,12 +110,14 @@ qint64 DatabaseService::createPurchase(const PurchaseInput &input)
     });
 }
 
+// Supplier payments are stored in base money; they count against the purchase in its own currency.
 QList<PurchaseRecord> DatabaseService::getPurchases()
 {
     return store::readAll<PurchaseRecord>(database(), QStringLiteral(R"SQL(
 SELECT p.id, p.reference_no, p.supplier_id, p.supplier_name, p.date, p.subtotal, p.discount, p.tax, p.total,
        p.payment_method, p.note, p.wallet_id, p.currency, p.exchange_rate, p.receipt_image_data,
        p.paid + COALESCE((SELECT SUM(sp.amount) FROM supplier_payments sp WHERE sp.purchase_id = p.id), 0)
+                / (CASE WHEN p.exchange_rate > 0 THEN p.exchange_rate ELSE 1 END)
               + COALESCE((SELECT SUM(sr.payable_credit_amount) FROM supplier_returns sr
                           WHERE sr.purchase_id = p.id AND sr.is_voided = 0), 0) AS paid
 FROM purchases p ORDER BY p.date DESC, p.id DESC

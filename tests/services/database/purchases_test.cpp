@@ -162,3 +162,18 @@ TEST_F(Purchases, CustomersKeepOneOpeningAccountPerCurrency)
                             {*customer.id}).toDouble(), 900);
     EXPECT_EQ(db().getCustomers().first().name, QStringLiteral("Shno"));
 }
+
+TEST_F(Purchases, SupplierPaymentsInBaseMoneyCountInThePurchaseCurrency)
+{
+    sql::exec(raw(), QStringLiteral("INSERT INTO suppliers(id, name) VALUES (70, 'Dollar supplier')"));
+    sql::exec(raw(), QStringLiteral(
+        "INSERT INTO purchases(id, reference_no, supplier_id, supplier_name, date, total, paid, currency, exchange_rate) "
+        "VALUES (70, 'PUR-USD-1', 70, 'Dollar supplier', '2026-05-01T10:00:00.000', 100, 20, 'USD', 1310)"));
+    sql::exec(raw(), QStringLiteral(
+        "INSERT INTO supplier_payments(supplier_id, supplier_name, purchase_id, amount, date, currency, exchange_rate) "
+        "VALUES (70, 'Dollar supplier', 70, 13100, '2026-05-02T10:00:00.000', 'USD', 1310)"));
+    for (const PurchaseRecord &purchase : db().getPurchases()) {
+        if (purchase.id == 70)
+            EXPECT_DOUBLE_EQ(purchase.paid, 30.0);
+    }
+}
