@@ -2,33 +2,6 @@
 
 class Purchases : public RecordsTest
 {
-protected:
-    Supplier addSupplier(const QString &name, int terms = 30)
-    {
-        sql::exec(raw(), QStringLiteral("INSERT INTO suppliers(name, payment_terms_days) VALUES (?, ?)"), {name, terms});
-        return Supplier::fromMap(row(QStringLiteral("SELECT * FROM suppliers WHERE id = ?"), {sql::lastInsertId(raw())}));
-    }
-    static PurchaseItem bought(const Product &product, double qty, double unitCost, double unitFactor = 1)
-    {
-        PurchaseItem item;
-        item.product = product;
-        item.qty = qty;
-        item.unitCost = unitCost;
-        item.unitFactor = unitFactor;
-        return item;
-    }
-    PurchaseInput purchase(const QList<PurchaseItem> &items, double paid, std::optional<Supplier> supplier = std::nullopt)
-    {
-        PurchaseInput input;
-        input.referenceNumber = QStringLiteral("PUR-T-%1").arg(++m_number);
-        input.items = items;
-        input.paid = paid;
-        input.supplier = supplier;
-        return input;
-    }
-
-private:
-    int m_number = 0;
 };
 
 TEST_F(Purchases, DiscountEntersTheStockCostAndTaxDoesNot)
