@@ -1,12 +1,29 @@
 #pragma once
 
+#include "services/backup/backup_service.h"
+
+#include <QDateTime>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 #include <QUrl>
 
 #include <optional>
 
 class DatabaseService;
+
+// One backup as the server lists it.
+struct CloudBackupRecord
+{
+    qint64 id = 0;
+    QDateTime createdAt; // local time
+    QString appVersion;
+    qint64 sizeBytes = 0;
+    QString businessName;
+
+    // Fails with a FormatError when id, size_bytes or schema_version is present but not a number.
+    static CloudBackupRecord fromJson(const QJsonObject &object);
+};
 
 struct CloudSession
 {
@@ -58,6 +75,19 @@ public:
     void disconnect(DatabaseService &database) const;
     bool testServer(DatabaseService &database) const;
     bool testRecoveryServer(DatabaseService &database) const;
+
+    // Backups (cloud_backups.cpp).
+    CloudBackupRecord uploadBackup(const QString &businessName, DatabaseService &database) const;
+    QList<CloudBackupRecord> listBackups(DatabaseService &database) const;
+    QByteArray downloadBackup(DatabaseService &database, qint64 backupId) const;
+    DecodedBusinessBackup decodeCloudBackup(DatabaseService &database, const QByteArray &bytes) const;
+    void deleteBackup(DatabaseService &database, qint64 backupId) const;
+    CloudBackupRecord recoverLatestBusiness(DatabaseService &database, const QString &email, const QString &password,
+                                            const QString &pin) const;
+    // Uploads when a backup is due and records a notification of the outcome; never throws.
+    void maybeAutoBackup(const QString &businessName, DatabaseService &database) const;
+    // The automatic backup period of a cadence setting.
+    static qint64 autoBackupPeriodSeconds(const QString &cadence);
 
     bool getAutoBackup(DatabaseService &database) const;
     void setAutoBackup(DatabaseService &database, bool on) const;
