@@ -46,8 +46,8 @@ InvoiceFigures InvoiceFigures::of(const InvoiceRecord &invoice, const CreditSums
     f.due = std::max(invoice.total - invoice.paid - credits.balanceCredit, 0.0);
     f.net = std::max(invoice.total - credits.credited, 0.0);
     f.collectedPart = std::clamp(invoice.paid, 0.0, std::max(invoice.total - credits.balanceCredit, 0.0));
-    f.hasDue = f.due > kDueThreshold;
-    f.creditedFlag = credits.credited > kDueThreshold;
+    f.hasDue = f.due > kDueThreshold + kMoneyEpsilon;
+    f.creditedFlag = credits.credited > kDueThreshold + kMoneyEpsilon;
     f.hasCreditNotes = credits.count > 0;
     return f;
 }

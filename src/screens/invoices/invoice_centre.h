@@ -17,6 +17,8 @@ namespace invoice_centre {
 
 // An invoice has a remaining due only above this; the same bound makes the credited flag.
 inline constexpr double kDueThreshold = 0.01;
+// Binary rounding of cent amounts stays below this; a due of exactly 0.01 is not a due.
+inline constexpr double kMoneyEpsilon = 1e-9;
 inline constexpr int kSerialHitsShown = 6;
 // A return or edit quantity counts only above this.
 inline constexpr double kQuantityEpsilon = 0.0001;

@@ -168,7 +168,7 @@ void InvoicesScreen::build()
     });
     topButton(QStringLiteral("addInvoiceButton"), glyph::add, kGold,
               [this] { MessageBar::show(this, QStringLiteral("بەشی زیادکردنی وەسڵ بکەرەوە")); });
-    auto *title = new SectionTitle(ZELTO_I18N("وەسڵەکان"), QStringLiteral(" "), buttons);
+    auto *title = new SectionTitle(ZELTO_I18N("وەسڵەکان"), QStringLiteral("0"), buttons);
     m_subtitle = title->subtitleText();
     outer->addWidget(title);
 
