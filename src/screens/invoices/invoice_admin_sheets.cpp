@@ -33,6 +33,28 @@ QWidget *redIcon(char16_t icon, QWidget *parent)
     return label;
 }
 
+// The void sheet's sentence, per language.
+QString voidSentence(const QString &number, const QString &language)
+{
+    const QString prefix = ZeltoI18n::pick(QStringLiteral("وەسڵی "), QStringLiteral("ستُعالج الفاتورة "), QStringLiteral("فاکتور "),
+                                           QStringLiteral("Invoice "), {}, language);
+    const QString suffix = ZeltoI18n::pick(
+        QStringLiteral(" بە یەک مامەڵە چارەسەر دەکرێت. ئەگەر هەر هەنگاوێک سەرکەوتوو نەبێت، هیچ گۆڕانکارییەک پاشەکەوت نابێت."),
+        QStringLiteral(" ضمن معاملة واحدة. إذا فشلت أي خطوة فلن يُحفظ أي تغيير."),
+        QStringLiteral(" در یک تراکنش واحد پردازش میشود. اگر هر مرحله ناموفق باشد هیچ تغییری ذخیره نخواهد شد."),
+        QStringLiteral(" will be processed in one transaction. If any step fails, no changes will be saved."), {}, language);
+    return prefix + number + suffix;
+}
+
+// The label of the delete sheet's confirmation field, in the active language.
+QString deleteConfirmationLabel(const QString &number)
+{
+    return ZeltoI18n::pick(QStringLiteral("بۆ پشتڕاستکردنەوە ") + number + QStringLiteral(" بنووسە"),
+                           QStringLiteral("اكتب ") + number + QStringLiteral(" للتأكيد"),
+                           QStringLiteral("برای تأیید ") + number + QStringLiteral(" را وارد کنید"),
+                           QStringLiteral("Enter ") + number + QStringLiteral(" to confirm"));
+}
+
 } // namespace
 
 // ---- Void ----
@@ -50,16 +72,7 @@ VoidInvoiceSheet::VoidInvoiceSheet(InvoiceDetailsSheet &details)
     column->addWidget(invoice_ui::text(ZELTO_I18N("ڕەشکردنەوەی فول ئۆتۆماتیکی وەسڵ"), this, 1.2, true), 0, Qt::AlignHCenter);
     const QString number = m_invoice.invoiceNo;
     const QString language = m_state.language();
-    auto *sentence = new Text([number, language] {
-        const QString prefix = ZeltoI18n::pick(QStringLiteral("وەسڵی "), QStringLiteral("ستُعالج الفاتورة "), QStringLiteral("فاکتور "),
-                                               QStringLiteral("Invoice "), {}, language);
-        const QString suffix = ZeltoI18n::pick(
-            QStringLiteral(" بە یەک مامەڵە چارەسەر دەکرێت. ئەگەر هەر هەنگاوێک سەرکەوتوو نەبێت، هیچ گۆڕانکارییەک پاشەکەوت نابێت."),
-            QStringLiteral(" ضمن معاملة واحدة. إذا فشلت أي خطوة فلن يُحفظ أي تغيير."),
-            QStringLiteral(" در یک تراکنش واحد پردازش میشود. اگر هر مرحله ناموفق باشد هیچ تغییری ذخیره نخواهد شد."),
-            QStringLiteral(" will be processed in one transaction. If any step fails, no changes will be saved."), {}, language);
-        return prefix + number + suffix;
-    }, this);
+    auto *sentence = new Text([number, language] { return voidSentence(number, language); }, this);
     sentence->setObjectName(QStringLiteral("voidSentence"));
     sentence->setWordWrap(true);
     column->addWidget(sentence);
@@ -162,12 +175,7 @@ DeleteInvoiceSheet::DeleteInvoiceSheet(InvoiceDetailsSheet &details)
     connect(m_reason, &QLineEdit::textChanged, this, [this] { refreshButton(); });
     column->addWidget(m_reason);
     const QString number = m_invoice.invoiceNo;
-    auto *label = new Text([number] {
-        return ZeltoI18n::pick(QStringLiteral("بۆ پشتڕاستکردنەوە ") + number + QStringLiteral(" بنووسە"),
-                               QStringLiteral("اكتب ") + number + QStringLiteral(" للتأكيد"),
-                               QStringLiteral("برای تأیید ") + number + QStringLiteral(" را وارد کنید"),
-                               QStringLiteral("Enter ") + number + QStringLiteral(" to confirm"));
-    }, this);
+    auto *label = new Text([number] { return deleteConfirmationLabel(number); }, this);
     label->setObjectName(QStringLiteral("confirmationLabel"));
     column->addWidget(label);
     m_confirmation = new QLineEdit(this);
