@@ -148,15 +148,6 @@ void InvoiceListIndex::rebuild(const QList<InvoiceRecord> &invoices, const QList
     }
 }
 
-std::optional<int> InvoiceListIndex::rowOfId(qint64 id) const
-{
-    for (int i = 0; i < m_invoices.size(); ++i) {
-        if (m_invoices[i].id == id)
-            return i;
-    }
-    return std::nullopt;
-}
-
 QList<int> InvoiceListIndex::shownRows(InvoiceFilter filter, const QString &typedQuery) const
 {
     const QString query = normalizedQuery(typedQuery);
@@ -194,6 +185,12 @@ bool canChooseDisplayCurrency(const QString &code, double tomanPerUsd)
     return !(code == QLatin1String("TOMAN") && !(tomanPerUsd > 0));
 }
 
+// An amount inside a sentence keeps its own left-to-right order in right-to-left text.
+QString isolatedMoney(const InvoiceRecord &invoice, double baseAmount)
+{
+    return QChar(0x2066) + invoiceMoney(invoice, baseAmount) + QChar(0x2069);
+}
+
 CardPresentation presentCard(const InvoiceRecord &invoice, const InvoiceFigures &f)
 {
     CardPresentation card;
@@ -207,18 +204,18 @@ CardPresentation presentCard(const InvoiceRecord &invoice, const InvoiceFigures 
     else if (!f.hasDue)
         card.statusText = tr_(QStringLiteral("تەواو پارەدراوە"));
     else
-        card.statusText = tr_(QStringLiteral("ماوە: ")) + invoiceMoney(invoice, f.due);
+        card.statusText = tr_(QStringLiteral("ماوە: ")) + isolatedMoney(invoice, f.due);
     card.statusRed = voided || f.hasDue;
     if (voided) {
         card.footerIcon = glyphs::block;
         card.footerText = tr_(QStringLiteral("ئەم وەسڵە ڕەشکراوەتەوە؛ لە فرۆشتن و قەرزی کڕیار ژمێردراو نییە."));
     } else if (f.creditedFlag) {
         card.footerIcon = glyphs::assignmentReturn;
-        card.footerText = QStringLiteral("Credit Note: ") + invoiceMoney(invoice, f.credited) + QLatin1Char(' ')
+        card.footerText = QStringLiteral("Credit Note: ") + isolatedMoney(invoice, f.credited) + QLatin1Char(' ')
             + tr_(QStringLiteral("لە وەسڵ کەم کرایەوە."));
     } else if (f.hasDue) {
         card.footerIcon = glyphs::priority;
-        card.footerText = invoiceMoney(invoice, f.total - f.paid) + QLatin1Char(' ')
+        card.footerText = isolatedMoney(invoice, f.total - f.paid) + QLatin1Char(' ')
             + tr_(QStringLiteral("بڕی ماوەی ئەم وەسڵەیە."));
     } else {
         card.footerIcon = glyphs::verified;

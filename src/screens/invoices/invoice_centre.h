@@ -74,6 +74,8 @@ struct InvoiceFigures
 double displayRate(const InvoiceRecord &invoice);
 // The amount in the invoice currency with its base amount beside it (the card and sheet form).
 QString invoiceMoney(const InvoiceRecord &invoice, double baseAmount);
+// The same between a left-to-right isolate and its end, for amounts inside sentences.
+QString isolatedMoney(const InvoiceRecord &invoice, double baseAmount);
 
 enum class InvoiceFilter { all, paid, due, returned, voided };
 
@@ -122,7 +124,6 @@ public:
     const InvoiceFigures &figures(int row) const { return m_rows[size_t(row)].figures; }
     const CreditIndex &credits() const { return m_credits; }
     const InvoiceSummary &summary() const { return m_summary; }
-    std::optional<int> rowOfId(qint64 id) const;
 
     // Rows passing the filter and the typed query, in list order.
     QList<int> shownRows(InvoiceFilter filter, const QString &typedQuery) const;

@@ -177,7 +177,7 @@ CreditNoteSheet::CreditNoteSheet(InvoiceDetailsSheet &details, QList<ReturnLine>
     bottom->addWidget(m_save, 2);
     column->addLayout(bottom);
     m_lockedWhileSaving << cancel;
-    resize(780, 900);
+    setHeightShare(0.94);
     rebuild();
 }
 

@@ -444,7 +444,7 @@ ProductPickerSheet::ProductPickerSheet(QWidget *anchor, AppState &state, const I
     m_list->setSpacing(7);
     column->addWidget(host);
     column->addStretch(1);
-    resize(720, 760);
+    setHeightShare(0.86);
     refill();
     m_search->setFocus();
 }

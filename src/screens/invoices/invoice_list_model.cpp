@@ -18,6 +18,8 @@ constexpr char16_t kPendingGlyph = 0xef64;
 constexpr char16_t kCalendarGlyph = 0xebcc;
 constexpr char16_t kPaymentsGlyph = 0xef63;
 constexpr char16_t kChevronGlyph = 0xe5cc;
+// 105 points at the 96 dpi of the interface.
+constexpr int kPillWidth = 140;
 
 } // namespace
 
@@ -120,8 +122,13 @@ void InvoiceCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     } else {
         amount.moveRight(card.right() - 14);
     }
-    const Qt::Alignment start = Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft);
-    const Qt::Alignment end = Qt::AlignVCenter | (rtl ? Qt::AlignLeft : Qt::AlignRight);
+    const Qt::Alignment start = Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
+    const Qt::Alignment end = Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignLeft : Qt::AlignRight);
+    // Each text runs in the direction of its first strong letter, so amounts stay left to right.
+    const auto draw = [painter](const QRect &rect, int flags, const QString &text) {
+        painter->setLayoutDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+        painter->drawText(rect, flags, text);
+    };
 
     QFont base = option.font;
     QFont bold = base;
@@ -141,20 +148,20 @@ void InvoiceCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     painter->fillPath(badgePath, tinted(badgeColour, 0.16));
     painter->setFont(small);
     painter->setPen(badgeColour);
-    painter->drawText(badgeRect, Qt::AlignCenter, badge);
+    draw(badgeRect, int(Qt::AlignCenter), badge);
 
     QRect numberRect(text.left(), text.top(), text.width() - badgeWidth - 8, 22);
     if (rtl)
         numberRect.moveRight(text.right());
     painter->setFont(bold);
     painter->setPen(ink);
-    painter->drawText(numberRect, start, QFontMetrics(bold).elidedText(index.data(InvoiceListModel::NumberRole).toString(),
+    draw(numberRect, int(start), QFontMetrics(bold).elidedText(index.data(InvoiceListModel::NumberRole).toString(),
                                                                         Qt::ElideRight, numberRect.width()));
 
     const QRect customerRect(text.left(), text.top() + 26, text.width(), 20);
     painter->setFont(base);
     painter->setPen(ZeltoColors::muted);
-    painter->drawText(customerRect, start,
+    draw(customerRect, int(start),
                       QFontMetrics(base).elidedText(index.data(InvoiceListModel::CustomerRole).toString(), Qt::ElideRight,
                                                     customerRect.width()));
 
@@ -163,8 +170,8 @@ void InvoiceCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     const int pillTop = text.top() + 52;
     for (const auto &[glyph, value] : {std::pair{kCalendarGlyph, index.data(InvoiceListModel::DateRole).toString()},
                                        std::pair{kPaymentsGlyph, index.data(InvoiceListModel::MethodRole).toString()}}) {
-        const QString shown = smallMetrics.elidedText(value, Qt::ElideRight, 105 - 24);
-        const int width = std::min(105, smallMetrics.horizontalAdvance(shown) + 28);
+        const QString shown = smallMetrics.elidedText(value, Qt::ElideRight, kPillWidth - 28);
+        const int width = std::min(kPillWidth, smallMetrics.horizontalAdvance(shown) + 28);
         const QRect pill(rtl ? pillX - width : pillX, pillTop, width, 22);
         QPainterPath pillPath;
         pillPath.addRoundedRect(QRectF(pill), 11, 11);
@@ -175,18 +182,18 @@ void InvoiceCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         painter->drawText(iconRect, Qt::AlignCenter, QString(QChar(glyph)));
         painter->setFont(small);
         painter->setPen(ZeltoColors::muted);
-        painter->drawText(pill.adjusted(rtl ? 6 : 22, 0, rtl ? -22 : -6, 0), Qt::AlignCenter, shown);
+        draw(pill.adjusted(rtl ? 6 : 22, 0, rtl ? -22 : -6, 0), int(Qt::AlignCenter), shown);
         pillX = rtl ? pill.left() - 6 : pill.right() + 6;
     }
 
     // Amount and status line.
     painter->setFont(bold);
     painter->setPen(ZeltoColors::accent);
-    painter->drawText(QRect(amount.left(), amount.top(), amount.width(), 40), end | Qt::TextWordWrap,
+    draw(QRect(amount.left(), amount.top(), amount.width(), 40), int(end) | Qt::TextWordWrap,
                       index.data(InvoiceListModel::AmountRole).toString());
     painter->setFont(small);
     painter->setPen(index.data(InvoiceListModel::StatusRedRole).toBool() ? kRed : kGreen);
-    painter->drawText(QRect(amount.left(), amount.top() + 44, amount.width(), 36), end | Qt::TextWordWrap,
+    draw(QRect(amount.left(), amount.top() + 44, amount.width(), 36), int(end) | Qt::TextWordWrap,
                       index.data(InvoiceListModel::StatusRole).toString());
 
     // Footer content.
@@ -200,7 +207,7 @@ void InvoiceCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     const QRect footerText = footer.adjusted(rtl ? 28 : 34, 0, rtl ? -34 : -28, 0);
     painter->setFont(small);
     painter->setPen(ink);
-    painter->drawText(footerText, start,
+    draw(footerText, int(start),
                       smallMetrics.elidedText(index.data(InvoiceListModel::FooterRole).toString(), Qt::ElideRight,
                                               footerText.width()));
     painter->restore();

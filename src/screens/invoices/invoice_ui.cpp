@@ -55,13 +55,23 @@ Sheet::Sheet(QWidget *anchor, const QString &objectName, int maxWidth) : access_
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    auto *body = new QWidget(scroll);
+    m_body = new QWidget(scroll);
+    QWidget *body = m_body;
     m_column = new QVBoxLayout(body);
     m_column->setContentsMargins(20, 12, 20, 20);
     m_column->setSpacing(10);
     scroll->setWidget(body);
     outer->addWidget(scroll, 1);
     resize(640, 640);
+}
+
+QSize Sheet::sizeHint() const
+{
+    const QSize content = m_body->sizeHint();
+    const int width = std::max(content.width() + 40, 480);
+    if (m_heightShare > 0 && parentWidget())
+        return {width, int(parentWidget()->window()->height() * m_heightShare)};
+    return {width, content.height() + 40};
 }
 
 void Sheet::present()
@@ -114,7 +124,7 @@ QWidget *detailRow(const QString &kurdishLabel, const QString &value, char16_t i
     shown->setElided(true);
     shown->setObjectName(QStringLiteral("value"));
     layout->addWidget(shown, 2, Qt::AlignVCenter);
-    shown->setAlignment((ZeltoI18n::isRtl() ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
+    shown->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
     return row;
 }
 

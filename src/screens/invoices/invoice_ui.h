@@ -66,8 +66,13 @@ public:
     QVBoxLayout *column() const { return m_column; }
     // Opens the sheet window-modal and returns at once; the sheet deletes itself when closed.
     void present();
+    QSize sizeHint() const override;
+    // Makes the sheet take this share of its window's height instead of its content's height.
+    void setHeightShare(double share) { m_heightShare = share; }
 
 private:
+    double m_heightShare = 0;
+    QWidget *m_body;
     QVBoxLayout *m_column;
 };
 

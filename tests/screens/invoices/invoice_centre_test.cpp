@@ -30,6 +30,11 @@ CreditNoteRecord creditOf(qint64 invoiceId, double amount, bool reduce)
     return note;
 }
 
+QString withoutIsolates(QString text)
+{
+    return text.remove(QChar(0x2066)).remove(QChar(0x2069));
+}
+
 } // namespace
 
 TEST(InvoiceFiguresTest, DueNetAndCollectedFollowTheCreditNotes)
@@ -188,13 +193,13 @@ TEST(InvoiceCardTest, BadgeStatusAndFooterFollowTheInvoice)
         const CardPresentation card = presentCard(c.invoice, InvoiceFigures::of(c.invoice, index.sumsFor(c.invoice)));
         EXPECT_EQ(card.badge, c.badge) << c.name;
         EXPECT_EQ(card.accent, c.accent) << c.name;
-        EXPECT_TRUE(card.statusText.startsWith(c.status)) << c.name << " " << card.statusText.toStdString();
+        EXPECT_TRUE(withoutIsolates(card.statusText).startsWith(c.status)) << c.name << " " << card.statusText.toStdString();
     }
     const InvoiceRecord credited = invoiceOf(1, 100, 100);
     const CreditIndex index({creditOf(1, 20, true)});
     const CardPresentation card = presentCard(credited, InvoiceFigures::of(credited, index.sumsFor(credited)));
     EXPECT_DOUBLE_EQ(card.amount, 80) << "net is shown once credited";
-    EXPECT_TRUE(card.footerText.startsWith(QStringLiteral("Credit Note: 20")));
+    EXPECT_TRUE(withoutIsolates(card.footerText).startsWith(QStringLiteral("Credit Note: 20")));
 }
 
 TEST(InvoiceAuditTest, EffectTextsAndActor)

@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -107,6 +108,13 @@ protected:
                 return qobject_cast<T *>(widget);
         }
         return nullptr;
+    }
+
+    static void screenshot(QWidget *widget, const QString &name)
+    {
+        const QString dir = QStringLiteral(ZELTO_BINARY_DIR) + QStringLiteral("/screenshots");
+        QDir().mkpath(dir);
+        widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
 
     QString messageOn(QWidget *widget)
@@ -201,6 +209,7 @@ TEST_F(InvoicesScreenTest, SearchAndFiltersNarrowTheList)
     EXPECT_EQ(page.titleSubtitle()->text(), QStringLiteral("3 وەسڵی تۆمارکراو")) << "voided invoices count in the title";
     EXPECT_EQ(page.listModel()->rowCount(), 2);
     EXPECT_EQ(rowOf(numberOf(voided)), -1);
+    screenshot(&page, QStringLiteral("invoices_screen"));
 
     QTest::keyClicks(page.searchField(), QStringLiteral("shw"));
     EXPECT_EQ(page.listModel()->rowCount(), 1);
@@ -299,6 +308,7 @@ TEST_F(InvoicesScreenTest, DetailsOfferTheActionsOfTheInvoiceState)
     details = openDetails(numberOf(due));
     ASSERT_NE(details, nullptr);
     EXPECT_NE(details->button(QStringLiteral("payButton")), nullptr);
+    screenshot(details, QStringLiteral("invoice_details_sheet"));
     details->close();
 
     QTest::mouseClick(page.filterChip(InvoiceFilter::voided), Qt::LeftButton);
