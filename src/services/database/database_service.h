@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -601,6 +602,25 @@ public:
     QByteArray exportBackupSnapshot();
     // Replaces the whole business by a normalised snapshot in one transaction.
     void restoreBackupSnapshot(const QJsonObject &snapshot, const QMap<QString, QString> &destinationSettings = {});
+
+    // ---- Delta sync batches (delta_sync.cpp) ----
+    struct DeltaConflict {
+        QString entityType;
+        QString entityId;
+        qint64 remoteEntityRevision = 0;
+    };
+    QJsonObject exportPendingDeltaBatch();
+    static QStringList _deltaColumns(SQLite::Database &db, const QString &table);
+    QList<DeltaConflict> applyRemoteDeltaBatch(const QString &batchId, const QString &deviceId,
+                                               const QMap<QString, qint64> &entityRevisions, const QJsonObject &batch,
+                                               const QString &payloadHash, qint64 serverRevision);
+    void acknowledgeDeltaEvents(const QJsonArray &events);
+    void markDeltaEventsFailed(const QStringList &eventIds);
+    qint64 pendingSyncChangeCount();
+    void clearSyncChangeOutbox();
+    void recordSnapshotSyncConflict(qint64 localRevision, const QString &remoteHash, qint64 remoteRevision);
+    qint64 openSyncConflictCount();
+    void resolveOpenSyncConflicts(bool keepLocal);
 
 private:
     std::unique_ptr<SQLite::Database> _open();
