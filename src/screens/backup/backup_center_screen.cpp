@@ -1,7 +1,172 @@
 #include "screens/backup/backup_center_screen.h"
 
-BackupCenterScreen::BackupCenterScreen(AppState &state, bool recoveryMode, QWidget *parent)
-    : PlaceholderScreen(state, 32, parent)
-    , m_recoveryMode(recoveryMode)
+#include "core/i18n/zelto_i18n.h"
+#include "core/registry/app_module_registry.h"
+#include "screens/access/access_kit.h"
+#include "widgets/page_title_bar.h"
+#include "widgets/text.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kPage = 32;
+
+bool validAccountEmail(const QString &text)
 {
+    static const QRegularExpression expression(
+        QRegularExpression::anchoredPattern(QStringLiteral("[^\\s@]+@[^\\s@]+\\.[^\\s@]+")));
+    return expression.match(text.trimmed()).hasMatch();
+}
+
+bool fourDigits(const QString &text)
+{
+    static const QRegularExpression expression(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{4}")));
+    return expression.match(text.trimmed()).hasMatch();
+}
+
+QLineEdit *field(QWidget *parent, QVBoxLayout *layout, const char *name, const QString &caption)
+{
+    layout->addWidget(access_kit::label(caption, parent, 9, false, access_kit::kGrey));
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    layout->addWidget(edit);
+    return edit;
+}
+
+} // namespace
+
+BackupCenterScreen::BackupCenterScreen(AppState &state, bool recoveryMode, QWidget *parent)
+    : QWidget(parent), m_state(state), m_recoveryMode(recoveryMode)
+{
+    setObjectName(QStringLiteral("backupCenterScreen"));
+    const AppModuleDefinition *module = AppModuleRegistry::byId(kPage);
+    const QString language = m_state.appLanguage;
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_titleBar = new PageTitleBar(module ? module->localizedTitle(language) : QString(), this, this);
+    connect(m_titleBar, &PageTitleBar::backRequested, this, &BackupCenterScreen::closeWithoutResult);
+    column->addWidget(m_titleBar);
+
+    auto *body = new QWidget(this);
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(24, 18, 24, 24);
+    layout->setSpacing(8);
+    QLabel *subtitle = access_kit::label(module ? module->localizedSubtitle(language) : QString(), body, 10, false,
+                                         access_kit::kGrey);
+    subtitle->setObjectName(QStringLiteral("backupSubtitle"));
+    layout->addWidget(subtitle);
+
+    if (m_recoveryMode) {
+        layout->addSpacing(10);
+        layout->addWidget(access_kit::label(tr_(QStringLiteral("ناسنامەی خاوەن بۆ گەڕاندنەوە")), body, 12, true));
+        layout->addWidget(access_kit::label(
+            tr_(QStringLiteral("ئیمەیڵ و پاسۆردی هەژمار و PIN ـی نوێ بنووسە؛ ناسنامەی خاوەن لە Backup ـەکەدا بەمانە نوێ دەکرێتەوە.")),
+            body, 9, false, access_kit::kGrey));
+        m_email = field(body, layout, "recoveryEmailInput", tr_(QStringLiteral("ئیمەیڵی هەژمار")));
+        m_email->setLayoutDirection(Qt::LeftToRight);
+        m_password = field(body, layout, "recoveryPasswordInput", tr_(QStringLiteral("پاسۆردی هەژمار")));
+        m_password->setEchoMode(QLineEdit::Password);
+        m_pin = field(body, layout, "recoveryPinInput", tr_(QStringLiteral("PIN ـی نوێ (4 ژمارە)")));
+        m_pin->setEchoMode(QLineEdit::Password);
+        m_pin->setMaxLength(4);
+        m_pin->setInputMethodHints(Qt::ImhDigitsOnly);
+        m_pin->setLayoutDirection(Qt::LeftToRight);
+    }
+    layout->addSpacing(12);
+    auto *restore = new QPushButton(tr_(QStringLiteral("گەڕاندنەوە لە فایلی Backup")), body);
+    restore->setObjectName(QStringLiteral("restoreFromFileButton"));
+    restore->setMinimumHeight(46);
+    connect(restore, &QPushButton::clicked, this, &BackupCenterScreen::restoreFromFile);
+    m_restoreButton = restore;
+    layout->addWidget(restore);
+    layout->addStretch(1);
+    column->addWidget(body, 1);
+}
+
+bool BackupCenterScreen::identityFieldsValid()
+{
+    const char *problem = nullptr;
+    if (!validAccountEmail(m_email->text()))
+        problem = "ئیمەیڵێکی دروست بنووسە.";
+    else if (m_password->text().size() < 8)
+        problem = "پاسۆرد لانیکەم 8 پیت/ژمارە بێت.";
+    else if (!fourDigits(m_pin->text()))
+        problem = "PIN دەبێت تەنها 4 ژمارە بێت.";
+    if (problem)
+        access_kit::showMessage(this, tr_(QString::fromUtf8(problem)));
+    return problem == nullptr;
+}
+
+void BackupCenterScreen::restoreFromFile()
+{
+    if (m_busy || m_finished)
+        return;
+    if (m_recoveryMode && !identityFieldsValid())
+        return;
+    if (!m_engine) {
+        access_kit::showMessage(this, tr_(QStringLiteral("گەڕاندنەوەی فایلی Backup لەم وەشانەدا بەردەست نییە.")));
+        return;
+    }
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus();
+    RestoreRequest request;
+    request.recoveryMode = m_recoveryMode;
+    if (m_recoveryMode) {
+        const QString email = m_email->text();
+        const QString password = m_password->text();
+        const QString pin = m_pin->text();
+        AppState *state = &m_state;
+        request.identity = [state, email, password, pin](const QString &backupOwnerEmail, const QString &backupOwnerName) {
+            return state->recoveredIdentitySettings(backupOwnerEmail, backupOwnerName, email, QString(), password, pin);
+        };
+    }
+    m_busy = true;
+    if (m_restoreButton)
+        m_restoreButton->setEnabled(false);
+    QPointer<BackupCenterScreen> guard(this);
+    bool restored = false;
+    try {
+        restored = m_engine(m_state, request);
+        if (restored)
+            m_state.reload();
+    } catch (const std::exception &error) {
+        if (!guard)
+            return;
+        m_busy = false;
+        m_restoreButton->setEnabled(true);
+        access_kit::showMessage(this, tr_(QStringLiteral("گەڕاندنەوە سەرکەوتوو نەبوو:")) + QLatin1Char(' ') + tr_(QString::fromUtf8(error.what())));
+        return;
+    }
+    if (!guard)
+        return;
+    m_busy = false;
+    m_restoreButton->setEnabled(true);
+    if (!restored)
+        return;
+    access_kit::showMessage(window(), tr_(QStringLiteral("Backup ـەکە گەڕێندرایەوە.")));
+    finish(true);
+}
+
+void BackupCenterScreen::closeWithoutResult()
+{
+    if (m_busy)
+        return;
+    finish(std::nullopt);
+}
+
+void BackupCenterScreen::finish(std::optional<bool> result)
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    m_result = result;
+    popPage(this);
+    Q_EMIT closed();
 }

@@ -1,5 +1,4 @@
-// The page of the business setup: language gateway, command bar, hero, readiness bar, catalogue
-// showcase, registration header and the two form panels.
+// The page of the business setup: the sections in their order, and the two form panels.
 
 #include "app/app_state.h"
 #include "core/i18n/zelto_i18n.h"
@@ -20,20 +19,20 @@ using namespace access_kit;
 
 void BusinessSetupScreen::rebuild()
 {
-    m_builtKey = m_language + QString::number(wide());
-    m_percentLabels.clear();
-    m_stepMarkers.clear();
+    m_builtKey = layoutKey();
+    m_live.clear();
     m_passwordFields.clear();
     const bool isWide = wide();
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("setupContent"));
-    content->setLayoutDirection(ZeltoI18n::isRtl(m_language) ? Qt::RightToLeft : Qt::LeftToRight);
+    content->setLayoutDirection(ZeltoI18n::isRtlLanguage(m_language) ? Qt::RightToLeft : Qt::LeftToRight);
     QFont font = content->font();
     font.setFamily(fontFamilyFor(m_language));
     if (m_language == QLatin1String("fa"))
         font.setPointSizeF(font.pointSizeF() * 1.14);
     content->setFont(font);
-    content->setStyleSheet(QStringLiteral("QWidget#setupContent { background: #05070B; color: #F4F7FA; }"
+    content->setAutoFillBackground(false);
+    content->setStyleSheet(QStringLiteral("QWidget#setupContent { background: transparent; color: #F4F7FA; }"
                                           " QLineEdit, QPlainTextEdit { background: #0B141D; color: #F4F7FA; border: 1px solid #2A3544;"
                                           " border-radius: 10px; padding: 8px; lineedit-password-character: 8226; }"
                                           " QLineEdit:focus { border: 1px solid #D8A33E; }"));
@@ -42,19 +41,29 @@ void BusinessSetupScreen::rebuild()
     column->setContentsMargins(margin, 0, margin, 14);
     column->setSpacing(0);
     const auto add = [column](QWidget *block, int above) {
+        block->setMaximumWidth(1480);
+        block->setSizePolicy(QSizePolicy::Expanding, block->sizePolicy().verticalPolicy());
         column->addSpacing(above);
-        column->addWidget(block);
+        column->addWidget(block, 0, Qt::AlignHCenter);
     };
-    add(_languageGateway(), 14);
-    add(_premiumCommandBar(), 10);
-    add(_hero(), 12);
+    add(_languageGateway(isWide), 14);
+    add(_premiumCommandBar(isWide), 10);
+    add(_hero(isWide), 12);
+    add(_enterpriseControlRail(isWide), 14);
+    add(_signupTrustStrip(), 14);
     add(_setupReadinessBar(), 12);
+    add(_platformStory(isWide), 22);
     add(_professionalCatalogShowcase(), 18);
+    add(_premiumManifesto(), 16);
+    add(_operatingArchitecture(), 16);
+    add(_capabilityDeck(), 16);
+    add(_onboardingJourney(), 16);
     add(_registrationHeader(), 22);
 
     auto *form = new QWidget(content);
     form->setObjectName(QStringLiteral("setupForm"));
     form->setMaximumWidth(1180);
+    form->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     QBoxLayout *formLayout = isWide ? static_cast<QBoxLayout *>(new QHBoxLayout(form)) : static_cast<QBoxLayout *>(new QVBoxLayout(form));
     formLayout->setContentsMargins(0, 0, 0, 0);
     formLayout->setSpacing(isWide ? 14 : 12);
@@ -68,241 +77,17 @@ void BusinessSetupScreen::rebuild()
     const int scroll = m_scroll->verticalScrollBar()->value();
     delete m_scroll->takeWidget();
     m_scroll->setWidget(content);
+    content->setAttribute(Qt::WA_TranslucentBackground);
     m_scroll->verticalScrollBar()->setValue(scroll);
     setLayoutDirection(content->layoutDirection());
     refreshLive();
 }
 
-QWidget *BusinessSetupScreen::_languageGateway()
-{
-    QFrame *band = card(nullptr, kGold, true, 18);
-    auto *layout = new QVBoxLayout(band);
-    layout->setContentsMargins(wide() ? 18 : 13, 12, wide() ? 18 : 13, 12);
-    auto *titleRow = new QHBoxLayout;
-    titleRow->addWidget(label(QStringLiteral("文"), band, 14, true, kGold, false));
-    auto *titles = new QVBoxLayout;
-    titles->addWidget(label(shown(QStringLiteral("زمانەکەت هەڵبژێرە"), QStringLiteral("اختر لغتك"), QStringLiteral("Choose your language"),
-                                  QStringLiteral("زبان خود را انتخاب کنید")),
-                            band, 12, true));
-    titles->addWidget(label(shown(QStringLiteral("پێش دەستپێکردن، زمانی سیستەم دیاری بکە."), QStringLiteral("حدد لغة النظام قبل البدء."),
-                                  QStringLiteral("Select the system language before you begin."),
-                                  QStringLiteral("پیش از شروع، زبان سیستم را انتخاب کنید.")),
-                            band, 8.5, false, kGrey));
-    titleRow->addLayout(titles, 1);
-    layout->addLayout(titleRow);
-    auto *choices = new QHBoxLayout;
-    choices->setSpacing(7);
-    static const QList<std::pair<QString, QString>> languages = {
-        {QStringLiteral("ku"), QStringLiteral("کوردی")}, {QStringLiteral("ar"), QStringLiteral("العربية")},
-        {QStringLiteral("fa"), QStringLiteral("فارسی")}, {QStringLiteral("en"), QStringLiteral("English")},
-        {QStringLiteral("tr"), QStringLiteral("Türkçe")}};
-    for (const auto &[code, name] : languages) {
-        const bool selected = code == m_language;
-        auto *choice = new QPushButton(code.toUpper() + QStringLiteral("  ") + name + (selected ? QStringLiteral("  ✓") : QString()), band);
-        choice->setObjectName(QStringLiteral("languageChoice_") + code);
-        QFont f = choice->font();
-        f.setFamily(fontFamilyFor(code));
-        choice->setFont(f);
-        choice->setStyleSheet(selected ? QStringLiteral("QPushButton { background: qlineargradient(x1:0,y1:0,x2:1,y2:0, stop:0 #F0C66D,"
-                                                        " stop:1 #D8A33E); color: #071019; border-radius: 14px; padding: 6px 12px; }")
-                                       : QStringLiteral("QPushButton { color: #F4F7FA; border: 1px solid #2A3544; border-radius: 14px; padding: 6px 12px; }"));
-        const QString chosen = code;
-        connect(choice, &QPushButton::clicked, this, [this, chosen] { _switchLanguage(chosen); });
-        choices->addWidget(choice);
-    }
-    choices->addStretch(1);
-    layout->addLayout(choices);
-    return band;
-}
 
-QWidget *BusinessSetupScreen::_premiumCommandBar()
-{
-    QFrame *bar = card(nullptr, kGold, true, 18);
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(wide() ? 18 : 13, 10, wide() ? 18 : 13, 10);
-    row->addWidget(label(QStringLiteral("★"), bar, 14, true, kGold, false));
-    auto *titles = new QVBoxLayout;
-    titles->addWidget(label(shown(QStringLiteral("زەلتۆ زوزوزوڤا پڕۆفیشناڵ"), QStringLiteral("زيلتو زوزوزوفا الاحترافي"),
-                                  QStringLiteral("ZELTO ZUZOZUVA PROFESSIONAL"), QStringLiteral("زێلتۆ زوزوزوڤا حرفهای")),
-                            bar, 10, true, kGold));
-    titles->addWidget(label(shown(QStringLiteral("کۆنسۆڵی دەستپێکردنی کاروبار"), QStringLiteral("وحدة تهيئة الأعمال"),
-                                  QStringLiteral("BUSINESS INITIALIZATION CONSOLE"), QStringLiteral("کنسول راهاندازی کسبوکار")),
-                            bar, 7.5, false, kGrey));
-    row->addLayout(titles, 1);
-    row->addWidget(pill(QStringLiteral("☾ ") + shown(QStringLiteral("ڕووکارى تاریک"), QStringLiteral("الوضع الداكن"), QStringLiteral("DARK MODE"),
-                                                    QStringLiteral("حالت تیره")),
-                        kPurple, bar, false));
-    row->addWidget(pill(QStringLiteral("🛡 ") + shown(QStringLiteral("ناوەندی پارێزراو"), QStringLiteral("نواة آمنة"), QStringLiteral("SECURE CORE"),
-                                                     QStringLiteral("هسته امن")),
-                        kGreen, bar, false));
-    row->addWidget(pill(QStringLiteral("⚡ ") + shown(QStringLiteral("ئامادەی کارکردنی ئۆفلاین"), QStringLiteral("جاهز دون اتصال"),
-                                                     QStringLiteral("OFFLINE READY"), QStringLiteral("آماده آفلاین")),
-                        kBlue, bar, false));
-    const QString word = m_language == QLatin1String("tr") ? QStringLiteral("HAZIR")
-        : m_language == QLatin1String("ar")                 ? QStringLiteral("جاهز")
-        : m_language == QLatin1String("fa")                 ? QStringLiteral("آماده")
-        : m_language == QLatin1String("en")                 ? QStringLiteral("READY")
-                                                            : QStringLiteral("ئامادە");
-    row->addWidget(label(word, bar, 8, true, kGold, false));
-    QLabel *percent = label(QString(), bar, 9, true, kGold, false);
-    percent->setObjectName(QStringLiteral("commandReadiness"));
-    m_percentLabels << percent;
-    row->addWidget(percent);
-    return bar;
-}
 
-QWidget *BusinessSetupScreen::_hero()
-{
-    QFrame *hero = card(nullptr, kGold, true, 30);
-    auto *layout = new QVBoxLayout(hero);
-    const int pad = wide() ? 28 : 18;
-    layout->setContentsMargins(pad, pad, pad, pad);
-    auto *pills = new QHBoxLayout;
-    pills->addWidget(pill(QStringLiteral("✦ ") + shown(QStringLiteral("پلاتفۆرمی نوێی کاروبار"), QStringLiteral("منصة أعمال من الجيل الجديد"),
-                                                      QStringLiteral("NEXT-GENERATION BUSINESS PLATFORM"), QStringLiteral("پلتفرم نسل جدید کسبوکار")),
-                          kGold, hero, false));
-    pills->addWidget(pill(QStringLiteral("✓ ") + shown(QStringLiteral("پاراستنی پیشەیی"), QStringLiteral("حماية مؤسسية"), QStringLiteral("ENTERPRISE SECURE"),
-                                                      QStringLiteral("امنیت سازمانی")),
-                          kGreen, hero, false));
-    pills->addWidget(pill(QStringLiteral("⚡ ") + shown(QStringLiteral("کارکردنی ئۆفلاین"), QStringLiteral("يعمل دون اتصال"), QStringLiteral("OFFLINE-FIRST"),
-                                                       QStringLiteral("آفلاینمحور")),
-                          kBlue, hero, false));
-    pills->addStretch(1);
-    layout->addLayout(pills);
 
-    auto *console = new QFrame(hero);
-    console->setObjectName(QStringLiteral("heroConsole"));
-    auto *consoleLayout = new QVBoxLayout(console);
-    auto *consoleHead = new QHBoxLayout;
-    consoleHead->addWidget(label(shown(QStringLiteral("کۆنسۆڵی ئامادەکردن"), QStringLiteral("وحدة جاهزية النظام"), QStringLiteral("WORKSPACE READINESS")),
-                                 console, 10, true, kGold),
-                           1);
-    QLabel *percent = latinLabel(QString(), console, 20, true, kGold);
-    percent->setObjectName(QStringLiteral("consoleReadiness"));
-    m_percentLabels << percent;
-    consoleHead->addWidget(percent);
-    consoleLayout->addLayout(consoleHead);
-    auto *progress = new QProgressBar(console);
-    progress->setObjectName(QStringLiteral("readinessProgress"));
-    progress->setRange(0, 8);
-    progress->setTextVisible(false);
-    progress->setFixedHeight(8);
-    consoleLayout->addWidget(progress);
-    QLabel *metrics = latinLabel(QString(), console, 10, true, kGreen);
-    metrics->setObjectName(QStringLiteral("consoleMetrics"));
-    m_consoleMetrics = metrics;
-    consoleLayout->addWidget(metrics);
-    layout->addWidget(console);
 
-    auto *bottom = new QHBoxLayout;
-    const bool dark = state.themeMode == QLatin1String("dark");
-    auto *theme = new QPushButton(dark ? QStringLiteral("☀") : QStringLiteral("☾"), hero);
-    theme->setObjectName(QStringLiteral("setupThemeControl"));
-    theme->setToolTip(m_language == QLatin1String("tr") ? QStringLiteral("Profesyonel tema") : QStringLiteral("Davazerovovu theme"));
-    connect(theme, &QPushButton::clicked, this, [this] {
-        try {
-            state.setAppThemeMode(state.themeMode == QLatin1String("dark") ? QStringLiteral("light") : QStringLiteral("dark"));
-        } catch (const std::exception &) {
-        }
-        rebuild();
-    });
-    bottom->addWidget(theme);
-    bottom->addWidget(label(shown(QStringLiteral("ڕووکارى سیستەم"), QStringLiteral("مظهر النظام"), QStringLiteral("System appearance"),
-                                  QStringLiteral("ظاهر سیستم")),
-                            hero, 9, false, kGrey),
-                      1);
-    const struct {
-        const char *number, *ku, *ar, *en;
-    } steps[] = {{"01", "ناسنامە", "الهوية", "Identity"}, {"02", "هەژمار", "الحساب", "Account"}, {"03", "پاراستن", "الحماية", "Security"}};
-    for (const auto &step : steps) {
-        auto *marker = new QVBoxLayout;
-        QLabel *circle = latinLabel(QString::fromLatin1(step.number), hero, 9, true);
-        circle->setObjectName(QStringLiteral("stepMarker_") + QString::fromLatin1(step.number));
-        circle->setFixedSize(28, 28);
-        circle->setAlignment(Qt::AlignCenter);
-        m_stepMarkers << circle;
-        marker->addWidget(circle, 0, Qt::AlignHCenter);
-        marker->addWidget(label(shown(QString::fromUtf8(step.ku), QString::fromUtf8(step.ar), QString::fromUtf8(step.en)), hero, 7.5, false, kGrey, false),
-                          0, Qt::AlignHCenter);
-        bottom->addLayout(marker);
-    }
-    layout->addLayout(bottom);
-    return hero;
-}
 
-QWidget *BusinessSetupScreen::_setupReadinessBar()
-{
-    QFrame *bar = card(nullptr, kGold, true, 18);
-    auto *layout = new QVBoxLayout(bar);
-    auto *row = new QHBoxLayout;
-    row->addWidget(label(QStringLiteral("☑"), bar, 14, true, kGold, false));
-    auto *texts = new QVBoxLayout;
-    texts->addWidget(label(shown(QStringLiteral("ئامادەیی بۆ Launch"), QStringLiteral("جاهزية الإطلاق"), QStringLiteral("Launch readiness")), bar, 11, true));
-    QLabel *count = label(QString(), bar, 8.5, false, kGrey);
-    count->setObjectName(QStringLiteral("readinessCountLine"));
-    m_countLine = count;
-    texts->addWidget(count);
-    row->addLayout(texts, 1);
-    QLabel *percent = latinLabel(QString(), bar, 11, true, kGold);
-    percent->setObjectName(QStringLiteral("readinessPercent"));
-    m_percentLabels << percent;
-    row->addWidget(percent);
-    layout->addLayout(row);
-    auto *progress = new QProgressBar(bar);
-    progress->setObjectName(QStringLiteral("readinessProgress"));
-    progress->setRange(0, 8);
-    progress->setTextVisible(false);
-    progress->setFixedHeight(7);
-    layout->addWidget(progress);
-    auto *pills = new QHBoxLayout;
-    pills->addStretch(1);
-    pills->addWidget(pill(QStringLiteral("🔒 ") + shown(QStringLiteral("پارێزراو"), QStringLiteral("آمن"), QStringLiteral("SECURE")), kGreen, bar, false));
-    pills->addWidget(pill(QStringLiteral("⚡ OFFLINE-FIRST"), kBlue, bar));
-    pills->addWidget(pill(QStringLiteral("⌬ ") + shown(QStringLiteral("یەکگرتوو"), QStringLiteral("مترابط"), QStringLiteral("CONNECTED")), kPurple, bar, false));
-    layout->addLayout(pills);
-    return bar;
-}
-
-QWidget *BusinessSetupScreen::_professionalCatalogShowcase()
-{
-    QFrame *showcase = card(nullptr, kGold, true, 24);
-    auto *layout = new QVBoxLayout(showcase);
-    layout->setContentsMargins(18, 16, 18, 16);
-    layout->addWidget(label(shown(QStringLiteral("پێش دەستپێکردن، تێڕوانینێکی تەواو بە سیستەم بکە."), QStringLiteral("شاهد النظام كاملاً قبل أن تبدأ."),
-                                  QStringLiteral("See the complete system before you start"), QStringLiteral("پیش از شروع، نمای کامل سیستم را ببینید.")),
-                            showcase, 15, true));
-    layout->addWidget(label(shown(QStringLiteral("شەش توانای پەیوەست بۆ بەڕێوەبردنی کاروبار — هەمووی لە یەک workspace."),
-                                  QStringLiteral("ست قدرات مترابطة لإدارة الأعمال — كلها داخل مساحة عمل واحدة."),
-                                  QStringLiteral("Six connected business capabilities — one workspace."),
-                                  QStringLiteral("شش قابلیت متصل برای مدیریت کسب\u200cوکار — همه در یک فضای کاری.")),
-                            showcase, 9, false, kGold));
-    auto *button = new QPushButton(QStringLiteral("📖 ") + shown(QStringLiteral("کەتەلۆگی تەواوی سیستەم بکەرەوە"), QStringLiteral("افتح كتالوج النظام الكامل"),
-                                                                QStringLiteral("Open the complete system catalog"), QStringLiteral("کاتالوگ کامل سیستم را باز کنید")),
-                                   showcase);
-    button->setObjectName(QStringLiteral("catalogButton"));
-    button->setMinimumHeight(50);
-    connect(button, &QPushButton::clicked, this, [this] { Q_EMIT handbookRequested(); });
-    layout->addWidget(button);
-    return showcase;
-}
-
-QWidget *BusinessSetupScreen::_registrationHeader()
-{
-    QFrame *header = card(nullptr, kGold, true, 18);
-    auto *row = new QHBoxLayout(header);
-    row->addWidget(label(QStringLiteral("👤+"), header, 14, true, kGold, false));
-    auto *texts = new QVBoxLayout;
-    texts->addWidget(label(shown(QStringLiteral("ئێستا هەژمارەکەت دروست بکە"), QStringLiteral("أنشئ حسابك الآن"), QStringLiteral("Create your professional workspace")),
-                           header, 13, true));
-    texts->addWidget(label(shown(QStringLiteral("تەنها یەک جار؛ دواتر ڕاستەوخۆ لە پەڕەی Login دەچیتە ژوورەوە."),
-                                 QStringLiteral("مرة واحدة فقط؛ بعد ذلك ستستخدم شاشة تسجيل الدخول مباشرة."),
-                                 QStringLiteral("One-time onboarding. After setup, you will use the secure Login portal directly.")),
-                           header, 8.5, false, kGrey));
-    row->addLayout(texts, 1);
-    if (window()->width() > 720)
-        row->addWidget(label(QStringLiteral("↓"), header, 16, true, kGold, false));
-    return header;
-}
 
 QWidget *BusinessSetupScreen::_panel(const QString &icon, const QString &title, const QString &subtitle)
 {
