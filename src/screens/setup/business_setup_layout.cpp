@@ -37,14 +37,11 @@ void BusinessSetupScreen::rebuild()
                                           " border-radius: 10px; padding: 8px; lineedit-password-character: 8226; }"
                                           " QLineEdit:focus { border: 1px solid #D8A33E; }"));
     auto *column = new QVBoxLayout(content);
-    const int margin = isWide ? 34 : 16;
-    column->setContentsMargins(margin, 0, margin, 14);
     column->setSpacing(0);
+    m_column = column;
     const auto add = [column](QWidget *block, int above) {
-        block->setMaximumWidth(1480);
-        block->setSizePolicy(QSizePolicy::Expanding, block->sizePolicy().verticalPolicy());
         column->addSpacing(above);
-        column->addWidget(block, 0, Qt::AlignHCenter);
+        column->addWidget(block);
     };
     add(_languageGateway(isWide), 14);
     add(_premiumCommandBar(isWide), 10);
@@ -62,24 +59,27 @@ void BusinessSetupScreen::rebuild()
 
     auto *form = new QWidget(content);
     form->setObjectName(QStringLiteral("setupForm"));
-    form->setMaximumWidth(1180);
-    form->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+
     QBoxLayout *formLayout = isWide ? static_cast<QBoxLayout *>(new QHBoxLayout(form)) : static_cast<QBoxLayout *>(new QVBoxLayout(form));
     formLayout->setContentsMargins(0, 0, 0, 0);
+    m_formLayout = formLayout;
     formLayout->setSpacing(isWide ? 14 : 12);
     formLayout->addWidget(_identityPanel(), 5, Qt::AlignTop);
     formLayout->addWidget(_accountPanel(), 6, Qt::AlignTop);
     form->setProperty("sideBySide", isWide);
     column->addSpacing(12);
-    column->addWidget(form, 0, Qt::AlignHCenter);
+    column->addWidget(form);
     column->addStretch(1);
 
     const int scroll = m_scroll->verticalScrollBar()->value();
-    delete m_scroll->takeWidget();
+    // Later: the page may be rebuilt from a signal of one of its own controls.
+    if (QWidget *old = m_scroll->takeWidget())
+        old->deleteLater();
     m_scroll->setWidget(content);
     content->setAttribute(Qt::WA_TranslucentBackground);
     m_scroll->verticalScrollBar()->setValue(scroll);
     setLayoutDirection(content->layoutDirection());
+    applyMargins();
     refreshLive();
 }
 
@@ -88,6 +88,21 @@ void BusinessSetupScreen::rebuild()
 
 
 
+
+// The sections are at most 1480 wide and the form at most 1180, both centred.
+void BusinessSetupScreen::applyMargins()
+{
+    if (!m_column)
+        return;
+    const int available = availableWidth();
+    const int margin = wide() ? 34 : 16;
+    const int side = std::max(margin, (available - 1480) / 2);
+    m_column->setContentsMargins(side, 0, side, 14);
+    if (m_formLayout) {
+        const int formSide = std::max(0, (available - 2 * side - 1180) / 2);
+        m_formLayout->setContentsMargins(formSide, 0, formSide, 0);
+    }
+}
 
 QWidget *BusinessSetupScreen::_panel(const QString &icon, const QString &title, const QString &subtitle)
 {

@@ -236,6 +236,11 @@ BusinessSetupScreen::BusinessSetupScreen(AppState &appState, QWidget *parent)
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     outer->addWidget(m_scroll);
     rebuild();
+    // A change of language or theme made elsewhere draws the page again.
+    connect(&state, &AppState::changed, this, [this] {
+        if (layoutKey() != m_builtKey)
+            rebuild();
+    });
     // The setup always opens in the dark theme, right after its first frame.
     QTimer::singleShot(0, this, [this] {
         if (state.themeMode != QLatin1String("dark")) {
@@ -306,16 +311,20 @@ int BusinessSetupScreen::readinessPercent(int completedSteps)
     return int(std::floor(completedSteps * 100.0 / 8.0 + 0.5));
 }
 
+int BusinessSetupScreen::availableWidth() const
+{
+    // The vertical scroll bar is always shown.
+    return width() - m_scroll->verticalScrollBar()->sizeHint().width();
+}
+
 bool BusinessSetupScreen::wide() const
 {
-    const int w = m_scroll->viewport()->width() > 0 ? m_scroll->viewport()->width() : width();
-    return w >= 980;
+    return availableWidth() >= 980;
 }
 
 int BusinessSetupScreen::contentWidth() const
 {
-    const int w = m_scroll->viewport()->width() > 0 ? m_scroll->viewport()->width() : width();
-    return std::min(1480, w - 2 * (wide() ? 34 : 16));
+    return std::min(1480, availableWidth() - 2 * (wide() ? 34 : 16));
 }
 
 bool BusinessSetupScreen::lightTheme() const
@@ -350,6 +359,8 @@ void BusinessSetupScreen::resizeEvent(QResizeEvent *event)
     m_background->lower();
     if (layoutKey() != m_builtKey)
         rebuild();
+    else
+        applyMargins();
 }
 
 void BusinessSetupScreen::submit()

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QBoxLayout>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
+class QBoxLayout;
 class QVBoxLayout;
 
 // The first-run registration of the owner account, the login PIN and the business identity.
@@ -65,6 +67,9 @@ private:
     // A fixed label: as written, or its Turkish form in Turkish.
     QString fixedLabel(const QString &label, const QString &turkish) const;
     QString layoutKey() const;
+    void applyMargins();
+    // The width of the page inside its scroll bar.
+    int availableWidth() const;
     // The width the page offers to its sections (at most 1480).
     int contentWidth() const;
     // A type size for the screen's language (Persian is drawn 1.14 times larger).
@@ -119,6 +124,8 @@ private:
     QString m_builtKey;
 
     QScrollArea *m_scroll = nullptr;
+    QPointer<QVBoxLayout> m_column;
+    QPointer<QBoxLayout> m_formLayout;
     SignupBackground *m_background = nullptr;
     QList<std::function<void(int)>> m_live;
     QPointer<QLabel> m_countLine;
