@@ -171,6 +171,8 @@ QWidget *BusinessSetupScreen::_languageChoice(const QString &code, const QString
     choice->setProperty("selected", selected);
     choice->setCursor(Qt::PointingHandCursor);
     choice->setAccessibleName(nativeName);
+    // A click keeps the keyboard focus where it is; the switch itself takes it when it changes the language.
+    choice->setFocusPolicy(Qt::TabFocus);
     const bool light = lightTheme();
     choice->setStyleSheet(selected ? QStringLiteral("QPushButton { background: qlineargradient(x1:0,y1:0,x2:1,y2:0, stop:0 #F0C66D,"
                                                     " stop:1 #D8A33E); border: 1px solid #F0C66D; border-radius: 16px; }")

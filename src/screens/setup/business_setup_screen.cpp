@@ -230,6 +230,8 @@ BusinessSetupScreen::BusinessSetupScreen(AppState &appState, QWidget *parent)
     m_scroll->setObjectName(QStringLiteral("setupScroll"));
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea#setupScroll { background: transparent; }"));
     m_scroll->viewport()->setAutoFillBackground(false);
+    // A click on a presentation panel leaves the keyboard focus in the field that holds it.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
