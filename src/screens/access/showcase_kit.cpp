@@ -1,6 +1,5 @@
 #include "screens/access/showcase_kit.h"
 
-#include "core/theme/zelto_theme.h"
 #include "screens/access/access_kit.h"
 #include "widgets/icon.h"
 
@@ -143,22 +142,22 @@ QWidget *statusPill(char16_t glyph, const QString &text, const QColor &color, bo
     return widget;
 }
 
-QWidget *storyChip(char16_t glyph, const QString &text)
+QWidget *storyChip(char16_t glyph, const QString &text, bool light)
 {
-    const QString fill = isLightTheme ? QStringLiteral("#F5F7FA") : QStringLiteral("#111C27");
-    const QString border = isLightTheme ? QStringLiteral("#E3E8EF") : QStringLiteral("#1E2A38");
-    QWidget *widget = chip(glyph, access_kit::kGold, text, isLightTheme ? QColor(0x11, 0x11, 0x11) : QColor(0xF4, 0xF7, 0xFA),
+    const QString fill = light ? QStringLiteral("#F5F7FA") : QStringLiteral("#111C27");
+    const QString border = light ? QStringLiteral("#E3E8EF") : QStringLiteral("#1E2A38");
+    QWidget *widget = chip(glyph, access_kit::kGold, text, light ? QColor(0x11, 0x11, 0x11) : QColor(0xF4, 0xF7, 0xFA),
                            fill, border, false);
     widget->setProperty("role", QStringLiteral("story"));
     return widget;
 }
 
-QWidget *previewTile(const QString &number, const QString &text, char16_t glyph, const QColor &color)
+QWidget *previewTile(const QString &number, const QString &text, char16_t glyph, const QColor &color, bool light)
 {
     auto *tile = new QFrame;
     tile->setObjectName(QStringLiteral("previewTile"));
     tile->setStyleSheet(QStringLiteral("QFrame#previewTile { background: %1; border: 1px solid %2; border-radius: 14px; }")
-                            .arg(isLightTheme ? QStringLiteral("#FFFFFF") : QStringLiteral("#0B141D"), rgba(color, 90)));
+                            .arg(light ? QStringLiteral("#FFFFFF") : QStringLiteral("#0B141D"), rgba(color, 90)));
     auto *column = new QVBoxLayout(tile);
     column->setContentsMargins(11, 9, 11, 9);
     column->setSpacing(6);
@@ -167,7 +166,7 @@ QWidget *previewTile(const QString &number, const QString &text, char16_t glyph,
     top->addStretch(1);
     top->addWidget(access_kit::latinLabel(number, tile, 8, true, color));
     column->addLayout(top);
-    column->addWidget(access_kit::label(text, tile, 8.6, true, {}, true));
+    column->addWidget(access_kit::label(text, tile, 8.6, true, light ? QColor(0x11, 0x11, 0x11) : QColor(0xF4, 0xF7, 0xFA), true));
     return tile;
 }
 

@@ -50,11 +50,11 @@ QLabel *iconSquare(char16_t glyph, const QColor &color, int side = 34, QWidget *
 QWidget *eyebrow(char16_t glyph, const QString &text, bool latin = false);
 // Status pill: tinted with the colour (fill 7.5 %, border 18 %), icon and label in the colour.
 QWidget *statusPill(char16_t glyph, const QString &text, const QColor &color, bool latin = false);
-// Story chip: a pill on the neutral surface with a small gold icon and a short label.
-QWidget *storyChip(char16_t glyph, const QString &text);
+// Story chip (light or dark surface): a pill on the neutral surface with a small gold icon and a short label.
+QWidget *storyChip(char16_t glyph, const QString &text, bool light);
 // Preview tile: a small card bordered in the colour; the icon and the two-digit number on the
 // first line, the label on the second.
-QWidget *previewTile(const QString &number, const QString &text, char16_t glyph, const QColor &color);
+QWidget *previewTile(const QString &number, const QString &text, char16_t glyph, const QColor &color, bool light);
 
 // Equal tiles in rows. The column count follows the width the layout receives: the first step
 // whose minimum width is met gives it (steps in descending order; one column otherwise).

@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "core/i18n/zelto_i18n.h"
 #include "screens/access/access_kit.h"
+#include "screens/setup/business_setup_kit.h"
 #include "screens/setup/business_setup_screen.h"
 
 #include <QGridLayout>
@@ -16,6 +17,11 @@
 #include <QVBoxLayout>
 
 using namespace access_kit;
+
+namespace {
+// The form panels are always dark.
+const QColor kPanelInk{0xF4, 0xF7, 0xFA};
+} // namespace
 
 void BusinessSetupScreen::rebuild()
 {
@@ -104,21 +110,18 @@ void BusinessSetupScreen::applyMargins()
     }
 }
 
-QWidget *BusinessSetupScreen::_panel(const QString &icon, const QString &title, const QString &subtitle)
+QWidget *BusinessSetupScreen::_panel(char16_t icon, const QString &title, const QString &subtitle)
 {
     QFrame *panel = card(nullptr, kGold, true, 30);
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(18, 18, 18, 20);
     auto *header = new QHBoxLayout;
-    QLabel *iconLabel = label(icon, panel, 16, false, kGold, false);
-    iconLabel->setFixedSize(46, 46);
-    iconLabel->setAlignment(Qt::AlignCenter);
-    header->addWidget(iconLabel);
+    header->addWidget(showcase::iconSquare(icon, kGold, 46, panel), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->addWidget(label(title, panel, 14.2, true));
+    texts->addWidget(label(title, panel, 14.2, true, kPanelInk));
     texts->addWidget(label(subtitle, panel, 8.9, false, kGrey));
     header->addLayout(texts, 1);
-    header->addWidget(pill(QStringLiteral("✓ ") + shown(QStringLiteral("پارێزراو"), QStringLiteral("آمن"), QStringLiteral("SECURE")), kGreen, panel, false),
+    header->addWidget(showcase::statusPill(setup_kit::glyph::checkCircle, shown(QStringLiteral("پارێزراو"), QStringLiteral("آمن"), QStringLiteral("SECURE")), kGreen),
                       0, Qt::AlignTop);
     layout->addLayout(header);
     auto *divider = new QFrame(panel);
@@ -146,7 +149,7 @@ QLineEdit *BusinessSetupScreen::input(QWidget *parent, QVBoxLayout *layout, cons
 
 QWidget *BusinessSetupScreen::_identityPanel()
 {
-    QWidget *panel = _panel(QStringLiteral("⌂"), shown(QStringLiteral("ناسنامەی بیزنس"), QStringLiteral("هوية المشروع"), QStringLiteral("Business identity")),
+    QWidget *panel = _panel(setup_kit::glyph::storefront, shown(QStringLiteral("ناسنامەی بیزنس"), QStringLiteral("هوية المشروع"), QStringLiteral("Business identity")),
                             shown(QStringLiteral("ئەم زانیارییانە لە ناو ئەپ و بەڵگەکانت بەکار دێن."), QStringLiteral("تظهر هذه البيانات داخل التطبيق والمستندات."),
                                   QStringLiteral("This information becomes the identity shown throughout the app and documents.")));
     panel->setObjectName(QStringLiteral("identityPanel"));
@@ -182,10 +185,12 @@ QWidget *BusinessSetupScreen::_identityPanel()
           &_socialLine, false);
     auto *partnerRow = new QHBoxLayout;
     partnerRow->addWidget(label(shown(QStringLiteral("لوگۆی مارکە هاوبەشەکان"), QStringLiteral("شعارات العلامات الشريكة"), QStringLiteral("Partner brand logos")),
-                                panel, 10, true),
+                                panel, 10, true, kPanelInk),
                           1);
-    auto *add = new QPushButton(QStringLiteral("＋ ") + shown(QStringLiteral("زیادکردنی لوگۆ"), QStringLiteral("إضافة شعار"), QStringLiteral("Add logos")), panel);
+    auto *add = new QPushButton(shown(QStringLiteral("زیادکردنی لوگۆ"), QStringLiteral("إضافة شعار"), QStringLiteral("Add logos")), panel);
     add->setObjectName(QStringLiteral("addLogosButton"));
+    add->setIcon(icons::icon(0xe43e, kGold, 18)); // add photo
+    add->setStyleSheet(QStringLiteral("QPushButton { color: #D8A33E; border: none; } QPushButton:disabled { color: #7C8799; }"));
     add->setFlat(true);
     connect(add, &QPushButton::clicked, this, [this] { pickPartnerLogos(); });
     m_addLogosButton = add;
@@ -209,7 +214,7 @@ QWidget *BusinessSetupScreen::_identityPanel()
 
 QWidget *BusinessSetupScreen::_accountPanel()
 {
-    QWidget *panel = _panel(QStringLiteral("🛡"), shown(QStringLiteral("هەژماری خاوەن بیزنس"), QStringLiteral("حساب مالك المشروع"), QStringLiteral("Business owner account")),
+    QWidget *panel = _panel(setup_kit::glyph::adminPanel, shown(QStringLiteral("هەژماری خاوەن بیزنس"), QStringLiteral("حساب مالك المشروع"), QStringLiteral("Business owner account")),
                             shown(QStringLiteral("ئیمەیڵ و پاسۆرد بۆ ناسنامە و Recovery ـە؛ چوونەژوورەوەی ڕۆژانە بە PIN ـە."),
                                   QStringLiteral("البريد وكلمة المرور للهوية والاسترداد؛ الدخول اليومي عبر PIN."),
                                   QStringLiteral("Email/password protect account recovery; daily access uses the PIN.")));
@@ -222,12 +227,15 @@ QWidget *BusinessSetupScreen::_accountPanel()
     email->setLayoutDirection(Qt::LeftToRight);
     QLineEdit *password = input(panel, layout, "passwordInput",
                                 t(QStringLiteral("پاسۆردی هەژمار *"), QStringLiteral("كلمة مرور الحساب *"), QStringLiteral("Account password *")), &_password, true);
-    auto *eye = new QPushButton(_showPassword ? QStringLiteral("◌") : QStringLiteral("👁"), panel);
+    // An open eye while the passwords are hidden, a crossed-out eye while they are shown.
+    const auto eyeIcon = [](bool shownInClear) { return icons::icon(shownInClear ? 0xe8f5 : 0xe8f4, kGold, 20); };
+    auto *eye = new QPushButton(panel);
+    eye->setIcon(eyeIcon(_showPassword));
     eye->setObjectName(QStringLiteral("passwordEye"));
     eye->setFlat(true);
-    connect(eye, &QPushButton::clicked, this, [this, eye] {
+    connect(eye, &QPushButton::clicked, this, [this, eye, eyeIcon] {
         _showPassword = !_showPassword;
-        eye->setText(_showPassword ? QStringLiteral("◌") : QStringLiteral("👁"));
+        eye->setIcon(eyeIcon(_showPassword));
         refreshLive();
     });
     layout->addWidget(eye, 0, Qt::AlignRight);
@@ -256,7 +264,7 @@ QWidget *BusinessSetupScreen::_accountPanel()
     auto *status = new QFrame(panel);
     status->setObjectName(QStringLiteral("statusBox"));
     auto *statusLayout = new QVBoxLayout(status);
-    QLabel *statusTitle = label(QString(), status, 10, true);
+    QLabel *statusTitle = label(QString(), status, 10, true, kPanelInk);
     statusTitle->setObjectName(QStringLiteral("statusTitle"));
     QLabel *statusLine = label(QString(), status, 8.5, false, kGrey);
     statusLine->setObjectName(QStringLiteral("statusLine"));
@@ -274,11 +282,12 @@ QWidget *BusinessSetupScreen::_accountPanel()
     connect(save, &QPushButton::clicked, this, [this] { submit(); });
     m_saveButton = save;
     layout->addWidget(save);
-    auto *restore = new QPushButton(QStringLiteral("☁ ") + shown(QStringLiteral("Backup ـم هەیە • Restore from Phone / Drive"),
+    auto *restore = new QPushButton(shown(QStringLiteral("Backup ـم هەیە • Restore from Phone / Drive"),
                                                                 QStringLiteral("لدي نسخة • استعادة من الهاتف / Drive"),
                                                                 QStringLiteral("I have a backup • Restore from Phone / Drive")),
                                     panel);
     restore->setObjectName(QStringLiteral("restoreButton"));
+    restore->setIcon(icons::icon(0xe2c0, kGold, 20)); // cloud download
     restore->setMinimumHeight(50);
     restore->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #D8A33E; color: #D8A33E; border-radius: 16px; }"));
     connect(restore, &QPushButton::clicked, this, [this] { restoreExistingBusiness(); });

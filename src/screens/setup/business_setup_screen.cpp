@@ -9,6 +9,7 @@
 #include "screens/backup/system_catalog_screen.h"
 #include "screens/login/login_screen.h"
 #include "screens/setup/business_setup_background.h"
+#include "widgets/icon.h"
 #include "widgets/page_title_bar.h"
 #include "services/images/safe_image_upload_service.h"
 
@@ -578,9 +579,10 @@ void BusinessSetupScreen::refreshLive()
     const bool blocked = _saving || _pickingImage;
     if (m_saveButton) {
         m_saveButton->setEnabled(!blocked);
-        m_saveButton->setText(_saving ? QStringLiteral("◌ ") + shown(QStringLiteral("هەژمار دروست دەکرێت..."), QStringLiteral("جارٍ إنشاء الحساب..."),
+        m_saveButton->setIcon(icons::icon(_saving ? 0xe863 : 0xeb9b, QColor(0x07, 0x10, 0x19), 20)); // progress, rocket
+        m_saveButton->setText(_saving ? shown(QStringLiteral("هەژمار دروست دەکرێت..."), QStringLiteral("جارٍ إنشاء الحساب..."),
                                                                     QStringLiteral("Creating business..."))
-                                      : QStringLiteral("🚀 ") + shown(QStringLiteral("هەڵگرتنی بیزنس و بەردەوامبوون"), QStringLiteral("حفظ المشروع والمتابعة"),
+                                      : shown(QStringLiteral("هەڵگرتنی بیزنس و بەردەوامبوون"), QStringLiteral("حفظ المشروع والمتابعة"),
                                                                      QStringLiteral("Save business & launch workspace")));
     }
     for (QPushButton *button : {m_restoreButton.data(), m_logoButton.data(), m_addLogosButton.data()})

@@ -107,7 +107,7 @@ private:
     QWidget *_statusBadge(char16_t icon, const QString &text, const QColor &color, bool latin = false);
     QWidget *_storyChip(char16_t icon, const QString &text);
     QWidget *_previewMetric(const QString &number, const QString &text, char16_t icon, const QColor &color);
-    QWidget *_panel(const QString &icon, const QString &title, const QString &subtitle);
+    QWidget *_panel(char16_t icon, const QString &title, const QString &subtitle);
     QWidget *_identityPanel();
     QWidget *_accountPanel();
     QLineEdit *input(QWidget *parent, QVBoxLayout *layout, const char *name, const QString &labelText, QString *field,

@@ -47,12 +47,12 @@ QWidget *BusinessSetupScreen::_statusBadge(char16_t icon, const QString &text, c
 
 QWidget *BusinessSetupScreen::_storyChip(char16_t icon, const QString &text)
 {
-    return showcase::storyChip(icon, text);
+    return showcase::storyChip(icon, text, lightTheme());
 }
 
 QWidget *BusinessSetupScreen::_previewMetric(const QString &number, const QString &text, char16_t icon, const QColor &color)
 {
-    return showcase::previewTile(number, text, icon, color);
+    return showcase::previewTile(number, text, icon, color, lightTheme());
 }
 
 // ---- Setup readiness bar ----
