@@ -17,8 +17,10 @@
 #include <QPushButton>
 #include <QRadialGradient>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <climits>
+#include <cmath>
 
 using namespace access_kit;
 using namespace setup_kit;
@@ -174,12 +176,32 @@ QWidget *BusinessSetupScreen::_languageChoice(const QString &code, const QString
     // A click keeps the keyboard focus where it is; the switch itself takes it when it changes the language.
     choice->setFocusPolicy(Qt::TabFocus);
     const bool light = lightTheme();
-    choice->setStyleSheet(selected ? QStringLiteral("QPushButton { background: qlineargradient(x1:0,y1:0,x2:1,y2:0, stop:0 #F0C66D,"
-                                                    " stop:1 #D8A33E); border: 1px solid #F0C66D; border-radius: 16px; }")
-                                   : QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 16px; }"
-                                                    " QPushButton:hover { border: 1px solid #D8A33E; }")
-                                         .arg(light ? QStringLiteral("rgba(245,247,250,184)") : QStringLiteral("rgba(17,28,39,184)"),
-                                              light ? QStringLiteral("#E3E8EF") : QStringLiteral("#2A3544")));
+    // The pill passes between its plain and selected looks in 220 ms when the language changes.
+    const auto look = [choice, light](double selectedness) {
+        const QColor plain = light ? QColor(245, 247, 250, 184) : QColor(17, 28, 39, 184);
+        const auto mix = [selectedness, plain](const QColor &gold) {
+            const auto channel = [selectedness](int a, int b) { return int(std::lround(a + (b - a) * selectedness)); };
+            return QColor(channel(plain.red(), gold.red()), channel(plain.green(), gold.green()), channel(plain.blue(), gold.blue()),
+                          channel(plain.alpha(), 255));
+        };
+        const QColor border = selectedness >= 0.5 ? QColor(0xF0, 0xC6, 0x6D) : (light ? QColor(0xE3, 0xE8, 0xEF) : QColor(0x2A, 0x35, 0x44));
+        choice->setStyleSheet(QStringLiteral("QPushButton { background: qlineargradient(x1:0,y1:0,x2:1,y2:0, stop:0 %1, stop:1 %2);"
+                                             " border: 1px solid %3; border-radius: 16px; }"
+                                             " QPushButton:hover { border: 1px solid #D8A33E; }")
+                                  .arg(rgba(mix(QColor(0xF0, 0xC6, 0x6D)), mix(QColor(0xF0, 0xC6, 0x6D)).alpha()),
+                                       rgba(mix(QColor(0xD8, 0xA3, 0x3E)), mix(QColor(0xD8, 0xA3, 0x3E)).alpha()), border.name()));
+    };
+    const bool leaving = code == m_previousLanguage;
+    const bool arriving = selected && !m_previousLanguage.isEmpty();
+    look(selected ? 1.0 : 0.0);
+    if (leaving || arriving) {
+        auto *animation = new QVariantAnimation(choice);
+        animation->setDuration(220);
+        animation->setStartValue(leaving ? 1.0 : 0.0);
+        animation->setEndValue(leaving ? 0.0 : 1.0);
+        connect(animation, &QVariantAnimation::valueChanged, choice, [look](const QVariant &value) { look(value.toDouble()); });
+        animation->start(QAbstractAnimation::DeleteWhenStopped);
+    }
     auto *row = new QHBoxLayout(choice);
     row->setContentsMargins(6, 5, 12, 5);
     row->setSpacing(7);

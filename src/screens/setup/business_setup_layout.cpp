@@ -85,8 +85,39 @@ void BusinessSetupScreen::rebuild()
     content->setAttribute(Qt::WA_TranslucentBackground);
     m_scroll->verticalScrollBar()->setValue(scroll);
     setLayoutDirection(content->layoutDirection());
+    if (content->layoutDirection() == Qt::RightToLeft)
+        markRightToLeftParagraphs(content);
     applyMargins();
     refreshLive();
+}
+
+namespace {
+
+// A right-to-left text that starts with a Latin word ("Backup ـم هەیە ...") would otherwise be
+// laid out as a left-to-right paragraph.
+QString rightToLeftParagraph(const QString &text)
+{
+    if (text.isEmpty() || text.front() == QChar(0x200F) || !ZeltoI18n::containsArabicScript(text))
+        return text;
+    for (const QChar c : text) {
+        if (c.direction() == QChar::DirR || c.direction() == QChar::DirAL)
+            return text;
+        if (c.direction() == QChar::DirL)
+            return QChar(0x200F) + text;
+    }
+    return text;
+}
+
+} // namespace
+
+void BusinessSetupScreen::markRightToLeftParagraphs(QWidget *root)
+{
+    for (QLabel *label : root->findChildren<QLabel *>())
+        if (label->layoutDirection() == Qt::RightToLeft)
+            label->setText(rightToLeftParagraph(label->text()));
+    for (QPushButton *button : root->findChildren<QPushButton *>())
+        if (button->layoutDirection() == Qt::RightToLeft)
+            button->setText(rightToLeftParagraph(button->text()));
 }
 
 

@@ -536,10 +536,12 @@ void BusinessSetupScreen::_switchLanguage(const QString &code)
 {
     if (code == m_language)
         return;
+    m_previousLanguage = m_language;
     access_kit::switchLanguage(state, code, [&] {
         m_language = code;
         rebuild();
     });
+    m_previousLanguage.clear();
 }
 
 void BusinessSetupScreen::refreshLive()
@@ -591,4 +593,6 @@ void BusinessSetupScreen::refreshLive()
     for (const auto &field : m_passwordFields)
         if (field)
             field->setEchoMode(_showPassword ? QLineEdit::Normal : QLineEdit::Password);
+    if (m_statusBox && ZeltoI18n::isRtlLanguage(m_language))
+        markRightToLeftParagraphs(m_statusBox);
 }

@@ -68,6 +68,7 @@ private:
     QString fixedLabel(const QString &label, const QString &turkish) const;
     QString layoutKey() const;
     void applyMargins();
+    void markRightToLeftParagraphs(QWidget *root);
     // The width of the page inside its scroll bar.
     int availableWidth() const;
     // The width the page offers to its sections (at most 1480).
@@ -114,6 +115,8 @@ private:
                      bool redraw);
 
     QString m_language;
+    // The language a switch comes from, while the page is rebuilt for the new one.
+    QString m_previousLanguage;
     QString _ownerName, _email, _password, _confirmPassword, _pin, _confirmPin;
     QString _businessName, _phone, _address, _publicEmail, _website, _tagline, _services, _socialLine;
     QString _logoData;

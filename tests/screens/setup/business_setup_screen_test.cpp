@@ -111,6 +111,8 @@ protected:
             texts << label->text();
         for (QPushButton *button : widget->findChildren<QPushButton *>())
             texts << button->text();
+        // Right-to-left paragraphs may carry a leading mark.
+        texts.replaceInStrings(QString(QChar(0x200F)), QString());
         return texts;
     }
     BackupCenterScreen *openRestore()
@@ -443,6 +445,8 @@ TEST_F(BusinessSetupTest, FullPageScreenshotsInKurdishAndEnglish)
 {
     completeItems(3);
     fullPageShot(QStringLiteral("setup_page_en"));
+    chooseLanguage("fa");
+    fullPageShot(QStringLiteral("setup_page_fa"));
     chooseLanguage("ku");
     fullPageShot(QStringLiteral("setup_page_ku"));
     navigator.resize(700, 900);
