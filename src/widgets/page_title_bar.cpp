@@ -6,74 +6,53 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
+#include <QToolButton>
 
-PageTitleBar::PageTitleBar(const QString &title, QWidget *page, QWidget *parent)
-    : QFrame(parent), m_page(page)
+PageTitleBar::PageTitleBar(const QString &title, QWidget *parent)
+    : QFrame(parent)
+    , m_back(new QToolButton(this))
+    , m_title(new QLabel(title, this))
+    , m_actions(new QHBoxLayout)
 {
     setObjectName(QStringLiteral("pageTitleBar"));
-    setStyleSheet(QStringLiteral("QFrame#pageTitleBar { border-bottom: 1px solid rgba(216,163,62,70); }"));
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 8, 16, 8);
-    row->setSpacing(10);
-    m_back = new QPushButton(this);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(8, 6, 8, 6);
     m_back->setObjectName(QStringLiteral("pageBackButton"));
-    m_back->setFlat(true);
-    m_back->setFixedSize(40, 40);
-    m_back->setIconSize(QSize(22, 22));
-    m_back->setCursor(Qt::PointingHandCursor);
-    connect(m_back, &QPushButton::clicked, this, &PageTitleBar::backRequested);
-    row->addWidget(m_back);
-    m_title = new QLabel(title, this);
+    m_back->setAutoRaise(true);
+    m_back->setIcon(icons::icon(icons::glyph::arrowBack, ZeltoColors::accent, 22));
+    connect(m_back, &QToolButton::clicked, this, [this] {
+        if (Navigator *navigator = Navigator::of(this))
+            navigator->pop();
+        else if (QWidget *page = window(); page && page != this)
+            page->close();
+    });
+    layout->addWidget(m_back);
     m_title->setObjectName(QStringLiteral("pageTitle"));
-    QFont font = m_title->font();
-    font.setPointSizeF(font.pointSizeF() * 1.3);
-    font.setBold(true);
-    m_title->setFont(font);
-    row->addWidget(m_title, 1);
+    m_title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 900;"));
+    layout->addWidget(m_title, 1);
+    layout->addLayout(m_actions);
 }
 
-bool PageTitleBar::canGoBack() const
+void PageTitleBar::setTitle(const QString &title)
 {
-    const Navigator *navigator = Navigator::of(m_page);
-    return navigator && navigator->indexOf(m_page) > 0;
+    m_title->setText(title);
 }
 
-void PageTitleBar::showEvent(QShowEvent *event)
+QString PageTitleBar::title() const
 {
-    QFrame::showEvent(event);
-    // The arrow points to the start edge of the page's direction.
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    QIcon arrow = icons::icon(icons::glyph::arrowBack, ZeltoColors::accent, 22);
-    if (rtl)
-        arrow = QIcon(arrow.pixmap(44, 44).transformed(QTransform().scale(-1, 1)));
-    m_back->setIcon(arrow);
-    m_back->setVisible(canGoBack());
+    return m_title->text();
 }
 
-FullPage::FullPage(const QString &title, QWidget *body, QWidget *parent)
-    : QWidget(parent), m_bar(new PageTitleBar(title, this, this)), m_body(body)
+QToolButton *PageTitleBar::addAction(char16_t glyph, const QString &toolTip, std::function<void()> onTap)
 {
-    setObjectName(QStringLiteral("fullPage"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(m_bar);
-    column->addWidget(body, 1);
-    connect(m_bar, &PageTitleBar::backRequested, this, [this] { popPage(this); });
-}
-
-bool popPage(QWidget *page)
-{
-    Navigator *navigator = Navigator::of(page);
-    if (!navigator || navigator->indexOf(page) <= 0)
-        return false;
-    if (navigator->top() == page) {
-        navigator->pop();
-        return true;
-    }
-    navigator->removeWidget(page);
-    page->deleteLater();
-    return true;
+    auto *button = new QToolButton(this);
+    button->setAutoRaise(true);
+    button->setIcon(icons::icon(glyph, ZeltoColors::accent, 22));
+    button->setToolTip(toolTip);
+    connect(button, &QToolButton::clicked, this, [onTap = std::move(onTap)] {
+        if (onTap)
+            onTap();
+    });
+    m_actions->addWidget(button);
+    return button;
 }

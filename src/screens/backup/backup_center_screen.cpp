@@ -3,6 +3,7 @@
 #include "core/i18n/zelto_i18n.h"
 #include "core/registry/app_module_registry.h"
 #include "screens/access/access_kit.h"
+#include "widgets/full_page.h"
 #include "widgets/page_title_bar.h"
 #include "widgets/text.h"
 
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -50,8 +52,10 @@ BackupCenterScreen::BackupCenterScreen(AppState &state, bool recoveryMode, QWidg
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_titleBar = new PageTitleBar(module ? module->localizedTitle(language) : QString(), this, this);
-    connect(m_titleBar, &PageTitleBar::backRequested, this, &BackupCenterScreen::closeWithoutResult);
+    m_titleBar = new PageTitleBar(module ? module->localizedTitle(language) : QString(), this);
+    // Back closes the page through this screen, so that its result is reported.
+    disconnect(m_titleBar->backButton(), nullptr, m_titleBar, nullptr);
+    connect(m_titleBar->backButton(), &QToolButton::clicked, this, &BackupCenterScreen::closeWithoutResult);
     column->addWidget(m_titleBar);
 
     auto *body = new QWidget(this);
@@ -152,6 +156,13 @@ void BackupCenterScreen::restoreFromFile()
         return;
     access_kit::showMessage(window(), tr_(QStringLiteral("Backup ـەکە گەڕێندرایەوە.")));
     finish(true);
+}
+
+void BackupCenterScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Inside the home shell the page is one of its sections and has nothing to go back to.
+    m_titleBar->backButton()->setVisible(standsAboveAnotherPage(this));
 }
 
 void BackupCenterScreen::closeWithoutResult()

@@ -53,6 +53,9 @@ Q_SIGNALS:
     // The page was closed; result() holds the outcome.
     void closed();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void finish(std::optional<bool> result);
     bool identityFieldsValid();

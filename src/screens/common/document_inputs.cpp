@@ -57,6 +57,62 @@ std::optional<pdfdoc::Party> party(const std::optional<Customer> &customer)
     return pdfdoc::Party{customer->id, customer->name, customer->phone, customer->address};
 }
 
+pdfdoc::CustomerParty customerParty(const Customer &customer)
+{
+    pdfdoc::CustomerParty party;
+    party.id = customer.id;
+    party.name = customer.name;
+    party.phone = customer.phone;
+    party.address = customer.address;
+    party.openingBalance = customer.openingBalance;
+    party.openingCurrency = customer.openingCurrency;
+    party.creditLimit = customer.creditLimit;
+    party.paymentTermsDays = int(customer.paymentTermsDays);
+    return party;
+}
+
+pdfdoc::SupplierParty supplierParty(const Supplier &supplier)
+{
+    pdfdoc::SupplierParty party;
+    party.id = supplier.id;
+    party.name = supplier.name;
+    party.phone = supplier.phone;
+    party.address = supplier.address;
+    party.company = supplier.company;
+    party.email = supplier.email;
+    party.taxNumber = supplier.taxNumber;
+    party.contactPerson = supplier.contactPerson;
+    party.openingBalance = supplier.openingBalance;
+    party.openingCurrency = supplier.openingCurrency;
+    party.paymentTermsDays = int(supplier.paymentTermsDays);
+    return party;
+}
+
+StatementRecords statementRecords(const AppState &state)
+{
+    StatementRecords records;
+    records.invoices.reserve(state.invoices.size());
+    for (const InvoiceRecord &invoice : state.invoices)
+        records.invoices.append({invoice.id, invoice.invoiceNo, invoice.customerId, invoice.date, invoice.total,
+                                 invoice.paid, invoice.paymentMethod, invoice.currency, invoice.exchangeRate,
+                                 invoice.isVoided});
+    for (const PaymentRecord &payment : state.payments)
+        records.payments.append({payment.invoiceId, payment.invoiceNo, payment.customerId, payment.amount, payment.method,
+                                 payment.date, payment.reference, payment.note, payment.currency, payment.exchangeRate});
+    for (const CreditNoteRecord &note : state.creditNotes)
+        records.creditNotes.append({note.creditNo, note.invoiceId, note.invoiceNo, note.customerId, note.amount,
+                                    note.reason, note.note, note.reduceCustomerBalance, note.date});
+    for (const PurchaseRecord &purchase : state.purchases)
+        records.purchases.append({purchase.id, purchase.referenceNo, purchase.supplierId, purchase.date, purchase.total,
+                                  purchase.paid, purchase.paymentMethod, purchase.note, purchase.currency,
+                                  purchase.exchangeRate});
+    for (const SupplierPaymentRecord &payment : state.supplierPayments)
+        records.supplierPayments.append({payment.supplierId, payment.purchaseId, payment.purchaseNo, payment.amount,
+                                         payment.method, payment.date, payment.reference, payment.note,
+                                         payment.currency, payment.exchangeRate});
+    return records;
+}
+
 InvoiceLanguage documentLanguage(const QString &uiLanguage)
 {
     return invoice_language::fromCode(uiLanguage);

@@ -2,6 +2,7 @@
 
 #include "models/party_records.h"
 #include "models/sales_records.h"
+#include "services/pdf/party_statement_pdf_service.h"
 #include "services/pdf/pdf_inputs.h"
 
 #include <optional>
@@ -17,6 +18,10 @@ pdfdoc::BusinessProfile businessProfile(const AppState &state);
 pdfdoc::Product product(const Product &product);
 QList<pdfdoc::SaleLine> saleLines(const QList<SaleItem> &items);
 std::optional<pdfdoc::Party> party(const std::optional<Customer> &customer);
+pdfdoc::CustomerParty customerParty(const Customer &customer);
+pdfdoc::SupplierParty supplierParty(const Supplier &supplier);
+// The record lists of the state that the party statements read.
+StatementRecords statementRecords(const AppState &state);
 // The document language for the interface language ("ar", "fa", "en", "tr"; anything else Kurdish).
 InvoiceLanguage documentLanguage(const QString &uiLanguage);
 // tax × 100 ÷ (subtotal − discount) when the subtotal is above the discount, else 0.

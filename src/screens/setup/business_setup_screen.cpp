@@ -10,7 +10,7 @@
 #include "screens/login/login_screen.h"
 #include "screens/setup/business_setup_background.h"
 #include "widgets/icon.h"
-#include "widgets/page_title_bar.h"
+#include "widgets/full_page.h"
 #include "services/images/safe_image_upload_service.h"
 
 #include <QApplication>

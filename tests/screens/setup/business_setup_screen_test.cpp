@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -431,7 +432,7 @@ TEST_F(BusinessSetupTest, TheHandbookOpensAboveTheSetupAndBackKeepsTheForm)
     QWidget *handbook = navigator.top();
     ASSERT_NE(handbook, screen);
     EXPECT_EQ(handbook->objectName(), QStringLiteral("handbookPage"));
-    auto *back = handbook->findChild<QPushButton *>(QStringLiteral("pageBackButton"));
+    auto *back = handbook->findChild<QToolButton *>(QStringLiteral("pageBackButton"));
     ASSERT_NE(back, nullptr);
     EXPECT_TRUE(back->isVisible());
     QTest::mouseClick(back, Qt::LeftButton);
@@ -482,7 +483,11 @@ TEST_F(BusinessSetupTest, RestoreOpensTheBackupCentreInRecoveryModeAndBackKeepsT
     for (const char *field : {"recoveryEmailInput", "recoveryPasswordInput", "recoveryPinInput"})
         EXPECT_NE(centre->findChild<QLineEdit *>(QString::fromLatin1(field)), nullptr) << field;
     QSignalSpy closed(centre, &BackupCenterScreen::closed);
-    click(centre, "pageBackButton");
+    auto *back = centre->findChild<QToolButton *>(QStringLiteral("pageBackButton"));
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->isVisible());
+    QTest::mouseClick(back, Qt::LeftButton);
+    QApplication::processEvents();
     EXPECT_EQ(closed.count(), 1);
     EXPECT_EQ(centre->result(), std::nullopt);
     EXPECT_EQ(navigator.top(), screen);
