@@ -14,10 +14,9 @@
 #include <QVBoxLayout>
 
 using namespace access_kit;
+using showcase::ClickableCard;
 using showcase::tintedFrame;
 using showcase::twoDigits;
-
-using showcase::ClickableCard;
 
 QString _CatalogModule::title(const QString &language) const
 {
