@@ -8,6 +8,7 @@
 #include "widgets/text.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -32,9 +33,23 @@ bool fourDigits(const QString &text)
     return expression.match(text.trimmed()).hasMatch();
 }
 
+// A translated text that follows language changes.
+Text *text(const QString &kurdish, QWidget *parent, double pointSize, bool bold, const QColor &color = {})
+{
+    auto *label = new Text(kurdish, parent);
+    QFont font = label->font();
+    font.setPointSizeF(pointSize);
+    font.setBold(bold);
+    label->setFont(font);
+    label->setWordWrap(true);
+    if (color.isValid())
+        label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    return label;
+}
+
 QLineEdit *field(QWidget *parent, QVBoxLayout *layout, const char *name, const QString &caption)
 {
-    layout->addWidget(access_kit::label(caption, parent, 9, false, access_kit::kGrey));
+    layout->addWidget(text(caption, parent, 9, false, access_kit::kGrey));
     auto *edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
     layout->addWidget(edit);
@@ -47,12 +62,10 @@ BackupCenterScreen::BackupCenterScreen(AppState &state, bool recoveryMode, QWidg
     : QWidget(parent), m_state(state), m_recoveryMode(recoveryMode)
 {
     setObjectName(QStringLiteral("backupCenterScreen"));
-    const AppModuleDefinition *module = AppModuleRegistry::byId(kPage);
-    const QString language = m_state.appLanguage;
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_titleBar = new PageTitleBar(module ? module->localizedTitle(language) : QString(), this);
+    m_titleBar = new PageTitleBar(pageTitle(), this);
     // Back closes the page through this screen, so that its result is reported.
     disconnect(m_titleBar->backButton(), nullptr, m_titleBar, nullptr);
     connect(m_titleBar->backButton(), &QToolButton::clicked, this, &BackupCenterScreen::closeWithoutResult);
@@ -62,29 +75,33 @@ BackupCenterScreen::BackupCenterScreen(AppState &state, bool recoveryMode, QWidg
     auto *layout = new QVBoxLayout(body);
     layout->setContentsMargins(24, 18, 24, 24);
     layout->setSpacing(8);
-    QLabel *subtitle = access_kit::label(module ? module->localizedSubtitle(language) : QString(), body, 10, false,
-                                         access_kit::kGrey);
+    auto *subtitle = new Text(std::function<QString()>([this] {
+                                  const AppModuleDefinition *module = AppModuleRegistry::byId(kPage);
+                                  return module ? module->localizedSubtitle(m_state.appLanguage) : QString();
+                              }),
+                              body);
+    subtitle->setWordWrap(true);
+    subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(access_kit::kGrey.name()));
     subtitle->setObjectName(QStringLiteral("backupSubtitle"));
     layout->addWidget(subtitle);
 
     if (m_recoveryMode) {
         layout->addSpacing(10);
-        layout->addWidget(access_kit::label(tr_(QStringLiteral("ناسنامەی خاوەن بۆ گەڕاندنەوە")), body, 12, true));
-        layout->addWidget(access_kit::label(
-            tr_(QStringLiteral("ئیمەیڵ و پاسۆردی هەژمار و PIN ـی نوێ بنووسە؛ ناسنامەی خاوەن لە Backup ـەکەدا بەمانە نوێ دەکرێتەوە.")),
-            body, 9, false, access_kit::kGrey));
-        m_email = field(body, layout, "recoveryEmailInput", tr_(QStringLiteral("ئیمەیڵی هەژمار")));
+        layout->addWidget(text(ZELTO_I18N("ناسنامەی خاوەن بۆ گەڕاندنەوە"), body, 12, true));
+        layout->addWidget(text(ZELTO_I18N("ئیمەیڵ و پاسۆردی هەژمار و PIN ـی نوێ بنووسە؛ ناسنامەی خاوەن لە Backup ـەکەدا بەمانە نوێ دەکرێتەوە."),
+                               body, 9, false, access_kit::kGrey));
+        m_email = field(body, layout, "recoveryEmailInput", ZELTO_I18N("ئیمەیڵی هەژمار"));
         m_email->setLayoutDirection(Qt::LeftToRight);
-        m_password = field(body, layout, "recoveryPasswordInput", tr_(QStringLiteral("پاسۆردی هەژمار")));
+        m_password = field(body, layout, "recoveryPasswordInput", ZELTO_I18N("پاسۆردی هەژمار"));
         m_password->setEchoMode(QLineEdit::Password);
-        m_pin = field(body, layout, "recoveryPinInput", tr_(QStringLiteral("PIN ـی نوێ (4 ژمارە)")));
+        m_pin = field(body, layout, "recoveryPinInput", ZELTO_I18N("PIN ـی نوێ (4 ژمارە)"));
         m_pin->setEchoMode(QLineEdit::Password);
         m_pin->setMaxLength(4);
         m_pin->setInputMethodHints(Qt::ImhDigitsOnly);
         m_pin->setLayoutDirection(Qt::LeftToRight);
     }
     layout->addSpacing(12);
-    auto *restore = new QPushButton(tr_(QStringLiteral("گەڕاندنەوە لە فایلی Backup")), body);
+    auto *restore = new TextButton(QStringLiteral("گەڕاندنەوە لە فایلی Backup"), body);
     restore->setObjectName(QStringLiteral("restoreFromFileButton"));
     restore->setMinimumHeight(46);
     connect(restore, &QPushButton::clicked, this, &BackupCenterScreen::restoreFromFile);
@@ -94,18 +111,31 @@ BackupCenterScreen::BackupCenterScreen(AppState &state, bool recoveryMode, QWidg
     column->addWidget(body, 1);
 }
 
+QString BackupCenterScreen::pageTitle() const
+{
+    const AppModuleDefinition *module = AppModuleRegistry::byId(kPage);
+    return module ? module->localizedTitle(m_state.appLanguage) : QString();
+}
+
+void BackupCenterScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange && m_titleBar)
+        m_titleBar->setTitle(pageTitle());
+}
+
 bool BackupCenterScreen::identityFieldsValid()
 {
-    const char *problem = nullptr;
+    QString problem;
     if (!validAccountEmail(m_email->text()))
-        problem = "ئیمەیڵێکی دروست بنووسە.";
+        problem = ZELTO_I18N("ئیمەیڵێکی دروست بنووسە.");
     else if (m_password->text().size() < 8)
-        problem = "پاسۆرد لانیکەم 8 پیت/ژمارە بێت.";
+        problem = ZELTO_I18N("پاسۆرد لانیکەم 8 پیت/ژمارە بێت.");
     else if (!fourDigits(m_pin->text()))
-        problem = "PIN دەبێت تەنها 4 ژمارە بێت.";
-    if (problem)
-        access_kit::showMessage(this, tr_(QString::fromUtf8(problem)));
-    return problem == nullptr;
+        problem = ZELTO_I18N("PIN دەبێت تەنها 4 ژمارە بێت.");
+    if (!problem.isEmpty())
+        access_kit::showMessage(this, tr_(problem));
+    return problem.isEmpty();
 }
 
 void BackupCenterScreen::restoreFromFile()

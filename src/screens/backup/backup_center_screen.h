@@ -55,9 +55,11 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void finish(std::optional<bool> result);
+    QString pageTitle() const;
     bool identityFieldsValid();
 
     AppState &m_state;
