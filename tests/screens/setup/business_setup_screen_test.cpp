@@ -482,6 +482,7 @@ TEST_F(BusinessSetupTest, RestoreOpensTheBackupCentreInRecoveryModeAndBackKeepsT
     EXPECT_TRUE(centre->recoveryMode());
     for (const char *field : {"recoveryEmailInput", "recoveryPasswordInput", "recoveryPinInput"})
         EXPECT_NE(centre->findChild<QLineEdit *>(QString::fromLatin1(field)), nullptr) << field;
+    screenshot(&navigator, QStringLiteral("backup_centre_recovery_en"));
     QSignalSpy closed(centre, &BackupCenterScreen::closed);
     auto *back = centre->findChild<QToolButton *>(QStringLiteral("pageBackButton"));
     ASSERT_NE(back, nullptr);
