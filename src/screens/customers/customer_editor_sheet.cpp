@@ -114,8 +114,7 @@ void CustomerEditorSheet::build()
     column->addLayout(pair);
 
     if (m_editing) {
-        auto *box = access_kit::card(content, kBlue, false, 12);
-        box->setObjectName(QStringLiteral("updateInfoBox"));
+        QFrame *box = card(content, "updateInfoBox", kBlue, false, 12);
         auto *boxRow = new QHBoxLayout(box);
         boxRow->addWidget(icons::label(glyph::info, kBlue, 18, box), 0, Qt::AlignTop);
         boxRow->addWidget(text(ZELTO_I18N("دەستکاری بە UPDATE ئەنجام دەدرێت؛ کڕیار ناسڕدرێتەوە و Invoice، پارەدان و قەرزە پەیوەستەکان هەر بە هەمان Customer ID دەمێنن."),
@@ -139,6 +138,7 @@ void CustomerEditorSheet::build()
     column->addLayout(buttons);
     column->addStretch(1);
 
+    alignToReadingSide(content);
     scroll->setWidget(content);
     outer->addWidget(scroll);
 }

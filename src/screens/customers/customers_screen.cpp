@@ -93,10 +93,12 @@ void CustomersScreen::rebuild()
     // The old list may hold the button whose click is being handled: let it go after this turn.
     if (m_list) {
         m_list->hide();
+        m_list->setParent(nullptr);
         m_list->deleteLater();
     }
     auto *list = new QWidget;
     list->setObjectName(QStringLiteral("customerList"));
+    list->setLayoutDirection(ZeltoI18n::isRtl(m_state.language()) ? Qt::RightToLeft : Qt::LeftToRight);
     auto *column = new QVBoxLayout(list);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
@@ -106,13 +108,14 @@ void CustomersScreen::rebuild()
     for (const Customer &customer : shown)
         column->addWidget(customerCard(customer, list));
     column->addStretch(1);
+    alignToReadingSide(list);
     m_list = list;
     m_listLayout->addWidget(list);
 }
 
 QWidget *CustomersScreen::customerCard(const Customer &customer, QWidget *parent)
 {
-    auto *card = access_kit::card(parent, kGold, false, 14);
+    QFrame *card = sheet_kit::card(parent, "customerCard", kGold);
     card->setProperty("customerId", customer.id ? QVariant(*customer.id) : QVariant());
     auto *row = new QHBoxLayout(card);
     row->addWidget(icons::label(icons::glyph::person, kGold, 26, card));

@@ -1,9 +1,11 @@
 #include "screens/customers/sheet_kit.h"
 
+#include "core/i18n/zelto_i18n.h"
 #include "widgets/icon.h"
 #include "widgets/text.h"
 
 #include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QBoxLayout>
@@ -21,6 +23,14 @@ Text *text(const QString &kurdish, QWidget *parent, double pointSize, bool bold,
     label->setWordWrap(true);
     if (color.isValid())
         label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    return label;
+}
+
+Text *pickedLabel(QWidget *parent, const QString &ku, const QString &ar, const QString &fa, const QString &en,
+                  const QString &tr)
+{
+    auto *label = new Text(std::function<QString()>([=] { return ZeltoI18n::pick(ku, ar, fa, en, tr); }), parent);
+    label->setWordWrap(true);
     return label;
 }
 
@@ -65,6 +75,19 @@ QWidget *handleBar(QWidget *parent)
     return bar;
 }
 
+QFrame *card(QWidget *parent, const char *objectName, const QColor &border, bool dark, int radius)
+{
+    auto *frame = new QFrame(parent);
+    frame->setObjectName(QString::fromLatin1(objectName));
+    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid rgba(%3,%4,%5,110); border-radius: %6px; }")
+                             .arg(frame->objectName(), dark ? QStringLiteral("#0B141D") : QStringLiteral("#FFFFFF"))
+                             .arg(border.red())
+                             .arg(border.green())
+                             .arg(border.blue())
+                             .arg(radius));
+    return frame;
+}
+
 QPushButton *iconButton(const QString &kurdish, char16_t glyph, QWidget *parent, bool filled)
 {
     auto *button = new TextButton(kurdish, parent);
@@ -75,6 +98,16 @@ QPushButton *iconButton(const QString &kurdish, char16_t glyph, QWidget *parent,
                                              " padding: 6px 14px; font-weight: bold; }"
                                              " QPushButton:disabled { background: #C9B58B; }"));
     return button;
+}
+
+void alignToReadingSide(QWidget *root)
+{
+    const Qt::Alignment side = root->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    for (QLabel *label : root->findChildren<QLabel *>()) {
+        const Qt::Alignment current = label->alignment();
+        if ((current & Qt::AlignHorizontal_Mask) == Qt::AlignLeft && !(current & Qt::AlignAbsolute))
+            label->setAlignment(Qt::AlignAbsolute | side | (current & Qt::AlignVertical_Mask));
+    }
 }
 
 void setButtonBusy(QPushButton *button, bool busy, char16_t glyph)

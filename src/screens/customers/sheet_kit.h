@@ -4,6 +4,7 @@
 #include <QString>
 
 class QBoxLayout;
+class QFrame;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -36,6 +37,9 @@ inline const QColor kGrey{0x7C, 0x87, 0x99};
 // A translated label in the given size and colour.
 Text *text(const QString &kurdish, QWidget *parent, double pointSize = 10, bool bold = false,
            const QColor &color = {});
+// A label whose text is one of per-language literals, chosen anew on every language change.
+Text *pickedLabel(QWidget *parent, const QString &ku, const QString &ar, const QString &fa, const QString &en,
+                  const QString &tr = {});
 // A label above a one-line field; returns the field.
 QLineEdit *lineField(QBoxLayout *layout, QWidget *parent, const char *objectName, const QString &kurdishLabel,
                      const QString &value = {}, const QString &hint = {});
@@ -46,8 +50,13 @@ QPlainTextEdit *multiLineField(QBoxLayout *layout, QWidget *parent, const char *
 Text *note(QBoxLayout *layout, QWidget *parent, const QString &kurdish);
 // The drag handle at the top of a bottom sheet.
 QWidget *handleBar(QWidget *parent);
+// A framed, rounded card with its own object name (the style sheet is keyed on it).
+QFrame *card(QWidget *parent, const char *objectName, const QColor &border, bool dark = false, int radius = 14);
 // A push button with an icon glyph before its translated label.
 QPushButton *iconButton(const QString &kurdish, char16_t glyph, QWidget *parent, bool filled = false);
+// Puts every label under the root that keeps the default alignment on the reading side of the
+// root's direction, whatever the script of its own text (Latin names on a right-to-left page).
+void alignToReadingSide(QWidget *root);
 // Shows a small progress circle in place of the button's icon while busy.
 void setButtonBusy(QPushButton *button, bool busy, char16_t glyph);
 
