@@ -110,7 +110,7 @@ void ContractDraftSheet::build()
             {Template::service, t(QStringLiteral("خزمەتگوزاری"), QStringLiteral("خدمة"), QStringLiteral("Service")), "templateService"},
         };
         for (const auto &[kind, label, name] : kinds) {
-            auto *chip = new QPushButton(label, frame);
+            auto *chip = new QPushButton(QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")), frame);
             chip->setObjectName(QString::fromLatin1(name));
             chip->setCheckable(true);
             chip->setChecked(kind == m_draft.kind);
@@ -335,7 +335,7 @@ void ContractDraftSheet::rebuildInvoicePart()
                                                nullptr, 8.5));
         }
         auto *include = new QCheckBox(t(QStringLiteral("پیشاندانی کاڵاکان لە PDF و ناردن"), QStringLiteral("إظهار الأصناف في PDF والإرسال"),
-                                        QStringLiteral("Include items in PDF & share")));
+                                        QStringLiteral("Include items in PDF && share")));
         include->setObjectName(QStringLiteral("includeItems"));
         include->setChecked(m_draft.includeItems);
         connect(include, &QCheckBox::toggled, this, [this](bool on) {
