@@ -42,30 +42,58 @@ double unitProfit(const Product &product)
     return product.salePrice - product.costPrice;
 }
 
-bool matches(const Product &product, const QString &query, const QString &group, bool lowStockOnly)
-{
-    if (lowStockOnly && !isLowStock(product))
-        return false;
-    const QStringList groups = product.allGroups();
-    if (group != kAllGroups && !groups.contains(group))
-        return false;
-    if (query.isEmpty())
-        return true;
-    if (product.name.toLower().contains(query) || product.sku.toLower().contains(query)
-        || product.description.toLower().contains(query))
-        return true;
-    return std::any_of(groups.begin(), groups.end(), [&](const QString &g) { return g.toLower().contains(query); });
-}
-
 QVector<int> shownProducts(const QList<Product> &products, const Filter &filter)
 {
-    const QString query = filter.search.trimmed().toLower();
-    QVector<int> shown;
-    shown.reserve(products.size());
-    for (int i = 0; i < products.size(); ++i) {
-        if (matches(products.at(i), query, filter.group, filter.lowStockOnly))
-            shown.append(i);
+    return CatalogueIndex(products).shown(filter);
+}
+
+CatalogueIndex::CatalogueIndex(const QList<Product> &products) : m_products(products)
+{
+    const qsizetype count = products.size();
+    m_haystacks.reserve(count);
+    m_groups.reserve(count);
+    m_names.reserve(count);
+    QSet<QString> seen;
+    for (const Product &product : products) {
+        QStringList groups = product.allGroups();
+        // The fields joined by line breaks, which a one-line query never holds.
+        QString haystack = product.name.toLower() + QLatin1Char('\n') + product.sku.toLower() + QLatin1Char('\n')
+            + product.description.toLower();
+        for (const QString &group : groups) {
+            haystack += QLatin1Char('\n') + group.toLower();
+            if (!group.isEmpty())
+                seen.insert(group);
+        }
+        m_haystacks << haystack;
+        m_names << product.name.toLower();
+        m_groups << std::move(groups);
     }
+    m_groupNames = QStringList(seen.begin(), seen.end());
+    std::sort(m_groupNames.begin(), m_groupNames.end());
+}
+
+bool CatalogueIndex::isFor(const QList<Product> &products) const
+{
+    return products.size() == m_products.size() && products.constData() == m_products.constData();
+}
+
+QVector<int> CatalogueIndex::shown(const Filter &filter) const
+{
+    const QString query = filter.search.trimmed().toLower();
+    const bool allGroups = filter.group == kAllGroups;
+    QVector<int> shown;
+    shown.reserve(m_products.size());
+    for (int i = 0; i < m_products.size(); ++i) {
+        const Product &product = m_products.at(i);
+        if (filter.lowStockOnly && !isLowStock(product))
+            continue;
+        if (!allGroups && !m_groups.at(i).contains(filter.group))
+            continue;
+        if (!query.isEmpty() && !m_haystacks.at(i).contains(query))
+            continue;
+        shown.append(i);
+    }
+    const QList<Product> &products = m_products;
     switch (filter.sort) {
     case SortKey::stock:
         std::sort(shown.begin(), shown.end(), [&](int a, int b) { return products.at(a).stock < products.at(b).stock; });
@@ -78,14 +106,9 @@ QVector<int> shownProducts(const QList<Product> &products, const Filter &filter)
         std::sort(shown.begin(), shown.end(),
                   [&](int a, int b) { return unitProfit(products.at(a)) > unitProfit(products.at(b)); });
         break;
-    case SortKey::name: {
-        // Lower-cased once per product, not once per comparison.
-        QVector<QString> names(products.size());
-        for (int i : shown)
-            names[i] = products.at(i).name.toLower();
-        std::sort(shown.begin(), shown.end(), [&](int a, int b) { return names.at(a) < names.at(b); });
+    case SortKey::name:
+        std::sort(shown.begin(), shown.end(), [&](int a, int b) { return m_names.at(a) < m_names.at(b); });
         break;
-    }
     }
     return shown;
 }

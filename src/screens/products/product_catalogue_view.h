@@ -29,13 +29,32 @@ struct Filter
 
 // Stock at or below the minimum (zero and negative stock included).
 bool isLowStock(const Product &product);
-// The query is already trimmed and lower-cased.
-bool matches(const Product &product, const QString &query, const QString &group, bool lowStockOnly);
 // Indexes into the list of the products that pass the filter, in the filter's sort order.
 QVector<int> shownProducts(const QList<Product> &products, const Filter &filter);
 
 // Every group of every product, without blanks and repeats, in code-unit order.
 QStringList groupNames(const QList<Product> &products);
+
+// The lower-cased search texts, groups and names of a product list, made once per list so that a
+// keystroke filters tens of thousands of products within a frame.
+class CatalogueIndex
+{
+public:
+    explicit CatalogueIndex(const QList<Product> &products);
+
+    const QList<Product> &products() const { return m_products; }
+    // Whether the index was made from this very list (the same shared data).
+    bool isFor(const QList<Product> &products) const;
+    QVector<int> shown(const Filter &filter) const;
+    const QStringList &groupNames() const { return m_groupNames; }
+
+private:
+    QList<Product> m_products;
+    QVector<QString> m_haystacks;
+    QVector<QStringList> m_groups;
+    QVector<QString> m_names;
+    QStringList m_groupNames;
+};
 
 struct Figures
 {

@@ -412,8 +412,10 @@ void ProductsScreen::layoutOverview()
 void ProductsScreen::_refreshCatalogue()
 {
     const QList<Product> &products = m_state.products;
+    if (!m_index || !m_index->isFor(products))
+        m_index = std::make_unique<CatalogueIndex>(products);
     const Figures figures = product_catalogue::figures(products);
-    const QVector<int> shown = shownProducts(products, m_filter);
+    const QVector<int> shown = m_index->shown(m_filter);
     setLayoutDirection(ZeltoI18n::isRtl(m_state.language()) ? Qt::RightToLeft : Qt::LeftToRight);
     refreshCurrencyChooser();
     m_summary->setText(tr_(QStringLiteral("بەهای کۆگا")) + QStringLiteral(": ") + money(figures.stockValue) + QStringLiteral("  •  ")
@@ -421,7 +423,7 @@ void ProductsScreen::_refreshCatalogue()
     layoutOverview();
     refreshOverview(figures);
     refreshChips(figures.lowStock);
-    refreshGroupStrip(groupNames(products));
+    refreshGroupStrip(m_index->groupNames());
     m_model->setProducts(products, shown);
     refreshList(int(shown.size()), figures.total);
 }

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class AppState;
@@ -91,4 +92,5 @@ private:
     ProductListModel *m_model = nullptr;
     ProductItemDelegate *m_delegate = nullptr;
     int m_overviewColumns = 0;
+    std::unique_ptr<product_catalogue::CatalogueIndex> m_index;
 };
