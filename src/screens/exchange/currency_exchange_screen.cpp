@@ -381,10 +381,11 @@ void CurrencyExchangeScreen::save()
             return;
         m_saving = false;
         refresh();
-        MessageBar::showRaw(this, t(QStringLiteral("نرخی ئەمڕۆ پاشەکەوت کرا و بۆ مامەڵە نوێکان چالاکە."),
-                                    QStringLiteral("تم حفظ سعر اليوم وأصبح فعالاً للعمليات الجديدة."),
-                                    QStringLiteral("Today’s rate was saved and is active for new transactions."),
-                                    QStringLiteral("نرخ امروز ذخیره شد و برای تراکنشهای جدید فعال است.")));
+        const QString saved = t(QStringLiteral("نرخی ئەمڕۆ پاشەکەوت کرا و بۆ مامەڵە نوێکان چالاکە."),
+                                QStringLiteral("تم حفظ سعر اليوم وأصبح فعالاً للعمليات الجديدة."),
+                                QStringLiteral("Today’s rate was saved and is active for new transactions."),
+                                QStringLiteral("نرخ امروز ذخیره شد و برای تراکنشهای جدید فعال است."));
+        MessageBar::showRaw(this, saved);
     } catch (const std::exception &error) {
         if (!guard)
             return;
