@@ -124,7 +124,7 @@ ProductItemDelegate::ProductItemDelegate(std::function<QString(double)> money, Q
 
 QSize ProductItemDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
-    return m_cards ? QSize(220, kCardHeight) : QSize(option.rect.width(), kRowHeight);
+    return m_cards ? QSize(m_cardWidth, kCardHeight) : QSize(option.rect.width(), kRowHeight);
 }
 
 void ProductItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const

@@ -69,6 +69,7 @@ public:
     ProductItemDelegate(std::function<QString(double)> money, QObject *parent = nullptr);
 
     void setCards(bool cards) { m_cards = cards; }
+    void setCardWidth(int width) { m_cardWidth = width; }
     bool cards() const { return m_cards; }
     ProductPhotoCache &photos() { return m_photos; }
 
@@ -82,5 +83,6 @@ private:
 
     std::function<QString(double)> m_money;
     bool m_cards = false;
+    int m_cardWidth = 220;
     mutable ProductPhotoCache m_photos;
 };

@@ -384,6 +384,7 @@ void ProductsScreen::layoutList()
         const int available = std::max(200, m_list->width() - m_list->verticalScrollBar()->sizeHint().width() - 4);
         const int columns = cardColumns(available);
         m_list->setGridSize(QSize(available / columns, ProductItemDelegate::kCardHeight));
+        m_delegate->setCardWidth(available / columns);
         const int lines = (count + columns - 1) / columns;
         m_list->setFixedHeight(std::min(lines, kVisibleRows) * ProductItemDelegate::kCardHeight + 4);
         m_list->setVerticalScrollBarPolicy(lines > kVisibleRows ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
