@@ -20,6 +20,8 @@ inline const QString kFallbackMethod = QStringLiteral("کاش / صندوق");
 
 // The eight categories of an expense (Kurdish values).
 const QStringList &categories();
+// The shown name of a category (or of "هەموو") in a language; other texts come back translated.
+QString categoryLabel(const QString &category, const QString &language = {});
 // The payment methods of the new expense sheet.
 const QStringList &paymentMethods();
 

@@ -168,7 +168,7 @@ void ExpenseItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     painter->setFont(small);
     painter->setPen(ZeltoColors::muted);
     draw(QRect(body.left(), body.top() + line, body.width(), line),
-         tr_(read.category) + QStringLiteral(" • ") + read.method + QStringLiteral(" • ") + expense.currency, false);
+         categoryLabel(read.category) + QStringLiteral(" • ") + read.method + QStringLiteral(" • ") + expense.currency, false);
     if (!read.note.isEmpty())
         draw(QRect(body.left(), body.top() + 2 * line, body.width(), line), read.note, false);
 
@@ -272,7 +272,7 @@ void ExpensesScreen::buildStaticParts()
     QStringList all{kAllCategories};
     all += categories();
     for (const QString &category : all) {
-        auto *chip = new TextButton(category);
+        auto *chip = new TextButton([category] { return categoryLabel(category); });
         chip->setObjectName(QStringLiteral("categoryChip"));
         chip->setProperty("category", category);
         chip->setCheckable(true);
@@ -511,7 +511,7 @@ NewExpenseSheet::NewExpenseSheet(AppState &state, std::optional<qint64> presetWa
     m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_categoryChoice = addChoice("expenseCategoryChoice", tr_(QStringLiteral("پۆلی خەرجی")));
     for (const QString &category : categories())
-        m_categoryChoice->addItem(tr_(category), category);
+        m_categoryChoice->addItem(categoryLabel(category, m_state.language()), category);
     connect(m_categoryChoice, &QComboBox::activated, this,
             [this](int index) { chooseCategory(m_categoryChoice->itemData(index).toString()); });
 

@@ -54,17 +54,24 @@ QString confirmationFor(qint64 id)
     return QStringLiteral("RECONCILE ") + QString::number(id);
 }
 
-// The count as typed; the fallback when it does not read as a number.
+} // namespace
+
+// The count as typed, or nothing when it does not read as a number. The prefilled count is written
+// with the money runtime's separators, so those are read too.
 std::optional<double> parsedCount(const QString &text)
 {
     QString plain = text;
+    const QString grouping = GlobalMoneyRuntime::groupingSeparator();
+    const QString decimal = GlobalMoneyRuntime::decimalSeparator();
+    if (!grouping.isEmpty() && grouping != QLatin1String(","))
+        plain.remove(grouping);
+    if (!decimal.isEmpty() && decimal != QLatin1String("."))
+        plain.replace(decimal, QStringLiteral("."));
     plain.remove(QLatin1Char(','));
     bool ok = false;
     const double value = plain.trimmed().toDouble(&ok);
     return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
 }
-
-} // namespace
 
 // ---- CashboxReconciliationSheet ----
 
@@ -171,10 +178,11 @@ QString CashboxReconciliationSheet::confirmationText() const
 bool CashboxReconciliationSheet::canPost() const
 {
     const double book = m_state.walletBalances.value(m_chosen, 0);
-    const double counted = parsedCount(m_count->text()).value_or(book);
-    const double variance = counted - book;
-    if (counted < 0)
+    const std::optional<double> typed = parsedCount(m_count->text());
+    // A count that does not read would post nothing: the button stays off.
+    if (!typed || *typed < 0)
         return false;
+    const double variance = *typed - book;
     if (std::abs(variance) >= 0.001 && m_reason->toPlainText().trimmed().size() < 10)
         return false;
     return m_confirm->text().trimmed().toUpper() == confirmationFor(m_chosen);

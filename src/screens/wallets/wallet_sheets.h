@@ -282,4 +282,7 @@ private:
     QPlainTextEdit *m_note = nullptr;
 };
 
+// A typed cash count, read with the money runtime's separators; nothing when it does not read.
+std::optional<double> parsedCount(const QString &text);
+
 } // namespace wallet_sheets

@@ -708,11 +708,10 @@ void WalletsScreen::_reconcileCashbox()
         reason = sheet.reasonText();
         confirmation = sheet.confirmationText();
     }
-    count.remove(QLatin1Char(','));
-    bool ok = false;
-    const double counted = count.trimmed().toDouble(&ok);
-    if (!ok)
+    const std::optional<double> typed = wallet_sheets::parsedCount(count);
+    if (!typed)
         return;
+    const double counted = *typed;
     QString currency;
     for (const WalletAccount &w : cashboxes)
         if (*w.id == walletId)

@@ -133,3 +133,12 @@ TEST(ExpensePanel, SumsTheWalletsExpenseMovements)
     EXPECT_DOUBLE_EQ(figures.today, 2);
     EXPECT_DOUBLE_EQ(figures.total, 7);
 }
+
+TEST(ExpenseCategories, ShownInTheLanguageWithTheirOwnWording)
+{
+    EXPECT_EQ(categories().size(), 8);
+    EXPECT_EQ(categoryLabel(QStringLiteral("گواستنەوە"), QStringLiteral("en")), QStringLiteral("Transport"));
+    EXPECT_EQ(categoryLabel(QStringLiteral("گواستنەوە"), QStringLiteral("ku")), QStringLiteral("گواستنەوە"));
+    EXPECT_EQ(categoryLabel(kAllCategories, QStringLiteral("ar")), QStringLiteral("الكل"));
+    EXPECT_EQ(categoryLabel(QStringLiteral("بازاڕگەری"), QStringLiteral("tr")), QStringLiteral("Pazarlama"));
+}

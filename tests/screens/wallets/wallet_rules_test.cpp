@@ -1,4 +1,5 @@
 #include "screens/wallets/wallet_rules.h"
+#include "screens/wallets/wallet_sheets.h"
 
 #include "core/format/format.h"
 
@@ -178,4 +179,21 @@ TEST(WalletRateNote, ByCurrencyAndLanguage)
     EXPECT_EQ(rateNote(QStringLiteral("TOMAN"), QStringLiteral("fa"), 1310, 60000),
               QStringLiteral("1 USD = 60,000 TOMAN • دفتر کل یکپارچه باقی میماند."));
     EXPECT_EQ(rateNote(QStringLiteral("IQD"), QStringLiteral("en"), 1310, 0), QStringLiteral("All values are preserved in the base ledger in IQD."));
+}
+
+TEST(CashCount, ReadsTheRuntimeSeparatorsOfThePrefilledCount)
+{
+    EXPECT_EQ(wallet_sheets::parsedCount(QStringLiteral("1,250,000")), 1250000);
+    EXPECT_EQ(wallet_sheets::parsedCount(QStringLiteral("abc")), std::nullopt);
+    GlobalMoneyProfile profile;
+    profile.baseCurrency = QStringLiteral("TRY");
+    profile.allowedCurrencies = {QStringLiteral("TRY"), QStringLiteral("USD")};
+    profile.countryCode = QStringLiteral("TR");
+    profile.decimalSeparator = QStringLiteral(",");
+    profile.groupingSeparator = QStringLiteral(".");
+    GlobalMoneyRuntime::configure(profile);
+    const QString prefilled = GlobalMoneyRuntime::format(1250.5, QStringLiteral("TRY"));
+    EXPECT_EQ(prefilled, QStringLiteral("1.250,50"));
+    EXPECT_EQ(wallet_sheets::parsedCount(prefilled), 1250.5);
+    GlobalMoneyRuntime::resetForTesting();
 }
