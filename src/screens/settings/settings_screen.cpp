@@ -1,28 +1,51 @@
 #include "screens/settings/settings_screen.h"
 
 #include "app/app_state.h"
+#include "app/navigator.h"
+#include "core/errors.h"
+#include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/number_text.h"
+#include "core/theme/zelto_theme.h"
+#include "models/cash_records.h"
 #include "screens/access/access_kit.h"
+#include "screens/backup/backup_center_screen.h"
+#include "screens/branding/invoice_branding_screen.h"
+#include "screens/common/placeholder_screen.h"
+#include "screens/settings/account_page_frame.h"
+#include "screens/settings/app_update_screen.h"
+#include "screens/settings/settings_panels.h"
+#include "screens/sold_sales/sold_sales_screen.h"
+#include "screens/suppliers/supplier_invoices_screen.h"
 #include "services/database/database_service.h"
 #include "services/images/safe_image_upload_service.h"
+#include "widgets/icon.h"
+#include "widgets/safe_data_uri_image.h"
+#include "widgets/text.h"
+#include "widgets/zelto_brand.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cmath>
 
 using namespace access_kit;
+namespace panels = settings_panels;
+namespace glyph = settings_panels::glyph;
 
 const QList<int> SettingsScreen::kAutoLockChoices = {900, 1800, 3600, 14400, 86400};
 
@@ -45,6 +68,13 @@ bool isAccountEmail(const QString &email)
     return pattern.match(email).hasMatch();
 }
 
+QString errorMessage(const std::exception &error)
+{
+    return ZeltoI18n::translate(QString::fromUtf8(error.what()));
+}
+
+constexpr int kPartnerColumns = 6;
+
 } // namespace
 
 SettingsScreen::SettingsScreen(AppState &state, QWidget *parent) : QWidget(parent), m_state(state)
@@ -55,12 +85,30 @@ SettingsScreen::SettingsScreen(AppState &state, QWidget *parent) : QWidget(paren
     outer->setContentsMargins(0, 0, 0, 0);
     loadValues();
     rebuild();
-    connect(&m_state, &AppState::changed, this, [this] {
-        if (!m_state.loading && !m_saving) {
+    connect(&m_state, &AppState::changed, this, &SettingsScreen::onStateChanged);
+}
+
+// A completed reload loads every value again (typed, unsaved values are dropped) unless a save is
+// running; other notifications only redraw when the language or theme changed.
+void SettingsScreen::onStateChanged()
+{
+    if (m_state.loading) {
+        m_reloadSeen = true;
+        return;
+    }
+    if (m_reloadSeen) {
+        m_reloadSeen = false;
+        if (!m_saving) {
             loadValues();
             rebuild();
         }
-    });
+        return;
+    }
+    // The language and theme take effect at once wherever they were chosen.
+    m_selectedLanguage = m_state.language();
+    m_selectedTheme = m_state.themeMode;
+    if (m_drawnLanguage != ZeltoI18n::language() || m_drawnLightTheme != isLightTheme)
+        rebuild();
 }
 
 QString SettingsScreen::usdRateText(const QString &typed)
@@ -75,9 +123,31 @@ QString SettingsScreen::tomanRateText(const QString &typed)
     return value > 0 ? core::shortestNumberText(value) : QStringLiteral("0");
 }
 
+QString SettingsScreen::walletMethod(const WalletAccount &wallet)
+{
+    const QString text = (wallet.name + QLatin1Char(' ') + wallet.kind).toLower();
+    struct Rule
+    {
+        QStringList needles;
+        const char *method;
+    };
+    static const Rule rules[] = {
+        {{QStringLiteral("fast")}, "FastPay"},
+        {{QStringLiteral("fib")}, "FIB"},
+        {{QStringLiteral("k-card"), QStringLiteral("kcard"), QStringLiteral("key")}, "K-Card"},
+    };
+    for (const Rule &rule : rules) {
+        for (const QString &needle : rule.needles) {
+            if (text.contains(needle))
+                return QString::fromLatin1(rule.method);
+        }
+    }
+    return QStringLiteral("Cash");
+}
+
 QString SettingsScreen::_t(const QString &ku, const QString &ar, const QString &en, const QString &fa) const
 {
-    return ZeltoI18n::pick(ku, ar, fa, en);
+    return ZeltoI18n::pick(ku, ar, fa, en, {}, m_selectedLanguage);
 }
 
 void SettingsScreen::loadValues()
@@ -98,6 +168,9 @@ void SettingsScreen::loadValues()
     m_usdRate = QString::number(std::llround(m_state.usdRate));
     m_tomanRate = m_state.tomanPerUsd > 0 ? QString::number(std::llround(m_state.tomanPerUsd)) : QString();
     m_pin.clear();
+    m_expenseTitle.clear();
+    m_expenseAmount.clear();
+    m_selectedExpenseWalletId.reset();
     m_selectedLanguage = m_state.language();
     m_selectedTheme = m_state.themeMode;
     m_industryProfileCode = m_state.industryProfileCode;
@@ -108,49 +181,187 @@ void SettingsScreen::loadValues()
     m_autoLockSeconds = ok && kAutoLockChoices.contains(stored) ? stored : 3600;
 }
 
-QLineEdit *SettingsScreen::editor(QWidget *parent, QVBoxLayout *layout, const char *name, const QString &labelText, const QString &value)
+void SettingsScreen::_syncBusinessProfileEditorsFromState()
+{
+    m_shop = m_state.shopName;
+    m_owner = m_state.ownerName;
+    m_email = m_state.ownerEmail;
+    m_phone = m_state.businessPhone;
+    m_address = m_state.businessAddress;
+    m_publicEmail = m_state.businessPublicEmail;
+    m_website = m_state.businessWebsite;
+    m_tagline = m_state.businessTagline;
+    m_services = m_state.businessServices;
+    m_social = m_state.businessSocialLine;
+    m_logoData = m_state.businessLogoData;
+    m_partnerLogos = m_state.partnerLogos;
+}
+
+void SettingsScreen::clearFocus()
+{
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus();
+}
+
+QLineEdit *SettingsScreen::editor(QWidget *parent, QVBoxLayout *layout, const char *name, const QString &labelText,
+                                  const QString &value, const QString &caption)
 {
     layout->addWidget(label(labelText, parent, 8.5, false, kGrey));
     auto *edit = new QLineEdit(value, parent);
     edit->setObjectName(QString::fromLatin1(name));
     layout->addWidget(edit);
+    if (!caption.isEmpty())
+        layout->addWidget(label(caption, parent, 7.5, false, kGrey));
     return edit;
 }
 
 void SettingsScreen::rebuild()
 {
-    delete m_content;
+    // The old content may hold the control whose signal led here: take it out now, delete it later.
+    int scrolled = 0;
+    if (m_content) {
+        scrolled = m_content->verticalScrollBar()->value();
+        m_content->hide();
+        m_content->setParent(nullptr);
+        m_content->deleteLater();
+    }
+    m_drawnLanguage = ZeltoI18n::language();
+    m_drawnLightTheme = isLightTheme;
+
     auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("settingsScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *content = new QWidget;
     content->setLayoutDirection(ZeltoI18n::isRtl(m_selectedLanguage) ? Qt::RightToLeft : Qt::LeftToRight);
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(16, 16, 16, 110);
+    layout->setSpacing(8);
     layout->addWidget(label(tr_(QStringLiteral("ئەکاونت و ڕێکخستن")), content, 16, true));
     layout->addWidget(label(tr_(QStringLiteral("کۆنترۆڵی ناسنامە، پاراستن و داتای کاروبارەکەت")), content, 9, false, kGrey));
 
-    const auto bind = [this](QLineEdit *edit, QString *field) {
-        connect(edit, &QLineEdit::textChanged, this, [field](const QString &text) { *field = text; });
+    buildHero(content, layout);
+    buildSupplierReceipts(content, layout);
+    buildBusinessIdentity(content, layout);
+    buildInvoiceIdentity(content, layout);
+    buildLanguage(content, layout);
+    buildAppearance(content, layout);
+    buildCurrency(content, layout);
+    buildSecurity(content, layout);
+    buildSaveButton(content, layout);
+    buildQuickExpense(content, layout);
+    buildSoldItems(content, layout);
+    buildCreditNotes(content, layout);
+    buildProgramUpdate(content, layout);
+    buildDataProtection(content, layout);
+    layout->addStretch(1);
+
+    scroll->setWidget(content);
+    m_content = scroll;
+    this->layout()->addWidget(scroll);
+    scroll->verticalScrollBar()->setValue(scrolled);
+}
+
+namespace {
+
+void bindText(QObject *context, QLineEdit *edit, QString *field)
+{
+    QObject::connect(edit, &QLineEdit::textChanged, context, [field](const QString &text) { *field = text; });
+}
+
+} // namespace
+
+void SettingsScreen::buildHero(QWidget *content, QVBoxLayout *layout)
+{
+    layout->addWidget(panels::ownerHero(m_state.shopName, m_state.ownerName, m_state.businessLogoData, content));
+}
+
+void SettingsScreen::buildSupplierReceipts(QWidget *content, QVBoxLayout *layout)
+{
+    layout->addWidget(panels::settingsHeader(glyph::receipt, QStringLiteral("وەسڵەکانی فرۆشیاران"),
+                                             QStringLiteral("Purchase • Stock • Supplier Debt • Wallet • Accounting"), content));
+    QVBoxLayout *column = nullptr;
+    layout->addWidget(panels::settingsPanel(content, &column));
+    QWidget *panel = column->parentWidget();
+    column->addWidget(panels::infoBanner(glyph::accountTree, kGreen, QStringLiteral("FULL ACCOUNTING LINK"),
+                                         QStringLiteral("هەر وەسڵێکی فرۆشیار بە کڕین، کۆگا، قەرزی فرۆشیار، صندوق و حسابداری بەستراوەتەوە."), panel));
+    column->addWidget(panels::divider(panel));
+    auto *tile = panels::actionTile(
+        glyph::receipt, kBlue, QStringLiteral("کردنەوەی وەسڵەکانی فرۆشیاران"),
+        QStringLiteral("View • Edit • Delete • PDF • Share • Paid / Due • Supplier details"),
+        [this] {
+            _openAccountPage([this] { return new SupplierInvoicesScreen(m_state); }, QStringLiteral("وەسڵەکانی فرۆشیاران"), true,
+                             false, true);
+        },
+        panel);
+    tile->setObjectName(QStringLiteral("openSupplierReceipts"));
+    column->addWidget(tile);
+}
+
+void SettingsScreen::buildBusinessIdentity(QWidget *content, QVBoxLayout *layout)
+{
+    layout->addWidget(panels::settingsHeader(glyph::badge, QStringLiteral("ناسنامەی بیزنس"),
+                                             QStringLiteral("ناو، خاوەن، ئیمەیڵ، مۆبایل، ناونیشان و لۆگۆ"), content));
+    QVBoxLayout *column = nullptr;
+    layout->addWidget(panels::settingsPanel(content, &column));
+    QWidget *panel = column->parentWidget();
+    const bool busy = m_processingImage || m_saving;
+
+    // Logo preview and its button.
+    auto *preview = new panels::ClickableFrame(panel);
+    preview->setObjectName(QStringLiteral("logoPreview"));
+    auto *previewRow = new QHBoxLayout(preview);
+    previewRow->setContentsMargins(0, 0, 0, 0);
+    m_logoPreview = new ZeltoBrandLogo(78, false, m_logoData, m_shop, preview);
+    previewRow->addStretch(1);
+    previewRow->addWidget(m_logoPreview);
+    previewRow->addStretch(1);
+    preview->setEnabled(!busy);
+    preview->onClick = [this] { pickBusinessLogo(); };
+    column->addWidget(preview);
+    auto *change = new QPushButton(m_processingImage ? _t(QStringLiteral("وێنە ئامادە دەکرێت..."), QStringLiteral("يتم تجهيز الصورة..."),
+                                                         QStringLiteral("Preparing image..."), QStringLiteral("در حال آمادهسازی تصویر..."))
+                                                     : _t(QStringLiteral("گۆڕینی لۆگۆ"), QStringLiteral("تغيير الشعار"),
+                                                         QStringLiteral("Change logo"), QStringLiteral("تغییر لوگو")),
+                                   panel);
+    change->setObjectName(QStringLiteral("changeLogoButton"));
+    change->setFlat(true);
+    change->setIcon(icons::icon(glyph::addPhoto, kGold, 20));
+    change->setEnabled(!busy);
+    connect(change, &QPushButton::clicked, this, [this] { pickBusinessLogo(); });
+    column->addWidget(change, 0, Qt::AlignHCenter);
+
+    // The PDF logo box.
+    auto *box = new QFrame(panel);
+    box->setObjectName(QStringLiteral("pdfLogoBox"));
+    box->setStyleSheet(QStringLiteral("QFrame#pdfLogoBox { border: 1px solid rgba(216,163,62,90); border-radius: 14px; }"));
+    auto *boxColumn = new QVBoxLayout(box);
+    boxColumn->addWidget(label(_t(QStringLiteral("قیاس و شێوازی لۆگۆ لە PDF"), QStringLiteral("حجم وطريقة الشعار في PDF"),
+                                  QStringLiteral("PDF logo sizing and fit"), QStringLiteral("اندازه و حالت لوگو در PDF")),
+                               box, 9, true));
+    auto *segments = new QHBoxLayout;
+    auto *fitGroup = new QButtonGroup(box);
+    fitGroup->setExclusive(true);
+    const std::pair<QString, QString> fits[] = {
+        {QStringLiteral("contain"), _t(QStringLiteral("تەواوی وێنە"), QStringLiteral("كامل الصورة"), QStringLiteral("Fit"), QStringLiteral("کامل"))},
+        {QStringLiteral("cover"), _t(QStringLiteral("پڕکردنەوە"), QStringLiteral("ملء الإطار"), QStringLiteral("Fill"), QStringLiteral("پرکردن"))},
     };
-    // Business identity.
-    layout->addWidget(label(tr_(QStringLiteral("ناسنامەی بیزنس")), content, 12, true));
-    auto *fit = new QComboBox(content);
-    fit->setObjectName(QStringLiteral("logoFitChoice"));
-    fit->addItem(_t(QStringLiteral("تەواوی وێنە"), QStringLiteral("كامل الصورة"), QStringLiteral("Fit"), QStringLiteral("کامل")), QStringLiteral("contain"));
-    fit->addItem(_t(QStringLiteral("پڕکردنەوە"), QStringLiteral("ملء الإطار"), QStringLiteral("Fill"), QStringLiteral("پرکردن")), QStringLiteral("cover"));
-    fit->setCurrentIndex(m_pdfLogoFit == QLatin1String("cover") ? 1 : 0);
-    connect(fit, &QComboBox::currentIndexChanged, this, [this, fit](int) { m_pdfLogoFit = fit->currentData().toString(); });
-    layout->addWidget(label(_t(QStringLiteral("قیاس و شێوازی لۆگۆ لە PDF"), QStringLiteral("حجم وطريقة الشعار في PDF"), QStringLiteral("PDF logo sizing and fit"),
-                               QStringLiteral("اندازه و حالت لوگو در PDF")),
-                            content, 9, true));
-    layout->addWidget(fit);
+    for (const auto &[value, text] : fits) {
+        auto *segment = new QPushButton(text, box);
+        segment->setObjectName(QStringLiteral("logoFit_") + value);
+        segment->setCheckable(true);
+        segment->setChecked(value == (m_pdfLogoFit == QLatin1String("cover") ? QStringLiteral("cover") : QStringLiteral("contain")));
+        fitGroup->addButton(segment);
+        connect(segment, &QPushButton::clicked, this, [this, value = value] { m_pdfLogoFit = value; });
+        segments->addWidget(segment, 1);
+    }
+    boxColumn->addLayout(segments);
     auto *scaleRow = new QHBoxLayout;
-    auto *scale = new QSlider(Qt::Horizontal, content);
+    auto *scale = new QSlider(Qt::Horizontal, box);
     scale->setObjectName(QStringLiteral("logoScaleSlider"));
     scale->setRange(0, 9);
     scale->setValue(int(std::lround((m_pdfLogoScale - 0.55) / 0.05)));
-    auto *scaleText = latinLabel(QString::number(std::lround(m_pdfLogoScale * 100)) + QLatin1Char('%'), content, 9, true, kGold);
+    auto *scaleText = latinLabel(QString::number(std::lround(m_pdfLogoScale * 100)) + QLatin1Char('%'), box, 9, true, kGold);
     scaleText->setObjectName(QStringLiteral("logoScaleText"));
     connect(scale, &QSlider::valueChanged, this, [this, scaleText](int step) {
         m_pdfLogoScale = 0.55 + 0.05 * step;
@@ -158,78 +369,248 @@ void SettingsScreen::rebuild()
     });
     scaleRow->addWidget(scale, 1);
     scaleRow->addWidget(scaleText);
-    layout->addLayout(scaleRow);
-    bind(editor(content, layout, "shopEditor", tr_(QStringLiteral("ناوی بیزنس / پڕۆژە")), m_shop), &m_shop);
-    bind(editor(content, layout, "ownerEditor", tr_(QStringLiteral("ناوی خاوەن بیزنس")), m_owner), &m_owner);
-    bind(editor(content, layout, "emailEditor", tr_(QStringLiteral("ئیمەیڵ")), m_email), &m_email);
-    bind(editor(content, layout, "phoneEditor", tr_(QStringLiteral("ژمارەی تەلەفۆن")), m_phone), &m_phone);
-    bind(editor(content, layout, "addressEditor", tr_(QStringLiteral("ناونیشان")), m_address), &m_address);
-    bind(editor(content, layout, "taglineEditor", tr_(QStringLiteral("تاگڵاین / ناساندنی کورت")), m_tagline), &m_tagline);
-    bind(editor(content, layout, "servicesEditor", tr_(QStringLiteral("دەربارە / خزمەتگوزارییەکان")), m_services), &m_services);
-    bind(editor(content, layout, "publicEmailEditor", tr_(QStringLiteral("ئیمەیڵی بیزنس بۆ وەسڵ")), m_publicEmail), &m_publicEmail);
-    bind(editor(content, layout, "websiteEditor", QStringLiteral("مالبەر / Website"), m_website), &m_website);
-    bind(editor(content, layout, "socialEditor", QStringLiteral("Social / WhatsApp / Facebook / Instagram / TikTok"), m_social), &m_social);
+    boxColumn->addLayout(scaleRow);
+    boxColumn->addWidget(label(_t(QStringLiteral("Fit وێنەکە بە تەواوی لە چوارگۆشەکەدا دەگونجێنێت؛ هیچ بەشێک نابڕێت."),
+                                  QStringLiteral("يضع Fit الصورة كاملة داخل الإطار دون قص."),
+                                  QStringLiteral("Fit keeps the complete image inside the square without cropping."),
+                                  QStringLiteral("حالت کامل، کل تصویر را بدون برش در کادر قرار میدهد.")),
+                               box, 8, false, kGrey));
+    column->addWidget(box);
 
-    // Language and appearance: stored the moment they are chosen.
-    layout->addWidget(label(tr_(QStringLiteral("زمانی ئەپ")), content, 12, true));
-    auto *languages = new QHBoxLayout;
-    for (const QString &code : {QStringLiteral("ku"), QStringLiteral("ar"), QStringLiteral("fa"), QStringLiteral("en"), QStringLiteral("tr")}) {
-        auto *tile = new QPushButton(code.toUpper(), content);
-        tile->setObjectName(QStringLiteral("languageTile_") + code);
-        tile->setCheckable(true);
-        tile->setChecked(code == m_selectedLanguage);
-        connect(tile, &QPushButton::clicked, this, [this, code] {
+    QLineEdit *shop = editor(panel, column, "shopEditor", tr_(QStringLiteral("ناوی بیزنس / پڕۆژە")), m_shop);
+    connect(shop, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_shop = text;
+        if (m_logoPreview)
+            m_logoPreview->setBusiness(m_logoData, text);
+    });
+    bindText(this, editor(panel, column, "ownerEditor", tr_(QStringLiteral("ناوی خاوەن بیزنس")), m_owner), &m_owner);
+    bindText(this, editor(panel, column, "emailEditor", tr_(QStringLiteral("ئیمەیڵ")), m_email), &m_email);
+    bindText(this, editor(panel, column, "phoneEditor", tr_(QStringLiteral("ژمارەی تەلەفۆن")), m_phone), &m_phone);
+    bindText(this, editor(panel, column, "addressEditor", tr_(QStringLiteral("ناونیشان")), m_address), &m_address);
+}
+
+void SettingsScreen::buildInvoiceIdentity(QWidget *content, QVBoxLayout *layout)
+{
+    layout->addWidget(panels::settingsHeader(glyph::receipt, QStringLiteral("ستودیۆی ناسنامەی ئینفۆیس و وەسڵ"),
+                                             QStringLiteral("Header • Footer • Description • Email • Website • Social • Partner Logos"), content));
+    QVBoxLayout *column = nullptr;
+    layout->addWidget(panels::settingsPanel(content, &column));
+    QWidget *panel = column->parentWidget();
+    column->addWidget(panels::infoBanner(
+        glyph::sparkle, kBlue, QStringLiteral("AUTO INVOICE PROFILE"),
+        QStringLiteral("ئەم داتایانە راستەوخۆ لە Invoice و Estimate و PDF ـەکاندا بەکار دەهێندرێن، بۆیە کاتێک یەکجار پاشەکەوتیان دەکەیت دواتر بە شێوەیەکی ئۆتۆماتیکی لەسەر وەسڵەکان دەردەکەون."),
+        panel));
+    auto *studio = panels::actionTile(
+        glyph::watermark, kGold, QStringLiteral("کردنەوەی Invoice Identity Studio"),
+        QStringLiteral("Live Preview • Header/Footer • Website/Social • Multi-logo upload • Auto PDF"),
+        [this] {
+            _openAccountPage([this] { return new InvoiceBrandingScreen(m_state); }, QStringLiteral("Invoice Identity Studio"), true,
+                             true, true);
+        },
+        panel);
+    studio->setObjectName(QStringLiteral("openInvoiceStudio"));
+    column->addWidget(studio);
+    column->addWidget(panels::divider(panel));
+
+    bindText(this,
+             editor(panel, column, "taglineEditor", tr_(QStringLiteral("تاگڵاین / ناساندنی کورت")), m_tagline,
+                    tr_(QStringLiteral("لە ڕیکلامی جوڵاوی داشبۆرد و ناسنامەی وەسڵدا پیشان دەدرێت."))),
+             &m_tagline);
+    bindText(this,
+             editor(panel, column, "servicesEditor", tr_(QStringLiteral("دەربارە / خزمەتگوزارییەکان")), m_services,
+                    tr_(QStringLiteral("نمونە: فرۆشتن • کڕین • کۆگا • خزمەتگوزاری"))),
+             &m_services);
+    bindText(this,
+             editor(panel, column, "publicEmailEditor", tr_(QStringLiteral("ئیمەیڵی بیزنس بۆ وەسڵ")), m_publicEmail,
+                    tr_(QStringLiteral("ئەمە لە هیدەر/فوتەری PDF پیشان دەدرێت"))),
+             &m_publicEmail);
+    bindText(this, editor(panel, column, "websiteEditor", tr_(QStringLiteral("مالبەر / Website")), m_website, QStringLiteral("www.example.com")),
+             &m_website);
+    bindText(this,
+             editor(panel, column, "socialEditor", QStringLiteral("Social / WhatsApp / Facebook / Instagram / TikTok"), m_social,
+                    QStringLiteral("FB: zelto.shop • IG: @zelto.shop • TikTok: @zelto • WhatsApp: 0750 000 0000")),
+             &m_social);
+
+    // Partner logos.
+    auto *heading = new QHBoxLayout;
+    heading->addWidget(label(tr_(QStringLiteral("لوگۆی مارکە هاوبەشەکان")), panel, 10, true), 1);
+    auto *add = new QPushButton(tr_(QStringLiteral("زیادکردنی لوگۆ")), panel);
+    add->setObjectName(QStringLiteral("addPartnerLogoButton"));
+    add->setFlat(true);
+    add->setIcon(icons::icon(glyph::addImage, kGold, 20));
+    add->setEnabled(!m_processingImage && !m_saving);
+    connect(add, &QPushButton::clicked, this, [this] { pickPartnerLogos(); });
+    heading->addWidget(add);
+    column->addLayout(heading);
+    if (m_partnerLogos.isEmpty()) {
+        QLabel *none = label(tr_(QStringLiteral("هیچ لوگۆیەکت زیاد نەکردووە. دەتوانیت یەک ڕیز یان دوو ڕیز لوگۆ بۆ footer ـی وەسڵەکان زیاد بکەیت.")),
+                             panel, 8.5, false, kGrey);
+        none->setObjectName(QStringLiteral("noPartnerLogos"));
+        column->addWidget(none);
+        return;
+    }
+    auto *grid = new QGridLayout;
+    grid->setSpacing(8);
+    for (int i = 0; i < m_partnerLogos.size(); ++i) {
+        auto *cell = new QWidget(panel);
+        cell->setObjectName(QStringLiteral("partnerLogo_%1").arg(i));
+        cell->setFixedSize(96, 52);
+        auto *fallback = icons::label(glyph::brokenImage, kGrey, 22);
+        fallback->setAlignment(Qt::AlignCenter);
+        auto *image = new SafeDataUriImage(m_partnerLogos.at(i), SafeDataUriImage::Fit::contain, 190, 100,
+                                           SafeImageUploadService::mainLogoStoredBytes, fallback, cell);
+        image->setGeometry(0, 8, 88, 44);
+        auto *remove = new QToolButton(cell);
+        remove->setObjectName(QStringLiteral("removePartnerLogo_%1").arg(i));
+        remove->setIcon(icons::icon(glyph::close, Qt::white, 12));
+        remove->setFixedSize(18, 18);
+        remove->setStyleSheet(QStringLiteral("QToolButton { background: #FF626B; border-radius: 9px; border: none; }"));
+        remove->move(ZeltoI18n::isRtl(m_selectedLanguage) ? 0 : 78, 0);
+        remove->setEnabled(!m_processingImage);
+        connect(remove, &QToolButton::clicked, this, [this, i] {
+            if (m_processingImage)
+                return;
+            removePartnerLogoAt(i);
+        });
+        grid->addWidget(cell, i / kPartnerColumns, i % kPartnerColumns);
+    }
+    grid->setColumnStretch(kPartnerColumns, 1);
+    column->addLayout(grid);
+}
+
+void SettingsScreen::buildLanguage(QWidget *content, QVBoxLayout *layout)
+{
+    layout->addWidget(panels::settingsHeader(glyph::translate, QStringLiteral("زمانی ئەپ"),
+                                             QStringLiteral("زمانی پیشاندانی ڕووکار و لیستی تەنیشت هەڵبژێرە"), content));
+    QVBoxLayout *column = nullptr;
+    layout->addWidget(panels::settingsPanel(content, &column));
+    QWidget *panel = column->parentWidget();
+    column->addWidget(panels::languageSelector(
+        m_selectedLanguage,
+        [this](const QString &code) {
             if (code == m_selectedLanguage)
                 return;
-            if (QWidget *focused = QApplication::focusWidget())
-                focused->clearFocus();
+            clearFocus();
             ZeltoI18n::setLanguage(code);
             m_selectedLanguage = code;
-            m_state.setAppLanguage(code);
-        });
-        languages->addWidget(tile);
-    }
-    layout->addLayout(languages);
-    layout->addWidget(label(tr_(QStringLiteral("ڕووکار و ڕەنگ")), content, 12, true));
-    auto *themes = new QHBoxLayout;
-    for (const QString &mode : {QStringLiteral("light"), QStringLiteral("dark")}) {
-        auto *option = new QPushButton(mode == QLatin1String("light") ? QStringLiteral("☀ Davazerovovu Light") : QStringLiteral("☾ Davazerovovu Dark"), content);
-        option->setObjectName(QStringLiteral("themeOption_") + mode);
-        option->setCheckable(true);
-        option->setChecked(mode == m_selectedTheme);
-        connect(option, &QPushButton::clicked, this, [this, mode] {
+            rebuild();
+            try {
+                m_state.setAppLanguage(code);
+            } catch (const std::exception &error) {
+                showMessage(this, errorMessage(error));
+            }
+        },
+        panel));
+    column->addWidget(panels::infoBanner(
+        glyph::globe, kBlue, QStringLiteral("٤ زمان بە یەک ستاندارد"),
+        QStringLiteral("کوردی، عەرەبی و فارسی بە RTL و ئینگلیزی بە LTR پیشان دەدرێن. فارسی بە فۆنتی تایبەتی Mj Farsi و ژمارەکان بە شێوەی ئینگلیزی دەمێنن."),
+        panel));
+}
+
+void SettingsScreen::buildAppearance(QWidget *content, QVBoxLayout *layout)
+{
+    layout->addWidget(panels::settingsHeader(glyph::palette, QStringLiteral("ڕووکار و ڕەنگ"),
+                                             QStringLiteral("ڕووکارێکی ڕووناک یان ڕەش بۆ تەواوی سیستەم هەڵبژێرە"), content));
+    QVBoxLayout *column = nullptr;
+    layout->addWidget(panels::settingsPanel(content, &column));
+    QWidget *panel = column->parentWidget();
+    column->addWidget(panels::appearanceSelector(
+        m_selectedTheme,
+        [this](const QString &mode) {
             if (mode == m_selectedTheme)
                 return;
             m_selectedTheme = mode;
-            m_state.setAppThemeMode(mode);
-        });
-        themes->addWidget(option);
-    }
-    layout->addLayout(themes);
+            rebuild();
+            try {
+                m_state.setAppThemeMode(mode);
+            } catch (const std::exception &error) {
+                showMessage(this, errorMessage(error));
+            }
+        },
+        panel));
+    column->addWidget(panels::infoBanner(
+        glyph::sparkle, kGold, QStringLiteral("Davazerovovu Light & Dark Workspace"),
+        QStringLiteral("دۆخی ڕووناک و ڕەش هەردووکیان لە Dashboard، POS، وەسڵ، Dialog، Drawer و Settings بە یەک ستاندارد جێبەجێ دەبن."), panel));
+}
 
-    // Currency and rates.
-    layout->addWidget(label(tr_(QStringLiteral("ناسنامەی کاروبار")), content, 12, true));
-    bind(editor(content, layout, "currencyEditor", tr_(QStringLiteral("دراوی سەرەکی")), m_currency), &m_currency);
-    bind(editor(content, layout, "usdRateEditor",
-                _t(QStringLiteral("نرخی 1 دولار بە دیناری عێراقی"), QStringLiteral("سعر 1 دولار بالدينار العراقي"), QStringLiteral("1 USD in Iraqi dinar"),
-                   QStringLiteral("نرخ 1 دلار به دینار عراق")),
-                m_usdRate),
-         &m_usdRate);
-    bind(editor(content, layout, "tomanRateEditor",
-                _t(QStringLiteral("1 دولار بە تومانی ئێرانی"), QStringLiteral("1 دولار بالتومان الإيراني"), QStringLiteral("1 USD in Iranian toman"),
-                   QStringLiteral("۱ دلار آمریکا به تومان")),
-                m_tomanRate),
-         &m_tomanRate);
+void SettingsScreen::buildCurrency(QWidget *content, QVBoxLayout *layout)
+{
+    layout->addWidget(panels::settingsHeader(glyph::briefcase, QStringLiteral("ناسنامەی کاروبار"),
+                                             QStringLiteral("ناوی پیشاندراو، دراو و نرخی گۆڕین"), content));
+    QVBoxLayout *column = nullptr;
+    layout->addWidget(panels::settingsPanel(content, &column));
+    QWidget *panel = column->parentWidget();
+    QLineEdit *currency = editor(panel, column, "currencyEditor", tr_(QStringLiteral("دراوی سەرەکی")), m_currency,
+                                 _t(QStringLiteral("دینار یان دولار"), QStringLiteral("دينار أو دولار"), QStringLiteral("IQD or USD"),
+                                    QStringLiteral("تومان یا دلار")));
+    currency->setLayoutDirection(Qt::LeftToRight);
+    bindText(this, currency, &m_currency);
+    QLineEdit *usd = editor(panel, column, "usdRateEditor",
+                            _t(QStringLiteral("نرخی 1 دولار بە دیناری عێراقی"), QStringLiteral("سعر 1 دولار بالدينار العراقي"),
+                               QStringLiteral("1 USD in Iraqi dinar"), QStringLiteral("نرخ 1 دلار به دینار عراق")),
+                            m_usdRate, tr_(QStringLiteral("نمونە: 1310 — لە وەسڵەکەدا وەک نرخێکی مێژوویی دەپارێزرێت")));
+    usd->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    bindText(this, usd, &m_usdRate);
+    QLineEdit *toman = editor(panel, column, "tomanRateEditor",
+                              _t(QStringLiteral("1 دولار بە تومانی ئێرانی"), QStringLiteral("1 دولار بالتومان الإيراني"),
+                                 QStringLiteral("1 USD in Iranian toman"), QStringLiteral("۱ دلار آمریکا به تومان")),
+                              m_tomanRate,
+                              _t(QStringLiteral("بۆ زمانی فارسی پێویستە؛ تومان + دولار پیشان دەدرێت و نرخ بە خۆکار حدس نادرێت."),
+                                 QStringLiteral("مطلوب للفارسية؛ يظهر تومان + دولار ولا يتم تخمين السعر تلقائياً."),
+                                 QStringLiteral("Required for Persian; Toman + USD is shown and the rate is never guessed."),
+                                 QStringLiteral("برای فارسی لازم است؛ تومان + دلار نمایش داده میشود و نرخ خودکار حدس زده نمیشود.")));
+    toman->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    toman->setPlaceholderText(format::currencyCompactLabel(QStringLiteral("TOMAN"), m_selectedLanguage));
+    bindText(this, toman, &m_tomanRate);
+    column->addWidget(panels::infoBanner(
+        glyph::shield, kGold,
+        _t(QStringLiteral("سیستەمی دوو دراو"), QStringLiteral("نظام عملتين"), QStringLiteral("Currency display policy"),
+           QStringLiteral("سیستم دو ارزی")),
+        _t(QStringLiteral("کوردی و عەرەبی: دینار + دولار • فارسی: تومان + دولار • ئینگلیزی: تەنها دولار."),
+           QStringLiteral("الكردية والعربية: دينار + دولار • الفارسية: تومان + دولار • الإنجليزية: دولار فقط."),
+           QStringLiteral("Kurdish/Arabic: IQD + USD • Persian: TOMAN + USD • English: USD only."),
+           QStringLiteral("کردی/عربی: دینار + دلار • فارسی: تومان + دلار • انگلیسی: فقط دلار.")),
+        panel));
+}
 
-    // Security.
-    layout->addWidget(label(tr_(QStringLiteral("پاراستن و دەسەڵات")), content, 12, true));
-    QLineEdit *pin = editor(content, layout, "pinEditor", tr_(QStringLiteral("PIN ـی نوێ (4 ژمارە)")), m_pin);
-    pin->setEchoMode(QLineEdit::Password);
+void SettingsScreen::buildSecurity(QWidget *content, QVBoxLayout *layout)
+{
+    layout->addWidget(panels::settingsHeader(glyph::shieldPerson, QStringLiteral("پاراستن و دەسەڵات"),
+                                             QStringLiteral("PIN ـی تایبەتی بۆ پاراستنی داتاکان"), content));
+    QVBoxLayout *column = nullptr;
+    layout->addWidget(panels::settingsPanel(content, &column));
+    QWidget *panel = column->parentWidget();
+    column->addWidget(label(tr_(QStringLiteral("PIN ـی نوێ (4 ژمارە)")), panel, 8.5, false, kGrey));
+    auto *pinRow = new QHBoxLayout;
+    pinRow->addWidget(icons::label(glyph::lock, kGold, 20, panel));
+    auto *pin = new QLineEdit(m_pin, panel);
+    pin->setObjectName(QStringLiteral("pinEditor"));
+    pin->setEchoMode(m_showPin ? QLineEdit::Normal : QLineEdit::Password);
     pin->setMaxLength(4);
+    pin->setInputMethodHints(Qt::ImhDigitsOnly);
     pin->setLayoutDirection(Qt::LeftToRight);
-    bind(pin, &m_pin);
-    layout->addWidget(label(tr_(QStringLiteral("بەتاڵی بهێڵە ئەگەر ناتەوێت PIN بگۆڕیت")), content, 8, false, kGrey));
-    auto *autoLock = new QComboBox(content);
+    bindText(this, pin, &m_pin);
+    pinRow->addWidget(pin, 1);
+    auto *eye = new QToolButton(panel);
+    eye->setObjectName(QStringLiteral("pinVisibilityButton"));
+    const auto showEye = [this, eye, pin] {
+        eye->setIcon(icons::icon(m_showPin ? glyph::visibilityOff : glyph::visibility, kGrey, 20));
+        eye->setToolTip(m_showPin ? tr_(QStringLiteral("شاردنەوەی PIN")) : tr_(QStringLiteral("پیشاندانی PIN")));
+        pin->setEchoMode(m_showPin ? QLineEdit::Normal : QLineEdit::Password);
+    };
+    showEye();
+    connect(eye, &QToolButton::clicked, this, [this, showEye] {
+        m_showPin = !m_showPin;
+        showEye();
+    });
+    pinRow->addWidget(eye);
+    column->addLayout(pinRow);
+    column->addWidget(label(tr_(QStringLiteral("بەتاڵی بهێڵە ئەگەر ناتەوێت PIN بگۆڕیت")), panel, 7.5, false, kGrey));
+
+    column->addWidget(label(tr_(QStringLiteral("ماوەی بەردەوامبوونی چوونەژوورەوە")), panel, 8.5, false, kGrey));
+    auto *lockRow = new QHBoxLayout;
+    lockRow->addWidget(icons::label(glyph::timer, kGold, 20, panel));
+    auto *autoLock = new QComboBox(panel);
     autoLock->setObjectName(QStringLiteral("autoLockChoice"));
     const QStringList lockLabels = {tr_(QStringLiteral("15 خولەک")), tr_(QStringLiteral("30 خولەک")), tr_(QStringLiteral("1 کاتژمێر")),
                                     tr_(QStringLiteral("4 کاتژمێر")), tr_(QStringLiteral("1 ڕۆژ"))};
@@ -241,19 +622,183 @@ void SettingsScreen::rebuild()
         const int value = autoLock->currentData().toInt(&ok);
         m_autoLockSeconds = ok ? value : 3600;
     });
-    layout->addWidget(label(tr_(QStringLiteral("ماوەی بەردەوامبوونی چوونەژوورەوە")), content, 9, true));
-    layout->addWidget(autoLock);
+    lockRow->addWidget(autoLock, 1);
+    column->addLayout(lockRow);
+    column->addWidget(label(tr_(QStringLiteral("لە ناو ئەم ماوەیەدا بە دەرچوون و گەڕانەوە PIN داوا ناکرێتەوە.")), panel, 7.5, false, kGrey));
+    column->addWidget(panels::infoBanner(glyph::privacy, kGreen, QStringLiteral("تایبەتی و پارێزراو"),
+                                         QStringLiteral("داتاکانت لەسەر ئامێرەکەت دەمێنن و PIN ـەکە تەنها کاتێک دەگۆڕێت کە پاشەکەوت بکەیت."), panel));
+}
 
+void SettingsScreen::buildSaveButton(QWidget *content, QVBoxLayout *layout)
+{
     auto *save = new QPushButton(m_saving ? tr_(QStringLiteral("پاشەکەوت دەکرێت...")) : tr_(QStringLiteral("پاشەکەوتکردنی هەموو ڕێکخستنەکان")), content);
     save->setObjectName(QStringLiteral("saveSettingsButton"));
     save->setMinimumHeight(54);
+    save->setIcon(icons::icon(glyph::save, ZeltoColors::inkOnAccent, 22));
+    save->setStyleSheet(QStringLiteral("QPushButton { background: #D8A33E; color: #071019; border-radius: 14px; font-weight: bold; }"
+                                       " QPushButton:disabled { background: rgba(216,163,62,110); }"));
     save->setEnabled(!m_saving && !m_processingImage);
     connect(save, &QPushButton::clicked, this, [this] { saveSettings(); });
+    layout->addSpacing(8);
     layout->addWidget(save);
-    layout->addStretch(1);
-    scroll->setWidget(content);
-    m_content = scroll;
-    this->layout()->addWidget(scroll);
+}
+
+QList<WalletAccount> SettingsScreen::expenseWallets() const
+{
+    QList<WalletAccount> wallets;
+    for (const WalletAccount &wallet : m_state.wallets) {
+        if (wallet.id)
+            wallets.append(wallet);
+    }
+    return wallets;
+}
+
+std::optional<WalletAccount> SettingsScreen::chosenExpenseWallet() const
+{
+    const QList<WalletAccount> wallets = expenseWallets();
+    if (wallets.isEmpty())
+        return std::nullopt;
+    for (const WalletAccount &wallet : wallets) {
+        if (wallet.id == m_selectedExpenseWalletId)
+            return wallet;
+    }
+    return wallets.first();
+}
+
+void SettingsScreen::buildQuickExpense(QWidget *content, QVBoxLayout *layout)
+{
+    layout->addWidget(panels::settingsHeader(glyph::receipt, QStringLiteral("تۆمارکردنی خەرجی نوێ"),
+                                             QStringLiteral("خەرجی ڕۆژانەی کاروبار بەخێرایی زیاد بکە"), content));
+    QVBoxLayout *column = nullptr;
+    layout->addWidget(panels::settingsPanel(content, &column));
+    QWidget *panel = column->parentWidget();
+    QLineEdit *title = editor(panel, column, "expenseTitleEditor", tr_(QStringLiteral("ناوی خەرجی")), m_expenseTitle);
+    title->setPlaceholderText(tr_(QStringLiteral("نمونە: کرێی دوکان")));
+    bindText(this, title, &m_expenseTitle);
+    QLineEdit *amount = editor(panel, column, "expenseAmountEditor", tr_(QStringLiteral("بڕی پارە")), m_expenseAmount);
+    amount->setPlaceholderText(QStringLiteral("0"));
+    amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    amount->setLayoutDirection(Qt::LeftToRight);
+    bindText(this, amount, &m_expenseAmount);
+    connect(title, &QLineEdit::returnPressed, amount, [amount] { amount->setFocus(); });
+    connect(amount, &QLineEdit::returnPressed, this, [this] { addExpense(); });
+
+    column->addWidget(label(tr_(QStringLiteral("والێتی پارەدان")), panel, 8.5, false, kGrey));
+    auto *walletRow = new QHBoxLayout;
+    walletRow->addWidget(icons::label(glyph::wallet, kGold, 20, panel));
+    auto *choice = new QComboBox(panel);
+    choice->setObjectName(QStringLiteral("expenseWalletChoice"));
+    const QList<WalletAccount> wallets = expenseWallets();
+    const std::optional<WalletAccount> chosen = chosenExpenseWallet();
+    for (const WalletAccount &wallet : wallets) {
+        choice->addItem(wallet.name + QStringLiteral(" • ") + walletMethod(wallet) + QStringLiteral(" • ") + wallet.currency,
+                        QVariant::fromValue(*wallet.id));
+        if (chosen && chosen->id == wallet.id)
+            choice->setCurrentIndex(choice->count() - 1);
+    }
+    choice->setEnabled(!wallets.isEmpty());
+    connect(choice, &QComboBox::currentIndexChanged, this, [this, choice](int index) {
+        if (index < 0)
+            return;
+        m_selectedExpenseWalletId = choice->itemData(index).toLongLong();
+        fillQuickExpenseWallet();
+    });
+    walletRow->addWidget(choice, 1);
+    column->addLayout(walletRow);
+    column->addWidget(label(tr_(QStringLiteral("خەرجی لە باڵانسی والێتی هەڵبژێردراو کەم دەبێتەوە.")), panel, 7.5, false, kGrey));
+
+    m_walletCardHolder = new QWidget(panel);
+    auto *holderLayout = new QVBoxLayout(m_walletCardHolder);
+    holderLayout->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_walletCardHolder);
+    fillQuickExpenseWallet();
+
+    auto *add = new QPushButton(tr_(QStringLiteral("زیادکردنی خەرجی")), panel);
+    add->setObjectName(QStringLiteral("addExpenseButton"));
+    add->setMinimumHeight(48);
+    add->setIcon(icons::icon(glyph::addCircle, kGold, 20));
+    add->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #D8A33E; border-radius: 12px; background: transparent; }"));
+    connect(add, &QPushButton::clicked, this, [this] { addExpense(); });
+    column->addWidget(add);
+}
+
+void SettingsScreen::fillQuickExpenseWallet()
+{
+    if (!m_walletCardHolder)
+        return;
+    clearLayout(m_walletCardHolder->layout());
+    const std::optional<WalletAccount> wallet = chosenExpenseWallet();
+    if (!wallet) {
+        QLabel *none = label(tr_(QStringLiteral("هیچ والێتێک نییە؛ سەرەتا لە بەشی صندوق و والێت والێت دروست بکە.")), m_walletCardHolder, 8.5,
+                             false, kOrange);
+        none->setObjectName(QStringLiteral("noExpenseWallet"));
+        m_walletCardHolder->layout()->addWidget(none);
+        return;
+    }
+    m_walletCardHolder->layout()->addWidget(
+        panels::quickExpenseWalletCard(*wallet, m_state.walletBalances.value(*wallet->id, 0), wallet->currency, m_walletCardHolder));
+}
+
+void SettingsScreen::buildSoldItems(QWidget *content, QVBoxLayout *layout)
+{
+    layout->addWidget(panels::settingsHeader(glyph::shoppingBag, QStringLiteral("فرۆشراوەکان"),
+                                             QStringLiteral("ناوەندی هەموو فرۆشتن و وەسڵە تۆمارکراوەکان"), content));
+    QVBoxLayout *column = nullptr;
+    layout->addWidget(panels::settingsPanel(content, &column));
+    auto *tile = panels::actionTile(
+        glyph::shoppingBag, kBlue, QStringLiteral("کردنەوەی بەشی فرۆشراوەکان"),
+        QStringLiteral("گەڕان، کڕیار، بارکۆدی Invoice، کاڵاکان، پارەدان و وردەکاری تەواوی وەسڵ"),
+        [this] { _openAccountPage([this] { return new SoldSalesScreen(m_state); }, QStringLiteral("فرۆشراوەکان"), true, false, true); },
+        column->parentWidget());
+    tile->setObjectName(QStringLiteral("openSoldItems"));
+    column->addWidget(tile);
+}
+
+void SettingsScreen::buildCreditNotes(QWidget *content, QVBoxLayout *layout)
+{
+    layout->addWidget(panels::settingsHeader(glyph::assignmentReturn, QStringLiteral("گەڕاوەکان و Credit Note"),
+                                             QStringLiteral("چاودێری گەڕاندنەوە، کاریگەریی دارایی و گەڕاندنەوەی کۆگا"), content));
+    layout->addWidget(panels::creditNoteSettingsPanel(m_state, content));
+}
+
+void SettingsScreen::buildProgramUpdate(QWidget *content, QVBoxLayout *layout)
+{
+    layout->addWidget(panels::settingsHeader(glyph::update, QStringLiteral("نوێکردنەوەی بەرنامە"),
+                                             QStringLiteral("Android • Windows • iPhone • Version • Release Notes • SHA-256"), content));
+    QVBoxLayout *column = nullptr;
+    layout->addWidget(panels::settingsPanel(content, &column));
+    auto *tile = panels::actionTile(
+        glyph::cloudDownload, kGreen, QStringLiteral("پشکنینی وەشانی نوێ"),
+        QStringLiteral("ZELTO Zuzozuva v") + QLatin1String(AppUpdateScreen::installedVersion),
+        [this] { _openAccountPage([this] { return new AppUpdateScreen(m_state); }, QStringLiteral("نوێکردنەوەی بەرنامە"), false); },
+        column->parentWidget());
+    tile->setObjectName(QStringLiteral("openAppUpdate"));
+    column->addWidget(tile);
+}
+
+void SettingsScreen::buildDataProtection(QWidget *content, QVBoxLayout *layout)
+{
+    layout->addWidget(panels::settingsHeader(glyph::cloudUpload, QStringLiteral("وەرگرتن، Upload و پاراستنی داتا"),
+                                             QStringLiteral("Import • Restore • Encrypted Backup • Upload • System status"), content));
+    QVBoxLayout *column = nullptr;
+    layout->addWidget(panels::settingsPanel(content, &column));
+    QWidget *panel = column->parentWidget();
+    column->addWidget(panels::statusRow(glyph::phone, kGreen, QStringLiteral("Offline-first چالاکە"),
+                                        QStringLiteral("هەموو داتاکانت سەرەتا لەسەر ئامێرەکەت دەپارێزرێن"), QStringLiteral("READY"), panel));
+    column->addWidget(panels::divider(panel));
+    auto *tile = panels::actionTile(
+        glyph::cloudSync, kGold, QStringLiteral("Backup، Upload، Import و Live Sync"),
+        QStringLiteral("Encrypted file • Cloud upload • Import • Restore • Mobile ↔ Windows"),
+        [this] { _openAccountPage([this] { return new BackupCenterScreen(m_state, false); }, QStringLiteral("Backup & Sync Center"), true); },
+        panel);
+    tile->setObjectName(QStringLiteral("openBackupCenter"));
+    column->addWidget(tile);
+    column->addWidget(panels::divider(panel));
+    QFrame *business = panels::statusRow(glyph::verified, kGreen, m_state.shopName,
+                                         QStringLiteral("ZELTO Zuzozuva v") + QLatin1String(AppUpdateScreen::installedVersion),
+                                         QStringLiteral("ACTIVE"), panel, false);
+    business->setObjectName(QStringLiteral("businessStatusRow"));
+    column->addWidget(business);
 }
 
 std::optional<QString> SettingsScreen::promptForCurrentPin()
@@ -303,45 +848,244 @@ void SettingsScreen::saveSettings()
         }
     }
     m_saving = true;
+    if (auto *button = findChild<QPushButton *>(QStringLiteral("saveSettingsButton"))) {
+        button->setEnabled(false);
+        button->setText(tr_(QStringLiteral("پاشەکەوت دەکرێت...")));
+    }
     QPointer<SettingsScreen> guard(this);
+    // Everything the page stores goes in one settings batch: all of it or, on a failure, none.
     try {
         const auto orCurrent = [](const QString &typed, const QString &current) {
             return typed.trimmed().isEmpty() ? current : typed.trimmed();
         };
-        m_state.updateBusinessProfile(orCurrent(m_owner, m_state.ownerName), email, orCurrent(m_shop, m_state.shopName), m_phone.trimmed(),
-                                      m_address.trimmed(), m_logoData, m_publicEmail.trimmed(), m_website.trimmed(), m_tagline.trimmed(),
-                                      m_services.trimmed(), m_social.trimmed(), SafeImageUploadService::sanitizePartnerLogos(m_partnerLogos),
-                                      m_industryProfileCode);
-        DatabaseService &db = m_state.database;
-        const QString currency = m_currency.trimmed();
-        db.saveSetting(QStringLiteral("currency"), currency.isEmpty() ? QStringLiteral("IQD") : currency);
-        db.saveSetting(QStringLiteral("app_language"), m_selectedLanguage);
-        db.saveSetting(QStringLiteral("app_theme_mode"), m_selectedTheme);
-        db.saveSetting(QStringLiteral("usd_rate"), usdRateText(m_usdRate));
-        db.saveSetting(QStringLiteral("toman_per_usd"), tomanRateText(m_tomanRate));
-        db.saveSetting(QStringLiteral("pdf_logo_fit"), m_pdfLogoFit);
-        db.saveSetting(QStringLiteral("pdf_logo_scale"), QString::number(m_pdfLogoScale, 'f', 2));
-        db.saveSetting(QStringLiteral("security_auto_lock_seconds"), QString::number(m_autoLockSeconds));
-        if (!pin.isEmpty()) {
-            m_state.setSecurityPin(pin);
-            m_pin.clear();
-        }
+        AppState::SettingsBatch batch = m_state.businessProfileSettings(
+            orCurrent(m_owner, m_state.ownerName), email, orCurrent(m_shop, m_state.shopName), m_phone.trimmed(),
+            m_address.trimmed(), m_logoData, m_publicEmail.trimmed(), m_website.trimmed(), m_tagline.trimmed(),
+            m_services.trimmed(), m_social.trimmed(), SafeImageUploadService::sanitizePartnerLogos(m_partnerLogos),
+            m_industryProfileCode);
+        batch.append({
+            {QStringLiteral("currency"), format::normalizeCurrency(m_currency.trimmed())},
+            {QStringLiteral("app_language"), m_selectedLanguage},
+            {QStringLiteral("app_theme_mode"), m_selectedTheme},
+            {QStringLiteral("usd_rate"), usdRateText(m_usdRate)},
+            {QStringLiteral("toman_per_usd"), tomanRateText(m_tomanRate)},
+            {QStringLiteral("pdf_logo_fit"), m_pdfLogoFit},
+            {QStringLiteral("pdf_logo_scale"), QString::number(m_pdfLogoScale, 'f', 2)},
+            {QStringLiteral("security_auto_lock_seconds"), QString::number(m_autoLockSeconds)},
+        });
+        if (!pin.isEmpty())
+            batch.append(m_state.securityPinSettings(pin));
+        m_state.database.saveSettingsBatch(batch);
+    } catch (const std::exception &error) {
+        if (!guard)
+            return;
+        m_saving = false;
+        rebuild();
+        showMessage(this, _t(QStringLiteral("ڕێکخستنەکان پاشەکەوت نەکران: "), QStringLiteral("تعذر حفظ الإعدادات: "),
+                             QStringLiteral("Settings could not be saved: "), QStringLiteral("تنظیمات ذخیره نشد: "))
+                              + errorMessage(error));
+        return;
+    }
+    m_pin.clear();
+    std::optional<QString> reloadFailure;
+    try {
         m_state.reload();
-    } catch (...) {
-        if (guard)
-            m_saving = false;
-        throw;
+    } catch (const std::exception &error) {
+        reloadFailure = errorMessage(error);
     }
     if (!guard)
         return;
     m_saving = false;
     loadValues();
     rebuild();
-    showMessage(this, tr_(QStringLiteral("ڕێکخستنەکان پاشەکەوت کران")));
+    if (reloadFailure)
+        showMessage(this, _t(QStringLiteral("ڕێکخستنەکان پاشەکەوت کران، بەڵام نوێکردنەوەی پەڕە سەرکەوتوو نەبوو: "),
+                             QStringLiteral("تم حفظ الإعدادات، لكن تعذر تحديث الصفحة: "),
+                             QStringLiteral("The settings were saved, but the page could not be refreshed: "),
+                             QStringLiteral("تنظیمات ذخیره شد، اما صفحه بهروز نشد: "))
+                              + *reloadFailure);
+    else
+        showMessage(this, tr_(QStringLiteral("ڕێکخستنەکان پاشەکەوت کران")));
+}
+
+void SettingsScreen::pickBusinessLogo()
+{
+    if (m_processingImage || m_saving)
+        return;
+    clearFocus();
+    m_processingImage = true;
+    rebuild();
+    QPointer<SettingsScreen> guard(this);
+    std::optional<QString> message;
+    try {
+        const SafeImageResult result = SafeImageUploadService::pickMainLogo();
+        if (!guard)
+            return;
+        if (!result.cancelled) {
+            if (result.dataUri)
+                m_logoData = *result.dataUri;
+            else
+                message = result.message ? *result.message : tr_(QStringLiteral("وێنەکە نەتوانرا ئامادە بکرێت."));
+        }
+    } catch (const std::exception &) {
+        if (!guard)
+            return;
+        message = tr_(QStringLiteral("Upload ـی وێنە تەواو نەبوو، بەڵام بەرنامەکە پارێزراوە."));
+    }
+    m_processingImage = false;
+    rebuild();
+    if (message)
+        showMessage(this, *message);
+}
+
+void SettingsScreen::pickPartnerLogos()
+{
+    if (m_processingImage || m_saving)
+        return;
+    if (m_partnerLogos.size() >= SafeImageUploadService::partnerLogoMaxCount) {
+        showMessage(this, tr_(QStringLiteral("سنووری 24 لوگۆ پڕ بووە.")));
+        return;
+    }
+    clearFocus();
+    m_processingImage = true;
+    rebuild();
+    QPointer<SettingsScreen> guard(this);
+    std::optional<QString> message;
+    try {
+        const SafeImageBatchResult result =
+            SafeImageUploadService::pickPartnerLogos(SafeImageUploadService::partnerLogoMaxCount - int(m_partnerLogos.size()));
+        if (!guard)
+            return;
+        if (!result.cancelled) {
+            if (!result.dataUris.isEmpty())
+                m_partnerLogos = SafeImageUploadService::sanitizePartnerLogos(m_partnerLogos + result.dataUris);
+            message = result.message;
+        }
+    } catch (const std::exception &) {
+        if (!guard)
+            return;
+        message = tr_(QStringLiteral("کێشەی upload ڕوویدا، بەڵام هیچ داتایەک تێکنەچوو."));
+    }
+    m_processingImage = false;
+    rebuild();
+    if (message)
+        showMessage(this, *message);
 }
 
 void SettingsScreen::removePartnerLogoAt(int index)
 {
-    if (index >= 0 && index < m_partnerLogos.size())
-        m_partnerLogos.removeAt(index);
+    if (index < 0 || index >= m_partnerLogos.size())
+        return;
+    m_partnerLogos.removeAt(index);
+    rebuild();
+}
+
+void SettingsScreen::addExpense()
+{
+    QString typed = m_expenseAmount;
+    typed.remove(QLatin1Char(','));
+    bool ok = false;
+    double amount = typed.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(amount))
+        amount = 0;
+    const QString title = m_expenseTitle.trimmed();
+    if (title.isEmpty() || amount <= 0) {
+        showMessage(this, tr_(QStringLiteral("ناوی خەرجی و بڕی پارەی دروست بنووسە")));
+        return;
+    }
+    const std::optional<WalletAccount> wallet = chosenExpenseWallet();
+    if (!wallet) {
+        showMessage(this, tr_(QStringLiteral("سەرەتا والێتێک دروست بکە بۆ پارەدانی خەرجی.")));
+        return;
+    }
+    const double balance = m_state.walletBalances.value(*wallet->id, 0);
+    if (amount > balance) {
+        showMessage(this, _t(QStringLiteral("باڵانسی ") + wallet->name + QStringLiteral(" بۆ ئەم خەرجییە بەس نییە."),
+                             QStringLiteral("رصيد ") + wallet->name + QStringLiteral(" غير كافٍ لهذا المصروف."),
+                             QStringLiteral("The balance of ") + wallet->name + QStringLiteral(" is insufficient for this expense."),
+                             QStringLiteral("موجودی ") + wallet->name + QStringLiteral(" برای این هزینه کافی نیست.")));
+        return;
+    }
+    const QString method = walletMethod(*wallet);
+    const double rate = format::baseRateForCurrency(wallet->currency, m_state.tomanPerUsd, m_state.usdRate);
+    if (!(rate > 0)) {
+        showMessage(this, tr_(QStringLiteral("نرخی")) + QLatin1Char(' ') + wallet->currency + QLatin1Char(' ')
+                              + tr_(QStringLiteral("دیاری نەکراوە.")));
+        return;
+    }
+    ExpenseInput input;
+    input.category = QStringLiteral("گشتی");
+    input.currency = wallet->currency;
+    input.note = QStringLiteral("[گشتی • ") + method + QStringLiteral(" • ") + wallet->name + QLatin1Char(']');
+    input.paymentMethod = method;
+    input.title = title;
+    input.amount = amount * rate;
+    input.exchangeRate = rate;
+    input.walletId = wallet->id;
+    QPointer<SettingsScreen> guard(this);
+    try {
+        m_state.database.addExpense(input);
+    } catch (const std::exception &error) {
+        if (guard)
+            showMessage(this, errorMessage(error));
+        return;
+    }
+    m_expenseTitle.clear();
+    m_expenseAmount.clear();
+    try {
+        m_state.reload();
+    } catch (const std::exception &error) {
+        if (guard)
+            showMessage(this, tr_(QStringLiteral("خەرجی زیاد کرا")) + QStringLiteral(" • ") + errorMessage(error));
+        return;
+    }
+    if (guard)
+        showMessage(this, tr_(QStringLiteral("خەرجی زیاد کرا")));
+}
+
+void SettingsScreen::_openAccountPage(const std::function<QWidget *()> &builder, const QString &title, bool reloadAfter,
+                                      bool syncBusinessProfileAfter, bool wrap)
+{
+    if (m_saving)
+        return;
+    clearFocus();
+    const auto failed = [this](const QString &reason) {
+        showMessage(this, _t(QStringLiteral("نەتوانرا بەشەکە بکرێتەوە: "), QStringLiteral("تعذر فتح القسم: "),
+                             QStringLiteral("Could not open the section: "), QStringLiteral("بخش باز نشد: "))
+                              + reason);
+    };
+    QWidget *page = nullptr;
+    try {
+        Navigator *navigator = Navigator::of(this);
+        if (!navigator)
+            throw StateError(QStringLiteral("No page stack"));
+        QWidget *content = builder();
+        // A section not built yet brings no title bar of its own: frame it so the owner can go back.
+        if (!wrap && qobject_cast<PlaceholderScreen *>(content))
+            wrap = true;
+        page = wrap ? new AccountPageFrame(title, content) : content;
+        page->setObjectName(page->objectName().isEmpty() ? QStringLiteral("accountPage") : page->objectName());
+        navigator->push(page);
+    } catch (const std::exception &error) {
+        delete page;
+        failed(errorMessage(error));
+        return;
+    }
+    QPointer<SettingsScreen> guard(this);
+    connect(page, &QObject::destroyed, this, [this, guard, reloadAfter, syncBusinessProfileAfter, failed] {
+        if (!guard || !reloadAfter)
+            return;
+        try {
+            m_state.reload();
+        } catch (const std::exception &error) {
+            if (guard)
+                failed(errorMessage(error));
+            return;
+        }
+        if (!guard)
+            return;
+        if (syncBusinessProfileAfter)
+            _syncBusinessProfileEditorsFromState();
+        rebuild();
+    });
 }
