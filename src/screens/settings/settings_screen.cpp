@@ -75,6 +75,18 @@ QString errorMessage(const std::exception &error)
 
 constexpr int kPartnerColumns = 6;
 
+// A label takes its paragraph direction from its first letters, so a Kurdish line that starts with
+// "PIN" would sit on the left: pin every leading-aligned label to the page's own leading edge.
+void alignToLeadingEdge(QWidget *content, bool rtl)
+{
+    const Qt::Alignment leading = Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
+    for (QLabel *label : content->findChildren<QLabel *>()) {
+        const Qt::Alignment alignment = label->alignment();
+        if ((alignment & Qt::AlignHorizontal_Mask) == Qt::AlignLeft)
+            label->setAlignment((alignment & Qt::AlignVertical_Mask) | leading);
+    }
+}
+
 } // namespace
 
 SettingsScreen::SettingsScreen(AppState &state, QWidget *parent) : QWidget(parent), m_state(state)
@@ -255,6 +267,7 @@ void SettingsScreen::rebuild()
     buildProgramUpdate(content, layout);
     buildDataProtection(content, layout);
     layout->addStretch(1);
+    alignToLeadingEdge(content, ZeltoI18n::isRtl(m_selectedLanguage));
 
     scroll->setWidget(content);
     m_content = scroll;
@@ -701,7 +714,7 @@ void SettingsScreen::buildQuickExpense(QWidget *content, QVBoxLayout *layout)
         if (index < 0)
             return;
         m_selectedExpenseWalletId = choice->itemData(index).toLongLong();
-        fillQuickExpenseWallet();
+        rebuild();
     });
     walletRow->addWidget(choice, 1);
     column->addLayout(walletRow);

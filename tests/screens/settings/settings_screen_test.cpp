@@ -20,6 +20,7 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
@@ -619,7 +620,7 @@ TEST_F(SettingsScreenTest, Screenshots)
                                 {}, {}, QStringLiteral("Fast and friendly"), {}, {}, {pngDataUri(1), pngDataUri(2)});
     flush();
     chooseWallet(till);
-    navigator.resize(900, 3400);
+    navigator.resize(900, 4800);
     flush();
     screenshot(&navigator, QStringLiteral("settings_ku"));
     useLanguage(QStringLiteral("en"));
@@ -627,3 +628,4 @@ TEST_F(SettingsScreenTest, Screenshots)
     flush();
     screenshot(&navigator, QStringLiteral("settings_en"));
 }
+
