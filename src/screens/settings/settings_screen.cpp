@@ -19,6 +19,7 @@
 #include "screens/suppliers/supplier_invoices_screen.h"
 #include "services/database/database_service.h"
 #include "services/images/safe_image_upload_service.h"
+#include "widgets/common.h"
 #include "widgets/icon.h"
 #include "widgets/safe_data_uri_image.h"
 #include "widgets/text.h"
@@ -216,12 +217,19 @@ void SettingsScreen::clearFocus()
 }
 
 QLineEdit *SettingsScreen::editor(QWidget *parent, QVBoxLayout *layout, const char *name, const QString &labelText,
-                                  const QString &value, const QString &caption)
+                                  const QString &value, const QString &caption, const QString &suffix)
 {
     layout->addWidget(label(labelText, parent, 8.5, false, kGrey));
     auto *edit = new QLineEdit(value, parent);
     edit->setObjectName(QString::fromLatin1(name));
-    layout->addWidget(edit);
+    if (suffix.isEmpty()) {
+        layout->addWidget(edit);
+    } else {
+        auto *row = new QHBoxLayout;
+        row->addWidget(edit, 1);
+        row->addWidget(latinLabel(suffix, parent, 9, true, kGold));
+        layout->addLayout(row);
+    }
     if (!caption.isEmpty())
         layout->addWidget(label(caption, parent, 7.5, false, kGrey));
     return edit;
@@ -249,8 +257,10 @@ void SettingsScreen::rebuild()
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(16, 16, 16, 110);
     layout->setSpacing(8);
-    layout->addWidget(label(tr_(QStringLiteral("ئەکاونت و ڕێکخستن")), content, 16, true));
-    layout->addWidget(label(tr_(QStringLiteral("کۆنترۆڵی ناسنامە، پاراستن و داتای کاروبارەکەت")), content, 9, false, kGrey));
+    auto *title = new SectionTitle(QStringLiteral("ئەکاونت و ڕێکخستن"), QStringLiteral("کۆنترۆڵی ناسنامە، پاراستن و داتای کاروبارەکەت"),
+                                   nullptr, std::nullopt, content);
+    title->setObjectName(QStringLiteral("settingsTitle"));
+    layout->addWidget(title);
 
     buildHero(content, layout);
     buildSupplierReceipts(content, layout);
@@ -563,6 +573,7 @@ void SettingsScreen::buildCurrency(QWidget *content, QVBoxLayout *layout)
                                QStringLiteral("1 USD in Iraqi dinar"), QStringLiteral("نرخ 1 دلار به دینار عراق")),
                             m_usdRate, tr_(QStringLiteral("نمونە: 1310 — لە وەسڵەکەدا وەک نرخێکی مێژوویی دەپارێزرێت")));
     usd->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    usd->setLayoutDirection(Qt::LeftToRight);
     bindText(this, usd, &m_usdRate);
     QLineEdit *toman = editor(panel, column, "tomanRateEditor",
                               _t(QStringLiteral("1 دولار بە تومانی ئێرانی"), QStringLiteral("1 دولار بالتومان الإيراني"),
@@ -571,9 +582,10 @@ void SettingsScreen::buildCurrency(QWidget *content, QVBoxLayout *layout)
                               _t(QStringLiteral("بۆ زمانی فارسی پێویستە؛ تومان + دولار پیشان دەدرێت و نرخ بە خۆکار حدس نادرێت."),
                                  QStringLiteral("مطلوب للفارسية؛ يظهر تومان + دولار ولا يتم تخمين السعر تلقائياً."),
                                  QStringLiteral("Required for Persian; Toman + USD is shown and the rate is never guessed."),
-                                 QStringLiteral("برای فارسی لازم است؛ تومان + دلار نمایش داده میشود و نرخ خودکار حدس زده نمیشود.")));
+                                 QStringLiteral("برای فارسی لازم است؛ تومان + دلار نمایش داده میشود و نرخ خودکار حدس زده نمیشود.")),
+                              format::currencyCompactLabel(QStringLiteral("TOMAN"), m_selectedLanguage));
     toman->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    toman->setPlaceholderText(format::currencyCompactLabel(QStringLiteral("TOMAN"), m_selectedLanguage));
+    toman->setLayoutDirection(Qt::LeftToRight);
     bindText(this, toman, &m_tomanRate);
     column->addWidget(panels::infoBanner(
         glyph::shield, kGold,

@@ -58,7 +58,7 @@ private:
     void rebuild();
     QString _t(const QString &ku, const QString &ar, const QString &en, const QString &fa) const;
     QLineEdit *editor(QWidget *parent, QVBoxLayout *layout, const char *name, const QString &labelText,
-                      const QString &value, const QString &caption = {});
+                      const QString &value, const QString &caption = {}, const QString &suffix = {});
     std::optional<QString> promptForCurrentPin();
     QList<WalletAccount> expenseWallets() const;
     std::optional<WalletAccount> chosenExpenseWallet() const;

@@ -54,17 +54,22 @@ public:
     std::unique_ptr<PickedImage> pickImage(const Request &) override
     {
         ++singlePicks;
+        if (whilePicking)
+            whilePicking();
         return std::make_unique<MemoryPickedImage>(QStringLiteral("logo.png"), pngBytes(40 + singlePicks));
     }
     std::vector<std::unique_ptr<PickedImage>> pickMultiImage(const Request &) override
     {
         ++multiPicks;
+        if (whilePicking)
+            whilePicking();
         std::vector<std::unique_ptr<PickedImage>> images;
         for (int i = 0; i < batch; ++i)
             images.push_back(std::make_unique<MemoryPickedImage>(QStringLiteral("p%1.png").arg(i), pngBytes(multiPicks * 10 + i)));
         return images;
     }
     int batch = 3;
+    std::function<void()> whilePicking;
     int singlePicks = 0;
     int multiPicks = 0;
 };
@@ -354,6 +359,12 @@ TEST_F(SettingsScreenTest, AQuickExpenseFromAForeignWalletIsStoredInTheBaseCurre
     EXPECT_EQ(row.value(QStringLiteral("currency")).toString(), QStringLiteral("USD"));
     EXPECT_EQ(row.value(QStringLiteral("payment_method")).toString(), QStringLiteral("FIB"));
     EXPECT_NEAR(state.walletBalances.value(dollars), 80, 1e-9);
+    // Only the kind "Bank" itself shows the bank icon.
+    const qint64 lowerBank = folder.database().addWallet(QStringLiteral("IQD"), QStringLiteral("bank"), QStringLiteral("Other"), 0, 1);
+    state.reload();
+    flush();
+    chooseWallet(lowerBank);
+    EXPECT_NE(screen->findChild<QWidget *>(QStringLiteral("walletCardWalletIcon")), nullptr);
 }
 
 TEST_F(SettingsScreenTest, AQuickExpenseThePageRefusesSaysWhyInTheInterfaceLanguage)
@@ -442,6 +453,32 @@ TEST_F(SettingsScreenTest, WithTwentyFourPartnerLogosThePickerIsNotOpened)
     click(QStringLiteral("addPartnerLogoButton"));
     EXPECT_EQ(message(), QStringLiteral("سنووری 24 لوگۆ پڕ بووە."));
     EXPECT_EQ(picker.multiPicks, 0);
+}
+
+TEST_F(SettingsScreenTest, WhileALogoPickRunsTheLogoAndSaveControlsDoNotReact)
+{
+    state.updateBusinessProfile(state.ownerName, state.ownerEmail, state.shopName, {}, {}, {}, {}, {}, {}, {}, {}, {pngDataUri(3)});
+    flush();
+    FakePicker picker;
+    int checks = 0;
+    picker.whilePicking = [&] {
+        ++checks;
+        EXPECT_TRUE(screen->processingImage());
+        for (const char *name : {"saveSettingsButton", "addPartnerLogoButton", "changeLogoButton", "logoPreview", "removePartnerLogo_0"})
+            EXPECT_FALSE(child(QString::fromLatin1(name))->isEnabled()) << name;
+        EXPECT_EQ(child<QPushButton>(QStringLiteral("changeLogoButton"))->text(), QStringLiteral("وێنە ئامادە دەکرێت..."));
+        // A second pick or a save asked for now does nothing.
+        screen->pickPartnerLogos();
+        screen->saveSettings();
+    };
+    click(QStringLiteral("changeLogoButton"));
+    click(QStringLiteral("addPartnerLogoButton"));
+    EXPECT_EQ(checks, 2);
+    EXPECT_EQ(picker.singlePicks, 1);
+    EXPECT_EQ(picker.multiPicks, 1);
+    EXPECT_FALSE(screen->processingImage());
+    EXPECT_TRUE(child(QStringLiteral("saveSettingsButton"))->isEnabled());
+    EXPECT_EQ(screen->partnerLogos().size(), 4);
 }
 
 TEST_F(SettingsScreenTest, ANewBusinessLogoIsStoredBySave)
