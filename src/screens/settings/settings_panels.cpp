@@ -9,6 +9,7 @@
 #include "widgets/text.h"
 #include "widgets/zelto_brand.h"
 
+#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QSet>
@@ -212,6 +213,11 @@ QFrame *ownerHero(const QString &businessName, const QString &ownerName, const Q
     hero->setStyleSheet(QStringLiteral("QFrame#ownerHero { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %1, stop:1 %2);"
                                        " border: 1px solid %3; border-radius: 22px; }")
                             .arg(from, to, rgba(kGold, 120)));
+    auto *shadow = new QGraphicsDropShadowEffect(hero);
+    shadow->setBlurRadius(24);
+    shadow->setOffset(0, 8);
+    shadow->setColor(QColor(0, 0, 0, isLightTheme ? 28 : 90));
+    hero->setGraphicsEffect(shadow);
     auto *layout = new QHBoxLayout(hero);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(14);

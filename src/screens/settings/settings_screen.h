@@ -35,6 +35,9 @@ public:
     void pickBusinessLogo();
     void pickPartnerLogos();
     void removePartnerLogoAt(int index);
+    // The language tile and the appearance option: applied and stored at once.
+    void selectLanguage(const QString &code);
+    void selectThemeMode(const QString &mode);
     void addExpense();
     // Pushes a section page above the home shell; when it is closed, reloads the application state
     // (when asked) and refreshes the page.
@@ -62,7 +65,7 @@ private:
     std::optional<QString> promptForCurrentPin();
     QList<WalletAccount> expenseWallets() const;
     std::optional<WalletAccount> chosenExpenseWallet() const;
-    void clearFocus();
+    void dropKeyboardFocus();
 
     void buildHero(QWidget *content, QVBoxLayout *layout);
     void buildSupplierReceipts(QWidget *content, QVBoxLayout *layout);

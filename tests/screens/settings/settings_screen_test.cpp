@@ -1,6 +1,7 @@
 #include "app/navigator.h"
 #include "platform/image_picker.h"
 #include "screens/settings/account_page_frame.h"
+#include "screens/shell/home_shell.h"
 #include "screens/settings/app_update_screen.h"
 #include "screens/settings/settings_panels.h"
 #include "screens/settings/settings_screen.h"
@@ -553,6 +554,26 @@ TEST_F(SettingsScreenTest, SectionLinksOpenTheirPagesAndReloadWhenClosed)
     }
 }
 
+TEST_F(SettingsScreenTest, InTheHomeShellALinkOpensAboveTheShellAndBackReturnsToIt)
+{
+    auto *shell = new HomeShell(state);
+    navigator.replaceAll(shell);
+    flush();
+    shell->openPage(10);
+    flush();
+    screen = qobject_cast<SettingsScreen *>(shell->page(10));
+    ASSERT_NE(screen, nullptr);
+    click(QStringLiteral("openSupplierReceipts"));
+    ASSERT_EQ(navigator.count(), 2);
+    auto *frame = qobject_cast<AccountPageFrame *>(navigator.top());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_NE(qobject_cast<SupplierInvoicesScreen *>(frame->body()), nullptr);
+    frame->backButton()->click();
+    flush();
+    EXPECT_EQ(navigator.top(), shell);
+    EXPECT_EQ(shell->index(), 10);
+}
+
 TEST_F(SettingsScreenTest, WithoutAPageStackALinkSaysTheSectionCouldNotOpen)
 {
     useLanguage(QStringLiteral("en"));
@@ -631,7 +652,7 @@ TEST_F(SettingsScreenTest, AReloadFromElsewhereReplacesTypedValuesButALanguageCh
     useLanguage(QStringLiteral("en"));
     EXPECT_EQ(child<QLineEdit>(QStringLiteral("taglineEditor"))->text(), QStringLiteral("Typed, not saved"));
     EXPECT_EQ(child<QPushButton>(QStringLiteral("saveSettingsButton"))->text(), QStringLiteral("Save all settings"));
-    EXPECT_EQ(screen->layoutDirection(), Qt::LeftToRight);
+    EXPECT_EQ(child<QScrollArea>(QStringLiteral("settingsScroll"))->widget()->layoutDirection(), Qt::LeftToRight);
     state.reload();
     flush();
     EXPECT_EQ(child<QLineEdit>(QStringLiteral("taglineEditor"))->text(), QString());
