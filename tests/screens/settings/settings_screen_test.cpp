@@ -66,7 +66,7 @@ public:
             whilePicking();
         std::vector<std::unique_ptr<PickedImage>> images;
         for (int i = 0; i < batch; ++i)
-            images.push_back(std::make_unique<MemoryPickedImage>(QStringLiteral("p%1.png").arg(i), pngBytes(multiPicks * 10 + i)));
+            images.push_back(std::make_unique<MemoryPickedImage>(QStringLiteral("p%1.png").arg(i), pngBytes(multiPicks * 100 + i)));
         return images;
     }
     int batch = 3;
@@ -440,20 +440,26 @@ TEST_F(SettingsScreenTest, PartnerLogosAreAddedRemovedAndStoredOnlyBySave)
     EXPECT_NE(screen->findChild<QWidget *>(QStringLiteral("partnerLogo_1")), nullptr);
 }
 
-TEST_F(SettingsScreenTest, WithTwentyFourPartnerLogosThePickerIsNotOpened)
+TEST_F(SettingsScreenTest, PartnerLogosStopAtTwentyFour)
 {
     QStringList logos;
-    for (int i = 0; i < 24; ++i)
+    for (int i = 0; i < 23; ++i)
         logos << pngDataUri(i);
     state.updateBusinessProfile(state.ownerName, state.ownerEmail, state.shopName, {}, {}, {}, {}, {}, {}, {}, {}, logos);
     flush();
-    ASSERT_EQ(screen->partnerLogos().size(), 24);
+    ASSERT_EQ(screen->partnerLogos().size(), 23);
     FakePicker picker;
+    // One free place: one of the three picked images is taken.
+    click(QStringLiteral("addPartnerLogoButton"));
+    EXPECT_EQ(picker.multiPicks, 1);
+    ASSERT_EQ(screen->partnerLogos().size(), 24);
+    EXPECT_EQ(screen->partnerLogos().mid(0, 23), logos);
+
     auto *add = child<QPushButton>(QStringLiteral("addPartnerLogoButton"));
     EXPECT_TRUE(add->isEnabled());
     click(QStringLiteral("addPartnerLogoButton"));
     EXPECT_EQ(message(), QStringLiteral("سنووری 24 لوگۆ پڕ بووە."));
-    EXPECT_EQ(picker.multiPicks, 0);
+    EXPECT_EQ(picker.multiPicks, 1);
 }
 
 TEST_F(SettingsScreenTest, WhileALogoPickRunsTheLogoAndSaveControlsDoNotReact)
