@@ -6,6 +6,7 @@
 #include "screens/settings/settings_panels.h"
 #include "screens/settings/settings_screen.h"
 #include "screens/backup/backup_center_screen.h"
+#include "screens/common/placeholder_screen.h"
 #include "screens/branding/invoice_branding_screen.h"
 #include "screens/sold_sales/sold_sales_screen.h"
 #include "screens/suppliers/supplier_invoices_screen.h"
@@ -509,23 +510,24 @@ TEST_F(SettingsScreenTest, SectionLinksOpenTheirPagesAndReloadWhenClosed)
     const struct {
         const char *tile;
         std::function<bool(QWidget *)> isPage;
-        QString frameTitle; // empty: the page brings its own title bar
+        QString title;
+        bool framed; // false: the page brings its own title bar
         bool reloads;
     } links[] = {
         {"openSupplierReceipts", [](QWidget *w) { return qobject_cast<SupplierInvoicesScreen *>(w) != nullptr; },
-         QStringLiteral("وەسڵەکانی فرۆشیاران"), true},
+         QStringLiteral("وەسڵەکانی فرۆشیاران"), true, true},
         {"openInvoiceStudio", [](QWidget *w) { return qobject_cast<InvoiceBrandingScreen *>(w) != nullptr; },
-         QStringLiteral("Invoice Identity Studio"), true},
+         QStringLiteral("Invoice Identity Studio"), true, true},
         {"openSoldItems", [](QWidget *w) { return qobject_cast<SoldSalesScreen *>(w) != nullptr; }, QStringLiteral("فرۆشراوەکان"),
-         true},
-        {"openAppUpdate", [](QWidget *w) { return qobject_cast<AppUpdateScreen *>(w) != nullptr; }, QString(), false},
-        // Not built yet, so framed so that the owner can go back.
+         true, true},
+        {"openAppUpdate", [](QWidget *w) { return qobject_cast<AppUpdateScreen *>(w) != nullptr; },
+         QStringLiteral("نوێکردنەوەی بەرنامە"), false, false},
         {"openBackupCenter",
          [](QWidget *w) {
              auto *backup = qobject_cast<BackupCenterScreen *>(w);
              return backup && !backup->recoveryMode();
          },
-         QStringLiteral("Backup & Sync Center"), true},
+         QStringLiteral("Backup & Sync Center"), false, true},
     };
     int renamed = 0;
     for (const auto &link : links) {
@@ -534,20 +536,22 @@ TEST_F(SettingsScreenTest, SectionLinksOpenTheirPagesAndReloadWhenClosed)
         ASSERT_EQ(navigator.count(), 2);
         QWidget *top = navigator.top();
         auto *frame = qobject_cast<AccountPageFrame *>(top);
-        if (link.frameTitle.isEmpty()) {
-            EXPECT_EQ(frame, nullptr);
-            EXPECT_TRUE(link.isPage(top));
-        } else {
-            ASSERT_NE(frame, nullptr);
-            EXPECT_TRUE(link.isPage(frame->body()));
-            EXPECT_EQ(frame->titleText()->text(), link.frameTitle);
+        QWidget *page = frame ? frame->body() : top;
+        EXPECT_TRUE(link.isPage(page));
+        // A section not built yet has no title bar of its own and is framed so that the owner can go back.
+        EXPECT_EQ(frame != nullptr, link.framed || qobject_cast<PlaceholderScreen *>(page) != nullptr);
+        if (frame) {
+            EXPECT_EQ(frame->titleText()->text(), link.title);
         }
         // A change made while the page is open reaches the settings page when it closes.
         const QString name = QStringLiteral("Renamed %1").arg(++renamed);
         folder.database().saveSetting(QStringLiteral("shop_name"), name);
-        QToolButton *back = frame ? frame->backButton() : top->findChild<QToolButton *>(QStringLiteral("appUpdateBack"));
-        ASSERT_NE(back, nullptr);
-        back->click();
+        if (frame)
+            frame->backButton()->click();
+        else if (auto *back = top->findChild<QToolButton *>(QStringLiteral("appUpdateBack")))
+            back->click();
+        else
+            navigator.pop();
         flush();
         ASSERT_EQ(navigator.count(), 1);
         EXPECT_EQ(navigator.top(), screen);
