@@ -3,11 +3,10 @@
 #include <QString>
 #include <QWidget>
 
-class Text;
-class QToolButton;
+class PageTitleBar;
 
-// A section page opened from the settings page as a full page of the application's navigator: a
-// title bar with the translated title and a back button over the page's own body.
+// A section page opened from the settings page as a full page of the application's navigator: the
+// standard title bar with the translated title and the back button, over the page's own body.
 class AccountPageFrame : public QWidget
 {
     Q_OBJECT
@@ -16,14 +15,9 @@ public:
     AccountPageFrame(const QString &title, QWidget *body, QWidget *parent = nullptr);
 
     QWidget *body() const { return m_body; }
-    QToolButton *backButton() const { return m_back; }
-    Text *titleText() const { return m_title; }
-
-    // Removes the top page of the navigator that holds the widget.
-    static void goBack(QWidget *page);
+    PageTitleBar *titleBar() const { return m_bar; }
 
 private:
     QWidget *m_body;
-    QToolButton *m_back;
-    Text *m_title;
+    PageTitleBar *m_bar;
 };

@@ -1,6 +1,7 @@
 #include "screens/settings/settings_screen.h"
 
 #include "app/app_state.h"
+#include "core/app_version.h"
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
@@ -8,7 +9,7 @@
 #include "screens/access/access_kit.h"
 #include "screens/backup/backup_center_screen.h"
 #include "screens/branding/invoice_branding_screen.h"
-#include "screens/settings/app_update_screen.h"
+#include "screens/maintenance/app_update_screen.h"
 #include "screens/settings/settings_panels.h"
 #include "screens/sold_sales/sold_sales_screen.h"
 #include "screens/suppliers/supplier_invoices_screen.h"
@@ -613,7 +614,7 @@ void SettingsScreen::buildProgramUpdate(QWidget *content, QVBoxLayout *layout)
     layout->addWidget(panels::settingsPanel(content, &column));
     auto *tile = panels::actionTile(
         glyph::cloudDownload, kGreen, QStringLiteral("پشکنینی وەشانی نوێ"),
-        QStringLiteral("ZELTO Zuzozuva v") + QLatin1String(AppUpdateScreen::installedVersion),
+        QStringLiteral("ZELTO Zuzozuva v") + core::applicationVersion,
         [this] { _openAccountPage([this] { return new AppUpdateScreen(m_state); }, QStringLiteral("نوێکردنەوەی بەرنامە"), false); },
         column->parentWidget());
     tile->setObjectName(QStringLiteral("openAppUpdate"));
@@ -639,7 +640,7 @@ void SettingsScreen::buildDataProtection(QWidget *content, QVBoxLayout *layout)
     column->addWidget(tile);
     column->addWidget(panels::divider(panel));
     QFrame *business = panels::statusRow(glyph::verified, kGreen, m_state.shopName,
-                                         QStringLiteral("ZELTO Zuzozuva v") + QLatin1String(AppUpdateScreen::installedVersion),
+                                         QStringLiteral("ZELTO Zuzozuva v") + core::applicationVersion,
                                          QStringLiteral("ACTIVE"), panel, false);
     business->setObjectName(QStringLiteral("businessStatusRow"));
     column->addWidget(business);

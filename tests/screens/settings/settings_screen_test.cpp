@@ -1,8 +1,9 @@
 #include "app/navigator.h"
+#include "platform/http_client.h"
 #include "platform/image_picker.h"
 #include "screens/settings/account_page_frame.h"
 #include "screens/shell/home_shell.h"
-#include "screens/settings/app_update_screen.h"
+#include "screens/maintenance/app_update_screen.h"
 #include "screens/settings/settings_panels.h"
 #include "screens/settings/settings_screen.h"
 #include "screens/backup/backup_center_screen.h"
@@ -12,6 +13,7 @@
 #include "screens/suppliers/supplier_invoices_screen.h"
 #include "services/database/sql.h"
 #include "support/access_screen_fixture.h"
+#include "widgets/page_title_bar.h"
 #include "widgets/text.h"
 #include "widgets/zelto_brand.h"
 
@@ -74,6 +76,17 @@ public:
     std::function<void()> whilePicking;
     int singlePicks = 0;
     int multiPicks = 0;
+};
+
+// No network in tests: the update page's check fails at once.
+class OfflineHttp : public HttpClient
+{
+public:
+    OfflineHttp() { HttpClient::setInstance(this); }
+    ~OfflineHttp() override { HttpClient::setInstance(nullptr); }
+    Response get(const QUrl &, const Headers &, std::chrono::milliseconds) override { throw Failure("offline"); }
+    Response post(const QUrl &, const Headers &, const QByteArray &, std::chrono::milliseconds) override { throw Failure("offline"); }
+    Response deleteResource(const QUrl &, const Headers &, std::chrono::milliseconds) override { throw Failure("offline"); }
 };
 
 class SettingsScreenTest : public ::testing::Test, public AccessScreenFixture
@@ -149,6 +162,7 @@ protected:
         return sql::scalar(folder.database().database(), QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)).toLongLong();
     }
 
+    OfflineHttp http;
     Navigator navigator;
     SettingsScreen *screen = nullptr;
 };
@@ -541,14 +555,14 @@ TEST_F(SettingsScreenTest, SectionLinksOpenTheirPagesAndReloadWhenClosed)
         // A section not built yet has no title bar of its own and is framed so that the owner can go back.
         EXPECT_EQ(frame != nullptr, link.framed || qobject_cast<PlaceholderScreen *>(page) != nullptr);
         if (frame) {
-            EXPECT_EQ(frame->titleText()->text(), link.title);
+            EXPECT_EQ(frame->titleBar()->title(), link.title);
         }
         // A change made while the page is open reaches the settings page when it closes.
         const QString name = QStringLiteral("Renamed %1").arg(++renamed);
         folder.database().saveSetting(QStringLiteral("shop_name"), name);
         if (frame)
-            frame->backButton()->click();
-        else if (auto *back = top->findChild<QToolButton *>(QStringLiteral("appUpdateBack")))
+            frame->titleBar()->backButton()->click();
+        else if (auto *back = top->findChild<QToolButton *>(QStringLiteral("pageBackButton")))
             back->click();
         else
             navigator.pop();
@@ -578,7 +592,7 @@ TEST_F(SettingsScreenTest, InTheHomeShellALinkOpensAboveTheShellAndBackReturnsTo
     auto *frame = qobject_cast<AccountPageFrame *>(navigator.top());
     ASSERT_NE(frame, nullptr);
     EXPECT_NE(qobject_cast<SupplierInvoicesScreen *>(frame->body()), nullptr);
-    frame->backButton()->click();
+    frame->titleBar()->backButton()->click();
     flush();
     EXPECT_EQ(navigator.top(), shell);
     EXPECT_EQ(shell->index(), 10);
