@@ -217,12 +217,14 @@ QWidget *currencyStrip(const QString &language, double usdRate, double tomanPerU
     row->setContentsMargins(14, 8, 14, 8);
     row->setSpacing(10);
     row->addWidget(icons::label(glyph::globe, colors::gold, 18, strip));
-    auto *caption = new Text([language] {
+    // Picked with the given language, not the active one.
+    const auto pickCaption = [language] {
         return ZeltoI18n::pick(QStringLiteral("کوردی • پیشاندانی دارایی: دینار + دولار"),
                                QStringLiteral("العربية • العرض المالي: دينار + دولار"),
                                QStringLiteral("فارسی • نمایش مالی: تومان + دلار"),
                                QStringLiteral("English • Financial view: USD"), QString(), language);
-    }, strip);
+    };
+    auto *caption = new Text(pickCaption, strip);
     caption->setObjectName(QStringLiteral("currencyStripCaption"));
     row->addWidget(caption);
     auto *divider = new QFrame(strip);

@@ -241,8 +241,10 @@ void FinancialStatementsScreen::rebuild()
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
-    row->addWidget(column, 0, Qt::AlignTop);
-    row->setAlignment(column, Qt::AlignHCenter | Qt::AlignTop);
+    // The column takes the width up to its maximum; the two stretches centre it beyond that.
+    row->addStretch(0);
+    row->addWidget(column, 1);
+    row->addStretch(0);
 
     if (m_status == LoadStatus::running || m_status == LoadStatus::notStarted) {
         layout->addWidget(el::financialLoadingState());
@@ -327,15 +329,16 @@ QWidget *FinancialStatementsScreen::buildPage(QWidget *parent)
     const QList<QVariantMap> shownRows = accounting_view::shownTrialRows(data.trialBalance, m_activeOnly);
     layout->addWidget(el::professionalSectionHeader(
         QStringLiteral("Trial Balance"),
-        QString::number(shownRows.size()) + ZeltoI18n::translate(QStringLiteral(" of "))
-            + QString::number(data.trialBalance.size()) + ZeltoI18n::translate(QStringLiteral(" chart-of-account rows")),
+        QString::number(shownRows.size()) + u' ' + ZeltoI18n::translate(QStringLiteral("of")) + u' '
+            + QString::number(data.trialBalance.size()) + u' '
+            + ZeltoI18n::translate(QStringLiteral("chart-of-account rows")),
         glyph::balance, el::filterChipButton(m_activeOnly, [this] { setActiveOnly(!m_activeOnly); })));
     layout->addWidget(el::trialBalanceCard(shownRows, moneyText, totals.debit, totals.credit, totals.balanced));
 
     layout->addWidget(el::professionalSectionHeader(
         QStringLiteral("Journal Entries"),
-        ZeltoI18n::translate(QStringLiteral("Latest ")) + QString::number(data.journals.size())
-            + ZeltoI18n::translate(QStringLiteral(" double-entry transactions")),
+        ZeltoI18n::translate(QStringLiteral("Latest")) + u' ' + QString::number(data.journals.size()) + u' '
+            + ZeltoI18n::translate(QStringLiteral("double-entry transactions")),
         glyph::book));
     auto *journalHost = new QWidget(page);
     journalHost->setObjectName(QStringLiteral("journalHost"));

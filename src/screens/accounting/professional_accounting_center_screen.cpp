@@ -116,10 +116,11 @@ ProfessionalAccountingCenterScreen::ProfessionalAccountingCenterScreen(AppState 
             close();
     });
     barRow->addWidget(back);
-    auto *title = new Text([this] {
+    const auto pickTitle = [this] {
         return _l(QStringLiteral("ناوەندی حساباتی پیشەیی"), QStringLiteral("مركز الحسابات الاحترافي"),
                   QStringLiteral("مرکز حسابداری حرفهای"), QStringLiteral("Davazerovovu Accounting Center"));
-    }, bar);
+    };
+    auto *title = new Text(pickTitle, bar);
     title->setProperty("role", QStringLiteral("pageTitle"));
     title->setObjectName(QStringLiteral("centerTitle"));
     barRow->addWidget(title, 1);
@@ -231,10 +232,10 @@ void ProfessionalAccountingCenterScreen::pdf(const QString &kind)
         openReport(this, kind, m_state);
         return;
     }
-    MessageBar::showRaw(this,
-                        _l(QStringLiteral("ڕاپۆرتەکان هێشتا بەردەست نین."), QStringLiteral("التقارير غير متاحة بعد."),
-                           QStringLiteral("گزارشها هنوز در دسترس نیستند."), QStringLiteral("Reports are not available yet.")),
-                        true);
+    const QString unavailable = _l(QStringLiteral("ڕاپۆرتەکان هێشتا بەردەست نین."), QStringLiteral("التقارير غير متاحة بعد."),
+                                   QStringLiteral("گزارشها هنوز در دسترس نیستند."),
+                                   QStringLiteral("Reports are not available yet."));
+    MessageBar::showRaw(this, unavailable, true);
 }
 
 void ProfessionalAccountingCenterScreen::rebuild()

@@ -27,6 +27,7 @@ protected:
     {
         SecureStore::setInstance(&secureStore);
         ZeltoI18n::setLanguage(QStringLiteral("ku"));
+        QApplication::setLayoutDirection(Qt::RightToLeft);
         state = std::make_unique<AppState>(db());
         AppState::BusinessRegistration form;
         form.ownerName = QStringLiteral("  Aram Ali ");
@@ -42,6 +43,7 @@ protected:
         state.reset();
         SecureStore::setInstance(nullptr);
         ZeltoI18n::setLanguage(QStringLiteral("ku"));
+        QApplication::setLayoutDirection(Qt::LeftToRight);
     }
 
     // A stocked product, a cash sale, a credit sale and a paid purchase.

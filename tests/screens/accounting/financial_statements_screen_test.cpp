@@ -59,9 +59,9 @@ TEST_F(AccountingScreenTest, StatementsShowBalancedFiguresInTheDisplayCurrency)
     // Active-only shows the six accounts with movement; the chip shows all of the chart.
     const int chartRows = int(screen->data()->trialBalance.size());
     EXPECT_EQ(screen->findChildren<QWidget *>(QStringLiteral("trialBalanceRow")).size(), 6);
-    EXPECT_EQ(textOf(find("sectionSubtitle")), QStringLiteral("6") + ZeltoI18n::translate(QStringLiteral(" of "))
-                                                  + QString::number(chartRows)
-                                                  + ZeltoI18n::translate(QStringLiteral(" chart-of-account rows")));
+    EXPECT_EQ(textOf(find("sectionSubtitle")), QStringLiteral("6 ") + ZeltoI18n::translate(QStringLiteral("of")) + u' '
+                                                  + QString::number(chartRows) + u' '
+                                                  + ZeltoI18n::translate(QStringLiteral("chart-of-account rows")));
     click(find<QPushButton>("activeOnlyChip"));
     EXPECT_FALSE(screen->activeOnly());
     EXPECT_EQ(screen->findChildren<QWidget *>(QStringLiteral("trialBalanceRow")).size(), chartRows);
@@ -457,6 +457,7 @@ TEST_F(AccountingScreenTest, EnglishPageScreenshot)
     state->unlockManagerCenterSession();
     state->setAppLanguage(QStringLiteral("en"));
     ZeltoI18n::setLanguage(QStringLiteral("en"));
+    QApplication::setLayoutDirection(Qt::LeftToRight);
     openScreen(1100, 1600);
     EXPECT_EQ(screen->currencyView(), QStringLiteral("USD"));
     EXPECT_EQ(find<QPushButton>("manualJournalButton")->text(), QStringLiteral("Manual journal"));
