@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/app_state.h"
+#include "core/format/global_money_runtime.h"
 #include "core/i18n/zelto_i18n.h"
 #include "platform/secure_store.h"
 #include "screens/accounting/financial_statements_screen.h"
@@ -44,6 +45,8 @@ protected:
         SecureStore::setInstance(nullptr);
         ZeltoI18n::setLanguage(QStringLiteral("ku"));
         QApplication::setLayoutDirection(Qt::LeftToRight);
+        // Each reload configures the process-wide money profile; the next test starts without one.
+        GlobalMoneyRuntime::resetForTesting();
     }
 
     // A stocked product, a cash sale, a credit sale and a paid purchase.
