@@ -12,7 +12,9 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QCoreApplication>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace financial_elements {
@@ -80,6 +82,25 @@ void Responsive::rebuild(int tier)
         delete child;
     delete layout();
     m_builder(this, tier);
+    if (QLayout *built = layout()) {
+        built->activate();
+        built->setGeometry(rect());
+    }
+    for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isWindow() && !child->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            child->show();
+    }
+    // The new content has another height: every enclosing layout, and the scroll area that sizes
+    // the page, measure again.
+    updateGeometry();
+    for (QWidget *up = parentWidget(); up; up = up->parentWidget()) {
+        if (up->layout())
+            up->layout()->invalidate();
+        if (auto *area = qobject_cast<QScrollArea *>(up)) {
+            QCoreApplication::postEvent(area, new QEvent(QEvent::LayoutRequest));
+            break;
+        }
+    }
 }
 
 namespace {
@@ -394,7 +415,7 @@ QWidget *statementCard(const QString &title, const QString &subtitle, char16_t i
         auto *amount = plain(money(value), frame, line.emphasised ? QStringLiteral("strong") : QString(),
                              value < 0 ? colors::red : QColor());
         amount->setObjectName(QStringLiteral("statement_") + line.key);
-        amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        amount->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
         row->addWidget(amount);
         column->addLayout(row);
     }
@@ -469,7 +490,7 @@ QWidget *trialHeader()
     row->addWidget(label(QStringLiteral("ACCOUNT"), header, QStringLiteral("caption"), colors::grey), 5);
     for (const char *caption : {"DEBIT", "CREDIT", "BALANCE"}) {
         auto *t = label(QString::fromLatin1(caption), header, QStringLiteral("caption"), colors::grey);
-        t->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        t->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
         row->addWidget(t, 3);
     }
     return header;
@@ -481,7 +502,7 @@ QLabel *moneyCell(const QString &value, bool emphasised, bool negative, QWidget 
 {
     auto *cell = plain(value, parent, emphasised ? QStringLiteral("strong") : QString(),
                        negative ? colors::red : QColor());
-    cell->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    cell->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
     return cell;
 }
 
@@ -503,11 +524,11 @@ QWidget *totalMetric(const QString &labelText, const QString &value, const QStri
     auto *column = new QVBoxLayout(box);
     clearMargins(column, 2);
     auto *caption = label(labelText, box, QStringLiteral("caption"), colors::grey);
-    caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    caption->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
     column->addWidget(caption);
     auto *amount = plain(value, box, QStringLiteral("strong"));
     amount->setObjectName(name);
-    amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    amount->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
     column->addWidget(amount);
     return box;
 }

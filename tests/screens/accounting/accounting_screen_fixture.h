@@ -137,6 +137,11 @@ protected:
     {
         const QString dir = QStringLiteral(ZELTO_BINARY_DIR) + QStringLiteral("/screenshots");
         QDir().mkpath(dir);
+        // Let the width-dependent parts settle into their final layout first.
+        for (int i = 0; i < 5; ++i) {
+            QApplication::processEvents();
+            QTest::qWait(10);
+        }
         widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
 

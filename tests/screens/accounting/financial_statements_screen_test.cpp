@@ -71,7 +71,9 @@ TEST_F(AccountingScreenTest, StatementsShowBalancedFiguresInTheDisplayCurrency)
     EXPECT_EQ(find("accountingControlBar"), nullptr);
     EXPECT_EQ(screen->findChildren<QWidget *>(QStringLiteral("journalEntryRow")).size(), 5);
     EXPECT_EQ(find("reverseJournalButton"), nullptr);
+    screen->resize(1400, 2300);
     screenshot(screen.get(), QStringLiteral("financial_statements_ku"));
+    screen->resize(1400, 1000);
 
     // The search narrows the journal list on every key and the clear button brings all back.
     QLineEdit *search = screen->searchField();
@@ -458,7 +460,7 @@ TEST_F(AccountingScreenTest, EnglishPageScreenshot)
     state->setAppLanguage(QStringLiteral("en"));
     ZeltoI18n::setLanguage(QStringLiteral("en"));
     QApplication::setLayoutDirection(Qt::LeftToRight);
-    openScreen(1100, 1600);
+    openScreen(700, 2900);
     EXPECT_EQ(screen->currencyView(), QStringLiteral("USD"));
     EXPECT_EQ(find<QPushButton>("manualJournalButton")->text(), QStringLiteral("Manual journal"));
     EXPECT_EQ(find<QLabel>("currencyStripCaption")->text(), QStringLiteral("English • Financial view: USD"));
