@@ -12,6 +12,7 @@
 #include "widgets/currency_display.h"
 #include "widgets/message_bar.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -104,6 +105,17 @@ void FinancialStatementsScreen::showEvent(QShowEvent *event)
         refresh();
 }
 
+void FinancialStatementsScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // Money texts and picked labels follow the language: the loaded record is drawn again.
+    if (event->type() == QEvent::LanguageChange && m_status == LoadStatus::finished)
+        QTimer::singleShot(0, this, [this] {
+            if (m_status == LoadStatus::finished)
+                rebuild();
+        });
+}
+
 void FinancialStatementsScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -135,7 +147,11 @@ void FinancialStatementsScreen::message(const QString &text, bool error)
 {
     if (!isVisible())
         return;
-    MessageBar *bar = MessageBar::showRaw(this, ZeltoI18n::translate(text), error);
+    // Over an open dialog of the page (its values stay for correction), else over the page.
+    QWidget *anchor = this;
+    if (QWidget *modal = QApplication::activeModalWidget(); modal && modal->parentWidget() == this)
+        anchor = modal;
+    MessageBar *bar = MessageBar::showRaw(anchor, ZeltoI18n::translate(text), error);
     if (bar && !error) {
         bar->setProperty("success", true);
         bar->setStyleSheet(QStringLiteral("#MessageBar { background: #35C978; border-radius: 16px; }"

@@ -304,7 +304,7 @@ TEST_F(AccountingScreenTest, ManualJournalIsPostedAndReversedWithTheManagerPin)
             debit->setCurrentIndex(debit->findData(QString::fromLatin1(e.debit)));
             credit->setCurrentIndex(credit->findData(QString::fromLatin1(e.credit)));
             press(dialog, "confirmButton");
-            const MessageBar *bar = MessageBar::current(dialog->parentWidget());
+            const MessageBar *bar = MessageBar::current(dialog);
             if (!dialog->isVisible() || !bar || bar->text() != invalid)
                 problems << QStringLiteral("accepted ") + QString::fromLatin1(e.amount);
         }
@@ -394,7 +394,7 @@ TEST_F(AccountingScreenTest, NewAccountIsAddedAndABadCodeKeepsTheDialogOpen)
         name->setText(QStringLiteral("Petty cash"));
         press(dialog, "confirmButton");
         stayedOpen = dialog->isVisible() && name->text() == QLatin1String("Petty cash");
-        const MessageBar *bar = MessageBar::current(dialog->parentWidget());
+        const MessageBar *bar = MessageBar::current(dialog);
         refusal = bar ? bar->text() : QString();
         code->setText(QStringLiteral(" ab-12 "));
         type->setCurrentIndex(type->findData(QStringLiteral("expense")));
@@ -465,4 +465,47 @@ TEST_F(AccountingScreenTest, EnglishPageScreenshot)
     EXPECT_EQ(find<QPushButton>("manualJournalButton")->text(), QStringLiteral("Manual journal"));
     EXPECT_EQ(find<QLabel>("currencyStripCaption")->text(), QStringLiteral("English • Financial view: USD"));
     screenshot(screen.get(), QStringLiteral("financial_statements_en"));
+}
+
+TEST_F(AccountingScreenTest, PeriodSheetListsTheEightNewestLockedPeriods)
+{
+    for (int month = 1; month <= 9; ++month) {
+        const QString start = QStringLiteral("2024-%1-01").arg(month, 2, 10, QLatin1Char('0'));
+        const QString end = QStringLiteral("2024-%1-20").arg(month, 2, 10, QLatin1Char('0'));
+        sql::exec(raw(), QStringLiteral("INSERT INTO accounting_period_locks(period_name, start_date, end_date, is_locked, "
+                                        "locked_at) VALUES (?, ?, ?, 1, '2024-12-01T00:00:00.000Z')"),
+                  {start + QStringLiteral(" — ") + end, start, end});
+    }
+    sql::exec(raw(), QStringLiteral("INSERT INTO accounting_period_locks(period_name, start_date, end_date, is_locked, "
+                                    "locked_at) VALUES ('Reopened', '2024-11-01', '2024-11-30', 0, '2024-12-01T00:00:00.000Z')"));
+    state->unlockManagerCenterSession();
+    openScreen();
+    EXPECT_TRUE(find<QPushButton>("periodsButton")->text().endsWith(QStringLiteral("(9)")));
+    QStringList titles;
+    onDialog("periodControlsSheet", [&](QDialog *sheet) {
+        for (QWidget *row : sheet->findChildren<QWidget *>(QStringLiteral("lockedPeriodRow")))
+            titles << row->findChild<QLabel *>(QStringLiteral("rowTitle"))->text();
+        sheet->reject();
+    });
+    click(find<QPushButton>("periodsButton"));
+    ASSERT_EQ(titles.size(), 8);
+    EXPECT_EQ(titles.first(), QStringLiteral("2024-09-01 — 2024-09-20"));
+    EXPECT_EQ(titles.last(), QStringLiteral("2024-02-01 — 2024-02-20"));
+    EXPECT_FALSE(titles.contains(QStringLiteral("Reopened")));
+}
+
+TEST_F(AccountingScreenTest, ALanguageChangeDrawsTheLoadedFiguresAgain)
+{
+    seedDocuments();
+    openScreen();
+    const QString before = textOf(find("statement_sales"));
+    // Persian offers toman and dollars; without a toman rate the page shows dollars while the
+    // chosen currency itself stays.
+    state->setAppLanguage(QStringLiteral("fa"));
+    ZeltoI18n::setLanguage(QStringLiteral("fa"));
+    announceLanguageChange();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return textOf(find("statement_sales")) != before; }, 2000));
+    EXPECT_EQ(screen->currencyView(), QStringLiteral("USD"));
+    EXPECT_EQ(screen->displayCurrency(), QStringLiteral("IQD"));
+    EXPECT_EQ(textOf(find("statement_sales")), screen->money(50));
 }
