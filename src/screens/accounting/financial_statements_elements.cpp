@@ -795,32 +795,44 @@ QProgressBar *busyRing(QWidget *parent)
 
 } // namespace
 
-QWidget *financialLoadingState()
+namespace {
+
+// A holder that centres a card of at most the given width; the card keeps its height for width.
+QWidget *centredHolder(const QString &name, QFrame *box, int maxWidth)
 {
     auto *holder = new QWidget;
-    holder->setObjectName(QStringLiteral("financialLoadingState"));
+    holder->setObjectName(name);
     auto *outer = new QVBoxLayout(holder);
-    outer->setAlignment(Qt::AlignCenter);
-    auto *box = card(holder, QStringLiteral("loadingCard"));
-    box->setMaximumWidth(420);
+    outer->setContentsMargins(0, 24, 0, 0);
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    box->setParent(holder);
+    box->setMinimumWidth(qMin(320, maxWidth));
+    box->setMaximumWidth(maxWidth);
+    row->addWidget(box, 10);
+    row->addStretch(1);
+    outer->addLayout(row);
+    outer->addStretch(1);
+    return holder;
+}
+
+} // namespace
+
+QWidget *financialLoadingState()
+{
+    auto *box = card(nullptr, QStringLiteral("loadingCard"));
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(22, 20, 22, 20);
     column->addWidget(busyRing(box));
     auto *caption = label(QStringLiteral("Synchronizing accounting ledger…"), box, QStringLiteral("strong"));
     caption->setAlignment(Qt::AlignCenter);
     column->addWidget(caption);
-    outer->addWidget(box);
-    return holder;
+    return centredHolder(QStringLiteral("financialLoadingState"), box, 420);
 }
 
 QWidget *errorState(const QString &message, const Callback &retry, const Callback &repair, bool repairing)
 {
-    auto *holder = new QWidget;
-    holder->setObjectName(QStringLiteral("financialErrorState"));
-    auto *outer = new QVBoxLayout(holder);
-    outer->setAlignment(Qt::AlignCenter);
-    auto *box = card(holder, QStringLiteral("errorCard"));
-    box->setMaximumWidth(460);
+    auto *box = card(nullptr, QStringLiteral("errorCard"));
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(22, 20, 22, 20);
     column->setSpacing(10);
@@ -853,8 +865,7 @@ QWidget *errorState(const QString &message, const Callback &retry, const Callbac
         buttons->addWidget(busyRing(box));
     buttons->addWidget(retryButton);
     column->addLayout(buttons);
-    outer->addWidget(box);
-    return holder;
+    return centredHolder(QStringLiteral("financialErrorState"), box, 460);
 }
 
 QString styleSheet()
@@ -884,6 +895,8 @@ QString styleSheet()
                "QPushButton[kind=\"outlined\"], QPushButton[kind=\"chip\"] { background: transparent; border: 1px solid %2;"
                " border-radius: 12px; padding: 7px 12px; font-weight: 700; color: %3; }"
                "QPushButton[kind=\"icon\"] { background: transparent; border: 1px solid %2; border-radius: 10px; padding: 6px; }"
+               "QPushButton[kind=\"chip\"]:checked { border-color: #D8A33E; color: #D8A33E;"
+               " background: rgba(216,163,62,0.14); }"
                "QPushButton:disabled { color: #7C8799; }"
                "QProgressBar#busyIndicator { border: none; background: rgba(216,163,62,0.18); border-radius: 3px; }"
                "QProgressBar#busyIndicator::chunk { background: #D8A33E; border-radius: 3px; }")

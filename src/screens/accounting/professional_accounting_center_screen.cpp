@@ -154,11 +154,6 @@ ProfessionalAccountingCenterScreen::ProfessionalAccountingCenterScreen(AppState 
     startLoad();
 }
 
-void ProfessionalAccountingCenterScreen::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-}
-
 QString ProfessionalAccountingCenterScreen::_l(const QString &ku, const QString &ar, const QString &fa,
                                                const QString &en) const
 {

@@ -55,9 +55,6 @@ public:
 Q_SIGNALS:
     void loadFinished();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void startLoad();
     void load(int generation);
@@ -70,7 +67,6 @@ private:
     QString m_currency;
     accounting_center::Window m_window = accounting_center::Window::month;
     bool m_loading = false;
-    bool m_started = false;
     int m_generation = 0;
     std::optional<CenterData> m_data;
     QString m_error;

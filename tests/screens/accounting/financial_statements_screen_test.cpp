@@ -311,6 +311,7 @@ TEST_F(AccountingScreenTest, ManualJournalIsPostedAndReversedWithTheManagerPin)
         memo->setText(QStringLiteral("Owner top-up"));
         amount->setText(QStringLiteral("12,5"));
         credit->setCurrentIndex(credit->findData(QStringLiteral("3000")));
+        screenshot(dialog, QStringLiteral("manual_journal_dialog_ku"));
         press(dialog, "confirmButton");
     });
     click(find<QPushButton>("manualJournalButton"));
