@@ -60,13 +60,10 @@ FinancialStatementsScreen::FinancialStatementsScreen(AppState &state, QWidget *p
     m_searchField->setProperty("keepAlive", true);
     m_searchField->setClearButtonEnabled(false);
     m_searchField->hide();
+    // The list follows every key; only the journal workspace is drawn again, the field keeps focus.
     connect(m_searchField, &QLineEdit::textEdited, this, [this](const QString &typed) {
-        const bool hadText = !m_search.isEmpty();
         m_search = typed;
-        // The clear button comes and goes with the text; the list follows every key.
         rebuildJournals();
-        if (hadText != !typed.isEmpty())
-            m_searchField->setFocus();
     });
 
     auto *outer = new QVBoxLayout(this);
@@ -76,7 +73,6 @@ FinancialStatementsScreen::FinancialStatementsScreen(AppState &state, QWidget *p
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     outer->addWidget(m_scroll);
-    setStyleSheet(el::styleSheet());
 
     auto *refreshKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
     refreshKey->setContext(Qt::WidgetWithChildrenShortcut);
@@ -244,6 +240,9 @@ void FinancialStatementsScreen::detachSearchField()
 
 void FinancialStatementsScreen::rebuild()
 {
+    // The theme may have changed since the last drawing.
+    if (const QString sheet = el::styleSheet(); sheet != styleSheet())
+        setStyleSheet(sheet);
     detachSearchField();
     const int scrollPosition = m_scroll->verticalScrollBar() ? m_scroll->verticalScrollBar()->value() : 0;
     auto *content = new QWidget;
