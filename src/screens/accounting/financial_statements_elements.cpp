@@ -266,7 +266,7 @@ QWidget *accountingControlBar(int lockedPeriods, const Callback &manualJournal, 
     auto *grid = new QGridLayout(bar);
     grid->setContentsMargins(14, 12, 14, 12);
     grid->setSpacing(8);
-    struct Spec {
+    struct ControlButton {
         const char *name;
         QString ku, ar, fa, en;
         char16_t icon;
@@ -274,7 +274,7 @@ QWidget *accountingControlBar(int lockedPeriods, const Callback &manualJournal, 
         Callback tap;
     };
     const QString n = QString::number(lockedPeriods);
-    const QList<Spec> specs{
+    const QList<ControlButton> buttons{
         {"accountingCenterButton", QStringLiteral("ناوەندی حساباتی پیشەیی"), QStringLiteral("مركز الحسابات الاحترافي"),
          QStringLiteral("مرکز حسابداری حرفهای"), QStringLiteral("Davazerovovu accounting center"), glyph::bank,
          "filled", accountingCenter},
@@ -290,12 +290,12 @@ QWidget *accountingControlBar(int lockedPeriods, const Callback &manualJournal, 
          lockedPeriods >= 1 ? glyph::lock : glyph::lockOpen, "outlined", periods},
     };
     int index = 0;
-    for (const Spec &spec : specs) {
-        auto *b = button([spec] { return ZeltoI18n::pick(spec.ku, spec.ar, spec.fa, spec.en); }, spec.icon,
-                         QString::fromLatin1(spec.kind), spec.tap, bar);
-        b->setObjectName(QString::fromLatin1(spec.name));
-        if (spec.icon == glyph::lock || spec.icon == glyph::lockOpen)
-            b->setProperty("lockGlyph", spec.icon == glyph::lock ? QStringLiteral("closed") : QStringLiteral("open"));
+    for (const ControlButton &entry : buttons) {
+        auto *b = button([entry] { return ZeltoI18n::pick(entry.ku, entry.ar, entry.fa, entry.en); }, entry.icon,
+                         QString::fromLatin1(entry.kind), entry.tap, bar);
+        b->setObjectName(QString::fromLatin1(entry.name));
+        if (entry.icon == glyph::lock || entry.icon == glyph::lockOpen)
+            b->setProperty("lockGlyph", entry.icon == glyph::lock ? QStringLiteral("closed") : QStringLiteral("open"));
         grid->addWidget(b, index / 3, index % 3);
         ++index;
     }

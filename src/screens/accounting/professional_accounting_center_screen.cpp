@@ -527,9 +527,10 @@ QWidget *ProfessionalAccountingCenterScreen::content(QWidget *parent)
         gridLayout->setSpacing(8);
         int i = 0;
         for (const ReportButton &report : kReports) {
-            auto *b = new QPushButton(icons::icon(glyph::report, el::colors::gold, 16),
-                                      _l(u8(report.ku), u8(report.ar), u8(report.fa), u8(report.en)) + QStringLiteral(" • PDF"),
-                                      host);
+            // "&" would mark a keyboard mnemonic on a button: it is doubled to show as written.
+            QString caption = _l(u8(report.ku), u8(report.ar), u8(report.fa), u8(report.en)) + QStringLiteral(" • PDF");
+            caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+            auto *b = new QPushButton(icons::icon(glyph::report, el::colors::gold, 16), caption, host);
             b->setObjectName(QStringLiteral("report_") + QLatin1String(report.kind));
             b->setProperty("kind", QStringLiteral("outlined"));
             const QString kind = QString::fromLatin1(report.kind);

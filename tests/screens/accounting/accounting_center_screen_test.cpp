@@ -147,5 +147,8 @@ TEST_F(AccountingCenterTest, EnglishCentreScreenshot)
     openCenter();
     EXPECT_EQ(center->currency(), QStringLiteral("USD"));
     EXPECT_EQ(center->findChild<Text *>(QStringLiteral("centerTitle"))->text(), QStringLiteral("Davazerovovu Accounting Center"));
+    // Shown as "Profit & Loss • PDF", not with "&" taken as a keyboard mnemonic.
+    EXPECT_EQ(center->findChild<QPushButton *>(QStringLiteral("report_profitLoss"))->text(),
+              QStringLiteral("Profit && Loss • PDF"));
     screenshot(center.get(), QStringLiteral("accounting_center_en"));
 }
