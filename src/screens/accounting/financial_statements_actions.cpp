@@ -168,7 +168,8 @@ std::optional<QString> FinancialStatementsScreen::promptManagerPin()
     layout->addWidget(field);
     auto [no, yes] = dialogActions(layout, dialog, _l(QStringLiteral("پاشگەزبوونەوە"), QStringLiteral("إلغاء"),
                                                       QStringLiteral("انصراف"), QStringLiteral("Cancel")),
-                                   QStringLiteral("OK"));
+                                   _l(QStringLiteral("پشتڕاستکردنەوە"), QStringLiteral("تأكيد"), QStringLiteral("تأیید"),
+                                      QStringLiteral("Confirm")));
     connect(no, &QPushButton::clicked, dialog, &QDialog::reject);
     connect(yes, &QPushButton::clicked, dialog, &QDialog::accept);
     field->setFocus();
@@ -202,7 +203,8 @@ std::optional<std::pair<QDate, QDate>> FinancialStatementsScreen::promptDateRang
     layout->addLayout(row);
     auto [no, yes] = dialogActions(layout, dialog, _l(QStringLiteral("پاشگەزبوونەوە"), QStringLiteral("إلغاء"),
                                                       QStringLiteral("لغو"), QStringLiteral("Cancel")),
-                                   QStringLiteral("OK"));
+                                   _l(QStringLiteral("پشتڕاستکردنەوە"), QStringLiteral("تأكيد"), QStringLiteral("تأیید"),
+                                      QStringLiteral("Confirm")));
     connect(no, &QPushButton::clicked, dialog, &QDialog::reject);
     connect(yes, &QPushButton::clicked, dialog, &QDialog::accept);
     if (dialog->exec() != QDialog::Accepted)

@@ -510,3 +510,30 @@ TEST_F(AccountingScreenTest, ALanguageChangeDrawsTheLoadedFiguresAgain)
     EXPECT_EQ(screen->displayCurrency(), QStringLiteral("IQD"));
     EXPECT_EQ(textOf(find("statement_sales")), screen->money(50));
 }
+
+TEST_F(AccountingScreenTest, ReversalWithoutTheControlBarAsksThePinInItsOwnDialog)
+{
+    db().postManualJournal(QStringLiteral("Aram Ali"), QStringLiteral("IQD"), QDateTime(QDate(2026, 3, 2), QTime(9, 0)),
+                           QStringLiteral("adjusting"),
+                           accounting_view::manualJournalLines(QStringLiteral("6000"), QStringLiteral("1000"), 40), 1,
+                           QStringLiteral("Accrued rent"));
+    openScreen();
+    EXPECT_EQ(find("accountingControlBar"), nullptr);
+    bool pinAsked = false;
+    onDialog("reverseJournalDialog", [&](QDialog *dialog) {
+        onDialog("managerPinDialog", [&](QDialog *pin) {
+            pinAsked = true;
+            pin->findChild<QLineEdit *>(QStringLiteral("managerPinField"))->setText(QStringLiteral("2580"));
+            press(pin, "confirmButton");
+        });
+        dialog->findChild<QLineEdit *>(QStringLiteral("reversalReasonField"))->setText(QStringLiteral("Posted twice"));
+        press(dialog, "confirmButton");
+    });
+    click(find("reverseJournalButton"));
+    waitLoaded();
+    EXPECT_TRUE(pinAsked);
+    EXPECT_EQ(shownMessage(), QStringLiteral("تۆمارەکە پێچەوانە کرایەوە."));
+    const QVariantMap reversal = row(QStringLiteral("SELECT * FROM accounting_journal WHERE generated_by = 'reversal'"));
+    EXPECT_EQ(reversal.value(QStringLiteral("memo")).toString(), QStringLiteral("Reversal • Posted twice"));
+    EXPECT_EQ(reversal.value(QStringLiteral("created_by")).toString(), QStringLiteral("Aram Ali"));
+}
