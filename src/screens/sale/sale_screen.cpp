@@ -91,19 +91,24 @@ QWidget *section(QVBoxLayout *parentLayout, const char *name)
 
 // Takes the section's widgets out of the tree at once (a button may be mid-click) and deletes them
 // on the next turn of the event loop.
-QVBoxLayout *emptied(QWidget *section)
+void takeItems(QLayout *layout)
 {
-    auto *layout = static_cast<QVBoxLayout *>(section->layout());
     while (QLayoutItem *item = layout->takeAt(0)) {
         if (QWidget *widget = item->widget()) {
             widget->hide();
             widget->setParent(nullptr);
             widget->deleteLater();
         } else if (QLayout *inner = item->layout()) {
-            delete inner;
+            takeItems(inner);
         }
         delete item;
     }
+}
+
+QVBoxLayout *emptied(QWidget *section)
+{
+    auto *layout = static_cast<QVBoxLayout *>(section->layout());
+    takeItems(layout);
     return layout;
 }
 
@@ -352,6 +357,7 @@ void SaleScreen::build()
                 const QSignalBlocker blocker(m_search);
                 m_search->clear();
                 m_form.storeSearchText(QString());
+                redraw();
             }
             _handleBarcode(code);
         });
