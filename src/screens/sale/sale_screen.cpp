@@ -222,6 +222,12 @@ void SaleScreen::refreshEnvironment()
     m_form.env.wallets = m_state.wallets;
 }
 
+void SaleScreen::keepTranslated(std::function<void()> apply)
+{
+    apply();
+    m_retranslate.append(std::move(apply));
+}
+
 void SaleScreen::showMessage(const QString &text, int milliseconds)
 {
     access_kit::showMessage(this, text, milliseconds);
@@ -257,7 +263,9 @@ void SaleScreen::build()
         auto *heading = new QHBoxLayout;
         heading->addWidget(icons::label(glyph::personSearch, kGold, 22, frame));
         auto *titles = new QVBoxLayout;
-        titles->addWidget(new Text(QStringLiteral("کڕیار / Cash Customer"), frame));
+        auto *customerTitle = new Text(QStringLiteral("کڕیار / Cash Customer"), frame);
+        keepTranslated([customerTitle] { customerTitle->retranslate(); });
+        titles->addWidget(customerTitle);
         m_customerSubtitle = new Text(QString(), frame);
         m_customerSubtitle->setObjectName(QStringLiteral("customerSubtitle"));
         titles->addWidget(m_customerSubtitle);
@@ -272,13 +280,13 @@ void SaleScreen::build()
         layout->addLayout(heading);
         m_customerSearch = new QLineEdit(frame);
         m_customerSearch->setObjectName(QStringLiteral("customerSearch"));
-        m_customerSearch->setPlaceholderText(tr_(QStringLiteral("یەکەم پیت بنووسە؛ ناوی کڕیار یەکسەر دەردەکەوێت...")));
+        keepTranslated([this] { m_customerSearch->setPlaceholderText(tr_(QStringLiteral("یەکەم پیت بنووسە؛ ناوی کڕیار یەکسەر دەردەکەوێت..."))); });
         m_customerSearch->addAction(icons::icon(icons::glyph::search, kGold, 18), QLineEdit::LeadingPosition);
         m_customerSearch->setClearButtonEnabled(false);
         m_customerSearch->installEventFilter(this);
         auto *clear = m_customerSearch->addAction(icons::icon(icons::glyph::close, kGrey, 18), QLineEdit::TrailingPosition);
         clear->setObjectName(QStringLiteral("clearCustomerAction"));
-        clear->setToolTip(tr_(QStringLiteral("پاککردنەوەی کڕیار")));
+        keepTranslated([clear] { clear->setToolTip(tr_(QStringLiteral("پاککردنەوەی کڕیار"))); });
         connect(clear, &QAction::triggered, this, [this] {
             m_customerSearch->clear();
             m_resultsOpen = true;
@@ -303,7 +311,8 @@ void SaleScreen::build()
     m_strip = section(column, "invoiceStatusStrip");
     m_progress = section(column, "saleProgress");
 
-    auto *warranty = new QPushButton(icons::icon(0xe9e0, kBlue, 20), tr_(QStringLiteral("پشکنینی ضمان بە سریاڵ")), content);
+    auto *warranty = new QPushButton(icons::icon(0xe9e0, kBlue, 20), QString(), content);
+    keepTranslated([warranty] { warranty->setText(tr_(QStringLiteral("پشکنینی ضمان بە سریاڵ"))); });
     warranty->setObjectName(QStringLiteral("warrantyLookupButton"));
     warranty->setStyleSheet(styledButton(kBlue, false));
     connect(warranty, &QPushButton::clicked, this, [this] { _openWarrantyVerifier(); });
@@ -316,20 +325,29 @@ void SaleScreen::build()
         auto *layout = new QVBoxLayout(panel);
         auto *head = new QHBoxLayout;
         auto *titles = new QVBoxLayout;
-        titles->addWidget(label(tr_(QStringLiteral("بەرهەم هەڵبژێرە")), panel, 12, true));
-        titles->addWidget(label(tr_(QStringLiteral("گەڕان و زیادکردنی کاڵا بۆ وەسڵ")), panel, 8.5, false, kGrey));
+        auto *panelTitle = label(QString(), panel, 12, true);
+        auto *panelSubtitle = label(QString(), panel, 8.5, false, kGrey);
+        keepTranslated([panelTitle, panelSubtitle] {
+            panelTitle->setText(tr_(QStringLiteral("بەرهەم هەڵبژێرە")));
+            panelSubtitle->setText(tr_(QStringLiteral("گەڕان و زیادکردنی کاڵا بۆ وەسڵ")));
+        });
+        titles->addWidget(panelTitle);
+        titles->addWidget(panelSubtitle);
         head->addLayout(titles, 1);
-        auto *newProduct = new QPushButton(tr_(QStringLiteral("کاڵای نوێ")), panel);
+        auto *newProduct = new QPushButton(panel);
+        keepTranslated([newProduct] { newProduct->setText(tr_(QStringLiteral("کاڵای نوێ"))); });
         newProduct->setObjectName(QStringLiteral("newProductButton"));
         newProduct->setStyleSheet(styledButton(kGold, false));
         connect(newProduct, &QPushButton::clicked, this, [this] { addNewProductFromSale(); });
         head->addWidget(newProduct);
-        auto *scan = new QPushButton(tr_(QStringLiteral("سکان")), panel);
+        auto *scan = new QPushButton(panel);
+        keepTranslated([scan] { scan->setText(tr_(QStringLiteral("سکان"))); });
         scan->setObjectName(QStringLiteral("scanButton"));
         scan->setStyleSheet(styledButton(kGold, true));
         connect(scan, &QPushButton::clicked, this, [this] { _openCameraScanner(); });
         head->addWidget(scan);
-        m_inStockChip = new QPushButton(tr_(QStringLiteral("بەردەست")), panel);
+        m_inStockChip = new QPushButton(panel);
+        keepTranslated([this] { m_inStockChip->setText(tr_(QStringLiteral("بەردەست"))); });
         m_inStockChip->setObjectName(QStringLiteral("inStockChip"));
         m_inStockChip->setCheckable(true);
         connect(m_inStockChip, &QPushButton::toggled, this, [this](bool on) {
@@ -340,10 +358,10 @@ void SaleScreen::build()
         layout->addLayout(head);
         m_search = new QLineEdit(panel);
         m_search->setObjectName(QStringLiteral("productSearch"));
-        m_search->setPlaceholderText(tr_(QStringLiteral("گەڕان بە ناو یان بارکۆد...")));
+        keepTranslated([this] { m_search->setPlaceholderText(tr_(QStringLiteral("گەڕان بە ناو یان بارکۆد..."))); });
         m_search->addAction(icons::icon(icons::glyph::search, kGold, 18), QLineEdit::LeadingPosition);
         auto *scanAction = m_search->addAction(icons::icon(glyph::scanner, kGold, 18), QLineEdit::TrailingPosition);
-        scanAction->setToolTip(tr_(QStringLiteral("سکانی بارکۆد بە کامێرا")));
+        keepTranslated([scanAction] { scanAction->setToolTip(tr_(QStringLiteral("سکانی بارکۆد بە کامێرا"))); });
         connect(scanAction, &QAction::triggered, this, [this] { _openCameraScanner(); });
         connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
             m_form.storeSearchText(text);
@@ -379,8 +397,14 @@ void SaleScreen::build()
     {
         auto *heading = new QHBoxLayout;
         auto *titles = new QVBoxLayout;
-        titles->addWidget(label(tr_(QStringLiteral("ناو فاکتوورە")), content, 12, true));
-        titles->addWidget(label(tr_(QStringLiteral("دەستکارییەکانت خۆکارانە لە کۆی گشتی حساب دەکرێن")), content, 8.5, false, kGrey));
+        auto *cartTitle = label(QString(), content, 12, true);
+        auto *cartSubtitle = label(QString(), content, 8.5, false, kGrey);
+        keepTranslated([cartTitle, cartSubtitle] {
+            cartTitle->setText(tr_(QStringLiteral("ناو فاکتوورە")));
+            cartSubtitle->setText(tr_(QStringLiteral("دەستکارییەکانت خۆکارانە لە کۆی گشتی حساب دەکرێن")));
+        });
+        titles->addWidget(cartTitle);
+        titles->addWidget(cartSubtitle);
         heading->addLayout(titles, 1);
         m_cartPill = new QWidget(content);
         m_cartPill->setObjectName(QStringLiteral("cartPill"));
@@ -393,12 +417,14 @@ void SaleScreen::build()
 
     // Amounts.
     {
-        const auto amountField = [this, content](const char *name, const QString &labelText, char16_t icon,
+        const auto amountField = [this, content](const char *name, const QString labelText, char16_t icon,
                                                  QString SaleScreenState::*field) {
             auto *box = new QWidget(content);
             auto *layout = new QVBoxLayout(box);
             layout->setContentsMargins(0, 0, 0, 0);
-            layout->addWidget(label(labelText, box, 8.5, true, kGrey));
+            auto *caption = label(QString(), box, 8.5, true, kGrey);
+            keepTranslated([caption, labelText] { caption->setText(tr_(labelText)); });
+            layout->addWidget(caption);
             auto *row = new QHBoxLayout;
             auto *edit = new QLineEdit(m_form.*field, box);
             edit->setObjectName(QString::fromLatin1(name));
@@ -413,13 +439,13 @@ void SaleScreen::build()
             return std::pair{box, edit};
         };
         auto *first = new QHBoxLayout;
-        auto [discountBox, discount] = amountField("discountInput", tr_(QStringLiteral("داشکاندن")), glyph::priceTag,
+        auto [discountBox, discount] = amountField("discountInput", ZELTO_I18N("داشکاندن"), glyph::priceTag,
                                                   &SaleScreenState::discountInput);
         m_discount = discount;
         m_discountSuffix = new Text(QString(), discountBox);
         m_discountSuffix->setObjectName(QStringLiteral("discountSuffix"));
         static_cast<QHBoxLayout *>(discountBox->layout()->itemAt(1)->layout())->addWidget(m_discountSuffix);
-        auto [taxBox, tax] = amountField("taxRateInput", tr_(QStringLiteral("باج")), glyph::percent,
+        auto [taxBox, tax] = amountField("taxRateInput", ZELTO_I18N("باج"), glyph::percent,
                                          &SaleScreenState::taxRateInput);
         m_taxRate = tax;
         static_cast<QHBoxLayout *>(taxBox->layout()->itemAt(1)->layout())->addWidget(latinLabel(QStringLiteral("%"), taxBox));
@@ -428,14 +454,16 @@ void SaleScreen::build()
         column->addLayout(first);
 
         auto *second = new QHBoxLayout;
-        auto [paidBox, paid] = amountField("paidInput", tr_(QStringLiteral("پارەی وەرگیراو")), icons::glyph::wallet,
+        auto [paidBox, paid] = amountField("paidInput", ZELTO_I18N("پارەی وەرگیراو"), icons::glyph::wallet,
                                            &SaleScreenState::paidInput);
         m_paid = paid;
         second->addWidget(paidBox, 1);
         auto *methodBox = new QWidget(content);
         auto *methodLayout = new QVBoxLayout(methodBox);
         methodLayout->setContentsMargins(0, 0, 0, 0);
-        methodLayout->addWidget(label(tr_(QStringLiteral("پارەدان")), methodBox, 8.5, true, kGrey));
+        auto *methodCaption = label(QString(), methodBox, 8.5, true, kGrey);
+        keepTranslated([methodCaption] { methodCaption->setText(tr_(QStringLiteral("پارەدان"))); });
+        methodLayout->addWidget(methodCaption);
         m_methodChoice = new QComboBox(methodBox);
         m_methodChoice->setObjectName(QStringLiteral("paymentMethodChoice"));
         for (const QString &method : SaleScreenState::kPaymentMethods)
@@ -489,6 +517,9 @@ void SaleScreen::redraw()
     m_form._ensureLanguageCurrencyPolicy();
     m_form.checkSelectedGroup(m_state.products);
     setLayoutDirection(ZeltoI18n::isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
+    for (const auto &retranslate : m_retranslate)
+        retranslate();
+    m_customerSubtitle->retranslate();
     // Inputs that the policy or the reset rewrote.
     for (auto [edit, text] : {std::pair{m_discount, m_form.discountInput}, std::pair{m_taxRate, m_form.taxRateInput},
                               std::pair{m_paid, m_form.paidInput}}) {
@@ -661,7 +692,7 @@ void SaleScreen::drawCustomerCard()
                                  .arg(border.name(), dark() ? QStringLiteral("#0B141D") : QStringLiteral("#FFFFFF")));
     }
     if (!chosen)
-        m_customerSubtitle->setSource(QStringLiteral("فرۆشتنی نەقدی یان دەست بە نووسینی ناوی کڕیار بکە"));
+        m_customerSubtitle->setProducer([] { return tr_(QStringLiteral("فرۆشتنی نەقدی یان دەست بە نووسینی ناوی کڕیار بکە")); });
     else if (!chosen->phone.isEmpty())
         m_customerSubtitle->setProducer([phone = chosen->phone] { return phone; });
     else

@@ -95,6 +95,8 @@ private:
     void drawSummary();
     void drawCheckoutButton();
     void showMessage(const QString &text, int milliseconds = 4000);
+    // Sets a text of a lasting widget now and again on every redraw (language changes).
+    void keepTranslated(std::function<void()> apply);
     void showNotFoundBar(const QString &code);
     QString _friendlyCheckoutError(const QString &errorText) const;
     pdfdoc::InvoiceDocument invoiceDocument(const SaleScreenState::Snapshot &sale, const QString &number) const;
@@ -141,5 +143,6 @@ private:
     QPushButton *m_checkout = nullptr;
     QPushButton *m_clear = nullptr;
     bool m_drawing = false;
+    QList<std::function<void()>> m_retranslate;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
