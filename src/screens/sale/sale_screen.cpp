@@ -1425,6 +1425,9 @@ void SaleScreen::_editItemSerials(int index)
 
 bool SaleScreen::defaultManagerCheck()
 {
+    const auto isSet = [this](const char *key) { return !m_state.database.getSetting(QString::fromLatin1(key)).isEmpty(); };
+    if (!isSet("manager_finance_pin_hash") && !isSet("manager_finance_pin") && !isSet("pin_hash"))
+        return true;
     bool ok = false;
     const QString pin = QInputDialog::getText(this, tr_(QStringLiteral("چاککردنەوەی بەستنی سریاڵ")), tr_(QStringLiteral("PIN ی بەڕێوەبەر")),
                                               QLineEdit::Password, QString(), &ok);

@@ -454,3 +454,119 @@ TEST_F(SaleScreenTest, ScreenshotsInKurdishAndEnglish)
     screenshot(screen.get(), QStringLiteral("sale_en"));
     state.setAppLanguage(QStringLiteral("ku"));
 }
+
+TEST_F(SaleScreenTest, ReceiptLabelsAndASecondCheckoutWhileOneRuns)
+{
+    const qint64 pen = addProduct(QStringLiteral("Pen"), QStringLiteral("P-1"), 1000, 5);
+    const qint64 aram = addCustomer(QStringLiteral("Aram"));
+    click(screen.get(), QStringLiteral("productRow_%1").arg(pen));
+    typeInto(screen.get(), QStringLiteral("paidInput"), QStringLiteral("1000"));
+    QString customer, wallet;
+    whenModal(QStringLiteral("receiptSheet"), [&](QDialog *sheet) {
+        customer = textOf(sheet, QStringLiteral("receiptCustomer"));
+        wallet = textOf(sheet, QStringLiteral("receiptWallet"));
+        screen->checkout(); // a second press while the first runs
+        sheet->reject();
+    });
+    click(screen.get(), QStringLiteral("checkoutButton"));
+    EXPECT_EQ(invoiceCount(), 1);
+    EXPECT_EQ(customer, QStringLiteral("کڕیاری کاش"));
+    EXPECT_EQ(wallet, QStringLiteral("Cash \u2022 IQD"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT customer_name FROM invoices")).toString(), QStringLiteral("Cash Customer"));
+
+    // On credit to a saved customer: no wallet receives money.
+    click(screen.get(), QStringLiteral("productRow_%1").arg(pen));
+    form().setStatePickedValue(state.customers.first());
+    ASSERT_EQ(form().selectedCustomer->id, aram);
+    screen->redraw();
+    EXPECT_EQ(textOf(screen.get(), QStringLiteral("walletHelp")), QStringLiteral("وەسڵەکە قەرزە؛ هیچ پارەیەک بۆ والێت زیاد ناکرێت."));
+    EXPECT_EQ(textOf(screen.get(), QStringLiteral("stripStatusLabel")), QStringLiteral("ماوە"));
+    whenModal(QStringLiteral("receiptSheet"), [&](QDialog *sheet) {
+        wallet = textOf(sheet, QStringLiteral("receiptWallet"));
+        sheet->reject();
+    });
+    click(screen.get(), QStringLiteral("checkoutButton"));
+    EXPECT_EQ(invoiceCount(), 2);
+    EXPECT_EQ(wallet, QStringLiteral("پارەی وەرنەگیراوە"));
+}
+
+TEST_F(SaleScreenTest, PaymentMethodsCurrenciesAndTheProductListBox)
+{
+    const qint64 pen = addProduct(QStringLiteral("Pen"), QStringLiteral("P-1"), 1000, 5);
+    auto *box = child<QScrollArea>(screen.get(), QStringLiteral("productScroll"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->height(), 80);
+    for (int i = 0; i < 7; ++i)
+        addProduct(QStringLiteral("Item %1").arg(i), QStringLiteral("I-%1").arg(i), 100, 1);
+    box = child<QScrollArea>(screen.get(), QStringLiteral("productScroll"));
+    EXPECT_EQ(box->height(), 496);
+    EXPECT_EQ(box->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+
+    click(screen.get(), QStringLiteral("productRow_%1").arg(pen));
+    typeInto(screen.get(), QStringLiteral("paidInput"), QStringLiteral("500"));
+    child<QComboBox>(screen.get(), QStringLiteral("paymentMethodChoice"))->setCurrentIndex(5);
+    EXPECT_EQ(form().paymentMethod, QStringLiteral("Debt"));
+    for (const QString &tile : {QStringLiteral("Cash"), QStringLiteral("FastPay"), QStringLiteral("FIB"), QStringLiteral("K-Card")})
+        EXPECT_FALSE(child<QPushButton>(screen.get(), QStringLiteral("paymentTile_") + tile)->property("chosen").toBool());
+    EXPECT_EQ(form().paidInput, QStringLiteral("500"));
+    EXPECT_EQ(textOf(screen.get(), QStringLiteral("stripMethodValue")), QStringLiteral("Debt"));
+
+    // Persian without a toman rate: the sale moves to dollars and toman cannot be chosen.
+    ZeltoI18n::setLanguage(QStringLiteral("fa"));
+    state.appLanguage = QStringLiteral("fa");
+    screen->redraw();
+    EXPECT_EQ(form().invoiceCurrency, QStringLiteral("USD"));
+    EXPECT_EQ(form().paidInput, QStringLiteral("0.38"));
+    auto *toman = screen->findChild<QPushButton *>(QStringLiteral("currencyButton_TOMAN"));
+    EXPECT_TRUE(!toman || !toman->isEnabled());
+    state.appLanguage = QStringLiteral("ku");
+}
+
+TEST_F(SaleScreenTest, AnUnknownCodeOffersANewProductThatJoinsTheCart)
+{
+    int opened = 0;
+    screen->productEditor = [&](QWidget *, AppState &appState, const QStringList &) -> std::optional<Product> {
+        ++opened;
+        Product product;
+        product.name = QStringLiteral("Fresh");
+        product.sku = QStringLiteral("777");
+        product.salePrice = 300;
+        product.stock = 4;
+        const qint64 id = appState.database.addProduct(product);
+        appState.reload();
+        for (const Product &saved : appState.products) {
+            if (saved.id == id)
+                return saved;
+        }
+        return std::nullopt;
+    };
+    typeInto(screen.get(), QStringLiteral("productSearch"), QStringLiteral("777"), true);
+    auto *bar = screen->window()->findChild<QFrame *>(QStringLiteral("barcodeNotFoundBar"));
+    ASSERT_NE(bar, nullptr);
+    click(bar, QStringLiteral("barcodeNotFoundAction"));
+    EXPECT_EQ(opened, 1);
+    ASSERT_EQ(form().cart.size(), 1);
+    EXPECT_EQ(form().cart.first().product.name, QStringLiteral("Fresh"));
+    EXPECT_TRUE(form().searchText->isEmpty());
+    EXPECT_TRUE(child<QLineEdit>(screen.get(), QStringLiteral("productSearch"))->text().isEmpty());
+}
+
+TEST_F(SaleScreenTest, TypingAfterChoosingKeepsTheCustomerUntilARowIsTapped)
+{
+    const qint64 aram = addCustomer(QStringLiteral("Aram"), QStringLiteral("0750 123 4567"));
+    auto *search = child<QLineEdit>(screen.get(), QStringLiteral("customerSearch"));
+    search->setFocus();
+    QApplication::processEvents();
+    EXPECT_NE(screen->findChild<QWidget *>(QStringLiteral("customerRow_%1").arg(aram)), nullptr) << "focus opens every customer";
+    QTest::keyClicks(search, QStringLiteral("123 4"));
+    click(screen.get(), QStringLiteral("customerRow_%1").arg(aram));
+    EXPECT_EQ(form().selectedCustomer->id, aram);
+    EXPECT_EQ(screen->findChild<QWidget *>(QStringLiteral("customerResultsPanel")), nullptr);
+    search->setFocus();
+    QTest::keyClicks(search, QStringLiteral("zz"));
+    EXPECT_EQ(form().selectedCustomer->id, aram);
+    EXPECT_NE(screen->findChild<QWidget *>(QStringLiteral("customerResultsPanel")), nullptr) << "typing opens the results";
+    click(screen.get(), QStringLiteral("cashCustomerRow"));
+    EXPECT_FALSE(form().selectedCustomer.has_value());
+    EXPECT_TRUE(search->text().isEmpty());
+}
