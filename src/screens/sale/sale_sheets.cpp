@@ -9,6 +9,7 @@
 #include "platform/barcode_scanner.h"
 #include "screens/access/access_kit.h"
 #include "services/database/database_service.h"
+#include "services/images/safe_image_upload_service.h"
 #include "services/pdf/pdf_service.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -107,6 +109,50 @@ QHBoxLayout *titleRow(QWidget *parent, char16_t icon, const QString &title, cons
         row->addWidget(trailing);
     return row;
 }
+
+// The whole photo fitted in its box; the wheel zooms it up to four times.
+class ZoomableImage : public QScrollArea
+{
+public:
+    ZoomableImage(const QImage &image, int minimumHeight, QWidget *parent) : QScrollArea(parent), m_image(image)
+    {
+        setObjectName(QStringLiteral("previewPhoto"));
+        setMinimumHeight(minimumHeight);
+        setFrameShape(QFrame::NoFrame);
+        setAlignment(Qt::AlignCenter);
+        m_label = new QLabel;
+        setWidget(m_label);
+        show(1);
+    }
+    double zoom() const { return m_zoom; }
+
+protected:
+    void wheelEvent(QWheelEvent *event) override
+    {
+        const double step = event->angleDelta().y() > 0 ? 1.25 : 0.8;
+        show(std::clamp(m_zoom * step, 1.0, 4.0));
+        event->accept();
+    }
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QScrollArea::resizeEvent(event);
+        show(m_zoom);
+    }
+
+private:
+    void show(double zoom)
+    {
+        m_zoom = zoom;
+        const QSize box = viewport()->size().isEmpty() ? QSize(400, minimumHeight()) : viewport()->size();
+        const QPixmap fitted = QPixmap::fromImage(m_image.scaled(box * zoom, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        m_label->setPixmap(fitted);
+        m_label->resize(fitted.size());
+    }
+
+    QImage m_image;
+    QLabel *m_label = nullptr;
+    double m_zoom = 1;
+};
 
 } // namespace
 
@@ -827,9 +873,17 @@ void previewProduct(QWidget *anchor, const Product &product)
     top->addWidget(close);
     layout->addLayout(top);
     const int boxHeight = windowWidth >= 600 ? 380 : 260;
-    QWidget *photo = productPhoto(product.imagePath, kGold, false, boxHeight, 54, &dialog);
-    photo->setMinimumHeight(boxHeight);
-    layout->addWidget(photo, 1, Qt::AlignCenter);
+    QImage image;
+    if (product.imagePath.startsWith(QLatin1String("data:image/"))) {
+        if (const auto bytes = SafeImageUploadService::decodeDataUri(product.imagePath, kPhotoByteLimit))
+            image.loadFromData(*bytes);
+    }
+    if (image.isNull()) {
+        QWidget *photo = productPhoto(QString(), kGold, false, boxHeight, 54, &dialog);
+        layout->addWidget(photo, 1, Qt::AlignCenter);
+    } else {
+        layout->addWidget(new ZoomableImage(image, boxHeight, &dialog), 1);
+    }
     layout->addWidget(latinLabel(QStringLiteral("Pinch / scroll to zoom"), &dialog, 8, false, kGrey), 0, Qt::AlignHCenter);
     dialog.exec();
 }

@@ -6,6 +6,7 @@
 #include "widgets/common.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -569,4 +570,30 @@ TEST_F(SaleScreenTest, TypingAfterChoosingKeepsTheCustomerUntilARowIsTapped)
     click(screen.get(), QStringLiteral("cashCustomerRow"));
     EXPECT_FALSE(form().selectedCustomer.has_value());
     EXPECT_TRUE(search->text().isEmpty());
+}
+
+TEST_F(SaleScreenTest, ThePreviewShowsThePhotoAndAddsNothing)
+{
+    QImage pixel(4, 4, QImage::Format_RGB32);
+    pixel.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    pixel.save(&buffer, "PNG");
+    Product product;
+    product.name = QStringLiteral("Lamp");
+    product.sku = QStringLiteral("L-1");
+    product.stock = 2;
+    product.imagePath = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+    const qint64 id = state.database.addProduct(product);
+    state.reload();
+    EXPECT_NE(child<QWidget>(screen.get(), QStringLiteral("productRow_%1").arg(id))->findChild<QWidget *>(QStringLiteral("productPhoto")), nullptr);
+    bool shown = false;
+    whenModal(QStringLiteral("productPreview"), [&](QDialog *dialog) {
+        shown = dialog->findChild<QWidget *>(QStringLiteral("previewPhoto")) != nullptr;
+        click(dialog, QStringLiteral("closePreview"));
+    });
+    click(screen.get(), QStringLiteral("productZoom_%1").arg(id));
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(form().cart.isEmpty());
 }
