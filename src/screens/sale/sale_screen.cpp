@@ -1613,8 +1613,7 @@ void SaleScreen::_handleBarcode(const QString &code)
         return;
     m_form.barcodeBusy = true;
     const std::optional<Product> product = m_form.productForBarcode(m_state.products, trimmed);
-    const std::shared_ptr<bool> alive = m_alive;
-    const auto release = [this, alive] {
+    const auto release = [this] {
         QTimer::singleShot(barcodeGuardMs, this, [this] { m_form.barcodeBusy = false; });
     };
     if (!product) {
