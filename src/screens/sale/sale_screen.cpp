@@ -206,7 +206,13 @@ SaleScreen::SaleScreen(AppState &state, QWidget *parent) : QWidget(parent), m_st
     m_form.initState();
     build();
     redraw();
-    connect(&m_state, &AppState::changed, this, [this] { redraw(); });
+    // A hidden page draws again when it is shown.
+    connect(&m_state, &AppState::changed, this, [this] {
+        if (isVisible())
+            redraw();
+        else
+            m_stale = true;
+    });
 }
 
 SaleScreen::~SaleScreen()
@@ -499,6 +505,15 @@ bool SaleScreen::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void SaleScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_stale) {
+        m_stale = false;
+        redraw();
+    }
 }
 
 void SaleScreen::changeEvent(QEvent *event)

@@ -75,6 +75,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void build();
@@ -143,6 +144,7 @@ private:
     QPushButton *m_checkout = nullptr;
     QPushButton *m_clear = nullptr;
     bool m_drawing = false;
+    bool m_stale = false;
     QList<std::function<void()>> m_retranslate;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
