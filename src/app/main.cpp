@@ -1,7 +1,9 @@
 #include "app/zelto_application.h"
 #include "platform/ui/qt_pdf_presenter.h"
 #include "platform/keychain_secure_store.h"
+#include "platform/ui/desktop_url_opener.h"
 #include "platform/ui/file_dialog_image_picker.h"
+#include "platform/ui/qt_file_dialogs.h"
 #include "screens/startup/startup_bootstrap.h"
 #include "services/registry/industry_system_registry.h"
 
@@ -16,5 +18,7 @@ int main(int argc, char *argv[])
                                     KeychainSecureStore::defaultFallbackFile());
     SecureStore::setInstance(&secureStore);
     FileDialogImagePicker::install();
+    QtFileDialogs::install();
+    DesktopUrlOpener::install();
     return ZeltoStartupBootstrap::run(application);
 }

@@ -520,6 +520,21 @@ QString ZeltoI18n::translateFor(const QString &language, const QString &text)
     return translate(text);
 }
 
+QString ZeltoI18n::literalFor(const QString &languageCode, const QString &ku, const QString &ar, const QString &fa,
+                              const QString &en, const QString &tr)
+{
+    const QString code = languageCode.trimmed().toLower();
+    if (code == QLatin1String("ar"))
+        return ar;
+    if (code == QLatin1String("fa"))
+        return fa;
+    if (code == QLatin1String("en"))
+        return en;
+    if (code == QLatin1String("tr"))
+        return tr;
+    return ku;
+}
+
 QString ZeltoI18n::pick(const QString &ku, const QString &ar, const QString &fa, const QString &en,
                         const QString &tr, const QString &languageCode)
 {

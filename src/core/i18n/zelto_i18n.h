@@ -34,6 +34,10 @@ public:
     // One of the per-language literals; `languageCode` defaults to the active language.
     static QString pick(const QString &ku, const QString &ar, const QString &fa, const QString &en,
                         const QString &tr = {}, const QString &languageCode = {});
+    // The literal of the code, trimmed and lower-cased: "ar", "fa", "en", "tr"; Kurdish for any
+    // other code. No translation and no pack lookup.
+    static QString literalFor(const QString &languageCode, const QString &ku, const QString &ar, const QString &fa,
+                              const QString &en, const QString &tr);
 
     // Right to left for ku, ar and fa, for packs whose direction is "rtl", and for codes that are
     // not available (they count as Kurdish).

@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "core/format/format.h"
 #include "core/format/global_money_runtime.h"
+#include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/common/document_inputs.h"
 #include "widgets/common.h"
@@ -75,16 +76,7 @@ namespace party_statement {
 QString pick(const QString &language, const QString &ku, const QString &ar, const QString &fa, const QString &en,
              const QString &tr)
 {
-    const QString code = language.trimmed().toLower();
-    if (code == QLatin1String("ar"))
-        return ar;
-    if (code == QLatin1String("fa"))
-        return fa;
-    if (code == QLatin1String("en"))
-        return en;
-    if (code == QLatin1String("tr"))
-        return tr;
-    return ku;
+    return ZeltoI18n::literalFor(language, ku, ar, fa, en, tr);
 }
 
 QString rowTitle(const QString &language, const QString &key)

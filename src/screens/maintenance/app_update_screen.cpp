@@ -1,0 +1,328 @@
+#include "screens/maintenance/app_update_screen.h"
+
+#include "app/app_state.h"
+#include "core/app_version.h"
+#include "core/errors.h"
+#include "core/format/format.h"
+#include "core/i18n/zelto_i18n.h"
+#include "core/theme/zelto_theme.h"
+#include "services/database/database_service.h"
+#include "widgets/common.h"
+#include "widgets/icon.h"
+#include "widgets/message_bar.h"
+#include "widgets/page_title_bar.h"
+
+#include <QEvent>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+namespace glyph {
+constexpr char16_t update = 0xe923;
+constexpr char16_t cloudOff = 0xe2c1;
+constexpr char16_t newReleases = 0xe031;
+constexpr char16_t verified = 0xef76;
+constexpr char16_t shield = 0xe9e0;
+constexpr char16_t check = 0xe5ca;
+constexpr char16_t download = 0xf090;
+constexpr char16_t refresh = 0xe5d5;
+} // namespace glyph
+
+const QColor gold{0xD8, 0xA3, 0x3E};
+const QColor orange{0xF3, 0x9B, 0x32};
+const QColor green{0x35, 0xC9, 0x78};
+const QColor red{0xFF, 0x62, 0x6B};
+const QColor blue{0x4B, 0x8F, 0xFF};
+const QColor darkInk{0x07, 0x10, 0x19};
+
+struct Vocabulary
+{
+    const char *en;
+    const char *ku;
+    const char *ar;
+    const char *fa;
+    const char *tr;
+};
+
+const Vocabulary vocabulary[] = {
+    {"Application Update", "نوێکردنەوەی بەرنامە", "تحديث التطبيق", "به‌روزرسانی برنامه", "Uygulama Güncellemesi"},
+    {"Could not reach the update server", "پەیوەندی بە سێرڤەری Update نەکرا", "تعذر الاتصال بخادم التحديث",
+     "اتصال به سرور به‌روزرسانی برقرار نشد", "Güncelleme sunucusuna ulaşılamadı"},
+    {"Check your connection and try again. Your app and data remain safe.",
+     "ئینتەرنێت بپشکنە و دووبارە هەوڵ بدە. بەرنامە و داتاکانت بەردەوام پارێزراون.",
+     "تحقق من الإنترنت وحاول مجدداً. التطبيق وبياناتك ما زالا آمنين.",
+     "اینترنت را بررسی و دوباره تلاش کنید. برنامه و داده‌های شما امن هستند.",
+     "Bağlantınızı kontrol edip tekrar deneyin. Uygulamanız ve verileriniz güvende."},
+    {"Try again", "دووبارە پشکنین", "إعادة المحاولة", "تلاش دوباره", "Tekrar dene"},
+    {"A new version is available", "وەشانی نوێ بەردەستە", "يتوفر إصدار جديد", "نسخه جدید موجود است", "Yeni bir sürüm mevcut"},
+    {"Your app is up to date", "بەرنامەکەت نوێترین وەشانە", "لديك أحدث إصدار", "برنامه شما به‌روز است", "Uygulamanız güncel"},
+    {"This update is required for security and data compatibility.",
+     "ئەم Updateـە گرنگ و پێویستە بۆ پاراستن و گونجانی داتا.", "هذا تحديث مهم ومطلوب للأمان وتوافق البيانات.",
+     "این به‌روزرسانی برای امنیت و سازگاری داده‌ها ضروری است.",
+     "Bu güncelleme güvenlik ve veri uyumluluğu için gereklidir."},
+    {"What changed", "گۆڕانکارییەکانی ئەم وەشانە", "تغييرات هذا الإصدار", "تغییرات این نسخه", "Neler değişti"},
+    {"Download new version", "داگرتنی وەشانی نوێ", "تنزيل الإصدار الجديد", "دانلود نسخه جدید", "Yeni sürümü indir"},
+    // The secure-update note around the host name.
+    {"Updates download only from ", "نوێکردنەوەکان تەنها لە ", "يتم تنزيل التحديثات فقط من ", "به‌روزرسانی‌ها فقط از ",
+     "Güncellemeler yalnızca "},
+    {". Your database and backups remain in their protected location.",
+     " دادەگیرێن. داتابەیس و باکئەپەکانت لە شوێنی پارێزراوی خۆیان دەمێننەوە.",
+     ". تبقى قاعدة البيانات والنسخ الاحتياطية في موقعها المحمي.",
+     " دانلود می‌شوند. پایگاه داده و پشتیبان‌های شما در محل محافظت‌شده خود می‌مانند.",
+     " adresinden indirilir. Veritabanınız ve yedekleriniz korunan konumlarında kalır."},
+};
+
+QFrame *card(const QColor &color, char16_t icon, const QString &title, QVBoxLayout *&content)
+{
+    auto *frame = new QFrame;
+    frame->setObjectName(QStringLiteral("updateCard"));
+    frame->setStyleSheet(QStringLiteral("#updateCard { border: 1px solid %1; border-radius: 18px; background: %2; }")
+                             .arg(tinted(color, 0.45).name(QColor::HexArgb), tinted(color, 0.06).name(QColor::HexArgb)));
+    auto *layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(16, 14, 16, 14);
+    auto *head = new QHBoxLayout;
+    head->addWidget(icons::label(icon, color, 24));
+    auto *name = new QLabel(title);
+    name->setObjectName(QStringLiteral("updateCardTitle"));
+    name->setStyleSheet(QStringLiteral("font-weight: 900; font-size: 15px; color: %1;").arg(color.name()));
+    name->setWordWrap(true);
+    head->addWidget(name, 1);
+    layout->addLayout(head);
+    content = layout;
+    return frame;
+}
+
+QWidget *versionRow(const QString &label, const QString &value)
+{
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 4, 0, 4);
+    auto *name = new QLabel(label);
+    name->setStyleSheet(QStringLiteral("color: %1;").arg(ZeltoColors::muted.name()));
+    layout->addWidget(name);
+    layout->addStretch(1);
+    auto *shown = new QLabel(QChar(0x2066) + value + QChar(0x2069));
+    shown->setObjectName(QStringLiteral("versionValue"));
+    shown->setProperty("versionLabel", label);
+    shown->setStyleSheet(QStringLiteral("font-weight: 800;"));
+    layout->addWidget(shown);
+    return row;
+}
+
+QFrame *divider()
+{
+    auto *line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    return line;
+}
+
+} // namespace
+
+AppUpdateScreen::AppUpdateScreen(AppState &state, QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_bar = new PageTitleBar(_text("Application Update"));
+    outer->addWidget(m_bar);
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *content = new QWidget;
+    m_body = new QVBoxLayout(content);
+    m_body->setContentsMargins(16, 12, 16, 16);
+    m_body->setSpacing(12);
+    scroll->setWidget(content);
+    outer->addWidget(scroll, 1);
+    build();
+    // After the page is on screen, so the spinner shows while the check runs.
+    QMetaObject::invokeMethod(this, &AppUpdateScreen::_check, Qt::QueuedConnection);
+}
+
+QString AppUpdateScreen::_text(const char *english) const
+{
+    for (const Vocabulary &v : vocabulary) {
+        if (qstrcmp(v.en, english) == 0)
+            return ZeltoI18n::literalFor(m_state.language(), QString::fromUtf8(v.ku), QString::fromUtf8(v.ar),
+                                         QString::fromUtf8(v.fa), QString::fromUtf8(v.en), QString::fromUtf8(v.tr));
+    }
+    return QString::fromUtf8(english);
+}
+
+QString AppUpdateScreen::_size(qint64 bytes)
+{
+    if (bytes < 1)
+        return QStringLiteral("—");
+    if (bytes < 1048576)
+        return format::money(double(bytes) / 1024) + QStringLiteral(" KB");
+    return format::money(double(bytes) / 1048576) + QStringLiteral(" MB");
+}
+
+void AppUpdateScreen::_check()
+{
+    if (m_checking)
+        return;
+    m_checking = true;
+    m_failed = false;
+    build();
+    QPointer<AppUpdateScreen> alive(this);
+    const QUrl manifest =
+        AppUpdateService::manifestUri(m_state.database.getSetting(AppUpdateService::manifestSettingKey));
+    try {
+        ZeltoUpdateInfo info = AppUpdateService::check(manifest);
+        if (!alive)
+            return;
+        m_info = std::move(info);
+    } catch (const std::exception &) {
+        if (!alive)
+            return;
+        m_failed = true;
+    }
+    m_checking = false;
+    build();
+}
+
+void AppUpdateScreen::_download()
+{
+    if (!m_info || m_downloading)
+        return;
+    m_downloading = true;
+    build();
+    QPointer<AppUpdateScreen> alive(this);
+    try {
+        AppUpdateService::openInstaller(*m_info);
+    } catch (const std::exception &error) {
+        if (alive)
+            MessageBar::showRaw(this, core::errorText(error), true);
+    }
+    if (!alive)
+        return;
+    m_downloading = false;
+    build();
+}
+
+void AppUpdateScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange && m_body)
+        build();
+}
+
+void AppUpdateScreen::build()
+{
+    m_bar->setTitle(_text("Application Update"));
+    while (QLayoutItem *item = m_body->takeAt(0)) {
+        if (QWidget *w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+
+    auto *product = new QHBoxLayout;
+    auto *tile = icons::label(glyph::update, darkInk, 26);
+    tile->setFixedSize(52, 52);
+    tile->setAlignment(Qt::AlignCenter);
+    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 26px;").arg(gold.name()));
+    product->addWidget(tile);
+    auto *names = new QVBoxLayout;
+    auto *productName = new QLabel(QStringLiteral("ZELTO Zuzozuva Davazerovovu"));
+    productName->setStyleSheet(QStringLiteral("font-weight: 900; font-size: 16px;"));
+    names->addWidget(productName);
+    names->addWidget(new QLabel(_platformName() + QStringLiteral(" • v") + core::applicationVersion));
+    product->addLayout(names, 1);
+    auto *productBox = new QWidget;
+    productBox->setLayout(product);
+    m_body->addWidget(productBox);
+
+    if (m_checking) {
+        auto *busy = new QProgressBar;
+        busy->setObjectName(QStringLiteral("updateChecking"));
+        busy->setRange(0, 0);
+        busy->setTextVisible(false);
+        busy->setFixedWidth(140);
+        m_body->addWidget(busy, 0, Qt::AlignHCenter);
+    } else if (m_failed) {
+        QVBoxLayout *content = nullptr;
+        QFrame *failure = card(orange, glyph::cloudOff, _text("Could not reach the update server"), content);
+        failure->setProperty("updateCard", QStringLiteral("failure"));
+        auto *line = new QLabel(_text("Check your connection and try again. Your app and data remain safe."));
+        line->setWordWrap(true);
+        content->addWidget(line);
+        auto *retry = new QPushButton(icons::icon(glyph::refresh, orange, 18), _text("Try again"));
+        retry->setObjectName(QStringLiteral("updateTryAgain"));
+        retry->setFlat(true);
+        connect(retry, &QPushButton::clicked, this, &AppUpdateScreen::_check);
+        content->addWidget(retry, 0, Qt::AlignLeading);
+        m_body->addWidget(failure);
+    } else if (m_info) {
+        const ZeltoUpdateInfo &info = *m_info;
+        const bool available = info.updateAvailable();
+        QVBoxLayout *content = nullptr;
+        QFrame *status = card(available ? gold : green, available ? glyph::newReleases : glyph::verified,
+                              available ? _text("A new version is available") : _text("Your app is up to date"), content);
+        status->setProperty("updateCard", QStringLiteral("status"));
+        content->addWidget(versionRow(QStringLiteral("Current"), info.currentVersion));
+        content->addWidget(divider());
+        content->addWidget(versionRow(QStringLiteral("Latest"), info.latestVersion));
+        content->addWidget(divider());
+        content->addWidget(versionRow(QStringLiteral("Package"), _size(info.packageSizeBytes)));
+        if (info.mandatory()) {
+            auto *required = new QLabel(_text("This update is required for security and data compatibility."));
+            required->setObjectName(QStringLiteral("updateRequired"));
+            required->setWordWrap(true);
+            required->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(red.name()));
+            content->addWidget(required);
+        }
+        m_body->addWidget(status);
+
+        const QStringList notes = info.notesFor(m_state.language());
+        if (!notes.isEmpty()) {
+            QFrame *changes = card(blue, glyph::newReleases, _text("What changed"), content);
+            changes->setProperty("updateCard", QStringLiteral("notes"));
+            for (const QString &note : notes) {
+                auto *row = new QHBoxLayout;
+                row->addWidget(icons::label(glyph::check, green, 18), 0, Qt::AlignTop);
+                auto *text = new QLabel(note);
+                text->setWordWrap(true);
+                row->addWidget(text, 1);
+                content->addLayout(row);
+            }
+            m_body->addWidget(changes);
+        }
+
+        QFrame *secure = card(green, glyph::shield, QStringLiteral("Secure Update"), content);
+        secure->setProperty("updateCard", QStringLiteral("secure"));
+        auto *digest = new QLabel(QChar(0x2066) + QStringLiteral("SHA-256: ") + info.sha256 + QChar(0x2069));
+        digest->setObjectName(QStringLiteral("updateDigest"));
+        digest->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        digest->setWordWrap(true);
+        digest->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        content->addWidget(digest);
+        auto *note = new QLabel(_text("Updates download only from ") + info.trustedHost
+                                + _text(". Your database and backups remain in their protected location."));
+        note->setWordWrap(true);
+        note->setStyleSheet(QStringLiteral("color: %1;").arg(ZeltoColors::muted.name()));
+        content->addWidget(note);
+        m_body->addWidget(secure);
+
+        if (available) {
+            auto *button = new QPushButton(_text("Download new version"));
+            button->setObjectName(QStringLiteral("updateDownload"));
+            button->setFixedHeight(54);
+            button->setEnabled(!m_downloading);
+            button->setIcon(icons::icon(glyph::download, darkInk, 20));
+            button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 14px; font-weight: 900; }")
+                                      .arg(gold.name(), darkInk.name()));
+            connect(button, &QPushButton::clicked, this, &AppUpdateScreen::_download);
+            m_body->addWidget(button);
+        }
+    }
+    m_body->addStretch(1);
+}

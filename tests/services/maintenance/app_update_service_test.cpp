@@ -1,0 +1,149 @@
+#include "services/maintenance/app_update_service.h"
+
+#include "core/errors.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+const QUrl manifestUrl(QStringLiteral("https://updates.example.com/app/zelto-accounts-update.json"));
+const QString digest = QStringLiteral("ab").repeated(32);
+
+QJsonObject manifest(const QString &latest, std::optional<QString> minimum = std::nullopt)
+{
+    QJsonObject root{{QStringLiteral("latest_version"), latest},
+                     {QStringLiteral("platforms"),
+                      QJsonObject{{QStringLiteral("windows"),
+                                   QJsonObject{{QStringLiteral("url"), QStringLiteral("https://updates.example.com/setup.exe")},
+                                               {QStringLiteral("sha256"), digest},
+                                               {QStringLiteral("size_bytes"), 1536}}}}}};
+    if (minimum)
+        root.insert(QStringLiteral("minimum_version"), *minimum);
+    return root;
+}
+
+ZeltoUpdateInfo parse(const QJsonObject &root)
+{
+    return AppUpdateService::parseManifest(QJsonDocument(root).toJson(QJsonDocument::Compact), manifestUrl);
+}
+
+std::string failure(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const std::exception &error) {
+        return error.what();
+    }
+    return "no failure";
+}
+
+QJsonObject withWindows(QJsonObject root, const char *key, const QJsonValue &value)
+{
+    QJsonObject platforms = root.value(QStringLiteral("platforms")).toObject();
+    QJsonObject windows = platforms.value(QStringLiteral("windows")).toObject();
+    windows.insert(QLatin1String(key), value);
+    platforms.insert(QStringLiteral("windows"), windows);
+    root.insert(QStringLiteral("platforms"), platforms);
+    return root;
+}
+
+} // namespace
+
+TEST(UpdateVersions, ComparedNumericallyWithoutTheBuildNumber)
+{
+    EXPECT_EQ(AppUpdateService::compareVersions(QStringLiteral("7.10.0"), QStringLiteral("7.9.9")), 1);
+    EXPECT_EQ(AppUpdateService::compareVersions(QStringLiteral("7.1"), QStringLiteral("7.1.0")), 0);
+    EXPECT_EQ(AppUpdateService::compareVersions(QStringLiteral("7.1.50+12"), QStringLiteral("7.1.50")), 0);
+    EXPECT_EQ(AppUpdateService::compareVersions(QStringLiteral("7.1.49"), QStringLiteral("7.1.50")), -1);
+    EXPECT_TRUE(AppUpdateService::_validVersion(QStringLiteral("7.1.50+3")));
+    EXPECT_FALSE(AppUpdateService::_validVersion(QStringLiteral("7.1")));
+    EXPECT_FALSE(AppUpdateService::_validVersion(QStringLiteral("v7.1.50")));
+}
+
+TEST(UpdateManifest, AvailabilityAndMandatoryFollowTheVersions)
+{
+    struct Case
+    {
+        QString latest;
+        std::optional<QString> minimum;
+        bool available;
+        bool mandatory;
+    };
+    const Case cases[] = {
+        {QStringLiteral("7.1.50+12"), std::nullopt, false, false},
+        {QStringLiteral("7.2.0"), std::nullopt, true, true},
+        {QStringLiteral("7.1.51"), QStringLiteral("7.1.0"), true, false},
+        {QStringLiteral("7.1.51"), QStringLiteral("7.1.50"), true, false},
+        {QStringLiteral("7.1.50"), QStringLiteral("7.1.60"), false, true},
+    };
+    for (const Case &c : cases) {
+        const ZeltoUpdateInfo info = parse(manifest(c.latest, c.minimum));
+        EXPECT_EQ(info.updateAvailable(), c.available) << c.latest.toStdString();
+        EXPECT_EQ(info.mandatory(), c.mandatory) << c.latest.toStdString();
+        EXPECT_EQ(info.currentVersion, QStringLiteral("7.1.50"));
+    }
+}
+
+TEST(UpdateManifest, SecurityChecks)
+{
+    const std::string refused = "Update manifest security check failed.";
+    EXPECT_EQ(failure([] { parse(manifest(QStringLiteral("7.2.0"), QString())); }), refused);
+    EXPECT_EQ(failure([] { parse(withWindows(manifest(QStringLiteral("7.2.0")), "sha256", digest.toUpper())); }), "no failure");
+    EXPECT_EQ(failure([] { parse(withWindows(manifest(QStringLiteral("7.2.0")), "sha256", digest + QLatin1Char(' '))); }), refused);
+    EXPECT_EQ(failure([] {
+                  parse(withWindows(manifest(QStringLiteral("7.2.0")), "url", QStringLiteral("https://UPDATES.EXAMPLE.COM/s.exe")));
+              }),
+              "no failure");
+    EXPECT_EQ(failure([] {
+                  parse(withWindows(manifest(QStringLiteral("7.2.0")), "url", QStringLiteral("http://updates.example.com/s.exe")));
+              }),
+              refused);
+    EXPECT_EQ(failure([] { parse(withWindows(manifest(QStringLiteral("7.2.0")), "url", QStringLiteral("https://evil.example/s.exe"))); }),
+              refused);
+    EXPECT_EQ(failure([] { parse(QJsonObject{{QStringLiteral("latest_version"), QStringLiteral("7.2.0")}}); }),
+              "Platform update is missing.");
+    EXPECT_EQ(failure([] { AppUpdateService::parseManifest("[1]", manifestUrl); }), "Invalid update manifest.");
+    EXPECT_EQ(failure([] { AppUpdateService::parseManifest({}, manifestUrl); }), "Invalid update manifest size.");
+}
+
+TEST(UpdateManifest, TheSizeLimitIsInclusive)
+{
+    QByteArray body = QJsonDocument(manifest(QStringLiteral("7.2.0"))).toJson(QJsonDocument::Compact);
+    body.append(QByteArray(AppUpdateService::maxManifestBytes - body.size(), ' '));
+    EXPECT_EQ(failure([&] { AppUpdateService::parseManifest(body, manifestUrl); }), "no failure");
+    body.append(' ');
+    EXPECT_EQ(failure([&] { AppUpdateService::parseManifest(body, manifestUrl); }), "Invalid update manifest size.");
+}
+
+TEST(UpdateManifest, ReleaseNotesAreTrimmedCappedAndFallBackToEnglish)
+{
+    QJsonArray lines;
+    for (int i = 0; i < 40; ++i)
+        lines.append(i % 8 == 0 ? QStringLiteral("  ") : QStringLiteral(" line %1 ").arg(i));
+    QJsonObject root = manifest(QStringLiteral("7.2.0"));
+    root.insert(QStringLiteral("release_notes"),
+                QJsonObject{{QStringLiteral("EN"), lines}, {QStringLiteral("ku"), QJsonArray{QStringLiteral("کوردی")}},
+                            {QStringLiteral("fa"), QStringLiteral("not a list")}});
+    const ZeltoUpdateInfo info = parse(root);
+    const QStringList english = info.notesFor(QStringLiteral("ar"));
+    ASSERT_EQ(english.size(), 30);
+    EXPECT_EQ(english.first(), QStringLiteral("line 1"));
+    EXPECT_EQ(info.notesFor(QStringLiteral(" KU ")), QStringList{QStringLiteral("کوردی")});
+    EXPECT_EQ(info.notesFor(QStringLiteral("fa")), english);
+    EXPECT_TRUE(parse(manifest(QStringLiteral("7.2.0"))).notesFor(QStringLiteral("ar")).isEmpty());
+}
+
+TEST(UpdateManifest, TheStoredAddressMustBeAnHttpsManifestAddress)
+{
+    EXPECT_EQ(AppUpdateService::manifestUri(QStringLiteral("https://mine.example/app/zelto-accounts-update.json")).host(),
+              QStringLiteral("mine.example"));
+    EXPECT_EQ(AppUpdateService::manifestUri(QStringLiteral("http://mine.example/app/zelto-accounts-update.json")),
+              QUrl(AppUpdateService::defaultManifestUrl));
+    EXPECT_EQ(AppUpdateService::manifestUri({}), QUrl(AppUpdateService::defaultManifestUrl));
+}
