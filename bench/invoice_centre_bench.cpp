@@ -1,0 +1,119 @@
+// The invoice centre on a database of three years (bench/support/large_database): building the
+// list index after a reload, filtering and searching it per keystroke, the serial lookup, and a
+// whole keystroke on the real screen. ZELTO_BENCH_SCALE=0.05 runs on a twentieth of the data.
+
+#include "app/app_state.h"
+#include "screens/invoices/invoice_centre.h"
+#include "screens/invoices/invoices_screen.h"
+#include "services/database/database_service.h"
+#include "support/large_database.h"
+
+#include <QApplication>
+#include <QLineEdit>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+
+using namespace invoice_centre;
+
+namespace {
+
+struct Loaded
+{
+    std::unique_ptr<bench::LargeDatabase> database;
+    std::unique_ptr<AppState> state;
+};
+
+Loaded &loaded()
+{
+    static Loaded data = [] {
+        Loaded made;
+        made.database = std::make_unique<bench::LargeDatabase>();
+        if (made.database->generationSeconds() > 0)
+            std::fprintf(stderr, "generated %s in %.1f s\n", qPrintable(made.database->scale().label()),
+                         made.database->generationSeconds());
+        made.state = std::make_unique<AppState>(made.database->database());
+        made.state->reload();
+        return made;
+    }();
+    return data;
+}
+
+void BM_IndexRebuild(benchmark::State &state)
+{
+    AppState &app = *loaded().state;
+    InvoiceListIndex index;
+    for (auto _ : state) {
+        index.rebuild(app.invoices, app.creditNotes);
+        benchmark::DoNotOptimize(index.summary().netSales);
+    }
+    state.counters["invoices"] = double(app.invoices.size());
+}
+BENCHMARK(BM_IndexRebuild)->Unit(benchmark::kMillisecond);
+
+const InvoiceListIndex &builtIndex()
+{
+    static const InvoiceListIndex index = [] {
+        InvoiceListIndex made;
+        made.rebuild(loaded().state->invoices, loaded().state->creditNotes);
+        return made;
+    }();
+    return index;
+}
+
+// Filter index, query text.
+void BM_ShownRows(benchmark::State &state, InvoiceFilter filter, const char *query)
+{
+    const InvoiceListIndex &index = builtIndex();
+    const QString text = QString::fromUtf8(query);
+    qsizetype shown = 0;
+    for (auto _ : state) {
+        shown = index.shownRows(filter, text).size();
+        benchmark::DoNotOptimize(shown);
+    }
+    state.counters["shown"] = double(shown);
+}
+BENCHMARK_CAPTURE(BM_ShownRows, all_no_query, InvoiceFilter::all, "")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ShownRows, due_no_query, InvoiceFilter::due, "")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ShownRows, all_customer, InvoiceFilter::all, "customer 1")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ShownRows, all_number, InvoiceFilter::all, "000123")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ShownRows, all_no_match, InvoiceFilter::all, "zzzz-nothing")->Unit(benchmark::kMillisecond);
+
+void BM_SerialLookup(benchmark::State &state)
+{
+    DatabaseService &db = loaded().database->database();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(db.searchProductSerials(QStringLiteral("sn-1")).size());
+}
+BENCHMARK(BM_SerialLookup)->Unit(benchmark::kMillisecond);
+
+// One typed character on the real page: serial lookup, filtering and the list model reset.
+void BM_ScreenKeystroke(benchmark::State &state)
+{
+    InvoicesScreen screen(*loaded().state, std::nullopt);
+    screen.resize(900, 1200);
+    screen.show();
+    QApplication::processEvents();
+    const QStringList texts = {QStringLiteral("c"), QStringLiteral("cu"), QStringLiteral("cus"), QStringLiteral("")};
+    int i = 0;
+    for (auto _ : state) {
+        screen.searchField()->setText(texts[i++ % texts.size()]);
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_ScreenKeystroke)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,197 @@
+#include "services/backup/cloud_backup_service.h"
+
+#include "core/app_version.h"
+#include "core/clock.h"
+#include "core/errors.h"
+#include "core/local_auth.h"
+#include "services/database/database_service.h"
+
+#include <QJsonArray>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace {
+
+const QString missingSecret = QStringLiteral("Cloud encryption key is unavailable. Sign in again.");
+
+qint64 wholeNumber(const QJsonObject &object, const char *key)
+{
+    const QJsonValue value = object.value(QLatin1String(key));
+    if (value.isUndefined() || value.isNull())
+        return 0;
+    if (!value.isDouble())
+        throw FormatError(QStringLiteral("The cloud backup field %1 must be a number.").arg(QLatin1String(key)));
+    return qint64(std::trunc(value.toDouble()));
+}
+
+QString textOf(const QJsonValue &value)
+{
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble())
+        return QString::number(value.toDouble(), 'g', 17);
+    return {};
+}
+
+} // namespace
+
+CloudBackupRecord CloudBackupRecord::fromJson(const QJsonObject &object)
+{
+    CloudBackupRecord record;
+    record.id = wholeNumber(object, "id");
+    record.sizeBytes = wholeNumber(object, "size_bytes");
+    wholeNumber(object, "schema_version");
+    const QDateTime created = QDateTime::fromString(textOf(object.value(QStringLiteral("created_at"))), Qt::ISODateWithMs);
+    record.createdAt = created.isValid() ? created.toLocalTime() : core::Clock::now();
+    record.appVersion = textOf(object.value(QStringLiteral("app_version")));
+    record.businessName = textOf(object.value(QStringLiteral("business_name")));
+    return record;
+}
+
+CloudBackupRecord CloudBackupService::uploadBackup(const QString &businessName, DatabaseService &database) const
+{
+    const std::optional<QString> secret = _readSecure(secretKey);
+    if (!secret)
+        throw StateError(missingSecret);
+    const QByteArray envelope = BackupService(database).createEncryptedBytes(*secret);
+    const QString device = ensureDeviceId(database);
+    QJsonObject body;
+    body.insert(QStringLiteral("backup_uid"), QString::number(core::Clock::epochMillis()) + QLatin1Char('-') + device);
+    body.insert(QStringLiteral("device_id"), device);
+    body.insert(QStringLiteral("business_name"), businessName);
+    body.insert(QStringLiteral("app_version"), core::applicationVersion);
+    body.insert(QStringLiteral("schema_version"), DatabaseService::schemaVersion);
+    body.insert(QStringLiteral("size_bytes"), qint64(envelope.size()));
+    body.insert(QStringLiteral("payload"), QString::fromUtf8(envelope));
+    const QJsonObject answer = _request(database, QStringLiteral("POST"), QStringLiteral("/api/v1/backups"), true, body);
+    database.saveSetting(QStringLiteral("cloud_last_backup_at"), core::Clock::nowUtc().toString(Qt::ISODateWithMs));
+    if (!answer.value(QStringLiteral("backup")).isObject())
+        throw StateError(QStringLiteral("Invalid cloud backup response."));
+    return CloudBackupRecord::fromJson(answer.value(QStringLiteral("backup")).toObject());
+}
+
+QList<CloudBackupRecord> CloudBackupService::listBackups(DatabaseService &database) const
+{
+    const QJsonObject answer = _request(database, QStringLiteral("GET"), QStringLiteral("/api/v1/backups"), true);
+    QList<CloudBackupRecord> records;
+    if (!answer.value(QStringLiteral("items")).isArray())
+        return records;
+    for (const QJsonValue &item : answer.value(QStringLiteral("items")).toArray())
+        if (item.isObject())
+            records << CloudBackupRecord::fromJson(item.toObject());
+    return records;
+}
+
+QByteArray CloudBackupService::downloadBackup(DatabaseService &database, qint64 backupId) const
+{
+    const QJsonObject answer = _request(database, QStringLiteral("GET"),
+                                        QStringLiteral("/api/v1/backups/") + QString::number(backupId), true);
+    const QString payload = textOf(answer.value(QStringLiteral("payload")));
+    if (payload.isEmpty())
+        throw StateError(QStringLiteral("Cloud backup payload is empty."));
+    return payload.toUtf8();
+}
+
+DecodedBusinessBackup CloudBackupService::decodeCloudBackup(DatabaseService &database, const QByteArray &bytes) const
+{
+    const std::optional<QString> secret = _readSecure(secretKey);
+    if (!secret)
+        throw StateError(missingSecret);
+    return BackupService(database).decodeEncryptedBytes(bytes, *secret);
+}
+
+void CloudBackupService::deleteBackup(DatabaseService &database, qint64 backupId) const
+{
+    _request(database, QStringLiteral("DELETE"), QStringLiteral("/api/v1/backups/") + QString::number(backupId), true);
+}
+
+CloudBackupRecord CloudBackupService::recoverLatestBusiness(DatabaseService &database, const QString &email,
+                                                            const QString &password, const QString &pin) const
+{
+    const QString account = email.trimmed().toLower();
+    if (password.size() < 8)
+        throw StateError(QStringLiteral("Password must be at least 8 characters."));
+    const QString digits = pin.trimmed();
+    static const QRegularExpression fourDigits(QStringLiteral("^[0-9]{4}$"));
+    if (!fourDigits.match(digits).hasMatch())
+        throw StateError(QStringLiteral("PIN must contain exactly 4 digits."));
+
+    const QString device = ensureDeviceId(database);
+    QJsonObject body;
+    body.insert(QStringLiteral("email"), account);
+    body.insert(QStringLiteral("password"), password);
+    body.insert(QStringLiteral("device_id"), device);
+    body.insert(QStringLiteral("platform"), QStringLiteral("windows"));
+    body.insert(QStringLiteral("replace_device"), false);
+    const QJsonObject answer = _request(database, QStringLiteral("POST"), QStringLiteral("/api/v1/auth/recover"), false, body);
+
+    const QString passwordSalt = LocalAuthSecurity::createSalt();
+    const QString pinSalt = LocalAuthSecurity::createSalt();
+    const QString managerSalt = LocalAuthSecurity::createSalt();
+    const QMap<QString, QString> destination{
+        {QStringLiteral("owner_name"), textOf(answer.value(QStringLiteral("owner_name")))},
+        {QStringLiteral("owner_email"), account},
+        {QStringLiteral("auth_password_salt"), passwordSalt},
+        {QStringLiteral("auth_password_hash"), LocalAuthSecurity::hashPasswordStrong(password, passwordSalt)},
+        {QStringLiteral("pin_salt"), pinSalt},
+        {QStringLiteral("pin_hash"), LocalAuthSecurity::hashPasswordStrong(digits, pinSalt)},
+        {QStringLiteral("pin_failed_attempts"), QStringLiteral("0")},
+        {QStringLiteral("pin_locked_until"), QString()},
+        {QStringLiteral("manager_finance_pin"), QString()},
+        {QStringLiteral("manager_finance_pin_salt"), managerSalt},
+        {QStringLiteral("manager_finance_pin_hash"), LocalAuthSecurity::hashPasswordStrong(digits, managerSalt)},
+        {QStringLiteral("manager_finance_pin_failed_attempts"), QStringLiteral("0")},
+        {QStringLiteral("manager_finance_pin_locked_until"), QString()},
+        {QStringLiteral("auth_failed_attempts"), QStringLiteral("0")},
+        {QStringLiteral("auth_locked_until"), QString()},
+        {QStringLiteral("pin"), QString()},
+        {QStringLiteral("profile_setup_complete"), QStringLiteral("1")},
+    };
+    _saveSession(database, answer, email, password);
+
+    const QList<CloudBackupRecord> backups = listBackups(database);
+    if (backups.isEmpty())
+        throw StateError(QStringLiteral("No cloud backup was found for this account."));
+    const CloudBackupRecord latest = backups.first();
+    const DecodedBusinessBackup decoded = decodeCloudBackup(database, downloadBackup(database, latest.id));
+    const QString owner = decoded.info.ownerEmail.trimmed().toLower();
+    if (owner.isEmpty() || owner != account)
+        throw StateError(QStringLiteral("Cloud backup owner identity does not match the authenticated account."));
+    BackupService(database).restoreDecoded(decoded, destination);
+    return latest;
+}
+
+qint64 CloudBackupService::autoBackupPeriodSeconds(const QString &cadence)
+{
+    if (cadence == QLatin1String("monthly"))
+        return 2592000;
+    if (cadence == QLatin1String("weekly"))
+        return 604800;
+    return 86400;
+}
+
+void CloudBackupService::maybeAutoBackup(const QString &businessName, DatabaseService &database) const
+{
+    try {
+        if (!isServerConfigured(database) || !session(database).connected || !getAutoBackup(database))
+            return;
+        QString cadence = database.getSetting(QStringLiteral("notification_backup_cadence"));
+        if (cadence.isEmpty())
+            cadence = QStringLiteral("daily");
+        const QDateTime last = QDateTime::fromString(database.getSetting(QStringLiteral("cloud_last_backup_at")),
+                                                     Qt::ISODateWithMs);
+        if (last.isValid() && last.toUTC().secsTo(core::Clock::nowUtc()) < autoBackupPeriodSeconds(cadence))
+            return;
+        try {
+            uploadBackup(businessName, database);
+            database.addSystemNotification(QStringLiteral("backup_success"), QStringLiteral("Automatic backup completed"),
+                                           QStringLiteral("Cadence: ") + cadence, QStringLiteral("success"));
+        } catch (const std::exception &error) {
+            database.addSystemNotification(QStringLiteral("backup_failed"), QStringLiteral("Automatic backup needs attention"),
+                                           core::errorText(error), QStringLiteral("warning"));
+        }
+    } catch (const std::exception &) {
+        // A background pass never reports further.
+    }
+}

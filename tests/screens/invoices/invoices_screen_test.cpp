@@ -1,0 +1,656 @@
+// The invoice centre built on a real state over a temporary database, used as a person would.
+
+#include "app/app_state.h"
+#include "core/i18n/zelto_i18n.h"
+#include "platform/pdf_presenter.h"
+#include "platform/secure_store.h"
+#include "screens/invoices/invoice_list_model.h"
+#include "screens/invoices/invoice_sheets.h"
+#include "screens/invoices/invoices_screen.h"
+#include "services/database/records_fixture.h"
+#include "widgets/common.h"
+#include "widgets/message_bar.h"
+#include "widgets/text.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+#include <memory>
+
+using namespace invoice_centre;
+
+namespace {
+
+class FakePresenter : public PdfPresenter
+{
+public:
+    QStringList shown; // "preview <file>" / "share <file>"
+    std::optional<QString> answer = QStringLiteral("en");
+    int languageSheets = 0;
+
+    void preview(QObject *, const QByteArray &bytes, const QString &, const QString &fileName) override
+    {
+        EXPECT_TRUE(bytes.startsWith("%PDF"));
+        shown.append(QStringLiteral("preview ") + fileName);
+    }
+    void share(const QByteArray &bytes, const QString &fileName) override
+    {
+        EXPECT_TRUE(bytes.startsWith("%PDF"));
+        shown.append(QStringLiteral("share ") + fileName);
+    }
+    void print(const QByteArray &, const QString &) override {}
+    std::optional<QString> chooseLanguage(QObject *, const QString &, const QList<LanguageChoice> &,
+                                          const std::optional<QString> &) override
+    {
+        ++languageSheets;
+        return answer;
+    }
+};
+
+class InvoicesScreenTest : public RecordsTest
+{
+protected:
+    void SetUp() override
+    {
+        SecureStore::setInstance(&m_store);
+        PdfPresenter::install(&presenter);
+        ZeltoI18n::setLanguage(QStringLiteral("ku"));
+        state = std::make_unique<AppState>(db());
+        state->reload();
+    }
+    void TearDown() override
+    {
+        screen.reset();
+        state.reset();
+        PdfPresenter::install(nullptr);
+        SecureStore::setInstance(nullptr);
+    }
+
+    InvoicesScreen &openScreen(std::optional<qint64> invoiceId = std::nullopt)
+    {
+        state->reload();
+        screen = std::make_unique<InvoicesScreen>(*state, invoiceId);
+        screen->resize(900, 1400);
+        screen->show();
+        settle();
+        return *screen;
+    }
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    // A visible sheet of that name anywhere under the screen.
+    template <typename T = QWidget>
+    T *sheet(const QString &name)
+    {
+        settle();
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == name && widget->isVisible())
+                return qobject_cast<T *>(widget);
+        }
+        for (auto *widget : screen->findChildren<QWidget *>(name)) {
+            if (widget->isVisible())
+                return qobject_cast<T *>(widget);
+        }
+        return nullptr;
+    }
+
+    static void screenshot(QWidget *widget, const QString &name)
+    {
+        const QString dir = QStringLiteral(ZELTO_BINARY_DIR) + QStringLiteral("/screenshots");
+        QDir().mkpath(dir);
+        widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+
+    QString messageOn(QWidget *widget)
+    {
+        MessageBar *bar = MessageBar::current(widget);
+        return bar ? bar->text() : QString();
+    }
+
+    int rowOf(const QString &invoiceNo)
+    {
+        InvoiceListModel *model = screen->listModel();
+        for (int i = 0; i < model->rowCount(); ++i) {
+            if (model->index(i).data(InvoiceListModel::NumberRole).toString() == invoiceNo)
+                return i;
+        }
+        return -1;
+    }
+
+    InvoiceDetailsSheet *openDetails(const QString &invoiceNo)
+    {
+        const int row = rowOf(invoiceNo);
+        EXPECT_GE(row, 0) << invoiceNo.toStdString();
+        QListView *list = screen->listView();
+        list->scrollTo(screen->listModel()->index(row));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(screen->listModel()->index(row)).center());
+        return sheet<InvoiceDetailsSheet>(QStringLiteral("invoiceDetailsSheet"));
+    }
+
+    static void click(QWidget *parent, const QString &buttonName)
+    {
+        auto *button = parent->findChild<QAbstractButton *>(buttonName);
+        ASSERT_NE(button, nullptr) << buttonName.toStdString();
+        ASSERT_TRUE(button->isEnabled()) << buttonName.toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    // Presses the named button of the next modal dialog of that name once it is open.
+    static void onDialog(const QString &dialogName, const std::function<void(QDialog *)> &action, int attempts = 100)
+    {
+        QTimer::singleShot(10, [dialogName, action, attempts] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *dialog = qobject_cast<QDialog *>(widget);
+                if (dialog && dialog->objectName() == dialogName && dialog->isVisible()) {
+                    action(dialog);
+                    return;
+                }
+            }
+            if (attempts > 0)
+                onDialog(dialogName, action, attempts - 1);
+        });
+    }
+
+    qint64 sell(const QList<SaleItem> &items, double paid, const QString &method = QStringLiteral("Cash"),
+                std::optional<Customer> customer = std::nullopt)
+    {
+        return db().createInvoice(sale(items, paid, method, customer));
+    }
+    QString numberOf(qint64 id) { return invoice(id).invoiceNo; }
+
+    FakePresenter presenter;
+    std::unique_ptr<AppState> state;
+    std::unique_ptr<InvoicesScreen> screen;
+
+private:
+    InMemorySecureStore m_store;
+};
+
+} // namespace
+
+TEST_F(InvoicesScreenTest, AnEmptyBookShowsZeroAndTheEmptyMessage)
+{
+    InvoicesScreen &page = openScreen();
+    EXPECT_EQ(page.titleSubtitle()->text(), QStringLiteral("0 وەسڵی تۆمارکراو"));
+    auto *percent = page.summaryCard()->findChild<QLabel *>(QStringLiteral("collectionPercent"));
+    ASSERT_NE(percent, nullptr);
+    EXPECT_EQ(percent->text(), QStringLiteral("0%"));
+    EXPECT_TRUE(page.emptyState()->isVisible());
+    EXPECT_FALSE(page.listView()->isVisible());
+    EXPECT_EQ(page.resultCount()->text(), QStringLiteral("0 دەرئەنجام"));
+}
+
+TEST_F(InvoicesScreenTest, SearchAndFiltersNarrowTheList)
+{
+    const Product cable = addProduct(QStringLiteral("Cable"), 50);
+    const Customer shwan = addCustomer(QStringLiteral("Shwan"));
+    const qint64 paid = sell({line(cable, 1, 10)}, 10);
+    const qint64 due = sell({line(cable, 2, 10)}, 0, QStringLiteral("Card"), shwan);
+    const qint64 voided = sell({line(cable, 1, 10)}, 10);
+    db().adminVoidInvoice(voided, QStringLiteral("test"), {});
+    InvoicesScreen &page = openScreen();
+
+    EXPECT_EQ(page.titleSubtitle()->text(), QStringLiteral("3 وەسڵی تۆمارکراو")) << "voided invoices count in the title";
+    EXPECT_EQ(page.listModel()->rowCount(), 2);
+    EXPECT_EQ(rowOf(numberOf(voided)), -1);
+    screenshot(&page, QStringLiteral("invoices_screen"));
+
+    QTest::keyClicks(page.searchField(), QStringLiteral("shw"));
+    EXPECT_EQ(page.listModel()->rowCount(), 1);
+    EXPECT_EQ(rowOf(numberOf(due)), 0);
+    page.searchField()->clear();
+    QTest::keyClicks(page.searchField(), QStringLiteral("cash"));
+    EXPECT_EQ(page.listModel()->rowCount(), 1) << "the method matches; the voided one is filtered out";
+    EXPECT_EQ(rowOf(numberOf(paid)), 0);
+    page.searchField()->clear();
+
+    const std::pair<InvoiceFilter, qint64> chips[] = {
+        {InvoiceFilter::due, due}, {InvoiceFilter::paid, paid}, {InvoiceFilter::voided, voided}};
+    for (const auto &[filter, expected] : chips) {
+        QTest::mouseClick(page.filterChip(filter), Qt::LeftButton);
+        EXPECT_EQ(page.listModel()->rowCount(), 1) << filterSpec(filter).label.toStdString();
+        EXPECT_EQ(rowOf(numberOf(expected)), 0);
+        EXPECT_TRUE(page.filterChip(filter)->isChecked());
+    }
+    EXPECT_EQ(page.listModel()->index(0).data(InvoiceListModel::BadgeRole).toString(), QStringLiteral("ڕەشکراوە"));
+    QTest::mouseClick(page.filterChip(InvoiceFilter::returned), Qt::LeftButton);
+    EXPECT_TRUE(page.emptyState()->isVisible());
+    EXPECT_EQ(page.emptyState()->findChildren<QLabel *>().size() > 0, true);
+
+    // The filter sheet sets the filter and closes.
+    QTest::mouseClick(page.topButton(QStringLiteral("filterButton")), Qt::LeftButton);
+    QWidget *filters = sheet(QStringLiteral("invoiceFilterSheet"));
+    ASSERT_NE(filters, nullptr);
+    const auto entries = filters->findChildren<QPushButton *>(QStringLiteral("filterEntry"));
+    ASSERT_EQ(entries.size(), 4);
+    EXPECT_EQ(entries[1]->property("filterLabel").toString(), QStringLiteral("ڕەشکراوەکان"));
+    QTest::mouseClick(entries[0], Qt::LeftButton);
+    EXPECT_EQ(page.filter(), InvoiceFilter::all);
+    EXPECT_EQ(sheet(QStringLiteral("invoiceFilterSheet")), nullptr);
+    EXPECT_EQ(page.listModel()->rowCount(), 2);
+}
+
+TEST_F(InvoicesScreenTest, SerialLookupShowsAtMostSixRows)
+{
+    const Product phone = addProduct(QStringLiteral("Phone"), 10, 5, 10, /*warranty=*/true);
+    QStringList serials;
+    for (int i = 1; i <= 8; ++i)
+        serials << QStringLiteral("SN-77-%1").arg(i);
+    db().addProductSerials(*phone.id, serials);
+    InvoicesScreen &page = openScreen();
+    EXPECT_FALSE(page.serialPanel()->isVisible());
+    QTest::keyClicks(page.searchField(), QStringLiteral("sn-77"));
+    EXPECT_TRUE(page.serialPanel()->isVisible());
+    EXPECT_EQ(page.serialPanel()->findChildren<QWidget *>(QStringLiteral("serialHit")).size(), kSerialHitsShown);
+}
+
+TEST_F(InvoicesScreenTest, TomanWithoutARateIsRefused)
+{
+    InvoicesScreen &page = openScreen();
+    const QString before = page.currencyView();
+    page.chooseDisplayCurrency(QStringLiteral("TOMAN"));
+    EXPECT_EQ(page.currencyView(), before);
+    EXPECT_EQ(messageOn(&page), QStringLiteral("سەرەتا نرخی TOMAN لە بەشی نرخی دراو تۆمار بکە."));
+    QTest::mouseClick(page.topButton(QStringLiteral("addInvoiceButton")), Qt::LeftButton);
+    EXPECT_EQ(messageOn(&page), QStringLiteral("بەشی زیادکردنی وەسڵ بکەرەوە"));
+}
+
+TEST_F(InvoicesScreenTest, TheRequestedInvoiceOpensOnArrivalAndOnlyOncePerId)
+{
+    const Product cable = addProduct(QStringLiteral("Cable"), 50);
+    const qint64 id = sell({line(cable, 1, 10)}, 10);
+    InvoicesScreen &page = openScreen(id);
+    auto *details = sheet<InvoiceDetailsSheet>(QStringLiteral("invoiceDetailsSheet"));
+    ASSERT_NE(details, nullptr);
+    EXPECT_EQ(details->invoice().id, id);
+    details->close();
+    page.setRequestedInvoiceId(id);
+    EXPECT_EQ(sheet(QStringLiteral("invoiceDetailsSheet")), nullptr) << "the same id does not reopen";
+    page.setRequestedInvoiceId(9999);
+    EXPECT_EQ(sheet(QStringLiteral("invoiceDetailsSheet")), nullptr) << "an unknown id is ignored";
+    EXPECT_EQ(page.openRequests(), 2);
+}
+
+TEST_F(InvoicesScreenTest, DetailsOfferTheActionsOfTheInvoiceState)
+{
+    const Product cable = addProduct(QStringLiteral("Cable"), 50);
+    const Customer shwan = addCustomer(QStringLiteral("Shwan"));
+    const qint64 paid = sell({line(cable, 1, 10)}, 10);
+    const qint64 due = sell({line(cable, 1, 10)}, 0, QStringLiteral("Cash"), shwan);
+    const qint64 voided = sell({line(cable, 1, 10)}, 10);
+    db().adminVoidInvoice(voided, QStringLiteral("wrong"), {});
+    InvoicesScreen &page = openScreen();
+
+    InvoiceDetailsSheet *details = openDetails(numberOf(paid));
+    ASSERT_NE(details, nullptr);
+    EXPECT_EQ(details->button(QStringLiteral("payButton")), nullptr) << "nothing is due";
+    EXPECT_NE(details->button(QStringLiteral("editButton")), nullptr);
+    EXPECT_NE(details->button(QStringLiteral("creditNoteButton")), nullptr);
+    EXPECT_NE(details->button(QStringLiteral("voidButton")), nullptr);
+    details->close();
+
+    details = openDetails(numberOf(due));
+    ASSERT_NE(details, nullptr);
+    EXPECT_NE(details->button(QStringLiteral("payButton")), nullptr);
+    screenshot(details, QStringLiteral("invoice_details_sheet"));
+    details->close();
+
+    QTest::mouseClick(page.filterChip(InvoiceFilter::voided), Qt::LeftButton);
+    details = openDetails(numberOf(voided));
+    ASSERT_NE(details, nullptr);
+    for (const char *absent : {"payButton", "editButton", "creditNoteButton", "voidButton"})
+        EXPECT_EQ(details->button(QString::fromLatin1(absent)), nullptr) << absent;
+    for (const char *present : {"restoreButton", "deleteButton", "auditButton", "pdfButton"})
+        EXPECT_NE(details->button(QString::fromLatin1(present)), nullptr) << present;
+}
+
+TEST_F(InvoicesScreenTest, AQuickPaymentIsRecordedAndPrintsItsReceipt)
+{
+    const Product cable = addProduct(QStringLiteral("Cable"), 50);
+    const Customer shwan = addCustomer(QStringLiteral("Shwan"));
+    const qint64 due = sell({line(cable, 3, 1000)}, 0, QStringLiteral("Cash"), shwan);
+    openScreen();
+    InvoiceDetailsSheet *details = openDetails(numberOf(due));
+    ASSERT_NE(details, nullptr);
+    click(details, QStringLiteral("payButton"));
+    auto *payment = sheet<QuickPaymentSheet>(QStringLiteral("quickPaymentSheet"));
+    ASSERT_NE(payment, nullptr);
+    EXPECT_EQ(payment->amountField()->text(), QStringLiteral("3,000"));
+    EXPECT_GE(payment->walletBox()->count(), 1);
+
+    payment->amountField()->setText(QStringLiteral("3,001"));
+    QTest::mouseClick(payment->saveButton(), Qt::LeftButton);
+    EXPECT_EQ(messageOn(payment), QStringLiteral("بڕ یان والێت دروست نییە."));
+    EXPECT_DOUBLE_EQ(invoice(due).paid, 0);
+
+    payment->amountField()->setText(QStringLiteral("1,250"));
+    QTest::mouseClick(payment->saveButton(), Qt::LeftButton);
+    settle();
+    EXPECT_DOUBLE_EQ(invoice(due).paid, 1250);
+    EXPECT_EQ(count(QStringLiteral("payments"), QStringLiteral("invoice_id = ?"), {due}), 1);
+    ASSERT_EQ(presenter.shown.size(), 1);
+    EXPECT_TRUE(presenter.shown[0].startsWith(QStringLiteral("preview ZELTO_Cash_Receipt_CR"))) << presenter.shown[0].toStdString();
+    EXPECT_EQ(sheet(QStringLiteral("quickPaymentSheet")), nullptr);
+    EXPECT_EQ(sheet(QStringLiteral("invoiceDetailsSheet")), nullptr);
+    EXPECT_EQ(screen->listModel()->index(rowOf(numberOf(due))).data(InvoiceListModel::StatusRole).toString().left(5),
+              QStringLiteral("ماوە:"));
+}
+
+TEST_F(InvoicesScreenTest, AnInvoiceWithoutAWalletOfItsCurrencyCannotBePaid)
+{
+    const Product cable = addProduct(QStringLiteral("Cable"), 50);
+    const Customer shwan = addCustomer(QStringLiteral("Shwan"));
+    const qint64 due = sell({line(cable, 1, 100)}, 0, QStringLiteral("Cash"), shwan);
+    sql::exec(raw(), QStringLiteral("UPDATE wallets SET is_active = 0 WHERE currency = 'IQD'"));
+    openScreen();
+    InvoiceDetailsSheet *details = openDetails(numberOf(due));
+    ASSERT_NE(details, nullptr);
+    click(details, QStringLiteral("payButton"));
+    auto *payment = sheet<QuickPaymentSheet>(QStringLiteral("quickPaymentSheet"));
+    ASSERT_NE(payment, nullptr);
+    EXPECT_EQ(payment->walletBox()->count(), 0);
+    QTest::mouseClick(payment->saveButton(), Qt::LeftButton);
+    EXPECT_EQ(messageOn(payment), QStringLiteral("بڕ یان والێت دروست نییە."));
+}
+
+TEST_F(InvoicesScreenTest, InvoicePdfIsPreviewedAndSharedInTheChosenLanguage)
+{
+    const Product cable = addProduct(QStringLiteral("Cable"), 50);
+    const qint64 id = sell({line(cable, 1, 10)}, 10);
+    openScreen();
+    InvoiceDetailsSheet *details = openDetails(numberOf(id));
+    ASSERT_NE(details, nullptr);
+    click(details, QStringLiteral("pdfButton"));
+    click(details, QStringLiteral("shareButton"));
+    presenter.answer = std::nullopt;
+    click(details, QStringLiteral("pdfButton"));
+    const QString file = QStringLiteral("ZELTOVizivoro_Invoice_") + numberOf(id) + QStringLiteral(".pdf");
+    EXPECT_EQ(presenter.shown, (QStringList{QStringLiteral("preview ") + file, QStringLiteral("share ") + file}))
+        << "closing the language sheet builds nothing";
+    EXPECT_NE(sheet(QStringLiteral("invoiceDetailsSheet")), nullptr) << "the details sheet stays open";
+}
+
+TEST_F(InvoicesScreenTest, ACreditNoteIsSavedFromTheReturnSheet)
+{
+    const Product cable = addProduct(QStringLiteral("Cable"), 50);
+    const qint64 id = sell({line(cable, 2.5, 100)}, 250);
+    openScreen();
+    InvoiceDetailsSheet *details = openDetails(numberOf(id));
+    ASSERT_NE(details, nullptr);
+    click(details, QStringLiteral("creditNoteButton"));
+    auto *refund = sheet<CreditNoteSheet>(QStringLiteral("creditNoteSheet"));
+    ASSERT_NE(refund, nullptr);
+    EXPECT_FALSE(refund->saveButton()->isEnabled());
+
+    QTest::mouseClick(refund->saveButton(), Qt::LeftButton); // disabled: nothing happens
+    for (int i = 0; i < 3; ++i) {
+        click(refund, QStringLiteral("plusButton"));
+        settle();
+    }
+    EXPECT_DOUBLE_EQ(refund->lines()[0].chosen, 2.5);
+    EXPECT_FALSE(refund->findChild<QToolButton *>(QStringLiteral("plusButton"))->isEnabled());
+    EXPECT_EQ(refund->findChild<QLineEdit *>(QStringLiteral("quantityField"))->text(), QStringLiteral("2.50"));
+    click(refund, QStringLiteral("minusButton"));
+    settle();
+    EXPECT_DOUBLE_EQ(refund->lines()[0].chosen, 1.5);
+    refund->reasonBox()->setCurrentIndex(2);
+    refund->noteField()->setPlainText(QStringLiteral("  shelf  "));
+    QTest::mouseClick(refund->saveButton(), Qt::LeftButton);
+    settle();
+
+    ASSERT_EQ(count(QStringLiteral("credit_notes"), QStringLiteral("invoice_id = ?"), {id}), 1);
+    const QVariantMap note = row(QStringLiteral("SELECT * FROM credit_notes WHERE invoice_id = ?"), {id});
+    EXPECT_EQ(note.value(QStringLiteral("reason")).toString(), QStringLiteral("کەموکوڕی / عەیب"));
+    EXPECT_EQ(note.value(QStringLiteral("note")).toString(), QStringLiteral("shelf"));
+    EXPECT_NEAR(note.value(QStringLiteral("amount")).toDouble(), 150, 1e-6);
+    EXPECT_EQ(sheet(QStringLiteral("creditNoteSheet")), nullptr);
+    ASSERT_NE(sheet(QStringLiteral("invoiceDetailsSheet")), nullptr) << "the details sheet stays open";
+    EXPECT_EQ(messageOn(sheet(QStringLiteral("invoiceDetailsSheet"))),
+              QStringLiteral("Credit Note تۆمار کرا؛ کۆگا، وەسڵ و حیسابی کڕیار نوێکرانەوە."));
+    EXPECT_EQ(screen->listModel()->index(rowOf(numberOf(id))).data(InvoiceListModel::BadgeRole).toString(),
+              QStringLiteral("گەڕاوە"));
+
+    // The invoice is now locked for editing.
+    sheet<InvoiceDetailsSheet>(QStringLiteral("invoiceDetailsSheet"))->close();
+    details = openDetails(numberOf(id));
+    ASSERT_NE(details, nullptr);
+    click(details, QStringLiteral("editButton"));
+    EXPECT_EQ(sheet(QStringLiteral("invoiceEditSheet")), nullptr);
+    EXPECT_EQ(messageOn(details), QStringLiteral("ئەم وەسڵە Credit Note / گەڕاندنەوەی تۆمارکراوی هەیە؛ سەرەتا ئەو تۆمارە چارەسەر "
+                                                 "بکە پاشان وەسڵ دەستکاری بکە."));
+}
+
+TEST_F(InvoicesScreenTest, ACreditNoteRefusedByTheStoreShowsTheFullError)
+{
+    const Product cable = addProduct(QStringLiteral("Cable"), 50);
+    const qint64 id = sell({line(cable, 1, 100)}, 100);
+    openScreen();
+    InvoiceDetailsSheet *details = openDetails(numberOf(id));
+    ASSERT_NE(details, nullptr);
+    click(details, QStringLiteral("creditNoteButton"));
+    auto *refund = sheet<CreditNoteSheet>(QStringLiteral("creditNoteSheet"));
+    ASSERT_NE(refund, nullptr);
+    refund->chooseAll();
+    db().adminVoidInvoice(id, QStringLiteral("meanwhile"), {});
+    QTest::mouseClick(refund->saveButton(), Qt::LeftButton);
+    EXPECT_EQ(messageOn(refund), QStringLiteral("نەتوانرا گەڕاندنەوەکە تۆمار بکرێت: Bad state: ڕەشکردنەوە/Credit Note بۆ وەسڵی "
+                                                "ڕەشکراو ڕێگەپێدراو نییە؛ سەرەتا وەسڵەکە بگەڕێنەوە."));
+    EXPECT_TRUE(refund->saveButton()->isEnabled()) << "the saving flag is cleared";
+}
+
+TEST_F(InvoicesScreenTest, EditingALineRewritesTheInvoice)
+{
+    const Product cable = addProduct(QStringLiteral("Cable"), 50);
+    const Product plug = addProduct(QStringLiteral("Plug"), 20, 2, 7);
+    const qint64 id = sell({line(cable, 2, 10)}, 0, QStringLiteral("Cash"), addCustomer(QStringLiteral("Shwan")));
+    openScreen();
+    InvoiceDetailsSheet *details = openDetails(numberOf(id));
+    ASSERT_NE(details, nullptr);
+    click(details, QStringLiteral("editButton"));
+    auto *editor = sheet<InvoiceEditSheet>(QStringLiteral("invoiceEditSheet"));
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->lines().size(), 1);
+    click(editor, QStringLiteral("plusButton"));
+    settle();
+    EXPECT_DOUBLE_EQ(editor->lines()[0].qty, 3);
+    auto *price = editor->findChild<QLineEdit *>(QStringLiteral("priceField"));
+    price->selectAll();
+    QTest::keyClicks(price, QStringLiteral("12"));
+    EXPECT_DOUBLE_EQ(editor->lines()[0].unitPrice, 12);
+    editor->addProduct(plug);
+    editor->discountField()->setText(QStringLiteral("3"));
+    EXPECT_DOUBLE_EQ(editor->totals().total, 36 + 7 - 3);
+    QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+    settle();
+
+    const InvoiceRecord saved = invoice(id);
+    EXPECT_DOUBLE_EQ(saved.total, 40);
+    EXPECT_DOUBLE_EQ(saved.discount, 3);
+    EXPECT_EQ(count(QStringLiteral("invoice_items"), QStringLiteral("invoice_id = ?"), {id}), 2);
+    EXPECT_DOUBLE_EQ(stockOf(*cable.id), 47);
+    EXPECT_DOUBLE_EQ(stockOf(*plug.id), 19);
+    EXPECT_EQ(sheet(QStringLiteral("invoiceEditSheet")), nullptr);
+    EXPECT_EQ(sheet(QStringLiteral("invoiceDetailsSheet")), nullptr);
+    EXPECT_EQ(messageOn(screen.get()), QStringLiteral("وەسڵەکە بە سەرکەوتوویی دەستکاری کرا؛ کۆگا و کۆی گشتی نوێکرانەوە."));
+}
+
+TEST_F(InvoicesScreenTest, AnEditBelowThePaidAmountCannotBeSavedAndStoreErrorsAreShown)
+{
+    const Product cable = addProduct(QStringLiteral("Cable"), 5);
+    const qint64 id = sell({line(cable, 2, 10)}, 20);
+    openScreen();
+    InvoiceDetailsSheet *details = openDetails(numberOf(id));
+    ASSERT_NE(details, nullptr);
+    click(details, QStringLiteral("editButton"));
+    auto *editor = sheet<InvoiceEditSheet>(QStringLiteral("invoiceEditSheet"));
+    ASSERT_NE(editor, nullptr);
+    click(editor, QStringLiteral("minusButton"));
+    settle();
+    EXPECT_FALSE(editor->saveButton()->isEnabled());
+    EXPECT_TRUE(editor->findChild<QWidget *>(QStringLiteral("paidWarning"))->isVisible());
+
+    // More than the stock: the store refuses and the editor keeps the changes.
+    for (int i = 0; i < 6; ++i) {
+        click(editor, QStringLiteral("plusButton"));
+        settle();
+    }
+    QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(messageOn(editor), QStringLiteral("نەتوانرا وەسڵەکە نوێ بکرێتەوە: Bad state: Insufficient stock for Cable"));
+    EXPECT_DOUBLE_EQ(editor->lines()[0].qty, 7);
+    EXPECT_DOUBLE_EQ(invoice(id).total, 20);
+}
+
+TEST_F(InvoicesScreenTest, VoidRestoreAndDeleteWithTheirMessagesAndAuditRows)
+{
+    const Product cable = addProduct(QStringLiteral("Cable"), 50);
+    const qint64 id = sell({line(cable, 2, 10)}, 20);
+    const QString number = numberOf(id);
+    db().saveSettingsBatch({{QStringLiteral("owner_name"), QStringLiteral("  Aram ")}});
+    InvoicesScreen &page = openScreen();
+
+    // The trail starts empty.
+    InvoiceDetailsSheet *details = openDetails(number);
+    ASSERT_NE(details, nullptr);
+    click(details, QStringLiteral("auditButton"));
+    QWidget *trail = sheet(QStringLiteral("adminHistorySheet"));
+    ASSERT_NE(trail, nullptr);
+    EXPECT_EQ(trail->findChild<QLabel *>(QStringLiteral("auditCount"))->text(), QStringLiteral("0 تۆمار"));
+    trail->close();
+
+    // Void.
+    click(details, QStringLiteral("voidButton"));
+    auto *voidSheet = sheet<VoidInvoiceSheet>(QStringLiteral("voidInvoiceSheet"));
+    ASSERT_NE(voidSheet, nullptr);
+    EXPECT_FALSE(voidSheet->voidButton()->isEnabled());
+    QTest::keyClicks(voidSheet->reasonField(), QStringLiteral("   "));
+    voidSheet->confirmTick()->setChecked(true);
+    EXPECT_FALSE(voidSheet->voidButton()->isEnabled()) << "a blank reason";
+    voidSheet->reasonField()->setPlainText(QStringLiteral("Wrong price"));
+    voidSheet->noteField()->setPlainText(QStringLiteral("cash back"));
+    QTest::mouseClick(voidSheet->voidButton(), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(invoice(id).isVoided);
+    EXPECT_EQ(invoice(id).voidReason, QStringLiteral("Wrong price • cash back • ADMIN: Aram"));
+    EXPECT_DOUBLE_EQ(stockOf(*cable.id), 50);
+    EXPECT_EQ(sheet(QStringLiteral("invoiceDetailsSheet")), nullptr);
+    EXPECT_EQ(messageOn(&page), QStringLiteral("وەسڵ ڕەشکرایەوە؛ قاسە، کۆگا، سریاڵ، قەرز و ڕاپۆرت هەمووی خۆکارانە نوێکرانەوە."));
+
+    // Restore after confirming.
+    QTest::mouseClick(page.filterChip(InvoiceFilter::voided), Qt::LeftButton);
+    details = openDetails(number);
+    ASSERT_NE(details, nullptr);
+    onDialog(QString::fromLatin1(common::confirmDialogName),
+             [](QDialog *dialog) { QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("confirm")), Qt::LeftButton); });
+    click(details, QStringLiteral("restoreButton"));
+    settle();
+    EXPECT_FALSE(invoice(id).isVoided);
+    EXPECT_DOUBLE_EQ(stockOf(*cable.id), 48);
+    EXPECT_EQ(messageOn(&page), QStringLiteral("وەسڵ دووبارە چالاک کرایەوە؛ قاسە، کۆگا، سریاڵ و حسابات خۆکارانە sync کرانەوە."));
+
+    // Void again, then delete for good.
+    db().adminVoidInvoice(id, QStringLiteral("Duplicate"), {}, QStringLiteral("Aram"));
+    state->reload();
+    settle();
+    details = openDetails(number);
+    ASSERT_NE(details, nullptr);
+    click(details, QStringLiteral("deleteButton"));
+    auto *deleteSheet = sheet<DeleteInvoiceSheet>(QStringLiteral("deleteInvoiceSheet"));
+    ASSERT_NE(deleteSheet, nullptr);
+    QTest::keyClicks(deleteSheet->reasonField(), QStringLiteral("Duplicate"));
+    QTest::keyClicks(deleteSheet->confirmationField(), number.toLower());
+    EXPECT_FALSE(deleteSheet->deleteButton()->isEnabled()) << "letter case counts";
+    deleteSheet->confirmationField()->setText(QStringLiteral("  ") + number + QStringLiteral(" "));
+    EXPECT_TRUE(deleteSheet->deleteButton()->isEnabled());
+    QTest::mouseClick(deleteSheet->deleteButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(count(QStringLiteral("invoices"), QStringLiteral("id = ?"), {id}), 0);
+    EXPECT_EQ(messageOn(&page), QStringLiteral("وەسڵ بە هەمیشەیی سڕایەوە؛ Audit snapshot پارێزراوە."));
+    EXPECT_EQ(page.titleSubtitle()->text(), QStringLiteral("0 وەسڵی تۆمارکراو"));
+
+    // The audit centre keeps every entry of the deleted invoice, newest first, with its number.
+    QTest::mouseClick(page.topButton(QStringLiteral("auditCentreButton")), Qt::LeftButton);
+    QWidget *centre = sheet(QStringLiteral("adminAuditCentre"));
+    ASSERT_NE(centre, nullptr);
+    const auto tiles = centre->findChildren<QWidget *>(QStringLiteral("auditTile"));
+    ASSERT_EQ(tiles.size(), 4);
+    QStringList actions;
+    for (QWidget *tile : tiles)
+        actions << tile->property("action").toString();
+    EXPECT_EQ(actions, (QStringList{QStringLiteral("delete"), QStringLiteral("void"), QStringLiteral("restore"),
+                                    QStringLiteral("void")}));
+    EXPECT_EQ(tiles[0]->findChild<QLabel *>(QStringLiteral("auditInvoiceNumber"))->text(), QStringLiteral("وەسڵ: ") + number);
+    EXPECT_EQ(tiles[3]->findChild<QLabel *>(QStringLiteral("auditActor"))->text(),
+              QStringLiteral("بەڕێوەبەر: Aram • هۆکار: Wrong price"));
+    EXPECT_EQ(tiles[3]->findChild<QLabel *>(QStringLiteral("auditNote"))->text(), QStringLiteral("تێبینی: cash back"));
+}
+
+TEST_F(InvoicesScreenTest, ARestoreRefusedForStockKeepsTheDetailsOpen)
+{
+    const Product cable = addProduct(QStringLiteral("Cable"), 2);
+    const qint64 id = sell({line(cable, 2, 10)}, 20);
+    db().adminVoidInvoice(id, QStringLiteral("x"), {});
+    sql::exec(raw(), QStringLiteral("UPDATE products SET stock = 0 WHERE id = ?"), {*cable.id});
+    InvoicesScreen &page = openScreen();
+    QTest::mouseClick(page.filterChip(InvoiceFilter::voided), Qt::LeftButton);
+    InvoiceDetailsSheet *details = openDetails(numberOf(id));
+    ASSERT_NE(details, nullptr);
+    onDialog(QString::fromLatin1(common::confirmDialogName),
+             [](QDialog *dialog) { QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("confirm")), Qt::LeftButton); });
+    click(details, QStringLiteral("restoreButton"));
+    settle();
+    EXPECT_TRUE(invoice(id).isVoided);
+    ASSERT_NE(sheet(QStringLiteral("invoiceDetailsSheet")), nullptr);
+    EXPECT_EQ(messageOn(details), QStringLiteral("گەڕاندنەوە commit نەکرا؛ هیچ بەشێک نەگۆڕا. هەڵە: Bad state: کۆگای «Cable» بڕی "
+                                                 "پێویستی تێدا نییە بۆ گەڕاندنەوەی وەسڵ."));
+}
+
+TEST_F(InvoicesScreenTest, AManagerPinGuardsTheVoid)
+{
+    const Product cable = addProduct(QStringLiteral("Cable"), 50);
+    const qint64 id = sell({line(cable, 1, 10)}, 10);
+    state->setSecurityPin(QStringLiteral("4321"), /*manager=*/true);
+    openScreen();
+    InvoiceDetailsSheet *details = openDetails(numberOf(id));
+    ASSERT_NE(details, nullptr);
+    click(details, QStringLiteral("voidButton"));
+    auto *voidSheet = sheet<VoidInvoiceSheet>(QStringLiteral("voidInvoiceSheet"));
+    ASSERT_NE(voidSheet, nullptr);
+    voidSheet->reasonField()->setPlainText(QStringLiteral("Wrong"));
+    voidSheet->confirmTick()->setChecked(true);
+
+    const auto typePin = [](const QString &pin) {
+        onDialog(QStringLiteral("managerPinDialog"), [pin](QDialog *dialog) {
+            QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("pinField")), pin);
+            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("confirm")), Qt::LeftButton);
+        });
+    };
+    typePin(QStringLiteral("1111"));
+    QTest::mouseClick(voidSheet->voidButton(), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(invoice(id).isVoided);
+    EXPECT_EQ(messageOn(voidSheet),
+              QStringLiteral("هیچ گۆڕانکارییەک پاشەکەوت نەکرا. هەڵە: Bad state: Manager PIN verification is required."));
+    EXPECT_TRUE(voidSheet->voidButton()->isEnabled());
+
+    typePin(QStringLiteral("4321"));
+    QTest::mouseClick(voidSheet->voidButton(), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(invoice(id).isVoided);
+}
