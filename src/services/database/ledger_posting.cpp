@@ -4,11 +4,21 @@
 #include "core/errors.h"
 #include "services/database/sql.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace ledger {
 
 namespace {
+
+// The largest size of one line in minor units: beyond 2^52 a real amount no longer holds every
+// integer, and the sums of a journal could overflow.
+constexpr double largestLineMinor = 4503599627370496.0;
+
+bool withinRange(double amount, qint64 factor)
+{
+    return std::isfinite(amount) && std::abs(amount * double(factor)) <= largestLineMinor;
+}
 
 struct MinorLine
 {
@@ -42,11 +52,14 @@ void runStatement(SQLite::Statement &statement, const sql::Params &params)
 
 } // namespace
 
-JournalPoster::JournalPoster(SQLite::Database &db, const DatabaseService::MoneyProfile &profile)
+JournalPoster::JournalPoster(SQLite::Database &db, const DatabaseService::MoneyProfile &profile, Mode mode)
     : m_db(db)
     , m_profile(profile)
+    , m_mode(mode)
     , m_createdAt(core::nowIsoLocal())
 {
+    if (m_mode == Mode::CheckOnly)
+        return;
     m_hasScope = sql::columnExists(db, QStringLiteral("accounting_journal"), QStringLiteral("branch_id"));
     if (m_hasScope) {
         const QVariantMap active = sql::selectOne(db, QStringLiteral(
@@ -83,6 +96,8 @@ void JournalPoster::post(const JournalSource &source, const QList<DatabaseServic
     const QString document = source.sourceType + QLatin1Char(' ') + source.sourceNo;
     QList<MinorLine> kept;
     for (const DatabaseService::PostingLine &line : lines) {
+        if (!withinRange(line.debit, m_profile.factor) || !withinRange(line.credit, m_profile.factor))
+            throw StateError(QStringLiteral("Accounting amount is out of range for ") + document);
         const MinorLine minor{line.accountCode, DatabaseService::_toMinorUnits(line.debit, m_profile.factor),
                               DatabaseService::_toMinorUnits(line.credit, m_profile.factor)};
         if (minor.debit == 0 && minor.credit == 0)
@@ -115,6 +130,8 @@ void JournalPoster::post(const JournalSource &source, const QList<DatabaseServic
     }
     if (debit != credit)
         throw StateError(QStringLiteral("Accounting journal is not balanced for ") + document);
+    if (m_mode == Mode::CheckOnly)
+        return;
 
     ++m_counter;
     const QString currency = source.currency.trimmed().isEmpty() ? m_profile.currency : source.currency;

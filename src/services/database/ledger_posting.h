@@ -35,10 +35,13 @@ struct JournalSource
 // The posting routine of one rebuild: converts lines to base-currency minor units, drops empty
 // lines, absorbs a rounding gap of at most one minor unit per line, refuses an unbalanced journal
 // and writes the "AUTO-" numbered header and its lines. Statements are prepared once per rebuild.
+// A checking poster runs every test of a post and writes nothing (the records store's check that a
+// document it stores can be posted).
 class JournalPoster
 {
 public:
-    JournalPoster(SQLite::Database &db, const DatabaseService::MoneyProfile &profile);
+    enum class Mode { Write, CheckOnly };
+    JournalPoster(SQLite::Database &db, const DatabaseService::MoneyProfile &profile, Mode mode = Mode::Write);
     ~JournalPoster();
 
     // Writes the journal, or nothing when every line rounds to zero minor units.
@@ -52,6 +55,7 @@ public:
 private:
     SQLite::Database &m_db;
     DatabaseService::MoneyProfile m_profile;
+    Mode m_mode;
     int m_counter = 0;
     bool m_hasScope = false;
     JournalScope m_activeScope;
