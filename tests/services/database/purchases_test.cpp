@@ -146,7 +146,8 @@ TEST_F(Purchases, SupplierPaymentsInBaseMoneyCountInThePurchaseCurrency)
         "INSERT INTO supplier_payments(supplier_id, supplier_name, purchase_id, amount, date, currency, exchange_rate) "
         "VALUES (70, 'Dollar supplier', 70, 13100, '2026-05-02T10:00:00.000', 'USD', 1310)"));
     for (const PurchaseRecord &purchase : db().getPurchases()) {
-        if (purchase.id == 70)
+        if (purchase.id == 70) {
             EXPECT_DOUBLE_EQ(purchase.paid, 30.0);
+        }
     }
 }
