@@ -105,6 +105,7 @@ public:
         assetDisposals();
         walletAdjustments();
         inventoryReconciliation();
+        m_poster.flush();
     }
 
     // Runs the rules of one stored document on its rows alone, writing nothing: the same reads and
@@ -269,7 +270,8 @@ private:
             return;
         each(QStringLiteral("SELECT a.id, COALESCE(a.reference_no, '') AS no, COALESCE(a.reason, '') AS reason, "
                             "COALESCE(a.product_name, '') AS product, COALESCE(a.value_delta, 0) AS value, "
-                            "COALESCE(a.date, '') AS date, %1 FROM inventory_adjustments a{WHERE_ONLY} ORDER BY a.date, a.id")
+                            "COALESCE(a.date, '') AS date, %1 FROM inventory_adjustments a{WHERE_ONLY} "
+                            "ORDER BY a.date, a.id")
                  .arg(scope("inventory_adjustments", "a")),
              [&](const Row &r) {
                  const double value = r.real("value");
@@ -300,7 +302,8 @@ private:
                             "MAX(COALESCE(p.consumed_qty, 0) - COALESCE(p.returned_qty, 0), 0) * "
                             "COALESCE(p.unit_cost, 0) AS value, COALESCE(p.updated_at, '') AS date, %1 "
                             "FROM service_job_parts p JOIN service_tickets t ON t.id = p.ticket_id "
-                            "WHERE COALESCE(p.consumed_qty, 0) - COALESCE(p.returned_qty, 0) > 0.0001{AND_ONLY} ORDER BY p.updated_at, p.id")
+                            "WHERE COALESCE(p.consumed_qty, 0) - COALESCE(p.returned_qty, 0) > 0.0001{AND_ONLY} "
+                            "ORDER BY p.updated_at, p.id")
                  .arg(scope("service_tickets", "t")),
              [&](const Row &r) {
                  const double value = r.real("value");
@@ -357,7 +360,8 @@ private:
         each(QStringLiteral("SELECT p.id, COALESCE(p.reference, '') AS reference, COALESCE(p.customer_name, '') "
                             "AS customer, COALESCE(p.amount, 0) AS amount, COALESCE(p.date, '') AS date, "
                             "COALESCE(p.currency, 'IQD') AS currency, COALESCE(p.exchange_rate, 1) AS rate, %1 "
-                            "FROM payments p JOIN invoices i ON i.id = p.invoice_id AND i.is_voided = 0{WHERE_ONLY} ORDER BY p.date, p.id")
+                            "FROM payments p JOIN invoices i ON i.id = p.invoice_id AND i.is_voided = 0{WHERE_ONLY} "
+                            "ORDER BY p.date, p.id")
                  .arg(scope("payments", "p")),
              [&](const Row &r) {
                  const qint64 id = r.integer("id");
@@ -377,7 +381,8 @@ private:
                             "supplier, COALESCE(p.date, '') AS date, COALESCE(p.subtotal, 0) AS subtotal, "
                             "COALESCE(p.discount, 0) AS discount, COALESCE(p.tax, 0) AS tax, COALESCE(p.total, 0) "
                             "AS total, COALESCE(p.paid, 0) AS paid, COALESCE(p.currency, 'IQD') AS currency, "
-                            "COALESCE(p.exchange_rate, 1) AS rate, %1 FROM purchases p{WHERE_ONLY} ORDER BY p.date, p.id")
+                            "COALESCE(p.exchange_rate, 1) AS rate, %1 FROM purchases p{WHERE_ONLY} "
+                            "ORDER BY p.date, p.id")
                  .arg(scope("purchases", "p")),
              [&](const Row &r) {
                  const QString no = r.text("no");
@@ -427,7 +432,8 @@ private:
                             "COALESCE(s.date, '') AS date, COALESCE(s.amount, 0) AS amount, "
                             "COALESCE(s.payable_credit_amount, 0) AS payable, COALESCE(s.cash_refund_amount, 0) AS "
                             "refund, COALESCE(s.currency, 'IQD') AS currency, COALESCE(s.exchange_rate, 1) AS rate, "
-                            "%1 AS cost, %2 FROM supplier_returns s WHERE s.is_voided = 0{AND_ONLY} ORDER BY s.date, s.id")
+                            "%1 AS cost, %2 FROM supplier_returns s WHERE s.is_voided = 0{AND_ONLY} "
+                            "ORDER BY s.date, s.id")
                  .arg(cost, scope("supplier_returns", "s")),
              [&](const Row &r) {
                  const double amount = r.real("amount");
@@ -447,7 +453,8 @@ private:
             return;
         each(QStringLiteral("SELECT e.id, e.title IS NULL AS untitled, COALESCE(e.title, '') AS title, "
                             "COALESCE(e.amount, 0) AS amount, COALESCE(e.date, '') AS date, COALESCE(e.currency, "
-                            "'IQD') AS currency, COALESCE(e.exchange_rate, 1) AS rate, %1 FROM expenses e{WHERE_ONLY} ORDER BY e.date, e.id")
+                            "'IQD') AS currency, COALESCE(e.exchange_rate, 1) AS rate, %1 FROM expenses e{WHERE_ONLY} "
+                            "ORDER BY e.date, e.id")
                  .arg(scope("expenses", "e")),
              [&](const Row &r) {
                  const qint64 id = r.integer("id");
@@ -468,7 +475,8 @@ private:
                             "reduce, COALESCE(c.date, '') AS date, COALESCE(i.currency, 'IQD') AS currency, "
                             "COALESCE(i.exchange_rate, 1) AS rate, COALESCE(i.total, 0) AS invoice_total, "
                             "COALESCE(i.tax, 0) AS invoice_tax, %1 FROM credit_notes c "
-                            "JOIN invoices i ON i.id = c.invoice_id AND i.is_voided = 0{WHERE_ONLY} ORDER BY c.date, c.id")
+                            "JOIN invoices i ON i.id = c.invoice_id AND i.is_voided = 0{WHERE_ONLY} "
+                            "ORDER BY c.date, c.id")
                  .arg(scope("invoices", "i")),
              [&](const Row &r) {
                  const QString no = r.text("no");
@@ -516,7 +524,8 @@ private:
                             "COALESCE(a.disbursed_at, a.request_date, '') AS date, COALESCE(a.amount, 0) AS amount, "
                             "COALESCE(a.currency, 'IQD') AS currency, COALESCE(a.exchange_rate, 1) AS rate, %1 "
                             "FROM employee_advances a LEFT JOIN hr_employees e ON e.id = a.employee_id "
-                            "WHERE a.status IN ('disbursed', 'settled'){AND_ONLY} ORDER BY a.disbursed_at, a.id")
+                            "WHERE a.status IN ('disbursed', 'settled'){AND_ONLY} "
+                            "ORDER BY a.disbursed_at, a.id")
                  .arg(scope("hr_employees", "e")),
              [&](const Row &r) {
                  const double amount = r.real("amount");
@@ -535,7 +544,8 @@ private:
                             "COALESCE(r.amount, 0) AS amount, %1 FROM employee_advance_repayments r "
                             "JOIN employee_advances a ON a.id = r.advance_id "
                             "LEFT JOIN hr_employees e ON e.id = a.employee_id "
-                            "WHERE r.repayment_type = 'cash'{AND_ONLY} ORDER BY r.repayment_date, r.id")
+                            "WHERE r.repayment_type = 'cash'{AND_ONLY} "
+                            "ORDER BY r.repayment_date, r.id")
                  .arg(scope("hr_employees", "e")),
              [&](const Row &r) {
                  const double amount = r.real("amount");
@@ -557,7 +567,8 @@ private:
                             "COALESCE(s.exchange_rate, 1) AS rate, %1 FROM payroll_slips s "
                             "JOIN payroll_periods p ON p.id = s.payroll_period_id "
                             "LEFT JOIN hr_employees e ON e.id = s.employee_id "
-                            "WHERE p.status IN ('posted', 'paid') AND s.status IN ('posted', 'partially_paid', 'paid'){AND_ONLY} ORDER BY p.posted_at, s.id")
+                            "WHERE p.status IN ('posted', 'paid') AND s.status IN ('posted', 'partially_paid', 'paid'){AND_ONLY} "
+                            "ORDER BY p.posted_at, s.id")
                  .arg(scope("hr_employees", "e")),
              [&](const Row &r) {
                  const QString no = r.text("no");
@@ -584,7 +595,8 @@ private:
                             "employee, COALESCE(pp.payment_date, '') AS date, COALESCE(pp.amount, 0) AS amount, "
                             "COALESCE(pp.currency, 'IQD') AS currency, COALESCE(pp.exchange_rate, 1) AS rate, %1 "
                             "FROM payroll_payments pp JOIN payroll_slips s ON s.id = pp.payroll_slip_id "
-                            "LEFT JOIN hr_employees e ON e.id = s.employee_id{WHERE_ONLY} ORDER BY pp.payment_date, pp.id")
+                            "LEFT JOIN hr_employees e ON e.id = s.employee_id{WHERE_ONLY} "
+                            "ORDER BY pp.payment_date, pp.id")
                  .arg(scope("hr_employees", "e")),
              [&](const Row &r) {
                  const double amount = r.real("amount");
@@ -602,7 +614,8 @@ private:
                             "COALESCE(a.acquisition_date, '') AS date, COALESCE(a.acquisition_cost, 0) AS cost, "
                             "COALESCE(a.funding_source, 'opening') AS funding, COALESCE(a.currency, 'IQD') AS "
                             "currency, COALESCE(a.exchange_rate, 1) AS rate, %1 FROM fixed_assets a "
-                            "WHERE a.status IN ('active', 'fully_depreciated', 'disposed'){AND_ONLY} ORDER BY a.acquisition_date, a.id")
+                            "WHERE a.status IN ('active', 'fully_depreciated', 'disposed'){AND_ONLY} "
+                            "ORDER BY a.acquisition_date, a.id")
                  .arg(scope("fixed_assets", "a")),
              [&](const Row &r) {
                  const double cost = r.real("cost");
@@ -624,7 +637,8 @@ private:
                             "COALESCE(l.depreciation_amount, 0) AS amount, %1 FROM asset_depreciation_lines l "
                             "JOIN asset_depreciation_runs r ON r.id = l.depreciation_run_id "
                             "LEFT JOIN fixed_assets a ON a.id = l.asset_id "
-                            "WHERE r.status = 'posted' AND l.depreciation_amount > 0.0001{AND_ONLY} ORDER BY r.through_date, l.id")
+                            "WHERE r.status = 'posted' AND l.depreciation_amount > 0.0001{AND_ONLY} "
+                            "ORDER BY r.through_date, l.id")
                  .arg(scope("fixed_assets", "a")),
              [&](const Row &r) {
                  const double amount = r.real("amount");
@@ -641,7 +655,8 @@ private:
         each(QStringLiteral("SELECT m.id, COALESCE(m.maintenance_no, '') AS no, COALESCE(a.name, '') AS name, "
                             "COALESCE(m.completed_date, m.scheduled_date, '') AS date, COALESCE(m.cost, 0) AS cost, "
                             "%1 FROM fixed_asset_maintenance m JOIN fixed_assets a ON a.id = m.asset_id "
-                            "WHERE m.status = 'completed' AND m.cost > 0.0001{AND_ONLY} ORDER BY m.completed_date, m.id")
+                            "WHERE m.status = 'completed' AND m.cost > 0.0001{AND_ONLY} "
+                            "ORDER BY m.completed_date, m.id")
                  .arg(scope("fixed_assets", "a")),
              [&](const Row &r) {
                  const double cost = r.real("cost");
@@ -690,7 +705,8 @@ private:
                             "COALESCE(t.title, '') AS title, COALESCE(t.amount, 0) AS amount, COALESCE(t.date, '') "
                             "AS date, COALESCE(t.currency, 'IQD') AS currency, COALESCE(t.exchange_rate, 1) AS rate, "
                             "%1 FROM wallet_transactions t LEFT JOIN wallets w ON w.id = t.wallet_id "
-                            "WHERE NOT (COALESCE(t.type, '') IN (%2) OR (COALESCE(t.type, '') = 'expense' AND %3)){AND_ONLY} ORDER BY t.date, t.id")
+                            "WHERE NOT (COALESCE(t.type, '') IN (%2) OR (COALESCE(t.type, '') = 'expense' AND %3)){AND_ONLY} "
+                            "ORDER BY t.date, t.id")
                  .arg(scope("wallets", "w"), QString::fromLatin1(documentMovementTypes), ownExpense),
              [&](const Row &r) {
                  const double amount = r.real("amount");
@@ -708,6 +724,7 @@ private:
 
     void inventoryReconciliation()
     {
+        m_poster.flush(); // the ledger value is read from the journals written so far
         const DatabaseService::MoneyProfile &profile = m_poster.profile();
         const double stockValue = has("products")
             ? sql::scalar(m_db, QStringLiteral("SELECT COALESCE(SUM(stock * cost_price), 0) FROM products")).toDouble()
@@ -734,13 +751,59 @@ private:
 
 } // namespace
 
-void DatabaseService::_rebuildAccountingLedger(SQLite::Database &db)
+namespace {
+
+// The secondary indexes of the journal tables as (name, statement). The rebuild drops them while it
+// rewrites every system journal and builds each again in one sorted pass at the end, which costs
+// far less than updating them row by row; the unique entry number index stays.
+QList<std::pair<QString, QString>> journalIndexes(SQLite::Database &db)
 {
-    const MoneyProfile profile = _accountingMoneyProfile(db);
+    QList<std::pair<QString, QString>> indexes;
+    sql::forEach(db, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL "
+                                    "AND tbl_name IN ('accounting_journal', 'accounting_journal_lines') ORDER BY name"),
+                 {}, [&](const SQLite::Statement &row) {
+                     indexes.append({QString::fromUtf8(row.getColumn(0).getText()),
+                                     QString::fromUtf8(row.getColumn(1).getText())});
+                 });
+    return indexes;
+}
+
+void deleteSystemJournals(SQLite::Database &db)
+{
+    // With only system journals in the file every line goes, and a DELETE without a condition
+    // clears the table in one step instead of row by row.
+    const bool onlySystem = !sql::scalar(db, QStringLiteral("SELECT 1 FROM accounting_journal "
+                                                            "WHERE generated_by <> 'system' LIMIT 1")).isValid();
+    if (onlySystem) {
+        sql::exec(db, QStringLiteral("DELETE FROM accounting_journal_lines"));
+        sql::exec(db, QStringLiteral("DELETE FROM accounting_journal"));
+        return;
+    }
     sql::exec(db, QStringLiteral("DELETE FROM accounting_journal_lines WHERE journal_id IN "
                                  "(SELECT id FROM accounting_journal WHERE generated_by = 'system')"));
     sql::exec(db, QStringLiteral("DELETE FROM accounting_journal WHERE generated_by = 'system'"));
+}
+
+} // namespace
+
+void DatabaseService::_rebuildAccountingLedger(SQLite::Database &db)
+{
+    const MoneyProfile profile = _accountingMoneyProfile(db);
+    // An index that cannot be dropped now (a statement of the connection still reading the table)
+    // simply stays and is kept up to date row by row.
+    QList<std::pair<QString, QString>> dropped;
+    for (const auto &index : journalIndexes(db)) {
+        try {
+            sql::exec(db, QStringLiteral("DROP INDEX ") + index.first);
+        } catch (const std::exception &) {
+            break;
+        }
+        dropped.append(index);
+    }
+    deleteSystemJournals(db);
     Rebuild(db, profile).run();
+    for (const auto &index : dropped)
+        sql::exec(db, index.second);
     if (sql::tableExists(db, QStringLiteral("accounting_posting_outbox")))
         sql::exec(db, QStringLiteral("INSERT INTO accounting_posting_outbox(id, dirty, dirty_reason, changed_at) "
                                      "VALUES (1, 0, '', ?) ON CONFLICT(id) DO UPDATE SET dirty = 0, "
