@@ -2,6 +2,7 @@
 #include "platform/ui/qt_pdf_presenter.h"
 #include "platform/keychain_secure_store.h"
 #include "platform/ui/file_dialog_image_picker.h"
+#include "platform/ui/qt_file_dialogs.h"
 #include "screens/startup/startup_bootstrap.h"
 #include "services/registry/industry_system_registry.h"
 
@@ -16,5 +17,6 @@ int main(int argc, char *argv[])
                                     KeychainSecureStore::defaultFallbackFile());
     SecureStore::setInstance(&secureStore);
     FileDialogImagePicker::install();
+    QtFileDialogs::install();
     return ZeltoStartupBootstrap::run(application);
 }

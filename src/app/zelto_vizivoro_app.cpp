@@ -3,15 +3,17 @@
 #include "app/app_state.h"
 #include "app/navigator.h"
 #include "core/clock.h"
+#include "core/i18n/kurdish_standard_texts.h"
 #include "core/i18n/zelto_i18n.h"
+#include "core/theme/zelto_theme.h"
 #include "screens/login/login_screen.h"
 #include "screens/setup/business_setup_screen.h"
 #include "services/database/database_service.h"
+#include "widgets/theme_apply.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
@@ -46,25 +48,6 @@ ZeltoVizivoroApp::Lifecycle fromApplicationState(Qt::ApplicationState state)
         return ZeltoVizivoroApp::Lifecycle::Paused;
     }
     return ZeltoVizivoroApp::Lifecycle::Inactive;
-}
-
-// A plain palette for the mode until the theme tokens take over the whole style.
-QPalette paletteFor(const QString &themeMode)
-{
-    QPalette palette = QApplication::style()->standardPalette();
-    if (themeMode == QLatin1String("dark")) {
-        palette.setColor(QPalette::Window, QColor(0x11, 0x15, 0x1D));
-        palette.setColor(QPalette::WindowText, QColor(0xF4, 0xEB, 0xDD));
-        palette.setColor(QPalette::Base, QColor(0x1A, 0x20, 0x2B));
-        palette.setColor(QPalette::Text, QColor(0xF4, 0xEB, 0xDD));
-        palette.setColor(QPalette::Button, QColor(0x1F, 0x26, 0x33));
-        palette.setColor(QPalette::ButtonText, QColor(0xF4, 0xEB, 0xDD));
-    } else {
-        palette.setColor(QPalette::Window, QColor(0xF6, 0xF4, 0xEF));
-        palette.setColor(QPalette::WindowText, QColor(0x1D, 0x23, 0x2E));
-    }
-    palette.setColor(QPalette::Highlight, QColor(0xD8, 0xA3, 0x3E));
-    return palette;
 }
 
 } // namespace
@@ -102,7 +85,9 @@ void ZeltoVizivoroApp::build()
     ZeltoI18n::setLanguage(_language);
     const QString shop = m_state.shopName.trimmed();
     setWindowTitle(shop.isEmpty() ? ZeltoI18n::translate(QStringLiteral("Business System")) : m_state.shopName);
-    setPalette(paletteFor(_themeMode));
+    isLightTheme = _themeMode != QLatin1String("dark");
+    applyInterfaceLanguage(_language, _themeMode);
+    KurdishStandardTexts::install(_language);
     QGuiApplication::setLayoutDirection(toolkitDirection(_language));
     setLayoutDirection(toolkitDirection(_language));
 

@@ -57,4 +57,92 @@ bool constantTimeEquals(const QByteArray &a, const QByteArray &b)
     return accumulator == 0;
 }
 
+namespace {
+
+struct CipherContext
+{
+    CipherContext()
+        : ctx(EVP_CIPHER_CTX_new())
+    {
+        if (!ctx)
+            throw StateError(QStringLiteral("The cipher could not be prepared"));
+    }
+    ~CipherContext() { EVP_CIPHER_CTX_free(ctx); }
+    CipherContext(const CipherContext &) = delete;
+    CipherContext &operator=(const CipherContext &) = delete;
+    EVP_CIPHER_CTX *ctx;
+};
+
+const unsigned char *bytes(const QByteArray &data)
+{
+    return reinterpret_cast<const unsigned char *>(data.constData());
+}
+
+void requireGcmParameters(const QByteArray &key, const QByteArray &nonce)
+{
+    if (key.size() != 32 || nonce.size() != 12)
+        throw ArgumentError(QStringLiteral("AES-256-GCM needs a 32-byte key and a 12-byte nonce"));
+}
+
+} // namespace
+
+GcmSealed aes256GcmEncrypt(const QByteArray &key, const QByteArray &nonce, const QByteArray &plaintext)
+{
+    requireGcmParameters(key, nonce);
+    CipherContext c;
+    GcmSealed sealed;
+    sealed.cipherText.resize(plaintext.size());
+    sealed.tag.resize(16);
+    int length = 0;
+    int total = 0;
+    if (EVP_EncryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
+        || EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, 12, nullptr) != 1
+        || EVP_EncryptInit_ex(c.ctx, nullptr, nullptr, bytes(key), bytes(nonce)) != 1)
+        throw StateError(QStringLiteral("AES-256-GCM could not be started"));
+    // EVP lengths are int: feed large plaintexts in pieces.
+    constexpr qsizetype piece = 1 << 26;
+    for (qsizetype offset = 0; offset < plaintext.size(); offset += piece) {
+        const int chunk = int(std::min(piece, plaintext.size() - offset));
+        if (EVP_EncryptUpdate(c.ctx, reinterpret_cast<unsigned char *>(sealed.cipherText.data()) + total, &length,
+                              bytes(plaintext) + offset, chunk)
+            != 1)
+            throw StateError(QStringLiteral("AES-256-GCM encryption failed"));
+        total += length;
+    }
+    if (EVP_EncryptFinal_ex(c.ctx, reinterpret_cast<unsigned char *>(sealed.cipherText.data()) + total, &length) != 1
+        || EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, 16, sealed.tag.data()) != 1)
+        throw StateError(QStringLiteral("AES-256-GCM encryption failed"));
+    return sealed;
+}
+
+std::optional<QByteArray> aes256GcmDecrypt(const QByteArray &key, const QByteArray &nonce,
+                                           const QByteArray &cipherText, const QByteArray &tag)
+{
+    requireGcmParameters(key, nonce);
+    if (tag.size() != 16)
+        return std::nullopt;
+    CipherContext c;
+    QByteArray plaintext(cipherText.size(), Qt::Uninitialized);
+    int length = 0;
+    int total = 0;
+    if (EVP_DecryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
+        || EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, 12, nullptr) != 1
+        || EVP_DecryptInit_ex(c.ctx, nullptr, nullptr, bytes(key), bytes(nonce)) != 1)
+        throw StateError(QStringLiteral("AES-256-GCM could not be started"));
+    constexpr qsizetype piece = 1 << 26;
+    for (qsizetype offset = 0; offset < cipherText.size(); offset += piece) {
+        const int chunk = int(std::min(piece, cipherText.size() - offset));
+        if (EVP_DecryptUpdate(c.ctx, reinterpret_cast<unsigned char *>(plaintext.data()) + total, &length,
+                              bytes(cipherText) + offset, chunk)
+            != 1)
+            return std::nullopt;
+        total += length;
+    }
+    QByteArray expected = tag;
+    if (EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, 16, expected.data()) != 1
+        || EVP_DecryptFinal_ex(c.ctx, reinterpret_cast<unsigned char *>(plaintext.data()) + total, &length) != 1)
+        return std::nullopt;
+    return plaintext;
+}
+
 } // namespace core::crypto

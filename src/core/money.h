@@ -28,4 +28,12 @@ QString minorUnitsSql(const QString &scaledExpression);
 // 10 to the power of minor units clamped to 0..4.
 qint64 minorUnitFactor(int minorUnits);
 
+// An amount still owed counts only above 0.01; the sliver absorbs binary remainders such as
+// 100 - 99.99 = 0.0100000000000051.
+inline constexpr double owingTolerance = 0.01;
+constexpr bool isOwing(double amount)
+{
+    return amount > owingTolerance + 1e-9;
+}
+
 } // namespace core

@@ -1,3 +1,4 @@
+#include "core/theme/zelto_theme.h"
 #include "app/app_state.h"
 #include "app/navigator.h"
 #include "app/zelto_application.h"
@@ -158,7 +159,8 @@ TEST_F(RootAppTest, ChangingTheThemeRebuildsAndKeepsTheOpenPages)
     QApplication::processEvents();
     EXPECT_EQ(root.buildCount(), builds + 1);
     EXPECT_EQ(root.navigator()->top(), page);
-    EXPECT_EQ(root.palette().color(QPalette::Window), QColor(0x11, 0x15, 0x1D));
+    EXPECT_EQ(root.palette().color(QPalette::Window), ZeltoTheme::dark(QStringLiteral("ku")).background);
+    EXPECT_FALSE(isLightTheme);
 }
 
 TEST_F(RootAppTest, TheLanguageSetsTheDirectionAndTheShopNameTheTitle)

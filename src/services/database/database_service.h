@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -595,6 +596,15 @@ public:
     QList<AdminActionLogRecord> getAllAdminActionLog();
     QList<AdminActionLogRecord> getAdminActionLog();
     QList<AdminActionLogRecord> getAdminActions(qint64 invoiceId);
+
+    // ---- Backup snapshot and restore (backup_snapshot.cpp, backup_restore.cpp) ----
+    // Settings of this installation and device that never travel in a snapshot or a sync batch.
+    static bool _isProtectedLocalSettingKey(const QString &key);
+    // The business snapshot as compact UTF-8 JSON, header and tables in their fixed order. Brings
+    // the ledger up to date and refuses when the books or the money mirror are not sound.
+    QByteArray exportBackupSnapshot();
+    // Replaces the whole business by a normalised snapshot in one transaction.
+    void restoreBackupSnapshot(const QJsonObject &snapshot, const QMap<QString, QString> &destinationSettings = {});
 
 private:
     std::unique_ptr<SQLite::Database> _open();

@@ -78,3 +78,8 @@ void GlobalizationSchema::activateCompiledTurkish(SQLite::Database &db)
         "VALUES ('tr', 'tr_TR', 'ltr', 1, 1, 'builtin', 1.0) "
         "ON CONFLICT(code) DO UPDATE SET is_builtin = 1, is_enabled = 1, status = 'builtin'"));
 }
+
+void GlobalizationSchema::dropGuards(SQLite::Database &)
+{
+    // These tables are created without guard triggers.
+}

@@ -8,6 +8,8 @@ class GlobalizationSchema
 {
 public:
     static void create(SQLite::Database &db);
+    // Drops the guard triggers of these tables (a restore writes rows the guards would refuse).
+    static void dropGuards(SQLite::Database &db);
     // Upserts the built-in Turkish language-pack row.
     static void activateCompiledTurkish(SQLite::Database &db);
 };

@@ -1,6 +1,7 @@
 #include "services/pdf/invoice_blocks.h"
 
 #include "core/format/format.h"
+#include "core/money.h"
 #include "services/pdf/pdf_unicode_service.h"
 
 #include <QPainter>
@@ -48,7 +49,7 @@ Figures figuresOf(const pdfdoc::InvoiceDocument &doc)
     fig.tax = fig.taxable * doc.taxRate / 100;
     fig.total = doc.totalOverride ? *doc.totalOverride : fig.taxable + fig.taxable * doc.taxRate / 100;
     fig.due = std::max(0.0, fig.total - doc.paid);
-    fig.fullyPaid = fig.due <= 0.01 + 1e-9;
+    fig.fullyPaid = !core::isOwing(fig.due);
     return fig;
 }
 

@@ -130,7 +130,13 @@ QString PartyStatementPdfService::previewTitle(bool customer, InvoiceLanguage la
 QList<StatementRow> PartyStatementPdfService::customerRows(const pdfdoc::CustomerParty &customer,
                                                            InvoiceLanguage language, const StatementRecords &records)
 {
-    auto label = [language](const char *key) { return _label(language, QString::fromLatin1(key)); };
+    return customerRows(customer, [language](const QString &key) { return _label(language, key); }, records);
+}
+
+QList<StatementRow> PartyStatementPdfService::customerRows(const pdfdoc::CustomerParty &customer, const RowLabel &rowLabel,
+                                                           const StatementRecords &records)
+{
+    auto label = [&rowLabel](const char *key) { return rowLabel(QString::fromLatin1(key)); };
     QList<StatementRow> rows;
     const qint64 id = customer.id.value_or(0);
     if (std::abs(customer.openingBalance) > 1e-6) {
@@ -188,7 +194,13 @@ QList<StatementRow> PartyStatementPdfService::customerRows(const pdfdoc::Custome
 QList<StatementRow> PartyStatementPdfService::supplierRows(const pdfdoc::SupplierParty &supplier,
                                                            InvoiceLanguage language, const StatementRecords &records)
 {
-    auto label = [language](const char *key) { return _label(language, QString::fromLatin1(key)); };
+    return supplierRows(supplier, [language](const QString &key) { return _label(language, key); }, records);
+}
+
+QList<StatementRow> PartyStatementPdfService::supplierRows(const pdfdoc::SupplierParty &supplier, const RowLabel &rowLabel,
+                                                           const StatementRecords &records)
+{
+    auto label = [&rowLabel](const char *key) { return rowLabel(QString::fromLatin1(key)); };
     QList<StatementRow> rows;
     const qint64 id = supplier.id.value_or(0);
     if (std::abs(supplier.openingBalance) > 1e-6) {

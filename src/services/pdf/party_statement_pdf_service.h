@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class AppState;
@@ -126,6 +127,14 @@ public:
     static QList<StatementRow> customerRows(const pdfdoc::CustomerParty &customer, InvoiceLanguage language,
                                             const StatementRecords &records);
     static QList<StatementRow> supplierRows(const pdfdoc::SupplierParty &supplier, InvoiceLanguage language,
+                                            const StatementRecords &records);
+    // The same rows with the row titles of a caller: the label of a key such as "Sales invoice",
+    // "Initial payment", "Payment received", "Credit note", "Purchase invoice", "Supplier payment",
+    // "Opening balance" and "Balance before system start, customer" / ", supplier".
+    using RowLabel = std::function<QString(const QString &key)>;
+    static QList<StatementRow> customerRows(const pdfdoc::CustomerParty &customer, const RowLabel &label,
+                                            const StatementRecords &records);
+    static QList<StatementRow> supplierRows(const pdfdoc::SupplierParty &supplier, const RowLabel &label,
                                             const StatementRecords &records);
 
     static QString _label(InvoiceLanguage language, const QString &key);

@@ -1,5 +1,6 @@
 #include "services/pdf/invoice_blocks.h"
 
+#include "core/money.h"
 #include "core/format/format.h"
 #include "services/pdf/pdf_unicode_service.h"
 
@@ -112,7 +113,7 @@ QByteArray PdfService::buildSupplierPurchaseReceipt(const pdfdoc::PurchaseReceip
     const Receipt r{doc, f, _pdfCurrencyLabel(doc.purchase.currency, doc.language)};
     const auto &p = doc.purchase;
     const double due = std::max(0.0, p.total - p.paid);
-    const bool settled = due <= 0.01 + 1e-9;
+    const bool settled = !core::isOwing(due);
     const QString supplierName = PdfUnicodeService::prepare(
         doc.supplier && !doc.supplier->name.trimmed().isEmpty() ? doc.supplier->name : p.supplierName);
 

@@ -4,3 +4,8 @@ void TaxComplianceSchema::create(SQLite::Database &db)
 {
     (void)db;
 }
+
+void TaxComplianceSchema::dropGuards(SQLite::Database &)
+{
+    // These tables are created without guard triggers.
+}

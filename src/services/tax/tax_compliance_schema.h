@@ -7,4 +7,6 @@ class TaxComplianceSchema
 {
 public:
     static void create(SQLite::Database &db);
+    // Drops the guard triggers of these tables (a restore writes rows the guards would refuse).
+    static void dropGuards(SQLite::Database &db);
 };

@@ -1,0 +1,272 @@
+#include "services/backup/backup_service.h"
+
+#include "core/clock.h"
+#include "core/errors.h"
+#include "platform/file_dialogs.h"
+#include "services/backup/backup_crypto_service.h"
+#include "services/database/database_service.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include <unistd.h>
+
+namespace {
+
+const QString snapshotFormat = QStringLiteral("zelto_vizivoro_business_backup");
+const QStringList wrapperKeys = {QStringLiteral("snapshot"), QStringLiteral("backup"), QStringLiteral("data"),
+                                 QStringLiteral("payload"), QStringLiteral("content")};
+const QStringList coreTables = {QStringLiteral("products"),  QStringLiteral("customers"), QStringLiteral("suppliers"),
+                                QStringLiteral("wallets"),   QStringLiteral("invoices"),  QStringLiteral("purchases"),
+                                QStringLiteral("settings")};
+const QStringList fileExtensions = {QStringLiteral("zeltobackup"), QStringLiteral("qdbackup")};
+
+const QRegularExpression &identifierPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("^[a-z][a-z0-9_]{0,63}$"));
+    return pattern;
+}
+
+QString textOf(const QJsonValue &value)
+{
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble())
+        return QString::number(value.toDouble(), 'g', 17);
+    if (value.isBool())
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    return {};
+}
+
+bool present(const QJsonObject &map, const QString &key)
+{
+    const QJsonValue value = map.value(key);
+    return !value.isUndefined() && !value.isNull();
+}
+
+qint64 truncated(const QJsonObject &map, const QString &key)
+{
+    const QJsonValue value = map.value(key);
+    if (!value.isDouble())
+        throw FormatError(QStringLiteral("The backup field %1 must be a number.").arg(key));
+    const double number = value.toDouble();
+    return std::isfinite(number) ? qint64(std::trunc(number)) : 0;
+}
+
+std::optional<QJsonObject> wrappedObject(const QJsonValue &value)
+{
+    if (value.isObject())
+        return value.toObject();
+    if (!value.isString())
+        return std::nullopt;
+    const QString text = value.toString();
+    qsizetype start = 0;
+    while (start < text.size() && text.at(start).isSpace())
+        ++start;
+    if (start >= text.size() || text.at(start) != QLatin1Char('{'))
+        return std::nullopt;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return document.object();
+}
+
+} // namespace
+
+void writeBackupFileAtomically(const QString &path, const QByteArray &bytes)
+{
+    const QFileInfo target(path);
+    if (!QDir().mkpath(target.absolutePath()))
+        throw FileSystemError(QStringLiteral("Could not create the folder ") + target.absolutePath());
+    const QString temporary = path + QStringLiteral(".zelto-writing");
+    QFile file(temporary);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw FileSystemError(file.errorString());
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        throw FileSystemError(file.errorString());
+    // Down to the disk before the old file goes.
+    if (std::fflush(nullptr) != 0 || !file.handle() || ::fsync(file.handle()) != 0)
+        throw FileSystemError(QStringLiteral("Could not flush the backup file to the disk."));
+    file.close();
+    // rename() replaces an existing target in one step, so there is never a moment without a file.
+    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0)
+        throw FileSystemError(QStringLiteral("Could not move the backup file into place: ") + QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+QByteArray BackupService::createEncryptedBytes(const QString &password)
+{
+    return BackupCryptoService::encryptPlaintext(m_database.exportBackupSnapshot(), password);
+}
+
+DecodedBusinessBackup BackupService::decodeEncryptedBytes(const QByteArray &bytes, const QString &password) const
+{
+    const QJsonObject snapshot = normalizeSnapshot(BackupCryptoService::decryptJson(bytes, password));
+    return {snapshot, inspect(snapshot)};
+}
+
+void BackupService::restoreDecoded(const DecodedBusinessBackup &backup, const QMap<QString, QString> &destinationSettings)
+{
+    m_database.restoreBackupSnapshot(backup.snapshot, destinationSettings);
+}
+
+std::optional<QByteArray> BackupService::pickEncryptedFile() const
+{
+    const std::optional<FileDialogs::PickedFile> picked = FileDialogs::instance().openFile(fileExtensions);
+    if (!picked || (picked->path.isEmpty() && !picked->content))
+        return std::nullopt;
+    if (picked->content && !picked->content->isEmpty())
+        return picked->content;
+    QFile file(picked->path);
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly))
+        bytes = file.readAll();
+    if (bytes.isEmpty())
+        throw StateError(QStringLiteral("The selected backup provider did not return readable file data. Download the "
+                                        ".zeltobackup file to the device first, then select it again."));
+    return bytes;
+}
+
+bool BackupService::exportEncryptedFile(const QString &password)
+{
+    const QByteArray bytes = createEncryptedBytes(password);
+    if (bytes.isEmpty())
+        throw StateError(QStringLiteral("The encrypted backup could not be created."));
+    const std::optional<QString> path = FileDialogs::instance().saveFile(
+        QStringLiteral("ZELTO Zuzozuva encrypted backup"), defaultFileName(core::Clock::now()), fileExtensions, bytes);
+    if (!path)
+        return false;
+    if (!path->trimmed().isEmpty())
+        writeBackupFileAtomically(*path, bytes);
+    return true;
+}
+
+QString BackupService::defaultFileName(const QDateTime &localTime)
+{
+    QString stamp = localTime.toString(Qt::ISODateWithMs);
+    const qsizetype dot = stamp.indexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        stamp.truncate(dot);
+    stamp.replace(QLatin1Char(':'), QLatin1Char('-'));
+    return QStringLiteral("ZELTO-Zuzozuva-Backup-") + stamp + QStringLiteral(".zeltobackup");
+}
+
+QJsonObject BackupService::normalizeSnapshot(const QJsonObject &input)
+{
+    QJsonObject map = input;
+    for (int depth = 0; depth < 4 && textOf(map.value(QStringLiteral("format"))) != snapshotFormat; ++depth) {
+        std::optional<QJsonObject> inner;
+        for (const QString &key : wrapperKeys) {
+            if ((inner = wrappedObject(map.value(key))))
+                break;
+        }
+        if (!inner)
+            break;
+        map = *inner;
+    }
+
+    QJsonObject tables;
+    bool haveTables = false;
+    if (map.value(QStringLiteral("tables")).isObject()) {
+        tables = map.value(QStringLiteral("tables")).toObject();
+        haveTables = true;
+    } else if (map.value(QStringLiteral("database")).isObject()) {
+        tables = map.value(QStringLiteral("database")).toObject();
+        haveTables = true;
+    } else {
+        for (const QString &name : coreTables) {
+            if (map.value(name).isArray()) {
+                tables.insert(name, map.value(name));
+                haveTables = true;
+            }
+        }
+    }
+
+    bool hasCore = false;
+    for (auto it = tables.constBegin(); it != tables.constEnd(); ++it) {
+        if (!it.value().isArray())
+            haveTables = false;
+        hasCore = hasCore || coreTables.contains(it.key());
+    }
+    if (!haveTables || tables.isEmpty() || !hasCore)
+        throw FormatError(QStringLiteral("Unsupported backup content."));
+    if (tables.size() > maxTables)
+        throw FormatError(QStringLiteral("Invalid backup table manifest."));
+    for (auto it = tables.constBegin(); it != tables.constEnd(); ++it)
+        if (!identifierPattern().match(it.key()).hasMatch())
+            throw FormatError(QStringLiteral("Invalid backup table manifest."));
+
+    qint64 counted = 0;
+    for (auto it = tables.constBegin(); it != tables.constEnd(); ++it) {
+        const QJsonArray rows = it.value().toArray();
+        counted += rows.size();
+        if (counted > maxRows)
+            throw FormatError(QStringLiteral("Backup contains too many records."));
+        for (const QJsonValue &row : rows) {
+            if (!row.isObject() || row.toObject().size() > maxFieldsPerRow)
+                throw FormatError(QStringLiteral("Invalid records in backup table ") + it.key() + QLatin1Char('.'));
+            const QJsonObject fields = row.toObject();
+            for (auto field = fields.constBegin(); field != fields.constEnd(); ++field)
+                if (!identifierPattern().match(field.key()).hasMatch())
+                    throw FormatError(QStringLiteral("Invalid field name in backup table ") + it.key() + QLatin1Char('.'));
+        }
+    }
+
+    QJsonObject result = map;
+    result.insert(QStringLiteral("format"), snapshotFormat);
+    result.insert(QStringLiteral("format_version"),
+                  present(map, QStringLiteral("format_version")) ? truncated(map, QStringLiteral("format_version")) : 0);
+    qint64 schema = 1;
+    if (present(map, QStringLiteral("database_schema")))
+        schema = truncated(map, QStringLiteral("database_schema"));
+    else if (present(map, QStringLiteral("schema_version")))
+        schema = truncated(map, QStringLiteral("schema_version"));
+    result.insert(QStringLiteral("database_schema"), schema);
+    QString created = QStringLiteral("1970-01-01T00:00:00.000Z");
+    if (present(map, QStringLiteral("created_at")))
+        created = textOf(map.value(QStringLiteral("created_at")));
+    else if (present(map, QStringLiteral("timestamp")))
+        created = textOf(map.value(QStringLiteral("timestamp")));
+    result.insert(QStringLiteral("created_at"), created);
+    QString business = QStringLiteral("Business");
+    if (present(map, QStringLiteral("business_name")))
+        business = textOf(map.value(QStringLiteral("business_name")));
+    else if (present(map, QStringLiteral("shop_name")))
+        business = textOf(map.value(QStringLiteral("shop_name")));
+    result.insert(QStringLiteral("business_name"), business);
+    result.insert(QStringLiteral("owner_name"),
+                  present(map, QStringLiteral("owner_name")) ? textOf(map.value(QStringLiteral("owner_name"))) : QString());
+    QString email;
+    if (present(map, QStringLiteral("owner_email")))
+        email = textOf(map.value(QStringLiteral("owner_email")));
+    else if (present(map, QStringLiteral("email")))
+        email = textOf(map.value(QStringLiteral("email")));
+    result.insert(QStringLiteral("owner_email"), email);
+    result.insert(QStringLiteral("total_rows"),
+                  present(map, QStringLiteral("total_rows")) ? truncated(map, QStringLiteral("total_rows")) : counted);
+    result.insert(QStringLiteral("tables"), tables);
+    return result;
+}
+
+BackupSnapshotInfo BackupService::inspect(const QJsonObject &map)
+{
+    const QJsonObject snapshot = normalizeSnapshot(map);
+    truncated(snapshot, QStringLiteral("database_schema"));
+    BackupSnapshotInfo info;
+    info.businessName = snapshot.value(QStringLiteral("business_name")).toString();
+    info.ownerName = snapshot.value(QStringLiteral("owner_name")).toString();
+    info.ownerEmail = snapshot.value(QStringLiteral("owner_email")).toString();
+    const QDateTime created = QDateTime::fromString(snapshot.value(QStringLiteral("created_at")).toString(), Qt::ISODateWithMs);
+    info.createdAt = created.isValid() ? created.toLocalTime() : core::Clock::now();
+    info.totalRows = truncated(snapshot, QStringLiteral("total_rows"));
+    return info;
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QMap>
+#include <QString>
+
+#include <optional>
+
+class DatabaseService;
+
+// The summary of a business snapshot.
+struct BackupSnapshotInfo
+{
+    QString businessName;
+    QString ownerName;
+    QString ownerEmail;
+    QDateTime createdAt; // local time
+    qint64 totalRows = 0;
+};
+
+struct DecodedBusinessBackup
+{
+    QJsonObject snapshot; // normalised
+    BackupSnapshotInfo info;
+};
+
+// Writes the file through a temporary file beside it, flushed to disk, then moved over the target.
+void writeBackupFileAtomically(const QString &path, const QByteArray &bytes);
+
+// Makes, reads and restores encrypted backups and moves backup files through the file dialogs.
+class BackupService
+{
+public:
+    explicit BackupService(DatabaseService &database) : m_database(database) { }
+
+    static constexpr int maxTables = 256;
+    static constexpr qint64 maxRows = 2000000;
+    static constexpr int maxFieldsPerRow = 256;
+
+    QByteArray createEncryptedBytes(const QString &password);
+    DecodedBusinessBackup decodeEncryptedBytes(const QByteArray &bytes, const QString &password) const;
+    void restoreDecoded(const DecodedBusinessBackup &backup, const QMap<QString, QString> &destinationSettings = {});
+
+    // The bytes of a picked backup file, or nothing when the user cancelled.
+    std::optional<QByteArray> pickEncryptedFile() const;
+    // True when the user chose where to save (and the file was written), false when cancelled.
+    bool exportEncryptedFile(const QString &password);
+
+    // Checks a snapshot read back (older shapes included) and fills every header key.
+    static QJsonObject normalizeSnapshot(const QJsonObject &map);
+    static BackupSnapshotInfo inspect(const QJsonObject &map);
+    // "ZELTO-Zuzozuva-Backup-2026-01-31T09-15-02.zeltobackup" for that local time.
+    static QString defaultFileName(const QDateTime &localTime);
+
+private:
+    DatabaseService &m_database;
+};

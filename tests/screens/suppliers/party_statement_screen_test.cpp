@@ -1,0 +1,136 @@
+#include "screens/suppliers/party_account_statement_screen.h"
+
+#include "app/app_state.h"
+#include "core/i18n/zelto_i18n.h"
+#include "services/database/records_fixture.h"
+
+#include <QLabel>
+
+namespace {
+
+StatementRow row(const QString &currency, double debit, double credit, int day)
+{
+    StatementRow r;
+    r.date = QDateTime(QDate(2026, 1, day), QTime(9, 0));
+    r.currency = currency;
+    r.debit = debit;
+    r.credit = credit;
+    return r;
+}
+
+QStringList titles(const QList<PartyStatementEntry> &entries)
+{
+    QStringList result;
+    for (const PartyStatementEntry &entry : entries)
+        result << entry.title;
+    return result;
+}
+
+} // namespace
+
+TEST(PartyStatementBalances, EachCurrencyRunsItsOwnBalanceAndCardsAreInTextOrder)
+{
+    const auto entries = party_statement::withRunningBalances(
+        {row(QStringLiteral("USD"), 300, 0, 1), row(QStringLiteral("IQD"), 1000, 0, 2),
+         row(QStringLiteral("USD"), 200, 0, 3), row(QStringLiteral("USD"), 0, 300, 4),
+         row(QStringLiteral("IQD"), 0, 250, 5), row(QStringLiteral("USD"), 0, 100, 6)});
+    const double balances[] = {300, 1000, 500, 200, 750, 100};
+    for (int i = 0; i < entries.size(); ++i)
+        EXPECT_DOUBLE_EQ(entries[i].balance, balances[i]) << i;
+
+    const auto totals = party_statement::totals(entries);
+    ASSERT_EQ(totals.size(), 2);
+    EXPECT_EQ(totals[0].currency, QStringLiteral("IQD"));
+    EXPECT_EQ(totals[1].currency, QStringLiteral("USD"));
+    EXPECT_DOUBLE_EQ(totals[1].debit, 500);
+    EXPECT_DOUBLE_EQ(totals[1].credit, 400);
+    EXPECT_DOUBLE_EQ(totals[1].closing, 100);
+}
+
+TEST(PartyStatementTitles, RowTitlesFollowTheLanguage)
+{
+    EXPECT_EQ(party_statement::rowTitle(QStringLiteral("en"), QStringLiteral("Payment received")),
+              QStringLiteral("Receipt voucher"));
+    EXPECT_EQ(party_statement::rowTitle(QStringLiteral(" TR "), QStringLiteral("Supplier payment")),
+              QStringLiteral("Ödeme makbuzu"));
+    EXPECT_EQ(party_statement::rowTitle(QStringLiteral("de"), QStringLiteral("Sales invoice")),
+              QStringLiteral("وەسڵی فرۆشتن"));
+}
+
+class PartyStatementScreenTest : public RecordsTest
+{
+protected:
+    void SetUp() override
+    {
+        freshDatabase();
+        state = std::make_unique<AppState>(db());
+    }
+    void reload()
+    {
+        state->reload();
+        state->appLanguage = QStringLiteral("en");
+    }
+
+    std::unique_ptr<AppState> state;
+};
+
+// A sale's own receipt is stored as a payment row, so it shows as a receipt voucher.
+TEST_F(PartyStatementScreenTest, ACustomerSeesSalesReceiptsAndOnlyReducingCreditNotes)
+{
+    const Product pen = addProduct(QStringLiteral("Pen"), 100, 1, 10);
+    const Customer dara = addCustomer(QStringLiteral("Dara"));
+    const qint64 first = db().createInvoice(sale({line(pen, 10, 10)}, 40, QStringLiteral("Cash"), dara));
+    db().recordPayment(30, QDateTime(QDate(2026, 3, 6), QTime(9, 0)), invoice(first), QStringLiteral("Cash"), cashIqd());
+    const qint64 voided = db().createInvoice(sale({line(pen, 1, 10)}, 0, QStringLiteral("Cash"), dara));
+    db().adminVoidInvoice(voided, QStringLiteral("mistake"), {});
+    CreditNoteItem back = CreditNoteItem::fromSaleItem(line(pen, 1, 10));
+    back.productId = pen.id;
+    db().createCreditNote(invoice(first), {back}, {}, QStringLiteral("damaged"), true);
+    db().createCreditNote(invoice(first), {back}, {}, QStringLiteral("goodwill"), false);
+    reload();
+
+    PartyVizivorOtatementScreen screen(dara, std::nullopt, *state);
+    const auto entries = screen._entries();
+    EXPECT_EQ(titles(entries), (QStringList{QStringLiteral("Sales invoice"), QStringLiteral("Receipt voucher"),
+                                            QStringLiteral("Credit note"), QStringLiteral("Receipt voucher")}));
+    EXPECT_DOUBLE_EQ(entries[1].credit, 40);
+    EXPECT_DOUBLE_EQ(entries.last().balance, 100 - 40 - 10 - 30);
+    auto *closing = screen.findChild<QLabel *>(QStringLiteral("statementClosing"));
+    ASSERT_NE(closing, nullptr);
+    EXPECT_TRUE(closing->text().contains(QStringLiteral("20")));
+    EXPECT_EQ(screen.findChild<QLabel *>(QStringLiteral("statementCount"))->text(), QStringLiteral("4"));
+}
+
+TEST_F(PartyStatementScreenTest, ASupplierSeesThePaymentAtPurchaseAndTheLaterVoucherApart)
+{
+    const Product box = addProduct(QStringLiteral("Box"), 0, 1, 2);
+    const Supplier azad = addSupplier(QStringLiteral("Azad"));
+    fund(cashIqd(), 1000);
+    const qint64 purchaseId = db().createPurchase(purchase({bought(box, 10, 10)}, 50, azad));
+    DatabaseService::SupplierPaymentInput pay;
+    pay.supplier = azad;
+    pay.amount = 30;
+    pay.walletId = cashIqd();
+    pay.purchaseId = purchaseId;
+    db().recordSupplierPayment(pay);
+    reload();
+
+    PartyVizivorOtatementScreen screen(std::nullopt, azad, *state);
+    const auto entries = screen._entries();
+    ASSERT_EQ(titles(entries), (QStringList{QStringLiteral("Purchase invoice"), QStringLiteral("Initial payment"),
+                                            QStringLiteral("Payment voucher")}));
+    EXPECT_DOUBLE_EQ(entries[1].credit, 50);
+    EXPECT_DOUBLE_EQ(entries[2].credit, 30);
+    EXPECT_DOUBLE_EQ(entries.last().balance, 20);
+}
+
+TEST_F(PartyStatementScreenTest, APartyWithoutMovementsShowsTheEmptyPanel)
+{
+    const Customer quiet = addCustomer(QStringLiteral("Quiet"));
+    reload();
+    PartyVizivorOtatementScreen screen(quiet, std::nullopt, *state);
+    EXPECT_TRUE(screen._entries().isEmpty());
+    EXPECT_NE(screen.findChild<QWidget *>(QStringLiteral("statementEmpty")), nullptr);
+    EXPECT_EQ(screen.findChild<QWidget *>(QStringLiteral("statementBalanceCard")), nullptr);
+    EXPECT_EQ(screen.findChild<QLabel *>(QStringLiteral("statementCount"))->text(), QStringLiteral("0"));
+}
