@@ -183,7 +183,8 @@ void JournalPoster::insertRows(std::vector<sql::Params> &rows, const QString &in
             QStringList values;
             for (int i = 0; i < size; ++i)
                 values << row;
-            statement = std::make_unique<SQLite::Statement>(m_db, (insert + values.join(QStringLiteral(", "))).toStdString());
+            const QString text = insert + values.join(QStringLiteral(", "));
+            statement = std::make_unique<SQLite::Statement>(m_db, text.toStdString());
         }
         sql::Params params;
         for (int i = 0; i < size; ++i)
