@@ -1,3 +1,4 @@
+#include "app/screen_links.h"
 #include "app/zelto_application.h"
 #include "platform/ui/qt_pdf_presenter.h"
 #include "platform/keychain_secure_store.h"
@@ -20,5 +21,6 @@ int main(int argc, char *argv[])
     FileDialogImagePicker::install();
     QtFileDialogs::install();
     DesktopUrlOpener::install();
+    installScreenLinks();
     return ZeltoStartupBootstrap::run(application);
 }

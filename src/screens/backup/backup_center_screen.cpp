@@ -56,10 +56,21 @@ QLineEdit *field(QWidget *parent, QVBoxLayout *layout, const char *name, const Q
     return edit;
 }
 
+BackupCenterScreen::RestoreEngine &defaultEngine()
+{
+    static BackupCenterScreen::RestoreEngine engine;
+    return engine;
+}
+
 } // namespace
 
+void BackupCenterScreen::setDefaultRestoreEngine(RestoreEngine engine)
+{
+    defaultEngine() = std::move(engine);
+}
+
 BackupCenterScreen::BackupCenterScreen(AppState &state, bool recoveryMode, QWidget *parent)
-    : QWidget(parent), m_state(state), m_recoveryMode(recoveryMode)
+    : QWidget(parent), m_state(state), m_recoveryMode(recoveryMode), m_engine(defaultEngine())
 {
     setObjectName(QStringLiteral("backupCenterScreen"));
     auto *column = new QVBoxLayout(this);

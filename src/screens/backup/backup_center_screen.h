@@ -42,6 +42,8 @@ public:
     // Replaces the restore engine of this page. Without one, a restore reports that restoring a
     // backup file is not available.
     void setRestoreEngine(RestoreEngine engine) { m_engine = std::move(engine); }
+    // The engine every new page starts with (installed by the application at start-up).
+    static void setDefaultRestoreEngine(RestoreEngine engine);
     // True after a successful restore; none while open or when closed another way.
     std::optional<bool> result() const { return m_result; }
 

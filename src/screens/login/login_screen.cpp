@@ -6,7 +6,10 @@
 #include "platform/secure_store.h"
 #include "app/navigator.h"
 #include "screens/access/access_kit.h"
+#include "screens/backup/system_catalog_screen.h"
 #include "screens/shell/home_shell.h"
+#include "widgets/full_page.h"
+#include "core/registry/app_module_registry.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -46,6 +49,16 @@ LoginScreen::LoginScreen(AppState &state, QWidget *parent)
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     outer->addWidget(m_scroll);
+    connect(this, &LoginScreen::handbookRequested, this, [this] {
+        Navigator *navigator = Navigator::of(this);
+        if (!navigator)
+            return;
+        const AppModuleDefinition *module = AppModuleRegistry::byId(22);
+        auto *page = new FullPage(module ? module->localizedTitle(m_state.language()) : QString(),
+                                  new SystemCatalogScreen(m_state));
+        page->setObjectName(QStringLiteral("handbookPage"));
+        navigator->push(page);
+    });
     rebuild();
     connect(&m_state, &AppState::changed, this, [this] {
         // The theme toggle's symbol and the live values follow the state.

@@ -1,0 +1,5 @@
+#pragma once
+
+// Connects the screens that open one another across areas (product editor from the till, the
+// backup file restore of the backup centre). Called once at start-up.
+void installScreenLinks();
