@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+class QLayout;
 class QPushButton;
 class Text;
 
@@ -82,3 +83,9 @@ inline constexpr const char *confirmDialogName = "ConfirmDialog";
 
 // A tinted background colour: the colour at the given opacity.
 QColor tinted(const QColor &color, double opacity);
+
+// Takes a widget out of its page at once and frees it once the event that may have come from it
+// (a click on one of its buttons) is over.
+void retireWidget(QWidget *widget);
+// Empties a layout, retiring its widgets the same way.
+void clearLayout(QLayout *layout);

@@ -112,17 +112,6 @@ QString lastMessage(QWidget *host)
     return bar ? bar->property("shownText").toString() : QString();
 }
 
-void clearLayout(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            delete widget;
-        else if (QLayout *inner = item->layout())
-            clearLayout(inner);
-        delete item;
-    }
-}
-
 void fillGrid(QGridLayout *grid, const QList<QWidget *> &widgets, int columns)
 {
     columns = std::max(1, columns);

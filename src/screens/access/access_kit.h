@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/common.h"
+
 #include <QColor>
 #include <QDialog>
 #include <QFrame>
@@ -42,8 +44,8 @@ QLabel *pill(const QString &text, const QColor &color, QWidget *parent, bool lat
 // messages stay readable for tests through lastMessage().
 void showMessage(QWidget *host, const QString &text, int milliseconds = 4000);
 QString lastMessage(QWidget *host);
-// Removes every item of a layout, deleting the widgets.
-void clearLayout(QLayout *layout);
+// Removes every item of a layout (widgets are retired, see widgets/common.h).
+using ::clearLayout;
 
 // Switches the screen's language at once (the redraw callback runs with the new language active),
 // then stores it; a language that cannot be stored is logged and the screen keeps the new one.

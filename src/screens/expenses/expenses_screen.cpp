@@ -34,16 +34,6 @@ namespace {
 
 const QColor kRed{0xFF, 0x62, 0x6B};
 
-// Takes a widget out of the page at once and frees it once the event that may have come from it
-// is over.
-void retire(QWidget *widget)
-{
-    if (!widget)
-        return;
-    widget->hide();
-    widget->setParent(nullptr);
-    widget->deleteLater();
-}
 
 QString chipStyle(bool selected)
 {
@@ -368,7 +358,7 @@ void ExpensesScreen::refreshList()
 
 void ExpensesScreen::refreshPanel()
 {
-    retire(m_panel);
+    retireWidget(m_panel);
     const QString language = lang();
     QList<WalletAccount> wallets;
     for (const WalletAccount &w : m_state.wallets)

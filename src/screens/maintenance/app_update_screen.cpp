@@ -219,11 +219,7 @@ void AppUpdateScreen::changeEvent(QEvent *event)
 void AppUpdateScreen::build()
 {
     m_bar->setTitle(_text("Application Update"));
-    while (QLayoutItem *item = m_body->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
+    clearLayout(m_body);
 
     auto *product = new QHBoxLayout;
     auto *tile = icons::label(glyph::update, darkInk, 26);

@@ -33,16 +33,6 @@ namespace {
 
 const QColor kRed{0xFF, 0x62, 0x6B};
 
-// Takes a widget out of the page at once and frees it once the event that may have come from it
-// is over.
-void retire(QWidget *widget)
-{
-    if (!widget)
-        return;
-    widget->hide();
-    widget->setParent(nullptr);
-    widget->deleteLater();
-}
 constexpr qint64 kPhotoBytes = SafeImageUploadService::mainLogoStoredBytes;
 
 QLabel *muted(const QString &text, QWidget *parent)
@@ -377,7 +367,7 @@ void ProductEditorSheet::build()
 void ProductEditorSheet::refreshPhoto()
 {
     while (QLayoutItem *item = m_photoBox->takeAt(0)) {
-        retire(item->widget());
+        retireWidget(item->widget());
         delete item;
     }
     if (!m_form.imageData.isEmpty()) {
@@ -401,7 +391,7 @@ void ProductEditorSheet::refreshPhoto()
 void ProductEditorSheet::refreshGroups()
 {
     while (QLayoutItem *item = m_groupGrid->takeAt(0)) {
-        retire(item->widget());
+        retireWidget(item->widget());
         delete item;
     }
     const QStringList chips = chipGroups(m_existingGroups, m_form.selectedGroups);
@@ -428,7 +418,7 @@ void ProductEditorSheet::refreshGroups()
 void ProductEditorSheet::refreshPriceSide(bool saleSide)
 {
     QPointer<QWidget> &chooser = saleSide ? m_saleChooser : m_costChooser;
-    retire(chooser);
+    retireWidget(chooser);
     const QString currency = saleSide ? m_form.saleCurrency : m_form.costCurrency;
     auto *selector = new ProfessionalCurrencySelector(m_state.language(), currency, [this, saleSide](const QString &code) {
         _changePriceCurrency(code, saleSide);

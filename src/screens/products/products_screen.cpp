@@ -32,16 +32,6 @@ namespace {
 
 const QColor kRed{0xFF, 0x62, 0x6B};
 
-// Takes a widget out of the page at once and frees it once the event that may have come from it
-// is over.
-void retire(QWidget *widget)
-{
-    if (!widget)
-        return;
-    widget->hide();
-    widget->setParent(nullptr);
-    widget->deleteLater();
-}
 
 QString chipStyle(bool selected, bool warning)
 {
@@ -301,7 +291,7 @@ void ProductsScreen::chooseCurrency(const QString &code)
 
 void ProductsScreen::refreshCurrencyChooser()
 {
-    retire(m_currencyChooser);
+    retireWidget(m_currencyChooser);
     auto *chooser = new ProfessionalCurrencySelector(m_state.language(), _currencyView(),
                                                      [this](const QString &code) { chooseCurrency(code); });
     chooser->setObjectName(QStringLiteral("catalogueCurrency"));
@@ -340,7 +330,7 @@ void ProductsScreen::refreshChips(int lowStockCount)
 void ProductsScreen::refreshGroupStrip(const QStringList &groups)
 {
     while (QLayoutItem *item = m_groupRow->takeAt(0)) {
-        retire(item->widget());
+        retireWidget(item->widget());
         delete item;
     }
     QStringList chips{kAllGroups};

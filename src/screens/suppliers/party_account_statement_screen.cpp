@@ -225,11 +225,7 @@ void PartyVizivorOtatementScreen::build()
         delete old;
     }
 
-    while (QLayoutItem *item = m_body->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
+    clearLayout(m_body);
 
     // Header card.
     auto *header = new QFrame;

@@ -34,16 +34,6 @@ namespace {
 
 const QColor kRed{0xFF, 0x62, 0x6B};
 
-// Takes a widget out of the page at once and frees it once the event that may have come from it
-// is over.
-void retire(QWidget *widget)
-{
-    if (!widget)
-        return;
-    widget->hide();
-    widget->setParent(nullptr);
-    widget->deleteLater();
-}
 
 constexpr Texts kPageTitle{u"صندوق و والێتەکان", u"الصناديق والمحافظ", u"صندوقها و کیف پولها", u"Wallets & cashboxes",
                            u"Cüzdanlar ve kasalar"};
@@ -192,7 +182,7 @@ void WalletsScreen::changeEvent(QEvent *event)
 void WalletsScreen::refresh()
 {
     const int scrolled = m_scroll->verticalScrollBar()->value();
-    retire(m_scroll->takeWidget());
+    retireWidget(m_scroll->takeWidget());
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("walletsContent"));
     content->setLayoutDirection(ZeltoI18n::isRtl(lang()) ? Qt::RightToLeft : Qt::LeftToRight);
