@@ -141,6 +141,7 @@ SystemCatalogScreen::SystemCatalogScreen(AppState &state, QWidget *parent)
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     outer->addWidget(m_scroll, 1);
+    m_scroll->viewport()->installEventFilter(this);
     rebuild();
 }
 
@@ -238,7 +239,6 @@ void SystemCatalogScreen::rebuild()
     m_grid = new QGridLayout(m_gridHost);
     m_grid->setContentsMargins(0, 0, 0, 0);
     m_grid->setSpacing(cardGap);
-    m_gridHost->installEventFilter(this);
     const QList<HandbookEntry> &entries = handbook::modules();
     for (qsizetype i = 0; i < entries.size(); ++i)
         m_cards.append(_moduleCard(entries[i], int(i) + 1));
@@ -250,7 +250,7 @@ void SystemCatalogScreen::rebuild()
 
     m_page = page;
     m_scroll->setWidget(page); // deletes the previous page
-    m_hero->installEventFilter(this);
+    m_heroLogo = nullptr;
     setLayoutDirection(isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
     updateTitleBar();
     layoutGrid();
@@ -277,11 +277,11 @@ bool SystemCatalogScreen::event(QEvent *event)
 bool SystemCatalogScreen::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Resize) {
-        // Deferred: laying out the cards resizes the grid again.
-        if (watched == m_gridHost && gridColumns(m_gridHost->width()) != m_columns)
-            QMetaObject::invokeMethod(this, &SystemCatalogScreen::layoutGrid, Qt::QueuedConnection);
-        else if (watched == m_hero)
-            QMetaObject::invokeMethod(this, &SystemCatalogScreen::updateHero, Qt::QueuedConnection);
+        if (watched == m_scroll->viewport()) {
+            if (gridColumns(availableWidth()) != m_columns)
+                layoutGrid();
+            updateHero();
+        }
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -345,8 +345,8 @@ void SystemCatalogScreen::updateHero()
 {
     if (!m_hero)
         return;
-    const int inner = m_hero->contentsRect().width() - m_heroRow->contentsMargins().left()
-                      - m_heroRow->contentsMargins().right();
+    // The hero spans the page inside its margins; its own frame and padding come off.
+    const int inner = availableWidth() - 2 - m_heroRow->contentsMargins().left() - m_heroRow->contentsMargins().right();
     const int wide = inner >= wideHeroWidth ? 1 : 0;
     if (wide == m_heroWide)
         return;
@@ -380,12 +380,13 @@ QWidget *SystemCatalogScreen::_languageBar()
         chip->setObjectName(QStringLiteral("languageChip_") + code);
         chip->setProperty("languageCode", code);
         chip->setCheckable(true);
+        chip->setFixedHeight(34);
         chip->setChecked(selected);
         chip->setCursor(Qt::PointingHandCursor);
         chip->setText(ZeltoI18n::translate(ZeltoI18n::languageName(code, _language)));
         QFont font;
         font.setFamilies(fonts::resolvedFamilies(handbook::fontFamily(code)));
-        font.setPixelSize(int(std::lround(11 * handbook::sizeFactor(code))));
+        font.setPixelSize(int(std::lround(11 * handbook::sizeFactor(_language))));
         font.setWeight(QFont::DemiBold);
         chip->setFont(font);
         chip->setLayoutDirection(ZeltoI18n::isRtlLanguage(code) ? Qt::RightToLeft : Qt::LeftToRight);
@@ -495,6 +496,11 @@ QWidget *SystemCatalogScreen::_sectionHeader()
     return header;
 }
 
+int SystemCatalogScreen::availableWidth() const
+{
+    return m_scroll->viewport()->width() - 2 * pageMargin;
+}
+
 int SystemCatalogScreen::gridColumns(int width)
 {
     return width >= 1180 ? 3 : width >= 760 ? 2 : 1;
@@ -511,7 +517,7 @@ void SystemCatalogScreen::layoutGrid()
         return;
     const QScopedValueRollback<bool> guard(m_layingOut, true);
     const QList<int> shown = visibleModules();
-    const int columns = gridColumns(m_gridHost->width());
+    const int columns = gridColumns(availableWidth());
     m_countBadge->setSource(QStringLiteral("%1 / %2").arg(shown.size()).arg(handbook::modules().size()));
     while (QLayoutItem *item = m_grid->takeAt(0))
         delete item;
@@ -526,8 +532,17 @@ void SystemCatalogScreen::layoutGrid()
         card->show();
     }
     m_columns = columns;
+    // The rows of fixed-height cards decide the grid's height, whatever the scroll area offers.
+    const int rows = int((shown.size() + columns - 1) / columns);
+    m_gridHost->setFixedHeight(std::max(0, rows * cardHeight(columns) + (rows - 1) * cardGap));
     m_gridHost->setVisible(!shown.isEmpty());
     m_empty->setVisible(shown.isEmpty());
+    m_countBadge->setMinimumWidth(m_countBadge->sizeHint().width());
+    m_gridHost->updateGeometry();
+    // Have the scroll area fit the page to its new height now, not on a later pass.
+    m_page->layout()->activate();
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(m_scroll, &request);
 }
 
 QWidget *SystemCatalogScreen::_moduleCard(const HandbookEntry &entry, int number)

@@ -43,6 +43,8 @@ public:
     // Catalogue positions (0-based) of the entries that match the search.
     QList<int> visibleModules() const;
     int columns() const { return m_columns; }
+    // The page width inside its margins: what the grid and the hero may use.
+    int availableWidth() const;
 
     // Columns for the width available to the grid, and the card height for a column count.
     static int gridColumns(int width);
