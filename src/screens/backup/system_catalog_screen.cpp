@@ -838,6 +838,7 @@ HandbookDetailSheet::HandbookDetailSheet(QWidget *window, bool rtl, QWidget *con
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     scroll->setWidget(content);
     column->addWidget(scroll, 1);
     if (m_window)
