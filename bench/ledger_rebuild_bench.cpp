@@ -34,7 +34,9 @@ bench::LargeDatabase &largeDatabase()
 }
 
 double g_rebuildSeconds = 0;
+double g_documents = 0;
 double g_bareSeconds = 0;
+double g_reloadSeconds = 0;
 
 qint64 countOf(DatabaseService &db, const char *query)
 {
@@ -52,6 +54,7 @@ void BM_LedgerRebuild(benchmark::State &state)
     }
     g_rebuildSeconds = seconds / double(state.iterations());
     const double journals = double(countOf(db, "SELECT COUNT(*) FROM accounting_journal WHERE generated_by = 'system'"));
+    g_documents = journals;
     state.counters["journals"] = journals;
     state.counters["documents_per_s"] = benchmark::Counter(journals * double(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -112,6 +115,7 @@ void BM_ReloadAfterOneSale(benchmark::State &state)
     AppState appState(db);
     const Product product = db.getProducts().value(0);
     static qint64 number = 0;
+    double seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         InvoiceInput input;
@@ -124,8 +128,11 @@ void BM_ReloadAfterOneSale(benchmark::State &state)
         input.paid = product.salePrice;
         db.createInvoice(input);
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         appState.reload();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
+    g_reloadSeconds = seconds / double(state.iterations());
 }
 BENCHMARK(BM_ReloadAfterOneSale)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
@@ -137,8 +144,13 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (g_rebuildSeconds > 0)
+        std::printf("rebuild %.3f s for %.0f journals (%.0f documents per second)\n", g_rebuildSeconds, g_documents,
+                    g_documents / g_rebuildSeconds);
+    if (g_reloadSeconds > 0)
+        std::printf("AppState::reload after one sale %.3f s\n", g_reloadSeconds);
     if (g_rebuildSeconds > 0 && g_bareSeconds > 0)
-        std::printf("rebuild %.3f s, bare inserts %.3f s, ratio %.2f (target: at most 3)\n", g_rebuildSeconds,
-                    g_bareSeconds, g_rebuildSeconds / g_bareSeconds);
+        std::printf("bare inserts %.3f s, rebuild / bare inserts %.2f (target: at most 3)\n", g_bareSeconds,
+                    g_rebuildSeconds / g_bareSeconds);
     return 0;
 }

@@ -248,12 +248,26 @@ void AppState::updateBusinessProfile(const QString &ownerName, const QString &ow
                                      const QString &socialLine, const QStringList &partnerLogos,
                                      const QString &industryProfileCode)
 {
+    database.saveSettingsBatch(businessProfileSettings(ownerName, ownerEmail, shopName, phone, address, logoDataUri,
+                                                       publicEmail, website, tagline, services, socialLine,
+                                                       partnerLogos, industryProfileCode));
+    reload();
+}
+
+AppState::SettingsBatch AppState::businessProfileSettings(const QString &ownerName, const QString &ownerEmail,
+                                                          const QString &shopName, const QString &phone,
+                                                          const QString &address, const QString &logoDataUri,
+                                                          const QString &publicEmail, const QString &website,
+                                                          const QString &tagline, const QString &services,
+                                                          const QString &socialLine, const QStringList &partnerLogos,
+                                                          const QString &industryProfileCode) const
+{
     core::JsonValue logos = core::JsonValue::array();
     for (const QString &logo : acceptedPartnerLogos(partnerLogos))
         logos.append(logo);
     const QString industry = knownIndustryProfileCode(
         industryProfileCode.isEmpty() ? this->industryProfileCode : industryProfileCode);
-    database.saveSettingsBatch({
+    return {
         {QStringLiteral("owner_name"), ownerName.trimmed()},
         {QStringLiteral("owner_email"), ownerEmail.trimmed().toLower()},
         {QStringLiteral("shop_name"), shopName.trimmed()},
@@ -267,8 +281,7 @@ void AppState::updateBusinessProfile(const QString &ownerName, const QString &ow
         {QStringLiteral("business_social_line"), socialLine.trimmed()},
         {QStringLiteral("business_partner_logos"), logos.toCompactText()},
         {QStringLiteral("industry_profile_code"), industry},
-    });
-    reload();
+    };
 }
 
 // Logos are kept only when the safe image service accepts them as PNG or JPEG within the limits.

@@ -150,6 +150,16 @@ public:
                                             const QString &password, const QString &pin);
     // Stores the first-run registration in one settings batch, then reloads.
     void completeBusinessSetup(const BusinessRegistration &registration);
+    // The rows that updateBusinessProfile and setSecurityPin write, for a caller that stores them
+    // together with other settings in one batch; nothing is written.
+    SettingsBatch businessProfileSettings(const QString &ownerName, const QString &ownerEmail,
+                                          const QString &shopName, const QString &phone,
+                                          const QString &address, const QString &logoDataUri,
+                                          const QString &publicEmail, const QString &website,
+                                          const QString &tagline, const QString &services,
+                                          const QString &socialLine, const QStringList &partnerLogos,
+                                          const QString &industryProfileCode = {}) const;
+    SettingsBatch securityPinSettings(const QString &pin, bool manager = false, bool allowLegacy = false) const;
 
     // The accounting integrity check run once after start-up; gives the issue texts. Until the
     // ledger exists it finds nothing.

@@ -111,19 +111,24 @@ AppState::SettingsBatch clearedCounter(const QString &counterKey, const QString 
 
 void AppState::setSecurityPin(const QString &pin, bool manager, bool allowLegacy)
 {
+    database.saveSettingsBatch(securityPinSettings(pin, manager, allowLegacy));
+}
+
+AppState::SettingsBatch AppState::securityPinSettings(const QString &pin, bool manager, bool allowLegacy) const
+{
     const QString trimmed = pin.trimmed();
     if (!(allowLegacy ? isLegacyPin(trimmed) : isFourDigitPin(trimmed)))
         throw ArgumentError(QStringLiteral("PIN must contain exactly 4 digits"));
     const PinFamily family(manager);
     const QString salt = LocalAuthSecurity::createSalt();
     const QString hash = LocalAuthSecurity::hashPasswordStrong(trimmed, salt);
-    database.saveSettingsBatch({
+    return {
         {family.plain, QString()},
         {family.salt, salt},
         {family.hash, hash},
         {family.failedAttempts, QStringLiteral("0")},
         {family.lockedUntil, QString()},
-    });
+    };
 }
 
 bool AppState::verifySecurityPin(const QString &pin, bool manager)

@@ -1,14 +1,45 @@
 #pragma once
 
-#include "screens/common/placeholder_screen.h"
+#include "models/party_records.h"
+
+#include <QPointer>
+#include <QWidget>
 
 #include <functional>
+#include <optional>
 
-// Home-shell page 4.
-class CustomersScreen : public PlaceholderScreen
+class AppState;
+class QLineEdit;
+class QVBoxLayout;
+
+// Home-shell page 4: the active customers with their add and edit paths.
+class CustomersScreen : public QWidget
 {
     Q_OBJECT
 
 public:
     explicit CustomersScreen(AppState &state, QWidget *parent = nullptr);
+
+    // The customer editor sheet: the finished customer, or none when it was cancelled.
+    std::optional<Customer> _openCustomerEditor(QWidget *context, const std::optional<Customer> &customer = std::nullopt);
+    // Adds a customer through the editor, stores it and reloads.
+    void _add();
+    // Edits a stored customer through the editor, updates it and reloads.
+    void _edit(const Customer &customer);
+
+    // The customers shown under the current search text.
+    QList<Customer> visibleCustomers() const;
+
+private:
+    void rebuild();
+    // Runs the write, then the reload, and tells the outcome.
+    void store(const std::function<void()> &write, const QString &done, const QString &failedLeadIn);
+    QWidget *customerCard(const Customer &customer, QWidget *parent);
+
+    AppState &m_state;
+    QString m_query;
+    bool m_busy = false;
+    QLineEdit *m_search = nullptr;
+    QVBoxLayout *m_listLayout = nullptr;
+    QPointer<QWidget> m_list;
 };

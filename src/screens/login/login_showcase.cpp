@@ -3,53 +3,19 @@
 #include "app/app_state.h"
 #include "core/i18n/zelto_i18n.h"
 #include "screens/access/access_kit.h"
+#include "screens/access/showcase_kit.h"
 #include "screens/login/login_screen.h"
 
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 using namespace access_kit;
-
-namespace {
-
-// A card that reports a click anywhere on it.
-class ClickableCard : public QFrame
-{
-public:
-    std::function<void()> onClick;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick)
-            onClick();
-        QFrame::mouseReleaseEvent(event);
-    }
-};
-
-QString twoDigits(int number)
-{
-    return QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0'));
-}
-
-QFrame *tintedFrame(const QColor &color, int radius = 14)
-{
-    auto *frame = new QFrame;
-    frame->setObjectName(QStringLiteral("tinted"));
-    frame->setStyleSheet(QStringLiteral("QFrame#tinted { background: rgba(%1,%2,%3,22); border: 1px solid rgba(%1,%2,%3,90);"
-                                        " border-radius: %4px; }")
-                             .arg(color.red())
-                             .arg(color.green())
-                             .arg(color.blue())
-                             .arg(radius));
-    return frame;
-}
-
-} // namespace
+using showcase::ClickableCard;
+using showcase::tintedFrame;
+using showcase::twoDigits;
 
 QString _CatalogModule::title(const QString &language) const
 {

@@ -1,23 +1,25 @@
 #include "screens/settings/settings_screen.h"
 
 #include "app/app_state.h"
+#include "app/navigator.h"
+#include "core/errors.h"
+#include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/number_text.h"
+#include "core/theme/zelto_theme.h"
+#include "models/cash_records.h"
 #include "screens/access/access_kit.h"
+#include "screens/common/placeholder_screen.h"
+#include "screens/settings/account_page_frame.h"
 #include "services/database/database_service.h"
 #include "services/images/safe_image_upload_service.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScrollArea>
-#include <QSlider>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -45,6 +47,11 @@ bool isAccountEmail(const QString &email)
     return pattern.match(email).hasMatch();
 }
 
+QString errorMessage(const std::exception &error)
+{
+    return ZeltoI18n::translate(QString::fromUtf8(error.what()));
+}
+
 } // namespace
 
 SettingsScreen::SettingsScreen(AppState &state, QWidget *parent) : QWidget(parent), m_state(state)
@@ -55,12 +62,30 @@ SettingsScreen::SettingsScreen(AppState &state, QWidget *parent) : QWidget(paren
     outer->setContentsMargins(0, 0, 0, 0);
     loadValues();
     rebuild();
-    connect(&m_state, &AppState::changed, this, [this] {
-        if (!m_state.loading && !m_saving) {
+    connect(&m_state, &AppState::changed, this, &SettingsScreen::onStateChanged);
+}
+
+// A completed reload loads every value again (typed, unsaved values are dropped) unless a save is
+// running; other notifications only redraw when the language or theme changed.
+void SettingsScreen::onStateChanged()
+{
+    if (m_state.loading) {
+        m_reloadSeen = true;
+        return;
+    }
+    if (m_reloadSeen) {
+        m_reloadSeen = false;
+        if (!m_saving) {
             loadValues();
             rebuild();
         }
-    });
+        return;
+    }
+    // The language and theme take effect at once wherever they were chosen.
+    m_selectedLanguage = m_state.language();
+    m_selectedTheme = m_state.themeMode;
+    if (m_drawnLanguage != ZeltoI18n::language() || m_drawnLightTheme != isLightTheme)
+        rebuild();
 }
 
 QString SettingsScreen::usdRateText(const QString &typed)
@@ -75,9 +100,31 @@ QString SettingsScreen::tomanRateText(const QString &typed)
     return value > 0 ? core::shortestNumberText(value) : QStringLiteral("0");
 }
 
+QString SettingsScreen::walletMethod(const WalletAccount &wallet)
+{
+    const QString text = (wallet.name + QLatin1Char(' ') + wallet.kind).toLower();
+    struct Rule
+    {
+        QStringList needles;
+        const char *method;
+    };
+    static const Rule rules[] = {
+        {{QStringLiteral("fast")}, "FastPay"},
+        {{QStringLiteral("fib")}, "FIB"},
+        {{QStringLiteral("k-card"), QStringLiteral("kcard"), QStringLiteral("key")}, "K-Card"},
+    };
+    for (const Rule &rule : rules) {
+        for (const QString &needle : rule.needles) {
+            if (text.contains(needle))
+                return QString::fromLatin1(rule.method);
+        }
+    }
+    return QStringLiteral("Cash");
+}
+
 QString SettingsScreen::_t(const QString &ku, const QString &ar, const QString &en, const QString &fa) const
 {
-    return ZeltoI18n::pick(ku, ar, fa, en);
+    return ZeltoI18n::pick(ku, ar, fa, en, {}, m_selectedLanguage);
 }
 
 void SettingsScreen::loadValues()
@@ -98,6 +145,9 @@ void SettingsScreen::loadValues()
     m_usdRate = QString::number(std::llround(m_state.usdRate));
     m_tomanRate = m_state.tomanPerUsd > 0 ? QString::number(std::llround(m_state.tomanPerUsd)) : QString();
     m_pin.clear();
+    m_expenseTitle.clear();
+    m_expenseAmount.clear();
+    m_selectedExpenseWalletId.reset();
     m_selectedLanguage = m_state.language();
     m_selectedTheme = m_state.themeMode;
     m_industryProfileCode = m_state.industryProfileCode;
@@ -108,152 +158,26 @@ void SettingsScreen::loadValues()
     m_autoLockSeconds = ok && kAutoLockChoices.contains(stored) ? stored : 3600;
 }
 
-QLineEdit *SettingsScreen::editor(QWidget *parent, QVBoxLayout *layout, const char *name, const QString &labelText, const QString &value)
+void SettingsScreen::_syncBusinessProfileEditorsFromState()
 {
-    layout->addWidget(label(labelText, parent, 8.5, false, kGrey));
-    auto *edit = new QLineEdit(value, parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    layout->addWidget(edit);
-    return edit;
+    m_shop = m_state.shopName;
+    m_owner = m_state.ownerName;
+    m_email = m_state.ownerEmail;
+    m_phone = m_state.businessPhone;
+    m_address = m_state.businessAddress;
+    m_publicEmail = m_state.businessPublicEmail;
+    m_website = m_state.businessWebsite;
+    m_tagline = m_state.businessTagline;
+    m_services = m_state.businessServices;
+    m_social = m_state.businessSocialLine;
+    m_logoData = m_state.businessLogoData;
+    m_partnerLogos = m_state.partnerLogos;
 }
 
-void SettingsScreen::rebuild()
+void SettingsScreen::dropKeyboardFocus()
 {
-    delete m_content;
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *content = new QWidget;
-    content->setLayoutDirection(ZeltoI18n::isRtl(m_selectedLanguage) ? Qt::RightToLeft : Qt::LeftToRight);
-    auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(16, 16, 16, 110);
-    layout->addWidget(label(tr_(QStringLiteral("ئەکاونت و ڕێکخستن")), content, 16, true));
-    layout->addWidget(label(tr_(QStringLiteral("کۆنترۆڵی ناسنامە، پاراستن و داتای کاروبارەکەت")), content, 9, false, kGrey));
-
-    const auto bind = [this](QLineEdit *edit, QString *field) {
-        connect(edit, &QLineEdit::textChanged, this, [field](const QString &text) { *field = text; });
-    };
-    // Business identity.
-    layout->addWidget(label(tr_(QStringLiteral("ناسنامەی بیزنس")), content, 12, true));
-    auto *fit = new QComboBox(content);
-    fit->setObjectName(QStringLiteral("logoFitChoice"));
-    fit->addItem(_t(QStringLiteral("تەواوی وێنە"), QStringLiteral("كامل الصورة"), QStringLiteral("Fit"), QStringLiteral("کامل")), QStringLiteral("contain"));
-    fit->addItem(_t(QStringLiteral("پڕکردنەوە"), QStringLiteral("ملء الإطار"), QStringLiteral("Fill"), QStringLiteral("پرکردن")), QStringLiteral("cover"));
-    fit->setCurrentIndex(m_pdfLogoFit == QLatin1String("cover") ? 1 : 0);
-    connect(fit, &QComboBox::currentIndexChanged, this, [this, fit](int) { m_pdfLogoFit = fit->currentData().toString(); });
-    layout->addWidget(label(_t(QStringLiteral("قیاس و شێوازی لۆگۆ لە PDF"), QStringLiteral("حجم وطريقة الشعار في PDF"), QStringLiteral("PDF logo sizing and fit"),
-                               QStringLiteral("اندازه و حالت لوگو در PDF")),
-                            content, 9, true));
-    layout->addWidget(fit);
-    auto *scaleRow = new QHBoxLayout;
-    auto *scale = new QSlider(Qt::Horizontal, content);
-    scale->setObjectName(QStringLiteral("logoScaleSlider"));
-    scale->setRange(0, 9);
-    scale->setValue(int(std::lround((m_pdfLogoScale - 0.55) / 0.05)));
-    auto *scaleText = latinLabel(QString::number(std::lround(m_pdfLogoScale * 100)) + QLatin1Char('%'), content, 9, true, kGold);
-    scaleText->setObjectName(QStringLiteral("logoScaleText"));
-    connect(scale, &QSlider::valueChanged, this, [this, scaleText](int step) {
-        m_pdfLogoScale = 0.55 + 0.05 * step;
-        scaleText->setText(QString::number(std::lround(m_pdfLogoScale * 100)) + QLatin1Char('%'));
-    });
-    scaleRow->addWidget(scale, 1);
-    scaleRow->addWidget(scaleText);
-    layout->addLayout(scaleRow);
-    bind(editor(content, layout, "shopEditor", tr_(QStringLiteral("ناوی بیزنس / پڕۆژە")), m_shop), &m_shop);
-    bind(editor(content, layout, "ownerEditor", tr_(QStringLiteral("ناوی خاوەن بیزنس")), m_owner), &m_owner);
-    bind(editor(content, layout, "emailEditor", tr_(QStringLiteral("ئیمەیڵ")), m_email), &m_email);
-    bind(editor(content, layout, "phoneEditor", tr_(QStringLiteral("ژمارەی تەلەفۆن")), m_phone), &m_phone);
-    bind(editor(content, layout, "addressEditor", tr_(QStringLiteral("ناونیشان")), m_address), &m_address);
-    bind(editor(content, layout, "taglineEditor", tr_(QStringLiteral("تاگڵاین / ناساندنی کورت")), m_tagline), &m_tagline);
-    bind(editor(content, layout, "servicesEditor", tr_(QStringLiteral("دەربارە / خزمەتگوزارییەکان")), m_services), &m_services);
-    bind(editor(content, layout, "publicEmailEditor", tr_(QStringLiteral("ئیمەیڵی بیزنس بۆ وەسڵ")), m_publicEmail), &m_publicEmail);
-    bind(editor(content, layout, "websiteEditor", QStringLiteral("مالبەر / Website"), m_website), &m_website);
-    bind(editor(content, layout, "socialEditor", QStringLiteral("Social / WhatsApp / Facebook / Instagram / TikTok"), m_social), &m_social);
-
-    // Language and appearance: stored the moment they are chosen.
-    layout->addWidget(label(tr_(QStringLiteral("زمانی ئەپ")), content, 12, true));
-    auto *languages = new QHBoxLayout;
-    for (const QString &code : {QStringLiteral("ku"), QStringLiteral("ar"), QStringLiteral("fa"), QStringLiteral("en"), QStringLiteral("tr")}) {
-        auto *tile = new QPushButton(code.toUpper(), content);
-        tile->setObjectName(QStringLiteral("languageTile_") + code);
-        tile->setCheckable(true);
-        tile->setChecked(code == m_selectedLanguage);
-        connect(tile, &QPushButton::clicked, this, [this, code] {
-            if (code == m_selectedLanguage)
-                return;
-            if (QWidget *focused = QApplication::focusWidget())
-                focused->clearFocus();
-            ZeltoI18n::setLanguage(code);
-            m_selectedLanguage = code;
-            m_state.setAppLanguage(code);
-        });
-        languages->addWidget(tile);
-    }
-    layout->addLayout(languages);
-    layout->addWidget(label(tr_(QStringLiteral("ڕووکار و ڕەنگ")), content, 12, true));
-    auto *themes = new QHBoxLayout;
-    for (const QString &mode : {QStringLiteral("light"), QStringLiteral("dark")}) {
-        auto *option = new QPushButton(mode == QLatin1String("light") ? QStringLiteral("☀ Davazerovovu Light") : QStringLiteral("☾ Davazerovovu Dark"), content);
-        option->setObjectName(QStringLiteral("themeOption_") + mode);
-        option->setCheckable(true);
-        option->setChecked(mode == m_selectedTheme);
-        connect(option, &QPushButton::clicked, this, [this, mode] {
-            if (mode == m_selectedTheme)
-                return;
-            m_selectedTheme = mode;
-            m_state.setAppThemeMode(mode);
-        });
-        themes->addWidget(option);
-    }
-    layout->addLayout(themes);
-
-    // Currency and rates.
-    layout->addWidget(label(tr_(QStringLiteral("ناسنامەی کاروبار")), content, 12, true));
-    bind(editor(content, layout, "currencyEditor", tr_(QStringLiteral("دراوی سەرەکی")), m_currency), &m_currency);
-    bind(editor(content, layout, "usdRateEditor",
-                _t(QStringLiteral("نرخی 1 دولار بە دیناری عێراقی"), QStringLiteral("سعر 1 دولار بالدينار العراقي"), QStringLiteral("1 USD in Iraqi dinar"),
-                   QStringLiteral("نرخ 1 دلار به دینار عراق")),
-                m_usdRate),
-         &m_usdRate);
-    bind(editor(content, layout, "tomanRateEditor",
-                _t(QStringLiteral("1 دولار بە تومانی ئێرانی"), QStringLiteral("1 دولار بالتومان الإيراني"), QStringLiteral("1 USD in Iranian toman"),
-                   QStringLiteral("۱ دلار آمریکا به تومان")),
-                m_tomanRate),
-         &m_tomanRate);
-
-    // Security.
-    layout->addWidget(label(tr_(QStringLiteral("پاراستن و دەسەڵات")), content, 12, true));
-    QLineEdit *pin = editor(content, layout, "pinEditor", tr_(QStringLiteral("PIN ـی نوێ (4 ژمارە)")), m_pin);
-    pin->setEchoMode(QLineEdit::Password);
-    pin->setMaxLength(4);
-    pin->setLayoutDirection(Qt::LeftToRight);
-    bind(pin, &m_pin);
-    layout->addWidget(label(tr_(QStringLiteral("بەتاڵی بهێڵە ئەگەر ناتەوێت PIN بگۆڕیت")), content, 8, false, kGrey));
-    auto *autoLock = new QComboBox(content);
-    autoLock->setObjectName(QStringLiteral("autoLockChoice"));
-    const QStringList lockLabels = {tr_(QStringLiteral("15 خولەک")), tr_(QStringLiteral("30 خولەک")), tr_(QStringLiteral("1 کاتژمێر")),
-                                    tr_(QStringLiteral("4 کاتژمێر")), tr_(QStringLiteral("1 ڕۆژ"))};
-    for (int i = 0; i < kAutoLockChoices.size(); ++i)
-        autoLock->addItem(lockLabels.at(i), kAutoLockChoices.at(i));
-    autoLock->setCurrentIndex(int(kAutoLockChoices.indexOf(m_autoLockSeconds)));
-    connect(autoLock, &QComboBox::currentIndexChanged, this, [this, autoLock](int) {
-        bool ok = false;
-        const int value = autoLock->currentData().toInt(&ok);
-        m_autoLockSeconds = ok ? value : 3600;
-    });
-    layout->addWidget(label(tr_(QStringLiteral("ماوەی بەردەوامبوونی چوونەژوورەوە")), content, 9, true));
-    layout->addWidget(autoLock);
-
-    auto *save = new QPushButton(m_saving ? tr_(QStringLiteral("پاشەکەوت دەکرێت...")) : tr_(QStringLiteral("پاشەکەوتکردنی هەموو ڕێکخستنەکان")), content);
-    save->setObjectName(QStringLiteral("saveSettingsButton"));
-    save->setMinimumHeight(54);
-    save->setEnabled(!m_saving && !m_processingImage);
-    connect(save, &QPushButton::clicked, this, [this] { saveSettings(); });
-    layout->addWidget(save);
-    layout->addStretch(1);
-    scroll->setWidget(content);
-    m_content = scroll;
-    this->layout()->addWidget(scroll);
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus();
 }
 
 std::optional<QString> SettingsScreen::promptForCurrentPin()
@@ -303,45 +227,272 @@ void SettingsScreen::saveSettings()
         }
     }
     m_saving = true;
+    if (auto *button = findChild<QPushButton *>(QStringLiteral("saveSettingsButton"))) {
+        button->setEnabled(false);
+        button->setText(tr_(QStringLiteral("پاشەکەوت دەکرێت...")));
+    }
     QPointer<SettingsScreen> guard(this);
+    // Everything the page stores goes in one settings batch: all of it or, on a failure, none.
     try {
         const auto orCurrent = [](const QString &typed, const QString &current) {
             return typed.trimmed().isEmpty() ? current : typed.trimmed();
         };
-        m_state.updateBusinessProfile(orCurrent(m_owner, m_state.ownerName), email, orCurrent(m_shop, m_state.shopName), m_phone.trimmed(),
-                                      m_address.trimmed(), m_logoData, m_publicEmail.trimmed(), m_website.trimmed(), m_tagline.trimmed(),
-                                      m_services.trimmed(), m_social.trimmed(), SafeImageUploadService::sanitizePartnerLogos(m_partnerLogos),
-                                      m_industryProfileCode);
-        DatabaseService &db = m_state.database;
-        const QString currency = m_currency.trimmed();
-        db.saveSetting(QStringLiteral("currency"), currency.isEmpty() ? QStringLiteral("IQD") : currency);
-        db.saveSetting(QStringLiteral("app_language"), m_selectedLanguage);
-        db.saveSetting(QStringLiteral("app_theme_mode"), m_selectedTheme);
-        db.saveSetting(QStringLiteral("usd_rate"), usdRateText(m_usdRate));
-        db.saveSetting(QStringLiteral("toman_per_usd"), tomanRateText(m_tomanRate));
-        db.saveSetting(QStringLiteral("pdf_logo_fit"), m_pdfLogoFit);
-        db.saveSetting(QStringLiteral("pdf_logo_scale"), QString::number(m_pdfLogoScale, 'f', 2));
-        db.saveSetting(QStringLiteral("security_auto_lock_seconds"), QString::number(m_autoLockSeconds));
-        if (!pin.isEmpty()) {
-            m_state.setSecurityPin(pin);
-            m_pin.clear();
-        }
+        AppState::SettingsBatch batch = m_state.businessProfileSettings(
+            orCurrent(m_owner, m_state.ownerName), email, orCurrent(m_shop, m_state.shopName), m_phone.trimmed(),
+            m_address.trimmed(), m_logoData, m_publicEmail.trimmed(), m_website.trimmed(), m_tagline.trimmed(),
+            m_services.trimmed(), m_social.trimmed(), SafeImageUploadService::sanitizePartnerLogos(m_partnerLogos),
+            m_industryProfileCode);
+        batch.append({
+            {QStringLiteral("currency"), format::normalizeCurrency(m_currency.trimmed())},
+            {QStringLiteral("app_language"), m_selectedLanguage},
+            {QStringLiteral("app_theme_mode"), m_selectedTheme},
+            {QStringLiteral("usd_rate"), usdRateText(m_usdRate)},
+            {QStringLiteral("toman_per_usd"), tomanRateText(m_tomanRate)},
+            {QStringLiteral("pdf_logo_fit"), m_pdfLogoFit},
+            {QStringLiteral("pdf_logo_scale"), QString::number(m_pdfLogoScale, 'f', 2)},
+            {QStringLiteral("security_auto_lock_seconds"), QString::number(m_autoLockSeconds)},
+        });
+        if (!pin.isEmpty())
+            batch.append(m_state.securityPinSettings(pin));
+        m_state.database.saveSettingsBatch(batch);
+    } catch (const std::exception &error) {
+        if (!guard)
+            return;
+        m_saving = false;
+        rebuild();
+        showMessage(this, _t(QStringLiteral("ڕێکخستنەکان پاشەکەوت نەکران: "), QStringLiteral("تعذر حفظ الإعدادات: "),
+                             QStringLiteral("Settings could not be saved: "), QStringLiteral("تنظیمات ذخیره نشد: "))
+                              + errorMessage(error));
+        return;
+    }
+    m_pin.clear();
+    std::optional<QString> reloadFailure;
+    try {
         m_state.reload();
-    } catch (...) {
-        if (guard)
-            m_saving = false;
-        throw;
+    } catch (const std::exception &error) {
+        reloadFailure = errorMessage(error);
     }
     if (!guard)
         return;
     m_saving = false;
     loadValues();
     rebuild();
-    showMessage(this, tr_(QStringLiteral("ڕێکخستنەکان پاشەکەوت کران")));
+    if (reloadFailure)
+        showMessage(this, _t(QStringLiteral("ڕێکخستنەکان پاشەکەوت کران، بەڵام نوێکردنەوەی پەڕە سەرکەوتوو نەبوو: "),
+                             QStringLiteral("تم حفظ الإعدادات، لكن تعذر تحديث الصفحة: "),
+                             QStringLiteral("The settings were saved, but the page could not be refreshed: "),
+                             QStringLiteral("تنظیمات ذخیره شد، اما صفحه بهروز نشد: "))
+                              + *reloadFailure);
+    else
+        showMessage(this, tr_(QStringLiteral("ڕێکخستنەکان پاشەکەوت کران")));
+}
+
+void SettingsScreen::pickBusinessLogo()
+{
+    if (m_processingImage || m_saving)
+        return;
+    dropKeyboardFocus();
+    m_processingImage = true;
+    rebuild();
+    QPointer<SettingsScreen> guard(this);
+    std::optional<QString> message;
+    try {
+        const SafeImageResult result = SafeImageUploadService::pickMainLogo();
+        if (!guard)
+            return;
+        if (!result.cancelled) {
+            if (result.dataUri)
+                m_logoData = *result.dataUri;
+            else
+                message = result.message ? *result.message : tr_(QStringLiteral("وێنەکە نەتوانرا ئامادە بکرێت."));
+        }
+    } catch (const std::exception &) {
+        if (!guard)
+            return;
+        message = tr_(QStringLiteral("Upload ـی وێنە تەواو نەبوو، بەڵام بەرنامەکە پارێزراوە."));
+    }
+    m_processingImage = false;
+    rebuild();
+    if (message)
+        showMessage(this, *message);
+}
+
+void SettingsScreen::pickPartnerLogos()
+{
+    if (m_processingImage || m_saving)
+        return;
+    if (m_partnerLogos.size() >= SafeImageUploadService::partnerLogoMaxCount) {
+        showMessage(this, tr_(QStringLiteral("سنووری 24 لوگۆ پڕ بووە.")));
+        return;
+    }
+    dropKeyboardFocus();
+    m_processingImage = true;
+    rebuild();
+    QPointer<SettingsScreen> guard(this);
+    std::optional<QString> message;
+    try {
+        const SafeImageBatchResult result =
+            SafeImageUploadService::pickPartnerLogos(SafeImageUploadService::partnerLogoMaxCount - int(m_partnerLogos.size()));
+        if (!guard)
+            return;
+        if (!result.cancelled) {
+            if (!result.dataUris.isEmpty())
+                m_partnerLogos = SafeImageUploadService::sanitizePartnerLogos(m_partnerLogos + result.dataUris);
+            message = result.message;
+        }
+    } catch (const std::exception &) {
+        if (!guard)
+            return;
+        message = tr_(QStringLiteral("کێشەی upload ڕوویدا، بەڵام هیچ داتایەک تێکنەچوو."));
+    }
+    m_processingImage = false;
+    rebuild();
+    if (message)
+        showMessage(this, *message);
+}
+
+void SettingsScreen::selectLanguage(const QString &code)
+{
+    if (code == m_selectedLanguage)
+        return;
+    dropKeyboardFocus();
+    ZeltoI18n::setLanguage(code);
+    m_selectedLanguage = code;
+    rebuild();
+    try {
+        m_state.setAppLanguage(code);
+    } catch (const std::exception &error) {
+        showMessage(this, errorMessage(error));
+    }
+}
+
+void SettingsScreen::selectThemeMode(const QString &mode)
+{
+    if (mode == m_selectedTheme)
+        return;
+    m_selectedTheme = mode;
+    rebuild();
+    try {
+        m_state.setAppThemeMode(mode);
+    } catch (const std::exception &error) {
+        showMessage(this, errorMessage(error));
+    }
 }
 
 void SettingsScreen::removePartnerLogoAt(int index)
 {
-    if (index >= 0 && index < m_partnerLogos.size())
-        m_partnerLogos.removeAt(index);
+    if (index < 0 || index >= m_partnerLogos.size())
+        return;
+    m_partnerLogos.removeAt(index);
+    rebuild();
+}
+
+void SettingsScreen::addExpense()
+{
+    QString typed = m_expenseAmount;
+    typed.remove(QLatin1Char(','));
+    bool ok = false;
+    double amount = typed.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(amount))
+        amount = 0;
+    const QString title = m_expenseTitle.trimmed();
+    if (title.isEmpty() || amount <= 0) {
+        showMessage(this, tr_(QStringLiteral("ناوی خەرجی و بڕی پارەی دروست بنووسە")));
+        return;
+    }
+    const std::optional<WalletAccount> wallet = chosenExpenseWallet();
+    if (!wallet) {
+        showMessage(this, tr_(QStringLiteral("سەرەتا والێتێک دروست بکە بۆ پارەدانی خەرجی.")));
+        return;
+    }
+    const double balance = m_state.walletBalances.value(*wallet->id, 0);
+    if (amount > balance) {
+        showMessage(this, _t(QStringLiteral("باڵانسی ") + wallet->name + QStringLiteral(" بۆ ئەم خەرجییە بەس نییە."),
+                             QStringLiteral("رصيد ") + wallet->name + QStringLiteral(" غير كافٍ لهذا المصروف."),
+                             QStringLiteral("The balance of ") + wallet->name + QStringLiteral(" is insufficient for this expense."),
+                             QStringLiteral("موجودی ") + wallet->name + QStringLiteral(" برای این هزینه کافی نیست.")));
+        return;
+    }
+    const QString method = walletMethod(*wallet);
+    const double rate = format::baseRateForCurrency(wallet->currency, m_state.tomanPerUsd, m_state.usdRate);
+    if (!(rate > 0)) {
+        showMessage(this, tr_(QStringLiteral("نرخی")) + QLatin1Char(' ') + wallet->currency + QLatin1Char(' ')
+                              + tr_(QStringLiteral("دیاری نەکراوە.")));
+        return;
+    }
+    ExpenseInput input;
+    input.category = QStringLiteral("گشتی");
+    input.currency = wallet->currency;
+    input.note = QStringLiteral("[گشتی • ") + method + QStringLiteral(" • ") + wallet->name + QLatin1Char(']');
+    input.paymentMethod = method;
+    input.title = title;
+    input.amount = amount * rate;
+    input.exchangeRate = rate;
+    input.walletId = wallet->id;
+    QPointer<SettingsScreen> guard(this);
+    try {
+        m_state.database.addExpense(input);
+    } catch (const std::exception &error) {
+        if (guard)
+            showMessage(this, errorMessage(error));
+        return;
+    }
+    m_expenseTitle.clear();
+    m_expenseAmount.clear();
+    try {
+        m_state.reload();
+    } catch (const std::exception &error) {
+        if (guard)
+            showMessage(this, tr_(QStringLiteral("خەرجی زیاد کرا")) + QStringLiteral(" • ") + errorMessage(error));
+        return;
+    }
+    if (guard)
+        showMessage(this, tr_(QStringLiteral("خەرجی زیاد کرا")));
+}
+
+void SettingsScreen::_openAccountPage(const std::function<QWidget *()> &builder, const QString &title, bool reloadAfter,
+                                      bool syncBusinessProfileAfter, bool wrap)
+{
+    if (m_saving)
+        return;
+    dropKeyboardFocus();
+    const auto failed = [this](const QString &reason) {
+        showMessage(this, _t(QStringLiteral("نەتوانرا بەشەکە بکرێتەوە: "), QStringLiteral("تعذر فتح القسم: "),
+                             QStringLiteral("Could not open the section: "), QStringLiteral("بخش باز نشد: "))
+                              + reason);
+    };
+    QWidget *page = nullptr;
+    try {
+        Navigator *navigator = Navigator::of(this);
+        if (!navigator)
+            throw StateError(QStringLiteral("No page stack"));
+        QWidget *content = builder();
+        // A section not built yet brings no title bar of its own: frame it so the owner can go back.
+        if (!wrap && qobject_cast<PlaceholderScreen *>(content))
+            wrap = true;
+        page = wrap ? new AccountPageFrame(title, content) : content;
+        page->setObjectName(page->objectName().isEmpty() ? QStringLiteral("accountPage") : page->objectName());
+        navigator->push(page);
+    } catch (const std::exception &error) {
+        delete page;
+        failed(errorMessage(error));
+        return;
+    }
+    QPointer<SettingsScreen> guard(this);
+    connect(page, &QObject::destroyed, this, [this, guard, reloadAfter, syncBusinessProfileAfter, failed] {
+        if (!guard || !reloadAfter)
+            return;
+        try {
+            m_state.reload();
+        } catch (const std::exception &error) {
+            if (guard)
+                failed(errorMessage(error));
+            return;
+        }
+        if (!guard)
+            return;
+        if (syncBusinessProfileAfter)
+            _syncBusinessProfileEditorsFromState();
+        rebuild();
+    });
 }

@@ -9,11 +9,11 @@
 #include <optional>
 
 class AppState;
-class QComboBox;
 class QLineEdit;
-class QPushButton;
-class QSlider;
+class QScrollArea;
 class QVBoxLayout;
+class ZeltoBrandLogo;
+struct WalletAccount;
 
 // The owner's account and business settings page (home-shell page 10).
 class SettingsScreen : public QWidget
@@ -28,34 +28,84 @@ public:
     static QString usdRateText(const QString &typed);
     // Unreadable, 0 or below → "0".
     static QString tomanRateText(const QString &typed);
+    // The payment method a wallet pays with: "FastPay", "FIB", "K-Card" or "Cash", from its name and kind.
+    static QString walletMethod(const WalletAccount &wallet);
 
     void saveSettings();
+    void pickBusinessLogo();
+    void pickPartnerLogos();
     void removePartnerLogoAt(int index);
+    // The language tile and the appearance option: applied and stored at once.
+    void selectLanguage(const QString &code);
+    void selectThemeMode(const QString &mode);
+    void addExpense();
+    // Pushes a section page above the home shell; when it is closed, reloads the application state
+    // (when asked) and refreshes the page.
+    void _openAccountPage(const std::function<QWidget *()> &builder, const QString &title, bool reloadAfter = true,
+                          bool syncBusinessProfileAfter = false, bool wrap = false);
+    void _syncBusinessProfileEditorsFromState();
+
     bool saving() const { return m_saving; }
+    bool processingImage() const { return m_processingImage; }
     int autoLockSeconds() const { return m_autoLockSeconds; }
+    QStringList partnerLogos() const { return m_partnerLogos; }
+    QString businessLogoData() const { return m_logoData; }
+    std::optional<qint64> selectedExpenseWalletId() const { return m_selectedExpenseWalletId; }
 
     // Asks for the current sign-in PIN before a PIN or e-mail change; nothing when cancelled.
     std::function<std::optional<QString>()> askCurrentPin;
 
 private:
     void loadValues();
+    void onStateChanged();
     void rebuild();
     QString _t(const QString &ku, const QString &ar, const QString &en, const QString &fa) const;
-    QLineEdit *editor(QWidget *parent, QVBoxLayout *layout, const char *name, const QString &labelText, const QString &value);
+    QLineEdit *editor(QWidget *parent, QVBoxLayout *layout, const char *name, const QString &labelText,
+                      const QString &value, const QString &caption = {}, const QString &suffix = {});
     std::optional<QString> promptForCurrentPin();
+    QList<WalletAccount> expenseWallets() const;
+    std::optional<WalletAccount> chosenExpenseWallet() const;
+    void dropKeyboardFocus();
+
+    void buildHero(QWidget *content, QVBoxLayout *layout);
+    void buildSupplierReceipts(QWidget *content, QVBoxLayout *layout);
+    void buildBusinessIdentity(QWidget *content, QVBoxLayout *layout);
+    void buildInvoiceIdentity(QWidget *content, QVBoxLayout *layout);
+    void buildLanguage(QWidget *content, QVBoxLayout *layout);
+    void buildAppearance(QWidget *content, QVBoxLayout *layout);
+    void buildCurrency(QWidget *content, QVBoxLayout *layout);
+    void buildSecurity(QWidget *content, QVBoxLayout *layout);
+    void buildSaveButton(QWidget *content, QVBoxLayout *layout);
+    void buildQuickExpense(QWidget *content, QVBoxLayout *layout);
+    void fillQuickExpenseWallet();
+    void buildSoldItems(QWidget *content, QVBoxLayout *layout);
+    void buildCreditNotes(QWidget *content, QVBoxLayout *layout);
+    void buildProgramUpdate(QWidget *content, QVBoxLayout *layout);
+    void buildDataProtection(QWidget *content, QVBoxLayout *layout);
 
     AppState &m_state;
     QString m_shop, m_owner, m_email, m_phone, m_address, m_publicEmail, m_website, m_tagline, m_services, m_social;
     QString m_logoData;
     QStringList m_partnerLogos;
     QString m_currency, m_usdRate, m_tomanRate, m_pin;
+    QString m_expenseTitle, m_expenseAmount;
+    std::optional<qint64> m_selectedExpenseWalletId;
     bool m_saving = false;
     bool m_processingImage = false;
+    bool m_showPin = false;
     QString m_selectedLanguage;
     QString m_selectedTheme;
     QString m_industryProfileCode;
     QString m_pdfLogoFit;
     double m_pdfLogoScale = 0.92;
     int m_autoLockSeconds = 3600;
-    QPointer<QWidget> m_content;
+
+    // What the page was last drawn with, and whether a reload of the state is under way.
+    QString m_drawnLanguage;
+    bool m_drawnLightTheme = true;
+    bool m_reloadSeen = false;
+
+    QPointer<QScrollArea> m_content;
+    QPointer<ZeltoBrandLogo> m_logoPreview;
+    QPointer<QWidget> m_walletCardHolder;
 };

@@ -3,8 +3,14 @@
 #include "app/app_state.h"
 #include "app/navigator.h"
 #include "core/i18n/zelto_i18n.h"
+#include "core/registry/app_module_registry.h"
 #include "screens/access/access_kit.h"
+#include "screens/backup/backup_center_screen.h"
+#include "screens/backup/system_catalog_screen.h"
 #include "screens/login/login_screen.h"
+#include "screens/setup/business_setup_background.h"
+#include "widgets/icon.h"
+#include "widgets/full_page.h"
 #include "services/images/safe_image_upload_service.h"
 
 #include <QApplication>
@@ -108,6 +114,98 @@ const QList<std::pair<const char *, const char *>> &turkishTable()
         {"Identity", "Kimlik"},
         {"Account", "Hesap"},
         {"Security", "Güvenlik"},
+        // Hero, command bar, gateway and trust strip.
+        {"Secure owner account", "Güvenli sahip hesabı"},
+        {"Password + PIN protection", "Parola + PIN koruması"},
+        {"Unified business data", "Birleşik işletme verileri"},
+        {"SQLite • Offline-first", "SQLite • Çevrimdışı öncelikli"},
+        {"Multi-language", "Çok dilli"},
+        {"KU • AR • FA • EN • TR", "KU • AR • FA • EN • TR"},
+        {"PDF & backup", "PDF ve yedekleme"},
+        {"Invoices • Reports • Restore", "Faturalar • Raporlar • Geri Yükleme"},
+        // Product story panels.
+        {"01 • Owner identity", "01 • Sahip kimliği"},
+        {"Name, email and recovery password.", "Ad, e-posta ve kurtarma parolası."},
+        {"02 • Business identity", "02 • İşletme kimliği"},
+        {"Logo, name, phone and address.", "Logo, ad, telefon ve adres."},
+        {"03 • Secure PIN", "03 • Güvenli PIN"},
+        {"For fast daily sign-in.", "Hızlı günlük giriş için."},
+        {"04 • Launch workspace", "04 • Çalışma alanını başlat"},
+        {"Your workspace is prepared around your business identity.", "Çalışma alanınız işletme kimliğinize göre hazırlanır."},
+        {"Your ZELTO ID onboarding journey", "ZELTO ID kurulum süreciniz"},
+        {"Sales & POS", "Satış ve POS"},
+        {"Invoices, payments, returns and customer balances.", "Faturalar, ödemeler, iadeler ve müşteri bakiyeleri."},
+        {"Purchases & suppliers", "Satın alma ve tedarikçiler"},
+        {"Purchases, supplier balances and supplier returns.", "Satın almalar, tedarikçi bakiyeleri ve tedarikçi iadeleri."},
+        {"Inventory & products", "Stok ve ürünler"},
+        {"Groups, serials, warranty, pricing and stock control.", "Gruplar, seri numaraları, garanti, fiyatlandırma ve stok kontrolü."},
+        {"Wallets & currency", "Cüzdanlar ve para birimi"},
+        {"Cash, FIB, FastPay, Qi Card and currency isolation.", "Nakit, FIB, FastPay, Qi Card ve para birimi ayrıştırması."},
+        {"Documents & PDF", "Belgeler ve PDF"},
+        {"Invoices, estimates, contracts, statements and print.", "Faturalar, teklifler, sözleşmeler, hesap ekstreleri ve yazdırma."},
+        {"Reports & accounting", "Raporlar ve muhasebe"},
+        {"Profit, cash flow, debts, assets and management reports.", "Kâr, nakit akışı, borçlar, varlıklar ve yönetim raporları."},
+        {"Backup & restore", "Yedekleme ve geri yükleme"},
+        {"Protected backup and business-data recovery.", "Korumalı yedekleme ve işletme verisi kurtarma."},
+        {"What your ZELTO workspace includes", "ZELTO çalışma alanınızın içeriği"},
+        {"Before you create the account, these are the core capabilities of the system.",
+         "Hesabı oluşturmadan önce sistemin temel yeteneklerini inceleyin."},
+        {"TRANSACT", "İŞLEM"},
+        {"Sales, purchases, payments and returns through one operating flow.", "Satış, satın alma, ödeme ve iadeler tek operasyon akışında."},
+        {"CONTROL", "KONTROL"},
+        {"Inventory, customers, suppliers, wallets and currencies stay connected.",
+         "Stok, müşteriler, tedarikçiler, cüzdanlar ve para birimleri bağlantılı kalır."},
+        {"UNDERSTAND", "ANALİZ"},
+        {"Reports, profit, cash flow, debt and management visibility.", "Raporlar, kâr, nakit akışı, borçlar ve yönetim görünürlüğü."},
+        {"PROTECT", "KORUMA"},
+        {"PIN, backup, restore and protected business identity.", "PIN, yedekleme, geri yükleme ve korunan işletme kimliği."},
+        {"From transaction entry to management decision.", "İşlem girişinden yönetim kararına kadar."},
+        {"ZELTO Zuzozuva is designed as one connected operating system: transactions, inventory, money and reporting move together.",
+         "ZELTO Zuzozuva bağlantılı tek bir işletim sistemi olarak tasarlanmıştır: işlemler, stok, finans ve raporlama birlikte ilerler."},
+        {"Invoices, payments and customers in one workflow.", "Faturalar, ödemeler ve müşteriler tek iş akışında."},
+        {"Inventory & purchases", "Stok ve satın alma"},
+        {"Products, purchasing, suppliers and stock control together.", "Ürünler, satın alma, tedarikçiler ve stok kontrolü birlikte yönetilir."},
+        {"Money & accounting", "Finans ve muhasebe"},
+        {"Cash, wallets, debt, payments and reporting.", "Kasa, cüzdanlar, borçlar, ödemeler ve raporlama."},
+        {"Documents & protection", "Belgeler ve güvenlik"},
+        {"PDF, backup, restore and business identity.", "PDF, yedekleme, geri yükleme ve işletme kimliği."},
+        {"ZELTO Zuzozuva is more than accounting; it is a unified business operating workspace.",
+         "ZELTO Zuzozuva yalnızca bir muhasebe programı değil; birleşik bir işletme yönetim çalışma alanıdır."},
+        {"ZELTO BUSINESS OS", "ZELTO İŞLETME SİSTEMİ"},
+        {"Your complete business operation in one professional system.", "Tüm işletme operasyonunuz tek bir profesyonel sistemde."},
+        {"ZELTO Zuzozuva connects sales, purchases, inventory, customers, suppliers, wallets, payments, invoices, warranty, estimates, "
+         "contracts, expenses, reporting, PDF and backup in one unified data model. Every transaction updates the connected areas through "
+         "one consistent workflow.",
+         "ZELTO Zuzozuva; satış, satın alma, stok, müşteri, tedarikçi, cüzdan, ödeme, fatura, garanti, teklif, sözleşme, gider, raporlama, "
+         "PDF ve yedeklemeyi tek bir veri modelinde birleştirir. Her işlem ilgili bölümleri tutarlı bir iş akışıyla günceller."},
+        {"Inventory", "Stok"},
+        {"Wallets", "Cüzdanlar"},
+        {"Reports", "Raporlar"},
+        {"Business command center", "İşletme komuta merkezi"},
+        {"Stock & purchase", "Stok ve satın alma"},
+        {"Money & accounts", "Finans ve hesaplar"},
+        {"Reports & PDF", "Raporlar ve PDF"},
+        // Catalogue showcase.
+        {"Inventory & purchasing", "Stok ve satın alma"},
+        {"Products, groups, barcodes, serials, warranty, purchasing and stock control.",
+         "Ürünler, gruplar, barkodlar, seri numaraları, garanti, satın alma ve stok kontrolü."},
+        {"Wallets, currencies, debt, payments, transfers and cash flow with clear traceability.",
+         "Cüzdanlar, para birimleri, borçlar, ödemeler, transferler ve nakit akışı açık izlenebilirlikle yönetilir."},
+        {"Customers & suppliers", "Müşteriler ve tedarikçiler"},
+        {"Balances, statements, credit and relationship history.", "Bakiyeler, hesap ekstreleri, kredi ve ilişki geçmişi."},
+        {"Documents & reports", "Belgeler ve raporlar"},
+        {"Invoices, estimates, statements, PDF and management reporting.", "Faturalar, teklifler, hesap ekstreleri, PDF ve yönetim raporlaması."},
+        {"Security & continuity", "Güvenlik ve süreklilik"},
+        {"PIN protection, backup, restore and protected business identity.", "PIN koruması, yedekleme, geri yükleme ve korunan işletme kimliği."},
+        {"Create identity", "Kimliği oluştur"},
+        {"Configure business", "İşletmeyi yapılandır"},
+        {"Start operations", "Operasyonları başlat"},
+        {"Control & report", "Kontrol et ve raporla"},
+        {"How you get started", "Nasıl başlarsınız?"},
+        {"This catalog gives you an immediate view of how ZELTO connects sales, inventory, finance, customers, suppliers, documents, "
+         "reporting and protection as one operating system.",
+         "Bu katalog, ZELTO’in satış, stok, finans, müşteriler, tedarikçiler, belgeler, raporlama ve güvenliği tek bir işletim sistemi "
+         "içinde nasıl bağladığını doğrudan gösterir."},
     };
     return table;
 }
@@ -126,15 +224,26 @@ BusinessSetupScreen::BusinessSetupScreen(AppState &appState, QWidget *parent)
     _socialLine = state.businessSocialLine;
     _partnerLogos = state.partnerLogos;
 
+    m_background = new SignupBackground(this);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("setupScroll"));
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea#setupScroll { background: transparent; }"));
+    m_scroll->viewport()->setAutoFillBackground(false);
+    // A click on a presentation panel leaves the keyboard focus in the field that holds it.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     outer->addWidget(m_scroll);
     rebuild();
+    // A change of language or theme made elsewhere draws the page again.
+    connect(&state, &AppState::changed, this, [this] {
+        if (layoutKey() != m_builtKey)
+            rebuild();
+    });
     // The setup always opens in the dark theme, right after its first frame.
     QTimer::singleShot(0, this, [this] {
         if (state.themeMode != QLatin1String("dark")) {
@@ -205,18 +314,56 @@ int BusinessSetupScreen::readinessPercent(int completedSteps)
     return int(std::floor(completedSteps * 100.0 / 8.0 + 0.5));
 }
 
+int BusinessSetupScreen::availableWidth() const
+{
+    // The vertical scroll bar is always shown.
+    return width() - m_scroll->verticalScrollBar()->sizeHint().width();
+}
+
 bool BusinessSetupScreen::wide() const
 {
-    const int w = m_scroll->viewport()->width() > 0 ? m_scroll->viewport()->width() : width();
-    return w >= 980;
+    return availableWidth() >= 980;
+}
+
+int BusinessSetupScreen::contentWidth() const
+{
+    return std::min(1480, availableWidth() - 2 * (wide() ? 34 : 16));
+}
+
+bool BusinessSetupScreen::lightTheme() const
+{
+    return state.themeMode == QLatin1String("light");
+}
+
+QString BusinessSetupScreen::fixedLabel(const QString &label, const QString &turkish) const
+{
+    return isTurkish() ? turkish : label;
+}
+
+// What the page's build depends on besides the form: language, wide flag, the window-width
+// decorations and the catalogue title size.
+QString BusinessSetupScreen::layoutKey() const
+{
+    const int windowWidth = window()->width();
+    return m_language + QLatin1Char('|') + state.themeMode + QLatin1Char('|') + QString::number(wide())
+        + QString::number(windowWidth > 720) + QString::number(windowWidth > 760) + QString::number(contentWidth() - 40 >= 860);
+}
+
+void BusinessSetupScreen::live(std::function<void(int)> update)
+{
+    update(_setupCompletedSteps());
+    m_live.append(std::move(update));
 }
 
 void BusinessSetupScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    const QString key = m_language + QString::number(wide());
-    if (key != m_builtKey)
+    m_background->setGeometry(rect());
+    m_background->lower();
+    if (layoutKey() != m_builtKey)
         rebuild();
+    else
+        applyMargins();
 }
 
 void BusinessSetupScreen::submit()
@@ -292,10 +439,37 @@ void BusinessSetupScreen::restoreExistingBusiness()
 {
     if (_saving || _pickingImage)
         return;
-    // The backup centre's recovery mode is not part of this build yet.
-    showMessage(this, shown(QStringLiteral("گەڕاندنەوە لە Backup لێرە هێشتا ئامادە نییە."),
-                            QStringLiteral("الاستعادة من النسخة الاحتياطية غير متاحة هنا بعد."),
-                            QStringLiteral("Restoring from a backup is not available here yet.")));
+    Navigator *navigator = Navigator::of(this);
+    if (!navigator)
+        return;
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus();
+    auto *centre = new BackupCenterScreen(state, true);
+    // The connection ends with this screen, so a closed setup page is left alone.
+    connect(centre, &BackupCenterScreen::closed, this, [this, centre] {
+        if (centre->result() != std::optional<bool>(true))
+            return;
+        state.reload();
+        if (!state.setupComplete)
+            return;
+        Q_EMIT setupCompleted();
+        if (Navigator *current = Navigator::of(this))
+            current->replace(new LoginScreen(state), this);
+    });
+    navigator->push(centre);
+}
+
+void BusinessSetupScreen::openHandbook()
+{
+    Navigator *navigator = Navigator::of(this);
+    if (!navigator)
+        return;
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus();
+    const AppModuleDefinition *module = AppModuleRegistry::byId(22);
+    auto *page = new FullPage(module ? module->localizedTitle(m_language) : QString(), new SystemCatalogScreen(state));
+    page->setObjectName(QStringLiteral("handbookPage"));
+    navigator->push(page);
 }
 
 void BusinessSetupScreen::pickLogo()
@@ -362,46 +536,27 @@ void BusinessSetupScreen::_switchLanguage(const QString &code)
 {
     if (code == m_language)
         return;
+    m_previousLanguage = m_language;
     access_kit::switchLanguage(state, code, [&] {
         m_language = code;
         rebuild();
     });
+    m_previousLanguage.clear();
 }
 
 void BusinessSetupScreen::refreshLive()
 {
     const int steps = _setupCompletedSteps();
-    const int percent = readinessPercent(steps);
-    const bool complete = percent == 100;
+    const bool complete = readinessPercent(steps) == 100;
     const QColor color = complete ? kGreen : kGold;
-    for (const auto &label : m_percentLabels)
-        if (label) {
-            label->setText(QString::number(percent) + QLatin1Char('%'));
-            label->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(color.name()));
-        }
-    for (auto *bar : findChildren<QProgressBar *>(QStringLiteral("readinessProgress"))) {
-        bar->setValue(steps);
-        bar->setStyleSheet(QStringLiteral("QProgressBar { border: none; background: #111C27; border-radius: 3px; }"
-                                          " QProgressBar::chunk { background: %1; border-radius: 3px; }")
-                               .arg(color.name()));
-    }
+    for (const auto &update : std::as_const(m_live))
+        update(steps);
     if (m_countLine) {
         const QString n = QString::number(steps);
-        m_countLine->setText(m_language == QLatin1String("tr")
-                                 ? QStringLiteral("8 gerekli kurulum öğesinden ") + n + QStringLiteral(" tanesi tamamlandı")
-                                 : t(n + QStringLiteral(" لە 8 خاڵی سەرەکی تەواوە"),
-                                      QStringLiteral("اكتمل ") + n + QStringLiteral(" من 8 عناصر أساسية"),
-                                      n + QStringLiteral(" of 8 required setup items complete")));
-    }
-    if (m_consoleMetrics)
-        m_consoleMetrics->setText(QStringLiteral("%1/8   •   %2").arg(steps).arg(8 - steps));
-    for (int i = 0; i < m_stepMarkers.size(); ++i) {
-        if (!m_stepMarkers[i])
-            continue;
-        const bool on = i == 0 || (i == 1 && steps >= 4) || (i == 2 && steps == 8);
-        m_stepMarkers[i]->setProperty("highlighted", on);
-        m_stepMarkers[i]->setStyleSheet(on ? QStringLiteral("background: #D8A33E; color: #071019; border-radius: 14px;")
-                                           : QStringLiteral("background: #111C27; color: #F4F7FA; border-radius: 14px;"));
+        m_countLine->setText(isTurkish() ? QStringLiteral("8 gerekli kurulum öğesinden ") + n + QStringLiteral(" tanesi tamamlandı")
+                                         : t(n + QStringLiteral(" لە 8 خاڵی سەرەکی تەواوە"),
+                                             QStringLiteral("اكتمل ") + n + QStringLiteral(" من 8 عناصر أساسية"),
+                                             n + QStringLiteral(" of 8 required setup items complete")));
     }
     const int remaining = 8 - steps;
     if (m_statusTitle && m_statusLine && m_statusBox) {
@@ -426,9 +581,10 @@ void BusinessSetupScreen::refreshLive()
     const bool blocked = _saving || _pickingImage;
     if (m_saveButton) {
         m_saveButton->setEnabled(!blocked);
-        m_saveButton->setText(_saving ? QStringLiteral("◌ ") + shown(QStringLiteral("هەژمار دروست دەکرێت..."), QStringLiteral("جارٍ إنشاء الحساب..."),
+        m_saveButton->setIcon(icons::icon(_saving ? 0xe863 : 0xeb9b, QColor(0x07, 0x10, 0x19), 20)); // progress, rocket
+        m_saveButton->setText(_saving ? shown(QStringLiteral("هەژمار دروست دەکرێت..."), QStringLiteral("جارٍ إنشاء الحساب..."),
                                                                     QStringLiteral("Creating business..."))
-                                      : QStringLiteral("🚀 ") + shown(QStringLiteral("هەڵگرتنی بیزنس و بەردەوامبوون"), QStringLiteral("حفظ المشروع والمتابعة"),
+                                      : shown(QStringLiteral("هەڵگرتنی بیزنس و بەردەوامبوون"), QStringLiteral("حفظ المشروع والمتابعة"),
                                                                      QStringLiteral("Save business & launch workspace")));
     }
     for (QPushButton *button : {m_restoreButton.data(), m_logoButton.data(), m_addLogosButton.data()})
@@ -437,4 +593,6 @@ void BusinessSetupScreen::refreshLive()
     for (const auto &field : m_passwordFields)
         if (field)
             field->setEchoMode(_showPassword ? QLineEdit::Normal : QLineEdit::Password);
+    if (m_statusBox && ZeltoI18n::isRtlLanguage(m_language))
+        markRightToLeftParagraphs(m_statusBox);
 }

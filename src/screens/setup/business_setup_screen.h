@@ -1,17 +1,23 @@
 #pragma once
 
+#include <QColor>
 #include <QList>
+#include <QBoxLayout>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
 class AppState;
+class SignupBackground;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
+class QBoxLayout;
 class QVBoxLayout;
 
 // The first-run registration of the owner account, the login PIN and the business identity.
@@ -34,18 +40,21 @@ public:
     static bool _validEmail(const QString &text);
     // Completed steps × 100 / 8, halves up.
     static int readinessPercent(int completedSteps);
+    // The completed steps as a fraction of the eight.
+    double _setupProgress() const { return _setupCompletedSteps() / 8.0; }
 
     // The text of the screen's language; Turkish comes from the screen's own table.
     QString t(const QString &ku, const QString &ar, const QString &en, const QString &fa = {}) const;
     static QString _turkishText(const QString &english);
+    bool isTurkish() const { return m_language == QLatin1String("tr"); }
     QString language() const { return m_language; }
     bool saving() const { return _saving; }
+    // The screen's wide layout: the page offers at least 980 to its content.
+    bool wide() const;
 
 Q_SIGNALS:
     // The registration (or a restore) finished: the login screen takes over.
     void setupCompleted();
-    // The in-app handbook is asked for.
-    void handbookRequested();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -55,21 +64,59 @@ private:
     void refreshLive();
     void _switchLanguage(const QString &code);
     QString shown(const QString &ku, const QString &ar, const QString &en, const QString &fa = {}) const;
-    bool wide() const;
+    // A fixed label: as written, or its Turkish form in Turkish.
+    QString fixedLabel(const QString &label, const QString &turkish) const;
+    QString layoutKey() const;
+    void applyMargins();
+    void markRightToLeftParagraphs(QWidget *root);
+    // The width of the page inside its scroll bar.
+    int availableWidth() const;
+    // The width the page offers to its sections (at most 1480).
+    int contentWidth() const;
+    // A type size for the screen's language (Persian is drawn 1.14 times larger).
+    double pt(double size) const { return m_language == QLatin1String("fa") ? size * 1.14 : size; }
+    bool lightTheme() const;
+    // Registers a display that follows the completed steps; it runs now and on every refresh.
+    void live(std::function<void(int steps)> update);
+    void openHandbook();
 
-    QWidget *_languageGateway();
-    QWidget *_premiumCommandBar();
-    QWidget *_hero();
+    // Hero, command bar, language gateway, control rail and trust strip.
+    QWidget *_languageGateway(bool wide);
+    QWidget *_languageChoice(const QString &code, const QString &nativeName, const QString &badge);
+    QWidget *_premiumCommandBar(bool wide);
+    QWidget *_commandBadge(char16_t icon, const QString &text, const QColor &accent);
+    QWidget *_hero(bool wide);
+    QWidget *_heroNarrative(bool wide);
+    QWidget *_heroSignal(char16_t icon, const QString &text, const QColor &accent);
+    QWidget *_heroConsole();
+    QWidget *_consoleMetric(const char *name, const QString &value, const QString &text, char16_t icon, const QColor &accent);
+    QWidget *_themeControl();
+    QWidget *_step(const QString &number, const QString &text, std::function<bool(int)> highlighted);
+    QWidget *_enterpriseControlRail(bool wide);
+    QWidget *_signupTrustStrip();
+
+    // Product story panels, catalogue showcase and readiness bar.
     QWidget *_setupReadinessBar();
+    QWidget *_platformStory(bool wide);
     QWidget *_professionalCatalogShowcase();
+    QWidget *_premiumManifesto();
+    QWidget *_operatingArchitecture();
+    QWidget *_capabilityDeck();
+    QWidget *_onboardingJourney();
     QWidget *_registrationHeader();
-    QWidget *_panel(const QString &icon, const QString &title, const QString &subtitle);
+    QWidget *_eyebrow(char16_t icon, const QString &text, bool latin = false);
+    QWidget *_statusBadge(char16_t icon, const QString &text, const QColor &color, bool latin = false);
+    QWidget *_storyChip(char16_t icon, const QString &text);
+    QWidget *_previewMetric(const QString &number, const QString &text, char16_t icon, const QColor &color);
+    QWidget *_panel(char16_t icon, const QString &title, const QString &subtitle);
     QWidget *_identityPanel();
     QWidget *_accountPanel();
     QLineEdit *input(QWidget *parent, QVBoxLayout *layout, const char *name, const QString &labelText, QString *field,
                      bool redraw);
 
     QString m_language;
+    // The language a switch comes from, while the page is rebuilt for the new one.
+    QString m_previousLanguage;
     QString _ownerName, _email, _password, _confirmPassword, _pin, _confirmPin;
     QString _businessName, _phone, _address, _publicEmail, _website, _tagline, _services, _socialLine;
     QString _logoData;
@@ -80,7 +127,10 @@ private:
     QString m_builtKey;
 
     QScrollArea *m_scroll = nullptr;
-    QList<QPointer<QLabel>> m_percentLabels;
+    QPointer<QVBoxLayout> m_column;
+    QPointer<QBoxLayout> m_formLayout;
+    SignupBackground *m_background = nullptr;
+    QList<std::function<void(int)>> m_live;
     QPointer<QLabel> m_countLine;
     QPointer<QLabel> m_statusTitle;
     QPointer<QLabel> m_statusLine;
@@ -89,7 +139,5 @@ private:
     QPointer<QPushButton> m_restoreButton;
     QPointer<QPushButton> m_logoButton;
     QPointer<QPushButton> m_addLogosButton;
-    QList<QPointer<QLabel>> m_stepMarkers;
-    QPointer<QLabel> m_consoleMetrics;
     QList<QPointer<QLineEdit>> m_passwordFields;
 };

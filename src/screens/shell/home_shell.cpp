@@ -346,7 +346,11 @@ QWidget *HomeShell::makePage(int index)
     case 30: return new LanguageCenterScreen(s, open(10), [this] { openPage(29, 3); });
     case 31: return new NotificationCenterScreen(s);
     case 32: return new BackupCenterScreen(s, false);
-    case 33: return new ExpensesScreen(s);
+    case 33: {
+        auto *expenses = new ExpensesScreen(s);
+        connect(expenses, &ExpensesScreen::closeRequested, this, [this] { _goBackSection(); });
+        return expenses;
+    }
     case 36: return new ProductionReadinessScreen(s, [this](int page) { openPage(page); });
     case 37: return new EnterpriseIntelligenceCenterScreen(s);
     case 39: return new LocationCenterScreen(s);

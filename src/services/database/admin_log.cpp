@@ -19,21 +19,53 @@ QString sha256Hex(const QString &text)
         QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
+// A negative zero is stored and read back as 0, so it would hash differently on verification.
+double withoutNegativeZero(double value)
+{
+    return value == 0 ? 0.0 : value;
+}
+
+core::JsonValue withoutNegativeZero(const core::JsonValue &value)
+{
+    using core::JsonValue;
+    switch (value.type()) {
+    case JsonValue::Type::Real:
+        return JsonValue(withoutNegativeZero(value.toReal()));
+    case JsonValue::Type::Array: {
+        JsonValue items = JsonValue::array();
+        for (const JsonValue &item : value.items())
+            items.append(withoutNegativeZero(item));
+        return items;
+    }
+    case JsonValue::Type::Object: {
+        JsonValue members = JsonValue::object();
+        for (const JsonValue::Member &member : value.members())
+            members.insert(member.first, withoutNegativeZero(member.second));
+        return members;
+    }
+    default:
+        return value;
+    }
+}
+
 } // namespace
 
 void DatabaseService::_insertAdminAction(SQLite::Database &db, const QString &action,
                                          const QString &actor, qint64 entityId,
                                          const QString &entityNo, const QString &entityType,
                                          const core::JsonValue &metadata, const QString &reason,
-                                         const QString &note, double cashEffect, double stockEffect)
+                                         const QString &note, double rawCashEffect, double rawStockEffect)
 {
+    const double cashEffect = withoutNegativeZero(rawCashEffect);
+    const double stockEffect = withoutNegativeZero(rawStockEffect);
     const QVariantMap last = sql::selectOne(
         db, QStringLiteral("SELECT sequence_no, event_hash FROM admin_action_log "
                            "ORDER BY sequence_no DESC, id DESC LIMIT 1"));
     const qint64 sequenceNo = last.isEmpty() ? 1 : store::integer(last, "sequence_no", 0) + 1;
     const QString previousHash = last.isEmpty() ? QString() : store::text(last, "event_hash");
 
-    const core::JsonValue metadataObject = metadata.isObject() ? metadata : core::JsonValue::object();
+    const core::JsonValue metadataObject
+        = metadata.isObject() ? withoutNegativeZero(metadata) : core::JsonValue::object();
     QVariantMap row;
     row.insert(QStringLiteral("entity_type"), entityType);
     row.insert(QStringLiteral("entity_id"), entityId);

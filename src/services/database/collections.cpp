@@ -62,6 +62,7 @@ ORDER BY i.date ASC, i.id ASC
                                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                       {invoiceId, invoiceNo, *customer.id, customer.name, share, paymentMethod, dateText,
                        paymentReference, note.trimmed(), *wallet, invoiceCurrency, rate});
+            _assertPostable(db, QStringLiteral("payment"), sql::lastInsertId(db));
             sql::exec(db, QStringLiteral("UPDATE invoices SET paid = ?, payment_method = ? WHERE id = ?"),
                       {paid + share, paymentMethod, invoiceId});
             _postWalletTransaction(db, share, invoiceCurrency, dateText, rate,
@@ -89,6 +90,7 @@ void DatabaseService::updateCustomer(const Customer &customer)
         _upsertPartyCurrencyAccount(db, customer.creditLimit, customer.openingCurrency, customer.openingBalance,
                                     customer.openingExchangeRate, *customer.id, QStringLiteral("customer"),
                                     int(customer.paymentTermsDays));
+        _assertPostable(db, QStringLiteral("customer_opening"), *customer.id);
     });
 }
 

@@ -10,6 +10,14 @@
 
 namespace corrections {
 
+bool isManualMovement(const QString &type, const QString &reference, const QString &transferGroup)
+{
+    const bool manualType = type == QLatin1String("income") || type == QLatin1String("expense")
+        || type == DatabaseService::walletAdjustmentOutType;
+    const bool recordedExpense = type == QLatin1String("expense") && reference.startsWith(QLatin1String("EXP-"));
+    return manualType && !recordedExpense && transferGroup.trimmed().isEmpty();
+}
+
 core::JsonValue rowsJson(SQLite::Database &db, const QString &query, const sql::Params &params)
 {
     core::JsonValue rows = core::JsonValue::array();

@@ -233,6 +233,7 @@ WHERE c.invoice_id = ? GROUP BY i.product_id
             _receiveInventoryAtWeightedAverage(db, line.productId, baseQuantity, unitCost);
             _restoreLotsForCreditNote(db, creditNoteId, invoiceId, line.productId, baseQuantity);
         }
+        _assertPostable(db, QStringLiteral("credit_note"), creditNoteId);
         return creditNoteId;
     });
 }

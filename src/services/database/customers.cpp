@@ -32,6 +32,7 @@ qint64 DatabaseService::addCustomer(const Customer &customer)
         _upsertPartyCurrencyAccount(db, customer.creditLimit, customer.openingCurrency, customer.openingBalance,
                                     customer.openingExchangeRate, id, QStringLiteral("customer"),
                                     customer.paymentTermsDays);
+        _assertPostable(db, QStringLiteral("customer_opening"), id);
         return id;
     });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -532,9 +533,13 @@ public:
     void synchronizeAccountingLedger();
     // The rebuild inside the caller's transaction (ledger_rules.cpp).
     static void _rebuildAccountingLedger(SQLite::Database &db);
-    // Checks that one source row can be posted, with the message the rebuild would give; the
-    // records store calls it before it writes such a row (empty source type: no check).
+    // Checks the figures of one source row given as a map (negative totals), with the message the
+    // rebuild would give; a source type without such a rule passes.
     static void _assertPostable(const QString &sourceType, const QVariantMap &row);
+    // Checks, inside the caller's transaction, that the rebuild can post the stored row of that
+    // source type (an invoice together with its receipts and credit notes), running the rebuild's
+    // own rule on it and writing nothing; fails with the rebuild's error, which names the document.
+    static void _assertPostable(SQLite::Database &db, const QString &sourceType, qint64 sourceId);
 
     // Readers (ledger_readers.cpp).
     QVariantMap getGeneralLedger(const QString &currency, const std::optional<QDateTime> &start,
@@ -601,6 +606,25 @@ public:
     QByteArray exportBackupSnapshot();
     // Replaces the whole business by a normalised snapshot in one transaction.
     void restoreBackupSnapshot(const QJsonObject &snapshot, const QMap<QString, QString> &destinationSettings = {});
+
+    // ---- Delta sync batches (delta_sync.cpp) ----
+    struct DeltaConflict {
+        QString entityType;
+        QString entityId;
+        qint64 remoteEntityRevision = 0;
+    };
+    QJsonObject exportPendingDeltaBatch();
+    static QStringList _deltaColumns(SQLite::Database &db, const QString &table);
+    QList<DeltaConflict> applyRemoteDeltaBatch(const QString &batchId, const QString &deviceId,
+                                               const QMap<QString, qint64> &entityRevisions, const QJsonObject &batch,
+                                               const QString &payloadHash, qint64 serverRevision);
+    void acknowledgeDeltaEvents(const QJsonArray &events);
+    void markDeltaEventsFailed(const QStringList &eventIds);
+    qint64 pendingSyncChangeCount();
+    void clearSyncChangeOutbox();
+    void recordSnapshotSyncConflict(qint64 localRevision, const QString &remoteHash, qint64 remoteRevision);
+    qint64 openSyncConflictCount();
+    void resolveOpenSyncConflicts(bool keepLocal);
 
 private:
     std::unique_ptr<SQLite::Database> _open();

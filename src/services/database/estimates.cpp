@@ -260,6 +260,7 @@ QString DatabaseService::convertEstimateToInvoice(const EstimateRecord &estimate
             _consumeLotsForInvoice(db, invoiceId, invoiceNo, productId, baseQuantity);
         }
         sql::exec(db, QStringLiteral("UPDATE estimates SET status = 'Accepted' WHERE id = ?"), {estimateId});
+        _assertPostable(db, QStringLiteral("invoice"), invoiceId);
         return invoiceNo;
     });
 }

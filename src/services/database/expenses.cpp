@@ -40,6 +40,7 @@ void DatabaseService::addExpense(const ExpenseInput &input)
         const qint64 id = sql::lastInsertId(db);
         _postWalletTransaction(db, -input.amount, input.currency, now, input.exchangeRate, expenseReference(id),
                                input.title, expenseType, *wallet, input.note);
+        _assertPostable(db, QStringLiteral("expense"), id);
     });
 }
 
@@ -73,6 +74,7 @@ void DatabaseService::adminUpdateExpense(qint64 id, const ExpenseInput &input, c
         _postWalletTransaction(db, -input.amount, input.currency,
                                storedDate.isEmpty() ? core::nowIsoLocal() : storedDate, rate, reference, title,
                                expenseType, walletId, input.note.trimmed());
+        _assertPostable(db, QStringLiteral("expense"), id);
 
         using core::JsonValue;
         const QVariant oldWallet = old.value(QStringLiteral("wallet_id"));

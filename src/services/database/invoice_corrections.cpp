@@ -370,6 +370,7 @@ void DatabaseService::adminRestoreVoidedInvoice(qint64 invoiceId, const QString 
 
         sql::exec(db, QStringLiteral("UPDATE invoices SET is_voided = 0, void_reason = '', voided_at = NULL WHERE id = ?"),
                   {invoiceId});
+        _assertPostable(db, QStringLiteral("invoice"), invoiceId);
         JsonValue metadata = JsonValue::object();
         metadata.insert(QStringLiteral("wallet_deltas"), walletDeltas);
         metadata.insert(QStringLiteral("net_stock_reapplied_by_product"), quantityMap(netStock, -1));
@@ -532,6 +533,7 @@ void DatabaseService::updateInvoiceItems(std::optional<qint64> customerId, const
                                  "subtotal = ?, discount = ?, tax = ?, total = ? WHERE id = ?"),
                   {store::nullableId(customer), name, soldAt, core::isoLocal(invoiceDate.addSecs(qint64(terms) * 86400)),
                    subtotal, clampedDiscount, tax, total, invoiceId});
+        _assertPostable(db, QStringLiteral("invoice"), invoiceId);
     });
 }
 

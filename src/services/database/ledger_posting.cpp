@@ -4,11 +4,21 @@
 #include "core/errors.h"
 #include "services/database/sql.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace ledger {
 
 namespace {
+
+// The largest size of one line in minor units: beyond 2^52 a real amount no longer holds every
+// integer, and the sums of a journal could overflow.
+constexpr double largestLineMinor = 4503599627370496.0;
+
+bool withinRange(double amount, qint64 factor)
+{
+    return std::isfinite(amount) && std::abs(amount * double(factor)) <= largestLineMinor;
+}
 
 struct MinorLine
 {
@@ -42,11 +52,14 @@ void runStatement(SQLite::Statement &statement, const sql::Params &params)
 
 } // namespace
 
-JournalPoster::JournalPoster(SQLite::Database &db, const DatabaseService::MoneyProfile &profile)
+JournalPoster::JournalPoster(SQLite::Database &db, const DatabaseService::MoneyProfile &profile, Mode mode)
     : m_db(db)
     , m_profile(profile)
+    , m_mode(mode)
     , m_createdAt(core::nowIsoLocal())
 {
+    if (m_mode == Mode::CheckOnly)
+        return;
     m_hasScope = sql::columnExists(db, QStringLiteral("accounting_journal"), QStringLiteral("branch_id"));
     if (m_hasScope) {
         const QVariantMap active = sql::selectOne(db, QStringLiteral(
@@ -55,20 +68,13 @@ JournalPoster::JournalPoster(SQLite::Database &db, const DatabaseService::MoneyP
             "'enterprise_active_branch_id'), '1') AS INTEGER) AS b"));
         m_activeScope = {active.value(QStringLiteral("c")).toLongLong(),
                          active.value(QStringLiteral("b")).toLongLong()};
-    }
-    const std::string header = m_hasScope
-        ? "INSERT INTO accounting_journal(entry_no, entry_date, source_type, source_id, source_no, memo, currency, "
-          "exchange_rate, generated_by, created_at, company_id, branch_id) "
-          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'system', ?, ?, ?)"
-        : "INSERT INTO accounting_journal(entry_no, entry_date, source_type, source_id, source_no, memo, currency, "
-          "exchange_rate, generated_by, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'system', ?)";
-    m_header = std::make_unique<SQLite::Statement>(db, header);
-    m_line = std::make_unique<SQLite::Statement>(db,
-        "INSERT INTO accounting_journal_lines(journal_id, account_code, debit, credit, debit_minor, credit_minor, "
-        "minor_unit) VALUES (?, ?, ?, ?, ?, ?, ?)");
-    if (m_hasScope)
         m_restoreScope = std::make_unique<SQLite::Statement>(db,
             "UPDATE accounting_journal SET company_id = 1, branch_id = 1 WHERE id = ?");
+    }
+    // Journals take the ids that the table's AUTOINCREMENT would give them, one after the other.
+    m_nextJournalId = sql::scalar(db, QStringLiteral(
+        "SELECT MAX(COALESCE((SELECT seq FROM sqlite_sequence WHERE name = 'accounting_journal'), 0), "
+        "COALESCE((SELECT MAX(id) FROM accounting_journal), 0)) + 1")).toLongLong();
 }
 
 JournalPoster::~JournalPoster() = default;
@@ -83,6 +89,8 @@ void JournalPoster::post(const JournalSource &source, const QList<DatabaseServic
     const QString document = source.sourceType + QLatin1Char(' ') + source.sourceNo;
     QList<MinorLine> kept;
     for (const DatabaseService::PostingLine &line : lines) {
+        if (!withinRange(line.debit, m_profile.factor) || !withinRange(line.credit, m_profile.factor))
+            throw StateError(QStringLiteral("Accounting amount is out of range for ") + document);
         const MinorLine minor{line.accountCode, DatabaseService::_toMinorUnits(line.debit, m_profile.factor),
                               DatabaseService::_toMinorUnits(line.credit, m_profile.factor)};
         if (minor.debit == 0 && minor.credit == 0)
@@ -115,25 +123,76 @@ void JournalPoster::post(const JournalSource &source, const QList<DatabaseServic
     }
     if (debit != credit)
         throw StateError(QStringLiteral("Accounting journal is not balanced for ") + document);
+    if (m_mode == Mode::CheckOnly)
+        return;
 
     ++m_counter;
+    const qint64 journalId = m_nextJournalId++;
     const QString currency = source.currency.trimmed().isEmpty() ? m_profile.currency : source.currency;
-    sql::Params header{entryNumber(m_counter), source.date, source.sourceType, source.sourceId, source.sourceNo,
-                       source.memo, currency, source.exchangeRate, m_createdAt};
+    sql::Params header{journalId, entryNumber(m_counter), source.date, source.sourceType, source.sourceId,
+                       source.sourceNo, source.memo, currency, source.exchangeRate, m_createdAt};
     if (m_hasScope)
         header << source.scope.companyId << source.scope.branchId;
-    runStatement(*m_header, header);
-    const qint64 journalId = m_db.getLastInsertRowid();
+    m_headers.push_back(header);
     // The enterprise stamp moves a 1/1 row to the active scope; a source of 1/1 keeps its own.
     if (m_hasScope && source.scope.companyId == 1 && source.scope.branchId == 1
         && (m_activeScope.companyId != 1 || m_activeScope.branchId != 1))
-        runStatement(*m_restoreScope, {journalId});
-
+        m_restoredJournals.push_back(journalId);
     for (const MinorLine &line : kept) {
-        runStatement(*m_line, {journalId, line.accountCode, DatabaseService::_fromMinorUnits(line.debit, m_profile.factor),
-                               DatabaseService::_fromMinorUnits(line.credit, m_profile.factor), line.debit,
-                               line.credit, m_profile.minorUnits});
+        m_lines.push_back({journalId, line.accountCode, DatabaseService::_fromMinorUnits(line.debit, m_profile.factor),
+                           DatabaseService::_fromMinorUnits(line.credit, m_profile.factor), line.debit, line.credit,
+                           m_profile.minorUnits});
     }
+    if (m_headers.size() >= size_t(rowsPerInsert))
+        flush();
+}
+
+void JournalPoster::flush()
+{
+    if (m_mode == Mode::CheckOnly)
+        return;
+    const QString headerColumns = m_hasScope
+        ? QStringLiteral("INSERT INTO accounting_journal(id, entry_no, entry_date, source_type, source_id, source_no, "
+                         "memo, currency, exchange_rate, created_at, company_id, branch_id, generated_by) VALUES ")
+        : QStringLiteral("INSERT INTO accounting_journal(id, entry_no, entry_date, source_type, source_id, source_no, "
+                         "memo, currency, exchange_rate, created_at, generated_by) VALUES ");
+    const QString headerRow = m_hasScope ? QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'system')")
+                                         : QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'system')");
+    insertRows(m_headers, headerColumns, headerRow, m_headerStatements);
+    for (const qint64 journalId : m_restoredJournals)
+        runStatement(*m_restoreScope, {journalId});
+    m_restoredJournals.clear();
+    insertRows(m_lines,
+               QStringLiteral("INSERT INTO accounting_journal_lines(journal_id, account_code, debit, credit, "
+                              "debit_minor, credit_minor, minor_unit) VALUES "),
+               QStringLiteral("(?, ?, ?, ?, ?, ?, ?)"), m_lineStatements);
+}
+
+// Writes the rows with statements of rowsPerInsert rows, the rest with ones of halving sizes, so
+// that a rebuild prepares at most a handful of statements per table.
+void JournalPoster::insertRows(std::vector<sql::Params> &rows, const QString &insert, const QString &row,
+                               StatementsBySize &statements)
+{
+    size_t done = 0;
+    while (done < rows.size()) {
+        int size = rowsPerInsert;
+        while (size_t(size) > rows.size() - done)
+            size /= 2;
+        std::unique_ptr<SQLite::Statement> &statement = statements[size];
+        if (!statement) {
+            QStringList values;
+            for (int i = 0; i < size; ++i)
+                values << row;
+            const QString text = insert + values.join(QStringLiteral(", "));
+            statement = std::make_unique<SQLite::Statement>(m_db, text.toStdString());
+        }
+        sql::Params params;
+        for (int i = 0; i < size; ++i)
+            params << rows[done + size_t(i)];
+        runStatement(*statement, params);
+        done += size_t(size);
+    }
+    rows.clear();
 }
 
 } // namespace ledger

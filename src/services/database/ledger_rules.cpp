@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 // The rebuild of the system journal: every source type in its fixed order, each row read in a
 // stated order (date, then id; openings by id) so that two rebuilds write identical journals.
@@ -72,9 +73,11 @@ private:
 class Rebuild
 {
 public:
-    Rebuild(SQLite::Database &db, const DatabaseService::MoneyProfile &profile)
+    Rebuild(SQLite::Database &db, const DatabaseService::MoneyProfile &profile,
+            JournalPoster::Mode mode = JournalPoster::Mode::Write)
         : m_db(db)
-        , m_poster(db, profile)
+        , m_poster(db, profile, mode)
+        , m_checking(mode == JournalPoster::Mode::CheckOnly)
     {
     }
 
@@ -102,13 +105,82 @@ public:
         assetDisposals();
         walletAdjustments();
         inventoryReconciliation();
+        m_poster.flush();
+    }
+
+    // Runs the rules of one stored document on its rows alone, writing nothing: the same reads and
+    // the same tests as the rebuild, so a document that passes posts cleanly.
+    void check(const QString &documentType, qint64 id)
+    {
+        struct Step
+        {
+            const char *documentType;
+            void (Rebuild::*rule)();
+            const char *column; // the key column of the rule's query that selects the document
+        };
+        // An invoice's receipts and credit notes post with the invoice's figures and void state.
+        static const Step steps[] = {
+            {"wallet_opening", &Rebuild::walletOpenings, "w.id"},
+            {"customer_opening", &Rebuild::customerOpenings, "p.id"},
+            {"supplier_opening", &Rebuild::supplierOpenings, "p.id"},
+            {"inventory_adjustment", &Rebuild::inventoryAdjustments, "a.id"},
+            {"service_part", &Rebuild::serviceParts, "p.id"},
+            {"invoice", &Rebuild::invoices, "i.id"},
+            {"invoice", &Rebuild::payments, "p.invoice_id"},
+            {"invoice", &Rebuild::creditNotes, "c.invoice_id"},
+            {"payment", &Rebuild::payments, "p.id"},
+            {"purchase", &Rebuild::purchases, "p.id"},
+            {"supplier_payment", &Rebuild::supplierPayments, "s.id"},
+            {"supplier_return", &Rebuild::supplierReturns, "s.id"},
+            {"expense", &Rebuild::expenses, "e.id"},
+            {"credit_note", &Rebuild::creditNotes, "c.id"},
+            {"employee_advance", &Rebuild::employeeAdvances, "a.id"},
+            {"advance_repayment", &Rebuild::advanceRepayments, "r.id"},
+            {"payroll_slip", &Rebuild::payrollSlips, "s.id"},
+            {"payroll_payment", &Rebuild::payrollPayments, "pp.id"},
+            {"fixed_asset_acquisition", &Rebuild::assetAcquisitions, "a.id"},
+            {"asset_depreciation", &Rebuild::assetDepreciation, "l.id"},
+            {"asset_maintenance", &Rebuild::assetMaintenance, "m.id"},
+            {"fixed_asset_disposal", &Rebuild::assetDisposals, "d.id"},
+            {"wallet_adjustment", &Rebuild::walletAdjustments, "t.id"},
+        };
+        bool known = false;
+        for (const Step &step : steps) {
+            if (documentType != QLatin1String(step.documentType))
+                continue;
+            known = true;
+            m_only = Filter{QString::fromLatin1(step.column), id};
+            (this->*step.rule)();
+        }
+        m_only.reset();
+        if (!known)
+            throw ArgumentError(QStringLiteral("Unknown posting source type: ") + documentType);
     }
 
 private:
+    struct Filter
+    {
+        QString column;
+        qint64 id = 0;
+    };
+
+    // A rule's query marks with {WHERE_ONLY} or {AND_ONLY} where a check limits it to one
+    // document; the rebuild reads every row.
+    QString limited(QString query) const
+    {
+        const auto condition = [this](const char *lead) {
+            return m_only ? QStringLiteral(" %1 %2 = ?").arg(QString::fromLatin1(lead), m_only->column) : QString();
+        };
+        return query.replace(QLatin1String("{WHERE_ONLY}"), condition("WHERE"))
+            .replace(QLatin1String("{AND_ONLY}"), condition("AND"));
+    }
+
     // "alias.company_id AS scope_company, alias.branch_id AS scope_branch" when the table carries
     // a scope, else the head office.
     QString scope(const char *table, const char *alias)
     {
+        if (m_checking) // a check writes no journal, so no scope is needed
+            return QStringLiteral("1 AS scope_company, 1 AS scope_branch");
         const QString a = QString::fromLatin1(alias);
         if (sql::columnExists(m_db, QString::fromLatin1(table), QStringLiteral("branch_id")))
             return QStringLiteral("COALESCE(%1.company_id, 1) AS scope_company, COALESCE(%1.branch_id, 1) AS scope_branch")
@@ -120,7 +192,8 @@ private:
 
     void each(const QString &query, const std::function<void(const Row &)> &visit)
     {
-        sql::forEach(m_db, query, {}, [&](const SQLite::Statement &statement) { visit(Row(statement)); });
+        const sql::Params params = m_only ? sql::Params{m_only->id} : sql::Params{};
+        sql::forEach(m_db, limited(query), params, [&](const SQLite::Statement &statement) { visit(Row(statement)); });
     }
 
     void post(const QString &type, const QVariant &id, const QString &no, const QString &date, const QString &memo,
@@ -140,7 +213,7 @@ private:
             return;
         each(QStringLiteral("SELECT w.id, COALESCE(w.name, '') AS name, COALESCE(w.opening_balance, 0) AS opening, "
                             "COALESCE(w.currency, 'IQD') AS currency, COALESCE(w.opening_exchange_rate, 1) AS rate, %1 "
-                            "FROM wallets w WHERE w.is_active = 1 ORDER BY w.id")
+                            "FROM wallets w WHERE w.is_active = 1{AND_ONLY} ORDER BY w.id")
                  .arg(scope("wallets", "w")),
              [&](const Row &r) {
                  const double opening = r.real("opening");
@@ -163,7 +236,7 @@ private:
             return;
         each(QStringLiteral("SELECT p.id, COALESCE(p.name, '') AS name, COALESCE(p.opening_balance, 0) AS opening, "
                             "COALESCE(p.opening_currency, 'IQD') AS currency, COALESCE(p.opening_exchange_rate, 1) "
-                            "AS rate, %1 FROM %2 p ORDER BY p.id")
+                            "AS rate, %1 FROM %2 p{WHERE_ONLY} ORDER BY p.id")
                  .arg(scope(table, "p"), QString::fromLatin1(table)),
              [&](const Row &r) {
                  if (std::abs(r.real("opening")) <= smallAmount)
@@ -197,7 +270,8 @@ private:
             return;
         each(QStringLiteral("SELECT a.id, COALESCE(a.reference_no, '') AS no, COALESCE(a.reason, '') AS reason, "
                             "COALESCE(a.product_name, '') AS product, COALESCE(a.value_delta, 0) AS value, "
-                            "COALESCE(a.date, '') AS date, %1 FROM inventory_adjustments a ORDER BY a.date, a.id")
+                            "COALESCE(a.date, '') AS date, %1 FROM inventory_adjustments a{WHERE_ONLY} "
+                            "ORDER BY a.date, a.id")
                  .arg(scope("inventory_adjustments", "a")),
              [&](const Row &r) {
                  const double value = r.real("value");
@@ -228,7 +302,7 @@ private:
                             "MAX(COALESCE(p.consumed_qty, 0) - COALESCE(p.returned_qty, 0), 0) * "
                             "COALESCE(p.unit_cost, 0) AS value, COALESCE(p.updated_at, '') AS date, %1 "
                             "FROM service_job_parts p JOIN service_tickets t ON t.id = p.ticket_id "
-                            "WHERE COALESCE(p.consumed_qty, 0) - COALESCE(p.returned_qty, 0) > 0.0001 "
+                            "WHERE COALESCE(p.consumed_qty, 0) - COALESCE(p.returned_qty, 0) > 0.0001{AND_ONLY} "
                             "ORDER BY p.updated_at, p.id")
                  .arg(scope("service_tickets", "t")),
              [&](const Row &r) {
@@ -258,7 +332,7 @@ private:
                  "  ELSE COALESCE(pr.cost_price, 0) END), 0) "
                  " FROM invoice_items ii LEFT JOIN products pr ON pr.id = ii.product_id "
                  " WHERE ii.invoice_id = i.id) AS cost, %2 "
-                 "FROM invoices i WHERE i.is_voided = 0 ORDER BY i.date, i.id")
+                 "FROM invoices i WHERE i.is_voided = 0{AND_ONLY} ORDER BY i.date, i.id")
                  .arg(receipts, scope("invoices", "i")),
              [&](const Row &r) {
                  const QString no = r.text("no");
@@ -286,7 +360,7 @@ private:
         each(QStringLiteral("SELECT p.id, COALESCE(p.reference, '') AS reference, COALESCE(p.customer_name, '') "
                             "AS customer, COALESCE(p.amount, 0) AS amount, COALESCE(p.date, '') AS date, "
                             "COALESCE(p.currency, 'IQD') AS currency, COALESCE(p.exchange_rate, 1) AS rate, %1 "
-                            "FROM payments p JOIN invoices i ON i.id = p.invoice_id AND i.is_voided = 0 "
+                            "FROM payments p JOIN invoices i ON i.id = p.invoice_id AND i.is_voided = 0{WHERE_ONLY} "
                             "ORDER BY p.date, p.id")
                  .arg(scope("payments", "p")),
              [&](const Row &r) {
@@ -307,7 +381,8 @@ private:
                             "supplier, COALESCE(p.date, '') AS date, COALESCE(p.subtotal, 0) AS subtotal, "
                             "COALESCE(p.discount, 0) AS discount, COALESCE(p.tax, 0) AS tax, COALESCE(p.total, 0) "
                             "AS total, COALESCE(p.paid, 0) AS paid, COALESCE(p.currency, 'IQD') AS currency, "
-                            "COALESCE(p.exchange_rate, 1) AS rate, %1 FROM purchases p ORDER BY p.date, p.id")
+                            "COALESCE(p.exchange_rate, 1) AS rate, %1 FROM purchases p{WHERE_ONLY} "
+                            "ORDER BY p.date, p.id")
                  .arg(scope("purchases", "p")),
              [&](const Row &r) {
                  const QString no = r.text("no");
@@ -333,7 +408,7 @@ private:
         each(QStringLiteral("SELECT s.id, COALESCE(s.reference, '') AS reference, COALESCE(s.supplier_name, '') "
                             "AS supplier, COALESCE(s.amount, 0) AS amount, COALESCE(s.date, '') AS date, "
                             "COALESCE(s.currency, 'IQD') AS currency, COALESCE(s.exchange_rate, 1) AS rate, %1 "
-                            "FROM supplier_payments s ORDER BY s.date, s.id")
+                            "FROM supplier_payments s{WHERE_ONLY} ORDER BY s.date, s.id")
                  .arg(scope("supplier_payments", "s")),
              [&](const Row &r) {
                  const qint64 id = r.integer("id");
@@ -357,7 +432,8 @@ private:
                             "COALESCE(s.date, '') AS date, COALESCE(s.amount, 0) AS amount, "
                             "COALESCE(s.payable_credit_amount, 0) AS payable, COALESCE(s.cash_refund_amount, 0) AS "
                             "refund, COALESCE(s.currency, 'IQD') AS currency, COALESCE(s.exchange_rate, 1) AS rate, "
-                            "%1 AS cost, %2 FROM supplier_returns s WHERE s.is_voided = 0 ORDER BY s.date, s.id")
+                            "%1 AS cost, %2 FROM supplier_returns s WHERE s.is_voided = 0{AND_ONLY} "
+                            "ORDER BY s.date, s.id")
                  .arg(cost, scope("supplier_returns", "s")),
              [&](const Row &r) {
                  const double amount = r.real("amount");
@@ -377,7 +453,7 @@ private:
             return;
         each(QStringLiteral("SELECT e.id, e.title IS NULL AS untitled, COALESCE(e.title, '') AS title, "
                             "COALESCE(e.amount, 0) AS amount, COALESCE(e.date, '') AS date, COALESCE(e.currency, "
-                            "'IQD') AS currency, COALESCE(e.exchange_rate, 1) AS rate, %1 FROM expenses e "
+                            "'IQD') AS currency, COALESCE(e.exchange_rate, 1) AS rate, %1 FROM expenses e{WHERE_ONLY} "
                             "ORDER BY e.date, e.id")
                  .arg(scope("expenses", "e")),
              [&](const Row &r) {
@@ -399,7 +475,8 @@ private:
                             "reduce, COALESCE(c.date, '') AS date, COALESCE(i.currency, 'IQD') AS currency, "
                             "COALESCE(i.exchange_rate, 1) AS rate, COALESCE(i.total, 0) AS invoice_total, "
                             "COALESCE(i.tax, 0) AS invoice_tax, %1 FROM credit_notes c "
-                            "JOIN invoices i ON i.id = c.invoice_id AND i.is_voided = 0 ORDER BY c.date, c.id")
+                            "JOIN invoices i ON i.id = c.invoice_id AND i.is_voided = 0{WHERE_ONLY} "
+                            "ORDER BY c.date, c.id")
                  .arg(scope("invoices", "i")),
              [&](const Row &r) {
                  const QString no = r.text("no");
@@ -447,7 +524,8 @@ private:
                             "COALESCE(a.disbursed_at, a.request_date, '') AS date, COALESCE(a.amount, 0) AS amount, "
                             "COALESCE(a.currency, 'IQD') AS currency, COALESCE(a.exchange_rate, 1) AS rate, %1 "
                             "FROM employee_advances a LEFT JOIN hr_employees e ON e.id = a.employee_id "
-                            "WHERE a.status IN ('disbursed', 'settled') ORDER BY a.disbursed_at, a.id")
+                            "WHERE a.status IN ('disbursed', 'settled'){AND_ONLY} "
+                            "ORDER BY a.disbursed_at, a.id")
                  .arg(scope("hr_employees", "e")),
              [&](const Row &r) {
                  const double amount = r.real("amount");
@@ -466,7 +544,8 @@ private:
                             "COALESCE(r.amount, 0) AS amount, %1 FROM employee_advance_repayments r "
                             "JOIN employee_advances a ON a.id = r.advance_id "
                             "LEFT JOIN hr_employees e ON e.id = a.employee_id "
-                            "WHERE r.repayment_type = 'cash' ORDER BY r.repayment_date, r.id")
+                            "WHERE r.repayment_type = 'cash'{AND_ONLY} "
+                            "ORDER BY r.repayment_date, r.id")
                  .arg(scope("hr_employees", "e")),
              [&](const Row &r) {
                  const double amount = r.real("amount");
@@ -488,7 +567,7 @@ private:
                             "COALESCE(s.exchange_rate, 1) AS rate, %1 FROM payroll_slips s "
                             "JOIN payroll_periods p ON p.id = s.payroll_period_id "
                             "LEFT JOIN hr_employees e ON e.id = s.employee_id "
-                            "WHERE p.status IN ('posted', 'paid') AND s.status IN ('posted', 'partially_paid', 'paid') "
+                            "WHERE p.status IN ('posted', 'paid') AND s.status IN ('posted', 'partially_paid', 'paid'){AND_ONLY} "
                             "ORDER BY p.posted_at, s.id")
                  .arg(scope("hr_employees", "e")),
              [&](const Row &r) {
@@ -516,7 +595,8 @@ private:
                             "employee, COALESCE(pp.payment_date, '') AS date, COALESCE(pp.amount, 0) AS amount, "
                             "COALESCE(pp.currency, 'IQD') AS currency, COALESCE(pp.exchange_rate, 1) AS rate, %1 "
                             "FROM payroll_payments pp JOIN payroll_slips s ON s.id = pp.payroll_slip_id "
-                            "LEFT JOIN hr_employees e ON e.id = s.employee_id ORDER BY pp.payment_date, pp.id")
+                            "LEFT JOIN hr_employees e ON e.id = s.employee_id{WHERE_ONLY} "
+                            "ORDER BY pp.payment_date, pp.id")
                  .arg(scope("hr_employees", "e")),
              [&](const Row &r) {
                  const double amount = r.real("amount");
@@ -534,7 +614,7 @@ private:
                             "COALESCE(a.acquisition_date, '') AS date, COALESCE(a.acquisition_cost, 0) AS cost, "
                             "COALESCE(a.funding_source, 'opening') AS funding, COALESCE(a.currency, 'IQD') AS "
                             "currency, COALESCE(a.exchange_rate, 1) AS rate, %1 FROM fixed_assets a "
-                            "WHERE a.status IN ('active', 'fully_depreciated', 'disposed') "
+                            "WHERE a.status IN ('active', 'fully_depreciated', 'disposed'){AND_ONLY} "
                             "ORDER BY a.acquisition_date, a.id")
                  .arg(scope("fixed_assets", "a")),
              [&](const Row &r) {
@@ -557,7 +637,7 @@ private:
                             "COALESCE(l.depreciation_amount, 0) AS amount, %1 FROM asset_depreciation_lines l "
                             "JOIN asset_depreciation_runs r ON r.id = l.depreciation_run_id "
                             "LEFT JOIN fixed_assets a ON a.id = l.asset_id "
-                            "WHERE r.status = 'posted' AND l.depreciation_amount > 0.0001 "
+                            "WHERE r.status = 'posted' AND l.depreciation_amount > 0.0001{AND_ONLY} "
                             "ORDER BY r.through_date, l.id")
                  .arg(scope("fixed_assets", "a")),
              [&](const Row &r) {
@@ -575,7 +655,8 @@ private:
         each(QStringLiteral("SELECT m.id, COALESCE(m.maintenance_no, '') AS no, COALESCE(a.name, '') AS name, "
                             "COALESCE(m.completed_date, m.scheduled_date, '') AS date, COALESCE(m.cost, 0) AS cost, "
                             "%1 FROM fixed_asset_maintenance m JOIN fixed_assets a ON a.id = m.asset_id "
-                            "WHERE m.status = 'completed' AND m.cost > 0.0001 ORDER BY m.completed_date, m.id")
+                            "WHERE m.status = 'completed' AND m.cost > 0.0001{AND_ONLY} "
+                            "ORDER BY m.completed_date, m.id")
                  .arg(scope("fixed_assets", "a")),
              [&](const Row &r) {
                  const double cost = r.real("cost");
@@ -594,7 +675,7 @@ private:
                             "COALESCE(d.gain_loss, 0) AS gain_loss, COALESCE(a.acquisition_cost, 0) AS cost, "
                             "COALESCE(a.accumulated_depreciation, 0) AS accumulated, %1 "
                             "FROM fixed_asset_disposals d JOIN fixed_assets a ON a.id = d.asset_id "
-                            "WHERE d.status = 'posted' ORDER BY d.disposal_date, d.id")
+                            "WHERE d.status = 'posted'{AND_ONLY} ORDER BY d.disposal_date, d.id")
                  .arg(scope("fixed_assets", "a")),
              [&](const Row &r) {
                  const double result = r.real("gain_loss");
@@ -624,7 +705,7 @@ private:
                             "COALESCE(t.title, '') AS title, COALESCE(t.amount, 0) AS amount, COALESCE(t.date, '') "
                             "AS date, COALESCE(t.currency, 'IQD') AS currency, COALESCE(t.exchange_rate, 1) AS rate, "
                             "%1 FROM wallet_transactions t LEFT JOIN wallets w ON w.id = t.wallet_id "
-                            "WHERE NOT (COALESCE(t.type, '') IN (%2) OR (COALESCE(t.type, '') = 'expense' AND %3)) "
+                            "WHERE NOT (COALESCE(t.type, '') IN (%2) OR (COALESCE(t.type, '') = 'expense' AND %3)){AND_ONLY} "
                             "ORDER BY t.date, t.id")
                  .arg(scope("wallets", "w"), QString::fromLatin1(documentMovementTypes), ownExpense),
              [&](const Row &r) {
@@ -643,6 +724,7 @@ private:
 
     void inventoryReconciliation()
     {
+        m_poster.flush(); // the ledger value is read from the journals written so far
         const DatabaseService::MoneyProfile &profile = m_poster.profile();
         const double stockValue = has("products")
             ? sql::scalar(m_db, QStringLiteral("SELECT COALESCE(SUM(stock * cost_price), 0) FROM products")).toDouble()
@@ -663,22 +745,75 @@ private:
 
     SQLite::Database &m_db;
     JournalPoster m_poster;
+    bool m_checking = false;
+    std::optional<Filter> m_only;
 };
+
+} // namespace
+
+namespace {
+
+// The secondary indexes of the journal tables as (name, statement). The rebuild drops them while it
+// rewrites every system journal and builds each again in one sorted pass at the end, which costs
+// far less than updating them row by row; the unique entry number index stays.
+QList<std::pair<QString, QString>> journalIndexes(SQLite::Database &db)
+{
+    QList<std::pair<QString, QString>> indexes;
+    sql::forEach(db, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL "
+                                    "AND tbl_name IN ('accounting_journal', 'accounting_journal_lines') ORDER BY name"),
+                 {}, [&](const SQLite::Statement &row) {
+                     indexes.append({QString::fromUtf8(row.getColumn(0).getText()),
+                                     QString::fromUtf8(row.getColumn(1).getText())});
+                 });
+    return indexes;
+}
+
+void deleteSystemJournals(SQLite::Database &db)
+{
+    // With only system journals in the file every line goes, and a DELETE without a condition
+    // clears the table in one step instead of row by row.
+    const bool onlySystem = !sql::scalar(db, QStringLiteral("SELECT 1 FROM accounting_journal "
+                                                            "WHERE generated_by <> 'system' LIMIT 1")).isValid();
+    if (onlySystem) {
+        sql::exec(db, QStringLiteral("DELETE FROM accounting_journal_lines"));
+        sql::exec(db, QStringLiteral("DELETE FROM accounting_journal"));
+        return;
+    }
+    sql::exec(db, QStringLiteral("DELETE FROM accounting_journal_lines WHERE journal_id IN "
+                                 "(SELECT id FROM accounting_journal WHERE generated_by = 'system')"));
+    sql::exec(db, QStringLiteral("DELETE FROM accounting_journal WHERE generated_by = 'system'"));
+}
 
 } // namespace
 
 void DatabaseService::_rebuildAccountingLedger(SQLite::Database &db)
 {
     const MoneyProfile profile = _accountingMoneyProfile(db);
-    sql::exec(db, QStringLiteral("DELETE FROM accounting_journal_lines WHERE journal_id IN "
-                                 "(SELECT id FROM accounting_journal WHERE generated_by = 'system')"));
-    sql::exec(db, QStringLiteral("DELETE FROM accounting_journal WHERE generated_by = 'system'"));
+    // An index that cannot be dropped now (a statement of the connection still reading the table)
+    // simply stays and is kept up to date row by row.
+    QList<std::pair<QString, QString>> dropped;
+    for (const auto &index : journalIndexes(db)) {
+        try {
+            sql::exec(db, QStringLiteral("DROP INDEX ") + index.first);
+        } catch (const std::exception &) {
+            break;
+        }
+        dropped.append(index);
+    }
+    deleteSystemJournals(db);
     Rebuild(db, profile).run();
+    for (const auto &index : dropped)
+        sql::exec(db, index.second);
     if (sql::tableExists(db, QStringLiteral("accounting_posting_outbox")))
         sql::exec(db, QStringLiteral("INSERT INTO accounting_posting_outbox(id, dirty, dirty_reason, changed_at) "
                                      "VALUES (1, 0, '', ?) ON CONFLICT(id) DO UPDATE SET dirty = 0, "
                                      "dirty_reason = '', changed_at = excluded.changed_at"),
                   {core::nowIsoUtc()});
+}
+
+void DatabaseService::_assertPostable(SQLite::Database &db, const QString &sourceType, qint64 sourceId)
+{
+    Rebuild(db, _accountingMoneyProfile(db), JournalPoster::Mode::CheckOnly).check(sourceType, sourceId);
 }
 
 void DatabaseService::_assertPostable(const QString &sourceType, const QVariantMap &row)

@@ -51,6 +51,7 @@ QString DatabaseService::recordPayment(double amount, const QDateTime &date, con
                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                   {invoiceId, invoice.invoiceNo, store::nullableId(invoice.customerId), invoice.customerName, amount,
                    paymentMethod, dateText, storedReference, note.trimmed(), *wallet, invoice.currency, rate});
+        _assertPostable(db, QStringLiteral("payment"), sql::lastInsertId(db));
         sql::exec(db, QStringLiteral("UPDATE invoices SET paid = ?, payment_method = ? WHERE id = ?"),
                   {paidBefore + amount, paymentMethod, invoiceId});
         _postWalletTransaction(db, amount, invoice.currency, dateText, rate,

@@ -37,6 +37,7 @@ void insertAdjustment(SQLite::Database &db, const Adjustment &adjustment)
                adjustment.quantityAfter, adjustment.costBefore, adjustment.costAfter,
                adjustment.quantityAfter * adjustment.costAfter - adjustment.quantityBefore * adjustment.costBefore,
                adjustment.reason, core::nowIsoLocal()});
+    DatabaseService::_assertPostable(db, QStringLiteral("inventory_adjustment"), sql::lastInsertId(db));
 }
 
 } // namespace

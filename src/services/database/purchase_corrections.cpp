@@ -175,6 +175,7 @@ void DatabaseService::updatePurchase(const PurchaseCorrection &correction, const
                                    referenceNo, QStringLiteral("Purchase receipt"), QStringLiteral("purchase"),
                                    *walletId, correction.note);
         }
+        _assertPostable(db, QStringLiteral("purchase"), purchaseId);
     });
 }
 

@@ -106,6 +106,7 @@ qint64 DatabaseService::createPurchase(const PurchaseInput &input)
             _postWalletTransaction(db, -paidBase, input.currency, dateText, input.exchangeRate, input.referenceNumber,
                                    QStringLiteral("Purchase receipt"), QStringLiteral("purchase"), *walletId, input.note);
         }
+        _assertPostable(db, QStringLiteral("purchase"), purchaseId);
         return purchaseId;
     });
 }

@@ -378,6 +378,7 @@ qint64 DatabaseService::createInvoice(const InvoiceInput &input)
             _postWalletTransaction(db, paid, input.currency, nowText, input.exchangeRate, input.invoiceNumber,
                                    QStringLiteral("Sales receipt"), QStringLiteral("sale"), *walletId);
         }
+        _assertPostable(db, QStringLiteral("invoice"), invoiceId);
         return invoiceId;
     });
 }

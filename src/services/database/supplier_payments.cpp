@@ -122,6 +122,7 @@ QString DatabaseService::recordSupplierPayment(const SupplierPaymentInput &input
                       {supplierId, supplierName, allocation.purchaseId, allocation.purchaseNo, allocation.amount,
                        input.method, input.walletId, reference, input.note.trimmed(), date, debtCurrency,
                        allocation.rate});
+            _assertPostable(db, QStringLiteral("supplier_payment"), sql::lastInsertId(db));
         }
         return number;
     });
@@ -136,6 +137,7 @@ qint64 DatabaseService::addSupplier(const Supplier &supplier)
         _upsertPartyCurrencyAccount(db, 0, supplier.openingCurrency, supplier.openingBalance,
                                     supplier.openingExchangeRate, id, QStringLiteral("supplier"),
                                     int(supplier.paymentTermsDays));
+        _assertPostable(db, QStringLiteral("supplier_opening"), id);
         return id;
     });
 }
@@ -151,5 +153,6 @@ void DatabaseService::updateSupplier(const Supplier &supplier)
         _upsertPartyCurrencyAccount(db, 0, supplier.openingCurrency, supplier.openingBalance,
                                     supplier.openingExchangeRate, *supplier.id, QStringLiteral("supplier"),
                                     int(supplier.paymentTermsDays));
+        _assertPostable(db, QStringLiteral("supplier_opening"), *supplier.id);
     });
 }

@@ -167,6 +167,7 @@ FROM supplier_returns r WHERE r.purchase_id = ?1 AND r.is_voided = 0
                                    QStringLiteral("Supplier return refund"), QStringLiteral("supplier_return_refund"),
                                    *input.walletId, input.note);
         }
+        _assertPostable(db, QStringLiteral("supplier_return"), returnId);
         return returnId;
     });
 }

@@ -18,12 +18,6 @@ const QString DatabaseService::walletAdjustmentOutType = QStringLiteral("wallet_
 
 namespace {
 
-bool isManualType(const QString &type)
-{
-    return type == QLatin1String("income") || type == QLatin1String("expense")
-        || type == DatabaseService::walletAdjustmentOutType;
-}
-
 QString walletNumber(qint64 movementId)
 {
     return QStringLiteral("WT-%1").arg(movementId);
@@ -81,12 +75,9 @@ QString DatabaseService::deleteManualWalletTransaction(qint64 movementId, const 
             db, QStringLiteral("SELECT * FROM wallet_transactions WHERE id = ?"), {movementId});
         if (snapshot.isNull())
             throw StateError(QStringLiteral("Wallet transaction was not found."));
-        const QString type = snapshot.value(QStringLiteral("type")).toString();
-        const QString reference = snapshot.value(QStringLiteral("reference")).toString();
-        // An expense's own movement belongs to its expenses row.
-        const bool recordedExpense = type == QLatin1String("expense") && reference.startsWith(QLatin1String("EXP-"));
-        if (!isManualType(type) || recordedExpense
-            || !snapshot.value(QStringLiteral("transfer_group")).toString().trimmed().isEmpty())
+        if (!corrections::isManualMovement(snapshot.value(QStringLiteral("type")).toString(),
+                                           snapshot.value(QStringLiteral("reference")).toString(),
+                                           snapshot.value(QStringLiteral("transfer_group")).toString()))
             throw StateError(QStringLiteral("Linked financial movements must be voided from their source document."));
         _insertAdminAction(db, QStringLiteral("delete"), QStringLiteral("Manager"), movementId,
                            walletNumber(movementId), QStringLiteral("wallet_transaction"),
@@ -150,6 +141,7 @@ double DatabaseService::exchangeCashboxBalance(qint64 sourceWalletId, const QStr
                                      "transfer_group, date, currency, exchange_rate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                       {side.walletId, QString::fromLatin1(side.type), side.amount, title, note.trimmed(), reference,
                        group, date, side.currency, side.rate});
+            _assertPostable(db, QStringLiteral("wallet_adjustment"), sql::lastInsertId(db));
         }
         return received;
     });

@@ -5,6 +5,7 @@
 #include "core/format/format.h"
 #include "core/json_text.h"
 #include "core/money.h"
+#include "services/database/corrections_support.h"
 #include "services/database/records_support.h"
 #include "services/database/sql.h"
 
@@ -106,6 +107,7 @@ void DatabaseService::_postWalletTransaction(SQLite::Database &db, double amount
               QStringLiteral("INSERT INTO wallet_transactions(wallet_id, type, amount, title, note, "
                              "reference, date, currency, exchange_rate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
               {walletId, type, amount, title.trimmed(), note.trimmed(), reference.trimmed(), date, code, rate});
+    _assertPostable(db, QStringLiteral("wallet_adjustment"), sql::lastInsertId(db));
 }
 
 void DatabaseService::postWalletTransaction(double amount, const QString &currency, double exchangeRate,
@@ -118,10 +120,13 @@ void DatabaseService::postWalletTransaction(double amount, const QString &curren
     const QString code = store::normalizedCurrency(currency);
     const double rate = _validatedHistoricalRate(code, exchangeRate);
     _requireWalletCurrency(db, walletId, code);
-    sql::exec(db,
-              QStringLiteral("INSERT INTO wallet_transactions(wallet_id, type, amount, title, note, "
-                             "reference, date, currency, exchange_rate) VALUES (?, ?, ?, ?, ?, '', ?, ?, ?)"),
-              {walletId, type, amount * rate, title.trimmed(), note.trimmed(), core::nowIsoLocal(), code, rate});
+    sql::transaction(db, [&] {
+        sql::exec(db,
+                  QStringLiteral("INSERT INTO wallet_transactions(wallet_id, type, amount, title, note, "
+                                 "reference, date, currency, exchange_rate) VALUES (?, ?, ?, ?, ?, '', ?, ?, ?)"),
+                  {walletId, type, amount * rate, title.trimmed(), note.trimmed(), core::nowIsoLocal(), code, rate});
+        _assertPostable(db, QStringLiteral("wallet_adjustment"), sql::lastInsertId(db));
+    });
 }
 
 qint64 DatabaseService::addWallet(const QString &currency, const QString &kind, const QString &name,
@@ -130,11 +135,15 @@ qint64 DatabaseService::addWallet(const QString &currency, const QString &kind, 
     const QString code = store::normalizedCurrency(currency);
     const double rate = _validatedHistoricalRate(code, openingExchangeRate);
     SQLite::Database &db = database();
-    sql::exec(db,
-              QStringLiteral("INSERT INTO wallets(name, kind, currency, opening_balance, "
-                             "opening_exchange_rate, color_value) VALUES (?, ?, ?, ?, ?, ?)"),
-              {name.trimmed(), kind, code, openingBalance, rate, qint64(0xFFD4AF37)});
-    return sql::lastInsertId(db);
+    return sql::transaction<qint64>(db, [&] {
+        sql::exec(db,
+                  QStringLiteral("INSERT INTO wallets(name, kind, currency, opening_balance, "
+                                 "opening_exchange_rate, color_value) VALUES (?, ?, ?, ?, ?, ?)"),
+                  {name.trimmed(), kind, code, openingBalance, rate, qint64(0xFFD4AF37)});
+        const qint64 id = sql::lastInsertId(db);
+        _assertPostable(db, QStringLiteral("wallet_opening"), id);
+        return id;
+    });
 }
 
 QList<WalletAccount> DatabaseService::getWallets()
@@ -219,9 +228,11 @@ double DatabaseService::transferWalletBalanceFlexible(const QString &actor, doub
         sql::exec(db, insert,
                   {fromWalletId, QStringLiteral("transfer_out"), -baseValue,
                    QStringLiteral("Transfer to ") + targetName, trimmedNote, key, key, date, fromCurrency, fromRate});
+        _assertPostable(db, QStringLiteral("wallet_adjustment"), sql::lastInsertId(db));
         sql::exec(db, insert,
                   {toWalletId, QStringLiteral("transfer_in"), toAmount * toRate,
                    QStringLiteral("Transfer from ") + sourceName, trimmedNote, key, key, date, toCurrency, toRate});
+        _assertPostable(db, QStringLiteral("wallet_adjustment"), sql::lastInsertId(db));
 
         using core::JsonValue;
         const JsonValue metadata = JsonValue::object({
@@ -261,7 +272,6 @@ void DatabaseService::updateManualWalletTransaction(double amount, const QString
     const QString code = store::normalizedCurrency(currency);
     const double rate = _validatedHistoricalRate(code, exchangeRate);
     const double newAmount = income ? amount * rate : -(amount * rate);
-    const QString type = income ? QStringLiteral("income") : QStringLiteral("expense");
 
     SQLite::Database &db = database();
     sql::transaction(db, [&] {
@@ -270,11 +280,14 @@ void DatabaseService::updateManualWalletTransaction(double amount, const QString
         if (old.isEmpty())
             throw StateError(QStringLiteral("Wallet transaction was not found."));
         const QString oldType = store::text(old, "type");
-        const bool manual = (oldType == QLatin1String("income") || oldType == QLatin1String("expense"))
-            && store::text(old, "transfer_group").trimmed().isEmpty();
-        if (!manual)
+        if (!corrections::isManualMovement(oldType, store::text(old, "reference"), store::text(old, "transfer_group")))
             throw StateError(QStringLiteral("Linked financial movements must be corrected from their source document."));
         _requireWalletCurrency(db, walletId, code);
+        // An outflow keeps its kind, so a wallet adjustment stays one (the ledger posts both kinds of
+        // outflow as other expense); an income turned into an outflow is a manual expense movement.
+        const QString type = income ? QStringLiteral("income")
+            : oldType == QLatin1String("income") ? QStringLiteral("expense")
+                                                 : oldType;
 
         using core::JsonValue;
         JsonValue before = JsonValue::object();
@@ -299,6 +312,7 @@ void DatabaseService::updateManualWalletTransaction(double amount, const QString
                   QStringLiteral("UPDATE wallet_transactions SET wallet_id = ?, type = ?, amount = ?, "
                                  "title = ?, note = ?, currency = ?, exchange_rate = ? WHERE id = ?"),
                   {walletId, type, newAmount, trimmedTitle, trimmedNote, code, rate, movementId});
+        _assertPostable(db, QStringLiteral("wallet_adjustment"), movementId);
     });
     ensureAccountingLedgerCurrent();
 }
@@ -356,6 +370,7 @@ QVariantMap DatabaseService::reconcileCashbox(const QString &actor, const QStrin
                        variance * rate, QStringLiteral("Cashbox reconciliation"), trimmedReason, number,
                        created, code, rate});
             movementId = sql::lastInsertId(db);
+            _assertPostable(db, QStringLiteral("wallet_adjustment"), movementId.toLongLong());
         }
         sql::exec(db,
                   QStringLiteral("INSERT INTO cashbox_reconciliations(wallet_id, reconciliation_no, "

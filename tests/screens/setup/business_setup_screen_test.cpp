@@ -1,15 +1,22 @@
 #include "app/navigator.h"
+#include "core/errors.h"
 #include "platform/image_picker.h"
+#include "screens/access/showcase_kit.h"
+#include "screens/backup/backup_center_screen.h"
 #include "screens/login/login_screen.h"
+#include "screens/setup/business_setup_background.h"
 #include "screens/setup/business_setup_screen.h"
 #include "support/access_screen_fixture.h"
+#include "widgets/zelto_brand.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -61,6 +68,70 @@ protected:
     }
     void save() { QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("saveBusinessButton")), Qt::LeftButton); }
     QString text(const char *name) { return screen->findChild<QLabel *>(QString::fromLatin1(name))->text(); }
+    void click(QWidget *host, const char *name)
+    {
+        auto *button = host->findChild<QPushButton *>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    void chooseLanguage(const char *code)
+    {
+        click(screen, (std::string("languageChoice_") + code).c_str());
+    }
+    // Satisfies the first `count` of the eight required items, in the order of the count.
+    void completeItems(int count)
+    {
+        const std::function<void()> items[] = {
+            [&] { type("ownerNameInput", QStringLiteral("Aram Ali")); },
+            [&] { type("emailInput", QStringLiteral("aram@example.com")); },
+            [&] {
+                type("passwordInput", QStringLiteral("secret-pass"));
+                type("confirmPasswordInput", QStringLiteral("secret-pass"));
+            },
+            [&] {
+                type("pinInput", QStringLiteral("2580"));
+                type("confirmPinInput", QStringLiteral("2580"));
+            },
+            [&] { click(screen, "logoPicker"); },
+            [&] { type("businessNameInput", QStringLiteral("Nova")); },
+            [&] { type("phoneInput", QStringLiteral("0750")); },
+            [&] { type("addressInput", QStringLiteral("Erbil")); },
+        };
+        for (int i = 0; i < count; ++i)
+            items[i]();
+    }
+    // Every label text of a panel, for looking up what it shows.
+    QStringList labelsOf(const char *panel)
+    {
+        QStringList texts;
+        auto *widget = screen->findChild<QWidget *>(QString::fromLatin1(panel));
+        if (!widget)
+            return texts;
+        for (QLabel *label : widget->findChildren<QLabel *>())
+            texts << label->text();
+        for (QPushButton *button : widget->findChildren<QPushButton *>())
+            texts << button->text();
+        // Right-to-left paragraphs may carry a leading mark.
+        texts.replaceInStrings(QString(QChar(0x200F)), QString());
+        return texts;
+    }
+    BackupCenterScreen *openRestore()
+    {
+        click(screen, "restoreButton");
+        return qobject_cast<BackupCenterScreen *>(navigator.top());
+    }
+    // The whole page at once, for review.
+    void fullPageShot(const QString &name)
+    {
+        const QSize before = navigator.size();
+        auto *content = screen->findChild<QWidget *>(QStringLiteral("setupContent"));
+        navigator.resize(before.width(), content->heightForWidth(content->width()) + 4);
+        QApplication::processEvents();
+        screenshot(&navigator, name);
+        navigator.resize(before);
+        QApplication::processEvents();
+    }
 
     FakePicker picker;
     Navigator navigator;
@@ -164,4 +235,394 @@ TEST_F(BusinessSetupTest, TheSetupSwitchesToTheDarkTheme)
 {
     EXPECT_EQ(state.themeMode, QStringLiteral("dark"));
     EXPECT_EQ(setting("app_theme_mode"), QStringLiteral("dark"));
+}
+
+// ---- Readiness displays ----
+
+TEST_F(BusinessSetupTest, EveryReadinessDisplayFollowsTheCompletedItems)
+{
+    struct Case {
+        int items;
+        const char *percent;
+    };
+    const Case cases[] = {{0, "0%"}, {1, "13%"}, {3, "38%"}, {4, "50%"}, {5, "63%"}, {7, "88%"}, {8, "100%"}};
+    int done = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.items);
+        completeItems(c.items);
+        done = c.items;
+        const QString percent = QString::fromLatin1(c.percent);
+        const bool complete = c.items == 8;
+        EXPECT_EQ(text("readinessPercent"), percent);
+        EXPECT_EQ(text("consoleReadiness"), percent);
+        EXPECT_EQ(text("commandReadiness"), QStringLiteral("READY ") + percent);
+        EXPECT_EQ(text("readinessCountLine"), QString::number(c.items) + QStringLiteral(" of 8 required setup items complete"));
+        // The bars are filled to the exact fraction, not the rounded percentage.
+        EXPECT_EQ(screen->findChild<QProgressBar *>(QStringLiteral("readinessProgress"))->value(), c.items);
+        EXPECT_EQ(screen->findChild<QProgressBar *>(QStringLiteral("consoleProgress"))->value(), c.items);
+        EXPECT_DOUBLE_EQ(screen->_setupProgress(), c.items / 8.0);
+        EXPECT_EQ(text("consoleMetric_complete"), QString::number(c.items) + QStringLiteral("/8"));
+        EXPECT_EQ(text("consoleMetric_remaining"), QString::number(8 - c.items));
+        EXPECT_EQ(screen->findChild<QLabel *>(QStringLiteral("readinessPercent"))->property("complete").toBool(), complete);
+        EXPECT_EQ(screen->findChild<QWidget *>(QStringLiteral("heroConsole"))->property("complete").toBool(), complete);
+        EXPECT_EQ(screen->findChild<QLabel *>(QStringLiteral("consoleIcon"))->property("glyph").toInt(), complete ? 0xeba5 : 0xe871);
+        EXPECT_TRUE(screen->findChild<QLabel *>(QStringLiteral("stepMarker_01"))->property("highlighted").toBool());
+        EXPECT_EQ(screen->findChild<QLabel *>(QStringLiteral("stepMarker_02"))->property("highlighted").toBool(), c.items >= 4);
+        EXPECT_EQ(screen->findChild<QLabel *>(QStringLiteral("stepMarker_03"))->property("highlighted").toBool(), complete);
+    }
+    EXPECT_EQ(done, 8);
+    // Undoing one item brings back 88 % and the gold state.
+    type("confirmPinInput", QStringLiteral("2581"));
+    EXPECT_EQ(text("readinessPercent"), QStringLiteral("88%"));
+    EXPECT_FALSE(screen->findChild<QWidget *>(QStringLiteral("heroConsole"))->property("complete").toBool());
+    // The status pills never change.
+    EXPECT_TRUE(labelsOf("readinessPills").contains(QStringLiteral("OFFLINE-FIRST")));
+}
+
+TEST_F(BusinessSetupTest, TurkishCountLinesAndFixedLabels)
+{
+    chooseLanguage("tr");
+    completeItems(3);
+    EXPECT_EQ(text("readinessCountLine"), QStringLiteral("8 gerekli kurulum öğesinden 3 tanesi tamamlandı"));
+    EXPECT_EQ(text("commandReadiness"), QStringLiteral("HAZIR 38%"));
+    EXPECT_EQ(text("heroHeadline"), QStringLiteral("Türkçe çeviri eksik"));
+    EXPECT_TRUE(labelsOf("capabilityDeck").contains(QStringLiteral("07 MODÜL")));
+    EXPECT_TRUE(labelsOf("operatingArchitecture").contains(QStringLiteral("ZELTO İŞLETİM MİMARİSİ")));
+    EXPECT_TRUE(labelsOf("premiumManifesto").contains(QStringLiteral("TEK İŞLETME • TEK YÖNETİM SİSTEMİ")));
+    EXPECT_TRUE(labelsOf("platformStory").contains(QStringLiteral("HAZIR")));
+    EXPECT_TRUE(labelsOf("platformStory").contains(QStringLiteral("POS")));
+    EXPECT_TRUE(labelsOf("signupTrustStrip").contains(QStringLiteral("Parola + PIN koruması")));
+    EXPECT_TRUE(labelsOf("catalogShowcase").contains(QStringLiteral("Türkçe çeviri eksik"))); // the eyebrow has no row
+}
+
+// ---- Language gateway and theme control ----
+
+TEST_F(BusinessSetupTest, TheLanguageGatewaySwitchesLanguageAndDirection)
+{
+    struct Case {
+        const char *code;
+        Qt::LayoutDirection direction;
+        const char *gatewayTitle;
+    };
+    const Case cases[] = {
+        {"ku", Qt::RightToLeft, "زمانەکەت هەڵبژێرە"},
+        {"ar", Qt::RightToLeft, "اختر لغتك"},
+        {"tr", Qt::LeftToRight, "Dilinizi seçin"},
+        {"en", Qt::LeftToRight, "Choose your language"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        const QString code = QString::fromLatin1(c.code);
+        chooseLanguage(c.code);
+        EXPECT_EQ(screen->language(), code);
+        EXPECT_EQ(ZeltoI18n::language(), code);
+        EXPECT_EQ(state.appLanguage, code);
+        EXPECT_EQ(setting("app_language"), code);
+        EXPECT_EQ(screen->layoutDirection(), c.direction);
+        EXPECT_TRUE(screen->findChild<QPushButton *>(QStringLiteral("languageChoice_") + code)->property("selected").toBool());
+        EXPECT_TRUE(labelsOf("languageGateway").contains(QString::fromUtf8(c.gatewayTitle)));
+    }
+}
+
+TEST_F(BusinessSetupTest, TheSelectedLanguageChangesNothingAndAnotherTakesTheFocusButKeepsTheText)
+{
+    navigator.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&navigator));
+    auto *name = screen->findChild<QLineEdit *>(QStringLiteral("ownerNameInput"));
+    name->setFocus();
+    ASSERT_TRUE(name->hasFocus());
+    QTest::keyClicks(name, QStringLiteral("Aram"));
+    QSignalSpy changed(&state, &AppState::changed);
+    chooseLanguage("en");
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_TRUE(screen->findChild<QLineEdit *>(QStringLiteral("ownerNameInput"))->hasFocus());
+    chooseLanguage("ar");
+    auto *rebuilt = screen->findChild<QLineEdit *>(QStringLiteral("ownerNameInput"));
+    EXPECT_FALSE(rebuilt->hasFocus());
+    EXPECT_EQ(rebuilt->text(), QStringLiteral("Aram"));
+    EXPECT_EQ(setting("app_language"), QStringLiteral("ar"));
+}
+
+TEST_F(BusinessSetupTest, TheThemeControlAlternatesAndSavesTheMode)
+{
+    ASSERT_EQ(state.themeMode, QStringLiteral("dark"));
+    EXPECT_EQ(screen->findChild<QPushButton *>(QStringLiteral("setupThemeControl"))->property("glyph").toInt(), 0xe518); // sun
+    click(screen, "setupThemeControl");
+    EXPECT_EQ(setting("app_theme_mode"), QStringLiteral("light"));
+    EXPECT_EQ(screen->findChild<QPushButton *>(QStringLiteral("setupThemeControl"))->property("glyph").toInt(), 0xe51c); // moon
+    click(screen, "setupThemeControl");
+    EXPECT_EQ(setting("app_theme_mode"), QStringLiteral("dark"));
+}
+
+// ---- Showcase panels ----
+
+TEST_F(BusinessSetupTest, EveryShowcasePanelIsShownInKurdishAndEnglish)
+{
+    struct Panel {
+        const char *name, *english, *kurdish;
+    };
+    const Panel panels[] = {
+        {"languageGateway", "Choose your language", "زمانەکەت هەڵبژێرە"},
+        {"premiumCommandBar", "ZELTO ZUZOZUVA PROFESSIONAL", "زەلتۆ زوزوزوڤا پڕۆفیشناڵ"},
+        {"hero", "Run your entire business from one command center.", "کۆماندی تەواوی کاروبارەکەت، لە یەک داشبۆرددا."},
+        {"enterpriseControlRail", "ACCOUNTING", "حسابداری"},
+        {"signupTrustStrip", "Secure owner account", "هەژماری پارێزراو"},
+        {"setupReadinessBar", "Launch readiness", "ئامادەیی بۆ Launch"},
+        {"platformStory", "Your complete business operation in one professional system.", "هەموو کاروبارەکەت لە یەک سیستەمی پڕۆفیشناڵدا."},
+        {"catalogShowcase", "See the complete system before you start", "پێش دەستپێکردن، تێڕوانینێکی تەواو بە سیستەم بکە."},
+        {"premiumManifesto", "ZELTO Zuzozuva is more than accounting; it is a unified business operating workspace.",
+         "ZELTO Zuzozuva تەنها بەرنامەی حسابات نییە؛ ژینگەی یەکگرتووی بەڕێوەبردنی کاروبارە."},
+        {"operatingArchitecture", "From transaction entry to management decision.", "لە تۆمارێکەوە تا بڕیاری بەڕێوەبردن."},
+        {"capabilityDeck", "What your ZELTO workspace includes", "ئەوەی لە یەک هەژماردا بەدەستی دەهێنیت"},
+        {"onboardingJourney", "Your ZELTO ID onboarding journey", "ڕێگای دروستکردنی ZELTO ID"},
+        {"registrationHeader", "Create your professional workspace", "ئێستا هەژمارەکەت دروست بکە"},
+    };
+    for (const char *language : {"en", "ku"}) {
+        chooseLanguage(language);
+        const bool english = std::string(language) == "en";
+        for (const Panel &panel : panels) {
+            SCOPED_TRACE(std::string(language) + " " + panel.name);
+            EXPECT_TRUE(labelsOf(panel.name).contains(QString::fromUtf8(english ? panel.english : panel.kurdish)));
+        }
+    }
+    // The section order of the page.
+    QStringList order;
+    auto *content = screen->findChild<QWidget *>(QStringLiteral("setupContent"));
+    for (int i = 0; i < content->layout()->count(); ++i)
+        if (QWidget *widget = content->layout()->itemAt(i)->widget())
+            order << widget->objectName();
+    const QStringList expected = {"languageGateway", "premiumCommandBar", "hero", "enterpriseControlRail", "signupTrustStrip",
+                                  "setupReadinessBar", "platformStory", "catalogShowcase", "premiumManifesto", "operatingArchitecture",
+                                  "capabilityDeck", "onboardingJourney", "registrationHeader", "setupForm"};
+    EXPECT_EQ(order, expected);
+}
+
+TEST_F(BusinessSetupTest, WindowWidthDecorationsAppearAboveTheirThresholds)
+{
+    struct Case {
+        int width;
+        bool arrow, modules, workspace;
+    };
+    const Case cases[] = {{720, false, false, false}, {721, true, true, false}, {760, true, true, false}, {761, true, true, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.width);
+        navigator.resize(c.width, 900);
+        QApplication::processEvents();
+        EXPECT_EQ(screen->findChild<QWidget *>(QStringLiteral("registrationArrow")) != nullptr, c.arrow);
+        EXPECT_EQ(screen->findChild<QWidget *>(QStringLiteral("modulePill")) != nullptr, c.modules);
+        EXPECT_EQ(screen->findChild<QWidget *>(QStringLiteral("workspacePill")) != nullptr, c.workspace);
+    }
+    EXPECT_TRUE(labelsOf("capabilityDeck").contains(QStringLiteral("07 MODULES")));
+}
+
+TEST_F(BusinessSetupTest, TheBrandMarksKeepTheBuiltInLogoAfterALogoIsPicked)
+{
+    click(screen, "logoPicker");
+    for (const char *name : {"heroBrandMark", "platformBrandMark", "catalogBrandMark"}) {
+        auto *mark = screen->findChild<ZeltoBrandLogo *>(QString::fromLatin1(name));
+        ASSERT_NE(mark, nullptr) << name;
+        EXPECT_FALSE(mark->usesDataUri()) << name;
+    }
+}
+
+TEST_F(BusinessSetupTest, TheHandbookOpensAboveTheSetupAndBackKeepsTheForm)
+{
+    completeItems(3);
+    click(screen, "catalogButton");
+    QWidget *handbook = navigator.top();
+    ASSERT_NE(handbook, screen);
+    EXPECT_EQ(handbook->objectName(), QStringLiteral("handbookPage"));
+    auto *back = handbook->findChild<QToolButton *>(QStringLiteral("pageBackButton"));
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->isVisible());
+    QTest::mouseClick(back, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(navigator.top(), screen);
+    EXPECT_EQ(text("readinessPercent"), QStringLiteral("38%"));
+    EXPECT_EQ(screen->findChild<QLineEdit *>(QStringLiteral("ownerNameInput"))->text(), QStringLiteral("Aram Ali"));
+}
+
+TEST_F(BusinessSetupTest, FullPageScreenshotsInKurdishAndEnglish)
+{
+    completeItems(3);
+    fullPageShot(QStringLiteral("setup_page_en"));
+    chooseLanguage("fa");
+    fullPageShot(QStringLiteral("setup_page_fa"));
+    chooseLanguage("ku");
+    fullPageShot(QStringLiteral("setup_page_ku"));
+    navigator.resize(700, 900);
+    QApplication::processEvents();
+    fullPageShot(QStringLiteral("setup_page_ku_narrow"));
+}
+
+// ---- Restoring an existing business ----
+
+namespace {
+
+// A restore that brings back a business of the given owner, then writes the identity rebuilt
+// from the page's fields together with it.
+BackupCenterScreen::RestoreEngine restoredBusiness(DatabaseService &database, const QString &backupOwner, bool writeIdentity = true)
+{
+    return [&database, backupOwner, writeIdentity](AppState &, const BackupCenterScreen::RestoreRequest &request) {
+        AppState::SettingsBatch batch = {{QStringLiteral("shop_name"), QStringLiteral("Restored Shop")}};
+        if (writeIdentity && request.identity)
+            batch += request.identity(backupOwner, QStringLiteral("Restored Owner"));
+        database.saveSettingsBatch(batch);
+        return true;
+    };
+}
+
+} // namespace
+
+TEST_F(BusinessSetupTest, RestoreOpensTheBackupCentreInRecoveryModeAndBackKeepsTheSetup)
+{
+    type("ownerNameInput", QStringLiteral("Aram"));
+    BackupCenterScreen *centre = openRestore();
+    ASSERT_NE(centre, nullptr);
+    EXPECT_TRUE(centre->recoveryMode());
+    for (const char *field : {"recoveryEmailInput", "recoveryPasswordInput", "recoveryPinInput"})
+        EXPECT_NE(centre->findChild<QLineEdit *>(QString::fromLatin1(field)), nullptr) << field;
+    screenshot(&navigator, QStringLiteral("backup_centre_recovery_en"));
+    QSignalSpy closed(centre, &BackupCenterScreen::closed);
+    auto *back = centre->findChild<QToolButton *>(QStringLiteral("pageBackButton"));
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->isVisible());
+    QTest::mouseClick(back, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_EQ(centre->result(), std::nullopt);
+    EXPECT_EQ(navigator.top(), screen);
+    EXPECT_EQ(screen->findChild<QLineEdit *>(QStringLiteral("ownerNameInput"))->text(), QStringLiteral("Aram"));
+    EXPECT_EQ(setting("profile_setup_complete"), QStringLiteral("0"));
+}
+
+TEST_F(BusinessSetupTest, ASuccessfulRestoreRebuildsTheOwnerAndOpensTheLogin)
+{
+    BackupCenterScreen *centre = openRestore();
+    ASSERT_NE(centre, nullptr);
+    centre->setRestoreEngine(restoredBusiness(folder.database(), QStringLiteral("owner@example.com")));
+    QSignalSpy completed(screen, &BusinessSetupScreen::setupCompleted);
+    QTest::keyClicks(centre->findChild<QLineEdit *>(QStringLiteral("recoveryEmailInput")), QStringLiteral(" Owner@Example.com"));
+    QTest::keyClicks(centre->findChild<QLineEdit *>(QStringLiteral("recoveryPasswordInput")), QStringLiteral("long-password"));
+    QTest::keyClicks(centre->findChild<QLineEdit *>(QStringLiteral("recoveryPinInput")), QStringLiteral("1234"));
+    click(centre, "restoreFromFileButton");
+    EXPECT_EQ(centre->result(), std::optional<bool>(true));
+    EXPECT_EQ(completed.count(), 1);
+    EXPECT_NE(qobject_cast<LoginScreen *>(navigator.top()), nullptr);
+    EXPECT_EQ(navigator.count(), 1);
+    EXPECT_TRUE(state.setupComplete);
+    EXPECT_EQ(state.shopName, QStringLiteral("Restored Shop"));
+    EXPECT_EQ(setting("owner_name"), QStringLiteral("Restored Owner"));
+    EXPECT_EQ(setting("owner_email"), QStringLiteral("owner@example.com"));
+    EXPECT_TRUE(state.verifySecurityPin(QStringLiteral("1234")));
+}
+
+TEST_F(BusinessSetupTest, ARestoreThatLeavesSetupIncompleteKeepsTheTypedForm)
+{
+    type("businessNameInput", QStringLiteral("Nova"));
+    BackupCenterScreen *centre = openRestore();
+    ASSERT_NE(centre, nullptr);
+    centre->setRestoreEngine(restoredBusiness(folder.database(), QStringLiteral("owner@example.com"), false));
+    QTest::keyClicks(centre->findChild<QLineEdit *>(QStringLiteral("recoveryEmailInput")), QStringLiteral("owner@example.com"));
+    QTest::keyClicks(centre->findChild<QLineEdit *>(QStringLiteral("recoveryPasswordInput")), QStringLiteral("long-password"));
+    QTest::keyClicks(centre->findChild<QLineEdit *>(QStringLiteral("recoveryPinInput")), QStringLiteral("1234"));
+    click(centre, "restoreFromFileButton");
+    EXPECT_EQ(centre->result(), std::optional<bool>(true));
+    EXPECT_EQ(navigator.top(), screen);
+    EXPECT_FALSE(state.setupComplete);
+    EXPECT_EQ(screen->findChild<QLineEdit *>(QStringLiteral("businessNameInput"))->text(), QStringLiteral("Nova"));
+}
+
+TEST_F(BusinessSetupTest, ARefusedRestoreStaysOpenWithoutAResult)
+{
+    BackupCenterScreen *centre = openRestore();
+    ASSERT_NE(centre, nullptr);
+    QSignalSpy closed(centre, &BackupCenterScreen::closed);
+    const auto fill = [&](const QString &email, const QString &password, const QString &pin) {
+        for (const auto &[name, value] : {std::pair{"recoveryEmailInput", email}, {"recoveryPasswordInput", password}, {"recoveryPinInput", pin}}) {
+            auto *edit = centre->findChild<QLineEdit *>(QString::fromLatin1(name));
+            edit->clear();
+            QTest::keyClicks(edit, value);
+        }
+    };
+    // Without a restore engine the page says so.
+    fill(QStringLiteral("owner@example.com"), QStringLiteral("long-password"), QStringLiteral("1234"));
+    click(centre, "restoreFromFileButton");
+    EXPECT_EQ(messageOf(centre), QStringLiteral("Restoring a backup file is not available in this version."));
+    // The identity fields are checked before any restore starts.
+    bool engineRan = false;
+    centre->setRestoreEngine([&](AppState &, const BackupCenterScreen::RestoreRequest &) { return engineRan = true; });
+    fill(QStringLiteral("owner@example"), QStringLiteral("long-password"), QStringLiteral("1234"));
+    click(centre, "restoreFromFileButton");
+    EXPECT_EQ(messageOf(centre), QStringLiteral("Enter a valid email address."));
+    fill(QStringLiteral("owner@example.com"), QStringLiteral("short"), QStringLiteral("1234"));
+    click(centre, "restoreFromFileButton");
+    EXPECT_EQ(messageOf(centre), QStringLiteral("Password must be at least 8 characters."));
+    fill(QStringLiteral("owner@example.com"), QStringLiteral("long-password"), QStringLiteral("12a4"));
+    click(centre, "restoreFromFileButton");
+    EXPECT_EQ(messageOf(centre), QStringLiteral("PIN must contain exactly 4 digits."));
+    EXPECT_FALSE(engineRan);
+    // A backup of another owner is refused and nothing is written.
+    centre->setRestoreEngine(restoredBusiness(folder.database(), QStringLiteral("someone@else.com")));
+    fill(QStringLiteral("owner@example.com"), QStringLiteral("long-password"), QStringLiteral("1234"));
+    click(centre, "restoreFromFileButton");
+    EXPECT_TRUE(messageOf(centre).endsWith(QStringLiteral("Backup owner identity does not match this account.")));
+    EXPECT_NE(setting("shop_name"), QStringLiteral("Restored Shop"));
+    EXPECT_EQ(closed.count(), 0);
+    EXPECT_EQ(centre->result(), std::nullopt);
+    EXPECT_EQ(navigator.top(), centre);
+}
+
+// ---- Layout pieces ----
+
+TEST(ShowcaseLayouts, TileGridColumnsAndTileWidthsFollowTheWidth)
+{
+    showcase::TileGridLayout journey({{850, 4}, {520, 2}}, 10);
+    EXPECT_EQ(journey.columnsFor(850), 4);
+    EXPECT_DOUBLE_EQ(journey.tileWidthFor(850), 205);
+    EXPECT_EQ(journey.columnsFor(849), 2);
+    EXPECT_DOUBLE_EQ(journey.tileWidthFor(849), 419.5);
+    EXPECT_EQ(journey.columnsFor(519), 1);
+    showcase::TileGridLayout rail({{1060, 5}, {600, 2}}, 12);
+    EXPECT_EQ(rail.columnsFor(1060), 5);
+    EXPECT_DOUBLE_EQ(rail.tileWidthFor(1060), (1060 - 48) / 5.0);
+    EXPECT_EQ(rail.columnsFor(600), 2);
+    EXPECT_EQ(rail.columnsFor(599), 1);
+    showcase::SplitLayout header(860, 1, 1, 18, 14);
+    EXPECT_TRUE(header.sideBySideFor(860));
+    EXPECT_FALSE(header.sideBySideFor(859));
+}
+
+TEST(SetupGrid, LinesEveryFortyTwoPointsWithEveryFourthGold)
+{
+    const auto lines = ZeltoSetupGridPainter::lines(QSizeF(200, 90));
+    // x = 0, 42, 84, 126, 168 and y = 0, 42, 84.
+    ASSERT_EQ(lines.size(), 8);
+    EXPECT_EQ(lines.at(0).line, QLineF(0, 0, 0, 90));
+    EXPECT_EQ(lines.at(4).line, QLineF(168, 0, 168, 90));
+    EXPECT_EQ(lines.at(5).line, QLineF(0, 0, 200, 0));
+    EXPECT_EQ(lines.at(4).color.rgb(), QColor(0xD8, 0xA3, 0x3E).rgb());
+    EXPECT_DOUBLE_EQ(lines.at(4).width, 0.8);
+    EXPECT_EQ(lines.at(1).color.rgb(), QColor(Qt::white).rgb());
+    EXPECT_DOUBLE_EQ(lines.at(1).width, 0.6);
+}
+
+TEST_F(BusinessSetupTest, OutsideRecoveryModeTheCentreAsksForNoIdentityAndStillReportsItsResult)
+{
+    auto *centre = new BackupCenterScreen(state, false);
+    navigator.push(centre);
+    QApplication::processEvents();
+    EXPECT_EQ(centre->findChild<QLineEdit *>(QStringLiteral("recoveryEmailInput")), nullptr);
+    bool sawIdentity = true;
+    centre->setRestoreEngine([&](AppState &, const BackupCenterScreen::RestoreRequest &request) {
+        sawIdentity = request.recoveryMode || bool(request.identity);
+        return true;
+    });
+    QSignalSpy closed(centre, &BackupCenterScreen::closed);
+    click(centre, "restoreFromFileButton");
+    EXPECT_FALSE(sawIdentity);
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_EQ(centre->result(), std::optional<bool>(true));
+    EXPECT_EQ(navigator.top(), screen);
+    EXPECT_EQ(messageOf(screen), QStringLiteral("Backup restored."));
 }

@@ -2,6 +2,8 @@
 
 #include <QCryptographicHash>
 
+#include <cmath>
+
 class AdminLog : public RecordsTest { };
 
 TEST_F(AdminLog, EntriesChainAndAChangedRowIsReported)
@@ -30,4 +32,20 @@ TEST_F(AdminLog, EntriesChainAndAChangedRowIsReported)
     sql::exec(raw(), QStringLiteral("UPDATE admin_action_log SET reason = 'edited' WHERE id = ?"), {rows[1].value(QStringLiteral("id"))});
     EXPECT_EQ(db().verifyAdminAuditChain(),
               QStringList{QStringLiteral("Admin audit chain mismatch at row %1").arg(rows[1].value(QStringLiteral("id")).toLongLong())});
+}
+
+TEST_F(AdminLog, NegativeZerosAreStoredAsZeroAndKeepTheChain)
+{
+    using core::JsonValue;
+    sql::transaction(raw(), [&] {
+        db()._insertAdminAction(raw(), QStringLiteral("adjust"), QStringLiteral("Owner"), 1, QStringLiteral("WT-1"),
+                                QStringLiteral("wallet_transaction"),
+                                JsonValue::object({{QStringLiteral("delta"), JsonValue(-0.0)},
+                                                   {QStringLiteral("legs"), JsonValue::array({JsonValue(-0.0)})}}),
+                                QStringLiteral("Zero"), {}, -0.0, -0.0);
+    });
+    const QVariantMap entry = row(QStringLiteral("SELECT * FROM admin_action_log"));
+    EXPECT_EQ(entry.value(QStringLiteral("metadata_json")).toString(), QStringLiteral("{\"delta\":0.0,\"legs\":[0.0]}"));
+    EXPECT_FALSE(std::signbit(entry.value(QStringLiteral("cash_effect")).toDouble()));
+    EXPECT_TRUE(db().verifyAdminAuditChain().isEmpty());
 }

@@ -46,19 +46,36 @@ protected:
     }
 };
 
+// The seeds of every run, and one more from ZELTO_PROPERTY_SEED to replay or explore.
+QList<quint32> seeds()
+{
+    QList<quint32> list{7u, 2026u, 90210u};
+    bool ok = false;
+    const quint32 extra = qEnvironmentVariable("ZELTO_PROPERTY_SEED").toUInt(&ok);
+    if (ok)
+        list << extra;
+    return list;
+}
+
 TEST_F(LedgerProperty, RandomOperationsKeepTheBooksBalanced)
 {
-    for (const quint32 seed : {7u, 2026u}) {
+    int voids = 0;
+    int restores = 0;
+    for (const quint32 seed : seeds()) {
+        SCOPED_TRACE(QStringLiteral("seed %1 (replay with ZELTO_PROPERTY_SEED=%1)").arg(seed).toStdString());
         freshDatabase();
         QRandomGenerator random(seed);
         const QList<Product> products{addProduct(QStringLiteral("Pen"), 40, 3, 7), addProduct(QStringLiteral("Ink"), 25, 11, 20)};
         const Customer customer = addCustomer(QStringLiteral("Dara"), 0, 15);
         sql::exec(raw(), QStringLiteral("INSERT INTO suppliers(name, opening_balance) VALUES ('Baran', 40)"));
         const Supplier supplier = Supplier::fromMap(row(QStringLiteral("SELECT * FROM suppliers")));
+        const qint64 fib = walletNamed(QStringLiteral("FIB"));
         fund(cashIqd(), 5000);
         QList<qint64> invoices;
-        for (int step = 0; step < 30; ++step) {
-            const int operation = random.bounded(6);
+        int refused = 0;
+        const auto anInvoice = [&] { return invoice(invoices.at(random.bounded(int(invoices.size())))); };
+        for (int step = 0; step < 40; ++step) {
+            const int operation = random.bounded(9);
             const Product item = product(*products.at(random.bounded(2)).id);
             try {
                 switch (operation) {
@@ -73,14 +90,14 @@ TEST_F(LedgerProperty, RandomOperationsKeepTheBooksBalanced)
                 }
                 case 1: // a receipt on an open invoice
                     if (!invoices.isEmpty()) {
-                        const InvoiceRecord open = invoice(invoices.at(random.bounded(int(invoices.size()))));
+                        const InvoiceRecord open = anInvoice();
                         if (open.total - open.paid > 0.01)
                             db().recordPayment(open.total - open.paid, core::Clock::now(), open, QStringLiteral("Cash"), cashIqd());
                     }
                     break;
                 case 2: // a return of one unit
                     if (!invoices.isEmpty()) {
-                        const InvoiceRecord sold = invoice(invoices.at(random.bounded(int(invoices.size()))));
+                        const InvoiceRecord sold = anInvoice();
                         const QList<SaleItem> lines = db().getInvoiceItems(*sold.id);
                         CreditNoteItem back = CreditNoteItem::fromSaleItem(lines.first());
                         back.qty = 1;
@@ -109,19 +126,41 @@ TEST_F(LedgerProperty, RandomOperationsKeepTheBooksBalanced)
                     db().addExpense(expense);
                     break;
                 }
-                default: // a manual outflow of the cashbox
+                case 5: // a manual outflow of the cashbox
                     db().postWalletTransaction(-double(1 + random.bounded(30)), QStringLiteral("IQD"), 1, {},
                                                QStringLiteral("Shortage"), QStringLiteral("expense"), cashIqd());
                     break;
+                case 6: { // a transfer between the cashbox and the bank wallet, either way
+                    const bool out = random.bounded(2) == 0;
+                    db().transferWalletBalanceFlexible(QStringLiteral("Owner"), 1 + random.bounded(40), 1,
+                                                       out ? cashIqd() : fib, {}, 1, out ? fib : cashIqd());
+                    break;
+                }
+                case 7: // a void
+                    if (!invoices.isEmpty()) {
+                        db().adminVoidInvoice(*anInvoice().id, QStringLiteral("Entered twice"), {});
+                        ++voids;
+                    }
+                    break;
+                default: // a restore of a voided invoice
+                    if (!invoices.isEmpty()) {
+                        db().adminRestoreVoidedInvoice(*anInvoice().id);
+                        ++restores;
+                    }
+                    break;
                 }
             } catch (const std::runtime_error &) {
-                // A refused operation (stock, credit, funds) changes nothing.
+                // A refused operation (stock, credit, funds, state) changes nothing.
+                ++refused;
             }
             if (step % 10 == 9)
                 expectSoundBooks(QStringLiteral("seed %1 step %2").arg(seed).arg(step));
         }
+        EXPECT_LT(refused, 30);
         EXPECT_GT(scalar(QStringLiteral("SELECT COUNT(*) FROM accounting_journal")).toInt(), 5);
     }
+    EXPECT_GT(voids, 0);
+    EXPECT_GT(restores, 0);
 }
 
 } // namespace

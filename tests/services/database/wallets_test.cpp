@@ -210,6 +210,48 @@ TEST_F(Corrections, ArgumentsAndLinkedMovementsAreRefused)
                   c.expected);
 }
 
+TEST_F(Corrections, AWalletAdjustmentOutflowIsCorrectedAndPostsAsOne)
+{
+    fund(cashIqd(), 100);
+    const qint64 id = db().postWalletAdjustment(QStringLiteral("Owner"), QStringLiteral("IQD"), 1, -20, {},
+                                                QStringLiteral("Count short"), {}, cashIqd());
+    const auto posted = [&] {
+        QStringList out;
+        for (const QVariantMap &line : sql::select(raw(), QStringLiteral(
+                 "SELECT l.account_code || ' ' || l.debit_minor || '/' || l.credit_minor AS t FROM accounting_journal j "
+                 "JOIN accounting_journal_lines l ON l.journal_id = j.id WHERE j.source_type = 'wallet_adjustment' "
+                 "AND j.source_id = ? ORDER BY l.id"), {id}))
+            out << line.value(QStringLiteral("t")).toString();
+        return out;
+    };
+    db().updateManualWalletTransaction(25, QStringLiteral("IQD"), 1, id, false, {}, QStringLiteral("Miscounted"),
+                                       QStringLiteral("Shortage"), cashIqd());
+    QVariantMap movement = row(QStringLiteral("SELECT * FROM wallet_transactions WHERE id = ?"), {id});
+    EXPECT_EQ(movement.value(QStringLiteral("type")).toString(), DatabaseService::walletAdjustmentOutType);
+    EXPECT_DOUBLE_EQ(movement.value(QStringLiteral("amount")).toDouble(), -25);
+    EXPECT_EQ(posted(), (QStringList{"6100 25/0", "1000 0/25"}));
+
+    db().updateManualWalletTransaction(5, QStringLiteral("IQD"), 1, id, true, {}, QStringLiteral("Was a surplus"),
+                                       QStringLiteral("Surplus"), cashIqd());
+    movement = row(QStringLiteral("SELECT * FROM wallet_transactions WHERE id = ?"), {id});
+    EXPECT_EQ(movement.value(QStringLiteral("type")).toString(), QStringLiteral("income"));
+    EXPECT_EQ(posted(), (QStringList{"1000 5/0", "4900 0/5"}));
+}
+
+TEST_F(Corrections, AnExpensesOwnMovementIsCorrectedOnlyThroughTheExpense)
+{
+    fund(cashIqd(), 100);
+    ExpenseInput expense;
+    expense.title = QStringLiteral("Rent");
+    expense.amount = 30;
+    expense.walletId = cashIqd();
+    db().addExpense(expense);
+    const qint64 id = scalar(QStringLiteral("SELECT id FROM wallet_transactions WHERE reference LIKE 'EXP-%'")).toLongLong();
+    EXPECT_EQ(failure([&] { db().updateManualWalletTransaction(10, QStringLiteral("IQD"), 1, id, false, {},
+                                                               QStringLiteral("r"), QStringLiteral("t"), cashIqd()); }),
+              QStringLiteral("state: Linked financial movements must be corrected from their source document."));
+}
+
 // ---- Cashbox counts ----
 
 class CashboxCounts : public RecordsTest { };

@@ -19,6 +19,7 @@ protected:
         poster.post({QStringLiteral("test"), 1, no, QStringLiteral("2026-01-01"), QStringLiteral("memo"),
                      QStringLiteral(" "), 1, {}},
                     input);
+        poster.flush();
         m_written = poster.journalCount();
         QStringList out;
         for (const QVariantMap &row : sql::select(db(),

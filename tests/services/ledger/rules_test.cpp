@@ -275,4 +275,44 @@ TEST_F(Rules, TwoRebuildsGiveTheSameJournalAndKeepManualJournals)
     EXPECT_FALSE(service().isAccountingLedgerDirty());
 }
 
+TEST_F(Rules, ARebuildKeepsItsIndexesAndNumbersJournalIdsOnFromTheLastOne)
+{
+    const qint64 id = invoice(QStringLiteral("INV-I1"), 20, 0, 20, 20);
+    payment(id, 20, QStringLiteral("CR-I1"));
+    expense(5);
+    service().synchronizeAccountingLedger();
+    const qint64 firstLast = sql::scalar(db(), QStringLiteral("SELECT MAX(id) FROM accounting_journal")).toLongLong();
+    const QStringList first = systemJournal();
+    service().synchronizeAccountingLedger();
+    EXPECT_EQ(systemJournal(), first);
+    // The ids keep growing across rebuilds, one after the other in posting order.
+    EXPECT_EQ(sql::select(db(), QStringLiteral("SELECT id FROM accounting_journal ORDER BY entry_no")),
+              (QList<QVariantMap>{{{QStringLiteral("id"), firstLast + 1}},
+                                  {{QStringLiteral("id"), firstLast + 2}},
+                                  {{QStringLiteral("id"), firstLast + 3}}}));
+    for (const char *index : {"idx_accounting_journal_date", "idx_accounting_journal_source",
+                              "idx_accounting_lines_account"})
+        EXPECT_TRUE(sql::indexExists(db(), QString::fromLatin1(index))) << index;
+}
+
+TEST_F(Rules, TheCheckOfOneDocumentRunsItsOwnRuleAndWritesNothing)
+{
+    const qint64 id = invoice(QStringLiteral("INV-C1"), 20, 0, 20, 0);
+    service().synchronizeAccountingLedger();
+    const QStringList before = systemJournal();
+    DatabaseService::_assertPostable(db(), QStringLiteral("invoice"), id);
+    // An invoice is checked with its receipts: a negative receipt cannot post.
+    const qint64 bad = payment(id, -3, QStringLiteral("CR-NEG"));
+    EXPECT_EQ(errorOf<StateError>([&] { DatabaseService::_assertPostable(db(), QStringLiteral("invoice"), id); }),
+              QStringLiteral("Accounting line is negative for payment CR-NEG"));
+    EXPECT_EQ(errorOf<StateError>([&] { DatabaseService::_assertPostable(db(), QStringLiteral("payment"), bad); }),
+              QStringLiteral("Accounting line is negative for payment CR-NEG"));
+    // What the rebuild does not post is not checked: the receipts of a voided invoice.
+    sql::exec(db(), QStringLiteral("UPDATE invoices SET is_voided = 1 WHERE id = ?"), {id});
+    DatabaseService::_assertPostable(db(), QStringLiteral("invoice"), id);
+    EXPECT_EQ(errorOf<ArgumentError>([&] { DatabaseService::_assertPostable(db(), QStringLiteral("receipt"), id); }),
+              QStringLiteral("Unknown posting source type: receipt"));
+    EXPECT_EQ(systemJournal(), before);
+}
+
 } // namespace

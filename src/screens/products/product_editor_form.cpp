@@ -1,0 +1,184 @@
+#include "screens/products/product_editor_form.h"
+
+#include "core/format/format.h"
+#include "core/number_text.h"
+
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+namespace product_editor {
+
+const QStringList &unitEntries()
+{
+    static const QStringList entries{
+        QStringLiteral("دانە"),      QStringLiteral("کیلۆگرام"),  QStringLiteral("گرام"),      QStringLiteral("تەن"),
+        QStringLiteral("لیتر"),      QStringLiteral("میلیلیتر"),  QStringLiteral("مەتر"),      QStringLiteral("سەنتیمەتر"),
+        QStringLiteral("مەتر دووجا"), QStringLiteral("مەتر سێجا"), QStringLiteral("کارتۆن"),    QStringLiteral("پەکەت"),
+        QStringLiteral("سندوق"),     QStringLiteral("کێس"),       QStringLiteral("لفة"),       QStringLiteral("ست"),
+        QStringLiteral("جوت"),       QStringLiteral("دزەن"),      kOtherUnit,
+    };
+    return entries;
+}
+
+QString unitChoiceFor(const QString &unitLabel)
+{
+    const QStringList &entries = unitEntries();
+    return entries.indexOf(unitLabel) >= 0 && unitLabel != kOtherUnit ? unitLabel : kOtherUnit;
+}
+
+double readNumber(const QString &text, double fallback)
+{
+    QString plain = text;
+    plain.remove(QLatin1Char(','));
+    bool ok = false;
+    const double value = plain.trimmed().toDouble(&ok);
+    return ok && std::isfinite(value) ? value : fallback;
+}
+
+QString newBarcode()
+{
+    const quint32 value = QRandomGenerator::system()->bounded(100000000u);
+    return QStringLiteral("%1").arg(value, 8, 10, QLatin1Char('0'));
+}
+
+QStringList splitSerials(const QString &text)
+{
+    static const QRegularExpression separators(QStringLiteral("[\n,]+"));
+    QStringList pieces;
+    for (const QString &piece : text.split(separators)) {
+        const QString trimmed = piece.trimmed();
+        if (!trimmed.isEmpty())
+            pieces << trimmed;
+    }
+    return pieces;
+}
+
+namespace {
+
+QString startCurrency(const QString &language, double tomanPerUsd)
+{
+    const QString local = format::primaryLocalCurrencyForLanguage(language);
+    return local == QLatin1String("TOMAN") && !(tomanPerUsd > 0) ? QStringLiteral("USD") : local;
+}
+
+QString priceText(double basePrice, const QString &currency, double tomanPerUsd, double usdRate)
+{
+    const double rate = format::baseRateForCurrency(currency, tomanPerUsd, usdRate);
+    return format::money(rate > 0 ? basePrice / rate : basePrice);
+}
+
+} // namespace
+
+Form initialForm(const std::optional<Product> &product, const QString &language, double tomanPerUsd, double usdRate)
+{
+    Form form;
+    form.saleCurrency = startCurrency(language, tomanPerUsd);
+    form.costCurrency = form.saleCurrency;
+    if (!product) {
+        form.sku = newBarcode();
+        return form;
+    }
+    form.name = product->name;
+    form.sku = product->sku;
+    form.sale = priceText(product->salePrice, form.saleCurrency, tomanPerUsd, usdRate);
+    form.cost = priceText(product->costPrice, form.costCurrency, tomanPerUsd, usdRate);
+    form.stock = core::shortestNumberText(product->stock);
+    form.minStock = core::shortestNumberText(product->minStock);
+    form.selectedGroups = product->allGroups();
+    if (form.selectedGroups.isEmpty())
+        form.selectedGroups = {QStringLiteral("General")};
+    form.description = product->description;
+    form.warrantyMonths = QString::number(product->warrantyMonths);
+    form.unitLabel = product->unitLabel;
+    form.packageUnit = product->packageUnitLabel;
+    form.packageFactor = core::shortestNumberText(product->packageFactor);
+    form.unitChoice = unitChoiceFor(product->unitLabel);
+    form.warrantyEnabled = product->warrantyEnabled;
+    form.imageData = product->imagePath;
+    return form;
+}
+
+QString baseUnit(const QString &unitLabel)
+{
+    return unitLabel.isEmpty() ? kDefaultUnit : unitLabel;
+}
+
+QString packageLine(const QString &packageUnit, const QString &factorText, const QString &unitLabel)
+{
+    const QString unit = packageUnit.trimmed();
+    const double factor = readNumber(factorText, 0);
+    if (unit.isEmpty() || !(factor > 1))
+        return {};
+    return QStringLiteral("1 ") + unit + QStringLiteral(" = ") + format::money(factor) + QLatin1Char(' ')
+        + baseUnit(unitLabel);
+}
+
+QStringList chipGroups(const QStringList &existing, const QStringList &selected)
+{
+    QStringList chips = existing;
+    for (const QString &group : selected) {
+        if (!chips.contains(group))
+            chips << group;
+    }
+    return chips;
+}
+
+bool addGroup(QStringList &selected, const QString &typed)
+{
+    const QString group = typed.trimmed();
+    if (group.isEmpty() || selected.contains(group))
+        return false;
+    selected << group;
+    return true;
+}
+
+QString convertedPrice(const QString &price, double oldRate, double newRate)
+{
+    const double value = readNumber(price, 0);
+    if (value == 0)
+        return {};
+    const double base = value * (oldRate > 0 ? oldRate : 1);
+    return format::money(base / newRate);
+}
+
+double profitPerUnit(const QString &sale, double saleRate, const QString &cost, double costRate)
+{
+    const auto positive = [](double rate) { return rate > 0 ? rate : 0.0; };
+    return readNumber(sale, 0) * positive(saleRate) - readNumber(cost, 0) * positive(costRate);
+}
+
+Product buildProduct(const Form &form, const std::optional<Product> &edited, double saleRate, double costRate)
+{
+    Product product;
+    if (edited)
+        product.id = edited->id;
+    product.name = form.name.trimmed();
+    product.sku = form.sku;
+    product.salePrice = readNumber(form.sale, 0) * saleRate;
+    product.costPrice = readNumber(form.cost, 0) * costRate;
+    product.stock = readNumber(form.stock, 0);
+    product.imagePath = form.imageData;
+    QStringList groups = form.selectedGroups;
+    addGroup(groups, form.newGroup);
+    if (groups.isEmpty())
+        groups << QStringLiteral("General");
+    const QString editedCategory = edited ? edited->category.trimmed() : QString();
+    product.category = !editedCategory.isEmpty() && groups.contains(editedCategory) ? editedCategory : groups.first();
+    product.groups = groups;
+    product.description = form.description.trimmed();
+    product.minStock = readNumber(form.minStock, 3);
+    product.warrantyEnabled = form.warrantyEnabled;
+    bool ok = false;
+    const qint64 months = form.warrantyMonths.trimmed().toLongLong(&ok);
+    product.warrantyMonths = ok ? months : 12;
+    const QString unit = form.unitLabel.trimmed();
+    product.unitLabel = unit.isEmpty() ? kDefaultUnit : unit;
+    product.packageUnitLabel = form.packageUnit.trimmed();
+    product.packageFactor = std::clamp(readNumber(form.packageFactor, 1), 1.0, 1000000.0);
+    return product;
+}
+
+} // namespace product_editor

@@ -1,0 +1,648 @@
+#include "screens/settings/settings_screen.h"
+
+#include "app/app_state.h"
+#include "core/app_version.h"
+#include "core/format/format.h"
+#include "core/i18n/zelto_i18n.h"
+#include "core/theme/zelto_theme.h"
+#include "models/cash_records.h"
+#include "screens/access/access_kit.h"
+#include "screens/backup/backup_center_screen.h"
+#include "screens/branding/invoice_branding_screen.h"
+#include "screens/maintenance/app_update_screen.h"
+#include "screens/settings/settings_panels.h"
+#include "screens/sold_sales/sold_sales_screen.h"
+#include "screens/suppliers/supplier_invoices_screen.h"
+#include "services/images/safe_image_upload_service.h"
+#include "widgets/common.h"
+#include "widgets/icon.h"
+#include "widgets/safe_data_uri_image.h"
+#include "widgets/zelto_brand.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+// The page's sections, drawn anew from the page's values by rebuild().
+
+using namespace access_kit;
+namespace panels = settings_panels;
+namespace glyph = settings_panels::glyph;
+
+namespace {
+
+constexpr int kPartnerColumns = 6;
+
+// A label takes its paragraph direction from its first letters, so a Kurdish line that starts with
+// "PIN" would sit on the left: pin every leading-aligned label to the page's own leading edge.
+void alignToLeadingEdge(QWidget *content, bool rtl)
+{
+    const Qt::Alignment leading = Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
+    for (QLabel *label : content->findChildren<QLabel *>()) {
+        const Qt::Alignment alignment = label->alignment();
+        if ((alignment & Qt::AlignHorizontal_Mask) == Qt::AlignLeft)
+            label->setAlignment((alignment & Qt::AlignVertical_Mask) | leading);
+    }
+}
+
+} // namespace
+
+QLineEdit *SettingsScreen::editor(QWidget *parent, QVBoxLayout *layout, const char *name, const QString &labelText,
+                                  const QString &value, const QString &caption, const QString &suffix)
+{
+    layout->addWidget(label(labelText, parent, 8.5, false, kGrey));
+    auto *edit = new QLineEdit(value, parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    if (suffix.isEmpty()) {
+        layout->addWidget(edit);
+    } else {
+        auto *row = new QHBoxLayout;
+        row->addWidget(edit, 1);
+        row->addWidget(latinLabel(suffix, parent, 9, true, kGold));
+        layout->addLayout(row);
+    }
+    if (!caption.isEmpty())
+        layout->addWidget(label(caption, parent, 7.5, false, kGrey));
+    return edit;
+}
+
+void SettingsScreen::rebuild()
+{
+    // The old content may hold the control whose signal led here: take it out now, delete it later.
+    int scrolled = 0;
+    if (m_content) {
+        scrolled = m_content->verticalScrollBar()->value();
+        m_content->hide();
+        m_content->setParent(nullptr);
+        m_content->deleteLater();
+    }
+    m_drawnLanguage = ZeltoI18n::language();
+    m_drawnLightTheme = isLightTheme;
+
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("settingsScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *content = new QWidget;
+    content->setLayoutDirection(ZeltoI18n::isRtl(m_selectedLanguage) ? Qt::RightToLeft : Qt::LeftToRight);
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(16, 16, 16, 110);
+    layout->setSpacing(8);
+    auto *title = new SectionTitle(QStringLiteral("ئەکاونت و ڕێکخستن"), QStringLiteral("کۆنترۆڵی ناسنامە، پاراستن و داتای کاروبارەکەت"),
+                                   nullptr, std::nullopt, content);
+    title->setObjectName(QStringLiteral("settingsTitle"));
+    layout->addWidget(title);
+
+    buildHero(content, layout);
+    buildSupplierReceipts(content, layout);
+    buildBusinessIdentity(content, layout);
+    buildInvoiceIdentity(content, layout);
+    buildLanguage(content, layout);
+    buildAppearance(content, layout);
+    buildCurrency(content, layout);
+    buildSecurity(content, layout);
+    buildSaveButton(content, layout);
+    buildQuickExpense(content, layout);
+    buildSoldItems(content, layout);
+    buildCreditNotes(content, layout);
+    buildProgramUpdate(content, layout);
+    buildDataProtection(content, layout);
+    layout->addStretch(1);
+    alignToLeadingEdge(content, ZeltoI18n::isRtl(m_selectedLanguage));
+
+    scroll->setWidget(content);
+    m_content = scroll;
+    this->layout()->addWidget(scroll);
+    scroll->verticalScrollBar()->setValue(scrolled);
+}
+
+namespace {
+
+void bindText(QObject *context, QLineEdit *edit, QString *field)
+{
+    QObject::connect(edit, &QLineEdit::textChanged, context, [field](const QString &text) { *field = text; });
+}
+
+} // namespace
+
+void SettingsScreen::buildHero(QWidget *content, QVBoxLayout *layout)
+{
+    layout->addWidget(panels::ownerHero(m_state.shopName, m_state.ownerName, m_state.businessLogoData, content));
+}
+
+void SettingsScreen::buildSupplierReceipts(QWidget *content, QVBoxLayout *layout)
+{
+    layout->addWidget(panels::settingsHeader(glyph::receipt, QStringLiteral("وەسڵەکانی فرۆشیاران"),
+                                             QStringLiteral("Purchase • Stock • Supplier Debt • Wallet • Accounting"), content));
+    QVBoxLayout *column = nullptr;
+    layout->addWidget(panels::settingsPanel(content, &column));
+    QWidget *panel = column->parentWidget();
+    column->addWidget(panels::infoBanner(glyph::accountTree, kGreen, QStringLiteral("FULL ACCOUNTING LINK"),
+                                         QStringLiteral("هەر وەسڵێکی فرۆشیار بە کڕین، کۆگا، قەرزی فرۆشیار، صندوق و حسابداری بەستراوەتەوە."), panel));
+    column->addWidget(panels::divider(panel));
+    auto *tile = panels::actionTile(
+        glyph::receipt, kBlue, QStringLiteral("کردنەوەی وەسڵەکانی فرۆشیاران"),
+        QStringLiteral("View • Edit • Delete • PDF • Share • Paid / Due • Supplier details"),
+        [this] {
+            _openAccountPage([this] { return new SupplierInvoicesScreen(m_state); }, QStringLiteral("وەسڵەکانی فرۆشیاران"), true,
+                             false, true);
+        },
+        panel);
+    tile->setObjectName(QStringLiteral("openSupplierReceipts"));
+    column->addWidget(tile);
+}
+
+void SettingsScreen::buildBusinessIdentity(QWidget *content, QVBoxLayout *layout)
+{
+    layout->addWidget(panels::settingsHeader(glyph::badge, QStringLiteral("ناسنامەی بیزنس"),
+                                             QStringLiteral("ناو، خاوەن، ئیمەیڵ، مۆبایل، ناونیشان و لۆگۆ"), content));
+    QVBoxLayout *column = nullptr;
+    layout->addWidget(panels::settingsPanel(content, &column));
+    QWidget *panel = column->parentWidget();
+    const bool busy = m_processingImage || m_saving;
+
+    // Logo preview and its button.
+    auto *preview = new panels::ClickableFrame(panel);
+    preview->setObjectName(QStringLiteral("logoPreview"));
+    auto *previewRow = new QHBoxLayout(preview);
+    previewRow->setContentsMargins(0, 0, 0, 0);
+    m_logoPreview = new ZeltoBrandLogo(78, false, m_logoData, m_shop, preview);
+    previewRow->addStretch(1);
+    previewRow->addWidget(m_logoPreview);
+    previewRow->addStretch(1);
+    preview->setEnabled(!busy);
+    preview->onClick = [this] { pickBusinessLogo(); };
+    column->addWidget(preview);
+    auto *change = new QPushButton(m_processingImage ? _t(QStringLiteral("وێنە ئامادە دەکرێت..."), QStringLiteral("يتم تجهيز الصورة..."),
+                                                         QStringLiteral("Preparing image..."), QStringLiteral("در حال آمادهسازی تصویر..."))
+                                                     : _t(QStringLiteral("گۆڕینی لۆگۆ"), QStringLiteral("تغيير الشعار"),
+                                                         QStringLiteral("Change logo"), QStringLiteral("تغییر لوگو")),
+                                   panel);
+    change->setObjectName(QStringLiteral("changeLogoButton"));
+    change->setFlat(true);
+    change->setIcon(icons::icon(glyph::addPhoto, kGold, 20));
+    change->setEnabled(!busy);
+    connect(change, &QPushButton::clicked, this, [this] { pickBusinessLogo(); });
+    column->addWidget(change, 0, Qt::AlignHCenter);
+
+    // The PDF logo box.
+    auto *box = new QFrame(panel);
+    box->setObjectName(QStringLiteral("pdfLogoBox"));
+    box->setStyleSheet(QStringLiteral("QFrame#pdfLogoBox { border: 1px solid rgba(216,163,62,90); border-radius: 14px; }"));
+    auto *boxColumn = new QVBoxLayout(box);
+    boxColumn->addWidget(label(_t(QStringLiteral("قیاس و شێوازی لۆگۆ لە PDF"), QStringLiteral("حجم وطريقة الشعار في PDF"),
+                                  QStringLiteral("PDF logo sizing and fit"), QStringLiteral("اندازه و حالت لوگو در PDF")),
+                               box, 9, true));
+    auto *segments = new QHBoxLayout;
+    auto *fitGroup = new QButtonGroup(box);
+    fitGroup->setExclusive(true);
+    const std::pair<QString, QString> fits[] = {
+        {QStringLiteral("contain"), _t(QStringLiteral("تەواوی وێنە"), QStringLiteral("كامل الصورة"), QStringLiteral("Fit"), QStringLiteral("کامل"))},
+        {QStringLiteral("cover"), _t(QStringLiteral("پڕکردنەوە"), QStringLiteral("ملء الإطار"), QStringLiteral("Fill"), QStringLiteral("پرکردن"))},
+    };
+    for (const auto &[value, text] : fits) {
+        auto *segment = new QPushButton(text, box);
+        segment->setObjectName(QStringLiteral("logoFit_") + value);
+        segment->setCheckable(true);
+        segment->setChecked(value == (m_pdfLogoFit == QLatin1String("cover") ? QStringLiteral("cover") : QStringLiteral("contain")));
+        fitGroup->addButton(segment);
+        connect(segment, &QPushButton::clicked, this, [this, value = value] { m_pdfLogoFit = value; });
+        segments->addWidget(segment, 1);
+    }
+    boxColumn->addLayout(segments);
+    auto *scaleRow = new QHBoxLayout;
+    auto *scale = new QSlider(Qt::Horizontal, box);
+    scale->setObjectName(QStringLiteral("logoScaleSlider"));
+    scale->setRange(0, 9);
+    scale->setValue(int(std::lround((m_pdfLogoScale - 0.55) / 0.05)));
+    auto *scaleText = latinLabel(QString::number(std::lround(m_pdfLogoScale * 100)) + QLatin1Char('%'), box, 9, true, kGold);
+    scaleText->setObjectName(QStringLiteral("logoScaleText"));
+    connect(scale, &QSlider::valueChanged, this, [this, scaleText](int step) {
+        m_pdfLogoScale = 0.55 + 0.05 * step;
+        scaleText->setText(QString::number(std::lround(m_pdfLogoScale * 100)) + QLatin1Char('%'));
+    });
+    scaleRow->addWidget(scale, 1);
+    scaleRow->addWidget(scaleText);
+    boxColumn->addLayout(scaleRow);
+    boxColumn->addWidget(label(_t(QStringLiteral("Fit وێنەکە بە تەواوی لە چوارگۆشەکەدا دەگونجێنێت؛ هیچ بەشێک نابڕێت."),
+                                  QStringLiteral("يضع Fit الصورة كاملة داخل الإطار دون قص."),
+                                  QStringLiteral("Fit keeps the complete image inside the square without cropping."),
+                                  QStringLiteral("حالت کامل، کل تصویر را بدون برش در کادر قرار میدهد.")),
+                               box, 8, false, kGrey));
+    column->addWidget(box);
+
+    QLineEdit *shop = editor(panel, column, "shopEditor", tr_(QStringLiteral("ناوی بیزنس / پڕۆژە")), m_shop);
+    connect(shop, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_shop = text;
+        if (m_logoPreview)
+            m_logoPreview->setBusiness(m_logoData, text);
+    });
+    bindText(this, editor(panel, column, "ownerEditor", tr_(QStringLiteral("ناوی خاوەن بیزنس")), m_owner), &m_owner);
+    bindText(this, editor(panel, column, "emailEditor", tr_(QStringLiteral("ئیمەیڵ")), m_email), &m_email);
+    bindText(this, editor(panel, column, "phoneEditor", tr_(QStringLiteral("ژمارەی تەلەفۆن")), m_phone), &m_phone);
+    bindText(this, editor(panel, column, "addressEditor", tr_(QStringLiteral("ناونیشان")), m_address), &m_address);
+}
+
+void SettingsScreen::buildInvoiceIdentity(QWidget *content, QVBoxLayout *layout)
+{
+    layout->addWidget(panels::settingsHeader(glyph::receipt, QStringLiteral("ستودیۆی ناسنامەی ئینفۆیس و وەسڵ"),
+                                             QStringLiteral("Header • Footer • Description • Email • Website • Social • Partner Logos"), content));
+    QVBoxLayout *column = nullptr;
+    layout->addWidget(panels::settingsPanel(content, &column));
+    QWidget *panel = column->parentWidget();
+    column->addWidget(panels::infoBanner(
+        glyph::sparkle, kBlue, QStringLiteral("AUTO INVOICE PROFILE"),
+        QStringLiteral("ئەم داتایانە راستەوخۆ لە Invoice و Estimate و PDF ـەکاندا بەکار دەهێندرێن، بۆیە کاتێک یەکجار پاشەکەوتیان دەکەیت دواتر بە شێوەیەکی ئۆتۆماتیکی لەسەر وەسڵەکان دەردەکەون."),
+        panel));
+    auto *studio = panels::actionTile(
+        glyph::watermark, kGold, QStringLiteral("کردنەوەی Invoice Identity Studio"),
+        QStringLiteral("Live Preview • Header/Footer • Website/Social • Multi-logo upload • Auto PDF"),
+        [this] {
+            _openAccountPage([this] { return new InvoiceBrandingScreen(m_state); }, QStringLiteral("Invoice Identity Studio"), true,
+                             true, true);
+        },
+        panel);
+    studio->setObjectName(QStringLiteral("openInvoiceStudio"));
+    column->addWidget(studio);
+    column->addWidget(panels::divider(panel));
+
+    bindText(this,
+             editor(panel, column, "taglineEditor", tr_(QStringLiteral("تاگڵاین / ناساندنی کورت")), m_tagline,
+                    tr_(QStringLiteral("لە ڕیکلامی جوڵاوی داشبۆرد و ناسنامەی وەسڵدا پیشان دەدرێت."))),
+             &m_tagline);
+    bindText(this,
+             editor(panel, column, "servicesEditor", tr_(QStringLiteral("دەربارە / خزمەتگوزارییەکان")), m_services,
+                    tr_(QStringLiteral("نمونە: فرۆشتن • کڕین • کۆگا • خزمەتگوزاری"))),
+             &m_services);
+    bindText(this,
+             editor(panel, column, "publicEmailEditor", tr_(QStringLiteral("ئیمەیڵی بیزنس بۆ وەسڵ")), m_publicEmail,
+                    tr_(QStringLiteral("ئەمە لە هیدەر/فوتەری PDF پیشان دەدرێت"))),
+             &m_publicEmail);
+    bindText(this, editor(panel, column, "websiteEditor", tr_(QStringLiteral("مالبەر / Website")), m_website, QStringLiteral("www.example.com")),
+             &m_website);
+    bindText(this,
+             editor(panel, column, "socialEditor", QStringLiteral("Social / WhatsApp / Facebook / Instagram / TikTok"), m_social,
+                    QStringLiteral("FB: zelto.shop • IG: @zelto.shop • TikTok: @zelto • WhatsApp: 0750 000 0000")),
+             &m_social);
+
+    // Partner logos.
+    auto *heading = new QHBoxLayout;
+    heading->addWidget(label(tr_(QStringLiteral("لوگۆی مارکە هاوبەشەکان")), panel, 10, true), 1);
+    auto *add = new QPushButton(tr_(QStringLiteral("زیادکردنی لوگۆ")), panel);
+    add->setObjectName(QStringLiteral("addPartnerLogoButton"));
+    add->setFlat(true);
+    add->setIcon(icons::icon(glyph::addImage, kGold, 20));
+    add->setEnabled(!m_processingImage && !m_saving);
+    connect(add, &QPushButton::clicked, this, [this] { pickPartnerLogos(); });
+    heading->addWidget(add);
+    column->addLayout(heading);
+    if (m_partnerLogos.isEmpty()) {
+        QLabel *none = label(tr_(QStringLiteral("هیچ لوگۆیەکت زیاد نەکردووە. دەتوانیت یەک ڕیز یان دوو ڕیز لوگۆ بۆ footer ـی وەسڵەکان زیاد بکەیت.")),
+                             panel, 8.5, false, kGrey);
+        none->setObjectName(QStringLiteral("noPartnerLogos"));
+        column->addWidget(none);
+        return;
+    }
+    auto *grid = new QGridLayout;
+    grid->setSpacing(8);
+    for (int i = 0; i < m_partnerLogos.size(); ++i) {
+        auto *cell = new QWidget(panel);
+        cell->setObjectName(QStringLiteral("partnerLogo_%1").arg(i));
+        cell->setFixedSize(96, 52);
+        auto *fallback = icons::label(glyph::brokenImage, kGrey, 22);
+        fallback->setAlignment(Qt::AlignCenter);
+        auto *image = new SafeDataUriImage(m_partnerLogos.at(i), SafeDataUriImage::Fit::contain, 190, 100,
+                                           SafeImageUploadService::mainLogoStoredBytes, fallback, cell);
+        image->setGeometry(0, 8, 88, 44);
+        auto *remove = new QToolButton(cell);
+        remove->setObjectName(QStringLiteral("removePartnerLogo_%1").arg(i));
+        remove->setIcon(icons::icon(glyph::close, Qt::white, 12));
+        remove->setFixedSize(18, 18);
+        remove->setStyleSheet(QStringLiteral("QToolButton { background: #FF626B; border-radius: 9px; border: none; }"));
+        remove->move(ZeltoI18n::isRtl(m_selectedLanguage) ? 0 : 78, 0);
+        remove->setEnabled(!m_processingImage);
+        connect(remove, &QToolButton::clicked, this, [this, i] {
+            if (m_processingImage)
+                return;
+            removePartnerLogoAt(i);
+        });
+        grid->addWidget(cell, i / kPartnerColumns, i % kPartnerColumns);
+    }
+    grid->setColumnStretch(kPartnerColumns, 1);
+    column->addLayout(grid);
+}
+
+void SettingsScreen::buildLanguage(QWidget *content, QVBoxLayout *layout)
+{
+    layout->addWidget(panels::settingsHeader(glyph::translate, QStringLiteral("زمانی ئەپ"),
+                                             QStringLiteral("زمانی پیشاندانی ڕووکار و لیستی تەنیشت هەڵبژێرە"), content));
+    QVBoxLayout *column = nullptr;
+    layout->addWidget(panels::settingsPanel(content, &column));
+    QWidget *panel = column->parentWidget();
+    column->addWidget(panels::languageSelector(
+        m_selectedLanguage,
+        [this](const QString &code) { selectLanguage(code); },
+        panel));
+    column->addWidget(panels::infoBanner(
+        glyph::globe, kBlue, QStringLiteral("٤ زمان بە یەک ستاندارد"),
+        QStringLiteral("کوردی، عەرەبی و فارسی بە RTL و ئینگلیزی بە LTR پیشان دەدرێن. فارسی بە فۆنتی تایبەتی Mj Farsi و ژمارەکان بە شێوەی ئینگلیزی دەمێنن."),
+        panel));
+}
+
+void SettingsScreen::buildAppearance(QWidget *content, QVBoxLayout *layout)
+{
+    layout->addWidget(panels::settingsHeader(glyph::palette, QStringLiteral("ڕووکار و ڕەنگ"),
+                                             QStringLiteral("ڕووکارێکی ڕووناک یان ڕەش بۆ تەواوی سیستەم هەڵبژێرە"), content));
+    QVBoxLayout *column = nullptr;
+    layout->addWidget(panels::settingsPanel(content, &column));
+    QWidget *panel = column->parentWidget();
+    column->addWidget(panels::appearanceSelector(
+        m_selectedTheme,
+        [this](const QString &mode) { selectThemeMode(mode); },
+        panel));
+    column->addWidget(panels::infoBanner(
+        glyph::sparkle, kGold, QStringLiteral("Davazerovovu Light & Dark Workspace"),
+        QStringLiteral("دۆخی ڕووناک و ڕەش هەردووکیان لە Dashboard، POS، وەسڵ، Dialog، Drawer و Settings بە یەک ستاندارد جێبەجێ دەبن."), panel));
+}
+
+void SettingsScreen::buildCurrency(QWidget *content, QVBoxLayout *layout)
+{
+    layout->addWidget(panels::settingsHeader(glyph::briefcase, QStringLiteral("ناسنامەی کاروبار"),
+                                             QStringLiteral("ناوی پیشاندراو، دراو و نرخی گۆڕین"), content));
+    QVBoxLayout *column = nullptr;
+    layout->addWidget(panels::settingsPanel(content, &column));
+    QWidget *panel = column->parentWidget();
+    QLineEdit *currency = editor(panel, column, "currencyEditor", tr_(QStringLiteral("دراوی سەرەکی")), m_currency,
+                                 _t(QStringLiteral("دینار یان دولار"), QStringLiteral("دينار أو دولار"), QStringLiteral("IQD or USD"),
+                                    QStringLiteral("تومان یا دلار")));
+    currency->setLayoutDirection(Qt::LeftToRight);
+    bindText(this, currency, &m_currency);
+    QLineEdit *usd = editor(panel, column, "usdRateEditor",
+                            _t(QStringLiteral("نرخی 1 دولار بە دیناری عێراقی"), QStringLiteral("سعر 1 دولار بالدينار العراقي"),
+                               QStringLiteral("1 USD in Iraqi dinar"), QStringLiteral("نرخ 1 دلار به دینار عراق")),
+                            m_usdRate, tr_(QStringLiteral("نمونە: 1310 — لە وەسڵەکەدا وەک نرخێکی مێژوویی دەپارێزرێت")));
+    usd->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    usd->setLayoutDirection(Qt::LeftToRight);
+    bindText(this, usd, &m_usdRate);
+    QLineEdit *toman = editor(panel, column, "tomanRateEditor",
+                              _t(QStringLiteral("1 دولار بە تومانی ئێرانی"), QStringLiteral("1 دولار بالتومان الإيراني"),
+                                 QStringLiteral("1 USD in Iranian toman"), QStringLiteral("۱ دلار آمریکا به تومان")),
+                              m_tomanRate,
+                              _t(QStringLiteral("بۆ زمانی فارسی پێویستە؛ تومان + دولار پیشان دەدرێت و نرخ بە خۆکار حدس نادرێت."),
+                                 QStringLiteral("مطلوب للفارسية؛ يظهر تومان + دولار ولا يتم تخمين السعر تلقائياً."),
+                                 QStringLiteral("Required for Persian; Toman + USD is shown and the rate is never guessed."),
+                                 QStringLiteral("برای فارسی لازم است؛ تومان + دلار نمایش داده میشود و نرخ خودکار حدس زده نمیشود.")),
+                              format::currencyCompactLabel(QStringLiteral("TOMAN"), m_selectedLanguage));
+    toman->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    toman->setLayoutDirection(Qt::LeftToRight);
+    bindText(this, toman, &m_tomanRate);
+    column->addWidget(panels::infoBanner(
+        glyph::shield, kGold,
+        _t(QStringLiteral("سیستەمی دوو دراو"), QStringLiteral("نظام عملتين"), QStringLiteral("Currency display policy"),
+           QStringLiteral("سیستم دو ارزی")),
+        _t(QStringLiteral("کوردی و عەرەبی: دینار + دولار • فارسی: تومان + دولار • ئینگلیزی: تەنها دولار."),
+           QStringLiteral("الكردية والعربية: دينار + دولار • الفارسية: تومان + دولار • الإنجليزية: دولار فقط."),
+           QStringLiteral("Kurdish/Arabic: IQD + USD • Persian: TOMAN + USD • English: USD only."),
+           QStringLiteral("کردی/عربی: دینار + دلار • فارسی: تومان + دلار • انگلیسی: فقط دلار.")),
+        panel));
+}
+
+void SettingsScreen::buildSecurity(QWidget *content, QVBoxLayout *layout)
+{
+    layout->addWidget(panels::settingsHeader(glyph::shieldPerson, QStringLiteral("پاراستن و دەسەڵات"),
+                                             QStringLiteral("PIN ـی تایبەتی بۆ پاراستنی داتاکان"), content));
+    QVBoxLayout *column = nullptr;
+    layout->addWidget(panels::settingsPanel(content, &column));
+    QWidget *panel = column->parentWidget();
+    column->addWidget(label(tr_(QStringLiteral("PIN ـی نوێ (4 ژمارە)")), panel, 8.5, false, kGrey));
+    auto *pinRow = new QHBoxLayout;
+    pinRow->addWidget(icons::label(glyph::lock, kGold, 20, panel));
+    auto *pin = new QLineEdit(m_pin, panel);
+    pin->setObjectName(QStringLiteral("pinEditor"));
+    pin->setEchoMode(m_showPin ? QLineEdit::Normal : QLineEdit::Password);
+    pin->setMaxLength(4);
+    pin->setInputMethodHints(Qt::ImhDigitsOnly);
+    pin->setLayoutDirection(Qt::LeftToRight);
+    bindText(this, pin, &m_pin);
+    pinRow->addWidget(pin, 1);
+    auto *eye = new QToolButton(panel);
+    eye->setObjectName(QStringLiteral("pinVisibilityButton"));
+    const auto showEye = [this, eye, pin] {
+        eye->setIcon(icons::icon(m_showPin ? glyph::visibilityOff : glyph::visibility, kGrey, 20));
+        eye->setToolTip(m_showPin ? tr_(QStringLiteral("شاردنەوەی PIN")) : tr_(QStringLiteral("پیشاندانی PIN")));
+        pin->setEchoMode(m_showPin ? QLineEdit::Normal : QLineEdit::Password);
+    };
+    showEye();
+    connect(eye, &QToolButton::clicked, this, [this, showEye] {
+        m_showPin = !m_showPin;
+        showEye();
+    });
+    pinRow->addWidget(eye);
+    column->addLayout(pinRow);
+    column->addWidget(label(tr_(QStringLiteral("بەتاڵی بهێڵە ئەگەر ناتەوێت PIN بگۆڕیت")), panel, 7.5, false, kGrey));
+
+    column->addWidget(label(tr_(QStringLiteral("ماوەی بەردەوامبوونی چوونەژوورەوە")), panel, 8.5, false, kGrey));
+    auto *lockRow = new QHBoxLayout;
+    lockRow->addWidget(icons::label(glyph::timer, kGold, 20, panel));
+    auto *autoLock = new QComboBox(panel);
+    autoLock->setObjectName(QStringLiteral("autoLockChoice"));
+    const QStringList lockLabels = {tr_(QStringLiteral("15 خولەک")), tr_(QStringLiteral("30 خولەک")), tr_(QStringLiteral("1 کاتژمێر")),
+                                    tr_(QStringLiteral("4 کاتژمێر")), tr_(QStringLiteral("1 ڕۆژ"))};
+    for (int i = 0; i < kAutoLockChoices.size(); ++i)
+        autoLock->addItem(lockLabels.at(i), kAutoLockChoices.at(i));
+    autoLock->setCurrentIndex(int(kAutoLockChoices.indexOf(m_autoLockSeconds)));
+    connect(autoLock, &QComboBox::currentIndexChanged, this, [this, autoLock](int) {
+        bool ok = false;
+        const int value = autoLock->currentData().toInt(&ok);
+        m_autoLockSeconds = ok ? value : 3600;
+    });
+    lockRow->addWidget(autoLock, 1);
+    column->addLayout(lockRow);
+    column->addWidget(label(tr_(QStringLiteral("لە ناو ئەم ماوەیەدا بە دەرچوون و گەڕانەوە PIN داوا ناکرێتەوە.")), panel, 7.5, false, kGrey));
+    column->addWidget(panels::infoBanner(glyph::privacy, kGreen, QStringLiteral("تایبەتی و پارێزراو"),
+                                         QStringLiteral("داتاکانت لەسەر ئامێرەکەت دەمێنن و PIN ـەکە تەنها کاتێک دەگۆڕێت کە پاشەکەوت بکەیت."), panel));
+}
+
+void SettingsScreen::buildSaveButton(QWidget *content, QVBoxLayout *layout)
+{
+    auto *save = new QPushButton(m_saving ? tr_(QStringLiteral("پاشەکەوت دەکرێت...")) : tr_(QStringLiteral("پاشەکەوتکردنی هەموو ڕێکخستنەکان")), content);
+    save->setObjectName(QStringLiteral("saveSettingsButton"));
+    save->setMinimumHeight(54);
+    save->setIcon(icons::icon(glyph::save, ZeltoColors::inkOnAccent, 22));
+    save->setStyleSheet(QStringLiteral("QPushButton { background: #D8A33E; color: #071019; border-radius: 14px; font-weight: bold; }"
+                                       " QPushButton:disabled { background: rgba(216,163,62,110); }"));
+    save->setEnabled(!m_saving && !m_processingImage);
+    connect(save, &QPushButton::clicked, this, [this] { saveSettings(); });
+    layout->addSpacing(8);
+    layout->addWidget(save);
+}
+
+QList<WalletAccount> SettingsScreen::expenseWallets() const
+{
+    QList<WalletAccount> wallets;
+    for (const WalletAccount &wallet : m_state.wallets) {
+        if (wallet.id)
+            wallets.append(wallet);
+    }
+    return wallets;
+}
+
+std::optional<WalletAccount> SettingsScreen::chosenExpenseWallet() const
+{
+    const QList<WalletAccount> wallets = expenseWallets();
+    if (wallets.isEmpty())
+        return std::nullopt;
+    for (const WalletAccount &wallet : wallets) {
+        if (wallet.id == m_selectedExpenseWalletId)
+            return wallet;
+    }
+    return wallets.first();
+}
+
+void SettingsScreen::buildQuickExpense(QWidget *content, QVBoxLayout *layout)
+{
+    layout->addWidget(panels::settingsHeader(glyph::receipt, QStringLiteral("تۆمارکردنی خەرجی نوێ"),
+                                             QStringLiteral("خەرجی ڕۆژانەی کاروبار بەخێرایی زیاد بکە"), content));
+    QVBoxLayout *column = nullptr;
+    layout->addWidget(panels::settingsPanel(content, &column));
+    QWidget *panel = column->parentWidget();
+    QLineEdit *title = editor(panel, column, "expenseTitleEditor", tr_(QStringLiteral("ناوی خەرجی")), m_expenseTitle);
+    title->setPlaceholderText(tr_(QStringLiteral("نمونە: کرێی دوکان")));
+    bindText(this, title, &m_expenseTitle);
+    QLineEdit *amount = editor(panel, column, "expenseAmountEditor", tr_(QStringLiteral("بڕی پارە")), m_expenseAmount);
+    amount->setPlaceholderText(QStringLiteral("0"));
+    amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    amount->setLayoutDirection(Qt::LeftToRight);
+    bindText(this, amount, &m_expenseAmount);
+    connect(title, &QLineEdit::returnPressed, amount, [amount] { amount->setFocus(); });
+    connect(amount, &QLineEdit::returnPressed, this, [this] { addExpense(); });
+
+    column->addWidget(label(tr_(QStringLiteral("والێتی پارەدان")), panel, 8.5, false, kGrey));
+    auto *walletRow = new QHBoxLayout;
+    walletRow->addWidget(icons::label(glyph::wallet, kGold, 20, panel));
+    auto *choice = new QComboBox(panel);
+    choice->setObjectName(QStringLiteral("expenseWalletChoice"));
+    const QList<WalletAccount> wallets = expenseWallets();
+    const std::optional<WalletAccount> chosen = chosenExpenseWallet();
+    for (const WalletAccount &wallet : wallets) {
+        choice->addItem(wallet.name + QStringLiteral(" • ") + walletMethod(wallet) + QStringLiteral(" • ") + wallet.currency,
+                        QVariant::fromValue(*wallet.id));
+        if (chosen && chosen->id == wallet.id)
+            choice->setCurrentIndex(choice->count() - 1);
+    }
+    choice->setEnabled(!wallets.isEmpty());
+    connect(choice, &QComboBox::currentIndexChanged, this, [this, choice](int index) {
+        if (index < 0)
+            return;
+        m_selectedExpenseWalletId = choice->itemData(index).toLongLong();
+        rebuild();
+    });
+    walletRow->addWidget(choice, 1);
+    column->addLayout(walletRow);
+    column->addWidget(label(tr_(QStringLiteral("خەرجی لە باڵانسی والێتی هەڵبژێردراو کەم دەبێتەوە.")), panel, 7.5, false, kGrey));
+
+    m_walletCardHolder = new QWidget(panel);
+    auto *holderLayout = new QVBoxLayout(m_walletCardHolder);
+    holderLayout->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_walletCardHolder);
+    fillQuickExpenseWallet();
+
+    auto *add = new QPushButton(tr_(QStringLiteral("زیادکردنی خەرجی")), panel);
+    add->setObjectName(QStringLiteral("addExpenseButton"));
+    add->setMinimumHeight(48);
+    add->setIcon(icons::icon(glyph::addCircle, kGold, 20));
+    add->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #D8A33E; border-radius: 12px; background: transparent; }"));
+    connect(add, &QPushButton::clicked, this, [this] { addExpense(); });
+    column->addWidget(add);
+}
+
+void SettingsScreen::fillQuickExpenseWallet()
+{
+    if (!m_walletCardHolder)
+        return;
+    clearLayout(m_walletCardHolder->layout());
+    const std::optional<WalletAccount> wallet = chosenExpenseWallet();
+    if (!wallet) {
+        QLabel *none = label(tr_(QStringLiteral("هیچ والێتێک نییە؛ سەرەتا لە بەشی صندوق و والێت والێت دروست بکە.")), m_walletCardHolder, 8.5,
+                             false, kOrange);
+        none->setObjectName(QStringLiteral("noExpenseWallet"));
+        m_walletCardHolder->layout()->addWidget(none);
+        return;
+    }
+    m_walletCardHolder->layout()->addWidget(
+        panels::quickExpenseWalletCard(*wallet, m_state.walletBalances.value(*wallet->id, 0), wallet->currency, m_walletCardHolder));
+}
+
+void SettingsScreen::buildSoldItems(QWidget *content, QVBoxLayout *layout)
+{
+    layout->addWidget(panels::settingsHeader(glyph::shoppingBag, QStringLiteral("فرۆشراوەکان"),
+                                             QStringLiteral("ناوەندی هەموو فرۆشتن و وەسڵە تۆمارکراوەکان"), content));
+    QVBoxLayout *column = nullptr;
+    layout->addWidget(panels::settingsPanel(content, &column));
+    auto *tile = panels::actionTile(
+        glyph::shoppingBag, kBlue, QStringLiteral("کردنەوەی بەشی فرۆشراوەکان"),
+        QStringLiteral("گەڕان، کڕیار، بارکۆدی Invoice، کاڵاکان، پارەدان و وردەکاری تەواوی وەسڵ"),
+        [this] { _openAccountPage([this] { return new SoldSalesScreen(m_state); }, QStringLiteral("فرۆشراوەکان"), true, false, true); },
+        column->parentWidget());
+    tile->setObjectName(QStringLiteral("openSoldItems"));
+    column->addWidget(tile);
+}
+
+void SettingsScreen::buildCreditNotes(QWidget *content, QVBoxLayout *layout)
+{
+    layout->addWidget(panels::settingsHeader(glyph::assignmentReturn, QStringLiteral("گەڕاوەکان و Credit Note"),
+                                             QStringLiteral("چاودێری گەڕاندنەوە، کاریگەریی دارایی و گەڕاندنەوەی کۆگا"), content));
+    layout->addWidget(panels::creditNoteSettingsPanel(m_state, content));
+}
+
+void SettingsScreen::buildProgramUpdate(QWidget *content, QVBoxLayout *layout)
+{
+    layout->addWidget(panels::settingsHeader(glyph::update, QStringLiteral("نوێکردنەوەی بەرنامە"),
+                                             QStringLiteral("Android • Windows • iPhone • Version • Release Notes • SHA-256"), content));
+    QVBoxLayout *column = nullptr;
+    layout->addWidget(panels::settingsPanel(content, &column));
+    auto *tile = panels::actionTile(
+        glyph::cloudDownload, kGreen, QStringLiteral("پشکنینی وەشانی نوێ"),
+        QStringLiteral("ZELTO Zuzozuva v") + core::applicationVersion,
+        [this] { _openAccountPage([this] { return new AppUpdateScreen(m_state); }, QStringLiteral("نوێکردنەوەی بەرنامە"), false); },
+        column->parentWidget());
+    tile->setObjectName(QStringLiteral("openAppUpdate"));
+    column->addWidget(tile);
+}
+
+void SettingsScreen::buildDataProtection(QWidget *content, QVBoxLayout *layout)
+{
+    layout->addWidget(panels::settingsHeader(glyph::cloudUpload, QStringLiteral("وەرگرتن، Upload و پاراستنی داتا"),
+                                             QStringLiteral("Import • Restore • Encrypted Backup • Upload • System status"), content));
+    QVBoxLayout *column = nullptr;
+    layout->addWidget(panels::settingsPanel(content, &column));
+    QWidget *panel = column->parentWidget();
+    column->addWidget(panels::statusRow(glyph::phone, kGreen, QStringLiteral("Offline-first چالاکە"),
+                                        QStringLiteral("هەموو داتاکانت سەرەتا لەسەر ئامێرەکەت دەپارێزرێن"), QStringLiteral("READY"), panel));
+    column->addWidget(panels::divider(panel));
+    auto *tile = panels::actionTile(
+        glyph::cloudSync, kGold, QStringLiteral("Backup، Upload، Import و Live Sync"),
+        QStringLiteral("Encrypted file • Cloud upload • Import • Restore • Mobile ↔ Windows"),
+        [this] { _openAccountPage([this] { return new BackupCenterScreen(m_state, false); }, QStringLiteral("Backup & Sync Center"), true); },
+        panel);
+    tile->setObjectName(QStringLiteral("openBackupCenter"));
+    column->addWidget(tile);
+    column->addWidget(panels::divider(panel));
+    QFrame *business = panels::statusRow(glyph::verified, kGreen, m_state.shopName,
+                                         QStringLiteral("ZELTO Zuzozuva v") + core::applicationVersion,
+                                         QStringLiteral("ACTIVE"), panel, false);
+    business->setObjectName(QStringLiteral("businessStatusRow"));
+    column->addWidget(business);
+}
+

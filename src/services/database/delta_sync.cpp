@@ -1,0 +1,350 @@
+#include "services/database/database_service.h"
+
+#include "core/clock.h"
+#include "core/crypto.h"
+#include "core/errors.h"
+#include "services/database/portable_tables.h"
+#include "services/database/sql.h"
+
+#include <QJsonDocument>
+
+#include <cmath>
+
+namespace {
+
+// Portable tables that are rebuilt or kept per device and so never travel.
+const QStringList &localOnlyTables()
+{
+    static const QStringList tables = {
+        QStringLiteral("accounting_vizivoro"),      QStringLiteral("accounting_journal"),
+        QStringLiteral("accounting_journal_lines"), QStringLiteral("accounting_integrity_runs"),
+        QStringLiteral("document_sequences"),       QStringLiteral("app_notifications"),
+        QStringLiteral("admin_action_log"),         QStringLiteral("operational_money_amounts"),
+    };
+    return tables;
+}
+
+QString nowText()
+{
+    return core::Clock::nowUtc().toString(Qt::ISODateWithMs);
+}
+
+QString text(const QJsonValue &value)
+{
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble())
+        return QString::number(value.toDouble(), 'g', 17);
+    return {};
+}
+
+qint64 integer(const QJsonValue &value)
+{
+    if (value.isDouble())
+        return qint64(std::trunc(value.toDouble()));
+    if (value.isString())
+        return value.toString().trimmed().toLongLong();
+    return 0;
+}
+
+// The key column and key value of a record: settings by key, everything else by id.
+std::pair<QString, QVariant> keyOf(const QString &table, const QString &id)
+{
+    if (table == QLatin1String("settings"))
+        return {QStringLiteral("key"), id};
+    bool ok = false;
+    const qint64 number = id.toLongLong(&ok);
+    return {QStringLiteral("id"), ok ? QVariant(number) : QVariant(id)};
+}
+
+QJsonValue jsonOf(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return QJsonValue::Null;
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        return QJsonValue(value.toLongLong());
+    case QMetaType::Double:
+        return std::isfinite(value.toDouble()) ? QJsonValue(value.toDouble()) : QJsonValue(QJsonValue::Null);
+    case QMetaType::QByteArray:
+        return QString::fromLatin1(value.toByteArray().toBase64());
+    default:
+        return value.toString();
+    }
+}
+
+QVariant variantOf(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::Bool:
+        return qint64(value.toBool() ? 1 : 0);
+    case QJsonValue::Double: {
+        const QVariant v = value.toVariant();
+        if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
+            return v.toLongLong();
+        return value.toDouble();
+    }
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Array:
+    case QJsonValue::Object:
+        return QString::fromUtf8(QJsonDocument::fromVariant(value.toVariant()).toJson(QJsonDocument::Compact));
+    default:
+        return {};
+    }
+}
+
+QString quoted(const QString &identifier)
+{
+    return QLatin1Char('"') + identifier + QLatin1Char('"');
+}
+
+} // namespace
+
+QStringList DatabaseService::_deltaColumns(SQLite::Database &db, const QString &table)
+{
+    if (table == QLatin1String("settings"))
+        return {QStringLiteral("key"), QStringLiteral("value")};
+    if (!portable_tables::names().contains(table) || localOnlyTables().contains(table))
+        return {};
+    QStringList columns;
+    // The table name is one of the program's own portable tables.
+    for (const QVariantMap &row : sql::select(db, QStringLiteral("PRAGMA table_info(%1)").arg(quoted(table))))
+        columns << row.value(QStringLiteral("name")).toString();
+    return columns.contains(QStringLiteral("id")) ? columns : QStringList();
+}
+
+QJsonObject DatabaseService::exportPendingDeltaBatch()
+{
+    SQLite::Database &db = database();
+    QJsonArray events;
+    QHash<QString, QStringList> columnsByTable;
+    const QList<QVariantMap> pending = sql::select(db, QStringLiteral(
+        "SELECT * FROM sync_change_outbox WHERE entity_type <> 'business_snapshot' "
+        "ORDER BY created_at, event_id LIMIT 200"));
+    for (const QVariantMap &outbox : pending) {
+        const QString table = outbox.value(QStringLiteral("entity_type")).toString();
+        const QString id = outbox.value(QStringLiteral("entity_id")).toString();
+        if (!columnsByTable.contains(table))
+            columnsByTable.insert(table, _deltaColumns(db, table));
+        const QStringList &columns = columnsByTable[table];
+        if (columns.isEmpty() || id.isEmpty())
+            continue;
+        if (table == QLatin1String("settings") && _isProtectedLocalSettingKey(id))
+            continue;
+        const QVariant base = sql::scalar(db, QStringLiteral("SELECT server_revision FROM sync_entity_revisions "
+                                                             "WHERE entity_type = ? AND entity_id = ?"),
+                                          {table, id});
+        QString operation = outbox.value(QStringLiteral("operation")).toString();
+        if (operation.isEmpty())
+            operation = QStringLiteral("upsert");
+        QJsonValue row = QJsonValue::Null;
+        if (operation == QLatin1String("upsert")) {
+            const auto [keyColumn, keyValue] = keyOf(table, id);
+            QStringList selected;
+            for (const QString &column : columns)
+                selected << quoted(column);
+            const QVariantMap stored = sql::selectOne(
+                db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? LIMIT 1").arg(selected.join(QStringLiteral(", ")), quoted(table), quoted(keyColumn)),
+                {keyValue});
+            if (stored.isEmpty()) {
+                operation = QStringLiteral("delete");
+            } else {
+                QJsonObject values;
+                for (const QString &column : columns)
+                    values.insert(column, jsonOf(stored.value(column)));
+                row = values;
+            }
+        }
+        QJsonObject event;
+        event.insert(QStringLiteral("event_id"), outbox.value(QStringLiteral("event_id")).toString());
+        event.insert(QStringLiteral("entity_type"), table);
+        event.insert(QStringLiteral("entity_id"), id);
+        event.insert(QStringLiteral("operation"), operation);
+        event.insert(QStringLiteral("local_revision"), outbox.value(QStringLiteral("local_revision")).toLongLong());
+        event.insert(QStringLiteral("base_server_revision"), base.isValid() ? base.toLongLong() : 0);
+        event.insert(QStringLiteral("row"), row);
+        events.append(event);
+    }
+    QJsonObject batch;
+    batch.insert(QStringLiteral("format"), QStringLiteral("zelto_delta_batch"));
+    batch.insert(QStringLiteral("format_version"), 1);
+    batch.insert(QStringLiteral("database_schema"), schemaVersion);
+    batch.insert(QStringLiteral("created_at"), nowText());
+    batch.insert(QStringLiteral("events"), events);
+    return batch;
+}
+
+QList<DatabaseService::DeltaConflict> DatabaseService::applyRemoteDeltaBatch(
+    const QString &batchId, const QString &deviceId, const QMap<QString, qint64> &entityRevisions,
+    const QJsonObject &batch, const QString &payloadHash, qint64 serverRevision)
+{
+    const QJsonValue version = batch.value(QStringLiteral("format_version"));
+    if (batch.value(QStringLiteral("format")).toString() != QLatin1String("zelto_delta_batch") || !version.isDouble()
+        || version.toDouble() != 1)
+        throw FormatError(QStringLiteral("Unsupported ZELTO Delta Sync batch"));
+    if (!batch.value(QStringLiteral("events")).isArray())
+        throw FormatError(QStringLiteral("Delta Sync events are missing"));
+    const QJsonArray events = batch.value(QStringLiteral("events")).toArray();
+
+    SQLite::Database &db = database();
+    QList<DeltaConflict> conflicts;
+    bool applied = false;
+    sql::transaction(db, [&] {
+        if (sql::scalar(db, QStringLiteral("SELECT 1 FROM sync_applied_batches WHERE batch_id = ?"), {batchId}).isValid())
+            return;
+        const QVariant stored = sql::scalar(db, QStringLiteral("SELECT value FROM settings WHERE key = 'sync_capture_suspended'"));
+        const QString suspended = stored.isValid() && !stored.isNull() ? stored.toString() : QStringLiteral("0");
+        sql::exec(db, QStringLiteral("INSERT OR REPLACE INTO settings(key, value) VALUES ('sync_capture_suspended', '1')"));
+
+        QHash<QString, QStringList> columnsByTable;
+        for (const QJsonValue &element : events) {
+            if (!element.isObject())
+                continue;
+            const QJsonObject event = element.toObject();
+            const QString table = text(event.value(QStringLiteral("entity_type")));
+            const QString id = text(event.value(QStringLiteral("entity_id")));
+            const QString operation = text(event.value(QStringLiteral("operation")));
+            if (!columnsByTable.contains(table))
+                columnsByTable.insert(table, _deltaColumns(db, table));
+            const QStringList &columns = columnsByTable[table];
+            if (columns.isEmpty() || id.isEmpty()
+                || (operation != QLatin1String("upsert") && operation != QLatin1String("delete")))
+                throw FormatError(QStringLiteral("Unsafe Delta Sync entity: ") + table);
+            if (table == QLatin1String("settings") && _isProtectedLocalSettingKey(id))
+                throw StateError(QStringLiteral("Delta Sync attempted a protected local setting"));
+            const qint64 remoteRevision = entityRevisions.value(table + QStringLiteral("::") + id, 0);
+
+            const QVariantMap local = sql::selectOne(
+                db, QStringLiteral("SELECT event_id, local_revision FROM sync_change_outbox WHERE entity_type = ? AND entity_id = ?"),
+                {table, id});
+            if (!local.isEmpty()) {
+                const QJsonValue row = event.value(QStringLiteral("row"));
+                const QString payload = row.isObject() || row.isArray()
+                                            ? QString::fromUtf8(QJsonDocument::fromVariant(row.toVariant()).toJson(QJsonDocument::Compact))
+                                            : QString();
+                sql::exec(db, QStringLiteral(
+                    "INSERT INTO sync_conflicts(entity_type, entity_id, local_revision, remote_revision, local_event_id, "
+                    "remote_hash, status, detected_at, remote_operation, remote_payload_json, remote_entity_revision) "
+                    "VALUES (?, ?, ?, ?, ?, ?, 'open', ?, ?, ?, ?)"),
+                          {table, id, local.value(QStringLiteral("local_revision")), serverRevision,
+                           local.value(QStringLiteral("event_id")), payloadHash, nowText(), operation, payload, remoteRevision});
+                conflicts.append({table, id, remoteRevision});
+                continue;
+            }
+
+            const auto [keyColumn, keyValue] = keyOf(table, id);
+            if (operation == QLatin1String("delete")) {
+                sql::exec(db, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(quoted(table), quoted(keyColumn)), {keyValue});
+            } else {
+                if (!event.value(QStringLiteral("row")).isObject())
+                    throw FormatError(QStringLiteral("Delta upsert row is missing for ") + table);
+                const QJsonObject row = event.value(QStringLiteral("row")).toObject();
+                QStringList names;
+                sql::Params values;
+                for (auto it = row.constBegin(); it != row.constEnd(); ++it) {
+                    if (!columns.contains(it.key()) || it.key() == keyColumn)
+                        continue;
+                    names << quoted(it.key());
+                    values << variantOf(it.value());
+                }
+                names << quoted(keyColumn);
+                values << keyValue;
+                sql::exec(db, QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)")
+                                  .arg(quoted(table), names.join(QStringLiteral(", ")),
+                                       QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
+                          values);
+            }
+            sql::exec(db, QStringLiteral(
+                "INSERT INTO sync_entity_revisions(entity_type, entity_id, local_revision, server_revision, updated_at) "
+                "VALUES (?, ?, ?, ?, ?) ON CONFLICT(entity_type, entity_id) DO UPDATE SET "
+                "local_revision = MAX(local_revision, excluded.local_revision), "
+                "server_revision = MAX(server_revision, excluded.server_revision), updated_at = excluded.updated_at"),
+                      {table, id, remoteRevision, remoteRevision, nowText()});
+        }
+        sql::exec(db, QStringLiteral("INSERT OR REPLACE INTO settings(key, value) VALUES ('sync_capture_suspended', ?)"),
+                  {suspended});
+        const qsizetype violations = sql::select(db, QStringLiteral("PRAGMA foreign_key_check")).size();
+        if (violations > 0)
+            throw StateError(QStringLiteral("Delta Sync produced %1 foreign-key violation(s)").arg(violations));
+        sql::exec(db, QStringLiteral("INSERT INTO sync_applied_batches(batch_id, server_revision, device_id, payload_hash, "
+                                     "applied_at) VALUES (?, ?, ?, ?, ?)"),
+                  {batchId, serverRevision, deviceId, payloadHash, nowText()});
+        applied = true;
+    });
+    if (applied)
+        ensureAccountingLedgerCurrent();
+    return conflicts;
+}
+
+void DatabaseService::acknowledgeDeltaEvents(const QJsonArray &events)
+{
+    SQLite::Database &db = database();
+    sql::transaction(db, [&] {
+        for (const QJsonValue &element : events) {
+            if (!element.isObject())
+                continue;
+            const QJsonObject event = element.toObject();
+            const QString eventId = text(event.value(QStringLiteral("event_id")));
+            const QString table = text(event.value(QStringLiteral("entity_type")));
+            const QString id = text(event.value(QStringLiteral("entity_id")));
+            if (eventId.isEmpty() || table.isEmpty() || id.isEmpty())
+                continue;
+            const qint64 localRevision = integer(event.value(QStringLiteral("local_revision")));
+            const qint64 entityRevision = integer(event.value(QStringLiteral("entity_revision")));
+            sql::exec(db, QStringLiteral("DELETE FROM sync_change_outbox WHERE event_id = ? AND local_revision = ?"),
+                      {eventId, localRevision});
+            sql::exec(db, QStringLiteral("UPDATE sync_entity_revisions SET server_revision = MAX(server_revision, ?), "
+                                         "updated_at = ? WHERE entity_type = ? AND entity_id = ?"),
+                      {entityRevision, nowText(), table, id});
+            sql::exec(db, QStringLiteral("DELETE FROM sync_tombstones WHERE entity_type = ? AND entity_id = ?"), {table, id});
+        }
+    });
+}
+
+void DatabaseService::markDeltaEventsFailed(const QStringList &eventIds)
+{
+    for (const QString &id : eventIds)
+        sql::exec(database(), QStringLiteral("UPDATE sync_change_outbox SET attempt_count = attempt_count + 1, "
+                                             "last_error = 'server revision conflict' WHERE event_id = ?"),
+                  {id});
+}
+
+qint64 DatabaseService::pendingSyncChangeCount()
+{
+    return sql::scalar(database(), QStringLiteral("SELECT COUNT(*) AS value FROM sync_change_outbox")).toLongLong();
+}
+
+void DatabaseService::clearSyncChangeOutbox()
+{
+    SQLite::Database &db = database();
+    sql::transaction(db, [&] {
+        sql::exec(db, QStringLiteral("DELETE FROM sync_change_outbox"));
+        sql::exec(db, QStringLiteral("DELETE FROM sync_tombstones"));
+        sql::exec(db, QStringLiteral("UPDATE sync_entity_revisions SET server_revision = 0"));
+    });
+}
+
+void DatabaseService::recordSnapshotSyncConflict(qint64 localRevision, const QString &remoteHash, qint64 remoteRevision)
+{
+    sql::exec(database(), QStringLiteral("INSERT INTO sync_conflicts(entity_type, entity_id, local_revision, remote_revision, "
+                                         "remote_hash, status, detected_at) VALUES ('business_snapshot', 'account', ?, ?, ?, "
+                                         "'open', ?)"),
+              {localRevision, remoteRevision, remoteHash, nowText()});
+}
+
+qint64 DatabaseService::openSyncConflictCount()
+{
+    return sql::scalar(database(), QStringLiteral("SELECT COUNT(*) AS value FROM sync_conflicts WHERE status = 'open'"))
+        .toLongLong();
+}
+
+void DatabaseService::resolveOpenSyncConflicts(bool keepLocal)
+{
+    sql::exec(database(),
+              QStringLiteral("UPDATE sync_conflicts SET status = ?, resolved_at = ?, resolution_note = ? WHERE status = 'open'"),
+              {keepLocal ? QStringLiteral("local_kept") : QStringLiteral("remote_kept"), nowText(),
+               keepLocal ? QStringLiteral("Operator kept the local encrypted snapshot")
+                         : QStringLiteral("Operator adopted the remote encrypted snapshot")});
+}

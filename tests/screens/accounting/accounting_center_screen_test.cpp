@@ -1,0 +1,154 @@
+#include "accounting_screen_fixture.h"
+
+#include "core/format/format.h"
+#include "screens/accounting/professional_accounting_center_screen.h"
+#include "widgets/currency_display.h"
+#include "widgets/text.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString labelText(QWidget *root, const char *name)
+{
+    auto *label = root->findChild<QLabel *>(QString::fromLatin1(name));
+    return label ? label->text() : QString();
+}
+
+} // namespace
+
+class AccountingCenterTest : public AccountingScreenTest
+{
+protected:
+    ProfessionalAccountingCenterScreen &openCenter()
+    {
+        state->unlockManagerCenterSession();
+        openScreen();
+        QWidget *shown = nullptr;
+        screen->showPage = [&](QWidget *page) { shown = page; };
+        click(find<QPushButton>("accountingCenterButton"));
+        center.reset(qobject_cast<ProfessionalAccountingCenterScreen *>(shown));
+        EXPECT_NE(center, nullptr);
+        center->resize(1200, 1400);
+        center->show();
+        waitCenter();
+        return *center;
+    }
+    void waitCenter()
+    {
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !center->isLoading(); }, 20000));
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        center.reset();
+        AccountingScreenTest::TearDown();
+    }
+
+    std::unique_ptr<ProfessionalAccountingCenterScreen> center;
+};
+
+TEST_F(AccountingCenterTest, ShowsTheMonthOfTheLocalCurrencyWithItsCashboxes)
+{
+    seedDocuments();
+    openCenter();
+    ASSERT_TRUE(center->data().has_value()) << center->loadError().toStdString();
+    EXPECT_EQ(center->currency(), QStringLiteral("IQD"));
+    EXPECT_EQ(center->window(), accounting_center::Window::month);
+    auto *badge = center->findChild<Text *>(QStringLiteral("centerBalanceBadge"));
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(badge->source(), QStringLiteral("BALANCED"));
+
+    EXPECT_EQ(labelText(center.get(), "metric_sales"), center->money(50));
+    EXPECT_EQ(labelText(center.get(), "metric_gross_profit"), center->money(30));
+    EXPECT_EQ(labelText(center.get(), "metric_receivables"), center->money(20));
+    EXPECT_EQ(labelText(center.get(), "metric_inventory"), center->money(60));
+    EXPECT_EQ(labelText(center.get(), "metric_net_profit"), center->money(530));
+    // Cash: the IQD cashboxes' own balances (500 funded + 30 collected − 80 paid).
+    EXPECT_EQ(labelText(center.get(), "metric_cash"), center->money(450));
+    EXPECT_EQ(center->money(450), QStringLiteral("450 ") + format::currencyCompactLabel(QStringLiteral("IQD")));
+    EXPECT_EQ(labelText(center.get(), "centerPeriodDebit"), center->money(680));
+    EXPECT_EQ(labelText(center.get(), "centerPeriodCredit"), center->money(680));
+
+    QStringList codes;
+    for (QWidget *row : center->findChildren<QWidget *>(QStringLiteral("positionRow")))
+        codes << row->property("code").toString();
+    EXPECT_EQ(codes, (QStringList{QStringLiteral("1000"), QStringLiteral("1100"), QStringLiteral("1200"),
+                                  QStringLiteral("4000"), QStringLiteral("4900"), QStringLiteral("5000")}));
+    int iqdWallets = 0;
+    for (const WalletAccount &wallet : state->wallets)
+        iqdWallets += wallet.currency == QLatin1String("IQD") ? 1 : 0;
+    EXPECT_EQ(center->findChildren<QWidget *>(QStringLiteral("cashboxCard")).size(), iqdWallets);
+    EXPECT_EQ(center->findChildren<QWidget *>(QStringLiteral("activityRow")).size(), 12); // the last twelve lines
+    EXPECT_NE(center->findChild<QPushButton *>(QStringLiteral("report_profitLoss")), nullptr);
+    EXPECT_EQ(center->findChild<QPushButton *>(QStringLiteral("report_customers")), nullptr);
+    screenshot(center.get(), QStringLiteral("accounting_center_ku"));
+}
+
+TEST_F(AccountingCenterTest, CurrencyAndWindowChoicesLoadAgain)
+{
+    seedDocuments();
+    openCenter();
+    // Toman has no rate: the choice is ignored without a word.
+    center->setCurrency(QStringLiteral("TOMAN"));
+    EXPECT_EQ(center->currency(), QStringLiteral("IQD"));
+    EXPECT_FALSE(center->isLoading());
+
+    click(center->findChild<ProfessionalCurrencySelector *>(QStringLiteral("centerCurrencySelector"))
+              ->segment(QStringLiteral("USD")));
+    waitCenter();
+    EXPECT_EQ(center->currency(), QStringLiteral("USD"));
+    EXPECT_NE(center->findChild<QWidget *>(QStringLiteral("noPositions")), nullptr);
+    EXPECT_NE(center->findChild<QWidget *>(QStringLiteral("noActivity")), nullptr);
+
+    // A US dollar journal shows in the dollar ledger, converted at its own rate.
+    db().postManualJournal(QStringLiteral("Aram Ali"), QStringLiteral("USD"), QDateTime(QDate(2026, 1, 10), QTime(9, 0)),
+                           QStringLiteral("manual"),
+                           {QVariantMap{{QStringLiteral("account_code"), QStringLiteral("1000")},
+                                        {QStringLiteral("debit"), 10.0},
+                                        {QStringLiteral("credit"), 0.0}},
+                            QVariantMap{{QStringLiteral("account_code"), QStringLiteral("3000")},
+                                        {QStringLiteral("debit"), 0.0},
+                                        {QStringLiteral("credit"), 10.0}}},
+                           1310, QStringLiteral("Owner dollars"));
+    center->refresh();
+    waitCenter();
+    EXPECT_NE(center->findChild<QWidget *>(QStringLiteral("noPositions")), nullptr); // January is not this month
+    click(center->findChild<QPushButton *>(accounting_center::windowText(accounting_center::Window::year)));
+    waitCenter();
+    EXPECT_EQ(center->window(), accounting_center::Window::year);
+    EXPECT_EQ(center->findChildren<QWidget *>(QStringLiteral("positionRow")).size(), 2);
+    EXPECT_EQ(labelText(center.get(), "centerPeriodDebit"), center->money(10));
+    EXPECT_EQ(center->money(10), QStringLiteral("10.00 ") + format::currencyCompactLabel(QStringLiteral("USD")));
+    click(center->findChild<QPushButton *>(accounting_center::windowText(accounting_center::Window::all)));
+    waitCenter();
+    EXPECT_EQ(center->window(), accounting_center::Window::all);
+    EXPECT_EQ(center->findChildren<QWidget *>(QStringLiteral("positionRow")).size(), 2);
+
+    // Without a report service the PDF buttons say so.
+    click(center->findChild<QPushButton *>(QStringLiteral("report_sales")));
+    MessageBar *bar = MessageBar::current(center.get());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isError());
+    QString kind;
+    center->openReport = [&](QWidget *, const QString &chosen, AppState &) { kind = chosen; };
+    click(center->findChild<QPushButton *>(QStringLiteral("completePdfButton")));
+    EXPECT_EQ(kind, QStringLiteral("comprehensive"));
+    click(center->findChild<QPushButton *>(QStringLiteral("report_supplierDebts")));
+    EXPECT_EQ(kind, QStringLiteral("supplierDebts"));
+}
+
+TEST_F(AccountingCenterTest, EnglishCentreScreenshot)
+{
+    seedDocuments();
+    state->setAppLanguage(QStringLiteral("en"));
+    ZeltoI18n::setLanguage(QStringLiteral("en"));
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+    openCenter();
+    EXPECT_EQ(center->currency(), QStringLiteral("USD"));
+    EXPECT_EQ(center->findChild<Text *>(QStringLiteral("centerTitle"))->text(), QStringLiteral("Davazerovovu Accounting Center"));
+    // Shown as "Profit & Loss • PDF", not with "&" taken as a keyboard mnemonic.
+    EXPECT_EQ(center->findChild<QPushButton *>(QStringLiteral("report_profitLoss"))->text(),
+              QStringLiteral("Profit && Loss • PDF"));
+    screenshot(center.get(), QStringLiteral("accounting_center_en"));
+}

@@ -1,0 +1,539 @@
+#include "accounting_screen_fixture.h"
+
+#include "core/format/format.h"
+#include "screens/accounting/accounting_view_model.h"
+#include "services/database/database_service.h"
+#include "widgets/currency_display.h"
+#include "widgets/text.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString sourceOf(QWidget *widget)
+{
+    auto *text = qobject_cast<Text *>(widget);
+    return text ? text->source() : QString();
+}
+
+QString textOf(QWidget *widget)
+{
+    auto *label = qobject_cast<QLabel *>(widget);
+    return label ? label->text() : QString();
+}
+
+} // namespace
+
+TEST_F(AccountingScreenTest, StatementsShowBalancedFiguresInTheDisplayCurrency)
+{
+    seedDocuments();
+    openScreen();
+    ASSERT_EQ(screen->loadStatus(), FinancialStatementsScreen::LoadStatus::finished) << screen->loadError().toStdString();
+    const QMap<QString, double> &statements = screen->data()->statements;
+    EXPECT_DOUBLE_EQ(statements.value(QStringLiteral("sales")), 50);
+    EXPECT_DOUBLE_EQ(statements.value(QStringLiteral("gross_profit")), 30);
+
+    EXPECT_EQ(sourceOf(find("ledgerStatusText")), QStringLiteral("LEDGER BALANCED"));
+    EXPECT_EQ(sourceOf(find("balanceVerificationText")), QStringLiteral("TRIAL BALANCE VERIFIED"));
+    EXPECT_EQ(textOf(find("totalDebit")), screen->money(680));
+    EXPECT_EQ(textOf(find("totalCredit")), screen->money(680));
+    EXPECT_EQ(textOf(find("statement_sales")), screen->money(50));
+    EXPECT_EQ(textOf(find("statement_cogs")), screen->money(20));
+    EXPECT_EQ(textOf(find("statement_receivables")), screen->money(20));
+    EXPECT_EQ(textOf(find("heroNetProfit")), screen->money(statements.value(QStringLiteral("net_profit"))));
+    EXPECT_TRUE(screen->money(50).startsWith(QStringLiteral("50 ")));
+
+    QStringList kpis;
+    for (QLabel *value : screen->findChildren<QLabel *>(QStringLiteral("kpiValue")))
+        kpis << value->text();
+    QStringList expected;
+    for (const char *key : {"assets", "liabilities", "sales", "cogs", "receivables", "payables", "inventory", "gross_profit"})
+        expected << screen->money(statements.value(QString::fromLatin1(key)));
+    EXPECT_EQ(kpis, expected);
+
+    // Active-only shows the six accounts with movement; the chip shows all of the chart.
+    const int chartRows = int(screen->data()->trialBalance.size());
+    EXPECT_EQ(screen->findChildren<QWidget *>(QStringLiteral("trialBalanceRow")).size(), 6);
+    EXPECT_EQ(textOf(find("sectionSubtitle")), QStringLiteral("6 ") + ZeltoI18n::translate(QStringLiteral("of")) + u' '
+                                                  + QString::number(chartRows) + u' '
+                                                  + ZeltoI18n::translate(QStringLiteral("chart-of-account rows")));
+    click(find<QPushButton>("activeOnlyChip"));
+    EXPECT_FALSE(screen->activeOnly());
+    EXPECT_EQ(screen->findChildren<QWidget *>(QStringLiteral("trialBalanceRow")).size(), chartRows);
+    click(find<QPushButton>("activeOnlyChip"));
+
+    // Without an unlocked manager or control centre there is no control bar.
+    EXPECT_EQ(find("accountingControlBar"), nullptr);
+    EXPECT_EQ(screen->findChildren<QWidget *>(QStringLiteral("journalEntryRow")).size(), 5);
+    EXPECT_EQ(find("reverseJournalButton"), nullptr);
+    screen->resize(1400, 2300);
+    screenshot(screen.get(), QStringLiteral("financial_statements_ku"));
+    screen->resize(1400, 1000);
+
+    // The search narrows the journal list on every key and the clear button brings all back.
+    QLineEdit *search = screen->searchField();
+    search->setFocus();
+    QTest::keyClicks(search, QStringLiteral(" PAYMENT"));
+    EXPECT_EQ(screen->findChildren<QWidget *>(QStringLiteral("journalEntryRow")).size(), 1);
+    EXPECT_EQ(textOf(find("journalCountChip")), QStringLiteral("1 / 5 ENTRIES"));
+    EXPECT_EQ(search->text(), QStringLiteral(" PAYMENT"));
+    QTest::keyClicks(search, QStringLiteral("x"));
+    EXPECT_NE(find("emptyFinancialState", find("journalHost")), nullptr);
+    click(find<QPushButton>("clearJournalSearch"));
+    EXPECT_TRUE(search->text().isEmpty());
+    EXPECT_EQ(screen->findChildren<QWidget *>(QStringLiteral("journalEntryRow")).size(), 5);
+}
+
+TEST_F(AccountingScreenTest, DisplayCurrencyChangesEveryAmountAndRefusesTomanWithoutRate)
+{
+    seedDocuments();
+    openScreen();
+    EXPECT_EQ(screen->currencyView(), QStringLiteral("IQD"));
+    click(find<ProfessionalCurrencySelector>("displayCurrencySelector")->segment(QStringLiteral("USD")));
+    EXPECT_EQ(screen->displayCurrency(), QStringLiteral("USD"));
+    EXPECT_EQ(textOf(find("statement_sales")),
+              format::localizedSingleMoney(50, QStringLiteral("USD"), state->usdRate, state->tomanPerUsd));
+    EXPECT_EQ(textOf(find("totalDebit")), screen->money(680));
+
+    screen->setDisplayCurrency(QStringLiteral("TOMAN"));
+    EXPECT_EQ(screen->displayCurrency(), QStringLiteral("USD"));
+    EXPECT_EQ(shownMessage(), ZeltoI18n::translate(QStringLiteral("Configure the TOMAN rate first.")));
+}
+
+TEST_F(AccountingScreenTest, ARefreshThatReplacesARunningLoadIsTheOnlyOneShown)
+{
+    openScreen();
+    QSignalSpy finished(screen.get(), &FinancialStatementsScreen::loadFinished);
+    QStringList outcomes;
+    screen->refresh([&](const QString &error) { outcomes << QStringLiteral("first:") + error; });
+    screen->refresh([&](const QString &error) { outcomes << QStringLiteral("second:") + error; });
+    waitLoaded();
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_EQ(outcomes, (QStringList{QStringLiteral("first:"), QStringLiteral("second:")}));
+    EXPECT_EQ(screen->loadStatus(), FinancialStatementsScreen::LoadStatus::finished);
+}
+
+TEST_F(AccountingScreenTest, PeriodIsClosedAndReopenedWithAReason)
+{
+    seedDocuments();
+    state->unlockManagerCenterSession();
+    openScreen();
+    auto *periods = find<QPushButton>("periodsButton");
+    ASSERT_NE(periods, nullptr);
+    EXPECT_TRUE(periods->text().endsWith(QStringLiteral("(0)")));
+    EXPECT_EQ(periods->property("lockGlyph").toString(), QStringLiteral("open"));
+
+    std::optional<std::pair<QDate, QDate>> offered;
+    screen->pickDateRange = [&](const QDate &from, const QDate &to) -> std::optional<std::pair<QDate, QDate>> {
+        offered = std::pair{from, to};
+        return std::pair{from, to};
+    };
+    bool sawNoLockText = false;
+    onDialog("periodControlsSheet", [&](QDialog *sheet) {
+        sawNoLockText = sheet->findChild<QLabel *>(QStringLiteral("noLockedPeriods")) != nullptr;
+        press(sheet, "closeNewPeriodButton");
+    });
+    click(periods);
+    waitLoaded();
+    EXPECT_TRUE(sawNoLockText);
+    ASSERT_TRUE(offered.has_value());
+    EXPECT_EQ(offered->first, QDate(2026, 3, 1));
+    EXPECT_EQ(offered->second, QDate(2026, 3, 5));
+    EXPECT_EQ(shownMessage(), QStringLiteral("ماوەی حسابداری داخرا و پارێزرا."));
+    EXPECT_FALSE(messageIsError());
+    const QVariantMap lock = row(QStringLiteral("SELECT * FROM accounting_period_locks WHERE is_locked = 1"));
+    EXPECT_EQ(lock.value(QStringLiteral("period_name")).toString(), QStringLiteral("2026-03-01 — 2026-03-05"));
+    EXPECT_EQ(lock.value(QStringLiteral("locked_by")).toString(), QStringLiteral("Aram Ali"));
+    periods = find<QPushButton>("periodsButton");
+    EXPECT_TRUE(periods->text().endsWith(QStringLiteral("(1)")));
+    EXPECT_EQ(periods->property("lockGlyph").toString(), QStringLiteral("closed"));
+
+    // The same range again is refused by the service with its full text.
+    onDialog("periodControlsSheet", [&](QDialog *sheet) { press(sheet, "closeNewPeriodButton"); });
+    click(periods);
+    EXPECT_EQ(shownMessage(), QStringLiteral("Bad state: This accounting period overlaps an existing lock"));
+    EXPECT_TRUE(messageIsError());
+
+    // Reopening: four characters leave the dialog open, five reopen the period.
+    bool stayedOpen = false;
+    onDialog("periodControlsSheet", [&](QDialog *sheet) {
+        EXPECT_EQ(sheet->findChildren<QWidget *>(QStringLiteral("lockedPeriodRow")).size(), 1);
+        onDialog("reopenPeriodDialog", [&](QDialog *dialog) {
+            auto *reason = dialog->findChild<QPlainTextEdit *>(QStringLiteral("reopenReasonField"));
+            reason->setPlainText(QStringLiteral("  abcd  "));
+            press(dialog, "confirmButton");
+            stayedOpen = dialog->isVisible();
+            reason->setPlainText(QStringLiteral(" Audit "));
+            press(dialog, "confirmButton");
+        });
+        press(sheet, "reopenPeriodButton");
+    });
+    click(find<QPushButton>("periodsButton"));
+    waitLoaded();
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(shownMessage(), QStringLiteral("ماوەکە کرایەوە و هۆکارەکە لە Audit پارێزرا."));
+    EXPECT_EQ(count(QStringLiteral("accounting_period_locks"), QStringLiteral("is_locked = 1")), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT reopened_reason FROM accounting_period_locks")).toString(), QStringLiteral("Audit"));
+    EXPECT_TRUE(find<QPushButton>("periodsButton")->text().endsWith(QStringLiteral("(0)")));
+}
+
+TEST_F(AccountingScreenTest, FiscalYearIsClosedAfterPreviewAndTypedConfirmationThenReversed)
+{
+    db().postManualJournal(QStringLiteral("Aram Ali"), QStringLiteral("IQD"), QDateTime(QDate(2025, 6, 1), QTime(9, 0)),
+                           QStringLiteral("manual"),
+                           accounting_view::manualJournalLines(QStringLiteral("1000"), QStringLiteral("4000"), 750), 1,
+                           QStringLiteral("Prior year sale"));
+    state->unlockControlCenterSession();
+    openScreen();
+    const auto startClose = [this](const std::function<void(QDialog *)> &yearDialog) {
+        onDialog("periodControlsSheet", [yearDialog](QDialog *sheet) {
+            onDialog("fiscalYearDialog", yearDialog);
+            press(sheet, "closeFiscalYearButton");
+        });
+        click(find<QPushButton>("periodsButton"));
+    };
+
+    // A year that is not an integer ends the close without a word.
+    startClose([](QDialog *dialog) {
+        dialog->findChild<QLineEdit *>(QStringLiteral("fiscalYearField"))->setText(QStringLiteral("20x5"));
+        press(dialog, "confirmButton");
+    });
+    EXPECT_TRUE(shownMessage().isEmpty());
+    // A year outside the range is refused by the preview; the final dialog never opens.
+    startClose([](QDialog *dialog) {
+        dialog->findChild<QLineEdit *>(QStringLiteral("fiscalYearField"))->setText(QStringLiteral("1800"));
+        press(dialog, "confirmButton");
+    });
+    EXPECT_EQ(shownMessage(), QStringLiteral("Invalid argument(s): Fiscal year is outside the supported range"));
+    clearMessage();
+
+    // Another year's confirmation closes the final dialog with no, and nothing is closed.
+    QString previewLine;
+    QString offeredYear;
+    const auto confirmWith = [&](const QString &typed) {
+        startClose([&, typed](QDialog *dialog) {
+            offeredYear = dialog->findChild<QLineEdit *>(QStringLiteral("fiscalYearField"))->text();
+            onDialog("fiscalCloseFinalDialog", [&, typed](QDialog *final) {
+                previewLine = final->findChild<QLabel *>(QStringLiteral("fiscalPreviewLine"))->text();
+                final->findChild<QLineEdit *>(QStringLiteral("fiscalConfirmationField"))->setText(typed);
+                press(final, "confirmButton");
+            });
+            press(dialog, "confirmButton");
+        });
+    };
+    confirmWith(QStringLiteral("CLOSE 2024"));
+    EXPECT_EQ(offeredYear, QStringLiteral("2025"));
+    EXPECT_EQ(previewLine, QStringLiteral("قازانجی پاک: 750 (0 decimals)"));
+    EXPECT_TRUE(shownMessage().isEmpty());
+    EXPECT_EQ(count(QStringLiteral("fiscal_year_closes")), 0);
+
+    confirmWith(QStringLiteral("  close 2025 "));
+    waitLoaded();
+    EXPECT_EQ(shownMessage(), QStringLiteral("ساڵی دارایی بە سەرکەوتوویی داخرا."));
+    EXPECT_EQ(count(QStringLiteral("fiscal_year_closes"), QStringLiteral("status = 'closed' AND fiscal_year = 2025")), 1);
+
+    // The reversal needs a detailed reason: nine characters are refused by the service.
+    const auto reverseWith = [this](const QString &reason) {
+        onDialog("periodControlsSheet", [reason](QDialog *sheet) {
+            const auto rows = sheet->findChildren<QWidget *>(QStringLiteral("fiscalYearRow"));
+            EXPECT_EQ(rows.size(), 1);
+            onDialog("reverseFiscalCloseDialog", [reason](QDialog *dialog) {
+                dialog->findChild<QPlainTextEdit *>(QStringLiteral("fiscalReopenReasonField"))->setPlainText(reason);
+                press(dialog, "confirmButton");
+            });
+            press(sheet, "reverseFiscalCloseButton");
+        });
+        click(find<QPushButton>("periodsButton"));
+    };
+    reverseWith(QStringLiteral("too short"));
+    EXPECT_EQ(shownMessage(), QStringLiteral("Invalid argument(s): Fiscal reopen requires actor and a detailed reason"));
+    reverseWith(QStringLiteral("Reopened for the audit adjustments"));
+    waitLoaded();
+    EXPECT_EQ(shownMessage(), QStringLiteral("داخستنی ساڵ هەڵوەشێنرایەوە."));
+    EXPECT_EQ(count(QStringLiteral("fiscal_year_closes"), QStringLiteral("status = 'closed'")), 0);
+
+    // A close that is no longer "closed" has a history icon and no undo button.
+    onDialog("periodControlsSheet", [](QDialog *sheet) {
+        const auto rows = sheet->findChildren<QWidget *>(QStringLiteral("fiscalYearRow"));
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_NE(rows[0]->property("status").toString(), QStringLiteral("closed"));
+        EXPECT_EQ(sheet->findChild<QPushButton *>(QStringLiteral("reverseFiscalCloseButton")), nullptr);
+        sheet->reject();
+    });
+    click(find<QPushButton>("periodsButton"));
+}
+
+TEST_F(AccountingScreenTest, ManualJournalIsPostedAndReversedWithTheManagerPin)
+{
+    seedDocuments();
+    state->unlockManagerCenterSession();
+    openScreen();
+    const QString invalid = QStringLiteral("تێبینی، دوو حسابی جیاواز و بڕێکی دروست داخڵ بکە.");
+    QStringList problems;
+    onDialog("manualJournalDialog", [&](QDialog *dialog) {
+        auto *debit = dialog->findChild<QComboBox *>(QStringLiteral("debitAccountMenu"));
+        auto *credit = dialog->findChild<QComboBox *>(QStringLiteral("creditAccountMenu"));
+        auto *memo = dialog->findChild<QLineEdit *>(QStringLiteral("journalMemoField"));
+        auto *amount = dialog->findChild<QLineEdit *>(QStringLiteral("journalAmountField"));
+        auto *currency = dialog->findChild<QComboBox *>(QStringLiteral("journalCurrencyMenu"));
+        auto *hint = dialog->findChild<QLabel *>(QStringLiteral("journalCurrencyHint"));
+        if (debit->currentData().toString() != QLatin1String("1000") || credit->currentData().toString() != QLatin1String("1100"))
+            problems << QStringLiteral("initial accounts ") + debit->currentData().toString() + credit->currentData().toString();
+        const QString iqdHint = hint->text();
+        currency->setCurrentIndex(currency->findData(QStringLiteral("USD")));
+        if (hint->text() == iqdHint || !hint->text().contains(format::currencyCompactLabel(QStringLiteral("USD"))))
+            problems << QStringLiteral("hint did not follow the currency");
+        currency->setCurrentIndex(currency->findData(QStringLiteral("IQD")));
+
+        struct Entry {
+            const char *memo;
+            const char *amount;
+            const char *debit;
+            const char *credit;
+        };
+        for (const Entry &e : {Entry{"Top-up", "0", "1000", "3000"}, Entry{"Top-up", "-5", "1000", "3000"},
+                               Entry{"Top-up", "ten", "1000", "3000"}, Entry{"   ", "10", "1000", "3000"},
+                               Entry{"Top-up", "10", "1000", "1000"}}) {
+            memo->setText(QString::fromLatin1(e.memo));
+            amount->setText(QString::fromLatin1(e.amount));
+            debit->setCurrentIndex(debit->findData(QString::fromLatin1(e.debit)));
+            credit->setCurrentIndex(credit->findData(QString::fromLatin1(e.credit)));
+            press(dialog, "confirmButton");
+            const MessageBar *bar = MessageBar::current(dialog);
+            if (!dialog->isVisible() || !bar || bar->text() != invalid)
+                problems << QStringLiteral("accepted ") + QString::fromLatin1(e.amount);
+        }
+        memo->setText(QStringLiteral("Owner top-up"));
+        amount->setText(QStringLiteral("12,5"));
+        credit->setCurrentIndex(credit->findData(QStringLiteral("3000")));
+        screenshot(dialog, QStringLiteral("manual_journal_dialog_ku"));
+        press(dialog, "confirmButton");
+    });
+    click(find<QPushButton>("manualJournalButton"));
+    waitLoaded();
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QStringLiteral("; ")).toStdString();
+    EXPECT_EQ(shownMessage(), QStringLiteral("تۆماری دەستی بە سەرکەوتوویی پۆست کرا."));
+    EXPECT_EQ(count(QStringLiteral("accounting_journal"), QStringLiteral("generated_by = 'manual'")), 1);
+    const QVariantMap journal = row(QStringLiteral("SELECT * FROM accounting_journal WHERE generated_by = 'manual'"));
+    EXPECT_EQ(journal.value(QStringLiteral("created_by")).toString(), QStringLiteral("Aram Ali"));
+    EXPECT_EQ(journal.value(QStringLiteral("memo")).toString(), QStringLiteral("Owner top-up"));
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT debit FROM accounting_journal_lines WHERE journal_id = ? AND "
+                                           "account_code = '1000'"),
+                            {journal.value(QStringLiteral("id"))})
+                         .toDouble(),
+                     125);
+
+    // The new journal offers a reversal; it asks for the manager PIN.
+    QWidget *reverse = find("reverseJournalButton");
+    ASSERT_NE(reverse, nullptr);
+    int pinAsked = 0;
+    QString pinAnswer = QStringLiteral("0000");
+    screen->askManagerPin = [&]() -> std::optional<QString> {
+        ++pinAsked;
+        return pinAnswer;
+    };
+    const auto reverseWith = [this](QWidget *button, const QString &reason) {
+        onDialog("reverseJournalDialog", [reason](QDialog *dialog) {
+            dialog->findChild<QLineEdit *>(QStringLiteral("reversalReasonField"))->setText(reason);
+            press(dialog, "confirmButton");
+        });
+        click(button);
+    };
+    clearMessage();
+    reverseWith(reverse, QStringLiteral("   "));
+    EXPECT_EQ(pinAsked, 0);
+    EXPECT_TRUE(shownMessage().isEmpty());
+    reverseWith(find("reverseJournalButton"), QStringLiteral("Wrong amount"));
+    EXPECT_EQ(pinAsked, 1);
+    EXPECT_EQ(shownMessage(), QStringLiteral("Bad state: Manager PIN is required to reverse a journal"));
+    pinAnswer = QStringLiteral("2580");
+    reverseWith(find("reverseJournalButton"), QStringLiteral("Wrong amount"));
+    waitLoaded();
+    EXPECT_EQ(pinAsked, 2);
+    EXPECT_EQ(shownMessage(), QStringLiteral("تۆمارەکە پێچەوانە کرایەوە."));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT is_reversed FROM accounting_journal WHERE id = ?"), {journal.value(QStringLiteral("id"))})
+                  .toInt(),
+              1);
+    EXPECT_EQ(count(QStringLiteral("accounting_journal"), QStringLiteral("generated_by = 'reversal'")), 1);
+    EXPECT_EQ(find("reverseJournalButton"), nullptr);
+    EXPECT_EQ(sourceOf(find("ledgerStatusText")), QStringLiteral("LEDGER BALANCED"));
+}
+
+TEST_F(AccountingScreenTest, ManualJournalNeedsTwoActiveAccounts)
+{
+    sql::exec(raw(), QStringLiteral("UPDATE accounting_vizivoro SET is_active = 0 WHERE code <> '1000'"));
+    state->unlockManagerCenterSession();
+    openScreen();
+    bool dialogOpened = false;
+    onDialog("manualJournalDialog", [&](QDialog *dialog) {
+        dialogOpened = true;
+        dialog->reject();
+    }, 20);
+    click(find<QPushButton>("manualJournalButton"));
+    EXPECT_EQ(shownMessage(), QStringLiteral("لانیکەم دوو حسابی چالاک پێویستە."));
+    EXPECT_TRUE(messageIsError());
+    QTest::qWait(300);
+    EXPECT_FALSE(dialogOpened);
+}
+
+TEST_F(AccountingScreenTest, NewAccountIsAddedAndABadCodeKeepsTheDialogOpen)
+{
+    state->unlockManagerCenterSession();
+    openScreen();
+    bool stayedOpen = false;
+    QString refusal;
+    onDialog("addAccountDialog", [&](QDialog *dialog) {
+        auto *code = dialog->findChild<QLineEdit *>(QStringLiteral("accountCodeField"));
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("accountNameField"));
+        auto *type = dialog->findChild<QComboBox *>(QStringLiteral("accountTypeMenu"));
+        code->setText(QStringLiteral("A"));
+        name->setText(QStringLiteral("Petty cash"));
+        press(dialog, "confirmButton");
+        stayedOpen = dialog->isVisible() && name->text() == QLatin1String("Petty cash");
+        const MessageBar *bar = MessageBar::current(dialog);
+        refusal = bar ? bar->text() : QString();
+        code->setText(QStringLiteral(" ab-12 "));
+        type->setCurrentIndex(type->findData(QStringLiteral("expense")));
+        dialog->findChild<QPushButton *>(QStringLiteral("side_credit"))->click();
+        press(dialog, "confirmButton");
+    });
+    click(find<QPushButton>("newAccountButton"));
+    waitLoaded();
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(refusal, QStringLiteral("Invalid argument(s): Invalid chart-of-accounts definition"));
+    EXPECT_EQ(shownMessage(), QStringLiteral("حسابەکە زیاد کرا."));
+    const QVariantMap account = row(QStringLiteral("SELECT * FROM accounting_vizivoro WHERE code = 'AB-12'"));
+    EXPECT_EQ(account.value(QStringLiteral("name")).toString(), QStringLiteral("Petty cash"));
+    EXPECT_EQ(account.value(QStringLiteral("account_type")).toString(), QStringLiteral("expense"));
+    EXPECT_EQ(account.value(QStringLiteral("normal_side")).toString(), QStringLiteral("credit"));
+    bool listed = false;
+    for (const QVariantMap &entry : screen->data()->vizivoro)
+        listed = listed || entry.value(QStringLiteral("code")).toString() == QLatin1String("AB-12");
+    EXPECT_TRUE(listed);
+}
+
+TEST_F(AccountingScreenTest, IntegrityFailureShowsTheErrorCardAndTheRepairLoadsAgain)
+{
+    seedDocuments();
+    // A one-sided manual journal: the integrity validation refuses the ledger.
+    sql::exec(raw(), QStringLiteral("INSERT INTO accounting_journal(entry_no, entry_date, source_type, source_no, memo, currency, "
+                                    "exchange_rate, generated_by, created_by, is_reversed, created_at) VALUES ('JRN-BAD', "
+                                    "'2026-03-05T09:00:00.000', 'manual_journal', 'JRN-BAD', 'Broken', 'IQD', 1, 'manual', "
+                                    "'test', 0, '2026-03-05T09:00:00.000Z')"));
+    const qint64 bad = sql::lastInsertId(raw());
+    sql::exec(raw(), QStringLiteral("INSERT INTO accounting_journal_lines(journal_id, account_code, debit, credit, debit_minor, "
+                                    "credit_minor, minor_unit) VALUES (?, '1000', 100, 0, 100, 0, 0)"),
+              {bad});
+    openScreen(900, 800);
+    ASSERT_EQ(screen->loadStatus(), FinancialStatementsScreen::LoadStatus::failed);
+    EXPECT_TRUE(screen->loadError().startsWith(QStringLiteral("Bad state: Accounting integrity failed: Unbalanced journal")))
+        << screen->loadError().toStdString();
+    EXPECT_EQ(sourceOf(find("errorMessage")), screen->loadError());
+    screenshot(screen.get(), QStringLiteral("financial_statements_error_ku"));
+
+    // The repair resynchronises and loads again; it cannot mend a hand-made journal.
+    click(find<QPushButton>("runRepairButton"));
+    EXPECT_TRUE(screen->repairing());
+    EXPECT_FALSE(find<QPushButton>("runRepairButton")->isEnabled());
+    EXPECT_FALSE(find<QPushButton>("retryButton")->isEnabled());
+    screen->runIntegrityRepair(); // a second press while repairing does nothing
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !screen->repairing(); }, 20000));
+    EXPECT_EQ(shownMessage(), screen->loadError());
+    EXPECT_TRUE(messageIsError());
+
+    sql::exec(raw(), QStringLiteral("DELETE FROM accounting_journal WHERE id = ?"), {bad});
+    click(find<QPushButton>("runRepairButton"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !screen->repairing(); }, 20000));
+    EXPECT_EQ(screen->loadStatus(), FinancialStatementsScreen::LoadStatus::finished);
+    EXPECT_EQ(shownMessage(), QStringLiteral("ژمێریاری و بەهای کۆگا دووبارە هاوتا کرانەوە."));
+    EXPECT_FALSE(messageIsError());
+}
+
+TEST_F(AccountingScreenTest, EnglishPageScreenshot)
+{
+    seedDocuments();
+    state->unlockManagerCenterSession();
+    state->setAppLanguage(QStringLiteral("en"));
+    ZeltoI18n::setLanguage(QStringLiteral("en"));
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+    openScreen(700, 2900);
+    EXPECT_EQ(screen->currencyView(), QStringLiteral("USD"));
+    EXPECT_EQ(find<QPushButton>("manualJournalButton")->text(), QStringLiteral("Manual journal"));
+    EXPECT_EQ(find<QLabel>("currencyStripCaption")->text(), QStringLiteral("English • Financial view: USD"));
+    screenshot(screen.get(), QStringLiteral("financial_statements_en"));
+}
+
+TEST_F(AccountingScreenTest, PeriodSheetListsTheEightNewestLockedPeriods)
+{
+    for (int month = 1; month <= 9; ++month) {
+        const QString start = QStringLiteral("2024-%1-01").arg(month, 2, 10, QLatin1Char('0'));
+        const QString end = QStringLiteral("2024-%1-20").arg(month, 2, 10, QLatin1Char('0'));
+        sql::exec(raw(), QStringLiteral("INSERT INTO accounting_period_locks(period_name, start_date, end_date, is_locked, "
+                                        "locked_at) VALUES (?, ?, ?, 1, '2024-12-01T00:00:00.000Z')"),
+                  {start + QStringLiteral(" — ") + end, start, end});
+    }
+    sql::exec(raw(), QStringLiteral("INSERT INTO accounting_period_locks(period_name, start_date, end_date, is_locked, "
+                                    "locked_at) VALUES ('Reopened', '2024-11-01', '2024-11-30', 0, '2024-12-01T00:00:00.000Z')"));
+    state->unlockManagerCenterSession();
+    openScreen();
+    EXPECT_TRUE(find<QPushButton>("periodsButton")->text().endsWith(QStringLiteral("(9)")));
+    QStringList titles;
+    onDialog("periodControlsSheet", [&](QDialog *sheet) {
+        for (QWidget *row : sheet->findChildren<QWidget *>(QStringLiteral("lockedPeriodRow")))
+            titles << row->findChild<QLabel *>(QStringLiteral("rowTitle"))->text();
+        sheet->reject();
+    });
+    click(find<QPushButton>("periodsButton"));
+    ASSERT_EQ(titles.size(), 8);
+    EXPECT_EQ(titles.first(), QStringLiteral("2024-09-01 — 2024-09-20"));
+    EXPECT_EQ(titles.last(), QStringLiteral("2024-02-01 — 2024-02-20"));
+    EXPECT_FALSE(titles.contains(QStringLiteral("Reopened")));
+}
+
+TEST_F(AccountingScreenTest, ALanguageChangeDrawsTheLoadedFiguresAgain)
+{
+    seedDocuments();
+    openScreen();
+    const QString before = textOf(find("statement_sales"));
+    // Persian offers toman and dollars; without a toman rate the page shows dollars while the
+    // chosen currency itself stays.
+    state->setAppLanguage(QStringLiteral("fa"));
+    ZeltoI18n::setLanguage(QStringLiteral("fa"));
+    announceLanguageChange();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return textOf(find("statement_sales")) != before; }, 2000));
+    EXPECT_EQ(screen->currencyView(), QStringLiteral("USD"));
+    EXPECT_EQ(screen->displayCurrency(), QStringLiteral("IQD"));
+    EXPECT_EQ(textOf(find("statement_sales")), screen->money(50));
+}
+
+TEST_F(AccountingScreenTest, ReversalWithoutTheControlBarAsksThePinInItsOwnDialog)
+{
+    db().postManualJournal(QStringLiteral("Aram Ali"), QStringLiteral("IQD"), QDateTime(QDate(2026, 3, 2), QTime(9, 0)),
+                           QStringLiteral("adjusting"),
+                           accounting_view::manualJournalLines(QStringLiteral("6000"), QStringLiteral("1000"), 40), 1,
+                           QStringLiteral("Accrued rent"));
+    openScreen();
+    EXPECT_EQ(find("accountingControlBar"), nullptr);
+    bool pinAsked = false;
+    onDialog("reverseJournalDialog", [&](QDialog *dialog) {
+        onDialog("managerPinDialog", [&](QDialog *pin) {
+            pinAsked = true;
+            pin->findChild<QLineEdit *>(QStringLiteral("managerPinField"))->setText(QStringLiteral("2580"));
+            press(pin, "confirmButton");
+        });
+        dialog->findChild<QLineEdit *>(QStringLiteral("reversalReasonField"))->setText(QStringLiteral("Posted twice"));
+        press(dialog, "confirmButton");
+    });
+    click(find("reverseJournalButton"));
+    waitLoaded();
+    EXPECT_TRUE(pinAsked);
+    EXPECT_EQ(shownMessage(), QStringLiteral("تۆمارەکە پێچەوانە کرایەوە."));
+    const QVariantMap reversal = row(QStringLiteral("SELECT * FROM accounting_journal WHERE generated_by = 'reversal'"));
+    EXPECT_EQ(reversal.value(QStringLiteral("memo")).toString(), QStringLiteral("Reversal • Posted twice"));
+    EXPECT_EQ(reversal.value(QStringLiteral("created_by")).toString(), QStringLiteral("Aram Ali"));
+}

@@ -1,0 +1,181 @@
+#include "screens/branding/branding_rules.h"
+#include "screens/branding/invoice_branding_screen.h"
+#include "support/access_screen_fixture.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace branding_rules;
+
+namespace {
+
+QString pngDataUri(const QColor &color)
+{
+    QImage image(24, 24, QImage::Format_ARGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
+}
+
+class InvoiceBrandingTest : public ::testing::Test, public AccessScreenFixture
+{
+protected:
+    InvoiceBrandingTest()
+    {
+        registerOwner();
+        screen = std::make_unique<InvoiceBrandingScreen>(state);
+        screen->resize(900, 1200);
+        screen->show();
+        QApplication::processEvents();
+    }
+    void type(const char *name, const QString &text)
+    {
+        auto *edit = screen->findChild<QLineEdit *>(QString::fromLatin1(name));
+        ASSERT_NE(edit, nullptr) << name;
+        edit->selectAll();
+        edit->del();
+        QTest::keyClicks(edit, text);
+    }
+    void click(const char *name)
+    {
+        auto *button = screen->findChild<QPushButton *>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    QString preview(const char *name) { return screen->findChild<QLabel *>(QString::fromLatin1(name))->text(); }
+
+    std::unique_ptr<InvoiceBrandingScreen> screen;
+};
+
+} // namespace
+
+TEST(BrandingRules, SavedSocialLinesAreReadByNetwork)
+{
+    const auto parsed = parseSavedSocial(QStringLiteral("Facebook: fb.com/nova • Insta: @nova | tiktok.com/@nova ;\nWA: +964750"));
+    EXPECT_EQ(parsed.value(QStringLiteral("facebook")), QStringLiteral("fb.com/nova"));
+    EXPECT_EQ(parsed.value(QStringLiteral("instagram")), QStringLiteral("@nova"));
+    EXPECT_EQ(parsed.value(QStringLiteral("tiktok")), QStringLiteral("tiktok.com/@nova"));
+    EXPECT_EQ(parsed.value(QStringLiteral("whatsapp")), QStringLiteral("+964750"));
+    const auto later = parseSavedSocial(QStringLiteral("Facebook: old • https://facebook.com/new • something else"));
+    EXPECT_EQ(later.value(QStringLiteral("facebook")), QStringLiteral("https://facebook.com/new"));
+    EXPECT_EQ(later.size(), 1);
+    EXPECT_TRUE(parseSavedSocial(QString()).isEmpty());
+}
+
+TEST(BrandingRules, TheSocialLineJoinsTheFilledFields)
+{
+    EXPECT_EQ(socialPayload({}, {}, {}, QStringLiteral(" +964750 ")), QStringLiteral("WhatsApp: +964750"));
+    EXPECT_EQ(socialPayload(QStringLiteral("nova"), QStringLiteral(" "), QStringLiteral("@t"), {}),
+              QStringLiteral("Facebook: nova • TikTok: @t"));
+    EXPECT_TRUE(socialPayload({}, {}, {}, {}).isEmpty());
+}
+
+TEST(BrandingRules, TheNameNeedsTwoCharactersAndThePhoneIsRequired)
+{
+    const std::tuple<const char *, const char *, const char *> cases[] = {
+        {" A ", "0750", "ناوی بیزنس / پڕۆژە بنووسە."}, {"AB", "   ", "ژمارەی تەلەفۆنی بیزنس بنووسە."}, {"AB", "0750", ""},
+    };
+    for (const auto &[name, phone, message] : cases)
+        EXPECT_EQ(refusal(QString::fromUtf8(name), QString::fromUtf8(phone)).value_or(QString()), QString::fromUtf8(message)) << name;
+    EXPECT_EQ(freePartnerPlaces(23), 1);
+    EXPECT_EQ(freePartnerPlaces(30), 0);
+}
+
+TEST_F(InvoiceBrandingTest, ThePreviewFollowsTheFieldsAndASaveStoresTheProfile)
+{
+    type("businessNameField", QStringLiteral("N"));
+    click("saveIdentityButton");
+    EXPECT_EQ(messageOf(screen.get()), QStringLiteral("ناوی بیزنس / پڕۆژە بنووسە."));
+    type("businessNameField", QStringLiteral(" Nova Plus "));
+    type("taglineField", QString());
+    type("whatsappField", QStringLiteral("+964750"));
+    EXPECT_EQ(preview("previewName"), QStringLiteral("Nova Plus"));
+    EXPECT_EQ(preview("previewTagline"), QStringLiteral("Davazerovovu Business Identity"));
+    EXPECT_EQ(preview("previewSocial"), QStringLiteral("wa WhatsApp"));
+    click("saveIdentityButton");
+    EXPECT_EQ(messageOf(screen.get()), QStringLiteral("ناسنامەی Invoice و Estimate بە سەرکەوتوویی پاشەکەوت کرا."));
+    EXPECT_EQ(setting("shop_name"), QStringLiteral("Nova Plus"));
+    EXPECT_EQ(setting("business_social_line"), QStringLiteral("WhatsApp: +964750"));
+    EXPECT_EQ(setting("owner_email"), QStringLiteral("aram@example.com"));
+    EXPECT_EQ(state.shopName, QStringLiteral("Nova Plus"));
+}
+
+TEST_F(InvoiceBrandingTest, LogosArePickedAddedRemovedAndClearedInTheWorkingCopy)
+{
+    const QString red = pngDataUri(Qt::red);
+    const QString blue = pngDataUri(Qt::blue);
+    screen->pickMainLogo = [&] { return SafeImageResult::ok(red, 100); };
+    click("changeLogoButton");
+    EXPECT_EQ(screen->logoData(), red);
+    EXPECT_EQ(messageOf(screen.get()), QStringLiteral("لۆگۆکە بە قەبارەی پارێزراو ئامادە کرا؛ PDF و ئەپ ڕاناوەستێن."));
+    screen->pickMainLogo = [] { return SafeImageResult::error(QStringLiteral("too big")); };
+    click("changeLogoButton");
+    EXPECT_EQ(messageOf(screen.get()), QStringLiteral("too big"));
+    EXPECT_EQ(screen->logoData(), red);
+
+    int offered = -1;
+    screen->pickPartnerLogos = [&](int free, const std::function<void(int, int)> &progress) {
+        offered = free;
+        progress(0, 2);
+        progress(2, 2);
+        SafeImageBatchResult batch;
+        batch.dataUris = {red, blue};
+        return batch;
+    };
+    click("uploadPartnersButton");
+    EXPECT_EQ(offered, 24);
+    EXPECT_EQ(screen->partnerLogos().size(), 2);
+    EXPECT_EQ(messageOf(screen.get()), QStringLiteral("2 لوگۆ بە سەرکەوتوویی و بە قەبارەی پارێزراو زیاد کرا."));
+    click("uploadPartnersButton");
+    EXPECT_EQ(messageOf(screen.get()), QStringLiteral("لوگۆکان دووبارە بوون یان سنووری قەبارەی پارێزراو پڕ بووە."));
+    click("removePartnerButton");
+    QApplication::processEvents();
+    EXPECT_EQ(screen->partnerLogos(), QStringList{blue});
+
+    onNextModal([](QDialog *dialog) { QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("confirm")), Qt::LeftButton); });
+    click("clearPartnersButton");
+    EXPECT_TRUE(screen->partnerLogos().isEmpty());
+    // Nothing is stored until the save.
+    EXPECT_TRUE(state.partnerLogos.isEmpty());
+    EXPECT_TRUE(state.businessLogoData.isEmpty());
+}
+
+TEST_F(InvoiceBrandingTest, AFullWallRefusesTheBatchWithoutOpeningThePicker)
+{
+    QStringList logos;
+    for (int i = 0; i < 24; ++i)
+        logos << pngDataUri(QColor(i * 10, 0, 0));
+    state.updateBusinessProfile(state.ownerName, state.ownerEmail, state.shopName, QStringLiteral("0750"), {}, {}, {}, {}, {}, {}, {}, logos);
+    screen = std::make_unique<InvoiceBrandingScreen>(state);
+    screen->show();
+    bool opened = false;
+    screen->pickPartnerLogos = [&](int, const std::function<void(int, int)> &) {
+        opened = true;
+        return SafeImageBatchResult::cancelledResult();
+    };
+    click("uploadPartnersButton");
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(messageOf(screen.get()), QStringLiteral("سنووری 24 لوگۆ پڕ بووە. یەکێک بسڕەوە و دووبارە زیاد بکە."));
+}
+
+TEST_F(InvoiceBrandingTest, Screenshots)
+{
+    type("facebookField", QStringLiteral("facebook.com/nova"));
+    screen->resize(1200, 1300);
+    QApplication::processEvents();
+    screenshot(screen.get(), QStringLiteral("invoice_branding_ku"));
+    ZeltoI18n::setLanguage(QStringLiteral("en"));
+    state.setAppLanguage(QStringLiteral("en"));
+    InvoiceBrandingScreen english(state);
+    english.resize(900, 1500);
+    screenshot(&english, QStringLiteral("invoice_branding_en"));
+}

@@ -1,0 +1,286 @@
+#include "platform/pdf_presenter.h"
+#include "screens/contracts/contract_draft_sheet.h"
+#include "screens/contracts/contracts_screen.h"
+#include "services/database/sql.h"
+#include "services/pdf/contract_pdf.h"
+#include "services/pdf/pdf_probe.h"
+#include "support/access_screen_fixture.h"
+#include "support/fixed_clock.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <SQLiteCpp/Database.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RecordingPresenter : public PdfPresenter
+{
+public:
+    QStringList previews, shares;
+    QByteArray last;
+    void preview(QObject *, const QByteArray &bytes, const QString &, const QString &fileName) override
+    {
+        previews << fileName;
+        last = bytes;
+    }
+    void share(const QByteArray &bytes, const QString &fileName) override
+    {
+        shares << fileName;
+        last = bytes;
+    }
+    void print(const QByteArray &, const QString &) override { }
+    std::optional<QString> chooseLanguage(QObject *, const QString &, const QList<LanguageChoice> &,
+                                          const std::optional<QString> &) override
+    {
+        return QStringLiteral("en");
+    }
+};
+
+class ContractsScreenTest : public ::testing::Test, public AccessScreenFixture
+{
+protected:
+    ContractsScreenTest()
+    {
+        PdfPresenter::install(&presenter);
+        sql::exec(raw(), QStringLiteral("INSERT INTO products(name, sku, sale_price, cost_price, stock) VALUES ('Phone', 'P-1', 250000, 1, 10)"));
+        phone = Product::fromMap(sql::selectOne(raw(), QStringLiteral("SELECT * FROM products WHERE id = ?"), {sql::lastInsertId(raw())}));
+        Customer hawre;
+        hawre.name = QStringLiteral("Hawre Ali");
+        hawre.phone = QStringLiteral("0750 123 4567");
+        hawre.id = db().addCustomer(hawre);
+        customer = hawre;
+        state.reload();
+    }
+    ~ContractsScreenTest() override { PdfPresenter::install(nullptr); }
+
+    DatabaseService &db() { return folder.database(); }
+    SQLite::Database &raw() { return db().database(); }
+    void sale()
+    {
+        InvoiceInput input;
+        input.invoiceNumber = QStringLiteral("INV-T-1");
+        SaleItem line;
+        line.product = phone;
+        line.qty = 2;
+        line.unitPrice = 250000;
+        input.items = {line};
+        input.paid = 500000;
+        input.customer = customer;
+        db().createInvoice(input);
+        state.reload();
+    }
+    void openScreen()
+    {
+        screen = std::make_unique<ContractsScreen>(state, [this] { ++homes; });
+        screen->resize(900, 1000);
+        screen->show();
+        QApplication::processEvents();
+    }
+    static void type(QWidget *host, const char *name, const QString &text)
+    {
+        auto *field = host->findChild<QLineEdit *>(QString::fromLatin1(name));
+        ASSERT_NE(field, nullptr) << name;
+        field->selectAll();
+        field->del();
+        // Key events carry Latin text only; other scripts arrive as an input-method commit.
+        bool latin = true;
+        for (const QChar c : text)
+            latin = latin && c.unicode() < 0x80;
+        if (latin)
+            QTest::keyClicks(field, text);
+        else
+            field->insert(text);
+    }
+    static void click(QWidget *host, const char *name)
+    {
+        auto *button = host->findChild<QAbstractButton *>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    FixedClock clock{QDateTime(QDate(2026, 3, 5), QTime(10, 0))};
+    RecordingPresenter presenter;
+    Product phone;
+    Customer customer;
+    int homes = 0;
+    std::unique_ptr<ContractsScreen> screen;
+};
+
+} // namespace
+
+TEST_F(ContractsScreenTest, AStandaloneContractNeedsItsDetailsAndIsSaved)
+{
+    openScreen();
+    EXPECT_EQ(screen->findChild<QLabel *>(QStringLiteral("shownCount"))->text(), QStringLiteral("0"));
+    QString refused, number;
+    onNextModal([&](QDialog *dialog) {
+        auto *sheet = qobject_cast<ContractDraftSheet *>(dialog);
+        ASSERT_NE(sheet, nullptr);
+        number = sheet->draft().number;
+        EXPECT_FALSE(sheet->findChild<QPushButton *>(QStringLiteral("saveContractButton"))->isEnabled());
+        sheet->findChild<QCheckBox *>(QStringLiteral("confirmReviewed"))->click();
+        click(sheet, "saveContractButton");
+        refused = messageOf(sheet);
+        type(sheet, "contractCustomer", QStringLiteral("  Lana Karim "));
+        type(sheet, "contractProduct", QStringLiteral("Laptop X1"));
+        type(sheet, "contractSerial", QStringLiteral("SN-77"));
+        EXPECT_TRUE(sheet->agreementText().contains(QStringLiteral("Laptop X1")));
+        click(sheet, "saveContractButton");
+    });
+    click(screen.get(), "addContractButton");
+    EXPECT_EQ(refused, QStringLiteral("ناوی دوکان، کڕیار، کاڵا/خزمەتگوزاری یان کاڵاکانی وەسڵ، و دەقی عقد پێویستن."));
+    ASSERT_EQ(state.contracts.size(), 1);
+    const ContractRecord stored = state.contracts.first();
+    EXPECT_EQ(stored.contractNo, number);
+    EXPECT_EQ(number, QStringLiteral("CON-") + QString::number(QDateTime(QDate(2026, 3, 5), QTime(10, 0)).toMSecsSinceEpoch()));
+    EXPECT_EQ(stored.customerName, QStringLiteral("Lana Karim"));
+    EXPECT_TRUE(stored.invoiceNo.isEmpty());
+    EXPECT_DOUBLE_EQ(stored.total, 0);
+    EXPECT_EQ(stored.warranty, QStringLiteral("12 مانگ"));
+    EXPECT_EQ(stored.validUntil.date(), QDate(2027, 3, 5));
+    EXPECT_TRUE(stored.terms.startsWith(QStringLiteral("عقدی فرۆشتن، تەسلیمکردن و ضمان")));
+    EXPECT_EQ(screen->findChild<QLabel *>(QStringLiteral("shownCount"))->text(), QStringLiteral("1"));
+}
+
+TEST_F(ContractsScreenTest, ALinkedDraftTakesTheInvoiceCustomerItemsAndTotal)
+{
+    sale();
+    openScreen();
+    bool manual = false, backToAuto = false;
+    onNextModal([&](QDialog *dialog) {
+        auto *sheet = qobject_cast<ContractDraftSheet *>(dialog);
+        click(sheet, "templateWarranty");
+        type(sheet, "contractInvoiceSearch", QString::fromUtf8("٠٧٥٠ ١٢٣"));
+        click(sheet, "invoiceResult");
+        QApplication::processEvents();
+        EXPECT_FALSE(sheet->standalone());
+        EXPECT_EQ(sheet->findChild<QLineEdit *>(QStringLiteral("contractCustomer"))->text(), QStringLiteral("Hawre Ali"));
+        EXPECT_TRUE(sheet->agreementText().contains(QStringLiteral("Phone (2.0)")));
+        // A hand edit stops the automatic text until Reset.
+        auto *agreement = sheet->findChild<QPlainTextEdit *>(QStringLiteral("agreementText"));
+        QTest::keyClicks(agreement, QStringLiteral(" extra"));
+        type(sheet, "contractWarranty", QStringLiteral("24 months"));
+        manual = !sheet->autoText() && !sheet->agreementText().contains(QStringLiteral("24 months"));
+        click(sheet, "resetTextButton");
+        backToAuto = sheet->autoText() && sheet->agreementText().contains(QStringLiteral("24 months"));
+        sheet->findChild<QCheckBox *>(QStringLiteral("confirmReviewed"))->click();
+        click(sheet, "saveContractButton");
+    });
+    click(screen.get(), "addContractButton");
+    EXPECT_TRUE(manual);
+    EXPECT_TRUE(backToAuto);
+    ASSERT_EQ(state.contracts.size(), 1);
+    const ContractRecord stored = state.contracts.first();
+    EXPECT_EQ(stored.invoiceNo, QStringLiteral("INV-T-1"));
+    EXPECT_EQ(stored.customerName, QStringLiteral("Hawre Ali"));
+    EXPECT_DOUBLE_EQ(stored.total, 500000);
+    EXPECT_EQ(stored.warranty, QStringLiteral("24 months"));
+    EXPECT_TRUE(stored.terms.startsWith(QStringLiteral("بڕوانامەی ضمانی فەرمی")));
+
+    click(screen.get(), "contractFilterStandalone");
+    EXPECT_TRUE(screen->visibleContracts().isEmpty());
+    click(screen.get(), "contractFilterLinked");
+    EXPECT_EQ(screen->visibleContracts().size(), 1);
+}
+
+TEST_F(ContractsScreenTest, ADuplicateNumberKeepsTheSheetOpenWithTheSaveError)
+{
+    db().createContract(QStringLiteral("CON-") + QString::number(QDateTime(QDate(2026, 3, 5), QTime(10, 0)).toMSecsSinceEpoch()),
+                        QStringLiteral("Old"), std::nullopt, QStringLiteral("terms"), QDateTime(QDate(2027, 1, 1), QTime(0, 0)), 0, {});
+    state.reload();
+    openScreen();
+    QString failure;
+    bool open = false;
+    onNextModal([&](QDialog *sheet) {
+        type(sheet, "contractCustomer", QStringLiteral("Lana"));
+        type(sheet, "contractProduct", QStringLiteral("Laptop"));
+        sheet->findChild<QCheckBox *>(QStringLiteral("confirmReviewed"))->click();
+        click(sheet, "saveContractButton");
+        failure = messageOf(sheet);
+        open = sheet->isVisible() && sheet->findChild<QPushButton *>(QStringLiteral("saveContractButton"))->isEnabled();
+        sheet->reject();
+    });
+    click(screen.get(), "addContractButton");
+    EXPECT_TRUE(failure.startsWith(QStringLiteral("پاشەکەوتکردنی عقد سەرکەوتوو نەبوو: "))) << failure.toStdString();
+    EXPECT_TRUE(open);
+    EXPECT_EQ(state.contracts.size(), 1);
+}
+
+TEST_F(ContractsScreenTest, ThePdfIsPreviewedAndSharedUnderTheEngineDefaults)
+{
+    sale();
+    const InvoiceRecord invoice = state.invoices.first();
+    db().createContract(QStringLiteral("CON-42"), QStringLiteral("Hawre Ali"), invoice, QStringLiteral("Line one\n\nLine two"),
+                        QDateTime(QDate(2027, 1, 1), QTime(0, 0)), invoice.total, QStringLiteral("12 months"));
+    state.reload();
+    openScreen();
+    click(screen.get(), "contractPdfButton");
+    click(screen.get(), "contractShareButton");
+    EXPECT_EQ(presenter.previews, QStringList{QStringLiteral("ZELTOVizivoro_Invoice_CON-42.pdf")});
+    EXPECT_EQ(presenter.shares, QStringList{QStringLiteral("ZELTOVizivoro_Invoice_CON-42.pdf")});
+    click(screen.get(), "contractsHomeButton");
+    EXPECT_EQ(homes, 1);
+}
+
+TEST(ContractPdfDocument, PrintsTheCardTheAgreementAndThePageCount)
+{
+    ContractRecord contract;
+    contract.contractNo = QStringLiteral("CON-7");
+    contract.customerName = QStringLiteral("Lana Karim");
+    contract.invoiceNo = QStringLiteral("INV-9");
+    contract.total = 131000;
+    contract.warranty = QStringLiteral("12 months");
+    QStringList paragraphs;
+    for (int i = 0; i < 60; ++i)
+        paragraphs << QStringLiteral("Clause %1: the parties agree on this point in full.").arg(i + 1);
+    contract.terms = paragraphs.join(QLatin1Char('\n'));
+    const PdfProbe english(ContractPdf::build(QStringLiteral("Erbil"), QStringLiteral("0750"), contract, QStringLiteral("en"), {},
+                                              QStringLiteral("Nova Shop"), 0, 1310),
+                           QStringLiteral("contract_en"));
+    EXPECT_EQ(english.pageCount(), 2);
+    const QString text = english.text();
+    EXPECT_TRUE(text.contains(QStringLiteral("CONTRACT & AGREEMENT")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Contract No.: CON-7")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Linked invoice: INV-9")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Clause 60")));
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("CON-7\\s+•\\s+2/2"))));
+    EXPECT_TRUE(text.contains(QStringLiteral("0750 • Erbil")));
+
+    contract.invoiceNo.clear();
+    contract.terms.clear();
+    const PdfProbe kurdish(ContractPdf::build({}, {}, contract, QStringLiteral("ku"), {}, QStringLiteral("Nova Shop"), 0, 1310),
+                           QStringLiteral("contract_ku"));
+    EXPECT_EQ(kurdish.pageCount(), 1);
+    EXPECT_FALSE(kurdish.rawText().contains(QStringLiteral("INV-9")));
+}
+
+TEST_F(ContractsScreenTest, Screenshots)
+{
+    sale();
+    db().createContract(QStringLiteral("CON-1"), QStringLiteral("Hawre Ali"), state.invoices.first(), QStringLiteral("terms"),
+                        QDateTime(QDate(2027, 1, 1), QTime(0, 0)), 500000, QStringLiteral("12 مانگ"));
+    db().createContract(QStringLiteral("CON-2"), QStringLiteral("Lana"), std::nullopt, QStringLiteral("terms"),
+                        QDateTime(QDate(2027, 1, 1), QTime(0, 0)), 0, QStringLiteral("6 مانگ"));
+    state.reload();
+    openScreen();
+    screenshot(screen.get(), QStringLiteral("contracts_ku"));
+    {
+        ContractDraftSheet sheet(state, contract_texts::Language::ku, screen.get());
+        sheet.resize(760, 1400);
+        screenshot(&sheet, QStringLiteral("contract_draft_ku"));
+    }
+    ZeltoI18n::setLanguage(QStringLiteral("en"));
+    state.setAppLanguage(QStringLiteral("en"));
+    ContractsScreen english(state, {});
+    english.resize(900, 1000);
+    screenshot(&english, QStringLiteral("contracts_en"));
+    ContractDraftSheet sheet(state, contract_texts::Language::en, &english);
+    sheet.resize(760, 1400);
+    screenshot(&sheet, QStringLiteral("contract_draft_en"));
+}

@@ -1,0 +1,341 @@
+#include "platform/pdf_presenter.h"
+#include "screens/estimates/conversion_review_sheet.h"
+#include "screens/estimates/estimates_screen.h"
+#include "screens/estimates/quote_editor_sheet.h"
+#include "services/database/sql.h"
+#include "support/access_screen_fixture.h"
+#include "support/fixed_clock.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <SQLiteCpp/Database.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RecordingPresenter : public PdfPresenter
+{
+public:
+    QStringList fileNames;
+    QStringList titles;
+    std::optional<QString> answer = QStringLiteral("en");
+    void preview(QObject *, const QByteArray &, const QString &title, const QString &fileName) override
+    {
+        titles << title;
+        fileNames << fileName;
+    }
+    void share(const QByteArray &, const QString &) override { }
+    void print(const QByteArray &, const QString &) override { }
+    std::optional<QString> chooseLanguage(QObject *, const QString &, const QList<LanguageChoice> &,
+                                          const std::optional<QString> &) override
+    {
+        return answer;
+    }
+};
+
+class EstimatesScreenTest : public ::testing::Test, public AccessScreenFixture
+{
+protected:
+    EstimatesScreenTest()
+    {
+        PdfPresenter::install(&presenter);
+        cable = addProduct(QStringLiteral("Cable"), QStringLiteral("CAB-1"), 2500, 50);
+        Customer dara;
+        dara.name = QStringLiteral("Dara");
+        dara.phone = QStringLiteral("0750 222 3333");
+        dara.address = QStringLiteral("Erbil");
+        dara.id = db().addCustomer(dara);
+        customer = dara;
+        state.reload();
+    }
+    ~EstimatesScreenTest() override { PdfPresenter::install(nullptr); }
+
+    DatabaseService &db() { return folder.database(); }
+    SQLite::Database &raw() { return db().database(); }
+    Product addProduct(const QString &name, const QString &sku, double price, double stock, const QString &package = {},
+                       double factor = 1)
+    {
+        sql::exec(raw(), QStringLiteral("INSERT INTO products(name, sku, sale_price, cost_price, stock, package_unit_label, package_factor) "
+                                        "VALUES (?, ?, ?, 1, ?, ?, ?)"),
+                  {name, sku, price, stock, package, factor});
+        return Product::fromMap(sql::selectOne(raw(), QStringLiteral("SELECT * FROM products WHERE id = ?"), {sql::lastInsertId(raw())}));
+    }
+    EstimateRecord storedQuote(bool withCustomer, double qty = 2, double discount = 1000, double tax = 10)
+    {
+        EstimateInput input;
+        input.estimateNumber = QStringLiteral("QTN-T-%1").arg(++counter);
+        input.customerName = withCustomer ? customer.name : QStringLiteral("Walk-in Lana");
+        input.customerPhone = QStringLiteral("0770 999");
+        if (withCustomer)
+            input.customer = customer;
+        SaleItem item;
+        item.product = cable;
+        item.qty = qty;
+        item.unitPrice = cable.salePrice;
+        input.items = {item};
+        input.discount = discount;
+        input.taxRate = tax;
+        input.validUntil = core::Clock::now().addDays(7);
+        db().createEstimate(input);
+        state.reload();
+        return state.estimates.first();
+    }
+    void openScreen()
+    {
+        screen = std::make_unique<EstimatesScreen>(state);
+        screen->resize(1100, 1000);
+        screen->show();
+        QApplication::processEvents();
+    }
+    static void type(QWidget *host, const char *name, const QString &text)
+    {
+        auto *field = host->findChild<QLineEdit *>(QString::fromLatin1(name));
+        ASSERT_NE(field, nullptr) << name;
+        field->selectAll();
+        field->del();
+        QTest::keyClicks(field, text);
+    }
+    static void click(QWidget *host, const char *name, int index = 0)
+    {
+        const auto buttons = host->findChildren<QAbstractButton *>(QString::fromLatin1(name));
+        ASSERT_GT(buttons.size(), index) << name;
+        QTest::mouseClick(buttons[index], Qt::LeftButton);
+    }
+    QAction *menuAction(const char *name)
+    {
+        for (QAction *action : screen->findChildren<QAction *>(QString::fromLatin1(name)))
+            return action;
+        return nullptr;
+    }
+
+    FixedClock clock{QDateTime(QDate(2026, 3, 5), QTime(10, 0))};
+    RecordingPresenter presenter;
+    Product cable;
+    Customer customer;
+    int counter = 0;
+    std::unique_ptr<EstimatesScreen> screen;
+};
+
+} // namespace
+
+TEST_F(EstimatesScreenTest, ANewQuotationNeedsANameAndALineThenStoresWhatWasTyped)
+{
+    openScreen();
+    QString refused;
+    onNextModal([&](QDialog *dialog) {
+        auto *editor = qobject_cast<QuoteEditorSheet *>(dialog);
+        ASSERT_NE(editor, nullptr);
+        click(editor, "saveQuoteButton");
+        refused = messageOf(editor);
+        type(editor, "quoteProductSearch", QStringLiteral("cab"));
+        click(editor, "addProductButton");
+        click(editor, "addProductButton");
+        QApplication::processEvents();
+        type(editor, "quoteCustomerName", QStringLiteral(" Walk-in Aso "));
+        type(editor, "quoteDiscountField", QStringLiteral("1,000"));
+        type(editor, "quoteTaxField", QStringLiteral("150"));
+        EXPECT_DOUBLE_EQ(editor->totals().total, 10000);
+        click(editor, "saveQuoteButton");
+    });
+    click(screen.get(), "newQuoteButton");
+    EXPECT_EQ(refused, QStringLiteral("ناوی کڕیار و لانیکەم یەک کاڵا پێویستن."));
+    ASSERT_EQ(state.estimates.size(), 1);
+    const EstimateRecord stored = state.estimates.first();
+    EXPECT_TRUE(stored.estimateNo.startsWith(QStringLiteral("QTN-20260305-")));
+    EXPECT_EQ(stored.customerName, QStringLiteral("Walk-in Aso"));
+    EXPECT_FALSE(stored.customerId);
+    EXPECT_EQ(stored.status, QStringLiteral("Sent"));
+    EXPECT_DOUBLE_EQ(stored.subtotal, 5000);
+    EXPECT_DOUBLE_EQ(stored.discount, 1000);
+    // The store keeps the tax percentage within 100.
+    EXPECT_DOUBLE_EQ(stored.total, 8000);
+    EXPECT_EQ(db().getEstimateItems(*stored.id).value(0).qty, 2);
+    EXPECT_EQ(screen->visibleEstimates().size(), 1);
+}
+
+TEST_F(EstimatesScreenTest, LinesAreAddedByBarcodeInTheChosenUnitAndEditedInPlace)
+{
+    addProduct(QStringLiteral("Water"), QStringLiteral("WAT-6"), 500, 120, QStringLiteral("Carton"), 12);
+    state.reload();
+    openScreen();
+    QString unknown;
+    QList<SaleItem> lines;
+    onNextModal([&](QDialog *dialog) {
+        auto *editor = qobject_cast<QuoteEditorSheet *>(dialog);
+        type(editor, "quoteBarcodeField", QStringLiteral("  cab-1 "));
+        click(editor, "quoteBarcodeAdd");
+        EXPECT_TRUE(editor->findChild<QLineEdit *>(QStringLiteral("quoteBarcodeField"))->text().isEmpty());
+        type(editor, "quoteBarcodeField", QStringLiteral("NOPE"));
+        click(editor, "quoteBarcodeAdd");
+        unknown = messageOf(editor);
+        onNextModal([](QDialog *unitSheet) {
+            EXPECT_EQ(unitSheet->objectName(), QStringLiteral("quoteUnitSheet"));
+            click(unitSheet, "packageUnitTile");
+        });
+        type(editor, "quoteBarcodeField", QStringLiteral("wat-6"));
+        click(editor, "quoteBarcodeAdd");
+        QApplication::processEvents();
+        ASSERT_EQ(editor->lines().size(), 2);
+        EXPECT_DOUBLE_EQ(editor->lines()[1].unitFactor, 12);
+        EXPECT_DOUBLE_EQ(editor->lines()[1].unitPrice, 6000);
+        // The plus button of the first line, then a typed price.
+        click(editor, "linePlus", 0);
+        type(editor, "linePrice", QStringLiteral("2,000"));
+        // Emptying the quantity of the carton line removes it.
+        auto *qty = editor->findChildren<QLineEdit *>(QStringLiteral("lineQty")).value(1);
+        qty->selectAll();
+        QTest::keyClick(qty, Qt::Key_Delete);
+        QApplication::processEvents();
+        lines = editor->lines();
+        dialog->reject();
+    });
+    click(screen.get(), "newQuoteButton");
+    EXPECT_EQ(unknown, QStringLiteral("بارکۆدی NOPE نەدۆزرایەوە"));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_DOUBLE_EQ(lines[0].qty, 2);
+    EXPECT_DOUBLE_EQ(lines[0].unitPrice, 2000);
+    EXPECT_TRUE(state.estimates.isEmpty());
+}
+
+TEST_F(EstimatesScreenTest, EditingKeepsTheCustomerAndSwitchingCurrencyKeepsTheBaseDiscount)
+{
+    storedQuote(true, 10, 13100, 10);
+    openScreen();
+    QString tax, discountInUsd;
+    onNextModal([&](QDialog *dialog) {
+        auto *editor = qobject_cast<QuoteEditorSheet *>(dialog);
+        tax = editor->findChild<QLineEdit *>(QStringLiteral("quoteTaxField"))->text();
+        EXPECT_EQ(editor->selectedCustomer().value_or(Customer()).id, customer.id);
+        click(editor, "quoteCurrency_USD");
+        discountInUsd = editor->findChild<QLineEdit *>(QStringLiteral("quoteDiscountField"))->text();
+        type(editor, "quoteCustomerName", QStringLiteral("Dara Aziz"));
+        click(editor, "saveQuoteButton");
+    });
+    menuAction("edit")->trigger();
+    EXPECT_EQ(tax, QStringLiteral("10.00"));
+    EXPECT_EQ(discountInUsd, QStringLiteral("10"));
+    const EstimateRecord stored = state.estimates.first();
+    EXPECT_EQ(stored.customerName, QStringLiteral("Dara Aziz"));
+    EXPECT_EQ(stored.customerId, customer.id);
+    EXPECT_EQ(stored.currency, QStringLiteral("USD"));
+    EXPECT_DOUBLE_EQ(stored.exchangeRate, 1310);
+    EXPECT_DOUBLE_EQ(stored.discount, 13100);
+}
+
+TEST_F(EstimatesScreenTest, ConvertingAfterTheReviewMakesAnInvoiceAndShortStockBlocksIt)
+{
+    storedQuote(true, 60);
+    openScreen();
+    bool confirmEnabled = true;
+    QStringList problems;
+    onNextModal([&](QDialog *dialog) {
+        auto *review = qobject_cast<ConversionReviewSheet *>(dialog);
+        ASSERT_NE(review, nullptr);
+        problems = review->problems();
+        confirmEnabled = review->findChild<QPushButton *>(QStringLiteral("conversionConfirm"))->isEnabled();
+        click(review, "conversionBack");
+    });
+    click(screen.get(), "quoteInvoiceButton");
+    EXPECT_FALSE(confirmEnabled);
+    EXPECT_EQ(problems, QStringList{QStringLiteral("Cable: بەردەست 50 دانە • پێویست 60")});
+
+    sql::exec(raw(), QStringLiteral("UPDATE products SET stock = 100"));
+    state.reload();
+    onNextModal([&](QDialog *review) { click(review, "conversionConfirm"); });
+    click(screen.get(), "quoteInvoiceButton");
+    const QList<InvoiceRecord> invoices = db().getInvoices();
+    ASSERT_EQ(invoices.size(), 1);
+    EXPECT_EQ(messageOf(screen.get()), QStringLiteral("وەسڵ بە سەرکەوتوویی دروستکرا: ") + invoices.first().invoiceNo);
+    EXPECT_EQ(state.estimates.first().status, QStringLiteral("Accepted"));
+    // An accepted quotation offers only its PDF.
+    EXPECT_EQ(screen->findChild<QPushButton *>(QStringLiteral("quoteInvoiceButton")), nullptr);
+    EXPECT_EQ(menuAction("delete"), nullptr);
+    EXPECT_NE(menuAction("pdf"), nullptr);
+}
+
+TEST_F(EstimatesScreenTest, StoreRefusalsAreShownWithTheirFullText)
+{
+    const EstimateRecord walkIn = storedQuote(false);
+    openScreen();
+    onNextModal([&](QDialog *review) { click(review, "conversionConfirm"); });
+    click(screen.get(), "quoteInvoiceButton");
+    EXPECT_EQ(messageOf(screen.get()),
+              QStringLiteral("نەتوانرا Estimate بگۆڕدرێت بۆ Invoice: Bad state: Credit sales require a saved customer."));
+    EXPECT_TRUE(db().getInvoices().isEmpty());
+
+    EstimateRecord accepted = walkIn;
+    accepted.status = QStringLiteral("Accepted");
+    sql::exec(raw(), QStringLiteral("UPDATE estimates SET status = 'Accepted'"));
+    onNextModal([](QDialog *dialog) { click(dialog, "confirm"); });
+    screen->_delete(accepted);
+    EXPECT_EQ(messageOf(screen.get()),
+              QStringLiteral("سڕینەوە سەرکەوتوو نەبوو: Bad state: Accepted estimates are linked to an invoice and cannot be deleted."));
+}
+
+TEST_F(EstimatesScreenTest, DeletingAsksFirstAndThePdfOpensInTheChosenLanguage)
+{
+    storedQuote(true);
+    openScreen();
+    click(screen.get(), "quotePdfButton");
+    ASSERT_EQ(presenter.fileNames.size(), 1);
+    EXPECT_EQ(presenter.fileNames[0], QStringLiteral("ZELTOVizivoro_Estimate_QTN-T-1.pdf"));
+    presenter.answer.reset();
+    click(screen.get(), "quotePdfButton");
+    EXPECT_EQ(presenter.fileNames.size(), 1);
+
+    onNextModal([](QDialog *dialog) { click(dialog, "cancel"); });
+    menuAction("delete")->trigger();
+    EXPECT_EQ(state.estimates.size(), 1);
+    onNextModal([](QDialog *dialog) { click(dialog, "confirm"); });
+    menuAction("delete")->trigger();
+    EXPECT_TRUE(state.estimates.isEmpty());
+    EXPECT_TRUE(messageOf(screen.get()).isEmpty());
+}
+
+TEST_F(EstimatesScreenTest, FiltersAndSearchNarrowTheList)
+{
+    storedQuote(true);
+    const EstimateRecord old = storedQuote(false);
+    sql::exec(raw(), QStringLiteral("UPDATE estimates SET valid_until = '2026-03-01T10:00:00.000' WHERE id = ?"), {*old.id});
+    state.reload();
+    openScreen();
+    EXPECT_EQ(screen->visibleEstimates().size(), 2);
+    click(screen.get(), "quoteFilter_Expired");
+    EXPECT_EQ(screen->visibleEstimates().size(), 1);
+    EXPECT_EQ(screen->visibleEstimates().first().customerName, QStringLiteral("Walk-in Lana"));
+    click(screen.get(), "quoteFilter_Sent");
+    EXPECT_EQ(screen->visibleEstimates().first().customerName, QStringLiteral("Dara"));
+    click(screen.get(), "quoteFilter_All");
+    QPointer<QLineEdit> search = screen->findChild<QLineEdit *>(QStringLiteral("quoteSearchField"));
+    type(screen.get(), "quoteSearchField", QStringLiteral("lana"));
+    EXPECT_EQ(screen->visibleEstimates().size(), 1);
+    // The field the user types in survives the rebuilds.
+    ASSERT_TRUE(search);
+    EXPECT_EQ(search->text(), QStringLiteral("lana"));
+}
+
+TEST_F(EstimatesScreenTest, Screenshots)
+{
+    storedQuote(true);
+    storedQuote(false);
+    openScreen();
+    screenshot(screen.get(), QStringLiteral("estimates_ku"));
+    {
+        QuoteEditorSheet editor(state, state.estimates.first(), db().getEstimateItems(*state.estimates.first().id), screen.get());
+        editor.resize(1100, 960);
+        screenshot(&editor, QStringLiteral("quote_editor_ku"));
+    }
+    ZeltoI18n::setLanguage(QStringLiteral("en"));
+    state.setAppLanguage(QStringLiteral("en"));
+    EstimatesScreen english(state);
+    english.resize(1100, 1000);
+    screenshot(&english, QStringLiteral("estimates_en"));
+    QuoteEditorSheet editor(state, std::nullopt, {}, &english);
+    editor.resize(700, 960);
+    screenshot(&editor, QStringLiteral("quote_editor_en"));
+}

@@ -1,0 +1,212 @@
+#include "screens/expenses/expense_rules.h"
+#include "screens/expenses/expenses_screen.h"
+#include "screens/wallets/screen_helpers.h"
+#include "screens/wallets/wallets_screen.h"
+
+#include "widgets/text.h"
+
+#include <QLabel>
+#include <QListView>
+
+#include <gtest/gtest.h>
+
+using namespace screen_helpers;
+
+namespace {
+
+class ExpensesTest : public ::testing::Test, public AccessScreenFixture
+{
+protected:
+    ExpensesTest()
+    {
+        iqd = walletId(folder.database(), QStringLiteral("Cash • IQD"));
+        fib = walletId(folder.database(), QStringLiteral("FIB"));
+        fastPay = walletId(folder.database(), QStringLiteral("FastPay"));
+    }
+
+    void fund(qint64 wallet, const QString &currency, double amount, double rate = 1)
+    {
+        folder.database().postWalletTransaction(amount, currency, rate, QString(), QStringLiteral("Opening"), QStringLiteral("income"),
+                                                wallet);
+        state.reload();
+    }
+
+    std::unique_ptr<ExpensesScreen> openPage(std::optional<qint64> preset = std::nullopt)
+    {
+        state.reload();
+        auto screen = std::make_unique<ExpensesScreen>(state, preset);
+        screen->resize(900, 1000);
+        screen->show();
+        QApplication::processEvents();
+        return screen;
+    }
+
+    static QString labelText(QWidget *root, const char *name) { return child<QLabel>(root, name)->text(); }
+
+    qint64 iqd = 0, fib = 0, fastPay = 0;
+};
+
+} // namespace
+
+TEST_F(ExpensesTest, SheetChecksThenRecordsTheExpenseWithItsNote)
+{
+    fund(fib, QStringLiteral("IQD"), 100000);
+    auto screen = openPage(fib);
+    EXPECT_TRUE(child<QWidget>(screen.get(), "expensesEmpty")->isVisible());
+    bool opened = false;
+    onDialog(QStringLiteral("newExpenseSheet"), [&](QDialog *dialog) {
+        opened = true;
+        auto *sheet = qobject_cast<NewExpenseSheet *>(dialog);
+        EXPECT_EQ(sheet->selectedWalletId(), fib);
+        EXPECT_EQ(sheet->currency(), QStringLiteral("IQD"));
+        click(sheet, "saveExpenseButton");
+        EXPECT_EQ(barText(sheet), QStringLiteral("ناوی خەرجی و بڕی دروست پێویستن."));
+        type(sheet, "expenseTitleField", QStringLiteral("Shop rent"));
+        type(sheet, "expenseAmountField", QStringLiteral("100,000.5"));
+        click(sheet, "saveExpenseButton");
+        EXPECT_EQ(sheet->lastMessage(), QStringLiteral("باڵانسی FIB بۆ ئەم خەرجییە بەس نییە."));
+        type(sheet, "expenseAmountField", QStringLiteral("100,000"));
+        sheet->chooseCategory(QStringLiteral("کرێ و شوێن"));
+        type(sheet, "expenseNoteField", QStringLiteral("  May  "));
+        click(sheet, "saveExpenseButton");
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    click(screen.get(), "newExpenseButton");
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(barText(screen.get()), QStringLiteral("خەرجی تۆمار کرا و حسابات/صندوق نوێکرانەوە."));
+    const QList<ExpenseRecord> expenses = folder.database().getExpenses();
+    ASSERT_EQ(expenses.size(), 1);
+    EXPECT_EQ(expenses.first().note, QStringLiteral("[کرێ و شوێن • Cash • FIB] May"));
+    EXPECT_DOUBLE_EQ(expenses.first().amount, 100000);
+    EXPECT_EQ(expenses.first().walletId, fib);
+    EXPECT_DOUBLE_EQ(state.walletBalances.value(fib), 0);
+
+    // The register lists it and the chips and search find it.
+    EXPECT_EQ(screen->expenseModel()->rowCount(), 1);
+    EXPECT_TRUE(labelText(screen.get(), "expenseSummary").startsWith(QStringLiteral("1/1 تۆمار • دیارکراو: ")));
+    screen->chooseCategory(expense_rules::kGeneral);
+    EXPECT_EQ(screen->expenseModel()->rowCount(), 0);
+    EXPECT_TRUE(labelText(screen.get(), "expenseSummary").startsWith(QStringLiteral("0/1 ")));
+    screen->chooseCategory(QStringLiteral("کرێ و شوێن"));
+    type(screen.get(), "expenseSearch", QStringLiteral("fib"));
+    EXPECT_EQ(screen->expenseModel()->rowCount(), 1);
+    EXPECT_EQ(labelText(screen.get(), "heroCount"), QStringLiteral("1 تۆمار"));
+}
+
+TEST_F(ExpensesTest, MethodAndCurrencyPickThePreferredWallet)
+{
+    fund(iqd, QStringLiteral("IQD"), 500);
+    NewExpenseSheet sheet(state, std::nullopt, nullptr);
+    sheet.show();
+    EXPECT_EQ(sheet.selectedWalletId(), iqd);
+    click(&sheet, "method_FIB");
+    EXPECT_EQ(sheet.selectedWalletId(), fib);
+    EXPECT_TRUE(child<QLabel>(&sheet, "expenseWalletMark")->property("agrees").toBool());
+    click(&sheet, "method_FastPay");
+    EXPECT_EQ(sheet.selectedWalletId(), fastPay);
+    // No wallet suggests K-Card: the first wallet, marked as adjusted.
+    click(&sheet, "method_K-Card");
+    EXPECT_EQ(sheet.method(), QStringLiteral("K-Card"));
+    EXPECT_EQ(sheet.selectedWalletId(), iqd);
+    EXPECT_FALSE(child<QLabel>(&sheet, "expenseWalletMark")->property("agrees").toBool());
+    // Choosing a wallet by hand keeps the method.
+    choose(&sheet, "expenseWalletChoice", fib);
+    EXPECT_EQ(sheet.method(), QStringLiteral("K-Card"));
+    EXPECT_EQ(child<QLabel>(&sheet, "previewCaption")->text(), QStringLiteral("باڵانسی بەردەستی FIB"));
+    // USD: only the USD cashbox is offered.
+    click(&sheet, "expenseCurrency_USD");
+    EXPECT_EQ(child<QComboBox>(&sheet, "expenseWalletChoice")->count(), 1);
+    type(&sheet, "expenseTitleField", QStringLiteral("Fuel"));
+    type(&sheet, "expenseAmountField", QStringLiteral("1"));
+    sheet.save();
+    EXPECT_EQ(sheet.lastMessage(), QStringLiteral("باڵانسی Cash • USD بۆ ئەم خەرجییە بەس نییە."));
+}
+
+TEST_F(ExpensesTest, PersianTomanWithoutARateStopsAtTheRateMessage)
+{
+    state.setAppLanguage(QStringLiteral("fa"));
+    ZeltoI18n::setLanguage(QStringLiteral("fa"));
+    const qint64 toman = walletId(folder.database(), QStringLiteral("Cash • TOMAN"));
+    fund(toman, QStringLiteral("TOMAN"), 1000, 1);
+    NewExpenseSheet sheet(state, std::nullopt, nullptr);
+    sheet.show();
+    EXPECT_EQ(sheet.currency(), QStringLiteral("TOMAN"));
+    EXPECT_EQ(sheet.selectedWalletId(), toman);
+    type(&sheet, "expenseTitleField", QStringLiteral("Rent"));
+    type(&sheet, "expenseAmountField", QStringLiteral("2000"));
+    sheet.save();
+    EXPECT_EQ(sheet.lastMessage(), QStringLiteral("موجودی Cash • TOMAN برای این هزینه کافی نیست."));
+    type(&sheet, "expenseAmountField", QStringLiteral("10"));
+    sheet.save();
+    EXPECT_EQ(sheet.lastMessage(), tr_(QStringLiteral("نرخی")) + QStringLiteral(" TOMAN ") + tr_(QStringLiteral("دیاری نەکراوە.")));
+    EXPECT_TRUE(folder.database().getExpenses().isEmpty());
+}
+
+TEST_F(ExpensesTest, PanelFollowsTheWatchedWallet)
+{
+    fund(fib, QStringLiteral("IQD"), 9000);
+    folder.database().addExpense({QStringLiteral("Tea"), 1500, QStringLiteral("General"), QStringLiteral("[گشتی • FIB • FIB] x"),
+                                  QStringLiteral("FIB"), fib, QStringLiteral("IQD"), 1});
+    auto screen = openPage();
+    EXPECT_EQ(screen->expenseModel()->rowCount(), 1);
+    choose(screen.get(), "heroWalletChoice", fib);
+    EXPECT_EQ(screen->watchedWalletId(), fib);
+    EXPECT_EQ(labelText(screen.get(), "heroBalance"), QStringLiteral("7,500 IQD"));
+    EXPECT_EQ(labelText(screen.get(), "heroToday"), QStringLiteral("1,500 IQD"));
+    EXPECT_EQ(labelText(screen.get(), "heroTotal"), QStringLiteral("1,500 IQD"));
+    EXPECT_EQ(child<QPushButton>(screen.get(), "heroNewExpenseButton")->text(), QStringLiteral("خەرجی نوێ لە FIB"));
+    state.wallets = {};
+    screen->refresh();
+    QApplication::processEvents();
+    EXPECT_TRUE(child<QWidget>(screen.get(), "heroNoWallet")->isVisible());
+    EXPECT_EQ(screen->expenseModel()->rowCount(), 1);
+}
+
+TEST_F(ExpensesTest, WalletsPageOpensTheRegisterPresetToTheSelectedWallet)
+{
+    fund(fib, QStringLiteral("IQD"), 100);
+    WalletsScreen wallets(state, {});
+    wallets.resize(800, 900);
+    wallets.show();
+    wallets.tapWallet(fib);
+    bool checked = false;
+    onDialog(QStringLiteral("walletExpensePage"), [&](QDialog *page) {
+        onDialog(QStringLiteral("newExpenseSheet"), [&](QDialog *sheet) {
+            checked = qobject_cast<NewExpenseSheet *>(sheet)->selectedWalletId() == fib;
+            sheet->reject();
+            QTimer::singleShot(0, page, [page] { click(page, "expensesBackButton"); });
+        });
+        click(page, "newExpenseButton");
+    });
+    wallets._openExpenseFromWallet();
+    EXPECT_TRUE(checked);
+}
+
+TEST_F(ExpensesTest, Screenshots)
+{
+    fund(iqd, QStringLiteral("IQD"), 500000);
+    folder.database().addExpense({QStringLiteral("Shop rent"), 250000, QStringLiteral("کرێ و شوێن"),
+                                  QStringLiteral("[کرێ و شوێن • Cash • Cash • IQD] December"), QStringLiteral("Cash"), iqd,
+                                  QStringLiteral("IQD"), 1});
+    folder.database().addExpense({QStringLiteral("Internet"), 35000, QStringLiteral("کارەبا و ئینتەرنێت"),
+                                  QStringLiteral("[کارەبا و ئینتەرنێت • Cash • Cash • IQD]"), QStringLiteral("Cash"), iqd,
+                                  QStringLiteral("IQD"), 1});
+    auto screen = openPage();
+    shot(screen.get(), QStringLiteral("expenses_ku"));
+    {
+        NewExpenseSheet sheet(state, iqd, nullptr);
+        sheet.resize(600, 1100);
+        sheet.show();
+        shot(&sheet, QStringLiteral("expense_new_ku"));
+    }
+    ZeltoI18n::setLanguage(QStringLiteral("en"));
+    state.setAppLanguage(QStringLiteral("en"));
+    announceLanguageChange();
+    shot(screen.get(), QStringLiteral("expenses_en"));
+    EXPECT_TRUE(labelText(screen.get(), "expenseSummary").startsWith(QStringLiteral("2/2 records • Selected: ")));
+    NewExpenseSheet sheet(state, iqd, nullptr);
+    sheet.resize(600, 1100);
+    sheet.show();
+    shot(&sheet, QStringLiteral("expense_new_en"));
+}

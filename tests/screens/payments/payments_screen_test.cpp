@@ -1,0 +1,291 @@
+#include "platform/pdf_presenter.h"
+#include "screens/payments/payment_editor_sheet.h"
+#include "screens/payments/payments_screen.h"
+#include "services/database/sql.h"
+#include "support/access_screen_fixture.h"
+#include "support/fixed_clock.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <SQLiteCpp/Database.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Records what reaches the platform; the language sheet answers English.
+class RecordingPresenter : public PdfPresenter
+{
+public:
+    struct Shown
+    {
+        QString title, fileName;
+        QByteArray bytes;
+    };
+    QList<Shown> shown;
+    void preview(QObject *, const QByteArray &bytes, const QString &title, const QString &fileName) override
+    {
+        shown.append({title, fileName, bytes});
+    }
+    void share(const QByteArray &, const QString &) override { }
+    void print(const QByteArray &, const QString &) override { }
+    std::optional<QString> chooseLanguage(QObject *, const QString &, const QList<LanguageChoice> &,
+                                          const std::optional<QString> &) override
+    {
+        return QStringLiteral("en");
+    }
+};
+
+class PaymentsScreenTest : public ::testing::Test, public AccessScreenFixture
+{
+protected:
+    PaymentsScreenTest()
+    {
+        PdfPresenter::install(&presenter);
+        sql::exec(raw(), QStringLiteral("INSERT INTO products(name, sku, sale_price, cost_price, stock) VALUES ('Cable', 'C-1', 10, 5, 1000)"));
+        product = Product::fromMap(sql::selectOne(raw(), QStringLiteral("SELECT * FROM products WHERE id = ?"), {sql::lastInsertId(raw())}));
+        Customer shvan;
+        shvan.name = QStringLiteral("Shvan");
+        shvan.phone = QStringLiteral("0750 111");
+        shvan.id = db().addCustomer(shvan);
+        customer = shvan;
+    }
+    ~PaymentsScreenTest() override { PdfPresenter::install(nullptr); }
+
+    DatabaseService &db() { return folder.database(); }
+    SQLite::Database &raw() { return db().database(); }
+
+    // A credit sale of the amount (base currency) on the given day of March.
+    qint64 creditSale(double amount, int day, const QString &currency = QStringLiteral("IQD"), double rate = 1,
+                      bool withCustomer = true)
+    {
+        clock.emplace(QDateTime(QDate(2026, 3, day), QTime(9, 0)));
+        InvoiceInput input;
+        input.invoiceNumber = QStringLiteral("INV-T-%1").arg(++counter);
+        SaleItem line;
+        line.product = product;
+        line.qty = 1;
+        line.unitPrice = amount;
+        input.items = {line};
+        input.paid = 0;
+        input.paymentMethod = QStringLiteral("Credit");
+        input.currency = currency;
+        input.exchangeRate = rate;
+        if (withCustomer)
+            input.customer = customer;
+        const qint64 id = db().createInvoice(input);
+        clock.emplace(QDateTime(QDate(2026, 3, 5), QTime(10, 0)));
+        return id;
+    }
+    void openScreen()
+    {
+        state.reload();
+        screen = std::make_unique<PaymentsScreen>(state, [this] { ++backs; });
+        screen->resize(900, 1000);
+        screen->show();
+        QApplication::processEvents();
+    }
+    QString labelText(const char *name) const
+    {
+        auto *label = screen->findChild<QLabel *>(QString::fromLatin1(name));
+        return label ? label->text() : QStringLiteral("<none>");
+    }
+    QList<PaymentRecord> storedPayments() { return db().getPayments(); }
+    static void typeAmount(QWidget *sheet, const QString &amount)
+    {
+        auto *field = sheet->findChild<QLineEdit *>(QStringLiteral("paymentAmountField"));
+        field->selectAll();
+        field->del();
+        QTest::keyClicks(field, amount);
+    }
+    static void save(QWidget *sheet)
+    {
+        QTest::mouseClick(sheet->findChild<QPushButton *>(QStringLiteral("savePaymentButton")), Qt::LeftButton);
+    }
+    static void clickIn(QWidget *host, const char *name, int index = 0)
+    {
+        const auto buttons = host->findChildren<QPushButton *>(QString::fromLatin1(name));
+        ASSERT_GT(buttons.size(), index) << name;
+        QTest::mouseClick(buttons[index], Qt::LeftButton);
+    }
+
+    std::optional<FixedClock> clock{std::in_place, QDateTime(QDate(2026, 3, 5), QTime(10, 0))};
+    RecordingPresenter presenter;
+    Product product;
+    Customer customer;
+    int counter = 0;
+    int backs = 0;
+    std::unique_ptr<PaymentsScreen> screen;
+};
+
+} // namespace
+
+TEST_F(PaymentsScreenTest, WithoutOpenInvoicesTheCreateButtonsAreDisabled)
+{
+    openScreen();
+    EXPECT_FALSE(screen->findChild<QPushButton *>(QStringLiteral("receivePaymentButton"))->isEnabled());
+    EXPECT_FALSE(screen->findChild<QPushButton *>(QStringLiteral("newVoucherButton"))->isEnabled());
+    EXPECT_FALSE(screen->findChild<QPushButton *>(QStringLiteral("paymentsReportButton"))->isEnabled());
+    EXPECT_EQ(labelText("outstandingCountLine"), QStringLiteral("0 وەسڵی کراوە • IQD"));
+    clickIn(screen.get(), "paymentsBackButton");
+    EXPECT_EQ(backs, 1);
+}
+
+TEST_F(PaymentsScreenTest, CollectingOneInvoiceChecksTheAmountStoresThePaymentAndOpensTheVoucher)
+{
+    creditSale(60000, 1);
+    openScreen();
+    EXPECT_EQ(labelText("outstandingTotal"), QStringLiteral("60,000"));
+    QString tooMuch, shownAmount;
+    bool closed = false;
+    onNextModal([&](QDialog *dialog) {
+        auto *sheet = qobject_cast<PaymentEditorSheet *>(dialog);
+        ASSERT_NE(sheet, nullptr);
+        shownAmount = sheet->findChild<QLineEdit *>(QStringLiteral("paymentAmountField"))->text();
+        typeAmount(sheet, QStringLiteral("60,000.02"));
+        save(sheet);
+        tooMuch = messageOf(sheet);
+        typeAmount(sheet, QStringLiteral("25,000"));
+        auto *reference = sheet->findChild<QLineEdit *>(QStringLiteral("paymentReferenceField"));
+        QTest::keyClicks(reference, QStringLiteral(" slip 7 "));
+        save(sheet);
+        closed = !sheet->isVisible();
+    });
+    clickIn(screen.get(), "collectButton");
+    EXPECT_EQ(shownAmount, QStringLiteral("60000"));
+    EXPECT_EQ(tooMuch, QStringLiteral("بڕی پارە دەبێت لە 0 زیاتر و لە 60,000 IQD کەمتر یان یەکسان بێت."));
+    EXPECT_TRUE(closed);
+    const QList<PaymentRecord> payments = storedPayments();
+    ASSERT_EQ(payments.size(), 1);
+    EXPECT_DOUBLE_EQ(payments[0].amount, 25000);
+    EXPECT_TRUE(payments[0].reference.endsWith(QStringLiteral(" • slip 7"))) << payments[0].reference.toStdString();
+    const QString receipt = payments[0].reference.section(QStringLiteral(" • "), 0, 0);
+    ASSERT_EQ(presenter.shown.size(), 1);
+    EXPECT_EQ(presenter.shown[0].fileName, QStringLiteral("ZELTO_Cash_Receipt_") + receipt + QStringLiteral(".pdf"));
+    EXPECT_EQ(presenter.shown[0].title, QStringLiteral("PDF • Cash Receipt Voucher"));
+    EXPECT_TRUE(presenter.shown[0].bytes.startsWith("%PDF"));
+    // The page follows the reload.
+    EXPECT_EQ(labelText("collectedTotal"), QStringLiteral("25,000"));
+    EXPECT_EQ(labelText("outstandingTotal"), QStringLiteral("35,000"));
+}
+
+TEST_F(PaymentsScreenTest, AWholeAccountPaymentIsSpreadOldestFirst)
+{
+    creditSale(60, 1);
+    creditSale(70, 2);
+    openScreen();
+    QString summary;
+    onNextModal([&](QDialog *sheet) {
+        clickIn(sheet, "fullAccountChoice");
+        summary = sheet->findChild<QLabel *>(QStringLiteral("paymentSummary"))->text();
+        typeAmount(sheet, QStringLiteral("100"));
+        save(sheet);
+    });
+    clickIn(screen.get(), "receivePaymentButton");
+    EXPECT_EQ(summary, QStringLiteral("Shvan • 2 وەسڵی ماوە\nکۆی قەرز: 130 IQD"));
+    QList<PaymentRecord> payments = storedPayments();
+    ASSERT_EQ(payments.size(), 2);
+    std::sort(payments.begin(), payments.end(), [](const auto &a, const auto &b) { return a.invoiceNo < b.invoiceNo; });
+    EXPECT_DOUBLE_EQ(payments[0].amount, 60);
+    EXPECT_DOUBLE_EQ(payments[1].amount, 40);
+    EXPECT_EQ(presenter.shown.size(), 1);
+}
+
+TEST_F(PaymentsScreenTest, AUsdInvoiceIsCollectedInDollarsAndAMissingWalletIsTold)
+{
+    creditSale(16375, 1, QStringLiteral("USD"), 1310);
+    openScreen();
+    QString offered, noWallet;
+    onNextModal([&](QDialog *sheet) {
+        offered = sheet->findChild<QLineEdit *>(QStringLiteral("paymentAmountField"))->text();
+        save(sheet);
+    });
+    clickIn(screen.get(), "collectButton");
+    EXPECT_EQ(offered, QStringLiteral("12.5"));
+    ASSERT_EQ(storedPayments().size(), 1);
+    EXPECT_DOUBLE_EQ(storedPayments()[0].amount, 16375);
+    EXPECT_EQ(storedPayments()[0].currency, QStringLiteral("USD"));
+
+    creditSale(1310, 2, QStringLiteral("USD"), 1310);
+    sql::exec(raw(), QStringLiteral("UPDATE wallets SET is_active = 0 WHERE currency = 'USD'"));
+    state.reload();
+    onNextModal([&](QDialog *sheet) {
+        save(sheet);
+        noWallet = messageOf(sheet);
+        sheet->reject();
+    });
+    clickIn(screen.get(), "collectButton");
+    EXPECT_EQ(noWallet, QStringLiteral("تکایە والێتی وەرگرتن هەڵبژێرە"));
+    EXPECT_EQ(storedPayments().size(), 1);
+}
+
+TEST_F(PaymentsScreenTest, AStoreRefusalKeepsTheSheetOpenWithTheTypedValues)
+{
+    ZeltoI18n::setLanguage(QStringLiteral("en"));
+    state.setAppLanguage(QStringLiteral("en"));
+    const qint64 id = creditSale(500, 1);
+    openScreen();
+    QString failure, kept;
+    bool open = false;
+    onNextModal([&](QDialog *sheet) {
+        sql::exec(raw(), QStringLiteral("UPDATE invoices SET is_voided = 1 WHERE id = ?"), {id});
+        typeAmount(sheet, QStringLiteral("200"));
+        save(sheet);
+        failure = messageOf(sheet);
+        kept = sheet->findChild<QLineEdit *>(QStringLiteral("paymentAmountField"))->text();
+        open = sheet->isVisible();
+        EXPECT_FALSE(qobject_cast<PaymentEditorSheet *>(sheet)->saving());
+        sheet->reject();
+    });
+    clickIn(screen.get(), "collectButton");
+    EXPECT_EQ(failure, QStringLiteral("Payment could not be recorded: Cannot record a payment against a voided invoice"));
+    EXPECT_EQ(kept, QStringLiteral("200"));
+    EXPECT_TRUE(open);
+    EXPECT_TRUE(storedPayments().isEmpty());
+}
+
+TEST_F(PaymentsScreenTest, HistoryFiltersAndReprintsAVoucher)
+{
+    const qint64 first = creditSale(100, 1);
+    db().recordPayment(30, QDateTime(QDate(2026, 3, 4), QTime(23, 59)), *[&] {
+        static InvoiceRecord found;
+        for (const auto &i : db().getInvoices())
+            if (i.id == first)
+                found = i;
+        return &found;
+    }(), QStringLiteral("Card"), std::nullopt);
+    openScreen();
+    EXPECT_EQ(screen->findChildren<QWidget *>(QStringLiteral("paymentTile")).size(), 1);
+    clickIn(screen.get(), "historyFilter_1");
+    EXPECT_EQ(screen->filter(), QStringLiteral("ئەمڕۆ"));
+    QApplication::processEvents();
+    EXPECT_TRUE(screen->findChildren<QWidget *>(QStringLiteral("paymentTile")).isEmpty());
+    clickIn(screen.get(), "historyFilter_0");
+    QApplication::processEvents();
+    clickIn(screen.get(), "paymentPdfButton");
+    ASSERT_EQ(presenter.shown.size(), 1);
+    EXPECT_TRUE(presenter.shown[0].fileName.startsWith(QStringLiteral("ZELTO_Cash_Receipt_CR-")));
+}
+
+TEST_F(PaymentsScreenTest, Screenshots)
+{
+    creditSale(60000, 1);
+    creditSale(16375, 2, QStringLiteral("USD"), 1310);
+    openScreen();
+    screenshot(screen.get(), QStringLiteral("payments_ku"));
+    PaymentEditorSheet sheet(state, collection_rules::outstandingInvoices(state.invoices, state.creditNotes), std::nullopt, screen.get());
+    sheet.resize(720, 1000);
+    screenshot(&sheet, QStringLiteral("payment_editor_ku"));
+    ZeltoI18n::setLanguage(QStringLiteral("en"));
+    state.setAppLanguage(QStringLiteral("en"));
+    PaymentsScreen english(state, {});
+    english.resize(900, 1000);
+    screenshot(&english, QStringLiteral("payments_en"));
+    PaymentEditorSheet englishSheet(state, collection_rules::outstandingInvoices(state.invoices, state.creditNotes), std::nullopt,
+                                    &english);
+    englishSheet.resize(720, 1000);
+    screenshot(&englishSheet, QStringLiteral("payment_editor_en"));
+}

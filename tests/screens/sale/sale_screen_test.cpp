@@ -1,0 +1,599 @@
+#include "platform/barcode_scanner.h"
+#include "screens/sale/sale_screen.h"
+#include "services/database/sql.h"
+#include "screens/access/access_kit.h"
+#include "support/access_screen_fixture.h"
+#include "widgets/common.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A camera that reports what the test hands it.
+class FakeScanner : public BarcodeScanner
+{
+public:
+    bool isAvailable() const override { return true; }
+    void start(DetectionHandler handler) override { m_handler = std::move(handler); }
+    void stop() override { m_handler = {}; }
+    void toggleTorch() override { ++torchToggles; }
+    void report(const Detections &detections)
+    {
+        if (m_handler)
+            m_handler(detections);
+    }
+    int torchToggles = 0;
+
+private:
+    DetectionHandler m_handler;
+};
+
+// Runs the action once a modal dialog with that object name is open.
+void whenModal(const QString &name, const std::function<void(QDialog *)> &action, int attempts = 400)
+{
+    QTimer::singleShot(5, [name, action, attempts] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (dialog && dialog->objectName() == name && dialog->isVisible())
+            action(dialog);
+        else if (attempts > 0)
+            whenModal(name, action, attempts - 1);
+        else
+            ADD_FAILURE() << "no modal " << name.toStdString();
+    });
+}
+
+template<typename T>
+T *child(QWidget *root, const QString &name)
+{
+    T *found = root->findChild<T *>(name);
+    EXPECT_NE(found, nullptr) << name.toStdString();
+    return found;
+}
+
+void click(QWidget *root, const QString &name)
+{
+    if (auto *button = child<QAbstractButton>(root, name))
+        QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void typeInto(QWidget *root, const QString &name, const QString &text, bool enter = false)
+{
+    auto *edit = child<QLineEdit>(root, name);
+    if (!edit)
+        return;
+    edit->selectAll();
+    edit->clear();
+    QTest::keyClicks(edit, text);
+    if (enter)
+        QTest::keyClick(edit, Qt::Key_Return);
+}
+
+QString textOf(QWidget *root, const QString &name)
+{
+    auto *shown = child<QLabel>(root, name);
+    return shown ? shown->text() : QString();
+}
+
+class SaleScreenTest : public ::testing::Test, public AccessScreenFixture
+{
+protected:
+    SaleScreenTest()
+    {
+        BarcodeScanner::setInstance(&scanner);
+        screen = std::make_unique<SaleScreen>(state);
+        screen->confirmManager = [] { return true; };
+        screen->resize(760, 1000);
+        screen->show();
+        QApplication::processEvents();
+    }
+    ~SaleScreenTest() override { BarcodeScanner::setInstance(nullptr); }
+
+    qint64 addProduct(const QString &name, const QString &sku, double price, double stock, bool warranty = false,
+                      const QString &package = {}, double factor = 1)
+    {
+        Product product;
+        product.name = name;
+        product.sku = sku;
+        product.salePrice = price;
+        product.costPrice = price / 2;
+        product.stock = stock;
+        product.warrantyEnabled = warranty;
+        product.warrantyMonths = 12;
+        product.packageUnitLabel = package;
+        product.packageFactor = factor;
+        const qint64 id = state.database.addProduct(product);
+        state.reload();
+        return id;
+    }
+    qint64 addCustomer(const QString &name, const QString &phone = {})
+    {
+        Customer customer;
+        customer.name = name;
+        customer.phone = phone;
+        const qint64 id = state.database.addCustomer(customer);
+        state.reload();
+        return id;
+    }
+    QVariant scalar(const QString &query, const sql::Params &params = {})
+    {
+        return sql::scalar(state.database.database(), query, params);
+    }
+    double stockOf(qint64 id) { return scalar(QStringLiteral("SELECT stock FROM products WHERE id = ?"), {id}).toDouble(); }
+    qint64 invoiceCount() { return scalar(QStringLiteral("SELECT COUNT(*) FROM invoices")).toLongLong(); }
+    QString message() { return access_kit::lastMessage(screen.get()); }
+    SaleScreenState &form() { return screen->form(); }
+
+    FakeScanner scanner;
+    std::unique_ptr<SaleScreen> screen;
+};
+
+} // namespace
+
+TEST_F(SaleScreenTest, ABarcodeSaleWithUnitQuantityCustomerAndWalletIsSaved)
+{
+    const qint64 pen = addProduct(QStringLiteral("Pen"), QStringLiteral("ABC-00123"), 10000, 10);
+    const qint64 water = addProduct(QStringLiteral("Water"), QStringLiteral("W-1"), 500, 30, false, QStringLiteral("کارتۆن"), 12);
+    const qint64 aram = addCustomer(QStringLiteral("Aram"), QStringLiteral("0750 111 2233"));
+    addCustomer(QStringLiteral("Zana"));
+
+    EXPECT_FALSE(child<QPushButton>(screen.get(), QStringLiteral("checkoutButton"))->isEnabled());
+    EXPECT_FALSE(child<QPushButton>(screen.get(), QStringLiteral("clearCartButton"))->isEnabled());
+    EXPECT_EQ(textOf(screen.get(), QStringLiteral("stripStatusValue")), QStringLiteral("تەواو پارەدراوە"));
+
+    // A keyboard-wedge scanner types the code and presses Enter.
+    typeInto(screen.get(), QStringLiteral("productSearch"), QStringLiteral("abc 00123"), true);
+    ASSERT_EQ(form().cart.size(), 1);
+    EXPECT_EQ(form().cart.first().product.id, pen);
+    EXPECT_EQ(message(), QStringLiteral("Pen زیادکرا بۆ وەسڵ  •  ستۆک: 10"));
+    EXPECT_TRUE(child<QLineEdit>(screen.get(), QStringLiteral("productSearch"))->text().isEmpty());
+
+    // The package unit is asked, then the quantity typed.
+    whenModal(QStringLiteral("unitSheet"), [](QDialog *sheet) {
+        EXPECT_TRUE(child<QPushButton>(sheet, QStringLiteral("unitOption_base"))->isEnabled());
+        click(sheet, QStringLiteral("unitOption_package"));
+    });
+    click(screen.get(), QStringLiteral("productRow_%1").arg(water));
+    ASSERT_EQ(form().cart.size(), 2);
+    EXPECT_DOUBLE_EQ(form().cart.at(1).unitFactor, 12);
+    EXPECT_DOUBLE_EQ(form().cart.at(1).unitPrice, 6000);
+    whenModal(QStringLiteral("quantitySheet"), [](QDialog *sheet) {
+        typeInto(sheet, QStringLiteral("quantityField"), QStringLiteral("3"));
+        EXPECT_EQ(textOf(sheet, QStringLiteral("quantityError")), QStringLiteral("ژمارەکە لە ستۆکی بەردەست زیاترە."));
+        EXPECT_FALSE(child<QPushButton>(sheet, QStringLiteral("applyQuantity"))->isEnabled());
+        typeInto(sheet, QStringLiteral("quantityField"), QStringLiteral("2"));
+        EXPECT_EQ(textOf(sheet, QStringLiteral("newQty")), QStringLiteral("2"));
+        click(sheet, QStringLiteral("applyQuantity"));
+    });
+    click(screen.get(), QStringLiteral("qtyChip_1"));
+    EXPECT_DOUBLE_EQ(form().cart.at(1).qty, 2);
+    click(screen.get(), QStringLiteral("increase_0"));
+    EXPECT_DOUBLE_EQ(form().cart.at(0).qty, 2);
+    EXPECT_EQ(textOf(screen.get(), QStringLiteral("summarySubtotal")), QStringLiteral("32,000 IQD"));
+
+    // Picking the customer from the card.
+    auto *search = child<QLineEdit>(screen.get(), QStringLiteral("customerSearch"));
+    search->setFocus();
+    QTest::keyClicks(search, QStringLiteral("ar"));
+    QApplication::processEvents();
+    click(screen.get(), QStringLiteral("customerRow_%1").arg(aram));
+    ASSERT_TRUE(form().selectedCustomer.has_value());
+    EXPECT_EQ(form().selectedCustomer->id, aram);
+    EXPECT_EQ(search->text(), QStringLiteral("Aram"));
+    EXPECT_TRUE(child<QWidget>(screen.get(), QStringLiteral("progressStep_customer"))->property("done").toBool());
+
+    typeInto(screen.get(), QStringLiteral("discountInput"), QStringLiteral("2,000"));
+    typeInto(screen.get(), QStringLiteral("taxRateInput"), QStringLiteral("10"));
+    EXPECT_EQ(textOf(screen.get(), QStringLiteral("summaryTotal")), QStringLiteral("33,000 IQD"));
+    EXPECT_FALSE(child<QComboBox>(screen.get(), QStringLiteral("walletChoice"))->isEnabled());
+    typeInto(screen.get(), QStringLiteral("paidInput"), QStringLiteral("33000"));
+    EXPECT_EQ(textOf(screen.get(), QStringLiteral("progressStatus")), QStringLiteral("تەواو"));
+    auto *walletChoice = child<QComboBox>(screen.get(), QStringLiteral("walletChoice"));
+    ASSERT_TRUE(walletChoice->isEnabled());
+    const qint64 wallet = walletChoice->currentData().toLongLong();
+    click(screen.get(), QStringLiteral("paymentTile_FIB"));
+    EXPECT_EQ(form().paymentMethod, QStringLiteral("FIB"));
+
+    QString receiptCustomer, receiptWallet, receiptTotal, remaining;
+    whenModal(QStringLiteral("receiptSheet"), [&](QDialog *sheet) {
+        receiptCustomer = textOf(sheet, QStringLiteral("receiptCustomer"));
+        receiptWallet = textOf(sheet, QStringLiteral("receiptWallet"));
+        receiptTotal = textOf(sheet, QStringLiteral("receiptTotal"));
+        remaining = textOf(sheet, QStringLiteral("receiptRemaining_1"));
+        sheet->reject();
+    });
+    click(screen.get(), QStringLiteral("checkoutButton"));
+    EXPECT_EQ(receiptCustomer, QStringLiteral("Aram"));
+    EXPECT_EQ(receiptTotal, QStringLiteral("33,000 IQD"));
+    EXPECT_EQ(remaining, QStringLiteral("ماوە 6")) << "30 less 2 packages of 12";
+    EXPECT_FALSE(receiptWallet.isEmpty());
+
+    ASSERT_EQ(invoiceCount(), 1);
+    const QVariantMap invoice = sql::selectOne(state.database.database(), QStringLiteral("SELECT * FROM invoices"));
+    EXPECT_TRUE(invoice.value(QStringLiteral("invoice_no")).toString().startsWith(QStringLiteral("INV-")));
+    EXPECT_EQ(invoice.value(QStringLiteral("invoice_no")).toString(), screen->lastInvoiceNumber());
+    EXPECT_DOUBLE_EQ(invoice.value(QStringLiteral("subtotal")).toDouble(), 32000);
+    EXPECT_DOUBLE_EQ(invoice.value(QStringLiteral("discount")).toDouble(), 2000);
+    EXPECT_DOUBLE_EQ(invoice.value(QStringLiteral("tax")).toDouble(), 3000);
+    EXPECT_DOUBLE_EQ(invoice.value(QStringLiteral("total")).toDouble(), 33000);
+    EXPECT_DOUBLE_EQ(invoice.value(QStringLiteral("paid")).toDouble(), 33000);
+    EXPECT_EQ(invoice.value(QStringLiteral("customer_id")).toLongLong(), aram);
+    EXPECT_EQ(invoice.value(QStringLiteral("payment_method")).toString(), QStringLiteral("FIB"));
+    EXPECT_DOUBLE_EQ(stockOf(pen), 8);
+    EXPECT_DOUBLE_EQ(stockOf(water), 6);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT COALESCE(SUM(amount), 0) FROM wallet_transactions WHERE wallet_id = ?"), {wallet}).toDouble(),
+                     33000);
+
+    // The form starts again; the filters stay.
+    EXPECT_TRUE(form().cart.isEmpty());
+    EXPECT_FALSE(form().selectedCustomer.has_value());
+    EXPECT_EQ(form().paymentMethod, QStringLiteral("Cash"));
+    EXPECT_EQ(child<QLineEdit>(screen.get(), QStringLiteral("paidInput"))->text(), QStringLiteral("0"));
+    EXPECT_TRUE(search->text().isEmpty());
+    EXPECT_FALSE(form().checkoutRunning);
+}
+
+TEST_F(SaleScreenTest, CheckoutRefusalsKeepTheSale)
+{
+    const qint64 pen = addProduct(QStringLiteral("Pen"), QStringLiteral("P-1"), 1000, 2);
+    click(screen.get(), QStringLiteral("productRow_%1").arg(pen));
+
+    // Nothing received and no customer: the store refuses a credit sale.
+    click(screen.get(), QStringLiteral("checkoutButton"));
+    EXPECT_EQ(message(), QStringLiteral("وەسڵ دروست نەکرا: بۆ فرۆشتنی قەرزدار، کڕیارێکی تۆمارکراو دیاری بکە."));
+    EXPECT_EQ(form().cart.size(), 1);
+    EXPECT_EQ(invoiceCount(), 0);
+
+    // Money received without a wallet in the invoice currency: refused before anything is drawn.
+    QList<WalletAccount> iqdOnly;
+    for (const WalletAccount &wallet : state.wallets) {
+        if (wallet.currency == QLatin1String("IQD"))
+            iqdOnly << wallet;
+    }
+    state.wallets = iqdOnly;
+    click(screen.get(), QStringLiteral("currencyButton_USD"));
+    EXPECT_EQ(form().invoiceCurrency, QStringLiteral("USD"));
+    typeInto(screen.get(), QStringLiteral("paidInput"), QStringLiteral("1"));
+    click(screen.get(), QStringLiteral("checkoutButton"));
+    EXPECT_EQ(message(), QStringLiteral("بۆ پارەی وەرگیراو، سەرەتا صندوق / والێتی هەمان دراو دیاری بکە."));
+    EXPECT_EQ(form().invoiceCurrency, QStringLiteral("USD"));
+    state.reload();
+    click(screen.get(), QStringLiteral("currencyButton_IQD"));
+
+    // The store finds the stock short.
+    sql::exec(state.database.database(), QStringLiteral("UPDATE products SET stock = 0.5 WHERE id = ?"), {pen});
+    typeInto(screen.get(), QStringLiteral("paidInput"), QStringLiteral("1000"));
+    click(screen.get(), QStringLiteral("checkoutButton"));
+    EXPECT_EQ(message(), QStringLiteral("وەسڵ دروست نەکرا: بڕی کۆگا بۆ یەکێک لە کاڵاکان بەس نییە. بڕی بەردەست بپشکنە."));
+    EXPECT_EQ(form().cart.size(), 1);
+    ZeltoI18n::setLanguage(QStringLiteral("en"));
+    click(screen.get(), QStringLiteral("checkoutButton"));
+    EXPECT_TRUE(message().startsWith(QStringLiteral("Invoice was not created: Insufficient stock for Pen.")));
+    EXPECT_EQ(invoiceCount(), 0);
+}
+
+TEST_F(SaleScreenTest, AFailedPdfLeavesTheSaleSavedAndTheFormEmpty)
+{
+    const qint64 pen = addProduct(QStringLiteral("Pen"), QStringLiteral("P-1"), 1000, 2);
+    screen->renderInvoicePdf = [](const pdfdoc::InvoiceDocument &) -> QByteArray { throw std::runtime_error("no fonts"); };
+    click(screen.get(), QStringLiteral("productRow_%1").arg(pen));
+    typeInto(screen.get(), QStringLiteral("paidInput"), QStringLiteral("1000"));
+    click(screen.get(), QStringLiteral("checkoutButton"));
+    ASSERT_EQ(invoiceCount(), 1);
+    const QString number = screen->lastInvoiceNumber();
+    EXPECT_EQ(message(), QStringLiteral("وەسڵ ") + number
+                             + QStringLiteral(" بە سەرکەوتوویی تۆمار کرا. PDF لەم هەوڵەدا دروست نەبوو؛ لە بەشی وەسڵەکان دووبارە PDF بکەرەوە. (no fonts)"));
+    EXPECT_TRUE(form().cart.isEmpty());
+    EXPECT_DOUBLE_EQ(stockOf(pen), 1);
+}
+
+TEST_F(SaleScreenTest, CartRefusalsAndPriceOverrides)
+{
+    const qint64 empty = addProduct(QStringLiteral("Empty"), QStringLiteral("E-1"), 100, 0);
+    const qint64 pen = addProduct(QStringLiteral("Pen"), QStringLiteral("P-1"), 1000, 3);
+    click(screen.get(), QStringLiteral("productRow_%1").arg(empty));
+    EXPECT_TRUE(form().cart.isEmpty()) << "an out-of-stock row cannot be tapped";
+    typeInto(screen.get(), QStringLiteral("productSearch"), QStringLiteral("E-1"), true);
+    EXPECT_EQ(message(), QStringLiteral("ئەم بەرهەمە لە کۆگا نەماوە"));
+    EXPECT_TRUE(form().cart.isEmpty());
+    form().barcodeBusy = false;
+
+    click(screen.get(), QStringLiteral("productRow_%1").arg(pen));
+    whenModal(QStringLiteral("priceSheet"), [](QDialog *sheet) {
+        typeInto(sheet, QStringLiteral("priceField"), QStringLiteral("400"));
+        EXPECT_TRUE(child<QLabel>(sheet, QStringLiteral("belowCostWarning"))->isVisibleTo(sheet));
+        EXPECT_EQ(child<QPushButton>(sheet, QStringLiteral("applyPrice"))->text(), QStringLiteral("جێبەجێکردنی نرخی نوێ"));
+        click(sheet, QStringLiteral("applyPrice"));
+    });
+    click(screen.get(), QStringLiteral("priceChip_0"));
+    EXPECT_DOUBLE_EQ(form().cart.first().unitPrice, 400);
+    EXPECT_EQ(message(), QStringLiteral("نرخی Pen بۆ ئەم وەسڵە نوێ کرایەوە."));
+    EXPECT_NE(screen->findChild<QLabel *>(QStringLiteral("basePrice_0")), nullptr);
+    whenModal(QStringLiteral("priceSheet"), [](QDialog *sheet) { click(sheet, QStringLiteral("cataloguePriceButton")); });
+    click(screen.get(), QStringLiteral("priceChip_0"));
+    EXPECT_DOUBLE_EQ(form().cart.first().unitPrice, 1000);
+    EXPECT_EQ(message(), QStringLiteral("نرخی Pen گەڕایەوە بۆ نرخی سەرەکی."));
+
+    // Clear empties the cart only.
+    typeInto(screen.get(), QStringLiteral("discountInput"), QStringLiteral("5"));
+    click(screen.get(), QStringLiteral("clearCartButton"));
+    EXPECT_TRUE(form().cart.isEmpty());
+    EXPECT_EQ(form().discountInput, QStringLiteral("5"));
+}
+
+TEST_F(SaleScreenTest, UnknownCodesNarrowTheListAndTheScanGuardDropsQuickRepeats)
+{
+    addProduct(QStringLiteral("Lamp"), QStringLiteral("L-9"), 100, 5);
+    const qint64 pen = addProduct(QStringLiteral("Pen"), QStringLiteral("P-1"), 1000, 5);
+    screen->barcodeGuardMs = 400;
+    screen->_handleBarcode(QStringLiteral(" 999 "));
+    EXPECT_EQ(form().searchText, QStringLiteral("999"));
+    EXPECT_NE(screen->findChild<QWidget *>(QStringLiteral("productsEmpty")), nullptr);
+    auto *bar = screen->window()->findChild<QFrame *>(QStringLiteral("barcodeNotFoundBar"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(textOf(bar, QStringLiteral("barcodeNotFoundText")),
+              QStringLiteral("بارکۆدی 999 نەدۆزرایەوە — دەتوانیت لە خوارەوە کاڵای نوێ زیاد بکەیت."));
+
+    // The camera sheet closes with the first readable code; a code inside the guard is dropped.
+    whenModal(QStringLiteral("barcodeScannerSheet"), [this](QDialog *) {
+        scanner.report({std::nullopt, QStringLiteral("  ")});
+        scanner.report({QStringLiteral("P-1"), QStringLiteral("L-9")});
+    });
+    click(screen.get(), QStringLiteral("scanButton"));
+    EXPECT_TRUE(form().cart.isEmpty()) << "dropped by the guard of the first code";
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !form().barcodeBusy; }, 2000));
+    whenModal(QStringLiteral("barcodeScannerSheet"), [this](QDialog *) { scanner.report({QStringLiteral("p1")}); });
+    click(screen.get(), QStringLiteral("scanButton"));
+    ASSERT_EQ(form().cart.size(), 1);
+    EXPECT_EQ(form().cart.first().product.id, pen);
+}
+
+TEST_F(SaleScreenTest, SerialsAreCheckedRepairedAndClaimedAtCheckout)
+{
+    const qint64 phone = addProduct(QStringLiteral("Phone"), QStringLiteral("PH-1"), 100000, 3, true);
+    const qint64 other = addProduct(QStringLiteral("Old phone"), QStringLiteral("PH-0"), 90000, 1, true);
+    state.database.addProductSerials(other, {QStringLiteral("LEGACY-7")});
+    click(screen.get(), QStringLiteral("productRow_%1").arg(phone));
+    click(screen.get(), QStringLiteral("increase_0"));
+    EXPECT_EQ(textOf(screen.get(), QStringLiteral("serialCounter_0")), QStringLiteral("0/2"));
+
+    whenModal(QStringLiteral("serialEntrySheet"), [](QDialog *sheet) {
+        typeInto(sheet, QStringLiteral("serialField_1"), QStringLiteral("ab-1"));
+        typeInto(sheet, QStringLiteral("serialField_2"), QStringLiteral("AB-1"));
+        click(sheet, QStringLiteral("saveSerials"));
+        EXPECT_EQ(access_kit::lastMessage(sheet), QStringLiteral("هەموو سریاڵەکان بنووسە و هیچ سریاڵێک دووبارە مەکە."));
+        typeInto(sheet, QStringLiteral("serialField_2"), QStringLiteral("LEGACY-7"));
+        whenModal(QString::fromLatin1(common::confirmDialogName), [](QDialog *confirm) { click(confirm, QStringLiteral("confirm")); });
+        click(sheet, QStringLiteral("saveSerials"));
+    });
+    click(screen.get(), QStringLiteral("serialStrip_0"));
+    EXPECT_EQ(form().cart.first().serialNumbers, (QStringList{QStringLiteral("ab-1"), QStringLiteral("LEGACY-7")}));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT product_id FROM product_serials WHERE serial_number = 'LEGACY-7'")).toLongLong(), phone);
+    EXPECT_EQ(textOf(screen.get(), QStringLiteral("serialCounter_0")), QStringLiteral("2/2"));
+
+    typeInto(screen.get(), QStringLiteral("paidInput"), QStringLiteral("200000"));
+    whenModal(QStringLiteral("receiptSheet"), [](QDialog *sheet) { sheet->reject(); });
+    click(screen.get(), QStringLiteral("checkoutButton"));
+    ASSERT_EQ(invoiceCount(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM product_serials WHERE serial_number = 'LEGACY-7'")).toString(), QStringLiteral("sold"));
+
+    // A sold serial is refused by name, and the sheet keeps the typed serials.
+    click(screen.get(), QStringLiteral("productRow_%1").arg(phone));
+    whenModal(QStringLiteral("serialEntrySheet"), [](QDialog *sheet) {
+        typeInto(sheet, QStringLiteral("serialField_1"), QStringLiteral("legacy-7"));
+        click(sheet, QStringLiteral("saveSerials"));
+        EXPECT_EQ(access_kit::lastMessage(sheet), QStringLiteral("سریاڵی «legacy-7» پێشتر فرۆشراوە."));
+        EXPECT_EQ(child<QLineEdit>(sheet, QStringLiteral("serialField_1"))->text(), QStringLiteral("legacy-7"));
+        sheet->reject();
+    });
+    click(screen.get(), QStringLiteral("serialStrip_0"));
+    EXPECT_TRUE(form().cart.first().serialNumbers.isEmpty());
+
+    // The warranty lookup finds the sale.
+    QString status, invoiceLine;
+    whenModal(QStringLiteral("warrantyLookupSheet"), [&](QDialog *sheet) {
+        typeInto(sheet, QStringLiteral("warrantySerialField"), QStringLiteral("LEGACY-7"), true);
+        status = textOf(sheet, QStringLiteral("warrantyStatus"));
+        invoiceLine = textOf(sheet, QStringLiteral("warrantyInvoice"));
+        sheet->reject();
+    });
+    click(screen.get(), QStringLiteral("warrantyLookupButton"));
+    EXPECT_EQ(status, QStringLiteral("ضمان بەردەوامە"));
+    EXPECT_TRUE(invoiceLine.contains(screen->lastInvoiceNumber()));
+    EXPECT_TRUE(invoiceLine.endsWith(QStringLiteral("Phone")));
+}
+
+TEST_F(SaleScreenTest, AQuickAddedCustomerBecomesTheSalesCustomer)
+{
+    addCustomer(QStringLiteral("Aram"), QStringLiteral("0750"));
+    whenModal(QStringLiteral("quickCustomerSheet"), [](QDialog *sheet) {
+        click(sheet, QStringLiteral("saveCustomer"));
+        EXPECT_EQ(access_kit::lastMessage(sheet), QStringLiteral("تکایە ناوی کڕیار بنووسە"));
+        typeInto(sheet, QStringLiteral("customerNameField"), QStringLiteral(" Aram "));
+        typeInto(sheet, QStringLiteral("customerPhoneField"), QStringLiteral("0750"));
+        click(sheet, QStringLiteral("saveCustomer"));
+    });
+    click(screen.get(), QStringLiteral("addCustomerButton"));
+    ASSERT_TRUE(form().selectedCustomer.has_value());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM customers WHERE name = 'Aram'")).toLongLong(), 2);
+    EXPECT_EQ(form().selectedCustomer->id, scalar(QStringLiteral("SELECT MAX(id) FROM customers")).toLongLong());
+    EXPECT_EQ(message(), QStringLiteral("Aram بۆ وەسڵەکە هەڵبژێردرا"));
+    EXPECT_EQ(child<QLineEdit>(screen.get(), QStringLiteral("customerSearch"))->text(), QStringLiteral("Aram"));
+
+    // Clearing the field makes it a cash sale again.
+    auto *search = child<QLineEdit>(screen.get(), QStringLiteral("customerSearch"));
+    for (QAction *action : search->actions()) {
+        if (action->objectName() == QLatin1String("clearCustomerAction"))
+            action->trigger();
+    }
+    EXPECT_FALSE(form().selectedCustomer.has_value());
+}
+
+TEST_F(SaleScreenTest, ScreenshotsInKurdishAndEnglish)
+{
+    const qint64 pen = addProduct(QStringLiteral("Pen"), QStringLiteral("ABC-00123"), 10000, 10);
+    addProduct(QStringLiteral("Lamp"), QStringLiteral("L-9"), 2500, 0);
+    const qint64 phone = addProduct(QStringLiteral("Phone"), QStringLiteral("PH-1"), 250000, 3, true);
+    addCustomer(QStringLiteral("Aram"), QStringLiteral("0750 111 2233"));
+    click(screen.get(), QStringLiteral("productRow_%1").arg(pen));
+    click(screen.get(), QStringLiteral("productRow_%1").arg(phone));
+    typeInto(screen.get(), QStringLiteral("paidInput"), QStringLiteral("100000"));
+    screen->resize(760, 2600);
+    QApplication::processEvents();
+    screenshot(screen.get(), QStringLiteral("sale_ku"));
+    ZeltoI18n::setLanguage(QStringLiteral("en"));
+    state.setAppLanguage(QStringLiteral("en"));
+    QApplication::processEvents();
+    EXPECT_EQ(child<QPushButton>(screen.get(), QStringLiteral("checkoutButton"))->text(), QStringLiteral("Complete and create PDF"));
+    screenshot(screen.get(), QStringLiteral("sale_en"));
+    state.setAppLanguage(QStringLiteral("ku"));
+}
+
+TEST_F(SaleScreenTest, ReceiptLabelsAndASecondCheckoutWhileOneRuns)
+{
+    const qint64 pen = addProduct(QStringLiteral("Pen"), QStringLiteral("P-1"), 1000, 5);
+    const qint64 aram = addCustomer(QStringLiteral("Aram"));
+    click(screen.get(), QStringLiteral("productRow_%1").arg(pen));
+    typeInto(screen.get(), QStringLiteral("paidInput"), QStringLiteral("1000"));
+    QString customer, wallet;
+    whenModal(QStringLiteral("receiptSheet"), [&](QDialog *sheet) {
+        customer = textOf(sheet, QStringLiteral("receiptCustomer"));
+        wallet = textOf(sheet, QStringLiteral("receiptWallet"));
+        screen->checkout(); // a second press while the first runs
+        sheet->reject();
+    });
+    click(screen.get(), QStringLiteral("checkoutButton"));
+    EXPECT_EQ(invoiceCount(), 1);
+    EXPECT_EQ(customer, QStringLiteral("کڕیاری کاش"));
+    EXPECT_EQ(wallet, QStringLiteral("Cash \u2022 IQD"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT customer_name FROM invoices")).toString(), QStringLiteral("Cash Customer"));
+
+    // On credit to a saved customer: no wallet receives money.
+    click(screen.get(), QStringLiteral("productRow_%1").arg(pen));
+    form().setStatePickedValue(state.customers.first());
+    ASSERT_EQ(form().selectedCustomer->id, aram);
+    screen->redraw();
+    EXPECT_EQ(textOf(screen.get(), QStringLiteral("walletHelp")), QStringLiteral("وەسڵەکە قەرزە؛ هیچ پارەیەک بۆ والێت زیاد ناکرێت."));
+    EXPECT_EQ(textOf(screen.get(), QStringLiteral("stripStatusLabel")), QStringLiteral("ماوە"));
+    whenModal(QStringLiteral("receiptSheet"), [&](QDialog *sheet) {
+        wallet = textOf(sheet, QStringLiteral("receiptWallet"));
+        sheet->reject();
+    });
+    click(screen.get(), QStringLiteral("checkoutButton"));
+    EXPECT_EQ(invoiceCount(), 2);
+    EXPECT_EQ(wallet, QStringLiteral("پارەی وەرنەگیراوە"));
+}
+
+TEST_F(SaleScreenTest, PaymentMethodsCurrenciesAndTheProductListBox)
+{
+    const qint64 pen = addProduct(QStringLiteral("Pen"), QStringLiteral("P-1"), 1000, 5);
+    auto *box = child<QScrollArea>(screen.get(), QStringLiteral("productScroll"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->height(), 80);
+    for (int i = 0; i < 7; ++i)
+        addProduct(QStringLiteral("Item %1").arg(i), QStringLiteral("I-%1").arg(i), 100, 1);
+    box = child<QScrollArea>(screen.get(), QStringLiteral("productScroll"));
+    EXPECT_EQ(box->height(), 496);
+    EXPECT_EQ(box->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+
+    click(screen.get(), QStringLiteral("productRow_%1").arg(pen));
+    typeInto(screen.get(), QStringLiteral("paidInput"), QStringLiteral("500"));
+    child<QComboBox>(screen.get(), QStringLiteral("paymentMethodChoice"))->setCurrentIndex(5);
+    EXPECT_EQ(form().paymentMethod, QStringLiteral("Debt"));
+    for (const QString &tile : {QStringLiteral("Cash"), QStringLiteral("FastPay"), QStringLiteral("FIB"), QStringLiteral("K-Card")})
+        EXPECT_FALSE(child<QPushButton>(screen.get(), QStringLiteral("paymentTile_") + tile)->property("chosen").toBool());
+    EXPECT_EQ(form().paidInput, QStringLiteral("500"));
+    EXPECT_EQ(textOf(screen.get(), QStringLiteral("stripMethodValue")), QStringLiteral("Debt"));
+
+    // Persian without a toman rate: the sale moves to dollars and toman cannot be chosen.
+    ZeltoI18n::setLanguage(QStringLiteral("fa"));
+    state.appLanguage = QStringLiteral("fa");
+    screen->redraw();
+    EXPECT_EQ(form().invoiceCurrency, QStringLiteral("USD"));
+    EXPECT_EQ(form().paidInput, QStringLiteral("0.38"));
+    auto *toman = screen->findChild<QPushButton *>(QStringLiteral("currencyButton_TOMAN"));
+    EXPECT_TRUE(!toman || !toman->isEnabled());
+    state.appLanguage = QStringLiteral("ku");
+}
+
+TEST_F(SaleScreenTest, AnUnknownCodeOffersANewProductThatJoinsTheCart)
+{
+    int opened = 0;
+    screen->productEditor = [&](QWidget *, AppState &appState, const QStringList &) -> std::optional<Product> {
+        ++opened;
+        Product product;
+        product.name = QStringLiteral("Fresh");
+        product.sku = QStringLiteral("777");
+        product.salePrice = 300;
+        product.stock = 4;
+        const qint64 id = appState.database.addProduct(product);
+        appState.reload();
+        for (const Product &saved : appState.products) {
+            if (saved.id == id)
+                return saved;
+        }
+        return std::nullopt;
+    };
+    typeInto(screen.get(), QStringLiteral("productSearch"), QStringLiteral("777"), true);
+    auto *bar = screen->window()->findChild<QFrame *>(QStringLiteral("barcodeNotFoundBar"));
+    ASSERT_NE(bar, nullptr);
+    click(bar, QStringLiteral("barcodeNotFoundAction"));
+    EXPECT_EQ(opened, 1);
+    ASSERT_EQ(form().cart.size(), 1);
+    EXPECT_EQ(form().cart.first().product.name, QStringLiteral("Fresh"));
+    EXPECT_TRUE(form().searchText->isEmpty());
+    EXPECT_TRUE(child<QLineEdit>(screen.get(), QStringLiteral("productSearch"))->text().isEmpty());
+}
+
+TEST_F(SaleScreenTest, TypingAfterChoosingKeepsTheCustomerUntilARowIsTapped)
+{
+    const qint64 aram = addCustomer(QStringLiteral("Aram"), QStringLiteral("0750 123 4567"));
+    auto *search = child<QLineEdit>(screen.get(), QStringLiteral("customerSearch"));
+    search->setFocus();
+    QApplication::processEvents();
+    EXPECT_NE(screen->findChild<QWidget *>(QStringLiteral("customerRow_%1").arg(aram)), nullptr) << "focus opens every customer";
+    QTest::keyClicks(search, QStringLiteral("123 4"));
+    click(screen.get(), QStringLiteral("customerRow_%1").arg(aram));
+    EXPECT_EQ(form().selectedCustomer->id, aram);
+    EXPECT_EQ(screen->findChild<QWidget *>(QStringLiteral("customerResultsPanel")), nullptr);
+    search->setFocus();
+    QTest::keyClicks(search, QStringLiteral("zz"));
+    EXPECT_EQ(form().selectedCustomer->id, aram);
+    EXPECT_NE(screen->findChild<QWidget *>(QStringLiteral("customerResultsPanel")), nullptr) << "typing opens the results";
+    click(screen.get(), QStringLiteral("cashCustomerRow"));
+    EXPECT_FALSE(form().selectedCustomer.has_value());
+    EXPECT_TRUE(search->text().isEmpty());
+}
+
+TEST_F(SaleScreenTest, ThePreviewShowsThePhotoAndAddsNothing)
+{
+    QImage pixel(4, 4, QImage::Format_RGB32);
+    pixel.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    pixel.save(&buffer, "PNG");
+    Product product;
+    product.name = QStringLiteral("Lamp");
+    product.sku = QStringLiteral("L-1");
+    product.stock = 2;
+    product.imagePath = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+    const qint64 id = state.database.addProduct(product);
+    state.reload();
+    EXPECT_NE(child<QWidget>(screen.get(), QStringLiteral("productRow_%1").arg(id))->findChild<QWidget *>(QStringLiteral("productPhoto")), nullptr);
+    bool shown = false;
+    whenModal(QStringLiteral("productPreview"), [&](QDialog *dialog) {
+        shown = dialog->findChild<QWidget *>(QStringLiteral("previewPhoto")) != nullptr;
+        click(dialog, QStringLiteral("closePreview"));
+    });
+    click(screen.get(), QStringLiteral("productZoom_%1").arg(id));
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(form().cart.isEmpty());
+}

@@ -1,0 +1,435 @@
+#include "screens/wallets/wallet_sheets.h"
+#include "screens/wallets/wallets_screen.h"
+#include "screens/wallets/screen_helpers.h"
+
+#include "core/format/format.h"
+#include "widgets/text.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace screen_helpers;
+using namespace wallet_sheets;
+
+namespace {
+
+const QString kCashIqd = QStringLiteral("Cash • IQD");
+const QString kCashUsd = QStringLiteral("Cash • USD");
+
+class WalletsTest : public ::testing::Test, public AccessScreenFixture
+{
+protected:
+    WalletsTest()
+    {
+        iqd = walletId(folder.database(), kCashIqd);
+        usd = walletId(folder.database(), kCashUsd);
+        fib = walletId(folder.database(), QStringLiteral("FIB"));
+    }
+
+    void fund(qint64 wallet, const QString &currency, double amount, double rate = 1)
+    {
+        folder.database().postWalletTransaction(amount, currency, rate, QString(), QStringLiteral("Opening cash"),
+                                                QStringLiteral("income"), wallet);
+        state.reload();
+    }
+
+    std::unique_ptr<WalletsScreen> openPage(std::function<void()> back = [] {})
+    {
+        state.reload();
+        auto screen = std::make_unique<WalletsScreen>(state, std::move(back));
+        screen->resize(900, 1000);
+        screen->show();
+        QApplication::processEvents();
+        return screen;
+    }
+
+    QList<WalletTransaction> movementsOf(qint64 wallet)
+    {
+        QList<WalletTransaction> found;
+        for (const WalletTransaction &m : folder.database().getWalletTransactions())
+            if (m.walletId == wallet)
+                found << m;
+        return found;
+    }
+
+    static QString labelText(QWidget *root, const char *name) { return child<QLabel>(root, name)->text(); }
+
+    qint64 iqd = 0, usd = 0, fib = 0;
+};
+
+} // namespace
+
+TEST_F(WalletsTest, PageShowsOneCurrencyAndNarrowsToTheSelectedWallet)
+{
+    fund(iqd, QStringLiteral("IQD"), 250000);
+    fund(fib, QStringLiteral("IQD"), 50000);
+    fund(usd, QStringLiteral("USD"), 100, 1310);
+    bool wentHome = false;
+    auto screen = openPage([&] { wentHome = true; });
+    EXPECT_EQ(screen->_currencyView(), QStringLiteral("IQD"));
+    EXPECT_EQ(labelText(screen.get(), "walletsTotal"), format::currencyAmount(300000, QStringLiteral("IQD")) + QLatin1Char(' ')
+                                                           + format::currencyCompactLabel(QStringLiteral("IQD")));
+    // Cash • IQD, FIB, FastPay and Qi Card are the seeded IQD wallets.
+    EXPECT_EQ(labelText(screen.get(), "walletsCount"), QStringLiteral("4 ") + tr_(QStringLiteral("صندوق")));
+    EXPECT_EQ(screen->findChildren<QWidget *>(QStringLiteral("walletTile")).size(), 4);
+    EXPECT_EQ(screen->findChildren<QWidget *>(QStringLiteral("movementTile")).size(), 2);
+    EXPECT_EQ(labelText(screen.get(), "dashboardCount"), QStringLiteral("2 مامەڵە"));
+
+    // Selecting a wallet narrows the history and names it on the banner and the expense button.
+    screen->tapWallet(fib);
+    EXPECT_EQ(screen->findChildren<QWidget *>(QStringLiteral("movementTile")).size(), 1);
+    EXPECT_EQ(labelText(screen.get(), "selectedWalletText"), QStringLiteral("FIB هەڵبژێردراوە — تەنها مێژووی ئەم صندوقە پیشان دەدرێت."));
+    EXPECT_EQ(child<QPushButton>(screen.get(), "walletExpenseButton")->text(), QStringLiteral("خەرجی لە FIB"));
+    // The dashboard still covers every wallet of the currency.
+    EXPECT_EQ(labelText(screen.get(), "dashboardCount"), QStringLiteral("2 مامەڵە"));
+    click(screen.get(), "historyAllButton");
+    EXPECT_FALSE(screen->selectedWalletId());
+
+    // Switching the currency switches the wallets and clears the selection.
+    screen->tapWallet(iqd);
+    click(screen.get(), "viewCurrency_USD");
+    EXPECT_FALSE(screen->selectedWalletId());
+    EXPECT_EQ(labelText(screen.get(), "walletsCount"), QStringLiteral("1 ") + tr_(QStringLiteral("صندوق")));
+    EXPECT_EQ(labelText(screen.get(), "walletsTotal"), QStringLiteral("100.00 ") + format::currencyCompactLabel(QStringLiteral("USD")));
+
+    click(screen.get(), "walletsBackButton");
+    EXPECT_TRUE(wentHome);
+    WalletsScreen noBack(state, {});
+    EXPECT_FALSE(child<QPushButton>(&noBack, "walletsBackButton")->isEnabled());
+}
+
+TEST_F(WalletsTest, PositionCentreShowsNativeAndLedgerPerCurrency)
+{
+    const qint64 dollars = folder.database().addWallet(QStringLiteral("USD"), QStringLiteral("Bank"), QStringLiteral("Dollar bank"), 100, 1300);
+    fund(dollars, QStringLiteral("USD"), 50, 1310);
+    auto screen = openPage();
+    auto *tile = child<QWidget>(screen.get(), "position_USD");
+    EXPECT_EQ(tile->findChild<Text *>(QStringLiteral("positionNative"))->text(),
+              QStringLiteral("150.00 ") + format::currencyCompactLabel(QStringLiteral("USD")));
+    EXPECT_EQ(tile->findChild<Text *>(QStringLiteral("positionLedger"))->text(), QStringLiteral("Ledger: 195,500 IQD"));
+    QTest::mouseClick(tile, Qt::LeftButton);
+    EXPECT_EQ(screen->_currencyView(), QStringLiteral("USD"));
+    EXPECT_NE(screen->findChild<QLabel *>(QStringLiteral("bankIcon")), nullptr);
+}
+
+TEST_F(WalletsTest, MovementSheetChecksThenPostsIncomeAndExpense)
+{
+    fund(iqd, QStringLiteral("IQD"), 1000);
+    auto screen = openPage();
+    {
+        WalletMovementSheet sheet(state, false, iqd, screen.get());
+        sheet.show();
+        EXPECT_EQ(labelText(&sheet, "balanceHint"), QStringLiteral("باڵانس: 1,000 IQD"));
+        type(&sheet, "amountField", QStringLiteral("abc"));
+        sheet.save();
+        EXPECT_EQ(sheet.lastMessage(), QStringLiteral("زانیارییەکان تەواو بکە."));
+        click(&sheet, "kindSwitchSecond");
+        type(&sheet, "amountField", QStringLiteral("1,000.0005"));
+        type(&sheet, "titleField", QStringLiteral("Tea"));
+        sheet.save();
+        // At most 0.001 above the balance passes the sheet; the store keeps whole dinars.
+        EXPECT_FALSE(sheet.isVisible()) << sheet.lastMessage().toStdString();
+    }
+    {
+        WalletMovementSheet sheet(state, false, iqd, screen.get());
+        sheet.show();
+        click(&sheet, "kindSwitchSecond");
+        type(&sheet, "amountField", QStringLiteral("5"));
+        type(&sheet, "titleField", QStringLiteral("Too much"));
+        sheet.save();
+        EXPECT_EQ(sheet.lastMessage(), QStringLiteral("باڵانسی والێت بەس نییە."));
+        click(&sheet, "kindSwitchFirst");
+        type(&sheet, "amountField", QStringLiteral("1,250.5"));
+        sheet.save();
+        EXPECT_FALSE(sheet.isVisible());
+    }
+    const QList<WalletTransaction> movements = movementsOf(iqd);
+    ASSERT_GE(movements.size(), 3);
+    EXPECT_EQ(movements.at(0).title, QStringLiteral("Too much"));
+    EXPECT_DOUBLE_EQ(movements.at(0).amount, 1250.5);
+    EXPECT_EQ(movements.at(1).type, QStringLiteral("expense"));
+    EXPECT_DOUBLE_EQ(movements.at(1).amount, -1000.0005);
+
+    // A wallet whose currency has no rate: nothing is written.
+    const qint64 toman = walletId(folder.database(), QStringLiteral("Cash • TOMAN"));
+    WalletMovementSheet sheet(state, false, toman, screen.get());
+    sheet.show();
+    type(&sheet, "amountField", QStringLiteral("10"));
+    type(&sheet, "titleField", QStringLiteral("Gift"));
+    sheet.save();
+    EXPECT_EQ(sheet.lastMessage(), QStringLiteral("نرخی دراو لە Globalization/Settings دیاری بکە."));
+    EXPECT_TRUE(movementsOf(toman).isEmpty());
+}
+
+TEST_F(WalletsTest, TransferPreviewsAndStoresBothSides)
+{
+    fund(usd, QStringLiteral("USD"), 10, 1310);
+    auto screen = openPage();
+    WalletMovementSheet sheet(state, true, usd, screen.get());
+    sheet.show();
+    EXPECT_EQ(sheet.sourceId(), usd);
+    sheet.chooseTarget(iqd);
+    EXPECT_EQ(child<QLineEdit>(&sheet, "sourceRateField")->text(), QStringLiteral("1310.0"));
+    EXPECT_EQ(child<QLineEdit>(&sheet, "targetRateField")->text(), QStringLiteral("1.0"));
+    type(&sheet, "amountField", QStringLiteral("1"));
+    EXPECT_EQ(labelText(&sheet, "transferPreview"), QStringLiteral("1.00 USD  →  1,310 IQD"));
+    // A typed IQD rate changes the preview only; the store keeps rate 1 for the base currency.
+    type(&sheet, "targetRateField", QStringLiteral("2"));
+    EXPECT_EQ(labelText(&sheet, "transferPreview"), QStringLiteral("1.00 USD  →  655 IQD"));
+    type(&sheet, "amountField", QStringLiteral("11"));
+    sheet.save();
+    EXPECT_EQ(sheet.lastMessage(), QStringLiteral("باڵانسی والێت بەس نییە."));
+    type(&sheet, "amountField", QStringLiteral("1"));
+    type(&sheet, "sourceRateField", QString());
+    sheet.save();
+    EXPECT_EQ(sheet.lastMessage(), QStringLiteral("نرخی FX بۆ هەردوو دراوەکە بنووسە."));
+    // Changing a wallet puts the suggested rates back.
+    sheet.chooseTarget(fib);
+    EXPECT_EQ(child<QLineEdit>(&sheet, "sourceRateField")->text(), QStringLiteral("1310.0"));
+    sheet.save();
+    EXPECT_FALSE(sheet.isVisible()) << sheet.lastMessage().toStdString();
+    const QList<WalletTransaction> received = movementsOf(fib);
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_EQ(received.first().type, QStringLiteral("transfer_in"));
+    EXPECT_DOUBLE_EQ(received.first().amount, 1310);
+    EXPECT_TRUE(received.first().transferGroup.startsWith(QStringLiteral("TRX-")));
+    // Transfers offer only the adjustment.
+    for (auto *tile : screen->findChildren<QWidget *>(QStringLiteral("movementTile"))) {
+        auto *actions = tile->findChild<QToolButton *>(QStringLiteral("movementActions"));
+        ASSERT_NE(actions, nullptr);
+        EXPECT_EQ(actions->menu()->actions().size(), tile->findChild<QLabel *>(QStringLiteral("movementTitle"))->text()
+                                                             .startsWith(QStringLiteral("Transfer")) ? 1 : 3);
+    }
+}
+
+TEST_F(WalletsTest, OpeningChecksForWallets)
+{
+    auto screen = openPage();
+    const QList<WalletAccount> saved = state.wallets;
+    state.wallets = {};
+    screen->_transaction(false);
+    EXPECT_EQ(barText(screen.get()), QStringLiteral("سەرەتا صندوق یان والێتێک دروست بکە."));
+    state.wallets = {saved.first()};
+    screen->_transaction(true);
+    EXPECT_EQ(barText(screen.get()), QStringLiteral("بۆ گواستنەوە لانیکەم دوو والێت پێویستن."));
+    state.wallets = {};
+    screen->_reconcileCashbox();
+    EXPECT_EQ(barText(screen.get()), QStringLiteral("هیچ صندوقی کاش بەردەست نییە؛ سەرەتا صندوقێک دروست بکە."));
+    screen->_exchangeCash();
+    EXPECT_EQ(barText(screen.get()), QStringLiteral("صندوقی USD و صندوقی دراوی ناوخۆ پێویستن."));
+    state.wallets = saved;
+}
+
+TEST_F(WalletsTest, NewWalletSheetValidatesAndCreates)
+{
+    auto screen = openPage();
+    NewWalletSheet sheet(state, screen.get());
+    sheet.show();
+    EXPECT_EQ(child<QComboBox>(&sheet, "walletKindChoice")->count(), 9);
+    EXPECT_EQ(sheet.code(), QStringLiteral("IQD"));
+    EXPECT_FALSE(child<QWidget>(&sheet, "walletRateField")->isVisible());
+    EXPECT_EQ(labelText(&sheet, "walletInfoLine"), QStringLiteral("وڵات: IQ • دراو: IQD • FX: 1"));
+    sheet.save();
+    EXPECT_EQ(sheet.lastMessage(), QStringLiteral("ناو، دراو و نرخی دروست پێویستن."));
+
+    choose(&sheet, "walletCurrencyChoice", QStringLiteral("CUSTOM"));
+    type(&sheet, "walletNameField", QStringLiteral("Euro box"));
+    type(&sheet, "customCurrencyField", QStringLiteral(" eur "));
+    EXPECT_EQ(sheet.code(), QStringLiteral("EUR"));
+    EXPECT_TRUE(child<QWidget>(&sheet, "walletRateField")->isVisible());
+    sheet.save();
+    EXPECT_EQ(sheet.lastMessage(), QStringLiteral("ناو، دراو و نرخی دروست پێویستن."));
+    type(&sheet, "customCurrencyField", QStringLiteral("EURO1"));
+    type(&sheet, "walletRateField", QStringLiteral("1450"));
+    sheet.save();
+    EXPECT_TRUE(sheet.isVisible());
+    type(&sheet, "customCurrencyField", QStringLiteral("eur"));
+    type(&sheet, "openingBalanceField", QStringLiteral("1,000"));
+    EXPECT_EQ(labelText(&sheet, "walletInfoLine"), QStringLiteral("وڵات: IQ • دراو: EUR • FX: 1,450"));
+    sheet.save();
+    EXPECT_FALSE(sheet.isVisible()) << sheet.lastMessage().toStdString();
+    const qint64 euro = walletId(folder.database(), QStringLiteral("Euro box"));
+    ASSERT_GT(euro, 0);
+    for (const WalletAccount &w : folder.database().getWallets())
+        if (w.id == euro) {
+            EXPECT_EQ(w.currency, QStringLiteral("EUR"));
+            EXPECT_DOUBLE_EQ(w.openingBalance, 1000);
+            EXPECT_DOUBLE_EQ(w.openingExchangeRate, 1450);
+        }
+
+    // A name in use fails in the store and the sheet stays open.
+    NewWalletSheet again(state, screen.get());
+    again.show();
+    type(&again, "walletNameField", QStringLiteral("FIB"));
+    again.save();
+    EXPECT_TRUE(again.lastMessage().contains(QStringLiteral("UNIQUE"))) << again.lastMessage().toStdString();
+}
+
+TEST_F(WalletsTest, ManualMovementEditDeleteAndAdjust)
+{
+    fund(usd, QStringLiteral("USD"), 200, 1310);
+    folder.database().postWalletTransaction(-100, QStringLiteral("USD"), 1310, QStringLiteral("note"), QStringLiteral("Fuel"),
+                                            QStringLiteral("expense"), usd);
+    state.reload();
+    const WalletTransaction fuel = movementsOf(usd).first();
+    ASSERT_EQ(fuel.title, QStringLiteral("Fuel"));
+    auto screen = openPage();
+
+    {
+        ManualMovementEditSheet sheet(state, fuel, screen.get());
+        sheet.show();
+        EXPECT_EQ(child<QLineEdit>(&sheet, "editAmountField")->text(), QStringLiteral("100.00"));
+        EXPECT_TRUE(child<QPushButton>(&sheet, "directionSwitchSecond")->isChecked());
+        sheet.save();
+        EXPECT_EQ(sheet.lastMessage(), QStringLiteral("بڕ، ناونیشان و هۆکاری دەستکاری پێویستن."));
+        type(&sheet, "editAmountField", QStringLiteral("80"));
+        type(&sheet, "editReasonField", QStringLiteral("Receipt said 80"));
+        sheet.save();
+        EXPECT_FALSE(sheet.isVisible()) << sheet.lastMessage().toStdString();
+    }
+    WalletTransaction edited = movementsOf(usd).first();
+    EXPECT_DOUBLE_EQ(edited.amount, -80 * 1310);
+    EXPECT_EQ(edited.id, fuel.id);
+
+    // A decrease above the balance is refused by the store; the sheet shows its full text.
+    {
+        for (const WalletAccount &w : state.wallets)
+            if (w.id == usd) {
+                WalletAdjustmentSheet byWallet(state, edited, w, screen.get());
+                byWallet.show();
+                click(&byWallet, "adjustDirectionSecond");
+                type(&byWallet, "adjustAmountField", QStringLiteral("500"));
+                byWallet.save();
+                EXPECT_EQ(byWallet.lastMessage(), QStringLiteral("بڕ و هۆکار پێویستن."));
+                type(&byWallet, "adjustReasonField", QStringLiteral("Count"));
+                byWallet.save();
+                EXPECT_EQ(byWallet.lastMessage(), QStringLiteral("Bad state: Insufficient wallet balance"));
+                click(&byWallet, "adjustDirectionFirst");
+                byWallet.save();
+                EXPECT_FALSE(byWallet.isVisible());
+            }
+    }
+    const WalletTransaction adjustment = movementsOf(usd).first();
+    EXPECT_EQ(adjustment.title, QStringLiteral("Adjustment • Fuel"));
+    EXPECT_TRUE(adjustment.note.startsWith(QStringLiteral("Count • ")));
+    EXPECT_TRUE(adjustment.note.endsWith(QStringLiteral("• Source WT-") + QString::number(*edited.id)));
+    EXPECT_DOUBLE_EQ(adjustment.amount, 500 * 1310);
+
+    // Delete asks for a reason first.
+    onDialog(QStringLiteral("deleteMovementDialog"), [](QDialog *dialog) {
+        click(dialog, "confirm");
+        EXPECT_EQ(qobject_cast<WalletSheet *>(dialog)->lastMessage(), QStringLiteral("هۆکاری سڕینەوە پێویستە."));
+        type(dialog, "deleteReasonField", QStringLiteral("Entered twice"));
+        click(dialog, "confirm");
+    });
+    screen->_deleteManualTransaction(edited);
+    EXPECT_EQ(barText(screen.get()), QStringLiteral("مامەڵە هەڵەکە سڕایەوە و حسابات نوێ کرانەوە."));
+    for (const WalletTransaction &m : movementsOf(usd))
+        EXPECT_NE(m.id, edited.id);
+}
+
+TEST_F(WalletsTest, CashboxReconciliationPostsOnlyTheVariance)
+{
+    fund(iqd, QStringLiteral("IQD"), 1250000);
+    auto screen = openPage();
+    screen->tapWallet(iqd);
+    const auto run = [&](const QString &count, const QString &reason, const QString &confirm) {
+        onDialog(QStringLiteral("cashboxReconciliationSheet"), [this, count, reason, confirm](QDialog *dialog) {
+            auto *sheet = qobject_cast<CashboxReconciliationSheet *>(dialog);
+            EXPECT_EQ(sheet->chosenId(), iqd);
+            EXPECT_EQ(child<QLineEdit>(sheet, "countField")->text(), QStringLiteral("1,250,000"));
+            type(sheet, "countField", count);
+            type(sheet, "reconcileReasonField", reason);
+            type(sheet, "confirmField", QStringLiteral("reconcile 999"));
+            EXPECT_FALSE(child<QPushButton>(sheet, "postReconciliationButton")->isEnabled());
+            type(sheet, "confirmField", confirm);
+            if (child<QPushButton>(sheet, "postReconciliationButton")->isEnabled())
+                click(sheet, "postReconciliationButton");
+            else
+                sheet->reject();
+        });
+        screen->_reconcileCashbox();
+    };
+    const QString confirm = QStringLiteral(" reconcile ") + QString::number(iqd) + QLatin1Char(' ');
+    run(QStringLiteral("1,250,000"), QString(), confirm);
+    EXPECT_EQ(barText(screen.get()), QStringLiteral("قاسە و سیستەم هاوتان و پشکنینەکە لە Audit تۆمار کرا."));
+    EXPECT_EQ(movementsOf(iqd).size(), 1);
+    EXPECT_EQ(screen->selectedWalletId(), iqd);
+
+    // A shortage needs a reason of ten characters.
+    onDialog(QStringLiteral("cashboxReconciliationSheet"), [](QDialog *dialog) {
+        type(dialog, "countField", QStringLiteral("1,249,000"));
+        EXPECT_EQ(child<QLabel>(dialog, "varianceBox")->text(), QStringLiteral("-1,000 IQD"));
+        EXPECT_EQ(child<QLabel>(dialog, "varianceBox")->property("tone").toString(), QStringLiteral("#ff626b"));
+        dialog->reject();
+    });
+    screen->_reconcileCashbox();
+    run(QStringLiteral("1,249,000"), QStringLiteral("short"), confirm);
+    EXPECT_EQ(movementsOf(iqd).size(), 1);
+    run(QStringLiteral("1,249,000"), QStringLiteral("Counted twice, one note missing"), confirm);
+    EXPECT_EQ(barText(screen.get()), QStringLiteral("جیاوازی قاسە بە سەرکەوتوویی و بە Audit تۆمار کرا."));
+    const WalletTransaction posted = movementsOf(iqd).first();
+    EXPECT_EQ(posted.type, QStringLiteral("expense"));
+    EXPECT_DOUBLE_EQ(posted.amount, -1000);
+    EXPECT_TRUE(posted.reference.startsWith(QStringLiteral("CBR-")));
+}
+
+TEST_F(WalletsTest, CashExchangeBetweenIqdAndUsdCashboxes)
+{
+    fund(iqd, QStringLiteral("IQD"), 2000000);
+    auto screen = openPage();
+    const QList<WalletAccount> eligible = CashExchangeSheet::eligible(state.wallets, state.language());
+    EXPECT_TRUE(CashExchangeSheet::enough(eligible));
+    CashExchangeSheet sheet(state, eligible, screen->_currencyView(), screen.get());
+    sheet.show();
+    EXPECT_EQ(sheet.sourceId(), iqd);
+    EXPECT_EQ(sheet.targetId(), usd);
+    type(&sheet, "exchangeAmountField", QStringLiteral("1,310,000"));
+    EXPECT_EQ(labelText(&sheet, "exchangePreview"), QStringLiteral("1,310,000 IQD → 1,000.00 USD"));
+    EXPECT_EQ(labelText(&sheet, "exchangeRates"), QStringLiteral("Historical rates: 1 / 1,310 IQD"));
+    type(&sheet, "exchangeAmountField", QStringLiteral("2,000,001"));
+    sheet.save();
+    EXPECT_EQ(sheet.lastMessage(), QStringLiteral("بڕ، باڵانس و نرخی هەردوو دراوەکە بپشکنە."));
+    type(&sheet, "exchangeAmountField", QStringLiteral("1,310,000"));
+    sheet.save();
+    EXPECT_FALSE(sheet.isVisible()) << sheet.lastMessage().toStdString();
+    const WalletTransaction in = movementsOf(usd).first();
+    EXPECT_EQ(in.type, QStringLiteral("fx_in"));
+    EXPECT_DOUBLE_EQ(in.amount, 1310000);
+    EXPECT_EQ(in.reference, QStringLiteral("IQD/USD • 1.0/1310.0"));
+
+    CashExchangeSheet back(state, CashExchangeSheet::eligible(state.wallets, state.language()), QStringLiteral("USD"), screen.get());
+    back.show();
+    EXPECT_EQ(back.sourceId(), usd);
+    EXPECT_EQ(back.targetId(), iqd);
+    type(&back, "exchangeAmountField", QStringLiteral("100"));
+    EXPECT_DOUBLE_EQ(back.result(), 131000);
+}
+
+TEST_F(WalletsTest, Screenshots)
+{
+    fund(iqd, QStringLiteral("IQD"), 1250000);
+    fund(usd, QStringLiteral("USD"), 420, 1310);
+    folder.database().postWalletTransaction(-25000, QStringLiteral("IQD"), 1, QStringLiteral("Office"), QStringLiteral("Tea and sugar"),
+                                            QStringLiteral("expense"), iqd);
+    auto screen = openPage();
+    shot(screen.get(), QStringLiteral("wallets_ku"));
+    {
+        WalletMovementSheet sheet(state, true, usd, screen.get());
+        sheet.resize(600, 760);
+        sheet.show();
+        shot(&sheet, QStringLiteral("wallet_transfer_ku"));
+    }
+    ZeltoI18n::setLanguage(QStringLiteral("en"));
+    state.setAppLanguage(QStringLiteral("en"));
+    announceLanguageChange();
+    screen->refresh();
+    shot(screen.get(), QStringLiteral("wallets_en"));
+    EXPECT_EQ(labelText(screen.get(), "walletsTitle"), QStringLiteral("Wallets & cashboxes"));
+    NewWalletSheet sheet(state, screen.get());
+    sheet.show();
+    shot(&sheet, QStringLiteral("wallet_new_en"));
+}
