@@ -6,6 +6,7 @@
 #include "core/i18n/kurdish_standard_texts.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
+#include "screens/backup/system_catalog_screen.h"
 #include "screens/login/login_screen.h"
 #include "screens/setup/business_setup_screen.h"
 #include "services/database/database_service.h"
@@ -28,6 +29,15 @@ const QStringList supportedLocales = {QStringLiteral("ku"), QStringLiteral("ar")
                                       QStringLiteral("en"), QStringLiteral("tr")};
 
 constexpr double kurdishTextScale = 1.07;
+
+// The login screen, whose "Full handbook" button pushes the handbook as a full page.
+LoginScreen *loginScreen(AppState &state, Navigator *navigator)
+{
+    auto *login = new LoginScreen(state);
+    QObject::connect(login, &LoginScreen::handbookRequested, navigator,
+                     [&state, navigator] { navigator->push(new SystemCatalogScreen(state)); });
+    return login;
+}
 
 Qt::LayoutDirection toolkitDirection(const QString &language)
 {
@@ -72,7 +82,7 @@ ZeltoVizivoroApp::ZeltoVizivoroApp(AppState &state, QWidget *parent)
 
     build();
     if (m_state.setupComplete)
-        m_navigator->push(new LoginScreen(m_state));
+        m_navigator->push(loginScreen(m_state, m_navigator));
     else
         m_navigator->push(new BusinessSetupScreen(m_state));
 }
@@ -156,7 +166,7 @@ void ZeltoVizivoroApp::_enforceAutoLock()
         QStringLiteral("security_auto_lock_seconds"), QString::number(defaultAutoLockSeconds)));
     if (away->secsTo(core::Clock::nowUtc()) < seconds)
         return;
-    m_navigator->replaceAll(new LoginScreen(m_state));
+    m_navigator->replaceAll(loginScreen(m_state, m_navigator));
 }
 
 void ZeltoVizivoroApp::changeEvent(QEvent *event)
