@@ -6,7 +6,6 @@
 #include "core/i18n/kurdish_standard_texts.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
-#include "screens/backup/system_catalog_screen.h"
 #include "screens/login/login_screen.h"
 #include "screens/setup/business_setup_screen.h"
 #include "services/database/database_service.h"
@@ -30,13 +29,10 @@ const QStringList supportedLocales = {QStringLiteral("ku"), QStringLiteral("ar")
 
 constexpr double kurdishTextScale = 1.07;
 
-// The login screen, whose "Full handbook" button pushes the handbook as a full page.
-LoginScreen *loginScreen(AppState &state, Navigator *navigator)
+// The login screen (it opens the handbook itself).
+LoginScreen *loginScreen(AppState &state, Navigator *)
 {
-    auto *login = new LoginScreen(state);
-    QObject::connect(login, &LoginScreen::handbookRequested, navigator,
-                     [&state, navigator] { navigator->push(new SystemCatalogScreen(state)); });
-    return login;
+    return new LoginScreen(state);
 }
 
 Qt::LayoutDirection toolkitDirection(const QString &language)

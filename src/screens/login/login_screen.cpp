@@ -8,8 +8,6 @@
 #include "screens/access/access_kit.h"
 #include "screens/backup/system_catalog_screen.h"
 #include "screens/shell/home_shell.h"
-#include "widgets/full_page.h"
-#include "core/registry/app_module_registry.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -53,11 +51,8 @@ LoginScreen::LoginScreen(AppState &state, QWidget *parent)
         Navigator *navigator = Navigator::of(this);
         if (!navigator)
             return;
-        const AppModuleDefinition *module = AppModuleRegistry::byId(22);
-        auto *page = new FullPage(module ? module->localizedTitle(m_state.language()) : QString(),
-                                  new SystemCatalogScreen(m_state));
-        page->setObjectName(QStringLiteral("handbookPage"));
-        navigator->push(page);
+        // Standing on the navigator, the handbook brings its own title bar.
+        navigator->push(new SystemCatalogScreen(m_state));
     });
     rebuild();
     connect(&m_state, &AppState::changed, this, [this] {
