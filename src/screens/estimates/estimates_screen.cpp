@@ -307,10 +307,30 @@ void EstimatesScreen::reloadState()
     }
 }
 
+namespace {
+
+EstimatesScreen::ProductCreator &defaultProductCreator()
+{
+    static EstimatesScreen::ProductCreator creator;
+    return creator;
+}
+
+} // namespace
+
+void EstimatesScreen::setDefaultProductCreator(ProductCreator creator)
+{
+    defaultProductCreator() = std::move(creator);
+}
+
 bool EstimatesScreen::openEditor(const std::optional<EstimateRecord> &estimate, const QList<SaleItem> &lines)
 {
     QuoteEditorSheet editor(m_state, estimate, lines, this);
     editor.createProduct = createProduct;
+    if (!editor.createProduct && defaultProductCreator()) {
+        AppState *state = &m_state;
+        QWidget *context = &editor;
+        editor.createProduct = [state, context] { return defaultProductCreator()(context, *state); };
+    }
     return editor.exec() == QDialog::Accepted;
 }
 

@@ -36,6 +36,9 @@ public:
 
     // Creates a product from inside the quote editor; passed on to every editor it opens.
     std::function<std::optional<Product>()> createProduct;
+    // The product creator every quotations page falls back to (installed at start-up).
+    using ProductCreator = std::function<std::optional<Product>(QWidget *context, AppState &state)>;
+    static void setDefaultProductCreator(ProductCreator creator);
 
 private:
     void rebuild();
