@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/crypto.h"
 #include "core/errors.h"
+#include "core/json_value_text.h"
 
 #include <QJsonDocument>
 #include <QJsonValue>
@@ -23,19 +24,6 @@ const QString kdfName = QStringLiteral("PBKDF2-HMAC-SHA256");
     throw FormatError(QString::fromUtf8(message));
 }
 
-QString textOf(const QJsonValue &value)
-{
-    switch (value.type()) {
-    case QJsonValue::String:
-        return value.toString();
-    case QJsonValue::Double:
-        return QString::number(value.toDouble(), 'g', 17);
-    case QJsonValue::Bool:
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    default:
-        return {};
-    }
-}
 
 // A number truncated toward zero; absent counts as 0.
 qint64 wholeNumber(const QJsonObject &object, const QString &key)
@@ -149,14 +137,14 @@ QByteArray BackupCryptoService::_decryptPlaintext(const QByteArray &envelope, co
             fail("This is not a ZELTO Zuzozuva encrypted backup.");
         object = document.object();
     }
-    const QString format = textOf(object.value(QStringLiteral("format")));
+    const QString format = core::jsonValueText(object.value(QStringLiteral("format")));
     if ((format != formatName && format != legacyFormatName) || wholeNumber(object, QStringLiteral("version")) != 1)
         fail("Unsupported ZELTO Zuzozuva backup format.");
-    const QString purpose = textOf(object.value(QStringLiteral("purpose")));
+    const QString purpose = core::jsonValueText(object.value(QStringLiteral("purpose")));
     if (!purpose.isEmpty() && purpose != purposeName)
         fail("Unsupported ZELTO Zuzozuva backup purpose.");
-    if (textOf(object.value(QStringLiteral("cipher"))) != cipherName
-        || textOf(object.value(QStringLiteral("kdf"))) != kdfName
+    if (core::jsonValueText(object.value(QStringLiteral("cipher"))) != cipherName
+        || core::jsonValueText(object.value(QStringLiteral("kdf"))) != kdfName
         || wholeNumber(object, QStringLiteral("iterations")) != iterations)
         fail("Unsupported backup security parameters.");
 

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/json_value_text.h"
 #include "platform/file_dialogs.h"
 #include "services/backup/backup_crypto_service.h"
 #include "services/database/database_service.h"
@@ -36,16 +37,6 @@ const QRegularExpression &identifierPattern()
     return pattern;
 }
 
-QString textOf(const QJsonValue &value)
-{
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble())
-        return QString::number(value.toDouble(), 'g', 17);
-    if (value.isBool())
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    return {};
-}
 
 bool present(const QJsonObject &map, const QString &key)
 {
@@ -163,7 +154,7 @@ QString BackupService::defaultFileName(const QDateTime &localTime)
 QJsonObject BackupService::normalizeSnapshot(const QJsonObject &input)
 {
     QJsonObject map = input;
-    for (int depth = 0; depth < 4 && textOf(map.value(QStringLiteral("format"))) != snapshotFormat; ++depth) {
+    for (int depth = 0; depth < 4 && core::jsonValueText(map.value(QStringLiteral("format"))) != snapshotFormat; ++depth) {
         std::optional<QJsonObject> inner;
         for (const QString &key : wrapperKeys) {
             if ((inner = wrappedObject(map.value(key))))
@@ -233,23 +224,23 @@ QJsonObject BackupService::normalizeSnapshot(const QJsonObject &input)
     result.insert(QStringLiteral("database_schema"), schema);
     QString created = QStringLiteral("1970-01-01T00:00:00.000Z");
     if (present(map, QStringLiteral("created_at")))
-        created = textOf(map.value(QStringLiteral("created_at")));
+        created = core::jsonValueText(map.value(QStringLiteral("created_at")));
     else if (present(map, QStringLiteral("timestamp")))
-        created = textOf(map.value(QStringLiteral("timestamp")));
+        created = core::jsonValueText(map.value(QStringLiteral("timestamp")));
     result.insert(QStringLiteral("created_at"), created);
     QString business = QStringLiteral("Business");
     if (present(map, QStringLiteral("business_name")))
-        business = textOf(map.value(QStringLiteral("business_name")));
+        business = core::jsonValueText(map.value(QStringLiteral("business_name")));
     else if (present(map, QStringLiteral("shop_name")))
-        business = textOf(map.value(QStringLiteral("shop_name")));
+        business = core::jsonValueText(map.value(QStringLiteral("shop_name")));
     result.insert(QStringLiteral("business_name"), business);
     result.insert(QStringLiteral("owner_name"),
-                  present(map, QStringLiteral("owner_name")) ? textOf(map.value(QStringLiteral("owner_name"))) : QString());
+                  present(map, QStringLiteral("owner_name")) ? core::jsonValueText(map.value(QStringLiteral("owner_name"))) : QString());
     QString email;
     if (present(map, QStringLiteral("owner_email")))
-        email = textOf(map.value(QStringLiteral("owner_email")));
+        email = core::jsonValueText(map.value(QStringLiteral("owner_email")));
     else if (present(map, QStringLiteral("email")))
-        email = textOf(map.value(QStringLiteral("email")));
+        email = core::jsonValueText(map.value(QStringLiteral("email")));
     result.insert(QStringLiteral("owner_email"), email);
     result.insert(QStringLiteral("total_rows"),
                   present(map, QStringLiteral("total_rows")) ? truncated(map, QStringLiteral("total_rows")) : counted);

@@ -3,6 +3,7 @@
 #include "core/app_version.h"
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/json_value_text.h"
 #include "core/local_auth.h"
 #include "services/database/database_service.h"
 
@@ -25,14 +26,6 @@ qint64 wholeNumber(const QJsonObject &object, const char *key)
     return qint64(std::trunc(value.toDouble()));
 }
 
-QString textOf(const QJsonValue &value)
-{
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble())
-        return QString::number(value.toDouble(), 'g', 17);
-    return {};
-}
 
 } // namespace
 
@@ -42,10 +35,10 @@ CloudBackupRecord CloudBackupRecord::fromJson(const QJsonObject &object)
     record.id = wholeNumber(object, "id");
     record.sizeBytes = wholeNumber(object, "size_bytes");
     wholeNumber(object, "schema_version");
-    const QDateTime created = QDateTime::fromString(textOf(object.value(QStringLiteral("created_at"))), Qt::ISODateWithMs);
+    const QDateTime created = QDateTime::fromString(core::jsonValueText(object.value(QStringLiteral("created_at"))), Qt::ISODateWithMs);
     record.createdAt = created.isValid() ? created.toLocalTime() : core::Clock::now();
-    record.appVersion = textOf(object.value(QStringLiteral("app_version")));
-    record.businessName = textOf(object.value(QStringLiteral("business_name")));
+    record.appVersion = core::jsonValueText(object.value(QStringLiteral("app_version")));
+    record.businessName = core::jsonValueText(object.value(QStringLiteral("business_name")));
     return record;
 }
 
@@ -87,7 +80,7 @@ QByteArray CloudBackupService::downloadBackup(DatabaseService &database, qint64 
 {
     const QJsonObject answer = _request(database, QStringLiteral("GET"),
                                         QStringLiteral("/api/v1/backups/") + QString::number(backupId), true);
-    const QString payload = textOf(answer.value(QStringLiteral("payload")));
+    const QString payload = core::jsonValueText(answer.value(QStringLiteral("payload")));
     if (payload.isEmpty())
         throw StateError(QStringLiteral("Cloud backup payload is empty."));
     return payload.toUtf8();
@@ -130,7 +123,7 @@ CloudBackupRecord CloudBackupService::recoverLatestBusiness(DatabaseService &dat
     const QString pinSalt = LocalAuthSecurity::createSalt();
     const QString managerSalt = LocalAuthSecurity::createSalt();
     const QMap<QString, QString> destination{
-        {QStringLiteral("owner_name"), textOf(answer.value(QStringLiteral("owner_name")))},
+        {QStringLiteral("owner_name"), core::jsonValueText(answer.value(QStringLiteral("owner_name")))},
         {QStringLiteral("owner_email"), account},
         {QStringLiteral("auth_password_salt"), passwordSalt},
         {QStringLiteral("auth_password_hash"), LocalAuthSecurity::hashPasswordStrong(password, passwordSalt)},

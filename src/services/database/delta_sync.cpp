@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/crypto.h"
 #include "core/errors.h"
+#include "core/json_value_text.h"
 #include "services/database/portable_tables.h"
 #include "services/database/sql.h"
 
@@ -29,14 +30,6 @@ QString nowText()
     return core::Clock::nowUtc().toString(Qt::ISODateWithMs);
 }
 
-QString text(const QJsonValue &value)
-{
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble())
-        return QString::number(value.toDouble(), 'g', 17);
-    return {};
-}
 
 qint64 integer(const QJsonValue &value)
 {
@@ -203,9 +196,9 @@ QList<DatabaseService::DeltaConflict> DatabaseService::applyRemoteDeltaBatch(
             if (!element.isObject())
                 continue;
             const QJsonObject event = element.toObject();
-            const QString table = text(event.value(QStringLiteral("entity_type")));
-            const QString id = text(event.value(QStringLiteral("entity_id")));
-            const QString operation = text(event.value(QStringLiteral("operation")));
+            const QString table = core::jsonValueText(event.value(QStringLiteral("entity_type")));
+            const QString id = core::jsonValueText(event.value(QStringLiteral("entity_id")));
+            const QString operation = core::jsonValueText(event.value(QStringLiteral("operation")));
             if (!columnsByTable.contains(table))
                 columnsByTable.insert(table, _deltaColumns(db, table));
             const QStringList &columns = columnsByTable[table];
@@ -286,9 +279,9 @@ void DatabaseService::acknowledgeDeltaEvents(const QJsonArray &events)
             if (!element.isObject())
                 continue;
             const QJsonObject event = element.toObject();
-            const QString eventId = text(event.value(QStringLiteral("event_id")));
-            const QString table = text(event.value(QStringLiteral("entity_type")));
-            const QString id = text(event.value(QStringLiteral("entity_id")));
+            const QString eventId = core::jsonValueText(event.value(QStringLiteral("event_id")));
+            const QString table = core::jsonValueText(event.value(QStringLiteral("entity_type")));
+            const QString id = core::jsonValueText(event.value(QStringLiteral("entity_id")));
             if (eventId.isEmpty() || table.isEmpty() || id.isEmpty())
                 continue;
             const qint64 localRevision = integer(event.value(QStringLiteral("local_revision")));

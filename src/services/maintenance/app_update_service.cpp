@@ -2,6 +2,7 @@
 
 #include "core/app_version.h"
 #include "core/errors.h"
+#include "core/json_value_text.h"
 #include "platform/http_client.h"
 
 #include <QJsonArray>
@@ -14,16 +15,6 @@
 
 namespace {
 
-QString asText(const QJsonValue &value)
-{
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble())
-        return QString::number(value.toDouble(), 'g', 17);
-    if (value.isBool())
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    return {};
-}
 
 bool onTrustedHost(const QUrl &url, const QString &trustedHost)
 {
@@ -120,12 +111,12 @@ ZeltoUpdateInfo AppUpdateService::parseManifest(const QByteArray &body, const QU
     ZeltoUpdateInfo info;
     info.currentVersion = core::applicationVersion;
     info.trustedHost = manifest.host().toLower();
-    info.latestVersion = asText(root.value(QStringLiteral("latest_version"))).trimmed();
+    info.latestVersion = core::jsonValueText(root.value(QStringLiteral("latest_version"))).trimmed();
     const QJsonValue minimum = root.value(QStringLiteral("minimum_version"));
-    info.minimumVersion = minimum.isUndefined() || minimum.isNull() ? info.latestVersion : asText(minimum).trimmed();
-    const QString link = asText(entry.value(QStringLiteral("url")));
+    info.minimumVersion = minimum.isUndefined() || minimum.isNull() ? info.latestVersion : core::jsonValueText(minimum).trimmed();
+    const QString link = core::jsonValueText(entry.value(QStringLiteral("url")));
     info.downloadUrl = QUrl(link, QUrl::StrictMode);
-    info.sha256 = asText(entry.value(QStringLiteral("sha256"))).toLower();
+    info.sha256 = core::jsonValueText(entry.value(QStringLiteral("sha256"))).toLower();
     static const QRegularExpression digest(QStringLiteral("^[a-f0-9]{64}$"));
     if (!_validVersion(info.latestVersion) || !_validVersion(info.minimumVersion) || link.isEmpty()
         || !onTrustedHost(info.downloadUrl, info.trustedHost) || !digest.match(info.sha256).hasMatch())
@@ -139,7 +130,7 @@ ZeltoUpdateInfo AppUpdateService::parseManifest(const QByteArray &body, const QU
                 continue;
             QStringList lines;
             for (const QJsonValue &line : it.value().toArray()) {
-                const QString trimmed = asText(line).trimmed();
+                const QString trimmed = core::jsonValueText(line).trimmed();
                 if (!trimmed.isEmpty() && lines.size() < 30)
                     lines << trimmed;
             }
