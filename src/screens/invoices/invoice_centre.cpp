@@ -62,9 +62,9 @@ QString invoiceMoney(const InvoiceRecord &invoice, double baseAmount)
     return format::transactionMoney(baseAmount, invoice.currency, displayRate(invoice));
 }
 
-const QList<FilterSpec> &filterTable()
+const QList<FilterEntry> &filterTable()
 {
-    static const QList<FilterSpec> table = {
+    static const QList<FilterEntry> table = {
         {InvoiceFilter::all, ZELTO_I18N("هەموو"), 0, kGold, ZELTO_I18N("هەموو وەسڵەکان")},
         {InvoiceFilter::paid, ZELTO_I18N("پارەدراو"), glyphs::checkCircle, kGreen, ZELTO_I18N("تەنها پارەدراوەکان")},
         {InvoiceFilter::due, ZELTO_I18N("ماوە"), glyphs::pendingActions, kRed, ZELTO_I18N("تەنها وەسڵە ماوەکان")},
@@ -75,10 +75,10 @@ const QList<FilterSpec> &filterTable()
     return table;
 }
 
-const FilterSpec &filterSpec(InvoiceFilter filter)
+const FilterEntry &filterEntry(InvoiceFilter filter)
 {
-    const QList<FilterSpec> &table = filterTable();
-    return *std::find_if(table.begin(), table.end(), [filter](const FilterSpec &spec) { return spec.filter == filter; });
+    const QList<FilterEntry> &table = filterTable();
+    return *std::find_if(table.begin(), table.end(), [filter](const FilterEntry &entry) { return entry.filter == filter; });
 }
 
 QList<InvoiceFilter> filterSheetOrder()

@@ -79,7 +79,7 @@ QString isolatedMoney(const InvoiceRecord &invoice, double baseAmount);
 
 enum class InvoiceFilter { all, paid, due, returned, voided };
 
-struct FilterSpec
+struct FilterEntry
 {
     InvoiceFilter filter;
     QString label;      // the Kurdish chip label, also the stored choice
@@ -89,8 +89,8 @@ struct FilterSpec
 };
 
 // The five filters in chip order.
-const QList<FilterSpec> &filterTable();
-const FilterSpec &filterSpec(InvoiceFilter filter);
+const QList<FilterEntry> &filterTable();
+const FilterEntry &filterEntry(InvoiceFilter filter);
 // The sheet entries in their order: all, voided, paid, due.
 QList<InvoiceFilter> filterSheetOrder();
 bool passesFilter(InvoiceFilter filter, bool voided, const InvoiceFigures &figures);

@@ -215,12 +215,12 @@ void InvoicesScreen::build()
     m_chipRow = new QHBoxLayout(chipHost);
     m_chipRow->setContentsMargins(0, 0, 0, 0);
     m_chipRow->setSpacing(8);
-    for (const FilterSpec &spec : filterTable()) {
-        auto *chip = new TextButton(spec.label, chipHost);
+    for (const FilterEntry &entry : filterTable()) {
+        auto *chip = new TextButton(entry.label, chipHost);
         chip->setObjectName(QStringLiteral("filterChip"));
-        chip->setProperty("filterLabel", spec.label);
+        chip->setProperty("filterLabel", entry.label);
         chip->setCheckable(true);
-        const InvoiceFilter filter = spec.filter;
+        const InvoiceFilter filter = entry.filter;
         connect(chip, &QPushButton::clicked, this, [this, filter] { setFilter(filter); });
         m_chipRow->addWidget(chip);
         m_chips.append(chip);
@@ -272,7 +272,7 @@ QToolButton *InvoicesScreen::topButton(const QString &name) const
 
 QPushButton *InvoicesScreen::filterChip(InvoiceFilter filter) const
 {
-    const QList<FilterSpec> &table = filterTable();
+    const QList<FilterEntry> &table = filterTable();
     for (int i = 0; i < table.size(); ++i) {
         if (table[i].filter == filter)
             return m_chips.value(i);
@@ -481,17 +481,17 @@ void InvoicesScreen::refreshSerialPanel()
 
 void InvoicesScreen::refreshChips()
 {
-    const QList<FilterSpec> &table = filterTable();
+    const QList<FilterEntry> &table = filterTable();
     for (int i = 0; i < m_chips.size(); ++i) {
-        const FilterSpec &spec = table[i];
-        const bool selected = spec.filter == m_filter;
+        const FilterEntry &entry = table[i];
+        const bool selected = entry.filter == m_filter;
         QPushButton *chip = m_chips[i];
         chip->setChecked(selected);
-        if (spec.icon)
-            chip->setIcon(icons::icon(spec.icon, selected ? spec.color : ZeltoColors::muted, 18));
+        if (entry.icon)
+            chip->setIcon(icons::icon(entry.icon, selected ? entry.color : ZeltoColors::muted, 18));
         chip->setStyleSheet(selected ? QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3;"
                                                       " border-radius: 16px; padding: 6px 14px; font-weight: 700; }")
-                                           .arg(spec.color.name(), rgba(tinted(spec.color, 0.14)), rgba(tinted(spec.color, 0.5)))
+                                           .arg(entry.color.name(), rgba(tinted(entry.color, 0.14)), rgba(tinted(entry.color, 0.5)))
                                      : QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 16px; padding: 6px 14px; }")
                                            .arg(rgba(tinted(ZeltoColors::muted, 0.35))));
     }
@@ -528,13 +528,13 @@ void InvoicesScreen::showFilterSheet()
     QVBoxLayout *column = sheet->column();
     column->addWidget(invoice_ui::text(ZELTO_I18N("فلتەری وەسڵەکان"), sheet, 1.15, true));
     for (InvoiceFilter filter : filterSheetOrder()) {
-        const FilterSpec &spec = filterSpec(filter);
-        auto *entry = new TextButton(spec.sheetEntry, sheet);
+        const FilterEntry &row = filterEntry(filter);
+        auto *entry = new TextButton(row.sheetEntry, sheet);
         entry->setObjectName(QStringLiteral("filterEntry"));
-        entry->setProperty("filterLabel", spec.label);
+        entry->setProperty("filterLabel", row.label);
         entry->setMinimumHeight(44);
-        if (spec.icon)
-            entry->setIcon(icons::icon(spec.icon, spec.color, 20));
+        if (row.icon)
+            entry->setIcon(icons::icon(row.icon, row.color, 20));
         entry->setProperty("current", filter == m_filter);
         if (filter == m_filter)
             entry->setText(entry->text() + QStringLiteral("  ✓"));

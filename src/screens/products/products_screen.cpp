@@ -130,29 +130,29 @@ void ProductsScreen::buildStaticParts()
     // 4. Inventory overview.
     m_overviewGrid = new QGridLayout;
     m_overviewGrid->setSpacing(10);
-    struct TileSpec
+    struct TileEntry
     {
         const char *name;
         const char16_t *label;
         char16_t icon;
         QColor color;
     };
-    const TileSpec tiles[] = {
+    const TileEntry tiles[] = {
         {"overviewTotal", u"هەموو کاڵاکان", icons::glyph::inventory, ZeltoColors::blue},
         {"overviewLowStock", u"کەمماوە", icons::glyph::warning, ZeltoColors::orange},
         {"overviewStockValue", u"بەهای کۆگا / Cost", icons::glyph::wallet, ZeltoColors::accent},
         {"overviewRetailValue", u"Retail Value", icons::glyph::shoppingBag, ZeltoColors::purple},
         {"overviewProfit", u"قازانجی پۆتەنشیال", icons::glyph::dollar, ZeltoColors::green},
     };
-    for (const TileSpec &spec : tiles) {
+    for (const TileEntry &entry : tiles) {
         auto *tile = new QPushButton(content);
-        tile->setObjectName(QString::fromLatin1(spec.name));
+        tile->setObjectName(QString::fromLatin1(entry.name));
         tile->setFlat(true);
         tile->setMinimumHeight(86);
-        tile->setProperty("accent", spec.color);
+        tile->setProperty("accent", entry.color);
         auto *box = new QVBoxLayout(tile);
         box->setContentsMargins(12, 10, 12, 10);
-        box->addWidget(icons::label(spec.icon, spec.color, 20, tile));
+        box->addWidget(icons::label(entry.icon, entry.color, 20, tile));
         auto *value = new QLabel(tile);
         value->setObjectName(QStringLiteral("value"));
         QFont f = value->font();
@@ -160,7 +160,7 @@ void ProductsScreen::buildStaticParts()
         f.setPointSizeF(f.pointSizeF() * 1.15);
         value->setFont(f);
         box->addWidget(value);
-        auto *caption = new Text(QString::fromUtf16(spec.label), tile);
+        auto *caption = new Text(QString::fromUtf16(entry.label), tile);
         caption->setProperty("role", QStringLiteral("muted"));
         box->addWidget(caption);
         m_overviewTiles << tile;

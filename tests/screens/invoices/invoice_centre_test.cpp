@@ -96,9 +96,9 @@ TEST(InvoiceFilterTest, EachFilterPassesItsInvoices)
     };
     for (const Case &c : cases)
         EXPECT_EQ(passesFilter(c.filter, c.voided, *c.figures), c.passes)
-            << filterSpec(c.filter).label.toStdString() << " voided=" << c.voided;
+            << filterEntry(c.filter).label.toStdString() << " voided=" << c.voided;
     EXPECT_EQ(filterTable().size(), 5);
-    EXPECT_EQ(filterSpec(InvoiceFilter::all).label, QStringLiteral("هەموو"));
+    EXPECT_EQ(filterEntry(InvoiceFilter::all).label, QStringLiteral("هەموو"));
     EXPECT_EQ(filterSheetOrder(),
               (QList<InvoiceFilter>{InvoiceFilter::all, InvoiceFilter::voided, InvoiceFilter::paid, InvoiceFilter::due}));
 }

@@ -224,7 +224,7 @@ TEST_F(InvoicesScreenTest, SearchAndFiltersNarrowTheList)
         {InvoiceFilter::due, due}, {InvoiceFilter::paid, paid}, {InvoiceFilter::voided, voided}};
     for (const auto &[filter, expected] : chips) {
         QTest::mouseClick(page.filterChip(filter), Qt::LeftButton);
-        EXPECT_EQ(page.listModel()->rowCount(), 1) << filterSpec(filter).label.toStdString();
+        EXPECT_EQ(page.listModel()->rowCount(), 1) << filterEntry(filter).label.toStdString();
         EXPECT_EQ(rowOf(numberOf(expected)), 0);
         EXPECT_TRUE(page.filterChip(filter)->isChecked());
     }
