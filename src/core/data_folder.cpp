@@ -1,5 +1,6 @@
 #include "core/data_folder.h"
 
+#include "core/clock.h"
 #include "core/errors.h"
 
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QStandardPaths>
 
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 
 #include <algorithm>
 #include <memory>
@@ -210,15 +212,7 @@ bool _containsZeltoDatabase(const QString &folder)
 
 bool _existingDatabaseFilesWritable(const QString &folder)
 {
-    for (const QFileInfo &file : filesIn(folder)) {
-        if (file.isSymLink() || !matchesDatabaseName(file.fileName()))
-            continue;
-        QFile handle(file.absoluteFilePath());
-        if (!handle.open(QIODevice::Append))
-            return false;
-        handle.close();
-    }
-    return true;
+    return _firstUnwritableDatabaseFile(folder).isEmpty();
 }
 
 void _deleteProbeFiles(const QString &probePath)
@@ -230,33 +224,149 @@ void _deleteProbeFiles(const QString &probePath)
     }
 }
 
+bool _probeWritable(const QString &folder)
+{
+    const QString probePath = folder + QLatin1Char('/') + QLatin1String(probeFileName);
+    std::unique_ptr<SQLite::Database> probe;
+    try {
+        if (!QDir().mkpath(folder))
+            return false;
+        // A journal left by an interrupted probe must not be replayed into this one.
+        _deleteProbeFiles(probePath);
+        probe = std::make_unique<SQLite::Database>(probePath.toStdString(),
+                                                   SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        probe->exec("CREATE TABLE IF NOT EXISTS write_probe(id INTEGER PRIMARY KEY)");
+        probe->exec("BEGIN");
+        probe->exec("INSERT OR REPLACE INTO write_probe(id) VALUES (1)");
+        probe->exec("COMMIT");
+        probe.reset();
+        _deleteProbeFiles(probePath);
+        return true;
+    } catch (...) {
+        probe.reset();
+        _deleteProbeFiles(probePath);
+        return false;
+    }
+}
+
 QString _firstWorkingDatabaseDirectory(const QStringList &candidates)
 {
     for (const QString &candidate : candidates) {
-        const QString probePath = candidate + QLatin1Char('/') + QLatin1String(probeFileName);
-        std::unique_ptr<SQLite::Database> probe;
-        try {
-            if (!QDir().mkpath(candidate))
-                throw FileSystemError(QStringLiteral("cannot create ") + candidate);
-            if (!_existingDatabaseFilesWritable(candidate))
-                continue;
-            // A journal left by an interrupted probe must not be replayed into this one.
-            _deleteProbeFiles(probePath);
-            probe = std::make_unique<SQLite::Database>(probePath.toStdString(),
-                                                       SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-            probe->exec("CREATE TABLE IF NOT EXISTS write_probe(id INTEGER PRIMARY KEY)");
-            probe->exec("BEGIN");
-            probe->exec("INSERT OR REPLACE INTO write_probe(id) VALUES (1)");
-            probe->exec("COMMIT");
-            probe.reset();
-            _deleteProbeFiles(probePath);
+        if (!QDir().mkpath(candidate))
+            continue;
+        if (!_existingDatabaseFilesWritable(candidate))
+            continue;
+        if (_probeWritable(candidate))
             return candidate;
-        } catch (...) {
-            probe.reset();
-            _deleteProbeFiles(probePath);
-        }
     }
     return {};
+}
+
+QString _firstUnwritableDatabaseFile(const QString &folder)
+{
+    for (const QFileInfo &file : filesIn(folder)) {
+        if (file.isSymLink() || !matchesDatabaseName(file.fileName()))
+            continue;
+        QFile handle(file.absoluteFilePath());
+        if (!handle.open(QIODevice::Append))
+            return file.absoluteFilePath();
+        handle.close();
+    }
+    return {};
+}
+
+QString _databaseLastWriteRecord(const QString &file)
+{
+    const QFileInfo info(file);
+    if (!info.isFile() || info.size() == 0)
+        return {};
+    try {
+        SQLite::Database db(file.toStdString(), SQLite::OPEN_READONLY);
+        QString newest;
+        // Every captured change stamps its row's revision; deletes leave a tombstone.
+        for (const char *query : {
+                 "SELECT MAX(replace(substr(updated_at, 1, 19), 'T', ' ')) FROM sync_entity_revisions",
+                 "SELECT MAX(replace(substr(deleted_at, 1, 19), 'T', ' ')) FROM sync_tombstones",
+             }) {
+            try {
+                SQLite::Statement statement(db, query);
+                if (statement.executeStep() && !statement.getColumn(0).isNull()) {
+                    const QString value = QString::fromUtf8(statement.getColumn(0).getText());
+                    if (value > newest)
+                        newest = value;
+                }
+            } catch (const std::exception &) {
+                // a file without that table has no record of that kind
+            }
+        }
+        return newest;
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
+QString _newestDatabaseFolder(const QStringList &holding)
+{
+    if (holding.size() == 1)
+        return holding.first(); // the usual start: nothing to weigh
+    QString chosen;
+    QString chosenRecord;
+    for (const QString &folder : holding) {
+        QString record;
+        for (const QFileInfo &file : filesIn(folder)) {
+            if (file.isSymLink() || !matchesDatabaseName(file.fileName()))
+                continue;
+            const QString own = _databaseLastWriteRecord(file.absoluteFilePath());
+            if (own > record)
+                record = own;
+        }
+        if (chosen.isEmpty() || record > chosenRecord) {
+            chosen = folder;
+            chosenRecord = record;
+        }
+    }
+    return chosen;
+}
+
+QStringList _setAsideOlderCopies(const QStringList &holding, const QString &chosenFolder)
+{
+    QStringList setAside;
+    const QDir chosen(chosenFolder);
+    const QString stamp = core::Clock::nowUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    for (const QString &folder : holding) {
+        if (samePath(folder, chosenFolder))
+            continue;
+        for (const QFileInfo &file : filesIn(folder)) {
+            if (file.isSymLink() || !matchesDatabaseName(file.fileName()))
+                continue;
+            if (!QFileInfo::exists(chosen.filePath(file.fileName())))
+                continue;
+            const QString source = file.absoluteFilePath();
+            QString target = source + QStringLiteral(".older-") + stamp;
+            for (int n = 2; QFileInfo::exists(target); ++n)
+                target = source + QStringLiteral(".older-") + stamp + QLatin1Char('-') + QString::number(n);
+            // The companions go first, so a main file never lies beside a journal that is not its own.
+            QStringList movedSuffixes;
+            bool moved = true;
+            for (const char *suffix : companionSuffixes) {
+                const QString companion = source + QLatin1String(suffix);
+                if (!QFileInfo::exists(companion))
+                    continue;
+                if (!QFile::rename(companion, target + QLatin1String(suffix))) {
+                    moved = false;
+                    break;
+                }
+                movedSuffixes.append(QLatin1String(suffix));
+            }
+            if (moved && QFile::rename(source, target)) {
+                setAside.append(target);
+                continue;
+            }
+            for (const QString &suffix : std::as_const(movedSuffixes))
+                QFile::rename(target + suffix, source + suffix);
+        }
+    }
+    return setAside;
 }
 
 void _copyLegacyDatabases(const QStringList &candidates, const QString &chosenFolder)
@@ -293,9 +403,26 @@ void configureDesktopDatabaseFactory(const CandidateEnvironment &environment)
         check.exec("SELECT 1");
     }
     const QStringList candidates = _databaseCandidates(environment);
-    const QString chosen = _firstWorkingDatabaseDirectory(candidates);
-    if (chosen.isEmpty()) {
-        throw FileSystemError(QString::fromLatin1(noWritableFolderMessage));
+    QStringList holding;
+    for (const QString &candidate : candidates) {
+        if (_containsZeltoDatabase(candidate))
+            holding.append(candidate);
+    }
+    QString chosen;
+    if (holding.isEmpty()) {
+        chosen = _firstWorkingDatabaseDirectory(candidates);
+        if (chosen.isEmpty())
+            throw FileSystemError(QString::fromLatin1(noWritableFolderMessage));
+    } else {
+        // The data stays where it is: a folder that holds the newest database and cannot be
+        // written is reported, never swapped for a copy elsewhere that the next start would leave.
+        chosen = _newestDatabaseFolder(holding);
+        const QString unwritable = _firstUnwritableDatabaseFile(chosen);
+        if (!unwritable.isEmpty())
+            throw FileSystemError(QString::fromLatin1(readOnlyFileMessage).arg(QDir::toNativeSeparators(unwritable)));
+        if (!_probeWritable(chosen))
+            throw FileSystemError(QString::fromLatin1(readOnlyFolderMessage).arg(QDir::toNativeSeparators(chosen)));
+        _setAsideOlderCopies(holding, chosen);
     }
     _copyLegacyDatabases(candidates, chosen);
     setDatabasesPath(chosen);

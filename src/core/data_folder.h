@@ -34,6 +34,20 @@ bool _existingDatabaseFilesWritable(const QString &folder);
 void _deleteProbeFiles(const QString &probePath);
 void _copyLegacyDatabases(const QStringList &candidates, const QString &chosenFolder);
 bool _containsZeltoDatabase(const QString &folder);
+// The first database file of the folder that cannot be opened for appending, or empty.
+QString _firstUnwritableDatabaseFile(const QString &folder);
+// Creates the folder and proves that SQLite can write a probe database there.
+bool _probeWritable(const QString &folder);
+// The database's own record of its last write: the newest change time its sync bookkeeping holds,
+// as "yyyy-MM-dd HH:mm:ss" UTC. Read without writing; empty when the file holds no such record.
+QString _databaseLastWriteRecord(const QString &file);
+// Of the folders that hold database files, the one whose newest file has the newest last-write
+// record; the first of them on a tie.
+QString _newestDatabaseFolder(const QStringList &holding);
+// Database files in the other holding folders that share a name with a file of the chosen folder
+// are older copies: each is renamed in its own folder, with its companions, under a dated name
+// that no longer matches the database pattern. Returns the new paths.
+QStringList _setAsideOlderCopies(const QStringList &holding, const QString &chosenFolder);
 
 bool matchesDatabaseName(const QString &fileName);
 bool matchesCopyName(const QString &fileName);
@@ -43,5 +57,13 @@ inline constexpr const char *probeFileName = ".zelto_sqlite_probe.db";
 inline constexpr const char *noWritableFolderMessage
     = "ZELTO Zuzozuva could not create a writable SQLite data directory. Check Windows Controlled "
       "Folder Access or the current user permissions.";
+inline constexpr const char *readOnlyFileMessage
+    = "The database file %1 cannot be opened for writing: it is read-only or locked. ZELTO Zuzozuva "
+      "does not move its data to another folder; make the file writable (check Windows Controlled "
+      "Folder Access or the file's permissions) and start again.";
+inline constexpr const char *readOnlyFolderMessage
+    = "The database folder %1 is read-only: SQLite cannot write there. ZELTO Zuzozuva does not move "
+      "its data to another folder; make the folder writable (check Windows Controlled Folder Access "
+      "or the folder's permissions) and start again.";
 
 } // namespace database_desktop

@@ -29,7 +29,29 @@ JsonValue JsonValue::object(std::vector<Member> members)
     JsonValue v;
     v.m_type = Type::Object;
     v.m_members = std::move(members);
+    if (v.m_members.size() > kIndexThreshold)
+        v.indexMembers();
     return v;
+}
+
+void JsonValue::indexMembers()
+{
+    m_index.clear();
+    m_index.reserve(static_cast<qsizetype>(m_members.size()));
+    // On a repeated key the first position answers, as a scan from the front would.
+    for (size_t i = m_members.size(); i-- > 0;)
+        m_index.insert(m_members[i].first, static_cast<qsizetype>(i));
+}
+
+qsizetype JsonValue::find(const QString &key) const
+{
+    if (!m_index.isEmpty())
+        return m_index.value(key, -1);
+    for (size_t i = 0; i < m_members.size(); ++i) {
+        if (m_members[i].first == key)
+            return static_cast<qsizetype>(i);
+    }
+    return -1;
 }
 
 JsonValue JsonValue::fromVariant(const QVariant &value)
@@ -70,10 +92,19 @@ JsonValue JsonValue::fromVariant(const QVariant &value)
     }
 }
 
+qint64 integerFromReal(double value)
+{
+    // 2^63 is exact as a double; every double below it (and at or above -2^63) fits.
+    constexpr double limit = 9223372036854775808.0;
+    if (!std::isfinite(value) || value >= limit || value < -limit)
+        throw FormatError(QStringLiteral("Number %1 is outside the integer range.").arg(shortestNumberText(value)));
+    return static_cast<qint64>(value);
+}
+
 qint64 JsonValue::toInteger() const
 {
     if (m_type == Type::Real)
-        return static_cast<qint64>(m_real);
+        return integerFromReal(m_real);
     return m_integer;
 }
 
@@ -86,39 +117,45 @@ double JsonValue::toReal() const
 
 JsonValue JsonValue::value(const QString &key) const
 {
-    for (const auto &member : m_members) {
-        if (member.first == key)
-            return member.second;
-    }
-    return {};
+    const qsizetype at = find(key);
+    return at < 0 ? JsonValue() : m_members[static_cast<size_t>(at)].second;
 }
 
 bool JsonValue::contains(const QString &key) const
 {
-    for (const auto &member : m_members) {
-        if (member.first == key)
-            return true;
-    }
-    return false;
+    return find(key) >= 0;
 }
 
 JsonValue &JsonValue::insert(const QString &key, const JsonValue &value)
 {
+    return insert(key, JsonValue(value));
+}
+
+JsonValue &JsonValue::insert(const QString &key, JsonValue &&value)
+{
     m_type = Type::Object;
-    for (auto &member : m_members) {
-        if (member.first == key) {
-            member.second = value;
-            return *this;
-        }
+    const qsizetype at = find(key);
+    if (at >= 0) {
+        m_members[static_cast<size_t>(at)].second = std::move(value);
+        return *this;
     }
-    m_members.emplace_back(key, value);
+    m_members.emplace_back(key, std::move(value));
+    if (!m_index.isEmpty())
+        m_index.insert(key, static_cast<qsizetype>(m_members.size() - 1));
+    else if (m_members.size() > kIndexThreshold)
+        indexMembers();
     return *this;
 }
 
 JsonValue &JsonValue::append(const JsonValue &value)
 {
+    return append(JsonValue(value));
+}
+
+JsonValue &JsonValue::append(JsonValue &&value)
+{
     m_type = Type::Array;
-    m_items.push_back(value);
+    m_items.push_back(std::move(value));
     return *this;
 }
 
@@ -415,18 +452,31 @@ private:
     {
         ++m_pos; // opening quote
         QString out;
+        const QChar *data = m_text.constData();
+        const qsizetype size = m_text.size();
         while (true) {
-            if (m_pos >= m_text.size())
+            // The plain run up to the next quote, escape or control character, copied at once.
+            const qsizetype runStart = m_pos;
+            while (m_pos < size) {
+                const char16_t u = data[m_pos].unicode();
+                if (u == u'"' || u == u'\\' || u < 0x20)
+                    break;
+                ++m_pos;
+            }
+            if (m_pos > runStart) {
+                if (out.isEmpty() && m_pos < size && data[m_pos] == QLatin1Char('"')) {
+                    ++m_pos;
+                    return m_text.mid(runStart, m_pos - 1 - runStart);
+                }
+                out += QStringView(data + runStart, m_pos - runStart);
+            }
+            if (m_pos >= size)
                 fail("Unterminated string");
-            const QChar c = m_text.at(m_pos++);
+            const QChar c = data[m_pos++];
             if (c == QLatin1Char('"'))
                 return out;
             if (c.unicode() < 0x20)
                 fail("Control character in string");
-            if (c != QLatin1Char('\\')) {
-                out += c;
-                continue;
-            }
             if (m_pos >= m_text.size())
                 fail("Unterminated string");
             const QChar e = m_text.at(m_pos++);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -38,6 +39,7 @@ public:
     bool isArray() const { return m_type == Type::Array; }
 
     bool toBool() const { return m_bool; }
+    // A real is cut toward zero; one outside the 64-bit range (or not finite) throws FormatError.
     qint64 toInteger() const;
     double toReal() const;
     QString toString() const { return m_string; }
@@ -49,8 +51,10 @@ public:
 
     // Objects: replaces the value of an existing key in place, else appends.
     JsonValue &insert(const QString &key, const JsonValue &value);
+    JsonValue &insert(const QString &key, JsonValue &&value);
     // Arrays: appends.
     JsonValue &append(const JsonValue &value);
+    JsonValue &append(JsonValue &&value);
 
     QVariant toVariant() const;
 
@@ -67,6 +71,11 @@ public:
 
 private:
     void write(QString &out, int indent, int depth) const;
+    qsizetype find(const QString &key) const;
+    void indexMembers();
+
+    // Objects larger than this keep a key index beside their ordered members.
+    static constexpr size_t kIndexThreshold = 16;
 
     Type m_type = Type::Null;
     bool m_bool = false;
@@ -75,7 +84,12 @@ private:
     QString m_string;
     std::vector<JsonValue> m_items;
     std::vector<Member> m_members;
+    QHash<QString, qsizetype> m_index; // key to position in m_members; empty for small objects
 };
+
+// A real number read from outside as a 64-bit integer, cut toward zero; throws FormatError naming
+// the value when it lies outside the range or is not finite.
+qint64 integerFromReal(double value);
 
 // Escapes a string as a JSON string literal with its quotes.
 QString jsonQuote(const QString &text);

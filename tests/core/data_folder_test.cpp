@@ -1,4 +1,5 @@
 #include "core/data_folder.h"
+#include "core/clock.h"
 #include "core/errors.h"
 #include "support/qt_printers.h"
 
@@ -6,8 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -287,4 +290,76 @@ TEST_F(DataFolderTest, DeletingProbeFilesGoesOnPastOneThatCannotBeDeleted)
     _deleteProbeFiles(probe);
     EXPECT_FALSE(QFileInfo::exists(probe));
     EXPECT_FALSE(QFileInfo::exists(probe + QStringLiteral("-journal")));
+}
+
+// ---- Copies in more than one folder, and folders that hold data but cannot be written ----
+
+namespace {
+
+// A database whose own last-write record (its sync bookkeeping) says it was last written then.
+void writeDatabase(const QString &path, const QString &lastWrite, const QString &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    db.exec("CREATE TABLE sync_entity_revisions(entity_type TEXT, entity_id TEXT, updated_at TEXT)");
+    db.exec("CREATE TABLE business(content TEXT)");
+    SQLite::Statement revision(db, "INSERT INTO sync_entity_revisions VALUES ('settings', 'shop_name', ?)");
+    revision.bind(1, lastWrite.toStdString());
+    revision.exec();
+    SQLite::Statement business(db, "INSERT INTO business VALUES (?)");
+    business.bind(1, content.toStdString());
+    business.exec();
+}
+
+} // namespace
+
+TEST_F(DataFolderTest, TheFolderWithTheNewestWriteWinsAndTheOlderCopyIsKeptAside)
+{
+    core::Clock::setNow(QDateTime(QDate(2026, 12, 15), QTime(10, 30, 0), QTimeZone::UTC));
+    writeDatabase(local() + QStringLiteral("/zelto_vizivoro.db"), QStringLiteral("2026-11-02 09:00:00"), "local");
+    writeDatabase(roaming() + QStringLiteral("/zelto_vizivoro.db"), QStringLiteral("2026-12-01T08:00:00.000Z"),
+                  "roaming, written since");
+    const QByteArray olderBytes = readFile(local() + QStringLiteral("/zelto_vizivoro.db"));
+    const QByteArray newerBytes = readFile(roaming() + QStringLiteral("/zelto_vizivoro.db"));
+
+    configureDesktopDatabaseFactory(environment());
+    core::Clock::reset();
+
+    EXPECT_EQ(databasesPath(), roaming());
+    EXPECT_EQ(readFile(roaming() + QStringLiteral("/zelto_vizivoro.db")), newerBytes);
+    EXPECT_EQ(entries(local()), QStringList{QStringLiteral("zelto_vizivoro.db.older-20261215-103000")});
+    EXPECT_EQ(readFile(local() + QStringLiteral("/zelto_vizivoro.db.older-20261215-103000")), olderBytes);
+    EXPECT_FALSE(_containsZeltoDatabase(local())) << "the next start does not weigh the old copy again";
+}
+
+TEST_F(DataFolderTest, OnATieTheFirstFolderKeepsItsPlace)
+{
+    writeDatabase(local() + QStringLiteral("/zelto_vizivoro.db"), QStringLiteral("2026-12-01 08:00:00"), "local");
+    writeDatabase(roaming() + QStringLiteral("/zelto_vizivoro.db"), QStringLiteral("2026-12-01 08:00:00"), "roaming");
+    EXPECT_EQ(_newestDatabaseFolder({local(), roaming()}), local());
+    EXPECT_TRUE(_databaseLastWriteRecord(base("nothing.db")).isEmpty());
+}
+
+TEST_F(DataFolderTest, AHoldingFolderThatCannotBeWrittenIsReportedNotLeft)
+{
+    // A socket under the database's name refuses to be opened for writing, whoever runs the test.
+    QDir().mkpath(local());
+    const QByteArray socketPath = (local() + QStringLiteral("/zelto_vizivoro.db")).toLocal8Bit();
+    const int handle = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(handle, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, socketPath.constData(), static_cast<size_t>(socketPath.size()));
+    ASSERT_EQ(::bind(handle, reinterpret_cast<sockaddr *>(&address), sizeof(address)), 0);
+    ::close(handle);
+
+    try {
+        configureDesktopDatabaseFactory(environment());
+        FAIL() << "the folder holding the data must not be left for another";
+    } catch (const FileSystemError &error) {
+        EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QStringLiteral("cannot be opened for writing")))
+            << error.what();
+        EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QStringLiteral("zelto_vizivoro.db")));
+    }
+    EXPECT_FALSE(QFileInfo::exists(roaming())) << "nothing was copied anywhere else";
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 TEST(ShortestNumberText, Table)
 {
     const struct {
@@ -41,4 +43,51 @@ TEST(JsonText, ParserRoundTripsAndRefusesMalformedInput)
     for (const char *bad : {"", "{", "[1,]", "{\"a\" 1}", "tru", "\"unterminated", "01x", "[1] 2"})
         EXPECT_THROW(core::JsonValue::parse(QString::fromLatin1(bad)), FormatError) << bad;
     EXPECT_THROW(core::JsonValue::parse(QString(1000, QLatin1Char('['))), FormatError);
+}
+
+TEST(JsonText, LargeObjectsKeepOrderAndFindEveryKey)
+{
+    QString text = QStringLiteral("{");
+    for (int i = 0; i < 500; ++i)
+        text += QStringLiteral("\"k%1\":%1,").arg(i);
+    text += QStringLiteral("\"k3\":\"again\",\"tail\\n\":\"a\\\"b\\u0041\"}");
+    core::JsonValue object = core::JsonValue::parse(text);
+    ASSERT_EQ(object.members().size(), 501u);
+    EXPECT_EQ(object.members().at(3).first, QStringLiteral("k3"));
+    EXPECT_EQ(object.value(QStringLiteral("k3")).toString(), QStringLiteral("again"));
+    EXPECT_EQ(object.value(QStringLiteral("k499")).toInteger(), 499);
+    EXPECT_EQ(object.value(QStringLiteral("tail\n")).toString(), QStringLiteral("a\"bA"));
+    EXPECT_FALSE(object.contains(QStringLiteral("k500")));
+
+    object.insert(QStringLiteral("k500"), core::JsonValue(500));
+    object.insert(QStringLiteral("k0"), core::JsonValue("first"));
+    EXPECT_EQ(object.members().size(), 502u);
+    EXPECT_EQ(object.members().back().first, QStringLiteral("k500"));
+    EXPECT_EQ(object.value(QStringLiteral("k0")).toString(), QStringLiteral("first"));
+    const core::JsonValue copy = object;
+    EXPECT_EQ(copy.value(QStringLiteral("k500")).toInteger(), 500);
+    EXPECT_EQ(core::JsonValue::parse(object.toCompactText()), object);
+}
+
+TEST(JsonText, RealsBecomeIntegersOnlyInsideTheRange)
+{
+    EXPECT_EQ(core::JsonValue::parse(QStringLiteral("9.2e18")).toInteger(), qint64(9200000000000000000LL));
+    EXPECT_EQ(core::JsonValue::parse(QStringLiteral("-12.9")).toInteger(), -12);
+    const struct {
+        double value;
+        const char *message;
+    } cases[] = {
+        {1e30, "Number 1e+30 is outside the integer range."},
+        {-1e19, "Number -1e+19 is outside the integer range."},
+        {9223372036854775808.0, "Number 9.223372036854776e+18 is outside the integer range."},
+    };
+    for (const auto &c : cases) {
+        try {
+            core::integerFromReal(c.value);
+            ADD_FAILURE() << c.message;
+        } catch (const FormatError &error) {
+            EXPECT_STREQ(error.what(), c.message);
+        }
+    }
+    EXPECT_THROW(core::integerFromReal(std::nan("")), FormatError);
 }

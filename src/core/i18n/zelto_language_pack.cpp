@@ -302,7 +302,69 @@ QString fillTemplate(const InterpolatedEntry &entry, const QStringList &groups)
 
 } // namespace
 
+namespace {
+
+// The outcome of reading one pack text: the pack, or the reason it was refused.
+struct ReadOutcome
+{
+    std::optional<ZeltoLanguagePack> pack;
+    QString error;
+};
+
+// Packs stored in the database are read on every reload (coverage check, then registration); the
+// same text gives the same outcome, so each distinct text is read once per process.
+class PackReadCache
+{
+public:
+    const ReadOutcome *find(const QString &text) const
+    {
+        for (const auto &entry : m_entries) {
+            if (entry.first.size() == text.size() && entry.first == text)
+                return &entry.second;
+        }
+        return nullptr;
+    }
+
+    const ReadOutcome &store(const QString &text, ReadOutcome outcome)
+    {
+        if (m_entries.size() >= kCapacity)
+            m_entries.erase(m_entries.begin());
+        m_entries.emplace_back(text, std::move(outcome));
+        return m_entries.back().second;
+    }
+
+private:
+    static constexpr size_t kCapacity = 8;
+    std::vector<std::pair<QString, ReadOutcome>> m_entries;
+};
+
+PackReadCache &packReadCache()
+{
+    static PackReadCache cache;
+    return cache;
+}
+
+} // namespace
+
 ZeltoLanguagePack ZeltoLanguagePack::fromJson(const QString &jsonText)
+{
+    PackReadCache &cache = packReadCache();
+    const ReadOutcome *outcome = cache.find(jsonText);
+    if (!outcome) {
+        ReadOutcome read;
+        try {
+            read.pack = readJson(jsonText);
+        } catch (const FormatError &error) {
+            read.error = QString::fromUtf8(error.what());
+        }
+        outcome = &cache.store(jsonText, std::move(read));
+    }
+    if (!outcome->pack)
+        throw FormatError(outcome->error);
+    return *outcome->pack;
+}
+
+ZeltoLanguagePack ZeltoLanguagePack::readJson(const QString &jsonText)
 {
     if (jsonText.size() > kMaxJsonLength)
         throw FormatError(QStringLiteral("Language pack is too large."));

@@ -27,12 +27,19 @@ public:
 
     // Reads a pack; throws FormatError with the reason. Pack files are outside input: texts larger
     // than the limits below are refused.
+    // The outcome of each distinct text is kept, so a stored pack read on every reload is checked
+    // once per process.
     static ZeltoLanguagePack fromJson(const QString &jsonText);
     // The ordered document of the pack, ready for encoding.
     core::JsonValue toJson() const;
     QString toJsonText() const { return toJson().toIndentedText(); }
 
     bool isRtl() const { return direction == QLatin1String("rtl"); }
+
+private:
+    static ZeltoLanguagePack readJson(const QString &jsonText);
+
+public:
 
     static constexpr qsizetype kMaxJsonLength = 16 * 1024 * 1024;
     static constexpr qsizetype kMaxTextLength = 16 * 1024;

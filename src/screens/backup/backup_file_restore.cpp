@@ -1,6 +1,8 @@
 #include "screens/backup/backup_file_restore.h"
 
 #include "core/i18n/zelto_i18n.h"
+#include "screens/invoices/invoice_ui.h"
+#include "services/database/database_service.h"
 #include "services/backup/backup_service.h"
 
 #include <QApplication>
@@ -8,6 +10,11 @@
 
 bool restoreBusinessFromBackupFile(AppState &state, const BackupCenterScreen::RestoreRequest &request)
 {
+    // Replacing the whole business is a manager action: the manager PIN is asked when one is set.
+    const auto approval = invoice_ui::askManagerApproval(QApplication::activeWindow(), state);
+    if (!approval)
+        return false;
+    state.database._requireManagerApproval(*approval);
     BackupService backups(state.database);
     const std::optional<QByteArray> bytes = backups.pickEncryptedFile();
     if (!bytes)

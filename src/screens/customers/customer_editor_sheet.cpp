@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 using namespace sheet_kit;
 
 CustomerEditorSheet::CustomerEditorSheet(AppState &state, const std::optional<Customer> &customer, QWidget *anchor)
@@ -180,7 +182,12 @@ void CustomerEditorSheet::submit()
     showNameError({});
     m_cancel->setEnabled(false);
     setButtonBusy(m_submit, true, m_editing ? glyph::save : glyph::personAdd);
-    const double rate = format::baseRateForCurrency(m_values.openingCurrency, m_state.tomanPerUsd, m_state.usdRate);
+    double rate = format::baseRateForCurrency(m_values.openingCurrency, m_state.tomanPerUsd, m_state.usdRate);
     m_result = customer_form::editedCustomer(m_customer, m_values, rate);
+    // An edit that leaves the opening balance and its currency alone keeps the opening's own rate.
+    if (m_result && m_customer && m_customer->openingExchangeRate > 0
+        && std::abs(m_result->openingBalance - m_customer->openingBalance) < 0.000001
+        && m_result->openingCurrency == m_customer->openingCurrency)
+        m_result->openingExchangeRate = m_customer->openingExchangeRate;
     accept();
 }

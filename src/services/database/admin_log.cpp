@@ -1,15 +1,27 @@
 #include "services/database/database_service.h"
 
 #include "core/clock.h"
+#include "core/crypto.h"
 #include "core/json_text.h"
+#include "platform/secure_store.h"
 #include "services/database/records_support.h"
 #include "services/database/sql.h"
 
 #include <QCryptographicHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMessageAuthenticationCode>
+
+#include <optional>
 
 // The writer and the verifier of the hash-chained administrative action log: every row carries its
 // position in the chain, the hash of the row before and the SHA-256 of its own material
-// (_adminAuditHashMaterial, admin_audit_chain.cpp).
+// (_adminAuditHashMaterial, admin_audit_chain.cpp). The chain head (how many rows the chain holds
+// and the hash of its last row) is kept a second time in a setting, written with each row, so that
+// rows cut from the end are found. Where the secure store keeps secrets, the head is sealed with
+// an HMAC under a key that lives only there: a chain re-hashed from the file alone, head included,
+// no longer carries a valid seal. A file-only install has no such key, so someone who rewrites the
+// rows and the head together stays unseen there.
 
 namespace {
 
@@ -48,7 +60,106 @@ core::JsonValue withoutNegativeZero(const core::JsonValue &value)
     }
 }
 
+const QString kHeadKey = QStringLiteral("admin_audit_chain_head");
+const QString kSealKeyName = QStringLiteral("zelto_admin_audit_seal_key_v1");
+
+struct ChainHead
+{
+    qint64 rows = 0;
+    QString lastHash;
+    QString keyId;
+    QString seal;
+};
+
+struct SealKey
+{
+    QByteArray secret;
+    QString id;
+};
+
+// The sealing key of this device, read once per store. Creates it when asked and none exists; a
+// store that refuses secrets gives none.
+std::optional<SealKey> sealKey(bool create)
+{
+    struct Cached
+    {
+        SecureStore *store = nullptr;
+        std::optional<SealKey> key;
+        bool refused = false;
+    };
+    static Cached cached;
+    SecureStore *store = &SecureStore::instance();
+    if (cached.store != store)
+        cached = Cached{store, std::nullopt, false};
+    if (cached.key || cached.refused)
+        return cached.key;
+    try {
+        std::optional<QString> stored = store->read(kSealKeyName);
+        if ((!stored || stored->trimmed().isEmpty()) && create) {
+            stored = QString::fromLatin1(core::crypto::randomBytes(32).toHex());
+            store->write(kSealKeyName, *stored);
+        }
+        if (!stored || stored->trimmed().isEmpty())
+            return std::nullopt;
+        const QByteArray secret = QByteArray::fromHex(stored->trimmed().toLatin1());
+        if (secret.size() < 16)
+            return std::nullopt;
+        const QString id = QString::fromLatin1(core::crypto::sha256(secret).toHex().left(16));
+        cached.key = SealKey{secret, id};
+    } catch (const std::exception &) {
+        cached.refused = true;
+    }
+    return cached.key;
+}
+
+QString sealOf(const SealKey &key, qint64 rows, const QString &lastHash)
+{
+    const QByteArray material = QByteArrayLiteral("admin_action_log|") + QByteArray::number(rows) + '|'
+        + lastHash.toLatin1();
+    return QString::fromLatin1(
+        QMessageAuthenticationCode::hash(material, key.secret, QCryptographicHash::Sha256).toHex());
+}
+
+std::optional<ChainHead> readHead(SQLite::Database &db)
+{
+    const QString text = DatabaseService::_readSetting(db, kHeadKey);
+    if (text.trimmed().isEmpty())
+        return std::nullopt;
+    const QJsonObject object = QJsonDocument::fromJson(text.toUtf8()).object();
+    ChainHead head;
+    head.rows = static_cast<qint64>(object.value(QStringLiteral("rows")).toDouble(-1));
+    head.lastHash = object.value(QStringLiteral("last_hash")).toString();
+    head.keyId = object.value(QStringLiteral("key_id")).toString();
+    head.seal = object.value(QStringLiteral("seal")).toString();
+    return head;
+}
+
+void writeHead(SQLite::Database &db, qint64 rows, const QString &lastHash)
+{
+    core::JsonValue head = core::JsonValue::object({
+        {QStringLiteral("rows"), core::JsonValue(rows)},
+        {QStringLiteral("last_hash"), core::JsonValue(lastHash)},
+    });
+    if (const std::optional<SealKey> key = sealKey(true)) {
+        head.insert(QStringLiteral("key_id"), core::JsonValue(key->id));
+        head.insert(QStringLiteral("seal"), core::JsonValue(sealOf(*key, rows, lastHash)));
+    }
+    DatabaseService::_writeSetting(db, kHeadKey, head.toCompactText());
+}
+
 } // namespace
+
+void DatabaseService::_adoptAdminAuditChainHead(SQLite::Database &db)
+{
+    if (!sql::tableExists(db, QStringLiteral("admin_action_log")) || readHead(db))
+        return;
+    const QVariantMap last = sql::selectOne(
+        db, QStringLiteral("SELECT sequence_no, event_hash FROM admin_action_log "
+                           "ORDER BY sequence_no DESC, id DESC LIMIT 1"));
+    if (last.isEmpty())
+        return;
+    writeHead(db, store::integer(last, "sequence_no", 0), store::text(last, "event_hash"));
+}
 
 void DatabaseService::_insertAdminAction(SQLite::Database &db, const QString &action,
                                          const QString &actor, qint64 entityId,
@@ -61,8 +172,13 @@ void DatabaseService::_insertAdminAction(SQLite::Database &db, const QString &ac
     const QVariantMap last = sql::selectOne(
         db, QStringLiteral("SELECT sequence_no, event_hash FROM admin_action_log "
                            "ORDER BY sequence_no DESC, id DESC LIMIT 1"));
-    const qint64 sequenceNo = last.isEmpty() ? 1 : store::integer(last, "sequence_no", 0) + 1;
-    const QString previousHash = last.isEmpty() ? QString() : store::text(last, "event_hash");
+    qint64 sequenceNo = last.isEmpty() ? 1 : store::integer(last, "sequence_no", 0) + 1;
+    QString previousHash = last.isEmpty() ? QString() : store::text(last, "event_hash");
+    // The chain goes on from its recorded head, so rows cut from the end leave a gap that stays.
+    if (const std::optional<ChainHead> head = readHead(db); head && head->rows >= sequenceNo) {
+        sequenceNo = head->rows + 1;
+        previousHash = head->lastHash;
+    }
 
     const core::JsonValue metadataObject
         = metadata.isObject() ? withoutNegativeZero(metadata) : core::JsonValue::object();
@@ -92,6 +208,7 @@ void DatabaseService::_insertAdminAction(SQLite::Database &db, const QString &ac
                row.value(QStringLiteral("actor")), cashEffect, stockEffect,
                row.value(QStringLiteral("metadata_json")), row.value(QStringLiteral("created_at")),
                sequenceNo, previousHash, eventHash});
+    writeHead(db, sequenceNo, eventHash);
 }
 
 QStringList DatabaseService::verifyAdminAuditChain()
@@ -111,6 +228,27 @@ QStringList DatabaseService::verifyAdminAuditChain()
         }
         previous = store::text(row, "event_hash");
         ++expected;
+    }
+
+    const qint64 found = static_cast<qint64>(rows.size());
+    const QString lastHash = rows.isEmpty() ? QString() : store::text(rows.last(), "event_hash");
+    const std::optional<ChainHead> head = readHead(database());
+    if (!head) {
+        if (found > 0)
+            reports.append(QStringLiteral("Admin audit chain head is missing"));
+        return reports;
+    }
+    if (head->rows != found)
+        reports.append(QStringLiteral("Admin audit chain holds %1 rows but its head records %2").arg(found).arg(head->rows));
+    else if (head->lastHash != lastHash)
+        reports.append(QStringLiteral("Admin audit chain ends at another row than its head records"));
+    if (const std::optional<SealKey> key = sealKey(false)) {
+        if (head->seal.isEmpty())
+            reports.append(QStringLiteral("Admin audit chain head is not sealed"));
+        else if (head->keyId != key->id)
+            reports.append(QStringLiteral("Admin audit chain head was sealed on another device"));
+        else if (!core::crypto::constantTimeEquals(head->seal.toLatin1(), sealOf(*key, head->rows, head->lastHash).toLatin1()))
+            reports.append(QStringLiteral("Admin audit chain head seal does not match"));
     }
     return reports;
 }

@@ -82,14 +82,18 @@ void DatabaseService::updateCustomer(const Customer &customer)
         throw ArgumentError(QStringLiteral("Customer ID is required for update."));
     SQLite::Database &db = database();
     sql::transaction(db, [&] {
+        Customer kept = customer;
+        kept.openingExchangeRate = _keptOpeningRate(db, QStringLiteral("customers"), *customer.id,
+                                                    customer.openingBalance, customer.openingCurrency,
+                                                    customer.openingExchangeRate);
         const int changed
-            = corrections::updateRecord(db, QStringLiteral("customers"), Customer::columnOrder(), customer.toMap(),
+            = corrections::updateRecord(db, QStringLiteral("customers"), Customer::columnOrder(), kept.toMap(),
                                         *customer.id);
         if (changed == 0)
             throw StateError(QStringLiteral("Customer was not found."));
-        _upsertPartyCurrencyAccount(db, customer.creditLimit, customer.openingCurrency, customer.openingBalance,
-                                    customer.openingExchangeRate, *customer.id, QStringLiteral("customer"),
-                                    int(customer.paymentTermsDays));
+        _upsertPartyCurrencyAccount(db, kept.creditLimit, kept.openingCurrency, kept.openingBalance,
+                                    kept.openingExchangeRate, *customer.id, QStringLiteral("customer"),
+                                    int(kept.paymentTermsDays));
         _assertPostable(db, QStringLiteral("customer_opening"), *customer.id);
     });
 }

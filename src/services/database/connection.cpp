@@ -8,6 +8,7 @@
 #include "services/tax/tax_compliance_schema.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 DatabaseService &DatabaseService::instance()
@@ -100,9 +101,19 @@ std::unique_ptr<SQLite::Database> DatabaseService::_open()
         throw FileSystemError(QStringLiteral("The database folder has not been chosen."));
     QDir().mkpath(directory);
 
-    auto db = std::make_unique<SQLite::Database>(databasePath().toStdString(),
-                                                 SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    const QString path = databasePath();
+    const QFileInfo existing(path);
+    const bool existed = existing.exists();
+    // SQLite takes an empty file for a new database and would write a new, empty business into it.
+    if (existed && existing.isFile() && existing.size() == 0)
+        throw FormatError(QStringLiteral("The database file %1 is empty (0 bytes). It was left unchanged; "
+                                         "restore the business from a backup.")
+                              .arg(QDir::toNativeSeparators(path)));
+
+    auto db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     db->setBusyTimeout(5000);
+    if (existed)
+        _checkFileIntegrity(*db, path);
     _onConfigure(*db);
 
     const int version = sql::scalar(*db, QStringLiteral("PRAGMA user_version")).toInt();
@@ -130,6 +141,24 @@ std::unique_ptr<SQLite::Database> DatabaseService::_open()
     }
     _onOpen(*db);
     return db;
+}
+
+void DatabaseService::_checkFileIntegrity(SQLite::Database &db, const QString &path)
+{
+    // Runs before anything is written, so a damaged file is reported exactly as it was found.
+    QStringList problems;
+    try {
+        SQLite::Statement check(db, "PRAGMA quick_check(5)");
+        while (check.executeStep())
+            problems << QString::fromUtf8(check.getColumn(0).getText());
+    } catch (const std::exception &error) {
+        problems = {QString::fromUtf8(error.what())};
+    }
+    if (problems == QStringList{QStringLiteral("ok")})
+        return;
+    throw FormatError(QStringLiteral("The database file %1 is damaged (%2). It was left unchanged; restore the "
+                                     "business from a backup.")
+                          .arg(QDir::toNativeSeparators(path), problems.join(QStringLiteral("; "))));
 }
 
 void DatabaseService::_onConfigure(SQLite::Database &db)

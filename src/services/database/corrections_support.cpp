@@ -95,8 +95,19 @@ QString serialsJson(const QStringList &serials)
 
 } // namespace corrections
 
+bool DatabaseService::managerPinIsSet()
+{
+    SQLite::Database &db = database();
+    for (const char *key : {"manager_finance_pin_hash", "manager_finance_pin"}) {
+        if (!_readSetting(db, QString::fromLatin1(key)).trimmed().isEmpty())
+            return true;
+    }
+    return false;
+}
+
 void DatabaseService::_requireManagerApproval(const ManagerCheck &check)
 {
-    if (check && !check())
+    const bool approved = check ? check() : !managerPinIsSet();
+    if (!approved)
         throw StateError(QStringLiteral("Manager PIN verification is required."));
 }

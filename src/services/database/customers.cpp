@@ -4,6 +4,8 @@
 #include "services/database/records_support.h"
 #include "services/database/sql.h"
 
+#include <cmath>
+
 // Customers with their opening account per currency, and the product catalogue reader.
 
 void DatabaseService::_upsertPartyCurrencyAccount(SQLite::Database &db, double creditLimit, const QString &currency,
@@ -17,6 +19,25 @@ void DatabaseService::_upsertPartyCurrencyAccount(SQLite::Database &db, double c
                              "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
               {partyType, partyId, store::normalizedCurrency(currency), openingBalance,
                store::rateOrOne(openingExchangeRate), creditLimit, paymentTermsDays, now, now});
+}
+
+double DatabaseService::_keptOpeningRate(SQLite::Database &db, const QString &table, qint64 partyId,
+                                         double openingBalance, const QString &openingCurrency, double offeredRate)
+{
+    const QVariantMap stored = sql::selectOne(
+        db, QStringLiteral("SELECT opening_balance, opening_currency, opening_exchange_rate FROM %1 WHERE id = ?")
+                .arg(table),
+        {partyId});
+    if (stored.isEmpty())
+        return offeredRate;
+    // The rate is part of the opening itself: only a new opening amount or currency takes today's rate.
+    const bool sameBalance = std::abs(store::real(stored, "opening_balance", 0) - openingBalance) < 0.000001;
+    const bool sameCurrency = store::normalizedCurrency(store::text(stored, "opening_currency"))
+        == store::normalizedCurrency(openingCurrency);
+    const double storedRate = store::real(stored, "opening_exchange_rate", 0);
+    if (sameBalance && sameCurrency && storedRate > 0)
+        return storedRate;
+    return offeredRate;
 }
 
 qint64 DatabaseService::addCustomer(const Customer &customer)

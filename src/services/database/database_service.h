@@ -95,6 +95,11 @@ public:
     // ---- Open sequence steps ----
 
     void _onConfigure(SQLite::Database &db);
+    // Period-lock guards of the document line tables, judged through the header's date.
+    static void _createPeriodLockLineGuards(SQLite::Database &db);
+    static void _dropPeriodLockLineGuards(SQLite::Database &db);
+    // PRAGMA quick_check of a file that existed before the open; throws FormatError with the findings.
+    static void _checkFileIntegrity(SQLite::Database &db, const QString &path);
     void _onCreate(SQLite::Database &db);
     void _onUpgrade(SQLite::Database &db, int oldVersion, int newVersion);
     void _onOpen(SQLite::Database &db);
@@ -302,6 +307,11 @@ public:
     QList<Supplier> getSuppliers();
     QList<SupplierPaymentRecord> getSupplierPayments();
     qint64 addCustomer(const Customer &customer);
+    // The opening rate an edit of a party keeps: the stored one while the opening balance and its
+    // currency stay as stored, else the offered one. Table is the program's own "customers" or
+    // "suppliers".
+    static double _keptOpeningRate(SQLite::Database &db, const QString &table, qint64 partyId, double openingBalance,
+                                   const QString &openingCurrency, double offeredRate);
     static void _upsertPartyCurrencyAccount(SQLite::Database &db, double creditLimit, const QString &currency,
                                             double openingBalance, double openingExchangeRate, qint64 partyId,
                                             const QString &partyType, int paymentTermsDays);
@@ -334,10 +344,13 @@ public:
     QList<ManagerDealEntry> getManagerDealEntries();
 
     // ==== Corrective and follow-up operations of the records store ====
-    // Manager actions take the caller's manager-PIN check; an empty check means no PIN is set.
-    // A check that answers false refuses the action before anything is read or written.
+    // Manager actions take the caller's manager-PIN check. While a manager PIN is set, an action
+    // runs only with a check that answers true; a check that answers false refuses it in any case,
+    // before anything is written.
     using ManagerCheck = std::function<bool()>;
-    static void _requireManagerApproval(const ManagerCheck &check);
+    void _requireManagerApproval(const ManagerCheck &check);
+    // True when a manager PIN is stored, as a hash or as an older plain PIN.
+    bool managerPinIsSet();
 
     // -- Invoice corrections (invoice_corrections.cpp) --
     struct WalletFlow {
@@ -509,8 +522,13 @@ public:
                             const QString &entityNo, const QString &entityType, const core::JsonValue &metadata,
                             const QString &reason, const QString &note = {}, double cashEffect = 0,
                             double stockEffect = 0);
-    // "Admin audit chain mismatch at row {id}" for every row that breaks the chain.
+    // "Admin audit chain mismatch at row {id}" for every row that breaks the chain, then what the
+    // chain head (row count and last hash, kept in the setting admin_audit_chain_head and written in
+    // the same transaction as each row) says against the rows found: a cut end, a re-hashed chain, a
+    // missing or resealed head.
     QStringList verifyAdminAuditChain();
+    // Writes the head for the rows as they stand when a log has none (files from before the head).
+    static void _adoptAdminAuditChainHead(SQLite::Database &db);
 
     // ---- Accounting ledger (ledger_*.cpp) ----
     // The ledger is a double-entry journal in base-currency minor units. The system journal

@@ -13,7 +13,68 @@ QString dateText(const QDate &date)
     return date.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
+// The line tables of the locked documents, each with its header and the column that names it.
+struct LineTable
+{
+    const char *table;
+    const char *header;
+    const char *headerColumn;
+};
+const LineTable lockedLineTables[] = {
+    {"invoice_items", "invoices", "invoice_id"},
+    {"purchase_items", "purchases", "purchase_id"},
+    {"credit_note_items", "credit_notes", "credit_note_id"},
+    {"supplier_return_items", "supplier_returns", "supplier_return_id"},
+};
+const char *const lineGuardEvents[] = {"insert", "update", "delete"};
+
+QString lineGuardName(const LineTable &line, const char *event)
+{
+    return QStringLiteral("period_lock_%1_%2").arg(QLatin1String(line.table), QLatin1String(event));
+}
+
+// True when the header named by the line's row reference ("NEW" or "OLD") is dated inside a locked
+// period.
+QString lockedHeaderCondition(const LineTable &line, const char *row)
+{
+    return QStringLiteral("EXISTS (SELECT 1 FROM %1 h JOIN accounting_period_locks l ON l.is_locked = 1 "
+                          "AND substr(h.date, 1, 10) BETWEEN l.start_date AND l.end_date "
+                          "WHERE h.id = %2.%3)")
+        .arg(QLatin1String(line.header), QLatin1String(row), QLatin1String(line.headerColumn));
+}
+
 } // namespace
+
+void DatabaseService::_dropPeriodLockLineGuards(SQLite::Database &db)
+{
+    for (const LineTable &line : lockedLineTables) {
+        for (const char *event : lineGuardEvents)
+            sql::exec(db, QStringLiteral("DROP TRIGGER IF EXISTS ") + lineGuardName(line, event));
+    }
+}
+
+void DatabaseService::_createPeriodLockLineGuards(SQLite::Database &db)
+{
+    _dropPeriodLockLineGuards(db);
+    const QString abort = QStringLiteral(" BEGIN SELECT RAISE(ABORT, 'ACCOUNTING_PERIOD_LOCKED'); END");
+    for (const LineTable &line : lockedLineTables) {
+        const QString table = QLatin1String(line.table);
+        if (!sql::tableExists(db, table) || !sql::tableExists(db, QLatin1String(line.header)))
+            continue;
+        // A line is judged by its document's date; an update by both documents it may move between.
+        const QString conditions[] = {
+            lockedHeaderCondition(line, "NEW"),
+            lockedHeaderCondition(line, "NEW") + QStringLiteral(" OR ") + lockedHeaderCondition(line, "OLD"),
+            lockedHeaderCondition(line, "OLD"),
+        };
+        for (int i = 0; i < 3; ++i) {
+            const char *event = lineGuardEvents[i];
+            sql::exec(db, QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW WHEN %4%5")
+                              .arg(lineGuardName(line, event), QString::fromLatin1(event).toUpper(), table,
+                                   conditions[i], abort));
+        }
+    }
+}
 
 void DatabaseService::_assertAccountingDateOpen(SQLite::Database &db, const QDateTime &moment)
 {

@@ -334,6 +334,7 @@ CREATE INDEX IF NOT EXISTS idx_cashbox_reconciliation_wallet_date
         "ON accounting_period_locks(is_locked, start_date, end_date);");
 
     // Lines written before snapshots were kept take the product's present cost once.
+    _dropPeriodLockLineGuards(db);
     sql::exec(db, QStringLiteral(R"SQL(
 UPDATE invoice_items SET
   cost_snapshot = CASE WHEN cost_snapshot > 0 THEN cost_snapshot
@@ -365,4 +366,5 @@ WHERE cost_snapshot_locked = 0
 
     for (const char *table : periodLockedTables)
         createPeriodLockTriggers(db, QString::fromLatin1(table));
+    _createPeriodLockLineGuards(db);
 }

@@ -47,6 +47,7 @@ const char *const uncapturedSettingKeys[] = {
     "pin",
     "sync_capture_suspended",
     "enterprise_restore_mode",
+    "admin_audit_chain_head",
     "inventory_opening_migration_v36",
     "phase10_enterprise_foundation_v42",
     "phase11_turkish_production_v43",

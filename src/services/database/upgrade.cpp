@@ -42,6 +42,7 @@ void DatabaseService::_onUpgrade(SQLite::Database &db, int oldVersion, int newVe
     (void)newVersion;
     _runStep(QStringLiteral("upgrade_steps"), [&] { _runUpgradeSteps(db, oldVersion); });
     _runStep(QStringLiteral("creators"), [&] { _runUpgradeCreators(db); });
+    _runStep(QStringLiteral("admin_audit_chain_head"), [&] { _adoptAdminAuditChainHead(db); });
 }
 
 void DatabaseService::_runUpgradeSteps(SQLite::Database &db, int old)

@@ -272,3 +272,23 @@ TEST_F(LanguagePackTest, CorpusFilesNeverCrashTheReaderOrInterpolation)
 }
 
 } // namespace
+
+TEST_F(LanguagePackTest, ALargePackReadsInLinearTimeAndTheSameTextIsReadOnce)
+{
+    // 80,000 entries: a quadratic reader took tens of seconds here.
+    QString text = QStringLiteral("{\"format\":\"zelto_language_pack\",\"code\":\"de\",\"direction\":\"ltr\","
+                                  "\"names\":{\"en\":\"German\"},\"translations\":{");
+    for (int i = 0; i < 80000; ++i)
+        text += QStringLiteral("%1\"text %2\":\"Text %2\"").arg(i > 0 ? QStringLiteral(",") : QString()).arg(i);
+    text += QStringLiteral(",\"text 7\":\"again\"}}");
+    const ZeltoLanguagePack pack = ZeltoLanguagePack::fromJson(text);
+    ASSERT_EQ(pack.translations.size(), 80000);
+    EXPECT_EQ(pack.translations.value(QStringLiteral("text 7")), QStringLiteral("again")) << "the last value wins";
+    EXPECT_EQ(pack.translations.rows().at(7).first, QStringLiteral("text 7")) << "in the first key's place";
+    EXPECT_EQ(ZeltoLanguagePack::fromJson(text).translations.size(), 80000);
+
+    // A refused text is refused again with its reason.
+    const QString refused = packText({{"code", "t"}});
+    EXPECT_EQ(readError(refused), QStringLiteral("Language code must contain 2-8 lowercase letters."));
+    EXPECT_EQ(readError(refused), QStringLiteral("Language code must contain 2-8 lowercase letters."));
+}

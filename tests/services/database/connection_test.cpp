@@ -4,6 +4,7 @@
 #include "support/temp_data_folder.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>
@@ -217,4 +218,67 @@ TEST(OpenSequence, TheOpenFileLivesInTheWorkspaceFileOfTheChosenFolder)
     folder.database().database();
     EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("zelto_vizivoro_retail.db"))));
     EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("zelto_vizivoro.db"))));
+}
+
+// ---- Files that must not be opened for writing ----
+
+namespace {
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Overwrites one page of the file (1-based) with a pattern that is no b-tree page.
+void damagePage(const QString &path, qint64 page, qint64 pageSize)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek((page - 1) * pageSize));
+    file.write(QByteArray(int(pageSize), '\x5a'));
+}
+
+QString openFailure(DatabaseService &service)
+{
+    try {
+        service.database();
+    } catch (const FormatError &error) {
+        return QString::fromUtf8(error.what());
+    }
+    return QStringLiteral("opened");
+}
+
+} // namespace
+
+TEST(OpenSequence, AnEmptyFileIsRefusedAndLeftEmpty)
+{
+    TempDataFolder folder;
+    const QString path = folder.filePath(QStringLiteral("zelto_vizivoro.db"));
+    QFile(path).open(QIODevice::WriteOnly);
+    const QString failure = openFailure(folder.database());
+    EXPECT_TRUE(failure.contains(QStringLiteral("is empty (0 bytes)"))) << failure.toStdString();
+    EXPECT_EQ(QFileInfo(path).size(), 0);
+}
+
+TEST(OpenSequence, AFileWithADamagedPageIsRefusedBeforeAnyWrite)
+{
+    TempDataFolder folder;
+    const QString path = folder.filePath(QStringLiteral("zelto_vizivoro.db"));
+    qint64 page = 0;
+    qint64 pageSize = 0;
+    {
+        SQLite::Database &db = folder.database().database();
+        page = sql::scalar(db, QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'settings'")).toLongLong();
+        pageSize = sql::scalar(db, QStringLiteral("PRAGMA page_size")).toLongLong();
+        folder.database().close();
+    }
+    damagePage(path, page, pageSize);
+    const QByteArray damaged = bytesOf(path);
+
+    folder.reopen();
+    const QString failure = openFailure(folder.database());
+    EXPECT_TRUE(failure.contains(QStringLiteral("is damaged"))) << failure.toStdString();
+    EXPECT_EQ(bytesOf(path), damaged) << "nothing was written into the damaged file";
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-journal")));
 }
