@@ -1,10 +1,14 @@
 #include "app/zelto_application.h"
 
 #include "core/errors.h"
+#include "widgets/desktop_habits.h"
 
 #include <QDebug>
 
-ZeltoApplication::ZeltoApplication(int &argc, char **argv) : QApplication(argc, argv) { }
+ZeltoApplication::ZeltoApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+    DesktopHabits::install(&m_windowSettings);
+}
 
 bool ZeltoApplication::notify(QObject *receiver, QEvent *event)
 {

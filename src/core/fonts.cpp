@@ -31,8 +31,17 @@ const char *const bundledFiles[] = {
     ":/fonts/NotoNaskhArabic-Regular.ttf", ":/fonts/NotoNaskhArabic-Bold.ttf",
     ":/fonts/NotoSansArabic-Regular.ttf",  ":/fonts/NotoSansArabic-Bold.ttf",
     ":/fonts/NotoSans-Regular.ttf",        ":/fonts/NotoSans-Bold.ttf",
-    ":/fonts/MaterialIcons-Regular.ttf",
+    ":/fonts/NotoSansSymbols-Regular.ttf", ":/fonts/NotoSansSymbols2-Regular.ttf",
+    ":/fonts/NotoSansMath-Regular.ttf",    ":/fonts/MaterialIcons-Regular.ttf",
 };
+
+// Arrows, shapes, check marks and other signs that the text faces lack.
+const QStringList &symbolFamilies()
+{
+    static const QStringList families = {QStringLiteral("Noto Sans Symbols"), QStringLiteral("Noto Sans Symbols 2"),
+                                         QStringLiteral("Noto Sans Math")};
+    return families;
+}
 
 } // namespace
 
@@ -89,6 +98,7 @@ QStringList resolvedFamilies(const QString &productFamily)
         if (!families.contains(bundled))
             families.append(bundled);
     }
+    families.append(symbolFamilies());
     return families;
 }
 

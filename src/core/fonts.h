@@ -24,7 +24,8 @@ QString bodyFamily(const QString &language);
 QString titleFamily(const QString &language);
 
 // A family list for QFont::setFamilies: the bundled face of the family, then the bundled faces
-// of the fallback chain, without repeats.
+// of the fallback chain, without repeats, then the bundled symbol faces (Noto Sans Symbols,
+// Noto Sans Symbols 2, Noto Sans Math) for arrows, shapes and signs.
 QStringList resolvedFamilies(const QString &productFamily);
 
 // The family of the Material icon font.

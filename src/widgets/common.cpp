@@ -1,6 +1,7 @@
 #include "widgets/common.h"
 
 #include "core/i18n/zelto_i18n.h"
+#include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
 #include "widgets/icon.h"
 #include "widgets/text.h"
@@ -179,7 +180,7 @@ bool confirmDialog(QWidget *context, const QString &title, const QString &messag
     auto *cancel = new TextButton(options.cancelText, &dialog);
     cancel->setObjectName(QStringLiteral("cancel"));
     cancel->setProperty("variant", QStringLiteral("text"));
-    cancel->setStyleSheet(QStringLiteral("color: %1;").arg(ZeltoColors::muted.name()));
+    cancel->setStyleSheet(QStringLiteral("color: %1;").arg(ZeltoContrast::mutedText().name()));
     auto *confirm = new TextButton(options.confirmText, &dialog);
     confirm->setIcon(icons::icon(options.danger ? icons::glyph::warning : icons::glyph::check,
                                  ZeltoColors::contrastOn(accent)));

@@ -2,6 +2,7 @@
 
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
+#include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
@@ -238,10 +239,12 @@ ProfessionalCurrencySelector::ProfessionalCurrencySelector(const QString &langua
         auto *segment = new QPushButton(currency_display::currencyNativeLabel(code, language), this);
         segment->setObjectName(code);
         const bool on = code == m_highlighted;
-        segment->setStyleSheet(on ? QStringLiteral("background: %1; color: %2; border: 1px solid %2; border-radius: 10px; padding: 6px 12px;")
-                                        .arg(rgba(tinted(ZeltoColors::accent, 0.16)), ZeltoColors::accent.name())
+        // The chosen currency is a solid gold segment; the others are plain readable text.
+        segment->setStyleSheet(on ? QStringLiteral("background: %1; color: %2; border: none; border-radius: 10px; padding: 6px 12px;"
+                                                   " font-weight: 900;")
+                                        .arg(ZeltoColors::accent.name(), ZeltoColors::inkOnAccent.name())
                                   : QStringLiteral("background: transparent; color: %1; border: none; padding: 6px 12px;")
-                                        .arg(ZeltoColors::muted.name()));
+                                        .arg(ZeltoContrast::mutedText().name()));
         connect(segment, &QPushButton::clicked, this, [onChanged, code] {
             if (onChanged)
                 onChanged(code);

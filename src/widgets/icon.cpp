@@ -1,11 +1,33 @@
 #include "widgets/icon.h"
+#include "widgets/directional_icon.h"
 
 #include "core/fonts.h"
 
 #include <QPainter>
 #include <QPixmap>
 
+#include <QGuiApplication>
+
 namespace icons {
+
+char16_t directional(char16_t glyph)
+{
+    if (QGuiApplication::layoutDirection() != Qt::RightToLeft)
+        return glyph;
+    static const std::pair<char16_t, char16_t> mirrored[] = {
+        {0xe5c4, 0xe5c8}, // arrow_back, arrow_forward
+        {0xe5cb, 0xe5cc}, // chevron_left, chevron_right
+        {0xe5e0, 0xe5e1}, // arrow_back_ios, arrow_forward_ios
+        {0xe408, 0xe409}, // navigate_before, navigate_next
+    };
+    for (const auto &[back, forward] : mirrored) {
+        if (glyph == back)
+            return forward;
+        if (glyph == forward)
+            return back;
+    }
+    return glyph;
+}
 
 QFont font(int pixelSize)
 {
@@ -33,6 +55,8 @@ QIcon icon(char16_t glyph, const QColor &color, int size)
 void setLabelGlyph(QLabel *label, char16_t glyph, const QColor &color, int pixelSize)
 {
     label->setFont(font(pixelSize));
+    // The style sheet gives every widget the text face; this property keeps the icon face.
+    label->setProperty("zeltoIcon", true);
     label->setText(QString(QChar(glyph)));
     label->setStyleSheet(QStringLiteral("color: %1; background: transparent; font-family: \"%2\"; font-size: %3px;")
                              .arg(color.name(QColor::HexArgb), fonts::iconFamily())

@@ -2,6 +2,7 @@
 
 #include "app/navigator.h"
 #include "core/theme/zelto_theme.h"
+#include "widgets/directional_icon.h"
 #include "widgets/icon.h"
 
 #include <QHBoxLayout>
@@ -19,7 +20,7 @@ PageTitleBar::PageTitleBar(const QString &title, QWidget *parent)
     layout->setContentsMargins(8, 6, 8, 6);
     m_back->setObjectName(QStringLiteral("pageBackButton"));
     m_back->setAutoRaise(true);
-    m_back->setIcon(icons::icon(icons::glyph::arrowBack, ZeltoColors::accent, 22));
+    m_back->setIcon(icons::icon(icons::directional(icons::glyph::arrowBack), ZeltoColors::accent, 22));
     connect(m_back, &QToolButton::clicked, this, [this] {
         if (Navigator *navigator = Navigator::of(this))
             navigator->pop();

@@ -1,5 +1,6 @@
 #include "widgets/zelto_brand.h"
 
+#include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
 #include "services/images/safe_image_upload_service.h"
 #include "widgets/icon.h"
@@ -167,11 +168,11 @@ void ZeltoBrandLogo::rebuild()
     column->addWidget(bar);
     auto *line1 = new Text(QStringLiteral("BUSINESS MANAGEMENT"), this);
     line1->setElided(true);
-    line1->setStyleSheet(QStringLiteral("font-size: 10px; font-weight: 800; color: %1;").arg(ZeltoColors::accent.name()));
+    line1->setStyleSheet(QStringLiteral("font-size: 10px; font-weight: 800; color: %1;").arg(ZeltoContrast::accentText().name()));
     column->addWidget(line1);
     auto *line2 = new Text(QStringLiteral("PROFESSIONAL BUSINESS SYSTEM"), this);
     line2->setElided(true);
-    line2->setStyleSheet(QStringLiteral("font-size: 9px; color: %1;").arg(ZeltoColors::muted.name()));
+    line2->setStyleSheet(QStringLiteral("font-size: 9px; color: %1;").arg(ZeltoContrast::mutedText().name()));
     column->addWidget(line2);
     row->addLayout(column, 1);
 }

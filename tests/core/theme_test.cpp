@@ -50,12 +50,13 @@ TEST(ZeltoTheme, FontFamiliesFollowTheLanguage)
     EXPECT_EQ(fonts::fallbackChain().last(), QStringLiteral("Arial"));
     const QStringList resolved = fonts::resolvedFamilies(QStringLiteral("CabinetGrotesk"));
     EXPECT_EQ(resolved.first(), QStringLiteral("Noto Sans"));
-    EXPECT_EQ(resolved.size(), 3) << "bundled faces without repeats";
+    EXPECT_EQ(resolved.size(), 6) << "bundled faces without repeats, then the symbol faces";
+    EXPECT_EQ(resolved.last(), QStringLiteral("Noto Sans Math"));
 }
 
 TEST(ZeltoTheme, BundledFontsRegister)
 {
-    EXPECT_EQ(fonts::registerBundledFonts(), 7);
+    EXPECT_EQ(fonts::registerBundledFonts(), 10);
 }
 
 TEST(ZeltoColors, ContrastOnPicksReadableInk)

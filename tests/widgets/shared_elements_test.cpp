@@ -1,3 +1,4 @@
+#include "core/format/bidi.h"
 #include "core/i18n/zelto_i18n.h"
 #include "services/images/safe_image_upload_service.h"
 #include "widgets/common.h"
@@ -110,8 +111,8 @@ TEST(DualCurrencyBreakdownElement, CardsFollowTheLanguageAndWidth)
     ZeltoI18n::setLanguage(QStringLiteral("ku"));
     DualCurrencyBreakdown kurdish(13100, QStringLiteral("ku"), 1310, 0);
     EXPECT_EQ(kurdish.cards()[0]->currency(), QStringLiteral("IQD"));
-    EXPECT_EQ(kurdish.cards()[0]->amountText(), QStringLiteral("13,100 د.ع"));
-    EXPECT_EQ(kurdish.cards()[1]->amountText(), QStringLiteral("10.00 دولار"));
+    EXPECT_EQ(format::withoutIsolates(kurdish.cards()[0]->amountText()), QStringLiteral("13,100 د.ع"));
+    EXPECT_EQ(format::withoutIsolates(kurdish.cards()[1]->amountText()), QStringLiteral("10.00 دولار"));
     kurdish.resize(469, 200);
     kurdish.show();
     QCoreApplication::processEvents();

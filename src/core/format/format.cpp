@@ -1,5 +1,7 @@
 #include "core/format/format.h"
 
+#include "core/format/bidi.h"
+
 #include "core/i18n/zelto_i18n.h"
 #include "core/i18n/zelto_language_pack.h"
 
@@ -376,22 +378,102 @@ QStringList commercialCurrenciesForLanguage(const QString &language)
     return kept.isEmpty() ? allowed : kept;
 }
 
+QString isolated(const QString &text)
+{
+    if (text.isEmpty())
+        return text;
+    const auto opens = [](char16_t c) {
+        return c == kFirstStrongIsolate || c == kLeftToRightIsolate || c == kRightToLeftIsolate;
+    };
+    if (opens(text.front().unicode())) {
+        // Already isolated as a whole when the first mark is closed by the last character only.
+        int depth = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t c = text.at(i).unicode();
+            if (opens(c)) {
+                ++depth;
+            } else if (c == kPopDirectionalIsolate && --depth == 0) {
+                if (i == text.size() - 1)
+                    return text;
+                break;
+            }
+        }
+    }
+    return QChar(kFirstStrongIsolate) + text + QChar(kPopDirectionalIsolate);
+}
+
+QString withoutIsolates(const QString &text)
+{
+    QString plain = text;
+    plain.removeIf([](QChar c) {
+        const char16_t u = c.unicode();
+        return u == kFirstStrongIsolate || u == kLeftToRightIsolate || u == kRightToLeftIsolate
+            || u == kPopDirectionalIsolate;
+    });
+    return plain;
+}
+
+QString isolateNumbers(const QString &text)
+{
+    static const QRegularExpression rtlLetter(QStringLiteral("[\\x{0590}-\\x{08FF}\\x{FB1D}-\\x{FDFF}\\x{FE70}-\\x{FEFF}]"));
+    if (!text.contains(rtlLetter))
+        return text;
+    // A number: optional code or "$", sign, digits with separators, percent sign, optional code.
+    static const QRegularExpression number(QStringLiteral(
+        "(?:(?:IQD|USD|EUR|TRY|TOMAN|IRT)\\s?|\\$)?[-+\\x{2212}]?[0-9\\x{0660}-\\x{0669}\\x{06F0}-\\x{06F9}]"
+        "(?:[0-9\\x{0660}-\\x{0669}\\x{06F0}-\\x{06F9},.:/\\x{066B}\\x{066C}-]*[0-9\\x{0660}-\\x{0669}\\x{06F0}-\\x{06F9}])?"
+        "(?:[%\\x{066A}])?(?:\\s?(?:IQD|USD|EUR|TRY|TOMAN|IRT)\\b)?|\\b(?:IQD|USD|EUR|TRY|TOMAN|IRT)\\b"));
+    QString result;
+    result.reserve(text.size() + 8);
+    qsizetype start = 0;
+    int depth = 0;
+    const auto flush = [&](qsizetype end) {
+        const QString piece = text.mid(start, end - start);
+        qsizetype at = 0;
+        auto matches = number.globalMatch(piece);
+        while (matches.hasNext()) {
+            const auto match = matches.next();
+            result += piece.mid(at, match.capturedStart() - at);
+            result += QChar(kLeftToRightIsolate) + match.captured() + QChar(kPopDirectionalIsolate);
+            at = match.capturedEnd();
+        }
+        result += piece.mid(at);
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c == kFirstStrongIsolate || c == kLeftToRightIsolate || c == kRightToLeftIsolate) {
+            if (depth++ == 0) {
+                flush(i);
+                start = i;
+            }
+        } else if (c == kPopDirectionalIsolate && depth > 0 && --depth == 0) {
+            result += text.mid(start, i + 1 - start);
+            start = i + 1;
+        }
+    }
+    if (depth > 0)
+        result += text.mid(start); // an isolate left open runs to the end
+    else
+        flush(text.size());
+    return result;
+}
+
 QString moneyInCurrency(const QString &currency, double baseAmount, double rate)
 {
     const QString code = normalizeCurrency(currency);
-    return currencyAmount(fromBaseIqd(baseAmount, code, rate), code) + QLatin1Char(' ')
-        + currencyCompactLabel(code);
+    return isolated(currencyAmount(fromBaseIqd(baseAmount, code, rate), code) + QLatin1Char(' ')
+                    + currencyCompactLabel(code));
 }
 
 QString transactionMoney(double baseAmount, const QString &currency, double rate)
 {
     const QString code = normalizeCurrency(currency);
-    const QString text = currencyAmount(baseAmount / rateForCurrency(code, rate), code) + QLatin1Char(' ')
-        + currencyCompactLabel(code);
+    const QString text = isolated(currencyAmount(baseAmount / rateForCurrency(code, rate), code) + QLatin1Char(' ')
+                                  + currencyCompactLabel(code));
     const QString base = GlobalMoneyRuntime::baseCurrency();
     if (code == base)
         return text;
-    return text + kDualSeparator + money(baseAmount) + QLatin1Char(' ') + currencyCompactLabel(base);
+    return text + kDualSeparator + isolated(money(baseAmount) + QLatin1Char(' ') + currencyCompactLabel(base));
 }
 
 QString localizedSingleMoney(double baseAmount, const QString &currency, double usdRate, double tomanPerUsd,
@@ -401,8 +483,8 @@ QString localizedSingleMoney(double baseAmount, const QString &currency, double 
     const QString label = currencyCompactLabel(code, normalizedLanguage(language));
     const double rate = baseRateForCurrency(code, tomanPerUsd, usdRate);
     if (!(rate > 0))
-        return kDash + label;
-    return currencyAmount(baseAmount / rate, code) + QLatin1Char(' ') + label;
+        return isolated(kDash + label);
+    return isolated(currencyAmount(baseAmount / rate, code) + QLatin1Char(' ') + label);
 }
 
 QString historicalCurrencyMoney(const QString &currency, const QString &language, double baseAmount,
@@ -412,12 +494,13 @@ QString historicalCurrencyMoney(const QString &currency, const QString &language
     const QString label = currencyCompactLabel(code, normalizedLanguage(language));
     const double rate = code == GlobalMoneyRuntime::baseCurrency() ? 1.0 : historicalRate;
     if (!(rate > 0))
-        return kDash + label;
-    return currencyAmount(std::abs(baseAmount / rate), code) + QLatin1Char(' ') + label;
+        return isolated(kDash + label);
+    return isolated(currencyAmount(std::abs(baseAmount / rate), code) + QLatin1Char(' ') + label);
 }
 
-QString localizedDualMoney(double baseAmount, double usdRate, const QString &language, double tomanPerUsd,
-                           const QString &separator)
+// The two-currency text before its parts are isolated.
+static QString dualMoneyPlain(double baseAmount, double usdRate, const QString &language, double tomanPerUsd,
+                              const QString &separator)
 {
     const QString lang = lowered(language);
     const auto A = [](double x, const QString &code) { return currencyAmount(x, code); };
@@ -457,12 +540,31 @@ QString localizedDualMoney(double baseAmount, double usdRate, const QString &lan
     return A(usd, kUsd) + QStringLiteral(" USD");
 }
 
+QString localizedDualMoney(double baseAmount, double usdRate, const QString &language, double tomanPerUsd,
+                           const QString &separator)
+{
+    const QString text = dualMoneyPlain(baseAmount, usdRate, language, tomanPerUsd, separator);
+    if (separator.isEmpty())
+        return isolated(text);
+    QStringList parts = text.split(separator);
+    for (QString &part : parts)
+        part = isolated(part);
+    return parts.join(separator);
+}
+
 QString dualMoney(double baseAmount, double usdRate)
 {
     return localizedDualMoney(baseAmount, usdRate, ZeltoI18n::normalizeLanguage(ZeltoI18n::language()), 0);
 }
 
+static QString liveExchangeRatePlain(const QString &language, double tomanRate, double usdRate);
+
 QString localizedLiveExchangeRate(const QString &language, double tomanRate, double usdRate)
+{
+    return isolated(liveExchangeRatePlain(language, tomanRate, usdRate));
+}
+
+static QString liveExchangeRatePlain(const QString &language, double tomanRate, double usdRate)
 {
     const QString lang = lowered(language);
     const auto A = [](double x, const QString &code) { return currencyAmount(x, code); };

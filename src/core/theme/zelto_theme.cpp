@@ -1,12 +1,14 @@
 #include "core/theme/zelto_theme.h"
 
 #include "core/fonts.h"
+#include "core/theme/contrast.h"
 
 #include <cmath>
 
 bool isLightTheme = true;
 
 namespace ZeltoColors {
+
 
 double relativeLuminance(const QColor &color)
 {
@@ -75,7 +77,8 @@ QPalette ZeltoTheme::palette() const
     p.setColor(QPalette::Base, fieldFill);
     p.setColor(QPalette::AlternateBase, surface);
     p.setColor(QPalette::Text, text);
-    p.setColor(QPalette::PlaceholderText, ZeltoColors::muted);
+    const QColor mutedText = ZeltoContrast::mutedText(isLight());
+    p.setColor(QPalette::PlaceholderText, mutedText);
     p.setColor(QPalette::Button, surface);
     p.setColor(QPalette::ButtonText, text);
     p.setColor(QPalette::BrightText, ZeltoColors::error);
@@ -87,7 +90,7 @@ QPalette ZeltoTheme::palette() const
     p.setColor(QPalette::Mid, line);
     p.setColor(QPalette::Shadow, shadow);
     for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        p.setColor(QPalette::Disabled, role, ZeltoColors::muted);
+        p.setColor(QPalette::Disabled, role, mutedText);
     return p;
 }
 
@@ -118,7 +121,9 @@ QString ZeltoTheme::styleSheet() const
 {
     QColor accentSoft = ZeltoColors::accent;
     accentSoft.setAlphaF(0.16);
-    QColor mutedSoft = ZeltoColors::muted;
+    const QColor mutedText = ZeltoContrast::mutedText(isLight());
+    const QColor accentText = ZeltoContrast::accentText(isLight());
+    QColor mutedSoft = mutedText;
     mutedSoft.setAlphaF(0.20);
     QString sheet = QStringLiteral(R"(
 * { font-family: %BODY%; }
@@ -126,6 +131,7 @@ QWidget { color: %TEXT%; }
 QMainWindow, QDialog { background: %BG%; }
 QLabel[role="title"] { font-family: %TITLE%; font-weight: 900; }
 QLabel[role="muted"] { color: %MUTED%; }
+*[zeltoIcon="true"] { font-family: "%ICONS%"; font-weight: 400; }
 QFrame[role="card"] { background: %SURFACE%; border: 1px solid %LINE%; border-radius: 20px; }
 QFrame[role="sheet"] { background: %SURFACE%; border-top-left-radius: 26px; border-top-right-radius: 26px; }
 QFrame[role="divider"] { background: %LINE%; max-width: 1px; min-width: 1px; }
@@ -137,8 +143,12 @@ QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus { border
 QPushButton { background: %ACCENT%; color: %INK%; border: none; border-radius: 16px; padding: 14px 18px; font-weight: 900; }
 QPushButton:disabled { background: %MUTEDSOFT%; color: %MUTED%; }
 QPushButton[variant="outlined"] { background: transparent; color: %TEXT%; border: 1px solid %LINE%; }
-QPushButton[variant="text"] { background: transparent; color: %ACCENT%; padding: 8px 12px; }
+QPushButton[variant="text"] { background: transparent; color: %ACCENTTEXT%; padding: 8px 12px; }
 QPushButton[variant="tonal"] { background: %ACCENTSOFT%; color: %TEXT%; }
+QPushButton:checked, QPushButton[variant="outlined"]:checked, QPushButton[variant="tonal"]:checked,
+QPushButton[variant="text"]:checked { background: %ACCENT%; color: %INK%; border: none; }
+QComboBox QAbstractItemView { background: %SURFACE%; color: %TEXT%; border: 1px solid %LINE%;
+  selection-background-color: %ACCENTSOFT%; selection-color: %TEXT%; }
 QToolButton { background: transparent; border: none; border-radius: 12px; padding: 6px; }
 QToolButton:hover { background: %ACCENTSOFT%; }
 QToolTip { background: %FIELD%; color: %TEXT%; border: 1px solid %LINE%; border-radius: 10px; font-size: 11px; font-weight: 700; }
@@ -156,7 +166,9 @@ QScrollArea { background: transparent; border: none; }
     sheet.replace(QLatin1String("%FIELD%"), css(fieldFill));
     sheet.replace(QLatin1String("%LINE%"), css(line));
     sheet.replace(QLatin1String("%MUTEDSOFT%"), css(mutedSoft));
-    sheet.replace(QLatin1String("%MUTED%"), css(ZeltoColors::muted));
+    sheet.replace(QLatin1String("%MUTED%"), css(mutedText));
+    sheet.replace(QLatin1String("%ACCENTTEXT%"), css(accentText));
+    sheet.replace(QLatin1String("%ICONS%"), fonts::iconFamily());
     sheet.replace(QLatin1String("%ACCENTSOFT%"), css(accentSoft));
     sheet.replace(QLatin1String("%ACCENT%"), css(ZeltoColors::accent));
     sheet.replace(QLatin1String("%INK%"), css(ZeltoColors::inkOnAccent));

@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "core/i18n/zelto_i18n.h"
+#include "core/theme/contrast.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -33,8 +34,9 @@ QLabel *label(const QString &text, QWidget *parent, double pointSize, bool bold,
     widget->setFont(font);
     widget->setWordWrap(wrap);
     widget->setTextFormat(Qt::PlainText);
+    // A colour chosen for its meaning is kept as far as the theme's surface lets it stay readable.
     if (color.isValid())
-        widget->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+        widget->setStyleSheet(QStringLiteral("color: %1;").arg(ZeltoContrast::readable(color).name()));
     return widget;
 }
 
@@ -68,7 +70,7 @@ QLabel *pill(const QString &text, const QColor &color, QWidget *parent, bool lat
     QLabel *widget = latin ? latinLabel(text, parent, 8, true, color) : label(text, parent, 8, true, color, false);
     widget->setStyleSheet(QStringLiteral("color: %1; background: rgba(%2,%3,%4,30); border: 1px solid rgba(%2,%3,%4,80);"
                                          " border-radius: 9px; padding: 2px 8px;")
-                              .arg(color.name())
+                              .arg(ZeltoContrast::readable(color, 5.0).name())
                               .arg(color.red())
                               .arg(color.green())
                               .arg(color.blue()));

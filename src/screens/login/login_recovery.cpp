@@ -31,7 +31,7 @@ void LoginScreen::_recoverPin()
     handle->setFixedSize(42, 4);
     handle->setStyleSheet(QStringLiteral("background: #7C8799; border-radius: 2px;"));
     layout->addWidget(handle, 0, Qt::AlignHCenter);
-    layout->addWidget(label(QStringLiteral("🔑 ") + shown(QStringLiteral("گەڕاندنەوەی PIN"), QStringLiteral("استعادة PIN"),
+    layout->addWidget(label(QStringLiteral("⚿ ") + shown(QStringLiteral("گەڕاندنەوەی PIN"), QStringLiteral("استعادة PIN"),
                                                         QStringLiteral("PIN recovery"), QStringLiteral("بازیابی PIN")),
                             &sheet, 14, true));
     layout->addWidget(label(shown(QStringLiteral("ئیمەیڵ و پاسۆردی یەکەم تۆمارکردن بەکاربهێنە."),

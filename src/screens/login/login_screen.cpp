@@ -300,11 +300,11 @@ QWidget *LoginScreen::_loginPanel()
     layout->addWidget(biometric);
 
     auto *account = new QHBoxLayout;
-    account->addWidget(label(QStringLiteral("👤"), panel, 11, false, kGold, false));
+    account->addWidget(label(QStringLiteral("☺"), panel, 11, false, kGold, false));
     QLabel *owner = label(m_state.ownerName, panel, 10, true, {}, false);
     owner->setObjectName(QStringLiteral("accountOwner"));
     account->addWidget(owner, 1);
-    auto *recovery = new QPushButton(QStringLiteral("🔑 ") + shown(QStringLiteral("Recovery"), QStringLiteral("استعادة"),
+    auto *recovery = new QPushButton(QStringLiteral("⚿ ") + shown(QStringLiteral("Recovery"), QStringLiteral("استعادة"),
                                                                   QStringLiteral("Recovery"), QStringLiteral("بازیابی"),
                                                                   QStringLiteral("Kurtarma")),
                                      panel);
@@ -315,7 +315,7 @@ QWidget *LoginScreen::_loginPanel()
     account->addWidget(recovery);
     layout->addLayout(account);
 
-    layout->addWidget(label(QStringLiteral("🔑 ") + shown(QStringLiteral("PIN ـە پارێزراوەکەت بنووسە"),
+    layout->addWidget(label(QStringLiteral("⚿ ") + shown(QStringLiteral("PIN ـە پارێزراوەکەت بنووسە"),
                                                         QStringLiteral("أدخل رمز PIN الآمن"), QStringLiteral("Enter your secure PIN"),
                                                         QStringLiteral("PIN امن خود را وارد کنید"),
                                                         QStringLiteral("Güvenli PIN kodunuzu girin")),

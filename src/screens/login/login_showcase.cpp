@@ -190,7 +190,7 @@ QWidget *LoginScreen::_hero(bool wide)
     // Language and theme bar.
     const int inner = bodyWidth() - 2 * (wide ? 34 : 16) - 2 * pad;
     auto *bar = new QBoxLayout(inner >= 620 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-    bar->addWidget(label(QStringLiteral("文 ") + shown(QStringLiteral("زمانی سیستەم"), QStringLiteral("لغة النظام"),
+    bar->addWidget(label(QStringLiteral("⇄ ") + shown(QStringLiteral("زمانی سیستەم"), QStringLiteral("لغة النظام"),
                                                       QStringLiteral("System language"), QStringLiteral("زبان سیستم"),
                                                       QStringLiteral("Sistem dili")),
                          hero, 9, true),
@@ -246,7 +246,7 @@ QWidget *LoginScreen::_premiumAccessRail()
         {"🔒", kGreen, "SECURE ACCESS", "چوونەژوورەوەی پارێزراو", "دخول آمن", "ورود امن", "GÜVENLİ ERİŞİM"},
         {"🗄", kBlue, "UNIFIED BUSINESS DATA", "داتای کاروباری یەکگرتوو", "بيانات أعمال موحدة", "داده یکپارچه", "BİRLEŞİK İŞLETME VERİSİ"},
         {"⚡", kGold, "OFFLINE-FIRST READY", "ئامادەی کارکردنی Offline", "جاهز للعمل دون إنترنت", "آماده آفلاین", "ÇEVRİMDIŞI ÖNCELİKLİ"},
-        {"🌐", kPurple, "5-LANGUAGE WORKSPACE", "پێنج زمانی سیستەم", "خمس لغات للنظام", "محیط ۵ زبانه", "5 DİLLİ ÇALIŞMA ALANI"},
+        {"♁", kPurple, "5-LANGUAGE WORKSPACE", "پێنج زمانی سیستەم", "خمس لغات للنظام", "محیط ۵ زبانه", "5 DİLLİ ÇALIŞMA ALANI"},
     };
     QList<QWidget *> widgets;
     for (const Chip &chip : chips) {
@@ -280,9 +280,9 @@ QWidget *LoginScreen::_accessCommandDeck(bool wide)
         const char *name;
     };
     const Tile tiles[] = {
-        {"🪪", kGold, "IDENTITY", "ناسنامەی کارپێکەر", "هوية المستخدم", "هویت کاربر", "KİMLİK", owner, "deckIdentity"},
+        {"▭", kGold, "IDENTITY", "ناسنامەی کارپێکەر", "هوية المستخدم", "هویت کاربر", "KİMLİK", owner, "deckIdentity"},
         {"🛡", kGreen, "ACCESS MODE", "شێوازی دەستگەیشتن", "طريقة الدخول", "روش دسترسی", "ERİŞİM MODU", QStringLiteral("PIN"), "deckAccessMode"},
-        {"💼", kBlue, "WORKSPACE", "ژینگەی کار", "بيئة العمل", "محیط کاری", "ÇALIŞMA ALANI", m_state.shopName, "deckWorkspace"},
+        {"▣", kBlue, "WORKSPACE", "ژینگەی کار", "بيئة العمل", "محیط کاری", "ÇALIŞMA ALANI", m_state.shopName, "deckWorkspace"},
         {"⟳", kPurple, "DATA POSTURE", "پاراستنی داتا", "حماية البيانات", "وضعیت داده", "VERİ DURUMU",
          QStringLiteral("LOCAL • PROTECTED"), "deckDataPosture"},
     };
@@ -316,7 +316,7 @@ QWidget *LoginScreen::_introPanel()
     layout->setSpacing(11);
     const QString shop = m_state.shopName;
     auto *header = new QHBoxLayout;
-    header->addWidget(label(QStringLiteral("💼"), panel, 14, false, kBlue, false));
+    header->addWidget(label(QStringLiteral("▣"), panel, 14, false, kBlue, false));
     auto *titles = new QVBoxLayout;
     // The title carries the shop name, so it is not looked up as a catalogue text.
     QLabel *title = label((t(shop + QStringLiteral(" چییە؟"), QStringLiteral("ما هو ") + shop + QStringLiteral("؟"),
@@ -363,7 +363,7 @@ QWidget *LoginScreen::_introPanel()
     const Capability capabilities[] = {
         {"⊘", kGreen, "Offline-first with local device data storage", "Offline-first و پاراستنی داتا لەسەر ئامێر",
          "يعمل دون إنترنت ويحفظ البيانات على الجهاز", "آفلاینمحور با ذخیره امن دادهها روی دستگاه"},
-        {"文", kBlue, "Kurdish, Arabic, Persian, English and Turkish", "کوردی، عەرەبی، فارسی، ئینگلیزی و تورکی",
+        {"⇄", kBlue, "Kurdish, Arabic, Persian, English and Turkish", "کوردی، عەرەبی، فارسی، ئینگلیزی و تورکی",
          "الكردية والعربية والفارسية والإنجليزية والتركية", "کوردی، عربی، فارسی، انگلیسی و ترکی"},
         {"▤", kRed, "PDF, print and share for documents and reports", "PDF، چاپ و ناردنی وەسڵ و ڕاپۆرت",
          "PDF وطباعة ومشاركة الفواتير والتقارير", "PDF، چاپ و اشتراکگذاری فاکتورها و گزارشها"},
@@ -399,7 +399,7 @@ QWidget *LoginScreen::_introPanel()
                QStringLiteral("Çevrimdışı öncelikli")),
          shown(QStringLiteral("کارکردن بەبێ ئینتەرنێت"), QStringLiteral("العمل دون إنترنت"), QStringLiteral("Works without internet"),
                QStringLiteral("قابل استفاده بدون اینترنت"), QStringLiteral("İnternet olmadan çalışır"))},
-        {"🌐", kGold, QStringLiteral("5 LANG"),
+        {"♁", kGold, QStringLiteral("5 LANG"),
          shown(QStringLiteral("کوردی • عەرەبی • فارسی • EN • TR"), QStringLiteral("كردي • عربي • فارسي • EN • TR"),
                QStringLiteral("KU • AR • FA • EN • TR"), QStringLiteral("کوردی • عربی • فارسی • EN • TR"), QStringLiteral("KU • AR • FA • EN • TR"))},
     };
@@ -446,7 +446,7 @@ QWidget *LoginScreen::_catalogExecutiveHeader(int count)
     countLabel->setAlignment(Qt::AlignCenter);
     end->addWidget(countLabel);
     end->addWidget(latinLabel(QStringLiteral("MODULES"), header, 7.5, true, kGold));
-    auto *handbook = new QPushButton(QStringLiteral("📖 ") + shown(QStringLiteral("کتێبی تەواو"), QStringLiteral("الدليل الكامل"),
+    auto *handbook = new QPushButton(QStringLiteral("▤ ") + shown(QStringLiteral("کتێبی تەواو"), QStringLiteral("الدليل الكامل"),
                                                                   QStringLiteral("Full handbook"), QStringLiteral("راهنمای کامل"),
                                                                   QStringLiteral("Tam kılavuz")),
                                      header);
@@ -571,7 +571,7 @@ void LoginScreen::_showModuleDetails(const _CatalogModule &entry, int number)
     };
     badge(QStringLiteral("✓ ") + shown(QStringLiteral("بەشی چالاک"), QStringLiteral("قسم فعّال"), QStringLiteral("ACTIVE MODULE")), kGreen);
     badge(QStringLiteral("⟳ ") + shown(QStringLiteral("بەستراو بە سیستەم"), QStringLiteral("مرتبط بالنظام"), QStringLiteral("SYSTEM LINKED")), kBlue);
-    badge(QStringLiteral("💼 ") + m_state.shopName.toUpper(), kGold);
+    badge(QStringLiteral("▣ ") + m_state.shopName.toUpper(), kGold);
     layout->addLayout(badges);
     sheet.exec();
 }
@@ -688,7 +688,7 @@ QWidget *LoginScreen::_ownershipFooter()
     layout->addSpacing(13);
     QFrame *account = tintedFrame(kGold);
     auto *accountRow = new QHBoxLayout(account);
-    accountRow->addWidget(label(QStringLiteral("👤"), account, 12, false, kGold, false));
+    accountRow->addWidget(label(QStringLiteral("☺"), account, 12, false, kGold, false));
     auto *accountTexts = new QVBoxLayout;
     accountTexts->addWidget(label(shown(QStringLiteral("هەژماری ئێستا"), QStringLiteral("الحساب الحالي"), QStringLiteral("Current account"),
                                         QStringLiteral("حساب فعلی")),

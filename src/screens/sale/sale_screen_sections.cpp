@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "core/format/format.h"
+#include "core/i18n/fixed_names.h"
 #include "core/i18n/zelto_i18n.h"
 #include "screens/sale/sale_sheets.h"
 #include "screens/sale/sale_ui.h"
@@ -222,7 +223,7 @@ void SaleScreen::drawCustomerCard()
         });
         return button;
     };
-    column->addWidget(row(QStringLiteral("Cash Customer • کڕیاری نەقدی"), std::nullopt, !m_form.selectedCustomer, QStringLiteral("cashCustomerRow")));
+    column->addWidget(row(ZeltoFixedNames::shown(QStringLiteral("Cash Customer")), std::nullopt, !m_form.selectedCustomer, QStringLiteral("cashCustomerRow")));
     const QList<Customer> matches = sale_rules::matchCustomers(customers, text);
     auto *list = new QWidget(panel);
     auto *listLayout = new QVBoxLayout(list);
@@ -357,7 +358,7 @@ void SaleScreen::drawGroups()
     for (int i = 0; i < names.size(); ++i) {
         const QString name = names.at(i);
         const bool selected = name == m_form.selectedGroup;
-        auto *chip = new QPushButton(i == 0 ? tr_(name) : name, chips);
+        auto *chip = new QPushButton(i == 0 ? tr_(name) : ZeltoFixedNames::shown(name), chips);
         chip->setObjectName(QStringLiteral("groupChip_%1").arg(i));
         chip->setProperty("group", name);
         chip->setFixedHeight(34);

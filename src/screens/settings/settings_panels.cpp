@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
+#include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
 #include "models/cash_records.h"
 #include "widgets/icon.h"
@@ -16,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 namespace settings_panels {
 
@@ -51,7 +53,8 @@ void styleText(QLabel *label, double pointSize, bool bold, const QColor &color =
     label->setFont(font);
     label->setWordWrap(true);
     if (color.isValid())
-        label->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(color.name()));
+        label->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;")
+                                 .arg(ZeltoContrast::readable(color).name()));
     else
         label->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
 }
@@ -88,7 +91,7 @@ QLabel *badgeLabel(const QString &shown, const QColor &color, QWidget *parent)
     badge->setWordWrap(false);
     badge->setLayoutDirection(Qt::LeftToRight);
     badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 8px;")
-                             .arg(color.name(), rgba(color, 34)));
+                             .arg(ZeltoContrast::readable(color, 5.0).name(), rgba(color, 34)));
     badge->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     return badge;
 }
@@ -116,10 +119,17 @@ ClickableFrame::ClickableFrame(QWidget *parent) : QFrame(parent)
     setCursor(Qt::PointingHandCursor);
 }
 
+void ClickableFrame::mousePressEvent(QMouseEvent *event)
+{
+    QFrame::mousePressEvent(event);
+    m_pressed = event->button() == Qt::LeftButton;
+}
+
 void ClickableFrame::mouseReleaseEvent(QMouseEvent *event)
 {
     QFrame::mouseReleaseEvent(event);
-    if (event->button() != Qt::LeftButton || !isEnabled() || !rect().contains(event->position().toPoint()))
+    const bool pressed = std::exchange(m_pressed, false);
+    if (!pressed || event->button() != Qt::LeftButton || !isEnabled() || !rect().contains(event->position().toPoint()))
         return;
     Q_EMIT clicked();
     if (onClick)

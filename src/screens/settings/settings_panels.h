@@ -73,7 +73,11 @@ Q_SIGNALS:
     void clicked();
 
 protected:
+    void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    bool m_pressed = false; // a release acts only after a press on this frame
 };
 
 // Icon tile, bold title over a small grey subtitle.

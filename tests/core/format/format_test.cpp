@@ -1,3 +1,4 @@
+#include "core/format/bidi.h"
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/i18n/zelto_language_pack.h"
@@ -7,6 +8,12 @@
 #include "support/qt_printers.h"
 
 namespace {
+
+// The money texts come isolated (see bidi_test.cpp); these cases read their characters.
+QString plain(const QString &text)
+{
+    return format::withoutIsolates(text);
+}
 
 class FormatTest : public ::testing::Test
 {
@@ -227,24 +234,24 @@ TEST_F(FormatTest, LanguageCurrenciesConfigured)
 
 TEST_F(FormatTest, SingleAmountTexts)
 {
-    EXPECT_EQ(format::moneyInCurrency(QStringLiteral("USD"), 131000, 1310), QStringLiteral("100 دولار"));
-    EXPECT_EQ(format::transactionMoney(131000, QStringLiteral("USD"), 1310), QStringLiteral("100 دولار  •  131,000 د.ع"));
-    EXPECT_EQ(format::transactionMoney(131000, QStringLiteral("IQD"), 1310), QStringLiteral("131,000 د.ع"));
-    EXPECT_EQ(format::historicalCurrencyMoney(QStringLiteral("USD"), QStringLiteral("en"), -131000, 1310),
+    EXPECT_EQ(plain(format::moneyInCurrency(QStringLiteral("USD"), 131000, 1310)), QStringLiteral("100 دولار"));
+    EXPECT_EQ(plain(format::transactionMoney(131000, QStringLiteral("USD"), 1310)), QStringLiteral("100 دولار  •  131,000 د.ع"));
+    EXPECT_EQ(plain(format::transactionMoney(131000, QStringLiteral("IQD"), 1310)), QStringLiteral("131,000 د.ع"));
+    EXPECT_EQ(plain(format::historicalCurrencyMoney(QStringLiteral("USD"), QStringLiteral("en"), -131000, 1310)),
               QStringLiteral("100 USD"));
-    EXPECT_EQ(format::historicalCurrencyMoney(QStringLiteral("USD"), QStringLiteral("en"), 5, 0), QStringLiteral("— USD"));
-    EXPECT_EQ(format::localizedSingleMoney(1000, QStringLiteral("TOMAN"), 1310, 0, QStringLiteral("fa")),
+    EXPECT_EQ(plain(format::historicalCurrencyMoney(QStringLiteral("USD"), QStringLiteral("en"), 5, 0)), QStringLiteral("— USD"));
+    EXPECT_EQ(plain(format::localizedSingleMoney(1000, QStringLiteral("TOMAN"), 1310, 0, QStringLiteral("fa"))),
               QStringLiteral("— تومان"));
-    EXPECT_EQ(format::localizedSingleMoney(1310, QStringLiteral("IRT"), 1310, 65000, QStringLiteral("fa")),
+    EXPECT_EQ(plain(format::localizedSingleMoney(1310, QStringLiteral("IRT"), 1310, 65000, QStringLiteral("fa"))),
               QStringLiteral("65,000 تومان"));
-    EXPECT_EQ(format::localizedSingleMoney(2620, QStringLiteral("USD"), 1310, 0, QStringLiteral("tr")),
+    EXPECT_EQ(plain(format::localizedSingleMoney(2620, QStringLiteral("USD"), 1310, 0, QStringLiteral("tr"))),
               QStringLiteral("2 USD"));
     configureIraq();
     ZeltoI18n::setLanguage(QStringLiteral("en"));
-    EXPECT_EQ(format::transactionMoney(131000, QStringLiteral("USD"), 1310), QStringLiteral("100.00 USD  •  131,000 د.ع"));
+    EXPECT_EQ(plain(format::transactionMoney(131000, QStringLiteral("USD"), 1310)), QStringLiteral("100.00 USD  •  131,000 د.ع"));
     configureTurkey(QStringLiteral(","), QStringLiteral("."));
     // The base part always uses format::money.
-    EXPECT_EQ(format::transactionMoney(3250.5, QStringLiteral("USD"), 32.5), QStringLiteral("100,02 USD  •  3,250.5 TRY"));
+    EXPECT_EQ(plain(format::transactionMoney(3250.5, QStringLiteral("USD"), 32.5)), QStringLiteral("100,02 USD  •  3,250.5 TRY"));
 }
 
 TEST_F(FormatTest, AmountsInEveryLanguage)
@@ -264,9 +271,9 @@ TEST_F(FormatTest, AmountsInEveryLanguage)
     };
     for (const auto &c : unconfigured) {
         ZeltoI18n::setLanguage(QString::fromUtf8(c.language));
-        EXPECT_EQ(format::moneyInCurrency(QStringLiteral("usd"), 131000, 1310), c.inUsd) << c.language;
-        EXPECT_EQ(format::moneyInCurrency(QStringLiteral("IRT"), 131000, 1310.0 / 650.0), c.inToman) << c.language;
-        EXPECT_EQ(format::localizedSingleMoney(131000, QStringLiteral("USD"), 1310, 0), c.single) << c.language;
+        EXPECT_EQ(plain(format::moneyInCurrency(QStringLiteral("usd"), 131000, 1310)), c.inUsd) << c.language;
+        EXPECT_EQ(plain(format::moneyInCurrency(QStringLiteral("IRT"), 131000, 1310.0 / 650.0)), c.inToman) << c.language;
+        EXPECT_EQ(plain(format::localizedSingleMoney(131000, QStringLiteral("USD"), 1310, 0)), c.single) << c.language;
     }
     configureIraq();
     const struct
@@ -282,16 +289,16 @@ TEST_F(FormatTest, AmountsInEveryLanguage)
         {"tr", "100.00 USD", "— Türk lirası  •  100.00 ABD doları"},
     };
     for (const auto &c : configured) {
-        EXPECT_EQ(format::localizedSingleMoney(131000, QStringLiteral("USD"), 1310, 0, c.language), c.single)
+        EXPECT_EQ(plain(format::localizedSingleMoney(131000, QStringLiteral("USD"), 1310, 0, c.language)), c.single)
             << c.language;
-        EXPECT_EQ(format::localizedDualMoney(131000, 1310, c.language, 0), c.dual) << c.language;
+        EXPECT_EQ(plain(format::localizedDualMoney(131000, 1310, c.language, 0)), c.dual) << c.language;
     }
     GlobalMoneyProfile withLira;
     withLira.countryCode = QStringLiteral("IQ");
     withLira.baseCurrency = QStringLiteral("IQD");
     withLira.rates = {{QStringLiteral("USD"), 1310.0}, {QStringLiteral("TRY"), 40.0}};
     GlobalMoneyRuntime::configure(withLira);
-    EXPECT_EQ(format::localizedDualMoney(131000, 1310, QStringLiteral("tr"), 0),
+    EXPECT_EQ(plain(format::localizedDualMoney(131000, 1310, QStringLiteral("tr"), 0)),
               QStringLiteral("3,275.00 Türk lirası  •  100.00 ABD doları"));
 }
 
@@ -313,17 +320,17 @@ TEST_F(FormatTest, DualCurrencyTexts)
         {"de", 0, "— Euro  •  100 US-Dollar"},
     };
     for (const auto &c : unconfigured)
-        EXPECT_EQ(format::localizedDualMoney(131000, 1310, c.language, c.tomanPerUsd), c.text) << c.language;
-    EXPECT_EQ(format::localizedDualMoney(131000, 0, QStringLiteral("en"), 0), QStringLiteral("131,000 USD"));
-    EXPECT_EQ(format::localizedDualMoney(131000, 1310, QStringLiteral("ku"), 0, QStringLiteral(" | ")),
+        EXPECT_EQ(plain(format::localizedDualMoney(131000, 1310, c.language, c.tomanPerUsd)), c.text) << c.language;
+    EXPECT_EQ(plain(format::localizedDualMoney(131000, 0, QStringLiteral("en"), 0)), QStringLiteral("131,000 USD"));
+    EXPECT_EQ(plain(format::localizedDualMoney(131000, 1310, QStringLiteral("ku"), 0, QStringLiteral(" | "))),
               QStringLiteral("131,000 دینار | 100 دولار"));
-    EXPECT_EQ(format::dualMoney(131000, 1310), QStringLiteral("131,000 دینار  •  100 دولار"));
+    EXPECT_EQ(plain(format::dualMoney(131000, 1310)), QStringLiteral("131,000 دینار  •  100 دولار"));
 
     configureIraq();
-    EXPECT_EQ(format::localizedDualMoney(131000, 1310, QStringLiteral("ku"), 0), QStringLiteral("131,000 دینار  •  100.00 دولار"));
+    EXPECT_EQ(plain(format::localizedDualMoney(131000, 1310, QStringLiteral("ku"), 0)), QStringLiteral("131,000 دینار  •  100.00 دولار"));
 
     configureTurkey(QStringLiteral(","), QStringLiteral("."));
-    EXPECT_EQ(format::localizedDualMoney(3250000, 1310, QStringLiteral("en"), 0),
+    EXPECT_EQ(plain(format::localizedDualMoney(3250000, 1310, QStringLiteral("en"), 0)),
               QStringLiteral("3.250.000,00 TRY  •  100.000,00 USD"));
 }
 
@@ -343,28 +350,28 @@ TEST_F(FormatTest, ExchangeRateLines)
         {"tr", 0, 1310, "1 USD = — TRY"},       {"de", 0, 1310, "1 USD = — EUR"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(format::localizedLiveExchangeRate(c.language, c.tomanRate, c.usdRate), c.line) << c.language;
+        EXPECT_EQ(plain(format::localizedLiveExchangeRate(c.language, c.tomanRate, c.usdRate)), c.line) << c.language;
 
     GlobalMoneyProfile iraqWithLira;
     iraqWithLira.countryCode = QStringLiteral("IQ");
     iraqWithLira.baseCurrency = QStringLiteral("IQD");
     iraqWithLira.rates = {{QStringLiteral("USD"), 1310.0}, {QStringLiteral("TRY"), 40.0}};
     GlobalMoneyRuntime::configure(iraqWithLira);
-    EXPECT_EQ(format::localizedLiveExchangeRate(QStringLiteral("tr"), 0, 1310), QStringLiteral("1 USD = 32.75 TRY"));
+    EXPECT_EQ(plain(format::localizedLiveExchangeRate(QStringLiteral("tr"), 0, 1310)), QStringLiteral("1 USD = 32.75 TRY"));
 
     configureTurkey(QStringLiteral(","), QStringLiteral("."));
-    EXPECT_EQ(format::localizedLiveExchangeRate(QStringLiteral("ku"), 0, 1310), QStringLiteral("1 USD = 32,50 TRY"));
+    EXPECT_EQ(plain(format::localizedLiveExchangeRate(QStringLiteral("ku"), 0, 1310)), QStringLiteral("1 USD = 32,50 TRY"));
     GlobalMoneyProfile sameReporting;
     sameReporting.countryCode = QStringLiteral("DE");
     sameReporting.baseCurrency = QStringLiteral("EUR");
     sameReporting.reportingCurrency = QStringLiteral("EUR");
     GlobalMoneyRuntime::configure(sameReporting);
-    EXPECT_EQ(format::localizedLiveExchangeRate(QStringLiteral("ku"), 0, 1310), QStringLiteral("EUR"));
-    EXPECT_EQ(format::localizedDualMoney(10, 1310, QStringLiteral("ku"), 0), QStringLiteral("10.00 EUR"));
+    EXPECT_EQ(plain(format::localizedLiveExchangeRate(QStringLiteral("ku"), 0, 1310)), QStringLiteral("EUR"));
+    EXPECT_EQ(plain(format::localizedDualMoney(10, 1310, QStringLiteral("ku"), 0)), QStringLiteral("10.00 EUR"));
     sameReporting.reportingCurrency = QStringLiteral("GBP");
     GlobalMoneyRuntime::configure(sameReporting);
-    EXPECT_EQ(format::localizedLiveExchangeRate(QStringLiteral("ku"), 0, 1310), QStringLiteral("1 GBP = — EUR"));
-    EXPECT_EQ(format::localizedDualMoney(10, 1310, QStringLiteral("ku"), 0), QStringLiteral("10.00 EUR  •  — GBP"));
+    EXPECT_EQ(plain(format::localizedLiveExchangeRate(QStringLiteral("ku"), 0, 1310)), QStringLiteral("1 GBP = — EUR"));
+    EXPECT_EQ(plain(format::localizedDualMoney(10, 1310, QStringLiteral("ku"), 0)), QStringLiteral("10.00 EUR  •  — GBP"));
 }
 
 TEST_F(FormatTest, Dates)

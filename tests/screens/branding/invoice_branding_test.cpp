@@ -1,5 +1,6 @@
 #include "screens/branding/branding_rules.h"
 #include "screens/branding/invoice_branding_screen.h"
+#include "support/screen_checks.h"
 #include "support/access_screen_fixture.h"
 
 #include <QBuffer>
@@ -170,12 +171,10 @@ TEST_F(InvoiceBrandingTest, AFullWallRefusesTheBatchWithoutOpeningThePicker)
 TEST_F(InvoiceBrandingTest, Screenshots)
 {
     type("facebookField", QStringLiteral("facebook.com/nova"));
-    screen->resize(1200, 1300);
-    QApplication::processEvents();
-    screenshot(screen.get(), QStringLiteral("invoice_branding_ku"));
-    ZeltoI18n::setLanguage(QStringLiteral("en"));
-    state.setAppLanguage(QStringLiteral("en"));
-    InvoiceBrandingScreen english(state);
-    english.resize(900, 1500);
-    screenshot(&english, QStringLiteral("invoice_branding_en"));
+    screenChecks::Options seeded;
+    seeded.allowedWords = {QStringLiteral("facebook"), QStringLiteral("com"), QStringLiteral("nova"), QStringLiteral("Nova"),
+                           QStringLiteral("Aram"), QStringLiteral("Ali"), QStringLiteral("Erbil")};
+    seeded.size = QSize(1200, 1300);
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("invoice_branding"),
+                                           [&] { return std::make_unique<InvoiceBrandingScreen>(state); }, seeded);
 }

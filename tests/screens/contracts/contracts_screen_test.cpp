@@ -4,6 +4,7 @@
 #include "services/database/sql.h"
 #include "services/pdf/contract_pdf.h"
 #include "services/pdf/pdf_probe.h"
+#include "support/screen_checks.h"
 #include "support/access_screen_fixture.h"
 #include "support/fixed_clock.h"
 
@@ -269,18 +270,15 @@ TEST_F(ContractsScreenTest, Screenshots)
                         QDateTime(QDate(2027, 1, 1), QTime(0, 0)), 0, QStringLiteral("6 مانگ"));
     state.reload();
     openScreen();
-    screenshot(screen.get(), QStringLiteral("contracts_ku"));
-    {
-        ContractDraftSheet sheet(state, contract_texts::Language::ku, screen.get());
-        sheet.resize(760, 1400);
-        screenshot(&sheet, QStringLiteral("contract_draft_ku"));
-    }
-    ZeltoI18n::setLanguage(QStringLiteral("en"));
-    state.setAppLanguage(QStringLiteral("en"));
-    ContractsScreen english(state, {});
-    english.resize(900, 1000);
-    screenshot(&english, QStringLiteral("contracts_en"));
-    ContractDraftSheet sheet(state, contract_texts::Language::en, &english);
-    sheet.resize(760, 1400);
-    screenshot(&sheet, QStringLiteral("contract_draft_en"));
+    screenChecks::Options seeded;
+    seeded.allowedWords = {QStringLiteral("Hawre"), QStringLiteral("Ali"), QStringLiteral("Lana"), QStringLiteral("Phone"),
+                           QStringLiteral("terms")};
+    seeded.size = QSize(900, 1000);
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("contracts"),
+                                           [&] { return std::make_unique<ContractsScreen>(state, std::function<void()>{}); }, seeded);
+    seeded.size = QSize(760, 1400);
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("contract_draft"), [&] {
+        const auto language = ZeltoI18n::language() == QLatin1String("en") ? contract_texts::Language::en : contract_texts::Language::ku;
+        return std::make_unique<ContractDraftSheet>(state, language, screen.get());
+    }, seeded);
 }

@@ -2,6 +2,7 @@
 #include "screens/customers/customers_screen.h"
 #include "screens/customers/quick_customer_sheet.h"
 #include "support/access_screen_fixture.h"
+#include "support/screen_checks.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -178,19 +179,18 @@ TEST_F(CustomersScreenTest, Screenshots)
 {
     storedCustomer(QStringLiteral("Shvan Omar"), 1500);
     storedCustomer(QStringLiteral("Lana Karim"), -250, QStringLiteral("USD"));
-    screen->resize(900, 600);
-    screenshot(screen.get(), QStringLiteral("customers_ku"));
-    CustomerEditorSheet sheet(state, state.customers.first(), screen.get());
-    sheet.resize(620, 760);
-    screenshot(&sheet, QStringLiteral("customer_editor_ku"));
-    ZeltoI18n::setLanguage(QStringLiteral("en"));
-    state.setAppLanguage(QStringLiteral("en"));
-    CustomersScreen english(state);
-    english.resize(900, 600);
-    screenshot(&english, QStringLiteral("customers_en"));
-    CustomerEditorSheet newSheet(state, std::nullopt, &english);
-    newSheet.resize(620, 700);
-    screenshot(&newSheet, QStringLiteral("customer_editor_en"));
+    screenChecks::Options typed;
+    typed.allowedWords = {QStringLiteral("Shvan"), QStringLiteral("Omar"), QStringLiteral("Lana"), QStringLiteral("Karim")};
+    typed.size = QSize(900, 600);
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("customers"),
+                                           [&] { return std::make_unique<CustomersScreen>(state); }, typed);
+    typed.size = QSize(620, 760);
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("customer_editor"), [&] {
+        return std::make_unique<CustomerEditorSheet>(state, state.customers.first(), screen.get());
+    }, typed);
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("customer_editor_new"), [&] {
+        return std::make_unique<CustomerEditorSheet>(state, std::nullopt, screen.get());
+    }, typed);
 }
 
 TEST_F(CustomersScreenTest, TheQuickSheetStoresAnIqdCustomerAndKeepsTheFormOnFailure)

@@ -3,6 +3,7 @@
 #include "screens/estimates/estimates_screen.h"
 #include "screens/estimates/quote_editor_sheet.h"
 #include "services/database/sql.h"
+#include "support/screen_checks.h"
 #include "support/access_screen_fixture.h"
 #include "support/fixed_clock.h"
 
@@ -324,18 +325,15 @@ TEST_F(EstimatesScreenTest, Screenshots)
     storedQuote(true);
     storedQuote(false);
     openScreen();
-    screenshot(screen.get(), QStringLiteral("estimates_ku"));
-    {
-        QuoteEditorSheet editor(state, state.estimates.first(), db().getEstimateItems(*state.estimates.first().id), screen.get());
-        editor.resize(1100, 960);
-        screenshot(&editor, QStringLiteral("quote_editor_ku"));
-    }
-    ZeltoI18n::setLanguage(QStringLiteral("en"));
-    state.setAppLanguage(QStringLiteral("en"));
-    EstimatesScreen english(state);
-    english.resize(1100, 1000);
-    screenshot(&english, QStringLiteral("estimates_en"));
-    QuoteEditorSheet editor(state, std::nullopt, {}, &english);
-    editor.resize(700, 960);
-    screenshot(&editor, QStringLiteral("quote_editor_en"));
+    screenChecks::Options seeded;
+    seeded.allowedWords = {QStringLiteral("Dara"), QStringLiteral("Erbil"), QStringLiteral("Walk"), QStringLiteral("in"),
+                           QStringLiteral("Lana"), QStringLiteral("Cable")};
+    seeded.size = QSize(1100, 1000);
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("estimates"), [&] { return std::make_unique<EstimatesScreen>(state); },
+                                           seeded);
+    seeded.size = QSize(1100, 960);
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("quote_editor"), [&] {
+        return std::make_unique<QuoteEditorSheet>(state, state.estimates.first(), db().getEstimateItems(*state.estimates.first().id),
+                                                  screen.get());
+    }, seeded);
 }

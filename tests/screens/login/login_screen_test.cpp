@@ -1,6 +1,7 @@
 #include "app/navigator.h"
 #include "screens/login/login_screen.h"
 #include "screens/shell/home_shell.h"
+#include "support/screen_checks.h"
 #include "support/access_screen_fixture.h"
 #include "support/fake_biometric.h"
 #include "support/fixed_clock.h"
@@ -228,6 +229,16 @@ TEST_F(LoginScreenTest, LanguageButtonsAndThemeToggle)
     QTest::mouseClick(toggle, Qt::LeftButton);
     EXPECT_EQ(setting("app_theme_mode"), QStringLiteral("light"));
     screenshot(screen.get(), QStringLiteral("login_en"));
+}
+
+TEST_F(LoginScreenTest, ReadableInEveryLanguageAndTheme)
+{
+    screenChecks::Options seeded;
+    seeded.allowedWords = {QStringLiteral("Aram"), QStringLiteral("Ali"), QStringLiteral("Nova"), QStringLiteral("aram"),
+                           QStringLiteral("example"), QStringLiteral("com")};
+    seeded.size = QSize(1366, 900);
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("login"), [&] { return std::make_unique<LoginScreen>(state); },
+                                           seeded);
 }
 
 TEST_F(LoginScreenTest, CatalogueColumnsFollowTheWidth)

@@ -2,6 +2,7 @@
 #include "screens/payments/payment_editor_sheet.h"
 #include "screens/payments/payments_screen.h"
 #include "services/database/sql.h"
+#include "support/screen_checks.h"
 #include "support/access_screen_fixture.h"
 #include "support/fixed_clock.h"
 
@@ -275,17 +276,14 @@ TEST_F(PaymentsScreenTest, Screenshots)
     creditSale(60000, 1);
     creditSale(16375, 2, QStringLiteral("USD"), 1310);
     openScreen();
-    screenshot(screen.get(), QStringLiteral("payments_ku"));
-    PaymentEditorSheet sheet(state, collection_rules::outstandingInvoices(state.invoices, state.creditNotes), std::nullopt, screen.get());
-    sheet.resize(720, 1000);
-    screenshot(&sheet, QStringLiteral("payment_editor_ku"));
-    ZeltoI18n::setLanguage(QStringLiteral("en"));
-    state.setAppLanguage(QStringLiteral("en"));
-    PaymentsScreen english(state, {});
-    english.resize(900, 1000);
-    screenshot(&english, QStringLiteral("payments_en"));
-    PaymentEditorSheet englishSheet(state, collection_rules::outstandingInvoices(state.invoices, state.creditNotes), std::nullopt,
-                                    &english);
-    englishSheet.resize(720, 1000);
-    screenshot(&englishSheet, QStringLiteral("payment_editor_en"));
+    screenChecks::Options seeded;
+    seeded.allowedWords = {QStringLiteral("Shvan"), QStringLiteral("Cable")};
+    seeded.size = QSize(900, 1000);
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("payments"),
+                                           [&] { return std::make_unique<PaymentsScreen>(state, std::function<void()>{}); }, seeded);
+    seeded.size = QSize(720, 1000);
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("payment_editor"), [&] {
+        return std::make_unique<PaymentEditorSheet>(state, collection_rules::outstandingInvoices(state.invoices, state.creditNotes),
+                                                    std::nullopt, screen.get());
+    }, seeded);
 }

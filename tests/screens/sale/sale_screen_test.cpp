@@ -2,6 +2,7 @@
 #include "screens/sale/sale_screen.h"
 #include "services/database/sql.h"
 #include "screens/access/access_kit.h"
+#include "support/screen_checks.h"
 #include "support/access_screen_fixture.h"
 #include "widgets/common.h"
 
@@ -454,6 +455,20 @@ TEST_F(SaleScreenTest, ScreenshotsInKurdishAndEnglish)
     EXPECT_EQ(child<QPushButton>(screen.get(), QStringLiteral("checkoutButton"))->text(), QStringLiteral("Complete and create PDF"));
     screenshot(screen.get(), QStringLiteral("sale_en"));
     state.setAppLanguage(QStringLiteral("ku"));
+}
+
+TEST_F(SaleScreenTest, ReadableInEveryLanguageAndTheme)
+{
+    addProduct(QStringLiteral("Pen"), QStringLiteral("ABC-00123"), 10000, 10);
+    addProduct(QStringLiteral("Lamp"), QStringLiteral("L-9"), 2500, 0);
+    addCustomer(QStringLiteral("Aram"), QStringLiteral("0750 111 2233"));
+    screenChecks::Options seeded;
+    seeded.allowedWords = {QStringLiteral("Pen"), QStringLiteral("Lamp"), QStringLiteral("Aram"), QStringLiteral("Nova")};
+    seeded.size = QSize(1366, 900);
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("sale"), [&] {
+        auto page = std::make_unique<SaleScreen>(state);
+        return page;
+    }, seeded);
 }
 
 TEST_F(SaleScreenTest, ReceiptLabelsAndASecondCheckoutWhileOneRuns)

@@ -12,6 +12,7 @@
 #include "screens/sold_sales/sold_sales_screen.h"
 #include "screens/suppliers/supplier_invoices_screen.h"
 #include "services/database/sql.h"
+#include "support/screen_checks.h"
 #include "support/access_screen_fixture.h"
 #include "widgets/page_title_bar.h"
 #include "widgets/text.h"
@@ -693,6 +694,19 @@ TEST_F(SettingsScreenTest, LanguageAndThemeTilesStoreTheChoiceAtOnce)
     EXPECT_TRUE(child<QWidget>(QStringLiteral("themeOption_dark"))->property("selected").toBool());
     click(QStringLiteral("languageTile_ku"));
     EXPECT_EQ(setting("app_language"), QStringLiteral("ku"));
+}
+
+TEST_F(SettingsScreenTest, ReadableInEveryLanguageAndTheme)
+{
+    folder.database().addWallet(QStringLiteral("IQD"), QStringLiteral("Cash"), QStringLiteral("Till"), 250000, 1);
+    state.reload();
+    screenChecks::Options seeded;
+    // The owner and shop of the fixture, the wallet typed above, and the language codes of the picker.
+    seeded.allowedWords = {QStringLiteral("Aram"), QStringLiteral("Ali"),  QStringLiteral("Nova"), QStringLiteral("aram"),
+                           QStringLiteral("example"), QStringLiteral("com"), QStringLiteral("Erbil"), QStringLiteral("Till"),
+                           QStringLiteral("KU"), QStringLiteral("AR"), QStringLiteral("FA"), QStringLiteral("EN"), QStringLiteral("TR")};
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("settings"),
+                                           [&] { return std::make_unique<SettingsScreen>(state); }, seeded);
 }
 
 TEST_F(SettingsScreenTest, Screenshots)

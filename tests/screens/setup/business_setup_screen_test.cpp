@@ -6,6 +6,7 @@
 #include "screens/login/login_screen.h"
 #include "screens/setup/business_setup_background.h"
 #include "screens/setup/business_setup_screen.h"
+#include "support/screen_checks.h"
 #include "support/access_screen_fixture.h"
 #include "widgets/zelto_brand.h"
 
@@ -184,6 +185,12 @@ TEST_F(BusinessSetupTest, ReadinessFollowsTheForm)
     const int expected[] = {0, 13, 25, 38, 50, 63, 75, 88, 100};
     for (int n = 0; n <= 8; ++n)
         EXPECT_EQ(BusinessSetupScreen::readinessPercent(n), expected[n]);
+}
+
+TEST_F(BusinessSetupTest, ReadableInEveryLanguageAndTheme)
+{
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("setup"),
+                                           [&] { return std::make_unique<BusinessSetupScreen>(state); });
 }
 
 TEST_F(BusinessSetupTest, TurkishTextsComeFromTheTable)

@@ -1,0 +1,63 @@
+#include "core/theme/contrast.h"
+
+#include "core/theme/zelto_theme.h"
+
+#include <algorithm>
+
+namespace ZeltoContrast {
+
+double ratio(const QColor &a, const QColor &b)
+{
+    const double la = ZeltoColors::relativeLuminance(a);
+    const double lb = ZeltoColors::relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor readableOn(const QColor &hue, const QColor &background, double minimum)
+{
+    QColor color = hue.toRgb();
+    color.setAlpha(255);
+    const QColor ground = background.toRgb();
+    if (ratio(color, ground) >= minimum)
+        return color;
+    const bool darken = ZeltoColors::relativeLuminance(ground) > 0.18;
+    float h = 0, s = 0, l = 0;
+    color.getHslF(&h, &s, &l);
+    // Lightness moves in small steps towards black or white; the hue and saturation stay.
+    for (int step = 0; step < 100; ++step) {
+        l = darken ? std::max(0.0f, l - 0.01f) : std::min(1.0f, l + 0.01f);
+        QColor candidate = QColor::fromHslF(std::max(0.0f, h), s, l);
+        if (ratio(candidate, ground) >= minimum)
+            return candidate;
+        if (l <= 0.0f || l >= 1.0f)
+            break;
+    }
+    return darken ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+QColor mutedText(bool light)
+{
+    return light ? QColor(0x5B, 0x66, 0x75) : QColor(0x8F, 0x9A, 0xAB);
+}
+
+QColor mutedText()
+{
+    return mutedText(isLightTheme);
+}
+
+QColor accentText(bool light)
+{
+    return light ? QColor(0x85, 0x5D, 0x10) : ZeltoColors::accent;
+}
+
+QColor accentText()
+{
+    return accentText(isLightTheme);
+}
+
+QColor readable(const QColor &hue, double minimum)
+{
+    return readableOn(hue, ZeltoColors::surface(), minimum);
+}
+
+} // namespace ZeltoContrast

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QColor>
+
+// Text colours that stay readable. A hue chosen for its meaning (gold, green, orange, a module's
+// colour) is kept as far as the background allows: it is darkened on light backgrounds and
+// lightened on dark ones until its WCAG contrast reaches the ratio.
+namespace ZeltoContrast {
+
+// WCAG 2 contrast ratio of two opaque colours (1 to 21).
+double ratio(const QColor &a, const QColor &b);
+
+// The hue, darkened or lightened just enough to reach `minimum` against `background`. A colour
+// that already reaches it is returned as it is (alpha is dropped).
+QColor readableOn(const QColor &hue, const QColor &background, double minimum = 4.6);
+
+// readableOn against the surface of the active theme (white in the light theme).
+QColor readable(const QColor &hue, double minimum = 4.6);
+
+// Secondary text: a grey that keeps 4.5:1 on the surfaces and backgrounds of its theme (the
+// active theme when no brightness is given).
+QColor mutedText(bool light);
+QColor mutedText();
+// Gold as a text colour: the accent on dark surfaces, a deeper gold on light ones (the accent
+// itself stays the fill of buttons and tiles in both themes).
+QColor accentText(bool light);
+QColor accentText();
+
+} // namespace ZeltoContrast

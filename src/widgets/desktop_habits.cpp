@@ -1,0 +1,223 @@
+#include "widgets/desktop_habits.h"
+
+#include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+namespace {
+
+QWidget *wheelControlOf(QWidget *widget)
+{
+    // A spin box or an editable combo box takes wheel events through its inner line edit.
+    for (int depth = 0; widget && depth < 2; ++depth, widget = widget->parentWidget()) {
+        if (DesktopHabits::isWheelControl(widget))
+            return widget;
+        if (widget->isWindow())
+            break;
+    }
+    return nullptr;
+}
+
+bool holdsFocus(const QWidget *control)
+{
+    const QWidget *focused = QApplication::focusWidget();
+    return focused && (focused == control || control->isAncestorOf(focused));
+}
+
+bool isPopup(const QWidget *widget)
+{
+    return widget->window()->windowType() == Qt::Popup;
+}
+
+} // namespace
+
+DesktopHabits *DesktopHabits::install(QSettings *settings)
+{
+    auto *habits = new DesktopHabits(settings, qApp);
+    qApp->installEventFilter(habits);
+    return habits;
+}
+
+DesktopHabits::DesktopHabits(QSettings *settings, QObject *parent) : QObject(parent), m_settings(settings) { }
+
+bool DesktopHabits::isWheelControl(const QWidget *widget)
+{
+    // Scroll bars are sliders too, but the wheel is theirs.
+    return qobject_cast<const QComboBox *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget)
+        || (qobject_cast<const QAbstractSlider *>(widget) && !qobject_cast<const QScrollBar *>(widget));
+}
+
+QWidget *DesktopHabits::searchField(QWidget *window)
+{
+    if (!window)
+        return nullptr;
+    const auto edits = window->findChildren<QLineEdit *>();
+    for (QLineEdit *edit : edits) {
+        if (edit->isVisible() && edit->isEnabled() && edit->objectName().contains(QLatin1String("search"), Qt::CaseInsensitive))
+            return edit;
+    }
+    return nullptr;
+}
+
+bool DesktopHabits::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!watched->isWidgetType())
+        return false;
+    auto *widget = static_cast<QWidget *>(watched);
+    switch (event->type()) {
+    case QEvent::Polish:
+        // Wheel focus would let a passing wheel take the focus and then the value.
+        if (isWheelControl(widget) && widget->focusPolicy() == Qt::WheelFocus)
+            widget->setFocusPolicy(Qt::StrongFocus);
+        break;
+    case QEvent::Wheel:
+        return filterWheel(widget, event);
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+        return filterRelease(widget, event);
+    case QEvent::KeyPress: {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_F && key->modifiers() == Qt::ControlModifier) {
+            if (QWidget *field = searchField(widget->window())) {
+                field->setFocus(Qt::ShortcutFocusReason);
+                if (auto *edit = qobject_cast<QLineEdit *>(field))
+                    edit->selectAll();
+                return true;
+            }
+        }
+        break;
+    }
+    case QEvent::Show:
+        if (widget->isWindow()) {
+            if (qobject_cast<QDialog *>(widget))
+                fitDialog(widget);
+            else if (isMainWindow(widget))
+                placeWindow(widget);
+        }
+        break;
+    case QEvent::Resize:
+    case QEvent::Move:
+        if (m_settings && widget->isWindow() && widget->isVisible() && widget->property("zeltoPlaced").toBool())
+            m_settings->setValue(QLatin1String(geometryKey), widget->saveGeometry());
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+bool DesktopHabits::filterWheel(QWidget *receiver, QEvent *event)
+{
+    QWidget *control = wheelControlOf(receiver);
+    if (!control || holdsFocus(control) || isPopup(control))
+        return false;
+    // The page under the control scrolls instead: the wheel goes to the nearest scroll area.
+    auto *wheel = static_cast<QWheelEvent *>(event);
+    for (QWidget *w = control->parentWidget(); w; w = w->parentWidget()) {
+        auto *area = qobject_cast<QAbstractScrollArea *>(w);
+        if (!area || !area->viewport()->isAncestorOf(control))
+            continue;
+        const QPointF at = area->viewport()->mapFromGlobal(wheel->globalPosition());
+        QWheelEvent forwarded(at, wheel->globalPosition(), wheel->pixelDelta(), wheel->angleDelta(), wheel->buttons(),
+                              wheel->modifiers(), wheel->phase(), wheel->inverted(), wheel->source());
+        QCoreApplication::sendEvent(area->viewport(), &forwarded);
+        return true;
+    }
+    event->ignore();
+    return true;
+}
+
+bool DesktopHabits::filterRelease(QWidget *receiver, QEvent *event)
+{
+    if (!event->spontaneous())
+        return false;
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    if (event->type() != QEvent::MouseButtonRelease) {
+        if (!m_pressSeen || mouse->timestamp() != m_pressTime) {
+            m_pressed = receiver;
+            m_pressTime = mouse->timestamp();
+            m_pressSeen = true;
+        }
+        return false;
+    }
+    if (!m_pressSeen || isPopup(receiver))
+        return false;
+    QWidget *pressed = m_pressed.data();
+    if (pressed && (pressed == receiver || receiver->isAncestorOf(pressed) || pressed->isAncestorOf(receiver)))
+        return false;
+    // The pressed widget went away or was hidden during the press: this release belongs to no one.
+    return true;
+}
+
+bool DesktopHabits::isMainWindow(const QWidget *widget)
+{
+    return widget->windowType() == Qt::Window && !widget->parentWidget();
+}
+
+void DesktopHabits::placeWindow(QWidget *window)
+{
+    if (!m_settings || window->property("zeltoPlaced").toBool())
+        return;
+    window->setProperty("zeltoPlaced", true);
+    const QByteArray saved = m_settings->value(QLatin1String(geometryKey)).toByteArray();
+    if (!saved.isEmpty() && window->restoreGeometry(saved))
+        return;
+    if (QScreen *screen = window->screen())
+        window->setGeometry(screen->availableGeometry());
+    window->setWindowState(window->windowState() | Qt::WindowMaximized);
+}
+
+void DesktopHabits::fitDialog(QWidget *dialog)
+{
+    QScreen *screen = dialog->screen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    QLayout *layout = dialog->layout();
+    if (layout && !dialog->property("zeltoScrolls").toBool() && dialog->sizeHint().height() > available.height()
+        && !dialog->findChild<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly)) {
+        // Too tall for the screen: the content moves into a scroll area of the dialog's own.
+        dialog->setProperty("zeltoScrolls", true);
+        auto *content = new QWidget;
+        content->setLayout(layout);
+        auto *area = new QScrollArea(dialog);
+        area->setObjectName(QStringLiteral("sheetScrollArea"));
+        area->setWidgetResizable(true);
+        area->setFrameShape(QFrame::NoFrame);
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area->setWidget(content);
+        auto *outer = new QVBoxLayout(dialog);
+        outer->setContentsMargins(0, 0, 0, 0);
+        outer->addWidget(area);
+        // The old layout had raised the minimum height to its whole content.
+        dialog->setMinimumSize(0, 0);
+        outer->activate();
+    }
+    // Window frames count: the whole frame stays on the screen.
+    const QSize frameExtra = dialog->frameGeometry().size() - dialog->size();
+    const QSize room = (available.size() - frameExtra).expandedTo(QSize(1, 1));
+    dialog->setMaximumHeight(std::max(dialog->minimumHeight(), room.height()));
+    const QSize size = dialog->size().boundedTo(room);
+    if (size != dialog->size())
+        dialog->resize(size);
+    QRect frame = dialog->frameGeometry();
+    if (!available.contains(frame)) {
+        frame.moveTop(std::clamp(frame.top(), available.top(), std::max(available.top(), available.bottom() - frame.height() + 1)));
+        frame.moveLeft(std::clamp(frame.left(), available.left(), std::max(available.left(), available.right() - frame.width() + 1)));
+        dialog->move(frame.topLeft());
+    }
+}

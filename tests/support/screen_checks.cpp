@@ -1,0 +1,517 @@
+#include "support/screen_checks.h"
+
+#include "app/app_state.h"
+#include "core/fonts.h"
+#include "core/i18n/zelto_i18n.h"
+#include "core/theme/zelto_theme.h"
+#include "widgets/theme_apply.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QHash>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTextDocumentFragment>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace screenChecks {
+
+namespace {
+
+constexpr char32_t kLri = 0x2066;
+constexpr char32_t kRli = 0x2067;
+constexpr char32_t kFsi = 0x2068;
+constexpr char32_t kPdi = 0x2069;
+
+const QStringList &builtInWords()
+{
+    static const QStringList words = {
+        QStringLiteral("IQD"),   QStringLiteral("USD"),   QStringLiteral("EUR"),     QStringLiteral("TRY"),
+        QStringLiteral("TOMAN"), QStringLiteral("IRT"),   QStringLiteral("PDF"),     QStringLiteral("ZELTO"),
+        QStringLiteral("Zuzozuva"), QStringLiteral("Vizivoro"),
+    };
+    return words;
+}
+
+const QStringList &currencyCodes()
+{
+    static const QStringList codes = {QStringLiteral("IQD"), QStringLiteral("USD"), QStringLiteral("EUR"),
+                                      QStringLiteral("TRY"), QStringLiteral("TOMAN"), QStringLiteral("IRT")};
+    return codes;
+}
+
+bool isPrivateUse(char32_t c)
+{
+    return (c >= 0xE000 && c <= 0xF8FF) || (c >= 0xF0000 && c <= 0x10FFFD);
+}
+
+bool isRtlLetter(char32_t c)
+{
+    const QChar::Script script = QChar::script(c);
+    return QChar::isLetter(c)
+        && (script == QChar::Script_Arabic || script == QChar::Script_Hebrew || script == QChar::Script_Syriac
+            || script == QChar::Script_Thaana);
+}
+
+bool hasRtlLetter(const QString &text)
+{
+    const auto codepoints = text.toUcs4();
+    return std::any_of(codepoints.begin(), codepoints.end(), isRtlLetter);
+}
+
+// Characters that draw nothing of their own: blanks, controls, format marks, variation selectors.
+bool drawsNoGlyph(char32_t c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Separator_Space:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+        return true;
+    default:
+        return (c >= 0xFE00 && c <= 0xFE0F) || c == 0x200B;
+    }
+}
+
+QString plain(const QString &text)
+{
+    if (Qt::mightBeRichText(text))
+        return QTextDocumentFragment::fromHtml(text).toPlainText();
+    return text;
+}
+
+// One text that a widget shows.
+struct Shown
+{
+    QWidget *widget;
+    QString text;
+    bool measured; // the widget draws this text itself and its picture can be measured
+};
+
+bool skipped(const QWidget *widget, const QWidget *root, const Options &options)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (!w->objectName().isEmpty() && options.skippedObjectNames.contains(w->objectName()))
+            return true;
+        if (w == root)
+            break;
+    }
+    return false;
+}
+
+void showIfNeeded(QWidget *root, const Options &options)
+{
+    QApplication::processEvents(); // children added to a shown page appear on the next turn
+    if (root->isVisible())
+        return;
+    if (!root->testAttribute(Qt::WA_Resized))
+        root->resize(options.size);
+    root->show();
+    QApplication::processEvents();
+}
+
+QList<Shown> shownTexts(QWidget *root, const Options &options)
+{
+    showIfNeeded(root, options);
+    QList<QWidget *> widgets = root->findChildren<QWidget *>();
+    widgets.prepend(root);
+    QList<Shown> result;
+    for (QWidget *w : std::as_const(widgets)) {
+        if (!w->isVisible() || skipped(w, root, options))
+            continue;
+        const auto add = [&](const QString &text, bool measured) {
+            const QString shown = plain(text);
+            if (!shown.trimmed().isEmpty())
+                result.append({w, shown, measured});
+        };
+        if (auto *label = qobject_cast<QLabel *>(w)) {
+            add(label->text(), true);
+        } else if (auto *button = qobject_cast<QAbstractButton *>(w)) {
+            add(button->text(), true);
+        } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
+            if (combo->isEditable())
+                continue;
+            add(combo->currentText(), true);
+            for (int i = 0; i < combo->count(); ++i) {
+                if (i != combo->currentIndex())
+                    add(combo->itemText(i), false);
+            }
+        } else if (auto *edit = qobject_cast<QLineEdit *>(w)) {
+            if (edit->text().isEmpty())
+                add(edit->placeholderText(), false);
+        } else if (auto *tabs = qobject_cast<QTabBar *>(w)) {
+            for (int i = 0; i < tabs->count(); ++i)
+                add(tabs->tabText(i), false);
+        } else if (auto *group = qobject_cast<QGroupBox *>(w)) {
+            add(group->title(), false);
+        }
+    }
+    return result;
+}
+
+QString describe(const QWidget *widget, const QString &text)
+{
+    QString name = QString::fromLatin1(widget->metaObject()->className());
+    if (!widget->objectName().isEmpty())
+        name += QLatin1Char('#') + widget->objectName();
+    for (const QWidget *w = widget->parentWidget(); w; w = w->parentWidget()) {
+        if (!w->objectName().isEmpty()) {
+            name += QStringLiteral(" in #") + w->objectName();
+            break;
+        }
+    }
+    QString shown = text.simplified();
+    if (shown.size() > 60)
+        shown = shown.left(57) + QStringLiteral("...");
+    return name + QStringLiteral(" \"") + shown + QLatin1Char('"');
+}
+
+double luminance(QRgb rgb)
+{
+    return ZeltoColors::relativeLuminance(QColor(rgb));
+}
+
+double ratio(double a, double b)
+{
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+struct Measure
+{
+    bool drawn = false;
+    double contrast = 0;
+    QRgb ink = 0;
+    QRgb background = 0;
+};
+
+// The background is the most frequent colour of the picture; ink is every pixel that stands
+// apart from it, and the text's contrast is that of its strongest tenth (the core of the strokes
+// rather than their anti-aliased edges).
+Measure measure(const QImage &picture)
+{
+    Measure result;
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            ++counts[line[x] | 0xFF000000u];
+    }
+    int best = 0;
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
+        if (it.value() > best) {
+            best = it.value();
+            result.background = it.key();
+        }
+    }
+    const double backgroundLuminance = luminance(result.background);
+    QList<std::pair<double, QRgb>> ink;
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
+        const double r = ratio(luminance(it.key()), backgroundLuminance);
+        if (r >= 1.3) {
+            for (int i = 0; i < it.value(); ++i)
+                ink.append({r, it.key()});
+        }
+    }
+    if (ink.size() < 4)
+        return result;
+    std::sort(ink.begin(), ink.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    const auto &core = ink.at(std::min<qsizetype>(ink.size() - 1, ink.size() / 10));
+    result.drawn = true;
+    result.contrast = core.first;
+    result.ink = core.second;
+    return result;
+}
+
+bool familyHas(const QString &family, char32_t c)
+{
+    static QHash<QString, bool> present;
+    static QHash<std::pair<QString, uint>, bool> cache;
+    const auto key = std::make_pair(family, uint(c));
+    if (auto it = cache.constFind(key); it != cache.constEnd())
+        return it.value();
+    QFont font(family);
+    font.setStyleStrategy(QFont::NoFontMerging);
+    auto known = present.constFind(family);
+    if (known == present.constEnd())
+        known = present.insert(family, QFontInfo(font).family().compare(family, Qt::CaseInsensitive) == 0);
+    const bool has = known.value() && QFontMetrics(font).inFontUcs4(c);
+    cache.insert(key, has);
+    return has;
+}
+
+QStringList candidateFamilies(const QWidget *widget)
+{
+    QStringList families = widget->font().families();
+    if (families.isEmpty())
+        families.append(widget->font().family());
+    const QString matched = QFontInfo(widget->font()).family();
+    if (!families.contains(matched))
+        families.append(matched);
+    return families;
+}
+
+const QStringList &bundledTextFaces()
+{
+    static const QStringList faces = [] {
+        fonts::registerBundledFonts();
+        return fonts::resolvedFamilies(QStringLiteral("CabinetGrotesk"));
+    }();
+    return faces;
+}
+
+QString hex(char32_t c)
+{
+    return QStringLiteral("U+") + QString::number(uint(c), 16).toUpper().rightJustified(4, QLatin1Char('0'));
+}
+
+} // namespace
+
+double contrastRatio(const QColor &a, const QColor &b)
+{
+    return ratio(ZeltoColors::relativeLuminance(a), ZeltoColors::relativeLuminance(b));
+}
+
+QStringList foreignLatinWords(const QString &text, const QStringList &allowedWords)
+{
+    static const QRegularExpression token(QStringLiteral("\\S+"));
+    static const QRegularExpression latinWord(QStringLiteral("\\p{Latin}{2,}"));
+    static const QRegularExpression digit(QStringLiteral("\\d"));
+    QStringList foreign;
+    auto tokens = token.globalMatch(text);
+    while (tokens.hasNext()) {
+        const QString piece = tokens.next().captured();
+        if (piece.contains(digit))
+            continue; // a code such as "INV-0007" or "A4"
+        auto words = latinWord.globalMatch(piece);
+        while (words.hasNext()) {
+            const QString word = words.next().captured();
+            const auto same = [&](const QString &allowed) { return allowed.compare(word, Qt::CaseInsensitive) == 0; };
+            if (std::none_of(builtInWords().begin(), builtInWords().end(), same)
+                && std::none_of(allowedWords.begin(), allowedWords.end(), same))
+                foreign.append(word);
+        }
+    }
+    return foreign;
+}
+
+bool numbersIsolated(const QString &text)
+{
+    if (!hasRtlLetter(text))
+        return true;
+    const auto codepoints = text.toUcs4();
+    int depth = 0;
+    QString latinRun;
+    const auto codeOutside = [&] {
+        const bool bad = depth == 0 && currencyCodes().contains(latinRun);
+        latinRun.clear();
+        return bad;
+    };
+    for (char32_t c : codepoints) {
+        if (c == kLri || c == kRli || c == kFsi) {
+            if (codeOutside())
+                return false;
+            ++depth;
+            continue;
+        }
+        if (c == kPdi) {
+            if (codeOutside())
+                return false;
+            depth = std::max(0, depth - 1);
+            continue;
+        }
+        if (c < 0x80 && QChar::isLetter(c)) {
+            latinRun.append(QChar(c));
+            continue;
+        }
+        if (codeOutside())
+            return false;
+        if (depth == 0 && (QChar::isDigit(c) || c == U'$'))
+            return false;
+    }
+    return !codeOutside();
+}
+
+QList<char32_t> missingIconGlyphs(const QList<char32_t> &codepoints)
+{
+    fonts::registerBundledFonts();
+    QList<char32_t> missing;
+    for (char32_t c : codepoints) {
+        if (!familyHas(fonts::iconFamily(), c))
+            missing.append(c);
+    }
+    return missing;
+}
+
+QStringList legibilityFaults(QWidget *root, const Options &options)
+{
+    const QList<Shown> texts = shownTexts(root, options);
+    QWidget *top = root->window();
+    const QImage shot = top->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal scale = shot.devicePixelRatio();
+    QStringList faults;
+    for (const Shown &item : texts) {
+        if (!item.measured)
+            continue;
+        QWidget *w = item.widget;
+        QRect area = w->rect();
+        if (auto *label = qobject_cast<QLabel *>(w))
+            area = label->contentsRect();
+        else // the rounded corners of a button show what lies behind it
+            area = area.adjusted(std::min(8, area.width() / 4), std::min(6, area.height() / 4),
+                                 -std::min(8, area.width() / 4), -std::min(6, area.height() / 4));
+        const QRect seen = w->visibleRegion().boundingRect().intersected(area);
+        if (seen.width() < 4 || seen.height() < 4)
+            continue;
+        const QPoint origin = w->mapTo(top, seen.topLeft());
+        const QRect pixels = QRect(QPoint(qRound(origin.x() * scale), qRound(origin.y() * scale)),
+                                   QSize(qRound(seen.width() * scale), qRound(seen.height() * scale)))
+                                 .intersected(shot.rect());
+        if (pixels.isEmpty())
+            continue;
+        const Measure m = measure(shot.copy(pixels));
+        if (!m.drawn) {
+            if (seen == area)
+                faults.append(QStringLiteral("[legibility] ") + describe(w, item.text) + QStringLiteral(": the text draws no pixels"));
+            continue;
+        }
+        if (!w->isEnabled())
+            continue; // inactive controls are not held to text contrast
+        const auto codepoints = item.text.toUcs4();
+        const bool iconOnly = std::all_of(codepoints.begin(), codepoints.end(),
+                                          [](char32_t c) { return isPrivateUse(c) || drawsNoGlyph(c); });
+        const bool large = QFontInfo(w->font()).pixelSize() >= 18;
+        const double needed = iconOnly || large ? 3.0 : 4.5;
+        if (m.contrast + 1e-9 < needed) {
+            faults.append(QStringLiteral("[legibility] %1: contrast %2:1 (needs %3:1), ink %4 on %5")
+                              .arg(describe(w, item.text))
+                              .arg(m.contrast, 0, 'f', 2)
+                              .arg(needed, 0, 'f', 1)
+                              .arg(QColor(m.ink).name(), QColor(m.background).name()));
+        }
+    }
+    return faults;
+}
+
+QStringList glyphFaults(QWidget *root, const Options &options)
+{
+    QStringList faults;
+    for (const Shown &item : shownTexts(root, options)) {
+        const QStringList own = candidateFamilies(item.widget);
+        QStringList missing;
+        for (char32_t c : item.text.toUcs4()) {
+            if (drawsNoGlyph(c))
+                continue;
+            const auto has = [c](const QString &family) { return familyHas(family, c); };
+            const bool found = std::any_of(own.begin(), own.end(), has)
+                || (!isPrivateUse(c) && std::any_of(bundledTextFaces().begin(), bundledTextFaces().end(), has));
+            if (!found && !missing.contains(hex(c)))
+                missing.append(hex(c));
+        }
+        if (!missing.isEmpty())
+            faults.append(QStringLiteral("[glyphs] %1: no glyph for %2 in %3")
+                              .arg(describe(item.widget, item.text), missing.join(QLatin1Char(' ')),
+                                   own.join(QLatin1String(", "))));
+    }
+    return faults;
+}
+
+QStringList languageFaults(QWidget *root, const QString &language, const Options &options)
+{
+    const QString code = ZeltoI18n::normalizeLanguage(language);
+    const bool rtl = ZeltoI18n::isRtlLanguage(code);
+    QStringList faults;
+    for (const Shown &item : shownTexts(root, options)) {
+        if (rtl) {
+            const QStringList foreign = foreignLatinWords(item.text, options.allowedWords);
+            if (!foreign.isEmpty())
+                faults.append(QStringLiteral("[language %1] %2: Latin words %3")
+                                  .arg(code, describe(item.widget, item.text), foreign.join(QLatin1String(", "))));
+        } else {
+            const auto codepoints = item.text.toUcs4();
+            const bool arabic = std::any_of(codepoints.begin(), codepoints.end(), [](char32_t c) {
+                return QChar::script(c) == QChar::Script_Arabic && (QChar::isLetter(c) || QChar::isDigit(c));
+            });
+            if (arabic)
+                faults.append(QStringLiteral("[language %1] %2: Arabic-script text").arg(code, describe(item.widget, item.text)));
+        }
+    }
+    return faults;
+}
+
+QStringList rtlMoneyFaults(QWidget *root, const Options &options)
+{
+    QStringList faults;
+    for (const Shown &item : shownTexts(root, options)) {
+        if (!numbersIsolated(item.text))
+            faults.append(QStringLiteral("[rtl money] %1: a number or currency code outside an isolate")
+                              .arg(describe(item.widget, item.text)));
+    }
+    return faults;
+}
+
+QStringList allFaults(QWidget *root, const Options &options)
+{
+    QStringList faults = legibilityFaults(root, options);
+    faults += glyphFaults(root, options);
+    faults += languageFaults(root, ZeltoI18n::language(), options);
+    faults += rtlMoneyFaults(root, options);
+    return faults;
+}
+
+void expectReadable(QWidget *root, const QString &name, const Options &options)
+{
+    showIfNeeded(root, options);
+    const QString dir = QStringLiteral(ZELTO_BINARY_DIR) + QStringLiteral("/screenshots");
+    QDir().mkpath(dir);
+    root->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    for (const QString &fault : allFaults(root, options))
+        ADD_FAILURE() << name.toStdString() << ": " << fault.toStdString();
+}
+
+void useLanguageAndTheme(AppState &state, const QString &language, const QString &theme)
+{
+    state.setAppLanguage(language);
+    state.setAppThemeMode(theme);
+    applyInterfaceLanguage(language, theme);
+}
+
+void expectReadableEverywhere(AppState &state, const QString &name,
+                              const std::function<std::unique_ptr<QWidget>()> &build, const Options &options,
+                              const QStringList &languages)
+{
+    const QString sheet = qApp->styleSheet();
+    const QPalette palette = QApplication::palette();
+    const QFont font = QApplication::font();
+    const Qt::LayoutDirection direction = QApplication::layoutDirection();
+    const QString language = state.appLanguage;
+    const QString theme = state.themeMode;
+    for (const QString &code : languages) {
+        for (const QString &mode : {QStringLiteral("light"), QStringLiteral("dark")}) {
+            useLanguageAndTheme(state, code, mode);
+            std::unique_ptr<QWidget> page = build();
+            expectReadable(page.get(), name + QLatin1Char('_') + code + QLatin1Char('_') + mode, options);
+        }
+    }
+    state.setAppLanguage(language);
+    state.setAppThemeMode(theme);
+    qApp->setStyleSheet(sheet);
+    QApplication::setPalette(palette);
+    QApplication::setFont(font);
+    QApplication::setLayoutDirection(direction);
+    QApplication::processEvents();
+}
+
+} // namespace screenChecks

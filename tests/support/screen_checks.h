@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QColor>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class AppState;
+class QWidget;
+
+// Checks on what a page or sheet shows, read the way a shop owner reads it. One line in a
+// screenshot test runs all of them on the widget as it is drawn now:
+//
+//     screenChecks::expectReadable(page, QStringLiteral("customers_ku"));
+//
+// or builds the page anew in every language (ku, ar, fa, en, tr) and both themes and checks each:
+//
+//     screenChecks::expectReadableEverywhere(state, QStringLiteral("customers"),
+//                                            [&] { return std::make_unique<CustomersScreen>(state); });
+//
+// Every fault is one GoogleTest failure that names the widget, its text and what is wrong. The
+// picture is saved as <build>/screenshots/<name>.png (<name>_<language>_<theme>.png for the
+// second form). The checks:
+//   legibility  the text of every visible label, button and combo box, measured on the grabbed
+//               picture of the window, stands out from its background by at least 4.5:1 (3:1 from
+//               18 px); a text that draws no pixels at all fails;
+//   glyphs      every character of a visible text is in the widget's font or in a bundled
+//               fallback face; icon characters (private use area) are in the icon font;
+//   language    en and tr: no Arabic-script letter; ku, ar and fa: no Latin word outside the
+//               allow-list (currency codes, "PDF", the brand, Options::allowedWords);
+//   rtl money   in a text with right-to-left letters, every number and currency code stands
+//               inside a Unicode isolate (FSI/LRI/RLI … PDI).
+// User-entered data is left out by seeding it in the page's language or by naming it in Options.
+namespace screenChecks {
+
+struct Options
+{
+    // Latin words allowed in right-to-left languages besides the built-in list: data the test
+    // typed in Latin letters, codes the user chose.
+    QStringList allowedWords;
+    // Object names of widgets that no check looks at, together with their children.
+    QStringList skippedObjectNames;
+    // Size a page is shown at when it is not visible yet (the 1366×900 screen of a small shop).
+    QSize size{1366, 900};
+};
+
+// The faults of one check, one line each; empty when the widget passes. The widget is shown
+// (at Options::size) when it is not visible yet.
+QStringList legibilityFaults(QWidget *root, const Options &options = {});
+QStringList glyphFaults(QWidget *root, const Options &options = {});
+QStringList languageFaults(QWidget *root, const QString &language, const Options &options = {});
+QStringList rtlMoneyFaults(QWidget *root, const Options &options = {});
+// All four checks in the active interface language.
+QStringList allFaults(QWidget *root, const Options &options = {});
+
+// Saves the picture and adds one test failure per fault of allFaults().
+void expectReadable(QWidget *root, const QString &name, const Options &options = {});
+
+// Puts a language and theme ("light", "dark") on the application (palette, style sheet, layout
+// direction, translation engine) and on the state, as the settings page does.
+void useLanguageAndTheme(AppState &state, const QString &language, const QString &theme);
+
+// For each language and both themes: useLanguageAndTheme, build the page, expectReadable. The
+// state is back in Kurdish and the light theme afterwards.
+void expectReadableEverywhere(AppState &state, const QString &name,
+                              const std::function<std::unique_ptr<QWidget>()> &build, const Options &options = {},
+                              const QStringList &languages = {"ku", "ar", "fa", "en", "tr"});
+
+// The pieces the checks are made of, for tests of their own.
+double contrastRatio(const QColor &a, const QColor &b);
+// Latin words of the text (two letters or more) that are not allowed in a right-to-left language.
+QStringList foreignLatinWords(const QString &text, const QStringList &allowedWords = {});
+// Whether every digit and currency code of a text with right-to-left letters stands inside an
+// isolate; always true for a text without right-to-left letters.
+bool numbersIsolated(const QString &text);
+// The icon characters (private use area) that the bundled icon font lacks.
+QList<char32_t> missingIconGlyphs(const QList<char32_t> &codepoints);
+
+} // namespace screenChecks

@@ -1,0 +1,136 @@
+#include "core/format/bidi.h"
+#include "core/i18n/zelto_i18n.h"
+#include "support/screen_checks.h"
+#include "widgets/icon.h"
+#include "widgets/theme_apply.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A small page in the light theme; the checks run on what it draws.
+class ScreenChecksTest : public ::testing::Test
+{
+protected:
+    ScreenChecksTest()
+    {
+        m_sheet = qApp->styleSheet();
+        applyInterfaceLanguage(QStringLiteral("ku"), QStringLiteral("light"));
+        page.resize(420, 300);
+        layout = new QVBoxLayout(&page);
+    }
+    ~ScreenChecksTest() override
+    {
+        qApp->setStyleSheet(m_sheet);
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+        ZeltoI18n::setLanguage(QStringLiteral("ku"));
+    }
+    QLabel *addLabel(const QString &text, const QString &style = {})
+    {
+        auto *label = new QLabel(text, &page);
+        label->setStyleSheet(style);
+        layout->addWidget(label);
+        return label;
+    }
+
+    QWidget page;
+    QVBoxLayout *layout;
+
+private:
+    QString m_sheet;
+};
+
+TEST_F(ScreenChecksTest, ReadableTextPassesAndFaintOrBlankTextFails)
+{
+    addLabel(QStringLiteral("فرۆشتن"));
+    addLabel(QStringLiteral("کڕیار"), QStringLiteral("color: #555555;"));
+    EXPECT_TRUE(screenChecks::legibilityFaults(&page).isEmpty()) << screenChecks::legibilityFaults(&page).join('\n').toStdString();
+
+    auto *faint = addLabel(QStringLiteral("ناوی کڕیار"), QStringLiteral("color: #C8C8C8; background: white;"));
+    faint->setObjectName(QStringLiteral("faint"));
+    auto *blank = new QPushButton(QStringLiteral("پاشەکەوت"), &page);
+    blank->setObjectName(QStringLiteral("blank"));
+    blank->setStyleSheet(QStringLiteral("background: #D8A33E; color: #D8A33E;"));
+    layout->addWidget(blank);
+    page.show();
+    QApplication::processEvents();
+
+    const QStringList faults = screenChecks::legibilityFaults(&page);
+    ASSERT_EQ(faults.size(), 2) << faults.join('\n').toStdString();
+    EXPECT_TRUE(faults.at(0).contains(QLatin1String("#faint"))) << faults.at(0).toStdString();
+    EXPECT_TRUE(faults.at(1).contains(QLatin1String("#blank"))) << faults.at(1).toStdString();
+    EXPECT_TRUE(faults.at(1).contains(QLatin1String("draws no pixels"))) << faults.at(1).toStdString();
+}
+
+TEST_F(ScreenChecksTest, LargeTextNeedsThreeToOne)
+{
+    // #8A8A8A on white is 3.45:1: enough at 24 px, too little at 12 px.
+    addLabel(QStringLiteral("کۆی گشتی"), QStringLiteral("color: #8A8A8A; background: white; font-size: 24px;"));
+    EXPECT_TRUE(screenChecks::legibilityFaults(&page).isEmpty());
+    addLabel(QStringLiteral("کۆی گشتی"), QStringLiteral("color: #8A8A8A; background: white; font-size: 12px;"));
+    page.hide();
+    EXPECT_EQ(screenChecks::legibilityFaults(&page).size(), 1);
+}
+
+TEST_F(ScreenChecksTest, AnIconLabelNeedsTheIconFace)
+{
+    QLabel *icon = icons::label(icons::glyph::search, Qt::black, 22, &page);
+    layout->addWidget(icon);
+    EXPECT_TRUE(screenChecks::glyphFaults(&page).isEmpty()) << screenChecks::glyphFaults(&page).join('\n').toStdString();
+    // A label that shows an icon character in the text face draws an empty box.
+    auto *boxed = addLabel(QString(QChar(icons::glyph::search)));
+    boxed->setObjectName(QStringLiteral("boxed"));
+    const QStringList faults = screenChecks::glyphFaults(&page);
+    ASSERT_EQ(faults.size(), 1);
+    EXPECT_TRUE(faults.first().contains(QLatin1String("#boxed")));
+    EXPECT_TRUE(faults.first().contains(QLatin1String("U+E8B6")));
+}
+
+TEST_F(ScreenChecksTest, EveryIconTheProgramNamesIsInTheIconFont)
+{
+    const QList<char32_t> used = {icons::glyph::search,   icons::glyph::verified, icons::glyph::pointOfSale,
+                                  icons::glyph::receiptLong, icons::glyph::manageAccounts, icons::glyph::download};
+    EXPECT_TRUE(screenChecks::missingIconGlyphs(used).isEmpty());
+    EXPECT_EQ(screenChecks::missingIconGlyphs({0xE005}), QList<char32_t>{0xE005});
+}
+
+TEST_F(ScreenChecksTest, LanguageOfVisibleTexts)
+{
+    addLabel(QStringLiteral("کۆی گشتی PDF IQD"));
+    addLabel(QStringLiteral("وەسڵی INV-0007"));
+    EXPECT_TRUE(screenChecks::languageFaults(&page, QStringLiteral("ku")).isEmpty());
+    addLabel(QStringLiteral("Cash Customer"))->setObjectName(QStringLiteral("english"));
+    const QStringList kurdish = screenChecks::languageFaults(&page, QStringLiteral("ku"));
+    ASSERT_EQ(kurdish.size(), 1);
+    EXPECT_TRUE(kurdish.first().contains(QLatin1String("Cash, Customer")));
+    screenChecks::Options typed;
+    typed.allowedWords = {QStringLiteral("Cash"), QStringLiteral("Customer")};
+    EXPECT_TRUE(screenChecks::languageFaults(&page, QStringLiteral("ku"), typed).isEmpty());
+
+    // In English every Arabic-script text is a fault.
+    EXPECT_EQ(screenChecks::languageFaults(&page, QStringLiteral("en")).size(), 2);
+}
+
+TEST(ScreenCheckPieces, NumbersInRightToLeftTextMustBeIsolated)
+{
+    EXPECT_TRUE(screenChecks::numbersIsolated(QStringLiteral("Total 235,800 IQD")));
+    EXPECT_TRUE(screenChecks::numbersIsolated(QStringLiteral("کۆی گشتی")));
+    EXPECT_FALSE(screenChecks::numbersIsolated(QStringLiteral("ماوە: 235,800 IQD")));
+    EXPECT_FALSE(screenChecks::numbersIsolated(QStringLiteral("ماوە: IQD")));
+    EXPECT_TRUE(screenChecks::numbersIsolated(QStringLiteral("ماوە: ") + format::isolated(QStringLiteral("235,800 IQD"))));
+    EXPECT_TRUE(screenChecks::numbersIsolated(format::isolateNumbers(QStringLiteral("ماوە: 235,800 IQD • 180.00 USD"))));
+}
+
+TEST(ScreenCheckPieces, ForeignLatinWords)
+{
+    EXPECT_EQ(screenChecks::foreignLatinWords(QStringLiteral("کۆی READY و ZELTO")), QStringList{QStringLiteral("READY")});
+    EXPECT_TRUE(screenChecks::foreignLatinWords(QStringLiteral("SKU-12 A4 x")).isEmpty());
+    EXPECT_NEAR(screenChecks::contrastRatio(Qt::white, Qt::black), 21.0, 1e-6);
+}
+
+} // namespace
