@@ -211,6 +211,14 @@ BackupCenterScreen::BackupCenterScreen(AppState &state, bool recoveryMode, QWidg
     m_pin->setMaxLength(4);
     m_pin->setInputMethodHints(Qt::ImhDigitsOnly);
     m_pin->setLayoutDirection(Qt::LeftToRight);
+    // With a private cloud server the latest cloud backup comes back instead of a file.
+    layout->addWidget(shown(t(QStringLiteral("Cloud Server (Advanced)"), QStringLiteral("خادم السحابة (متقدم)"),
+                              QStringLiteral("Cloud server (advanced)")),
+                            body, 0.9, false, access_kit::kGrey));
+    m_server = lineEdit(body, "recoveryServerInput", CloudBackupService::instance().serverUrl(m_state.database));
+    m_server->setPlaceholderText(QStringLiteral("https://cloud.example.com"));
+    m_server->setLayoutDirection(Qt::LeftToRight);
+    layout->addWidget(m_server);
     layout->addSpacing(12);
     auto *restore = new TextButton(QStringLiteral("گەڕاندنەوە لە فایلی Backup"), body);
     restore->setObjectName(QStringLiteral("restoreFromFileButton"));
@@ -234,7 +242,7 @@ QString BackupCenterScreen::t(const QString &ku, const QString &ar, const QStrin
                            m_state.appLanguage);
 }
 
-void BackupCenterScreen::show(const QString &words)
+void BackupCenterScreen::say(const QString &words)
 {
     access_kit::showMessage(this, words);
 }
@@ -276,6 +284,10 @@ void BackupCenterScreen::restoreFromFile()
     }
     if (!identityFieldsValid())
         return;
+    if (m_server && !m_server->text().trimmed().isEmpty()) {
+        recoverFromCloud();
+        return;
+    }
     if (!m_engine) {
         access_kit::showMessage(this, tr_(QStringLiteral("گەڕاندنەوەی فایلی Backup لەم وەشانەدا بەردەست نییە.")));
         return;
@@ -315,6 +327,34 @@ void BackupCenterScreen::restoreFromFile()
     if (!restored)
         return;
     access_kit::showMessage(window(), tr_(QStringLiteral("Backup ـەکە گەڕێندرایەوە.")));
+    finish(true);
+}
+
+void BackupCenterScreen::recoverFromCloud()
+{
+    const QString email = m_email->text().trimmed().toLower();
+    const QString password = m_password->text();
+    const QString pin = m_pin->text().trimmed();
+    const QString address = m_server->text().trimmed();
+    QPointer<BackupCenterScreen> guard(this);
+    bool recovered = false;
+    QString business;
+    _run([&] {
+        CloudBackupService &cloud = CloudBackupService::instance();
+        cloud.setServerUrl(m_state.database, address);
+        if (!cloud.testRecoveryServer(m_state.database))
+            throw StateError(t(QStringLiteral("Cloud Server وەڵام نادات. URL/HTTPS بپشکنە یان لە فایلی پارێزراو بیگەڕێنەوە."),
+                               QStringLiteral("خادم السحابة لا يستجيب. تحقق من الرابط/HTTPS أو استعد من ملف مشفر."),
+                               QStringLiteral("Cloud server is not responding. Check its URL/HTTPS or restore from an encrypted file.")));
+        business = cloud.recoverLatestBusiness(m_state.database, email, password, pin).businessName;
+        m_state.reload();
+        recovered = true;
+    });
+    if (!guard || !recovered)
+        return;
+    access_kit::showMessage(window(), t(QStringLiteral("نوێترین Backup گەڕێندرایەوە: "), QStringLiteral("تمت استعادة أحدث نسخة: "),
+                                        QStringLiteral("Latest backup restored: "))
+                                          + business);
     finish(true);
 }
 
@@ -408,7 +448,7 @@ void BackupCenterScreen::_run(const std::function<void()> &action)
         action();
     } catch (const std::exception &error) {
         if (guard)
-            show(_friendly(core::errorText(error), m_state.appLanguage));
+            say(_friendly(core::errorText(error), m_state.appLanguage));
     }
     if (guard)
         setBusy(false);
@@ -521,7 +561,7 @@ int BackupCenterScreen::_repairMoneyIntegrity()
     m_moneyIssues.clear();
     m_lastRepairAt = core::Clock::now().toString(Qt::ISODateWithMs);
     buildNormalPage();
-    show(ZeltoI18n::pick(n + QStringLiteral(" کێشەی metadata ـی پارەیی چاککرا و ") + m
+    say(ZeltoI18n::pick(n + QStringLiteral(" کێشەی metadata ـی پارەیی چاککرا و ") + m
                              + QStringLiteral(" تۆمار دووبارە پشتڕاستکرایەوە. باڵانسە سەرەکییەکان نەگۆڕان."),
                          QStringLiteral("تم إصلاح ") + n + QStringLiteral(" مشكلة بيانات مالية والتحقق من ") + m
                              + QStringLiteral(" سجل دون تغيير الأرصدة الأصلية."),
@@ -580,7 +620,7 @@ void BackupCenterScreen::_exportFileOrDrive()
         _repairMoneyIntegrity();
         QPointer<BackupCenterScreen> guard(this);
         if (BackupService(m_state.database).exportEncryptedFile(m_backupPassword) && guard)
-            show(t(QStringLiteral("Backup ـی پارێزراو پاشەکەوت کرا. ئەگەر Drive/iCloud هەڵبژێردرابێت، لەسەر ئینتەرنێتیش هەڵگیراوە."),
+            say(t(QStringLiteral("Backup ـی پارێزراو پاشەکەوت کرا. ئەگەر Drive/iCloud هەڵبژێردرابێت، لەسەر ئینتەرنێتیش هەڵگیراوە."),
                    QStringLiteral("تم حفظ النسخة المشفرة. إذا تم اختيار Drive/iCloud فهي محفوظة على الإنترنت أيضاً."),
                    QStringLiteral("Encrypted backup saved. If Drive/iCloud was selected, it is also stored online.")));
     });
@@ -614,7 +654,7 @@ void BackupCenterScreen::_importFileOrDrive()
             _load();
         } catch (const std::exception &) {
         }
-        show(words);
+        say(words);
     });
 }
 
@@ -948,7 +988,7 @@ QWidget *BackupCenterScreen::cloudSection()
                                    "cloudUploadButton", glyph::upload, frame, [this] {
                                        _run([this] {
                                            CloudBackupService::instance().uploadBackup(m_state.shopName, m_state.database);
-                                           show(t(QStringLiteral("Backup ـی پارێزراو بۆ Private Cloud نێردرا."),
+                                           say(t(QStringLiteral("Backup ـی پارێزراو بۆ Private Cloud نێردرا."),
                                                   QStringLiteral("تم رفع النسخة المشفرة إلى السحابة الخاصة."),
                                                   QStringLiteral("Encrypted backup uploaded to private cloud.")));
                                            _load();
@@ -1011,7 +1051,7 @@ QWidget *BackupCenterScreen::cloudSection()
                 if (!guard)
                     return;
                 _load();
-                show(t(QStringLiteral("Backup بە سەرکەوتوویی گەڕێندرایەوە."), QStringLiteral("تمت استعادة النسخة بنجاح."),
+                say(t(QStringLiteral("Backup بە سەرکەوتوویی گەڕێندرایەوە."), QStringLiteral("تمت استعادة النسخة بنجاح."),
                        QStringLiteral("Backup restored successfully.")));
             });
         });
@@ -1056,7 +1096,7 @@ void BackupCenterScreen::saveServer()
         cloud.setServerUrl(m_state.database, QString());
         m_cloud.configured = false;
         m_cloud.reachable = false;
-        show(t(QStringLiteral("Private Cloud ناچالاک کرا. Backup ـی فایل/Drive هەر کار دەکات."),
+        say(t(QStringLiteral("Private Cloud ناچالاک کرا. Backup ـی فایل/Drive هەر کار دەکات."),
                QStringLiteral("تم تعطيل السحابة الخاصة. نسخ الملف/Drive ما زال يعمل."),
                QStringLiteral("Private cloud disabled. File/Drive backup still works.")));
         _load();
@@ -1073,7 +1113,7 @@ void BackupCenterScreen::saveServer()
         throw StateError(t(QStringLiteral("Server وەڵام نادات. هیچ کێشە نییە؛ Offline/Drive Backup بەردەوامە."),
                            QStringLiteral("الخادم لا يستجيب. لا مشكلة؛ النسخ المحلي/Drive ما زال متاحاً."),
                            QStringLiteral("Server is not responding. Offline/Drive backup remains available.")));
-    show(t(QStringLiteral("Private Cloud Server پەیوەست کرا."), QStringLiteral("تم توصيل خادم السحابة الخاصة."),
+    say(t(QStringLiteral("Private Cloud Server پەیوەست کرا."), QStringLiteral("تم توصيل خادم السحابة الخاصة."),
            QStringLiteral("Private cloud server connected.")));
     _load();
 }
@@ -1096,7 +1136,7 @@ void BackupCenterScreen::signIn(bool newAccount)
         cloud.login(m_state.database, email, m_cloudPassword);
     }
     m_cloudPassword.clear();
-    show(newAccount ? t(QStringLiteral("Private Cloud Account دروست کرا."), QStringLiteral("تم إنشاء الحساب السحابي الخاص."),
+    say(newAccount ? t(QStringLiteral("Private Cloud Account دروست کرا."), QStringLiteral("تم إنشاء الحساب السحابي الخاص."),
                         QStringLiteral("Private cloud account created."))
                     : t(QStringLiteral("Private Cloud Account پەیوەستە"), QStringLiteral("الحساب السحابي الخاص متصل"),
                         QStringLiteral("Private cloud account connected.")));

@@ -99,7 +99,7 @@ private:
     QString pageTitle() const;
     bool identityFieldsValid();
     QString t(const QString &ku, const QString &ar, const QString &en, const QString &fa = {}) const;
-    void show(const QString &text);
+    void say(const QString &text);
     void setBusy(bool busy);
     QPushButton *actionButton(const QString &label, const char *name, char16_t icon, QWidget *parent,
                               const std::function<void()> &action, bool danger = false);
@@ -117,6 +117,7 @@ private:
     void saveServer();
     void signIn(bool newAccount);
     void resolveConflicts(bool keepLocal);
+    void recoverFromCloud();
 
     AppState &m_state;
     bool m_recoveryMode;
@@ -131,6 +132,7 @@ private:
     QPointer<QLineEdit> m_email;
     QPointer<QLineEdit> m_password;
     QPointer<QLineEdit> m_pin;
+    QPointer<QLineEdit> m_server;
     QPointer<QPushButton> m_restoreButton;
 
     // Normal-mode fields keep what was typed across the page's rebuilds.

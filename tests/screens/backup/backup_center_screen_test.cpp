@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -55,9 +56,8 @@ protected:
     BackupCentreTest()
     {
         FileDialogs::setInstance(&dialogs);
-        ZeltoI18n::setLanguage(QStringLiteral("en"));
-        state.appLanguage = QStringLiteral("en");
         registerOwner();
+        state.setAppLanguage(QStringLiteral("en"));
         SQLite::Database &db = folder.database().database();
         sql::exec(db, QStringLiteral("INSERT INTO products(name, sku, sale_price, cost_price, stock) VALUES ('Tea', 'T-1', 12, 7, 40)"));
         sql::exec(db, QStringLiteral("INSERT INTO customers(name, phone) VALUES ('Dara', '0750')"));
@@ -118,8 +118,8 @@ struct OtherInstallation
 {
     OtherInstallation() : state(folder.database())
     {
-        state.appLanguage = QStringLiteral("en");
         state.reload();
+        state.setAppLanguage(QStringLiteral("en"));
     }
     TempDataFolder folder;
     AppState state;
@@ -141,9 +141,14 @@ TEST_F(BackupCentreTest, ASavedBackupRestoresIntoAFreshFileTableByTable)
     EXPECT_EQ(messageOf(screen.get()), QStringLiteral("File/Drive backup restored."));
     EXPECT_EQ(other.state.shopName, state.shopName);
 
+    // The system journal is derived: each installation posts it anew from the documents.
     const QMap<QString, QList<QVariantMap>> restored = portableRows(other.folder.database());
-    for (auto it = original.constBegin(); it != original.constEnd(); ++it)
-        EXPECT_EQ(restored.value(it.key()), it.value()) << it.key().toStdString();
+    for (auto it = original.constBegin(); it != original.constEnd(); ++it) {
+        if (it.key() != QLatin1String("accounting_journal") && it.key() != QLatin1String("accounting_journal_lines")) {
+            EXPECT_EQ(restored.value(it.key()), it.value()) << it.key().toStdString();
+        }
+    }
+    EXPECT_TRUE(other.folder.database().validateAccountingIntegrity().isEmpty());
     // The restore reaches other devices as one snapshot, not as a stream of changes.
     EXPECT_EQ(other.folder.database().getSetting(QStringLiteral("cloud_sync_snapshot_pending")), QStringLiteral("1"));
     EXPECT_EQ(sql::scalar(other.folder.database().database(), QStringLiteral("SELECT COUNT(*) FROM sync_tombstones")).toLongLong(), 0);
@@ -196,6 +201,7 @@ TEST_F(BackupCentreTest, TheHealthCardRepairsAPlantedMoneyMismatch)
                                                       QStringLiteral("en")),
               QStringLiteral("Cashboxes & wallets: 3 opening balance verification record(s) need refresh; source balances are safe."));
     click(screen.get(), "repairMoneyButton");
+    SCOPED_TRACE(messageOf(screen.get()).toStdString());
     EXPECT_TRUE(folder.database().validateOperationalMoneyIntegrity().isEmpty());
     EXPECT_TRUE(messageOf(screen.get()).startsWith(QStringLiteral("Repaired "))) << messageOf(screen.get()).toStdString();
     EXPECT_EQ(child<QLabel>(screen.get(), "backupHealthTitle")->text(), QStringLiteral("Backup is healthy and ready"));
@@ -223,8 +229,7 @@ TEST_F(BackupCentreTest, ScreenshotsOfBothPagesInKurdishAndEnglish)
 {
     int opened = -1;
     for (const char *language : {"ku", "en"}) {
-        ZeltoI18n::setLanguage(QString::fromLatin1(language));
-        state.appLanguage = QString::fromLatin1(language);
+        state.setAppLanguage(QString::fromLatin1(language));
         QApplication::setLayoutDirection(ZeltoI18n::isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
         auto backup = open(state);
         QTest::mouseClick(child<QToolButton>(backup.get(), "cloudSectionToggle"), Qt::LeftButton);

@@ -13,6 +13,7 @@
 #include "support/temp_data_folder.h"
 
 #include <QJsonArray>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -283,7 +284,7 @@ TEST_F(LiveSyncTest, TheWeeklyAutomaticBackupWaitsSevenFullDays)
 {
     signIn(a, true);
     DatabaseService &db = on(a);
-    const QDateTime now = QDateTime(QDate(2026, 12, 15), QTime(9, 0), QTimeZone::UTC);
+    const QDateTime now = QDateTime(QDate(2026, 12, 15), QTime(9, 0), QTimeZone::utc());
     FixedClock clock(now);
     db.saveSetting(QStringLiteral("notification_backup_cadence"), QStringLiteral("weekly"));
     const auto lastBackup = [&](qint64 secondsAgo) {
@@ -296,7 +297,7 @@ TEST_F(LiveSyncTest, TheWeeklyAutomaticBackupWaitsSevenFullDays)
     lastBackup(7 * 86400);
     cloud.maybeAutoBackup(QStringLiteral("Shop"), db);
     EXPECT_EQ(cloud.listBackups(db).size(), 1);
-    EXPECT_EQ(db.getSetting(QStringLiteral("cloud_last_backup_at")), now.toString(Qt::ISODateWithMs));
+    EXPECT_EQ(db.getSetting(QStringLiteral("cloud_last_backup_at")), QStringLiteral("2026-12-15T09:00:00.000Z"));
     EXPECT_EQ(sql::scalar(db.database(), QStringLiteral("SELECT message FROM app_notifications WHERE action = 'backup_success'")).toString(),
               QStringLiteral("Cadence: weekly"));
 }

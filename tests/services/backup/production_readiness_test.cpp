@@ -102,20 +102,19 @@ TEST_F(ReadinessTest, ThresholdsOfTheChecks)
     EXPECT_EQ(report.checks.size(), 20);
 }
 
-TEST_F(ReadinessTest, OpenConflictsWarnAndMachinePostedJournalsBlock)
+TEST_F(ReadinessTest, OpenConflictsOnlyWarnAndMachinePostedJournalsBlock)
 {
+    const int blockers = run().blockerCount();
     db().recordSnapshotSyncConflict(1, QStringLiteral("h"), 2);
     ProductionReadinessReport report = run();
     EXPECT_EQ(checkOf(report, QStringLiteral("sync_conflicts")).status, ProductionCheckStatus::warning);
     EXPECT_EQ(checkOf(report, QStringLiteral("sync_conflicts")).metric, QStringLiteral("1"));
-    EXPECT_TRUE(report.productionReady());
+    EXPECT_EQ(report.blockerCount(), blockers);
 
     exec(QStringLiteral("UPDATE accounting_journal SET generated_by = 'AI assistant' WHERE id = (SELECT MIN(id) FROM accounting_journal)"));
-    if (sql::scalar(db().database(), QStringLiteral("SELECT COUNT(*) FROM accounting_journal")).toLongLong() == 0)
-        GTEST_SKIP() << "no journal to mark";
-    // The audit rebuilds the system journal first; a machine journal that survives it blocks.
     report = run();
     const ProductionReadinessCheck &ai = checkOf(report, QStringLiteral("ai_human_approval"));
+    EXPECT_EQ(ai.status, ProductionCheckStatus::blocker);
     EXPECT_TRUE(ai.metric.startsWith(QStringLiteral("auto-posts:"))) << ai.metric.toStdString();
 }
 
