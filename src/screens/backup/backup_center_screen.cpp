@@ -104,7 +104,8 @@ BackupCenterScreen::RestoreEngine &defaultEngine()
 // A label for a text already in its final language.
 QLabel *shown(const QString &words, QWidget *parent, double scale = 1.0, bool bold = false, const QColor &color = {})
 {
-    auto *label = new QLabel(words, parent);
+    // A right-to-left line that begins with a Latin word still reads from the right.
+    auto *label = new QLabel(ZeltoI18n::isRtl() ? QChar(0x200F) + words : words, parent);
     label->setWordWrap(true);
     QFont font = label->font();
     font.setPointSizeF(font.pointSizeF() * scale);

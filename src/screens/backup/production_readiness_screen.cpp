@@ -162,7 +162,8 @@ const Words kStatusWords[] = {
 
 QLabel *plain(const QString &text, QWidget *parent, double scale = 1.0, bool bold = false, const QColor &color = {})
 {
-    auto *label = new QLabel(text, parent);
+    // A right-to-left line that begins with a Latin word or a number still reads from the right.
+    auto *label = new QLabel(ZeltoI18n::isRtl() ? QChar(0x200F) + text : text, parent);
     label->setWordWrap(true);
     QFont font = label->font();
     font.setPointSizeF(font.pointSizeF() * scale);
