@@ -105,6 +105,8 @@ private:
                               const std::function<void()> &action, bool danger = false);
     bool confirm(const QString &title, const QString &message, const QString &confirmText, bool danger = false);
     bool confirmRestore(const DecodedBusinessBackup &decoded);
+    // The one place where this page replaces the whole business by a backup (file and cloud
+    // restores both pass here): a manager approval belongs here.
     void restoreDecoded(const DecodedBusinessBackup &decoded);
 
     void buildNormalPage();

@@ -284,8 +284,9 @@ void ProductionReadinessScreen::_copyEvidence()
     if (!m_report)
         return;
     QGuiApplication::clipboard()->setText(m_report->toJson().toIndentedText());
-    MessageBar::showRaw(this, t(QStringLiteral("بەڵگەی پشکنین کۆپی کرا."), QStringLiteral("تم نسخ دليل الفحص."),
-                                QStringLiteral("گزارش بررسی کپی شد."), QStringLiteral("Readiness evidence copied.")));
+    const QString copied = t(QStringLiteral("بەڵگەی پشکنین کۆپی کرا."), QStringLiteral("تم نسخ دليل الفحص."),
+                             QStringLiteral("گزارش بررسی کپی شد."), QStringLiteral("Readiness evidence copied."));
+    MessageBar::showRaw(this, copied);
 }
 
 void ProductionReadinessScreen::render()
