@@ -441,15 +441,6 @@ void AppState::_performLiveSync()
     m_liveSyncRunning = false;
 }
 
-// The cloud sync service plugs in here; without it a pass changes nothing.
-bool AppState::_maybeLiveSync()
-{
-    return false;
-}
-
-// The automatic cloud backup plugs in here; without the cloud service there is nothing to do.
-void AppState::_maybeAutoBackup() { }
-
 void AppState::_configureBackupSchedule()
 {
     if (!m_backupTimer.isActive())

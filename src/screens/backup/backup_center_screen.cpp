@@ -1,24 +1,63 @@
 #include "screens/backup/backup_center_screen.h"
 
+#include "core/clock.h"
+#include "core/errors.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/registry/app_module_registry.h"
 #include "screens/access/access_kit.h"
+#include "services/backup/backup_service.h"
+#include "services/database/database_service.h"
+#include "widgets/common.h"
 #include "widgets/full_page.h"
+#include "widgets/icon.h"
 #include "widgets/page_title_bar.h"
 #include "widgets/text.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr int kPage = 32;
+using access_kit::kGreen;
+using access_kit::kGold;
+using access_kit::kGrey;
+using access_kit::kOrange;
+using access_kit::kRed;
+const QColor kBlue{0x4B, 0x8F, 0xFF};
+
+namespace glyph {
+constexpr char16_t cloudSync = 0xeb5a;
+constexpr char16_t phoneLock = 0xe0dc;
+constexpr char16_t checkCircle = 0xe86c;
+constexpr char16_t verified = 0xef76;
+constexpr char16_t healing = 0xe3f3;
+constexpr char16_t shield = 0xe9e0;
+constexpr char16_t key = 0xe73c;
+constexpr char16_t upload = 0xf09b;
+constexpr char16_t restore = 0xe8b3;
+constexpr char16_t cloud = 0xe2bd;
+constexpr char16_t cloudOutline = 0xe2c2;
+constexpr char16_t cloudOff = 0xe2c1;
+constexpr char16_t cloudDone = 0xe2bf;
+constexpr char16_t link = 0xe157;
+constexpr char16_t refresh = 0xe5d5;
+constexpr char16_t remove = 0xe872;
+constexpr char16_t lock = 0xe897;
+constexpr char16_t expandMore = 0xe5cf;
+constexpr char16_t expandLess = 0xe5ce;
+} // namespace glyph
 
 bool validAccountEmail(const QString &text)
 {
@@ -62,6 +101,46 @@ BackupCenterScreen::RestoreEngine &defaultEngine()
     return engine;
 }
 
+// A label for a text already in its final language.
+QLabel *shown(const QString &words, QWidget *parent, double scale = 1.0, bool bold = false, const QColor &color = {})
+{
+    // A right-to-left line that begins with a Latin word still reads from the right.
+    auto *label = new QLabel(ZeltoI18n::isRtl() ? QChar(0x200F) + words : words, parent);
+    label->setWordWrap(true);
+    QFont font = label->font();
+    font.setPointSizeF(font.pointSizeF() * scale);
+    font.setBold(bold);
+    label->setFont(font);
+    if (color.isValid())
+        label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    return label;
+}
+
+QFrame *tintedCard(const QColor &color, QWidget *parent, const QString &name)
+{
+    auto *frame = new QFrame(parent);
+    frame->setObjectName(name);
+    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 18px; }")
+                             .arg(name, tinted(color, 0.10).name(QColor::HexArgb), tinted(color, 0.5).name(QColor::HexArgb)));
+    return frame;
+}
+
+QLineEdit *lineEdit(QWidget *parent, const char *name, const QString &value, bool hidden = false)
+{
+    auto *edit = new QLineEdit(value, parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setMinimumHeight(40);
+    if (hidden)
+        edit->setEchoMode(QLineEdit::Password);
+    return edit;
+}
+
+// A whole local time as the page shows it: 2026-01-31 09:15:02.123.
+QString timeText(const QDateTime &time)
+{
+    return time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+}
+
 } // namespace
 
 void BackupCenterScreen::setDefaultRestoreEngine(RestoreEngine engine)
@@ -82,6 +161,30 @@ BackupCenterScreen::BackupCenterScreen(AppState &state, bool recoveryMode, QWidg
     connect(m_titleBar->backButton(), &QToolButton::clicked, this, &BackupCenterScreen::closeWithoutResult);
     column->addWidget(m_titleBar);
 
+    if (!m_recoveryMode) {
+        auto *scroll = new QScrollArea(this);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        auto *content = new QWidget(scroll);
+        m_body = new QVBoxLayout(content);
+        m_body->setContentsMargins(20, 16, 20, 24);
+        m_body->setSpacing(14);
+        scroll->setWidget(content);
+        column->addWidget(scroll, 1);
+        buildNormalPage();
+        QPointer<BackupCenterScreen> guard(this);
+        QMetaObject::invokeMethod(this, [guard] {
+            if (!guard)
+                return;
+            try {
+                guard->_load();
+            } catch (const std::exception &) {
+                // A failure of the opening load is not shown.
+            }
+        }, Qt::QueuedConnection);
+        return;
+    }
+
     auto *body = new QWidget(this);
     auto *layout = new QVBoxLayout(body);
     layout->setContentsMargins(24, 18, 24, 24);
@@ -96,21 +199,27 @@ BackupCenterScreen::BackupCenterScreen(AppState &state, bool recoveryMode, QWidg
     subtitle->setObjectName(QStringLiteral("backupSubtitle"));
     layout->addWidget(subtitle);
 
-    if (m_recoveryMode) {
-        layout->addSpacing(10);
-        layout->addWidget(text(ZELTO_I18N("ناسنامەی خاوەن بۆ گەڕاندنەوە"), body, 12, true));
-        layout->addWidget(text(ZELTO_I18N("ئیمەیڵ و پاسۆردی هەژمار و PIN ـی نوێ بنووسە؛ ناسنامەی خاوەن لە Backup ـەکەدا بەمانە نوێ دەکرێتەوە."),
-                               body, 9, false, access_kit::kGrey));
-        m_email = field(body, layout, "recoveryEmailInput", ZELTO_I18N("ئیمەیڵی هەژمار"));
-        m_email->setLayoutDirection(Qt::LeftToRight);
-        m_password = field(body, layout, "recoveryPasswordInput", ZELTO_I18N("پاسۆردی هەژمار"));
-        m_password->setEchoMode(QLineEdit::Password);
-        m_pin = field(body, layout, "recoveryPinInput", ZELTO_I18N("PIN ـی نوێ (4 ژمارە)"));
-        m_pin->setEchoMode(QLineEdit::Password);
-        m_pin->setMaxLength(4);
-        m_pin->setInputMethodHints(Qt::ImhDigitsOnly);
-        m_pin->setLayoutDirection(Qt::LeftToRight);
-    }
+    layout->addSpacing(10);
+    layout->addWidget(text(ZELTO_I18N("ناسنامەی خاوەن بۆ گەڕاندنەوە"), body, 12, true));
+    layout->addWidget(text(ZELTO_I18N("ئیمەیڵ و پاسۆردی هەژمار و PIN ـی نوێ بنووسە؛ ناسنامەی خاوەن لە Backup ـەکەدا بەمانە نوێ دەکرێتەوە."),
+                           body, 9, false, access_kit::kGrey));
+    m_email = field(body, layout, "recoveryEmailInput", ZELTO_I18N("ئیمەیڵی هەژمار"));
+    m_email->setLayoutDirection(Qt::LeftToRight);
+    m_password = field(body, layout, "recoveryPasswordInput", ZELTO_I18N("پاسۆردی هەژمار"));
+    m_password->setEchoMode(QLineEdit::Password);
+    m_pin = field(body, layout, "recoveryPinInput", ZELTO_I18N("PIN ـی نوێ (4 ژمارە)"));
+    m_pin->setEchoMode(QLineEdit::Password);
+    m_pin->setMaxLength(4);
+    m_pin->setInputMethodHints(Qt::ImhDigitsOnly);
+    m_pin->setLayoutDirection(Qt::LeftToRight);
+    // With a private cloud server the latest cloud backup comes back instead of a file.
+    layout->addWidget(shown(t(QStringLiteral("Cloud Server (Advanced)"), QStringLiteral("خادم السحابة (متقدم)"),
+                              QStringLiteral("Cloud server (advanced)")),
+                            body, 0.9, false, access_kit::kGrey));
+    m_server = lineEdit(body, "recoveryServerInput", CloudBackupService::instance().serverUrl(m_state.database));
+    m_server->setPlaceholderText(QStringLiteral("https://cloud.example.com"));
+    m_server->setLayoutDirection(Qt::LeftToRight);
+    layout->addWidget(m_server);
     layout->addSpacing(12);
     auto *restore = new TextButton(QStringLiteral("گەڕاندنەوە لە فایلی Backup"), body);
     restore->setObjectName(QStringLiteral("restoreFromFileButton"));
@@ -128,12 +237,29 @@ QString BackupCenterScreen::pageTitle() const
     return module ? module->localizedTitle(m_state.appLanguage) : QString();
 }
 
+QString BackupCenterScreen::t(const QString &ku, const QString &ar, const QString &en, const QString &fa) const
+{
+    return ZeltoI18n::pick(ku, ar, fa.isEmpty() ? ZeltoI18n::translateFor(QStringLiteral("fa"), ku) : fa, en, {},
+                           m_state.appLanguage);
+}
+
+void BackupCenterScreen::say(const QString &words)
+{
+    access_kit::showMessage(this, words);
+}
+
 void BackupCenterScreen::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange && m_titleBar)
-        m_titleBar->setTitle(pageTitle());
+    if (event->type() == QEvent::LanguageChange) {
+        if (m_titleBar)
+            m_titleBar->setTitle(pageTitle());
+        if (m_body && m_loaded)
+            buildNormalPage();
+    }
 }
+
+// ---- Recovery mode ----
 
 bool BackupCenterScreen::identityFieldsValid()
 {
@@ -153,8 +279,16 @@ void BackupCenterScreen::restoreFromFile()
 {
     if (m_busy || m_finished)
         return;
-    if (m_recoveryMode && !identityFieldsValid())
+    if (!m_recoveryMode) {
+        _importFileOrDrive();
         return;
+    }
+    if (!identityFieldsValid())
+        return;
+    if (m_server && !m_server->text().trimmed().isEmpty()) {
+        recoverFromCloud();
+        return;
+    }
     if (!m_engine) {
         access_kit::showMessage(this, tr_(QStringLiteral("گەڕاندنەوەی فایلی Backup لەم وەشانەدا بەردەست نییە.")));
         return;
@@ -162,16 +296,14 @@ void BackupCenterScreen::restoreFromFile()
     if (QWidget *focused = QApplication::focusWidget())
         focused->clearFocus();
     RestoreRequest request;
-    request.recoveryMode = m_recoveryMode;
-    if (m_recoveryMode) {
-        const QString email = m_email->text();
-        const QString password = m_password->text();
-        const QString pin = m_pin->text();
-        AppState *state = &m_state;
-        request.identity = [state, email, password, pin](const QString &backupOwnerEmail, const QString &backupOwnerName) {
-            return state->recoveredIdentitySettings(backupOwnerEmail, backupOwnerName, email, QString(), password, pin);
-        };
-    }
+    request.recoveryMode = true;
+    const QString email = m_email->text();
+    const QString password = m_password->text();
+    const QString pin = m_pin->text();
+    AppState *state = &m_state;
+    request.identity = [state, email, password, pin](const QString &backupOwnerEmail, const QString &backupOwnerName) {
+        return state->recoveredIdentitySettings(backupOwnerEmail, backupOwnerName, email, QString(), password, pin);
+    };
     m_busy = true;
     if (m_restoreButton)
         m_restoreButton->setEnabled(false);
@@ -199,6 +331,34 @@ void BackupCenterScreen::restoreFromFile()
     finish(true);
 }
 
+void BackupCenterScreen::recoverFromCloud()
+{
+    const QString email = m_email->text().trimmed().toLower();
+    const QString password = m_password->text();
+    const QString pin = m_pin->text().trimmed();
+    const QString address = m_server->text().trimmed();
+    QPointer<BackupCenterScreen> guard(this);
+    bool recovered = false;
+    QString business;
+    _run([&] {
+        CloudBackupService &cloud = CloudBackupService::instance();
+        cloud.setServerUrl(m_state.database, address);
+        if (!cloud.testRecoveryServer(m_state.database))
+            throw StateError(t(QStringLiteral("Cloud Server وەڵام نادات. URL/HTTPS بپشکنە یان لە فایلی پارێزراو بیگەڕێنەوە."),
+                               QStringLiteral("خادم السحابة لا يستجيب. تحقق من الرابط/HTTPS أو استعد من ملف مشفر."),
+                               QStringLiteral("Cloud server is not responding. Check its URL/HTTPS or restore from an encrypted file.")));
+        business = cloud.recoverLatestBusiness(m_state.database, email, password, pin).businessName;
+        m_state.reload();
+        recovered = true;
+    });
+    if (!guard || !recovered)
+        return;
+    access_kit::showMessage(window(), t(QStringLiteral("نوێترین Backup گەڕێندرایەوە: "), QStringLiteral("تمت استعادة أحدث نسخة: "),
+                                        QStringLiteral("Latest backup restored: "))
+                                          + business);
+    finish(true);
+}
+
 void BackupCenterScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
@@ -221,4 +381,787 @@ void BackupCenterScreen::finish(std::optional<bool> result)
     m_result = result;
     popPage(this);
     Q_EMIT closed();
+}
+
+// ---- Normal mode: loading, actions and wording ----
+
+void BackupCenterScreen::_load()
+{
+    CloudBackupService &cloud = CloudBackupService::instance();
+    DatabaseService &db = m_state.database;
+    CloudView view;
+    QStringList issues = m_moneyIssues;
+    QPointer<BackupCenterScreen> guard(this);
+    const auto done = [&] {
+        if (!guard)
+            return;
+        m_cloud = view;
+        m_moneyIssues = issues;
+        m_loaded = true;
+        buildNormalPage();
+    };
+    try {
+        m_serverText = cloud.serverUrl(db);
+        view.configured = !m_serverText.trimmed().isEmpty();
+        if (m_cloudEmail.isEmpty())
+            m_cloudEmail = m_state.ownerEmail;
+        const CloudSession session = cloud.session(db);
+        view.connected = session.connected;
+        view.accountEmail = session.email;
+        view.passphrase = cloud.hasEndToEndPassphrase(db);
+        view.autoBackup = cloud.getAutoBackup(db);
+        view.liveSync = cloud.getLiveSync(db);
+        view.lastBackupAt = db.getSetting(QStringLiteral("cloud_last_backup_at"));
+        view.openConflicts = db.openSyncConflictCount();
+        issues = db.validateOperationalMoneyIntegrity();
+        view.reachable = view.configured && cloud.testRecoveryServer(db);
+        if (view.connected && view.reachable) {
+            try {
+                view.backups = cloud.listBackups(db);
+            } catch (const std::exception &) {
+                view.backups.clear();
+            }
+        }
+    } catch (...) {
+        done();
+        throw;
+    }
+    done();
+}
+
+void BackupCenterScreen::setBusy(bool busy)
+{
+    m_busy = busy;
+    for (const QPointer<QPushButton> &button : std::as_const(m_actions))
+        if (button)
+            button->setEnabled(!busy);
+}
+
+void BackupCenterScreen::_run(const std::function<void()> &action)
+{
+    if (m_busy)
+        return;
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus();
+    QPointer<BackupCenterScreen> guard(this);
+    setBusy(true);
+    try {
+        action();
+    } catch (const std::exception &error) {
+        if (guard)
+            say(_friendly(core::errorText(error), m_state.appLanguage));
+    }
+    if (guard)
+        setBusy(false);
+}
+
+QString BackupCenterScreen::_friendly(const QString &error, const QString &language)
+{
+    QString words = error.trimmed();
+    for (const QString &prefix : {QStringLiteral("Bad state: "), QStringLiteral("FormatException: ")}) {
+        const qsizetype at = words.indexOf(prefix);
+        if (at >= 0)
+            words.remove(at, prefix.size());
+    }
+    words = words.trimmed();
+    const auto pick = [&](const QString &ku, const QString &ar, const QString &en, const QString &fa = {}) {
+        return ZeltoI18n::pick(ku, ar, fa.isEmpty() ? ZeltoI18n::translateFor(QStringLiteral("fa"), ku) : fa, en, {}, language);
+    };
+    if (words.contains(QLatin1String("operational money integrity")) || words.contains(QLatin1String("Operational money repair")))
+        return pick(QStringLiteral("پشکنینی ژمارە پارەییەکان تەواو نەبوو. لە کارتی «تەندروستی Backup» وردەکارییەکە ببینە و «چاککردنەوە و پشکنین» دابگرە؛ هیچ باڵانسێکی سەرەکی ناگۆڕدرێت."),
+                    QStringLiteral("لم يكتمل فحص القيم المالية. راجع بطاقة صحة النسخة واضغط الإصلاح والتحقق؛ لن يتغير أي رصيد أصلي."),
+                    QStringLiteral("Money verification did not complete. Use Repair & verify in Backup Health; no authoritative balance will be changed."),
+                    QStringLiteral("بررسی مبالغ کامل نشد. در سلامت پشتیبان، تعمیر و بررسی را بزنید؛ هیچ مانده اصلی تغییر نمی‌کند."));
+    if (words.size() <= 420 && !words.contains(QLatin1String("while executing statement")))
+        return ZeltoI18n::translateFor(language, words);
+    static const QRegularExpression stopped(QStringLiteral("Restore could not migrate ([a-z0-9_]+) record ([^:]+)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = stopped.match(words);
+    if (match.hasMatch()) {
+        const QString table = match.captured(1);
+        const QString record = match.captured(2);
+        return ZeltoI18n::pick(
+            QStringLiteral("Restore لە تۆماری ") + table + QStringLiteral(" (") + record
+                + QStringLiteral(") تەواو نەبوو. داتای کۆن پارێزراوە؛ ئەم وەشانە داتای مۆبایل/Windows پاک دەکاتەوە، تکایە دووبارە هەوڵ بدە."),
+            QStringLiteral("لم تكتمل الاستعادة عند سجل ") + table + QStringLiteral(" (") + record
+                + QStringLiteral("). بياناتك السابقة محفوظة؛ حاول مرة أخرى بهذه النسخة."),
+            QStringLiteral("بازیابی در رکورد ") + table + QStringLiteral(" (") + record
+                + QStringLiteral(") متوقف شد. داده قبلی محفوظ است؛ با این نسخه دوباره تلاش کنید."),
+            QStringLiteral("Restore stopped at ") + table + QStringLiteral(" record ") + record
+                + QStringLiteral(". Existing data is safe; retry with this cross-platform repair build."),
+            {}, language);
+    }
+    return pick(QStringLiteral("Restore تەواو نەبوو. داتای کۆن پارێزراوە و هیچ restore ـێکی نیمچە پاشەکەوت نەکرا. تکایە دووبارە هەوڵ بدە."),
+                QStringLiteral("لم تكتمل الاستعادة. بياناتك السابقة محفوظة ولم يتم حفظ استعادة جزئية. حاول مرة أخرى."),
+                QStringLiteral("Restore did not complete. Your previous data is safe and no partial restore was committed. Please try again."));
+}
+
+QString BackupCenterScreen::_friendlyMoneyIssue(const QString &issue, const QString &language)
+{
+    static const QRegularExpression pattern(QStringLiteral("^([a-z_]+)\\.([a-z_]+) has (\\d+) minor-unit mismatch"));
+    const QRegularExpressionMatch match = pattern.match(issue);
+    if (!match.hasMatch())
+        return issue;
+    const QString table = match.captured(1);
+    const QString column = match.captured(2);
+    const QString count = match.captured(3);
+    struct Words
+    {
+        QString ku, ar, fa, en;
+    };
+    Words area{QStringLiteral("حسابات"), QStringLiteral("الحسابات"), QStringLiteral("حساب‌ها"), QStringLiteral("Zuzozuva")};
+    if (table == QLatin1String("wallets"))
+        area = {QStringLiteral("صندوق و والێت"), QStringLiteral("الصناديق والمحافظ"), QStringLiteral("صندوق و کیف پول"),
+                QStringLiteral("Cashboxes & wallets")};
+    else if (table == QLatin1String("invoices") || table == QLatin1String("invoice_items"))
+        area = {QStringLiteral("فرۆشتن و وەسڵ"), QStringLiteral("المبيعات والفواتير"), QStringLiteral("فروش و فاکتورها"),
+                QStringLiteral("Sales & invoices")};
+    else if (table == QLatin1String("purchases") || table == QLatin1String("purchase_items"))
+        area = {QStringLiteral("کڕین و فرۆشیار"), QStringLiteral("المشتريات والموردون"), QStringLiteral("خرید و تأمین‌کنندگان"),
+                QStringLiteral("Purchases & suppliers")};
+    Words name{QString(column).replace(QLatin1Char('_'), QLatin1Char(' ')), QString(column).replace(QLatin1Char('_'), QLatin1Char(' ')),
+               QString(column).replace(QLatin1Char('_'), QLatin1Char(' ')), QString(column).replace(QLatin1Char('_'), QLatin1Char(' '))};
+    if (column == QLatin1String("opening_balance"))
+        name = {QStringLiteral("باڵانسی سەرەتایی"), QStringLiteral("الرصيد الافتتاحي"), QStringLiteral("مانده افتتاحیه"),
+                QStringLiteral("opening balance")};
+    return ZeltoI18n::pick(
+        area.ku + QStringLiteral(": ") + count + QStringLiteral(" تۆماری پشکنینی ") + name.ku
+            + QStringLiteral(" پێویستی بە نوێکردنەوەیە؛ باڵانسی سەرەکی پارێزراوە."),
+        area.ar + QStringLiteral(": يحتاج ") + count + QStringLiteral(" سجل تحقق لـ") + name.ar
+            + QStringLiteral(" إلى تحديث؛ الرصيد الأصلي محفوظ."),
+        area.fa + QStringLiteral(": تعداد ") + count + QStringLiteral(" رکورد بررسی ") + name.fa
+            + QStringLiteral(" نیاز به نوسازی دارد؛ مانده اصلی محفوظ است."),
+        area.en + QStringLiteral(": ") + count + QLatin1Char(' ') + name.en
+            + QStringLiteral(" verification record(s) need refresh; source balances are safe."),
+        {}, language);
+}
+
+QString BackupCenterScreen::sizeText(qint64 bytes)
+{
+    if (bytes < 1024)
+        return QString::number(bytes) + QStringLiteral(" B");
+    if (bytes > 1048575)
+        return QString::number(double(bytes) / 1048576.0, 'f', 1) + QStringLiteral(" MB");
+    return QString::number(double(bytes) / 1024.0, 'f', 0) + QStringLiteral(" KB");
+}
+
+int BackupCenterScreen::_repairMoneyIntegrity()
+{
+    DatabaseService &db = m_state.database;
+    const QStringList before = db.validateOperationalMoneyIntegrity();
+    if (before.isEmpty()) {
+        m_moneyIssues.clear();
+        return 0;
+    }
+    const QString owner = m_state.ownerName.trimmed();
+    const QVariantMap result = db.repairOperationalMoneyIntegrity(owner.isEmpty() ? QStringLiteral("backup_health_center") : owner);
+    if (!db.validateOperationalMoneyIntegrity().isEmpty())
+        throw StateError(QStringLiteral("Operational money repair did not pass verification"));
+    const QString n = QString::number(before.size());
+    const QString m = result.value(QStringLiteral("repaired")).toString();
+    m_moneyIssues.clear();
+    m_lastRepairAt = core::Clock::now().toString(Qt::ISODateWithMs);
+    buildNormalPage();
+    say(ZeltoI18n::pick(n + QStringLiteral(" کێشەی metadata ـی پارەیی چاککرا و ") + m
+                             + QStringLiteral(" تۆمار دووبارە پشتڕاستکرایەوە. باڵانسە سەرەکییەکان نەگۆڕان."),
+                         QStringLiteral("تم إصلاح ") + n + QStringLiteral(" مشكلة بيانات مالية والتحقق من ") + m
+                             + QStringLiteral(" سجل دون تغيير الأرصدة الأصلية."),
+                         n + QStringLiteral(" مشکل داده مالی اصلاح و ") + m
+                             + QStringLiteral(" رکورد بدون تغییر مانده‌های اصلی بررسی شد."),
+                         QStringLiteral("Repaired ") + n + QStringLiteral(" money-metadata issue(s) and verified ") + m
+                             + QStringLiteral(" records without changing source balances."),
+                         {}, m_state.appLanguage));
+    return int(before.size());
+}
+
+bool BackupCenterScreen::confirm(const QString &title, const QString &message, const QString &confirmText, bool danger)
+{
+    common::ConfirmOptions options;
+    options.cancelText = t(QStringLiteral("پاشگەزبوونەوە"), QStringLiteral("إلغاء"), QStringLiteral("Cancel"));
+    options.confirmText = confirmText;
+    options.danger = danger;
+    options.icon = danger ? 0xe002 : glyph::restore;
+    return common::confirmDialog(this, title, message, options);
+}
+
+bool BackupCenterScreen::confirmRestore(const DecodedBusinessBackup &decoded)
+{
+    const QString name = decoded.info.businessName;
+    const QString when = timeText(decoded.info.createdAt);
+    const QString rows = QString::number(decoded.info.totalRows);
+    const QString message = ZeltoI18n::pick(
+        QStringLiteral("بیزنس: ") + name + QStringLiteral("\nبەروار: ") + when + QStringLiteral("\nتۆمار: ") + rows
+            + QStringLiteral("\n\nداتای ئێستا دەگۆڕدرێت بە داتای Backup. دڵنیایت؟"),
+        QStringLiteral("المشروع: ") + name + QStringLiteral("\nالتاريخ: ") + when + QStringLiteral("\nالسجلات: ") + rows
+            + QStringLiteral("\n\nسيتم استبدال البيانات الحالية ببيانات النسخة. هل أنت متأكد؟"),
+        QStringLiteral("کسب‌وکار: ") + name + QStringLiteral("\nتاریخ: ") + when + QStringLiteral("\nرکوردها: ") + rows
+            + QStringLiteral("\n\nداده‌های فعلی با داده‌های پشتیبان جایگزین می‌شود. ادامه می‌دهید؟"),
+        QStringLiteral("Business: ") + name + QStringLiteral("\nDate: ") + when + QStringLiteral("\nRecords: ") + rows
+            + QStringLiteral("\n\nCurrent business data will be replaced by this backup. Continue?"),
+        {}, m_state.appLanguage);
+    return confirm(t(QStringLiteral("گەڕاندنەوەی Backup"), QStringLiteral("استعادة النسخة الاحتياطية"), QStringLiteral("Restore backup")),
+                   message, t(QStringLiteral("Restore"), QStringLiteral("استعادة"), QStringLiteral("Restore")));
+}
+
+// Restores without destination settings and reloads; the restore itself resets the delta state so
+// that the next live-sync pass publishes the business as one snapshot.
+void BackupCenterScreen::restoreDecoded(const DecodedBusinessBackup &decoded)
+{
+    BackupService(m_state.database).restoreDecoded(decoded);
+    m_state.reload();
+}
+
+void BackupCenterScreen::_exportFileOrDrive()
+{
+    _run([this] {
+        if (m_backupPassword.size() < 8)
+            throw StateError(t(QStringLiteral("پاسۆردێکی 8 پیت یان زیاتر بۆ Backup بنووسە."),
+                               QStringLiteral("اكتب كلمة مرور للنسخة من 8 أحرف أو أكثر."),
+                               QStringLiteral("Enter a backup password of at least 8 characters.")));
+        _repairMoneyIntegrity();
+        QPointer<BackupCenterScreen> guard(this);
+        if (BackupService(m_state.database).exportEncryptedFile(m_backupPassword) && guard)
+            say(t(QStringLiteral("Backup ـی پارێزراو پاشەکەوت کرا. ئەگەر Drive/iCloud هەڵبژێردرابێت، لەسەر ئینتەرنێتیش هەڵگیراوە."),
+                   QStringLiteral("تم حفظ النسخة المشفرة. إذا تم اختيار Drive/iCloud فهي محفوظة على الإنترنت أيضاً."),
+                   QStringLiteral("Encrypted backup saved. If Drive/iCloud was selected, it is also stored online.")));
+    });
+}
+
+void BackupCenterScreen::_importFileOrDrive()
+{
+    _run([this] {
+        if (m_backupPassword.size() < 8)
+            throw StateError(t(QStringLiteral("پاسۆردی Backup بنووسە."), QStringLiteral("أدخل كلمة مرور النسخة."),
+                               QStringLiteral("Enter the backup password.")));
+        BackupService backups(m_state.database);
+        const std::optional<QByteArray> bytes = backups.pickEncryptedFile();
+        if (!bytes)
+            return;
+        const DecodedBusinessBackup decoded = backups.decodeEncryptedBytes(*bytes, m_backupPassword);
+        QPointer<BackupCenterScreen> guard(this);
+        if (!confirmRestore(decoded) || !guard)
+            return;
+        restoreDecoded(decoded);
+        if (!guard)
+            return;
+        QString words = t(QStringLiteral("Backup ـی فایل/Drive گەڕێندرایەوە."), QStringLiteral("تمت استعادة النسخة من الملف/Drive."),
+                          QStringLiteral("File/Drive backup restored."));
+        if (m_cloud.connected)
+            words += QLatin1Char(' ')
+                     + t(QStringLiteral("ئامێرەکانی تری هەژمار ئەم گەڕاندنەوەیە وەک snapshot ـێک وەردەگرن، نەک وەک سڕینەوە."),
+                         QStringLiteral("ستتلقى أجهزة الحساب الأخرى هذه الاستعادة كلقطة واحدة وليس كحذف."),
+                         QStringLiteral("The other devices of the account receive this restore as one snapshot, not as deletions."));
+        try {
+            _load();
+        } catch (const std::exception &) {
+        }
+        say(words);
+    });
+}
+
+// ---- Normal mode: layout ----
+
+QPushButton *BackupCenterScreen::actionButton(const QString &label, const char *name, char16_t icon, QWidget *parent,
+                                              const std::function<void()> &action, bool danger)
+{
+    auto *button = new QPushButton(icons::icon(icon, danger ? kRed : kGold, 20), label, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setMinimumHeight(42);
+    button->setEnabled(!m_busy);
+    if (danger)
+        button->setStyleSheet(QStringLiteral("color: %1;").arg(kRed.name()));
+    connect(button, &QPushButton::clicked, this, action);
+    m_actions << button;
+    return button;
+}
+
+QWidget *BackupCenterScreen::section(char16_t icon, const QString &title, QWidget *body)
+{
+    auto *frame = new QFrame(this);
+    frame->setObjectName(QStringLiteral("backupSection"));
+    frame->setStyleSheet(QStringLiteral("QFrame#backupSection { border: 1px solid %1; border-radius: 18px; }")
+                             .arg(tinted(kGold, 0.35).name(QColor::HexArgb)));
+    auto *column = new QVBoxLayout(frame);
+    column->setContentsMargins(16, 14, 16, 16);
+    column->setSpacing(10);
+    auto *head = new QHBoxLayout;
+    head->addWidget(icons::label(icon, kGold, 24, frame));
+    head->addWidget(shown(title, frame, 1.1, true), 1);
+    column->addLayout(head);
+    column->addWidget(body);
+    return frame;
+}
+
+void BackupCenterScreen::buildNormalPage()
+{
+    setLayoutDirection(ZeltoI18n::isRtlLanguage(m_state.appLanguage) ? Qt::RightToLeft : Qt::LeftToRight);
+    m_actions.clear();
+    clearLayout(m_body);
+    m_body->addWidget(hero());
+    if (!m_loaded) {
+        auto *progress = new QProgressBar(this);
+        progress->setObjectName(QStringLiteral("backupLoading"));
+        progress->setRange(0, 0);
+        progress->setTextVisible(false);
+        progress->setMaximumHeight(6);
+        m_body->addWidget(progress);
+        m_body->addStretch(1);
+        return;
+    }
+    m_body->addWidget(noServerCard());
+    m_body->addWidget(healthCard());
+    m_body->addWidget(fileSection());
+    m_body->addWidget(cloudSection());
+    m_body->addStretch(1);
+}
+
+QWidget *BackupCenterScreen::hero()
+{
+    QFrame *card = tintedCard(kGold, this, QStringLiteral("backupHero"));
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(18, 16, 18, 16);
+    row->addWidget(icons::label(m_recoveryMode ? glyph::phoneLock : glyph::cloudSync, kGold, 34, card));
+    auto *titles = new QVBoxLayout;
+    titles->addWidget(shown(t(QStringLiteral("Backup / Offline + Live Sync"), QStringLiteral("النسخ الاحتياطي • دون إنترنت + مزامنة مباشرة"),
+                              QStringLiteral("Backup • Offline + Live Sync")),
+                            card, 1.3, true));
+    titles->addWidget(shown(t(QStringLiteral("پارێزراو • بێ پێویستی بە سێرڤەر • ئامادە بۆ Drive/iCloud"),
+                              QStringLiteral("مشفر • لا يحتاج خادماً • جاهز لـ Drive/iCloud"),
+                              QStringLiteral("Encrypted • No server required • Drive/iCloud ready")),
+                            card, 0.92, false, kGrey));
+    row->addLayout(titles, 1);
+    return card;
+}
+
+QWidget *BackupCenterScreen::noServerCard()
+{
+    QFrame *card = tintedCard(kGreen, this, QStringLiteral("backupNoServer"));
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(16, 14, 16, 14);
+    row->addWidget(icons::label(glyph::checkCircle, kGreen, 26, card), 0, Qt::AlignTop);
+    auto *column = new QVBoxLayout;
+    column->addWidget(shown(t(QStringLiteral("پێویست بە دۆمەین یان VPS نییە"), QStringLiteral("لا حاجة إلى نطاق أو VPS"),
+                              QStringLiteral("No domain or VPS required")),
+                            card, 1.0, true));
+    column->addWidget(shown(t(QStringLiteral("ئەپەکە بە تەواوی بێ ئینتەرنێت کار دەکات. بۆ Backup ـی ئۆنلاین Google Drive، iCloud Drive یان OneDrive لە پەنجەرەی Save/Restore هەڵبژێرە. سێرڤەری تایبەت تەنها هەڵبژاردەیە."),
+                              QStringLiteral("يعمل التطبيق بالكامل دون إنترنت. للنسخ عبر الإنترنت اختر Google Drive أو iCloud Drive أو OneDrive من نافذة الحفظ/الاستعادة. الخادم الخاص اختياري فقط."),
+                              QStringLiteral("The app works fully offline. For online backup choose Google Drive, iCloud Drive or OneDrive from the phone Save/Restore picker. A private server is optional only.")),
+                            card, 0.92, false, kGrey));
+    row->addLayout(column, 1);
+    return card;
+}
+
+QWidget *BackupCenterScreen::healthCard()
+{
+    const bool healthy = m_moneyIssues.isEmpty();
+    const QColor color = healthy ? kGreen : kOrange;
+    QFrame *card = tintedCard(color, this, QStringLiteral("backupHealth"));
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(16, 14, 16, 14);
+    auto *head = new QHBoxLayout;
+    head->addWidget(icons::label(healthy ? glyph::verified : glyph::healing, color, 26, card));
+    const QString count = QString::number(m_moneyIssues.size());
+    QLabel *title = shown(healthy ? t(QStringLiteral("Backup ئامادە و تەندروستە"), QStringLiteral("النسخ الاحتياطي جاهز وسليم"),
+                                      QStringLiteral("Backup is healthy and ready"), QStringLiteral("پشتیبان‌گیری سالم و آماده است"))
+                                  : ZeltoI18n::pick(count + QStringLiteral(" کێشە پێش Backup دۆزرایەوە"),
+                                                    QStringLiteral("تم العثور على ") + count + QStringLiteral(" مشكلة قبل النسخ"),
+                                                    count + QStringLiteral(" مشکل پیش از پشتیبان‌گیری یافت شد"),
+                                                    count + QStringLiteral(" issue(s) found before backup"), {}, m_state.appLanguage),
+                          card, 1.0, true, color);
+    title->setObjectName(QStringLiteral("backupHealthTitle"));
+    head->addWidget(title, 1);
+    column->addLayout(head);
+    if (healthy && !m_lastRepairAt.isEmpty())
+        column->addWidget(shown(t(QStringLiteral("کۆنترۆڵی خۆکار سەرکەوتوو بوو؛ داتا و audit trail پارێزراون."),
+                                  QStringLiteral("نجح الفحص التلقائي؛ البيانات وسجل التدقيق محفوظان."),
+                                  QStringLiteral("Automatic control passed; data and audit trail are preserved."),
+                                  QStringLiteral("کنترل خودکار موفق بود؛ داده و سابقه حسابرسی محفوظ است.")),
+                                card, 0.92));
+    if (!healthy) {
+        for (const QString &issue : m_moneyIssues.mid(0, 6))
+            column->addWidget(shown(QStringLiteral("• ") + _friendlyMoneyIssue(issue, m_state.appLanguage), card, 0.9, false, kGrey));
+        column->addWidget(actionButton(t(QStringLiteral("چاککردنەوە و پشکنین"), QStringLiteral("إصلاح وتحقق"), QStringLiteral("Repair & verify"),
+                                         QStringLiteral("تعمیر و بررسی")),
+                                       "repairMoneyButton", glyph::healing, card, [this] { _run([this] { _repairMoneyIntegrity(); }); }));
+    }
+    return card;
+}
+
+QWidget *BackupCenterScreen::fileSection()
+{
+    auto *body = new QWidget(this);
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(shown(t(QStringLiteral("پاسۆردی Backup"), QStringLiteral("كلمة مرور النسخة"), QStringLiteral("Backup password")),
+                            body, 0.92, false, kGrey));
+    QLineEdit *password = lineEdit(body, "backupPasswordInput", m_backupPassword, true);
+    password->addAction(icons::icon(glyph::key, kGold, 18), QLineEdit::LeadingPosition);
+    connect(password, &QLineEdit::textChanged, this, [this](const QString &value) { m_backupPassword = value; });
+    column->addWidget(password);
+    column->addWidget(shown(t(QStringLiteral("ئەم پاسۆردە لەبیر مەکە؛ بۆ گەڕاندنەوە پێویستە."),
+                              QStringLiteral("لا تنسَ كلمة المرور هذه؛ إنها مطلوبة للاستعادة."),
+                              QStringLiteral("Do not forget this password; it is required for restore.")),
+                            body, 0.85, false, kGrey));
+    column->addWidget(actionButton(t(QStringLiteral("Save Backup • Phone / Drive / iCloud"), QStringLiteral("حفظ النسخة • الهاتف / Drive / iCloud"),
+                                     QStringLiteral("Save backup • Phone / Drive / iCloud")),
+                                   "saveBackupButton", glyph::upload, body, [this] { _exportFileOrDrive(); }));
+    column->addWidget(actionButton(t(QStringLiteral("Restore from Phone / Drive / iCloud"), QStringLiteral("استعادة من الهاتف / Drive / iCloud"),
+                                     QStringLiteral("Restore from Phone / Drive / iCloud")),
+                                   "restoreBackupButton", glyph::restore, body, [this] { _importFileOrDrive(); }));
+    return section(glyph::shield,
+                   t(QStringLiteral("Encrypted Backup File • Phone / Drive / iCloud"), QStringLiteral("ملف نسخة مشفرة • الهاتف / Drive / iCloud"),
+                     QStringLiteral("Encrypted backup file • Phone / Drive / iCloud")),
+                   body);
+}
+
+QWidget *BackupCenterScreen::cloudSection()
+{
+    auto *frame = new QFrame(this);
+    frame->setObjectName(QStringLiteral("cloudSection"));
+    frame->setStyleSheet(QStringLiteral("QFrame#cloudSection { border: 1px solid %1; border-radius: 18px; }")
+                             .arg(tinted(m_cloud.reachable ? kGreen : kOrange, 0.4).name(QColor::HexArgb)));
+    auto *column = new QVBoxLayout(frame);
+    column->setContentsMargins(16, 14, 16, 16);
+    column->setSpacing(10);
+
+    auto *toggle = new QToolButton(frame);
+    toggle->setObjectName(QStringLiteral("cloudSectionToggle"));
+    toggle->setAutoRaise(true);
+    toggle->setIcon(icons::icon(m_cloudExpanded ? glyph::expandLess : glyph::expandMore, kGrey, 22));
+    connect(toggle, &QToolButton::clicked, this, [this] {
+        m_cloudExpanded = !m_cloudExpanded;
+        buildNormalPage();
+    });
+    auto *head = new QHBoxLayout;
+    head->addWidget(icons::label(m_cloud.reachable ? glyph::cloud : glyph::cloudOutline, m_cloud.reachable ? kGreen : kOrange, 26, frame));
+    auto *titles = new QVBoxLayout;
+    titles->addWidget(shown(t(QStringLiteral("Private Cloud Server • Optional"), QStringLiteral("خادم سحابي خاص • اختياري"),
+                              QStringLiteral("Private cloud server • Optional")),
+                            frame, 1.05, true));
+    QLabel *state = m_cloud.configured
+                        ? (m_cloud.reachable ? shown(t(QStringLiteral("Online"), QStringLiteral("متصل"), QStringLiteral("Online")), frame, 0.9, true, kGreen)
+                                             : shown(t(QStringLiteral("Offline"), QStringLiteral("غير متصل"), QStringLiteral("Offline")), frame, 0.9, true, kGrey))
+                        : shown(t(QStringLiteral("ئەگەر دۆمەین/VPS ـت نییە ئەمە بەتاڵ بهێڵەوە."),
+                                  QStringLiteral("اترك هذا فارغاً إذا لم يكن لديك نطاق/VPS."),
+                                  QStringLiteral("Leave this empty when you do not have a domain/VPS.")),
+                                frame, 0.9, false, kGrey);
+    state->setObjectName(QStringLiteral("cloudServerState"));
+    titles->addWidget(state);
+    head->addLayout(titles, 1);
+    head->addWidget(toggle);
+    column->addLayout(head);
+    if (!m_cloudExpanded)
+        return frame;
+
+    column->addWidget(shown(t(QStringLiteral("Server URL • Optional"), QStringLiteral("رابط الخادم • اختياري"), QStringLiteral("Server URL • Optional")),
+                            frame, 0.92, false, kGrey));
+    QLineEdit *server = lineEdit(frame, "serverUrlInput", m_serverText);
+    server->setPlaceholderText(QStringLiteral("https://cloud.example.com"));
+    server->setLayoutDirection(Qt::LeftToRight);
+    server->addAction(icons::icon(glyph::link, kGold, 18), QLineEdit::LeadingPosition);
+    server->addAction(icons::icon(m_cloud.reachable ? glyph::cloudDone : glyph::cloudOff, m_cloud.reachable ? kGreen : kGrey, 18),
+                      QLineEdit::TrailingPosition);
+    column->addWidget(server);
+    QPushButton *save = actionButton(server->text().trimmed().isEmpty()
+                                         ? t(QStringLiteral("Private Cloud ناچالاک بهێڵە"), QStringLiteral("اترك السحابة الخاصة معطلة"),
+                                             QStringLiteral("Keep private cloud disabled"))
+                                         : t(QStringLiteral("پشکنین و پەیوەستکردن"), QStringLiteral("فحص واتصال"), QStringLiteral("Test & connect")),
+                                     "serverSaveButton", glyph::link, frame, [this] { _run([this] { saveServer(); }); });
+    connect(server, &QLineEdit::textChanged, this, [this, save](const QString &value) {
+        m_serverText = value;
+        save->setText(value.trimmed().isEmpty()
+                          ? t(QStringLiteral("Private Cloud ناچالاک بهێڵە"), QStringLiteral("اترك السحابة الخاصة معطلة"),
+                              QStringLiteral("Keep private cloud disabled"))
+                          : t(QStringLiteral("پشکنین و پەیوەستکردن"), QStringLiteral("فحص واتصال"), QStringLiteral("Test & connect")));
+    });
+    column->addWidget(save);
+    if (!m_cloud.configured || !m_cloud.reachable)
+        return frame;
+
+    if (!m_cloud.connected) {
+        column->addWidget(shown(t(QStringLiteral("ئیمەیڵ"), QStringLiteral("البريد الإلكتروني"), QStringLiteral("Email")), frame, 0.92, false, kGrey));
+        QLineEdit *email = lineEdit(frame, "cloudEmailInput", m_cloudEmail);
+        email->setLayoutDirection(Qt::LeftToRight);
+        connect(email, &QLineEdit::textChanged, this, [this](const QString &value) { m_cloudEmail = value; });
+        column->addWidget(email);
+        column->addWidget(shown(t(QStringLiteral("پاسۆرد"), QStringLiteral("كلمة المرور"), QStringLiteral("Password")), frame, 0.92, false, kGrey));
+        QLineEdit *password = lineEdit(frame, "cloudPasswordInput", m_cloudPassword, true);
+        connect(password, &QLineEdit::textChanged, this, [this](const QString &value) { m_cloudPassword = value; });
+        column->addWidget(password);
+        auto *buttons = new QHBoxLayout;
+        buttons->addWidget(actionButton(t(QStringLiteral("Login"), QStringLiteral("دخول"), QStringLiteral("Login")), "cloudLoginButton",
+                                        glyph::lock, frame, [this] { _run([this] { signIn(false); }); }));
+        buttons->addWidget(actionButton(t(QStringLiteral("Create Account"), QStringLiteral("إنشاء حساب"), QStringLiteral("Create account")),
+                                        "cloudRegisterButton", glyph::cloud, frame, [this] { _run([this] { signIn(true); }); }));
+        column->addLayout(buttons);
+        return frame;
+    }
+
+    auto *status = new QHBoxLayout;
+    status->addWidget(icons::label(glyph::cloudDone, kGreen, 24, frame));
+    auto *statusText = new QVBoxLayout;
+    statusText->addWidget(shown(m_cloud.accountEmail, frame, 1.0, true));
+    statusText->addWidget(shown(t(QStringLiteral("Private Cloud Account پەیوەستە"), QStringLiteral("الحساب السحابي الخاص متصل"),
+                                  QStringLiteral("Private cloud account connected")),
+                                frame, 0.9, false, kGrey));
+    status->addLayout(statusText, 1);
+    column->addLayout(status);
+
+    // What keeps the data from the server's eyes, said as it is.
+    QLabel *protection = shown(m_cloud.passphrase
+                                   ? t(QStringLiteral("داتاکان بە دەستەواژەی نهێنی ئامێرەکانت قفڵ دەکرێن؛ سێرڤەر ناتوانێت بیانخوێنێتەوە."),
+                                       QStringLiteral("تُقفل البيانات بعبارة المرور الخاصة بأجهزتك؛ لا يستطيع الخادم قراءتها."),
+                                       QStringLiteral("Data is locked with your devices' passphrase; the server cannot read it."))
+                                   : t(QStringLiteral("داتاکان بە کلیلێک قفڵ دەکرێن کە لە پاسۆردی هەژمارەوە دێت، سێرڤەریش ئەو پاسۆردە لە کاتی چوونەژوورەوەدا وەردەگرێت. بۆ ئەوەی سێرڤەر نەتوانێت بیانخوێنێتەوە، دەستەواژەیەکی نهێنی دابنێ."),
+                                       QStringLiteral("تُقفل البيانات بمفتاح مشتق من كلمة مرور الحساب، ويستلم الخادم هذه الكلمة عند الدخول. عيّن عبارة مرور كي لا يستطيع الخادم قراءتها."),
+                                       QStringLiteral("Data is locked with a key made from the account password, which the server receives at sign-in. Set a passphrase so that the server cannot read it.")),
+                               frame, 0.9, false, m_cloud.passphrase ? kGreen : kOrange);
+    protection->setObjectName(QStringLiteral("cloudProtection"));
+    column->addWidget(protection);
+    auto *phraseRow = new QHBoxLayout;
+    QLineEdit *phrase = lineEdit(frame, "passphraseInput", m_passphrase, true);
+    phrase->setPlaceholderText(t(QStringLiteral("دەستەواژەی نهێنی (هەمان دەستەواژە لە هەموو ئامێرەکان)"),
+                                 QStringLiteral("عبارة المرور (نفسها على كل الأجهزة)"),
+                                 QStringLiteral("Passphrase (the same on every device)")));
+    connect(phrase, &QLineEdit::textChanged, this, [this](const QString &value) { m_passphrase = value; });
+    phraseRow->addWidget(phrase, 1);
+    phraseRow->addWidget(actionButton(t(QStringLiteral("دانانی دەستەواژە"), QStringLiteral("تعيين العبارة"), QStringLiteral("Set passphrase")),
+                                      "passphraseButton", glyph::key, frame, [this] {
+                                          _run([this] {
+                                              CloudBackupService::instance().setEndToEndPassphrase(m_state.database, m_passphrase);
+                                              m_passphrase.clear();
+                                              _load();
+                                          });
+                                      }));
+    column->addLayout(phraseRow);
+
+    if (m_cloud.openConflicts > 0) {
+        QFrame *box = tintedCard(kOrange, frame, QStringLiteral("cloudConflicts"));
+        auto *boxColumn = new QVBoxLayout(box);
+        const QString count = QString::number(m_cloud.openConflicts);
+        QLabel *line = shown(ZeltoI18n::pick(count + QStringLiteral(" ململانێی هاوکاتکردنەوە پێویستی بە بڕیاری تۆیە."),
+                                             count + QStringLiteral(" تعارض مزامنة يحتاج إلى قرارك."),
+                                             count + QStringLiteral(" تعارض همگام‌سازی به تصمیم شما نیاز دارد."),
+                                             count + QStringLiteral(" sync conflict(s) require your decision."), {}, m_state.appLanguage),
+                             box, 0.95, true, kOrange);
+        line->setObjectName(QStringLiteral("cloudConflictsText"));
+        boxColumn->addWidget(line);
+        auto *buttons = new QHBoxLayout;
+        buttons->addWidget(actionButton(t(QStringLiteral("هەڵگرتنی داتای سێرڤەر"), QStringLiteral("الاحتفاظ بالسحابة"), QStringLiteral("Keep cloud")),
+                                        "keepCloudButton", glyph::cloud, box, [this] { resolveConflicts(false); }));
+        buttons->addWidget(actionButton(t(QStringLiteral("هەڵگرتنی ئەم ئامێرە"), QStringLiteral("الاحتفاظ بهذا الجهاز"), QStringLiteral("Keep this device")),
+                                        "keepDeviceButton", glyph::phoneLock, box, [this] { resolveConflicts(true); }));
+        boxColumn->addLayout(buttons);
+        column->addWidget(box);
+    }
+
+    const auto switchRow = [&](const QString &title, const QString &hint, const char *name, bool value, bool followBusy,
+                               const std::function<void(bool)> &set) {
+        auto *check = new QCheckBox(title, frame);
+        check->setObjectName(QString::fromLatin1(name));
+        check->setChecked(value);
+        check->setEnabled(!followBusy || !m_busy);
+        connect(check, &QCheckBox::toggled, this, [this, check, set](bool on) {
+            if (!check->isEnabled())
+                return;
+            set(on);
+            m_cloud.liveSync = CloudBackupService::instance().getLiveSync(m_state.database);
+            m_cloud.autoBackup = CloudBackupService::instance().getAutoBackup(m_state.database);
+        });
+        column->addWidget(check);
+        column->addWidget(shown(hint, frame, 0.85, false, kGrey));
+    };
+    switchRow(t(QStringLiteral("Live Sync"), QStringLiteral("مزامنة مباشرة"), QStringLiteral("Live sync")),
+              t(QStringLiteral("یەک هەژمار بۆ مۆبایل و کۆمپیوتەر؛ گۆڕانکارییەکان خۆکارانە هاوکات دەکرێن کاتێک ئامێرەکەی تر دەکرێتەوە."),
+                QStringLiteral("حساب واحد للهاتف والحاسوب؛ تتم مزامنة التغييرات تلقائياً عند فتح الجهاز الآخر."),
+                QStringLiteral("One account across phone and computer; changes sync automatically when the other device opens.")),
+              "liveSyncSwitch", m_cloud.liveSync, true,
+              [this](bool on) { CloudBackupService::instance().setLiveSync(m_state.database, on); });
+    switchRow(t(QStringLiteral("Auto Backup"), QStringLiteral("نسخ تلقائي"), QStringLiteral("Auto backup")),
+              t(QStringLiteral("تەنها سێرڤەری تایبەت؛ دۆخی بێ ئینتەرنێت بەردەوام کار دەکات."),
+                QStringLiteral("الخادم الخاص فقط؛ يستمر العمل دون إنترنت."),
+                QStringLiteral("Private server only; offline mode continues to work.")),
+              "autoBackupSwitch", m_cloud.autoBackup, false,
+              [this](bool on) { CloudBackupService::instance().setAutoBackup(m_state.database, on); });
+
+    column->addWidget(actionButton(t(QStringLiteral("Backup Now to Private Cloud"), QStringLiteral("نسخ الآن إلى السحابة الخاصة"),
+                                     QStringLiteral("Backup now to private cloud")),
+                                   "cloudUploadButton", glyph::upload, frame, [this] {
+                                       _run([this] {
+                                           CloudBackupService::instance().uploadBackup(m_state.shopName, m_state.database);
+                                           say(t(QStringLiteral("Backup ـی پارێزراو بۆ Private Cloud نێردرا."),
+                                                  QStringLiteral("تم رفع النسخة المشفرة إلى السحابة الخاصة."),
+                                                  QStringLiteral("Encrypted backup uploaded to private cloud.")));
+                                           _load();
+                                       });
+                                   }));
+    auto *lastRow = new QHBoxLayout;
+    QLabel *last = shown(t(QStringLiteral("دوایین Backup: "), QStringLiteral("آخر نسخة: "), QStringLiteral("Last backup: "))
+                             + QChar(0x2066) + (m_cloud.lastBackupAt.isEmpty() ? QStringLiteral("—") : m_cloud.lastBackupAt) + QChar(0x2069),
+                         frame, 0.9, false, kGrey);
+    last->setObjectName(QStringLiteral("cloudLastBackup"));
+    lastRow->addWidget(last, 1);
+    auto *refresh = new QToolButton(frame);
+    refresh->setObjectName(QStringLiteral("cloudRefresh"));
+    refresh->setIcon(icons::icon(glyph::refresh, kGold, 20));
+    refresh->setToolTip(t(QStringLiteral("نوێکردنەوە"), QStringLiteral("تحديث"), QStringLiteral("Refresh")));
+    refresh->setEnabled(!m_busy);
+    connect(refresh, &QToolButton::clicked, this, [this] {
+        if (m_busy)
+            return;
+        try {
+            _load();
+        } catch (const std::exception &) {
+        }
+    });
+    lastRow->addWidget(refresh);
+    column->addLayout(lastRow);
+
+    if (m_cloud.backups.isEmpty())
+        column->addWidget(shown(t(QStringLiteral("هیچ Private Cloud Backup ـێک نییە."), QStringLiteral("لا توجد نسخ سحابية خاصة."),
+                                  QStringLiteral("No private cloud backups yet.")),
+                                frame, 0.9, false, kGrey));
+    for (const CloudBackupRecord &record : std::as_const(m_cloud.backups)) {
+        QFrame *tile = tintedCard(kGreen, frame, QStringLiteral("cloudBackupTile"));
+        auto *row = new QHBoxLayout(tile);
+        row->setContentsMargins(12, 8, 8, 8);
+        row->addWidget(icons::label(glyph::cloudDone, kGreen, 22, tile));
+        auto *lines = new QVBoxLayout;
+        QLabel *name = shown(record.businessName.isEmpty() ? m_state.shopName : record.businessName, tile, 1.0, true);
+        name->setWordWrap(false);
+        lines->addWidget(name);
+        lines->addWidget(shown(QChar(0x2066) + timeText(record.createdAt) + QStringLiteral(" • ") + sizeText(record.sizeBytes)
+                                   + QStringLiteral(" • v") + record.appVersion + QChar(0x2069),
+                               tile, 0.85, false, kGrey));
+        row->addLayout(lines, 1);
+        const qint64 id = record.id;
+        auto *restore = new QPushButton(icons::icon(glyph::restore, kGold, 20), QString(), tile);
+        restore->setObjectName(QStringLiteral("cloudRestore_%1").arg(id));
+        restore->setToolTip(t(QStringLiteral("Restore"), QStringLiteral("استعادة"), QStringLiteral("Restore")));
+        restore->setEnabled(!m_busy);
+        connect(restore, &QPushButton::clicked, this, [this, id] {
+            _run([this, id] {
+                CloudBackupService &cloud = CloudBackupService::instance();
+                const DecodedBusinessBackup decoded = cloud.decodeCloudBackup(m_state.database, cloud.downloadBackup(m_state.database, id));
+                QPointer<BackupCenterScreen> guard(this);
+                if (!confirmRestore(decoded) || !guard)
+                    return;
+                restoreDecoded(decoded);
+                m_state.database.saveSetting(QStringLiteral("cloud_last_restore_at"),
+                                             core::Clock::nowUtc().toString(Qt::ISODateWithMs));
+                if (!guard)
+                    return;
+                _load();
+                say(t(QStringLiteral("Backup بە سەرکەوتوویی گەڕێندرایەوە."), QStringLiteral("تمت استعادة النسخة بنجاح."),
+                       QStringLiteral("Backup restored successfully.")));
+            });
+        });
+        m_actions << restore;
+        row->addWidget(restore);
+        auto *remove = new QPushButton(icons::icon(glyph::remove, kRed, 20), QString(), tile);
+        remove->setObjectName(QStringLiteral("cloudDelete_%1").arg(id));
+        remove->setToolTip(t(QStringLiteral("سڕینەوە"), QStringLiteral("حذف"), QStringLiteral("Delete")));
+        remove->setEnabled(!m_busy);
+        connect(remove, &QPushButton::clicked, this, [this, id] {
+            _run([this, id] {
+                if (!confirm(t(QStringLiteral("سڕینەوەی Private Cloud Backup"), QStringLiteral("حذف النسخة السحابية الخاصة"),
+                               QStringLiteral("Delete private cloud backup")),
+                             t(QStringLiteral("ئەم کارە ناگەڕێتەوە."), QStringLiteral("لا يمكن التراجع عن هذا الإجراء."),
+                               QStringLiteral("This action cannot be undone.")),
+                             t(QStringLiteral("سڕینەوە"), QStringLiteral("حذف"), QStringLiteral("Delete")), true))
+                    return;
+                CloudBackupService::instance().deleteBackup(m_state.database, id);
+                _load();
+            });
+        });
+        m_actions << remove;
+        row->addWidget(remove);
+        column->addWidget(tile);
+    }
+    column->addWidget(actionButton(t(QStringLiteral("Disconnect Private Cloud"), QStringLiteral("فصل السحابة الخاصة"),
+                                     QStringLiteral("Disconnect private cloud")),
+                                   "cloudDisconnectButton", glyph::cloudOff, frame, [this] {
+                                       _run([this] {
+                                           CloudBackupService::instance().disconnect(m_state.database);
+                                           _load();
+                                       });
+                                   }, true));
+    return frame;
+}
+
+void BackupCenterScreen::saveServer()
+{
+    CloudBackupService &cloud = CloudBackupService::instance();
+    const QString address = m_serverText.trimmed();
+    if (address.isEmpty()) {
+        cloud.setServerUrl(m_state.database, QString());
+        m_cloud.configured = false;
+        m_cloud.reachable = false;
+        say(t(QStringLiteral("Private Cloud ناچالاک کرا. Backup ـی فایل/Drive هەر کار دەکات."),
+               QStringLiteral("تم تعطيل السحابة الخاصة. نسخ الملف/Drive ما زال يعمل."),
+               QStringLiteral("Private cloud disabled. File/Drive backup still works.")));
+        _load();
+        return;
+    }
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
+        throw StateError(t(QStringLiteral("ناونیشانی سێرڤەر دەبێت بە https:// یان http:// دەست پێبکات"),
+                           QStringLiteral("يجب أن يبدأ رابط الخادم بـ https:// أو http://"),
+                           QStringLiteral("Server URL must start with https:// or http://")));
+    cloud.setServerUrl(m_state.database, address);
+    m_cloud.configured = true;
+    if (!cloud.testServer(m_state.database))
+        throw StateError(t(QStringLiteral("Server وەڵام نادات. هیچ کێشە نییە؛ Offline/Drive Backup بەردەوامە."),
+                           QStringLiteral("الخادم لا يستجيب. لا مشكلة؛ النسخ المحلي/Drive ما زال متاحاً."),
+                           QStringLiteral("Server is not responding. Offline/Drive backup remains available.")));
+    say(t(QStringLiteral("Private Cloud Server پەیوەست کرا."), QStringLiteral("تم توصيل خادم السحابة الخاصة."),
+           QStringLiteral("Private cloud server connected.")));
+    _load();
+}
+
+void BackupCenterScreen::signIn(bool newAccount)
+{
+    if (!m_cloud.configured || !m_cloud.reachable)
+        throw StateError(t(QStringLiteral("سەرەتا Private Cloud Server پەیوەست بکە."), QStringLiteral("قم أولاً بتوصيل خادم السحابة الخاصة."),
+                           QStringLiteral("Connect a private cloud server first.")));
+    const QString email = m_cloudEmail.trimmed().toLower();
+    if (!email.contains(QLatin1Char('@')) || m_cloudPassword.size() < 6)
+        throw StateError(t(QStringLiteral("ئیمەیڵ و پاسۆردی دروست بنووسە."), QStringLiteral("أدخل بريداً وكلمة مرور صحيحة."),
+                           QStringLiteral("Enter a valid email and password.")));
+    CloudBackupService &cloud = CloudBackupService::instance();
+    if (newAccount) {
+        const QString owner = m_state.ownerName.trimmed();
+        cloud.registerAccount(m_state.shopName, m_state.database, email, owner.isEmpty() ? QStringLiteral("Business Owner") : owner,
+                              m_cloudPassword);
+    } else {
+        cloud.login(m_state.database, email, m_cloudPassword);
+    }
+    m_cloudPassword.clear();
+    say(newAccount ? t(QStringLiteral("Private Cloud Account دروست کرا."), QStringLiteral("تم إنشاء الحساب السحابي الخاص."),
+                        QStringLiteral("Private cloud account created."))
+                    : t(QStringLiteral("Private Cloud Account پەیوەستە"), QStringLiteral("الحساب السحابي الخاص متصل"),
+                        QStringLiteral("Private cloud account connected.")));
+    _load();
+}
+
+void BackupCenterScreen::resolveConflicts(bool keepLocal)
+{
+    _run([this, keepLocal] {
+        QPointer<BackupCenterScreen> guard(this);
+        const QString message = keepLocal
+                                    ? t(QStringLiteral("ئەم ئامێرە دەبێتە وەشانی سەرەکی Cloud. بەردەوام دەبیت؟"),
+                                        QStringLiteral("سيصبح هذا الجهاز النسخة المعتمدة في السحابة. متابعة؟"),
+                                        QStringLiteral("This device becomes the authoritative cloud version. Continue?"))
+                                    : t(QStringLiteral("داتای Cloud جێگەی ئەم ئامێرە دەگرێتەوە. پێشتر Backup ـێکی داتای ئەم ئامێرە بۆ Cloud دەنێردرێت. بەردەوام دەبیت؟"),
+                                        QStringLiteral("ستحل بيانات السحابة محل هذا الجهاز. ستُرفع أولاً نسخة من بيانات هذا الجهاز إلى السحابة. متابعة؟"),
+                                        QStringLiteral("Cloud data will replace this device. A backup of this device is uploaded to the cloud first. Continue?"));
+        if (!confirm(t(QStringLiteral("چارەسەری ململانێکی هاوکاتکردنەوە"), QStringLiteral("حل تعارض المزامنة"), QStringLiteral("Resolve sync conflict")),
+                     message, t(QStringLiteral("پشتڕاستکردنەوە"), QStringLiteral("تأكيد"), QStringLiteral("Confirm")))
+            || !guard)
+            return;
+        CloudBackupService::instance().resolveLiveSyncConflict(m_state.shopName, m_state.database, keepLocal);
+        m_state.reload();
+        if (guard)
+            _load();
+    });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/app_state.h"
+#include "services/backup/cloud_backup_service.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -9,25 +10,28 @@
 #include <optional>
 
 class PageTitleBar;
+class QCheckBox;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
-// The backup and restore centre as a full page with its own title bar and back navigation. Home-
-// shell page 32 opens it with the recovery mode off; the business setup opens it with the recovery
-// mode on, where the page also asks for the account e-mail, password and a new PIN, from which the
-// owner identity of the restored business is rebuilt (AppState::recoveredIdentitySettings).
+// The backup and sync centre as a full page with its own title bar and back navigation. Home-
+// shell page 32 and the settings open it in normal mode: backup health with the money-mirror
+// repair, the encrypted backup file, and the private cloud (server, account, cloud backups, the
+// two switches, sync conflicts). The business setup opens it with the recovery mode on, where the
+// page also asks for the account e-mail, password and a new PIN, from which the owner identity of
+// the restored business is rebuilt (AppState::recoveredIdentitySettings).
 //
-// After a successful restore the page reloads the application state, shows its confirmation and
+// After a successful recovery the page reloads the application state, shows its confirmation and
 // closes with the result true; closed in any other way it has no result.
 class BackupCenterScreen : public QWidget
 {
     Q_OBJECT
 
 public:
-    // What a restore is asked to do. In recovery mode `identity` gives the owner identity settings
-    // to write together with the restored data, for the owner e-mail and name stored in the backup;
-    // it throws an ArgumentError when the backup belongs to another account. Outside recovery mode
-    // it is empty.
+    // What a recovery restore is asked to do. `identity` gives the owner identity settings to write
+    // together with the restored data, for the owner e-mail and name stored in the backup; it
+    // throws an ArgumentError when the backup belongs to another account.
     struct RestoreRequest {
         bool recoveryMode = false;
         std::function<AppState::SettingsBatch(const QString &backupOwnerEmail, const QString &backupOwnerName)> identity;
@@ -39,17 +43,35 @@ public:
     BackupCenterScreen(AppState &state, bool recoveryMode, QWidget *parent = nullptr);
 
     bool recoveryMode() const { return m_recoveryMode; }
-    // Replaces the restore engine of this page. Without one, a restore reports that restoring a
-    // backup file is not available.
+    // Replaces the recovery restore engine of this page. Without one, a recovery reports that
+    // restoring a backup file is not available.
     void setRestoreEngine(RestoreEngine engine) { m_engine = std::move(engine); }
     // The engine every new page starts with (installed by the application at start-up).
     static void setDefaultRestoreEngine(RestoreEngine engine);
-    // True after a successful restore; none while open or when closed another way.
+    // True after a successful recovery; none while open or when closed another way.
     std::optional<bool> result() const { return m_result; }
 
     void restoreFromFile();
     // Closes the page without a result (the back navigation).
     void closeWithoutResult();
+
+    // ---- Normal mode ----
+    // Reads the server, session, switches, conflicts, money mirror and cloud backups again.
+    void _load();
+    // Runs one action of the page: one at a time, failures shown through _friendly.
+    void _run(const std::function<void()> &action);
+    // Rebuilds the money mirror when it disagrees; the number of issues found before.
+    int _repairMoneyIntegrity();
+    void _exportFileOrDrive();
+    void _importFileOrDrive();
+    bool busy() const { return m_busy; }
+    const QStringList &moneyIssues() const { return m_moneyIssues; }
+
+    // The failure text as the page shows it (English form; the screen translates it).
+    static QString _friendly(const QString &error, const QString &language);
+    static QString _friendlyMoneyIssue(const QString &issue, const QString &language);
+    // "1023 B", "1 KB", "1.0 MB".
+    static QString sizeText(qint64 bytes);
 
 Q_SIGNALS:
     // The page was closed; result() holds the outcome.
@@ -60,9 +82,44 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    struct CloudView {
+        bool configured = false;
+        bool reachable = false;
+        bool connected = false;
+        bool passphrase = false;
+        QString accountEmail;
+        bool autoBackup = true;
+        bool liveSync = true;
+        QString lastBackupAt;
+        qint64 openConflicts = 0;
+        QList<CloudBackupRecord> backups;
+    };
+
     void finish(std::optional<bool> result);
     QString pageTitle() const;
     bool identityFieldsValid();
+    QString t(const QString &ku, const QString &ar, const QString &en, const QString &fa = {}) const;
+    void say(const QString &text);
+    void setBusy(bool busy);
+    QPushButton *actionButton(const QString &label, const char *name, char16_t icon, QWidget *parent,
+                              const std::function<void()> &action, bool danger = false);
+    bool confirm(const QString &title, const QString &message, const QString &confirmText, bool danger = false);
+    bool confirmRestore(const DecodedBusinessBackup &decoded);
+    // The one place where this page replaces the whole business by a backup (file and cloud
+    // restores both pass here): a manager approval belongs here.
+    void restoreDecoded(const DecodedBusinessBackup &decoded);
+
+    void buildNormalPage();
+    QWidget *hero();
+    QWidget *noServerCard();
+    QWidget *healthCard();
+    QWidget *fileSection();
+    QWidget *cloudSection();
+    QWidget *section(char16_t icon, const QString &title, QWidget *body);
+    void saveServer();
+    void signIn(bool newAccount);
+    void resolveConflicts(bool keepLocal);
+    void recoverFromCloud();
 
     AppState &m_state;
     bool m_recoveryMode;
@@ -70,9 +127,24 @@ private:
     std::optional<bool> m_result;
     bool m_busy = false;
     bool m_finished = false;
+    bool m_loaded = false;
+    bool m_cloudExpanded = false;
     PageTitleBar *m_titleBar = nullptr;
+    QVBoxLayout *m_body = nullptr;
     QPointer<QLineEdit> m_email;
     QPointer<QLineEdit> m_password;
     QPointer<QLineEdit> m_pin;
+    QPointer<QLineEdit> m_server;
     QPointer<QPushButton> m_restoreButton;
+
+    // Normal-mode fields keep what was typed across the page's rebuilds.
+    QString m_backupPassword;
+    QString m_serverText;
+    QString m_cloudEmail;
+    QString m_cloudPassword;
+    QString m_passphrase;
+    QStringList m_moneyIssues;
+    QString m_lastRepairAt;
+    CloudView m_cloud;
+    QList<QPointer<QPushButton>> m_actions;
 };

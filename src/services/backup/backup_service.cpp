@@ -3,9 +3,11 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/json_value_text.h"
+#include "core/number_text.h"
 #include "platform/file_dialogs.h"
 #include "services/backup/backup_crypto_service.h"
 #include "services/database/database_service.h"
+#include "services/database/portable_tables.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,8 +51,19 @@ qint64 truncated(const QJsonObject &map, const QString &key)
     const QJsonValue value = map.value(key);
     if (!value.isDouble())
         throw FormatError(QStringLiteral("The backup field %1 must be a number.").arg(key));
-    const double number = value.toDouble();
-    return std::isfinite(number) ? qint64(std::trunc(number)) : 0;
+    return portable_tables::wholeNumber(value.toDouble(), key);
+}
+
+// The schema number of a snapshot; one beyond the whole-number range is named as written.
+qint64 schemaNumber(const QJsonObject &map, const QString &key)
+{
+    const QJsonValue value = map.value(key);
+    if (value.isDouble() && std::isfinite(value.toDouble()) && std::fabs(value.toDouble()) > portable_tables::maxWholeNumber)
+        throw FormatError(QStringLiteral("Backup schema %1 is %2.")
+                              .arg(core::shortestNumberText(value.toDouble()),
+                                   value.toDouble() > 0 ? QStringLiteral("newer than this application")
+                                                        : QStringLiteral("not a valid schema version")));
+    return truncated(map, key);
 }
 
 std::optional<QJsonObject> wrappedObject(const QJsonValue &value)
@@ -218,9 +231,9 @@ QJsonObject BackupService::normalizeSnapshot(const QJsonObject &input)
                   present(map, QStringLiteral("format_version")) ? truncated(map, QStringLiteral("format_version")) : 0);
     qint64 schema = 1;
     if (present(map, QStringLiteral("database_schema")))
-        schema = truncated(map, QStringLiteral("database_schema"));
+        schema = schemaNumber(map, QStringLiteral("database_schema"));
     else if (present(map, QStringLiteral("schema_version")))
-        schema = truncated(map, QStringLiteral("schema_version"));
+        schema = schemaNumber(map, QStringLiteral("schema_version"));
     result.insert(QStringLiteral("database_schema"), schema);
     QString created = QStringLiteral("1970-01-01T00:00:00.000Z");
     if (present(map, QStringLiteral("created_at")))

@@ -236,7 +236,12 @@ void CloudBackupService::_saveSession(DatabaseService &database, const QJsonObje
         throw StateError(QStringLiteral("Cloud server did not return an access token."));
     _writeSecure(tokenKey, text);
     _writeSecure(emailKey, cleanEmail(email));
-    _writeSecure(secretKey, backupSecretFor(database, email, password));
+    // With an end-to-end passphrase the password never keys the data; the passphrase is entered
+    // again after a new sign-in.
+    if (hasEndToEndPassphrase(database))
+        _deleteSecure(secretKey);
+    else
+        _writeSecure(secretKey, backupSecretFor(database, email, password));
     database.saveSetting(QStringLiteral("cloud_account_email"), cleanEmail(email));
 }
 

@@ -3,6 +3,7 @@
 #include "services/backup/backup_service.h"
 
 #include <QDateTime>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -88,6 +89,31 @@ public:
     void maybeAutoBackup(const QString &businessName, DatabaseService &database) const;
     // The automatic backup period of a cadence setting.
     static qint64 autoBackupPeriodSeconds(const QString &cadence);
+
+    // Live sync (live_sync.cpp).
+    // One pass: pull the other devices' batches, apply them, push this device's pending changes.
+    // True when at least one pulled batch went through the apply. Failures of the exchange end the
+    // pass quietly (false).
+    bool maybeLiveSync(const QString &businessName, DatabaseService &database) const;
+    bool _maybeLiveSyncLegacySnapshot(const QString &businessName, DatabaseService &database) const;
+    // Settles the open conflicts; true when local data was replaced by the cloud's.
+    bool resolveLiveSyncConflict(const QString &businessName, DatabaseService &database, bool keepLocal) const;
+    // Sends this device's whole business as the account's sync snapshot (after a restore, so that
+    // the restore does not reach the other devices as a stream of deletions).
+    void publishSyncSnapshot(const QString &businessName, DatabaseService &database) const;
+    // The push id of a batch: the same pending events give the same id.
+    static QString _deltaBatchId(const QString &deviceId, const QJsonArray &events);
+
+    // The end-to-end passphrase. Without one the envelope key comes from the account password,
+    // which the server receives at sign-in; with one the key is PBKDF2 of a passphrase that never
+    // leaves the devices of the account.
+    static inline const QString passphraseSetting = QStringLiteral("cloud_e2e_passphrase");
+    static constexpr int passphraseIterations = 210000;
+    bool hasEndToEndPassphrase(DatabaseService &database) const;
+    // Derives the secret from the passphrase (at least 8 characters, trimmed) and the account e-mail
+    // and keeps it in the secure store; every device of the account enters the same passphrase.
+    void setEndToEndPassphrase(DatabaseService &database, const QString &passphrase) const;
+    static QString _derivePassphraseSecret(const QString &email, const QString &passphrase);
 
     bool getAutoBackup(DatabaseService &database) const;
     void setAutoBackup(DatabaseService &database, bool on) const;

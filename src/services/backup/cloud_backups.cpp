@@ -6,6 +6,7 @@
 #include "core/json_value_text.h"
 #include "core/local_auth.h"
 #include "services/database/database_service.h"
+#include "services/database/portable_tables.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -23,7 +24,7 @@ qint64 wholeNumber(const QJsonObject &object, const char *key)
         return 0;
     if (!value.isDouble())
         throw FormatError(QStringLiteral("The cloud backup field %1 must be a number.").arg(QLatin1String(key)));
-    return qint64(std::trunc(value.toDouble()));
+    return portable_tables::wholeNumber(value.toDouble(), QLatin1String(key));
 }
 
 
@@ -58,10 +59,12 @@ CloudBackupRecord CloudBackupService::uploadBackup(const QString &businessName, 
     body.insert(QStringLiteral("size_bytes"), qint64(envelope.size()));
     body.insert(QStringLiteral("payload"), QString::fromUtf8(envelope));
     const QJsonObject answer = _request(database, QStringLiteral("POST"), QStringLiteral("/api/v1/backups"), true, body);
-    database.saveSetting(QStringLiteral("cloud_last_backup_at"), core::Clock::nowUtc().toString(Qt::ISODateWithMs));
+    // The cadence restarts only once the server's answer shows that it holds the backup.
     if (!answer.value(QStringLiteral("backup")).isObject())
         throw StateError(QStringLiteral("Invalid cloud backup response."));
-    return CloudBackupRecord::fromJson(answer.value(QStringLiteral("backup")).toObject());
+    const CloudBackupRecord record = CloudBackupRecord::fromJson(answer.value(QStringLiteral("backup")).toObject());
+    database.saveSetting(QStringLiteral("cloud_last_backup_at"), core::Clock::nowUtc().toString(Qt::ISODateWithMs));
+    return record;
 }
 
 QList<CloudBackupRecord> CloudBackupService::listBackups(DatabaseService &database) const

@@ -2,6 +2,7 @@
 #include "services/database/backup_restore.h"
 
 #include "core/errors.h"
+#include "core/number_text.h"
 #include "services/database/portable_tables.h"
 #include "services/database/sql.h"
 #include "services/enterprise/enterprise_intelligence_schema.h"
@@ -161,7 +162,7 @@ qint64 portableRestoreInt(const QJsonValue &value, qint64 fallback)
         if (number.typeId() == QMetaType::LongLong)
             return number.toLongLong();
         const double real = value.toDouble();
-        return std::isfinite(real) ? qint64(std::trunc(real)) : fallback;
+        return std::isfinite(real) && std::fabs(real) <= portable_tables::maxWholeNumber ? qint64(std::trunc(real)) : fallback;
     }
     if (value.isString()) {
         bool ok = false;
@@ -228,6 +229,11 @@ void DatabaseService::restoreBackupSnapshot(const QJsonObject &snapshot, const Q
     const QJsonValue schemaValue = snapshot.value(QStringLiteral("database_schema"));
     if (!schemaValue.isUndefined() && !schemaValue.isNull() && !schemaValue.isDouble())
         throw FormatError(QStringLiteral("The backup field database_schema must be a number."));
+    if (schemaValue.isDouble() && !(std::fabs(schemaValue.toDouble()) <= portable_tables::maxWholeNumber))
+        throw FormatError(QStringLiteral("Backup schema %1 is %2.")
+                              .arg(core::shortestNumberText(schemaValue.toDouble()),
+                                   schemaValue.toDouble() > 0 ? QStringLiteral("newer than this application")
+                                                              : QStringLiteral("not a valid schema version")));
     const qint64 schema = schemaValue.isDouble() ? qint64(std::trunc(schemaValue.toDouble())) : 0;
     if (schema > schemaVersion)
         throw FormatError(QStringLiteral("Backup schema %1 is newer than this application.").arg(schema));
@@ -385,6 +391,13 @@ void DatabaseService::restoreBackupSnapshot(const QJsonObject &snapshot, const Q
                                      .arg(expected)
                                      .arg(restored));
         }
+        // The capture triggers saw every row deleted and written again. Those events describe the
+        // restore, not edits: pushed to the other devices they would delete whatever the backup
+        // lacks. The restored business travels as one snapshot instead.
+        sql::exec(db, QStringLiteral("DELETE FROM sync_change_outbox"));
+        sql::exec(db, QStringLiteral("DELETE FROM sync_tombstones"));
+        putSetting(db, QStringLiteral("cloud_sync_snapshot_pending"), QStringLiteral("1"));
+
         const qsizetype violations = sql::select(db, QStringLiteral("PRAGMA foreign_key_check")).size();
         if (violations > 0)
             throw StateError(QStringLiteral("Restore contains %1 foreign-key violation(s)").arg(violations));

@@ -1,4 +1,5 @@
 #include "services/database/database_service.h"
+#include "services/database/delta_conflicts.h"
 
 #include "core/clock.h"
 #include "core/crypto.h"
@@ -31,10 +32,10 @@ QString nowText()
 }
 
 
-qint64 integer(const QJsonValue &value)
+qint64 integer(const QJsonValue &value, const QString &field)
 {
     if (value.isDouble())
-        return qint64(std::trunc(value.toDouble()));
+        return portable_tables::wholeNumber(value.toDouble(), field);
     if (value.isString())
         return value.toString().trimmed().toLongLong();
     return 0;
@@ -91,6 +92,80 @@ QVariant variantOf(const QJsonValue &value)
 QString quoted(const QString &identifier)
 {
     return QLatin1Char('"') + identifier + QLatin1Char('"');
+}
+
+QString compactJson(const QJsonValue &row)
+{
+    if (!row.isObject() && !row.isArray())
+        return {};
+    return QString::fromUtf8(QJsonDocument::fromVariant(row.toVariant()).toJson(QJsonDocument::Compact));
+}
+
+// Writes one remote change. An upsert inserts the record or updates the columns it carries in
+// place: an existing row is never deleted and inserted again, so rows that point at it (order
+// lines, links) stay as they are.
+void writeDeltaRecord(SQLite::Database &db, const QString &table, const QString &id, const QString &operation,
+                      const QJsonValue &rowValue, const QStringList &columns)
+{
+    const auto [keyColumn, keyValue] = keyOf(table, id);
+    if (operation == QLatin1String("delete")) {
+        sql::exec(db, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(quoted(table), quoted(keyColumn)), {keyValue});
+        return;
+    }
+    if (!rowValue.isObject())
+        throw FormatError(QStringLiteral("Delta upsert row is missing for ") + table);
+    const QJsonObject row = rowValue.toObject();
+    QStringList names;
+    QStringList updates;
+    sql::Params values;
+    for (auto it = row.constBegin(); it != row.constEnd(); ++it) {
+        if (!columns.contains(it.key()) || it.key() == keyColumn)
+            continue;
+        names << quoted(it.key());
+        updates << quoted(it.key()) + QStringLiteral(" = excluded.") + quoted(it.key());
+        values << variantOf(it.value());
+    }
+    names << quoted(keyColumn);
+    values << keyValue;
+    const QString onConflict = updates.isEmpty()
+                                   ? QStringLiteral("DO NOTHING")
+                                   : QStringLiteral("DO UPDATE SET ") + updates.join(QStringLiteral(", "));
+    sql::exec(db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT(%4) %5")
+                      .arg(quoted(table), names.join(QStringLiteral(", ")),
+                           QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")), quoted(keyColumn),
+                           onConflict),
+              values);
+}
+
+void raiseRevisions(SQLite::Database &db, const QString &table, const QString &id, qint64 revision, const QString &now)
+{
+    sql::exec(db, QStringLiteral(
+        "INSERT INTO sync_entity_revisions(entity_type, entity_id, local_revision, server_revision, updated_at) "
+        "VALUES (?, ?, ?, ?, ?) ON CONFLICT(entity_type, entity_id) DO UPDATE SET "
+        "local_revision = MAX(local_revision, excluded.local_revision), "
+        "server_revision = MAX(server_revision, excluded.server_revision), updated_at = excluded.updated_at"),
+              {table, id, revision, revision, now});
+}
+
+// Runs the writes with change capture switched off and puts the switch back afterwards.
+template<typename Writes>
+void withCaptureSuspended(SQLite::Database &db, Writes &&writes)
+{
+    const QVariant stored = sql::scalar(db, QStringLiteral("SELECT value FROM settings WHERE key = 'sync_capture_suspended'"));
+    const QString suspended = stored.isValid() && !stored.isNull() ? stored.toString() : QStringLiteral("0");
+    sql::exec(db, QStringLiteral("INSERT INTO settings(key, value) VALUES ('sync_capture_suspended', '1') "
+                                 "ON CONFLICT(key) DO UPDATE SET value = excluded.value"));
+    writes();
+    sql::exec(db, QStringLiteral("INSERT INTO settings(key, value) VALUES ('sync_capture_suspended', ?) "
+                                 "ON CONFLICT(key) DO UPDATE SET value = excluded.value"),
+              {suspended});
+}
+
+void checkForeignKeys(SQLite::Database &db)
+{
+    const qsizetype violations = sql::select(db, QStringLiteral("PRAGMA foreign_key_check")).size();
+    if (violations > 0)
+        throw StateError(QStringLiteral("Delta Sync produced %1 foreign-key violation(s)").arg(violations));
 }
 
 } // namespace
@@ -187,80 +262,56 @@ QList<DatabaseService::DeltaConflict> DatabaseService::applyRemoteDeltaBatch(
     sql::transaction(db, [&] {
         if (sql::scalar(db, QStringLiteral("SELECT 1 FROM sync_applied_batches WHERE batch_id = ?"), {batchId}).isValid())
             return;
-        const QVariant stored = sql::scalar(db, QStringLiteral("SELECT value FROM settings WHERE key = 'sync_capture_suspended'"));
-        const QString suspended = stored.isValid() && !stored.isNull() ? stored.toString() : QStringLiteral("0");
-        sql::exec(db, QStringLiteral("INSERT OR REPLACE INTO settings(key, value) VALUES ('sync_capture_suspended', '1')"));
+        // Events come in capture order, which may put a line before its document: references are
+        // checked once, after the last event.
+        sql::exec(db, QStringLiteral("PRAGMA defer_foreign_keys = ON"));
+        withCaptureSuspended(db, [&] {
+            QHash<QString, QStringList> columnsByTable;
+            for (const QJsonValue &element : events) {
+                if (!element.isObject())
+                    continue;
+                const QJsonObject event = element.toObject();
+                const QString table = core::jsonValueText(event.value(QStringLiteral("entity_type")));
+                const QString id = core::jsonValueText(event.value(QStringLiteral("entity_id")));
+                const QString operation = core::jsonValueText(event.value(QStringLiteral("operation")));
+                if (!columnsByTable.contains(table))
+                    columnsByTable.insert(table, _deltaColumns(db, table));
+                const QStringList &columns = columnsByTable[table];
+                if (columns.isEmpty() || id.isEmpty()
+                    || (operation != QLatin1String("upsert") && operation != QLatin1String("delete")))
+                    throw FormatError(QStringLiteral("Unsafe Delta Sync entity: ") + table);
+                if (table == QLatin1String("settings") && _isProtectedLocalSettingKey(id))
+                    throw StateError(QStringLiteral("Delta Sync attempted a protected local setting"));
+                const qint64 remoteRevision = entityRevisions.value(table + QStringLiteral("::") + id, 0);
 
-        QHash<QString, QStringList> columnsByTable;
-        for (const QJsonValue &element : events) {
-            if (!element.isObject())
-                continue;
-            const QJsonObject event = element.toObject();
-            const QString table = core::jsonValueText(event.value(QStringLiteral("entity_type")));
-            const QString id = core::jsonValueText(event.value(QStringLiteral("entity_id")));
-            const QString operation = core::jsonValueText(event.value(QStringLiteral("operation")));
-            if (!columnsByTable.contains(table))
-                columnsByTable.insert(table, _deltaColumns(db, table));
-            const QStringList &columns = columnsByTable[table];
-            if (columns.isEmpty() || id.isEmpty()
-                || (operation != QLatin1String("upsert") && operation != QLatin1String("delete")))
-                throw FormatError(QStringLiteral("Unsafe Delta Sync entity: ") + table);
-            if (table == QLatin1String("settings") && _isProtectedLocalSettingKey(id))
-                throw StateError(QStringLiteral("Delta Sync attempted a protected local setting"));
-            const qint64 remoteRevision = entityRevisions.value(table + QStringLiteral("::") + id, 0);
-
-            const QVariantMap local = sql::selectOne(
-                db, QStringLiteral("SELECT event_id, local_revision FROM sync_change_outbox WHERE entity_type = ? AND entity_id = ?"),
-                {table, id});
-            if (!local.isEmpty()) {
-                const QJsonValue row = event.value(QStringLiteral("row"));
-                const QString payload = row.isObject() || row.isArray()
-                                            ? QString::fromUtf8(QJsonDocument::fromVariant(row.toVariant()).toJson(QJsonDocument::Compact))
-                                            : QString();
-                sql::exec(db, QStringLiteral(
-                    "INSERT INTO sync_conflicts(entity_type, entity_id, local_revision, remote_revision, local_event_id, "
-                    "remote_hash, status, detected_at, remote_operation, remote_payload_json, remote_entity_revision) "
-                    "VALUES (?, ?, ?, ?, ?, ?, 'open', ?, ?, ?, ?)"),
-                          {table, id, local.value(QStringLiteral("local_revision")), serverRevision,
-                           local.value(QStringLiteral("event_id")), payloadHash, nowText(), operation, payload, remoteRevision});
-                conflicts.append({table, id, remoteRevision});
-                continue;
-            }
-
-            const auto [keyColumn, keyValue] = keyOf(table, id);
-            if (operation == QLatin1String("delete")) {
-                sql::exec(db, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(quoted(table), quoted(keyColumn)), {keyValue});
-            } else {
-                if (!event.value(QStringLiteral("row")).isObject())
-                    throw FormatError(QStringLiteral("Delta upsert row is missing for ") + table);
-                const QJsonObject row = event.value(QStringLiteral("row")).toObject();
-                QStringList names;
-                sql::Params values;
-                for (auto it = row.constBegin(); it != row.constEnd(); ++it) {
-                    if (!columns.contains(it.key()) || it.key() == keyColumn)
-                        continue;
-                    names << quoted(it.key());
-                    values << variantOf(it.value());
+                // A pending local change wins until the conflict is settled; so does a record this
+                // device already holds at a later server revision (a change that arrives late).
+                const QVariantMap local = sql::selectOne(
+                    db, QStringLiteral("SELECT event_id, local_revision FROM sync_change_outbox WHERE entity_type = ? AND entity_id = ?"),
+                    {table, id});
+                const QVariantMap stored = sql::selectOne(
+                    db, QStringLiteral("SELECT local_revision, server_revision FROM sync_entity_revisions WHERE entity_type = ? AND entity_id = ?"),
+                    {table, id});
+                const bool stale = !stored.isEmpty()
+                                   && remoteRevision < stored.value(QStringLiteral("server_revision")).toLongLong();
+                if (!local.isEmpty() || stale) {
+                    sql::exec(db, QStringLiteral(
+                        "INSERT INTO sync_conflicts(entity_type, entity_id, local_revision, remote_revision, local_event_id, "
+                        "remote_hash, status, detected_at, remote_operation, remote_payload_json, remote_entity_revision) "
+                        "VALUES (?, ?, ?, ?, ?, ?, 'open', ?, ?, ?, ?)"),
+                              {table, id,
+                               local.isEmpty() ? stored.value(QStringLiteral("local_revision"))
+                                               : local.value(QStringLiteral("local_revision")),
+                               serverRevision, local.value(QStringLiteral("event_id"), QString()), payloadHash, nowText(),
+                               operation, compactJson(event.value(QStringLiteral("row"))), remoteRevision});
+                    conflicts.append({table, id, remoteRevision});
+                    continue;
                 }
-                names << quoted(keyColumn);
-                values << keyValue;
-                sql::exec(db, QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)")
-                                  .arg(quoted(table), names.join(QStringLiteral(", ")),
-                                       QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
-                          values);
+                writeDeltaRecord(db, table, id, operation, event.value(QStringLiteral("row")), columns);
+                raiseRevisions(db, table, id, remoteRevision, nowText());
             }
-            sql::exec(db, QStringLiteral(
-                "INSERT INTO sync_entity_revisions(entity_type, entity_id, local_revision, server_revision, updated_at) "
-                "VALUES (?, ?, ?, ?, ?) ON CONFLICT(entity_type, entity_id) DO UPDATE SET "
-                "local_revision = MAX(local_revision, excluded.local_revision), "
-                "server_revision = MAX(server_revision, excluded.server_revision), updated_at = excluded.updated_at"),
-                      {table, id, remoteRevision, remoteRevision, nowText()});
-        }
-        sql::exec(db, QStringLiteral("INSERT OR REPLACE INTO settings(key, value) VALUES ('sync_capture_suspended', ?)"),
-                  {suspended});
-        const qsizetype violations = sql::select(db, QStringLiteral("PRAGMA foreign_key_check")).size();
-        if (violations > 0)
-            throw StateError(QStringLiteral("Delta Sync produced %1 foreign-key violation(s)").arg(violations));
+        });
+        checkForeignKeys(db);
         sql::exec(db, QStringLiteral("INSERT INTO sync_applied_batches(batch_id, server_revision, device_id, payload_hash, "
                                      "applied_at) VALUES (?, ?, ?, ?, ?)"),
                   {batchId, serverRevision, deviceId, payloadHash, nowText()});
@@ -284,8 +335,8 @@ void DatabaseService::acknowledgeDeltaEvents(const QJsonArray &events)
             const QString id = core::jsonValueText(event.value(QStringLiteral("entity_id")));
             if (eventId.isEmpty() || table.isEmpty() || id.isEmpty())
                 continue;
-            const qint64 localRevision = integer(event.value(QStringLiteral("local_revision")));
-            const qint64 entityRevision = integer(event.value(QStringLiteral("entity_revision")));
+            const qint64 localRevision = integer(event.value(QStringLiteral("local_revision")), QStringLiteral("local_revision"));
+            const qint64 entityRevision = integer(event.value(QStringLiteral("entity_revision")), QStringLiteral("entity_revision"));
             sql::exec(db, QStringLiteral("DELETE FROM sync_change_outbox WHERE event_id = ? AND local_revision = ?"),
                       {eventId, localRevision});
             sql::exec(db, QStringLiteral("UPDATE sync_entity_revisions SET server_revision = MAX(server_revision, ?), "
@@ -340,4 +391,63 @@ void DatabaseService::resolveOpenSyncConflicts(bool keepLocal)
               {keepLocal ? QStringLiteral("local_kept") : QStringLiteral("remote_kept"), nowText(),
                keepLocal ? QStringLiteral("Operator kept the local encrypted snapshot")
                          : QStringLiteral("Operator adopted the remote encrypted snapshot")});
+}
+
+int delta_sync::resolveOpenDeltaConflicts(DatabaseService &database, bool keepLocal)
+{
+    SQLite::Database &db = database.database();
+    int settled = 0;
+    bool wrote = false;
+    sql::transaction(db, [&] {
+        sql::exec(db, QStringLiteral("PRAGMA defer_foreign_keys = ON"));
+        const QList<QVariantMap> open = sql::select(db, QStringLiteral(
+            "SELECT * FROM sync_conflicts WHERE status = 'open' AND entity_type <> 'business_snapshot' ORDER BY id"));
+        // The newest open conflict of a record carries the remote state to adopt.
+        QHash<QString, QVariantMap> latest;
+        for (const QVariantMap &conflict : open)
+            latest.insert(conflict.value(QStringLiteral("entity_type")).toString() + QStringLiteral("::")
+                              + conflict.value(QStringLiteral("entity_id")).toString(),
+                          conflict);
+        withCaptureSuspended(db, [&] {
+            QHash<QString, QStringList> columnsByTable;
+            for (const QVariantMap &conflict : std::as_const(latest)) {
+                const QString table = conflict.value(QStringLiteral("entity_type")).toString();
+                const QString id = conflict.value(QStringLiteral("entity_id")).toString();
+                const qint64 remoteRevision = conflict.value(QStringLiteral("remote_entity_revision")).toLongLong();
+                if (keepLocal) {
+                    // The pending local event is pushed on top of the remote revision.
+                    sql::exec(db, QStringLiteral("UPDATE sync_entity_revisions SET server_revision = MAX(server_revision, ?), "
+                                                 "updated_at = ? WHERE entity_type = ? AND entity_id = ?"),
+                              {remoteRevision, nowText(), table, id});
+                    continue;
+                }
+                if (!columnsByTable.contains(table))
+                    columnsByTable.insert(table, DatabaseService::_deltaColumns(db, table));
+                const QStringList &columns = columnsByTable[table];
+                if (columns.isEmpty())
+                    throw FormatError(QStringLiteral("Unsafe Delta Sync entity: ") + table);
+                const QString operation = conflict.value(QStringLiteral("remote_operation")).toString();
+                const QString payload = conflict.value(QStringLiteral("remote_payload_json")).toString();
+                const QJsonValue row = payload.isEmpty() ? QJsonValue() : QJsonDocument::fromJson(payload.toUtf8()).object();
+                writeDeltaRecord(db, table, id, operation == QLatin1String("delete") ? operation : QStringLiteral("upsert"),
+                                 row, columns);
+                sql::exec(db, QStringLiteral("DELETE FROM sync_change_outbox WHERE entity_type = ? AND entity_id = ?"), {table, id});
+                sql::exec(db, QStringLiteral("DELETE FROM sync_tombstones WHERE entity_type = ? AND entity_id = ?"), {table, id});
+                raiseRevisions(db, table, id, remoteRevision, nowText());
+                wrote = true;
+            }
+        });
+        checkForeignKeys(db);
+        for (const QVariantMap &conflict : open) {
+            sql::exec(db, QStringLiteral("UPDATE sync_conflicts SET status = ?, resolved_at = ?, resolution_note = ? WHERE id = ?"),
+                      {keepLocal ? QStringLiteral("local_kept") : QStringLiteral("remote_kept"), nowText(),
+                       keepLocal ? QStringLiteral("Operator kept this device's record")
+                                 : QStringLiteral("Operator adopted the remote record"),
+                       conflict.value(QStringLiteral("id"))});
+            ++settled;
+        }
+    });
+    if (wrote)
+        database.ensureAccountingLedgerCurrent();
+    return settled;
 }

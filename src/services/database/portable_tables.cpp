@@ -1,5 +1,10 @@
 #include "services/database/portable_tables.h"
 
+#include "core/errors.h"
+#include "core/number_text.h"
+
+#include <cmath>
+
 namespace portable_tables {
 
 const QStringList &names()
@@ -107,3 +112,10 @@ const QStringList &captureExclusions()
 }
 
 } // namespace portable_tables
+
+qint64 portable_tables::wholeNumber(double value, const QString &field)
+{
+    if (!std::isfinite(value) || std::fabs(value) > maxWholeNumber)
+        throw FormatError(QStringLiteral("The field %1 is out of range: %2.").arg(field, core::shortestNumberText(value)));
+    return qint64(std::trunc(value));
+}

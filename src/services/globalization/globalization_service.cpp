@@ -1,6 +1,7 @@
 #include "services/globalization/globalization_service.h"
 
 #include "core/clock.h"
+#include "core/crypto.h"
 #include "core/errors.h"
 #include "core/format/format.h"
 #include "core/i18n/zelto_catalogs.h"
@@ -212,4 +213,31 @@ void GlobalizationService::setUiLanguage(const QString &code, const QString &act
         DatabaseService::_writeSetting(db, QStringLiteral("app_language"), normalized);
     });
     loadRuntimeLanguagePacks();
+}
+
+bool GlobalizationService::verifyAuditChain()
+{
+    const auto text = [](const QVariantMap &row, const char *column, const QString &whenNull = {}) {
+        const QVariant value = row.value(QLatin1String(column));
+        return value.isNull() ? whenNull : value.toString();
+    };
+    QString expected;
+    for (const QVariantMap &row : sql::select(m_database.database(), QStringLiteral("SELECT * FROM global_pack_events ORDER BY id"))) {
+        const QVariant previous = row.value(QStringLiteral("previous_hash"));
+        if (previous.isNull() || previous.toString() != expected)
+            return false;
+        const QString material = QStringList{expected,
+                                             text(row, "event_type"),
+                                             text(row, "entity_type"),
+                                             text(row, "entity_key"),
+                                             text(row, "payload_json", QStringLiteral("{}")),
+                                             text(row, "actor"),
+                                             text(row, "created_at")}
+                                     .join(QLatin1Char('|'));
+        const QString hash = QString::fromLatin1(core::crypto::sha256(material.toUtf8()).toHex());
+        if (hash != text(row, "event_hash"))
+            return false;
+        expected = hash;
+    }
+    return true;
 }

@@ -30,6 +30,10 @@ public:
     // Stores the interface language; throws ArgumentError("Language pack is not ready.").
     void setUiLanguage(const QString &code, const QString &actor);
 
+    // Walks global_pack_events by id: true when every row's previous_hash and event_hash agree
+    // with the chain (also for an empty table).
+    bool verifyAuditChain();
+
     DatabaseService &database() const { return m_database; }
 
 private:

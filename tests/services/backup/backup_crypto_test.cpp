@@ -4,6 +4,8 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -142,4 +144,43 @@ TEST(BackupEnvelope, APlaintextThatIsNotAnObjectIsInvalidContent)
 {
     const QByteArray bytes = BackupCryptoService::encryptPlaintext("[1,2,3]", password);
     EXPECT_EQ(messageOf([&] { BackupCryptoService::decryptJson(bytes, password); }), "Invalid backup content.");
+}
+
+// The envelope can be opened without this program: the key is PBKDF2-HMAC-SHA256 of the trimmed
+// password over the salt (180,000 rounds, 32 bytes); AES-256-GCM with a 12-byte nonce enciphers
+// with AES-256-CTR from the counter block nonce || 00000002, which the OpenSSL command line can
+// run. (The command line cannot check the GCM tag; the program does.)
+TEST(BackupEnvelope, OpensWithTheOpenSslCommandLine)
+{
+    const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
+    if (openssl.isEmpty())
+        GTEST_SKIP() << "openssl is not installed";
+    const QByteArray bytes = BackupCryptoService::encryptJson(sample(), QStringLiteral("  ") + password + QStringLiteral(" "));
+    const QJsonObject envelope = envelopeOf(bytes);
+    const QByteArray salt = QByteArray::fromBase64(envelope.value(QStringLiteral("salt")).toString().toLatin1());
+    const QByteArray nonce = QByteArray::fromBase64(envelope.value(QStringLiteral("nonce")).toString().toLatin1());
+    const QByteArray cipherText = QByteArray::fromBase64(envelope.value(QStringLiteral("cipher_text")).toString().toLatin1());
+
+    const auto run = [&](const QStringList &arguments, const QByteArray &input = {}) {
+        QProcess process;
+        process.start(openssl, arguments);
+        process.write(input);
+        process.closeWriteChannel();
+        EXPECT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        return process.readAllStandardOutput();
+    };
+    const QByteArray key = run({QStringLiteral("kdf"), QStringLiteral("-keylen"), QStringLiteral("32"), QStringLiteral("-kdfopt"),
+                                QStringLiteral("digest:SHA256"), QStringLiteral("-kdfopt"), QStringLiteral("pass:") + password,
+                                QStringLiteral("-kdfopt"), QStringLiteral("hexsalt:") + QString::fromLatin1(salt.toHex()),
+                                QStringLiteral("-kdfopt"), QStringLiteral("iter:180000"), QStringLiteral("PBKDF2")})
+                               .trimmed()
+                               .replace(':', "");
+    ASSERT_EQ(key.size(), 64);
+    const QByteArray counter = nonce.toHex() + "00000002";
+    const QByteArray plain = run({QStringLiteral("enc"), QStringLiteral("-d"), QStringLiteral("-aes-256-ctr"), QStringLiteral("-K"),
+                                  QString::fromLatin1(key), QStringLiteral("-iv"), QString::fromLatin1(counter)},
+                                 cipherText);
+    EXPECT_EQ(QJsonDocument::fromJson(plain).object(), sample());
+    EXPECT_EQ(plain.size(), envelope.value(QStringLiteral("payload_bytes")).toInteger());
 }

@@ -93,6 +93,30 @@ TEST(SnapshotNormalisation, BadContentIsRefusedWithItsMessage)
         EXPECT_EQ(messageOf([&] { BackupService::normalizeSnapshot(c.snapshot); }), c.message) << c.name;
 }
 
+TEST(SnapshotNormalisation, NumbersBeyondTheWholeRangeAreNamedAsWritten)
+{
+    struct Case
+    {
+        const char *key;
+        double value;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"database_schema", 1e30, "Backup schema 1e+30 is newer than this application."},
+        {"database_schema", -1e30, "Backup schema -1e+30 is not a valid schema version."},
+        {"total_rows", 1e300, "The field total_rows is out of range: 1e+300."},
+        {"format_version", 9007199254740994.0, "The field format_version is out of range: 9007199254740994.0."},
+    };
+    for (const Case &c : cases) {
+        QJsonObject snapshot = minimal(QJsonObject{{QStringLiteral("products"), oneProduct}});
+        snapshot.insert(QLatin1String(c.key), c.value);
+        EXPECT_EQ(messageOf([&] { BackupService::normalizeSnapshot(snapshot); }), c.message) << c.key;
+    }
+    QJsonObject edge = minimal(QJsonObject{{QStringLiteral("products"), oneProduct}});
+    edge.insert(QStringLiteral("total_rows"), 9007199254740992.0);
+    EXPECT_EQ(BackupService::normalizeSnapshot(edge).value(QStringLiteral("total_rows")).toInteger(), 9007199254740992LL);
+}
+
 TEST(SnapshotSummary, AnUnreadableTimeGivesNow)
 {
     FixedClock clock(QDateTime(QDate(2026, 2, 1), QTime(8, 30)));
@@ -210,6 +234,8 @@ TEST_F(BackupRoundTripTest, RefusedRestoresChangeNothing)
     QJsonObject newer = snapshot;
     newer.insert(QStringLiteral("database_schema"), 59);
     EXPECT_EQ(messageOf([&] { db().restoreBackupSnapshot(newer); }), "Backup schema 59 is newer than this application.");
+    newer.insert(QStringLiteral("database_schema"), 1e30);
+    EXPECT_EQ(messageOf([&] { db().restoreBackupSnapshot(newer); }), "Backup schema 1e+30 is newer than this application.");
     EXPECT_EQ(messageOf([&] { db().restoreBackupSnapshot(snapshot, {{QStringLiteral("shop_name"), QStringLiteral("X")}}); }),
               "Restore destination setting is not protected: shop_name");
 

@@ -1,4 +1,5 @@
 #include "core/errors.h"
+#include "services/database/delta_conflicts.h"
 #include "services/database/records_fixture.h"
 
 #include <QJsonArray>
@@ -126,4 +127,64 @@ TEST_F(DeltaSyncTest, OneUnsafeEventRollsTheWholeBatchBack)
               "Delta Sync attempted a protected local setting");
     EXPECT_EQ(messageOf([&] { db().applyRemoteDeltaBatch(QStringLiteral("b-4"), {}, {}, QJsonObject{}, {}, 1); }),
               "Unsupported ZELTO Delta Sync batch");
+}
+
+TEST_F(DeltaSyncTest, AnUpsertUpdatesInPlaceAndKeepsTheRowsThatPointAtIt)
+{
+    const Product flour = addProduct(QStringLiteral("Flour"), 0);
+    const Supplier mill = addSupplier(QStringLiteral("Mill"));
+    sql::exec(raw(), QStringLiteral("INSERT INTO purchase_orders(po_no, supplier_id, supplier_name, status, order_date) "
+                                    "VALUES ('PO-7', ?, 'Mill', 'draft', '2026-12-01T10:00:00')"),
+              {*mill.id});
+    const qint64 orderId = sql::lastInsertId(raw());
+    sql::exec(raw(), QStringLiteral("INSERT INTO purchase_order_items(purchase_order_id, product_id, product_name, ordered_qty, "
+                                    "unit_cost) VALUES (?, ?, 'Flour', 5, 2)"),
+              {orderId, *flour.id});
+    db().clearSyncChangeOutbox();
+
+    // The order as another device sends it after approving it: every column, a new status.
+    QJsonObject order;
+    const QVariantMap stored = row(QStringLiteral("SELECT * FROM purchase_orders WHERE id = ?"), {orderId});
+    for (auto it = stored.constBegin(); it != stored.constEnd(); ++it)
+        order.insert(it.key(), QJsonValue::fromVariant(it.value()));
+    order.insert(QStringLiteral("status"), QStringLiteral("approved"));
+    const auto conflicts = db().applyRemoteDeltaBatch(
+        QStringLiteral("b-parent"), QStringLiteral("dev-2"), {{QStringLiteral("purchase_orders::") + QString::number(orderId), 3}},
+        batchOf(QJsonArray{upsert(QStringLiteral("purchase_orders"), QString::number(orderId), order)}), QStringLiteral("h"), 3);
+    EXPECT_TRUE(conflicts.isEmpty());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM purchase_orders WHERE id = ?"), {orderId}).toString(), QStringLiteral("approved"));
+    EXPECT_EQ(count(QStringLiteral("purchase_order_items"), QStringLiteral("purchase_order_id = ?"), {orderId}), 1);
+}
+
+TEST_F(DeltaSyncTest, AChangeOlderThanTheStoredRevisionIsAConflictNotAnOverwrite)
+{
+    const auto apply = [&](const QString &batch, qint64 revision, const QString &name) {
+        return db().applyRemoteDeltaBatch(batch, QStringLiteral("dev-2"), {{QStringLiteral("customers::700"), revision}},
+                                          batchOf(QJsonArray{upsert(QStringLiteral("customers"), QStringLiteral("700"),
+                                                                    QJsonObject{{QStringLiteral("name"), name}})}),
+                                          QStringLiteral("h-") + batch, revision);
+    };
+    EXPECT_TRUE(apply(QStringLiteral("b-new"), 8, QStringLiteral("Newer")).isEmpty());
+    const auto conflicts = apply(QStringLiteral("b-old"), 5, QStringLiteral("Older"));
+    ASSERT_EQ(conflicts.size(), 1);
+    EXPECT_EQ(conflicts.first().remoteEntityRevision, 5);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT name FROM customers WHERE id = 700")).toString(), QStringLiteral("Newer"));
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT remote_payload_json FROM sync_conflicts WHERE status = 'open'"))
+                    .toString()
+                    .contains(QStringLiteral("Older")));
+    // Settling it by the remote record writes the stored payload.
+    EXPECT_EQ(delta_sync::resolveOpenDeltaConflicts(db(), false), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT name FROM customers WHERE id = 700")).toString(), QStringLiteral("Older"));
+    EXPECT_EQ(db().openSyncConflictCount(), 0);
+}
+
+TEST_F(DeltaSyncTest, RevisionsBeyondTheWholeRangeAreRefusedWithTheirValue)
+{
+    const QJsonObject event{{QStringLiteral("event_id"), QStringLiteral("e1")},
+                            {QStringLiteral("entity_type"), QStringLiteral("customers")},
+                            {QStringLiteral("entity_id"), QStringLiteral("1")},
+                            {QStringLiteral("local_revision"), 1},
+                            {QStringLiteral("entity_revision"), 1e30}};
+    EXPECT_EQ(messageOf([&] { db().acknowledgeDeltaEvents(QJsonArray{event}); }),
+              "The field entity_revision is out of range: 1e+30.");
 }

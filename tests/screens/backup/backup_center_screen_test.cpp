@@ -1,0 +1,284 @@
+#include "screens/backup/backup_center_screen.h"
+#include "screens/backup/production_readiness_screen.h"
+
+#include "platform/file_dialogs.h"
+#include "services/database/portable_tables.h"
+#include "services/database/sql.h"
+#include "support/access_screen_fixture.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class FakeDialogs : public FileDialogs
+{
+public:
+    std::optional<PickedFile> picked;
+    std::optional<QString> savePath;
+    std::optional<PickedFile> openFile(const QStringList &) override { return picked; }
+    std::optional<QString> saveFile(const QString &, const QString &, const QStringList &, const QByteArray &) override
+    {
+        return savePath;
+    }
+};
+
+// Every portable table as rows in storage order; settings without this device's own keys.
+QMap<QString, QList<QVariantMap>> portableRows(DatabaseService &db)
+{
+    QMap<QString, QList<QVariantMap>> tables;
+    for (const QString &table : portable_tables::names()) {
+        if (!sql::tableExists(db.database(), table))
+            continue;
+        QList<QVariantMap> rows = sql::select(db.database(), QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table));
+        if (table == QLatin1String("settings"))
+            rows.removeIf([](const QVariantMap &row) {
+                return DatabaseService::_isProtectedLocalSettingKey(row.value(QStringLiteral("key")).toString());
+            });
+        tables.insert(table, rows);
+    }
+    return tables;
+}
+
+class BackupCentreTest : public ::testing::Test, public AccessScreenFixture
+{
+protected:
+    BackupCentreTest()
+    {
+        FileDialogs::setInstance(&dialogs);
+        registerOwner();
+        state.setAppLanguage(QStringLiteral("en"));
+        SQLite::Database &db = folder.database().database();
+        sql::exec(db, QStringLiteral("INSERT INTO products(name, sku, sale_price, cost_price, stock) VALUES ('Tea', 'T-1', 12, 7, 40)"));
+        sql::exec(db, QStringLiteral("INSERT INTO customers(name, phone) VALUES ('Dara', '0750')"));
+        state.reload();
+    }
+    ~BackupCentreTest() override { FileDialogs::setInstance(nullptr); }
+
+    static std::unique_ptr<BackupCenterScreen> open(AppState &appState)
+    {
+        auto screen = std::make_unique<BackupCenterScreen>(appState, false);
+        screen->resize(900, 1500);
+        screen->show();
+        QApplication::processEvents();
+        QApplication::processEvents();
+        return screen;
+    }
+    template<typename T>
+    static T *child(QWidget *root, const char *name)
+    {
+        T *found = root->findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    static void type(QWidget *root, const char *name, const QString &value)
+    {
+        QLineEdit *edit = child<QLineEdit>(root, name);
+        edit->clear();
+        QTest::keyClicks(edit, value);
+    }
+    static void click(QWidget *root, const char *name)
+    {
+        QTest::mouseClick(child<QPushButton>(root, name), Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    static void answerConfirm(bool yes)
+    {
+        onNextModal([yes](QDialog *dialog) {
+            QTest::mouseClick(dialog->findChild<QPushButton *>(yes ? QStringLiteral("confirm") : QStringLiteral("cancel")), Qt::LeftButton);
+        });
+    }
+    QString saveBackup(const QString &password)
+    {
+        auto screen = open(state);
+        type(screen.get(), "backupPasswordInput", password);
+        const QString path = files.filePath(QStringLiteral("shop.zeltobackup"));
+        dialogs.savePath = path;
+        click(screen.get(), "saveBackupButton");
+        EXPECT_EQ(messageOf(screen.get()), QStringLiteral("Encrypted backup saved. If Drive/iCloud was selected, it is also stored online."));
+        return path;
+    }
+
+    FakeDialogs dialogs;
+    QTemporaryDir files;
+};
+
+// A second installation with a business of its own.
+struct OtherInstallation
+{
+    OtherInstallation() : state(folder.database())
+    {
+        state.reload();
+        state.setAppLanguage(QStringLiteral("en"));
+    }
+    TempDataFolder folder;
+    AppState state;
+};
+
+} // namespace
+
+TEST_F(BackupCentreTest, ASavedBackupRestoresIntoAFreshFileTableByTable)
+{
+    const QString path = saveBackup(QStringLiteral("backup-pass-1"));
+    const QMap<QString, QList<QVariantMap>> original = portableRows(folder.database());
+
+    OtherInstallation other;
+    auto screen = open(other.state);
+    type(screen.get(), "backupPasswordInput", QStringLiteral("backup-pass-1"));
+    dialogs.picked = FileDialogs::PickedFile{path, std::nullopt};
+    answerConfirm(true);
+    click(screen.get(), "restoreBackupButton");
+    EXPECT_EQ(messageOf(screen.get()), QStringLiteral("File/Drive backup restored."));
+    EXPECT_EQ(other.state.shopName, state.shopName);
+
+    // The system journal is derived: each installation posts it anew from the documents.
+    const QMap<QString, QList<QVariantMap>> restored = portableRows(other.folder.database());
+    for (auto it = original.constBegin(); it != original.constEnd(); ++it) {
+        if (it.key() != QLatin1String("accounting_journal") && it.key() != QLatin1String("accounting_journal_lines")) {
+            EXPECT_EQ(restored.value(it.key()), it.value()) << it.key().toStdString();
+        }
+    }
+    EXPECT_TRUE(other.folder.database().validateAccountingIntegrity().isEmpty());
+    // The restore reaches other devices as one snapshot, not as a stream of changes.
+    EXPECT_EQ(other.folder.database().getSetting(QStringLiteral("cloud_sync_snapshot_pending")), QStringLiteral("1"));
+    EXPECT_EQ(sql::scalar(other.folder.database().database(), QStringLiteral("SELECT COUNT(*) FROM sync_tombstones")).toLongLong(), 0);
+}
+
+TEST_F(BackupCentreTest, AWrongPasswordADamagedFileOrACancelChangeNothing)
+{
+    const QString path = saveBackup(QStringLiteral("backup-pass-1"));
+    OtherInstallation other;
+    const QMap<QString, QList<QVariantMap>> before = portableRows(other.folder.database());
+    auto screen = open(other.state);
+    dialogs.picked = FileDialogs::PickedFile{path, std::nullopt};
+
+    type(screen.get(), "backupPasswordInput", QStringLiteral("short"));
+    click(screen.get(), "restoreBackupButton");
+    EXPECT_EQ(messageOf(screen.get()), QStringLiteral("Enter the backup password."));
+
+    type(screen.get(), "backupPasswordInput", QStringLiteral("not-the-password"));
+    click(screen.get(), "restoreBackupButton");
+    EXPECT_EQ(messageOf(screen.get()), QStringLiteral("Wrong backup password or damaged backup file."));
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray damaged = file.readAll();
+    file.close();
+    const qsizetype at = damaged.indexOf("\"cipher_text\":\"") + 20;
+    damaged[at] = damaged[at] == 'A' ? 'B' : 'A';
+    dialogs.picked = FileDialogs::PickedFile{QStringLiteral("/nowhere"), damaged};
+    type(screen.get(), "backupPasswordInput", QStringLiteral("backup-pass-1"));
+    click(screen.get(), "restoreBackupButton");
+    EXPECT_EQ(messageOf(screen.get()), QStringLiteral("Wrong backup password or damaged backup file."));
+
+    dialogs.picked = FileDialogs::PickedFile{path, std::nullopt};
+    answerConfirm(false);
+    click(screen.get(), "restoreBackupButton");
+    EXPECT_EQ(portableRows(other.folder.database()), before);
+    EXPECT_FALSE(screen->busy());
+}
+
+TEST_F(BackupCentreTest, TheHealthCardRepairsAPlantedMoneyMismatch)
+{
+    sql::exec(folder.database().database(),
+              QStringLiteral("UPDATE operational_money_amounts SET amount_minor = amount_minor + 7 WHERE entity_type = 'wallets' "
+                             "AND field_name = 'opening_balance'"));
+    ASSERT_FALSE(folder.database().validateOperationalMoneyIntegrity().isEmpty());
+    auto screen = open(state);
+    const QString title = child<QLabel>(screen.get(), "backupHealthTitle")->text();
+    EXPECT_TRUE(title.endsWith(QStringLiteral(" issue(s) found before backup"))) << title.toStdString();
+    EXPECT_EQ(BackupCenterScreen::_friendlyMoneyIssue(QStringLiteral("wallets.opening_balance has 3 minor-unit mismatch(es)"),
+                                                      QStringLiteral("en")),
+              QStringLiteral("Cashboxes & wallets: 3 opening balance verification record(s) need refresh; source balances are safe."));
+    click(screen.get(), "repairMoneyButton");
+    SCOPED_TRACE(messageOf(screen.get()).toStdString());
+    EXPECT_TRUE(folder.database().validateOperationalMoneyIntegrity().isEmpty());
+    EXPECT_TRUE(messageOf(screen.get()).startsWith(QStringLiteral("Repaired "))) << messageOf(screen.get()).toStdString();
+    EXPECT_EQ(child<QLabel>(screen.get(), "backupHealthTitle")->text(), QStringLiteral("Backup is healthy and ready"));
+}
+
+TEST(BackupCentreWording, FailuresSizesAndPrefixes)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"Bad state: Backup blocked by operational money integrity: x",
+         "Money verification did not complete. Use Repair & verify in Backup Health; no authoritative balance will be changed."},
+        {"FormatException: Invalid backup content.", "Invalid backup content."},
+        {"Invalid argument(s): Cloud server must use HTTPS.", "Invalid argument(s): Cloud server must use HTTPS."},
+    };
+    for (const auto &[raw, shown] : cases)
+        EXPECT_EQ(BackupCenterScreen::_friendly(QString::fromUtf8(raw), QStringLiteral("en")), QString::fromUtf8(shown)) << raw;
+    const QString longText = QStringLiteral("Restore could not migrate invoices record 12: ") + QString(500, QLatin1Char('x'));
+    EXPECT_EQ(BackupCenterScreen::_friendly(longText, QStringLiteral("en")),
+              QStringLiteral("Restore stopped at invoices record 12. Existing data is safe; retry with this cross-platform repair build."));
+    EXPECT_EQ(BackupCenterScreen::sizeText(1023), QStringLiteral("1023 B"));
+    EXPECT_EQ(BackupCenterScreen::sizeText(1024), QStringLiteral("1 KB"));
+    EXPECT_EQ(BackupCenterScreen::sizeText(1048576), QStringLiteral("1.0 MB"));
+}
+
+TEST_F(BackupCentreTest, ScreenshotsOfBothPagesInKurdishAndEnglish)
+{
+    int opened = -1;
+    for (const char *language : {"ku", "en"}) {
+        state.setAppLanguage(QString::fromLatin1(language));
+        QApplication::setLayoutDirection(ZeltoI18n::isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
+        auto backup = open(state);
+        QTest::mouseClick(child<QToolButton>(backup.get(), "cloudSectionToggle"), Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_NE(backup->findChild<QLineEdit *>(QStringLiteral("serverUrlInput")), nullptr);
+        screenshot(backup.get(), QStringLiteral("backup_centre_%1").arg(QLatin1String(language)));
+
+        ProductionReadinessScreen readiness(state, [&](int page) { opened = page; });
+        readiness.resize(1000, 1400);
+        readiness.show();
+        QApplication::processEvents();
+        QApplication::processEvents();
+        ASSERT_TRUE(readiness.report().has_value());
+        EXPECT_EQ(readiness.findChildren<QFrame *>(QStringLiteral("readinessCard")).size(), 20);
+        screenshot(&readiness, QStringLiteral("production_readiness_%1").arg(QLatin1String(language)));
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+    EXPECT_EQ(opened, -1);
+}
+
+TEST_F(BackupCentreTest, TheReadinessPageCopiesEvidenceAndOpensTheCentres)
+{
+    int opened = -1;
+    ProductionReadinessScreen screen(state, [&](int page) { opened = page; });
+    EXPECT_TRUE(screen.running());
+    screen.resize(1000, 1200);
+    screen.show();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    ASSERT_TRUE(screen.report().has_value());
+    EXPECT_FALSE(screen.running());
+    const ProductionReadinessReport &report = *screen.report();
+    EXPECT_EQ(child<QLabel>(&screen, "readinessChip_ready")->text(), QStringLiteral("%1 • Ready").arg(report.readyCount()));
+    EXPECT_EQ(child<QLabel>(&screen, "readinessChip_blocker")->text(), QStringLiteral("%1 • Blocker").arg(report.blockerCount()));
+
+    QTest::mouseClick(child<QToolButton>(&screen, "readinessCopy"), Qt::LeftButton);
+    const QJsonObject evidence = QJsonDocument::fromJson(QApplication::clipboard()->text().toUtf8()).object();
+    EXPECT_EQ(evidence.value(QStringLiteral("format")).toString(), QStringLiteral("zelto_production_readiness"));
+    EXPECT_TRUE(QApplication::clipboard()->text().startsWith(QStringLiteral("{\n  \"format\"")));
+    EXPECT_EQ(evidence.value(QStringLiteral("checks")).toArray().size(), 20);
+    QTest::mouseClick(child<QPushButton>(&screen, "readinessPath_29"), Qt::LeftButton);
+    EXPECT_EQ(opened, 29);
+
+    const std::pair<int, int> widths[] = {{1000, 3}, {900, 3}, {899, 2}, {700, 2}, {560, 2}, {559, 1}, {500, 1}};
+    for (const auto &[width, columns] : widths)
+        EXPECT_EQ(ProductionReadinessScreen::columnsForWidth(width), columns) << width;
+    ProductionReadinessCheck failed{QStringLiteral("foreign_keys"), ProductionCheckStatus::blocker, QStringLiteral("error")};
+    EXPECT_EQ(ProductionReadinessScreen::checkDetail(failed, QStringLiteral("en")), QStringLiteral("The check could not complete."));
+    failed.metric = QStringLiteral("2");
+    EXPECT_EQ(ProductionReadinessScreen::checkDetail(failed, QStringLiteral("en")), QStringLiteral("2 issue(s) found."));
+    EXPECT_EQ(ProductionReadinessScreen::checkDetail(failed, QStringLiteral("ar")), QStringLiteral("تم العثور على 2 مشكلة."));
+}
