@@ -107,7 +107,8 @@ CustomersScreen::CustomersScreen(AppState &state, QWidget *parent) : QWidget(par
     add->setToolTip(tr_(QStringLiteral("زیادکردنی کڕیار")));
     connect(add, &QPushButton::clicked, this, &CustomersScreen::_add);
     actionRow->addWidget(add);
-    auto *title = new SectionTitle(ZELTO_I18N("کڕیارەکان"), QStringLiteral(" "), actions, glyph::people, this);
+    // A subtitle that is not blank, so that the title keeps a line for the count.
+    auto *title = new SectionTitle(ZELTO_I18N("کڕیارەکان"), QStringLiteral("0"), actions, glyph::people, this);
     m_subtitle = title->subtitleText();
     outer->addWidget(title);
     auto *hint = sheet_kit::card(this, "customerHint", kGold);

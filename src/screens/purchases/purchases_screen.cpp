@@ -335,7 +335,12 @@ void PurchasesScreen::buildForm()
                                0.9, true, kRed),
                           1);
     payPanel->addWidget(m_warning);
-    m_saveButton = button({}, page, "savePurchaseButton", glyph::save, true);
+    // The label follows the state of the form (refreshTotals), so it is a plain button.
+    m_saveButton = new QPushButton(page);
+    m_saveButton->setObjectName(QStringLiteral("savePurchaseButton"));
+    m_saveButton->setIcon(icons::icon(glyph::save, ZeltoColors::inkOnAccent, 18));
+    m_saveButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 12px; font-weight: 700; }")
+                                    .arg(kGold.name(), ZeltoColors::inkOnAccent.name()));
     m_saveButton->setMinimumHeight(54);
     connect(m_saveButton, &QPushButton::clicked, this, &PurchasesScreen::_save);
     payPanel->addWidget(m_saveButton);

@@ -1,6 +1,8 @@
 #include "screens/customers/customers_screen.h"
 #include "screens/suppliers/party_account_statement_screen.h"
 #include "support/access_screen_fixture.h"
+#include "widgets/common.h"
+#include "widgets/text.h"
 
 #include <QLabel>
 #include <QMenu>

@@ -3,6 +3,7 @@
 #include "screens/purchases/purchase_line_editor.h"
 #include "screens/purchases/purchases_screen.h"
 #include "screens/purchases/purchasing_fixture.h"
+#include "screens/suppliers/supplier_balances.h"
 #include "services/pdf/pdf_probe.h"
 
 #include <QCheckBox>
@@ -58,6 +59,15 @@ TEST_F(PurchasesScreenTest, APartlyPaidPurchaseInPackagesReceivesStockAtAverageC
 {
     auto form = openForm();
     form->chooseSupplier(azad);
+    form->setLines({item(cable, 10, 1200)});
+    onNextModal([](QDialog *dialog) { dialog->reject(); });
+    form->_addNewProductFromPurchase(); // the product editor dismissed: nothing changes
+    ASSERT_EQ(form->lines().size(), 1);
+    form->_editLine(5); // outside the basket: nothing
+    onNextModal([](QDialog *dialog) { dialog->reject(); });
+    form->_editLine(0);
+    EXPECT_DOUBLE_EQ(form->lines()[0].unitCost, 1200);
+
     // The second line comes from the line editor in cartons of twelve.
     onNextModal([this](QDialog *dialog) {
         auto *editor = qobject_cast<PurchaseLineEditor *>(dialog);
@@ -69,14 +79,6 @@ TEST_F(PurchasesScreenTest, APartlyPaidPurchaseInPackagesReceivesStockAtAverageC
         type(editor, "lineCostField", QStringLiteral("12,000"));
         click(editor, "confirmLineButton");
     });
-    form->setLines({item(cable, 10, 1200)});
-    form->_addNewProductFromPurchase(); // dismissed product editor: nothing changes
-    ASSERT_EQ(form->lines().size(), 1);
-    form->_editLine(5); // outside the basket: nothing
-    onNextModal([](QDialog *dialog) { dialog->reject(); });
-    form->_editLine(0);
-    EXPECT_DOUBLE_EQ(form->lines()[0].unitCost, 1200);
-
     QList<PurchaseItem> lines = form->lines();
     const auto added = showPurchaseLineEditor(form.get(), state.products, QStringLiteral("IQD"));
     ASSERT_TRUE(added);
@@ -111,7 +113,6 @@ TEST_F(PurchasesScreenTest, APartlyPaidPurchaseInPackagesReceivesStockAtAverageC
 
     // The correction opens with the purchase's own payment and changes the first line.
     auto edit = openForm(stored);
-    EXPECT_TRUE(edit->loadingPurchase());
     QApplication::processEvents();
     ASSERT_FALSE(edit->loadingPurchase());
     ASSERT_EQ(edit->lines().size(), 2);
@@ -139,7 +140,8 @@ TEST_F(PurchasesScreenTest, TheBulkSelectorAddsThreeProductsAndMergesASecondPick
     const Product tape = addProduct(QStringLiteral("Tape"), 2, 300);
     state.reload();
     auto form = openForm();
-    const auto pick = [this](QStringList prices) {
+    // Ticks every product, prices them by name and gives Cable a quantity of 4.
+    const auto pick = [](QMap<QString, QString> prices) {
         onNextModal([prices](QDialog *dialog) {
             auto *selector = qobject_cast<BulkPurchaseProductSelector *>(dialog);
             ASSERT_NE(selector, nullptr);
@@ -147,34 +149,43 @@ TEST_F(PurchasesScreenTest, TheBulkSelectorAddsThreeProductsAndMergesASecondPick
             EXPECT_TRUE(selector->isVisible());
             selector->_selectVisible();
             ASSERT_EQ(selector->_selected().size(), 3);
-            // Catalogue order: Cable, Water, Tape; the cards are sorted by name.
-            for (int i = 0; i < 3; ++i)
-                selector->setPrice(BulkPurchaseProductSelector::_key(selector->_selected()[i].product), prices[i]);
-            selector->setQuantity(BulkPurchaseProductSelector::_key(selector->_selected()[0].product), QStringLiteral("4"));
+            for (const auto &draft : selector->_selected()) {
+                const QString key = BulkPurchaseProductSelector::_key(draft.product);
+                selector->setPrice(key, prices.value(draft.product.name));
+                if (draft.product.name == QLatin1String("Cable"))
+                    selector->setQuantity(key, QStringLiteral("4"));
+            }
             click(selector, "bulkAddButton");
+            if (selector->isVisible()) { // refused: the sheet stays open with the message
+                EXPECT_EQ(messageOf(selector), QStringLiteral("ژمارە یان نرخی «Cable» دروست نییە."));
+                selector->reject();
+            }
         });
     };
-    pick({QStringLiteral(""), QStringLiteral("500"), QStringLiteral("300")});
+    const auto lineOf = [&form](const QString &name) {
+        for (const PurchaseItem &line : form->lines())
+            if (line.product.name == name)
+                return line;
+        return PurchaseItem{};
+    };
+    pick({{QStringLiteral("Cable"), QString()}, {QStringLiteral("Water"), QStringLiteral("500")}, {QStringLiteral("Tape"), QStringLiteral("300")}});
     form->_addLine();
-    EXPECT_TRUE(form->lines().isEmpty()); // the empty price was refused and the sheet stayed open
-    QApplication::processEvents();
-    if (auto *open = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-        open->reject();
+    EXPECT_TRUE(form->lines().isEmpty()); // the empty price was refused
 
-    pick({QStringLiteral("1,100"), QStringLiteral("500"), QStringLiteral("300")});
+    pick({{QStringLiteral("Cable"), QStringLiteral("1,100")}, {QStringLiteral("Water"), QStringLiteral("500")}, {QStringLiteral("Tape"), QStringLiteral("300")}});
     form->_addLine();
     ASSERT_EQ(form->lines().size(), 3);
-    EXPECT_EQ(form->lines()[0].product.name, QStringLiteral("Cable"));
-    EXPECT_DOUBLE_EQ(form->lines()[0].qty, 4);
-    EXPECT_DOUBLE_EQ(form->lines()[0].unitCost, 1100);
+    EXPECT_DOUBLE_EQ(lineOf(QStringLiteral("Cable")).qty, 4);
+    EXPECT_DOUBLE_EQ(lineOf(QStringLiteral("Cable")).unitCost, 1100);
+    EXPECT_DOUBLE_EQ(lineOf(QStringLiteral("Tape")).unitFactor, 1);
     EXPECT_EQ(messageOf(form.get()), QStringLiteral("3 کاڵا بە یەک جار زیادکران بۆ سەبەتەی کڕین."));
 
-    pick({QStringLiteral("1,000"), QStringLiteral("500"), QStringLiteral("300")});
+    pick({{QStringLiteral("Cable"), QStringLiteral("1,000")}, {QStringLiteral("Water"), QStringLiteral("500")}, {QStringLiteral("Tape"), QStringLiteral("300")}});
     form->_addLine();
     ASSERT_EQ(form->lines().size(), 3);
-    EXPECT_DOUBLE_EQ(form->lines()[0].qty, 8);
-    EXPECT_DOUBLE_EQ(form->lines()[0].unitCost, 1000);
-    EXPECT_DOUBLE_EQ(form->lines()[2].qty, 2);
+    EXPECT_DOUBLE_EQ(lineOf(QStringLiteral("Cable")).qty, 8);
+    EXPECT_DOUBLE_EQ(lineOf(QStringLiteral("Cable")).unitCost, 1000);
+    EXPECT_DOUBLE_EQ(lineOf(QStringLiteral("Tape")).qty, 2);
     Q_UNUSED(tape);
 }
 

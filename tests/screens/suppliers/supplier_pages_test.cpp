@@ -206,7 +206,7 @@ TEST_F(SupplierPagesTest, AdministrativeDeleteAsksTheManagerPinAndLogsTheSignedI
     reg.show();
     const PurchaseRecord bill = state.purchases.first();
 
-    approveNext(2, QStringLiteral("1111"), QString());
+    approveNext(3, QStringLiteral("1111"), QString()); // the reason dialog cancelled
     reg._delete(bill);
     EXPECT_EQ(db().getPurchases().size(), 1);
     EXPECT_FALSE(reg.busy());
@@ -336,7 +336,7 @@ TEST_F(SupplierPagesTest, TheCustomerStatementLeavesOutCollectionsOfAVoidedInvoi
     input.customer = dara;
     const qint64 invoiceId = db().createInvoice(input);
     state.reload();
-    db().recordPayment(60, clock->now(), state.invoices.first(), QStringLiteral("Cash"), wallet(QStringLiteral("IQD")));
+    db().recordPayment(60, QDateTime(QDate(2026, 3, 20), QTime(11, 0)), state.invoices.first(), QStringLiteral("Cash"), wallet(QStringLiteral("IQD")));
     db().adminVoidInvoice(invoiceId, QStringLiteral("mistake"), {});
     state.reload();
     PartyVizivorOtatementScreen screen(dara, std::nullopt, state);
