@@ -7,6 +7,8 @@
 #include "screens/access/access_kit.h"
 #include "screens/customers/customer_editor_sheet.h"
 #include "screens/customers/sheet_kit.h"
+#include "screens/suppliers/party_account_statement_screen.h"
+#include "screens/suppliers/purchasing_kit.h"
 #include "services/database/database_service.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
@@ -14,7 +16,11 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -42,6 +48,46 @@ bool matches(const Customer &customer, const QString &query)
     return !digits.isEmpty() && digitsOf(customer.phone).contains(digits);
 }
 
+// A card that edits on a tap and deletes on a long press.
+class CustomerCard : public QFrame
+{
+public:
+    CustomerCard(std::function<void()> onTap, std::function<void()> onLongPress, QWidget *parent)
+        : QFrame(parent), m_onTap(std::move(onTap)), m_onLongPress(std::move(onLongPress))
+    {
+        m_hold.setSingleShot(true);
+        m_hold.setInterval(600);
+        QObject::connect(&m_hold, &QTimer::timeout, this, [this] {
+            m_held = true;
+            if (m_onLongPress)
+                QTimer::singleShot(0, this, m_onLongPress);
+        });
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        QFrame::mousePressEvent(event);
+        m_held = false;
+        if (event->button() == Qt::LeftButton)
+            m_hold.start();
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        QFrame::mouseReleaseEvent(event);
+        const bool wasHeld = m_held || !m_hold.isActive();
+        m_hold.stop();
+        if (event->button() == Qt::LeftButton && !wasHeld && rect().contains(event->position().toPoint()) && m_onTap)
+            QTimer::singleShot(0, this, m_onTap);
+    }
+
+private:
+    std::function<void()> m_onTap;
+    std::function<void()> m_onLongPress;
+    QTimer m_hold;
+    bool m_held = false;
+};
+
 } // namespace
 
 CustomersScreen::CustomersScreen(AppState &state, QWidget *parent) : QWidget(parent), m_state(state)
@@ -50,11 +96,28 @@ CustomersScreen::CustomersScreen(AppState &state, QWidget *parent) : QWidget(par
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(16, 16, 16, 16);
     outer->setSpacing(10);
-    auto *add = iconButton(ZELTO_I18N("کڕیاری نوێ"), glyph::personAdd, this, true);
+    auto *actions = new QWidget(this);
+    auto *actionRow = new QHBoxLayout(actions);
+    actionRow->setContentsMargins(0, 0, 0, 0);
+    // The receivables report opens through the reports module once it answers the hook.
+    actionRow->addWidget(purchasing_kit::reportButton(actions, m_state, QStringLiteral("receivables"),
+                                                      ZELTO_I18N("کشف حسابی قەرزی کڕیار / PDF"), "receivablesReportButton"));
+    auto *add = iconButton(ZELTO_I18N("کڕیاری نوێ"), glyph::personAdd, actions, true);
     add->setObjectName(QStringLiteral("addCustomerButton"));
+    add->setToolTip(tr_(QStringLiteral("زیادکردنی کڕیار")));
     connect(add, &QPushButton::clicked, this, &CustomersScreen::_add);
-    outer->addWidget(new SectionTitle(ZELTO_I18N("کڕیارەکان"), ZELTO_I18N("زانیاری، باڵانسی سەرەتایی و سنووری قەرزی کڕیارەکان"),
-                                      add, glyph::people, this));
+    actionRow->addWidget(add);
+    // A subtitle that is not blank, so that the title keeps a line for the count.
+    auto *title = new SectionTitle(ZELTO_I18N("کڕیارەکان"), QStringLiteral("0"), actions, glyph::people, this);
+    m_subtitle = title->subtitleText();
+    outer->addWidget(title);
+    auto *hint = sheet_kit::card(this, "customerHint", kGold);
+    auto *hintRow = new QHBoxLayout(hint);
+    hintRow->addWidget(icons::label(glyph::edit, kGold, 20, hint));
+    hintRow->addWidget(sheet_kit::text(ZELTO_I18N("بۆ دەستکاری، لەسەر کڕیار کلیک بکە یان لە مێنیوی ⋮ هەڵبژێرە. ناو، مۆبایل، ناونیشان و باڵانسی سەرەتایی دەتوانرێت نوێ بکرێتەوە."),
+                                       hint, 9, false, kGrey),
+                       1);
+    outer->addWidget(hint);
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("customerSearchField"));
     m_search->setPlaceholderText(tr_(QStringLiteral("گەڕان بە ناوی کڕیار یان ژمارەی مۆبایل")));
@@ -103,6 +166,11 @@ void CustomersScreen::rebuild()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     const QList<Customer> shown = visibleCustomers();
+    if (m_subtitle) {
+        const qsizetype count = m_state.customers.size();
+        m_subtitle->setProducer([count] { return QString::number(count) + (QStringLiteral(" ") + tr_(QStringLiteral("کڕیار"))); });
+        m_subtitle->show();
+    }
     if (shown.isEmpty())
         column->addWidget(new EmptyState(glyph::people, ZELTO_I18N("هیچ کڕیارێک نییە"), {}, {}, {}, list));
     for (const Customer &customer : shown)
@@ -113,34 +181,129 @@ void CustomersScreen::rebuild()
     m_listLayout->addWidget(list);
 }
 
+QString CustomersScreen::creditLine(const Customer &customer)
+{
+    const QString terms = QString::number(customer.paymentTermsDays);
+    if (customer.creditLimit > 0) {
+        const QString limit = format::money(customer.creditLimit) + QLatin1Char(' ')
+            + format::currencyCompactLabel(customer.openingCurrency);
+        return ZeltoI18n::pick(QStringLiteral("سنووری قەرز: ") + limit + QStringLiteral(" • ") + terms + QStringLiteral(" ڕۆژ"),
+                               QStringLiteral("حد الائتمان: ") + limit + QStringLiteral(" • ") + terms + QStringLiteral(" يوماً"),
+                               QStringLiteral("سقف اعتبار: ") + limit + QStringLiteral(" • ") + terms + QStringLiteral(" روز"),
+                               QStringLiteral("Credit limit: ") + limit + QStringLiteral(" • ") + terms + QStringLiteral(" days"));
+    }
+    return ZeltoI18n::pick(QStringLiteral("قەرز: بێ سنوور • ") + terms + QStringLiteral(" ڕۆژ"),
+                           QStringLiteral("الائتمان: بلا حد • ") + terms + QStringLiteral(" يوماً"),
+                           QStringLiteral("اعتبار: بدون محدودیت • ") + terms + QStringLiteral(" روز"),
+                           QStringLiteral("Credit: unlimited • ") + terms + QStringLiteral(" days"));
+}
+
 QWidget *CustomersScreen::customerCard(const Customer &customer, QWidget *parent)
 {
-    QFrame *card = sheet_kit::card(parent, "customerCard", kGold);
+    const bool saved = customer.id.has_value();
+    auto *card = new CustomerCard(saved ? std::function<void()>([this, customer] { _edit(customer); }) : std::function<void()>(),
+                                  saved ? std::function<void()>([this, customer] { _delete(customer); }) : std::function<void()>(),
+                                  parent);
+    card->setObjectName(QStringLiteral("customerCard"));
+    card->setStyleSheet(QStringLiteral("QFrame#customerCard { border: 1px solid %1; border-radius: 14px; }")
+                            .arg(tinted(kGold, 0.45).name(QColor::HexArgb)));
     card->setProperty("customerId", customer.id ? QVariant(*customer.id) : QVariant());
     auto *row = new QHBoxLayout(card);
     row->addWidget(icons::label(icons::glyph::person, kGold, 26, card));
     auto *texts = new QVBoxLayout;
-    auto *name = access_kit::label(customer.name, card, 11, true);
+    auto *nameRow = new QHBoxLayout;
+    auto *name = access_kit::label(customer.name, card, 11, true, {}, false);
     name->setObjectName(QStringLiteral("customerName"));
-    texts->addWidget(name);
-    QStringList contact;
-    for (const QString &part : {customer.phone.trimmed(), customer.address.trimmed()})
-        if (!part.isEmpty())
-            contact << part;
-    if (!contact.isEmpty())
-        texts->addWidget(access_kit::label(contact.join(QStringLiteral(" • ")), card, 8.5, false, kGrey));
-    texts->addWidget(access_kit::label(tr_(QStringLiteral("باڵانسی سەرەتایی")) + QStringLiteral(": ")
-                                           + format::money(customer.openingBalance) + QLatin1Char(' ')
-                                           + format::currencyCompactLabel(customer.openingCurrency),
-                                       card, 8.5, false, kGrey));
+    nameRow->addWidget(name);
+    if (saved) {
+        auto *number = access_kit::latinLabel(QStringLiteral("#") + QString::number(*customer.id), card, 9, true, kGrey);
+        number->setObjectName(QStringLiteral("customerNumber"));
+        nameRow->addWidget(number);
+    }
+    nameRow->addStretch(1);
+    texts->addLayout(nameRow);
+    auto *meta = new QHBoxLayout;
+    const auto metaEntry = [&](char16_t icon, const QString &value, const QString &fallback, const char *objectName) {
+        meta->addWidget(icons::label(icon, kGrey, 15, card));
+        QLabel *label = value.trimmed().isEmpty() ? static_cast<QLabel *>(sheet_kit::text(fallback, card, 8.5, false, kGrey))
+                                                  : access_kit::label(value, card, 8.5, false, kGrey, false);
+        label->setObjectName(QString::fromLatin1(objectName));
+        label->setMaximumWidth(220);
+        label->setText(label->fontMetrics().elidedText(label->text(), Qt::ElideRight, 220));
+        meta->addWidget(label);
+    };
+    metaEntry(0xe0cd, customer.phone, ZELTO_I18N("بێ ژمارە"), "customerPhone");
+    metaEntry(0xe55f, customer.address, ZELTO_I18N("ناونیشان دیاری نەکراوە"), "customerAddress");
+    meta->addStretch(1);
+    texts->addLayout(meta);
     row->addLayout(texts, 1);
+
+    auto *money = new QVBoxLayout;
+    auto *opening = access_kit::latinLabel(format::money(customer.openingBalance) + QLatin1Char(' ')
+                                               + format::currencyCompactLabel(customer.openingCurrency),
+                                           card, 10, true);
+    opening->setObjectName(QStringLiteral("customerOpening"));
+    money->addWidget(opening, 0, Qt::AlignTrailing);
+    money->addWidget(sheet_kit::text(ZELTO_I18N("باڵانسی سەرەتایی"), card, 8, false, kGrey), 0, Qt::AlignTrailing);
+    auto *credit = access_kit::label(purchasing_kit::ltr(creditLine(customer)), card, 8, false, kGrey, false);
+    credit->setObjectName(QStringLiteral("customerCreditLine"));
+    money->addWidget(credit, 0, Qt::AlignTrailing);
+    row->addLayout(money);
+
+    auto *statement = new QPushButton(card);
+    statement->setObjectName(QStringLiteral("customerStatementButton"));
+    statement->setIcon(icons::icon(glyph::receipt, kGold, 20));
+    statement->setToolTip(tr_(QStringLiteral("کشف حسابی تەواوی ئەم کڕیارە")));
+    statement->setEnabled(saved);
+    connect(statement, &QPushButton::clicked, this, [this, customer] { openStatement(customer); });
+    row->addWidget(statement, 0, Qt::AlignVCenter);
     auto *edit = new QPushButton(card);
     edit->setObjectName(QStringLiteral("editCustomerButton"));
     edit->setIcon(icons::icon(glyph::edit, kGold, 20));
     edit->setToolTip(tr_(QStringLiteral("دەستکاری")));
+    edit->setEnabled(saved);
     connect(edit, &QPushButton::clicked, this, [this, customer] { _edit(customer); });
     row->addWidget(edit, 0, Qt::AlignVCenter);
+    auto *more = new QToolButton(card);
+    more->setObjectName(QStringLiteral("customerActionsMenu"));
+    more->setIcon(icons::icon(0xe5d4, kGrey, 20));
+    more->setToolTip(tr_(QStringLiteral("کردارەکانی کڕیار")));
+    more->setPopupMode(QToolButton::InstantPopup);
+    auto *menu = new QMenu(more);
+    QAction *editEntry = menu->addAction(tr_(QStringLiteral("دەستکاری")));
+    editEntry->setObjectName(QStringLiteral("edit"));
+    editEntry->setEnabled(saved);
+    connect(editEntry, &QAction::triggered, this, [this, customer] { _edit(customer); });
+    QAction *deleteEntry = menu->addAction(tr_(QStringLiteral("سڕینەوە")));
+    deleteEntry->setObjectName(QStringLiteral("delete"));
+    deleteEntry->setEnabled(saved);
+    connect(deleteEntry, &QAction::triggered, this, [this, customer] { _delete(customer); });
+    more->setMenu(menu);
+    row->addWidget(more, 0, Qt::AlignVCenter);
     return card;
+}
+
+void CustomersScreen::openStatement(const Customer &customer)
+{
+    if (!customer.id)
+        return;
+    purchasing_kit::pushPage(this, ZELTO_I18N("کشف حسابی کڕیار"), new PartyVizivorOtatementScreen(customer, std::nullopt, m_state));
+}
+
+void CustomersScreen::_delete(const Customer &customer)
+{
+    if (m_busy || !customer.id)
+        return;
+    QPointer<CustomersScreen> guard(this);
+    const bool confirmed = common::confirmDialog(
+        this, ZELTO_I18N("سڕینەوەی کڕیار"),
+        (tr_(QStringLiteral("دڵنیایت لە سڕینەوەی")) + QStringLiteral(" ")) + customer.name + QStringLiteral("؟\n")
+            + tr_(QStringLiteral("ئەگەر کڕیار وەسڵ یان مامەڵەی پەیوەست هەبێت، پێش سڕینەوە دڵنیابە لە کاریگەرییە حسابییەکان.")));
+    if (!guard || !confirmed)
+        return;
+    const qint64 id = *customer.id;
+    store([this, id] { m_state.database.deleteCustomer(id); }, tr_(QStringLiteral("کڕیار سڕایەوە.")),
+          tr_(QStringLiteral("سڕینەوەی کڕیار سەرکەوتوو نەبوو:")));
 }
 
 std::optional<Customer> CustomersScreen::_openCustomerEditor(QWidget *context, const std::optional<Customer> &customer)

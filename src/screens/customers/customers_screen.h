@@ -26,6 +26,12 @@ public:
     void _add();
     // Edits a stored customer through the editor, updates it and reloads.
     void _edit(const Customer &customer);
+    // Archives a stored customer after a confirmation, and reloads.
+    void _delete(const Customer &customer);
+    // Pushes the account statement of the customer.
+    void openStatement(const Customer &customer);
+    // The credit line of a card in the interface language.
+    static QString creditLine(const Customer &customer);
 
     // The customers shown under the current search text.
     QList<Customer> visibleCustomers() const;
@@ -42,4 +48,5 @@ private:
     QLineEdit *m_search = nullptr;
     QVBoxLayout *m_listLayout = nullptr;
     QPointer<QWidget> m_list;
+    class Text *m_subtitle = nullptr;
 };

@@ -1,14 +1,79 @@
 #pragma once
 
-#include "screens/common/placeholder_screen.h"
+#include "models/party_records.h"
+#include "models/purchase_records.h"
+
+#include <QWidget>
 
 #include <functional>
+#include <optional>
 
-// Home-shell page 19.
-class SupplierInvoicesScreen : public PlaceholderScreen
+class AppState;
+class QGridLayout;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+// The register of saved supplier receipts: per-currency totals, filter, sort, search and a
+// compact view, with the full view, PDF, share, payment, correction and administrative delete of
+// each receipt. Home-shell page 19.
+class SupplierInvoicesScreen : public QWidget
 {
     Q_OBJECT
 
 public:
     explicit SupplierInvoicesScreen(AppState &state, QWidget *parent = nullptr);
+
+    QString filter() const { return m_filter; }
+    QString sort() const { return m_sort; }
+    bool compact() const { return m_compact; }
+    bool busy() const { return m_busy; }
+    void setFilterAll() { setFilter(QStringLiteral("all")); }
+    void setFilterDue() { setFilter(QStringLiteral("due")); }
+    void setFilterPaid() { setFilter(QStringLiteral("paid")); }
+    void setFilter(const QString &filter);
+    void setSort(const QString &sort);
+    void setCompact(bool compact);
+
+    QList<PurchaseRecord> _filteredPurchases() const;
+    static int _dueCount(const QList<PurchaseRecord> &purchases);
+    static QString _currencySummary(const QList<PurchaseRecord> &purchases,
+                                    const std::function<double(const PurchaseRecord &)> &amount);
+    static QString _amount(const PurchaseRecord &purchase, double value);
+    std::optional<Supplier> supplierOf(const PurchaseRecord &purchase) const;
+
+    QList<PurchaseItem> _items(const PurchaseRecord &purchase) const;
+    void _open(const PurchaseRecord &purchase);
+    void _previewPdf(const PurchaseRecord &purchase);
+    void _sharePdf(const PurchaseRecord &purchase);
+    void _pay(const PurchaseRecord &purchase);
+    void _edit(const PurchaseRecord &purchase);
+    void _delete(const PurchaseRecord &purchase);
+    void _newPurchase();
+    void _openProducts();
+    void _openSuppliers();
+    // Runs the action under the busy flag; its failure is shown with its full text.
+    void _run(const std::function<void()> &action);
+
+    void refresh();
+
+private:
+    QWidget *receiptCard(const PurchaseRecord &purchase);
+    void afterPage();
+
+    AppState &m_state;
+    QString m_filter = QStringLiteral("all");
+    QString m_sort = QStringLiteral("newest");
+    bool m_compact = false;
+    bool m_busy = false;
+    // Cards are drawn a page at a time; the search, filter and sort start again at one page.
+    static constexpr int kPage = 60;
+    int m_shownLimit = kPage;
+
+    QLineEdit *m_search = nullptr;
+    QVBoxLayout *m_header = nullptr;
+    QGridLayout *m_metrics = nullptr;
+    QVBoxLayout *m_controls = nullptr;
+    QVBoxLayout *m_cards = nullptr;
+    QList<QPushButton *> m_headerButtons;
 };

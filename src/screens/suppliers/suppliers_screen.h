@@ -1,16 +1,93 @@
 #pragma once
 
-#include "screens/common/placeholder_screen.h"
+#include "models/party_records.h"
+#include "models/purchase_records.h"
+#include "screens/suppliers/supplier_balances.h"
 
-// The supplier directory: home-shell page 15, or page 23 with only the suppliers that are owed.
-class SuppliersScreen : public PlaceholderScreen
+#include <QFrame>
+#include <QWidget>
+
+#include <functional>
+
+#include <optional>
+
+class AppState;
+class QComboBox;
+class QGridLayout;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+// The supplier directory: every supplier with its debt in one chosen currency, the search, the
+// add, edit, pay, statement and details actions, and the latest purchase receipts below. Page
+// 15 (full directory) and page 23 (debts only, with the payment-voucher panel).
+class SuppliersScreen : public QWidget
 {
     Q_OBJECT
 
 public:
     SuppliersScreen(AppState &state, bool debtsOnly, QWidget *parent = nullptr);
-    bool debtsOnly() const { return m_debtsOnly; }
+    bool debtsOnly() const { return m_debtsOnlyPage; }
+
+    QString _currencyView() const;
+    double visibleDebt(const Supplier &supplier) const;
+    QList<Supplier> shownSuppliers() const;
+    QList<PurchaseRecord> shownReceipts() const;
+    std::optional<Supplier> _supplierForPurchase(const PurchaseRecord &purchase) const;
+    void chooseDisplayCurrency(const QString &code);
+    void setDebtOnly(bool on);
+    void selectVoucherSupplier(const std::optional<Supplier> &supplier);
+
+    void _addSupplier();
+    void _editSupplier(const Supplier &supplier);
+    void _paySupplier(const Supplier &supplier, const std::optional<PurchaseRecord> &purchase = std::nullopt);
+    void _openVoucherComposer();
+    void _openStatement(const Supplier &supplier);
+    void _editPurchaseRecord(const PurchaseRecord &purchase);
+    void _deletePurchaseRecord(const PurchaseRecord &purchase);
+    void _showSupplierDetails(const Supplier &supplier);
+    void _openSupplierPaymentPdf(const Supplier &supplier, const suppliers_screen::PaymentGroup &group);
+
+    void refresh();
 
 private:
-    bool m_debtsOnly;
+    // Debts per currency and purchases of every supplier, read once per refresh.
+    struct DirectoryIndex
+    {
+        QHash<qint64, QList<std::pair<QString, double>>> debts;
+        QHash<qint64, QList<const PurchaseRecord *>> purchases;
+    };
+    void rebuildIndex() const;
+    QWidget *supplierCard(const Supplier &supplier);
+    QString nativeView(double amount) const;
+
+    AppState &m_state;
+    bool m_debtsOnlyPage;
+    bool m_debtOnly;
+    QString m_displayCurrency;
+    std::optional<Supplier> m_selectedSupplier;
+    bool m_busy = false;
+    mutable DirectoryIndex m_index;
+
+    QLineEdit *m_search = nullptr;
+    QPushButton *m_debtChip = nullptr;
+    QComboBox *m_voucherSupplier = nullptr;
+    QPushButton *m_voucherButton = nullptr;
+    QList<QPushButton *> m_currencyButtons;
+    QGridLayout *m_metrics = nullptr;
+    QVBoxLayout *m_cards = nullptr;
+    QVBoxLayout *m_receipts = nullptr;
+    QWidget *m_receiptsTitleHolder = nullptr;
+    QVBoxLayout *m_receiptsTitle = nullptr;
+};
+
+// One purchase receipt with its due amount and its pay, edit and delete actions; the pay button
+// is shown disabled when no pay action is given.
+class PurchaseDebtTile : public QFrame
+{
+    Q_OBJECT
+
+public:
+    PurchaseDebtTile(const PurchaseRecord &purchase, std::function<void()> pay, std::function<void()> edit,
+                     std::function<void()> remove, QWidget *parent = nullptr);
 };

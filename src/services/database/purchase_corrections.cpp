@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "services/database/corrections_support.h"
+#include "services/database/purchasing_admin.h"
 #include "services/database/records_support.h"
 #include "services/database/sql.h"
 
@@ -179,72 +180,105 @@ void DatabaseService::updatePurchase(const PurchaseCorrection &correction, const
     });
 }
 
+namespace {
+
+// Takes the purchase back out: its stock at the historical cost, its wallet movement, its share of
+// every supplier payment and its rows. Runs inside the caller's transaction; returns the deleted
+// purchase row (empty when there was none).
+QVariantMap removePurchase(SQLite::Database &db, qint64 purchaseId)
+{
+    const QVariantMap purchase
+        = sql::selectOne(db, QStringLiteral("SELECT * FROM purchases WHERE id = ? LIMIT 1"), {purchaseId});
+    if (purchase.isEmpty())
+        return purchase;
+    refuseWithReturns(db, purchaseId,
+                      QStringLiteral("This purchase has supplier returns; void them before deleting the purchase."));
+    const double factorOfDiscount
+        = discountFactor(store::real(purchase, "subtotal", 0), store::real(purchase, "discount", 0));
+    const double rate = store::real(purchase, "exchange_rate", 1);
+    for (const QVariantMap &line :
+         sql::select(db, QStringLiteral("SELECT * FROM purchase_items WHERE purchase_id = ? ORDER BY id"),
+                     {purchaseId})) {
+        if (line.value(QStringLiteral("product_id")).isNull())
+            continue;
+        const qint64 productId = store::integer(line, "product_id");
+        const double storedFactor = store::real(line, "unit_factor", 1);
+        const double base = store::real(line, "qty", 0) * storedFactor;
+        const QVariantMap product
+            = sql::selectOne(db, QStringLiteral("SELECT name, stock FROM products WHERE id = ? LIMIT 1"), {productId});
+        if (!product.isEmpty() && store::real(product, "stock", 0) + stockTolerance < base)
+            throw StateError(QStringLiteral("Purchase cannot be deleted because product «%1» has already been sold "
+                                            "and reversing the purchase would make stock negative.")
+                                 .arg(store::text(product, "name")));
+        DatabaseService::_removeInventoryAtHistoricalCost(
+            db, productId, base, unitBaseCost(store::real(line, "unit_cost", 0), factorOfDiscount, rate, storedFactor));
+    }
+    sql::exec(db, QStringLiteral("DELETE FROM wallet_transactions WHERE type = 'purchase' AND reference = ?"),
+              {store::text(purchase, "reference_no")});
+
+    // A payment document may be shared with other purchases or the opening balance: only this
+    // purchase's share leaves the payment's wallet movement.
+    for (const QVariantMap &payment :
+         sql::select(db, QStringLiteral("SELECT id, amount, reference FROM supplier_payments WHERE purchase_id = ?"),
+                     {purchaseId})) {
+        const QString document = paymentDocument(store::text(payment, "reference"));
+        if (document.isEmpty())
+            continue;
+        const qint64 sharedRows = sql::scalar(db,
+                                              QStringLiteral("SELECT COUNT(*) FROM supplier_payments "
+                                                             "WHERE (reference = ?1 OR reference LIKE ?2 ESCAPE '\\') "
+                                                             "AND (purchase_id IS NULL OR purchase_id <> ?3)"),
+                                              {document, sql::likePattern(document + QStringLiteral(" \u2022 ")) + QLatin1Char('%'),
+                                               purchaseId})
+                                      .toLongLong();
+        if (sharedRows == 0) {
+            sql::exec(db,
+                      QStringLiteral("DELETE FROM wallet_transactions WHERE type = 'supplier_payment' AND reference = ?"),
+                      {document});
+        } else {
+            sql::exec(db,
+                      QStringLiteral("UPDATE wallet_transactions SET amount = amount + ? "
+                                     "WHERE type = 'supplier_payment' AND reference = ?"),
+                      {store::real(payment, "amount", 0), document});
+        }
+    }
+    sql::exec(db, QStringLiteral("DELETE FROM supplier_payments WHERE purchase_id = ?"), {purchaseId});
+    sql::exec(db, QStringLiteral("DELETE FROM purchase_items WHERE purchase_id = ?"), {purchaseId});
+    sql::exec(db, QStringLiteral("DELETE FROM purchases WHERE id = ?"), {purchaseId});
+    return purchase;
+}
+
+} // namespace
+
 void DatabaseService::deletePurchase(qint64 purchaseId, const ManagerCheck &check)
 {
     _requireManagerApproval(check);
     SQLite::Database &db = database();
+    sql::transaction(db, [&] { removePurchase(db, purchaseId); });
+}
+
+namespace purchasing_admin {
+
+void deletePurchase(DatabaseService &store, qint64 purchaseId, const DatabaseService::ManagerCheck &check,
+                    const QString &reason, const QString &actor)
+{
+    DatabaseService::_requireManagerApproval(check);
+    SQLite::Database &db = store.database();
     sql::transaction(db, [&] {
-        const QVariantMap purchase
-            = sql::selectOne(db, QStringLiteral("SELECT * FROM purchases WHERE id = ? LIMIT 1"), {purchaseId});
+        const QVariantMap purchase = removePurchase(db, purchaseId);
         if (purchase.isEmpty())
             return;
-        refuseWithReturns(db, purchaseId,
-                          QStringLiteral("This purchase has supplier returns; void them before deleting the purchase."));
-        const double factorOfDiscount
-            = discountFactor(store::real(purchase, "subtotal", 0), store::real(purchase, "discount", 0));
-        const double rate = store::real(purchase, "exchange_rate", 1);
-        for (const QVariantMap &line :
-             sql::select(db, QStringLiteral("SELECT * FROM purchase_items WHERE purchase_id = ? ORDER BY id"),
-                         {purchaseId})) {
-            if (line.value(QStringLiteral("product_id")).isNull())
-                continue;
-            const qint64 productId = store::integer(line, "product_id");
-            const double storedFactor = store::real(line, "unit_factor", 1);
-            const double base = store::real(line, "qty", 0) * storedFactor;
-            const QVariantMap product
-                = sql::selectOne(db, QStringLiteral("SELECT name, stock FROM products WHERE id = ? LIMIT 1"), {productId});
-            if (!product.isEmpty() && store::real(product, "stock", 0) + stockTolerance < base)
-                throw StateError(QStringLiteral("Purchase cannot be deleted because product «%1» has already been sold "
-                                                "and reversing the purchase would make stock negative.")
-                                     .arg(store::text(product, "name")));
-            _removeInventoryAtHistoricalCost(db, productId, base,
-                                             unitBaseCost(store::real(line, "unit_cost", 0), factorOfDiscount, rate,
-                                                          storedFactor));
-        }
-        sql::exec(db, QStringLiteral("DELETE FROM wallet_transactions WHERE type = 'purchase' AND reference = ?"),
-                  {store::text(purchase, "reference_no")});
-
-        // A payment document may be shared with other purchases or the opening balance: only this
-        // purchase's share leaves the payment's wallet movement.
-        for (const QVariantMap &payment :
-             sql::select(db, QStringLiteral("SELECT id, amount, reference FROM supplier_payments WHERE purchase_id = ?"),
-                         {purchaseId})) {
-            const QString document = paymentDocument(store::text(payment, "reference"));
-            if (document.isEmpty())
-                continue;
-            const qint64 sharedRows = sql::scalar(db,
-                                                  QStringLiteral("SELECT COUNT(*) FROM supplier_payments "
-                                                                 "WHERE (reference = ?1 OR reference LIKE ?2 ESCAPE '\\') "
-                                                                 "AND (purchase_id IS NULL OR purchase_id <> ?3)"),
-                                                  {document, sql::likePattern(document + QStringLiteral(" \u2022 ")) + QLatin1Char('%'),
-                                                   purchaseId})
-                                          .toLongLong();
-            if (sharedRows == 0) {
-                sql::exec(db,
-                          QStringLiteral("DELETE FROM wallet_transactions WHERE type = 'supplier_payment' AND reference = ?"),
-                          {document});
-            } else {
-                sql::exec(db,
-                          QStringLiteral("UPDATE wallet_transactions SET amount = amount + ? "
-                                         "WHERE type = 'supplier_payment' AND reference = ?"),
-                          {store::real(payment, "amount", 0), document});
-            }
-        }
-        sql::exec(db, QStringLiteral("DELETE FROM supplier_payments WHERE purchase_id = ?"), {purchaseId});
-        sql::exec(db, QStringLiteral("DELETE FROM purchase_items WHERE purchase_id = ?"), {purchaseId});
-        sql::exec(db, QStringLiteral("DELETE FROM purchases WHERE id = ?"), {purchaseId});
+        core::JsonValue metadata = core::JsonValue::object();
+        for (auto it = purchase.cbegin(); it != purchase.cend(); ++it)
+            if (it.key() != QLatin1String("receipt_image_data"))
+                metadata.insert(it.key(), core::JsonValue::fromVariant(it.value()));
+        store._insertAdminAction(db, QStringLiteral("delete"), actor.trimmed().isEmpty() ? QStringLiteral("Manager") : actor.trimmed(),
+                                 purchaseId, store::text(purchase, "reference_no"), QStringLiteral("purchase"), metadata,
+                                 reason.trimmed(), {}, store::real(purchase, "paid", 0));
     });
 }
+
+} // namespace purchasing_admin
 
 QList<PurchaseItem> DatabaseService::getPurchaseItems(qint64 purchaseId)
 {

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "services/database/corrections_support.h"
+#include "services/database/purchasing_admin.h"
 #include "services/database/records_support.h"
 #include "services/database/sql.h"
 
@@ -43,6 +44,86 @@ WHERE r.purchase_id = ? AND r.is_voided = 0 GROUP BY i.product_id
     return returned;
 }
 
+namespace {
+
+struct Priced {
+    double unitCost = 0;        // discounted, per purchase-line unit
+    double rawBaseUnitCost = 0; // undiscounted, per base unit
+};
+
+struct Valuation {
+    QMap<qint64, Priced> prices;
+    purchasing_admin::ReturnSettlement settlement;
+};
+
+} // namespace
+
+// Checks the lines against what remains of the purchase and the stock, and values them from the
+// purchase's own recorded costs: the amount, the payable credit up to the open debt and the refund.
+static Valuation valueSupplierReturn(SQLite::Database &db, const DatabaseService::SupplierReturnInput &input,
+                                     qint64 purchaseId, const QMap<qint64, double> &alreadyReturned)
+{
+    const QVariantMap stored
+        = sql::selectOne(db, QStringLiteral("SELECT subtotal, total FROM purchases WHERE id = ? LIMIT 1"), {purchaseId});
+    if (stored.isEmpty())
+        throw StateError(QStringLiteral("Purchase was not found"));
+    Valuation valuation;
+    // Lines of one product share the remaining quantity: they are checked together.
+    QList<qint64> productOrder;
+    QMap<qint64, double> requested;
+    QMap<qint64, QString> names;
+    for (const PurchaseItem &item : input.items) {
+        if (!item.product.id || !(item.qty > 0) || !(item.unitFactor > 0))
+            throw StateError(QStringLiteral("Every return line must contain a saved product and a positive quantity"));
+        const qint64 productId = *item.product.id;
+        if (!requested.contains(productId))
+            productOrder.append(productId);
+        requested[productId] += item.qty * item.unitFactor;
+        names.insert(productId, item.product.name);
+    }
+    double gross = 0;
+    for (const qint64 productId : productOrder) {
+        const QVariantMap held = sql::selectOne(db, QStringLiteral(R"SQL(
+SELECT COALESCE(SUM(pi.qty * pi.unit_factor), 0) AS qty,
+       COALESCE(MAX(pi.unit_cost / CASE WHEN pi.unit_factor > 0 THEN pi.unit_factor ELSE 1 END), 0) AS raw_base_unit_cost,
+       COALESCE(MAX(pi.unit_cost * CASE WHEN p.subtotal > 0 THEN (p.subtotal - MIN(p.discount, p.subtotal)) / p.subtotal
+                                        ELSE 1 END), 0) AS unit_cost
+FROM purchase_items pi INNER JOIN purchases p ON p.id = pi.purchase_id
+WHERE pi.purchase_id = ? AND pi.product_id = ?
+)SQL"),
+                                                {purchaseId, productId});
+        const Priced priced{store::real(held, "unit_cost", 0), store::real(held, "raw_base_unit_cost", 0)};
+        valuation.prices.insert(productId, priced);
+        const double base = requested.value(productId);
+        const double remaining = store::real(held, "qty", 0) - alreadyReturned.value(productId);
+        if (base > remaining + moneyTolerance)
+            throw StateError(QStringLiteral("Return quantity exceeds the remaining purchased quantity for ")
+                             + names.value(productId));
+        const double stock = sql::scalar(db, QStringLiteral("SELECT stock FROM products WHERE id = ?"), {productId}).toDouble();
+        if (stock + moneyTolerance < base)
+            throw StateError(QStringLiteral("Current stock is insufficient to return ") + names.value(productId));
+        gross += base * priced.rawBaseUnitCost;
+    }
+
+    const QVariantMap earlier = sql::selectOne(db, QStringLiteral(R"SQL(
+SELECT COALESCE(SUM(r.amount), 0) AS returned_amount,
+       COALESCE((SELECT SUM(i.total) FROM supplier_return_items i JOIN supplier_returns r2 ON r2.id = i.supplier_return_id
+                 WHERE r2.purchase_id = ?1 AND r2.is_voided = 0), 0) AS gross_total
+FROM supplier_returns r WHERE r.purchase_id = ?1 AND r.is_voided = 0
+)SQL"),
+                                               {purchaseId});
+    const double subtotal = store::real(stored, "subtotal", 0);
+    const double total = store::real(stored, "total", 0);
+    purchasing_admin::ReturnSettlement &settlement = valuation.settlement;
+    settlement.amount = gross + 0.0001 >= store::notBelowZero(subtotal - store::real(earlier, "gross_total", 0))
+        ? store::notBelowZero(total - store::real(earlier, "returned_amount", 0))
+        : (subtotal > 0.000001 ? gross * total / subtotal : 0.0);
+    const double openDebt = DatabaseService::_purchaseOutstanding(db, purchaseId);
+    settlement.credit = store::clampValue(settlement.amount, 0, openDebt);
+    settlement.refund = store::notBelowZero(settlement.amount - settlement.credit);
+    return valuation;
+}
+
 qint64 DatabaseService::createSupplierReturn(const SupplierReturnInput &input)
 {
     const PurchaseRecord &purchase = input.purchase;
@@ -59,71 +140,11 @@ qint64 DatabaseService::createSupplierReturn(const SupplierReturnInput &input)
 
     SQLite::Database &db = database();
     return sql::transaction<qint64>(db, [&] {
-        const QVariantMap stored = sql::selectOne(
-            db, QStringLiteral("SELECT subtotal, total FROM purchases WHERE id = ? LIMIT 1"), {purchaseId});
-        if (stored.isEmpty())
-            throw StateError(QStringLiteral("Purchase was not found"));
-
-        struct Priced {
-            double unitCost = 0;        // discounted, per purchase-line unit
-            double rawBaseUnitCost = 0; // undiscounted, per base unit
-        };
-        QMap<qint64, Priced> prices;
-        // Lines of one product share the remaining quantity: they are checked together.
-        QList<qint64> productOrder;
-        QMap<qint64, double> requested;
-        QMap<qint64, QString> names;
-        for (const PurchaseItem &item : input.items) {
-            if (!item.product.id || !(item.qty > 0) || !(item.unitFactor > 0))
-                throw StateError(QStringLiteral("Every return line must contain a saved product and a positive quantity"));
-            const qint64 productId = *item.product.id;
-            if (!requested.contains(productId))
-                productOrder.append(productId);
-            requested[productId] += item.qty * item.unitFactor;
-            names.insert(productId, item.product.name);
-        }
-        double gross = 0;
-        for (const qint64 productId : productOrder) {
-            const QVariantMap held = sql::selectOne(db, QStringLiteral(R"SQL(
-SELECT COALESCE(SUM(pi.qty * pi.unit_factor), 0) AS qty,
-       COALESCE(MAX(pi.unit_cost / CASE WHEN pi.unit_factor > 0 THEN pi.unit_factor ELSE 1 END), 0) AS raw_base_unit_cost,
-       COALESCE(MAX(pi.unit_cost * CASE WHEN p.subtotal > 0 THEN (p.subtotal - MIN(p.discount, p.subtotal)) / p.subtotal
-                                        ELSE 1 END), 0) AS unit_cost
-FROM purchase_items pi INNER JOIN purchases p ON p.id = pi.purchase_id
-WHERE pi.purchase_id = ? AND pi.product_id = ?
-)SQL"),
-                                                    {purchaseId, productId});
-            const Priced priced{store::real(held, "unit_cost", 0), store::real(held, "raw_base_unit_cost", 0)};
-            prices.insert(productId, priced);
-            const double base = requested.value(productId);
-            const double remaining = store::real(held, "qty", 0) - alreadyReturned.value(productId);
-            if (base > remaining + moneyTolerance)
-                throw StateError(QStringLiteral("Return quantity exceeds the remaining purchased quantity for ")
-                                 + names.value(productId));
-            const double stock
-                = sql::scalar(db, QStringLiteral("SELECT stock FROM products WHERE id = ?"), {productId}).toDouble();
-            if (stock + moneyTolerance < base)
-                throw StateError(QStringLiteral("Current stock is insufficient to return ") + names.value(productId));
-            gross += base * priced.rawBaseUnitCost;
-        }
-
-        const QVariantMap earlier = sql::selectOne(db, QStringLiteral(R"SQL(
-SELECT COALESCE(SUM(r.amount), 0) AS returned_amount,
-       COALESCE((SELECT SUM(i.total) FROM supplier_return_items i JOIN supplier_returns r2 ON r2.id = i.supplier_return_id
-                 WHERE r2.purchase_id = ?1 AND r2.is_voided = 0), 0) AS gross_total
-FROM supplier_returns r WHERE r.purchase_id = ?1 AND r.is_voided = 0
-)SQL"),
-                                                   {purchaseId});
-        const double subtotal = store::real(stored, "subtotal", 0);
-        const double total = store::real(stored, "total", 0);
-        const double amount
-            = gross + 0.0001 >= store::notBelowZero(subtotal - store::real(earlier, "gross_total", 0))
-            ? store::notBelowZero(total - store::real(earlier, "returned_amount", 0))
-            : (subtotal > 0.000001 ? gross * total / subtotal : 0.0);
-
-        const double openDebt = _purchaseOutstanding(db, purchaseId);
-        const double credit = store::clampValue(amount, 0, openDebt);
-        const double refund = store::notBelowZero(amount - credit);
+        const Valuation valuation = valueSupplierReturn(db, input, purchaseId, alreadyReturned);
+        const QMap<qint64, Priced> &prices = valuation.prices;
+        const double amount = valuation.settlement.amount;
+        const double credit = valuation.settlement.credit;
+        const double refund = valuation.settlement.refund;
         const bool hasRefund = refund > moneyTolerance;
         if (hasRefund && !input.walletId)
             throw StateError(QStringLiteral("Select a destination wallet for the cash-refund portion"));
@@ -172,13 +193,15 @@ FROM supplier_returns r WHERE r.purchase_id = ?1 AND r.is_voided = 0
     });
 }
 
-QString DatabaseService::voidSupplierReturn(qint64 returnId, const QString &reason)
+// Restores the stock, removes the refund movement and marks the return voided under the actor.
+static QString voidReturn(DatabaseService &store, qint64 returnId, const QString &reason, const QString &actor)
 {
+    const QString voidActor = actor.trimmed().isEmpty() ? QStringLiteral("Manager") : actor.trimmed();
     const QString trimmedReason = reason.trimmed();
     if (trimmedReason.isEmpty())
         throw ArgumentError(QStringLiteral("A cancellation reason is required"));
-    SQLite::Database &db = database();
-    _createSupplierReturnTables(db);
+    SQLite::Database &db = store.database();
+    store._createSupplierReturnTables(db);
     sql::transaction(db, [&] {
         const QVariantMap row
             = sql::selectOne(db, QStringLiteral("SELECT * FROM supplier_returns WHERE id = ? LIMIT 1"), {returnId});
@@ -197,7 +220,7 @@ QString DatabaseService::voidSupplierReturn(qint64 returnId, const QString &reas
             if (!(base > 0))
                 continue;
             const double lineCost = store::real(line, "original_unit_cost", store::real(line, "unit_cost", 0));
-            _receiveInventoryAtWeightedAverage(db, store::integer(line, "product_id"), base, lineCost * rate / factor);
+            DatabaseService::_receiveInventoryAtWeightedAverage(db, store::integer(line, "product_id"), base, lineCost * rate / factor);
             stockEffect += base;
         }
         const QString number = store::text(row, "return_no");
@@ -206,10 +229,10 @@ QString DatabaseService::voidSupplierReturn(qint64 returnId, const QString &reas
         const QString now = core::nowIsoLocal();
         sql::exec(db,
                   QStringLiteral("UPDATE supplier_returns SET is_voided = 1, void_reason = ?, voided_at = ?, "
-                                 "void_actor = 'Manager' WHERE id = ?"),
-                  {trimmedReason, now, returnId});
+                                 "void_actor = ? WHERE id = ?"),
+                  {trimmedReason, now, voidActor, returnId});
         const auto value = [&](const char *column) { return core::JsonValue::fromVariant(row.value(QString::fromLatin1(column))); };
-        _insertAdminAction(db, QStringLiteral("void"), QStringLiteral("Manager"), returnId, number,
+        store._insertAdminAction(db, QStringLiteral("void"), voidActor, returnId, number,
                            QStringLiteral("supplier_return"),
                            core::JsonValue::object({{QStringLiteral("purchase_id"), value("purchase_id")},
                                                     {QStringLiteral("purchase_no"), value("purchase_no")},
@@ -223,8 +246,32 @@ QString DatabaseService::voidSupplierReturn(qint64 returnId, const QString &reas
                                                     {QStringLiteral("voided_at"), now}}),
                            trimmedReason, {}, corrections::negated(store::real(row, "cash_refund_amount", 0)), stockEffect);
     });
-    return corrections::afterCommit([&] { synchronizeAccountingLedger(); });
+    return corrections::afterCommit([&] { store.synchronizeAccountingLedger(); });
 }
+
+QString DatabaseService::voidSupplierReturn(qint64 returnId, const QString &reason)
+{
+    return voidReturn(*this, returnId, reason, QStringLiteral("Manager"));
+}
+
+namespace purchasing_admin {
+
+QString voidSupplierReturn(DatabaseService &store, qint64 returnId, const QString &reason, const QString &actor)
+{
+    return voidReturn(store, returnId, reason, actor);
+}
+
+ReturnSettlement previewSupplierReturn(DatabaseService &store, const DatabaseService::SupplierReturnInput &input)
+{
+    const PurchaseRecord &purchase = input.purchase;
+    if (!purchase.id || input.items.isEmpty())
+        return {};
+    SQLite::Database &db = store.database();
+    store._createSupplierReturnTables(db);
+    return valueSupplierReturn(db, input, *purchase.id, store.getReturnedPurchaseQuantities(*purchase.id)).settlement;
+}
+
+} // namespace purchasing_admin
 
 QList<QVariantMap> DatabaseService::getSupplierReturns()
 {

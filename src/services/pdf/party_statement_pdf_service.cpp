@@ -166,6 +166,12 @@ QList<StatementRow> PartyStatementPdfService::customerRows(const pdfdoc::Custome
     for (const auto &payment : records.payments) {
         if (!customer.id || payment.customerId != customer.id)
             continue;
+        // Voiding an invoice takes its collections back out of the wallets.
+        const bool ofVoidedInvoice = std::any_of(records.invoices.begin(), records.invoices.end(), [&](const auto &invoice) {
+            return invoice.isVoided && invoice.id && payment.invoiceId == invoice.id;
+        });
+        if (ofVoidedInvoice)
+            continue;
         QString description = payment.invoiceNo + QStringLiteral(" • ") + payment.method;
         if (!payment.note.trimmed().isEmpty())
             description += QStringLiteral(" • ") + payment.note;

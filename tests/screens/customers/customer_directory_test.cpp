@@ -1,0 +1,93 @@
+#include "screens/customers/customers_screen.h"
+#include "screens/suppliers/party_account_statement_screen.h"
+#include "support/access_screen_fixture.h"
+#include "widgets/common.h"
+#include "widgets/text.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CustomerDirectoryTest : public ::testing::Test, public AccessScreenFixture
+{
+protected:
+    Customer stored(const QString &name, double limit, qint64 terms, const QString &phone = {})
+    {
+        Customer customer;
+        customer.name = name;
+        customer.phone = phone;
+        customer.creditLimit = limit;
+        customer.paymentTermsDays = terms;
+        customer.id = folder.database().addCustomer(customer);
+        state.reload();
+        return customer;
+    }
+    std::unique_ptr<CustomersScreen> open()
+    {
+        auto screen = std::make_unique<CustomersScreen>(state);
+        screen->resize(900, 700);
+        screen->show();
+        QApplication::processEvents();
+        return screen;
+    }
+};
+
+} // namespace
+
+TEST_F(CustomerDirectoryTest, CardsShowPlaceholdersTheCreditLineAndTheCount)
+{
+    stored(QStringLiteral("Dara"), 0, 30);
+    stored(QStringLiteral("Lana"), 250000, 45, QStringLiteral("0750 1"));
+    auto screen = open();
+    EXPECT_EQ(screen->findChild<SectionTitle *>()->subtitleText()->text(), QStringLiteral("2 کڕیار"));
+    EXPECT_EQ(CustomersScreen::creditLine(state.customers.last()), QStringLiteral("قەرز: بێ سنوور • 30 ڕۆژ"));
+    EXPECT_EQ(CustomersScreen::creditLine(state.customers.first()), QStringLiteral("سنووری قەرز: 250,000 IQD • 45 ڕۆژ"));
+    QStringList phones;
+    for (QLabel *label : screen->findChildren<QLabel *>(QStringLiteral("customerPhone")))
+        phones << label->text();
+    EXPECT_TRUE(phones.contains(QStringLiteral("بێ ژمارە")));
+    EXPECT_EQ(screen->findChildren<QLabel *>(QStringLiteral("customerAddress")).first()->text(),
+              QStringLiteral("ناونیشان دیاری نەکراوە"));
+    // The receivables report waits for the reports module.
+    EXPECT_FALSE(screen->findChild<QPushButton *>(QStringLiteral("receivablesReportButton"))->isEnabled());
+    ZeltoI18n::setLanguage(QStringLiteral("en"));
+    EXPECT_EQ(CustomersScreen::creditLine(state.customers.last()), QStringLiteral("Credit: unlimited • 30 days"));
+}
+
+TEST_F(CustomerDirectoryTest, DeletingArchivesTheCustomerAfterTheConfirmation)
+{
+    const Customer dara = stored(QStringLiteral("Dara"), 0, 30);
+    auto screen = open();
+    onNextModal([](QDialog *dialog) { dialog->reject(); });
+    screen->_delete(dara);
+    EXPECT_EQ(state.customers.size(), 1);
+    EXPECT_TRUE(messageOf(screen.get()).isEmpty());
+    onNextModal([](QDialog *dialog) {
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("confirm")), Qt::LeftButton);
+    });
+    screen->_delete(dara);
+    EXPECT_TRUE(state.customers.isEmpty());
+    EXPECT_EQ(folder.database().database().execAndGet("SELECT COUNT(*) FROM customers").getInt(), 1);
+    EXPECT_EQ(messageOf(screen.get()), QStringLiteral("کڕیار سڕایەوە."));
+}
+
+TEST_F(CustomerDirectoryTest, TheStatementButtonOpensThePartyStatement)
+{
+    stored(QStringLiteral("Dara"), 0, 30);
+    auto screen = open();
+    QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("customerStatementButton")), Qt::LeftButton);
+    QApplication::processEvents();
+    PartyVizivorOtatementScreen *statement = nullptr;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (auto *found = window->findChild<PartyVizivorOtatementScreen *>())
+            statement = found;
+    ASSERT_NE(statement, nullptr);
+    EXPECT_TRUE(statement->isCustomerStatement());
+    statement->window()->close();
+}

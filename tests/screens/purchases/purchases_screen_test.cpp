@@ -1,0 +1,283 @@
+#include "screens/purchases/bulk_product_selector.h"
+#include "screens/purchases/purchase_form_rules.h"
+#include "screens/purchases/purchase_line_editor.h"
+#include "screens/purchases/purchases_screen.h"
+#include "screens/purchases/purchasing_fixture.h"
+#include "screens/suppliers/supplier_balances.h"
+#include "services/pdf/pdf_probe.h"
+
+#include <QCheckBox>
+
+namespace {
+
+class PurchasesScreenTest : public ::testing::Test, public PurchasingFixture
+{
+protected:
+    PurchasesScreenTest()
+    {
+        cable = addProduct(QStringLiteral("Cable"), 10, 1000);
+        water = addProduct(QStringLiteral("Water"), 0, 0, QStringLiteral("کارتۆن"), 12, 3);
+        azad = addSupplier(QStringLiteral("Azad Trading"));
+        fund(QStringLiteral("IQD"), 500000);
+        state.reload();
+    }
+    std::unique_ptr<PurchasesScreen> openForm(std::optional<PurchaseRecord> purchase = std::nullopt)
+    {
+        auto form = std::make_unique<PurchasesScreen>(state, [this] { ++productsOpened; }, [this] { ++suppliersOpened; },
+                                                      purchase);
+        form->resize(1000, 1400);
+        form->show();
+        QApplication::processEvents();
+        return form;
+    }
+    static PurchaseItem item(const Product &product, double qty, double cost, const QString &unit = {}, double factor = 1)
+    {
+        PurchaseItem line;
+        line.product = product;
+        line.qty = qty;
+        line.unitCost = cost;
+        line.unitLabel = unit;
+        line.unitFactor = factor;
+        return line;
+    }
+    PurchaseRecord onlyPurchase()
+    {
+        const QList<PurchaseRecord> all = db().getPurchases();
+        EXPECT_EQ(all.size(), 1);
+        return all.value(0);
+    }
+
+    Product cable, water;
+    Supplier azad;
+    int productsOpened = 0;
+    int suppliersOpened = 0;
+};
+
+} // namespace
+
+TEST_F(PurchasesScreenTest, APartlyPaidPurchaseInPackagesReceivesStockAtAverageCostAndLeavesTheDebt)
+{
+    auto form = openForm();
+    form->chooseSupplier(azad);
+    form->setLines({item(cable, 10, 1200)});
+    onNextModal([](QDialog *dialog) { dialog->reject(); });
+    form->_addNewProductFromPurchase(); // the product editor dismissed: nothing changes
+    ASSERT_EQ(form->lines().size(), 1);
+    form->_editLine(5); // outside the basket: nothing
+    onNextModal([](QDialog *dialog) { dialog->reject(); });
+    form->_editLine(0);
+    EXPECT_DOUBLE_EQ(form->lines()[0].unitCost, 1200);
+
+    // The second line comes from the line editor in cartons of twelve.
+    onNextModal([this](QDialog *dialog) {
+        auto *editor = qobject_cast<PurchaseLineEditor *>(dialog);
+        ASSERT_NE(editor, nullptr);
+        editor->chooseProduct(product(*water.id));
+        click(editor, "packageUnitSegment");
+        EXPECT_DOUBLE_EQ(editor->unitFactor(), 12);
+        type(editor, "lineQtyField", QStringLiteral("2"));
+        type(editor, "lineCostField", QStringLiteral("12,000"));
+        click(editor, "confirmLineButton");
+    });
+    QList<PurchaseItem> lines = form->lines();
+    const auto added = showPurchaseLineEditor(form.get(), state.products, QStringLiteral("IQD"));
+    ASSERT_TRUE(added);
+    lines.append(*added);
+    form->setLines(lines);
+    type(form.get(), "purchaseDiscountField", QStringLiteral("1,000"));
+    type(form.get(), "purchasePaidField", QStringLiteral("20000"));
+    EXPECT_DOUBLE_EQ(form->totals().total, 12000 + 24000 - 1000);
+    EXPECT_DOUBLE_EQ(form->totals().due, 15000);
+    EXPECT_EQ(child<QPushButton>(form.get(), "savePurchaseButton")->text(),
+              QStringLiteral("تۆمارکردنی کڕین و زیادکردنی قەرز"));
+    click(form.get(), "savePurchaseButton");
+
+    const PurchaseRecord stored = onlyPurchase();
+    EXPECT_EQ(stored.referenceNo.left(4), QStringLiteral("PUR-"));
+    EXPECT_DOUBLE_EQ(stored.total, 35000);
+    EXPECT_DOUBLE_EQ(stored.paid, 20000);
+    EXPECT_EQ(stored.paymentMethod, QStringLiteral("Cash"));
+    // Stock in base units; the discount lowers the received cost of both lines alike.
+    const double factor = 35000.0 / 36000.0;
+    EXPECT_DOUBLE_EQ(product(*cable.id).stock, 20);
+    EXPECT_NEAR(product(*cable.id).costPrice, (10 * 1000 + 10 * 1200 * factor) / 20, 1e-6);
+    EXPECT_DOUBLE_EQ(product(*water.id).stock, 24);
+    EXPECT_NEAR(product(*water.id).costPrice, 12000.0 / 12 * factor, 1e-6);
+    EXPECT_NEAR(walletBalance(QStringLiteral("IQD")), 480000, 1e-6);
+    EXPECT_NEAR(suppliers_screen::supplierDebt(state, azad), 15000, 1e-6);
+    EXPECT_TRUE(form->lines().isEmpty());
+    EXPECT_FALSE(form->activeSupplier());
+    ASSERT_EQ(presenter.shown.size(), 1);
+    EXPECT_EQ(presenter.shown[0].fileName, QStringLiteral("ZELTO_Supplier_Purchase_") + stored.referenceNo + QStringLiteral(".pdf"));
+    EXPECT_TRUE(messageOf(form.get()).contains(QStringLiteral("وەک قەرزی Azad Trading")));
+
+    // The correction opens with the purchase's own payment and changes the first line.
+    auto edit = openForm(stored);
+    QApplication::processEvents();
+    ASSERT_FALSE(edit->loadingPurchase());
+    ASSERT_EQ(edit->lines().size(), 2);
+    EXPECT_DOUBLE_EQ(edit->lines()[1].unitFactor, 12);
+    EXPECT_EQ(child<QLineEdit>(edit.get(), "purchasePaidField")->text(), QStringLiteral("20,000"));
+    bool closed = false;
+    edit->closePage = [&closed] { closed = true; };
+    QList<PurchaseItem> corrected = edit->lines();
+    corrected[0].qty = 5;
+    edit->setLines(corrected);
+    type(edit.get(), "purchasePaidField", QStringLiteral("29000"));
+    click(edit.get(), "savePurchaseButton");
+    EXPECT_TRUE(closed);
+    const PurchaseRecord after = onlyPurchase();
+    EXPECT_EQ(after.referenceNo, stored.referenceNo);
+    EXPECT_DOUBLE_EQ(after.total, 6000 + 24000 - 1000);
+    EXPECT_DOUBLE_EQ(after.paid, 29000);
+    EXPECT_DOUBLE_EQ(product(*cable.id).stock, 15);
+    EXPECT_NEAR(walletBalance(QStringLiteral("IQD")), 471000, 1e-6);
+    EXPECT_NEAR(suppliers_screen::supplierDebt(state, azad), 0, 1e-6);
+}
+
+TEST_F(PurchasesScreenTest, TheBulkSelectorAddsThreeProductsAndMergesASecondPick)
+{
+    const Product tape = addProduct(QStringLiteral("Tape"), 2, 300);
+    state.reload();
+    auto form = openForm();
+    // Ticks every product, prices them by name and gives Cable a quantity of 4.
+    const auto pick = [](QMap<QString, QString> prices) {
+        onNextModal([prices](QDialog *dialog) {
+            auto *selector = qobject_cast<BulkPurchaseProductSelector *>(dialog);
+            ASSERT_NE(selector, nullptr);
+            click(selector, "bulkAddButton"); // nothing ticked yet: disabled
+            EXPECT_TRUE(selector->isVisible());
+            selector->_selectVisible();
+            ASSERT_EQ(selector->_selected().size(), 3);
+            for (const auto &draft : selector->_selected()) {
+                const QString key = BulkPurchaseProductSelector::_key(draft.product);
+                selector->setPrice(key, prices.value(draft.product.name));
+                if (draft.product.name == QLatin1String("Cable"))
+                    selector->setQuantity(key, QStringLiteral("4"));
+            }
+            click(selector, "bulkAddButton");
+            if (selector->isVisible()) { // refused: the sheet stays open with the message
+                EXPECT_EQ(messageOf(selector), QStringLiteral("ژمارە یان نرخی «Cable» دروست نییە."));
+                selector->reject();
+            }
+        });
+    };
+    const auto lineOf = [&form](const QString &name) {
+        for (const PurchaseItem &line : form->lines())
+            if (line.product.name == name)
+                return line;
+        return PurchaseItem{};
+    };
+    pick({{QStringLiteral("Cable"), QString()}, {QStringLiteral("Water"), QStringLiteral("500")}, {QStringLiteral("Tape"), QStringLiteral("300")}});
+    form->_addLine();
+    EXPECT_TRUE(form->lines().isEmpty()); // the empty price was refused
+
+    pick({{QStringLiteral("Cable"), QStringLiteral("1,100")}, {QStringLiteral("Water"), QStringLiteral("500")}, {QStringLiteral("Tape"), QStringLiteral("300")}});
+    form->_addLine();
+    ASSERT_EQ(form->lines().size(), 3);
+    EXPECT_DOUBLE_EQ(lineOf(QStringLiteral("Cable")).qty, 4);
+    EXPECT_DOUBLE_EQ(lineOf(QStringLiteral("Cable")).unitCost, 1100);
+    EXPECT_DOUBLE_EQ(lineOf(QStringLiteral("Tape")).unitFactor, 1);
+    EXPECT_EQ(messageOf(form.get()), QStringLiteral("3 کاڵا بە یەک جار زیادکران بۆ سەبەتەی کڕین."));
+
+    pick({{QStringLiteral("Cable"), QStringLiteral("1,000")}, {QStringLiteral("Water"), QStringLiteral("500")}, {QStringLiteral("Tape"), QStringLiteral("300")}});
+    form->_addLine();
+    ASSERT_EQ(form->lines().size(), 3);
+    EXPECT_DOUBLE_EQ(lineOf(QStringLiteral("Cable")).qty, 8);
+    EXPECT_DOUBLE_EQ(lineOf(QStringLiteral("Cable")).unitCost, 1000);
+    EXPECT_DOUBLE_EQ(lineOf(QStringLiteral("Tape")).qty, 2);
+    Q_UNUSED(tape);
+}
+
+TEST_F(PurchasesScreenTest, SwitchingCurrencyMovesTheAmountsAndRefusesACurrencyWithoutRate)
+{
+    auto form = openForm();
+    form->setLines({item(cable, 2, 131000)});
+    type(form.get(), "purchaseDiscountField", QStringLiteral("13100"));
+    type(form.get(), "purchasePaidField", QStringLiteral("26200"));
+    form->changeCurrency(QStringLiteral("USD"));
+    EXPECT_EQ(form->purchaseCurrency(), QStringLiteral("USD"));
+    EXPECT_DOUBLE_EQ(form->lines()[0].unitCost, 100);
+    EXPECT_DOUBLE_EQ(form->totals().discount, 10);
+    EXPECT_DOUBLE_EQ(form->totals().paid, 20);
+
+    // A currency without a rate would divide by zero: it is refused and nothing moves.
+    state.tomanPerUsd = 0;
+    form->changeCurrency(QStringLiteral("TOMAN"));
+    EXPECT_EQ(form->purchaseCurrency(), QStringLiteral("USD"));
+    EXPECT_DOUBLE_EQ(form->lines()[0].unitCost, 100);
+    EXPECT_EQ(messageOf(form.get()), QStringLiteral("نرخی ئەم دراوە تۆمار نەکراوە؛ سەرەتا نرخەکە لە ڕێکخستنەکان دابنێ."));
+}
+
+TEST_F(PurchasesScreenTest, TheFormRefusesWhatTheStoreCouldNotRecord)
+{
+    auto form = openForm();
+    click(form.get(), "savePurchaseButton");
+    EXPECT_EQ(messageOf(form.get()), QStringLiteral("لانیکەم یەک کاڵا زیاد بکە."));
+    form->setLines({item(cable, 1, 5000)});
+    type(form.get(), "purchasePaidField", QStringLiteral("1000"));
+    click(form.get(), "savePurchaseButton");
+    EXPECT_EQ(messageOf(form.get()),
+              QStringLiteral("بۆ ئەوەی پارەی ماوە ببێتە قەرزی فرۆشیار، سەرەتا فرۆشیار / دابینکەر دیاری بکە."));
+    type(form.get(), "purchasePaidField", QStringLiteral("5000.002"));
+    click(form.get(), "savePurchaseButton");
+    EXPECT_EQ(messageOf(form.get()), QStringLiteral("پارەی دراو دەبێت لە نێوان 0 و کۆی پسوولە بێت."));
+    EXPECT_TRUE(db().getPurchases().isEmpty());
+
+    // A cash purchase paid in full needs no supplier; paid + 0.0005 is sent as the total.
+    type(form.get(), "purchasePaidField", QStringLiteral("5000.0005"));
+    click(form.get(), "savePurchaseButton");
+    EXPECT_DOUBLE_EQ(onlyPurchase().paid, 5000);
+    EXPECT_EQ(purchase_form::friendlyError(QStringLiteral("Bad state: UNIQUE constraint failed: purchases.reference_no")),
+              QStringLiteral("ژمارەی ئەم پسوولەیە پێشتر بەکارهاتووە؛ دووبارە هەوڵ بدە."));
+}
+
+TEST_F(PurchasesScreenTest, TheLineEditorRescalesTheCostOfAnEditedLineOnAUnitSwitch)
+{
+    PurchaseLineEditor editor(state.products, QStringLiteral("IQD"), item(product(*water.id), 2, 120000, QStringLiteral("کارتۆن"), 12),
+                              std::nullopt, nullptr);
+    EXPECT_TRUE(child<QPushButton>(&editor, "packageUnitSegment")->isChecked());
+    type(&editor, "lineCostField", QStringLiteral("99"));
+    editor.chooseUnit(false);
+    EXPECT_EQ(child<QLineEdit>(&editor, "lineCostField")->text(), QStringLiteral("10,000"));
+    editor.chooseUnit(true);
+    EXPECT_EQ(child<QLineEdit>(&editor, "lineCostField")->text(), QStringLiteral("120,000"));
+    type(&editor, "lineSearchField", QStringLiteral("zzz"));
+    ASSERT_EQ(editor.listedProducts().size(), 1); // the chosen product stays listed
+    type(&editor, "lineQtyField", QStringLiteral("abc"));
+    editor.confirm();
+    EXPECT_FALSE(editor.result());
+    EXPECT_EQ(messageOf(&editor), QStringLiteral("ژمارە و نرخی دروست بنووسە."));
+}
+
+TEST_F(PurchasesScreenTest, ReceiptPdfAndScreenshotsInKurdishAndEnglish)
+{
+    const qint64 id = storedPurchase(azad, cable, 3, 2500, 2500, 6);
+    state.reload();
+    const PurchaseRecord stored = onlyPurchase();
+    for (const QString &language : {QStringLiteral("ku"), QStringLiteral("en")}) {
+        ZeltoI18n::setLanguage(language);
+        state.setAppLanguage(language);
+        const QByteArray pdf = purchase_form::receiptPdf(state, stored, db().getPurchaseItems(id), azad);
+        PdfProbe probe(pdf, QStringLiteral("supplier_purchase_") + language);
+        const QString text = probe.text();
+        EXPECT_TRUE(text.contains(stored.referenceNo)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("7,500"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Cable")));
+
+        auto form = openForm();
+        form->chooseSupplier(azad);
+        form->setLines({item(cable, 2, 1500), item(product(*water.id), 1, 24000, QStringLiteral("کارتۆن"), 12)});
+        screenshot(form.get(), QStringLiteral("purchases_") + language);
+        auto edit = openForm(stored);
+        QApplication::processEvents();
+        screenshot(edit.get(), QStringLiteral("purchase_edit_") + language);
+        BulkPurchaseProductSelector selector(state.products, QStringLiteral("IQD"), nullptr);
+        selector.resize(820, 900);
+        selector._selectVisible();
+        screenshot(&selector, QStringLiteral("purchase_bulk_selector_") + language);
+        PurchaseLineEditor editor(state.products, QStringLiteral("IQD"), std::nullopt, product(*water.id), nullptr);
+        editor.resize(700, 760);
+        screenshot(&editor, QStringLiteral("purchase_line_editor_") + language);
+    }
+}

@@ -1,0 +1,391 @@
+#include "screens/purchases/purchasing_fixture.h"
+#include "screens/suppliers/party_account_statement_screen.h"
+#include "screens/suppliers/supplier_balances.h"
+#include "screens/suppliers/supplier_editor_sheet.h"
+#include "screens/suppliers/supplier_invoices_screen.h"
+#include "screens/suppliers/supplier_payment_sheet.h"
+#include "screens/suppliers/supplier_return_composer.h"
+#include "screens/suppliers/supplier_returns_screen.h"
+#include "screens/suppliers/suppliers_screen.h"
+#include "services/pdf/pdf_font_service.h"
+#include "services/pdf/pdf_probe.h"
+
+#include <QCheckBox>
+
+using namespace suppliers_screen;
+
+namespace {
+
+class SupplierPagesTest : public ::testing::Test, public PurchasingFixture
+{
+protected:
+    SupplierPagesTest()
+    {
+        box = addProduct(QStringLiteral("Box"), 0, 0);
+        fund(QStringLiteral("IQD"), 2000000);
+        fund(QStringLiteral("USD"), 1000, 1310);
+        state.reload();
+    }
+    Supplier fresh(const Supplier &supplier) { return supplierById(state, supplier.id).value_or(supplier); }
+    PurchaseRecord purchase(qint64 id)
+    {
+        for (const PurchaseRecord &record : db().getPurchases())
+            if (record.id == id)
+                return record;
+        ADD_FAILURE() << "no purchase " << id;
+        return {};
+    }
+    QList<SupplierPaymentRecord> paymentsOf(const Supplier &supplier)
+    {
+        QList<SupplierPaymentRecord> rows;
+        for (const SupplierPaymentRecord &row : db().getSupplierPayments())
+            if (row.supplierId == *supplier.id)
+                rows.append(row);
+        return rows;
+    }
+
+    Product box;
+};
+
+SupplierPaymentRecord paymentRow(qint64 id, const QString &reference, double amount, int day, const QString &purchaseNo = {})
+{
+    SupplierPaymentRecord row;
+    row.id = id;
+    row.supplierId = 1;
+    row.reference = reference;
+    row.amount = amount;
+    row.purchaseNo = purchaseNo;
+    row.date = QDateTime(QDate(2026, 3, day), QTime(9, 0));
+    return row;
+}
+
+} // namespace
+
+TEST_F(SupplierPagesTest, BalancesReadOpeningPaymentsInTheirCurrencyAndPurchasesInTheirOwn)
+{
+    const Supplier lana = addSupplier(QStringLiteral("Lana"), 500, QStringLiteral("USD"), 1310);
+    storedPurchase(lana, box, 10, 20, 0, 3, QStringLiteral("USD"), 1310);
+    storedPurchase(lana, box, 5, 1000, 0, 4);
+    DatabaseService::SupplierPaymentInput pay;
+    pay.supplier = lana;
+    pay.currency = QStringLiteral("USD");
+    pay.exchangeRate = 1310;
+    pay.amount = 131000; // 100 USD, all of it to the opening balance
+    pay.paymentCurrency = QStringLiteral("USD");
+    pay.paymentExchangeRate = 1310;
+    pay.walletId = wallet(QStringLiteral("USD"));
+    db().recordSupplierPayment(pay);
+    state.reload();
+
+    EXPECT_NEAR(supplierOpeningRemaining(state, lana), 400, 1e-9);
+    const auto debts = supplierDebtByCurrency(state, lana);
+    ASSERT_EQ(debts.size(), 2);
+    EXPECT_EQ(debts[0].first, QStringLiteral("USD"));
+    EXPECT_NEAR(debts[0].second, 600, 1e-9); // 400 opening + 200 of the USD bill
+    EXPECT_EQ(debts[1].first, QStringLiteral("IQD"));
+    EXPECT_NEAR(debts[1].second, 5000, 1e-9);
+    // Base money converts the USD bill at its own rate, never dividing it again.
+    EXPECT_NEAR(supplierDebt(state, lana), 400 * 1310 + 200 * 1310 + 5000, 1e-6);
+
+    const QList<PaymentGroup> groups = paymentGroups({paymentRow(1, QStringLiteral("SP-1 • cheque 7"), 100, 2, QStringLiteral("PUR-1")),
+                                                      paymentRow(2, QStringLiteral("SP-1 • cheque 7"), 50, 2, QStringLiteral("PUR-2")),
+                                                      paymentRow(9, QString(), 30, 5)});
+    ASSERT_EQ(groups.size(), 2);
+    EXPECT_EQ(voucherNumber(groups[0]), QStringLiteral("PV-9"));
+    EXPECT_EQ(voucherNumber(groups[1]), QStringLiteral("SP-1"));
+    EXPECT_EQ(voucherReference(groups[1]), QStringLiteral("cheque 7"));
+    EXPECT_DOUBLE_EQ(groups[1].amount, 150);
+    EXPECT_EQ(groups[1].purchaseNumbers, (QStringList{QStringLiteral("PUR-1"), QStringLiteral("PUR-2")}));
+}
+
+TEST_F(SupplierPagesTest, PayingTheWholeAccountSettlesTheOpeningFirstThenTheOldestBillAndPrintsTheSameVoucherTwice)
+{
+    const Supplier azad = addSupplier(QStringLiteral("Azad"), 30000);
+    const qint64 older = storedPurchase(azad, box, 10, 4000, 0, 2);
+    const qint64 newer = storedPurchase(azad, box, 10, 5000, 0, 6);
+    state.reload();
+    SupplierPaymentSheet sheet(state, fresh(azad), std::nullopt, nullptr);
+    EXPECT_DOUBLE_EQ(sheet._targetDue(), 30000 + 40000 + 50000);
+    EXPECT_EQ(sheet.debtCurrency(), QStringLiteral("IQD"));
+    type(&sheet, "paymentAmountField", QStringLiteral("200,000"));
+    sheet._save();
+    EXPECT_EQ(messageOf(&sheet), QStringLiteral("بڕی پارە لە قەرزی ماوە زیاترە."));
+    type(&sheet, "paymentAmountField", QStringLiteral("50,000"));
+    type(&sheet, "paymentReferenceField", QStringLiteral("cheque 7"));
+    sheet._save();
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+
+    const QList<SupplierPaymentRecord> rows = paymentsOf(azad);
+    ASSERT_EQ(rows.size(), 2);
+    double opening = 0, toOlder = 0;
+    for (const SupplierPaymentRecord &row : rows) {
+        if (!row.purchaseId)
+            opening += row.amount;
+        else if (*row.purchaseId == older)
+            toOlder += row.amount;
+    }
+    EXPECT_DOUBLE_EQ(opening, 30000);
+    EXPECT_DOUBLE_EQ(toOlder, 20000);
+    EXPECT_DOUBLE_EQ(purchase(newer).due(), 50000);
+    EXPECT_NEAR(walletBalance(QStringLiteral("IQD")), 2000000 - 50000, 1e-6);
+    ASSERT_EQ(presenter.shown.size(), 1);
+    const QString number = rows.first().reference.section(QStringLiteral(" • "), 0, 0);
+    EXPECT_TRUE(presenter.shown[0].fileName.contains(number)) << presenter.shown[0].fileName.toStdString();
+
+    // The reprint from the details sheet prints the same number and the same figures.
+    SuppliersScreen directory(state, false);
+    directory._openSupplierPaymentPdf(fresh(azad), paymentGroups(paymentsOf(azad)).first());
+    ASSERT_EQ(presenter.shown.size(), 2);
+    EXPECT_EQ(presenter.shown[1].fileName, presenter.shown[0].fileName);
+    const QString first = PdfProbe(presenter.shown[0].bytes, QStringLiteral("supplier_voucher_first_ku")).text();
+    const QString again = PdfProbe(presenter.shown[1].bytes, QStringLiteral("supplier_voucher_reprint_ku")).text();
+    EXPECT_EQ(first, again);
+    EXPECT_TRUE(first.contains(QStringLiteral("50,000"))) << first.toStdString();
+    EXPECT_TRUE(first.contains(QStringLiteral("120,000"))) << first.toStdString();
+    EXPECT_TRUE(first.contains(QStringLiteral("70,000"))) << first.toStdString();
+    EXPECT_TRUE(first.contains(QStringLiteral("OPENING")));
+}
+
+TEST_F(SupplierPagesTest, APaymentStoredBeforeTheVoucherFailedIsReportedAsSavedAndNotRepeated)
+{
+    const Supplier azad = addSupplier(QStringLiteral("Azad"));
+    const qint64 bill = storedPurchase(azad, box, 10, 4000, 0, 2);
+    state.reload();
+    presenter.failPreview = true;
+    QWidget host;
+    host.resize(800, 600);
+    host.show();
+    SupplierPaymentSheet sheet(state, fresh(azad), purchase(bill), &host);
+    type(&sheet, "paymentAmountField", QStringLiteral("15000"));
+    click(&sheet, "savePaymentButton");
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    EXPECT_FALSE(sheet.busy());
+    EXPECT_TRUE(messageOf(&host).startsWith(QStringLiteral("پارەدانەکە تۆمار کرا"))) << messageOf(&host).toStdString();
+    click(&sheet, "savePaymentButton"); // a second press cannot pay again
+    EXPECT_EQ(paymentsOf(azad).size(), 1);
+    EXPECT_DOUBLE_EQ(purchase(bill).due(), 25000);
+}
+
+TEST_F(SupplierPagesTest, TheEditorRefusesARatelessOpeningCurrencyAndKeepsTheStoredOpeningRate)
+{
+    state.appLanguage = QStringLiteral("fa");
+    state.tomanPerUsd = 0;
+    SupplierEditorSheet sheet(state, std::nullopt, nullptr);
+    EXPECT_EQ(sheet.openingCurrency(), QStringLiteral("TOMAN"));
+    type(&sheet, "supplierNameField", QStringLiteral("Omid"));
+    type(&sheet, "supplierOpeningField", QStringLiteral("2,500,000"));
+    sheet.save();
+    EXPECT_FALSE(sheet.result());
+    EXPECT_EQ(messageOf(&sheet), QStringLiteral("نرخی ئەم دراوە تۆمار نەکراوە؛ سەرەتا نرخەکە لە ڕێکخستنەکان دابنێ."));
+    state.appLanguage = QStringLiteral("ku");
+
+    const Supplier lana = addSupplier(QStringLiteral("Lana"), 500, QStringLiteral("USD"), 1300);
+    state.usdRate = 1450;
+    SupplierEditorSheet edit(state, fresh(lana), nullptr);
+    type(&edit, "supplierPhoneField", QStringLiteral("0770 000"));
+    edit.save();
+    ASSERT_TRUE(edit.result());
+    EXPECT_DOUBLE_EQ(edit.result()->openingExchangeRate, 1300);
+    SupplierEditorSheet raise(state, fresh(lana), nullptr);
+    type(&raise, "supplierOpeningField", QStringLiteral("600"));
+    raise.save();
+    ASSERT_TRUE(raise.result());
+    EXPECT_DOUBLE_EQ(raise.result()->openingExchangeRate, 1450);
+    EXPECT_DOUBLE_EQ(raise.result()->openingBalance, 600);
+}
+
+TEST_F(SupplierPagesTest, AdministrativeDeleteAsksTheManagerPinAndLogsTheSignedInOwner)
+{
+    registerOwner();
+    state.setSecurityPin(QStringLiteral("9876"), /*manager=*/true);
+    const Supplier azad = addSupplier(QStringLiteral("Azad"));
+    storedPurchase(azad, box, 10, 4000, 0, 2);
+    state.reload();
+    SupplierInvoicesScreen reg(state);
+    reg.resize(1000, 900);
+    reg.show();
+    const PurchaseRecord bill = state.purchases.first();
+
+    approveNext(3, QStringLiteral("1111"), QString()); // the reason dialog cancelled
+    reg._delete(bill);
+    EXPECT_EQ(db().getPurchases().size(), 1);
+    EXPECT_FALSE(reg.busy());
+
+    approveNext(3, QStringLiteral("1111"), QStringLiteral("typo"));
+    reg._delete(bill);
+    EXPECT_EQ(db().getPurchases().size(), 1);
+    EXPECT_TRUE(messageOf(&reg).startsWith(QStringLiteral("Bad state: "))) << messageOf(&reg).toStdString();
+
+    approveNext(3, QStringLiteral("9876"), QStringLiteral("entered twice"));
+    reg._delete(bill);
+    EXPECT_TRUE(db().getPurchases().isEmpty());
+    EXPECT_DOUBLE_EQ(product(*box.id).stock, 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT actor FROM admin_action_log WHERE entity_type = 'purchase'")).toString(),
+              QStringLiteral("Aram Ali"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT reason FROM admin_action_log WHERE entity_type = 'purchase'")).toString(),
+              QStringLiteral("entered twice"));
+    EXPECT_EQ(messageOf(&reg), QStringLiteral("وەسڵی فرۆشیار سڕایەوە و کۆگا/صندوق/حسابات نوێکرانەوە."));
+}
+
+TEST_F(SupplierPagesTest, TheRegisterFiltersSortsAndSumsEachCurrencyApart)
+{
+    const Supplier azad = addSupplier(QStringLiteral("Azad"));
+    const Supplier lana = addSupplier(QStringLiteral("Lana"));
+    storedPurchase(azad, box, 10, 1000, 10000, 2);           // IQD, paid
+    storedPurchase(azad, box, 10, 2000, 5000, 3);            // IQD, owing 15,000
+    storedPurchase(lana, box, 2, 50, 0, 4, QStringLiteral("USD"), 1310); // USD, owing 100
+    state.reload();
+    SupplierInvoicesScreen reg(state);
+    reg.resize(1100, 900);
+    EXPECT_EQ(SupplierInvoicesScreen::_dueCount(state.purchases), 2);
+    EXPECT_EQ(SupplierInvoicesScreen::_currencySummary(state.purchases, [](const PurchaseRecord &p) { return p.due(); }),
+              QStringLiteral("\u2066") + QStringLiteral("15,000 IQD") + QStringLiteral("\u2069 • \u2066100.00 USD\u2069"));
+    EXPECT_EQ(SupplierInvoicesScreen::_currencySummary({}, [](const PurchaseRecord &p) { return p.total; }), QStringLiteral("—"));
+    reg.setFilterDue();
+    EXPECT_EQ(reg._filteredPurchases().size(), 2);
+    reg.setFilterPaid();
+    ASSERT_EQ(reg._filteredPurchases().size(), 1);
+    EXPECT_DOUBLE_EQ(reg._filteredPurchases()[0].total, 10000);
+    reg.setFilterAll();
+    reg.setSort(QStringLiteral("highest"));
+    EXPECT_DOUBLE_EQ(reg._filteredPurchases()[0].total, 20000);
+    reg.setSort(QStringLiteral("oldest"));
+    EXPECT_DOUBLE_EQ(reg._filteredPurchases()[0].total, 10000);
+    type(&reg, "receiptSearchField", QStringLiteral("  0750 444 "));
+    EXPECT_EQ(reg._filteredPurchases().size(), 3); // the suppliers' phone
+    type(&reg, "receiptSearchField", QStringLiteral("lana"));
+    ASSERT_EQ(reg._filteredPurchases().size(), 1);
+    EXPECT_EQ(labelText(&reg, "resultCount"), QStringLiteral("1 ئەنجام"));
+}
+
+TEST_F(SupplierPagesTest, AReturnSplitsIntoCreditAndRefundAsTheStoreValuesItAndItsVoidRestoresEverything)
+{
+    registerOwner();
+    const Supplier azad = addSupplier(QStringLiteral("Azad"));
+    const qint64 bill = storedPurchase(azad, box, 10, 1000, 7000, 2); // 3,000 still owed
+    state.reload();
+    SupplierReturnComposer composer(state, nullptr);
+    composer._supplier(fresh(azad));
+    ASSERT_EQ(composer.sourceLines().size(), 1);
+    composer._purchase(purchase(bill), box.id);
+    ASSERT_EQ(composer.lines().size(), 1);
+    EXPECT_TRUE(composer.lines()[0].ticked);
+    composer.setQuantity(0, QStringLiteral("5"));
+    // The store values the goods from the purchase: 5 × 1,000, of which 3,000 lower the debt.
+    EXPECT_DOUBLE_EQ(composer.total(), 5000);
+    EXPECT_DOUBLE_EQ(composer.credit(), 3000);
+    EXPECT_DOUBLE_EQ(composer.refund(), 2000);
+    EXPECT_EQ(composer.refundWalletId(), wallet(QStringLiteral("IQD")));
+    composer.setQuantity(0, QStringLiteral("50")); // above what remains: counts as 10
+    EXPECT_DOUBLE_EQ(composer.lines()[0].qty(), 10);
+    composer.setQuantity(0, QStringLiteral("5"));
+    composer._save();
+    EXPECT_EQ(composer.result(), QDialog::Accepted);
+    const QList<QVariantMap> returns = db().getSupplierReturns();
+    ASSERT_EQ(returns.size(), 1);
+    EXPECT_DOUBLE_EQ(returns[0].value(QStringLiteral("payable_credit_amount")).toDouble(), 3000);
+    EXPECT_DOUBLE_EQ(returns[0].value(QStringLiteral("cash_refund_amount")).toDouble(), 2000);
+    EXPECT_DOUBLE_EQ(product(*box.id).stock, 5);
+    EXPECT_NEAR(walletBalance(QStringLiteral("IQD")), 2000000 - 7000 + 2000, 1e-6);
+
+    SupplierReturnsScreen page(state);
+    page.resize(1000, 900);
+    page.show();
+    QApplication::processEvents();
+    ASSERT_EQ(page.rows().size(), 1);
+    onNextModal([](QDialog *dialog) {
+        type(dialog, "voidReasonField", QStringLiteral("wrong supplier"));
+        click(dialog, "confirm");
+    });
+    page._void(page.rows().first());
+    EXPECT_TRUE(SupplierReturnsScreen::voided(page.rows().first()));
+    EXPECT_EQ(page.rows().first().value(QStringLiteral("void_actor")).toString(), QStringLiteral("Aram Ali"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT actor FROM admin_action_log WHERE entity_type = 'supplier_return'")).toString(),
+              QStringLiteral("Aram Ali"));
+    EXPECT_DOUBLE_EQ(product(*box.id).stock, 10);
+    EXPECT_NEAR(walletBalance(QStringLiteral("IQD")), 2000000 - 7000, 1e-6);
+    EXPECT_DOUBLE_EQ(purchase(bill).due(), 3000);
+
+    presenter.answer = QStringLiteral("en");
+    page.askLanguage = [] { return std::optional<InvoiceLanguage>(InvoiceLanguage::english); };
+    page._pdf(page.rows().first(), false);
+    ASSERT_EQ(presenter.shown.size(), 1);
+    const QString text = PdfProbe(presenter.shown[0].bytes, QStringLiteral("supplier_return_en")).text();
+    EXPECT_TRUE(text.contains(page.rows().first().value(QStringLiteral("return_no")).toString())) << text.toStdString();
+    page.askLanguage = [] { return std::optional<InvoiceLanguage>(InvoiceLanguage::kurdish); };
+    page._pdf(page.rows().first(), true);
+    ASSERT_EQ(presenter.shown.size(), 2);
+    EXPECT_TRUE(PdfProbe(presenter.shown[1].bytes, QStringLiteral("supplier_return_ku")).text().contains(QStringLiteral("SR")));
+}
+
+TEST_F(SupplierPagesTest, TheCustomerStatementLeavesOutCollectionsOfAVoidedInvoice)
+{
+    Customer dara;
+    dara.name = QStringLiteral("Dara");
+    dara.id = db().addCustomer(dara);
+    sql::exec(raw(), QStringLiteral("UPDATE products SET stock = 10, sale_price = 100 WHERE id = ?"), {*box.id});
+    InvoiceInput input;
+    input.invoiceNumber = QStringLiteral("INV-V-1");
+    SaleItem line;
+    line.product = product(*box.id);
+    line.qty = 1;
+    line.unitPrice = 100;
+    input.items = {line};
+    input.paid = 0;
+    input.paymentMethod = QStringLiteral("Credit");
+    input.customer = dara;
+    const qint64 invoiceId = db().createInvoice(input);
+    state.reload();
+    db().recordPayment(60, QDateTime(QDate(2026, 3, 20), QTime(11, 0)), state.invoices.first(), QStringLiteral("Cash"), wallet(QStringLiteral("IQD")));
+    db().adminVoidInvoice(invoiceId, QStringLiteral("mistake"), {});
+    state.reload();
+    PartyVizivorOtatementScreen screen(dara, std::nullopt, state);
+    EXPECT_TRUE(screen._entries().isEmpty());
+}
+
+TEST_F(SupplierPagesTest, ScreenshotsOfEveryPageInKurdishAndEnglish)
+{
+    const Supplier azad = addSupplier(QStringLiteral("Azad Trading"), 25000);
+    const Supplier lana = addSupplier(QStringLiteral("Lana Import"));
+    storedPurchase(azad, box, 10, 4000, 15000, 2);
+    const qint64 usd = storedPurchase(lana, box, 4, 25, 0, 4, QStringLiteral("USD"), 1310);
+    state.reload();
+    DatabaseService::SupplierReturnInput back;
+    back.purchase = purchase(usd);
+    PurchaseItem item = db().getPurchaseItems(usd).first();
+    item.qty = 1;
+    back.items = {item};
+    back.currency = QStringLiteral("USD");
+    back.exchangeRate = 1310;
+    back.reason = QStringLiteral("damaged");
+    db().createSupplierReturn(back);
+    state.reload();
+    for (const QString &language : {QStringLiteral("ku"), QStringLiteral("en")}) {
+        ZeltoI18n::setLanguage(language);
+        state.setAppLanguage(language);
+        SuppliersScreen directory(state, false);
+        directory.resize(1000, 1300);
+        screenshot(&directory, QStringLiteral("suppliers_") + language);
+        SuppliersScreen debts(state, true);
+        debts.resize(1000, 1300);
+        screenshot(&debts, QStringLiteral("supplier_debts_") + language);
+        SupplierInvoicesScreen reg(state);
+        reg.resize(1000, 1300);
+        screenshot(&reg, QStringLiteral("supplier_receipts_") + language);
+        SupplierReturnsScreen returns(state);
+        returns.resize(1000, 900);
+        returns._reload();
+        screenshot(&returns, QStringLiteral("supplier_returns_") + language);
+        SupplierPaymentSheet pay(state, fresh(azad), std::nullopt, nullptr);
+        pay.resize(700, 1000);
+        screenshot(&pay, QStringLiteral("supplier_payment_sheet_") + language);
+        SupplierEditorSheet editor(state, fresh(azad), nullptr);
+        editor.resize(700, 900);
+        screenshot(&editor, QStringLiteral("supplier_editor_") + language);
+        SupplierReturnComposer composer(state, nullptr);
+        composer.resize(1000, 1400);
+        composer._supplier(fresh(azad));
+        composer._purchase(state.purchases.last(), box.id);
+        screenshot(&composer, QStringLiteral("supplier_return_composer_") + language);
+    }
+}
