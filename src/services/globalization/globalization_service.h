@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QSet>
 #include <QString>
 #include <QVariantMap>
@@ -29,6 +30,11 @@ public:
     QVariantMap activeProfile();
     // Stores the interface language; throws ArgumentError("Language pack is not ready.").
     void setUiLanguage(const QString &code, const QString &actor);
+
+    // Records one dated rate (one unit of quote is worth rate units of base) and reconfigures the
+    // money runtime so it is used at once (exchange_rate_store.cpp).
+    void saveExchangeRate(const QString &actor, const QString &baseCurrency, const QString &quoteCurrency, double rate,
+                          const QDateTime &effectiveAt, const QString &note, bool locked = false);
 
     DatabaseService &database() const { return m_database; }
 
