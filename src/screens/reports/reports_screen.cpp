@@ -230,6 +230,7 @@ QString ReportsScreen::view(double amount) const
 void ReportsScreen::loadAccounting()
 {
     const int ticket = ++m_ticket;
+    m_loading = true;
     const Range range = m_range;
     QPointer<ReportsScreen> self(this);
     QTimer::singleShot(0, this, [self, ticket, range] {
@@ -249,6 +250,7 @@ void ReportsScreen::loadAccounting()
                 return;
             self->m_loadError = true;
         }
+        self->m_loading = false;
         self->rebuild();
         Q_EMIT self->loadFinished();
     });

@@ -57,6 +57,8 @@ public:
     bool hasLoadError() const { return m_loadError; }
     // Loads counted since the page was made (tests).
     int loadCount() const { return m_ticket; }
+    // A summary load has been started and has not landed yet.
+    bool isLoading() const { return m_loading; }
     void loadAccounting();
 
 Q_SIGNALS:
@@ -75,6 +77,7 @@ private:
     std::optional<AccountingPeriodSummary> m_summary;
     bool m_loadError = false;
     int m_ticket = 0;
+    bool m_loading = false;
     bool m_wasLoading = false;
     QVBoxLayout *m_content = nullptr;
 };

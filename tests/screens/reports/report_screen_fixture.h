@@ -75,6 +75,8 @@ protected:
     }
     static QStringList texts(QWidget *root)
     {
+        // Widgets added to a shown page appear on the next event-loop turn.
+        QApplication::processEvents();
         QStringList all;
         for (QLabel *label : root->findChildren<QLabel *>())
             if (label->isVisibleTo(root))

@@ -16,6 +16,8 @@ namespace {
 
 bool waitLoaded(ReportsScreen &screen)
 {
+    if (!screen.isLoading())
+        return true;
     QSignalSpy spy(&screen, &ReportsScreen::loadFinished);
     return spy.wait(5000);
 }

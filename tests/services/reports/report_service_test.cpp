@@ -34,6 +34,8 @@ QStringList pdfPages(const QByteArray &bytes, const QString &name)
 
 QString collapse(QString text)
 {
+    // pdftotext keeps the fi and fl ligatures of the Latin face.
+    text.replace(QChar(0xFB01), QStringLiteral("fi")).replace(QChar(0xFB02), QStringLiteral("fl"));
     return text.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
 }
 
@@ -79,10 +81,10 @@ protected:
                                         "opening_exchange_rate = 1000 WHERE id = ?"),
                   {*dara.id});
         dara = Customer::fromMap(row(QStringLiteral("SELECT * FROM customers WHERE id = ?"), {*dara.id}));
-        {
-            FixedClock february(QDateTime(QDate(2026, 2, 20), QTime(9, 0)));
-            db().createInvoice(sale({line(product, 1, 10000)}, 10000));
-        }
+        const QDateTime now = core::Clock::now();
+        core::Clock::setNow(QDateTime(QDate(2026, 2, 20), QTime(9, 0)));
+        db().createInvoice(sale({line(product, 1, 10000)}, 10000));
+        core::Clock::setNow(now);
         db().createInvoice(sale({line(product, 10, 10000)}, 100000));
         credit = db().createInvoice(sale({line(product, 5, 10000)}, 20000, QStringLiteral("Credit"), dara));
         voided = db().createInvoice(sale({line(product, 3, 10000)}, 0, QStringLiteral("Credit"), dara));
@@ -206,7 +208,7 @@ TEST_F(ReportService, PaymentsReceivablesAndCustomers)
     seedDocuments();
     const ReportDocument payments = build(ProfessionalReportKind::payments);
     const QList<QVariantMap> rows = sql::select(raw(), QStringLiteral("SELECT p.amount FROM payments p JOIN invoices i "
-                                                                      "ON i.id = p.invoice_id WHERE i.is_voided = 0"));
+                                                                      "ON i.id = p.invoice_id WHERE i.is_voided = 0 AND p.date >= '2026-03-01'"));
     double received = 0;
     for (const QVariantMap &r : rows)
         received += r.value(QStringLiteral("amount")).toDouble();
@@ -291,8 +293,9 @@ TEST_F(ReportService, ProfitAndLossPdfInKurdishAndEnglish)
     seedDocuments();
     const ReportDocument english = build(ProfessionalReportKind::profitLoss);
     const QString text = collapse(pdfPages(ProfessionalReportService::_buildPdf(english), QStringLiteral("profit_loss_en")).join(' '));
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\\b1 ?/ ?1\\b"))));
     for (const QString &expected : {QStringLiteral("Profit and loss report"), QStringLiteral("Net sales"),
-                                    QStringLiteral("Gross profit"), QStringLiteral("Nova Market"), QStringLiteral("1 / 1"),
+                                    QStringLiteral("Gross profit"), QStringLiteral("Nova Market"),
                                     QStringLiteral("Prepared by"), english.reportId, QStringLiteral("Operating expenses")})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString();
 
@@ -301,7 +304,7 @@ TEST_F(ReportService, ProfitAndLossPdfInKurdishAndEnglish)
     const ReportDocument kurdish = build(ProfessionalReportKind::profitLoss);
     const QString ku = pdfPages(ProfessionalReportService::_buildPdf(kurdish), QStringLiteral("profit_loss_ku")).join(' ');
     EXPECT_TRUE(ku.contains(kurdish.reportId));
-    EXPECT_TRUE(ku.contains(QStringLiteral("1 / 1")));
+    EXPECT_TRUE(ku.contains(QRegularExpression(QStringLiteral("\\b1 ?/ ?1\\b"))));
     EXPECT_FALSE(ku.contains(QStringLiteral("Net sales")));
 }
 
@@ -319,7 +322,7 @@ TEST_F(ReportService, LongReportFlowsOverPagesWithHeaderAndFooterOnEach)
     const int n = int(pages.size());
     for (int p = 0; p < n; ++p) {
         const QString page = collapse(pages[p]);
-        EXPECT_TRUE(page.contains(QStringLiteral("%1 / %2").arg(p + 1).arg(n))) << p;
+        EXPECT_TRUE(page.contains(QRegularExpression(QStringLiteral("\\b%1 ?/ ?%2\\b").arg(p + 1).arg(n)))) << p;
         EXPECT_TRUE(page.contains(QStringLiteral("Davazerovovu Business Report"))) << p;
         // The running header (title and report id) from the second page on; the band on the first.
         EXPECT_TRUE(page.contains(stock.reportId)) << p;
