@@ -568,10 +568,12 @@ void DashboardScreen::addPulse()
         if (auto *caption = tile->findChild<Text *>())
             caption->hide();
         if (metric.page >= 0) {
-            auto *go = new QPushButton(icons::icon(glyph::chevron, ZeltoColors::muted, 16), QString(), tile);
-            go->setFlat(true);
+            auto *go = new QToolButton(tile);
+            go->setIcon(icons::icon(glyph::chevron, report_ui::ink(metric.color), 18));
+            go->setAutoRaise(true);
+            go->setObjectName(QStringLiteral("open_%1").arg(metric.page));
             const int page = metric.page;
-            connect(go, &QPushButton::clicked, this, [this, page] { openPageRequested(page); });
+            connect(go, &QToolButton::clicked, this, [this, page] { openPageRequested(page); });
             tile->layout()->addWidget(go);
         }
         tiles << tile;
@@ -656,16 +658,17 @@ void DashboardScreen::addPulse()
         const QString labels[] = {QStringLiteral("Current"), QStringLiteral("1–30"), QStringLiteral("31–60"),
                                   QStringLiteral("61–90"), QStringLiteral("90+")};
         for (int i = 0; i < 5; ++i)
-            panelColumn->addWidget(report_ui::plain(labels[i] + QStringLiteral(": ") + dual(number(map, keys[i])), panel,
+            panelColumn->addWidget(report_ui::plain(labels[i] + QStringLiteral(": ") + report_ui::isolate(dual(number(map, keys[i]))), panel,
                                                     i == 0 ? ZeltoColors::green : i == 4 ? ZeltoColors::error : color));
         const double overdue = number(map, "overdue");
         panelColumn->addWidget(report_ui::plain(countText(number(map, "document_count")) + QLatin1Char(' ')
                                                     + pick("سند • دواخراو", "مستند • متأخر", "سند • سررسید گذشته", "documents • overdue")
-                                                    + QStringLiteral(": ") + dual(overdue),
+                                                    + QStringLiteral(": ") + report_ui::isolate(dual(overdue)),
                                                 panel, overdue > 0 ? ZeltoColors::orange : ZeltoColors::green, 0, true));
-        auto *go = new QPushButton(icons::icon(glyph::chevron, ZeltoColors::muted, 16), QString(), panel);
-        go->setFlat(true);
-        connect(go, &QPushButton::clicked, this, [this, page] { openPageRequested(page); });
+        auto *go = new QToolButton(panel);
+        go->setIcon(icons::icon(glyph::chevron, report_ui::ink(color), 18));
+        go->setAutoRaise(true);
+        connect(go, &QToolButton::clicked, this, [this, page] { openPageRequested(page); });
         panelColumn->addWidget(go, 0, Qt::AlignRight);
         ageing->addWidget(panel, 1);
     };
@@ -702,7 +705,7 @@ void DashboardScreen::addPulse()
     last->setObjectName(QStringLiteral("lastClose"));
     dailyColumn->addWidget(last);
     const double difference = number(s, "last_cash_difference");
-    dailyColumn->addWidget(report_ui::plain(pick("جیاوازی: ", "الفرق: ", "اختلاف: ", "Difference: ") + dual(difference), daily,
+    dailyColumn->addWidget(report_ui::plain(pick("جیاوازی: ", "الفرق: ", "اختلاف: ", "Difference: ") + report_ui::isolate(dual(difference)), daily,
                                             std::abs(difference) > 0.001 ? ZeltoColors::error : ZeltoColors::green, 0, true));
     column->addWidget(daily);
     m_content->addWidget(pulse);
@@ -773,7 +776,7 @@ void DashboardScreen::addKpis()
     for (int i = 0; i < 7; ++i) {
         const double value = totals.value(QStringLiteral("salesDay%1").arg(i));
         column->addWidget(report_ui::progressLine(chart, {}, highest > 0 ? value / highest : 0,
-                                                  format::dateText(today.addDays(i - 6)) + QStringLiteral("  •  ") + dual(value),
+                                                  format::dateText(today.addDays(i - 6)) + QStringLiteral("  •  ") + report_ui::isolate(dual(value)),
                                                   ZeltoColors::blue));
     }
     m_content->addWidget(chart);

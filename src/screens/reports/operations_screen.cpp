@@ -175,7 +175,7 @@ void OperationsScreen::rebuild()
         insight->setObjectName(QStringLiteral("operationsInsight"));
         auto *row = new QHBoxLayout;
         row->addWidget(icons::label(healthy ? glyph::insights : glyph::alert, report_ui::ink(tone), 22, insight));
-        const QString amount = moneyView(healthy ? f.netCash() : f.customerDebt);
+        const QString amount = report_ui::isolate(moneyView(healthy ? f.netCash() : f.customerDebt));
         const QString sentence = healthy
             ? ZeltoI18n::pick(QStringLiteral("دۆخی دارایی بە باشی بەڕێوەدەچێت؛ خالصی پارە ") + amount + QStringLiteral(" ـە."),
                               QStringLiteral("الوضع المالي جيد؛ صافي النقد ") + amount + QStringLiteral("."),

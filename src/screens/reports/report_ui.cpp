@@ -26,6 +26,16 @@ QColor cardColor()
     return ZeltoColors::surface();
 }
 
+QColor textColor()
+{
+    return isLightTheme ? QColor(0x17, 0x20, 0x33) : ZeltoColors::lightText;
+}
+
+QString isolate(const QString &text)
+{
+    return QChar(0x2068) + text + QChar(0x2069);
+}
+
 QColor lineColor()
 {
     return isLightTheme ? QColor(0xD9, 0xDE, 0xE6) : QColor(0x22, 0x30, 0x3D);
@@ -34,8 +44,8 @@ QColor lineColor()
 QFrame *card(QWidget *parent, QVBoxLayout **layout, const QColor &accent)
 {
     auto *frame = new QFrame(parent);
-    frame->setObjectName(QStringLiteral("reportCard"));
-    frame->setStyleSheet(QStringLiteral("#reportCard { background: %1; border: 1px solid %2; border-radius: 16px; }")
+    frame->setProperty("reportCard", true);
+    frame->setStyleSheet(QStringLiteral("QFrame[reportCard=\"true\"] { background: %1; border: 1px solid %2; border-radius: 16px; }")
                              .arg(cardColor().name(), (accent.isValid() ? accent : lineColor()).name()));
     auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(14, 12, 14, 12);
@@ -129,9 +139,9 @@ QPushButton *chip(const QString &kurdish, bool checked, QWidget *parent)
     button->setStyleSheet(checked ? QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 14px; "
                                                    "padding: 6px 14px; font-weight: 700; }")
                                         .arg(ZeltoColors::accent.name(), ZeltoColors::inkOnAccent.name())
-                                  : QStringLiteral("QPushButton { background: transparent; border: 1px solid %1; "
+                                  : QStringLiteral("QPushButton { background: transparent; color: %2; border: 1px solid %1; "
                                                    "border-radius: 14px; padding: 6px 14px; }")
-                                        .arg(lineColor().name()));
+                                        .arg(lineColor().name(), textColor().name()));
     return button;
 }
 

@@ -20,6 +20,10 @@ QColor ink(const QColor &color);
 // The card surface and its hairline for the active theme.
 QColor cardColor();
 QColor lineColor();
+QColor textColor();
+// The text as one first-strong isolate, so an amount keeps its order inside a line of the other
+// direction.
+QString isolate(const QString &text);
 
 // A rounded card with a vertical layout; accent tints the border when valid.
 QFrame *card(QWidget *parent, QVBoxLayout **layout, const QColor &accent = {});

@@ -328,8 +328,9 @@ void ReportsScreen::addPdfCentre()
         texts->addWidget(report_ui::label(u8(entry.hint), tile, ZeltoColors::muted));
         inside->addLayout(texts, 1);
         inside->addWidget(icons::label(glyph::chevron, ZeltoColors::muted, 18, tile));
-        tile->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 12px; text-align: left; }")
-                                .arg(report_ui::lineColor().name()));
+        tile->setMinimumHeight(76);
+        tile->setStyleSheet(QStringLiteral("QPushButton { background: %2; border: 1px solid %1; border-radius: 12px; }")
+                                .arg(report_ui::lineColor().name(), report_ui::cardColor().name()));
         const ProfessionalReportKind kind = entry.kind;
         connect(tile, &QPushButton::clicked, this, [this, kind] { ProfessionalReportService::open(this, kind, m_state); });
         tiles << tile;
@@ -500,7 +501,7 @@ void ReportsScreen::rebuild()
             QString::number(f.overdueCount)
                 + ZeltoI18n::pick(QStringLiteral(" وەسڵی دواکەوتوو • "), QStringLiteral(" فواتير متأخرة • "),
                                   QStringLiteral(" فاکتور معوق • "), QStringLiteral(" overdue invoices • "), {}, language)
-                + view(f.overdueAmount),
+                + report_ui::isolate(view(f.overdueAmount)),
             ageing, ZeltoColors::muted));
         const QStringList labels = {
             ZeltoI18n::pick(QStringLiteral("هێشتا نەگەیشتووە"), QStringLiteral("غير مستحق"), QStringLiteral("سررسیدنشده"), QStringLiteral("Current"), {}, language),
@@ -593,12 +594,12 @@ void ReportsScreen::rebuild()
         column->addWidget(report_ui::label(QStringLiteral("شیکاری قازانج"), analysis, {}, 12, true));
         column->addWidget(report_ui::label(QStringLiteral("ڕێژەی خەرجی و قازانج بەراورد بە فرۆشتن"), analysis, ZeltoColors::muted));
         column->addWidget(report_ui::progressLine(analysis, QStringLiteral("ڕێژەی خەرجی"), costRatio,
-                                                  report_ui::percent(costRatio) + QStringLiteral("  •  ") + view(f.totalCosts),
+                                                  report_ui::percent(costRatio) + QStringLiteral("  •  ") + report_ui::isolate(view(f.totalCosts)),
                                                   ZeltoColors::error));
         column->addWidget(report_ui::progressLine(analysis, f.netProfit >= 0 ? QStringLiteral("ڕێژەی قازانج") : QStringLiteral("ڕێژەی زیان"),
                                                   std::abs(profitRatio),
                                                   report_ui::percent(std::abs(profitRatio)) + QStringLiteral("  •  ")
-                                                      + view(std::abs(f.netProfit)),
+                                                      + report_ui::isolate(view(std::abs(f.netProfit))),
                                                   f.netProfit >= 0 ? ZeltoColors::green : ZeltoColors::orange));
         m_content->addWidget(analysis);
     }

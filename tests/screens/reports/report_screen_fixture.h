@@ -89,10 +89,12 @@ protected:
         state.setAppLanguage(language);
         for (const char *mode : {"light", "dark"}) {
             applyInterfaceLanguage(language, QString::fromLatin1(mode));
+            state.setAppThemeMode(QString::fromLatin1(mode));
             QApplication::processEvents();
             screenshot(widget, name + QLatin1Char('_') + language + QLatin1Char('_') + QLatin1String(mode));
         }
         state.setAppLanguage(QStringLiteral("ku"));
+        state.setAppThemeMode(QStringLiteral("light"));
         applyInterfaceLanguage(QStringLiteral("ku"), QStringLiteral("light"));
     }
 
