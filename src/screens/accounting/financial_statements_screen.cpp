@@ -1,4 +1,5 @@
 #include "screens/accounting/financial_statements_screen.h"
+#include "services/reports/professional_report_service.h"
 
 #include "app/app_state.h"
 #include "app/navigator.h"
@@ -416,7 +417,14 @@ void FinancialStatementsScreen::setActiveOnly(bool activeOnly)
 void FinancialStatementsScreen::openAccountingCenter()
 {
     if (showPage)
-        showPage(new ProfessionalAccountingCenterScreen(m_state));
+    {
+        auto *center = new ProfessionalAccountingCenterScreen(m_state);
+        center->openReport = [](QWidget *context, const QString &kind, AppState &state) {
+            if (const auto known = report_kind::fromKey(kind))
+                ProfessionalReportService::open(context, *known, state);
+        };
+        showPage(center);
+    }
 }
 
 void FinancialStatementsScreen::openSubsidiaryLedger()

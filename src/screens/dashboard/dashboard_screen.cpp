@@ -1,8 +1,855 @@
 #include "screens/dashboard/dashboard_screen.h"
 
-DashboardScreen::DashboardScreen(AppState &state, std::function<void(int)> openPage, std::function<void()> openNotifications, QWidget *parent)
-    : PlaceholderScreen(state, 0, parent)
+#include "app/app_state.h"
+#include "core/clock.h"
+#include "core/errors.h"
+#include "core/format/format.h"
+#include "core/i18n/zelto_i18n.h"
+#include "core/theme/zelto_theme.h"
+#include "screens/reports/report_ui.h"
+#include "services/database/database_service.h"
+#include "widgets/common.h"
+#include "widgets/currency_display.h"
+#include "widgets/icon.h"
+#include "widgets/message_bar.h"
+#include "widgets/text.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+namespace glyph {
+constexpr char16_t notifications = 0xe7f4;
+constexpr char16_t dashboard = 0xe871;
+constexpr char16_t trendUp = 0xe8e5;
+constexpr char16_t trendDown = 0xe8e3;
+constexpr char16_t payments = 0xef63;
+constexpr char16_t lockClock = 0xef57;
+constexpr char16_t openInNew = 0xe89e;
+constexpr char16_t verified = 0xef76;
+constexpr char16_t error = 0xe000;
+constexpr char16_t check = 0xe5ca;
+constexpr char16_t warning = 0xe002;
+constexpr char16_t inventory = 0xe1a1;
+constexpr char16_t wallet = 0xe850;
+constexpr char16_t receipt = 0xef6e;
+constexpr char16_t chevron = 0xe5cc;
+constexpr char16_t sale = 0xf17e;
+constexpr char16_t cart = 0xe8cc;
+constexpr char16_t analytics = 0xef3e;
+constexpr char16_t accounting = 0xe84f;
+} // namespace glyph
+
+QString u8(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+double number(const QVariantMap &map, const char *key)
+{
+    return DashboardScreen::_dashboardAmount(map.value(QString::fromLatin1(key)));
+}
+
+QString percentText(double value)
+{
+    return QString::number(value, 'f', 1) + QLatin1Char('%');
+}
+
+QString countText(double value)
+{
+    return QString::number(qint64(value));
+}
+
+} // namespace
+
+// ---- BusinessDayCloseDialog ----
+
+BusinessDayCloseDialog::BusinessDayCloseDialog(const QString &language, const QString &expectedConfirmation,
+                                               double bookCash, QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("BusinessDayCloseDialog"));
+    setModal(true);
+    const auto pick = [&language](const char *ku, const char *ar, const char *fa, const char *en, const char *tr) {
+        return ZeltoI18n::pick(u8(ku), u8(ar), u8(fa), u8(en), tr ? u8(tr) : QString(), language);
+    };
+    setWindowTitle(pick("داخستنی کاروباری ڕۆژانە", "الإقفال المالي اليومي", "بستن مالی روزانه", "Daily financial close",
+                        "Günlük mali kapanış"));
+    auto *layout = new QVBoxLayout(this);
+    auto *title = new QLabel(windowTitle(), this);
+    title->setStyleSheet(QStringLiteral("font-size: 14pt; font-weight: 700;"));
+    layout->addWidget(title);
+    auto *explanation = new QLabel(pick("فرۆشتن، کڕین، خەرجی، قەرز، صندوق و حسابات پێکەوە پشکنین و قوفڵ دەکرێن.",
+                                        "تتم مراجعة وقفل المبيعات والمشتريات والمصروفات والذمم والصندوق والحسابات معاً.",
+                                        "فروش، خرید، هزینه، بدهی، صندوق و حسابها باهم بررسی و قفل میشوند.",
+                                        "Sales, purchases, expenses, debt, cash and accounts are verified and locked together.",
+                                        "Satış, satın alma, gider, borç, kasa ve hesaplar birlikte doğrulanıp kilitlenir."),
+                                   this);
+    explanation->setWordWrap(true);
+    layout->addWidget(explanation);
+    auto *form = new QFormLayout;
+    m_cash = new QLineEdit(QString::number(bookCash, 'f', 2), this);
+    m_cash->setObjectName(QStringLiteral("countedCash"));
+    form->addRow(pick("کاشی ژمێردراوی واقعی", "النقد الفعلي المعدود", "وجه نقد واقعی شمارششده", "Actual counted cash",
+                      "Fiilen sayılan nakit"),
+                 m_cash);
+    m_confirmation = new QLineEdit(this);
+    m_confirmation->setObjectName(QStringLiteral("closeConfirmation"));
+    form->addRow(expectedConfirmation, m_confirmation);
+    m_reason = new QPlainTextEdit(this);
+    m_reason->setObjectName(QStringLiteral("varianceReason"));
+    m_reason->setFixedHeight(m_reason->fontMetrics().lineSpacing() * 2 + 16);
+    form->addRow(pick("هۆکاری جیاوازی (ئەگەر هەیە)", "سبب الفرق (إن وجد)", "دلیل اختلاف (در صورت وجود)", "Variance reason (if any)",
+                      "Fark nedeni (varsa)"),
+                 m_reason);
+    layout->addLayout(form);
+    auto *buttons = new QDialogButtonBox(this);
+    m_cancel = buttons->addButton(pick("پاشگەز", "إلغاء", "لغو", "Cancel", nullptr), QDialogButtonBox::RejectRole);
+    m_confirm = buttons->addButton(pick("پشکنین و داخستن", "مراجعة وإقفال", "بررسی و بستن", "Verify & close", "Doğrula ve kapat"),
+                                   QDialogButtonBox::AcceptRole);
+    m_confirm->setObjectName(QStringLiteral("closeConfirm"));
+    m_cancel->setObjectName(QStringLiteral("closeCancel"));
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_confirm, &QPushButton::clicked, this, &QDialog::accept);
+    layout->addWidget(buttons);
+}
+
+double BusinessDayCloseDialog::countedCash() const
+{
+    bool ok = false;
+    const double value = m_cash->text().trimmed().toDouble(&ok);
+    return ok ? value : -1;
+}
+
+QString BusinessDayCloseDialog::typedConfirmation() const
+{
+    return m_confirmation->text();
+}
+
+QString BusinessDayCloseDialog::reason() const
+{
+    return m_reason->toPlainText().trimmed();
+}
+
+// ---- DashboardScreen ----
+
+DashboardScreen::DashboardScreen(AppState &state, std::function<void(int)> openPage, std::function<void()> openNotifications,
+                                 QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
     , m_openPage(std::move(openPage))
     , m_openNotifications(std::move(openNotifications))
+    , m_wasLoading(state.loading)
 {
+    setObjectName(QStringLiteral("DashboardScreen"));
+    m_displayCurrency = format::primaryLocalCurrencyForLanguage(state.language());
+    if (format::baseRateForCurrency(m_displayCurrency, state.tomanPerUsd, state.usdRate) <= 0)
+        m_displayCurrency = QStringLiteral("USD");
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *body = new QWidget(scroll);
+    m_content = new QVBoxLayout(body);
+    m_content->setContentsMargins(16, 16, 16, 24);
+    m_content->setSpacing(12);
+    scroll->setWidget(body);
+    outer->addWidget(scroll);
+    connect(&state, &AppState::changed, this, &DashboardScreen::onStateChanged);
+    loadExecutiveSnapshot();
+}
+
+double DashboardScreen::_dashboardAmount(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return 0;
+    if (value.typeId() == QMetaType::QString) {
+        bool ok = false;
+        const double parsed = value.toString().remove(QLatin1Char(',')).trimmed().toDouble(&ok);
+        return ok ? parsed : 0;
+    }
+    bool ok = false;
+    const double parsed = value.toDouble(&ok);
+    return ok ? parsed : 0;
+}
+
+QString DashboardScreen::currencyView() const
+{
+    const QString language = m_state.language();
+    if (format::commercialCurrenciesForLanguage(language).contains(m_displayCurrency))
+        return m_displayCurrency;
+    const QString local = format::primaryLocalCurrencyForLanguage(language);
+    if (format::baseRateForCurrency(local, m_state.tomanPerUsd, m_state.usdRate) > 0)
+        return local;
+    return QStringLiteral("USD");
+}
+
+void DashboardScreen::_changeDashboardCurrency(const QString &currency)
+{
+    if (format::baseRateForCurrency(currency, m_state.tomanPerUsd, m_state.usdRate) <= 0) {
+        MessageBar::show(this, QStringLiteral("سەرەتا نرخی TOMAN لە بەشی نرخی دراو تۆمار بکە."), true);
+        return;
+    }
+    m_displayCurrency = currency;
+    rebuild();
+}
+
+QString DashboardScreen::dual(double amount) const
+{
+    return format::localizedSingleMoney(amount, currencyView(), m_state.usdRate, m_state.tomanPerUsd);
+}
+
+QString DashboardScreen::pick(const char *ku, const char *ar, const char *fa, const char *en) const
+{
+    return ZeltoI18n::pick(u8(ku), u8(ar), u8(fa), u8(en), {}, m_state.language());
+}
+
+void DashboardScreen::loadExecutiveSnapshot()
+{
+    const int ticket = ++m_snapshotTicket;
+    m_snapshotState = SnapshotState::pending;
+    rebuild();
+    QPointer<DashboardScreen> self(this);
+    QTimer::singleShot(0, this, [self, ticket] {
+        if (!self || ticket != self->m_snapshotTicket)
+            return;
+        try {
+            QVariantMap snapshot = self->m_state.database.getExecutiveAccountingSnapshot();
+            if (!self || ticket != self->m_snapshotTicket)
+                return;
+            self->m_snapshot = snapshot;
+            self->m_snapshotState = SnapshotState::loaded;
+        } catch (const std::exception &) {
+            if (!self || ticket != self->m_snapshotTicket)
+                return;
+            self->m_snapshot.clear();
+            self->m_snapshotState = SnapshotState::failed;
+        }
+        self->rebuild();
+        Q_EMIT self->snapshotFinished();
+    });
+}
+
+void DashboardScreen::_refreshDashboard()
+{
+    m_state.reload();
+    // A completed reload starts the snapshot load through onStateChanged.
+}
+
+void DashboardScreen::onStateChanged()
+{
+    const bool completedReload = m_wasLoading && !m_state.loading;
+    m_wasLoading = m_state.loading;
+    if (m_state.loading)
+        return;
+    if (completedReload)
+        loadExecutiveSnapshot();
+    else
+        rebuild();
+}
+
+DashboardScreen::TodayFlows DashboardScreen::todayFlows() const
+{
+    TodayFlows flows;
+    const QString view = currencyView();
+    const QDate today = core::Clock::now().date();
+    try {
+        for (const WalletFlowRow &row : m_state.database.getWalletFlows(today, today)) {
+            if (row.currency != view)
+                continue;
+            if (row.type != QLatin1String("transfer_in"))
+                flows.inflow += row.inBase;
+            if (row.type != QLatin1String("transfer_out"))
+                flows.outflow += row.outBase;
+        }
+    } catch (const std::exception &) {
+    }
+    for (const WalletAccount &wallet : m_state.wallets) {
+        if (wallet.currency == view && wallet.id)
+            flows.balanceInView += m_state.walletHistoricalBaseBalances.value(*wallet.id);
+    }
+    return flows;
+}
+
+void DashboardScreen::_closeBusinessDay()
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    QPointer<DashboardScreen> self(this);
+    const QString language = m_state.language();
+    try {
+        // The book cash comes from the snapshot; a snapshot that cannot be read ends the flow here
+        // with its message.
+        if (m_snapshotState != SnapshotState::loaded) {
+            m_snapshot = m_state.database.getExecutiveAccountingSnapshot();
+            m_snapshotState = SnapshotState::loaded;
+        }
+        const double bookCash = number(m_snapshot, "cash");
+        const QDateTime moment = core::Clock::now();
+        const QString businessDate = core::isoLocal(moment).left(10);
+        const QString expected = QStringLiteral("CLOSE DAY ") + businessDate;
+
+        BusinessDayCloseDialog dialog(language, expected, bookCash, window());
+        if (onCloseDialogShown)
+            QTimer::singleShot(0, &dialog, [this, &dialog] { onCloseDialogShown(dialog); });
+        const bool confirmed = dialog.exec() == QDialog::Accepted;
+        if (!self)
+            return;
+        if (!confirmed) {
+            m_closing = false;
+            return;
+        }
+        QString actor = m_state.ownerName.trimmed();
+        if (actor.isEmpty())
+            actor = QStringLiteral("Manager");
+        // The service checks the typed confirmation, so a wrong date is refused with its message.
+        m_state.database.closeBusinessDay(actor, dialog.typedConfirmation(), moment, dialog.reason(),
+                                          dialog.countedCash());
+        _refreshDashboard();
+        if (self)
+            MessageBar::showRaw(this,
+                                ZeltoI18n::pick(u8("ڕۆژەکە پشکنرا و بە سەرکەوتوویی داخرا."), u8("تمت مراجعة اليوم وإقفاله بنجاح."),
+                                                u8("روز بررسی و با موفقیت بسته شد."),
+                                                u8("Business day verified and closed successfully."),
+                                                u8("İş günü doğrulandı ve başarıyla kapatıldı."), language),
+                                false);
+    } catch (const std::exception &error) {
+        if (self)
+            MessageBar::showRaw(this, ZeltoI18n::translate(core::errorText(error)), true);
+    }
+    if (self)
+        m_closing = false;
+}
+
+void DashboardScreen::rebuild()
+{
+    clearLayout(m_content);
+    addHeader();
+    addDeck();
+    addPulse();
+    addWalletOverview();
+    addKpis();
+    addQuickActions();
+    addRecentInvoices();
+    m_content->addStretch(1);
+}
+
+void DashboardScreen::addHeader()
+{
+    auto *header = new QHBoxLayout;
+    auto *titles = new QVBoxLayout;
+    QLabel *shop = report_ui::plain(m_state.shopName, this, {}, 16, true);
+    shop->setObjectName(QStringLiteral("dashboardShopName"));
+    titles->addWidget(shop);
+    titles->addWidget(report_ui::plain(QStringLiteral("1 USD = ") + format::money(m_state.usdRate) + QLatin1Char(' ')
+                                           + format::currencyCompactLabel(QStringLiteral("IQD")),
+                                       this, ZeltoColors::accent, 0, true));
+    header->addLayout(titles, 1);
+    auto *bell = new QToolButton(this);
+    bell->setObjectName(QStringLiteral("dashboardNotifications"));
+    bell->setIcon(icons::icon(glyph::notifications, report_ui::ink(ZeltoColors::accent), 24));
+    const int badge = m_state.notificationBadgeCount();
+    if (badge > 0)
+        bell->setText(QString::number(badge));
+    bell->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    connect(bell, &QToolButton::clicked, this, [this] { openNotificationsRequested(); });
+    header->addWidget(bell);
+    m_content->addLayout(header);
+
+    // Currency control.
+    QVBoxLayout *column = nullptr;
+    QFrame *control = report_ui::card(this, &column);
+    control->setObjectName(QStringLiteral("currencyControl"));
+    auto *row = new QHBoxLayout;
+    row->addWidget(icons::label(glyph::payments, report_ui::ink(ZeltoColors::accent), 22, control));
+    auto *texts = new QVBoxLayout;
+    texts->addWidget(report_ui::label(QStringLiteral("دراوی پیشاندانی داشبۆرد"), control, {}, 0, true));
+    texts->addWidget(report_ui::label(QStringLiteral("تەنها view دەگۆڕێت؛ حسابات و ledger ناگۆڕێن."), control, ZeltoColors::muted));
+    row->addLayout(texts, 1);
+    row->addWidget(new ProfessionalCurrencySelector(m_state.language(), currencyView(),
+                                                    [this](const QString &code) { _changeDashboardCurrency(code); }, control));
+    column->addLayout(row);
+    m_content->addWidget(control);
+}
+
+void DashboardScreen::addDeck()
+{
+    const QMap<QString, double> &totals = m_state.totals;
+    const double todaySales = totals.value(QStringLiteral("todayRevenue"));
+    const double todayNet = totals.value(QStringLiteral("todayNet"));
+    const double outstanding = totals.value(QStringLiteral("due"));
+    const double stockValue = totals.value(QStringLiteral("stockValue"));
+    const double lowStock = totals.value(QStringLiteral("lowStock"));
+    const double invoices = totals.value(QStringLiteral("invoices"));
+
+    QVBoxLayout *column = nullptr;
+    QFrame *deck = report_ui::card(this, &column);
+    deck->setObjectName(QStringLiteral("controlDeck"));
+    auto *header = new QHBoxLayout;
+    header->addWidget(icons::label(glyph::dashboard, report_ui::ink(ZeltoColors::accent), 24, deck));
+    auto *titles = new QVBoxLayout;
+    titles->addWidget(report_ui::plain(pick("ناوەندی کۆنترۆڵ و بەڕێوەبردن", "مركز التحكم والإدارة", "مرکز کنترل و مدیریت",
+                                            "Control & Management Center"),
+                                       deck, {}, 12, true));
+    titles->addWidget(report_ui::plain(pick("فرۆشتن، قازانج، کۆگا و هەڵسوکەوتی دارایی لە یەک شوێن.",
+                                            "المبيعات والربح والمخزون والحركة المالية في مكان واحد.",
+                                            "فروش، سود، موجودی و جریان مالی در یک مکان.",
+                                            "Sales, profit, inventory and finance in one control deck."),
+                                       deck, ZeltoColors::muted));
+    header->addLayout(titles, 1);
+    const bool live = todayNet >= 0;
+    QLabel *pill = report_ui::plain(live ? QStringLiteral("LIVE") : QStringLiteral("WATCH"), deck,
+                                    live ? ZeltoColors::green : ZeltoColors::error, 0, true);
+    pill->setObjectName(QStringLiteral("deckPill"));
+    header->addWidget(pill);
+    column->addLayout(header);
+
+    QList<QWidget *> tiles;
+    auto *salesTile = report_ui::tile(deck, {}, dual(todaySales), ZeltoColors::blue, pick("فرۆشتنی ئەمڕۆ", "مبيعات اليوم", "فروش امروز", "Today sales"));
+    salesTile->setObjectName(QStringLiteral("deckTodaySales"));
+    tiles << salesTile;
+    tiles << report_ui::tile(deck, {}, dual(todayNet), live ? ZeltoColors::green : ZeltoColors::error,
+                             pick("قازانجی پاک", "صافي الربح", "سود خالص", "Net profit"));
+    auto *dueTile = report_ui::tile(deck, {}, dual(outstanding), ZeltoColors::orange, pick("قەرزی ماوە", "الديون المستحقة", "بدهی باقیمانده", "Outstanding"));
+    dueTile->setObjectName(QStringLiteral("deckOutstanding"));
+    tiles << dueTile;
+    const QString badge = lowStock <= 0 ? pick("باشە", "جيد", "خوب", "healthy")
+                                        : countText(lowStock) + QLatin1Char(' ') + pick("کەم", "منخفض", "کم", "low");
+    tiles << report_ui::tile(deck, {}, dual(stockValue), lowStock <= 0 ? ZeltoColors::purple : ZeltoColors::orange,
+                             pick("بەهای کۆگا", "قيمة المخزون", "ارزش موجودی", "Inventory value") + QStringLiteral(" • ") + badge);
+    for (QWidget *tile : tiles) {
+        // These tiles carry their label in the subtitle line; the empty label row goes.
+        if (auto *caption = tile->findChild<Text *>())
+            caption->hide();
+    }
+    report_ui::grid(column, tiles, width() >= 720 ? 4 : 2);
+
+    struct Action
+    {
+        char16_t icon;
+        QString label;
+        int page;
+    };
+    const QList<Action> actions = {
+        {glyph::sale, pick("فرۆشتن", "المبيعات", "فروش", "Sales"), 1},
+        {glyph::cart, pick("کڕین", "الشراء", "خرید", "Purchase"), 2},
+        {glyph::receipt, pick("وەسڵ", "الفواتير", "فاکتورها", "Invoices") + QStringLiteral(" • ") + countText(invoices), 5},
+        {glyph::analytics, pick("ڕاپۆرت", "التقارير", "گزارشها", "Reports"), 9},
+        {glyph::wallet, pick("صندوق", "الصناديق", "کیف پول", "Wallets"), 13},
+        {glyph::accounting, pick("حسابداری", "المحاسبة", "حسابداری", "Accounting"), 16},
+    };
+    auto *chips = new QHBoxLayout;
+    for (const Action &action : actions) {
+        auto *button = new QPushButton(icons::icon(action.icon, report_ui::ink(ZeltoColors::accent), 18), action.label, deck);
+        button->setObjectName(QStringLiteral("deckAction_%1").arg(action.page));
+        const int page = action.page;
+        connect(button, &QPushButton::clicked, this, [this, page] { openPageRequested(page); });
+        chips->addWidget(button);
+    }
+    chips->addStretch(1);
+    column->addLayout(chips);
+    m_content->addWidget(deck);
+}
+
+void DashboardScreen::addPulse()
+{
+    if (m_snapshotState == SnapshotState::pending) {
+        QVBoxLayout *column = nullptr;
+        QFrame *pending = report_ui::card(this, &column);
+        pending->setObjectName(QStringLiteral("pulsePending"));
+        pending->setFixedHeight(154);
+        QLabel *dots = report_ui::plain(QStringLiteral("…"), pending, ZeltoColors::accent, 18, true);
+        dots->setAlignment(Qt::AlignCenter);
+        column->addWidget(dots);
+        m_content->addWidget(pending);
+        return;
+    }
+    if (m_snapshotState == SnapshotState::failed) {
+        QVBoxLayout *column = nullptr;
+        QFrame *failed = report_ui::card(this, &column, ZeltoColors::error);
+        failed->setObjectName(QStringLiteral("pulseFailed"));
+        auto *row = new QHBoxLayout;
+        row->addWidget(icons::label(glyph::warning, report_ui::ink(ZeltoColors::error), 24, failed));
+        row->addWidget(report_ui::plain(pick("پوختەی حسابداری بارنەبوو؛ داتای پێشوو پارێزراوە.",
+                                             "تعذر تحميل الملخص المحاسبي؛ البيانات السابقة محفوظة.",
+                                             "خلاصه حسابداری بارگیری نشد؛ دادههای قبلی محفوظ است.",
+                                             "Accounting snapshot could not load; existing data remains protected."),
+                                        failed, ZeltoColors::error, 0, true),
+                     1);
+        auto *review = new QPushButton(pick("پشکنین", "مراجعة", "بررسی", "Review"), failed);
+        connect(review, &QPushButton::clicked, this, [this] { openPageRequested(16); });
+        row->addWidget(review);
+        column->addLayout(row);
+        m_content->addWidget(failed);
+        return;
+    }
+
+    const QVariantMap &s = m_snapshot;
+    const bool balanced = s.value(QStringLiteral("ledger_balanced")).toBool();
+    const bool ready = s.value(QStringLiteral("daily_close_ready")).toBool();
+    QVBoxLayout *column = nullptr;
+    QFrame *pulse = report_ui::card(this, &column, balanced ? ZeltoColors::green : ZeltoColors::error);
+    pulse->setObjectName(QStringLiteral("accountingPulse"));
+
+    auto *header = new QHBoxLayout;
+    header->addWidget(icons::label(glyph::accounting, report_ui::ink(ZeltoColors::accent), 24, pulse));
+    auto *titles = new QVBoxLayout;
+    titles->addWidget(report_ui::plain(pick("ناوەندی بڕیاردانی دارایی", "مركز القرار المالي", "مرکز تصمیمگیری مالی",
+                                            "Financial Decision Center"),
+                                       pulse, {}, 12, true));
+    titles->addWidget(report_ui::plain(pick("ژمارە پشتڕاستکراوەکانی Ledger • ئەم مانگە", "أرقام موثقة من دفتر الأستاذ • هذا الشهر",
+                                            "ارقام تأییدشده دفتر کل • این ماه", "Verified ledger figures • current month"),
+                                       pulse, ZeltoColors::muted));
+    header->addLayout(titles, 1);
+    QLabel *status = report_ui::plain(balanced ? pick("هاوسەنگ", "متوازن", "تراز", "Balanced")
+                                               : pick("پێویستی بە پشکنینە", "يحتاج مراجعة", "نیازمند بررسی", "Review"),
+                                      pulse, balanced ? ZeltoColors::green : ZeltoColors::error, 0, true);
+    status->setObjectName(QStringLiteral("ledgerStatus"));
+    header->addWidget(status);
+    auto *open = new QToolButton(pulse);
+    open->setIcon(icons::icon(glyph::openInNew, report_ui::ink(ZeltoColors::accent), 20));
+    open->setToolTip(pick("ناوەندی حسابات", "مركز الحسابات", "مرکز حسابداری", "Accounting center"));
+    connect(open, &QToolButton::clicked, this, [this] { openPageRequested(16); });
+    header->addWidget(open);
+    auto *closeDay = new QToolButton(pulse);
+    closeDay->setObjectName(QStringLiteral("closeDayButton"));
+    closeDay->setIcon(icons::icon(glyph::lockClock, report_ui::ink(ready ? ZeltoColors::accent : ZeltoColors::muted), 20));
+    closeDay->setEnabled(ready);
+    closeDay->setToolTip(ready ? pick("داخستنی ڕۆژ", "إقفال اليوم", "بستن روز", "Close day")
+                               : pick("سەرەتا شیفت و قاسەکان پشکنە", "راجع الورديات والصناديق أولاً",
+                                      "ابتدا شیفتها و صندوقها را بررسی کنید", "Check shifts and cashboxes first"));
+    connect(closeDay, &QToolButton::clicked, this, [this] { _closeBusinessDay(); });
+    header->addWidget(closeDay);
+    column->addLayout(header);
+
+    // Month metrics.
+    struct Metric
+    {
+        QString label;
+        const char *key;
+        const char *growth;
+        QColor color;
+        int page;
+    };
+    const QList<Metric> metrics = {
+        {pick("فرۆشتنی مانگ", "مبيعات الشهر", "فروش ماه", "Month sales"), "month_sales", "sales_growth_percent", ZeltoColors::blue, -1},
+        {pick("قازانجی پاک", "صافي الربح", "سود خالص", "Net profit"), "month_net_profit", "profit_growth_percent", ZeltoColors::green, -1},
+        {pick("کاش و صندوق", "النقد والصناديق", "نقد و صندوق", "Cash & wallets"), "cash", nullptr, ZeltoColors::accent, -1},
+        {pick("بەهای کۆگا", "قيمة المخزون", "ارزش موجودی", "Inventory value"), "inventory", nullptr, ZeltoColors::purple, -1},
+        {pick("قەرزی کڕیار", "ذمم العملاء", "مطالبات مشتری", "Receivables"), "receivables", nullptr, ZeltoColors::orange, 4},
+        {pick("قەرزی فرۆشیار", "ذمم الموردين", "بدهی تأمینکننده", "Payables"), "payables", nullptr, ZeltoColors::error, 15},
+    };
+    QList<QWidget *> tiles;
+    for (const Metric &metric : metrics) {
+        QString subtitle = metric.label;
+        if (metric.growth) {
+            const double growth = number(s, metric.growth);
+            subtitle += QStringLiteral(" • ") + (growth >= 0 ? QStringLiteral("+") : QString()) + percentText(growth);
+        }
+        QFrame *tile = report_ui::tile(pulse, {}, dual(number(s, metric.key)), metric.color, subtitle);
+        tile->setObjectName(QStringLiteral("pulse_") + QString::fromLatin1(metric.key));
+        if (auto *caption = tile->findChild<Text *>())
+            caption->hide();
+        if (metric.page >= 0) {
+            auto *go = new QToolButton(tile);
+            go->setIcon(icons::icon(glyph::chevron, report_ui::ink(metric.color), 18));
+            go->setAutoRaise(true);
+            go->setObjectName(QStringLiteral("open_%1").arg(metric.page));
+            const int page = metric.page;
+            connect(go, &QToolButton::clicked, this, [this, page] { openPageRequested(page); });
+            tile->layout()->addWidget(go);
+        }
+        tiles << tile;
+    }
+    const int w = width();
+    report_ui::grid(column, tiles, w >= 1040 ? 4 : w >= 560 ? 3 : 2);
+
+    // Health monitor.
+    const double equation = number(s, "accounting_equation_difference");
+    struct Signal
+    {
+        QString label;
+        QString value;
+        bool ok;
+    };
+    const QList<Signal> signalList = {
+        {pick("هاوکێشەی حسابات", "معادلة الحسابات", "معادله حسابداری", "Accounting equation"),
+         std::abs(equation) <= 0.001 ? pick("دروست", "سليمة", "سالم", "Balanced") : dual(equation), std::abs(equation) <= 0.001},
+        {pick("Gross margin", "هامش الربح", "حاشیه سود ناخالص", "Gross margin"), percentText(number(s, "gross_margin_percent")),
+         number(s, "gross_margin_percent") >= 0},
+        {pick("Net margin", "الهامش الصافي", "حاشیه سود خالص", "Net margin"), percentText(number(s, "net_margin_percent")),
+         number(s, "net_margin_percent") >= 0},
+        {pick("سەرمایەی کار", "رأس المال العامل", "سرمایه در گردش", "Working capital"), dual(number(s, "working_capital")),
+         number(s, "working_capital") >= 0},
+        {pick("قەرزی دواکەوتوو", "الذمم المتأخرة", "مطالبات معوق", "Overdue AR"), percentText(number(s, "overdue_receivable_percent")),
+         number(s, "overdue_receivable_percent") <= 25},
+        {pick("شیفتی کراوە", "ورديات مفتوحة", "شیفت باز", "Open shifts"), countText(number(s, "open_cashier_shifts")),
+         number(s, "open_cashier_shifts") == 0},
+        {pick("قاسەی نەپشکنراو", "صناديق غير مراجعة", "صندوق بررسینشده", "Unchecked cashboxes"),
+         countText(number(s, "unreconciled_cashboxes")), number(s, "unreconciled_cashboxes") == 0},
+        {pick("تسویەی بانکی کراوە", "تسويات بنكية مفتوحة", "تطبیق بانکی باز", "Open bank recs"),
+         countText(number(s, "open_bank_reconciliations")), number(s, "open_bank_reconciliations") == 0},
+        {pick("فاکتۆری کڕیاری کراوە", "فواتير عملاء مفتوحة", "فاکتور باز مشتری", "Open customer invoices"),
+         countText(number(s, "open_customer_invoices")), number(s, "open_customer_invoices") == 0},
+        {pick("فاکتۆری فرۆشیاری کراوە", "فواتير موردين مفتوحة", "فاکتور باز تأمینکننده", "Open supplier purchases"),
+         countText(number(s, "open_supplier_purchases")), number(s, "open_supplier_purchases") == 0},
+        {pick("گەڕانەوەی کڕیار / مانگ", "مرتجعات العملاء / شهر", "مرجوعی مشتری / ماه", "Customer returns / month"),
+         countText(number(s, "month_customer_returns")), true},
+        {pick("گەڕانەوەی فرۆشیار / مانگ", "مرتجعات الموردين / شهر", "مرجوعی تأمینکننده / ماه", "Supplier returns / month"),
+         countText(number(s, "month_supplier_returns")), true},
+    };
+    QVBoxLayout *healthColumn = nullptr;
+    QFrame *health = report_ui::card(pulse, &healthColumn);
+    health->setObjectName(QStringLiteral("healthMonitor"));
+    auto *healthHeader = new QHBoxLayout;
+    healthHeader->addWidget(report_ui::plain(pick("چاودێری تەندروستی حسابات", "مراقبة صحة الحسابات", "پایش سلامت حسابها",
+                                                  "Accounting health monitor"),
+                                             health, {}, 0, true),
+                            1);
+    healthHeader->addWidget(report_ui::plain(pick("LIVE", "مباشر", "زنده", "LIVE"), health, ZeltoColors::green, 0, true));
+    healthColumn->addLayout(healthHeader);
+    QList<QWidget *> signalTiles;
+    for (const Signal &signal : signalList) {
+        auto *cell = new QFrame(health);
+        cell->setProperty("ok", signal.ok);
+        auto *cellRow = new QHBoxLayout(cell);
+        cellRow->setContentsMargins(4, 4, 4, 4);
+        cellRow->addWidget(icons::label(signal.ok ? glyph::check : glyph::warning,
+                                        report_ui::ink(signal.ok ? ZeltoColors::green : ZeltoColors::orange), 16, cell));
+        auto *texts = new QVBoxLayout;
+        QLabel *value = report_ui::plain(signal.value, cell, {}, 0, true);
+        value->setWordWrap(false);
+        texts->addWidget(value);
+        texts->addWidget(report_ui::plain(signal.label, cell, ZeltoColors::muted));
+        cellRow->addLayout(texts, 1);
+        signalTiles << cell;
+    }
+    report_ui::grid(healthColumn, signalTiles, w >= 900 ? 4 : 3);
+    column->addWidget(health);
+
+    // Ageing panels.
+    auto *ageing = new QHBoxLayout;
+    const auto agePanel = [&](const QString &title, const QVariantMap &map, const QColor &color, int page, const QString &name) {
+        QVBoxLayout *panelColumn = nullptr;
+        QFrame *panel = report_ui::card(pulse, &panelColumn, color);
+        panel->setObjectName(name);
+        auto *top = new QHBoxLayout;
+        top->addWidget(report_ui::plain(title, panel, {}, 0, true), 1);
+        top->addWidget(report_ui::plain(dual(number(map, "total")), panel, color, 0, true));
+        panelColumn->addLayout(top);
+        const char *keys[] = {"current", "1_30", "31_60", "61_90", "90_plus"};
+        const QString labels[] = {QStringLiteral("Current"), QStringLiteral("1–30"), QStringLiteral("31–60"),
+                                  QStringLiteral("61–90"), QStringLiteral("90+")};
+        for (int i = 0; i < 5; ++i)
+            panelColumn->addWidget(report_ui::plain(labels[i] + QStringLiteral(": ") + report_ui::isolate(dual(number(map, keys[i]))), panel,
+                                                    i == 0 ? ZeltoColors::green : i == 4 ? ZeltoColors::error : color));
+        const double overdue = number(map, "overdue");
+        panelColumn->addWidget(report_ui::plain(countText(number(map, "document_count")) + QLatin1Char(' ')
+                                                    + pick("سند • دواخراو", "مستند • متأخر", "سند • سررسید گذشته", "documents • overdue")
+                                                    + QStringLiteral(": ") + report_ui::isolate(dual(overdue)),
+                                                panel, overdue > 0 ? ZeltoColors::orange : ZeltoColors::green, 0, true));
+        auto *go = new QToolButton(panel);
+        go->setIcon(icons::icon(glyph::chevron, report_ui::ink(color), 18));
+        go->setAutoRaise(true);
+        connect(go, &QToolButton::clicked, this, [this, page] { openPageRequested(page); });
+        panelColumn->addWidget(go, 0, Qt::AlignRight);
+        ageing->addWidget(panel, 1);
+    };
+    agePanel(pick("تەمەنی قەرزی کڕیار", "أعمار ذمم العملاء", "سن مطالبات مشتری", "Receivable aging"),
+             s.value(QStringLiteral("receivable_aging")).toMap(), ZeltoColors::orange, 4, QStringLiteral("receivableAging"));
+    agePanel(pick("تەمەنی قەرزی فرۆشیار", "أعمار ذمم الموردين", "سن بدهی تأمینکننده", "Payable aging"),
+             s.value(QStringLiteral("payable_aging")).toMap(), ZeltoColors::error, 15, QStringLiteral("payableAging"));
+    column->addLayout(ageing);
+
+    // Inventory control row and the daily control box.
+    const double low = number(s, "low_stock");
+    auto *inventory = new QPushButton(pulse);
+    inventory->setObjectName(QStringLiteral("inventoryControl"));
+    inventory->setFlat(true);
+    inventory->setIcon(icons::icon(glyph::inventory, report_ui::ink(low > 0 ? ZeltoColors::orange : ZeltoColors::green), 20));
+    inventory->setText(pick("چاودێری کۆگا", "مراقبة المخزون", "کنترل موجودی", "Inventory control") + QStringLiteral("  —  ")
+                       + countText(low) + QLatin1Char(' ') + pick("کەم", "منخفض", "کم", "low") + QStringLiteral(" • ")
+                       + countText(number(s, "out_of_stock")) + QLatin1Char(' ') + pick("تەواوبوو", "نافد", "تمامشده", "out"));
+    connect(inventory, &QPushButton::clicked, this, [this] { openPageRequested(3); });
+    column->addWidget(inventory);
+
+    QVBoxLayout *dailyColumn = nullptr;
+    QFrame *daily = report_ui::card(pulse, &dailyColumn);
+    daily->setObjectName(QStringLiteral("dailyControl"));
+    dailyColumn->addWidget(report_ui::plain(pick("کۆنترۆڵی ڕۆژانەی قاسە و حسابات", "الرقابة اليومية على الصندوق والحسابات",
+                                                 "کنترل روزانه صندوق و حسابها", "Daily cash & accounts control"),
+                                            daily, {}, 0, true));
+    const QString lastDate = s.value(QStringLiteral("last_daily_close_date")).toString();
+    QLabel *last = report_ui::plain(lastDate.isEmpty()
+                                        ? pick("هێشتا ڕۆژێک داخراو نییە", "لم يتم إقفال أي يوم بعد", "هنوز روزی بسته نشده",
+                                               "No day has been closed yet")
+                                        : lastDate + QStringLiteral(" • ") + s.value(QStringLiteral("last_daily_close_status")).toString(),
+                                    daily, ZeltoColors::muted);
+    last->setObjectName(QStringLiteral("lastClose"));
+    dailyColumn->addWidget(last);
+    const double difference = number(s, "last_cash_difference");
+    dailyColumn->addWidget(report_ui::plain(pick("جیاوازی: ", "الفرق: ", "اختلاف: ", "Difference: ") + report_ui::isolate(dual(difference)), daily,
+                                            std::abs(difference) > 0.001 ? ZeltoColors::error : ZeltoColors::green, 0, true));
+    column->addWidget(daily);
+    m_content->addWidget(pulse);
+}
+
+void DashboardScreen::addWalletOverview()
+{
+    const TodayFlows flows = todayFlows();
+    QVBoxLayout *column = nullptr;
+    QFrame *overview = report_ui::card(this, &column);
+    overview->setObjectName(QStringLiteral("walletOverview"));
+    auto *header = new QHBoxLayout;
+    header->addWidget(icons::label(glyph::wallet, report_ui::ink(ZeltoColors::accent), 22, overview));
+    auto *titles = new QVBoxLayout;
+    titles->addWidget(report_ui::label(QStringLiteral("پوختەی صندوق"), overview, {}, 0, true));
+    titles->addWidget(report_ui::label(QStringLiteral("باڵانسی بەردەست، هاتوو و دەرچووی ئەمڕۆ"), overview, ZeltoColors::muted));
+    header->addLayout(titles, 1);
+    column->addLayout(header);
+    QList<QWidget *> tiles;
+    QFrame *balance = report_ui::tile(overview, QStringLiteral("باڵانسی بەردەست"), dual(flows.balanceInView),
+                                      flows.balanceInView >= 0 ? ZeltoColors::green : ZeltoColors::orange);
+    balance->setObjectName(QStringLiteral("walletBalance"));
+    tiles << balance;
+    QFrame *inflow = report_ui::tile(overview, QStringLiteral("هاتووی ئەمڕۆ"), dual(flows.inflow), ZeltoColors::green);
+    inflow->setObjectName(QStringLiteral("walletInflow"));
+    tiles << inflow;
+    QFrame *outflow = report_ui::tile(overview, QStringLiteral("دەرچووی ئەمڕۆ"), dual(flows.outflow), ZeltoColors::error);
+    outflow->setObjectName(QStringLiteral("walletOutflow"));
+    tiles << outflow;
+    tiles << report_ui::tile(overview, QStringLiteral("صندوقەکان"), QString::number(m_state.wallets.size()), ZeltoColors::blue);
+    report_ui::grid(column, tiles, width() >= 720 ? 4 : 2);
+    auto *open = new TextButton(QStringLiteral("بەشی صندوقەکان"), overview);
+    connect(open, &QPushButton::clicked, this, [this] { openPageRequested(13); });
+    column->addWidget(open, 0, Qt::AlignRight);
+    m_content->addWidget(overview);
+}
+
+void DashboardScreen::addKpis()
+{
+    const QMap<QString, double> &totals = m_state.totals;
+    m_content->addWidget(new SectionTitle(QStringLiteral("پوختەی دارایی"), QStringLiteral("داتای ڕاستەوخۆی کاروبارەکەت")));
+    QList<QWidget *> cards;
+    cards << report_ui::tile(this, {}, dual(totals.value(QStringLiteral("todayRevenue"))), ZeltoColors::blue,
+                             pick("فرۆشتنی ئەمڕۆ", "مبيعات اليوم", "فروش امروز", "Today sales"), glyph::trendUp);
+    cards << report_ui::tile(this, {}, dual(totals.value(QStringLiteral("todayNet"))), ZeltoColors::green,
+                             pick("قازانجی ئەمڕۆ", "ربح اليوم", "سود امروز", "Today profit"), glyph::analytics);
+    QFrame *paid = report_ui::tile(this, {}, dual(totals.value(QStringLiteral("paid"))), ZeltoColors::accent,
+                                   pick("وەرگیراو", "المستلم", "دریافتی", "Received"), glyph::payments);
+    paid->setObjectName(QStringLiteral("kpiReceived"));
+    cards << paid;
+    cards << report_ui::tile(this, {}, dual(totals.value(QStringLiteral("due"))), ZeltoColors::orange,
+                             pick("قەرزی ماوە", "الديون المستحقة", "بدهی باقیمانده", "Outstanding"), glyph::receipt);
+    for (QWidget *card : cards) {
+        if (auto *caption = card->findChild<Text *>())
+            caption->hide();
+    }
+    report_ui::grid(m_content, cards, width() >= 720 ? 4 : 2);
+
+    // Seven days of net sales, oldest first.
+    QVBoxLayout *column = nullptr;
+    QFrame *chart = report_ui::card(this, &column);
+    chart->setObjectName(QStringLiteral("salesAnalytics"));
+    column->addWidget(report_ui::plain(pick("فرۆشتنی 7 ڕۆژ", "مبيعات 7 أيام", "فروش 7 روز", "7-day sales"), chart, {}, 0, true));
+    double highest = 0;
+    for (int i = 0; i < 7; ++i)
+        highest = std::max(highest, totals.value(QStringLiteral("salesDay%1").arg(i)));
+    const QDate today = core::Clock::now().date();
+    for (int i = 0; i < 7; ++i) {
+        const double value = totals.value(QStringLiteral("salesDay%1").arg(i));
+        column->addWidget(report_ui::progressLine(chart, {}, highest > 0 ? value / highest : 0,
+                                                  format::dateText(today.addDays(i - 6)) + QStringLiteral("  •  ") + report_ui::isolate(dual(value)),
+                                                  ZeltoColors::blue));
+    }
+    m_content->addWidget(chart);
+}
+
+void DashboardScreen::addQuickActions()
+{
+    m_content->addWidget(new SectionTitle(QStringLiteral("دەستپێکردنی خێرا"), QStringLiteral("بەشەکانی سەرەکیی سیستەم")));
+    struct Module
+    {
+        QString label;
+        int page;
+    };
+    const QList<Module> modules = {
+        {pick("فرۆشتن", "المبيعات", "فروش", "Sales"), 1},
+        {pick("کڕین", "المشتريات", "خرید", "Purchases"), 2},
+        {pick("کاڵاکان", "المنتجات", "کالاها", "Products"), 3},
+        {pick("کڕیاران", "العملاء", "مشتریان", "Customers"), 4},
+        {pick("وەسڵەکان", "الفواتير", "فاکتورها", "Invoices"), 5},
+        {pick("نرخی دراو", "أسعار العملات", "نرخ ارز", "Exchange rates"), 6},
+        {pick("صندوقەکان", "الصناديق", "صندوقها", "Wallets"), 13},
+        {pick("گەرەنتی", "الضمان", "گارانتی", "Warranty"), 14},
+        {pick("دابینکەران", "الموردون", "تأمینکنندگان", "Suppliers"), 15},
+        {pick("فرۆشراوەکان", "المبيعات المسجلة", "فروشهای ثبتشده", "Recorded sales"), 17},
+        {pick("پسوولەی دابینکەر", "فواتير الموردين", "فاکتورهای تأمینکننده", "Supplier invoices"), 19},
+        {pick("ناوەندی بەڕێوەبەر", "مركز المدير", "مرکز مدیر", "Manager centre"), 21},
+        {pick("قەرزی دابینکەر", "ديون الموردين", "بدهی تأمینکننده", "Supplier debt"), 23},
+        {pick("گەڕانەوەی دابینکەر", "مرتجعات الموردين", "مرجوعی تأمینکننده", "Supplier returns"), 24},
+    };
+    QList<QWidget *> buttons;
+    for (const Module &module : modules) {
+        auto *button = new QPushButton(module.label, this);
+        button->setObjectName(QStringLiteral("quick_%1").arg(module.page));
+        button->setMinimumHeight(40);
+        const int page = module.page;
+        connect(button, &QPushButton::clicked, this, [this, page] { openPageRequested(page); });
+        buttons << button;
+    }
+    report_ui::grid(m_content, buttons, width() >= 720 ? 5 : 3);
+}
+
+void DashboardScreen::addRecentInvoices()
+{
+    m_content->addWidget(new SectionTitle(QStringLiteral("دوایین وەسڵەکان")));
+    QList<const InvoiceRecord *> recent;
+    for (const InvoiceRecord &invoice : m_state.invoices) {
+        if (recent.size() >= 5)
+            break;
+        recent.append(&invoice);
+    }
+    if (recent.isEmpty()) {
+        m_content->addWidget(new EmptyState(glyph::receipt, QStringLiteral("هێشتا هیچ وەسڵێک نییە")));
+        return;
+    }
+    QVBoxLayout *column = nullptr;
+    QFrame *list = report_ui::card(this, &column);
+    list->setObjectName(QStringLiteral("recentInvoices"));
+    for (const InvoiceRecord *invoice : recent) {
+        auto *row = new QPushButton(list);
+        row->setFlat(true);
+        row->setMinimumHeight(44);
+        auto *inside = new QHBoxLayout(row);
+        auto *texts = new QVBoxLayout;
+        texts->addWidget(report_ui::plain(invoice->invoiceNo, row, {}, 0, true));
+        texts->addWidget(report_ui::plain(invoice->customerName.isEmpty() ? format::dateText(invoice->date)
+                                                                           : invoice->customerName + QStringLiteral(" • ")
+                                                                                 + format::dateText(invoice->date),
+                                          row, ZeltoColors::muted));
+        inside->addLayout(texts, 1);
+        inside->addWidget(report_ui::plain(dual(invoice->total), row, invoice->isVoided ? ZeltoColors::muted : ZeltoColors::blue, 0,
+                                           true));
+        connect(row, &QPushButton::clicked, this, [this] { openPageRequested(5); });
+        column->addWidget(row);
+    }
+    m_content->addWidget(list);
 }

@@ -1,21 +1,109 @@
 #pragma once
 
-#include "screens/common/placeholder_screen.h"
+#include <QDateTime>
+#include <QDialog>
+#include <QVariantMap>
+#include <QWidget>
 
 #include <functional>
+#include <optional>
 
-// Home-shell page 0.
-class DashboardScreen : public PlaceholderScreen
+class AppState;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QVBoxLayout;
+
+// The business-day close dialog: counted cash, the typed confirmation and a variance reason.
+class BusinessDayCloseDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit DashboardScreen(AppState &state, std::function<void(int)> openPage, std::function<void()> openNotifications, QWidget *parent = nullptr);
-    void openPageRequested(int page) { if (m_openPage) m_openPage(page); }
-    // Runs the openNotifications callback the shell gave.
-    void openNotificationsRequested() { if (m_openNotifications) m_openNotifications(); }
+    BusinessDayCloseDialog(const QString &language, const QString &expectedConfirmation, double bookCash,
+                           QWidget *parent = nullptr);
+
+    QLineEdit *cashField() const { return m_cash; }
+    QLineEdit *confirmationField() const { return m_confirmation; }
+    QPlainTextEdit *reasonField() const { return m_reason; }
+    QPushButton *confirmButton() const { return m_confirm; }
+    QPushButton *cancelButton() const { return m_cancel; }
+    // The counted cash as typed, or -1 when it is not a number.
+    double countedCash() const;
+    QString typedConfirmation() const;
+    QString reason() const;
 
 private:
+    QLineEdit *m_cash;
+    QLineEdit *m_confirmation;
+    QPlainTextEdit *m_reason;
+    QPushButton *m_confirm;
+    QPushButton *m_cancel;
+};
+
+// Home-shell page 0: today's figures, the executive accounting snapshot, the wallet overview,
+// shortcuts into the other pages and the business-day close.
+class DashboardScreen : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum class SnapshotState { pending, loaded, failed };
+
+    explicit DashboardScreen(AppState &state, std::function<void(int)> openPage, std::function<void()> openNotifications,
+                             QWidget *parent = nullptr);
+
+    void openPageRequested(int page) { if (m_openPage) m_openPage(page); }
+    void openNotificationsRequested() { if (m_openNotifications) m_openNotifications(); }
+
+    // A totals value as a number: numbers as they are, texts without "," parsed, else 0.
+    static double _dashboardAmount(const QVariant &value);
+    QString currencyView() const;
+    void _changeDashboardCurrency(const QString &currency);
+    SnapshotState snapshotState() const { return m_snapshotState; }
+    const QVariantMap &snapshot() const { return m_snapshot; }
+    // Starts a new snapshot load (shown as pending until it lands).
+    void loadExecutiveSnapshot();
+    // Reloads the state, then the snapshot.
+    void _refreshDashboard();
+    void _closeBusinessDay();
+
+    // Today's wallet flows in the view currency, from the database (every movement of the day).
+    struct TodayFlows
+    {
+        double inflow = 0;
+        double outflow = 0;
+        double balanceInView = 0;
+    };
+    TodayFlows todayFlows() const;
+
+    // The close dialog of a running close flow (tests answer it).
+    std::function<void(BusinessDayCloseDialog &)> onCloseDialogShown;
+
+Q_SIGNALS:
+    void snapshotFinished();
+
+private:
+    void onStateChanged();
+    void rebuild();
+    QString dual(double amount) const;
+    QString pick(const char *ku, const char *ar, const char *fa, const char *en) const;
+    void addHeader();
+    void addDeck();
+    void addPulse();
+    void addWalletOverview();
+    void addKpis();
+    void addQuickActions();
+    void addRecentInvoices();
+
+    AppState &m_state;
     std::function<void(int)> m_openPage;
     std::function<void()> m_openNotifications;
+    QString m_displayCurrency;
+    SnapshotState m_snapshotState = SnapshotState::pending;
+    QVariantMap m_snapshot;
+    int m_snapshotTicket = 0;
+    bool m_wasLoading = false;
+    bool m_closing = false;
+    QVBoxLayout *m_content = nullptr;
 };

@@ -1,4 +1,6 @@
 #include "screens/exchange/currency_exchange_screen.h"
+#include "services/globalization/globalization_service.h"
+#include "core/clock.h"
 
 #include "app/app_state.h"
 #include "core/errors.h"
@@ -60,8 +62,13 @@ QLabel *muted(const QString &text)
 CurrencyExchangeScreen::CurrencyExchangeScreen(AppState &state, QWidget *parent) : QWidget(parent), m_state(state)
 {
     setObjectName(QStringLiteral("currencyExchangeScreen"));
-    m_usdIqd = format::money(m_state.usdRate);
-    m_tomanUsd = m_state.tomanPerUsd > 0 ? format::money(m_state.tomanPerUsd) : QString();
+    // The stored rates start the fields at full precision, so a save without an edit keeps them.
+    const auto storedRate = [](double value) { return QString::number(value, 'g', 15); };
+    m_usdIqd = storedRate(m_state.usdRate);
+    m_tomanUsd = m_state.tomanPerUsd > 0 ? storedRate(m_state.tomanPerUsd) : QString();
+    recordDatedRate = [this](const QString &actor, const daily_rate::DatedRate &rate, const QString &note) {
+        m_state.globalization->saveExchangeRate(actor, rate.base, rate.quote, rate.rate, core::Clock::now(), note);
+    };
     m_tryUsd = initialTryText(m_state.usdRate);
     m_to = localCurrency(mode());
     m_outer = new QVBoxLayout(this);

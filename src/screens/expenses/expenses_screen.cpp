@@ -1,4 +1,5 @@
 #include "screens/expenses/expenses_screen.h"
+#include "services/reports/professional_report_service.h"
 
 #include "app/app_state.h"
 #include "core/errors.h"
@@ -233,7 +234,10 @@ void ExpensesScreen::buildStaticParts()
     pdf->setObjectName(QStringLiteral("expensePdfButton"));
     pdf->setIcon(icons::icon(icons::glyph::receiptLong, ZeltoColors::accent, 22));
     pdf->setToolTip(tr_(QStringLiteral("کشف حسابی خەرجی / PDF")));
-    connect(pdf, &QPushButton::clicked, this, &ExpensesScreen::expenseReportRequested);
+    connect(pdf, &QPushButton::clicked, this, [this] {
+        Q_EMIT expenseReportRequested();
+        ProfessionalReportService::open(this, ProfessionalReportKind::expenses, m_state);
+    });
     header->addWidget(pdf);
     column->addLayout(header);
 

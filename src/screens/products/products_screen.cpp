@@ -1,4 +1,5 @@
 #include "screens/products/products_screen.h"
+#include "services/reports/professional_report_service.h"
 
 #include "app/app_state.h"
 #include "core/format/format.h"
@@ -105,7 +106,10 @@ void ProductsScreen::buildStaticParts()
     pdf->setObjectName(QStringLiteral("inventoryPdfButton"));
     pdf->setIcon(icons::icon(icons::glyph::receiptLong, ZeltoColors::accent, 22));
     pdf->setToolTip(tr_(QStringLiteral("کشف حسابی کۆگا / PDF")));
-    connect(pdf, &QPushButton::clicked, this, &ProductsScreen::inventoryReportRequested);
+    connect(pdf, &QPushButton::clicked, this, [this] {
+        Q_EMIT inventoryReportRequested();
+        ProfessionalReportService::open(this, ProfessionalReportKind::inventory, m_state);
+    });
     actionRow->addWidget(pdf);
     auto *add = new TextButton(QStringLiteral("کاڵای نوێ"), actions);
     add->setObjectName(QStringLiteral("newProductButton"));

@@ -1,14 +1,43 @@
 #pragma once
 
-#include "screens/common/placeholder_screen.h"
+#include <QWidget>
 
-#include <functional>
+class AppState;
+class QVBoxLayout;
 
-// Home-shell page 8.
-class OperationsScreen : public PlaceholderScreen
+// Home-shell page 8: cash position, money received and spent, customer debt, stock value, share
+// bars and the latest expenses; opens the profit-and-loss report.
+class OperationsScreen : public QWidget
 {
     Q_OBJECT
 
 public:
+    struct Figures
+    {
+        double received = 0;
+        double spent = 0;
+        double customerDebt = 0;
+        double stockValue = 0;
+        double cashPosition = 0;
+        bool statusGood() const { return cashPosition >= 0; }
+        double netCash() const { return received - spent; }
+    };
+
     explicit OperationsScreen(AppState &state, QWidget *parent = nullptr);
+
+    // Received and spent are summed over every movement of the active wallets in the database
+    // (transfers and exchanges between wallets left out), not over the movements held in memory.
+    const Figures &figures() const { return m_figures; }
+    void refresh();
+
+private:
+    void onStateChanged();
+    void readFlows();
+    void rebuild();
+    QString moneyView(double amount) const;
+
+    AppState &m_state;
+    Figures m_figures;
+    bool m_wasLoading = false;
+    QVBoxLayout *m_content = nullptr;
 };

@@ -1,4 +1,5 @@
 #include "screens/shell/home_shell.h"
+#include "services/reports/professional_report_service.h"
 
 #include "app/app_state.h"
 #include "core/i18n/zelto_i18n.h"
@@ -318,13 +319,25 @@ QWidget *HomeShell::makePage(int index)
     case 2: return new PurchasesScreen(s, open(3), open(15));
     case 3: return new ProductsScreen(s);
     case 4: return new CustomersScreen(s);
-    case 5: return new InvoicesScreen(s, _pendingInvoiceId);
+    case 5: {
+        auto *invoices = new InvoicesScreen(s, _pendingInvoiceId);
+        invoices->openSalesReport = [](QWidget *context, AppState &state) {
+            ProfessionalReportService::open(context, ProfessionalReportKind::sales, state);
+        };
+        return invoices;
+    }
     case 6: return new CurrencyExchangeScreen(s);
     case 7: return new EstimatesScreen(s);
     case 8: return new OperationsScreen(s);
     case 9: return new ReportsScreen(s);
     case 10: return new SettingsScreen(s);
-    case 11: return new PaymentsScreen(s, [this] { _goBackSection(); });
+    case 11: {
+        auto *payments = new PaymentsScreen(s, [this] { _goBackSection(); });
+        payments->setOpenPaymentsReport([payments, &s] {
+            ProfessionalReportService::open(payments, ProfessionalReportKind::payments, s);
+        });
+        return payments;
+    }
     case 12: return new ContractsScreen(s, open(0));
     case 13: return new WalletsScreen(s, open(0));
     case 14: return new WarrantyVerificationScreen(s, [this](qint64 id) { _openInvoiceFromWarranty(id); });

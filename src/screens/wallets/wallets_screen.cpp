@@ -1,4 +1,5 @@
 #include "screens/wallets/wallets_screen.h"
+#include "services/reports/professional_report_service.h"
 
 #include "app/app_state.h"
 #include "core/errors.h"
@@ -292,7 +293,10 @@ QWidget *WalletsScreen::buildHeader()
     pdf->setObjectName(QStringLiteral("walletPdfButton"));
     pdf->setIcon(icons::icon(icons::glyph::receiptLong, ZeltoColors::accent, 22));
     pdf->setToolTip(tr_(QStringLiteral("کشف حسابی والێت / PDF")));
-    connect(pdf, &QPushButton::clicked, this, &WalletsScreen::walletReportRequested);
+    connect(pdf, &QPushButton::clicked, this, [this] {
+        Q_EMIT walletReportRequested();
+        ProfessionalReportService::open(this, ProfessionalReportKind::wallets, m_state);
+    });
     row->addWidget(pdf);
     return header;
 }

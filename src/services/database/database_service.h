@@ -27,6 +27,7 @@
 #include <utility>
 
 #include "services/database/record_inputs.h"
+#include "services/database/report_records.h"
 
 // The one data-access service over the local SQLite database. Its operations are split over the
 // files of this folder by domain: connection.cpp (open sequence), settings.cpp, numbering.cpp,
@@ -574,6 +575,10 @@ public:
                                                        const std::optional<QDateTime> &end);
     QMap<QString, double> getTotals();
     QVariantMap getExecutiveAccountingSnapshot();
+    // The rows of a report period, queried for the window (report_queries.cpp); open ends are
+    // absent days.
+    ReportRecords getReportRecords(const std::optional<QDate> &firstDay, const std::optional<QDate> &lastDay);
+    QList<WalletFlowRow> getWalletFlows(const std::optional<QDate> &firstDay, const std::optional<QDate> &lastDay);
 
     // Integrity (ledger_integrity.cpp).
     QStringList validateAccountingIntegrity(const QString &actor = QStringLiteral("system"),

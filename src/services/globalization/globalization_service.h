@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QSet>
 #include <QString>
 #include <QVariantMap>
@@ -33,6 +34,11 @@ public:
     // Walks global_pack_events by id: true when every row's previous_hash and event_hash agree
     // with the chain (also for an empty table).
     bool verifyAuditChain();
+
+    // Records one dated rate (one unit of quote is worth rate units of base) and reconfigures the
+    // money runtime so it is used at once (exchange_rate_store.cpp).
+    void saveExchangeRate(const QString &actor, const QString &baseCurrency, const QString &quoteCurrency, double rate,
+                          const QDateTime &effectiveAt, const QString &note, bool locked = false);
 
     DatabaseService &database() const { return m_database; }
 

@@ -1,0 +1,105 @@
+// Professional reports and the dashboard on the large database (100,000 invoices over three
+// years). Each report kind is built for the current year (ledger summary, window records,
+// document) and rendered to its PDF; the dashboard is drawn after a completed reload.
+// Targets: a report PDF under 1 s; the dashboard under 150 ms after a reload.
+#include "support/large_database.h"
+
+#include "app/app_state.h"
+#include "core/i18n/zelto_i18n.h"
+#include "screens/dashboard/dashboard_screen.h"
+#include "services/database/database_service.h"
+#include "services/reports/professional_report_service.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+bench::LargeDatabase &largeDatabase()
+{
+    static bench::LargeDatabase database;
+    return database;
+}
+
+void BM_ReportPdf(benchmark::State &benchState)
+{
+    const auto kind = report_kind::all().at(int(benchState.range(0)));
+    benchState.SetLabel(report_kind::key(kind).toStdString());
+    DatabaseService &database = largeDatabase().database();
+    ReportContext context;
+    context.shopName = QStringLiteral("Bench Market");
+    const ReportWindow window = ProfessionalReportService::_resolveWindow(
+        ProfessionalReportService::defaultPreset(kind) == ReportPreset::all ? ReportPreset::all : ReportPreset::year, {}, {},
+        context.language);
+    qint64 rows = 0;
+    qint64 bytes = 0;
+    for (auto _ : benchState) {
+        const ReportDocument document = ProfessionalReportService::build(database, kind, context, window);
+        const QByteArray pdf = ProfessionalReportService::_buildPdf(document);
+        rows = 0;
+        for (const ReportSection &section : document.sections)
+            rows += section.rows.size();
+        bytes = pdf.size();
+        benchmark::DoNotOptimize(pdf.data());
+    }
+    benchState.counters["rows"] = double(rows);
+    benchState.counters["pdf_kb"] = double(bytes) / 1024.0;
+}
+BENCHMARK(BM_ReportPdf)->DenseRange(0, 10)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Runs the event loop until the dashboard's snapshot load has landed.
+void waitForSnapshot(DashboardScreen &screen)
+{
+    QEventLoop loop;
+    QObject::connect(&screen, &DashboardScreen::snapshotFinished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    if (screen.snapshotState() == DashboardScreen::SnapshotState::pending)
+        loop.exec();
+}
+
+void BM_DashboardAfterReload(benchmark::State &benchState)
+{
+    DatabaseService &database = largeDatabase().database();
+    AppState state(database);
+    state.reload();
+    DashboardScreen screen(state, [](int) {}, [] {});
+    screen.resize(1280, 900);
+    screen.show();
+    waitForSnapshot(screen);
+    QElapsedTimer timer;
+    double drawMs = 0;
+    double snapshotMs = 0;
+    for (auto _ : benchState) {
+        benchState.PauseTiming();
+        state.reload();
+        timer.start();
+        waitForSnapshot(screen);
+        snapshotMs = double(timer.nsecsElapsed()) / 1e6;
+        benchState.ResumeTiming();
+        // One drawing of the whole page from the reloaded state (the currency control redraws it).
+        timer.start();
+        screen._changeDashboardCurrency(screen.currencyView());
+        screen.repaint();
+        drawMs = double(timer.nsecsElapsed()) / 1e6;
+    }
+    benchState.counters["draw_ms"] = drawMs;
+    benchState.counters["snapshot_load_ms"] = snapshotMs;
+}
+BENCHMARK(BM_DashboardAfterReload)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication application(argc, argv);
+    ZeltoI18n::setLanguage(QStringLiteral("ku"));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

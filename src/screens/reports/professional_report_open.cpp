@@ -1,0 +1,42 @@
+#include "services/reports/professional_report_service.h"
+
+#include "app/app_state.h"
+#include "core/errors.h"
+#include "core/i18n/zelto_i18n.h"
+#include "screens/reports/report_period_sheet.h"
+#include "services/pdf/pdf_service.h"
+#include "widgets/message_bar.h"
+
+#include <QPointer>
+
+// The report road starts from a page, so it lives with the report screens: sheet, window,
+// ledger summary and records, document, PDF, preview.
+void ProfessionalReportService::open(QWidget *context, ProfessionalReportKind kind, AppState &state)
+{
+    if (!context)
+        return;
+    QPointer<QWidget> page(context);
+    std::optional<ReportWindow> window;
+    {
+        ReportPeriodSheet sheet(kind, state.language(), context->window());
+        if (sheet.exec() != QDialog::Accepted || !page)
+            return;
+        window = _resolveWindow(sheet.preset(), sheet.fromDate(), sheet.toDate(), state.language());
+    }
+    try {
+        const ReportDocument document = build(state.database, kind, ReportContext::fromState(state), *window);
+        const QByteArray bytes = _buildPdf(document);
+        if (!page)
+            return;
+        PdfService::previewBytes(page, bytes, document.reportId, document.title, fileNamePrefix);
+    } catch (const std::exception &error) {
+        if (!page)
+            return;
+        MessageBar::showRaw(page,
+                            ZeltoI18n::pick(QStringLiteral("دروستکردنی ڕاپۆرت سەرکەوتوو نەبوو: "),
+                                            QStringLiteral("تعذر إنشاء التقرير: "), QStringLiteral("گزارش ایجاد نشد: "),
+                                            QStringLiteral("Could not create the report: "), {}, state.language())
+                                + core::errorText(error),
+                            true);
+    }
+}

@@ -1,0 +1,167 @@
+#include "services/database/database_service.h"
+#include "services/database/records_support.h"
+#include "services/database/sql.h"
+
+namespace {
+
+// Stored dates are local ISO-8601 texts; a window of whole days compares on the day prefix, so
+// "2026-03-05T10:00:00" and "2026-03-05 10:00:00.000" both fall on their day.
+struct DayBounds
+{
+    QString clause;
+    sql::Params params;
+};
+
+DayBounds dayBounds(const QString &column, const std::optional<QDate> &firstDay, const std::optional<QDate> &lastDay)
+{
+    DayBounds bounds;
+    QStringList parts;
+    if (firstDay) {
+        parts << column + QStringLiteral(" >= ?");
+        bounds.params.push_back(firstDay->toString(Qt::ISODate));
+    }
+    if (lastDay) {
+        parts << column + QStringLiteral(" < ?");
+        bounds.params.push_back(lastDay->addDays(1).toString(Qt::ISODate));
+    }
+    bounds.clause = parts.isEmpty() ? QStringLiteral("1 = 1") : parts.join(QStringLiteral(" AND "));
+    return bounds;
+}
+
+const QString reducingCredit = QStringLiteral(
+    "COALESCE((SELECT SUM(c.amount) FROM credit_notes c WHERE c.invoice_id = i.id "
+    "AND COALESCE(c.reduce_customer_balance, 1) = 1), 0)");
+
+const QString purchasePaid = QStringLiteral(
+    "p.paid + COALESCE((SELECT SUM(sp.amount) FROM supplier_payments sp WHERE sp.purchase_id = p.id), 0)"
+    " / (CASE WHEN p.exchange_rate > 0 THEN p.exchange_rate ELSE 1 END)"
+    " + COALESCE((SELECT SUM(sr.payable_credit_amount) FROM supplier_returns sr"
+    " WHERE sr.purchase_id = p.id AND sr.is_voided = 0), 0)");
+
+} // namespace
+
+ReportRecords DatabaseService::getReportRecords(const std::optional<QDate> &firstDay, const std::optional<QDate> &lastDay)
+{
+    SQLite::Database &db = database();
+    ReportRecords records;
+
+    const DayBounds sales = dayBounds(QStringLiteral("i.date"), firstDay, lastDay);
+    const QList<QVariantMap> saleRows = sql::select(
+        db,
+        QStringLiteral("SELECT i.id, i.invoice_no, i.customer_id, i.customer_name, i.date, i.subtotal, i.discount, i.tax, "
+                       "i.total, i.paid, i.payment_method, i.currency, i.exchange_rate, i.is_voided, i.due_date, ")
+            + reducingCredit + QStringLiteral(" AS report_credit FROM invoices i WHERE i.is_voided = 0 AND ")
+            + sales.clause + QStringLiteral(" ORDER BY i.date DESC, i.id DESC"),
+        sales.params);
+    records.sales.reserve(saleRows.size());
+    for (const QVariantMap &row : saleRows) {
+        InvoiceRecord invoice = InvoiceRecord::fromMap(row);
+        const double credit = row.value(QStringLiteral("report_credit")).toDouble();
+        if (invoice.id && credit != 0)
+            records.invoiceCredits.insert(*invoice.id, credit);
+        records.sales.append(std::move(invoice));
+    }
+
+    const DayBounds credits = dayBounds(QStringLiteral("c.date"), firstDay, lastDay);
+    records.creditNoteCount = sql::scalar(db,
+                                          QStringLiteral("SELECT COUNT(*) FROM credit_notes c JOIN invoices i ON i.id = c.invoice_id "
+                                                         "WHERE i.is_voided = 0 AND ")
+                                              + credits.clause,
+                                          credits.params)
+                                  .toInt();
+
+    const DayBounds purchases = dayBounds(QStringLiteral("p.date"), firstDay, lastDay);
+    records.purchases = store::readAll<PurchaseRecord>(
+        db,
+        QStringLiteral("SELECT p.id, p.reference_no, p.supplier_id, p.supplier_name, p.date, p.subtotal, p.discount, p.tax, "
+                       "p.total, p.payment_method, p.note, p.wallet_id, p.currency, p.exchange_rate, ")
+            + purchasePaid + QStringLiteral(" AS paid FROM purchases p WHERE ") + purchases.clause
+            + QStringLiteral(" ORDER BY p.date DESC, p.id DESC"),
+        purchases.params);
+
+    const DayBounds expenses = dayBounds(QStringLiteral("date"), firstDay, lastDay);
+    records.expenses = store::readAll<ExpenseRecord>(
+        db, QStringLiteral("SELECT * FROM expenses WHERE ") + expenses.clause + QStringLiteral(" ORDER BY date DESC, id DESC"),
+        expenses.params);
+
+    const DayBounds payments = dayBounds(QStringLiteral("p.date"), firstDay, lastDay);
+    records.payments = store::readAll<PaymentRecord>(
+        db,
+        QStringLiteral("SELECT p.id, p.invoice_id, p.invoice_no, p.customer_id, p.customer_name, p.amount, p.method, p.date, "
+                       "p.reference, p.note, p.wallet_id, p.currency, p.exchange_rate FROM payments p "
+                       "JOIN invoices i ON i.id = p.invoice_id WHERE i.is_voided = 0 AND ")
+            + payments.clause + QStringLiteral(" ORDER BY p.date DESC, p.id DESC"),
+        payments.params);
+
+    const DayBounds movements = dayBounds(QStringLiteral("t.date"), firstDay, lastDay);
+    records.movements = store::readAll<WalletTransaction>(
+        db,
+        QStringLiteral("SELECT t.* FROM wallet_transactions t JOIN wallets w ON w.id = t.wallet_id "
+                       "WHERE w.is_active = 1 AND ")
+            + movements.clause + QStringLiteral(" ORDER BY t.date DESC, t.id DESC"),
+        movements.params);
+
+    records.products = getProducts();
+    records.customers = getCustomers();
+    records.suppliers = getSuppliers();
+    records.supplierPayments = getSupplierPayments();
+    records.wallets = getWallets();
+    records.walletBalances = getWalletBalances();
+    records.walletHistoricalBaseBalances = getWalletHistoricalBaseBalances();
+
+    for (const QVariantMap &row :
+         sql::select(db, QStringLiteral("SELECT i.customer_id AS party, COUNT(*) AS documents, "
+                                        "SUM(MAX(0, i.total - i.paid - ")
+                             + reducingCredit
+                             + QStringLiteral(")) AS dues FROM invoices i WHERE i.is_voided = 0 "
+                                              "AND i.customer_id IS NOT NULL GROUP BY i.customer_id"))) {
+        records.customerDebts.insert(row.value(QStringLiteral("party")).toLongLong(),
+                                     {row.value(QStringLiteral("documents")).toInt(),
+                                      row.value(QStringLiteral("dues")).toDouble()});
+    }
+    // Purchase remainders are in the purchase's currency; the debt is their base value.
+    for (const QVariantMap &row :
+         sql::select(db, QStringLiteral("SELECT p.supplier_id AS party, COUNT(*) AS documents, "
+                                        "SUM(MAX(0, p.total - (")
+                             + purchasePaid
+                             + QStringLiteral(")) * (CASE WHEN p.exchange_rate > 0 THEN p.exchange_rate ELSE 1 END)) "
+                                              "AS dues FROM purchases p WHERE p.supplier_id IS NOT NULL "
+                                              "GROUP BY p.supplier_id"))) {
+        records.supplierDebts.insert(row.value(QStringLiteral("party")).toLongLong(),
+                                     {row.value(QStringLiteral("documents")).toInt(),
+                                      row.value(QStringLiteral("dues")).toDouble()});
+    }
+    return records;
+}
+
+QList<WalletFlowRow> DatabaseService::getWalletFlows(const std::optional<QDate> &firstDay, const std::optional<QDate> &lastDay)
+{
+    const DayBounds bounds = dayBounds(QStringLiteral("t.date"), firstDay, lastDay);
+    QList<WalletFlowRow> flows;
+    const QList<QVariantMap> rows = sql::select(
+        database(),
+        QStringLiteral("SELECT t.currency AS currency, t.type AS type, COALESCE(w.is_active, 0) AS active, "
+                       "SUM(CASE WHEN t.amount > 0 THEN t.amount ELSE 0 END) AS in_base, "
+                       "SUM(CASE WHEN t.amount < 0 THEN -t.amount ELSE 0 END) AS out_base, "
+                       "SUM(CASE WHEN t.amount > 0 THEN t.amount / (CASE WHEN t.exchange_rate > 0 THEN t.exchange_rate ELSE 1 END) ELSE 0 END) AS in_native, "
+                       "SUM(CASE WHEN t.amount < 0 THEN -t.amount / (CASE WHEN t.exchange_rate > 0 THEN t.exchange_rate ELSE 1 END) ELSE 0 END) AS out_native, "
+                       "COUNT(*) AS movements "
+                       "FROM wallet_transactions t LEFT JOIN wallets w ON w.id = t.wallet_id WHERE ")
+            + bounds.clause + QStringLiteral(" GROUP BY t.currency, t.type, COALESCE(w.is_active, 0)"),
+        bounds.params);
+    for (const QVariantMap &row : rows) {
+            WalletFlowRow flow;
+            flow.currency = row.value(QStringLiteral("currency")).toString();
+            if (flow.currency.isEmpty())
+                flow.currency = QStringLiteral("IQD");
+            flow.type = row.value(QStringLiteral("type")).toString();
+            flow.activeWallet = row.value(QStringLiteral("active")).toInt() == 1;
+            flow.inBase = row.value(QStringLiteral("in_base")).toDouble();
+            flow.outBase = row.value(QStringLiteral("out_base")).toDouble();
+            flow.inNative = row.value(QStringLiteral("in_native")).toDouble();
+            flow.outNative = row.value(QStringLiteral("out_native")).toDouble();
+            flow.movements = row.value(QStringLiteral("movements")).toInt();
+            flows.append(flow);
+    }
+    return flows;
+}

@@ -1,0 +1,311 @@
+#include "services/reports/professional_report_service.h"
+
+#include "core/errors.h"
+#include "core/format/format.h"
+#include "core/i18n/zelto_i18n.h"
+#include "services/pdf/pdf_font_service.h"
+#include "services/pdf/pdf_kit.h"
+#include "services/pdf/pdf_layout.h"
+#include "services/pdf/pdf_unicode_service.h"
+
+#include <QPainter>
+
+using namespace pdf;
+using namespace pdf::kit;
+
+namespace {
+
+namespace palette {
+const QColor navy{0x17, 0x20, 0x33};
+const QColor gold{0xC9, 0x91, 0x2E};
+const QColor grey{0x68, 0x76, 0x8A};
+const QColor hairline{0xE3, 0xE8, 0xEF};
+const QColor white{0xFF, 0xFF, 0xFF};
+const QColor strip{0xFF, 0xF7, 0xE8};
+const QColor stripBorder{0xF0, 0xD8, 0xAD};
+const QColor oddRow{0xF7, 0xF9, 0xFC};
+const QColor noteBox{0xF4, 0xF7, 0xFA};
+const QColor noteBar{0x1C, 0x7C, 0x5D};
+const QColor bandBorder{0x27, 0x35, 0x4B};
+const QColor bandSubtitle{0xCB, 0xD4, 0xDF};
+} // namespace palette
+
+constexpr qsizetype kLogoLimit = 1126400;
+
+struct TextOptions
+{
+    std::optional<Qt::Alignment> align = std::nullopt;
+    bool bold = false;
+    QColor color = palette::navy;
+    int maxLines = 2;
+    double size = 8;
+};
+
+// Takes the room of its child on every page and paints it only where asked (the running header
+// is left off the first page).
+class Shown : public Element
+{
+public:
+    Shown(ElementPtr child, bool visible) : m_child(std::move(child)), m_visible(visible) { }
+    double height(double width) const override { return m_child->height(width); }
+    void paint(QPainter &painter, const QRectF &rect) const override
+    {
+        if (m_visible)
+            m_child->paint(painter, rect);
+    }
+
+private:
+    ElementPtr m_child;
+    bool m_visible;
+};
+
+BoxStyle fixedHeight(double height)
+{
+    BoxStyle style;
+    style.height = height;
+    return style;
+}
+
+class Renderer
+{
+public:
+    explicit Renderer(const QString &language)
+        : m_language(language)
+        , m_faces(PdfFontService::load(language), invoice_language::fromCode(language))
+    {
+    }
+
+    Qt::LayoutDirection direction() const { return m_faces.rtl() ? Qt::RightToLeft : Qt::LeftToRight; }
+
+    // Every text of the document: translated, prepared, then set in its own direction.
+    ElementPtr text(const QString &source, TextOptions o = {}) const
+    {
+        QString prepared = PdfUnicodeService::prepareLocalized(ZeltoI18n::translate(source), m_language);
+        if (prepared.trimmed().isEmpty())
+            prepared = QStringLiteral("-");
+        const bool rtl = PdfUnicodeService::isRtl(prepared);
+        const PdfFontSet &set = m_faces.set();
+        const PdfFont &face = o.bold ? (rtl ? set.bold : set.latinBold) : (rtl ? set.base : set.latin);
+        TextStyle style;
+        style.font = m_faces.font(face, o.size);
+        style.color = o.color;
+        style.direction = rtl ? Qt::RightToLeft : Qt::LeftToRight;
+        style.alignment = o.align.value_or(rtl ? Qt::AlignRight : Qt::AlignLeft);
+        style.maxLines = o.maxLines;
+        return std::make_shared<Text>(prepared, style);
+    }
+
+    Qt::Alignment start() const { return m_faces.rtl() ? Qt::AlignRight : Qt::AlignLeft; }
+    Qt::Alignment end() const { return m_faces.rtl() ? Qt::AlignLeft : Qt::AlignRight; }
+
+    ElementPtr headerBand(const ReportDocument &doc, const QImage &logo) const
+    {
+        auto logoTile = box(centered(std::make_shared<Image>(logo, 42, 42)),
+                            BoxStyle{.fill = palette::gold, .radius = 10, .padding = Insets::all(4), .height = 50});
+        logoTile->fixedWidth = 50;
+        auto identity = column(direction(),
+                               {text(doc.storeName.toUpper(), {.align = start(), .bold = true, .color = palette::white,
+                                                               .maxLines = 1, .size = 13.2}),
+                                text(QStringLiteral("PROFESSIONAL ACCOUNTING & BUSINESS STATEMENT"),
+                                     {.align = start(), .bold = true, .color = palette::gold, .maxLines = 1, .size = 6.3}),
+                                vgap(2),
+                                text(doc.title, {.align = start(), .bold = true, .color = palette::white, .size = 12.2}),
+                                text(doc.subtitle, {.align = start(), .color = palette::bandSubtitle, .size = 6.8})});
+        auto badge = box(column(direction(),
+                                {text(QStringLiteral("REPORT ID"), {.align = end(), .bold = true, .maxLines = 1, .size = 5.7}),
+                                 text(doc.reportId, {.align = end(), .bold = true, .maxLines = 1, .size = 7.0})}),
+                         BoxStyle{.fill = palette::gold, .radius = 8, .padding = Insets::symmetric(8, 6)});
+        badge->fixedWidth = 118;
+        return box(row(direction(), {logoTile, gap(12), withFlex(identity), gap(10), badge}, 0, Align::center),
+                   BoxStyle{.fill = palette::navy, .border = palette::bandBorder, .borderWidth = 1, .radius = 16,
+                            .padding = Insets::all(14)});
+    }
+
+    ElementPtr periodStrip(const ReportDocument &doc) const
+    {
+        auto bar = std::make_shared<Bar>(palette::gold, 28, 5);
+        auto period = column(direction(), {text(QStringLiteral("ماوەی ڕاپۆرت"), {.align = start(), .bold = true,
+                                                                                   .color = palette::grey, .size = 6.2}),
+                                           text(doc.periodLabel, {.align = start(), .bold = true, .size = 8.1})});
+        auto created = column(direction(),
+                              {text(QStringLiteral("دروستکراوە"), {.align = end(), .bold = true, .color = palette::grey, .size = 6.0}),
+                               text(format::dateTimeText(doc.createdAt), {.align = end(), .bold = true, .size = 7.2})});
+        created->fixedWidth = 120;
+        auto divider = std::make_shared<Bar>(palette::stripBorder, 24, 0.8);
+        return box(row(direction(), {bar, gap(8), withFlex(period), gap(8), divider, gap(8), created}, 0, Align::center),
+                   BoxStyle{.fill = palette::strip, .border = palette::stripBorder, .borderWidth = 0.7, .radius = 10,
+                            .padding = Insets::symmetric(10, 8)});
+    }
+
+    ElementPtr metricCard(const ReportMetric &metric) const
+    {
+        return box(column(direction(), {text(metric.label, {.align = start(), .bold = true, .color = palette::grey, .size = 6.8}),
+                                        vgap(3),
+                                        text(metric.value, {.align = start(), .bold = true, .size = 10.2})}),
+                   BoxStyle{.fill = palette::white, .border = palette::hairline, .borderWidth = 0.65, .radius = 9,
+                            .padding = Insets::all(9)});
+    }
+
+    std::vector<ElementPtr> metricRows(const QList<ReportMetric> &metrics) const
+    {
+        std::vector<ElementPtr> rows;
+        for (qsizetype i = 0; i < metrics.size(); i += 3) {
+            std::vector<ElementPtr> slots;
+            for (qsizetype k = i; k < i + 3; ++k) {
+                if (k > i)
+                    slots.push_back(gap(7));
+                slots.push_back(withFlex(k < metrics.size() ? metricCard(metrics[k]) : gap(0)));
+            }
+            rows.push_back(row(direction(), std::move(slots), 0, Align::stretch));
+            rows.push_back(vgap(7));
+        }
+        return rows;
+    }
+
+    std::vector<ElementPtr> section(const ReportSection &section) const
+    {
+        std::vector<ElementPtr> out;
+        out.push_back(vgap(13));
+        auto heading = row(direction(),
+                           {std::make_shared<Bar>(palette::gold, 3, 22), gap(6),
+                            text(section.title, {.bold = true, .maxLines = 1, .size = 9.3}), gap(8),
+                            withFlex(column(direction(), {std::make_shared<Bar>(palette::hairline, 0.6)})), gap(8),
+                            text(QString::number(section.rows.size()) + QStringLiteral(" تۆمار"),
+                                 {.color = palette::grey, .maxLines = 1, .size = 6.5})},
+                           0, Align::center);
+        out.push_back(heading);
+        out.push_back(vgap(6));
+
+        // Table columns run from the left: a right-to-left page lays them out mirrored.
+        const bool mirror = m_faces.rtl();
+        const qsizetype n = section.headers.size();
+        std::vector<TableColumn> columns;
+        for (qsizetype i = 0; i < n; ++i) {
+            const qsizetype c = mirror ? n - 1 - i : i;
+            columns.push_back({section.widths.value(c, 1.0)});
+        }
+        auto table = std::make_shared<Table>(columns, TableGrid::uniform(palette::hairline, 0.45));
+        const auto cell = [](ElementPtr content) { return box(std::move(content), BoxStyle{.padding = Insets::symmetric(4, 4)}); };
+        const auto ordered = [&](const std::function<ElementPtr(qsizetype)> &make) {
+            std::vector<ElementPtr> cells;
+            for (qsizetype i = 0; i < n; ++i)
+                cells.push_back(make(mirror ? n - 1 - i : i));
+            return cells;
+        };
+        table->addRow(ordered([&](qsizetype c) {
+                          return cell(text(section.headers[c], {.bold = true, .color = palette::white, .size = 6.7}));
+                      }),
+                      palette::navy);
+        if (section.rows.isEmpty()) {
+            table->addRow(ordered([&](qsizetype c) {
+                              return c == 0 ? cell(text(QStringLiteral("هیچ تۆمارێک لەم ماوەیەدا نییە."),
+                                                        {.color = palette::grey, .size = 7.4}))
+                                            : cell(gap(0, 0));
+                          }),
+                          palette::white);
+        }
+        for (qsizetype r = 0; r < section.rows.size(); ++r) {
+            const QStringList &values = section.rows[r];
+            table->addRow(ordered([&](qsizetype c) {
+                              return cell(text(values.value(c), {.maxLines = 3, .size = 6.25}));
+                          }),
+                          r % 2 == 0 ? palette::white : palette::oddRow);
+        }
+        out.push_back(table);
+        return out;
+    }
+
+    ElementPtr note(const QString &noteText) const
+    {
+        return box(row(direction(), {std::make_shared<Bar>(palette::noteBar, 30, 4), gap(8),
+                                     withFlex(text(noteText, {.align = start(), .color = palette::grey, .maxLines = 8, .size = 6.8}))},
+                       0, Align::center),
+                   BoxStyle{.fill = palette::noteBox, .border = palette::hairline, .borderWidth = 0.6, .radius = 8,
+                            .padding = Insets::all(9)});
+    }
+
+    ElementPtr signatures() const
+    {
+        const auto signature = [this](const QString &label) {
+            return box(column(direction(), {std::make_shared<Bar>(palette::hairline, 0.8), vgap(23),
+                                            text(label, {.align = Qt::AlignHCenter, .color = palette::grey, .size = 6.2})}),
+                       fixedHeight(42));
+        };
+        return row(direction(), {withFlex(signature(QStringLiteral("ئامادەکرد"))), gap(35),
+                                 withFlex(signature(QStringLiteral("پشتڕاستکردنەوە")))});
+    }
+
+    ElementPtr runningHeader(const ReportDocument &doc) const
+    {
+        return column(direction(),
+                      {row(direction(), {withFlex(text(doc.title, {.align = start(), .bold = true, .maxLines = 1, .size = 7.1})),
+                                         gap(8), text(doc.reportId, {.align = end(), .color = palette::grey, .maxLines = 1, .size = 6.5})},
+                           0, Align::center),
+                       vgap(3), std::make_shared<Bar>(palette::hairline, 0.6), vgap(7)});
+    }
+
+    ElementPtr footer(const ReportDocument &doc, int page, int pages) const
+    {
+        return column(direction(),
+                      {vgap(7), std::make_shared<Bar>(palette::hairline, 0.6), vgap(4),
+                       row(direction(),
+                           {withFlex(text(doc.storeName + QStringLiteral(" • Davazerovovu Business Report"),
+                                          {.align = start(), .color = palette::grey, .maxLines = 1, .size = 6.1})),
+                            gap(8),
+                            text(QStringLiteral("%1 / %2").arg(page).arg(pages),
+                                 {.align = end(), .color = palette::grey, .maxLines = 1, .size = 6.1})},
+                           0, Align::center)});
+    }
+
+private:
+    QString m_language;
+    Faces m_faces;
+};
+
+QString documentLanguage()
+{
+    const QString code = ZeltoI18n::activeLanguage().trimmed().toLower();
+    for (const char *known : {"ar", "fa", "en", "tr"}) {
+        if (code == QLatin1String(known))
+            return code;
+    }
+    return QStringLiteral("ku");
+}
+
+} // namespace
+
+QByteArray ProfessionalReportService::_buildPdf(const ReportDocument &doc)
+{
+    const Renderer r(documentLanguage());
+    // The brand logo is read for every report; a business logo replaces it when it is safe.
+    const std::optional<QImage> brand = brandLogo();
+    if (!brand)
+        throw FileSystemError(QStringLiteral("Brand logo could not be loaded"));
+    const QImage logo = dataUriImage(doc.storeLogo, kLogoLimit).value_or(*brand);
+
+    Document document(QMarginsF(26, 28, 26, 35));
+    document.setTitle(doc.title);
+    document.setAuthor(doc.storeName);
+    document.setCreator(doc.storeName);
+    const ElementPtr running = r.runningHeader(doc);
+    document.setHeader([running](int page, int) -> ElementPtr { return std::make_shared<Shown>(running, page > 0); });
+    document.setFooter([&r, doc](int page, int pages) { return r.footer(doc, page + 1, pages); }, false);
+
+    document.add(r.headerBand(doc, logo));
+    document.add(vgap(9));
+    document.add(r.periodStrip(doc));
+    document.add(vgap(10));
+    for (ElementPtr &row : r.metricRows(doc.metrics))
+        document.add(std::move(row));
+    for (const ReportSection &section : doc.sections) {
+        for (ElementPtr &element : r.section(section))
+            document.add(std::move(element));
+    }
+    if (!doc.note.trimmed().isEmpty()) {
+        document.add(vgap(12));
+        document.add(r.note(doc.note));
+    }
+    document.add(vgap(18));
+    document.add(r.signatures());
+    return document.render();
+}

@@ -1,0 +1,167 @@
+#include "screens/reports/report_screen_fixture.h"
+
+#include "screens/dashboard/dashboard_screen.h"
+
+#include "core/format/format.h"
+#include "widgets/message_bar.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QToolButton>
+
+class Dashboard : public ReportScreenFixture
+{
+protected:
+    std::unique_ptr<DashboardScreen> open()
+    {
+        auto screen = std::make_unique<DashboardScreen>(state, [this](int page) { opened << page; }, [] {});
+        show(*screen);
+        waitSnapshot(*screen);
+        return screen;
+    }
+    static void waitSnapshot(DashboardScreen &screen)
+    {
+        if (screen.snapshotState() != DashboardScreen::SnapshotState::pending)
+            return;
+        QSignalSpy spy(&screen, &DashboardScreen::snapshotFinished);
+        ASSERT_TRUE(spy.wait(5000));
+    }
+    void countEveryCashbox()
+    {
+        DatabaseService &db = folder.database();
+        const QMap<qint64, double> balances = db.getWalletBalances();
+        for (const QVariantMap &row : sql::select(db.database(), QStringLiteral(
+                 "SELECT id, currency FROM wallets WHERE is_active = 1 AND LOWER(TRIM(kind)) = 'cash'"))) {
+            const qint64 id = row.value(QStringLiteral("id")).toLongLong();
+            db.reconcileCashbox(QStringLiteral("Sara"), QStringLiteral("RECONCILE %1").arg(id), balances.value(id),
+                                row.value(QStringLiteral("currency")).toString() == QLatin1String("USD") ? 1310 : 1, {}, id);
+        }
+        state.reload();
+    }
+    QString money(DashboardScreen &screen, double amount) const
+    {
+        return format::localizedSingleMoney(amount, screen.currencyView(), state.usdRate, state.tomanPerUsd);
+    }
+    // Runs the close flow, answering its dialog with the typed confirmation; gives the message shown.
+    QString closeDay(DashboardScreen &screen, const QString &typed, const QString &cash = {})
+    {
+        screen.onCloseDialogShown = [typed, cash](BusinessDayCloseDialog &dialog) {
+            dialog.confirmationField()->setText(typed);
+            if (!cash.isEmpty())
+                dialog.cashField()->setText(cash);
+            QTest::mouseClick(dialog.confirmButton(), Qt::LeftButton);
+        };
+        screen._closeBusinessDay();
+        waitSnapshot(screen);
+        MessageBar *bar = MessageBar::current(&screen);
+        return bar ? bar->text() : QString();
+    }
+
+    QList<int> opened;
+};
+
+TEST_F(Dashboard, FiguresEqualTheTotalsAndTheExecutiveSnapshot)
+{
+    const Customer dara = customer(QStringLiteral("Dara"));
+    sell(3, 30000);
+    sell(2, 0, dara);
+    const qint64 voided = sell(1, 10000);
+    folder.database().adminVoidInvoice(voided, QStringLiteral("Test"), {});
+    spend(5000);
+    state.reload();
+    auto screen = open();
+    ASSERT_EQ(screen->snapshotState(), DashboardScreen::SnapshotState::loaded);
+    const QVariantMap snapshot = folder.database().getExecutiveAccountingSnapshot();
+    const QStringList shown = texts(screen.get());
+    for (const char *key : {"month_sales", "cash", "receivables", "inventory"})
+        EXPECT_TRUE(shown.contains(money(*screen, snapshot.value(QString::fromLatin1(key)).toDouble()))) << key;
+    EXPECT_DOUBLE_EQ(snapshot.value(QStringLiteral("month_sales")).toDouble(), 50000);
+    const QMap<QString, double> totals = folder.database().getTotals();
+    EXPECT_TRUE(shown.contains(money(*screen, totals.value(QStringLiteral("todayRevenue")))));
+    EXPECT_TRUE(shown.contains(money(*screen, totals.value(QStringLiteral("due")))));
+    EXPECT_DOUBLE_EQ(totals.value(QStringLiteral("due")), 20000);
+    EXPECT_TRUE(shown.contains(money(*screen, totals.value(QStringLiteral("paid")))));
+    // Today's wallet flows come from every movement of the day.
+    const DashboardScreen::TodayFlows flows = screen->todayFlows();
+    SQLite::Database &db = folder.database().database();
+    const double in = sql::scalar(db, QStringLiteral("SELECT COALESCE(SUM(amount), 0) FROM wallet_transactions WHERE amount > 0 "
+                                                     "AND currency = 'IQD' AND type <> 'transfer_in'")).toDouble();
+    const double out = sql::scalar(db, QStringLiteral("SELECT COALESCE(SUM(-amount), 0) FROM wallet_transactions WHERE amount < 0 "
+                                                      "AND currency = 'IQD' AND type <> 'transfer_out'")).toDouble();
+    EXPECT_GT(out, 0);
+    EXPECT_DOUBLE_EQ(flows.inflow, in);
+    EXPECT_DOUBLE_EQ(flows.outflow, out);
+    QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("deckAction_9")), Qt::LeftButton);
+    EXPECT_EQ(opened, QList<int>{9});
+}
+
+TEST_F(Dashboard, TotalsReadingAndCurrencyChoice)
+{
+    EXPECT_DOUBLE_EQ(DashboardScreen::_dashboardAmount(QStringLiteral("1,250.5")), 1250.5);
+    EXPECT_DOUBLE_EQ(DashboardScreen::_dashboardAmount(QStringLiteral("n/a")), 0);
+    EXPECT_DOUBLE_EQ(DashboardScreen::_dashboardAmount(QVariant()), 0);
+    EXPECT_DOUBLE_EQ(DashboardScreen::_dashboardAmount(42), 42);
+    auto screen = open();
+    EXPECT_EQ(screen->currencyView(), QStringLiteral("IQD"));
+    screen->_changeDashboardCurrency(QStringLiteral("TOMAN"));
+    EXPECT_EQ(screen->currencyView(), QStringLiteral("IQD"));
+    screen->_changeDashboardCurrency(QStringLiteral("USD"));
+    EXPECT_EQ(screen->currencyView(), QStringLiteral("USD"));
+}
+
+TEST_F(Dashboard, BusinessDayCloseStoresItsRowOnceAndRefusesTheSecond)
+{
+    auto screen = open();
+    // A cashbox not yet counted keeps the close button off.
+    auto *button = screen->findChild<QToolButton *>(QStringLiteral("closeDayButton"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->isEnabled());
+
+    countEveryCashbox();
+    waitSnapshot(*screen);
+    button = screen->findChild<QToolButton *>(QStringLiteral("closeDayButton"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isEnabled());
+
+    // A wrong date is refused with its message and writes nothing.
+    EXPECT_EQ(closeDay(*screen, QStringLiteral("CLOSE DAY 2026-03-04")),
+              QStringLiteral("Invalid argument(s): Daily close requires actor and CLOSE DAY 2026-03-05 confirmation"));
+    SQLite::Database &db = folder.database().database();
+    EXPECT_EQ(sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM daily_financial_closes")).toInt(), 0);
+
+    // Lower case with blanks confirms.
+    EXPECT_EQ(closeDay(*screen, QStringLiteral("  close day 2026-03-05 ")), QStringLiteral("ڕۆژەکە پشکنرا و بە سەرکەوتوویی داخرا."));
+    EXPECT_EQ(sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM daily_financial_closes WHERE business_date = '2026-03-05' "
+                                             "AND status = 'closed'"))
+                  .toInt(),
+              1);
+    EXPECT_EQ(screen->snapshot().value(QStringLiteral("last_daily_close_date")).toString(), QStringLiteral("2026-03-05"));
+    EXPECT_EQ(labelText(screen.get(), "lastClose"), QStringLiteral("2026-03-05 • closed"));
+
+    EXPECT_EQ(closeDay(*screen, QStringLiteral("CLOSE DAY 2026-03-05")), QStringLiteral("Bad state: This business day is already closed"));
+    EXPECT_EQ(sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM daily_financial_closes")).toInt(), 1);
+}
+
+TEST_F(Dashboard, CancelledCloseWritesNothingAndBadCashIsRefused)
+{
+    countEveryCashbox();
+    auto screen = open();
+    screen->onCloseDialogShown = [](BusinessDayCloseDialog &dialog) { QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton); };
+    screen->_closeBusinessDay();
+    EXPECT_EQ(MessageBar::current(screen.get()), nullptr);
+    EXPECT_EQ(closeDay(*screen, QStringLiteral("CLOSE DAY 2026-03-05"), QStringLiteral("lots")),
+              QStringLiteral("Invalid argument(s): Declared cash must be zero or greater"));
+    EXPECT_EQ(sql::scalar(folder.database().database(), QStringLiteral("SELECT COUNT(*) FROM daily_financial_closes")).toInt(), 0);
+}
+
+TEST_F(Dashboard, Screenshots)
+{
+    const Customer dara = customer(QStringLiteral("Dara"));
+    sell(3, 30000);
+    sell(2, 5000, dara);
+    spend(4000);
+    auto screen = open();
+    shots(screen.get(), QStringLiteral("dashboard"), QStringLiteral("ku"));
+    shots(screen.get(), QStringLiteral("dashboard"), QStringLiteral("en"));
+}

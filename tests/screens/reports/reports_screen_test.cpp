@@ -1,0 +1,209 @@
+#include "report_screen_fixture.h"
+
+#include "screens/reports/operations_screen.h"
+#include "screens/reports/reports_screen.h"
+#include "screens/reports/report_period_sheet.h"
+
+#include "core/format/format.h"
+#include "platform/pdf_presenter.h"
+
+#include <QRegularExpression>
+#include <QToolButton>
+
+#include <QSignalSpy>
+
+namespace {
+
+bool waitLoaded(ReportsScreen &screen)
+{
+    if (!screen.isLoading())
+        return true;
+    QSignalSpy spy(&screen, &ReportsScreen::loadFinished);
+    return spy.wait(5000);
+}
+
+} // namespace
+
+class ReportsPage : public ReportScreenFixture
+{
+};
+
+TEST_F(ReportsPage, FiguresFollowTheLedgerAndTheInvoicesHeld)
+{
+    const Customer dara = customer(QStringLiteral("Dara"));
+    sell(3, 30000);
+    sell(2, 5000, dara);
+    spend(4000);
+    ReportsScreen screen(state);
+    show(screen);
+    ASSERT_TRUE(waitLoaded(screen));
+    ASSERT_TRUE(screen.hasSummary());
+
+    const AccountingPeriodSummary summary = folder.database().getAccountingPeriodSummary(
+        ReportsScreen::startDate(ReportsScreen::Range::month, core::Clock::now()), core::Clock::now());
+    const ReportsScreen::Figures f = ReportsScreen::figures(state, summary, ReportsScreen::Range::month, core::Clock::now());
+    EXPECT_DOUBLE_EQ(f.netSales, 50000);
+    EXPECT_DOUBLE_EQ(f.netSales, state.totals.value(QStringLiteral("todayRevenue")));
+    EXPECT_DOUBLE_EQ(f.netProfit, state.totals.value(QStringLiteral("todayNet")));
+    EXPECT_EQ(f.invoiceCount, 2);
+    EXPECT_EQ(f.paidCount, 1);
+    EXPECT_DOUBLE_EQ(f.collected, 35000);
+    EXPECT_DOUBLE_EQ(f.remainingDues, 15000);
+    EXPECT_DOUBLE_EQ(f.remainingDues, state.totals.value(QStringLiteral("due")));
+    EXPECT_DOUBLE_EQ(f.collectionRate, 0.7);
+    EXPECT_EQ(f.rangeExpenses.size(), 1);
+    // 0.7 collected is a good state.
+    EXPECT_EQ(labelText(&screen, "commandState"), QStringLiteral("دۆخی باش"));
+    EXPECT_EQ(labelText(&screen, "heroProfit"),
+              format::localizedSingleMoney(f.netProfit, screen.currencyView(), state.usdRate, state.tomanPerUsd));
+}
+
+TEST_F(ReportsPage, AVoidReloadsTheLedgerFiguresThoughNoListLengthChanges)
+{
+    const qint64 id = sell(4, 40000);
+    ReportsScreen screen(state);
+    show(screen);
+    ASSERT_TRUE(waitLoaded(screen));
+    const QString before = labelText(&screen, "heroProfit");
+    const int loads = screen.loadCount();
+    folder.database().adminVoidInvoice(id, QStringLiteral("Wrong sale"), {});
+    state.reload();
+    ASSERT_TRUE(waitLoaded(screen));
+    EXPECT_GT(screen.loadCount(), loads);
+    EXPECT_NE(labelText(&screen, "heroProfit"), before);
+    EXPECT_EQ(labelText(&screen, "heroProfit"),
+              format::localizedSingleMoney(0, screen.currencyView(), state.usdRate, state.tomanPerUsd));
+}
+
+TEST_F(ReportsPage, AgeingBucketsByDueDateAndOnlyTheLastLoadWins)
+{
+    const Customer dara = customer(QStringLiteral("Dara"));
+    const qint64 old = sell(1, 0, dara);
+    const qint64 recent = sell(1, 0, dara);
+    SQLite::Database &db = folder.database().database();
+    // No due date: date + 30 days. 31 days old is 1 day late; 30 days old is current.
+    sql::exec(db, QStringLiteral("UPDATE invoices SET date = ?, due_date = NULL WHERE id = ?"),
+              {QStringLiteral("2026-02-02T10:00:00.000"), old});
+    sql::exec(db, QStringLiteral("UPDATE invoices SET date = ?, due_date = NULL WHERE id = ?"),
+              {QStringLiteral("2026-02-03T10:00:00.000"), recent});
+    state.reload();
+    const ReportsScreen::Figures f =
+        ReportsScreen::figures(state, {}, ReportsScreen::Range::all, core::Clock::now());
+    EXPECT_DOUBLE_EQ(f.ageing[0], 10000);
+    EXPECT_DOUBLE_EQ(f.ageing[1], 10000);
+    EXPECT_EQ(f.overdueCount, 1);
+    EXPECT_DOUBLE_EQ(f.overdueAmount, 10000);
+
+    ReportsScreen screen(state);
+    show(screen);
+    screen.setRange(ReportsScreen::Range::today);
+    screen.setRange(ReportsScreen::Range::all);
+    ASSERT_TRUE(waitLoaded(screen));
+    EXPECT_EQ(screen.range(), ReportsScreen::Range::all);
+    QApplication::processEvents();
+    EXPECT_TRUE(screen.hasSummary());
+}
+
+TEST_F(ReportsPage, PdfCentreOpensThePeriodSheetOfItsKind)
+{
+    ReportsScreen screen(state);
+    show(screen);
+    ASSERT_TRUE(waitLoaded(screen));
+    QStringList seen;
+    onNextModal([&](QDialog *dialog) {
+        auto *sheet = qobject_cast<ReportPeriodSheet *>(dialog);
+        ASSERT_NE(sheet, nullptr);
+        seen << sheet->windowLabel();
+        EXPECT_EQ(sheet->preset(), ReportPreset::all);
+        sheet->choosePreset(ReportPreset::custom);
+        EXPECT_FALSE(sheet->createButton()->isEnabled());
+        sheet->setFromDate(QDate(2026, 3, 9));
+        sheet->setToDate(QDate(2026, 3, 1));
+        EXPECT_TRUE(sheet->createButton()->isEnabled());
+        seen << sheet->windowLabel();
+        sheet->reject();
+    });
+    QTest::mouseClick(screen.findChild<QPushButton *>(QStringLiteral("pdf_inventory")), Qt::LeftButton);
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(seen[1], QStringLiteral("ماوەی دیاریکراو • 01/03/2026 - 09/03/2026"));
+}
+
+TEST_F(ReportsPage, ReportRoadEndsInThePreviewWithTheReportFileName)
+{
+    sell(2, 20000);
+    OperationsScreen screen(state);
+    show(screen);
+    QString previewTitle;
+    struct Presenter : PdfPresenter
+    {
+        QString *title;
+        QString file;
+        explicit Presenter(QString *t) : title(t) { }
+        void preview(QObject *, const QByteArray &bytes, const QString &t, const QString &f) override
+        {
+            *title = t;
+            file = f;
+            EXPECT_TRUE(bytes.startsWith("%PDF"));
+        }
+        void share(const QByteArray &, const QString &) override { }
+        void print(const QByteArray &, const QString &) override { }
+        std::optional<QString> chooseLanguage(QObject *, const QString &, const QList<LanguageChoice> &,
+                                              const std::optional<QString> &) override
+        {
+            return std::nullopt;
+        }
+    } presenter(&previewTitle);
+    PdfPresenter *before = PdfPresenter::installed();
+    PdfPresenter::install(&presenter);
+    onNextModal([](QDialog *dialog) {
+        auto *sheet = qobject_cast<ReportPeriodSheet *>(dialog);
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->preset(), ReportPreset::month);
+        QTest::mouseClick(sheet->createButton(), Qt::LeftButton);
+    });
+    QTest::mouseClick(screen.findChild<QToolButton *>(QStringLiteral("profitLossReportButton")), Qt::LeftButton);
+    PdfPresenter::install(before);
+    EXPECT_EQ(previewTitle, QStringLiteral("PDF • ") + ZeltoI18n::translate(QStringLiteral("ڕاپۆرتی قازانج و زەرەر")));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^ZELTO_Vizivoro_Report_RPT-\\d+\\.pdf$")).match(presenter.file).hasMatch())
+        << presenter.file.toStdString();
+}
+
+TEST_F(ReportsPage, OperationsCountEveryMovementAndLeaveTransfersOut)
+{
+    SQLite::Database &db = folder.database().database();
+    // More movements than the state holds: received still covers all of them.
+    sql::transaction(db, [&] {
+        for (int i = 0; i < 510; ++i)
+            sql::exec(db, QStringLiteral("INSERT INTO wallet_transactions(wallet_id, type, amount, date, title, currency, exchange_rate) "
+                                         "VALUES (?, 'income', 1000, '2026-03-01T09:00:00.000', 'Sale', 'IQD', 1)"),
+                      {cashbox});
+        sql::exec(db, QStringLiteral("INSERT INTO wallet_transactions(wallet_id, type, amount, date, title, currency, exchange_rate) "
+                                     "VALUES (?, 'transfer_in', 99000, '2026-03-02T09:00:00.000', 'Move', 'IQD', 1)"),
+                  {cashbox});
+        sql::exec(db, QStringLiteral("INSERT INTO wallet_transactions(wallet_id, type, amount, date, title, currency, exchange_rate) "
+                                     "VALUES (?, 'expense', -3000, '2026-03-02T09:00:00.000', 'Tea', 'IQD', 1)"),
+                  {cashbox});
+    });
+    state.reload();
+    ASSERT_EQ(state.walletTransactions.size(), 500);
+    OperationsScreen screen(state);
+    show(screen);
+    EXPECT_DOUBLE_EQ(screen.figures().received, 510000);
+    EXPECT_DOUBLE_EQ(screen.figures().spent, 3000);
+    EXPECT_EQ(labelText(&screen, "statusPill"), QStringLiteral("دۆخی باش"));
+    shots(&screen, QStringLiteral("operations"), QStringLiteral("ku"));
+    shots(&screen, QStringLiteral("operations"), QStringLiteral("en"));
+}
+
+TEST_F(ReportsPage, Screenshots)
+{
+    const Customer dara = customer(QStringLiteral("Dara"));
+    sell(3, 30000);
+    sell(2, 5000, dara);
+    spend(4000, QStringLiteral("Electricity"));
+    ReportsScreen screen(state);
+    show(screen);
+    ASSERT_TRUE(waitLoaded(screen));
+    shots(&screen, QStringLiteral("reports"), QStringLiteral("ku"));
+    shots(&screen, QStringLiteral("reports"), QStringLiteral("en"));
+}

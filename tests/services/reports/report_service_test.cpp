@@ -1,0 +1,336 @@
+#include "services/database/records_fixture.h"
+
+#include "core/format/format.h"
+#include "core/i18n/zelto_i18n.h"
+#include "services/reports/professional_report_service.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+
+namespace {
+
+// Writes the bytes, reads them back with pdftotext, page by page (form feeds between pages).
+QStringList pdfPages(const QByteArray &bytes, const QString &name)
+{
+    const QString dir = QStringLiteral(ZELTO_BINARY_DIR) + QStringLiteral("/report_pdfs");
+    QDir().mkpath(dir);
+    const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".pdf");
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    EXPECT_TRUE(process.waitForFinished(30000));
+    QStringList pages = QString::fromUtf8(process.readAllStandardOutput()).split(QChar(0x0C));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+QString collapse(QString text)
+{
+    // pdftotext keeps the fi and fl ligatures of the Latin face.
+    text.replace(QChar(0xFB01), QStringLiteral("fi")).replace(QChar(0xFB02), QStringLiteral("fl"));
+    return text.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
+}
+
+} // namespace
+
+class ReportService : public RecordsTest
+{
+protected:
+    ReportService()
+    {
+        ZeltoI18n::setLanguage(QStringLiteral("en"));
+        context.language = QStringLiteral("en");
+        context.usdRate = 1000;
+        context.shopName = QStringLiteral("Nova Market");
+    }
+    ~ReportService() override { ZeltoI18n::setLanguage(QStringLiteral("ku")); }
+
+    QString dual(double amount) const
+    {
+        return format::localizedDualMoney(amount, context.usdRate, context.language, context.tomanPerUsd, QStringLiteral(" / "));
+    }
+    ReportDocument build(ProfessionalReportKind kind, ReportPreset preset = ReportPreset::month)
+    {
+        return ProfessionalReportService::build(db(), kind, context,
+                                                ProfessionalReportService::_resolveWindow(preset, {}, {}, context.language));
+    }
+    static QString metric(const ReportDocument &doc, const QString &label)
+    {
+        for (const ReportMetric &m : doc.metrics) {
+            if (m.label == label)
+                return m.value;
+        }
+        return QStringLiteral("<none>");
+    }
+
+    // Three sales this month (one on credit to Dara, one voided), a purchase in dollars, an
+    // expense, a collection and a February sale outside the month.
+    void seedDocuments()
+    {
+        product = addProduct(QStringLiteral("Tea"), 100, 5000, 10000);
+        dara = addCustomer(QStringLiteral("Dara"));
+        sql::exec(raw(), QStringLiteral("UPDATE customers SET opening_balance = 10, opening_currency = 'USD', "
+                                        "opening_exchange_rate = 1000 WHERE id = ?"),
+                  {*dara.id});
+        dara = Customer::fromMap(row(QStringLiteral("SELECT * FROM customers WHERE id = ?"), {*dara.id}));
+        const QDateTime now = core::Clock::now();
+        core::Clock::setNow(QDateTime(QDate(2026, 2, 20), QTime(9, 0)));
+        db().createInvoice(sale({line(product, 1, 10000)}, 10000));
+        core::Clock::setNow(now);
+        db().createInvoice(sale({line(product, 10, 10000)}, 100000));
+        credit = db().createInvoice(sale({line(product, 5, 10000)}, 20000, QStringLiteral("Credit"), dara));
+        voided = db().createInvoice(sale({line(product, 3, 10000)}, 0, QStringLiteral("Credit"), dara));
+        db().adminVoidInvoice(voided, QStringLiteral("Wrong customer"), {});
+        db().recordPayment(10000, core::Clock::now(), invoice(credit), QStringLiteral("Cash"), cashIqd());
+        const Supplier supplier = addSupplier(QStringLiteral("Baran"));
+        fund(cashUsd(), 500, QStringLiteral("USD"), 1000);
+        PurchaseInput bought = purchase({ReportService::bought(product, 20, 4)}, 50, supplier);
+        bought.currency = QStringLiteral("USD");
+        bought.exchangeRate = 1000;
+        db().createPurchase(bought);
+        fund(cashIqd(), 100000);
+        ExpenseInput rent;
+        rent.title = QStringLiteral("Rent");
+        rent.amount = 25000;
+        rent.note = QStringLiteral("March");
+        rent.walletId = cashIqd();
+        db().addExpense(rent);
+    }
+
+    ReportContext context;
+    Product product;
+    Customer dara;
+    qint64 credit = 0;
+    qint64 voided = 0;
+};
+
+TEST(ReportWindow, PresetsResolveToWholeLocalDays)
+{
+    FixedClock clock(QDateTime(QDate(2026, 2, 11), QTime(15, 30)));
+    struct Case
+    {
+        ReportPreset preset;
+        std::optional<QDate> from, to;
+        std::optional<QDateTime> start, end;
+        QString label;
+    };
+    const auto at = [](int y, int m, int d, bool end) {
+        return QDateTime(QDate(y, m, d), end ? QTime(23, 59, 59, 999) : QTime(0, 0));
+    };
+    const Case cases[] = {
+        {ReportPreset::today, {}, {}, at(2026, 2, 11, false), at(2026, 2, 11, true), QStringLiteral("Today • 11/02/2026")},
+        {ReportPreset::week, {}, {}, at(2026, 2, 5, false), at(2026, 2, 11, true),
+         QStringLiteral("Last 7 days • 05/02/2026 - 11/02/2026")},
+        {ReportPreset::month, {}, {}, at(2026, 2, 1, false), at(2026, 2, 28, true),
+         QStringLiteral("This month • 01/02/2026 - 28/02/2026")},
+        {ReportPreset::year, {}, {}, at(2026, 1, 1, false), at(2026, 12, 31, true), QStringLiteral("This year • 2026")},
+        {ReportPreset::custom, QDate(2026, 1, 20), QDate(2026, 1, 3), at(2026, 1, 3, false), at(2026, 1, 20, true),
+         QStringLiteral("Custom period • 03/01/2026 - 20/01/2026")},
+        {ReportPreset::custom, QDate(2026, 1, 9), {}, at(2026, 1, 9, false), at(2026, 1, 9, true),
+         QStringLiteral("Custom period • 09/01/2026 - 09/01/2026")},
+        {ReportPreset::custom, {}, {}, at(2026, 2, 11, false), at(2026, 2, 11, true),
+         QStringLiteral("Custom period • 11/02/2026 - 11/02/2026")},
+        {ReportPreset::all, {}, {}, std::nullopt, std::nullopt, QStringLiteral("All records through 11/02/2026")},
+    };
+    for (const Case &c : cases) {
+        const ReportWindow window = ProfessionalReportService::_resolveWindow(c.preset, c.from, c.to, QStringLiteral("en"));
+        EXPECT_EQ(window.start, c.start) << c.label.toStdString();
+        EXPECT_EQ(window.end, c.end) << c.label.toStdString();
+        EXPECT_EQ(window.label, c.label);
+    }
+    EXPECT_EQ(ProfessionalReportService::_resolveWindow(ReportPreset::today, {}, {}, QStringLiteral("ku")).label,
+              QStringLiteral("ئەمڕۆ • 11/02/2026"));
+    // Both bounds are inclusive.
+    const ReportWindow today = ProfessionalReportService::_resolveWindow(ReportPreset::today, {}, {}, QStringLiteral("en"));
+    EXPECT_TRUE(ProfessionalReportService::_inWindow(QDateTime(QDate(2026, 2, 11), QTime(23, 59, 59, 999)), today));
+    EXPECT_FALSE(ProfessionalReportService::_inWindow(QDateTime(QDate(2026, 2, 12), QTime(0, 0)), today));
+}
+
+TEST(ReportKinds, DefaultPresetsAndKeys)
+{
+    for (ProfessionalReportKind kind : report_kind::all()) {
+        const bool allTime = kind == ProfessionalReportKind::inventory || kind == ProfessionalReportKind::customers
+            || kind == ProfessionalReportKind::receivables || kind == ProfessionalReportKind::supplierDebts;
+        EXPECT_EQ(ProfessionalReportService::defaultPreset(kind), allTime ? ReportPreset::all : ReportPreset::month);
+        EXPECT_EQ(report_kind::fromKey(report_kind::key(kind)), kind);
+    }
+    EXPECT_EQ(report_kind::all().size(), 11);
+}
+
+TEST(ReportIds, AreUniqueEvenWithinOneMillisecond)
+{
+    FixedClock clock(QDateTime(QDate(2026, 3, 5), QTime(10, 0)));
+    QSet<QString> ids;
+    for (int i = 0; i < 50; ++i)
+        ids.insert(ProfessionalReportService::_nextReportId());
+    EXPECT_EQ(ids.size(), 50);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^RPT-\\d+$")).match(*ids.begin()).hasMatch());
+}
+
+TEST_F(ReportService, SalesAndComprehensiveFiguresOfTheMonth)
+{
+    seedDocuments();
+    const ReportDocument sales = build(ProfessionalReportKind::sales);
+    // The voided sale and the February sale stay out; the credit sale keeps 20,000 paid + 10,000 collected.
+    EXPECT_EQ(metric(sales, QStringLiteral("ژمارەی وەسڵ")), QStringLiteral("2"));
+    EXPECT_EQ(metric(sales, QStringLiteral("کۆی فرۆشتن")), dual(150000));
+    EXPECT_EQ(metric(sales, QStringLiteral("وەرگیراو")), dual(130000));
+    EXPECT_EQ(metric(sales, QStringLiteral("ماوە")), dual(20000));
+    ASSERT_EQ(sales.sections.size(), 1);
+    EXPECT_EQ(sales.sections[0].rows.size(), 2);
+    EXPECT_EQ(sales.sections[0].headers.size(), sales.sections[0].widths.size());
+
+    const ReportDocument all = build(ProfessionalReportKind::comprehensive);
+    EXPECT_EQ(all.metrics.size(), 7);
+    EXPECT_EQ(metric(all, QStringLiteral("فرۆشتنی پاک")), dual(150000));
+    // The dollar purchase (20 × 4 USD) counts at its rate, not as 80 dinars.
+    EXPECT_EQ(metric(all, QStringLiteral("کڕین")), dual(80000));
+    EXPECT_EQ(metric(all, QStringLiteral("خەرجی کردار")), dual(25000));
+    EXPECT_EQ(metric(all, QStringLiteral("قەرزی کڕیار")), dual(20000));
+    ASSERT_EQ(all.sections.size(), 4);
+    EXPECT_EQ(all.sections[0].rows.size(), 10);
+    EXPECT_EQ(all.sections[0].rows[0][2], QStringLiteral("2 وەسڵ"));
+    EXPECT_EQ(all.sections[2].rows.size(), 1);
+    EXPECT_EQ(all.sections[2].rows[0][3], dual(80000));
+    EXPECT_EQ(all.sections[3].rows.size(), 1);
+}
+
+TEST_F(ReportService, PaymentsReceivablesAndCustomers)
+{
+    seedDocuments();
+    const ReportDocument payments = build(ProfessionalReportKind::payments);
+    const QList<QVariantMap> rows = sql::select(raw(), QStringLiteral("SELECT p.amount FROM payments p JOIN invoices i "
+                                                                      "ON i.id = p.invoice_id WHERE i.is_voided = 0 AND p.date >= '2026-03-01'"));
+    double received = 0;
+    for (const QVariantMap &r : rows)
+        received += r.value(QStringLiteral("amount")).toDouble();
+    EXPECT_EQ(metric(payments, QStringLiteral("ژمارەی پارەدان")), QString::number(rows.size()));
+    EXPECT_EQ(metric(payments, QStringLiteral("کۆی وەرگیراو")), dual(received));
+
+    // Dara: 10 USD opening at 1000 plus the 20,000 still due; the voided sale adds nothing.
+    const ReportDocument receivables = build(ProfessionalReportKind::receivables, ReportPreset::all);
+    EXPECT_EQ(metric(receivables, QStringLiteral("کۆی قەرز")), dual(30000));
+    EXPECT_EQ(metric(receivables, QStringLiteral("کڕیاری قەرزدار")), QStringLiteral("1"));
+    const QStringList first = receivables.sections[0].rows[0];
+    EXPECT_EQ(first[0], QStringLiteral("Dara"));
+    EXPECT_EQ(first[2], dual(10000));
+    EXPECT_EQ(first[3], QStringLiteral("1"));
+    EXPECT_EQ(first[5], dual(30000));
+
+    const ReportDocument customers = build(ProfessionalReportKind::customers, ReportPreset::all);
+    EXPECT_EQ(metric(customers, QStringLiteral("کۆی قەرز")), dual(30000));
+    EXPECT_EQ(customers.sections[0].rows[0][4], dual(30000));
+}
+
+TEST_F(ReportService, PurchasesSuppliersStockExpensesAndWallets)
+{
+    seedDocuments();
+    const ReportDocument purchases = build(ProfessionalReportKind::purchases);
+    EXPECT_EQ(metric(purchases, QStringLiteral("کۆی کڕین")), dual(80000));
+    EXPECT_EQ(metric(purchases, QStringLiteral("پارەدراو")), dual(50000));
+    EXPECT_EQ(metric(purchases, QStringLiteral("قەرزی دابینکەر")), dual(30000));
+
+    const ReportDocument suppliers = build(ProfessionalReportKind::supplierDebts, ReportPreset::all);
+    EXPECT_EQ(metric(suppliers, QStringLiteral("کۆی قەرز")), dual(30000));
+    EXPECT_EQ(metric(suppliers, QStringLiteral("دابینکەری قەرزدار")), QStringLiteral("1"));
+
+    const ReportDocument stock = build(ProfessionalReportKind::inventory, ReportPreset::all);
+    EXPECT_EQ(metric(stock, QStringLiteral("ژمارەی کاڵا")), QStringLiteral("1"));
+    const double onHand = stockOf(*product.id);
+    EXPECT_EQ(stock.sections[0].rows[0][3], format::money(onHand));
+    EXPECT_FALSE(stock.note.isEmpty());
+
+    const ReportDocument expenses = build(ProfessionalReportKind::expenses);
+    EXPECT_EQ(metric(expenses, QStringLiteral("کۆی خەرجی")), dual(25000));
+    EXPECT_EQ(metric(expenses, QStringLiteral("ناوەندی خەرجی")), dual(25000));
+
+    const ReportDocument wallets = build(ProfessionalReportKind::wallets);
+    double balance = 0;
+    for (double value : db().getWalletHistoricalBaseBalances())
+        balance += value;
+    EXPECT_EQ(metric(wallets, QStringLiteral("باڵانسی ئێستا")), dual(balance));
+    const qint64 movements = count(QStringLiteral("wallet_transactions"));
+    EXPECT_EQ(metric(wallets, QStringLiteral("مامەڵە")), QString::number(movements - 1)); // one is in February
+}
+
+TEST_F(ReportService, WalletReportCoversEveryMovementOfTheWindow)
+{
+    // More movements than the application state holds (500): the report still has them all.
+    sql::transaction(raw(), [&] {
+        for (int i = 0; i < 520; ++i)
+            sql::exec(raw(), QStringLiteral("INSERT INTO wallet_transactions(wallet_id, type, amount, date, title, currency, "
+                                            "exchange_rate) VALUES (?, 'income', 100, ?, 'Sale', 'IQD', 1)"),
+                      {cashIqd(), core::isoLocal(core::Clock::now())});
+    });
+    const ReportDocument wallets = build(ProfessionalReportKind::wallets);
+    EXPECT_EQ(metric(wallets, QStringLiteral("مامەڵە")), QStringLiteral("520"));
+    EXPECT_EQ(metric(wallets, QStringLiteral("هاتوو")), dual(52000));
+    EXPECT_EQ(wallets.sections[1].rows.size(), 520);
+}
+
+TEST_F(ReportService, EmptyWindowKeepsEveryTableAndZeroFigures)
+{
+    const ReportDocument payments = build(ProfessionalReportKind::payments, ReportPreset::today);
+    EXPECT_EQ(metric(payments, QStringLiteral("ناوەندی پارەدان")), QStringLiteral("0"));
+    ASSERT_EQ(payments.sections.size(), 1);
+    EXPECT_TRUE(payments.sections[0].rows.isEmpty());
+    const QStringList pages = pdfPages(ProfessionalReportService::_buildPdf(payments), QStringLiteral("empty_payments_en"));
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(collapse(pages[0]).contains(QStringLiteral("No records in this period."))) << pages[0].toStdString();
+    EXPECT_TRUE(collapse(pages[0]).contains(QStringLiteral("0 records")));
+}
+
+TEST_F(ReportService, ProfitAndLossPdfInKurdishAndEnglish)
+{
+    seedDocuments();
+    const ReportDocument english = build(ProfessionalReportKind::profitLoss);
+    const QString text = collapse(pdfPages(ProfessionalReportService::_buildPdf(english), QStringLiteral("profit_loss_en")).join(' '));
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\\b1 ?/ ?1\\b"))));
+    for (const QString &expected : {QStringLiteral("Profit and loss report"), QStringLiteral("Net sales"),
+                                    QStringLiteral("Gross profit"), QStringLiteral("Nova Market"),
+                                    QStringLiteral("Prepared by"), english.reportId, QStringLiteral("Operating expenses")})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString();
+
+    ZeltoI18n::setLanguage(QStringLiteral("ku"));
+    context.language = QStringLiteral("ku");
+    const ReportDocument kurdish = build(ProfessionalReportKind::profitLoss);
+    const QString ku = pdfPages(ProfessionalReportService::_buildPdf(kurdish), QStringLiteral("profit_loss_ku")).join(' ');
+    EXPECT_TRUE(ku.contains(kurdish.reportId));
+    EXPECT_TRUE(ku.contains(QRegularExpression(QStringLiteral("\\b1 ?/ ?1\\b"))));
+    EXPECT_FALSE(ku.contains(QStringLiteral("Net sales")));
+}
+
+TEST_F(ReportService, LongReportFlowsOverPagesWithHeaderAndFooterOnEach)
+{
+    sql::transaction(raw(), [&] {
+        for (int i = 0; i < 300; ++i)
+            sql::exec(raw(), QStringLiteral("INSERT INTO products(name, sku, sale_price, cost_price, stock) VALUES (?, ?, 10, 5, 3)"),
+                      {QStringLiteral("Item %1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("SKU%1").arg(i)});
+    });
+    const ReportDocument stock = build(ProfessionalReportKind::inventory, ReportPreset::all);
+    ASSERT_EQ(stock.sections[0].rows.size(), 300);
+    const QStringList pages = pdfPages(ProfessionalReportService::_buildPdf(stock), QStringLiteral("inventory_300_en"));
+    ASSERT_GE(pages.size(), 4);
+    const int n = int(pages.size());
+    for (int p = 0; p < n; ++p) {
+        const QString page = collapse(pages[p]);
+        EXPECT_TRUE(page.contains(QRegularExpression(QStringLiteral("\\b%1 ?/ ?%2\\b").arg(p + 1).arg(n)))) << p;
+        EXPECT_TRUE(page.contains(QStringLiteral("Davazerovovu Business Report"))) << p;
+        // The running header (title and report id) from the second page on; the band on the first.
+        EXPECT_TRUE(page.contains(stock.reportId)) << p;
+        if (p > 0)
+            EXPECT_FALSE(page.contains(QStringLiteral("PROFESSIONAL ACCOUNTING"))) << p;
+    }
+    EXPECT_TRUE(collapse(pages[0]).contains(QStringLiteral("PROFESSIONAL ACCOUNTING")));
+    const QString all = pages.join(' ');
+    EXPECT_TRUE(all.contains(QStringLiteral("Item 000")));
+    EXPECT_TRUE(all.contains(QStringLiteral("Item 299")));
+}
