@@ -1,4 +1,5 @@
 #include "screens/accounting/financial_statements_screen.h"
+#include "screens/accounting/subsidiary_ledger_screen.h"
 
 #include "app/app_state.h"
 #include "app/navigator.h"
@@ -87,6 +88,7 @@ FinancialStatementsScreen::FinancialStatementsScreen(AppState &state, QWidget *p
         page->resize(size().expandedTo(QSize(900, 700)));
         page->show();
     };
+    subsidiaryLedgerPage = [](AppState &state) -> QWidget * { return new SubsidiaryLedgerScreen(state); };
     askManagerPin = [this] { return promptManagerPin(); };
     pickDateRange = [this](const QDate &from, const QDate &to) { return promptDateRange(from, to); };
     rebuild();

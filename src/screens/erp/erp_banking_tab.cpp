@@ -63,7 +63,7 @@ QWidget *ErpControlCenterScreen::bankTab()
         QPushButton *lines = smallAction(0xe896, QStringLiteral("ڕیزەکان"), [this, row] { bankLines(row); }, "bankLines");
         actions << lines;
         if (open)
-            actions << smallAction(0xe897, QStringLiteral("داخستن"), [this, row] { finalizeBank(row); }, "bankFinalize");
+            actions << smallAction(0xe897, QStringLiteral("داخستنی تسویە"), [this, row] { finalizeBank(row); }, "bankFinalize");
         QWidget *card = recordCard(
             0xe84f,
             {isolated(dateText(row.value(QStringLiteral("statement_from")))) + QStringLiteral(" → ")

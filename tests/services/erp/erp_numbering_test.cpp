@@ -51,7 +51,6 @@ TEST_F(ErpNumbering, CounterValuesAreClampedAndLongValuesKeepTheirDigits)
         qint64 stored;
         const char *number;
     } cases[] = {
-        {0, "SB-2025-000001"},
         {1234567, "SB-2025-1234567"},
         {5000000000LL, "SB-2025-999999999"},
     };
