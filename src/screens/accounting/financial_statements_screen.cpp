@@ -1,5 +1,6 @@
 #include "screens/accounting/financial_statements_screen.h"
 #include "services/reports/professional_report_service.h"
+#include "screens/accounting/subsidiary_ledger_screen.h"
 
 #include "app/app_state.h"
 #include "app/navigator.h"
@@ -88,6 +89,7 @@ FinancialStatementsScreen::FinancialStatementsScreen(AppState &state, QWidget *p
         page->resize(size().expandedTo(QSize(900, 700)));
         page->show();
     };
+    subsidiaryLedgerPage = [](AppState &state) -> QWidget * { return new SubsidiaryLedgerScreen(state); };
     askManagerPin = [this] { return promptManagerPin(); };
     pickDateRange = [this](const QDate &from, const QDate &to) { return promptDateRange(from, to); };
     rebuild();

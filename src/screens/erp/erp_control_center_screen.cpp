@@ -1,6 +1,668 @@
 #include "screens/erp/erp_control_center_screen.h"
+#include "screens/erp/erp_ui.h"
+
+#include "app/app_state.h"
+#include "core/errors.h"
+#include "core/i18n/zelto_i18n.h"
+#include "core/theme/zelto_theme.h"
+#include "screens/invoices/invoice_ui.h"
+#include "services/database/database_service.h"
+#include "widgets/common.h"
+#include "widgets/icon.h"
+#include "widgets/message_bar.h"
+#include "widgets/text.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDateTime>
+#include <QDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace erp_ui;
+
+namespace {
+
+struct StatusEntry
+{
+    const char *word;
+    const char *kurdish;
+};
+
+// The Kurdish label of each status word; the catalogue gives the other languages.
+const StatusEntry statusLabels[] = {
+    {"draft", "ڕەشنووس"},
+    {"submitted", "نێردراو"},
+    {"approved", "پەسەندکراو"},
+    {"partially_received", "بەشێک وەرگیراو"},
+    {"received", "وەرگیراو"},
+    {"closed", "داخراو"},
+    {"rejected", "ڕەتکراوە"},
+    {"cancelled", "هەڵوەشێندراو"},
+    {"matched", "یەکسانکراو"},
+    {"exception", "جیاوازی"},
+    {"posting", "لە posting ـدایە"},
+    {"posted", "Post کراو"},
+    {"voided", "پووچەڵکراو"},
+    {"in_progress", "لە کاردایە"},
+    {"reconciled", "تسویەکراو"},
+    {"scheduled", "خشتەکراو"},
+    {"sent", "نێردرا"},
+    {"healthy", "ساغ"},
+    {"unmatched", "یەکسان نەکراو"},
+    {"ignored", "پشتگوێخراو"},
+    {"invoice", "وەسڵ"},
+    {"payment", "پارەدان"},
+    {"credit_note", "گەڕاندنەوە"},
+    {"opening_balance", "باڵانسی سەرەتا"},
+};
+
+const char *const greenWords[] = {"approved", "received", "matched", "posted", "reconciled", "sent", "healthy"};
+const char *const redWords[] = {"exception", "rejected", "voided", "expired"};
+const char *const orangeWords[] = {"submitted", "partially_received", "in_progress", "scheduled"};
+
+template<size_t N>
+bool among(const QString &word, const char *const (&list)[N])
+{
+    for (const char *entry : list) {
+        if (word == QLatin1String(entry))
+            return true;
+    }
+    return false;
+}
+
+QString stripKindPrefix(const QString &text)
+{
+    static const QRegularExpression prefix(QStringLiteral("^(Bad state:|Invalid argument\\(s\\):|FormatException:)\\s*"));
+    QString stripped = text;
+    return stripped.remove(prefix);
+}
+
+} // namespace
 
 ErpControlCenterScreen::ErpControlCenterScreen(AppState &state, QWidget *parent)
-    : PlaceholderScreen(state, 25, parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_erp(state.database)
 {
+    setObjectName(QStringLiteral("erpControlCenter"));
+    m_root = new QVBoxLayout(this);
+    m_root->setContentsMargins(12, 12, 12, 12);
+    m_root->setSpacing(8);
+    load();
+}
+
+QString ErpControlCenterScreen::money(const QVariant &value, const QString &currency, const QString &fallbackCurrency)
+{
+    const double amount = value.isNull() ? 0.0 : value.toDouble();
+    return QString::number(amount, 'f', 2) + QLatin1Char(' ')
+        + (currency.trimmed().isEmpty() ? fallbackCurrency : currency.trimmed());
+}
+
+QString ErpControlCenterScreen::money(const QVariant &value, const QVariant &currency) const
+{
+    return isolated(money(value, currency.toString(), m_state.currency));
+}
+
+QString ErpControlCenterScreen::dateText(const QVariant &value)
+{
+    const QString text = value.isNull() ? QString() : value.toString();
+    static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})([T ].*)?$"));
+    const QRegularExpressionMatch match = iso.match(text.trimmed());
+    if (!match.hasMatch())
+        return text;
+    return match.captured(1) + QLatin1Char('/') + match.captured(2) + QLatin1Char('/') + match.captured(3);
+}
+
+QString ErpControlCenterScreen::statusLabel(const QString &status)
+{
+    const QString word = status.toLower();
+    for (const StatusEntry &entry : statusLabels) {
+        if (word == QLatin1String(entry.word))
+            return ZeltoI18n::translate(QString::fromUtf8(entry.kurdish));
+    }
+    return QString(word).replace(QLatin1Char('_'), QLatin1Char(' ')).toUpper();
+}
+
+QColor ErpControlCenterScreen::statusColor(const QString &status)
+{
+    if (among(status, greenWords))
+        return ZeltoColors::green;
+    if (among(status, redWords))
+        return ZeltoColors::error;
+    if (among(status, orangeWords))
+        return ZeltoColors::orange;
+    return ZeltoColors::blue;
+}
+
+QString ErpControlCenterScreen::localizedMatchNote(const QString &note)
+{
+    static const std::pair<const char *, const char *> phrases[] = {
+        {"Purchase order is not approved", "PO پەسەند نەکراوە"},
+        {"billed quantity exceeds accepted GRN quantity", "بڕی فاکتور لە بڕی GRN ـی قبوڵکراو زیاترە"},
+        {"price variance", "جیاوازی نرخ"},
+    };
+    if (ZeltoI18n::language() == QLatin1String("en"))
+        return note;
+    QString text = note;
+    for (const auto &[english, kurdish] : phrases)
+        text.replace(QLatin1String(english), ZeltoI18n::translate(QString::fromUtf8(kurdish)));
+    return text;
+}
+
+QString ErpControlCenterScreen::actor() const
+{
+    const QString owner = m_state.ownerName.trimmed();
+    return owner.isEmpty() ? QStringLiteral("Manager") : owner;
+}
+
+double ErpControlCenterScreen::exchangeRateFor(const QString &currency) const
+{
+    return currency.trimmed().toUpper() == QLatin1String("USD") && m_state.usdRate > 0 ? m_state.usdRate : 1.0;
+}
+
+bool ErpControlCenterScreen::managerApproval(std::function<bool()> &check)
+{
+    const std::optional<std::function<bool()>> answer = invoice_ui::askManagerApproval(this, m_state);
+    if (!answer)
+        return false;
+    check = *answer;
+    return true;
+}
+
+void ErpControlCenterScreen::load()
+{
+    m_loading = true;
+    m_error.clear();
+    rebuild();
+    try {
+        const auto dashboard = m_erp.dashboard();
+        Rows purchaseOrders = m_erp.purchaseOrders();
+        Rows supplierBills = m_erp.supplierBills();
+        Rows warehouses = m_erp.warehouses();
+        Rows reorder = m_erp.reorderSuggestions();
+        Rows lots = m_erp.inventoryLots();
+        Rows reconciliations = m_erp.reconciliations();
+        Rows aging = m_erp.receivableAging();
+        Rows reminders = m_erp.receivableReminders();
+        Rows salesOrders = m_erp.salesOrders();
+        m_dashboard = dashboard;
+        m_purchaseOrders = std::move(purchaseOrders);
+        m_supplierBills = std::move(supplierBills);
+        m_warehouses = std::move(warehouses);
+        m_reorder = std::move(reorder);
+        m_lots = std::move(lots);
+        m_reconciliations = std::move(reconciliations);
+        m_aging = std::move(aging);
+        m_reminders = std::move(reminders);
+        m_salesOrders = std::move(salesOrders);
+    } catch (const std::exception &error) {
+        m_error = core::errorText(error);
+    }
+    m_loading = false;
+    rebuild();
+}
+
+void ErpControlCenterScreen::rebuild()
+{
+    if (m_tabs)
+        m_selectedTab = m_tabs->currentIndex();
+    m_busyControls.clear();
+    clearLayout(m_root);
+    m_tabs = nullptr;
+    m_progress = nullptr;
+    setLayoutDirection(ZeltoI18n::isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
+
+    if (m_loading) {
+        auto *spinner = new QProgressBar(this);
+        spinner->setObjectName(QStringLiteral("erpLoading"));
+        spinner->setRange(0, 0);
+        spinner->setTextVisible(false);
+        m_root->addStretch();
+        m_root->addWidget(spinner);
+        m_root->addStretch();
+        return;
+    }
+    if (!m_error.isEmpty()) {
+        auto *box = new QWidget(this);
+        box->setObjectName(QStringLiteral("erpLoadError"));
+        auto *column = new QVBoxLayout(box);
+        column->setAlignment(Qt::AlignCenter);
+        column->addWidget(icons::label(0xe000, ZeltoColors::error, 48), 0, Qt::AlignHCenter);
+        auto *text = new QLabel(m_error, box);
+        text->setWordWrap(true);
+        text->setAlignment(Qt::AlignCenter);
+        column->addWidget(text);
+        auto *retry = new TextButton(QStringLiteral("دووبارە هەوڵبدەوە"), box);
+        retry->setObjectName(QStringLiteral("erpRetry"));
+        connect(retry, &QPushButton::clicked, this, [this] { load(); });
+        column->addWidget(retry, 0, Qt::AlignHCenter);
+        m_root->addWidget(box, 1);
+        return;
+    }
+
+    m_root->addWidget(hero());
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("erpTabs"));
+    m_tabs->setUsesScrollButtons(true);
+    m_tabs->tabBar()->setExpanding(false);
+    const struct {
+        char16_t icon;
+        const char *kurdish;
+        std::function<QWidget *()> build;
+    } tabs[] = {
+        {0xe8cc, "کڕین", [this] { return procurementTab(); }},
+        {0xe558, "فەرمانی فرۆشتن", [this] { return salesOrdersTab(); }},
+        {0xe1bd, "کۆگا", [this] { return inventoryTab(); }},
+        {0xe84f, "بانک", [this] { return bankTab(); }},
+        {0xf1ea, "قەرزی کڕیار", [this] { return receivablesTab(); }},
+        {0xe8e8, "کۆنترۆڵ", [this] { return controlTab(); }},
+    };
+    for (const auto &tab : tabs)
+        m_tabs->addTab(tab.build(), icons::icon(tab.icon, ZeltoColors::accent, 18),
+                       ZeltoI18n::translate(QString::fromUtf8(tab.kurdish)));
+    m_tabs->setCurrentIndex(std::clamp(m_selectedTab, 0, m_tabs->count() - 1));
+    m_root->addWidget(m_tabs, 1);
+
+    auto *progress = new QProgressBar(this);
+    progress->setObjectName(QStringLiteral("erpBusy"));
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    progress->setFixedHeight(3);
+    progress->setVisible(m_busy);
+    m_progress = progress;
+    m_root->addWidget(progress);
+}
+
+QWidget *ErpControlCenterScreen::hero()
+{
+    auto *band = new QFrame(this);
+    band->setObjectName(QStringLiteral("erpHero"));
+    band->setStyleSheet(QStringLiteral("QFrame#erpHero { border: 1px solid %1; border-radius: 18px; background: %2; }")
+                            .arg(tinted(ZeltoColors::accent, 0.45).name(QColor::HexArgb),
+                                 tinted(ZeltoColors::accent, 0.08).name(QColor::HexArgb)));
+    auto *row = new QHBoxLayout(band);
+    row->setContentsMargins(14, 12, 14, 12);
+    row->addWidget(icons::label(0xe9f4, ZeltoColors::accent, 34, band));
+    auto *titles = new QVBoxLayout;
+    auto *title = new Text(QStringLiteral("ناوەندی کۆنترۆڵی ERP ـی ZELTO"), band);
+    title->setObjectName(QStringLiteral("erpTitle"));
+    QFont font = title->font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.35);
+    title->setFont(font);
+    titles->addWidget(title);
+    auto *subtitle = new Text(QStringLiteral("PO • فەرمانی فرۆشتن • گەیاندن • GRN • چەند کۆگا • بانک • قەرزی کڕیار"), band);
+    subtitle->setWordWrap(true);
+    titles->addWidget(subtitle);
+    row->addLayout(titles, 1);
+    auto *refresh = new QToolButton(band);
+    refresh->setObjectName(QStringLiteral("erpRefresh"));
+    refresh->setIcon(icons::icon(icons::glyph::refresh, ZeltoColors::accent, 22));
+    refresh->setToolTip(ZeltoI18n::translate(QStringLiteral("نوێکردنەوە")));
+    refresh->setEnabled(!m_busy);
+    connect(refresh, &QToolButton::clicked, this, [this] { load(); });
+    m_busyControls << refresh;
+    row->addWidget(refresh);
+    return band;
+}
+
+QWidget *ErpControlCenterScreen::controlTab()
+{
+    auto *copy = smallAction(0xe14d, QStringLiteral("Diagnostic JSON"), [this] { copyDiagnostic(); }, "erpDiagnostic");
+    copy->setEnabled(true);
+    m_busyControls.removeAll(copy);
+
+    auto *grid = new QWidget;
+    grid->setObjectName(QStringLiteral("erpMetrics"));
+    auto *layout = new QGridLayout(grid);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    const auto value = [this](const char *key) {
+        for (const auto &[name, count] : m_dashboard) {
+            if (name == QLatin1String(key))
+                return count;
+        }
+        return qint64(0);
+    };
+    const struct {
+        char16_t icon;
+        const char *label;
+        const char *key;
+        const char *caption;
+        QColor accent;
+    } metrics[] = {
+        {0xe8cc, "PO ـی کراوە", "purchase_orders_pending", "پێویستی بە کردار هەیە", ZeltoColors::accent},
+        {0xe002, "جیاوازی matching", "bills_exceptions", "پێش posting چارەسەری بکە", ZeltoColors::error},
+        {0xe1bd, "داواکردنەوە", "reorder_items", "کاڵا لە کەمترین ئاستدان", ZeltoColors::orange},
+        {0xe855, "بەسەرچوون ≤ 60", "expiring_lots", "لۆتەکان پێویستیان بە ئاگاداری هەیە", ZeltoColors::orange},
+        {0xe84f, "تسویەی بانکی کراوە", "unreconciled_banks", "تسویەی تەواونەکراو", ZeltoColors::blue},
+        {0xe7f4, "ڕیزی بیرخستنەوە", "scheduled_reminders", "چاوەڕوانی بەدواداچوون", ZeltoColors::purple},
+        {0xe558, "فەرمانی فرۆشتنی کراوە", "sales_orders_open", "چاوەڕوانی پەسەندکردن یان گەیاندن", ZeltoColors::green},
+    };
+    int index = 0;
+    for (const auto &metric : metrics) {
+        QWidget *card = metricCard(metric.icon, QString::fromUtf8(metric.label), QString::number(value(metric.key)),
+                                   QString::fromUtf8(metric.caption), metric.accent);
+        card->setObjectName(QStringLiteral("metric_") + QLatin1String(metric.key));
+        layout->addWidget(card, index / 3, index % 3);
+        ++index;
+    }
+
+    QWidget *controls = recordCard(0xe32a,
+                                   {ZeltoI18n::translate(QStringLiteral("• پەسەندکردنی PO پێش GRN")),
+                                    ZeltoI18n::translate(QStringLiteral("• Three-way matching پێش posting ـی دابینکەر")),
+                                    ZeltoI18n::translate(QStringLiteral("• سەرژمێری و گواستنەوەی کۆگا بە تەواوی Audit دەکرێن")),
+                                    ZeltoI18n::translate(QStringLiteral("• داخستنی بانک تەنها کاتێک جیاوازی = 0"))},
+                                   QStringLiteral("healthy"), ZeltoI18n::translate(QStringLiteral("کۆنترۆڵە سەرەکییەکان چالاکن")));
+    return scrollBody({section(0xe8e8, QStringLiteral("تەندروستی و Audit ـی ERP"),
+                               QStringLiteral("نیشاندەری زیندوو لە خشتە مامەڵەییەکان"), {copy}),
+                       grid, controls});
+}
+
+void ErpControlCenterScreen::copyDiagnostic()
+{
+    run([this] { QGuiApplication::clipboard()->setText(m_erp.diagnosticSnapshot()); },
+        QStringLiteral("Diagnostic JSON کۆپی کرا."));
+}
+
+void ErpControlCenterScreen::run(const std::function<void()> &action, const QString &successKurdish, bool reloadApp)
+{
+    if (m_busy)
+        return;
+    m_busy = true;
+    for (const QPointer<QWidget> &control : m_busyControls) {
+        if (control)
+            control->setEnabled(false);
+    }
+    if (m_progress)
+        m_progress->setVisible(true);
+    QPointer<ErpControlCenterScreen> self(this);
+    try {
+        action();
+        if (reloadApp)
+            m_state.reload();
+        if (!self)
+            return;
+        load();
+        if (!self)
+            return;
+        MessageBar::showRaw(this, ZeltoI18n::translate(successKurdish));
+    } catch (const std::exception &error) {
+        if (!self)
+            return;
+        const QString text = stripKindPrefix(core::errorText(error));
+        MessageBar::showRaw(this,
+                            ZeltoI18n::translate(QStringLiteral("کردارەکە جێبەجێ نەبوو: "))
+                                + ZeltoI18n::translateFor(m_state.language(), text),
+                            true);
+    }
+    if (!self)
+        return;
+    m_busy = false;
+    for (const QPointer<QWidget> &control : m_busyControls) {
+        if (control)
+            control->setEnabled(true);
+    }
+    if (m_progress)
+        m_progress->setVisible(false);
+}
+
+void ErpControlCenterScreen::message(const QString &kurdish, bool error)
+{
+    MessageBar::showRaw(this, ZeltoI18n::translate(kurdish), error);
+}
+
+// ---- builders ----
+
+QWidget *ErpControlCenterScreen::scrollBody(const QList<QWidget *> &children)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(4, 10, 4, 110);
+    column->setSpacing(10);
+    for (QWidget *child : children) {
+        if (child)
+            column->addWidget(child);
+    }
+    column->addStretch();
+    scroll->setWidget(content);
+    return scroll;
+}
+
+QWidget *ErpControlCenterScreen::section(char16_t icon, const QString &title, const QString &subtitle,
+                                         const QList<QWidget *> &actions)
+{
+    auto *box = new QWidget;
+    auto *outer = new QVBoxLayout(box);
+    outer->setContentsMargins(0, 8, 0, 0);
+    auto *row = new QHBoxLayout;
+    auto *tile = icons::label(icon, ZeltoColors::inkOnAccent, 22);
+    tile->setFixedSize(40, 40);
+    tile->setAlignment(Qt::AlignCenter);
+    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(ZeltoColors::accent.name()));
+    row->addWidget(tile, 0, Qt::AlignTop);
+    auto *titles = new QVBoxLayout;
+    auto *heading = new Text(title, box);
+    QFont font = heading->font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.15);
+    heading->setFont(font);
+    titles->addWidget(heading);
+    auto *sub = new Text(subtitle, box);
+    sub->setWordWrap(true);
+    titles->addWidget(sub);
+    row->addLayout(titles, 1);
+    outer->addLayout(row);
+    if (!actions.isEmpty()) {
+        auto *buttons = new QHBoxLayout;
+        buttons->addStretch();
+        for (QWidget *action : actions)
+            buttons->addWidget(action);
+        // Beside the heading on wide pages, under it otherwise.
+        if (width() >= 700) {
+            row->addLayout(buttons);
+        } else {
+            outer->addLayout(buttons);
+        }
+    }
+    return box;
+}
+
+QWidget *ErpControlCenterScreen::statusChip(const QString &status)
+{
+    auto *chip = new QLabel(statusLabel(status));
+    chip->setObjectName(QStringLiteral("statusChip"));
+    const QColor color = statusColor(status);
+    chip->setStyleSheet(QStringLiteral("QLabel#statusChip { background: %1; color: %2; border-radius: 9px; "
+                                       "padding: 2px 9px; font-weight: 700; }")
+                            .arg(color.name(), ZeltoColors::inkOnAccent.name()));
+    return chip;
+}
+
+QWidget *ErpControlCenterScreen::recordCard(char16_t icon, const QStringList &lines, const QString &status,
+                                            const QString &title, const QList<QWidget *> &actions)
+{
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("erpRecordCard"));
+    const QColor color = statusColor(status);
+    card->setStyleSheet(QStringLiteral("QFrame#erpRecordCard { border: 1px solid %1; border-radius: 16px; }")
+                            .arg(tinted(color, 0.45).name(QColor::HexArgb)));
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(12, 10, 12, 10);
+    auto *tile = icons::label(icon, ZeltoColors::inkOnAccent, 22);
+    tile->setFixedSize(40, 40);
+    tile->setAlignment(Qt::AlignCenter);
+    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(color.name()));
+    row->addWidget(tile, 0, Qt::AlignTop);
+    auto *column = new QVBoxLayout;
+    auto *head = new QHBoxLayout;
+    auto *titleLabel = new QLabel(isolated(title));
+    titleLabel->setObjectName(QStringLiteral("cardTitle"));
+    QFont font = titleLabel->font();
+    font.setBold(true);
+    titleLabel->setFont(font);
+    titleLabel->setWordWrap(true);
+    head->addWidget(titleLabel, 1);
+    head->addWidget(statusChip(status), 0, Qt::AlignTop);
+    column->addLayout(head);
+    for (const QString &line : lines) {
+        if (line.trimmed().isEmpty())
+            continue;
+        auto *text = new QLabel(isolated(line));
+        text->setObjectName(QStringLiteral("cardLine"));
+        text->setWordWrap(true);
+        column->addWidget(text);
+    }
+    if (!actions.isEmpty()) {
+        auto *buttons = new FlowRow;
+        for (QWidget *action : actions)
+            buttons->add(action);
+        column->addWidget(buttons);
+    }
+    row->addLayout(column, 1);
+    return card;
+}
+
+QWidget *ErpControlCenterScreen::metricCard(char16_t icon, const QString &label, const QString &value,
+                                            const QString &caption, const QColor &accent)
+{
+    auto *card = new QFrame;
+    card->setProperty("metricCard", true);
+    card->setStyleSheet(QStringLiteral("QFrame[metricCard=\"true\"] { border: 1px solid %1; border-radius: 16px; }")
+                            .arg(accent.name()));
+    card->setMinimumHeight(92);
+    auto *row = new QHBoxLayout(card);
+    auto *tile = icons::label(icon, ZeltoColors::inkOnAccent, 22);
+    tile->setFixedSize(40, 40);
+    tile->setAlignment(Qt::AlignCenter);
+    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(accent.name()));
+    row->addWidget(tile);
+    auto *column = new QVBoxLayout;
+    column->addWidget(new Text(label, card));
+    auto *number = new QLabel(isolated(value), card);
+    number->setObjectName(QStringLiteral("metricValue"));
+    QFont font = number->font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.5);
+    number->setFont(font);
+    column->addWidget(number);
+    auto *captionText = new Text(caption, card);
+    captionText->setElided(true);
+    column->addWidget(captionText);
+    row->addLayout(column, 1);
+    return card;
+}
+
+QWidget *ErpControlCenterScreen::compactRow(char16_t icon, const QString &title, const QString &subtitle,
+                                            const QColor &color)
+{
+    auto *frame = new QFrame;
+    frame->setObjectName(QStringLiteral("erpCompactRow"));
+    frame->setStyleSheet(QStringLiteral("QFrame#erpCompactRow { border: 1px solid %1; border-radius: 12px; }")
+                             .arg(tinted(color, 0.5).name(QColor::HexArgb)));
+    auto *row = new QHBoxLayout(frame);
+    row->setContentsMargins(10, 6, 10, 6);
+    row->addWidget(icons::label(icon, color, 22, frame));
+    auto *column = new QVBoxLayout;
+    auto *titleLabel = new QLabel(isolated(title), frame);
+    QFont font = titleLabel->font();
+    font.setBold(true);
+    titleLabel->setFont(font);
+    column->addWidget(titleLabel);
+    auto *sub = new QLabel(isolated(subtitle), frame);
+    sub->setObjectName(QStringLiteral("rowSubtitle"));
+    column->addWidget(sub);
+    row->addLayout(column, 1);
+    return frame;
+}
+
+QPushButton *ErpControlCenterScreen::smallAction(char16_t icon, const QString &label, std::function<void()> onPress,
+                                                 const char *objectName)
+{
+    auto *button = new TextButton(label);
+    if (objectName)
+        button->setObjectName(QString::fromLatin1(objectName));
+    button->setIcon(icons::icon(icon, ZeltoColors::accent, 16));
+    button->setProperty("erpAction", true);
+    button->setEnabled(!m_busy);
+    QObject::connect(button, &QPushButton::clicked, this, [onPress] { onPress(); });
+    m_busyControls << button;
+    return button;
+}
+
+QPushButton *ErpControlCenterScreen::filledAction(char16_t icon, const QString &label, std::function<void()> onPress,
+                                                  const char *objectName)
+{
+    QPushButton *button = smallAction(icon, label, std::move(onPress), objectName);
+    button->setIcon(icons::icon(icon, ZeltoColors::inkOnAccent, 16));
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 10px; padding: 6px 14px; "
+                                         "font-weight: 700; } QPushButton:disabled { background: %3; }")
+                              .arg(ZeltoColors::accent.name(), ZeltoColors::inkOnAccent.name(),
+                                   tinted(ZeltoColors::accent, 0.4).name(QColor::HexArgb)));
+    return button;
+}
+
+QWidget *ErpControlCenterScreen::emptyBox(const QString &text)
+{
+    auto *box = new QFrame;
+    box->setObjectName(QStringLiteral("erpEmpty"));
+    box->setStyleSheet(QStringLiteral("QFrame#erpEmpty { border: 1px dashed %1; border-radius: 14px; }")
+                           .arg(ZeltoColors::muted.name()));
+    auto *column = new QVBoxLayout(box);
+    column->addWidget(icons::label(0xe156, ZeltoColors::muted, 30, box), 0, Qt::AlignHCenter);
+    auto *label = new Text(text, box);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    column->addWidget(label);
+    return box;
+}
+
+bool ErpControlCenterScreen::simpleForm(QDialog &dialog, QWidget *content, const QString &title,
+                                        const QString &confirmKurdish, int width,
+                                        const std::function<void(QPushButton *)> &prepare)
+{
+    dialog.setModal(true);
+    dialog.setWindowTitle(ZeltoI18n::translate(title));
+    dialog.setLayoutDirection(ZeltoI18n::isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
+    dialog.setMinimumWidth(std::min(width, 900));
+    auto *column = new QVBoxLayout(&dialog);
+    auto *heading = new Text(title, &dialog);
+    QFont font = heading->font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.15);
+    heading->setFont(font);
+    column->addWidget(heading);
+    auto *scroll = new QScrollArea(&dialog);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(content);
+    column->addWidget(scroll, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *cancel = new TextButton(QStringLiteral("پاشگەزبوونەوە"), &dialog);
+    cancel->setObjectName(QStringLiteral("formCancel"));
+    auto *confirm = new TextButton(confirmKurdish, &dialog);
+    confirm->setObjectName(QStringLiteral("formConfirm"));
+    confirm->setDefault(true);
+    buttons->addWidget(cancel);
+    buttons->addWidget(confirm);
+    column->addLayout(buttons);
+    if (prepare)
+        prepare(confirm);
+    connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    connect(confirm, &QPushButton::clicked, &dialog, &QDialog::accept);
+    return dialog.exec() == QDialog::Accepted;
 }

@@ -1,0 +1,292 @@
+#include "screens/erp/erp_control_center_screen.h"
+#include "screens/erp/erp_ui.h"
+
+#include "app/app_state.h"
+#include "core/clock.h"
+#include "core/errors.h"
+#include "core/i18n/zelto_i18n.h"
+#include "core/number_text.h"
+#include "core/theme/zelto_theme.h"
+#include "widgets/icon.h"
+#include "widgets/text.h"
+
+#include <QDateEdit>
+#include <QDialog>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+using namespace erp_ui;
+
+namespace {
+
+double n(const QVariantMap &row, const char *column)
+{
+    const QVariant value = row.value(QLatin1String(column));
+    return value.isNull() ? 0.0 : value.toDouble();
+}
+qint64 id(const QVariantMap &row, const char *column = "id")
+{
+    return static_cast<qint64>(n(row, column));
+}
+QString two(double value)
+{
+    return QString::number(value, 'f', 2);
+}
+
+} // namespace
+
+QWidget *ErpControlCenterScreen::bankTab()
+{
+    QList<QWidget *> children;
+    children << section(0xe84f, QStringLiteral("Bank Reconciliation"),
+                        QStringLiteral("CSV import • auto-match • manual match • closing lock"),
+                        {filledAction(icons::glyph::add, QStringLiteral("تسویەی نوێ"), [this] { newReconciliation(); },
+                                      "bankNew")});
+    if (m_reconciliations.isEmpty())
+        children << emptyBox(QStringLiteral("هێشتا تسویەی بانکی نییە."));
+    for (const Row &row : m_reconciliations) {
+        const QString status = row.value(QStringLiteral("status")).toString();
+        const bool open = status != QLatin1String("reconciled");
+        QList<QWidget *> actions;
+        if (open) {
+            actions << smallAction(0xe2c6, QStringLiteral("CSV"), [this, row] { importCsv(row); }, "bankCsv");
+            actions << smallAction(0xe627, QStringLiteral("Auto Match"), [this, row] {
+                run([this, row] { m_erp.autoMatchBankTransactions(id(row)); }, QStringLiteral("Matching ـی خۆکار تەواو بوو."));
+            }, "bankAuto");
+        }
+        QPushButton *lines = smallAction(0xe896, QStringLiteral("ڕیزەکان"), [this, row] { bankLines(row); }, "bankLines");
+        actions << lines;
+        if (open)
+            actions << smallAction(0xe897, QStringLiteral("داخستنی تسویە"), [this, row] { finalizeBank(row); }, "bankFinalize");
+        QWidget *card = recordCard(
+            0xe84f,
+            {isolated(dateText(row.value(QStringLiteral("statement_from")))) + QStringLiteral(" → ")
+                 + isolated(dateText(row.value(QStringLiteral("statement_to")))),
+             ZeltoI18n::translate(QStringLiteral("کۆتایی: ")) + isolated(two(n(row, "closing_balance")))
+                 + ZeltoI18n::translate(QStringLiteral(" • جیاوازی: ")) + isolated(two(n(row, "difference"))),
+             isolated(QString::number(id(row, "matched_count")) + QLatin1Char('/') + QString::number(id(row, "line_count")))
+                 + ZeltoI18n::translate(QStringLiteral(" ڕیز یەکسانکراون"))},
+            status,
+            row.value(QStringLiteral("reconciliation_no")).toString() + QStringLiteral(" • ")
+                + row.value(QStringLiteral("wallet_name")).toString(),
+            actions);
+        card->setProperty("recordId", id(row));
+        card->setProperty("recordKind", QStringLiteral("bank_reconciliation"));
+        children << card;
+    }
+    return scrollBody(children);
+}
+
+void ErpControlCenterScreen::newReconciliation()
+{
+    if (m_state.wallets.isEmpty()) {
+        message(QStringLiteral("سەرەتا والێتێکی بانک زیاد بکە."));
+        return;
+    }
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("erpReconciliationDialog"));
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    QComboBox *wallet = choice(content, "recWallet", QStringLiteral("هەژماری بانک"));
+    for (const WalletAccount &entry : m_state.wallets)
+        wallet->addItem(entry.name + QStringLiteral(" • ") + entry.currency, entry.id ? QVariant(*entry.id) : QVariant());
+    const QDate today = core::Clock::now().date();
+    auto *from = new QDateEdit(QDate(today.year(), today.month(), 1), content);
+    from->setObjectName(QStringLiteral("recFrom"));
+    from->setCalendarPopup(true);
+    from->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+    from->setDateRange(QDate(2000, 1, 1), today);
+    from->setProperty("erpLabel", QStringLiteral("سەرەتای ماوە"));
+    auto *to = new QDateEdit(today, content);
+    to->setObjectName(QStringLiteral("recTo"));
+    to->setCalendarPopup(true);
+    to->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+    to->setDateRange(from->date(), today);
+    to->setProperty("erpLabel", QStringLiteral("کۆتایی ماوە"));
+    QObject::connect(from, &QDateEdit::dateChanged, to, [to, today](const QDate &date) { to->setDateRange(date, today); });
+    QLineEdit *opening = lineField(content, "recOpening", QStringLiteral("باڵانسی سەرەتا"), QStringLiteral("0"));
+    QLineEdit *closing = lineField(content, "recClosing", QStringLiteral("باڵانسی کۆتایی"), QStringLiteral("0"));
+    column->addWidget(labelled(wallet));
+    auto *dates = new QHBoxLayout;
+    dates->addWidget(labelled(from));
+    dates->addWidget(labelled(to));
+    column->addLayout(dates);
+    auto *balances = new QHBoxLayout;
+    balances->addWidget(labelled(opening));
+    balances->addWidget(labelled(closing));
+    column->addLayout(balances);
+    if (!simpleForm(dialog, content, QStringLiteral("تسویەی بانکی نوێ"), QStringLiteral("دروستکردن"), 520))
+        return;
+    const qint64 walletId = wallet->currentData().toLongLong();
+    const QDateTime start(from->date(), QTime(0, 0));
+    const QDateTime end(to->date(), QTime(23, 59, 59));
+    const double openingValue = parseNumber(opening->text(), 0);
+    const double closingValue = parseNumber(closing->text(), 0);
+    run([this, walletId, start, end, openingValue, closingValue] {
+        m_erp.createReconciliation(walletId, start, end, openingValue, closingValue, actor());
+    }, QStringLiteral("تسویە دروست کرا؛ کشف حسابی CSV هاوردە بکە."));
+}
+
+void ErpControlCenterScreen::importCsv(const Row &row)
+{
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("erpCsvDialog"));
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    auto *hint = new Text(QStringLiteral("شێوە: date,description,reference,amount یان debit,credit"), content);
+    hint->setWordWrap(true);
+    column->addWidget(hint);
+    QPlainTextEdit *text = textField(content, "csvText", QStringLiteral("CSV"), 12,
+                                     QStringLiteral("date,description,reference,amount\n"));
+    text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    column->addWidget(labelled(text));
+    if (!simpleForm(dialog, content, QStringLiteral("هاوردەی CSV ـی بانک"), QStringLiteral("پاشەکەوت"), 700))
+        return;
+    const QString csv = text->toPlainText();
+    run([this, row, csv] { m_erp.importBankCsv(id(row), csv); }, QStringLiteral("ڕیزەکانی کشف حساب هاوردە کران."));
+}
+
+void ErpControlCenterScreen::bankLines(const Row &row)
+{
+    Rows lines;
+    try {
+        lines = m_erp.bankStatementLines(id(row));
+    } catch (const std::exception &) {
+        return;
+    }
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("erpBankLinesDialog"));
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    auto *list = new QListWidget(content);
+    list->setObjectName(QStringLiteral("bankLineList"));
+    list->setMinimumSize(600, 380);
+    if (lines.isEmpty())
+        column->addWidget(new Text(QStringLiteral("هیچ ڕیزێک نییە."), content));
+    else
+        column->addWidget(list);
+    for (const Row &line : lines) {
+        const QString status = line.value(QStringLiteral("match_status")).toString();
+        QString subtitle = line.value(QStringLiteral("reference")).toString() + QStringLiteral(" • ") + statusLabel(status);
+        if (!line.value(QStringLiteral("book_title")).isNull())
+            subtitle += QStringLiteral(" ↔ ") + line.value(QStringLiteral("book_title")).toString();
+        auto *item = new QListWidgetItem(
+            icons::icon(status == QLatin1String("matched") ? 0xe5ca : (status == QLatin1String("ignored") ? 0xe8f5 : 0xe8fd),
+                        status == QLatin1String("matched") ? ZeltoColors::green : ZeltoColors::orange, 20),
+            isolated(dateText(line.value(QStringLiteral("transaction_date")))) + QStringLiteral(" • ")
+                + line.value(QStringLiteral("description")).toString() + QStringLiteral("   ")
+                + isolated(two(n(line, "amount"))) + QLatin1Char('\n') + subtitle,
+            list);
+        item->setData(Qt::UserRole, QVariant(line));
+    }
+    const bool open = row.value(QStringLiteral("status")).toString() != QLatin1String("reconciled");
+    Row chosen;
+    QObject::connect(list, &QListWidget::itemActivated, &dialog, [&](QListWidgetItem *item) {
+        const Row line = item->data(Qt::UserRole).toMap();
+        if (!open || line.value(QStringLiteral("match_status")).toString() == QLatin1String("matched"))
+            return;
+        chosen = line;
+        dialog.accept();
+    });
+    auto *heading = new QLabel(row.value(QStringLiteral("reconciliation_no")).toString() + QStringLiteral(" • ")
+                               + ZeltoI18n::translate(QStringLiteral("ڕیزەکانی بانک")));
+    column->insertWidget(0, heading);
+    auto *close = new TextButton(QStringLiteral("داخستن"), content);
+    close->setObjectName(QStringLiteral("bankLinesClose"));
+    QObject::connect(close, &QPushButton::clicked, &dialog, &QDialog::reject);
+    column->addWidget(close, 0, Qt::AlignRight);
+    dialog.setLayoutDirection(ZeltoI18n::isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
+    auto *outer = new QVBoxLayout(&dialog);
+    outer->addWidget(content);
+    if (dialog.exec() == QDialog::Accepted && !chosen.isEmpty())
+        manualBankMatch(row, chosen);
+}
+
+void ErpControlCenterScreen::manualBankMatch(const Row &reconciliation, const Row &line)
+{
+    Rows candidates;
+    try {
+        candidates = m_erp.bankMatchCandidates(id(reconciliation), id(line));
+    } catch (const std::exception &) {
+        return;
+    }
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("erpManualMatchDialog"));
+    dialog.setLayoutDirection(ZeltoI18n::isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
+    auto *column = new QVBoxLayout(&dialog);
+    column->addWidget(new Text(QStringLiteral("یەکسانکردنی دەستی"), &dialog));
+    auto *list = new QListWidget(&dialog);
+    list->setObjectName(QStringLiteral("bankCandidateList"));
+    list->setMinimumSize(560, 320);
+    const double amount = n(line, "amount");
+    for (const Row &candidate : candidates) {
+        const double rate = n(candidate, "exchange_rate") > 0 ? n(candidate, "exchange_rate") : 1.0;
+        const double native = n(candidate, "amount") / rate;
+        const bool equal = std::abs(native - amount) <= 0.01;
+        auto *item = new QListWidgetItem(icons::icon(equal ? 0xe157 : 0xe16f, equal ? ZeltoColors::green : ZeltoColors::muted, 20),
+                                         candidate.value(QStringLiteral("title")).toString() + QStringLiteral(" • ")
+                                             + isolated(two(native)) + QLatin1Char('\n')
+                                             + isolated(dateText(candidate.value(QStringLiteral("date"))))
+                                             + QStringLiteral(" • ") + candidate.value(QStringLiteral("reference")).toString(),
+                                         list);
+        item->setData(Qt::UserRole, id(candidate));
+        if (!equal)
+            item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
+    }
+    if (candidates.isEmpty())
+        column->addWidget(new Text(QStringLiteral("هیچ مامەڵەیەکی دەفتەر بۆ یەکسانکردن نییە."), &dialog));
+    else
+        column->addWidget(list);
+    qint64 chosen = 0;
+    bool ignore = false;
+    QObject::connect(list, &QListWidget::itemActivated, &dialog, [&](QListWidgetItem *item) {
+        chosen = item->data(Qt::UserRole).toLongLong();
+        dialog.accept();
+    });
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *ignoreButton = new TextButton(QStringLiteral("پشتگوێخستن"), &dialog);
+    ignoreButton->setObjectName(QStringLiteral("bankIgnore"));
+    auto *cancel = new TextButton(QStringLiteral("پاشگەزبوونەوە"), &dialog);
+    cancel->setObjectName(QStringLiteral("formCancel"));
+    QObject::connect(ignoreButton, &QPushButton::clicked, &dialog, [&] {
+        ignore = true;
+        dialog.accept();
+    });
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    buttons->addWidget(ignoreButton);
+    buttons->addWidget(cancel);
+    column->addLayout(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const qint64 lineId = id(line);
+    if (ignore) {
+        run([this, lineId] { m_erp.setBankLineIgnored(lineId); }, QStringLiteral("ڕیزەکە پشتگوێ خرا."));
+    } else if (chosen > 0) {
+        const qint64 reconciliationId = id(reconciliation);
+        run([this, reconciliationId, lineId, chosen] { m_erp.matchBankLine(reconciliationId, lineId, chosen); },
+            QStringLiteral("ڕیزەکە بە دەستی یەکسان کرا."));
+    }
+}
+
+void ErpControlCenterScreen::finalizeBank(const Row &row)
+{
+    run([this, row] {
+        const QVariantMap result = m_erp.finalizeReconciliation(id(row));
+        if (!result.value(QStringLiteral("reconciled")).toBool()) {
+            throw StateError(
+                ZeltoI18n::translate(QStringLiteral("یەکسان نەکراو: "))
+                + QString::number(result.value(QStringLiteral("unmatched_statement")).toLongLong())
+                + ZeltoI18n::translate(QStringLiteral(" • جیاوازی کشف حساب: "))
+                + core::shortestNumberText(result.value(QStringLiteral("statement_arithmetic_difference")).toDouble())
+                + ZeltoI18n::translate(QStringLiteral(" • جیاوازی دەفتەر: "))
+                + core::shortestNumberText(result.value(QStringLiteral("book_difference")).toDouble()));
+        }
+    }, QStringLiteral("تسویە داخرا؛ کشف حساب و دەفتەر یەکن."));
+}

@@ -1,0 +1,218 @@
+#include "screens/erp/erp_control_center_screen.h"
+#include "screens/erp/erp_ui.h"
+
+#include "app/app_state.h"
+#include "core/i18n/zelto_i18n.h"
+#include "core/theme/zelto_theme.h"
+#include "widgets/icon.h"
+#include "widgets/text.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+using namespace erp_ui;
+
+namespace {
+
+double n(const QVariantMap &row, const char *column)
+{
+    const QVariant value = row.value(QLatin1String(column));
+    return value.isNull() ? 0.0 : value.toDouble();
+}
+QString two(double value)
+{
+    return QString::number(value, 'f', 2);
+}
+
+} // namespace
+
+QWidget *ErpControlCenterScreen::inventoryTab()
+{
+    QList<QWidget *> children;
+    children << section(0xe1bd, QStringLiteral("کۆنترۆڵی کۆگای فرە-کۆگا"),
+                        QStringLiteral("POS لە کۆگای سەرەکی دەفرۆشێت؛ لقەکان بە گواستنەوە کاڵا دەجوڵێنن."),
+                        {smallAction(0xe0af, QStringLiteral("کۆگای نوێ"), [this] { addWarehouse(); }, "invNewWarehouse"),
+                         filledAction(0xe8d4, QStringLiteral("گواستنەوە"), [this] { transferStock(); }, "invTransfer"),
+                         smallAction(0xe065, QStringLiteral("سەرژمێری کۆگا"), [this] { stockCount(); }, "invCount")});
+    auto *cards = new FlowRow;
+    for (const Row &row : m_warehouses) {
+        QWidget *card = metricCard(0xe1bd, row.value(QStringLiteral("name")).toString(), two(n(row, "total_quantity")),
+                                   ZeltoI18n::translate(QStringLiteral("بەهای کۆگا: "))
+                                       + money(row.value(QStringLiteral("stock_value")), QVariant(m_state.currency)),
+                                   n(row, "is_default") == 1 ? ZeltoColors::accent : ZeltoColors::blue);
+        card->setFixedWidth(280);
+        cards->add(card);
+    }
+    children << cards;
+
+    children << section(0xe7f4, QStringLiteral("پێشنیاری داواکردنەوە"),
+                        QString::number(m_reorder.size())
+                            + ZeltoI18n::translate(QStringLiteral(" کاڵا گەیشتوونەتە ئاستی داواکردنەوە")),
+                        {smallAction(0xe429, QStringLiteral("یاسای داواکردنەوە"), [this] { reorderRule(); }, "invReorderRule")});
+    for (int i = 0; i < std::min<qsizetype>(30, m_reorder.size()); ++i) {
+        const Row &row = m_reorder.at(i);
+        children << compactRow(0xe7f4,
+                               row.value(QStringLiteral("product_name")).toString() + QStringLiteral(" • ")
+                                   + row.value(QStringLiteral("warehouse_name")).toString(),
+                               ZeltoI18n::translate(QStringLiteral("بەردەست ")) + isolated(two(n(row, "current_qty")))
+                                   + ZeltoI18n::translate(QStringLiteral(" • پێشنیار "))
+                                   + isolated(two(n(row, "suggested_qty"))),
+                               ZeltoColors::orange);
+    }
+
+    children << section(0xe86f, QStringLiteral("لۆت، batch و بەسەرچوون"),
+                        QStringLiteral("FEFO بۆ فرۆشتن و گواستنەوە خۆکارە."));
+    if (m_lots.isEmpty())
+        children << emptyBox(QStringLiteral("هێشتا هیچ لۆتێک تۆمار نەکراوە."));
+    for (int i = 0; i < std::min<qsizetype>(40, m_lots.size()); ++i) {
+        const Row &row = m_lots.at(i);
+        const QVariant days = row.value(QStringLiteral("days_remaining"));
+        QColor color = ZeltoColors::blue;
+        QString expiry = ZeltoI18n::translate(QStringLiteral("بێ بەسەرچوون"));
+        if (!days.isNull()) {
+            const qint64 remaining = days.toLongLong();
+            color = remaining < 0 ? ZeltoColors::error : (remaining <= 30 ? ZeltoColors::orange : ZeltoColors::green);
+            expiry = isolated(QString::number(remaining)) + ZeltoI18n::translate(QStringLiteral(" ڕۆژ"));
+        }
+        children << compactRow(0xe86f,
+                               row.value(QStringLiteral("product_name")).toString() + QStringLiteral(" • ")
+                                   + row.value(QStringLiteral("lot_no")).toString(),
+                               row.value(QStringLiteral("warehouse_name")).toString() + QStringLiteral(" • ")
+                                   + isolated(two(n(row, "quantity_available"))) + QStringLiteral(" • ") + expiry,
+                               color);
+    }
+    return scrollBody(children);
+}
+
+void ErpControlCenterScreen::addWarehouse()
+{
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("erpWarehouseDialog"));
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    QLineEdit *code = lineField(content, "whCode", QStringLiteral("کۆد"));
+    QLineEdit *name = lineField(content, "whName", QStringLiteral("ناو"));
+    QLineEdit *address = lineField(content, "whAddress", QStringLiteral("ناونیشان"));
+    for (QWidget *field : QList<QWidget *>{code, name, address})
+        column->addWidget(labelled(field));
+    if (!simpleForm(dialog, content, QStringLiteral("کۆگای نوێ"), QStringLiteral("پاشەکەوت")))
+        return;
+    const QString codeText = code->text();
+    const QString nameText = name->text();
+    const QString addressText = address->text();
+    run([this, codeText, nameText, addressText] { m_erp.addWarehouse(addressText, codeText, nameText); },
+        QStringLiteral("کۆگا زیاد کرا."));
+}
+
+void ErpControlCenterScreen::transferStock()
+{
+    if (m_warehouses.size() < 2 || m_state.products.isEmpty()) {
+        message(QStringLiteral("دوو کۆگا و یەک کاڵا پێویستن."));
+        return;
+    }
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("erpTransferDialog"));
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    QComboBox *from = choice(content, "trFrom", QStringLiteral("لە کۆگای"));
+    QComboBox *to = choice(content, "trTo", QStringLiteral("بۆ کۆگای"));
+    for (const Row &row : m_warehouses) {
+        from->addItem(row.value(QStringLiteral("name")).toString(), row.value(QStringLiteral("id")));
+        to->addItem(row.value(QStringLiteral("name")).toString(), row.value(QStringLiteral("id")));
+    }
+    to->setCurrentIndex(1);
+    QComboBox *product = choice(content, "trProduct", QStringLiteral("کاڵا"));
+    for (const Product &entry : m_state.products)
+        product->addItem(entry.name, entry.id ? QVariant(*entry.id) : QVariant());
+    QLineEdit *quantity = lineField(content, "trQuantity", QStringLiteral("بڕ بە یەکەی بنەڕەت"));
+    for (QWidget *field : QList<QWidget *>{from, to, product, quantity})
+        column->addWidget(labelled(field));
+    if (!simpleForm(dialog, content, QStringLiteral("گواستنەوەی کۆگا"), QStringLiteral("Posting"), 520))
+        return;
+    const qint64 fromId = from->currentData().toLongLong();
+    const qint64 toId = to->currentData().toLongLong();
+    const qint64 productId = product->currentData().toLongLong();
+    const double qty = parseNumber(quantity->text(), 0);
+    run([this, fromId, toId, productId, qty] { m_erp.transferStock(actor(), fromId, productId, toId, qty); },
+        QStringLiteral("کاڵا گواسترایەوە."), true);
+}
+
+void ErpControlCenterScreen::stockCount()
+{
+    if (m_warehouses.isEmpty() || m_state.products.isEmpty())
+        return;
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("erpCountDialog"));
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    QComboBox *warehouse = choice(content, "cntWarehouse", QStringLiteral("کۆگا"));
+    for (const Row &row : m_warehouses)
+        warehouse->addItem(row.value(QStringLiteral("name")).toString(), row.value(QStringLiteral("id")));
+    QComboBox *product = choice(content, "cntProduct", QStringLiteral("کاڵا"));
+    for (const Product &entry : m_state.products)
+        product->addItem(entry.name, entry.id ? QVariant(*entry.id) : QVariant());
+    QLineEdit *counted = lineField(content, "cntQuantity", QStringLiteral("بڕی ژمێردراو"));
+    QLineEdit *note = lineField(content, "cntNote", QStringLiteral("هۆکار/تێبینی"), QStringLiteral("Physical count"));
+    for (QWidget *field : QList<QWidget *>{warehouse, product, counted, note})
+        column->addWidget(labelled(field));
+    if (!simpleForm(dialog, content, QStringLiteral("سەرژمێری کۆگا"), QStringLiteral("Posting"), 500))
+        return;
+    const qint64 warehouseId = warehouse->currentData().toLongLong();
+    const qint64 productId = product->currentData().toLongLong();
+    const double qty = parseNumber(counted->text(), -1);
+    const QString noteText = note->text();
+    run([this, warehouseId, productId, qty, noteText] {
+        m_erp.postStockCount(actor(), {{productId, qty}}, noteText, warehouseId);
+    }, QStringLiteral("سەرژمێری کۆگا post کرا؛ بەها و ledger نوێ بوونەوە."), true);
+}
+
+void ErpControlCenterScreen::reorderRule()
+{
+    if (m_warehouses.isEmpty() || m_state.products.isEmpty())
+        return;
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("erpReorderDialog"));
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    QComboBox *warehouse = choice(content, "rrWarehouse", QStringLiteral("کۆگا"));
+    for (const Row &row : m_warehouses)
+        warehouse->addItem(row.value(QStringLiteral("name")).toString(), row.value(QStringLiteral("id")));
+    QComboBox *product = choice(content, "rrProduct", QStringLiteral("کاڵا"));
+    for (const Product &entry : m_state.products)
+        product->addItem(entry.name, entry.id ? QVariant(*entry.id) : QVariant());
+    QComboBox *supplier = choice(content, "rrSupplier", QStringLiteral("دابینکەری پەسەند"));
+    for (const Supplier &entry : m_state.suppliers)
+        supplier->addItem(entry.name, entry.id ? QVariant(*entry.id) : QVariant());
+    const double minimumStock = m_state.products.first().minStock;
+    QLineEdit *minimum = lineField(content, "rrMinimum", QStringLiteral("Minimum"), two(minimumStock));
+    QLineEdit *target = lineField(content, "rrTarget", QStringLiteral("Target"), two(minimumStock * 2));
+    QObject::connect(product, &QComboBox::currentIndexChanged, content, [this, minimum, target](int index) {
+        if (index >= 0 && index < m_state.products.size()) {
+            minimum->setText(two(m_state.products.at(index).minStock));
+            target->setText(two(m_state.products.at(index).minStock * 2));
+        }
+    });
+    column->addWidget(labelled(warehouse));
+    column->addWidget(labelled(product));
+    if (m_state.suppliers.isEmpty())
+        supplier->hide();
+    else
+        column->addWidget(labelled(supplier));
+    auto *limits = new QHBoxLayout;
+    limits->addWidget(labelled(minimum));
+    limits->addWidget(labelled(target));
+    column->addLayout(limits);
+    if (!simpleForm(dialog, content, QStringLiteral("یاسای داواکردنەوە"), QStringLiteral("پاشەکەوت"), 520))
+        return;
+    const qint64 warehouseId = warehouse->currentData().toLongLong();
+    const qint64 productId = product->currentData().toLongLong();
+    const std::optional<qint64> supplierId = m_state.suppliers.isEmpty() || !supplier->currentData().isValid()
+        ? std::nullopt
+        : std::optional<qint64>(supplier->currentData().toLongLong());
+    const double minimumValue = parseNumber(minimum->text(), 0);
+    const double targetValue = parseNumber(target->text(), 0);
+    run([this, supplierId, productId, warehouseId, minimumValue, targetValue] {
+        m_erp.setReorderRule(supplierId, productId, warehouseId, minimumValue, targetValue);
+    }, QStringLiteral("یاسای داواکردنەوە پاشەکەوت کرا."));
+}

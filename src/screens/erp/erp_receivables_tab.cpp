@@ -1,0 +1,186 @@
+#include "screens/erp/erp_control_center_screen.h"
+#include "screens/erp/erp_ui.h"
+
+#include "app/app_state.h"
+#include "core/i18n/zelto_i18n.h"
+#include "core/theme/zelto_theme.h"
+#include "widgets/icon.h"
+#include "widgets/text.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMap>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace erp_ui;
+
+namespace {
+
+double n(const QVariantMap &row, const char *column)
+{
+    const QVariant value = row.value(QLatin1String(column));
+    return value.isNull() ? 0.0 : value.toDouble();
+}
+QString two(double value)
+{
+    return QString::number(value, 'f', 2);
+}
+
+} // namespace
+
+QWidget *ErpControlCenterScreen::receivablesTab()
+{
+    QList<QWidget *> children;
+    QPushButton *statement = smallAction(0xef6e, QStringLiteral("کشف حساب"), [this] { customerStatement(); },
+                                         "recvStatement");
+    statement->setEnabled(true);
+    m_busyControls.removeAll(statement);
+    children << section(0xf1ea, QStringLiteral("قەرزی کڕیار و بەدواداچوون"),
+                        QStringLiteral("Credit limit • Payment terms • Aging • Statement • Reminder"),
+                        {filledAction(0xe7f4, QStringLiteral("دروستکردنی Reminder"), [this] { generateReminders(); },
+                                      "recvGenerate"),
+                         statement});
+
+    // One total per currency: amounts of different currencies are never added together.
+    QMap<QString, double> totals;
+    int overdue = 0;
+    for (const Row &row : m_aging) {
+        const QString currency = row.value(QStringLiteral("currency")).toString().trimmed().toUpper();
+        totals[currency.isEmpty() ? m_state.currency : currency] += n(row, "due");
+        if (n(row, "days_past_due") > 0)
+            ++overdue;
+    }
+    if (totals.isEmpty())
+        totals.insert(m_state.currency, 0);
+    auto *tiles = new FlowRow;
+    for (auto it = totals.cbegin(); it != totals.cend(); ++it) {
+        QWidget *tile = metricCard(0xe227, QStringLiteral("کۆی قەرز"), isolated(two(it.value())), it.key(),
+                                   ZeltoColors::error);
+        tile->setObjectName(QStringLiteral("recvTotal_") + it.key());
+        tile->setFixedWidth(260);
+        tiles->add(tile);
+    }
+    QWidget *late = metricCard(0xe855, QStringLiteral("وەسڵی دواکەوتوو"), QString::number(overdue),
+                               ZeltoI18n::translate(QStringLiteral("لە ")) + QString::number(m_aging.size())
+                                   + ZeltoI18n::translate(QStringLiteral(" وەسڵی کراوە")),
+                               ZeltoColors::orange);
+    late->setObjectName(QStringLiteral("recvOverdue"));
+    late->setFixedWidth(260);
+    tiles->add(late);
+    children << tiles;
+
+    for (int i = 0; i < std::min<qsizetype>(50, m_aging.size()); ++i) {
+        const Row &row = m_aging.at(i);
+        const double days = n(row, "days_past_due");
+        children << compactRow(0xe7fd,
+                               row.value(QStringLiteral("customer_name")).toString() + QStringLiteral(" • ")
+                                   + row.value(QStringLiteral("invoice_no")).toString(),
+                               money(row.value(QStringLiteral("due")), row.value(QStringLiteral("currency")))
+                                   + QStringLiteral(" • ") + row.value(QStringLiteral("aging_bucket")).toString()
+                                   + QStringLiteral(" • ") + isolated(QString::number(qint64(days)))
+                                   + QLatin1Char(' ') + ZeltoI18n::translate(QStringLiteral("ڕۆژ")),
+                               days > 90 ? ZeltoColors::error : (days > 0 ? ZeltoColors::orange : ZeltoColors::green));
+    }
+
+    children << section(0xe7f4, QStringLiteral("Reminder Queue"),
+                        QString::number(m_reminders.size()) + ZeltoI18n::translate(QStringLiteral(" تۆمار")));
+    for (int i = 0; i < std::min<qsizetype>(40, m_reminders.size()); ++i) {
+        const Row &row = m_reminders.at(i);
+        const QString status = row.value(QStringLiteral("status")).toString();
+        QList<QWidget *> actions;
+        if (status == QLatin1String("scheduled")) {
+            const qint64 reminderId = static_cast<qint64>(n(row, "id"));
+            actions << smallAction(0xe877, QStringLiteral("نێردرا"), [this, reminderId] {
+                run([this, reminderId] { m_erp.markReminderSent(reminderId); },
+                    QStringLiteral("Reminder وەک نێردراو تۆمار کرا."));
+            }, "recvMarkSent");
+        }
+        children << recordCard(0xe7f4,
+                               {row.value(QStringLiteral("message")).toString(),
+                                row.value(QStringLiteral("channel")).toString() + QStringLiteral(" • ")
+                                    + money(row.value(QStringLiteral("due")), QVariant(m_state.currency))},
+                               status,
+                               row.value(QStringLiteral("customer_name")).toString() + QStringLiteral(" • ")
+                                   + row.value(QStringLiteral("invoice_no")).toString(),
+                               actions);
+    }
+    return scrollBody(children);
+}
+
+void ErpControlCenterScreen::generateReminders()
+{
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("erpRemindersDialog"));
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    QComboBox *channel = choice(content, "recvChannel", QStringLiteral("کەناڵ"));
+    const std::pair<const char *, QString> channels[] = {
+        {"in_app", ZeltoI18n::translate(QStringLiteral("ناو بەرنامە"))},
+        {"phone", ZeltoI18n::translate(QStringLiteral("تەلەفۆن"))},
+        {"sms", QStringLiteral("SMS")},
+        {"email", ZeltoI18n::translate(QStringLiteral("ئیمەیڵ"))},
+        {"whatsapp", QStringLiteral("WhatsApp")},
+    };
+    for (const auto &[word, label] : channels)
+        channel->addItem(label, QString::fromLatin1(word));
+    column->addWidget(labelled(channel));
+    if (!simpleForm(dialog, content, QStringLiteral("دروستکردنی Reminder"), QStringLiteral("دروستکردن")))
+        return;
+    const QString word = channel->currentData().toString();
+    run([this, word] { m_erp.generateReceivableReminders(actor(), word, m_state.language()); },
+        QStringLiteral("Reminder ـە نوێکان دروست کران؛ duplicate دروست نەکرا."));
+}
+
+void ErpControlCenterScreen::customerStatement()
+{
+    if (m_state.customers.isEmpty())
+        return;
+    QDialog picker(this);
+    picker.setObjectName(QStringLiteral("erpStatementPicker"));
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    QComboBox *customer = choice(content, "stmtCustomer", QStringLiteral("کڕیار"));
+    for (const Customer &entry : m_state.customers)
+        customer->addItem(entry.name, entry.id ? QVariant(*entry.id) : QVariant());
+    column->addWidget(labelled(customer));
+    if (!simpleForm(picker, content, QStringLiteral("کشف حسابی کڕیار"), QStringLiteral("کردنەوە"), 460))
+        return;
+    const qint64 customerId = customer->currentData().toLongLong();
+    const QString name = customer->currentText();
+    Rows rows;
+    try {
+        rows = m_erp.customerStatement(customerId);
+    } catch (const std::exception &) {
+        return;
+    }
+    QDialog sheet(this);
+    sheet.setObjectName(QStringLiteral("erpStatementSheet"));
+    sheet.setLayoutDirection(ZeltoI18n::isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
+    auto *outer = new QVBoxLayout(&sheet);
+    outer->addWidget(new QLabel(name + QStringLiteral(" • ") + ZeltoI18n::translate(QStringLiteral("کشف حساب")), &sheet));
+    auto *list = new QListWidget(&sheet);
+    list->setObjectName(QStringLiteral("statementList"));
+    list->setMinimumSize(640, 420);
+    for (const Row &row : rows) {
+        const QString currency = row.value(QStringLiteral("currency")).toString().isEmpty()
+            ? QStringLiteral("IQD")
+            : row.value(QStringLiteral("currency")).toString();
+        new QListWidgetItem(icons::icon(0xef6e, ZeltoColors::accent, 20),
+                            statusLabel(row.value(QStringLiteral("entry_type")).toString()) + QStringLiteral(" • ")
+                                + row.value(QStringLiteral("reference")).toString() + QStringLiteral("   ")
+                                + ZeltoI18n::translate(QStringLiteral("باڵانس")) + QStringLiteral(": ")
+                                + isolated(two(n(row, "balance")) + QLatin1Char(' ') + currency) + QLatin1Char('\n')
+                                + isolated(dateText(row.value(QStringLiteral("date")))) + QStringLiteral(" • ")
+                                + currency,
+                            list);
+    }
+    outer->addWidget(list);
+    auto *close = new TextButton(QStringLiteral("داخستن"), &sheet);
+    close->setObjectName(QStringLiteral("statementClose"));
+    QObject::connect(close, &QPushButton::clicked, &sheet, &QDialog::reject);
+    outer->addWidget(close, 0, Qt::AlignRight);
+    sheet.exec();
+}

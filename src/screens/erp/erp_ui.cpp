@@ -1,0 +1,155 @@
+#include "screens/erp/erp_ui.h"
+
+#include "core/i18n/zelto_i18n.h"
+#include "widgets/text.h"
+
+#include <QDate>
+#include <QLayout>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace erp_ui {
+
+namespace {
+
+// A minimal flow layout: items left to right (or right to left), wrapping at the width.
+class FlowLayout : public QLayout
+{
+public:
+    explicit FlowLayout(QWidget *parent)
+        : QLayout(parent)
+    {
+        setContentsMargins(0, 0, 0, 0);
+        setSpacing(6);
+    }
+    ~FlowLayout() override
+    {
+        while (QLayoutItem *item = takeAt(0))
+            delete item;
+    }
+    void addItem(QLayoutItem *item) override { m_items.append(item); }
+    int count() const override { return int(m_items.size()); }
+    QLayoutItem *itemAt(int index) const override { return m_items.value(index); }
+    QLayoutItem *takeAt(int index) override
+    {
+        return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+    }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), true); }
+    void setGeometry(const QRect &rect) override
+    {
+        QLayout::setGeometry(rect);
+        arrange(rect, false);
+    }
+    QSize sizeHint() const override { return minimumSize(); }
+    QSize minimumSize() const override
+    {
+        QSize size;
+        for (QLayoutItem *item : m_items)
+            size = size.expandedTo(item->minimumSize());
+        return size;
+    }
+
+private:
+    int arrange(const QRect &rect, bool measureOnly) const
+    {
+        const bool rtl = parentWidget() && parentWidget()->layoutDirection() == Qt::RightToLeft;
+        int x = 0;
+        int y = rect.y();
+        int lineHeight = 0;
+        for (QLayoutItem *item : m_items) {
+            const QSize hint = item->sizeHint();
+            if (x > 0 && x + hint.width() > rect.width()) {
+                x = 0;
+                y += lineHeight + spacing();
+                lineHeight = 0;
+            }
+            if (!measureOnly) {
+                const int left = rtl ? rect.right() - x - hint.width() + 1 : rect.x() + x;
+                item->setGeometry(QRect(QPoint(left, y), hint));
+            }
+            x += hint.width() + spacing();
+            lineHeight = std::max(lineHeight, hint.height());
+        }
+        return y + lineHeight - rect.y();
+    }
+
+    QList<QLayoutItem *> m_items;
+};
+
+} // namespace
+
+QString isolated(const QString &text)
+{
+    return QChar(0x2068) + text + QChar(0x2069);
+}
+
+double parseNumber(const QString &text, double fallback)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(value) ? value : fallback;
+}
+
+QLineEdit *lineField(QWidget *parent, const char *objectName, const QString &labelKurdish, const QString &initial)
+{
+    auto *field = new QLineEdit(initial, parent);
+    field->setObjectName(QString::fromLatin1(objectName));
+    field->setPlaceholderText(ZeltoI18n::translate(labelKurdish));
+    field->setProperty("erpLabel", labelKurdish);
+    return field;
+}
+
+QPlainTextEdit *textField(QWidget *parent, const char *objectName, const QString &labelKurdish, int lines,
+                          const QString &initial)
+{
+    auto *field = new QPlainTextEdit(initial, parent);
+    field->setObjectName(QString::fromLatin1(objectName));
+    field->setPlaceholderText(ZeltoI18n::translate(labelKurdish));
+    field->setProperty("erpLabel", labelKurdish);
+    field->setFixedHeight(field->fontMetrics().lineSpacing() * lines + 16);
+    return field;
+}
+
+QComboBox *choice(QWidget *parent, const char *objectName, const QString &labelKurdish)
+{
+    auto *box = new QComboBox(parent);
+    box->setObjectName(QString::fromLatin1(objectName));
+    box->setProperty("erpLabel", labelKurdish);
+    return box;
+}
+
+QWidget *labelled(QWidget *field)
+{
+    auto *box = new QWidget(field->parentWidget());
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    column->addWidget(new Text(field->property("erpLabel").toString(), box));
+    field->setParent(box);
+    column->addWidget(field);
+    return box;
+}
+
+std::optional<QDate> typedDate(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    return QDate::fromString(trimmed, Qt::ISODate);
+}
+
+FlowRow::FlowRow(QWidget *parent)
+    : QWidget(parent)
+{
+    new FlowLayout(this);
+}
+
+void FlowRow::add(QWidget *widget)
+{
+    widget->setParent(this);
+    layout()->addWidget(widget);
+}
+
+} // namespace erp_ui

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class QLayout;
+
+// Small form and layout pieces of the ERP centre.
+namespace erp_ui {
+
+// The text kept left to right inside a right-to-left line (amounts, numbers, codes).
+QString isolated(const QString &text);
+
+// A decimal number typed with a point; the fallback when the text does not read as one.
+double parseNumber(const QString &text, double fallback);
+
+// A labelled line edit (the label is Kurdish and translated).
+QLineEdit *lineField(QWidget *parent, const char *objectName, const QString &labelKurdish,
+                     const QString &initial = {});
+QPlainTextEdit *textField(QWidget *parent, const char *objectName, const QString &labelKurdish, int lines,
+                          const QString &initial = {});
+QComboBox *choice(QWidget *parent, const char *objectName, const QString &labelKurdish);
+// The field with its label above it, for a form column.
+QWidget *labelled(QWidget *field);
+
+// An ISO-8601 date typed as yyyy-MM-dd; none for a blank text; an invalid date for anything else.
+std::optional<QDate> typedDate(const QString &text);
+
+// A row of widgets that wraps onto further rows when the width runs out.
+class FlowRow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit FlowRow(QWidget *parent = nullptr);
+    void add(QWidget *widget);
+};
+
+} // namespace erp_ui

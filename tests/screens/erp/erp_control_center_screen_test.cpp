@@ -1,0 +1,344 @@
+#include "screens/erp/erp_control_center_screen.h"
+#include "screens/accounting/subsidiary_ledger_screen.h"
+#include "screens/wallets/screen_helpers.h"
+
+#include "services/database/sql.h"
+#include "services/erp/erp_service.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include "core/theme/zelto_theme.h"
+
+#include <gtest/gtest.h>
+
+using namespace screen_helpers;
+
+namespace {
+
+class ErpCentreTest : public ::testing::Test, public AccessScreenFixture
+{
+protected:
+    ErpCentreTest()
+    {
+        db().saveSetting(QStringLiteral("owner_name"), QStringLiteral("Aram Ali"));
+        sql::exec(raw(), QStringLiteral("INSERT INTO suppliers(name) VALUES ('Acme Trading')"));
+        supplierId = sql::lastInsertId(raw());
+        sql::exec(raw(), QStringLiteral("INSERT INTO products(name, sku, sale_price, cost_price, stock) "
+                                        "VALUES ('Cable', 'C-1', 20, 10, 0)"));
+        productId = sql::lastInsertId(raw());
+        sql::exec(raw(), QStringLiteral("INSERT INTO customers(name) VALUES ('Rawa')"));
+        customerId = sql::lastInsertId(raw());
+        state.reload();
+    }
+
+    DatabaseService &db() { return folder.database(); }
+    SQLite::Database &raw() { return db().database(); }
+    QVariant scalar(const QString &query, const sql::Params &params = {})
+    {
+        return sql::scalar(raw(), query, params);
+    }
+
+    std::unique_ptr<ErpControlCenterScreen> openPage(int tab = 0)
+    {
+        state.reload();
+        auto screen = std::make_unique<ErpControlCenterScreen>(state);
+        screen->resize(1000, 900);
+        screen->show();
+        screen->tabs()->setCurrentIndex(tab);
+        QApplication::processEvents();
+        return screen;
+    }
+
+    // The first enabled button of that name (cards repeat their action names).
+    static void press(QWidget *root, const char *name)
+    {
+        for (QPushButton *button : root->findChildren<QPushButton *>(QString::fromLatin1(name))) {
+            if (button->isEnabled()) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                QApplication::processEvents();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no enabled button " << name;
+    }
+    static bool has(QWidget *root, const char *name)
+    {
+        return !root->findChildren<QPushButton *>(QString::fromLatin1(name)).isEmpty();
+    }
+
+    qint64 supplierId = 0;
+    qint64 productId = 0;
+    qint64 customerId = 0;
+};
+
+TEST_F(ErpCentreTest, ProcurementRunsFromOrderToPostedBill)
+{
+    auto page = openPage(0);
+    shot(page.get(), QStringLiteral("erp_procurement_empty_ku"));
+
+    onDialog(QStringLiteral("erpNewPoDialog"), [](QDialog *dialog) {
+        auto *confirm = dialog->findChild<QPushButton *>(QStringLiteral("formConfirm"));
+        EXPECT_FALSE(confirm->isEnabled());
+        type(dialog, "poQuantity", QStringLiteral("abc"));
+        QTest::mouseClick(dialog->findChild<QToolButton *>(QStringLiteral("poAddLine")), Qt::LeftButton);
+        EXPECT_FALSE(confirm->isEnabled());
+        type(dialog, "poQuantity", QStringLiteral("10"));
+        type(dialog, "poUnitCost", QStringLiteral("10"));
+        QTest::mouseClick(dialog->findChild<QToolButton *>(QStringLiteral("poAddLine")), Qt::LeftButton);
+        EXPECT_TRUE(confirm->isEnabled());
+        QTest::mouseClick(confirm, Qt::LeftButton);
+    });
+    press(page.get(), "erpNewPo");
+    const qint64 order = scalar(QStringLiteral("SELECT id FROM purchase_orders")).toLongLong();
+    ASSERT_GT(order, 0);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT total FROM purchase_orders")).toDouble(), 100);
+    EXPECT_EQ(barText(page.get()), QStringLiteral("PO بە سەرکەوتوویی دروست کرا."));
+
+    press(page.get(), "poSubmit");
+    press(page.get(), "poApprove");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT approved_by FROM purchase_orders")).toString(), QStringLiteral("Aram Ali"));
+
+    // A typed expiry that is not a date is refused with a message and nothing is received.
+    onDialog(QStringLiteral("erpReceiveDialog"), [](QDialog *dialog) {
+        type(dialog, "grnAccepted", QStringLiteral("6"));
+        type(dialog, "grnExpires", QStringLiteral("07/03/2026"));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("formConfirm")), Qt::LeftButton);
+    });
+    press(page.get(), "poReceive");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM goods_receipts")).toLongLong(), 0);
+    EXPECT_TRUE(MessageBar::current(page.get())->isError());
+
+    onDialog(QStringLiteral("erpReceiveDialog"), [](QDialog *dialog) {
+        type(dialog, "grnAccepted", QStringLiteral("6"));
+        type(dialog, "grnExpires", QStringLiteral("2027-01-31"));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("formConfirm")), Qt::LeftButton);
+    });
+    press(page.get(), "poReceive");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT expires_at FROM goods_receipt_items")).toString(),
+              QStringLiteral("2027-01-31T00:00:00.000"));
+
+    onDialog(QStringLiteral("erpBillDialog"), [](QDialog *dialog) {
+        type(dialog, "billSupplierNo", QStringLiteral(" A-77 "));
+        type(dialog, "billCost", QStringLiteral("10.5"));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("formConfirm")), Qt::LeftButton);
+    });
+    press(page.get(), "poBill");
+    ASSERT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM supplier_bills")).toLongLong(), 1);
+
+    // The 5 % variance fails the match with the reason in the interface language.
+    press(page.get(), "billMatch");
+    EXPECT_EQ(barText(page.get()),
+              QStringLiteral("کردارەکە جێبەجێ نەبوو: Cable: جیاوازی نرخ 5.00%"));
+    page->load();
+    shot(page.get(), QStringLiteral("erp_procurement_exception_ku"));
+
+    onDialog(QStringLiteral("erpVoidDialog"), [](QDialog *dialog) {
+        type(dialog, "voidReason", QStringLiteral("wrong price"));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("formConfirm")), Qt::LeftButton);
+    });
+    press(page.get(), "billVoid");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM supplier_bills")).toString(), QStringLiteral("voided"));
+
+    onDialog(QStringLiteral("erpBillDialog"), [](QDialog *dialog) {
+        type(dialog, "billSupplierNo", QStringLiteral("A-77"));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("formConfirm")), Qt::LeftButton);
+    });
+    press(page.get(), "poBill");
+    press(page.get(), "billMatch");
+    EXPECT_EQ(barText(page.get()), QStringLiteral("Three-way matching سەرکەوتوو بوو."));
+    press(page.get(), "billPost");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM supplier_bills ORDER BY id DESC LIMIT 1")).toString(),
+              QStringLiteral("posted"));
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT stock FROM products WHERE id = ?"), {productId}).toDouble(), 6);
+    EXPECT_EQ(state.purchases.size(), 1);
+    shot(page.get(), QStringLiteral("erp_procurement_posted_ku"));
+}
+
+TEST_F(ErpCentreTest, SalesOrdersAreConfirmedDeliveredAndInvoiced)
+{
+    sql::exec(raw(), QStringLiteral("UPDATE products SET stock = 10 WHERE id = ?"), {productId});
+    auto page = openPage(1);
+    onDialog(QStringLiteral("erpNewSalesOrderDialog"), [](QDialog *dialog) {
+        type(dialog, "soQuantity", QStringLiteral("3"));
+        QTest::mouseClick(dialog->findChild<QToolButton *>(QStringLiteral("soAddLine")), Qt::LeftButton);
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("formConfirm")), Qt::LeftButton);
+    });
+    press(page.get(), "erpNewSalesOrder");
+    ASSERT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM sales_orders")).toLongLong(), 1);
+    press(page.get(), "soConfirm");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM sales_orders")).toString(), QStringLiteral("confirmed"));
+
+    onDialog(QStringLiteral("erpFulfillDialog"), [](QDialog *dialog) {
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("formConfirm")), Qt::LeftButton);
+    });
+    press(page.get(), "soFulfill");
+    EXPECT_TRUE(MessageBar::current(page.get())->isError());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM sales_orders")).toString(), QStringLiteral("confirmed"));
+
+    onDialog(QStringLiteral("erpFulfillDialog"), [](QDialog *dialog) {
+        type(dialog, "soReceiver", QStringLiteral("Karwan"));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("formConfirm")), Qt::LeftButton);
+    });
+    press(page.get(), "soFulfill");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM sales_orders")).toString(), QStringLiteral("fulfilled"));
+    EXPECT_EQ(state.invoices.size(), 1);
+    EXPECT_FALSE(has(page.get(), "soFulfill"));
+    shot(page.get(), QStringLiteral("erp_sales_orders_ku"));
+}
+
+TEST_F(ErpCentreTest, InventoryAddsWarehousesAndTransfersStock)
+{
+    sql::exec(raw(), QStringLiteral("UPDATE products SET stock = 10 WHERE id = ?"), {productId});
+    auto page = openPage(2);
+    press(page.get(), "invTransfer");
+    EXPECT_EQ(barText(page.get()), QStringLiteral("دوو کۆگا و یەک کاڵا پێویستن."));
+
+    onDialog(QStringLiteral("erpWarehouseDialog"), [](QDialog *dialog) {
+        type(dialog, "whCode", QStringLiteral(" br2 "));
+        type(dialog, "whName", QStringLiteral("Branch two"));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("formConfirm")), Qt::LeftButton);
+    });
+    press(page.get(), "invNewWarehouse");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT code FROM warehouses WHERE name = 'Branch two'")).toString(),
+              QStringLiteral("BR2"));
+
+    onDialog(QStringLiteral("erpTransferDialog"), [](QDialog *dialog) {
+        type(dialog, "trQuantity", QStringLiteral("4"));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("formConfirm")), Qt::LeftButton);
+    });
+    press(page.get(), "invTransfer");
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT ws.quantity FROM warehouse_stock ws JOIN warehouses w ON "
+                                           "w.id = ws.warehouse_id WHERE w.code = 'BR2'")).toDouble(), 4);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT stock FROM products WHERE id = ?"), {productId}).toDouble(), 10);
+    shot(page.get(), QStringLiteral("erp_inventory_ku"));
+}
+
+TEST_F(ErpCentreTest, BankingImportsMatchesAndFinalizes)
+{
+    const qint64 wallet = walletId(db(), QStringLiteral("Cash \u2022 IQD"));
+    const QDate today = QDate::currentDate();
+    db().postWalletTransaction(250, QStringLiteral("IQD"), 1, {}, QStringLiteral("Deposit"), QStringLiteral("income"), wallet);
+    ErpService erp(db());
+    erp.createReconciliation(wallet, QDateTime(today.addDays(-3), QTime(0, 0)), QDateTime(today, QTime(0, 0)), 0, 250,
+                             QStringLiteral("Aram Ali"));
+    auto page = openPage(3);
+    onDialog(QStringLiteral("erpCsvDialog"), [today](QDialog *dialog) {
+        dialog->findChild<QPlainTextEdit *>(QStringLiteral("csvText"))
+            ->setPlainText(QStringLiteral("date,description,reference,amount\n") + today.toString(Qt::ISODate)
+                           + QStringLiteral(",Deposit,,250\n"));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("formConfirm")), Qt::LeftButton);
+    });
+    press(page.get(), "bankCsv");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM bank_statement_lines")).toLongLong(), 1);
+    press(page.get(), "bankAuto");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT match_status FROM bank_statement_lines")).toString(), QStringLiteral("matched"));
+    press(page.get(), "bankFinalize");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM bank_reconciliations")).toString(), QStringLiteral("reconciled"));
+    EXPECT_FALSE(has(page.get(), "bankFinalize"));
+    shot(page.get(), QStringLiteral("erp_banking_ku"));
+}
+
+TEST_F(ErpCentreTest, ReceivablesTotalPerCurrencyAndGenerateReminders)
+{
+    const QString due = QDate::currentDate().addDays(-10).toString(Qt::ISODate) + QStringLiteral("T00:00:00.000");
+    for (const auto &[no, currency, total] : {std::tuple{"INV-1", "IQD", 1000.0}, std::tuple{"INV-2", "USD", 50.0},
+                                              std::tuple{"INV-3", "IQD", 500.0}})
+        sql::exec(raw(), QStringLiteral("INSERT INTO invoices(invoice_no, customer_id, customer_name, date, due_date, "
+                                        "subtotal, discount, tax, total, paid, payment_method, currency, exchange_rate) "
+                                        "VALUES (?, ?, 'Rawa', ?, ?, ?, 0, 0, ?, 0, 'Credit', ?, 1)"),
+                  {QString::fromLatin1(no), customerId, due, due, total, total, QString::fromLatin1(currency)});
+    auto page = openPage(4);
+    auto metric = [&](const char *name) {
+        QWidget *tile = page->findChild<QWidget *>(QString::fromLatin1(name));
+        EXPECT_NE(tile, nullptr) << name;
+        return tile ? tile->findChild<QLabel *>(QStringLiteral("metricValue"))->text() : QString();
+    };
+    EXPECT_TRUE(metric("recvTotal_IQD").contains(QStringLiteral("1500.00")));
+    EXPECT_TRUE(metric("recvTotal_USD").contains(QStringLiteral("50.00")));
+
+    onDialog(QStringLiteral("erpRemindersDialog"), [](QDialog *dialog) {
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("formConfirm")), Qt::LeftButton);
+    });
+    press(page.get(), "recvGenerate");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM receivable_reminders")).toLongLong(), 3);
+    press(page.get(), "recvMarkSent");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM receivable_reminders WHERE status = 'sent'")).toLongLong(), 1);
+    shot(page.get(), QStringLiteral("erp_receivables_ku"));
+}
+
+TEST_F(ErpCentreTest, ControlTabCountsAndReadsInEnglish)
+{
+    ZeltoI18n::setLanguage(QStringLiteral("en"));
+    db().saveSetting(QStringLiteral("app_language"), QStringLiteral("en"));
+    ErpService erp(db());
+    Supplier supplier;
+    supplier.id = supplierId;
+    supplier.name = QStringLiteral("Acme Trading");
+    PurchaseItem item;
+    item.product.id = productId;
+    item.product.name = QStringLiteral("Cable");
+    item.qty = 2;
+    item.unitCost = 5;
+    const qint64 order = erp.createPurchaseOrder(QStringLiteral("Aram Ali"), QStringLiteral("IQD"), {item}, {}, supplier,
+                                                 0, 1, 0);
+    erp.submitPurchaseOrder(order, QStringLiteral("Aram Ali"));
+    auto page = openPage(5);
+    QWidget *tile = page->findChild<QWidget *>(QStringLiteral("metric_purchase_orders_pending"));
+    ASSERT_NE(tile, nullptr);
+    EXPECT_TRUE(tile->findChild<QLabel *>(QStringLiteral("metricValue"))->text().contains(QLatin1Char('1')));
+    EXPECT_EQ(page->tabs()->tabText(1), QStringLiteral("Sales orders"));
+    shot(page.get(), QStringLiteral("erp_control_en"));
+    page->tabs()->setCurrentIndex(0);
+    shot(page.get(), QStringLiteral("erp_procurement_en"));
+
+    // A refusal is shown without its kind prefix and translated.
+    onDialog(QStringLiteral("erpRejectDialog"), [](QDialog *dialog) {
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("formConfirm")), Qt::LeftButton);
+    });
+    press(page.get(), "poReject");
+    EXPECT_EQ(barText(page.get()), QStringLiteral("The operation was not completed: A rejection reason is required"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM purchase_orders")).toString(), QStringLiteral("submitted"));
+    press(page.get(), "poApprove");
+    EXPECT_FALSE(has(page.get(), "poApprove"));
+}
+
+TEST(ErpCentreText, StatusLabelsMoneyAndDates)
+{
+    ZeltoI18n::setLanguage(QStringLiteral("en"));
+    EXPECT_EQ(ErpControlCenterScreen::statusLabel(QStringLiteral("pending")), QStringLiteral("PENDING"));
+    EXPECT_EQ(ErpControlCenterScreen::statusLabel(QStringLiteral("partially_received")), QStringLiteral("Partially received"));
+    EXPECT_EQ(ErpControlCenterScreen::statusColor(QStringLiteral("expired")), ZeltoColors::error);
+    EXPECT_EQ(ErpControlCenterScreen::statusColor(QStringLiteral("partially_received")), ZeltoColors::orange);
+    EXPECT_EQ(ErpControlCenterScreen::money(QVariant(), QString(), QStringLiteral("IQD")), QStringLiteral("0.00 IQD"));
+    EXPECT_EQ(ErpControlCenterScreen::money(1234.5, QStringLiteral("USD"), QStringLiteral("IQD")), QStringLiteral("1234.50 USD"));
+    EXPECT_EQ(ErpControlCenterScreen::dateText(QStringLiteral("2024-03-07T10:20:00.000")), QStringLiteral("2024/03/07"));
+    EXPECT_EQ(ErpControlCenterScreen::dateText(QStringLiteral("07/03/2024")), QStringLiteral("07/03/2024"));
+    EXPECT_EQ(ErpControlCenterScreen::dateText(QVariant()), QString());
+    ZeltoI18n::setLanguage(QStringLiteral("ku"));
+}
+
+TEST_F(ErpCentreTest, SubsidiaryLedgerShowsThePartyStatementNewestFirst)
+{
+    sql::exec(raw(), QStringLiteral("INSERT INTO purchases(reference_no, supplier_id, supplier_name, date, subtotal, "
+                                    "discount, tax, total, paid, payment_method, currency, exchange_rate) "
+                                    "VALUES ('PUR-1', ?, 'Acme Trading', '2025-05-01T10:00:00.000', 300, 0, 0, 300, 100, "
+                                    "'Credit', 'IQD', 1)"),
+              {supplierId});
+    state.reload();
+    SubsidiaryLedgerScreen screen(state);
+    screen.resize(800, 700);
+    screen.show();
+    EXPECT_EQ(screen.partyType(), QStringLiteral("customer"));
+    EXPECT_EQ(screen.selectedParty(), std::optional<qint64>(customerId));
+    screen.setPartyType(QStringLiteral("supplier"));
+    ASSERT_EQ(screen.rows().size(), 2);
+    EXPECT_EQ(screen.rows().last().value(QStringLiteral("reference")).toString(), QStringLiteral("PUR-1"));
+    EXPECT_TRUE(screen.findChild<QLabel *>(QStringLiteral("subBalance"))->text().contains(QStringLiteral("200")));
+    shot(&screen, QStringLiteral("subsidiary_ledger_ku"));
+}
+
+} // namespace
