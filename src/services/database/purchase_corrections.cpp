@@ -179,7 +179,8 @@ void DatabaseService::updatePurchase(const PurchaseCorrection &correction, const
     });
 }
 
-void DatabaseService::deletePurchase(qint64 purchaseId, const ManagerCheck &check)
+void DatabaseService::deletePurchase(qint64 purchaseId, const ManagerCheck &check,
+                                     const std::optional<PurchaseDeletionLog> &log)
 {
     _requireManagerApproval(check);
     SQLite::Database &db = database();
@@ -242,7 +243,11 @@ void DatabaseService::deletePurchase(qint64 purchaseId, const ManagerCheck &chec
         }
         sql::exec(db, QStringLiteral("DELETE FROM supplier_payments WHERE purchase_id = ?"), {purchaseId});
         sql::exec(db, QStringLiteral("DELETE FROM purchase_items WHERE purchase_id = ?"), {purchaseId});
-        sql::exec(db, QStringLiteral("DELETE FROM purchases WHERE id = ?"), {purchaseId});
+        const int deleted = sql::exec(db, QStringLiteral("DELETE FROM purchases WHERE id = ?"), {purchaseId});
+        if (log && deleted > 0)
+            _insertAdminAction(db, QStringLiteral("delete"), log->actor, purchaseId,
+                               store::text(purchase, "reference_no"), QStringLiteral("purchase"), log->metadata,
+                               log->reason, {}, log->cashEffect, 0);
     });
 }
 
