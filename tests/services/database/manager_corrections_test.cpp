@@ -61,7 +61,7 @@ TEST_F(ManagerCorrections, TakingBackSpentReceiptsIsRefused)
     db().addManagerFinanceTransaction(wallet(), QStringLiteral("income"), QStringLiteral("Personal"), 400, {}, {},
                                       QStringLiteral("IQD"), 1);
     db().deleteManagerDeal(deal, QStringLiteral("cancelled"));
-    EXPECT_NEAR(vault(), -0.0005, 1e-9);
+    EXPECT_NEAR(vault(), 0, 1e-9);
     EXPECT_EQ(count(QStringLiteral("manager_deal_entries")), 0);
 }
 
