@@ -415,8 +415,8 @@ void ManagerControlCenterScreen::rebuild()
     m_areaColumn->setSpacing(10);
     column->addLayout(m_areaColumn);
     column->addStretch(1);
-    m_scroll->setWidget(content);
     fillArea();
+    m_scroll->setWidget(content);
     m_scroll->verticalScrollBar()->setValue(scrolled);
 }
 

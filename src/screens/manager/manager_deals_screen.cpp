@@ -36,8 +36,8 @@ namespace {
 constexpr char16_t kHandshake = 0xebcb;
 constexpr char16_t kTree = 0xe97a;
 constexpr char16_t kInsights = 0xf092;
-constexpr char16_t kReceivedGlyph = 0xf090; // south west
-constexpr char16_t kPaidGlyph = 0xf0e5;     // north east
+constexpr char16_t kReceivedGlyph = 0xf1e3; // south west
+constexpr char16_t kPaidGlyph = 0xf1e1;     // north east
 constexpr char16_t kClock = 0xe8b5;
 constexpr char16_t kEngineer = 0xea3c;
 constexpr char16_t kPersonAdd = 0xe7fe;

@@ -211,11 +211,11 @@ Text *label(const QString &text, double scale, bool bold, const QColor &color, b
 QFrame *card(const QColor &accent, const QString &name, double tint)
 {
     auto *frame = new QFrame;
-    const QString object = name.isEmpty() ? QStringLiteral("managerCard") : name;
-    frame->setObjectName(object);
-    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 16px; }")
-                             .arg(object, tinted(accent, tint).name(QColor::HexArgb),
-                                  tinted(accent, 0.35).name(QColor::HexArgb)));
+    frame->setObjectName(name.isEmpty() ? QStringLiteral("managerCard") : name);
+    // Selected by a property, so that the style stays when the card is renamed.
+    frame->setProperty("managerCard", true);
+    frame->setStyleSheet(QStringLiteral("QFrame[managerCard=\"true\"] { background: %1; border: 1px solid %2; border-radius: 16px; }")
+                             .arg(tinted(accent, tint).name(QColor::HexArgb), tinted(accent, 0.35).name(QColor::HexArgb)));
     return frame;
 }
 
@@ -304,8 +304,13 @@ QFrame *kpiCard(const QString &labelText, const QString &value, char16_t glyph, 
     auto *top = new QHBoxLayout;
     top->addWidget(iconBox(glyph, color, 34));
     top->addStretch(1);
-    Text *tagText = label(tag, 0.8, true, ink(color), false);
+    auto *tagText = new QLabel(tag);
     tagText->setObjectName(QStringLiteral("kpiTag"));
+    QFont tagFont = tagText->font();
+    tagFont.setBold(true);
+    tagFont.setPointSizeF(tagFont.pointSizeF() * 0.8);
+    tagText->setFont(tagFont);
+    tagText->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(ink(color).name()));
     top->addWidget(tagText);
     column->addLayout(top);
     Text *valueText = label(value, 1.1, true);
@@ -389,7 +394,7 @@ QWidget *segments(const QList<std::pair<QString, QString>> &options, const QStri
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     for (const auto &[value, text] : options) {
-        auto *push = new QPushButton(text);
+        auto *push = new QPushButton(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
         push->setObjectName(prefix + value);
         push->setCheckable(true);
         push->setChecked(value == current);

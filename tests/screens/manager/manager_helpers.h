@@ -99,7 +99,8 @@ inline QString barText(QWidget *anchor)
 
 inline void shot(QWidget *widget, const QString &name)
 {
-    QApplication::processEvents();
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
     AccessScreenFixture::screenshot(widget, name);
 }
 
