@@ -159,15 +159,9 @@ bool AppState::verifySecurityPin(const QString &pin, bool manager)
                 return true;
             }
         } else if (manager) {
-            // No manager PIN in any form yet: the main PIN opens the manager area once and
-            // becomes the manager PIN.
-            const QString mainSalt = database.getSetting(QStringLiteral("pin_salt"));
-            const QString mainHash = database.getSetting(QStringLiteral("pin_hash"));
-            if (!mainSalt.isEmpty() && !mainHash.isEmpty()
-                && LocalAuthSecurity::verifyPasswordStrong(mainHash, trimmed, mainSalt)) {
-                setSecurityPin(trimmed, /*manager=*/true);
-                return true;
-            }
+            // No manager PIN in any form yet: nothing opens the manager area. The main PIN never
+            // stands in for it; the manager area asks for a PIN of its own first.
+            return false;
         }
     }
     recordFailure(database, family.failedAttempts, family.lockedUntil, now, kPinLockSeconds);

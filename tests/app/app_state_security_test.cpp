@@ -224,19 +224,16 @@ TEST_F(Credentials, StartUpUpgradeHashesPlainPinsOnlyWhenSetupIsComplete)
     EXPECT_THROW(state.setSecurityPin(QStringLiteral("123456")), ArgumentError);
 }
 
-TEST_F(Credentials, TheMainPinOpensAnUnsetManagerAreaOnceAndBecomesItsPin)
+TEST_F(Credentials, TheMainPinNeverOpensAnUnsetManagerArea)
 {
     state.setSecurityPin(QStringLiteral("1234"));
-    EXPECT_FALSE(state.verifySecurityPin(QStringLiteral("9999"), true));
-    EXPECT_EQ(setting("manager_finance_pin_failed_attempts"), QStringLiteral("1"));
-    EXPECT_TRUE(state.verifySecurityPin(QStringLiteral("1234"), true));
-    EXPECT_FALSE(setting("manager_finance_pin_hash").isEmpty());
-    EXPECT_NE(setting("manager_finance_pin_salt"), setting("pin_salt"));
-    EXPECT_EQ(setting("manager_finance_pin_failed_attempts"), QStringLiteral("0"));
+    EXPECT_FALSE(state.verifySecurityPin(QStringLiteral("1234"), true));
+    EXPECT_EQ(setting("manager_finance_pin_hash"), QString());
+    EXPECT_EQ(setting("manager_finance_pin_failed_attempts"), QString());
 
-    state.setSecurityPin(QStringLiteral("4321"));
-    EXPECT_FALSE(state.verifySecurityPin(QStringLiteral("4321"), true));
-    EXPECT_TRUE(state.verifySecurityPin(QStringLiteral("1234"), true));
+    state.setSecurityPin(QStringLiteral("4321"), /*manager=*/true);
+    EXPECT_FALSE(state.verifySecurityPin(QStringLiteral("1234"), true));
+    EXPECT_TRUE(state.verifySecurityPin(QStringLiteral("4321"), true));
 }
 
 TEST_F(Credentials, APlainManagerPinNeverFallsBackToTheMainPin)

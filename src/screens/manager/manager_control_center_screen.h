@@ -1,14 +1,90 @@
 #pragma once
 
-#include "screens/common/placeholder_screen.h"
+#include "models/audit_records.h"
+#include "services/database/record_inputs.h"
 
-#include <functional>
+#include <QWidget>
 
-// Home-shell page 18.
-class ManagerControlCenterScreen : public PlaceholderScreen
+class AppState;
+class QLineEdit;
+class QScrollArea;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+
+namespace manager_kit {
+class PinGate;
+}
+
+// Home-shell page 18: the manager's control centre behind the manager PIN, with the overview,
+// the data control console, the cash-flow control and the audit and security view.
+class ManagerControlCenterScreen : public QWidget
 {
     Q_OBJECT
 
 public:
+    enum class Area { overview, operations, cashflow, audit };
+
     explicit ManagerControlCenterScreen(AppState &state, QWidget *parent = nullptr);
+
+    void _unlock();
+    void _refreshControlData(bool reloadApp = true);
+    void lock();
+    void setArea(Area area);
+    Area area() const { return m_area; }
+    bool showsCentre() const;
+    bool isLoading() const { return m_loading; }
+    manager_kit::PinGate *gate() const { return m_gate; }
+    QLineEdit *searchField() const { return m_search; }
+    const QList<AdminActionLogRecord> &auditLog() const { return m_auditLog; }
+    const QStringList &chainProblems() const { return m_chainProblems; }
+
+    // Figures over the state's lists.
+    static int lowStockCount(const AppState &state);
+    static int invoicesDue(const AppState &state);
+    static int purchasesDue(const AppState &state);
+    static double supplierPayables(const AppState &state);
+    struct CashFlow {
+        double in = 0, out = 0, expenses = 0;
+    };
+    static CashFlow cashFlow(const AppState &state);
+    // The audit entries whose type, number, action, reason or actor holds the query.
+    static QList<AdminActionLogRecord> visibleAudit(const QList<AdminActionLogRecord> &log, const QString &query);
+    // "INVOICE • VOID • 17" and the effects column of an audit entry.
+    static QString auditTitle(const AdminActionLogRecord &record);
+
+    void _adjustStock(const Product &product);
+    void _deletePurchase(const PurchaseRecord &purchase);
+    void _editExpense(const ExpenseRecord &expense);
+    void _deleteExpense(const ExpenseRecord &expense);
+    // Opens a page of another area as a full page; the centre refreshes when it closes.
+    void _openModule(const QString &title, QWidget *page);
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    QString t(const QString &ku, const QString &ar, const QString &en, const QString &fa = {}) const;
+    QString dual(double amount) const;
+    void syncView();
+    void rebuild();
+    void fillArea();
+    QWidget *buildHeader();
+    QWidget *buildSelector();
+    void buildOverview(QVBoxLayout *column);
+    void buildOperations(QVBoxLayout *column);
+    void buildCashflow(QVBoxLayout *column);
+    void buildAudit(QVBoxLayout *column);
+    void snack(const QString &text);
+
+    AppState &m_state;
+    QStackedWidget *m_stack;
+    manager_kit::PinGate *m_gate;
+    QScrollArea *m_scroll;
+    QLineEdit *m_search;
+    QVBoxLayout *m_areaColumn = nullptr;
+    bool m_loading = false;
+    Area m_area = Area::overview;
+    QList<AdminActionLogRecord> m_auditLog;
+    QStringList m_chainProblems;
 };

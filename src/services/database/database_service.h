@@ -321,9 +321,10 @@ public:
 
     // ---- Business records store: expenses and the daily rate (expenses.cpp) ----
     void addExpense(const ExpenseInput &input);
-    void adminUpdateExpense(qint64 id, const ExpenseInput &input, const QString &reason,
-                            const QString &actor = QStringLiteral("Manager"));
-    void adminDeleteExpense(qint64 id, const QString &reason, const QString &actor = QStringLiteral("Manager"));
+    // Both return a warning when the change was saved but the ledger rebuild failed.
+    QString adminUpdateExpense(qint64 id, const ExpenseInput &input, const QString &reason,
+                               const QString &actor = QStringLiteral("Manager"));
+    QString adminDeleteExpense(qint64 id, const QString &reason, const QString &actor = QStringLiteral("Manager"));
     QList<ExpenseRecord> getExpenses();
     void saveDailyUsdRate(const QDateTime &date, const QString &note, double usdRate, double tomanPerUsd);
     QList<ExchangeRateRecord> getExchangeRates();
@@ -433,7 +434,16 @@ public:
         QString receiptImageData;
     };
     void updatePurchase(const PurchaseCorrection &correction, const ManagerCheck &check = {});
-    void deletePurchase(qint64 purchaseId, const ManagerCheck &check = {});
+    // The administrative log entry of a purchase deletion, written inside the deletion's
+    // transaction and only when the purchase was there to delete.
+    struct PurchaseDeletionLog {
+        QString reason;
+        core::JsonValue metadata;
+        double cashEffect = 0;
+        QString actor = QStringLiteral("Manager");
+    };
+    void deletePurchase(qint64 purchaseId, const ManagerCheck &check = {},
+                        const std::optional<PurchaseDeletionLog> &log = std::nullopt);
     QList<PurchaseItem> getPurchaseItems(qint64 purchaseId);
     std::optional<qint64> getPurchaseWalletId(qint64 purchaseId);
     double getPurchaseInitialPaid(qint64 purchaseId);

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/json_text.h"
+#include "services/database/corrections_support.h"
 #include "services/database/records_support.h"
 #include "services/database/sql.h"
 
@@ -44,7 +45,7 @@ void DatabaseService::addExpense(const ExpenseInput &input)
     });
 }
 
-void DatabaseService::adminUpdateExpense(qint64 id, const ExpenseInput &input, const QString &reason,
+QString DatabaseService::adminUpdateExpense(qint64 id, const ExpenseInput &input, const QString &reason,
                                          const QString &actor)
 {
     if (!(input.amount > 0))
@@ -90,10 +91,10 @@ void DatabaseService::adminUpdateExpense(qint64 id, const ExpenseInput &input, c
                            }),
                            reason, {}, -input.amount);
     });
-    synchronizeAccountingLedger();
+    return corrections::afterCommit([&] { synchronizeAccountingLedger(); });
 }
 
-void DatabaseService::adminDeleteExpense(qint64 id, const QString &reason, const QString &actor)
+QString DatabaseService::adminDeleteExpense(qint64 id, const QString &reason, const QString &actor)
 {
     SQLite::Database &db = database();
     sql::transaction(db, [&] {
@@ -110,7 +111,7 @@ void DatabaseService::adminDeleteExpense(qint64 id, const QString &reason, const
         _insertAdminAction(db, QStringLiteral("delete"), actor, id, reference, QStringLiteral("expense"), metadata,
                            reason, {}, store::real(old, "amount", 0));
     });
-    synchronizeAccountingLedger();
+    return corrections::afterCommit([&] { synchronizeAccountingLedger(); });
 }
 
 QList<ExpenseRecord> DatabaseService::getExpenses()

@@ -18,6 +18,7 @@ namespace {
 const QStringList dealStatuses = {QStringLiteral("active"), QStringLiteral("on_hold"), QStringLiteral("closed")};
 const QStringList entryTypes = {QStringLiteral("received"), QStringLiteral("paid"), QStringLiteral("work")};
 const QString paymentShortMessage = QStringLiteral("باڵانسی صندوقی بەڕێوەبەر بۆ ئەم پارەدانە بەس نییە.");
+const QString walletFloorMessage = QStringLiteral("ئەم کارە باڵانسی صندوقی بەڕێوەبەر دەباتە ژێر سفر.");
 
 double storedRate(double rate)
 {
@@ -77,6 +78,43 @@ QVariant nullable(const std::optional<qint64> &id)
 {
     return store::nullableId(id);
 }
+
+// The manager wallets that a correction or deletion touches, with their balances before it.
+// Taking back a receipt lowers a wallet; the change is refused when it leaves a wallet below
+// zero (beyond the tolerance) and lower than it was.
+class WalletFloor
+{
+public:
+    explicit WalletFloor(SQLite::Database &db) : m_db(db) {}
+
+    void watch(qint64 walletId)
+    {
+        if (walletId > 0 && !m_before.contains(walletId))
+            m_before.insert(walletId, DatabaseService::_managerWalletBalance(m_db, walletId));
+    }
+    void watchMirror(const QString &reference)
+    {
+        if (reference.isEmpty())
+            return;
+        for (const QVariantMap &row :
+             sql::select(m_db, QStringLiteral("SELECT DISTINCT manager_wallet_id FROM manager_finance_transactions "
+                                              "WHERE reference = ?"),
+                         {reference}))
+            watch(store::integer(row, "manager_wallet_id"));
+    }
+    void check() const
+    {
+        for (auto it = m_before.cbegin(); it != m_before.cend(); ++it) {
+            const double after = DatabaseService::_managerWalletBalance(m_db, it.key());
+            if (after < -moneyTolerance && after < it.value())
+                throw StateError(walletFloorMessage);
+        }
+    }
+
+private:
+    SQLite::Database &m_db;
+    QMap<qint64, double> m_before;
+};
 
 } // namespace
 
@@ -187,10 +225,13 @@ void DatabaseService::deleteManagerDeal(qint64 dealId, const QString &reason)
         const QList<QVariantMap> entries
             = sql::select(db, QStringLiteral("SELECT * FROM manager_deal_entries WHERE deal_id = ?"), {dealId});
         double cashEffect = 0;
+        WalletFloor floor(db);
         for (const QVariantMap &entry : entries) {
             cashEffect = cashEffect - cashValue(store::text(entry, "type"), store::real(entry, "amount", 0)) + 0.0;
+            floor.watchMirror(store::text(entry, "reference"));
             deleteMirror(db, store::text(entry, "reference"));
         }
+        floor.check();
         sql::exec(db, QStringLiteral("DELETE FROM manager_deal_entries WHERE deal_id = ?"), {dealId});
         sql::exec(db, QStringLiteral("DELETE FROM manager_deals WHERE id = ?"), {dealId});
         _insertAdminAction(db, QStringLiteral("delete"), QStringLiteral("Manager"), dealId, dealNumber(dealId),
@@ -268,6 +309,8 @@ void DatabaseService::updateManagerDealEntry(qint64 entryId, const QString &type
         QString reference = store::text(entry, "reference").trimmed();
         if (reference.isEmpty())
             reference = QStringLiteral("MGRDEAL-EDIT-%1").arg(entryId);
+        WalletFloor floor(db);
+        floor.watchMirror(reference);
         deleteMirror(db, reference);
         if (type == QLatin1String("paid") && managerWalletId
             && amount > _managerWalletBalance(db, *managerWalletId) + moneyTolerance)
@@ -284,6 +327,7 @@ void DatabaseService::updateManagerDealEntry(qint64 entryId, const QString &type
                 date = core::nowIsoLocal();
             insertMirror(db, *managerWalletId, cash, title.trimmed(), note, reference, date, currency, rate);
         }
+        floor.check();
         _insertAdminAction(db, QStringLiteral("update"), QStringLiteral("Manager"), entryId, reference,
                            QStringLiteral("manager_deal_entry"),
                            JsonValue::object({{QStringLiteral("deal_id"), store::integer(entry, "deal_id")},
@@ -306,7 +350,10 @@ void DatabaseService::deleteManagerDealEntry(qint64 entryId, const QString &reas
         const double cash = corrections::negated(cashValue(entry.value(QStringLiteral("type")).toString(),
                                                            entry.value(QStringLiteral("amount")).toReal()));
         const QString reference = entry.value(QStringLiteral("reference")).toString();
+        WalletFloor floor(db);
+        floor.watchMirror(reference);
         deleteMirror(db, reference);
+        floor.check();
         sql::exec(db, QStringLiteral("DELETE FROM manager_deal_entries WHERE id = ?"), {entryId});
         _insertAdminAction(db, QStringLiteral("delete"), QStringLiteral("Manager"), entryId, reference,
                            QStringLiteral("manager_deal_entry"), entry, reason, {}, cash, 0);

@@ -250,11 +250,18 @@ QVariantMap removePurchase(SQLite::Database &db, qint64 purchaseId)
 
 } // namespace
 
-void DatabaseService::deletePurchase(qint64 purchaseId, const ManagerCheck &check)
+void DatabaseService::deletePurchase(qint64 purchaseId, const ManagerCheck &check,
+                                     const std::optional<PurchaseDeletionLog> &log)
 {
     _requireManagerApproval(check);
     SQLite::Database &db = database();
-    sql::transaction(db, [&] { removePurchase(db, purchaseId); });
+    sql::transaction(db, [&] {
+        const QVariantMap purchase = removePurchase(db, purchaseId);
+        if (log && !purchase.isEmpty())
+            _insertAdminAction(db, QStringLiteral("delete"), log->actor, purchaseId,
+                               store::text(purchase, "reference_no"), QStringLiteral("purchase"), log->metadata,
+                               log->reason, {}, log->cashEffect, 0);
+    });
 }
 
 namespace purchasing_admin {

@@ -69,8 +69,14 @@ TEST_F(ManagerDeals, EntriesAreMirroredByEntryEvenInTheSameMillisecond)
                                 QStringLiteral("fix"));
     EXPECT_DOUBLE_EQ(vault(), 0);
     EXPECT_EQ(scalar(QStringLiteral("SELECT title FROM manager_finance_transactions WHERE type = 'deal_pay'")).toString(), QString());
+    // Taking back the receipt of 10 would leave the wallet at -10: refused, nothing changes.
+    EXPECT_EQ(failure([&] { db().deleteManagerDealEntry(second, QStringLiteral("gone")); }),
+              QStringLiteral("state: ئەم کارە باڵانسی صندوقی بەڕێوەبەر دەباتە ژێر سفر."));
+    EXPECT_DOUBLE_EQ(vault(), 0);
+    db().deleteManagerDealEntry(received, QStringLiteral("payment undone"));
+    EXPECT_DOUBLE_EQ(vault(), 10);
     db().deleteManagerDealEntry(second, QStringLiteral("gone"));
-    EXPECT_DOUBLE_EQ(vault(), -10);
+    EXPECT_DOUBLE_EQ(vault(), 0);
     EXPECT_DOUBLE_EQ(lastLog().value(QStringLiteral("cash_effect")).toDouble(), -10);
     EXPECT_EQ(lastLogMetadata().value(QStringLiteral("id")).toInteger(), second);
     db().deleteManagerDealEntry(999, QStringLiteral("none"));

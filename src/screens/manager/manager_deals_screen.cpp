@@ -1,0 +1,1483 @@
+#include "screens/manager/manager_deals_screen.h"
+
+#include "app/app_state.h"
+#include "core/errors.h"
+#include "core/format/format.h"
+#include "core/i18n/zelto_i18n.h"
+#include "core/theme/zelto_theme.h"
+#include "services/database/database_service.h"
+#include "widgets/common.h"
+#include "widgets/icon.h"
+#include "widgets/text.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDialog>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace manager_kit;
+
+namespace {
+
+constexpr char16_t kHandshake = 0xebcb;
+constexpr char16_t kTree = 0xe97a;
+constexpr char16_t kInsights = 0xf092;
+constexpr char16_t kReceivedGlyph = 0xf1e3; // south west
+constexpr char16_t kPaidGlyph = 0xf1e1;     // north east
+constexpr char16_t kClock = 0xe8b5;
+constexpr char16_t kEngineer = 0xea3c;
+constexpr char16_t kPersonAdd = 0xe7fe;
+constexpr char16_t kAddBusiness = 0xe729;
+constexpr char16_t kEdit = 0xe3c9;
+constexpr char16_t kDelete = 0xe872;
+constexpr char16_t kPlay = 0xe037;
+constexpr char16_t kPause = 0xe034;
+constexpr char16_t kTaskDone = 0xe876;
+constexpr char16_t kFolder = 0xe2c7;
+constexpr char16_t kRestart = 0xf053;
+constexpr char16_t kSync = 0xe627;
+
+QColor statusColor(const QString &status)
+{
+    if (status == QLatin1String("on_hold"))
+        return kOrange;
+    if (status == QLatin1String("closed"))
+        return kGreen;
+    return kBlue;
+}
+
+struct EntryLook {
+    QColor color;
+    char16_t glyph;
+};
+
+EntryLook entryLook(const QString &type)
+{
+    if (type == QLatin1String("received"))
+        return {kGreen, kReceivedGlyph};
+    if (type == QLatin1String("paid"))
+        return {kRed, kPaidGlyph};
+    return {kBlue, kEngineer};
+}
+
+QComboBox *choiceBox(const QString &name)
+{
+    auto *box = new QComboBox;
+    box->setObjectName(name);
+    box->setMinimumHeight(38);
+    return box;
+}
+
+// The base amount for an amount field: the stored base amount while the text still shows it
+// (so an unchanged form never moves stored money), else the typed amount at today's rate.
+struct BaseAmount {
+    double amount = 0;
+    double rate = 0;
+};
+
+} // namespace
+
+ManagerDealsScreen::ManagerDealsScreen(AppState &state, QWidget *parent) : QWidget(parent), m_state(state)
+{
+    setObjectName(QStringLiteral("managerDealsScreen"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(m_scroll);
+    m_search = new QLineEdit;
+    m_search->setObjectName(QStringLiteral("dealsSearch"));
+    m_search->setMinimumHeight(40);
+    m_search->addAction(icons::icon(icons::glyph::search, kGrey, 18), QLineEdit::LeadingPosition);
+    m_search->setClearButtonEnabled(true);
+    connect(m_search, &QLineEdit::textChanged, this, [this] { fillList(); });
+    _load();
+}
+
+QString ManagerDealsScreen::t(const QString &ku, const QString &ar, const QString &en, const QString &fa) const
+{
+    return pick(m_state, ku, ar, en, fa);
+}
+
+QString ManagerDealsScreen::moneyView(double amount) const
+{
+    return money(m_state, amount);
+}
+
+void ManagerDealsScreen::error(const QString &text)
+{
+    showMessage(this, text, true);
+}
+
+std::optional<ManagerDeal> ManagerDealsScreen::deal(qint64 id) const
+{
+    for (const ManagerDeal &d : m_deals)
+        if (d.id && *d.id == id)
+            return d;
+    return std::nullopt;
+}
+
+void ManagerDealsScreen::_load()
+{
+    m_loading = true;
+    rebuild();
+    QPointer<ManagerDealsScreen> guard(this);
+    try {
+        QList<ManagerCounterparty> counterparties = m_state.database.getManagerCounterparties();
+        QList<ManagerDeal> deals = m_state.database.getManagerDeals();
+        QList<ManagerDealEntry> entries = m_state.database.getManagerDealEntries();
+        if (!guard)
+            return;
+        m_counterparties = std::move(counterparties);
+        m_deals = std::move(deals);
+        m_entries = std::move(entries);
+    } catch (const std::exception &failure) {
+        if (!guard)
+            return;
+        m_loading = false;
+        rebuild();
+        error(t(QStringLiteral("هەڵە لە بارکردنی حسابە تایبەتەکان"), QStringLiteral("تعذر تحميل الحسابات الخاصة"),
+                QStringLiteral("Could not load private accounts"), QStringLiteral("بارگذاری حساب‌های خصوصی ممکن نشد"))
+              + QStringLiteral(": ") + core::errorText(failure));
+        return;
+    }
+    m_loading = false;
+    rebuild();
+}
+
+std::optional<ManagerCounterparty> ManagerDealsScreen::_person(qint64 counterpartyId) const
+{
+    for (const ManagerCounterparty &c : m_counterparties)
+        if (c.id && *c.id == counterpartyId)
+            return c;
+    return std::nullopt;
+}
+
+QString ManagerDealsScreen::_statusText(const QString &status) const
+{
+    if (status == QLatin1String("closed"))
+        return t(QStringLiteral("داخراو"), QStringLiteral("مغلق"), QStringLiteral("Closed"), QStringLiteral("بسته"));
+    if (status == QLatin1String("on_hold"))
+        return t(QStringLiteral("ڕاگیراو"), QStringLiteral("معلّق"), QStringLiteral("On hold"), QStringLiteral("متوقف"));
+    return t(QStringLiteral("چالاک"), QStringLiteral("نشط"), QStringLiteral("Active"), QStringLiteral("فعال"));
+}
+
+QList<ManagerDeal> ManagerDealsScreen::_visibleDeals() const
+{
+    const QString query = m_search->text().trimmed().toLower();
+    QList<ManagerDeal> kept;
+    for (const ManagerDeal &d : m_deals) {
+        if (m_statusFilter != QLatin1String("all") && d.status != m_statusFilter)
+            continue;
+        if (!query.isEmpty()) {
+            const std::optional<ManagerCounterparty> person = _person(d.counterpartyId);
+            const bool hit = d.title.toLower().contains(query) || d.description.toLower().contains(query)
+                || (person && (person->name.toLower().contains(query) || person->phone.contains(query)));
+            if (!hit)
+                continue;
+        }
+        kept << d;
+    }
+    const DealBook figures = book();
+    const auto by = [&](auto key) {
+        std::stable_sort(kept.begin(), kept.end(), [&](const ManagerDeal &a, const ManagerDeal &b) { return key(a) > key(b); });
+    };
+    if (m_sort == QLatin1String("earned_desc"))
+        by([&](const ManagerDeal &d) { return figures.earned(d); });
+    else if (m_sort == QLatin1String("received_desc"))
+        by([&](const ManagerDeal &d) { return figures.received(d); });
+    else if (m_sort == QLatin1String("name_asc"))
+        std::stable_sort(kept.begin(), kept.end(), [](const ManagerDeal &a, const ManagerDeal &b) {
+            return a.title.toLower() < b.title.toLower();
+        });
+    else
+        by([&](const ManagerDeal &d) { return figures.due(d); });
+    return kept;
+}
+
+void ManagerDealsScreen::setStatusFilter(const QString &status)
+{
+    m_statusFilter = status;
+    rebuild();
+}
+
+void ManagerDealsScreen::setSort(const QString &sort)
+{
+    m_sort = sort;
+    rebuild();
+}
+
+void ManagerDealsScreen::resetFilters()
+{
+    const QSignalBlocker block(m_search);
+    m_search->clear();
+    m_statusFilter = QStringLiteral("all");
+    m_sort = QStringLiteral("due_desc");
+    rebuild();
+}
+
+void ManagerDealsScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        rebuild();
+}
+
+void ManagerDealsScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const int columns = width() >= 1280 ? 3 : width() >= 820 ? 2 : 1;
+    if (columns != m_builtColumns)
+        rebuild();
+}
+
+QWidget *ManagerDealsScreen::buildHeader()
+{
+    const DealBook::Totals totals = book().totals();
+    QFrame *header = card(kGold, QStringLiteral("dealsHeader"));
+    auto *column = new QVBoxLayout(header);
+    column->setContentsMargins(16, 14, 16, 14);
+    auto *top = new QHBoxLayout;
+    top->addWidget(iconBox(kTree, kGold, 44));
+    auto *titles = new QVBoxLayout;
+    titles->addWidget(label(t(QStringLiteral("ناوەندی کۆنترۆڵی دارایی تایبەتی بەڕێوەبەر"), QStringLiteral("مركز التحكم بالمالية الخاصة للمدير"),
+                              QStringLiteral("Manager Private Finance Control Center"), QStringLiteral("مرکز کنترل مالی خصوصی مدیر")),
+                            1.2, true));
+    titles->addWidget(label(t(QStringLiteral("ڕێککەوتن، بەهای کار، وەرگرتن، پارەدان، قەرزی ماوە و Audit trail لە یەک شوێندا."),
+                              QStringLiteral("الاتفاقات وقيمة العمل والمقبوضات والمدفوعات والأرصدة المستحقة وسجل التدقيق في مكان واحد."),
+                              QStringLiteral("Agreements, work value, receipts, payouts, outstanding balances and audit trail in one workspace."),
+                              QStringLiteral("توافق‌ها، ارزش کار، دریافت‌ها، پرداخت‌ها، مانده‌ها و ردپای ممیزی در یک جا.")),
+                            0.9, false, ink(kGrey)));
+    top->addLayout(titles, 1);
+    top->addWidget(label(QStringLiteral("PRIVATE"), 0.8, true, ink(kGold), false));
+    column->addLayout(top);
+
+    auto *tiles = new QGridLayout;
+    tiles->setSpacing(12);
+    struct Tile {
+        QString name, title;
+        double value;
+        QColor color;
+        char16_t glyph;
+    };
+    const QList<Tile> list{
+        {QStringLiteral("totalEarned"), t(QStringLiteral("کۆی بەهای بەدەستهاتوو"), QStringLiteral("إجمالي القيمة المكتسبة"), QStringLiteral("Total earned value"), QStringLiteral("جمع ارزش کسب‌شده")),
+         totals.earned, kBlue, kInsights},
+        {QStringLiteral("totalReceived"), t(QStringLiteral("کۆی وەرگیراو"), QStringLiteral("إجمالي المستلم"), QStringLiteral("Total received"), QStringLiteral("جمع دریافتی")),
+         totals.received, kGreen, kReceivedGlyph},
+        {QStringLiteral("totalDue"), t(QStringLiteral("ماوە"), QStringLiteral("المستحق"), QStringLiteral("Outstanding"), QStringLiteral("مانده")),
+         totals.due, kOrange, kClock},
+        {QStringLiteral("totalPaid"), t(QStringLiteral("دراو"), QStringLiteral("المدفوع"), QStringLiteral("Paid out"), QStringLiteral("پرداخت‌شده")),
+         totals.paid, kRed, kPaidGlyph},
+    };
+    QList<QWidget *> widgets;
+    for (const Tile &tile : list) {
+        QFrame *chip = darkChip(tile.glyph, tile.title, moneyView(tile.value), tile.color, 150);
+        chip->setObjectName(tile.name);
+        widgets << chip;
+    }
+    fillGrid(tiles, widgets, width() >= 1000 ? 4 : width() >= 560 ? 2 : 1);
+    column->addLayout(tiles);
+
+    auto *collection = width() >= 700 ? static_cast<QBoxLayout *>(new QHBoxLayout) : new QVBoxLayout;
+    auto *bar = new QVBoxLayout;
+    auto *line = new QHBoxLayout;
+    line->addWidget(label(t(QStringLiteral("ئاستی کۆکردنەوە"), QStringLiteral("أداء التحصيل"), QStringLiteral("Collection performance"), QStringLiteral("عملکرد وصول")),
+                          0.9, true),
+                    1);
+    Text *percent = label(percentText(totals.rate), 0.9, true, ink(kGreen), false);
+    percent->setObjectName(QStringLiteral("pageCollection"));
+    line->addWidget(percent);
+    bar->addLayout(line);
+    bar->addWidget(progressBar(totals.rate, kGreen));
+    collection->addLayout(bar, 1);
+    Text *active = label(QString::number(totals.active) + QLatin1Char(' ')
+                             + t(QStringLiteral("چالاک"), QStringLiteral("نشط"), QStringLiteral("Active"), QStringLiteral("فعال")),
+                         0.9, true, {}, false);
+    active->setObjectName(QStringLiteral("headerActive"));
+    Text *people = label(QString::number(m_counterparties.size()) + QLatin1Char(' ')
+                             + t(QStringLiteral("کەس"), QStringLiteral("أشخاص"), QStringLiteral("People"), QStringLiteral("افراد")),
+                         0.9, true, {}, false);
+    people->setObjectName(QStringLiteral("headerPeople"));
+    collection->addWidget(active);
+    collection->addWidget(people);
+    column->addLayout(collection);
+    return header;
+}
+
+QWidget *ManagerDealsScreen::buildControlBar()
+{
+    const DealBook::Totals totals = book().totals();
+    auto *bar = new QWidget;
+    bar->setObjectName(QStringLiteral("dealsControlBar"));
+    auto *column = new QVBoxLayout(bar);
+    column->setContentsMargins(0, 0, 0, 0);
+    const bool narrow = width() < 780;
+    auto *row = narrow ? static_cast<QBoxLayout *>(new QVBoxLayout) : new QHBoxLayout;
+    m_search->setPlaceholderText(t(QStringLiteral("گەڕان بە کەس، ژمارە یان کار"), QStringLiteral("ابحث عن شخص أو هاتف أو عمل"),
+                                   QStringLiteral("Search person, phone, or job"), QStringLiteral("جستجوی فرد، تلفن یا کار")));
+    row->addWidget(m_search, 1);
+    QComboBox *sort = choiceBox(QStringLiteral("dealsSort"));
+    sort->addItem(t(QStringLiteral("زۆرترین ماوە"), QStringLiteral("الأعلى استحقاقاً"), QStringLiteral("Highest due"), QStringLiteral("بیشترین مانده")), QStringLiteral("due_desc"));
+    sort->addItem(t(QStringLiteral("زۆرترین بەدەستهاتوو"), QStringLiteral("الأعلى اكتساباً"), QStringLiteral("Highest earned"), QStringLiteral("بیشترین کسب‌شده")), QStringLiteral("earned_desc"));
+    sort->addItem(t(QStringLiteral("زۆرترین وەرگیراو"), QStringLiteral("الأكثر استلاماً"), QStringLiteral("Most received"), QStringLiteral("بیشترین دریافتی")), QStringLiteral("received_desc"));
+    sort->addItem(t(QStringLiteral("ناو A-Z"), QStringLiteral("الاسم A-Z"), QStringLiteral("Name A-Z"), QStringLiteral("نام A-Z")), QStringLiteral("name_asc"));
+    sort->setCurrentIndex(std::max(0, sort->findData(m_sort)));
+    if (!narrow)
+        sort->setFixedWidth(210);
+    connect(sort, &QComboBox::activated, this, [this, sort](int i) {
+        if (i >= 0)
+            QMetaObject::invokeMethod(this, [this, key = sort->itemData(i).toString()] { setSort(key); }, Qt::QueuedConnection);
+    });
+    row->addWidget(sort);
+    QPushButton *person = button(t(QStringLiteral("کەسی نوێ"), QStringLiteral("شخص جديد"), QStringLiteral("New person"), QStringLiteral("فرد جدید")),
+                                 kGold, false, kPersonAdd, QStringLiteral("newPersonButton"));
+    QPushButton *newDeal = button(t(QStringLiteral("پڕۆژەی نوێ"), QStringLiteral("صفقة جديدة"), QStringLiteral("New deal"), QStringLiteral("معامله جدید")),
+                                  kGold, true, kAddBusiness, QStringLiteral("newDealButton"));
+    connect(person, &QPushButton::clicked, this, [this] { _addPerson(); });
+    connect(newDeal, &QPushButton::clicked, this, [this] { _addDeal(); });
+    row->addWidget(person);
+    row->addWidget(newDeal);
+    column->addLayout(row);
+
+    auto *pills = new QHBoxLayout;
+    struct Pill {
+        QString key, text;
+        int count;
+        QColor color;
+    };
+    const QList<Pill> list{
+        {QStringLiteral("all"), t(QStringLiteral("هەموو"), QStringLiteral("الكل"), QStringLiteral("All"), QStringLiteral("همه")), totals.all, kGold},
+        {QStringLiteral("active"), _statusText(QStringLiteral("active")), totals.active, kBlue},
+        {QStringLiteral("on_hold"), _statusText(QStringLiteral("on_hold")), totals.onHold, kOrange},
+        {QStringLiteral("closed"), _statusText(QStringLiteral("closed")), totals.closed, kGreen},
+    };
+    for (const Pill &p : list) {
+        const bool selected = m_statusFilter == p.key;
+        auto *pill = new QPushButton(p.text + QStringLiteral("  ") + QString::number(p.count));
+        pill->setObjectName(QStringLiteral("pill_") + p.key);
+        pill->setCheckable(true);
+        pill->setChecked(selected);
+        pill->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 16px; padding: 6px 12px; color: %2; "
+                                           "background: %3; font-weight: 600; }")
+                                .arg(tinted(selected ? p.color : kGrey, 0.5).name(QColor::HexArgb),
+                                     (selected ? ink(p.color) : ink(kGrey)).name(),
+                                     selected ? tinted(p.color, 0.14).name(QColor::HexArgb) : QStringLiteral("transparent")));
+        const QString key = p.key;
+        connect(pill, &QPushButton::clicked, this, [this, key] {
+            QMetaObject::invokeMethod(this, [this, key] { setStatusFilter(key); }, Qt::QueuedConnection);
+        });
+        pills->addWidget(pill);
+    }
+    pills->addStretch(1);
+    column->addLayout(pills);
+    return bar;
+}
+
+QWidget *ManagerDealsScreen::buildCard(const ManagerDeal &d)
+{
+    const DealBook figures = book();
+    const double due = figures.due(d);
+    const double rate = figures.collectionRate(d);
+    const bool open = due > 0.0001;
+    auto *tile = new TapCard;
+    tile->setObjectName(QStringLiteral("dealCard"));
+    tile->setProperty("dealId", d.id.value_or(0));
+    tile->setCursor(Qt::PointingHandCursor);
+    tile->setStyleSheet(QStringLiteral("QFrame#dealCard { border: 1px solid %1; border-radius: 16px; background: %2; }")
+                            .arg((open ? tinted(kOrange, 0.55) : tinted(kGrey, 0.35)).name(QColor::HexArgb),
+                                 ZeltoColors::surface().name()));
+    auto *column = new QVBoxLayout(tile);
+    auto *top = new QHBoxLayout;
+    top->addWidget(iconBox(kHandshake, kGold, 42));
+    auto *names = new QVBoxLayout;
+    Text *title = label(d.title, 1.0, true);
+    title->setObjectName(QStringLiteral("dealTitle"));
+    names->addWidget(title);
+    const std::optional<ManagerCounterparty> person = _person(d.counterpartyId);
+    QString personLine = person ? person->name : QStringLiteral("-");
+    if (person && !person->phone.trimmed().isEmpty())
+        personLine += QStringLiteral(" • ") + person->phone;
+    Text *who = label(personLine, 0.85, false, ink(kGrey), false);
+    who->setObjectName(QStringLiteral("dealPerson"));
+    who->setElided(true);
+    names->addWidget(who);
+    top->addLayout(names, 1);
+    Text *status = label(QStringLiteral("● ") + _statusText(d.status), 0.8, true, ink(statusColor(d.status)), false);
+    status->setObjectName(QStringLiteral("dealStatus"));
+    top->addWidget(status);
+    column->addLayout(top);
+    if (!d.description.trimmed().isEmpty())
+        column->addWidget(label(d.description, 0.85, false, ink(kGrey)));
+    auto *collection = new QHBoxLayout;
+    collection->addWidget(label(t(QStringLiteral("کۆکردنەوە"), QStringLiteral("التحصيل"), QStringLiteral("Collection"), QStringLiteral("وصول")), 0.85), 1);
+    Text *percent = label(percentText(rate), 0.85, true, {}, false);
+    percent->setObjectName(QStringLiteral("dealPercent"));
+    collection->addWidget(percent);
+    column->addLayout(collection);
+    column->addWidget(progressBar(rate, rate >= 0.999 ? kGreen : kGold));
+    auto *minis = new QGridLayout;
+    minis->setSpacing(7);
+    const auto mini = [this](const QString &name, const QString &labelText, double value, const QColor &color) {
+        QFrame *box = card(color, name, 0.08);
+        auto *c = new QVBoxLayout(box);
+        c->setContentsMargins(8, 6, 8, 6);
+        c->addWidget(label(labelText, 0.8, false, ink(kGrey), false));
+        Text *v = label(moneyView(value), 0.9, true, ink(color));
+        v->setObjectName(QStringLiteral("miniValue"));
+        c->addWidget(v);
+        return static_cast<QWidget *>(box);
+    };
+    fillGrid(minis,
+             {mini(QStringLiteral("miniEarned"), t(QStringLiteral("بەدەستهاتوو"), QStringLiteral("المكتسب"), QStringLiteral("Earned"), QStringLiteral("کسب‌شده")), figures.earned(d), kBlue),
+              mini(QStringLiteral("miniReceived"), t(QStringLiteral("وەرگیراو"), QStringLiteral("المستلم"), QStringLiteral("Received"), QStringLiteral("دریافتی")), figures.received(d), kGreen),
+              mini(QStringLiteral("miniDue"), t(QStringLiteral("ماوە"), QStringLiteral("المستحق"), QStringLiteral("Due"), QStringLiteral("مانده")), due, kOrange),
+              mini(QStringLiteral("miniPaid"), t(QStringLiteral("دراو"), QStringLiteral("المدفوع"), QStringLiteral("Paid out"), QStringLiteral("پرداخت‌شده")), figures.paid(d), kRed)},
+             2);
+    column->addLayout(minis);
+    Text *footer = label(open ? t(QStringLiteral("قەرزی ماوە هەیە"), QStringLiteral("يوجد رصيد مستحق"), QStringLiteral("Outstanding balance remains"), QStringLiteral("مانده باقی است"))
+                              : t(QStringLiteral("کۆکردنەوە تەواوە"), QStringLiteral("اكتمل التحصيل"), QStringLiteral("Collection is complete"), QStringLiteral("وصول کامل است")),
+                         0.85, true, ink(open ? kOrange : kGreen));
+    footer->setObjectName(QStringLiteral("dealFooter"));
+    column->addWidget(footer);
+    const ManagerDeal copy = d;
+    connect(tile, &TapCard::tapped, this, [this, copy] {
+        QMetaObject::invokeMethod(this, [this, copy] { _details(copy); }, Qt::QueuedConnection);
+    });
+    return tile;
+}
+
+void ManagerDealsScreen::rebuild()
+{
+    const int scrolled = m_scroll->verticalScrollBar()->value();
+    m_search->setParent(nullptr);
+    m_list = nullptr;
+    retireWidget(m_scroll->takeWidget());
+    m_builtColumns = width() >= 1280 ? 3 : width() >= 820 ? 2 : 1;
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("dealsContent"));
+    content->setLayoutDirection(ZeltoI18n::isRtl(m_state.language()) ? Qt::RightToLeft : Qt::LeftToRight);
+    auto *column = new QVBoxLayout(content);
+    const int side = width() >= 1200 ? 28 : width() >= 760 ? 20 : 14;
+    column->setContentsMargins(side, 16, side, 40);
+    column->setSpacing(12);
+
+    auto *bar = new QHBoxLayout;
+    auto *titles = new QVBoxLayout;
+    Text *title = label(t(QStringLiteral("دەفتەری پڕۆژە تایبەتەکان"), QStringLiteral("دفتر الصفقات الخاصة"), QStringLiteral("Private Deal Ledger"),
+                          QStringLiteral("دفتر معاملات خصوصی")),
+                        1.3, true);
+    title->setObjectName(QStringLiteral("dealsTitle"));
+    titles->addWidget(title);
+    titles->addWidget(label(QStringLiteral("Manager-only financial workspace"), 0.85, false, ink(kGrey)));
+    bar->addLayout(titles, 1);
+    Text *count = label(QString::number(m_deals.size()) + QLatin1Char(' ')
+                            + t(QStringLiteral("پڕۆژە"), QStringLiteral("صفقات"), QStringLiteral("Deals"), QStringLiteral("معامله")),
+                        0.9, true, ink(kGold), false);
+    count->setObjectName(QStringLiteral("dealsCount"));
+    bar->addWidget(count);
+    m_refresh = iconButton(kSync, kGold, t(QStringLiteral("نوێکردنەوە"), QStringLiteral("تحديث"), QStringLiteral("Refresh"), QStringLiteral("به‌روزرسانی")),
+                           QStringLiteral("dealsRefresh"));
+    m_refresh->setEnabled(!m_loading);
+    connect(m_refresh, &QToolButton::clicked, this, [this] {
+        QMetaObject::invokeMethod(this, [this] { _load(); }, Qt::QueuedConnection);
+    });
+    bar->addWidget(m_refresh);
+    column->addLayout(bar);
+
+    if (m_loading) {
+        Text *wait = label(t(QStringLiteral("بارکردن..."), QStringLiteral("جارٍ التحميل..."), QStringLiteral("Loading..."), QStringLiteral("در حال بارگذاری...")),
+                           1.0, true, ink(kGold));
+        wait->setObjectName(QStringLiteral("dealsLoading"));
+        wait->setAlignment(Qt::AlignCenter);
+        column->addWidget(wait);
+        column->addStretch(1);
+        m_scroll->setWidget(content);
+        return;
+    }
+    column->addWidget(buildHeader());
+    column->addWidget(buildControlBar());
+    m_list = new QVBoxLayout;
+    m_list->setSpacing(10);
+    column->addLayout(m_list);
+    column->addStretch(1);
+    m_scroll->setWidget(content);
+    fillList();
+    m_scroll->verticalScrollBar()->setValue(scrolled);
+}
+
+void ManagerDealsScreen::fillList()
+{
+    if (!m_list)
+        return;
+    clearLayout(m_list);
+    const QList<ManagerDeal> visible = _visibleDeals();
+    auto *counter = new QHBoxLayout;
+    const QString subtitle = m_state.language() == QLatin1String("ku")
+        ? QString::number(visible.size()) + QStringLiteral(" لە ") + QString::number(m_deals.size()) + QStringLiteral(" پڕۆژە پیشان دەدرێت")
+        : t(QString(), QStringLiteral("عرض %1 من %2 صفقة"), QStringLiteral("Showing %1 of %2 deals"), QStringLiteral("نمایش %1 از %2 معامله"))
+              .arg(visible.size())
+              .arg(m_deals.size());
+    QWidget *caption = sectionCaption(kFolder, t(QStringLiteral("پڕۆژە و حسابەکان"), QStringLiteral("المشاريع والحسابات"),
+                                                 QStringLiteral("Projects & accounts"), QStringLiteral("پروژه‌ها و حساب‌ها")),
+                                      subtitle);
+    caption->setObjectName(QStringLiteral("dealsCounter"));
+    caption->setProperty("subtitle", subtitle);
+    counter->addWidget(caption, 1);
+    if (m_statusFilter != QLatin1String("all") || !m_search->text().trimmed().isEmpty()) {
+        QPushButton *reset = button(t(QStringLiteral("سڕینەوەی فلتەرەکان"), QStringLiteral("إعادة ضبط المرشحات"), QStringLiteral("Reset filters"),
+                                      QStringLiteral("بازنشانی فیلترها")),
+                                    kGold, false, kRestart, QStringLiteral("resetFilters"));
+        connect(reset, &QPushButton::clicked, this, [this] {
+            QMetaObject::invokeMethod(this, [this] { resetFilters(); }, Qt::QueuedConnection);
+        });
+        counter->addWidget(reset);
+    }
+    auto *counterBox = new QWidget;
+    counterBox->setLayout(counter);
+    m_list->addWidget(counterBox);
+
+    if (visible.isEmpty()) {
+        const bool none = m_deals.isEmpty();
+        auto *empty = new EmptyState(icons::glyph::searchOff,
+                                     t(QStringLiteral("هیچ پڕۆژەیەک بەو گەڕان و filter ـە نەدۆزرایەوە."),
+                                       QStringLiteral("لا توجد صفقات تطابق البحث والمرشحات الحالية."),
+                                       QStringLiteral("No deals match the current search and filters."),
+                                       QStringLiteral("هیچ معامله‌ای با جستجو و فیلترهای فعلی پیدا نشد.")),
+                                     {},
+                                     none ? t(QStringLiteral("دروستکردنی یەکەم پڕۆژە"), QStringLiteral("إنشاء أول صفقة"),
+                                              QStringLiteral("Create first deal"), QStringLiteral("ایجاد نخستین معامله"))
+                                          : QString(),
+                                     none ? std::function<void()>([this] { _addDeal(); }) : std::function<void()>());
+        empty->setObjectName(QStringLiteral("dealsEmpty"));
+        m_list->addWidget(empty);
+        return;
+    }
+    auto *gridBox = new QWidget;
+    auto *grid = new QGridLayout(gridBox);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(m_builtColumns == 1 ? 9 : 10);
+    QList<QWidget *> cards;
+    for (const ManagerDeal &d : visible)
+        cards << buildCard(d);
+    fillGrid(grid, cards, m_builtColumns);
+    m_list->addWidget(gridBox);
+}
+
+std::optional<QString> ManagerDealsScreen::reason(const QString &title)
+{
+    return reasonDialog(this, m_state, title);
+}
+
+void ManagerDealsScreen::afterWrite()
+{
+    m_state.reload();
+    _load();
+}
+
+// ---- Details sheet and status ----
+
+namespace {
+
+class DealDetailsSheet : public ManagerSheet
+{
+public:
+    DealDetailsSheet(ManagerDealsScreen *page, AppState &state, const ManagerDeal &deal)
+        : ManagerSheet(page, QStringLiteral("dealDetailsSheet"))
+    {
+        const auto t = [&](const QString &ku, const QString &ar, const QString &en, const QString &fa) {
+            return pick(state, ku, ar, en, fa);
+        };
+        const DealBook figures = page->book();
+        const std::optional<ManagerCounterparty> person = page->_person(deal.counterpartyId);
+        QFrame *header = card(kGold, QStringLiteral("detailsHeader"));
+        auto *headerColumn = new QVBoxLayout(header);
+        auto *top = new QHBoxLayout;
+        top->addWidget(iconBox(kHandshake, kGold, 42));
+        auto *names = new QVBoxLayout;
+        names->addWidget(label(deal.title, 1.15, true));
+        QString who = person ? person->name : QStringLiteral("-");
+        if (person && !person->phone.trimmed().isEmpty())
+            who += QStringLiteral(" • ") + person->phone;
+        Text *whoText = label(who, 0.85, false, ink(kGrey));
+        whoText->setObjectName(QStringLiteral("detailsPerson"));
+        names->addWidget(whoText);
+        top->addLayout(names, 1);
+        top->addWidget(label(QStringLiteral("● ") + page->_statusText(deal.status), 0.8, true, ink(statusColor(deal.status)), false));
+        headerColumn->addLayout(top);
+        if (!deal.description.trimmed().isEmpty())
+            headerColumn->addWidget(label(deal.description, 0.9));
+        const double rate = figures.collectionRate(deal);
+        auto *progressLine = new QHBoxLayout;
+        progressLine->addWidget(label(t(QStringLiteral("ڕەوتی کۆکردنەوە"), QStringLiteral("تقدم التحصيل"), QStringLiteral("Collection progress"), QStringLiteral("پیشرفت وصول")), 0.9), 1);
+        Text *percent = label(percentText(rate), 0.9, true, {}, false);
+        percent->setObjectName(QStringLiteral("detailsPercent"));
+        progressLine->addWidget(percent);
+        headerColumn->addLayout(progressLine);
+        QWidget *bar = progressBar(rate, rate >= 0.999 ? kGreen : kGold);
+        bar->setObjectName(QStringLiteral("detailsProgress"));
+        headerColumn->addWidget(bar);
+        headerColumn->addWidget(label(money(state, figures.received(deal)) + QStringLiteral(" / ") + money(state, figures.earned(deal)), 0.85, false, ink(kGrey)));
+        body()->addWidget(header);
+
+        auto *metrics = new QGridLayout;
+        const auto metric = [&](const QString &name, const QString &text, double value, const QColor &color) {
+            QFrame *box = card(color, name, 0.08);
+            auto *c = new QVBoxLayout(box);
+            c->addWidget(label(text, 0.8, false, ink(kGrey), false));
+            Text *v = label(money(state, value), 0.95, true, ink(color));
+            v->setObjectName(QStringLiteral("metricValue"));
+            c->addWidget(v);
+            return static_cast<QWidget *>(box);
+        };
+        fillGrid(metrics,
+                 {metric(QStringLiteral("metricEarned"), t(QStringLiteral("بەهای بەدەستهاتوو"), QStringLiteral("القيمة المكتسبة"), QStringLiteral("Earned value"), QStringLiteral("ارزش کسب‌شده")), figures.earned(deal), kBlue),
+                  metric(QStringLiteral("metricReceived"), t(QStringLiteral("وەرگیراو"), QStringLiteral("المستلم"), QStringLiteral("Received"), QStringLiteral("دریافتی")), figures.received(deal), kGreen),
+                  metric(QStringLiteral("metricDue"), t(QStringLiteral("ماوە"), QStringLiteral("المستحق"), QStringLiteral("Outstanding"), QStringLiteral("مانده")), figures.due(deal), kOrange),
+                  metric(QStringLiteral("metricPaid"), t(QStringLiteral("دراو"), QStringLiteral("المدفوع"), QStringLiteral("Paid out"), QStringLiteral("پرداخت‌شده")), figures.paid(deal), kRed)},
+                 2);
+        body()->addLayout(metrics);
+
+        body()->addWidget(sectionCaption(icons::glyph::dashboard,
+                                         t(QStringLiteral("کردارە خێراکان"), QStringLiteral("إجراءات سريعة"), QStringLiteral("Quick actions"), QStringLiteral("اقدامات سریع")),
+                                         t(QStringLiteral("هەر جووڵەیەک بە Reference و Audit trail تۆمار دەکرێت."), QStringLiteral("تُحفظ كل حركة بمرجع وسجل تدقيق."),
+                                           QStringLiteral("Every movement is stored with a reference and audit trail."), QStringLiteral("هر حرکت با مرجع و ردپای ممیزی ذخیره می‌شود."))));
+        auto *actions = new QGridLayout;
+        const auto action = [&](const QString &name, const QString &text, const QColor &color, bool primary, char16_t glyph,
+                                std::function<void()> run) {
+            QPushButton *push = button(text, color, primary, glyph, name);
+            connect(push, &QPushButton::clicked, this, [this, run] {
+                next = run;
+                accept();
+            });
+            return static_cast<QWidget *>(push);
+        };
+        fillGrid(actions,
+                 {action(QStringLiteral("actionReceive"), t(QStringLiteral("وەرگرتن"), QStringLiteral("استلام"), QStringLiteral("Receive"), QStringLiteral("دریافت")), kGreen, true, kReceivedGlyph,
+                         [page, deal] { page->_post(deal, QStringLiteral("received")); }),
+                  action(QStringLiteral("actionPay"), t(QStringLiteral("پارەدان"), QStringLiteral("دفع"), QStringLiteral("Pay"), QStringLiteral("پرداخت")), kRed, false, kPaidGlyph,
+                         [page, deal] { page->_post(deal, QStringLiteral("paid")); }),
+                  action(QStringLiteral("actionWork"), t(QStringLiteral("زیادکردنی کار"), QStringLiteral("إضافة عمل"), QStringLiteral("Add work"), QStringLiteral("افزودن کار")), kBlue, false, kEngineer,
+                         [page, deal] { page->_post(deal, QStringLiteral("work")); }),
+                  action(QStringLiteral("actionEdit"), t(QStringLiteral("دەستکاری"), QStringLiteral("تعديل"), QStringLiteral("Edit"), QStringLiteral("ویرایش")), kGold, false, kEdit,
+                         [page, deal] { page->_editDeal(deal); }),
+                  action(QStringLiteral("actionDelete"), t(QStringLiteral("سڕینەوە"), QStringLiteral("حذف"), QStringLiteral("Delete"), QStringLiteral("حذف")), kRed, false, kDelete,
+                         [page, deal] { page->_deleteDeal(deal); })},
+                 3);
+        body()->addLayout(actions);
+
+        const QList<ManagerDealEntry> entries = figures.forDeal(deal.id);
+        body()->addWidget(sectionCaption(kFolder, t(QStringLiteral("دەفتەری حساب"), QStringLiteral("دفتر الحساب"), QStringLiteral("Account ledger"), QStringLiteral("دفتر حساب")),
+                                         QString::number(entries.size())
+                                             + t(QStringLiteral(" تۆمار لەم پڕۆژەیەدا"), QStringLiteral(" قيود في هذا المشروع"),
+                                                 QStringLiteral(" entries in this project"), QStringLiteral(" سند در این پروژه"))));
+        if (entries.isEmpty()) {
+            auto *empty = new EmptyState(kFolder, t(QStringLiteral("هێشتا هیچ تۆمارێک نییە."), QStringLiteral("لا توجد قيود بعد."),
+                                                    QStringLiteral("No entries yet."), QStringLiteral("هنوز سندی وجود ندارد.")));
+            empty->setObjectName(QStringLiteral("entriesEmpty"));
+            body()->addWidget(empty);
+        }
+        for (const ManagerDealEntry &entry : entries) {
+            const EntryLook look = entryLook(entry.type);
+            const QString typeLabel = entry.type == QLatin1String("received")
+                ? t(QStringLiteral("وەرگیراو"), QStringLiteral("مستلم"), QStringLiteral("Received"), QStringLiteral("دریافتی"))
+                : entry.type == QLatin1String("paid") ? t(QStringLiteral("دراو"), QStringLiteral("مدفوع"), QStringLiteral("Paid"), QStringLiteral("پرداختی"))
+                                                      : t(QStringLiteral("کار"), QStringLiteral("عمل"), QStringLiteral("Work"), QStringLiteral("کار"));
+            QFrame *tile = card(look.color, QStringLiteral("entryTile"), 0.04);
+            auto *row = new QHBoxLayout(tile);
+            row->addWidget(iconBox(look.glyph, look.color, 36));
+            auto *texts = new QVBoxLayout;
+            Text *title = label((entry.title.isEmpty() ? typeLabel : entry.title) + QStringLiteral("  ·  ") + typeLabel, 0.95, true, {}, false);
+            title->setObjectName(QStringLiteral("entryTitle"));
+            title->setElided(true);
+            texts->addWidget(title);
+            if (!entry.note.isEmpty())
+                texts->addWidget(label(entry.note, 0.85));
+            texts->addWidget(label(format::dateText(entry.date) + QStringLiteral(" • ") + entry.reference, 0.8, false, ink(kGrey), false));
+            row->addLayout(texts, 1);
+            auto *end = new QVBoxLayout;
+            Text *amount = label(money(state, entry.amount), 0.95, true, ink(look.color), false);
+            amount->setObjectName(QStringLiteral("entryAmount"));
+            end->addWidget(amount);
+            end->addWidget(label(format::historicalCurrencyMoney(entry.currency, state.language(), entry.amount, entry.exchangeRate),
+                                 0.8, false, ink(kGrey), false));
+            auto *buttons = new QHBoxLayout;
+            QToolButton *edit = iconButton(kEdit, kGold, t(QStringLiteral("دەستکاری"), QStringLiteral("تعديل"), QStringLiteral("Edit"), QStringLiteral("ویرایش")),
+                                           QStringLiteral("entryEdit"));
+            QToolButton *remove = iconButton(kDelete, kRed, t(QStringLiteral("سڕینەوە"), QStringLiteral("حذف"), QStringLiteral("Delete"), QStringLiteral("حذف")),
+                                             QStringLiteral("entryDelete"));
+            connect(edit, &QToolButton::clicked, this, [this, page, entry] {
+                next = [page, entry] { page->_editEntry(entry); };
+                accept();
+            });
+            connect(remove, &QToolButton::clicked, this, [this, page, entry] {
+                next = [page, entry] { page->_deleteEntry(entry); };
+                accept();
+            });
+            buttons->addWidget(edit);
+            buttons->addWidget(remove);
+            end->addLayout(buttons);
+            row->addLayout(end);
+            body()->addWidget(tile);
+        }
+
+        body()->addWidget(sectionCaption(kTaskDone, t(QStringLiteral("کۆنترۆڵی دۆخ"), QStringLiteral("التحكم بالحالة"), QStringLiteral("Status control"), QStringLiteral("کنترل وضعیت")),
+                                         t(QStringLiteral("ڕاگرتن، چالاککردنەوە یان داخستنی فەرمی ئەم پڕۆژەیە."), QStringLiteral("إيقاف هذه الصفقة أو إعادة تفعيلها أو إغلاقها رسمياً."),
+                                           QStringLiteral("Pause, reactivate or formally close this deal."), QStringLiteral("توقف، فعال‌سازی دوباره یا بستن رسمی این معامله."))));
+        auto *statuses = new QHBoxLayout;
+        struct StatusButton {
+            QString status, text;
+            QColor color;
+            char16_t glyph;
+        };
+        for (const StatusButton &s : {StatusButton{QStringLiteral("active"), t(QStringLiteral("چالاک"), QStringLiteral("نشط"), QStringLiteral("Active"), QStringLiteral("فعال")), kBlue, kPlay},
+                                      StatusButton{QStringLiteral("on_hold"), t(QStringLiteral("ڕاگیراو"), QStringLiteral("معلّق"), QStringLiteral("On hold"), QStringLiteral("متوقف")), kOrange, kPause},
+                                      StatusButton{QStringLiteral("closed"), t(QStringLiteral("داخستن"), QStringLiteral("إغلاق"), QStringLiteral("Close"), QStringLiteral("بستن")), kGreen, kTaskDone}}) {
+            const bool selected = deal.status == s.status;
+            QPushButton *push = button(s.text, s.color, false, selected ? icons::glyph::checkCircle : s.glyph,
+                                       QStringLiteral("status_") + s.status);
+            push->setEnabled(!selected);
+            const QString status = s.status;
+            connect(push, &QPushButton::clicked, this, [this, page, deal, status] {
+                next = [page, deal, status] { page->_setDealStatus(deal, status); };
+                accept();
+            });
+            statuses->addWidget(push);
+        }
+        body()->addLayout(statuses);
+    }
+
+    std::function<void()> next;
+};
+
+} // namespace
+
+void ManagerDealsScreen::_details(const ManagerDeal &d)
+{
+    DealDetailsSheet sheet(this, m_state, d);
+    if (sheet.exec() == QDialog::Accepted && sheet.next)
+        sheet.next();
+}
+
+void ManagerDealsScreen::_setDealStatus(const ManagerDeal &d, const QString &status)
+{
+    if (!d.id)
+        return;
+    QPointer<ManagerDealsScreen> guard(this);
+    runWrite(this, m_state,
+             [&] {
+                 m_state.database.updateManagerDealStatus(*d.id, status);
+                 return QString();
+             },
+             [&] {
+                 if (guard)
+                     _load();
+             },
+             [](const std::exception &e) { return shown(withoutBadState(e)); });
+}
+
+// ---- Posting ----
+
+namespace {
+
+class PostEntrySheet : public ManagerSheet
+{
+public:
+    PostEntrySheet(ManagerDealsScreen *page, AppState &state, const ManagerDeal &deal, const QString &type,
+                   const QList<ManagerWalletAccount> &wallets)
+        : ManagerSheet(page, QStringLiteral("postEntrySheet")), m_state(state)
+    {
+        const auto t = [&](const QString &ku, const QString &ar, const QString &en, const QString &fa) {
+            return pick(state, ku, ar, en, fa);
+        };
+        const QStringList currencies = format::commercialCurrenciesForLanguage(state.language());
+        const QString dealCurrency = format::normalizeCurrency(deal.currency);
+        currency = currencies.contains(dealCurrency) ? dealCurrency : format::primaryLocalCurrencyForLanguage(state.language());
+        const bool cash = type != QLatin1String("work");
+        if (cash && !wallets.isEmpty())
+            walletId = *wallets.first().id;
+        const EntryLook look = entryLook(type);
+        const QString subtitle = type == QLatin1String("received")
+            ? t(QStringLiteral("پارە وەربگرە و قەرزی ماوە کەم بکەرەوە"), QStringLiteral("استلم المال وخفّض الرصيد المستحق"),
+                QStringLiteral("Receive money and reduce the outstanding balance"), QStringLiteral("پول دریافت کنید و مانده را کم کنید"))
+            : type == QLatin1String("paid")
+            ? t(QStringLiteral("پارەدان لە صندوقێکی تایبەتی بەڕێوەبەر"), QStringLiteral("الدفع من صندوق خاص للمدير"),
+                QStringLiteral("Pay from a private manager wallet"), QStringLiteral("پرداخت از صندوق خصوصی مدیر"))
+            : t(QStringLiteral("زیادکردنی بەهای کاری تەواوبوو بەبێ جووڵەی پارە"), QStringLiteral("إضافة قيمة عمل منجز دون حركة نقدية"),
+                QStringLiteral("Add completed work value without cash movement"), QStringLiteral("افزودن ارزش کار انجام‌شده بدون حرکت نقدی"));
+        addTitle(look.glyph, look.color, deal.title, subtitle);
+        const DealBook figures = page->book();
+        auto *strip = new QHBoxLayout;
+        const auto stripValue = [&](const QString &text, double value, const QColor &color) {
+            auto *c = new QVBoxLayout;
+            c->addWidget(label(text, 0.8, false, ink(kGrey), false));
+            c->addWidget(label(money(state, value), 0.9, true, ink(color)));
+            strip->addLayout(c, 1);
+        };
+        stripValue(t(QStringLiteral("بەدەستهاتوو"), QStringLiteral("المكتسب"), QStringLiteral("Earned"), QStringLiteral("کسب‌شده")), figures.earned(deal), kBlue);
+        stripValue(t(QStringLiteral("وەرگیراو"), QStringLiteral("المستلم"), QStringLiteral("Received"), QStringLiteral("دریافتی")), figures.received(deal), kGreen);
+        stripValue(t(QStringLiteral("ماوە"), QStringLiteral("المستحق"), QStringLiteral("Due"), QStringLiteral("مانده")), figures.due(deal), kOrange);
+        body()->addLayout(strip);
+        auto *suffix = new QLabel(format::currencyCompactLabel(currency));
+        suffix->setObjectName(QStringLiteral("postCurrencyLabel"));
+        body()->addWidget(currencyChooser(state, currencies, currency, [this, suffix](const QString &code) {
+            currency = code;
+            suffix->setText(format::currencyCompactLabel(code));
+        }));
+        body()->addWidget(label(format::localizedLiveExchangeRate(state.language(), state.tomanPerUsd, state.usdRate), 0.85, false, ink(kGrey)));
+        amount = addField(QStringLiteral("postAmount"), t(QStringLiteral("بڕ"), QStringLiteral("المبلغ"), QStringLiteral("Amount"), QStringLiteral("مبلغ")));
+        body()->addWidget(suffix);
+        const QString defaultTitle = type == QLatin1String("received")
+            ? t(QStringLiteral("پارەی وەرگیراو"), QStringLiteral("دفعة مستلمة"), QStringLiteral("Payment received"), QStringLiteral("پرداخت دریافتی"))
+            : type == QLatin1String("paid") ? t(QStringLiteral("پارەی دراو"), QStringLiteral("دفعة مدفوعة"), QStringLiteral("Payment made"), QStringLiteral("پرداخت انجام‌شده"))
+                                            : t(QStringLiteral("بەهای کاری ئەنجامدراو"), QStringLiteral("قيمة عمل منجز"), QStringLiteral("Work value completed"), QStringLiteral("ارزش کار انجام‌شده"));
+        title = addField(QStringLiteral("postTitle"), t(QStringLiteral("ناونیشانی تۆمار"), QStringLiteral("عنوان القيد"), QStringLiteral("Entry title"), QStringLiteral("عنوان سند")),
+                         defaultTitle);
+        if (cash) {
+            body()->addWidget(label(t(QStringLiteral("صندوقی بەڕێوەبەر"), QStringLiteral("صندوق المدير"), QStringLiteral("Manager wallet"), QStringLiteral("صندوق مدیر")), 0.9, true));
+            QComboBox *box = choiceBox(QStringLiteral("postWallet"));
+            for (const ManagerWalletAccount &w : wallets)
+                box->addItem(w.name, *w.id);
+            box->setCurrentIndex(box->findData(walletId ? QVariant(*walletId) : QVariant()));
+            connect(box, &QComboBox::activated, this, [this, box](int i) {
+                if (i >= 0)
+                    walletId = box->itemData(i).toLongLong();
+            });
+            body()->addWidget(box);
+        }
+        note = addNote(QStringLiteral("postNote"), t(QStringLiteral("تێبینی / بەڵگە / Reference"), QStringLiteral("ملاحظة / دليل / مرجع"),
+                                                     QStringLiteral("Note / evidence / reference"), QStringLiteral("یادداشت / مدرک / مرجع")));
+        addConfirm(QStringLiteral("postConfirm"), t(QStringLiteral("تۆمارکردنی مامەڵە"), QStringLiteral("ترحيل الحركة"), QStringLiteral("Post transaction"), QStringLiteral("ثبت تراکنش")),
+                   look.color, 0xe161);
+        amount->setFocus();
+    }
+
+    AppState &m_state;
+    QString currency;
+    std::optional<qint64> walletId;
+    QLineEdit *amount = nullptr;
+    QLineEdit *title = nullptr;
+    QPlainTextEdit *note = nullptr;
+};
+
+QList<ManagerWalletAccount> walletChoices(const AppState &state)
+{
+    QList<ManagerWalletAccount> wallets;
+    for (const ManagerWalletAccount &w : state.managerWallets)
+        if (w.id)
+            wallets << w;
+    return wallets;
+}
+
+double rateOf(const AppState &state, const QString &currency)
+{
+    return format::baseRateForCurrency(currency, state.tomanPerUsd, state.usdRate);
+}
+
+} // namespace
+
+void ManagerDealsScreen::_post(const ManagerDeal &d, const QString &type)
+{
+    const bool cash = type != QLatin1String("work");
+    const QList<ManagerWalletAccount> wallets = walletChoices(m_state);
+    if (cash && wallets.isEmpty()) {
+        error(t(QStringLiteral("پێش وەرگرتن یان پارەدان، لانیکەم یەک صندوقی بەڕێوەبەر دروست بکە."),
+                QStringLiteral("أنشئ صندوقاً واحداً على الأقل للمدير قبل الاستلام أو الدفع."),
+                QStringLiteral("Create at least one manager wallet before receiving or paying cash."),
+                QStringLiteral("پیش از دریافت یا پرداخت، دست‌کم یک صندوق مدیر بسازید.")));
+        return;
+    }
+    PostEntrySheet sheet(this, m_state, d, type, wallets);
+    const bool yes = sheet.exec() == QDialog::Accepted;
+    const double amount = parseAmount(sheet.amount->text(), 0);
+    if (!yes || !(amount > 0) || !d.id)
+        return;
+    const double rate = rateOf(m_state, sheet.currency);
+    if (!(rate > 0)) {
+        error(t(QStringLiteral("نرخی ئەم دراوە دیاری نییە؛ بەشی نرخی دراو نوێ بکەرەوە."), QStringLiteral("سعر هذه العملة غير متوفر؛ حدّث أسعار الصرف أولاً."),
+                QStringLiteral("This currency rate is missing. Update Exchange Rates first."), QStringLiteral("نرخ این ارز موجود نیست؛ ابتدا نرخ ارز را به‌روز کنید.")));
+        return;
+    }
+    QPointer<ManagerDealsScreen> guard(this);
+    runWrite(this, m_state,
+             [&] {
+                 m_state.database.addManagerDealEntry(*d.id, type, amount * rate, cash ? sheet.walletId : std::nullopt,
+                                                      sheet.title->text().trimmed(), sheet.note->toPlainText().trimmed(),
+                                                      sheet.currency, rate);
+                 return QString();
+             },
+             [&] {
+                 m_state.reload();
+                 if (guard)
+                     _load();
+             },
+             [](const std::exception &e) { return shown(withoutBadState(e)); });
+}
+
+// ---- Entry correction and deletion; deal deletion ----
+
+namespace {
+
+class EntryEditSheet : public ManagerSheet
+{
+public:
+    EntryEditSheet(QWidget *page, AppState &state, const ManagerDealEntry &entry)
+        : ManagerSheet(page, QStringLiteral("entryEditSheet")), m_state(state), m_entry(entry)
+    {
+        const auto t = [&](const QString &ku, const QString &ar, const QString &en, const QString &fa) {
+            return pick(state, ku, ar, en, fa);
+        };
+        wallets = walletChoices(state);
+        type = entry.type;
+        walletId = entry.managerWalletId;
+        const QStringList currencies = format::commercialCurrenciesForLanguage(state.language());
+        const QString stored = format::normalizeCurrency(entry.currency);
+        currency = currencies.contains(stored) ? stored : format::primaryLocalCurrencyForLanguage(state.language());
+        addTitle(kEdit, kGold, t(QStringLiteral("دەستکاری هاتوو / دەرچوو"), QStringLiteral("تعديل قيد المشروع"), QStringLiteral("Edit project entry"), QStringLiteral("ویرایش سند پروژه")),
+                 t(QStringLiteral("جۆر، دراو، بڕ، صندوق، ناونیشان و تێبینی دەستکاری بکە؛ mirror ـی صندوق بە نرخی ئێستای دراو نوێ دەکرێتەوە."),
+                   QStringLiteral("عدّل النوع والعملة والمبلغ والصندوق والعنوان والملاحظة؛ يُعاد بناء قيد الصندوق بسعر الصرف الحالي."),
+                   QStringLiteral("Edit type, currency, amount, wallet, title and note; the wallet mirror is rebuilt with the live exchange-rate source."),
+                   QStringLiteral("نوع، ارز، مبلغ، صندوق، عنوان و یادداشت را ویرایش کنید؛ سند صندوق با نرخ روز بازسازی می‌شود.")));
+        walletBox = choiceBox(QStringLiteral("editWallet"));
+        walletLabel = label(t(QStringLiteral("صندوقی بەڕێوەبەر"), QStringLiteral("صندوق المدير"), QStringLiteral("Manager wallet"), QStringLiteral("صندوق مدیر")), 0.9, true);
+        body()->addWidget(segments({{QStringLiteral("received"), t(QStringLiteral("وەرگرتن"), QStringLiteral("استلام"), QStringLiteral("Receive"), QStringLiteral("دریافت"))},
+                                    {QStringLiteral("paid"), t(QStringLiteral("پارەدان"), QStringLiteral("دفع"), QStringLiteral("Pay"), QStringLiteral("پرداخت"))},
+                                    {QStringLiteral("work"), t(QStringLiteral("کار"), QStringLiteral("عمل"), QStringLiteral("Work"), QStringLiteral("کار"))}},
+                                   type, QStringLiteral("editType_"), [this](const QString &v) {
+                                       type = v;
+                                       if (v == QLatin1String("work"))
+                                           walletId.reset();
+                                       else if (!walletId && !wallets.isEmpty())
+                                           walletId = *wallets.first().id;
+                                       syncWallet();
+                                   }));
+        auto *suffix = new QLabel(format::currencyCompactLabel(currency));
+        suffix->setObjectName(QStringLiteral("editCurrencyLabel"));
+        body()->addWidget(currencyChooser(state, currencies, currency, [this, suffix](const QString &code) {
+            if (code == currency)
+                return;
+            currency = code;
+            suffix->setText(format::currencyCompactLabel(code));
+            amount->setText(initialText(code));
+        }));
+        body()->addWidget(label(format::localizedCurrencyPairLabel(state.language()) + QStringLiteral("  •  ")
+                                    + format::localizedLiveExchangeRate(state.language(), state.tomanPerUsd, state.usdRate),
+                                0.85, false, ink(kGrey)));
+        amount = addField(QStringLiteral("editAmount"), t(QStringLiteral("بڕ"), QStringLiteral("المبلغ"), QStringLiteral("Amount"), QStringLiteral("مبلغ")), initialText(currency));
+        body()->addWidget(suffix);
+        body()->addWidget(walletLabel);
+        for (const ManagerWalletAccount &w : wallets)
+            walletBox->addItem(w.name, *w.id);
+        connect(walletBox, &QComboBox::activated, this, [this](int i) {
+            if (i >= 0)
+                walletId = walletBox->itemData(i).toLongLong();
+        });
+        body()->addWidget(walletBox);
+        title = addField(QStringLiteral("editTitle"), t(QStringLiteral("ناونیشان"), QStringLiteral("العنوان"), QStringLiteral("Title"), QStringLiteral("عنوان")), entry.title);
+        note = addNote(QStringLiteral("editNote"), t(QStringLiteral("تێبینی"), QStringLiteral("ملاحظة"), QStringLiteral("Note"), QStringLiteral("یادداشت")), entry.note);
+        addConfirm(QStringLiteral("editSave"), t(QStringLiteral("پاشەکەوت"), QStringLiteral("حفظ"), QStringLiteral("Save"), QStringLiteral("ذخیره")), kGold, 0xe161);
+        syncWallet();
+    }
+
+    QString initialText(const QString &code) const
+    {
+        return format::money(format::fromBaseForCurrency(code, m_entry.amount, m_state.tomanPerUsd, m_state.usdRate));
+    }
+
+    // The stored amount and rate while the amount still reads as the stored amount; otherwise the
+    // typed amount at today's rate.
+    BaseAmount base() const
+    {
+        const double rate = rateOf(m_state, currency);
+        if (amount->text().trimmed() == initialText(currency)) {
+            const bool sameCurrency = currency == format::normalizeCurrency(m_entry.currency);
+            return {m_entry.amount, sameCurrency && m_entry.exchangeRate > 0 ? m_entry.exchangeRate : rate};
+        }
+        return {parseAmount(amount->text(), 0) * rate, rate};
+    }
+
+    void syncWallet()
+    {
+        const bool cash = type != QLatin1String("work");
+        walletBox->setVisible(cash);
+        walletLabel->setVisible(cash);
+        walletBox->setCurrentIndex(walletId ? walletBox->findData(*walletId) : -1);
+    }
+
+    AppState &m_state;
+    ManagerDealEntry m_entry;
+    QList<ManagerWalletAccount> wallets;
+    QString type;
+    std::optional<qint64> walletId;
+    QString currency;
+    QComboBox *walletBox = nullptr;
+    Text *walletLabel = nullptr;
+    QLineEdit *amount = nullptr;
+    QLineEdit *title = nullptr;
+    QPlainTextEdit *note = nullptr;
+};
+
+} // namespace
+
+void ManagerDealsScreen::_editEntry(const ManagerDealEntry &entry)
+{
+    if (!entry.id)
+        return;
+    EntryEditSheet sheet(this, m_state, entry);
+    if (sheet.exec() != QDialog::Accepted)
+        return;
+    const double typed = parseAmount(sheet.amount->text(), 0);
+    const double rate = rateOf(m_state, sheet.currency);
+    if (!(typed > 0)) {
+        error(t(QStringLiteral("بڕێکی دروست بنووسە."), QStringLiteral("أدخل مبلغاً صحيحاً."), QStringLiteral("Enter a valid amount."), QStringLiteral("مبلغ معتبری وارد کنید.")));
+        return;
+    }
+    if (!(rate > 0)) {
+        error(t(QStringLiteral("نرخی ئەم دراوە دانەنراوە؛ سەرەتا لە بەشی نرخی دراو نوێی بکەرەوە."),
+                QStringLiteral("سعر هذه العملة غير محدد؛ حدّثه أولاً في أسعار الصرف."),
+                QStringLiteral("This currency rate is missing. Update it first in Exchange Rates."),
+                QStringLiteral("نرخ این ارز تعیین نشده است؛ ابتدا آن را در نرخ ارز به‌روز کنید.")));
+        return;
+    }
+    const std::optional<QString> why = reason(t(QStringLiteral("هۆکاری دەستکاری تۆمار"), QStringLiteral("سبب تصحيح القيد"),
+                                                QStringLiteral("Reason for entry correction"), QStringLiteral("دلیل اصلاح سند")));
+    if (!why)
+        return;
+    const BaseAmount value = sheet.base();
+    const bool cash = sheet.type != QLatin1String("work");
+    QPointer<ManagerDealsScreen> guard(this);
+    runWrite(this, m_state,
+             [&] {
+                 m_state.database.updateManagerDealEntry(*entry.id, sheet.type, value.amount, cash ? sheet.walletId : std::nullopt,
+                                                         sheet.title->text().trimmed(), sheet.note->toPlainText().trimmed(),
+                                                         sheet.currency, value.rate, *why);
+                 return QString();
+             },
+             [&] {
+                 if (guard)
+                     afterWrite();
+             },
+             [](const std::exception &e) { return shown(withoutBadState(e)); });
+}
+
+void ManagerDealsScreen::_deleteEntry(const ManagerDealEntry &entry)
+{
+    if (!entry.id)
+        return;
+    const std::optional<QString> why = reason(t(QStringLiteral("هۆکاری سڕینەوەی تۆمار"), QStringLiteral("سبب حذف القيد"),
+                                                QStringLiteral("Reason for deleting entry"), QStringLiteral("دلیل حذف سند")));
+    if (!why)
+        return;
+    if (!confirmDialog(this, m_state, t(QStringLiteral("سڕینەوەی تۆمار"), QStringLiteral("حذف القيد"), QStringLiteral("Delete entry"), QStringLiteral("حذف سند")),
+                       t(QStringLiteral("ئەم هاتوو/دەرچووە بسڕدرێتەوە؟ cash mirror ـەکەش خۆکارانە پاشگەز دەکرێتەوە."),
+                         QStringLiteral("حذف هذا القيد؟ سيُعكس أثره النقدي المقابل تلقائياً."),
+                         QStringLiteral("Delete this entry? Its mirrored cash effect will be reversed automatically."),
+                         QStringLiteral("این سند حذف شود؟ اثر نقدی متناظر آن خودکار برگردانده می‌شود.")),
+                       t(QStringLiteral("سڕینەوە"), QStringLiteral("حذف"), QStringLiteral("Delete"), QStringLiteral("حذف"))))
+        return;
+    QPointer<ManagerDealsScreen> guard(this);
+    runWrite(this, m_state,
+             [&] {
+                 m_state.database.deleteManagerDealEntry(*entry.id, *why);
+                 return QString();
+             },
+             [&] {
+                 if (guard)
+                     afterWrite();
+             },
+             [](const std::exception &e) { return shown(withoutBadState(e)); });
+}
+
+void ManagerDealsScreen::_deleteDeal(const ManagerDeal &d)
+{
+    if (!d.id)
+        return;
+    const std::optional<QString> why = reason(t(QStringLiteral("هۆکاری سڕینەوەی پڕۆژە"), QStringLiteral("سبب حذف المشروع"),
+                                                QStringLiteral("Reason for deleting project"), QStringLiteral("دلیل حذف پروژه")));
+    if (!why)
+        return;
+    const QString question = t(QStringLiteral("پڕۆژەی «") + d.title
+                                   + QStringLiteral("» و هەموو هاتوو/دەرچووە پەیوەستەکانی بسڕدرێنەوە؟ cash mirror ـەکان لە دارایی بەڕێوەبەر خۆکارانە پاشگەز دەکرێنەوە و Audit دەمێنێتەوە."),
+                               QStringLiteral("حذف «") + d.title + QStringLiteral("» وكل القيود المرتبطة؟ ستُعكس حركات صناديق المدير المقابلة مع بقاء سجل التدقيق."),
+                               QStringLiteral("Delete “") + d.title
+                                   + QStringLiteral("” and all linked entries? Mirrored manager-wallet movements will be reversed while Audit is retained."),
+                               QStringLiteral("«") + d.title + QStringLiteral("» و همه سندهای مرتبط حذف شوند؟ حرکت‌های متناظر صندوق مدیر برگردانده می‌شوند و ممیزی می‌ماند."));
+    if (!confirmDialog(this, m_state, t(QStringLiteral("سڕینەوەی ADMIN"), QStringLiteral("حذف ADMIN"), QStringLiteral("ADMIN delete"), QStringLiteral("حذف ADMIN")),
+                       question, t(QStringLiteral("سڕینەوە"), QStringLiteral("حذف"), QStringLiteral("Delete"), QStringLiteral("حذف"))))
+        return;
+    QPointer<ManagerDealsScreen> guard(this);
+    runWrite(this, m_state,
+             [&] {
+                 m_state.database.deleteManagerDeal(*d.id, *why);
+                 return QString();
+             },
+             [&] {
+                 if (guard)
+                     afterWrite();
+             },
+             [](const std::exception &e) { return shown(withoutBadState(e)); });
+}
+
+// ---- Counterparty and deal editors ----
+
+namespace {
+
+class PersonDialog : public ManagerSheet
+{
+public:
+    PersonDialog(QWidget *page, AppState &state) : ManagerSheet(page, QStringLiteral("personDialog"), 500)
+    {
+        const auto t = [&](const QString &ku, const QString &ar, const QString &en, const QString &fa) {
+            return pick(state, ku, ar, en, fa);
+        };
+        addTitle(kPersonAdd, kGold, t(QStringLiteral("کەسی نوێ بۆ حسابی تایبەت"), QStringLiteral("طرف مقابل خاص جديد"), QStringLiteral("New private counterparty"), QStringLiteral("طرف حساب خصوصی جدید")),
+                 t(QStringLiteral("ئەم کەسە بۆ کاری تایبەت و بەدواداچوونی حساب تۆمار بکە."), QStringLiteral("سجّل هذا الشخص للأعمال الخاصة ومتابعة الحساب."),
+                   QStringLiteral("Register this person for private jobs and account tracking."), QStringLiteral("این فرد را برای کارهای خصوصی و پیگیری حساب ثبت کنید.")));
+        name = addField(QStringLiteral("personName"), t(QStringLiteral("ناوی تەواو"), QStringLiteral("الاسم الكامل"), QStringLiteral("Full name"), QStringLiteral("نام کامل")));
+        phone = addField(QStringLiteral("personPhone"), t(QStringLiteral("ژمارەی مۆبایل"), QStringLiteral("رقم الهاتف"), QStringLiteral("Phone number"), QStringLiteral("شماره تلفن")));
+        phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+        note = addNote(QStringLiteral("personNote"), t(QStringLiteral("تێبینی / ناسنامە"), QStringLiteral("ملاحظات / هوية"), QStringLiteral("Notes / identification"), QStringLiteral("یادداشت / شناسایی")));
+        auto *buttons = new QHBoxLayout;
+        QPushButton *cancel = button(t(QStringLiteral("پاشگەزبوونەوە"), QStringLiteral("إلغاء"), QStringLiteral("Cancel"), QStringLiteral("انصراف")), kGrey, false, 0, QStringLiteral("personCancel"));
+        QPushButton *create = button(t(QStringLiteral("دروستکردن"), QStringLiteral("إنشاء"), QStringLiteral("Create"), QStringLiteral("ایجاد")), kGold, true, 0, QStringLiteral("personCreate"));
+        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+        connect(create, &QPushButton::clicked, this, &QDialog::accept);
+        buttons->addWidget(cancel);
+        buttons->addWidget(create);
+        body()->addLayout(buttons);
+        name->setFocus();
+    }
+    QLineEdit *name;
+    QLineEdit *phone;
+    QPlainTextEdit *note;
+};
+
+QString counterpartyLabel(const ManagerCounterparty &c, bool withPhone)
+{
+    return withPhone && !c.phone.trimmed().isEmpty() ? c.name + QStringLiteral(" • ") + c.phone : c.name;
+}
+
+class NewDealDialog : public ManagerSheet
+{
+public:
+    NewDealDialog(QWidget *page, AppState &state, const QList<ManagerCounterparty> &choices)
+        : ManagerSheet(page, QStringLiteral("newDealDialog"), 590)
+    {
+        const auto t = [&](const QString &ku, const QString &ar, const QString &en, const QString &fa) {
+            return pick(state, ku, ar, en, fa);
+        };
+        counterparty = *choices.first().id;
+        currency = format::primaryLocalCurrencyForLanguage(state.language());
+        addTitle(icons::glyph::briefcase, kGold,
+                 t(QStringLiteral("کردنەوەی کاری / پڕۆژەی تایبەت"), QStringLiteral("فتح عمل / مشروع خاص"), QStringLiteral("Open private job / project"), QStringLiteral("گشودن کار / پروژه خصوصی")),
+                 t(QStringLiteral("ڕێککەوتن، کرێی بەڕێوەبەر و سنووری کار لە یەک شوێندا دیاری بکە."), QStringLiteral("حدّد الاتفاق وأتعاب المدير ونطاق العمل في مكان واحد."),
+                   QStringLiteral("Define the agreement, manager fee and scope in one place."), QStringLiteral("توافق، حق‌الزحمه مدیر و دامنه کار را در یک جا تعیین کنید.")));
+        body()->addWidget(label(t(QStringLiteral("لایەنی بەرامبەر"), QStringLiteral("الطرف المقابل"), QStringLiteral("Counterparty"), QStringLiteral("طرف حساب")), 0.9, true));
+        QComboBox *box = choiceBox(QStringLiteral("dealCounterparty"));
+        for (const ManagerCounterparty &c : choices)
+            box->addItem(counterpartyLabel(c, true), *c.id);
+        connect(box, &QComboBox::activated, this, [this, box](int i) {
+            if (i >= 0)
+                counterparty = box->itemData(i).toLongLong();
+        });
+        body()->addWidget(box);
+        title = addField(QStringLiteral("dealTitle"), t(QStringLiteral("ناونیشانی کار / پڕۆژە"), QStringLiteral("عنوان العمل / المشروع"), QStringLiteral("Job / project title"), QStringLiteral("عنوان کار / پروژه")));
+        scope = addNote(QStringLiteral("dealScope"), t(QStringLiteral("سنوور، مەرج و وردەکاری کار"), QStringLiteral("النطاق والشروط وتفاصيل العمل"),
+                                                       QStringLiteral("Scope, terms and job details"), QStringLiteral("دامنه، شرایط و جزئیات کار")));
+        auto *suffixes = new QLabel(format::currencyCompactLabel(currency));
+        suffixes->setObjectName(QStringLiteral("dealCurrencyLabel"));
+        body()->addWidget(currencyChooser(state, format::commercialCurrenciesForLanguage(state.language()), currency,
+                                          [this, suffixes](const QString &code) {
+                                              currency = code;
+                                              suffixes->setText(format::currencyCompactLabel(code));
+                                          }));
+        body()->addWidget(label(format::localizedLiveExchangeRate(state.language(), state.tomanPerUsd, state.usdRate) + QStringLiteral("  •  ")
+                                    + t(QStringLiteral("بەستراوە بە نرخی دراو"), QStringLiteral("مرتبط بسعر الصرف"), QStringLiteral("Linked to exchange rate"), QStringLiteral("وابسته به نرخ ارز")),
+                                0.85, false, ink(kGrey)));
+        agreed = addField(QStringLiteral("dealAgreed"), t(QStringLiteral("بەهای ڕێککەوتن"), QStringLiteral("القيمة المتفق عليها"), QStringLiteral("Agreed value"), QStringLiteral("ارزش توافقی")));
+        fee = addField(QStringLiteral("dealFee"), t(QStringLiteral("کرێی بەڕێوەبەر"), QStringLiteral("أتعاب المدير"), QStringLiteral("Manager fee"), QStringLiteral("حق‌الزحمه مدیر")));
+        body()->addWidget(suffixes);
+        auto *buttons = new QHBoxLayout;
+        QPushButton *cancel = button(t(QStringLiteral("پاشگەزبوونەوە"), QStringLiteral("إلغاء"), QStringLiteral("Cancel"), QStringLiteral("انصراف")), kGrey, false, 0, QStringLiteral("dealCancel"));
+        QPushButton *open = button(t(QStringLiteral("کردنەوەی حساب"), QStringLiteral("فتح الحساب"), QStringLiteral("Open account"), QStringLiteral("گشودن حساب")), kGold, true, 0, QStringLiteral("dealOpen"));
+        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+        connect(open, &QPushButton::clicked, this, &QDialog::accept);
+        buttons->addWidget(cancel);
+        buttons->addWidget(open);
+        body()->addLayout(buttons);
+    }
+    qint64 counterparty = 0;
+    QString currency;
+    QLineEdit *title;
+    QPlainTextEdit *scope;
+    QLineEdit *agreed;
+    QLineEdit *fee;
+};
+
+class DealEditorSheet : public ManagerSheet
+{
+public:
+    DealEditorSheet(ManagerDealsScreen *page, AppState &state, const ManagerDeal &deal, const QList<ManagerCounterparty> &choices)
+        : ManagerSheet(page, QStringLiteral("dealEditorSheet")), m_state(state), m_deal(deal)
+    {
+        const auto t = [&](const QString &ku, const QString &ar, const QString &en, const QString &fa) {
+            return pick(state, ku, ar, en, fa);
+        };
+        // The deal keeps its counterparty unless the manager picks another one.
+        counterparty = deal.counterpartyId;
+        status = deal.status;
+        start = deal.startDate.isValid() ? deal.startDate : QDateTime::currentDateTime();
+        due = deal.dueDate;
+        const QStringList currencies = format::commercialCurrenciesForLanguage(state.language());
+        const QString stored = format::normalizeCurrency(deal.currency);
+        currency = currencies.contains(stored) ? stored : format::primaryLocalCurrencyForLanguage(state.language());
+        addTitle(kEdit, kGold, t(QStringLiteral("دەستکاری تەواوی پڕۆژە"), QStringLiteral("محرر المشروع الكامل"), QStringLiteral("Full project editor"), QStringLiteral("ویرایشگر کامل پروژه")),
+                 t(QStringLiteral("لایەنی بەرامبەر، ناونیشان، بەها، کرێی بەڕێوەبەر، دۆخ و بەروارەکان دەستکاری بکە."),
+                   QStringLiteral("عدّل الطرف المقابل والعنوان والقيمة وأتعاب المدير والحالة والتواريخ."),
+                   QStringLiteral("Edit counterparty, title, value, manager fee, status and dates."),
+                   QStringLiteral("طرف حساب، عنوان، ارزش، حق‌الزحمه مدیر، وضعیت و تاریخ‌ها را ویرایش کنید.")));
+        body()->addWidget(label(t(QStringLiteral("لایەنی بەرامبەر"), QStringLiteral("الطرف المقابل"), QStringLiteral("Counterparty"), QStringLiteral("طرف حساب")), 0.9, true));
+        QComboBox *box = choiceBox(QStringLiteral("editCounterparty"));
+        bool listed = false;
+        for (const ManagerCounterparty &c : choices)
+            listed = listed || *c.id == counterparty;
+        if (!listed)
+            box->addItem(QStringLiteral("—"), counterparty);
+        for (const ManagerCounterparty &c : choices)
+            box->addItem(counterpartyLabel(c, false), *c.id);
+        box->setCurrentIndex(box->findData(counterparty));
+        connect(box, &QComboBox::activated, this, [this, box](int i) {
+            if (i >= 0)
+                counterparty = box->itemData(i).toLongLong();
+        });
+        body()->addWidget(box);
+        title = addField(QStringLiteral("editDealTitle"), t(QStringLiteral("ناونیشانی پڕۆژە"), QStringLiteral("عنوان المشروع"), QStringLiteral("Project title"), QStringLiteral("عنوان پروژه")), deal.title);
+        description = addNote(QStringLiteral("editDescription"), t(QStringLiteral("وەسف"), QStringLiteral("الوصف"), QStringLiteral("Description"), QStringLiteral("شرح")), deal.description);
+        auto *suffix = new QLabel(format::currencyCompactLabel(currency));
+        suffix->setObjectName(QStringLiteral("editDealCurrencyLabel"));
+        body()->addWidget(currencyChooser(state, currencies, currency, [this, suffix](const QString &code) {
+            currency = code;
+            suffix->setText(format::currencyCompactLabel(code));
+            agreed->setText(initialText(code, m_deal.agreedAmount));
+            fee->setText(initialText(code, m_deal.managerFee));
+        }));
+        body()->addWidget(label(format::localizedLiveExchangeRate(state.language(), state.tomanPerUsd, state.usdRate), 0.85, false, ink(kGrey)));
+        agreed = addField(QStringLiteral("editAgreed"), t(QStringLiteral("بەهای ڕێککەوتن"), QStringLiteral("قيمة الاتفاق"), QStringLiteral("Agreement value"), QStringLiteral("ارزش توافق")),
+                          initialText(currency, deal.agreedAmount));
+        fee = addField(QStringLiteral("editFee"), t(QStringLiteral("کرێی بەڕێوەبەر"), QStringLiteral("أتعاب المدير"), QStringLiteral("Manager fee"), QStringLiteral("حق‌الزحمه مدیر")),
+                       initialText(currency, deal.managerFee));
+        body()->addWidget(suffix);
+        body()->addWidget(label(t(QStringLiteral("دۆخ"), QStringLiteral("الحالة"), QStringLiteral("Status"), QStringLiteral("وضعیت")), 0.9, true));
+        QComboBox *statusBox = choiceBox(QStringLiteral("editStatus"));
+        for (const QString &s : {QStringLiteral("active"), QStringLiteral("on_hold"), QStringLiteral("closed")})
+            statusBox->addItem(page->_statusText(s), s);
+        statusBox->setCurrentIndex(statusBox->findData(status));
+        connect(statusBox, &QComboBox::activated, this, [this, statusBox](int i) {
+            if (i >= 0)
+                status = statusBox->itemData(i).toString();
+        });
+        body()->addWidget(statusBox);
+        auto *dates = new QHBoxLayout;
+        startButton = button({}, kGold, false, 0, QStringLiteral("editStart"));
+        dueButton = button({}, kGold, false, 0, QStringLiteral("editDue"));
+        connect(startButton, &QPushButton::clicked, this, [this] {
+            if (const std::optional<QDate> picked = pickDate(start.date(), QDate(2000, 1, 1))) {
+                start = QDateTime(*picked, start.time());
+                syncDates();
+            }
+        });
+        connect(dueButton, &QPushButton::clicked, this, [this] {
+            const QDate from = due ? due->date() : start.date().addDays(30);
+            if (const std::optional<QDate> picked = pickDate(from, start.date())) {
+                due = QDateTime(*picked, start.time());
+                syncDates();
+            }
+        });
+        dates->addWidget(startButton);
+        dates->addWidget(dueButton);
+        body()->addLayout(dates);
+        syncDates();
+        addConfirm(QStringLiteral("editDealSave"), t(QStringLiteral("پاشەکەوتکردنی گۆڕانکارییەکان"), QStringLiteral("حفظ التغييرات"), QStringLiteral("Save changes"), QStringLiteral("ذخیره تغییرات")),
+                   kGold, 0xe161);
+    }
+
+    QString initialText(const QString &code, double stored) const
+    {
+        return format::money(format::fromBaseForCurrency(code, stored, m_state.tomanPerUsd, m_state.usdRate));
+    }
+
+    // The stored amount while its text is unchanged; else the typed amount at today's rate, -1
+    // when unreadable.
+    double baseOf(QLineEdit *field, double stored) const
+    {
+        if (field->text().trimmed() == initialText(currency, stored))
+            return stored;
+        const double typed = parseAmount(field->text(), -1);
+        return typed < 0 ? typed : typed * rateOf(m_state, currency);
+    }
+
+    std::optional<QDate> pickDate(const QDate &at, const QDate &minimum)
+    {
+        QDialog dialog(this);
+        dialog.setObjectName(QStringLiteral("datePicker"));
+        auto *c = new QVBoxLayout(&dialog);
+        auto *calendar = new QCalendarWidget;
+        calendar->setObjectName(QStringLiteral("calendar"));
+        calendar->setMinimumDate(minimum);
+        calendar->setMaximumDate(QDate(2100, 1, 1));
+        calendar->setSelectedDate(at < minimum ? minimum : at);
+        c->addWidget(calendar);
+        connect(calendar, &QCalendarWidget::activated, &dialog, &QDialog::accept);
+        QPushButton *ok = button(QStringLiteral("OK"), kGold, true, 0, QStringLiteral("dateOk"));
+        connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+        c->addWidget(ok);
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return calendar->selectedDate();
+    }
+
+    void syncDates()
+    {
+        const auto t = [&](const QString &ku, const QString &ar, const QString &en, const QString &fa) {
+            return pick(m_state, ku, ar, en, fa);
+        };
+        startButton->setText(t(QStringLiteral("دەستپێک"), QStringLiteral("البداية"), QStringLiteral("Start"), QStringLiteral("شروع")) + QStringLiteral(": ")
+                             + format::dateText(start));
+        dueButton->setText(t(QStringLiteral("کۆتایی"), QStringLiteral("الاستحقاق"), QStringLiteral("Due"), QStringLiteral("سررسید")) + QStringLiteral(": ")
+                           + (due ? format::dateText(*due) : QStringLiteral("—")));
+    }
+
+    AppState &m_state;
+    ManagerDeal m_deal;
+    qint64 counterparty = 0;
+    QString status;
+    QDateTime start;
+    std::optional<QDateTime> due;
+    QString currency;
+    QLineEdit *title;
+    QPlainTextEdit *description;
+    QLineEdit *agreed = nullptr;
+    QLineEdit *fee = nullptr;
+    QPushButton *startButton;
+    QPushButton *dueButton;
+};
+
+QList<ManagerCounterparty> counterpartyChoices(const QList<ManagerCounterparty> &all)
+{
+    QList<ManagerCounterparty> choices;
+    for (const ManagerCounterparty &c : all)
+        if (c.id)
+            choices << c;
+    return choices;
+}
+
+} // namespace
+
+void ManagerDealsScreen::_addPerson()
+{
+    PersonDialog dialog(this, m_state);
+    if (dialog.exec() != QDialog::Accepted || dialog.name->text().trimmed().isEmpty())
+        return;
+    QPointer<ManagerDealsScreen> guard(this);
+    runWrite(this, m_state,
+             [&] {
+                 m_state.database.addManagerCounterparty(dialog.name->text().trimmed(), dialog.phone->text().trimmed(),
+                                                         dialog.note->toPlainText().trimmed());
+                 return QString();
+             },
+             [&] {
+                 if (guard)
+                     _load();
+             },
+             [](const std::exception &e) { return shown(withoutBadState(e)); });
+}
+
+void ManagerDealsScreen::_addDeal()
+{
+    if (m_counterparties.isEmpty()) {
+        _addPerson();
+        if (m_counterparties.isEmpty())
+            return;
+    }
+    const QList<ManagerCounterparty> choices = counterpartyChoices(m_counterparties);
+    if (choices.isEmpty())
+        return;
+    NewDealDialog dialog(this, m_state, choices);
+    if (dialog.exec() != QDialog::Accepted || dialog.title->text().trimmed().isEmpty())
+        return;
+    const double agreed = parseAmount(dialog.agreed->text(), 0);
+    const double fee = parseAmount(dialog.fee->text(), 0);
+    const double rate = rateOf(m_state, dialog.currency);
+    if (!(rate > 0)) {
+        error(t(QStringLiteral("نرخی دراو دیاری نییە؛ سەرەتا لە بەشی نرخی دراو نرخەکە تۆمار بکە."), QStringLiteral("سعر الصرف غير متوفر؛ حدّثه أولاً في أسعار الصرف."),
+                QStringLiteral("The exchange rate is missing. Update it in Exchange Rates first."), QStringLiteral("نرخ ارز موجود نیست؛ ابتدا آن را در نرخ ارز ثبت کنید.")));
+        return;
+    }
+    QPointer<ManagerDealsScreen> guard(this);
+    runWrite(this, m_state,
+             [&] {
+                 m_state.database.addManagerDeal(dialog.counterparty, dialog.title->text().trimmed(),
+                                                 dialog.scope->toPlainText().trimmed(), agreed * rate, fee * rate,
+                                                 dialog.currency, rate);
+                 return QString();
+             },
+             [&] {
+                 if (guard)
+                     _load();
+             },
+             [](const std::exception &e) { return shown(withoutBadState(e)); });
+}
+
+void ManagerDealsScreen::_editDeal(const ManagerDeal &d)
+{
+    if (!d.id)
+        return;
+    const QList<ManagerCounterparty> choices = counterpartyChoices(m_counterparties);
+    if (choices.isEmpty())
+        return;
+    DealEditorSheet sheet(this, m_state, d, choices);
+    if (sheet.exec() != QDialog::Accepted)
+        return;
+    const double agreed = sheet.baseOf(sheet.agreed, d.agreedAmount);
+    const double fee = sheet.baseOf(sheet.fee, d.managerFee);
+    const double rate = rateOf(m_state, sheet.currency);
+    if (sheet.title->text().trimmed().isEmpty() || agreed < 0 || fee < 0 || !(rate > 0)) {
+        error(t(QStringLiteral("زانیارییەکان بە دروستی بنووسە."), QStringLiteral("أدخل قيم المشروع بشكل صحيح."), QStringLiteral("Enter valid project values."),
+                QStringLiteral("مقادیر پروژه را درست وارد کنید.")));
+        return;
+    }
+    const std::optional<QString> why = reason(t(QStringLiteral("هۆکاری دەستکاری پڕۆژە"), QStringLiteral("سبب تصحيح المشروع"),
+                                                QStringLiteral("Reason for project correction"), QStringLiteral("دلیل اصلاح پروژه")));
+    if (!why)
+        return;
+    const bool keepRate = agreed == d.agreedAmount && fee == d.managerFee && sheet.currency == format::normalizeCurrency(d.currency)
+        && d.exchangeRate > 0;
+    QPointer<ManagerDealsScreen> guard(this);
+    runWrite(this, m_state,
+             [&] {
+                 m_state.database.updateManagerDeal(*d.id, sheet.counterparty, sheet.title->text().trimmed(),
+                                                    sheet.description->toPlainText().trimmed(), agreed, fee, sheet.status,
+                                                    sheet.start, sheet.due, sheet.currency, keepRate ? d.exchangeRate : rate, *why);
+                 return QString();
+             },
+             [&] {
+                 if (guard)
+                     _load();
+             },
+             [](const std::exception &e) { return shown(withoutBadState(e)); });
+}

@@ -1,0 +1,1091 @@
+#include "screens/manager/manager_finance_screen.h"
+
+#include "app/app_state.h"
+#include "core/errors.h"
+#include "core/format/format.h"
+#include "core/i18n/zelto_i18n.h"
+#include "core/format/global_money_runtime.h"
+#include "core/theme/zelto_theme.h"
+#include "screens/manager/manager_deals_screen.h"
+#include "services/database/database_service.h"
+#include "widgets/common.h"
+#include "widgets/icon.h"
+#include "widgets/text.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMap>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace manager_kit;
+
+namespace {
+
+constexpr char16_t kWalletGlyph = 0xe850;
+constexpr char16_t kSwap = 0xe8d4;       // swap horiz
+constexpr char16_t kIn = 0xe5db;
+constexpr char16_t kOut = 0xe5d8;
+constexpr char16_t kPassword = 0xf042;
+constexpr char16_t kAdmin = 0xef3d;      // admin panel settings
+constexpr char16_t kHandshake = 0xebcb;
+constexpr char16_t kPayments = 0xef63;
+constexpr char16_t kTune = 0xe429;
+constexpr char16_t kReceipt = 0xe8b0;
+constexpr char16_t kShield = 0xe9e0;
+
+const QStringList kCategories{QStringLiteral("Personal"), QStringLiteral("Purchase"), QStringLiteral("Sale"),
+                              QStringLiteral("Government"), QStringLiteral("Office"), QStringLiteral("Travel"),
+                              QStringLiteral("Family"), QStringLiteral("Other")};
+
+// The stored English word of a category in the state's language.
+QString categoryLabel(const AppState &state, const QString &category)
+{
+    static const QMap<QString, QStringList> labels{
+        {QStringLiteral("Personal"), {QStringLiteral("کەسی"), QStringLiteral("شخصي"), QStringLiteral("Personal"), QStringLiteral("شخصی")}},
+        {QStringLiteral("Purchase"), {QStringLiteral("کڕین"), QStringLiteral("شراء"), QStringLiteral("Purchase"), QStringLiteral("خرید")}},
+        {QStringLiteral("Sale"), {QStringLiteral("فرۆشتن"), QStringLiteral("بيع"), QStringLiteral("Sale"), QStringLiteral("فروش")}},
+        {QStringLiteral("Government"), {QStringLiteral("حکومی"), QStringLiteral("حكومي"), QStringLiteral("Government"), QStringLiteral("دولتی")}},
+        {QStringLiteral("Office"), {QStringLiteral("نووسینگە"), QStringLiteral("مكتب"), QStringLiteral("Office"), QStringLiteral("دفتر")}},
+        {QStringLiteral("Travel"), {QStringLiteral("گەشت"), QStringLiteral("سفر"), QStringLiteral("Travel"), QStringLiteral("سفر")}},
+        {QStringLiteral("Family"), {QStringLiteral("خێزان"), QStringLiteral("عائلة"), QStringLiteral("Family"), QStringLiteral("خانواده")}},
+        {QStringLiteral("Other"), {QStringLiteral("هیتر"), QStringLiteral("أخرى"), QStringLiteral("Other"), QStringLiteral("سایر")}},
+    };
+    const auto found = labels.constFind(category);
+    if (found == labels.constEnd())
+        return ZeltoI18n::translate(category);
+    return pick(state, found->at(0), found->at(1), found->at(2), found->at(3));
+}
+
+double rateOf(const AppState &state, const QString &currency)
+{
+    return format::baseRateForCurrency(currency, state.tomanPerUsd, state.usdRate);
+}
+
+QComboBox *choiceBox(const QString &name)
+{
+    auto *box = new QComboBox;
+    box->setObjectName(name);
+    box->setMinimumHeight(38);
+    return box;
+}
+
+} // namespace
+
+// ---- The vault page ----
+
+ManagerFinanceScreen::ManagerFinanceScreen(AppState &state, QWidget *parent)
+    : QWidget(parent), m_state(state)
+{
+    setObjectName(QStringLiteral("managerFinanceScreen"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(m_scroll);
+    m_search = new QLineEdit;
+    m_search->setObjectName(QStringLiteral("vaultSearch"));
+    m_search->setMinimumHeight(40);
+    m_search->addAction(icons::icon(icons::glyph::search, kGrey, 18), QLineEdit::LeadingPosition);
+    connect(m_search, &QLineEdit::textChanged, this, [this] { fillMovements(); });
+    rebuild();
+}
+
+QString ManagerFinanceScreen::t(const QString &ku, const QString &ar, const QString &en, const QString &fa) const
+{
+    return pick(m_state, ku, ar, en, fa);
+}
+
+void ManagerFinanceScreen::message(const QString &text, bool error)
+{
+    showMessage(this, text, error);
+}
+
+double ManagerFinanceScreen::fundsTotal(const AppState &state)
+{
+    double total = 0;
+    for (double balance : state.managerWalletBalances)
+        total += balance;
+    return total;
+}
+
+double ManagerFinanceScreen::businessDebt(const AppState &state)
+{
+    double debt = 0;
+    for (const ManagerFinanceTransaction &m : state.managerFinanceTransactions)
+        if (m.type == QLatin1String("loan_from_company") || m.type == QLatin1String("repayment_to_company"))
+            debt += m.amount;
+    return std::max(0.0, debt);
+}
+
+std::optional<ManagerWalletAccount> ManagerFinanceScreen::cashFundWallet(const AppState &state)
+{
+    for (const ManagerWalletAccount &w : state.managerWallets)
+        if (w.id && w.kind.trimmed().toLower() == QLatin1String("cash"))
+            return w;
+    for (const ManagerWalletAccount &w : state.managerWallets)
+        if (w.id)
+            return w;
+    return std::nullopt;
+}
+
+QList<ManagerFinanceTransaction> ManagerFinanceScreen::filtered(const AppState &state, const QString &query)
+{
+    const QString q = query.trimmed().toLower();
+    if (q.isEmpty())
+        return state.managerFinanceTransactions;
+    QList<ManagerFinanceTransaction> kept;
+    for (const ManagerFinanceTransaction &m : state.managerFinanceTransactions)
+        if (m.title.toLower().contains(q) || m.category.toLower().contains(q) || m.reference.toLower().contains(q)
+            || m.note.toLower().contains(q))
+            kept << m;
+    return kept;
+}
+
+QString ManagerFinanceScreen::_managerWalletName(qint64 id) const
+{
+    for (const ManagerWalletAccount &w : m_state.managerWallets)
+        if (w.id && *w.id == id)
+            return w.name;
+    return QStringLiteral("صندوق #") + QString::number(id);
+}
+
+void ManagerFinanceScreen::selectWallet(qint64 id)
+{
+    m_selectedWalletId = id;
+    rebuild();
+}
+
+void ManagerFinanceScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        rebuild();
+}
+
+void ManagerFinanceScreen::rebuild()
+{
+    const int scrolled = m_scroll->verticalScrollBar()->value();
+    m_search->setParent(nullptr);
+    retireWidget(m_scroll->takeWidget());
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("vaultContent"));
+    content->setLayoutDirection(ZeltoI18n::isRtl(m_state.language()) ? Qt::RightToLeft : Qt::LeftToRight);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 16, 16, 40);
+    column->setSpacing(12);
+    const int w = std::max(width(), 320);
+
+    // Heading with the PIN and new-movement buttons.
+    auto *heading = new QHBoxLayout;
+    heading->addWidget(sectionCaption(kAdmin,
+                                      t(QStringLiteral("قاسە و دارایی تایبەتی بەڕێوەبەر"), QStringLiteral("خزينة المدير وأمواله الخاصة"),
+                                        QStringLiteral("Manager private vault and finance"), QStringLiteral("صندوق و دارایی خصوصی مدیر")),
+                                      t(QStringLiteral("داتای سەربەخۆ • قاسەی تایبەت • پڕۆژە و عقد • خەرجی • Audit trail • تەنها Loan/Repayment بە قاسەی کاروبارەوە"),
+                                        QStringLiteral("بيانات مستقلة • خزينة خاصة • مشاريع وعقود • مصروفات • سجل تدقيق • قرض/سداد فقط مع خزينة العمل"),
+                                        QStringLiteral("Independent data • private cashbox • projects and contracts • expenses • audit trail • only loan/repayment with the business cashbox"),
+                                        QStringLiteral("داده مستقل • صندوق خصوصی • پروژه و قرارداد • هزینه • ردپای ممیزی • فقط وام/بازپرداخت با صندوق کسب‌وکار"))),
+                     1);
+    QToolButton *pinButton = iconButton(kPassword, kGold, t(QStringLiteral("گۆڕینی کۆد"), QStringLiteral("تغيير الرمز"),
+                                                          QStringLiteral("Change code"), QStringLiteral("تغییر رمز")),
+                                        QStringLiteral("vaultPinButton"));
+    connect(pinButton, &QToolButton::clicked, this, [this] { _changePin(); });
+    QToolButton *addButton = iconButton(icons::glyph::add, kGold, t(QStringLiteral("مامەڵەی نوێ"), QStringLiteral("حركة جديدة"),
+                                                                  QStringLiteral("New transaction"), QStringLiteral("تراکنش جدید")),
+                                        QStringLiteral("vaultAddButton"));
+    connect(addButton, &QToolButton::clicked, this, [this] { _addTransaction(); });
+    heading->addWidget(pinButton);
+    heading->addWidget(addButton);
+    column->addLayout(heading);
+
+    // Firewall banner.
+    QFrame *banner = card(kBlue, QStringLiteral("vaultFirewall"));
+    auto *bannerRow = new QHBoxLayout(banner);
+    bannerRow->addWidget(icons::label(kShield, kBlue, 26));
+    auto *bannerTexts = new QVBoxLayout;
+    bannerTexts->addWidget(label(QStringLiteral("MANAGER DATA FIREWALL"), 0.95, true, ink(kBlue)));
+    bannerTexts->addWidget(label(t(QStringLiteral("فرۆشتن، کڕین، کڕیار، فرۆشیار، خەرجی و ڕاپۆرتی کاروبار لەم بەشەدا بەکارناهێنرێن. تەنها قەرز و دانەوەی قەرز بە سندی هاوبەش پەیوەندی بە قاسەی کاروبارەوە هەیە."),
+                                   QStringLiteral("لا تُستخدم في هذا القسم مبيعات العمل ومشترياته وعملاؤه ومورّدوه ومصروفاته وتقاريره. القرض وسداده بسند مشترك فقط يرتبطان بخزينة العمل."),
+                                   QStringLiteral("Business sales, purchases, customers, suppliers, expenses and reports are not used here. Only loans and their repayments, with a shared voucher, touch the business cashbox."),
+                                   QStringLiteral("فروش، خرید، مشتری، تأمین‌کننده، هزینه و گزارش‌های کسب‌وکار اینجا به کار نمی‌روند. فقط وام و بازپرداخت آن با سند مشترک به صندوق کسب‌وکار مربوط است.")),
+                                 0.9));
+    bannerRow->addLayout(bannerTexts, 1);
+    column->addWidget(banner);
+
+    // Deals account card.
+    auto *deals = new TapCard;
+    deals->setObjectName(QStringLiteral("vaultDealsCard"));
+    deals->setCursor(Qt::PointingHandCursor);
+    deals->setStyleSheet(QStringLiteral("QFrame#vaultDealsCard { border: 1px solid %1; border-radius: 16px; background: %2; }")
+                             .arg(tinted(kViolet, 0.35).name(QColor::HexArgb), tinted(kViolet, 0.06).name(QColor::HexArgb)));
+    auto *dealsRow = new QHBoxLayout(deals);
+    dealsRow->addWidget(iconBox(kHandshake, kViolet, 44));
+    auto *dealsTexts = new QVBoxLayout;
+    dealsTexts->addWidget(label(t(QStringLiteral("حسابی کار و پڕۆژە تایبەتەکان"), QStringLiteral("حساب الأعمال والمشاريع الخاصة"),
+                                  QStringLiteral("Work account and private projects"), QStringLiteral("حساب کار و پروژه‌های خصوصی")),
+                                1.0, true));
+    dealsTexts->addWidget(label(t(QStringLiteral("طرف حساب • ڕێککەوتن • بەهای کار • وەرگرتن • پارەدان • قەرزی ماوە • Audit trail"),
+                                  QStringLiteral("الطرف المقابل • الاتفاق • قيمة العمل • المقبوضات • المدفوعات • الدين المتبقي • سجل التدقيق"),
+                                  QStringLiteral("Counterparty • agreement • work value • receipts • payments • remaining debt • audit trail"),
+                                  QStringLiteral("طرف حساب • توافق • ارزش کار • دریافت • پرداخت • بدهی باقی‌مانده • ردپای ممیزی")),
+                                0.85, false, ink(kGrey)));
+    dealsRow->addLayout(dealsTexts, 1);
+    dealsRow->addWidget(label(QStringLiteral("OPEN"), 0.85, true, ink(kViolet), false));
+    connect(deals, &TapCard::tapped, this, [this] { openDeals(); });
+    column->addWidget(deals);
+
+    // Totals card with the business debt and the loan buttons.
+    const double debt = businessDebt(m_state);
+    QFrame *totals = card(kGold, QStringLiteral("vaultTotals"));
+    auto *totalsRow = new QHBoxLayout(totals);
+    auto *totalsTexts = new QVBoxLayout;
+    totalsTexts->addWidget(label(t(QStringLiteral("کۆی قاسە و دارایی تایبەتی بەڕێوەبەر"), QStringLiteral("إجمالي خزينة المدير وأمواله الخاصة"),
+                                   QStringLiteral("Total of the manager's private vault and finance"), QStringLiteral("جمع صندوق و دارایی خصوصی مدیر")),
+                                 0.9, false, ink(kGrey)));
+    Text *total = label(money(m_state, fundsTotal(m_state)), 1.6, true);
+    total->setObjectName(QStringLiteral("vaultTotal"));
+    totalsTexts->addWidget(total);
+    const QColor debtColor = debt > 0.001 ? kOrange : kGreen;
+    Text *debtLine = label(t(QStringLiteral("قەرزی ماوە بۆ کاروبار: "), QStringLiteral("الدين المتبقي للعمل: "),
+                             QStringLiteral("Outstanding business debt: "), QStringLiteral("بدهی باقی‌مانده به کسب‌وکار: "))
+                               + money(m_state, debt),
+                           0.95, true, ink(debtColor));
+    debtLine->setObjectName(QStringLiteral("vaultDebt"));
+    debtLine->setProperty("accent", debtColor.name());
+    totalsTexts->addWidget(debtLine);
+    totalsRow->addLayout(totalsTexts, 1);
+    auto *loanButtons = new QVBoxLayout;
+    QPushButton *borrow = button(t(QStringLiteral("قەرز"), QStringLiteral("اقتراض"), QStringLiteral("Borrow"), QStringLiteral("وام")),
+                                 kGold, false, kIn, QStringLiteral("vaultBorrow"));
+    QPushButton *repay = button(t(QStringLiteral("دانەوە"), QStringLiteral("سداد"), QStringLiteral("Repay"), QStringLiteral("بازپرداخت")),
+                                kGold, false, kOut, QStringLiteral("vaultRepay"));
+    connect(borrow, &QPushButton::clicked, this, [this] { _companyTransfer(true); });
+    connect(repay, &QPushButton::clicked, this, [this] { _companyTransfer(false); });
+    loanButtons->addWidget(borrow);
+    loanButtons->addWidget(repay);
+    totalsRow->addLayout(loanButtons);
+    column->addWidget(totals);
+
+    // Cash fund card.
+    const std::optional<ManagerWalletAccount> fund = cashFundWallet(m_state);
+    QFrame *fundCard = card(kGreen, QStringLiteral("vaultFund"));
+    auto *fundLayout = w >= 560 ? static_cast<QBoxLayout *>(new QHBoxLayout(fundCard)) : new QVBoxLayout(fundCard);
+    auto *fundTexts = new QVBoxLayout;
+    fundTexts->addWidget(label(QStringLiteral("قاسەی بەڕێوەبەر / Manager Cashbox"), 0.9, true));
+    Text *fundName = label(fund ? fund->name
+                                : t(QStringLiteral("صندوق بەردەست نییە"), QStringLiteral("لا يوجد صندوق"),
+                                    QStringLiteral("No fund available"), QStringLiteral("صندوقی موجود نیست")),
+                           1.0, true);
+    fundName->setObjectName(QStringLiteral("vaultFundName"));
+    fundTexts->addWidget(fundName);
+    const double fundBalance = fund && fund->id ? m_state.managerWalletBalances.value(*fund->id, 0) : 0;
+    Text *fundAmount = label(money(m_state, fundBalance), 1.1, true, ink(kGreen));
+    fundAmount->setObjectName(QStringLiteral("vaultFundBalance"));
+    fundTexts->addWidget(fundAmount);
+    fundLayout->addLayout(fundTexts);
+    QPushButton *setFund = button(t(QStringLiteral("دیاریکردنی بڕی صندوق"), QStringLiteral("تحديد مبلغ الصندوق"),
+                                    QStringLiteral("Set the fund amount"), QStringLiteral("تعیین مبلغ صندوق")),
+                                  kGreen, false, kTune, QStringLiteral("vaultSetFund"));
+    setFund->setEnabled(fund && fund->id);
+    connect(setFund, &QPushButton::clicked, this, [this] { _setCashFundBalance(); });
+    fundLayout->addWidget(setFund);
+    column->addWidget(fundCard);
+
+    // Transfer card.
+    int walletsWithId = 0;
+    for (const ManagerWalletAccount &wallet : m_state.managerWallets)
+        walletsWithId += wallet.id ? 1 : 0;
+    QFrame *transferCard = card(kBlue, QStringLiteral("vaultTransferCard"));
+    auto *transferLayout = w >= 590 ? static_cast<QBoxLayout *>(new QHBoxLayout(transferCard)) : new QVBoxLayout(transferCard);
+    auto *transferTexts = new QVBoxLayout;
+    transferTexts->addWidget(label(t(QStringLiteral("گواستنەوەی پارە لە نێوان صندوقەکان"), QStringLiteral("تحويل الأموال بين الصناديق"),
+                                     QStringLiteral("Moving money between funds"), QStringLiteral("انتقال پول بین صندوق‌ها")),
+                                   1.0, true));
+    transferTexts->addWidget(label(t(QStringLiteral("ناردن و وەرگرتن لە صندوقێکی بەڕێوەبەر بۆ صندوقێکی تر؛ بە دوو تۆماری هاوتا و Audit trail ـی تەواو."),
+                                     QStringLiteral("إرسال واستلام من صندوق للمدير إلى آخر؛ بقيدين متقابلين وسجل تدقيق كامل."),
+                                     QStringLiteral("Send and receive from one manager fund to another, with two matching records and a full audit trail."),
+                                     QStringLiteral("ارسال و دریافت از یک صندوق مدیر به صندوق دیگر؛ با دو سند متناظر و ردپای کامل ممیزی.")),
+                                   0.85, false, ink(kGrey)));
+    transferLayout->addLayout(transferTexts);
+    QPushButton *transfer = button(t(QStringLiteral("ناردن / وەرگرتن"), QStringLiteral("إرسال / استلام"),
+                                     QStringLiteral("Send / receive"), QStringLiteral("ارسال / دریافت")),
+                                   kBlue, false, kSwap, QStringLiteral("vaultTransfer"));
+    transfer->setEnabled(walletsWithId >= 2);
+    connect(transfer, &QPushButton::clicked, this, [this] { _managerWalletTransfer(); });
+    transferLayout->addWidget(transfer);
+    column->addWidget(transferCard);
+
+    // Wallet grid.
+    QList<QWidget *> tiles;
+    for (const ManagerWalletAccount &wallet : m_state.managerWallets) {
+        auto *tile = new TapCard;
+        tile->setObjectName(QStringLiteral("vaultWallet"));
+        tile->setCursor(Qt::PointingHandCursor);
+        const bool selected = wallet.id && m_selectedWalletId == wallet.id;
+        tile->setProperty("selected", selected);
+        tile->setStyleSheet(QStringLiteral("QFrame#vaultWallet { border: %1px solid %2; border-radius: 14px; background: %3; }")
+                                .arg(selected ? 2 : 1)
+                                .arg(selected ? kGold.name() : tinted(kGrey, 0.4).name(QColor::HexArgb),
+                                     selected ? tinted(kGold, 0.12).name(QColor::HexArgb) : QStringLiteral("transparent")));
+        auto *tileColumn = new QVBoxLayout(tile);
+        tileColumn->addWidget(icons::label(kWalletGlyph, kGold, 22));
+        Text *name = label(wallet.name, 1.0, true, {}, false);
+        name->setElided(true);
+        tileColumn->addWidget(name);
+        tileColumn->addWidget(label(money(m_state, wallet.id ? m_state.managerWalletBalances.value(*wallet.id, 0) : 0), 0.9));
+        if (wallet.id) {
+            const qint64 id = *wallet.id;
+            connect(tile, &TapCard::tapped, this, [this, id] { selectWallet(id); });
+        }
+        tiles << tile;
+    }
+    auto *grid = new QGridLayout;
+    grid->setSpacing(10);
+    fillGrid(grid, tiles, w >= 760 ? 4 : 2);
+    column->addLayout(grid);
+
+    m_search->setPlaceholderText(t(QStringLiteral("گەڕان لە مامەڵەکانی بەڕێوەبەر..."), QStringLiteral("ابحث في حركات المدير..."),
+                                   QStringLiteral("Search the manager's transactions..."), QStringLiteral("جستجو در تراکنش‌های مدیر...")));
+    column->addWidget(m_search);
+    m_movements = new QVBoxLayout;
+    m_movements->setSpacing(8);
+    column->addLayout(m_movements);
+    column->addStretch(1);
+    m_scroll->setWidget(content);
+    fillMovements();
+    m_scroll->verticalScrollBar()->setValue(scrolled);
+}
+
+void ManagerFinanceScreen::fillMovements()
+{
+    if (!m_movements)
+        return;
+    clearLayout(m_movements);
+    const QList<ManagerFinanceTransaction> rows = filtered(m_state, m_search->text());
+    if (rows.isEmpty()) {
+        auto *empty = new EmptyState(kReceipt, t(QStringLiteral("هیچ مامەڵەی تایبەتی بەڕێوەبەر تۆمار نەکراوە"),
+                                                 QStringLiteral("لم تُسجَّل أي حركة خاصة للمدير"),
+                                                 QStringLiteral("No private manager transaction has been recorded"),
+                                                 QStringLiteral("هیچ تراکنش خصوصی مدیر ثبت نشده است")));
+        empty->setObjectName(QStringLiteral("vaultEmpty"));
+        m_movements->addWidget(empty);
+        return;
+    }
+    for (const ManagerFinanceTransaction &m : rows) {
+        const bool transfer = m.type == QLatin1String("transfer_in") || m.type == QLatin1String("transfer_out");
+        const QColor color = transfer ? kBlue : m.amount >= 0 ? kGreen : kRed;
+        const char16_t glyph = transfer ? kSwap : m.amount >= 0 ? kIn : kOut;
+        QFrame *row = card(color, QStringLiteral("vaultMovement"), 0.04);
+        row->setProperty("kind", transfer ? QStringLiteral("transfer") : m.amount >= 0 ? QStringLiteral("in") : QStringLiteral("out"));
+        auto *layout = new QHBoxLayout(row);
+        layout->addWidget(iconBox(glyph, color, 38));
+        auto *texts = new QVBoxLayout;
+        Text *title = label(m.title.isEmpty() ? m.category : m.title, 1.0, true, {}, false);
+        title->setObjectName(QStringLiteral("movementTitle"));
+        title->setElided(true);
+        texts->addWidget(title);
+        Text *detail = label(_managerWalletName(m.managerWalletId) + QStringLiteral(" • ") + m.category + QStringLiteral(" • ")
+                                 + format::dateTimeText(m.date) + QStringLiteral(" • ") + m.reference,
+                             0.8, false, ink(kGrey));
+        detail->setObjectName(QStringLiteral("movementDetail"));
+        texts->addWidget(detail);
+        layout->addLayout(texts, 1);
+        auto *amounts = new QVBoxLayout;
+        Text *amount = label(money(m_state, std::abs(m.amount)), 1.0, true, ink(color), false);
+        amount->setObjectName(QStringLiteral("movementAmount"));
+        amount->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+        amounts->addWidget(amount);
+        Text *own = label(format::historicalCurrencyMoney(m.currency, m_state.language(), std::abs(m.amount), m.exchangeRate),
+                          0.8, false, ink(kGrey), false);
+        own->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+        amounts->addWidget(own);
+        layout->addLayout(amounts);
+        m_movements->addWidget(row);
+    }
+}
+
+void ManagerFinanceScreen::openDeals()
+{
+    openFullPage(this,
+                 t(QStringLiteral("پڕۆژە تایبەتەکان"), QStringLiteral("المشاريع الخاصة"), QStringLiteral("Private Projects"),
+                   QStringLiteral("پروژه‌های خصوصی")),
+                 new ManagerDealsScreen(m_state), {});
+}
+
+void ManagerFinanceScreen::_addTransaction()
+{
+    if (m_state.managerWallets.isEmpty())
+        return;
+    qint64 walletId = m_selectedWalletId.value_or(m_state.managerWallets.first().id.value_or(0));
+    ManagerMovementSheet sheet(m_state, walletId, this);
+    if (sheet.exec() != QDialog::Accepted)
+        return;
+    const double amount = parseAmount(sheet.amountText(), 0);
+    const double rate = rateOf(m_state, sheet.currency());
+    if (!(amount > 0) || !(rate > 0))
+        return;
+    QPointer<ManagerFinanceScreen> guard(this);
+    runWrite(this, m_state,
+             [&] {
+                 m_state.database.addManagerFinanceTransaction(sheet.walletId(), sheet.type(), sheet.category(), amount * rate,
+                                                               sheet.titleText(), sheet.noteText(), sheet.currency(), rate);
+                 return QString();
+             },
+             [&] {
+                 m_state.reload();
+                 if (guard)
+                     rebuild();
+             },
+             fullError);
+}
+
+void ManagerFinanceScreen::_setCashFundBalance()
+{
+    const std::optional<ManagerWalletAccount> fund = cashFundWallet(m_state);
+    if (!fund || !fund->id) {
+        message(t(QStringLiteral("هیچ صندوقێکی بەڕێوەبەر بەردەست نییە."), QStringLiteral("لا يوجد صندوق للمدير."),
+                  QStringLiteral("No manager fund is available."), QStringLiteral("هیچ صندوق مدیری موجود نیست.")),
+                true);
+        return;
+    }
+    const double current = m_state.managerWalletBalances.value(*fund->id, 0);
+    CashFundSheet sheet(m_state, *fund, current, this);
+    if (sheet.exec() != QDialog::Accepted)
+        return;
+    const QString currency = sheet.currency();
+    const double rate = rateOf(m_state, currency);
+    const double entered = parseAmount(sheet.amountText(), -1);
+    if (entered < 0 || !(rate > 0)) {
+        message(t(QStringLiteral("بڕی پارە یان نرخی دراو دروست نییە."), QStringLiteral("المبلغ أو سعر العملة غير صحيح."),
+                  QStringLiteral("The amount or the currency rate is not valid."), QStringLiteral("مبلغ یا نرخ ارز معتبر نیست.")),
+                true);
+        return;
+    }
+    // The proposed figure left as it was stands for the recorded balance itself, so an unchanged
+    // count never posts the rounding of the proposal.
+    const bool unchanged = sheet.amountText().trimmed() == sheet.proposal(currency);
+    const double difference = unchanged ? 0.0 : entered * rate - current;
+    if (std::abs(difference) <= 0.005) {
+        message(t(QStringLiteral("باڵانسی صندوق پێشتر لە هەمان بڕدایە."), QStringLiteral("رصيد الصندوق بهذا المبلغ أصلاً."),
+                  QStringLiteral("The fund balance is already at this amount."), QStringLiteral("موجودی صندوق از قبل همین مبلغ است.")),
+                false);
+        return;
+    }
+    QString note = sheet.noteText().trimmed();
+    if (note.isEmpty())
+        note = QStringLiteral("باڵانسی صندوق بۆ ") + format::money(entered) + QLatin1Char(' ') + currency
+            + QStringLiteral(" ڕێکخرایەوە.");
+    const qint64 fundId = *fund->id;
+    QPointer<ManagerFinanceScreen> guard(this);
+    const Written saved = runWrite(
+        this, m_state,
+        [&] {
+            m_state.database.addManagerFinanceTransaction(fundId, difference > 0 ? QStringLiteral("income") : QStringLiteral("expense"),
+                                                          QStringLiteral("Cash Adjustment"), std::abs(difference),
+                                                          QStringLiteral("ڕێکخستنی باڵانسی قاسەی بەڕێوەبەر"), note, currency, rate);
+            return QString();
+        },
+        [&] { m_state.reload(); }, fullError);
+    if (saved != Written::no && guard) {
+        m_selectedWalletId = fundId;
+        rebuild();
+        if (saved == Written::yes)
+            message(t(QStringLiteral("باڵانسی صندوق بە سەرکەوتوویی نوێکرایەوە."), QStringLiteral("تم تحديث رصيد الصندوق بنجاح."),
+                      QStringLiteral("The fund balance was updated successfully."), QStringLiteral("موجودی صندوق با موفقیت به‌روز شد.")),
+                    false);
+    }
+}
+
+void ManagerFinanceScreen::_changePin()
+{
+    ManagerPinDialog dialog(m_state, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QString fresh = dialog.fresh();
+    QString problem;
+    bool currentOk = false;
+    try {
+        currentOk = m_state.verifySecurityPin(dialog.current(), /*manager=*/true);
+    } catch (const std::exception &error) {
+        message(shown(cleanError(error)), true);
+        return;
+    }
+    if (!currentOk)
+        problem = t(QStringLiteral("کۆدی بەڕێوەبەر هەڵەیە."), QStringLiteral("رمز المدير غير صحيح."),
+                    QStringLiteral("Manager PIN is incorrect."), QStringLiteral("رمز مدیر نادرست است."));
+    else if (!isFourDigits(fresh))
+        problem = t(QStringLiteral("کۆدەکە دەبێت تەنها ٤ ژمارە بێت."), QStringLiteral("يجب أن يتكون الرمز من 4 أرقام فقط."),
+                    QStringLiteral("The PIN must be exactly 4 digits."), QStringLiteral("رمز باید دقیقاً ۴ رقم باشد."));
+    else if (fresh != dialog.repeat())
+        problem = t(QStringLiteral("دوو کۆدەکە وەک یەک نین."), QStringLiteral("الرمزان غير متطابقين."),
+                    QStringLiteral("The two PINs do not match."), QStringLiteral("دو رمز یکسان نیستند."));
+    else if (isMainPin(m_state.database, fresh))
+        problem = t(QStringLiteral("کۆدی بەڕێوەبەر دەبێت جیاواز بێت لە کۆدی سەرەکی."), QStringLiteral("يجب أن يختلف رمز المدير عن الرمز الرئيسي."),
+                    QStringLiteral("The manager PIN must differ from the main PIN."), QStringLiteral("رمز مدیر باید با رمز اصلی متفاوت باشد."));
+    if (!problem.isEmpty()) {
+        message(problem, true);
+        return;
+    }
+    try {
+        m_state.setSecurityPin(fresh, /*manager=*/true);
+    } catch (const std::exception &error) {
+        message(shown(cleanError(error)), true);
+        return;
+    }
+    message(t(QStringLiteral("کۆدی بەڕێوەبەر نوێکرایەوە."), QStringLiteral("تم تحديث رمز المدير."),
+              QStringLiteral("The manager code was updated."), QStringLiteral("رمز مدیر به‌روز شد.")),
+            false);
+}
+
+void ManagerFinanceScreen::_managerWalletTransfer()
+{
+    if (ManagerTransferSheet::offered(m_state).size() < 2) {
+        message(t(QStringLiteral("بۆ گواستنەوەی ناوخۆ لانیکەم دوو صندوقی بەڕێوەبەر پێویستە."),
+                  QStringLiteral("يلزم صندوقان للمدير على الأقل للتحويل الداخلي."),
+                  QStringLiteral("At least two manager wallets are needed for an internal transfer."),
+                  QStringLiteral("برای انتقال داخلی دست‌کم دو صندوق مدیر لازم است.")),
+                true);
+        return;
+    }
+    ManagerTransferSheet sheet(m_state, m_selectedWalletId, this);
+    if (sheet.exec() != QDialog::Accepted)
+        return;
+    const double amount = parseAmount(sheet.amountText(), 0);
+    const double rate = rateOf(m_state, sheet.currency());
+    if (!(amount > 0) || !(rate > 0) || !(amount * rate > 0)) {
+        message(t(QStringLiteral("بڕی پارە یان نرخی دراو دروست نییە."), QStringLiteral("المبلغ أو سعر العملة غير صحيح."),
+                  QStringLiteral("The amount or the currency rate is not valid."), QStringLiteral("مبلغ یا نرخ ارز معتبر نیست.")),
+                true);
+        return;
+    }
+    const qint64 source = sheet.source();
+    const qint64 destination = sheet.destination();
+    QPointer<ManagerFinanceScreen> guard(this);
+    const Written saved = runWrite(
+        this, m_state,
+        [&] {
+            m_state.database.transferBetweenManagerWallets(source, destination, amount * rate, sheet.currency(), rate,
+                                                           sheet.noteText());
+            return QString();
+        },
+        [&] { m_state.reload(); },
+        [](const std::exception &error) {
+            return shown(stripPrefixes(core::errorText(error),
+                                       {QStringLiteral("Bad state: "), QStringLiteral("Invalid argument(s): ")}));
+        });
+    if (saved != Written::no && guard) {
+        m_selectedWalletId = destination;
+        rebuild();
+        if (saved == Written::yes) {
+            const QString from = _managerWalletName(source);
+            const QString to = _managerWalletName(destination);
+            message(t(QStringLiteral("پارە لە ") + from + QStringLiteral(" بۆ ") + to + QStringLiteral(" بە سەرکەوتوویی گوازرایەوە."),
+                      QStringLiteral("تم تحويل المال بنجاح من ") + from + QStringLiteral(" إلى ") + to + QStringLiteral("."),
+                      QStringLiteral("Money transferred successfully from ") + from + QStringLiteral(" to ") + to + QStringLiteral("."),
+                      QStringLiteral("پول با موفقیت از ") + from + QStringLiteral(" به ") + to + QStringLiteral(" منتقل شد.")),
+                    false);
+        }
+    }
+}
+
+void ManagerFinanceScreen::_companyTransfer(bool borrow)
+{
+    if (m_state.managerWallets.isEmpty() || m_state.wallets.isEmpty())
+        return;
+    qint64 managerWallet = m_selectedWalletId.value_or(m_state.managerWallets.first().id.value_or(0));
+    QString currency = format::primaryLocalCurrencyForLanguage(m_state.language());
+    if (ManagerLoanSheet::companyWallets(m_state, currency).isEmpty())
+        currency = QStringLiteral("USD");
+    if (ManagerLoanSheet::companyWallets(m_state, currency).isEmpty())
+        return;
+    ManagerLoanSheet sheet(m_state, borrow, managerWallet, currency, this);
+    if (sheet.exec() != QDialog::Accepted)
+        return;
+    const double amount = parseAmount(sheet.amountText(), 0);
+    const double rate = rateOf(m_state, sheet.currency());
+    const double base = amount * rate;
+    if (!(base > 0) || !(rate > 0))
+        return;
+    QPointer<ManagerFinanceScreen> guard(this);
+    runWrite(
+        this, m_state,
+        [&] {
+            if (borrow)
+                m_state.database.managerBorrowFromCompany(sheet.companyWalletId(), sheet.managerWalletId(), base,
+                                                          sheet.currency(), rate, sheet.noteText());
+            else
+                m_state.database.managerRepayToCompany(sheet.companyWalletId(), sheet.managerWalletId(), base,
+                                                       sheet.currency(), rate, sheet.noteText());
+            return QString();
+        },
+        [&] {
+            m_state.reload();
+            if (guard)
+                rebuild();
+        },
+        fullError);
+}
+
+// ---- Private income and expense ----
+
+ManagerMovementSheet::ManagerMovementSheet(AppState &state, qint64 walletId, QWidget *anchor)
+    : ManagerSheet(anchor, QStringLiteral("managerMovementSheet")), m_state(state),
+      m_currency(format::primaryLocalCurrencyForLanguage(state.language())), m_walletId(walletId)
+{
+    const auto t = [&](const QString &ku, const QString &ar, const QString &en, const QString &fa) {
+        return pick(m_state, ku, ar, en, fa);
+    };
+    addTitle(kPayments, kGold, t(QStringLiteral("مامەڵەی تایبەتی بەڕێوەبەر"), QStringLiteral("حركة المدير الخاصة"),
+                                 QStringLiteral("Manager private transaction"), QStringLiteral("تراکنش خصوصی مدیر")));
+    body()->addWidget(segments({{QStringLiteral("expense"), t(QStringLiteral("خەرجی"), QStringLiteral("مصروف"), QStringLiteral("Expense"), QStringLiteral("هزینه"))},
+                                {QStringLiteral("income"), t(QStringLiteral("داهات"), QStringLiteral("دخل"), QStringLiteral("Income"), QStringLiteral("درآمد"))}},
+                               m_type, QStringLiteral("type_"), [this](const QString &v) { m_type = v; }));
+    body()->addWidget(label(t(QStringLiteral("صندوقی تایبەتی بەڕێوەبەر"), QStringLiteral("صندوق المدير الخاص"),
+                              QStringLiteral("Manager private fund"), QStringLiteral("صندوق خصوصی مدیر")),
+                            0.9, true));
+    QComboBox *wallets = choiceBox(QStringLiteral("movementWallet"));
+    for (const ManagerWalletAccount &w : state.managerWallets)
+        if (w.id)
+            wallets->addItem(w.name + QStringLiteral(" • ") + money(state, state.managerWalletBalances.value(*w.id, 0)), *w.id);
+    wallets->setCurrentIndex(std::max(0, wallets->findData(walletId)));
+    if (wallets->currentIndex() >= 0)
+        m_walletId = wallets->currentData().toLongLong();
+    connect(wallets, &QComboBox::activated, this, [this, wallets](int index) {
+        if (index >= 0)
+            m_walletId = wallets->itemData(index).toLongLong();
+    });
+    body()->addWidget(wallets);
+    body()->addWidget(label(t(QStringLiteral("جۆری مامەڵە"), QStringLiteral("نوع الحركة"), QStringLiteral("Kind of transaction"),
+                              QStringLiteral("نوع تراکنش")),
+                            0.9, true));
+    QComboBox *categories = choiceBox(QStringLiteral("movementCategory"));
+    for (const QString &category : kCategories)
+        categories->addItem(categoryLabel(state, category), category);
+    connect(categories, &QComboBox::activated, this, [this, categories](int index) {
+        if (index >= 0)
+            m_category = categories->itemData(index).toString();
+    });
+    body()->addWidget(categories);
+    m_title = addField(QStringLiteral("movementTitle"), t(QStringLiteral("ناونیشان / مەبەست"), QStringLiteral("العنوان / الغرض"),
+                                                          QStringLiteral("Title / purpose"), QStringLiteral("عنوان / هدف")));
+    auto *suffix = new QLabel;
+    body()->addWidget(currencyChooser(state, format::commercialCurrenciesForLanguage(state.language()), m_currency,
+                                      [this, suffix](const QString &code) {
+                                          m_currency = code;
+                                          suffix->setText(format::currencyCompactLabel(code));
+                                      }));
+    m_amount = addField(QStringLiteral("movementAmount"), t(QStringLiteral("بڕی پارە"), QStringLiteral("المبلغ"), QStringLiteral("Amount"),
+                                                            QStringLiteral("مبلغ")));
+    suffix->setObjectName(QStringLiteral("movementCurrencyLabel"));
+    suffix->setText(format::currencyCompactLabel(m_currency));
+    body()->addWidget(suffix);
+    m_note = addNote(QStringLiteral("movementNote"), t(QStringLiteral("تێبینی"), QStringLiteral("ملاحظة"), QStringLiteral("Note"),
+                                                       QStringLiteral("یادداشت")));
+    addConfirm(QStringLiteral("movementSave"), t(QStringLiteral("تۆمارکردنی مامەڵە"), QStringLiteral("تسجيل الحركة"),
+                                                  QStringLiteral("Record the transaction"), QStringLiteral("ثبت تراکنش")),
+               kGold, 0xe161);
+    m_amount->setFocus();
+}
+
+QString ManagerMovementSheet::titleText() const { return m_title->text(); }
+QString ManagerMovementSheet::amountText() const { return m_amount->text(); }
+QString ManagerMovementSheet::noteText() const { return m_note->toPlainText(); }
+
+// ---- Cash fund ----
+
+CashFundSheet::CashFundSheet(AppState &state, const ManagerWalletAccount &fund, double currentBalance, QWidget *anchor)
+    : ManagerSheet(anchor, QStringLiteral("cashFundSheet")), m_state(state), m_current(currentBalance),
+      m_currency(format::primaryLocalCurrencyForLanguage(state.language()))
+{
+    const auto t = [&](const QString &ku, const QString &ar, const QString &en, const QString &fa) {
+        return pick(m_state, ku, ar, en, fa);
+    };
+    addTitle(kPayments, kGreen, t(QStringLiteral("دیاریکردنی باڵانسی قاسەی بەڕێوەبەر"), QStringLiteral("تحديد رصيد خزينة المدير"),
+                                  QStringLiteral("Set the manager cashbox balance"), QStringLiteral("تعیین موجودی صندوق مدیر")),
+             fund.name);
+    QFrame *box = card(kGreen, QStringLiteral("fundCurrentBox"));
+    auto *boxRow = new QHBoxLayout(box);
+    boxRow->addWidget(icons::label(kWalletGlyph, kGreen, 22));
+    boxRow->addWidget(label(t(QStringLiteral("باڵانسی ئێستا"), QStringLiteral("الرصيد الحالي"), QStringLiteral("Current balance"),
+                              QStringLiteral("موجودی فعلی")),
+                            0.9, true), 1);
+    boxRow->addWidget(label(money(state, currentBalance), 1.0, true, ink(kGreen), false));
+    body()->addWidget(box);
+    auto *suffix = new QLabel(format::currencyCompactLabel(m_currency));
+    suffix->setObjectName(QStringLiteral("fundCurrencyLabel"));
+    body()->addWidget(currencyChooser(state, format::commercialCurrenciesForLanguage(state.language()), m_currency,
+                                      [this, suffix](const QString &code) {
+                                          m_currency = code;
+                                          suffix->setText(format::currencyCompactLabel(code));
+                                          m_amount->setText(proposal(code));
+                                          m_amount->setCursorPosition(int(m_amount->text().size()));
+                                      }));
+    m_amount = addField(QStringLiteral("fundAmount"), t(QStringLiteral("باڵانسی ڕاستەقینەی صندوق"), QStringLiteral("الرصيد الحقيقي للصندوق"),
+                                                        QStringLiteral("The fund's real balance"), QStringLiteral("موجودی واقعی صندوق")),
+                        proposal(m_currency));
+    body()->addWidget(suffix);
+    body()->addWidget(label(t(QStringLiteral("بڕی پارەی ئێستای صندوق بنووسە؛ سیستەم تەنها جیاوازییەکە بە Audit trail تۆمار دەکات."),
+                              QStringLiteral("اكتب المبلغ الموجود الآن في الصندوق؛ يسجل النظام الفرق فقط مع سجل التدقيق."),
+                              QStringLiteral("Write the amount now in the fund; the system records only the difference, with an audit trail."),
+                              QStringLiteral("مبلغ فعلی صندوق را بنویسید؛ سیستم فقط اختلاف را با ردپای ممیزی ثبت می‌کند.")),
+                            0.85, false, ink(kGrey)));
+    m_note = addNote(QStringLiteral("fundNote"), t(QStringLiteral("هۆکار / تێبینی (ئارەزوومەندانە)"), QStringLiteral("السبب / ملاحظة (اختياري)"),
+                                                   QStringLiteral("Reason / note (optional)"), QStringLiteral("دلیل / یادداشت (اختیاری)")));
+    QFrame *notice = card(kBlue, QStringLiteral("fundNotice"));
+    auto *noticeRow = new QHBoxLayout(notice);
+    noticeRow->addWidget(icons::label(kShield, kBlue, 20));
+    noticeRow->addWidget(label(t(QStringLiteral("ئەم کارە باڵانس بە ڕاستەوخۆ نانوسێتەوە؛ مامەڵەی ڕێکخستن دروست دەکات بۆ ئەوەی مێژوو و Audit trail ون نەبێت."),
+                                 QStringLiteral("لا يعيد هذا الإجراء كتابة الرصيد مباشرة؛ بل ينشئ حركة تسوية حتى لا يضيع السجل والتدقيق."),
+                                 QStringLiteral("This does not overwrite the balance; it creates an adjustment movement so that the history and the audit trail are not lost."),
+                                 QStringLiteral("این کار موجودی را مستقیماً بازنویسی نمی‌کند؛ یک تراکنش تعدیل می‌سازد تا تاریخچه و ردپای ممیزی از دست نرود.")),
+                               0.85),
+                         1);
+    body()->addWidget(notice);
+    addConfirm(QStringLiteral("fundSave"), t(QStringLiteral("پاشەکەوتکردنی باڵانسی صندوق"), QStringLiteral("حفظ رصيد الصندوق"),
+                                             QStringLiteral("Save the fund balance"), QStringLiteral("ذخیره موجودی صندوق")),
+               kGreen, icons::glyph::check);
+    m_amount->setFocus();
+}
+
+double CashFundSheet::displayCurrent(const QString &currency) const
+{
+    const double rate = rateOf(m_state, currency);
+    return rate > 0 ? m_current / rate : 0;
+}
+
+QString CashFundSheet::proposal(const QString &currency) const
+{
+    return format::money(displayCurrent(currency));
+}
+
+QString CashFundSheet::amountText() const { return m_amount->text(); }
+QString CashFundSheet::noteText() const { return m_note->toPlainText(); }
+
+// ---- PIN change ----
+
+ManagerPinDialog::ManagerPinDialog(AppState &state, QWidget *anchor)
+    : ManagerSheet(anchor, QStringLiteral("managerPinDialog"), 520)
+{
+    const auto t = [&](const QString &ku, const QString &ar, const QString &en, const QString &fa) {
+        return pick(state, ku, ar, en, fa);
+    };
+    addTitle(kPassword, kGold, t(QStringLiteral("گۆڕینی کۆدی بەڕێوەبەر"), QStringLiteral("تغيير رمز المدير"),
+                                 QStringLiteral("Change the manager code"), QStringLiteral("تغییر رمز مدیر")));
+    const auto hidden = [](QLineEdit *edit) {
+        edit->setEchoMode(QLineEdit::Password);
+        edit->setInputMethodHints(Qt::ImhDigitsOnly);
+        return edit;
+    };
+    m_current = hidden(addField(QStringLiteral("pinCurrent"), t(QStringLiteral("کۆدی ئێستا"), QStringLiteral("الرمز الحالي"),
+                                                                QStringLiteral("Current code"), QStringLiteral("رمز فعلی"))));
+    m_new = hidden(addField(QStringLiteral("pinNew"), t(QStringLiteral("کۆدی نوێ"), QStringLiteral("الرمز الجديد"),
+                                                        QStringLiteral("New code"), QStringLiteral("رمز جدید"))));
+    m_repeat = hidden(addField(QStringLiteral("pinRepeat"), t(QStringLiteral("دووبارەکردنەوەی کۆدی نوێ"), QStringLiteral("تأكيد الرمز الجديد"),
+                                                              QStringLiteral("Repeat the new code"), QStringLiteral("تکرار رمز جدید"))));
+    auto *buttons = new QHBoxLayout;
+    QPushButton *cancel = button(t(QStringLiteral("پاشگەزبوونەوە"), QStringLiteral("إلغاء"), QStringLiteral("Cancel"), QStringLiteral("انصراف")),
+                                 kGrey, false, 0, QStringLiteral("pinCancel"));
+    QPushButton *save = button(t(QStringLiteral("پاشەکەوت"), QStringLiteral("حفظ"), QStringLiteral("Save"), QStringLiteral("ذخیره")),
+                               kGold, true, 0, QStringLiteral("pinSave"));
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(save, &QPushButton::clicked, this, &QDialog::accept);
+    buttons->addWidget(cancel);
+    buttons->addWidget(save);
+    body()->addLayout(buttons);
+    m_current->setFocus();
+}
+
+QString ManagerPinDialog::current() const { return m_current->text().trimmed(); }
+QString ManagerPinDialog::fresh() const { return m_new->text().trimmed(); }
+QString ManagerPinDialog::repeat() const { return m_repeat->text().trimmed(); }
+
+// ---- Transfer between manager wallets ----
+
+QList<ManagerWalletAccount> ManagerTransferSheet::offered(const AppState &state)
+{
+    QList<ManagerWalletAccount> wallets;
+    for (const ManagerWalletAccount &w : state.managerWallets)
+        if (w.id)
+            wallets << w;
+    return wallets;
+}
+
+ManagerTransferSheet::ManagerTransferSheet(AppState &state, std::optional<qint64> selected, QWidget *anchor)
+    : ManagerSheet(anchor, QStringLiteral("managerTransferSheet")), m_state(state), m_wallets(offered(state)),
+      m_currency(format::primaryLocalCurrencyForLanguage(state.language()))
+{
+    const auto t = [&](const QString &ku, const QString &ar, const QString &en, const QString &fa) {
+        return pick(m_state, ku, ar, en, fa);
+    };
+    m_source = m_wallets.isEmpty() ? 0 : *m_wallets.first().id;
+    for (const ManagerWalletAccount &w : m_wallets)
+        if (selected && *w.id == *selected)
+            m_source = *selected;
+    for (const ManagerWalletAccount &w : m_wallets)
+        if (*w.id != m_source) {
+            m_destination = *w.id;
+            break;
+        }
+    addTitle(kSwap, kBlue, t(QStringLiteral("گواستنەوە لە نێوان قاسەکانی بەڕێوەبەر"), QStringLiteral("التحويل بين خزائن المدير"),
+                             QStringLiteral("Transfer between the manager's cashboxes"), QStringLiteral("انتقال بین صندوق‌های مدیر")),
+             t(QStringLiteral("ناردن و وەرگرتنی پارە بە Audit trail ـی تەواو و یەک Reference"), QStringLiteral("إرسال واستلام المال بسجل تدقيق كامل ومرجع واحد"),
+               QStringLiteral("Sending and receiving money with a full audit trail under one reference"),
+               QStringLiteral("ارسال و دریافت پول با ردپای کامل ممیزی و یک مرجع")));
+    body()->addWidget(label(t(QStringLiteral("لە صندوق / نێرەر"), QStringLiteral("من الصندوق / المرسل"), QStringLiteral("From wallet / sender"),
+                              QStringLiteral("از صندوق / فرستنده")),
+                            0.9, true, ink(kOrange)));
+    m_sourceList = choiceBox(QStringLiteral("transferSource"));
+    body()->addWidget(m_sourceList);
+    QToolButton *swap = iconButton(kSwap, kBlue, t(QStringLiteral("گۆڕینی ئاراستە"), QStringLiteral("عكس الاتجاه"),
+                                                  QStringLiteral("Change direction"), QStringLiteral("تغییر جهت")),
+                                   QStringLiteral("transferSwap"));
+    body()->addWidget(swap, 0, Qt::AlignHCenter);
+    body()->addWidget(label(t(QStringLiteral("بۆ صندوق / وەرگر"), QStringLiteral("إلى الصندوق / المستلم"), QStringLiteral("To wallet / receiver"),
+                              QStringLiteral("به صندوق / گیرنده")),
+                            0.9, true, ink(kGreen)));
+    m_destinationList = choiceBox(QStringLiteral("transferDestination"));
+    body()->addWidget(m_destinationList);
+    connect(m_sourceList, &QComboBox::activated, this, [this](int i) {
+        if (i >= 0)
+            selectSource(m_sourceList->itemData(i).toLongLong());
+    });
+    connect(m_destinationList, &QComboBox::activated, this, [this](int i) {
+        if (i >= 0)
+            selectDestination(m_destinationList->itemData(i).toLongLong());
+    });
+    connect(swap, &QToolButton::clicked, this, [this] { swapWallets(); });
+    body()->addWidget(currencyChooser(state, format::commercialCurrenciesForLanguage(state.language()), m_currency,
+                                      [this](const QString &code) {
+                                          m_currency = code;
+                                          sync();
+                                      }));
+    m_amount = addField(QStringLiteral("transferAmount"), t(QStringLiteral("بڕی گواستنەوە"), QStringLiteral("مبلغ التحويل"),
+                                                            QStringLiteral("Transfer amount"), QStringLiteral("مبلغ انتقال")));
+    connect(m_amount, &QLineEdit::textChanged, this, [this] { sync(); });
+    m_warning = new QLabel;
+    m_warning->setObjectName(QStringLiteral("transferWarning"));
+    m_warning->setStyleSheet(QStringLiteral("color: %1;").arg(ink(kRed).name()));
+    body()->addWidget(m_warning);
+    m_note = addNote(QStringLiteral("transferNote"), t(QStringLiteral("تێبینی / هۆکار (ئارەزوومەندانە)"), QStringLiteral("ملاحظة / سبب (اختياري)"),
+                                                       QStringLiteral("Note / reason (optional)"), QStringLiteral("یادداشت / دلیل (اختیاری)")));
+    auto *metrics = new QHBoxLayout;
+    m_sourceBalance = new QLabel;
+    m_sourceBalance->setObjectName(QStringLiteral("transferSourceBalance"));
+    m_destinationBalance = new QLabel;
+    m_destinationBalance->setObjectName(QStringLiteral("transferDestinationBalance"));
+    m_sourceBalance->setWordWrap(true);
+    m_destinationBalance->setWordWrap(true);
+    metrics->addWidget(m_sourceBalance, 1);
+    metrics->addWidget(m_destinationBalance, 1);
+    body()->addLayout(metrics);
+    QFrame *notice = card(kBlue, QStringLiteral("transferNotice"));
+    auto *noticeRow = new QHBoxLayout(notice);
+    noticeRow->addWidget(icons::label(kShield, kBlue, 20));
+    noticeRow->addWidget(label(t(QStringLiteral("گواستنەوەکە بە دوو تۆماری هاوتا تۆمار دەکرێت: دەرچوون لە صندوقی نێرەر و چوونەژوورەوە بۆ صندوقی وەرگر. کۆی دارایی بەڕێوەبەر ناگۆڕێت."),
+                                 QStringLiteral("يُسجَّل التحويل بقيدين متقابلين: خروج من صندوق المرسل ودخول إلى صندوق المستلم. لا يتغير إجمالي أموال المدير."),
+                                 QStringLiteral("The transfer is recorded as two matching entries: an outflow from the sender and an inflow to the receiver. The manager's total funds do not change."),
+                                 QStringLiteral("انتقال با دو سند متناظر ثبت می‌شود: خروج از صندوق فرستنده و ورود به صندوق گیرنده. جمع دارایی مدیر تغییر نمی‌کند.")),
+                               0.85),
+                         1);
+    body()->addWidget(notice);
+    m_confirm = addConfirm(QStringLiteral("transferConfirm"), t(QStringLiteral("پشتڕاستکردنەوەی گواستنەوە"), QStringLiteral("تأكيد التحويل"),
+                                                                QStringLiteral("Confirm transfer"), QStringLiteral("تأیید انتقال")),
+                           kBlue, kSwap);
+    m_confirm->setMinimumHeight(52);
+    fillLists();
+    sync();
+    m_amount->setFocus();
+}
+
+double ManagerTransferSheet::balanceOf(qint64 id) const
+{
+    return m_state.managerWalletBalances.value(id, 0);
+}
+
+double ManagerTransferSheet::enteredBase() const
+{
+    const double rate = rateOf(m_state, m_currency);
+    return rate > 0 ? parseAmount(m_amount->text(), 0) * rate : 0;
+}
+
+bool ManagerTransferSheet::insufficient() const
+{
+    return enteredBase() > balanceOf(m_source) + 0.001;
+}
+
+void ManagerTransferSheet::fillLists()
+{
+    for (QComboBox *box : {m_sourceList, m_destinationList}) {
+        box->clear();
+        for (const ManagerWalletAccount &w : m_wallets)
+            box->addItem(w.name + QStringLiteral(" • ") + money(m_state, balanceOf(*w.id)), *w.id);
+    }
+    m_sourceList->setCurrentIndex(m_sourceList->findData(m_source));
+    m_destinationList->setCurrentIndex(m_destinationList->findData(m_destination));
+}
+
+void ManagerTransferSheet::sync()
+{
+    const bool short_ = insufficient();
+    m_warning->setText(short_ ? shown(QStringLiteral("باڵانسی صندوقی نێرەر بەس نییە.")) : QString());
+    m_warning->setVisible(short_);
+    m_confirm->setEnabled(m_source != m_destination && enteredBase() > 0 && !short_);
+    const auto name = [this](qint64 id) {
+        for (const ManagerWalletAccount &w : m_wallets)
+            if (*w.id == id)
+                return w.name;
+        return QString();
+    };
+    m_sourceBalance->setText(pick(m_state, QStringLiteral("باڵانسی نێرەر"), QStringLiteral("رصيد المرسل"), QStringLiteral("Sender's balance"),
+                                  QStringLiteral("موجودی فرستنده"))
+                             + QLatin1Char('\n') + name(m_source) + QLatin1Char('\n') + money(m_state, balanceOf(m_source)));
+    m_destinationBalance->setText(pick(m_state, QStringLiteral("باڵانسی وەرگر"), QStringLiteral("رصيد المستلم"),
+                                       QStringLiteral("Receiver's balance"), QStringLiteral("موجودی گیرنده"))
+                                  + QLatin1Char('\n') + name(m_destination) + QLatin1Char('\n')
+                                  + money(m_state, balanceOf(m_destination)));
+}
+
+void ManagerTransferSheet::selectSource(qint64 id)
+{
+    m_source = id;
+    if (m_destination == m_source)
+        for (const ManagerWalletAccount &w : m_wallets)
+            if (*w.id != m_source) {
+                m_destination = *w.id;
+                break;
+            }
+    fillLists();
+    sync();
+}
+
+void ManagerTransferSheet::selectDestination(qint64 id)
+{
+    m_destination = id;
+    if (m_source == m_destination)
+        for (const ManagerWalletAccount &w : m_wallets)
+            if (*w.id != m_destination) {
+                m_source = *w.id;
+                break;
+            }
+    fillLists();
+    sync();
+}
+
+void ManagerTransferSheet::swapWallets()
+{
+    std::swap(m_source, m_destination);
+    fillLists();
+    sync();
+}
+
+QString ManagerTransferSheet::amountText() const { return m_amount->text(); }
+QString ManagerTransferSheet::noteText() const { return m_note->toPlainText(); }
+
+// ---- Loan and repayment ----
+
+QList<WalletAccount> ManagerLoanSheet::companyWallets(const AppState &state, const QString &currency)
+{
+    QList<WalletAccount> found;
+    for (const WalletAccount &w : state.wallets)
+        if (w.id && w.currency == currency)
+            found << w;
+    return found;
+}
+
+ManagerLoanSheet::ManagerLoanSheet(AppState &state, bool borrow, qint64 managerWalletId, const QString &currency,
+                                   QWidget *anchor)
+    : ManagerSheet(anchor, QStringLiteral("managerLoanSheet")), m_state(state), m_managerWallet(managerWalletId),
+      m_currency(currency)
+{
+    const auto t = [&](const QString &ku, const QString &ar, const QString &en, const QString &fa) {
+        return pick(m_state, ku, ar, en, fa);
+    };
+    const QList<WalletAccount> first = companyWallets(state, currency);
+    if (!first.isEmpty())
+        m_companyWallet = *first.first().id;
+    addTitle(borrow ? kIn : kOut, kGold,
+             borrow ? t(QStringLiteral("قەرزکردن لە صندوقی کاروبار"), QStringLiteral("الاقتراض من صندوق العمل"),
+                        QStringLiteral("Borrowing from the business wallet"), QStringLiteral("وام گرفتن از صندوق کسب‌وکار"))
+                    : t(QStringLiteral("دانەوەی قەرز بۆ صندوقی کاروبار"), QStringLiteral("سداد القرض لصندوق العمل"),
+                        QStringLiteral("Repaying the loan to the business wallet"), QStringLiteral("بازپرداخت وام به صندوق کسب‌وکار")),
+             borrow ? t(QStringLiteral("ئەمە تەنها دەرگای پەیوەندی نێوان قاسەی تایبەتی بەڕێوەبەر و قاسەی کاروبارە؛ هەردوو لایەن بە یەک Reference تۆمار دەکرێن."),
+                        QStringLiteral("هذا هو الرابط الوحيد بين خزينة المدير الخاصة وخزينة العمل؛ يُسجَّل الطرفان بمرجع واحد."),
+                        QStringLiteral("This is the only link between the manager's private cash and the business cash; both sides are recorded under one reference."),
+                        QStringLiteral("این تنها پیوند میان صندوق خصوصی مدیر و صندوق کسب‌وکار است؛ هر دو طرف با یک مرجع ثبت می‌شوند."))
+                    : t(QStringLiteral("دانەوە تەنها تا بڕی قەرزی ماوە ڕێگەپێدراوە و لە هەردوو ledger ـدا بە یەک transaction نوێ دەبێتەوە."),
+                        QStringLiteral("يُسمح بالسداد حتى مبلغ القرض المتبقي فقط ويُسجَّل في الدفترين كعملية واحدة."),
+                        QStringLiteral("A repayment is allowed only up to the outstanding loan and is recorded in both ledgers as one transaction."),
+                        QStringLiteral("بازپرداخت فقط تا مبلغ وام باقی‌مانده مجاز است و در هر دو دفتر به صورت یک تراکنش ثبت می‌شود.")));
+    body()->addWidget(label(t(QStringLiteral("صندوقی بەڕێوەبەر"), QStringLiteral("صندوق المدير"), QStringLiteral("Manager wallet"),
+                              QStringLiteral("صندوق مدیر")),
+                            0.9, true));
+    QComboBox *managers = choiceBox(QStringLiteral("loanManagerWallet"));
+    for (const ManagerWalletAccount &w : state.managerWallets)
+        if (w.id)
+            managers->addItem(w.name, *w.id);
+    managers->setCurrentIndex(managers->findData(managerWalletId));
+    connect(managers, &QComboBox::activated, this, [this, managers](int i) {
+        if (i >= 0)
+            m_managerWallet = managers->itemData(i).toLongLong();
+    });
+    body()->addWidget(managers);
+    body()->addWidget(label(t(QStringLiteral("صندوق / والێتی کاروبار"), QStringLiteral("صندوق / محفظة العمل"),
+                              QStringLiteral("Business cashbox / wallet"), QStringLiteral("صندوق / کیف پول کسب‌وکار")),
+                            0.9, true));
+    m_companyList = choiceBox(QStringLiteral("loanCompanyWallet"));
+    connect(m_companyList, &QComboBox::activated, this, [this](int i) {
+        if (i >= 0)
+            m_companyWallet = m_companyList->itemData(i).toLongLong();
+    });
+    body()->addWidget(m_companyList);
+    auto *suffix = new QLabel(format::currencyCompactLabel(m_currency));
+    suffix->setObjectName(QStringLiteral("loanCurrencyLabel"));
+    body()->addWidget(currencyChooser(state, format::commercialCurrenciesForLanguage(state.language()), m_currency,
+                                      [this, suffix](const QString &code) {
+                                          m_currency = code;
+                                          suffix->setText(format::currencyCompactLabel(code));
+                                          const QList<WalletAccount> wallets = companyWallets(m_state, code);
+                                          if (!wallets.isEmpty())
+                                              m_companyWallet = *wallets.first().id;
+                                          fillCompanyList();
+                                      }));
+    m_amount = addField(QStringLiteral("loanAmount"), t(QStringLiteral("بڕی پارە"), QStringLiteral("المبلغ"), QStringLiteral("Amount"),
+                                                        QStringLiteral("مبلغ")));
+    body()->addWidget(suffix);
+    m_note = addField(QStringLiteral("loanNote"), t(QStringLiteral("تێبینی"), QStringLiteral("ملاحظة"), QStringLiteral("Note"),
+                                                    QStringLiteral("یادداشت")));
+    addConfirm(QStringLiteral("loanConfirm"),
+               borrow ? t(QStringLiteral("وەرگرتنی قەرز"), QStringLiteral("استلام القرض"), QStringLiteral("Receive the loan"),
+                          QStringLiteral("دریافت وام"))
+                      : t(QStringLiteral("دانەوەی قەرز"), QStringLiteral("سداد القرض"), QStringLiteral("Repay the loan"),
+                          QStringLiteral("بازپرداخت وام")),
+               kGold, borrow ? kIn : kOut);
+    fillCompanyList();
+}
+
+void ManagerLoanSheet::fillCompanyList()
+{
+    m_companyList->clear();
+    for (const WalletAccount &w : companyWallets(m_state, m_currency))
+        m_companyList->addItem(w.name + QStringLiteral(" • ")
+                                   + GlobalMoneyRuntime::format(m_state.walletBalances.value(*w.id, 0), w.currency)
+                                   + QLatin1Char(' ') + w.currency,
+                               *w.id);
+    m_companyList->setCurrentIndex(m_companyList->findData(m_companyWallet));
+}
+
+QString ManagerLoanSheet::amountText() const { return m_amount->text(); }
+QString ManagerLoanSheet::noteText() const { return m_note->text(); }

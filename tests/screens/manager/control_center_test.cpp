@@ -1,0 +1,235 @@
+#include "screens/manager/manager_control_center_screen.h"
+#include "screens/manager/manager_kit.h"
+#include "screens/manager/manager_helpers.h"
+
+#include "core/format/format.h"
+#include "widgets/text.h"
+
+#include <gtest/gtest.h>
+
+using namespace manager_test;
+
+namespace {
+
+class ControlCenter : public ::testing::Test, public AccessScreenFixture
+{
+protected:
+    ControlCenter() { state.setSecurityPin(QStringLiteral("4321"), /*manager=*/true); }
+    DatabaseService &db() { return folder.database(); }
+    QString money(double amount) { return manager_kit::money(state, amount); }
+    qint64 addProduct(const QString &name, double stock, double minStock = 3)
+    {
+        Product p;
+        p.name = name;
+        p.sku = name.toUpper();
+        p.stock = stock;
+        p.minStock = minStock;
+        p.costPrice = 5;
+        p.salePrice = 10;
+        return db().addProduct(p);
+    }
+    std::unique_ptr<ManagerControlCenterScreen> openUnlocked(ManagerControlCenterScreen::Area area)
+    {
+        state.reload();
+        auto screen = std::make_unique<ManagerControlCenterScreen>(state);
+        screen->resize(1100, 900);
+        screen->show();
+        QApplication::processEvents();
+        type(screen->gate(), QStringLiteral("managerPinField"), QStringLiteral("4321"));
+        press(screen->gate(), QStringLiteral("unlockButton"));
+        EXPECT_TRUE(screen->showsCentre());
+        screen->setArea(area);
+        return screen;
+    }
+    QVariantMap lastLog()
+    {
+        return sql::selectOne(db().database(), QStringLiteral("SELECT * FROM admin_action_log ORDER BY id DESC LIMIT 1"));
+    }
+};
+
+AdminActionLogRecord record(const QString &type, const QString &action, const QString &number, const QString &reason = {},
+                            const QString &actor = {}, const QString &note = {})
+{
+    AdminActionLogRecord r;
+    r.entityType = type;
+    r.action = action;
+    r.entityNo = number;
+    r.reason = reason;
+    r.actor = actor;
+    r.note = note;
+    return r;
+}
+
+} // namespace
+
+TEST_F(ControlCenter, HeaderCountsLowStockDueInvoicesAndTheAuditLog)
+{
+    addProduct(QStringLiteral("Tea"), 0);
+    addProduct(QStringLiteral("Cup"), 3);
+    addProduct(QStringLiteral("Pot"), 4);
+    db().adminAdjustProductStock(*db().getProducts().first().id, QStringLiteral("count"), 1);
+    auto screen = openUnlocked(ManagerControlCenterScreen::Area::overview);
+    EXPECT_EQ(ManagerControlCenterScreen::lowStockCount(state), 2); // Tea and Cup sit at or below 3
+    EXPECT_EQ(child<QWidget>(screen.get(), QStringLiteral("chipLowStock"))->property("value").toString(), QStringLiteral("2"));
+    EXPECT_EQ(child<QWidget>(screen.get(), QStringLiteral("chipAudit"))->property("value").toString(),
+              QString::number(screen->auditLog().size()));
+    EXPECT_GE(screen->auditLog().size(), 1);
+
+    InvoiceRecord due, small, voided;
+    due.total = 0.02;
+    small.total = 0.01;
+    voided.total = 50;
+    voided.isVoided = true;
+    state.invoices = {due, small, voided};
+    EXPECT_EQ(ManagerControlCenterScreen::invoicesDue(state), 1);
+    EXPECT_EQ(child<QWidget>(screen.get(), QStringLiteral("kpiWorking"))->property("accent").toString(), manager_kit::kViolet.name());
+    shot(screen.get(), QStringLiteral("control_center_ku"));
+    state.appLanguage = QStringLiteral("en");
+    ZeltoI18n::setLanguage(QStringLiteral("en"));
+    screen->setArea(ManagerControlCenterScreen::Area::overview);
+    shot(screen.get(), QStringLiteral("control_center_en"));
+}
+
+TEST_F(ControlCenter, SupplierPayablesCountOpeningBalancesInTheirCurrency)
+{
+    PurchaseRecord open, settled;
+    open.total = 500;
+    open.paid = 200;
+    settled.total = 100;
+    settled.paid = 150;
+    Supplier supplier;
+    supplier.id = 7;
+    supplier.openingBalance = 100;
+    supplier.openingCurrency = QStringLiteral("USD");
+    supplier.openingExchangeRate = 1310;
+    SupplierPaymentRecord payment;
+    payment.supplierId = 7;
+    payment.amount = 65500;
+    payment.exchangeRate = 1310;
+
+    const struct {
+        QString paymentCurrency;
+        double expected;
+    } cases[] = {{QStringLiteral("USD"), 300 + 50 * 1310}, {QStringLiteral("IQD"), 300 + 100 * 1310}};
+    for (const auto &c : cases) {
+        payment.currency = c.paymentCurrency;
+        state.purchases = {open, settled};
+        state.suppliers = {supplier};
+        state.supplierPayments = {payment};
+        EXPECT_DOUBLE_EQ(ManagerControlCenterScreen::supplierPayables(state), c.expected) << c.paymentCurrency.toStdString();
+    }
+    EXPECT_EQ(ManagerControlCenterScreen::purchasesDue(state), 1);
+}
+
+TEST_F(ControlCenter, AuditTilesAndSearch)
+{
+    EXPECT_EQ(ManagerControlCenterScreen::auditTitle(record(QStringLiteral("invoice"), QStringLiteral("void"), QStringLiteral("17"))),
+              QStringLiteral("INVOICE • VOID • 17"));
+    const QList<AdminActionLogRecord> log{record(QStringLiteral("invoice"), QStringLiteral("void"), QStringLiteral("17")),
+                                          record(QStringLiteral("expense"), QStringLiteral("delete"), QStringLiteral("EXP-3"), QStringLiteral("Wrong INV copy")),
+                                          record(QStringLiteral("product"), QStringLiteral("stock_adjustment"), QStringLiteral("TEA"), {}, {},
+                                                 QStringLiteral("inventory note"))};
+    const struct {
+        QString query;
+        int visible;
+    } cases[] = {{QStringLiteral("  INV "), 2}, {QStringLiteral("   "), 3}, {QStringLiteral("note"), 0}, {QStringLiteral("exp-3"), 1}};
+    for (const auto &c : cases)
+        EXPECT_EQ(ManagerControlCenterScreen::visibleAudit(log, c.query).size(), c.visible) << c.query.toStdString();
+}
+
+TEST_F(ControlCenter, StockAdjustmentReadsCommasAndRefusesNegativeStock)
+{
+    addProduct(QStringLiteral("Tea"), 10);
+    auto screen = openUnlocked(ManagerControlCenterScreen::Area::operations);
+    const auto adjust = [&](const QString &direction, const QString &quantity, const QString &reason) {
+        onDialog(QStringLiteral("stockDialog"), [=](QDialog *dialog) {
+            press(dialog, QStringLiteral("stock_") + direction);
+            type(dialog, QStringLiteral("stockQuantity"), quantity);
+            type(dialog, QStringLiteral("stockReason"), reason);
+            press(dialog, QStringLiteral("stockApply"));
+        });
+        screen->_adjustStock(state.products.first());
+        return db().getProducts().first().stock;
+    };
+    EXPECT_DOUBLE_EQ(adjust(QStringLiteral("add"), QStringLiteral("1,250"), QStringLiteral("count")), 1260);
+    EXPECT_EQ(lastLog().value(QStringLiteral("action")).toString(), QStringLiteral("stock_adjustment"));
+    EXPECT_DOUBLE_EQ(adjust(QStringLiteral("remove"), QStringLiteral("1261"), QStringLiteral("broken")), 1260);
+    EXPECT_EQ(barText(screen.get()), QStringLiteral("Stock cannot be negative."));
+    EXPECT_DOUBLE_EQ(adjust(QStringLiteral("remove"), QStringLiteral("-3"), QStringLiteral("broken")), 1260);
+    EXPECT_EQ(barText(screen.get()), QStringLiteral("بڕ و هۆکار بە دروستی بنووسە."));
+    EXPECT_DOUBLE_EQ(adjust(QStringLiteral("remove"), QStringLiteral("1260"), QStringLiteral("ok")), 1260); // reason too short
+    EXPECT_DOUBLE_EQ(adjust(QStringLiteral("remove"), QStringLiteral("1260"), QStringLiteral("empty shelf")), 0);
+    shot(screen.get(), QStringLiteral("control_center_operations_ku"));
+}
+
+TEST_F(ControlCenter, CashFlowLeavesTransfersOut)
+{
+    const auto movement = [](const QString &type, double amount) {
+        WalletTransaction m;
+        m.type = type;
+        m.amount = amount;
+        return m;
+    };
+    state.walletTransactions = {movement(QStringLiteral("income"), 100), movement(QStringLiteral("expense"), -150),
+                                movement(QStringLiteral("transfer_in"), 70), movement(QStringLiteral("transfer_out"), -70),
+                                movement(QStringLiteral("fx_in"), 20), movement(QStringLiteral("fx_out"), -20)};
+    const ManagerControlCenterScreen::CashFlow flow = ManagerControlCenterScreen::cashFlow(state);
+    EXPECT_DOUBLE_EQ(flow.in, 120);
+    EXPECT_DOUBLE_EQ(flow.out, 170);
+}
+
+TEST_F(ControlCenter, TheAuditViewReportsAnEditedAndADeletedRow)
+{
+    addProduct(QStringLiteral("Tea"), 10);
+    const qint64 tea = *db().getProducts().first().id;
+    for (const char *reason : {"first count", "second count", "third count"})
+        db().adminAdjustProductStock(tea, QString::fromLatin1(reason), 1);
+    auto screen = openUnlocked(ManagerControlCenterScreen::Area::audit);
+    EXPECT_TRUE(screen->chainProblems().isEmpty());
+    EXPECT_TRUE(child<QWidget>(screen.get(), QStringLiteral("auditChain"))->property("intact").toBool());
+    EXPECT_GE(screen->findChildren<QWidget *>(QStringLiteral("auditTile")).size(), 3);
+
+    const qint64 first = sql::scalar(db().database(), QStringLiteral("SELECT MIN(id) FROM admin_action_log")).toLongLong();
+    sql::exec(db().database(), QStringLiteral("UPDATE admin_action_log SET reason = 'edited' WHERE id = ?"), {first});
+    screen->_refreshControlData(false);
+    EXPECT_EQ(screen->chainProblems(), QStringList{QStringLiteral("Admin audit chain mismatch at row %1").arg(first)});
+    EXPECT_FALSE(child<QWidget>(screen.get(), QStringLiteral("auditChain"))->property("intact").toBool());
+
+    sql::exec(db().database(), QStringLiteral("UPDATE admin_action_log SET reason = 'first count' WHERE id = ?"), {first});
+    sql::exec(db().database(), QStringLiteral("DELETE FROM admin_action_log WHERE id = ?"), {first + 1});
+    screen->_refreshControlData(false);
+    EXPECT_FALSE(screen->chainProblems().isEmpty());
+    EXPECT_EQ(screen->findChildren<QWidget *>(QStringLiteral("chainProblem")).size(), screen->chainProblems().size());
+    shot(screen.get(), QStringLiteral("control_center_audit_ku"));
+}
+
+TEST_F(ControlCenter, ExpenseCorrectionKeepsAnUnchangedAmount)
+{
+    qint64 iqd = 0;
+    for (const WalletAccount &w : db().getWallets())
+        if (w.currency == QLatin1String("IQD") && !iqd)
+            iqd = *w.id;
+    db().postWalletTransaction(5000, QStringLiteral("IQD"), 1, {}, QStringLiteral("Opening"), QStringLiteral("income"), iqd);
+    ExpenseInput input;
+    input.title = QStringLiteral("Rent");
+    input.amount = 1234.567;
+    input.walletId = iqd;
+    db().addExpense(input);
+    auto screen = openUnlocked(ManagerControlCenterScreen::Area::cashflow);
+    onDialog(QStringLiteral("expenseEditSheet"), [](QDialog *sheet) {
+        EXPECT_EQ(sheet->findChild<QLineEdit *>(QStringLiteral("expenseAmount"))->text(), QStringLiteral("1,234.57"));
+        answerReason(QStringLiteral("renamed"));
+        type(sheet, QStringLiteral("expenseTitle"), QStringLiteral("Shop rent"));
+        press(sheet, QStringLiteral("expenseSave"));
+    });
+    screen->_editExpense(state.expenses.first());
+    const ExpenseRecord saved = db().getExpenses().first();
+    EXPECT_EQ(saved.title, QStringLiteral("Shop rent"));
+    EXPECT_DOUBLE_EQ(saved.amount, 1234.567);
+
+    answerReason(QStringLiteral("duplicate"), /*thenConfirm=*/true);
+    screen->_deleteExpense(state.expenses.first());
+    EXPECT_TRUE(db().getExpenses().isEmpty());
+    EXPECT_EQ(lastLog().value(QStringLiteral("entity_type")).toString(), QStringLiteral("expense"));
+    EXPECT_TRUE(screen->findChildren<QWidget *>(QStringLiteral("expenseRow")).isEmpty());
+}

@@ -1,0 +1,363 @@
+#include "screens/manager/manager_center_screen.h"
+#include "screens/manager/manager_control_center_screen.h"
+#include "screens/manager/manager_finance_screen.h"
+#include "screens/manager/manager_kit.h"
+#include "screens/manager/manager_helpers.h"
+
+#include "core/format/format.h"
+#include "widgets/text.h"
+
+#include <gtest/gtest.h>
+
+using namespace manager_test;
+
+namespace {
+
+const QString kWrong = QStringLiteral("کۆدی بەڕێوەبەر هەڵەیە.");
+
+class ManagerCenter : public ::testing::Test, public AccessScreenFixture
+{
+protected:
+    DatabaseService &db() { return folder.database(); }
+    qint64 managerWallet(int index) { return *state.managerWallets.at(index).id; }
+    qint64 businessIqd()
+    {
+        for (const WalletAccount &w : db().getWallets())
+            if (w.currency == QLatin1String("IQD"))
+                return *w.id;
+        return 0;
+    }
+    void income(qint64 wallet, double amount)
+    {
+        db().addManagerFinanceTransaction(wallet, QStringLiteral("income"), QStringLiteral("Personal"), amount, {}, {},
+                                          QStringLiteral("IQD"), 1);
+        state.reload();
+    }
+    QString money(double amount) { return manager_kit::money(state, amount); }
+    QString value(QWidget *root, const QString &name) { return child<QWidget>(root, name)->property("value").toString(); }
+    QList<ManagerFinanceTransaction> movements() { return db().getManagerFinanceTransactions(); }
+
+    template <typename Screen> std::unique_ptr<Screen> open()
+    {
+        auto screen = std::make_unique<Screen>(state);
+        screen->resize(1100, 900);
+        screen->show();
+        QApplication::processEvents();
+        return screen;
+    }
+    std::unique_ptr<ManagerFinanceScreen> vault()
+    {
+        state.reload();
+        return open<ManagerFinanceScreen>();
+    }
+};
+
+} // namespace
+
+TEST_F(ManagerCenter, FirstUseAsksForAManagerPinOfItsOwn)
+{
+    state.setSecurityPin(QStringLiteral("1111"));
+    auto screen = open<ManagerCenterScreen>();
+    manager_kit::PinGate *gate = screen->gate();
+    ASSERT_NE(gate->findChild<QLineEdit *>(QStringLiteral("newManagerPin")), nullptr);
+
+    const struct {
+        QString pin, repeat, message;
+    } refused[] = {
+        {QStringLiteral("1111"), QStringLiteral("1111"), QStringLiteral("کۆدی بەڕێوەبەر دەبێت جیاواز بێت لە کۆدی سەرەکی.")},
+        {QStringLiteral("1234"), QStringLiteral("1235"), QStringLiteral("دوو کۆدەکە وەک یەک نین.")},
+        {QStringLiteral("12a4"), QStringLiteral("12a4"), QStringLiteral("کۆدەکە دەبێت تەنها ٤ ژمارە بێت.")},
+    };
+    for (const auto &c : refused) {
+        type(gate, QStringLiteral("newManagerPin"), c.pin);
+        type(gate, QStringLiteral("repeatManagerPin"), c.repeat);
+        press(gate, QStringLiteral("createPinButton"));
+        EXPECT_EQ(barText(screen.get()), c.message);
+        EXPECT_EQ(setting("manager_finance_pin_hash"), QString());
+    }
+    type(gate, QStringLiteral("newManagerPin"), QStringLiteral(" 4321 "));
+    type(gate, QStringLiteral("repeatManagerPin"), QStringLiteral("4321"));
+    press(gate, QStringLiteral("createPinButton"));
+    ASSERT_NE(gate->findChild<QLineEdit *>(QStringLiteral("managerPinField")), nullptr);
+
+    // The main PIN does not open the manager area; the new manager PIN does.
+    type(gate, QStringLiteral("managerPinField"), QStringLiteral("1111"));
+    press(gate, QStringLiteral("unlockButton"));
+    EXPECT_EQ(barText(screen.get()), kWrong);
+    EXPECT_FALSE(screen->showsHub());
+    type(gate, QStringLiteral("managerPinField"), QStringLiteral(" 4321 "));
+    press(gate, QStringLiteral("unlockButton"));
+    EXPECT_TRUE(screen->showsHub());
+    EXPECT_TRUE(state.managerCenterUnlocked);
+    press(screen.get(), QStringLiteral("hubLock"));
+    EXPECT_FALSE(screen->showsHub());
+    EXPECT_TRUE(gate->pinField()->text().isEmpty());
+}
+
+TEST_F(ManagerCenter, FiveWrongPinsLockBothCentresForFiveMinutes)
+{
+    state.setSecurityPin(QStringLiteral("4321"), /*manager=*/true);
+    auto centre = open<ManagerControlCenterScreen>();
+    for (int i = 0; i < 5; ++i) {
+        type(centre->gate(), QStringLiteral("managerPinField"), QStringLiteral("0000"));
+        press(centre->gate(), QStringLiteral("unlockButton"));
+        EXPECT_EQ(barText(centre.get()), kWrong);
+    }
+    EXPECT_FALSE(setting("manager_finance_pin_locked_until").isEmpty());
+    state.appLanguage = QStringLiteral("en");
+    ZeltoI18n::setLanguage(QStringLiteral("en"));
+    auto manager = open<ManagerCenterScreen>();
+    type(manager->gate(), QStringLiteral("managerPinField"), QStringLiteral("4321"));
+    press(manager->gate(), QStringLiteral("unlockButton"));
+    EXPECT_EQ(barText(manager.get()), QStringLiteral("Manager PIN is incorrect."));
+    EXPECT_FALSE(manager->showsHub());
+}
+
+TEST_F(ManagerCenter, DealFiguresFollowTheExamples)
+{
+    ManagerDeal deal;
+    deal.id = 1;
+    deal.agreedAmount = 1000;
+    deal.managerFee = 200;
+    const auto entry = [](const QString &type, double amount) {
+        ManagerDealEntry e;
+        e.dealId = 1;
+        e.type = type;
+        e.amount = amount;
+        return e;
+    };
+    const QList<ManagerDealEntry> entries{entry(QStringLiteral("work"), 300),     entry(QStringLiteral("work"), 100),
+                                          entry(QStringLiteral("received"), 500), entry(QStringLiteral("received"), 250),
+                                          entry(QStringLiteral("paid"), 400)};
+    const manager_kit::DealBook book({deal}, entries);
+    EXPECT_DOUBLE_EQ(book.earned(deal), 1600);
+    EXPECT_DOUBLE_EQ(book.received(deal), 750);
+    EXPECT_DOUBLE_EQ(book.due(deal), 850);
+    EXPECT_DOUBLE_EQ(book.paid(deal), 400);
+    EXPECT_DOUBLE_EQ(book.collectionRate(deal), 0.46875);
+    EXPECT_EQ(manager_kit::percentText(book.collectionRate(deal)), QStringLiteral("47%"));
+
+    const struct {
+        double agreed, received, due, rate;
+    } edges[] = {{0, 0, 0, 0}, {0, 50, 0, 0}, {100, 150, 0, 1}};
+    for (const auto &c : edges) {
+        ManagerDeal d;
+        d.id = 2;
+        d.agreedAmount = c.agreed;
+        ManagerDealEntry r = entry(QStringLiteral("received"), c.received);
+        r.dealId = 2;
+        const manager_kit::DealBook b({d}, c.received > 0 ? QList<ManagerDealEntry>{r} : QList<ManagerDealEntry>{});
+        EXPECT_DOUBLE_EQ(b.due(d), c.due);
+        EXPECT_DOUBLE_EQ(b.collectionRate(d), c.rate);
+    }
+    EXPECT_EQ(manager_kit::percentText(0.996), QStringLiteral("100%"));
+}
+
+TEST_F(ManagerCenter, HubCountsLoansAndFlowsButNotTransfers)
+{
+    state.setSecurityPin(QStringLiteral("4321"), true);
+    db().postWalletTransaction(5000, QStringLiteral("IQD"), 1, {}, QStringLiteral("Opening"), QStringLiteral("income"), businessIqd());
+    state.reload();
+    db().managerBorrowFromCompany(businessIqd(), managerWallet(0), 1000, QStringLiteral("IQD"), 1, {});
+    db().managerRepayToCompany(businessIqd(), managerWallet(0), 400, QStringLiteral("IQD"), 1, {});
+    db().transferBetweenManagerWallets(managerWallet(0), managerWallet(1), 250, QStringLiteral("IQD"), 1, {});
+    const qint64 person = db().addManagerCounterparty(QStringLiteral("Karwan"), {}, {});
+    const qint64 deal = db().addManagerDeal(person, QStringLiteral("Roof"), {}, 1000, 0, QStringLiteral("IQD"), 1);
+    db().addManagerDealEntry(deal, QStringLiteral("received"), 300, managerWallet(1), {}, {}, QStringLiteral("IQD"), 1);
+    state.reload();
+
+    auto screen = open<ManagerCenterScreen>();
+    type(screen->gate(), QStringLiteral("managerPinField"), QStringLiteral("4321"));
+    press(screen->gate(), QStringLiteral("unlockButton"));
+    const ManagerCenterScreen::Figures f = ManagerCenterScreen::figures(state, screen->deals(), screen->entries());
+    EXPECT_DOUBLE_EQ(f.loan, 600);
+    EXPECT_DOUBLE_EQ(f.inflow, 1300);
+    EXPECT_DOUBLE_EQ(f.outflow, 400);
+    EXPECT_DOUBLE_EQ(f.funds, 900);
+    EXPECT_DOUBLE_EQ(f.outstanding, 700);
+    EXPECT_EQ(f.active, 1);
+    EXPECT_EQ(value(screen.get(), QStringLiteral("chipLoan")), money(600));
+    EXPECT_EQ(value(screen.get(), QStringLiteral("kpiNet")), money(900));
+    EXPECT_EQ(child<QWidget>(screen.get(), QStringLiteral("kpiNet"))->property("tag").toString(), QStringLiteral("NET +"));
+    EXPECT_EQ(screen->findChildren<QWidget *>(QStringLiteral("portfolioTile")).size(), 1);
+    shot(screen.get(), QStringLiteral("manager_hub_ku"));
+    state.appLanguage = QStringLiteral("en");
+    ZeltoI18n::setLanguage(QStringLiteral("en"));
+    screen->_refresh(false);
+    shot(screen.get(), QStringLiteral("manager_hub_en"));
+}
+
+TEST_F(ManagerCenter, VaultShowsTheDebtInItsColour)
+{
+    db().postWalletTransaction(900000, QStringLiteral("IQD"), 1, {}, QStringLiteral("Opening"), QStringLiteral("income"), businessIqd());
+    state.reload();
+    const struct {
+        double borrow, repay;
+        QColor colour;
+    } cases[] = {{0, 0, manager_kit::kGreen}, {500000, 200000, manager_kit::kOrange}, {0, 300000, manager_kit::kGreen}};
+    double owed = 0;
+    for (const auto &c : cases) {
+        if (c.borrow > 0)
+            db().managerBorrowFromCompany(businessIqd(), managerWallet(0), c.borrow, QStringLiteral("IQD"), 1, {});
+        if (c.repay > 0)
+            db().managerRepayToCompany(businessIqd(), managerWallet(0), c.repay, QStringLiteral("IQD"), 1, {});
+        owed += c.borrow - c.repay;
+        auto page = vault();
+        Text *debt = child<Text>(page.get(), QStringLiteral("vaultDebt"));
+        EXPECT_EQ(debt->property("accent").toString(), c.colour.name());
+        EXPECT_TRUE(debt->text().endsWith(money(owed))) << debt->text().toStdString();
+    }
+}
+
+TEST_F(ManagerCenter, PrivateExpenseInDollarsIsStoredInBaseMoney)
+{
+    income(managerWallet(0), 200000);
+    auto page = vault();
+    onDialog(QStringLiteral("managerMovementSheet"), [](QDialog *sheet) {
+        press(sheet, QStringLiteral("currency_USD"));
+        type(sheet, QStringLiteral("movementAmount"), QStringLiteral("100"));
+        type(sheet, QStringLiteral("movementTitle"), QStringLiteral("Fuel"));
+        press(sheet, QStringLiteral("movementSave"));
+    });
+    page->_addTransaction();
+    const ManagerFinanceTransaction last = movements().first();
+    EXPECT_DOUBLE_EQ(last.amount, -131000);
+    EXPECT_EQ(last.currency, QStringLiteral("USD"));
+    EXPECT_DOUBLE_EQ(last.exchangeRate, 1310);
+    EXPECT_TRUE(last.reference.startsWith(QStringLiteral("MGR-")));
+    EXPECT_DOUBLE_EQ(state.managerWalletBalances.value(managerWallet(0)), 69000);
+
+    // Larger than the wallet: refused with the store's message, nothing written.
+    onDialog(QStringLiteral("managerMovementSheet"), [](QDialog *sheet) {
+        type(sheet, QStringLiteral("movementAmount"), QStringLiteral("69,000.01"));
+        press(sheet, QStringLiteral("movementSave"));
+    });
+    page->_addTransaction();
+    EXPECT_EQ(barText(page.get()), QStringLiteral("Bad state: باڵانسی صندوقی بەڕێوەبەر بەس نییە."));
+    EXPECT_EQ(movements().size(), 2);
+}
+
+TEST_F(ManagerCenter, CountingTheCashFundPostsOnlyTheDifference)
+{
+    const qint64 fund = *ManagerFinanceScreen::cashFundWallet(state)->id;
+    income(fund, 200000);
+    auto page = vault();
+    const auto count = [&](const QString &text, const QString &currency = QStringLiteral("IQD")) {
+        onDialog(QStringLiteral("cashFundSheet"), [text, currency](QDialog *sheet) {
+            press(sheet, QStringLiteral("currency_") + currency);
+            if (!text.isNull())
+                type(sheet, QStringLiteral("fundAmount"), text);
+            press(sheet, QStringLiteral("fundSave"));
+        });
+        page->_setCashFundBalance();
+    };
+    count(QStringLiteral("200,000"));
+    EXPECT_EQ(barText(page.get()), QStringLiteral("باڵانسی صندوق پێشتر لە هەمان بڕدایە."));
+    count(QString(), QStringLiteral("USD")); // the proposal in dollars, left as it is
+    EXPECT_EQ(movements().size(), 1);
+    count(QStringLiteral("abc"));
+    EXPECT_EQ(barText(page.get()), QStringLiteral("بڕی پارە یان نرخی دراو دروست نییە."));
+
+    count(QStringLiteral("150,000"));
+    const ManagerFinanceTransaction adjustment = movements().first();
+    EXPECT_EQ(adjustment.type, QStringLiteral("expense"));
+    EXPECT_EQ(adjustment.category, QStringLiteral("Cash Adjustment"));
+    EXPECT_DOUBLE_EQ(adjustment.amount, -50000);
+    EXPECT_EQ(adjustment.note, QStringLiteral("باڵانسی صندوق بۆ 150,000 IQD ڕێکخرایەوە."));
+    EXPECT_EQ(page->selectedWalletId(), fund);
+    EXPECT_DOUBLE_EQ(state.managerWalletBalances.value(fund), 150000);
+}
+
+TEST_F(ManagerCenter, TransferWritesTheMatchingPair)
+{
+    income(managerWallet(0), 200000);
+    auto page = vault();
+    onDialog(QStringLiteral("managerTransferSheet"), [this](QDialog *dialog) {
+        auto *sheet = static_cast<ManagerTransferSheet *>(dialog);
+        EXPECT_EQ(sheet->source(), managerWallet(0));
+        sheet->selectSource(managerWallet(1)); // the destination moves off the new source
+        EXPECT_NE(sheet->destination(), managerWallet(1));
+        sheet->swapWallets();
+        sheet->selectDestination(managerWallet(1));
+        EXPECT_EQ(sheet->source(), managerWallet(0));
+        press(sheet, QStringLiteral("currency_USD"));
+        type(sheet, QStringLiteral("transferAmount"), QStringLiteral("200"));
+        EXPECT_TRUE(sheet->insufficient());
+        EXPECT_FALSE(sheet->confirmButton()->isEnabled());
+        type(sheet, QStringLiteral("transferAmount"), QStringLiteral("100"));
+        press(sheet, QStringLiteral("transferConfirm"));
+    });
+    page->_managerWalletTransfer();
+    const QList<ManagerFinanceTransaction> rows = movements();
+    ASSERT_EQ(rows.size(), 3);
+    const ManagerFinanceTransaction in = rows[0].type == QLatin1String("transfer_in") ? rows[0] : rows[1];
+    const ManagerFinanceTransaction out = rows[0].type == QLatin1String("transfer_in") ? rows[1] : rows[0];
+    EXPECT_DOUBLE_EQ(in.amount, 131000);
+    EXPECT_DOUBLE_EQ(out.amount, -131000);
+    EXPECT_EQ(in.reference, out.reference);
+    EXPECT_EQ(in.managerWalletId, managerWallet(1));
+    EXPECT_EQ(page->selectedWalletId(), managerWallet(1));
+    EXPECT_DOUBLE_EQ(ManagerFinanceScreen::fundsTotal(state), 200000);
+}
+
+TEST_F(ManagerCenter, RepaymentStopsAtTheOutstandingLoan)
+{
+    db().postWalletTransaction(5000, QStringLiteral("IQD"), 1, {}, QStringLiteral("Opening"), QStringLiteral("income"), businessIqd());
+    state.reload();
+    auto page = vault();
+    const auto loan = [&](bool borrow, const QString &amount) {
+        onDialog(QStringLiteral("managerLoanSheet"), [amount](QDialog *sheet) {
+            type(sheet, QStringLiteral("loanAmount"), amount);
+            press(sheet, QStringLiteral("loanConfirm"));
+        });
+        page->_companyTransfer(borrow);
+    };
+    loan(true, QStringLiteral("300"));
+    EXPECT_DOUBLE_EQ(ManagerFinanceScreen::businessDebt(state), 300);
+    loan(false, QStringLiteral("300.01"));
+    EXPECT_EQ(barText(page.get()), QStringLiteral("Bad state: بڕی دانەوە لە قەرزی ماوە زیاترە."));
+    EXPECT_DOUBLE_EQ(ManagerFinanceScreen::businessDebt(state), 300);
+    loan(false, QStringLiteral("300.0005"));
+    EXPECT_NEAR(ManagerFinanceScreen::businessDebt(state), 0, 1e-9);
+    shot(page.get(), QStringLiteral("manager_vault_ku"));
+}
+
+TEST_F(ManagerCenter, PinChangeChecksTheCurrentPinAndTheRepeat)
+{
+    state.setSecurityPin(QStringLiteral("1111"));
+    state.setSecurityPin(QStringLiteral("4321"), true);
+    auto page = vault();
+    const auto change = [&](const QString &current, const QString &fresh, const QString &repeat) {
+        onDialog(QStringLiteral("managerPinDialog"), [=](QDialog *dialog) {
+            type(dialog, QStringLiteral("pinCurrent"), current);
+            type(dialog, QStringLiteral("pinNew"), fresh);
+            type(dialog, QStringLiteral("pinRepeat"), repeat);
+            press(dialog, QStringLiteral("pinSave"));
+        });
+        page->_changePin();
+        return barText(page.get());
+    };
+    EXPECT_EQ(change(QStringLiteral("9999"), QStringLiteral("5555"), QStringLiteral("5555")), kWrong);
+    EXPECT_EQ(setting("manager_finance_pin_failed_attempts"), QStringLiteral("1"));
+    EXPECT_EQ(change(QStringLiteral("4321"), QStringLiteral("5555"), QStringLiteral("5556")), QStringLiteral("دوو کۆدەکە وەک یەک نین."));
+    EXPECT_EQ(change(QStringLiteral("4321"), QStringLiteral("1111"), QStringLiteral("1111")),
+              QStringLiteral("کۆدی بەڕێوەبەر دەبێت جیاواز بێت لە کۆدی سەرەکی."));
+    EXPECT_EQ(change(QStringLiteral("4321"), QStringLiteral(" 5555 "), QStringLiteral("5555")), QStringLiteral("کۆدی بەڕێوەبەر نوێکرایەوە."));
+    EXPECT_TRUE(state.verifySecurityPin(QStringLiteral("5555"), true));
+    EXPECT_FALSE(state.verifySecurityPin(QStringLiteral("4321"), true));
+}
+
+TEST_F(ManagerCenter, VaultSearchFiltersTheLedger)
+{
+    db().addManagerFinanceTransaction(managerWallet(0), QStringLiteral("income"), QStringLiteral("Family"), 10, {},
+                                      QStringLiteral("gift from uncle"), QStringLiteral("IQD"), 1);
+    income(managerWallet(1), 5);
+    auto page = vault();
+    EXPECT_EQ(page->findChildren<QWidget *>(QStringLiteral("vaultMovement")).size(), 2);
+    page->searchField()->setText(QStringLiteral("  UNCLE "));
+    EXPECT_EQ(page->findChildren<QWidget *>(QStringLiteral("vaultMovement")).size(), 1);
+    // An empty title shows the category.
+    EXPECT_EQ(child<Text>(page.get(), QStringLiteral("movementTitle"))->text(), QStringLiteral("Family"));
+    page->searchField()->setText(QStringLiteral("nothing"));
+    EXPECT_NE(page->findChild<QWidget *>(QStringLiteral("vaultEmpty")), nullptr);
+}

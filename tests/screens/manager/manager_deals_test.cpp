@@ -1,0 +1,199 @@
+#include "screens/manager/manager_deals_screen.h"
+#include "screens/manager/manager_kit.h"
+#include "screens/manager/manager_helpers.h"
+
+#include "core/format/format.h"
+#include "widgets/text.h"
+
+#include <gtest/gtest.h>
+
+using namespace manager_test;
+
+namespace {
+
+class ManagerDeals : public ::testing::Test, public AccessScreenFixture
+{
+protected:
+    DatabaseService &db() { return folder.database(); }
+    qint64 wallet() { return *state.managerWallets.first().id; }
+    qint64 person(const QString &name, const QString &phone = {}) { return db().addManagerCounterparty(name, phone, {}); }
+    qint64 deal(qint64 who, const QString &title, double agreed, const QString &status = QStringLiteral("active"))
+    {
+        const qint64 id = db().addManagerDeal(who, title, {}, agreed, 0, QStringLiteral("IQD"), 1);
+        if (status != QLatin1String("active"))
+            db().updateManagerDealStatus(id, status);
+        return id;
+    }
+    std::unique_ptr<ManagerDealsScreen> open()
+    {
+        state.reload();
+        auto page = std::make_unique<ManagerDealsScreen>(state);
+        page->resize(1300, 900);
+        page->show();
+        QApplication::processEvents();
+        return page;
+    }
+    QVariantMap lastLog()
+    {
+        return sql::selectOne(db().database(), QStringLiteral("SELECT * FROM admin_action_log ORDER BY id DESC LIMIT 1"));
+    }
+    QStringList titles(const QList<ManagerDeal> &deals)
+    {
+        QStringList found;
+        for (const ManagerDeal &d : deals)
+            found << d.title;
+        return found;
+    }
+};
+
+} // namespace
+
+TEST_F(ManagerDeals, HeaderPillsFiltersAndSorting)
+{
+    const qint64 karwan = person(QStringLiteral("Karwan"), QStringLiteral("0750 123"));
+    const qint64 shna = person(QStringLiteral("Shna"));
+    const qint64 roof = deal(karwan, QStringLiteral("roof repair"), 1000);
+    deal(shna, QStringLiteral("Garden"), 3000);
+    deal(shna, QStringLiteral("Ads"), 500, QStringLiteral("on_hold"));
+    deal(karwan, QStringLiteral("Kitchen"), 200, QStringLiteral("closed"));
+    db().addManagerDealEntry(roof, QStringLiteral("received"), 1000, wallet(), {}, {}, QStringLiteral("IQD"), 1);
+    auto page = open();
+
+    EXPECT_EQ(child<QPushButton>(page.get(), QStringLiteral("pill_all"))->text(), QStringLiteral("هەموو  4"));
+    EXPECT_EQ(child<QPushButton>(page.get(), QStringLiteral("pill_active"))->text(), QStringLiteral("چالاک  2"));
+    EXPECT_EQ(child<QPushButton>(page.get(), QStringLiteral("pill_on_hold"))->text(), QStringLiteral("ڕاگیراو  1"));
+    EXPECT_EQ(child<Text>(page.get(), QStringLiteral("headerPeople"))->text(), QStringLiteral("2 کەس"));
+    EXPECT_EQ(page->findChildren<QWidget *>(QStringLiteral("dealCard")).size(), 4);
+    EXPECT_EQ(titles(page->_visibleDeals()), (QStringList{QStringLiteral("Garden"), QStringLiteral("Ads"), QStringLiteral("Kitchen"),
+                                                          QStringLiteral("roof repair")}));
+
+    const struct {
+        QString search, status, sort;
+        QStringList expected;
+    } cases[] = {
+        {QStringLiteral("   "), QStringLiteral("all"), QStringLiteral("name_asc"),
+         {QStringLiteral("Ads"), QStringLiteral("Garden"), QStringLiteral("Kitchen"), QStringLiteral("roof repair")}},
+        {QStringLiteral("ROOF"), QStringLiteral("all"), QStringLiteral("due_desc"), {QStringLiteral("roof repair")}},
+        {QStringLiteral("0750"), QStringLiteral("all"), QStringLiteral("received_desc"), {QStringLiteral("roof repair"), QStringLiteral("Kitchen")}},
+        {QStringLiteral("shna"), QStringLiteral("on_hold"), QStringLiteral("earned_desc"), {QStringLiteral("Ads")}},
+        {QStringLiteral("nobody"), QStringLiteral("all"), QStringLiteral("due_desc"), {}},
+    };
+    for (const auto &c : cases) {
+        page->searchField()->setText(c.search);
+        page->setStatusFilter(c.status);
+        page->setSort(c.sort);
+        EXPECT_EQ(titles(page->_visibleDeals()), c.expected) << c.search.toStdString();
+    }
+    // Nothing found: the empty state without the first-deal button, and the reset.
+    EXPECT_NE(page->findChild<QWidget *>(QStringLiteral("dealsEmpty")), nullptr);
+    EXPECT_EQ(child<QWidget>(page.get(), QStringLiteral("dealsCounter"))->property("subtitle").toString(),
+              QStringLiteral("0 لە 4 پڕۆژە پیشان دەدرێت"));
+    press(page.get(), QStringLiteral("resetFilters"));
+    QApplication::processEvents();
+    EXPECT_EQ(page->sort(), QStringLiteral("due_desc"));
+    EXPECT_EQ(page->_visibleDeals().size(), 4);
+    shot(page.get(), QStringLiteral("manager_deals_ku"));
+}
+
+TEST_F(ManagerDeals, ClosedDealsRefuseEntriesAndWorkNeedsNoWallet)
+{
+    const qint64 id = deal(person(QStringLiteral("Karwan")), QStringLiteral("Roof"), 1000, QStringLiteral("closed"));
+    auto page = open();
+    onDialog(QStringLiteral("postEntrySheet"), [](QDialog *sheet) {
+        type(sheet, QStringLiteral("postAmount"), QStringLiteral("10"));
+        press(sheet, QStringLiteral("postConfirm"));
+    });
+    page->_post(*page->deal(id), QStringLiteral("work"));
+    EXPECT_EQ(barText(page.get()), QStringLiteral("Closed deals cannot receive new entries."));
+    EXPECT_TRUE(db().getManagerDealEntries().isEmpty());
+
+    db().updateManagerDealStatus(id, QStringLiteral("active"));
+    page->_load();
+    onDialog(QStringLiteral("postEntrySheet"), [](QDialog *sheet) {
+        press(sheet, QStringLiteral("currency_USD"));
+        type(sheet, QStringLiteral("postAmount"), QStringLiteral("100"));
+        press(sheet, QStringLiteral("postConfirm"));
+    });
+    page->_post(*page->deal(id), QStringLiteral("work"));
+    ASSERT_EQ(page->entries().size(), 1);
+    EXPECT_DOUBLE_EQ(page->entries().first().amount, 131000);
+    EXPECT_FALSE(page->entries().first().managerWalletId);
+    EXPECT_EQ(page->entries().first().title, QStringLiteral("بەهای کاری ئەنجامدراو"));
+}
+
+TEST_F(ManagerDeals, AnUnchangedCorrectionKeepsTheStoredAmount)
+{
+    const qint64 id = deal(person(QStringLiteral("Karwan")), QStringLiteral("Roof"), 1000);
+    db().addManagerDealEntry(id, QStringLiteral("received"), 100000, wallet(), QStringLiteral("First"), {}, QStringLiteral("USD"), 1310);
+    auto page = open();
+    onDialog(QStringLiteral("entryEditSheet"), [](QDialog *sheet) {
+        EXPECT_EQ(sheet->findChild<QLineEdit *>(QStringLiteral("editAmount"))->text(), QStringLiteral("76.34"));
+        answerReason(QStringLiteral("checked"));
+        press(sheet, QStringLiteral("editSave"));
+    });
+    page->_editEntry(page->entries().first());
+    EXPECT_DOUBLE_EQ(page->entries().first().amount, 100000);
+    EXPECT_DOUBLE_EQ(state.managerWalletBalances.value(wallet()), 100000);
+    EXPECT_EQ(lastLog().value(QStringLiteral("action")).toString(), QStringLiteral("update"));
+
+    // A typed change is read at today's rate.
+    onDialog(QStringLiteral("entryEditSheet"), [](QDialog *sheet) {
+        answerReason(QStringLiteral("more"));
+        type(sheet, QStringLiteral("editAmount"), QStringLiteral("1,000"));
+        press(sheet, QStringLiteral("editSave"));
+    });
+    page->_editEntry(page->entries().first());
+    EXPECT_DOUBLE_EQ(page->entries().first().amount, 1310000);
+}
+
+TEST_F(ManagerDeals, ADealKeepsItsCounterpartyAndRefusalsAreShown)
+{
+    const qint64 gone = person(QStringLiteral("Gone"));
+    person(QStringLiteral("Aso"));
+    const qint64 id = deal(gone, QStringLiteral("Roof"), 1000);
+    sql::exec(db().database(), QStringLiteral("UPDATE manager_counterparties SET is_active = 0 WHERE id = ?"), {gone});
+    auto page = open();
+    onDialog(QStringLiteral("dealEditorSheet"), [](QDialog *sheet) {
+        answerReason(QStringLiteral("title only"));
+        type(sheet, QStringLiteral("editDealTitle"), QStringLiteral("Roof 2"));
+        press(sheet, QStringLiteral("editDealSave"));
+    });
+    page->_editDeal(*page->deal(id));
+    const ManagerDeal saved = db().getManagerDeals().first();
+    EXPECT_EQ(saved.title, QStringLiteral("Roof 2"));
+    EXPECT_EQ(saved.counterpartyId, gone);
+    EXPECT_DOUBLE_EQ(saved.agreedAmount, 1000);
+
+    // A status change on a deal removed meanwhile says why.
+    const ManagerDeal shown = *page->deal(id);
+    db().deleteManagerDeal(id, QStringLiteral("elsewhere"));
+    page->_setDealStatus(shown, QStringLiteral("closed"));
+    EXPECT_EQ(barText(page.get()), QStringLiteral("Manager deal was not found."));
+
+    // A new deal with a negative value is refused with the store's message.
+    onDialog(QStringLiteral("newDealDialog"), [](QDialog *dialog) {
+        type(dialog, QStringLiteral("dealTitle"), QStringLiteral("Bad"));
+        type(dialog, QStringLiteral("dealAgreed"), QStringLiteral("-5"));
+        press(dialog, QStringLiteral("dealOpen"));
+    });
+    page->_addDeal();
+    EXPECT_EQ(barText(page.get()), QStringLiteral("Invalid argument(s): Deal values cannot be negative"));
+}
+
+TEST_F(ManagerDeals, DeletingADealLogsItAndReversesItsMirrors)
+{
+    const qint64 id = deal(person(QStringLiteral("Karwan")), QStringLiteral("Roof"), 1000);
+    db().addManagerDealEntry(id, QStringLiteral("received"), 300, wallet(), {}, {}, QStringLiteral("IQD"), 1);
+    db().addManagerDealEntry(id, QStringLiteral("received"), 200, wallet(), {}, {}, QStringLiteral("IQD"), 1);
+    db().addManagerDealEntry(id, QStringLiteral("paid"), 100, wallet(), {}, {}, QStringLiteral("IQD"), 1);
+    auto page = open();
+    answerReason(QStringLiteral("cancelled job"), /*thenConfirm=*/true);
+    page->_deleteDeal(*page->deal(id));
+    EXPECT_TRUE(page->deals().isEmpty());
+    const QVariantMap log = lastLog();
+    EXPECT_EQ(log.value(QStringLiteral("entity_type")).toString(), QStringLiteral("manager_deal"));
+    EXPECT_EQ(log.value(QStringLiteral("action")).toString(), QStringLiteral("delete"));
+    EXPECT_EQ(log.value(QStringLiteral("reason")).toString(), QStringLiteral("cancelled job"));
+    EXPECT_DOUBLE_EQ(log.value(QStringLiteral("cash_effect")).toDouble(), -400);
+    EXPECT_DOUBLE_EQ(state.managerWalletBalances.value(wallet()), 0);
+}
