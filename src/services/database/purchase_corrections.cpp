@@ -269,7 +269,7 @@ namespace purchasing_admin {
 void deletePurchase(DatabaseService &store, qint64 purchaseId, const DatabaseService::ManagerCheck &check,
                     const QString &reason, const QString &actor)
 {
-    DatabaseService::_requireManagerApproval(check);
+    store._requireManagerApproval(check);
     SQLite::Database &db = store.database();
     sql::transaction(db, [&] {
         const QVariantMap purchase = removePurchase(db, purchaseId);
