@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QUrl>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -281,7 +282,9 @@ QString _databaseLastWriteRecord(const QString &file)
     if (!info.isFile() || info.size() == 0)
         return {};
     try {
-        SQLite::Database db(file.toStdString(), SQLite::OPEN_READONLY);
+        // Immutable: no lock, journal or shared-memory file is made beside the copy being weighed.
+        const QString uri = QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded) + QStringLiteral("?immutable=1");
+        SQLite::Database db(uri.toStdString(), SQLite::OPEN_READONLY | SQLite::OPEN_URI);
         QString newest;
         // Every captured change stamps its row's revision; deletes leave a tombstone.
         for (const char *query : {

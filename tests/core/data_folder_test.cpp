@@ -180,7 +180,7 @@ TEST_F(DataFolderTest, LocalFolderKeepsItsPlaceAndReceivesTheFilesItLacks)
     EXPECT_EQ(readFile(local() + QStringLiteral("/zelto_vizivoro.db")), "local main")
         << "an existing file is never replaced, nor given a foreign journal";
     EXPECT_EQ(readFile(local() + QStringLiteral("/zelto_vizivoro_retail.db-wal")), "retail wal");
-    EXPECT_EQ(entries(roaming()).size(), 7) << "old folders keep their copies";
+    EXPECT_EQ(entries(roaming()).size(), 7) << "old folders keep their copies" << entries(roaming()).join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(DataFolderTest, AFileNamePresentInSeveralOldFoldersComesFromTheFirst)
@@ -315,7 +315,7 @@ void writeDatabase(const QString &path, const QString &lastWrite, const QString 
 
 TEST_F(DataFolderTest, TheFolderWithTheNewestWriteWinsAndTheOlderCopyIsKeptAside)
 {
-    core::Clock::setNow(QDateTime(QDate(2026, 12, 15), QTime(10, 30, 0), QTimeZone::UTC));
+    core::Clock::setNow(QDateTime(QDate(2026, 12, 15), QTime(10, 30, 0), Qt::UTC));
     writeDatabase(local() + QStringLiteral("/zelto_vizivoro.db"), QStringLiteral("2026-11-02 09:00:00"), "local");
     writeDatabase(roaming() + QStringLiteral("/zelto_vizivoro.db"), QStringLiteral("2026-12-01T08:00:00.000Z"),
                   "roaming, written since");

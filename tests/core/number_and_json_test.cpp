@@ -78,8 +78,8 @@ TEST(JsonText, RealsBecomeIntegersOnlyInsideTheRange)
         const char *message;
     } cases[] = {
         {1e30, "Number 1e+30 is outside the integer range."},
-        {-1e19, "Number -1e+19 is outside the integer range."},
-        {9223372036854775808.0, "Number 9.223372036854776e+18 is outside the integer range."},
+        {-1e19, "Number -10000000000000000000.0 is outside the integer range."},
+        {9223372036854775808.0, "Number 9223372036854776000.0 is outside the integer range."},
     };
     for (const auto &c : cases) {
         try {

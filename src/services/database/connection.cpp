@@ -8,6 +8,7 @@
 #include "services/tax/tax_compliance_schema.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -111,6 +112,24 @@ std::unique_ptr<SQLite::Database> DatabaseService::_open()
                               .arg(QDir::toNativeSeparators(path)));
 
     auto db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    // A new file whose creation fails is taken away again, so that the empty file it leaves is not
+    // mistaken for a damaged business at the next open.
+    struct NewFileGuard
+    {
+        std::unique_ptr<SQLite::Database> &db;
+        const QString &path;
+        bool active;
+        ~NewFileGuard()
+        {
+            if (!active)
+                return;
+            db.reset();
+            if (QFileInfo(path).size() == 0) {
+                QFile::remove(path + QStringLiteral("-journal"));
+                QFile::remove(path);
+            }
+        }
+    } guard{db, path, !existed};
     db->setBusyTimeout(5000);
     if (existed)
         _checkFileIntegrity(*db, path);
@@ -140,6 +159,7 @@ std::unique_ptr<SQLite::Database> DatabaseService::_open()
             sql::Lock::Exclusive);
     }
     _onOpen(*db);
+    guard.active = false;
     return db;
 }
 

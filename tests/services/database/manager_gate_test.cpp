@@ -21,7 +21,7 @@ TEST_F(ManagerGate, EveryGatedCallIsRefusedWithoutAPassingVerifierAndChangesNoth
     const qint64 live = db().createInvoice(sale({line(phone, 1, 200)}, 200));
     const qint64 voided = db().createInvoice(sale({line(phone, 1, 200)}, 200));
     db().adminVoidInvoice(voided, QStringLiteral("wrong customer"), {});
-    const qint64 bought = db().createPurchase(purchase({bought(phone, 1, 100)}, 0));
+    const qint64 purchased = db().createPurchase(purchase({bought(phone, 1, 100)}, 0, addSupplier(QStringLiteral("Dara"))));
     sql::exec(raw(), QStringLiteral("INSERT INTO product_serials(product_id, serial_number) VALUES (?, 'SN-9')"),
               {*phone.id});
 
@@ -44,7 +44,7 @@ TEST_F(ManagerGate, EveryGatedCallIsRefusedWithoutAPassingVerifierAndChangesNoth
                  db().updateInvoiceItems(std::nullopt, {}, invoice(live), core::Clock::now(), {line(phone, 2, 200)}, 0, 0,
                                          check);
              }},
-            {"purchase deletion", [&](const auto &check) { db().deletePurchase(bought, check); }},
+            {"purchase deletion", [&](const auto &check) { db().deletePurchase(purchased, check); }},
             {"serial reassignment",
              [&](const auto &check) { db().reassignAvailableSerialsToProduct(*other.id, {QStringLiteral("SN-9")}, check); }},
         };

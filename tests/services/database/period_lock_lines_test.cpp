@@ -12,7 +12,7 @@ protected:
         locked = db().createInvoice(sale({line(cup, 1, 10)}, 10));
         open = db().createInvoice(sale({line(cup, 1, 10)}, 10));
         sql::exec(raw(), QStringLiteral("UPDATE invoices SET date = '2026-04-02T10:00:00.000' WHERE id = ?"), {open});
-        lockedPurchase = db().createPurchase(purchase({bought(cup, 2, 5)}, 0));
+        lockedPurchase = db().createPurchase(purchase({bought(cup, 2, 5)}, 0, addSupplier(QStringLiteral("Dara"))));
         db().closeAccountingPeriod(QStringLiteral("Owner"), QDateTime(QDate(2026, 3, 31), QTime(23, 0)),
                                    QDateTime(QDate(2026, 3, 1), QTime(8, 0)));
     }
