@@ -38,7 +38,7 @@ const char *const bundledFiles[] = {
 // Arrows, shapes, check marks and other signs that the text faces lack.
 const QStringList &symbolFamilies()
 {
-    static const QStringList families = {QStringLiteral("Noto Sans Symbols"), QStringLiteral("Noto Sans Symbols 2"),
+    static const QStringList families = {QStringLiteral("Noto Sans Symbols"), QStringLiteral("Noto Sans Symbols2"),
                                          QStringLiteral("Noto Sans Math")};
     return families;
 }

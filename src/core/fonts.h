@@ -25,7 +25,7 @@ QString titleFamily(const QString &language);
 
 // A family list for QFont::setFamilies: the bundled face of the family, then the bundled faces
 // of the fallback chain, without repeats, then the bundled symbol faces (Noto Sans Symbols,
-// Noto Sans Symbols 2, Noto Sans Math) for arrows, shapes and signs.
+// Noto Sans Symbols2, Noto Sans Math) for arrows, shapes and signs.
 QStringList resolvedFamilies(const QString &productFamily);
 
 // The family of the Material icon font.

@@ -2,6 +2,7 @@
 #include "widgets/directional_icon.h"
 
 #include "core/fonts.h"
+#include "core/theme/contrast.h"
 
 #include <QPainter>
 #include <QPixmap>
@@ -54,12 +55,14 @@ QIcon icon(char16_t glyph, const QColor &color, int size)
 
 void setLabelGlyph(QLabel *label, char16_t glyph, const QColor &color, int pixelSize)
 {
+    // An icon is kept at 3:1 against the theme's surface (the contrast of meaningful graphics).
+    const QColor shown = ZeltoContrast::readable(color, 3.3);
     label->setFont(font(pixelSize));
     // The style sheet gives every widget the text face; this property keeps the icon face.
     label->setProperty("zeltoIcon", true);
     label->setText(QString(QChar(glyph)));
     label->setStyleSheet(QStringLiteral("color: %1; background: transparent; font-family: \"%2\"; font-size: %3px;")
-                             .arg(color.name(QColor::HexArgb), fonts::iconFamily())
+                             .arg(shown.name(QColor::HexArgb), fonts::iconFamily())
                              .arg(pixelSize));
     label->setAlignment(Qt::AlignCenter);
 }

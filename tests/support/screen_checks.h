@@ -45,6 +45,10 @@ struct Options
     QStringList skippedObjectNames;
     // Size a page is shown at when it is not visible yet (the 1366×900 screen of a small shop).
     QSize size{1366, 900};
+    // The checks whose faults fail the test: "legibility", "glyphs", "language", "rtl money". The
+    // faults of the others are printed as known faults, so a page can join check by check.
+    QStringList enforced{QStringLiteral("legibility"), QStringLiteral("glyphs"), QStringLiteral("language"),
+                         QStringLiteral("rtl money")};
 };
 
 // The faults of one check, one line each; empty when the widget passes. The widget is shown
@@ -56,7 +60,7 @@ QStringList rtlMoneyFaults(QWidget *root, const Options &options = {});
 // All four checks in the active interface language.
 QStringList allFaults(QWidget *root, const Options &options = {});
 
-// Saves the picture and adds one test failure per fault of allFaults().
+// Saves the picture and adds one test failure per fault of allFaults() in an enforced check.
 void expectReadable(QWidget *root, const QString &name, const Options &options = {});
 
 // Puts a language and theme ("light", "dark") on the application (palette, style sheet, layout

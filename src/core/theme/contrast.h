@@ -10,12 +10,13 @@ namespace ZeltoContrast {
 // WCAG 2 contrast ratio of two opaque colours (1 to 21).
 double ratio(const QColor &a, const QColor &b);
 
-// The hue, darkened or lightened just enough to reach `minimum` against `background`. A colour
+// The hue, darkened or lightened just enough to reach `minimum` against `background` (the default
+// leaves room for the anti-aliasing of small text, which draws lighter than its colour). A colour
 // that already reaches it is returned as it is (alpha is dropped).
-QColor readableOn(const QColor &hue, const QColor &background, double minimum = 4.6);
+QColor readableOn(const QColor &hue, const QColor &background, double minimum = 5.3);
 
 // readableOn against the surface of the active theme (white in the light theme).
-QColor readable(const QColor &hue, double minimum = 4.6);
+QColor readable(const QColor &hue, double minimum = 5.3);
 
 // Secondary text: a grey that keeps 4.5:1 on the surfaces and backgrounds of its theme (the
 // active theme when no brightness is given).

@@ -1,6 +1,7 @@
 #include "screens/access/access_kit.h"
 
 #include "app/app_state.h"
+#include "core/format/bidi.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/contrast.h"
 
@@ -27,7 +28,8 @@ QString fontFamilyFor(const QString &language)
 
 QLabel *label(const QString &text, QWidget *parent, double pointSize, bool bold, const QColor &color, bool wrap)
 {
-    auto *widget = new QLabel(text, parent);
+    // Numbers and amounts inside right-to-left words stay whole.
+    auto *widget = new QLabel(format::isolateNumbers(text), parent);
     QFont font = widget->font();
     font.setPointSizeF(pointSize);
     font.setBold(bold);

@@ -1,6 +1,8 @@
 #include "screens/customers/sheet_kit.h"
 
 #include "core/i18n/zelto_i18n.h"
+#include "core/theme/contrast.h"
+#include "core/theme/zelto_theme.h"
 #include "widgets/icon.h"
 #include "widgets/text.h"
 
@@ -22,7 +24,7 @@ Text *text(const QString &kurdish, QWidget *parent, double pointSize, bool bold,
     label->setFont(font);
     label->setWordWrap(true);
     if (color.isValid())
-        label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+        label->setStyleSheet(QStringLiteral("color: %1;").arg(ZeltoContrast::readable(color).name()));
     return label;
 }
 
@@ -80,7 +82,7 @@ QFrame *card(QWidget *parent, const char *objectName, const QColor &border, bool
     auto *frame = new QFrame(parent);
     frame->setObjectName(QString::fromLatin1(objectName));
     frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid rgba(%3,%4,%5,110); border-radius: %6px; }")
-                             .arg(frame->objectName(), dark ? QStringLiteral("#0B141D") : QStringLiteral("#FFFFFF"))
+                             .arg(frame->objectName(), dark || !isLightTheme ? QStringLiteral("#0B141D") : QStringLiteral("#FFFFFF"))
                              .arg(border.red())
                              .arg(border.green())
                              .arg(border.blue())
@@ -91,10 +93,11 @@ QFrame *card(QWidget *parent, const char *objectName, const QColor &border, bool
 QPushButton *iconButton(const QString &kurdish, char16_t glyph, QWidget *parent, bool filled)
 {
     auto *button = new TextButton(kurdish, parent);
-    button->setIcon(icons::icon(glyph, filled ? QColor(Qt::white) : kGold, 18));
+    // Dark ink on gold: white text on the gold fill reads at barely 2:1.
+    button->setIcon(icons::icon(glyph, filled ? ZeltoColors::inkOnAccent : ZeltoContrast::readable(kGold, 3.3), 18));
     button->setMinimumHeight(42);
     if (filled)
-        button->setStyleSheet(QStringLiteral("QPushButton { background: #D8A33E; color: white; border-radius: 12px;"
+        button->setStyleSheet(QStringLiteral("QPushButton { background: #D8A33E; color: #071019; border-radius: 12px;"
                                              " padding: 6px 14px; font-weight: bold; }"
                                              " QPushButton:disabled { background: #C9B58B; }"));
     return button;

@@ -1,6 +1,7 @@
 #include "screens/settings/settings_panels.h"
 
 #include "app/app_state.h"
+#include "core/format/bidi.h"
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/contrast.h"
@@ -68,7 +69,7 @@ Text *text(const QString &kurdish, QWidget *parent, double pointSize, bool bold,
 
 QLabel *plain(const QString &shown, QWidget *parent, double pointSize, bool bold, const QColor &color = {})
 {
-    auto *label = new QLabel(shown, parent);
+    auto *label = new QLabel(format::isolateNumbers(shown), parent);
     label->setTextFormat(Qt::PlainText);
     styleText(label, pointSize, bold, color);
     return label;

@@ -1,4 +1,5 @@
 #include "core/i18n/zelto_i18n.h"
+#include "core/format/bidi.h"
 #include "screens/contracts/contract_texts.h"
 
 #include "support/qt_printers.h"
@@ -141,7 +142,7 @@ TEST(ContractTexts, ALinkedInvoiceBringsItsBlockItemsAndValue)
     EXPECT_EQ(lines[8], QStringLiteral("Seller: Nova"));
     EXPECT_EQ(lines[9], QStringLiteral("Customer: Shvan"));
     EXPECT_EQ(lines[12], QStringLiteral("The seller has sold and delivered: Phone (2.0)، Cover (1.5)"));
-    EXPECT_TRUE(lines[14].startsWith(QStringLiteral("Total contract value: 100"))) << lines[14].toStdString();
+    EXPECT_TRUE(format::withoutIsolates(lines[14]).startsWith(QStringLiteral("Total contract value: 100"))) << lines[14].toStdString();
     draft.includeItems = false;
     EXPECT_EQ(templateText(draft, Language::en, Language::en, {}).split(QLatin1Char('\n'))[12],
               QStringLiteral("The seller has sold and delivered: [Product / service]"));
