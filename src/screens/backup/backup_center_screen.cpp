@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/registry/app_module_registry.h"
+#include "core/theme/zelto_theme.h"
 #include "screens/access/access_kit.h"
 #include "services/backup/backup_service.h"
 #include "services/database/database_service.h"
@@ -101,6 +102,21 @@ BackupCenterScreen::RestoreEngine &defaultEngine()
     return engine;
 }
 
+// The text of the language from Kurdish, Arabic and English literals; Persian from its own literal
+// or, without one, from the Kurdish through the translation engine.
+QString pickKuArEnOptFa(const QString &ku, const QString &ar, const QString &en, const QString &fa, const QString &language)
+{
+    const bool persian = ZeltoI18n::normalizeLanguage(language) == QLatin1String("fa");
+    return ZeltoI18n::pick(ku, ar, persian && fa.isEmpty() ? ZeltoI18n::translateFor(QStringLiteral("fa"), ku) : fa, en, {},
+                           language);
+}
+
+// A status colour dark enough to read on its own tint in the light theme.
+QColor readable(const QColor &color)
+{
+    return isLightTheme ? color.darker(185) : color;
+}
+
 // A label for a text already in its final language.
 QLabel *shown(const QString &words, QWidget *parent, double scale = 1.0, bool bold = false, const QColor &color = {})
 {
@@ -112,7 +128,7 @@ QLabel *shown(const QString &words, QWidget *parent, double scale = 1.0, bool bo
     font.setBold(bold);
     label->setFont(font);
     if (color.isValid())
-        label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+        label->setStyleSheet(QStringLiteral("color: %1;").arg(color == kGrey ? color.name() : readable(color).name()));
     return label;
 }
 
@@ -239,8 +255,7 @@ QString BackupCenterScreen::pageTitle() const
 
 QString BackupCenterScreen::t(const QString &ku, const QString &ar, const QString &en, const QString &fa) const
 {
-    return ZeltoI18n::pick(ku, ar, fa.isEmpty() ? ZeltoI18n::translateFor(QStringLiteral("fa"), ku) : fa, en, {},
-                           m_state.appLanguage);
+    return pickKuArEnOptFa(ku, ar, en, fa, m_state.appLanguage);
 }
 
 void BackupCenterScreen::say(const QString &words)
@@ -432,9 +447,9 @@ void BackupCenterScreen::_load()
 void BackupCenterScreen::setBusy(bool busy)
 {
     m_busy = busy;
-    for (const QPointer<QPushButton> &button : std::as_const(m_actions))
-        if (button)
-            button->setEnabled(!busy);
+    for (const QPointer<QWidget> &control : std::as_const(m_actions))
+        if (control)
+            control->setEnabled(!busy);
 }
 
 void BackupCenterScreen::_run(const std::function<void()> &action)
@@ -465,7 +480,7 @@ QString BackupCenterScreen::_friendly(const QString &error, const QString &langu
     }
     words = words.trimmed();
     const auto pick = [&](const QString &ku, const QString &ar, const QString &en, const QString &fa = {}) {
-        return ZeltoI18n::pick(ku, ar, fa.isEmpty() ? ZeltoI18n::translateFor(QStringLiteral("fa"), ku) : fa, en, {}, language);
+        return pickKuArEnOptFa(ku, ar, en, fa, language);
     };
     if (words.contains(QLatin1String("operational money integrity")) || words.contains(QLatin1String("Operational money repair")))
         return pick(QStringLiteral("پشکنینی ژمارە پارەییەکان تەواو نەبوو. لە کارتی «تەندروستی Backup» وردەکارییەکە ببینە و «چاککردنەوە و پشکنین» دابگرە؛ هیچ باڵانسێکی سەرەکی ناگۆڕدرێت."),
@@ -961,6 +976,8 @@ QWidget *BackupCenterScreen::cloudSection()
         check->setObjectName(QString::fromLatin1(name));
         check->setChecked(value);
         check->setEnabled(!followBusy || !m_busy);
+        if (followBusy)
+            m_actions << check;
         connect(check, &QCheckBox::toggled, this, [this, check, set](bool on) {
             if (!check->isEnabled())
                 return;
@@ -1006,6 +1023,7 @@ QWidget *BackupCenterScreen::cloudSection()
     refresh->setIcon(icons::icon(glyph::refresh, kGold, 20));
     refresh->setToolTip(t(QStringLiteral("نوێکردنەوە"), QStringLiteral("تحديث"), QStringLiteral("Refresh")));
     refresh->setEnabled(!m_busy);
+    m_actions << refresh;
     connect(refresh, &QToolButton::clicked, this, [this] {
         if (m_busy)
             return;

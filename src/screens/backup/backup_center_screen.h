@@ -146,5 +146,5 @@ private:
     QStringList m_moneyIssues;
     QString m_lastRepairAt;
     CloudView m_cloud;
-    QList<QPointer<QPushButton>> m_actions;
+    QList<QPointer<QWidget>> m_actions; // disabled while an action runs
 };

@@ -55,6 +55,12 @@ struct Words
     const char16_t *en;
 };
 
+// A status colour dark enough to read on its own tint in the light theme.
+QColor readable(const QColor &color)
+{
+    return isLightTheme ? color.darker(185) : color;
+}
+
 QString pick(const Words &w, const QString &language)
 {
     return ZeltoI18n::pick(QString::fromUtf16(w.ku), QString::fromUtf16(w.ar), QString::fromUtf16(w.fa),
@@ -410,11 +416,11 @@ QWidget *ProductionReadinessScreen::summary()
         for (const auto &[number, kind] : counts) {
             const QColor color = statusColor(kind);
             auto *chip = plain(QString::number(number) + QStringLiteral(" • ") + pick(kStatusWords[int(kind)], m_state.appLanguage),
-                               frame, 0.95, true, color);
+                               frame, 0.95, true);
             chip->setObjectName(QStringLiteral("readinessChip_") + ProductionReadinessCheck::statusName(kind));
             chip->setWordWrap(false);
             chip->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 12px; padding: 4px 12px;")
-                                    .arg(color.name(), tinted(color, 0.14).name(QColor::HexArgb)));
+                                    .arg(readable(color).name(), tinted(color, 0.14).name(QColor::HexArgb)));
             chips->addWidget(chip);
         }
         chips->addStretch(1);
@@ -447,11 +453,11 @@ QWidget *ProductionReadinessScreen::card(const ProductionReadinessCheck &check)
     QLabel *title = plain(checkTitle(check.code, m_state.appLanguage), frame, 1.0, true);
     title->setObjectName(QStringLiteral("readinessCardTitle"));
     head->addWidget(title, 1);
-    QLabel *chip = plain(pick(kStatusWords[int(check.status)], m_state.appLanguage), frame, 0.85, true, color);
+    QLabel *chip = plain(pick(kStatusWords[int(check.status)], m_state.appLanguage), frame, 0.85, true);
     chip->setObjectName(QStringLiteral("readinessCardStatus"));
     chip->setWordWrap(false);
     chip->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 10px; padding: 2px 10px;")
-                            .arg(color.name(), tinted(color, 0.16).name(QColor::HexArgb)));
+                            .arg(readable(color).name(), tinted(color, 0.16).name(QColor::HexArgb)));
     head->addWidget(chip);
     column->addLayout(head);
     QLabel *detail = plain(checkDetail(check, m_state.appLanguage), frame, 0.92);

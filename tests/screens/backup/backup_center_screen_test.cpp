@@ -5,8 +5,10 @@
 #include "services/database/portable_tables.h"
 #include "services/database/sql.h"
 #include "support/access_screen_fixture.h"
+#include "support/reference_cloud_server.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QFile>
 #include <QJsonDocument>
@@ -281,4 +283,43 @@ TEST_F(BackupCentreTest, TheReadinessPageCopiesEvidenceAndOpensTheCentres)
     failed.metric = QStringLiteral("2");
     EXPECT_EQ(ProductionReadinessScreen::checkDetail(failed, QStringLiteral("en")), QStringLiteral("2 issue(s) found."));
     EXPECT_EQ(ProductionReadinessScreen::checkDetail(failed, QStringLiteral("ar")), QStringLiteral("تم العثور على 2 مشكلة."));
+}
+
+TEST_F(BackupCentreTest, ThePrivateCloudSectionSignsInUploadsAndDeletes)
+{
+    ReferenceCloudServer server;
+    if (!server.running())
+        GTEST_SKIP() << "python3 is needed for the reference cloud server";
+    auto screen = open(state);
+    QTest::mouseClick(child<QToolButton>(screen.get(), "cloudSectionToggle"), Qt::LeftButton);
+    QApplication::processEvents();
+    type(screen.get(), "serverUrlInput", QStringLiteral("http://cloud.example.com"));
+    click(screen.get(), "serverSaveButton");
+    EXPECT_EQ(messageOf(screen.get()), QStringLiteral("Invalid argument(s): Cloud server must use HTTPS. HTTP is allowed only for localhost development."));
+    type(screen.get(), "serverUrlInput", server.url());
+    click(screen.get(), "serverSaveButton");
+    EXPECT_EQ(messageOf(screen.get()), QStringLiteral("Private cloud server connected."));
+
+    type(screen.get(), "cloudEmailInput", QStringLiteral("Aram@Example.com "));
+    type(screen.get(), "cloudPasswordInput", QStringLiteral("12345"));
+    click(screen.get(), "cloudRegisterButton");
+    EXPECT_EQ(messageOf(screen.get()), QStringLiteral("Enter a valid email and password."));
+    type(screen.get(), "cloudPasswordInput", QStringLiteral("cloud-pass-1"));
+    click(screen.get(), "cloudRegisterButton");
+    EXPECT_EQ(messageOf(screen.get()), QStringLiteral("Private cloud account created."));
+    // Until a passphrase is set the page says what protects the data.
+    EXPECT_TRUE(child<QLabel>(screen.get(), "cloudProtection")->text().contains(QStringLiteral("receives at sign-in")));
+
+    click(screen.get(), "cloudUploadButton");
+    EXPECT_EQ(messageOf(screen.get()), QStringLiteral("Encrypted backup uploaded to private cloud."));
+    ASSERT_NE(screen->findChild<QPushButton *>(QStringLiteral("cloudRestore_1")), nullptr);
+    EXPECT_FALSE(child<QLabel>(screen.get(), "cloudLastBackup")->text().endsWith(QStringLiteral("—")));
+
+    child<QCheckBox>(screen.get(), "liveSyncSwitch")->click();
+    EXPECT_EQ(setting("cloud_live_sync"), QStringLiteral("0"));
+
+    answerConfirm(true);
+    click(screen.get(), "cloudDelete_1");
+    EXPECT_EQ(screen->findChild<QPushButton *>(QStringLiteral("cloudRestore_1")), nullptr);
+    CloudBackupService::instance().setServerUrl(folder.database(), QString());
 }
