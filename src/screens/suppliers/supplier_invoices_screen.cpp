@@ -359,7 +359,7 @@ QWidget *SupplierInvoicesScreen::receiptCard(const PurchaseRecord &purchase)
     auto *tile = icons::label(owing ? glyph::pending : glyph::checkCircle, accent, m_compact ? 20 : 24, card);
     tile->setFixedSize(m_compact ? 38 : 46, m_compact ? 38 : 46);
     tile->setAlignment(Qt::AlignCenter);
-    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(tinted(accent, 0.14).name(QColor::HexArgb)));
+    tile->setStyleSheet(tile->styleSheet() + QStringLiteral(" background: %1; border-radius: 12px;").arg(tinted(accent, 0.14).name(QColor::HexArgb)));
     row->addWidget(tile, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     auto *first = new QHBoxLayout;

@@ -89,7 +89,7 @@ QString voucherButtonText()
 
 QString purchaseMoney(const PurchaseRecord &purchase, double amount)
 {
-    return format::transactionMoney(purchaseBase(purchase, amount), purchase.currency, effectiveRate(purchase.exchangeRate));
+    return ltr(format::transactionMoney(purchaseBase(purchase, amount), purchase.currency, effectiveRate(purchase.exchangeRate)));
 }
 
 // The details sheet of one supplier: balances per currency, purchases and payment vouchers.

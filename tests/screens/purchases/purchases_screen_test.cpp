@@ -268,16 +268,16 @@ TEST_F(PurchasesScreenTest, ReceiptPdfAndScreenshotsInKurdishAndEnglish)
         auto form = openForm();
         form->chooseSupplier(azad);
         form->setLines({item(cable, 2, 1500), item(product(*water.id), 1, 24000, QStringLiteral("کارتۆن"), 12)});
-        screenshot(form.get(), QStringLiteral("purchases_") + language);
+        settledShot(form.get(), QStringLiteral("purchases_") + language);
         auto edit = openForm(stored);
         QApplication::processEvents();
-        screenshot(edit.get(), QStringLiteral("purchase_edit_") + language);
+        settledShot(edit.get(), QStringLiteral("purchase_edit_") + language);
         BulkPurchaseProductSelector selector(state.products, QStringLiteral("IQD"), nullptr);
         selector.resize(820, 900);
         selector._selectVisible();
-        screenshot(&selector, QStringLiteral("purchase_bulk_selector_") + language);
+        settledShot(&selector, QStringLiteral("purchase_bulk_selector_") + language);
         PurchaseLineEditor editor(state.products, QStringLiteral("IQD"), std::nullopt, product(*water.id), nullptr);
         editor.resize(700, 760);
-        screenshot(&editor, QStringLiteral("purchase_line_editor_") + language);
+        settledShot(&editor, QStringLiteral("purchase_line_editor_") + language);
     }
 }

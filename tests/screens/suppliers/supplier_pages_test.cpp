@@ -144,6 +144,13 @@ TEST_F(SupplierPagesTest, PayingTheWholeAccountSettlesTheOpeningFirstThenTheOlde
     EXPECT_TRUE(first.contains(QStringLiteral("120,000"))) << first.toStdString();
     EXPECT_TRUE(first.contains(QStringLiteral("70,000"))) << first.toStdString();
     EXPECT_TRUE(first.contains(QStringLiteral("OPENING")));
+    presenter.answer = QStringLiteral("en");
+    directory._openSupplierPaymentPdf(fresh(azad), paymentGroups(paymentsOf(azad)).first());
+    ASSERT_EQ(presenter.shown.size(), 3);
+    const QString english = PdfProbe(presenter.shown[2].bytes, QStringLiteral("supplier_voucher_en")).text();
+    EXPECT_TRUE(english.contains(number)) << english.toStdString();
+    EXPECT_TRUE(english.contains(QStringLiteral("50,000"))) << english.toStdString();
+    EXPECT_TRUE(english.contains(QStringLiteral("cheque 7"))) << english.toStdString();
 }
 
 TEST_F(SupplierPagesTest, APaymentStoredBeforeTheVoucherFailedIsReportedAsSavedAndNotRepeated)
@@ -365,27 +372,27 @@ TEST_F(SupplierPagesTest, ScreenshotsOfEveryPageInKurdishAndEnglish)
         state.setAppLanguage(language);
         SuppliersScreen directory(state, false);
         directory.resize(1000, 1300);
-        screenshot(&directory, QStringLiteral("suppliers_") + language);
+        settledShot(&directory, QStringLiteral("suppliers_") + language);
         SuppliersScreen debts(state, true);
         debts.resize(1000, 1300);
-        screenshot(&debts, QStringLiteral("supplier_debts_") + language);
+        settledShot(&debts, QStringLiteral("supplier_debts_") + language);
         SupplierInvoicesScreen reg(state);
         reg.resize(1000, 1300);
-        screenshot(&reg, QStringLiteral("supplier_receipts_") + language);
+        settledShot(&reg, QStringLiteral("supplier_receipts_") + language);
         SupplierReturnsScreen returns(state);
         returns.resize(1000, 900);
         returns._reload();
-        screenshot(&returns, QStringLiteral("supplier_returns_") + language);
+        settledShot(&returns, QStringLiteral("supplier_returns_") + language);
         SupplierPaymentSheet pay(state, fresh(azad), std::nullopt, nullptr);
         pay.resize(700, 1000);
-        screenshot(&pay, QStringLiteral("supplier_payment_sheet_") + language);
+        settledShot(&pay, QStringLiteral("supplier_payment_sheet_") + language);
         SupplierEditorSheet editor(state, fresh(azad), nullptr);
         editor.resize(700, 900);
-        screenshot(&editor, QStringLiteral("supplier_editor_") + language);
+        settledShot(&editor, QStringLiteral("supplier_editor_") + language);
         SupplierReturnComposer composer(state, nullptr);
         composer.resize(1000, 1400);
         composer._supplier(fresh(azad));
         composer._purchase(state.purchases.last(), box.id);
-        screenshot(&composer, QStringLiteral("supplier_return_composer_") + language);
+        settledShot(&composer, QStringLiteral("supplier_return_composer_") + language);
     }
 }
