@@ -323,13 +323,12 @@ void DashboardScreen::_closeBusinessDay()
         m_state.database.closeBusinessDay(actor, dialog.typedConfirmation(), moment, dialog.reason(),
                                           dialog.countedCash());
         _refreshDashboard();
+        const QString closed = ZeltoI18n::pick(u8("ڕۆژەکە پشکنرا و بە سەرکەوتوویی داخرا."), u8("تمت مراجعة اليوم وإقفاله بنجاح."),
+                                               u8("روز بررسی و با موفقیت بسته شد."),
+                                               u8("Business day verified and closed successfully."),
+                                               u8("İş günü doğrulandı ve başarıyla kapatıldı."), language);
         if (self)
-            MessageBar::showRaw(this,
-                                ZeltoI18n::pick(u8("ڕۆژەکە پشکنرا و بە سەرکەوتوویی داخرا."), u8("تمت مراجعة اليوم وإقفاله بنجاح."),
-                                                u8("روز بررسی و با موفقیت بسته شد."),
-                                                u8("Business day verified and closed successfully."),
-                                                u8("İş günü doğrulandı ve başarıyla kapatıldı."), language),
-                                false);
+            MessageBar::showRaw(this, closed, false);
     } catch (const std::exception &error) {
         if (self)
             MessageBar::showRaw(this, ZeltoI18n::translate(core::errorText(error)), true);

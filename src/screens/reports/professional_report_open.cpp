@@ -32,11 +32,9 @@ void ProfessionalReportService::open(QWidget *context, ProfessionalReportKind ki
     } catch (const std::exception &error) {
         if (!page)
             return;
-        MessageBar::showRaw(page,
-                            ZeltoI18n::pick(QStringLiteral("دروستکردنی ڕاپۆرت سەرکەوتوو نەبوو: "),
-                                            QStringLiteral("تعذر إنشاء التقرير: "), QStringLiteral("گزارش ایجاد نشد: "),
-                                            QStringLiteral("Could not create the report: "), {}, state.language())
-                                + core::errorText(error),
-                            true);
+        const QString prefix = ZeltoI18n::pick(QStringLiteral("دروستکردنی ڕاپۆرت سەرکەوتوو نەبوو: "),
+                                               QStringLiteral("تعذر إنشاء التقرير: "), QStringLiteral("گزارش ایجاد نشد: "),
+                                               QStringLiteral("Could not create the report: "), {}, state.language());
+        MessageBar::showRaw(page, prefix + core::errorText(error), true);
     }
 }
