@@ -257,19 +257,30 @@ void ErpControlCenterScreen::rebuild()
     m_tabs->tabBar()->setExpanding(false);
     const struct {
         char16_t icon;
-        const char *kurdish;
+        QString label;
         std::function<QWidget *()> build;
     } tabs[] = {
-        {0xe8cc, "کڕین", [this] { return procurementTab(); }},
-        {0xe558, "فەرمانی فرۆشتن", [this] { return salesOrdersTab(); }},
-        {0xe1bd, "کۆگا", [this] { return inventoryTab(); }},
-        {0xe84f, "بانک", [this] { return bankTab(); }},
-        {0xf1ea, "قەرزی کڕیار", [this] { return receivablesTab(); }},
-        {0xe8e8, "کۆنترۆڵ", [this] { return controlTab(); }},
+        {0xe8cc, ZeltoI18n::pick(QStringLiteral("کڕین"), QStringLiteral("المشتريات"), QStringLiteral("خرید"),
+                                 QStringLiteral("Procurement"), QStringLiteral("Satın alma"), m_state.language()),
+         [this] { return procurementTab(); }},
+        {0xe558, ZeltoI18n::pick(QStringLiteral("فەرمانی فرۆشتن"), QStringLiteral("طلبات البيع"), QStringLiteral("سفارش فروش"),
+                                 QStringLiteral("Sales orders"), QStringLiteral("Satış siparişleri"), m_state.language()),
+         [this] { return salesOrdersTab(); }},
+        {0xe1bd, ZeltoI18n::pick(QStringLiteral("کۆگا"), QStringLiteral("المخزون"), QStringLiteral("انبار"),
+                                 QStringLiteral("Inventory"), QStringLiteral("Stok"), m_state.language()),
+         [this] { return inventoryTab(); }},
+        {0xe84f, ZeltoI18n::pick(QStringLiteral("بانک"), QStringLiteral("البنك"), QStringLiteral("بانک"),
+                                 QStringLiteral("Banking"), QStringLiteral("Banka"), m_state.language()),
+         [this] { return bankTab(); }},
+        {0xf1ea, ZeltoI18n::pick(QStringLiteral("قەرزی کڕیار"), QStringLiteral("الذمم المدينة"), QStringLiteral("دریافتنیها"),
+                                 QStringLiteral("Receivables"), QStringLiteral("Alacaklar"), m_state.language()),
+         [this] { return receivablesTab(); }},
+        {0xe8e8, ZeltoI18n::pick(QStringLiteral("کۆنترۆڵ"), QStringLiteral("الرقابة"), QStringLiteral("کنترل"),
+                                 QStringLiteral("Control"), QStringLiteral("Kontrol"), m_state.language()),
+         [this] { return controlTab(); }},
     };
     for (const auto &tab : tabs)
-        m_tabs->addTab(tab.build(), icons::icon(tab.icon, ZeltoColors::accent, 18),
-                       ZeltoI18n::translate(QString::fromUtf8(tab.kurdish)));
+        m_tabs->addTab(tab.build(), icons::icon(tab.icon, ZeltoColors::accent, 18), tab.label);
     m_tabs->setCurrentIndex(std::clamp(m_selectedTab, 0, m_tabs->count() - 1));
     m_root->addWidget(m_tabs, 1);
 
@@ -429,9 +440,10 @@ QWidget *ErpControlCenterScreen::scrollBody(const QList<QWidget *> &children)
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(4, 10, 4, 110);
+    column->setContentsMargins(8, 10, 8, 110);
     column->setSpacing(10);
     for (QWidget *child : children) {
         if (child)

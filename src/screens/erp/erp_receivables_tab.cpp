@@ -79,7 +79,7 @@ QWidget *ErpControlCenterScreen::receivablesTab()
                                row.value(QStringLiteral("customer_name")).toString() + QStringLiteral(" • ")
                                    + row.value(QStringLiteral("invoice_no")).toString(),
                                money(row.value(QStringLiteral("due")), row.value(QStringLiteral("currency")))
-                                   + QStringLiteral(" • ") + row.value(QStringLiteral("aging_bucket")).toString()
+                                   + QStringLiteral(" • ") + isolated(row.value(QStringLiteral("aging_bucket")).toString())
                                    + QStringLiteral(" • ") + isolated(QString::number(qint64(days)))
                                    + QLatin1Char(' ') + ZeltoI18n::translate(QStringLiteral("ڕۆژ")),
                                days > 90 ? ZeltoColors::error : (days > 0 ? ZeltoColors::orange : ZeltoColors::green));
@@ -101,7 +101,7 @@ QWidget *ErpControlCenterScreen::receivablesTab()
         children << recordCard(0xe7f4,
                                {row.value(QStringLiteral("message")).toString(),
                                 row.value(QStringLiteral("channel")).toString() + QStringLiteral(" • ")
-                                    + money(row.value(QStringLiteral("due")), QVariant(m_state.currency))},
+                                    + money(row.value(QStringLiteral("due")), row.value(QStringLiteral("currency")))},
                                status,
                                row.value(QStringLiteral("customer_name")).toString() + QStringLiteral(" • ")
                                    + row.value(QStringLiteral("invoice_no")).toString(),

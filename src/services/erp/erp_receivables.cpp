@@ -172,7 +172,7 @@ ORDER BY reference_date, purchase_id
 ErpService::Rows ErpService::receivableReminders()
 {
     return sql::select(_db(), QStringLiteral(R"SQL(
-SELECT r.*, i.invoice_no AS invoice_no, c.name AS customer_name, c.phone AS phone,
+SELECT r.*, i.invoice_no AS invoice_no, i.currency AS currency, c.name AS customer_name, c.phone AS phone,
        MAX(COALESCE(i.total, 0) - COALESCE(i.paid, 0)
            - COALESCE((SELECT SUM(cn.amount) FROM credit_notes cn
                        WHERE cn.invoice_id = i.id AND cn.reduce_customer_balance = 1), 0), 0) AS due
