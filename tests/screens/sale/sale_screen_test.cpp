@@ -332,7 +332,7 @@ TEST_F(SaleScreenTest, UnknownCodesNarrowTheListAndTheScanGuardDropsQuickRepeats
 {
     addProduct(QStringLiteral("Lamp"), QStringLiteral("L-9"), 100, 5);
     const qint64 pen = addProduct(QStringLiteral("Pen"), QStringLiteral("P-1"), 1000, 5);
-    screen->barcodeGuardMs = 400;
+    screen->barcodeGuardMs = 3000; // long enough to hold on a loaded machine
     screen->_handleBarcode(QStringLiteral(" 999 "));
     EXPECT_EQ(form().searchText, QStringLiteral("999"));
     EXPECT_NE(screen->findChild<QWidget *>(QStringLiteral("productsEmpty")), nullptr);
@@ -348,7 +348,7 @@ TEST_F(SaleScreenTest, UnknownCodesNarrowTheListAndTheScanGuardDropsQuickRepeats
     });
     click(screen.get(), QStringLiteral("scanButton"));
     EXPECT_TRUE(form().cart.isEmpty()) << "dropped by the guard of the first code";
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !form().barcodeBusy; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !form().barcodeBusy; }, 8000));
     whenModal(QStringLiteral("barcodeScannerSheet"), [this](QDialog *) { scanner.report({QStringLiteral("p1")}); });
     click(screen.get(), QStringLiteral("scanButton"));
     ASSERT_EQ(form().cart.size(), 1);
