@@ -1,16 +1,21 @@
 #include "app/app_state.h"
 
+#include "core/clock.h"
 #include "core/errors.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/json_text.h"
 #include "core/registry/industry_profiles.h"
 #include "services/database/database_service.h"
+#include "services/database/sql.h"
 #include "services/globalization/globalization_service.h"
 #include "services/images/safe_image_upload_service.h"
 #include "services/registry/industry_system_registry.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+
+#include <SQLiteCpp/Database.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 
@@ -159,7 +164,16 @@ void AppState::reloadOnce()
         const QString social = setting("business_social_line");
         const QString partners = setting("business_partner_logos", QStringLiteral("[]"));
         const QString industry = setting("industry_profile_code", QStringLiteral("general_trade"));
-        RecordSnapshot records = readRecords();
+        // The record lists are read again only when something may have changed them. The ledger
+        // that the totals read is brought up to date first, so that reading writes nothing.
+        database.ensureAccountingLedgerCurrent();
+        const ChangeStamp before = changeStamp();
+        const bool unchanged = m_recordsStamp && *m_recordsStamp == before;
+        RecordSnapshot records;
+        if (!unchanged) {
+            m_recordsStamp.reset();
+            records = readRecords();
+        }
 
         shopName = shop;
         currency = currencyValue;
@@ -202,7 +216,13 @@ void AppState::reloadOnce()
             ? QStringLiteral("cover")
             : QStringLiteral("contain");
         pdfLogoScale = std::clamp(parseReal(setting("pdf_logo_scale", QStringLiteral(".92")), 0.92), 0.55, 1.0);
-        storeRecords(std::move(records));
+        if (!unchanged) {
+            storeRecords(std::move(records));
+            // A read that wrote (a ledger brought up to date) counts as a change of its own; the
+            // next reload then reads once more and settles.
+            if (const ChangeStamp after = changeStamp(); after == before)
+                m_recordsStamp = after;
+        }
         unreadNotificationCount = database.getUnreadNotificationCount();
     } catch (...) {
         loading = false;
@@ -311,6 +331,17 @@ void AppState::refreshNotificationCount()
 }
 
 // ---- Record lists of the business records store ----
+
+AppState::ChangeStamp AppState::changeStamp() const
+{
+    SQLite::Database &db = database.database();
+    ChangeStamp stamp;
+    stamp.connection = db.getHandle();
+    stamp.changes = sqlite3_total_changes64(db.getHandle());
+    stamp.dataVersion = sql::scalar(db, QStringLiteral("PRAGMA data_version")).toLongLong();
+    stamp.day = core::Clock::today();
+    return stamp;
+}
 
 AppState::RecordSnapshot AppState::readRecords()
 {

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class DatabaseService;
 class GlobalizationService;
@@ -182,6 +183,20 @@ private:
     struct RecordSnapshot;
     RecordSnapshot readRecords();
     void storeRecords(RecordSnapshot &&records);
+    // What the database has been through, as far as the record lists can tell: the connection,
+    // its own count of changed rows (every insert, update and delete, triggers included), SQLite's
+    // data version (commits of other connections) and the business day ("today" figures).
+    struct ChangeStamp
+    {
+        const void *connection = nullptr;
+        qint64 changes = -1;
+        qint64 dataVersion = -1;
+        QDate day;
+        bool operator==(const ChangeStamp &other) const = default;
+    };
+    ChangeStamp changeStamp() const;
+    // The stamp of the last record read; a reload whose stamp is the same keeps the lists.
+    std::optional<ChangeStamp> m_recordsStamp;
     void _configureLiveSync();
     void _scheduleLiveSync();
     void _performLiveSync();

@@ -1,4 +1,5 @@
 #include "app/screen_links.h"
+#include "core/clock.h"
 #include "app/zelto_application.h"
 #include "platform/ui/qt_pdf_presenter.h"
 #include "platform/keychain_secure_store.h"
@@ -10,6 +11,7 @@
 
 int main(int argc, char *argv[])
 {
+    core::resolveLocalTimeZone();
     ZeltoApplication application(argc, argv);
     ZeltoApplication::setApplicationName(QStringLiteral("ZELTO Zuzozuva"));
     ZeltoApplication::setOrganizationName(QStringLiteral("ZELTO"));

@@ -1,5 +1,7 @@
 #include "core/clock.h"
 
+#include <QtGlobal>
+
 #include <optional>
 
 namespace core {
@@ -140,6 +142,18 @@ QDate addMonthsCarry(const QDate &date, int months)
     int month = totalMonths % 12 + 1;
     const QDate first(year, month, 1);
     return first.addDays(date.day() - 1);
+}
+
+void resolveLocalTimeZone()
+{
+#if defined(Q_OS_LINUX)
+    static const bool done = [] {
+        if (qEnvironmentVariableIsEmpty("TZ") && !qEnvironmentVariableIsSet("TZ"))
+            qputenv("TZ", ":/etc/localtime");
+        return true;
+    }();
+    Q_UNUSED(done);
+#endif
 }
 
 } // namespace core

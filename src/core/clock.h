@@ -36,6 +36,11 @@ QString isoUtc(const QDateTime &moment);
 QString nowIsoLocal();
 QString nowIsoUtc();
 
+// Fixes the process's local time zone once. Where the C library would otherwise look at the
+// system's zone file again on every local-time conversion (no TZ in the environment), it names
+// that file in TZ, so conversions reuse the zone read the first time. Idempotent.
+void resolveLocalTimeZone();
+
 // Month arithmetic that carries an overflowing day forward (31 Jan + 1 month = 3 Mar).
 QDate addMonthsCarry(const QDate &date, int months);
 

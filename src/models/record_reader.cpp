@@ -4,7 +4,6 @@
 #include "core/errors.h"
 #include "core/number_text.h"
 
-#include <QRegularExpression>
 #include <QTimeZone>
 
 #include <cmath>
@@ -135,34 +134,129 @@ bool flag(const QVariantMap &row, const char *column, int fallback)
     return value.toDouble() == 1.0;
 }
 
+namespace {
+
+// A cursor over the trimmed text; every reader advances only on success.
+class IsoCursor
+{
+public:
+    explicit IsoCursor(QStringView text) : m_text(text) { }
+
+    bool atEnd() const { return m_at >= m_text.size(); }
+    QChar peek() const { return atEnd() ? QChar() : m_text[m_at]; }
+    bool take(QChar c)
+    {
+        if (peek() != c)
+            return false;
+        ++m_at;
+        return true;
+    }
+    // Exactly n ASCII digits.
+    bool digits(int n, int &value)
+    {
+        if (m_at + n > m_text.size())
+            return false;
+        int result = 0;
+        for (int i = 0; i < n; ++i) {
+            const char16_t c = m_text[m_at + i].unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            result = result * 10 + (c - u'0');
+        }
+        value = result;
+        m_at += n;
+        return true;
+    }
+    // One or more digits; the first three give the milliseconds.
+    bool fraction(int &milliseconds)
+    {
+        const qsizetype start = m_at;
+        int result = 0;
+        while (!atEnd() && peek().unicode() >= u'0' && peek().unicode() <= u'9') {
+            if (m_at - start < 3)
+                result = result * 10 + (peek().unicode() - u'0');
+            ++m_at;
+        }
+        const qsizetype count = m_at - start;
+        if (count == 0)
+            return false;
+        for (qsizetype i = count; i < 3; ++i)
+            result *= 10;
+        milliseconds = result;
+        return true;
+    }
+    void skipSpaces()
+    {
+        while (!atEnd() && peek().isSpace())
+            ++m_at;
+    }
+
+private:
+    QStringView m_text;
+    qsizetype m_at = 0;
+};
+
+} // namespace
+
+// Reads yyyy-MM-dd, then optionally [T ]HH:mm[:ss[.fff…]], then optionally blanks and a zone
+// (Z, ±HH, ±HHmm or ±HH:mm); nothing may follow. Local times are built with the zone of the
+// process, which core::resolveLocalTimeZone fixes once.
 std::optional<QDateTime> parseIsoDateTime(const QString &input)
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        R"(^(\d{4})-(\d{2})-(\d{2})(?:[T ](\d{2}):(\d{2})(?::(\d{2})(?:[.,](\d+))?)?)?\s*(Z|z|[+-]\d{2}(?::?\d{2})?)?$)"));
-    const QRegularExpressionMatch match = pattern.match(input.trimmed());
-    if (!match.hasMatch())
+    static const bool zoneResolved = (core::resolveLocalTimeZone(), true);
+    Q_UNUSED(zoneResolved);
+    IsoCursor cursor(QStringView(input).trimmed());
+    int year = 0, month = 0, day = 0;
+    if (!cursor.digits(4, year) || !cursor.take(u'-') || !cursor.digits(2, month) || !cursor.take(u'-')
+        || !cursor.digits(2, day))
         return std::nullopt;
-    const QDate day(
-        match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
-    if (!day.isValid())
+    int hour = 0, minute = 0, second = 0, milliseconds = 0;
+    if (cursor.peek() == u'T' || cursor.peek() == u' ') {
+        IsoCursor time = cursor;
+        time.take(cursor.peek());
+        if (time.digits(2, hour) && time.take(u':') && time.digits(2, minute)) {
+            if (time.take(u':')) {
+                if (!time.digits(2, second))
+                    return std::nullopt;
+                if (time.peek() == u'.' || time.peek() == u',') {
+                    time.take(time.peek());
+                    if (!time.fraction(milliseconds))
+                        return std::nullopt;
+                }
+            }
+            cursor = time;
+        } else {
+            hour = minute = 0; // a blank before a zone, not a time
+        }
+    }
+    cursor.skipSpaces();
+    int zoneSign = 0; // 0: local, 2: UTC
+    int offsetHours = 0, offsetMinutes = 0;
+    if (cursor.take(u'Z') || cursor.take(u'z')) {
+        zoneSign = 2;
+    } else if (cursor.peek() == u'+' || cursor.peek() == u'-') {
+        zoneSign = cursor.peek() == u'-' ? -1 : 1;
+        cursor.take(cursor.peek());
+        if (!cursor.digits(2, offsetHours))
+            return std::nullopt;
+        IsoCursor minutes = cursor;
+        minutes.take(u':');
+        if (minutes.digits(2, offsetMinutes))
+            cursor = minutes;
+    }
+    if (!cursor.atEnd())
         return std::nullopt;
-    int milliseconds = 0;
-    if (const QString fraction = match.captured(7); !fraction.isEmpty())
-        milliseconds = (fraction + QStringLiteral("00")).left(3).toInt();
-    const QTime time(match.captured(4).toInt(), match.captured(5).toInt(),
-        match.captured(6).toInt(), milliseconds);
+    const QDate date(year, month, day);
+    if (!date.isValid())
+        return std::nullopt;
+    const QTime time(hour, minute, second, milliseconds);
     if (!time.isValid())
         return std::nullopt;
-    const QString zone = match.captured(8);
-    if (zone.isEmpty())
-        return QDateTime(day, time);
-    if (zone.compare(QLatin1String("Z"), Qt::CaseInsensitive) == 0)
-        return QDateTime(day, time, Qt::UTC);
-    const int sign = zone.startsWith(QLatin1Char('-')) ? -1 : 1;
-    const QString digits = QString(zone.mid(1)).remove(QLatin1Char(':'));
-    const int offset
-        = digits.left(2).toInt() * 3600 + (digits.size() > 2 ? digits.mid(2, 2).toInt() * 60 : 0);
-    return QDateTime(day, time, QTimeZone(sign * offset));
+    if (zoneSign == 0)
+        return QDateTime(date, time);
+    if (zoneSign == 2)
+        return QDateTime(date, time, Qt::UTC);
+    return QDateTime(date, time, QTimeZone(zoneSign * (offsetHours * 3600 + offsetMinutes * 60)));
 }
 
 QDateTime date(const QVariantMap &row, const char *column, const QDateTime &fallback)

@@ -276,12 +276,26 @@ TEST_F(Records, DatesReadEveryIsoForm)
         { "2025-07-14 09:30:15", QDateTime(QDate(2025, 7, 14), QTime(9, 30, 15)) },
         { "2025-07-14T06:30:15Z", QDateTime(QDate(2025, 7, 14), QTime(6, 30, 15), Qt::UTC) },
         { "2025-07-14T09:30:15+03:00", QDateTime(QDate(2025, 7, 14), QTime(6, 30, 15), Qt::UTC) },
+        { "2025-07-14T09:30", QDateTime(QDate(2025, 7, 14), QTime(9, 30)) },
+        { "  2025-07-14T09:30:15.5  ", QDateTime(QDate(2025, 7, 14), QTime(9, 30, 15, 500)) },
+        { "2025-07-14T09:30:15,25z", QDateTime(QDate(2025, 7, 14), QTime(9, 30, 15, 250), Qt::UTC) },
+        { "2025-07-14T09:30:15+0300", QDateTime(QDate(2025, 7, 14), QTime(6, 30, 15), Qt::UTC) },
+        { "2025-07-14T09:30:15 -01", QDateTime(QDate(2025, 7, 14), QTime(10, 30, 15), Qt::UTC) },
+        { "2025-07-14 Z", QDateTime(QDate(2025, 7, 14), QTime(0, 0), Qt::UTC) },
         { "not a date", fixedNow },
         { "2025-13-40", fixedNow },
+        { "2025-07-14T", fixedNow },
+        { "2025-07-14T09", fixedNow },
+        { "2025-07-14T09:30:1", fixedNow },
+        { "2025-07-14T09:30:15.", fixedNow },
+        { "2025-07-14T25:00", fixedNow },
+        { "2025-07-14T09:30:15+03:", fixedNow },
+        { "2025-07-14x", fixedNow },
+        { "\u0662\u0660\u0662\u0665-07-14", fixedNow },
     };
     for (const auto &c : cases)
         EXPECT_EQ(
-            ExpenseRecord::fromMap({ { QStringLiteral("date"), QString::fromLatin1(c.text) } })
+            ExpenseRecord::fromMap({ { QStringLiteral("date"), QString::fromUtf8(c.text) } })
                 .date,
             c.expected)
             << c.text;

@@ -562,6 +562,17 @@ public:
     void synchronizeAccountingLedger();
     // The rebuild inside the caller's transaction (ledger_rules.cpp).
     static void _rebuildAccountingLedger(SQLite::Database &db);
+    // Re-posts only the documents that the posting queue names, inside the caller's transaction;
+    // false, having written nothing, when the queue cannot say what changed (a full rebuild is
+    // then due). ledger_rules.cpp.
+    static bool _postQueuedAccountingDocuments(SQLite::Database &db);
+    // The posting queue and the state of the last posting (ledger_queue.cpp). A new queue asks for
+    // a full rebuild, since the changes made before it existed are unknown.
+    static void _createAccountingPostingQueue(SQLite::Database &db);
+    // The queue statements of one ledger-dirty trigger: the documents the changed row names.
+    static QString _ledgerQueueSql(const QString &table, const QString &operationWord);
+    // Makes the next bring-up-to-date a full rebuild (migrations, restores, applied sync batches).
+    static void _requestFullLedgerRebuild(SQLite::Database &db);
     // Checks the figures of one source row given as a map (negative totals), with the message the
     // rebuild would give; a source type without such a rule passes.
     static void _assertPostable(const QString &sourceType, const QVariantMap &row);

@@ -188,7 +188,7 @@ QStringList DatabaseService::validateAccountingIntegrity(const QString &actor, b
                  QStringLiteral("SELECT j.entry_no, COALESCE(SUM(l.debit_minor), 0) AS d, "
                                 "COALESCE(SUM(l.credit_minor), 0) AS c, COUNT(l.id) AS n FROM accounting_journal j "
                                 "LEFT JOIN accounting_journal_lines l ON l.journal_id = j.id GROUP BY j.id "
-                                "HAVING d <> c OR n < 2 ORDER BY j.id"),
+                                "HAVING d <> c OR n < 2 ORDER BY j.entry_date, j.posting_key, j.id"),
                  {}, [&](const SQLite::Statement &row) {
                      issues << QStringLiteral("Unbalanced journal %1 (gap %2)")
                                    .arg(QString::fromUtf8(row.getColumn(0).getText()))

@@ -4,8 +4,11 @@
 #include "core/errors.h"
 #include "services/database/sql.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
+#include <set>
 
 namespace ledger {
 
@@ -126,38 +129,122 @@ void JournalPoster::post(const JournalSource &source, const QList<DatabaseServic
     if (m_mode == Mode::CheckOnly)
         return;
 
-    ++m_counter;
-    const qint64 journalId = m_nextJournalId++;
-    const QString currency = source.currency.trimmed().isEmpty() ? m_profile.currency : source.currency;
-    sql::Params header{journalId, entryNumber(m_counter), source.date, source.sourceType, source.sourceId,
-                       source.sourceNo, source.memo, currency, source.exchangeRate, m_createdAt};
-    if (m_hasScope)
-        header << source.scope.companyId << source.scope.branchId;
-    m_headers.push_back(header);
-    // The enterprise stamp moves a 1/1 row to the active scope; a source of 1/1 keeps its own.
-    if (m_hasScope && source.scope.companyId == 1 && source.scope.branchId == 1
-        && (m_activeScope.companyId != 1 || m_activeScope.branchId != 1))
-        m_restoredJournals.push_back(journalId);
+    HeldJournal held{source, postingKey(source.sourceType, source.sourceId), isReconciliation(source.sourceType),
+                     m_heldLines.size(), size_t(kept.size())};
+    if (!held.last)
+        m_positions.emplace_back(source.date, held.key);
     for (const MinorLine &line : kept) {
-        m_lines.push_back({journalId, line.accountCode, DatabaseService::_fromMinorUnits(line.debit, m_profile.factor),
-                           DatabaseService::_fromMinorUnits(line.credit, m_profile.factor), line.debit, line.credit,
-                           m_profile.minorUnits});
+        if (line.accountCode == QLatin1String("1200"))
+            m_inventoryMinor += line.debit - line.credit;
+        m_heldLines.push_back({line.accountCode, line.debit, line.credit});
     }
-    if (m_headers.size() >= size_t(rowsPerInsert))
-        flush();
+    m_held.push_back(std::move(held));
+}
+
+int JournalPoster::ruleRank(const QString &sourceType)
+{
+    static const char *const ranks[] = {
+        "wallet_opening", "customer_opening", "supplier_opening", "inventory_adjustment", "service_part",
+        "invoice", "payment", "purchase", "supplier_payment", "supplier_return", "expense", "credit_note",
+        "employee_advance", "advance_repayment", "payroll_slip", "payroll_payment", "fixed_asset_acquisition",
+        "asset_depreciation", "asset_maintenance", "fixed_asset_disposal", "wallet_adjustment",
+        "inventory_reconciliation",
+    };
+    for (int i = 0; i < int(std::size(ranks)); ++i) {
+        if (sourceType == QLatin1String(ranks[i]))
+            return i + 1;
+    }
+    return 98;
+}
+
+QString JournalPoster::postingKey(const QString &sourceType, const QVariant &sourceId)
+{
+    const QString rank = QStringLiteral("%1").arg(ruleRank(sourceType), 2, 10, QLatin1Char('0'));
+    if (sourceId.isNull() || !sourceId.isValid())
+        return rank;
+    return rank + QLatin1Char(':') + QStringLiteral("%1").arg(sourceId.toLongLong(), 19, 10, QLatin1Char('0'));
+}
+
+bool JournalPoster::isReconciliation(const QString &sourceType)
+{
+    return sourceType == QLatin1String("inventory_reconciliation");
 }
 
 void JournalPoster::flush()
 {
-    if (m_mode == Mode::CheckOnly)
+    if (m_mode == Mode::CheckOnly || m_held.empty())
         return;
+    if (m_mode == Mode::Write) {
+        std::stable_sort(m_held.begin(), m_held.end(), [](const HeldJournal &a, const HeldJournal &b) {
+            if (a.last != b.last)
+                return b.last;
+            if (a.source.date != b.source.date)
+                return a.source.date < b.source.date;
+            return a.key < b.key;
+        });
+    }
+    if (m_scopeTriggersLifted)
+        assertScopesValid();
+    for (const HeldJournal &held : m_held) {
+        const JournalSource &source = held.source;
+        const qint64 journalId = m_nextJournalId++;
+        const QString number = m_mode == Mode::Write ? entryNumber(++m_counter)
+                                                     : QStringLiteral("TMP-%1").arg(journalId);
+        const QString currency = source.currency.trimmed().isEmpty() ? m_profile.currency : source.currency;
+        sql::Params header{journalId, number, source.date, source.sourceType, source.sourceId, source.sourceNo,
+                           source.memo, currency, source.exchangeRate, m_createdAt, held.key};
+        if (m_hasScope)
+            header << source.scope.companyId << source.scope.branchId;
+        m_headers.push_back(header);
+        // The enterprise stamp moves a 1/1 row to the active scope; a source of 1/1 keeps its own.
+        if (m_hasScope && !m_scopeTriggersLifted && source.scope.companyId == 1 && source.scope.branchId == 1
+            && (m_activeScope.companyId != 1 || m_activeScope.branchId != 1))
+            m_restoredJournals.push_back(journalId);
+        for (size_t i = held.firstLine; i < held.firstLine + held.lineCount; ++i) {
+            const HeldLine &line = m_heldLines[i];
+            m_lines.push_back({journalId, line.accountCode,
+                               DatabaseService::_fromMinorUnits(line.debit, m_profile.factor),
+                               DatabaseService::_fromMinorUnits(line.credit, m_profile.factor), line.debit,
+                               line.credit, m_profile.minorUnits});
+        }
+        if (m_headers.size() >= size_t(rowsPerInsert))
+            writeRows();
+    }
+    writeRows();
+    m_held.clear();
+    m_heldLines.clear();
+}
+
+// The test of the journal table's scope guard, once per scope instead of once per row: outside a
+// restore every journal names an active branch of its company.
+void JournalPoster::assertScopesValid() const
+{
+    if (!m_hasScope)
+        return;
+    const bool restoring = sql::scalar(m_db, QStringLiteral("SELECT COALESCE((SELECT value FROM settings WHERE key = "
+                                                            "'enterprise_restore_mode'), '0') = '1'")).toBool();
+    if (restoring)
+        return;
+    std::set<std::pair<qint64, qint64>> scopes;
+    for (const HeldJournal &held : m_held)
+        scopes.insert({held.source.scope.companyId, held.source.scope.branchId});
+    for (const auto &[company, branch] : scopes) {
+        if (!sql::scalar(m_db, QStringLiteral("SELECT 1 FROM enterprise_branches WHERE id = ? AND company_id = ? "
+                                              "AND is_active = 1"), {branch, company}).isValid())
+            throw StateError(QStringLiteral("INVALID_ENTERPRISE_SCOPE"));
+    }
+}
+
+void JournalPoster::writeRows()
+{
     const QString headerColumns = m_hasScope
         ? QStringLiteral("INSERT INTO accounting_journal(id, entry_no, entry_date, source_type, source_id, source_no, "
-                         "memo, currency, exchange_rate, created_at, company_id, branch_id, generated_by) VALUES ")
+                         "memo, currency, exchange_rate, created_at, posting_key, company_id, branch_id, "
+                         "generated_by) VALUES ")
         : QStringLiteral("INSERT INTO accounting_journal(id, entry_no, entry_date, source_type, source_id, source_no, "
-                         "memo, currency, exchange_rate, created_at, generated_by) VALUES ");
-    const QString headerRow = m_hasScope ? QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'system')")
-                                         : QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'system')");
+                         "memo, currency, exchange_rate, created_at, posting_key, generated_by) VALUES ");
+    const QString headerRow = m_hasScope ? QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'system')")
+                                         : QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'system')");
     insertRows(m_headers, headerColumns, headerRow, m_headerStatements);
     for (const qint64 journalId : m_restoredJournals)
         runStatement(*m_restoreScope, {journalId});

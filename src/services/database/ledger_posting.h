@@ -35,30 +35,63 @@ struct JournalSource
     JournalScope scope;
 };
 
-// The posting routine of one rebuild: converts lines to base-currency minor units, drops empty
-// lines, absorbs a rounding gap of at most one minor unit per line, refuses an unbalanced journal
-// and writes the "AUTO-" numbered header and its lines. Statements are prepared once per rebuild.
-// A checking poster runs every test of a post and writes nothing (the records store's check that a
-// document it stores can be posted).
+// The posting routine: converts lines to base-currency minor units, drops empty lines, absorbs a
+// rounding gap of at most one minor unit per line, refuses an unbalanced journal and holds the
+// journal until flush() writes it.
+//
+// Journals are ordered by their position: the inventory reconciliation last, every other journal by
+// date, then by its posting key (rule rank and source id). A full rebuild numbers and writes them
+// in that order, so a journal's "AUTO-" number and id follow its position. An incremental poster
+// writes its journals with a provisional number ("TMP-" and the id) that the caller replaces once
+// the positions around them are known. A checking poster runs every test and writes nothing (the
+// records store's check that a document it stores can be posted).
 class JournalPoster
 {
 public:
-    enum class Mode { Write, CheckOnly };
+    enum class Mode { Write, Incremental, CheckOnly };
     JournalPoster(SQLite::Database &db, const DatabaseService::MoneyProfile &profile, Mode mode = Mode::Write);
     ~JournalPoster();
 
-    // Writes the journal, or nothing when every line rounds to zero minor units. Journals are
-    // written in batches: flush() writes what is still held, before the tables are read and at the
-    // end of a rebuild.
+    // Holds the journal, or nothing when every line rounds to zero minor units.
     void post(const JournalSource &source, const QList<DatabaseService::PostingLine> &lines);
+    // Writes the journals held, in position order.
     void flush();
 
     int journalCount() const { return m_counter; }
     const DatabaseService::MoneyProfile &profile() const { return m_profile; }
+    // Debit less credit on the inventory account over every journal posted so far.
+    qint64 inventoryMinor() const { return m_inventoryMinor; }
+    // Positions (entry date, posting key) of the journals posted so far, other than the
+    // reconciliation.
+    const std::vector<std::pair<QString, QString>> &positions() const { return m_positions; }
+
+    // The rebuild lifts the scope triggers of the journal table while it writes (they look up the
+    // settings and the branch for every row): the poster then tests each scope once and writes
+    // the scope of the source as it stands.
+    void setScopeTriggersLifted(bool lifted) { m_scopeTriggersLifted = lifted; }
 
     static QString entryNumber(int counter);
+    // The rank of a source type among the rules (the order in which a rebuild posts them).
+    static int ruleRank(const QString &sourceType);
+    static QString postingKey(const QString &sourceType, const QVariant &sourceId);
+    static bool isReconciliation(const QString &sourceType);
 
 private:
+    struct HeldLine
+    {
+        QString accountCode;
+        qint64 debit = 0;
+        qint64 credit = 0;
+    };
+    struct HeldJournal
+    {
+        JournalSource source;
+        QString key;
+        bool last = false; // the reconciliation
+        size_t firstLine = 0;
+        size_t lineCount = 0;
+    };
+
     SQLite::Database &m_db;
     DatabaseService::MoneyProfile m_profile;
     Mode m_mode;
@@ -67,12 +100,19 @@ private:
     using StatementsBySize = std::map<int, std::unique_ptr<SQLite::Statement>>;
     void insertRows(std::vector<sql::Params> &rows, const QString &insert, const QString &row,
                     StatementsBySize &statements);
+    void writeRows();
 
     int m_counter = 0;
     qint64 m_nextJournalId = 1;
+    qint64 m_inventoryMinor = 0;
     bool m_hasScope = false;
+    bool m_scopeTriggersLifted = false;
+    void assertScopesValid() const;
     JournalScope m_activeScope;
     QString m_createdAt;
+    std::vector<HeldJournal> m_held;
+    std::vector<HeldLine> m_heldLines;
+    std::vector<std::pair<QString, QString>> m_positions;
     std::vector<sql::Params> m_headers;
     std::vector<sql::Params> m_lines;
     std::vector<qint64> m_restoredJournals;

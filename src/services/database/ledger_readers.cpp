@@ -85,7 +85,7 @@ QVariantMap DatabaseService::getGeneralLedger(const QString &currency, const std
                                 "l.debit_minor, l.credit_minor FROM accounting_journal_lines l "
                                 "JOIN accounting_journal j ON j.id = l.journal_id "
                                 "JOIN accounting_vizivoro a ON a.code = l.account_code%1 "
-                                "ORDER BY j.entry_date ASC, j.id ASC, l.id ASC LIMIT 5000")
+                                "ORDER BY j.entry_date ASC, j.posting_key ASC, j.id ASC, l.id ASC LIMIT 5000")
                      .arg(where),
                  params, [&](const SQLite::Statement &statement) {
                      QVariantMap row = sql::rowMap(statement);
@@ -136,7 +136,7 @@ QList<QVariantMap> DatabaseService::getJournalEntries(int limit)
                                       "j.reversed_journal_id, COALESCE(SUM(l.debit), 0) AS debit, "
                                       "COALESCE(SUM(l.credit), 0) AS credit FROM accounting_journal j "
                                       "JOIN accounting_journal_lines l ON l.journal_id = j.id GROUP BY j.id "
-                                      "ORDER BY j.entry_date DESC, j.id DESC LIMIT ?"),
+                                      "ORDER BY j.entry_date DESC, j.posting_key DESC, j.id DESC LIMIT ?"),
                        {limit});
 }
 

@@ -6,9 +6,12 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include <QHash>
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <set>
 
 // The rebuild of the system journal: every source type in its fixed order, each row read in a
 // stated order (date, then id; openings by id) so that two rebuilds write identical journals.
@@ -104,9 +107,68 @@ public:
         assetMaintenance();
         assetDisposals();
         walletAdjustments();
-        inventoryReconciliation();
+        m_inventoryBeforeReconciliation = m_poster.inventoryMinor();
+        inventoryReconciliation(m_inventoryBeforeReconciliation);
         m_poster.flush();
     }
+
+    // Debit less credit on the inventory account over the journals of run() other than the
+    // reconciliation.
+    qint64 inventoryBeforeReconciliation() const { return m_inventoryBeforeReconciliation; }
+
+    // Posts the stored state of the documents of one source type whose key column equals the
+    // value (the incremental posting); the journals they had are deleted by the caller.
+    void repost(const QString &sourceType, const char *column, const QVariant &value)
+    {
+        struct Step
+        {
+            const char *sourceType;
+            void (Rebuild::*rule)();
+        };
+        static const Step steps[] = {
+            {"wallet_opening", &Rebuild::walletOpenings},
+            {"customer_opening", &Rebuild::customerOpenings},
+            {"supplier_opening", &Rebuild::supplierOpenings},
+            {"inventory_adjustment", &Rebuild::inventoryAdjustments},
+            {"invoice", &Rebuild::invoices},
+            {"payment", &Rebuild::payments},
+            {"purchase", &Rebuild::purchases},
+            {"supplier_payment", &Rebuild::supplierPayments},
+            {"supplier_return", &Rebuild::supplierReturns},
+            {"expense", &Rebuild::expenses},
+            {"credit_note", &Rebuild::creditNotes},
+            {"wallet_adjustment", &Rebuild::walletAdjustments},
+        };
+        for (const Step &step : steps) {
+            if (sourceType != QLatin1String(step.sourceType))
+                continue;
+            m_only = Filter{QString::fromLatin1(column), value};
+            (this->*step.rule)();
+            m_only.reset();
+            return;
+        }
+        throw ArgumentError(QStringLiteral("Unknown posting source type: ") + sourceType);
+    }
+
+    // The reconciliation of the stock at cost with the inventory account, whose system journals
+    // other than the reconciliation add up to the given minor units.
+    void inventoryReconciliation(qint64 ledger)
+    {
+        const DatabaseService::MoneyProfile &profile = m_poster.profile();
+        const double stockValue = has("products")
+            ? sql::scalar(m_db, QStringLiteral("SELECT COALESCE(SUM(stock * cost_price), 0) FROM products")).toDouble()
+            : 0.0;
+        const qint64 stock = DatabaseService::_toMinorUnits(stockValue, profile.factor);
+        if (stock == ledger)
+            return;
+        const double amount = DatabaseService::_fromMinorUnits(std::llabs(stock - ledger), profile.factor);
+        post(QStringLiteral("inventory_reconciliation"), QVariant(), QStringLiteral("INV-OPENING-RECONCILIATION"),
+             openingDate, QStringLiteral("Automatic legacy opening-inventory reconciliation"), profile.currency, 1, {},
+             stock > ledger ? QList<Line>{debit("1200", amount), credit("3100", amount)}
+                            : QList<Line>{debit("3100", amount), credit("1200", amount)});
+    }
+
+    JournalPoster &poster() { return m_poster; }
 
     // Runs the rules of one stored document on its rows alone, writing nothing: the same reads and
     // the same tests as the rebuild, so a document that passes posts cleanly.
@@ -161,7 +223,7 @@ private:
     struct Filter
     {
         QString column;
-        qint64 id = 0;
+        QVariant value;
     };
 
     // A rule's query marks with {WHERE_ONLY} or {AND_ONLY} where a check limits it to one
@@ -182,17 +244,30 @@ private:
         if (m_checking) // a check writes no journal, so no scope is needed
             return QStringLiteral("1 AS scope_company, 1 AS scope_branch");
         const QString a = QString::fromLatin1(alias);
-        if (sql::columnExists(m_db, QString::fromLatin1(table), QStringLiteral("branch_id")))
-            return QStringLiteral("COALESCE(%1.company_id, 1) AS scope_company, COALESCE(%1.branch_id, 1) AS scope_branch")
-                .arg(a);
-        return QStringLiteral("1 AS scope_company, 1 AS scope_branch");
+        const QString key = QString::fromLatin1(table) + QLatin1Char(' ') + a;
+        auto found = m_scopes.constFind(key);
+        if (found != m_scopes.constEnd())
+            return *found;
+        const QString columns = sql::columnExists(m_db, QString::fromLatin1(table), QStringLiteral("branch_id"))
+            ? QStringLiteral("COALESCE(%1.company_id, 1) AS scope_company, COALESCE(%1.branch_id, 1) AS scope_branch")
+                  .arg(a)
+            : QStringLiteral("1 AS scope_company, 1 AS scope_branch");
+        m_scopes.insert(key, columns);
+        return columns;
     }
 
-    bool has(const char *table) { return sql::tableExists(m_db, QString::fromLatin1(table)); }
+    bool has(const char *table)
+    {
+        const QString name = QString::fromLatin1(table);
+        auto found = m_tables.constFind(name);
+        if (found == m_tables.constEnd())
+            found = m_tables.insert(name, sql::tableExists(m_db, name));
+        return *found;
+    }
 
     void each(const QString &query, const std::function<void(const Row &)> &visit)
     {
-        const sql::Params params = m_only ? sql::Params{m_only->id} : sql::Params{};
+        const sql::Params params = m_only ? sql::Params{m_only->value} : sql::Params{};
         sql::forEach(m_db, limited(query), params, [&](const SQLite::Statement &statement) { visit(Row(statement)); });
     }
 
@@ -722,31 +797,13 @@ private:
              });
     }
 
-    void inventoryReconciliation()
-    {
-        m_poster.flush(); // the ledger value is read from the journals written so far
-        const DatabaseService::MoneyProfile &profile = m_poster.profile();
-        const double stockValue = has("products")
-            ? sql::scalar(m_db, QStringLiteral("SELECT COALESCE(SUM(stock * cost_price), 0) FROM products")).toDouble()
-            : 0.0;
-        const qint64 stock = DatabaseService::_toMinorUnits(stockValue, profile.factor);
-        const qint64 ledger = sql::scalar(m_db, QStringLiteral(
-            "SELECT COALESCE(SUM(l.debit_minor - l.credit_minor), 0) FROM accounting_journal_lines l "
-            "JOIN accounting_journal j ON j.id = l.journal_id WHERE l.account_code = '1200' "
-            "AND j.generated_by = 'system'")).toLongLong();
-        if (stock == ledger)
-            return;
-        const double amount = DatabaseService::_fromMinorUnits(std::llabs(stock - ledger), profile.factor);
-        post(QStringLiteral("inventory_reconciliation"), QVariant(), QStringLiteral("INV-OPENING-RECONCILIATION"),
-             openingDate, QStringLiteral("Automatic legacy opening-inventory reconciliation"), profile.currency, 1, {},
-             stock > ledger ? QList<Line>{debit("1200", amount), credit("3100", amount)}
-                            : QList<Line>{debit("3100", amount), credit("1200", amount)});
-    }
-
     SQLite::Database &m_db;
     JournalPoster m_poster;
     bool m_checking = false;
     std::optional<Filter> m_only;
+    qint64 m_inventoryBeforeReconciliation = 0;
+    QHash<QString, bool> m_tables;
+    QHash<QString, QString> m_scopes;
 };
 
 } // namespace
@@ -800,15 +857,236 @@ void DatabaseService::_rebuildAccountingLedger(SQLite::Database &db)
         }
         dropped.append(index);
     }
+    // The scope triggers of the journal table look up the settings and the branch for every row;
+    // the poster tests each scope once instead, and the triggers come back as they were.
+    QList<std::pair<QString, QString>> lifted;
+    sql::forEach(db, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND "
+                                    "tbl_name = 'accounting_journal' AND name LIKE 'enterprise\\_scope\\_%' "
+                                    "ESCAPE '\\' ORDER BY name"),
+                 {}, [&](const SQLite::Statement &row) {
+                     lifted.append({QString::fromUtf8(row.getColumn(0).getText()),
+                                    QString::fromUtf8(row.getColumn(1).getText())});
+                 });
+    // A trigger that cannot be dropped now brings the others back, and the rows pass through all.
+    for (qsizetype i = 0; i < lifted.size(); ++i) {
+        try {
+            sql::exec(db, QStringLiteral("DROP TRIGGER ") + lifted[i].first);
+        } catch (const std::exception &) {
+            for (qsizetype k = 0; k < i; ++k)
+                sql::exec(db, lifted[k].second);
+            lifted.clear();
+            break;
+        }
+    }
     deleteSystemJournals(db);
-    Rebuild(db, profile).run();
+    Rebuild rebuild(db, profile);
+    rebuild.poster().setScopeTriggersLifted(!lifted.isEmpty());
+    rebuild.run();
+    for (const auto &trigger : lifted)
+        sql::exec(db, trigger.second);
     for (const auto &index : dropped)
         sql::exec(db, index.second);
+    if (sql::tableExists(db, QStringLiteral("accounting_posting_state"))) {
+        sql::exec(db, QStringLiteral("DELETE FROM accounting_posting_queue"));
+        sql::exec(db, QStringLiteral("INSERT OR REPLACE INTO accounting_posting_state(id, base_currency, minor_unit, "
+                                     "inventory_minor) VALUES (1, ?, ?, ?)"),
+                  {profile.currency, profile.minorUnits, rebuild.inventoryBeforeReconciliation()});
+    }
     if (sql::tableExists(db, QStringLiteral("accounting_posting_outbox")))
         sql::exec(db, QStringLiteral("INSERT INTO accounting_posting_outbox(id, dirty, dirty_reason, changed_at) "
                                      "VALUES (1, 0, '', ?) ON CONFLICT(id) DO UPDATE SET dirty = 0, "
                                      "dirty_reason = '', changed_at = excluded.changed_at"),
                   {core::nowIsoUtc()});
+}
+
+namespace {
+
+// Beyond this many queued documents a full rebuild costs less than posting them one by one.
+constexpr int largestIncrementalQueue = 2000;
+
+// The key column of each rule's query that selects one journal's source row.
+const char *sourceColumn(const QString &sourceType)
+{
+    static const std::pair<const char *, const char *> columns[] = {
+        {"wallet_opening", "w.id"},     {"customer_opening", "p.id"},     {"supplier_opening", "p.id"},
+        {"inventory_adjustment", "a.id"}, {"invoice", "i.id"},            {"payment", "p.id"},
+        {"purchase", "p.id"},           {"supplier_payment", "s.id"},     {"supplier_return", "s.id"},
+        {"expense", "e.id"},            {"credit_note", "c.id"},          {"wallet_adjustment", "t.id"},
+    };
+    for (const auto &[type, column] : columns) {
+        if (sourceType == QLatin1String(type))
+            return column;
+    }
+    return nullptr;
+}
+
+using Target = std::pair<QString, qint64>; // journal source type and source id
+using Position = std::pair<QString, QString>; // entry date and posting key
+
+// The journals a queued name reaches: the document itself and those that post with its figures
+// (an invoice's receipts and credit notes, an expense's own wallet movement, a wallet's opening
+// and movements, the sales and returns that carry a product at its current cost). False for a
+// name this routine does not know.
+bool addTargets(SQLite::Database &db, const QString &type, qint64 id, std::set<Target> &targets)
+{
+    const auto addRows = [&](const char *sourceType, const char *query, const QVariant &value) {
+        sql::forEach(db, QString::fromLatin1(query), {value}, [&](const SQLite::Statement &row) {
+            targets.insert({QString::fromLatin1(sourceType), row.getColumn(0).getInt64()});
+        });
+    };
+    const auto exists = [&](const char *table) { return sql::tableExists(db, QString::fromLatin1(table)); };
+    if (type == QLatin1String("inventory"))
+        return true;
+    if (type == QLatin1String("wallet")) {
+        targets.insert({QStringLiteral("wallet_opening"), id});
+        if (exists("wallet_transactions"))
+            addRows("wallet_adjustment", "SELECT id FROM wallet_transactions WHERE wallet_id = ?", id);
+        return true;
+    }
+    if (type == QLatin1String("product")) {
+        if (exists("invoice_items"))
+            addRows("invoice", "SELECT DISTINCT invoice_id FROM invoice_items WHERE product_id = ? "
+                               "AND invoice_id IS NOT NULL AND COALESCE(cost_snapshot_locked, 0) <> 1", id);
+        if (exists("credit_note_items"))
+            addRows("credit_note", "SELECT DISTINCT credit_note_id FROM credit_note_items WHERE product_id = ? "
+                                   "AND credit_note_id IS NOT NULL", id);
+        return true;
+    }
+    if (!sourceColumn(type))
+        return false;
+    targets.insert({type, id});
+    if (type == QLatin1String("invoice")) {
+        if (exists("payments"))
+            addRows("payment", "SELECT id FROM payments WHERE invoice_id = ?", id);
+        if (exists("credit_notes"))
+            addRows("credit_note", "SELECT id FROM credit_notes WHERE invoice_id = ?", id);
+    } else if (type == QLatin1String("expense") && exists("wallet_transactions")) {
+        addRows("wallet_adjustment", "SELECT id FROM wallet_transactions WHERE reference = ?",
+                QStringLiteral("EXP-%1").arg(id));
+    }
+    return true;
+}
+
+int entryCounter(const QString &entryNo)
+{
+    return entryNo.startsWith(QLatin1String("AUTO-")) ? entryNo.mid(5).toInt() : 0;
+}
+
+// Gives the system journals from the position on, and the reconciliation after them, the numbers
+// that follow the last journal before that position.
+void renumberFrom(SQLite::Database &db, const std::optional<Position> &from)
+{
+    const QString system = QStringLiteral("generated_by = 'system' AND source_type <> 'inventory_reconciliation'");
+    std::vector<std::pair<qint64, QString>> tail;
+    const auto collect = [&](const QString &query, const sql::Params &params) {
+        sql::forEach(db, query, params, [&](const SQLite::Statement &row) {
+            tail.emplace_back(row.getColumn(0).getInt64(), QString::fromUtf8(row.getColumn(1).getText()));
+        });
+    };
+    int counter = 0;
+    if (from) {
+        counter = entryCounter(sql::scalar(db, QStringLiteral("SELECT entry_no FROM accounting_journal WHERE %1 AND "
+                                                              "(entry_date, posting_key) < (?, ?) ORDER BY "
+                                                              "entry_date DESC, posting_key DESC LIMIT 1").arg(system),
+                                           {from->first, from->second})
+                                   .toString());
+        collect(QStringLiteral("SELECT id, entry_no FROM accounting_journal WHERE %1 AND (entry_date, posting_key) "
+                               ">= (?, ?) ORDER BY entry_date, posting_key").arg(system),
+                {from->first, from->second});
+    } else {
+        counter = entryCounter(sql::scalar(db, QStringLiteral("SELECT entry_no FROM accounting_journal WHERE %1 "
+                                                              "ORDER BY entry_date DESC, posting_key DESC LIMIT 1")
+                                                   .arg(system))
+                                   .toString());
+    }
+    collect(QStringLiteral("SELECT id, entry_no FROM accounting_journal WHERE generated_by = 'system' AND "
+                           "source_type = 'inventory_reconciliation' ORDER BY id"),
+            {});
+    std::vector<std::pair<qint64, QString>> changed;
+    for (const auto &[id, number] : tail) {
+        const QString wanted = JournalPoster::entryNumber(++counter);
+        if (number != wanted)
+            changed.emplace_back(id, wanted);
+    }
+    // Two passes, so that no number is ever held by two journals at once.
+    for (const auto &change : changed)
+        sql::exec(db, QStringLiteral("UPDATE accounting_journal SET entry_no = 'TMP-' || id WHERE id = ? AND "
+                                     "entry_no NOT LIKE 'TMP-%'"),
+                  {change.first});
+    for (const auto &[id, number] : changed)
+        sql::exec(db, QStringLiteral("UPDATE accounting_journal SET entry_no = ? WHERE id = ?"), {number, id});
+}
+
+} // namespace
+
+bool DatabaseService::_postQueuedAccountingDocuments(SQLite::Database &db)
+{
+    if (!sql::tableExists(db, QStringLiteral("accounting_posting_queue"))
+        || !sql::tableExists(db, QStringLiteral("accounting_posting_state")))
+        return false;
+    const QVariantMap state = sql::selectOne(db, QStringLiteral("SELECT base_currency, minor_unit, inventory_minor "
+                                                                "FROM accounting_posting_state WHERE id = 1"));
+    const MoneyProfile profile = _accountingMoneyProfile(db);
+    if (state.isEmpty() || state.value(QStringLiteral("base_currency")).toString() != profile.currency
+        || state.value(QStringLiteral("minor_unit")).toInt() != profile.minorUnits)
+        return false;
+    const QList<QVariantMap> queued = sql::select(
+        db, QStringLiteral("SELECT source_type, source_id FROM accounting_posting_queue LIMIT ?"),
+        {largestIncrementalQueue + 1});
+    // A flag raised with nothing queued was raised by something other than the triggers.
+    if (queued.isEmpty() || queued.size() > largestIncrementalQueue)
+        return false;
+    std::set<Target> targets;
+    for (const QVariantMap &entry : queued) {
+        if (!addTargets(db, entry.value(QStringLiteral("source_type")).toString(),
+                        entry.value(QStringLiteral("source_id")).toLongLong(), targets))
+            return false;
+    }
+
+    // The journals the targets had: their positions and their share of the inventory account.
+    std::optional<Position> from;
+    const auto reach = [&from](const Position &position) {
+        if (!from || position < *from)
+            from = position;
+    };
+    qint64 inventory = state.value(QStringLiteral("inventory_minor")).toLongLong();
+    std::vector<qint64> obsolete;
+    const QString held = QStringLiteral(
+        "SELECT j.id, j.entry_date, j.posting_key, (SELECT COALESCE(SUM(l.debit_minor - l.credit_minor), 0) FROM "
+        "accounting_journal_lines l WHERE l.journal_id = j.id AND l.account_code = '1200') FROM accounting_journal j "
+        "WHERE j.generated_by = 'system' AND j.source_type = ? AND j.source_id = ?");
+    for (const Target &target : targets) {
+        sql::forEach(db, held, {target.first, target.second}, [&](const SQLite::Statement &row) {
+            obsolete.push_back(row.getColumn(0).getInt64());
+            reach({QString::fromUtf8(row.getColumn(1).getText()), QString::fromUtf8(row.getColumn(2).getText())});
+            inventory -= row.getColumn(3).getInt64();
+        });
+    }
+    sql::forEach(db, QStringLiteral("SELECT id FROM accounting_journal WHERE generated_by = 'system' AND "
+                                    "source_type = 'inventory_reconciliation'"),
+                 {}, [&](const SQLite::Statement &row) { obsolete.push_back(row.getColumn(0).getInt64()); });
+    for (const qint64 id : obsolete) {
+        sql::exec(db, QStringLiteral("DELETE FROM accounting_journal_lines WHERE journal_id = ?"), {id});
+        sql::exec(db, QStringLiteral("DELETE FROM accounting_journal WHERE id = ?"), {id});
+    }
+
+    Rebuild rebuild(db, profile, JournalPoster::Mode::Incremental);
+    for (const Target &target : targets)
+        rebuild.repost(target.first, sourceColumn(target.first), target.second);
+    for (const Position &position : rebuild.poster().positions())
+        reach(position);
+    inventory += rebuild.poster().inventoryMinor();
+    rebuild.inventoryReconciliation(inventory);
+    rebuild.poster().flush();
+    renumberFrom(db, from);
+
+    sql::exec(db, QStringLiteral("UPDATE accounting_posting_state SET inventory_minor = ? WHERE id = 1"), {inventory});
+    sql::exec(db, QStringLiteral("DELETE FROM accounting_posting_queue"));
+    sql::exec(db, QStringLiteral("INSERT INTO accounting_posting_outbox(id, dirty, dirty_reason, changed_at) "
+                                 "VALUES (1, 0, '', ?) ON CONFLICT(id) DO UPDATE SET dirty = 0, "
+                                 "dirty_reason = '', changed_at = excluded.changed_at"),
+              {core::nowIsoUtc()});
+    return true;
 }
 
 void DatabaseService::_assertPostable(SQLite::Database &db, const QString &sourceType, qint64 sourceId)

@@ -227,13 +227,18 @@ AccountingPeriodSummary DatabaseService::getAccountingPeriodSummary(const std::o
         bounds << dayEndText(end->date());
     }
     const double factor = double(profile.factor);
+    // A period starting somewhere reads its journals through the date index and their lines
+    // through the journal index; the whole history reads the lines by account.
+    const QString lines = start ? QStringLiteral("accounting_journal j CROSS JOIN accounting_journal_lines l "
+                                                 "ON l.journal_id = j.id")
+                                : QStringLiteral("accounting_journal_lines l JOIN accounting_journal j "
+                                                 "ON j.id = l.journal_id");
     QMap<QString, double> balances;
     sql::forEach(db,
-                 QStringLiteral("SELECT l.account_code, SUM(l.debit_minor - l.credit_minor) FROM accounting_journal_lines l "
-                                "JOIN accounting_journal j ON j.id = l.journal_id WHERE %1 AND l.account_code IN "
+                 QStringLiteral("SELECT l.account_code, SUM(l.debit_minor - l.credit_minor) FROM %2 WHERE %1 AND l.account_code IN "
                                 "('4000', '4100', '4900', '4905', '5000', '6000', '6100', '6110', '6200', '6210', "
                                 "'6300', '6310') GROUP BY l.account_code")
-                     .arg(window),
+                     .arg(window, lines),
                  bounds, [&](const SQLite::Statement &row) {
                      balances.insert(QString::fromUtf8(row.getColumn(0).getText()),
                                      double(row.getColumn(1).getInt64()) / factor);
@@ -241,9 +246,8 @@ AccountingPeriodSummary DatabaseService::getAccountingPeriodSummary(const std::o
     const QVariantMap cash = sql::selectOne(
         db,
         QStringLiteral("SELECT COALESCE(SUM(l.debit_minor), 0) AS inflow, COALESCE(SUM(l.credit_minor), 0) AS outflow "
-                       "FROM accounting_journal_lines l JOIN accounting_journal j ON j.id = l.journal_id "
-                       "WHERE %1 AND l.account_code = '1000'")
-            .arg(window),
+                       "FROM %2 WHERE %1 AND l.account_code = '1000'")
+            .arg(window, lines),
         bounds);
     return AccountingPeriodSummary::fromLedgerBalances(balances, realOf(cash.value(QStringLiteral("inflow"))) / factor,
                                                        realOf(cash.value(QStringLiteral("outflow"))) / factor);
@@ -290,8 +294,8 @@ WHERE i.is_voided = 0
     const QDate firstDay = now.date().addDays(-6);
     QMap<QString, double> salesByDay;
     sql::forEach(db,
-                 QStringLiteral("SELECT SUBSTR(j.entry_date, 1, 10), SUM(l.credit - l.debit) FROM accounting_journal_lines l "
-                                "JOIN accounting_journal j ON j.id = l.journal_id WHERE l.account_code IN ('4000', '4100') "
+                 QStringLiteral("SELECT SUBSTR(j.entry_date, 1, 10), SUM(l.credit - l.debit) FROM accounting_journal j "
+                                "CROSS JOIN accounting_journal_lines l ON l.journal_id = j.id WHERE l.account_code IN ('4000', '4100') "
                                 "AND j.entry_date >= ? AND %1 GROUP BY SUBSTR(j.entry_date, 1, 10)")
                      .arg(QString::fromLatin1(withoutFiscalJournals)),
                  {dayStartText(firstDay)}, [&](const SQLite::Statement &row) {

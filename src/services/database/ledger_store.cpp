@@ -23,10 +23,18 @@ bool DatabaseService::isAccountingLedgerDirty()
     return (dirty.isNull() ? 1 : dirty.toLongLong()) == 1;
 }
 
+// Re-posts only the queued documents when the queue can say what changed, else rebuilds in full.
+// Either way one transaction: a failure leaves the previous journals, the flag and the queue.
 void DatabaseService::ensureAccountingLedgerCurrent()
 {
-    if (isAccountingLedgerDirty())
-        synchronizeAccountingLedger();
+    if (!isAccountingLedgerDirty())
+        return;
+    SQLite::Database &db = database();
+    _createAccountingTables(db);
+    bool posted = false;
+    sql::transaction(db, [&] { posted = _postQueuedAccountingDocuments(db); });
+    if (!posted)
+        sql::transaction(db, [&] { _rebuildAccountingLedger(db); });
 }
 
 void DatabaseService::synchronizeAccountingLedger()

@@ -150,6 +150,15 @@ CREATE TABLE IF NOT EXISTS accounting_journal_lines (
   minor_unit INTEGER NOT NULL DEFAULT 0 CHECK(minor_unit BETWEEN 0 AND 4)
 );
 )SQL");
+    // The stored order of a system journal among those of its date (rule rank and source id),
+    // written alike by the full rebuild and the incremental posting; journal lines are found by
+    // their journal when a journal is re-posted.
+    addColumns(db, { { "accounting_journal", "posting_key", "TEXT NOT NULL DEFAULT ''" } });
+    run(db, R"SQL(
+CREATE INDEX IF NOT EXISTS idx_accounting_journal_posting
+  ON accounting_journal(generated_by, entry_date, posting_key);
+CREATE INDEX IF NOT EXISTS idx_accounting_lines_journal ON accounting_journal_lines(journal_id);
+)SQL");
     for (const ChartAccount &account : systemAccounts) {
         sql::exec(db,
             QStringLiteral(

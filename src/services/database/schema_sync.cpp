@@ -201,8 +201,8 @@ QString DatabaseService::_ledgerDirtyTriggerSql(const QString &table, const QStr
                           "INSERT INTO accounting_posting_outbox(id, dirty, dirty_reason, changed_at) "
                           "VALUES (1, 1, '%1:%2', datetime('now')) "
                           "ON CONFLICT(id) DO UPDATE SET dirty = 1, dirty_reason = excluded.dirty_reason, "
-                          "changed_at = excluded.changed_at;\nEND")
-        .arg(table, operationWord, event);
+                          "changed_at = excluded.changed_at;\n%4END")
+        .arg(table, operationWord, event, _ledgerQueueSql(table, operationWord));
 }
 
 QStringList DatabaseService::_ledgerDirtyTables()
@@ -250,6 +250,7 @@ void DatabaseService::_createPhaseTenEnterpriseTables(SQLite::Database &db)
               {core::nowIsoUtc()});
 
     // 4. Ledger-dirty triggers; a table that does not exist yet simply gets none.
+    _createAccountingPostingQueue(db);
     for (const QString &table : _ledgerDirtyTables()) {
         for (const TriggerEvent &event : triggerEvents) {
             const QString word = QString::fromLatin1(event.word);
@@ -309,6 +310,7 @@ void DatabaseService::_createPhaseTenEnterpriseTables(SQLite::Database &db)
                                  "ON CONFLICT(id) DO UPDATE SET dirty = 1, dirty_reason = excluded.dirty_reason, "
                                  "changed_at = excluded.changed_at"),
               {now});
+    _requestFullLedgerRebuild(db);
     qint64 documents = 0;
     for (const char *table : {"invoices", "purchases", "products"}) {
         if (sql::tableExists(db, QString::fromLatin1(table)))

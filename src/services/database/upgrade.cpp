@@ -231,6 +231,7 @@ void DatabaseService::_runUpgradeSteps(SQLite::Database &db, int old)
                                      "ON CONFLICT(id) DO UPDATE SET dirty = 1, dirty_reason = excluded.dirty_reason, "
                                      "changed_at = excluded.changed_at"),
                   {core::nowIsoUtc()});
+        _requestFullLedgerRebuild(db);
     }
     if (old < 52)
         _repairMisdecodedTexts(db);

@@ -15,7 +15,7 @@ const TableColumns tables[] = {
     { "accounting_vizivoro", "code name account_type normal_side is_system is_active" },
     { "accounting_journal",
         "id entry_no entry_date source_type source_id source_no memo currency exchange_rate "
-        "generated_by created_by reversed_journal_id is_reversed created_at" },
+        "generated_by created_by reversed_journal_id is_reversed created_at posting_key" },
     { "accounting_integrity_runs",
         "id checked_at status issue_count issues_json base_currency minor_unit "
         "stock_value_minor ledger_inventory_minor foreign_key_violations ledger_was_dirty actor" },

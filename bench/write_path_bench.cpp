@@ -1,0 +1,322 @@
+// The write path on a database of three years (bench/support/large_database): the ledger brought
+// up to date after one sale, AppState::reload after one sale and with nothing changed, the full
+// rebuild against truly bare inserts of the same rows, the trial balance against one plain
+// GROUP BY over the lines, opening a copy of the database with its first reload, and a language
+// switch of the state. Each figure is printed at the end with its target beside it.
+// ZELTO_BENCH_SCALE=0.1 runs on 10,000 invoices.
+
+#include "app/app_state.h"
+#include "core/i18n/zelto_i18n.h"
+#include "services/database/database_service.h"
+#include "services/database/sql.h"
+#include "support/large_database.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+bench::LargeDatabase &largeDatabase()
+{
+    static std::unique_ptr<bench::LargeDatabase> database = [] {
+        auto made = std::make_unique<bench::LargeDatabase>();
+        if (made->generationSeconds() > 0)
+            std::fprintf(stderr, "generated %s in %.1f s\n", qPrintable(made->scale().label()),
+                         made->generationSeconds());
+        made->database().synchronizeAccountingLedger();
+        return made;
+    }();
+    return *database;
+}
+
+using Clock = std::chrono::steady_clock;
+double seconds(Clock::time_point since)
+{
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+std::map<std::string, double> g_figures; // seconds
+
+qint64 countOf(DatabaseService &db, const char *query)
+{
+    return sql::scalar(db.database(), QString::fromLatin1(query)).toLongLong();
+}
+
+void sellOne(DatabaseService &db)
+{
+    static qint64 number = 0;
+    static const Product product = db.getProducts().value(0);
+    InvoiceInput input;
+    input.invoiceNumber = QStringLiteral("INV-WRITE-BENCH-%1").arg(++number);
+    SaleItem item;
+    item.product = product;
+    item.qty = 1;
+    item.unitPrice = product.salePrice;
+    input.items = {item};
+    input.paid = product.salePrice;
+    db.createInvoice(input);
+}
+
+void record(benchmark::State &state, const char *name, double total)
+{
+    g_figures[name] = total / double(state.iterations());
+    state.counters["ms"] = g_figures[name] * 1000;
+}
+
+void BM_LedgerAfterOneSale(benchmark::State &state)
+{
+    DatabaseService &db = largeDatabase().database();
+    double total = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        sellOne(db);
+        state.ResumeTiming();
+        const auto start = Clock::now();
+        db.ensureAccountingLedgerCurrent();
+        total += seconds(start);
+    }
+    record(state, "ledger", total);
+}
+BENCHMARK(BM_LedgerAfterOneSale)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+void BM_ReloadAfterOneSale(benchmark::State &state)
+{
+    DatabaseService &db = largeDatabase().database();
+    AppState appState(db);
+    appState.reload();
+    double total = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        sellOne(db);
+        state.ResumeTiming();
+        const auto start = Clock::now();
+        appState.reload();
+        total += seconds(start);
+    }
+    record(state, "reload_sale", total);
+}
+BENCHMARK(BM_ReloadAfterOneSale)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_ReloadUnchanged(benchmark::State &state)
+{
+    DatabaseService &db = largeDatabase().database();
+    AppState appState(db);
+    appState.reload();
+    appState.reload();
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        appState.reload();
+        total += seconds(start);
+    }
+    record(state, "reload_unchanged", total);
+}
+BENCHMARK(BM_ReloadUnchanged)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+void BM_FullRebuild(benchmark::State &state)
+{
+    DatabaseService &db = largeDatabase().database();
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        db.synchronizeAccountingLedger();
+        total += seconds(start);
+    }
+    record(state, "rebuild", total);
+    state.counters["journals"] = double(countOf(db, "SELECT COUNT(*) FROM accounting_journal"));
+}
+BENCHMARK(BM_FullRebuild)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The floor of the rebuild: the very rows of the system journal, read into memory first, then
+// written with prepared 64-row inserts into tables of the same columns without triggers, foreign
+// keys or secondary indexes, in one transaction that is rolled back.
+void BM_BareInserts(benchmark::State &state)
+{
+    DatabaseService &db = largeDatabase().database();
+    db.ensureAccountingLedgerCurrent();
+    SQLite::Database &raw = db.database();
+    std::vector<sql::Params> headers;
+    std::vector<sql::Params> lines;
+    sql::forEach(raw, QStringLiteral("SELECT id, entry_no, entry_date, source_type, source_id, source_no, memo, "
+                                     "currency, exchange_rate, generated_by, created_at, posting_key, company_id, "
+                                     "branch_id FROM accounting_journal WHERE generated_by = 'system'"),
+                 {}, [&](const SQLite::Statement &row) {
+                     sql::Params values;
+                     for (int i = 0; i < 14; ++i)
+                         values << sql::columnValue(row, i);
+                     headers.push_back(values);
+                 });
+    sql::forEach(raw, QStringLiteral("SELECT l.journal_id, l.account_code, l.debit, l.credit, l.debit_minor, "
+                                     "l.credit_minor, l.minor_unit FROM accounting_journal_lines l JOIN "
+                                     "accounting_journal j ON j.id = l.journal_id WHERE j.generated_by = 'system'"),
+                 {}, [&](const SQLite::Statement &row) {
+                     sql::Params values;
+                     for (int i = 0; i < 7; ++i)
+                         values << sql::columnValue(row, i);
+                     lines.push_back(values);
+                 });
+    const auto insertAll = [&raw](const std::vector<sql::Params> &rows, const char *table, int columns) {
+        constexpr int perInsert = 64;
+        const auto statementFor = [&](int size) {
+            std::string text = std::string("INSERT INTO ") + table + " VALUES ";
+            std::string one = "(";
+            for (int c = 0; c < columns; ++c)
+                one += c == 0 ? "?" : ", ?";
+            one += ")";
+            for (int i = 0; i < size; ++i)
+                text += (i == 0 ? "" : ", ") + one;
+            return std::make_unique<SQLite::Statement>(raw, text);
+        };
+        auto full = statementFor(perInsert);
+        size_t done = 0;
+        sql::Params values;
+        while (done + perInsert <= rows.size()) {
+            full->reset();
+            values.clear();
+            for (int i = 0; i < perInsert; ++i)
+                values << rows[done + size_t(i)];
+            sql::bind(*full, values);
+            full->exec();
+            done += perInsert;
+        }
+        auto single = statementFor(1);
+        for (; done < rows.size(); ++done) {
+            single->reset();
+            sql::bind(*single, rows[done]);
+            single->exec();
+        }
+    };
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        {
+            SQLite::Transaction transaction(raw);
+            raw.exec("CREATE TABLE bare_journal (id INTEGER PRIMARY KEY, entry_no TEXT, entry_date TEXT, "
+                     "source_type TEXT, source_id INTEGER, source_no TEXT, memo TEXT, currency TEXT, "
+                     "exchange_rate REAL, generated_by TEXT, created_at TEXT, posting_key TEXT, company_id INTEGER, "
+                     "branch_id INTEGER)");
+            raw.exec("CREATE TABLE bare_lines (journal_id INTEGER, account_code TEXT, debit REAL, credit REAL, "
+                     "debit_minor INTEGER, credit_minor INTEGER, minor_unit INTEGER)");
+            insertAll(headers, "bare_journal", 14);
+            insertAll(lines, "bare_lines", 7);
+        } // rolled back
+        total += seconds(start);
+    }
+    record(state, "bare", total);
+    state.counters["journals"] = double(headers.size());
+    state.counters["lines"] = double(lines.size());
+}
+BENCHMARK(BM_BareInserts)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_TrialBalance(benchmark::State &state)
+{
+    DatabaseService &db = largeDatabase().database();
+    db.ensureAccountingLedgerCurrent();
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        benchmark::DoNotOptimize(db.getTrialBalance());
+        total += seconds(start);
+    }
+    record(state, "trial_balance", total);
+}
+BENCHMARK(BM_TrialBalance)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+void BM_PlainGroupBy(benchmark::State &state)
+{
+    DatabaseService &db = largeDatabase().database();
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        benchmark::DoNotOptimize(sql::select(db.database(), QStringLiteral(
+            "SELECT account_code, SUM(debit_minor), SUM(credit_minor) FROM accounting_journal_lines "
+            "GROUP BY account_code")));
+        total += seconds(start);
+    }
+    record(state, "group_by", total);
+}
+BENCHMARK(BM_PlainGroupBy)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// A copy of the database file opened by a new service (open sequence included) and read by a new
+// state: the work before the first window can show the records.
+void BM_OpenCopyAndFirstReload(benchmark::State &state)
+{
+    DatabaseService &db = largeDatabase().database();
+    db.ensureAccountingLedgerCurrent();
+    const QString source = QString::fromStdString(db.database().getFilename());
+    double total = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir folder;
+        QFile::copy(source, QDir(folder.path()).filePath(QFileInfo(source).fileName()));
+        state.ResumeTiming();
+        const auto start = Clock::now();
+        {
+            DatabaseService opened(folder.path());
+            AppState appState(opened);
+            appState.reload();
+        }
+        total += seconds(start);
+    }
+    record(state, "open", total);
+}
+BENCHMARK(BM_OpenCopyAndFirstReload)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_LanguageSwitch(benchmark::State &state)
+{
+    DatabaseService &db = largeDatabase().database();
+    AppState appState(db);
+    appState.reload();
+    const QStringList languages{QStringLiteral("en"), QStringLiteral("ar"), QStringLiteral("ku")};
+    int next = 0;
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        appState.setAppLanguage(languages.at(next++ % languages.size()));
+        total += seconds(start);
+    }
+    record(state, "language", total);
+}
+BENCHMARK(BM_LanguageSwitch)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    const auto ms = [](const char *name) { return g_figures.count(name) ? g_figures[name] * 1000 : -1.0; };
+    const auto ratio = [](const char *a, const char *b) {
+        return g_figures.count(a) && g_figures.count(b) && g_figures[b] > 0 ? g_figures[a] / g_figures[b] : -1.0;
+    };
+    std::printf("\nwrite path on %s (median-free means of the iterations above)\n",
+                qPrintable(largeDatabase().scale().label()));
+    std::printf("  ledger current after one sale      %9.1f ms   (target <= 20 ms)\n", ms("ledger"));
+    std::printf("  AppState::reload after one sale    %9.1f ms   (target <= 150 ms)\n", ms("reload_sale"));
+    std::printf("  AppState::reload, nothing changed  %9.1f ms   (target <= 30 ms)\n", ms("reload_unchanged"));
+    std::printf("  full rebuild / bare inserts        %9.2f      (target <= 2; %.0f ms / %.0f ms)\n",
+                ratio("rebuild", "bare"), ms("rebuild"), ms("bare"));
+    std::printf("  trial balance / plain GROUP BY     %9.2f      (target <= 1.3; %.1f ms / %.1f ms)\n",
+                ratio("trial_balance", "group_by"), ms("trial_balance"), ms("group_by"));
+    std::printf("  open a copy + first reload         %9.1f ms   (target <= 1000 ms to the first window)\n",
+                ms("open"));
+    std::printf("  language switch of the state       %9.1f ms   (target <= 200 ms)\n", ms("language"));
+    return 0;
+}

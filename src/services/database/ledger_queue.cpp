@@ -1,0 +1,118 @@
+#include "services/database/database_service.h"
+
+#include "services/database/sql.h"
+
+// The posting queue: the ledger-dirty triggers name, beside raising the flag, the source
+// documents a changed row belongs to, so that bringing the ledger up to date re-posts only those.
+// A row of type '*' asks for a full rebuild; 'inventory' names no document (only the stock value
+// changed) and 'product' a product whose cost may reach the sales that hold it.
+
+namespace {
+
+const char *const queueSql = R"SQL(
+CREATE TABLE IF NOT EXISTS accounting_posting_queue (
+  source_type TEXT NOT NULL,
+  source_id INTEGER NOT NULL,
+  PRIMARY KEY (source_type, source_id)
+) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS accounting_posting_state (
+  id INTEGER PRIMARY KEY CHECK (id = 1),
+  base_currency TEXT NOT NULL,
+  minor_unit INTEGER NOT NULL,
+  inventory_minor INTEGER NOT NULL
+);
+)SQL";
+
+// Per table, the documents a row names as (queue type, column of the row). The workforce and
+// after-sales tables post through rules that read tables outside the trigger family, so a change
+// there asks for a full rebuild (their writes rebuild right after their own transaction anyway).
+struct QueueName
+{
+    const char *table;
+    const char *type;
+    const char *column;
+};
+
+const QueueName queueNames[] = {
+    {"customers", "customer_opening", "id"},
+    {"suppliers", "supplier_opening", "id"},
+    {"invoices", "invoice", "id"},
+    {"invoice_items", "invoice", "invoice_id"},
+    {"purchases", "purchase", "id"},
+    {"purchase_items", "inventory", nullptr},
+    {"payments", "payment", "id"},
+    {"payments", "invoice", "invoice_id"},
+    {"supplier_payments", "supplier_payment", "id"},
+    {"supplier_returns", "supplier_return", "id"},
+    {"supplier_return_items", "supplier_return", "supplier_return_id"},
+    {"credit_notes", "credit_note", "id"},
+    {"credit_note_items", "credit_note", "credit_note_id"},
+    {"expenses", "expense", "id"},
+    {"wallets", "wallet", "id"},
+    {"wallet_transactions", "wallet_adjustment", "id"},
+    {"inventory_adjustments", "inventory_adjustment", "id"},
+};
+
+QString enqueue(const QString &type, const QString &value, const QString &condition = {})
+{
+    if (condition.isEmpty())
+        return QStringLiteral("INSERT OR IGNORE INTO accounting_posting_queue(source_type, source_id) "
+                              "SELECT '%1', %2 WHERE %2 IS NOT NULL;\n")
+            .arg(type, value);
+    return QStringLiteral("INSERT OR IGNORE INTO accounting_posting_queue(source_type, source_id) "
+                          "SELECT '%1', %2 WHERE %2 IS NOT NULL AND (%3);\n")
+        .arg(type, value, condition);
+}
+
+} // namespace
+
+void DatabaseService::_createAccountingPostingQueue(SQLite::Database &db)
+{
+    const bool existed = sql::tableExists(db, QStringLiteral("accounting_posting_queue"));
+    sql::execScript(db, QString::fromLatin1(queueSql));
+    if (!existed)
+        _requestFullLedgerRebuild(db);
+}
+
+void DatabaseService::_requestFullLedgerRebuild(SQLite::Database &db)
+{
+    if (sql::tableExists(db, QStringLiteral("accounting_posting_queue")))
+        sql::exec(db, QStringLiteral("INSERT OR IGNORE INTO accounting_posting_queue(source_type, source_id) "
+                                     "VALUES ('*', 0)"));
+}
+
+QString DatabaseService::_ledgerQueueSql(const QString &table, const QString &operationWord)
+{
+    QStringList rows;
+    if (operationWord != QLatin1String("delete"))
+        rows << QStringLiteral("NEW");
+    if (operationWord != QLatin1String("insert"))
+        rows << QStringLiteral("OLD");
+    QString body;
+    bool named = false;
+    for (const QueueName &name : queueNames) {
+        if (table != QLatin1String(name.table))
+            continue;
+        named = true;
+        if (!name.column) {
+            body += enqueue(QString::fromLatin1(name.type), QStringLiteral("0"));
+            continue;
+        }
+        for (const QString &row : rows)
+            body += enqueue(QString::fromLatin1(name.type), row + QLatin1Char('.') + QString::fromLatin1(name.column));
+    }
+    if (table == QLatin1String("products")) {
+        // Every stock change moves the inventory reconciliation; a cost change also reaches the
+        // sales whose lines take the product's current cost.
+        body += enqueue(QStringLiteral("inventory"), QStringLiteral("0"));
+        for (const QString &row : rows)
+            body += enqueue(QStringLiteral("product"), row + QStringLiteral(".id"),
+                            operationWord == QLatin1String("update")
+                                ? QStringLiteral("NEW.cost_price IS NOT OLD.cost_price OR NEW.id IS NOT OLD.id")
+                                : QString());
+        named = true;
+    }
+    if (!named)
+        body += enqueue(QStringLiteral("*"), QStringLiteral("0"));
+    return body;
+}

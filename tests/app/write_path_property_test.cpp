@@ -1,0 +1,287 @@
+#include "app/app_state.h"
+#include "services/database/records_fixture.h"
+
+#include <QRandomGenerator>
+
+// Random sequences of records-store and correction operations. After every step the ledger that
+// was brought up to date document by document equals a full rebuild of the same data, and the
+// application state reloaded after the step equals a state that reads everything afresh.
+
+namespace {
+
+class WritePathProperty : public RecordsTest
+{
+protected:
+    // Every column of the system journals and their lines but the surrogate ids, in reader order.
+    QStringList ledgerRows()
+    {
+        QStringList out;
+        const QList<QVariantMap> rows = sql::select(raw(), QStringLiteral(
+            "SELECT j.entry_no, j.entry_date, j.source_type, j.source_id, j.source_no, j.memo, j.currency, "
+            "j.exchange_rate, j.generated_by, j.created_by, j.reversed_journal_id, j.is_reversed, j.created_at, "
+            "j.posting_key, j.company_id, j.branch_id, l.account_code, l.debit, l.credit, l.debit_minor, "
+            "l.credit_minor, l.minor_unit FROM accounting_journal j JOIN accounting_journal_lines l "
+            "ON l.journal_id = j.id ORDER BY j.entry_date, j.posting_key, j.id, l.id"));
+        for (const QVariantMap &row : rows) {
+            QStringList values;
+            for (auto it = row.constBegin(); it != row.constEnd(); ++it)
+                values << it.key() + QLatin1Char('=') + it.value().toString();
+            out << values.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+
+    // The full rebuild of the same data, read inside a transaction that is then rolled back so the
+    // incremental ledger goes on from its own state.
+    QStringList fullRebuildRows()
+    {
+        QStringList rows;
+        sql::exec(raw(), QStringLiteral("SAVEPOINT full_rebuild"));
+        try {
+            DatabaseService::_rebuildAccountingLedger(raw());
+            rows = ledgerRows();
+        } catch (...) {
+            sql::exec(raw(), QStringLiteral("ROLLBACK TO full_rebuild"));
+            sql::exec(raw(), QStringLiteral("RELEASE full_rebuild"));
+            throw;
+        }
+        sql::exec(raw(), QStringLiteral("ROLLBACK TO full_rebuild"));
+        sql::exec(raw(), QStringLiteral("RELEASE full_rebuild"));
+        return rows;
+    }
+
+    template<typename Record>
+    static QList<QVariantMap> maps(const QList<Record> &records)
+    {
+        QList<QVariantMap> out;
+        for (const Record &record : records)
+            out << record.toMap();
+        return out;
+    }
+
+    void expectSameState(const AppState &kept, const QString &when)
+    {
+        AppState fresh(db());
+        fresh.reload();
+        EXPECT_EQ(maps(kept.products), maps(fresh.products)) << qPrintable(when);
+        EXPECT_EQ(maps(kept.customers), maps(fresh.customers)) << qPrintable(when);
+        EXPECT_EQ(maps(kept.suppliers), maps(fresh.suppliers)) << qPrintable(when);
+        EXPECT_EQ(maps(kept.purchases), maps(fresh.purchases)) << qPrintable(when);
+        EXPECT_EQ(maps(kept.supplierPayments), maps(fresh.supplierPayments)) << qPrintable(when);
+        EXPECT_EQ(maps(kept.invoices), maps(fresh.invoices)) << qPrintable(when);
+        EXPECT_EQ(maps(kept.creditNotes), maps(fresh.creditNotes)) << qPrintable(when);
+        EXPECT_EQ(maps(kept.payments), maps(fresh.payments)) << qPrintable(when);
+        EXPECT_EQ(maps(kept.expenses), maps(fresh.expenses)) << qPrintable(when);
+        EXPECT_EQ(maps(kept.wallets), maps(fresh.wallets)) << qPrintable(when);
+        EXPECT_EQ(maps(kept.walletTransactions), maps(fresh.walletTransactions)) << qPrintable(when);
+        EXPECT_EQ(kept.walletBalances, fresh.walletBalances) << qPrintable(when);
+        EXPECT_EQ(kept.walletHistoricalBaseBalances, fresh.walletHistoricalBaseBalances) << qPrintable(when);
+        EXPECT_EQ(kept.totals, fresh.totals) << qPrintable(when);
+    }
+};
+
+QList<quint32> seeds()
+{
+    QList<quint32> list{11u, 4242u, 777001u};
+    bool ok = false;
+    const quint32 extra = qEnvironmentVariable("ZELTO_PROPERTY_SEED").toUInt(&ok);
+    if (ok)
+        list << extra;
+    return list;
+}
+
+TEST_F(WritePathProperty, IncrementalLedgerAndStateEqualAFreshReadAfterEveryStep)
+{
+    for (const quint32 seed : seeds()) {
+        SCOPED_TRACE(QStringLiteral("seed %1 (replay with ZELTO_PROPERTY_SEED=%1)").arg(seed).toStdString());
+        freshDatabase();
+        QRandomGenerator random(seed);
+        const QList<Product> products{addProduct(QStringLiteral("Pen"), 40, 3, 7),
+                                      addProduct(QStringLiteral("Ink"), 25, 11, 20)};
+        const Customer customer = addCustomer(QStringLiteral("Dara"), 0, 15);
+        const Supplier supplier = addSupplier(QStringLiteral("Baran"));
+        const qint64 fib = walletNamed(QStringLiteral("FIB"));
+        fund(cashIqd(), 5000);
+        db().synchronizeAccountingLedger();
+        AppState state(db());
+        state.reload();
+
+        QList<qint64> invoices;
+        QList<qint64> purchases;
+        QList<qint64> expenses;
+        QList<qint64> returns;
+        int incremental = 0;
+        const auto pick = [&random](const QList<qint64> &ids) { return ids.at(random.bounded(int(ids.size()))); };
+        for (int step = 0; step < 45; ++step) {
+            const int operation = random.bounded(17);
+            const Product item = product(*products.at(random.bounded(2)).id);
+            try {
+                switch (operation) {
+                case 0:
+                case 1: { // a sale, paid in full or partly on credit
+                    const double qty = 1 + random.bounded(3);
+                    const bool credit = random.bounded(2) == 1;
+                    const double total = qty * item.salePrice;
+                    invoices << db().createInvoice(
+                        sale({line(item, qty, item.salePrice)}, credit ? total / 2 : total, QStringLiteral("Cash"),
+                             credit ? std::optional<Customer>(customer) : std::nullopt));
+                    break;
+                }
+                case 2: // a receipt on an open invoice
+                    if (!invoices.isEmpty()) {
+                        const InvoiceRecord open = invoice(pick(invoices));
+                        if (open.total - open.paid > 0.01)
+                            db().recordPayment((open.total - open.paid) / 2, core::Clock::now(), open,
+                                               QStringLiteral("Cash"), cashIqd());
+                    }
+                    break;
+                case 3: // a return of one unit
+                    if (!invoices.isEmpty()) {
+                        const InvoiceRecord sold = invoice(pick(invoices));
+                        const QList<SaleItem> lines = db().getInvoiceItems(*sold.id);
+                        CreditNoteItem back = CreditNoteItem::fromSaleItem(lines.first());
+                        back.qty = 1;
+                        db().createCreditNote(sold, {back}, QString(), QStringLiteral("Damaged"),
+                                              random.bounded(2) == 1);
+                    }
+                    break;
+                case 4: { // a purchase, partly paid
+                    PurchaseInput input = purchase({bought(item, 1 + random.bounded(5), 2 + random.bounded(9))}, 0,
+                                                   supplier);
+                    input.paid = input.items.first().qty * input.items.first().unitCost / 2;
+                    input.walletId = cashIqd();
+                    purchases << db().createPurchase(input);
+                    break;
+                }
+                case 5: // a supplier payment on an open purchase
+                    if (!purchases.isEmpty()) {
+                        DatabaseService::SupplierPaymentInput payment;
+                        payment.supplier = supplier;
+                        payment.amount = 1 + random.bounded(5);
+                        payment.purchaseId = pick(purchases);
+                        payment.walletId = cashIqd();
+                        db().recordSupplierPayment(payment);
+                    }
+                    break;
+                case 6: // a supplier return of one unit, sometimes voided again
+                    if (!purchases.isEmpty()) {
+                        const qint64 id = pick(purchases);
+                        DatabaseService::SupplierReturnInput back;
+                        back.purchase = PurchaseRecord::fromMap(
+                            row(QStringLiteral("SELECT * FROM purchases WHERE id = ?"), {id}));
+                        PurchaseItem one = db().getPurchaseItems(id).first();
+                        one.qty = 1;
+                        back.items = {one};
+                        back.currency = QStringLiteral("IQD");
+                        back.reason = QStringLiteral("Broken");
+                        back.walletId = cashIqd();
+                        returns << db().createSupplierReturn(back);
+                        if (random.bounded(3) == 0)
+                            db().voidSupplierReturn(returns.last(), QStringLiteral("Found"));
+                    }
+                    break;
+                case 7: { // an expense, later corrected or deleted
+                    ExpenseInput expense;
+                    expense.title = QStringLiteral("Tea");
+                    expense.amount = 1 + random.bounded(20);
+                    expense.walletId = cashIqd();
+                    db().addExpense(expense);
+                    expenses << scalar(QStringLiteral("SELECT MAX(id) FROM expenses")).toLongLong();
+                    break;
+                }
+                case 8:
+                    if (!expenses.isEmpty()) {
+                        const qint64 id = pick(expenses);
+                        if (random.bounded(2) == 0) {
+                            ExpenseInput change;
+                            change.title = QStringLiteral("Tea and sugar");
+                            change.amount = 1 + random.bounded(20);
+                            change.walletId = cashIqd();
+                            db().adminUpdateExpense(id, change, QStringLiteral("Typo"));
+                        } else {
+                            db().adminDeleteExpense(id, QStringLiteral("Twice"));
+                            expenses.removeOne(id);
+                        }
+                    }
+                    break;
+                case 9: // a manual movement or adjustment of the cashbox
+                    if (random.bounded(2) == 0)
+                        db().postWalletTransaction(-double(1 + random.bounded(30)), QStringLiteral("IQD"), 1, {},
+                                                   QStringLiteral("Shortage"), QStringLiteral("expense"), cashIqd());
+                    else
+                        db().postWalletAdjustment(QStringLiteral("Owner"), QStringLiteral("IQD"), 1,
+                                                  double(random.bounded(40)) - 20, {}, QStringLiteral("Count"),
+                                                  QStringLiteral("Counted"), cashIqd());
+                    break;
+                case 10: { // a transfer between the cashbox and the bank wallet, either way
+                    const bool out = random.bounded(2) == 0;
+                    db().transferWalletBalanceFlexible(QStringLiteral("Owner"), 1 + random.bounded(40), 1,
+                                                       out ? cashIqd() : fib, {}, 1, out ? fib : cashIqd());
+                    break;
+                }
+                case 11: // an exchange from the dollar cashbox into the dinar one
+                    db().exchangeCashboxBalance(cashUsd(), {}, cashIqd(), 1, 1310, 1);
+                    break;
+                case 12: // a void, a restore, or the deletion of a voided invoice
+                    if (!invoices.isEmpty()) {
+                        const qint64 id = pick(invoices);
+                        const int what = random.bounded(3);
+                        if (what == 0) {
+                            db().adminVoidInvoice(id, QStringLiteral("Entered twice"), {});
+                        } else if (what == 1) {
+                            db().adminRestoreVoidedInvoice(id);
+                        } else {
+                            db().adminDeleteVoidedInvoice(id, QStringLiteral("Cleanup"));
+                            invoices.removeOne(id);
+                        }
+                    }
+                    break;
+                case 13: // a new customer or supplier with an opening balance
+                    if (random.bounded(2) == 0)
+                        addCustomer(QStringLiteral("Opening %1").arg(step), 0, 1 + random.bounded(50));
+                    else
+                        sql::exec(raw(), QStringLiteral("INSERT INTO suppliers(name, opening_balance) VALUES (?, ?)"),
+                                  {QStringLiteral("Supplier %1").arg(step), 1 + random.bounded(50)});
+                    break;
+                case 14: // a stock adjustment
+                    db().adminAdjustProductStock(*item.id, QStringLiteral("Count"),
+                                                 double(random.bounded(5)) - 2);
+                    break;
+                case 15: { // a new cost price reaches the sales that carry the product at its cost
+                    Product changed = item;
+                    changed.costPrice = 1 + random.bounded(12);
+                    db().updateProduct(changed);
+                    break;
+                }
+                default: // a purchase deleted, or a period closed before today
+                    if (!purchases.isEmpty() && random.bounded(2) == 0) {
+                        const qint64 id = pick(purchases);
+                        db().deletePurchase(id);
+                        purchases.removeOne(id);
+                    } else {
+                        const QDate day = core::Clock::today().addDays(-40 - step);
+                        db().closeAccountingPeriod(QStringLiteral("Owner"), QDateTime(day, QTime(23, 59)),
+                                                   QDateTime(day, QTime(0, 0)));
+                    }
+                    break;
+                }
+            } catch (const std::runtime_error &) {
+                // A refused operation (stock, credit, funds, state) changes nothing.
+            }
+            const QString when = QStringLiteral("seed %1 step %2 operation %3").arg(seed).arg(step).arg(operation);
+            const bool queued = scalar(QStringLiteral("SELECT COUNT(*) FROM accounting_posting_queue WHERE "
+                                                      "source_type <> '*'")).toLongLong() > 0;
+            const bool full = scalar(QStringLiteral("SELECT COUNT(*) FROM accounting_posting_queue WHERE "
+                                                    "source_type = '*'")).toLongLong() > 0;
+            if (queued && !full)
+                ++incremental;
+            state.reload();
+            ASSERT_FALSE(db().isAccountingLedgerDirty()) << qPrintable(when);
+            ASSERT_EQ(ledgerRows(), fullRebuildRows()) << qPrintable(when);
+            expectSameState(state, when);
+        }
+        EXPECT_GT(incremental, 20);
+    }
+}
+
+} // namespace
