@@ -1,6 +1,5 @@
 #include "widgets/text.h"
 
-#include "core/format/bidi.h"
 #include "core/i18n/zelto_i18n.h"
 
 #include <QApplication>
@@ -47,19 +46,9 @@ void Text::retranslate()
     showText();
 }
 
-namespace {
-
-// Numbers and amounts inside right-to-left words stay whole (rich text is left to its markup).
-QString shownForm(const QString &text)
-{
-    return Qt::mightBeRichText(text) ? text : format::isolateNumbers(text);
-}
-
-} // namespace
-
 void Text::showText()
 {
-    m_full = shownForm(m_producer ? m_producer() : ZeltoI18n::translate(m_source));
+    m_full = m_producer ? m_producer() : ZeltoI18n::translate(m_source);
     if (m_upper)
         m_full = m_full.toUpper();
     if (!m_elided) {
@@ -117,7 +106,7 @@ TextButton::TextButton(std::function<QString()> producer, QWidget *parent)
 
 void TextButton::retranslate()
 {
-    setText(shownForm(m_producer ? m_producer() : ZeltoI18n::translate(m_source)));
+    setText(m_producer ? m_producer() : ZeltoI18n::translate(m_source));
 }
 
 void TextButton::changeEvent(QEvent *event)

@@ -1,4 +1,5 @@
 #include "accounting_screen_fixture.h"
+#include "core/format/bidi.h"
 
 #include "core/format/format.h"
 #include "screens/accounting/accounting_view_model.h"
@@ -46,7 +47,7 @@ TEST_F(AccountingScreenTest, StatementsShowBalancedFiguresInTheDisplayCurrency)
     EXPECT_EQ(textOf(find("statement_cogs")), screen->money(20));
     EXPECT_EQ(textOf(find("statement_receivables")), screen->money(20));
     EXPECT_EQ(textOf(find("heroNetProfit")), screen->money(statements.value(QStringLiteral("net_profit"))));
-    EXPECT_TRUE(screen->money(50).startsWith(QStringLiteral("50 ")));
+    EXPECT_TRUE(format::withoutIsolates(screen->money(50)).startsWith(QStringLiteral("50 ")));
 
     QStringList kpis;
     for (QLabel *value : screen->findChildren<QLabel *>(QStringLiteral("kpiValue")))

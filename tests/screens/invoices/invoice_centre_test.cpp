@@ -32,7 +32,7 @@ CreditNoteRecord creditOf(qint64 invoiceId, double amount, bool reduce)
 
 QString withoutIsolates(QString text)
 {
-    return text.remove(QChar(0x2066)).remove(QChar(0x2069));
+    return text.remove(QChar(0x2066)).remove(QChar(0x2068)).remove(QChar(0x2069));
 }
 
 } // namespace
