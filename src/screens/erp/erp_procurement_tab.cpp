@@ -76,7 +76,7 @@ QWidget *ErpControlCenterScreen::orderCard(const Row &row)
             if (!managerApproval(check))
                 return;
             run([this, row, check] {
-                DatabaseService::_requireManagerApproval(check);
+                m_state.database._requireManagerApproval(check);
                 m_erp.approvePurchaseOrder(id(row), actor(), true);
             }, QStringLiteral("PO پەسەند کرا."));
         }, "poApprove");
@@ -278,7 +278,7 @@ void ErpControlCenterScreen::rejectOrder(const Row &row)
     if (!managerApproval(check))
         return;
     run([this, row, text, check] {
-        DatabaseService::_requireManagerApproval(check);
+        m_state.database._requireManagerApproval(check);
         m_erp.approvePurchaseOrder(id(row), actor(), false, text);
     }, QStringLiteral("PO ڕەتکرایەوە و هۆکارەکە تۆمار کرا."));
 }
@@ -459,7 +459,7 @@ void ErpControlCenterScreen::voidBill(const Row &row)
     if (!managerApproval(check))
         return;
     run([this, row, text, check] {
-        DatabaseService::_requireManagerApproval(check);
+        m_state.database._requireManagerApproval(check);
         m_erp.voidSupplierBill(id(row), actor(), text);
     }, QStringLiteral("فاکتور هەڵوەشایەوە؛ دەتوانیت فاکتورێکی ڕاست دروست بکەیت."));
 }
