@@ -1,4 +1,5 @@
 #include "screens/products/product_editor_sheet.h"
+#include "core/format/bidi.h"
 #include "screens/products/product_list_model.h"
 #include "screens/products/products_screen.h"
 #include "support/access_screen_fixture.h"
@@ -331,7 +332,7 @@ TEST_F(ProductsTest, PriceCurrencyChangesAndProfitLine)
     sheet.show();
     type(&sheet, "salePriceField", QStringLiteral("2,620"));
     type(&sheet, "costPriceField", QStringLiteral("1,000"));
-    EXPECT_EQ(child<QLabel>(&sheet, "profitLine")->text(), QStringLiteral("قازانجی یەک دانە: 1,620 IQD"));
+    EXPECT_EQ(format::withoutIsolates(child<QLabel>(&sheet, "profitLine")->text()), QStringLiteral("قازانجی یەک دانە: 1,620 IQD"));
     sheet._changePriceCurrency(QStringLiteral("USD"), true);
     EXPECT_EQ(child<QLineEdit>(&sheet, "salePriceField")->text(), QStringLiteral("2"));
     EXPECT_EQ(sheet.form().saleCurrency, QStringLiteral("USD"));
