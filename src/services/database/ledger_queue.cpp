@@ -53,15 +53,24 @@ const QueueName queueNames[] = {
     {"inventory_adjustments", "inventory_adjustment", "id"},
 };
 
+// An outer statement's conflict policy overrides OR IGNORE inside a trigger (a sync upsert
+// would abort on a document already queued), so the trigger skips queued pairs itself.
+QString notQueued(const QString &type, const QString &value)
+{
+    return QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM accounting_posting_queue q "
+                          "WHERE q.source_type = '%1' AND q.source_id = %2)")
+        .arg(type, value);
+}
+
 QString enqueue(const QString &type, const QString &value, const QString &condition = {})
 {
     if (condition.isEmpty())
         return QStringLiteral("INSERT OR IGNORE INTO accounting_posting_queue(source_type, source_id) "
-                              "SELECT '%1', %2 WHERE %2 IS NOT NULL;\n")
-            .arg(type, value);
+                              "SELECT '%1', %2 WHERE %2 IS NOT NULL%3;\n")
+            .arg(type, value, notQueued(type, value));
     return QStringLiteral("INSERT OR IGNORE INTO accounting_posting_queue(source_type, source_id) "
-                          "SELECT '%1', %2 WHERE %2 IS NOT NULL AND (%3);\n")
-        .arg(type, value, condition);
+                          "SELECT '%1', %2 WHERE %2 IS NOT NULL AND (%3)%4;\n")
+        .arg(type, value, condition, notQueued(type, value));
 }
 
 } // namespace
