@@ -44,8 +44,11 @@ QStringList fingerprint(SQLite::Database &db)
                      + QLatin1Char(' ') + row.value(QStringLiteral("sql")).toString();
         if (row.value(QStringLiteral("type")).toString() != QLatin1String("table"))
             continue;
-        for (const QVariantMap &data : sql::select(db, QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid")
-                                                           .arg(row.value(QStringLiteral("name")).toString()))) {
+        // Tables without a rowid are ordered by their primary key, which leads their columns.
+        const bool withoutRowid = row.value(QStringLiteral("sql")).toString().contains(QLatin1String("WITHOUT ROWID"));
+        for (const QVariantMap &data : sql::select(db, QStringLiteral("SELECT * FROM \"%1\" ORDER BY %2")
+                                                           .arg(row.value(QStringLiteral("name")).toString(),
+                                                                withoutRowid ? QStringLiteral("1, 2") : QStringLiteral("rowid")))) {
             QStringList values;
             for (auto it = data.begin(); it != data.end(); ++it)
                 values << it.key() + QLatin1Char('=') + it.value().toString();

@@ -47,7 +47,10 @@ TEST_F(AuditChain, AnEditedRowIsReportedAloneADeletedRowReportsEveryLaterRow)
     sql::exec(db(), QStringLiteral("DELETE FROM admin_action_log WHERE id = ?"), {idAt(1)});
     EXPECT_EQ(service().verifyAdminAuditChain(),
               (QStringList{QStringLiteral("Admin audit chain mismatch at row %1").arg(idAt(2)),
-                           QStringLiteral("Admin audit chain mismatch at row %1").arg(idAt(3))}));
+                           QStringLiteral("Admin audit chain mismatch at row %1").arg(idAt(3)),
+                           QStringLiteral("Admin audit chain holds %1 rows but its head records %2")
+                               .arg(rows.size() - 1)
+                               .arg(rows.size())}));
 }
 
 } // namespace
