@@ -1,4 +1,5 @@
 #include "app/app_state.h"
+#include "app/app_state_records.h"
 
 #include "core/clock.h"
 #include "core/errors.h"
@@ -59,31 +60,6 @@ AppState::AppState(DatabaseService &db)
             [this] { dropErrors([this] { refreshNotificationCount(); }); });
 }
 
-AppState::~AppState() = default;
-
-struct AppState::RecordSnapshot
-{
-    QList<Product> products;
-    QList<Customer> customers;
-    QList<Supplier> suppliers;
-    QList<PurchaseRecord> purchases;
-    QList<SupplierPaymentRecord> supplierPayments;
-    QList<InvoiceRecord> invoices;
-    QList<CreditNoteRecord> creditNotes;
-    QList<PaymentRecord> payments;
-    QList<ExpenseRecord> expenses;
-    QList<EstimateRecord> estimates;
-    QList<ContractRecord> contracts;
-    QList<WalletAccount> wallets;
-    QList<WalletTransaction> walletTransactions;
-    QMap<qint64, double> walletBalances;
-    QMap<QString, double> totals;
-    QList<ExchangeRateRecord> exchangeRates;
-    QList<ManagerWalletAccount> managerWallets;
-    QList<ManagerFinanceTransaction> managerFinanceTransactions;
-    QMap<qint64, double> managerWalletBalances;
-    QMap<qint64, double> walletHistoricalBaseBalances;
-};
 
 void AppState::notify()
 {
@@ -169,10 +145,9 @@ void AppState::reloadOnce()
         database.ensureAccountingLedgerCurrent();
         const ChangeStamp before = changeStamp();
         const bool unchanged = m_recordsStamp && *m_recordsStamp == before;
-        RecordSnapshot records;
         if (!unchanged) {
             m_recordsStamp.reset();
-            records = readRecords();
+            readRecords(before.connection, before.dataVersion);
         }
 
         shopName = shop;
@@ -217,7 +192,6 @@ void AppState::reloadOnce()
             : QStringLiteral("contain");
         pdfLogoScale = std::clamp(parseReal(setting("pdf_logo_scale", QStringLiteral(".92")), 0.92), 0.55, 1.0);
         if (!unchanged) {
-            storeRecords(std::move(records));
             // A read that wrote (a ledger brought up to date) counts as a change of its own; the
             // next reload then reads once more and settles.
             if (const ChangeStamp after = changeStamp(); after == before)
@@ -341,56 +315,6 @@ AppState::ChangeStamp AppState::changeStamp() const
     stamp.dataVersion = sql::scalar(db, QStringLiteral("PRAGMA data_version")).toLongLong();
     stamp.day = core::Clock::today();
     return stamp;
-}
-
-AppState::RecordSnapshot AppState::readRecords()
-{
-    RecordSnapshot read;
-    read.products = database.getProducts();
-    read.customers = database.getCustomers();
-    read.suppliers = database.getSuppliers();
-    read.purchases = database.getPurchases();
-    read.supplierPayments = database.getSupplierPayments();
-    read.invoices = database.getInvoices();
-    read.creditNotes = database.getCreditNotes();
-    read.payments = database.getPayments();
-    read.expenses = database.getExpenses();
-    read.estimates = database.getEstimates();
-    read.contracts = database.getContracts();
-    read.wallets = database.getWallets();
-    read.walletTransactions = database.getWalletTransactions();
-    read.walletBalances = database.getWalletBalances();
-    read.totals = database.getTotals();
-    read.exchangeRates = database.getExchangeRates();
-    read.managerWallets = database.getManagerWallets();
-    read.managerFinanceTransactions = database.getManagerFinanceTransactions();
-    read.managerWalletBalances = database.getManagerWalletBalances();
-    read.walletHistoricalBaseBalances = database.getWalletHistoricalBaseBalances();
-    return read;
-}
-
-void AppState::storeRecords(RecordSnapshot &&read)
-{
-    products = std::move(read.products);
-    customers = std::move(read.customers);
-    suppliers = std::move(read.suppliers);
-    purchases = std::move(read.purchases);
-    supplierPayments = std::move(read.supplierPayments);
-    invoices = std::move(read.invoices);
-    creditNotes = std::move(read.creditNotes);
-    payments = std::move(read.payments);
-    expenses = std::move(read.expenses);
-    estimates = std::move(read.estimates);
-    contracts = std::move(read.contracts);
-    wallets = std::move(read.wallets);
-    walletTransactions = std::move(read.walletTransactions);
-    walletBalances = std::move(read.walletBalances);
-    totals = std::move(read.totals);
-    exchangeRates = std::move(read.exchangeRates);
-    managerWallets = std::move(read.managerWallets);
-    managerFinanceTransactions = std::move(read.managerFinanceTransactions);
-    managerWalletBalances = std::move(read.managerWalletBalances);
-    walletHistoricalBaseBalances = std::move(read.walletHistoricalBaseBalances);
 }
 
 int AppState::lowStockCount() const

@@ -168,6 +168,9 @@ public:
     void setIntegrityCheck(IntegrityCheck check) { m_integrityCheck = std::move(check); }
     void _refreshAccountingIntegrityAfterStartup();
 
+    // How many reloads read the record lists whole rather than patching them, for tests.
+    int wholeRecordReads() const { return m_wholeRecordReads; }
+
     // Timer state, for tests.
     bool liveSyncArmed() const { return m_liveSyncTimer.isActive(); }
     bool backupTimerArmed() const { return m_backupTimer.isActive(); }
@@ -179,10 +182,16 @@ Q_SIGNALS:
 
 private:
     void reloadOnce();
-    // The record lists and balances of the store (steps 3 and 4 of a reload).
+    // The record lists and balances of the store (steps 3 and 4 of a reload): patched from the
+    // connection's change journal when it can say what changed since the last read, else read
+    // whole (app_state_records.cpp).
     struct RecordSnapshot;
-    RecordSnapshot readRecords();
-    void storeRecords(RecordSnapshot &&records);
+    struct RecordIndex;
+    void readRecords(const void *connection, qint64 dataVersion);
+    void readRecordsWhole();
+    bool patchRecords(const void *connection, qint64 dataVersion);
+    std::unique_ptr<RecordIndex> m_recordIndex;
+    int m_wholeRecordReads = 0;
     // What the database has been through, as far as the record lists can tell: the connection,
     // its own count of changed rows (every insert, update and delete, triggers included), SQLite's
     // data version (commits of other connections) and the business day ("today" figures).

@@ -77,6 +77,10 @@ protected:
         EXPECT_EQ(kept.walletBalances, fresh.walletBalances) << qPrintable(when);
         EXPECT_EQ(kept.walletHistoricalBaseBalances, fresh.walletHistoricalBaseBalances) << qPrintable(when);
         EXPECT_EQ(kept.totals, fresh.totals) << qPrintable(when);
+        EXPECT_EQ(maps(kept.estimates), maps(fresh.estimates)) << qPrintable(when);
+        EXPECT_EQ(maps(kept.contracts), maps(fresh.contracts)) << qPrintable(when);
+        EXPECT_EQ(maps(kept.exchangeRates), maps(fresh.exchangeRates)) << qPrintable(when);
+        EXPECT_EQ(kept.managerWalletBalances, fresh.managerWalletBalances) << qPrintable(when);
     }
 };
 
@@ -113,7 +117,7 @@ TEST_F(WritePathProperty, IncrementalLedgerAndStateEqualAFreshReadAfterEveryStep
         int incremental = 0;
         const auto pick = [&random](const QList<qint64> &ids) { return ids.at(random.bounded(int(ids.size()))); };
         for (int step = 0; step < 45; ++step) {
-            const int operation = random.bounded(17);
+            const int operation = random.bounded(20);
             const Product item = product(*products.at(random.bounded(2)).id);
             try {
                 switch (operation) {
@@ -253,6 +257,35 @@ TEST_F(WritePathProperty, IncrementalLedgerAndStateEqualAFreshReadAfterEveryStep
                     db().updateProduct(changed);
                     break;
                 }
+                case 17: // a customer or a product taken off the lists
+                    if (random.bounded(2) == 0) {
+                        const Customer extra = addCustomer(QStringLiteral("Passing %1").arg(step), 0, 0);
+                        state.reload();
+                        db().deleteCustomer(*extra.id);
+                    } else {
+                        const Product extra = addProduct(QStringLiteral("Sample %1").arg(step), 5, 1, 2);
+                        state.reload();
+                        db().deleteProduct(*extra.id);
+                    }
+                    break;
+                case 18: // an old receipt moved to another day (its place in the date order changes)
+                    if (const qint64 id = scalar(QStringLiteral("SELECT COALESCE(MIN(id), 0) FROM payments"))
+                                              .toLongLong()) {
+                        sql::exec(raw(), QStringLiteral("UPDATE payments SET date = ? WHERE id = ?"),
+                                  {core::Clock::now().addDays(-random.bounded(30)).toString(Qt::ISODate), id});
+                    }
+                    break;
+                case 19: // a quotation and a daily rate
+                    if (random.bounded(2) == 0) {
+                        EstimateInput estimate;
+                        estimate.customerName = QStringLiteral("Walk-in");
+                        estimate.items = {line(item, 1, item.salePrice)};
+                        estimate.estimateNumber = QStringLiteral("Q-%1").arg(step);
+                        db().createEstimate(estimate);
+                    } else {
+                        db().saveDailyUsdRate(core::Clock::now(), QString(), 1300 + random.bounded(20), 0);
+                    }
+                    break;
                 default: // a purchase deleted, or a period closed before today
                     if (!purchases.isEmpty() && random.bounded(2) == 0) {
                         const qint64 id = pick(purchases);
@@ -280,7 +313,9 @@ TEST_F(WritePathProperty, IncrementalLedgerAndStateEqualAFreshReadAfterEveryStep
             ASSERT_EQ(ledgerRows(), fullRebuildRows()) << qPrintable(when);
             expectSameState(state, when);
         }
-        EXPECT_GT(incremental, 20);
+        EXPECT_GT(incremental, 15);
+        // Every reload after the first patched the lists from the change journal.
+        EXPECT_EQ(state.wholeRecordReads(), 1);
     }
 }
 

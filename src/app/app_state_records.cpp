@@ -1,0 +1,338 @@
+#include "app/app_state.h"
+#include "app/app_state_records.h"
+
+#include "services/globalization/globalization_service.h"
+
+#include "services/database/database_service.h"
+#include "services/database/sql.h"
+
+#include <SQLiteCpp/Database.h>
+
+#include <algorithm>
+#include <cstring>
+
+// The record lists of the state. The first reload reads every list whole; later reloads ask the
+// connection's change journal which rows changed and patch the lists in place: a changed row is
+// read again by its id and replaced, inserted at its place in the list's order, or removed. A list
+// whose table the journal cannot speak for, and the small lists that other tables feed, are read
+// whole when one of their tables changed. Balances and totals are read again after any change.
+
+namespace {
+
+// SQLite's order of two column values: null, then numbers, then texts (byte order), then blobs.
+int sqliteOrder(const QVariant &a, const QVariant &b)
+{
+    const auto rank = [](const QVariant &value) {
+        if (value.isNull())
+            return 0;
+        switch (value.typeId()) {
+        case QMetaType::LongLong:
+        case QMetaType::Int:
+        case QMetaType::Double:
+            return 1;
+        case QMetaType::QByteArray:
+            return 3;
+        default:
+            return 2;
+        }
+    };
+    const int ra = rank(a);
+    const int rb = rank(b);
+    if (ra != rb)
+        return ra < rb ? -1 : 1;
+    if (ra == 1) {
+        const double x = a.toDouble();
+        const double y = b.toDouble();
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    if (ra == 0)
+        return 0;
+    const QByteArray x = ra == 2 ? a.toString().toUtf8() : a.toByteArray();
+    const QByteArray y = ra == 2 ? b.toString().toUtf8() : b.toByteArray();
+    const int c = std::memcmp(x.constData(), y.constData(), size_t(std::min(x.size(), y.size())));
+    if (c != 0)
+        return c < 0 ? -1 : 1;
+    return x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
+}
+
+QString idList(const QSet<qint64> &ids)
+{
+    QStringList parts;
+    parts.reserve(ids.size());
+    for (const qint64 id : ids)
+        parts << QString::number(id);
+    return parts.join(QLatin1Char(','));
+}
+
+// A list kept in "id DESC" order. Changed rows that still belong (filter) are replaced where they
+// stand or inserted at their id's place; the rest are removed.
+template<typename Record>
+void patchById(SQLite::Database &db, QList<Record> &list, const QSet<qint64> &ids, const QString &select,
+               const QString &filter = {})
+{
+    if (ids.isEmpty())
+        return;
+    QHash<qint64, Record> found;
+    QVariantMap row;
+    sql::forEach(db,
+                 select + QStringLiteral(" WHERE id IN (%1)%2").arg(idList(ids), filter.isEmpty() ? QString()
+                                                                                     : QStringLiteral(" AND ") + filter),
+                 {}, [&](const SQLite::Statement &statement) {
+                     row = sql::rowMap(statement);
+                     found.insert(row.value(QStringLiteral("id")).toLongLong(), Record::fromMap(row));
+                 });
+    const auto position = [&list](qint64 id) {
+        return std::lower_bound(list.begin(), list.end(), id,
+                                [](const Record &record, qint64 value) { return record.id.value_or(0) > value; })
+            - list.begin();
+    };
+    for (const qint64 id : ids) {
+        const qsizetype at = position(id);
+        const bool present = at < list.size() && list.at(at).id.value_or(0) == id;
+        const auto next = found.find(id);
+        if (next == found.end()) {
+            if (present)
+                list.remove(at);
+        } else if (present) {
+            list[at] = std::move(*next);
+        } else {
+            list.insert(at, std::move(*next));
+        }
+    }
+}
+
+} // namespace
+
+
+struct AppState::RecordSnapshot
+{
+    QList<Product> products;
+    QList<Customer> customers;
+    QList<Supplier> suppliers;
+    QList<PurchaseRecord> purchases;
+    QList<SupplierPaymentRecord> supplierPayments;
+    QList<InvoiceRecord> invoices;
+    QList<CreditNoteRecord> creditNotes;
+    QList<PaymentRecord> payments;
+    QList<ExpenseRecord> expenses;
+    QList<EstimateRecord> estimates;
+    QList<ContractRecord> contracts;
+    QList<WalletAccount> wallets;
+    QList<WalletTransaction> walletTransactions;
+    QMap<qint64, double> walletBalances;
+    QMap<QString, double> totals;
+    QList<ExchangeRateRecord> exchangeRates;
+    QList<ManagerWalletAccount> managerWallets;
+    QList<ManagerFinanceTransaction> managerFinanceTransactions;
+    QMap<qint64, double> managerWalletBalances;
+    QMap<qint64, double> walletHistoricalBaseBalances;
+};
+
+namespace {
+
+// The rows a list of the table holds; a patched list that holds another number of rows missed a
+// change (a table emptied in one step reports no rows to the journal) and is read whole.
+qsizetype rowCount(SQLite::Database &db, const char *table, const QString &filter = {})
+{
+    return qsizetype(sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM %1%2")
+                                         .arg(QLatin1String(table),
+                                              filter.isEmpty() ? QString() : QStringLiteral(" WHERE ") + filter))
+                         .toLongLong());
+}
+
+QList<QVariant> dateKeys(SQLite::Database &db, const char *table)
+{
+    QList<QVariant> keys;
+    sql::forEach(db, QStringLiteral("SELECT date FROM %1 ORDER BY date DESC, id DESC").arg(QLatin1String(table)), {},
+                 [&](const SQLite::Statement &statement) { keys.append(sql::columnValue(statement, 0)); });
+    return keys;
+}
+
+// A list kept in "date DESC, id DESC" order with its date keys beside it: changed rows are taken
+// out, then those that still exist are put back at the place their date and id give.
+template<typename Record>
+bool patchByDate(SQLite::Database &db, QList<Record> &list, QList<QVariant> &keys, const QSet<qint64> &ids,
+                 const char *table)
+{
+    if (ids.isEmpty())
+        return true;
+    if (keys.size() != list.size())
+        return false;
+    for (qsizetype i = list.size() - 1; i >= 0; --i) {
+        if (ids.contains(list.at(i).id.value_or(0))) {
+            list.remove(i);
+            keys.remove(i);
+        }
+    }
+    sql::forEach(db, QStringLiteral("SELECT * FROM %1 WHERE id IN (%2)").arg(QLatin1String(table), idList(ids)), {},
+                 [&](const SQLite::Statement &statement) {
+                     const QVariantMap row = sql::rowMap(statement);
+                     const QVariant date = row.value(QStringLiteral("date"));
+                     const qint64 id = row.value(QStringLiteral("id")).toLongLong();
+                     // The first place whose row comes after this one in the list's order.
+                     qsizetype low = 0;
+                     qsizetype high = list.size();
+                     while (low < high) {
+                         const qsizetype middle = (low + high) / 2;
+                         const int order = sqliteOrder(keys.at(middle), date);
+                         const bool before = order > 0 || (order == 0 && list.at(middle).id.value_or(0) > id);
+                         if (before)
+                             low = middle + 1;
+                         else
+                             high = middle;
+                     }
+                     list.insert(low, Record::fromMap(row));
+                     keys.insert(low, date);
+                 });
+    return true;
+}
+
+} // namespace
+
+AppState::~AppState() = default;
+
+void AppState::readRecordsWhole()
+{
+    SQLite::Database &db = database.database();
+    auto index = std::make_unique<RecordIndex>();
+    index->mark = ChangeJournal::of(db.getHandle()).mark();
+    RecordSnapshot read;
+    read.products = database.getProducts();
+    read.customers = database.getCustomers();
+    read.suppliers = database.getSuppliers();
+    read.purchases = database.getPurchases();
+    read.supplierPayments = database.getSupplierPayments();
+    read.invoices = database.getInvoices();
+    read.creditNotes = database.getCreditNotes();
+    read.payments = database.getPayments();
+    read.expenses = database.getExpenses();
+    read.estimates = database.getEstimates();
+    read.contracts = database.getContracts();
+    read.wallets = database.getWallets();
+    read.walletTransactions = database.getWalletTransactions();
+    read.walletBalances = database.getWalletBalances();
+    read.totals = database.getTotals();
+    read.exchangeRates = database.getExchangeRates();
+    read.managerWallets = database.getManagerWallets();
+    read.managerFinanceTransactions = database.getManagerFinanceTransactions();
+    read.managerWalletBalances = database.getManagerWalletBalances();
+    read.walletHistoricalBaseBalances = database.getWalletHistoricalBaseBalances();
+    index->paymentDates = dateKeys(db, "payments");
+    index->creditNoteDates = dateKeys(db, "credit_notes");
+    index->supplierPaymentDates = dateKeys(db, "supplier_payments");
+    index->contractDates = dateKeys(db, "contracts");
+
+    products = std::move(read.products);
+    customers = std::move(read.customers);
+    suppliers = std::move(read.suppliers);
+    purchases = std::move(read.purchases);
+    supplierPayments = std::move(read.supplierPayments);
+    invoices = std::move(read.invoices);
+    creditNotes = std::move(read.creditNotes);
+    payments = std::move(read.payments);
+    expenses = std::move(read.expenses);
+    estimates = std::move(read.estimates);
+    contracts = std::move(read.contracts);
+    wallets = std::move(read.wallets);
+    walletTransactions = std::move(read.walletTransactions);
+    walletBalances = std::move(read.walletBalances);
+    totals = std::move(read.totals);
+    exchangeRates = std::move(read.exchangeRates);
+    managerWallets = std::move(read.managerWallets);
+    managerFinanceTransactions = std::move(read.managerFinanceTransactions);
+    managerWalletBalances = std::move(read.managerWalletBalances);
+    walletHistoricalBaseBalances = std::move(read.walletHistoricalBaseBalances);
+    m_recordIndex = std::move(index);
+}
+
+bool AppState::patchRecords(const void *connection, qint64 dataVersion)
+{
+    if (!m_recordIndex || m_recordIndex->connection != connection || m_recordIndex->dataVersion != dataVersion)
+        return false;
+    SQLite::Database &db = database.database();
+    const ChangeJournal &journal = ChangeJournal::of(db.getHandle());
+    const ChangeJournal::Mark since = m_recordIndex->mark;
+    if (since.epoch != journal.mark().epoch)
+        return false;
+    // The index stays invalid until the patch is through, so a failure leaves a whole read next.
+    std::unique_ptr<RecordIndex> index = std::move(m_recordIndex);
+    const ChangeJournal::Mark now = journal.mark();
+    const auto changed = [&](const char *table) { return journal.mayHaveChangedSince(since, table); };
+    const auto rows = [&](const char *table) { return journal.changedSince(since, table); };
+
+    const auto patchIds = [&](auto &list, const char *table, const QString &select, auto reread,
+                              const QString &filter = {}) {
+        if (!changed(table))
+            return;
+        if (const auto ids = rows(table))
+            patchById(db, list, *ids, select, filter);
+        if (!rows(table) || rowCount(db, table, filter) != list.size())
+            list = reread();
+    };
+    patchIds(products, "products", QStringLiteral("SELECT * FROM products"), [&] { return database.getProducts(); },
+             QStringLiteral("is_active = 1"));
+    patchIds(customers, "customers", QStringLiteral("SELECT * FROM customers"),
+             [&] { return database.getCustomers(); }, QStringLiteral("is_active = 1"));
+    patchIds(invoices, "invoices",
+             QStringLiteral("SELECT id, invoice_no, customer_id, customer_name, date, subtotal, discount, tax, total, "
+                            "paid, payment_method, currency, exchange_rate, is_voided, void_reason, voided_at, "
+                            "due_date FROM invoices"),
+             [&] { return database.getInvoices(); });
+    patchIds(expenses, "expenses", QStringLiteral("SELECT * FROM expenses"), [&] { return database.getExpenses(); });
+    patchIds(estimates, "estimates", QStringLiteral("SELECT * FROM estimates"),
+             [&] { return database.getEstimates(); });
+
+    const auto patchDates = [&](auto &list, QList<QVariant> &keys, const char *table, auto reread) {
+        if (!changed(table))
+            return;
+        const auto ids = rows(table);
+        if (!ids || !patchByDate(db, list, keys, *ids, table) || rowCount(db, table) != list.size()) {
+            list = reread();
+            keys = dateKeys(db, table);
+        }
+    };
+    patchDates(payments, index->paymentDates, "payments", [&] { return database.getPayments(); });
+    patchDates(creditNotes, index->creditNoteDates, "credit_notes", [&] { return database.getCreditNotes(); });
+    patchDates(supplierPayments, index->supplierPaymentDates, "supplier_payments",
+               [&] { return database.getSupplierPayments(); });
+    patchDates(contracts, index->contractDates, "contracts", [&] { return database.getContracts(); });
+
+    // Small lists, and lists that other tables feed: read whole when one of their tables changed.
+    if (changed("suppliers"))
+        suppliers = database.getSuppliers();
+    if (changed("purchases") || changed("supplier_payments") || changed("supplier_returns"))
+        purchases = database.getPurchases();
+    const bool walletsChanged = changed("wallets") || changed("wallet_transactions");
+    if (changed("wallets"))
+        wallets = database.getWallets();
+    if (changed("wallet_transactions"))
+        walletTransactions = database.getWalletTransactions();
+    if (walletsChanged) {
+        walletBalances = database.getWalletBalances();
+        walletHistoricalBaseBalances = database.getWalletHistoricalBaseBalances();
+    }
+    if (changed("exchange_rates"))
+        exchangeRates = database.getExchangeRates();
+    const bool managerChanged = changed("manager_wallets") || changed("manager_finance_transactions");
+    if (changed("manager_wallets"))
+        managerWallets = database.getManagerWallets();
+    if (changed("manager_finance_transactions"))
+        managerFinanceTransactions = database.getManagerFinanceTransactions();
+    if (managerChanged)
+        managerWalletBalances = database.getManagerWalletBalances();
+    totals = database.getTotals();
+
+    index->mark = now;
+    m_recordIndex = std::move(index);
+    return true;
+}
+
+void AppState::readRecords(const void *connection, qint64 dataVersion)
+{
+    if (!patchRecords(connection, dataVersion)) {
+        readRecordsWhole();
+        ++m_wholeRecordReads;
+    }
+    m_recordIndex->connection = connection;
+    m_recordIndex->dataVersion = dataVersion;
+}
