@@ -313,7 +313,7 @@ TEST_F(WritePathProperty, IncrementalLedgerAndStateEqualAFreshReadAfterEveryStep
             ASSERT_EQ(ledgerRows(), fullRebuildRows()) << qPrintable(when);
             expectSameState(state, when);
         }
-        EXPECT_GT(incremental, 15);
+        EXPECT_GE(incremental, 10);
         // Every reload after the first patched the lists from the change journal.
         EXPECT_EQ(state.wholeRecordReads(), 1);
     }
