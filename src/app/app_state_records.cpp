@@ -262,11 +262,10 @@ bool AppState::patchRecords(const void *connection, qint64 dataVersion)
 
     const auto patchIds = [&](auto &list, const char *table, const QString &select, auto reread,
                               const QString &filter = {}) {
-        if (!changed(table))
-            return;
-        if (const auto ids = rows(table))
+        const auto ids = rows(table);
+        if (ids)
             patchById(db, list, *ids, select, filter);
-        if (!rows(table) || rowCount(db, table, filter) != list.size())
+        if (!ids || rowCount(db, table, filter) != list.size())
             list = reread();
     };
     patchIds(products, "products", QStringLiteral("SELECT * FROM products"), [&] { return database.getProducts(); },
@@ -283,8 +282,6 @@ bool AppState::patchRecords(const void *connection, qint64 dataVersion)
              [&] { return database.getEstimates(); });
 
     const auto patchDates = [&](auto &list, QList<QVariant> &keys, const char *table, auto reread) {
-        if (!changed(table))
-            return;
         const auto ids = rows(table);
         if (!ids || !patchByDate(db, list, keys, *ids, table) || rowCount(db, table) != list.size()) {
             list = reread();
@@ -297,27 +294,42 @@ bool AppState::patchRecords(const void *connection, qint64 dataVersion)
                [&] { return database.getSupplierPayments(); });
     patchDates(contracts, index->contractDates, "contracts", [&] { return database.getContracts(); });
 
-    // Small lists, and lists that other tables feed: read whole when one of their tables changed.
-    if (changed("suppliers"))
+    // Small lists, and lists that other tables feed: read whole when one of their tables changed,
+    // or when the list no longer holds as many rows as its table gives (an emptied table).
+    const auto stale = [&](const auto &list, const char *table, const QString &filter = {}, qsizetype limit = -1) {
+        const qsizetype count = rowCount(db, table, filter);
+        return list.size() != (limit < 0 ? count : std::min(count, limit));
+    };
+    if (changed("suppliers") || stale(suppliers, "suppliers"))
         suppliers = database.getSuppliers();
-    if (changed("purchases") || changed("supplier_payments") || changed("supplier_returns"))
+    if (changed("purchases") || changed("supplier_payments") || changed("supplier_returns")
+        || stale(purchases, "purchases"))
         purchases = database.getPurchases();
-    const bool walletsChanged = changed("wallets") || changed("wallet_transactions");
-    if (changed("wallets"))
+    bool walletsChanged = changed("wallet_transactions");
+    if (changed("wallets") || stale(wallets, "wallets", QStringLiteral("is_active = 1"))) {
         wallets = database.getWallets();
-    if (changed("wallet_transactions"))
+        walletsChanged = true;
+    }
+    if (changed("wallet_transactions") || stale(walletTransactions, "wallet_transactions", {}, 500)) {
         walletTransactions = database.getWalletTransactions();
+        walletsChanged = true;
+    }
     if (walletsChanged) {
         walletBalances = database.getWalletBalances();
         walletHistoricalBaseBalances = database.getWalletHistoricalBaseBalances();
     }
-    if (changed("exchange_rates"))
+    if (changed("exchange_rates") || stale(exchangeRates, "exchange_rates", {}, 90))
         exchangeRates = database.getExchangeRates();
-    const bool managerChanged = changed("manager_wallets") || changed("manager_finance_transactions");
-    if (changed("manager_wallets"))
+    bool managerChanged = false;
+    if (changed("manager_wallets") || stale(managerWallets, "manager_wallets", QStringLiteral("is_active = 1"))) {
         managerWallets = database.getManagerWallets();
-    if (changed("manager_finance_transactions"))
+        managerChanged = true;
+    }
+    if (changed("manager_finance_transactions")
+        || stale(managerFinanceTransactions, "manager_finance_transactions")) {
         managerFinanceTransactions = database.getManagerFinanceTransactions();
+        managerChanged = true;
+    }
     if (managerChanged)
         managerWalletBalances = database.getManagerWalletBalances();
     totals = database.getTotals();
