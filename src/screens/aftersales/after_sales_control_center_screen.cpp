@@ -10,6 +10,7 @@
 #include "widgets/message_bar.h"
 #include "widgets/text.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
@@ -30,6 +31,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace {
 
 const QColor gold(0xD8, 0xA3, 0x3E);
@@ -39,6 +42,30 @@ const QColor green(0x35, 0xC9, 0x78);
 const QColor blue(0x4B, 0x8F, 0xFF);
 const QColor grey(0x7C, 0x87, 0x99);
 const QColor purple(0x8D, 0x6C, 0xFF);
+
+double luminance(const QColor &c)
+{
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+// The accent as text ink: darkened on light surfaces and lightened on dark ones until it reads
+// at 4.5:1 against the window.
+QColor ink(const QColor &accent)
+{
+    const QColor surface = QApplication::palette().color(QPalette::Window);
+    const double back = luminance(surface);
+    const bool lightSurface = back > 0.4;
+    QColor color = accent;
+    for (int step = 0; step < 24; ++step) {
+        const double front = luminance(color);
+        const double ratio = (std::max(front, back) + 0.05) / (std::min(front, back) + 0.05);
+        if (ratio >= 5.4)
+            break;
+        color = lightSurface ? color.darker(112) : color.lighter(112);
+    }
+    return color;
+}
 
 struct Label
 {
@@ -106,7 +133,7 @@ QLabel *small(const QString &text, const QColor &color = grey)
 {
     auto *label = new QLabel(text);
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(ink(color).name()));
     return label;
 }
 
@@ -287,7 +314,7 @@ QWidget *AfterSalesControlCenterScreen::hero()
         auto *inner = new QVBoxLayout(tile);
         QLabel *value = heavy(isolated(metric.value), tile, 1.5);
         value->setObjectName(QStringLiteral("value"));
-        value->setStyleSheet(QStringLiteral("color: %1;").arg(metric.accent.name()));
+        value->setStyleSheet(QStringLiteral("color: %1;").arg(ink(metric.accent).name()));
         inner->addWidget(value);
         inner->addWidget(small(metric.label));
         tiles->addWidget(tile);
@@ -349,7 +376,7 @@ QWidget *AfterSalesControlCenterScreen::ticketCard(const QVariantMap &ticket)
     auto *badge = heavy(statusLabel(status), frame, 0.9);
     badge->setObjectName(QStringLiteral("statusBadge"));
     badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 8px;")
-                             .arg(accent.name(), tinted(accent, 0.15).name(QColor::HexArgb)));
+                             .arg(ink(accent).name(), tinted(accent, 0.08).name(QColor::HexArgb)));
     row->addWidget(badge, 0, Qt::AlignTop);
     column->addLayout(row);
     auto *issue = new QLabel(textOf(ticket, "issue"), frame);
