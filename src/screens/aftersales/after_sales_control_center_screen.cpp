@@ -257,8 +257,8 @@ void AfterSalesControlCenterScreen::rebuild()
     m_tabs->tabBar()->setExpanding(false);
     m_tabs->addTab(ticketsTab(false), icons::icon(0xf0e2, gold, 18), l("تیکەتەکان", "التذاكر", "تیکت‌ها", "Tickets"));
     m_tabs->addTab(ticketsTab(true), icons::icon(0xe869, gold, 18), l("کارگە", "الورشة", "کارگاه", "Workshop"));
-    m_tabs->addTab(teamTab(), icons::icon(0xea3b, gold, 18), l("تیم", "الفريق", "تیم", "Team"));
-    m_tabs->addTab(contractsTab(), icons::icon(0xf0cc, gold, 18), l("گرێبەست", "العقود", "قراردادها", "Contracts"));
+    m_tabs->addTab(teamTab(), icons::icon(0xe7fd, gold, 18), l("تیم", "الفريق", "تیم", "Team"));
+    m_tabs->addTab(contractsTab(), icons::icon(0xe8f9, gold, 18), l("گرێبەست", "العقود", "قراردادها", "Contracts"));
     m_tabs->addTab(controlTab(), icons::icon(0xe8e8, gold, 18), l("کۆنترۆڵ", "الرقابة", "کنترل", "Control"));
     m_tabs->setCurrentIndex(std::clamp(m_selectedTab, 0, m_tabs->count() - 1));
     m_root->addWidget(m_tabs, 1);
@@ -416,7 +416,7 @@ QWidget *AfterSalesControlCenterScreen::ticketsTab(bool openOnly)
         button->setObjectName(QStringLiteral("afterSalesWorkshopRefresh"));
         connect(button, &QPushButton::clicked, this, [this] { load(); });
     } else {
-        button = new QPushButton(icons::icon(0xe145, gold, 18), l("تیکەتی نوێ", "تذكرة جديدة", "تیکت جدید", "New ticket"));
+        button = new QPushButton(icons::icon(0xe145, QColor(0x1B, 0x1B, 0x1B), 18), l("تیکەتی نوێ", "تذكرة جديدة", "تیکت جدید", "New ticket"));
         button->setObjectName(QStringLiteral("afterSalesNewTicket"));
         connect(button, &QPushButton::clicked, this, [this] { createTicket(); });
     }
@@ -433,7 +433,7 @@ QWidget *AfterSalesControlCenterScreen::teamTab()
     for (const QVariantMap &technician : m_technicians) {
         auto *frame = card(purple);
         auto *row = new QHBoxLayout(frame);
-        row->addWidget(icons::label(0xea3b, purple, 26, frame));
+        row->addWidget(icons::label(0xe7fd, purple, 26, frame));
         auto *titles = new QVBoxLayout;
         titles->addWidget(heavy(textOf(technician, "name"), frame));
         titles->addWidget(small(textOf(technician, "employee_code") + QStringLiteral(" • ")
@@ -455,7 +455,7 @@ QWidget *AfterSalesControlCenterScreen::teamTab()
         row->addWidget(active);
         cards << frame;
     }
-    auto *add = new QPushButton(icons::icon(0xe7fe, gold, 18), l("زیادکردن", "إضافة", "افزودن", "Add"));
+    auto *add = new QPushButton(icons::icon(0xe7fe, QColor(0x1B, 0x1B, 0x1B), 18), l("زیادکردن", "إضافة", "افزودن", "Add"));
     add->setObjectName(QStringLiteral("afterSalesAddTechnician"));
     add->setEnabled(!m_busy);
     connect(add, &QPushButton::clicked, this, [this] { createTechnician(); });
@@ -469,7 +469,7 @@ QWidget *AfterSalesControlCenterScreen::contractsTab()
     for (const QVariantMap &contract : m_contracts) {
         auto *frame = card(gold);
         auto *row = new QHBoxLayout(frame);
-        row->addWidget(icons::label(0xf0cc, gold, 26, frame));
+        row->addWidget(icons::label(0xe8f9, gold, 26, frame));
         auto *titles = new QVBoxLayout;
         titles->addWidget(heavy(isolated(textOf(contract, "contract_no")), frame));
         titles->addWidget(small(textOf(contract, "customer_name") + QStringLiteral(" • ") + textOf(contract, "title")));
