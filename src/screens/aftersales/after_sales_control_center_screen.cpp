@@ -1,6 +1,787 @@
 #include "screens/aftersales/after_sales_control_center_screen.h"
 
-AfterSalesControlCenterScreen::AfterSalesControlCenterScreen(AppState &state, QWidget *parent)
-    : PlaceholderScreen(state, 26, parent)
+#include "app/app_state.h"
+#include "core/errors.h"
+#include "core/format/format.h"
+#include "core/i18n/zelto_i18n.h"
+#include "services/database/database_service.h"
+#include "widgets/common.h"
+#include "widgets/icon.h"
+#include "widgets/message_bar.h"
+#include "widgets/text.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+const QColor gold(0xD8, 0xA3, 0x3E);
+const QColor red(0xFF, 0x62, 0x6B);
+const QColor orange(0xF3, 0x9B, 0x32);
+const QColor green(0x35, 0xC9, 0x78);
+const QColor blue(0x4B, 0x8F, 0xFF);
+const QColor grey(0x7C, 0x87, 0x99);
+const QColor purple(0x8D, 0x6C, 0xFF);
+
+double luminance(const QColor &c)
 {
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+// The accent as text ink: darkened on light surfaces and lightened on dark ones until it reads
+// at 4.5:1 against the window.
+QColor ink(const QColor &accent)
+{
+    const QColor surface = QApplication::palette().color(QPalette::Window);
+    const double back = luminance(surface);
+    const bool lightSurface = back > 0.4;
+    QColor color = accent;
+    for (int step = 0; step < 24; ++step) {
+        const double front = luminance(color);
+        const double ratio = (std::max(front, back) + 0.05) / (std::min(front, back) + 0.05);
+        if (ratio >= 5.4)
+            break;
+        color = lightSurface ? color.darker(112) : color.lighter(112);
+    }
+    return color;
+}
+
+struct Label
+{
+    const char *word;
+    const char *ku;
+    const char *ar;
+    const char *fa;
+    const char *en;
+};
+
+const Label statusLabels[] = {
+    {"received", "وەرگیراو", "مستلم", "دریافت‌شده", "Received"},
+    {"diagnosed", "پشکنراو", "تم التشخيص", "عیب‌یابی‌شده", "Diagnosed"},
+    {"awaiting_approval", "چاوەڕێی پەسەند", "بانتظار الموافقة", "در انتظار تأیید", "Awaiting approval"},
+    {"approved", "پەسەندکراو", "موافق عليه", "تأییدشده", "Approved"},
+    {"awaiting_parts", "چاوەڕێی پارچە", "بانتظار القطع", "در انتظار قطعه", "Awaiting parts"},
+    {"in_progress", "لە کاردایە", "قيد العمل", "در حال انجام", "In progress"},
+    {"quality_check", "پشکنینی کوالێتی", "فحص الجودة", "کنترل کیفیت", "Quality check"},
+    {"ready", "ئامادەیە", "جاهز", "آماده", "Ready"},
+    {"delivered", "ڕادەستکراو", "تم التسليم", "تحویل‌شده", "Delivered"},
+    {"closed", "داخراو", "مغلق", "بسته", "Closed"},
+    {"cancelled", "هەڵوەشاوە", "ملغى", "لغوشده", "Cancelled"},
+};
+
+const Label typeLabels[] = {
+    {"rma", "RMA", "RMA", "RMA", "RMA"},
+    {"installation", "دامەزراندن", "تركيب", "نصب", "Installation"},
+    {"maintenance", "چاکسازی خولی", "صيانة دورية", "نگهداری دوره‌ای", "Maintenance"},
+};
+
+QString pickLabel(const Label &label)
+{
+    return ZeltoI18n::pick(QString::fromUtf8(label.ku), QString::fromUtf8(label.ar), QString::fromUtf8(label.fa),
+                           QString::fromUtf8(label.en));
+}
+
+QString textOf(const QVariantMap &row, const char *column)
+{
+    const QVariant value = row.value(QString::fromLatin1(column));
+    return value.isNull() ? QString() : value.toString();
+}
+
+double numberOf(const QVariantMap &row, const char *column)
+{
+    return AfterSalesService::_number(row.value(QString::fromLatin1(column)));
+}
+
+// Kept left to right inside a right-to-left line.
+QString isolated(const QString &text)
+{
+    return QChar(0x2066) + text + QChar(0x2069);
+}
+
+QLabel *heavy(const QString &text, QWidget *parent = nullptr, double scale = 1.0)
+{
+    auto *label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * scale);
+    label->setFont(font);
+    return label;
+}
+
+QLabel *small(const QString &text, const QColor &color = grey)
+{
+    auto *label = new QLabel(text);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(ink(color).name()));
+    return label;
+}
+
+QFrame *card(const QColor &accent)
+{
+    auto *frame = new QFrame;
+    frame->setObjectName(QStringLiteral("afterSalesCard"));
+    frame->setStyleSheet(QStringLiteral("QFrame#afterSalesCard { border: 1px solid %1; border-radius: 14px; }")
+                             .arg(tinted(accent, 0.5).name(QColor::HexArgb)));
+    return frame;
+}
+
+} // namespace
+
+AfterSalesControlCenterScreen::AfterSalesControlCenterScreen(AppState &state, QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_service(state.database)
+    , m_erp(state.database)
+{
+    setObjectName(QStringLiteral("afterSalesCenter"));
+    m_root = new QVBoxLayout(this);
+    m_root->setContentsMargins(12, 12, 12, 12);
+    load();
+}
+
+QString AfterSalesControlCenterScreen::l(const char *ku, const char *ar, const char *fa, const char *en) const
+{
+    return ZeltoI18n::pick(QString::fromUtf8(ku), QString::fromUtf8(ar), QString::fromUtf8(fa), QString::fromUtf8(en),
+                           QString(), m_state.language());
+}
+
+QString AfterSalesControlCenterScreen::statusLabel(const QString &status)
+{
+    for (const Label &label : statusLabels) {
+        if (status == QLatin1String(label.word))
+            return pickLabel(label);
+    }
+    return pickLabel({"draft", "ڕەشنووس", "مسودة", "پیش‌نویس", "Draft"});
+}
+
+QString AfterSalesControlCenterScreen::typeLabel(const QString &type)
+{
+    for (const Label &label : typeLabels) {
+        if (type == QLatin1String(label.word))
+            return pickLabel(label);
+    }
+    return pickLabel({"repair", "چاککردنەوە", "إصلاح", "تعمیر", "Repair"});
+}
+
+QString AfterSalesControlCenterScreen::dateText(const QVariant &value)
+{
+    const QDateTime moment = QDateTime::fromString(value.isNull() ? QString() : value.toString(), Qt::ISODateWithMs);
+    return moment.isValid() ? format::dateTimeText(moment.toLocalTime()) : QStringLiteral("—");
+}
+
+void AfterSalesControlCenterScreen::load()
+{
+    m_loading = true;
+    m_error.clear();
+    rebuild();
+    try {
+        QVariantMap dashboard = m_service.dashboard();
+        Rows tickets = m_service.tickets();
+        Rows technicians = m_service.technicians();
+        Rows contracts = m_service.contracts();
+        Rows visits = m_service.contractVisits();
+        Rows warehouses = m_erp.warehouses();
+        m_dashboard = std::move(dashboard);
+        m_tickets = std::move(tickets);
+        m_technicians = std::move(technicians);
+        m_contracts = std::move(contracts);
+        m_visits = std::move(visits);
+        m_warehouses = std::move(warehouses);
+    } catch (const std::exception &error) {
+        m_error = core::errorText(error);
+    }
+    m_loading = false;
+    rebuild();
+}
+
+void AfterSalesControlCenterScreen::rebuild()
+{
+    if (m_tabs)
+        m_selectedTab = m_tabs->currentIndex();
+    m_busyControls.clear();
+    clearLayout(m_root);
+    m_tabs = nullptr;
+    setLayoutDirection(ZeltoI18n::isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
+    if (m_loading) {
+        auto *spinner = new QProgressBar(this);
+        spinner->setObjectName(QStringLiteral("afterSalesLoading"));
+        spinner->setRange(0, 0);
+        spinner->setTextVisible(false);
+        m_root->addStretch();
+        m_root->addWidget(spinner);
+        m_root->addStretch();
+        return;
+    }
+    if (!m_error.isEmpty()) {
+        auto *box = new QWidget(this);
+        box->setObjectName(QStringLiteral("afterSalesLoadError"));
+        auto *column = new QVBoxLayout(box);
+        column->setAlignment(Qt::AlignCenter);
+        column->addWidget(icons::label(0xe000, red, 48), 0, Qt::AlignHCenter);
+        auto *text = new QLabel(m_error, box);
+        text->setWordWrap(true);
+        text->setAlignment(Qt::AlignCenter);
+        column->addWidget(text);
+        auto *retry = new QPushButton(l("دووبارە هەوڵبدەوە", "أعد المحاولة", "دوباره تلاش کنید", "Retry"), box);
+        retry->setObjectName(QStringLiteral("afterSalesRetry"));
+        connect(retry, &QPushButton::clicked, this, [this] { load(); });
+        column->addWidget(retry, 0, Qt::AlignHCenter);
+        m_root->addWidget(box, 1);
+        return;
+    }
+    m_root->addWidget(hero());
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("afterSalesTabs"));
+    m_tabs->setUsesScrollButtons(true);
+    m_tabs->tabBar()->setExpanding(false);
+    m_tabs->addTab(ticketsTab(false), icons::icon(0xf0e2, gold, 18), l("تیکەتەکان", "التذاكر", "تیکت‌ها", "Tickets"));
+    m_tabs->addTab(ticketsTab(true), icons::icon(0xe869, gold, 18), l("کارگە", "الورشة", "کارگاه", "Workshop"));
+    m_tabs->addTab(teamTab(), icons::icon(0xe7fd, gold, 18), l("تیم", "الفريق", "تیم", "Team"));
+    m_tabs->addTab(contractsTab(), icons::icon(0xe8f9, gold, 18), l("گرێبەست", "العقود", "قراردادها", "Contracts"));
+    m_tabs->addTab(controlTab(), icons::icon(0xe8e8, gold, 18), l("کۆنترۆڵ", "الرقابة", "کنترل", "Control"));
+    m_tabs->setCurrentIndex(std::clamp(m_selectedTab, 0, m_tabs->count() - 1));
+    m_root->addWidget(m_tabs, 1);
+}
+
+QWidget *AfterSalesControlCenterScreen::hero()
+{
+    auto *band = new QFrame(this);
+    band->setObjectName(QStringLiteral("afterSalesHero"));
+    auto *column = new QVBoxLayout(band);
+    auto *row = new QHBoxLayout;
+    row->addWidget(icons::label(0xe869, purple, 34, band));
+    auto *titles = new QVBoxLayout;
+    titles->addWidget(heavy(l("ناوەندی خزمەتگوزاری دوای فرۆشتن", "مركز خدمة ما بعد البيع", "مرکز خدمات پس از فروش",
+                              "After-Sales Service Center"),
+                            band, 1.3));
+    titles->addWidget(small(l("Repair • RMA • Installation • SLA • Job Card • Parts",
+                              "إصلاح • RMA • تركيب • SLA • بطاقة عمل • قطع", "تعمیر • RMA • نصب • SLA • کارت کار • قطعات",
+                              "Repair • RMA • Installation • SLA • Job Card • Parts")));
+    row->addLayout(titles, 1);
+    auto *refresh = new QToolButton(band);
+    refresh->setObjectName(QStringLiteral("afterSalesRefresh"));
+    refresh->setIcon(icons::icon(icons::glyph::refresh, gold, 22));
+    refresh->setToolTip(l("نوێکردنەوە", "تحديث", "به‌روزرسانی", "Refresh"));
+    refresh->setEnabled(!m_busy);
+    connect(refresh, &QToolButton::clicked, this, [this] { load(); });
+    m_busyControls << refresh;
+    row->addWidget(refresh);
+    column->addLayout(row);
+
+    auto *tiles = new QHBoxLayout;
+    const auto whole = [this](const char *key) {
+        return QString::number(qint64(AfterSalesService::_number(m_dashboard.value(QString::fromLatin1(key)))));
+    };
+    const struct {
+        const char *key;
+        QString label;
+        QString value;
+        QColor accent;
+    } metrics[] = {
+        {"open", l("کراوە", "مفتوحة", "باز", "Open"), whole("open"), blue},
+        {"urgent", l("فۆری", "عاجلة", "فوری", "Urgent"), whole("urgent"), red},
+        {"sla_breached", QStringLiteral("SLA"), whole("sla_breached"), orange},
+        {"ready", l("ئامادە", "جاهزة", "آماده", "Ready"), whole("ready"), green},
+        {"service_revenue", l("داهات", "الإيراد", "درآمد", "Revenue"),
+         format::money(AfterSalesService::_number(m_dashboard.value(QStringLiteral("service_revenue")))), gold},
+    };
+    for (const auto &metric : metrics) {
+        auto *tile = card(metric.accent);
+        tile->setObjectName(QStringLiteral("metric_") + QLatin1String(metric.key));
+        tile->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid %2; border-radius: 14px; }")
+                                .arg(tile->objectName(), tinted(metric.accent, 0.5).name(QColor::HexArgb)));
+        auto *inner = new QVBoxLayout(tile);
+        QLabel *value = heavy(isolated(metric.value), tile, 1.5);
+        value->setObjectName(QStringLiteral("value"));
+        value->setStyleSheet(QStringLiteral("color: %1;").arg(ink(metric.accent).name()));
+        inner->addWidget(value);
+        inner->addWidget(small(metric.label));
+        tiles->addWidget(tile);
+    }
+    column->addLayout(tiles);
+    return band;
+}
+
+QWidget *AfterSalesControlCenterScreen::listShell(QWidget *button, const QList<QWidget *> &items, const QString &title)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    auto *heading = new QHBoxLayout;
+    heading->addWidget(heavy(title, content, 1.1), 1);
+    if (button)
+        heading->addWidget(button);
+    column->addLayout(heading);
+    if (items.isEmpty()) {
+        auto *empty = new QWidget;
+        empty->setObjectName(QStringLiteral("afterSalesEmpty"));
+        auto *box = new QVBoxLayout(empty);
+        box->addWidget(icons::label(0xe156, grey, 40), 0, Qt::AlignHCenter);
+        box->addWidget(small(l("هیچ تۆمارێک نییە", "لا توجد سجلات", "هیچ رکوردی نیست", "No records")), 0,
+                       Qt::AlignHCenter);
+        column->addWidget(empty);
+    }
+    for (QWidget *item : items)
+        column->addWidget(item);
+    column->addStretch();
+    scroll->setWidget(content);
+    return scroll;
+}
+
+QWidget *AfterSalesControlCenterScreen::ticketCard(const QVariantMap &ticket)
+{
+    const QString status = textOf(ticket, "status");
+    const bool breached = qint64(numberOf(ticket, "sla_breached")) == 1;
+    const QColor accent = breached ? red
+        : status == QLatin1String("ready")             ? green
+        : status == QLatin1String("awaiting_approval") ? orange
+                                                       : blue;
+    auto *frame = card(accent);
+    frame->setProperty("ticketId", AfterSalesService::_id(ticket.value(QStringLiteral("id"))).value_or(0));
+    auto *column = new QVBoxLayout(frame);
+    auto *row = new QHBoxLayout;
+    const QString type = textOf(ticket, "ticket_type");
+    const char16_t glyph = type == QLatin1String("rma") ? 0xe31b
+        : type == QLatin1String("installation")         ? 0xe1bd
+        : type == QLatin1String("maintenance")          ? 0xe8b8
+                                                        : 0xe869;
+    row->addWidget(icons::label(glyph, accent, 26, frame));
+    auto *titles = new QVBoxLayout;
+    titles->addWidget(heavy(isolated(textOf(ticket, "ticket_no")), frame));
+    titles->addWidget(small(textOf(ticket, "customer_name") + QStringLiteral(" • ") + typeLabel(type)));
+    row->addLayout(titles, 1);
+    auto *badge = heavy(statusLabel(status), frame, 0.9);
+    badge->setObjectName(QStringLiteral("statusBadge"));
+    badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 8px;")
+                             .arg(ink(accent).name(), tinted(accent, 0.08).name(QColor::HexArgb)));
+    row->addWidget(badge, 0, Qt::AlignTop);
+    column->addLayout(row);
+    auto *issue = new QLabel(textOf(ticket, "issue"), frame);
+    issue->setWordWrap(true);
+    issue->setMaximumHeight(issue->fontMetrics().lineSpacing() * 2 + 4);
+    column->addWidget(issue);
+    QStringList chips;
+    const QString product = textOf(ticket, "product_name");
+    chips << (product.isEmpty() ? l("ئامێر", "جهاز", "دستگاه", "Asset") : product);
+    const QString technician = textOf(ticket, "technician_name");
+    chips << (technician.isEmpty() ? l("دیاری نەکراوە", "غير معيّن", "تعیین‌نشده", "Unassigned") : technician);
+    auto *chipRow = new QHBoxLayout;
+    for (const QString &chip : chips)
+        chipRow->addWidget(small(chip, blue));
+    if (breached)
+        chipRow->addWidget(small(l("SLA تێپەڕیوە", "تجاوز SLA", "SLA گذشته", "SLA breached"), red));
+    if (!textOf(ticket, "invoice_no").isEmpty())
+        chipRow->addWidget(small(isolated(textOf(ticket, "invoice_no")), green));
+    chipRow->addStretch();
+    column->addLayout(chipRow);
+    return frame;
+}
+
+QWidget *AfterSalesControlCenterScreen::ticketsTab(bool openOnly)
+{
+    QList<QWidget *> cards;
+    for (const QVariantMap &ticket : m_tickets) {
+        const QString status = textOf(ticket, "status");
+        if (openOnly && (status == QLatin1String("closed") || status == QLatin1String("cancelled")))
+            continue;
+        cards << ticketCard(ticket);
+    }
+    QPushButton *button = nullptr;
+    if (openOnly) {
+        button = new QPushButton(icons::icon(icons::glyph::refresh, gold, 18),
+                                 l("نوێکردنەوە", "تحديث", "به‌روزرسانی", "Refresh"));
+        button->setObjectName(QStringLiteral("afterSalesWorkshopRefresh"));
+        connect(button, &QPushButton::clicked, this, [this] { load(); });
+    } else {
+        button = new QPushButton(icons::icon(0xe145, QColor(0x1B, 0x1B, 0x1B), 18), l("تیکەتی نوێ", "تذكرة جديدة", "تیکت جدید", "New ticket"));
+        button->setObjectName(QStringLiteral("afterSalesNewTicket"));
+        connect(button, &QPushButton::clicked, this, [this] { createTicket(); });
+    }
+    button->setEnabled(!m_busy);
+    m_busyControls << button;
+    return listShell(button, cards,
+                     openOnly ? l("Job Board ـی کارگە", "لوحة أعمال الورشة", "تابلوی کار کارگاه", "Workshop job board")
+                              : l("هەموو تیکەتەکان", "كل التذاكر", "همه تیکت‌ها", "All tickets"));
+}
+
+QWidget *AfterSalesControlCenterScreen::teamTab()
+{
+    QList<QWidget *> cards;
+    for (const QVariantMap &technician : m_technicians) {
+        auto *frame = card(purple);
+        auto *row = new QHBoxLayout(frame);
+        row->addWidget(icons::label(0xe7fd, purple, 26, frame));
+        auto *titles = new QVBoxLayout;
+        titles->addWidget(heavy(textOf(technician, "name"), frame));
+        titles->addWidget(small(textOf(technician, "employee_code") + QStringLiteral(" • ")
+                                + textOf(technician, "specialization") + QStringLiteral(" • ")
+                                + QString::number(qint64(numberOf(technician, "open_jobs"))) + QLatin1Char(' ')
+                                + l("کاری کراوە", "أعمال مفتوحة", "کار باز", "open jobs")));
+        row->addLayout(titles, 1);
+        auto *active = new QCheckBox(frame);
+        active->setObjectName(QStringLiteral("technicianActive"));
+        active->setChecked(qint64(numberOf(technician, "is_active")) == 1);
+        active->setEnabled(!m_busy);
+        const qint64 id = AfterSalesService::_id(technician.value(QStringLiteral("id"))).value_or(0);
+        connect(active, &QCheckBox::clicked, this, [this, id](bool on) {
+            run([this, id, on] { m_service.setTechnicianActive(id, on); },
+                l("دۆخی تەکنیکیان نوێکرایەوە", "تم تحديث حالة الفني", "وضعیت تکنسین به‌روز شد",
+                  "Technician status updated"));
+        });
+        m_busyControls << active;
+        row->addWidget(active);
+        cards << frame;
+    }
+    auto *add = new QPushButton(icons::icon(0xe7fe, QColor(0x1B, 0x1B, 0x1B), 18), l("زیادکردن", "إضافة", "افزودن", "Add"));
+    add->setObjectName(QStringLiteral("afterSalesAddTechnician"));
+    add->setEnabled(!m_busy);
+    connect(add, &QPushButton::clicked, this, [this] { createTechnician(); });
+    m_busyControls << add;
+    return listShell(add, cards, l("تیمی تەکنیکی", "الفريق الفني", "تیم فنی", "Technical team"));
+}
+
+QWidget *AfterSalesControlCenterScreen::contractsTab()
+{
+    QList<QWidget *> items;
+    for (const QVariantMap &contract : m_contracts) {
+        auto *frame = card(gold);
+        auto *row = new QHBoxLayout(frame);
+        row->addWidget(icons::label(0xe8f9, gold, 26, frame));
+        auto *titles = new QVBoxLayout;
+        titles->addWidget(heavy(isolated(textOf(contract, "contract_no")), frame));
+        titles->addWidget(small(textOf(contract, "customer_name") + QStringLiteral(" • ") + textOf(contract, "title")));
+        titles->addWidget(small(isolated(QString::number(qint64(numberOf(contract, "used_visits"))) + QLatin1Char('/')
+                                         + QString::number(qint64(numberOf(contract, "included_visits"))))
+                                + QLatin1Char(' ') + l("سەردان", "زيارات", "بازدید", "visits")));
+        row->addLayout(titles, 1);
+        items << frame;
+    }
+    if (!m_visits.isEmpty())
+        items << heavy(l("سەردانەکان", "الزيارات", "بازدیدها", "Visits"));
+    for (int i = 0; i < std::min<qsizetype>(30, m_visits.size()); ++i) {
+        const QVariantMap &visit = m_visits.at(i);
+        const bool done = textOf(visit, "status") == QLatin1String("completed");
+        auto *frame = new QWidget;
+        auto *row = new QHBoxLayout(frame);
+        row->addWidget(icons::label(done ? 0xe876 : 0xe8b5, done ? green : blue, 22, frame));
+        auto *titles = new QVBoxLayout;
+        titles->addWidget(heavy(isolated(textOf(visit, "contract_no")), frame));
+        titles->addWidget(small(textOf(visit, "customer_name") + QStringLiteral(" • ")
+                                + isolated(dateText(visit.value(QStringLiteral("scheduled_at"))))));
+        row->addLayout(titles, 1);
+        if (textOf(visit, "status") == QLatin1String("scheduled")) {
+            auto *complete = new QToolButton(frame);
+            complete->setObjectName(QStringLiteral("visitComplete"));
+            complete->setIcon(icons::icon(0xe876, green, 20));
+            complete->setToolTip(l("تەواو", "إكمال", "تکمیل", "Complete"));
+            const qint64 id = AfterSalesService::_id(visit.value(QStringLiteral("id"))).value_or(0);
+            connect(complete, &QToolButton::clicked, this, [this, id] {
+                run([this, id] { m_service.completeContractVisit(id); },
+                    l("سەردان تەواو کرا", "اكتملت الزيارة", "بازدید تکمیل شد", "Visit completed"));
+            });
+            row->addWidget(complete);
+        }
+        items << frame;
+    }
+    return listShell(nullptr, items,
+                     l("گرێبەستی خزمەتگوزاری و SLA", "عقود الخدمة و SLA", "قراردادهای خدمات و SLA",
+                       "Service contracts & SLA"));
+}
+
+QWidget *AfterSalesControlCenterScreen::controlTab()
+{
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    auto *serialCard = card(blue);
+    auto *serialColumn = new QVBoxLayout(serialCard);
+    serialColumn->addWidget(heavy(l("پشکنینی سریاڵ و مێژووی خزمەتگوزاری", "الرقم التسلسلي وسجل الخدمة",
+                                    "سریال و سابقه خدمات", "Serial & service history"),
+                                  serialCard));
+    auto *field = new QLineEdit(serialCard);
+    field->setObjectName(QStringLiteral("afterSalesSerial"));
+    field->setPlaceholderText(l("سریاڵ / IMEI", "الرقم التسلسلي", "شماره سریال", "Serial / IMEI"));
+    serialColumn->addWidget(field);
+    auto *search = new QPushButton(icons::icon(0xe8b6, gold, 18), l("پشکنین", "بحث", "جستجو", "Search"), serialCard);
+    search->setObjectName(QStringLiteral("afterSalesSerialSearch"));
+    connect(search, &QPushButton::clicked, this, [this, field] { serialLookup(field->text()); });
+    serialColumn->addWidget(search);
+    column->addWidget(serialCard);
+
+    auto *diagnosticCard = card(green);
+    auto *row = new QHBoxLayout(diagnosticCard);
+    row->addWidget(icons::label(0xe1c4, green, 26, diagnosticCard));
+    auto *titles = new QVBoxLayout;
+    titles->addWidget(heavy(l("Diagnostic JSON", "JSON التشخيص", "JSON عیب‌یابی", "Diagnostic JSON"), diagnosticCard));
+    titles->addWidget(small(l("دروستی Job Card، checklist، SLA و بەستەرەکان",
+                              "بطاقات العمل وقائمة الفحص وSLA والسلامة العلائقية",
+                              "کارت کار، چک‌لیست، SLA و یکپارچگی ارتباطات",
+                              "Job cards, checklist, SLA and relational integrity")));
+    row->addLayout(titles, 1);
+    auto *open = new QToolButton(diagnosticCard);
+    open->setObjectName(QStringLiteral("afterSalesDiagnostic"));
+    open->setIcon(icons::icon(0xead1, green, 22));
+    connect(open, &QToolButton::clicked, this, [this] { showDiagnostic(); });
+    row->addWidget(open);
+    column->addWidget(diagnosticCard);
+    column->addStretch();
+    return content;
+}
+
+void AfterSalesControlCenterScreen::serialLookup(const QString &text)
+{
+    Rows rows;
+    try {
+        rows = m_service.serialHistory(text);
+    } catch (const std::exception &) {
+        return; // the tab stays as it was
+    }
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("afterSalesSerialHistory"));
+    dialog.setWindowTitle(l("مێژووی خزمەتگوزاری", "سجل الخدمة", "سابقه خدمات", "Service history"));
+    dialog.setMaximumWidth(520);
+    auto *column = new QVBoxLayout(&dialog);
+    if (rows.isEmpty())
+        column->addWidget(small(l("هیچ تۆمارێک نییە", "لا توجد سجلات", "هیچ رکوردی نیست", "No records")));
+    for (const QVariantMap &row : rows) {
+        column->addWidget(heavy(isolated(textOf(row, "ticket_no")), &dialog));
+        column->addWidget(small(statusLabel(textOf(row, "status")) + QStringLiteral(" • ")
+                                + isolated(dateText(row.value(QStringLiteral("opened_at"))))));
+    }
+    auto *close = new QPushButton(l("داخستن", "إغلاق", "بستن", "Close"), &dialog);
+    connect(close, &QPushButton::clicked, &dialog, &QDialog::accept);
+    column->addWidget(close);
+    dialog.exec();
+}
+
+void AfterSalesControlCenterScreen::showDiagnostic()
+{
+    QString json;
+    try {
+        json = m_service.diagnosticSnapshot();
+    } catch (const std::exception &) {
+        return;
+    }
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("afterSalesDiagnosticDialog"));
+    dialog.setWindowTitle(QStringLiteral("Phase 3 Diagnostic JSON"));
+    dialog.resize(620, 480);
+    auto *column = new QVBoxLayout(&dialog);
+    auto *view = new QPlainTextEdit(json, &dialog);
+    view->setReadOnly(true);
+    view->setLayoutDirection(Qt::LeftToRight);
+    QFont mono(QStringLiteral("monospace"));
+    mono.setStyleHint(QFont::Monospace);
+    mono.setPointSize(11);
+    view->setFont(mono);
+    column->addWidget(view);
+    auto *close = new QPushButton(l("داخستن", "إغلاق", "بستن", "Close"), &dialog);
+    connect(close, &QPushButton::clicked, &dialog, &QDialog::accept);
+    column->addWidget(close);
+    dialog.exec();
+}
+
+bool AfterSalesControlCenterScreen::form(QDialog &dialog, QWidget *content, const QString &title,
+                                         const QString &confirm)
+{
+    dialog.setWindowTitle(title);
+    dialog.setMaximumWidth(520);
+    auto *column = new QVBoxLayout(&dialog);
+    column->addWidget(heavy(title, &dialog, 1.1));
+    column->addWidget(content);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *cancel = new QPushButton(l("پاشگەزبوونەوە", "إلغاء", "انصراف", "Cancel"), &dialog);
+    cancel->setObjectName(QStringLiteral("formCancel"));
+    auto *ok = new QPushButton(confirm.isEmpty() ? l("پاشەکەوت", "حفظ", "ذخیره", "Save") : confirm, &dialog);
+    ok->setObjectName(QStringLiteral("formConfirm"));
+    ok->setDefault(true);
+    connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    buttons->addWidget(cancel);
+    buttons->addWidget(ok);
+    column->addLayout(buttons);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void AfterSalesControlCenterScreen::createTicket()
+{
+    if (m_state.customers.isEmpty()) {
+        run([] { throw StateError(QStringLiteral("Customer was not found")); }, {});
+        return;
+    }
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("afterSalesTicketForm"));
+    auto *content = new QWidget;
+    auto *fields = new QFormLayout(content);
+    auto *customer = new QComboBox;
+    customer->setObjectName(QStringLiteral("ticketCustomer"));
+    for (const Customer &c : m_state.customers) {
+        if (c.id)
+            customer->addItem(c.name, *c.id);
+    }
+    auto *type = new QComboBox;
+    type->setObjectName(QStringLiteral("ticketType"));
+    for (const char *word : {"repair", "rma", "installation", "maintenance"})
+        type->addItem(typeLabel(QString::fromLatin1(word)), QString::fromLatin1(word));
+    auto *priority = new QComboBox;
+    priority->setObjectName(QStringLiteral("ticketPriority"));
+    for (const char *word : {"low", "normal", "high", "urgent"})
+        priority->addItem(QString::fromLatin1(word).toUpper(), QString::fromLatin1(word));
+    priority->setCurrentIndex(1);
+    auto *product = new QComboBox;
+    product->setObjectName(QStringLiteral("ticketProduct"));
+    product->addItem(l("دیاری نەکراوە", "غير محدد", "انتخاب نشده", "Not selected"));
+    for (const Product &p : m_state.products) {
+        if (p.id)
+            product->addItem(p.name, *p.id);
+    }
+    auto *serial = new QLineEdit;
+    serial->setObjectName(QStringLiteral("ticketSerial"));
+    auto *brand = new QLineEdit;
+    auto *model = new QLineEdit;
+    auto *technician = new QComboBox;
+    technician->setObjectName(QStringLiteral("ticketTechnician"));
+    technician->addItem(l("دواتر", "لاحقاً", "بعداً", "Later"));
+    for (const QVariantMap &t : m_technicians) {
+        if (qint64(numberOf(t, "is_active")) == 1)
+            technician->addItem(textOf(t, "name"), AfterSalesService::_id(t.value(QStringLiteral("id"))).value_or(0));
+    }
+    auto *issue = new QPlainTextEdit;
+    issue->setObjectName(QStringLiteral("ticketIssue"));
+    issue->setMaximumHeight(issue->fontMetrics().lineSpacing() * 3 + 12);
+    auto *condition = new QPlainTextEdit;
+    condition->setMaximumHeight(condition->fontMetrics().lineSpacing() * 2 + 12);
+    auto *accessories = new QLineEdit;
+    fields->addRow(l("کڕیار", "العميل", "مشتری", "Customer"), customer);
+    fields->addRow(l("جۆر", "النوع", "نوع", "Type"), type);
+    fields->addRow(l("گرنگی", "الأولوية", "اولویت", "Priority"), priority);
+    fields->addRow(l("کاڵا / ئامێر (ئارەزوومەندانە)", "المنتج / الجهاز (اختياري)", "کالا / دستگاه (اختیاری)",
+                     "Product / asset (optional)"),
+                   product);
+    fields->addRow(l("سریاڵ / IMEI", "الرقم التسلسلي", "شماره سریال", "Serial / IMEI"), serial);
+    fields->addRow(l("براند", "العلامة التجارية", "برند", "Brand"), brand);
+    fields->addRow(l("مۆدێل", "الطراز", "مدل", "Model"), model);
+    fields->addRow(l("تەکنیکیان (ئارەزوومەندانە)", "الفني (اختياري)", "تکنسین (اختیاری)", "Technician (optional)"),
+                   technician);
+    fields->addRow(l("کێشەی کڕیار *", "مشكلة العميل *", "مشکل مشتری *", "Customer issue *"), issue);
+    fields->addRow(l("دۆخی کاتی وەرگرتن", "الحالة عند الاستلام", "وضعیت هنگام دریافت", "Intake condition"), condition);
+    fields->addRow(l("کەرەستە هاوپێچەکان", "الملحقات", "لوازم همراه", "Accessories"), accessories);
+    if (!form(dialog, content, l("تیکەتی خزمەتگوزاری نوێ", "تذكرة خدمة جديدة", "تیکت خدمات جدید", "New service ticket"),
+              l("دروستکردن", "إنشاء", "ایجاد", "Create")))
+        return;
+    const auto optionalId = [](const QComboBox *box) -> std::optional<qint64> {
+        const QVariant value = box->currentData();
+        if (!value.isValid())
+            return std::nullopt;
+        return value.toLongLong();
+    };
+    const qint64 customerId = customer->currentData().toLongLong();
+    const QString typeWord = type->currentData().toString();
+    const QString priorityWord = priority->currentData().toString();
+    const std::optional<qint64> productId = optionalId(product);
+    const std::optional<qint64> technicianId = optionalId(technician);
+    const QString issueText = issue->toPlainText();
+    const QString conditionText = condition->toPlainText();
+    const QString accessoriesText = accessories->text();
+    const QString brandText = brand->text();
+    const QString modelText = model->text();
+    const QString serialText = serial->text();
+    run(
+        [&] {
+            m_service.createTicket(customerId, typeWord, priorityWord, issueText, conditionText, accessoriesText,
+                                   brandText, modelText, serialText, productId, technicianId, m_state.ownerName);
+        },
+        l("تیکەتی خزمەتگوزاری دروست کرا", "تم إنشاء تذكرة الخدمة", "تیکت خدمات ایجاد شد", "Service ticket created"));
+}
+
+void AfterSalesControlCenterScreen::createTechnician()
+{
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("afterSalesTechnicianForm"));
+    auto *content = new QWidget;
+    auto *fields = new QFormLayout(content);
+    auto *code = new QLineEdit;
+    code->setObjectName(QStringLiteral("technicianCode"));
+    auto *name = new QLineEdit;
+    name->setObjectName(QStringLiteral("technicianName"));
+    auto *phone = new QLineEdit;
+    auto *specialization = new QLineEdit;
+    auto *rate = new QLineEdit(QStringLiteral("0"));
+    rate->setObjectName(QStringLiteral("technicianRate"));
+    fields->addRow(l("کۆدی کارمەند", "رمز الموظف", "کد کارمند", "Employee code"), code);
+    fields->addRow(l("ناو", "الاسم", "نام", "Name"), name);
+    fields->addRow(l("مۆبایل", "الهاتف", "تلفن", "Phone"), phone);
+    fields->addRow(l("پسپۆڕی", "التخصص", "تخصص", "Specialization"), specialization);
+    fields->addRow(l("نرخی کاتژمێر", "أجر الساعة", "نرخ ساعتی", "Hourly rate"), rate);
+    if (!form(dialog, content, l("تەکنیکیانی نوێ", "فني جديد", "تکنسین جدید", "New technician")))
+        return;
+    bool ok = false;
+    const double hourly = rate->text().trimmed().toDouble(&ok);
+    const QString codeText = code->text();
+    const QString nameText = name->text();
+    const QString phoneText = phone->text();
+    const QString specializationText = specialization->text();
+    run([&] { m_service.createTechnician(codeText, nameText, phoneText, specializationText, ok ? hourly : -1); },
+        l("تەکنیکیان زیاد کرا", "تمت إضافة الفني", "تکنسین اضافه شد", "Technician added"));
+}
+
+void AfterSalesControlCenterScreen::run(const std::function<void()> &action, const QString &success)
+{
+    if (m_busy)
+        return;
+    m_busy = true;
+    for (const QPointer<QWidget> &control : m_busyControls) {
+        if (control)
+            control->setEnabled(false);
+    }
+    QPointer<AfterSalesControlCenterScreen> self(this);
+    try {
+        action();
+        if (!self)
+            return;
+        load();
+        if (!self)
+            return;
+        MessageBar::showRaw(this, success);
+    } catch (const std::exception &error) {
+        if (!self)
+            return;
+        static const QRegularExpression prefix(
+            QStringLiteral("^(Bad state:|Invalid argument\\(s\\):|FormatException:)\\s*"));
+        const QString text = core::errorText(error).remove(prefix);
+        MessageBar::showRaw(this,
+                            ZeltoI18n::translate(QStringLiteral("کردارەکە جێبەجێ نەبوو: "))
+                                + ZeltoI18n::translateFor(m_state.language(), text),
+                            true);
+    }
+    if (!self)
+        return;
+    m_busy = false;
+    for (const QPointer<QWidget> &control : m_busyControls) {
+        if (control)
+            control->setEnabled(true);
+    }
 }

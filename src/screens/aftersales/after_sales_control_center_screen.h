@@ -1,14 +1,83 @@
 #pragma once
 
-#include "screens/common/placeholder_screen.h"
+#include "services/aftersales/after_sales_service.h"
+#include "services/erp/erp_service.h"
+
+#include <QColor>
+#include <QList>
+#include <QPointer>
+#include <QVariantMap>
+#include <QWidget>
 
 #include <functional>
 
-// Home-shell page 26.
-class AfterSalesControlCenterScreen : public PlaceholderScreen
+class AppState;
+class QDialog;
+class QTabWidget;
+class QVBoxLayout;
+
+// Home-shell page 26: the workshop's service tickets, the job board of open tickets, the technical
+// team, service contracts with their visits, and the serial lookup and diagnostic. Every write
+// runs through run(): one action at a time, then the page reads its data again and shows the
+// outcome in a message bar.
+class AfterSalesControlCenterScreen : public QWidget
 {
     Q_OBJECT
 
 public:
+    using Rows = QList<QVariantMap>;
+
     explicit AfterSalesControlCenterScreen(AppState &state, QWidget *parent = nullptr);
+
+    void load();
+    bool isBusy() const { return m_busy; }
+    QString loadError() const { return m_error; }
+    QTabWidget *tabs() const { return m_tabs; }
+    AfterSalesService &service() { return m_service; }
+
+    // The label of a ticket status or type in the interface language.
+    static QString statusLabel(const QString &status);
+    static QString typeLabel(const QString &type);
+    // dd/MM/yyyy  HH:mm of an ISO-8601 date-time, "—" when it does not read as one.
+    static QString dateText(const QVariant &value);
+
+    // The forms of the tabs (public so that tests can drive them with a prepared dialog).
+    void createTicket();
+    void createTechnician();
+
+private:
+    QString l(const char *ku, const char *ar, const char *fa, const char *en) const;
+    void rebuild();
+    QWidget *hero();
+    QWidget *listShell(QWidget *button, const QList<QWidget *> &items, const QString &title);
+    QWidget *ticketCard(const QVariantMap &ticket);
+    QWidget *ticketsTab(bool openOnly);
+    QWidget *teamTab();
+    QWidget *contractsTab();
+    QWidget *controlTab();
+    void serialLookup(const QString &text);
+    void showDiagnostic();
+    // Runs one write; the failure is shown with its kind prefix taken off.
+    void run(const std::function<void()> &action, const QString &success);
+    // A modal form of the content over Cancel and a confirm button; true when confirmed.
+    bool form(QDialog &dialog, QWidget *content, const QString &title, const QString &confirm = {});
+
+    AppState &m_state;
+    AfterSalesService m_service;
+    ErpService m_erp;
+    bool m_loading = true;
+    bool m_busy = false;
+    QString m_error;
+    int m_selectedTab = 0;
+
+    QVariantMap m_dashboard;
+    Rows m_tickets;
+    Rows m_technicians;
+    Rows m_contracts;
+    Rows m_visits;
+    Rows m_warehouses;
+
+    QVBoxLayout *m_root = nullptr;
+    QTabWidget *m_tabs = nullptr;
+    QList<QPointer<QWidget>> m_busyControls;
 };
