@@ -74,13 +74,20 @@ void GlobalizationService::saveExchangeRate(const QString &actor, const QString 
     if (active != 2)
         throw ArgumentError(QStringLiteral("Both currencies must be active."));
     const QString createdAt = core::nowIsoUtc();
+    // Files from before the column admitted null keep an empty text there, which readers treat alike.
+    const QVariant openEnded = sql::scalar(db, QStringLiteral("SELECT \"notnull\" FROM pragma_table_info("
+                                                              "'global_exchange_rates') WHERE name = 'valid_until'"))
+                                       .toInt()
+            == 1
+        ? QVariant(QString())
+        : QVariant();
     sql::transaction(db, [&] {
         sql::exec(db,
                   QStringLiteral("INSERT INTO global_exchange_rates(base_currency, quote_currency, rate, effective_at, "
                                  "valid_until, source, provider_reference, note, is_locked, created_by, created_at) "
-                                 "VALUES (?, ?, ?, ?, NULL, 'manual', '', ?, ?, ?, ?)"),
-                  {base, quote, rate, core::isoUtc(effectiveAt), note.trimmed(), locked ? 1 : 0, actor.trimmed(),
-                   createdAt});
+                                 "VALUES (?, ?, ?, ?, ?, 'manual', '', ?, ?, ?, ?)"),
+                  {base, quote, rate, core::isoUtc(effectiveAt), openEnded, note.trimmed(), locked ? 1 : 0,
+                   actor.trimmed(), createdAt});
         const qint64 id = sql::lastInsertId(db);
         _appendAudit(db, actor, QString::number(id), QStringLiteral("exchange_rate"),
                      QStringLiteral("exchange_rate_saved"),

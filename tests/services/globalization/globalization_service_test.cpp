@@ -509,4 +509,19 @@ TEST_F(GlobalizationServiceTest, RatesAreValidatedAndDated)
     EXPECT_EQ(GlobalizationService::_dateOnly(QDateTime(QDate(987, 3, 7), QTime(1, 0))), QStringLiteral("0987-03-07"));
 }
 
+TEST_F(GlobalizationServiceTest, RatesSaveIntoTheOlderRateTable)
+{
+    GlobalizationSchema::dropGuards(db());
+    sql::execScript(db(), QStringLiteral(R"SQL(
+DROP TABLE global_exchange_rates;
+CREATE TABLE global_exchange_rates (id INTEGER PRIMARY KEY AUTOINCREMENT, base_currency TEXT NOT NULL,
+  quote_currency TEXT NOT NULL, rate REAL NOT NULL CHECK (rate > 0), effective_at TEXT NOT NULL,
+  valid_until TEXT NOT NULL DEFAULT '', source TEXT NOT NULL DEFAULT 'manual',
+  created_at TEXT NOT NULL DEFAULT (STRFTIME('%Y-%m-%dT%H:%M:%fZ', 'now')));
+)SQL"));
+    GlobalizationSchema::create(db());
+    rate(1315, core::Clock::now().addSecs(-60));
+    EXPECT_DOUBLE_EQ(service().latestRate(QStringLiteral("IQD"), QStringLiteral("USD")), 1315);
+}
+
 } // namespace
