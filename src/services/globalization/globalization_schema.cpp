@@ -335,9 +335,10 @@ struct CurrencySeed
 };
 
 const CurrencySeed kCurrencies[] = {
-    {"IQD", "368", "Iraqi dinar", "د.ع", 0, 1},         {"USD", "840", "US dollar", "$", 2, 1},
+    // IQD and TOMAN keep the code as their symbol, as every stored file and amount text shows them.
+    {"IQD", "368", "Iraqi dinar", "IQD", 0, 1},         {"USD", "840", "US dollar", "$", 2, 1},
     {"EUR", "978", "Euro", "€", 2, 1},                  {"GBP", "826", "Pound sterling", "£", 2, 1},
-    {"IRR", "364", "Iranian rial", "﷼", 0, 1},          {"TOMAN", "", "Iranian toman", "تومان", 0, 0},
+    {"IRR", "364", "Iranian rial", "﷼", 0, 1},          {"TOMAN", "", "Iranian toman", "TOMAN", 0, 0},
     {"TRY", "949", "Turkish lira", "₺", 2, 1},          {"AED", "784", "UAE dirham", "د.إ", 2, 1},
     {"SAR", "682", "Saudi riyal", "ر.س", 2, 1},         {"KWD", "414", "Kuwaiti dinar", "د.ك", 3, 1},
     {"QAR", "634", "Qatari riyal", "ر.ق", 2, 1},        {"BHD", "048", "Bahraini dinar", "د.ب", 3, 1},
@@ -623,8 +624,10 @@ void GlobalizationSchema::activateCompiledTurkish(SQLite::Database &db)
     sql::exec(db,
               QStringLiteral("UPDATE global_language_packs SET locale_tag = 'tr_TR', direction = 'ltr', "
                              "fallback_code = 'en', version = 12, completeness = 1.0, pack_json = ?, is_builtin = 1, "
-                             "is_enabled = 1, status = 'builtin', updated_at = ? WHERE code = 'tr'"),
-              {compiledTurkishPackJson(), now});
+                             "is_enabled = 1, status = 'builtin', updated_at = ? WHERE code = 'tr' AND (locale_tag <> 'tr_TR' OR "
+                             "direction <> 'ltr' OR fallback_code <> 'en' OR version <> 12 OR completeness <> 1.0 OR "
+                             "pack_json <> ? OR is_builtin <> 1 OR is_enabled <> 1 OR status <> 'builtin')"),
+              {compiledTurkishPackJson(), now, compiledTurkishPackJson()});
 }
 
 QString GlobalizationSchema::compiledTurkishPackJson()

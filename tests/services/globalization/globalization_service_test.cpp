@@ -110,7 +110,7 @@ CREATE TABLE tax_rates (id INTEGER PRIMARY KEY AUTOINCREMENT, tax_code_id INTEGE
 
 TEST_F(GlobalizationServiceTest, SchemaSeedsEverythingOnceAndKeepsUserChanges)
 {
-    sql::exec(db(), QStringLiteral("UPDATE global_currency_registry SET symbol = 'IQD' WHERE code = 'IQD'"));
+    sql::exec(db(), QStringLiteral("UPDATE global_currency_registry SET symbol = 'Dinar' WHERE code = 'IQD'"));
     sql::exec(db(), QStringLiteral("UPDATE global_language_packs SET version = 3, is_enabled = 0 WHERE code = 'tr'"));
     GlobalizationSchema::create(db());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM global_currency_registry")), 42);
@@ -131,7 +131,7 @@ TEST_F(GlobalizationServiceTest, SchemaSeedsEverythingOnceAndKeepsUserChanges)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_global_%'")),
               12);
     EXPECT_EQ(sql::scalar(db(), QStringLiteral("SELECT symbol FROM global_currency_registry WHERE code = 'IQD'")).toString(),
-              QStringLiteral("IQD"));
+              QStringLiteral("Dinar"));
     const QVariantMap turkish = sql::selectOne(db(), QStringLiteral("SELECT * FROM global_language_packs WHERE code = 'tr'"));
     EXPECT_EQ(turkish.value(QStringLiteral("version")).toInt(), 12);
     EXPECT_EQ(turkish.value(QStringLiteral("is_enabled")).toInt(), 1);
