@@ -156,7 +156,7 @@ void AppState::reloadOnce()
         tomanPerUsd = parseReal(toman, 0);
         appLanguage = ZeltoI18n::normalizeLanguage(language);
         ZeltoI18n::setLanguage(appLanguage);
-        countryCode = globalization->activeProfile().value(QStringLiteral("country_code")).toString();
+        countryCode = globalization->activeProfile().countryCode;
         themeMode = theme.trimmed().toLower() == QLatin1String("dark") ? QStringLiteral("dark")
                                                                        : QStringLiteral("light");
         setupComplete = setup == QLatin1String("1");

@@ -3,9 +3,11 @@
 #include "app/app_state.h"
 #include "core/errors.h"
 #include "core/i18n/zelto_i18n.h"
+#include "core/i18n/zelto_language_pack.h"
 #include "core/theme/zelto_theme.h"
 #include "services/database/database_service.h"
 #include "services/database/sql.h"
+#include "services/globalization/globalization_service.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
 #include "widgets/message_bar.h"
@@ -88,11 +90,6 @@ Text *bold(std::function<QString()> producer, double scale, QWidget *parent)
     return text;
 }
 
-QList<QVariantMap> tableRows(AppState &state)
-{
-    return sql::select(state.database.database(),
-                       QStringLiteral("SELECT * FROM global_language_packs ORDER BY is_builtin DESC, code"));
-}
 
 } // namespace
 
@@ -203,10 +200,10 @@ LanguageCenterScreen::LanguageCenterScreen(AppState &state, std::function<void()
     , m_source(std::move(source))
 {
     if (!m_source.languagePacks)
-        m_source.languagePacks = [this] { return tableRows(m_state); };
+        m_source.languagePacks = [this] { return m_state.globalization->languagePacks(); };
     if (!m_source.installLanguagePack)
-        m_source.installLanguagePack = [](const QString &, const QString &) -> QString {
-            throw StateError(QStringLiteral("Language pack installation is not available in this build."));
+        m_source.installLanguagePack = [this](const QString &json, const QString &actor) {
+            return m_state.globalization->installLanguagePack(json, actor).code;
         };
     runInstallDialog = [this] { return runDefaultInstallDialog(); };
 

@@ -2,7 +2,11 @@
 #include "core/errors.h"
 #include "core/i18n/zelto_i18n.h"
 #include "screens/language/language_center_screen.h"
+#include "core/i18n/zelto_language_pack.h"
+#include "core/json_text.h"
 #include "services/database/database_service.h"
+#include "services/database/sql.h"
+#include "services/globalization/globalization_service.h"
 #include "support/temp_data_folder.h"
 #include "widgets/message_bar.h"
 
@@ -178,6 +182,68 @@ TEST(LanguageCenterGrid, ColumnsFollowTheWidth)
     } cases[] = {{419, 1}, {420, 2}, {679, 2}, {680, 3}, {1049, 3}, {1050, 4}};
     for (const auto &c : cases)
         EXPECT_EQ(LanguageCenterScreen::gridColumns(c.width), c.columns) << c.width;
+}
+
+} // namespace
+
+namespace {
+
+// A right-to-left pack in Arabic script that covers every canonical text.
+QString arabicScriptPack(const QString &code, bool withProfile)
+{
+    QString translations;
+    for (const QString &key : GlobalizationService::languagePackCanonicalKeys()) {
+        if (!translations.isEmpty())
+            translations += QLatin1Char(',');
+        translations += core::jsonQuote(key) + QLatin1Char(':') + core::jsonQuote(QStringLiteral("عربي ") + key);
+    }
+    const QString profile = withProfile
+        ? QStringLiteral(",\"business_profile\":{\"default_currency\":\"IQD\",\"allowed_currencies\":[\"IQD\",\"USD\"]}")
+        : QString();
+    return QStringLiteral("{\"format\":\"zelto_language_pack\",\"code\":\"%1\",\"locale_tag\":\"%1_IQ\","
+                          "\"direction\":\"rtl\",\"names\":{\"en\":\"Iraqi Arabic\"},\"translations\":{%2}%3}")
+        .arg(code, translations, profile);
+}
+
+TEST_F(LanguageCenterTest, InstalledArabicPackChangesTheTextsAtOnce)
+{
+    LanguageCenterScreen &center = make();
+    const QString before = center.addLanguageButton()->text();
+    center.runInstallDialog = [] { return std::optional<QString>(arabicScriptPack(QStringLiteral("acm"), true)); };
+    QTest::mouseClick(center.addLanguageButton(), Qt::LeftButton);
+    ASSERT_NE(screen->card(QStringLiteral("acm")), nullptr) << message().toStdString();
+    EXPECT_TRUE(message().startsWith(QStringLiteral("ACM"))) << message().toStdString();
+    EXPECT_EQ(sql::scalar(state->database.database(),
+                          QStringLiteral("SELECT status FROM global_language_packs WHERE code = 'acm'"))
+                  .toString(),
+              QStringLiteral("ready"));
+
+    QTest::mouseClick(screen->card(QStringLiteral("acm")), Qt::LeftButton);
+    EXPECT_EQ(state->appLanguage, QStringLiteral("acm"));
+    const QString after = screen->addLanguageButton()->text();
+    EXPECT_NE(after, before);
+    EXPECT_TRUE(after.startsWith(QStringLiteral("عربي "))) << after.toStdString();
+    EXPECT_TRUE(ZeltoLanguagePackRegistry::isRtl(QStringLiteral("acm")));
+}
+
+TEST_F(LanguageCenterTest, APackThatFailsValidationChangesNothing)
+{
+    LanguageCenterScreen &center = make();
+    const int cards = center.cards().size();
+    const qint64 events = sql::scalar(state->database.database(), QStringLiteral("SELECT COUNT(*) FROM global_pack_events"))
+                              .toLongLong();
+    for (const QString &json : {arabicScriptPack(QStringLiteral("acm"), false), arabicScriptPack(QStringLiteral("ar"), true)}) {
+        center.runInstallDialog = [json] { return std::optional<QString>(json); };
+        QTest::mouseClick(center.addLanguageButton(), Qt::LeftButton);
+        EXPECT_TRUE(message().startsWith(QStringLiteral("FormatException: "))
+                    || message().startsWith(QStringLiteral("Invalid argument(s): ")))
+            << message().toStdString();
+        EXPECT_EQ(screen->cards().size(), cards);
+    }
+    EXPECT_FALSE(ZeltoLanguagePackRegistry::contains(QStringLiteral("acm")));
+    EXPECT_EQ(sql::scalar(state->database.database(), QStringLiteral("SELECT COUNT(*) FROM global_pack_events")).toLongLong(),
+              events);
+    EXPECT_EQ(ZeltoI18n::language(), QStringLiteral("ku"));
 }
 
 } // namespace

@@ -33,8 +33,8 @@ protected:
     void SetUp() override
     {
         // A three-digit currency beside the seeded IQD (0) and USD (2).
-        sql::exec(db(), QStringLiteral("INSERT OR REPLACE INTO global_currency_registry(code, name, symbol, minor_units, "
-                                       "is_active) VALUES ('KWD', 'Kuwaiti Dinar', 'KWD', 3, 1)"));
+        sql::exec(db(), QStringLiteral("INSERT OR REPLACE INTO global_currency_registry(code, name_en, symbol, minor_units, "
+                                       "is_active, updated_at) VALUES ('KWD', 'Kuwaiti Dinar', 'KWD', 3, 1, '')"));
     }
     SQLite::Database &db() { return folder.database().database(); }
     TempDataFolder folder;
@@ -121,6 +121,8 @@ TEST_F(MoneyMirror, BaseCurrencyChangeRepricesBaseRowsOnly)
     const qint64 invoice = insertInvoice(db(), QStringLiteral("INV-B"), QStringLiteral("IQD"), 25000);
     EXPECT_EQ(mirrorOf(db(), QStringLiteral("products"), product, QStringLiteral("sale_price")).amountMinor, 13);
 
+    // The base-currency lock refuses this once an invoice exists; a migration lifts it, and the mirror follows.
+    sql::exec(db(), QStringLiteral("DROP TRIGGER global_base_currency_lock"));
     sql::exec(db(), QStringLiteral("UPDATE global_business_profiles SET base_currency = 'USD' WHERE id = 1"));
     const Mirror price = mirrorOf(db(), QStringLiteral("products"), product, QStringLiteral("sale_price"));
     EXPECT_EQ(price.currency, QStringLiteral("USD"));

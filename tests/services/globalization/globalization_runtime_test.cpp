@@ -40,8 +40,8 @@ protected:
     {
         sql::exec(db(),
                   QStringLiteral("INSERT INTO global_exchange_rates(base_currency, quote_currency, rate, effective_at, "
-                                 "valid_until) VALUES (?, ?, ?, ?, ?)"),
-                  {base, quote, rate, effective, validUntil});
+                                 "valid_until, created_at) VALUES (?, ?, ?, ?, ?, ?)"),
+                  {base, quote, rate, effective, validUntil.isEmpty() ? QVariant() : QVariant(validUntil), effective});
     }
 
     // A pack that translates every canonical key, plus its own rows.
@@ -58,8 +58,8 @@ protected:
     void storePack(const QString &code, const QString &json, int enabled, const QString &status)
     {
         sql::exec(db(),
-                  QStringLiteral("INSERT INTO global_language_packs(code, pack_json, is_builtin, is_enabled, status) "
-                                 "VALUES (?, ?, 0, ?, ?)"),
+                  QStringLiteral("INSERT INTO global_language_packs(code, locale_tag, direction, pack_json, is_builtin, "
+                                 "is_enabled, status, created_at, updated_at) VALUES (?, 'xx_XX', 'ltr', ?, 0, ?, ?, '', '')"),
                   {code, json, enabled, status});
     }
 
@@ -85,7 +85,7 @@ TEST_F(GlobalizationRuntimeTest, ConfiguresTheMoneyRuntimeFromTheActiveProfile)
     EXPECT_EQ(GlobalMoneyRuntime::allowedCurrencies(), (QStringList{"TRY", "USD", "EUR"}));
     EXPECT_DOUBLE_EQ(GlobalMoneyRuntime::rateFor(QStringLiteral("USD")), 32.5);
     EXPECT_DOUBLE_EQ(GlobalMoneyRuntime::rateFor(QStringLiteral("EUR")), 36.0);
-    EXPECT_EQ(GlobalMoneyRuntime::symbols().value(QStringLiteral("EUR")), QStringLiteral("EUR"));
+    EXPECT_EQ(GlobalMoneyRuntime::symbols().value(QStringLiteral("EUR")), QString()) << "an empty symbol stays empty";
     EXPECT_EQ(GlobalMoneyRuntime::minorUnits().value(QStringLiteral("TRY")), 2);
     EXPECT_EQ(format::currencyAmount(1234.5, QStringLiteral("USD")), QStringLiteral("1.234,50"));
     EXPECT_EQ(format::dateText(QDate(2026, 3, 10)), QStringLiteral("2026-03-10"));

@@ -100,8 +100,12 @@ protected:
 
     void setBaseCurrency(const QString &code, int minorUnits)
     {
-        sql::exec(db(), QStringLiteral("INSERT OR REPLACE INTO global_currency_registry(code, minor_units) VALUES (?, ?)"),
-                  {code, minorUnits});
+        sql::exec(db(), QStringLiteral("INSERT INTO global_currency_registry(code, name_en, minor_units, updated_at) "
+                                       "VALUES (?, ?, ?, '') ON CONFLICT(code) DO UPDATE SET minor_units = "
+                                       "excluded.minor_units"),
+                  {code, code, minorUnits});
+        // The base-currency lock refuses the change once postings exist; the ledger must still follow it.
+        sql::exec(db(), QStringLiteral("DROP TRIGGER IF EXISTS global_base_currency_lock"));
         sql::exec(db(), QStringLiteral("UPDATE global_business_profiles SET base_currency = ? WHERE id = 1"), {code});
     }
 
