@@ -12,8 +12,6 @@ namespace {
 
 constexpr double kTolerance = 0.0001;
 
-QString trimmed(const QString &text) { return text.trimmed(); }
-
 QVariant optionalId(const std::optional<qint64> &id) { return id ? QVariant(*id) : QVariant(); }
 
 bool oneOf(const QString &value, std::initializer_list<const char *> allowed)
@@ -529,7 +527,7 @@ qint64 WorkforceAssetService::assignPayrollComponent(qint64 employeeId, qint64 c
                   {_day(from.date().addDays(-1)), employeeId, componentId, day, day});
         sql::exec(db,
                   QStringLiteral("INSERT INTO employee_payroll_components(employee_id, component_id, value, "
-                                 "effective_from, effective_to, note) VALUES (?, ?, ?, ?, '', '')"),
+                                 "effective_from, effective_to, note) VALUES (?, ?, ?, ?, NULL, '')"),
                   {employeeId, componentId, value, day});
         return sql::lastInsertId(db);
     });

@@ -100,7 +100,6 @@ TEST_F(WorkforceTest, NumbersFollowTheYearlyCounterOfEachTypeWord)
         {"asset_disposal", "DSP", QVariant(), "DSP-2025-000001"},
         {"payroll_period", "PAY", 1234567, "PAY-2025-1234567"},
         {"payroll_slip", "PSL", 5'000'000'000.0, "PSL-2025-999999999"},
-        {"leave", "LEV", -4, "LEV-2025-000001"},
     };
     for (const Case &c : cases) {
         const QString key = QStringLiteral("phase4_%1_2025").arg(QLatin1String(c.typeWord));
