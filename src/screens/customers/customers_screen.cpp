@@ -99,7 +99,6 @@ CustomersScreen::CustomersScreen(AppState &state, QWidget *parent) : QWidget(par
     auto *actions = new QWidget(this);
     auto *actionRow = new QHBoxLayout(actions);
     actionRow->setContentsMargins(0, 0, 0, 0);
-    // The receivables report opens through the reports module once it answers the hook.
     actionRow->addWidget(purchasing_kit::reportButton(actions, m_state, QStringLiteral("receivables"),
                                                       ZELTO_I18N("کشف حسابی قەرزی کڕیار / PDF"), "receivablesReportButton"));
     auto *add = iconButton(ZELTO_I18N("کڕیاری نوێ"), glyph::personAdd, actions, true);

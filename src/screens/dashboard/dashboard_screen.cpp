@@ -7,11 +7,13 @@
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/reports/report_ui.h"
+#include "screens/suppliers/purchasing_kit.h"
 #include "services/database/database_service.h"
 #include "widgets/common.h"
 #include "widgets/currency_display.h"
 #include "widgets/icon.h"
 #include "widgets/message_bar.h"
+#include "widgets/professional_advertisement_ticker.h"
 #include "widgets/text.h"
 
 #include <QDialogButtonBox>
@@ -52,6 +54,8 @@ constexpr char16_t sale = 0xf17e;
 constexpr char16_t cart = 0xe8cc;
 constexpr char16_t analytics = 0xef3e;
 constexpr char16_t accounting = 0xe84f;
+constexpr char16_t exchange = 0xe8d4;
+constexpr char16_t lightbulb = 0xe0f0;
 } // namespace glyph
 
 QString u8(const char *text)
@@ -75,6 +79,16 @@ QString countText(double value)
 }
 
 } // namespace
+
+double dashboard_figures::margin(double net, double revenue)
+{
+    return revenue > 0 ? std::clamp(net / revenue * 100, 0.0, 100.0) : 0;
+}
+
+bool dashboard_figures::needsAttention(double lowStock, double outstanding)
+{
+    return lowStock > 0 || outstanding > 0.01;
+}
 
 // ---- BusinessDayCloseDialog ----
 
@@ -344,8 +358,11 @@ void DashboardScreen::rebuild()
     addDeck();
     addPulse();
     addWalletOverview();
-    addKpis();
+    addExecutiveBrief();
+    addLiveStatusStrip();
     addQuickActions();
+    addKpis();
+    addAttentionCentre();
     addRecentInvoices();
     m_content->addStretch(1);
 }
@@ -372,6 +389,9 @@ void DashboardScreen::addHeader()
     header->addWidget(bell);
     m_content->addLayout(header);
 
+    addTicker();
+    addCommandHero();
+
     // Currency control.
     QVBoxLayout *column = nullptr;
     QFrame *control = report_ui::card(this, &column);
@@ -380,12 +400,167 @@ void DashboardScreen::addHeader()
     row->addWidget(icons::label(glyph::payments, report_ui::ink(ZeltoColors::accent), 22, control));
     auto *texts = new QVBoxLayout;
     texts->addWidget(report_ui::label(QStringLiteral("دراوی پیشاندانی داشبۆرد"), control, {}, 0, true));
-    texts->addWidget(report_ui::label(QStringLiteral("تەنها view دەگۆڕێت؛ حسابات و ledger ناگۆڕێن."), control, ZeltoColors::muted));
+    texts->addWidget(report_ui::label(QStringLiteral("تەنها پیشاندان دەگۆڕێت؛ حسابات و دەفتەری گشتی ناگۆڕێن."), control, ZeltoColors::muted));
     row->addLayout(texts, 1);
     row->addWidget(new ProfessionalCurrencySelector(m_state.language(), currencyView(),
                                                     [this](const QString &code) { _changeDashboardCurrency(code); }, control));
     column->addLayout(row);
     m_content->addWidget(control);
+}
+
+void DashboardScreen::addTicker()
+{
+    auto *ticker = new ProfessionalAdvertisementTicker(m_state.language(), m_state.shopName, m_state.businessTagline,
+                                                       m_state.businessServices, this);
+    ticker->setObjectName(QStringLiteral("dashboardTicker"));
+    m_content->addWidget(ticker);
+}
+
+void DashboardScreen::addCommandHero()
+{
+    const double todaySales = m_state.totals.value(QStringLiteral("todayRevenue"));
+    QVBoxLayout *column = nullptr;
+    QFrame *hero = report_ui::card(this, &column, ZeltoColors::accent);
+    hero->setObjectName(QStringLiteral("commandHero"));
+    auto *top = new QHBoxLayout;
+    auto *titles = new QVBoxLayout;
+    titles->addWidget(report_ui::plain(QStringLiteral("ZELTO  •  BUSINESS COMMAND CENTER"), hero, ZeltoColors::accent, 0, true));
+    titles->addWidget(report_ui::label(QStringLiteral("ڕێکخەری زیرەکی کاروبارەکەت"), hero, {}, 15, true));
+    titles->addWidget(report_ui::label(QStringLiteral("حسابداری • کۆگا • POS • ڕاپۆرت"), hero, ZeltoColors::muted));
+    top->addLayout(titles, 1);
+    top->addWidget(icons::label(glyph::verified, report_ui::ink(ZeltoColors::accent), 30, hero));
+    column->addLayout(top);
+
+    auto *rates = new QToolButton(hero);
+    rates->setObjectName(QStringLiteral("heroRateStrip"));
+    rates->setAutoRaise(true);
+    rates->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    rates->setIcon(icons::icon(glyph::exchange, report_ui::ink(ZeltoColors::accent), 18));
+    rates->setText(format::localizedCurrencyPairLabel(m_state.language()) + QStringLiteral("  •  ")
+                   + report_ui::isolate(format::localizedLiveExchangeRate(m_state.language(), m_state.tomanPerUsd, m_state.usdRate)));
+    connect(rates, &QPushButton::clicked, this, [this] { openPageRequested(6); });
+    column->addWidget(rates);
+
+    QLabel *sales = report_ui::plain(ZeltoI18n::translate(QStringLiteral("فرۆشتنی ئەمڕۆ:")) + QLatin1Char(' ')
+                                         + report_ui::isolate(dual(todaySales)),
+                                     hero, ZeltoColors::green, 0, true);
+    sales->setObjectName(QStringLiteral("heroTodaySales"));
+    column->addWidget(sales);
+
+    auto *buttons = new QHBoxLayout;
+    QPushButton *sale = purchasing_kit::button(QStringLiteral("فرۆشتنی نوێ"), hero, "heroNewSale", glyph::sale, true);
+    connect(sale, &QPushButton::clicked, this, [this] { openPageRequested(1); });
+    QPushButton *purchase = purchasing_kit::button(QStringLiteral("کڕینی نوێ"), hero, "heroNewPurchase", glyph::cart);
+    connect(purchase, &QPushButton::clicked, this, [this] { openPageRequested(2); });
+    buttons->addWidget(sale, 1);
+    buttons->addWidget(purchase, 1);
+    column->addLayout(buttons);
+    m_content->addWidget(hero);
+}
+
+void DashboardScreen::addExecutiveBrief()
+{
+    const double revenue = m_state.totals.value(QStringLiteral("todayRevenue"));
+    const double net = m_state.totals.value(QStringLiteral("todayNet"));
+    const double outstanding = m_state.totals.value(QStringLiteral("due"));
+    const double margin = dashboard_figures::margin(net, revenue);
+    QVBoxLayout *column = nullptr;
+    QFrame *brief = report_ui::card(this, &column);
+    brief->setObjectName(QStringLiteral("executiveBrief"));
+    auto *row = new QHBoxLayout;
+    QLabel *gauge = report_ui::plain(QString::number(std::lround(margin)) + QLatin1Char('%'), brief,
+                                     net >= 0 ? ZeltoColors::green : ZeltoColors::orange, 16, true);
+    gauge->setObjectName(QStringLiteral("briefMargin"));
+    row->addWidget(gauge);
+    auto *texts = new QVBoxLayout;
+    texts->addWidget(report_ui::plain(QStringLiteral("EXECUTIVE PERFORMANCE"), brief, ZeltoColors::accent, 0, true));
+    Text *headline = report_ui::label(net >= 0 ? QStringLiteral("کاروبارەکەت بە ئاراستهی قازانج دەڕوات")
+                                               : QStringLiteral("خەرجییەکان پێویستیان بە چاودێرییە"),
+                                      brief, {}, 0, true);
+    headline->setObjectName(QStringLiteral("briefHeadline"));
+    texts->addWidget(headline);
+    const QString profit = report_ui::isolate(dual(net));
+    const QString debt = report_ui::isolate(dual(outstanding));
+    QLabel *summary = report_ui::plain(pick("قازانج ", "الربح ", "سود ", "Profit ") + profit + pick("  •  قەرز ", "  •  الدين ", "  •  بدهی ", "  •  Debt ") + debt,
+                                       brief, ZeltoColors::muted);
+    summary->setObjectName(QStringLiteral("briefSummary"));
+    texts->addWidget(summary);
+    row->addLayout(texts, 1);
+    row->addWidget(icons::label(glyph::analytics, report_ui::ink(ZeltoColors::accent), 26, brief));
+    column->addLayout(row);
+    m_content->addWidget(brief);
+}
+
+void DashboardScreen::addLiveStatusStrip()
+{
+    const double invoices = m_state.totals.value(QStringLiteral("invoices"));
+    const double lowStock = m_state.totals.value(QStringLiteral("lowStock"));
+    const double outstanding = m_state.totals.value(QStringLiteral("due"));
+    const bool attention = dashboard_figures::needsAttention(lowStock, outstanding);
+    QVBoxLayout *column = nullptr;
+    QFrame *strip = report_ui::card(this, &column, attention ? ZeltoColors::orange : ZeltoColors::green);
+    strip->setObjectName(QStringLiteral("liveStatusStrip"));
+    auto *row = new QHBoxLayout;
+    row->addWidget(report_ui::plain(QStringLiteral("●"), strip, attention ? ZeltoColors::orange : ZeltoColors::green, 0, true));
+    Text *state = report_ui::label(attention ? QStringLiteral("چاودێری پێویستە") : QStringLiteral("هەموو کردارەکان بە ئاسایی بەڕێوەدەچن"),
+                                   strip, {}, 0, true);
+    state->setObjectName(QStringLiteral("liveStatusText"));
+    row->addWidget(state, 1);
+    if (width() > 350 || width() == 0) {
+        QLabel *count = report_ui::plain(report_ui::isolate(format::money(invoices)) + QLatin1Char(' ')
+                                             + ZeltoI18n::translate(QStringLiteral("وەسڵ")),
+                                         strip, ZeltoColors::muted);
+        count->setObjectName(QStringLiteral("liveStatusInvoices"));
+        row->addWidget(count);
+    }
+    if (outstanding > 0.01) {
+        QLabel *chip = report_ui::plain(report_ui::isolate(dual(outstanding)), strip, ZeltoColors::orange, 0, true);
+        chip->setObjectName(QStringLiteral("liveStatusDue"));
+        row->addWidget(chip);
+    }
+    column->addLayout(row);
+    m_content->addWidget(strip);
+}
+
+void DashboardScreen::addAttentionCentre()
+{
+    const double outstanding = m_state.totals.value(QStringLiteral("due"));
+    const double lowStock = m_state.totals.value(QStringLiteral("lowStock"));
+    const double net = m_state.totals.value(QStringLiteral("todayNet"));
+    const double revenue = m_state.totals.value(QStringLiteral("todayRevenue"));
+    QVBoxLayout *column = nullptr;
+    QFrame *centre = report_ui::card(this, &column);
+    centre->setObjectName(QStringLiteral("attentionCentre"));
+    auto *head = new QHBoxLayout;
+    head->addWidget(icons::label(glyph::lightbulb, report_ui::ink(ZeltoColors::accent), 22, centre));
+    head->addWidget(report_ui::label(QStringLiteral("ناوەندی چاودێری زیرەکی"), centre, {}, 0, true), 1);
+    column->addLayout(head);
+    struct Row
+    {
+        const char *name;
+        QString label;
+        QString value;
+        QColor color;
+    };
+    const QList<Row> rows = {
+        {"attentionProfit", QStringLiteral("ڕێژەی قازانج"), QString::number(std::lround(dashboard_figures::margin(net, revenue))) + QLatin1Char('%'),
+         ZeltoColors::green},
+        {"attentionDue", QStringLiteral("پارەی پێویستی وەرگرتن"), report_ui::isolate(dual(outstanding)),
+         outstanding > 0 ? ZeltoColors::orange : ZeltoColors::green},
+        {"attentionStock", QStringLiteral("ئاگاداری کۆگا"),
+         lowStock > 0 ? report_ui::isolate(format::money(lowStock)) + QLatin1Char(' ') + ZeltoI18n::translate(QStringLiteral("جۆر کاڵا کەمە"))
+                      : ZeltoI18n::translate(QStringLiteral("هەموو کۆگا بەردەستە")),
+         lowStock > 0 ? ZeltoColors::orange : ZeltoColors::green},
+    };
+    for (const Row &entry : rows) {
+        auto *line = new QHBoxLayout;
+        line->addWidget(report_ui::label(entry.label, centre, ZeltoColors::muted), 1);
+        QLabel *value = report_ui::plain(entry.value, centre, entry.color, 0, true);
+        value->setObjectName(QString::fromLatin1(entry.name));
+        line->addWidget(value);
+        column->addLayout(line);
+    }
+    m_content->addWidget(centre);
 }
 
 void DashboardScreen::addDeck()
@@ -513,7 +688,7 @@ void DashboardScreen::addPulse()
     titles->addWidget(report_ui::plain(pick("ناوەندی بڕیاردانی دارایی", "مركز القرار المالي", "مرکز تصمیمگیری مالی",
                                             "Financial Decision Center"),
                                        pulse, {}, 12, true));
-    titles->addWidget(report_ui::plain(pick("ژمارە پشتڕاستکراوەکانی Ledger • ئەم مانگە", "أرقام موثقة من دفتر الأستاذ • هذا الشهر",
+    titles->addWidget(report_ui::plain(pick("ژمارە پشتڕاستکراوەکانی دەفتەری گشتی • ئەم مانگە", "أرقام موثقة من دفتر الأستاذ • هذا الشهر",
                                             "ارقام تأییدشده دفتر کل • این ماه", "Verified ledger figures • current month"),
                                        pulse, ZeltoColors::muted));
     header->addLayout(titles, 1);
@@ -591,9 +766,9 @@ void DashboardScreen::addPulse()
     const QList<Signal> signalList = {
         {pick("هاوکێشەی حسابات", "معادلة الحسابات", "معادله حسابداری", "Accounting equation"),
          std::abs(equation) <= 0.001 ? pick("دروست", "سليمة", "سالم", "Balanced") : dual(equation), std::abs(equation) <= 0.001},
-        {pick("Gross margin", "هامش الربح", "حاشیه سود ناخالص", "Gross margin"), percentText(number(s, "gross_margin_percent")),
+        {pick("پەراوێزی قازانجی گشتی", "هامش الربح", "حاشیه سود ناخالص", "Gross margin"), percentText(number(s, "gross_margin_percent")),
          number(s, "gross_margin_percent") >= 0},
-        {pick("Net margin", "الهامش الصافي", "حاشیه سود خالص", "Net margin"), percentText(number(s, "net_margin_percent")),
+        {pick("پەراوێزی قازانجی پاک", "الهامش الصافي", "حاشیه سود خالص", "Net margin"), percentText(number(s, "net_margin_percent")),
          number(s, "net_margin_percent") >= 0},
         {pick("سەرمایەی کار", "رأس المال العامل", "سرمایه در گردش", "Working capital"), dual(number(s, "working_capital")),
          number(s, "working_capital") >= 0},
@@ -654,7 +829,7 @@ void DashboardScreen::addPulse()
         top->addWidget(report_ui::plain(dual(number(map, "total")), panel, color, 0, true));
         panelColumn->addLayout(top);
         const char *keys[] = {"current", "1_30", "31_60", "61_90", "90_plus"};
-        const QString labels[] = {QStringLiteral("Current"), QStringLiteral("1–30"), QStringLiteral("31–60"),
+        const QString labels[] = {pick("هێشتا نەگەیشتووە", "غير مستحق", "سررسیدنشده", "Current"), QStringLiteral("1–30"), QStringLiteral("31–60"),
                                   QStringLiteral("61–90"), QStringLiteral("90+")};
         for (int i = 0; i < 5; ++i)
             panelColumn->addWidget(report_ui::plain(labels[i] + QStringLiteral(": ") + report_ui::isolate(dual(number(map, keys[i]))), panel,
@@ -822,12 +997,13 @@ void DashboardScreen::addRecentInvoices()
     m_content->addWidget(new SectionTitle(QStringLiteral("دوایین وەسڵەکان")));
     QList<const InvoiceRecord *> recent;
     for (const InvoiceRecord &invoice : m_state.invoices) {
-        if (recent.size() >= 5)
+        if (recent.size() >= 6)
             break;
-        recent.append(&invoice);
+        if (!invoice.isVoided)
+            recent.append(&invoice);
     }
     if (recent.isEmpty()) {
-        m_content->addWidget(new EmptyState(glyph::receipt, QStringLiteral("هێشتا هیچ وەسڵێک نییە")));
+        m_content->addWidget(new EmptyState(glyph::receipt, QStringLiteral("هێشتا وەسڵێکی چالاک نییە")));
         return;
     }
     QVBoxLayout *column = nullptr;

@@ -14,6 +14,13 @@ class QPlainTextEdit;
 class QPushButton;
 class QVBoxLayout;
 
+namespace dashboard_figures {
+// Net ÷ revenue as a percent clamped to 0..100; 0 without revenue.
+double margin(double net, double revenue);
+// Low stock, or more than 0.01 still to collect.
+bool needsAttention(double lowStock, double outstanding);
+} // namespace dashboard_figures
+
 // The business-day close dialog: counted cash, the typed confirmation and a variance reason.
 class BusinessDayCloseDialog : public QDialog
 {
@@ -89,6 +96,11 @@ private:
     QString dual(double amount) const;
     QString pick(const char *ku, const char *ar, const char *fa, const char *en) const;
     void addHeader();
+    void addTicker();
+    void addCommandHero();
+    void addExecutiveBrief();
+    void addLiveStatusStrip();
+    void addAttentionCentre();
     void addDeck();
     void addPulse();
     void addWalletOverview();

@@ -148,6 +148,8 @@ PurchaseLineEditor::PurchaseLineEditor(const QList<Product> &products, const QSt
                        glyph::check, true);
     m_confirm->setMinimumHeight(50);
     connect(m_confirm, &QPushButton::clicked, this, &PurchaseLineEditor::confirm);
+    // Spare height stays below the form instead of opening gaps inside the product list.
+    column->addStretch(1);
     column->addWidget(m_confirm);
     refresh();
 }
@@ -246,6 +248,7 @@ void PurchaseLineEditor::refresh()
         connect(row, &QPushButton::clicked, this, [this, product] { chooseProduct(product); });
         m_list->addWidget(row);
     }
+    m_list->addStretch(1);
     const bool offerUnits = hasCurrent && m_selected->hasPackageUnit();
     m_units->setVisible(offerUnits);
     if (offerUnits) {

@@ -249,7 +249,10 @@ void PurchasesScreen::buildForm()
     currencyPanel->addWidget(panelHeading(page, glyph::exchange, ZELTO_I18N("دراوی ئەم کڕینە"), pickedCurrencySubtitle(), true));
     auto *options = new QHBoxLayout;
     const QString local = format::primaryLocalCurrencyForLanguage(m_state.language());
-    for (const QString &code : {local, QStringLiteral("USD")}) {
+    QStringList offered{local};
+    if (local != QLatin1String("USD"))
+        offered.append(QStringLiteral("USD"));
+    for (const QString &code : offered) {
         const bool dollar = code == QLatin1String("USD");
         auto *option = new QPushButton(code + QStringLiteral(" • ")
                                            + (dollar ? QStringLiteral("$") : format::currencyNativeLabel(code, m_state.language())),

@@ -8,6 +8,7 @@
 #include "core/theme/zelto_theme.h"
 #include "screens/access/access_kit.h"
 #include "screens/invoices/invoice_ui.h"
+#include "services/reports/professional_report_service.h"
 #include "widgets/common.h"
 #include "widgets/full_page.h"
 #include "widgets/icon.h"
@@ -241,7 +242,10 @@ std::optional<AdminApproval> askAdminApproval(QWidget *context, AppState &state,
 
 ReportOpener &reportOpener()
 {
-    static ReportOpener opener;
+    static ReportOpener opener = [](QWidget *context, const QString &kind, AppState &state) {
+        if (const std::optional<ProfessionalReportKind> known = report_kind::fromKey(kind))
+            ProfessionalReportService::open(context, *known, state);
+    };
     return opener;
 }
 

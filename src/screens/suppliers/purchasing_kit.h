@@ -119,10 +119,11 @@ struct AdminApproval
 };
 std::optional<AdminApproval> askAdminApproval(QWidget *context, AppState &state, const QString &kurdishTitle);
 
-// The report hook: the reports module sets it; until then the report buttons stay disabled.
+// The report hook: opens the report of the given kind key through the report service; a test may
+// replace it to watch the clicks.
 using ReportOpener = std::function<void(QWidget *context, const QString &kind, AppState &state)>;
 ReportOpener &reportOpener();
-// A PDF report button wired to the hook (disabled while no report module answers).
+// A PDF report button wired to the hook (disabled while the hook is empty).
 QPushButton *reportButton(QWidget *parent, AppState &state, const QString &kind, const QString &kurdishTooltip,
                           const char *objectName);
 

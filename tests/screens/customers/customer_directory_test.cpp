@@ -54,8 +54,6 @@ TEST_F(CustomerDirectoryTest, CardsShowPlaceholdersTheCreditLineAndTheCount)
     EXPECT_TRUE(phones.contains(QStringLiteral("بێ ژمارە")));
     EXPECT_EQ(screen->findChildren<QLabel *>(QStringLiteral("customerAddress")).first()->text(),
               QStringLiteral("ناونیشان دیاری نەکراوە"));
-    // The receivables report waits for the reports module.
-    EXPECT_FALSE(screen->findChild<QPushButton *>(QStringLiteral("receivablesReportButton"))->isEnabled());
     ZeltoI18n::setLanguage(QStringLiteral("en"));
     EXPECT_EQ(CustomersScreen::creditLine(state.customers.last()), QStringLiteral("Credit: unlimited • 30 days"));
 }

@@ -165,3 +165,50 @@ TEST_F(Dashboard, Screenshots)
     shots(screen.get(), QStringLiteral("dashboard"), QStringLiteral("ku"));
     shots(screen.get(), QStringLiteral("dashboard"), QStringLiteral("en"));
 }
+
+TEST(DashboardFigures, MarginAndAttentionFollowTheirBounds)
+{
+    struct Case
+    {
+        double net, revenue, margin;
+    };
+    for (const Case &c : {Case{0, 0, 0}, Case{-1, 100, 0}, Case{150, 100, 100}, Case{25, 100, 25}})
+        EXPECT_DOUBLE_EQ(dashboard_figures::margin(c.net, c.revenue), c.margin) << c.net << " / " << c.revenue;
+    EXPECT_FALSE(dashboard_figures::needsAttention(0, 0.01));
+    EXPECT_TRUE(dashboard_figures::needsAttention(0, 0.02));
+    EXPECT_TRUE(dashboard_figures::needsAttention(1, 0));
+}
+
+TEST_F(Dashboard, HeroBriefStripAndAttentionShowTodaysFiguresAndLeaveVoidedInvoicesOut)
+{
+    const Customer dara = customer(QStringLiteral("Dara"));
+    sell(3, 30000);
+    sell(2, 0, dara);
+    const qint64 voided = sell(1, 10000);
+    folder.database().adminVoidInvoice(voided, QStringLiteral("Test"), {});
+    state.reload();
+    auto screen = open();
+    const QMap<QString, double> totals = folder.database().getTotals();
+    const auto shown = [&](const char *name) {
+        auto *label = screen->findChild<QLabel *>(QString::fromLatin1(name));
+        return label ? label->text() : QStringLiteral("<missing>");
+    };
+    EXPECT_TRUE(shown("heroTodaySales").contains(money(*screen, totals.value(QStringLiteral("todayRevenue")))));
+    EXPECT_TRUE(shown("briefSummary").contains(money(*screen, totals.value(QStringLiteral("due")))));
+    EXPECT_EQ(shown("liveStatusText"), QStringLiteral("چاودێری پێویستە"));
+    EXPECT_TRUE(shown("liveStatusDue").contains(money(*screen, totals.value(QStringLiteral("due")))));
+    EXPECT_TRUE(shown("attentionDue").contains(money(*screen, totals.value(QStringLiteral("due")))));
+    EXPECT_NE(screen->findChild<QWidget *>(QStringLiteral("dashboardTicker")), nullptr);
+    // Two live invoices listed; the voided one, although newest, is not.
+    QStringList listed;
+    for (QLabel *label : screen->findChild<QWidget *>(QStringLiteral("recentInvoices"))->findChildren<QLabel *>())
+        listed << label->text();
+    const QString voidedNo = folder.database().database()
+                                 .execAndGet("SELECT invoice_no FROM invoices WHERE id = " + std::to_string(voided))
+                                 .getString()
+                                 .c_str();
+    EXPECT_FALSE(listed.contains(voidedNo));
+    QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("heroNewPurchase")), Qt::LeftButton);
+    QTest::mouseClick(screen->findChild<QToolButton *>(QStringLiteral("heroRateStrip")), Qt::LeftButton);
+    EXPECT_EQ(opened, (QList<int>{2, 6}));
+}
