@@ -43,14 +43,15 @@ protected:
 // dark; the hub's captions and badges carry no English words in Kurdish.
 TEST_F(ManagerPagesLook, PagesInKurdishAndEnglishInBothThemes)
 {
-    for (const QString language : {QStringLiteral("ku"), QStringLiteral("en")}) {
-        for (const QString theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
+    for (const QString &language : {QStringLiteral("ku"), QStringLiteral("en")}) {
+        for (const QString &theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
             screenChecks::useLanguageAndTheme(state, language, theme);
             const QString suffix = QLatin1Char('_') + language + QLatin1Char('_') + theme;
             auto hub = open<ManagerCenterScreen>();
             ASSERT_TRUE(hub->showsHub());
-            if (language == QLatin1String("ku"))
+            if (language == QLatin1String("ku")) {
                 EXPECT_EQ(screenChecks::languageFaults(hub.get(), language), QStringList()) << theme.toStdString();
+            }
             shot(hub.get(), QStringLiteral("look_manager_hub") + suffix);
             shot(open<ManagerFinanceScreen>().get(), QStringLiteral("look_manager_vault") + suffix);
             shot(open<ManagerDealsScreen>().get(), QStringLiteral("look_manager_deals") + suffix);
