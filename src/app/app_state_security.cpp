@@ -233,8 +233,6 @@ AppState::SettingsBatch AppState::recoveredIdentitySettings(const QString &backu
     const QString passwordHash = LocalAuthSecurity::hashPasswordStrong(password, passwordSalt);
     const QString pinSalt = LocalAuthSecurity::createSalt();
     const QString pinHash = LocalAuthSecurity::hashPasswordStrong(trimmedPin, pinSalt);
-    const QString managerSalt = LocalAuthSecurity::createSalt();
-    const QString managerHash = LocalAuthSecurity::hashPasswordStrong(trimmedPin, managerSalt);
     const QString name = ownerName.trimmed().isEmpty() ? fallbackName.trimmed() : ownerName.trimmed();
     return {
         {QStringLiteral("owner_name"), name},
@@ -247,8 +245,9 @@ AppState::SettingsBatch AppState::recoveredIdentitySettings(const QString &backu
         {QStringLiteral("pin_failed_attempts"), QStringLiteral("0")},
         {QStringLiteral("pin_locked_until"), QString()},
         {QStringLiteral("manager_finance_pin"), QString()},
-        {QStringLiteral("manager_finance_pin_salt"), managerSalt},
-        {QStringLiteral("manager_finance_pin_hash"), managerHash},
+        // The manager PIN stays unset until the owner chooses one of its own in the manager area.
+        {QStringLiteral("manager_finance_pin_salt"), QString()},
+        {QStringLiteral("manager_finance_pin_hash"), QString()},
         {QStringLiteral("manager_finance_pin_failed_attempts"), QStringLiteral("0")},
         {QStringLiteral("manager_finance_pin_locked_until"), QString()},
         {kPasswordFailures, QStringLiteral("0")},
@@ -273,8 +272,6 @@ void AppState::completeBusinessSetup(const BusinessRegistration &form)
     const QString passwordHash = LocalAuthSecurity::hashPasswordStrong(form.password, passwordSalt);
     const QString pinSalt = LocalAuthSecurity::createSalt();
     const QString pinHash = LocalAuthSecurity::hashPasswordStrong(pin, pinSalt);
-    const QString managerSalt = LocalAuthSecurity::createSalt();
-    const QString managerHash = LocalAuthSecurity::hashPasswordStrong(pin, managerSalt);
 
     QJsonArray partners;
     for (const QString &logo : SafeImageUploadService::sanitizePartnerLogos(form.partnerLogos))
@@ -306,8 +303,9 @@ void AppState::completeBusinessSetup(const BusinessRegistration &form)
         {QStringLiteral("pin_failed_attempts"), QStringLiteral("0")},
         {QStringLiteral("pin_locked_until"), QString()},
         {QStringLiteral("manager_finance_pin"), QString()},
-        {QStringLiteral("manager_finance_pin_salt"), managerSalt},
-        {QStringLiteral("manager_finance_pin_hash"), managerHash},
+        // The manager PIN stays unset until the owner chooses one of its own in the manager area.
+        {QStringLiteral("manager_finance_pin_salt"), QString()},
+        {QStringLiteral("manager_finance_pin_hash"), QString()},
         {QStringLiteral("manager_finance_pin_failed_attempts"), QStringLiteral("0")},
         {QStringLiteral("manager_finance_pin_locked_until"), QString()},
         {kPasswordFailures, QStringLiteral("0")},

@@ -263,10 +263,11 @@ TEST_F(Credentials, RecoveredIdentityHasTheKeysInOrderAndTwoPinHashes)
                                  "auth_failed_attempts", "auth_locked_until", "profile_setup_complete"}));
     EXPECT_EQ(values["owner_name"], QStringLiteral("Nova Shop"));
     EXPECT_EQ(values["owner_email"], QStringLiteral("owner@example.com"));
-    EXPECT_NE(values["pin_salt"], values["manager_finance_pin_salt"]);
     EXPECT_TRUE(LocalAuthSecurity::verifyPasswordStrong(values["pin_hash"], QStringLiteral("4321"), values["pin_salt"]));
-    EXPECT_TRUE(LocalAuthSecurity::verifyPasswordStrong(values["manager_finance_pin_hash"], QStringLiteral("4321"),
-                                                        values["manager_finance_pin_salt"]));
+    // The main PIN never becomes the manager PIN: the manager PIN stays unset.
+    EXPECT_EQ(values["manager_finance_pin_hash"], QString());
+    EXPECT_EQ(values["manager_finance_pin_salt"], QString());
+    EXPECT_EQ(values["manager_finance_pin"], QString());
     EXPECT_TRUE(LocalAuthSecurity::verifyPasswordStrong(values["auth_password_hash"], QStringLiteral("12345678"),
                                                         values["auth_password_salt"]));
     EXPECT_EQ(values["profile_setup_complete"], QStringLiteral("1"));
@@ -323,14 +324,14 @@ TEST_F(Credentials, CompletingTheSetupWritesTheIdentityAndFreshHashes)
     EXPECT_EQ(setting("industry_profile_code"), QStringLiteral("general_trade"));
     EXPECT_EQ(setting("pin"), QString());
     EXPECT_EQ(setting("manager_finance_pin"), QString());
-    EXPECT_NE(setting("pin_hash"), setting("manager_finance_pin_hash"));
+    EXPECT_EQ(setting("manager_finance_pin_hash"), QString()); // set later, distinct from the main PIN
     EXPECT_EQ(setting("pin_failed_attempts"), QStringLiteral("0"));
     EXPECT_EQ(setting("auth_locked_until"), QString());
     EXPECT_EQ(setting("profile_setup_complete"), QStringLiteral("1"));
     EXPECT_TRUE(state.setupComplete);
     EXPECT_EQ(state.shopName, QStringLiteral("Nova"));
     EXPECT_TRUE(state.verifySecurityPin(QStringLiteral("2580")));
-    EXPECT_TRUE(state.verifySecurityPin(QStringLiteral("2580"), true));
+    EXPECT_FALSE(state.verifySecurityPin(QStringLiteral("2580"), true));
     EXPECT_TRUE(state.verifyAccountPassword(QStringLiteral("aram@example.com"), QStringLiteral("pass word ")));
     EXPECT_FALSE(state.verifyAccountPassword(QStringLiteral("aram@example.com"), QStringLiteral("pass word")));
 }

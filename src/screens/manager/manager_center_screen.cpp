@@ -339,9 +339,9 @@ QWidget *ManagerCenterScreen::buildPortfolio()
             c->addWidget(label(name, 0.8, false, ink(kGrey)));
             return w;
         };
-        minis->addWidget(mini(t(QStringLiteral("Earned"), QStringLiteral("المكتسب"), QStringLiteral("Earned"), QStringLiteral("کسب‌شده")), earned), 1);
+        minis->addWidget(mini(t(QStringLiteral("بەدەستهاتوو"), QStringLiteral("المكتسب"), QStringLiteral("Earned"), QStringLiteral("کسب‌شده")), earned), 1);
         minis->addWidget(mini(t(QStringLiteral("وەرگیراو"), QStringLiteral("المستلم"), QStringLiteral("Received"), QStringLiteral("دریافتی")), received), 1);
-        minis->addWidget(mini(t(QStringLiteral("Paid"), QStringLiteral("المدفوع"), QStringLiteral("Paid"), QStringLiteral("پرداختی")), book.paid(deal)), 1);
+        minis->addWidget(mini(t(QStringLiteral("دراو"), QStringLiteral("المدفوع"), QStringLiteral("Paid"), QStringLiteral("پرداختی")), book.paid(deal)), 1);
         Text *badge = label(percentText(rate), 0.9, true, ink(rate >= 0.75 ? kGreen : kGold), false);
         badge->setObjectName(QStringLiteral("tilePercent"));
         minis->addWidget(badge);
@@ -366,8 +366,8 @@ void ManagerCenterScreen::rebuildHub()
     column->addWidget(buildHeader(f));
 
     column->addWidget(sectionCaption(icons::glyph::dashboard,
-                                     t(QStringLiteral("Executive Snapshot"), QStringLiteral("لمحة تنفيذية"), QStringLiteral("Executive Snapshot"), QStringLiteral("نمای مدیریتی")),
-                                     t(QStringLiteral("Finance, cash movement, projects and collections in one place."),
+                                     t(QStringLiteral("پوختەی بەڕێوەبەرایەتی"), QStringLiteral("لمحة تنفيذية"), QStringLiteral("Executive Snapshot"), QStringLiteral("نمای مدیریتی")),
+                                     t(QStringLiteral("دارایی، جووڵەی پارە، پڕۆژەکان و وەرگرتنەکان لە یەک شوێن."),
                                        QStringLiteral("المالية وحركة النقد والمشاريع والتحصيل في مكان واحد."),
                                        QStringLiteral("Finance, cash movement, projects and collections in one place."),
                                        QStringLiteral("مالی، جریان نقد، پروژه‌ها و وصول در یک جا."))));
@@ -379,24 +379,24 @@ void ManagerCenterScreen::rebuildHub()
     };
     const QList<Kpi> kpis{
         {QStringLiteral("kpiFunds"), t(QStringLiteral("دارایی بەڕێوەبەر"), QStringLiteral("أموال المدير"), QStringLiteral("Manager funds"), QStringLiteral("دارایی مدیر")),
-         money(m_state, f.funds), QStringLiteral("VAULT"), kShield, kGold},
+         money(m_state, f.funds), t(QStringLiteral("قاسە"), QStringLiteral("الخزينة"), QStringLiteral("VAULT"), QStringLiteral("صندوق")), kShield, kGold},
         {QStringLiteral("kpiInflow"), t(QStringLiteral("هاتووی تایبەت"), QStringLiteral("الوارد الخاص"), QStringLiteral("Private inflow"), QStringLiteral("ورودی خصوصی")),
-         money(m_state, f.inflow), QStringLiteral("IN"), kIn, kGreen},
+         money(m_state, f.inflow), t(QStringLiteral("هاتوو"), QStringLiteral("وارد"), QStringLiteral("IN"), QStringLiteral("ورودی")), kIn, kGreen},
         {QStringLiteral("kpiOutflow"), t(QStringLiteral("دەرچووی تایبەت"), QStringLiteral("الصادر الخاص"), QStringLiteral("Private outflow"), QStringLiteral("خروجی خصوصی")),
-         money(m_state, f.outflow), QStringLiteral("OUT"), kOut, kRed},
+         money(m_state, f.outflow), t(QStringLiteral("دەرچوو"), QStringLiteral("صادر"), QStringLiteral("OUT"), QStringLiteral("خروجی")), kOut, kRed},
         {QStringLiteral("kpiNet"), t(QStringLiteral("جووڵەی خاوێن"), QStringLiteral("صافي الحركة"), QStringLiteral("Net movement"), QStringLiteral("خالص جریان")),
-         money(m_state, std::abs(f.net)), rising ? QStringLiteral("NET +") : QStringLiteral("NET -"), rising ? kUp : kDown,
+         money(m_state, std::abs(f.net)), t(QStringLiteral("خاوێن"), QStringLiteral("صافي"), QStringLiteral("NET"), QStringLiteral("خالص")) + (rising ? QStringLiteral(" +") : QStringLiteral(" -")), rising ? kUp : kDown,
          rising ? kGreen : kRed},
         {QStringLiteral("kpiLoan"), t(QStringLiteral("قەرزی کاروبار"), QStringLiteral("قرض العمل"), QStringLiteral("Business loan"), QStringLiteral("وام کسب‌وکار")),
-         money(m_state, f.loan), QStringLiteral("LOAN"), kExchange, kBlue},
+         money(m_state, f.loan), t(QStringLiteral("قەرز"), QStringLiteral("قرض"), QStringLiteral("LOAN"), QStringLiteral("وام")), kExchange, kBlue},
         {QStringLiteral("kpiEarned"), t(QStringLiteral("بەهای بەدەستهاتووی پڕۆژە"), QStringLiteral("مكتسب المشاريع"), QStringLiteral("Project earned"), QStringLiteral("کسب‌شده پروژه‌ها")),
-         money(m_state, f.earned), QStringLiteral("EARNED"), kTree, kViolet},
+         money(m_state, f.earned), t(QStringLiteral("بەدەستهاتوو"), QStringLiteral("مكتسب"), QStringLiteral("EARNED"), QStringLiteral("کسب‌شده")), kTree, kViolet},
         {QStringLiteral("kpiReceived"), t(QStringLiteral("وەرگیراوی پڕۆژە"), QStringLiteral("مستلم المشاريع"), QStringLiteral("Project received"), QStringLiteral("دریافتی پروژه‌ها")),
-         money(m_state, f.received), QStringLiteral("COLLECT"), kIn, kGreen},
+         money(m_state, f.received), t(QStringLiteral("وەرگرتن"), QStringLiteral("تحصيل"), QStringLiteral("COLLECT"), QStringLiteral("وصول")), kIn, kGreen},
         {QStringLiteral("kpiOutstanding"), t(QStringLiteral("ماوە"), QStringLiteral("المستحق"), QStringLiteral("Outstanding"), QStringLiteral("مانده")),
-         money(m_state, f.outstanding), QStringLiteral("DUE"), kQuote, kOrange},
+         money(m_state, f.outstanding), t(QStringLiteral("ماوە"), QStringLiteral("مستحق"), QStringLiteral("DUE"), QStringLiteral("مانده")), kQuote, kOrange},
         {QStringLiteral("kpiPaid"), t(QStringLiteral("دراوی پڕۆژە"), QStringLiteral("مدفوع المشاريع"), QStringLiteral("Project paid"), QStringLiteral("پرداختی پروژه‌ها")),
-         money(m_state, f.paid), QStringLiteral("PAID"), kOut, kRed},
+         money(m_state, f.paid), t(QStringLiteral("دراو"), QStringLiteral("مدفوع"), QStringLiteral("PAID"), QStringLiteral("پرداختی")), kOut, kRed},
     };
     QList<QWidget *> cards;
     for (const Kpi &k : kpis) {
@@ -414,13 +414,13 @@ void ManagerCenterScreen::rebuildHub()
     auto *panelLayout = w >= 700 ? static_cast<QBoxLayout *>(new QHBoxLayout(panel)) : new QVBoxLayout(panel);
     auto *performance = new QVBoxLayout;
     auto *head = new QHBoxLayout;
-    head->addWidget(label(t(QStringLiteral("Project Collection Performance"), QStringLiteral("أداء تحصيل المشاريع"), QStringLiteral("Project Collection Performance"), QStringLiteral("عملکرد وصول پروژه‌ها")), 1.0, true), 1);
+    head->addWidget(label(t(QStringLiteral("ئاستی وەرگرتنی پارەی پڕۆژەکان"), QStringLiteral("أداء تحصيل المشاريع"), QStringLiteral("Project Collection Performance"), QStringLiteral("عملکرد وصول پروژه‌ها")), 1.0, true), 1);
     Text *rateText = label(QString::number(f.rate * 100, 'f', 1) + QLatin1Char('%'), 1.0, true, ink(f.rate >= 0.75 ? kGreen : kGold), false);
     rateText->setObjectName(QStringLiteral("collectionRate"));
     head->addWidget(rateText);
     performance->addLayout(head);
     performance->addWidget(progressBar(f.rate, f.rate >= 0.75 ? kGreen : kGold, 9));
-    Text *counts = label(t(QStringLiteral("Active: %1 • Closed: %2 • Total: %3"), QStringLiteral("نشط: %1 • مغلق: %2 • الإجمالي: %3"),
+    Text *counts = label(t(QStringLiteral("چالاک: %1 • داخراو: %2 • کۆی گشتی: %3"), QStringLiteral("نشط: %1 • مغلق: %2 • الإجمالي: %3"),
                            QStringLiteral("Active: %1 • Closed: %2 • Total: %3"), QStringLiteral("فعال: %1 • بسته: %2 • کل: %3"))
                              .arg(f.active).arg(f.closed).arg(f.total), 0.9,
                          false, ink(kGrey));
@@ -438,8 +438,8 @@ void ManagerCenterScreen::rebuildHub()
     column->addWidget(panel);
 
     column->addWidget(sectionCaption(icons::glyph::gridView,
-                                     t(QStringLiteral("Manager Command Deck"), QStringLiteral("لوحة أوامر المدير"), QStringLiteral("Manager Command Deck"), QStringLiteral("میز فرمان مدیر")),
-                                     t(QStringLiteral("Direct access to every manager workspace."), QStringLiteral("وصول مباشر إلى كل مساحات عمل المدير."),
+                                     t(QStringLiteral("تەختەی فەرمانی بەڕێوەبەر"), QStringLiteral("لوحة أوامر المدير"), QStringLiteral("Manager Command Deck"), QStringLiteral("میز فرمان مدیر")),
+                                     t(QStringLiteral("گەیشتنی ڕاستەوخۆ بە هەموو بەشەکانی بەڕێوەبەر."), QStringLiteral("وصول مباشر إلى كل مساحات عمل المدير."),
                                        QStringLiteral("Direct access to every manager workspace."), QStringLiteral("دسترسی مستقیم به همه فضاهای کاری مدیر."))));
     struct Command {
         QString name, title, subtitle, barTitle;
@@ -491,8 +491,8 @@ void ManagerCenterScreen::rebuildHub()
     column->addLayout(deck);
 
     column->addWidget(sectionCaption(kTree,
-                                     t(QStringLiteral("Project Portfolio"), QStringLiteral("محفظة المشاريع"), QStringLiteral("Project Portfolio"), QStringLiteral("سبد پروژه‌ها")),
-                                     t(QStringLiteral("Fast view of project status, collection and outstanding balances."),
+                                     t(QStringLiteral("کۆمەڵەی پڕۆژەکان"), QStringLiteral("محفظة المشاريع"), QStringLiteral("Project Portfolio"), QStringLiteral("سبد پروژه‌ها")),
+                                     t(QStringLiteral("بینینی خێرای دۆخی پڕۆژەکان، وەرگرتن و ماوەکان."),
                                        QStringLiteral("عرض سريع لحالة المشاريع والتحصيل والأرصدة المستحقة."),
                                        QStringLiteral("Fast view of project status, collection and outstanding balances."),
                                        QStringLiteral("نمای سریع وضعیت پروژه‌ها، وصول و مانده‌ها."))));

@@ -483,14 +483,14 @@ void ManagerControlCenterScreen::buildOverview(QVBoxLayout *column)
         char16_t glyph;
     };
     const QList<Kpi> kpis{
-        {QStringLiteral("kpiSales"), t(QStringLiteral("فرۆشتنی خاوێن"), QStringLiteral("صافي المبيعات"), QStringLiteral("Net sales"), QStringLiteral("فروش خالص")), QStringLiteral("SALES"), total("revenue"), kGreen, kUp},
-        {QStringLiteral("kpiPurchases"), t(QStringLiteral("کڕینەکان"), QStringLiteral("المشتريات"), QStringLiteral("Purchases"), QStringLiteral("خریدها")), QStringLiteral("BUY"), total("purchaseValue"), kBlue, kCart},
-        {QStringLiteral("kpiExpenses"), t(QStringLiteral("خەرجییەکان"), QStringLiteral("المصروفات"), QStringLiteral("Expenses"), QStringLiteral("هزینه‌ها")), QStringLiteral("OPEX"), total("expenses"), kRed, kNorthEast},
-        {QStringLiteral("kpiReceivables"), t(QStringLiteral("قەرزی کڕیاران"), QStringLiteral("الذمم المدينة"), QStringLiteral("Receivables"), QStringLiteral("مطالبات")), QStringLiteral("A/R"), total("due"), kOrange, kQuote},
-        {QStringLiteral("kpiPayables"), t(QStringLiteral("قەرزی فرۆشیاران"), QStringLiteral("الذمم الدائنة"), QStringLiteral("Payables"), QStringLiteral("بدهی‌ها")), QStringLiteral("A/P"), payables, kRed, kShipping},
-        {QStringLiteral("kpiStock"), t(QStringLiteral("بەهای کۆگا"), QStringLiteral("قيمة المخزون"), QStringLiteral("Inventory value"), QStringLiteral("ارزش موجودی")), QStringLiteral("STOCK"), total("stockValue"), kGold, icons::glyph::inventory},
-        {QStringLiteral("kpiCash"), t(QStringLiteral("پارە و والێتەکان"), QStringLiteral("النقد والمحافظ"), QStringLiteral("Cash & wallets"), QStringLiteral("نقد و کیف پول‌ها")), QStringLiteral("CASH"), total("walletBalance"), kGreen, kWallet},
-        {QStringLiteral("kpiWorking"), t(QStringLiteral("سەرمایەی کار"), QStringLiteral("رأس المال العامل"), QStringLiteral("Working capital"), QStringLiteral("سرمایه در گردش")), QStringLiteral("NET"), working,
+        {QStringLiteral("kpiSales"), t(QStringLiteral("فرۆشتنی خاوێن"), QStringLiteral("صافي المبيعات"), QStringLiteral("Net sales"), QStringLiteral("فروش خالص")), t(QStringLiteral("فرۆشتن"), QStringLiteral("مبيعات"), QStringLiteral("SALES"), QStringLiteral("فروش")), total("revenue"), kGreen, kUp},
+        {QStringLiteral("kpiPurchases"), t(QStringLiteral("کڕینەکان"), QStringLiteral("المشتريات"), QStringLiteral("Purchases"), QStringLiteral("خریدها")), t(QStringLiteral("کڕین"), QStringLiteral("شراء"), QStringLiteral("BUY"), QStringLiteral("خرید")), total("purchaseValue"), kBlue, kCart},
+        {QStringLiteral("kpiExpenses"), t(QStringLiteral("خەرجییەکان"), QStringLiteral("المصروفات"), QStringLiteral("Expenses"), QStringLiteral("هزینه‌ها")), t(QStringLiteral("خەرجی"), QStringLiteral("مصروف"), QStringLiteral("OPEX"), QStringLiteral("هزینه")), total("expenses"), kRed, kNorthEast},
+        {QStringLiteral("kpiReceivables"), t(QStringLiteral("قەرزی کڕیاران"), QStringLiteral("الذمم المدينة"), QStringLiteral("Receivables"), QStringLiteral("مطالبات")), t(QStringLiteral("قەرزی کڕیار"), QStringLiteral("ذمم مدينة"), QStringLiteral("A/R"), QStringLiteral("مطالبات")), total("due"), kOrange, kQuote},
+        {QStringLiteral("kpiPayables"), t(QStringLiteral("قەرزی فرۆشیاران"), QStringLiteral("الذمم الدائنة"), QStringLiteral("Payables"), QStringLiteral("بدهی‌ها")), t(QStringLiteral("قەرزی فرۆشیار"), QStringLiteral("ذمم دائنة"), QStringLiteral("A/P"), QStringLiteral("بدهی")), payables, kRed, kShipping},
+        {QStringLiteral("kpiStock"), t(QStringLiteral("بەهای کۆگا"), QStringLiteral("قيمة المخزون"), QStringLiteral("Inventory value"), QStringLiteral("ارزش موجودی")), t(QStringLiteral("کۆگا"), QStringLiteral("مخزون"), QStringLiteral("STOCK"), QStringLiteral("موجودی")), total("stockValue"), kGold, icons::glyph::inventory},
+        {QStringLiteral("kpiCash"), t(QStringLiteral("پارە و والێتەکان"), QStringLiteral("النقد والمحافظ"), QStringLiteral("Cash & wallets"), QStringLiteral("نقد و کیف پول‌ها")), t(QStringLiteral("پارە"), QStringLiteral("نقد"), QStringLiteral("CASH"), QStringLiteral("نقد")), total("walletBalance"), kGreen, kWallet},
+        {QStringLiteral("kpiWorking"), t(QStringLiteral("سەرمایەی کار"), QStringLiteral("رأس المال العامل"), QStringLiteral("Working capital"), QStringLiteral("سرمایه در گردش")), t(QStringLiteral("خاوێن"), QStringLiteral("صافي"), QStringLiteral("NET"), QStringLiteral("خالص")), working,
          working >= 0 ? kViolet : kRed, kBank},
     };
     QList<QWidget *> cards;
@@ -643,7 +643,7 @@ void ManagerControlCenterScreen::buildOperations(QVBoxLayout *column)
     if (shown == 0)
         body->addWidget(miniEmpty(m_state));
 
-    column->addWidget(controlPanel(icons::glyph::receiptLong, kGold, t(QStringLiteral("پسوولەکان • کۆنترۆڵی ADMIN"), QStringLiteral("الفواتير • تحكم ADMIN"), QStringLiteral("Invoices • ADMIN Control"), QStringLiteral("فاکتورها • کنترل ADMIN")),
+    column->addWidget(controlPanel(icons::glyph::receiptLong, kGold, t(QStringLiteral("پسوولەکان • کۆنترۆڵی بەڕێوەبەر"), QStringLiteral("الفواتير • تحكم إداري"), QStringLiteral("Invoices • ADMIN Control"), QStringLiteral("فاکتورها • کنترل مدیریتی")),
                                    t(QStringLiteral("دەستکاری کاڵا • هەڵوەشاندنەوە • گەڕاندنەوە • سڕینەوەی هەمیشەیی • مێژووی ئۆدیت."), QStringLiteral("تعديل الأصناف • إلغاء • استعادة • حذف نهائي • سجل التدقيق."),
                                      QStringLiteral("Edit items • Void • Restore • Permanent Delete • Audit history."), QStringLiteral("ویرایش اقلام • ابطال • بازگردانی • حذف دائمی • تاریخچه ممیزی.")),
                                    QStringLiteral("invoicesPanel"),
@@ -717,11 +717,11 @@ void ManagerControlCenterScreen::buildCashflow(QVBoxLayout *column)
     const CashFlow flow = cashFlow(m_state);
     const bool positive = flow.in >= flow.out;
     QList<QWidget *> cards{
-        kpiCard(t(QStringLiteral("پارەی هاتوو"), QStringLiteral("النقد الوارد"), QStringLiteral("Cash in"), QStringLiteral("نقد ورودی")), dual(flow.in), kSouthWest, kGreen, QStringLiteral("IN")),
-        kpiCard(t(QStringLiteral("پارەی دەرچوو"), QStringLiteral("النقد الصادر"), QStringLiteral("Cash out"), QStringLiteral("نقد خروجی")), dual(flow.out), kNorthEast, kRed, QStringLiteral("OUT")),
-        kpiCard(t(QStringLiteral("خەرجییەکان"), QStringLiteral("المصروفات"), QStringLiteral("Expenses"), QStringLiteral("هزینه‌ها")), dual(flow.expenses), kReceipt, kOrange, QStringLiteral("EXP")),
+        kpiCard(t(QStringLiteral("پارەی هاتوو"), QStringLiteral("النقد الوارد"), QStringLiteral("Cash in"), QStringLiteral("نقد ورودی")), dual(flow.in), kSouthWest, kGreen, t(QStringLiteral("هاتوو"), QStringLiteral("وارد"), QStringLiteral("IN"), QStringLiteral("ورودی"))),
+        kpiCard(t(QStringLiteral("پارەی دەرچوو"), QStringLiteral("النقد الصادر"), QStringLiteral("Cash out"), QStringLiteral("نقد خروجی")), dual(flow.out), kNorthEast, kRed, t(QStringLiteral("دەرچوو"), QStringLiteral("صادر"), QStringLiteral("OUT"), QStringLiteral("خروجی"))),
+        kpiCard(t(QStringLiteral("خەرجییەکان"), QStringLiteral("المصروفات"), QStringLiteral("Expenses"), QStringLiteral("هزینه‌ها")), dual(flow.expenses), kReceipt, kOrange, t(QStringLiteral("خەرجی"), QStringLiteral("مصروف"), QStringLiteral("EXP"), QStringLiteral("هزینه"))),
         kpiCard(t(QStringLiteral("جووڵەی خاوێنی پارە"), QStringLiteral("صافي التدفق النقدي"), QStringLiteral("Net cash flow"), QStringLiteral("خالص جریان نقد")), dual(std::abs(flow.in - flow.out)),
-                positive ? kUp : kDown, positive ? kGreen : kRed, positive ? QStringLiteral("NET +") : QStringLiteral("NET -"))};
+                positive ? kUp : kDown, positive ? kGreen : kRed, t(QStringLiteral("خاوێن"), QStringLiteral("صافي"), QStringLiteral("NET"), QStringLiteral("خالص")) + (positive ? QStringLiteral(" +") : QStringLiteral(" -")))};
     cards[0]->setObjectName(QStringLiteral("kpiCashIn"));
     cards[1]->setObjectName(QStringLiteral("kpiCashOut"));
     cards[2]->setObjectName(QStringLiteral("kpiCashExpenses"));
@@ -751,7 +751,7 @@ void ManagerControlCenterScreen::buildCashflow(QVBoxLayout *column)
     column->addLayout(quick);
 
     QVBoxLayout *body = nullptr;
-    column->addWidget(controlPanel(kPayments, kRed, t(QStringLiteral("خەرجییەکان • دەستکاری تەواوی ADMIN"), QStringLiteral("المصروفات • تعديل ADMIN كامل"), QStringLiteral("Expenses • Full Admin Edit"), QStringLiteral("هزینه‌ها • ویرایش کامل ADMIN")),
+    column->addWidget(controlPanel(kPayments, kRed, t(QStringLiteral("خەرجییەکان • دەستکاری تەواوی بەڕێوەبەر"), QStringLiteral("المصروفات • تعديل إداري كامل"), QStringLiteral("Expenses • Full Admin Edit"), QStringLiteral("هزینه‌ها • ویرایش کامل مدیریتی")),
                                    t(QStringLiteral("دەستکاری ناونیشان، بڕ، والێت یان سڕینەوە؛ کاریگەرییەکانی پارە هاوتا دەمێننەوە."), QStringLiteral("عدّل العنوان أو المبلغ أو المحفظة أو احذف؛ تبقى الآثار النقدية متزامنة."),
                                      QStringLiteral("Edit title, amount, wallet or delete; cash effects stay synchronized."), QStringLiteral("ویرایش عنوان، مبلغ، کیف پول یا حذف؛ آثار نقدی هماهنگ می‌مانند.")),
                                    QStringLiteral("expensesPanel"), [this, expensesTitle] { _openModule(expensesTitle, new ExpensesScreen(m_state)); }, &body));
@@ -790,10 +790,10 @@ void ManagerControlCenterScreen::buildAudit(QVBoxLayout *column)
     QFrame *info = card(kGold, QStringLiteral("auditInfo"), 0.08);
     auto *infoRow = new QHBoxLayout(info);
     infoRow->addWidget(icons::label(kVerified, kGold, 20));
-    infoRow->addWidget(label(t(QStringLiteral("ڕێکخستنی کۆگا، ڕاستکردنەوەی خەرجی، کردارەکانی پڕۆژە و کردارە ADMIN ـەکانی پسوولە لێرە دەپارێزرێن."),
-                               QStringLiteral("تُحفظ هنا تسويات المخزون وتصحيحات المصروفات وإجراءات المشاريع وإجراءات ADMIN للفواتير."),
+    infoRow->addWidget(label(t(QStringLiteral("ڕێکخستنی کۆگا، ڕاستکردنەوەی خەرجی، کردارەکانی پڕۆژە و کردارە بەڕێوەبەرییەکانی پسوولە لێرە دەپارێزرێن."),
+                               QStringLiteral("تُحفظ هنا تسويات المخزون وتصحيحات المصروفات وإجراءات المشاريع والإجراءات الإدارية للفواتير."),
                                QStringLiteral("Stock adjustments, expense corrections, project actions and invoice ADMIN actions are preserved here."),
-                               QStringLiteral("تعدیل‌های انبار، اصلاح هزینه‌ها، اقدامات پروژه و اقدامات ADMIN فاکتور اینجا نگه داشته می‌شوند.")),
+                               QStringLiteral("تعدیل‌های انبار، اصلاح هزینه‌ها، اقدامات پروژه و اقدامات مدیریتی فاکتور اینجا نگه داشته می‌شوند.")),
                              0.9),
                        1);
     column->addWidget(info);
@@ -841,7 +841,7 @@ void ManagerControlCenterScreen::buildAudit(QVBoxLayout *column)
         Text *why = label(r.reason.isEmpty() ? QStringLiteral("—") : r.reason, 0.85, false, ink(kGrey));
         why->setObjectName(QStringLiteral("auditReason"));
         texts->addWidget(why);
-        Text *who = label((r.actor.isEmpty() ? QStringLiteral("Manager") : r.actor) + QStringLiteral(" • ") + format::dateTimeText(r.createdAt),
+        Text *who = label((r.actor.isEmpty() ? t(QStringLiteral("بەڕێوەبەر"), QStringLiteral("المدير"), QStringLiteral("Manager"), QStringLiteral("مدیر")) : r.actor) + QStringLiteral(" • ") + format::dateTimeText(r.createdAt),
                           0.8, false, ink(kGrey), false);
         who->setObjectName(QStringLiteral("auditActor"));
         texts->addWidget(who);
@@ -849,14 +849,14 @@ void ManagerControlCenterScreen::buildAudit(QVBoxLayout *column)
         auto *effects = new QVBoxLayout;
         if (std::abs(r.cashEffect) > 0.001) {
             const bool plus = r.cashEffect >= 0;
-            Text *cash = label(QStringLiteral("Cash ") + (plus ? QStringLiteral("+") : QStringLiteral("-")) + dual(std::abs(r.cashEffect)), 0.85, true,
+            Text *cash = label(t(QStringLiteral("پارە "), QStringLiteral("النقد "), QStringLiteral("Cash "), QStringLiteral("نقد ")) + (plus ? QStringLiteral("+") : QStringLiteral("-")) + dual(std::abs(r.cashEffect)), 0.85, true,
                                ink(plus ? kGreen : kRed), false);
             cash->setObjectName(QStringLiteral("auditCash"));
             effects->addWidget(cash);
         }
         if (std::abs(r.stockEffect) > 0.001) {
             const bool plus = r.stockEffect >= 0;
-            Text *stock = label(QStringLiteral("Stock ") + (plus ? QStringLiteral("+") : QString()) + format::money(r.stockEffect), 0.85, true,
+            Text *stock = label(t(QStringLiteral("کۆگا "), QStringLiteral("المخزون "), QStringLiteral("Stock "), QStringLiteral("موجودی ")) + (plus ? QStringLiteral("+") : QString()) + format::money(r.stockEffect), 0.85, true,
                                 ink(plus ? kGreen : kRed), false);
             stock->setObjectName(QStringLiteral("auditStock"));
             effects->addWidget(stock);
@@ -979,9 +979,9 @@ void ManagerControlCenterScreen::_deletePurchase(const PurchaseRecord &purchase)
     if (!why)
         return;
     const QString ref = purchase.referenceNo;
-    if (!confirmDialog(this, m_state, t(QStringLiteral("ADMIN • سڕینەوەی کڕین"), QStringLiteral("ADMIN • حذف الشراء"), QStringLiteral("ADMIN • Delete purchase"), QStringLiteral("ADMIN • حذف خرید")),
+    if (!confirmDialog(this, m_state, t(QStringLiteral("بەڕێوەبردن • سڕینەوەی کڕین"), QStringLiteral("إدارة • حذف الشراء"), QStringLiteral("ADMIN • Delete purchase"), QStringLiteral("مدیریت • حذف خرید")),
                        t(QStringLiteral("پسوولەی ") + ref
-                             + QStringLiteral(" بسڕدرێتەوە؟ stock، پارەدانی فرۆشیار و wallet خۆکارانە sync دەبنەوە. ئەگەر کاڵای ئەم کڕینە فرۆشرابێت و stock بەس نەبێت، سیستەم سڕینەوە ڕەت دەکاتەوە."),
+                             + QStringLiteral(" بسڕدرێتەوە؟ کۆگا، پارەدانی فرۆشیار و والێت خۆکارانە ڕێکدەخرێنەوە. ئەگەر کاڵای ئەم کڕینە فرۆشرابێت و کۆگا بەس نەبێت، سیستەم سڕینەوە ڕەت دەکاتەوە."),
                          QStringLiteral("حذف ") + ref + QStringLiteral("؟ ستتم مزامنة المخزون ودفعات المورد ونقد المحفظة تلقائياً. تُمنع العملية إذا كان عكس المخزون غير آمن."),
                          QStringLiteral("Delete ") + ref
                              + QStringLiteral("? Stock, supplier payments and wallet cash will be synchronized automatically. The operation is blocked if reversing stock would be unsafe."),

@@ -1117,7 +1117,7 @@ void ManagerDealsScreen::_deleteDeal(const ManagerDeal &d)
                                QStringLiteral("Delete “") + d.title
                                    + QStringLiteral("” and all linked entries? Mirrored manager-wallet movements will be reversed while Audit is retained."),
                                QStringLiteral("«") + d.title + QStringLiteral("» و همه سندهای مرتبط حذف شوند؟ حرکت‌های متناظر صندوق مدیر برگردانده می‌شوند و ممیزی می‌ماند."));
-    if (!confirmDialog(this, m_state, t(QStringLiteral("سڕینەوەی ADMIN"), QStringLiteral("حذف ADMIN"), QStringLiteral("ADMIN delete"), QStringLiteral("حذف ADMIN")),
+    if (!confirmDialog(this, m_state, t(QStringLiteral("سڕینەوەی بەڕێوەبەر"), QStringLiteral("حذف إداري"), QStringLiteral("ADMIN delete"), QStringLiteral("حذف مدیریتی")),
                        question, t(QStringLiteral("سڕینەوە"), QStringLiteral("حذف"), QStringLiteral("Delete"), QStringLiteral("حذف"))))
         return;
     QPointer<ManagerDealsScreen> guard(this);

@@ -124,7 +124,6 @@ CloudBackupRecord CloudBackupService::recoverLatestBusiness(DatabaseService &dat
 
     const QString passwordSalt = LocalAuthSecurity::createSalt();
     const QString pinSalt = LocalAuthSecurity::createSalt();
-    const QString managerSalt = LocalAuthSecurity::createSalt();
     const QMap<QString, QString> destination{
         {QStringLiteral("owner_name"), core::jsonValueText(answer.value(QStringLiteral("owner_name")))},
         {QStringLiteral("owner_email"), account},
@@ -135,8 +134,9 @@ CloudBackupRecord CloudBackupService::recoverLatestBusiness(DatabaseService &dat
         {QStringLiteral("pin_failed_attempts"), QStringLiteral("0")},
         {QStringLiteral("pin_locked_until"), QString()},
         {QStringLiteral("manager_finance_pin"), QString()},
-        {QStringLiteral("manager_finance_pin_salt"), managerSalt},
-        {QStringLiteral("manager_finance_pin_hash"), LocalAuthSecurity::hashPasswordStrong(digits, managerSalt)},
+        // Unset until the owner chooses a manager PIN of its own.
+        {QStringLiteral("manager_finance_pin_salt"), QString()},
+        {QStringLiteral("manager_finance_pin_hash"), QString()},
         {QStringLiteral("manager_finance_pin_failed_attempts"), QStringLiteral("0")},
         {QStringLiteral("manager_finance_pin_locked_until"), QString()},
         {QStringLiteral("auth_failed_attempts"), QStringLiteral("0")},

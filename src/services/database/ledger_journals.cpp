@@ -134,8 +134,7 @@ qint64 DatabaseService::reverseManualJournal(const QString &actor, const QDateTi
     const QString cleanReason = reason.trimmed();
     if (cleanReason.isEmpty())
         throw ArgumentError(QStringLiteral("A reversal reason is required"));
-    if (!verifyManagerPin || !verifyManagerPin())
-        throw StateError(QStringLiteral("Manager PIN is required to reverse a journal"));
+    _requireManagerApproval(verifyManagerPin);
     SQLite::Database &db = database();
     return sql::transaction<qint64>(db, [&]() -> qint64 {
         _assertAccountingDateOpen(db, reversalDate);

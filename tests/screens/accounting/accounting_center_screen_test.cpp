@@ -2,10 +2,13 @@
 
 #include "core/format/format.h"
 #include "screens/accounting/professional_accounting_center_screen.h"
+#include "screens/reports/report_period_sheet.h"
 #include "widgets/currency_display.h"
 #include "widgets/text.h"
 
 #include <gtest/gtest.h>
+
+#include <QTimer>
 
 namespace {
 
@@ -85,8 +88,7 @@ TEST_F(AccountingCenterTest, ShowsTheMonthOfTheLocalCurrencyWithItsCashboxes)
     screenshot(center.get(), QStringLiteral("accounting_center_ku"));
 }
 
-// Waits forever after the currency switch since the report wiring landed; kept visible until mended.
-TEST_F(AccountingCenterTest, DISABLED_CurrencyAndWindowChoicesLoadAgain)
+TEST_F(AccountingCenterTest, CurrencyAndWindowChoicesLoadAgain)
 {
     seedDocuments();
     openCenter();
@@ -126,7 +128,22 @@ TEST_F(AccountingCenterTest, DISABLED_CurrencyAndWindowChoicesLoadAgain)
     EXPECT_EQ(center->window(), accounting_center::Window::all);
     EXPECT_EQ(center->findChildren<QWidget *>(QStringLiteral("positionRow")).size(), 2);
 
+    // Opened from the statements page, a report button asks for the period first; cancelling it
+    // leaves the page as it was.
+    ASSERT_TRUE(bool(center->openReport));
+    bool asked = false;
+    QTimer::singleShot(0, [&asked] {
+        if (auto *sheet = qobject_cast<ReportPeriodSheet *>(QApplication::activeModalWidget())) {
+            asked = true;
+            sheet->reject();
+        }
+    });
+    click(center->findChild<QPushButton *>(QStringLiteral("report_sales")));
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(MessageBar::current(center.get()), nullptr);
+
     // Without a report service the PDF buttons say so.
+    center->openReport = nullptr;
     click(center->findChild<QPushButton *>(QStringLiteral("report_sales")));
     MessageBar *bar = MessageBar::current(center.get());
     ASSERT_NE(bar, nullptr);

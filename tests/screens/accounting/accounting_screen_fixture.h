@@ -37,6 +37,7 @@ protected:
         form.pin = QStringLiteral("2580");
         form.businessName = QStringLiteral("Nova");
         state->completeBusinessSetup(form);
+        state->setSecurityPin(QStringLiteral("2580"), /*manager=*/true);
     }
     void TearDown() override
     {

@@ -178,7 +178,7 @@ TEST_F(ManagerCenter, HubCountsLoansAndFlowsButNotTransfers)
     EXPECT_EQ(f.active, 1);
     EXPECT_EQ(value(screen.get(), QStringLiteral("chipLoan")), money(600));
     EXPECT_EQ(value(screen.get(), QStringLiteral("kpiNet")), money(900));
-    EXPECT_EQ(child<QWidget>(screen.get(), QStringLiteral("kpiNet"))->property("tag").toString(), QStringLiteral("NET +"));
+    EXPECT_EQ(child<QWidget>(screen.get(), QStringLiteral("kpiNet"))->property("tag").toString(), ZeltoI18n::pick(QStringLiteral("خاوێن +"), {}, {}, QStringLiteral("NET +"), {}, state.language()));
     EXPECT_EQ(screen->findChildren<QWidget *>(QStringLiteral("portfolioTile")).size(), 1);
     shot(screen.get(), QStringLiteral("manager_hub_ku"));
     state.appLanguage = QStringLiteral("en");

@@ -165,9 +165,8 @@ TEST_F(CloudBackupsTest, RecoveryRestoresTheLatestBackupWithANewIdentity)
     EXPECT_EQ(db().getSetting(QStringLiteral("profile_setup_complete")), QStringLiteral("1"));
     EXPECT_TRUE(LocalAuthSecurity::verifyPasswordStrong(db().getSetting(QStringLiteral("pin_hash")), QStringLiteral("4321"),
                                                         db().getSetting(QStringLiteral("pin_salt"))));
-    EXPECT_TRUE(LocalAuthSecurity::verifyPasswordStrong(db().getSetting(QStringLiteral("manager_finance_pin_hash")),
-                                                        QStringLiteral("4321"),
-                                                        db().getSetting(QStringLiteral("manager_finance_pin_salt"))));
+    // The recovered main PIN does not open the manager area.
+    EXPECT_EQ(db().getSetting(QStringLiteral("manager_finance_pin_hash")), QString());
 }
 
 TEST_F(CloudBackupsTest, RecoveryRefusesAnotherOwnersBackup)

@@ -97,10 +97,18 @@ TEST_F(Controls, ReversalNeedsAReasonThePinAndAnUnreversedManualJournal)
     const QDateTime day = at(2026, 6, 2);
     EXPECT_EQ(errorOf<ArgumentError>([&] { service().reverseManualJournal(QStringLiteral("O"), day, id, QStringLiteral(" "), yes); }),
               QStringLiteral("A reversal reason is required"));
+    // A refusing check stops the reversal whether or not a manager PIN is set; while one is set,
+    // a call without a check is refused too.
     EXPECT_EQ(errorOf<StateError>([&] {
                   service().reverseManualJournal(QStringLiteral("O"), day, id, QStringLiteral("why"), [] { return false; });
               }),
-              QStringLiteral("Manager PIN is required to reverse a journal"));
+              QStringLiteral("Manager PIN verification is required."));
+    service().saveSetting(QStringLiteral("manager_finance_pin_hash"), QStringLiteral("0000abcd"));
+    EXPECT_EQ(errorOf<StateError>([&] { service().reverseManualJournal(QStringLiteral("O"), day, id, QStringLiteral("why"), {}); }),
+              QStringLiteral("Manager PIN verification is required."));
+    EXPECT_EQ(sql::selectOne(db(), QStringLiteral("SELECT is_reversed FROM accounting_journal WHERE id = ?"), {id})
+                  .value(QStringLiteral("is_reversed")).toInt(),
+              0);
     const qint64 reversal = service().reverseManualJournal(QStringLiteral("O"), day, id, QStringLiteral("why"), yes);
     for (const qint64 target : {id, reversal})
         EXPECT_EQ(errorOf<StateError>([&] {

@@ -1,0 +1,68 @@
+#include "screens/manager/manager_center_screen.h"
+#include "screens/manager/manager_control_center_screen.h"
+#include "screens/manager/manager_deals_screen.h"
+#include "screens/manager/manager_finance_screen.h"
+#include "screens/manager/manager_helpers.h"
+
+#include "support/screen_checks.h"
+
+#include <gtest/gtest.h>
+
+using namespace manager_test;
+
+namespace {
+
+class ManagerPagesLook : public ::testing::Test, public AccessScreenFixture
+{
+protected:
+    ManagerPagesLook()
+    {
+        state.setSecurityPin(QStringLiteral("4321"), /*manager=*/true);
+        DatabaseService &db = folder.database();
+        const qint64 person = db.addManagerCounterparty(QStringLiteral("ئارام"), {}, {});
+        const qint64 deal = db.addManagerDeal(person, QStringLiteral("بینای نوێ"), {}, 1000, 0, QStringLiteral("IQD"), 1);
+        state.reload();
+        db.addManagerDealEntry(deal, QStringLiteral("received"), 300, *state.managerWallets.first().id, {}, {},
+                               QStringLiteral("IQD"), 1);
+        state.unlockManagerCenterSession();
+        state.reload();
+    }
+    template <typename Screen> std::unique_ptr<Screen> open()
+    {
+        auto screen = std::make_unique<Screen>(state);
+        screen->resize(1100, 900);
+        screen->show();
+        QApplication::processEvents();
+        return screen;
+    }
+};
+
+} // namespace
+
+// The hub, the vault, the deals ledger and the control centre in Kurdish and English, light and
+// dark; the hub's captions and badges carry no English words in Kurdish.
+TEST_F(ManagerPagesLook, PagesInKurdishAndEnglishInBothThemes)
+{
+    for (const QString &language : {QStringLiteral("ku"), QStringLiteral("en")}) {
+        for (const QString &theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
+            screenChecks::useLanguageAndTheme(state, language, theme);
+            const QString suffix = QLatin1Char('_') + language + QLatin1Char('_') + theme;
+            auto hub = open<ManagerCenterScreen>();
+            ASSERT_TRUE(hub->showsHub());
+            if (language == QLatin1String("ku")) {
+                EXPECT_EQ(screenChecks::languageFaults(hub.get(), language), QStringList()) << theme.toStdString();
+            }
+            shot(hub.get(), QStringLiteral("look_manager_hub") + suffix);
+            shot(open<ManagerFinanceScreen>().get(), QStringLiteral("look_manager_vault") + suffix);
+            shot(open<ManagerDealsScreen>().get(), QStringLiteral("look_manager_deals") + suffix);
+            auto centre = open<ManagerControlCenterScreen>();
+            if (!centre->showsCentre()) {
+                type(centre->gate(), QStringLiteral("managerPinField"), QStringLiteral("4321"));
+                press(centre->gate(), QStringLiteral("unlockButton"));
+            }
+            ASSERT_TRUE(centre->showsCentre());
+            shot(centre.get(), QStringLiteral("look_control_center") + suffix);
+        }
+    }
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
+}
