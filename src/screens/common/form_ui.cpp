@@ -1,4 +1,4 @@
-#include "screens/erp/erp_ui.h"
+#include "screens/common/form_ui.h"
 
 #include "core/i18n/zelto_i18n.h"
 #include "widgets/text.h"
@@ -8,7 +8,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-namespace erp_ui {
+namespace form_ui {
 
 namespace {
 
@@ -97,7 +97,7 @@ QLineEdit *lineField(QWidget *parent, const char *objectName, const QString &lab
     auto *field = new QLineEdit(initial, parent);
     field->setObjectName(QString::fromLatin1(objectName));
     field->setPlaceholderText(ZeltoI18n::translate(labelKurdish));
-    field->setProperty("erpLabel", labelKurdish);
+    field->setProperty("fieldLabel", labelKurdish);
     return field;
 }
 
@@ -107,7 +107,7 @@ QPlainTextEdit *textField(QWidget *parent, const char *objectName, const QString
     auto *field = new QPlainTextEdit(initial, parent);
     field->setObjectName(QString::fromLatin1(objectName));
     field->setPlaceholderText(ZeltoI18n::translate(labelKurdish));
-    field->setProperty("erpLabel", labelKurdish);
+    field->setProperty("fieldLabel", labelKurdish);
     field->setFixedHeight(field->fontMetrics().lineSpacing() * lines + 16);
     return field;
 }
@@ -116,7 +116,7 @@ QComboBox *choice(QWidget *parent, const char *objectName, const QString &labelK
 {
     auto *box = new QComboBox(parent);
     box->setObjectName(QString::fromLatin1(objectName));
-    box->setProperty("erpLabel", labelKurdish);
+    box->setProperty("fieldLabel", labelKurdish);
     return box;
 }
 
@@ -126,7 +126,7 @@ QWidget *labelled(QWidget *field)
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    column->addWidget(new Text(field->property("erpLabel").toString(), box));
+    column->addWidget(new Text(field->property("fieldLabel").toString(), box));
     field->setParent(box);
     column->addWidget(field);
     return box;
@@ -152,4 +152,4 @@ void FlowRow::add(QWidget *widget)
     layout()->addWidget(widget);
 }
 
-} // namespace erp_ui
+} // namespace form_ui

@@ -10,8 +10,8 @@
 
 class QLayout;
 
-// Small form and layout pieces of the ERP centre.
-namespace erp_ui {
+// Small form and layout pieces shared by the centres.
+namespace form_ui {
 
 // The text kept left to right inside a right-to-left line (amounts, numbers, codes).
 QString isolated(const QString &text);
@@ -41,4 +41,4 @@ public:
     void add(QWidget *widget);
 };
 
-} // namespace erp_ui
+} // namespace form_ui

@@ -1,5 +1,5 @@
 #include "screens/erp/erp_control_center_screen.h"
-#include "screens/erp/erp_ui.h"
+#include "screens/common/form_ui.h"
 
 #include "app/app_state.h"
 #include "core/clock.h"
@@ -21,7 +21,7 @@
 
 #include <cmath>
 
-using namespace erp_ui;
+using namespace form_ui;
 
 namespace {
 
@@ -102,13 +102,13 @@ void ErpControlCenterScreen::newReconciliation()
     from->setCalendarPopup(true);
     from->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
     from->setDateRange(QDate(2000, 1, 1), today);
-    from->setProperty("erpLabel", QStringLiteral("سەرەتای ماوە"));
+    from->setProperty("fieldLabel", QStringLiteral("سەرەتای ماوە"));
     auto *to = new QDateEdit(today, content);
     to->setObjectName(QStringLiteral("recTo"));
     to->setCalendarPopup(true);
     to->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
     to->setDateRange(from->date(), today);
-    to->setProperty("erpLabel", QStringLiteral("کۆتایی ماوە"));
+    to->setProperty("fieldLabel", QStringLiteral("کۆتایی ماوە"));
     QObject::connect(from, &QDateEdit::dateChanged, to, [to, today](const QDate &date) { to->setDateRange(date, today); });
     QLineEdit *opening = lineField(content, "recOpening", QStringLiteral("باڵانسی سەرەتا"), QStringLiteral("0"));
     QLineEdit *closing = lineField(content, "recClosing", QStringLiteral("باڵانسی کۆتایی"), QStringLiteral("0"));

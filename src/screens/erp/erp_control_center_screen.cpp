@@ -1,5 +1,5 @@
 #include "screens/erp/erp_control_center_screen.h"
-#include "screens/erp/erp_ui.h"
+#include "screens/common/form_ui.h"
 
 #include "app/app_state.h"
 #include "core/errors.h"
@@ -28,7 +28,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using namespace erp_ui;
+using namespace form_ui;
 
 namespace {
 
