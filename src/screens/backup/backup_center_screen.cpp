@@ -60,42 +60,6 @@ constexpr char16_t expandMore = 0xe5cf;
 constexpr char16_t expandLess = 0xe5ce;
 } // namespace glyph
 
-bool validAccountEmail(const QString &text)
-{
-    static const QRegularExpression expression(
-        QRegularExpression::anchoredPattern(QStringLiteral("[^\\s@]+@[^\\s@]+\\.[^\\s@]+")));
-    return expression.match(text.trimmed()).hasMatch();
-}
-
-bool fourDigits(const QString &text)
-{
-    static const QRegularExpression expression(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{4}")));
-    return expression.match(text.trimmed()).hasMatch();
-}
-
-// A translated text that follows language changes.
-Text *text(const QString &kurdish, QWidget *parent, double pointSize, bool bold, const QColor &color = {})
-{
-    auto *label = new Text(kurdish, parent);
-    QFont font = label->font();
-    font.setPointSizeF(pointSize);
-    font.setBold(bold);
-    label->setFont(font);
-    label->setWordWrap(true);
-    if (color.isValid())
-        label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
-    return label;
-}
-
-QLineEdit *field(QWidget *parent, QVBoxLayout *layout, const char *name, const QString &caption)
-{
-    layout->addWidget(text(caption, parent, 9, false, access_kit::kGrey));
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    layout->addWidget(edit);
-    return edit;
-}
-
 BackupCenterScreen::RestoreEngine &defaultEngine()
 {
     static BackupCenterScreen::RestoreEngine engine;
@@ -201,50 +165,7 @@ BackupCenterScreen::BackupCenterScreen(AppState &state, bool recoveryMode, QWidg
         return;
     }
 
-    auto *body = new QWidget(this);
-    auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(24, 18, 24, 24);
-    layout->setSpacing(8);
-    auto *subtitle = new Text(std::function<QString()>([this] {
-                                  const AppModuleDefinition *module = AppModuleRegistry::byId(kPage);
-                                  return module ? module->localizedSubtitle(m_state.appLanguage) : QString();
-                              }),
-                              body);
-    subtitle->setWordWrap(true);
-    subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(access_kit::kGrey.name()));
-    subtitle->setObjectName(QStringLiteral("backupSubtitle"));
-    layout->addWidget(subtitle);
-
-    layout->addSpacing(10);
-    layout->addWidget(text(ZELTO_I18N("ناسنامەی خاوەن بۆ گەڕاندنەوە"), body, 12, true));
-    layout->addWidget(text(ZELTO_I18N("ئیمەیڵ و پاسۆردی هەژمار و PIN ـی نوێ بنووسە؛ ناسنامەی خاوەن لە Backup ـەکەدا بەمانە نوێ دەکرێتەوە."),
-                           body, 9, false, access_kit::kGrey));
-    m_email = field(body, layout, "recoveryEmailInput", ZELTO_I18N("ئیمەیڵی هەژمار"));
-    m_email->setLayoutDirection(Qt::LeftToRight);
-    m_password = field(body, layout, "recoveryPasswordInput", ZELTO_I18N("پاسۆردی هەژمار"));
-    m_password->setEchoMode(QLineEdit::Password);
-    m_pin = field(body, layout, "recoveryPinInput", ZELTO_I18N("PIN ـی نوێ (4 ژمارە)"));
-    m_pin->setEchoMode(QLineEdit::Password);
-    m_pin->setMaxLength(4);
-    m_pin->setInputMethodHints(Qt::ImhDigitsOnly);
-    m_pin->setLayoutDirection(Qt::LeftToRight);
-    // With a private cloud server the latest cloud backup comes back instead of a file.
-    layout->addWidget(shown(t(QStringLiteral("Cloud Server (Advanced)"), QStringLiteral("خادم السحابة (متقدم)"),
-                              QStringLiteral("Cloud server (advanced)")),
-                            body, 0.9, false, access_kit::kGrey));
-    m_server = lineEdit(body, "recoveryServerInput", CloudBackupService::instance().serverUrl(m_state.database));
-    m_server->setPlaceholderText(QStringLiteral("https://cloud.example.com"));
-    m_server->setLayoutDirection(Qt::LeftToRight);
-    layout->addWidget(m_server);
-    layout->addSpacing(12);
-    auto *restore = new TextButton(QStringLiteral("گەڕاندنەوە لە فایلی Backup"), body);
-    restore->setObjectName(QStringLiteral("restoreFromFileButton"));
-    restore->setMinimumHeight(46);
-    connect(restore, &QPushButton::clicked, this, &BackupCenterScreen::restoreFromFile);
-    m_restoreButton = restore;
-    layout->addWidget(restore);
-    layout->addStretch(1);
-    column->addWidget(body, 1);
+    buildRecoveryPage(column);
 }
 
 QString BackupCenterScreen::pageTitle() const
@@ -276,18 +197,173 @@ void BackupCenterScreen::changeEvent(QEvent *event)
 
 // ---- Recovery mode ----
 
-bool BackupCenterScreen::identityFieldsValid()
+void BackupCenterScreen::buildRecoveryPage(QVBoxLayout *column)
 {
-    QString problem;
-    if (!validAccountEmail(m_email->text()))
-        problem = ZELTO_I18N("ئیمەیڵێکی دروست بنووسە.");
-    else if (m_password->text().size() < 8)
-        problem = ZELTO_I18N("پاسۆرد لانیکەم 8 پیت/ژمارە بێت.");
-    else if (!fourDigits(m_pin->text()))
-        problem = ZELTO_I18N("PIN دەبێت تەنها 4 ژمارە بێت.");
-    if (!problem.isEmpty())
-        access_kit::showMessage(this, tr_(problem));
-    return problem.isEmpty();
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *body = new QWidget(scroll);
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(24, 18, 24, 24);
+    layout->setSpacing(8);
+    scroll->setWidget(body);
+    column->addWidget(scroll, 1);
+
+    auto *subtitle = new Text(std::function<QString()>([this] {
+                                  const AppModuleDefinition *module = AppModuleRegistry::byId(kPage);
+                                  return module ? module->localizedSubtitle(m_state.appLanguage) : QString();
+                              }),
+                              body);
+    subtitle->setWordWrap(true);
+    subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(access_kit::kGrey.name()));
+    subtitle->setObjectName(QStringLiteral("backupSubtitle"));
+    layout->addWidget(subtitle);
+    layout->addSpacing(6);
+
+    auto *form = new QWidget(body);
+    auto *fields = new QVBoxLayout(form);
+    fields->setContentsMargins(0, 0, 0, 0);
+    fields->setSpacing(6);
+    const auto caption = [&](const QString &words) { fields->addWidget(shown(words, form, 0.95, false, kGrey)); };
+    const auto input = [&](const char *name, const QString &value, bool hidden) {
+        QLineEdit *edit = lineEdit(form, name, value, hidden);
+        fields->addWidget(edit);
+        return edit;
+    };
+    fields->addWidget(shown(t(QStringLiteral("ئیمەیڵ و پاسۆرد بنووسە. لەگەڵ Cloud Server نوێترین Backup دادەبەزێت؛ ئەگەرنا فایلێکی .zeltobackup هەڵبژێرە و ڕاستەوخۆ بچۆ ژوورەوە."),
+                              QStringLiteral("أدخل البريد وكلمة المرور. مع خادم سحابي تُنزّل أحدث نسخة؛ وإلا اختر ملف .zeltobackup وتابع مباشرة إلى الدخول."),
+                              QStringLiteral("Enter email and password. With a cloud server the latest backup is downloaded; otherwise choose a .zeltobackup file and continue directly to login.")),
+                            form, 0.95, false, kGrey));
+    caption(t(QStringLiteral("ئیمەیڵ"), QStringLiteral("البريد الإلكتروني"), QStringLiteral("Email")));
+    m_email = input("recoveryEmailInput", m_state.ownerEmail, false);
+    m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
+    m_email->setLayoutDirection(Qt::LeftToRight);
+    caption(t(QStringLiteral("وشەی نهێنی"), QStringLiteral("كلمة المرور"), QStringLiteral("Password")));
+    m_password = input("recoveryPasswordInput", {}, true);
+    caption(t(QStringLiteral("PIN ـی نوێ (4 ژمارە)"), QStringLiteral("رمز PIN جديد (4 أرقام)"), QStringLiteral("New PIN (4 digits)"),
+              QStringLiteral("PIN جدید (۴ رقم)")));
+    m_pin = input("recoveryPinInput", {}, true);
+    caption(t(QStringLiteral("دووبارە PIN"), QStringLiteral("تأكيد رمز PIN"), QStringLiteral("Confirm PIN"), QStringLiteral("تأیید PIN")));
+    m_pinConfirm = input("recoveryPinConfirmInput", {}, true);
+    for (QLineEdit *pin : {m_pin.data(), m_pinConfirm.data()}) {
+        pin->setMaxLength(4);
+        pin->setInputMethodHints(Qt::ImhDigitsOnly);
+        pin->setLayoutDirection(Qt::LeftToRight);
+    }
+    caption(t(QStringLiteral("Cloud Server (Advanced)"), QStringLiteral("خادم السحابة (متقدم)"), QStringLiteral("Cloud server (advanced)")));
+    m_server = input("recoveryServerInput", CloudBackupService::instance().serverUrl(m_state.database), false);
+    m_server->setPlaceholderText(QStringLiteral("https://cloud.example.com"));
+    m_server->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoAutoUppercase);
+    m_server->setLayoutDirection(Qt::LeftToRight);
+    connect(m_server, &QLineEdit::textChanged, this, [this] {
+        m_serverReachable = false;
+        updateRecoveryMode();
+    });
+    m_recoveryHint = shown(QString(), form, 0.9, false, kGrey);
+    m_recoveryHint->setObjectName(QStringLiteral("recoveryHint"));
+    fields->addWidget(m_recoveryHint);
+
+    m_backupPasswordRow = new QWidget(form);
+    auto *backupColumn = new QVBoxLayout(m_backupPasswordRow);
+    backupColumn->setContentsMargins(0, 0, 0, 0);
+    backupColumn->setSpacing(6);
+    backupColumn->addWidget(shown(t(QStringLiteral("پاسۆردی Backup (ئەگەر جیاوازە)"), QStringLiteral("كلمة مرور النسخة (إن كانت مختلفة)"),
+                                    QStringLiteral("Backup password (if different)")),
+                                  m_backupPasswordRow, 0.95, false, kGrey));
+    m_recoveryBackupPassword = lineEdit(m_backupPasswordRow, "recoveryBackupPasswordInput", {}, true);
+    m_recoveryBackupPassword->setPlaceholderText(t(QStringLiteral("بەتاڵی بهێڵە ئەگەر Backup ـەکە پاسۆردی هەژمار بەکاردەهێنێت."),
+                                                   QStringLiteral("اتركه فارغاً إذا كانت النسخة تستخدم كلمة مرور الحساب."),
+                                                   QStringLiteral("Leave empty when the backup uses the account password.")));
+    backupColumn->addWidget(m_recoveryBackupPassword);
+    fields->addWidget(m_backupPasswordRow);
+
+    fields->addSpacing(8);
+    auto *restore = new TextButton(QString(), form);
+    restore->setObjectName(QStringLiteral("restoreFromFileButton"));
+    restore->setMinimumHeight(46);
+    connect(restore, &QPushButton::clicked, this, &BackupCenterScreen::restoreFromFile);
+    m_restoreButton = restore;
+    m_actions.append(restore);
+    fields->addWidget(restore);
+
+    layout->addWidget(section(glyph::phoneLock, t(QStringLiteral("گەڕاندنەوەی یەک-هەنگاو"), QStringLiteral("استعادة بخطوة واحدة"),
+                                                  QStringLiteral("One-step account recovery")),
+                              form));
+    m_recoveryCardHolder = new QVBoxLayout;
+    m_recoveryCardHolder->setContentsMargins(0, 6, 0, 0);
+    layout->addLayout(m_recoveryCardHolder);
+    layout->addStretch(1);
+    updateRecoveryMode();
+}
+
+bool BackupCenterScreen::cloudRecoverySelected() const
+{
+    return m_server && !m_server->text().trimmed().isEmpty();
+}
+
+void BackupCenterScreen::updateRecoveryMode()
+{
+    const bool cloud = cloudRecoverySelected();
+    m_recoveryHint->setText(cloud ? t(QStringLiteral("Cloud Recovery هەڵبژێردراوە: سێرڤەرەکە ئیمەیڵ و پاسۆردەکە دەپشکنێت."),
+                                      QStringLiteral("تم اختيار الاستعادة السحابية: سيتحقق الخادم من البريد وكلمة المرور."),
+                                      QStringLiteral("Cloud recovery is selected: the server will verify the email and password."))
+                                  : t(QStringLiteral("هیچ سێرڤەرێک دانەنراوە؛ دوگمەکە داوای هەڵبژاردنی فایلێکی Backup دەکات."),
+                                      QStringLiteral("لا يوجد خادم؛ سيطلب الزر اختيار ملف نسخة احتياطية."),
+                                      QStringLiteral("No server configured; the button will ask you to choose a backup file.")));
+    m_backupPasswordRow->setVisible(!cloud);
+    m_restoreButton->setText(cloud ? t(QStringLiteral("Cloud Restore و چوونەژوورەوە"), QStringLiteral("استعادة سحابية ثم الدخول"),
+                                       QStringLiteral("Cloud restore and login"))
+                                   : t(QStringLiteral("هەڵبژاردنی Backup و چوونەژوورەوە"), QStringLiteral("اختيار النسخة ثم الدخول"),
+                                       QStringLiteral("Choose backup and login")));
+    clearLayout(m_recoveryCardHolder);
+    m_recoveryCardHolder->addWidget(_recoveryModeCard());
+}
+
+QWidget *BackupCenterScreen::_recoveryModeCard()
+{
+    const bool cloud = cloudRecoverySelected();
+    const QColor color = cloud && m_serverReachable ? kGreen : kBlue;
+    QFrame *card = tintedCard(color, this, QStringLiteral("recoveryModeCard"));
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(16, 12, 16, 12);
+    row->setSpacing(12);
+    row->addWidget(icons::label(cloud ? glyph::cloudSync : glyph::restore, readable(color), 28, card), 0, Qt::AlignTop);
+    auto *words = new QVBoxLayout;
+    words->setSpacing(4);
+    QLabel *title = shown(cloud ? t(QStringLiteral("Cloud Recovery ـی پارێزراو"), QStringLiteral("استعادة سحابية آمنة"),
+                                    QStringLiteral("Secure cloud recovery"))
+                                : t(QStringLiteral("File Recovery ـی پارێزراو"), QStringLiteral("استعادة آمنة من ملف"),
+                                    QStringLiteral("Secure file recovery")),
+                          card, 1.05, true, color);
+    title->setObjectName(QStringLiteral("recoveryModeTitle"));
+    words->addWidget(title);
+    words->addWidget(shown(cloud ? t(QStringLiteral("سێرڤەرەکە پێش هەر گەڕاندنەوەیەک ئیمەیڵ و پاسۆردی هەژمار دەپشکنێت."),
+                                     QStringLiteral("يتحقق الخادم من بريد الحساب وكلمة المرور قبل أي استعادة."),
+                                     QStringLiteral("The server verifies the account email and password before anything is restored."))
+                                 : t(QStringLiteral("فایلەکە دەکرێتەوە و ناسنامەی ئیمەیڵی ناوی بە هەژمارەکە بەراورد دەکرێت."),
+                                     QStringLiteral("يُفك تشفير الملف وتُطابق هوية البريد المضمنة فيه مع الحساب."),
+                                     QStringLiteral("The file is decrypted and its embedded email identity is matched to the account.")),
+                           card, 0.92, false, kGrey));
+    row->addLayout(words, 1);
+    return card;
+}
+
+void BackupCenterScreen::_validateRecoveryCredentials()
+{
+    static const QRegularExpression email(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
+    static const QRegularExpression pin(QStringLiteral("^\\d{4}$"));
+    if (!email.match(m_email->text().trimmed().toLower()).hasMatch())
+        throw StateError(t(QStringLiteral("ئیمەیڵێکی دروست بنووسە."), QStringLiteral("أدخل بريداً صحيحاً."),
+                           QStringLiteral("Enter a valid email address.")));
+    if (m_password->text().size() < 8)
+        throw StateError(t(QStringLiteral("وشەی نهێنی لانیکەم 8 پیت بێت."), QStringLiteral("يجب أن تتكون كلمة المرور من 8 أحرف على الأقل."),
+                           QStringLiteral("Password must be at least 8 characters.")));
+    if (!pin.match(m_pin->text().trimmed()).hasMatch())
+        throw StateError(t(QStringLiteral("PIN دەبێت 4 ژمارە بێت."), QStringLiteral("يجب أن يتكون PIN من 4 أرقام."),
+                           QStringLiteral("PIN must contain exactly 4 digits."), QStringLiteral("PIN باید دقیقاً ۴ رقم باشد.")));
+    if (m_pin->text().trimmed() != m_pinConfirm->text().trimmed())
+        throw StateError(t(QStringLiteral("دوو PIN ـەکە یەکسان نین."), QStringLiteral("رمزا PIN غير متطابقين."),
+                           QStringLiteral("PIN values do not match."), QStringLiteral("دو مقدار PIN یکسان نیستند.")));
 }
 
 void BackupCenterScreen::restoreFromFile()
@@ -298,80 +374,92 @@ void BackupCenterScreen::restoreFromFile()
         _importFileOrDrive();
         return;
     }
-    if (!identityFieldsValid())
-        return;
-    if (m_server && !m_server->text().trimmed().isEmpty()) {
-        recoverFromCloud();
-        return;
-    }
-    if (!m_engine) {
-        access_kit::showMessage(this, tr_(QStringLiteral("گەڕاندنەوەی فایلی Backup لەم وەشانەدا بەردەست نییە.")));
-        return;
-    }
-    if (QWidget *focused = QApplication::focusWidget())
-        focused->clearFocus();
-    RestoreRequest request;
-    request.recoveryMode = true;
-    const QString email = m_email->text();
-    const QString password = m_password->text();
-    const QString pin = m_pin->text();
-    AppState *state = &m_state;
-    request.identity = [state, email, password, pin](const QString &backupOwnerEmail, const QString &backupOwnerName) {
-        return state->recoveredIdentitySettings(backupOwnerEmail, backupOwnerName, email, QString(), password, pin);
-    };
-    m_busy = true;
-    if (m_restoreButton)
-        m_restoreButton->setEnabled(false);
+    _recoverLatest();
+}
+
+void BackupCenterScreen::_recoverLatest()
+{
     QPointer<BackupCenterScreen> guard(this);
-    bool restored = false;
-    try {
-        restored = m_engine(m_state, request);
-        if (restored)
-            m_state.reload();
-    } catch (const std::exception &error) {
-        if (!guard)
-            return;
-        m_busy = false;
-        m_restoreButton->setEnabled(true);
-        access_kit::showMessage(this, tr_(QStringLiteral("گەڕاندنەوە سەرکەوتوو نەبوو:")) + QLatin1Char(' ') + tr_(QString::fromUtf8(error.what())));
-        return;
-    }
+    std::optional<bool> outcome;
+    QString message;
+    _run([&] {
+        _validateRecoveryCredentials();
+        CloudBackupService &cloud = CloudBackupService::instance();
+        if (cloudRecoverySelected()) {
+            cloud.setServerUrl(m_state.database, m_server->text().trimmed());
+            if (cloud.isServerConfigured(m_state.database)) {
+                if (!cloud.testRecoveryServer(m_state.database))
+                    throw StateError(t(QStringLiteral("Cloud Server وەڵام نادات. URL/HTTPS بپشکنە یان لە فایلی پارێزراو بیگەڕێنەوە."),
+                                       QStringLiteral("خادم السحابة لا يستجيب. تحقق من الرابط/HTTPS أو استعد من ملف مشفر."),
+                                       QStringLiteral("Cloud server is not responding. Check its URL/HTTPS or restore from an encrypted file.")));
+                m_serverReachable = true;
+                const QString business = cloud.recoverLatestBusiness(m_state.database, m_email->text().trimmed().toLower(),
+                                                                     m_password->text(), m_pin->text().trimmed())
+                                             .businessName;
+                m_state.reload();
+                message = t(QStringLiteral("نوێترین Backup گەڕێندرایەوە: "), QStringLiteral("تمت استعادة أحدث نسخة: "),
+                            QStringLiteral("Latest backup restored: "))
+                          + business;
+                outcome = true;
+                return;
+            }
+        }
+        if (_recoverFromFileJob()) {
+            message = t(QStringLiteral("Backup گەڕێندرایەوە و PIN ـی نوێی پارێزراو چالاکە."),
+                        QStringLiteral("تمت استعادة النسخة وتفعيل رمز PIN الآمن الجديد."),
+                        QStringLiteral("Backup restored and your new secure PIN is active."),
+                        QStringLiteral("نسخه پشتیبان بازیابی شد و PIN امن جدید فعال است."));
+            outcome = true;
+        }
+    });
     if (!guard)
         return;
-    m_busy = false;
-    m_restoreButton->setEnabled(true);
-    if (!restored)
+    if (m_recoveryCardHolder)
+        updateRecoveryMode();
+    if (!outcome)
         return;
-    access_kit::showMessage(window(), tr_(QStringLiteral("Backup ـەکە گەڕێندرایەوە.")));
+    access_kit::showMessage(window(), message);
     finish(true);
 }
 
-void BackupCenterScreen::recoverFromCloud()
+bool BackupCenterScreen::_recoverFromFileJob()
 {
-    const QString email = m_email->text().trimmed().toLower();
+    _validateRecoveryCredentials();
+    const QString account = m_email->text().trimmed().toLower();
     const QString password = m_password->text();
     const QString pin = m_pin->text().trimmed();
-    const QString address = m_server->text().trimmed();
+    const QString backupPassword = m_recoveryBackupPassword->text().isEmpty() ? password : m_recoveryBackupPassword->text();
+    if (backupPassword.size() < 8)
+        throw StateError(t(QStringLiteral("پاسۆردی Backup لانیکەم 8 پیت بێت. بەتاڵی بهێڵە بۆ بەکارهێنانی پاسۆردی هەژمار."),
+                           QStringLiteral("يجب أن تتكون كلمة مرور النسخة من 8 أحرف على الأقل. اتركها فارغة لاستخدام كلمة مرور الحساب."),
+                           QStringLiteral("Backup password must be at least 8 characters. Leave it empty to use the account password.")));
+    if (!m_engine)
+        throw StateError(tr_(QStringLiteral("گەڕاندنەوەی فایلی Backup لەم وەشانەدا بەردەست نییە.")));
+    RestoreRequest request;
+    request.recoveryMode = true;
+    request.password = backupPassword;
+    AppState *state = &m_state;
+    const QString language = m_state.appLanguage;
+    request.identity = [state, language, account, password, pin](const QString &backupOwnerEmail, const QString &backupOwnerName) {
+        const QString owner = backupOwnerEmail.trimmed().toLower();
+        if (owner.isEmpty())
+            throw StateError(pickKuArEnOptFa(QStringLiteral("ئەم Backup ـە ناسنامەی ئیمەیڵی هەژماری تێدا نییە و بۆ گەڕاندنەوەی هەژمار بەکارنایەت."),
+                                             QStringLiteral("هذه النسخة لا تحمل هوية بريد الحساب ولا يمكن استخدامها لاستعادة الحساب."),
+                                             QStringLiteral("This backup has no account-email identity and cannot be used for account recovery."),
+                                             {}, language));
+        if (owner != account)
+            throw StateError(pickKuArEnOptFa(QStringLiteral("ئەم Backup ـە هی ئیمەیڵێکی ترە. ئیمەیڵی خاوەنی Backup ـەکە بنووسە."),
+                                             QStringLiteral("هذه النسخة تخص بريداً آخر. أدخل بريد مالك النسخة."),
+                                             QStringLiteral("This backup belongs to a different email. Enter the backup owner email."),
+                                             {}, language));
+        return state->recoveredIdentitySettings(owner, backupOwnerName, account, backupOwnerName, password, pin);
+    };
     QPointer<BackupCenterScreen> guard(this);
-    bool recovered = false;
-    QString business;
-    _run([&] {
-        CloudBackupService &cloud = CloudBackupService::instance();
-        cloud.setServerUrl(m_state.database, address);
-        if (!cloud.testRecoveryServer(m_state.database))
-            throw StateError(t(QStringLiteral("Cloud Server وەڵام نادات. URL/HTTPS بپشکنە یان لە فایلی پارێزراو بیگەڕێنەوە."),
-                               QStringLiteral("خادم السحابة لا يستجيب. تحقق من الرابط/HTTPS أو استعد من ملف مشفر."),
-                               QStringLiteral("Cloud server is not responding. Check its URL/HTTPS or restore from an encrypted file.")));
-        business = cloud.recoverLatestBusiness(m_state.database, email, password, pin).businessName;
-        m_state.reload();
-        recovered = true;
-    });
-    if (!guard || !recovered)
-        return;
-    access_kit::showMessage(window(), t(QStringLiteral("نوێترین Backup گەڕێندرایەوە: "), QStringLiteral("تمت استعادة أحدث نسخة: "),
-                                        QStringLiteral("Latest backup restored: "))
-                                          + business);
-    finish(true);
+    request.confirm = [this, guard](const DecodedBusinessBackup &decoded) { return guard && confirmRestore(decoded); };
+    if (!m_engine(m_state, request))
+        return false;
+    m_state.reload();
+    return true;
 }
 
 void BackupCenterScreen::showEvent(QShowEvent *event)

@@ -11,6 +11,7 @@
 
 class PageTitleBar;
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
@@ -35,6 +36,10 @@ public:
     struct RestoreRequest {
         bool recoveryMode = false;
         std::function<AppState::SettingsBatch(const QString &backupOwnerEmail, const QString &backupOwnerName)> identity;
+        // The backup password typed on the page; empty when the engine is to ask for it.
+        QString password;
+        // Asked after the backup was decoded and its owner accepted, before anything is replaced.
+        std::function<bool(const DecodedBusinessBackup &)> confirm;
     };
     // Reads a backup the user chooses into the database: false when the user cancelled, an
     // exception when the restore failed (nothing may be left half written).
@@ -52,6 +57,13 @@ public:
     std::optional<bool> result() const { return m_result; }
 
     void restoreFromFile();
+    // ---- Recovery mode ----
+    // The recovery button: cloud recovery when a server address is typed, else from a file.
+    void _recoverLatest();
+    // True when a backup file was restored.
+    bool _recoverFromFileJob();
+    // Throws with the text for the user at the first field that does not pass.
+    void _validateRecoveryCredentials();
     // Closes the page without a result (the back navigation).
     void closeWithoutResult();
 
@@ -97,7 +109,6 @@ private:
 
     void finish(std::optional<bool> result);
     QString pageTitle() const;
-    bool identityFieldsValid();
     QString t(const QString &ku, const QString &ar, const QString &en, const QString &fa = {}) const;
     void say(const QString &text);
     void setBusy(bool busy);
@@ -119,7 +130,10 @@ private:
     void saveServer();
     void signIn(bool newAccount);
     void resolveConflicts(bool keepLocal);
-    void recoverFromCloud();
+    void buildRecoveryPage(QVBoxLayout *column);
+    void updateRecoveryMode();
+    bool cloudRecoverySelected() const;
+    QWidget *_recoveryModeCard();
 
     AppState &m_state;
     bool m_recoveryMode;
@@ -135,6 +149,12 @@ private:
     QPointer<QLineEdit> m_password;
     QPointer<QLineEdit> m_pin;
     QPointer<QLineEdit> m_server;
+    QPointer<QLineEdit> m_pinConfirm;
+    QPointer<QLineEdit> m_recoveryBackupPassword;
+    QPointer<QWidget> m_backupPasswordRow;
+    QPointer<QLabel> m_recoveryHint;
+    QVBoxLayout *m_recoveryCardHolder = nullptr;
+    bool m_serverReachable = false;
     QPointer<QPushButton> m_restoreButton;
 
     // Normal-mode fields keep what was typed across the page's rebuilds.

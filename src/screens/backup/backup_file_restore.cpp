@@ -19,18 +19,23 @@ bool restoreBusinessFromBackupFile(AppState &state, const BackupCenterScreen::Re
     const std::optional<QByteArray> bytes = backups.pickEncryptedFile();
     if (!bytes)
         return false;
-    bool accepted = false;
-    const QString password = QInputDialog::getText(QApplication::activeWindow(), tr_(QStringLiteral("پاسۆردی Backup")),
-                                                   tr_(QStringLiteral("پاسۆردی فایلی Backup ـەکە بنووسە")),
-                                                   QLineEdit::Password, {}, &accepted);
-    if (!accepted)
-        return false;
+    QString password = request.password;
+    if (password.isEmpty()) {
+        bool accepted = false;
+        password = QInputDialog::getText(QApplication::activeWindow(), tr_(QStringLiteral("پاسۆردی Backup")),
+                                         tr_(QStringLiteral("پاسۆردی فایلی Backup ـەکە بنووسە")), QLineEdit::Password, {},
+                                         &accepted);
+        if (!accepted)
+            return false;
+    }
     const DecodedBusinessBackup decoded = backups.decodeEncryptedBytes(*bytes, password);
     QMap<QString, QString> destination;
     if (request.recoveryMode && request.identity) {
         for (const auto &[key, value] : request.identity(decoded.info.ownerEmail, decoded.info.ownerName))
             destination.insert(key, value);
     }
+    if (request.confirm && !request.confirm(decoded))
+        return false;
     backups.restoreDecoded(decoded, destination);
     return true;
 }

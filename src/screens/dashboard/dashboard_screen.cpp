@@ -4,8 +4,10 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/format/format.h"
+#include "core/format/global_money_runtime.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
+#include "screens/dashboard/dashboard_panels.h"
 #include "screens/reports/report_ui.h"
 #include "screens/suppliers/purchasing_kit.h"
 #include "services/database/database_service.h"
@@ -173,17 +175,14 @@ DashboardScreen::DashboardScreen(AppState &state, std::function<void(int)> openP
     m_displayCurrency = format::primaryLocalCurrencyForLanguage(state.language());
     if (format::baseRateForCurrency(m_displayCurrency, state.tomanPerUsd, state.usdRate) <= 0)
         m_displayCurrency = QStringLiteral("USD");
+    m_walletCurrency = m_displayCurrency;
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    auto *body = new QWidget(scroll);
-    m_content = new QVBoxLayout(body);
-    m_content->setContentsMargins(16, 16, 16, 24);
-    m_content->setSpacing(12);
-    scroll->setWidget(body);
+    m_scroll = scroll;
     outer->addWidget(scroll);
     connect(&state, &AppState::changed, this, &DashboardScreen::onStateChanged);
     loadExecutiveSnapshot();
@@ -353,18 +352,30 @@ void DashboardScreen::_closeBusinessDay()
 
 void DashboardScreen::rebuild()
 {
-    clearLayout(m_content);
+    // The page is drawn off screen and swapped in whole, so a redraw never shows half a page.
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("dashboardPage"));
+    page->setLayoutDirection(ZeltoI18n::isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
+    m_content = new QVBoxLayout(page);
+    m_content->setContentsMargins(16, 16, 16, 24);
+    m_content->setSpacing(12);
     addHeader();
     addDeck();
     addPulse();
     addWalletOverview();
     addExecutiveBrief();
     addLiveStatusStrip();
+    addTodayOverview();
     addQuickActions();
     addKpis();
+    addAnalytics();
     addAttentionCentre();
     addRecentInvoices();
     m_content->addStretch(1);
+    QWidget *previous = m_scroll->takeWidget();
+    m_scroll->setWidget(page);
+    if (previous)
+        previous->deleteLater();
 }
 
 void DashboardScreen::addHeader()
@@ -885,9 +896,50 @@ void DashboardScreen::addPulse()
     m_content->addWidget(pulse);
 }
 
+QString DashboardScreen::walletCurrency()
+{
+    const QStringList offered = format::commercialCurrenciesForLanguage(m_state.language());
+    if (!offered.contains(m_walletCurrency)) {
+        m_walletCurrency = offered.isEmpty() ? QStringLiteral("USD") : offered.first();
+        if (format::baseRateForCurrency(m_walletCurrency, m_state.tomanPerUsd, m_state.usdRate) <= 0)
+            m_walletCurrency = QStringLiteral("USD");
+    }
+    return m_walletCurrency;
+}
+
+void DashboardScreen::_changeWalletCurrency(const QString &currency)
+{
+    if (format::baseRateForCurrency(currency, m_state.tomanPerUsd, m_state.usdRate) <= 0) {
+        const QString language = m_state.language();
+        MessageBar::showRaw(this,
+                            tr_(QStringLiteral("سەرەتا نرخی")) + QLatin1Char(' ')
+                                + format::currencyCompactLabel(QStringLiteral("TOMAN"), language) + QStringLiteral(" / ")
+                                + format::currencyCompactLabel(QStringLiteral("USD"), language) + QLatin1Char(' ')
+                                + tr_(QStringLiteral("لە Settings دیاری بکە.")),
+                            true);
+        return;
+    }
+    m_walletCurrency = currency;
+    rebuild();
+}
+
 void DashboardScreen::addWalletOverview()
 {
-    const TodayFlows flows = todayFlows();
+    const QString currency = walletCurrency();
+    QList<WalletFlowRow> flows;
+    try {
+        const QDate today = core::Clock::now().date();
+        flows = m_state.database.getWalletFlows(today, today);
+    } catch (const std::exception &) {
+        // The balances below still come from the state.
+    }
+    const dashboard_figures::WalletSummary summary = dashboard_figures::walletSummary(
+        m_state.wallets, m_state.walletBalances, m_state.walletHistoricalBaseBalances, flows, currency);
+    const QString language = m_state.language();
+    const auto view = [&](double amount) {
+        return report_ui::isolate(GlobalMoneyRuntime::format(amount, currency) + QLatin1Char(' ')
+                                  + format::currencyCompactLabel(currency, language));
+    };
     QVBoxLayout *column = nullptr;
     QFrame *overview = report_ui::card(this, &column);
     overview->setObjectName(QStringLiteral("walletOverview"));
@@ -897,24 +949,82 @@ void DashboardScreen::addWalletOverview()
     titles->addWidget(report_ui::label(QStringLiteral("پوختەی صندوق"), overview, {}, 0, true));
     titles->addWidget(report_ui::label(QStringLiteral("باڵانسی بەردەست، هاتوو و دەرچووی ئەمڕۆ"), overview, ZeltoColors::muted));
     header->addLayout(titles, 1);
+    auto *chooser = new ProfessionalCurrencySelector(language, currency, [this](const QString &code) {
+        QTimer::singleShot(0, this, [this, code] { _changeWalletCurrency(code); });
+    }, overview);
+    chooser->setObjectName(QStringLiteral("walletCurrencySelector"));
+    header->addWidget(chooser, 0, Qt::AlignTop);
     column->addLayout(header);
+
+    const bool healthy = summary.available >= 0;
+    auto *balanceRow = new QBoxLayout(contentWidth() >= 510 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    QVBoxLayout *balanceColumn = nullptr;
+    QFrame *balance = report_ui::card(overview, &balanceColumn, healthy ? ZeltoColors::green : ZeltoColors::orange);
+    auto *balanceHead = new QHBoxLayout;
+    balanceHead->addWidget(icons::label(healthy ? glyph::verified : glyph::warning,
+                                        report_ui::ink(healthy ? ZeltoColors::green : ZeltoColors::orange), 20, balance));
+    balanceHead->addWidget(report_ui::label(QStringLiteral("باڵانسی بەردەست"), balance, ZeltoColors::muted), 1);
+    balanceColumn->addLayout(balanceHead);
+    QLabel *available = report_ui::plain(view(summary.available), balance, {}, 18, true);
+    available->setObjectName(QStringLiteral("walletBalance"));
+    balanceColumn->addWidget(available);
+    const QColor netColor = summary.net >= 0 ? ZeltoColors::green : ZeltoColors::error;
+    QVBoxLayout *netColumn = nullptr;
+    QFrame *netBox = report_ui::card(overview, &netColumn, netColor);
+    netColumn->addWidget(report_ui::label(QStringLiteral("خالصی ئەمڕۆ"), netBox, ZeltoColors::muted));
+    QLabel *net = report_ui::plain(report_ui::isolate((summary.net >= 0 ? QStringLiteral("+ ") : QStringLiteral("- "))
+                                                      + view(std::abs(summary.net))),
+                                   netBox, netColor, 14, true);
+    net->setObjectName(QStringLiteral("walletNet"));
+    netColumn->addWidget(net);
+    balanceRow->addWidget(balance, 3);
+    balanceRow->addWidget(netBox, 2);
+    column->addLayout(balanceRow);
+
     QList<QWidget *> tiles;
-    QFrame *balance = report_ui::tile(overview, QStringLiteral("باڵانسی بەردەست"), dual(flows.balanceInView),
-                                      flows.balanceInView >= 0 ? ZeltoColors::green : ZeltoColors::orange);
-    balance->setObjectName(QStringLiteral("walletBalance"));
-    tiles << balance;
-    QFrame *inflow = report_ui::tile(overview, QStringLiteral("هاتووی ئەمڕۆ"), dual(flows.inflow), ZeltoColors::green);
-    inflow->setObjectName(QStringLiteral("walletInflow"));
-    tiles << inflow;
-    QFrame *outflow = report_ui::tile(overview, QStringLiteral("دەرچووی ئەمڕۆ"), dual(flows.outflow), ZeltoColors::error);
-    outflow->setObjectName(QStringLiteral("walletOutflow"));
-    tiles << outflow;
-    tiles << report_ui::tile(overview, QStringLiteral("صندوقەکان"), QString::number(m_state.wallets.size()), ZeltoColors::blue);
-    report_ui::grid(column, tiles, width() >= 720 ? 4 : 2);
+    const auto mini = [&](const QString &kurdish, const QString &value, const QColor &color, char16_t icon, const char *name) {
+        auto *tile = new QFrame(overview);
+        tile->setObjectName(QString::fromLatin1(name));
+        tile->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 12px; }")
+                                .arg(QString::fromLatin1(name), tinted(color, 0.09).name(QColor::HexArgb)));
+        auto *row = new QHBoxLayout(tile);
+        row->setContentsMargins(10, 8, 10, 8);
+        row->addWidget(icons::label(icon, report_ui::ink(color), 18, tile));
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(1);
+        QLabel *shown = report_ui::plain(value, tile, color, 0, true);
+        shown->setObjectName(QStringLiteral("miniValue"));
+        texts->addWidget(shown);
+        texts->addWidget(report_ui::label(kurdish, tile, ZeltoColors::muted));
+        row->addLayout(texts, 1);
+        tiles << tile;
+    };
+    mini(QStringLiteral("هاتووی ئەمڕۆ"), view(summary.inflow), ZeltoColors::green, 0xe5db, "walletInflow");
+    mini(QStringLiteral("دەرچووی ئەمڕۆ"), view(summary.outflow), ZeltoColors::error, 0xe5d8, "walletOutflow");
+    mini(QStringLiteral("خالصی ئەمڕۆ"), view(std::abs(summary.net)), summary.net >= 0 ? ZeltoColors::accent : ZeltoColors::orange,
+         summary.net >= 0 ? glyph::trendUp : glyph::trendDown, "walletNetTile");
+    mini(QStringLiteral("صندوقەکان"), QString::number(summary.walletCount), ZeltoColors::blue, glyph::wallet, "walletCount");
+    report_ui::grid(column, tiles, contentWidth() >= 720 ? 4 : 2);
+    column->addWidget(new DualCurrencyBreakdown(summary.baseTotal, language, m_state.usdRate, m_state.tomanPerUsd, std::nullopt,
+                                                std::nullopt, overview));
     auto *open = new TextButton(QStringLiteral("بەشی صندوقەکان"), overview);
+    open->setObjectName(QStringLiteral("walletOverviewOpen"));
     connect(open, &QPushButton::clicked, this, [this] { openPageRequested(13); });
     column->addWidget(open, 0, Qt::AlignRight);
     m_content->addWidget(overview);
+}
+
+int DashboardScreen::contentWidth() const
+{
+    return std::max(320, (m_scroll ? m_scroll->viewport()->width() : width()) - 32);
+}
+
+void DashboardScreen::addTodayOverview()
+{
+    const TodayFlows flows = todayFlows();
+    m_content->addWidget(dashboard_panels::todayOverview(nullptr, flows.inflow, flows.outflow, flows.balanceInView,
+                                                         [this](double amount) { return dual(amount); },
+                                                         [this] { openPageRequested(13); }));
 }
 
 void DashboardScreen::addKpis()
@@ -922,38 +1032,50 @@ void DashboardScreen::addKpis()
     const QMap<QString, double> &totals = m_state.totals;
     m_content->addWidget(new SectionTitle(QStringLiteral("پوختەی دارایی"), QStringLiteral("داتای ڕاستەوخۆی کاروبارەکەت")));
     QList<QWidget *> cards;
-    cards << report_ui::tile(this, {}, dual(totals.value(QStringLiteral("todayRevenue"))), ZeltoColors::blue,
-                             pick("فرۆشتنی ئەمڕۆ", "مبيعات اليوم", "فروش امروز", "Today sales"), glyph::trendUp);
-    cards << report_ui::tile(this, {}, dual(totals.value(QStringLiteral("todayNet"))), ZeltoColors::green,
-                             pick("قازانجی ئەمڕۆ", "ربح اليوم", "سود امروز", "Today profit"), glyph::analytics);
-    QFrame *paid = report_ui::tile(this, {}, dual(totals.value(QStringLiteral("paid"))), ZeltoColors::accent,
-                                   pick("وەرگیراو", "المستلم", "دریافتی", "Received"), glyph::payments);
+    cards << dashboard_panels::kpiCard(nullptr, QStringLiteral("فرۆشتنی ئەمڕۆ"), QStringLiteral("TODAY"),
+                                       dual(totals.value(QStringLiteral("todayRevenue"))), glyph::trendUp, ZeltoColors::blue);
+    cards << dashboard_panels::kpiCard(nullptr, QStringLiteral("قازانجی پاک"), QStringLiteral("LIVE"),
+                                       dual(totals.value(QStringLiteral("todayNet"))), glyph::analytics, ZeltoColors::green);
+    QFrame *paid = dashboard_panels::kpiCard(nullptr, QStringLiteral("پارەی وەرگیراو"), QStringLiteral("CASH"),
+                                             dual(totals.value(QStringLiteral("paid"))), glyph::payments, ZeltoColors::purple);
     paid->setObjectName(QStringLiteral("kpiReceived"));
     cards << paid;
-    cards << report_ui::tile(this, {}, dual(totals.value(QStringLiteral("due"))), ZeltoColors::orange,
-                             pick("قەرزی ماوە", "الديون المستحقة", "بدهی باقیمانده", "Outstanding"), glyph::receipt);
-    for (QWidget *card : cards) {
-        if (auto *caption = card->findChild<Text *>())
-            caption->hide();
-    }
-    report_ui::grid(m_content, cards, width() >= 720 ? 4 : 2);
+    cards << dashboard_panels::kpiCard(nullptr, QStringLiteral("قەرزی ماوە"), QStringLiteral("DUE"),
+                                       dual(totals.value(QStringLiteral("due"))), glyph::receipt, ZeltoColors::orange);
+    report_ui::grid(m_content, cards, contentWidth() >= 900 ? 4 : 2);
+}
 
-    // Seven days of net sales, oldest first.
-    QVBoxLayout *column = nullptr;
-    QFrame *chart = report_ui::card(this, &column);
-    chart->setObjectName(QStringLiteral("salesAnalytics"));
-    column->addWidget(report_ui::plain(pick("فرۆشتنی 7 ڕۆژ", "مبيعات 7 أيام", "فروش 7 روز", "7-day sales"), chart, {}, 0, true));
-    double highest = 0;
+void DashboardScreen::addAnalytics()
+{
+    const QMap<QString, double> &totals = m_state.totals;
+    const auto money = [this](double amount) { return dual(amount); };
+    QList<double> days;
     for (int i = 0; i < 7; ++i)
-        highest = std::max(highest, totals.value(QStringLiteral("salesDay%1").arg(i)));
-    const QDate today = core::Clock::now().date();
-    for (int i = 0; i < 7; ++i) {
-        const double value = totals.value(QStringLiteral("salesDay%1").arg(i));
-        column->addWidget(report_ui::progressLine(chart, {}, highest > 0 ? value / highest : 0,
-                                                  format::dateText(today.addDays(i - 6)) + QStringLiteral("  •  ") + report_ui::isolate(dual(value)),
-                                                  ZeltoColors::blue));
+        days << totals.value(QStringLiteral("salesDay%1").arg(i));
+    const int available = contentWidth();
+    const bool sideBySide = available >= 760;
+    const int cashWidth = sideBySide ? available * 9 / 22 : available;
+    QFrame *sales = dashboard_panels::salesAnalytics(nullptr, totals.value(QStringLiteral("todayRevenue")),
+                                                     totals.value(QStringLiteral("todayNet")), days,
+                                                     core::Clock::now().date(), money);
+    QFrame *cash = dashboard_panels::cashFlow(nullptr, totals.value(QStringLiteral("todayRevenue")),
+                                              totals.value(QStringLiteral("todayTotalCosts")), totals.value(QStringLiteral("paid")),
+                                              totals.value(QStringLiteral("due")), money, cashWidth);
+    if (sideBySide) {
+        auto *pair = new QHBoxLayout;
+        pair->setSpacing(12);
+        pair->addWidget(sales, 13, Qt::AlignTop);
+        pair->addWidget(cash, 9, Qt::AlignTop);
+        m_content->addLayout(pair);
+    } else {
+        m_content->addWidget(sales);
+        m_content->addWidget(cash);
     }
-    m_content->addWidget(chart);
+    m_content->addWidget(dashboard_panels::businessHealth(nullptr, totals.value(QStringLiteral("stockValue")),
+                                                          totals.value(QStringLiteral("invoices")),
+                                                          totals.value(QStringLiteral("lowStock")),
+                                                          totals.value(QStringLiteral("due")), money, available,
+                                                          [this] { openPageRequested(3); }));
 }
 
 void DashboardScreen::addQuickActions()
@@ -994,37 +1116,5 @@ void DashboardScreen::addQuickActions()
 
 void DashboardScreen::addRecentInvoices()
 {
-    m_content->addWidget(new SectionTitle(QStringLiteral("دوایین وەسڵەکان")));
-    QList<const InvoiceRecord *> recent;
-    for (const InvoiceRecord &invoice : m_state.invoices) {
-        if (recent.size() >= 6)
-            break;
-        if (!invoice.isVoided)
-            recent.append(&invoice);
-    }
-    if (recent.isEmpty()) {
-        m_content->addWidget(new EmptyState(glyph::receipt, QStringLiteral("هێشتا وەسڵێکی چالاک نییە")));
-        return;
-    }
-    QVBoxLayout *column = nullptr;
-    QFrame *list = report_ui::card(this, &column);
-    list->setObjectName(QStringLiteral("recentInvoices"));
-    for (const InvoiceRecord *invoice : recent) {
-        auto *row = new QPushButton(list);
-        row->setFlat(true);
-        row->setMinimumHeight(44);
-        auto *inside = new QHBoxLayout(row);
-        auto *texts = new QVBoxLayout;
-        texts->addWidget(report_ui::plain(invoice->invoiceNo, row, {}, 0, true));
-        texts->addWidget(report_ui::plain(invoice->customerName.isEmpty() ? format::dateText(invoice->date)
-                                                                           : invoice->customerName + QStringLiteral(" • ")
-                                                                                 + format::dateText(invoice->date),
-                                          row, ZeltoColors::muted));
-        inside->addLayout(texts, 1);
-        inside->addWidget(report_ui::plain(dual(invoice->total), row, invoice->isVoided ? ZeltoColors::muted : ZeltoColors::blue, 0,
-                                           true));
-        connect(row, &QPushButton::clicked, this, [this] { openPageRequested(5); });
-        column->addWidget(row);
-    }
-    m_content->addWidget(list);
+    m_content->addWidget(dashboard_panels::recentInvoices(nullptr, m_state.invoices, [this] { openPageRequested(5); }));
 }

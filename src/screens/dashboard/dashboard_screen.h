@@ -12,6 +12,7 @@ class AppState;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace dashboard_figures {
@@ -67,6 +68,9 @@ public:
     static double _dashboardAmount(const QVariant &value);
     QString currencyView() const;
     void _changeDashboardCurrency(const QString &currency);
+    // The wallet overview keeps its own currency: a code without a usable rate is refused.
+    QString walletCurrency();
+    void _changeWalletCurrency(const QString &currency);
     SnapshotState snapshotState() const { return m_snapshotState; }
     const QVariantMap &snapshot() const { return m_snapshot; }
     // Starts a new snapshot load (shown as pending until it lands).
@@ -104,7 +108,11 @@ private:
     void addDeck();
     void addPulse();
     void addWalletOverview();
+    void addTodayOverview();
     void addKpis();
+    void addAnalytics();
+    // The width the panels have inside the page's margins.
+    int contentWidth() const;
     void addQuickActions();
     void addRecentInvoices();
 
@@ -112,10 +120,12 @@ private:
     std::function<void(int)> m_openPage;
     std::function<void()> m_openNotifications;
     QString m_displayCurrency;
+    QString m_walletCurrency;
     SnapshotState m_snapshotState = SnapshotState::pending;
     QVariantMap m_snapshot;
     int m_snapshotTicket = 0;
     bool m_wasLoading = false;
     bool m_closing = false;
+    QScrollArea *m_scroll = nullptr;
     QVBoxLayout *m_content = nullptr;
 };

@@ -1,9 +1,11 @@
 #include "screens/erp/erp_control_center_screen.h"
+
 #include "screens/common/form_ui.h"
 
 #include "app/app_state.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
+#include "services/reports/professional_report_service.h"
 #include "widgets/icon.h"
 #include "widgets/text.h"
 
@@ -36,13 +38,19 @@ QWidget *ErpControlCenterScreen::receivablesTab()
     QList<QWidget *> children;
     QPushButton *statement = smallAction(0xef6e, QStringLiteral("کشف حساب"), [this] { customerStatement(); },
                                          "recvStatement");
-    statement->setEnabled(true);
-    m_busyControls.removeAll(statement);
+    // The receivables report; like the statement it stays available while an action runs.
+    QPushButton *pdf = smallAction(0xe415, QStringLiteral("PDF"),
+                                   [this] { ProfessionalReportService::open(this, ProfessionalReportKind::receivables, m_state); },
+                                   "recvPdf");
+    for (QPushButton *always : {statement, pdf}) {
+        always->setEnabled(true);
+        m_busyControls.removeAll(always);
+    }
     children << section(0xf1ea, QStringLiteral("قەرزی کڕیار و بەدواداچوون"),
                         QStringLiteral("Credit limit • Payment terms • Aging • Statement • Reminder"),
                         {filledAction(0xe7f4, QStringLiteral("دروستکردنی Reminder"), [this] { generateReminders(); },
                                       "recvGenerate"),
-                         statement});
+                         statement, pdf});
 
     // One total per currency: amounts of different currencies are never added together.
     QMap<QString, double> totals;

@@ -400,7 +400,7 @@ QWidget *segments(const QList<std::pair<QString, QString>> &options, const QStri
         push->setChecked(value == current);
         push->setMinimumHeight(36);
         push->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 10px; padding: 6px 10px; "
-                                           "background: transparent; } QPushButton:checked { background: %2; "
+                                           "background: transparent; color: palette(window-text); } QPushButton:checked { background: %2; "
                                            "border-color: %3; font-weight: 700; }")
                                 .arg(tinted(kGrey, 0.5).name(QColor::HexArgb), tinted(kGold, 0.2).name(QColor::HexArgb),
                                      kGold.name()));

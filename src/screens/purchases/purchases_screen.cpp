@@ -215,7 +215,7 @@ void PurchasesScreen::buildForm()
         texts->addWidget(text(ZELTO_I18N("هەموو بەشەکانی وەسڵ کراوەن: فرۆشیار، دراو، کاڵا، نرخ، باج، پارەدان، تێبینی و وێنە."),
                               banner, 0.85, false, kGrey));
         bannerRow->addLayout(texts, 1);
-        bannerRow->addWidget(badge(QStringLiteral("EDIT MODE"), kGreen, banner));
+        bannerRow->addWidget(badge(tr_(QStringLiteral("دۆخی دەستکاری")), kGreen, banner));
         column->addWidget(banner);
     }
 

@@ -81,7 +81,7 @@ SupplierInvoicesScreen::SupplierInvoicesScreen(AppState &state, QWidget *parent)
     m_search->setClearButtonEnabled(true);
     connect(m_search, &QLineEdit::textChanged, this, [this] {
         m_shownLimit = kPage;
-        refresh();
+        refreshResults();
     });
     column->addWidget(m_search);
     m_controls = new QVBoxLayout;
@@ -112,34 +112,46 @@ QString SupplierInvoicesScreen::_amount(const PurchaseRecord &purchase, double v
 
 QList<PurchaseRecord> SupplierInvoicesScreen::_filteredPurchases() const
 {
-    const QString query = m_search->text().trimmed().toLower();
     QList<PurchaseRecord> passing;
+    for (const PurchaseRecord *purchase : filteredRecords())
+        passing.append(*purchase);
+    return passing;
+}
+
+QList<const PurchaseRecord *> SupplierInvoicesScreen::filteredRecords() const
+{
+    const QString query = m_search->text().trimmed();
+    QHash<qint64, const Supplier *> suppliers;
+    if (!query.isEmpty())
+        for (const Supplier &supplier : m_state.suppliers)
+            if (supplier.id)
+                suppliers.insert(*supplier.id, &supplier);
+    const auto hit = [&query](const QString &text) { return text.contains(query, Qt::CaseInsensitive); };
+    QList<const PurchaseRecord *> passing;
     for (const PurchaseRecord &purchase : m_state.purchases) {
         const bool owing = purchaseHasDue(purchase);
         if ((m_filter == QLatin1String("due") && !owing) || (m_filter == QLatin1String("paid") && owing))
             continue;
         if (!query.isEmpty()) {
-            QStringList texts = {purchase.referenceNo, purchase.supplierName, purchase.note};
-            if (const std::optional<Supplier> supplier = supplierOf(purchase))
-                texts << supplier->phone << supplier->company << supplier->address;
-            const bool hit = std::any_of(texts.begin(), texts.end(),
-                                         [&query](const QString &text) { return text.toLower().contains(query); });
-            if (!hit)
+            bool found = hit(purchase.referenceNo) || hit(purchase.supplierName) || hit(purchase.note);
+            if (!found && purchase.supplierId) {
+                if (const Supplier *supplier = suppliers.value(*purchase.supplierId))
+                    found = hit(supplier->phone) || hit(supplier->company) || hit(supplier->address);
+            }
+            if (!found)
                 continue;
         }
-        passing.append(purchase);
+        passing.append(&purchase);
     }
-    const auto by = [&](auto key) {
-        std::stable_sort(passing.begin(), passing.end(), key);
-    };
+    const auto by = [&](auto key) { std::stable_sort(passing.begin(), passing.end(), key); };
     if (m_sort == QLatin1String("oldest"))
-        by([](const PurchaseRecord &a, const PurchaseRecord &b) { return a.date < b.date; });
+        by([](const PurchaseRecord *a, const PurchaseRecord *b) { return a->date < b->date; });
     else if (m_sort == QLatin1String("highest"))
-        by([](const PurchaseRecord &a, const PurchaseRecord &b) { return a.total > b.total; });
+        by([](const PurchaseRecord *a, const PurchaseRecord *b) { return a->total > b->total; });
     else if (m_sort == QLatin1String("due"))
-        by([](const PurchaseRecord &a, const PurchaseRecord &b) { return a.due() > b.due(); });
+        by([](const PurchaseRecord *a, const PurchaseRecord *b) { return a->due() > b->due(); });
     else
-        by([](const PurchaseRecord &a, const PurchaseRecord &b) { return a.date > b.date; });
+        by([](const PurchaseRecord *a, const PurchaseRecord *b) { return a->date > b->date; });
     return passing;
 }
 
@@ -309,20 +321,64 @@ void SupplierInvoicesScreen::refresh()
     connect(view, &QPushButton::clicked, this, [this] { setCompact(!m_compact); });
     barRow->addWidget(view);
     m_controls->addWidget(bar);
-    const QList<PurchaseRecord> filtered = _filteredPurchases();
-    auto *results = plain(QString::number(filtered.size()) + QLatin1Char(' ') + tr_(QStringLiteral("ئەنجام")), nullptr, 0.85,
-                          false, kGrey);
-    results->setObjectName(QStringLiteral("resultCount"));
-    m_controls->addWidget(results);
+    m_resultLine = new QVBoxLayout;
+    m_controls->addLayout(m_resultLine);
     m_controls->addWidget(new SectionTitle(ZELTO_I18N("وەسڵەکانی فرۆشیاران"),
                                            QStringLiteral("View • Edit • Delete • PDF • Share • Payment • Stock • Wallet • Accounting"),
                                            nullptr, glyph::receipt));
+    dropCardCache();
+    refreshResults();
+}
 
-    clearLayout(m_cards);
+void SupplierInvoicesScreen::detachCards()
+{
+    while (QLayoutItem *item = m_cards->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            if (widget->property("cachedCard").toBool())
+                widget->hide();
+            else
+                retireWidget(widget);
+        }
+        delete item;
+    }
+}
+
+void SupplierInvoicesScreen::dropCardCache()
+{
+    detachCards();
+    for (const QPointer<QWidget> &card : std::as_const(m_cardCache))
+        retireWidget(card);
+    m_cardCache.clear();
+}
+
+void SupplierInvoicesScreen::refreshResults()
+{
+    if (!m_resultLine)
+        return;
+    setUpdatesEnabled(false);
+    const QList<const PurchaseRecord *> filtered = filteredRecords();
+    clearLayout(m_resultLine);
+    auto *results = plain(QString::number(filtered.size()) + QLatin1Char(' ') + tr_(QStringLiteral("ئەنجام")), nullptr, 0.85,
+                          false, kGrey);
+    results->setObjectName(QStringLiteral("resultCount"));
+    m_resultLine->addWidget(results);
+
+    detachCards();
     if (filtered.isEmpty())
         m_cards->addWidget(new EmptyState(glyph::receipt, ZELTO_I18N("هیچ وەسڵی فرۆشیارێک بەو فلتەرە نەدۆزرایەوە.")));
-    for (qsizetype i = 0; i < std::min<qsizetype>(filtered.size(), m_shownLimit); ++i)
-        m_cards->addWidget(receiptCard(filtered[i]));
+    for (qsizetype i = 0; i < std::min<qsizetype>(filtered.size(), m_shownLimit); ++i) {
+        const PurchaseRecord &purchase = *filtered[i];
+        QWidget *card = purchase.id ? m_cardCache.value(*purchase.id) : nullptr;
+        if (!card) {
+            card = receiptCard(purchase);
+            if (purchase.id) {
+                card->setProperty("cachedCard", true);
+                m_cardCache.insert(*purchase.id, card);
+            }
+        }
+        m_cards->addWidget(card);
+        card->show();
+    }
     if (filtered.size() > m_shownLimit) {
         auto *more = new TextButton([left = filtered.size() - m_shownLimit] {
             return tr_(QStringLiteral("پیشاندانی زیاتر")) + QStringLiteral(" (%1)").arg(left);
@@ -330,10 +386,11 @@ void SupplierInvoicesScreen::refresh()
         more->setObjectName(QStringLiteral("showMoreReceipts"));
         connect(more, &QPushButton::clicked, this, [this] {
             m_shownLimit += kPage;
-            refresh();
+            refreshResults();
         });
         m_cards->addWidget(more);
     }
+    setUpdatesEnabled(true);
 }
 
 QWidget *SupplierInvoicesScreen::receiptCard(const PurchaseRecord &purchase)

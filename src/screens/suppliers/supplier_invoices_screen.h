@@ -3,6 +3,8 @@
 #include "models/party_records.h"
 #include "models/purchase_records.h"
 
+#include <QHash>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -56,9 +58,14 @@ public:
     void _run(const std::function<void()> &action);
 
     void refresh();
+    // The result count and the cards only, for a new search text; cards of the last refresh are reused.
+    void refreshResults();
 
 private:
+    QList<const PurchaseRecord *> filteredRecords() const;
     QWidget *receiptCard(const PurchaseRecord &purchase);
+    void detachCards();
+    void dropCardCache();
     void afterPage();
 
     AppState &m_state;
@@ -75,5 +82,8 @@ private:
     QGridLayout *m_metrics = nullptr;
     QVBoxLayout *m_controls = nullptr;
     QVBoxLayout *m_cards = nullptr;
+    QVBoxLayout *m_resultLine = nullptr;
+    // Receipt cards by purchase id, built once per refresh and reused while the search changes.
+    QHash<qint64, QPointer<QWidget>> m_cardCache;
     QList<QPushButton *> m_headerButtons;
 };

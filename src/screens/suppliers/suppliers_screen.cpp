@@ -419,7 +419,7 @@ SuppliersScreen::SuppliersScreen(AppState &state, bool debtsOnly, QWidget *paren
     m_search->setObjectName(QStringLiteral("supplierSearchField"));
     m_search->setPlaceholderText(tr_(QStringLiteral("گەڕان بە ناو، مۆبایل، ناونیشان یان ژمارەی پسوولە...")));
     m_search->setClearButtonEnabled(true);
-    connect(m_search, &QLineEdit::textChanged, this, &SuppliersScreen::refresh);
+    connect(m_search, &QLineEdit::textChanged, this, &SuppliersScreen::applySearch);
     searchRow->addWidget(m_search, 1);
     m_debtChip = new TextButton(ZELTO_I18N("تەنها قەرزدار"), page);
     m_debtChip->setObjectName(QStringLiteral("debtOnlyChip"));
@@ -480,6 +480,11 @@ QString SuppliersScreen::nativeView(double amount) const
 QList<Supplier> SuppliersScreen::shownSuppliers() const
 {
     rebuildIndex();
+    return matchingSuppliers();
+}
+
+QList<Supplier> SuppliersScreen::matchingSuppliers() const
+{
     const QString query = m_search->text().trimmed().toLower();
     QList<std::pair<Supplier, double>> shown;
     for (const Supplier &supplier : m_state.suppliers) {
@@ -509,13 +514,17 @@ QList<Supplier> SuppliersScreen::shownSuppliers() const
 QList<PurchaseRecord> SuppliersScreen::shownReceipts() const
 {
     const QString query = m_search->text().trimmed().toLower();
-    QList<PurchaseRecord> matching;
+    // Pointers first: only the few receipts shown are copied.
+    QList<const PurchaseRecord *> matching;
     for (const PurchaseRecord &purchase : m_state.purchases)
         if (receiptMatches(purchase, query))
-            matching.append(purchase);
+            matching.append(&purchase);
     std::stable_sort(matching.begin(), matching.end(),
-                     [](const PurchaseRecord &a, const PurchaseRecord &b) { return a.date > b.date; });
-    return matching.mid(0, query.isEmpty() ? 15 : 50);
+                     [](const PurchaseRecord *a, const PurchaseRecord *b) { return a->date > b->date; });
+    QList<PurchaseRecord> shown;
+    for (const PurchaseRecord *purchase : matching.mid(0, query.isEmpty() ? 15 : 50))
+        shown.append(*purchase);
+    return shown;
 }
 
 std::optional<Supplier> SuppliersScreen::_supplierForPurchase(const PurchaseRecord &purchase) const
@@ -603,8 +612,45 @@ void SuppliersScreen::refresh()
                     owingCard, totalDebt, laterPaid},
                    width() > 0 ? width() - 32 : 900);
 
-    clearLayout(m_cards);
-    const QList<Supplier> shown = shownSuppliers();
+    dropCardCache();
+    fillCards(matchingSuppliers());
+    fillReceipts();
+}
+
+void SuppliersScreen::applySearch()
+{
+    if (m_index.purchases.isEmpty() && m_index.debts.isEmpty())
+        rebuildIndex();
+    setUpdatesEnabled(false);
+    detachCards();
+    fillCards(matchingSuppliers());
+    fillReceipts();
+    setUpdatesEnabled(true);
+}
+
+void SuppliersScreen::detachCards()
+{
+    while (QLayoutItem *item = m_cards->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            if (widget->property("cachedCard").toBool())
+                widget->hide();
+            else
+                retireWidget(widget);
+        }
+        delete item;
+    }
+}
+
+void SuppliersScreen::dropCardCache()
+{
+    detachCards();
+    for (const QPointer<QWidget> &card : std::as_const(m_cardCache))
+        retireWidget(card);
+    m_cardCache.clear();
+}
+
+void SuppliersScreen::fillCards(const QList<Supplier> &shown)
+{
     if (shown.isEmpty()) {
         if (m_debtOnly)
             m_cards->addWidget(new EmptyState(glyph::truck, ZELTO_I18N("هیچ فرۆشیارێکی قەرزدار نەدۆزرایەوە."),
@@ -614,9 +660,22 @@ void SuppliersScreen::refresh()
                                               ZELTO_I18N("بەشی فرۆشیاران"), ZELTO_I18N("فرۆشیاری نوێ"),
                                               [this] { _addSupplier(); }));
     }
-    for (const Supplier &supplier : shown)
-        m_cards->addWidget(supplierCard(supplier));
+    for (const Supplier &supplier : shown) {
+        QWidget *card = supplier.id ? m_cardCache.value(*supplier.id) : nullptr;
+        if (!card) {
+            card = supplierCard(supplier);
+            if (supplier.id) {
+                card->setProperty("cachedCard", true);
+                m_cardCache.insert(*supplier.id, card);
+            }
+        }
+        m_cards->addWidget(card);
+        card->show();
+    }
+}
 
+void SuppliersScreen::fillReceipts()
+{
     clearLayout(m_receiptsTitle);
     const QString typed = m_search->text().trimmed();
     m_receiptsTitle->addWidget(new SectionTitle(ZELTO_I18N("ناوەندی وەسڵەکانی کڕین"),

@@ -5,6 +5,7 @@
 #include "screens/suppliers/supplier_balances.h"
 
 #include <QFrame>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -49,6 +50,9 @@ public:
     void _openSupplierPaymentPdf(const Supplier &supplier, const suppliers_screen::PaymentGroup &group);
 
     void refresh();
+    // A new search text: the cards of the last refresh are shown again in the new order and only
+    // the receipt list below is drawn anew; debts, metrics and the voucher list stay as they are.
+    void applySearch();
 
 private:
     // Debts per currency and purchases of every supplier, read once per refresh.
@@ -58,7 +62,12 @@ private:
         QHash<qint64, QList<const PurchaseRecord *>> purchases;
     };
     void rebuildIndex() const;
+    QList<Supplier> matchingSuppliers() const;
     QWidget *supplierCard(const Supplier &supplier);
+    void detachCards();
+    void dropCardCache();
+    void fillCards(const QList<Supplier> &shown);
+    void fillReceipts();
     QString nativeView(double amount) const;
 
     AppState &m_state;
@@ -76,6 +85,8 @@ private:
     QList<QPushButton *> m_currencyButtons;
     QGridLayout *m_metrics = nullptr;
     QVBoxLayout *m_cards = nullptr;
+    // Supplier cards by id, built once per refresh and reused while the search changes.
+    QHash<qint64, QPointer<QWidget>> m_cardCache;
     QVBoxLayout *m_receipts = nullptr;
     QWidget *m_receiptsTitleHolder = nullptr;
     QVBoxLayout *m_receiptsTitle = nullptr;

@@ -5,7 +5,11 @@
 #include "core/json_value_text.h"
 #include "platform/http_client.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QJsonArray>
+#include <QSaveFile>
+#include <QStandardPaths>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -146,10 +150,39 @@ ZeltoUpdateInfo AppUpdateService::parseManifest(const QByteArray &body, const QU
     return info;
 }
 
-void AppUpdateService::openInstaller(const ZeltoUpdateInfo &info)
+QString AppUpdateService::downloadVerifiedInstaller(const ZeltoUpdateInfo &info, const QString &folder)
 {
+    static const QRegularExpression digest(QStringLiteral("^[a-f0-9]{64}$"));
     if (!onTrustedHost(info.downloadUrl, info.trustedHost))
         throw StateError(QStringLiteral("Untrusted update address."));
-    if (!UrlOpener::instance().open(info.downloadUrl))
-        throw StateError(QStringLiteral("The update link could not be opened."));
+    if (!digest.match(info.sha256).hasMatch() || !_validVersion(info.latestVersion))
+        throw FormatError(QStringLiteral("Update manifest security check failed."));
+    const HttpClient::Response response =
+        HttpClient::instance().get(info.downloadUrl, {{"Accept", "application/octet-stream"}}, std::chrono::minutes(10));
+    if (response.status != 200)
+        throw StateError(QStringLiteral("Update server returned %1.").arg(response.status));
+    const qint64 size = response.body.size();
+    if (size == 0 || size > maxInstallerBytes || (info.packageSizeBytes > 0 && size != info.packageSizeBytes))
+        throw FormatError(QStringLiteral("The downloaded installer does not have the size the update server announced."));
+    const QString actual = QString::fromLatin1(QCryptographicHash::hash(response.body, QCryptographicHash::Sha256).toHex());
+    if (actual != info.sha256)
+        throw FormatError(QStringLiteral("The downloaded installer does not match its SHA-256 and was discarded."));
+    // The file name is ours: only the checked version goes into it, nothing of the link.
+    if (!QDir().mkpath(folder))
+        throw FileSystemError(QStringLiteral("The download folder could not be created."));
+    const QString path = QDir(folder).filePath(QStringLiteral("ZELTO-Zuzozuva-Setup-%1.exe").arg(QString(info.latestVersion).replace(QLatin1Char('+'), QLatin1Char('-'))));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(response.body) != size || !file.commit())
+        throw FileSystemError(QStringLiteral("The installer could not be saved: ") + file.errorString());
+    return path;
+}
+
+void AppUpdateService::openInstaller(const ZeltoUpdateInfo &info)
+{
+    QString folder = downloadFolder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DownloadLocation) : downloadFolder;
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+    const QString path = downloadVerifiedInstaller(info, folder);
+    if (!UrlOpener::instance().open(QUrl::fromLocalFile(path)))
+        throw StateError(QStringLiteral("The installer was downloaded to %1 but could not be opened.").arg(QDir::toNativeSeparators(path)));
 }

@@ -23,8 +23,9 @@ struct ZeltoUpdateInfo
     QStringList notesFor(const QString &language) const;
 };
 
-// Reads the update manifest over HTTPS, checks it strictly and opens the installer link in the
-// browser. Nothing is downloaded or run by the application itself.
+// Reads the update manifest over HTTPS and checks it strictly. The installer is downloaded from the
+// trusted host into the download folder and offered only when its size and SHA-256 match the
+// manifest; the program never runs it itself, it is opened for the user.
 class AppUpdateService
 {
 public:
@@ -45,5 +46,13 @@ public:
     static ZeltoUpdateInfo parseManifest(const QByteArray &body, const QUrl &manifestUri);
     static int compareVersions(const QString &a, const QString &b);
     static bool _validVersion(const QString &text);
+    // Downloads the installer into `folder` under a name of our own and checks its size (when the
+    // manifest gives one) and SHA-256; the path of the checked file. Nothing is left behind when a
+    // check fails.
+    static QString downloadVerifiedInstaller(const ZeltoUpdateInfo &info, const QString &folder);
+    // Downloads and checks the installer into the user's download folder, then opens that file.
     static void openInstaller(const ZeltoUpdateInfo &info);
+    static constexpr qint64 maxInstallerBytes = qint64(1) << 30;
+    // Where openInstaller saves the installer; empty for the user's download folder.
+    static inline QString downloadFolder;
 };

@@ -1,6 +1,7 @@
 #include "screens/reports/report_screen_fixture.h"
 
 #include "screens/dashboard/dashboard_screen.h"
+#include "screens/dashboard/dashboard_panels.h"
 
 #include "core/format/format.h"
 #include "widgets/message_bar.h"
@@ -211,4 +212,77 @@ TEST_F(Dashboard, HeroBriefStripAndAttentionShowTodaysFiguresAndLeaveVoidedInvoi
     QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("heroNewPurchase")), Qt::LeftButton);
     QTest::mouseClick(screen->findChild<QToolButton *>(QStringLiteral("heroRateStrip")), Qt::LeftButton);
     EXPECT_EQ(opened, (QList<int>{2, 6}));
+}
+
+TEST(DashboardFigures, PanelRatiosBarsAndWeekdays)
+{
+    EXPECT_DOUBLE_EQ(dashboard_figures::collectionRate(50, 0), 0);
+    EXPECT_DOUBLE_EQ(dashboard_figures::collectionRate(150, 100), 1);
+    EXPECT_DOUBLE_EQ(dashboard_figures::collectionRate(25, 100), 0.25);
+    EXPECT_DOUBLE_EQ(dashboard_figures::walletRatio(0, 0), 0);
+    EXPECT_DOUBLE_EQ(dashboard_figures::walletRatio(100, 25), 0.75);
+    EXPECT_DOUBLE_EQ(dashboard_figures::walletRatio(100, 125), 0);
+    EXPECT_TRUE(dashboard_figures::walletsHealthy(0, 0, 0));
+    EXPECT_FALSE(dashboard_figures::walletsHealthy(100, 125, 500));
+    EXPECT_FALSE(dashboard_figures::walletsHealthy(100, 0, -1));
+
+    const struct {
+        QList<double> values;
+        QList<double> heights;
+    } bars[] = {
+        {QList<double>(7, 0.0), QList<double>(7, 0.04)},
+        {{10, 0, -5, 20, 40, 1, 40}, {0.25, 0.04, 0.04, 0.5, 1, 0.04, 1}},
+        {{1, 2, 3, 4, 5, 6}, QList<double>(7, 0.04)},
+    };
+    for (const auto &row : bars) {
+        const QList<double> heights = dashboard_figures::barHeights(row.values);
+        ASSERT_EQ(heights.size(), 7);
+        for (int i = 0; i < 7; ++i)
+            EXPECT_DOUBLE_EQ(heights[i], row.heights[i]) << i;
+    }
+    // A Wednesday: the last bar is labelled "چ", the first (six days before, Thursday) "پ".
+    const QDate wednesday(2025, 3, 12);
+    EXPECT_EQ(dashboard_figures::weekdayInitial(wednesday), QStringLiteral("چ"));
+    EXPECT_EQ(dashboard_figures::weekdayInitial(wednesday.addDays(-6)), QStringLiteral("پ"));
+    EXPECT_EQ(dashboard_figures::weekdayInitial(QDate(2025, 3, 15)), QStringLiteral("ش"));
+    EXPECT_EQ(dashboard_figures::weekdayInitial(QDate(2025, 3, 14)), QStringLiteral("ه"));
+
+    InvoiceRecord invoice;
+    invoice.total = 100.01;
+    invoice.paid = 100;
+    EXPECT_TRUE(dashboard_figures::invoicePaid(invoice));
+    invoice.total = 100.02;
+    EXPECT_FALSE(dashboard_figures::invoicePaid(invoice));
+    invoice.total = 131000;
+    invoice.exchangeRate = 1310;
+    EXPECT_DOUBLE_EQ(dashboard_figures::invoiceNativeTotal(invoice), 100);
+    invoice.exchangeRate = 0;
+    EXPECT_DOUBLE_EQ(dashboard_figures::invoiceNativeTotal(invoice), 131000);
+}
+
+TEST_F(Dashboard, PanelsShowTheDayAndTheLatestInvoicesInTheirOwnCurrency)
+{
+    const Customer dara = customer(QStringLiteral("Dara"));
+    sell(3, 30000);
+    sell(2, 0, dara);
+    state.reload();
+    state.setAppLanguage(QStringLiteral("en"));
+    auto screen = open();
+    screen->resize(1200, 900);
+    QApplication::processEvents();
+    for (const char *panel : {"todayOverview", "salesAnalytics", "cashFlow", "businessHealth", "recentInvoices", "salesBars"})
+        EXPECT_NE(screen->findChild<QWidget *>(QString::fromLatin1(panel)), nullptr) << panel;
+    QStringList tags;
+    for (QLabel *tag : screen->findChildren<QLabel *>(QStringLiteral("recentInvoiceTag")))
+        tags << tag->text();
+    // Newest first: the credit sale is open, the cash sale paid.
+    EXPECT_EQ(tags, (QStringList{QStringLiteral("DUE"), QStringLiteral("PAID")}));
+    for (QLabel *total : screen->findChildren<QLabel *>(QStringLiteral("recentInvoiceTotal")))
+        EXPECT_TRUE(ReportScreenFixture::bare(total->text()).endsWith(QStringLiteral(" IQD"))) << total->text().toStdString();
+    opened.clear();
+    QWidget *overview = screen->findChild<QWidget *>(QStringLiteral("todayOverview"));
+    QTest::mouseClick(overview, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("healthStockButton")), Qt::LeftButton);
+    QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("recentInvoicesAll")), Qt::LeftButton);
+    EXPECT_EQ(opened, (QList<int>{13, 3, 5}));
 }

@@ -2,9 +2,14 @@
 
 #include "app/app_state.h"
 #include "platform/http_client.h"
+#include "services/maintenance/app_update_service.h"
 #include "support/temp_data_folder.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
+#include <QTemporaryDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -19,14 +24,15 @@ class FakeHttp : public HttpClient
 {
 public:
     Response next;
+    Response installer;
     bool fail = false;
     int calls = 0;
-    Response get(const QUrl &, const Headers &, std::chrono::milliseconds) override
+    Response get(const QUrl &url, const Headers &, std::chrono::milliseconds) override
     {
         ++calls;
         if (fail)
             throw Failure("offline");
-        return next;
+        return url.path().endsWith(QLatin1String(".exe")) ? installer : next;
     }
     Response post(const QUrl &, const Headers &, const QByteArray &, std::chrono::milliseconds) override { return {}; }
     Response deleteResource(const QUrl &, const Headers &, std::chrono::milliseconds) override { return {}; }
@@ -43,7 +49,10 @@ public:
     }
 };
 
-QByteArray manifest(const QString &latest, const QString &minimum, qint64 size)
+const QByteArray installerBytes = QByteArray("MZ installer body");
+
+QByteArray manifest(const QString &latest, const QString &minimum, qint64 size,
+                    const QString &sha256 = QString::fromLatin1(QCryptographicHash::hash(installerBytes, QCryptographicHash::Sha256).toHex()))
 {
     return QJsonDocument(
                QJsonObject{{QStringLiteral("latest_version"), latest},
@@ -52,7 +61,7 @@ QByteArray manifest(const QString &latest, const QString &minimum, qint64 size)
                            {QStringLiteral("platforms"),
                             QJsonObject{{QStringLiteral("windows"),
                                          QJsonObject{{QStringLiteral("url"), QStringLiteral("https://updates.zelto.app/s.exe")},
-                                                     {QStringLiteral("sha256"), QStringLiteral("0f").repeated(32)},
+                                                     {QStringLiteral("sha256"), sha256},
                                                      {QStringLiteral("size_bytes"), size}}}}}})
         .toJson(QJsonDocument::Compact);
 }
@@ -64,9 +73,12 @@ protected:
     {
         HttpClient::setInstance(&http);
         UrlOpener::setInstance(&opener);
+        http.installer = {200, installerBytes, QStringLiteral("application/octet-stream")};
+        AppUpdateService::downloadFolder = downloads.path();
     }
     void TearDown() override
     {
+        AppUpdateService::downloadFolder.clear();
         HttpClient::setInstance(nullptr);
         UrlOpener::setInstance(nullptr);
     }
@@ -87,6 +99,7 @@ protected:
     AppState state{folder.database()};
     FakeHttp http;
     FakeOpener opener;
+    QTemporaryDir downloads;
 };
 
 } // namespace
@@ -94,7 +107,12 @@ protected:
 TEST_F(AppUpdateScreenTest, ARequiredUpdateIsShownAndTheLinkOpensOnce)
 {
     state.appLanguage = QStringLiteral("en");
-    http.next = {200, manifest(QStringLiteral("7.2.0"), QStringLiteral("7.2.0"), 52428800), QStringLiteral("application/json")};
+    const QByteArray package(52428800, 'x');
+    http.installer.body = package;
+    http.next = {200,
+                 manifest(QStringLiteral("7.2.0"), QStringLiteral("7.2.0"), package.size(),
+                          QString::fromLatin1(QCryptographicHash::hash(package, QCryptographicHash::Sha256).toHex())),
+                 QStringLiteral("application/json")};
     AppUpdateScreen screen(state);
     QApplication::processEvents();
     ASSERT_TRUE(screen.result());
@@ -105,7 +123,27 @@ TEST_F(AppUpdateScreenTest, ARequiredUpdateIsShownAndTheLinkOpensOnce)
     auto *download = screen.findChild<QPushButton *>(QStringLiteral("updateDownload"));
     ASSERT_NE(download, nullptr);
     QTest::mouseClick(download, Qt::LeftButton);
-    EXPECT_EQ(opener.opened, QList<QUrl>{QUrl(QStringLiteral("https://updates.zelto.app/s.exe"))});
+    // The checked download is opened, never the link itself.
+    ASSERT_EQ(opener.opened.size(), 1);
+    ASSERT_TRUE(opener.opened.first().isLocalFile());
+    QFile saved(opener.opened.first().toLocalFile());
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), package);
+    EXPECT_TRUE(saved.fileName().startsWith(downloads.path()));
+}
+
+TEST_F(AppUpdateScreenTest, AnInstallerThatDoesNotMatchItsDigestIsNeverOffered)
+{
+    state.appLanguage = QStringLiteral("en");
+    http.next = {200, manifest(QStringLiteral("7.2.0"), QStringLiteral("7.0.0"), installerBytes.size(), QStringLiteral("ab").repeated(32)),
+                 QStringLiteral("application/json")};
+    AppUpdateScreen screen(state);
+    QApplication::processEvents();
+    auto *download = screen.findChild<QPushButton *>(QStringLiteral("updateDownload"));
+    ASSERT_NE(download, nullptr);
+    QTest::mouseClick(download, Qt::LeftButton);
+    EXPECT_TRUE(opener.opened.isEmpty());
+    EXPECT_TRUE(QDir(downloads.path()).isEmpty());
 }
 
 TEST_F(AppUpdateScreenTest, UpToDateButRequiredShowsTheNoteWithoutADownload)

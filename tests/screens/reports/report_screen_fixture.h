@@ -80,8 +80,15 @@ protected:
         QStringList all;
         for (QLabel *label : root->findChildren<QLabel *>())
             if (label->isVisibleTo(root))
-                all << label->text();
+                all << bare(label->text());
         return all;
+    }
+    // The text without the direction marks and isolates that keep amounts whole in a line.
+    static QString bare(QString text)
+    {
+        for (char16_t mark : {u'\u2066', u'\u2067', u'\u2068', u'\u2069', u'\u200E', u'\u200F'})
+            text.remove(QChar(mark));
+        return text;
     }
     // Light and dark, in the language.
     void shots(QWidget *widget, const QString &name, const QString &language)

@@ -12,6 +12,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -515,6 +516,7 @@ TEST_F(BusinessSetupTest, ASuccessfulRestoreRebuildsTheOwnerAndOpensTheLogin)
     QTest::keyClicks(centre->findChild<QLineEdit *>(QStringLiteral("recoveryEmailInput")), QStringLiteral(" Owner@Example.com"));
     QTest::keyClicks(centre->findChild<QLineEdit *>(QStringLiteral("recoveryPasswordInput")), QStringLiteral("long-password"));
     QTest::keyClicks(centre->findChild<QLineEdit *>(QStringLiteral("recoveryPinInput")), QStringLiteral("1234"));
+    QTest::keyClicks(centre->findChild<QLineEdit *>(QStringLiteral("recoveryPinConfirmInput")), QStringLiteral("1234"));
     click(centre, "restoreFromFileButton");
     EXPECT_EQ(centre->result(), std::optional<bool>(true));
     EXPECT_EQ(completed.count(), 1);
@@ -536,6 +538,7 @@ TEST_F(BusinessSetupTest, ARestoreThatLeavesSetupIncompleteKeepsTheTypedForm)
     QTest::keyClicks(centre->findChild<QLineEdit *>(QStringLiteral("recoveryEmailInput")), QStringLiteral("owner@example.com"));
     QTest::keyClicks(centre->findChild<QLineEdit *>(QStringLiteral("recoveryPasswordInput")), QStringLiteral("long-password"));
     QTest::keyClicks(centre->findChild<QLineEdit *>(QStringLiteral("recoveryPinInput")), QStringLiteral("1234"));
+    QTest::keyClicks(centre->findChild<QLineEdit *>(QStringLiteral("recoveryPinConfirmInput")), QStringLiteral("1234"));
     click(centre, "restoreFromFileButton");
     EXPECT_EQ(centre->result(), std::optional<bool>(true));
     EXPECT_EQ(navigator.top(), screen);
@@ -548,39 +551,95 @@ TEST_F(BusinessSetupTest, ARefusedRestoreStaysOpenWithoutAResult)
     BackupCenterScreen *centre = openRestore();
     ASSERT_NE(centre, nullptr);
     QSignalSpy closed(centre, &BackupCenterScreen::closed);
-    const auto fill = [&](const QString &email, const QString &password, const QString &pin) {
-        for (const auto &[name, value] : {std::pair{"recoveryEmailInput", email}, {"recoveryPasswordInput", password}, {"recoveryPinInput", pin}}) {
+    const auto fill = [&](const QString &email, const QString &password, const QString &pin, const QString &confirmation,
+                          const QString &backupPassword = {}) {
+        for (const auto &[name, value] : {std::pair{"recoveryEmailInput", email}, {"recoveryPasswordInput", password},
+                                          {"recoveryPinInput", pin}, {"recoveryPinConfirmInput", confirmation},
+                                          {"recoveryBackupPasswordInput", backupPassword}}) {
             auto *edit = centre->findChild<QLineEdit *>(QString::fromLatin1(name));
             edit->clear();
             QTest::keyClicks(edit, value);
         }
     };
+    const QString password = QStringLiteral("long-password");
     // Without a restore engine the page says so.
-    fill(QStringLiteral("owner@example.com"), QStringLiteral("long-password"), QStringLiteral("1234"));
+    fill(QStringLiteral("owner@example.com"), password, QStringLiteral("1234"), QStringLiteral("1234"));
     click(centre, "restoreFromFileButton");
     EXPECT_EQ(messageOf(centre), QStringLiteral("Restoring a backup file is not available in this version."));
-    // The identity fields are checked before any restore starts.
+    // The form is checked before any file is asked for; the first failing field wins.
     bool engineRan = false;
     centre->setRestoreEngine([&](AppState &, const BackupCenterScreen::RestoreRequest &) { return engineRan = true; });
-    fill(QStringLiteral("owner@example"), QStringLiteral("long-password"), QStringLiteral("1234"));
-    click(centre, "restoreFromFileButton");
-    EXPECT_EQ(messageOf(centre), QStringLiteral("Enter a valid email address."));
-    fill(QStringLiteral("owner@example.com"), QStringLiteral("short"), QStringLiteral("1234"));
-    click(centre, "restoreFromFileButton");
-    EXPECT_EQ(messageOf(centre), QStringLiteral("Password must be at least 8 characters."));
-    fill(QStringLiteral("owner@example.com"), QStringLiteral("long-password"), QStringLiteral("12a4"));
-    click(centre, "restoreFromFileButton");
-    EXPECT_EQ(messageOf(centre), QStringLiteral("PIN must contain exactly 4 digits."));
+    const struct {
+        QString email, password, pin, confirmation, backupPassword, message;
+    } refused[] = {
+        {QStringLiteral("owner@example"), password, QStringLiteral("1234"), QStringLiteral("1234"), {},
+         QStringLiteral("Enter a valid email address.")},
+        {QStringLiteral("owner@example.com"), QStringLiteral("short"), QStringLiteral("1234"), QStringLiteral("1234"), {},
+         QStringLiteral("Password must be at least 8 characters.")},
+        {QStringLiteral("owner@example.com"), password, QStringLiteral("12a4"), QStringLiteral("12a4"), {},
+         QStringLiteral("PIN must contain exactly 4 digits.")},
+        {QStringLiteral("owner@example.com"), password, QStringLiteral("123"), QStringLiteral("123"), {},
+         QStringLiteral("PIN must contain exactly 4 digits.")},
+        {QStringLiteral("owner@example.com"), password, QStringLiteral("1234"), QStringLiteral("4321"), {},
+         QStringLiteral("PIN values do not match.")},
+        {QStringLiteral("owner@example.com"), password, QStringLiteral("1234"), QStringLiteral("1234"), QStringLiteral("seven77"),
+         QStringLiteral("Backup password must be at least 8 characters. Leave it empty to use the account password.")},
+    };
+    for (const auto &row : refused) {
+        fill(row.email, row.password, row.pin, row.confirmation, row.backupPassword);
+        click(centre, "restoreFromFileButton");
+        EXPECT_EQ(messageOf(centre), row.message) << row.message.toStdString();
+    }
     EXPECT_FALSE(engineRan);
-    // A backup of another owner is refused and nothing is written.
-    centre->setRestoreEngine(restoredBusiness(folder.database(), QStringLiteral("someone@else.com")));
-    fill(QStringLiteral("owner@example.com"), QStringLiteral("long-password"), QStringLiteral("1234"));
+    // Without a backup password of its own the account password opens the file.
+    QString usedPassword;
+    centre->setRestoreEngine([&](AppState &, const BackupCenterScreen::RestoreRequest &request) {
+        usedPassword = request.password;
+        return false;
+    });
+    fill(QStringLiteral(" Owner@Example.com "), password, QStringLiteral(" 1234"), QStringLiteral("1234"));
     click(centre, "restoreFromFileButton");
-    EXPECT_TRUE(messageOf(centre).endsWith(QStringLiteral("Backup owner identity does not match this account.")));
-    EXPECT_NE(setting("shop_name"), QStringLiteral("Restored Shop"));
+    EXPECT_EQ(usedPassword, password);
+    fill(QStringLiteral("owner@example.com"), password, QStringLiteral("1234"), QStringLiteral("1234"), QStringLiteral("other-password"));
+    click(centre, "restoreFromFileButton");
+    EXPECT_EQ(usedPassword, QStringLiteral("other-password"));
+    // A backup without an owner e-mail or of another owner is refused and nothing is written.
+    for (const auto &[owner, message] :
+         {std::pair{QStringLiteral("someone@else.com"), QStringLiteral("This backup belongs to a different email. Enter the backup owner email.")},
+          {QString(), QStringLiteral("This backup has no account-email identity and cannot be used for account recovery.")}}) {
+        centre->setRestoreEngine(restoredBusiness(folder.database(), owner));
+        fill(QStringLiteral("owner@example.com"), password, QStringLiteral("1234"), QStringLiteral("1234"));
+        click(centre, "restoreFromFileButton");
+        EXPECT_EQ(messageOf(centre), message);
+        EXPECT_NE(setting("shop_name"), QStringLiteral("Restored Shop"));
+    }
     EXPECT_EQ(closed.count(), 0);
     EXPECT_EQ(centre->result(), std::nullopt);
     EXPECT_EQ(navigator.top(), centre);
+}
+
+TEST_F(BusinessSetupTest, TheServerFieldSwitchesTheRecoveryBetweenCloudAndFile)
+{
+    BackupCenterScreen *centre = openRestore();
+    ASSERT_NE(centre, nullptr);
+    auto *server = centre->findChild<QLineEdit *>(QStringLiteral("recoveryServerInput"));
+    auto *button = centre->findChild<QPushButton *>(QStringLiteral("restoreFromFileButton"));
+    auto *backupPassword = centre->findChild<QLineEdit *>(QStringLiteral("recoveryBackupPasswordInput"));
+    const auto cardTitle = [&] { return centre->findChild<QLabel *>(QStringLiteral("recoveryModeTitle"))->text(); };
+    server->clear();
+    QApplication::processEvents();
+    EXPECT_EQ(button->text(), QStringLiteral("Choose backup and login"));
+    EXPECT_TRUE(backupPassword->isVisibleTo(centre));
+    EXPECT_TRUE(cardTitle().contains(QStringLiteral("Secure file recovery")));
+    QTest::keyClicks(server, QStringLiteral("https://cloud.example.com"));
+    QApplication::processEvents();
+    EXPECT_EQ(button->text(), QStringLiteral("Cloud restore and login"));
+    EXPECT_FALSE(backupPassword->isVisibleTo(centre));
+    EXPECT_TRUE(cardTitle().contains(QStringLiteral("Secure cloud recovery")));
+    screenshot(&navigator, QStringLiteral("backup_centre_recovery_cloud_en"));
+    server->clear();
+    QApplication::processEvents();
+    EXPECT_EQ(button->text(), QStringLiteral("Choose backup and login"));
 }
 
 // ---- Layout pieces ----

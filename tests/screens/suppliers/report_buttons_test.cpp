@@ -1,9 +1,12 @@
 #include "screens/customers/customers_screen.h"
+#include "screens/erp/erp_control_center_screen.h"
 #include "screens/purchases/purchases_screen.h"
 #include "screens/purchases/purchasing_fixture.h"
 #include "screens/reports/report_period_sheet.h"
 #include "screens/suppliers/suppliers_screen.h"
 #include "services/reports/professional_report_service.h"
+
+#include <QTabWidget>
 
 #include <functional>
 #include <memory>
@@ -42,6 +45,13 @@ TEST_P(ReportButtonsTest, TheButtonOpensThePeriodSheetAndPreviewsTheReportOfItsK
     QApplication::processEvents();
     auto *push = page->findChild<QPushButton *>(QString::fromLatin1(entry.button));
     ASSERT_NE(push, nullptr) << entry.page;
+    // A button on a tab is clicked with its tab shown.
+    for (QTabWidget *tabs : page->findChildren<QTabWidget *>())
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->widget(i)->isAncestorOf(push))
+                tabs->setCurrentIndex(i);
+    QApplication::processEvents();
+    ASSERT_TRUE(push->isVisible()) << entry.page;
     ASSERT_TRUE(push->isEnabled()) << entry.page;
 
     bool sheetSeen = false;
@@ -70,5 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReportButtonCase{"supplierDebts", "supplierDebtReportButton", ProfessionalReportKind::supplierDebts,
                          [](AppState &s) -> QWidget * { return new SuppliersScreen(s, true); }},
         ReportButtonCase{"customers", "receivablesReportButton", ProfessionalReportKind::receivables,
-                         [](AppState &s) -> QWidget * { return new CustomersScreen(s); }}),
+                         [](AppState &s) -> QWidget * { return new CustomersScreen(s); }},
+        ReportButtonCase{"erpReceivables", "recvPdf", ProfessionalReportKind::receivables,
+                         [](AppState &s) -> QWidget * { return new ErpControlCenterScreen(s); }}),
     [](const ::testing::TestParamInfo<ReportButtonCase> &info) { return std::string(info.param.page); });

@@ -1,8 +1,14 @@
 #include "services/maintenance/app_update_service.h"
 
 #include "core/errors.h"
+#include "platform/http_client.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
+#include <QTemporaryDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -146,4 +152,65 @@ TEST(UpdateManifest, TheStoredAddressMustBeAnHttpsManifestAddress)
     EXPECT_EQ(AppUpdateService::manifestUri(QStringLiteral("http://mine.example/app/zelto-accounts-update.json")),
               QUrl(AppUpdateService::defaultManifestUrl));
     EXPECT_EQ(AppUpdateService::manifestUri({}), QUrl(AppUpdateService::defaultManifestUrl));
+}
+
+// ---- The installer download ----
+
+namespace {
+
+class InstallerServer : public HttpClient
+{
+public:
+    Response answer;
+    Response get(const QUrl &, const Headers &, std::chrono::milliseconds) override { return answer; }
+    Response post(const QUrl &, const Headers &, const QByteArray &, std::chrono::milliseconds) override { return {}; }
+    Response deleteResource(const QUrl &, const Headers &, std::chrono::milliseconds) override { return {}; }
+};
+
+} // namespace
+
+TEST(UpdateInstaller, OnlyABodyOfTheAnnouncedSizeAndDigestIsKept)
+{
+    const QByteArray body("MZ the installer");
+    const QString sha = QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex());
+    InstallerServer server;
+    HttpClient::setInstance(&server);
+    const struct {
+        const char *name;
+        int status;
+        QByteArray body;
+        QString sha256;
+        qint64 size;
+        QString host;
+        bool kept;
+    } cases[] = {
+        {"matching digest and size", 200, body, sha, body.size(), QStringLiteral("updates.example.com"), true},
+        {"no size announced", 200, body, sha, 0, QStringLiteral("updates.example.com"), true},
+        {"another digest", 200, body, QStringLiteral("ab").repeated(32), body.size(), QStringLiteral("updates.example.com"), false},
+        {"another size", 200, body, sha, body.size() + 1, QStringLiteral("updates.example.com"), false},
+        {"a body cut short", 200, body.left(4), sha, 0, QStringLiteral("updates.example.com"), false},
+        {"an error answer", 404, body, sha, 0, QStringLiteral("updates.example.com"), false},
+        {"a link off the trusted host", 200, body, sha, 0, QStringLiteral("mirror.example.net"), false},
+    };
+    for (const auto &row : cases) {
+        QTemporaryDir folder;
+        server.answer = {row.status, row.body, QStringLiteral("application/octet-stream")};
+        ZeltoUpdateInfo info = parse(manifest(QStringLiteral("7.2.0+3")));
+        info.sha256 = row.sha256;
+        info.packageSizeBytes = row.size;
+        info.trustedHost = row.host;
+        QString path;
+        const std::string error = failure([&] { path = AppUpdateService::downloadVerifiedInstaller(info, folder.path()); });
+        if (row.kept) {
+            EXPECT_EQ(error, "no failure") << row.name;
+            QFile saved(path);
+            ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << row.name;
+            EXPECT_EQ(saved.readAll(), body) << row.name;
+            EXPECT_EQ(QFileInfo(path).fileName(), QStringLiteral("ZELTO-Zuzozuva-Setup-7.2.0-3.exe")) << row.name;
+        } else {
+            EXPECT_NE(error, "no failure") << row.name;
+            EXPECT_TRUE(QDir(folder.path()).isEmpty()) << row.name;
+        }
+    }
+    HttpClient::setInstance(nullptr);
 }

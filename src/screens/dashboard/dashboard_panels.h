@@ -1,0 +1,96 @@
+#pragma once
+
+#include "models/sales_records.h"
+#include "models/cash_records.h"
+#include "services/database/report_records.h"
+
+#include <QMap>
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QFrame;
+
+// The figures behind the dashboard panels, kept apart from the drawing so they can be checked.
+namespace dashboard_figures {
+
+// Received ÷ revenue clamped to 0..1; 0 without revenue.
+double collectionRate(double received, double revenue);
+// Net wallet movement ÷ inflow clamped to 0..1; 0 without inflow.
+double walletRatio(double inflow, double outflow);
+// The wallets are in good shape when neither the balance nor today's net is negative.
+bool walletsHealthy(double inflow, double outflow, double balance);
+// Seven daily values, oldest first; any other count gives seven zeros.
+QList<double> sevenDays(const QList<double> &values);
+// Bar heights as fractions of the full height: value ÷ max clamped to 0.04..1, 0.04 without a
+// positive maximum.
+QList<double> barHeights(const QList<double> &values);
+// The Kurdish initial of the weekday under a bar: Saturday "ش" … Friday "ه".
+QString weekdayInitial(const QDate &date);
+// An invoice counts as paid when at most 0.01 of its total is open.
+bool invoicePaid(const InvoiceRecord &invoice);
+// The invoice total in its own currency (a rate of 0 or less counts as 1).
+double invoiceNativeTotal(const InvoiceRecord &invoice);
+
+
+// The wallet overview of one currency, in that currency's own unit except the base total.
+struct WalletSummary
+{
+    double available = 0;
+    double inflow = 0;
+    double outflow = 0;
+    double net = 0;
+    double baseTotal = 0;
+    int walletCount = 0;
+};
+// `balances` are the wallets' own-currency balances, `baseBalances` their base values at
+// historical rates; `flows` are today's movements by currency and type.
+WalletSummary walletSummary(const QList<WalletAccount> &wallets, const QMap<qint64, double> &balances,
+                            const QMap<qint64, double> &baseBalances, const QList<WalletFlowRow> &flows,
+                            const QString &currency);
+
+} // namespace dashboard_figures
+
+// The seven-day bar chart of the sales analytics: bars on a common baseline, blue at the foot to
+// gold at the top, today's bar (the last) stronger, the weekday initial under each.
+class SalesBars : public QWidget
+{
+    Q_OBJECT
+
+public:
+    SalesBars(const QList<double> &values, const QDate &today, QWidget *parent = nullptr);
+    const QList<double> &heights() const { return m_heights; }
+    QSize sizeHint() const override { return {320, 150}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QList<double> m_heights;
+    QDate m_today;
+};
+
+// The panels of the dashboard that analyse the day. Each is built from figures the dashboard has
+// already computed; `money` turns a base amount into the dashboard's money text.
+namespace dashboard_panels {
+
+using Money = std::function<QString(double)>;
+
+QWidget *todayOverview(QWidget *parent, double inflow, double outflow, double balance, const Money &money,
+                       std::function<void()> open);
+QFrame *kpiCard(QWidget *parent, const QString &kurdishLabel, const QString &badge, const QString &value, char16_t icon,
+                const QColor &accent);
+QFrame *salesAnalytics(QWidget *parent, double revenue, double net, const QList<double> &days, const QDate &today,
+                       const Money &money);
+QFrame *cashFlow(QWidget *parent, double revenue, double costs, double received, double outstanding, const Money &money,
+                 int width);
+QFrame *businessHealth(QWidget *parent, double stockValue, double invoices, double lowStock, double outstanding,
+                       const Money &money, int width, std::function<void()> openStock);
+// The six newest invoices that are not voided, each in its own currency with PAID or DUE.
+QWidget *recentInvoices(QWidget *parent, const QList<InvoiceRecord> &invoices, std::function<void()> openInvoices);
+
+} // namespace dashboard_panels
