@@ -42,7 +42,7 @@ protected:
     }
     QString money(DashboardScreen &screen, double amount) const
     {
-        return format::localizedSingleMoney(amount, screen.currencyView(), state.usdRate, state.tomanPerUsd);
+        return bare(format::localizedSingleMoney(amount, screen.currencyView(), state.usdRate, state.tomanPerUsd));
     }
     // Runs the close flow, answering its dialog with the typed confirmation; gives the message shown.
     QString closeDay(DashboardScreen &screen, const QString &typed, const QString &cash = {})

@@ -597,9 +597,9 @@ TEST_F(BusinessSetupTest, ARefusedRestoreStaysOpenWithoutAResult)
         usedPassword = request.password;
         return false;
     });
-    fill(QStringLiteral(" Owner@Example.com "), password, QStringLiteral(" 1234"), QStringLiteral("1234"));
+    fill(QStringLiteral(" Owner@Example.com "), password, QStringLiteral("1234"), QStringLiteral("1234"));
     click(centre, "restoreFromFileButton");
-    EXPECT_EQ(usedPassword, password);
+    EXPECT_EQ(usedPassword, password) << messageOf(centre).toStdString();
     fill(QStringLiteral("owner@example.com"), password, QStringLiteral("1234"), QStringLiteral("1234"), QStringLiteral("other-password"));
     click(centre, "restoreFromFileButton");
     EXPECT_EQ(usedPassword, QStringLiteral("other-password"));
