@@ -63,6 +63,20 @@ private:
     std::function<void()> m_action;
 };
 
+// Labels keep to the reading side of the page whatever script their text starts with (an amount
+// or a Latin name in a right-to-left line otherwise drifts to the left).
+QLabel *atStart(QLabel *label)
+{
+    label->setAlignment((ZeltoI18n::isRtl() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
+    return label;
+}
+
+QLabel *atEnd(QLabel *label)
+{
+    label->setAlignment((ZeltoI18n::isRtl() ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignAbsolute | Qt::AlignVCenter);
+    return label;
+}
+
 QString count(double value)
 {
     return format::money(value);
@@ -76,7 +90,7 @@ QWidget *metric(QWidget *parent, const QString &kurdish, const QString &value, c
     column->setContentsMargins(6, 0, 6, 0);
     column->setSpacing(2);
     column->addWidget(report_ui::label(kurdish, box, ZeltoColors::muted));
-    QLabel *shown = report_ui::plain(report_ui::isolate(value), box, color, 0, true);
+    QLabel *shown = atStart(report_ui::plain(report_ui::isolate(value), box, color, 0, true));
     shown->setObjectName(QStringLiteral("metricValue"));
     column->addWidget(shown);
     return box;
@@ -302,7 +316,7 @@ QFrame *dashboard_panels::kpiCard(QWidget *parent, const QString &kurdishLabel, 
     top->addStretch(1);
     top->addWidget(tag(badge, card, accent));
     column->addLayout(top);
-    QLabel *amount = report_ui::plain(report_ui::isolate(value), card, {}, 14, true);
+    QLabel *amount = atStart(report_ui::plain(report_ui::isolate(value), card, {}, 14, true));
     amount->setObjectName(QStringLiteral("kpiValue"));
     column->addWidget(amount);
     column->addWidget(report_ui::label(kurdishLabel, card, ZeltoColors::muted));
@@ -384,7 +398,7 @@ QFrame *dashboard_panels::cashFlow(QWidget *parent, double revenue, double costs
         labels->addWidget(report_ui::label(entry.label, tile, ZeltoColors::muted), 1);
         labels->addWidget(tag(entry.tag, tile, entry.color));
         texts->addLayout(labels);
-        QLabel *value = report_ui::plain(report_ui::isolate(money(entry.value)), tile, {}, 0, true);
+        QLabel *value = atStart(report_ui::plain(report_ui::isolate(money(entry.value)), tile, {}, 0, true));
         value->setWordWrap(true);
         texts->addWidget(value);
         row->addLayout(texts, 1);
@@ -440,7 +454,7 @@ QFrame *dashboard_panels::businessHealth(QWidget *parent, double stockValue, dou
         row->addWidget(symbol);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(1);
-        QLabel *value = report_ui::plain(report_ui::isolate(item.value), box, {}, 0, true);
+        QLabel *value = atStart(report_ui::plain(report_ui::isolate(item.value), box, {}, 0, true));
         value->setObjectName(QStringLiteral("healthValue"));
         texts->addWidget(value);
         texts->addWidget(report_ui::label(item.label, box, ZeltoColors::muted));
@@ -501,20 +515,21 @@ QWidget *dashboard_panels::recentInvoices(QWidget *parent, const QList<InvoiceRe
         inside->addWidget(symbol);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(1);
-        texts->addWidget(report_ui::plain(report_ui::isolate(invoice->invoiceNo), row, {}, 0, true));
-        QLabel *customer = report_ui::plain(ZeltoI18n::translate(invoice->customerName), row, ZeltoColors::muted);
+        texts->addWidget(atStart(report_ui::plain(report_ui::isolate(invoice->invoiceNo), row, {}, 0, true)));
+        QLabel *customer = atStart(report_ui::plain(ZeltoI18n::translate(invoice->customerName), row, ZeltoColors::muted));
         texts->addWidget(customer);
         inside->addLayout(texts, 1);
         auto *amounts = new QVBoxLayout;
         amounts->setSpacing(1);
-        QLabel *total = report_ui::plain(report_ui::isolate(format::money(dashboard_figures::invoiceNativeTotal(*invoice))
+        QLabel *total = atEnd(report_ui::plain(report_ui::isolate(format::money(dashboard_figures::invoiceNativeTotal(*invoice))
                                                             + QLatin1Char(' ') + format::normalizeCurrency(invoice->currency)),
-                                         row, {}, 0, true);
+                                         row, {}, 0, true));
         total->setObjectName(QStringLiteral("recentInvoiceTotal"));
-        amounts->addWidget(total, 0, Qt::AlignRight);
+        amounts->addWidget(total);
         Text *state = tag(paid ? QStringLiteral("PAID") : QStringLiteral("DUE"), row, color);
         state->setObjectName(QStringLiteral("recentInvoiceTag"));
-        amounts->addWidget(state, 0, Qt::AlignRight);
+        atEnd(state);
+        amounts->addWidget(state);
         inside->addLayout(amounts);
         inside->addWidget(icons::label(glyph::chevron, ZeltoColors::muted, 18, row));
         rows->addWidget(row);

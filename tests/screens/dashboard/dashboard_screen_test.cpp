@@ -285,4 +285,15 @@ TEST_F(Dashboard, PanelsShowTheDayAndTheLatestInvoicesInTheirOwnCurrency)
     QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("healthStockButton")), Qt::LeftButton);
     QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("recentInvoicesAll")), Qt::LeftButton);
     EXPECT_EQ(opened, (QList<int>{13, 3, 5}));
+    // The whole page, not only what the window shows.
+    for (const char *language : {"ku", "en"})
+        for (const char *mode : {"light", "dark"}) {
+            state.setAppLanguage(QString::fromLatin1(language));
+            applyInterfaceLanguage(QString::fromLatin1(language), QString::fromLatin1(mode));
+            state.setAppThemeMode(QString::fromLatin1(mode));
+            QApplication::processEvents();
+            QWidget *page = screen->findChild<QWidget *>(QStringLiteral("dashboardPage"));
+            ASSERT_NE(page, nullptr);
+            screenshot(page, QStringLiteral("dashboard_page_%1_%2").arg(QString::fromLatin1(language), QString::fromLatin1(mode)));
+        }
 }
