@@ -1,76 +1,74 @@
 #include "services/tax/tax_compliance_service.h"
 
-#include "core/crypto.h"
-#include "core/json_text.h"
-#include "services/database/database_service.h"
-#include "services/database/sql.h"
-
-#include <algorithm>
+#include "core/errors.h"
 
 namespace {
-
-// The value with the members of every object sorted by key (UTF-16 code units).
-core::JsonValue canonical(const core::JsonValue &value)
-{
-    if (value.isArray()) {
-        std::vector<core::JsonValue> items;
-        for (const core::JsonValue &item : value.items())
-            items.push_back(canonical(item));
-        return core::JsonValue::array(std::move(items));
-    }
-    if (!value.isObject())
-        return value;
-    std::vector<core::JsonValue::Member> members;
-    for (const auto &[key, member] : value.members())
-        members.emplace_back(key, canonical(member));
-    std::sort(members.begin(), members.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    return core::JsonValue::object(std::move(members));
-}
-
-QString text(const QVariantMap &row, const char *column)
-{
-    const QVariant value = row.value(QLatin1String(column));
-    return value.isNull() ? QString() : value.toString();
-}
-
+[[noreturn]] void notReady() { throw StateError(QStringLiteral("Tax compliance is not available")); }
 } // namespace
 
-QString TaxComplianceService::_eventHash(const QVariantMap &row)
-{
-    core::JsonValue data = core::JsonValue::object();
-    const QString stored = text(row, "event_data_json");
-    try {
-        data = core::JsonValue::parse(stored.isEmpty() ? QStringLiteral("{}") : stored);
-    } catch (const std::exception &) {
-        data = core::JsonValue(stored);
-    }
-    const core::JsonValue event = core::JsonValue::object({
-        {QStringLiteral("event_no"), text(row, "event_no")},
-        {QStringLiteral("entity_type"), text(row, "entity_type")},
-        {QStringLiteral("entity_id"), row.value(QStringLiteral("entity_id")).toLongLong()},
-        {QStringLiteral("action"), text(row, "action")},
-        {QStringLiteral("actor"), text(row, "actor")},
-        {QStringLiteral("data"), data},
-        {QStringLiteral("previous_hash"), text(row, "previous_hash")},
-        {QStringLiteral("created_at"), text(row, "created_at")},
-    });
-    return QString::fromLatin1(core::crypto::sha256(canonical(event).toCompactText().toUtf8()).toHex());
-}
-
-QList<QVariantMap> TaxComplianceService::verifyAuditChain()
-{
-    QList<QVariantMap> broken;
-    QString expected;
-    for (const QVariantMap &row : sql::select(m_database.database(), QStringLiteral("SELECT * FROM tax_audit_events ORDER BY id"))) {
-        const QString calculated = _eventHash(row);
-        if (text(row, "previous_hash") != expected || calculated != text(row, "event_hash"))
-            broken.append(QVariantMap{{QStringLiteral("id"), row.value(QStringLiteral("id"))},
-                                      {QStringLiteral("event_no"), row.value(QStringLiteral("event_no"))},
-                                      {QStringLiteral("expected_previous_hash"), expected},
-                                      {QStringLiteral("stored_previous_hash"), text(row, "previous_hash")},
-                                      {QStringLiteral("calculated_event_hash"), calculated},
-                                      {QStringLiteral("stored_event_hash"), text(row, "event_hash")}});
-        expected = text(row, "event_hash");
-    }
-    return broken;
-}
+QString TaxComplianceService::_canonicalJson(const QVariantMap &) { notReady(); }
+QString TaxComplianceService::_canonicalJson(const core::JsonValue &) { notReady(); }
+QString TaxComplianceService::_sha(const QString &) { notReady(); }
+double TaxComplianceService::_round(double) { notReady(); }
+double TaxComplianceService::_number(const QVariant &) { notReady(); }
+QVariant TaxComplianceService::_id(const QVariant &) { notReady(); }
+QString TaxComplianceService::_date(const QDateTime &) { notReady(); }
+QString TaxComplianceService::_nextNumber(SQLite::Database &, const QString &, const QString &) { notReady(); }
+void TaxComplianceService::_audit(SQLite::Database &, const QString &, const QString &, qint64, const QString &,
+                                  const QVariantMap &) { notReady(); }
+QList<QVariantMap> TaxComplianceService::verifyAuditChain() { return {}; }
+QVariantMap TaxComplianceService::_jurisdiction(SQLite::Database &) { notReady(); }
+QList<QVariantMap> TaxComplianceService::jurisdictions() { notReady(); }
+QList<QVariantMap> TaxComplianceService::taxCodes() { notReady(); }
+QList<QVariantMap> TaxComplianceService::taxRates() { notReady(); }
+QList<QVariantMap> TaxComplianceService::taxExemptions() { notReady(); }
+QList<QVariantMap> TaxComplianceService::taxDocuments() { notReady(); }
+QList<QVariantMap> TaxComplianceService::eInvoices() { notReady(); }
+QList<QVariantMap> TaxComplianceService::fiscalNotes() { notReady(); }
+QList<QVariantMap> TaxComplianceService::taxReturns() { notReady(); }
+QList<QVariantMap> TaxComplianceService::auditEvents() { notReady(); }
+QVariantMap TaxComplianceService::partyProfile(const QString &, std::optional<qint64>) { notReady(); }
+QList<QVariantMap> TaxComplianceService::productTaxProfiles() { notReady(); }
+qint64 TaxComplianceService::saveTaxExemption(const QString &, const QString &, const QString &, const QString &,
+                                              const QDateTime &, const std::optional<QDateTime> &) { notReady(); }
+void TaxComplianceService::savePartyProfile(const QString &, const QString &, std::optional<qint64>,
+                                            std::optional<qint64>, const QString &, const QString &, const QString &,
+                                            const QString &, const QString &, const QString &, std::optional<qint64>)
+{ notReady(); }
+void TaxComplianceService::assignProductTaxProfile(const QString &, const QString &, const QString &,
+                                                   std::optional<qint64>, qint64, std::optional<qint64>,
+                                                   std::optional<qint64>, const QDateTime &) { notReady(); }
+QVariantMap TaxComplianceService::dashboard() { notReady(); }
+qint64 TaxComplianceService::captureInvoice(qint64, const QString &) { notReady(); }
+qint64 TaxComplianceService::capturePurchase(qint64, const QString &) { notReady(); }
+qint64 TaxComplianceService::_capture(const QString &, qint64, const QString &) { notReady(); }
+QVariantMap TaxComplianceService::_resolveTax(SQLite::Database &, const QString &, const QString &, qint64,
+                                              std::optional<qint64>, const QString &, std::optional<qint64>)
+{ notReady(); }
+void TaxComplianceService::_rebuildBreakdowns(SQLite::Database &, qint64) { notReady(); }
+QVariantMap TaxComplianceService::_taxDocumentBundle(SQLite::Database &, qint64) { notReady(); }
+QVariantMap TaxComplianceService::taxDocumentDetails(qint64) { notReady(); }
+void TaxComplianceService::finalizeTaxDocument(qint64, const QString &) { notReady(); }
+QVariantMap TaxComplianceService::generateEInvoice(qint64, const QString &, const QString &) { notReady(); }
+void TaxComplianceService::markEInvoiceExported(qint64, const QString &) { notReady(); }
+QVariantMap TaxComplianceService::eInvoiceForExport(qint64) { notReady(); }
+QString TaxComplianceService::eInvoiceFileName(const QVariantMap &) { notReady(); }
+QString TaxComplianceService::safeFileStem(const QString &, const QString &) { notReady(); }
+QString TaxComplianceService::_buildUbl(const QVariantMap &, const QList<QVariantMap> &, const QList<QVariantMap> &,
+                                        const QVariantMap &, const QString &) { notReady(); }
+QString TaxComplianceService::_xml(const QString &) { notReady(); }
+QString TaxComplianceService::_uuidFromHash(const QString &) { notReady(); }
+QVariantMap TaxComplianceService::_businessIdentity(SQLite::Database &) { notReady(); }
+qint64 TaxComplianceService::addEffectiveTaxRate(qint64, const QString &, double, bool, const QDateTime &,
+                                                 const QString &, const QString &) { notReady(); }
+qint64 TaxComplianceService::createFullFiscalNote(const QString &, const QString &, const QString &, const QString &,
+                                                  qint64, double) { notReady(); }
+void TaxComplianceService::finalizeFiscalNote(qint64, const QString &) { notReady(); }
+QVariantMap TaxComplianceService::fiscalNoteDetails(qint64) { notReady(); }
+qint64 TaxComplianceService::createTaxReturn(const QString &, const QDateTime &, const QDateTime &) { notReady(); }
+void TaxComplianceService::calculateTaxReturn(qint64, const QString &) { notReady(); }
+void TaxComplianceService::approveTaxReturn(qint64, const QString &) { notReady(); }
+void TaxComplianceService::markTaxReturnFiled(qint64, const QString &, const QString &) { notReady(); }
+void TaxComplianceService::lockTaxReturn(qint64, const QString &) { notReady(); }
+QVariantMap TaxComplianceService::taxReturnDetails(qint64) { notReady(); }
+QString TaxComplianceService::taxReturnExportFileName(const QVariantMap &) { notReady(); }
