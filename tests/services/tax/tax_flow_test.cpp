@@ -7,6 +7,7 @@
 #include "tax_fixture.h"
 
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 
 #include <qrencode.h>
@@ -159,6 +160,40 @@ TEST_F(TaxFlowTest, ABackupCarriesTheTaxTablesAndTheirGuards)
     EXPECT_EQ(guards, 34);
     EXPECT_TRUE(TaxComplianceService(other.database()).verifyAuditChain().isEmpty());
     EXPECT_EQ(failure([&] { sql::exec(restored, QStringLiteral("UPDATE tax_documents SET tax_amount = 0")); }),
+              QStringLiteral("FINAL_TAX_DOCUMENT_IMMUTABLE"));
+}
+
+TEST_F(TaxFlowTest, APeerBatchBringsFinalizedDocumentsPastTheGuards)
+{
+    standardRate(15);
+    const qint64 doc = finalizedSale(QStringLiteral("SYNC-1"), QStringLiteral("2025-03-01"), 1, 100);
+    // The finalized header comes before its lines, as a device that captured and finalized sends it.
+    QJsonArray events;
+    const auto add = [&](const char *table, const QString &where) {
+        for (const QVariantMap &stored : sql::select(raw(), QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY id").arg(QLatin1String(table), where),
+                                                     {doc})) {
+            events.append(QJsonObject{{QStringLiteral("event_id"), QStringLiteral("e-%1").arg(events.size())},
+                                      {QStringLiteral("entity_type"), QLatin1String(table)},
+                                      {QStringLiteral("entity_id"), stored.value(QStringLiteral("id")).toString()},
+                                      {QStringLiteral("operation"), QStringLiteral("upsert")},
+                                      {QStringLiteral("row"), QJsonObject::fromVariantMap(stored)}});
+        }
+    };
+    add("tax_documents", QStringLiteral("id = ?"));
+    add("tax_document_lines", QStringLiteral("tax_document_id = ?"));
+    add("tax_document_breakdowns", QStringLiteral("tax_document_id = ?"));
+    const QJsonObject batch{{QStringLiteral("format"), QStringLiteral("zelto_delta_batch")},
+                            {QStringLiteral("format_version"), 1},
+                            {QStringLiteral("events"), events}};
+
+    TempDataFolder peer;
+    peer.database().applyRemoteDeltaBatch(QStringLiteral("b-1"), QStringLiteral("dev-2"), {}, batch, QStringLiteral("h"), 1);
+    SQLite::Database &other = peer.database().database();
+    EXPECT_EQ(sql::scalar(other, QStringLiteral("SELECT status FROM tax_documents WHERE id = ?"), {doc}).toString(),
+              QStringLiteral("finalized"));
+    EXPECT_EQ(sql::scalar(other, QStringLiteral("SELECT COUNT(*) FROM tax_document_lines WHERE tax_document_id = ?"), {doc}).toInt(), 1);
+    // Once the batch is in, the guards hold again.
+    EXPECT_EQ(failure([&] { sql::exec(other, QStringLiteral("DELETE FROM tax_document_lines")); }),
               QStringLiteral("FINAL_TAX_DOCUMENT_IMMUTABLE"));
 }
 
