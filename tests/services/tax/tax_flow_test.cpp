@@ -81,6 +81,11 @@ TEST_F(TaxFlowTest, ATaxedSaleTravelsFromCaptureToTheReturn)
     // UBL 2.1, valid against the schema.
     const QVariantMap ubl = tax.generateEInvoice(doc, actor, QStringLiteral("UBL-2.1"));
     EXPECT_EQ(ublSchemaErrors(ubl.value(QStringLiteral("payload")).toString()), QString());
+    QFile xml(QStringLiteral(ZELTO_BINARY_DIR) + QStringLiteral("/test_output/tax_e_invoice.xml"));
+    QDir().mkpath(QFileInfo(xml).path());
+    if (xml.open(QIODevice::WriteOnly))
+        xml.write(ubl.value(QStringLiteral("payload")).toString().toUtf8());
+    xml.close();
 
     // JSON with its QR payload, read back from a picture of the code.
     const QVariantMap json = tax.generateEInvoice(doc, actor, QStringLiteral("JSON-1.0"));
