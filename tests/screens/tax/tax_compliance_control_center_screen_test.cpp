@@ -6,6 +6,8 @@
 #include "services/tax/tax_compliance_schema.h"
 #include "services/tax/tax_compliance_service.h"
 #include "support/screen_checks.h"
+#include "core/theme/zelto_theme.h"
+#include "widgets/common.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -329,7 +331,7 @@ TEST_F(TaxCentreTest, AReturnRunsItsLifeCycleFromItsCard)
         click(dialog, "formConfirm");
     });
     press(page.get(), "taxNewReturn");
-    ASSERT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tax_returns")).toInt(), 1);
+    ASSERT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tax_return_periods")).toInt(), 1);
 
     const auto step = [&](const char *button) {
         page->tabs()->setCurrentIndex(4);
@@ -340,16 +342,16 @@ TEST_F(TaxCentreTest, AReturnRunsItsLifeCycleFromItsCard)
     // A draft offers Calculate only.
     EXPECT_TRUE(currentTab(page.get())->findChildren<QPushButton *>(QStringLiteral("returnPdf")).isEmpty());
     step("returnCalculate");
-    EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM tax_returns")).toString(), QStringLiteral("calculated"));
-    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT net_tax_due FROM tax_returns")).toDouble(), 150);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM tax_return_periods")).toString(), QStringLiteral("calculated"));
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT net_tax_due FROM tax_return_periods")).toDouble(), 150);
 
     step("returnJson");
     EXPECT_EQ(dialogs.offeredNames.last(), TaxComplianceService::taxReturnExportFileName(
-                                               sql::selectOne(raw(), QStringLiteral("SELECT * FROM tax_returns"))));
-    EXPECT_EQ(QString::fromUtf8(dialogs.lastBytes()), scalar(QStringLiteral("SELECT export_payload FROM tax_returns")).toString());
+                                               sql::selectOne(raw(), QStringLiteral("SELECT * FROM tax_return_periods"))));
+    EXPECT_EQ(QString::fromUtf8(dialogs.lastBytes()), scalar(QStringLiteral("SELECT export_payload FROM tax_return_periods")).toString());
 
     step("returnApprove");
-    EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM tax_returns")).toString(), QStringLiteral("approved"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM tax_return_periods")).toString(), QStringLiteral("approved"));
 
     onDialog(QStringLiteral("taxFiledDialog"), [](QDialog *dialog) { click(dialog, "formConfirm"); });
     step("returnFiled");
@@ -359,11 +361,11 @@ TEST_F(TaxCentreTest, AReturnRunsItsLifeCycleFromItsCard)
         click(dialog, "formConfirm");
     });
     step("returnFiled");
-    EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM tax_returns")).toString(), QStringLiteral("filed"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM tax_return_periods")).toString(), QStringLiteral("filed"));
 
     step("returnLock");
-    EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM tax_returns")).toString(), QStringLiteral("locked"));
-    const QString number = scalar(QStringLiteral("SELECT return_no FROM tax_returns")).toString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM tax_return_periods")).toString(), QStringLiteral("locked"));
+    const QString number = scalar(QStringLiteral("SELECT return_no FROM tax_return_periods")).toString();
     step("returnPdf");
     EXPECT_EQ(dialogs.offeredNames.last(), QStringLiteral("ZELTO_Tax_Return_") + number + QStringLiteral(".pdf"));
     EXPECT_TRUE(dialogs.lastBytes().startsWith("%PDF"));
