@@ -267,14 +267,13 @@ QWidget *TaxComplianceControlCenterScreen::hero()
     row->addLayout(titles, 1);
 
     const bool chainValid = m_dashboard.value(QStringLiteral("audit_chain_valid")).toBool();
-    const auto heroBadge = [band](char16_t icon, const QString &text, const QColor &color, const char *objectName) {
+    const auto heroBadge = [band](char16_t, const QString &text, const QColor &color, const char *objectName) {
         auto *frame = new QFrame(band);
         frame->setObjectName(QString::fromLatin1(objectName));
         frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 10px; } QFrame#%1 QLabel { color: %3; }")
                                  .arg(QString::fromLatin1(objectName), color.name(), readableOn(color).name()));
         auto *line = new QHBoxLayout(frame);
         line->setContentsMargins(8, 4, 10, 4);
-        line->addWidget(icons::label(icon, readableOn(color), 16, frame));
         auto *label = new QLabel(text, frame);
         label->setObjectName(QStringLiteral("heroBadgeText"));
         line->addWidget(label);
@@ -284,9 +283,11 @@ QWidget *TaxComplianceControlCenterScreen::hero()
                                                     "Audit chain valid"),
                                           ZeltoColors::green, "taxAuditBadge")
                               : heroBadge(0xe16f, l("کێشەی Audit", "مشكلة في التدقيق", "مشکل حسابرسی", "Audit issue"),
-                                          ZeltoColors::error, "taxAuditBadge"));
+                                          ZeltoColors::error, "taxAuditBadge"),
+                   0, Qt::AlignVCenter);
     row->addWidget(heroBadge(0xe2c1, l("Export-only", "تصدير فقط", "فقط خروجی", "Export only"), ZeltoColors::accent,
-                             "taxExportBadge"));
+                             "taxExportBadge"),
+                   0, Qt::AlignVCenter);
     auto *refresh = new QToolButton(band);
     refresh->setObjectName(QStringLiteral("taxRefresh"));
     refresh->setIcon(icons::icon(icons::glyph::refresh, ZeltoColors::accent, 22));

@@ -42,9 +42,9 @@ QWidget *TaxComplianceControlCenterScreen::documentsTab()
         children << documentCard(row);
     children << sectionHeader(l("E‑Invoice ـە دروستکراوەکان", "الفواتير الإلكترونية المنشأة", "صورتحساب‌های الکترونیکی ساخته‌شده",
                                 "Generated e-invoices"),
-                              l("QR ـی ZELTO و SHA-256 و هەموو قۆناغەکان تۆمار دەکرێن.",
-                                "رمز ZELTO QR وبصمة SHA-256 ودورة الحياة مسجلة بالكامل.",
-                                "کد QR زلتو، SHA-256 و چرخه عمر کامل ثبت می‌شوند.",
+                              l("QR ـی ZELTO و \u2068SHA-256\u2069 و هەموو قۆناغەکان تۆمار دەکرێن.",
+                                "رمز ZELTO QR وبصمة \u2068SHA-256\u2069 ودورة الحياة مسجلة بالكامل.",
+                                "کد QR زلتو، \u2068SHA-256\u2069 و چرخه عمر کامل ثبت می‌شوند.",
                                 "ZELTO QR, SHA-256 and lifecycle are fully recorded."));
     for (const Row &row : m_eInvoices)
         children << eInvoiceCard(row);
@@ -66,7 +66,19 @@ QWidget *TaxComplianceControlCenterScreen::documentCard(const Row &row)
     details->setObjectName(QStringLiteral("taxDocumentDetails"));
     auto *column = new QVBoxLayout(details);
     column->setContentsMargins(0, 4, 0, 0);
-    auto *note = new QLabel(textOf(row, "validation_message"), details);
+    // The two messages of the capture, in the interface language.
+    QString noteText = textOf(row, "validation_message");
+    if (validation == QLatin1String("valid"))
+        noteText = l("کۆی سەرچاوە و وێنەی باج لە سنووری ڕێگەپێدراوی دراودا یەکن.",
+                     "إجمالي المصدر واللقطة الضريبية متطابقان ضمن هامش العملة.",
+                     "جمع منبع و تصویر مالیاتی در حد مجاز ارز برابرند.",
+                     "Source and tax snapshot totals agree within currency tolerance.");
+    else if (validation == QLatin1String("warning"))
+        noteText = l("وێنەی باج لە کۆی سەرچاوە جیاوازە. ڕێژە، نرخی باج‌لەخۆگر و بەربوونەکان بپشکنە.",
+                     "تختلف اللقطة الضريبية عن إجمالي المصدر. راجع النسب والأسعار الشاملة والإعفاءات.",
+                     "تصویر مالیاتی با جمع منبع تفاوت دارد. نرخ‌ها، قیمت‌های شامل مالیات و معافیت‌ها را بررسی کنید.",
+                     "Tax snapshot differs from the source total. Review rates, inclusive pricing and exemptions.");
+    auto *note = new QLabel(noteText, details);
     note->setObjectName(QStringLiteral("taxValidationMessage"));
     note->setWordWrap(true);
     const bool valid = validation == QLatin1String("valid");
@@ -98,7 +110,7 @@ QWidget *TaxComplianceControlCenterScreen::documentCard(const Row &row)
     }
     column->addWidget(buttons);
 
-    const char16_t arrow = textOf(row, "direction") == QLatin1String("sales") ? 0xf8ce : 0xf8cb;
+    const char16_t arrow = textOf(row, "direction") == QLatin1String("sales") ? 0xe0b2 : 0xe0b5;
     QWidget *frame = card(arrow, statusColor(status), title, subtitle,
                           trailingAmount(amount(row.value(QStringLiteral("total_amount")), currency), status), details);
     frame->setProperty("taxDocumentId", documentId);

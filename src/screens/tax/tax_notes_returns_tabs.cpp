@@ -81,7 +81,7 @@ QWidget *TaxComplianceControlCenterScreen::notesTab()
     for (const Row &note : m_notes) {
         const bool credit = textOf(note, "note_type") == QLatin1String("credit");
         const QString status = textOf(note, "status");
-        QWidget *frame = card(credit ? 0xf8cb : 0xf8ce, credit ? ZeltoColors::green : ZeltoColors::blue,
+        QWidget *frame = card(credit ? 0xe0b5 : 0xe0b2, credit ? ZeltoColors::green : ZeltoColors::blue,
                               form_ui::isolated(textOf(note, "note_no")) + QStringLiteral(" • ") + form_ui::isolated(textOf(note, "note_type")),
                               form_ui::isolated(textOf(note, "source_no")) + QStringLiteral(" • ") + textOf(note, "party_name")
                                   + QLatin1Char('\n') + form_ui::isolated(textOf(note, "reason_code")) + QStringLiteral(" • ")
@@ -194,8 +194,9 @@ QWidget *TaxComplianceControlCenterScreen::returnsAuditTab()
     children << spacer;
     const QString count = form_ui::isolated(QString::number(m_auditEvents.size()));
     children << sectionHeader(l("Audit Trail ـی Hash-chain", "سجل تدقيق متسلسل", "ردپای حسابرسی زنجیره‌ای", "Hash-chained audit trail"),
-                              count + l(" تۆمار • SHA-256 • append-only", " حدث • SHA-256 • إضافة فقط", " رویداد • SHA-256 • فقط افزودنی",
-                                        " events • SHA-256 • append-only"));
+                              count + l(" تۆمار", " حدث", " رویداد", " events") + QStringLiteral(" • ")
+                                  + form_ui::isolated(QStringLiteral("SHA-256")) + QStringLiteral(" • ")
+                                  + l("append-only", "إضافة فقط", "فقط افزودنی", "append-only"));
     for (const Row &event : m_auditEvents.mid(0, 80)) {
         auto *frame = new QFrame;
         frame->setObjectName(QStringLiteral("taxAuditRow"));

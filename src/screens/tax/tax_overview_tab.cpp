@@ -28,7 +28,7 @@ QWidget *TaxComplianceControlCenterScreen::overviewTab()
         QColor color;
         const char *name;
     } metrics[] = {
-        {0xe8f4, l("ڕێژەی ڕێکخراو", "النسب المهيأة", "نرخ‌های تنظیم‌شده", "Configured rates"), whole("configured_rates"),
+        {icons::glyph::dollar, l("ڕێژەی ڕێکخراو", "النسب المهيأة", "نرخ‌های تنظیم‌شده", "Configured rates"), whole("configured_rates"),
          ZeltoColors::blue, "configured_rates"},
         {0xe873, l("بەڵگەی کۆتایی", "المستندات النهائية", "اسناد نهایی", "Final documents"), whole("final_documents"),
          ZeltoColors::green, "final_documents"},
@@ -78,7 +78,7 @@ QWidget *TaxComplianceControlCenterScreen::overviewTab()
                "taxQuickSale", true),
         action(0xe8cc, l("وەسڵی کڕین", "فاتورة شراء", "فاکتور خرید", "Capture purchase"), [this] { pickSource(false); },
                "taxQuickPurchase"),
-        action(0xe8f4, l("ڕێژەی نوێ", "نسبة جديدة", "نرخ جدید", "New effective rate"), [this] { addRate(); },
+        action(icons::glyph::dollar, l("ڕێژەی نوێ", "نسبة جديدة", "نرخ جدید", "New effective rate"), [this] { addRate(); },
                "taxQuickRate"),
         action(0xe0af, l("پڕۆفایلی باجی بازرگانی", "الملف الضريبي للنشاط", "پروفایل مالیاتی کسب‌وکار", "Business tax profile"),
                [this] { businessProfile(); }, "taxQuickBusiness"),

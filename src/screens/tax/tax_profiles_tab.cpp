@@ -60,7 +60,7 @@ QWidget *TaxComplianceControlCenterScreen::profilesTab()
                                    ZeltoColors::blue));
         if (textOf(rate, "created_by") == QLatin1String("system"))
             chipColumn->addWidget(chip(QStringLiteral("SYSTEM"), ZeltoColors::muted));
-        QWidget *frame = card(0xe8f4, ZeltoColors::blue,
+        QWidget *frame = card(icons::glyph::dollar, ZeltoColors::blue,
                               form_ui::isolated(textOf(rate, "tax_code") + QStringLiteral(" • ")
                                                 + QString::number(n(rate.value(QStringLiteral("rate_percent"))), 'f', 2)
                                                 + QLatin1Char('%')),

@@ -93,7 +93,7 @@ struct TaxPdfTheme
     // A panel of a set width against the right edge of the page.
     static ElementPtr atRightEdge(ElementPtr panel, double width)
     {
-        return row(Qt::LeftToRight, {withFlex(gap(0)), withWidth(std::move(panel), width)});
+        return row(Qt::LeftToRight, {withFlex(vgap(0)), withWidth(std::move(panel), width)});
     }
 
     std::shared_ptr<Table> table(std::vector<TableColumn> columns, const QStringList &captions, double size,
