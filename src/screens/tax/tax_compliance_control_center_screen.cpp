@@ -124,6 +124,17 @@ QString TaxComplianceControlCenterScreen::l(const char *ku, const char *ar, cons
                            {}, m_state.language());
 }
 
+QString TaxComplianceControlCenterScreen::para(const QString &text) const
+{
+    if (!ZeltoI18n::isRtl(m_state.language()))
+        return text;
+    // Every line starts right to left, also when its first word is a code.
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        line.prepend(QChar(0x200F));
+    return lines.join(QLatin1Char('\n'));
+}
+
 QString TaxComplianceControlCenterScreen::money(const QVariant &value) const
 {
     return format::localizedDualMoney(n(value), m_state.usdRate, m_state.language(), m_state.tomanPerUsd);
@@ -223,11 +234,12 @@ void TaxComplianceControlCenterScreen::rebuild()
     m_tabs->tabBar()->setExpanding(false);
     m_tabs->setStyleSheet(QStringLiteral("QTabBar::tab:selected { border-bottom: 3px solid %1; font-weight: 700; }")
                               .arg(ZeltoColors::accent.name()));
-    m_tabs->addTab(overviewTab(), l("پوختە", "نظرة عامة", "نمای کلی", "Overview"));
-    m_tabs->addTab(profilesTab(), l("ڕێژە و پڕۆفایل", "النسب والملفات", "نرخ‌ها و پروفایل‌ها", "Rates & profiles"));
-    m_tabs->addTab(documentsTab(), l("e‑Invoice", "الفواتير الإلكترونية", "صورتحساب‌های الکترونیکی", "E‑Invoices"));
-    m_tabs->addTab(notesTab(), l("Credit/Debit", "إشعارات دائنة/مدينة", "اعلامیه‌های بستانکار/بدهکار", "Credit/Debit notes"));
-    m_tabs->addTab(returnsAuditTab(), l("Return و Audit", "الإقرارات والتدقيق", "اظهارنامه‌ها و حسابرسی", "Returns & audit"));
+    const auto tab = [this](QWidget *page, const QString &label) { m_tabs->addTab(page, QString(label).replace(QLatin1Char('&'), QStringLiteral("&&"))); };
+    tab(overviewTab(), l("پوختە", "نظرة عامة", "نمای کلی", "Overview"));
+    tab(profilesTab(), l("ڕێژە و پڕۆفایل", "النسب والملفات", "نرخ‌ها و پروفایل‌ها", "Rates & profiles"));
+    tab(documentsTab(), l("e‑Invoice", "الفواتير الإلكترونية", "صورتحساب‌های الکترونیکی", "E‑Invoices"));
+    tab(notesTab(), l("Credit/Debit", "إشعارات دائنة/مدينة", "اعلامیه‌های بستانکار/بدهکار", "Credit/Debit notes"));
+    tab(returnsAuditTab(), l("Return و Audit", "الإقرارات والتدقيق", "اظهارنامه‌ها و حسابرسی", "Returns & audit"));
     m_root->addWidget(m_tabs, 1);
 }
 
@@ -398,7 +410,7 @@ QWidget *TaxComplianceControlCenterScreen::sectionHeader(const QString &title, c
     row->setContentsMargins(0, 4, 0, 8);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(3);
-    auto *heading = new QLabel(title, box);
+    auto *heading = new QLabel(para(title), box);
     heading->setObjectName(QStringLiteral("sectionTitle"));
     QFont font = heading->font();
     font.setBold(true);
@@ -406,17 +418,15 @@ QWidget *TaxComplianceControlCenterScreen::sectionHeader(const QString &title, c
     heading->setFont(font);
     heading->setWordWrap(true);
     titles->addWidget(heading);
-    auto *line = new QLabel(subtitle, box);
+    auto *line = new QLabel(para(subtitle), box);
     line->setObjectName(QStringLiteral("sectionSubtitle"));
     line->setWordWrap(true);
     titles->addWidget(line);
     row->addLayout(titles, 1);
     if (!actions.isEmpty()) {
         row->addSpacing(10);
-        auto *buttons = new form_ui::FlowRow(box);
         for (QWidget *action : actions)
-            buttons->add(action);
-        row->addWidget(buttons, 0, Qt::AlignTop);
+            row->addWidget(action, 0, Qt::AlignTop);
     }
     return box;
 }
@@ -429,7 +439,7 @@ QWidget *TaxComplianceControlCenterScreen::empty(const QString &message)
                            .arg(darkTheme(this) ? QStringLiteral("#111C27") : QStringLiteral("#F5F7FA")));
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(24, 24, 24, 24);
-    auto *label = new QLabel(message, box);
+    auto *label = new QLabel(para(message), box);
     label->setObjectName(QStringLiteral("taxEmptyText"));
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
@@ -468,14 +478,14 @@ QWidget *TaxComplianceControlCenterScreen::card(char16_t icon, const QColor &col
     badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 19px;").arg(color.name()));
     row->addWidget(badge, 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
-    auto *titleLabel = new QLabel(title, frame);
+    auto *titleLabel = new QLabel(para(title), frame);
     titleLabel->setObjectName(QStringLiteral("cardTitle"));
     QFont font = titleLabel->font();
     font.setBold(true);
     titleLabel->setFont(font);
     titleLabel->setWordWrap(true);
     column->addWidget(titleLabel);
-    auto *sub = new QLabel(subtitle, frame);
+    auto *sub = new QLabel(para(subtitle), frame);
     sub->setObjectName(QStringLiteral("cardSubtitle"));
     sub->setWordWrap(true);
     column->addWidget(sub);

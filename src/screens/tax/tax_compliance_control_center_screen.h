@@ -65,6 +65,8 @@ private:
     // Four-language text of the interface language.
     QString l(const char *ku, const char *ar, const char *fa, const char *en) const;
     QString money(const QVariant &value) const;
+    // The text laid out as a paragraph of the interface language's direction.
+    QString para(const QString &text) const;
     static QString amount(const QVariant &value, const QVariant &currency);
     // Hands the bytes to the save dialog under the file name; false when the user cancelled.
     bool saveExport(const QByteArray &bytes, const QString &fileName, const QString &extension);

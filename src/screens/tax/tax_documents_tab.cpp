@@ -78,12 +78,13 @@ QWidget *TaxComplianceControlCenterScreen::documentCard(const Row &row)
                      "تختلف اللقطة الضريبية عن إجمالي المصدر. راجع النسب والأسعار الشاملة والإعفاءات.",
                      "تصویر مالیاتی با جمع منبع تفاوت دارد. نرخ‌ها، قیمت‌های شامل مالیات و معافیت‌ها را بررسی کنید.",
                      "Tax snapshot differs from the source total. Review rates, inclusive pricing and exemptions.");
-    auto *note = new QLabel(noteText, details);
+    auto *note = new QLabel(para(noteText), details);
     note->setObjectName(QStringLiteral("taxValidationMessage"));
     note->setWordWrap(true);
     const bool valid = validation == QLatin1String("valid");
-    note->setStyleSheet(QStringLiteral("QLabel#taxValidationMessage { border: none; border-left: 3px solid %1; padding: 2px 6px; }")
-                            .arg((valid ? ZeltoColors::green : ZeltoColors::error).name()));
+    note->setStyleSheet(QStringLiteral("QLabel#taxValidationMessage { border: none; border-%1: 3px solid %2; padding: 2px 6px; }")
+                            .arg(layoutDirection() == Qt::RightToLeft ? QStringLiteral("right") : QStringLiteral("left"),
+                                 (valid ? ZeltoColors::green : ZeltoColors::error).name()));
     note->setProperty("valid", valid);
     column->addWidget(note);
     auto *buttons = new form_ui::FlowRow(details);

@@ -3,6 +3,7 @@
 #include "services/pdf/pdf_kit.h"
 #include "services/pdf/pdf_unicode_service.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace pdf;
@@ -36,6 +37,9 @@ struct TaxPdfTheme
     ElementPtr text(const QString &value, double size, bool bold = false, QColor color = ink::navy,
                     bool forceLatin = false, std::optional<Qt::Alignment> alignment = std::nullopt) const
     {
+        // In a right-to-left document every text keeps to the right edge of its box.
+        if (!alignment && faces.rtl())
+            alignment = Qt::AlignRight;
         const Run run{.size = size, .color = color, .bold = bold, .alignment = alignment};
         return forceLatin ? latinText(faces, value, run) : scriptText(faces, value, run);
     }
@@ -99,9 +103,15 @@ struct TaxPdfTheme
     std::shared_ptr<Table> table(std::vector<TableColumn> columns, const QStringList &captions, double size,
                                  Insets padding) const
     {
+        // Tables run from the reading start: the first column on the right in a right-to-left document.
+        QStringList ordered = captions;
+        if (faces.rtl()) {
+            std::reverse(columns.begin(), columns.end());
+            std::reverse(ordered.begin(), ordered.end());
+        }
         auto grid = std::make_shared<Table>(std::move(columns), TableGrid::uniform(ink::line, 0.45));
         std::vector<ElementPtr> cells;
-        for (const QString &caption : captions)
+        for (const QString &caption : ordered)
             cells.push_back(box(text(caption, size, true, ink::white, false, Qt::AlignHCenter), BoxStyle{.padding = padding}));
         grid->addRow(std::move(cells), ink::navy);
         return grid;
@@ -109,8 +119,11 @@ struct TaxPdfTheme
 
     void addRow(Table &grid, const QStringList &values, double size, Insets padding) const
     {
+        QStringList ordered = values;
+        if (faces.rtl())
+            std::reverse(ordered.begin(), ordered.end());
         std::vector<ElementPtr> cells;
-        for (const QString &value : values)
+        for (const QString &value : ordered)
             cells.push_back(box(text(value, size), BoxStyle{.padding = padding}));
         grid.addRow(std::move(cells));
     }
