@@ -525,6 +525,10 @@ QPushButton *TaxComplianceControlCenterScreen::action(char16_t icon, const QStri
                                              "font-weight: 700; } QPushButton:disabled { background: %3; }")
                                   .arg(ZeltoColors::accent.name(), ZeltoColors::inkOnAccent.name(),
                                        tinted(ZeltoColors::accent, 0.4).name(QColor::HexArgb)));
+    } else {
+        button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: 1px solid %1; border-radius: 10px; "
+                                             "padding: 6px 14px; font-weight: 700; }")
+                                  .arg(ZeltoColors::accent.name()));
     }
     button->setEnabled(!m_busy);
     connect(button, &QPushButton::clicked, this, [onPress = std::move(onPress)] { onPress(); });

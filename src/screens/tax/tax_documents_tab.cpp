@@ -56,8 +56,8 @@ QWidget *TaxComplianceControlCenterScreen::documentCard(const Row &row)
     const QString status = textOf(row, "status");
     const QString currency = textOf(row, "currency");
     const QString validation = textOf(row, "validation_status");
-    const QString title = form_ui::isolated(textOf(row, "source_no")) + QStringLiteral(" • r")
-                        + form_ui::isolated(QString::number(id(row.value(QStringLiteral("revision")))));
+    const QString title = form_ui::isolated(textOf(row, "source_no") + QStringLiteral(" • r")
+                                            + QString::number(id(row.value(QStringLiteral("revision")))));
     const QString subtitle = textOf(row, "party_name") + QStringLiteral(" • ") + form_ui::isolated(textOf(row, "issue_date"))
                            + QLatin1Char('\n') + form_ui::isolated(validation) + QStringLiteral(" • Δ ")
                            + amount(row.value(QStringLiteral("discrepancy")), currency);

@@ -19,6 +19,9 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <functional>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 using namespace screen_helpers;
@@ -30,6 +33,8 @@ class RecordingFileDialogs : public FileDialogs
 {
 public:
     bool cancel = false;
+    // Runs while the dialog is open (the user acting on the page meanwhile).
+    std::function<void()> whileOpen;
     QStringList offeredNames;
     QString lastPath;
 
@@ -38,6 +43,8 @@ public:
                                     const QByteArray &) override
     {
         offeredNames << defaultName;
+        if (whileOpen)
+            std::exchange(whileOpen, {})();
         if (cancel)
             return std::nullopt;
         lastPath = folder.path() + QLatin1Char('/') + defaultName;
@@ -261,6 +268,26 @@ TEST_F(TaxCentreTest, AnEInvoiceIsMarkedExportedOnlyWhenTheSaveIsCompleted)
     EXPECT_EQ(QString::fromUtf8(dialogs.lastBytes()), scalar(QStringLiteral("SELECT payload FROM e_invoice_documents")).toString());
 }
 
+TEST_F(TaxCentreTest, WhileOneActionRunsTheOthersAreDisabledAndIgnored)
+{
+    finalizedSale(QStringLiteral("S-1"));
+    auto page = openPage(2);
+    bool disabled = false;
+    dialogs.cancel = true;
+    dialogs.whileOpen = [&] {
+        auto *ubl = currentTab(page.get())->findChild<QPushButton *>(QStringLiteral("taxUbl"));
+        disabled = page->isBusy() && !ubl->isEnabled();
+        ubl->click();
+    };
+    press(page.get(), "taxDocumentPdf");
+    EXPECT_TRUE(disabled);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM e_invoice_documents")).toInt(), 0);
+    // A cancelled save says nothing and leaves the page ready.
+    EXPECT_EQ(MessageBar::current(page.get()), nullptr);
+    EXPECT_FALSE(page->isBusy());
+    EXPECT_TRUE(currentTab(page.get())->findChild<QPushButton *>(QStringLiteral("taxUbl"))->isEnabled());
+}
+
 TEST_F(TaxCentreTest, TheDocumentPdfIsSavedUnderASafeName)
 {
     finalizedSale(QStringLiteral("../S:1"));
@@ -356,6 +383,8 @@ TEST_F(TaxCentreTest, AReturnRunsItsLifeCycleFromItsCard)
     onDialog(QStringLiteral("taxFiledDialog"), [](QDialog *dialog) { click(dialog, "formConfirm"); });
     step("returnFiled");
     EXPECT_EQ(barText(page.get()), QStringLiteral("کردارەکە جێبەجێ نەبوو: Manual filing reference is required"));
+    EXPECT_FALSE(page->isBusy());
+    EXPECT_TRUE(currentTab(page.get())->findChild<QPushButton *>(QStringLiteral("returnFiled"))->isEnabled());
     onDialog(QStringLiteral("taxFiledDialog"), [](QDialog *dialog) {
         type(dialog, "filingReference", QStringLiteral("GCT-2026-03"));
         click(dialog, "formConfirm");
