@@ -1,6 +1,571 @@
 #include "screens/tax/tax_compliance_control_center_screen.h"
 
-TaxComplianceControlCenterScreen::TaxComplianceControlCenterScreen(AppState &state, QWidget *parent)
-    : PlaceholderScreen(state, 28, parent)
+#include "app/app_state.h"
+#include "core/errors.h"
+#include "core/format/format.h"
+#include "core/i18n/zelto_i18n.h"
+#include "core/theme/zelto_theme.h"
+#include "platform/file_dialogs.h"
+#include "screens/common/form_ui.h"
+#include "widgets/common.h"
+#include "widgets/icon.h"
+#include "widgets/message_bar.h"
+#include "widgets/text.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QShortcut>
+#include <QToolButton>
+#include <QScrollArea>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+struct StatusColor
 {
+    const char *word;
+    QColor color;
+};
+
+const StatusColor statusColors[] = {
+    {"finalized", ZeltoColors::green}, {"accepted", ZeltoColors::green},  {"approved", ZeltoColors::green},
+    {"filed", ZeltoColors::green},     {"locked", ZeltoColors::green},    {"draft", ZeltoColors::blue},
+    {"generated", ZeltoColors::blue},  {"calculated", ZeltoColors::blue}, {"exported", ZeltoColors::accent},
+    {"submitted", ZeltoColors::accent}, {"warning", ZeltoColors::error},  {"rejected", ZeltoColors::error},
+    {"cancelled", ZeltoColors::error}, {"voided", ZeltoColors::error},
+};
+
+} // namespace
+
+// The ink or the light text, whichever stands out more from the colour.
+QColor TaxComplianceControlCenterScreen::readableOn(const QColor &color)
+{
+    const double luminance = ZeltoColors::relativeLuminance(color);
+    const double onDark = (ZeltoColors::relativeLuminance(ZeltoColors::lightText) + 0.05) / (luminance + 0.05);
+    const double onLight = (luminance + 0.05) / (ZeltoColors::relativeLuminance(ZeltoColors::inkOnAccent) + 0.05);
+    return onLight >= onDark ? ZeltoColors::inkOnAccent : ZeltoColors::lightText;
+}
+
+namespace {
+
+bool darkTheme(const QWidget *widget)
+{
+    return widget->palette().color(QPalette::Window).lightness() < 128;
+}
+
+} // namespace
+
+TaxComplianceControlCenterScreen::TaxComplianceControlCenterScreen(AppState &state, QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_service(state.database)
+{
+    setObjectName(QStringLiteral("taxCentre"));
+    m_root = new QVBoxLayout(this);
+    m_root->setContentsMargins(12, 12, 12, 12);
+    m_root->setSpacing(8);
+    auto *refresh = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    refresh->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(refresh, &QShortcut::activated, this, [this] {
+        if (!m_busy)
+            load();
+    });
+    load();
+}
+
+QColor TaxComplianceControlCenterScreen::statusColor(const QString &status)
+{
+    for (const StatusColor &entry : statusColors) {
+        if (status == QLatin1String(entry.word))
+            return entry.color;
+    }
+    return ZeltoColors::muted;
+}
+
+double TaxComplianceControlCenterScreen::n(const QVariant &value)
+{
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    return ok && std::isfinite(number) ? number : 0;
+}
+
+qint64 TaxComplianceControlCenterScreen::id(const QVariant &value)
+{
+    return qint64(std::trunc(n(value)));
+}
+
+QString TaxComplianceControlCenterScreen::stripKindPrefix(const QString &text)
+{
+    static const QRegularExpression prefix(
+        QStringLiteral("^(Bad state:|Invalid argument\\(s\\):|Unsupported operation:)\\s*"));
+    QString stripped = text;
+    return stripped.remove(prefix);
+}
+
+QString TaxComplianceControlCenterScreen::actor() const
+{
+    const QString owner = m_state.ownerName.trimmed();
+    return owner.isEmpty() ? QStringLiteral("ZELTO Zuzozuva") : owner;
+}
+
+QString TaxComplianceControlCenterScreen::l(const char *ku, const char *ar, const char *fa, const char *en) const
+{
+    return ZeltoI18n::pick(QString::fromUtf8(ku), QString::fromUtf8(ar), QString::fromUtf8(fa), QString::fromUtf8(en),
+                           {}, m_state.language());
+}
+
+QString TaxComplianceControlCenterScreen::para(const QString &text) const
+{
+    if (!ZeltoI18n::isRtl(m_state.language()))
+        return text;
+    // Every line starts right to left, also when its first word is a code.
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        line.prepend(QChar(0x200F));
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString TaxComplianceControlCenterScreen::money(const QVariant &value) const
+{
+    return format::localizedDualMoney(n(value), m_state.usdRate, m_state.language(), m_state.tomanPerUsd);
+}
+
+QString TaxComplianceControlCenterScreen::amount(const QVariant &value, const QVariant &currency)
+{
+    return form_ui::isolated(QString::number(n(value), 'f', 2) + QLatin1Char(' ') + currency.toString());
+}
+
+void TaxComplianceControlCenterScreen::load()
+{
+    m_loading = true;
+    m_error.clear();
+    rebuild();
+    QPointer<TaxComplianceControlCenterScreen> self(this);
+    try {
+        QVariantMap dashboard = m_service.dashboard();
+        Rows jurisdictions = m_service.jurisdictions();
+        Rows codes = m_service.taxCodes();
+        Rows rates = m_service.taxRates();
+        Rows exemptions = m_service.taxExemptions();
+        Rows documents = m_service.taxDocuments();
+        Rows eInvoices = m_service.eInvoices();
+        Rows notes = m_service.fiscalNotes();
+        Rows returns = m_service.taxReturns();
+        Rows audit = m_service.auditEvents();
+        if (!self)
+            return;
+        m_dashboard = std::move(dashboard);
+        m_jurisdictions = std::move(jurisdictions);
+        m_taxCodes = std::move(codes);
+        m_taxRates = std::move(rates);
+        m_exemptions = std::move(exemptions);
+        m_documents = std::move(documents);
+        m_eInvoices = std::move(eInvoices);
+        m_notes = std::move(notes);
+        m_returns = std::move(returns);
+        m_auditEvents = std::move(audit);
+    } catch (const std::exception &error) {
+        if (!self)
+            return;
+        m_error = core::errorText(error);
+    }
+    m_loading = false;
+    rebuild();
+}
+
+void TaxComplianceControlCenterScreen::rebuild()
+{
+    m_busyControls.clear();
+    clearLayout(m_root);
+    m_tabs = nullptr;
+    setLayoutDirection(ZeltoI18n::isRtl(m_state.language()) ? Qt::RightToLeft : Qt::LeftToRight);
+
+    if (m_loading) {
+        auto *spinner = new QProgressBar(this);
+        spinner->setObjectName(QStringLiteral("taxLoading"));
+        spinner->setRange(0, 0);
+        spinner->setTextVisible(false);
+        spinner->setStyleSheet(QStringLiteral("QProgressBar::chunk { background: %1; }").arg(ZeltoColors::accent.name()));
+        m_root->addStretch();
+        m_root->addWidget(spinner);
+        m_root->addStretch();
+        return;
+    }
+    if (!m_error.isEmpty()) {
+        auto *box = new QWidget(this);
+        box->setObjectName(QStringLiteral("taxLoadError"));
+        auto *column = new QVBoxLayout(box);
+        column->setAlignment(Qt::AlignCenter);
+        column->addWidget(icons::label(0xf083, ZeltoColors::error, 48, box), 0, Qt::AlignHCenter);
+        column->addSpacing(10);
+        auto *text = new QLabel(m_error, box);
+        text->setObjectName(QStringLiteral("taxLoadErrorText"));
+        text->setWordWrap(true);
+        text->setAlignment(Qt::AlignCenter);
+        text->setContentsMargins(24, 0, 24, 0);
+        column->addWidget(text);
+        column->addSpacing(12);
+        auto *retry = new QPushButton(icons::icon(icons::glyph::refresh, ZeltoColors::inkOnAccent, 18),
+                                      l("دووبارە هەوڵبدەوە", "إعادة المحاولة", "تلاش دوباره", "Retry"), box);
+        retry->setObjectName(QStringLiteral("taxRetry"));
+        retry->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 10px; padding: 6px 16px; "
+                                            "font-weight: 700; }")
+                                 .arg(ZeltoColors::accent.name(), ZeltoColors::inkOnAccent.name()));
+        connect(retry, &QPushButton::clicked, this, [this] { load(); });
+        column->addWidget(retry, 0, Qt::AlignHCenter);
+        m_root->addWidget(box, 1);
+        return;
+    }
+
+    m_root->addWidget(hero());
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("taxTabs"));
+    m_tabs->setUsesScrollButtons(true);
+    m_tabs->tabBar()->setExpanding(false);
+    m_tabs->setStyleSheet(QStringLiteral("QTabBar::tab:selected { border-bottom: 3px solid %1; font-weight: 700; }")
+                              .arg(ZeltoColors::accent.name()));
+    const auto tab = [this](QWidget *page, const QString &label) { m_tabs->addTab(page, QString(label).replace(QLatin1Char('&'), QStringLiteral("&&"))); };
+    tab(overviewTab(), l("پوختە", "نظرة عامة", "نمای کلی", "Overview"));
+    tab(profilesTab(), l("ڕێژە و پڕۆفایل", "النسب والملفات", "نرخ‌ها و پروفایل‌ها", "Rates & profiles"));
+    tab(documentsTab(), l("e‑Invoice", "الفواتير الإلكترونية", "صورتحساب‌های الکترونیکی", "E‑Invoices"));
+    tab(notesTab(), l("Credit/Debit", "إشعارات دائنة/مدينة", "اعلامیه‌های بستانکار/بدهکار", "Credit/Debit notes"));
+    tab(returnsAuditTab(), l("Return و Audit", "الإقرارات والتدقيق", "اظهارنامه‌ها و حسابرسی", "Returns & audit"));
+    m_root->addWidget(m_tabs, 1);
+}
+
+QWidget *TaxComplianceControlCenterScreen::hero()
+{
+    auto *band = new QFrame(this);
+    band->setObjectName(QStringLiteral("taxHero"));
+    band->setStyleSheet(QStringLiteral("QFrame#taxHero { border-radius: 18px; background: qlineargradient(x1:0, y1:0, "
+                                       "x2:1, y2:1, stop:0 #101B27, stop:1 #1E2C3D); } QFrame#taxHero QLabel { color: %1; }")
+                            .arg(ZeltoColors::lightText.name()));
+    auto *row = new QHBoxLayout(band);
+    row->setContentsMargins(16, 14, 16, 14);
+    auto *badge = icons::label(0xe8e8, ZeltoColors::inkOnAccent, 26, band);
+    badge->setFixedSize(46, 46);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(ZeltoColors::accent.name()));
+    row->addWidget(badge);
+    auto *titles = new QVBoxLayout;
+    auto *title = new QLabel(l("ناوەندی باج و پابەندی یاسایی", "مركز الضريبة والامتثال", "مرکز مالیات و انطباق",
+                               "Tax & Compliance Control Center"),
+                             band);
+    title->setObjectName(QStringLiteral("taxTitle"));
+    QFont font = title->font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.3);
+    title->setFont(font);
+    titles->addWidget(title);
+    const Row first = m_jurisdictions.isEmpty() ? Row() : m_jurisdictions.first();
+    const QString name = first.isEmpty() ? l("عێراق", "العراق", "عراق", "Iraq") : first.value(QStringLiteral("name")).toString();
+    const QString mode = first.isEmpty() ? QStringLiteral("export_only") : first.value(QStringLiteral("integration_mode")).toString();
+    auto *subtitle = new QLabel(name + QStringLiteral(" • ") + form_ui::isolated(mode) + QStringLiteral(" • ")
+                                    + form_ui::isolated(QStringLiteral("UBL 2.1")),
+                                band);
+    subtitle->setObjectName(QStringLiteral("taxHeroSubtitle"));
+    subtitle->setWordWrap(true);
+    titles->addWidget(subtitle);
+    row->addLayout(titles, 1);
+
+    const bool chainValid = m_dashboard.value(QStringLiteral("audit_chain_valid")).toBool();
+    const auto heroBadge = [band](char16_t, const QString &text, const QColor &color, const char *objectName) {
+        auto *frame = new QFrame(band);
+        frame->setObjectName(QString::fromLatin1(objectName));
+        frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 10px; } QFrame#%1 QLabel { color: %3; }")
+                                 .arg(QString::fromLatin1(objectName), color.name(), readableOn(color).name()));
+        auto *line = new QHBoxLayout(frame);
+        line->setContentsMargins(8, 4, 10, 4);
+        auto *label = new QLabel(text, frame);
+        label->setObjectName(QStringLiteral("heroBadgeText"));
+        line->addWidget(label);
+        return frame;
+    };
+    row->addWidget(chainValid ? heroBadge(0xe157, l("Audit سالمە", "سلسلة التدقيق سليمة", "زنجیره حسابرسی سالم است",
+                                                    "Audit chain valid"),
+                                          ZeltoColors::green, "taxAuditBadge")
+                              : heroBadge(0xe16f, l("کێشەی Audit", "مشكلة في التدقيق", "مشکل حسابرسی", "Audit issue"),
+                                          ZeltoColors::error, "taxAuditBadge"),
+                   0, Qt::AlignVCenter);
+    row->addWidget(heroBadge(0xe2c1, l("Export-only", "تصدير فقط", "فقط خروجی", "Export only"), ZeltoColors::accent,
+                             "taxExportBadge"),
+                   0, Qt::AlignVCenter);
+    auto *refresh = new QToolButton(band);
+    refresh->setObjectName(QStringLiteral("taxRefresh"));
+    refresh->setIcon(icons::icon(icons::glyph::refresh, ZeltoColors::accent, 22));
+    refresh->setToolTip(l("نوێکردنەوە", "تحديث", "بازخوانی", "Refresh"));
+    refresh->setEnabled(!m_busy);
+    connect(refresh, &QToolButton::clicked, this, [this] { load(); });
+    m_busyControls << refresh;
+    row->addWidget(refresh);
+    return band;
+}
+
+bool TaxComplianceControlCenterScreen::runUnlessCancelled(const std::function<bool()> &action, const QString &success)
+{
+    if (m_busy)
+        return false;
+    m_busy = true;
+    for (const QPointer<QWidget> &control : m_busyControls) {
+        if (control)
+            control->setEnabled(false);
+    }
+    QPointer<TaxComplianceControlCenterScreen> self(this);
+    bool done = false;
+    try {
+        const bool completed = action();
+        if (!self)
+            return false;
+        done = true;
+        if (completed) {
+            load();
+            if (!self)
+                return true;
+            message(success);
+        }
+    } catch (const std::exception &error) {
+        if (!self)
+            return false;
+        failure(error);
+    }
+    m_busy = false;
+    for (const QPointer<QWidget> &control : m_busyControls) {
+        if (control)
+            control->setEnabled(true);
+    }
+    return done;
+}
+
+bool TaxComplianceControlCenterScreen::run(const std::function<void()> &action, const QString &success)
+{
+    return runUnlessCancelled(std::function<bool()>([&action] {
+                   action();
+                   return true;
+               }),
+               success);
+}
+
+void TaxComplianceControlCenterScreen::message(const QString &text, bool error)
+{
+    MessageBar::showRaw(this, text, error);
+}
+
+void TaxComplianceControlCenterScreen::failure(const std::exception &error)
+{
+    const QString text = stripKindPrefix(core::errorText(error));
+    message(l("کردارەکە جێبەجێ نەبوو: ", "لم تكتمل العملية: ", "عملیات انجام نشد: ", "The operation was not completed: ")
+                + ZeltoI18n::translateFor(m_state.language(), text),
+            true);
+}
+
+bool TaxComplianceControlCenterScreen::saveExport(const QByteArray &bytes, const QString &fileName, const QString &extension)
+{
+    const std::optional<QString> path = FileDialogs::instance().saveFile(
+        l("پاشەکەوتکردنی فایل", "حفظ الملف", "ذخیره فایل", "Save file"), fileName, {extension}, bytes);
+    if (!path)
+        return false;
+    QSaveFile file(*path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw FileSystemError(file.errorString());
+    return true;
+}
+
+// ---- builders ----
+
+QWidget *TaxComplianceControlCenterScreen::scrollBody(const QList<QWidget *> &children)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(8);
+    for (QWidget *child : children) {
+        if (child)
+            column->addWidget(child);
+    }
+    column->addStretch();
+    scroll->setWidget(content);
+    return scroll;
+}
+
+QWidget *TaxComplianceControlCenterScreen::sectionHeader(const QString &title, const QString &subtitle,
+                                                         const QList<QWidget *> &actions)
+{
+    auto *box = new QWidget;
+    box->setObjectName(QStringLiteral("taxSection"));
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 4, 0, 8);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(3);
+    auto *heading = new QLabel(para(title), box);
+    heading->setObjectName(QStringLiteral("sectionTitle"));
+    QFont font = heading->font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.25);
+    heading->setFont(font);
+    heading->setWordWrap(true);
+    titles->addWidget(heading);
+    auto *line = new QLabel(para(subtitle), box);
+    line->setObjectName(QStringLiteral("sectionSubtitle"));
+    line->setWordWrap(true);
+    titles->addWidget(line);
+    row->addLayout(titles, 1);
+    if (!actions.isEmpty()) {
+        row->addSpacing(10);
+        for (QWidget *action : actions)
+            row->addWidget(action, 0, Qt::AlignTop);
+    }
+    return box;
+}
+
+QWidget *TaxComplianceControlCenterScreen::empty(const QString &message)
+{
+    auto *box = new QFrame;
+    box->setObjectName(QStringLiteral("taxEmpty"));
+    box->setStyleSheet(QStringLiteral("QFrame#taxEmpty { background: %1; border-radius: 16px; }")
+                           .arg(darkTheme(this) ? QStringLiteral("#111C27") : QStringLiteral("#F5F7FA")));
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(24, 24, 24, 24);
+    auto *label = new QLabel(para(message), box);
+    label->setObjectName(QStringLiteral("taxEmptyText"));
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    column->addWidget(label);
+    return box;
+}
+
+QWidget *TaxComplianceControlCenterScreen::chip(const QString &label, const QColor &color)
+{
+    auto *chip = new QLabel(form_ui::isolated(label.toUpper()));
+    chip->setObjectName(QStringLiteral("taxChip"));
+    chip->setStyleSheet(QStringLiteral("QLabel#taxChip { background: %1; color: %2; border-radius: 8px; padding: 3px 7px; "
+                                       "font-weight: 900; }")
+                            .arg(color.name(), readableOn(color).name()));
+    chip->setAlignment(Qt::AlignCenter);
+    return chip;
+}
+
+QWidget *TaxComplianceControlCenterScreen::card(char16_t icon, const QColor &color, const QString &title,
+                                                const QString &subtitle, QWidget *trailing, QWidget *below)
+{
+    auto *frame = new QFrame;
+    frame->setObjectName(QStringLiteral("taxCard"));
+    frame->setStyleSheet(QStringLiteral("QFrame#taxCard { border: 1px solid %1; border-radius: 14px; background: %2; }")
+                             .arg(tinted(color, 0.45).name(QColor::HexArgb),
+                                  darkTheme(this) ? ZeltoColors::darkSurface.name() : QStringLiteral("#FFFFFF")));
+    auto *outer = new QVBoxLayout(frame);
+    outer->setContentsMargins(12, 10, 12, 10);
+    auto *row = new QHBoxLayout;
+    auto *badge = icons::label(icon, readableOn(color), 20, frame);
+    badge->setFixedSize(38, 38);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 19px;").arg(color.name()));
+    row->addWidget(badge, 0, Qt::AlignTop);
+    auto *column = new QVBoxLayout;
+    auto *titleLabel = new QLabel(para(title), frame);
+    titleLabel->setObjectName(QStringLiteral("cardTitle"));
+    QFont font = titleLabel->font();
+    font.setBold(true);
+    titleLabel->setFont(font);
+    titleLabel->setWordWrap(true);
+    column->addWidget(titleLabel);
+    auto *sub = new QLabel(para(subtitle), frame);
+    sub->setObjectName(QStringLiteral("cardSubtitle"));
+    sub->setWordWrap(true);
+    column->addWidget(sub);
+    row->addLayout(column, 1);
+    if (trailing)
+        row->addWidget(trailing, 0, Qt::AlignTop);
+    outer->addLayout(row);
+    if (below)
+        outer->addWidget(below);
+    return frame;
+}
+
+QWidget *TaxComplianceControlCenterScreen::trailingAmount(const QString &amountText, const QString &status)
+{
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(3);
+    auto *value = new QLabel(amountText, box);
+    value->setObjectName(QStringLiteral("cardAmount"));
+    QFont font = value->font();
+    font.setBold(true);
+    value->setFont(font);
+    column->addWidget(value, 0, Qt::AlignRight);
+    column->addWidget(chip(status, statusColor(status)), 0, Qt::AlignRight);
+    return box;
+}
+
+QPushButton *TaxComplianceControlCenterScreen::action(char16_t icon, const QString &label, std::function<void()> onPress,
+                                                      const char *objectName, bool filled)
+{
+    auto *button = new QPushButton(label);
+    button->setObjectName(QString::fromLatin1(objectName));
+    button->setIcon(icons::icon(icon, filled ? ZeltoColors::inkOnAccent : ZeltoColors::accent, 16));
+    if (filled) {
+        button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 10px; padding: 6px 14px; "
+                                             "font-weight: 700; } QPushButton:disabled { background: %3; }")
+                                  .arg(ZeltoColors::accent.name(), ZeltoColors::inkOnAccent.name(),
+                                       tinted(ZeltoColors::accent, 0.4).name(QColor::HexArgb)));
+    } else {
+        button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: 1px solid %1; border-radius: 10px; "
+                                             "padding: 6px 14px; font-weight: 700; }")
+                                  .arg(ZeltoColors::accent.name()));
+    }
+    button->setEnabled(!m_busy);
+    connect(button, &QPushButton::clicked, this, [onPress = std::move(onPress)] { onPress(); });
+    m_busyControls << button;
+    return button;
+}
+
+bool TaxComplianceControlCenterScreen::form(QDialog &dialog, QWidget *content, const QString &title,
+                                            const QString &confirm, int width)
+{
+    dialog.setModal(true);
+    dialog.setWindowTitle(title);
+    dialog.setLayoutDirection(layoutDirection());
+    dialog.setMinimumWidth(width);
+    auto *column = new QVBoxLayout(&dialog);
+    auto *heading = new QLabel(title, &dialog);
+    QFont font = heading->font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.15);
+    heading->setFont(font);
+    column->addWidget(heading);
+    auto *scroll = new QScrollArea(&dialog);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(content);
+    column->addWidget(scroll, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *cancel = new QPushButton(l("پاشگەزبوونەوە", "إلغاء", "انصراف", "Cancel"), &dialog);
+    cancel->setObjectName(QStringLiteral("formCancel"));
+    auto *ok = new QPushButton(confirm, &dialog);
+    ok->setObjectName(QStringLiteral("formConfirm"));
+    ok->setDefault(true);
+    buttons->addWidget(cancel);
+    buttons->addWidget(ok);
+    column->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    return dialog.exec() == QDialog::Accepted;
 }

@@ -1,14 +1,138 @@
 #pragma once
 
-#include "screens/common/placeholder_screen.h"
+#include "services/tax/tax_compliance_service.h"
+
+#include <QColor>
+#include <QList>
+#include <QPointer>
+#include <QVariantMap>
+#include <QWidget>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
-// Home-shell page 28.
-class TaxComplianceControlCenterScreen : public PlaceholderScreen
+class AppState;
+class QDialog;
+class QPushButton;
+class QTabWidget;
+class QVBoxLayout;
+
+// Home-shell page 28: tax snapshots and e-invoices, rates and tax profiles, fiscal notes, tax
+// returns and the tax audit trail. The page reads everything at once; every write runs through
+// run(): one action at a time, then the page is read again and the outcome shown in a message bar.
+class TaxComplianceControlCenterScreen : public QWidget
 {
     Q_OBJECT
 
 public:
+    using Row = QVariantMap;
+    using Rows = QList<QVariantMap>;
+
     explicit TaxComplianceControlCenterScreen(AppState &state, QWidget *parent = nullptr);
+
+    // Reads the dashboard and the nine lists again and redraws the page.
+    void load();
+    bool isBusy() const { return m_busy; }
+    QString loadError() const { return m_error; }
+    QTabWidget *tabs() const { return m_tabs; }
+    TaxComplianceService &service() { return m_service; }
+
+    // Display helpers (public for tests).
+    static QColor statusColor(const QString &status);
+    // Text colour for a solid background of that colour.
+    static QColor readableOn(const QColor &color);
+    // A number or nothing as a real (nothing and non-numbers count as 0).
+    static double n(const QVariant &value);
+    // A number or nothing as a whole number, the fraction dropped (nothing counts as 0).
+    static qint64 id(const QVariant &value);
+    // The failure text without a leading "Bad state:", "Invalid argument(s):" or "Unsupported
+    // operation:" and the blanks after it.
+    static QString stripKindPrefix(const QString &text);
+    // The trimmed owner name, or "ZELTO Zuzozuva".
+    QString actor() const;
+
+private:
+    // -- page (tax_compliance_control_center_screen.cpp) --
+    void rebuild();
+    QWidget *hero();
+    // Runs one write. The action returns false when the user called it off midway (a cancelled
+    // save dialog): nothing is reloaded and no message is shown. Returns whether it succeeded.
+    bool runUnlessCancelled(const std::function<bool()> &action, const QString &success);
+    bool run(const std::function<void()> &action, const QString &success);
+    void message(const QString &text, bool error = false);
+    void failure(const std::exception &error);
+    // Four-language text of the interface language.
+    QString l(const char *ku, const char *ar, const char *fa, const char *en) const;
+    QString money(const QVariant &value) const;
+    // The text laid out as a paragraph of the interface language's direction.
+    QString para(const QString &text) const;
+    static QString amount(const QVariant &value, const QVariant &currency);
+    // Hands the bytes to the save dialog under the file name; false when the user cancelled.
+    bool saveExport(const QByteArray &bytes, const QString &fileName, const QString &extension);
+
+    // Builders.
+    QWidget *scrollBody(const QList<QWidget *> &children);
+    QWidget *sectionHeader(const QString &title, const QString &subtitle, const QList<QWidget *> &actions = {});
+    QWidget *empty(const QString &message);
+    QWidget *chip(const QString &label, const QColor &color);
+    QWidget *card(char16_t icon, const QColor &color, const QString &title, const QString &subtitle,
+                  QWidget *trailing = nullptr, QWidget *below = nullptr);
+    QWidget *trailingAmount(const QString &amount, const QString &status);
+    QPushButton *action(char16_t icon, const QString &label, std::function<void()> onPress, const char *objectName,
+                        bool filled = false);
+    // A modal form: the content over Cancel and the confirm button; true when confirmed.
+    bool form(QDialog &dialog, QWidget *content, const QString &title, const QString &confirm, int width);
+
+    // -- overview (tax_overview_tab.cpp) --
+    QWidget *overviewTab();
+
+    // -- documents and e-invoices (tax_documents_tab.cpp) --
+    QWidget *documentsTab();
+    QWidget *documentCard(const Row &row);
+    QWidget *eInvoiceCard(const Row &row);
+    void pickSource(bool sale);
+    void shareDocumentPdf(const Row &row);
+    void generateAndSave(const Row &row, const QString &format);
+    void saveEInvoice(qint64 eInvoiceId);
+
+    // -- rates and profiles (tax_profiles_tab.cpp, tax_profile_dialogs.cpp) --
+    QWidget *profilesTab();
+    void addRate();
+    void businessProfile();
+    void addExemption();
+    void partyProfile(const QString &partyType);
+    void productProfile();
+
+    // -- notes, returns and audit (tax_notes_returns_tabs.cpp) --
+    QWidget *notesTab();
+    QWidget *returnsAuditTab();
+    QWidget *returnCard(const Row &row);
+    void createNote();
+    void finalizeNote(const Row &row);
+    void createReturn();
+    void markFiled(const Row &row);
+    void shareReturnPdf(const Row &row);
+    void saveReturnJson(const Row &row);
+
+    AppState &m_state;
+    TaxComplianceService m_service;
+    bool m_loading = true;
+    bool m_busy = false;
+    QString m_error;
+
+    QVariantMap m_dashboard;
+    Rows m_jurisdictions;
+    Rows m_taxCodes;
+    Rows m_taxRates;
+    Rows m_exemptions;
+    Rows m_documents;
+    Rows m_eInvoices;
+    Rows m_notes;
+    Rows m_returns;
+    Rows m_auditEvents;
+
+    QVBoxLayout *m_root = nullptr;
+    QTabWidget *m_tabs = nullptr;
+    QList<QPointer<QWidget>> m_busyControls;
 };

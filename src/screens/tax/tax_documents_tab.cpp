@@ -1,0 +1,270 @@
+#include "screens/tax/tax_compliance_control_center_screen.h"
+
+#include "app/app_state.h"
+#include "core/theme/zelto_theme.h"
+#include "screens/common/form_ui.h"
+#include "services/database/database_service.h"
+#include "services/database/sql.h"
+#include "services/tax/tax_compliance_pdf_service.h"
+#include "widgets/common.h"
+#include "widgets/icon.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString textOf(const QVariantMap &row, const char *key)
+{
+    return row.value(QString::fromLatin1(key)).toString();
+}
+
+} // namespace
+
+QWidget *TaxComplianceControlCenterScreen::documentsTab()
+{
+    QList<QWidget *> children{sectionHeader(
+        l("Tax Snapshot و E‑Invoice", "اللقطات الضريبية والفواتير الإلكترونية", "تصویرهای مالیاتی و صورتحساب الکترونیکی",
+          "Tax snapshots & e-invoices"),
+        l("پێش UBL/JSON کۆتایی پێبهێنە؛ پەیامی هەناردەکراو ناگۆڕدرێت.", "اعتمد قبل UBL/JSON؛ الحمولات المصدّرة غير قابلة للتغيير.",
+          "پیش از UBL/JSON نهایی کنید؛ محتوای صادرشده تغییرناپذیر است.",
+          "Finalize before UBL/JSON; exported payloads are immutable."),
+        {action(icons::glyph::add, l("فرۆشتن", "بيع", "فروش", "Sale"), [this] { pickSource(true); }, "taxCaptureSale", true),
+         action(0xe854, l("کڕین", "شراء", "خرید", "Purchase"), [this] { pickSource(false); }, "taxCapturePurchase")})};
+    if (m_documents.isEmpty())
+        children << empty(l("هیچ بەڵگەیەکی باج نییە", "لا توجد مستندات ضريبية", "سند مالیاتی وجود ندارد", "No fiscal documents"));
+    for (const Row &row : m_documents)
+        children << documentCard(row);
+    children << sectionHeader(l("E‑Invoice ـە دروستکراوەکان", "الفواتير الإلكترونية المنشأة", "صورتحساب‌های الکترونیکی ساخته‌شده",
+                                "Generated e-invoices"),
+                              l("QR ـی ZELTO و \u2068SHA-256\u2069 و هەموو قۆناغەکان تۆمار دەکرێن.",
+                                "رمز ZELTO QR وبصمة \u2068SHA-256\u2069 ودورة الحياة مسجلة بالكامل.",
+                                "کد QR زلتو، \u2068SHA-256\u2069 و چرخه عمر کامل ثبت می‌شوند.",
+                                "ZELTO QR, SHA-256 and lifecycle are fully recorded."));
+    for (const Row &row : m_eInvoices)
+        children << eInvoiceCard(row);
+    return scrollBody(children);
+}
+
+QWidget *TaxComplianceControlCenterScreen::documentCard(const Row &row)
+{
+    const QString status = textOf(row, "status");
+    const QString currency = textOf(row, "currency");
+    const QString validation = textOf(row, "validation_status");
+    const QString title = form_ui::isolated(textOf(row, "source_no") + QStringLiteral(" • r")
+                                            + QString::number(id(row.value(QStringLiteral("revision")))));
+    const QString subtitle = textOf(row, "party_name") + QStringLiteral(" • ") + form_ui::isolated(textOf(row, "issue_date"))
+                           + QLatin1Char('\n') + form_ui::isolated(validation) + QStringLiteral(" • Δ ")
+                           + amount(row.value(QStringLiteral("discrepancy")), currency);
+
+    auto *details = new QWidget;
+    details->setObjectName(QStringLiteral("taxDocumentDetails"));
+    auto *column = new QVBoxLayout(details);
+    column->setContentsMargins(0, 4, 0, 0);
+    // The two messages of the capture, in the interface language.
+    QString noteText = textOf(row, "validation_message");
+    if (validation == QLatin1String("valid"))
+        noteText = l("کۆی سەرچاوە و وێنەی باج لە سنووری ڕێگەپێدراوی دراودا یەکن.",
+                     "إجمالي المصدر واللقطة الضريبية متطابقان ضمن هامش العملة.",
+                     "جمع منبع و تصویر مالیاتی در حد مجاز ارز برابرند.",
+                     "Source and tax snapshot totals agree within currency tolerance.");
+    else if (validation == QLatin1String("warning"))
+        noteText = l("وێنەی باج لە کۆی سەرچاوە جیاوازە. ڕێژە، نرخی باج‌لەخۆگر و بەربوونەکان بپشکنە.",
+                     "تختلف اللقطة الضريبية عن إجمالي المصدر. راجع النسب والأسعار الشاملة والإعفاءات.",
+                     "تصویر مالیاتی با جمع منبع تفاوت دارد. نرخ‌ها، قیمت‌های شامل مالیات و معافیت‌ها را بررسی کنید.",
+                     "Tax snapshot differs from the source total. Review rates, inclusive pricing and exemptions.");
+    auto *note = new QLabel(para(noteText), details);
+    note->setObjectName(QStringLiteral("taxValidationMessage"));
+    note->setWordWrap(true);
+    const bool valid = validation == QLatin1String("valid");
+    note->setStyleSheet(QStringLiteral("QLabel#taxValidationMessage { border: none; border-%1: 3px solid %2; padding: 2px 6px; }")
+                            .arg(layoutDirection() == Qt::RightToLeft ? QStringLiteral("right") : QStringLiteral("left"),
+                                 (valid ? ZeltoColors::green : ZeltoColors::error).name()));
+    note->setProperty("valid", valid);
+    column->addWidget(note);
+    auto *buttons = new form_ui::FlowRow(details);
+    const qint64 documentId = id(row.value(QStringLiteral("id")));
+    if (status == QLatin1String("draft")) {
+        QPushButton *finalize = action(
+            0xe897, QStringLiteral("Finalize"),
+            [this, documentId] {
+                run([this, documentId] { m_service.finalizeTaxDocument(documentId, actor()); },
+                    l("بەڵگەی باج کۆتایی کرا", "تم اعتماد المستند الضريبي", "سند مالیاتی نهایی شد", "Tax document finalized"));
+            },
+            "taxFinalize", true);
+        if (!valid) {
+            m_busyControls.removeAll(finalize);
+            finalize->setEnabled(false);
+        }
+        buttons->add(finalize);
+    } else if (status == QLatin1String("finalized")) {
+        buttons->add(action(0xe86f, QStringLiteral("UBL 2.1"), [this, row] { generateAndSave(row, QStringLiteral("UBL-2.1")); },
+                            "taxUbl"));
+        buttons->add(action(0xe86f, QStringLiteral("JSON 1.0"), [this, row] { generateAndSave(row, QStringLiteral("JSON-1.0")); },
+                            "taxJson"));
+        buttons->add(action(0xe415, QStringLiteral("PDF + QR"), [this, row] { shareDocumentPdf(row); }, "taxDocumentPdf"));
+    }
+    column->addWidget(buttons);
+
+    const char16_t arrow = textOf(row, "direction") == QLatin1String("sales") ? 0xe0b2 : 0xe0b5;
+    QWidget *frame = card(arrow, statusColor(status), title, subtitle,
+                          trailingAmount(amount(row.value(QStringLiteral("total_amount")), currency), status), details);
+    frame->setProperty("taxDocumentId", documentId);
+    return frame;
+}
+
+QWidget *TaxComplianceControlCenterScreen::eInvoiceCard(const Row &row)
+{
+    const qint64 eInvoiceId = id(row.value(QStringLiteral("id")));
+    auto *exportButton = new QToolButton;
+    exportButton->setObjectName(QStringLiteral("taxEInvoiceExport"));
+    exportButton->setIcon(icons::icon(icons::glyph::download, ZeltoColors::accent, 20));
+    exportButton->setToolTip(l("هەناردەکردن", "تصدير", "خروجی", "Export"));
+    exportButton->setEnabled(!m_busy);
+    connect(exportButton, &QToolButton::clicked, this, [this, eInvoiceId] { saveEInvoice(eInvoiceId); });
+    m_busyControls << exportButton;
+    const QString title = form_ui::isolated(textOf(row, "source_no")) + QStringLiteral(" • ") + form_ui::isolated(textOf(row, "format"));
+    const QString subtitle = form_ui::isolated(textOf(row, "status")) + QStringLiteral(" • ")
+                           + form_ui::isolated(textOf(row, "document_uuid")) + QLatin1Char('\n')
+                           + form_ui::isolated(QStringLiteral("SHA-256 ") + textOf(row, "payload_sha256"));
+    QWidget *frame = card(0xef6b, statusColor(textOf(row, "status")), title, subtitle, exportButton);
+    frame->setObjectName(QStringLiteral("taxCard"));
+    frame->setProperty("eInvoiceId", eInvoiceId);
+    return frame;
+}
+
+void TaxComplianceControlCenterScreen::pickSource(bool sale)
+{
+    if (m_busy)
+        return;
+    QList<QVariantMap> candidates;
+    try {
+        SQLite::Database &db = m_state.database.database();
+        candidates = sale ? sql::select(db, QStringLiteral("SELECT id, invoice_no AS number, customer_name AS party, date, total, "
+                                                           "currency FROM invoices WHERE COALESCE(is_voided, 0) = 0 "
+                                                           "ORDER BY date DESC, id DESC LIMIT 100"))
+                          : sql::select(db, QStringLiteral("SELECT id, reference_no AS number, supplier_name AS party, date, "
+                                                           "total, currency FROM purchases ORDER BY date DESC, id DESC "
+                                                           "LIMIT 100"));
+    } catch (const std::exception &error) {
+        failure(error);
+        return;
+    }
+
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("taxSourcePicker"));
+    dialog.setModal(true);
+    dialog.setLayoutDirection(layoutDirection());
+    const QString title = sale ? l("وەسڵێکی فرۆشتن هەڵبژێرە", "اختر فاتورة بيع", "یک فاکتور فروش انتخاب کنید", "Select a sale invoice")
+                               : l("کڕینێک هەڵبژێرە", "اختر عملية شراء", "یک خرید انتخاب کنید", "Select a purchase");
+    dialog.setWindowTitle(title);
+    const int height = window() ? window()->height() : 800;
+    dialog.resize(std::max(480, width() / 2), int(height * 0.72));
+    dialog.setMinimumHeight(int(height * 0.45));
+    dialog.setMaximumHeight(std::max(int(height * 0.92), dialog.minimumHeight()));
+    auto *column = new QVBoxLayout(&dialog);
+    auto *heading = new QLabel(title, &dialog);
+    QFont font = heading->font();
+    font.setBold(true);
+    heading->setFont(font);
+    column->addWidget(heading);
+    qint64 chosen = 0;
+    if (candidates.isEmpty()) {
+        column->addWidget(empty(l("هیچ تۆمارێک نییە", "لا توجد سجلات", "رکوردی وجود ندارد", "No records")));
+        column->addStretch();
+    } else {
+        auto *list = new QListWidget(&dialog);
+        list->setObjectName(QStringLiteral("taxSourceList"));
+        for (const QVariantMap &candidate : candidates) {
+            auto *item = new QListWidgetItem(
+                icons::icon(sale ? 0xef6e : 0xe8cc, ZeltoColors::accent, 20),
+                form_ui::isolated(textOf(candidate, "number")) + QStringLiteral(" • ") + textOf(candidate, "party") + QLatin1Char('\n')
+                    + form_ui::isolated(textOf(candidate, "date")) + QStringLiteral(" • ")
+                    + amount(candidate.value(QStringLiteral("total")), candidate.value(QStringLiteral("currency"))),
+                list);
+            item->setData(Qt::UserRole, id(candidate.value(QStringLiteral("id"))));
+        }
+        connect(list, &QListWidget::itemClicked, &dialog, [&](QListWidgetItem *item) {
+            chosen = item->data(Qt::UserRole).toLongLong();
+            dialog.accept();
+        });
+        column->addWidget(list, 1);
+    }
+    if (dialog.exec() != QDialog::Accepted || chosen <= 0)
+        return;
+    run([this, sale, chosen] {
+        if (sale)
+            m_service.captureInvoice(chosen, actor());
+        else
+            m_service.capturePurchase(chosen, actor());
+    },
+        l("وێنەی باج دروست کرا", "تم إنشاء اللقطة الضريبية", "تصویر مالیاتی ساخته شد", "Tax snapshot created"));
+}
+
+void TaxComplianceControlCenterScreen::shareDocumentPdf(const Row &row)
+{
+    const qint64 documentId = id(row.value(QStringLiteral("id")));
+    runUnlessCancelled(
+        [this, documentId] {
+            const QVariantMap details = m_service.taxDocumentDetails(documentId);
+            const QVariantMap document = details.value(QStringLiteral("document")).toMap();
+            QString qr;
+            for (const Row &eInvoice : m_eInvoices) {
+                if (id(eInvoice.value(QStringLiteral("tax_document_id"))) == documentId) {
+                    qr = eInvoice.value(QStringLiteral("qr_payload")).toString();
+                    break;
+                }
+            }
+            const auto maps = [](const QVariant &value) {
+                QList<QVariantMap> rows;
+                for (const QVariant &entry : value.toList())
+                    rows << entry.toMap();
+                return rows;
+            };
+            const QByteArray bytes = TaxCompliancePdfService::buildTaxDocument(
+                document, maps(details.value(QStringLiteral("lines"))), maps(details.value(QStringLiteral("breakdowns"))), qr,
+                m_state.language(), m_state.shopName, m_state.businessAddress, m_state.businessPhone);
+            const QString number =
+                TaxComplianceService::safeFileStem(document.value(QStringLiteral("source_no")).toString(), QStringLiteral("tax_document"));
+            return saveExport(bytes, TaxCompliancePdfService::documentFilePrefix + QLatin1Char('_') + number + QStringLiteral(".pdf"),
+                              QStringLiteral("pdf"));
+        },
+        l("PDF ـی باج ئامادە کرا", "تم تجهيز ملف PDF الضريبي", "PDF مالیاتی آماده شد", "Tax PDF prepared"));
+}
+
+void TaxComplianceControlCenterScreen::generateAndSave(const Row &row, const QString &format)
+{
+    const qint64 documentId = id(row.value(QStringLiteral("id")));
+    qint64 generated = 0;
+    run([&] { generated = id(m_service.generateEInvoice(documentId, actor(), format).value(QStringLiteral("id"))); },
+        l("E‑Invoice دروست کرا", "تم إنشاء الفاتورة الإلكترونية", "صورتحساب الکترونیکی ساخته شد", "E-invoice generated"));
+    if (generated > 0)
+        saveEInvoice(generated);
+}
+
+void TaxComplianceControlCenterScreen::saveEInvoice(qint64 eInvoiceId)
+{
+    if (m_busy)
+        return;
+    // The row is read again: a payload cancelled or superseded since the last load is refused.
+    QVariantMap row;
+    bool completed = false;
+    try {
+        row = m_service.eInvoiceForExport(eInvoiceId);
+        const bool xml = row.value(QStringLiteral("format")).toString() == QLatin1String("UBL-2.1");
+        completed = saveExport(row.value(QStringLiteral("payload")).toString().toUtf8(),
+                               TaxComplianceService::eInvoiceFileName(row), xml ? QStringLiteral("xml") : QStringLiteral("json"));
+    } catch (const std::exception &error) {
+        failure(error);
+        return;
+    }
+    if (!completed)
+        return;
+    run([this, eInvoiceId] { m_service.markEInvoiceExported(eInvoiceId, actor()); },
+        l("E‑Invoice هەناردە کرا", "تم تصدير الفاتورة الإلكترونية", "صورتحساب الکترونیکی صادر شد", "E-invoice exported"));
+}

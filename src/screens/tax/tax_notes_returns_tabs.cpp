@@ -1,0 +1,379 @@
+#include "screens/tax/tax_compliance_control_center_screen.h"
+#include "screens/tax/tax_centre_forms.h"
+
+#include "app/app_state.h"
+#include "core/theme/zelto_theme.h"
+#include "screens/common/form_ui.h"
+#include "services/tax/tax_compliance_pdf_service.h"
+#include "widgets/common.h"
+#include "widgets/icon.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace tax_forms;
+
+namespace {
+
+QString textOf(const QVariantMap &row, const char *key)
+{
+    return row.value(QString::fromLatin1(key)).toString();
+}
+
+QList<QVariantMap> maps(const QVariant &value)
+{
+    QList<QVariantMap> rows;
+    for (const QVariant &entry : value.toList())
+        rows << entry.toMap();
+    return rows;
+}
+
+// Calls back when the widget is clicked.
+class ClickFilter : public QObject
+{
+public:
+    ClickFilter(QWidget *target, std::function<void()> onClick) : QObject(target), m_onClick(std::move(onClick))
+    {
+        target->installEventFilter(this);
+        target->setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease
+            && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+            m_onClick();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_onClick;
+};
+
+} // namespace
+
+// ---- fiscal notes ----
+
+QWidget *TaxComplianceControlCenterScreen::notesTab()
+{
+    QList<QWidget *> children{sectionHeader(
+        l("Credit/Debit Note ـی Fiscal", "الإشعارات الضريبية الدائنة/المدينة", "اعلامیه‌های مالیاتی بستانکار/بدهکار",
+          "Fiscal credit/debit notes"),
+        l("هەر note ـێک بە tax snapshot ـی کۆتایی دەبەسترێتەوە و هۆکار پێویستە.",
+          "كل إشعار مرتبط بلقطة ضريبية نهائية ويتطلب سبباً.", "هر اعلامیه به یک تصویر مالیاتی نهایی وصل است و دلیل لازم دارد.",
+          "Every note links to a finalized tax snapshot and requires a reason."),
+        {action(icons::glyph::add, l("Note ـی نوێ", "إشعار جديد", "اعلامیه جدید", "New note"), [this] { createNote(); }, "taxNewNote",
+                true)})};
+    if (m_notes.isEmpty())
+        children << empty(l("هیچ Note ـێک نییە", "لا توجد إشعارات", "اعلامیه‌ای وجود ندارد", "No fiscal notes"));
+    for (const Row &note : m_notes) {
+        const bool credit = textOf(note, "note_type") == QLatin1String("credit");
+        const QString status = textOf(note, "status");
+        QWidget *frame = card(credit ? 0xe0b5 : 0xe0b2, credit ? ZeltoColors::green : ZeltoColors::blue,
+                              form_ui::isolated(textOf(note, "note_no")) + QStringLiteral(" • ") + form_ui::isolated(textOf(note, "note_type")),
+                              form_ui::isolated(textOf(note, "source_no")) + QStringLiteral(" • ") + textOf(note, "party_name")
+                                  + QLatin1Char('\n') + form_ui::isolated(textOf(note, "reason_code")) + QStringLiteral(" • ")
+                                  + textOf(note, "reason"),
+                              trailingAmount(amount(note.value(QStringLiteral("total_amount")), note.value(QStringLiteral("currency"))),
+                                             status));
+        frame->setProperty("fiscalNoteId", id(note.value(QStringLiteral("id"))));
+        if (status == QLatin1String("draft"))
+            new ClickFilter(frame, [this, note] { finalizeNote(note); });
+        children << frame;
+    }
+    return scrollBody(children);
+}
+
+void TaxComplianceControlCenterScreen::finalizeNote(const Row &row)
+{
+    if (m_busy)
+        return;
+    // A finalized note is frozen with its hash: the user confirms first.
+    common::ConfirmOptions options;
+    options.cancelText = l("پاشگەزبوونەوە", "إلغاء", "انصراف", "Cancel");
+    options.confirmText = l("کۆتایی پێبهێنە", "اعتماد", "نهایی کن", "Finalize");
+    options.icon = 0xe897;
+    if (!common::confirmDialog(this, l("کۆتاییهێنانی Note", "اعتماد الإشعار", "نهایی کردن اعلامیه", "Finalize fiscal note"),
+                               l("دوای کۆتاییهێنان ئەم note ـە ناگۆڕدرێت: ", "بعد الاعتماد لا يمكن تغيير هذا الإشعار: ",
+                                 "پس از نهایی شدن این اعلامیه تغییر نمی‌کند: ", "Once finalized this note cannot change: ")
+                                   + form_ui::isolated(textOf(row, "note_no")),
+                               options))
+        return;
+    const qint64 noteId = id(row.value(QStringLiteral("id")));
+    run([this, noteId] { m_service.finalizeFiscalNote(noteId, actor()); },
+        l("Note کۆتایی کرا", "تم اعتماد الإشعار", "اعلامیه نهایی شد", "Fiscal note finalized"));
+}
+
+void TaxComplianceControlCenterScreen::createNote()
+{
+    if (m_busy)
+        return;
+    Rows candidates;
+    for (const Row &document : m_documents) {
+        if (textOf(document, "status") == QLatin1String("finalized") && textOf(document, "direction") == QLatin1String("sales"))
+            candidates << document;
+    }
+    if (candidates.isEmpty()) {
+        message(l("سەرەتا tax document ـی فرۆشتن Finalize بکە.", "اعتمد مستنداً ضريبياً للبيع أولاً.",
+                  "ابتدا یک سند مالیاتی فروش را نهایی کنید.", "Finalize a sales tax document first."),
+                true);
+        return;
+    }
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("taxNoteDialog"));
+    auto *content = new QWidget;
+    auto *layout = new QFormLayout(content);
+    auto *source = new QComboBox(content);
+    source->setObjectName(QStringLiteral("noteSource"));
+    for (const Row &document : candidates)
+        source->addItem(textOf(document, "source_no") + QStringLiteral(" • ") + textOf(document, "party_name"),
+                        id(document.value(QStringLiteral("id"))));
+    auto *type = new QComboBox(content);
+    type->setObjectName(QStringLiteral("noteType"));
+    type->addItem(l("Credit note", "إشعار دائن", "اعلامیه بستانکار", "Credit note"), QStringLiteral("credit"));
+    type->addItem(l("Debit note", "إشعار مدين", "اعلامیه بدهکار", "Debit note"), QStringLiteral("debit"));
+    auto *percentage = new QLineEdit(QStringLiteral("100"), content);
+    percentage->setObjectName(QStringLiteral("notePercentage"));
+    percentage->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    auto *reasonCode = new QLineEdit(QStringLiteral("CORRECTION"), content);
+    reasonCode->setObjectName(QStringLiteral("noteReasonCode"));
+    auto *reason = new QPlainTextEdit(content);
+    reason->setObjectName(QStringLiteral("noteReason"));
+    reason->setFixedHeight(reason->fontMetrics().lineSpacing() * 3 + 16);
+    layout->addRow(l("بەڵگەی سەرچاوە", "المستند المصدر", "سند مبدأ", "Source document"), source);
+    layout->addRow(l("جۆر", "النوع", "نوع", "Type"), type);
+    layout->addRow(l("ڕێژەی بەڵگە %", "نسبة المستند %", "درصد سند ٪", "Document percentage %"), percentage);
+    layout->addRow(l("کۆدی هۆکار", "رمز السبب", "کد دلیل", "Reason code"), reasonCode);
+    layout->addRow(l("هۆکار", "السبب", "دلیل", "Reason"), reason);
+    if (!form(dialog, content, l("Fiscal Note ـی نوێ", "إشعار ضريبي جديد", "اعلامیه مالیاتی جدید", "New fiscal note"),
+              l("دروستکردن", "إنشاء", "ایجاد", "Create"), 500))
+        return;
+    bool ok = false;
+    double percent = percentage->text().trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(percent))
+        percent = 0;
+    const std::optional<qint64> sourceId = chosenId(source);
+    const QString noteType = type->currentData().toString().isEmpty() ? QStringLiteral("credit") : type->currentData().toString();
+    const QString reasonText = reason->toPlainText();
+    const QString codeText = reasonCode->text();
+    run([&] { m_service.createFullFiscalNote(actor(), noteType, reasonText, codeText, sourceId.value_or(0), percent); },
+        l("Fiscal Note دروست کرا", "تم إنشاء الإشعار الضريبي", "اعلامیه مالیاتی ایجاد شد", "Fiscal note created"));
+}
+
+// ---- returns and audit ----
+
+QWidget *TaxComplianceControlCenterScreen::returnsAuditTab()
+{
+    QList<QWidget *> children{sectionHeader(
+        l("Tax Return ـەکان", "الإقرارات الضريبية", "اظهارنامه‌های مالیاتی", "Tax returns"),
+        l("Calculate → Approve → Filed → Locked؛ دۆخی locked ناگۆڕدرێت.",
+          "احتساب ← اعتماد ← تقديم ← قفل؛ الإقرارات المقفلة غير قابلة للتغيير.",
+          "محاسبه ← تأیید ← ثبت ← قفل؛ اظهارنامه قفل‌شده تغییر نمی‌کند.",
+          "Calculate → Approve → Filed → Locked; locked returns are immutable."),
+        {action(icons::glyph::add, l("Return ـی نوێ", "إقرار جديد", "اظهارنامه جدید", "New return"), [this] { createReturn(); },
+                "taxNewReturn", true)})};
+    if (m_returns.isEmpty())
+        children << empty(l("Return نییە", "لا توجد إقرارات", "اظهارنامه‌ای وجود ندارد", "No tax returns"));
+    for (const Row &row : m_returns)
+        children << returnCard(row);
+
+    auto *spacer = new QWidget;
+    spacer->setFixedHeight(18);
+    children << spacer;
+    const QString count = form_ui::isolated(QString::number(m_auditEvents.size()));
+    children << sectionHeader(l("Audit Trail ـی Hash-chain", "سجل تدقيق متسلسل", "ردپای حسابرسی زنجیره‌ای", "Hash-chained audit trail"),
+                              count + l(" تۆمار", " حدث", " رویداد", " events") + QStringLiteral(" • ")
+                                  + form_ui::isolated(QStringLiteral("SHA-256")) + QStringLiteral(" • ")
+                                  + l("append-only", "إضافة فقط", "فقط افزودنی", "append-only"));
+    for (const Row &event : m_auditEvents.mid(0, 80)) {
+        auto *frame = new QFrame;
+        frame->setObjectName(QStringLiteral("taxAuditRow"));
+        frame->setStyleSheet(QStringLiteral("QFrame#taxAuditRow { border: 1px solid %1; border-radius: 10px; }")
+                                 .arg(tinted(ZeltoColors::green, 0.5).name(QColor::HexArgb)));
+        auto *row = new QHBoxLayout(frame);
+        row->setContentsMargins(10, 6, 10, 6);
+        row->addWidget(icons::label(0xe157, ZeltoColors::green, 20, frame), 0, Qt::AlignTop);
+        auto *column = new QVBoxLayout;
+        auto *title = new QLabel(form_ui::isolated(textOf(event, "event_no")) + QStringLiteral(" • ")
+                                     + form_ui::isolated(textOf(event, "action")),
+                                 frame);
+        QFont font = title->font();
+        font.setWeight(QFont::ExtraBold);
+        title->setFont(font);
+        column->addWidget(title);
+        const QString detail = textOf(event, "entity_type") + QStringLiteral(" #") + textOf(event, "entity_id")
+                             + QStringLiteral(" • ") + textOf(event, "created_at") + QLatin1Char('\n') + textOf(event, "event_hash");
+        auto *subtitle = new QLabel(form_ui::isolated(detail), frame);
+        subtitle->setObjectName(QStringLiteral("auditDetail"));
+        subtitle->setWordWrap(true);
+        subtitle->setMaximumHeight(subtitle->fontMetrics().lineSpacing() * 3 + 4);
+        column->addWidget(subtitle);
+        row->addLayout(column, 1);
+        children << frame;
+    }
+    return scrollBody(children);
+}
+
+QWidget *TaxComplianceControlCenterScreen::returnCard(const Row &row)
+{
+    const QString status = textOf(row, "status");
+    auto *details = new QWidget;
+    details->setObjectName(QStringLiteral("taxReturnActions"));
+    details->setVisible(false);
+    auto *buttons = new form_ui::FlowRow(details);
+    auto *detailLayout = new QVBoxLayout(details);
+    detailLayout->setContentsMargins(16, 0, 16, 14);
+    detailLayout->addWidget(buttons);
+    const qint64 returnId = id(row.value(QStringLiteral("id")));
+    const auto add = [&](const char *name) {
+        const QString key = QString::fromLatin1(name);
+        if (key == QLatin1String("calculate")) {
+            buttons->add(action(0xea5f, QStringLiteral("Calculate"),
+                                [this, returnId] {
+                                    run([this, returnId] { m_service.calculateTaxReturn(returnId, actor()); },
+                                        l("Return هەژمار کرا", "تم احتساب الإقرار", "اظهارنامه محاسبه شد", "Tax return calculated"));
+                                },
+                                "returnCalculate", true));
+        } else if (key == QLatin1String("approve")) {
+            buttons->add(action(0xe86c, QStringLiteral("Approve"),
+                                [this, returnId] {
+                                    run([this, returnId] { m_service.approveTaxReturn(returnId, actor()); },
+                                        l("Return پەسەند کرا", "تم اعتماد الإقرار", "اظهارنامه تأیید شد", "Tax return approved"));
+                                },
+                                "returnApprove"));
+        } else if (key == QLatin1String("filed")) {
+            buttons->add(action(0xe163, l("Filed", "تسجيل التقديم", "ثبت ارسال", "Mark filed"), [this, row] { markFiled(row); },
+                                "returnFiled"));
+        } else if (key == QLatin1String("lock")) {
+            buttons->add(action(0xe897, QStringLiteral("Lock"),
+                                [this, returnId] {
+                                    run([this, returnId] { m_service.lockTaxReturn(returnId, actor()); },
+                                        l("Return قوفڵ کرا", "تم قفل الإقرار", "اظهارنامه قفل شد", "Tax return locked"));
+                                },
+                                "returnLock"));
+        } else if (key == QLatin1String("pdf")) {
+            buttons->add(action(0xe415, QStringLiteral("PDF"), [this, row] { shareReturnPdf(row); }, "returnPdf"));
+        } else if (key == QLatin1String("json")) {
+            buttons->add(action(0xe86f, QStringLiteral("JSON"), [this, row] { saveReturnJson(row); }, "returnJson"));
+        }
+    };
+    static const QHash<QString, QList<const char *>> offered = {
+        {QStringLiteral("draft"), {"calculate"}},
+        {QStringLiteral("calculated"), {"calculate", "approve", "pdf", "json"}},
+        {QStringLiteral("approved"), {"filed", "pdf", "json"}},
+        {QStringLiteral("filed"), {"lock", "pdf", "json"}},
+        {QStringLiteral("locked"), {"pdf", "json"}},
+    };
+    for (const char *name : offered.value(status))
+        add(name);
+
+    auto *expand = new QToolButton;
+    expand->setObjectName(QStringLiteral("returnExpand"));
+    expand->setCheckable(true);
+    expand->setIcon(icons::icon(0xe5cf, ZeltoColors::accent, 20));
+    expand->setToolTip(l("کردارەکان", "الإجراءات", "اقدامات", "Actions"));
+    connect(expand, &QToolButton::toggled, details, &QWidget::setVisible);
+
+    auto *trailing = new QWidget;
+    auto *trailingRow = new QHBoxLayout(trailing);
+    trailingRow->setContentsMargins(0, 0, 0, 0);
+    trailingRow->addWidget(trailingAmount(money(row.value(QStringLiteral("net_tax_due"))), status));
+    trailingRow->addWidget(expand, 0, Qt::AlignTop);
+    QWidget *frame = card(0xe065, statusColor(status),
+                          form_ui::isolated(textOf(row, "return_no")) + QStringLiteral(" • ")
+                              + form_ui::isolated(textOf(row, "period_start") + QStringLiteral(" → ") + textOf(row, "period_end")),
+                          form_ui::isolated(textOf(row, "jurisdiction_code") + QStringLiteral(" • ") + textOf(row, "integration_mode")),
+                          trailing, details);
+    frame->setProperty("taxReturnId", returnId);
+    return frame;
+}
+
+void TaxComplianceControlCenterScreen::createReturn()
+{
+    if (m_busy)
+        return;
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("taxReturnDialog"));
+    auto *content = new QWidget;
+    auto *layout = new QFormLayout(content);
+    const QDate today = QDate::currentDate();
+    const QDate first(today.year(), today.month(), 1);
+    QDateEdit *start = dateRow(content, "returnStart", first);
+    QDateEdit *end = dateRow(content, "returnEnd", first.addMonths(1).addDays(-1));
+    layout->addRow(l("دەستپێک", "البداية", "شروع", "Period start"), start);
+    layout->addRow(l("کۆتایی", "النهاية", "پایان", "Period end"), end);
+    if (!form(dialog, content, l("Tax Return ـی نوێ", "إقرار ضريبي جديد", "اظهارنامه مالیاتی جدید", "New tax return"),
+              l("دروستکردن", "إنشاء", "ایجاد", "Create"), 420))
+        return;
+    const QDateTime periodStart(start->date(), QTime(0, 0));
+    const QDateTime periodEnd(end->date(), QTime(0, 0));
+    run([&] { m_service.createTaxReturn(actor(), periodEnd, periodStart); },
+        l("Tax Return دروست کرا", "تم إنشاء الإقرار الضريبي", "اظهارنامه مالیاتی ایجاد شد", "Tax return created"));
+}
+
+void TaxComplianceControlCenterScreen::markFiled(const Row &row)
+{
+    if (m_busy)
+        return;
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("taxFiledDialog"));
+    auto *content = new QWidget;
+    auto *layout = new QFormLayout(content);
+    auto *reference = new QLineEdit(content);
+    reference->setObjectName(QStringLiteral("filingReference"));
+    layout->addRow(l("ژمارە/سەرچاوە", "المرجع", "مرجع", "Reference"), reference);
+    reference->setFocus();
+    if (!form(dialog, content, l("ژمارەی پێشکەشکردن", "مرجع التقديم اليدوي", "مرجع ارسال دستی", "Manual filing reference"),
+              l("تۆمارکردن", "تسجيل", "ثبت", "Record"), 420))
+        return;
+    const qint64 returnId = id(row.value(QStringLiteral("id")));
+    const QString text = reference->text();
+    run([&] { m_service.markTaxReturnFiled(returnId, actor(), text); },
+        l("پێشکەشکردن تۆمار کرا", "تم تسجيل التقديم", "ارسال ثبت شد", "Manual filing recorded"));
+}
+
+void TaxComplianceControlCenterScreen::shareReturnPdf(const Row &row)
+{
+    const qint64 returnId = id(row.value(QStringLiteral("id")));
+    runUnlessCancelled(
+        [this, returnId] {
+            const QVariantMap details = m_service.taxReturnDetails(returnId);
+            const QVariantMap taxReturn = details.value(QStringLiteral("return")).toMap();
+            const QByteArray bytes = TaxCompliancePdfService::buildTaxReturn(
+                m_state.language(), maps(details.value(QStringLiteral("lines"))), m_state.shopName, taxReturn);
+            const QString number =
+                TaxComplianceService::safeFileStem(taxReturn.value(QStringLiteral("return_no")).toString(), QStringLiteral("tax_return"));
+            return saveExport(bytes, TaxCompliancePdfService::returnFilePrefix + QLatin1Char('_') + number + QStringLiteral(".pdf"),
+                              QStringLiteral("pdf"));
+        },
+        l("PDF ئامادە کرا", "تم تجهيز ملف PDF", "PDF آماده شد", "Tax-return PDF prepared"));
+}
+
+void TaxComplianceControlCenterScreen::saveReturnJson(const Row &row)
+{
+    if (m_busy)
+        return;
+    try {
+        const QVariantMap details = m_service.taxReturnDetails(id(row.value(QStringLiteral("id"))));
+        const QVariantMap taxReturn = details.value(QStringLiteral("return")).toMap();
+        const QString payload = taxReturn.value(QStringLiteral("export_payload")).toString();
+        if (payload.isEmpty())
+            return;
+        if (saveExport(payload.toUtf8(), TaxComplianceService::taxReturnExportFileName(taxReturn), QStringLiteral("json")))
+            message(l("JSON ـی Return پاشەکەوت کرا", "تم حفظ ملف JSON للإقرار", "JSON اظهارنامه ذخیره شد", "Tax-return JSON saved"));
+    } catch (const std::exception &error) {
+        failure(error);
+    }
+}

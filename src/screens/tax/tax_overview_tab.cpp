@@ -1,0 +1,106 @@
+#include "screens/tax/tax_compliance_control_center_screen.h"
+
+#include "app/app_state.h"
+#include "core/theme/zelto_theme.h"
+#include "screens/common/form_ui.h"
+#include "widgets/common.h"
+#include "widgets/icon.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+QWidget *TaxComplianceControlCenterScreen::overviewTab()
+{
+    auto *grid = new QWidget;
+    grid->setObjectName(QStringLiteral("taxMetrics"));
+    auto *layout = new QGridLayout(grid);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    const auto whole = [this](const char *key) {
+        return form_ui::isolated(QString::number(id(m_dashboard.value(QString::fromLatin1(key)))));
+    };
+    const struct {
+        char16_t icon;
+        QString label;
+        QString value;
+        QColor color;
+        const char *name;
+    } metrics[] = {
+        {icons::glyph::dollar, l("ڕێژەی ڕێکخراو", "النسب المهيأة", "نرخ‌های تنظیم‌شده", "Configured rates"), whole("configured_rates"),
+         ZeltoColors::blue, "configured_rates"},
+        {0xe873, l("بەڵگەی کۆتایی", "المستندات النهائية", "اسناد نهایی", "Final documents"), whole("final_documents"),
+         ZeltoColors::green, "final_documents"},
+        {0xef6b, QStringLiteral("E‑Invoice"), whole("e_invoices"), ZeltoColors::purple, "e_invoices"},
+        {0xe84f, l("باجی کۆتایی", "صافي الضريبة المستحقة", "خالص مالیات پرداختنی", "Net tax due"),
+         money(m_dashboard.value(QStringLiteral("net_tax_due"))), ZeltoColors::accent, "net_tax_due"},
+    };
+    const int columns = window()->width() >= 1100 || width() >= 1100 ? 4 : 2;
+    int index = 0;
+    for (const auto &metric : metrics) {
+        auto *tile = new QFrame(grid);
+        tile->setObjectName(QStringLiteral("metric_") + QLatin1String(metric.name));
+        tile->setProperty("taxMetric", true);
+        tile->setStyleSheet(QStringLiteral("QFrame[taxMetric=\"true\"] { border: 1px solid %1; border-radius: 16px; }")
+                                .arg(tinted(metric.color, 0.6).name(QColor::HexArgb)));
+        auto *row = new QHBoxLayout(tile);
+        auto *badge = icons::label(metric.icon, readableOn(metric.color), 20, tile);
+        badge->setFixedSize(38, 38);
+        badge->setAlignment(Qt::AlignCenter);
+        badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(metric.color.name()));
+        row->addWidget(badge);
+        auto *column = new QVBoxLayout;
+        auto *value = new QLabel(metric.value, tile);
+        value->setObjectName(QStringLiteral("metricValue"));
+        QFont font = value->font();
+        font.setBold(true);
+        font.setPointSizeF(font.pointSizeF() * 1.2);
+        value->setFont(font);
+        column->addWidget(value);
+        auto *label = new QLabel(metric.label, tile);
+        label->setWordWrap(true);
+        column->addWidget(label);
+        row->addLayout(column, 1);
+        layout->addWidget(tile, index / columns, index % columns);
+        ++index;
+    }
+
+    QWidget *notice = card(0xe8e8, ZeltoColors::accent, l("سەلامەتی پابەندبوون", "سلامة الامتثال", "ایمنی انطباق", "Compliance safety"),
+                           l("عێراق تەنها هەناردەیە. هیچ ڕێژەیەکی حکومی جێگیر نەکراوە و هیچ بەڵگەیەک بە خۆکاری نانێردرێت.",
+                             "العراق للتصدير فقط. لا توجد نسبة حكومية ثابتة في البرنامج ولا يُرسل أي مستند تلقائياً.",
+                             "عراق فقط خروجی است. هیچ نرخ دولتی در برنامه ثابت نشده و هیچ سندی خودکار ارسال نمی‌شود.",
+                             "Iraq is export-only. No government rate is hard-coded and no document is submitted automatically."));
+    notice->setObjectName(QStringLiteral("taxNotice"));
+
+    QList<QWidget *> quick{
+        action(0xef6e, l("وەسڵی فرۆشتن", "فاتورة بيع", "فاکتور فروش", "Capture sale invoice"), [this] { pickSource(true); },
+               "taxQuickSale", true),
+        action(0xe8cc, l("وەسڵی کڕین", "فاتورة شراء", "فاکتور خرید", "Capture purchase"), [this] { pickSource(false); },
+               "taxQuickPurchase"),
+        action(icons::glyph::dollar, l("ڕێژەی نوێ", "نسبة جديدة", "نرخ جدید", "New effective rate"), [this] { addRate(); },
+               "taxQuickRate"),
+        action(0xe0af, l("پڕۆفایلی باجی بازرگانی", "الملف الضريبي للنشاط", "پروفایل مالیاتی کسب‌وکار", "Business tax profile"),
+               [this] { businessProfile(); }, "taxQuickBusiness"),
+    };
+    auto *quickRow = new form_ui::FlowRow;
+    for (QWidget *button : quick)
+        quickRow->add(button);
+
+    QList<QWidget *> children{grid, notice,
+                              sectionHeader(l("کردارە خێراکان", "إجراءات سريعة", "اقدامات سریع", "Quick actions"),
+                                            l("وێنەی باجی لە سەرچاوە ژمێریارییەکان دروست بکە.",
+                                              "أنشئ لقطات ضريبية من المصادر المحاسبية.",
+                                              "از منابع حسابداری تصویر مالیاتی بسازید.",
+                                              "Create fiscal snapshots from accounting sources.")),
+                              quickRow,
+                              sectionHeader(l("دوایین بەڵگە باجییەکان", "أحدث المستندات الضريبية", "آخرین اسناد مالیاتی",
+                                              "Recent fiscal documents"),
+                                            l("وێنەکان سەرچاوە، پێداچوونەوە و جیاوازی کۆ نیشان دەدەن.",
+                                              "تعرض اللقطات مصدرها ومراجعتها وفرق الإجمالي.",
+                                              "تصویرها منبع، بازبینی و اختلاف جمع را نشان می‌دهند.",
+                                              "Snapshots show their source, revision and total discrepancy."))};
+    for (const Row &row : m_documents.mid(0, 5))
+        children << documentCard(row);
+    return scrollBody(children);
+}

@@ -1,0 +1,260 @@
+#include "screens/tax/tax_compliance_control_center_screen.h"
+#include "screens/tax/tax_centre_forms.h"
+
+#include "app/app_state.h"
+#include "services/database/database_service.h"
+#include "services/database/sql.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+
+using namespace tax_forms;
+
+namespace {
+
+QPlainTextEdit *lines(QWidget *parent, const char *objectName, int count)
+{
+    auto *edit = new QPlainTextEdit(parent);
+    edit->setObjectName(QString::fromLatin1(objectName));
+    edit->setFixedHeight(edit->fontMetrics().lineSpacing() * count + 16);
+    return edit;
+}
+
+QDateTime midnight(const QDate &date)
+{
+    return QDateTime(date, QTime(0, 0));
+}
+
+} // namespace
+
+void TaxComplianceControlCenterScreen::addExemption()
+{
+    if (m_busy)
+        return;
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("taxExemptionDialog"));
+    auto *content = new QWidget;
+    auto *layout = new QFormLayout(content);
+    auto *code = new QLineEdit(content);
+    code->setObjectName(QStringLiteral("exemptionCode"));
+    QPlainTextEdit *reason = lines(content, "exemptionReason", 2);
+    auto *certificate = new QLineEdit(content);
+    certificate->setObjectName(QStringLiteral("exemptionCertificate"));
+    QDateEdit *from = dateRow(content, "exemptionFrom", QDate::currentDate());
+    // The end date is none (open-ended) until the user sets one; clearing sets it back to none.
+    auto *endRow = new QWidget(content);
+    auto *endLine = new QHBoxLayout(endRow);
+    endLine->setContentsMargins(0, 0, 0, 0);
+    auto *hasEnd = new QCheckBox(l("بێ کۆتایی", "مفتوح المدة", "بدون پایان", "Open-ended"), endRow);
+    hasEnd->setObjectName(QStringLiteral("exemptionOpenEnded"));
+    hasEnd->setChecked(true);
+    QDateEdit *to = dateRow(endRow, "exemptionTo", from->date());
+    to->setMinimumDate(from->date());
+    to->setEnabled(false);
+    endLine->addWidget(hasEnd);
+    endLine->addWidget(to, 1);
+    connect(hasEnd, &QCheckBox::toggled, to, [to](bool openEnded) { to->setEnabled(!openEnded); });
+    connect(from, &QDateEdit::dateChanged, to, [to](const QDate &start) {
+        // Keeps the end picker on a date it offers.
+        to->setMinimumDate(start);
+    });
+    layout->addRow(l("کۆدی بەربوون", "رمز الإعفاء", "کد معافیت", "Exemption code"), code);
+    layout->addRow(l("هۆکار/شرۆڤە", "السبب/الوصف", "دلیل/شرح", "Reason/description"), reason);
+    layout->addRow(l("ژمارەی بەڵگەنامە", "رقم الشهادة", "شماره گواهی", "Certificate number"), certificate);
+    layout->addRow(l("دەستپێکی کارایی", "ساري من", "شروع اعتبار", "Effective from"), from);
+    layout->addRow(l("کۆتایی کارایی", "ساري حتى", "پایان اعتبار", "Effective to"), endRow);
+    if (!form(dialog, content, l("بەڵگەی بەربوون", "سجل الإعفاء الضريبي", "سند معافیت مالیاتی", "Tax exemption record"),
+              l("پاشەکەوت", "حفظ", "ذخیره", "Save"), 470))
+        return;
+    const QString codeText = code->text();
+    const QString reasonText = reason->toPlainText();
+    const QString certificateText = certificate->text();
+    const QDateTime start = midnight(from->date());
+    const std::optional<QDateTime> end = hasEnd->isChecked() ? std::nullopt : std::optional(midnight(to->date()));
+    run([&] { m_service.saveTaxExemption(actor(), certificateText, reasonText, codeText, start, end); },
+        l("بەڵگەی بەربوون پاشەکەوت کرا", "تم حفظ سجل الإعفاء", "سند معافیت ذخیره شد", "Tax exemption saved"));
+}
+
+void TaxComplianceControlCenterScreen::partyProfile(const QString &partyType)
+{
+    if (m_busy)
+        return;
+    const bool customer = partyType == QLatin1String("customer");
+    QList<QVariantMap> parties;
+    try {
+        parties = sql::select(m_state.database.database(),
+                              customer ? QStringLiteral("SELECT * FROM customers ORDER BY name LIMIT 500")
+                                       : QStringLiteral("SELECT * FROM suppliers ORDER BY name LIMIT 500"));
+    } catch (const std::exception &error) {
+        failure(error);
+        return;
+    }
+    if (parties.isEmpty()) {
+        message(l("سەرەتا لایەنی بازرگانی زیاد بکە.", "أضف طرفاً تجارياً أولاً.", "ابتدا یک طرف تجاری اضافه کنید.",
+                  "Add a business party first."),
+                true);
+        return;
+    }
+
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("taxPartyDialog"));
+    auto *content = new QWidget;
+    auto *layout = new QFormLayout(content);
+    auto *party = new QComboBox(content);
+    party->setObjectName(QStringLiteral("partyChoice"));
+    for (const QVariantMap &row : parties)
+        party->addItem(row.value(QStringLiteral("name")).toString(), row.value(QStringLiteral("id")).toLongLong());
+    auto *status = new QComboBox(content);
+    status->setObjectName(QStringLiteral("partyStatus"));
+    status->addItem(l("تۆمارکراو", "مسجل", "ثبت‌شده", "Registered"), QStringLiteral("registered"));
+    status->addItem(l("تۆمارنەکراو", "غير مسجل", "ثبت‌نشده", "Unregistered"), QStringLiteral("unregistered"));
+    status->addItem(l("بەربوو", "معفى", "معاف", "Exempt"), QStringLiteral("exempt"));
+    status->addItem(l("نەناسراو", "غير معروف", "نامعلوم", "Unknown"), QStringLiteral("unknown"));
+    auto *code = new QComboBox(content);
+    code->setObjectName(QStringLiteral("partyCode"));
+    fillTaxCodes(code, m_taxCodes);
+    auto *exemption = new QComboBox(content);
+    exemption->setObjectName(QStringLiteral("partyExemption"));
+    fillExemptions(exemption, m_exemptions, l("نییە", "لا يوجد", "هیچ", "None"));
+    auto *taxNo = new QLineEdit(content);
+    taxNo->setObjectName(QStringLiteral("partyTaxNo"));
+    auto *nationalId = new QLineEdit(content);
+    nationalId->setObjectName(QStringLiteral("partyNationalId"));
+
+    // Every field follows the chosen party: its stored profile, else the starting values (for a
+    // supplier the tax number of its own record).
+    QPointer<TaxComplianceControlCenterScreen> self(this);
+    const auto refill = [&, self](int index) {
+        if (!self || index < 0 || index >= parties.size())
+            return;
+        const QVariantMap &row = parties.at(index);
+        QVariantMap stored;
+        try {
+            stored = m_service.partyProfile(partyType, row.value(QStringLiteral("id")).toLongLong());
+        } catch (const std::exception &error) {
+            failure(error);
+        }
+        const QString ownTaxNo = customer ? QString() : row.value(QStringLiteral("tax_number")).toString();
+        if (stored.isEmpty()) {
+            selectText(status, QStringLiteral("unknown"), QStringLiteral("unknown"));
+            selectId(code, standardCodeId(m_taxCodes));
+            selectId(exemption, std::nullopt);
+            taxNo->setText(ownTaxNo);
+            nationalId->clear();
+            return;
+        }
+        selectText(status, stored.value(QStringLiteral("registration_status")).toString(), QStringLiteral("unknown"));
+        selectId(code, storedId(stored, QStringLiteral("default_tax_code_id")));
+        selectId(exemption, storedId(stored, QStringLiteral("default_exemption_id")));
+        const QString storedTaxNo = stored.value(QStringLiteral("tax_registration_no")).toString();
+        taxNo->setText(storedTaxNo.trimmed().isEmpty() ? ownTaxNo : storedTaxNo);
+        nationalId->setText(stored.value(QStringLiteral("national_id")).toString());
+    };
+    refill(0);
+    connect(party, &QComboBox::currentIndexChanged, &dialog, refill);
+
+    layout->addRow(customer ? l("کڕیار", "العميل", "مشتری", "Customer") : l("فرۆشیار", "المورد", "تأمین‌کننده", "Supplier"), party);
+    layout->addRow(l("دۆخی تۆمار", "حالة التسجيل", "وضعیت ثبت", "Registration status"), status);
+    layout->addRow(l("کۆدی باج", "رمز الضريبة", "کد مالیاتی", "Tax code"), code);
+    layout->addRow(l("بەڵگەی بەربوون", "سجل الإعفاء", "سند معافیت", "Exemption record"), exemption);
+    layout->addRow(l("ژمارەی باج", "رقم التسجيل الضريبي", "شماره ثبت مالیاتی", "Tax registration number"), taxNo);
+    layout->addRow(l("ناسنامەی نەتەوەیی", "الرقم الوطني", "کد ملی", "National ID"), nationalId);
+    const QString title = customer ? l("پڕۆفایلی باجی کڕیار", "الملف الضريبي للعميل", "پروفایل مالیاتی مشتری", "Customer tax profile")
+                                   : l("پڕۆفایلی باجی فرۆشیار", "الملف الضريبي للمورد", "پروفایل مالیاتی تأمین‌کننده",
+                                       "Supplier tax profile");
+    if (!form(dialog, content, title, l("پاشەکەوت", "حفظ", "ذخیره", "Save"), 480))
+        return;
+    const int index = party->currentIndex();
+    if (index < 0 || index >= parties.size())
+        return;
+    const QVariantMap row = parties.at(index);
+    const qint64 partyId = row.value(QStringLiteral("id")).toLongLong();
+    const QString name = row.value(QStringLiteral("name")).toString();
+    const QString address = row.value(QStringLiteral("address")).toString();
+    const QString registration = status->currentData().toString();
+    const std::optional<qint64> codeId = chosenId(code);
+    const std::optional<qint64> exemptionId = chosenId(exemption);
+    const QString number = taxNo->text();
+    const QString national = nationalId->text();
+    run([&] {
+        m_service.savePartyProfile(actor(), address, exemptionId, codeId, name, partyType, registration, number, QString(),
+                                   national, partyId);
+    },
+        l("پڕۆفایل پاشەکەوت کرا", "تم حفظ الملف", "پروفایل ذخیره شد", "Tax profile saved"));
+}
+
+void TaxComplianceControlCenterScreen::productProfile()
+{
+    if (m_busy)
+        return;
+    QList<QVariantMap> products;
+    try {
+        products = sql::select(m_state.database.database(),
+                               QStringLiteral("SELECT id, name, sku FROM products WHERE is_active = 1 ORDER BY name LIMIT 1000"));
+    } catch (const std::exception &error) {
+        failure(error);
+        return;
+    }
+    if (products.isEmpty() || m_taxCodes.isEmpty()) {
+        message(l("کاڵا و کۆدی باج پێویستن.", "المنتج ورمز الضريبة مطلوبان.", "کالا و کد مالیاتی لازم است.",
+                  "A product and tax code are required."),
+                true);
+        return;
+    }
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("taxProductDialog"));
+    auto *content = new QWidget;
+    auto *layout = new QFormLayout(content);
+    auto *product = new QComboBox(content);
+    product->setObjectName(QStringLiteral("productChoice"));
+    for (const QVariantMap &row : products)
+        product->addItem(row.value(QStringLiteral("name")).toString() + QStringLiteral(" • ") + row.value(QStringLiteral("sku")).toString(),
+                         row.value(QStringLiteral("id")).toLongLong());
+    const std::optional<qint64> standard = standardCodeId(m_taxCodes);
+    const std::optional<qint64> initial = standard ? standard : storedId(m_taxCodes.first(), QStringLiteral("id"));
+    auto *salesCode = new QComboBox(content);
+    salesCode->setObjectName(QStringLiteral("productSalesCode"));
+    fillTaxCodes(salesCode, m_taxCodes);
+    selectId(salesCode, initial);
+    auto *purchaseCode = new QComboBox(content);
+    purchaseCode->setObjectName(QStringLiteral("productPurchaseCode"));
+    fillTaxCodes(purchaseCode, m_taxCodes);
+    selectId(purchaseCode, initial);
+    auto *exemption = new QComboBox(content);
+    exemption->setObjectName(QStringLiteral("productExemption"));
+    fillExemptions(exemption, m_exemptions, l("نییە", "لا يوجد", "هیچ", "None"));
+    QDateEdit *from = dateRow(content, "productFrom", QDate::currentDate());
+    auto *commodity = new QLineEdit(content);
+    commodity->setObjectName(QStringLiteral("productCommodity"));
+    QPlainTextEdit *note = lines(content, "productNote", 2);
+    layout->addRow(l("کاڵا", "المنتج", "کالا", "Product"), product);
+    layout->addRow(l("کۆدی فرۆشتن", "رمز ضريبة البيع", "کد مالیات فروش", "Sales tax code"), salesCode);
+    layout->addRow(l("کۆدی کڕین", "رمز ضريبة الشراء", "کد مالیات خرید", "Purchase tax code"), purchaseCode);
+    layout->addRow(l("بەڵگەی بەربوون", "سجل الإعفاء", "سند معافیت", "Exemption record"), exemption);
+    layout->addRow(l("بەرواری کارایی", "تاريخ السريان", "تاریخ اعتبار", "Effective date"), from);
+    layout->addRow(l("کۆدی کاڵا", "رمز السلعة", "کد کالا", "Commodity code"), commodity);
+    layout->addRow(l("تێبینی پۆلێن", "ملاحظة التصنيف", "یادداشت طبقه‌بندی", "Classification note"), note);
+    if (!form(dialog, content, l("پڕۆفایلی باجی کاڵا", "الملف الضريبي للمنتج", "پروفایل مالیاتی کالا", "Product tax profile"),
+              l("پاشەکەوت", "حفظ", "ذخیره", "Save"), 480))
+        return;
+    const std::optional<qint64> productId = chosenId(product);
+    if (!productId)
+        return;
+    const std::optional<qint64> sales = chosenId(salesCode);
+    const std::optional<qint64> purchase = chosenId(purchaseCode);
+    const std::optional<qint64> exemptionId = chosenId(exemption);
+    const QDateTime validFrom = midnight(from->date());
+    const QString commodityText = commodity->text();
+    const QString noteText = note->toPlainText();
+    run([&] {
+        m_service.assignProductTaxProfile(actor(), noteText, commodityText, exemptionId, *productId, purchase, sales, validFrom);
+    },
+        l("پڕۆفایلی کاڵا پاشەکەوت کرا", "تم حفظ الملف الضريبي للمنتج", "پروفایل مالیاتی کالا ذخیره شد", "Product tax profile saved"));
+}

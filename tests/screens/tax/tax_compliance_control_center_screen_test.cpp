@@ -1,0 +1,528 @@
+#include "screens/tax/tax_compliance_control_center_screen.h"
+
+#include "../wallets/screen_helpers.h"
+#include "platform/file_dialogs.h"
+#include "services/database/sql.h"
+#include "services/tax/tax_compliance_schema.h"
+#include "services/tax/tax_compliance_service.h"
+#include "support/screen_checks.h"
+#include "core/theme/zelto_theme.h"
+#include "widgets/common.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <functional>
+#include <utility>
+
+#include <gtest/gtest.h>
+
+using namespace screen_helpers;
+
+namespace {
+
+// The save dialog as a user answers it: cancelled, or saved into a temporary folder.
+class RecordingFileDialogs : public FileDialogs
+{
+public:
+    bool cancel = false;
+    // Runs while the dialog is open (the user acting on the page meanwhile).
+    std::function<void()> whileOpen;
+    QStringList offeredNames;
+    QString lastPath;
+
+    std::optional<PickedFile> openFile(const QStringList &) override { return std::nullopt; }
+    std::optional<QString> saveFile(const QString &, const QString &defaultName, const QStringList &,
+                                    const QByteArray &) override
+    {
+        offeredNames << defaultName;
+        if (whileOpen)
+            std::exchange(whileOpen, {})();
+        if (cancel)
+            return std::nullopt;
+        lastPath = folder.path() + QLatin1Char('/') + defaultName;
+        return lastPath;
+    }
+    QByteArray lastBytes() const
+    {
+        QFile file(lastPath);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+private:
+    QTemporaryDir folder;
+};
+
+class TaxCentreTest : public ::testing::Test, public AccessScreenFixture
+{
+protected:
+    TaxCentreTest()
+    {
+        FileDialogs::setInstance(&dialogs);
+        db().saveSetting(QStringLiteral("owner_name"), QStringLiteral("Aram Ali"));
+        db().saveSetting(QStringLiteral("shop_name"), QStringLiteral("Nova"));
+        state.reload();
+    }
+    ~TaxCentreTest() override { FileDialogs::setInstance(nullptr); }
+
+    DatabaseService &db() { return folder.database(); }
+    SQLite::Database &raw() { return db().database(); }
+    QVariant scalar(const QString &query, const sql::Params &params = {}) { return sql::scalar(raw(), query, params); }
+
+    qint64 standardCode()
+    {
+        return scalar(QStringLiteral("SELECT id FROM tax_codes WHERE tax_code = 'STANDARD'")).toLongLong();
+    }
+    void addStandardRate()
+    {
+        TaxComplianceService(db()).addEffectiveTaxRate(standardCode(), QStringLiteral("both"), 15, false,
+                                                       QDateTime(QDate(2020, 1, 1), QTime(0, 0)),
+                                                       QStringLiteral("Accountant memo 7"), QStringLiteral("Aram Ali"));
+    }
+    // A sale of 1000 plus 15 % tax (1150), as the point of sale stores it.
+    qint64 addSale(const QString &number)
+    {
+        sql::exec(raw(), QStringLiteral("INSERT INTO invoices(invoice_no, customer_name, date, subtotal, discount, tax, total, paid, "
+                                        "payment_method, currency, exchange_rate) VALUES (?, 'Rawa', '2026-03-14T10:00:00.000', "
+                                        "1000, 0, 150, 1150, 1150, 'Cash', 'IQD', 1)"),
+                  {number});
+        const qint64 invoice = sql::lastInsertId(raw());
+        sql::exec(raw(), QStringLiteral("INSERT INTO invoice_items(invoice_id, product_name, qty, unit_price, total) "
+                                        "VALUES (?, 'Cable', 4, 250, 1000)"),
+                  {invoice});
+        return invoice;
+    }
+    qint64 finalizedSale(const QString &number)
+    {
+        addStandardRate();
+        TaxComplianceService service(db());
+        const qint64 document = service.captureInvoice(addSale(number), QStringLiteral("Aram Ali"));
+        service.finalizeTaxDocument(document, QStringLiteral("Aram Ali"));
+        return document;
+    }
+
+    std::unique_ptr<TaxComplianceControlCenterScreen> openPage(int tab = 0)
+    {
+        state.reload();
+        auto page = std::make_unique<TaxComplianceControlCenterScreen>(state);
+        page->resize(1100, 900);
+        page->show();
+        if (page->tabs())
+            page->tabs()->setCurrentIndex(tab);
+        QApplication::processEvents();
+        return page;
+    }
+    static QWidget *currentTab(TaxComplianceControlCenterScreen *page) { return page->tabs()->currentWidget(); }
+    // The first enabled control of that name on the open tab (cards repeat their action names).
+    static void press(TaxComplianceControlCenterScreen *page, const char *name)
+    {
+        for (QAbstractButton *button : currentTab(page)->findChildren<QAbstractButton *>(QString::fromLatin1(name))) {
+            if (button->isEnabled()) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                QApplication::processEvents();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no enabled control " << name;
+    }
+    static QList<QWidget *> cardsWith(QWidget *root, const char *property)
+    {
+        QList<QWidget *> found;
+        for (QWidget *widget : root->findChildren<QWidget *>(QStringLiteral("taxCard"))) {
+            if (widget->property(property).isValid())
+                found << widget;
+        }
+        return found;
+    }
+
+    RecordingFileDialogs dialogs;
+};
+
+// ---- display rules ----
+
+TEST(TaxCentreRules, StatusWordsTakeTheirColours)
+{
+    const struct {
+        const char *status;
+        QColor color;
+    } cases[] = {{"finalized", ZeltoColors::green}, {"locked", ZeltoColors::green},  {"draft", ZeltoColors::blue},
+                 {"calculated", ZeltoColors::blue}, {"exported", ZeltoColors::accent}, {"rejected", ZeltoColors::error},
+                 {"cancelled", ZeltoColors::error}, {"superseded", ZeltoColors::muted}, {"", ZeltoColors::muted}};
+    for (const auto &c : cases)
+        EXPECT_EQ(TaxComplianceControlCenterScreen::statusColor(QString::fromLatin1(c.status)), c.color) << c.status;
+}
+
+TEST(TaxCentreRules, FailureTextsLoseOnlyTheirKindPrefix)
+{
+    const struct {
+        const char *raw;
+        const char *shown;
+    } cases[] = {{"Invalid argument(s): Manual filing reference is required", "Manual filing reference is required"},
+                 {"Bad state:   Only a draft tax document can be finalized", "Only a draft tax document can be finalized"},
+                 {"Unsupported operation: x", "x"},
+                 {"FILED_TAX_RETURN_IMMUTABLE", "FILED_TAX_RETURN_IMMUTABLE"},
+                 {"FormatException: bad", "FormatException: bad"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(TaxComplianceControlCenterScreen::stripKindPrefix(QString::fromLatin1(c.raw)), QString::fromLatin1(c.shown));
+}
+
+TEST(TaxCentreRules, MissingNumbersCountAsZero)
+{
+    EXPECT_EQ(TaxComplianceControlCenterScreen::n(QVariant()), 0.0);
+    EXPECT_EQ(TaxComplianceControlCenterScreen::n(QStringLiteral("abc")), 0.0);
+    EXPECT_EQ(TaxComplianceControlCenterScreen::n(2.5), 2.5);
+    EXPECT_EQ(TaxComplianceControlCenterScreen::id(QVariant()), 0);
+    EXPECT_EQ(TaxComplianceControlCenterScreen::id(7.9), 7);
+}
+
+// ---- page ----
+
+TEST_F(TaxCentreTest, AFailedLoadIsShownWithRetryAndTheActorFallsBackToTheProductName)
+{
+    sql::exec(raw(), QStringLiteral("DROP TABLE tax_audit_events"));
+    auto page = openPage();
+    EXPECT_FALSE(page->loadError().isEmpty());
+    EXPECT_EQ(page->tabs(), nullptr);
+    ASSERT_NE(page->findChild<QPushButton *>(QStringLiteral("taxRetry")), nullptr);
+
+    TaxComplianceSchema::create(raw());
+    QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("taxRetry")), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(page->loadError().isEmpty());
+    ASSERT_NE(page->tabs(), nullptr);
+    EXPECT_EQ(page->tabs()->count(), 5);
+
+    db().saveSetting(QStringLiteral("owner_name"), QStringLiteral("   "));
+    state.reload();
+    EXPECT_EQ(page->actor(), QStringLiteral("ZELTO Zuzozuva"));
+}
+
+TEST_F(TaxCentreTest, OverviewShowsFiguresAndATamperedChainTurnsTheBadgeRed)
+{
+    finalizedSale(QStringLiteral("S-1"));
+    auto page = openPage();
+    const auto value = [&](const char *metric) {
+        auto *tile = page->findChild<QWidget *>(QStringLiteral("metric_") + QLatin1String(metric));
+        return tile ? tile->findChild<QLabel *>(QStringLiteral("metricValue"))->text() : QString();
+    };
+    EXPECT_TRUE(value("configured_rates").contains(QLatin1Char('1')));
+    EXPECT_TRUE(value("final_documents").contains(QLatin1Char('1')));
+    EXPECT_TRUE(page->findChild<QWidget *>(QStringLiteral("taxAuditBadge"))->findChild<QLabel *>(QStringLiteral("heroBadgeText"))->text().contains(
+        QStringLiteral("Audit سالمە")));
+    EXPECT_EQ(cardsWith(currentTab(page.get()), "taxDocumentId").size(), 1);
+
+    TaxComplianceSchema::dropGuards(raw());
+    sql::exec(raw(), QStringLiteral("UPDATE tax_audit_events SET actor = 'Mallory' WHERE id = (SELECT MIN(id) FROM tax_audit_events)"));
+    page->load();
+    EXPECT_TRUE(page->findChild<QWidget *>(QStringLiteral("taxAuditBadge"))->findChild<QLabel *>(QStringLiteral("heroBadgeText"))->text().contains(
+        QStringLiteral("کێشەی Audit")));
+    EXPECT_NE(page->findChild<QWidget *>(QStringLiteral("taxExportBadge")), nullptr);
+}
+
+TEST_F(TaxCentreTest, ASalePickedFromThePickerIsCapturedAndFinalized)
+{
+    addStandardRate();
+    addSale(QStringLiteral("S-7"));
+    sql::exec(raw(), QStringLiteral("INSERT INTO invoices(invoice_no, customer_name, date, subtotal, discount, tax, total, paid, "
+                                    "payment_method, is_voided) VALUES ('VOID-1', 'X', '2026-03-15', 5, 0, 0, 5, 5, 'Cash', 1)"));
+    auto page = openPage(2);
+    int offered = 0;
+    onDialog(QStringLiteral("taxSourcePicker"), [&](QDialog *dialog) {
+        auto *list = dialog->findChild<QListWidget *>(QStringLiteral("taxSourceList"));
+        offered = list->count();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    });
+    press(page.get(), "taxCaptureSale");
+    EXPECT_EQ(offered, 1);
+    EXPECT_EQ(barText(page.get()), QStringLiteral("وێنەی باج دروست کرا"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM tax_documents")).toString(), QStringLiteral("draft"));
+
+    page->tabs()->setCurrentIndex(2);
+    press(page.get(), "taxFinalize");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM tax_documents")).toString(), QStringLiteral("finalized"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT finalized_by FROM tax_documents")).toString(), QStringLiteral("Aram Ali"));
+}
+
+TEST_F(TaxCentreTest, AnEInvoiceIsMarkedExportedOnlyWhenTheSaveIsCompleted)
+{
+    finalizedSale(QStringLiteral("S-1/2"));
+    auto page = openPage(2);
+    dialogs.cancel = true;
+    press(page.get(), "taxUbl");
+    ASSERT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM e_invoice_documents")).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM e_invoice_documents")).toString(), QStringLiteral("generated"));
+    EXPECT_EQ(dialogs.offeredNames, QStringList{QStringLiteral("ZELTO_EInvoice_S-1_2_UBL-2_1.xml")});
+
+    dialogs.cancel = false;
+    page->tabs()->setCurrentIndex(2);
+    press(page.get(), "taxEInvoiceExport");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM e_invoice_documents")).toString(), QStringLiteral("exported"));
+    EXPECT_EQ(barText(page.get()), QStringLiteral("E‑Invoice هەناردە کرا"));
+    EXPECT_EQ(QString::fromUtf8(dialogs.lastBytes()), scalar(QStringLiteral("SELECT payload FROM e_invoice_documents")).toString());
+}
+
+TEST_F(TaxCentreTest, WhileOneActionRunsTheOthersAreDisabledAndIgnored)
+{
+    finalizedSale(QStringLiteral("S-1"));
+    auto page = openPage(2);
+    bool disabled = false;
+    dialogs.cancel = true;
+    dialogs.whileOpen = [&] {
+        auto *ubl = currentTab(page.get())->findChild<QPushButton *>(QStringLiteral("taxUbl"));
+        disabled = page->isBusy() && !ubl->isEnabled();
+        ubl->click();
+    };
+    press(page.get(), "taxDocumentPdf");
+    EXPECT_TRUE(disabled);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM e_invoice_documents")).toInt(), 0);
+    // A cancelled save says nothing and leaves the page ready.
+    EXPECT_EQ(MessageBar::current(page.get()), nullptr);
+    EXPECT_FALSE(page->isBusy());
+    EXPECT_TRUE(currentTab(page.get())->findChild<QPushButton *>(QStringLiteral("taxUbl"))->isEnabled());
+}
+
+TEST_F(TaxCentreTest, TheDocumentPdfIsSavedUnderASafeName)
+{
+    finalizedSale(QStringLiteral("../S:1"));
+    auto page = openPage(2);
+    press(page.get(), "taxDocumentPdf");
+    ASSERT_EQ(dialogs.offeredNames.size(), 1);
+    const QString name = dialogs.offeredNames.first();
+    EXPECT_TRUE(name.startsWith(QStringLiteral("ZELTO_Tax_Document_"))) << name.toStdString();
+    EXPECT_TRUE(name.endsWith(QStringLiteral("S_1.pdf"))) << name.toStdString();
+    for (const char *unsafe : {"/", "\\", "..", ":"})
+        EXPECT_FALSE(name.chopped(4).contains(QString::fromLatin1(unsafe))) << name.toStdString();
+    EXPECT_TRUE(dialogs.lastBytes().startsWith("%PDF"));
+    EXPECT_EQ(barText(page.get()), QStringLiteral("PDF ـی باج ئامادە کرا"));
+}
+
+TEST_F(TaxCentreTest, ANoteIsCreatedAndFinalizedOnlyAfterConfirmation)
+{
+    auto page = openPage(3);
+    press(page.get(), "taxNewNote");
+    EXPECT_EQ(barText(page.get()), QStringLiteral("سەرەتا tax document ـی فرۆشتن Finalize بکە."));
+
+    finalizedSale(QStringLiteral("S-1"));
+    page = openPage(3);
+    onDialog(QStringLiteral("taxNoteDialog"), [](QDialog *dialog) {
+        type(dialog, "notePercentage", QStringLiteral("abc"));
+        type(dialog, "noteReason", QStringLiteral("Wrong price"));
+        click(dialog, "formConfirm");
+    });
+    press(page.get(), "taxNewNote");
+    EXPECT_TRUE(MessageBar::current(page.get())->isError());
+    EXPECT_TRUE(barText(page.get()).startsWith(QStringLiteral("کردارەکە جێبەجێ نەبوو: ")));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM fiscal_notes")).toInt(), 0);
+
+    page->tabs()->setCurrentIndex(3);
+    onDialog(QStringLiteral("taxNoteDialog"), [](QDialog *dialog) {
+        choose(dialog, "noteType", QStringLiteral("debit"));
+        type(dialog, "notePercentage", QStringLiteral("50"));
+        type(dialog, "noteReason", QStringLiteral("Price rise"));
+        click(dialog, "formConfirm");
+    });
+    press(page.get(), "taxNewNote");
+    ASSERT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM fiscal_notes")).toInt(), 1);
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT note_no FROM fiscal_notes")).toString().startsWith(QStringLiteral("FDN-")));
+
+    const auto tapNote = [&] {
+        page->tabs()->setCurrentIndex(3);
+        QList<QWidget *> notes = cardsWith(currentTab(page.get()), "fiscalNoteId");
+        ASSERT_EQ(notes.size(), 1);
+        QTest::mouseClick(notes.first(), Qt::LeftButton, {}, QPoint(5, 5));
+        QApplication::processEvents();
+    };
+    onDialog(QString::fromLatin1(common::confirmDialogName), [](QDialog *dialog) { dialog->reject(); });
+    tapNote();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM fiscal_notes")).toString(), QStringLiteral("draft"));
+
+    onDialog(QString::fromLatin1(common::confirmDialogName), [](QDialog *dialog) { dialog->accept(); });
+    tapNote();
+    EXPECT_NE(scalar(QStringLiteral("SELECT status FROM fiscal_notes")).toString(), QStringLiteral("draft"));
+}
+
+TEST_F(TaxCentreTest, AReturnRunsItsLifeCycleFromItsCard)
+{
+    finalizedSale(QStringLiteral("S-1"));
+    auto page = openPage(4);
+    onDialog(QStringLiteral("taxReturnDialog"), [](QDialog *dialog) {
+        dialog->findChild<QDateEdit *>(QStringLiteral("returnStart"))->setDate(QDate(2026, 3, 1));
+        dialog->findChild<QDateEdit *>(QStringLiteral("returnEnd"))->setDate(QDate(2026, 3, 31));
+        click(dialog, "formConfirm");
+    });
+    press(page.get(), "taxNewReturn");
+    ASSERT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tax_return_periods")).toInt(), 1);
+
+    const auto step = [&](const char *button) {
+        page->tabs()->setCurrentIndex(4);
+        for (QToolButton *expand : currentTab(page.get())->findChildren<QToolButton *>(QStringLiteral("returnExpand")))
+            expand->setChecked(true);
+        press(page.get(), button);
+    };
+    // A draft offers Calculate only.
+    EXPECT_TRUE(currentTab(page.get())->findChildren<QPushButton *>(QStringLiteral("returnPdf")).isEmpty());
+    step("returnCalculate");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM tax_return_periods")).toString(), QStringLiteral("calculated"));
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT net_tax_due FROM tax_return_periods")).toDouble(), 150);
+
+    step("returnJson");
+    EXPECT_EQ(dialogs.offeredNames.last(), TaxComplianceService::taxReturnExportFileName(
+                                               sql::selectOne(raw(), QStringLiteral("SELECT * FROM tax_return_periods"))));
+    EXPECT_EQ(QString::fromUtf8(dialogs.lastBytes()), scalar(QStringLiteral("SELECT export_payload FROM tax_return_periods")).toString());
+
+    step("returnApprove");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM tax_return_periods")).toString(), QStringLiteral("approved"));
+
+    onDialog(QStringLiteral("taxFiledDialog"), [](QDialog *dialog) { click(dialog, "formConfirm"); });
+    step("returnFiled");
+    EXPECT_EQ(barText(page.get()), QStringLiteral("کردارەکە جێبەجێ نەبوو: Manual filing reference is required"));
+    EXPECT_FALSE(page->isBusy());
+    EXPECT_TRUE(currentTab(page.get())->findChild<QPushButton *>(QStringLiteral("returnFiled"))->isEnabled());
+    onDialog(QStringLiteral("taxFiledDialog"), [](QDialog *dialog) {
+        type(dialog, "filingReference", QStringLiteral("GCT-2026-03"));
+        click(dialog, "formConfirm");
+    });
+    step("returnFiled");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM tax_return_periods")).toString(), QStringLiteral("filed"));
+
+    step("returnLock");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM tax_return_periods")).toString(), QStringLiteral("locked"));
+    const QString number = scalar(QStringLiteral("SELECT return_no FROM tax_return_periods")).toString();
+    step("returnPdf");
+    EXPECT_EQ(dialogs.offeredNames.last(), QStringLiteral("ZELTO_Tax_Return_") + number + QStringLiteral(".pdf"));
+    EXPECT_TRUE(dialogs.lastBytes().startsWith("%PDF"));
+}
+
+TEST_F(TaxCentreTest, TheBusinessSheetStartsFromTheStoredProfile)
+{
+    auto page = openPage(1);
+    onDialog(QStringLiteral("taxBusinessDialog"), [](QDialog *dialog) {
+        type(dialog, "businessLegalName", QStringLiteral("Nova Trading LLC"));
+        type(dialog, "businessTaxNo", QStringLiteral("IQ-300100"));
+        choose(dialog, "businessStatus", QStringLiteral("registered"));
+        click(dialog, "formConfirm");
+    });
+    press(page.get(), "taxProfileBusiness");
+    EXPECT_EQ(barText(page.get()), QStringLiteral("پڕۆفایل پاشەکەوت کرا"));
+
+    // Saving again without touching anything keeps the tax number and the issuer's legal name.
+    page->tabs()->setCurrentIndex(1);
+    QString shownName;
+    QString shownTaxNo;
+    onDialog(QStringLiteral("taxBusinessDialog"), [&](QDialog *dialog) {
+        shownName = dialog->findChild<QLineEdit *>(QStringLiteral("businessLegalName"))->text();
+        shownTaxNo = dialog->findChild<QLineEdit *>(QStringLiteral("businessTaxNo"))->text();
+        click(dialog, "formConfirm");
+    });
+    press(page.get(), "taxProfileBusiness");
+    EXPECT_EQ(shownName, QStringLiteral("Nova Trading LLC"));
+    EXPECT_EQ(shownTaxNo, QStringLiteral("IQ-300100"));
+    const QVariantMap stored = page->service().partyProfile(QStringLiteral("business"));
+    EXPECT_EQ(stored.value(QStringLiteral("tax_registration_no")).toString(), QStringLiteral("IQ-300100"));
+    EXPECT_EQ(stored.value(QStringLiteral("legal_name")).toString(), QStringLiteral("Nova Trading LLC"));
+    EXPECT_EQ(stored.value(QStringLiteral("registration_status")).toString(), QStringLiteral("registered"));
+}
+
+TEST_F(TaxCentreTest, ThePartySheetRefillsWhenThePartyChanges)
+{
+    sql::exec(raw(), QStringLiteral("INSERT INTO suppliers(name, tax_number) VALUES ('Asos', 'SUP-1'), ('Baran', 'SUP-2')"));
+    const qint64 baran = scalar(QStringLiteral("SELECT id FROM suppliers WHERE name = 'Baran'")).toLongLong();
+    TaxComplianceService(db()).savePartyProfile(QStringLiteral("Aram Ali"), {}, std::nullopt, std::nullopt, QStringLiteral("Baran"),
+                                                QStringLiteral("supplier"), QStringLiteral("exempt"), QStringLiteral("STORED-9"),
+                                                {}, QStringLiteral("N-77"), baran);
+    auto page = openPage(1);
+    QStringList seen;
+    onDialog(QStringLiteral("taxPartyDialog"), [&](QDialog *dialog) {
+        const auto taxNo = [&] { return dialog->findChild<QLineEdit *>(QStringLiteral("partyTaxNo"))->text(); };
+        seen << taxNo();
+        choose(dialog, "partyChoice", baran);
+        seen << taxNo() << dialog->findChild<QComboBox *>(QStringLiteral("partyStatus"))->currentData().toString()
+             << dialog->findChild<QLineEdit *>(QStringLiteral("partyNationalId"))->text();
+        dialog->findChild<QComboBox *>(QStringLiteral("partyChoice"))->setCurrentIndex(0);
+        seen << taxNo();
+        click(dialog, "formCancel");
+    });
+    press(page.get(), "taxProfileSupplier");
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("SUP-1"), QStringLiteral("STORED-9"), QStringLiteral("exempt"),
+                                 QStringLiteral("N-77"), QStringLiteral("SUP-1")}));
+
+    page->tabs()->setCurrentIndex(1);
+    press(page.get(), "taxProfileCustomer");
+    EXPECT_EQ(barText(page.get()), QStringLiteral("سەرەتا لایەنی بازرگانی زیاد بکە."));
+}
+
+TEST_F(TaxCentreTest, RatesAndExemptionsAreAddedFromTheirSheets)
+{
+    auto page = openPage(1);
+    onDialog(QStringLiteral("taxRateDialog"), [](QDialog *dialog) {
+        type(dialog, "rateValue", QStringLiteral("150"));
+        click(dialog, "formConfirm");
+    });
+    press(page.get(), "taxAddRate");
+    EXPECT_EQ(barText(page.get()), QStringLiteral("کردارەکە جێبەجێ نەبوو: Tax rate must be between 0 and 100"));
+
+    page->tabs()->setCurrentIndex(1);
+    onDialog(QStringLiteral("taxRateDialog"), [](QDialog *dialog) {
+        type(dialog, "rateValue", QStringLiteral("12.5"));
+        choose(dialog, "rateDirection", QStringLiteral("sales"));
+        dialog->findChild<QCheckBox *>(QStringLiteral("rateInclusive"))->setChecked(true);
+        click(dialog, "formConfirm");
+    });
+    press(page.get(), "taxAddRate");
+    const QVariantMap rate = sql::selectOne(raw(), QStringLiteral("SELECT * FROM tax_rates WHERE created_by = 'Aram Ali'"));
+    EXPECT_DOUBLE_EQ(rate.value(QStringLiteral("rate_percent")).toDouble(), 12.5);
+    EXPECT_EQ(rate.value(QStringLiteral("direction")).toString(), QStringLiteral("sales"));
+    EXPECT_EQ(rate.value(QStringLiteral("price_includes_tax")).toInt(), 1);
+
+    page->tabs()->setCurrentIndex(1);
+    onDialog(QStringLiteral("taxExemptionDialog"), [](QDialog *dialog) {
+        type(dialog, "exemptionCode", QStringLiteral("EX-1"));
+        type(dialog, "exemptionReason", QStringLiteral("Diplomatic"));
+        click(dialog, "formConfirm");
+    });
+    press(page.get(), "taxProfileExemption");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tax_exemptions WHERE exemption_code = 'EX-1' AND "
+                                    "(valid_to IS NULL OR valid_to = '')"))
+                  .toInt(),
+              1);
+    page->tabs()->setCurrentIndex(1);
+    EXPECT_EQ(cardsWith(currentTab(page.get()), "taxExemptionCard").size(), 1);
+}
+
+TEST_F(TaxCentreTest, PagesAreReadableInKurdishAndEnglish)
+{
+    finalizedSale(QStringLiteral("S-1"));
+    screenChecks::Options options;
+    options.allowedWords = {"e‑Invoice", "E‑Invoice", "Invoice", "Credit", "Debit", "Return", "Audit", "UBL", "JSON", "QR",
+                            "SHA", "Export-only", "Export", "only", "export_only", "Tax", "Snapshot", "Note", "Fiscal",
+                            "Finalize", "Hash-chain", "Hash", "chain", "ZELTO", "Rawa", "STANDARD", "ZERO", "EXEMPT", "OUT",
+                            "standard", "zero", "exempt", "out_of_scope", "SYSTEM", "FINALIZED", "valid", "Nova", "GCT",
+                            "IQ-GCT", "both", "sales", "purchase", "snapshot", "tax", "document", "Accountant", "memo",
+                            "Filed", "Locked", "Calculate", "Approve", "locked", "append-only", "append", "audit", "Trail",
+                            // Seeded data and stored codes shown as they are.
+                            "Non", "category", "verify", "local", "eligibility", "OF", "SCOPE", "OUT_OF_SCOPE",
+                            "captured", "created", "finalized", "rate", "TAU", "USD", "IQD"};
+    // The jurisdiction's name and the audit hashes are stored data.
+    options.skippedObjectNames = {"taxHeroSubtitle", "auditDetail"};
+    for (int tab = 0; tab < 5; ++tab) {
+        screenChecks::expectReadableEverywhere(
+            state, QStringLiteral("tax_centre_tab%1").arg(tab),
+            [this, tab] {
+                auto page = std::make_unique<TaxComplianceControlCenterScreen>(state);
+                page->resize(1100, 850);
+                if (page->tabs())
+                    page->tabs()->setCurrentIndex(tab);
+                return std::unique_ptr<QWidget>(page.release());
+            },
+            options, {QStringLiteral("ku"), QStringLiteral("en")});
+    }
+}
+
+} // namespace

@@ -1,0 +1,182 @@
+#include "services/pdf/pdf_probe.h"
+
+#include "services/tax/tax_compliance_pdf_service.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QVariantMap finalizedDocument()
+{
+    return {{"source_no", "INV-2026-000042"},
+            {"issue_date", "2026-03-14"},
+            {"status", "finalized"},
+            {"party_name", "Rawa Trading"},
+            {"party_tax_no", "  "},
+            {"currency", "USD"},
+            {"taxable_amount", 1000.0},
+            {"tax_amount", 150.0},
+            {"total_amount", 1150.0},
+            {"document_hash", QString(64, QLatin1Char('a'))}};
+}
+
+QList<QVariantMap> documentLines()
+{
+    return {{{"line_no", 1}, {"item_name", "Cable"}, {"quantity", 3}, {"taxable_amount", 1000.0},
+             {"tax_code", "STANDARD"}, {"rate_percent", 15}, {"tax_amount", 150.0}, {"line_total", 1150.0}}};
+}
+
+QList<QVariantMap> documentBreakdowns()
+{
+    return {{{"tax_code", "STANDARD"}, {"rate_percent", 15}, {"taxable_amount", 1000.0}, {"tax_amount", 150.0},
+             {"recoverable_tax", 0.0}}};
+}
+
+// The Arabic-script letters of a text as the PDF gives them back: presentation forms folded, the
+// Kurdish ae read as heh, and the letters whose glyphs carry no text mapping (ڵ, ێ) left out.
+QString arabicLetters(const QString &text)
+{
+    QString letters;
+    for (const QChar ch : text.normalized(QString::NormalizationForm_KC)) {
+        const char16_t u = ch.unicode();
+        if (u < 0x0621 || u > 0x06FF || u == 0x06B5 || u == 0x06CE)
+            continue;
+        letters += u == 0x06D5 ? QChar(0x0647) : ch;
+    }
+    return letters;
+}
+
+bool showsLabel(const QString &pdfText, const QString &label)
+{
+    static const QRegularExpression arabic(QStringLiteral("[\\x{0600}-\\x{06FF}]"));
+    if (!label.contains(arabic))
+        return pdfText.contains(label);
+    return arabicLetters(pdfText).contains(arabicLetters(label));
+}
+
+QString decodedQr(const PdfProbe &probe)
+{
+    const QString png = probe.pngs(200);
+    return PdfProbe::run(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), png}).trimmed();
+}
+
+TEST(TaxDocumentPdf, PrintsSnapshotFieldsTablesTotalsAndHashInKurdishAndEnglish)
+{
+    const struct {
+        const char *language;
+        QStringList labels;
+    } cases[] = {
+        {"en", {"Tax & e-Invoice Document", "Document lines", "Tax breakdown", "Grand total", "Document SHA-256",
+                "Legal mode: accounting export and review only"}},
+        {"ku", {"بەڵگەی باج و وەسڵی ئەلیکترۆنی", "هێڵەکانی بەڵگە", "پوختەی باج", "کۆی گشتی", "کۆی باج"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        const QByteArray bytes = TaxCompliancePdfService::buildTaxDocument(
+            finalizedDocument(), documentLines(), documentBreakdowns(), QStringLiteral("ZQR-payload-123"),
+            QString::fromLatin1(c.language), QStringLiteral("Nova Market"), QStringLiteral("Erbil"),
+            QStringLiteral("0750 000 0000"));
+        const PdfProbe probe(bytes, QStringLiteral("tax_document_") + QLatin1String(c.language));
+        const QString text = probe.text();
+        for (const QString &label : c.labels)
+            EXPECT_TRUE(showsLabel(text, label)) << label.toStdString();
+        for (const char *value : {"Nova Market", "INV-2026-000042", "2026-03-14", "finalized", "Rawa Trading",
+                                  "STANDARD / 15.00%", "1150.00 USD", "1000.00 USD", "150.00 USD", "ZELTO VERIFY",
+                                  "0750 000 0000 • Erbil", "ZELTO ZUZOZUVA • PHASE 5 COMPLIANCE"})
+            EXPECT_TRUE(text.contains(QString::fromUtf8(value))) << value;
+        EXPECT_TRUE(text.contains(QString(64, QLatin1Char('a'))));
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("\\b1\\s*/\\s*1\\b")).match(text).hasMatch());
+        EXPECT_FALSE(text.contains(QStringLiteral("NOT FINALIZED")));
+        EXPECT_EQ(decodedQr(probe), QStringLiteral("ZQR-payload-123"));
+    }
+}
+
+TEST(TaxDocumentPdf, DraftWithoutQrTaxNumberOrContactShowsItsMarks)
+{
+    QVariantMap draft = finalizedDocument();
+    draft[QStringLiteral("status")] = QStringLiteral("draft");
+    draft[QStringLiteral("document_hash")] = QString();
+    draft.remove(QStringLiteral("currency"));
+    const QByteArray bytes = TaxCompliancePdfService::buildTaxDocument(draft, documentLines(), documentBreakdowns(),
+                                                                       QStringLiteral("  "), QStringLiteral("en"),
+                                                                       QStringLiteral("Nova"), {}, {});
+    const PdfProbe probe(bytes, QStringLiteral("tax_document_draft_en"));
+    const QString text = probe.text();
+    EXPECT_TRUE(text.contains(QStringLiteral("DRAFT - NOT FINALIZED")));
+    EXPECT_TRUE(text.contains(QStringLiteral("1150.00 IQD")));
+    EXPECT_FALSE(text.contains(QStringLiteral("ZELTO VERIFY")));
+    EXPECT_TRUE(decodedQr(probe).isEmpty());
+    // The blank tax number prints the dash mark beside its label.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("Rawa Trading\\s+-\\s*\\n")).match(text).hasMatch()) << text.toStdString();
+}
+
+QVariantMap calculatedReturn()
+{
+    return {{"return_no", "TAXR-2026-000003"}, {"period_start", "2026-03-01"}, {"period_end", "2026-03-31"},
+            {"status", "calculated"}, {"integration_mode", "export_only"}, {"currency", "IQD"},
+            {"output_tax", 150.0}, {"recoverable_input_tax", 60.0}, {"credit_adjustments", 15.0},
+            {"debit_adjustments", 0.0}, {"net_tax_due", 75.0}, {"payload_sha256", QString(64, QLatin1Char('b'))}};
+}
+
+QVariantMap returnLine(const QString &code, double creditAdjustments)
+{
+    return {{"tax_code", code}, {"rate_percent", 15}, {"taxable_sales", 1000.0}, {"output_tax", 150.0},
+            {"taxable_purchases", 400.0}, {"recoverable_input_tax", 60.0}, {"credit_adjustments", creditAdjustments},
+            {"debit_adjustments", 0.0}};
+}
+
+TEST(TaxReturnPdf, PrintsWorkingPaperInKurdishAndEnglish)
+{
+    const struct {
+        const char *language;
+        QStringList labels;
+    } cases[] = {
+        {"en", {"Tax Return Working Paper", "export-only working paper", "Taxable sales", "Recoverable input",
+                "Net tax due", "Submission mode"}},
+        {"ku", {"ڕاپۆرتی باج", "فرۆشتنی مشمول", "باجی کۆتایی", "سیستەمی ناردن"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        const QByteArray bytes = TaxCompliancePdfService::buildTaxReturn(
+            QString::fromLatin1(c.language), {returnLine(QStringLiteral("STANDARD"), 15)}, QStringLiteral("Nova Market"),
+            calculatedReturn());
+        const PdfProbe probe(bytes, QStringLiteral("tax_return_") + QLatin1String(c.language));
+        const QString text = probe.text();
+        for (const QString &label : c.labels)
+            EXPECT_TRUE(showsLabel(text, label)) << label.toStdString();
+        for (const char *value : {"Nova Market", "TAXR-2026-000003", "2026-03-01 → 2026-03-31", "calculated",
+                                  "export_only", "STANDARD / 15.00%", "1000.00 IQD", "75.00 IQD", "-15.00 IQD"})
+            EXPECT_TRUE(text.contains(QString::fromUtf8(value))) << value;
+        EXPECT_TRUE(text.contains(QString(64, QLatin1Char('b'))));
+        EXPECT_TRUE(probe.info().contains(QStringLiteral("Tax return TAXR-2026-000003")));
+    }
+}
+
+TEST(TaxReturnPdf, LongReturnFlowsOverPagesWithHeaderAndFooterOnEach)
+{
+    QList<QVariantMap> lines;
+    for (int i = 0; i < 60; ++i)
+        lines << returnLine(QStringLiteral("CODE%1").arg(i), 0);
+    QVariantMap draft = calculatedReturn();
+    draft.remove(QStringLiteral("currency"));
+    draft.remove(QStringLiteral("payload_sha256"));
+    draft.remove(QStringLiteral("integration_mode"));
+    const PdfProbe probe(TaxCompliancePdfService::buildTaxReturn(QStringLiteral("en"), lines, QStringLiteral("Nova"), draft),
+                         QStringLiteral("tax_return_long_en"));
+    const int pages = probe.pageCount();
+    ASSERT_GE(pages, 2);
+    for (int page = 1; page <= pages; ++page) {
+        const QString text = probe.text(page);
+        EXPECT_TRUE(text.contains(QStringLiteral("Tax Return Working Paper"))) << page;
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("\\b%1\\s*/\\s*%2\\b").arg(page).arg(pages)).match(text).hasMatch()) << page;
+    }
+    const QString all = probe.text();
+    EXPECT_TRUE(all.contains(QStringLiteral("CODE59 / 15.00%")));
+    EXPECT_TRUE(all.contains(QStringLiteral("DRAFT - NOT FINALIZED")));
+    EXPECT_TRUE(all.contains(QStringLiteral("export_only")));
+    EXPECT_FALSE(all.contains(QStringLiteral("USD")));
+}
+
+} // namespace
