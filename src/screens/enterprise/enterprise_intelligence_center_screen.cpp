@@ -24,13 +24,14 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using erp_ui::isolated;
+using form_ui::isolated;
 
 namespace {
 
@@ -367,8 +368,7 @@ void EnterpriseIntelligenceCenterScreen::placeMetrics()
 {
     if (!m_metricGrid)
         return;
-    const int available = m_root && m_root->parentWidget() ? m_root->parentWidget()->width() - 24 : width();
-    m_metricColumns = available > 760 ? 4 : 2;
+    m_metricColumns = width() > 760 ? 4 : 2;
     int index = 0;
     for (const QPointer<QWidget> &tile : std::as_const(m_metricTiles)) {
         if (!tile)
@@ -516,7 +516,7 @@ QWidget *EnterpriseIntelligenceCenterScreen::organizations()
     layout->addRow(l("کۆمپانیا", "الشركة", "شرکت", "Company", "Şirket"), companyBox);
     layout->addRow(l("لق", "الفرع", "شعبه", "Branch", "Şube"), branchBox);
 
-    auto *actions = new erp_ui::FlowRow;
+    auto *actions = new form_ui::FlowRow;
     actions->add(button(icons::glyph::checkCircle, l("چالاککردن", "تفعيل", "فعال‌سازی", "Activate", "Etkinleştir"),
                         "activateScope", [this] { activateScope(); }, true));
     actions->add(button(icons::glyph::add, l("کۆمپانیا", "شركة", "شرکت", "Company", "Şirket"), "addCompany",
@@ -591,7 +591,7 @@ void EnterpriseIntelligenceCenterScreen::addBranch()
 
 QWidget *EnterpriseIntelligenceCenterScreen::controls()
 {
-    auto *chips = new erp_ui::FlowRow;
+    auto *chips = new form_ui::FlowRow;
     chips->setObjectName(QStringLiteral("roleChips"));
     for (const Row &role : std::as_const(m_roles)) {
         auto *chip = new QLabel(roleName(role) + QStringLiteral(" • ")
@@ -939,7 +939,7 @@ void EnterpriseIntelligenceCenterScreen::createProject()
 
 QWidget *EnterpriseIntelligenceCenterScreen::portal()
 {
-    auto *actions = new erp_ui::FlowRow;
+    auto *actions = new form_ui::FlowRow;
     actions->add(button(keyIcon, l("توکنی کڕیار", "رمز العميل", "توکن مشتری", "Customer token", "Müşteri anahtarı"),
                         "issueToken", [this] { issuePortalToken(); }, true));
     actions->add(button(linkIcon, l("بەستەری دەرەکیی HTTPS", "ربط HTTPS خارجي", "اتصال بیرونی HTTPS", "HTTPS Webhook",
@@ -1069,7 +1069,7 @@ void EnterpriseIntelligenceCenterScreen::registerWebhook()
 
 QWidget *EnterpriseIntelligenceCenterScreen::intelligence()
 {
-    auto *actions = new erp_ui::FlowRow;
+    auto *actions = new form_ui::FlowRow;
     actions->add(button(scanIcon, l("پشکنینی مەترسی", "فحص المخاطر", "بررسی ریسک", "Risk scan", "Risk taraması"),
                         "riskScan", [this] { runRiskScan(); }, true));
     actions->add(button(chartIcon, l("پێشبینی پارەی نەختینە", "توقع التدفق النقدي", "پیش‌بینی جریان نقد", "Cash-flow",

@@ -202,12 +202,13 @@ int RecurringDocumentService::generateDue(const QString &actor)
             const qint64 templateId = row.value(QStringLiteral("id")).toLongLong();
             QDate cursor = dateOf(row.value(QStringLiteral("next_run_on")));
             const QString endText = row.value(QStringLiteral("end_on")).toString().trimmed();
-            const std::optional<QDate> end = endText.isEmpty() ? std::nullopt : std::optional(dateOf(endText));
+            // An invalid date stands for "no end".
+            const QDate end = endText.isEmpty() ? QDate() : dateOf(endText);
             const QString frequency = row.value(QStringLiteral("frequency")).toString();
             const int interval = row.value(QStringLiteral("interval_count")).toInt();
             const QVariant anchorValue = row.value(QStringLiteral("anchor_day"));
             const int anchor = anchorValue.isNull() ? cursor.day() : anchorValue.toInt();
-            const auto within = [&] { return cursor <= today && (!end || cursor <= *end); };
+            const auto within = [&] { return cursor <= today && (!end.isValid() || cursor <= end); };
             for (int round = 0; round < kCatchUpRounds && within(); ++round) {
                 const QString scheduled = dayText(cursor);
                 insert.reset();

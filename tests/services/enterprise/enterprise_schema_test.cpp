@@ -107,8 +107,9 @@ TEST_F(EnterpriseSchema, RowsAreStampedWithTheActiveScopeAndRefusedOutsideIt)
         SCOPED_TRACE(c.name);
         const QString name = QString::fromLatin1(c.name);
         EXPECT_EQ(insertWallet(name, c.company, c.branch), QLatin1String(c.failure));
-        if (*c.stored)
+        if (*c.stored) {
             EXPECT_EQ(scopeOf(name), QLatin1String(c.stored));
+        }
     }
     // Moving a row to a branch of another company is refused; other updates are not checked.
     EXPECT_EQ(failure([&] {

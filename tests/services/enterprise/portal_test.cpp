@@ -106,7 +106,7 @@ TEST_F(Portal, WebhookSecretGoesToTheSecureStoreBesideItsHash)
 
     EXPECT_EQ(failure([&] { enterprise.registerWebhook(QStringLiteral("http://hooks.example.com")); }),
               QStringLiteral("argument: Webhook endpoint must use HTTPS"));
-    EXPECT_NE(failure([&] { enterprise.registerWebhook(QStringLiteral("https://Hooks.Example.com/In")); }),
+    EXPECT_NE(failure([&] { enterprise.registerWebhook(QStringLiteral("HTTPS://Hooks.Example.com/In")); }),
               QStringLiteral("no failure"));
     EXPECT_EQ(enterprise.webhookSecret(hook.webhookId), hook.secret);
 }
