@@ -5,6 +5,7 @@
 #include "support/access_screen_fixture.h"
 #include "support/screen_checks.h"
 #include "widgets/common.h"
+#include "widgets/message_bar.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -37,9 +38,11 @@ protected:
     SQLite::Database &raw() { return db().database(); }
     QVariant scalar(const QString &query, const sql::Params &params = {}) { return sql::scalar(raw(), query, params); }
 
-    std::unique_ptr<EnterpriseIntelligenceCenterScreen> openPage(int tab = 0)
+    std::unique_ptr<EnterpriseIntelligenceCenterScreen> openPage(int tab = 0, const QString &language = {})
     {
         state.reload();
+        if (!language.isEmpty())
+            screenChecks::useLanguageAndTheme(state, language, QStringLiteral("light"));
         auto page = std::make_unique<EnterpriseIntelligenceCenterScreen>(state);
         page->resize(1100, 900);
         page->show();
@@ -65,6 +68,12 @@ protected:
         ASSERT_TRUE(button) << name;
         QTest::mouseClick(button, Qt::LeftButton);
         QApplication::processEvents();
+    }
+    static QString barText(QWidget *page)
+    {
+        MessageBar *bar = MessageBar::current(page);
+        static const QRegularExpression isolates(QStringLiteral("[\u2066-\u2069]"));
+        return bar ? bar->text().remove(isolates) : QString();
     }
     static QString metric(QWidget *page, const char *key)
     {
@@ -100,9 +109,7 @@ TEST_F(EnterpriseCentre, ShowsTheHeadOfficeAndItsCounts)
 
 TEST_F(EnterpriseCentre, CompaniesAndBranchesAreAddedFromOneLine)
 {
-    ZeltoI18n::setLanguage(QStringLiteral("en"));
-    state.appLanguage = QStringLiteral("en");
-    auto page = openPage();
+    auto page = openPage(0, QStringLiteral("en"));
     answerNext(QStringLiteral("acme | Acme | Trading"));
     press(page.get(), "addCompany");
     EXPECT_EQ(scalar(QStringLiteral("SELECT code || '/' || legal_name FROM enterprise_companies WHERE id = 2")),
@@ -112,7 +119,7 @@ TEST_F(EnterpriseCentre, CompaniesAndBranchesAreAddedFromOneLine)
     press(page.get(), "addCompany");
     answerNext(QStringLiteral("|"));
     press(page.get(), "addCompany");
-    EXPECT_EQ(messageOf(page.get()), QStringLiteral("Invalid argument(s): Company code and legal name are required"));
+    EXPECT_EQ(barText(page.get()), QStringLiteral("Invalid argument(s): Company code and legal name are required"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM enterprise_companies")).toInt(), 2);
 
     // The new company has no branch: the branch chooser is empty and Activate does nothing.
@@ -155,14 +162,12 @@ TEST_F(EnterpriseCentre, NewUserGetsTheRoleTheOwnerChooses)
 
 TEST_F(EnterpriseCentre, PortalTokenGoesToTheClipboardOnceAndCanBeRevoked)
 {
-    ZeltoI18n::setLanguage(QStringLiteral("en"));
-    state.appLanguage = QStringLiteral("en");
-    auto page = openPage(3);
+    auto page = openPage(3, QStringLiteral("en"));
     answerNext(QString::number(customerId));
     press(page.get(), "issueToken");
     const QString token = QGuiApplication::clipboard()->text();
     EXPECT_EQ(token.size(), 43);
-    EXPECT_EQ(messageOf(page.get()), QStringLiteral("One-time token copied."));
+    EXPECT_EQ(barText(page.get()), QStringLiteral("One-time token copied."));
     EXPECT_EQ(scalar(QStringLiteral("SELECT token_hash FROM portal_access_tokens")).toString(),
               EnterpriseIntelligenceService::_hash(token));
 
@@ -170,7 +175,7 @@ TEST_F(EnterpriseCentre, PortalTokenGoesToTheClipboardOnceAndCanBeRevoked)
     press(page.get(), "issueToken");
     answerNext(QStringLiteral("999"));
     press(page.get(), "issueToken");
-    EXPECT_EQ(messageOf(page.get()), QStringLiteral("Bad state: Customer was not found"));
+    EXPECT_EQ(barText(page.get()), QStringLiteral("Bad state: Customer was not found"));
 
     press(page.get(), "revokeToken");
     EXPECT_FALSE(scalar(QStringLiteral("SELECT revoked_at FROM portal_access_tokens")).isNull());
@@ -178,7 +183,7 @@ TEST_F(EnterpriseCentre, PortalTokenGoesToTheClipboardOnceAndCanBeRevoked)
 
     answerNext(QStringLiteral("http://hooks.example.com"));
     press(page.get(), "registerWebhook");
-    EXPECT_EQ(messageOf(page.get()), QStringLiteral("Invalid argument(s): Webhook endpoint must use HTTPS"));
+    EXPECT_EQ(barText(page.get()), QStringLiteral("Invalid argument(s): Webhook endpoint must use HTTPS"));
     answerNext(QStringLiteral("https://hooks.example.com"));
     press(page.get(), "registerWebhook");
     const QString secret = QGuiApplication::clipboard()->text();
@@ -202,9 +207,7 @@ TEST(SecretClipboard, ClearsTheSecretUnlessSomethingElseWasCopied)
 
 TEST_F(EnterpriseCentre, RecurringInvoiceGoesFromTemplateToPostedInvoice)
 {
-    ZeltoI18n::setLanguage(QStringLiteral("en"));
-    state.appLanguage = QStringLiteral("en");
-    auto page = openPage(2);
+    auto page = openPage(2, QStringLiteral("en"));
     const struct {
         QString line;
         const char *message;
@@ -218,13 +221,13 @@ TEST_F(EnterpriseCentre, RecurringInvoiceGoesFromTemplateToPostedInvoice)
         SCOPED_TRACE(c.line.toStdString());
         answerNext(c.line);
         press(page.get(), "addRecurring");
-        EXPECT_EQ(messageOf(page.get()), QLatin1String(c.message));
+        EXPECT_EQ(barText(page.get()), QLatin1String(c.message));
     }
     answerNext(QStringLiteral("INVOICE | Support plan | Monthly | %1 | 250 | iqd").arg(customerId));
     press(page.get(), "addRecurring");
-    EXPECT_EQ(messageOf(page.get()), QStringLiteral("Recurring schedule added."));
+    EXPECT_EQ(barText(page.get()), QStringLiteral("Recurring schedule added."));
     press(page.get(), "generateDue");
-    EXPECT_EQ(messageOf(page.get()), QStringLiteral("1 document(s) sent for approval."));
+    EXPECT_EQ(barText(page.get()), QStringLiteral("1 document(s) sent for approval."));
 
     // A four-character reason is ignored; five are enough.
     answerNext(QStringLiteral("ok!!"));
@@ -239,16 +242,14 @@ TEST_F(EnterpriseCentre, RecurringInvoiceGoesFromTemplateToPostedInvoice)
 
 TEST_F(EnterpriseCentre, AnswersAndScansShowInTheMessageBar)
 {
-    ZeltoI18n::setLanguage(QStringLiteral("en"));
-    state.appLanguage = QStringLiteral("en");
-    auto page = openPage(4);
+    auto page = openPage(4, QStringLiteral("en"));
     answerNext(QStringLiteral("How much are this month sales?"));
     press(page.get(), "askData");
-    EXPECT_EQ(messageOf(page.get()), QStringLiteral("{intent: monthly_sales, count: 0, amount: 0}"));
+    EXPECT_EQ(barText(page.get()), QStringLiteral("{intent: monthly_sales, count: 0, amount: 0}"));
     press(page.get(), "riskScan");
-    EXPECT_EQ(messageOf(page.get()), QStringLiteral("0 risk observations evaluated."));
+    EXPECT_EQ(barText(page.get()), QStringLiteral("0 risk observations evaluated."));
     press(page.get(), "cashFlow");
-    EXPECT_EQ(messageOf(page.get()), QStringLiteral("Cash-flow forecast updated."));
+    EXPECT_EQ(barText(page.get()), QStringLiteral("Cash-flow forecast updated."));
 }
 
 TEST_F(EnterpriseCentre, ReadableInEveryLanguageAndTheme)
