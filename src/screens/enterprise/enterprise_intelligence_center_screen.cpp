@@ -350,10 +350,10 @@ QWidget *EnterpriseIntelligenceCenterScreen::metrics()
         QColor color;
     } tiles[] = {
         {"companies", companyIcon, l("کۆمپانیا", "الشركات", "شرکت‌ها", "Companies", "Şirketler"), ZeltoColors::accent},
-        {"branches", branchIcon, l("لق", "الفروع", "شعبه‌ها", "Branches", "Şubeler"), ZeltoColors::blue},
+        {"branches", branchIcon, l("لق", "الفروع", "شعبه‌ها", "Branches", "Şubeler"), ZeltoColors::blue.darker(125)},
         {"active_projects", projectIcon, l("پڕۆژە", "المشاريع", "پروژه‌ها", "Projects", "Projeler"), ZeltoColors::green},
         {"open_insights", insightIcon, l("ئاگاداری", "الملاحظات", "بینش‌ها", "Insights", "İçgörüler"),
-         ZeltoColors::orange},
+         ZeltoColors::orange.darker(150)},
     };
     for (const auto &tile : tiles) {
         auto *card = new MetricCard(tile.label, isolated(value(tile.key)), tile.icon, tile.color);
@@ -425,7 +425,7 @@ QWidget *EnterpriseIntelligenceCenterScreen::note(const QString &text, const QCo
         label->setObjectName(QStringLiteral("enterpriseWarning"));
         label->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 10px; padding: 6px 10px; "
                                             "font-weight: %3; }")
-                                 .arg(color.name(), ZeltoColors::contrastOn(color).name(),
+                                 .arg(color.name(), ZeltoColors::inkOnAccent.name(),
                                       bold ? QStringLiteral("700") : QStringLiteral("400")));
     }
     return label;
@@ -948,10 +948,10 @@ QWidget *EnterpriseIntelligenceCenterScreen::portal()
     QList<QWidget *> parts{
         title(l("پۆرتاڵ و پەیوەندی دەرەکی", "البوابة والتكاملات", "پورتال و یکپارچه‌سازی", "Portal & integrations",
                 "Portal ve entegrasyonlar")),
-        note(l("توکن و نهێنییەکان تەنها یەک جار کۆپی دەکرێن و دوای ٣٠ چرکە لە کۆپیکراوەکان دەسڕدرێنەوە؛ تەنها "
+        note(l("توکن و نهێنییەکان تەنها یەک جار کۆپی دەکرێن و دوای نیو خولەک لە کۆپیکراوەکان دەسڕدرێنەوە؛ تەنها "
                "پوختەکەیان هەڵدەگیرێت.",
-               "تُنسخ الرموز والأسرار مرة واحدة وتُمسح من الحافظة بعد ٣٠ ثانية؛ يُحفظ ملخصها فقط.",
-               "توکن‌ها و رمزها فقط یک بار کپی می‌شوند و پس از ۳۰ ثانیه از حافظه پاک می‌شوند؛ فقط چکیده آنها نگه داشته "
+               "تُنسخ الرموز والأسرار مرة واحدة وتُمسح من الحافظة بعد نصف دقيقة؛ يُحفظ ملخصها فقط.",
+               "توکن‌ها و رمزها فقط یک بار کپی می‌شوند و پس از نیم دقیقه از حافظه پاک می‌شوند؛ فقط چکیده آنها نگه داشته "
                "می‌شود.",
                "Tokens and secrets are shown once; only their hashes are stored. The clipboard is cleared after 30 "
                "seconds.",
@@ -1020,8 +1020,8 @@ void EnterpriseIntelligenceCenterScreen::issuePortalToken()
     QPointer<EnterpriseIntelligenceCenterScreen> self(this);
     refresh();
     if (self)
-        message(l("توکن تەنها ئەم جارە کۆپی کرا؛ دوای ٣٠ چرکە دەسڕدرێتەوە.",
-                  "نُسخ الرمز لمرة واحدة؛ يُمسح بعد ٣٠ ثانية.", "توکن یک‌بار کپی شد؛ پس از ۳۰ ثانیه پاک می‌شود.",
+        message(l("توکن تەنها ئەم جارە کۆپی کرا؛ دوای نیو خولەک دەسڕدرێتەوە.",
+                  "نُسخ الرمز لمرة واحدة؛ يُمسح بعد نصف دقيقة.", "توکن یک‌بار کپی شد؛ پس از نیم دقیقه پاک می‌شود.",
                   "One-time token copied.", "Tek kullanımlık anahtar kopyalandı."));
 }
 

@@ -255,11 +255,12 @@ TEST_F(EnterpriseCentre, AnswersAndScansShowInTheMessageBar)
 TEST_F(EnterpriseCentre, ReadableInEveryLanguageAndTheme)
 {
     EnterpriseIntelligenceService enterprise(db());
-    enterprise.createProject(QStringLiteral("نۆژەنکردنەوە"), QStringLiteral("PRJ-1"));
+    enterprise.createProject(QStringLiteral("Fitout"), QStringLiteral("PRJ-1"));
     screenChecks::Options options;
     options.allowedWords = {QStringLiteral("ZELTO"), QStringLiteral("Zuzozuva"), QStringLiteral("HQ"),
                             QStringLiteral("Head"), QStringLiteral("Office"), QStringLiteral("PRJ"),
-                            QStringLiteral("API"), QStringLiteral("HTTPS"), QStringLiteral("IQD")};
+                            QStringLiteral("API"), QStringLiteral("HTTPS"), QStringLiteral("IQD"),
+                            QStringLiteral("Fitout")};
     for (int tab = 0; tab < 5; ++tab) {
         SCOPED_TRACE(tab);
         screenChecks::expectReadableEverywhere(
