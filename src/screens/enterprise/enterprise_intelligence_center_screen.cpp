@@ -284,8 +284,9 @@ void EnterpriseIntelligenceCenterScreen::rebuild()
     m_tabs->addTab(organizations(), l("دامەزراوە", "المؤسسات", "سازمانها", "Organizations", "Kuruluşlar"));
     m_tabs->addTab(controls(), l("کۆنترۆڵ", "الضوابط", "کنترلها", "Controls", "Denetimler"));
     m_tabs->addTab(planning(), l("پلان", "التخطيط", "برنامه‌ریزی", "Planning", "Planlama"));
+    // "&&": a single ampersand would mark a shortcut letter.
     m_tabs->addTab(portal(), l("پۆرتاڵ و ڕووکاری پەیوەندی", "البوابة والواجهة البرمجية", "پورتال و رابط برنامه‌نویسی",
-                               "Portal & API", "Portal ve API"));
+                               "Portal && API", "Portal ve API"));
     m_tabs->addTab(intelligence(), l("زیرەکی", "الذكاء", "هوشمندی", "Intelligence", "Zekâ"));
     m_tabs->setCurrentIndex(std::clamp(m_selectedTab, 0, m_tabs->count() - 1));
     m_root->addWidget(m_tabs, 1);
@@ -617,10 +618,12 @@ QWidget *EnterpriseIntelligenceCenterScreen::controls()
                "Program yalnızca hassas işlemlerde yönetici PIN'ini denetler (yeni kullanıcı, portal anahtarı, webhook, "
                "belge onayı). Roller ve yetkiler kayıt içindir, girişte denetlenmez."),
              ZeltoColors::orange, true),
-        button(personIcon, l("بەکارهێنەر و ڕۆڵ زیاد بکە", "إضافة مستخدم ودور", "افزودن کاربر و نقش", "Add user & role",
-                             "Kullanıcı ve rol ekle"),
-               "addUser", [this] { createUser(); }, true),
     };
+    auto *userActions = new form_ui::FlowRow;
+    userActions->add(button(personIcon, l("بەکارهێنەر و ڕۆڵ زیاد بکە", "إضافة مستخدم ودور", "افزودن کاربر و نقش",
+                                          "Add user && role", "Kullanıcı ve rol ekle"),
+                            "addUser", [this] { createUser(); }, true));
+    parts << userActions;
     for (const Row &user : std::as_const(m_users)) {
         const QString roles = textOf(user, "roles");
         parts << listRow(icons::glyph::person, ZeltoColors::blue, textOf(user, "display_name"),
