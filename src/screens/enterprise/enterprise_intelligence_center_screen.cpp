@@ -467,7 +467,7 @@ QPushButton *EnterpriseIntelligenceCenterScreen::button(char16_t icon, const QSt
 {
     auto *push = new QPushButton(label);
     push->setObjectName(QString::fromLatin1(objectName));
-    push->setIcon(icons::icon(icon, filled ? ZeltoColors::inkOnAccent : ZeltoColors::accent, 18));
+    push->setIcon(icons::icon(icon, ZeltoColors::inkOnAccent, 18));
     if (filled)
         push->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 10px; "
                                            "padding: 6px 14px; font-weight: 700; }")

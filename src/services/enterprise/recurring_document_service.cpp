@@ -100,30 +100,50 @@ void RecurringDocumentService::_validatePayload(const QString &documentType, con
     }
 }
 
+namespace {
+
+// Appends rows to the one audit chain. The previous hash is read once, inside the caller's
+// transaction, and then carried from row to row.
+class AuditChain
+{
+public:
+    explicit AuditChain(SQLite::Database &db)
+        : m_insert(db, "INSERT INTO recurring_document_audit(entity_type, entity_id, action, actor, reason, "
+                       "metadata_json, previous_hash, event_hash, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
+    {
+        const QVariant last = sql::scalar(
+            db, QStringLiteral("SELECT event_hash FROM recurring_document_audit ORDER BY id DESC LIMIT 1"));
+        m_previous = last.isValid() && !last.isNull() ? last.toString() : QString();
+    }
+
+    void append(const QString &entityType, qint64 entityId, const QString &action, const QString &actor,
+                const QString &reason, const JsonValue &metadata)
+    {
+        const QString createdAt = core::nowIsoUtc();
+        const QString metadataJson = metadata.isObject() ? metadata.toCompactText() : QStringLiteral("{}");
+        const QString material = QStringList{m_previous,      entityType,       QString::number(entityId), action,
+                                             actor.trimmed(), reason.trimmed(), metadataJson,              createdAt}
+                                     .join(QLatin1Char('|'));
+        const QString hash = QString::fromLatin1(core::crypto::sha256(material.toUtf8()).toHex());
+        m_insert.reset();
+        sql::bind(m_insert, {entityType, entityId, action, actor.trimmed(), reason.trimmed(), metadataJson, m_previous,
+                             hash, createdAt});
+        m_insert.exec();
+        m_previous = hash;
+    }
+
+private:
+    SQLite::Statement m_insert;
+    QString m_previous;
+};
+
+} // namespace
+
 void RecurringDocumentService::_audit(SQLite::Database &db, const QString &entityType, qint64 entityId,
                                       const QString &action, const QString &actor, const QString &reason,
                                       const JsonValue &metadata)
 {
-    const QVariant last
-        = sql::scalar(db, QStringLiteral("SELECT event_hash FROM recurring_document_audit ORDER BY id DESC LIMIT 1"));
-    const QString previous = last.isValid() && !last.isNull() ? last.toString() : QString();
-    const QString createdAt = core::nowIsoUtc();
-    const QString metadataJson = metadata.isObject() ? metadata.toCompactText() : QStringLiteral("{}");
-    const QString material = QStringList{previous,
-                                         entityType,
-                                         QString::number(entityId),
-                                         action,
-                                         actor.trimmed(),
-                                         reason.trimmed(),
-                                         metadataJson,
-                                         createdAt}
-                                 .join(QLatin1Char('|'));
-    const QString hash = QString::fromLatin1(core::crypto::sha256(material.toUtf8()).toHex());
-    sql::exec(db,
-              QStringLiteral("INSERT INTO recurring_document_audit(entity_type, entity_id, action, actor, reason, "
-                             "metadata_json, previous_hash, event_hash, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-              {entityType, entityId, action, actor.trimmed(), reason.trimmed(), metadataJson, previous, hash,
-               createdAt});
+    AuditChain(db).append(entityType, entityId, action, actor, reason, metadata);
 }
 
 QStringList RecurringDocumentService::verifyAuditChain()
@@ -195,6 +215,7 @@ int RecurringDocumentService::generateDue(const QString &actor)
                                "date(next_run_on) <= date(?) AND (end_on IS NULL OR TRIM(end_on) = '' OR "
                                "date(next_run_on) <= date(end_on)) ORDER BY next_run_on, id"),
             {todayText});
+        AuditChain audit(db);
         SQLite::Statement insert(db, "INSERT OR IGNORE INTO recurring_document_occurrences(template_id, scheduled_for, "
                                      "document_type, title, payload_snapshot_json, status, generated_at) "
                                      "VALUES (?, ?, ?, ?, ?, 'awaiting_approval', ?)");
@@ -216,9 +237,9 @@ int RecurringDocumentService::generateDue(const QString &actor)
                                    row.value(QStringLiteral("title")), row.value(QStringLiteral("payload_json")),
                                    core::nowIsoUtc()});
                 if (insert.exec() == 1) {
-                    _audit(db, QStringLiteral("occurrence"), sql::lastInsertId(db), QStringLiteral("generate"), actor,
-                           {},
-                           JsonValue::object({{QStringLiteral("template_id"), templateId},
+                    audit.append(QStringLiteral("occurrence"), sql::lastInsertId(db), QStringLiteral("generate"),
+                                 actor, {},
+                                 JsonValue::object({{QStringLiteral("template_id"), templateId},
                                               {QStringLiteral("scheduled_for"), scheduled}}));
                     ++created;
                 }
