@@ -1,14 +1,120 @@
 #pragma once
 
-#include "screens/common/placeholder_screen.h"
+#include "services/enterprise/enterprise_intelligence_service.h"
+#include "services/enterprise/recurring_document_service.h"
+#include "services/erp/erp_service.h"
+
+#include <QList>
+#include <QPointer>
+#include <QVariantMap>
+#include <QWidget>
 
 #include <functional>
+#include <optional>
 
-// Home-shell page 37.
-class EnterpriseIntelligenceCenterScreen : public PlaceholderScreen
+class AppState;
+class QGridLayout;
+class QPushButton;
+class QTabWidget;
+class QVBoxLayout;
+
+// Home-shell page 37: companies and branches that scope the data, roles and users, recurring
+// documents and projects, customer portal tokens and webhooks, and the risk scan, cash-flow
+// forecast and questions to the business's own figures.
+class EnterpriseIntelligenceCenterScreen : public QWidget
 {
     Q_OBJECT
 
 public:
+    using Row = QVariantMap;
+    using Rows = QList<QVariantMap>;
+
     explicit EnterpriseIntelligenceCenterScreen(AppState &state, QWidget *parent = nullptr);
+
+    // Reads everything the page shows and redraws it; a failure shows itself in red.
+    void refresh();
+    QTabWidget *tabs() const { return m_tabs; }
+    int metricColumns() const { return m_metricColumns; }
+    std::optional<qint64> selectedCompanyId() const { return m_selectedCompanyId; }
+    std::optional<qint64> selectedBranchId() const { return m_selectedBranchId; }
+
+    // The texts of the page in its language: Kurdish, Arabic, Persian, English and Turkish.
+    QString l(const char *ku, const char *ar, const char *fa, const char *en, const char *tr) const;
+    // The text as the answer bar shows it.
+    static QString answerText(const QList<std::pair<QString, QVariant>> &answer);
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void rebuild();
+    void placeMetrics();
+    void message(const QString &text, bool error = false);
+    void fail(const std::exception &error);
+    std::optional<QString> askText(const QString &title, const QString &label);
+    // The manager approval of a sensitive action; none when the owner cancelled the prompt.
+    std::optional<std::function<bool()>> managerApproval();
+    QString roleName(const Row &role) const;
+
+    QWidget *header();
+    QWidget *metrics();
+    QWidget *panel(const QList<QWidget *> &parts);
+    QWidget *title(const QString &text);
+    QWidget *note(const QString &text, const QColor &color, bool bold = false);
+    QWidget *listRow(char16_t icon, const QColor &color, const QString &title, const QString &subtitle,
+                     const QList<QWidget *> &trailing = {});
+    QPushButton *button(char16_t icon, const QString &label, const char *objectName, std::function<void()> onPress,
+                        bool filled = false);
+
+    // Organizations and Controls.
+    QWidget *organizations();
+    QWidget *controls();
+    void activateScope();
+    void addCompany();
+    void addBranch();
+    void createUser();
+    // Planning.
+    QWidget *planning();
+    void createRecurringTemplate();
+    void generateRecurringDue();
+    void reviewRecurring(const Row &occurrence, bool approve);
+    void createProject();
+    // Portal & API and Intelligence.
+    QWidget *portal();
+    void issuePortalToken();
+    void revokePortalToken(const Row &token);
+    void registerWebhook();
+    QWidget *intelligence();
+    void runRiskScan();
+    void forecastCashflow();
+    void askBusiness();
+
+    AppState &m_state;
+    EnterpriseIntelligenceService m_enterprise;
+    ErpService m_erp;
+    EnterpriseIntelligenceService m_scopeReader;
+    RecurringDocumentService m_recurring;
+
+    QList<std::pair<QString, QVariant>> m_dashboard;
+    Rows m_companies;
+    Rows m_branches;
+    Rows m_roles;
+    Rows m_users;
+    Rows m_projects;
+    Rows m_insights;
+    Rows m_aging;
+    Rows m_templates;
+    Rows m_occurrences;
+    Rows m_tokens;
+    bool m_loading = true;
+    std::optional<qint64> m_selectedCompanyId;
+    std::optional<qint64> m_selectedBranchId;
+    int m_selectedTab = 0;
+    int m_metricColumns = 4;
+
+    QVBoxLayout *m_root = nullptr;
+    QTabWidget *m_tabs = nullptr;
+    QGridLayout *m_metricGrid = nullptr;
+    QList<QPointer<QWidget>> m_metricTiles;
 };

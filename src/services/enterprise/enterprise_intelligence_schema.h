@@ -4,8 +4,9 @@
 
 #include <QString>
 
-// Idempotent creator of the enterprise tables: companies, branches and the scope columns and
-// guards.
+// Idempotent creator of the enterprise tables (organisation, roles and users, shifts, budgets,
+// projects, portal and webhooks, imports, drafts, insights, forecasts, recurring documents), the
+// scope columns of the business tables and their guards.
 class EnterpriseIntelligenceSchema
 {
 public:
@@ -17,6 +18,8 @@ public:
     // branch of an active company.
     static void validateActiveScope(SQLite::Database &db);
     static void _createScopeGuards(SQLite::Database &db);
+    // The six system roles and their permissions, each only where missing.
+    static void _seedRoles(SQLite::Database &db, const QString &createdAt);
     static void _setting(
         SQLite::Database &db, const QString &key, const QString &value, bool replace);
 };

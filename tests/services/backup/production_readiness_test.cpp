@@ -111,7 +111,8 @@ TEST_F(ReadinessTest, OpenConflictsOnlyWarnAndMachinePostedJournalsBlock)
     EXPECT_EQ(checkOf(report, QStringLiteral("sync_conflicts")).metric, QStringLiteral("1"));
     EXPECT_EQ(report.blockerCount(), blockers);
 
-    exec(QStringLiteral("UPDATE accounting_journal SET generated_by = 'AI assistant' WHERE id = (SELECT MIN(id) FROM accounting_journal)"));
+    exec(QStringLiteral("INSERT INTO accounting_journal(entry_no, entry_date, generated_by, created_at) "
+                        "VALUES ('AI-1', '2026-01-01', 'AI assistant', '2026-01-01T00:00:00.000Z')"));
     report = run();
     const ProductionReadinessCheck &ai = checkOf(report, QStringLiteral("ai_human_approval"));
     EXPECT_EQ(ai.status, ProductionCheckStatus::blocker);

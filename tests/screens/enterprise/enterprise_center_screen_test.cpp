@@ -1,0 +1,277 @@
+#include "screens/enterprise/enterprise_intelligence_center_screen.h"
+#include "screens/enterprise/secret_clipboard.h"
+
+#include "services/database/sql.h"
+#include "support/access_screen_fixture.h"
+#include "support/screen_checks.h"
+#include "widgets/common.h"
+#include "widgets/message_bar.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class EnterpriseCentre : public ::testing::Test, public AccessScreenFixture
+{
+protected:
+    EnterpriseCentre()
+    {
+        db().saveSetting(QStringLiteral("owner_name"), QStringLiteral("Aram Ali"));
+        db().saveSetting(QStringLiteral("owner_email"), QStringLiteral("aram@example.com"));
+        sql::exec(raw(), QStringLiteral("INSERT INTO customers(name) VALUES ('ڕاوە')"));
+        customerId = sql::lastInsertId(raw());
+        state.reload();
+    }
+
+    DatabaseService &db() { return folder.database(); }
+    SQLite::Database &raw() { return db().database(); }
+    QVariant scalar(const QString &query, const sql::Params &params = {}) { return sql::scalar(raw(), query, params); }
+
+    std::unique_ptr<EnterpriseIntelligenceCenterScreen> openPage(int tab = 0, const QString &language = {})
+    {
+        state.reload();
+        if (!language.isEmpty())
+            screenChecks::useLanguageAndTheme(state, language, QStringLiteral("light"));
+        auto page = std::make_unique<EnterpriseIntelligenceCenterScreen>(state);
+        page->resize(1100, 900);
+        page->show();
+        page->tabs()->setCurrentIndex(tab);
+        QApplication::processEvents();
+        return page;
+    }
+    // Answers the next text dialog with the text, or cancels it when there is none.
+    static void answerNext(const std::optional<QString> &text)
+    {
+        onNextModal([text](QDialog *dialog) {
+            if (!text) {
+                QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("askCancel")), Qt::LeftButton);
+                return;
+            }
+            dialog->findChild<QPlainTextEdit *>(QStringLiteral("askField"))->setPlainText(*text);
+            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("askContinue")), Qt::LeftButton);
+        });
+    }
+    static void press(QWidget *root, const char *name)
+    {
+        auto *button = root->findChild<QAbstractButton *>(QString::fromLatin1(name));
+        ASSERT_TRUE(button) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    static QString barText(QWidget *page)
+    {
+        MessageBar *bar = MessageBar::current(page);
+        static const QRegularExpression isolates(QStringLiteral("[\u2066-\u2069]"));
+        return bar ? bar->text().remove(isolates) : QString();
+    }
+    static QString metric(QWidget *page, const char *key)
+    {
+        for (auto *card : page->findChildren<MetricCard *>()) {
+            if (card->property("metricKey").toString() == QLatin1String(key)) {
+                for (auto *label : card->findChildren<QLabel *>()) {
+                    if (label->text().contains(QRegularExpression(QStringLiteral("\\d"))))
+                        return label->text().remove(QRegularExpression(QStringLiteral("[^0-9]")));
+                }
+            }
+        }
+        return {};
+    }
+
+    qint64 customerId = 0;
+};
+
+TEST_F(EnterpriseCentre, ShowsTheHeadOfficeAndItsCounts)
+{
+    auto page = openPage();
+    EXPECT_EQ(page->tabs()->count(), 5);
+    EXPECT_EQ(metric(page.get(), "companies"), QStringLiteral("1"));
+    EXPECT_EQ(metric(page.get(), "active_projects"), QStringLiteral("0"));
+    EXPECT_EQ(page->selectedCompanyId(), 1);
+    EXPECT_EQ(page->selectedBranchId(), 1);
+    page->resize(760, 900);
+    QApplication::processEvents();
+    EXPECT_EQ(page->metricColumns(), 2);
+    page->resize(761, 900);
+    QApplication::processEvents();
+    EXPECT_EQ(page->metricColumns(), 4);
+}
+
+TEST_F(EnterpriseCentre, CompaniesAndBranchesAreAddedFromOneLine)
+{
+    auto page = openPage(0, QStringLiteral("en"));
+    answerNext(QStringLiteral("acme | Acme | Trading"));
+    press(page.get(), "addCompany");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT code || '/' || legal_name FROM enterprise_companies WHERE id = 2")),
+              QStringLiteral("ACME/Acme | Trading"));
+
+    answerNext(QStringLiteral("no bar here"));
+    press(page.get(), "addCompany");
+    answerNext(QStringLiteral("|"));
+    press(page.get(), "addCompany");
+    EXPECT_EQ(barText(page.get()), QStringLiteral("Invalid argument(s): Company code and legal name are required"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM enterprise_companies")).toInt(), 2);
+
+    // The new company has no branch: the branch chooser is empty and Activate does nothing.
+    auto *companies = page->findChild<QComboBox *>(QStringLiteral("companyChooser"));
+    const int acme = companies->findData(2);
+    companies->setCurrentIndex(acme);
+    Q_EMIT companies->activated(acme);
+    QApplication::processEvents();
+    EXPECT_EQ(page->findChild<QComboBox *>(QStringLiteral("branchChooser"))->count(), 0);
+    press(page.get(), "activateScope");
+    EXPECT_EQ(db().getSetting(QStringLiteral("enterprise_active_company_id")), QStringLiteral("1"));
+
+    answerNext(QStringLiteral("north | North"));
+    press(page.get(), "addBranch");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT company_id || '/' || code FROM enterprise_branches WHERE id = 2")),
+              QStringLiteral("2/NORTH"));
+}
+
+TEST_F(EnterpriseCentre, NewUserGetsTheRoleTheOwnerChooses)
+{
+    auto page = openPage(1);
+    onNextModal([](QDialog *dialog) {
+        dialog->findChild<QLineEdit *>(QStringLiteral("userName"))->setText(QStringLiteral("Rawa1"));
+        dialog->findChild<QLineEdit *>(QStringLiteral("userDisplayName"))->setText(QStringLiteral("ڕاوە"));
+        auto *save = dialog->findChild<QPushButton *>(QStringLiteral("userSave"));
+        // No role chosen yet: nothing can be saved.
+        EXPECT_FALSE(save->isEnabled());
+        auto *role = dialog->findChild<QComboBox *>(QStringLiteral("userRole"));
+        role->setCurrentIndex(role->findData(4));
+        dialog->findChild<QLineEdit *>(QStringLiteral("userPin"))->setText(QStringLiteral("2468"));
+        EXPECT_TRUE(save->isEnabled());
+        QTest::mouseClick(save, Qt::LeftButton);
+    });
+    press(page.get(), "addUser");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT r.code || '/' || ur.branch_id || '/' || ur.assigned_by FROM "
+                                    "enterprise_user_roles ur JOIN enterprise_roles r ON r.id = ur.role_id")),
+              QStringLiteral("cashier/1/Aram Ali"));
+    EXPECT_TRUE(EnterpriseIntelligenceService(db()).verifyUserPin(QStringLiteral("rawa1"), QStringLiteral("2468")));
+}
+
+TEST_F(EnterpriseCentre, PortalTokenGoesToTheClipboardOnceAndCanBeRevoked)
+{
+    auto page = openPage(3, QStringLiteral("en"));
+    answerNext(QString::number(customerId));
+    press(page.get(), "issueToken");
+    const QString token = QGuiApplication::clipboard()->text();
+    EXPECT_EQ(token.size(), 43);
+    EXPECT_EQ(barText(page.get()), QStringLiteral("One-time token copied."));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT token_hash FROM portal_access_tokens")).toString(),
+              EnterpriseIntelligenceService::_hash(token));
+
+    answerNext(QStringLiteral("12x"));
+    press(page.get(), "issueToken");
+    answerNext(QStringLiteral("999"));
+    press(page.get(), "issueToken");
+    EXPECT_EQ(barText(page.get()), QStringLiteral("Bad state: Customer was not found"));
+
+    press(page.get(), "revokeToken");
+    EXPECT_FALSE(scalar(QStringLiteral("SELECT revoked_at FROM portal_access_tokens")).isNull());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM portal_access_tokens")).toInt(), 1);
+
+    answerNext(QStringLiteral("http://hooks.example.com"));
+    press(page.get(), "registerWebhook");
+    EXPECT_EQ(barText(page.get()), QStringLiteral("Invalid argument(s): Webhook endpoint must use HTTPS"));
+    answerNext(QStringLiteral("https://hooks.example.com"));
+    press(page.get(), "registerWebhook");
+    const QString secret = QGuiApplication::clipboard()->text();
+    EXPECT_EQ(secureStore.read(EnterpriseIntelligenceService::webhookSecretKey(1)), secret);
+}
+
+TEST(SecretClipboard, ClearsTheSecretUnlessSomethingElseWasCopied)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    enterprise_ui::copySecret(QStringLiteral("secret-one"), std::chrono::milliseconds(20));
+    EXPECT_EQ(clipboard->text(), QStringLiteral("secret-one"));
+    QTest::qWait(60);
+    EXPECT_EQ(clipboard->text(), QString());
+
+    enterprise_ui::copySecret(QStringLiteral("secret-two"), std::chrono::milliseconds(20));
+    clipboard->setText(QStringLiteral("a note the owner copied"));
+    QTest::qWait(60);
+    EXPECT_EQ(clipboard->text(), QStringLiteral("a note the owner copied"));
+    EXPECT_EQ(enterprise_ui::kSecretClipboardLifetime, std::chrono::seconds(30));
+}
+
+TEST_F(EnterpriseCentre, RecurringInvoiceGoesFromTemplateToPostedInvoice)
+{
+    auto page = openPage(2, QStringLiteral("en"));
+    const struct {
+        QString line;
+        const char *message;
+    } refused[] = {
+        {QStringLiteral("invoice | Support | monthly | 1 | 250"), "Invalid format."},
+        {QStringLiteral("invoice | Support | monthly | 1 | 1,250 | IQD"), "Invalid amount."},
+        {QStringLiteral("invoice | Support | monthly | x | 250 | IQD"),
+         "Invalid argument(s): Recurring invoice needs a customer"},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.line.toStdString());
+        answerNext(c.line);
+        press(page.get(), "addRecurring");
+        EXPECT_EQ(barText(page.get()), QLatin1String(c.message));
+    }
+    answerNext(QStringLiteral("INVOICE | Support plan | Monthly | %1 | 250 | iqd").arg(customerId));
+    press(page.get(), "addRecurring");
+    EXPECT_EQ(barText(page.get()), QStringLiteral("Recurring schedule added."));
+    press(page.get(), "generateDue");
+    EXPECT_EQ(barText(page.get()), QStringLiteral("1 document(s) sent for approval."));
+
+    // A four-character reason is ignored; five are enough.
+    answerNext(QStringLiteral("ok!!"));
+    press(page.get(), "approveOccurrence");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM invoices")).toInt(), 0);
+    answerNext(QStringLiteral("agreed"));
+    press(page.get(), "approveOccurrence");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT total FROM invoices WHERE source_type = 'recurring_document'")).toDouble(),
+              250.0);
+    EXPECT_EQ(page->findChildren<QToolButton *>(QStringLiteral("approveOccurrence")).size(), 0);
+}
+
+TEST_F(EnterpriseCentre, AnswersAndScansShowInTheMessageBar)
+{
+    auto page = openPage(4, QStringLiteral("en"));
+    answerNext(QStringLiteral("How much are this month sales?"));
+    press(page.get(), "askData");
+    EXPECT_EQ(barText(page.get()), QStringLiteral("{intent: monthly_sales, count: 0, amount: 0}"));
+    press(page.get(), "riskScan");
+    EXPECT_EQ(barText(page.get()), QStringLiteral("0 risk observations evaluated."));
+    press(page.get(), "cashFlow");
+    EXPECT_EQ(barText(page.get()), QStringLiteral("Cash-flow forecast updated."));
+}
+
+TEST_F(EnterpriseCentre, ReadableInEveryLanguageAndTheme)
+{
+    EnterpriseIntelligenceService enterprise(db());
+    enterprise.createProject(QStringLiteral("Fitout"), QStringLiteral("PRJ-1"));
+    screenChecks::Options options;
+    options.allowedWords = {QStringLiteral("ZELTO"), QStringLiteral("Zuzozuva"), QStringLiteral("HQ"),
+                            QStringLiteral("Head"), QStringLiteral("Office"), QStringLiteral("PRJ"),
+                            QStringLiteral("API"), QStringLiteral("HTTPS"), QStringLiteral("IQD"),
+                            QStringLiteral("Fitout")};
+    for (int tab = 0; tab < 5; ++tab) {
+        SCOPED_TRACE(tab);
+        screenChecks::expectReadableEverywhere(
+            state, QStringLiteral("enterprise_tab%1").arg(tab),
+            [&] {
+                auto page = std::make_unique<EnterpriseIntelligenceCenterScreen>(state);
+                page->tabs()->setCurrentIndex(tab);
+                return page;
+            },
+            options, tab == 0 ? QStringList{"ku", "ar", "fa", "en", "tr"} : QStringList{"ku", "en"});
+    }
+}
+
+} // namespace

@@ -1,0 +1,140 @@
+#include "enterprise_fixture.h"
+
+#include "platform/secure_store.h"
+
+namespace {
+
+class Portal : public EnterpriseTest
+{
+public:
+    Portal() { SecureStore::setInstance(&store); }
+    ~Portal() override { SecureStore::setInstance(nullptr); }
+
+    // Every text cell of every enterprise table, to prove a secret is in none of them.
+    bool storedAnywhere(const QString &secret)
+    {
+        for (const QVariantMap &table :
+             sql::select(raw(), QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))) {
+            for (const QVariantMap &r : sql::select(
+                     raw(), QStringLiteral("SELECT * FROM \"%1\"").arg(table.value(QStringLiteral("name")).toString()))) {
+                for (const QVariant &value : r) {
+                    if (value.toString().contains(secret))
+                        return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    InMemorySecureStore store;
+};
+
+TEST_F(Portal, TokenIsShownOnceAndKeptOnlyAsItsHash)
+{
+    const Customer customer = addCustomer(QStringLiteral("Rawa"));
+    const QString first = enterprise.issuePortalToken(*customer.id);
+    const QString second = enterprise.issuePortalToken(*customer.id);
+    static const QRegularExpression base64url(QStringLiteral("^[A-Za-z0-9_-]{43}$"));
+    EXPECT_TRUE(base64url.match(first).hasMatch()) << first.toStdString();
+    EXPECT_NE(first, second);
+    const QVariantMap stored = row(QStringLiteral("SELECT * FROM portal_access_tokens ORDER BY id LIMIT 1"));
+    EXPECT_EQ(stored.value(QStringLiteral("token_hash")).toString(), EnterpriseIntelligenceService::_hash(first));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{64}$"))
+                    .match(stored.value(QStringLiteral("token_hash")).toString())
+                    .hasMatch());
+    EXPECT_EQ(stored.value(QStringLiteral("label")).toString(), QStringLiteral("Customer self-service"));
+    EXPECT_FALSE(storedAnywhere(first));
+    // Valid for 90 days from now.
+    EXPECT_EQ(stored.value(QStringLiteral("expires_at")).toString(),
+              core::isoUtc(core::Clock::nowUtc().addDays(90)));
+}
+
+TEST_F(Portal, TokensNeedAnExistingCustomerAndAValidLifetime)
+{
+    const Customer customer = addCustomer(QStringLiteral("Rawa"));
+    const struct {
+        const char *name;
+        qint64 customer;
+        int days;
+        const char *failure;
+    } cases[] = {
+        {"unknown customer", 999, 90, "state: Customer was not found"},
+        {"no lifetime", *customer.id, 0, "argument: Token validity must be between 1 and 3650 days"},
+        {"ten years and a day", *customer.id, 3651, "argument: Token validity must be between 1 and 3650 days"},
+        {"one day", *customer.id, 1, "no failure"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(failure([&] { enterprise.issuePortalToken(c.customer, QStringLiteral("x"), c.days); }),
+                  QLatin1String(c.failure));
+    }
+    EXPECT_EQ(count(QStringLiteral("portal_access_tokens")), 1);
+}
+
+TEST_F(Portal, TokensExpireAndCanBeRevokedOnce)
+{
+    const Customer customer = addCustomer(QStringLiteral("Rawa"));
+    enterprise.issuePortalToken(*customer.id, QStringLiteral("short"), 1);
+    enterprise.issuePortalToken(*customer.id, QStringLiteral("long"), 30);
+    clock.advance(std::chrono::hours(48));
+    const auto states = [&] {
+        QStringList list;
+        for (const QVariantMap &token : enterprise.portalTokens())
+            list << token.value(QStringLiteral("label")).toString() + QLatin1Char(':')
+                    + token.value(QStringLiteral("state")).toString();
+        list.sort();
+        return list;
+    };
+    EXPECT_EQ(states(), (QStringList{QStringLiteral("long:active"), QStringLiteral("short:expired")}));
+    const qint64 longId = scalar(QStringLiteral("SELECT id FROM portal_access_tokens WHERE label = 'long'")).toLongLong();
+    enterprise.revokePortalToken(longId);
+    EXPECT_EQ(states(), (QStringList{QStringLiteral("long:revoked"), QStringLiteral("short:expired")}));
+    EXPECT_EQ(failure([&] { enterprise.revokePortalToken(longId); }),
+              QStringLiteral("state: Portal token is missing or already revoked"));
+    EXPECT_FALSE(enterprise.portalTokens().first().contains(QStringLiteral("token_hash")));
+}
+
+TEST_F(Portal, WebhookSecretGoesToTheSecureStoreBesideItsHash)
+{
+    const WebhookRegistration hook = enterprise.registerWebhook(QStringLiteral("  HTTPS://Hooks.Example.com/In "));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT endpoint FROM integration_webhooks WHERE id = ?"), {hook.webhookId}),
+              QStringLiteral("HTTPS://Hooks.Example.com/In"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT secret_hash FROM integration_webhooks")).toString(),
+              EnterpriseIntelligenceService::_hash(hook.secret));
+    EXPECT_EQ(enterprise.webhookSecret(hook.webhookId), hook.secret);
+    EXPECT_FALSE(storedAnywhere(hook.secret));
+
+    EXPECT_EQ(failure([&] { enterprise.registerWebhook(QStringLiteral("http://hooks.example.com")); }),
+              QStringLiteral("argument: Webhook endpoint must use HTTPS"));
+    EXPECT_NE(failure([&] { enterprise.registerWebhook(QStringLiteral("HTTPS://Hooks.Example.com/In")); }),
+              QStringLiteral("no failure"));
+    EXPECT_EQ(enterprise.webhookSecret(hook.webhookId), hook.secret);
+}
+
+TEST_F(Portal, AStoreThatRefusesTheSecretUndoesTheRegistration)
+{
+    store.failNext = true;
+    EXPECT_NE(failure([&] { enterprise.registerWebhook(QStringLiteral("https://hooks.example.com")); }),
+              QStringLiteral("no failure"));
+    EXPECT_EQ(count(QStringLiteral("integration_webhooks")), 0);
+}
+
+TEST_F(Portal, RegistrationsFollowTheActiveCompanyAndTheManagerGate)
+{
+    secondCompany();
+    enterprise.activate(3, 2);
+    enterprise.registerWebhook(QStringLiteral("https://a.example.com"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT company_id FROM integration_webhooks")).toLongLong(), 2);
+
+    const Customer customer = addCustomer(QStringLiteral("Rawa"));
+    db().saveSetting(QStringLiteral("manager_finance_pin_hash"), QStringLiteral("0000abcd"));
+    const auto refused = [] { return false; };
+    EXPECT_EQ(failure([&] { enterprise.issuePortalToken(*customer.id, QStringLiteral("x"), 30, refused); }),
+              QStringLiteral("state: Manager PIN verification is required."));
+    EXPECT_EQ(failure([&] { enterprise.registerWebhook(QStringLiteral("https://b.example.com"), QStringLiteral("e"), refused); }),
+              QStringLiteral("state: Manager PIN verification is required."));
+    EXPECT_EQ(failure([&] { enterprise.issuePortalToken(*customer.id, QStringLiteral("x"), 30, [] { return true; }); }),
+              QStringLiteral("no failure"));
+}
+
+} // namespace
