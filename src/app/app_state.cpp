@@ -304,18 +304,6 @@ void AppState::refreshNotificationCount()
     notify();
 }
 
-void AppState::markNotificationRead(qint64 id)
-{
-    database.markNotificationRead(id);
-    refreshNotificationCount();
-}
-
-void AppState::markAllNotificationsRead()
-{
-    database.markAllNotificationsRead();
-    refreshNotificationCount();
-}
-
 // ---- Record lists of the business records store ----
 
 AppState::ChangeStamp AppState::changeStamp() const

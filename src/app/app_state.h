@@ -109,9 +109,6 @@ public:
                                const QString &industryProfileCode = {});
 
     void refreshNotificationCount();
-    // Marks one row (or every row) of app_notifications read, then refreshes the unread count.
-    void markNotificationRead(qint64 id);
-    void markAllNotificationsRead();
     int notificationBadgeCount() const;
     int lowStockCount() const;
     int outOfStockCount() const;

@@ -16,6 +16,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QResizeEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -87,6 +88,7 @@ NotificationCenterScreen::NotificationCenterScreen(AppState &state, QWidget *par
     auto *holder = new QWidget;
     holder->setObjectName(QStringLiteral("notificationHolder"));
     auto *centre = new QHBoxLayout(holder);
+    m_centre = centre;
     centre->setContentsMargins(16, 12, 16, 24);
     auto *content = new QWidget(holder);
     content->setObjectName(QStringLiteral("notificationContent"));
@@ -435,7 +437,8 @@ void NotificationCenterScreen::_openNotification(int row)
     if (shown.unread && shown.id) {
         QPointer<NotificationCenterScreen> guard(this);
         try {
-            m_state.markNotificationRead(*shown.id);
+            m_state.database.markNotificationRead(*shown.id);
+            m_state.refreshNotificationCount();
             if (!guard)
                 return;
             shown = shown.markedRead();
@@ -462,7 +465,8 @@ void NotificationCenterScreen::_markAll()
         return;
     QPointer<NotificationCenterScreen> guard(this);
     try {
-        m_state.markAllNotificationsRead();
+        m_state.database.markAllNotificationsRead();
+        m_state.refreshNotificationCount();
         if (!guard)
             return;
         for (Row &row : m_notifications)
@@ -575,6 +579,15 @@ void NotificationCenterScreen::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange)
         redraw();
+}
+
+void NotificationCenterScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // Wider side margins on a wide page.
+    const int side = width() >= 1100 ? 32 : 16;
+    if (m_centre->contentsMargins().left() != side)
+        m_centre->setContentsMargins(side, 12, side, 24);
 }
 
 void NotificationCenterScreen::keyPressEvent(QKeyEvent *event)

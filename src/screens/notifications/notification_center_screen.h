@@ -18,6 +18,7 @@ class QLineEdit;
 class QComboBox;
 class QScrollArea;
 class QToolButton;
+class QHBoxLayout;
 class QVBoxLayout;
 
 namespace notifications {
@@ -80,6 +81,7 @@ public:
 protected:
     void changeEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void redraw();
@@ -131,6 +133,7 @@ private:
     QToolButton *m_markAllButton = nullptr;
     QToolButton *m_refreshButton = nullptr;
     QScrollArea *m_scroll = nullptr;
+    QHBoxLayout *m_centre = nullptr;
     notifications::Hero *m_hero = nullptr;
     notifications::ControlGrid *m_controls = nullptr;
     notifications::InventoryPanel *m_inventory = nullptr;

@@ -637,7 +637,7 @@ void InventoryPanel::draw(const QList<Product> &alerts, bool showAll)
     if (alerts.size() > 6) {
         const QString label = showAll ? t("کەمتر پیشان بدە", "عرض أقل", "Show less", "نمایش کمتر")
                                       : t("هەموو ئاگادارییەکان", "كل التنبيهات", "Show all alerts", "همه هشدارها")
-                + QStringLiteral(" (") + QString::number(alerts.size()) + QLatin1Char(')');
+                + QLatin1Char(' ') + ltr(QStringLiteral("(") + QString::number(alerts.size()) + QLatin1Char(')'));
         if (m_toggle->text() != label) {
             m_toggle->setText(label);
             m_toggle->setIcon(icons::icon(showAll ? glyph::expandLess : glyph::expandMore, ink(colour::gold), 18));

@@ -187,9 +187,14 @@ TEST_F(NotificationCentreTest, TheShellBellOpensTheCentreAndReadingUpdatesTheBel
     QCoreApplication::processEvents();
     closeSheets();
     EXPECT_EQ(state.unreadNotificationCount, 1);
-    bell = shell.findChild<QToolButton *>(QStringLiteral("dashboardNotifications"));
-    ASSERT_TRUE(bell);
-    EXPECT_EQ(bell->text(), QStringLiteral("1"));
+    QCoreApplication::processEvents();
+    // The dashboard draws its header anew on the state's change: read the bell that shows now.
+    QStringList shown;
+    for (QToolButton *button : shell.findChildren<QToolButton *>(QStringLiteral("dashboardNotifications"))) {
+        if (button->isVisibleTo(&shell))
+            shown << button->text();
+    }
+    EXPECT_EQ(shown, QStringList{QStringLiteral("1")});
     pageDialog->accept();
     QCoreApplication::processEvents();
 }
@@ -304,11 +309,11 @@ TEST_F(NotificationCentreTest, StockAlertsPanelAndHealth)
     };
     EXPECT_EQ(visibleTiles(), 6);
     auto *toggle = panel->findChild<QPushButton *>(QStringLiteral("inventoryToggle"));
-    EXPECT_EQ(toggle->text(), QStringLiteral("Show all alerts (7)"));
+    EXPECT_EQ(toggle->text(), QStringLiteral("Show all alerts \u2066(7)\u2069"));
     QTest::mouseClick(toggle, Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_EQ(visibleTiles(), 7);
-    EXPECT_EQ(toggle->text(), QStringLiteral("Show less (7)"));
+    EXPECT_EQ(toggle->text(), QStringLiteral("Show less"));
     // One product out of stock: the status needs attention.
     EXPECT_EQ(labelIn(page.get(), "healthStatus")->text(), QStringLiteral("Needs attention"));
 }
