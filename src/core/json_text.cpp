@@ -121,6 +121,63 @@ JsonValue JsonValue::value(const QString &key) const
     return at < 0 ? JsonValue() : m_members[static_cast<size_t>(at)].second;
 }
 
+const JsonValue &JsonValue::member(const QString &key) const
+{
+    static const JsonValue null;
+    const qsizetype at = find(key);
+    return at < 0 ? null : m_members[static_cast<size_t>(at)].second;
+}
+
+JsonValue JsonValue::readObject(std::vector<Member> &&members)
+{
+    JsonValue v;
+    v.m_type = Type::Object;
+    v.m_members = std::move(members);
+    const size_t count = v.m_members.size();
+    bool repeated = false;
+    std::vector<bool> dropped;
+    const auto drop = [&](size_t at, size_t first) {
+        v.m_members[first].second = std::move(v.m_members[at].second);
+        if (!repeated)
+            dropped.assign(count, false);
+        repeated = true;
+        dropped[at] = true;
+    };
+    if (count > kIndexThreshold) {
+        v.m_index.reserve(static_cast<qsizetype>(count));
+        for (size_t i = 0; i < count; ++i) {
+            const qsizetype before = v.m_index.size();
+            qsizetype &slot = v.m_index[v.m_members[i].first];
+            if (v.m_index.size() != before)
+                slot = static_cast<qsizetype>(i);
+            else
+                drop(i, static_cast<size_t>(slot));
+        }
+    } else {
+        for (size_t i = 1; i < count; ++i) {
+            for (size_t j = 0; j < i; ++j) {
+                if (!(repeated && dropped[j]) && v.m_members[j].first == v.m_members[i].first) {
+                    drop(i, j);
+                    break;
+                }
+            }
+        }
+    }
+    if (repeated) {
+        std::vector<Member> kept;
+        kept.reserve(count);
+        for (size_t i = 0; i < count; ++i) {
+            if (!dropped[i])
+                kept.push_back(std::move(v.m_members[i]));
+        }
+        v.m_members = std::move(kept);
+        v.m_index.clear();
+        if (v.m_members.size() > kIndexThreshold)
+            v.indexMembers();
+    }
+    return v;
+}
+
 bool JsonValue::contains(const QString &key) const
 {
     return find(key) >= 0;
@@ -320,12 +377,11 @@ bool JsonValue::operator==(const JsonValue &other) const
     return false;
 }
 
-namespace {
-
-class Parser
+// Reads text in one pass; an object's key index is built once, when the object closes.
+class JsonReader
 {
 public:
-    explicit Parser(const QString &text) : m_text(text) { }
+    explicit JsonReader(const QString &text) : m_text(text) { }
 
     JsonValue parseDocument()
     {
@@ -389,23 +445,24 @@ private:
     JsonValue parseObject(int depth)
     {
         ++m_pos;
-        JsonValue object = JsonValue::object();
         skipBlanks();
         if (m_pos < m_text.size() && m_text.at(m_pos) == QLatin1Char('}')) {
             ++m_pos;
-            return object;
+            return JsonValue::object();
         }
+        std::vector<JsonValue::Member> members;
         while (true) {
             skipBlanks();
             if (m_pos >= m_text.size() || m_text.at(m_pos) != QLatin1Char('"'))
                 fail("Expected a key");
-            const QString key = parseString();
+            QString key = parseString();
             skipBlanks();
             if (m_pos >= m_text.size() || m_text.at(m_pos) != QLatin1Char(':'))
                 fail("Expected ':'");
             ++m_pos;
             skipBlanks();
-            object.insert(key, parseValue(depth + 1));
+            JsonValue value = parseValue(depth + 1);
+            members.emplace_back(std::move(key), std::move(value));
             skipBlanks();
             if (m_pos >= m_text.size())
                 fail("Unexpected end of input");
@@ -415,7 +472,7 @@ private:
             }
             if (m_text.at(m_pos) == QLatin1Char('}')) {
                 ++m_pos;
-                return object;
+                return JsonValue::readObject(std::move(members));
             }
             fail("Expected ',' or '}'");
         }
@@ -565,11 +622,9 @@ private:
     qsizetype m_pos = 0;
 };
 
-} // namespace
-
 JsonValue JsonValue::parse(const QString &text)
 {
-    return Parser(text).parseDocument();
+    return JsonReader(text).parseDocument();
 }
 
 } // namespace core

@@ -47,6 +47,8 @@ public:
     const std::vector<Member> &members() const { return m_members; }
     // The member of that key, or null.
     JsonValue value(const QString &key) const;
+    // The same without a copy: a reference to the member, or to a shared null value.
+    const JsonValue &member(const QString &key) const;
     bool contains(const QString &key) const;
 
     // Objects: replaces the value of an existing key in place, else appends.
@@ -70,6 +72,10 @@ public:
     bool operator==(const JsonValue &other) const;
 
 private:
+    friend class JsonReader;
+    // An object of members read from text: a repeated key keeps its first place and takes the
+    // last value, as insert() would.
+    static JsonValue readObject(std::vector<Member> &&members);
     void write(QString &out, int indent, int depth) const;
     qsizetype find(const QString &key) const;
     void indexMembers();

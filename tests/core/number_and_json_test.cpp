@@ -69,6 +69,28 @@ TEST(JsonText, LargeObjectsKeepOrderAndFindEveryKey)
     EXPECT_EQ(core::JsonValue::parse(object.toCompactText()), object);
 }
 
+// A repeated key keeps its first place and takes the last value, below and above the size at
+// which objects carry a key index; the members after a dropped repeat are still found.
+TEST(JsonText, RepeatedKeysKeepTheFirstPlaceAndTheLastValue)
+{
+    for (const int members : {3, 16, 17, 40}) {
+        QString text = QStringLiteral("{");
+        for (int i = 0; i < members; ++i)
+            text += QStringLiteral("\"k%1\":%1,").arg(i);
+        text += QStringLiteral("\"k1\":{\"a\":1,\"a\":2},\"k0\":\"last\",\"end\":true}");
+        const core::JsonValue object = core::JsonValue::parse(text);
+        ASSERT_EQ(object.members().size(), size_t(members) + 1) << members;
+        EXPECT_EQ(object.members().front().second.toString(), QStringLiteral("last")) << members;
+        EXPECT_EQ(object.members().at(1).first, QStringLiteral("k1")) << members;
+        EXPECT_EQ(object.member(QStringLiteral("k1")).members().size(), 1u) << members;
+        EXPECT_EQ(object.member(QStringLiteral("k1")).value(QStringLiteral("a")).toInteger(), 2) << members;
+        EXPECT_TRUE(object.member(QStringLiteral("end")).toBool()) << members;
+        EXPECT_EQ(object.members().back().first, QStringLiteral("end")) << members;
+        EXPECT_EQ(object.member(QStringLiteral("k%1").arg(members - 1)).toInteger(), members - 1) << members;
+        EXPECT_TRUE(object.member(QStringLiteral("missing")).isNull()) << members;
+    }
+}
+
 TEST(JsonText, RealsBecomeIntegersOnlyInsideTheRange)
 {
     EXPECT_EQ(core::JsonValue::parse(QStringLiteral("9.2e18")).toInteger(), qint64(9200000000000000000LL));

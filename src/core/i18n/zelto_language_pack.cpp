@@ -386,8 +386,8 @@ ZeltoLanguagePack ZeltoLanguagePack::readJson(const QString &jsonText)
     const JsonValue profileValue = root.value(QStringLiteral("business_profile"));
     const JsonValue profile = profileValue.isObject() ? profileValue : JsonValue::object();
 
-    const JsonValue names = root.value(QStringLiteral("names"));
-    const JsonValue translations = root.value(QStringLiteral("translations"));
+    const JsonValue &names = root.member(QStringLiteral("names"));
+    const JsonValue &translations = root.member(QStringLiteral("translations"));
     if (!names.isObject() || !translations.isObject())
         throw FormatError(QStringLiteral("Language names and translations are required."));
 

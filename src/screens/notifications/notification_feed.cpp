@@ -1,0 +1,412 @@
+#include "screens/notifications/notification_feed.h"
+
+#include "core/i18n/zelto_i18n.h"
+#include "models/product.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+
+namespace notifications {
+
+QString t(const char *ku, const char *ar, const char *en, const char *fa)
+{
+    return ZeltoI18n::pick(QString::fromUtf8(ku), QString::fromUtf8(ar), QString::fromUtf8(fa), QString::fromUtf8(en));
+}
+
+namespace {
+
+QString textOf(const QVariantMap &map, const QString &column)
+{
+    const QVariant value = map.value(column);
+    return value.isNull() ? QString() : value.toString();
+}
+
+struct LabelRow
+{
+    const char *key;
+    const char *ku;
+    const char *ar;
+    const char *en;
+    const char *fa;
+    char16_t icon;
+};
+
+// Keys compared exactly; anything else reads as the last (fallback) entry of each table.
+const LabelRow moduleRows[] = {
+    {"inventory", "کۆگا و کاڵا", "المخزون", "Inventory", "انبار", 0xe1a1},
+    {"customers", "کڕیاران", "العملاء", "Customers", "مشتریان", 0xf233},
+    {"suppliers", "فرۆشیاران", "الموردون", "Suppliers", "تأمین‌کنندگان", 0xe558},
+    {"sales", "فرۆشتن", "المبيعات", "Sales", "فروش", 0xf17e},
+    {"purchases", "کڕین", "المشتريات", "Purchases", "خرید", 0xf1cc},
+    {"expenses", "خەرجی", "المصروفات", "Expenses", "هزینه‌ها", 0xef6e},
+    {"payments", "پارەدان", "المدفوعات", "Payments", "پرداخت‌ها", 0xef63},
+    {"supplier_payments", "پارەدانی فرۆشیار", "مدفوعات الموردين", "Supplier payments", "پرداخت به تأمین‌کننده",
+     0xef63},
+    {"returns", "گەڕاندنەوە", "المرتجعات", "Returns", "مرجوعی‌ها", 0xe860},
+    {"estimates", "پێشنیاری نرخ", "عروض الأسعار", "Estimates", "پیش‌فاکتورها", 0xf1b6},
+    {"contracts", "عقدەکان", "العقود", "Contracts", "قراردادها", 0xebcb},
+    {"wallets", "صندوق و والێت", "الصناديق والمحافظ", "Cash & wallets", "صندوق و کیف پول", 0xe850},
+    {"manager_finance", "دارایی بەڕێوەبەر", "مالية المدير", "Manager finance", "امور مالی مدیر", 0xe26b},
+    {"manager_people", "کەسانی بەڕێوەبەر", "أشخاص المدير", "Manager people", "افراد مدیر", 0xea67},
+    {"manager_projects", "پڕۆژەی بەڕێوەبەر", "مشاريع المدير", "Manager projects", "پروژه‌های مدیر", 0xe97a},
+    {"backup", "خەزنکردنی داتا", "النسخ الاحتياطي", "Data backup", "پشتیبان‌گیری داده", 0xe2bf},
+};
+const LabelRow systemModule = {"", "سیستەم", "النظام", "System", "سیستم", 0xf05e};
+
+const LabelRow actionRows[] = {
+    {"created", "زیادکرا", "تمت الإضافة", "Created", "ایجاد شد", 0},
+    {"updated", "نوێکرایەوە", "تم التحديث", "Updated", "به‌روزرسانی شد", 0},
+    {"deleted", "سڕایەوە", "تم الحذف", "Deleted", "حذف شد", 0},
+    {"stock_alert", "ئاگاداری کۆگا", "تنبيه المخزون", "Stock alert", "هشدار انبار", 0},
+    {"backup_success", "خەزنکردن سەرکەوتوو بوو", "اكتمل النسخ الاحتياطي", "Backup completed",
+     "پشتیبان‌گیری انجام شد", 0},
+    {"backup_failed", "خەزنکردن پێویستی بە پشکنینە", "النسخ الاحتياطي يحتاج إلى مراجعة", "Backup needs attention",
+     "پشتیبان‌گیری نیاز به بررسی دارد", 0},
+    {"backup_schedule", "کاتی خەزنکردن گۆڕا", "تغيّر موعد النسخ", "Schedule changed", "زمان‌بندی تغییر کرد", 0},
+};
+
+struct SeverityRow
+{
+    const char *key;
+    const char *ku;
+    const char *ar;
+    const char *en;
+    const char *fa;
+    QColor color;
+    char16_t icon;
+};
+
+const SeverityRow severityRows[] = {
+    {"critical", "زۆر گرنگ", "حرج", "Critical", "بحرانی", QColor(0xFF, 0x62, 0x6B), 0xe000},
+    {"warning", "ئاگاداری", "تحذير", "Warning", "هشدار", QColor(0xF3, 0x9B, 0x32), 0xe002},
+    {"success", "سەرکەوتوو", "نجاح", "Success", "موفق", QColor(0x35, 0xC9, 0x78), 0xe86c},
+};
+const SeverityRow infoSeverity = {"info", "زانیاری", "معلومات", "Information", "اطلاعات", QColor(0x4B, 0x8F, 0xFF),
+                                  0xe7f7};
+
+template <typename Table, typename Entry>
+const Entry &lookup(const Table &table, const Entry &fallback, const QString &key)
+{
+    for (const Entry &entry : table) {
+        if (key == QLatin1String(entry.key))
+            return entry;
+    }
+    return fallback;
+}
+
+QString pickOf(const LabelRow &row)
+{
+    return t(row.ku, row.ar, row.en, row.fa);
+}
+
+const SeverityRow &severityOf(const QString &key)
+{
+    return lookup(severityRows, infoSeverity, key);
+}
+
+QString twoDigits(int value)
+{
+    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
+
+QString dateOnly(const QDateTime &date)
+{
+    const QDate day = date.date();
+    return QStringLiteral("%1-%2-%3").arg(day.year()).arg(twoDigits(day.month()), twoDigits(day.day()));
+}
+
+QString timeOnly(const QDateTime &date)
+{
+    return twoDigits(date.time().hour()) + QLatin1Char(':') + twoDigits(date.time().minute());
+}
+
+// Rows without a date sort as 1 January 1970 00:00 local time.
+qint64 sortKey(const Row &row)
+{
+    static const qint64 epochLocal = QDateTime(QDate(1970, 1, 1), QTime(0, 0)).toMSecsSinceEpoch();
+    return row.date.isValid() ? row.date.toMSecsSinceEpoch() : epochLocal;
+}
+
+} // namespace
+
+QDateTime parsedDate(const QVariant &value)
+{
+    const QString text = value.isNull() ? QString() : value.toString().trimmed();
+    if (text.isEmpty())
+        return {};
+    QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!parsed.isValid())
+        parsed = QDateTime::fromString(text, Qt::ISODate);
+    if (!parsed.isValid())
+        return {};
+    return parsed.toLocalTime();
+}
+
+Row Row::read(const QVariantMap &map)
+{
+    Row row;
+    row.map = map;
+    const QVariant id = map.value(QStringLiteral("id"));
+    if (!id.isNull() && id.isValid()) {
+        bool ok = false;
+        const double number = id.toDouble(&ok);
+        if (ok && std::isfinite(number))
+            row.id = static_cast<qint64>(number);
+    }
+    row.module = textOf(map, QStringLiteral("module"));
+    row.action = textOf(map, QStringLiteral("action"));
+    const QVariant severity = map.value(QStringLiteral("severity"));
+    row.severity = severity.isNull() ? QStringLiteral("info") : severity.toString();
+    const QVariant isRead = map.value(QStringLiteral("is_read"));
+    row.unread = isRead.isNull() || static_cast<qint64>(std::trunc(isRead.toDouble())) == 0;
+    row.date = parsedDate(map.value(QStringLiteral("created_at")));
+    row.title = textOf(map, QStringLiteral("title"));
+    row.message = textOf(map, QStringLiteral("message"));
+    row.reference = textOf(map, QStringLiteral("reference"));
+    return row;
+}
+
+Row Row::markedRead() const
+{
+    Row copy = *this;
+    copy.map.insert(QStringLiteral("is_read"), 1);
+    copy.unread = false;
+    return copy;
+}
+
+QList<Row> readRows(const QList<QVariantMap> &maps)
+{
+    QList<Row> rows;
+    rows.reserve(maps.size());
+    for (const QVariantMap &map : maps)
+        rows.append(Row::read(map));
+    return rows;
+}
+
+QString moduleLabel(const QString &key)
+{
+    return key.isEmpty() ? pickOf(systemModule) : pickOf(lookup(moduleRows, systemModule, key));
+}
+
+char16_t moduleIcon(const QString &key)
+{
+    return key.isEmpty() ? systemModule.icon : lookup(moduleRows, systemModule, key).icon;
+}
+
+QString actionLabel(const QString &key)
+{
+    if (key.isEmpty())
+        return t("چالاکی", "نشاط", "Activity", "فعالیت");
+    static const LabelRow none = {"", "", "", "", "", 0};
+    const LabelRow &row = lookup(actionRows, none, key);
+    return row.key[0] ? pickOf(row) : key;
+}
+
+QString severityLabel(const QString &key)
+{
+    const SeverityRow &row = severityOf(key);
+    return t(row.ku, row.ar, row.en, row.fa);
+}
+
+QColor severityColor(const QString &key)
+{
+    return severityOf(key).color;
+}
+
+char16_t severityIcon(const QString &key)
+{
+    return severityOf(key).icon;
+}
+
+bool Filters::active() const
+{
+    return !search.trimmed().isEmpty() || unreadOnly || severity != QLatin1String("all")
+        || module != QLatin1String("all") || time != QLatin1String("all");
+}
+
+QList<int> visibleRows(const QList<Row> &rows, const Filters &filters, const QDateTime &now)
+{
+    const QString query = filters.search.trimmed().toLower();
+    const bool allSeverities = filters.severity == QLatin1String("all");
+    const bool allModules = filters.module == QLatin1String("all");
+    const bool today = filters.time == QLatin1String("today");
+    const bool week = filters.time == QLatin1String("week");
+    // Labels are the same for every row of a key: computed once per key.
+    QHash<QString, QString> modules, actions, severities;
+    const auto cached = [](QHash<QString, QString> &cache, const QString &key, QString (*label)(const QString &)) {
+        auto it = cache.find(key);
+        if (it == cache.end())
+            it = cache.insert(key, label(key));
+        return *it;
+    };
+    QList<int> passing;
+    for (int i = 0; i < rows.size(); ++i) {
+        const Row &row = rows.at(i);
+        if (filters.unreadOnly && !row.unread)
+            continue;
+        if (!allSeverities && row.severity != filters.severity)
+            continue;
+        if (!allModules && row.module != filters.module)
+            continue;
+        if (today && !(row.date.isValid() && sameDay(row.date, now)))
+            continue;
+        if (week) {
+            if (!row.date.isValid())
+                continue;
+            const qint64 days = row.date.msecsTo(now) / (24LL * 3600 * 1000);
+            if (days > 7)
+                continue;
+        }
+        if (!query.isEmpty()) {
+            const QString haystack = QStringList{row.title,
+                                                 row.message,
+                                                 row.reference,
+                                                 cached(modules, row.module, moduleLabel),
+                                                 cached(actions, row.action, actionLabel),
+                                                 cached(severities, row.severity, severityLabel)}
+                                         .join(QLatin1Char(' '))
+                                         .toLower();
+            if (!haystack.contains(query))
+                continue;
+        }
+        passing.append(i);
+    }
+    std::stable_sort(passing.begin(), passing.end(), [&](int a, int b) {
+        const qint64 left = sortKey(rows.at(a));
+        const qint64 right = sortKey(rows.at(b));
+        return filters.newestFirst ? left > right : left < right;
+    });
+    return passing;
+}
+
+QStringList availableModules(const QList<Row> &rows)
+{
+    QSet<QString> seen;
+    QList<std::pair<QString, QString>> choices; // label, key
+    for (const Row &row : rows) {
+        if (row.module.isEmpty() || seen.contains(row.module))
+            continue;
+        seen.insert(row.module);
+        choices.append({moduleLabel(row.module), row.module});
+    }
+    std::sort(choices.begin(), choices.end());
+    QStringList keys;
+    for (const auto &choice : choices)
+        keys << choice.second;
+    return keys;
+}
+
+Counts countRows(const QList<Row> &rows, const QDateTime &now)
+{
+    Counts counts;
+    counts.loaded = int(rows.size());
+    for (const Row &row : rows) {
+        counts.unread += row.unread ? 1 : 0;
+        counts.warning += row.severity == QLatin1String("warning") ? 1 : 0;
+        counts.critical += row.severity == QLatin1String("critical") ? 1 : 0;
+        counts.today += row.date.isValid() && sameDay(row.date, now) ? 1 : 0;
+    }
+    return counts;
+}
+
+bool sameDay(const QDateTime &a, const QDateTime &b)
+{
+    return a.date() == b.date();
+}
+
+QString dayKey(const QDateTime &date)
+{
+    if (!date.isValid())
+        return QStringLiteral("unknown");
+    return QStringLiteral("%1-%2-%3").arg(date.date().year()).arg(date.date().month()).arg(date.date().day());
+}
+
+namespace {
+
+bool isYesterday(const QDateTime &date, const QDateTime &now)
+{
+    return sameDay(date, now.addSecs(-24 * 3600));
+}
+
+} // namespace
+
+QString dayLabel(const QDateTime &date, const QDateTime &now)
+{
+    if (!date.isValid())
+        return t("بێ کات", "بدون تاريخ", "No date", "بدون تاریخ");
+    if (sameDay(date, now))
+        return t("ئەمڕۆ", "اليوم", "Today", "امروز");
+    if (isYesterday(date, now))
+        return t("دوێنێ", "أمس", "Yesterday", "دیروز");
+    return dateOnly(date);
+}
+
+QString dateText(const QDateTime &date, const QDateTime &now)
+{
+    if (!date.isValid())
+        return t("کاتی نادیار", "وقت غير معروف", "Unknown time", "زمان نامشخص");
+    const QString separator = QStringLiteral(" • ");
+    if (sameDay(date, now))
+        return t("ئەمڕۆ", "اليوم", "Today", "امروز") + separator + timeOnly(date);
+    if (isYesterday(date, now))
+        return t("دوێنێ", "أمس", "Yesterday", "دیروز") + separator + timeOnly(date);
+    return dateOnly(date) + separator + timeOnly(date);
+}
+
+QString exactDate(const QDateTime &date)
+{
+    if (!date.isValid())
+        return t("نادیار", "غير معروف", "Unknown", "نامشخص");
+    return dateOnly(date) + QStringLiteral("  ") + timeOnly(date) + QLatin1Char(':') + twoDigits(date.time().second());
+}
+
+QList<TimelineEntry> timeline(const QList<Row> &rows, const QList<int> &visible, const QDateTime &now)
+{
+    QHash<QString, int> perDay;
+    QStringList keys;
+    keys.reserve(visible.size());
+    for (int index : visible) {
+        keys << dayKey(rows.at(index).date);
+        ++perDay[keys.last()];
+    }
+    QList<TimelineEntry> entries;
+    entries.reserve(visible.size() * 2);
+    for (int i = 0; i < visible.size(); ++i) {
+        if (i == 0 || keys.at(i) != keys.at(i - 1)) {
+            TimelineEntry header;
+            header.key = keys.at(i);
+            header.label = dayLabel(rows.at(visible.at(i)).date, now);
+            header.count = perDay.value(keys.at(i));
+            entries.append(header);
+        }
+        TimelineEntry tile;
+        tile.row = visible.at(i);
+        tile.key = keys.at(i);
+        entries.append(tile);
+    }
+    return entries;
+}
+
+QList<Product> stockAlerts(const QList<Product> &products)
+{
+    QList<Product> alerts;
+    for (const Product &product : products) {
+        if (product.stock <= product.minStock)
+            alerts.append(product);
+    }
+    std::stable_sort(alerts.begin(), alerts.end(),
+                     [](const Product &a, const Product &b) { return a.stock < b.stock; });
+    return alerts;
+}
+
+QString quantityText(double value)
+{
+    if (std::isfinite(value) && value == std::trunc(value))
+        return QString::number(static_cast<qint64>(value));
+    return QString::number(value, 'f', 2);
+}
+
+} // namespace notifications

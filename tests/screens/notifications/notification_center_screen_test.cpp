@@ -1,0 +1,368 @@
+#include "screens/notifications/notification_center_screen.h"
+
+#include "screens/shell/home_shell.h"
+#include "services/database/sql.h"
+#include "support/access_screen_fixture.h"
+#include "support/fixed_clock.h"
+#include "support/screen_checks.h"
+#include "widgets/message_bar.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class NotificationCentreTest : public ::testing::Test, public AccessScreenFixture
+{
+protected:
+    SQLite::Database &raw() { return folder.database().database(); }
+
+    void SetUp() override
+    {
+        // Rows written by the business triggers would crowd the fixture's own.
+        sql::exec(raw(), QStringLiteral("DELETE FROM app_notifications"));
+    }
+
+    qint64 addRow(const QString &module, const QString &severity, const QString &title, const QDateTime &at,
+                  int isRead = 0, const QString &message = {}, const QString &reference = {})
+    {
+        sql::exec(raw(),
+                  QStringLiteral("INSERT INTO app_notifications(module, action, reference, title, message, severity, "
+                                 "is_read, created_at) VALUES (?, 'created', ?, ?, ?, ?, ?, ?)"),
+                  {module, reference, title, message, severity, isRead,
+                   at.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"))});
+        return sql::lastInsertId(raw());
+    }
+
+    std::unique_ptr<NotificationCenterScreen> openPage(const QString &language = QStringLiteral("en"))
+    {
+        state.appLanguage = language;
+        ZeltoI18n::setLanguage(language);
+        state.reload();
+        auto page = std::make_unique<NotificationCenterScreen>(state);
+        page->resize(1280, 900);
+        page->show();
+        QCoreApplication::processEvents();
+        page->finishTimeline();
+        return page;
+    }
+
+    static QLabel *labelIn(QWidget *root, const char *name)
+    {
+        return root->findChild<QLabel *>(QLatin1String(name));
+    }
+
+    static QList<QWidget *> shownTiles(QWidget *page)
+    {
+        QList<QWidget *> tiles;
+        for (QWidget *tile : page->findChildren<QWidget *>(QStringLiteral("notificationTile"))) {
+            if (tile->isVisibleTo(page))
+                tiles << tile;
+        }
+        return tiles;
+    }
+
+    static QDialog *openSheet()
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *dialog = qobject_cast<QDialog *>(widget);
+                dialog && dialog->isVisible() && dialog->objectName() == QLatin1String("notificationDetails"))
+                return dialog;
+        }
+        return nullptr;
+    }
+
+    void closeSheets()
+    {
+        while (QDialog *sheet = openSheet()) {
+            sheet->reject();
+            QCoreApplication::processEvents();
+        }
+    }
+
+    FixedClock clock{QDateTime(QDate(2026, 12, 16), QTime(12, 0))};
+};
+
+TEST_F(NotificationCentreTest, EmptyTableShowsZerosAndNoBadge)
+{
+    auto page = openPage();
+    for (const char *metric : {"metric_all", "metric_unread", "metric_critical", "metric_warning"}) {
+        QWidget *tile = page->findChild<QWidget *>(QLatin1String(metric));
+        ASSERT_TRUE(tile) << metric;
+        EXPECT_TRUE(labelIn(tile, "value")->text().contains(QLatin1Char('0'))) << metric;
+    }
+    EXPECT_FALSE(page->findChild<QLabel *>(QStringLiteral("shownBadge"))->isVisibleTo(page.get()));
+    EXPECT_FALSE(page->findChild<QToolButton *>(QStringLiteral("notificationMarkAll"))->isEnabled());
+    EXPECT_FALSE(page->findChild<QPushButton *>(QStringLiteral("heroMarkAll"))->isEnabled());
+    QWidget *empty = page->findChild<QWidget *>(QStringLiteral("notificationsEmpty"));
+    ASSERT_TRUE(empty->isVisibleTo(page.get()));
+    EXPECT_EQ(labelIn(empty, "stateTitle")->text(), QStringLiteral("No notifications"));
+    EXPECT_FALSE(empty->findChild<QPushButton *>(QStringLiteral("stateReset"))->isVisibleTo(page.get()));
+    EXPECT_EQ(labelIn(page.get(), "healthStatus")->text(), QStringLiteral("Status healthy"));
+
+    page->setSeverityFilter(QStringLiteral("critical"));
+    EXPECT_EQ(labelIn(empty, "stateTitle")->text(), QStringLiteral("No matching notifications"));
+    QPushButton *reset = empty->findChild<QPushButton *>(QStringLiteral("stateReset"));
+    ASSERT_TRUE(reset->isVisibleTo(page.get()));
+    QTest::mouseClick(reset, Qt::LeftButton);
+    EXPECT_EQ(page->filters().severity, QStringLiteral("all"));
+}
+
+TEST_F(NotificationCentreTest, OpeningARowMarksItReadAndLowersTheShellCount)
+{
+    const QDateTime now = core::Clock::now();
+    const qint64 first = addRow(QStringLiteral("sales"), QStringLiteral("critical"), QStringLiteral("Invoice INV-1"),
+                                now.addSecs(-60), 0, QStringLiteral("Total changed"), QStringLiteral("INV-1"));
+    addRow(QStringLiteral("customers"), QStringLiteral("info"), QStringLiteral("Customer Aso"), now.addSecs(-120));
+    addRow(QStringLiteral("inventory"), QStringLiteral("warning"), QStringLiteral("Stock low"), now.addDays(-2), 1);
+    auto page = openPage();
+    EXPECT_EQ(state.unreadNotificationCount, 2);
+    EXPECT_EQ(state.notificationBadgeCount(), 2);
+    ASSERT_EQ(shownTiles(page.get()).size(), 3);
+    EXPECT_EQ(labelIn(page.get(), "shownBadge")->text(), QStringLiteral("\u20663/3\u2069 shown"));
+
+    QWidget *tile = shownTiles(page.get()).first();
+    EXPECT_EQ(labelIn(tile, "tileTitle")->text(), QStringLiteral("Invoice INV-1"));
+    EXPECT_EQ(labelIn(tile, "tileReadState")->text(), QStringLiteral("Unread"));
+    QTest::mouseClick(tile, Qt::LeftButton);
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(state.unreadNotificationCount, 1);
+    EXPECT_EQ(sql::scalar(raw(), QStringLiteral("SELECT is_read FROM app_notifications WHERE id = ?"), {first}).toInt(), 1);
+    EXPECT_EQ(labelIn(shownTiles(page.get()).first(), "tileReadState")->text(), QStringLiteral("Read"));
+    QDialog *sheet = openSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(labelIn(sheet, "detailsTitle")->text(), QStringLiteral("Invoice INV-1"));
+    EXPECT_EQ(labelIn(sheet, "detailsMessage")->text(), QStringLiteral("Total changed"));
+    QWidget *recordId = sheet->findChild<QWidget *>(QStringLiteral("detailRecordId"));
+    ASSERT_TRUE(recordId);
+    EXPECT_EQ(labelIn(recordId, "value")->text(), QStringLiteral("\u2066%1\u2069").arg(first));
+    EXPECT_TRUE(sheet->findChild<QWidget *>(QStringLiteral("detailReference")));
+    QTest::mouseClick(sheet->findChild<QPushButton *>(QStringLiteral("detailsDone")), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(openSheet());
+
+    // Mark all: every row read, the count at zero, a message.
+    QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("heroMarkAll")), Qt::LeftButton);
+    EXPECT_EQ(state.unreadNotificationCount, 0);
+    EXPECT_EQ(sql::scalar(raw(), QStringLiteral("SELECT COUNT(*) FROM app_notifications WHERE is_read = 0")).toInt(), 0);
+    ASSERT_TRUE(MessageBar::current(page.get()));
+    EXPECT_EQ(MessageBar::current(page.get())->text(), QStringLiteral("All notifications were marked as read."));
+    EXPECT_FALSE(page->findChild<QToolButton *>(QStringLiteral("notificationMarkAll"))->isEnabled());
+}
+
+TEST_F(NotificationCentreTest, TheShellBellOpensTheCentreAndReadingUpdatesTheBell)
+{
+    registerOwner();
+    sql::exec(raw(), QStringLiteral("DELETE FROM app_notifications"));
+    const QDateTime now = core::Clock::now();
+    addRow(QStringLiteral("sales"), QStringLiteral("info"), QStringLiteral("Invoice INV-7"), now);
+    addRow(QStringLiteral("sales"), QStringLiteral("info"), QStringLiteral("Invoice INV-8"), now.addSecs(-5));
+    state.reload();
+    HomeShell shell(state);
+    shell.resize(1280, 860);
+    shell.show();
+    QCoreApplication::processEvents();
+    auto *bell = shell.findChild<QToolButton *>(QStringLiteral("dashboardNotifications"));
+    ASSERT_TRUE(bell);
+    EXPECT_EQ(bell->text(), QStringLiteral("2"));
+    QTest::mouseClick(bell, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QDialog *pageDialog = shell.notificationPage();
+    ASSERT_TRUE(pageDialog);
+    auto *centre = pageDialog->findChild<NotificationCenterScreen *>();
+    ASSERT_TRUE(centre);
+    QCoreApplication::processEvents();
+    centre->finishTimeline();
+    ASSERT_EQ(shownTiles(centre).size(), 2);
+    QTest::mouseClick(shownTiles(centre).first(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    closeSheets();
+    EXPECT_EQ(state.unreadNotificationCount, 1);
+    QCoreApplication::processEvents();
+    // The dashboard draws its header anew on the state's change: read the bell that shows now.
+    QStringList shown;
+    for (QToolButton *button : shell.findChildren<QToolButton *>(QStringLiteral("dashboardNotifications"))) {
+        if (button->isVisibleTo(&shell))
+            shown << button->text();
+    }
+    EXPECT_EQ(shown, QStringList{QStringLiteral("1")});
+    pageDialog->accept();
+    QCoreApplication::processEvents();
+}
+
+TEST_F(NotificationCentreTest, SilentRefreshWithNothingNewKeepsTheList)
+{
+    const QDateTime now = core::Clock::now();
+    for (int i = 0; i < 20; ++i)
+        addRow(QStringLiteral("sales"), QStringLiteral("info"), QStringLiteral("Row %1").arg(i), now.addSecs(-i * 60));
+    auto page = openPage();
+    const int builds = page->timelineBuilds();
+    QWidget *firstTile = shownTiles(page.get()).first();
+    page->_load(false);
+    page->_load(false);
+    EXPECT_EQ(page->timelineBuilds(), builds);
+    EXPECT_EQ(shownTiles(page.get()).first(), firstTile);
+
+    // A new row lays the list out again, reusing the tiles of the rows that stayed.
+    addRow(QStringLiteral("customers"), QStringLiteral("warning"), QStringLiteral("Newest"), now.addSecs(30));
+    page->_load(false);
+    page->finishTimeline();
+    EXPECT_EQ(page->timelineBuilds(), builds + 1);
+    const QList<QWidget *> tiles = shownTiles(page.get());
+    ASSERT_EQ(tiles.size(), 21);
+    EXPECT_TRUE(tiles.contains(firstTile));
+    EXPECT_EQ(page->findChildren<QWidget *>(QStringLiteral("notificationTile")).size(), 21);
+}
+
+TEST_F(NotificationCentreTest, FiltersThroughTheBar)
+{
+    const QDateTime now = core::Clock::now();
+    addRow(QStringLiteral("sales"), QStringLiteral("critical"), QStringLiteral("Big sale"), now);
+    addRow(QStringLiteral("backup"), QStringLiteral("success"), QStringLiteral("Backup done"), now.addDays(-10), 1);
+    addRow(QStringLiteral("service"), QStringLiteral("info"), QStringLiteral("Ticket"), now.addDays(-1));
+    auto page = openPage();
+    auto *search = page->findChild<QLineEdit *>(QStringLiteral("notificationSearch"));
+    QTest::keyClicks(search, QStringLiteral("backup"));
+    page->finishTimeline();
+    EXPECT_EQ(shownTiles(page.get()).size(), 1);
+    EXPECT_TRUE(page->findChild<QPushButton *>(QStringLiteral("filterReset"))->isVisibleTo(page.get()));
+    search->setText(QStringLiteral("   "));
+    page->finishTimeline();
+    EXPECT_EQ(shownTiles(page.get()).size(), 3);
+    EXPECT_FALSE(page->findChild<QPushButton *>(QStringLiteral("filterReset"))->isVisibleTo(page.get()));
+
+    QTest::mouseClick(page->findChild<QToolButton *>(QStringLiteral("severity_critical")), Qt::LeftButton);
+    // Choosing the selected chip again keeps the filter.
+    QTest::mouseClick(page->findChild<QToolButton *>(QStringLiteral("severity_critical")), Qt::LeftButton);
+    EXPECT_EQ(page->filters().severity, QStringLiteral("critical"));
+    EXPECT_EQ(shownTiles(page.get()).size(), 1);
+    page->setSeverityFilter(QStringLiteral("all"));
+
+    page->setTimeFilter(QStringLiteral("week"));
+    EXPECT_EQ(page->findChild<QToolButton *>(QStringLiteral("filterTime"))->text(), QStringLiteral("7 days"));
+    page->finishTimeline();
+    EXPECT_EQ(shownTiles(page.get()).size(), 2);
+    page->setTimeFilter(QStringLiteral("all"));
+
+    // A module that vanishes keeps filtering while the choice reads "All modules".
+    auto *modules = page->findChild<QComboBox *>(QStringLiteral("notificationModule"));
+    EXPECT_EQ(modules->count(), 4);
+    page->setModuleFilter(QStringLiteral("service"));
+    sql::exec(raw(), QStringLiteral("DELETE FROM app_notifications WHERE module = 'service'"));
+    page->_load(false);
+    EXPECT_EQ(modules->currentIndex(), 0);
+    QWidget *empty = page->findChild<QWidget *>(QStringLiteral("notificationsEmpty"));
+    EXPECT_TRUE(empty->isVisibleTo(page.get()));
+    EXPECT_EQ(labelIn(empty, "stateTitle")->text(), QStringLiteral("No matching notifications"));
+    page->_resetFilters();
+    EXPECT_FALSE(empty->isVisibleTo(page.get()));
+}
+
+TEST_F(NotificationCentreTest, CadenceChangeIsStoredAndRecorded)
+{
+    auto page = openPage();
+    EXPECT_EQ(page->backupCadence(), QStringLiteral("daily"));
+    QTest::mouseClick(page->findChild<QToolButton *>(QStringLiteral("cadence_weekly")), Qt::LeftButton);
+    EXPECT_EQ(setting("notification_backup_cadence"), QStringLiteral("weekly"));
+    EXPECT_EQ(page->backupCadence(), QStringLiteral("weekly"));
+    EXPECT_FALSE(page->savingCadence());
+    EXPECT_EQ(sql::scalar(raw(), QStringLiteral("SELECT COUNT(*) FROM app_notifications WHERE module = 'backup' "
+                                                "AND action = 'backup_schedule' AND message = 'weekly'"))
+                  .toInt(),
+              1);
+    EXPECT_EQ(MessageBar::current(page.get())->text(), QStringLiteral("Automatic backup schedule updated."));
+    // The same cadence again does nothing.
+    page->_setCadence(QStringLiteral("weekly"));
+    EXPECT_EQ(sql::scalar(raw(), QStringLiteral("SELECT COUNT(*) FROM app_notifications WHERE action = 'backup_schedule'"))
+                  .toInt(),
+              1);
+    // A stored value outside the three is shown as daily and left as it is.
+    folder.database().saveSetting(QStringLiteral("notification_backup_cadence"), QStringLiteral("hourly"));
+    page->_load(false);
+    EXPECT_EQ(page->backupCadence(), QStringLiteral("daily"));
+    EXPECT_EQ(setting("notification_backup_cadence"), QStringLiteral("hourly"));
+}
+
+TEST_F(NotificationCentreTest, StockAlertsPanelAndHealth)
+{
+    for (int i = 0; i < 7; ++i)
+        sql::exec(raw(), QStringLiteral("INSERT INTO products(name, sku, sale_price, cost_price, stock, min_stock) "
+                                        "VALUES (?, ?, 10, 5, ?, 3)"),
+                  {QStringLiteral("Item %1").arg(i), QStringLiteral("SKU-%1").arg(i), i == 0 ? 0.0 : 2.0});
+    auto page = openPage();
+    QWidget *panel = page->findChild<QWidget *>(QStringLiteral("inventoryAlertPanel"));
+    ASSERT_TRUE(panel->isVisibleTo(page.get()));
+    auto visibleTiles = [&] {
+        int shown = 0;
+        for (QWidget *tile : panel->findChildren<QWidget *>(QStringLiteral("stockAlertTile")))
+            shown += tile->isVisibleTo(page.get()) ? 1 : 0;
+        return shown;
+    };
+    EXPECT_EQ(visibleTiles(), 6);
+    auto *toggle = panel->findChild<QPushButton *>(QStringLiteral("inventoryToggle"));
+    EXPECT_EQ(toggle->text(), QStringLiteral("Show all alerts \u2066(7)\u2069"));
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(visibleTiles(), 7);
+    EXPECT_EQ(toggle->text(), QStringLiteral("Show less"));
+    // One product out of stock: the status needs attention.
+    EXPECT_EQ(labelIn(page.get(), "healthStatus")->text(), QStringLiteral("Needs attention"));
+}
+
+TEST_F(NotificationCentreTest, FailedLoadShowsTheErrorAndRecovers)
+{
+    const QDateTime now = core::Clock::now();
+    addRow(QStringLiteral("sales"), QStringLiteral("info"), QStringLiteral("Kept"), now);
+    auto page = openPage();
+    sql::exec(raw(), QStringLiteral("ALTER TABLE app_notifications RENAME TO app_notifications_away"));
+    page->_load(true);
+    QWidget *error = page->findChild<QWidget *>(QStringLiteral("notificationsError"));
+    EXPECT_TRUE(error->isVisibleTo(page.get()));
+    EXPECT_FALSE(page->findChild<QWidget *>(QStringLiteral("notificationTimeline"))->isVisibleTo(page.get()));
+    ASSERT_TRUE(page->error().has_value());
+    sql::exec(raw(), QStringLiteral("ALTER TABLE app_notifications_away RENAME TO app_notifications"));
+    page->_load(false);
+    EXPECT_FALSE(error->isVisibleTo(page.get()));
+    page->finishTimeline();
+    EXPECT_EQ(shownTiles(page.get()).size(), 1);
+}
+
+TEST_F(NotificationCentreTest, ReadableInKurdishAndEnglish)
+{
+    const QDateTime now = core::Clock::now();
+    addRow(QStringLiteral("sales"), QStringLiteral("critical"), QStringLiteral("پسوڵەی INV-2026-000001"), now, 0,
+           QStringLiteral("کۆی گشتی گۆڕا"), QStringLiteral("INV-2026-000001"));
+    addRow(QStringLiteral("inventory"), QStringLiteral("warning"), QStringLiteral("کاڵای کەم"), now.addSecs(-3600), 1);
+    addRow(QStringLiteral("backup"), QStringLiteral("success"), QStringLiteral("خەزنکردن تەواو بوو"), now.addDays(-1));
+    sql::exec(raw(), QStringLiteral("INSERT INTO products(name, sku, sale_price, cost_price, stock, min_stock) "
+                                    "VALUES ('چا', 'TEA-1', 10, 5, 1, 3)"));
+    screenChecks::Options options;
+    options.allowedWords = {QStringLiteral("INV"), QStringLiteral("TEA")};
+    for (const char *language : {"ku", "en"}) {
+        auto page = openPage(QLatin1String(language));
+        if (QLatin1String(language) == QLatin1String("en"))
+            options.skippedObjectNames = {QStringLiteral("tileTitle"), QStringLiteral("tileMessage"),
+                                          QStringLiteral("productName")};
+        screenChecks::expectReadable(page.get(), QStringLiteral("notification_center_") + QLatin1String(language), options);
+        QTest::mouseClick(shownTiles(page.get()).first(), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QDialog *sheet = openSheet();
+        ASSERT_TRUE(sheet);
+        screenChecks::Options sheetOptions = options;
+        if (QLatin1String(language) == QLatin1String("en"))
+            sheetOptions.skippedObjectNames << QStringLiteral("detailsTitle") << QStringLiteral("detailsMessage");
+        screenChecks::expectReadable(sheet, QStringLiteral("notification_details_") + QLatin1String(language), sheetOptions);
+        closeSheets();
+    }
+}
+
+} // namespace
