@@ -1,16 +1,121 @@
 #pragma once
 
-#include "screens/common/placeholder_screen.h"
+#include "services/globalization/globalization_service.h"
 
-// Home-shell page 29; opens on its initial tab, clamped to 0..4 (3 is the languages tab).
-class GlobalizationControlCenterScreen : public PlaceholderScreen
+#include <QColor>
+#include <QList>
+#include <QPointer>
+#include <QVariantMap>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class AppState;
+class QDialog;
+class QPushButton;
+class QTabWidget;
+class QVBoxLayout;
+
+// Home-shell page 29: markets, money, languages and compliance of the business profile, with an
+// overview and the readiness report. Every action calls the globalization service, then loads
+// the centre again (the tabs are built anew on the initial tab) and reports through a message bar
+// with the error's full text.
+class GlobalizationControlCenterScreen : public QWidget
 {
     Q_OBJECT
 
 public:
+    using Rows = QList<QVariantMap>;
+
     GlobalizationControlCenterScreen(AppState &state, int initialTab, QWidget *parent = nullptr);
+
+    // The tab shown first (0..4: overview, markets, money, languages, compliance).
     int tab() const { return m_tab; }
+    void load();
+    QString loadError() const { return m_error; }
+    QTabWidget *tabs() const { return m_tabs; }
+    std::optional<bool> auditChainValid() const { return m_auditChainValid; }
+    const std::optional<GlobalBusinessProfile> &profile() const { return m_profile; }
+
+    // Runs the language-pack dialog: the text when confirmed, else nothing (tests replace it).
+    std::function<std::optional<QString>()> runPackDialog;
+    // Hands the finished report to the preview (tests replace it).
+    std::function<void(const QByteArray &bytes, const QString &number)> presentReport;
+
+    // Metric grid columns for the available width.
+    static int metricColumns(int width) { return width >= 900 ? 4 : 2; }
+    // "USD • US dollar" in English, the bare code otherwise.
+    static QString currencyLabel(const QVariantMap &currency, const QString &language);
+    // The typed rate: commas dropped, trimmed, read as a decimal number.
+    static std::optional<double> parseRate(const QString &text);
+
+    // Actions (public so that tests can call what a button does).
+    void exportReport();
+    void verifyAudit();
+    void copyTurkishTemplate();
+    void installLanguagePack();
+    void createRevaluation();
 
 private:
+    QString pick(const char *ku, const char *ar, const char *fa, const char *en) const;
+    QString actor() const;
+    GlobalizationService &service() const;
+    void rebuild();
+    void message(const QString &text, bool error = false);
+    // Runs an action and its follow-up; any failure is shown with its full text.
+    bool attempt(const std::function<void()> &action);
+
+    // A glyph colour that stays legible on the page background of the current theme.
+    static QColor ink(const QColor &color);
+    // Display elements shared by the tabs.
+    QWidget *scrollBody(const QList<QWidget *> &children);
+    QWidget *sectionBox(const QString &title, QWidget *child);
+    QWidget *dataRow(const QString &label, const QString &value);
+    QWidget *statusBadge(const QString &text, const QColor &color);
+    QWidget *notice(char16_t icon, const QColor &color, const QString &title, const QString &body,
+                    const char *objectName = nullptr);
+    QWidget *tag(char16_t icon, const QString &text);
+    QWidget *metric(char16_t icon, const QString &value, const QString &label, const QColor &color);
+    QWidget *emptyBox(const QString &text);
+    QWidget *card(const QColor &outline, const char *objectName = nullptr);
+    QWidget *headingRow(const QString &title, const QString &subtitle, QWidget *action);
+    QPushButton *button(char16_t icon, const QString &label, const char *objectName, std::function<void()> onPress,
+                        bool filled = false);
+    QWidget *codeBadge(const QString &code, const QColor &color);
+    // A modal dialog: the content over Cancel and a confirm button; true when confirmed.
+    bool runDialog(QDialog &dialog, const char *objectName, const QString &title, QWidget *content,
+                   const QString &confirm, int width = 480);
+
+    // Tabs.
+    QWidget *overviewTab();
+    QWidget *marketsTab();
+    QWidget *countryCard(const QVariantMap &pack);
+    void activateCountry(const QVariantMap &pack);
+    void addCustomCountry();
+    QWidget *moneyTab();
+    void addRate();
+    void postRevaluation(qint64 runId);
+    QWidget *languagesTab();
+    QWidget *complianceTab();
+    void configureAdapter(const QVariantMap &adapter);
+    QString modeLabel(const QString &mode) const;
+    QString certificationLabel(const QString &status) const;
+
+    AppState &m_state;
     int m_tab;
+    bool m_loading = true;
+    QString m_error;
+    std::optional<GlobalBusinessProfile> m_profile;
+    Rows m_countries;
+    Rows m_currencies;
+    Rows m_languagePacks;
+    Rows m_exchangeRates;
+    Rows m_adapters;
+    Rows m_documentProfiles;
+    Rows m_revaluationRuns;
+    std::optional<bool> m_auditChainValid;
+
+    QVBoxLayout *m_root = nullptr;
+    QTabWidget *m_tabs = nullptr;
 };

@@ -1,6 +1,639 @@
 #include "screens/globalization/location_center_screen.h"
 
-LocationCenterScreen::LocationCenterScreen(AppState &state, QWidget *parent)
-    : PlaceholderScreen(state, 39, parent)
+#include "app/app_state.h"
+#include "core/clock.h"
+#include "core/errors.h"
+#include "core/i18n/zelto_i18n.h"
+#include "core/number_text.h"
+#include "core/theme/zelto_theme.h"
+#include "platform/http_client.h"
+#include "screens/common/form_ui.h"
+#include "services/database/database_service.h"
+#include "widgets/common.h"
+#include "widgets/icon.h"
+#include "widgets/message_bar.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+using form_ui::isolated;
+
+namespace {
+
+struct Phrase
 {
+    const char *en, *ku, *ar, *fa, *tr;
+};
+
+// Messages of the page by their English text.
+const Phrase messages[] = {
+    {"Location could not be loaded", "لوکەیشن بار نەکرا", "تعذر تحميل الموقع", "بارگذاری موقعیت ممکن نشد",
+     "Konum yüklenemedi"},
+    {"Location name and address are required.", "ناوی لوکەیشن و ناونیشان پێویستن.", "اسم الموقع والعنوان مطلوبان.",
+     "نام موقعیت و نشانی الزامی است.", "Konum adı ve adres zorunludur."},
+    {"Enter valid latitude and longitude.", "پانی و درێژی جوگرافی دروست بنووسە.", "أدخل خط عرض وخط طول صحيحين.",
+     "عرض و طول جغرافیایی معتبر وارد کنید.", "Geçerli enlem ve boylam girin."},
+    {"The location radius is invalid.", "نیوەتیرەی لوکەیشن هەڵەیە.", "نصف قطر الموقع غير صالح.",
+     "شعاع موقعیت نامعتبر است.", "Konum yarıçapı geçersiz."},
+    {"Location and branch information saved.", "لوکەیشن و زانیاری لق پاشەکەوت کران.", "تم حفظ الموقع ومعلومات الفرع.",
+     "موقعیت و اطلاعات شعبه ذخیره شد.", "Konum ve şube bilgileri kaydedildi."},
+    {"Could not open Google Maps.", "نەتوانرا Google Maps بکرێتەوە.", "تعذر فتح Google Maps.",
+     "باز کردن Google Maps ممکن نشد.", "Google Maps açılamadı."},
+    {"Could not open directions.", "نەتوانرا ڕێنمایی ڕێگا بکرێتەوە.", "تعذر فتح الاتجاهات.", "مسیریابی باز نشد.",
+     "Yol tarifi açılamadı."},
+};
+
+QFont boldFont(QFont font, double factor = 1.0)
+{
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * factor);
+    return font;
+}
+
+QString dashIfBlank(const QString &text)
+{
+    return text.trimmed().isEmpty() ? QStringLiteral("—") : text.trimmed();
+}
+
+QString encodeComponent(const QString &text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text, "!'()*"));
+}
+
+const QString mapsHost = QStringLiteral("https://www.google.com");
+
+} // namespace
+
+LocationCenterScreen::LocationCenterScreen(AppState &state, QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+{
+    setObjectName(QStringLiteral("locationCenter"));
+    build();
+    _load();
+}
+
+QString LocationCenterScreen::t(const char *ku, const char *ar, const char *fa, const char *en, const char *tr) const
+{
+    return ZeltoI18n::literalFor(m_state.language().toLower(), QString::fromUtf8(ku), QString::fromUtf8(ar),
+                                 QString::fromUtf8(fa), QString::fromUtf8(en), QString::fromUtf8(tr));
+}
+
+QString LocationCenterScreen::say(const QString &english) const
+{
+    for (const Phrase &phrase : messages) {
+        if (english == QLatin1String(phrase.en))
+            return t(phrase.ku, phrase.ar, phrase.fa, phrase.en, phrase.tr);
+    }
+    return english;
+}
+
+std::optional<double> LocationCenterScreen::coordinate(const QString &text)
+{
+    bool ok = false;
+    const double value = QString(text.trimmed()).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+QString LocationCenterScreen::mapText(const QString &latitude, const QString &longitude, const QString &address)
+{
+    const auto lat = coordinate(latitude);
+    const auto lon = coordinate(longitude);
+    if (lat && lon)
+        return QString::number(*lat, 'f', 6) + QLatin1Char(',') + QString::number(*lon, 'f', 6);
+    return address.trimmed();
+}
+
+std::optional<QUrl> LocationCenterScreen::googleMapsUri(const QString &latitude, const QString &longitude,
+                                                        const QString &address)
+{
+    const auto lat = coordinate(latitude);
+    const auto lon = coordinate(longitude);
+    QString query;
+    if (lat && lon)
+        query = core::shortestNumberText(*lat) + QLatin1Char(',') + core::shortestNumberText(*lon);
+    else if (!address.trimmed().isEmpty())
+        query = encodeComponent(address.trimmed());
+    else
+        return std::nullopt;
+    return QUrl(mapsHost + QStringLiteral("/maps/search/?api=1&query=") + query, QUrl::StrictMode);
+}
+
+std::optional<QUrl> LocationCenterScreen::googleDirectionsUri(const QString &latitude, const QString &longitude,
+                                                              const QString &address)
+{
+    const auto lat = coordinate(latitude);
+    const auto lon = coordinate(longitude);
+    const QString destination = lat && lon
+        ? core::shortestNumberText(*lat) + QLatin1Char(',') + core::shortestNumberText(*lon)
+        : address.trimmed();
+    if (destination.isEmpty())
+        return std::nullopt;
+    return QUrl(mapsHost + QStringLiteral("/maps/dir/?api=1&destination=") + encodeComponent(destination),
+                QUrl::StrictMode);
+}
+
+double LocationCenterScreen::radiusMetres(const QString &text)
+{
+    bool ok = false;
+    const double value = QString(text.trimmed()).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    return ok ? value : 0.0;
+}
+
+QString LocationCenterScreen::validationError(const QString &name, const QString &address, const QString &latitude,
+                                              const QString &longitude, const QString &radius)
+{
+    if (name.trimmed().isEmpty() || address.trimmed().isEmpty())
+        return QStringLiteral("Location name and address are required.");
+    if (!latitude.trimmed().isEmpty() || !longitude.trimmed().isEmpty()) {
+        const auto lat = coordinate(latitude);
+        const auto lon = coordinate(longitude);
+        if (!lat || !lon || *lat < -90 || *lat > 90 || *lon < -180 || *lon > 180)
+            return QStringLiteral("Enter valid latitude and longitude.");
+    }
+    const double metres = radiusMetres(radius);
+    if (!std::isfinite(metres) || metres < 0 || metres > 100000)
+        return QStringLiteral("The location radius is invalid.");
+    return {};
+}
+
+bool LocationCenterScreen::canManage() const
+{
+    return m_state.managerCenterUnlocked;
+}
+
+QString LocationCenterScreen::address() const
+{
+    return m_address->toPlainText().trimmed();
+}
+
+void LocationCenterScreen::message(const QString &text, bool error)
+{
+    MessageBar::showRaw(this, text, error);
+}
+
+void LocationCenterScreen::build()
+{
+    setLayoutDirection(ZeltoI18n::isRtlLanguage(m_state.language().toLower()) ? Qt::RightToLeft : Qt::LeftToRight);
+    m_views = new QStackedLayout(this);
+    auto *loadingView = new QWidget(this);
+    auto *loadingColumn = new QVBoxLayout(loadingView);
+    auto *spinner = new QProgressBar(loadingView);
+    spinner->setObjectName(QStringLiteral("locationLoading"));
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setMaximumWidth(180);
+    loadingColumn->addWidget(spinner, 0, Qt::AlignCenter);
+    m_views->addWidget(loadingView);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_content = new QWidget(scroll);
+    auto *column = new QVBoxLayout(m_content);
+    column->setContentsMargins(16, 16, 16, 40);
+    column->setSpacing(12);
+    scroll->setWidget(m_content);
+    m_views->addWidget(scroll);
+
+    const auto panel = [this](const char *objectName, const QString &title) {
+        auto *frame = new QFrame(m_content);
+        frame->setObjectName(QString::fromLatin1(objectName));
+        frame->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid %2; border-radius: 16px; }")
+                                 .arg(frame->objectName(), tinted(ZeltoColors::muted, 0.45).name(QColor::HexArgb)));
+        auto *layout = new QVBoxLayout(frame);
+        layout->setContentsMargins(14, 12, 14, 12);
+        auto *heading = new QLabel(title, frame);
+        heading->setFont(boldFont(heading->font(), 1.1));
+        layout->addWidget(heading);
+        return std::pair<QFrame *, QVBoxLayout *>(frame, layout);
+    };
+
+    // Header.
+    auto *hero = new QFrame(m_content);
+    hero->setObjectName(QStringLiteral("locationHero"));
+    hero->setStyleSheet(QStringLiteral("QFrame#locationHero { border: 1px solid %1; border-radius: 18px; "
+                                       "background: %2; }")
+                            .arg(tinted(ZeltoColors::accent, 0.5).name(QColor::HexArgb),
+                                 tinted(ZeltoColors::accent, 0.08).name(QColor::HexArgb)));
+    auto *heroRow = new QHBoxLayout(hero);
+    heroRow->setContentsMargins(14, 12, 14, 12);
+    heroRow->addWidget(icons::label(0xe55f, ZeltoColors::accent, 34, hero));
+    auto *titles = new QVBoxLayout;
+    auto *title = new QLabel(t("ناوەندی لوکەیشن و لق", "مركز الموقع والفرع", "مرکز موقعیت و شعبه",
+                               "Location & Branch Center", "Konum ve Şube Merkezi"),
+                             hero);
+    title->setObjectName(QStringLiteral("locationTitle"));
+    title->setFont(boldFont(title->font(), 1.35));
+    titles->addWidget(title);
+    m_subtitle = new QLabel(hero);
+    m_subtitle->setObjectName(QStringLiteral("locationSubtitle"));
+    m_subtitle->setWordWrap(true);
+    titles->addWidget(m_subtitle);
+    heroRow->addLayout(titles, 1);
+    m_role = new QLabel(hero);
+    m_role->setObjectName(QStringLiteral("locationRole"));
+    heroRow->addWidget(m_role, 0, Qt::AlignTop);
+    column->addWidget(hero);
+
+    // Status tiles.
+    auto *tiles = new QWidget(m_content);
+    tiles->setObjectName(QStringLiteral("locationTiles"));
+    m_tileGrid = new QGridLayout(tiles);
+    m_tileGrid->setContentsMargins(0, 0, 0, 0);
+    m_tileGrid->setSpacing(10);
+    const struct
+    {
+        char16_t icon;
+        QString label;
+    } tileSpecs[] = {
+        {icons::glyph::business, t("لق / لوکەیشن", "الفرع / الموقع", "شعبه / موقعیت", "Branch / location", "Şube / konum")},
+        {0xe55c, t("پانی و درێژی", "الإحداثيات", "مختصات", "Coordinates", "Koordinatlar")},
+        {0xe558, t("ناوچەی گەیاندن", "منطقة التوصيل", "محدوده تحویل", "Delivery zone", "Teslimat bölgesi")},
+        {0xe192, t("کاتژمێرەکانی کار", "ساعات العمل", "ساعات کاری", "Opening hours", "Çalışma saatleri")},
+    };
+    for (const auto &spec : tileSpecs) {
+        auto *tile = new QFrame(tiles);
+        tile->setObjectName(QStringLiteral("locationTile"));
+        tile->setStyleSheet(QStringLiteral("QFrame#locationTile { border: 1px solid %1; border-radius: 15px; }")
+                                .arg(tinted(ZeltoColors::accent, 0.5).name(QColor::HexArgb)));
+        auto *row = new QHBoxLayout(tile);
+        row->addWidget(icons::label(spec.icon, ZeltoColors::accent, 24, tile), 0, Qt::AlignTop);
+        auto *texts = new QVBoxLayout;
+        auto *value = new QLabel(tile);
+        value->setObjectName(QStringLiteral("tileValue"));
+        value->setWordWrap(true);
+        value->setFont(boldFont(value->font(), 1.05));
+        value->setMaximumHeight(value->fontMetrics().lineSpacing() * 2 + 4);
+        texts->addWidget(value);
+        auto *label = new QLabel(spec.label, tile);
+        label->setObjectName(QStringLiteral("tileLabel"));
+        texts->addWidget(label);
+        row->addLayout(texts, 1);
+        m_tiles << tile;
+        m_tileValues << value;
+    }
+    column->addWidget(tiles);
+
+    // Verified location.
+    auto [verified, verifiedLayout] = panel("locationVerified", t("لوکەیشنی پشتڕاستکراو", "الموقع الموثق",
+                                                                  "موقعیت تأییدشده", "Verified location",
+                                                                  "Doğrulanmış konum"));
+    m_verifiedAddress = new QLabel(verified);
+    m_verifiedAddress->setObjectName(QStringLiteral("verifiedAddress"));
+    m_verifiedAddress->setWordWrap(true);
+    verifiedLayout->addWidget(m_verifiedAddress);
+    auto *buttons = new form_ui::FlowRow(verified);
+    const auto action = [&](char16_t icon, const QString &label, const char *name) {
+        auto *push = new QPushButton(icons::icon(icon, ZeltoColors::accent, 16), label, buttons);
+        push->setObjectName(QString::fromLatin1(name));
+        buttons->add(push);
+        return push;
+    };
+    m_copyAddress = action(0xe14d, t("کۆپی ناونیشان", "نسخ العنوان", "کپی نشانی", "Copy address", "Adresi kopyala"),
+                           "copyAddress");
+    m_copyCoordinates = action(0xe55c, t("کۆپی پانی و درێژی", "نسخ الإحداثيات", "کپی مختصات", "Copy coordinates",
+                                         "Koordinatları kopyala"),
+                               "copyCoordinates");
+    m_maps = action(0xe55b, QStringLiteral("Google Maps"), "openMaps");
+    m_directions = action(0xe52e, t("ڕێنمایی ڕێگا", "الاتجاهات", "مسیریابی", "Directions", "Yol tarifi"),
+                          "openDirections");
+    verifiedLayout->addWidget(buttons);
+    m_lastUpdated = new QLabel(verified);
+    m_lastUpdated->setObjectName(QStringLiteral("lastUpdated"));
+    verifiedLayout->addWidget(m_lastUpdated);
+    column->addWidget(verified);
+    connect(m_copyAddress, &QPushButton::clicked, this,
+            [this] { copy(address(), t("ناونیشان", "العنوان", "نشانی", "Address", "Adres")); });
+    connect(m_copyCoordinates, &QPushButton::clicked, this, [this] {
+        copy(mapText(m_latitude->text(), m_longitude->text(), address()),
+             t("پانی و درێژی", "الإحداثيات", "مختصات", "Coordinates", "Koordinatlar"));
+    });
+    connect(m_maps, &QPushButton::clicked, this, [this] {
+        openUri(googleMapsUri(m_latitude->text(), m_longitude->text(), address()), say(QStringLiteral("Could not open Google Maps.")));
+    });
+    connect(m_directions, &QPushButton::clicked, this, [this] {
+        openUri(googleDirectionsUri(m_latitude->text(), m_longitude->text(), address()),
+                say(QStringLiteral("Could not open directions.")));
+    });
+
+    // Operational details.
+    auto [details, detailsLayout] = panel("locationDetails", t("وردەکاری کارکردنی لوکەیشن", "تفاصيل تشغيل الموقع",
+                                                               "جزئیات عملیاتی موقعیت", "Operational location details",
+                                                               "Operasyonel konum ayrıntıları"));
+    const QString detailLabels[] = {
+        t("سنووری جوگرافی / نیوەتیرە", "السياج الجغرافي / نصف القطر", "حصار جغرافیایی / شعاع", "Geofence / radius",
+          "Coğrafi sınır / yarıçap"),
+        t("ناوچەی گەیاندن", "منطقة التوصيل", "محدوده تحویل", "Delivery zone", "Teslimat bölgesi"),
+        t("پارکینگ / چوونەژوورەوە", "الموقف / الوصول", "پارکینگ / دسترسی", "Parking / access", "Otopark / erişim"),
+        t("تێبینی فریاکەوتن", "ملاحظة الطوارئ", "یادداشت اضطراری", "Emergency note", "Acil durum notu"),
+    };
+    for (const QString &label : detailLabels) {
+        auto *row = new QHBoxLayout;
+        row->addWidget(new QLabel(label, details), 1);
+        auto *value = new QLabel(details);
+        value->setObjectName(QStringLiteral("detailValue"));
+        value->setWordWrap(true);
+        value->setFont(boldFont(value->font()));
+        value->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+        row->addWidget(value, 1);
+        detailsLayout->addLayout(row);
+        m_detailValues << value;
+    }
+    column->addWidget(details);
+
+    // Manager editor.
+    auto [editor, editorLayout] = panel("locationEditor", t("کۆنترۆڵی بەڕێوەبەر", "تحكم المدير بالموقع",
+                                                            "کنترل مدیر بر موقعیت", "Manager location control",
+                                                            "Yönetici konum kontrolü"));
+    m_editor = editor;
+    const auto labelled = [&](const QString &label, char16_t icon, QWidget *input) {
+        auto *box = new QWidget(editor);
+        auto *layout = new QVBoxLayout(box);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(3);
+        auto *head = new QHBoxLayout;
+        head->addWidget(icons::label(icon, ZeltoColors::accent, 16, box));
+        head->addWidget(new QLabel(label, box), 1);
+        layout->addLayout(head);
+        input->setParent(box);
+        layout->addWidget(input);
+        return box;
+    };
+    const auto line = [](const char *name, const QString &initial = {}) {
+        auto *edit = new QLineEdit(initial);
+        edit->setObjectName(QString::fromLatin1(name));
+        return edit;
+    };
+    const auto number = [&](const char *name, const QString &initial = {}) {
+        QLineEdit *edit = line(name, initial);
+        edit->setLayoutDirection(Qt::LeftToRight);
+        edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        return edit;
+    };
+    const auto lines = [](const char *name, int count) {
+        auto *edit = new QPlainTextEdit;
+        edit->setObjectName(QString::fromLatin1(name));
+        edit->setTabChangesFocus(true);
+        edit->setFixedHeight(edit->fontMetrics().lineSpacing() * count + 16);
+        return edit;
+    };
+    m_name = line("locationName");
+    m_address = lines("locationAddress", 2);
+    m_latitude = number("locationLatitude");
+    m_longitude = number("locationLongitude");
+    m_radius = number("locationRadius", QStringLiteral("250"));
+    m_hours = line("locationHours");
+    m_delivery = line("locationDelivery");
+    m_parking = lines("locationParking", 2);
+    m_emergency = lines("locationEmergency", 2);
+    editorLayout->addWidget(labelled(t("ناوی لق / لوکەیشن", "اسم الفرع / الموقع", "نام شعبه / موقعیت",
+                                       "Branch / location name", "Şube / konum adı"),
+                                     icons::glyph::business, m_name));
+    editorLayout->addWidget(labelled(t("ناونیشانی تەواو", "العنوان الكامل", "نشانی کامل", "Full address", "Tam adres"),
+                                     0xe0c8, m_address));
+    auto *coordinates = new QHBoxLayout;
+    coordinates->addWidget(labelled(QStringLiteral("Latitude"), 0xe55c, m_latitude));
+    coordinates->addWidget(labelled(QStringLiteral("Longitude"), 0xe55c, m_longitude));
+    editorLayout->addLayout(coordinates);
+    auto *radiusRow = new QHBoxLayout;
+    radiusRow->addWidget(labelled(t("نیوەتیرە (m)", "نصف القطر (m)", "شعاع (m)", "Radius (m)", "Yarıçap (m)"), 0xe1b7,
+                                  m_radius));
+    radiusRow->addWidget(labelled(t("کاتژمێرەکانی کار", "ساعات العمل", "ساعات کاری", "Opening hours", "Çalışma saatleri"),
+                                  0xe192, m_hours));
+    editorLayout->addLayout(radiusRow);
+    editorLayout->addWidget(labelled(t("بەرفراوانی گەیاندن", "نطاق التوصيل", "پوشش تحویل", "Delivery coverage",
+                                       "Teslimat kapsamı"),
+                                     0xe558, m_delivery));
+    editorLayout->addWidget(labelled(t("تێبینی پارکینگ / چوونەژوورەوە", "ملاحظات الموقف / الوصول",
+                                       "یادداشت پارکینگ / دسترسی", "Parking / access notes", "Otopark / erişim notları"),
+                                     0xe54f, m_parking));
+    editorLayout->addWidget(labelled(t("تێبینی فریاکەوتن", "ملاحظة الطوارئ", "یادداشت اضطراری", "Emergency note",
+                                       "Acil durum notu"),
+                                     icons::glyph::warning, m_emergency));
+    auto *saveRow = new QHBoxLayout;
+    m_saveButton = new QPushButton(icons::icon(0xe161, ZeltoColors::inkOnAccent, 18),
+                                   t("پاشەکەوتکردنی لوکەیشن", "حفظ الموقع", "ذخیره موقعیت", "Save location",
+                                     "Konumu kaydet"),
+                                   editor);
+    m_saveButton->setObjectName(QStringLiteral("saveLocation"));
+    m_saveButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 10px; "
+                                               "padding: 8px 14px; font-weight: 700; }")
+                                    .arg(ZeltoColors::accent.name(), ZeltoColors::inkOnAccent.name()));
+    saveRow->addWidget(m_saveButton, 1);
+    m_saveProgress = new QProgressBar(editor);
+    m_saveProgress->setRange(0, 0);
+    m_saveProgress->setTextVisible(false);
+    m_saveProgress->setFixedSize(40, 6);
+    m_saveProgress->setVisible(false);
+    saveRow->addWidget(m_saveProgress);
+    editorLayout->addLayout(saveRow);
+    connect(m_saveButton, &QPushButton::clicked, this, [this] { _save(); });
+    column->addWidget(editor);
+    column->addStretch();
+
+    for (QLineEdit *edit : {m_name, m_latitude, m_longitude, m_radius, m_hours, m_delivery})
+        connect(edit, &QLineEdit::textChanged, this, [this] { refresh(); });
+    for (QPlainTextEdit *edit : {m_address, m_parking, m_emergency})
+        connect(edit, &QPlainTextEdit::textChanged, this, [this] { refresh(); });
+    layoutTiles();
+}
+
+void LocationCenterScreen::layoutTiles()
+{
+    const int columns = tileColumns(width() > 0 ? width() - 32 : 1000);
+    for (QWidget *tile : m_tiles)
+        m_tileGrid->removeWidget(tile);
+    for (int i = 0; i < m_tiles.size(); ++i)
+        m_tileGrid->addWidget(m_tiles[i], i / columns, i % columns);
+    m_tileGrid->parentWidget()->setProperty("columns", columns);
+}
+
+void LocationCenterScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutTiles();
+}
+
+void LocationCenterScreen::refresh()
+{
+    const bool manage = canManage();
+    m_subtitle->setText(manage ? t("کۆنترۆڵی بەڕێوەبەر بۆ ناونیشان، پانی و درێژی، ناوچەی گەیاندن و وردەکاری کارکردن.",
+                                   "تحكم المدير في العنوان والإحداثيات ومنطقة التوصيل وتفاصيل التشغيل.",
+                                   "کنترل مدیر برای نشانی، مختصات، محدوده تحویل و جزئیات کار.",
+                                   "Manager control for address, coordinates, delivery zone and operating details.",
+                                   "Adres, koordinatlar, teslimat bölgesi ve çalışma ayrıntıları için yönetici kontrolü.")
+                               : t("زانیاری پشتڕاستکراوی شوێنی کار بۆ بەکارهێنەرانی ئاسایی.",
+                                   "معلومات موقع العمل الموثقة للمستخدمين العاديين.",
+                                   "اطلاعات تأییدشده محل کسب‌وکار برای کاربران عادی.",
+                                   "Verified business-location information for regular users.",
+                                   "Normal kullanıcılar için doğrulanmış işletme konumu bilgileri."));
+    const QColor roleColor = manage ? ZeltoColors::green : ZeltoColors::blue;
+    m_role->setText(manage ? t("بەڕێوەبەر", "المدير", "مدیر", "MANAGER", "YÖNETİCİ")
+                           : t("بینەر", "مستخدم", "کاربر", "USER", "KULLANICI"));
+    m_role->setProperty("roleColor", roleColor.name());
+    m_role->setStyleSheet(QStringLiteral("QLabel#locationRole { background: %1; color: %2; border-radius: 9px; "
+                                         "padding: 3px 10px; font-weight: 700; }")
+                              .arg(roleColor.name(), ZeltoColors::inkOnAccent.name()));
+
+    const QString where = mapText(m_latitude->text(), m_longitude->text(), address());
+    const QString tileTexts[] = {m_name->text(), where, m_delivery->text(), m_hours->text()};
+    for (int i = 0; i < m_tileValues.size(); ++i)
+        m_tileValues[i]->setText(isolated(dashIfBlank(tileTexts[i])));
+
+    m_verifiedAddress->setText(address().isEmpty() ? t("هیچ ناونیشانێک دانەنراوە.", "لم يتم إعداد عنوان.",
+                                                       "نشانی تنظیم نشده است.", "No address configured.",
+                                                       "Adres ayarlanmadı.")
+                                                   : address());
+    m_copyAddress->setEnabled(!address().isEmpty());
+    m_copyCoordinates->setEnabled(!where.isEmpty());
+    m_maps->setEnabled(googleMapsUri(m_latitude->text(), m_longitude->text(), address()).has_value());
+    m_directions->setEnabled(googleDirectionsUri(m_latitude->text(), m_longitude->text(), address()).has_value());
+    m_lastUpdated->setVisible(!m_updatedAt.isEmpty());
+    m_lastUpdated->setText(t("دوایین نوێکردنەوە", "آخر تحديث", "آخرین به‌روزرسانی", "Last updated", "Son güncelleme")
+                           + QStringLiteral(": ") + isolated(m_updatedAt)
+                           + (m_updatedBy.isEmpty() ? QString() : QStringLiteral(" • ") + isolated(m_updatedBy)));
+
+    const QString radius = m_radius->text().trimmed().isEmpty() ? QStringLiteral("0") : m_radius->text().trimmed();
+    const QString detailTexts[] = {isolated(radius + QStringLiteral(" m")), dashIfBlank(m_delivery->text()),
+                                   dashIfBlank(m_parking->toPlainText()), dashIfBlank(m_emergency->toPlainText())};
+    for (int i = 0; i < m_detailValues.size(); ++i)
+        m_detailValues[i]->setText(detailTexts[i]);
+
+    m_editor->setVisible(manage);
+    m_saveButton->setEnabled(!m_saving);
+    m_saveProgress->setVisible(m_saving);
+}
+
+void LocationCenterScreen::_load()
+{
+    QPointer<LocationCenterScreen> self(this);
+    m_loading = true;
+    m_views->setCurrentIndex(0);
+    try {
+        DatabaseService &db = m_state.database;
+        const QString values[] = {
+            db.getSetting(QStringLiteral("location_name"), m_state.shopName),
+            db.getSetting(QStringLiteral("business_address"), m_state.businessAddress),
+            db.getSetting(QStringLiteral("location_latitude"), QString()),
+            db.getSetting(QStringLiteral("location_longitude"), QString()),
+            db.getSetting(QStringLiteral("location_geofence_radius_m"), QStringLiteral("250")),
+            db.getSetting(QStringLiteral("location_opening_hours"), QString()),
+            db.getSetting(QStringLiteral("location_delivery_zone"), QString()),
+            db.getSetting(QStringLiteral("location_parking_notes"), QString()),
+            db.getSetting(QStringLiteral("location_emergency_note"), QString()),
+            db.getSetting(QStringLiteral("location_updated_at"), QString()),
+            db.getSetting(QStringLiteral("location_updated_by"), QString()),
+        };
+        if (!self)
+            return;
+        m_name->setText(values[0]);
+        m_address->setPlainText(values[1]);
+        m_latitude->setText(values[2]);
+        m_longitude->setText(values[3]);
+        m_radius->setText(values[4]);
+        m_hours->setText(values[5]);
+        m_delivery->setText(values[6]);
+        m_parking->setPlainText(values[7]);
+        m_emergency->setPlainText(values[8]);
+        m_updatedAt = values[9];
+        m_updatedBy = values[10];
+        m_loading = false;
+    } catch (const std::exception &error) {
+        if (!self)
+            return;
+        m_loading = false;
+        message(say(QStringLiteral("Location could not be loaded")) + QStringLiteral(": ") + core::errorText(error),
+                true);
+    }
+    refresh();
+    m_views->setCurrentIndex(1);
+}
+
+void LocationCenterScreen::_save()
+{
+    if (!canManage() || m_saving)
+        return;
+    const QString refusal = validationError(m_name->text(), address(), m_latitude->text(), m_longitude->text(),
+                                            m_radius->text());
+    if (!refusal.isEmpty()) {
+        message(say(refusal));
+        return;
+    }
+    QPointer<LocationCenterScreen> self(this);
+    m_saving = true;
+    refresh();
+    const QString updatedAt = core::nowIsoUtc();
+    const QString updatedBy = QStringLiteral("Manager");
+    const qint64 radius = std::llround(radiusMetres(m_radius->text()));
+    try {
+        m_state.database.saveSettingsBatch({
+            {QStringLiteral("location_name"), m_name->text().trimmed()},
+            {QStringLiteral("business_address"), address()},
+            {QStringLiteral("location_latitude"), m_latitude->text().trimmed()},
+            {QStringLiteral("location_longitude"), m_longitude->text().trimmed()},
+            {QStringLiteral("location_geofence_radius_m"), QString::number(radius)},
+            {QStringLiteral("location_opening_hours"), m_hours->text().trimmed()},
+            {QStringLiteral("location_delivery_zone"), m_delivery->text().trimmed()},
+            {QStringLiteral("location_parking_notes"), m_parking->toPlainText().trimmed()},
+            {QStringLiteral("location_emergency_note"), m_emergency->toPlainText().trimmed()},
+            {QStringLiteral("location_updated_at"), updatedAt},
+            {QStringLiteral("location_updated_by"), updatedBy},
+        });
+    } catch (const std::exception &error) {
+        // Nothing was written; say why instead of leaving the press unanswered.
+        if (!self)
+            return;
+        m_saving = false;
+        refresh();
+        message(core::errorText(error), true);
+        return;
+    }
+    try {
+        m_state.reload();
+    } catch (const std::exception &) {
+        // The settings are written; a failed reload is picked up by the next one.
+    }
+    if (!self)
+        return;
+    m_updatedAt = updatedAt;
+    m_updatedBy = updatedBy;
+    m_saving = false;
+    refresh();
+    message(say(QStringLiteral("Location and branch information saved.")));
+}
+
+void LocationCenterScreen::copy(const QString &text, const QString &label)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return;
+    QGuiApplication::clipboard()->setText(trimmed);
+    message(label + QStringLiteral(" • ") + t("کۆپی کرا", "تم النسخ", "کپی شد", "Copied", "Kopyalandı"));
+}
+
+void LocationCenterScreen::openUri(const std::optional<QUrl> &uri, const QString &failure)
+{
+    if (!uri)
+        return;
+    QPointer<LocationCenterScreen> self(this);
+    const bool opened = UrlOpener::instance().open(*uri);
+    if (!opened && self)
+        message(failure, true);
 }

@@ -14,6 +14,7 @@
 #include "widgets/text.h"
 #include "widgets/theme_apply.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QFile>
@@ -303,7 +304,10 @@ void LanguageCenterScreen::_switchLanguage(const QString &code)
     try {
         m_state.setAppLanguage(code);
         // Without the shell around, nothing else moves the interface to the new language.
-        if (ZeltoI18n::language() != ZeltoI18n::normalizeLanguage(m_state.appLanguage))
+        // The state already switched the engine; the direction follows the pack's own.
+        const bool rtl = ZeltoI18n::isRtl(m_state.appLanguage);
+        if (ZeltoI18n::language() != ZeltoI18n::normalizeLanguage(m_state.appLanguage)
+            || (QApplication::layoutDirection() == Qt::RightToLeft) != rtl)
             applyInterfaceLanguage(m_state.appLanguage, m_state.themeMode);
         if (guard) {
             _load();

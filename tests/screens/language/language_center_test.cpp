@@ -9,6 +9,9 @@
 #include "services/globalization/globalization_service.h"
 #include "support/temp_data_folder.h"
 #include "widgets/message_bar.h"
+#include "widgets/theme_apply.h"
+
+#include <QApplication>
 
 #include <QPushButton>
 #include <QTest>
@@ -224,6 +227,22 @@ TEST_F(LanguageCenterTest, InstalledArabicPackChangesTheTextsAtOnce)
     EXPECT_NE(after, before);
     EXPECT_TRUE(after.startsWith(QStringLiteral("عربي "))) << after.toStdString();
     EXPECT_TRUE(ZeltoLanguagePackRegistry::isRtl(QStringLiteral("acm")));
+}
+
+TEST_F(LanguageCenterTest, ARightToLeftPackTurnsTheLayoutAtOnce)
+{
+    state->setAppLanguage(QStringLiteral("en"));
+    applyInterfaceLanguage(state->appLanguage, state->themeMode);
+    LanguageCenterScreen &center = make();
+    ASSERT_EQ(QApplication::layoutDirection(), Qt::LeftToRight);
+    center.runInstallDialog = [] { return std::optional<QString>(arabicScriptPack(QStringLiteral("acm"), true)); };
+    QTest::mouseClick(center.addLanguageButton(), Qt::LeftButton);
+    ASSERT_NE(screen->card(QStringLiteral("acm")), nullptr) << message().toStdString();
+    QTest::mouseClick(screen->card(QStringLiteral("acm")), Qt::LeftButton);
+    EXPECT_EQ(QApplication::layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(screen->layoutDirection(), Qt::RightToLeft);
+    state->setAppLanguage(QStringLiteral("ku"));
+    applyInterfaceLanguage(state->appLanguage, state->themeMode);
 }
 
 TEST_F(LanguageCenterTest, APackThatFailsValidationChangesNothing)

@@ -421,8 +421,6 @@ TEST_F(GlobalizationServiceTest, RevaluationPostsTheDifferenceOnceThroughTheLedg
     rate(1320, QDateTime(QDate(2025, 3, 7), QTime(8, 0), Qt::UTC));
     const qint64 invoice = addInvoice(QStringLiteral("INV-USD"), 1310000, 0, QStringLiteral("USD"), 1310);
     addInvoice(QStringLiteral("INV-IQD"), 50000, 0, QStringLiteral("IQD"), 1);
-    const qint64 asOfMinute = 0;
-    (void)asOfMinute;
     const QDateTime asOf(QDate(2025, 3, 7), QTime(17, 0), Qt::UTC);
     const qint64 runId = service().createRevaluationPreview(QStringLiteral("owner"), asOf);
     const auto lines = service().revaluationLines(runId);
@@ -449,6 +447,22 @@ TEST_F(GlobalizationServiceTest, RevaluationPostsTheDifferenceOnceThroughTheLedg
     EXPECT_EQ(journalLines[1].value(QStringLiteral("credit_minor")).toLongLong(), 10000);
     EXPECT_EQ(ledgerImbalance(), 0);
     EXPECT_THROW(service().postRevaluation(runId, QStringLiteral("owner")), StateError);
+
+    // The trial balance reads the revaluation with the rebuilt system journals and stays level.
+    folder.database().synchronizeAccountingLedger();
+    double debit = 0;
+    double credit = 0;
+    double otherIncome = 0;
+    for (const QVariantMap &account : folder.database().getTrialBalance()) {
+        debit += account.value(QStringLiteral("debit")).toDouble();
+        credit += account.value(QStringLiteral("credit")).toDouble();
+        if (account.value(QStringLiteral("code")).toString() == QLatin1String("4900"))
+            otherIncome = account.value(QStringLiteral("credit")).toDouble();
+    }
+    EXPECT_GT(debit, 0);
+    EXPECT_DOUBLE_EQ(debit, credit);
+    EXPECT_DOUBLE_EQ(otherIncome, 10000);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM accounting_journal WHERE generated_by = 'fx_revaluation'")), 1);
 
     // The next day at an unchanged rate books nothing again; a new rate books only the movement.
     const qint64 second = service().createRevaluationPreview(QStringLiteral("owner"), asOf.addDays(1));

@@ -1,0 +1,547 @@
+#include "screens/globalization/globalization_control_center_screen.h"
+
+#include "app/app_state.h"
+#include "core/i18n/zelto_i18n.h"
+#include "core/theme/zelto_theme.h"
+#include "screens/common/form_ui.h"
+#include "widgets/common.h"
+#include "widgets/icon.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using form_ui::isolated;
+
+namespace {
+
+QString text(const QVariantMap &row, const char *column)
+{
+    const QVariant value = row.value(QLatin1String(column));
+    return value.isValid() && !value.isNull() ? value.toString() : QString();
+}
+
+QColor regionTint(const QString &group)
+{
+    if (group == QLatin1String("arab"))
+        return ZeltoColors::green;
+    if (group == QLatin1String("iran"))
+        return ZeltoColors::orange;
+    if (group == QLatin1String("english"))
+        return ZeltoColors::blue;
+    return ZeltoColors::purple;
+}
+
+QComboBox *combo(QWidget *parent, const char *objectName)
+{
+    auto *box = new QComboBox(parent);
+    box->setObjectName(QString::fromLatin1(objectName));
+    return box;
+}
+
+QWidget *labelledField(const QString &label, QWidget *field)
+{
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(3);
+    column->addWidget(new QLabel(label, box));
+    field->setParent(box);
+    column->addWidget(field);
+    return box;
+}
+
+} // namespace
+
+// ---- markets ----
+
+QWidget *GlobalizationControlCenterScreen::marketsTab()
+{
+    QList<QWidget *> children;
+    children << headingRow(pick("Country Pack ـەکان", "حزم الدول", "بسته‌های کشور", "Country packs"),
+                           pick("\u206822\u2069 وڵاتی عەرەبی • ئێران • بازاڕە ئینگلیزییەکان • پڕۆفایلی نێودەوڵەتی",
+                                "\u206822\u2069 دولة عربية • إيران • الأسواق الإنجليزية • الملف الدولي",
+                                "\u206822\u2069 کشور عربی • ایران • بازارهای انگلیسی • پروفایل بین‌المللی",
+                                "22 Arab countries • Iran • English markets • International profile"),
+                           button(0xe567, pick("وڵاتی تایبەت", "دولة مخصصة", "کشور سفارشی", "Custom country"),
+                                  "globalCustomCountry", [this] { addCustomCountry(); }));
+    for (const QVariantMap &pack : m_countries)
+        children << countryCard(pack);
+    return scrollBody(children);
+}
+
+QWidget *GlobalizationControlCenterScreen::countryCard(const QVariantMap &pack)
+{
+    const QString code = text(pack, "country_code");
+    const bool active = m_profile && code == m_profile->countryCode;
+    QWidget *frame = card(active ? ZeltoColors::green : tinted(ZeltoColors::muted, 0.45), "countryCard");
+    frame->setProperty("countryCode", code);
+    auto *row = new QHBoxLayout(frame);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->addWidget(codeBadge(code, regionTint(text(pack, "region_group"))), 0, Qt::AlignTop);
+    auto *column = new QVBoxLayout;
+    auto *head = new QHBoxLayout;
+    auto *name = new QLabel(GlobalizationService::localizedCountryName(pack, m_state.language()), frame);
+    name->setObjectName(QStringLiteral("countryName"));
+    QFont font = name->font();
+    font.setBold(true);
+    name->setFont(font);
+    head->addWidget(name);
+    if (active)
+        head->addWidget(statusBadge(pick("چالاک", "نشط", "فعال", "ACTIVE"), ZeltoColors::green));
+    head->addStretch();
+    column->addLayout(head);
+    column->addWidget(new QLabel(isolated(QStringList{text(pack, "default_currency"), text(pack, "locale_tag"),
+                                                      text(pack, "time_zone")}
+                                              .join(QStringLiteral(" • "))),
+                                 frame));
+    column->addWidget(new QLabel(
+        isolated(text(pack, "tax_jurisdiction_code") + QStringLiteral(" • ") + text(pack, "compliance_adapter_code")),
+        frame));
+    row->addLayout(column, 1);
+    QPushButton *action = active
+        ? button(icons::glyph::check, pick("چالاکە", "نشط", "فعال", "Active"), "countryActive", [] {})
+        : button(0xe8b8, pick("ڕێکبخە", "إعداد", "پیکربندی", "Configure"), "countryConfigure",
+                 [this, pack] { activateCountry(pack); });
+    action->setEnabled(!active);
+    row->addWidget(action, 0, Qt::AlignVCenter);
+    return frame;
+}
+
+void GlobalizationControlCenterScreen::activateCountry(const QVariantMap &pack)
+{
+    QPointer<GlobalizationControlCenterScreen> self(this);
+    bool postings = false;
+    if (!attempt([&] { postings = service().hasFinancialData(); }) || !self || !m_profile)
+        return;
+    const GlobalBusinessProfile profile = *m_profile;
+    QStringList active;
+    for (const QVariantMap &row : m_currencies)
+        active << text(row, "code");
+
+    QString base = postings ? profile.baseCurrency : text(pack, "default_currency");
+    QString reporting = base == QLatin1String("USD") ? QStringLiteral("EUR") : QStringLiteral("USD");
+    if (!active.contains(reporting))
+        reporting = base;
+    QString language = text(pack, "default_language");
+    int month = profile.fiscalYearStartMonth;
+    QStringList allowed;
+    for (const QString &code : {base, reporting, text(pack, "default_currency")}) {
+        if (!allowed.contains(code))
+            allowed << code;
+    }
+    QStringList usable;
+    for (const QVariantMap &row : m_languagePacks) {
+        if (row.value(QStringLiteral("is_builtin")).toInt() == 1
+            || (row.value(QStringLiteral("is_enabled")).toInt() == 1 && text(row, "status") == QLatin1String("ready")))
+            usable << text(row, "code");
+    }
+
+    QDialog dialog(this);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    if (postings)
+        column->addWidget(notice(0xe897, ZeltoColors::orange,
+                                 pick("Base currency قوفڵە", "العملة الأساسية مقفلة", "ارز پایه قفل است",
+                                      "Base currency locked"),
+                                 pick("تۆماری دارایی هەیە. وڵات و دراوەکانی نیشاندان دەگۆڕێن، بەڵام بنەڕەتی دەفتەر "
+                                      "ناگۆڕێت.",
+                                      "توجد قيود مالية. يمكن تغيير البلد وعملات العرض، لكن لا يمكن تغيير أساس الدفتر.",
+                                      "ثبت مالی وجود دارد. کشور و ارزهای نمایش تغییر میکنند، اما پایه دفتر تغییر "
+                                      "نمیکند.",
+                                      "Financial postings exist. Country and display currencies can change, but the "
+                                      "ledger base cannot."),
+                                 "baseLockedNotice"));
+    QComboBox *languageBox = combo(content, "activateLanguage");
+    for (const QString &code : usable)
+        languageBox->addItem(ZeltoI18n::languageName(code, m_state.language()), code);
+    languageBox->setCurrentIndex(std::max(0, int(usable.indexOf(language))));
+    column->addWidget(labelledField(pick("زمانی ڕووکار", "لغة الواجهة", "زبان رابط", "UI language"), languageBox));
+
+    const auto fillCurrencies = [&](QComboBox *box, const QString &selected) {
+        for (const QVariantMap &row : m_currencies)
+            box->addItem(currencyLabel(row, m_state.language()), text(row, "code"));
+        box->setCurrentIndex(std::max(0, int(active.indexOf(selected))));
+    };
+    QComboBox *baseBox = combo(content, "activateBase");
+    fillCurrencies(baseBox, base);
+    baseBox->setEnabled(!postings);
+    column->addWidget(labelledField(pick("دراوی بنەڕەت", "العملة الأساسية", "ارز پایه", "Base currency"), baseBox));
+    QComboBox *reportingBox = combo(content, "activateReporting");
+    fillCurrencies(reportingBox, reporting);
+    column->addWidget(
+        labelledField(pick("دراوی ڕاپۆرت", "عملة التقارير", "ارز گزارش", "Reporting currency"), reportingBox));
+    QComboBox *monthBox = combo(content, "activateMonth");
+    for (int m = 1; m <= 12; ++m)
+        monthBox->addItem(QString::number(m), m);
+    monthBox->setCurrentIndex(std::clamp(month, 1, 12) - 1);
+    column->addWidget(labelledField(
+        pick("مانگی دەستپێکی ساڵی دارایی", "شهر بداية السنة المالية", "ماه شروع سال مالی", "Fiscal year start month"),
+        monthBox));
+    column->addWidget(new QLabel(pick("دراوە ڕێگەپێدراوەکان", "العملات المسموحة", "ارزهای مجاز", "Allowed currencies"),
+                                 content));
+    auto *chips = new form_ui::FlowRow(content);
+    chips->setObjectName(QStringLiteral("activateChips"));
+    QList<QCheckBox *> chipBoxes;
+    for (const QString &code : active) {
+        auto *chip = new QCheckBox(code, chips);
+        chip->setObjectName(QStringLiteral("chip_") + code);
+        chips->add(chip);
+        chipBoxes << chip;
+    }
+    // Chips follow the set; the base and reporting chips stay fixed.
+    const auto syncChips = [&] {
+        for (QCheckBox *chip : chipBoxes) {
+            const QSignalBlocker blocker(chip);
+            chip->setChecked(allowed.contains(chip->text()));
+            chip->setEnabled(chip->text() != base && chip->text() != reporting);
+        }
+    };
+    syncChips();
+    for (QCheckBox *chip : chipBoxes) {
+        connect(chip, &QCheckBox::toggled, &dialog, [&, chip](bool on) {
+            if (on && !allowed.contains(chip->text()))
+                allowed << chip->text();
+            if (!on)
+                allowed.removeAll(chip->text());
+        });
+    }
+    column->addWidget(chips);
+    connect(languageBox, &QComboBox::currentIndexChanged, &dialog, [&](int index) {
+        if (index >= 0)
+            language = languageBox->itemData(index).toString();
+    });
+    connect(baseBox, &QComboBox::currentIndexChanged, &dialog, [&](int index) {
+        if (index < 0)
+            return;
+        base = baseBox->itemData(index).toString();
+        if (!allowed.contains(base))
+            allowed << base;
+        syncChips();
+    });
+    connect(reportingBox, &QComboBox::currentIndexChanged, &dialog, [&](int index) {
+        if (index < 0)
+            return;
+        reporting = reportingBox->itemData(index).toString();
+        if (!allowed.contains(reporting))
+            allowed << reporting;
+        syncChips();
+    });
+    connect(monthBox, &QComboBox::currentIndexChanged, &dialog,
+            [&](int index) { month = index < 0 ? 1 : monthBox->itemData(index).toInt(); });
+
+    const QString title = text(pack, "country_code") + QStringLiteral(" • ")
+        + GlobalizationService::localizedCountryName(pack, m_state.language());
+    if (!runDialog(dialog, "globalActivateDialog", title, content, pick("چالاککردن", "تفعيل", "فعال‌سازی", "Activate")))
+        return;
+    if (!self)
+        return;
+    GlobalizationService::Activation activation;
+    activation.actor = actor();
+    activation.allowedCurrencies = allowed;
+    activation.baseCurrency = base;
+    activation.countryCode = text(pack, "country_code");
+    activation.fiscalYearStartMonth = month;
+    activation.languageCode = language;
+    activation.reportingCurrency = reporting;
+    if (!attempt([&] {
+            service().activateProfile(activation);
+            m_state.reload();
+        }))
+        return;
+    if (!self)
+        return;
+    load();
+    if (self)
+        message(pick("پڕۆفایلی وڵات بە پارێزراوی چالاک کرا.", "تم تفعيل ملف البلد بأمان.",
+                     "پروفایل کشور با امنیت فعال شد.", "Country profile activated safely."));
+}
+
+void GlobalizationControlCenterScreen::addCustomCountry()
+{
+    QPointer<GlobalizationControlCenterScreen> self(this);
+    QDialog dialog(this);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    const auto field = [&](const char *name, const QString &label, bool upper = false, bool ltr = false) {
+        auto *edit = new QLineEdit;
+        edit->setObjectName(QString::fromLatin1(name));
+        if (ltr)
+            edit->setLayoutDirection(Qt::LeftToRight);
+        if (upper)
+            connect(edit, &QLineEdit::textEdited, edit, [edit](const QString &typed) {
+                const int cursor = edit->cursorPosition();
+                edit->setText(typed.toUpper());
+                edit->setCursorPosition(cursor);
+            });
+        return std::pair<QLineEdit *, QWidget *>(edit, labelledField(label, edit));
+    };
+    auto [code, codeBox] = field("countryAlpha2", QStringLiteral("ISO Alpha-2"), true, true);
+    auto [iso3, iso3Box] = field("countryAlpha3", QStringLiteral("ISO Alpha-3"), true, true);
+    auto *isoRow = new QHBoxLayout;
+    isoRow->addWidget(codeBox);
+    isoRow->addWidget(iso3Box);
+    column->addLayout(isoRow);
+    auto [ku, kuBox] = field("countryNameKu", pick("ناوی کوردی", "الاسم الكردي", "نام کردی", "Kurdish name"));
+    auto [ar, arBox] = field("countryNameAr", pick("ناوی عەرەبی", "الاسم العربي", "نام عربی", "Arabic name"));
+    auto [fa, faBox] = field("countryNameFa", pick("ناوی فارسی", "الاسم الفارسي", "نام فارسی", "Persian name"));
+    auto [en, enBox] = field("countryNameEn", pick("ناوی ئینگلیزی", "الاسم الإنجليزي", "نام انگلیسی", "English name"),
+                             false, true);
+    for (QWidget *box : {kuBox, arBox, faBox, enBox})
+        column->addWidget(box);
+    QString currency = QStringLiteral("USD");
+    QComboBox *currencyBox = combo(content, "countryCurrency");
+    int usd = 0;
+    for (const QVariantMap &row : m_currencies) {
+        if (text(row, "code") == currency)
+            usd = currencyBox->count();
+        currencyBox->addItem(currencyLabel(row, m_state.language()), text(row, "code"));
+    }
+    currencyBox->setCurrentIndex(usd);
+    connect(currencyBox, &QComboBox::currentIndexChanged, &dialog, [&](int index) {
+        if (index >= 0)
+            currency = currencyBox->itemData(index).toString();
+    });
+    column->addWidget(labelledField(pick("دراوی سەرەکی", "العملة الافتراضية", "ارز پیش‌فرض", "Default currency"),
+                                    currencyBox));
+    auto [locale, localeBox] = field("countryLocale", QStringLiteral("Locale tag • en_XX"), false, true);
+    auto [zone, zoneBox] = field("countryTimeZone", QStringLiteral("IANA time zone • Region/City"), false, true);
+    auto [phone, phoneBox] = field("countryPhone", pick("پێشگری تەلەفۆن", "رمز الهاتف", "پیش‌شماره تلفن", "Phone prefix"),
+                                   false, true);
+    for (QWidget *box : {localeBox, zoneBox, phoneBox})
+        column->addWidget(box);
+
+    if (!runDialog(dialog, "globalCustomCountryDialog",
+                   pick("Country Pack ـی تایبەت", "حزمة دولة مخصصة", "بسته کشور سفارشی", "Custom country pack"), content,
+                   pick("پاشەکەوت", "حفظ", "ذخیره", "Save")))
+        return;
+    GlobalizationService::CountryPack input;
+    input.actor = actor();
+    input.countryCode = code->text();
+    input.defaultCurrency = currency;
+    input.iso3 = iso3->text();
+    input.localeTag = locale->text();
+    input.names = {{QStringLiteral("ku"), ku->text()},
+                   {QStringLiteral("ar"), ar->text()},
+                   {QStringLiteral("fa"), fa->text()},
+                   {QStringLiteral("en"), en->text()}};
+    input.phonePrefix = phone->text();
+    input.timeZone = zone->text();
+    if (!self || !attempt([&] { service().saveCustomCountryPack(input); }) || !self)
+        return;
+    load();
+    if (self)
+        message(pick("Country Pack زیاد کرا.", "تمت إضافة حزمة الدولة.", "بسته کشور افزوده شد.", "Country pack added."));
+}
+
+// ---- compliance ----
+
+QString GlobalizationControlCenterScreen::modeLabel(const QString &mode) const
+{
+    if (mode == QLatin1String("manual_portal"))
+        return pick("پۆرتاڵی دەستی", "بوابة يدوية", "درگاه دستی", "Manual portal");
+    if (mode == QLatin1String("api"))
+        return pick("پەیوەندی پشتڕاستکراو", "واجهة برمجية معتمدة", "رابط تأییدشده", "Certified API");
+    return pick("تەنها دەرکردن", "تصدير فقط", "فقط خروجی", "Export only");
+}
+
+QString GlobalizationControlCenterScreen::certificationLabel(const QString &status) const
+{
+    if (status == QLatin1String("export_only"))
+        return pick("تەنها دەرکردن", "تصدير فقط", "فقط خروجی", "Export only");
+    if (status == QLatin1String("configured"))
+        return pick("ڕێکخراو", "مُعد", "پیکربندی‌شده", "Configured");
+    if (status == QLatin1String("certified"))
+        return pick("پەسەندکراو", "معتمد", "تأییدشده", "Certified");
+    return pick("ڕێکنەخراو", "غير مُعد", "پیکربندی‌نشده", "Not configured");
+}
+
+QWidget *GlobalizationControlCenterScreen::complianceTab()
+{
+    QList<QWidget *> children;
+    children << notice(icons::glyph::shield, ZeltoColors::blue,
+                       pick("Compliance Adapter Boundary", "حدود موصل الامتثال", "مرز اتصال انطباق",
+                            "Compliance-adapter boundary"),
+                       pick("کلیلی API، بڕوانامە و کلیلی تایبەت هەرگیز لە بنکەدراوە یان باکئەپدا هەڵناگیرێن. تەنها "
+                            "ئاماژەیەکی ناسنامە دەمێنێتەوە، و شێوازی API پڕۆفایلێکی پشتڕاستکراوی پێویستە.",
+                            "لا تُخزَّن مفاتيح API والشهادات والمفاتيح الخاصة في قاعدة البيانات أو النسخ الاحتياطي أبداً. "
+                            "يُحفظ مرجع الاعتماد فقط، ويتطلب وضع API ملفاً معتمداً.",
+                            "کلیدهای API، گواهی‌ها و کلیدهای خصوصی هرگز در پایگاه داده یا پشتیبان ذخیره نمی‌شوند. فقط "
+                            "یک ارجاع اعتبار نگه داشته می‌شود و حالت API پروفایل تأییدشده می‌خواهد.",
+                            "API keys, certificates and private keys are never stored in the database or backup. Only "
+                            "a credential reference is kept, and API mode requires a certified profile."),
+                       "complianceBoundary");
+    const bool checked = m_auditChainValid.has_value();
+    auto *verify = button(checked && *m_auditChainValid ? icons::glyph::verified : icons::glyph::shield,
+                          pick("پشکنینی Audit", "تحقق من التدقيق", "بررسی حسابرسی", "Verify audit"), "globalVerifyAudit",
+                          [this] { verifyAudit(); });
+    children << headingRow(pick("Compliance Adapters", "موصلات الامتثال", "اتصال‌های انطباق", "Compliance adapters"),
+                           QString(), verify);
+    if (checked) {
+        children << (*m_auditChainValid
+                         ? notice(icons::glyph::verified, ZeltoColors::green,
+                                  pick("Audit chain دروستە", "سلسلة التدقيق سليمة", "زنجیره حسابرسی معتبر است",
+                                       "Audit chain valid"),
+                                  pick("هەموو hash ـێکی ڕووداو بەستراوەتەوە.", "كل بصمات الأحداث مترابطة.",
+                                       "همه هش‌های رویداد پیوسته‌اند.", "Every event hash is linked."),
+                                  "auditVerdict")
+                         : notice(icons::glyph::warning, ZeltoColors::error,
+                                  pick("Audit chain هەڵەیە", "سلسلة التدقيق غير سليمة", "زنجیره حسابرسی نامعتبر است",
+                                       "Audit chain invalid"),
+                                  pick("داتاکان پێویستیان بە پشکنینی زیاتر هەیە.", "تحتاج البيانات إلى مراجعة إضافية.",
+                                       "داده‌ها به بررسی بیشتر نیاز دارند.", "The data requires further review."),
+                                  "auditVerdict"));
+    }
+    for (const QVariantMap &adapter : m_adapters) {
+        const QString code = text(adapter, "adapter_code");
+        const bool current = m_profile && code == m_profile->complianceAdapterCode;
+        QWidget *frame = card(current ? ZeltoColors::green : tinted(ZeltoColors::muted, 0.45), "adapterCard");
+        frame->setProperty("adapterCode", code);
+        auto *row = new QHBoxLayout(frame);
+        row->setContentsMargins(12, 8, 12, 8);
+        const bool api = text(adapter, "mode") == QLatin1String("api");
+        auto *mark = icons::label(api ? 0xe2bf : icons::glyph::download, ink(api ? ZeltoColors::green : ZeltoColors::orange),
+                                  26, frame);
+        mark->setObjectName(api ? QStringLiteral("adapterApiMark") : QStringLiteral("adapterExportMark"));
+        row->addWidget(mark);
+        auto *column = new QVBoxLayout;
+        auto *title = new QLabel(isolated(text(adapter, "country_code") + QStringLiteral(" • ") + code), frame);
+        QFont font = title->font();
+        font.setBold(true);
+        title->setFont(font);
+        column->addWidget(title);
+        auto *line = new QLabel(isolated(QStringList{text(adapter, "document_standard"),
+                                                     text(adapter, "validation_profile"), text(adapter, "display_name")}
+                                             .join(QStringLiteral(" • "))),
+                                frame);
+        line->setWordWrap(true);
+        column->addWidget(line);
+        row->addLayout(column, 1);
+        const QString status = text(adapter, "certification_status");
+        row->addWidget(statusBadge(status.toUpper(), status == QLatin1String("certified") ? ZeltoColors::green
+                                                                                          : ZeltoColors::orange));
+        auto *configure = new QToolButton(frame);
+        configure->setObjectName(QStringLiteral("adapterConfigure"));
+        configure->setIcon(icons::icon(0xe8b8, ZeltoColors::accent, 20));
+        configure->setToolTip(pick("ڕێکخستن", "إعداد", "پیکربندی", "Configure"));
+        connect(configure, &QToolButton::clicked, this, [this, adapter] { configureAdapter(adapter); });
+        row->addWidget(configure);
+        children << frame;
+    }
+    auto *profiles = new QWidget;
+    auto *rows = new QVBoxLayout(profiles);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->addWidget(dataRow(pick("کۆی پڕۆفایلەکان", "إجمالي الملفات", "کل پروفایل‌ها", "Total profiles"),
+                            QString::number(m_documentProfiles.size())));
+    rows->addWidget(dataRow(QStringLiteral("UBL"), QStringLiteral("2.1")));
+    rows->addWidget(dataRow(pick("ژمارەکردن", "الترقيم", "شماره‌گذاری", "Numbering"),
+                            pick("هەرگیز / ساڵانە / مانگانە", "أبداً / سنوياً / شهرياً", "هرگز / سالانه / ماهانه",
+                                 "Never / Yearly / Monthly")));
+    rows->addWidget(dataRow(pick("کاغەز", "الورق", "کاغذ", "Paper"), QStringLiteral("A4 • LETTER • THERMAL80")));
+    children << sectionBox(pick("Document Profiles", "ملفات المستندات", "پروفایل‌های سند", "Document profiles"), profiles);
+    return scrollBody(children);
+}
+
+void GlobalizationControlCenterScreen::verifyAudit()
+{
+    QPointer<GlobalizationControlCenterScreen> self(this);
+    bool valid = false;
+    if (!attempt([&] { valid = service().verifyAuditChain(); }) || !self)
+        return;
+    m_auditChainValid = valid;
+    rebuild();
+    if (m_tabs)
+        m_tabs->setCurrentIndex(4);
+}
+
+void GlobalizationControlCenterScreen::configureAdapter(const QVariantMap &adapter)
+{
+    QPointer<GlobalizationControlCenterScreen> self(this);
+    const auto orDefault = [&](const char *column, const char *fallback) {
+        const QString value = text(adapter, column);
+        return value.isEmpty() ? QString::fromLatin1(fallback) : value;
+    };
+    QString mode = orDefault("mode", "export_only");
+    QString certification = orDefault("certification_status", "export_only");
+
+    QDialog dialog(this);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->addWidget(notice(0xe73c, ZeltoColors::orange,
+                             pick("نهێنی هەڵناگیرێت", "لا تُخزَّن أسرار", "هیچ رازی ذخیره نمی‌شود", "No secrets are stored"),
+                             pick("تەنها ناوێکی ناسنامە لە Secure Storage یان Keychain هەڵدەگیرێت. هەرگیز کلیلی API یان "
+                                  "کلیلی تایبەت لێرە دامەنێ.",
+                                  "يُحفظ اسم مستعار للاعتماد من التخزين الآمن فقط. لا تلصق مفتاح API أو مفتاحاً خاصاً هنا "
+                                  "أبداً.",
+                                  "فقط نام مستعار اعتبار از فضای امن ذخیره می‌شود. هرگز کلید API یا کلید خصوصی را اینجا "
+                                  "نچسبانید.",
+                                  "Only a credential alias from Secure Storage or Keychain is saved. Never paste an API "
+                                  "key or private key here.")));
+    QComboBox *modeBox = combo(content, "adapterMode");
+    const QStringList modes{QStringLiteral("export_only"), QStringLiteral("manual_portal"), QStringLiteral("api")};
+    for (const QString &value : modes)
+        modeBox->addItem(modeLabel(value), value);
+    modeBox->setCurrentIndex(std::max(0, int(modes.indexOf(mode))));
+    connect(modeBox, &QComboBox::currentIndexChanged, &dialog, [&](int index) {
+        if (index >= 0)
+            mode = modeBox->itemData(index).toString();
+    });
+    column->addWidget(labelledField(pick("شێواز", "الوضع", "حالت", "Mode"), modeBox));
+    QComboBox *statusBox = combo(content, "adapterStatus");
+    const QStringList statuses{QStringLiteral("not_configured"), QStringLiteral("export_only"),
+                               QStringLiteral("configured"), QStringLiteral("certified")};
+    for (const QString &value : statuses)
+        statusBox->addItem(certificationLabel(value), value);
+    statusBox->setCurrentIndex(std::max(0, int(statuses.indexOf(certification))));
+    connect(statusBox, &QComboBox::currentIndexChanged, &dialog, [&](int index) {
+        if (index >= 0)
+            certification = statusBox->itemData(index).toString();
+    });
+    column->addWidget(
+        labelledField(pick("دۆخی پشتڕاستکردنەوە", "حالة الاعتماد", "وضعیت گواهی", "Certification status"), statusBox));
+    const auto field = [&](const char *name, const QString &label, const QString &initial) {
+        auto *edit = new QLineEdit(initial);
+        edit->setObjectName(QString::fromLatin1(name));
+        edit->setLayoutDirection(Qt::LeftToRight);
+        column->addWidget(labelledField(label, edit));
+        return edit;
+    };
+    QLineEdit *profile = field("adapterProfile", QStringLiteral("Validation profile • UBL-2.1 / local profile"),
+                               orDefault("validation_profile", "UBL-2.1"));
+    QLineEdit *endpoint = field("adapterEndpoint", QStringLiteral("Official endpoint"), text(adapter, "endpoint"));
+    QLineEdit *credential = field("adapterCredential", QStringLiteral("Credential alias / reference"),
+                                  text(adapter, "credential_reference"));
+
+    const QString title = text(adapter, "country_code") + QStringLiteral(" • ") + text(adapter, "adapter_code");
+    if (!runDialog(dialog, "globalAdapterDialog", title, content,
+                   pick("پشکنین و پاشەکەوت", "تحقق وحفظ", "بررسی و ذخیره", "Validate & save")))
+        return;
+    GlobalizationService::AdapterConfiguration configuration;
+    configuration.actor = actor();
+    configuration.adapterCode = text(adapter, "adapter_code");
+    configuration.certificationStatus = certification;
+    configuration.credentialReference = credential->text();
+    configuration.endpoint = endpoint->text();
+    configuration.mode = mode;
+    configuration.validationProfile = profile->text();
+    if (!self || !attempt([&] {
+            service().configureComplianceAdapter(configuration);
+            m_state.reload();
+        })
+        || !self)
+        return;
+    load();
+    if (self)
+        message(pick("Compliance adapter پشکنرا و پاشەکەوت کرا.", "تم التحقق من موصل الامتثال وحفظه.",
+                     "اتصال انطباق بررسی و ذخیره شد.", "Compliance adapter validated and saved."));
+}

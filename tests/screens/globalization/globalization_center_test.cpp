@@ -1,0 +1,455 @@
+#include "screens/globalization/globalization_control_center_screen.h"
+
+#include "core/i18n/zelto_language_pack.h"
+#include "core/theme/zelto_theme.h"
+#include "services/pdf/globalization_pdf_service.h"
+#include "services/pdf/pdf_service.h"
+#include "core/json_text.h"
+#include "services/database/sql.h"
+#include "services/globalization/globalization_schema.h"
+#include "services/globalization/globalization_service.h"
+#include "support/screen_checks.h"
+#include "widgets/common.h"
+
+#include "../wallets/screen_helpers.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace screen_helpers;
+
+namespace {
+
+// Latin words of the centre's own texts and of the seeded data (codes, locale tags, patterns).
+const QStringList centreWords{
+    "ZELTO", "Production", "Language", "Pack", "Architecture", "JSON", "Compliance", "Adapter", "Adapters",
+    "Boundary", "Audit", "UBL", "Document", "Profiles", "Multi", "Currency", "Ledger", "FX", "Revaluation",
+    "Preview", "Posting", "Country", "Base", "currency", "quote", "rate", "base", "BUILTIN", "INCOMPLETE",
+    "EXPORT_ONLY", "IQ", "ku_IQ", "Asia", "Baghdad", "dd", "MM", "yyyy", "HH", "mm", "export_only", "GCT", "EXPORT",
+    "tr_TR", "ar_001", "fa_IR", "en_001", "rtl", "ltr", "LETTER", "THERMAL80", "v4", "GENERIC", "accountant",
+    "reviewed", "export", "only", "ONLY", "API", "TR", "KU", "AR", "FA", "EN", "ACM", "acm_IQ", "DRAFT", "POSTED", "manual", "Z", "T"};
+
+class GlobalizationCentreTest : public ::testing::Test, public AccessScreenFixture
+{
+protected:
+    GlobalizationCentreTest()
+    {
+        ZeltoLanguagePackRegistry::clear();
+        state.ownerEmail = QStringLiteral(" owner@nova.example ");
+    }
+    ~GlobalizationCentreTest() override
+    {
+        page.reset();
+        if (state.appLanguage != QLatin1String("ku"))
+            state.setAppLanguage(QStringLiteral("ku"));
+        ZeltoLanguagePackRegistry::clear();
+    }
+
+    SQLite::Database &raw() { return folder.database().database(); }
+    GlobalizationService &service() { return *state.globalization; }
+    qint64 count(const QString &query) { return sql::scalar(raw(), query).toLongLong(); }
+
+    GlobalizationControlCenterScreen &open(int tab = 0, int width = 1200)
+    {
+        page = std::make_unique<GlobalizationControlCenterScreen>(state, tab);
+        page->resize(width, 900);
+        page->show();
+        QApplication::processEvents();
+        page->load();
+        QApplication::processEvents();
+        return *page;
+    }
+    QWidget *currentTab() { return page->tabs()->currentWidget(); }
+    // The centre's own Latin words and every word of the seeded codes, zones and English names.
+    QStringList allowedWords()
+    {
+        QStringList words = centreWords;
+        static const QRegularExpression separator(QStringLiteral("[^\\p{L}\\p{N}]+"));
+        const QString query = QStringLiteral(
+            "SELECT country_code || ' ' || iso3 || ' ' || default_currency || ' ' || locale_tag || ' ' || time_zone "
+            "|| ' ' || tax_jurisdiction_code || ' ' || compliance_adapter_code || ' ' || name_en FROM global_country_packs "
+            "UNION ALL SELECT code FROM global_currency_registry UNION ALL SELECT adapter_code || ' ' || display_name "
+            "|| ' ' || document_standard || ' ' || validation_profile || ' ' || mode || ' ' || certification_status "
+            "FROM global_compliance_adapters UNION ALL SELECT code || ' ' || locale_tag || ' ' || status "
+            "FROM global_language_packs");
+        for (const QVariantMap &row : sql::select(raw(), query)) {
+            for (const QString &word : row.first().toString().split(separator, Qt::SkipEmptyParts))
+                words << word << word.toUpper();
+        }
+        words.removeDuplicates();
+        return words;
+    }
+    void showTab(int index)
+    {
+        page->tabs()->setCurrentIndex(index);
+        QApplication::processEvents();
+    }
+    QList<QLabel *> labelsNamed(const char *name)
+    {
+        return page->findChildren<QLabel *>(QString::fromLatin1(name));
+    }
+    bool shows(const QString &text)
+    {
+        QApplication::processEvents();
+        for (QLabel *label : page->findChildren<QLabel *>()) {
+            if (label->isVisibleTo(page.get()) && label->text().contains(text))
+                return true;
+        }
+        return false;
+    }
+    QWidget *cardWith(const char *name, const char *property, const QString &value)
+    {
+        for (QWidget *card : page->findChildren<QWidget *>(QString::fromLatin1(name))) {
+            if (card->property(property).toString() == value)
+                return card;
+        }
+        return nullptr;
+    }
+    void insertOpenUsdInvoice()
+    {
+        sql::exec(raw(), QStringLiteral("INSERT INTO invoices(invoice_no, customer_name, date, subtotal, discount, tax, "
+                                        "total, paid, payment_method, currency, exchange_rate) VALUES ('INV-9', 'Rawa', "
+                                        "'2025-03-01T10:00:00.000', 1310000, 0, 0, 1310000, 0, 'cash', 'USD', 1310)"));
+    }
+
+    std::unique_ptr<GlobalizationControlCenterScreen> page;
+};
+
+TEST_F(GlobalizationCentreTest, OpensOnTheClampedTabAndReturnsThereAfterRefresh)
+{
+    const struct
+    {
+        int requested;
+        int shown;
+    } cases[] = {{7, 4}, {-1, 0}, {2, 2}};
+    for (const auto &c : cases) {
+        open(c.requested);
+        EXPECT_EQ(page->tabs()->currentIndex(), c.shown) << c.requested;
+    }
+    open(0);
+    showTab(2);
+    QTest::mouseClick(page->findChild<QToolButton *>(QStringLiteral("globalRefresh")), Qt::LeftButton);
+    EXPECT_EQ(page->tabs()->currentIndex(), 0);
+    EXPECT_EQ(GlobalizationControlCenterScreen::metricColumns(899), 2);
+    EXPECT_EQ(GlobalizationControlCenterScreen::metricColumns(900), 4);
+}
+
+TEST_F(GlobalizationCentreTest, AFailedLoadShowsTheFullErrorAndRetry)
+{
+    sql::exec(raw(), QStringLiteral("DELETE FROM global_business_profiles"));
+    open();
+    EXPECT_EQ(page->tabs(), nullptr);
+    auto *error = page->findChild<QLabel *>(QStringLiteral("globalErrorText"));
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->text(), QStringLiteral("Bad state: Global business profile is missing."));
+    GlobalizationSchema::create(raw());
+    click(page.get(), "globalRetry");
+    ASSERT_NE(page->tabs(), nullptr);
+    EXPECT_TRUE(page->loadError().isEmpty());
+}
+
+TEST_F(GlobalizationCentreTest, OverviewShowsTheProfileAndCounts)
+{
+    open(0);
+    for (const QString &expected : {QStringLiteral("عێراق"), QStringLiteral("IQD"), QStringLiteral("Asia/Baghdad"),
+                                    QStringLiteral("KU"), QStringLiteral("IQ-GCT"), QStringLiteral("IQ-EXPORT • export_only")})
+        EXPECT_TRUE(shows(expected)) << expected.toStdString();
+    QStringList values;
+    for (QLabel *value : labelsNamed("metricValue"))
+        values << value->text().remove(QChar(0x2068)).remove(QChar(0x2069));
+    EXPECT_EQ(values, (QStringList{"39", "42", "5", "39"}));
+    screenChecks::Options options;
+    options.allowedWords = allowedWords();
+    screenChecks::expectReadable(page.get(), QStringLiteral("globalization_overview_ku"), options);
+
+    // A profile whose country has no pack shows the code itself.
+    sql::exec(raw(), QStringLiteral("UPDATE global_country_packs SET is_active = 0 WHERE country_code = 'IQ'"));
+    open(0);
+    EXPECT_FALSE(shows(QStringLiteral("عێراق")));
+}
+
+TEST_F(GlobalizationCentreTest, EveryTabIsReadableInKurdishAndEnglish)
+{
+    service().saveExchangeRate(QStringLiteral("owner"), QStringLiteral("IQD"), QStringLiteral("USD"), 1320,
+                               QDateTime::currentDateTime().addSecs(-60), QStringLiteral("CBI"), true);
+    screenChecks::Options options;
+    options.allowedWords = allowedWords() + QStringList{"CBI"};
+    const char *const names[] = {"overview", "markets", "money", "languages", "compliance"};
+    for (const QString &language : {QStringLiteral("ku"), QStringLiteral("en")}) {
+        screenChecks::useLanguageAndTheme(state, language, QStringLiteral("light"));
+        for (int tab = 0; tab < 5; ++tab) {
+            open(tab);
+            screenChecks::expectReadable(page.get(),
+                                         QStringLiteral("globalization_%1_%2").arg(QLatin1String(names[tab]), language),
+                                         options);
+        }
+    }
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("en"), QStringLiteral("dark"));
+    open(2);
+    screenChecks::expectReadable(page.get(), QStringLiteral("globalization_money_en_dark"), options);
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
+}
+
+TEST_F(GlobalizationCentreTest, ActivatingACountrySwitchesCurrencyAndLanguageAtOnce)
+{
+    open(1);
+    QWidget *iraq = cardWith("countryCard", "countryCode", QStringLiteral("IQ"));
+    ASSERT_NE(iraq, nullptr);
+    EXPECT_FALSE(iraq->findChild<QPushButton *>(QStringLiteral("countryActive"))->isEnabled());
+
+    QWidget *saudi = cardWith("countryCard", "countryCode", QStringLiteral("SA"));
+    ASSERT_NE(saudi, nullptr);
+    onDialog(QStringLiteral("globalActivateDialog"), [](QDialog *dialog) {
+        auto *base = dialog->findChild<QComboBox *>(QStringLiteral("activateBase"));
+        EXPECT_TRUE(base->isEnabled());
+        EXPECT_EQ(base->currentData().toString(), QStringLiteral("SAR"));
+        EXPECT_EQ(dialog->findChild<QComboBox *>(QStringLiteral("activateReporting"))->currentData().toString(),
+                  QStringLiteral("USD"));
+        EXPECT_EQ(dialog->findChild<QComboBox *>(QStringLiteral("activateLanguage"))->currentData().toString(),
+                  QStringLiteral("ar"));
+        auto *sar = dialog->findChild<QCheckBox *>(QStringLiteral("chip_SAR"));
+        EXPECT_TRUE(sar->isChecked());
+        EXPECT_FALSE(sar->isEnabled());
+        auto *eur = dialog->findChild<QCheckBox *>(QStringLiteral("chip_EUR"));
+        EXPECT_FALSE(eur->isChecked());
+        eur->click();
+        EXPECT_EQ(dialog->findChild<QWidget *>(QStringLiteral("baseLockedNotice")), nullptr);
+        click(dialog, "formConfirm");
+    });
+    QTest::mouseClick(saudi->findChild<QPushButton *>(QStringLiteral("countryConfigure")), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(state.currency, QStringLiteral("SAR"));
+    EXPECT_EQ(state.appLanguage, QStringLiteral("ar"));
+    EXPECT_EQ(setting("business_allowed_currencies"), QStringLiteral("[\"EUR\",\"SAR\",\"USD\"]"));
+    EXPECT_EQ(setting("tax_default_jurisdiction"), QStringLiteral("SA-GENERIC"));
+    EXPECT_EQ(barText(page.get()), QStringLiteral("تم تفعيل ملف البلد بأمان."));
+    EXPECT_EQ(page->layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(page->profile()->baseCurrency, QStringLiteral("SAR"));
+}
+
+TEST_F(GlobalizationCentreTest, WithPostingsTheBaseCurrencyStaysAndIsOnlyADisplayCurrency)
+{
+    insertOpenUsdInvoice();
+    open(1);
+    onDialog(QStringLiteral("globalActivateDialog"), [](QDialog *dialog) {
+        EXPECT_NE(dialog->findChild<QWidget *>(QStringLiteral("baseLockedNotice")), nullptr);
+        auto *base = dialog->findChild<QComboBox *>(QStringLiteral("activateBase"));
+        EXPECT_FALSE(base->isEnabled());
+        EXPECT_EQ(base->currentData().toString(), QStringLiteral("IQD"));
+        EXPECT_TRUE(dialog->findChild<QCheckBox *>(QStringLiteral("chip_TRY"))->isChecked());
+        click(dialog, "formConfirm");
+    });
+    QWidget *turkey = cardWith("countryCard", "countryCode", QStringLiteral("TR"));
+    QTest::mouseClick(turkey->findChild<QPushButton *>(QStringLiteral("countryConfigure")), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(state.currency, QStringLiteral("IQD"));
+    EXPECT_EQ(page->profile()->countryCode, QStringLiteral("TR"));
+    EXPECT_TRUE(page->profile()->allowedCurrencies.contains(QStringLiteral("TRY")));
+}
+
+TEST_F(GlobalizationCentreTest, CustomCountryDialogLeavesCheckingToTheService)
+{
+    open(1);
+    onDialog(QStringLiteral("globalCustomCountryDialog"), [](QDialog *dialog) { click(dialog, "formConfirm"); });
+    click(page.get(), "globalCustomCountry");
+    EXPECT_EQ(barText(page.get()), QStringLiteral("Invalid argument(s): ISO alpha-2 and alpha-3 codes are required."));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM global_country_packs")), 39);
+
+    onDialog(QStringLiteral("globalCustomCountryDialog"), [](QDialog *dialog) {
+        type(dialog, "countryAlpha2", QStringLiteral("xk"));
+        EXPECT_EQ(dialog->findChild<QLineEdit *>(QStringLiteral("countryAlpha2"))->text(), QStringLiteral("XK"));
+        type(dialog, "countryAlpha3", QStringLiteral("XKX"));
+        type(dialog, "countryNameKu", QStringLiteral("کۆسۆڤۆ"));
+        type(dialog, "countryNameAr", QStringLiteral("كوسوفو"));
+        type(dialog, "countryNameFa", QStringLiteral("کوزوو"));
+        type(dialog, "countryNameEn", QStringLiteral("Kosovo"));
+        choose(dialog, "countryCurrency", QStringLiteral("EUR"));
+        click(dialog, "formConfirm");
+    });
+    click(page.get(), "globalCustomCountry");
+    EXPECT_EQ(barText(page.get()), QStringLiteral("Country Pack زیاد کرا."));
+    EXPECT_NE(cardWith("countryCard", "countryCode", QStringLiteral("XK")), nullptr);
+    EXPECT_EQ(sql::scalar(raw(), QStringLiteral("SELECT default_currency FROM global_country_packs WHERE "
+                                                "country_code = 'XK'"))
+                  .toString(),
+              QStringLiteral("EUR"));
+}
+
+TEST_F(GlobalizationCentreTest, RatesAreTypedWithGroupingAndBadTextStoresNothing)
+{
+    EXPECT_EQ(GlobalizationControlCenterScreen::parseRate(QStringLiteral(" 1,320 ")), 1320.0);
+    EXPECT_FALSE(GlobalizationControlCenterScreen::parseRate(QStringLiteral("abc")).has_value());
+    open(2);
+    const struct
+    {
+        QString typed;
+        bool stored;
+    } cases[] = {{QStringLiteral("abc"), false}, {QStringLiteral("1,320"), true}};
+    for (const auto &c : cases) {
+        onDialog(QStringLiteral("globalRateDialog"), [&c](QDialog *dialog) {
+            EXPECT_EQ(dialog->findChild<QComboBox *>(QStringLiteral("rateQuote"))->currentData().toString(),
+                      QStringLiteral("USD"));
+            type(dialog, "rateValue", c.typed);
+            click(dialog, "formConfirm");
+        });
+        click(currentTab(), "globalNewRate");
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM global_exchange_rates")), c.stored ? 1 : 0);
+        EXPECT_EQ(MessageBar::current(page.get())->isError(), !c.stored) << barText(page.get()).toStdString();
+    }
+    EXPECT_DOUBLE_EQ(sql::scalar(raw(), QStringLiteral("SELECT rate FROM global_exchange_rates")).toDouble(), 1320);
+    auto *title = page->findChild<QLabel *>(QStringLiteral("rateTitle"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_TRUE(title->text().contains(QStringLiteral("1 USD = 1320 IQD")));
+}
+
+TEST_F(GlobalizationCentreTest, NewRateOpensNothingWithOnlyTheBaseCurrencyActive)
+{
+    sql::exec(raw(), QStringLiteral("UPDATE global_currency_registry SET is_active = 0 WHERE code <> 'IQD'"));
+    open(2);
+    bool opened = false;
+    onDialog(QStringLiteral("globalRateDialog"), [&opened](QDialog *dialog) {
+        opened = true;
+        dialog->reject();
+    }, 5);
+    click(currentTab(), "globalNewRate");
+    for (int i = 0; i < 10; ++i)
+        QTest::qWait(10);
+    EXPECT_FALSE(opened);
+}
+
+TEST_F(GlobalizationCentreTest, RevaluationPreviewOncePerDayAndPostAfterConfirmation)
+{
+    insertOpenUsdInvoice();
+    service().saveExchangeRate(QStringLiteral("owner"), QStringLiteral("IQD"), QStringLiteral("USD"), 1320,
+                               QDateTime::currentDateTime().addSecs(-60), QString());
+    open(2);
+    click(currentTab(), "globalPreview");
+    EXPECT_TRUE(barText(page.get()).startsWith(QStringLiteral("Preview دروست کرا • #"))) << barText(page.get()).toStdString();
+    click(currentTab(), "globalPreview");
+    EXPECT_TRUE(MessageBar::current(page.get())->isError());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM global_revaluation_runs")), 1);
+    showTab(2);
+
+    onDialog(QString::fromLatin1(common::confirmDialogName), [](QDialog *dialog) { click(dialog, "cancel"); });
+    QTest::mouseClick(page->findChild<QToolButton *>(QStringLiteral("runPost")), Qt::LeftButton);
+    EXPECT_EQ(sql::scalar(raw(), QStringLiteral("SELECT status FROM global_revaluation_runs")).toString(),
+              QStringLiteral("draft"));
+
+    onDialog(QString::fromLatin1(common::confirmDialogName), [](QDialog *dialog) { click(dialog, "confirm"); });
+    QTest::mouseClick(page->findChild<QToolButton *>(QStringLiteral("runPost")), Qt::LeftButton);
+    EXPECT_EQ(sql::scalar(raw(), QStringLiteral("SELECT status FROM global_revaluation_runs")).toString(),
+              QStringLiteral("posted"));
+    EXPECT_EQ(barText(page.get()), QStringLiteral("Revaluation بە سەرکەوتوویی Posting کرا."));
+    EXPECT_EQ(page->findChild<QToolButton *>(QStringLiteral("runPost")), nullptr);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM accounting_journal WHERE generated_by = 'fx_revaluation'")), 1);
+}
+
+TEST_F(GlobalizationCentreTest, LanguagesTabShowsTheTurkishPackAndInstalls)
+{
+    open(3);
+    auto *counts = page->findChild<QLabel *>(QStringLiteral("turkishCounts"));
+    ASSERT_NE(counts, nullptr);
+    EXPECT_TRUE(counts->text().contains(QStringLiteral("100.0% • "))) << counts->text().toStdString();
+    EXPECT_TRUE(shows(QStringLiteral("BUILTIN")));
+    QWidget *turkish = cardWith("packCard", "packCode", QStringLiteral("tr"));
+    ASSERT_NE(turkish, nullptr);
+    EXPECT_TRUE(turkish->findChild<QLabel *>(QStringLiteral("packDetails"))->text().contains(QStringLiteral("tr_TR • ltr • v")));
+    EXPECT_EQ(cardWith("packCard", "packCode", QStringLiteral("ku"))->property("outline").toString(),
+              ZeltoColors::green.name());
+
+    // Cancel calls nothing; the copied Turkish template is refused with the error's full text.
+    int asked = 0;
+    page->runPackDialog = [&asked]() -> std::optional<QString> {
+        ++asked;
+        return std::nullopt;
+    };
+    click(currentTab(), "globalInstallPack");
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(MessageBar::current(page.get()), nullptr);
+
+    click(currentTab(), "globalCopyTurkish");
+    const QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_EQ(copied, GlobalizationService::turkishTemplateJson());
+    page->runPackDialog = [copied] { return std::optional<QString>(copied); };
+    click(currentTab(), "globalInstallPack");
+    EXPECT_EQ(barText(page.get()), QStringLiteral("Invalid argument(s): Built-in language packs cannot be replaced."));
+
+    // A valid pack below completeness installs as incomplete.
+    const QString small = QStringLiteral(
+        "{\"format\":\"zelto_language_pack\",\"code\":\"acm\",\"locale_tag\":\"acm_IQ\",\"direction\":\"rtl\","
+        "\"names\":{\"en\":\"Iraqi Arabic\"},\"translations\":{\"پوختە\":\"ملخص\"},"
+        "\"business_profile\":{\"default_currency\":\"IQD\",\"allowed_currencies\":[\"IQD\"]}}");
+    page->runPackDialog = [small] { return std::optional<QString>(small); };
+    click(currentTab(), "globalInstallPack");
+    EXPECT_EQ(barText(page.get()), QStringLiteral("ACM • پشکنرا"));
+    showTab(3);
+    QWidget *installed = cardWith("packCard", "packCode", QStringLiteral("acm"));
+    ASSERT_NE(installed, nullptr);
+    QLabel *badge = installed->findChild<QLabel *>(QStringLiteral("globalBadge"));
+    EXPECT_TRUE(badge->text().contains(QStringLiteral("INCOMPLETE")));
+    EXPECT_EQ(badge->property("badgeColor").toString(), ZeltoColors::orange.name());
+}
+
+TEST_F(GlobalizationCentreTest, ComplianceTabVerifiesTheChainAndConfiguresAdapters)
+{
+    open(4);
+    EXPECT_EQ(page->findChild<QWidget *>(QStringLiteral("auditVerdict")), nullptr);
+    click(currentTab(), "globalVerifyAudit");
+    QApplication::processEvents();
+    ASSERT_EQ(page->auditChainValid(), std::optional<bool>(true));
+    EXPECT_TRUE(shows(QStringLiteral("Audit chain دروستە")));
+
+    onDialog(QStringLiteral("globalAdapterDialog"), [](QDialog *dialog) {
+        EXPECT_EQ(dialog->findChild<QLineEdit *>(QStringLiteral("adapterProfile"))->text(), QStringLiteral("UBL-2.1"));
+        choose(dialog, "adapterMode", QStringLiteral("api"));
+        choose(dialog, "adapterStatus", QStringLiteral("certified"));
+        type(dialog, "adapterEndpoint", QStringLiteral("https://portal.example/api"));
+        type(dialog, "adapterCredential", QStringLiteral("keychain:iq"));
+        click(dialog, "formConfirm");
+    });
+    QWidget *iraq = cardWith("adapterCard", "adapterCode", QStringLiteral("IQ-EXPORT"));
+    ASSERT_NE(iraq, nullptr);
+    QTest::mouseClick(iraq->findChild<QToolButton *>(QStringLiteral("adapterConfigure")), Qt::LeftButton);
+    EXPECT_EQ(barText(page.get()), QStringLiteral("Compliance adapter پشکنرا و پاشەکەوت کرا."));
+    EXPECT_EQ(page->profile()->eInvoiceMode, QStringLiteral("api"));
+    showTab(4);
+    iraq = cardWith("adapterCard", "adapterCode", QStringLiteral("IQ-EXPORT"));
+    EXPECT_NE(iraq->findChild<QLabel *>(QStringLiteral("adapterApiMark")), nullptr);
+    EXPECT_TRUE(iraq->findChild<QLabel *>(QStringLiteral("globalBadge"))->text().contains(QStringLiteral("CERTIFIED")));
+    EXPECT_EQ(page->auditChainValid(), std::optional<bool>(true)) << "a reload keeps the verdict";
+
+    // An API mode without an endpoint is refused by the store and changes nothing.
+    onDialog(QStringLiteral("globalAdapterDialog"), [](QDialog *dialog) {
+        choose(dialog, "adapterMode", QStringLiteral("api"));
+        choose(dialog, "adapterStatus", QStringLiteral("certified"));
+        type(dialog, "adapterEndpoint", QStringLiteral(" "));
+        click(dialog, "formConfirm");
+    });
+    QWidget *saudi = cardWith("adapterCard", "adapterCode", QStringLiteral("SA-EXPORT"));
+    QTest::mouseClick(saudi->findChild<QToolButton *>(QStringLiteral("adapterConfigure")), Qt::LeftButton);
+    EXPECT_TRUE(barText(page.get()).contains(QStringLiteral("API adapters require a certified profile and endpoint.")));
+}
+
+TEST_F(GlobalizationCentreTest, ReadinessReportIsOfferedUnderItsNumber)
+{
+    open(0);
+    QByteArray bytes;
+    QString number;
+    page->presentReport = [&](const QByteArray &pdf, const QString &documentNumber) {
+        bytes = pdf;
+        number = documentNumber;
+    };
+    QTest::mouseClick(page->findChild<QToolButton *>(QStringLiteral("globalReport")), Qt::LeftButton);
+    EXPECT_EQ(number, QStringLiteral("GLOBAL-IQ"));
+    EXPECT_TRUE(bytes.startsWith("%PDF"));
+    EXPECT_EQ(PdfService::fileName(number, GlobalizationPdfService::fileNamePrefix),
+              QStringLiteral("ZELTO_Global_Readiness_GLOBAL-IQ.pdf"));
+}
+
+} // namespace
