@@ -1,6 +1,7 @@
 #include "screens/workforce/workforce_assets_control_center_screen.h"
 
 #include "app/app_state.h"
+#include "core/clock.h"
 #include "core/errors.h"
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
@@ -194,7 +195,7 @@ QString WorkforceAssetsControlCenterScreen::money(const QVariant &value) const
 
 QString WorkforceAssetsControlCenterScreen::today()
 {
-    return QDate::currentDate().toString(Qt::ISODate);
+    return core::Clock::today().toString(Qt::ISODate);
 }
 
 qint64 WorkforceAssetsControlCenterScreen::id(const QVariant &value)
@@ -298,7 +299,7 @@ void WorkforceAssetsControlCenterScreen::load()
     rebuild();
     try {
         WorkforceAssetService &s = service();
-        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime now = core::Clock::now();
         QVariantMap dashboard = s.dashboard();
         Rows departments = s.departments();
         Rows employees = s.employees(true);
@@ -633,7 +634,7 @@ void WorkforceAssetsControlCenterScreen::run(const std::function<void()> &action
                                     "Saved, but the ledger was not brought up to date: ");
             const QString text = message + QStringLiteral(" — ") + saved
                 + ZeltoI18n::translateFor(m_state.language(), stripKindPrefix(warning));
-            MessageBar::showRaw(this, text, true);
+            MessageBar::showRaw(this, text);
         }
     } catch (const std::exception &error) {
         if (!self)

@@ -1,6 +1,7 @@
 #include "screens/workforce/workforce_assets_control_center_screen.h"
 
 #include "app/app_state.h"
+#include "core/clock.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/common/form_ui.h"
 #include "services/pdf/pdf_service.h"
@@ -131,7 +132,7 @@ QWidget *WorkforceAssetsControlCenterScreen::slipTile(const Row &slip)
 
 void WorkforceAssetsControlCenterScreen::addPayrollPeriod()
 {
-    const QDate now = QDate::currentDate();
+    const QDate now = core::Clock::today();
     const QDate first(now.year(), now.month(), 1);
     const QDate last = first.addMonths(1).addDays(-1);
     const auto values = form(

@@ -7,6 +7,7 @@
 #include "platform/pdf_presenter.h"
 #include "services/database/sql.h"
 #include "services/workforce/workforce_asset_service.h"
+#include "support/fixed_clock.h"
 #include "support/screen_checks.h"
 
 #include <QLabel>
@@ -293,6 +294,26 @@ TEST_F(WorkforceCentreTest, PayrollRunsFromPeriodToPaidSlip)
     EXPECT_NEAR(sql::transaction<double>(raw(), [&] { return reader._walletBalance(raw(), cash); }), 5'000'000 - 500'000, 1e-6);
 }
 
+TEST_F(WorkforceCentreTest, NewPeriodProposesTheCurrentMonth)
+{
+    const FixedClock clock(QDateTime(QDate(2028, 2, 15), QTime(10, 0)));
+    auto page = openPage(2);
+    QMap<QString, QString> proposed;
+    onDialog(QStringLiteral("workforceForm"), [&proposed](QDialog *dialog) {
+        for (const char *key : {"title", "start", "end", "pay"})
+            proposed.insert(QString::fromLatin1(key),
+                            dialog->findChild<QLineEdit *>(QStringLiteral("field_") + QLatin1String(key))->text());
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("formCancel")), Qt::LeftButton);
+    });
+    press(page.get(), "addPayrollPeriod");
+    const QMap<QString, QString> expected{{QStringLiteral("title"), QStringLiteral("2028-02")},
+                                          {QStringLiteral("start"), QStringLiteral("2028-02-01")},
+                                          {QStringLiteral("end"), QStringLiteral("2028-02-29")},
+                                          {QStringLiteral("pay"), QStringLiteral("2028-02-29")}};
+    EXPECT_EQ(proposed, expected);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM payroll_periods")).toInt(), 0) << "cancelled";
+}
+
 TEST_F(WorkforceCentreTest, ApprovalAsksForTheManagerPinWhenOneIsSet)
 {
     seed();
@@ -311,6 +332,24 @@ TEST_F(WorkforceCentreTest, ApprovalAsksForTheManagerPinWhenOneIsSet)
     press(page.get(), "approvePayroll");
     EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM payroll_periods")).toString(), QStringLiteral("calculated"));
     EXPECT_FALSE(barText(page.get()).isEmpty());
+}
+
+TEST_F(WorkforceCentreTest, APostingWhoseLedgerRefreshFailsIsShownAsSavedWithAWarning)
+{
+    seed();
+    db().saveSetting(QStringLiteral("app_language"), QStringLiteral("en"));
+    auto page = openPage(2);
+    press(page.get(), "approvePayroll");
+    sql::exec(raw(), QStringLiteral("CREATE TRIGGER ledger_down BEFORE INSERT ON accounting_journal "
+                                    "BEGIN SELECT RAISE(ABORT, 'LEDGER_DOWN'); END"));
+    answerConfirm(true);
+    press(page.get(), "postPayroll");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM payroll_periods")).toString(), QStringLiteral("posted"));
+    const QString bar = barText(page.get());
+    EXPECT_TRUE(bar.startsWith(QStringLiteral("Payroll posted — Saved, but the ledger was not brought up to date: ")))
+        << bar.toStdString();
+    EXPECT_TRUE(bar.contains(QStringLiteral("LEDGER_DOWN")));
+    sql::exec(raw(), QStringLiteral("DROP TRIGGER ledger_down"));
 }
 
 TEST_F(WorkforceCentreTest, AssetsTabDepreciatesVoidsAndDisposes)

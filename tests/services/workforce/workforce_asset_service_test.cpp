@@ -322,6 +322,23 @@ TEST_F(WorkforceTest, AssetJournalsCarryTheAssetCurrencyAndTheOthersTheBaseCurre
     EXPECT_NEAR(trialBalanceDifference(), 0, 1e-6);
 }
 
+TEST_F(WorkforceTest, ALedgerRefreshThatFailsAfterTheWriteKeepsTheWriteAndWarns)
+{
+    const qint64 cash = wallet(100'000);
+    const qint64 staff = employee(QStringLiteral("E-80"), 100'000);
+    sql::exec(raw(), QStringLiteral("CREATE TRIGGER ledger_down BEFORE INSERT ON accounting_journal "
+                                    "BEGIN SELECT RAISE(ABORT, 'LEDGER_DOWN'); END"));
+    EXPECT_NO_THROW(service.disburseAdvance(QStringLiteral("Owner"), at(2025, 3, 1), staff, {}, cash, 10'000, 5'000));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM employee_advances")).toInt(), 1) << "a retry would pay twice";
+    EXPECT_NEAR(walletBalance(cash), 90'000, 1e-9);
+    EXPECT_TRUE(service.ledgerWarning().contains(QStringLiteral("LEDGER_DOWN"))) << service.ledgerWarning().toStdString();
+
+    sql::exec(raw(), QStringLiteral("DROP TRIGGER ledger_down"));
+    service.disburseAdvance(QStringLiteral("Owner"), at(2025, 3, 2), staff, {}, cash, 1'000, 500);
+    EXPECT_TRUE(service.ledgerWarning().isEmpty());
+    EXPECT_NEAR(balanceOf(QStringLiteral("1400")), 11'000, 1e-6) << "the next refresh posts both";
+}
+
 TEST_F(WorkforceTest, PaymentLimitAllowsOnlyTheTolerance)
 {
     const qint64 cash = wallet(1'000'000);
