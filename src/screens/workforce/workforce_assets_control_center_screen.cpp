@@ -618,9 +618,17 @@ void WorkforceAssetsControlCenterScreen::run(const std::function<void()> &action
     try {
         action();
         // The write stands; a ledger rebuild that failed after it is reported, not undone.
-        const QString warning = m_serviceStore ? m_serviceStore->ledgerWarning() : QString();
-        if (reloadApp)
-            m_state.reload();
+        QString warning = m_serviceStore ? m_serviceStore->ledgerWarning() : QString();
+        if (reloadApp) {
+            // The write has committed: a reload that fails now must not read as a failed action,
+            // or a retry would pay twice.
+            try {
+                m_state.reload();
+            } catch (const std::exception &error) {
+                if (warning.isEmpty())
+                    warning = core::errorText(error);
+            }
+        }
         if (!self)
             return;
         load();

@@ -108,32 +108,37 @@ protected:
         });
     }
 
-    // A small shop: a department, two employees, a category and an asset, all named in Kurdish.
-    void seed()
+    // A small shop: a department, two employees, a category and an asset, named in the language
+    // of the page (the checks read shown data as the shop owner typed it).
+    void seed(bool english = false)
     {
+        const auto n = [english](const char *ku, const char *en) {
+            return english ? QString::fromLatin1(en) : QString::fromUtf8(ku);
+        };
+        db().saveSetting(QStringLiteral("owner_name"), n("ئارام", "Aram"));
         WorkforceAssetService service(db());
-        const qint64 sales = service.createDepartment(QStringLiteral("S1"), {}, QStringLiteral("فرۆشتن"), {});
-        dara = service.createEmployee(QStringLiteral("ئارام"), QStringLiteral("IQD"), sales, QStringLiteral("E-1"),
-                                      QStringLiteral("full_time"), 1'000'000, 1, 1.5, 8, QStringLiteral("دارا عومەر"),
-                                      QDateTime(QDate(2024, 1, 1), QTime()), QStringLiteral("فرۆشیار"), {});
-        service.createEmployee(QStringLiteral("ئارام"), QStringLiteral("IQD"), std::nullopt, QStringLiteral("E-2"),
-                               QStringLiteral("part_time"), 600'000, 1, 1.5, 8, QStringLiteral("شیلان ئەحمەد"),
+        const qint64 sales = service.createDepartment(QStringLiteral("S1"), {}, n("فرۆشتن", "Sales"), {});
+        dara = service.createEmployee(n("ئارام", "Aram"), QStringLiteral("IQD"), sales, QStringLiteral("E-1"),
+                                      QStringLiteral("full_time"), 1'000'000, 1, 1.5, 8, n("دارا عومەر", "Dara Omar"),
+                                      QDateTime(QDate(2024, 1, 1), QTime()), n("فرۆشیار", "Seller"), {});
+        service.createEmployee(n("ئارام", "Aram"), QStringLiteral("IQD"), std::nullopt, QStringLiteral("E-2"),
+                               QStringLiteral("part_time"), 600'000, 1, 1.5, 8, n("شیلان ئەحمەد", "Shilan Ahmad"),
                                QDateTime(QDate(2024, 1, 1), QTime()), {}, {});
-        service.disburseAdvance(QStringLiteral("ئارام"), QDateTime::currentDateTime(), dara, {}, cash, 90'000, 30'000);
-        service.recordAttendance(dara, QDateTime::currentDateTime(), QStringLiteral("present"), 8, 2, {}, QStringLiteral("ئارام"));
+        service.disburseAdvance(n("ئارام", "Aram"), QDateTime::currentDateTime(), dara, {}, cash, 90'000, 30'000);
+        service.recordAttendance(dara, QDateTime::currentDateTime(), QStringLiteral("present"), 8, 2, {}, n("ئارام", "Aram"));
         service.requestLeave(dara, QStringLiteral("annual"), QDateTime::currentDateTime().addDays(3),
-                             QDateTime::currentDateTime().addDays(4), QStringLiteral("گەشت"));
+                             QDateTime::currentDateTime().addDays(4), n("گەشت", "Trip"));
         const qint64 category = service.createAssetCategory(QStringLiteral("EQ"), QStringLiteral("straight_line"),
-                                                            QStringLiteral("ئامێر"), 12, 20);
-        oven = service.createAsset(QDateTime(QDate(2025, 1, 15), QTime()), QStringLiteral("ئارام"), category,
+                                                            n("ئامێر", "Equipment"), 12, 20);
+        oven = service.createAsset(QDateTime(QDate(2025, 1, 15), QTime()), n("ئارام", "Aram"), category,
                                    QStringLiteral("IQD"), dara, 12'000, 1, 0, QStringLiteral("opening"),
-                                   QStringLiteral("کۆگا"), QStringLiteral("فڕن"), {}, {}, std::nullopt);
+                                   n("کۆگا", "Store"), n("فڕن", "Oven"), {}, {}, std::nullopt);
         service.scheduleMaintenance(oven, QStringLiteral("inspection"), std::nullopt, {}, QDateTime::currentDateTime(), {});
         const QDate start(QDate::currentDate().year(), QDate::currentDate().month(), 1);
-        const qint64 period = service.createPayrollPeriod(QStringLiteral("مووچەی مانگ"), QDateTime(start, QTime()),
+        const qint64 period = service.createPayrollPeriod(n("مووچەی مانگ", "Monthly pay"), QDateTime(start, QTime()),
                                                           QDateTime(start.addMonths(1).addDays(-1), QTime()), std::nullopt,
-                                                          QStringLiteral("ئارام"));
-        service.calculatePayroll(period, QStringLiteral("ئارام"));
+                                                          n("ئارام", "Aram"));
+        service.calculatePayroll(period, n("ئارام", "Aram"));
         state.reload();
     }
 
@@ -187,9 +192,12 @@ TEST_F(WorkforceCentreTest, OffersOnlyActiveMainCurrencyWalletsAndNamesTheActor)
     sql::exec(raw(), QStringLiteral("UPDATE wallets SET is_active = 0 WHERE id = ?"), {closed});
     db().saveSetting(QStringLiteral("owner_name"), QStringLiteral("   "));
     auto page = openPage();
-    const auto wallets = page->walletOptions();
-    ASSERT_EQ(wallets.size(), 1);
-    EXPECT_EQ(wallets.first().first, QString::number(cash));
+    QStringList offered;
+    for (const auto &[value, label] : page->walletOptions())
+        offered << label;
+    EXPECT_TRUE(offered.contains(QStringLiteral("سندوق")));
+    EXPECT_FALSE(offered.contains(QStringLiteral("دۆلار"))) << "another currency";
+    EXPECT_FALSE(offered.contains(QStringLiteral("داخراو"))) << "inactive";
     EXPECT_EQ(page->actor(), QStringLiteral("ZELTO Zuzozuva"));
 }
 
@@ -274,15 +282,18 @@ TEST_F(WorkforceCentreTest, PayrollRunsFromPeriodToPaidSlip)
     EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM payroll_periods")).toString(), QStringLiteral("posted"));
 
     // The pay form proposes what is still due.
-    onDialog(QStringLiteral("workforceForm"), [](QDialog *dialog) {
+    const qint64 cashWallet = cash;
+    onDialog(QStringLiteral("workforceForm"), [cashWallet](QDialog *dialog) {
         EXPECT_EQ(dialog->findChild<QLineEdit *>(QStringLiteral("field_amount"))->text(), QStringLiteral("500000.0"));
         dialog->findChild<QLineEdit *>(QStringLiteral("field_amount"))->setText(QStringLiteral("200000"));
+        auto *wallet = dialog->findChild<QComboBox *>(QStringLiteral("field_wallet"));
+        wallet->setCurrentIndex(wallet->findData(QString::number(cashWallet)));
         QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("formSave")), Qt::LeftButton);
     });
     press(page.get(), "paySlip");
     EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM payroll_slips WHERE employee_id = ?"), {staff}).toString(),
               QStringLiteral("partially_paid"));
-    fillForm({});
+    fillForm({{QStringLiteral("wallet"), QString::number(cash)}});
     press(page.get(), "paySlip");
     EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM payroll_periods")).toString(), QStringLiteral("paid"));
     EXPECT_EQ(find(page.get(), "paySlip"), nullptr);
@@ -388,22 +399,33 @@ TEST_F(WorkforceCentreTest, AssetsTabDepreciatesVoidsAndDisposes)
     EXPECT_EQ(presenter.fileNames.first(), QStringLiteral("ZELTO_Fixed_Asset_Register_ASSET-REGISTER.pdf"));
 }
 
-TEST_F(WorkforceCentreTest, CentreIsReadableInKurdishAndEnglish)
+void expectCentreReadable(AppState &state, const QString &language)
 {
-    seed();
     screenChecks::Options options;
     options.allowedWords = {QStringLiteral("ADV"), QStringLiteral("AST"), QStringLiteral("PAY"), QStringLiteral("PSL"),
-                            QStringLiteral("LEV"), QStringLiteral("MNT"), QStringLiteral("DEP"), QStringLiteral("EQ")};
+                            QStringLiteral("LEV"), QStringLiteral("MNT"), QStringLiteral("DEP")};
     for (int tab = 0; tab < 5; ++tab) {
         screenChecks::expectReadableEverywhere(
             state, QStringLiteral("workforce_tab%1").arg(tab),
-            [this, tab]() -> std::unique_ptr<QWidget> {
+            [&state, tab]() -> std::unique_ptr<QWidget> {
                 auto page = std::make_unique<WorkforceAssetsControlCenterScreen>(state);
                 page->tabs()->setCurrentIndex(tab);
                 return page;
             },
-            options, {QStringLiteral("ku"), QStringLiteral("en")});
+            options, {language});
     }
+}
+
+TEST_F(WorkforceCentreTest, CentreIsReadableInKurdish)
+{
+    seed();
+    expectCentreReadable(state, QStringLiteral("ku"));
+}
+
+TEST_F(WorkforceCentreTest, CentreIsReadableInEnglish)
+{
+    seed(true);
+    expectCentreReadable(state, QStringLiteral("en"));
 }
 
 } // namespace

@@ -7,6 +7,15 @@
 
 namespace {
 
+// The text without blanks, dashes as hyphens: pdftotext spaces and maps them its own way.
+QString flat(QString text)
+{
+    text.replace(QChar(0x2014), QLatin1Char('-'));
+    text.remove(QRegularExpression(QStringLiteral("\\s")));
+    return text;
+}
+bool shows(const QString &text, const QString &expected) { return flat(text).contains(flat(expected)); }
+
 QVariantMap asset(const QString &no, const QString &name, double cost, double accumulated, const QString &status)
 {
     return {{QStringLiteral("asset_no"), no},
@@ -76,7 +85,7 @@ TEST(WorkforceAssetPdf, RegisterTotalsTheBookValueAndPrintsStatusesAsStored)
     const QString text = english.text();
     for (const char *expected : {"FIXED ASSET REGISTER", "Nova Shop", "2 • 6000", "AST-2025-000002", "2025-03-01", "10000",
                                  "4000", "fully_depreciated", "Book value", "1 / 1"})
-        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+        EXPECT_TRUE(shows(text, QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
 
     const PdfProbe kurdish(WorkforceAssetPdfService::buildAssetRegister(assets, QStringLiteral("ku"), QStringLiteral("Nova Shop")),
                            QStringLiteral("workforce_register_ku"));
@@ -85,7 +94,7 @@ TEST(WorkforceAssetPdf, RegisterTotalsTheBookValueAndPrintsStatusesAsStored)
 
     const PdfProbe none(WorkforceAssetPdfService::buildAssetRegister({}, QStringLiteral("en"), QStringLiteral("Nova Shop")),
                         QStringLiteral("workforce_register_empty"));
-    EXPECT_TRUE(none.text().contains(QStringLiteral("0 • 0")));
+    EXPECT_TRUE(shows(none.text(), QStringLiteral("0 • 0")));
 
     QList<QVariantMap> many;
     for (int i = 1; i <= 90; ++i)
@@ -97,7 +106,7 @@ TEST(WorkforceAssetPdf, RegisterTotalsTheBookValueAndPrintsStatusesAsStored)
     const QString last = long_.text(long_.pageCount());
     EXPECT_TRUE(last.contains(QStringLiteral("FIXED ASSET REGISTER"))) << "the header repeats";
     EXPECT_TRUE(last.contains(QStringLiteral("AST-2025-000090")));
-    EXPECT_TRUE(last.contains(QStringLiteral("%1 / %1").arg(long_.pageCount())));
+    EXPECT_TRUE(shows(last, QStringLiteral("%1 / %1").arg(long_.pageCount())));
 }
 
 TEST(WorkforceAssetPdf, PayslipPrintsLinesTotalsAndPayments)
@@ -113,7 +122,7 @@ TEST(WorkforceAssetPdf, PayslipPrintsLinesTotalsAndPayments)
     for (const char *expected : {"PAYROLL SLIP", "PSL-2025-000007", "partially_paid", "Dara Omar", "Department", "—",
                                  "2025-03-01 — 2025-03-31", "21.50", "Payable base salary", "earning", "deduction", "950000",
                                  "920000", "400000.50", "Payment history", "PPM-2025-000003", "Erbil", "audit document"})
-        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+        EXPECT_TRUE(shows(text, QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
 
     const PdfProbe unpaid(WorkforceAssetPdfService::buildPayslip(slip(22, QStringLiteral("Sales")), slipLines(), {},
                                                                 QStringLiteral("en"), QStringLiteral("Nova Shop"), {}, {}),
