@@ -125,6 +125,20 @@ QString stripKindPrefix(const QString &text)
     return stripped.remove(prefix);
 }
 
+// Codes, numbers and amounts kept left to right inside a line of either direction.
+QString isolateNumbers(const QString &text)
+{
+    static const QRegularExpression run(QStringLiteral("[A-Za-z0-9][A-Za-z0-9.,:/+%\\-]*[0-9][A-Za-z0-9.,:/+%\\-]*|[0-9]+"));
+    QString result;
+    qsizetype last = 0;
+    for (auto it = run.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        result += text.mid(last, match.capturedStart() - last) + isolated(match.captured());
+        last = match.capturedEnd();
+    }
+    return result + text.mid(last);
+}
+
 QLabel *boldLabel(const QString &text, double scale = 1.0)
 {
     auto *label = new QLabel(text);
@@ -378,7 +392,7 @@ void WorkforceAssetsControlCenterScreen::rebuild()
     m_tabs->tabBar()->setExpanding(false);
     m_tabs->addTab(workforceTab(), icons::icon(0xea67, ZeltoColors::accent, 18), t("کارمەندان", "الموظفون", "کارکنان", "Workforce"));
     m_tabs->addTab(timeLeaveTab(), icons::icon(0xe614, ZeltoColors::accent, 18),
-                   t("کات و مۆڵەت", "الوقت والإجازات", "زمان و مرخصی", "Time & leave"));
+                   QString(t("کات و مۆڵەت", "الوقت والإجازات", "زمان و مرخصی", "Time & leave")).replace(QLatin1Char('&'), QStringLiteral("&&")));
     m_tabs->addTab(payrollTab(), icons::icon(0xef63, ZeltoColors::accent, 18), t("مووچە", "الرواتب", "حقوق", "Payroll"));
     m_tabs->addTab(assetsTab(), icons::icon(0xea40, ZeltoColors::accent, 18),
                    t("موڵکی جێگیر", "الأصول الثابتة", "داراییهای ثابت", "Fixed assets"));
@@ -551,11 +565,15 @@ QWidget *WorkforceAssetsControlCenterScreen::listRow(QWidget *leading, const QSt
     if (leading)
         row->addWidget(leading, 0, Qt::AlignVCenter);
     auto *column = new QVBoxLayout;
-    auto *titleLabel = boldLabel(isolated(title));
+    auto *titleLabel = boldLabel(isolateNumbers(title));
     titleLabel->setObjectName(QStringLiteral("rowTitle"));
+    titleLabel->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     column->addWidget(titleLabel);
-    if (!subtitle.isEmpty())
-        column->addWidget(greyLabel(isolated(subtitle)));
+    if (!subtitle.isEmpty()) {
+        QLabel *sub = greyLabel(isolateNumbers(subtitle));
+        sub->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+        column->addWidget(sub);
+    }
     row->addLayout(column, 1);
     for (QWidget *widget : trailing)
         row->addWidget(widget, 0, Qt::AlignVCenter);
@@ -569,6 +587,13 @@ QPushButton *WorkforceAssetsControlCenterScreen::button(const QString &label, st
     button->setObjectName(QString::fromLatin1(objectName));
     if (icon)
         button->setIcon(icons::icon(icon, filled ? ZeltoColors::inkOnAccent : ZeltoColors::accent, 16));
+    if (!filled)
+        button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %3; border: 1px solid %1; "
+                                             "border-radius: 10px; padding: 6px 14px; font-weight: 700; } "
+                                             "QPushButton:disabled { border-color: %2; color: %4; }")
+                                  .arg(ZeltoColors::accent.name(), tinted(ZeltoColors::accent, 0.4).name(QColor::HexArgb),
+                                       isLightTheme ? QStringLiteral("#172033") : QStringLiteral("#F4F7FA"),
+                                       isLightTheme ? QStringLiteral("#5A6475") : QStringLiteral("#A9B3C1")));
     if (filled)
         button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 10px; padding: 6px 14px; "
                                              "font-weight: 700; } QPushButton:disabled { background: %3; }")
@@ -589,6 +614,10 @@ QPushButton *WorkforceAssetsControlCenterScreen::iconButton(char16_t icon, const
     button->setToolTip(tooltip);
     button->setAccessibleName(tooltip);
     button->setFlat(true);
+    button->setIconSize(QSize(22, 22));
+    button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: 1px solid %1; border-radius: 10px; "
+                                         "padding: 5px; min-width: 30px; min-height: 30px; }")
+                              .arg(tinted(color, 0.55).name(QColor::HexArgb)));
     button->setEnabled(!m_busy);
     connect(button, &QPushButton::clicked, this, [onPress] { onPress(); });
     m_busyControls << button;
