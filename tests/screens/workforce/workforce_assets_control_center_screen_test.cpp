@@ -305,6 +305,34 @@ TEST_F(WorkforceCentreTest, PayrollRunsFromPeriodToPaidSlip)
     EXPECT_NEAR(sql::transaction<double>(raw(), [&] { return reader._walletBalance(raw(), cash); }), 5'000'000 - 500'000, 1e-6);
 }
 
+TEST_F(WorkforceCentreTest, TimeAndLeaveRecordsAttendanceAndDecidesLeave)
+{
+    seed(true);
+    db().saveSetting(QStringLiteral("app_language"), QStringLiteral("en"));
+    auto page = openPage(1);
+    fillForm({{QStringLiteral("note"), QStringLiteral("ok")}}, true);
+    press(page.get(), "approveLeave");
+    EXPECT_EQ(barText(page.get()), QStringLiteral("Leave approved"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM hr_leave_requests")).toString(), QStringLiteral("approved"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT decided_by FROM hr_leave_requests")).toString(), QStringLiteral("Aram"));
+    EXPECT_EQ(find(page.get(), "approveLeave"), nullptr) << "a decided request shows its status";
+
+    // The seeded employee already has today's record: a second one is refused and the first kept.
+    fillForm({{QStringLiteral("employee"), QString::number(dara)}, {QStringLiteral("status"), QStringLiteral("absent")},
+              {QStringLiteral("regular"), QString()}});
+    press(page.get(), "recordAttendance");
+    EXPECT_TRUE(barText(page.get()).startsWith(QStringLiteral("The operation was not completed: "))) << barText(page.get()).toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM hr_attendance")).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM hr_attendance")).toString(), QStringLiteral("present"));
+
+    // Another day with the hours cleared records no regular hours.
+    fillForm({{QStringLiteral("employee"), QString::number(dara)}, {QStringLiteral("date"), QStringLiteral("2025-01-05")},
+              {QStringLiteral("status"), QStringLiteral("absent")}, {QStringLiteral("regular"), QString()}});
+    press(page.get(), "recordAttendance");
+    EXPECT_EQ(barText(page.get()), QStringLiteral("Attendance recorded"));
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT regular_hours FROM hr_attendance WHERE status = 'absent'")).toDouble(), 0);
+}
+
 TEST_F(WorkforceCentreTest, NewPeriodProposesTheCurrentMonth)
 {
     const FixedClock clock(QDateTime(QDate(2028, 2, 15), QTime(10, 0)));
