@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "core/format/format.h"
+#include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/common/form_ui.h"
 #include "widgets/icon.h"
@@ -73,9 +74,13 @@ QWidget *WorkforceAssetsControlCenterScreen::timeLeaveTab()
     for (int i = 0; i < shown; ++i) {
         const Row &row = m_attendance.at(i);
         const QString status = row.value(QStringLiteral("status")).toString();
-        auto *hours = new QLabel(isolated(format::money(n(row.value(QStringLiteral("regular_hours")))) + QStringLiteral("h + ")
-                                          + format::money(n(row.value(QStringLiteral("overtime_hours")))))
-                                 + QStringLiteral(" ") + t("کاتی زیادە", "إضافي", "اضافهکاری", "OT"));
+        const QString regular = isolated(format::money(n(row.value(QStringLiteral("regular_hours")))));
+        const QString overtime = isolated(format::money(n(row.value(QStringLiteral("overtime_hours")))));
+        // "8h + 2 OT"; the right-to-left languages name both figures in words.
+        auto *hours = new QLabel(ZeltoI18n::isRtl(m_state.language())
+                                     ? regular + QStringLiteral(" ") + t("کاتژمێر", "ساعة", "ساعت", "h") + QStringLiteral(" + ")
+                                           + overtime + QStringLiteral(" ") + t("کاتی زیادە", "إضافي", "اضافهکاری", "OT")
+                                     : regular + QStringLiteral("h + ") + overtime + QStringLiteral(" OT"));
         QWidget *line = listRow(icons::label(0xe935, statusColor(status), 22), row.value(QStringLiteral("full_name")).toString(),
                                 isolated(row.value(QStringLiteral("attendance_date")).toString().left(10))
                                     + QStringLiteral(" • ") + word(status),
