@@ -1,6 +1,857 @@
 #include "screens/workforce/workforce_assets_control_center_screen.h"
 
-WorkforceAssetsControlCenterScreen::WorkforceAssetsControlCenterScreen(AppState &state, QWidget *parent)
-    : PlaceholderScreen(state, 27, parent)
+#include "app/app_state.h"
+#include "core/clock.h"
+#include "core/errors.h"
+#include "core/format/format.h"
+#include "core/i18n/zelto_i18n.h"
+#include "core/theme/zelto_theme.h"
+#include "screens/common/form_ui.h"
+#include "screens/invoices/invoice_ui.h"
+#include "widgets/common.h"
+#include "widgets/icon.h"
+#include "widgets/message_bar.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using form_ui::isolated;
+
+namespace {
+
+struct WordEntry
 {
+    const char *word;
+    const char *ku;
+    const char *ar;
+    const char *fa;
+    const char *en;
+};
+
+// Shown names of the stored words of the centre (statuses, kinds and types).
+const WordEntry words[] = {
+    {"active", "چالاک", "نشط", "فعال", "active"},
+    {"suspended", "ڕاگیراو", "موقوف", "تعلیقشده", "suspended"},
+    {"terminated", "کۆتاییهاتوو", "منتهي", "خاتمهیافته", "terminated"},
+    {"present", "ئامادە", "حاضر", "حاضر", "Present"},
+    {"absent", "ئامادەنەبوو", "غائب", "غایب", "Absent"},
+    {"paid_leave", "مۆڵەتی بە مووچە", "إجازة مدفوعة", "مرخصی با حقوق", "Paid leave"},
+    {"unpaid_leave", "مۆڵەتی بێ مووچە", "إجازة غير مدفوعة", "مرخصی بدون حقوق", "Unpaid leave"},
+    {"holiday", "پشوو", "عطلة", "تعطیل", "Holiday"},
+    {"day_off", "ڕۆژی پشوو", "يوم راحة", "روز استراحت", "Day off"},
+    {"annual", "ساڵانە", "سنوية", "سالانه", "Annual"},
+    {"sick", "نەخۆشی", "مرضية", "استعلاجی", "Sick"},
+    {"unpaid", "بێ مووچە", "بدون راتب", "بدون حقوق", "Unpaid"},
+    {"maternity", "دایکبوون", "أمومة", "زایمان", "Maternity"},
+    {"bereavement", "سەرەخۆشی", "عزاء", "سوگواری", "Bereavement"},
+    {"other", "هیتر", "أخرى", "سایر", "Other"},
+    {"draft", "ڕەشنووس", "مسودة", "پیشنویس", "draft"},
+    {"pending", "چاوەڕوان", "معلق", "در انتظار", "pending"},
+    {"approved", "پەسەندکراو", "معتمد", "تأییدشده", "approved"},
+    {"rejected", "ڕەتکراوە", "مرفوض", "ردشده", "rejected"},
+    {"cancelled", "هەڵوەشێندراو", "ملغى", "لغوشده", "cancelled"},
+    {"calculated", "هەژمارکراو", "محسوب", "محاسبهشده", "calculated"},
+    {"posted", "تۆمارکراو", "مرحّل", "ثبتشده", "posted"},
+    {"partially_paid", "بەشێکی دراوە", "مدفوع جزئياً", "بخشی پرداختشده", "partially paid"},
+    {"paid", "دراوە", "مدفوع", "پرداختشده", "paid"},
+    {"voided", "پووچەڵکراو", "ملغى", "باطلشده", "voided"},
+    {"disbursed", "دراوە", "مصروف", "پرداختشده", "disbursed"},
+    {"settled", "تەواوبوو", "مسدد", "تسویهشده", "settled"},
+    {"scheduled", "خشتەکراو", "مجدول", "زمانبندیشده", "scheduled"},
+    {"completed", "تەواوکراو", "مكتمل", "تکمیلشده", "completed"},
+    {"fully_depreciated", "بە تەواوی کەمبووەوە", "مستهلك بالكامل", "کاملاً مستهلکشده", "fully depreciated"},
+    {"disposed", "لابراو", "مستبعد", "واگذارشده", "disposed"},
+    {"retired", "خانەنشین", "متقاعد", "بازنشسته", "retired"},
+    {"returned", "گەڕاوە", "مُعاد", "برگشتی", "returned"},
+    {"earning", "داهات", "استحقاق", "درآمد", "earning"},
+    {"deduction", "لێبڕین", "استقطاع", "کسر", "deduction"},
+    {"employer_cost", "تێچووی خاوەنکار", "تكلفة صاحب العمل", "هزینه کارفرما", "employer cost"},
+    {"allowance", "دەرماڵە", "بدل", "مزایا", "allowance"},
+    {"fixed", "بڕی جێگیر", "مبلغ ثابت", "مبلغ ثابت", "Fixed amount"},
+    {"percent_base", "% ی مووچەی بنەڕەت", "% من الراتب الأساسي", "% از حقوق پایه", "% of base salary"},
+    {"full_time", "کاتی تەواو", "دوام كامل", "تماموقت", "Full time"},
+    {"part_time", "کاتی بەشێک", "دوام جزئي", "پارهوقت", "Part time"},
+    {"contract", "گرێبەست", "عقد", "قراردادی", "Contract"},
+    {"temporary", "کاتی", "مؤقت", "موقت", "Temporary"},
+    {"preventive", "پێشگیری", "وقائية", "پیشگیرانه", "Preventive"},
+    {"corrective", "چاککردنەوە", "تصحيحية", "اصلاحی", "Corrective"},
+    {"inspection", "پشکنین", "فحص", "بازرسی", "Inspection"},
+    {"upgrade", "باشترکردن", "ترقية", "ارتقا", "Upgrade"},
+    {"sale", "فرۆشتن", "بيع", "فروش", "Sale"},
+    {"scrap", "فڕێدان", "خردة", "اسقاط", "Scrap"},
+    {"write_off", "سڕینەوە", "شطب", "حذف از دفاتر", "Write-off"},
+    {"straight_line", "هێڵی ڕاست", "القسط الثابت", "خط مستقیم", "Straight line"},
+    {"declining_balance", "باڵانسی کەمبوو", "الرصيد المتناقص", "مانده نزولی", "Declining balance"},
+    {"opening", "سەرمایەی سەرەتا", "حقوق ملكية افتتاحية", "سرمایه افتتاحیه", "Opening equity"},
+    {"payable", "قەرزی دابینکەر", "ذمم دائنة", "حساب پرداختنی", "Zuzozuva payable"},
+    {"wallet", "لە جزدان دراوە", "مدفوع من المحفظة", "پرداخت از کیف پول", "Paid from wallet"},
+    {"employee", "کارمەند", "موظف", "کارمند", "employee"},
+    {"attendance", "ئامادەبوون", "حضور", "حضور", "attendance"},
+    {"leave", "مۆڵەت", "إجازة", "مرخصی", "leave"},
+    {"payroll_period", "ماوەی مووچە", "فترة رواتب", "دوره حقوق", "payroll period"},
+    {"payroll_slip", "فیشی مووچە", "قسيمة راتب", "فیش حقوقی", "payroll slip"},
+    {"advance", "پێشەکی", "سلفة", "مساعده", "advance"},
+    {"fixed_asset", "موڵکی جێگیر", "أصل ثابت", "دارایی ثابت", "fixed asset"},
+    {"asset_maintenance", "چاکسازی موڵک", "صيانة أصل", "نگهداری دارایی", "asset maintenance"},
+    {"depreciation_run", "خولی کەمبوونەوە", "دورة استهلاك", "دوره استهلاک", "depreciation run"},
+    {"created", "دروستکرا", "أُنشئ", "ایجاد شد", "created"},
+    {"recorded", "تۆمارکرا", "سُجّل", "ثبت شد", "recorded"},
+    {"requested", "داواکرا", "طُلب", "درخواست شد", "requested"},
+    {"acquired", "کڕدرا", "اقتُني", "خریداری شد", "acquired"},
+    {"assigned", "ڕادەستکرا", "سُلّم", "تحویل شد", "assigned"},
+    {"reopened", "کرایەوە", "أعيد فتحه", "بازگشایی شد", "reopened"},
+};
+
+QString stripKindPrefix(const QString &text)
+{
+    static const QRegularExpression prefix(
+        QStringLiteral("^(Bad state:|Invalid argument\\(s\\):|FormatException:)\\s*"));
+    QString stripped = text;
+    return stripped.remove(prefix);
+}
+
+// Codes, numbers and amounts kept left to right inside a line of either direction.
+QString isolateNumbers(const QString &text)
+{
+    static const QRegularExpression run(QStringLiteral("[A-Za-z0-9][A-Za-z0-9.,:/+%\\-]*[0-9][A-Za-z0-9.,:/+%\\-]*|[0-9]+"));
+    QString result;
+    qsizetype last = 0;
+    for (auto it = run.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        result += text.mid(last, match.capturedStart() - last) + isolated(match.captured());
+        last = match.capturedEnd();
+    }
+    return result + text.mid(last);
+}
+
+QLabel *boldLabel(const QString &text, double scale = 1.0)
+{
+    auto *label = new QLabel(text);
+    QFont font = label->font();
+    font.setBold(true);
+    if (scale != 1.0)
+        font.setPointSizeF(font.pointSizeF() * scale);
+    label->setFont(font);
+    label->setWordWrap(true);
+    return label;
+}
+
+QLabel *greyLabel(const QString &text)
+{
+    auto *label = new QLabel(text);
+    label->setObjectName(QStringLiteral("rowSubtitle"));
+    label->setWordWrap(true);
+    // Quieter than the body text, still readable on the theme's surface.
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(isLightTheme ? QStringLiteral("#4A5568") : QStringLiteral("#B8C2D0")));
+    return label;
+}
+
+} // namespace
+
+WorkforceAssetsControlCenterScreen::WorkforceAssetsControlCenterScreen(AppState &state, QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+{
+    setObjectName(QStringLiteral("workforceCenter"));
+    m_root = new QVBoxLayout(this);
+    m_root->setContentsMargins(12, 12, 12, 12);
+    m_root->setSpacing(8);
+    load();
+}
+
+WorkforceAssetService &WorkforceAssetsControlCenterScreen::service()
+{
+    if (!m_serviceStore)
+        m_serviceStore.emplace(m_state.database);
+    return *m_serviceStore;
+}
+
+QString WorkforceAssetsControlCenterScreen::t(const char *ku, const char *ar, const char *fa, const char *en) const
+{
+    return ZeltoI18n::pick(QString::fromUtf8(ku), QString::fromUtf8(ar), QString::fromUtf8(fa),
+                           QString::fromUtf8(en), {}, m_state.language());
+}
+
+QString WorkforceAssetsControlCenterScreen::word(const QString &stored) const
+{
+    for (const WordEntry &entry : words) {
+        if (stored == QLatin1String(entry.word))
+            return t(entry.ku, entry.ar, entry.fa, entry.en);
+    }
+    return QString(stored).replace(QLatin1Char('_'), QLatin1Char(' '));
+}
+
+QString WorkforceAssetsControlCenterScreen::actor() const
+{
+    const QString owner = m_state.ownerName.trimmed();
+    return owner.isEmpty() ? QStringLiteral("ZELTO Zuzozuva") : owner;
+}
+
+QString WorkforceAssetsControlCenterScreen::money(const QVariant &value) const
+{
+    return isolated(format::localizedDualMoney(n(value), m_state.usdRate, m_state.language(), m_state.tomanPerUsd));
+}
+
+QString WorkforceAssetsControlCenterScreen::today()
+{
+    return core::Clock::today().toString(Qt::ISODate);
+}
+
+qint64 WorkforceAssetsControlCenterScreen::id(const QVariant &value)
+{
+    return value.isNull() || !value.isValid() ? 0 : qint64(value.toDouble());
+}
+
+double WorkforceAssetsControlCenterScreen::n(const QVariant &value)
+{
+    return value.isNull() || !value.isValid() ? 0.0 : value.toDouble();
+}
+
+QDateTime WorkforceAssetsControlCenterScreen::parseDate(const QString &text)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})(?:[T ](\\d{2}):(\\d{2})(?::(\\d{2})(?:\\.\\d{1,6})?)?)?$"));
+    const QRegularExpressionMatch match = pattern.match(text.trimmed());
+    if (match.hasMatch()) {
+        const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+        const QTime time = match.captured(4).isEmpty()
+            ? QTime(0, 0)
+            : QTime(match.captured(4).toInt(), match.captured(5).toInt(), match.captured(6).toInt());
+        if (date.isValid() && time.isValid())
+            return QDateTime(date, time);
+    }
+    throw FormatError(QStringLiteral("Use a valid date in YYYY-MM-DD format"));
+}
+
+double WorkforceAssetsControlCenterScreen::parseNumber(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+    const QString trimmed = text.trimmed();
+    if (!pattern.match(trimmed).hasMatch())
+        throw FormatError(QStringLiteral("Invalid number: ") + trimmed);
+    return trimmed.toDouble();
+}
+
+WorkforceAssetsControlCenterScreen::Options WorkforceAssetsControlCenterScreen::walletOptions() const
+{
+    Options options;
+    const QString main = m_state.currency.trimmed().toUpper();
+    for (const WalletAccount &wallet : m_state.wallets) {
+        if (wallet.isActive && wallet.id && wallet.currency.trimmed().toUpper() == main)
+            options.append({QString::number(*wallet.id), wallet.name});
+    }
+    return options;
+}
+
+WorkforceAssetsControlCenterScreen::Options WorkforceAssetsControlCenterScreen::employeeOptions() const
+{
+    Options options;
+    for (const Row &employee : m_employees) {
+        if (employee.value(QStringLiteral("status")).toString() == QLatin1String("active"))
+            options.append({QString::number(id(employee.value(QStringLiteral("id")))),
+                            employee.value(QStringLiteral("employee_no")).toString() + QStringLiteral(" • ")
+                                + employee.value(QStringLiteral("full_name")).toString()});
+    }
+    return options;
+}
+
+QColor WorkforceAssetsControlCenterScreen::statusColor(const QString &status)
+{
+    static const QStringList green{"active", "approved", "posted", "paid", "completed", "fully_depreciated"};
+    static const QStringList orange{"pending", "calculated", "partially_paid", "scheduled", "disbursed"};
+    static const QStringList red{"rejected", "cancelled", "terminated", "disposed", "voided"};
+    if (green.contains(status))
+        return QColor(0x35, 0xC9, 0x78);
+    if (orange.contains(status))
+        return QColor(0xF3, 0x9B, 0x32);
+    if (red.contains(status))
+        return QColor(0xFF, 0x62, 0x6B);
+    return QColor(0x4B, 0x8F, 0xFF);
+}
+
+bool WorkforceAssetsControlCenterScreen::managerApproval(WorkforceAssetService::ManagerCheck &check)
+{
+    const std::optional<std::function<bool()>> answer = invoice_ui::askManagerApproval(this, m_state);
+    if (!answer)
+        return false;
+    check = *answer;
+    return true;
+}
+
+void WorkforceAssetsControlCenterScreen::showMessage(const QString &text)
+{
+    QMessageBox box(this);
+    box.setObjectName(QStringLiteral("workforceMessage"));
+    box.setText(text);
+    box.setStandardButtons(QMessageBox::Ok);
+    if (QAbstractButton *ok = box.button(QMessageBox::Ok))
+        ok->setText(t("باشە", "موافق", "باشه", "OK"));
+    box.exec();
+}
+
+// ---------------------------------------------------------------- load and layout
+
+void WorkforceAssetsControlCenterScreen::load()
+{
+    m_loading = true;
+    m_error.clear();
+    rebuild();
+    try {
+        WorkforceAssetService &s = service();
+        const QDateTime now = core::Clock::now();
+        QVariantMap dashboard = s.dashboard();
+        Rows departments = s.departments();
+        Rows employees = s.employees(true);
+        Rows attendance = s.attendance(now.addSecs(-3'888'000), now.addDays(1));
+        Rows leave = s.leaveRequests();
+        Rows components = s.payrollComponents();
+        Rows advances = s.advances();
+        Rows periods = s.payrollPeriods();
+        Rows slips = s.payrollSlips();
+        Rows categories = s.assetCategories();
+        Rows assets = s.assets();
+        Rows maintenance = s.maintenance();
+        Rows runs = s.depreciationRuns();
+        Rows events = s.events();
+        m_dashboard = std::move(dashboard);
+        m_departments = std::move(departments);
+        m_employees = std::move(employees);
+        m_attendance = std::move(attendance);
+        m_leaveRequests = std::move(leave);
+        m_payrollComponents = std::move(components);
+        m_advances = std::move(advances);
+        m_payrollPeriods = std::move(periods);
+        m_payrollSlips = std::move(slips);
+        m_assetCategories = std::move(categories);
+        m_assets = std::move(assets);
+        m_maintenance = std::move(maintenance);
+        m_depreciationRuns = std::move(runs);
+        m_events = std::move(events);
+    } catch (const std::exception &error) {
+        m_error = core::errorText(error);
+    }
+    m_loading = false;
+    rebuild();
+}
+
+void WorkforceAssetsControlCenterScreen::rebuild()
+{
+    m_busyControls.clear();
+    clearLayout(m_root);
+    m_tabs = nullptr;
+    setLayoutDirection(ZeltoI18n::isRtl(m_state.language()) ? Qt::RightToLeft : Qt::LeftToRight);
+
+    if (m_loading) {
+        auto *spinner = new QProgressBar(this);
+        spinner->setObjectName(QStringLiteral("workforceLoading"));
+        spinner->setRange(0, 0);
+        spinner->setTextVisible(false);
+        m_root->addStretch();
+        m_root->addWidget(spinner);
+        m_root->addStretch();
+        return;
+    }
+    if (!m_error.isEmpty()) {
+        auto *box = new QWidget(this);
+        box->setObjectName(QStringLiteral("workforceLoadError"));
+        auto *column = new QVBoxLayout(box);
+        column->setAlignment(Qt::AlignCenter);
+        column->addWidget(icons::label(0xe000, ZeltoColors::error, 48), 0, Qt::AlignHCenter);
+        auto *text = new QLabel(m_error, box);
+        text->setWordWrap(true);
+        text->setAlignment(Qt::AlignCenter);
+        column->addWidget(text);
+        auto *retry = new QPushButton(t("دووبارە هەوڵبدەوە", "أعد المحاولة", "تلاش دوباره", "Retry"), box);
+        retry->setObjectName(QStringLiteral("workforceRetry"));
+        retry->setIcon(icons::icon(icons::glyph::refresh, ZeltoColors::accent, 18));
+        connect(retry, &QPushButton::clicked, this, [this] { load(); });
+        column->addWidget(retry, 0, Qt::AlignHCenter);
+        m_root->addWidget(box, 1);
+        return;
+    }
+
+    m_root->addWidget(hero());
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("workforceTabs"));
+    m_tabs->setUsesScrollButtons(true);
+    m_tabs->tabBar()->setExpanding(false);
+    m_tabs->addTab(workforceTab(), icons::icon(0xea67, ZeltoColors::accent, 18), t("کارمەندان", "الموظفون", "کارکنان", "Workforce"));
+    m_tabs->addTab(timeLeaveTab(), icons::icon(0xe614, ZeltoColors::accent, 18),
+                   QString(t("کات و مۆڵەت", "الوقت والإجازات", "زمان و مرخصی", "Time & leave")).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    m_tabs->addTab(payrollTab(), icons::icon(0xef63, ZeltoColors::accent, 18), t("مووچە", "الرواتب", "حقوق", "Payroll"));
+    m_tabs->addTab(assetsTab(), icons::icon(0xea40, ZeltoColors::accent, 18),
+                   t("موڵکی جێگیر", "الأصول الثابتة", "داراییهای ثابت", "Fixed assets"));
+    m_tabs->addTab(controlTab(), icons::icon(0xe8e8, ZeltoColors::accent, 18), t("کۆنترۆڵ", "الرقابة", "کنترل", "Control"));
+    m_root->addWidget(m_tabs, 1);
+}
+
+QWidget *WorkforceAssetsControlCenterScreen::hero()
+{
+    auto *band = new QFrame(this);
+    band->setObjectName(QStringLiteral("workforceHero"));
+    band->setStyleSheet(QStringLiteral("QFrame#workforceHero { border-bottom: 1px solid %1; }")
+                            .arg(tinted(ZeltoColors::accent, 0.45).name(QColor::HexArgb)));
+    auto *column = new QVBoxLayout(band);
+    column->setContentsMargins(10, 8, 10, 10);
+    auto *row = new QHBoxLayout;
+    auto *tile = icons::label(0xe0af, ZeltoColors::accent, 26, band);
+    tile->setFixedSize(48, 48);
+    tile->setAlignment(Qt::AlignCenter);
+    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;")
+                            .arg(tinted(ZeltoColors::accent, 0.13).name(QColor::HexArgb)));
+    row->addWidget(tile);
+    auto *titles = new QVBoxLayout;
+    auto *title = boldLabel(t("ناوەندی کارمەند و موڵکی کۆمپانیا", "مركز الموظفين والأصول", "مرکز کارکنان و داراییها",
+                              "Workforce & Assets Control Center"),
+                            1.3);
+    title->setObjectName(QStringLiteral("workforceTitle"));
+    titles->addWidget(title);
+    titles->addWidget(greyLabel(t("کارمەندان • ئامادەبوون • مۆڵەت • مووچە • پێشەکی • کەمبوونەوەی بەها",
+                                  "الموارد البشرية • الحضور • الإجازات • الرواتب • السلف • الاستهلاك",
+                                  "منابع انسانی • حضور • مرخصی • حقوق • مساعده • استهلاک",
+                                  "HR • Attendance • Leave • Payroll • Advances • Depreciation")));
+    row->addLayout(titles, 1);
+    auto *refresh = new QToolButton(band);
+    refresh->setObjectName(QStringLiteral("workforceRefresh"));
+    refresh->setIcon(icons::icon(icons::glyph::refresh, ZeltoColors::accent, 22));
+    refresh->setToolTip(t("نوێکردنەوە", "تحديث", "بازخوانی", "Refresh"));
+    refresh->setEnabled(!m_busy);
+    connect(refresh, &QToolButton::clicked, this, [this] { load(); });
+    m_busyControls << refresh;
+    row->addWidget(refresh);
+    column->addLayout(row);
+
+    auto *tilesRow = new QWidget(band);
+    auto *tilesLayout = new QHBoxLayout(tilesRow);
+    tilesLayout->setContentsMargins(0, 0, 0, 0);
+    tilesLayout->setSpacing(8);
+    const auto figure = [this](const char *key) { return n(m_dashboard.value(QString::fromLatin1(key))); };
+    tilesLayout->addWidget(metric(0xe7ef, QColor(0x4B, 0x8F, 0xFF), t("کارمەندی چالاک", "الموظفون النشطون", "کارکنان فعال", "Active employees"),
+                                  isolated(format::money(figure("active_employees")))));
+    tilesLayout->addWidget(metric(0xe8b5, QColor(0xF3, 0x9B, 0x32), t("مۆڵەتی چاوەڕوان", "إجازات معلقة", "مرخصی در انتظار", "Pending leave"),
+                                  isolated(format::money(figure("pending_leave")))));
+    tilesLayout->addWidget(metric(0xe850, QColor(0xFF, 0x62, 0x6B), t("مووچەی نەدراو", "رواتب مستحقة", "حقوق پرداختنی", "Payroll payable"),
+                                  money(figure("payroll_payable"))));
+    tilesLayout->addWidget(metric(0xe0af, ZeltoColors::purple, t("بەهای دفتەری موڵک", "القيمة الدفترية للأصول", "ارزش دفتری داراییها", "Asset book value"),
+                                  money(figure("asset_book_value"))));
+    tilesLayout->addStretch();
+    auto *tilesScroll = new QScrollArea(band);
+    tilesScroll->setFrameShape(QFrame::NoFrame);
+    tilesScroll->setWidgetResizable(true);
+    tilesScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tilesScroll->setWidget(tilesRow);
+    tilesScroll->setFixedHeight(tilesRow->sizeHint().height() + 14);
+    column->addWidget(tilesScroll);
+    return band;
+}
+
+QWidget *WorkforceAssetsControlCenterScreen::metric(char16_t icon, const QColor &color, const QString &label,
+                                                   const QString &value)
+{
+    auto *tile = new QFrame;
+    tile->setProperty("workforceMetric", true);
+    tile->setFixedWidth(190);
+    tile->setStyleSheet(QStringLiteral("QFrame[workforceMetric=\"true\"] { border: 1px solid %1; border-radius: 14px; }")
+                            .arg(tinted(color, 0.6).name(QColor::HexArgb)));
+    auto *row = new QHBoxLayout(tile);
+    row->setContentsMargins(10, 8, 10, 8);
+    row->addWidget(icons::label(icon, color, 20, tile), 0, Qt::AlignTop);
+    auto *column = new QVBoxLayout;
+    column->addWidget(greyLabel(label));
+    auto *number = boldLabel(value);
+    number->setObjectName(QStringLiteral("metricValue"));
+    number->setWordWrap(true);
+    column->addWidget(number);
+    row->addLayout(column, 1);
+    return tile;
+}
+
+QWidget *WorkforceAssetsControlCenterScreen::scroll(const QList<QWidget *> &children)
+{
+    auto *area = new QScrollArea;
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(8, 10, 8, 40);
+    column->setSpacing(10);
+    for (QWidget *child : children) {
+        if (child)
+            column->addWidget(child);
+    }
+    column->addStretch();
+    area->setWidget(content);
+    return area;
+}
+
+QWidget *WorkforceAssetsControlCenterScreen::section(const QString &title, const QString &subtitle,
+                                                    const QList<QWidget *> &children)
+{
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("workforceSection"));
+    card->setStyleSheet(QStringLiteral("QFrame#workforceSection { border: 1px solid %1; border-radius: 16px; }")
+                            .arg(tinted(ZeltoColors::muted, 0.5).name(QColor::HexArgb)));
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(14, 12, 14, 12);
+    column->setSpacing(6);
+    column->addWidget(boldLabel(title, 1.12));
+    column->addWidget(greyLabel(subtitle));
+    for (QWidget *child : children)
+        column->addWidget(child);
+    return card;
+}
+
+QWidget *WorkforceAssetsControlCenterScreen::control(char16_t icon, const QColor &color, const QString &text)
+{
+    auto *line = new QWidget;
+    auto *row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 2, 0, 2);
+    row->addWidget(icons::label(icon, color, 20, line));
+    row->addWidget(boldLabel(text), 1);
+    return line;
+}
+
+QWidget *WorkforceAssetsControlCenterScreen::empty(const QString &text)
+{
+    auto *label = greyLabel(text);
+    label->setObjectName(QStringLiteral("workforceEmpty"));
+    label->setAlignment(Qt::AlignCenter);
+    label->setMinimumHeight(40);
+    return label;
+}
+
+QWidget *WorkforceAssetsControlCenterScreen::statusChip(const QString &status)
+{
+    auto *chip = new QLabel(word(status));
+    chip->setObjectName(QStringLiteral("statusChip"));
+    chip->setProperty("status", status);
+    const QColor color = statusColor(status);
+    // The word in its colour would be too faint on the light tint; the chip keeps the colour as
+    // its border and tint and writes the word in the page's text colour.
+    chip->setStyleSheet(QStringLiteral("QLabel#statusChip { background: %1; border: 1px solid %2; border-radius: 9px; "
+                                       "padding: 2px 9px; font-weight: 800; }")
+                            .arg(tinted(color, 0.13).name(QColor::HexArgb), color.name()));
+    QFont font = chip->font();
+    font.setPointSizeF(std::max(8.5, font.pointSizeF() * 0.9));
+    chip->setFont(font);
+    return chip;
+}
+
+QWidget *WorkforceAssetsControlCenterScreen::listRow(QWidget *leading, const QString &title, const QString &subtitle,
+                                                    const QList<QWidget *> &trailing)
+{
+    auto *frame = new QFrame;
+    frame->setObjectName(QStringLiteral("workforceRow"));
+    frame->setStyleSheet(QStringLiteral("QFrame#workforceRow { border: 1px solid %1; border-radius: 12px; }")
+                             .arg(tinted(ZeltoColors::muted, 0.35).name(QColor::HexArgb)));
+    auto *row = new QHBoxLayout(frame);
+    row->setContentsMargins(10, 6, 10, 6);
+    if (leading)
+        row->addWidget(leading, 0, Qt::AlignVCenter);
+    auto *column = new QVBoxLayout;
+    auto *titleLabel = boldLabel(isolateNumbers(title));
+    titleLabel->setObjectName(QStringLiteral("rowTitle"));
+    titleLabel->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    column->addWidget(titleLabel);
+    if (!subtitle.isEmpty()) {
+        QLabel *sub = greyLabel(isolateNumbers(subtitle));
+        sub->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+        column->addWidget(sub);
+    }
+    row->addLayout(column, 1);
+    for (QWidget *widget : trailing)
+        row->addWidget(widget, 0, Qt::AlignVCenter);
+    return frame;
+}
+
+QPushButton *WorkforceAssetsControlCenterScreen::button(const QString &label, std::function<void()> onPress, bool filled,
+                                                       const char *objectName, char16_t icon)
+{
+    auto *button = new QPushButton(label);
+    button->setObjectName(QString::fromLatin1(objectName));
+    if (icon)
+        button->setIcon(icons::icon(icon, filled ? ZeltoColors::inkOnAccent : ZeltoColors::accent, 16));
+    if (!filled)
+        button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %3; border: 1px solid %1; "
+                                             "border-radius: 10px; padding: 6px 14px; font-weight: 700; } "
+                                             "QPushButton:disabled { border-color: %2; color: %4; }")
+                                  .arg(ZeltoColors::accent.name(), tinted(ZeltoColors::accent, 0.4).name(QColor::HexArgb),
+                                       isLightTheme ? QStringLiteral("#172033") : QStringLiteral("#F4F7FA"),
+                                       isLightTheme ? QStringLiteral("#5A6475") : QStringLiteral("#A9B3C1")));
+    if (filled)
+        button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 10px; padding: 6px 14px; "
+                                             "font-weight: 700; } QPushButton:disabled { background: %3; }")
+                                  .arg(ZeltoColors::accent.name(), ZeltoColors::inkOnAccent.name(),
+                                       tinted(ZeltoColors::accent, 0.4).name(QColor::HexArgb)));
+    button->setEnabled(!m_busy);
+    connect(button, &QPushButton::clicked, this, [onPress] { onPress(); });
+    m_busyControls << button;
+    return button;
+}
+
+QPushButton *WorkforceAssetsControlCenterScreen::iconButton(char16_t icon, const QColor &color, const QString &tooltip,
+                                                           std::function<void()> onPress, const char *objectName)
+{
+    auto *button = new QPushButton;
+    button->setObjectName(QString::fromLatin1(objectName));
+    button->setIcon(icons::icon(icon, color, 20));
+    button->setToolTip(tooltip);
+    button->setAccessibleName(tooltip);
+    button->setFlat(true);
+    button->setIconSize(QSize(22, 22));
+    button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: 1px solid %1; border-radius: 10px; "
+                                         "padding: 5px; min-width: 30px; min-height: 30px; }")
+                              .arg(tinted(color, 0.55).name(QColor::HexArgb)));
+    button->setEnabled(!m_busy);
+    connect(button, &QPushButton::clicked, this, [onPress] { onPress(); });
+    m_busyControls << button;
+    return button;
+}
+
+QWidget *WorkforceAssetsControlCenterScreen::buttonRow(const QList<QWidget *> &buttons)
+{
+    auto *row = new form_ui::FlowRow;
+    for (QWidget *widget : buttons)
+        row->add(widget);
+    return row;
+}
+
+// ---------------------------------------------------------------- run, form, confirm
+
+void WorkforceAssetsControlCenterScreen::run(const std::function<void()> &action, const QString &message, bool reloadApp)
+{
+    if (m_busy)
+        return;
+    m_busy = true;
+    for (const QPointer<QWidget> &control : m_busyControls) {
+        if (control)
+            control->setEnabled(false);
+    }
+    QPointer<WorkforceAssetsControlCenterScreen> self(this);
+    try {
+        action();
+        // The write stands; a ledger rebuild that failed after it is reported, not undone.
+        QString warning = m_serviceStore ? m_serviceStore->ledgerWarning() : QString();
+        if (reloadApp) {
+            // The write has committed: a reload that fails now must not read as a failed action,
+            // or a retry would pay twice.
+            try {
+                m_state.reload();
+            } catch (const std::exception &error) {
+                if (warning.isEmpty())
+                    warning = core::errorText(error);
+            }
+        }
+        if (!self)
+            return;
+        load();
+        if (!self)
+            return;
+        if (warning.isEmpty()) {
+            MessageBar::showRaw(this, message);
+        } else {
+            const QString saved = t("پاشەکەوت کرا، بەڵام دەفتەری ژمێریاری نوێ نەبووەوە: ",
+                                    "حُفظ، لكن دفتر الحسابات لم يُحدَّث: ", "ذخیره شد، اما دفتر حسابداری بهروز نشد: ",
+                                    "Saved, but the ledger was not brought up to date: ");
+            const QString text = message + QStringLiteral(" — ") + saved
+                + ZeltoI18n::translateFor(m_state.language(), stripKindPrefix(warning));
+            MessageBar::showRaw(this, text);
+        }
+    } catch (const std::exception &error) {
+        if (!self)
+            return;
+        const QString failed = t("کردارەکە جێبەجێ نەبوو: ", "لم تكتمل العملية: ", "عملیات انجام نشد: ",
+                                 "The operation was not completed: ");
+        const QString text = failed + ZeltoI18n::translateFor(m_state.language(), stripKindPrefix(core::errorText(error)));
+        MessageBar::showRaw(this, text, true);
+    }
+    if (!self)
+        return;
+    m_busy = false;
+    for (const QPointer<QWidget> &control : m_busyControls) {
+        if (control)
+            control->setEnabled(true);
+    }
+}
+
+std::optional<QMap<QString, QString>> WorkforceAssetsControlCenterScreen::form(const QString &title,
+                                                                               const QList<_PhaseFourField> &fields,
+                                                                               const QString &action)
+{
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("workforceForm"));
+    dialog.setModal(true);
+    dialog.setWindowTitle(title);
+    dialog.setLayoutDirection(layoutDirection());
+    dialog.setMinimumWidth(520);
+    auto *outer = new QVBoxLayout(&dialog);
+    outer->addWidget(boldLabel(title, 1.15));
+    auto *area = new QScrollArea(&dialog);
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    struct Input
+    {
+        const _PhaseFourField *field;
+        QLineEdit *line = nullptr;
+        QPlainTextEdit *text = nullptr;
+        QComboBox *choice = nullptr;
+        QLabel *error = nullptr;
+        QString value() const
+        {
+            if (choice)
+                return choice->currentIndex() < 0 ? QString() : choice->currentData().toString();
+            if (text)
+                return text->toPlainText().trimmed();
+            return line->text().trimmed();
+        }
+    };
+    QList<Input> inputs;
+    for (const _PhaseFourField &field : fields) {
+        Input input{&field};
+        column->addWidget(new QLabel(field.label, content));
+        const QString name = QStringLiteral("field_") + field.key;
+        if (field.options) {
+            input.choice = new QComboBox(content);
+            input.choice->setObjectName(name);
+            for (const auto &[value, label] : *field.options)
+                input.choice->addItem(label, value);
+            const QString initial = !field.initial.isEmpty()
+                ? field.initial
+                : (field.options->isEmpty() ? QString() : field.options->first().first);
+            input.choice->setCurrentIndex(field.options->isEmpty() ? -1 : input.choice->findData(initial));
+            column->addWidget(input.choice);
+        } else if (field.multiline) {
+            input.text = new QPlainTextEdit(field.initial, content);
+            input.text->setObjectName(name);
+            const int line = input.text->fontMetrics().lineSpacing();
+            input.text->setMinimumHeight(line * 2 + 14);
+            input.text->setMaximumHeight(line * 4 + 14);
+            column->addWidget(input.text);
+        } else {
+            input.line = new QLineEdit(field.initial, content);
+            input.line->setObjectName(name);
+            if (field.numeric) {
+                input.line->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+                input.line->setLayoutDirection(Qt::LeftToRight);
+            }
+            column->addWidget(input.line);
+        }
+        input.error = new QLabel(t("پێویستە", "مطلوب", "الزامی", "Required"), content);
+        input.error->setObjectName(QStringLiteral("fieldError_") + field.key);
+        input.error->setStyleSheet(QStringLiteral("color: %1;").arg(ZeltoColors::error.name()));
+        input.error->setVisible(false);
+        column->addWidget(input.error);
+        inputs.append(input);
+    }
+    column->addStretch();
+    area->setWidget(content);
+    outer->addWidget(area, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *cancel = new QPushButton(t("پاشگەزبوونەوە", "إلغاء", "انصراف", "Cancel"), &dialog);
+    cancel->setObjectName(QStringLiteral("formCancel"));
+    auto *save = new QPushButton(action.isEmpty() ? t("پاشەکەوت", "حفظ", "ذخیره", "Save") : action, &dialog);
+    save->setObjectName(QStringLiteral("formSave"));
+    save->setDefault(true);
+    buttons->addWidget(cancel);
+    buttons->addWidget(save);
+    outer->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    connect(save, &QPushButton::clicked, &dialog, [&] {
+        bool valid = true;
+        for (const Input &input : inputs) {
+            const bool missing = input.field->required && input.value().isEmpty();
+            input.error->setVisible(missing);
+            valid = valid && !missing;
+        }
+        if (valid)
+            dialog.accept();
+    });
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    QMap<QString, QString> values;
+    for (const Input &input : inputs)
+        values.insert(input.field->key, input.value());
+    return values;
+}
+
+bool WorkforceAssetsControlCenterScreen::confirm(const QString &title, const QString &message)
+{
+    common::ConfirmOptions options;
+    options.cancelText = t("نەخێر", "إلغاء", "انصراف", "Cancel");
+    options.confirmText = t("بەڵێ", "تأكيد", "تأیید", "Confirm");
+    return common::confirmDialog(this, title, message, options);
+}
+
+// ---------------------------------------------------------------- control tab
+
+QWidget *WorkforceAssetsControlCenterScreen::controlTab()
+{
+    QList<QWidget *> controls{
+        control(0xe897, QColor(0x35, 0xC9, 0x78),
+                t("مووچەی تۆمارکراو ناگۆڕدرێت", "الرواتب المرحّلة غير قابلة للتعديل", "حقوق ثبتشده تغییرناپذیر است",
+                  "Posted payroll is immutable")),
+        control(0xe84f, QColor(0x4B, 0x8F, 0xFF),
+                t("مووچە و موڵک لە دەفتەری دووانەیی تۆمار دەکرێن", "الرواتب والأصول تُرحّل إلى القيد المزدوج",
+                  "حقوق و داراییها در دفتر دوطرفه ثبت میشوند", "Payroll and assets post to the double-entry ledger")),
+        control(0xe850, QColor(0xF3, 0x9B, 0x32),
+                t("هەر جووڵەیەکی پارە مامەڵەیەکی جزدانی هەیە", "لكل حركة نقدية معاملة محفظة مطابقة",
+                  "هر جابجایی پول یک تراکنش کیف پول دارد", "Every cash movement has a matching wallet transaction")),
+        control(0xe889, ZeltoColors::purple,
+                t("هەر بڕیار و گۆڕانێک تۆماری پشکنینی هەیە", "لكل قرار وانتقال حدث تدقيق",
+                  "هر تصمیم و تغییر وضعیت رویداد حسابرسی دارد", "Every decision and transition has an audit event")),
+        control(0xe2bf, QColor(0x35, 0xC9, 0x78),
+                t("هەموو خشتەکانی ئەم ناوەندە لە پاشەکەوت و گەڕاندنەوەدان", "كل جداول هذا المركز ضمن النسخ والاستعادة",
+                  "همه جدولهای این مرکز در پشتیبان و بازیابی هستند", "All Phase 4 tables are included in backup/restore")),
+    };
+    QList<QWidget *> trail;
+    if (m_events.isEmpty()) {
+        trail << empty(t("هیچ تۆمارێکی پشکنین نییە", "لا توجد أحداث تدقيق", "رویداد حسابرسی وجود ندارد", "No audit events"));
+    } else {
+        const int shown = std::min<int>(200, int(m_events.size()));
+        for (int i = 0; i < shown; ++i) {
+            const Row &event = m_events.at(i);
+            const QString moment =
+                event.value(QStringLiteral("created_at")).toString().replace(QLatin1Char('T'), QLatin1Char(' ')).left(16);
+            const QString from = event.value(QStringLiteral("from_status")).toString();
+            const QString to = event.value(QStringLiteral("to_status")).toString();
+            QWidget *line = listRow(icons::label(0xe889, ZeltoColors::accent, 18),
+                                    word(event.value(QStringLiteral("entity_type")).toString()) + QStringLiteral(" • ")
+                                        + word(event.value(QStringLiteral("action")).toString()),
+                                    (from.isEmpty() ? QString() : word(from)) + QStringLiteral(" → ")
+                                        + (to.isEmpty() ? QString() : word(to)) + QStringLiteral(" • ")
+                                        + event.value(QStringLiteral("actor")).toString(),
+                                    {greyLabel(isolated(moment))});
+            line->setObjectName(QStringLiteral("auditRow"));
+            trail << line;
+        }
+    }
+    return scroll({section(t("کۆنترۆڵی پیشەیی", "ضوابط احترافية", "کنترلهای حرفهای", "Davazerovovu controls"),
+                           t("یاساکان لە بنکەدراوە و خزمەتگوزارییەکاندان، نەک تەنها لە ڕووکار",
+                             "القواعد في قاعدة البيانات والخدمات، لا في الواجهة فقط",
+                             "قواعد در پایگاه داده و سرویسها هستند، نه فقط در رابط",
+                             "Rules live in the database/service layer, not only in the UI"),
+                           controls),
+                   section(t("تۆماری پشکنین", "سجل التدقيق", "رد حسابرسی", "Audit trail"),
+                           t("کردار، دۆخی کۆن و نوێ، کەس و کات", "الإجراء والحالة القديمة والجديدة والمنفذ والوقت",
+                             "اقدام، وضعیت قدیم و جدید، کاربر و زمان", "Action, old/new state, actor and timestamp"),
+                           trail)});
 }

@@ -1,14 +1,166 @@
 #pragma once
 
-#include "screens/common/placeholder_screen.h"
+#include "services/workforce/workforce_asset_service.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+#include <QWidget>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
-// Home-shell page 27.
-class WorkforceAssetsControlCenterScreen : public PlaceholderScreen
+class AppState;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class QVBoxLayout;
+
+// One input of the centre's form dialog: a text line, a text area, or a choice when options are
+// given (value to label, in order).
+struct _PhaseFourField
+{
+    QString key;
+    QString label;
+    QString initial;
+    bool required = false;
+    bool numeric = false;
+    bool multiline = false;
+    std::optional<QList<std::pair<QString, QString>>> options;
+};
+
+// Home-shell page 27: employees, attendance and leave, payroll and fixed assets. Every write runs
+// through run(): one action at a time, then the centre's lists are read again and the outcome is
+// shown in a message bar.
+class WorkforceAssetsControlCenterScreen : public QWidget
 {
     Q_OBJECT
 
 public:
+    using Row = QVariantMap;
+    using Rows = QList<QVariantMap>;
+    using Options = QList<std::pair<QString, QString>>;
+
     explicit WorkforceAssetsControlCenterScreen(AppState &state, QWidget *parent = nullptr);
+
+    void load();
+    bool isBusy() const { return m_busy; }
+    QString loadError() const { return m_error; }
+    QTabWidget *tabs() const { return m_tabs; }
+
+    // Shared pieces (public for tests).
+    static QColor statusColor(const QString &status);
+    // A date typed as YYYY-MM-DD, with or without a time; anything else is a format error.
+    static QDateTime parseDate(const QString &text);
+    // A number typed with a point and nothing else; anything else is a format error.
+    static double parseNumber(const QString &text);
+    // The owner name, or "ZELTO Zuzozuva" when it is blank.
+    QString actor() const;
+    Options walletOptions() const;
+    Options employeeOptions() const;
+    // The shown name of a stored word (status, type, kind) in the interface language.
+    QString word(const QString &stored) const;
+
+    // The form dialog: the entered values by key, or none when cancelled.
+    std::optional<QMap<QString, QString>> form(const QString &title, const QList<_PhaseFourField> &fields,
+                                               const QString &action = {});
+    bool confirm(const QString &title, const QString &message);
+    // Runs one action; with reloadApp the application state is reloaded after it.
+    void run(const std::function<void()> &action, const QString &message, bool reloadApp = false);
+
+private:
+    QString t(const char *ku, const char *ar, const char *fa, const char *en) const;
+    QString money(const QVariant &value) const;
+    static QString today();
+    static qint64 id(const QVariant &value);
+    static double n(const QVariant &value);
+    // Asks for the manager PIN when one is set; false when the user cancelled.
+    bool managerApproval(WorkforceAssetService::ManagerCheck &check);
+    void showMessage(const QString &text);
+
+    void rebuild();
+    QWidget *hero();
+    QWidget *metric(char16_t icon, const QColor &color, const QString &label, const QString &value);
+    QWidget *scroll(const QList<QWidget *> &children);
+    QWidget *section(const QString &title, const QString &subtitle, const QList<QWidget *> &children);
+    QWidget *control(char16_t icon, const QColor &color, const QString &text);
+    QWidget *empty(const QString &text);
+    QWidget *statusChip(const QString &status);
+    // A list row: leading icon, bold title, grey subtitle and trailing widgets.
+    QWidget *listRow(QWidget *leading, const QString &title, const QString &subtitle,
+                     const QList<QWidget *> &trailing = {});
+    static QLabel *boldLabelFor(const QString &text);
+    QPushButton *button(const QString &label, std::function<void()> onPress, bool filled, const char *objectName,
+                        char16_t icon = 0);
+    QPushButton *iconButton(char16_t icon, const QColor &color, const QString &tooltip, std::function<void()> onPress,
+                            const char *objectName);
+    QWidget *buttonRow(const QList<QWidget *> &buttons);
+
+    // Tabs.
+    QWidget *workforceTab();
+    QWidget *timeLeaveTab();
+    QWidget *payrollTab();
+    QWidget *assetsTab();
+    QWidget *controlTab();
+
+    // Workforce forms.
+    void addDepartment();
+    void addEmployee();
+    void addAdvance();
+    // Time and leave.
+    void recordAttendance();
+    void requestLeave();
+    void decideLeave(const Row &request, bool approve);
+    // Payroll.
+    QWidget *periodCard(const Row &period);
+    QWidget *slipTile(const Row &slip);
+    void addPayrollPeriod();
+    void addComponent();
+    void assignComponent();
+    void confirmPostPayroll(const Row &period);
+    void paySlip(const Row &slip);
+    void payslipPdf(const Row &slip);
+    // Fixed assets.
+    QWidget *assetCard(const Row &asset);
+    void addAssetCategory();
+    void addAsset();
+    void assignAsset(const Row &asset);
+    void scheduleMaintenance(const Row &asset);
+    void completeMaintenance(const Row &order);
+    void runDepreciation();
+    void confirmPostDepreciation(const Row &run);
+    void voidDepreciation(const Row &run);
+    void disposeAsset(const Row &asset);
+    void assetRegisterPdf();
+
+    AppState &m_state;
+    std::optional<WorkforceAssetService> m_serviceStore;
+    WorkforceAssetService &service();
+    bool m_loading = true;
+    bool m_busy = false;
+    QString m_error;
+
+    QVariantMap m_dashboard;
+    Rows m_departments;
+    Rows m_employees;
+    Rows m_attendance;
+    Rows m_leaveRequests;
+    Rows m_payrollComponents;
+    Rows m_advances;
+    Rows m_payrollPeriods;
+    Rows m_payrollSlips;
+    Rows m_assetCategories;
+    Rows m_assets;
+    Rows m_maintenance;
+    Rows m_depreciationRuns;
+    Rows m_events;
+
+    QVBoxLayout *m_root = nullptr;
+    QTabWidget *m_tabs = nullptr;
+    QList<QPointer<QWidget>> m_busyControls;
 };

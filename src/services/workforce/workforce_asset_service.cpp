@@ -825,6 +825,36 @@ void WorkforceAssetService::postPayroll(qint64 periodId, const QString &actor, c
     _syncLedger();
 }
 
+void WorkforceAssetService::reopenPayroll(qint64 periodId, const QString &actor, const ManagerCheck &check)
+{
+    m_database._requireManagerApproval(check);
+    SQLite::Database &db = _db();
+    sql::transaction(db, [&] {
+        if (sql::exec(db,
+                      QStringLiteral("UPDATE payroll_periods SET status = 'calculated', approved_by = '', "
+                                     "approved_at = NULL WHERE id = ? AND status = 'approved'"),
+                      {periodId})
+            != 1)
+            throw StateError(QStringLiteral("Only approved payroll can be reopened"));
+        // Approved slips are kept from every other status change; the guard is lifted for this
+        // one update only and put back before the transaction ends.
+        QString guardSql;
+        for (const auto &[name, definition] : DatabaseService::_workforceTriggers()) {
+            if (name == QLatin1String("payroll_slip_status_guard"))
+                guardSql = QStringLiteral("CREATE TRIGGER ") + name + QLatin1Char(' ') + definition;
+        }
+        sql::exec(db, QStringLiteral("DROP TRIGGER IF EXISTS payroll_slip_status_guard"));
+        sql::exec(db,
+                  QStringLiteral("UPDATE payroll_slips SET status = 'calculated', updated_at = ? "
+                                 "WHERE payroll_period_id = ? AND status = 'approved'"),
+                  {core::nowIsoLocal(), periodId});
+        if (!guardSql.isEmpty())
+            sql::exec(db, guardSql);
+        _event(db, QStringLiteral("reopened"), periodId, QStringLiteral("payroll_period"), actor, {},
+               QStringLiteral("approved"), QStringLiteral("calculated"));
+    });
+}
+
 void WorkforceAssetService::payPayrollSlip(qint64 slipId, qint64 walletId, double amount, const QDateTime &date,
                                            const QString &reference, const QString &note, const QString &actor,
                                            const ManagerCheck &check)

@@ -78,6 +78,9 @@ public:
     void calculatePayroll(qint64 periodId, const QString &actor);
     void approvePayroll(qint64 periodId, const QString &approver, const ManagerCheck &check = {});
     void postPayroll(qint64 periodId, const QString &actor, const ManagerCheck &check = {});
+    // Takes an approved period back to calculated (its slips with it), so a period whose posting
+    // is refused, for instance by an advance that changed, can be calculated again.
+    void reopenPayroll(qint64 periodId, const QString &actor, const ManagerCheck &check = {});
     void payPayrollSlip(qint64 slipId, qint64 walletId, double amount, const QDateTime &date,
                         const QString &reference, const QString &note, const QString &actor,
                         const ManagerCheck &check = {});

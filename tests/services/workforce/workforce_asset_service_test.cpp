@@ -253,6 +253,92 @@ TEST_F(WorkforceTest, PeriodsRefuseOverlapsAndRecalculationAfterApproval)
 
 // ---------------------------------------------------------------- payments and manager approval
 
+TEST_F(WorkforceTest, APeriodRefusedByTheAdvanceCheckCanBeReopenedAndCalculatedAgain)
+{
+    const qint64 cash = wallet(1'000'000);
+    const qint64 staff = employee(QStringLiteral("E-70"), 100'000);
+    service.disburseAdvance(QStringLiteral("Owner"), at(2025, 2, 1), staff, {}, cash, 30'000, 30'000);
+    // Both periods deduct the same advance; the first posting settles it.
+    const qint64 march = period(QDate(2025, 3, 1), QDate(2025, 3, 31));
+    const qint64 april = period(QDate(2025, 4, 1), QDate(2025, 4, 30));
+    for (const qint64 id : {march, april}) {
+        service.calculatePayroll(id, QStringLiteral("Owner"));
+        service.approvePayroll(id, QStringLiteral("Owner"));
+    }
+    service.postPayroll(march, QStringLiteral("Owner"));
+    EXPECT_THROW(service.postPayroll(april, QStringLiteral("Owner")), StateError);
+    EXPECT_THROW(service.calculatePayroll(april, QStringLiteral("Owner")), StateError) << "still approved";
+
+    service.reopenPayroll(april, QStringLiteral("Owner"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM payroll_periods WHERE id = ?"), {april}).toString(),
+              QStringLiteral("calculated"));
+    service.calculatePayroll(april, QStringLiteral("Owner"));
+    EXPECT_DOUBLE_EQ(slipOf(april, staff).value(QStringLiteral("advance_deduction")).toDouble(), 0);
+    service.approvePayroll(april, QStringLiteral("Owner"));
+    service.postPayroll(april, QStringLiteral("Owner"));
+    EXPECT_EQ(slipOf(april, staff).value(QStringLiteral("status")).toString(), QStringLiteral("posted"));
+
+    // Only an approved period goes back; the slip guard is in place again afterwards.
+    EXPECT_THROW(service.reopenPayroll(april, QStringLiteral("Owner")), StateError);
+    EXPECT_THROW(sql::exec(raw(), QStringLiteral("UPDATE payroll_slips SET status = 'calculated' WHERE payroll_period_id = ?"),
+                           {april}),
+                 std::exception);
+}
+
+TEST_F(WorkforceTest, AssetJournalsCarryTheAssetCurrencyAndTheOthersTheBaseCurrency)
+{
+    const qint64 cash = wallet(100'000);
+    const qint64 yearly = category(QStringLiteral("straight_line"), 12);
+    const qint64 truck = service.createAsset(at(2025, 1, 15), QStringLiteral("Owner"), yearly, QStringLiteral("USD"),
+                                             std::nullopt, 12'000, 1450, 0, QStringLiteral("opening"), {},
+                                             QStringLiteral("Truck"), {}, {}, std::nullopt);
+    const qint64 run = service.calculateDepreciation(QStringLiteral("Owner"), {}, at(2025, 1, 31));
+    service.postDepreciation(run, QStringLiteral("Owner"));
+    const qint64 order = service.scheduleMaintenance(truck, QStringLiteral("corrective"), std::nullopt, {},
+                                                     at(2025, 2, 1), {});
+    service.completeMaintenance(QStringLiteral("Owner"), at(2025, 2, 2), order, {}, cash, 500);
+    const qint64 disposal = service.disposeAsset(QStringLiteral("Owner"), truck, {}, at(2025, 2, 3),
+                                                 QStringLiteral("sale"), 11'000, {}, cash);
+    db().ensureAccountingLedgerCurrent();
+
+    const struct {
+        const char *source;
+        qint64 id;
+        const char *currency;
+        double rate;
+    } cases[] = {
+        {"fixed_asset_acquisition", truck, "USD", 1450},
+        {"asset_depreciation", scalar(QStringLiteral("SELECT id FROM asset_depreciation_lines")).toLongLong(), "USD", 1450},
+        {"fixed_asset_disposal", disposal, "USD", 1450},
+        {"asset_maintenance", order, "IQD", 1},
+    };
+    for (const auto &c : cases) {
+        const QVariantMap entry = sql::selectOne(
+            raw(), QStringLiteral("SELECT currency, exchange_rate FROM accounting_journal WHERE source_type = ? AND source_id = ?"),
+            {QString::fromLatin1(c.source), c.id});
+        EXPECT_EQ(entry.value(QStringLiteral("currency")).toString(), QLatin1String(c.currency)) << c.source;
+        EXPECT_DOUBLE_EQ(entry.value(QStringLiteral("exchange_rate")).toDouble(), c.rate) << c.source;
+    }
+    EXPECT_NEAR(trialBalanceDifference(), 0, 1e-6);
+}
+
+TEST_F(WorkforceTest, ALedgerRefreshThatFailsAfterTheWriteKeepsTheWriteAndWarns)
+{
+    const qint64 cash = wallet(100'000);
+    const qint64 staff = employee(QStringLiteral("E-80"), 100'000);
+    sql::exec(raw(), QStringLiteral("CREATE TRIGGER ledger_down BEFORE INSERT ON accounting_journal "
+                                    "BEGIN SELECT RAISE(ABORT, 'LEDGER_DOWN'); END"));
+    EXPECT_NO_THROW(service.disburseAdvance(QStringLiteral("Owner"), at(2025, 3, 1), staff, {}, cash, 10'000, 5'000));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM employee_advances")).toInt(), 1) << "a retry would pay twice";
+    EXPECT_NEAR(walletBalance(cash), 90'000, 1e-9);
+    EXPECT_TRUE(service.ledgerWarning().contains(QStringLiteral("LEDGER_DOWN"))) << service.ledgerWarning().toStdString();
+
+    sql::exec(raw(), QStringLiteral("DROP TRIGGER ledger_down"));
+    service.disburseAdvance(QStringLiteral("Owner"), at(2025, 3, 2), staff, {}, cash, 1'000, 500);
+    EXPECT_TRUE(service.ledgerWarning().isEmpty());
+    EXPECT_NEAR(balanceOf(QStringLiteral("1400")), 11'000, 1e-6) << "the next refresh posts both";
+}
+
 TEST_F(WorkforceTest, PaymentLimitAllowsOnlyTheTolerance)
 {
     const qint64 cash = wallet(1'000'000);
