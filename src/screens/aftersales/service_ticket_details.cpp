@@ -609,6 +609,7 @@ bool ServiceTicketDetails::form(QDialog &dialog, QWidget *content, const QString
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(content);
+    scroll->setMinimumSize(content->sizeHint().boundedTo(QSize(520, 600)));
     column->addWidget(scroll);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -713,10 +714,11 @@ void ServiceTicketDetails::estimate()
         auto *choices = new QWidget;
         auto *row = new QHBoxLayout(choices);
         row->setContentsMargins(0, 0, 0, 0);
-        auto *approve = new QRadioButton(icons::icon(icons::glyph::check, green, 16), l("پەسەند", "موافقة", "تأیید", "Approve"));
+        auto *approve = new QRadioButton(l("پەسەند", "موافقة", "تأیید", "Approve"));
+        approve->setIcon(icons::icon(icons::glyph::check, green, 16));
         approve->setObjectName(QStringLiteral("decisionApprove"));
-        auto *reject = new QRadioButton(icons::icon(icons::glyph::close, red, 16),
-                                        l("ڕەتکردنەوە", "رفض", "رد", "Reject"));
+        auto *reject = new QRadioButton(l("ڕەتکردنەوە", "رفض", "رد", "Reject"));
+        reject->setIcon(icons::icon(icons::glyph::close, red, 16));
         reject->setObjectName(QStringLiteral("decisionReject"));
         approve->setChecked(true);
         row->addWidget(approve);

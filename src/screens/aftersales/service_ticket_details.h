@@ -67,7 +67,7 @@ public:
     void invoice();
     void quantityAction(const QVariantMap &part, bool consume, double maximum);
 
-signals:
+Q_SIGNALS:
     void closeRequested();
 
 protected:
