@@ -9,11 +9,17 @@
 #include "widgets/icon.h"
 #include "widgets/message_bar.h"
 #include "widgets/text.h"
+#include "screens/aftersales/after_sales_ui.h"
+#include "screens/aftersales/service_ticket_details.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDateTime>
+#include <QMouseEvent>
+#include <QTimer>
+#include "core/clock.h"
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -33,39 +39,9 @@
 
 #include <cmath>
 
+using namespace after_sales_ui;
+
 namespace {
-
-const QColor gold(0xD8, 0xA3, 0x3E);
-const QColor red(0xFF, 0x62, 0x6B);
-const QColor orange(0xF3, 0x9B, 0x32);
-const QColor green(0x35, 0xC9, 0x78);
-const QColor blue(0x4B, 0x8F, 0xFF);
-const QColor grey(0x7C, 0x87, 0x99);
-const QColor purple(0x8D, 0x6C, 0xFF);
-
-double luminance(const QColor &c)
-{
-    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-}
-
-// The accent as text ink: darkened on light surfaces and lightened on dark ones until it reads
-// at 4.5:1 against the window.
-QColor ink(const QColor &accent)
-{
-    const QColor surface = QApplication::palette().color(QPalette::Window);
-    const double back = luminance(surface);
-    const bool lightSurface = back > 0.4;
-    QColor color = accent;
-    for (int step = 0; step < 24; ++step) {
-        const double front = luminance(color);
-        const double ratio = (std::max(front, back) + 0.05) / (std::min(front, back) + 0.05);
-        if (ratio >= 5.4)
-            break;
-        color = lightSurface ? color.darker(112) : color.lighter(112);
-    }
-    return color;
-}
 
 struct Label
 {
@@ -74,20 +50,6 @@ struct Label
     const char *ar;
     const char *fa;
     const char *en;
-};
-
-const Label statusLabels[] = {
-    {"received", "وەرگیراو", "مستلم", "دریافت‌شده", "Received"},
-    {"diagnosed", "پشکنراو", "تم التشخيص", "عیب‌یابی‌شده", "Diagnosed"},
-    {"awaiting_approval", "چاوەڕێی پەسەند", "بانتظار الموافقة", "در انتظار تأیید", "Awaiting approval"},
-    {"approved", "پەسەندکراو", "موافق عليه", "تأییدشده", "Approved"},
-    {"awaiting_parts", "چاوەڕێی پارچە", "بانتظار القطع", "در انتظار قطعه", "Awaiting parts"},
-    {"in_progress", "لە کاردایە", "قيد العمل", "در حال انجام", "In progress"},
-    {"quality_check", "پشکنینی کوالێتی", "فحص الجودة", "کنترل کیفیت", "Quality check"},
-    {"ready", "ئامادەیە", "جاهز", "آماده", "Ready"},
-    {"delivered", "ڕادەستکراو", "تم التسليم", "تحویل‌شده", "Delivered"},
-    {"closed", "داخراو", "مغلق", "بسته", "Closed"},
-    {"cancelled", "هەڵوەشاوە", "ملغى", "لغوشده", "Cancelled"},
 };
 
 const Label typeLabels[] = {
@@ -100,50 +62,6 @@ QString pickLabel(const Label &label)
 {
     return ZeltoI18n::pick(QString::fromUtf8(label.ku), QString::fromUtf8(label.ar), QString::fromUtf8(label.fa),
                            QString::fromUtf8(label.en));
-}
-
-QString textOf(const QVariantMap &row, const char *column)
-{
-    const QVariant value = row.value(QString::fromLatin1(column));
-    return value.isNull() ? QString() : value.toString();
-}
-
-double numberOf(const QVariantMap &row, const char *column)
-{
-    return AfterSalesService::_number(row.value(QString::fromLatin1(column)));
-}
-
-// Kept left to right inside a right-to-left line.
-QString isolated(const QString &text)
-{
-    return QChar(0x2066) + text + QChar(0x2069);
-}
-
-QLabel *heavy(const QString &text, QWidget *parent = nullptr, double scale = 1.0)
-{
-    auto *label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * scale);
-    label->setFont(font);
-    return label;
-}
-
-QLabel *small(const QString &text, const QColor &color = grey)
-{
-    auto *label = new QLabel(text);
-    label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(ink(color).name()));
-    return label;
-}
-
-QFrame *card(const QColor &accent)
-{
-    auto *frame = new QFrame;
-    frame->setObjectName(QStringLiteral("afterSalesCard"));
-    frame->setStyleSheet(QStringLiteral("QFrame#afterSalesCard { border: 1px solid %1; border-radius: 14px; }")
-                             .arg(tinted(accent, 0.5).name(QColor::HexArgb)));
-    return frame;
 }
 
 } // namespace
@@ -168,10 +86,8 @@ QString AfterSalesControlCenterScreen::l(const char *ku, const char *ar, const c
 
 QString AfterSalesControlCenterScreen::statusLabel(const QString &status)
 {
-    for (const Label &label : statusLabels) {
-        if (status == QLatin1String(label.word))
-            return pickLabel(label);
-    }
+    if (const std::optional<QString> known = knownStatusLabel(status))
+        return *known;
     return pickLabel({"draft", "ڕەشنووس", "مسودة", "پیش‌نویس", "Draft"});
 }
 
@@ -361,6 +277,8 @@ QWidget *AfterSalesControlCenterScreen::ticketCard(const QVariantMap &ticket)
                                                        : blue;
     auto *frame = card(accent);
     frame->setProperty("ticketId", AfterSalesService::_id(ticket.value(QStringLiteral("id"))).value_or(0));
+    frame->setCursor(Qt::PointingHandCursor);
+    frame->installEventFilter(this);
     auto *column = new QVBoxLayout(frame);
     auto *row = new QHBoxLayout;
     const QString type = textOf(ticket, "ticket_type");
@@ -477,6 +395,12 @@ QWidget *AfterSalesControlCenterScreen::contractsTab()
                                          + QString::number(qint64(numberOf(contract, "included_visits"))))
                                 + QLatin1Char(' ') + l("سەردان", "زيارات", "بازدید", "visits")));
         row->addLayout(titles, 1);
+        auto *schedule = new QToolButton(frame);
+        schedule->setObjectName(QStringLiteral("contractScheduleVisit"));
+        schedule->setIcon(icons::icon(0xe878, gold, 20));
+        schedule->setToolTip(l("سەردان پلاندانان", "جدولة زيارة", "برنامه‌ریزی بازدید", "Schedule visit"));
+        connect(schedule, &QToolButton::clicked, this, [this, contract] { scheduleVisit(contract); });
+        row->addWidget(schedule);
         items << frame;
     }
     if (!m_visits.isEmpty())
@@ -506,7 +430,13 @@ QWidget *AfterSalesControlCenterScreen::contractsTab()
         }
         items << frame;
     }
-    return listShell(nullptr, items,
+    auto *add = new QPushButton(icons::icon(icons::glyph::add, QColor(0x1B, 0x1B, 0x1B), 18),
+                                l("گرێبەستی نوێ", "عقد جديد", "قرارداد جدید", "New contract"));
+    add->setObjectName(QStringLiteral("afterSalesNewContract"));
+    add->setEnabled(!m_busy);
+    connect(add, &QPushButton::clicked, this, [this] { createContract(); });
+    m_busyControls << add;
+    return listShell(add, items,
                      l("گرێبەستی خزمەتگوزاری و SLA", "عقود الخدمة و SLA", "قراردادهای خدمات و SLA",
                        "Service contracts & SLA"));
 }
@@ -555,8 +485,9 @@ void AfterSalesControlCenterScreen::serialLookup(const QString &text)
     Rows rows;
     try {
         rows = m_service.serialHistory(text);
-    } catch (const std::exception &) {
-        return; // the tab stays as it was
+    } catch (const std::exception &error) {
+        showFailure(error); // the tab stays as it was
+        return;
     }
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("afterSalesSerialHistory"));
@@ -581,7 +512,8 @@ void AfterSalesControlCenterScreen::showDiagnostic()
     QString json;
     try {
         json = m_service.diagnosticSnapshot();
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        showFailure(error);
         return;
     }
     QDialog dialog(this);
@@ -769,13 +701,7 @@ void AfterSalesControlCenterScreen::run(const std::function<void()> &action, con
     } catch (const std::exception &error) {
         if (!self)
             return;
-        static const QRegularExpression prefix(
-            QStringLiteral("^(Bad state:|Invalid argument\\(s\\):|FormatException:)\\s*"));
-        const QString text = core::errorText(error).remove(prefix);
-        MessageBar::showRaw(this,
-                            ZeltoI18n::translate(QStringLiteral("کردارەکە جێبەجێ نەبوو: "))
-                                + ZeltoI18n::translateFor(m_state.language(), text),
-                            true);
+        showFailure(error);
     }
     if (!self)
         return;
@@ -784,4 +710,151 @@ void AfterSalesControlCenterScreen::run(const std::function<void()> &action, con
         if (control)
             control->setEnabled(true);
     }
+}
+
+void AfterSalesControlCenterScreen::showFailure(const std::exception &error)
+{
+    static const QRegularExpression prefix(
+        QStringLiteral("^(Bad state:|Invalid argument\\(s\\):|FormatException:)\\s*"));
+    const QString text = core::errorText(error).remove(prefix);
+    MessageBar::showRaw(this,
+                        ZeltoI18n::translate(QStringLiteral("کردارەکە جێبەجێ نەبوو: "))
+                            + ZeltoI18n::translateFor(m_state.language(), text),
+                        true);
+}
+
+bool AfterSalesControlCenterScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        const QVariant id = watched->property("ticketId");
+        if (id.isValid() && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+            const qint64 ticketId = id.toLongLong();
+            QTimer::singleShot(0, this, [this, ticketId] { openTicket(ticketId); });
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void AfterSalesControlCenterScreen::openTicket(qint64 ticketId)
+{
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("afterSalesJobCard"));
+    dialog.setWindowTitle(l("Job Card", "بطاقة العمل", "کارت کار", "Job card"));
+    if (QWidget *top = window())
+        dialog.resize(top->size());
+    auto *column = new QVBoxLayout(&dialog);
+    column->setContentsMargins(0, 0, 0, 0);
+    QPointer<AfterSalesControlCenterScreen> self(this);
+    auto *details = new ServiceTicketDetails(m_state, m_service, ticketId, m_technicians, m_warehouses,
+                                             [this, self] {
+                                                 m_state.reload();
+                                                 if (self)
+                                                     load();
+                                             },
+                                             &dialog);
+    connect(details, &ServiceTicketDetails::closeRequested, &dialog, &QDialog::accept);
+    column->addWidget(details);
+    dialog.exec();
+}
+
+void AfterSalesControlCenterScreen::createContract()
+{
+    if (m_state.customers.isEmpty())
+        return; // the form needs a first customer to start from
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("afterSalesContractForm"));
+    auto *content = new QWidget;
+    auto *fields = new QFormLayout(content);
+    auto *customer = new QComboBox;
+    customer->setObjectName(QStringLiteral("contractCustomer"));
+    for (const Customer &c : m_state.customers) {
+        if (c.id)
+            customer->addItem(c.name, *c.id);
+    }
+    auto *title = new QLineEdit;
+    title->setObjectName(QStringLiteral("contractTitle"));
+    auto *coverage = new QPlainTextEdit;
+    coverage->setObjectName(QStringLiteral("contractCoverage"));
+    coverage->setMaximumHeight(coverage->fontMetrics().lineSpacing() * 2 + 14);
+    const QDateTime now = core::Clock::now();
+    auto *start = new QDateEdit(now.date());
+    start->setObjectName(QStringLiteral("contractStart"));
+    auto *end = new QDateEdit(now.addSecs(31536000).date());
+    end->setObjectName(QStringLiteral("contractEnd"));
+    for (QDateEdit *edit : {start, end}) {
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        edit->setMaximumDate(QDate(2100, 1, 1));
+        edit->setLayoutDirection(Qt::LeftToRight);
+    }
+    start->setMinimumDate(QDate(2020, 1, 1));
+    end->setMinimumDate(QDate(2020, 1, 1));
+    auto *dates = new QHBoxLayout;
+    dates->addWidget(start);
+    dates->addWidget(end);
+    auto *sla = new QLineEdit(QStringLiteral("48"));
+    sla->setObjectName(QStringLiteral("contractSla"));
+    auto *visits = new QLineEdit(QStringLiteral("4"));
+    visits->setObjectName(QStringLiteral("contractVisits"));
+    auto *price = new QLineEdit(QStringLiteral("0"));
+    price->setObjectName(QStringLiteral("contractPrice"));
+    fields->addRow(l("کڕیار", "العميل", "مشتری", "Customer"), customer);
+    fields->addRow(l("ناونیشان", "العنوان", "عنوان", "Title"), title);
+    fields->addRow(l("داپۆشین", "التغطية", "پوشش", "Coverage"), coverage);
+    fields->addRow(dates);
+    fields->addRow(QStringLiteral("SLA hours"), sla);
+    fields->addRow(l("سەردان", "الزيارات", "بازدیدها", "Visits"), visits);
+    fields->addRow(l("نرخ", "السعر", "قیمت", "Price"), price);
+    if (!form(dialog, content,
+              l("گرێبەستی خزمەتگوزاری نوێ", "عقد خدمة جديد", "قرارداد خدمات جدید", "New service contract")))
+        return;
+    // A day left as it was keeps the time of day at which the form opened; a picked day is midnight.
+    const auto chosen = [&now](const QDateEdit *edit, const QDate &initial) {
+        return edit->date() == initial ? QDateTime(initial, now.time()) : QDateTime(edit->date(), QTime(0, 0));
+    };
+    const QDateTime startAt = chosen(start, now.date());
+    const QDateTime endAt = chosen(end, now.addSecs(31536000).date());
+    bool slaOk = false;
+    bool visitsOk = false;
+    const int slaHours = sla->text().trimmed().toInt(&slaOk);
+    const int included = visits->text().trimmed().toInt(&visitsOk);
+    const double priceValue = typedNumber(price->text());
+    const qint64 customerId = customer->currentData().toLongLong();
+    const QString titleText = title->text();
+    const QString coverageText = coverage->toPlainText();
+    run(
+        [&] {
+            m_service.createContract(customerId, titleText, coverageText, startAt, endAt, slaOk ? slaHours : 0,
+                                     visitsOk ? included : -1, priceValue);
+        },
+        l("گرێبەست دروست کرا", "تم إنشاء العقد", "قرارداد ایجاد شد", "Contract created"));
+}
+
+void AfterSalesControlCenterScreen::scheduleVisit(const QVariantMap &contract)
+{
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("afterSalesVisitForm"));
+    auto *content = new QWidget;
+    auto *fields = new QFormLayout(content);
+    const QDateTime initial = core::Clock::now().addSecs(604800);
+    auto *day = new QDateEdit(initial.date());
+    day->setObjectName(QStringLiteral("visitDate"));
+    day->setCalendarPopup(true);
+    day->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    day->setMinimumDate(core::Clock::now().date());
+    day->setMaximumDate(QDate(2100, 1, 1));
+    day->setLayoutDirection(Qt::LeftToRight);
+    auto *note = new QPlainTextEdit;
+    note->setObjectName(QStringLiteral("visitNote"));
+    note->setMaximumHeight(note->fontMetrics().lineSpacing() * 2 + 14);
+    fields->addRow(day);
+    fields->addRow(l("تێبینی", "ملاحظة", "یادداشت", "Note"), note);
+    if (!form(dialog, content, l("پلاندانانی سەردان", "جدولة زيارة", "برنامه‌ریزی بازدید", "Schedule visit")))
+        return;
+    const QDateTime when = day->date() == initial.date() ? initial : QDateTime(day->date(), QTime(0, 0));
+    const QString noteText = note->toPlainText();
+    const qint64 contractId = idOf(contract, "id");
+    run([&] { m_service.scheduleContractVisit(contractId, when, noteText); },
+        l("سەردان پلاندانرا", "تمت جدولة الزيارة", "بازدید برنامه‌ریزی شد", "Visit scheduled"));
 }

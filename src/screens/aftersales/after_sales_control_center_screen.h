@@ -44,6 +44,15 @@ public:
     // The forms of the tabs (public so that tests can drive them with a prepared dialog).
     void createTicket();
     void createTechnician();
+    void createContract();
+    void scheduleVisit(const QVariantMap &contract);
+    // Opens the job card of one ticket over the window; returns when it is closed.
+    void openTicket(qint64 ticketId);
+    void serialLookup(const QString &text);
+    void showDiagnostic();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QString l(const char *ku, const char *ar, const char *fa, const char *en) const;
@@ -55,8 +64,7 @@ private:
     QWidget *teamTab();
     QWidget *contractsTab();
     QWidget *controlTab();
-    void serialLookup(const QString &text);
-    void showDiagnostic();
+    void showFailure(const std::exception &error);
     // Runs one write; the failure is shown with its kind prefix taken off.
     void run(const std::function<void()> &action, const QString &success);
     // A modal form of the content over Cancel and a confirm button; true when confirmed.

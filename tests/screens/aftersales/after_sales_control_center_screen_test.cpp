@@ -1,5 +1,6 @@
 #include "screens/aftersales/after_sales_control_center_screen.h"
 
+#include "screens/aftersales/service_ticket_details.h"
 #include "services/database/sql.h"
 #include "support/access_screen_fixture.h"
 #include "support/screen_checks.h"
@@ -9,6 +10,8 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -132,6 +135,93 @@ TEST_F(AfterSalesCentreTest, PagesAreReadableInKurdishAndEnglish)
             return std::unique_ptr<QWidget>(page.release());
         },
         options, {QStringLiteral("ku"), QStringLiteral("en")});
+}
+
+TEST_F(AfterSalesCentreTest, ContractsAreCreatedAndVisitsScheduled)
+{
+    ZeltoI18n::setLanguage(QStringLiteral("en"));
+    state.appLanguage = QStringLiteral("en");
+    addCustomer(QStringLiteral("Aram"));
+    auto page = openPage();
+    page->tabs()->setCurrentIndex(3);
+
+    const struct {
+        const char *name;
+        const char *title;
+        const char *sla;
+        const char *message;
+    } cases[] = {
+        {"cleared SLA", "Yearly care", "", "The operation was not completed: Service contract values are invalid"},
+        {"no title", "  ", "48", "The operation was not completed: Service contract dates and title are invalid"},
+        {"valid", "Yearly care", "24", "Contract created"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        whenDialog(QStringLiteral("afterSalesContractForm"), [&c](QDialog *dialog) {
+            dialog->findChild<QLineEdit *>(QStringLiteral("contractTitle"))->setText(QString::fromLatin1(c.title));
+            dialog->findChild<QLineEdit *>(QStringLiteral("contractSla"))->setText(QString::fromLatin1(c.sla));
+            dialog->findChild<QPushButton *>(QStringLiteral("formConfirm"))->click();
+        });
+        page->findChild<QPushButton *>(QStringLiteral("afterSalesNewContract"))->click();
+        MessageBar *bar = MessageBar::current(page.get());
+        ASSERT_TRUE(bar);
+        EXPECT_EQ(bar->text(), QString::fromLatin1(c.message));
+    }
+    const QVariantMap contract = sql::selectOne(raw(), QStringLiteral("SELECT * FROM service_contracts"));
+    EXPECT_EQ(contract.value("sla_hours").toInt(), 24);
+    EXPECT_EQ(contract.value("included_visits").toInt(), 4);
+
+    whenDialog(QStringLiteral("afterSalesVisitForm"), [](QDialog *dialog) {
+        dialog->findChild<QPushButton *>(QStringLiteral("formConfirm"))->click();
+    });
+    page->findChild<QToolButton *>(QStringLiteral("contractScheduleVisit"))->click();
+    EXPECT_EQ(MessageBar::current(page.get())->text(), "Visit scheduled");
+    page->findChild<QToolButton *>(QStringLiteral("visitComplete"))->click();
+    EXPECT_EQ(MessageBar::current(page.get())->text(), "Visit completed");
+    EXPECT_EQ(sql::scalar(raw(), QStringLiteral("SELECT used_visits FROM service_contracts")).toInt(), 1);
+    EXPECT_FALSE(page->findChild<QToolButton *>(QStringLiteral("visitComplete")));
+}
+
+TEST_F(AfterSalesCentreTest, ControlTabFailuresAreShown)
+{
+    ZeltoI18n::setLanguage(QStringLiteral("en"));
+    state.appLanguage = QStringLiteral("en");
+    auto page = openPage();
+    // Both reads fail once the tables they join are gone.
+    sql::exec(raw(), QStringLiteral("PRAGMA foreign_keys = OFF"));
+    sql::exec(raw(), QStringLiteral("DROP TABLE service_technicians"));
+    sql::exec(raw(), QStringLiteral("DROP TABLE service_contracts"));
+    for (const auto &open : {std::function<void()>([&] { page->serialLookup(QStringLiteral("SN-1")); }),
+                             std::function<void()>([&] { page->showDiagnostic(); })}) {
+        if (MessageBar *shown = MessageBar::current(page.get()))
+            shown->hide();
+        open();
+        MessageBar *bar = MessageBar::current(page.get());
+        ASSERT_TRUE(bar);
+        EXPECT_TRUE(bar->isError());
+        EXPECT_TRUE(bar->text().startsWith("The operation was not completed: ")) << bar->text().toStdString();
+    }
+}
+
+TEST_F(AfterSalesCentreTest, TicketCardOpensItsJobCard)
+{
+    const qint64 customer = addCustomer(QStringLiteral("Aram"));
+    AfterSalesService service(folder.database());
+    const qint64 id = service.createTicket(customer, "repair", "normal", "No power", {}, {}, {}, {}, {}, std::nullopt,
+                                           std::nullopt, "Owner");
+    auto page = openPage();
+    bool opened = false;
+    whenDialog(QStringLiteral("afterSalesJobCard"), [&opened, id](QDialog *dialog) {
+        auto *details = dialog->findChild<ServiceTicketDetails *>();
+        ASSERT_TRUE(details);
+        opened = details->data().value("ticket").toMap().value("id").toLongLong() == id;
+        dialog->findChild<QToolButton *>(QStringLiteral("jobCardClose"))->click();
+    });
+    QWidget *card = page->tabs()->widget(0)->findChild<QWidget *>(QStringLiteral("afterSalesCard"));
+    ASSERT_TRUE(card);
+    QTest::mouseClick(card, Qt::LeftButton);
+    QTest::qWait(50);
+    EXPECT_TRUE(opened);
 }
 
 } // namespace

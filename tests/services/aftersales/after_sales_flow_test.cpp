@@ -1,5 +1,7 @@
 #include "after_sales_fixture.h"
 
+#include "core/clock.h"
+#include "models/sales_records.h"
 #include "services/pdf/service_job_card_pdf_service.h"
 
 #include <QFile>
@@ -64,6 +66,13 @@ TEST(AfterSalesFlow, FromIntakeToPaidInvoiceTheBooksBalance)
               1);
     EXPECT_DOUBLE_EQ(w.stock(product), 3);
 
+    // The rest is paid later at the counter, against the service invoice like any sale.
+    const InvoiceRecord record = InvoiceRecord::fromMap(header);
+    w.database.recordPayment(110, core::Clock::now(), record, "Cash", wallet);
+    EXPECT_NEAR(sql::scalar(w.db, "SELECT COALESCE(SUM(amount), 0) FROM payments WHERE invoice_id = ?", {invoice})
+                    .toDouble(),
+                110, 0.001);
+
     double debit = 0;
     double credit = 0;
     double inventory = 0;
@@ -85,4 +94,5 @@ TEST(AfterSalesFlow, FromIntakeToPaidInvoiceTheBooksBalance)
     EXPECT_TRUE(text.contains("Screen")) << text.toStdString();
     EXPECT_TRUE(text.contains("Fit screen"));
     EXPECT_TRUE(text.contains("210"));
+    EXPECT_TRUE(text.contains("30")) << "labour total";
 }

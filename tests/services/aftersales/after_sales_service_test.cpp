@@ -455,3 +455,42 @@ TEST(AfterSalesContracts, VisitsStayInsideThePeriodAndTheIncludedCount)
     EXPECT_EQ(w.row("service_contracts", contract).value("used_visits").toInt(), 2);
     EXPECT_EQ(failure([&] { w.service.completeContractVisit(second); }), "Only a scheduled visit can be completed");
 }
+
+TEST(AfterSalesLedger, AFailedRefreshAfterTheCommitIsAWarningNotAFailure)
+{
+    Workshop w;
+    const qint64 product = w.addProduct("Glass", 5, 10, 25);
+    const qint64 id = w.ticket();
+    const qint64 part = w.service.reservePart(id, product, w.warehouse, 2, -1);
+    // The rebuild's last step (marking the ledger clean) fails; the writes themselves are committed.
+    sql::exec(w.db, "CREATE TRIGGER forced_ledger_failure BEFORE UPDATE ON accounting_posting_outbox "
+                    "WHEN NEW.dirty = 0 BEGIN SELECT RAISE(ABORT, 'LEDGER_DOWN'); END");
+    const struct {
+        const char *name;
+        std::function<QString()> write;
+        const char *stored;
+    } cases[] = {
+        {"consume", [&] { return w.service.consumePart(part, 2); },
+         "SELECT consumed_qty = 2 FROM service_job_parts WHERE id = ?"},
+        {"return", [&] { return w.service.returnConsumedPart(part, 1); },
+         "SELECT returned_qty = 1 FROM service_job_parts WHERE id = ?"},
+        {"invoice",
+         [&] {
+             w.setStatus(id, "quality_check");
+             QString warning;
+             w.service.createServiceInvoice(id, "IQD", 1, 0, std::nullopt, &warning);
+             return warning;
+         },
+         "SELECT COUNT(*) = 1 FROM invoices WHERE source_id = ?"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString warning;
+        EXPECT_EQ(failure([&] { warning = c.write(); }), QString());
+        EXPECT_TRUE(warning.startsWith("Saved, but the ledger could not be brought up to date: ")) << warning.toStdString();
+        EXPECT_TRUE(warning.contains("LEDGER_DOWN"));
+        EXPECT_EQ(sql::scalar(w.db, QString::fromLatin1(c.stored), {c.name == std::string("invoice") ? id : part}).toInt(),
+                  1);
+    }
+    EXPECT_DOUBLE_EQ(w.stock(product), 4);
+}

@@ -1,0 +1,998 @@
+#include "screens/aftersales/service_ticket_details.h"
+
+#include "app/app_state.h"
+#include "core/errors.h"
+#include "core/format/format.h"
+#include "core/i18n/zelto_i18n.h"
+#include "platform/image_picker.h"
+#include "screens/aftersales/after_sales_ui.h"
+#include "services/aftersales/after_sales_service.h"
+#include "services/pdf/pdf_service.h"
+#include "services/pdf/service_job_card_pdf_service.h"
+#include "widgets/common.h"
+#include "widgets/icon.h"
+#include "widgets/message_bar.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QFormLayout>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <chrono>
+
+using namespace after_sales_ui;
+
+namespace {
+
+constexpr int sideBySideWidth = 980;
+constexpr double partTolerance = 0.0001;
+const QString ledgerWarningLead = QStringLiteral("Saved, but the ledger could not be brought up to date: ");
+
+QList<QVariantMap> maps(const QVariant &value)
+{
+    QList<QVariantMap> rows;
+    for (const QVariant &item : value.toList())
+        rows.append(item.toMap());
+    return rows;
+}
+
+QPlainTextEdit *lines(int count, const QString &initial = {})
+{
+    auto *edit = new QPlainTextEdit(initial);
+    edit->setTabChangesFocus(true);
+    edit->setMaximumHeight(edit->fontMetrics().lineSpacing() * count + 14);
+    return edit;
+}
+
+// Shortest decimal text that always carries a point (2 gives 2.0).
+QString decimalText(double value)
+{
+    QString text = QString::number(value, 'g', 15);
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+} // namespace
+
+ServiceTicketDetails::ServiceTicketDetails(AppState &state, AfterSalesService &service, qint64 ticketId,
+                                           Rows technicians, Rows warehouses, std::function<void()> onChanged,
+                                           QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_service(service)
+    , m_ticketId(ticketId)
+    , m_technicians(std::move(technicians))
+    , m_warehouses(std::move(warehouses))
+    , m_onChanged(std::move(onChanged))
+{
+    setObjectName(QStringLiteral("serviceTicketDetails"));
+    m_root = new QVBoxLayout(this);
+    m_root->setContentsMargins(12, 12, 12, 12);
+    load();
+}
+
+QString ServiceTicketDetails::l(const char *ku, const char *ar, const char *fa, const char *en) const
+{
+    return ZeltoI18n::pick(QString::fromUtf8(ku), QString::fromUtf8(ar), QString::fromUtf8(fa), QString::fromUtf8(en),
+                           QString(), m_state.language());
+}
+
+QVariantMap ServiceTicketDetails::ticket() const
+{
+    return m_data.value(QStringLiteral("ticket")).toMap();
+}
+
+ServiceTicketDetails::Rows ServiceTicketDetails::list(const char *key) const
+{
+    return maps(m_data.value(QString::fromLatin1(key)));
+}
+
+ServiceTicketDetails::PartButtons ServiceTicketDetails::partButtons(double reserved, double consumed, double returned)
+{
+    PartButtons buttons;
+    if (reserved - consumed > partTolerance)
+        buttons.consume = reserved - consumed;
+    if (consumed - returned > partTolerance)
+        buttons.giveBack = consumed - returned;
+    buttons.release = reserved > consumed;
+    return buttons;
+}
+
+QStringList ServiceTicketDetails::offeredTargets(const QString &status)
+{
+    if (status == QLatin1String("draft"))
+        return {};
+    return AfterSalesService::allowedTargets(status);
+}
+
+QString ServiceTicketDetails::statusText(const QString &status)
+{
+    return knownStatusLabel(status).value_or(status);
+}
+
+double ServiceTicketDetails::invoiceRate() const
+{
+    return format::baseRateForCurrency(m_state.currency, m_state.tomanPerUsd, m_state.usdRate);
+}
+
+// ---- loading and layout ----
+
+void ServiceTicketDetails::load()
+{
+    try {
+        QVariantMap details = m_service.ticketDetails(m_ticketId);
+        m_data = std::move(details);
+        m_loadError.clear();
+    } catch (const std::exception &error) {
+        if (m_loading) {
+            m_loadError = core::strippedErrorText(core::errorText(error));
+        } else {
+            // The shown card stays; the failure is told.
+            showFailure(error);
+            return;
+        }
+    }
+    m_loading = false;
+    rebuild();
+}
+
+void ServiceTicketDetails::rebuild()
+{
+    m_busyControls.clear();
+    clearLayout(m_root);
+    m_panels = nullptr;
+    m_summary = nullptr;
+    setLayoutDirection(ZeltoI18n::isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
+    if (m_loading) {
+        auto *spinner = new QProgressBar(this);
+        spinner->setObjectName(QStringLiteral("jobCardLoading"));
+        spinner->setRange(0, 0);
+        spinner->setTextVisible(false);
+        m_root->addStretch();
+        m_root->addWidget(spinner);
+        m_root->addStretch();
+        return;
+    }
+    if (!m_loadError.isEmpty()) {
+        // The first read failed: say so, with a way to try again and a way out.
+        auto *box = new QWidget(this);
+        box->setObjectName(QStringLiteral("jobCardLoadError"));
+        auto *column = new QVBoxLayout(box);
+        column->setAlignment(Qt::AlignCenter);
+        column->addWidget(icons::label(icons::glyph::warning, red, 48), 0, Qt::AlignHCenter);
+        auto *text = new QLabel(ZeltoI18n::translateFor(m_state.language(), m_loadError), box);
+        text->setWordWrap(true);
+        text->setAlignment(Qt::AlignCenter);
+        column->addWidget(text);
+        auto *buttons = new QHBoxLayout;
+        auto *retry = new QPushButton(l("دووبارە هەوڵبدەوە", "أعد المحاولة", "دوباره تلاش کنید", "Retry"), box);
+        retry->setObjectName(QStringLiteral("jobCardRetry"));
+        connect(retry, &QPushButton::clicked, this, [this] {
+            m_loading = true;
+            load();
+        });
+        auto *close = new QPushButton(l("داخستن", "إغلاق", "بستن", "Close"), box);
+        close->setObjectName(QStringLiteral("jobCardClose"));
+        connect(close, &QPushButton::clicked, this, &ServiceTicketDetails::closeRequested);
+        buttons->addStretch();
+        buttons->addWidget(retry);
+        buttons->addWidget(close);
+        buttons->addStretch();
+        column->addLayout(buttons);
+        m_root->addWidget(box, 1);
+        return;
+    }
+    m_root->addWidget(titleBar());
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("jobCardBody"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *body = new QWidget;
+    m_panels = new QBoxLayout(QBoxLayout::TopToBottom, body);
+    m_panels->setContentsMargins(0, 0, 0, 0);
+    m_panels->setSpacing(14);
+    m_summary = summaryPanel();
+    m_panels->addWidget(m_summary, 0, Qt::AlignTop);
+    m_panels->addWidget(workPanel(), 1, Qt::AlignTop);
+    scroll->setWidget(body);
+    m_root->addWidget(scroll, 1);
+    arrangePanels();
+}
+
+void ServiceTicketDetails::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    arrangePanels();
+}
+
+void ServiceTicketDetails::arrangePanels()
+{
+    if (!m_panels || !m_summary)
+        return;
+    // The body's width is the page less its margins.
+    const int available = width() - m_root->contentsMargins().left() - m_root->contentsMargins().right();
+    const bool sideBySide = available >= sideBySideWidth;
+    m_panels->setDirection(sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    if (sideBySide)
+        m_summary->setFixedWidth(360);
+    else {
+        m_summary->setMinimumWidth(0);
+        m_summary->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+    setProperty("sideBySide", sideBySide);
+}
+
+QWidget *ServiceTicketDetails::titleBar()
+{
+    const QVariantMap t = ticket();
+    auto *bar = new QFrame(this);
+    bar->setObjectName(QStringLiteral("jobCardTitle"));
+    auto *row = new QHBoxLayout(bar);
+    auto *titles = new QVBoxLayout;
+    titles->addWidget(heavy(isolated(textOf(t, "ticket_no")), bar, 1.3));
+    auto *subtitle = small(textOf(t, "customer_name") + QStringLiteral(" • ") + statusText(textOf(t, "status")));
+    subtitle->setObjectName(QStringLiteral("jobCardSubtitle"));
+    titles->addWidget(subtitle);
+    row->addLayout(titles, 1);
+    auto *refresh = new QToolButton(bar);
+    refresh->setObjectName(QStringLiteral("jobCardRefresh"));
+    refresh->setIcon(icons::icon(icons::glyph::refresh, gold, 22));
+    refresh->setToolTip(l("نوێکردنەوە", "تحديث", "به‌روزرسانی", "Refresh"));
+    refresh->setEnabled(!m_busy);
+    connect(refresh, &QToolButton::clicked, this, [this] { load(); });
+    m_busyControls << refresh;
+    row->addWidget(refresh);
+    auto *close = new QToolButton(bar);
+    close->setObjectName(QStringLiteral("jobCardClose"));
+    close->setIcon(icons::icon(icons::glyph::close, grey, 22));
+    close->setToolTip(l("داخستن", "إغلاق", "بستن", "Close"));
+    connect(close, &QToolButton::clicked, this, &ServiceTicketDetails::closeRequested);
+    row->addWidget(close);
+    return bar;
+}
+
+QWidget *ServiceTicketDetails::section(const QString &title, const QList<QWidget *> &children, const char *objectName)
+{
+    auto *frame = card(gold, objectName);
+    auto *column = new QVBoxLayout(frame);
+    column->addWidget(heavy(title, frame, 1.1));
+    for (QWidget *child : children)
+        column->addWidget(child);
+    return frame;
+}
+
+QWidget *ServiceTicketDetails::line(const QString &label, const QString &value)
+{
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 2, 0, 2);
+    layout->addWidget(small(label));
+    auto *shown = heavy(value.isEmpty() ? QStringLiteral("—") : value, row);
+    shown->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+    shown->setWordWrap(true);
+    layout->addWidget(shown, 1);
+    return row;
+}
+
+QPushButton *ServiceTicketDetails::action(char16_t icon, const QString &label, const char *objectName,
+                                          void (ServiceTicketDetails::*handler)())
+{
+    auto *button = new QPushButton(icons::icon(icon, gold, 18), label);
+    button->setObjectName(QString::fromLatin1(objectName));
+    button->setEnabled(!m_busy);
+    connect(button, &QPushButton::clicked, this, [this, handler] {
+        if (!m_busy)
+            (this->*handler)();
+    });
+    m_busyControls << button;
+    return button;
+}
+
+QWidget *ServiceTicketDetails::summaryPanel()
+{
+    const QVariantMap t = ticket();
+    auto *panel = new QWidget;
+    panel->setObjectName(QStringLiteral("jobCardSummary"));
+    auto *column = new QVBoxLayout(panel);
+    column->setContentsMargins(0, 0, 0, 0);
+
+    const QString warranty = textOf(t, "warranty_status");
+    auto *issue = heavy(textOf(t, "issue"));
+    issue->setWordWrap(true);
+    column->addWidget(section(
+        l("زانیاری Job Card", "تفاصيل بطاقة العمل", "جزئیات کارت کار", "Job card details"),
+        {line(l("کڕیار", "العميل", "مشتری", "Customer"), textOf(t, "customer_name")),
+         line(l("مۆبایل", "الهاتف", "تلفن", "Phone"), isolated(textOf(t, "customer_phone"))),
+         line(l("ئامێر", "الجهاز", "دستگاه", "Asset"), textOf(t, "product_name")),
+         line(QStringLiteral("Serial / IMEI"), isolated(textOf(t, "serial_no"))),
+         line(l("ضمان", "الضمان", "گارانتی", "Warranty"), warranty.isEmpty() ? QStringLiteral("unknown") : warranty),
+         line(QStringLiteral("SLA"), isolated(dateText(t.value(QStringLiteral("promised_at"))))),
+         line(l("تەکنیکیان", "الفني", "تکنسین", "Technician"), textOf(t, "technician_name")), issue},
+        "jobCardDetails"));
+
+    auto *actions = new QWidget;
+    auto *grid = new QGridLayout(actions);
+    grid->setContentsMargins(0, 0, 0, 0);
+    const QList<QPushButton *> buttons = {
+        action(0xea3d, l("دیاریکردن", "تعيين", "تخصیص", "Assign"), "actionAssign", &ServiceTicketDetails::assign),
+        action(0xe1d2, l("پشکنین", "تشخيص", "عیب‌یابی", "Diagnose"), "actionDiagnose", &ServiceTicketDetails::diagnose),
+        action(0xe146, l("پارچە", "قطعة", "قطعه", "Part"), "actionPart", &ServiceTicketDetails::reservePart),
+        action(0xe425, l("کار", "العمل", "کار", "Labor"), "actionLabor", &ServiceTicketDetails::addLabor),
+        action(0xf1b6, l("نرخ", "التسعير", "برآورد", "Estimate"), "actionEstimate", &ServiceTicketDetails::estimate),
+        action(0xf184, l("دۆخ", "الحالة", "وضعیت", "Status"), "actionStatus", &ServiceTicketDetails::transition),
+        action(0xe3c9, l("واژۆ", "التوقيع", "امضا", "Sign-off"), "actionSignoff", &ServiceTicketDetails::signoff),
+        action(0xe439, l("وێنە", "صورة", "عکس", "Photo"), "actionPhoto", &ServiceTicketDetails::photo),
+        action(0xe415, QStringLiteral("Job Card PDF"), "actionJobCardPdf", &ServiceTicketDetails::jobCardPdf),
+        action(0xe8b0, l("وەسڵ", "فاتورة", "فاکتور", "Invoice"), "actionInvoice", &ServiceTicketDetails::invoice),
+    };
+    for (int i = 0; i < buttons.size(); ++i)
+        grid->addWidget(buttons.at(i), i / 2, i % 2);
+    column->addWidget(section(l("کردارەکان", "الإجراءات", "اقدامات", "Actions"), {actions}, "jobCardActions"));
+
+    const QString estimateStatus = textOf(t, "estimate_status");
+    column->addWidget(section(
+        l("پەسەند و نرخ", "الموافقة والتسعير", "تأیید و برآورد", "Approval & estimate"),
+        {line(l("دۆخ", "الحالة", "وضعیت", "Status"), estimateStatus.isEmpty() ? QStringLiteral("none") : estimateStatus),
+         line(l("پارچە", "القطع", "قطعات", "Parts"), isolated(format::money(numberOf(t, "parts_estimate")))),
+         line(l("کار", "العمل", "کار", "Labor"), isolated(format::money(numberOf(t, "labor_estimate")))),
+         line(l("کۆ", "المجموع", "جمع", "Total"), isolated(format::money(numberOf(t, "total_estimate"))))},
+        "jobCardEstimate"));
+    column->addStretch();
+    return panel;
+}
+
+QWidget *ServiceTicketDetails::workPanel()
+{
+    auto *panel = new QWidget;
+    panel->setObjectName(QStringLiteral("jobCardWork"));
+    auto *column = new QVBoxLayout(panel);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(partsSection());
+    column->addWidget(laborSection());
+    column->addWidget(checklistSection());
+    column->addWidget(historySection());
+    column->addStretch();
+    return panel;
+}
+
+QWidget *ServiceTicketDetails::partsSection()
+{
+    QList<QWidget *> children;
+    const Rows parts = list("parts");
+    if (parts.isEmpty())
+        children << small(l("هیچ پارچەیەک نییە", "لا توجد قطع", "قطعه‌ای نیست", "No parts"));
+    for (const QVariantMap &part : parts) {
+        const double reserved = numberOf(part, "reserved_qty");
+        const double consumed = numberOf(part, "consumed_qty");
+        const double returned = numberOf(part, "returned_qty");
+        auto *inner = card(blue, "jobPart");
+        auto *column = new QVBoxLayout(inner);
+        auto *first = new QHBoxLayout;
+        first->addWidget(heavy(textOf(part, "product_name"), inner), 1);
+        first->addWidget(small(isolated(textOf(part, "warehouse_code"))));
+        column->addLayout(first);
+        column->addWidget(small(isolated(QStringLiteral("R ") + format::money(reserved) + QStringLiteral(" • C ")
+                                         + format::money(consumed) + QStringLiteral(" • RT ")
+                                         + format::money(returned) + QStringLiteral(" • ")
+                                         + format::money(numberOf(part, "unit_price")))));
+        const PartButtons offered = partButtons(reserved, consumed, returned);
+        auto *buttons = new QHBoxLayout;
+        const auto addButton = [&](char16_t icon, const QString &label, const char *name, std::function<void()> onPress) {
+            auto *button = new QPushButton(icons::icon(icon, gold, 16), label, inner);
+            button->setObjectName(QString::fromLatin1(name));
+            button->setFlat(true);
+            button->setEnabled(!m_busy);
+            connect(button, &QPushButton::clicked, this, [this, onPress] {
+                if (!m_busy)
+                    onPress();
+            });
+            m_busyControls << button;
+            buttons->addWidget(button);
+        };
+        if (offered.consume) {
+            const double maximum = *offered.consume;
+            addButton(0xe8cc, l("بەکارهێنان", "استهلاك", "مصرف", "Consume"), "partConsume",
+                      [this, part, maximum] { quantityAction(part, true, maximum); });
+        }
+        if (offered.giveBack) {
+            const double maximum = *offered.giveBack;
+            addButton(0xe166, l("گەڕاندنەوە", "إرجاع", "بازگشت", "Return"), "partReturn",
+                      [this, part, maximum] { quantityAction(part, false, maximum); });
+        }
+        if (offered.release) {
+            const qint64 id = idOf(part, "id");
+            addButton(0xe898, l("ئازادکردن", "تحرير", "آزادسازی", "Release"), "partRelease", [this, id] {
+                runPlain([this, id] { m_service.releasePartReservation(id); },
+                         l("Reservation ئازاد کرا", "تم تحرير الحجز", "رزرو آزاد شد", "Reservation released"));
+            });
+        }
+        buttons->addStretch();
+        column->addLayout(buttons);
+        children << inner;
+    }
+    return section(l("پارچەی یەدەگ و کۆگا", "قطع الغيار والمخزون", "قطعات یدکی و انبار", "Spare parts & inventory"),
+                   children, "jobCardParts");
+}
+
+QWidget *ServiceTicketDetails::laborSection()
+{
+    QList<QWidget *> children;
+    const Rows labor = list("labor");
+    if (labor.isEmpty())
+        children << small(l("هیچ کارێک نییە", "لا يوجد عمل", "کاری نیست", "No labor"));
+    for (const QVariantMap &lineRow : labor) {
+        auto *row = new QWidget;
+        row->setObjectName(QStringLiteral("laborRow"));
+        auto *layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 2, 0, 2);
+        layout->addWidget(icons::label(0xe425, blue, 20, row));
+        auto *titles = new QVBoxLayout;
+        titles->addWidget(heavy(textOf(lineRow, "description"), row));
+        titles->addWidget(small(isolated(format::money(numberOf(lineRow, "hours")) + QStringLiteral(" h • ")
+                                         + format::money(numberOf(lineRow, "total")))
+                                + QStringLiteral(" • ") + textOf(lineRow, "technician_name")));
+        layout->addLayout(titles, 1);
+        if (textOf(lineRow, "status") == QLatin1String("completed")) {
+            auto *done = icons::label(icons::glyph::checkCircle, green, 22, row);
+            done->setObjectName(QStringLiteral("laborDone"));
+            layout->addWidget(done);
+        } else {
+            auto *complete = new QToolButton(row);
+            complete->setObjectName(QStringLiteral("laborComplete"));
+            complete->setIcon(icons::icon(0xe876, green, 20));
+            complete->setToolTip(l("تەواو", "إكمال", "تکمیل", "Done"));
+            complete->setEnabled(!m_busy);
+            const qint64 id = idOf(lineRow, "id");
+            connect(complete, &QToolButton::clicked, this, [this, id] {
+                runPlain([this, id] { m_service.completeLabor(id); },
+                         l("کار تەواو کرا", "اكتمل العمل", "کار تکمیل شد", "Labor completed"));
+            });
+            m_busyControls << complete;
+            layout->addWidget(complete);
+        }
+        children << row;
+    }
+    return section(l("کار و کاتژمێر", "العمل والساعات", "کار و ساعت", "Labor & hours"), children, "jobCardLabor");
+}
+
+QWidget *ServiceTicketDetails::checklistSection()
+{
+    QList<QWidget *> children;
+    for (const QVariantMap &item : list("checklist")) {
+        auto *row = new QWidget;
+        auto *layout = new QVBoxLayout(row);
+        layout->setContentsMargins(0, 2, 0, 2);
+        auto *box = new QCheckBox(ZeltoI18n::translateFor(m_state.language(), textOf(item, "title")), row);
+        box->setObjectName(QStringLiteral("checklistItem"));
+        box->setChecked(qint64(numberOf(item, "is_completed")) == 1);
+        box->setEnabled(!m_busy);
+        const qint64 id = idOf(item, "id");
+        connect(box, &QCheckBox::clicked, this, [this, id](bool on) {
+            runPlain([this, id, on] { m_service.setChecklistCompleted(id, on, m_state.ownerName); },
+                     l("Checklist نوێکرایەوە", "تم تحديث قائمة الفحص", "چک‌لیست به‌روز شد", "Checklist updated"));
+        });
+        m_busyControls << box;
+        layout->addWidget(box);
+        const QString by = textOf(item, "completed_by");
+        if (!by.isEmpty())
+            layout->addWidget(small(by));
+        children << row;
+    }
+    return section(l("Quality Checklist", "قائمة فحص الجودة", "چک‌لیست کیفیت", "Quality checklist"), children,
+                   "jobCardChecklist");
+}
+
+QWidget *ServiceTicketDetails::historySection()
+{
+    QList<QWidget *> children;
+    const Rows events = list("events");
+    for (qsizetype i = 0; i < std::min<qsizetype>(50, events.size()); ++i) {
+        const QVariantMap &event = events.at(i);
+        auto *row = new QWidget;
+        row->setObjectName(QStringLiteral("historyRow"));
+        auto *layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 2, 0, 2);
+        layout->addWidget(icons::label(0xe889, grey, 18, row), 0, Qt::AlignTop);
+        auto *titles = new QVBoxLayout;
+        titles->addWidget(heavy(isolated(textOf(event, "action")), row));
+        titles->addWidget(small(textOf(event, "actor") + QStringLiteral(" • ")
+                                + isolated(dateText(event.value(QStringLiteral("created_at")))) + QLatin1Char('\n')
+                                + textOf(event, "note")));
+        layout->addLayout(titles, 1);
+        children << row;
+    }
+    return section(l("مێژووی Audit", "سجل التدقيق", "سابقه ممیزی", "Audit history"), children, "jobCardHistory");
+}
+
+QString ServiceTicketDetails::dateText(const QVariant &value)
+{
+    const QDateTime moment = QDateTime::fromString(value.isNull() ? QString() : value.toString(), Qt::ISODateWithMs);
+    return moment.isValid() ? format::dateTimeText(moment.toLocalTime()) : QStringLiteral("—");
+}
+
+// ---- the action machinery ----
+
+void ServiceTicketDetails::setBusy(bool busy)
+{
+    m_busy = busy;
+    for (const QPointer<QWidget> &control : m_busyControls) {
+        if (control)
+            control->setEnabled(!busy);
+    }
+}
+
+void ServiceTicketDetails::showFailure(const std::exception &error)
+{
+    static const QRegularExpression prefix(QStringLiteral("^(Bad state:|Invalid argument\\(s\\):)\\s*"));
+    const QString text = core::errorText(error).remove(prefix);
+    MessageBar::showRaw(this, ZeltoI18n::translateFor(m_state.language(), text), true);
+}
+
+void ServiceTicketDetails::runPlain(const std::function<void()> &action, const QString &success, bool reloadApp)
+{
+    run(
+        [action] {
+            action();
+            return QString();
+        },
+        success, reloadApp);
+}
+
+void ServiceTicketDetails::run(const std::function<QString()> &action, const QString &success, bool reloadApp)
+{
+    if (m_busy)
+        return;
+    setBusy(true);
+    QPointer<ServiceTicketDetails> self(this);
+    try {
+        const QString warning = action();
+        if (!self)
+            return;
+        if (reloadApp)
+            m_state.reload();
+        QVariantMap details = m_service.ticketDetails(m_ticketId);
+        m_data = std::move(details);
+        if (m_onChanged)
+            m_onChanged();
+        if (!self)
+            return;
+        m_busy = false;
+        rebuild();
+        if (warning.isEmpty()) {
+            MessageBar::showRaw(this, success);
+        } else {
+            // The write is stored; only a step after it failed. Saying "not completed" would invite
+            // a second, duplicate write.
+            const QString rest = warning.startsWith(ledgerWarningLead) ? warning.mid(ledgerWarningLead.size()) : warning;
+            MessageBar::showRaw(this,
+                                success + QLatin1Char('\n')
+                                    + ZeltoI18n::translateFor(m_state.language(), ledgerWarningLead.trimmed())
+                                    + QLatin1Char(' ') + rest);
+        }
+        return;
+    } catch (const std::exception &error) {
+        if (!self)
+            return;
+        showFailure(error);
+    }
+    if (!self)
+        return;
+    setBusy(false);
+}
+
+bool ServiceTicketDetails::form(QDialog &dialog, QWidget *content, const QString &title, const QString &confirm)
+{
+    dialog.setWindowTitle(title);
+    dialog.setMaximumWidth(520);
+    dialog.setLayoutDirection(layoutDirection());
+    auto *column = new QVBoxLayout(&dialog);
+    column->addWidget(heavy(title, &dialog, 1.1));
+    auto *scroll = new QScrollArea(&dialog);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(content);
+    scroll->setMinimumSize(content->sizeHint().boundedTo(QSize(520, 600)));
+    column->addWidget(scroll);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *cancel = new QPushButton(l("پاشگەزبوونەوە", "إلغاء", "انصراف", "Cancel"), &dialog);
+    cancel->setObjectName(QStringLiteral("formCancel"));
+    auto *ok = new QPushButton(confirm.isEmpty() ? l("پاشەکەوت", "حفظ", "ذخیره", "Save") : confirm, &dialog);
+    ok->setObjectName(QStringLiteral("formConfirm"));
+    ok->setDefault(true);
+    connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    buttons->addWidget(cancel);
+    buttons->addWidget(ok);
+    column->addLayout(buttons);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+// ---- workflow dialogs ----
+
+void ServiceTicketDetails::transition()
+{
+    const QStringList targets = offeredTargets(textOf(ticket(), "status"));
+    if (targets.isEmpty())
+        return;
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("jobCardStatusForm"));
+    auto *content = new QWidget;
+    auto *fields = new QFormLayout(content);
+    auto *target = new QComboBox;
+    target->setObjectName(QStringLiteral("statusTarget"));
+    for (const QString &word : targets)
+        target->addItem(statusText(word), word);
+    auto *note = lines(2);
+    note->setObjectName(QStringLiteral("statusNote"));
+    fields->addRow(l("دۆخی نوێ", "الحالة الجديدة", "وضعیت جدید", "New status"), target);
+    fields->addRow(l("تێبینی", "ملاحظة", "یادداشت", "Note"), note);
+    if (!form(dialog, content, l("گۆڕینی دۆخ", "تغيير الحالة", "تغییر وضعیت", "Change status")))
+        return;
+    const QString chosen = target->currentData().toString();
+    const QString noteText = note->toPlainText();
+    runPlain([&] { m_service.transitionTicket(m_ticketId, chosen, m_state.ownerName, noteText); },
+             l("دۆخ نوێکرایەوە", "تم تحديث الحالة", "وضعیت به‌روز شد", "Status updated"));
+}
+
+void ServiceTicketDetails::diagnose()
+{
+    const QVariantMap t = ticket();
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("jobCardDiagnoseForm"));
+    auto *content = new QWidget;
+    auto *fields = new QFormLayout(content);
+    auto *diagnosis = lines(4, textOf(t, "diagnosis"));
+    diagnosis->setObjectName(QStringLiteral("diagnosisText"));
+    auto *resolution = lines(3, textOf(t, "resolution"));
+    resolution->setObjectName(QStringLiteral("resolutionText"));
+    fields->addRow(l("پشکنین *", "التشخيص *", "عیب‌یابی *", "Diagnosis *"), diagnosis);
+    fields->addRow(l("چارەسەر", "الحل", "راه‌حل", "Resolution"), resolution);
+    if (!form(dialog, content, l("پشکنین و چارەسەر", "التشخيص والحل", "عیب‌یابی و راه‌حل", "Diagnosis & resolution")))
+        return;
+    const QString diagnosisText = diagnosis->toPlainText();
+    const QString resolutionText = resolution->toPlainText();
+    runPlain([&] { m_service.diagnose(m_ticketId, m_state.ownerName, diagnosisText, resolutionText); },
+             l("پشکنین پاشەکەوت کرا", "تم حفظ التشخيص", "عیب‌یابی ذخیره شد", "Diagnosis saved"));
+}
+
+void ServiceTicketDetails::assign()
+{
+    Rows active;
+    for (const QVariantMap &technician : m_technicians) {
+        if (qint64(numberOf(technician, "is_active")) == 1)
+            active << technician;
+    }
+    if (active.isEmpty()) {
+        runPlain([] { throw StateError(QStringLiteral("Active technician was not found")); }, {});
+        return;
+    }
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("jobCardAssignForm"));
+    auto *content = new QWidget;
+    auto *fields = new QFormLayout(content);
+    auto *choice = new QComboBox;
+    choice->setObjectName(QStringLiteral("assignTechnician"));
+    for (const QVariantMap &technician : active)
+        choice->addItem(textOf(technician, "name") + QStringLiteral(" • ")
+                            + QString::number(qint64(numberOf(technician, "open_jobs"))),
+                        idOf(technician, "id"));
+    fields->addRow(l("تەکنیکیان", "الفني", "تکنسین", "Technician"), choice);
+    if (!form(dialog, content, l("دیاریکردنی تەکنیکیان", "تعيين فني", "تخصیص تکنسین", "Assign technician")))
+        return;
+    const qint64 chosen = choice->currentData().toLongLong();
+    runPlain([&] { m_service.assignTechnician(m_ticketId, chosen, m_state.ownerName); },
+             l("تەکنیکیان دیاری کرا", "تم تعيين الفني", "تکنسین تخصیص داده شد", "Technician assigned"));
+}
+
+void ServiceTicketDetails::estimate()
+{
+    const QVariantMap t = ticket();
+    QDialog dialog(this);
+    auto *content = new QWidget;
+    auto *fields = new QFormLayout(content);
+    if (textOf(t, "status") == QLatin1String("awaiting_approval") && textOf(t, "estimate_status") == QLatin1String("sent")) {
+        dialog.setObjectName(QStringLiteral("jobCardDecisionForm"));
+        auto *choices = new QWidget;
+        auto *row = new QHBoxLayout(choices);
+        row->setContentsMargins(0, 0, 0, 0);
+        auto *approve = new QRadioButton(l("پەسەند", "موافقة", "تأیید", "Approve"));
+        approve->setIcon(icons::icon(icons::glyph::check, green, 16));
+        approve->setObjectName(QStringLiteral("decisionApprove"));
+        auto *reject = new QRadioButton(l("ڕەتکردنەوە", "رفض", "رد", "Reject"));
+        reject->setIcon(icons::icon(icons::glyph::close, red, 16));
+        reject->setObjectName(QStringLiteral("decisionReject"));
+        approve->setChecked(true);
+        row->addWidget(approve);
+        row->addWidget(reject);
+        row->addStretch();
+        auto *name = new QLineEdit(textOf(t, "customer_name"));
+        name->setObjectName(QStringLiteral("decisionName"));
+        auto *note = lines(2);
+        note->setObjectName(QStringLiteral("decisionNote"));
+        fields->addRow(choices);
+        fields->addRow(l("ناوی کڕیار", "اسم العميل", "نام مشتری", "Customer name"), name);
+        fields->addRow(l("تێبینی", "ملاحظة", "یادداشت", "Note"), note);
+        if (!form(dialog, content, l("بڕیاری کڕیار", "قرار العميل", "تصمیم مشتری", "Customer decision")))
+            return;
+        const bool approved = approve->isChecked();
+        const QString nameText = name->text();
+        const QString noteText = note->toPlainText();
+        runPlain([&] { m_service.decideEstimate(m_ticketId, m_state.ownerName, approved, nameText, noteText); },
+                 approved ? l("نرخ پەسەند کرا", "تمت الموافقة على التسعير", "برآورد تأیید شد", "Estimate approved")
+                          : l("نرخ ڕەتکرایەوە", "تم رفض التسعير", "برآورد رد شد", "Estimate rejected"));
+        return;
+    }
+    dialog.setObjectName(QStringLiteral("jobCardEstimateForm"));
+    auto *discount = new QLineEdit(QStringLiteral("0"));
+    discount->setObjectName(QStringLiteral("estimateDiscount"));
+    discount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    auto *tax = new QLineEdit(QStringLiteral("0"));
+    tax->setObjectName(QStringLiteral("estimateTax"));
+    tax->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    fields->addRow(l("داشکاندن", "الخصم", "تخفیف", "Discount"), discount);
+    fields->addRow(QStringLiteral("Tax %"), tax);
+    if (!form(dialog, content, l("ناردنی نرخ بۆ پەسەند", "إرسال التسعير للموافقة", "ارسال برآورد برای تأیید", "Submit estimate"),
+              l("ناردن", "إرسال", "ارسال", "Submit")))
+        return;
+    const double discountValue = typedNumber(discount->text());
+    const double taxValue = typedNumber(tax->text());
+    runPlain([&] { m_service.submitEstimate(m_ticketId, m_state.ownerName, discountValue, taxValue); },
+             l("نرخ نێردرا بۆ پەسەند", "تم إرسال التسعير للموافقة", "برآورد برای تأیید ارسال شد", "Estimate submitted"));
+}
+
+// ---- parts, labour ----
+
+void ServiceTicketDetails::quantityAction(const QVariantMap &part, bool consume, double maximum)
+{
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("jobCardQuantityForm"));
+    auto *content = new QWidget;
+    auto *fields = new QFormLayout(content);
+    auto *quantity = new QLineEdit(decimalText(maximum));
+    quantity->setObjectName(QStringLiteral("partQuantity"));
+    quantity->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    fields->addRow(l("بڕ", "الكمية", "مقدار", "Quantity"), quantity);
+    fields->addRow(small(l("زۆرترین:", "الحد الأقصى:", "حداکثر:", "Maximum:") + QLatin1Char(' ')
+                         + isolated(format::money(maximum))));
+    if (!form(dialog, content,
+              consume ? l("بەکارهێنانی پارچە", "استهلاك قطعة", "مصرف قطعه", "Consume part")
+                      : l("گەڕاندنەوەی پارچە", "إرجاع قطعة", "بازگشت قطعه", "Return part")))
+        return;
+    const double amount = typedNumber(quantity->text());
+    const qint64 id = idOf(part, "id");
+    if (consume)
+        run([&] { return m_service.consumePart(id, amount); },
+            l("پارچە لە کۆگا کەمکرایەوە", "تم صرف القطعة من المخزون", "قطعه از انبار کسر شد", "Part consumed from stock"),
+            true);
+    else
+        run([&] { return m_service.returnConsumedPart(id, amount); },
+            l("پارچە بۆ کۆگا گەڕایەوە", "أعيدت القطعة إلى المخزون", "قطعه به انبار برگشت", "Part returned to stock"), true);
+}
+
+void ServiceTicketDetails::reservePart()
+{
+    QList<const Product *> products;
+    for (const Product &product : m_state.products) {
+        if (product.id)
+            products << &product;
+    }
+    if (products.isEmpty() || m_warehouses.isEmpty())
+        return;
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("jobCardPartForm"));
+    auto *content = new QWidget;
+    auto *fields = new QFormLayout(content);
+    auto *product = new QComboBox;
+    product->setObjectName(QStringLiteral("partProduct"));
+    for (const Product *p : products)
+        product->addItem(p->name, *p->id);
+    auto *warehouse = new QComboBox;
+    warehouse->setObjectName(QStringLiteral("partWarehouse"));
+    for (const QVariantMap &w : m_warehouses)
+        warehouse->addItem(textOf(w, "code") + QStringLiteral(" • ") + textOf(w, "name"), idOf(w, "id"));
+    auto *quantity = new QLineEdit(QStringLiteral("1"));
+    quantity->setObjectName(QStringLiteral("partQuantity"));
+    auto *price = new QLineEdit(decimalText(products.first()->salePrice));
+    price->setObjectName(QStringLiteral("partPrice"));
+    connect(product, &QComboBox::currentIndexChanged, price, [price, products](int index) {
+        if (index >= 0 && index < products.size())
+            price->setText(decimalText(products.at(index)->salePrice));
+    });
+    auto *amounts = new QWidget;
+    auto *pair = new QFormLayout(amounts);
+    pair->setContentsMargins(0, 0, 0, 0);
+    pair->addRow(l("بڕ", "الكمية", "مقدار", "Quantity"), quantity);
+    pair->addRow(l("نرخی فرۆشتن", "سعر البيع", "قیمت فروش", "Sale price"), price);
+    fields->addRow(l("پارچە", "القطعة", "قطعه", "Part"), product);
+    fields->addRow(l("کۆگا", "المستودع", "انبار", "Warehouse"), warehouse);
+    fields->addRow(amounts);
+    if (!form(dialog, content, l("Reservation ـی پارچە", "حجز قطعة", "رزرو قطعه", "Reserve part")))
+        return;
+    const qint64 productId = product->currentData().toLongLong();
+    const qint64 warehouseId = warehouse->currentData().toLongLong();
+    const double amount = typedNumber(quantity->text());
+    const double unitPrice = typedNumber(price->text());
+    runPlain([&] { m_service.reservePart(m_ticketId, productId, warehouseId, amount, unitPrice); },
+             l("پارچە Reservation کرا", "تم حجز القطعة", "قطعه رزرو شد", "Part reserved"));
+}
+
+void ServiceTicketDetails::addLabor()
+{
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("jobCardLaborForm"));
+    auto *content = new QWidget;
+    auto *fields = new QFormLayout(content);
+    auto *description = new QLineEdit;
+    description->setObjectName(QStringLiteral("laborDescription"));
+    auto *technician = new QComboBox;
+    technician->setObjectName(QStringLiteral("laborTechnician"));
+    technician->addItem(l("دیاری نەکراوە", "غير محدد", "انتخاب نشده", "Not selected"));
+    for (const QVariantMap &t : m_technicians) {
+        if (qint64(numberOf(t, "is_active")) == 1)
+            technician->addItem(textOf(t, "name"), idOf(t, "id"));
+    }
+    // The ticket's own technician is the start; when that one is no longer offered, the choice
+    // shows nothing and still holds it (the service then refuses the line).
+    std::optional<qint64> chosen = AfterSalesService::_id(ticket().value(QStringLiteral("assigned_technician_id")));
+    if (chosen)
+        technician->setCurrentIndex(technician->findData(*chosen));
+    connect(technician, &QComboBox::currentIndexChanged, technician, [technician, &chosen](int) {
+        const QVariant value = technician->currentData();
+        chosen = value.isValid() ? std::optional<qint64>(value.toLongLong()) : std::nullopt;
+    });
+    auto *hours = new QLineEdit(QStringLiteral("1"));
+    hours->setObjectName(QStringLiteral("laborHours"));
+    auto *rate = new QLineEdit(QStringLiteral("0"));
+    rate->setObjectName(QStringLiteral("laborRate"));
+    auto *amounts = new QWidget;
+    auto *pair = new QFormLayout(amounts);
+    pair->setContentsMargins(0, 0, 0, 0);
+    pair->addRow(l("کاتژمێر", "الساعات", "ساعت", "Hours"), hours);
+    pair->addRow(l("نرخ", "السعر", "نرخ", "Rate"), rate);
+    fields->addRow(l("وەسف", "الوصف", "شرح", "Description"), description);
+    fields->addRow(l("تەکنیکیان", "الفني", "تکنسین", "Technician"), technician);
+    fields->addRow(amounts);
+    if (!form(dialog, content, l("زیادکردنی کار", "إضافة عمل", "افزودن کار", "Add labor")))
+        return;
+    const QString descriptionText = description->text();
+    const double hoursValue = typedNumber(hours->text());
+    const double rateValue = typedNumber(rate->text());
+    runPlain([&] { m_service.addLabor(m_ticketId, chosen, descriptionText, hoursValue, rateValue); },
+             l("کار زیاد کرا", "تمت إضافة العمل", "کار اضافه شد", "Labor added"));
+}
+
+// ---- photo, sign-off, invoice, job card ----
+
+void ServiceTicketDetails::photo()
+{
+    ImagePicker::Request request;
+    request.source = ImagePicker::Source::gallery;
+    request.quality = 78;
+    request.maxWidth = 1800;
+    request.maxHeight = 1800;
+    std::unique_ptr<PickedImage> picked;
+    QByteArray bytes;
+    try {
+        picked = ImagePicker::instance().pickImage(request);
+        if (!picked)
+            return; // cancelled
+        bytes = ImagePicker::prepareImage(picked->readAll(std::chrono::seconds(30)), request);
+    } catch (const std::exception &error) {
+        showFailure(error);
+        return;
+    }
+    // The stored type follows the bytes; the service refuses anything but PNG, JPEG and PDF.
+    QString mediaType = AfterSalesService::sniffMediaType(bytes);
+    if (mediaType.isEmpty())
+        mediaType = QStringLiteral("application/octet-stream");
+    const QString uri
+        = QStringLiteral("data:") + mediaType + QStringLiteral(";base64,") + QString::fromLatin1(bytes.toBase64());
+    const QString name = picked->name();
+    runPlain([&] { m_service.addAttachment(m_ticketId, uri, name); },
+             l("وێنە زیاد کرا", "تمت إضافة الصورة", "عکس اضافه شد", "Photo added"));
+}
+
+void ServiceTicketDetails::signoff()
+{
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("jobCardSignoffForm"));
+    auto *content = new QWidget;
+    auto *fields = new QFormLayout(content);
+    auto *name = new QLineEdit(textOf(ticket(), "customer_name"));
+    name->setObjectName(QStringLiteral("signoffName"));
+    auto *note = lines(3);
+    note->setObjectName(QStringLiteral("signoffNote"));
+    fields->addRow(l("ناوی کڕیار", "اسم العميل", "نام مشتری", "Customer name"), name);
+    fields->addRow(l("ڕەزامەندی و تێبینی", "الموافقة والملاحظة", "رضایت و یادداشت", "Consent & note"), note);
+    fields->addRow(small(l("بە پاشەکەوتکردن، کڕیار ڕاستی ڕادەستکردن و دۆخی ئامێر پەسەند دەکات.",
+                           "بالحفظ يُسجَّل إقرار العميل بالاستلام وحالة الجهاز.",
+                           "با ذخیره، تأیید مشتری بر تحویل و وضعیت دستگاه ثبت می‌شود.",
+                           "Saving records the customer acknowledgement of handover and asset condition.")));
+    if (!form(dialog, content, l("واژۆی کڕیار", "توقيع العميل", "امضای مشتری", "Customer sign-off"),
+              l("واژۆکردن", "توقيع", "امضا", "Sign")))
+        return;
+    const QString nameText = name->text();
+    const QString noteText = note->toPlainText();
+    runPlain([&] { m_service.signOff(m_ticketId, nameText, noteText); },
+             l("واژۆ پاشەکەوت کرا", "تم حفظ التوقيع", "امضا ذخیره شد", "Sign-off saved"));
+}
+
+void ServiceTicketDetails::invoice()
+{
+    const QVariantMap t = ticket();
+    if (idOf(t, "invoice_id") != 0 && qint64(numberOf(t, "invoice_voided")) != 1) {
+        runPlain([] { throw StateError(QStringLiteral("Service ticket is already invoiced")); }, {});
+        return;
+    }
+    // The invoice is in the business's main currency at the till's rate for it; a payment goes
+    // into an active wallet of that currency.
+    const QString currency = m_state.currency;
+    const double rate = invoiceRate();
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("jobCardInvoiceForm"));
+    auto *content = new QWidget;
+    auto *fields = new QFormLayout(content);
+    auto *amount = new QLineEdit(QStringLiteral("0"));
+    amount->setObjectName(QStringLiteral("invoiceAmount"));
+    auto *wallet = new QComboBox;
+    wallet->setObjectName(QStringLiteral("invoiceWallet"));
+    for (const WalletAccount &w : m_state.wallets) {
+        if (w.id && w.isActive && format::normalizeCurrency(w.currency) == format::normalizeCurrency(currency))
+            wallet->addItem(w.name, *w.id);
+    }
+    fields->addRow(l("پارەی وەرگیراو", "المبلغ المستلم", "مبلغ دریافتی", "Amount received"), amount);
+    fields->addRow(l("قاسە / والێت", "الصندوق / المحفظة", "صندوق / کیف پول", "Cashbox / wallet"), wallet);
+    const QString title = l("دروستکردنی وەسڵ", "إنشاء فاتورة", "ایجاد فاکتور", "Create invoice");
+    if (!form(dialog, content, title, title))
+        return;
+    const double paid = typedNumber(amount->text());
+    const std::optional<qint64> walletId
+        = wallet->currentData().isValid() ? std::optional<qint64>(wallet->currentData().toLongLong()) : std::nullopt;
+    run(
+        [&] {
+            if (!(rate > 0))
+                throw StateError(QStringLiteral("The exchange rate of the invoice currency is not set"));
+            QString warning;
+            m_service.createServiceInvoice(m_ticketId, currency, rate, paid, walletId, &warning);
+            return warning;
+        },
+        l("وەسڵی خزمەتگوزاری دروست کرا", "تم إنشاء فاتورة الخدمة", "فاکتور خدمات ایجاد شد", "Service invoice created"),
+        true);
+}
+
+void ServiceTicketDetails::jobCardPdf()
+{
+    const QVariantMap t = ticket();
+    const QString number = textOf(t, "ticket_no").isEmpty() ? QStringLiteral("JOB") : textOf(t, "ticket_no");
+    QPointer<ServiceTicketDetails> self(this);
+    runPlain(
+        [&] {
+            const QByteArray bytes = ServiceJobCardPdfService::build(
+                m_state.businessAddress, m_state.businessPhone, list("checklist"), list("events"), list("labor"),
+                m_state.language(), list("parts"), m_state.shopName, list("signoff"), t);
+            if (!self)
+                return;
+            PdfService::previewBytes(this, bytes, number, l("Job Card", "بطاقة العمل", "کارت کار", "Job card"),
+                                     QStringLiteral("ZELTO_Service_Job_Card"));
+        },
+        l("Job Card PDF ئامادە کرا", "تم تجهيز PDF بطاقة العمل", "PDF کارت کار آماده شد", "Job card PDF prepared"));
+}

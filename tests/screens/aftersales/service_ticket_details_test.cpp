@@ -1,0 +1,435 @@
+#include "screens/aftersales/service_ticket_details.h"
+
+#include "platform/image_picker.h"
+#include "platform/pdf_presenter.h"
+#include "services/aftersales/after_sales_service.h"
+#include "services/database/sql.h"
+#include "services/erp/erp_service.h"
+#include "support/access_screen_fixture.h"
+#include "support/screen_checks.h"
+#include "widgets/message_bar.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RecordingPresenter : public PdfPresenter
+{
+public:
+    QStringList fileNames;
+    QByteArray bytes;
+    bool fail = false;
+
+    void preview(QObject *, const QByteArray &pdf, const QString &, const QString &fileName) override
+    {
+        if (fail)
+            throw std::runtime_error("preview unavailable");
+        fileNames << fileName;
+        bytes = pdf;
+    }
+    void share(const QByteArray &, const QString &) override { }
+    void print(const QByteArray &, const QString &) override { }
+    std::optional<QString> chooseLanguage(QObject *, const QString &, const QList<LanguageChoice> &,
+                                          const std::optional<QString> &) override
+    {
+        return std::nullopt;
+    }
+};
+
+// Hands out one prepared image, nothing (a cancelled pick) or a failure.
+class PreparedPicker : public ImagePicker
+{
+public:
+    QString name;
+    QByteArray bytes;
+    bool cancel = false;
+    bool fail = false;
+
+    std::unique_ptr<PickedImage> pickImage(const Request &) override
+    {
+        if (fail)
+            throw std::runtime_error("photo library permission denied");
+        if (cancel)
+            return nullptr;
+        return std::make_unique<MemoryPickedImage>(name, bytes);
+    }
+    std::vector<std::unique_ptr<PickedImage>> pickMultiImage(const Request &) override { return {}; }
+};
+
+class JobCardTest : public ::testing::Test, public AccessScreenFixture
+{
+protected:
+    JobCardTest() : service(folder.database())
+    {
+        PdfPresenter::install(&presenter);
+        ImagePicker::setInstance(&picker);
+        sql::exec(raw(), QStringLiteral("INSERT INTO customers(name, phone) VALUES ('Aram', '0750')"));
+        customer = sql::lastInsertId(raw());
+        warehouse = sql::scalar(raw(), QStringLiteral("SELECT id FROM warehouses WHERE is_default = 1 LIMIT 1"))
+                        .toLongLong();
+    }
+    ~JobCardTest() override
+    {
+        PdfPresenter::install(nullptr);
+        ImagePicker::setInstance(nullptr);
+    }
+
+    SQLite::Database &raw() { return folder.database().database(); }
+
+    qint64 addProduct(const QString &name, double stock, double cost, double price)
+    {
+        sql::exec(raw(),
+                  QStringLiteral("INSERT INTO products(name, sku, sale_price, cost_price, stock) VALUES (?, ?, ?, ?, 0)"),
+                  {name, name.toUpper(), price, cost});
+        const qint64 id = sql::lastInsertId(raw());
+        sql::transaction(raw(), [&] { ErpService::_changeWarehouseStock(raw(), warehouse, id, stock); });
+        return id;
+    }
+
+    qint64 newTicket()
+    {
+        return service.createTicket(customer, "repair", "normal", "Screen broken", {}, {}, {}, {}, {}, std::nullopt,
+                                    std::nullopt, "Owner");
+    }
+
+    std::unique_ptr<ServiceTicketDetails> openCard(qint64 ticketId, int width = 1100)
+    {
+        state.reload();
+        ErpService erp(folder.database());
+        auto page = std::make_unique<ServiceTicketDetails>(state, service, ticketId, service.technicians(),
+                                                           erp.warehouses(), [this] { ++changes; });
+        page->resize(width, 900);
+        page->show();
+        return page;
+    }
+
+    // Runs the step once the next modal dialog of that name is open.
+    static void whenDialog(const QString &name, std::function<void(QDialog *)> step)
+    {
+        QTimer::singleShot(0, [name, step] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                if (auto *dialog = qobject_cast<QDialog *>(widget);
+                    dialog && dialog->isVisible() && dialog->objectName() == name) {
+                    step(dialog);
+                    return;
+                }
+            }
+            whenDialog(name, step);
+        });
+    }
+
+    static void confirm(QDialog *dialog) { dialog->findChild<QPushButton *>(QStringLiteral("formConfirm"))->click(); }
+
+    QString bar(QWidget *page, bool *isError = nullptr)
+    {
+        MessageBar *shown = MessageBar::current(page);
+        if (!shown)
+            return {};
+        if (isError)
+            *isError = shown->isError();
+        return shown->text();
+    }
+
+    QString status(qint64 id)
+    {
+        return sql::scalar(raw(), QStringLiteral("SELECT status FROM service_tickets WHERE id = ?"), {id}).toString();
+    }
+
+    AfterSalesService service;
+    RecordingPresenter presenter;
+    PreparedPicker picker;
+    qint64 customer = 0;
+    qint64 warehouse = 0;
+    int changes = 0;
+};
+
+TEST(JobCardParts, ButtonsFollowTheQuantities)
+{
+    const struct {
+        double reserved, consumed, returned;
+        std::optional<double> consume, giveBack;
+        bool release;
+    } cases[] = {
+        {2, 2, 0, std::nullopt, 2, false},
+        {2, 1.5, 0, 0.5, 1.5, true},
+        {2.00005, 2, 0, std::nullopt, 2, true},
+        {3, 2, 2, 1, std::nullopt, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.reserved << "/" << c.consumed << "/" << c.returned);
+        const auto buttons = ServiceTicketDetails::partButtons(c.reserved, c.consumed, c.returned);
+        ASSERT_EQ(buttons.consume.has_value(), c.consume.has_value());
+        if (c.consume)
+            EXPECT_NEAR(*buttons.consume, *c.consume, 1e-9);
+        ASSERT_EQ(buttons.giveBack.has_value(), c.giveBack.has_value());
+        if (c.giveBack)
+            EXPECT_NEAR(*buttons.giveBack, *c.giveBack, 1e-9);
+        EXPECT_EQ(buttons.release, c.release);
+    }
+}
+
+TEST(JobCardWorkflow, StatusDialogOffersTheMovesOfTheStatus)
+{
+    const struct {
+        const char *status;
+        QStringList offered;
+    } cases[] = {
+        {"received", {"diagnosed", "in_progress", "cancelled"}},
+        {"delivered", {"closed"}},
+        {"closed", {}},
+        {"draft", {}},
+        {"", {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ServiceTicketDetails::offeredTargets(QString::fromLatin1(c.status)), c.offered) << c.status;
+}
+
+TEST_F(JobCardTest, MissingTicketShowsTheFailureInsteadOfTheSpinner)
+{
+    auto page = openCard(9999);
+    EXPECT_FALSE(page->isLoading());
+    EXPECT_TRUE(page->findChild<QWidget *>(QStringLiteral("jobCardLoadError")));
+    EXPECT_FALSE(page->findChild<QWidget *>(QStringLiteral("jobCardLoading")));
+    bool closed = false;
+    QObject::connect(page.get(), &ServiceTicketDetails::closeRequested, [&] { closed = true; });
+    page->findChild<QPushButton *>(QStringLiteral("jobCardClose"))->click();
+    EXPECT_TRUE(closed);
+}
+
+TEST_F(JobCardTest, PanelsStandSideBySideFrom980)
+{
+    const qint64 id = newTicket();
+    auto page = openCard(id);
+    // The page keeps 12 px on each side of its body.
+    page->resize(980 + 24, 900);
+    EXPECT_TRUE(page->property("sideBySide").toBool());
+    page->resize(979 + 24, 900);
+    EXPECT_FALSE(page->property("sideBySide").toBool());
+}
+
+TEST_F(JobCardTest, PartIsReservedConsumedAndTheFailuresEndTheBusyState)
+{
+    ZeltoI18n::setLanguage(QStringLiteral("en"));
+    state.appLanguage = QStringLiteral("en");
+    const qint64 product = addProduct(QStringLiteral("Glass"), 5, 10, 30);
+    const qint64 id = newTicket();
+    auto page = openCard(id);
+
+    whenDialog(QStringLiteral("jobCardPartForm"), [](QDialog *dialog) {
+        EXPECT_EQ(dialog->findChild<QLineEdit *>(QStringLiteral("partPrice"))->text(), "30.0");
+        dialog->findChild<QLineEdit *>(QStringLiteral("partQuantity"))->setText(QStringLiteral("2"));
+        confirm(dialog);
+    });
+    page->findChild<QPushButton *>(QStringLiteral("actionPart"))->click();
+    EXPECT_EQ(bar(page.get()), "Part reserved");
+    EXPECT_EQ(changes, 1);
+    ASSERT_EQ(page->findChildren<QPushButton *>(QStringLiteral("partConsume")).size(), 1);
+
+    // A decimal comma does not read as a number; the service refuses it and the card is usable again.
+    whenDialog(QStringLiteral("jobCardQuantityForm"), [](QDialog *dialog) {
+        dialog->findChild<QLineEdit *>(QStringLiteral("partQuantity"))->setText(QStringLiteral("1,5"));
+        confirm(dialog);
+    });
+    page->findChild<QPushButton *>(QStringLiteral("partConsume"))->click();
+    bool error = false;
+    EXPECT_EQ(bar(page.get(), &error), "Part quantity must be positive");
+    EXPECT_TRUE(error);
+    EXPECT_FALSE(page->isBusy());
+    EXPECT_TRUE(page->findChild<QPushButton *>(QStringLiteral("actionStatus"))->isEnabled());
+
+    whenDialog(QStringLiteral("jobCardQuantityForm"), [](QDialog *dialog) {
+        EXPECT_EQ(dialog->findChild<QLineEdit *>(QStringLiteral("partQuantity"))->text(), "2.0");
+        confirm(dialog);
+    });
+    page->findChild<QPushButton *>(QStringLiteral("partConsume"))->click();
+    EXPECT_EQ(bar(page.get()), "Part consumed from stock");
+    EXPECT_EQ(status(id), "in_progress");
+    EXPECT_DOUBLE_EQ(sql::scalar(raw(), QStringLiteral("SELECT stock FROM products WHERE id = ?"), {product}).toDouble(), 3);
+    EXPECT_TRUE(page->findChildren<QPushButton *>(QStringLiteral("partConsume")).isEmpty());
+    EXPECT_EQ(page->findChildren<QPushButton *>(QStringLiteral("partReturn")).size(), 1);
+
+    // Quality check without a technician is refused; the status stays.
+    whenDialog(QStringLiteral("jobCardStatusForm"), [](QDialog *dialog) {
+        auto *target = dialog->findChild<QComboBox *>(QStringLiteral("statusTarget"));
+        target->setCurrentIndex(target->findData(QStringLiteral("quality_check")));
+        confirm(dialog);
+    });
+    page->findChild<QPushButton *>(QStringLiteral("actionStatus"))->click();
+    EXPECT_EQ(bar(page.get(), &error), "Diagnosis is required before quality check");
+    EXPECT_TRUE(error);
+    EXPECT_EQ(status(id), "in_progress");
+    EXPECT_FALSE(page->isBusy());
+}
+
+TEST_F(JobCardTest, ALedgerFailureAfterTheConsumptionIsReportedAsSaved)
+{
+    ZeltoI18n::setLanguage(QStringLiteral("en"));
+    state.appLanguage = QStringLiteral("en");
+    const qint64 product = addProduct(QStringLiteral("Glass"), 5, 10, 30);
+    const qint64 id = newTicket();
+    const qint64 part = service.reservePart(id, product, warehouse, 2, -1);
+    auto page = openCard(id);
+    sql::exec(raw(), QStringLiteral("CREATE TRIGGER forced_ledger_failure BEFORE UPDATE ON accounting_posting_outbox "
+                                    "WHEN NEW.dirty = 0 BEGIN SELECT RAISE(ABORT, 'LEDGER_DOWN'); END"));
+    whenDialog(QStringLiteral("jobCardQuantityForm"), [](QDialog *dialog) { confirm(dialog); });
+    page->findChild<QPushButton *>(QStringLiteral("partConsume"))->click();
+    bool error = true;
+    const QString text = bar(page.get(), &error);
+    EXPECT_FALSE(error) << text.toStdString();
+    EXPECT_TRUE(text.startsWith("Part consumed from stock")) << text.toStdString();
+    EXPECT_TRUE(text.contains("LEDGER_DOWN")) << text.toStdString();
+    EXPECT_DOUBLE_EQ(
+        sql::scalar(raw(), QStringLiteral("SELECT consumed_qty FROM service_job_parts WHERE id = ?"), {part}).toDouble(),
+        2);
+}
+
+TEST_F(JobCardTest, PhotoTypeComesFromTheBytesAndFailuresAreShown)
+{
+    ZeltoI18n::setLanguage(QStringLiteral("en"));
+    state.appLanguage = QStringLiteral("en");
+    const qint64 id = newTicket();
+    auto page = openCard(id);
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+    }
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        bool cancel;
+        bool fail;
+        const char *message;
+        const char *storedType;
+    } cases[] = {
+        {"cancelled", {}, true, false, "", ""},
+        {"png named jpg", png, false, false, "Photo added", "data:image/png;base64,"},
+        {"svg", QByteArray("<svg onload='alert(1)'/>"), false, false, "Only safe image or PDF attachments are supported",
+         ""},
+        {"picker fails", {}, false, true, "photo library permission denied", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (MessageBar *shown = MessageBar::current(page.get()))
+            shown->hide();
+        picker.name = QStringLiteral("PHOTO.JPG");
+        picker.bytes = c.bytes;
+        picker.cancel = c.cancel;
+        picker.fail = c.fail;
+        const int before = sql::scalar(raw(), QStringLiteral("SELECT COUNT(*) FROM service_attachments")).toInt();
+        page->photo();
+        MessageBar *shown = MessageBar::current(page.get());
+        EXPECT_EQ(shown && shown->isVisible() ? shown->text() : QString(), QString::fromLatin1(c.message));
+        EXPECT_FALSE(page->isBusy());
+        const int after = sql::scalar(raw(), QStringLiteral("SELECT COUNT(*) FROM service_attachments")).toInt();
+        EXPECT_EQ(after - before, QByteArray(c.storedType).isEmpty() ? 0 : 1);
+        if (after > before)
+            EXPECT_TRUE(sql::scalar(raw(), QStringLiteral("SELECT data_uri FROM service_attachments ORDER BY id DESC"))
+                            .toString()
+                            .startsWith(QString::fromLatin1(c.storedType)));
+    }
+}
+
+TEST_F(JobCardTest, InvoiceUsesTheTillRateAndAWalletOfItsCurrency)
+{
+    ZeltoI18n::setLanguage(QStringLiteral("en"));
+    state.appLanguage = QStringLiteral("en");
+    const qint64 id = newTicket();
+    service.addLabor(id, std::nullopt, "Fit", 1, 50);
+    sql::exec(raw(), QStringLiteral("UPDATE service_tickets SET status = 'quality_check' WHERE id = ?"), {id});
+    const qint64 iqd = folder.database().addWallet("IQD", "Cash", "Till", 0, 1);
+    folder.database().addWallet("USD", "Cash", "Dollars", 0, 1310);
+    auto page = openCard(id);
+
+    state.currency = QStringLiteral("USD");
+    state.usdRate = 1450;
+    EXPECT_DOUBLE_EQ(page->invoiceRate(), 1450);
+    state.currency = QStringLiteral("IQD");
+    EXPECT_DOUBLE_EQ(page->invoiceRate(), 1);
+
+    // Only the wallet of the invoice currency is offered.
+    whenDialog(QStringLiteral("jobCardInvoiceForm"), [iqd](QDialog *dialog) {
+        auto *wallet = dialog->findChild<QComboBox *>(QStringLiteral("invoiceWallet"));
+        ASSERT_EQ(wallet->count(), 1);
+        EXPECT_EQ(wallet->currentData().toLongLong(), iqd);
+        dialog->findChild<QLineEdit *>(QStringLiteral("invoiceAmount"))->setText(QStringLiteral("20"));
+        confirm(dialog);
+    });
+    page->findChild<QPushButton *>(QStringLiteral("actionInvoice"))->click();
+    EXPECT_EQ(bar(page.get()), "Service invoice created");
+    const QVariantMap invoice = sql::selectOne(raw(), QStringLiteral("SELECT * FROM invoices WHERE source_id = ?"), {id});
+    EXPECT_DOUBLE_EQ(invoice.value("paid").toDouble(), 20);
+    EXPECT_DOUBLE_EQ(invoice.value("exchange_rate").toDouble(), 1);
+
+    // A second request is refused without a dialog.
+    page->findChild<QPushButton *>(QStringLiteral("actionInvoice"))->click();
+    bool error = false;
+    EXPECT_EQ(bar(page.get(), &error), "Service ticket is already invoiced");
+    EXPECT_TRUE(error);
+}
+
+TEST_F(JobCardTest, JobCardPdfIsPreviewedUnderTheTicketNumber)
+{
+    ZeltoI18n::setLanguage(QStringLiteral("en"));
+    state.appLanguage = QStringLiteral("en");
+    const qint64 id = newTicket();
+    const QString number
+        = sql::scalar(raw(), QStringLiteral("SELECT ticket_no FROM service_tickets WHERE id = ?"), {id}).toString();
+    auto page = openCard(id);
+    page->findChild<QPushButton *>(QStringLiteral("actionJobCardPdf"))->click();
+    EXPECT_EQ(presenter.fileNames, QStringList{"ZELTO_Service_Job_Card_" + number + ".pdf"});
+    EXPECT_TRUE(presenter.bytes.startsWith("%PDF"));
+    EXPECT_EQ(bar(page.get()), "Job card PDF prepared");
+
+    presenter.fail = true;
+    page->findChild<QPushButton *>(QStringLiteral("actionJobCardPdf"))->click();
+    bool error = false;
+    EXPECT_EQ(bar(page.get(), &error), "preview unavailable");
+    EXPECT_TRUE(error);
+    EXPECT_FALSE(page->isBusy());
+}
+
+TEST_F(JobCardTest, JobCardIsReadableInKurdishAndEnglish)
+{
+    const qint64 product = addProduct(QStringLiteral("شاشە"), 5, 10, 30);
+    const qint64 tech = service.createTechnician("T-1", "دارا", "", "", 10);
+    const qint64 id = newTicket();
+    service.assignTechnician(id, tech, "Owner");
+    service.diagnose(id, "Owner", "شاشەی شکاو", "گۆڕینی شاشە");
+    const qint64 part = service.reservePart(id, product, warehouse, 2, -1);
+    service.consumePart(part, 1);
+    service.addLabor(id, tech, "بەستنی شاشە", 1.5, 20);
+    screenChecks::Options options;
+    options.allowedWords = {"SLA", "IMEI", "Job", "Card", "JOB", "Audit", "Checklist", "Quality", "Reservation",
+                            "Serial", "Screen", "broken", "Owner", "Technician", "Aram", "T-1", "unknown", "none",
+                            "created", "diagnosed", "technician_assigned", "part_consumed", "MAIN", "Main",
+                            "Intake", "condition", "compared", "Primary", "fault", "resolved", "Final", "function",
+                            "and", "safety", "test", "passed", "R", "C", "RT", "h", "WH", "warehouse"};
+    screenChecks::expectReadableEverywhere(
+        state, QStringLiteral("after_sales_job_card"),
+        [this, id] {
+            ErpService erp(folder.database());
+            auto page = std::make_unique<ServiceTicketDetails>(state, service, id, service.technicians(),
+                                                               erp.warehouses(), [] {});
+            page->resize(1200, 900);
+            return std::unique_ptr<QWidget>(page.release());
+        },
+        options, {QStringLiteral("ku"), QStringLiteral("en")});
+}
+
+} // namespace
