@@ -119,12 +119,12 @@ TEST_F(AccountTotals, LostTotalsAreTakenAgainFromTheLines)
 
 TEST_F(AccountTotals, WholeHistoryFiguresEqualTheScanOfTheLinesAcrossAFiscalClose)
 {
-    const qint64 id = invoice(QStringLiteral("INV-25"), 1000, 0, 1000, 300, QStringLiteral("2025-05-01T10:00:00.000"));
+    const qint64 id = invoice(QStringLiteral("INV-25"), 1000, 0, 1000, 0, QStringLiteral("2025-05-01T10:00:00.000"));
     insert(QStringLiteral("INSERT INTO invoice_items(invoice_id, product_name, qty, unit_price, total) "
                           "VALUES (?, 'Service', 1, 1000, 1000)"),
            {id});
     expense(600, QStringLiteral("2025-06-01T10:00:00.000"));
-    invoice(QStringLiteral("INV-26"), 200, 0, 200, 200);
+    expense(150);
     const auto check = [&](const char *when) {
         const AccountingPeriodSummary whole = service().getAccountingPeriodSummary(std::nullopt, std::nullopt);
         expectSameSummary(whole, scannedWholeHistory(), when);
@@ -142,11 +142,11 @@ TEST_F(AccountTotals, WholeHistoryFiguresEqualTheScanOfTheLinesAcrossAFiscalClos
         }
     };
     check("before the close");
-    EXPECT_DOUBLE_EQ(service().getAccountingPeriodSummary(std::nullopt, std::nullopt).netProfit(), 600);
+    EXPECT_DOUBLE_EQ(service().getAccountingPeriodSummary(std::nullopt, std::nullopt).netProfit(), 250);
     const qint64 close = service().closeFiscalYear(QStringLiteral("Owner"), QStringLiteral("CLOSE 2025"), 2025);
     check("after the close");
     // The close moves the year's result to retained earnings, yet the whole history still shows it.
-    EXPECT_DOUBLE_EQ(service().getAccountingPeriodSummary(std::nullopt, std::nullopt).netProfit(), 600);
+    EXPECT_DOUBLE_EQ(service().getAccountingPeriodSummary(std::nullopt, std::nullopt).netProfit(), 250);
     service().reopenFiscalYear(QStringLiteral("Owner"), close, QStringLiteral("late invoice"), core::Clock::now());
     check("after the reopening");
     service().synchronizeAccountingLedger();
