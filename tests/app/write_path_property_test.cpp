@@ -50,6 +50,76 @@ protected:
         return rows;
     }
 
+    double factor() { return double(DatabaseService::_accountingMoneyProfile(raw()).factor); }
+
+    // The whole-history figures as the queries over every invoice, wallet movement and journal line
+    // give them, to hold the kept totals and index-only reads against.
+    QMap<QString, double> totalsByFullQueries()
+    {
+        const auto value = [&](const char *query) { return scalar(QString::fromLatin1(query)).toDouble(); };
+        QMap<QString, double> totals;
+        const double gross = value("SELECT COALESCE(SUM(total), 0) FROM invoices WHERE is_voided = 0");
+        const double credited = value("SELECT COALESCE(SUM(c.amount), 0) FROM credit_notes c JOIN invoices i "
+                                      "ON i.id = c.invoice_id WHERE i.is_voided = 0");
+        totals.insert(QStringLiteral("grossRevenue"), gross);
+        totals.insert(QStringLiteral("credited"), credited);
+        totals.insert(QStringLiteral("revenue"), std::max(gross - credited, 0.0));
+        totals.insert(QStringLiteral("paid"), value("SELECT COALESCE(SUM(paid), 0) FROM invoices WHERE is_voided = 0"));
+        totals.insert(QStringLiteral("invoices"), value("SELECT COUNT(*) FROM invoices WHERE is_voided = 0"));
+        totals.insert(QStringLiteral("due"), value(
+            "SELECT COALESCE(SUM(MAX(0, i.total - i.paid - COALESCE((SELECT SUM(c.amount) FROM credit_notes c "
+            "WHERE c.invoice_id = i.id AND c.reduce_customer_balance = 1), 0))), 0) FROM invoices i "
+            "WHERE i.is_voided = 0"));
+        totals.insert(QStringLiteral("walletBalance"), value(
+            "SELECT COALESCE(SUM(w.opening_balance * (CASE WHEN w.opening_exchange_rate > 0 THEN "
+            "w.opening_exchange_rate ELSE 1 END) + COALESCE((SELECT SUM(t.amount) FROM wallet_transactions t "
+            "WHERE t.wallet_id = w.id), 0)), 0) FROM wallets w WHERE w.is_active = 1"));
+        totals.insert(QStringLiteral("walletIncome"), value(
+            "SELECT COALESCE(SUM(t.amount), 0) FROM wallet_transactions t JOIN wallets w ON w.id = t.wallet_id "
+            "WHERE w.is_active = 1 AND t.amount > 0 AND COALESCE(t.type, '') NOT IN ('transfer_in', 'fx_in')"));
+        totals.insert(QStringLiteral("walletOut"), value(
+            "SELECT COALESCE(SUM(-t.amount), 0) FROM wallet_transactions t JOIN wallets w ON w.id = t.wallet_id "
+            "WHERE w.is_active = 1 AND t.amount < 0 AND COALESCE(t.type, '') NOT IN ('transfer_out', 'fx_out')"));
+        // Profit and loss of every journal but the fiscal-year ones, from the lines themselves.
+        QMap<QString, double> balance;
+        for (const QVariantMap &line : sql::select(raw(), QStringLiteral(
+                 "SELECT l.account_code AS code, SUM(l.debit_minor - l.credit_minor) * 1.0 / ? AS balance FROM "
+                 "accounting_journal_lines l JOIN accounting_journal j ON j.id = l.journal_id WHERE j.source_type "
+                 "NOT IN ('fiscal_year_close', 'fiscal_year_close_reversal') GROUP BY l.account_code"), {factor()}))
+            balance.insert(line.value(QStringLiteral("code")).toString(), line.value(QStringLiteral("balance")).toDouble());
+        const auto b = [&](const char *code) { return balance.value(QString::fromLatin1(code)); };
+        const double net = -b("4000") - b("4100") - b("5000") - b("4900") - b("4905") - b("6000") - b("6100")
+            - b("6110") - b("6200") - b("6210") - b("6300") - b("6310");
+        totals.insert(QStringLiteral("cogs"), b("5000"));
+        totals.insert(QStringLiteral("grossProfit"), -b("4000") - b("4100") - b("5000"));
+        totals.insert(QStringLiteral("net"), net);
+        return totals;
+    }
+
+    // Every figure of the kept totals and the trial balance against the full queries.
+    void expectFiguresOfFullQueries(const QString &when)
+    {
+        const QMap<QString, double> kept = db().getTotals();
+        const QMap<QString, double> full = totalsByFullQueries();
+        for (auto it = full.cbegin(); it != full.cend(); ++it)
+            EXPECT_NEAR(kept.value(it.key()), it.value(), 1e-6) << qPrintable(when + QLatin1Char(' ') + it.key());
+
+        const QList<QVariantMap> trial = db().getTrialBalance();
+        const QList<QVariantMap> scanned = sql::select(raw(), QStringLiteral(
+            "SELECT a.code, a.name, a.account_type, COALESCE(SUM(l.debit_minor), 0) / ? AS debit, "
+            "COALESCE(SUM(l.credit_minor), 0) / ? AS credit, COALESCE(SUM(l.debit_minor - l.credit_minor), 0) "
+            "/ ? AS balance FROM accounting_vizivoro a LEFT JOIN accounting_journal_lines l ON l.account_code = "
+            "a.code WHERE a.is_active = 1 GROUP BY a.code, a.name, a.account_type ORDER BY a.code"),
+            {factor(), factor(), factor()});
+        EXPECT_EQ(trial, scanned) << qPrintable(when);
+        EXPECT_EQ(sql::select(raw(), QStringLiteral("SELECT account_code, debit_minor, credit_minor, line_count FROM "
+                                                    "accounting_account_totals WHERE line_count <> 0 ORDER BY 1")),
+                  sql::select(raw(), QStringLiteral("SELECT account_code, SUM(debit_minor) AS debit_minor, "
+                                                    "SUM(credit_minor) AS credit_minor, COUNT(*) AS line_count FROM "
+                                                    "accounting_journal_lines GROUP BY account_code ORDER BY 1")))
+            << qPrintable(when);
+    }
+
     template<typename Record>
     static QList<QVariantMap> maps(const QList<Record> &records)
     {
@@ -312,6 +382,7 @@ TEST_F(WritePathProperty, IncrementalLedgerAndStateEqualAFreshReadAfterEveryStep
             ASSERT_FALSE(db().isAccountingLedgerDirty()) << qPrintable(when);
             ASSERT_EQ(ledgerRows(), fullRebuildRows()) << qPrintable(when);
             expectSameState(state, when);
+            expectFiguresOfFullQueries(when);
         }
         EXPECT_GE(incremental, 10);
         // Every reload after the first patched the lists from the change journal.

@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/format/format.h"
+#include "services/database/ledger_totals.h"
 #include "services/database/sql.h"
 
 #include <cmath>
@@ -148,6 +149,16 @@ QList<QVariantMap> DatabaseService::getTrialBalance()
     if (profile.currency.isEmpty() || profile.minorUnits < 0)
         throw StateError(QStringLiteral("Accounting money profile is invalid"));
     const double factor = double(profile.factor);
+    // The kept account totals give the same figures without reading the lines.
+    if (ledger_totals::available(db))
+        return sql::select(db,
+                           QStringLiteral("SELECT a.code, a.name, a.account_type, "
+                                          "COALESCE(t.debit_minor, 0) / ? AS debit, "
+                                          "COALESCE(t.credit_minor, 0) / ? AS credit, "
+                                          "COALESCE(t.debit_minor - t.credit_minor, 0) / ? AS balance "
+                                          "FROM accounting_vizivoro a LEFT JOIN accounting_account_totals t "
+                                          "ON t.account_code = a.code WHERE a.is_active = 1 ORDER BY a.code"),
+                           {factor, factor, factor});
     return sql::select(db,
                        QStringLiteral("SELECT a.code, a.name, a.account_type, "
                                       "COALESCE(SUM(l.debit_minor), 0) / ? AS debit, "

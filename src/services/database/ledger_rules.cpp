@@ -1,4 +1,5 @@
 #include "services/database/ledger_posting.h"
+#include "services/database/ledger_totals.h"
 
 #include "core/clock.h"
 #include "core/errors.h"
@@ -879,6 +880,8 @@ void DatabaseService::_rebuildAccountingLedger(SQLite::Database &db)
             break;
         }
     }
+    // The account totals are taken in one pass over the lines at the end instead of row by row.
+    ledger_totals::liftTriggers(db);
     deleteSystemJournals(db);
     Rebuild rebuild(db, profile);
     rebuild.poster().setScopeTriggersLifted(!lifted.isEmpty());
@@ -887,6 +890,7 @@ void DatabaseService::_rebuildAccountingLedger(SQLite::Database &db)
         sql::exec(db, trigger.second);
     for (const auto &index : dropped)
         sql::exec(db, index.second);
+    ledger_totals::recompute(db);
     if (sql::tableExists(db, QStringLiteral("accounting_posting_state"))) {
         sql::exec(db, QStringLiteral("DELETE FROM accounting_posting_queue"));
         sql::exec(db, QStringLiteral("INSERT OR REPLACE INTO accounting_posting_state(id, base_currency, minor_unit, "

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/errors.h"
+#include "services/database/ledger_totals.h"
 #include "services/database/sql.h"
 
 #include <cmath>
@@ -105,6 +106,58 @@ SELECT MAX(0, (p.total - p.paid) * (CASE WHEN p.exchange_rate > 0 THEN p.exchang
 FROM purchases p WHERE p.supplier_id IS NOT NULL
 )SQL";
 
+bool hasAccountTotals(SQLite::Database &db)
+{
+    return sql::tableExists(db, QStringLiteral("accounting_account_totals"));
+}
+
+const char *const periodAccounts
+    = "('4000', '4100', '4900', '4905', '5000', '6000', '6100', '6110', '6200', '6210', '6300', '6310')";
+
+// Debit and credit per account of the whole history outside the fiscal-year journals: the kept
+// account totals less the lines of those few journals (found through the source index).
+QMap<QString, std::pair<qint64, qint64>> wholeHistorySides(SQLite::Database &db)
+{
+    QMap<QString, std::pair<qint64, qint64>> sides;
+    sql::forEach(db,
+                 QStringLiteral("SELECT account_code, debit_minor, credit_minor FROM accounting_account_totals "
+                                "WHERE account_code IN %1 OR account_code = '1000'")
+                     .arg(QLatin1String(periodAccounts)),
+                 {}, [&](const SQLite::Statement &row) {
+                     sides.insert(QString::fromUtf8(row.getColumn(0).getText()),
+                                  {row.getColumn(1).getInt64(), row.getColumn(2).getInt64()});
+                 });
+    sql::forEach(db,
+                 QStringLiteral("SELECT l.account_code, SUM(l.debit_minor), SUM(l.credit_minor) FROM accounting_journal j "
+                                "CROSS JOIN accounting_journal_lines l ON l.journal_id = j.id WHERE j.source_type IN "
+                                "('fiscal_year_close', 'fiscal_year_close_reversal') GROUP BY l.account_code"),
+                 {}, [&](const SQLite::Statement &row) {
+                     const QString code = QString::fromUtf8(row.getColumn(0).getText());
+                     if (!sides.contains(code))
+                         return;
+                     sides[code].first -= row.getColumn(1).getInt64();
+                     sides[code].second -= row.getColumn(2).getInt64();
+                 });
+    return sides;
+}
+
+const char *const invoiceSumsSql = R"SQL(
+SELECT COALESCE(SUM(i.total), 0) AS gross, COALESCE(SUM(i.paid), 0) AS paid, COUNT(*) AS count,
+  COALESCE(SUM(MAX(0, i.total - i.paid - COALESCE(c.amount, 0))), 0) AS due
+FROM invoices i LEFT JOIN (SELECT invoice_id, SUM(amount) AS amount FROM credit_notes
+  WHERE reduce_customer_balance = 1 GROUP BY invoice_id) c ON c.invoice_id = i.id
+WHERE i.is_voided = 0
+)SQL";
+
+const char *const walletSumsSql = R"SQL(
+SELECT w.opening_balance * (CASE WHEN w.opening_exchange_rate > 0 THEN w.opening_exchange_rate ELSE 1 END),
+  COALESCE(SUM(t.amount), 0),
+  COALESCE(SUM(CASE WHEN t.amount > 0 AND COALESCE(t.type, '') NOT IN ('transfer_in', 'fx_in') THEN t.amount END), 0),
+  COALESCE(SUM(CASE WHEN t.amount < 0 AND COALESCE(t.type, '') NOT IN ('transfer_out', 'fx_out') THEN -t.amount END), 0)
+FROM wallets w LEFT JOIN wallet_transactions t ON t.wallet_id = w.id
+WHERE w.is_active = 1 GROUP BY w.id ORDER BY w.id
+)SQL";
+
 double growth(double current, double previous)
 {
     if (std::abs(previous) > 0.0001)
@@ -141,9 +194,13 @@ QMap<QString, double> DatabaseService::getFinancialStatements()
     // Every account that has lines counts, active or not, seeded or created by a user.
     StatementInput in;
     sql::forEach(db,
-                 QStringLiteral("SELECT a.code, a.account_type, SUM(l.debit_minor - l.credit_minor) "
-                                "FROM accounting_journal_lines l JOIN accounting_vizivoro a ON a.code = l.account_code "
-                                "GROUP BY a.code, a.account_type"),
+                 ledger_totals::available(db)
+                     ? QStringLiteral("SELECT a.code, a.account_type, t.debit_minor - t.credit_minor "
+                                      "FROM accounting_account_totals t JOIN accounting_vizivoro a "
+                                      "ON a.code = t.account_code WHERE t.line_count > 0")
+                     : QStringLiteral("SELECT a.code, a.account_type, SUM(l.debit_minor - l.credit_minor) "
+                                      "FROM accounting_journal_lines l JOIN accounting_vizivoro a "
+                                      "ON a.code = l.account_code GROUP BY a.code, a.account_type"),
                  {}, [&](const SQLite::Statement &row) {
                      const QString code = QString::fromUtf8(row.getColumn(0).getText());
                      in.byCode.insert(code, double(row.getColumn(2).getInt64()) / double(profile.factor));
@@ -216,6 +273,19 @@ AccountingPeriodSummary DatabaseService::getAccountingPeriodSummary(const std::o
     if (profile.currency.isEmpty() || profile.minorUnits < 0)
         throw StateError(QStringLiteral("Accounting money profile is invalid"));
 
+    const double factor = double(profile.factor);
+    if (!start && !end && ledger_totals::available(db)) {
+        const QMap<QString, std::pair<qint64, qint64>> sides = wholeHistorySides(db);
+        QMap<QString, double> balances;
+        for (auto it = sides.cbegin(); it != sides.cend(); ++it) {
+            if (it.key() != QLatin1String("1000"))
+                balances.insert(it.key(), double(it.value().first - it.value().second) / factor);
+        }
+        const std::pair<qint64, qint64> cash = sides.value(QStringLiteral("1000"), {0, 0});
+        return AccountingPeriodSummary::fromLedgerBalances(balances, double(cash.first) / factor,
+                                                           double(cash.second) / factor);
+    }
+
     QString window = QString::fromLatin1(withoutFiscalJournals);
     sql::Params bounds;
     if (start) {
@@ -226,7 +296,6 @@ AccountingPeriodSummary DatabaseService::getAccountingPeriodSummary(const std::o
         window += QStringLiteral(" AND j.entry_date <= ?");
         bounds << dayEndText(end->date());
     }
-    const double factor = double(profile.factor);
     // A period starting somewhere reads its journals through the date index and their lines
     // through the journal index; the whole history reads the lines by account.
     const QString lines = start ? QStringLiteral("accounting_journal j CROSS JOIN accounting_journal_lines l "
@@ -235,10 +304,9 @@ AccountingPeriodSummary DatabaseService::getAccountingPeriodSummary(const std::o
                                                  "ON j.id = l.journal_id");
     QMap<QString, double> balances;
     sql::forEach(db,
-                 QStringLiteral("SELECT l.account_code, SUM(l.debit_minor - l.credit_minor) FROM %2 WHERE %1 AND l.account_code IN "
-                                "('4000', '4100', '4900', '4905', '5000', '6000', '6100', '6110', '6200', '6210', "
-                                "'6300', '6310') GROUP BY l.account_code")
-                     .arg(window, lines),
+                 QStringLiteral("SELECT l.account_code, SUM(l.debit_minor - l.credit_minor) FROM %2 WHERE %1 AND "
+                                "l.account_code IN %3 GROUP BY l.account_code")
+                     .arg(window, lines, QLatin1String(periodAccounts)),
                  bounds, [&](const SQLite::Statement &row) {
                      balances.insert(QString::fromUtf8(row.getColumn(0).getText()),
                                      double(row.getColumn(1).getInt64()) / factor);
@@ -258,21 +326,19 @@ QMap<QString, double> DatabaseService::getTotals()
     SQLite::Database &db = database();
     const auto value = [&](const char *query) { return realOf(sql::scalar(db, QString::fromLatin1(query))); };
     QMap<QString, double> totals;
-    const double grossRevenue = value("SELECT COALESCE(SUM(total), 0) FROM invoices WHERE is_voided = 0");
+    // One pass over the invoices' amount index (the table itself is not read) and one over the
+    // credit notes.
+    const QVariantMap invoiceSums = sql::selectOne(db, QString::fromLatin1(invoiceSumsSql));
+    const double grossRevenue = realOf(invoiceSums.value(QStringLiteral("gross")));
     const double credited = value("SELECT COALESCE(SUM(c.amount), 0) FROM credit_notes c JOIN invoices i "
                                   "ON i.id = c.invoice_id WHERE i.is_voided = 0");
     totals.insert(QStringLiteral("revenue"), std::max(grossRevenue - credited, 0.0));
-    totals.insert(QStringLiteral("paid"), value("SELECT COALESCE(SUM(paid), 0) FROM invoices WHERE is_voided = 0"));
+    totals.insert(QStringLiteral("paid"), realOf(invoiceSums.value(QStringLiteral("paid"))));
     totals.insert(QStringLiteral("grossRevenue"), grossRevenue);
     totals.insert(QStringLiteral("credited"), credited);
-    totals.insert(QStringLiteral("due"), value(R"SQL(
-SELECT COALESCE(SUM(MAX(0, i.total - i.paid - COALESCE(c.amount, 0))), 0) FROM invoices i
-LEFT JOIN (SELECT invoice_id, SUM(amount) AS amount FROM credit_notes WHERE reduce_customer_balance = 1
-           GROUP BY invoice_id) c ON c.invoice_id = i.id
-WHERE i.is_voided = 0
-)SQL"));
+    totals.insert(QStringLiteral("due"), realOf(invoiceSums.value(QStringLiteral("due"))));
     totals.insert(QStringLiteral("expenses"), value("SELECT COALESCE(SUM(amount), 0) FROM expenses"));
-    totals.insert(QStringLiteral("invoices"), value("SELECT COUNT(*) FROM invoices WHERE is_voided = 0"));
+    totals.insert(QStringLiteral("invoices"), realOf(invoiceSums.value(QStringLiteral("count"))));
     totals.insert(QStringLiteral("products"), value("SELECT COUNT(*) FROM products WHERE is_active = 1"));
     totals.insert(QStringLiteral("customers"), value("SELECT COUNT(*) FROM customers WHERE is_active = 1"));
     totals.insert(QStringLiteral("stockValue"),
@@ -308,21 +374,16 @@ WHERE i.is_voided = 0
     totals.insert(QStringLiteral("lowStock"), value("SELECT COUNT(*) FROM products WHERE is_active = 1 AND stock <= min_stock"));
     totals.insert(QStringLiteral("purchaseValue"), value("SELECT COALESCE(SUM(total), 0) FROM purchases"));
     totals.insert(QStringLiteral("estimates"), value("SELECT COUNT(*) FROM estimates"));
-    totals.insert(QStringLiteral("walletBalance"), value(R"SQL(
-SELECT COALESCE(SUM(w.opening_balance * (CASE WHEN w.opening_exchange_rate > 0 THEN w.opening_exchange_rate ELSE 1 END)
-                    + COALESCE(t.amount, 0)), 0)
-FROM wallets w LEFT JOIN (SELECT wallet_id, SUM(amount) AS amount FROM wallet_transactions GROUP BY wallet_id) t
-  ON t.wallet_id = w.id
-WHERE w.is_active = 1
-)SQL"));
-    totals.insert(QStringLiteral("walletIncome"), value(R"SQL(
-SELECT COALESCE(SUM(t.amount), 0) FROM wallet_transactions t JOIN wallets w ON w.id = t.wallet_id
-WHERE w.is_active = 1 AND t.amount > 0 AND COALESCE(t.type, '') NOT IN ('transfer_in', 'fx_in')
-)SQL"));
-    totals.insert(QStringLiteral("walletOut"), value(R"SQL(
-SELECT COALESCE(SUM(-t.amount), 0) FROM wallet_transactions t JOIN wallets w ON w.id = t.wallet_id
-WHERE w.is_active = 1 AND t.amount < 0 AND COALESCE(t.type, '') NOT IN ('transfer_out', 'fx_out')
-)SQL"));
+    // The movements per active wallet through the wallet's amount index.
+    double walletBalance = 0, walletIncome = 0, walletOut = 0;
+    sql::forEach(db, QString::fromLatin1(walletSumsSql), {}, [&](const SQLite::Statement &row) {
+        walletBalance += row.getColumn(0).getDouble() + row.getColumn(1).getDouble();
+        walletIncome += row.getColumn(2).getDouble();
+        walletOut += row.getColumn(3).getDouble();
+    });
+    totals.insert(QStringLiteral("walletBalance"), walletBalance);
+    totals.insert(QStringLiteral("walletIncome"), walletIncome);
+    totals.insert(QStringLiteral("walletOut"), walletOut);
     return totals;
 }
 

@@ -1,5 +1,6 @@
 #include "services/database/database_service.h"
 
+#include "services/database/ledger_totals.h"
 #include "services/database/sql.h"
 
 // Chart of accounts, journals, integrity runs, period locks, closes, cash counts, inventory
@@ -159,6 +160,7 @@ CREATE INDEX IF NOT EXISTS idx_accounting_journal_posting
   ON accounting_journal(generated_by, entry_date, posting_key);
 CREATE INDEX IF NOT EXISTS idx_accounting_lines_journal ON accounting_journal_lines(journal_id);
 )SQL");
+    ledger_totals::create(db);
     for (const ChartAccount &account : systemAccounts) {
         sql::exec(db,
             QStringLiteral(

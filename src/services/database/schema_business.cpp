@@ -81,6 +81,9 @@ const PerformanceIndex performanceIndexes[] = {
     { "idx_accounting_journal_date", "accounting_journal(entry_date)" },
     { "idx_accounting_journal_source", "accounting_journal(source_type, source_id)" },
     { "idx_accounting_lines_account", "accounting_journal_lines(account_code)" },
+    // The dashboard's whole-history invoice and wallet figures read these instead of the tables.
+    { "idx_invoices_voided_amounts", "invoices(is_voided, total, paid)" },
+    { "idx_wallet_transactions_wallet_amount", "wallet_transactions(wallet_id, amount, type)" },
 };
 
 void run(SQLite::Database &db, const char *script)
