@@ -1,6 +1,10 @@
 #include "screens/dashboard/dashboard_panels.h"
 
+#include "app/app_state.h"
+#include "core/clock.h"
 #include "core/format/format.h"
+#include "core/registry/app_module_registry.h"
+#include "screens/suppliers/supplier_balances.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/reports/report_ui.h"
@@ -536,4 +540,245 @@ QWidget *dashboard_panels::recentInvoices(QWidget *parent, const QList<InvoiceRe
     }
     column->addWidget(list);
     return box;
+}
+
+// ---- Quick actions and the cards that read the state ----
+
+namespace {
+
+// A tappable card: icon in its accent, title (translated when drawn) over a grey line already in
+// the interface language, then an optional trailing widget.
+QFrame *actionCard(QWidget *parent, const char *name, char16_t icon, const QColor &accent, const QString &title,
+                   const QString &line, std::function<void()> open, QWidget *trailing = nullptr)
+{
+    auto *card = new ClickFrame(std::move(open), parent);
+    card->setObjectName(QString::fromLatin1(name));
+    card->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 16px; }")
+                            .arg(QString::fromLatin1(name), report_ui::cardColor().name(), tinted(accent, 0.45).name(QColor::HexArgb)));
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(14, 10, 14, 10);
+    QLabel *symbol = icons::label(icon, ink(accent), 22, card);
+    symbol->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px; padding: 6px;").arg(tinted(accent, 0.16).name(QColor::HexArgb)));
+    row->addWidget(symbol);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(report_ui::label(title, card, {}, 0, true));
+    QLabel *detail = atStart(report_ui::plain(line, card, ZeltoColors::muted));
+    detail->setObjectName(QStringLiteral("cardLine"));
+    detail->setWordWrap(true);
+    texts->addWidget(detail);
+    row->addLayout(texts, 1);
+    if (trailing)
+        row->addWidget(trailing);
+    row->addWidget(icons::label(glyph::chevron, ZeltoColors::muted, 18, card));
+    return card;
+}
+
+bool isToday(const QDateTime &moment)
+{
+    return moment.toLocalTime().date() == core::Clock::now().date();
+}
+
+} // namespace
+
+int dashboard_panels::quickActionColumns(int width)
+{
+    if (width >= 1450)
+        return 9;
+    if (width >= 1200)
+        return 8;
+    if (width >= 980)
+        return 7;
+    if (width >= 760)
+        return 6;
+    if (width >= 600)
+        return 5;
+    return 4;
+}
+
+QWidget *dashboard_panels::quickActions(QWidget *parent, const QString &language, int width, std::function<void(int)> openPage)
+{
+    QVBoxLayout *column = nullptr;
+    QFrame *panel = report_ui::card(parent, &column);
+    panel->setObjectName(QStringLiteral("quickActions"));
+    const QList<AppModuleDefinition> &modules = AppModuleRegistry::quickStartModules();
+    auto *head = new QHBoxLayout;
+    QLabel *apps = icons::label(0xe5c3, ink(ZeltoColors::accent), 20, panel);
+    apps->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px; padding: 4px;").arg(tinted(ZeltoColors::accent, 0.16).name(QColor::HexArgb)));
+    head->addWidget(apps);
+    auto *titles = new QVBoxLayout;
+    titles->addWidget(report_ui::plain(ZeltoI18n::pick(QStringLiteral("هەموو کردارە خێراکان"), QStringLiteral("جميع الإجراءات السريعة"),
+                                                       QStringLiteral("همه اقدامات سریع"), QStringLiteral("All quick actions"), {},
+                                                       language),
+                                       panel, {}, 0, true));
+    titles->addWidget(report_ui::plain(ZeltoI18n::pick(QStringLiteral("هەر بەشێکی سیستەم بە یەک کرتە"),
+                                                       QStringLiteral("كل قسم في النظام بنقرة واحدة"),
+                                                       QStringLiteral("هر بخش سیستم با یک لمس"),
+                                                       QStringLiteral("Every system module in one tap"), {}, language),
+                                       panel, ZeltoColors::muted));
+    head->addLayout(titles, 1);
+    QLabel *chip = report_ui::plain(report_ui::isolate(QString::number(modules.size())), panel, ZeltoColors::accent, 0, true);
+    chip->setObjectName(QStringLiteral("quickActionCount"));
+    head->addWidget(chip);
+    column->addLayout(head);
+
+    auto *grid = new QGridLayout;
+    grid->setSpacing(8);
+    const int columns = quickActionColumns(width);
+    auto open = std::make_shared<std::function<void(int)>>(std::move(openPage));
+    for (int i = 0; i < modules.size(); ++i) {
+        const AppModuleDefinition &module = modules[i];
+        const QColor tone = QColor::fromRgba(appModuleToneColor(module.tone));
+        auto *tile = new QPushButton(panel);
+        tile->setObjectName(QStringLiteral("quick_%1").arg(module.id));
+        tile->setCursor(Qt::PointingHandCursor);
+        tile->setAccessibleName(module.localizedTitle(language));
+        tile->setToolTip(module.localizedSubtitle(language));
+        tile->setMinimumHeight(92);
+        tile->setStyleSheet(QStringLiteral("QPushButton#%1 { border: 1px solid %2; border-radius: 14px; "
+                                           "background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %3, stop:1 %4); }")
+                                .arg(tile->objectName(), tinted(tone, 0.6).name(QColor::HexArgb), tinted(tone, 0.18).name(QColor::HexArgb),
+                                     report_ui::cardColor().name()));
+        auto *inside = new QVBoxLayout(tile);
+        inside->setContentsMargins(6, 8, 6, 8);
+        inside->setSpacing(4);
+        QLabel *symbol = icons::label(module.icon, ink(tone), 22, tile);
+        symbol->setAlignment(Qt::AlignCenter);
+        inside->addWidget(symbol, 0, Qt::AlignHCenter);
+        QLabel *title = report_ui::plain(module.localizedTitle(language), tile, {}, 0, true);
+        title->setObjectName(QStringLiteral("quickTitle"));
+        title->setAlignment(Qt::AlignCenter);
+        title->setWordWrap(true);
+        title->setAttribute(Qt::WA_TransparentForMouseEvents);
+        symbol->setAttribute(Qt::WA_TransparentForMouseEvents);
+        inside->addWidget(title);
+        const QString command = module.localizedCommandLabel(language);
+        if (!command.isEmpty()) {
+            QLabel *code = report_ui::plain(command, tile, tone, 0, true);
+            code->setObjectName(QStringLiteral("quickCommand"));
+            code->setAlignment(Qt::AlignCenter);
+            code->setAttribute(Qt::WA_TransparentForMouseEvents);
+            inside->addWidget(code);
+        }
+        const int page = module.id;
+        QObject::connect(tile, &QPushButton::clicked, panel, [open, page] {
+            if (*open)
+                (*open)(page);
+        });
+        grid->addWidget(tile, i / columns, i % columns);
+    }
+    for (int c = 0; c < columns; ++c)
+        grid->setColumnStretch(c, 1);
+    column->addLayout(grid);
+    return panel;
+}
+
+dashboard_panels::StateCards dashboard_panels::stateCards(QWidget *parent, const AppState &state, const QString &viewCurrency,
+                                                          const Money &money, std::function<void(int)> openPage)
+{
+    auto open = std::make_shared<std::function<void(int)>>(std::move(openPage));
+    const auto opener = [open](int page) {
+        return [open, page] {
+            if (*open)
+                (*open)(page);
+        };
+    };
+    StateCards cards;
+
+    double totals = 0;
+    double paid = 0;
+    for (const PurchaseRecord &purchase : state.purchases) {
+        totals += purchase.total;
+        paid += purchase.paid;
+    }
+    cards.supplierInvoices = actionCard(parent, "supplierInvoicesCard", glyph::receipt, ZeltoColors::blue,
+                                        QStringLiteral("وەسڵەکانی فرۆشیاران"),
+                                        report_ui::isolate(count(state.purchases.size())) + QLatin1Char(' ') + tr_(QStringLiteral("وەسڵ"))
+                                            + QStringLiteral("  •  ") + tr_(QStringLiteral("قەرزی ماوە")) + QLatin1Char(' ')
+                                            + report_ui::isolate(money(std::max(0.0, totals - paid))),
+                                        opener(19), tag(QStringLiteral("OPEN"), parent, ZeltoColors::blue));
+
+    int owing = 0;
+    double debt = 0;
+    for (const Supplier &supplier : state.suppliers) {
+        const double owed = suppliers_screen::supplierDebt(state, supplier);
+        if (owed > 0.01)
+            ++owing;
+        debt += owed;
+    }
+    cards.supplierDebt = actionCard(parent, "supplierDebtCard", 0xef63, ZeltoColors::error, QStringLiteral("دانەوەی قەرزی فرۆشیار"),
+                                    report_ui::isolate(count(owing)) + QLatin1Char(' ') + tr_(QStringLiteral("فرۆشیاری قەرزدار"))
+                                        + QStringLiteral("  •  ") + report_ui::isolate(money(debt)),
+                                    opener(23));
+    cards.supplierReturn = actionCard(parent, "supplierReturnCard", 0xe31b, ZeltoColors::orange,
+                                      QStringLiteral("گەڕاندنەوەی کاڵا بۆ فرۆشیار"),
+                                      tr_(QStringLiteral("کۆگا • قەرزی فرۆشیار • صندوق • ژمێریاری")), opener(24));
+    cards.warranty = actionCard(parent, "warrantyCard", glyph::shield, ZeltoColors::blue, QStringLiteral("پشکنینی ضمان بە سریاڵ"),
+                                tr_(QStringLiteral("گەڕانی خێرا و بینینی کڕیار، وەسڵ و بەرواری ضمان")), opener(14));
+
+    // Wallet summary in the dashboard's view currency, from the newest movements the state holds.
+    double inflow = 0;
+    double outflow = 0;
+    for (const WalletTransaction &movement : state.walletTransactions) {
+        if (movement.currency != viewCurrency || !isToday(movement.date))
+            continue;
+        if (movement.amount > 0 && movement.type != QLatin1String("transfer_in"))
+            inflow += movement.amount;
+        else if (movement.amount < 0 && movement.type != QLatin1String("transfer_out"))
+            outflow += -movement.amount;
+    }
+    double balance = 0;
+    for (const WalletAccount &wallet : state.wallets)
+        if (wallet.currency == viewCurrency && wallet.id)
+            balance += state.walletHistoricalBaseBalances.value(*wallet.id);
+    auto *walletFigures = new QWidget(parent);
+    auto *walletRow = new QHBoxLayout(walletFigures);
+    walletRow->setContentsMargins(0, 0, 0, 0);
+    walletRow->addWidget(metric(walletFigures, QStringLiteral("هاتووی ئەمڕۆ"), money(inflow), ZeltoColors::green), 1);
+    walletRow->addWidget(rule(walletFigures));
+    walletRow->addWidget(metric(walletFigures, QStringLiteral("دەرچووی ئەمڕۆ"), money(outflow), ZeltoColors::error), 1);
+    walletRow->addWidget(rule(walletFigures));
+    walletRow->addWidget(metric(walletFigures, QStringLiteral("باڵانسی والێتەکان"), money(balance),
+                                balance >= 0 ? ZeltoColors::green : ZeltoColors::error),
+                         1);
+    QFrame *wallets = actionCard(parent, "walletSummaryCard", glyph::wallet, ZeltoColors::error, QStringLiteral("پوختەی والێت و صندوق"),
+                                 tr_(QStringLiteral("داتای ڕاستەوخۆ لە هەموو والێتە چالاکەکان")), opener(13));
+    static_cast<QBoxLayout *>(wallets->layout())->insertWidget(2, walletFigures, 2);
+    cards.wallets = wallets;
+
+    int invoiceCount = 0;
+    double today = 0;
+    double remaining = 0;
+    for (const InvoiceRecord &invoice : state.invoices) {
+        if (invoice.isVoided)
+            continue;
+        ++invoiceCount;
+        if (isToday(invoice.date))
+            today += invoice.total;
+        remaining += std::max(0.0, invoice.total - invoice.paid);
+    }
+    auto *soldFigures = new QWidget(parent);
+    auto *soldRow = new QHBoxLayout(soldFigures);
+    soldRow->setContentsMargins(0, 0, 0, 0);
+    soldRow->addWidget(metric(soldFigures, QStringLiteral("هەموو وەسڵ"), QString::number(invoiceCount), ZeltoColors::blue), 1);
+    soldRow->addWidget(rule(soldFigures));
+    soldRow->addWidget(metric(soldFigures, QStringLiteral("فرۆشتنی ئەمڕۆ"), money(today), ZeltoColors::green), 1);
+    soldRow->addWidget(rule(soldFigures));
+    soldRow->addWidget(metric(soldFigures, QStringLiteral("قەرزی ماوە"), money(remaining), ZeltoColors::orange), 1);
+    QFrame *sold = actionCard(parent, "soldSalesCard", 0xf1cc, ZeltoColors::blue, QStringLiteral("فرۆشراوەکان"),
+                              tr_(QStringLiteral("هەموو فرۆشتن و وەسڵە تۆمارکراوەکان")), opener(17));
+    static_cast<QBoxLayout *>(sold->layout())->insertWidget(2, soldFigures, 2);
+    cards.soldSales = sold;
+
+    QLabel *vault = nullptr;
+    if (state.managerCenterUnlocked) {
+        double sum = 0;
+        for (double value : state.managerWalletBalances)
+            sum += value;
+        vault = atEnd(report_ui::plain(report_ui::isolate(money(sum)), parent, ZeltoColors::accent, 0, true));
+        vault->setObjectName(QStringLiteral("managerCardAmount"));
+    }
+    cards.manager = actionCard(parent, "managerCard", 0xeb3f, ZeltoColors::accent, QStringLiteral("ناوەندی بەڕێوەبەر"),
+                               tr_(QStringLiteral("دارایی تایبەت • پڕۆژە • KPI • نرخی دراو")), opener(21), vault);
+    return cards;
 }

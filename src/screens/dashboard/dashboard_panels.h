@@ -13,6 +13,7 @@
 
 #include <functional>
 
+class AppState;
 class QFrame;
 
 // The figures behind the dashboard panels, kept apart from the drawing so they can be checked.
@@ -92,5 +93,27 @@ QFrame *businessHealth(QWidget *parent, double stockValue, double invoices, doub
                        const Money &money, int width, std::function<void()> openStock);
 // The six newest invoices that are not voided, each in its own currency with PAID or DUE.
 QWidget *recentInvoices(QWidget *parent, const QList<InvoiceRecord> &invoices, std::function<void()> openInvoices);
+
+// The module grid's column count for its width: 9 from 1450, 8 from 1200, 7 from 980, 6 from 760,
+// 5 from 600, else 4.
+int quickActionColumns(int width);
+// Every visible module of the registry as a tile; a tap opens its page.
+QWidget *quickActions(QWidget *parent, const QString &language, int width, std::function<void(int)> openPage);
+
+// The cards that read the state themselves: supplier invoices, supplier debt, supplier return,
+// warranty check, the wallet summary (in the dashboard's view currency), sold sales and the
+// manager centre. Each opens its page when tapped.
+struct StateCards
+{
+    QWidget *supplierInvoices = nullptr;
+    QWidget *supplierDebt = nullptr;
+    QWidget *supplierReturn = nullptr;
+    QWidget *warranty = nullptr;
+    QWidget *wallets = nullptr;
+    QWidget *soldSales = nullptr;
+    QWidget *manager = nullptr;
+};
+StateCards stateCards(QWidget *parent, const AppState &state, const QString &viewCurrency, const Money &money,
+                      std::function<void(int)> openPage);
 
 } // namespace dashboard_panels

@@ -370,6 +370,7 @@ void DashboardScreen::rebuild()
     addKpis();
     addAnalytics();
     addAttentionCentre();
+    addStateCards();
     addRecentInvoices();
     m_content->addStretch(1);
     QWidget *previous = m_scroll->takeWidget();
@@ -1081,37 +1082,18 @@ void DashboardScreen::addAnalytics()
 void DashboardScreen::addQuickActions()
 {
     m_content->addWidget(new SectionTitle(QStringLiteral("دەستپێکردنی خێرا"), QStringLiteral("بەشەکانی سەرەکیی سیستەم")));
-    struct Module
-    {
-        QString label;
-        int page;
-    };
-    const QList<Module> modules = {
-        {pick("فرۆشتن", "المبيعات", "فروش", "Sales"), 1},
-        {pick("کڕین", "المشتريات", "خرید", "Purchases"), 2},
-        {pick("کاڵاکان", "المنتجات", "کالاها", "Products"), 3},
-        {pick("کڕیاران", "العملاء", "مشتریان", "Customers"), 4},
-        {pick("وەسڵەکان", "الفواتير", "فاکتورها", "Invoices"), 5},
-        {pick("نرخی دراو", "أسعار العملات", "نرخ ارز", "Exchange rates"), 6},
-        {pick("صندوقەکان", "الصناديق", "صندوقها", "Wallets"), 13},
-        {pick("گەرەنتی", "الضمان", "گارانتی", "Warranty"), 14},
-        {pick("دابینکەران", "الموردون", "تأمینکنندگان", "Suppliers"), 15},
-        {pick("فرۆشراوەکان", "المبيعات المسجلة", "فروشهای ثبتشده", "Recorded sales"), 17},
-        {pick("پسوولەی دابینکەر", "فواتير الموردين", "فاکتورهای تأمینکننده", "Supplier invoices"), 19},
-        {pick("ناوەندی بەڕێوەبەر", "مركز المدير", "مرکز مدیر", "Manager centre"), 21},
-        {pick("قەرزی دابینکەر", "ديون الموردين", "بدهی تأمینکننده", "Supplier debt"), 23},
-        {pick("گەڕانەوەی دابینکەر", "مرتجعات الموردين", "مرجوعی تأمینکننده", "Supplier returns"), 24},
-    };
-    QList<QWidget *> buttons;
-    for (const Module &module : modules) {
-        auto *button = new QPushButton(module.label, this);
-        button->setObjectName(QStringLiteral("quick_%1").arg(module.page));
-        button->setMinimumHeight(40);
-        const int page = module.page;
-        connect(button, &QPushButton::clicked, this, [this, page] { openPageRequested(page); });
-        buttons << button;
-    }
-    report_ui::grid(m_content, buttons, width() >= 720 ? 5 : 3);
+    m_content->addWidget(dashboard_panels::quickActions(nullptr, m_state.language(), contentWidth(),
+                                                        [this](int page) { openPageRequested(page); }));
+    m_cards = dashboard_panels::stateCards(nullptr, m_state, currencyView(), [this](double amount) { return dual(amount); },
+                                           [this](int page) { openPageRequested(page); });
+    for (QWidget *card : {m_cards.supplierInvoices, m_cards.supplierDebt, m_cards.supplierReturn, m_cards.warranty, m_cards.wallets})
+        m_content->addWidget(card);
+}
+
+void DashboardScreen::addStateCards()
+{
+    m_content->addWidget(m_cards.manager);
+    m_content->addWidget(m_cards.soldSales);
 }
 
 void DashboardScreen::addRecentInvoices()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "screens/dashboard/dashboard_panels.h"
+
 #include <QDateTime>
 #include <QDialog>
 #include <QVariantMap>
@@ -114,6 +116,7 @@ private:
     // The width the panels have inside the page's margins.
     int contentWidth() const;
     void addQuickActions();
+    void addStateCards();
     void addRecentInvoices();
 
     AppState &m_state;
@@ -127,5 +130,6 @@ private:
     bool m_wasLoading = false;
     bool m_closing = false;
     QScrollArea *m_scroll = nullptr;
+    dashboard_panels::StateCards m_cards;
     QVBoxLayout *m_content = nullptr;
 };

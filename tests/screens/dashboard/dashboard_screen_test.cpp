@@ -4,6 +4,7 @@
 #include "screens/dashboard/dashboard_panels.h"
 
 #include "core/format/format.h"
+#include "core/registry/app_module_registry.h"
 #include "widgets/message_bar.h"
 
 #include <QLineEdit>
@@ -296,4 +297,48 @@ TEST_F(Dashboard, PanelsShowTheDayAndTheLatestInvoicesInTheirOwnCurrency)
             ASSERT_NE(page, nullptr);
             screenshot(page, QStringLiteral("dashboard_page_%1_%2").arg(QString::fromLatin1(language), QString::fromLatin1(mode)));
         }
+}
+
+TEST(DashboardFigures, QuickActionColumnsFollowTheWidth)
+{
+    for (const auto &[width, columns] : {std::pair{599, 4}, {600, 5}, {759, 5}, {760, 6}, {980, 7}, {1199, 7}, {1200, 8}, {1449, 8}, {1450, 9}})
+        EXPECT_EQ(dashboard_panels::quickActionColumns(width), columns) << width;
+}
+
+TEST_F(Dashboard, QuickActionsAndStateCardsOpenTheirPages)
+{
+    const Customer dara = customer(QStringLiteral("Dara"));
+    sell(3, 30000);
+    sell(2, 0, dara);
+    const qint64 voided = sell(1, 10000);
+    folder.database().adminVoidInvoice(voided, QStringLiteral("Test"), {});
+    state.reload();
+    state.setAppLanguage(QStringLiteral("en"));
+    auto screen = open();
+    // English shows the command code under each tile; Kurdish none.
+    QStringList codes;
+    for (QLabel *code : screen->findChild<QWidget *>(QStringLiteral("quickActions"))->findChildren<QLabel *>(QStringLiteral("quickCommand")))
+        codes << code->text();
+    EXPECT_TRUE(codes.contains(QStringLiteral("POS")));
+    EXPECT_EQ(screen->findChild<QLabel *>(QStringLiteral("quickActionCount"))->text().contains(
+                  QString::number(AppModuleRegistry::quickStartModules().size())),
+              true);
+    // The sold-sales card counts the live invoices only; the manager amount stays hidden while locked.
+    QStringList sold;
+    for (QLabel *value : screen->findChild<QWidget *>(QStringLiteral("soldSalesCard"))->findChildren<QLabel *>(QStringLiteral("metricValue")))
+        sold << bare(value->text());
+    ASSERT_EQ(sold.size(), 3);
+    EXPECT_EQ(sold[0], QStringLiteral("2"));
+    EXPECT_EQ(sold[2], money(*screen, 30000 + 20000 - 30000));
+    EXPECT_EQ(screen->findChild<QLabel *>(QStringLiteral("managerCardAmount")), nullptr);
+    opened.clear();
+    QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("quick_1")), Qt::LeftButton);
+    for (const char *card : {"supplierInvoicesCard", "supplierDebtCard", "supplierReturnCard", "warrantyCard", "walletSummaryCard",
+                             "managerCard", "soldSalesCard"})
+        QTest::mouseClick(screen->findChild<QWidget *>(QString::fromLatin1(card)), Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_EQ(opened, (QList<int>{1, 19, 23, 24, 14, 13, 21, 17}));
+    state.managerCenterUnlocked = true;
+    state.reload();
+    QApplication::processEvents();
+    EXPECT_NE(screen->findChild<QLabel *>(QStringLiteral("managerCardAmount")), nullptr);
 }
