@@ -387,7 +387,10 @@ QList<std::pair<QString, QString>> DatabaseService::_workforceTriggers()
              .arg(lockedSlipStatuses, slipImmutable)},
         {QStringLiteral("payroll_slip_status_guard"),
          QStringLiteral("BEFORE UPDATE OF status ON payroll_slips "
-                        "WHEN (OLD.status = 'approved' AND NEW.status NOT IN ('approved', 'posted')) "
+                        "WHEN (OLD.status = 'approved' AND NEW.status NOT IN ('approved', 'posted') "
+                        // Back to calculated only together with its period (a reopened payroll).
+                        "AND NOT (NEW.status = 'calculated' AND (SELECT status FROM payroll_periods "
+                        "WHERE id = NEW.payroll_period_id) = 'calculated')) "
                         "OR (OLD.status = 'posted' AND NEW.status NOT IN ('posted', 'partially_paid', 'paid')) "
                         "OR (OLD.status = 'partially_paid' AND NEW.status NOT IN ('partially_paid', 'paid')) "
                         "OR (OLD.status IN ('paid', 'voided') AND NEW.status IS NOT OLD.status) BEGIN\n%1\nEND")

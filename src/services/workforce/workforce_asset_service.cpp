@@ -836,20 +836,11 @@ void WorkforceAssetService::reopenPayroll(qint64 periodId, const QString &actor,
                       {periodId})
             != 1)
             throw StateError(QStringLiteral("Only approved payroll can be reopened"));
-        // Approved slips are kept from every other status change; the guard is lifted for this
-        // one update only and put back before the transaction ends.
-        QString guardSql;
-        for (const auto &[name, definition] : DatabaseService::_workforceTriggers()) {
-            if (name == QLatin1String("payroll_slip_status_guard"))
-                guardSql = QStringLiteral("CREATE TRIGGER ") + name + QLatin1Char(' ') + definition;
-        }
-        sql::exec(db, QStringLiteral("DROP TRIGGER IF EXISTS payroll_slip_status_guard"));
+        // The slips follow their period back; the status guard lets them only while it is calculated.
         sql::exec(db,
                   QStringLiteral("UPDATE payroll_slips SET status = 'calculated', updated_at = ? "
                                  "WHERE payroll_period_id = ? AND status = 'approved'"),
                   {core::nowIsoLocal(), periodId});
-        if (!guardSql.isEmpty())
-            sql::exec(db, guardSql);
         _event(db, QStringLiteral("reopened"), periodId, QStringLiteral("payroll_period"), actor, {},
                QStringLiteral("approved"), QStringLiteral("calculated"));
     });
