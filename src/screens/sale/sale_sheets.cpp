@@ -745,6 +745,11 @@ void receipt(QWidget *anchor, const Receipt &receipt)
     send->setObjectName(QStringLiteral("receiptSend"));
     send->setFlat(true);
     sheet.layout->addWidget(send);
+    auto *close = new QPushButton(tr_(QStringLiteral("داخستن")), sheet.dialog);
+    close->setObjectName(QStringLiteral("receiptClose"));
+    close->setStyleSheet(buttonStyle(kGrey, false));
+    QObject::connect(close, &QPushButton::clicked, sheet.dialog, &QDialog::accept);
+    sheet.layout->addWidget(close);
 
     const QByteArray bytes = receipt.bytes;
     const QString invoiceNumber = receipt.invoiceNumber;

@@ -209,7 +209,15 @@ TEST_F(SaleScreenTest, ABarcodeSaleWithUnitQuantityCustomerAndWalletIsSaved)
         receiptWallet = textOf(sheet, QStringLiteral("receiptWallet"));
         receiptTotal = textOf(sheet, QStringLiteral("receiptTotal"));
         remaining = textOf(sheet, QStringLiteral("receiptRemaining_1"));
-        sheet->reject();
+        // The sheet closes from its own button.
+        auto *close = sheet->findChild<QPushButton *>(QStringLiteral("receiptClose"));
+        EXPECT_NE(close, nullptr);
+        if (!close) {
+            sheet->reject();
+            return;
+        }
+        QTest::mouseClick(close, Qt::LeftButton);
+        EXPECT_EQ(sheet->result(), int(QDialog::Accepted));
     });
     click(screen.get(), QStringLiteral("checkoutButton"));
     EXPECT_EQ(receiptCustomer, QStringLiteral("Aram"));
