@@ -165,6 +165,16 @@ void CustomersScreen::rebuild()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     const QList<Customer> shown = visibleCustomers();
+    // What each customer still owes on its invoices, per invoice currency, read once per rebuild.
+    m_openDebts.clear();
+    for (const InvoiceRecord &invoice : m_state.invoices) {
+        if (invoice.isVoided || !invoice.customerId)
+            continue;
+        const double open = invoice.total - invoice.paid;
+        if (open > 0.01)
+            m_openDebts[*invoice.customerId][format::normalizeCurrency(invoice.currency)] +=
+                open / (invoice.exchangeRate > 0 ? invoice.exchangeRate : 1.0);
+    }
     if (m_subtitle) {
         const qsizetype count = m_state.customers.size();
         m_subtitle->setProducer([count] { return QString::number(count) + (QStringLiteral(" ") + tr_(QStringLiteral("کڕیار"))); });
@@ -244,6 +254,16 @@ QWidget *CustomersScreen::customerCard(const Customer &customer, QWidget *parent
     opening->setObjectName(QStringLiteral("customerOpening"));
     money->addWidget(opening, 0, Qt::AlignTrailing);
     money->addWidget(sheet_kit::text(ZELTO_I18N("باڵانسی سەرەتایی"), card, 8, false, kGrey), 0, Qt::AlignTrailing);
+    if (customer.id && m_openDebts.contains(*customer.id)) {
+        QStringList amounts;
+        const QMap<QString, double> &owed = m_openDebts[*customer.id];
+        for (auto it = owed.constBegin(); it != owed.constEnd(); ++it)
+            amounts << purchasing_kit::ltr(format::money(it.value()) + QLatin1Char(' ') + format::currencyCompactLabel(it.key()));
+        auto *debt = access_kit::label(tr_(QStringLiteral("قەرزی ماوە:")) + QLatin1Char(' ') + amounts.join(QStringLiteral(" • ")), card, 9,
+                                       true, isLightTheme ? access_kit::kOrange.darker(170) : access_kit::kOrange, false);
+        debt->setObjectName(QStringLiteral("customerDebtLine"));
+        money->addWidget(debt, 0, Qt::AlignTrailing);
+    }
     auto *credit = access_kit::label(purchasing_kit::ltr(creditLine(customer)), card, 8, false, kGrey, false);
     credit->setObjectName(QStringLiteral("customerCreditLine"));
     money->addWidget(credit, 0, Qt::AlignTrailing);

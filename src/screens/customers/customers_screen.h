@@ -3,6 +3,8 @@
 #include "models/party_records.h"
 
 #include <QPointer>
+#include <QHash>
+#include <QMap>
 #include <QWidget>
 
 #include <functional>
@@ -37,6 +39,8 @@ public:
     QList<Customer> visibleCustomers() const;
 
 private:
+    // Open invoice debt per customer id and currency (own unit), rebuilt with the list.
+    QHash<qint64, QMap<QString, double>> m_openDebts;
     void rebuild();
     // Runs the write, then the reload, and tells the outcome.
     void store(const std::function<void()> &write, const QString &done, const QString &failedLeadIn);
