@@ -3,9 +3,11 @@
 #include "core/errors.h"
 #include "core/i18n/zelto_i18n.h"
 #include "services/pdf/pdf_service.h"
+#include "widgets/message_bar.h"
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
 #include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -128,8 +130,13 @@ void QtPdfPresenter::share(const QByteArray &bytes, const QString &fileName)
                                                       ZeltoI18n::translate(QStringLiteral("ناردنی PDF")),
                                                       folder + QLatin1Char('/') + PdfService::safeFileName(fileName),
                                                       QStringLiteral("PDF (*.pdf)"));
-    if (!path.isEmpty())
-        writeFile(bytes, path);
+    if (path.isEmpty())
+        return;
+    writeFile(bytes, path);
+    // Say where the file went; the path is kept left to right inside the line.
+    if (QWidget *window = QApplication::activeWindow())
+        MessageBar::showRaw(window, ZeltoI18n::translate(QStringLiteral("پاشەکەوت کرا لە:")) + QLatin1Char(' ') + QChar(0x2066)
+                                        + QDir::toNativeSeparators(path) + QChar(0x2069));
 }
 
 void QtPdfPresenter::printPages(const QByteArray &bytes, QPrinter &printer)
