@@ -5,6 +5,7 @@
 
 #include "core/format/format.h"
 #include "core/registry/app_module_registry.h"
+#include "support/screen_checks.h"
 #include "widgets/message_bar.h"
 
 #include <QLineEdit>
@@ -341,4 +342,21 @@ TEST_F(Dashboard, QuickActionsAndStateCardsOpenTheirPages)
     state.reload();
     QApplication::processEvents();
     EXPECT_NE(screen->findChild<QLabel *>(QStringLiteral("managerCardAmount")), nullptr);
+}
+
+TEST_F(Dashboard, ReadableInEveryLanguageAndTheme)
+{
+    const Customer dara = customer(QStringLiteral("دارا"));
+    sell(3, 30000);
+    sell(2, 0, dara);
+    screenChecks::Options options;
+    options.size = QSize(1366, 4600);
+    options.enforced = {};
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("dashboard_checked"), [&] {
+        auto screen = std::make_unique<DashboardScreen>(state, [](int) {}, [] {});
+        screen->resize(options.size);
+        screen->show();
+        waitSnapshot(*screen);
+        return screen;
+    }, options);
 }
