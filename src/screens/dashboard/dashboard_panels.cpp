@@ -700,8 +700,7 @@ dashboard_panels::StateCards dashboard_panels::stateCards(QWidget *parent, const
 
     int owing = 0;
     double debt = 0;
-    for (const Supplier &supplier : state.suppliers) {
-        const double owed = suppliers_screen::supplierDebt(state, supplier);
+    for (double owed : suppliers_screen::allSupplierDebts(state)) {
         if (owed > 0.01)
             ++owing;
         debt += owed;

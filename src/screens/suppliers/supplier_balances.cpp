@@ -138,6 +138,34 @@ QHash<qint64, QList<std::pair<QString, double>>> allSupplierDebtsByCurrency(cons
     return debts;
 }
 
+QHash<qint64, double> allSupplierDebts(const AppState &state)
+{
+    QHash<qint64, const Supplier *> byId;
+    for (const Supplier &supplier : state.suppliers)
+        if (supplier.id)
+            byId.insert(*supplier.id, &supplier);
+    QHash<qint64, double> openingPaid;
+    for (const SupplierPaymentRecord &payment : state.supplierPayments) {
+        if (payment.purchaseId)
+            continue;
+        const Supplier *supplier = byId.value(payment.supplierId);
+        if (supplier && sameCurrency(payment.currency, supplier->openingCurrency))
+            openingPaid[payment.supplierId] += paymentNative(payment);
+    }
+    QHash<qint64, double> debts;
+    for (auto it = byId.cbegin(); it != byId.cend(); ++it)
+        debts.insert(it.key(), std::max(0.0, it.value()->openingBalance - openingPaid.value(it.key()))
+                                   * effectiveRate(it.value()->openingExchangeRate));
+    for (const PurchaseRecord &purchase : state.purchases) {
+        if (!purchase.supplierId)
+            continue;
+        const auto found = debts.find(*purchase.supplierId);
+        if (found != debts.end())
+            *found += purchaseBase(purchase, purchase.due());
+    }
+    return debts;
+}
+
 double debtIn(const QList<std::pair<QString, double>> &debts, const QString &currency)
 {
     const QString code = format::normalizeCurrency(currency);

@@ -41,6 +41,8 @@ double supplierDebt(const AppState &state, const Supplier &supplier);
 QList<std::pair<QString, double>> supplierDebtByCurrency(const AppState &state, const Supplier &supplier);
 // supplierDebtByCurrency of every saved supplier at once (one pass over the lists), by id.
 QHash<qint64, QList<std::pair<QString, double>>> allSupplierDebtsByCurrency(const AppState &state);
+// supplierDebt of every saved supplier at once, in base money, by id.
+QHash<qint64, double> allSupplierDebts(const AppState &state);
 // The debt of one currency in that map, 0 when absent.
 double debtIn(const QList<std::pair<QString, double>> &debts, const QString &currency);
 

@@ -86,6 +86,13 @@ TEST_F(SupplierPagesTest, BalancesReadOpeningPaymentsInTheirCurrencyAndPurchases
     EXPECT_NEAR(debts[1].second, 5000, 1e-9);
     // Base money converts the USD bill at its own rate, never dividing it again.
     EXPECT_NEAR(supplierDebt(state, lana), 400 * 1310 + 200 * 1310 + 5000, 1e-6);
+    // The one-pass reading of every supplier gives the same base debt.
+    const Supplier azad = addSupplier(QStringLiteral("Azad"), 7000);
+    state.reload();
+    const QHash<qint64, double> all = allSupplierDebts(state);
+    for (const Supplier &supplier : state.suppliers)
+        EXPECT_NEAR(all.value(*supplier.id), supplierDebt(state, supplier), 1e-6) << supplier.name.toStdString();
+    EXPECT_NEAR(all.value(*azad.id), 7000, 1e-9);
 
     const QList<PaymentGroup> groups = paymentGroups({paymentRow(1, QStringLiteral("SP-1 • cheque 7"), 100, 2, QStringLiteral("PUR-1")),
                                                       paymentRow(2, QStringLiteral("SP-1 • cheque 7"), 50, 2, QStringLiteral("PUR-2")),
