@@ -1,5 +1,7 @@
 #include "screens/customers/customers_screen.h"
 
+#include "core/theme/zelto_theme.h"
+
 #include "app/app_state.h"
 #include "core/errors.h"
 #include "core/format/format.h"
