@@ -2,6 +2,8 @@
 
 #include "screens/customers/customers_screen.h"
 
+#include "core/format/format.h"
+
 #include <QLabel>
 
 class CustomerDebtLine : public ReportScreenFixture
