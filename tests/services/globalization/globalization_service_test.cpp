@@ -267,7 +267,9 @@ TEST_F(GlobalizationServiceTest, ActivatingSaudiArabiaCreatesItsJurisdiction)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM global_document_profiles WHERE country_code = 'SA'")), 8);
     // A second activation adds no tax or document rows.
     service().activateProfile(a);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tax_rates")), 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tax_rates r JOIN tax_codes c ON c.id = r.tax_code_id "
+                                   "JOIN tax_jurisdictions j ON j.id = c.jurisdiction_id WHERE j.jurisdiction_code = 'SA-GENERIC'")),
+              3);
 }
 
 TEST_F(GlobalizationServiceTest, BaseCurrencyIsLockedOnceBooksHoldPostings)
