@@ -496,6 +496,28 @@ TEST_F(TaxCentreTest, RatesAndExemptionsAreAddedFromTheirSheets)
     EXPECT_EQ(cardsWith(currentTab(page.get()), "taxExemptionCard").size(), 1);
 }
 
+TEST_F(TaxCentreTest, AProductProfileTakesTheStandardCodeForBothDirections)
+{
+    auto page = openPage(1);
+    press(page.get(), "taxProfileProduct");
+    EXPECT_EQ(barText(page.get()), QStringLiteral("کاڵا و کۆدی باج پێویستن."));
+
+    sql::exec(raw(), QStringLiteral("INSERT INTO products(name, sku, sale_price, cost_price, stock) VALUES ('Cable', 'C-1', 20, 10, 0)"));
+    const qint64 product = sql::lastInsertId(raw());
+    page->tabs()->setCurrentIndex(1);
+    onDialog(QStringLiteral("taxProductDialog"), [](QDialog *dialog) {
+        type(dialog, "productCommodity", QStringLiteral("8544"));
+        click(dialog, "formConfirm");
+    });
+    press(page.get(), "taxProfileProduct");
+    EXPECT_EQ(barText(page.get()), QStringLiteral("پڕۆفایلی کاڵا پاشەکەوت کرا"));
+    const QVariantMap stored = sql::selectOne(raw(), QStringLiteral("SELECT * FROM tax_product_profiles WHERE product_id = ?"), {product});
+    EXPECT_EQ(stored.value(QStringLiteral("sales_tax_code_id")).toLongLong(), standardCode());
+    EXPECT_EQ(stored.value(QStringLiteral("purchase_tax_code_id")).toLongLong(), standardCode());
+    EXPECT_EQ(stored.value(QStringLiteral("commodity_code")).toString(), QStringLiteral("8544"));
+    EXPECT_TRUE(stored.value(QStringLiteral("exemption_id")).isNull());
+}
+
 TEST_F(TaxCentreTest, PagesAreReadableInKurdishAndEnglish)
 {
     finalizedSale(QStringLiteral("S-1"));
