@@ -518,7 +518,7 @@ TEST_F(TaxCentreTest, AProductProfileTakesTheStandardCodeForBothDirections)
     EXPECT_TRUE(stored.value(QStringLiteral("exemption_id")).isNull());
 }
 
-TEST_F(TaxCentreTest, PagesAreReadableInKurdishAndEnglish)
+TEST_F(TaxCentreTest, PagesAreReadableInKurdishArabicPersianAndEnglish)
 {
     finalizedSale(QStringLiteral("S-1"));
     screenChecks::Options options;
@@ -543,7 +543,7 @@ TEST_F(TaxCentreTest, PagesAreReadableInKurdishAndEnglish)
                     page->tabs()->setCurrentIndex(tab);
                 return std::unique_ptr<QWidget>(page.release());
             },
-            options, {QStringLiteral("ku"), QStringLiteral("en")});
+            options, {QStringLiteral("ku"), QStringLiteral("ar"), QStringLiteral("fa"), QStringLiteral("en")});
     }
 }
 
