@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -224,6 +225,20 @@ TEST_F(TaxCentreTest, OverviewShowsFiguresAndATamperedChainTurnsTheBadgeRed)
     EXPECT_TRUE(page->findChild<QWidget *>(QStringLiteral("taxAuditBadge"))->findChild<QLabel *>(QStringLiteral("heroBadgeText"))->text().contains(
         QStringLiteral("کێشەی Audit")));
     EXPECT_NE(page->findChild<QWidget *>(QStringLiteral("taxExportBadge")), nullptr);
+
+    // Four tiles in a row from 1100 wide, two rows of two below that; the open tab stays.
+    const auto tileRows = [&] {
+        auto *grid = qobject_cast<QGridLayout *>(page->findChild<QWidget *>(QStringLiteral("taxMetrics"))->layout());
+        return grid ? grid->rowCount() : 0;
+    };
+    page->resize(1200, 900);
+    QApplication::processEvents();
+    EXPECT_EQ(tileRows(), 1);
+    page->tabs()->setCurrentIndex(1);
+    page->resize(900, 900);
+    QApplication::processEvents();
+    EXPECT_EQ(tileRows(), 2);
+    EXPECT_EQ(page->tabs()->currentIndex(), 1);
 }
 
 TEST_F(TaxCentreTest, ASalePickedFromThePickerIsCapturedAndFinalized)
