@@ -19,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QResizeEvent>
 #include <QSaveFile>
 #include <QShortcut>
 #include <QToolButton>
@@ -181,6 +182,21 @@ void TaxComplianceControlCenterScreen::load()
     }
     m_loading = false;
     rebuild();
+}
+
+void TaxComplianceControlCenterScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const bool wide = width() >= 1100;
+    if (wide == m_wide)
+        return;
+    m_wide = wide;
+    if (!m_tabs || m_busy)
+        return;
+    const int shown = m_tabs->currentIndex();
+    rebuild();
+    if (m_tabs)
+        m_tabs->setCurrentIndex(shown);
 }
 
 void TaxComplianceControlCenterScreen::rebuild()

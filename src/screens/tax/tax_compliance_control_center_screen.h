@@ -15,6 +15,7 @@
 class AppState;
 class QDialog;
 class QPushButton;
+class QResizeEvent;
 class QTabWidget;
 class QVBoxLayout;
 
@@ -51,6 +52,9 @@ public:
     static QString stripKindPrefix(const QString &text);
     // The trimmed owner name, or "ZELTO Zuzozuva".
     QString actor() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     // -- page (tax_compliance_control_center_screen.cpp) --
@@ -119,6 +123,8 @@ private:
     TaxComplianceService m_service;
     bool m_loading = true;
     bool m_busy = false;
+    // The overview tiles stand in four columns from 1100 wide, else in two.
+    bool m_wide = false;
     QString m_error;
 
     QVariantMap m_dashboard;

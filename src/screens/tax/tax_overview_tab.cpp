@@ -36,7 +36,7 @@ QWidget *TaxComplianceControlCenterScreen::overviewTab()
         {0xe84f, l("باجی کۆتایی", "صافي الضريبة المستحقة", "خالص مالیات پرداختنی", "Net tax due"),
          money(m_dashboard.value(QStringLiteral("net_tax_due"))), ZeltoColors::accent, "net_tax_due"},
     };
-    const int columns = window()->width() >= 1100 || width() >= 1100 ? 4 : 2;
+    const int columns = m_wide ? 4 : 2;
     int index = 0;
     for (const auto &metric : metrics) {
         auto *tile = new QFrame(grid);

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -224,6 +225,20 @@ TEST_F(TaxCentreTest, OverviewShowsFiguresAndATamperedChainTurnsTheBadgeRed)
     EXPECT_TRUE(page->findChild<QWidget *>(QStringLiteral("taxAuditBadge"))->findChild<QLabel *>(QStringLiteral("heroBadgeText"))->text().contains(
         QStringLiteral("کێشەی Audit")));
     EXPECT_NE(page->findChild<QWidget *>(QStringLiteral("taxExportBadge")), nullptr);
+
+    // Four tiles in a row from 1100 wide, two rows of two below that; the open tab stays.
+    const auto tileRows = [&] {
+        auto *grid = qobject_cast<QGridLayout *>(page->findChild<QWidget *>(QStringLiteral("taxMetrics"))->layout());
+        return grid ? grid->rowCount() : 0;
+    };
+    page->resize(1200, 900);
+    QApplication::processEvents();
+    EXPECT_EQ(tileRows(), 1);
+    page->tabs()->setCurrentIndex(1);
+    page->resize(900, 900);
+    QApplication::processEvents();
+    EXPECT_EQ(tileRows(), 2);
+    EXPECT_EQ(page->tabs()->currentIndex(), 1);
 }
 
 TEST_F(TaxCentreTest, ASalePickedFromThePickerIsCapturedAndFinalized)
@@ -496,7 +511,29 @@ TEST_F(TaxCentreTest, RatesAndExemptionsAreAddedFromTheirSheets)
     EXPECT_EQ(cardsWith(currentTab(page.get()), "taxExemptionCard").size(), 1);
 }
 
-TEST_F(TaxCentreTest, PagesAreReadableInKurdishAndEnglish)
+TEST_F(TaxCentreTest, AProductProfileTakesTheStandardCodeForBothDirections)
+{
+    auto page = openPage(1);
+    press(page.get(), "taxProfileProduct");
+    EXPECT_EQ(barText(page.get()), QStringLiteral("کاڵا و کۆدی باج پێویستن."));
+
+    sql::exec(raw(), QStringLiteral("INSERT INTO products(name, sku, sale_price, cost_price, stock) VALUES ('Cable', 'C-1', 20, 10, 0)"));
+    const qint64 product = sql::lastInsertId(raw());
+    page->tabs()->setCurrentIndex(1);
+    onDialog(QStringLiteral("taxProductDialog"), [](QDialog *dialog) {
+        type(dialog, "productCommodity", QStringLiteral("8544"));
+        click(dialog, "formConfirm");
+    });
+    press(page.get(), "taxProfileProduct");
+    EXPECT_EQ(barText(page.get()), QStringLiteral("پڕۆفایلی کاڵا پاشەکەوت کرا"));
+    const QVariantMap stored = sql::selectOne(raw(), QStringLiteral("SELECT * FROM tax_product_profiles WHERE product_id = ?"), {product});
+    EXPECT_EQ(stored.value(QStringLiteral("sales_tax_code_id")).toLongLong(), standardCode());
+    EXPECT_EQ(stored.value(QStringLiteral("purchase_tax_code_id")).toLongLong(), standardCode());
+    EXPECT_EQ(stored.value(QStringLiteral("commodity_code")).toString(), QStringLiteral("8544"));
+    EXPECT_TRUE(stored.value(QStringLiteral("exemption_id")).isNull());
+}
+
+TEST_F(TaxCentreTest, PagesAreReadableInKurdishArabicPersianAndEnglish)
 {
     finalizedSale(QStringLiteral("S-1"));
     screenChecks::Options options;
@@ -521,7 +558,7 @@ TEST_F(TaxCentreTest, PagesAreReadableInKurdishAndEnglish)
                     page->tabs()->setCurrentIndex(tab);
                 return std::unique_ptr<QWidget>(page.release());
             },
-            options, {QStringLiteral("ku"), QStringLiteral("en")});
+            options, {QStringLiteral("ku"), QStringLiteral("ar"), QStringLiteral("fa"), QStringLiteral("en")});
     }
 }
 
