@@ -112,7 +112,13 @@ qint64 TaxComplianceService::_capture(const QString &sourceType, qint64 sourceId
         if (currency.isEmpty())
             currency = textOr(jurisdiction, "currency", QStringLiteral("IQD"));
         const double sourceRate = real(header, "exchange_rate");
-        const double exchangeRate = sourceRate > 0 ? sourceRate : 1.0;
+        double exchangeRate = sourceRate > 0 ? sourceRate : 1.0;
+        // Invoices keep base money whatever currency they were sold in: their tax document is in
+        // the base currency, so its amounts and its currency code agree.
+        if (sale) {
+            currency = tax_support::baseCurrency(db);
+            exchangeRate = 1.0;
+        }
 
         // The counterparty's tax number: its profile, else a supplier's own tax number.
         QString partyTaxNo;

@@ -26,18 +26,6 @@ QVariantList listOf(const QList<QVariantMap> &rows)
     return out;
 }
 
-// The base currency of the business.
-QString baseCurrency(SQLite::Database &db)
-{
-    if (sql::tableExists(db, QStringLiteral("global_business_profiles"))) {
-        const QVariant code = sql::scalar(db, QStringLiteral("SELECT base_currency FROM global_business_profiles WHERE id = 1"));
-        if (code.isValid() && !code.isNull() && !code.toString().trimmed().isEmpty())
-            return code.toString().trimmed().toUpper();
-    }
-    const QVariant setting = sql::scalar(db, QStringLiteral("SELECT value FROM settings WHERE key = 'currency'"));
-    const QString code = setting.isValid() && !setting.isNull() ? setting.toString().trimmed().toUpper() : QString();
-    return code.isEmpty() ? QStringLiteral("IQD") : code;
-}
 
 // The factor that turns a tax document's stored amounts into the return's currency. Sales invoices
 // keep base money whatever their currency; purchases keep their own currency beside its rate.
@@ -293,7 +281,7 @@ void TaxComplianceService::calculateTaxReturn(qint64 returnId, const QString &ac
         QString returnCurrency = text(taxReturn, "currency").trimmed().toUpper();
         if (returnCurrency.isEmpty())
             returnCurrency = QStringLiteral("IQD");
-        const QString base = baseCurrency(db);
+        const QString base = tax_support::baseCurrency(db);
 
         // Lines are keyed by code, category and rate, in that order.
         using Key = std::tuple<QString, QString, double>;

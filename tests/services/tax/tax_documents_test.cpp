@@ -374,3 +374,16 @@ TEST_F(TaxRateTest, ArgumentsAreCheckedFirst)
 }
 
 } // namespace
+
+TEST_F(TaxCaptureTest, AForeignCurrencySaleIsCapturedInTheBaseMoneyItKeeps)
+{
+    standardRate(15);
+    // 100 USD at 1310, stored as the base money of the sale.
+    const qint64 id = invoice(QStringLiteral("S-USD"), QStringLiteral("2025-03-01T10:00:00.000"), 131000, 0, 150650,
+                              {{QStringLiteral("Phone"), 1, 131000, 131000}}, QStringLiteral("USD"), 1310);
+    const QVariantMap header = document(tax.captureInvoice(id, actor));
+    EXPECT_EQ(header.value(QStringLiteral("currency")).toString(), QStringLiteral("IQD"));
+    EXPECT_DOUBLE_EQ(real(header, "exchange_rate"), 1);
+    EXPECT_DOUBLE_EQ(real(header, "total_amount"), 150650);
+    EXPECT_EQ(header.value(QStringLiteral("validation_status")).toString(), QStringLiteral("valid"));
+}
