@@ -43,6 +43,7 @@ namespace {
 constexpr int sideBySideWidth = 980;
 constexpr double partTolerance = 0.0001;
 const QString ledgerWarningLead = QStringLiteral("Saved, but the ledger could not be brought up to date: ");
+const QString refreshWarningLead = QStringLiteral("Saved, but refreshing the lists failed:");
 
 QList<QVariantMap> maps(const QVariant &value)
 {
@@ -562,40 +563,40 @@ void ServiceTicketDetails::run(const std::function<QString()> &action, const QSt
         return;
     setBusy(true);
     QPointer<ServiceTicketDetails> self(this);
+    QString warning;
     try {
-        const QString warning = action();
+        warning = action();
+    } catch (const std::exception &error) {
         if (!self)
             return;
+        showFailure(error);
+        setBusy(false);
+        return;
+    }
+    if (!self)
+        return;
+    // The write is stored from here on. A failing step after it is told beside the success:
+    // "not completed" would invite the user to repeat a write that already happened.
+    if (warning.startsWith(ledgerWarningLead))
+        warning = ZeltoI18n::translateFor(m_state.language(), ledgerWarningLead.trimmed()) + QLatin1Char(' ')
+            + warning.mid(ledgerWarningLead.size());
+    try {
         if (reloadApp)
             m_state.reload();
         QVariantMap details = m_service.ticketDetails(m_ticketId);
         m_data = std::move(details);
         if (m_onChanged)
             m_onChanged();
-        if (!self)
-            return;
-        m_busy = false;
-        rebuild();
-        if (warning.isEmpty()) {
-            MessageBar::showRaw(this, success);
-        } else {
-            // The write is stored; only a step after it failed. Saying "not completed" would invite
-            // a second, duplicate write.
-            const QString rest = warning.startsWith(ledgerWarningLead) ? warning.mid(ledgerWarningLead.size()) : warning;
-            MessageBar::showRaw(this,
-                                success + QLatin1Char('\n')
-                                    + ZeltoI18n::translateFor(m_state.language(), ledgerWarningLead.trimmed())
-                                    + QLatin1Char(' ') + rest);
-        }
-        return;
     } catch (const std::exception &error) {
-        if (!self)
-            return;
-        showFailure(error);
+        if (warning.isEmpty())
+            warning = ZeltoI18n::translateFor(m_state.language(), refreshWarningLead) + QLatin1Char(' ')
+                + ZeltoI18n::translateFor(m_state.language(), core::strippedErrorText(core::errorText(error)));
     }
     if (!self)
         return;
-    setBusy(false);
+    m_busy = false;
+    rebuild();
+    MessageBar::showRaw(this, warning.isEmpty() ? success : success + QLatin1Char('\n') + warning);
 }
 
 bool ServiceTicketDetails::form(QDialog &dialog, QWidget *content, const QString &title, const QString &confirm)

@@ -88,6 +88,14 @@ protected:
 
     SQLite::Database &raw() { return folder.database().database(); }
 
+    // The interface in English, also across the reloads of the application state.
+    void english()
+    {
+        folder.database().saveSetting(QStringLiteral("app_language"), QStringLiteral("en"));
+        ZeltoI18n::setLanguage(QStringLiteral("en"));
+        state.reload();
+    }
+
     qint64 addProduct(const QString &name, double stock, double cost, double price)
     {
         sql::exec(raw(),
@@ -221,8 +229,7 @@ TEST_F(JobCardTest, PanelsStandSideBySideFrom980)
 
 TEST_F(JobCardTest, PartIsReservedConsumedAndTheFailuresEndTheBusyState)
 {
-    ZeltoI18n::setLanguage(QStringLiteral("en"));
-    state.appLanguage = QStringLiteral("en");
+    english();
     const qint64 product = addProduct(QStringLiteral("Glass"), 5, 10, 30);
     const qint64 id = newTicket();
     auto page = openCard(id);
@@ -275,8 +282,7 @@ TEST_F(JobCardTest, PartIsReservedConsumedAndTheFailuresEndTheBusyState)
 
 TEST_F(JobCardTest, ALedgerFailureAfterTheConsumptionIsReportedAsSaved)
 {
-    ZeltoI18n::setLanguage(QStringLiteral("en"));
-    state.appLanguage = QStringLiteral("en");
+    english();
     const qint64 product = addProduct(QStringLiteral("Glass"), 5, 10, 30);
     const qint64 id = newTicket();
     const qint64 part = service.reservePart(id, product, warehouse, 2, -1);
@@ -297,8 +303,7 @@ TEST_F(JobCardTest, ALedgerFailureAfterTheConsumptionIsReportedAsSaved)
 
 TEST_F(JobCardTest, PhotoTypeComesFromTheBytesAndFailuresAreShown)
 {
-    ZeltoI18n::setLanguage(QStringLiteral("en"));
-    state.appLanguage = QStringLiteral("en");
+    english();
     const qint64 id = newTicket();
     auto page = openCard(id);
     QImage image(4, 4, QImage::Format_RGB32);
@@ -347,13 +352,12 @@ TEST_F(JobCardTest, PhotoTypeComesFromTheBytesAndFailuresAreShown)
 
 TEST_F(JobCardTest, InvoiceUsesTheTillRateAndAWalletOfItsCurrency)
 {
-    ZeltoI18n::setLanguage(QStringLiteral("en"));
-    state.appLanguage = QStringLiteral("en");
+    english();
     const qint64 id = newTicket();
     service.addLabor(id, std::nullopt, "Fit", 1, 50);
     sql::exec(raw(), QStringLiteral("UPDATE service_tickets SET status = 'quality_check' WHERE id = ?"), {id});
     const qint64 iqd = folder.database().addWallet("IQD", "Cash", "Till", 0, 1);
-    folder.database().addWallet("USD", "Cash", "Dollars", 0, 1310);
+    const qint64 usd = folder.database().addWallet("USD", "Cash", "Dollars", 0, 1310);
     auto page = openCard(id);
 
     state.currency = QStringLiteral("USD");
@@ -363,10 +367,15 @@ TEST_F(JobCardTest, InvoiceUsesTheTillRateAndAWalletOfItsCurrency)
     EXPECT_DOUBLE_EQ(page->invoiceRate(), 1);
 
     // Only the wallet of the invoice currency is offered.
-    whenDialog(QStringLiteral("jobCardInvoiceForm"), [iqd](QDialog *dialog) {
+    whenDialog(QStringLiteral("jobCardInvoiceForm"), [this, iqd, usd](QDialog *dialog) {
         auto *wallet = dialog->findChild<QComboBox *>(QStringLiteral("invoiceWallet"));
-        ASSERT_EQ(wallet->count(), 1);
-        EXPECT_EQ(wallet->currentData().toLongLong(), iqd);
+        EXPECT_EQ(wallet->findData(usd), -1);
+        for (int i = 0; i < wallet->count(); ++i)
+            EXPECT_EQ(sql::scalar(raw(), QStringLiteral("SELECT currency FROM wallets WHERE id = ?"),
+                                  {wallet->itemData(i)})
+                          .toString(),
+                      "IQD");
+        wallet->setCurrentIndex(wallet->findData(iqd));
         dialog->findChild<QLineEdit *>(QStringLiteral("invoiceAmount"))->setText(QStringLiteral("20"));
         confirm(dialog);
     });
@@ -374,6 +383,10 @@ TEST_F(JobCardTest, InvoiceUsesTheTillRateAndAWalletOfItsCurrency)
     EXPECT_EQ(bar(page.get()), "Service invoice created");
     const QVariantMap invoice = sql::selectOne(raw(), QStringLiteral("SELECT * FROM invoices WHERE source_id = ?"), {id});
     EXPECT_DOUBLE_EQ(invoice.value("paid").toDouble(), 20);
+    EXPECT_EQ(sql::scalar(raw(), QStringLiteral("SELECT wallet_id FROM wallet_transactions WHERE reference = ?"),
+                          {invoice.value("invoice_no")})
+                  .toLongLong(),
+              iqd);
     EXPECT_DOUBLE_EQ(invoice.value("exchange_rate").toDouble(), 1);
 
     // A second request is refused without a dialog.
@@ -385,8 +398,7 @@ TEST_F(JobCardTest, InvoiceUsesTheTillRateAndAWalletOfItsCurrency)
 
 TEST_F(JobCardTest, JobCardPdfIsPreviewedUnderTheTicketNumber)
 {
-    ZeltoI18n::setLanguage(QStringLiteral("en"));
-    state.appLanguage = QStringLiteral("en");
+    english();
     const qint64 id = newTicket();
     const QString number
         = sql::scalar(raw(), QStringLiteral("SELECT ticket_no FROM service_tickets WHERE id = ?"), {id}).toString();
