@@ -285,8 +285,12 @@ QWidget *ServiceTicketDetails::line(const QString &label, const QString &value)
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 2, 0, 2);
-    layout->addWidget(small(label));
-    auto *shown = heavy(value.isEmpty() ? QStringLiteral("—") : value, row);
+    // Short right-to-left words in light grey read poorly; the label keeps the text colour.
+    auto *name = new QLabel(label, row);
+    layout->addWidget(name);
+    QString bare = value;
+    bare.remove(QChar(0x2066)).remove(QChar(0x2069));
+    auto *shown = heavy(bare.trimmed().isEmpty() ? QStringLiteral("—") : value, row);
     shown->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
     shown->setWordWrap(true);
     layout->addWidget(shown, 1);
@@ -513,7 +517,7 @@ QWidget *ServiceTicketDetails::historySection()
         layout->setContentsMargins(0, 2, 0, 2);
         layout->addWidget(icons::label(0xe889, grey, 18, row), 0, Qt::AlignTop);
         auto *titles = new QVBoxLayout;
-        titles->addWidget(heavy(isolated(textOf(event, "action")), row));
+        titles->addWidget(heavy(eventLabel(textOf(event, "action")), row));
         titles->addWidget(small(textOf(event, "actor") + QStringLiteral(" • ")
                                 + isolated(dateText(event.value(QStringLiteral("created_at")))) + QLatin1Char('\n')
                                 + textOf(event, "note")));
@@ -521,6 +525,31 @@ QWidget *ServiceTicketDetails::historySection()
         children << row;
     }
     return section(l("مێژووی Audit", "سجل التدقيق", "سابقه ممیزی", "Audit history"), children, "jobCardHistory");
+}
+
+QString ServiceTicketDetails::eventLabel(const QString &action) const
+{
+    struct Entry
+    {
+        const char *word, *ku, *ar, *fa, *en;
+    };
+    static const Entry entries[] = {
+        {"created", "تیکەت کرایەوە", "فُتحت التذكرة", "تیکت باز شد", "Ticket opened"},
+        {"status_changed", "دۆخ گۆڕا", "تغيّرت الحالة", "وضعیت تغییر کرد", "Status changed"},
+        {"technician_assigned", "تەکنیکیان دیاری کرا", "تم تعيين الفني", "تکنسین تعیین شد", "Technician assigned"},
+        {"diagnosed", "پشکنرا", "تم التشخيص", "عیب‌یابی شد", "Diagnosed"},
+        {"estimate_sent", "نرخ نێردرا", "أُرسل التسعير", "برآورد ارسال شد", "Estimate sent"},
+        {"estimate_approved", "نرخ پەسەند کرا", "تمت الموافقة على التسعير", "برآورد تأیید شد", "Estimate approved"},
+        {"estimate_rejected", "نرخ ڕەتکرایەوە", "رُفض التسعير", "برآورد رد شد", "Estimate rejected"},
+        {"part_consumed", "پارچە بەکارهات", "استُهلكت قطعة", "قطعه مصرف شد", "Part consumed"},
+        {"customer_signoff", "واژۆی کڕیار", "توقيع العميل", "امضای مشتری", "Customer sign-off"},
+        {"invoiced", "وەسڵ کرا", "تمت الفوترة", "فاکتور شد", "Invoiced"},
+    };
+    for (const Entry &entry : entries) {
+        if (action == QLatin1String(entry.word))
+            return l(entry.ku, entry.ar, entry.fa, entry.en);
+    }
+    return isolated(action);
 }
 
 QString ServiceTicketDetails::dateText(const QVariant &value)

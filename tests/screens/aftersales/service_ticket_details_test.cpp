@@ -418,20 +418,19 @@ TEST_F(JobCardTest, JobCardPdfIsPreviewedUnderTheTicketNumber)
 
 TEST_F(JobCardTest, JobCardIsReadableInKurdishAndEnglish)
 {
-    const qint64 product = addProduct(QStringLiteral("شاشە"), 5, 10, 30);
-    const qint64 tech = service.createTechnician("T-1", "دارا", "", "", 10);
+    const qint64 product = addProduct(QStringLiteral("Screen"), 5, 10, 30);
+    const qint64 tech = service.createTechnician("T-1", "Dara", "", "", 10);
     const qint64 id = newTicket();
     service.assignTechnician(id, tech, "Owner");
-    service.diagnose(id, "Owner", "شاشەی شکاو", "گۆڕینی شاشە");
+    service.diagnose(id, "Owner", "Cracked glass", "Replace screen");
     const qint64 part = service.reservePart(id, product, warehouse, 2, -1);
     service.consumePart(part, 1);
-    service.addLabor(id, tech, "بەستنی شاشە", 1.5, 20);
+    service.addLabor(id, tech, "Fit screen", 1.5, 20);
     screenChecks::Options options;
+    // The data typed in Latin letters, the codes and the stored words the card shows as they are.
     options.allowedWords = {"SLA", "IMEI", "Job", "Card", "JOB", "Audit", "Checklist", "Quality", "Reservation",
-                            "Serial", "Screen", "broken", "Owner", "Technician", "Aram", "T-1", "unknown", "none",
-                            "created", "diagnosed", "technician_assigned", "part_consumed", "MAIN", "Main",
-                            "Intake", "condition", "compared", "Primary", "fault", "resolved", "Final", "function",
-                            "and", "safety", "test", "passed", "R", "C", "RT", "h", "WH", "warehouse"};
+                            "Serial", "Screen", "broken", "Owner", "Technician", "Aram", "Dara", "T-1", "unknown",
+                            "none", "MAIN", "Cracked", "glass", "Replace", "screen", "Fit", "R", "C", "RT", "h"};
     screenChecks::expectReadableEverywhere(
         state, QStringLiteral("after_sales_job_card"),
         [this, id] {
