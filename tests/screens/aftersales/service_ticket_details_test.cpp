@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -413,6 +414,61 @@ TEST_F(JobCardTest, JobCardPdfIsPreviewedUnderTheTicketNumber)
     bool error = false;
     EXPECT_EQ(bar(page.get(), &error), "preview unavailable");
     EXPECT_TRUE(error);
+    EXPECT_FALSE(page->isBusy());
+}
+
+TEST_F(JobCardTest, WorkflowDialogsSteerTheTicket)
+{
+    english();
+    const qint64 id = newTicket();
+    {
+        // No active technician: the refusal alone, no dialog.
+        auto page = openCard(id);
+        page->findChild<QPushButton *>(QStringLiteral("actionAssign"))->click();
+        bool error = false;
+        EXPECT_EQ(bar(page.get(), &error), "Active technician was not found");
+        EXPECT_TRUE(error);
+    }
+    const qint64 tech = service.createTechnician("T-1", "Dara", "", "", 10);
+    auto page = openCard(id);
+    EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("jobCardSubtitle"))->text(), "Aram • Received");
+
+    whenDialog(QStringLiteral("jobCardAssignForm"), [tech](QDialog *dialog) {
+        EXPECT_EQ(dialog->findChild<QComboBox *>(QStringLiteral("assignTechnician"))->currentData().toLongLong(), tech);
+        confirm(dialog);
+    });
+    page->findChild<QPushButton *>(QStringLiteral("actionAssign"))->click();
+    EXPECT_EQ(bar(page.get()), "Technician assigned");
+
+    whenDialog(QStringLiteral("jobCardDiagnoseForm"), [](QDialog *dialog) {
+        dialog->findChild<QPlainTextEdit *>(QStringLiteral("diagnosisText"))->setPlainText(QStringLiteral("Cracked"));
+        confirm(dialog);
+    });
+    page->findChild<QPushButton *>(QStringLiteral("actionDiagnose"))->click();
+    EXPECT_EQ(status(id), "diagnosed");
+
+    service.addLabor(id, tech, "Fit", 2, 25);
+    // An empty discount reads as -1, which the estimate takes as no discount.
+    whenDialog(QStringLiteral("jobCardEstimateForm"), [](QDialog *dialog) {
+        dialog->findChild<QLineEdit *>(QStringLiteral("estimateDiscount"))->clear();
+        confirm(dialog);
+    });
+    page->findChild<QPushButton *>(QStringLiteral("actionEstimate"))->click();
+    EXPECT_EQ(bar(page.get()), "Estimate submitted");
+    EXPECT_DOUBLE_EQ(
+        sql::scalar(raw(), QStringLiteral("SELECT total_estimate FROM service_tickets WHERE id = ?"), {id}).toDouble(),
+        50);
+
+    whenDialog(QStringLiteral("jobCardDecisionForm"), [](QDialog *dialog) {
+        dialog->findChild<QRadioButton *>(QStringLiteral("decisionReject"))->setChecked(true);
+        confirm(dialog);
+    });
+    page->findChild<QPushButton *>(QStringLiteral("actionEstimate"))->click();
+    EXPECT_EQ(bar(page.get()), "Estimate rejected");
+    EXPECT_EQ(status(id), "cancelled");
+
+    // A cancelled ticket offers no status move: no dialog opens.
+    page->findChild<QPushButton *>(QStringLiteral("actionStatus"))->click();
     EXPECT_FALSE(page->isBusy());
 }
 
