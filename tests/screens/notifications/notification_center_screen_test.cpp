@@ -31,6 +31,12 @@ protected:
         sql::exec(raw(), QStringLiteral("DELETE FROM app_notifications"));
     }
 
+    void TearDown() override
+    {
+        closeSheets();
+        screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
+    }
+
     qint64 addRow(const QString &module, const QString &severity, const QString &title, const QDateTime &at,
                   int isRead = 0, const QString &message = {}, const QString &reference = {})
     {
@@ -44,9 +50,8 @@ protected:
 
     std::unique_ptr<NotificationCenterScreen> openPage(const QString &language = QStringLiteral("en"))
     {
-        state.appLanguage = language;
-        ZeltoI18n::setLanguage(language);
         state.reload();
+        screenChecks::useLanguageAndTheme(state, language, QStringLiteral("light"));
         auto page = std::make_unique<NotificationCenterScreen>(state);
         page->resize(1280, 900);
         page->show();
@@ -146,9 +151,11 @@ TEST_F(NotificationCentreTest, OpeningARowMarksItReadAndLowersTheShellCount)
     ASSERT_TRUE(recordId);
     EXPECT_EQ(labelIn(recordId, "value")->text(), QStringLiteral("\u2066%1\u2069").arg(first));
     EXPECT_TRUE(sheet->findChild<QWidget *>(QStringLiteral("detailReference")));
-    QTest::mouseClick(sheet->findChild<QPushButton *>(QStringLiteral("detailsDone")), Qt::LeftButton);
+    QPushButton *done = sheet->findChild<QPushButton *>(QStringLiteral("detailsDone"));
+    ASSERT_TRUE(done);
+    done->click();
     QCoreApplication::processEvents();
-    EXPECT_FALSE(openSheet());
+    EXPECT_EQ(openSheet(), nullptr);
 
     // Mark all: every row read, the count at zero, a message.
     QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("heroMarkAll")), Qt::LeftButton);
@@ -339,7 +346,7 @@ TEST_F(NotificationCentreTest, FailedLoadShowsTheErrorAndRecovers)
 TEST_F(NotificationCentreTest, ReadableInKurdishAndEnglish)
 {
     const QDateTime now = core::Clock::now();
-    addRow(QStringLiteral("sales"), QStringLiteral("critical"), QStringLiteral("پسوڵەی INV-2026-000001"), now, 0,
+    addRow(QStringLiteral("sales"), QStringLiteral("critical"), QStringLiteral("پسوڵەی نوێ"), now, 0,
            QStringLiteral("کۆی گشتی گۆڕا"), QStringLiteral("INV-2026-000001"));
     addRow(QStringLiteral("inventory"), QStringLiteral("warning"), QStringLiteral("کاڵای کەم"), now.addSecs(-3600), 1);
     addRow(QStringLiteral("backup"), QStringLiteral("success"), QStringLiteral("خەزنکردن تەواو بوو"), now.addDays(-1));
