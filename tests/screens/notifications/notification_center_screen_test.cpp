@@ -132,7 +132,7 @@ TEST_F(NotificationCentreTest, OpeningARowMarksItReadAndLowersTheShellCount)
     EXPECT_EQ(state.unreadNotificationCount, 2);
     EXPECT_EQ(state.notificationBadgeCount(), 2);
     ASSERT_EQ(shownTiles(page.get()).size(), 3);
-    EXPECT_EQ(labelIn(page.get(), "shownBadge")->text(), QStringLiteral("\u20663/3\u2069 shown"));
+    EXPECT_EQ(labelIn(page.get(), "shownBadge")->text(), QStringLiteral("\u2066\u200E3/3\u2069 shown"));
 
     QWidget *tile = shownTiles(page.get()).first();
     EXPECT_EQ(labelIn(tile, "tileTitle")->text(), QStringLiteral("Invoice INV-1"));
@@ -149,7 +149,7 @@ TEST_F(NotificationCentreTest, OpeningARowMarksItReadAndLowersTheShellCount)
     EXPECT_EQ(labelIn(sheet, "detailsMessage")->text(), QStringLiteral("Total changed"));
     QWidget *recordId = sheet->findChild<QWidget *>(QStringLiteral("detailRecordId"));
     ASSERT_TRUE(recordId);
-    EXPECT_EQ(labelIn(recordId, "value")->text(), QStringLiteral("\u2066%1\u2069").arg(first));
+    EXPECT_EQ(labelIn(recordId, "value")->text(), QStringLiteral("\u2066\u200E%1\u2069").arg(first));
     EXPECT_TRUE(sheet->findChild<QWidget *>(QStringLiteral("detailReference")));
     QPushButton *done = sheet->findChild<QPushButton *>(QStringLiteral("detailsDone"));
     ASSERT_TRUE(done);
@@ -316,7 +316,7 @@ TEST_F(NotificationCentreTest, StockAlertsPanelAndHealth)
     };
     EXPECT_EQ(visibleTiles(), 6);
     auto *toggle = panel->findChild<QPushButton *>(QStringLiteral("inventoryToggle"));
-    EXPECT_EQ(toggle->text(), QStringLiteral("Show all alerts \u2066(7)\u2069"));
+    EXPECT_EQ(toggle->text(), QStringLiteral("Show all alerts \u2066\u200E(7)\u2069"));
     QTest::mouseClick(toggle, Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_EQ(visibleTiles(), 7);
