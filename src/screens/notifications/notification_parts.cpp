@@ -1187,10 +1187,8 @@ QDialog *detailsSheet(const Row &row, QWidget *anchor)
     // Anchored to the bottom of the window, at most 86 % of its height.
     const QRect area(window->mapToGlobal(QPoint(0, 0)), window->size());
     sheet->setFixedWidth(area.width());
-    centre->ensurePolished();
-    centre->layout()->activate();
-    const int contentHeight = centre->layout()->totalHeightForWidth(std::min(area.width(), 760));
-    const int wanted = std::min(std::max(contentHeight, centre->sizeHint().height()) + 48, int(area.height() * 0.86));
+    const int contentHeight = column->sizeHint().height() + 60;
+    const int wanted = std::min(std::max(contentHeight, 360), int(area.height() * 0.86));
     sheet->resize(area.width(), wanted);
     sheet->move(area.left(), area.bottom() - wanted + 1);
     return sheet;
