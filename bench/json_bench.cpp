@@ -83,7 +83,8 @@ public:
         if (members > 0)
             sql::exec(m_service.database(),
                       QStringLiteral("INSERT INTO global_language_packs(code, locale_tag, direction, pack_json, "
-                                     "is_builtin, is_enabled, status) VALUES ('de', 'de_DE', 'ltr', ?, 0, 1, 'ready')"),
+                                     "is_builtin, is_enabled, status, created_at, updated_at) VALUES ('de', 'de_DE', "
+                                     "'ltr', ?, 0, 1, 'ready', '2026-01-01T00:00:00.000Z', '2026-01-01T00:00:00.000Z')"),
                       {packText(members, 1)});
         m_service.database();
     }

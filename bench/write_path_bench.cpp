@@ -22,8 +22,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -111,6 +115,45 @@ void BM_ReloadAfterOneSale(benchmark::State &state)
     record(state, "reload_sale", total);
 }
 BENCHMARK(BM_ReloadAfterOneSale)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The statements run by the work with their times, slowest first.
+void printStatements(DatabaseService &db, const char *what, const std::function<void()> &work)
+{
+    std::map<std::string, std::pair<double, int>> spent;
+    sqlite3_trace_v2(
+        db.database().getHandle(), SQLITE_TRACE_PROFILE,
+        [](unsigned, void *context, void *statement, void *nanoseconds) {
+            const char *text = sqlite3_sql(static_cast<sqlite3_stmt *>(statement));
+            auto &entry = (*static_cast<std::map<std::string, std::pair<double, int>> *>(context))[text ? text : ""];
+            entry.first += double(*static_cast<sqlite3_int64 *>(nanoseconds)) / 1e6;
+            ++entry.second;
+            return 0;
+        },
+        &spent);
+    work();
+    sqlite3_trace_v2(db.database().getHandle(), 0, nullptr, nullptr);
+    std::vector<std::pair<double, std::string>> order;
+    for (const auto &[text, figure] : spent)
+        order.emplace_back(figure.first, std::to_string(figure.second) + "x " + text.substr(0, 160));
+    std::sort(order.rbegin(), order.rend());
+    std::fprintf(stderr, "statements of %s, slowest first:\n", what);
+    for (size_t i = 0; i < order.size() && i < 15; ++i)
+        std::fprintf(stderr, "  %8.2f ms  %s\n", order[i].first,
+                     QString::fromStdString(order[i].second).simplified().toUtf8().constData());
+}
+
+// With ZELTO_BENCH_STATEMENTS=1: where the time of a reload after a sale and of a full rebuild goes.
+void printStatementTimes()
+{
+    if (qEnvironmentVariable("ZELTO_BENCH_STATEMENTS") != QLatin1String("1"))
+        return;
+    DatabaseService &db = largeDatabase().database();
+    AppState appState(db);
+    appState.reload();
+    sellOne(db);
+    printStatements(db, "one reload after a sale", [&] { appState.reload(); });
+    printStatements(db, "a full rebuild", [&] { db.synchronizeAccountingLedger(); });
+}
 
 void BM_ReloadUnchanged(benchmark::State &state)
 {
@@ -301,6 +344,7 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    printStatementTimes();
     benchmark::Shutdown();
     const auto ms = [](const char *name) { return g_figures.count(name) ? g_figures[name] * 1000 : -1.0; };
     const auto ratio = [](const char *a, const char *b) {

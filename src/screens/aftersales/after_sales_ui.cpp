@@ -55,7 +55,7 @@ QColor ink(const QColor &accent)
     for (int step = 0; step < 24; ++step) {
         const double front = luminance(color);
         const double ratio = (std::max(front, back) + 0.05) / (std::min(front, back) + 0.05);
-        if (ratio >= 5.4)
+        if (ratio >= 6.5)
             break;
         color = lightSurface ? color.darker(112) : color.lighter(112);
     }

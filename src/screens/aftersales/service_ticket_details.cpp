@@ -43,6 +43,7 @@ namespace {
 constexpr int sideBySideWidth = 980;
 constexpr double partTolerance = 0.0001;
 const QString ledgerWarningLead = QStringLiteral("Saved, but the ledger could not be brought up to date: ");
+const QString refreshWarningLead = QStringLiteral("Saved, but refreshing the lists failed:");
 
 QList<QVariantMap> maps(const QVariant &value)
 {
@@ -284,8 +285,12 @@ QWidget *ServiceTicketDetails::line(const QString &label, const QString &value)
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 2, 0, 2);
-    layout->addWidget(small(label));
-    auto *shown = heavy(value.isEmpty() ? QStringLiteral("—") : value, row);
+    // Short right-to-left words in light grey read poorly; the label keeps the text colour.
+    auto *name = new QLabel(label, row);
+    layout->addWidget(name);
+    QString bare = value;
+    bare.remove(QChar(0x2066)).remove(QChar(0x2069));
+    auto *shown = heavy(bare.trimmed().isEmpty() ? QStringLiteral("—") : value, row);
     shown->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
     shown->setWordWrap(true);
     layout->addWidget(shown, 1);
@@ -512,7 +517,7 @@ QWidget *ServiceTicketDetails::historySection()
         layout->setContentsMargins(0, 2, 0, 2);
         layout->addWidget(icons::label(0xe889, grey, 18, row), 0, Qt::AlignTop);
         auto *titles = new QVBoxLayout;
-        titles->addWidget(heavy(isolated(textOf(event, "action")), row));
+        titles->addWidget(heavy(eventLabel(textOf(event, "action")), row));
         titles->addWidget(small(textOf(event, "actor") + QStringLiteral(" • ")
                                 + isolated(dateText(event.value(QStringLiteral("created_at")))) + QLatin1Char('\n')
                                 + textOf(event, "note")));
@@ -520,6 +525,31 @@ QWidget *ServiceTicketDetails::historySection()
         children << row;
     }
     return section(l("مێژووی Audit", "سجل التدقيق", "سابقه ممیزی", "Audit history"), children, "jobCardHistory");
+}
+
+QString ServiceTicketDetails::eventLabel(const QString &action) const
+{
+    struct Entry
+    {
+        const char *word, *ku, *ar, *fa, *en;
+    };
+    static const Entry entries[] = {
+        {"created", "تیکەت کرایەوە", "فُتحت التذكرة", "تیکت باز شد", "Ticket opened"},
+        {"status_changed", "دۆخ گۆڕا", "تغيّرت الحالة", "وضعیت تغییر کرد", "Status changed"},
+        {"technician_assigned", "تەکنیکیان دیاری کرا", "تم تعيين الفني", "تکنسین تعیین شد", "Technician assigned"},
+        {"diagnosed", "پشکنرا", "تم التشخيص", "عیب‌یابی شد", "Diagnosed"},
+        {"estimate_sent", "نرخ نێردرا", "أُرسل التسعير", "برآورد ارسال شد", "Estimate sent"},
+        {"estimate_approved", "نرخ پەسەند کرا", "تمت الموافقة على التسعير", "برآورد تأیید شد", "Estimate approved"},
+        {"estimate_rejected", "نرخ ڕەتکرایەوە", "رُفض التسعير", "برآورد رد شد", "Estimate rejected"},
+        {"part_consumed", "پارچە بەکارهات", "استُهلكت قطعة", "قطعه مصرف شد", "Part consumed"},
+        {"customer_signoff", "واژۆی کڕیار", "توقيع العميل", "امضای مشتری", "Customer sign-off"},
+        {"invoiced", "وەسڵ کرا", "تمت الفوترة", "فاکتور شد", "Invoiced"},
+    };
+    for (const Entry &entry : entries) {
+        if (action == QLatin1String(entry.word))
+            return l(entry.ku, entry.ar, entry.fa, entry.en);
+    }
+    return isolated(action);
 }
 
 QString ServiceTicketDetails::dateText(const QVariant &value)
@@ -562,40 +592,40 @@ void ServiceTicketDetails::run(const std::function<QString()> &action, const QSt
         return;
     setBusy(true);
     QPointer<ServiceTicketDetails> self(this);
+    QString warning;
     try {
-        const QString warning = action();
+        warning = action();
+    } catch (const std::exception &error) {
         if (!self)
             return;
+        showFailure(error);
+        setBusy(false);
+        return;
+    }
+    if (!self)
+        return;
+    // The write is stored from here on. A failing step after it is told beside the success:
+    // "not completed" would invite the user to repeat a write that already happened.
+    if (warning.startsWith(ledgerWarningLead))
+        warning = ZeltoI18n::translateFor(m_state.language(), ledgerWarningLead.trimmed()) + QLatin1Char(' ')
+            + warning.mid(ledgerWarningLead.size());
+    try {
         if (reloadApp)
             m_state.reload();
         QVariantMap details = m_service.ticketDetails(m_ticketId);
         m_data = std::move(details);
         if (m_onChanged)
             m_onChanged();
-        if (!self)
-            return;
-        m_busy = false;
-        rebuild();
-        if (warning.isEmpty()) {
-            MessageBar::showRaw(this, success);
-        } else {
-            // The write is stored; only a step after it failed. Saying "not completed" would invite
-            // a second, duplicate write.
-            const QString rest = warning.startsWith(ledgerWarningLead) ? warning.mid(ledgerWarningLead.size()) : warning;
-            MessageBar::showRaw(this,
-                                success + QLatin1Char('\n')
-                                    + ZeltoI18n::translateFor(m_state.language(), ledgerWarningLead.trimmed())
-                                    + QLatin1Char(' ') + rest);
-        }
-        return;
     } catch (const std::exception &error) {
-        if (!self)
-            return;
-        showFailure(error);
+        if (warning.isEmpty())
+            warning = ZeltoI18n::translateFor(m_state.language(), refreshWarningLead) + QLatin1Char(' ')
+                + ZeltoI18n::translateFor(m_state.language(), core::strippedErrorText(core::errorText(error)));
     }
     if (!self)
         return;
-    setBusy(false);
+    m_busy = false;
+    rebuild();
+    MessageBar::showRaw(this, warning.isEmpty() ? success : success + QLatin1Char('\n') + warning);
 }
 
 bool ServiceTicketDetails::form(QDialog &dialog, QWidget *content, const QString &title, const QString &confirm)

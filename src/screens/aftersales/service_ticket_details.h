@@ -86,6 +86,8 @@ private:
     QWidget *laborSection();
     QWidget *checklistSection();
     QWidget *historySection();
+    // The event's action in the interface language (an unknown word as stored).
+    QString eventLabel(const QString &action) const;
     QWidget *section(const QString &title, const QList<QWidget *> &children, const char *objectName);
     QWidget *line(const QString &label, const QString &value);
     QPushButton *action(char16_t icon, const QString &label, const char *objectName, void (ServiceTicketDetails::*handler)());

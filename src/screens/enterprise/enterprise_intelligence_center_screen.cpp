@@ -468,10 +468,11 @@ QPushButton *EnterpriseIntelligenceCenterScreen::button(char16_t icon, const QSt
     auto *push = new QPushButton(label);
     push->setObjectName(QString::fromLatin1(objectName));
     push->setIcon(icons::icon(icon, ZeltoColors::inkOnAccent, 18));
-    if (filled)
-        push->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 10px; "
-                                           "padding: 6px 14px; font-weight: 700; }")
-                                .arg(ZeltoColors::accent.name(), ZeltoColors::inkOnAccent.name()));
+    // Main actions are filled; the others share their size with a lighter fill.
+    const QColor fill = filled ? ZeltoColors::accent : ZeltoColors::secondary;
+    push->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 10px; "
+                                       "padding: 6px 14px; font-weight: 700; }")
+                            .arg(fill.name(), ZeltoColors::inkOnAccent.name()));
     connect(push, &QPushButton::clicked, this, [onPress = std::move(onPress)] { onPress(); });
     return push;
 }

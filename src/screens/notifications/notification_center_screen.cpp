@@ -355,6 +355,9 @@ DayHeader *NotificationCenterScreen::headerFor(const QString &key)
 void NotificationCenterScreen::placeEntries()
 {
     // Take every placed widget out of the layout; the ones still wanted go back in the new order.
+    // The list is hidden meanwhile, so that hiding and showing its rows lays nothing out.
+    const bool shown = m_timeline->isVisibleTo(this);
+    m_timeline->hide();
     while (m_timelineLayout->count() > 0)
         delete m_timelineLayout->takeAt(0);
     for (QWidget *widget : std::as_const(m_placed))
@@ -384,10 +387,19 @@ void NotificationCenterScreen::placeEntries()
         }
     }
     placeNextBatch();
+    m_timeline->setVisible(shown);
 }
 
 void NotificationCenterScreen::placeNextBatch()
 {
+    const bool shown = m_timeline->isVisibleTo(this);
+    m_timeline->hide();
+    struct Restore
+    {
+        QWidget *timeline;
+        bool shown;
+        ~Restore() { timeline->setVisible(shown); }
+    } restore{m_timeline, shown};
     const QDateTime now = core::Clock::now();
     int made = 0;
     while (!m_pendingEntries.isEmpty()) {

@@ -72,7 +72,8 @@ void setLabel(QLabel *label, const QString &text)
 
 QString ltr(const QString &text)
 {
-    return QChar(0x2066) + text + QChar(0x2069);
+    // The left-to-right mark keeps "3 / 1" in order where the isolate alone is not honoured.
+    return QString(QChar(0x2066)) + QChar(0x200E) + text + QChar(0x2069);
 }
 
 namespace {
@@ -1186,7 +1187,8 @@ QDialog *detailsSheet(const Row &row, QWidget *anchor)
     // Anchored to the bottom of the window, at most 86 % of its height.
     const QRect area(window->mapToGlobal(QPoint(0, 0)), window->size());
     sheet->setFixedWidth(area.width());
-    const int wanted = std::min(centre->sizeHint().height() + 40, int(area.height() * 0.86));
+    const int contentHeight = column->sizeHint().height() + 60;
+    const int wanted = std::min(std::max(contentHeight, 360), int(area.height() * 0.86));
     sheet->resize(area.width(), wanted);
     sheet->move(area.left(), area.bottom() - wanted + 1);
     return sheet;

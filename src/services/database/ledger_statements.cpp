@@ -6,6 +6,7 @@
 #include "services/database/sql.h"
 
 #include <cmath>
+#include <map>
 
 // Financial statements, the period summary, the dashboard totals and the executive snapshot.
 
@@ -149,13 +150,14 @@ FROM invoices i LEFT JOIN (SELECT invoice_id, SUM(amount) AS amount FROM credit_
 WHERE i.is_voided = 0
 )SQL";
 
+// The movements per wallet, read from the wallet's amount index in its order. Joined to the
+// wallets, the planner judges the few wallets of a shop by their many movements and builds a
+// temporary index over every movement instead.
 const char *const walletSumsSql = R"SQL(
-SELECT w.opening_balance * (CASE WHEN w.opening_exchange_rate > 0 THEN w.opening_exchange_rate ELSE 1 END),
-  COALESCE(SUM(t.amount), 0),
-  COALESCE(SUM(CASE WHEN t.amount > 0 AND COALESCE(t.type, '') NOT IN ('transfer_in', 'fx_in') THEN t.amount END), 0),
-  COALESCE(SUM(CASE WHEN t.amount < 0 AND COALESCE(t.type, '') NOT IN ('transfer_out', 'fx_out') THEN -t.amount END), 0)
-FROM wallets w LEFT JOIN wallet_transactions t ON t.wallet_id = w.id
-WHERE w.is_active = 1 GROUP BY w.id ORDER BY w.id
+SELECT wallet_id, COALESCE(SUM(amount), 0),
+  COALESCE(SUM(CASE WHEN amount > 0 AND COALESCE(type, '') NOT IN ('transfer_in', 'fx_in') THEN amount END), 0),
+  COALESCE(SUM(CASE WHEN amount < 0 AND COALESCE(type, '') NOT IN ('transfer_out', 'fx_out') THEN -amount END), 0)
+FROM wallet_transactions GROUP BY wallet_id
 )SQL";
 
 double growth(double current, double previous)
@@ -330,7 +332,8 @@ QMap<QString, double> DatabaseService::getTotals()
     // credit notes.
     const QVariantMap invoiceSums = sql::selectOne(db, QString::fromLatin1(invoiceSumsSql));
     const double grossRevenue = realOf(invoiceSums.value(QStringLiteral("gross")));
-    const double credited = value("SELECT COALESCE(SUM(c.amount), 0) FROM credit_notes c JOIN invoices i "
+    // Few credit notes, each finding its invoice by key.
+    const double credited = value("SELECT COALESCE(SUM(c.amount), 0) FROM credit_notes c CROSS JOIN invoices i "
                                   "ON i.id = c.invoice_id WHERE i.is_voided = 0");
     totals.insert(QStringLiteral("revenue"), std::max(grossRevenue - credited, 0.0));
     totals.insert(QStringLiteral("paid"), realOf(invoiceSums.value(QStringLiteral("paid"))));
@@ -374,13 +377,27 @@ QMap<QString, double> DatabaseService::getTotals()
     totals.insert(QStringLiteral("lowStock"), value("SELECT COUNT(*) FROM products WHERE is_active = 1 AND stock <= min_stock"));
     totals.insert(QStringLiteral("purchaseValue"), value("SELECT COALESCE(SUM(total), 0) FROM purchases"));
     totals.insert(QStringLiteral("estimates"), value("SELECT COUNT(*) FROM estimates"));
-    // The movements per active wallet through the wallet's amount index.
-    double walletBalance = 0, walletIncome = 0, walletOut = 0;
+    // The opening of every active wallet and its movements.
+    struct WalletSums
+    {
+        double movements = 0, income = 0, out = 0;
+    };
+    std::map<qint64, WalletSums> movements;
     sql::forEach(db, QString::fromLatin1(walletSumsSql), {}, [&](const SQLite::Statement &row) {
-        walletBalance += row.getColumn(0).getDouble() + row.getColumn(1).getDouble();
-        walletIncome += row.getColumn(2).getDouble();
-        walletOut += row.getColumn(3).getDouble();
+        movements[row.getColumn(0).getInt64()]
+            = {row.getColumn(1).getDouble(), row.getColumn(2).getDouble(), row.getColumn(3).getDouble()};
     });
+    double walletBalance = 0, walletIncome = 0, walletOut = 0;
+    sql::forEach(db,
+                 QStringLiteral("SELECT id, opening_balance * (CASE WHEN opening_exchange_rate > 0 THEN "
+                                "opening_exchange_rate ELSE 1 END) FROM wallets WHERE is_active = 1 ORDER BY id"),
+                 {}, [&](const SQLite::Statement &row) {
+                     const auto found = movements.find(row.getColumn(0).getInt64());
+                     const WalletSums sums = found == movements.end() ? WalletSums() : found->second;
+                     walletBalance += row.getColumn(1).getDouble() + sums.movements;
+                     walletIncome += sums.income;
+                     walletOut += sums.out;
+                 });
     totals.insert(QStringLiteral("walletBalance"), walletBalance);
     totals.insert(QStringLiteral("walletIncome"), walletIncome);
     totals.insert(QStringLiteral("walletOut"), walletOut);

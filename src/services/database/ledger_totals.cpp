@@ -2,9 +2,14 @@
 
 #include "services/database/sql.h"
 
-#include <QString>
-#include <QList>
+#include <sqlite3.h>
 
+#include <QList>
+#include <QString>
+
+#include <map>
+#include <mutex>
+#include <string>
 #include <utility>
 
 // Whole-history debit and credit per account, in minor units, kept in the same transaction as the
@@ -83,6 +88,35 @@ void createTriggers(SQLite::Database &db)
         sql::exec(db, QStringLiteral("CREATE TRIGGER IF NOT EXISTS ") + name + QLatin1Char(' ') + body);
 }
 
+// The schema version at which the totals of a connection's file were last found complete: the
+// schema table of a large file holds hundreds of trigger texts, so it is read only after a change.
+int schemaVersion(SQLite::Database &db)
+{
+    return sql::scalar(db, QStringLiteral("PRAGMA schema_version")).toInt();
+}
+
+std::string connectionKey(SQLite::Database &db)
+{
+    const char *file = sqlite3_db_filename(db.getHandle(), "main");
+    return std::to_string(reinterpret_cast<quintptr>(db.getHandle())) + '|' + (file ? file : "");
+}
+
+std::mutex checkedMutex;
+std::map<std::string, int> checkedAt;
+
+bool knownComplete(SQLite::Database &db)
+{
+    const std::lock_guard lock(checkedMutex);
+    const auto found = checkedAt.find(connectionKey(db));
+    return found != checkedAt.end() && found->second == schemaVersion(db);
+}
+
+void markComplete(SQLite::Database &db)
+{
+    const std::lock_guard lock(checkedMutex);
+    checkedAt[connectionKey(db)] = schemaVersion(db);
+}
+
 } // namespace
 
 namespace ledger_totals {
@@ -90,14 +124,18 @@ namespace ledger_totals {
 void create(SQLite::Database &db)
 {
     // Lines of a file from before minor units get their columns later; the totals follow then.
+    if (knownComplete(db))
+        return;
     if (!sql::tableExists(db, QStringLiteral("accounting_journal_lines")) || !linesCarryMinorUnits(db))
         return;
-    const bool existed = sql::tableExists(db, QStringLiteral("accounting_account_totals"));
+    const bool existed = available(db);
     if (existed && sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND "
                                                   "name LIKE 'accounting\\_totals\\_line\\_%' ESCAPE '\\'"))
                            .toLongLong()
-            == qint64(totalsTriggers().size()))
+            == qint64(totalsTriggers().size())) {
+        markComplete(db);
         return;
+    }
     sql::execScript(db, QString::fromLatin1(totalsTableSql));
     // Totals without all their triggers may have missed lines; they are taken afresh, inside the
     // caller's transaction when there is one.
@@ -115,7 +153,7 @@ void create(SQLite::Database &db)
 
 bool liftTriggers(SQLite::Database &db)
 {
-    if (!sql::tableExists(db, QStringLiteral("accounting_account_totals")))
+    if (!available(db))
         return true;
     for (const auto &trigger : totalsTriggers()) {
         try {
@@ -139,7 +177,10 @@ void recompute(SQLite::Database &db)
 
 bool available(SQLite::Database &db)
 {
-    return sql::tableExists(db, QStringLiteral("accounting_account_totals"));
+    // Asked of the connection's schema in memory, not of the schema table.
+    return sqlite3_table_column_metadata(db.getHandle(), "main", "accounting_account_totals", nullptr, nullptr,
+                                         nullptr, nullptr, nullptr, nullptr)
+        == SQLITE_OK;
 }
 
 } // namespace ledger_totals

@@ -27,6 +27,14 @@ class AfterSalesCentreTest : public ::testing::Test, public AccessScreenFixture
 protected:
     SQLite::Database &raw() { return folder.database().database(); }
 
+    // The interface in English, also across the reloads of the application state.
+    void english()
+    {
+        folder.database().saveSetting(QStringLiteral("app_language"), QStringLiteral("en"));
+        ZeltoI18n::setLanguage(QStringLiteral("en"));
+        state.reload();
+    }
+
     std::unique_ptr<AfterSalesControlCenterScreen> openPage()
     {
         state.reload();
@@ -68,8 +76,7 @@ protected:
 
 TEST_F(AfterSalesCentreTest, EmptyDatabaseShowsZeroTilesAndNoRecords)
 {
-    ZeltoI18n::setLanguage(QStringLiteral("en"));
-    state.appLanguage = QStringLiteral("en");
+    english();
     auto page = openPage();
     ASSERT_TRUE(page->tabs());
     for (const char *key : {"open", "urgent", "sla_breached", "ready", "service_revenue"}) {
@@ -139,8 +146,7 @@ TEST_F(AfterSalesCentreTest, PagesAreReadableInKurdishAndEnglish)
 
 TEST_F(AfterSalesCentreTest, ContractsAreCreatedAndVisitsScheduled)
 {
-    ZeltoI18n::setLanguage(QStringLiteral("en"));
-    state.appLanguage = QStringLiteral("en");
+    english();
     addCustomer(QStringLiteral("Aram"));
     auto page = openPage();
     page->tabs()->setCurrentIndex(3);
@@ -184,8 +190,7 @@ TEST_F(AfterSalesCentreTest, ContractsAreCreatedAndVisitsScheduled)
 
 TEST_F(AfterSalesCentreTest, ControlTabFailuresAreShown)
 {
-    ZeltoI18n::setLanguage(QStringLiteral("en"));
-    state.appLanguage = QStringLiteral("en");
+    english();
     auto page = openPage();
     // Both reads fail once the tables they join are gone.
     sql::exec(raw(), QStringLiteral("PRAGMA foreign_keys = OFF"));

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -87,6 +88,14 @@ protected:
     }
 
     SQLite::Database &raw() { return folder.database().database(); }
+
+    // The interface in English, also across the reloads of the application state.
+    void english()
+    {
+        folder.database().saveSetting(QStringLiteral("app_language"), QStringLiteral("en"));
+        ZeltoI18n::setLanguage(QStringLiteral("en"));
+        state.reload();
+    }
 
     qint64 addProduct(const QString &name, double stock, double cost, double price)
     {
@@ -221,8 +230,7 @@ TEST_F(JobCardTest, PanelsStandSideBySideFrom980)
 
 TEST_F(JobCardTest, PartIsReservedConsumedAndTheFailuresEndTheBusyState)
 {
-    ZeltoI18n::setLanguage(QStringLiteral("en"));
-    state.appLanguage = QStringLiteral("en");
+    english();
     const qint64 product = addProduct(QStringLiteral("Glass"), 5, 10, 30);
     const qint64 id = newTicket();
     auto page = openCard(id);
@@ -275,8 +283,7 @@ TEST_F(JobCardTest, PartIsReservedConsumedAndTheFailuresEndTheBusyState)
 
 TEST_F(JobCardTest, ALedgerFailureAfterTheConsumptionIsReportedAsSaved)
 {
-    ZeltoI18n::setLanguage(QStringLiteral("en"));
-    state.appLanguage = QStringLiteral("en");
+    english();
     const qint64 product = addProduct(QStringLiteral("Glass"), 5, 10, 30);
     const qint64 id = newTicket();
     const qint64 part = service.reservePart(id, product, warehouse, 2, -1);
@@ -297,8 +304,7 @@ TEST_F(JobCardTest, ALedgerFailureAfterTheConsumptionIsReportedAsSaved)
 
 TEST_F(JobCardTest, PhotoTypeComesFromTheBytesAndFailuresAreShown)
 {
-    ZeltoI18n::setLanguage(QStringLiteral("en"));
-    state.appLanguage = QStringLiteral("en");
+    english();
     const qint64 id = newTicket();
     auto page = openCard(id);
     QImage image(4, 4, QImage::Format_RGB32);
@@ -347,13 +353,12 @@ TEST_F(JobCardTest, PhotoTypeComesFromTheBytesAndFailuresAreShown)
 
 TEST_F(JobCardTest, InvoiceUsesTheTillRateAndAWalletOfItsCurrency)
 {
-    ZeltoI18n::setLanguage(QStringLiteral("en"));
-    state.appLanguage = QStringLiteral("en");
+    english();
     const qint64 id = newTicket();
     service.addLabor(id, std::nullopt, "Fit", 1, 50);
     sql::exec(raw(), QStringLiteral("UPDATE service_tickets SET status = 'quality_check' WHERE id = ?"), {id});
     const qint64 iqd = folder.database().addWallet("IQD", "Cash", "Till", 0, 1);
-    folder.database().addWallet("USD", "Cash", "Dollars", 0, 1310);
+    const qint64 usd = folder.database().addWallet("USD", "Cash", "Dollars", 0, 1310);
     auto page = openCard(id);
 
     state.currency = QStringLiteral("USD");
@@ -363,10 +368,15 @@ TEST_F(JobCardTest, InvoiceUsesTheTillRateAndAWalletOfItsCurrency)
     EXPECT_DOUBLE_EQ(page->invoiceRate(), 1);
 
     // Only the wallet of the invoice currency is offered.
-    whenDialog(QStringLiteral("jobCardInvoiceForm"), [iqd](QDialog *dialog) {
+    whenDialog(QStringLiteral("jobCardInvoiceForm"), [this, iqd, usd](QDialog *dialog) {
         auto *wallet = dialog->findChild<QComboBox *>(QStringLiteral("invoiceWallet"));
-        ASSERT_EQ(wallet->count(), 1);
-        EXPECT_EQ(wallet->currentData().toLongLong(), iqd);
+        EXPECT_EQ(wallet->findData(usd), -1);
+        for (int i = 0; i < wallet->count(); ++i)
+            EXPECT_EQ(sql::scalar(raw(), QStringLiteral("SELECT currency FROM wallets WHERE id = ?"),
+                                  {wallet->itemData(i)})
+                          .toString(),
+                      "IQD");
+        wallet->setCurrentIndex(wallet->findData(iqd));
         dialog->findChild<QLineEdit *>(QStringLiteral("invoiceAmount"))->setText(QStringLiteral("20"));
         confirm(dialog);
     });
@@ -374,6 +384,10 @@ TEST_F(JobCardTest, InvoiceUsesTheTillRateAndAWalletOfItsCurrency)
     EXPECT_EQ(bar(page.get()), "Service invoice created");
     const QVariantMap invoice = sql::selectOne(raw(), QStringLiteral("SELECT * FROM invoices WHERE source_id = ?"), {id});
     EXPECT_DOUBLE_EQ(invoice.value("paid").toDouble(), 20);
+    EXPECT_EQ(sql::scalar(raw(), QStringLiteral("SELECT wallet_id FROM wallet_transactions WHERE reference = ?"),
+                          {invoice.value("invoice_no")})
+                  .toLongLong(),
+              iqd);
     EXPECT_DOUBLE_EQ(invoice.value("exchange_rate").toDouble(), 1);
 
     // A second request is refused without a dialog.
@@ -385,8 +399,7 @@ TEST_F(JobCardTest, InvoiceUsesTheTillRateAndAWalletOfItsCurrency)
 
 TEST_F(JobCardTest, JobCardPdfIsPreviewedUnderTheTicketNumber)
 {
-    ZeltoI18n::setLanguage(QStringLiteral("en"));
-    state.appLanguage = QStringLiteral("en");
+    english();
     const qint64 id = newTicket();
     const QString number
         = sql::scalar(raw(), QStringLiteral("SELECT ticket_no FROM service_tickets WHERE id = ?"), {id}).toString();
@@ -404,22 +417,76 @@ TEST_F(JobCardTest, JobCardPdfIsPreviewedUnderTheTicketNumber)
     EXPECT_FALSE(page->isBusy());
 }
 
+TEST_F(JobCardTest, WorkflowDialogsSteerTheTicket)
+{
+    english();
+    const qint64 id = newTicket();
+    {
+        // No active technician: the refusal alone, no dialog.
+        auto page = openCard(id);
+        page->findChild<QPushButton *>(QStringLiteral("actionAssign"))->click();
+        bool error = false;
+        EXPECT_EQ(bar(page.get(), &error), "Active technician was not found");
+        EXPECT_TRUE(error);
+    }
+    const qint64 tech = service.createTechnician("T-1", "Dara", "", "", 10);
+    auto page = openCard(id);
+    EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("jobCardSubtitle"))->text(), "Aram • Received");
+
+    whenDialog(QStringLiteral("jobCardAssignForm"), [tech](QDialog *dialog) {
+        EXPECT_EQ(dialog->findChild<QComboBox *>(QStringLiteral("assignTechnician"))->currentData().toLongLong(), tech);
+        confirm(dialog);
+    });
+    page->findChild<QPushButton *>(QStringLiteral("actionAssign"))->click();
+    EXPECT_EQ(bar(page.get()), "Technician assigned");
+
+    whenDialog(QStringLiteral("jobCardDiagnoseForm"), [](QDialog *dialog) {
+        dialog->findChild<QPlainTextEdit *>(QStringLiteral("diagnosisText"))->setPlainText(QStringLiteral("Cracked"));
+        confirm(dialog);
+    });
+    page->findChild<QPushButton *>(QStringLiteral("actionDiagnose"))->click();
+    EXPECT_EQ(status(id), "diagnosed");
+
+    service.addLabor(id, tech, "Fit", 2, 25);
+    // An empty discount reads as -1, which the estimate takes as no discount.
+    whenDialog(QStringLiteral("jobCardEstimateForm"), [](QDialog *dialog) {
+        dialog->findChild<QLineEdit *>(QStringLiteral("estimateDiscount"))->clear();
+        confirm(dialog);
+    });
+    page->findChild<QPushButton *>(QStringLiteral("actionEstimate"))->click();
+    EXPECT_EQ(bar(page.get()), "Estimate submitted");
+    EXPECT_DOUBLE_EQ(
+        sql::scalar(raw(), QStringLiteral("SELECT total_estimate FROM service_tickets WHERE id = ?"), {id}).toDouble(),
+        50);
+
+    whenDialog(QStringLiteral("jobCardDecisionForm"), [](QDialog *dialog) {
+        dialog->findChild<QRadioButton *>(QStringLiteral("decisionReject"))->setChecked(true);
+        confirm(dialog);
+    });
+    page->findChild<QPushButton *>(QStringLiteral("actionEstimate"))->click();
+    EXPECT_EQ(bar(page.get()), "Estimate rejected");
+    EXPECT_EQ(status(id), "cancelled");
+
+    // A cancelled ticket offers no status move: no dialog opens.
+    page->findChild<QPushButton *>(QStringLiteral("actionStatus"))->click();
+    EXPECT_FALSE(page->isBusy());
+}
+
 TEST_F(JobCardTest, JobCardIsReadableInKurdishAndEnglish)
 {
-    const qint64 product = addProduct(QStringLiteral("شاشە"), 5, 10, 30);
-    const qint64 tech = service.createTechnician("T-1", "دارا", "", "", 10);
+    const qint64 product = addProduct(QStringLiteral("Screen"), 5, 10, 30);
+    const qint64 tech = service.createTechnician("T-1", "Dara", "", "", 10);
     const qint64 id = newTicket();
     service.assignTechnician(id, tech, "Owner");
-    service.diagnose(id, "Owner", "شاشەی شکاو", "گۆڕینی شاشە");
+    service.diagnose(id, "Owner", "Cracked glass", "Replace screen");
     const qint64 part = service.reservePart(id, product, warehouse, 2, -1);
     service.consumePart(part, 1);
-    service.addLabor(id, tech, "بەستنی شاشە", 1.5, 20);
+    service.addLabor(id, tech, "Fit screen", 1.5, 20);
     screenChecks::Options options;
+    // The data typed in Latin letters, the codes and the stored words the card shows as they are.
     options.allowedWords = {"SLA", "IMEI", "Job", "Card", "JOB", "Audit", "Checklist", "Quality", "Reservation",
-                            "Serial", "Screen", "broken", "Owner", "Technician", "Aram", "T-1", "unknown", "none",
-                            "created", "diagnosed", "technician_assigned", "part_consumed", "MAIN", "Main",
-                            "Intake", "condition", "compared", "Primary", "fault", "resolved", "Final", "function",
-                            "and", "safety", "test", "passed", "R", "C", "RT", "h", "WH", "warehouse"};
+                            "Serial", "Screen", "broken", "Owner", "Technician", "Aram", "Dara", "T-1", "unknown",
+                            "none", "MAIN", "Cracked", "glass", "Replace", "screen", "Fit", "R", "C", "RT", "h"};
     screenChecks::expectReadableEverywhere(
         state, QStringLiteral("after_sales_job_card"),
         [this, id] {

@@ -240,6 +240,22 @@ TEST_F(EnterpriseCentre, RecurringInvoiceGoesFromTemplateToPostedInvoice)
     EXPECT_EQ(page->findChildren<QToolButton *>(QStringLiteral("approveOccurrence")).size(), 0);
 }
 
+TEST_F(EnterpriseCentre, ACancelledManagerPromptIssuesNoToken)
+{
+    db().saveSetting(QStringLiteral("manager_finance_pin_hash"), QStringLiteral("0000abcd"));
+    auto page = openPage(3);
+    answerNext(QString::number(customerId));
+    // The PIN prompt opens after the customer dialog; cancel it.
+    QTimer::singleShot(50, [] {
+        onNextModal([](QDialog *dialog) {
+            EXPECT_EQ(dialog->objectName(), QStringLiteral("managerPinDialog"));
+            dialog->reject();
+        });
+    });
+    press(page.get(), "issueToken");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM portal_access_tokens")).toInt(), 0);
+}
+
 TEST_F(EnterpriseCentre, AnswersAndScansShowInTheMessageBar)
 {
     auto page = openPage(4, QStringLiteral("en"));

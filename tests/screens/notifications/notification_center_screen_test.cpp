@@ -31,6 +31,12 @@ protected:
         sql::exec(raw(), QStringLiteral("DELETE FROM app_notifications"));
     }
 
+    void TearDown() override
+    {
+        closeSheets();
+        screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
+    }
+
     qint64 addRow(const QString &module, const QString &severity, const QString &title, const QDateTime &at,
                   int isRead = 0, const QString &message = {}, const QString &reference = {})
     {
@@ -44,9 +50,8 @@ protected:
 
     std::unique_ptr<NotificationCenterScreen> openPage(const QString &language = QStringLiteral("en"))
     {
-        state.appLanguage = language;
-        ZeltoI18n::setLanguage(language);
         state.reload();
+        screenChecks::useLanguageAndTheme(state, language, QStringLiteral("light"));
         auto page = std::make_unique<NotificationCenterScreen>(state);
         page->resize(1280, 900);
         page->show();
@@ -127,7 +132,7 @@ TEST_F(NotificationCentreTest, OpeningARowMarksItReadAndLowersTheShellCount)
     EXPECT_EQ(state.unreadNotificationCount, 2);
     EXPECT_EQ(state.notificationBadgeCount(), 2);
     ASSERT_EQ(shownTiles(page.get()).size(), 3);
-    EXPECT_EQ(labelIn(page.get(), "shownBadge")->text(), QStringLiteral("\u20663/3\u2069 shown"));
+    EXPECT_EQ(labelIn(page.get(), "shownBadge")->text(), QStringLiteral("\u2066\u200E3/3\u2069 shown"));
 
     QWidget *tile = shownTiles(page.get()).first();
     EXPECT_EQ(labelIn(tile, "tileTitle")->text(), QStringLiteral("Invoice INV-1"));
@@ -144,11 +149,13 @@ TEST_F(NotificationCentreTest, OpeningARowMarksItReadAndLowersTheShellCount)
     EXPECT_EQ(labelIn(sheet, "detailsMessage")->text(), QStringLiteral("Total changed"));
     QWidget *recordId = sheet->findChild<QWidget *>(QStringLiteral("detailRecordId"));
     ASSERT_TRUE(recordId);
-    EXPECT_EQ(labelIn(recordId, "value")->text(), QStringLiteral("\u2066%1\u2069").arg(first));
+    EXPECT_EQ(labelIn(recordId, "value")->text(), QStringLiteral("\u2066\u200E%1\u2069").arg(first));
     EXPECT_TRUE(sheet->findChild<QWidget *>(QStringLiteral("detailReference")));
-    QTest::mouseClick(sheet->findChild<QPushButton *>(QStringLiteral("detailsDone")), Qt::LeftButton);
+    QPushButton *done = sheet->findChild<QPushButton *>(QStringLiteral("detailsDone"));
+    ASSERT_TRUE(done);
+    done->click();
     QCoreApplication::processEvents();
-    EXPECT_FALSE(openSheet());
+    EXPECT_EQ(openSheet(), nullptr);
 
     // Mark all: every row read, the count at zero, a message.
     QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("heroMarkAll")), Qt::LeftButton);
@@ -309,7 +316,7 @@ TEST_F(NotificationCentreTest, StockAlertsPanelAndHealth)
     };
     EXPECT_EQ(visibleTiles(), 6);
     auto *toggle = panel->findChild<QPushButton *>(QStringLiteral("inventoryToggle"));
-    EXPECT_EQ(toggle->text(), QStringLiteral("Show all alerts \u2066(7)\u2069"));
+    EXPECT_EQ(toggle->text(), QStringLiteral("Show all alerts \u2066\u200E(7)\u2069"));
     QTest::mouseClick(toggle, Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_EQ(visibleTiles(), 7);
@@ -339,7 +346,7 @@ TEST_F(NotificationCentreTest, FailedLoadShowsTheErrorAndRecovers)
 TEST_F(NotificationCentreTest, ReadableInKurdishAndEnglish)
 {
     const QDateTime now = core::Clock::now();
-    addRow(QStringLiteral("sales"), QStringLiteral("critical"), QStringLiteral("پسوڵەی INV-2026-000001"), now, 0,
+    addRow(QStringLiteral("sales"), QStringLiteral("critical"), QStringLiteral("پسوڵەی نوێ"), now, 0,
            QStringLiteral("کۆی گشتی گۆڕا"), QStringLiteral("INV-2026-000001"));
     addRow(QStringLiteral("inventory"), QStringLiteral("warning"), QStringLiteral("کاڵای کەم"), now.addSecs(-3600), 1);
     addRow(QStringLiteral("backup"), QStringLiteral("success"), QStringLiteral("خەزنکردن تەواو بوو"), now.addDays(-1));
