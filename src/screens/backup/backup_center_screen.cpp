@@ -6,6 +6,7 @@
 #include "core/registry/app_module_registry.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/access/access_kit.h"
+#include "screens/invoices/invoice_ui.h"
 #include "services/backup/backup_service.h"
 #include "services/database/database_service.h"
 #include "widgets/common.h"
@@ -708,10 +709,14 @@ bool BackupCenterScreen::confirmRestore(const DecodedBusinessBackup &decoded)
 
 // Restores without destination settings and reloads; the restore itself resets the delta state so
 // that the next live-sync pass publishes the business as one snapshot.
-void BackupCenterScreen::restoreDecoded(const DecodedBusinessBackup &decoded)
+bool BackupCenterScreen::restoreDecoded(const DecodedBusinessBackup &decoded)
 {
-    BackupService(m_state.database).restoreDecoded(decoded);
+    const auto approval = invoice_ui::askManagerApproval(this, m_state);
+    if (!approval)
+        return false;
+    BackupService(m_state.database).restoreDecoded(decoded, {}, *approval);
     m_state.reload();
+    return true;
 }
 
 void BackupCenterScreen::_exportFileOrDrive()
@@ -744,8 +749,7 @@ void BackupCenterScreen::_importFileOrDrive()
         QPointer<BackupCenterScreen> guard(this);
         if (!confirmRestore(decoded) || !guard)
             return;
-        restoreDecoded(decoded);
-        if (!guard)
+        if (!restoreDecoded(decoded) || !guard)
             return;
         QString words = t(QStringLiteral("Backup ـی فایل/Drive گەڕێندرایەوە."), QStringLiteral("تمت استعادة النسخة من الملف/Drive."),
                           QStringLiteral("File/Drive backup restored."));
@@ -1150,9 +1154,8 @@ QWidget *BackupCenterScreen::cloudSection()
                 CloudBackupService &cloud = CloudBackupService::instance();
                 const DecodedBusinessBackup decoded = cloud.decodeCloudBackup(m_state.database, cloud.downloadBackup(m_state.database, id));
                 QPointer<BackupCenterScreen> guard(this);
-                if (!confirmRestore(decoded) || !guard)
+                if (!confirmRestore(decoded) || !guard || !restoreDecoded(decoded))
                     return;
-                restoreDecoded(decoded);
                 m_state.database.saveSetting(QStringLiteral("cloud_last_restore_at"),
                                              core::Clock::nowUtc().toString(Qt::ISODateWithMs));
                 if (!guard)

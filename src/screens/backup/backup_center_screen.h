@@ -118,7 +118,8 @@ private:
     bool confirmRestore(const DecodedBusinessBackup &decoded);
     // The one place where this page replaces the whole business by a backup (file and cloud
     // restores both pass here): a manager approval belongs here.
-    void restoreDecoded(const DecodedBusinessBackup &decoded);
+    // False when the manager PIN was asked and not given.
+    bool restoreDecoded(const DecodedBusinessBackup &decoded);
 
     void buildNormalPage();
     QWidget *hero();

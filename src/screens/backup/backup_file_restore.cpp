@@ -14,7 +14,6 @@ bool restoreBusinessFromBackupFile(AppState &state, const BackupCenterScreen::Re
     const auto approval = invoice_ui::askManagerApproval(QApplication::activeWindow(), state);
     if (!approval)
         return false;
-    state.database._requireManagerApproval(*approval);
     BackupService backups(state.database);
     const std::optional<QByteArray> bytes = backups.pickEncryptedFile();
     if (!bytes)
@@ -36,6 +35,6 @@ bool restoreBusinessFromBackupFile(AppState &state, const BackupCenterScreen::Re
     }
     if (request.confirm && !request.confirm(decoded))
         return false;
-    backups.restoreDecoded(decoded, destination);
+    backups.restoreDecoded(decoded, destination, *approval);
     return true;
 }

@@ -118,9 +118,16 @@ DecodedBusinessBackup BackupService::decodeEncryptedBytes(const QByteArray &byte
     return {snapshot, inspect(snapshot)};
 }
 
-void BackupService::restoreDecoded(const DecodedBusinessBackup &backup, const QMap<QString, QString> &destinationSettings)
+void BackupService::restoreDecoded(const DecodedBusinessBackup &backup, const QMap<QString, QString> &destinationSettings,
+                                   const std::function<bool()> &approval)
 {
+    m_database._requireManagerApproval(approval);
     m_database.restoreBackupSnapshot(backup.snapshot, destinationSettings);
+}
+
+void BackupService::restorePeerSnapshot(const DecodedBusinessBackup &backup)
+{
+    m_database.restoreBackupSnapshot(backup.snapshot, {});
 }
 
 std::optional<QByteArray> BackupService::pickEncryptedFile() const

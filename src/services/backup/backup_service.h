@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class DatabaseService;
@@ -41,7 +42,13 @@ public:
 
     QByteArray createEncryptedBytes(const QString &password);
     DecodedBusinessBackup decodeEncryptedBytes(const QByteArray &bytes, const QString &password) const;
-    void restoreDecoded(const DecodedBusinessBackup &backup, const QMap<QString, QString> &destinationSettings = {});
+    // Replaces the whole business: a manager action, so `approval` must pass when a manager PIN is
+    // set (without one, an install that has none yet — a recovery — restores freely).
+    void restoreDecoded(const DecodedBusinessBackup &backup, const QMap<QString, QString> &destinationSettings,
+                        const std::function<bool()> &approval);
+    // The snapshot another device of the account published, applied by live sync (the account's
+    // sign-in and the batch's authentication are its gate).
+    void restorePeerSnapshot(const DecodedBusinessBackup &backup);
 
     // The bytes of a picked backup file, or nothing when the user cancelled.
     std::optional<QByteArray> pickEncryptedFile() const;

@@ -154,7 +154,8 @@ CloudBackupRecord CloudBackupService::recoverLatestBusiness(DatabaseService &dat
     const QString owner = decoded.info.ownerEmail.trimmed().toLower();
     if (owner.isEmpty() || owner != account)
         throw StateError(QStringLiteral("Cloud backup owner identity does not match the authenticated account."));
-    BackupService(database).restoreDecoded(decoded, destination);
+    // A recovery runs on an installation without a manager PIN; one that has a PIN is refused.
+    BackupService(database).restoreDecoded(decoded, destination, {});
     return latest;
 }
 

@@ -325,7 +325,7 @@ bool CloudBackupService::_maybeLiveSyncLegacySnapshot(const QString &businessNam
             if (remote.payload.isEmpty())
                 return false;
             BackupService backups(database);
-            backups.restoreDecoded(backups.decodeEncryptedBytes(remote.payload.toUtf8(), *secret));
+            backups.restorePeerSnapshot(backups.decodeEncryptedBytes(remote.payload.toUtf8(), *secret));
             database.clearSyncChangeOutbox();
             database.saveSettingsBatch({
                 {QStringLiteral("cloud_sync_last_hash"), remote.sha256},
@@ -384,7 +384,7 @@ bool CloudBackupService::resolveLiveSyncConflict(const QString &businessName, Da
     if (remote.payload.isEmpty())
         throw StateError(QStringLiteral("Remote sync payload is empty."));
     BackupService backups(database);
-    backups.restoreDecoded(backups.decodeEncryptedBytes(remote.payload.toUtf8(), *secret));
+    backups.restorePeerSnapshot(backups.decodeEncryptedBytes(remote.payload.toUtf8(), *secret));
     database.clearSyncChangeOutbox();
     database.resolveOpenSyncConflicts(false);
     database.saveSettingsBatch({

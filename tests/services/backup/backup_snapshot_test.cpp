@@ -213,7 +213,18 @@ TEST_F(BackupRoundTripTest, RestoreReplacesTheBusinessAndKeepsLocalSettings)
 
     const DecodedBusinessBackup decoded = backups.decodeEncryptedBytes(bytes, QStringLiteral("backup-secret"));
     EXPECT_EQ(decoded.info.businessName, QStringLiteral("Erbil Tools"));
-    backups.restoreDecoded(decoded);
+    // Replacing the whole business is a manager action once a manager PIN is set.
+    db().saveSetting(QStringLiteral("manager_finance_pin_hash"), QStringLiteral("set"));
+    for (const std::function<bool()> &refused : {std::function<bool()>(), std::function<bool()>([] { return false; })}) {
+        try {
+            backups.restoreDecoded(decoded, {}, refused);
+            ADD_FAILURE() << "a restore without approval ran";
+        } catch (const StateError &error) {
+            EXPECT_STREQ(error.what(), "Manager PIN verification is required.");
+        }
+        EXPECT_EQ(rows(QStringLiteral("products")), 2);
+    }
+    backups.restoreDecoded(decoded, {}, [] { return true; });
     EXPECT_EQ(rows(QStringLiteral("invoices")), invoices);
     EXPECT_EQ(rows(QStringLiteral("invoice_items")), items);
     EXPECT_EQ(rows(QStringLiteral("wallets")), wallets);
