@@ -382,6 +382,8 @@ QWidget *ServiceTicketDetails::partsSection()
 {
     QList<QWidget *> children;
     const Rows parts = list("parts");
+    const QVariantMap t = ticket();
+    const bool invoiced = idOf(t, "invoice_id") != 0 && qint64(numberOf(t, "invoice_voided")) != 1;
     if (parts.isEmpty())
         children << small(l("هیچ پارچەیەک نییە", "لا توجد قطع", "قطعه‌ای نیست", "No parts"));
     for (const QVariantMap &part : parts) {
@@ -398,7 +400,10 @@ QWidget *ServiceTicketDetails::partsSection()
                                          + format::money(consumed) + QStringLiteral(" • RT ")
                                          + format::money(returned) + QStringLiteral(" • ")
                                          + format::money(numberOf(part, "unit_price")))));
-        const PartButtons offered = partButtons(reserved, consumed, returned);
+        PartButtons offered = partButtons(reserved, consumed, returned);
+        // A billed part stays out of stock for as long as its invoice stands.
+        if (invoiced)
+            offered.giveBack.reset();
         auto *buttons = new QHBoxLayout;
         const auto addButton = [&](char16_t icon, const QString &label, const char *name, std::function<void()> onPress) {
             auto *button = new QPushButton(icons::icon(icon, gold, 16), label, inner);

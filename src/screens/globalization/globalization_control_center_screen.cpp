@@ -419,7 +419,8 @@ QPushButton *GlobalizationControlCenterScreen::button(char16_t icon, const QStri
 {
     auto *push = new QPushButton(label);
     push->setObjectName(QString::fromLatin1(objectName));
-    push->setIcon(icons::icon(icon, filled ? ZeltoColors::inkOnAccent : ZeltoColors::accent, 16));
+    // Buttons are drawn on the accent fill of the theme.
+    push->setIcon(icons::icon(icon, ZeltoColors::inkOnAccent, 16));
     if (filled)
         push->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 10px; "
                                            "padding: 6px 14px; font-weight: 700; }")

@@ -301,7 +301,7 @@ void LocationCenterScreen::build()
     verifiedLayout->addWidget(m_verifiedAddress);
     auto *buttons = new form_ui::FlowRow(verified);
     const auto action = [&](char16_t icon, const QString &label, const char *name) {
-        auto *push = new QPushButton(icons::icon(icon, ZeltoColors::accent, 16), label, buttons);
+        auto *push = new QPushButton(icons::icon(icon, ZeltoColors::inkOnAccent, 16), label, buttons);
         push->setObjectName(QString::fromLatin1(name));
         buttons->add(push);
         return push;
@@ -370,7 +370,8 @@ void LocationCenterScreen::build()
         layout->setSpacing(3);
         auto *head = new QHBoxLayout;
         head->addWidget(icons::label(icon, ZeltoColors::accent, 16, box));
-        head->addWidget(new QLabel(label, box), 1);
+        head->addWidget(new QLabel(label, box));
+        head->addStretch();
         layout->addLayout(head);
         input->setParent(box);
         layout->addWidget(input);

@@ -3,6 +3,8 @@
 #include "services/pdf/pdf_kit.h"
 #include "services/pdf/pdf_unicode_service.h"
 
+#include <algorithm>
+
 using namespace pdf;
 using namespace pdf::kit;
 
@@ -129,10 +131,14 @@ QByteArray GlobalizationPdfService::buildReadinessReport(const ReadinessInput &i
     const QString footerName = in.businessName + QStringLiteral(" • ZELTO Global v4.3.0");
     document.setFooter(
         [r, footerName](int page, int count) {
+            // The name at the page's reading start, the page count at its end.
+            const Qt::Alignment start = r.f.rtl() ? Qt::AlignRight : Qt::AlignLeft;
+            const Qt::Alignment end = r.f.rtl() ? Qt::AlignLeft : Qt::AlignRight;
             return row(r.dir(),
-                       {withFlex(r.t(footerName, Run{.size = 6, .color = color::slate})),
-                        latinText(r.f, QStringLiteral("%1 / %2").arg(page + 1).arg(count),
-                                  Run{.size = 6, .color = color::slate})},
+                       {withFlex(r.t(footerName, Run{.size = 6, .color = color::slate, .alignment = start})),
+                        withWidth(latinText(r.f, QStringLiteral("%1 / %2").arg(page + 1).arg(count),
+                                            Run{.size = 6, .color = color::slate, .alignment = end}),
+                                  60)},
                        0, Align::center);
         },
         false);
@@ -165,12 +171,20 @@ QByteArray GlobalizationPdfService::buildReadinessReport(const ReadinessInput &i
     document.add(vgap(14));
     document.add(r.heading("currencies"));
     document.add(vgap(6));
-    auto table = std::make_shared<Table>(std::vector<TableColumn>{{0.8}, {2.2}, {1}, {1.1}},
-                                         TableGrid::uniform(rule, 0.6));
+    // Table columns run from the left; a right-to-left page reads them from the right.
+    std::vector<TableColumn> widths{{0.8}, {2.2}, {1}, {1.1}};
+    const auto ordered = [&r](std::vector<ElementPtr> cells) {
+        if (r.f.rtl())
+            std::reverse(cells.begin(), cells.end());
+        return cells;
+    };
+    if (f.rtl())
+        std::reverse(widths.begin(), widths.end());
+    auto table = std::make_shared<Table>(widths, TableGrid::uniform(rule, 0.6));
     const auto cell = [](ElementPtr content) { return box(std::move(content), BoxStyle{.padding = Insets::all(5)}); };
     const Run caption{.size = 6.3, .color = color::white, .bold = true};
-    table->addRow({cell(r.t(r.l("code"), caption)), cell(r.t(r.l("currency"), caption)),
-                   cell(r.t(r.l("minor"), caption)), cell(r.t(QStringLiteral("ISO 4217"), caption))},
+    table->addRow(ordered({cell(r.t(r.l("code"), caption)), cell(r.t(r.l("currency"), caption)),
+                           cell(r.t(r.l("minor"), caption)), cell(r.t(QStringLiteral("ISO 4217"), caption))}),
                   color::navy);
     for (const QVariantMap &row : currencies) {
         const Run value{.size = 6.3};
@@ -178,8 +192,8 @@ QByteArray GlobalizationPdfService::buildReadinessReport(const ReadinessInput &i
             ? QString()
             : (row.value(QStringLiteral("is_iso4217")).toInt() == 1 ? QStringLiteral("YES")
                                                                     : QStringLiteral("COMMERCIAL"));
-        table->addRow({cell(r.t(text(row, "code"), value)), cell(r.t(text(row, "name_en"), value)),
-                       cell(r.t(text(row, "minor_units"), value)), cell(r.t(iso, value))});
+        table->addRow(ordered({cell(r.t(text(row, "code"), value)), cell(r.t(text(row, "name_en"), value)),
+                               cell(r.t(text(row, "minor_units"), value)), cell(r.t(iso, value))}));
     }
     document.add(table);
 

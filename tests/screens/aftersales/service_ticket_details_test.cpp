@@ -354,7 +354,9 @@ TEST_F(JobCardTest, PhotoTypeComesFromTheBytesAndFailuresAreShown)
 TEST_F(JobCardTest, InvoiceUsesTheTillRateAndAWalletOfItsCurrency)
 {
     english();
+    const qint64 product = addProduct(QStringLiteral("Glass"), 5, 10, 30);
     const qint64 id = newTicket();
+    service.consumePart(service.reservePart(id, product, warehouse, 1, -1), 1);
     service.addLabor(id, std::nullopt, "Fit", 1, 50);
     sql::exec(raw(), QStringLiteral("UPDATE service_tickets SET status = 'quality_check' WHERE id = ?"), {id});
     const qint64 iqd = folder.database().addWallet("IQD", "Cash", "Till", 0, 1);
@@ -390,6 +392,8 @@ TEST_F(JobCardTest, InvoiceUsesTheTillRateAndAWalletOfItsCurrency)
               iqd);
     EXPECT_DOUBLE_EQ(invoice.value("exchange_rate").toDouble(), 1);
 
+    // The billed part is no longer offered for return.
+    EXPECT_TRUE(page->findChildren<QPushButton *>(QStringLiteral("partReturn")).isEmpty());
     // A second request is refused without a dialog.
     page->findChild<QPushButton *>(QStringLiteral("actionInvoice"))->click();
     bool error = false;
