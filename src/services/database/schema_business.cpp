@@ -84,6 +84,8 @@ const PerformanceIndex performanceIndexes[] = {
     // The dashboard's whole-history invoice and wallet figures read these instead of the tables.
     { "idx_invoices_voided_amounts", "invoices(is_voided, total, paid)" },
     { "idx_wallet_transactions_wallet_amount", "wallet_transactions(wallet_id, amount, type)" },
+    // The state's newest movements are read in this order on every reload.
+    { "idx_wallet_transactions_newest", "wallet_transactions(date, id)" },
 };
 
 void run(SQLite::Database &db, const char *script)
