@@ -622,8 +622,15 @@ void SuppliersScreen::applySearch()
     if (m_index.purchases.isEmpty() && m_index.debts.isEmpty())
         rebuildIndex();
     setUpdatesEnabled(false);
-    detachCards();
-    fillCards(matchingSuppliers());
+    const QList<Supplier> shown = matchingSuppliers();
+    QList<qint64> ids;
+    for (const Supplier &supplier : shown)
+        ids.append(supplier.id.value_or(-1));
+    // The same cards in the same order stay where they are: nothing to lay out again.
+    if (ids != m_shownIds || ids.isEmpty() || ids.contains(-1)) {
+        detachCards();
+        fillCards(shown);
+    }
     fillReceipts();
     setUpdatesEnabled(true);
 }
@@ -647,10 +654,23 @@ void SuppliersScreen::dropCardCache()
     for (const QPointer<QWidget> &card : std::as_const(m_cardCache))
         retireWidget(card);
     m_cardCache.clear();
+    m_shownIds.clear();
+    // Receipt tiles still in the layout are retired with it; the hidden ones here.
+    while (QLayoutItem *item = m_receipts->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            retireWidget(widget);
+        delete item;
+    }
+    for (const QPointer<QWidget> &tile : std::as_const(m_tileCache))
+        retireWidget(tile);
+    m_tileCache.clear();
 }
 
 void SuppliersScreen::fillCards(const QList<Supplier> &shown)
 {
+    m_shownIds.clear();
+    for (const Supplier &supplier : shown)
+        m_shownIds.append(supplier.id.value_or(-1));
     if (shown.isEmpty()) {
         if (m_debtOnly)
             m_cards->addWidget(new EmptyState(glyph::truck, ZELTO_I18N("هیچ فرۆشیارێکی قەرزدار نەدۆزرایەوە."),
@@ -682,17 +702,35 @@ void SuppliersScreen::fillReceipts()
                                                 typed.isEmpty() ? ZELTO_I18N("دوا وەسڵەکان • دەستکاری، سڕینەوە و پارەدان لە یەک شوێن")
                                                                 : tr_(QStringLiteral("ئەنجامی گەڕان بۆ «")) + typed + QStringLiteral("»"),
                                                 nullptr, glyph::receipt));
-    clearLayout(m_receipts);
+    // Tiles of the last refresh are taken out and put back in the new order; only new ones are built.
+    while (QLayoutItem *item = m_receipts->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            if (widget->property("cachedTile").toBool())
+                widget->hide();
+            else
+                retireWidget(widget);
+        }
+        delete item;
+    }
     const QList<PurchaseRecord> receipts = shownReceipts();
     if (receipts.isEmpty())
         m_receipts->addWidget(new EmptyState(glyph::receipt, ZELTO_I18N("هیچ پسوولەی کڕینێک بەم گەڕانە نەدۆزرایەوە.")));
     for (const PurchaseRecord &purchase : receipts) {
-        std::function<void()> pay;
-        const std::optional<Supplier> supplier = _supplierForPurchase(purchase);
-        if (purchaseHasDue(purchase) && supplier)
-            pay = [this, s = *supplier, purchase] { _paySupplier(s, purchase); };
-        m_receipts->addWidget(new PurchaseDebtTile(purchase, pay, [this, purchase] { _editPurchaseRecord(purchase); },
-                                                   [this, purchase] { _deletePurchaseRecord(purchase); }));
+        QWidget *tile = purchase.id ? m_tileCache.value(*purchase.id) : nullptr;
+        if (!tile) {
+            std::function<void()> pay;
+            const std::optional<Supplier> supplier = _supplierForPurchase(purchase);
+            if (purchaseHasDue(purchase) && supplier)
+                pay = [this, s = *supplier, purchase] { _paySupplier(s, purchase); };
+            tile = new PurchaseDebtTile(purchase, pay, [this, purchase] { _editPurchaseRecord(purchase); },
+                                        [this, purchase] { _deletePurchaseRecord(purchase); });
+            if (purchase.id) {
+                tile->setProperty("cachedTile", true);
+                m_tileCache.insert(*purchase.id, tile);
+            }
+        }
+        m_receipts->addWidget(tile);
+        tile->show();
     }
 }
 

@@ -87,6 +87,9 @@ private:
     QVBoxLayout *m_cards = nullptr;
     // Supplier cards by id, built once per refresh and reused while the search changes.
     QHash<qint64, QPointer<QWidget>> m_cardCache;
+    QList<qint64> m_shownIds;
+    // Receipt tiles by purchase id, reused the same way.
+    QHash<qint64, QPointer<QWidget>> m_tileCache;
     QVBoxLayout *m_receipts = nullptr;
     QWidget *m_receiptsTitleHolder = nullptr;
     QVBoxLayout *m_receiptsTitle = nullptr;
