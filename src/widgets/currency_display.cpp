@@ -3,6 +3,7 @@
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/contrast.h"
+#include "core/format/bidi.h"
 #include "core/theme/zelto_theme.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
@@ -164,10 +165,11 @@ CurrencyAmountCard::CurrencyAmountCard(double amount, const QString &currency, d
     m_label->setElided(true);
     column->addWidget(m_label);
     m_amount = new Text(std::function<QString()>([=] {
-                            return currency_display::localizedSingleMoney(amount, currency, usdRate, tomanPerUsd);
+                            return format::isolated(currency_display::localizedSingleMoney(amount, currency, usdRate, tomanPerUsd));
                         }),
                         this);
-    m_amount->setStyleSheet(QStringLiteral("color: %1; font-weight: 800;").arg(color.name()));
+    // The colour as ink: deepened on the light theme so it reads on its own tint.
+    m_amount->setStyleSheet(QStringLiteral("color: %1; font-weight: 800;").arg((isLightTheme ? color.darker(175) : color).name()));
     m_amount->setElided(true);
     column->addWidget(m_amount);
     row->addLayout(column, 1);
@@ -175,7 +177,7 @@ CurrencyAmountCard::CurrencyAmountCard(double amount, const QString &currency, d
 
 QString CurrencyAmountCard::amountText() const
 {
-    return m_amount->toolTip().isEmpty() ? m_amount->text() : m_amount->toolTip();
+    return format::withoutIsolates(m_amount->toolTip().isEmpty() ? m_amount->text() : m_amount->toolTip());
 }
 
 QString CurrencyAmountCard::labelText() const

@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "core/clock.h"
+#include "core/format/bidi.h"
 #include "core/format/format.h"
 #include "core/registry/app_module_registry.h"
 #include "screens/suppliers/supplier_balances.h"
@@ -333,7 +334,10 @@ QFrame *dashboard_panels::salesAnalytics(QWidget *parent, double revenue, double
     QVBoxLayout *column = nullptr;
     QFrame *panel = report_ui::card(parent, &column);
     panel->setObjectName(QStringLiteral("salesAnalytics"));
-    QHBoxLayout *top = heading(panel, column, 0, {}, QStringLiteral("شیکاری فرۆشتن"), QStringLiteral("داتای ڕاستەقینەی 7 ڕۆژی دواوە"));
+    QHBoxLayout *top = heading(panel, column, 0, {}, QStringLiteral("شیکاری فرۆشتن"), {});
+    // The day count stays a number of its own inside the translated line.
+    QLabel *period = report_ui::plain(format::isolateNumbers(tr_(QStringLiteral("داتای ڕاستەقینەی 7 ڕۆژی دواوە"))), panel, ZeltoColors::muted);
+    column->addWidget(period);
     auto *pill = new QFrame(panel);
     pill->setObjectName(QStringLiteral("weeklyPill"));
     pill->setStyleSheet(QStringLiteral("QFrame#weeklyPill { background: %1; border-radius: 10px; }")

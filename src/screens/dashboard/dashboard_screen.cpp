@@ -436,7 +436,7 @@ void DashboardScreen::addCommandHero()
     hero->setObjectName(QStringLiteral("commandHero"));
     auto *top = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
-    titles->addWidget(report_ui::plain(QStringLiteral("ZELTO  •  BUSINESS COMMAND CENTER"), hero, ZeltoColors::accent, 0, true));
+    titles->addWidget(report_ui::plain(ZeltoI18n::translate(QStringLiteral("ZELTO  •  BUSINESS COMMAND CENTER")), hero, ZeltoColors::accent, 0, true));
     titles->addWidget(report_ui::label(QStringLiteral("ڕێکخەری زیرەکی کاروبارەکەت"), hero, {}, 15, true));
     titles->addWidget(report_ui::label(QStringLiteral("حسابداری • کۆگا • POS • ڕاپۆرت"), hero, ZeltoColors::muted));
     top->addLayout(titles, 1);
@@ -485,7 +485,7 @@ void DashboardScreen::addExecutiveBrief()
     gauge->setObjectName(QStringLiteral("briefMargin"));
     row->addWidget(gauge);
     auto *texts = new QVBoxLayout;
-    texts->addWidget(report_ui::plain(QStringLiteral("EXECUTIVE PERFORMANCE"), brief, ZeltoColors::accent, 0, true));
+    texts->addWidget(report_ui::plain(ZeltoI18n::translate(QStringLiteral("EXECUTIVE PERFORMANCE")), brief, ZeltoColors::accent, 0, true));
     Text *headline = report_ui::label(net >= 0 ? QStringLiteral("کاروبارەکەت بە ئاراستهی قازانج دەڕوات")
                                                : QStringLiteral("خەرجییەکان پێویستیان بە چاودێرییە"),
                                       brief, {}, 0, true);
@@ -601,7 +601,7 @@ void DashboardScreen::addDeck()
                                        deck, ZeltoColors::muted));
     header->addLayout(titles, 1);
     const bool live = todayNet >= 0;
-    QLabel *pill = report_ui::plain(live ? QStringLiteral("LIVE") : QStringLiteral("WATCH"), deck,
+    QLabel *pill = report_ui::plain(ZeltoI18n::translate(live ? QStringLiteral("LIVE") : QStringLiteral("WATCH")), deck,
                                     live ? ZeltoColors::green : ZeltoColors::error, 0, true);
     pill->setObjectName(QStringLiteral("deckPill"));
     header->addWidget(pill);
@@ -636,7 +636,7 @@ void DashboardScreen::addDeck()
     const QList<Action> actions = {
         {glyph::sale, pick("فرۆشتن", "المبيعات", "فروش", "Sales"), 1},
         {glyph::cart, pick("کڕین", "الشراء", "خرید", "Purchase"), 2},
-        {glyph::receipt, pick("وەسڵ", "الفواتير", "فاکتورها", "Invoices") + QStringLiteral(" • ") + countText(invoices), 5},
+        {glyph::receipt, pick("وەسڵ", "الفواتير", "فاکتورها", "Invoices") + QStringLiteral(" • ") + report_ui::isolate(countText(invoices)), 5},
         {glyph::analytics, pick("ڕاپۆرت", "التقارير", "گزارشها", "Reports"), 9},
         {glyph::wallet, pick("صندوق", "الصناديق", "کیف پول", "Wallets"), 13},
         {glyph::accounting, pick("حسابداری", "المحاسبة", "حسابداری", "Accounting"), 16},
@@ -747,7 +747,7 @@ void DashboardScreen::addPulse()
         QString subtitle = metric.label;
         if (metric.growth) {
             const double growth = number(s, metric.growth);
-            subtitle += QStringLiteral(" • ") + (growth >= 0 ? QStringLiteral("+") : QString()) + percentText(growth);
+            subtitle += QStringLiteral(" • ") + report_ui::isolate((growth >= 0 ? QStringLiteral("+") : QString()) + percentText(growth));
         }
         QFrame *tile = report_ui::tile(pulse, {}, dual(number(s, metric.key)), metric.color, subtitle);
         tile->setObjectName(QStringLiteral("pulse_") + QString::fromLatin1(metric.key));
@@ -809,7 +809,7 @@ void DashboardScreen::addPulse()
                                                   "Accounting health monitor"),
                                              health, {}, 0, true),
                             1);
-    healthHeader->addWidget(report_ui::plain(pick("LIVE", "مباشر", "زنده", "LIVE"), health, ZeltoColors::green, 0, true));
+    healthHeader->addWidget(report_ui::plain(ZeltoI18n::translate(QStringLiteral("LIVE")), health, ZeltoColors::green, 0, true));
     healthColumn->addLayout(healthHeader);
     QList<QWidget *> signalTiles;
     for (const Signal &signal : signalList) {
@@ -847,7 +847,7 @@ void DashboardScreen::addPulse()
             panelColumn->addWidget(report_ui::plain(labels[i] + QStringLiteral(": ") + report_ui::isolate(dual(number(map, keys[i]))), panel,
                                                     i == 0 ? ZeltoColors::green : i == 4 ? ZeltoColors::error : color));
         const double overdue = number(map, "overdue");
-        panelColumn->addWidget(report_ui::plain(countText(number(map, "document_count")) + QLatin1Char(' ')
+        panelColumn->addWidget(report_ui::plain(report_ui::isolate(countText(number(map, "document_count"))) + QLatin1Char(' ')
                                                     + pick("سند • دواخراو", "مستند • متأخر", "سند • سررسید گذشته", "documents • overdue")
                                                     + QStringLiteral(": ") + report_ui::isolate(dual(overdue)),
                                                 panel, overdue > 0 ? ZeltoColors::orange : ZeltoColors::green, 0, true));
@@ -871,8 +871,8 @@ void DashboardScreen::addPulse()
     inventory->setFlat(true);
     inventory->setIcon(icons::icon(glyph::inventory, report_ui::ink(low > 0 ? ZeltoColors::orange : ZeltoColors::green), 20));
     inventory->setText(pick("چاودێری کۆگا", "مراقبة المخزون", "کنترل موجودی", "Inventory control") + QStringLiteral("  —  ")
-                       + countText(low) + QLatin1Char(' ') + pick("کەم", "منخفض", "کم", "low") + QStringLiteral(" • ")
-                       + countText(number(s, "out_of_stock")) + QLatin1Char(' ') + pick("تەواوبوو", "نافد", "تمامشده", "out"));
+                       + report_ui::isolate(countText(low)) + QLatin1Char(' ') + pick("کەم", "منخفض", "کم", "low") + QStringLiteral(" • ")
+                       + report_ui::isolate(countText(number(s, "out_of_stock"))) + QLatin1Char(' ') + pick("تەواوبوو", "نافد", "تمامشده", "out"));
     connect(inventory, &QPushButton::clicked, this, [this] { openPageRequested(3); });
     column->addWidget(inventory);
 
