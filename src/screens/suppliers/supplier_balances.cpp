@@ -23,6 +23,29 @@ bool ofSupplier(const Supplier &supplier, const records::OptionalId &supplierId)
     return supplier.id && supplierId && *supplierId == *supplier.id;
 }
 
+QHash<qint64, const Supplier *> suppliersById(const AppState &state)
+{
+    QHash<qint64, const Supplier *> byId;
+    for (const Supplier &supplier : state.suppliers)
+        if (supplier.id)
+            byId.insert(*supplier.id, &supplier);
+    return byId;
+}
+
+// What each supplier was paid without a purchase in its opening currency, in that currency.
+QHash<qint64, double> openingPaidBySupplier(const AppState &state, const QHash<qint64, const Supplier *> &byId)
+{
+    QHash<qint64, double> openingPaid;
+    for (const SupplierPaymentRecord &payment : state.supplierPayments) {
+        if (payment.purchaseId)
+            continue;
+        const Supplier *supplier = byId.value(payment.supplierId);
+        if (supplier && sameCurrency(payment.currency, supplier->openingCurrency))
+            openingPaid[payment.supplierId] += suppliers_screen::paymentNative(payment);
+    }
+    return openingPaid;
+}
+
 } // namespace
 
 double effectiveRate(double rate)
@@ -103,18 +126,8 @@ QList<std::pair<QString, double>> supplierDebtByCurrency(const AppState &state, 
 
 QHash<qint64, QList<std::pair<QString, double>>> allSupplierDebtsByCurrency(const AppState &state)
 {
-    QHash<qint64, const Supplier *> byId;
-    for (const Supplier &supplier : state.suppliers)
-        if (supplier.id)
-            byId.insert(*supplier.id, &supplier);
-    QHash<qint64, double> openingPaid;
-    for (const SupplierPaymentRecord &payment : state.supplierPayments) {
-        if (payment.purchaseId)
-            continue;
-        const Supplier *supplier = byId.value(payment.supplierId);
-        if (supplier && sameCurrency(payment.currency, supplier->openingCurrency))
-            openingPaid[payment.supplierId] += paymentNative(payment);
-    }
+    const QHash<qint64, const Supplier *> byId = suppliersById(state);
+    const QHash<qint64, double> openingPaid = openingPaidBySupplier(state, byId);
     QHash<qint64, QList<std::pair<QString, double>>> debts;
     for (auto it = byId.cbegin(); it != byId.cend(); ++it) {
         QList<std::pair<QString, double>> &own = debts[it.key()];
@@ -140,18 +153,8 @@ QHash<qint64, QList<std::pair<QString, double>>> allSupplierDebtsByCurrency(cons
 
 QHash<qint64, double> allSupplierDebts(const AppState &state)
 {
-    QHash<qint64, const Supplier *> byId;
-    for (const Supplier &supplier : state.suppliers)
-        if (supplier.id)
-            byId.insert(*supplier.id, &supplier);
-    QHash<qint64, double> openingPaid;
-    for (const SupplierPaymentRecord &payment : state.supplierPayments) {
-        if (payment.purchaseId)
-            continue;
-        const Supplier *supplier = byId.value(payment.supplierId);
-        if (supplier && sameCurrency(payment.currency, supplier->openingCurrency))
-            openingPaid[payment.supplierId] += paymentNative(payment);
-    }
+    const QHash<qint64, const Supplier *> byId = suppliersById(state);
+    const QHash<qint64, double> openingPaid = openingPaidBySupplier(state, byId);
     QHash<qint64, double> debts;
     for (auto it = byId.cbegin(); it != byId.cend(); ++it)
         debts.insert(it.key(), std::max(0.0, it.value()->openingBalance - openingPaid.value(it.key()))

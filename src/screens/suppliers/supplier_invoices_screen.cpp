@@ -326,29 +326,8 @@ void SupplierInvoicesScreen::refresh()
     m_controls->addWidget(new SectionTitle(ZELTO_I18N("وەسڵەکانی فرۆشیاران"),
                                            QStringLiteral("View • Edit • Delete • PDF • Share • Payment • Stock • Wallet • Accounting"),
                                            nullptr, glyph::receipt));
-    dropCardCache();
+    m_cardCache.clear(m_cards);
     refreshResults();
-}
-
-void SupplierInvoicesScreen::detachCards()
-{
-    while (QLayoutItem *item = m_cards->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            if (widget->property("cachedCard").toBool())
-                widget->hide();
-            else
-                retireWidget(widget);
-        }
-        delete item;
-    }
-}
-
-void SupplierInvoicesScreen::dropCardCache()
-{
-    detachCards();
-    for (const QPointer<QWidget> &card : std::as_const(m_cardCache))
-        retireWidget(card);
-    m_cardCache.clear();
 }
 
 void SupplierInvoicesScreen::refreshResults()
@@ -363,18 +342,16 @@ void SupplierInvoicesScreen::refreshResults()
     results->setObjectName(QStringLiteral("resultCount"));
     m_resultLine->addWidget(results);
 
-    detachCards();
+    m_cardCache.detachFrom(m_cards);
     if (filtered.isEmpty())
         m_cards->addWidget(new EmptyState(glyph::receipt, ZELTO_I18N("هیچ وەسڵی فرۆشیارێک بەو فلتەرە نەدۆزرایەوە.")));
     for (qsizetype i = 0; i < std::min<qsizetype>(filtered.size(), m_shownLimit); ++i) {
         const PurchaseRecord &purchase = *filtered[i];
-        QWidget *card = purchase.id ? m_cardCache.value(*purchase.id) : nullptr;
+        QWidget *card = purchase.id ? m_cardCache.find(*purchase.id) : nullptr;
         if (!card) {
             card = receiptCard(purchase);
-            if (purchase.id) {
-                card->setProperty("cachedCard", true);
-                m_cardCache.insert(*purchase.id, card);
-            }
+            if (purchase.id)
+                m_cardCache.keep(*purchase.id, card);
         }
         m_cards->addWidget(card);
         card->show();

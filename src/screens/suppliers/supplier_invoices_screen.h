@@ -3,6 +3,8 @@
 #include "models/party_records.h"
 #include "models/purchase_records.h"
 
+#include "widgets/kept_widgets.h"
+
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
@@ -64,8 +66,7 @@ public:
 private:
     QList<const PurchaseRecord *> filteredRecords() const;
     QWidget *receiptCard(const PurchaseRecord &purchase);
-    void detachCards();
-    void dropCardCache();
+
     void afterPage();
 
     AppState &m_state;
@@ -84,6 +85,6 @@ private:
     QVBoxLayout *m_cards = nullptr;
     QVBoxLayout *m_resultLine = nullptr;
     // Receipt cards by purchase id, built once per refresh and reused while the search changes.
-    QHash<qint64, QPointer<QWidget>> m_cardCache;
+    KeptWidgets m_cardCache;
     QList<QPushButton *> m_headerButtons;
 };

@@ -637,33 +637,14 @@ void SuppliersScreen::applySearch()
 
 void SuppliersScreen::detachCards()
 {
-    while (QLayoutItem *item = m_cards->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            if (widget->property("cachedCard").toBool())
-                widget->hide();
-            else
-                retireWidget(widget);
-        }
-        delete item;
-    }
+    m_cardCache.detachFrom(m_cards);
 }
 
 void SuppliersScreen::dropCardCache()
 {
-    detachCards();
-    for (const QPointer<QWidget> &card : std::as_const(m_cardCache))
-        retireWidget(card);
-    m_cardCache.clear();
+    m_cardCache.clear(m_cards);
     m_shownIds.clear();
-    // Receipt tiles still in the layout are retired with it; the hidden ones here.
-    while (QLayoutItem *item = m_receipts->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            retireWidget(widget);
-        delete item;
-    }
-    for (const QPointer<QWidget> &tile : std::as_const(m_tileCache))
-        retireWidget(tile);
-    m_tileCache.clear();
+    m_tileCache.clear(m_receipts);
 }
 
 void SuppliersScreen::fillCards(const QList<Supplier> &shown)
@@ -681,13 +662,11 @@ void SuppliersScreen::fillCards(const QList<Supplier> &shown)
                                               [this] { _addSupplier(); }));
     }
     for (const Supplier &supplier : shown) {
-        QWidget *card = supplier.id ? m_cardCache.value(*supplier.id) : nullptr;
+        QWidget *card = supplier.id ? m_cardCache.find(*supplier.id) : nullptr;
         if (!card) {
             card = supplierCard(supplier);
-            if (supplier.id) {
-                card->setProperty("cachedCard", true);
-                m_cardCache.insert(*supplier.id, card);
-            }
+            if (supplier.id)
+                m_cardCache.keep(*supplier.id, card);
         }
         m_cards->addWidget(card);
         card->show();
@@ -703,20 +682,12 @@ void SuppliersScreen::fillReceipts()
                                                                 : tr_(QStringLiteral("ئەنجامی گەڕان بۆ «")) + typed + QStringLiteral("»"),
                                                 nullptr, glyph::receipt));
     // Tiles of the last refresh are taken out and put back in the new order; only new ones are built.
-    while (QLayoutItem *item = m_receipts->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            if (widget->property("cachedTile").toBool())
-                widget->hide();
-            else
-                retireWidget(widget);
-        }
-        delete item;
-    }
+    m_tileCache.detachFrom(m_receipts);
     const QList<PurchaseRecord> receipts = shownReceipts();
     if (receipts.isEmpty())
         m_receipts->addWidget(new EmptyState(glyph::receipt, ZELTO_I18N("هیچ پسوولەی کڕینێک بەم گەڕانە نەدۆزرایەوە.")));
     for (const PurchaseRecord &purchase : receipts) {
-        QWidget *tile = purchase.id ? m_tileCache.value(*purchase.id) : nullptr;
+        QWidget *tile = purchase.id ? m_tileCache.find(*purchase.id) : nullptr;
         if (!tile) {
             std::function<void()> pay;
             const std::optional<Supplier> supplier = _supplierForPurchase(purchase);
@@ -724,10 +695,8 @@ void SuppliersScreen::fillReceipts()
                 pay = [this, s = *supplier, purchase] { _paySupplier(s, purchase); };
             tile = new PurchaseDebtTile(purchase, pay, [this, purchase] { _editPurchaseRecord(purchase); },
                                         [this, purchase] { _deletePurchaseRecord(purchase); });
-            if (purchase.id) {
-                tile->setProperty("cachedTile", true);
-                m_tileCache.insert(*purchase.id, tile);
-            }
+            if (purchase.id)
+                m_tileCache.keep(*purchase.id, tile);
         }
         m_receipts->addWidget(tile);
         tile->show();

@@ -5,6 +5,8 @@
 #include "screens/suppliers/supplier_balances.h"
 
 #include <QFrame>
+#include "widgets/kept_widgets.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -86,10 +88,10 @@ private:
     QGridLayout *m_metrics = nullptr;
     QVBoxLayout *m_cards = nullptr;
     // Supplier cards by id, built once per refresh and reused while the search changes.
-    QHash<qint64, QPointer<QWidget>> m_cardCache;
+    KeptWidgets m_cardCache;
     QList<qint64> m_shownIds;
     // Receipt tiles by purchase id, reused the same way.
-    QHash<qint64, QPointer<QWidget>> m_tileCache;
+    KeptWidgets m_tileCache;
     QVBoxLayout *m_receipts = nullptr;
     QWidget *m_receiptsTitleHolder = nullptr;
     QVBoxLayout *m_receiptsTitle = nullptr;

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+class QLayout;
+
+// Widgets of a list kept by record id across redraws: a redraw takes them out of the layout (hidden,
+// kept) and puts back the ones it shows; widgets not kept are retired.
+class KeptWidgets
+{
+public:
+    QWidget *find(qint64 id) const { return m_widgets.value(id); }
+    void keep(qint64 id, QWidget *widget);
+    // Empties the layout, keeping the kept widgets hidden for the next redraw.
+    void detachFrom(QLayout *layout);
+    // Empties the layout and retires every kept widget too.
+    void clear(QLayout *layout);
+
+private:
+    QHash<qint64, QPointer<QWidget>> m_widgets;
+};
