@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/format/bidi.h"
 #include "core/format/format.h"
 #include "core/format/global_money_runtime.h"
 #include "core/i18n/zelto_i18n.h"
@@ -838,13 +839,15 @@ void DashboardScreen::addPulse()
         panel->setObjectName(name);
         auto *top = new QHBoxLayout;
         top->addWidget(report_ui::plain(title, panel, {}, 0, true), 1);
-        top->addWidget(report_ui::plain(dual(number(map, "total")), panel, color, 0, true));
+        top->addWidget(report_ui::plain(report_ui::isolate(dual(number(map, "total"))), panel, color, 0, true));
         panelColumn->addLayout(top);
         const char *keys[] = {"current", "1_30", "31_60", "61_90", "90_plus"};
         const QString labels[] = {pick("هێشتا نەگەیشتووە", "غير مستحق", "سررسیدنشده", "Current"), QStringLiteral("1–30"), QStringLiteral("31–60"),
                                   QStringLiteral("61–90"), QStringLiteral("90+")};
         for (int i = 0; i < 5; ++i)
-            panelColumn->addWidget(report_ui::plain(labels[i] + QStringLiteral(": ") + report_ui::isolate(dual(number(map, keys[i]))), panel,
+            panelColumn->addWidget(report_ui::plain(format::isolateNumbers(labels[i]) + QStringLiteral(": ")
+                                                        + report_ui::isolate(dual(number(map, keys[i]))),
+                                                    panel,
                                                     i == 0 ? ZeltoColors::green : i == 4 ? ZeltoColors::error : color));
         const double overdue = number(map, "overdue");
         panelColumn->addWidget(report_ui::plain(report_ui::isolate(countText(number(map, "document_count"))) + QLatin1Char(' ')

@@ -351,7 +351,9 @@ TEST_F(Dashboard, ReadableInEveryLanguageAndTheme)
     sell(2, 0, dara);
     screenChecks::Options options;
     options.size = QSize(1366, 4600);
-    options.enforced = {};
+    // Legibility and glyphs hold everywhere; the language and right-to-left checks still list the
+    // captions of the panels that are not translated yet.
+    options.enforced = {QStringLiteral("legibility"), QStringLiteral("glyphs")};
     screenChecks::expectReadableEverywhere(state, QStringLiteral("dashboard_checked"), [&] {
         auto screen = std::make_unique<DashboardScreen>(state, [](int) {}, [] {});
         screen->resize(options.size);
