@@ -25,13 +25,13 @@ class QVBoxLayout;
 // given (value to label, in order).
 struct _PhaseFourField
 {
-    QString key;
-    QString label;
-    QString initial;
+    QString key = {};
+    QString label = {};
+    QString initial = {};
     bool required = false;
     bool numeric = false;
     bool multiline = false;
-    std::optional<QList<std::pair<QString, QString>>> options;
+    std::optional<QList<std::pair<QString, QString>>> options = std::nullopt;
 };
 
 // Home-shell page 27: employees, attendance and leave, payroll and fixed assets. Every write runs
