@@ -66,19 +66,28 @@ TEST_F(TaxCaptureTest, ValidationToleranceDependsOnTheCurrency)
 {
     standardRate(0);
     struct Case {
+        bool sale;
         const char *currency;
         double sourceTotal;
         const char *status;
     };
-    const Case cases[] = {{"IQD", 1001, "valid"},   {"IQD", 1001.000001, "warning"}, {"USD", 1000.01, "valid"},
-                          {"USD", 1000.02, "warning"}};
+    // Sales keep base money whatever they were sold in, so they take the base currency's tolerance;
+    // purchases keep their own currency and take its tolerance.
+    const Case cases[] = {{true, "IQD", 1001, "valid"},     {true, "IQD", 1001.000001, "warning"},
+                          {true, "USD", 1001, "valid"},     {false, "USD", 1000.01, "valid"},
+                          {false, "USD", 1000.02, "warning"}, {false, "IQD", 1001, "valid"}};
     int n = 0;
     for (const Case &c : cases) {
-        const qint64 id = invoice(QStringLiteral("V-%1").arg(++n), QStringLiteral("2025-03-01"), 1000, 0, c.sourceTotal,
-                                  {{QStringLiteral("Tea"), 1, 1000, 1000}}, QLatin1String(c.currency), 1310);
-        EXPECT_EQ(document(tax.captureInvoice(id, actor)).value(QStringLiteral("validation_status")).toString(),
-                  QLatin1String(c.status))
-            << c.currency << " " << c.sourceTotal;
+        const QString no = QStringLiteral("V-%1").arg(++n);
+        const QList<Line> lines = {{QStringLiteral("Tea"), 1, 1000, 1000}};
+        const qint64 doc = c.sale ? tax.captureInvoice(invoice(no, QStringLiteral("2025-03-01"), 1000, 0, c.sourceTotal, lines,
+                                                               QLatin1String(c.currency), 1310),
+                                                       actor)
+                                  : tax.capturePurchase(purchase(no, QStringLiteral("2025-03-01"), 1000, c.sourceTotal, lines,
+                                                                 QLatin1String(c.currency), 1310),
+                                                        actor);
+        EXPECT_EQ(document(doc).value(QStringLiteral("validation_status")).toString(), QLatin1String(c.status))
+            << (c.sale ? "sale " : "purchase ") << c.currency << " " << c.sourceTotal;
     }
 }
 
