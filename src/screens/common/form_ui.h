@@ -10,7 +10,7 @@
 
 class QLayout;
 
-// Small form and layout pieces shared by the centres.
+// Small form and layout elements shared by the centres.
 namespace form_ui {
 
 // The text kept left to right inside a right-to-left line (amounts, numbers, codes).

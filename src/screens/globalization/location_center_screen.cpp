@@ -262,19 +262,19 @@ void LocationCenterScreen::build()
     {
         char16_t icon;
         QString label;
-    } tileSpecs[] = {
+    } tileKinds[] = {
         {icons::glyph::business, t("لق / لوکەیشن", "الفرع / الموقع", "شعبه / موقعیت", "Branch / location", "Şube / konum")},
         {0xe55c, t("پانی و درێژی", "الإحداثيات", "مختصات", "Coordinates", "Koordinatlar")},
         {0xe558, t("ناوچەی گەیاندن", "منطقة التوصيل", "محدوده تحویل", "Delivery zone", "Teslimat bölgesi")},
         {0xe192, t("کاتژمێرەکانی کار", "ساعات العمل", "ساعات کاری", "Opening hours", "Çalışma saatleri")},
     };
-    for (const auto &spec : tileSpecs) {
+    for (const auto &kind : tileKinds) {
         auto *tile = new QFrame(tiles);
         tile->setObjectName(QStringLiteral("locationTile"));
         tile->setStyleSheet(QStringLiteral("QFrame#locationTile { border: 1px solid %1; border-radius: 15px; }")
                                 .arg(tinted(ZeltoColors::accent, 0.5).name(QColor::HexArgb)));
         auto *row = new QHBoxLayout(tile);
-        row->addWidget(icons::label(spec.icon, ZeltoColors::accent, 24, tile), 0, Qt::AlignTop);
+        row->addWidget(icons::label(kind.icon, ZeltoColors::accent, 24, tile), 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         auto *value = new QLabel(tile);
         value->setObjectName(QStringLiteral("tileValue"));
@@ -282,7 +282,7 @@ void LocationCenterScreen::build()
         value->setFont(boldFont(value->font(), 1.05));
         value->setMaximumHeight(value->fontMetrics().lineSpacing() * 2 + 4);
         texts->addWidget(value);
-        auto *label = new QLabel(spec.label, tile);
+        auto *label = new QLabel(kind.label, tile);
         label->setObjectName(QStringLiteral("tileLabel"));
         texts->addWidget(label);
         row->addLayout(texts, 1);

@@ -13,7 +13,7 @@ namespace {
 
 namespace ink = pdf::kit::color;
 
-// Look of the tax documents: the fonts of the document language and the page pieces.
+// Look of the tax documents: the fonts of the document language and the page elements.
 struct TaxPdfTheme
 {
     Faces faces;
