@@ -1,5 +1,9 @@
 #include "screens/common/form_ui.h"
 
+#include <QFrame>
+
+#include <QScrollArea>
+
 #include "core/i18n/zelto_i18n.h"
 #include "widgets/text.h"
 
@@ -150,6 +154,25 @@ void FlowRow::add(QWidget *widget)
 {
     widget->setParent(this);
     layout()->addWidget(widget);
+}
+
+QWidget *scrollColumn(const QList<QWidget *> &children, const QMargins &margins, int spacing)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(margins);
+    column->setSpacing(spacing);
+    for (QWidget *child : children) {
+        if (child)
+            column->addWidget(child);
+    }
+    column->addStretch();
+    scroll->setWidget(content);
+    return scroll;
 }
 
 } // namespace form_ui

@@ -2,6 +2,8 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QList>
+#include <QMargins>
 #include <QPlainTextEdit>
 #include <QString>
 #include <QWidget>
@@ -30,6 +32,10 @@ QWidget *labelled(QWidget *field);
 
 // An ISO-8601 date typed as yyyy-MM-dd; none for a blank text; an invalid date for anything else.
 std::optional<QDate> typedDate(const QString &text);
+
+// A vertical scroll area over the widgets (null ones skipped), a stretch below them and no
+// horizontal scrolling.
+QWidget *scrollColumn(const QList<QWidget *> &children, const QMargins &margins, int spacing);
 
 // A row of widgets that wraps onto further rows when the width runs out.
 class FlowRow : public QWidget

@@ -136,11 +136,29 @@ CustomersScreen::CustomersScreen(AppState &state, QWidget *parent) : QWidget(par
     m_listLayout->setContentsMargins(0, 0, 0, 0);
     scroll->setWidget(holder);
     outer->addWidget(scroll, 1);
+    readOpenDebts();
     rebuild();
     connect(&m_state, &AppState::changed, this, [this] {
-        if (!m_state.loading)
-            rebuild();
+        if (m_state.loading)
+            return;
+        readOpenDebts();
+        rebuild();
     });
+}
+
+// What each customer still owes on its invoices, per invoice currency: read when the records
+// change, not on every search keystroke.
+void CustomersScreen::readOpenDebts()
+{
+    m_openDebts.clear();
+    for (const InvoiceRecord &invoice : m_state.invoices) {
+        if (invoice.isVoided || !invoice.customerId)
+            continue;
+        const double open = invoice.total - invoice.paid;
+        if (open > 0.01)
+            m_openDebts[*invoice.customerId][format::normalizeCurrency(invoice.currency)] +=
+                open / (invoice.exchangeRate > 0 ? invoice.exchangeRate : 1.0);
+    }
 }
 
 QList<Customer> CustomersScreen::visibleCustomers() const
@@ -167,16 +185,6 @@ void CustomersScreen::rebuild()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     const QList<Customer> shown = visibleCustomers();
-    // What each customer still owes on its invoices, per invoice currency, read once per rebuild.
-    m_openDebts.clear();
-    for (const InvoiceRecord &invoice : m_state.invoices) {
-        if (invoice.isVoided || !invoice.customerId)
-            continue;
-        const double open = invoice.total - invoice.paid;
-        if (open > 0.01)
-            m_openDebts[*invoice.customerId][format::normalizeCurrency(invoice.currency)] +=
-                open / (invoice.exchangeRate > 0 ? invoice.exchangeRate : 1.0);
-    }
     if (m_subtitle) {
         const qsizetype count = m_state.customers.size();
         m_subtitle->setProducer([count] { return QString::number(count) + (QStringLiteral(" ") + tr_(QStringLiteral("کڕیار"))); });

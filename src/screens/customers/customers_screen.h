@@ -39,7 +39,8 @@ public:
     QList<Customer> visibleCustomers() const;
 
 private:
-    // Open invoice debt per customer id and currency (own unit), rebuilt with the list.
+    void readOpenDebts();
+    // Open invoice debt per customer id and currency (own unit), read when the records change.
     QHash<qint64, QMap<QString, double>> m_openDebts;
     void rebuild();
     // Runs the write, then the reload, and tells the outcome.

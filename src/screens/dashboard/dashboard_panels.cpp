@@ -677,7 +677,7 @@ QWidget *dashboard_panels::quickActions(QWidget *parent, const QString &language
     return panel;
 }
 
-dashboard_panels::StateCards dashboard_panels::stateCards(QWidget *parent, const AppState &state, const QString &viewCurrency,
+dashboard_panels::StateCards dashboard_panels::stateCards(QWidget *parent, const AppState &state, const WalletDay &wallets,
                                                           const Money &money, std::function<void(int)> openPage)
 {
     auto open = std::make_shared<std::function<void(int)>>(std::move(openPage));
@@ -719,21 +719,9 @@ dashboard_panels::StateCards dashboard_panels::stateCards(QWidget *parent, const
     cards.warranty = actionCard(parent, "warrantyCard", glyph::shield, ZeltoColors::blue, QStringLiteral("پشکنینی ضمان بە سریاڵ"),
                                 tr_(QStringLiteral("گەڕانی خێرا و بینینی کڕیار، وەسڵ و بەرواری ضمان")), opener(14));
 
-    // Wallet summary in the dashboard's view currency, from the newest movements the state holds.
-    double inflow = 0;
-    double outflow = 0;
-    for (const WalletTransaction &movement : state.walletTransactions) {
-        if (movement.currency != viewCurrency || !isToday(movement.date))
-            continue;
-        if (movement.amount > 0 && movement.type != QLatin1String("transfer_in"))
-            inflow += movement.amount;
-        else if (movement.amount < 0 && movement.type != QLatin1String("transfer_out"))
-            outflow += -movement.amount;
-    }
-    double balance = 0;
-    for (const WalletAccount &wallet : state.wallets)
-        if (wallet.currency == viewCurrency && wallet.id)
-            balance += state.walletHistoricalBaseBalances.value(*wallet.id);
+    const double inflow = wallets.inflow;
+    const double outflow = wallets.outflow;
+    const double balance = wallets.balance;
     auto *walletFigures = new QWidget(parent);
     auto *walletRow = new QHBoxLayout(walletFigures);
     walletRow->setContentsMargins(0, 0, 0, 0);
@@ -744,10 +732,10 @@ dashboard_panels::StateCards dashboard_panels::stateCards(QWidget *parent, const
     walletRow->addWidget(metric(walletFigures, QStringLiteral("باڵانسی والێتەکان"), money(balance),
                                 balance >= 0 ? ZeltoColors::green : ZeltoColors::error),
                          1);
-    QFrame *wallets = actionCard(parent, "walletSummaryCard", glyph::wallet, ZeltoColors::error, QStringLiteral("پوختەی والێت و صندوق"),
+    QFrame *walletCard = actionCard(parent, "walletSummaryCard", glyph::wallet, ZeltoColors::error, QStringLiteral("پوختەی والێت و صندوق"),
                                  tr_(QStringLiteral("داتای ڕاستەوخۆ لە هەموو والێتە چالاکەکان")), opener(13));
-    static_cast<QBoxLayout *>(wallets->layout())->insertWidget(2, walletFigures, 2);
-    cards.wallets = wallets;
+    static_cast<QBoxLayout *>(walletCard->layout())->insertWidget(2, walletFigures, 2);
+    cards.wallets = walletCard;
 
     int invoiceCount = 0;
     double today = 0;

@@ -101,7 +101,7 @@ int quickActionColumns(int width);
 QWidget *quickActions(QWidget *parent, const QString &language, int width, std::function<void(int)> openPage);
 
 // The cards that read the state themselves: supplier invoices, supplier debt, supplier return,
-// warranty check, the wallet summary (in the dashboard's view currency), sold sales and the
+// warranty check, the wallet summary, sold sales and the
 // manager centre. Each opens its page when tapped.
 struct StateCards
 {
@@ -113,7 +113,14 @@ struct StateCards
     QWidget *soldSales = nullptr;
     QWidget *manager = nullptr;
 };
-StateCards stateCards(QWidget *parent, const AppState &state, const QString &viewCurrency, const Money &money,
+// Today's wallet figures in the dashboard's view currency, from every movement of the day.
+struct WalletDay
+{
+    double inflow = 0;
+    double outflow = 0;
+    double balance = 0;
+};
+StateCards stateCards(QWidget *parent, const AppState &state, const WalletDay &wallets, const Money &money,
                       std::function<void(int)> openPage);
 
 } // namespace dashboard_panels

@@ -278,21 +278,33 @@ void DashboardScreen::onStateChanged()
         rebuild();
 }
 
+QList<WalletFlowRow> DashboardScreen::todayFlowRows() const
+{
+    const QDate today = core::Clock::now().date();
+    try {
+        return m_state.database.getWalletFlows(today, today);
+    } catch (const std::exception &) {
+        // The balances still come from the state.
+        return {};
+    }
+}
+
 DashboardScreen::TodayFlows DashboardScreen::todayFlows() const
+{
+    return flowsFrom(todayFlowRows());
+}
+
+DashboardScreen::TodayFlows DashboardScreen::flowsFrom(const QList<WalletFlowRow> &rows) const
 {
     TodayFlows flows;
     const QString view = currencyView();
-    const QDate today = core::Clock::now().date();
-    try {
-        for (const WalletFlowRow &row : m_state.database.getWalletFlows(today, today)) {
-            if (row.currency != view)
-                continue;
-            if (row.type != QLatin1String("transfer_in"))
-                flows.inflow += row.inBase;
-            if (row.type != QLatin1String("transfer_out"))
-                flows.outflow += row.outBase;
-        }
-    } catch (const std::exception &) {
+    for (const WalletFlowRow &row : rows) {
+        if (row.currency != view)
+            continue;
+        if (row.type != QLatin1String("transfer_in"))
+            flows.inflow += row.inBase;
+        if (row.type != QLatin1String("transfer_out"))
+            flows.outflow += row.outBase;
     }
     for (const WalletAccount &wallet : m_state.wallets) {
         if (wallet.currency == view && wallet.id)
@@ -358,6 +370,9 @@ void DashboardScreen::rebuild()
     page->setObjectName(QStringLiteral("dashboardPage"));
     page->setLayoutDirection(ZeltoI18n::isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
     m_content = new QVBoxLayout(page);
+    // Today's movements are read once per drawing; the panels that show them share the rows.
+    m_todayRows = todayFlowRows();
+    m_todayFlows = flowsFrom(m_todayRows);
     m_content->setContentsMargins(16, 16, 16, 24);
     m_content->setSpacing(12);
     addHeader();
@@ -930,15 +945,8 @@ void DashboardScreen::_changeWalletCurrency(const QString &currency)
 void DashboardScreen::addWalletOverview()
 {
     const QString currency = walletCurrency();
-    QList<WalletFlowRow> flows;
-    try {
-        const QDate today = core::Clock::now().date();
-        flows = m_state.database.getWalletFlows(today, today);
-    } catch (const std::exception &) {
-        // The balances below still come from the state.
-    }
     const dashboard_figures::WalletSummary summary = dashboard_figures::walletSummary(
-        m_state.wallets, m_state.walletBalances, m_state.walletHistoricalBaseBalances, flows, currency);
+        m_state.wallets, m_state.walletBalances, m_state.walletHistoricalBaseBalances, m_todayRows, currency);
     const QString language = m_state.language();
     const auto view = [&](double amount) {
         return report_ui::isolate(GlobalMoneyRuntime::format(amount, currency) + QLatin1Char(' ')
@@ -1025,7 +1033,7 @@ int DashboardScreen::contentWidth() const
 
 void DashboardScreen::addTodayOverview()
 {
-    const TodayFlows flows = todayFlows();
+    const TodayFlows &flows = m_todayFlows;
     m_content->addWidget(dashboard_panels::todayOverview(nullptr, flows.inflow, flows.outflow, flows.balanceInView,
                                                          [this](double amount) { return dual(amount); },
                                                          [this] { openPageRequested(13); }));
@@ -1087,7 +1095,9 @@ void DashboardScreen::addQuickActions()
     m_content->addWidget(new SectionTitle(QStringLiteral("دەستپێکردنی خێرا"), QStringLiteral("بەشەکانی سەرەکیی سیستەم")));
     m_content->addWidget(dashboard_panels::quickActions(nullptr, m_state.language(), contentWidth(),
                                                         [this](int page) { openPageRequested(page); }));
-    m_cards = dashboard_panels::stateCards(nullptr, m_state, currencyView(), [this](double amount) { return dual(amount); },
+    m_cards = dashboard_panels::stateCards(nullptr, m_state,
+                                           {m_todayFlows.inflow, m_todayFlows.outflow, m_todayFlows.balanceInView},
+                                           [this](double amount) { return dual(amount); },
                                            [this](int page) { openPageRequested(page); });
     for (QWidget *card : {m_cards.supplierInvoices, m_cards.supplierDebt, m_cards.supplierReturn, m_cards.warranty, m_cards.wallets})
         m_content->addWidget(card);

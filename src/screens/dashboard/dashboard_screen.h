@@ -98,6 +98,8 @@ Q_SIGNALS:
 
 private:
     void onStateChanged();
+    QList<WalletFlowRow> todayFlowRows() const;
+    TodayFlows flowsFrom(const QList<WalletFlowRow> &rows) const;
     void rebuild();
     QString dual(double amount) const;
     QString pick(const char *ku, const char *ar, const char *fa, const char *en) const;
@@ -131,5 +133,7 @@ private:
     bool m_closing = false;
     QScrollArea *m_scroll = nullptr;
     dashboard_panels::StateCards m_cards;
+    QList<WalletFlowRow> m_todayRows;
+    TodayFlows m_todayFlows;
     QVBoxLayout *m_content = nullptr;
 };

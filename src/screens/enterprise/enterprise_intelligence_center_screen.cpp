@@ -179,6 +179,22 @@ void EnterpriseIntelligenceCenterScreen::message(const QString &text, bool error
     MessageBar::showRaw(this, text, error);
 }
 
+// Runs one write of the page: a failure is shown and nothing else happens; after a success the
+// page reads its lists again and says what was done.
+void EnterpriseIntelligenceCenterScreen::perform(const std::function<void()> &write, const QString &done)
+{
+    try {
+        write();
+    } catch (const std::exception &error) {
+        fail(error);
+        return;
+    }
+    QPointer<EnterpriseIntelligenceCenterScreen> self(this);
+    refresh();
+    if (self)
+        message(done);
+}
+
 void EnterpriseIntelligenceCenterScreen::fail(const std::exception &error)
 {
     message(core::errorText(error), true);
@@ -540,17 +556,12 @@ void EnterpriseIntelligenceCenterScreen::activateScope()
 {
     if (!m_selectedCompanyId || !m_selectedBranchId)
         return;
-    try {
-        m_enterprise.activate(*m_selectedBranchId, *m_selectedCompanyId);
-    } catch (const std::exception &error) {
-        fail(error);
-        return;
-    }
-    QPointer<EnterpriseIntelligenceCenterScreen> self(this);
-    refresh();
-    if (self)
-        message(l("کۆمپانیا و لق چالاک کران.", "تم تفعيل الشركة والفرع.", "شرکت و شعبه فعال شدند.",
-                  "Company and branch activated.", "Şirket ve şube etkinleştirildi."));
+    perform(
+        [&] {
+            m_enterprise.activate(*m_selectedBranchId, *m_selectedCompanyId);
+        },
+        l("کۆمپانیا و لق چالاک کران.", "تم تفعيل الشركة والفرع.", "شرکت و شعبه فعال شدند.",
+          "Company and branch activated.", "Şirket ve şube etkinleştirildi."));
 }
 
 void EnterpriseIntelligenceCenterScreen::addCompany()
@@ -697,18 +708,13 @@ void EnterpriseIntelligenceCenterScreen::createUser()
     if (!check)
         return;
     const QString owner = m_state.ownerName.trimmed();
-    try {
-        m_enterprise.createUserWithRole(display->text(), username->text(), role->currentData().toLongLong(),
-                                        m_selectedBranchId, owner.isEmpty() ? QStringLiteral("Owner") : owner,
-                                        pin->text(), *check);
-    } catch (const std::exception &error) {
-        fail(error);
-        return;
-    }
-    QPointer<EnterpriseIntelligenceCenterScreen> self(this);
-    refresh();
-    if (self)
-        message(l("بەکارهێنەر دروست کرا.", "تم إنشاء المستخدم.", "کاربر ایجاد شد.", "User created.", "Kullanıcı oluşturuldu."));
+    perform(
+        [&] {
+            m_enterprise.createUserWithRole(display->text(), username->text(), role->currentData().toLongLong(),
+                                            m_selectedBranchId, owner.isEmpty() ? QStringLiteral("Owner") : owner,
+                                            pin->text(), *check);
+        },
+        l("بەکارهێنەر دروست کرا.", "تم إنشاء المستخدم.", "کاربر ایجاد شد.", "User created.", "Kullanıcı oluşturuldu."));
 }
 
 // ---- Planning ----
@@ -865,18 +871,13 @@ void EnterpriseIntelligenceCenterScreen::createRecurringTemplate()
     } else if (kind == QLatin1String("expense")) {
         payload.insert(QStringLiteral("category"), pieces[3]);
     }
-    try {
-        m_recurring.createTemplate(m_state.ownerEmail, QStringLiteral("REC-") + QString::number(core::Clock::epochMillis()),
-                                   kind, core::Clock::now(), frequency, payload, pieces[1]);
-    } catch (const std::exception &error) {
-        fail(error);
-        return;
-    }
-    QPointer<EnterpriseIntelligenceCenterScreen> self(this);
-    refresh();
-    if (self)
-        message(l("خشتەی دووبارەبووەوە زیاد کرا.", "تمت إضافة الجدول المتكرر.", "برنامه تکرار افزوده شد.",
-                  "Recurring schedule added.", "Yineleme planı eklendi."));
+    perform(
+        [&] {
+            m_recurring.createTemplate(m_state.ownerEmail, QStringLiteral("REC-") + QString::number(core::Clock::epochMillis()),
+                                       kind, core::Clock::now(), frequency, payload, pieces[1]);
+        },
+        l("خشتەی دووبارەبووەوە زیاد کرا.", "تمت إضافة الجدول المتكرر.", "برنامه تکرار افزوده شد.",
+          "Recurring schedule added.", "Yineleme planı eklendi."));
 }
 
 void EnterpriseIntelligenceCenterScreen::generateRecurringDue()
@@ -1034,16 +1035,11 @@ void EnterpriseIntelligenceCenterScreen::revokePortalToken(const Row &token)
     const std::optional<std::function<bool()>> check = managerApproval();
     if (!check)
         return;
-    try {
-        m_enterprise.revokePortalToken(integerOf(token.value(QStringLiteral("id"))), *check);
-    } catch (const std::exception &error) {
-        fail(error);
-        return;
-    }
-    QPointer<EnterpriseIntelligenceCenterScreen> self(this);
-    refresh();
-    if (self)
-        message(l("توکن هەڵوەشێندرایەوە.", "تم إلغاء الرمز.", "توکن باطل شد.", "Token revoked.", "Anahtar iptal edildi."));
+    perform(
+        [&] {
+            m_enterprise.revokePortalToken(integerOf(token.value(QStringLiteral("id"))), *check);
+        },
+        l("توکن هەڵوەشێندرایەوە.", "تم إلغاء الرمز.", "توکن باطل شد.", "Token revoked.", "Anahtar iptal edildi."));
 }
 
 void EnterpriseIntelligenceCenterScreen::registerWebhook()
@@ -1118,17 +1114,12 @@ void EnterpriseIntelligenceCenterScreen::runRiskScan()
 
 void EnterpriseIntelligenceCenterScreen::forecastCashflow()
 {
-    try {
-        m_enterprise.forecastCashflow();
-    } catch (const std::exception &error) {
-        fail(error);
-        return;
-    }
-    QPointer<EnterpriseIntelligenceCenterScreen> self(this);
-    refresh();
-    if (self)
-        message(l("پێشبینی پارەی نەختینە نوێ کرایەوە.", "تم تحديث توقع التدفق النقدي.", "پیش‌بینی جریان نقد به‌روز شد.",
-                  "Cash-flow forecast updated.", "Nakit akışı tahmini güncellendi."));
+    perform(
+        [&] {
+            m_enterprise.forecastCashflow();
+        },
+        l("پێشبینی پارەی نەختینە نوێ کرایەوە.", "تم تحديث توقع التدفق النقدي.", "پیش‌بینی جریان نقد به‌روز شد.",
+          "Cash-flow forecast updated.", "Nakit akışı tahmini güncellendi."));
 }
 
 void EnterpriseIntelligenceCenterScreen::askBusiness()

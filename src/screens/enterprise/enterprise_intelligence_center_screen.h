@@ -52,6 +52,7 @@ private:
     void placeMetrics();
     void message(const QString &text, bool error = false);
     void fail(const std::exception &error);
+    void perform(const std::function<void()> &write, const QString &done);
     std::optional<QString> askText(const QString &title, const QString &label);
     // The manager approval of a sensitive action; none when the owner cancelled the prompt.
     std::optional<std::function<bool()>> managerApproval();

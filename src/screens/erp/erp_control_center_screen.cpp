@@ -437,21 +437,7 @@ void ErpControlCenterScreen::message(const QString &kurdish, bool error)
 
 QWidget *ErpControlCenterScreen::scrollBody(const QList<QWidget *> &children)
 {
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(8, 10, 8, 110);
-    column->setSpacing(10);
-    for (QWidget *child : children) {
-        if (child)
-            column->addWidget(child);
-    }
-    column->addStretch();
-    scroll->setWidget(content);
-    return scroll;
+    return form_ui::scrollColumn(children, QMargins(8, 10, 8, 110), 10);
 }
 
 QWidget *ErpControlCenterScreen::section(char16_t icon, const QString &title, const QString &subtitle,

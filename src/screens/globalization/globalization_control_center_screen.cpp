@@ -239,21 +239,7 @@ QColor GlobalizationControlCenterScreen::ink(const QColor &color)
 
 QWidget *GlobalizationControlCenterScreen::scrollBody(const QList<QWidget *> &children)
 {
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(8, 10, 8, 40);
-    column->setSpacing(10);
-    for (QWidget *child : children) {
-        if (child)
-            column->addWidget(child);
-    }
-    column->addStretch();
-    scroll->setWidget(content);
-    return scroll;
+    return form_ui::scrollColumn(children, QMargins(8, 10, 8, 40), 10);
 }
 
 QWidget *GlobalizationControlCenterScreen::card(const QColor &outline, const char *objectName)

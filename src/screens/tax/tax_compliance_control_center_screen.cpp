@@ -400,21 +400,7 @@ bool TaxComplianceControlCenterScreen::saveExport(const QByteArray &bytes, const
 
 QWidget *TaxComplianceControlCenterScreen::scrollBody(const QList<QWidget *> &children)
 {
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(8);
-    for (QWidget *child : children) {
-        if (child)
-            column->addWidget(child);
-    }
-    column->addStretch();
-    scroll->setWidget(content);
-    return scroll;
+    return form_ui::scrollColumn(children, QMargins(16, 16, 16, 16), 8);
 }
 
 QWidget *TaxComplianceControlCenterScreen::sectionHeader(const QString &title, const QString &subtitle,

@@ -483,21 +483,7 @@ QWidget *WorkforceAssetsControlCenterScreen::metric(char16_t icon, const QColor 
 
 QWidget *WorkforceAssetsControlCenterScreen::scroll(const QList<QWidget *> &children)
 {
-    auto *area = new QScrollArea;
-    area->setWidgetResizable(true);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(8, 10, 8, 40);
-    column->setSpacing(10);
-    for (QWidget *child : children) {
-        if (child)
-            column->addWidget(child);
-    }
-    column->addStretch();
-    area->setWidget(content);
-    return area;
+    return form_ui::scrollColumn(children, QMargins(8, 10, 8, 40), 10);
 }
 
 QWidget *WorkforceAssetsControlCenterScreen::section(const QString &title, const QString &subtitle,
