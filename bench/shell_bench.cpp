@@ -1,5 +1,7 @@
-// Switching among the home shell's sections: the time to show one page, laid out and painted.
-// Target: under 50 ms per page.
+// Switching among the home shell's sections: the time to show one page, laid out and painted
+// (target: under 50 ms per page), and a language switch with every page built and with only the
+// first one. The style sheet is the application's, so a switch restyles every live shell: run
+// each benchmark in its own process (--benchmark_filter) for figures that do not mix.
 #include "app/app_state.h"
 #include "core/registry/app_module_registry.h"
 #include "screens/shell/home_shell.h"
@@ -60,16 +62,49 @@ void BM_SwitchAmongAllPages(benchmark::State &benchState)
 }
 BENCHMARK(BM_SwitchAmongAllPages)->Unit(benchmark::kMillisecond);
 
-void BM_LanguageSwitch(benchmark::State &benchState)
+void switchLanguage(benchmark::State &benchState, AppState &state)
 {
-    AppState &state = fixture().state;
     bool english = false;
     for (auto _ : benchState) {
         english = !english;
         state.setAppLanguage(english ? QStringLiteral("en") : QStringLiteral("ku"));
+        // What the event loop does after the switch: pages dropped from the shell are deleted.
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    state.setAppLanguage(QStringLiteral("ku"));
+    QCoreApplication::processEvents();
 }
-BENCHMARK(BM_LanguageSwitch)->Unit(benchmark::kMillisecond);
+
+// Every page has been shown once, so each one is built and follows the switch.
+void BM_LanguageSwitchAfterEveryPage(benchmark::State &benchState)
+{
+    ShellFixture &shared = fixture();
+    for (const auto &module : AppModuleRegistry::modules())
+        shared.shell->openPage(module.id);
+    shared.shell->openPage(10);
+    QCoreApplication::processEvents();
+    switchLanguage(benchState, shared.state);
+}
+BENCHMARK(BM_LanguageSwitchAfterEveryPage)->Unit(benchmark::kMillisecond);
+
+// A shell just opened: the dashboard is the only page built.
+void BM_OpenShellAndSwitchLanguage(benchmark::State &benchState)
+{
+    QTemporaryDir dir;
+    DatabaseService database{dir.path()};
+    AppState state{database};
+    state.reload();
+    QElapsedTimer timer;
+    timer.start();
+    HomeShell shell(state);
+    shell.resize(1280, 800);
+    shell.show();
+    QCoreApplication::processEvents();
+    benchState.counters["open_ms"] = double(timer.nsecsElapsed()) / 1e6;
+    switchLanguage(benchState, state);
+}
+BENCHMARK(BM_OpenShellAndSwitchLanguage)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QPalette>
 
 void applyInterfaceLanguage(const QString &language, const QString &themeMode)
 {
@@ -16,9 +17,13 @@ void applyInterfaceLanguage(const QString &language, const QString &themeMode)
     const ZeltoTheme theme = ZeltoTheme::forMode(code, themeMode);
     QFont font = QApplication::font();
     font.setFamilies(fonts::resolvedFamilies(theme.bodyFamily));
-    QApplication::setFont(font);
-    QApplication::setPalette(theme.palette());
-    qApp->setStyleSheet(theme.styleSheet());
+    // Each of these restyles every widget of the program, so only a real change is applied.
+    if (font != QApplication::font())
+        QApplication::setFont(font);
+    if (const QPalette palette = theme.palette(); palette != QApplication::palette())
+        QApplication::setPalette(palette);
+    if (const QString sheet = theme.styleSheet(); sheet != qApp->styleSheet())
+        qApp->setStyleSheet(sheet);
     QApplication::setLayoutDirection(ZeltoI18n::isRtl(code) ? Qt::RightToLeft : Qt::LeftToRight);
     announceLanguageChange();
 }

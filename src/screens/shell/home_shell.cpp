@@ -53,15 +53,21 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -303,9 +309,65 @@ HomeShell::HomeShell(AppState &state, QWidget *parent) : QWidget(parent), appSta
 
 HomeShell::~HomeShell() = default;
 
-QWidget *HomeShell::page(int index) const
+namespace {
+
+const char *const unbuiltPageName = "pageNotYetBuilt";
+
+// Pages whose work in progress lives in the page itself (the till's cart, the purchase basket,
+// the forms of settings, payments, contracts, returns and expenses, the manager centres' open
+// sessions, the invoice asked for from the warranty page). They follow a language or theme switch
+// in place; any other hidden page is dropped and built again when next shown, unless the owner
+// has typed into one of its fields.
+bool keptAcrossSwitch(int index)
 {
+    switch (index) {
+    case 1: case 2: case 5: case 6: case 7: case 10: case 11: case 12: case 18: case 20: case 21: case 24:
+    case 33:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool holdsTypedText(const QWidget *page)
+{
+    const auto lines = page->findChildren<QLineEdit *>();
+    const auto texts = page->findChildren<QTextEdit *>();
+    const auto plains = page->findChildren<QPlainTextEdit *>();
+    return std::any_of(lines.begin(), lines.end(), [](const QLineEdit *edit) { return edit->isModified(); })
+           || std::any_of(texts.begin(), texts.end(),
+                          [](const QTextEdit *edit) { return edit->document()->isModified(); })
+           || std::any_of(plains.begin(), plains.end(),
+                          [](const QPlainTextEdit *edit) { return edit->document()->isModified(); });
+}
+
+} // namespace
+
+QWidget *HomeShell::page(int index)
+{
+    return ensurePage(index);
+}
+
+QWidget *HomeShell::ensurePage(int index)
+{
+    if (index < 0 || index >= pageCount)
+        return nullptr;
+    if (!m_built[index])
+        replacePage(index, makePage(index));
     return m_stack->widget(index);
+}
+
+void HomeShell::replacePage(int index, QWidget *page, bool deleteNow)
+{
+    QWidget *old = m_stack->widget(index);
+    m_stack->insertWidget(index, page);
+    m_stack->removeWidget(old);
+    // A built page may still be inside one of its own signals; a stand-in never is.
+    if (m_built[index] && !deleteNow)
+        old->deleteLater();
+    else
+        delete old;
+    m_built[index] = page->objectName() != QLatin1String(unbuiltPageName);
 }
 
 QWidget *HomeShell::makePage(int index)
@@ -377,8 +439,33 @@ QWidget *HomeShell::makePage(int index)
 
 void HomeShell::buildPages()
 {
+    // A page is built the first time it is shown: opening the program builds the dashboard only,
+    // and a language or theme switch has no unseen pages to redraw.
     for (int i = 0; i < pageCount; ++i)
-        m_stack->addWidget(makePage(i));
+        m_stack->addWidget(unbuiltPage());
+    m_built.fill(false);
+}
+
+QWidget *HomeShell::unbuiltPage()
+{
+    auto *stand = new QWidget(m_stack);
+    stand->setObjectName(QLatin1String(unbuiltPageName));
+    return stand;
+}
+
+void HomeShell::dropHiddenViews()
+{
+    // Deleted at once, before the new style sheet restyles every live widget. A switch comes from
+    // the page on screen or a sheet above it, never from a hidden page, and the focus never sits
+    // in one; a page that still holds the focus is kept all the same.
+    const QWidget *focused = QApplication::focusWidget();
+    for (int i = 0; i < pageCount; ++i) {
+        QWidget *page = m_stack->widget(i);
+        if (i == _index || !m_built[i] || keptAcrossSwitch(i) || holdsTypedText(page)
+            || (focused && page->isAncestorOf(focused)))
+            continue;
+        replacePage(i, unbuiltPage(), true);
+    }
 }
 
 QWidget *HomeShell::buildTopBar()
@@ -718,6 +805,7 @@ void HomeShell::closeDrawer()
 void HomeShell::showIndex(int index)
 {
     const int previous = m_stack->currentIndex();
+    ensurePage(index);
     m_stack->setCurrentIndex(index);
     if (NavTile *old = navTile(previous); old && previous != index)
         old->setSelected(false);
@@ -748,13 +836,9 @@ void HomeShell::openPage(int page, std::optional<int> globalizationTab)
         _history.removeFirst();
     if (page == 29) {
         const int tab = std::clamp(globalizationTab.value_or(0), 0, 4);
-        auto *current = qobject_cast<GlobalizationControlCenterScreen *>(m_stack->widget(29));
-        if (tab != _globalizationTab || !current) {
+        if (tab != _globalizationTab || !m_built[29]) {
             _globalizationTab = tab;
-            QWidget *old = m_stack->widget(29);
-            m_stack->insertWidget(29, makePage(29));
-            m_stack->removeWidget(old);
-            old->deleteLater();
+            replacePage(29, makePage(29));
         }
     }
     _index = page;
@@ -894,6 +978,7 @@ void HomeShell::onStateChanged()
     if (appState.appLanguage != m_appliedLanguage || appState.themeMode != m_appliedTheme) {
         m_appliedLanguage = appState.appLanguage;
         m_appliedTheme = appState.themeMode;
+        dropHiddenViews();
         applyInterfaceLanguage(appState.appLanguage, appState.themeMode);
         applyShellStyle();
         showIndex(_index);

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -85,7 +86,8 @@ public:
 
     // Parts, for tests and the benchmark.
     QStackedWidget *pages() const { return m_stack; }
-    QWidget *page(int index) const;
+    // The page at the index, built now if it was not shown before.
+    QWidget *page(int index);
     bool isWide() const { return m_wide; }
     bool drawerOpen() const;
     void openDrawer();
@@ -121,6 +123,10 @@ protected:
 private:
     void buildPages();
     QWidget *makePage(int index);
+    QWidget *ensurePage(int index);
+    void replacePage(int index, QWidget *page, bool deleteNow = false);
+    QWidget *unbuiltPage();
+    void dropHiddenViews();
     QWidget *buildTopBar();
     QWidget *buildSidePanel();
     QWidget *buildBottomBar();
@@ -146,6 +152,7 @@ private:
     QVBoxLayout *m_root = nullptr;
     QHBoxLayout *m_body = nullptr;
     QStackedWidget *m_stack = nullptr;
+    std::array<bool, pageCount> m_built{};
     QWidget *m_sidePanel = nullptr;
     QWidget *m_sideHolder = nullptr;
     QWidget *m_divider = nullptr;

@@ -1,6 +1,8 @@
 #include "app/app_state.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/registry/app_module_registry.h"
+#include "screens/customers/customers_screen.h"
+#include "screens/dashboard/dashboard_screen.h"
 #include "screens/globalization/globalization_control_center_screen.h"
 #include "screens/invoices/invoices_screen.h"
 #include "screens/shell/home_shell.h"
@@ -13,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -76,6 +79,9 @@ TEST_F(HomeShellTest, BuildsFortyPagesStartingOnTheDashboard)
     ASSERT_EQ(shell->pages()->count(), 40);
     EXPECT_EQ(shell->index(), 0);
     EXPECT_EQ(shell->pages()->currentIndex(), 0);
+    EXPECT_NE(qobject_cast<DashboardScreen *>(shell->pages()->widget(0)), nullptr);
+    for (int unseen : {1, 5, 25, 39})
+        EXPECT_EQ(shell->pages()->widget(unseen)->objectName(), QStringLiteral("pageNotYetBuilt")) << unseen;
     for (int empty : {34, 35, 38})
         EXPECT_EQ(shell->page(empty)->objectName(), QStringLiteral("emptyPage")) << empty;
     EXPECT_TRUE(shell->backButton()->isHidden());
@@ -397,6 +403,40 @@ TEST_F(HomeShellTest, ScreenshotsInKurdishLightAndEnglishDark)
     shell->resize(800, 900);
     QCoreApplication::processEvents();
     ASSERT_TRUE(shell->grab().save(folder + QStringLiteral("/home_shell_en_dark_narrow.png")));
+    state->setAppThemeMode(QStringLiteral("light"));
+}
+
+TEST_F(HomeShellTest, AfterALanguageOrThemeSwitchHiddenViewsWaitForTheirNextShowing)
+{
+    const struct
+    {
+        const char *language;
+        const char *theme;
+    } switches[] = {{"en", "light"}, {"en", "dark"}};
+    for (const auto &change : switches) {
+        openAll({1, 3, 4, 10});
+        QPointer<QWidget> till = shell->pages()->widget(1);
+        QPointer<QWidget> products = shell->pages()->widget(3);
+        QPointer<QWidget> customers = shell->pages()->widget(4);
+        auto *typedInto = products->findChild<QLineEdit *>();
+        ASSERT_NE(typedInto, nullptr);
+        typedInto->setModified(true);
+        QPointer<QWidget> settings = shell->pages()->widget(10);
+        ASSERT_NE(qobject_cast<CustomersScreen *>(customers.data()), nullptr);
+
+        state->setAppLanguage(QString::fromLatin1(change.language));
+        state->setAppThemeMode(QString::fromLatin1(change.theme));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        EXPECT_EQ(shell->pages()->widget(1), till.data()) << "the till keeps its cart";
+        EXPECT_EQ(shell->pages()->widget(10), settings.data()) << "the page on screen stays";
+        EXPECT_EQ(shell->pages()->widget(3), products.data()) << "typed text is not thrown away";
+        EXPECT_TRUE(customers.isNull()) << change.theme;
+        EXPECT_EQ(shell->pages()->widget(4)->objectName(), QStringLiteral("pageNotYetBuilt"));
+        shell->openPage(4);
+        EXPECT_NE(qobject_cast<CustomersScreen *>(shell->pages()->currentWidget()), nullptr);
+        EXPECT_EQ(shell->index(), 4);
+    }
     state->setAppThemeMode(QStringLiteral("light"));
 }
 
