@@ -11,6 +11,7 @@ namespace glyph {
 constexpr char16_t search = 0xe8b6;
 constexpr char16_t sync = 0xe627;
 constexpr char16_t arrowBack = 0xe5c4;
+constexpr char16_t arrowForward = 0xe5c8;
 constexpr char16_t menu = 0xe5d2;
 constexpr char16_t person = 0xe7fd;
 constexpr char16_t close = 0xe5cd;

@@ -246,7 +246,7 @@ void CurrencyExchangeScreen::build()
         side->addWidget(box);
         pair->addLayout(side, 1);
         if (fromSide)
-            pair->addWidget(icons::label(ZeltoI18n::isRtl(lang()) ? icons::glyph::arrowBack : char16_t(0xe5c8), ZeltoColors::accent, 22));
+            pair->addWidget(icons::label(ZeltoI18n::isRtl(lang()) ? icons::glyph::arrowBack : icons::glyph::arrowForward, ZeltoColors::accent, 22));
     }
     convLayout->addLayout(pair);
     convLayout->addWidget(new QLabel(t(QStringLiteral("بڕ"), QStringLiteral("المبلغ"), QStringLiteral("Amount"), QStringLiteral("مبلغ"))));

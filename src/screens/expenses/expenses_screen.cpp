@@ -11,6 +11,7 @@
 #include "services/database/database_service.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
+#include "widgets/directional_icon.h"
 #include "widgets/message_bar.h"
 #include "widgets/text.h"
 
@@ -211,7 +212,7 @@ void ExpensesScreen::buildStaticParts()
     auto *header = new QHBoxLayout;
     auto *back = new QPushButton;
     back->setObjectName(QStringLiteral("expensesBackButton"));
-    back->setIcon(icons::icon(icons::glyph::arrowBack, ZeltoColors::accent, 22));
+    back->setIcon(icons::icon(icons::directional(icons::glyph::arrowBack), ZeltoColors::accent, 22));
     connect(back, &QPushButton::clicked, this, &ExpensesScreen::closeRequested);
     header->addWidget(back);
     auto *titles = new QVBoxLayout;

@@ -7,6 +7,7 @@
 #include "screens/customers/sheet_kit.h"
 #include "services/database/database_service.h"
 #include "widgets/icon.h"
+#include "widgets/directional_icon.h"
 #include "widgets/text.h"
 
 #include <QComboBox>
@@ -63,7 +64,7 @@ void PaymentEditorSheet::build()
     auto *top = new QHBoxLayout;
     auto *back = new QPushButton(content);
     back->setObjectName(QStringLiteral("paymentBackButton"));
-    back->setIcon(icons::icon(icons::glyph::arrowBack, kGold, 22));
+    back->setIcon(icons::icon(icons::directional(icons::glyph::arrowBack), kGold, 22));
     back->setToolTip(tr_(QStringLiteral("گەڕانەوە")));
     connect(back, &QPushButton::clicked, this, &QDialog::reject);
     top->addWidget(back);

@@ -10,6 +10,7 @@
 #include "screens/payments/payment_editor_sheet.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
+#include "widgets/directional_icon.h"
 #include "widgets/text.h"
 
 #include <QHBoxLayout>
@@ -120,7 +121,7 @@ QWidget *PaymentsScreen::header(QWidget *parent, bool anyOutstanding)
     layout->setContentsMargins(0, 0, 0, 0);
     auto *back = new QPushButton(row);
     back->setObjectName(QStringLiteral("paymentsBackButton"));
-    back->setIcon(icons::icon(icons::glyph::arrowBack, kGold, 22));
+    back->setIcon(icons::icon(icons::directional(icons::glyph::arrowBack), kGold, 22));
     back->setToolTip(tr_(QStringLiteral("گەڕانەوە")));
     back->setEnabled(bool(m_onBack));
     connect(back, &QPushButton::clicked, this, &PaymentsScreen::onBackRequested);

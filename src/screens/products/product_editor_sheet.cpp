@@ -11,6 +11,7 @@
 #include "widgets/common.h"
 #include "widgets/currency_display.h"
 #include "widgets/icon.h"
+#include "widgets/directional_icon.h"
 #include "widgets/message_bar.h"
 #include "widgets/safe_data_uri_image.h"
 #include "widgets/text.h"
@@ -126,7 +127,7 @@ void ProductEditorSheet::build()
     // 1. Heading.
     auto *back = new QPushButton(content);
     back->setObjectName(QStringLiteral("editorBackButton"));
-    back->setIcon(icons::icon(icons::glyph::arrowBack, ZeltoColors::accent, 22));
+    back->setIcon(icons::icon(icons::directional(icons::glyph::arrowBack), ZeltoColors::accent, 22));
     back->setToolTip(tr_(QStringLiteral("گەڕانەوە بۆ کاڵاکان")));
     connect(back, &QPushButton::clicked, this, &QDialog::reject);
     column->addWidget(new SectionTitle(m_product ? QStringLiteral("دەستکاری کاڵا") : QStringLiteral("کاڵای نوێ"),

@@ -8,6 +8,7 @@
 #include "screens/shell/shell_sheets.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
+#include "widgets/directional_icon.h"
 #include "widgets/text.h"
 #include "widgets/theme_apply.h"
 #include "widgets/zelto_brand.h"
@@ -503,7 +504,7 @@ QWidget *HomeShell::buildTopBar()
     titles->addWidget(m_subtitle);
     row->addLayout(titles, 1);
 
-    m_back = barButton(icons::glyph::arrowBack, ZeltoColors::accent, bar, "backButton");
+    m_back = barButton(icons::directional(icons::glyph::arrowBack), ZeltoColors::accent, bar, "backButton");
     m_back->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 12px; }")
                               .arg(rgba(tinted(ZeltoColors::accent, 0.14))));
     connect(m_back, &QToolButton::clicked, this, [this] { _goBackSection(); });
@@ -951,7 +952,7 @@ void HomeShell::_openNotificationCenter()
     column->setContentsMargins(0, 0, 0, 0);
     auto *bar = new QHBoxLayout;
     bar->setContentsMargins(12, 8, 12, 8);
-    auto *close = barButton(icons::glyph::arrowBack, ZeltoColors::accent, pageDialog, "notificationBack");
+    auto *close = barButton(icons::directional(icons::glyph::arrowBack), ZeltoColors::accent, pageDialog, "notificationBack");
     close->setToolTip(ZeltoI18n::translate(QStringLiteral("گەڕانەوە بۆ بەشی پێشوو")));
     connect(close, &QToolButton::clicked, pageDialog, &QDialog::accept);
     bar->addWidget(close);
@@ -981,6 +982,7 @@ void HomeShell::onStateChanged()
         dropHiddenViews();
         applyInterfaceLanguage(appState.appLanguage, appState.themeMode);
         applyShellStyle();
+        m_back->setIcon(icons::icon(icons::directional(icons::glyph::arrowBack), ZeltoColors::accent, 22));
         showIndex(_index);
     }
     refreshChrome();

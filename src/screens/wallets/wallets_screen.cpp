@@ -12,6 +12,7 @@
 #include "services/database/database_service.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
+#include "widgets/directional_icon.h"
 #include "widgets/message_bar.h"
 #include "widgets/text.h"
 
@@ -272,7 +273,7 @@ QWidget *WalletsScreen::buildHeader()
     row->setContentsMargins(0, 0, 0, 0);
     auto *back = new QPushButton;
     back->setObjectName(QStringLiteral("walletsBackButton"));
-    back->setIcon(icons::icon(icons::glyph::arrowBack, ZeltoColors::accent, 22));
+    back->setIcon(icons::icon(icons::directional(icons::glyph::arrowBack), ZeltoColors::accent, 22));
     back->setToolTip(tr_(QStringLiteral("گەڕانەوە بۆ سەرەکی")));
     back->setEnabled(bool(m_goHome));
     connect(back, &QPushButton::clicked, this, &WalletsScreen::goHomeRequested);

@@ -1,6 +1,7 @@
 #include "app/app_state.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/registry/app_module_registry.h"
+#include "core/theme/zelto_theme.h"
 #include "screens/customers/customers_screen.h"
 #include "screens/dashboard/dashboard_screen.h"
 #include "screens/globalization/globalization_control_center_screen.h"
@@ -10,6 +11,7 @@
 #include "screens/warranty/warranty_verification_screen.h"
 #include "services/database/database_service.h"
 #include "support/temp_data_folder.h"
+#include "widgets/icon.h"
 #include "widgets/text.h"
 
 #include <QApplication>
@@ -404,6 +406,21 @@ TEST_F(HomeShellTest, ScreenshotsInKurdishLightAndEnglishDark)
     QCoreApplication::processEvents();
     ASSERT_TRUE(shell->grab().save(folder + QStringLiteral("/home_shell_en_dark_narrow.png")));
     state->setAppThemeMode(QStringLiteral("light"));
+}
+
+TEST_F(HomeShellTest, BackArrowPointsBackInTheReadingDirection)
+{
+    const auto picture = [](const QIcon &icon) { return icon.pixmap(QSize(22, 22)).toImage(); };
+    const struct
+    {
+        const char *language;
+        char16_t shown;
+    } cases[] = {{"ku", icons::glyph::arrowForward}, {"en", icons::glyph::arrowBack}, {"ar", icons::glyph::arrowForward}};
+    for (const auto &c : cases) {
+        state->setAppLanguage(QString::fromLatin1(c.language));
+        EXPECT_EQ(picture(shell->backButton()->icon()), picture(icons::icon(c.shown, ZeltoColors::accent, 22)))
+            << c.language;
+    }
 }
 
 TEST_F(HomeShellTest, AfterALanguageOrThemeSwitchHiddenViewsWaitForTheirNextShowing)
