@@ -1,4 +1,5 @@
 #include "screens/aftersales/after_sales_control_center_screen.h"
+#include "screens/common/form_ui.h"
 
 #include "app/app_state.h"
 #include "core/errors.h"
@@ -540,21 +541,10 @@ bool AfterSalesControlCenterScreen::form(QDialog &dialog, QWidget *content, cons
 {
     dialog.setWindowTitle(title);
     dialog.setMaximumWidth(520);
-    auto *column = new QVBoxLayout(&dialog);
-    column->addWidget(heavy(title, &dialog, 1.1));
-    column->addWidget(content);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *cancel = new QPushButton(l("پاشگەزبوونەوە", "إلغاء", "انصراف", "Cancel"), &dialog);
-    cancel->setObjectName(QStringLiteral("formCancel"));
-    auto *ok = new QPushButton(confirm.isEmpty() ? l("پاشەکەوت", "حفظ", "ذخیره", "Save") : confirm, &dialog);
-    ok->setObjectName(QStringLiteral("formConfirm"));
-    ok->setDefault(true);
-    connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
-    connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
-    buttons->addWidget(cancel);
-    buttons->addWidget(ok);
-    column->addLayout(buttons);
+    form_ui::layOutFormSheet(dialog, heavy(title, &dialog, 1.1), content,
+                             new QPushButton(l("پاشگەزبوونەوە", "إلغاء", "انصراف", "Cancel")),
+                             new QPushButton(confirm.isEmpty() ? l("پاشەکەوت", "حفظ", "ذخیره", "Save") : confirm),
+                             false);
     return dialog.exec() == QDialog::Accepted;
 }
 

@@ -1,4 +1,5 @@
 #include "screens/aftersales/service_ticket_details.h"
+#include "screens/common/form_ui.h"
 
 #include "app/app_state.h"
 #include "core/errors.h"
@@ -638,26 +639,10 @@ bool ServiceTicketDetails::form(QDialog &dialog, QWidget *content, const QString
     dialog.setWindowTitle(title);
     dialog.setMaximumWidth(520);
     dialog.setLayoutDirection(layoutDirection());
-    auto *column = new QVBoxLayout(&dialog);
-    column->addWidget(heavy(title, &dialog, 1.1));
-    auto *scroll = new QScrollArea(&dialog);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(content);
-    scroll->setMinimumSize(content->sizeHint().boundedTo(QSize(520, 600)));
-    column->addWidget(scroll);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *cancel = new QPushButton(l("پاشگەزبوونەوە", "إلغاء", "انصراف", "Cancel"), &dialog);
-    cancel->setObjectName(QStringLiteral("formCancel"));
-    auto *ok = new QPushButton(confirm.isEmpty() ? l("پاشەکەوت", "حفظ", "ذخیره", "Save") : confirm, &dialog);
-    ok->setObjectName(QStringLiteral("formConfirm"));
-    ok->setDefault(true);
-    connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
-    connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
-    buttons->addWidget(cancel);
-    buttons->addWidget(ok);
-    column->addLayout(buttons);
+    const form_ui::FormSheet sheet = form_ui::layOutFormSheet(
+        dialog, heavy(title, &dialog, 1.1), content, new QPushButton(l("پاشگەزبوونەوە", "إلغاء", "انصراف", "Cancel")),
+        new QPushButton(confirm.isEmpty() ? l("پاشەکەوت", "حفظ", "ذخیره", "Save") : confirm));
+    sheet.scroll->setMinimumSize(content->sizeHint().boundedTo(QSize(520, 600)));
     return dialog.exec() == QDialog::Accepted;
 }
 

@@ -1,14 +1,15 @@
 #include "screens/common/form_ui.h"
 
-#include <QFrame>
-
-#include <QScrollArea>
-
 #include "core/i18n/zelto_i18n.h"
 #include "widgets/text.h"
 
 #include <QDate>
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QLayout>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -173,6 +174,37 @@ QWidget *scrollColumn(const QList<QWidget *> &children, const QMargins &margins,
     column->addStretch();
     scroll->setWidget(content);
     return scroll;
+}
+
+FormSheet layOutFormSheet(QDialog &dialog, QWidget *heading, QWidget *content, QPushButton *cancel,
+                          QPushButton *confirm, bool scrolls, bool acceptOnConfirm)
+{
+    FormSheet sheet{nullptr, cancel, confirm};
+    auto *column = new QVBoxLayout(&dialog);
+    column->addWidget(heading);
+    if (scrolls) {
+        sheet.scroll = new QScrollArea(&dialog);
+        sheet.scroll->setWidgetResizable(true);
+        sheet.scroll->setFrameShape(QFrame::NoFrame);
+        sheet.scroll->setWidget(content);
+        column->addWidget(sheet.scroll, 1);
+    } else {
+        column->addWidget(content);
+    }
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    cancel->setParent(&dialog);
+    confirm->setParent(&dialog);
+    cancel->setObjectName(QStringLiteral("formCancel"));
+    confirm->setObjectName(QStringLiteral("formConfirm"));
+    confirm->setDefault(true);
+    buttons->addWidget(cancel);
+    buttons->addWidget(confirm);
+    column->addLayout(buttons);
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    if (acceptOnConfirm)
+        QObject::connect(confirm, &QPushButton::clicked, &dialog, &QDialog::accept);
+    return sheet;
 }
 
 } // namespace form_ui

@@ -10,7 +10,10 @@
 
 #include <optional>
 
+class QDialog;
 class QLayout;
+class QPushButton;
+class QScrollArea;
 
 // Small form and layout elements shared by the centres.
 namespace form_ui {
@@ -36,6 +39,19 @@ std::optional<QDate> typedDate(const QString &text);
 // A vertical scroll area over the widgets (null ones skipped), a stretch below them and no
 // horizontal scrolling.
 QWidget *scrollColumn(const QList<QWidget *> &children, const QMargins &margins, int spacing);
+
+// The frame of a form sheet: the heading, the content (inside a scroll area when `scrolls`) and a
+// row with the two buttons, named "formCancel" and "formConfirm". The confirming button is the
+// default one, so Enter confirms; Cancel rejects. With `acceptOnConfirm` the confirming button
+// accepts the dialog; without it the caller connects its own checks first.
+struct FormSheet
+{
+    QScrollArea *scroll = nullptr;
+    QPushButton *cancel = nullptr;
+    QPushButton *confirm = nullptr;
+};
+FormSheet layOutFormSheet(QDialog &dialog, QWidget *heading, QWidget *content, QPushButton *cancel,
+                          QPushButton *confirm, bool scrolls = true, bool acceptOnConfirm = true);
 
 // A row of widgets that wraps onto further rows when the width runs out.
 class FlowRow : public QWidget

@@ -636,31 +636,17 @@ bool ErpControlCenterScreen::simpleForm(QDialog &dialog, QWidget *content, const
     dialog.setWindowTitle(ZeltoI18n::translate(title));
     dialog.setLayoutDirection(ZeltoI18n::isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
     dialog.setMinimumWidth(std::min(width, 900));
-    auto *column = new QVBoxLayout(&dialog);
     auto *heading = new Text(title, &dialog);
     QFont font = heading->font();
     font.setBold(true);
     font.setPointSizeF(font.pointSizeF() * 1.15);
     heading->setFont(font);
-    column->addWidget(heading);
-    auto *scroll = new QScrollArea(&dialog);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(content);
-    column->addWidget(scroll, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *cancel = new TextButton(QStringLiteral("پاشگەزبوونەوە"), &dialog);
-    cancel->setObjectName(QStringLiteral("formCancel"));
-    auto *confirm = new TextButton(confirmKurdish, &dialog);
-    confirm->setObjectName(QStringLiteral("formConfirm"));
-    confirm->setDefault(true);
-    buttons->addWidget(cancel);
-    buttons->addWidget(confirm);
-    column->addLayout(buttons);
+    // The caller's checks on the confirming button run before the dialog is accepted.
+    const form_ui::FormSheet sheet =
+        form_ui::layOutFormSheet(dialog, heading, content, new TextButton(QStringLiteral("پاشگەزبوونەوە")),
+                                 new TextButton(confirmKurdish), true, false);
     if (prepare)
-        prepare(confirm);
-    connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
-    connect(confirm, &QPushButton::clicked, &dialog, &QDialog::accept);
+        prepare(sheet.confirm);
+    connect(sheet.confirm, &QPushButton::clicked, &dialog, &QDialog::accept);
     return dialog.exec() == QDialog::Accepted;
 }

@@ -545,29 +545,12 @@ bool TaxComplianceControlCenterScreen::form(QDialog &dialog, QWidget *content, c
     dialog.setWindowTitle(title);
     dialog.setLayoutDirection(layoutDirection());
     dialog.setMinimumWidth(width);
-    auto *column = new QVBoxLayout(&dialog);
     auto *heading = new QLabel(title, &dialog);
     QFont font = heading->font();
     font.setBold(true);
     font.setPointSizeF(font.pointSizeF() * 1.15);
     heading->setFont(font);
-    column->addWidget(heading);
-    auto *scroll = new QScrollArea(&dialog);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(content);
-    column->addWidget(scroll, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *cancel = new QPushButton(l("پاشگەزبوونەوە", "إلغاء", "انصراف", "Cancel"), &dialog);
-    cancel->setObjectName(QStringLiteral("formCancel"));
-    auto *ok = new QPushButton(confirm, &dialog);
-    ok->setObjectName(QStringLiteral("formConfirm"));
-    ok->setDefault(true);
-    buttons->addWidget(cancel);
-    buttons->addWidget(ok);
-    column->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
-    connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    form_ui::layOutFormSheet(dialog, heading, content,
+                             new QPushButton(l("پاشگەزبوونەوە", "إلغاء", "انصراف", "Cancel")), new QPushButton(confirm));
     return dialog.exec() == QDialog::Accepted;
 }
