@@ -141,13 +141,7 @@ void AfterSalesControlCenterScreen::rebuild()
     m_tabs = nullptr;
     setLayoutDirection(ZeltoI18n::isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
     if (m_loading) {
-        auto *spinner = new QProgressBar(this);
-        spinner->setObjectName(QStringLiteral("afterSalesLoading"));
-        spinner->setRange(0, 0);
-        spinner->setTextVisible(false);
-        m_root->addStretch();
-        m_root->addWidget(spinner);
-        m_root->addStretch();
+        form_ui::addBusyBar(m_root, this, "afterSalesLoading");
         return;
     }
     if (!m_error.isEmpty()) {

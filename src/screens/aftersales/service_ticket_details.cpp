@@ -163,13 +163,7 @@ void ServiceTicketDetails::rebuild()
     m_summary = nullptr;
     setLayoutDirection(ZeltoI18n::isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
     if (m_loading) {
-        auto *spinner = new QProgressBar(this);
-        spinner->setObjectName(QStringLiteral("jobCardLoading"));
-        spinner->setRange(0, 0);
-        spinner->setTextVisible(false);
-        m_root->addStretch();
-        m_root->addWidget(spinner);
-        m_root->addStretch();
+        form_ui::addBusyBar(m_root, this, "jobCardLoading");
         return;
     }
     if (!m_loadError.isEmpty()) {

@@ -8,6 +8,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLayout>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
@@ -174,6 +175,18 @@ QWidget *scrollColumn(const QList<QWidget *> &children, const QMargins &margins,
     column->addStretch();
     scroll->setWidget(content);
     return scroll;
+}
+
+QProgressBar *addBusyBar(QVBoxLayout *column, QWidget *parent, const char *objectName)
+{
+    auto *bar = new QProgressBar(parent);
+    bar->setObjectName(QString::fromLatin1(objectName));
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    column->addStretch();
+    column->addWidget(bar);
+    column->addStretch();
+    return bar;
 }
 
 FormSheet layOutFormSheet(QDialog &dialog, QWidget *heading, QWidget *content, QPushButton *cancel,

@@ -12,8 +12,10 @@
 
 class QDialog;
 class QLayout;
+class QProgressBar;
 class QPushButton;
 class QScrollArea;
+class QVBoxLayout;
 
 // Small form and layout elements shared by the centres.
 namespace form_ui {
@@ -39,6 +41,9 @@ std::optional<QDate> typedDate(const QString &text);
 // A vertical scroll area over the widgets (null ones skipped), a stretch below them and no
 // horizontal scrolling.
 QWidget *scrollColumn(const QList<QWidget *> &children, const QMargins &margins, int spacing);
+
+// A page's busy state: an endless progress bar centred between two stretches of the column.
+QProgressBar *addBusyBar(QVBoxLayout *column, QWidget *parent, const char *objectName);
 
 // The frame of a form sheet: the heading, the content (inside a scroll area when `scrolls`) and a
 // row with the two buttons, named "formCancel" and "formConfirm". The confirming button is the

@@ -223,13 +223,7 @@ void ErpControlCenterScreen::rebuild()
     setLayoutDirection(ZeltoI18n::isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
 
     if (m_loading) {
-        auto *spinner = new QProgressBar(this);
-        spinner->setObjectName(QStringLiteral("erpLoading"));
-        spinner->setRange(0, 0);
-        spinner->setTextVisible(false);
-        m_root->addStretch();
-        m_root->addWidget(spinner);
-        m_root->addStretch();
+        form_ui::addBusyBar(m_root, this, "erpLoading");
         return;
     }
     if (!m_error.isEmpty()) {

@@ -207,14 +207,8 @@ void TaxComplianceControlCenterScreen::rebuild()
     setLayoutDirection(ZeltoI18n::isRtl(m_state.language()) ? Qt::RightToLeft : Qt::LeftToRight);
 
     if (m_loading) {
-        auto *spinner = new QProgressBar(this);
-        spinner->setObjectName(QStringLiteral("taxLoading"));
-        spinner->setRange(0, 0);
-        spinner->setTextVisible(false);
-        spinner->setStyleSheet(QStringLiteral("QProgressBar::chunk { background: %1; }").arg(ZeltoColors::accent.name()));
-        m_root->addStretch();
-        m_root->addWidget(spinner);
-        m_root->addStretch();
+        form_ui::addBusyBar(m_root, this, "taxLoading")
+            ->setStyleSheet(QStringLiteral("QProgressBar::chunk { background: %1; }").arg(ZeltoColors::accent.name()));
         return;
     }
     if (!m_error.isEmpty()) {

@@ -357,13 +357,7 @@ void WorkforceAssetsControlCenterScreen::rebuild()
     setLayoutDirection(ZeltoI18n::isRtl(m_state.language()) ? Qt::RightToLeft : Qt::LeftToRight);
 
     if (m_loading) {
-        auto *spinner = new QProgressBar(this);
-        spinner->setObjectName(QStringLiteral("workforceLoading"));
-        spinner->setRange(0, 0);
-        spinner->setTextVisible(false);
-        m_root->addStretch();
-        m_root->addWidget(spinner);
-        m_root->addStretch();
+        form_ui::addBusyBar(m_root, this, "workforceLoading");
         return;
     }
     if (!m_error.isEmpty()) {
