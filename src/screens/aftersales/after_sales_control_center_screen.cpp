@@ -145,20 +145,10 @@ void AfterSalesControlCenterScreen::rebuild()
         return;
     }
     if (!m_error.isEmpty()) {
-        auto *box = new QWidget(this);
-        box->setObjectName(QStringLiteral("afterSalesLoadError"));
-        auto *column = new QVBoxLayout(box);
-        column->setAlignment(Qt::AlignCenter);
-        column->addWidget(icons::label(0xe000, red, 48), 0, Qt::AlignHCenter);
-        auto *text = new QLabel(m_error, box);
-        text->setWordWrap(true);
-        text->setAlignment(Qt::AlignCenter);
-        column->addWidget(text);
-        auto *retry = new QPushButton(l("دووبارە هەوڵبدەوە", "أعد المحاولة", "دوباره تلاش کنید", "Retry"), box);
+        auto *retry = new QPushButton(l("دووبارە هەوڵبدەوە", "أعد المحاولة", "دوباره تلاش کنید", "Retry"));
         retry->setObjectName(QStringLiteral("afterSalesRetry"));
         connect(retry, &QPushButton::clicked, this, [this] { load(); });
-        column->addWidget(retry, 0, Qt::AlignHCenter);
-        m_root->addWidget(box, 1);
+        form_ui::addLoadFailure(m_root, this, "afterSalesLoadError", icons::label(0xe000, red, 48), m_error, retry);
         return;
     }
     m_root->addWidget(hero());

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLayout>
 #include <QProgressBar>
 #include <QPushButton>
@@ -187,6 +188,24 @@ QProgressBar *addBusyBar(QVBoxLayout *column, QWidget *parent, const char *objec
     column->addWidget(bar);
     column->addStretch();
     return bar;
+}
+
+QLabel *addLoadFailure(QVBoxLayout *column, QWidget *parent, const char *boxName, QLabel *icon,
+                       const QString &message, QPushButton *retry)
+{
+    auto *box = new QWidget(parent);
+    box->setObjectName(QString::fromLatin1(boxName));
+    auto *inner = new QVBoxLayout(box);
+    inner->setAlignment(Qt::AlignCenter);
+    inner->addWidget(icon, 0, Qt::AlignHCenter);
+    auto *text = new QLabel(message, box);
+    text->setWordWrap(true);
+    text->setAlignment(Qt::AlignCenter);
+    inner->addWidget(text);
+    retry->setParent(box);
+    inner->addWidget(retry, 0, Qt::AlignHCenter);
+    column->addWidget(box, 1);
+    return text;
 }
 
 FormSheet layOutFormSheet(QDialog &dialog, QWidget *heading, QWidget *content, QPushButton *cancel,

@@ -11,6 +11,7 @@
 #include <optional>
 
 class QDialog;
+class QLabel;
 class QLayout;
 class QProgressBar;
 class QPushButton;
@@ -44,6 +45,11 @@ QWidget *scrollColumn(const QList<QWidget *> &children, const QMargins &margins,
 
 // A page's busy state: an endless progress bar centred between two stretches of the column.
 QProgressBar *addBusyBar(QVBoxLayout *column, QWidget *parent, const char *objectName);
+
+// A page whose first read failed: the icon, the message and the retry button centred in a box
+// that takes the rest of the column. Returns the message label.
+QLabel *addLoadFailure(QVBoxLayout *column, QWidget *parent, const char *boxName, QLabel *icon,
+                       const QString &message, QPushButton *retry);
 
 // The frame of a form sheet: the heading, the content (inside a scroll area when `scrolls`) and a
 // row with the two buttons, named "formCancel" and "formConfirm". The confirming button is the

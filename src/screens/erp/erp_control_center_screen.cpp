@@ -227,20 +227,11 @@ void ErpControlCenterScreen::rebuild()
         return;
     }
     if (!m_error.isEmpty()) {
-        auto *box = new QWidget(this);
-        box->setObjectName(QStringLiteral("erpLoadError"));
-        auto *column = new QVBoxLayout(box);
-        column->setAlignment(Qt::AlignCenter);
-        column->addWidget(icons::label(0xe000, ZeltoColors::error, 48), 0, Qt::AlignHCenter);
-        auto *text = new QLabel(m_error, box);
-        text->setWordWrap(true);
-        text->setAlignment(Qt::AlignCenter);
-        column->addWidget(text);
-        auto *retry = new TextButton(QStringLiteral("دووبارە هەوڵبدەوە"), box);
+        auto *retry = new TextButton(QStringLiteral("دووبارە هەوڵبدەوە"));
         retry->setObjectName(QStringLiteral("erpRetry"));
         connect(retry, &QPushButton::clicked, this, [this] { load(); });
-        column->addWidget(retry, 0, Qt::AlignHCenter);
-        m_root->addWidget(box, 1);
+        form_ui::addLoadFailure(m_root, this, "erpLoadError", icons::label(0xe000, ZeltoColors::error, 48), m_error,
+                                retry);
         return;
     }
 

@@ -145,20 +145,11 @@ void GlobalizationControlCenterScreen::rebuild()
         return;
     }
     if (!m_error.isEmpty()) {
-        auto *box = new QWidget(this);
-        box->setObjectName(QStringLiteral("globalLoadError"));
-        auto *column = new QVBoxLayout(box);
-        column->setAlignment(Qt::AlignCenter);
-        column->addWidget(icons::label(0xe0c9, ink(ZeltoColors::error), 44, box), 0, Qt::AlignHCenter);
-        auto *label = new QLabel(m_error, box);
-        label->setObjectName(QStringLiteral("globalErrorText"));
-        label->setWordWrap(true);
-        label->setAlignment(Qt::AlignCenter);
-        column->addWidget(label);
         auto *retry = button(icons::glyph::refresh, pick("دووبارە", "إعادة المحاولة", "تلاش دوباره", "Retry"),
                              "globalRetry", [this] { load(); });
-        column->addWidget(retry, 0, Qt::AlignHCenter);
-        m_root->addWidget(box, 1);
+        form_ui::addLoadFailure(m_root, this, "globalLoadError", icons::label(0xe0c9, ink(ZeltoColors::error), 44),
+                                m_error, retry)
+            ->setObjectName(QStringLiteral("globalErrorText"));
         return;
     }
 

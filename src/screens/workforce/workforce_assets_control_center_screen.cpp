@@ -361,21 +361,12 @@ void WorkforceAssetsControlCenterScreen::rebuild()
         return;
     }
     if (!m_error.isEmpty()) {
-        auto *box = new QWidget(this);
-        box->setObjectName(QStringLiteral("workforceLoadError"));
-        auto *column = new QVBoxLayout(box);
-        column->setAlignment(Qt::AlignCenter);
-        column->addWidget(icons::label(0xe000, ZeltoColors::error, 48), 0, Qt::AlignHCenter);
-        auto *text = new QLabel(m_error, box);
-        text->setWordWrap(true);
-        text->setAlignment(Qt::AlignCenter);
-        column->addWidget(text);
-        auto *retry = new QPushButton(t("دووبارە هەوڵبدەوە", "أعد المحاولة", "تلاش دوباره", "Retry"), box);
+        auto *retry = new QPushButton(t("دووبارە هەوڵبدەوە", "أعد المحاولة", "تلاش دوباره", "Retry"));
         retry->setObjectName(QStringLiteral("workforceRetry"));
         retry->setIcon(icons::icon(icons::glyph::refresh, ZeltoColors::accent, 18));
         connect(retry, &QPushButton::clicked, this, [this] { load(); });
-        column->addWidget(retry, 0, Qt::AlignHCenter);
-        m_root->addWidget(box, 1);
+        form_ui::addLoadFailure(m_root, this, "workforceLoadError", icons::label(0xe000, ZeltoColors::error, 48),
+                                m_error, retry);
         return;
     }
 
