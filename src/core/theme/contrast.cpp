@@ -60,4 +60,9 @@ QColor readable(const QColor &hue, double minimum)
     return readableOn(hue, ZeltoColors::surface(), minimum);
 }
 
+double textMinimum(double pointSize)
+{
+    return pointSize < 9.5 ? 6.5 : 5.3;
+}
+
 } // namespace ZeltoContrast

@@ -18,6 +18,10 @@ QColor readableOn(const QColor &hue, const QColor &background, double minimum = 
 // readableOn against the surface of the active theme (white in the light theme).
 QColor readable(const QColor &hue, double minimum = 5.3);
 
+// The ratio to ask of text at a point size: the thin strokes of text below 9.5 points lose more
+// to anti-aliasing, so they are given a darker (or lighter) shade.
+double textMinimum(double pointSize);
+
 // Secondary text: a grey that keeps 4.5:1 on the surfaces and backgrounds of its theme (the
 // active theme when no brightness is given).
 QColor mutedText(bool light);

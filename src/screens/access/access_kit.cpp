@@ -38,7 +38,7 @@ QLabel *label(const QString &text, QWidget *parent, double pointSize, bool bold,
     widget->setTextFormat(Qt::PlainText);
     // A colour chosen for its meaning is kept as far as the theme's surface lets it stay readable.
     if (color.isValid())
-        widget->setStyleSheet(QStringLiteral("color: %1;").arg(ZeltoContrast::readable(color).name()));
+        widget->setStyleSheet(QStringLiteral("color: %1;").arg(ZeltoContrast::readable(color, ZeltoContrast::textMinimum(pointSize)).name()));
     return widget;
 }
 

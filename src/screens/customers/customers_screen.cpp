@@ -4,6 +4,7 @@
 
 #include "app/app_state.h"
 #include "core/errors.h"
+#include "core/format/bidi.h"
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
 #include "screens/access/access_kit.h"
@@ -187,7 +188,7 @@ void CustomersScreen::rebuild()
     const QList<Customer> shown = visibleCustomers();
     if (m_subtitle) {
         const qsizetype count = m_state.customers.size();
-        m_subtitle->setProducer([count] { return QString::number(count) + (QStringLiteral(" ") + tr_(QStringLiteral("کڕیار"))); });
+        m_subtitle->setProducer([count] { return format::isolated(QString::number(count)) + (QStringLiteral(" ") + tr_(QStringLiteral("کڕیار"))); });
         m_subtitle->show();
     }
     if (shown.isEmpty())

@@ -24,7 +24,7 @@ Text *text(const QString &kurdish, QWidget *parent, double pointSize, bool bold,
     label->setFont(font);
     label->setWordWrap(true);
     if (color.isValid())
-        label->setStyleSheet(QStringLiteral("color: %1;").arg(ZeltoContrast::readable(color).name()));
+        label->setStyleSheet(QStringLiteral("color: %1;").arg(ZeltoContrast::readable(color, ZeltoContrast::textMinimum(pointSize)).name()));
     return label;
 }
 

@@ -1,4 +1,5 @@
 #include "screens/customers/customers_screen.h"
+#include "core/format/bidi.h"
 #include "screens/suppliers/party_account_statement_screen.h"
 #include "support/access_screen_fixture.h"
 #include "widgets/common.h"
@@ -45,7 +46,9 @@ TEST_F(CustomerDirectoryTest, CardsShowPlaceholdersTheCreditLineAndTheCount)
     stored(QStringLiteral("Dara"), 0, 30);
     stored(QStringLiteral("Lana"), 250000, 45, QStringLiteral("0750 1"));
     auto screen = open();
-    EXPECT_EQ(screen->findChild<SectionTitle *>()->subtitleText()->text(), QStringLiteral("2 کڕیار"));
+    // The count stays whole beside the right-to-left word.
+    EXPECT_EQ(screen->findChild<SectionTitle *>()->subtitleText()->text(),
+              format::isolated(QStringLiteral("2")) + QStringLiteral(" کڕیار"));
     EXPECT_EQ(CustomersScreen::creditLine(state.customers.last()), QStringLiteral("قەرز: بێ سنوور • 30 ڕۆژ"));
     EXPECT_EQ(CustomersScreen::creditLine(state.customers.first()), QStringLiteral("سنووری قەرز: 250,000 IQD • 45 ڕۆژ"));
     QStringList phones;
