@@ -280,17 +280,12 @@ QWidget *CustomersScreen::customerCard(const Customer &customer, QWidget *parent
     money->addWidget(credit, 0, Qt::AlignTrailing);
     row->addLayout(money);
 
-    auto *statement = new QPushButton(card);
-    statement->setObjectName(QStringLiteral("customerStatementButton"));
-    statement->setIcon(icons::icon(glyph::receipt, kGold, 20));
-    statement->setToolTip(tr_(QStringLiteral("کشف حسابی تەواوی ئەم کڕیارە")));
+    QPushButton *statement = purchasing_kit::iconButton(glyph::receipt, ZELTO_I18N("کشف حسابی تەواوی ئەم کڕیارە"), card,
+                                                         "customerStatementButton");
     statement->setEnabled(saved);
     connect(statement, &QPushButton::clicked, this, [this, customer] { openStatement(customer); });
     row->addWidget(statement, 0, Qt::AlignVCenter);
-    auto *edit = new QPushButton(card);
-    edit->setObjectName(QStringLiteral("editCustomerButton"));
-    edit->setIcon(icons::icon(glyph::edit, kGold, 20));
-    edit->setToolTip(tr_(QStringLiteral("دەستکاری")));
+    QPushButton *edit = purchasing_kit::iconButton(glyph::edit, ZELTO_I18N("دەستکاری"), card, "editCustomerButton");
     edit->setEnabled(saved);
     connect(edit, &QPushButton::clicked, this, [this, customer] { _edit(customer); });
     row->addWidget(edit, 0, Qt::AlignVCenter);

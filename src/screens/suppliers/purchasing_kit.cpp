@@ -5,6 +5,7 @@
 #include "core/format/format.h"
 #include "core/format/global_money_runtime.h"
 #include "core/i18n/zelto_i18n.h"
+#include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/access/access_kit.h"
 #include "screens/invoices/invoice_ui.h"
@@ -97,7 +98,18 @@ QPushButton *iconButton(char16_t icon, const QString &kurdishTooltip, QWidget *p
 {
     auto *push = new QPushButton(parent);
     push->setObjectName(QString::fromLatin1(objectName));
-    push->setIcon(icons::icon(icon, color, 20));
+    // A soft tint of the icon's hue instead of the solid accent fill of push buttons, which would
+    // swallow a gold icon.
+    const QColor ink = ZeltoContrast::readable(color, 3.3);
+    QColor tint = color;
+    tint.setAlphaF(0.14);
+    push->setIcon(icons::icon(icon, ink, 20));
+    push->setStyleSheet(QStringLiteral("QPushButton { background: rgba(%1,%2,%3,%4); border: none; border-radius: 12px; "
+                                       "padding: 0; } QPushButton:disabled { background: transparent; }")
+                            .arg(tint.red())
+                            .arg(tint.green())
+                            .arg(tint.blue())
+                            .arg(tint.alphaF(), 0, 'f', 2));
     push->setToolTip(ZeltoI18n::translate(kurdishTooltip));
     push->setAccessibleName(push->toolTip());
     push->setFixedSize(38, 38);
