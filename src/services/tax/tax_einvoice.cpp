@@ -173,9 +173,11 @@ QString TaxComplianceService::_buildUbl(const QVariantMap &document, const QList
 
     QStringList out;
     out << QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
-    out << QStringLiteral("<Invoice xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:Invoice-2\"");
-    out << QStringLiteral(" xmlns:cac=\"urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2\"");
-    out << QStringLiteral(" xmlns:cbc=\"urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2\">");
+    // The namespace names are fixed by UBL 2.1; a receiver validates the document against them.
+    const QString ubl = QStringLiteral("urn:oasis:names:specification:ubl:schema:xsd:");
+    out << QStringLiteral("<Invoice xmlns=\"%1Invoice-2\"").arg(ubl);
+    out << QStringLiteral(" xmlns:cac=\"%1CommonAggregateComponents-2\"").arg(ubl);
+    out << QStringLiteral(" xmlns:cbc=\"%1CommonBasicComponents-2\">").arg(ubl);
     out << element(1, QStringLiteral("cbc:UBLVersionID"), QStringLiteral("2.1"));
     out << element(1, QStringLiteral("cbc:CustomizationID"), QStringLiteral("urn:zelto:export:1.0"));
     out << element(1, QStringLiteral("cbc:ProfileID"), QStringLiteral("ZELTO-EXPORT-1.0"));
@@ -275,7 +277,7 @@ QVariantMap TaxComplianceService::generateEInvoice(qint64 taxDocumentId, const Q
             const QVariantMap counterparty{{QStringLiteral("name"), text(document, "party_name")},
                                            {QStringLiteral("tax_no"), text(document, "party_tax_no")}};
             const QVariantMap json{
-                {QStringLiteral("specification"), QStringLiteral("ZELTO e-Invoice JSON 1.0")},
+                {QStringLiteral("format"), QStringLiteral("ZELTO e-Invoice JSON 1.0")},
                 {QStringLiteral("profile"), QStringLiteral("export_only")},
                 {QStringLiteral("uuid"), uuid},
                 {QStringLiteral("jurisdiction"),
