@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <set>
@@ -43,8 +44,8 @@ int largestLine(const QList<MinorLine> &lines, qint64 MinorLine::*side)
 
 void runStatement(SQLite::Statement &statement, const sql::Params &params)
 {
+    // Every parameter is bound again, so the old bindings need no clearing.
     statement.reset();
-    statement.clearBindings();
     sql::bind(statement, params);
     try {
         statement.exec();
@@ -159,10 +160,18 @@ int JournalPoster::ruleRank(const QString &sourceType)
 
 QString JournalPoster::postingKey(const QString &sourceType, const QVariant &sourceId)
 {
-    const QString rank = QStringLiteral("%1").arg(ruleRank(sourceType), 2, 10, QLatin1Char('0'));
+    // "RR" or "RR:" and the id in 19 digits, so that text order is rank order, then id order.
+    const int rank = ruleRank(sourceType);
+    char text[32];
+    int size = 0;
     if (sourceId.isNull() || !sourceId.isValid())
-        return rank;
-    return rank + QLatin1Char(':') + QStringLiteral("%1").arg(sourceId.toLongLong(), 19, 10, QLatin1Char('0'));
+        size = std::snprintf(text, sizeof text, "%02d", rank);
+    else if (const qint64 id = sourceId.toLongLong(); id >= 0)
+        size = std::snprintf(text, sizeof text, "%02d:%019lld", rank, static_cast<long long>(id));
+    else
+        return QStringLiteral("%1:").arg(rank, 2, 10, QLatin1Char('0'))
+            + QStringLiteral("%1").arg(id, 19, 10, QLatin1Char('0'));
+    return QString::fromLatin1(text, size);
 }
 
 bool JournalPoster::isReconciliation(const QString &sourceType)
@@ -202,6 +211,10 @@ void JournalPoster::flush()
             m_restoredJournals.push_back(journalId);
         for (size_t i = held.firstLine; i < held.firstLine + held.lineCount; ++i) {
             const HeldLine &line = m_heldLines[i];
+            AccountTotal &total = m_writtenTotals[line.accountCode];
+            total.debit += line.debit;
+            total.credit += line.credit;
+            ++total.lines;
             m_lines.push_back({journalId, line.accountCode,
                                DatabaseService::_fromMinorUnits(line.debit, m_profile.factor),
                                DatabaseService::_fromMinorUnits(line.credit, m_profile.factor), line.debit,

@@ -57,6 +57,15 @@ public:
     // Writes the journals held, in position order.
     void flush();
 
+    // Debit, credit (minor units) and line count per account of the lines written so far.
+    struct AccountTotal
+    {
+        qint64 debit = 0;
+        qint64 credit = 0;
+        qint64 lines = 0;
+    };
+    const std::map<QString, AccountTotal> &writtenTotals() const { return m_writtenTotals; }
+
     int journalCount() const { return m_counter; }
     const DatabaseService::MoneyProfile &profile() const { return m_profile; }
     // Debit less credit on the inventory account over every journal posted so far.
@@ -116,6 +125,7 @@ private:
     std::vector<sql::Params> m_headers;
     std::vector<sql::Params> m_lines;
     std::vector<qint64> m_restoredJournals;
+    std::map<QString, AccountTotal> m_writtenTotals;
     StatementsBySize m_headerStatements;
     StatementsBySize m_lineStatements;
     std::unique_ptr<SQLite::Statement> m_restoreScope;

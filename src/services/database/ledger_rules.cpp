@@ -8,11 +8,14 @@
 #include <SQLiteCpp/Statement.h>
 
 #include <QHash>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
 #include <set>
+#include <tuple>
+#include <vector>
 
 // The rebuild of the system journal: every source type in its fixed order, each row read in a
 // stated order (date, then id; openings by id) so that two rebuilds write identical journals.
@@ -54,24 +57,40 @@ double rateOrOne(double rate)
 }
 
 // Reads columns of the current row by name.
+// Column positions of one query by the address of the name the rules pass (always a literal), so
+// a rebuild looks each name up once per query instead of once per row.
+using ColumnPositions = QHash<const void *, int>;
+
 class Row
 {
 public:
-    explicit Row(const SQLite::Statement &statement)
+    Row(const SQLite::Statement &statement, ColumnPositions &positions)
         : m_statement(const_cast<SQLite::Statement &>(statement))
+        , m_positions(positions)
     {
     }
     QString text(const char *column) const
     {
-        return QString::fromUtf8(m_statement.getColumn(column).getText());
+        const SQLite::Column value = at(column);
+        const char *text = value.getText(); // "" for a null, never a null string
+        return QString::fromUtf8(text, value.getBytes());
     }
-    double real(const char *column) const { return m_statement.getColumn(column).getDouble(); }
-    qint64 integer(const char *column) const { return m_statement.getColumn(column).getInt64(); }
-    bool isNull(const char *column) const { return m_statement.getColumn(column).isNull(); }
+    double real(const char *column) const { return at(column).getDouble(); }
+    qint64 integer(const char *column) const { return at(column).getInt64(); }
+    bool isNull(const char *column) const { return at(column).isNull(); }
     JournalScope scope() const { return {integer("scope_company"), integer("scope_branch")}; }
 
 private:
+    SQLite::Column at(const char *column) const
+    {
+        auto found = m_positions.constFind(column);
+        if (found == m_positions.constEnd())
+            found = m_positions.insert(column, m_statement.getColumnIndex(column));
+        return m_statement.getColumn(*found);
+    }
+
     SQLite::Statement &m_statement;
+    ColumnPositions &m_positions;
 };
 
 class Rebuild
@@ -269,7 +288,9 @@ private:
     void each(const QString &query, const std::function<void(const Row &)> &visit)
     {
         const sql::Params params = m_only ? sql::Params{m_only->value} : sql::Params{};
-        sql::forEach(m_db, limited(query), params, [&](const SQLite::Statement &statement) { visit(Row(statement)); });
+        ColumnPositions positions;
+        sql::forEach(m_db, limited(query), params,
+                     [&](const SQLite::Statement &statement) { visit(Row(statement, positions)); });
     }
 
     void post(const QString &type, const QVariant &id, const QString &no, const QString &date, const QString &memo,
@@ -827,20 +848,61 @@ QList<std::pair<QString, QString>> journalIndexes(SQLite::Database &db)
     return indexes;
 }
 
-void deleteSystemJournals(SQLite::Database &db)
+// Empties the lines table by dropping it and creating it again with its triggers, indexes and
+// AUTOINCREMENT counter: no table refers to the lines, so the drop frees their pages in one step
+// where a DELETE (the lines are the child of a foreign key) removes them row by row. False, with
+// nothing changed, when the table cannot be dropped now.
+bool recreateLines(SQLite::Database &db)
 {
-    // With only system journals in the file every line goes, and a DELETE without a condition
-    // clears the table in one step instead of row by row.
+    QString table;
+    QStringList dependents;
+    sql::forEach(db, QStringLiteral("SELECT type, sql FROM sqlite_master WHERE tbl_name = 'accounting_journal_lines' "
+                                    "AND sql IS NOT NULL ORDER BY type = 'table' DESC, type = 'index' DESC, name"),
+                 {}, [&](const SQLite::Statement &row) {
+                     const QString sql = QString::fromUtf8(row.getColumn(1).getText());
+                     if (QString::fromUtf8(row.getColumn(0).getText()) == QLatin1String("table"))
+                         table = sql;
+                     else
+                         dependents << sql;
+                 });
+    const bool referenced = sql::scalar(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND "
+                                                           "name <> 'accounting_journal_lines' AND sql LIKE "
+                                                           "'%accounting\\_journal\\_lines%' ESCAPE '\\' LIMIT 1"))
+                                .isValid();
+    if (table.isEmpty() || referenced)
+        return false;
+    const QVariant counter = sql::scalar(db, QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = "
+                                                            "'accounting_journal_lines'"));
+    try {
+        sql::exec(db, QStringLiteral("DROP TABLE accounting_journal_lines"));
+    } catch (const std::exception &) {
+        return false;
+    }
+    sql::exec(db, table);
+    for (const QString &dependent : dependents)
+        sql::exec(db, dependent);
+    if (counter.isValid())
+        sql::exec(db, QStringLiteral("INSERT INTO sqlite_sequence(name, seq) VALUES ('accounting_journal_lines', ?)"),
+                  {counter});
+    return true;
+}
+
+// Deletes every system journal with its lines; true when no other journal is left, so every line
+// of the file is one the rebuild writes.
+bool deleteSystemJournals(SQLite::Database &db)
+{
     const bool onlySystem = !sql::scalar(db, QStringLiteral("SELECT 1 FROM accounting_journal "
                                                             "WHERE generated_by <> 'system' LIMIT 1")).isValid();
     if (onlySystem) {
-        sql::exec(db, QStringLiteral("DELETE FROM accounting_journal_lines"));
+        if (!recreateLines(db))
+            sql::exec(db, QStringLiteral("DELETE FROM accounting_journal_lines"));
         sql::exec(db, QStringLiteral("DELETE FROM accounting_journal"));
-        return;
+        return true;
     }
     sql::exec(db, QStringLiteral("DELETE FROM accounting_journal_lines WHERE journal_id IN "
                                  "(SELECT id FROM accounting_journal WHERE generated_by = 'system')"));
     sql::exec(db, QStringLiteral("DELETE FROM accounting_journal WHERE generated_by = 'system'"));
+    return false;
 }
 
 } // namespace
@@ -881,8 +943,8 @@ void DatabaseService::_rebuildAccountingLedger(SQLite::Database &db)
         }
     }
     // The account totals are taken in one pass over the lines at the end instead of row by row.
-    ledger_totals::liftTriggers(db);
-    deleteSystemJournals(db);
+    const bool totalsLifted = ledger_totals::liftTriggers(db);
+    const bool onlySystem = deleteSystemJournals(db);
     Rebuild rebuild(db, profile);
     rebuild.poster().setScopeTriggersLifted(!lifted.isEmpty());
     rebuild.run();
@@ -890,7 +952,15 @@ void DatabaseService::_rebuildAccountingLedger(SQLite::Database &db)
         sql::exec(db, trigger.second);
     for (const auto &index : dropped)
         sql::exec(db, index.second);
-    ledger_totals::recompute(db);
+    // With every line of the file written by this rebuild, the poster's sums are the totals.
+    if (onlySystem && totalsLifted) {
+        std::vector<std::tuple<QString, qint64, qint64, qint64>> totals;
+        for (const auto &[account, total] : rebuild.poster().writtenTotals())
+            totals.emplace_back(account, total.debit, total.credit, total.lines);
+        ledger_totals::replace(db, totals);
+    } else {
+        ledger_totals::recompute(db);
+    }
     if (sql::tableExists(db, QStringLiteral("accounting_posting_state"))) {
         sql::exec(db, QStringLiteral("DELETE FROM accounting_posting_queue"));
         sql::exec(db, QStringLiteral("INSERT OR REPLACE INTO accounting_posting_state(id, base_currency, minor_unit, "

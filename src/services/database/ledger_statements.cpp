@@ -107,11 +107,6 @@ SELECT MAX(0, (p.total - p.paid) * (CASE WHEN p.exchange_rate > 0 THEN p.exchang
 FROM purchases p WHERE p.supplier_id IS NOT NULL
 )SQL";
 
-bool hasAccountTotals(SQLite::Database &db)
-{
-    return sql::tableExists(db, QStringLiteral("accounting_account_totals"));
-}
-
 const char *const periodAccounts
     = "('4000', '4100', '4900', '4905', '5000', '6000', '6100', '6110', '6200', '6210', '6300', '6310')";
 

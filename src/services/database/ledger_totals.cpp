@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <SQLiteCpp/Statement.h>
+
 #include <QList>
 #include <QString>
 
@@ -172,6 +174,22 @@ void recompute(SQLite::Database &db)
         return;
     sql::execScript(db, QString::fromLatin1(totalsTableSql));
     fillTotals(db);
+    createTriggers(db);
+}
+
+void replace(SQLite::Database &db, const std::vector<std::tuple<QString, qint64, qint64, qint64>> &totals)
+{
+    if (!sql::tableExists(db, QStringLiteral("accounting_journal_lines")) || !linesCarryMinorUnits(db))
+        return;
+    sql::execScript(db, QString::fromLatin1(totalsTableSql));
+    sql::exec(db, QStringLiteral("DELETE FROM accounting_account_totals"));
+    SQLite::Statement insert(db, "INSERT INTO accounting_account_totals(account_code, debit_minor, credit_minor, "
+                                 "line_count) VALUES (?, ?, ?, ?)");
+    for (const auto &[account, debit, credit, lines] : totals) {
+        insert.reset();
+        sql::bind(insert, {account, debit, credit, lines});
+        insert.exec();
+    }
     createTriggers(db);
 }
 

@@ -2,6 +2,11 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include <QString>
+
+#include <tuple>
+#include <vector>
+
 // Running debit and credit per account in minor units (table accounting_account_totals), kept by
 // triggers on the journal lines in the same transaction as the lines themselves.
 namespace ledger_totals {
@@ -14,6 +19,9 @@ void create(SQLite::Database &db);
 bool liftTriggers(SQLite::Database &db);
 // Refills the totals from the lines in one pass and puts the triggers back.
 void recompute(SQLite::Database &db);
+// Sets the totals to the given rows (account code, debit and credit minor units, line count) when
+// they cover every line of the file, and puts the triggers back.
+void replace(SQLite::Database &db, const std::vector<std::tuple<QString, qint64, qint64, qint64>> &totals);
 // True when the totals table exists and can be read instead of the lines.
 bool available(SQLite::Database &db);
 
