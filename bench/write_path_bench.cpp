@@ -187,7 +187,8 @@ BENCHMARK(BM_FullRebuild)->Unit(benchmark::kMillisecond)->Iterations(3)->UseReal
 
 // The floor of the rebuild: the very rows of the system journal, read into memory first, then
 // written with prepared 64-row inserts into tables of the same columns without triggers, foreign
-// keys or secondary indexes, in one transaction that is rolled back.
+// keys or secondary indexes, in one transaction that is committed as the rebuild's is; the tables
+// are dropped again outside the timing.
 void BM_BareInserts(benchmark::State &state)
 {
     DatabaseService &db = largeDatabase().database();
@@ -257,8 +258,11 @@ void BM_BareInserts(benchmark::State &state)
                      "debit_minor INTEGER, credit_minor INTEGER, minor_unit INTEGER)");
             insertAll(headers, "bare_journal", 14);
             insertAll(lines, "bare_lines", 7);
-        } // rolled back
+            transaction.commit();
+        }
         total += seconds(start);
+        raw.exec("DROP TABLE bare_lines");
+        raw.exec("DROP TABLE bare_journal");
     }
     record(state, "bare", total);
     state.counters["journals"] = double(headers.size());

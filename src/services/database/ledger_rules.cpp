@@ -247,12 +247,18 @@ private:
     };
 
     // A rule's query marks with {WHERE_ONLY} or {AND_ONLY} where a check limits it to one
-    // document; the rebuild reads every row.
+    // document; the rebuild reads every row, and in no order: its poster sorts the journals by
+    // their positions, which tell every journal apart, so the trailing ORDER BY is left out.
     QString limited(QString query) const
     {
         const auto condition = [this](const char *lead) {
             return m_only ? QStringLiteral(" %1 %2 = ?").arg(QString::fromLatin1(lead), m_only->column) : QString();
         };
+        if (!m_only) {
+            const qsizetype order = query.lastIndexOf(QLatin1String(" ORDER BY "));
+            if (order >= 0)
+                query.truncate(order);
+        }
         return query.replace(QLatin1String("{WHERE_ONLY}"), condition("WHERE"))
             .replace(QLatin1String("{AND_ONLY}"), condition("AND"));
     }
