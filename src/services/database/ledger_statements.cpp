@@ -145,14 +145,10 @@ FROM invoices i LEFT JOIN (SELECT invoice_id, SUM(amount) AS amount FROM credit_
 WHERE i.is_voided = 0
 )SQL";
 
-// The movements per wallet, read from the wallet's amount index in its order. Joined to the
-// wallets, the planner judges the few wallets of a shop by their many movements and builds a
-// temporary index over every movement instead.
+// The movements per wallet, from the sums kept beside them (millionths).
 const char *const walletSumsSql = R"SQL(
-SELECT wallet_id, COALESCE(SUM(amount), 0),
-  COALESCE(SUM(CASE WHEN amount > 0 AND COALESCE(type, '') NOT IN ('transfer_in', 'fx_in') THEN amount END), 0),
-  COALESCE(SUM(CASE WHEN amount < 0 AND COALESCE(type, '') NOT IN ('transfer_out', 'fx_out') THEN -amount END), 0)
-FROM wallet_transactions GROUP BY wallet_id
+SELECT wallet_id, base_micro / 1000000.0, income_micro / 1000000.0, out_micro / 1000000.0
+FROM wallet_movement_totals
 )SQL";
 
 double growth(double current, double previous)

@@ -1,6 +1,7 @@
 #include "services/database/database_service.h"
 
 #include "services/database/ledger_totals.h"
+#include "services/database/wallet_totals.h"
 #include "services/database/sql.h"
 
 // Chart of accounts, journals, integrity runs, period locks, closes, cash counts, inventory
@@ -161,6 +162,7 @@ CREATE INDEX IF NOT EXISTS idx_accounting_journal_posting
 CREATE INDEX IF NOT EXISTS idx_accounting_lines_journal ON accounting_journal_lines(journal_id);
 )SQL");
     ledger_totals::create(db);
+    wallet_totals::create(db);
     for (const ChartAccount &account : systemAccounts) {
         sql::exec(db,
             QStringLiteral(

@@ -18,21 +18,20 @@ namespace {
 
 constexpr double spendTolerance = 0.001;
 
-// Opening balance plus the movements converted back into the wallet's currency.
-const char *const walletBalanceExpression
-    = "w.opening_balance + COALESCE(SUM(CASE WHEN t.exchange_rate > 0 THEN t.amount / t.exchange_rate "
-      "ELSE t.amount END), 0)";
+// Opening balance plus the movements converted back into the wallet's currency, from the sums
+// kept beside the movements (millionths).
+const char *const walletBalanceExpression = "w.opening_balance + COALESCE(m.own_micro, 0) / 1000000.0";
 
 const char *const walletHistoricalBaseExpression
     = "w.opening_balance * (CASE WHEN w.opening_exchange_rate > 0 THEN w.opening_exchange_rate ELSE 1 END) "
-      "+ COALESCE(SUM(t.amount), 0)";
+      "+ COALESCE(m.base_micro, 0) / 1000000.0";
 
 QMap<qint64, double> balanceMap(SQLite::Database &db, const char *expression)
 {
     QMap<qint64, double> balances;
     sql::forEach(db,
-                 QStringLiteral("SELECT w.id, %1 FROM wallets w LEFT JOIN wallet_transactions t "
-                                "ON t.wallet_id = w.id WHERE w.is_active = 1 GROUP BY w.id ORDER BY w.id")
+                 QStringLiteral("SELECT w.id, %1 FROM wallets w LEFT JOIN wallet_movement_totals m "
+                                "ON m.wallet_id = w.id WHERE w.is_active = 1 ORDER BY w.id")
                      .arg(QString::fromLatin1(expression)),
                  {}, [&](const SQLite::Statement &row) {
                      const SQLite::Column value = row.getColumn(1);
@@ -72,8 +71,8 @@ double DatabaseService::_walletBalance(SQLite::Database &db, qint64 walletId)
 {
     const QVariant value = sql::scalar(
         db,
-        QStringLiteral("SELECT %1 FROM wallets w LEFT JOIN wallet_transactions t ON t.wallet_id = w.id "
-                       "WHERE w.id = ? GROUP BY w.id")
+        QStringLiteral("SELECT %1 FROM wallets w LEFT JOIN wallet_movement_totals m ON m.wallet_id = w.id "
+                       "WHERE w.id = ?")
             .arg(QString::fromLatin1(walletBalanceExpression)),
         {walletId});
     return value.isValid() && !value.isNull() ? value.toDouble() : 0.0;
