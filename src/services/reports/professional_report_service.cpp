@@ -5,6 +5,7 @@
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
 #include "services/database/database_service.h"
+#include "services/reports/report_sources.h"
 
 #include <QAtomicInteger>
 #include <QHash>
@@ -402,8 +403,8 @@ ReportDocument ProfessionalReportService::build(DatabaseService &database, Profe
 {
     const AccountingPeriodSummary summary = database.getAccountingPeriodSummary(window.start, window.end);
     const ReportRecords records =
-        database.getReportRecords(window.start ? std::optional(window.start->date()) : std::nullopt,
-                                  window.end ? std::optional(window.end->date()) : std::nullopt);
+        report_sources::load(database, kind, window.start ? std::optional(window.start->date()) : std::nullopt,
+                             window.end ? std::optional(window.end->date()) : std::nullopt);
     return _buildReport(summary, kind, records, context, window);
 }
 
