@@ -12,6 +12,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace {
@@ -180,9 +181,17 @@ public:
     {
     }
 
+    // Long lists repeat amounts; each distinct amount (by its exact bits) is written once.
     QString dual(double amount) const
     {
-        return format::localizedDualMoney(amount, c.usdRate, c.language, c.tomanPerUsd, QStringLiteral(" / "));
+        const quint64 key = std::bit_cast<quint64>(amount);
+        auto it = m_dual.constFind(key);
+        if (it != m_dual.constEnd())
+            return it.value();
+        const QString text =
+            format::localizedDualMoney(amount, c.usdRate, c.language, c.tomanPerUsd, QStringLiteral(" / "));
+        m_dual.insert(key, text);
+        return text;
     }
     static QString movementMoney(double amount, const QString &currency, double rate)
     {
@@ -253,6 +262,9 @@ public:
     const AccountingPeriodSummary &s;
     const ReportRecords &r;
     const ReportContext &c;
+
+private:
+    mutable QHash<quint64, QString> m_dual;
 };
 
 QAtomicInteger<int> reportSequence;
