@@ -131,12 +131,14 @@ ReportRecords report_sources::load(DatabaseService &database, ProfessionalReport
     case ProfessionalReportKind::comprehensive: {
         readSales(db, records, dayBounds(QStringLiteral("i.date"), firstDay, lastDay));
         const DayBounds credits = dayBounds(QStringLiteral("c.date"), firstDay, lastDay);
-        records.creditNoteCount = sql::scalar(db,
-                                              QStringLiteral("SELECT COUNT(*) FROM credit_notes c JOIN invoices i ON i.id = "
-                                                             "c.invoice_id WHERE i.is_voided = 0 AND ")
-                                                  + credits.clause,
-                                              credits.params)
-                                      .toInt();
+        // Driven from the credit notes of the window, not from every live invoice.
+        records.creditNoteCount =
+            sql::scalar(db,
+                        QStringLiteral("SELECT COUNT(*) FROM credit_notes c WHERE ") + credits.clause
+                            + QStringLiteral(" AND EXISTS (SELECT 1 FROM invoices i WHERE i.id = c.invoice_id "
+                                             "AND i.is_voided = 0)"),
+                        credits.params)
+                .toInt();
         readPurchases(db, records, dayBounds(QStringLiteral("p.date"), firstDay, lastDay));
         readExpenses(db, records, dayBounds(QStringLiteral("date"), firstDay, lastDay));
         // The stock value and the product count only.
