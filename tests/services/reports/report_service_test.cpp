@@ -430,3 +430,36 @@ TEST_F(ReportService, KindReadsMatchTheFullRecordsOfTheWindow)
     const ReportDocument sales = build(ProfessionalReportKind::sales);
     EXPECT_EQ(metric(sales, QStringLiteral("ژمارەی وەسڵ")), QStringLiteral("4"));
 }
+
+// Rows that repeat the same texts (one customer, one amount, one date) are each printed, in order,
+// over as many pages as they need.
+TEST_F(ReportService, RepeatedCellTextsArePrintedOnEveryRow)
+{
+    ReportDocument doc;
+    doc.title = report_kind::title(ProfessionalReportKind::sales);
+    doc.storeName = context.shopName;
+    doc.reportId = ProfessionalReportService::_nextReportId();
+    doc.createdAt = core::Clock::now();
+    ReportSection section{QStringLiteral("لیستی فرۆشتن"),
+                          {QStringLiteral("بەروار"), QStringLiteral("وەسڵ"), QStringLiteral("کڕیار"), QStringLiteral("کۆ")},
+                          {1.0, 1.25, 1.9, 1.05},
+                          {}};
+    const int rows = 150;
+    for (int i = 0; i < rows; ++i)
+        section.rows.append({QStringLiteral("07/03/2026"), QStringLiteral("INV-R-%1").arg(i, 3, 10, QLatin1Char('0')),
+                             QStringLiteral("Dara Ahmed"), dual(1000)});
+    doc.sections = {section};
+    const QStringList pages = pdfPages(ProfessionalReportService::_buildPdf(doc), QStringLiteral("repeated_rows_en"));
+    ASSERT_GE(pages.size(), 3);
+    const QString text = collapse(pages.join(' '));
+    EXPECT_EQ(text.count(QStringLiteral("Dara Ahmed")), rows);
+    EXPECT_EQ(text.count(QStringLiteral("07/03/2026")), rows);
+    qsizetype at = 0;
+    for (int i = 0; i < rows; ++i) {
+        const QString number = QStringLiteral("INV-R-%1").arg(i, 3, 10, QLatin1Char('0'));
+        const qsizetype next = text.indexOf(number, at);
+        ASSERT_GE(next, at) << number.toStdString();
+        EXPECT_EQ(text.count(number), 1) << number.toStdString();
+        at = next;
+    }
+}
