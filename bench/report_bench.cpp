@@ -35,11 +35,21 @@ void BM_ReportPdf(benchmark::State &benchState)
     const ReportWindow window = ProfessionalReportService::_resolveWindow(
         ProfessionalReportService::defaultPreset(kind) == ReportPreset::all ? ReportPreset::all : ReportPreset::year, {}, {},
         context.language);
+    // The ledger is brought up to date once, as the application does on opening; the timing is
+    // the report alone.
+    database.ensureAccountingLedgerCurrent();
     qint64 rows = 0;
     qint64 bytes = 0;
+    double buildMs = 0;
+    double pdfMs = 0;
+    QElapsedTimer timer;
     for (auto _ : benchState) {
+        timer.start();
         const ReportDocument document = ProfessionalReportService::build(database, kind, context, window);
+        buildMs = double(timer.nsecsElapsed()) / 1e6;
+        timer.start();
         const QByteArray pdf = ProfessionalReportService::_buildPdf(document);
+        pdfMs = double(timer.nsecsElapsed()) / 1e6;
         rows = 0;
         for (const ReportSection &section : document.sections)
             rows += section.rows.size();
@@ -48,6 +58,8 @@ void BM_ReportPdf(benchmark::State &benchState)
     }
     benchState.counters["rows"] = double(rows);
     benchState.counters["pdf_kb"] = double(bytes) / 1024.0;
+    benchState.counters["build_ms"] = buildMs;
+    benchState.counters["pdf_ms"] = pdfMs;
 }
 BENCHMARK(BM_ReportPdf)->DenseRange(0, 10)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -8,7 +8,13 @@
 #include "services/pdf/pdf_layout.h"
 #include "services/pdf/pdf_unicode_service.h"
 
+#include <QHash>
 #include <QPainter>
+#include <QTextLayout>
+
+#include <cmath>
+#include <memory>
+#include <unordered_map>
 
 using namespace pdf;
 using namespace pdf::kit;
@@ -66,12 +72,218 @@ BoxStyle fixedHeight(double height)
     return style;
 }
 
+// The body cells of every table of one document: each distinct text is translated, prepared and
+// laid out once per column width, however many rows repeat it (dates, names, amounts, methods).
+class CellTexts
+{
+public:
+    struct Laid
+    {
+        // Measured on the device the document renders to, as every text of the document is.
+        Laid(const QString &text, const QFont &font) : layout(text, font, metricsDevice()) { }
+        QTextLayout layout;
+        double height = 0;
+    };
+
+    CellTexts(QString language, QFont rtlFont, QFont latinFont)
+        : m_language(std::move(language)), m_rtlFont(std::move(rtlFont)), m_latinFont(std::move(latinFont))
+    {
+    }
+
+    // Laid out for the inner width of a cell (the width less its padding). Only valid while the
+    // document renders, as texts are measured on the PDF device.
+    const Laid &laid(const QString &source, double width)
+    {
+        const qint64 widthKey = qRound64(width * 1000);
+        auto &byWidth = m_laid[widthKey];
+        auto it = byWidth.constFind(source);
+        if (it != byWidth.constEnd())
+            return *it.value();
+        const Prepared &prepared = prepare(source);
+        auto laid = std::make_shared<Laid>(prepared.text, prepared.rtl ? m_rtlFont : m_latinFont);
+        QTextOption option;
+        option.setTextDirection(prepared.rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        option.setAlignment((prepared.rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        laid->layout.setTextOption(option);
+        laid->layout.setCacheEnabled(true);
+        laid->layout.beginLayout();
+        double y = 0;
+        for (int count = 0; count < kLines; ++count) {
+            QTextLine line = laid->layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(std::max(width, 1.0));
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+        }
+        laid->layout.endLayout();
+        laid->height = y;
+        return *byWidth.insert(source, std::move(laid)).value();
+    }
+
+    static constexpr int kLines = 3;
+    static constexpr double kSize = 6.25;
+
+private:
+    struct Prepared
+    {
+        QString text;
+        bool rtl = false;
+    };
+
+    const Prepared &prepare(const QString &source)
+    {
+        auto it = m_prepared.constFind(source);
+        if (it != m_prepared.constEnd())
+            return it.value();
+        Prepared prepared;
+        prepared.text = PdfUnicodeService::prepareLocalized(ZeltoI18n::translate(source), m_language);
+        if (prepared.text.trimmed().isEmpty())
+            prepared.text = QStringLiteral("-");
+        prepared.text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        prepared.rtl = PdfUnicodeService::isRtl(prepared.text);
+        return m_prepared.insert(source, prepared).value();
+    }
+
+    QString m_language;
+    QFont m_rtlFont;
+    QFont m_latinFont;
+    QHash<QString, Prepared> m_prepared;
+    std::unordered_map<qint64, QHash<QString, std::shared_ptr<Laid>>> m_laid;
+};
+
+// The table of one section: the header row as elements, then the section's rows drawn straight
+// from the shared cell texts, white and light rows alternating. Rows are cut between pages.
+class SectionTable : public Element
+{
+public:
+    SectionTable(std::vector<TableColumn> columns, std::vector<ElementPtr> header, const QList<QStringList> &rows,
+                 bool mirror, std::shared_ptr<CellTexts> texts)
+        : m_columns(std::move(columns)), m_header(std::move(header)), m_rows(rows), m_mirror(mirror),
+          m_texts(std::move(texts))
+    {
+    }
+
+    int pieceCount() const override { return int(m_rows.size()) + 1; }
+    double pieceHeight(int piece, double width) const override
+    {
+        measure(width);
+        return m_heights[size_t(piece)];
+    }
+    double height(double width) const override
+    {
+        measure(width);
+        double total = 0;
+        for (double h : m_heights)
+            total += h;
+        return total;
+    }
+    void paint(QPainter &painter, const QRectF &rect) const override { paintPieces(painter, rect, 0, pieceCount() - 1); }
+
+    void paintPieces(QPainter &painter, const QRectF &rect, int first, int last) const override
+    {
+        measure(rect.width());
+        const qsizetype n = qsizetype(m_columns.size());
+        std::vector<double> tops;
+        tops.reserve(size_t(last - first + 1));
+        double y = rect.top();
+        painter.save();
+        for (int piece = first; piece <= last; ++piece) {
+            const double h = m_heights[size_t(piece)];
+            tops.push_back(y);
+            double x = rect.left();
+            if (piece == 0) {
+                painter.fillRect(QRectF(rect.left(), y, rect.width(), h), palette::navy);
+                for (qsizetype c = 0; c < n; ++c) {
+                    m_header[size_t(c)]->paint(painter, QRectF(x, y, m_widths[size_t(c)], h));
+                    x += m_widths[size_t(c)];
+                }
+            } else {
+                const int r = piece - 1;
+                // White rows are the white page itself.
+                if (r % 2 == 1)
+                    painter.fillRect(QRectF(rect.left(), y, rect.width(), h), palette::oddRow);
+                painter.setPen(palette::navy);
+                const CellTexts::Laid *const *cells = &m_cells[size_t(r) * size_t(n)];
+                for (qsizetype i = 0; i < n; ++i) {
+                    cells[i]->layout.draw(&painter, QPointF(x + kPad, y + kPad));
+                    x += m_widths[size_t(i)];
+                }
+            }
+            y += h;
+        }
+        // Hairlines on every side and between all cells.
+        painter.setPen(QPen(palette::hairline, 0.45, Qt::SolidLine, Qt::FlatCap));
+        const double bottom = y;
+        for (size_t i = 1; i < tops.size(); ++i)
+            painter.drawLine(QPointF(rect.left(), tops[i]), QPointF(rect.right(), tops[i]));
+        double x = rect.left();
+        for (size_t c = 0; c + 1 < m_widths.size(); ++c) {
+            x += m_widths[c];
+            painter.drawLine(QPointF(x, rect.top()), QPointF(x, bottom));
+        }
+        painter.drawLine(QPointF(rect.left(), rect.top()), QPointF(rect.left(), bottom));
+        painter.drawLine(QPointF(rect.right(), rect.top()), QPointF(rect.right(), bottom));
+        painter.drawLine(QPointF(rect.left(), bottom), QPointF(rect.right(), bottom));
+        painter.drawLine(QPointF(rect.left(), rect.top()), QPointF(rect.right(), rect.top()));
+        painter.restore();
+    }
+
+private:
+    static constexpr double kPad = 4;
+
+    void measure(double width) const
+    {
+        if (!m_heights.empty() && std::abs(m_measuredWidth - width) < 0.01)
+            return;
+        m_measuredWidth = width;
+        double relative = 0;
+        for (const TableColumn &column : m_columns)
+            relative += column.relative;
+        m_widths.clear();
+        for (const TableColumn &column : m_columns)
+            m_widths.push_back(relative > 0 ? width * column.relative / relative : 0);
+        const qsizetype n = qsizetype(m_columns.size());
+        m_heights.assign(size_t(m_rows.size()) + 1, 0);
+        double header = 0;
+        for (qsizetype c = 0; c < n; ++c)
+            header = std::max(header, m_header[size_t(c)]->height(m_widths[size_t(c)]));
+        m_heights[0] = header;
+        m_cells.assign(size_t(m_rows.size()) * size_t(n), nullptr);
+        for (qsizetype r = 0; r < m_rows.size(); ++r) {
+            const QStringList &values = m_rows[r];
+            const CellTexts::Laid **cells = &m_cells[size_t(r) * size_t(n)];
+            double tallest = 0;
+            for (qsizetype i = 0; i < n; ++i) {
+                const qsizetype c = m_mirror ? n - 1 - i : i;
+                cells[i] = &m_texts->laid(values.value(c), m_widths[size_t(i)] - 2 * kPad);
+                tallest = std::max(tallest, cells[i]->height);
+            }
+            m_heights[size_t(r) + 1] = tallest + 2 * kPad;
+        }
+    }
+
+    std::vector<TableColumn> m_columns;
+    std::vector<ElementPtr> m_header;
+    QList<QStringList> m_rows;
+    bool m_mirror;
+    std::shared_ptr<CellTexts> m_texts;
+    mutable double m_measuredWidth = -1;
+    mutable std::vector<double> m_widths;
+    mutable std::vector<double> m_heights;
+    // The laid-out text of every body cell, row by row in drawing order (left to right).
+    mutable std::vector<const CellTexts::Laid *> m_cells;
+};
+
 class Renderer
 {
 public:
     explicit Renderer(const QString &language)
         : m_language(language)
         , m_faces(PdfFontService::load(language), invoice_language::fromCode(language))
+        , m_cells(std::make_shared<CellTexts>(language, m_faces.font(m_faces.set().base, CellTexts::kSize),
+                                              m_faces.font(m_faces.set().latin, CellTexts::kSize)))
     {
     }
 
@@ -184,7 +396,6 @@ public:
             const qsizetype c = mirror ? n - 1 - i : i;
             columns.push_back({section.widths.value(c, 1.0)});
         }
-        auto table = std::make_shared<Table>(columns, TableGrid::uniform(palette::hairline, 0.45));
         const auto cell = [](ElementPtr content) { return box(std::move(content), BoxStyle{.padding = Insets::symmetric(4, 4)}); };
         const auto ordered = [&](const std::function<ElementPtr(qsizetype)> &make) {
             std::vector<ElementPtr> cells;
@@ -192,25 +403,21 @@ public:
                 cells.push_back(make(mirror ? n - 1 - i : i));
             return cells;
         };
+        std::vector<ElementPtr> header = ordered([&](qsizetype c) {
+            return cell(text(section.headers[c], {.bold = true, .color = palette::white, .size = 6.7}));
+        });
+        if (!section.rows.isEmpty()) {
+            out.push_back(std::make_shared<SectionTable>(columns, std::move(header), section.rows, mirror, m_cells));
+            return out;
+        }
+        auto table = std::make_shared<Table>(columns, TableGrid::uniform(palette::hairline, 0.45));
+        table->addRow(std::move(header), palette::navy);
         table->addRow(ordered([&](qsizetype c) {
-                          return cell(text(section.headers[c], {.bold = true, .color = palette::white, .size = 6.7}));
+                          return c == 0 ? cell(text(QStringLiteral("هیچ تۆمارێک لەم ماوەیەدا نییە."),
+                                                    {.color = palette::grey, .size = 7.4}))
+                                        : cell(gap(0, 0));
                       }),
-                      palette::navy);
-        if (section.rows.isEmpty()) {
-            table->addRow(ordered([&](qsizetype c) {
-                              return c == 0 ? cell(text(QStringLiteral("هیچ تۆمارێک لەم ماوەیەدا نییە."),
-                                                        {.color = palette::grey, .size = 7.4}))
-                                            : cell(gap(0, 0));
-                          }),
-                          palette::white);
-        }
-        for (qsizetype r = 0; r < section.rows.size(); ++r) {
-            const QStringList &values = section.rows[r];
-            table->addRow(ordered([&](qsizetype c) {
-                              return cell(text(values.value(c), {.maxLines = 3, .size = 6.25}));
-                          }),
-                          r % 2 == 0 ? palette::white : palette::oddRow);
-        }
+                      palette::white);
         out.push_back(table);
         return out;
     }
@@ -244,14 +451,19 @@ public:
                        vgap(3), std::make_shared<Bar>(palette::hairline, 0.6), vgap(7)});
     }
 
-    ElementPtr footer(const ReportDocument &doc, int page, int pages) const
+    // The store line of the footer, the same on every page.
+    ElementPtr footerStore(const ReportDocument &doc) const
+    {
+        return withFlex(text(doc.storeName + QStringLiteral(" • Davazerovovu Business Report"),
+                             {.align = start(), .color = palette::grey, .maxLines = 1, .size = 6.1}));
+    }
+
+    ElementPtr footer(const ElementPtr &store, int page, int pages) const
     {
         return column(direction(),
                       {vgap(7), std::make_shared<Bar>(palette::hairline, 0.6), vgap(4),
                        row(direction(),
-                           {withFlex(text(doc.storeName + QStringLiteral(" • Davazerovovu Business Report"),
-                                          {.align = start(), .color = palette::grey, .maxLines = 1, .size = 6.1})),
-                            gap(8),
+                           {store, gap(8),
                             text(QStringLiteral("%1 / %2").arg(page).arg(pages),
                                  {.align = end(), .color = palette::grey, .maxLines = 1, .size = 6.1})},
                            0, Align::center)});
@@ -260,6 +472,7 @@ public:
 private:
     QString m_language;
     Faces m_faces;
+    std::shared_ptr<CellTexts> m_cells;
 };
 
 QString documentLanguage()
@@ -289,7 +502,8 @@ QByteArray ProfessionalReportService::_buildPdf(const ReportDocument &doc)
     document.setCreator(doc.storeName);
     const ElementPtr running = r.runningHeader(doc);
     document.setHeader([running](int page, int) -> ElementPtr { return std::make_shared<Shown>(running, page > 0); });
-    document.setFooter([&r, doc](int page, int pages) { return r.footer(doc, page + 1, pages); }, false);
+    const ElementPtr store = r.footerStore(doc);
+    document.setFooter([&r, store](int page, int pages) { return r.footer(store, page + 1, pages); }, false);
 
     document.add(r.headerBand(doc, logo));
     document.add(vgap(9));

@@ -5,12 +5,14 @@
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
 #include "services/database/database_service.h"
+#include "services/reports/report_sources.h"
 
 #include <QAtomicInteger>
 #include <QHash>
 #include <QSet>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace {
@@ -179,13 +181,27 @@ public:
     {
     }
 
+    // Long lists repeat amounts; each distinct amount (by its exact bits) is written once.
     QString dual(double amount) const
     {
-        return format::localizedDualMoney(amount, c.usdRate, c.language, c.tomanPerUsd, QStringLiteral(" / "));
+        const quint64 key = std::bit_cast<quint64>(amount);
+        auto it = m_dual.constFind(key);
+        if (it != m_dual.constEnd())
+            return it.value();
+        const QString text =
+            format::localizedDualMoney(amount, c.usdRate, c.language, c.tomanPerUsd, QStringLiteral(" / "));
+        m_dual.insert(key, text);
+        return text;
     }
-    static QString movementMoney(double amount, const QString &currency, double rate)
+    QString movementMoney(double amount, const QString &currency, double rate) const
     {
-        return format::transactionMoney(amount, currency, rate);
+        MoneyKey key{std::bit_cast<quint64>(amount), std::bit_cast<quint64>(rate), currency};
+        auto it = m_movement.constFind(key);
+        if (it != m_movement.constEnd())
+            return it.value();
+        const QString text = format::transactionMoney(amount, currency, rate);
+        m_movement.insert(key, text);
+        return text;
     }
     double due(const InvoiceRecord &invoice) const
     {
@@ -252,6 +268,18 @@ public:
     const AccountingPeriodSummary &s;
     const ReportRecords &r;
     const ReportContext &c;
+
+private:
+    struct MoneyKey
+    {
+        quint64 amount;
+        quint64 rate;
+        QString currency;
+        bool operator==(const MoneyKey &) const = default;
+        friend size_t qHash(const MoneyKey &key, size_t seed = 0) { return qHashMulti(seed, key.amount, key.rate, key.currency); }
+    };
+    mutable QHash<quint64, QString> m_dual;
+    mutable QHash<MoneyKey, QString> m_movement;
 };
 
 QAtomicInteger<int> reportSequence;
@@ -402,8 +430,8 @@ ReportDocument ProfessionalReportService::build(DatabaseService &database, Profe
 {
     const AccountingPeriodSummary summary = database.getAccountingPeriodSummary(window.start, window.end);
     const ReportRecords records =
-        database.getReportRecords(window.start ? std::optional(window.start->date()) : std::nullopt,
-                                  window.end ? std::optional(window.end->date()) : std::nullopt);
+        report_sources::load(database, kind, window.start ? std::optional(window.start->date()) : std::nullopt,
+                             window.end ? std::optional(window.end->date()) : std::nullopt);
     return _buildReport(summary, kind, records, context, window);
 }
 
@@ -524,7 +552,7 @@ ReportDocument ProfessionalReportService::_buildReport(const AccountingPeriodSum
                               {}};
         for (const PaymentRecord &p : records.payments)
             section.rows.append({format::dateText(p.date), p.customerName, p.invoiceNo,
-                                 Builder::movementMoney(p.amount, p.currency, p.exchangeRate), p.method, p.reference});
+                                 b.movementMoney(p.amount, p.currency, p.exchangeRate), p.method, p.reference});
         doc.sections = {section};
         break;
     }
@@ -621,7 +649,7 @@ ReportDocument ProfessionalReportService::_buildReport(const AccountingPeriodSum
             paymentsSection.rows.append(
                 {format::dateText(p.date), p.supplierName,
                  p.purchaseNo.isEmpty() ? QStringLiteral("Opening / General") : p.purchaseNo,
-                 Builder::movementMoney(p.amount, p.currency, p.exchangeRate), p.method, walletName(records, p.walletId),
+                 b.movementMoney(p.amount, p.currency, p.exchangeRate), p.method, walletName(records, p.walletId),
                  p.reference});
         doc.sections = {debtsSection, paymentsSection};
         break;
@@ -699,8 +727,8 @@ ReportDocument ProfessionalReportService::_buildReport(const AccountingPeriodSum
         for (const WalletAccount &w : records.wallets) {
             const double rate = rateOrOne(w.openingExchangeRate);
             const double current = w.id ? records.walletBalances.value(*w.id) : 0;
-            balances.rows.append({w.name, w.kind, Builder::movementMoney(w.openingBalance * rate, w.currency, rate),
-                                  Builder::movementMoney(current * rate, w.currency, rate)});
+            balances.rows.append({w.name, w.kind, b.movementMoney(w.openingBalance * rate, w.currency, rate),
+                                  b.movementMoney(current * rate, w.currency, rate)});
         }
         ReportSection history{u8("مێژووی مامەڵەی والێت"),
                               {u8("بەروار"), u8("والێت"), u8("جۆر"), u8("ناونیشان"), u8("بڕ"), QStringLiteral("Reference")},
@@ -709,7 +737,7 @@ ReportDocument ProfessionalReportService::_buildReport(const AccountingPeriodSum
         history.rows.reserve(moves.size());
         for (const WalletTransaction *t : moves)
             history.rows.append({format::dateText(t->date), walletName(records, t->walletId), t->type, t->title,
-                                 Builder::movementMoney(t->amount, t->currency, t->exchangeRate), t->reference});
+                                 b.movementMoney(t->amount, t->currency, t->exchangeRate), t->reference});
         doc.sections = {balances, history};
         break;
     }

@@ -334,3 +334,132 @@ TEST_F(ReportService, LongReportFlowsOverPagesWithHeaderAndFooterOnEach)
     EXPECT_TRUE(all.contains(QStringLiteral("Item 000")));
     EXPECT_TRUE(all.contains(QStringLiteral("Item 299")));
 }
+
+// Documents on both edges of March, voided sales with payments and credit notes, reducing and
+// non-reducing credits, dollar purchases with linked and loose supplier payments and returns, a
+// wallet that is no longer active: every kind read for its own needs gives the same document as
+// one made from every record of the window.
+TEST_F(ReportService, KindReadsMatchTheFullRecordsOfTheWindow)
+{
+    seedDocuments();
+    const auto at = [](int m, int d, QTime time) { return core::isoLocal(QDateTime(QDate(2026, m, d), time)); };
+    const auto invoiceOn = [&](const QString &moment, double total, double paid, bool isVoided) {
+        sql::exec(raw(), QStringLiteral("INSERT INTO invoices(invoice_no, customer_id, customer_name, date, subtotal, total, "
+                                        "discount, tax, paid, payment_method, is_voided) VALUES (?, ?, 'Dara', ?, ?, ?, 0, 0, ?, 'Credit', ?)"),
+                  {QStringLiteral("INV-E-") + moment, *dara.id, moment, total, total, paid, isVoided ? 1 : 0});
+        return sql::lastInsertId(raw());
+    };
+    const qint64 first = invoiceOn(at(3, 1, QTime(0, 0)), 40000, 0, false);
+    const qint64 last = invoiceOn(at(3, 31, QTime(23, 59, 59, 999)), 30000, 5000, false);
+    invoiceOn(at(4, 1, QTime(0, 0)), 70000, 0, false);
+    invoiceOn(at(2, 28, QTime(23, 59, 59, 999)), 60000, 0, false);
+    const qint64 cancelled = invoiceOn(at(3, 10, QTime(12, 0)), 90000, 0, true);
+    const auto creditNote = [&](qint64 invoiceId, double amount, bool reduces, const QString &moment) {
+        sql::exec(raw(), QStringLiteral("INSERT INTO credit_notes(credit_no, invoice_id, invoice_no, customer_id, customer_name, "
+                                        "amount, reason, reduce_customer_balance, date) VALUES (?, ?, 'x', ?, 'Dara', ?, 'r', ?, ?)"),
+                  {QStringLiteral("CN-%1-%2").arg(invoiceId).arg(amount), invoiceId, *dara.id, amount, reduces ? 1 : 0, moment});
+    };
+    creditNote(first, 15000, true, at(3, 2, QTime(9, 0)));
+    creditNote(first, 50000, true, at(3, 3, QTime(9, 0))); // more than is open: the due stays 0
+    creditNote(last, 7000, false, at(3, 31, QTime(23, 0)));
+    creditNote(cancelled, 9000, true, at(3, 11, QTime(9, 0)));
+    sql::exec(raw(), QStringLiteral("INSERT INTO payments(invoice_id, invoice_no, customer_id, customer_name, amount, method, "
+                                    "date, currency, exchange_rate) VALUES (?, 'x', ?, 'Dara', 3000, 'Cash', ?, 'IQD', 1)"),
+              {cancelled, *dara.id, at(3, 12, QTime(9, 0))});
+
+    const Supplier baran = Supplier::fromMap(row(QStringLiteral("SELECT * FROM suppliers WHERE name = 'Baran'")));
+    sql::exec(raw(), QStringLiteral("UPDATE suppliers SET opening_balance = 200, opening_currency = 'USD', "
+                                    "opening_exchange_rate = 1300 WHERE id = ?"),
+              {*baran.id});
+    const Supplier shwan = addSupplier(QStringLiteral("Shwan"));
+    const qint64 bought = scalar(QStringLiteral("SELECT id FROM purchases LIMIT 1")).toLongLong();
+    const auto supplierPayment = [&](qint64 supplier, std::optional<qint64> purchaseId, double amount, const QString &currency,
+                                     double rate, std::optional<qint64> wallet) {
+        sql::exec(raw(), QStringLiteral("INSERT INTO supplier_payments(supplier_id, supplier_name, purchase_id, purchase_no, amount, "
+                                        "wallet_id, date, currency, exchange_rate) VALUES (?, 's', ?, ?, ?, ?, ?, ?, ?)"),
+                  {supplier, purchaseId ? QVariant(*purchaseId) : QVariant(), purchaseId ? QStringLiteral("PUR") : QString(),
+                   amount, wallet ? QVariant(*wallet) : QVariant(), at(3, 4, QTime(9, 0)), currency, rate});
+    };
+    supplierPayment(*baran.id, bought, 6000, QStringLiteral("IQD"), 1, cashIqd());
+    supplierPayment(*baran.id, {}, 65000, QStringLiteral("usd"), 1300, 99999);
+    supplierPayment(*baran.id, {}, 20000, QStringLiteral("IQD"), 1, {});
+    supplierPayment(*shwan.id, {}, 1000, QStringLiteral("IQD"), 1, cashUsd());
+    for (const bool isVoided : {false, true})
+        sql::exec(raw(), QStringLiteral("INSERT INTO supplier_returns(return_no, purchase_id, purchase_no, supplier_id, supplier_name, "
+                                        "date, amount, payable_credit_amount, reason, currency, exchange_rate, is_voided) "
+                                        "VALUES (?, ?, 'PUR', ?, 'Baran', ?, 4, 4, 'r', 'USD', 1000, ?)"),
+                  {QStringLiteral("SR-%1").arg(isVoided), bought, *baran.id, at(3, 6, QTime(9, 0)), isVoided ? 1 : 0});
+    sql::exec(raw(), QStringLiteral("INSERT INTO expenses(title, amount, date, note, currency, exchange_rate) "
+                                    "VALUES ('Edge', 5000, ?, '', 'IQD', 1), ('Late', 6000, ?, '', 'IQD', 1)"),
+              {at(3, 31, QTime(23, 59, 59, 999)), at(4, 1, QTime(0, 0))});
+    const qint64 closed = walletNamed(QStringLiteral("FIB"));
+    if (closed) {
+        fund(closed, 7000);
+        sql::exec(raw(), QStringLiteral("UPDATE wallets SET is_active = 0 WHERE id = ?"), {closed});
+    }
+
+    const auto contents = [](const ReportDocument &doc) {
+        QStringList out{doc.title, doc.subtitle, doc.periodLabel, doc.note};
+        for (const ReportMetric &m : doc.metrics)
+            out << m.label + QStringLiteral(" = ") + m.value;
+        for (const ReportSection &section : doc.sections) {
+            out << QStringLiteral("# ") + section.title + QStringLiteral(" | ") + section.headers.join(QStringLiteral(" | "));
+            for (const QStringList &cells : section.rows)
+                out << cells.join(QStringLiteral(" | "));
+        }
+        return out;
+    };
+    const ReportWindow windows[] = {
+        ProfessionalReportService::_resolveWindow(ReportPreset::month, {}, {}, context.language),
+        ProfessionalReportService::_resolveWindow(ReportPreset::custom, QDate(2026, 3, 31), QDate(2026, 3, 31), context.language),
+        ProfessionalReportService::_resolveWindow(ReportPreset::all, {}, {}, context.language),
+    };
+    for (const ReportWindow &window : windows) {
+        const std::optional<QDate> firstDay = window.start ? std::optional(window.start->date()) : std::nullopt;
+        const std::optional<QDate> lastDay = window.end ? std::optional(window.end->date()) : std::nullopt;
+        const ReportRecords everything = db().getReportRecords(firstDay, lastDay);
+        const AccountingPeriodSummary summary = db().getAccountingPeriodSummary(window.start, window.end);
+        for (ProfessionalReportKind kind : report_kind::all()) {
+            const QStringList expected =
+                contents(ProfessionalReportService::_buildReport(summary, kind, everything, context, window));
+            const QStringList actual = contents(ProfessionalReportService::build(db(), kind, context, window));
+            EXPECT_EQ(actual, expected) << report_kind::key(kind).toStdString() << " " << window.label.toStdString();
+        }
+    }
+    // The edges count: both March edge sales are in the month, the April and February ones are not.
+    const ReportDocument sales = build(ProfessionalReportKind::sales);
+    EXPECT_EQ(metric(sales, QStringLiteral("ژمارەی وەسڵ")), QStringLiteral("4"));
+}
+
+// Rows that repeat the same texts (one customer, one amount, one date) are each printed, in order,
+// over as many pages as they need.
+TEST_F(ReportService, RepeatedCellTextsArePrintedOnEveryRow)
+{
+    ReportDocument doc;
+    doc.title = report_kind::title(ProfessionalReportKind::sales);
+    doc.storeName = context.shopName;
+    doc.reportId = ProfessionalReportService::_nextReportId();
+    doc.createdAt = core::Clock::now();
+    ReportSection section{QStringLiteral("لیستی فرۆشتن"),
+                          {QStringLiteral("بەروار"), QStringLiteral("وەسڵ"), QStringLiteral("کڕیار"), QStringLiteral("کۆ")},
+                          {1.0, 1.25, 1.9, 1.05},
+                          {}};
+    const int rows = 150;
+    for (int i = 0; i < rows; ++i)
+        section.rows.append({QStringLiteral("07/03/2026"), QStringLiteral("INV-R-%1").arg(i, 3, 10, QLatin1Char('0')),
+                             QStringLiteral("Dara Ahmed"), dual(1000)});
+    doc.sections = {section};
+    const QStringList pages = pdfPages(ProfessionalReportService::_buildPdf(doc), QStringLiteral("repeated_rows_en"));
+    ASSERT_GE(pages.size(), 3);
+    const QString text = collapse(pages.join(' '));
+    EXPECT_EQ(text.count(QStringLiteral("Dara Ahmed")), rows);
+    EXPECT_EQ(text.count(QStringLiteral("07/03/2026")), rows);
+    qsizetype at = 0;
+    for (int i = 0; i < rows; ++i) {
+        const QString number = QStringLiteral("INV-R-%1").arg(i, 3, 10, QLatin1Char('0'));
+        const qsizetype next = text.indexOf(number, at);
+        ASSERT_GE(next, at) << number.toStdString();
+        EXPECT_EQ(text.count(number), 1) << number.toStdString();
+        at = next;
+    }
+}

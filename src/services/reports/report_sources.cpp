@@ -1,0 +1,214 @@
+#include "services/reports/report_sources.h"
+
+#include "services/database/database_service.h"
+#include "services/database/records_support.h"
+#include "services/database/sql.h"
+
+namespace {
+
+// Stored dates are local ISO-8601 texts; a window of whole days compares on the day prefix, so
+// "2026-03-05T10:00:00" and "2026-03-05 10:00:00.000" both fall on their day.
+struct DayBounds
+{
+    QString clause;
+    sql::Params params;
+};
+
+DayBounds dayBounds(const QString &column, const std::optional<QDate> &firstDay, const std::optional<QDate> &lastDay)
+{
+    DayBounds bounds;
+    QStringList parts;
+    if (firstDay) {
+        parts << column + QStringLiteral(" >= ?");
+        bounds.params.push_back(firstDay->toString(Qt::ISODate));
+    }
+    if (lastDay) {
+        parts << column + QStringLiteral(" < ?");
+        bounds.params.push_back(lastDay->addDays(1).toString(Qt::ISODate));
+    }
+    bounds.clause = parts.isEmpty() ? QStringLiteral("1 = 1") : parts.join(QStringLiteral(" AND "));
+    return bounds;
+}
+
+// Credit notes that lower the customer's balance, per invoice.
+const QString reducingCredit = QStringLiteral(
+    "COALESCE((SELECT SUM(c.amount) FROM credit_notes c WHERE c.invoice_id = i.id "
+    "AND COALESCE(c.reduce_customer_balance, 1) = 1), 0)");
+
+// A purchase's paid amount in its own currency: paid at the till, linked supplier payments (kept
+// in base money) and return credits.
+const QString purchasePaid = QStringLiteral(
+    "p.paid + COALESCE((SELECT SUM(sp.amount) FROM supplier_payments sp WHERE sp.purchase_id = p.id), 0)"
+    " / (CASE WHEN p.exchange_rate > 0 THEN p.exchange_rate ELSE 1 END)"
+    " + COALESCE((SELECT SUM(sr.payable_credit_amount) FROM supplier_returns sr"
+    " WHERE sr.purchase_id = p.id AND sr.is_voided = 0), 0)");
+
+void readSales(SQLite::Database &db, ReportRecords &records, const DayBounds &bounds)
+{
+    QVariantMap row;
+    std::vector<QVariantMap::iterator> slots;
+    sql::forEach(db,
+                 QStringLiteral("SELECT i.id, i.invoice_no, i.customer_id, i.customer_name, i.date, i.total, i.paid, "
+                                "i.payment_method, i.currency, i.exchange_rate, i.is_voided, ")
+                     + reducingCredit + QStringLiteral(" AS report_credit FROM invoices i WHERE i.is_voided = 0 AND ")
+                     + bounds.clause + QStringLiteral(" ORDER BY i.date DESC, i.id DESC"),
+                 bounds.params, [&](const SQLite::Statement &statement) {
+                     const int columns = statement.getColumnCount();
+                     if (slots.empty()) {
+                         for (int i = 0; i < columns; ++i)
+                             slots.push_back(row.insert(QString::fromUtf8(statement.getColumnName(i)), QVariant()));
+                     }
+                     for (int i = 0; i < columns; ++i)
+                         *slots[size_t(i)] = sql::columnValue(statement, i);
+                     InvoiceRecord invoice = InvoiceRecord::fromMap(row);
+                     const double credit = row.value(QStringLiteral("report_credit")).toDouble();
+                     if (invoice.id && credit != 0)
+                         records.invoiceCredits.insert(*invoice.id, credit);
+                     records.sales.append(std::move(invoice));
+                 });
+}
+
+void readPurchases(SQLite::Database &db, ReportRecords &records, const DayBounds &bounds)
+{
+    records.purchases = store::readAll<PurchaseRecord>(
+        db,
+        QStringLiteral("SELECT p.id, p.reference_no, p.supplier_id, p.supplier_name, p.date, p.total, p.payment_method, "
+                       "p.currency, p.exchange_rate, ")
+            + purchasePaid + QStringLiteral(" AS paid FROM purchases p WHERE ") + bounds.clause
+            + QStringLiteral(" ORDER BY p.date DESC, p.id DESC"),
+        bounds.params);
+}
+
+void readExpenses(SQLite::Database &db, ReportRecords &records, const DayBounds &bounds)
+{
+    records.expenses = store::readAll<ExpenseRecord>(
+        db,
+        QStringLiteral("SELECT id, title, amount, date, note, currency, exchange_rate FROM expenses WHERE ") + bounds.clause
+            + QStringLiteral(" ORDER BY date DESC, id DESC"),
+        bounds.params);
+}
+
+// A customer's figures: the opening balance and its rate, and the texts the lists print.
+void readCustomers(SQLite::Database &db, ReportRecords &records)
+{
+    records.customers = store::readAll<Customer>(
+        db, QStringLiteral("SELECT id, name, phone, address, opening_balance, opening_currency, opening_exchange_rate "
+                           "FROM customers WHERE is_active = 1 ORDER BY id DESC"));
+    sql::forEach(db,
+                 QStringLiteral("SELECT i.customer_id, COUNT(*), SUM(MAX(0, i.total - i.paid - ") + reducingCredit
+                     + QStringLiteral(")) FROM invoices i WHERE i.is_voided = 0 AND i.customer_id IS NOT NULL "
+                                      "GROUP BY i.customer_id"),
+                 {}, [&](const SQLite::Statement &statement) {
+                     records.customerDebts.insert(statement.getColumn(0).getInt64(),
+                                                  {statement.getColumn(1).getInt(), statement.getColumn(2).getDouble()});
+                 });
+}
+
+void readSuppliers(DatabaseService &database, SQLite::Database &db, ReportRecords &records)
+{
+    records.suppliers = database.getSuppliers();
+    records.supplierPayments = database.getSupplierPayments();
+    records.wallets = database.getWallets();
+    // Purchase remainders are in the purchase's currency; the debt is their base value.
+    sql::forEach(db,
+                 QStringLiteral("SELECT p.supplier_id, COUNT(*), SUM(MAX(0, p.total - (") + purchasePaid
+                     + QStringLiteral(")) * (CASE WHEN p.exchange_rate > 0 THEN p.exchange_rate ELSE 1 END)) "
+                                      "FROM purchases p WHERE p.supplier_id IS NOT NULL GROUP BY p.supplier_id"),
+                 {}, [&](const SQLite::Statement &statement) {
+                     records.supplierDebts.insert(statement.getColumn(0).getInt64(),
+                                                  {statement.getColumn(1).getInt(), statement.getColumn(2).getDouble()});
+                 });
+}
+
+} // namespace
+
+ReportRecords report_sources::load(DatabaseService &database, ProfessionalReportKind kind,
+                                   const std::optional<QDate> &firstDay, const std::optional<QDate> &lastDay)
+{
+    SQLite::Database &db = database.database();
+    ReportRecords records;
+    switch (kind) {
+    case ProfessionalReportKind::comprehensive: {
+        readSales(db, records, dayBounds(QStringLiteral("i.date"), firstDay, lastDay));
+        const DayBounds credits = dayBounds(QStringLiteral("c.date"), firstDay, lastDay);
+        // Driven from the credit notes of the window, not from every live invoice.
+        records.creditNoteCount =
+            sql::scalar(db,
+                        QStringLiteral("SELECT COUNT(*) FROM credit_notes c WHERE ") + credits.clause
+                            + QStringLiteral(" AND EXISTS (SELECT 1 FROM invoices i WHERE i.id = c.invoice_id "
+                                             "AND i.is_voided = 0)"),
+                        credits.params)
+                .toInt();
+        readPurchases(db, records, dayBounds(QStringLiteral("p.date"), firstDay, lastDay));
+        readExpenses(db, records, dayBounds(QStringLiteral("date"), firstDay, lastDay));
+        // The stock value and the product count only.
+        records.products = store::readAll<Product>(
+            db, QStringLiteral("SELECT id, stock, cost_price FROM products WHERE is_active = 1 ORDER BY id DESC"));
+        break;
+    }
+    case ProfessionalReportKind::sales:
+        readSales(db, records, dayBounds(QStringLiteral("i.date"), firstDay, lastDay));
+        break;
+    case ProfessionalReportKind::purchases:
+        readPurchases(db, records, dayBounds(QStringLiteral("p.date"), firstDay, lastDay));
+        break;
+    case ProfessionalReportKind::profitLoss:
+        readPurchases(db, records, dayBounds(QStringLiteral("p.date"), firstDay, lastDay));
+        readExpenses(db, records, dayBounds(QStringLiteral("date"), firstDay, lastDay));
+        break;
+    case ProfessionalReportKind::expenses:
+        readExpenses(db, records, dayBounds(QStringLiteral("date"), firstDay, lastDay));
+        break;
+    case ProfessionalReportKind::inventory:
+        records.products = store::readAll<Product>(
+            db, QStringLiteral("SELECT id, sku, name, category, stock, min_stock, cost_price, sale_price FROM products "
+                               "WHERE is_active = 1 ORDER BY id DESC"));
+        break;
+    case ProfessionalReportKind::receivables:
+    case ProfessionalReportKind::customers:
+        readCustomers(db, records);
+        break;
+    case ProfessionalReportKind::supplierDebts:
+        readSuppliers(database, db, records);
+        break;
+    case ProfessionalReportKind::payments: {
+        const DayBounds payments = dayBounds(QStringLiteral("p.date"), firstDay, lastDay);
+        records.payments = store::readAll<PaymentRecord>(
+            db,
+            QStringLiteral("SELECT p.id, p.invoice_id, p.invoice_no, p.customer_id, p.customer_name, p.amount, p.method, "
+                           "p.date, p.reference, p.currency, p.exchange_rate FROM payments p "
+                           "JOIN invoices i ON i.id = p.invoice_id WHERE i.is_voided = 0 AND ")
+                + payments.clause + QStringLiteral(" ORDER BY p.date DESC, p.id DESC"),
+            payments.params);
+        break;
+    }
+    case ProfessionalReportKind::wallets: {
+        const DayBounds movements = dayBounds(QStringLiteral("t.date"), firstDay, lastDay);
+        records.movements = store::readAll<WalletTransaction>(
+            db,
+            QStringLiteral("SELECT t.id, t.wallet_id, t.type, t.amount, t.date, t.title, t.reference, t.currency, "
+                           "t.exchange_rate FROM wallet_transactions t JOIN wallets w ON w.id = t.wallet_id "
+                           "WHERE w.is_active = 1 AND ")
+                + movements.clause + QStringLiteral(" ORDER BY t.date DESC, t.id DESC"),
+            movements.params);
+        records.wallets = database.getWallets();
+        // Both balances of every active wallet in one pass over the movements: in the wallet's own
+        // currency (each movement at its own rate) and in base money.
+        sql::forEach(db,
+                     QStringLiteral("SELECT w.id, w.opening_balance + COALESCE(SUM(CASE WHEN t.exchange_rate > 0 "
+                                    "THEN t.amount / t.exchange_rate ELSE t.amount END), 0), "
+                                    "w.opening_balance * (CASE WHEN w.opening_exchange_rate > 0 THEN w.opening_exchange_rate "
+                                    "ELSE 1 END) + COALESCE(SUM(t.amount), 0) FROM wallets w LEFT JOIN wallet_transactions t "
+                                    "ON t.wallet_id = w.id WHERE w.is_active = 1 GROUP BY w.id ORDER BY w.id"),
+                     {}, [&](const SQLite::Statement &row) {
+                         const qint64 id = row.getColumn(0).getInt64();
+                         const SQLite::Column own = row.getColumn(1);
+                         const SQLite::Column base = row.getColumn(2);
+                         records.walletBalances.insert(id, own.isNull() ? 0.0 : own.getDouble());
+                         records.walletHistoricalBaseBalances.insert(id, base.isNull() ? 0.0 : base.getDouble());
+                     });
+        break;
+    }
+    }
+    return records;
+}
