@@ -913,9 +913,38 @@ bool deleteSystemJournals(SQLite::Database &db)
 
 } // namespace
 
+namespace {
+
+// A larger page cache while the rebuild rewrites the journal tables and builds their indexes, so
+// that a long history is not read back from the file page by page; the size before comes back.
+class RebuildCache
+{
+public:
+    explicit RebuildCache(SQLite::Database &db)
+        : m_db(db)
+        , m_before(sql::scalar(db, QStringLiteral("PRAGMA cache_size")).toLongLong())
+    {
+        sql::exec(db, QStringLiteral("PRAGMA cache_size = -65536"));
+    }
+    ~RebuildCache()
+    {
+        try {
+            sql::exec(m_db, QStringLiteral("PRAGMA cache_size = %1").arg(m_before));
+        } catch (...) {
+        }
+    }
+
+private:
+    SQLite::Database &m_db;
+    qint64 m_before;
+};
+
+} // namespace
+
 void DatabaseService::_rebuildAccountingLedger(SQLite::Database &db)
 {
     const MoneyProfile profile = _accountingMoneyProfile(db);
+    const RebuildCache cache(db);
     // An index that cannot be dropped now (a statement of the connection still reading the table)
     // simply stays and is kept up to date row by row.
     QList<std::pair<QString, QString>> dropped;
