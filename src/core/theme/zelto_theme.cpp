@@ -142,6 +142,7 @@ QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QComboBox {
 QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus { border: 2px solid %ACCENT%; }
 QPushButton { background: %ACCENT%; color: %INK%; border: none; border-radius: 16px; padding: 14px 18px; font-weight: 900; }
 QPushButton:disabled { background: %MUTEDSOFT%; color: %MUTED%; }
+QPushButton:flat, QPushButton:flat:disabled { background: transparent; color: %TEXT%; }
 QPushButton[variant="outlined"] { background: transparent; color: %TEXT%; border: 1px solid %LINE%; }
 QPushButton[variant="text"] { background: transparent; color: %ACCENTTEXT%; padding: 8px 12px; }
 QPushButton[variant="tonal"] { background: %ACCENTSOFT%; color: %TEXT%; }

@@ -4,6 +4,7 @@
 #include "core/format/bidi.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/contrast.h"
+#include "core/theme/zelto_theme.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -38,7 +39,7 @@ QLabel *label(const QString &text, QWidget *parent, double pointSize, bool bold,
     widget->setTextFormat(Qt::PlainText);
     // A colour chosen for its meaning is kept as far as the theme's surface lets it stay readable.
     if (color.isValid())
-        widget->setStyleSheet(QStringLiteral("color: %1;").arg(ZeltoContrast::readable(color, ZeltoContrast::textMinimum(pointSize)).name()));
+        widget->setStyleSheet(QStringLiteral("color: %1;").arg(readableIn(parent, color, ZeltoContrast::textMinimum(pointSize)).name()));
     return widget;
 }
 
@@ -56,10 +57,11 @@ QFrame *card(QWidget *parent, const QColor &border, bool dark, int radius)
 {
     auto *frame = new QFrame(parent);
     frame->setObjectName(QStringLiteral("accessCard"));
-    const QString fill = dark ? QStringLiteral("#0B141D") : QStringLiteral("#FFFFFF");
+    const QColor fill = dark ? ZeltoColors::darkSurface : QColor(Qt::white);
+    markSurface(frame, fill);
     frame->setStyleSheet(QStringLiteral("QFrame#accessCard { background: %1; border: 1px solid rgba(%2,%3,%4,110);"
                                         " border-radius: %5px; }")
-                             .arg(fill)
+                             .arg(fill.name(QColor::HexRgb).toUpper())
                              .arg(border.red())
                              .arg(border.green())
                              .arg(border.blue())
@@ -72,7 +74,7 @@ QLabel *pill(const QString &text, const QColor &color, QWidget *parent, bool lat
     QLabel *widget = latin ? latinLabel(text, parent, 8, true, color) : label(text, parent, 8, true, color, false);
     widget->setStyleSheet(QStringLiteral("color: %1; background: rgba(%2,%3,%4,30); border: 1px solid rgba(%2,%3,%4,80);"
                                          " border-radius: 9px; padding: 2px 8px;")
-                              .arg(ZeltoContrast::readable(color, 5.0).name())
+                              .arg(readableIn(parent, color, 5.0).name())
                               .arg(color.red())
                               .arg(color.green())
                               .arg(color.blue()));

@@ -250,7 +250,7 @@ QWidget *ContractsScreen::contractTile(const ContractRecord &contract, QWidget *
     connect(pdf, &QPushButton::clicked, this, [this, contract] { _contractPdf(contract, false); });
     auto *share = new QPushButton(t(QStringLiteral("ناردن"), QStringLiteral("إرسال"), QStringLiteral("Share")), tile);
     share->setObjectName(QStringLiteral("contractShareButton"));
-    share->setStyleSheet(QStringLiteral("QPushButton { background: #D8A33E; color: white; border-radius: 8px; padding: 6px 12px; }"));
+    share->setStyleSheet(QStringLiteral("QPushButton { background: #D8A33E; color: #071019; border-radius: 8px; padding: 6px 12px; }"));
     connect(share, &QPushButton::clicked, this, [this, contract] { _contractPdf(contract, true); });
     auto *buttons = new QVBoxLayout;
     buttons->addWidget(pdf);

@@ -3,6 +3,7 @@
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
+#include "widgets/common.h"
 #include "widgets/icon.h"
 #include "widgets/text.h"
 
@@ -24,7 +25,7 @@ Text *text(const QString &kurdish, QWidget *parent, double pointSize, bool bold,
     label->setFont(font);
     label->setWordWrap(true);
     if (color.isValid())
-        label->setStyleSheet(QStringLiteral("color: %1;").arg(ZeltoContrast::readable(color, ZeltoContrast::textMinimum(pointSize)).name()));
+        label->setStyleSheet(QStringLiteral("color: %1;").arg(readableIn(parent, color, ZeltoContrast::textMinimum(pointSize)).name()));
     return label;
 }
 
@@ -81,8 +82,10 @@ QFrame *card(QWidget *parent, const char *objectName, const QColor &border, bool
 {
     auto *frame = new QFrame(parent);
     frame->setObjectName(QString::fromLatin1(objectName));
+    const QColor fill = dark || !isLightTheme ? ZeltoColors::darkSurface : QColor(Qt::white);
+    markSurface(frame, fill);
     frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid rgba(%3,%4,%5,110); border-radius: %6px; }")
-                             .arg(frame->objectName(), dark || !isLightTheme ? QStringLiteral("#0B141D") : QStringLiteral("#FFFFFF"))
+                             .arg(frame->objectName(), fill.name(QColor::HexRgb).toUpper())
                              .arg(border.red())
                              .arg(border.green())
                              .arg(border.blue())

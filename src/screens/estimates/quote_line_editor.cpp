@@ -2,6 +2,7 @@
 
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
+#include "core/theme/zelto_theme.h"
 #include "screens/access/access_kit.h"
 #include "screens/customers/sheet_kit.h"
 #include "screens/estimates/quote_rules.h"
@@ -22,7 +23,9 @@ QuoteLineEditor::QuoteLineEditor(const SaleItem &line, const QString &currency, 
     : QFrame(parent), m_line(line), m_currency(currency), m_rate(estimateRate), m_actions(std::move(actions))
 {
     setObjectName(QStringLiteral("quoteLine"));
-    setStyleSheet(QStringLiteral("QFrame#quoteLine { background: white; border: 1px solid #E3E7EC; border-radius: 12px; }"));
+    // The line sits on the theme's own surface, so its labels and +/− keep their ink.
+    setStyleSheet(QStringLiteral("QFrame#quoteLine { background: %1; border: 1px solid %2; border-radius: 12px; }")
+                      .arg(ZeltoColors::surface().name(), isLightTheme ? QStringLiteral("#E3E7EC") : QStringLiteral("#243243")));
     auto *column = new QVBoxLayout(this);
     auto *top = new QHBoxLayout;
     auto *texts = new QVBoxLayout;

@@ -271,8 +271,6 @@ TEST_F(ContractsScreenTest, Screenshots)
     state.reload();
     openScreen();
     screenChecks::Options seeded;
-    // The other checks still find faults on this page; they are printed as known faults.
-    seeded.enforced = {QStringLiteral("glyphs"), QStringLiteral("language"), QStringLiteral("rtl money")};
     seeded.allowedWords = {QStringLiteral("Hawre"), QStringLiteral("Ali"), QStringLiteral("Lana"), QStringLiteral("Phone"),
                            QStringLiteral("terms")};
     seeded.size = QSize(900, 1000);
