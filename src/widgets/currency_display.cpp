@@ -94,8 +94,9 @@ QString currencyNativeLabel(const QString &currency, const QString &language)
         return lang == QLatin1String("fa") ? QStringLiteral("تومان")
             : lang == QLatin1String("tr")  ? QStringLiteral("Tümen")
                                            : QStringLiteral("TOMAN");
+    // The dinar sign is Arabic script; a left-to-right language reads the code.
     if (code == QLatin1String("IQD"))
-        return QStringLiteral("د.ع");
+        return ZeltoI18n::isRtlLanguage(lang) ? QStringLiteral("د.ع") : code;
     return code;
 }
 
@@ -118,8 +119,9 @@ QString currencyCompactLabel(const QString &currency, const QString &language)
     }
     if (code == QLatin1String("TOMAN"))
         return lang == QLatin1String("fa") ? QStringLiteral("تومان") : QStringLiteral("TOMAN");
+    // The dinar sign is Arabic script; a left-to-right language reads the code.
     if (code == QLatin1String("IQD"))
-        return QStringLiteral("د.ع");
+        return ZeltoI18n::isRtlLanguage(lang) ? QStringLiteral("د.ع") : code;
     return code;
 }
 

@@ -1,5 +1,6 @@
 #include "widgets/text.h"
 
+#include "core/format/bidi.h"
 #include "core/i18n/zelto_i18n.h"
 
 #include <QApplication>
@@ -48,7 +49,8 @@ void Text::retranslate()
 
 void Text::showText()
 {
-    m_full = m_producer ? m_producer() : ZeltoI18n::translate(m_source);
+    // Numbers and amounts inside right-to-left words stay whole.
+    m_full = format::isolateNumbers(m_producer ? m_producer() : ZeltoI18n::translate(m_source));
     if (m_upper)
         m_full = m_full.toUpper();
     if (!m_elided) {

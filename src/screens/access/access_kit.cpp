@@ -45,7 +45,12 @@ QLabel *label(const QString &text, QWidget *parent, double pointSize, bool bold,
 
 QLabel *latinLabel(const QString &text, QWidget *parent, double pointSize, bool bold, const QColor &color)
 {
-    QLabel *widget = label(text, parent, pointSize, bold, color, false);
+    // An English caption ("COLLECTION CENTER") reads in the chosen language; only a caption that
+    // stays Latin keeps the left-to-right line and the Latin face.
+    const QString shown = ZeltoI18n::translate(text);
+    QLabel *widget = label(shown, parent, pointSize, bold, color, false);
+    if (ZeltoI18n::containsArabicScript(shown))
+        return widget;
     widget->setLayoutDirection(Qt::LeftToRight);
     QFont font = widget->font();
     font.setFamily(QStringLiteral("Noto Sans"));

@@ -860,7 +860,7 @@ void DashboardScreen::addPulse()
         const QString labels[] = {pick("هێشتا نەگەیشتووە", "غير مستحق", "سررسیدنشده", "Current"), QStringLiteral("1–30"), QStringLiteral("31–60"),
                                   QStringLiteral("61–90"), QStringLiteral("90+")};
         for (int i = 0; i < 5; ++i)
-            panelColumn->addWidget(report_ui::plain(format::isolateNumbers(labels[i]) + QStringLiteral(": ")
+            panelColumn->addWidget(report_ui::plain(format::isolated(labels[i]) + QStringLiteral(": ")
                                                         + report_ui::isolate(dual(number(map, keys[i]))),
                                                     panel,
                                                     i == 0 ? ZeltoColors::green : i == 4 ? ZeltoColors::error : color));

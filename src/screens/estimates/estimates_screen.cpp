@@ -284,7 +284,7 @@ QWidget *EstimatesScreen::quoteCard(const EstimateRecord &estimate, bool expired
     connect(pdf, &QPushButton::clicked, this, [this, estimate] { _preview(estimate); });
     actions->addWidget(pdf);
     if (!accepted && !expired) {
-        auto *invoice = new QPushButton(QStringLiteral("Invoice"), box);
+        auto *invoice = new QPushButton(tr_(QStringLiteral("گۆڕین بۆ وەسڵ")), box);
         invoice->setObjectName(QStringLiteral("quoteInvoiceButton"));
         connect(invoice, &QPushButton::clicked, this, [this, estimate] { _convert(estimate); });
         actions->addWidget(invoice);

@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/format/bidi.h"
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
 #include "screens/customers/quick_customer_sheet.h"
@@ -504,8 +505,8 @@ void QuoteEditorSheet::scheduleCartRebuild()
 void QuoteEditorSheet::rebuildCart()
 {
     access_kit::clearLayout(m_cart);
-    m_cartSubtitle->setText(QString::number(m_lines.size()) + QLatin1Char(' ') + tr_(QStringLiteral("ڕیز"))
-                            + QStringLiteral(" • ") + tr_(QStringLiteral("ژمارە و نرخی هەر ڕیز بە جیاوازی دەستکاری دەکرێت")));
+    m_cartSubtitle->setText(format::isolateNumbers(QString::number(m_lines.size()) + QLatin1Char(' ') + tr_(QStringLiteral("ڕیز"))
+                                                   + QStringLiteral(" • ") + tr_(QStringLiteral("ژمارە و نرخی هەر ڕیز بە جیاوازی دەستکاری دەکرێت"))));
     if (m_lines.isEmpty())
         m_cart->addWidget(text(ZELTO_I18N("هێشتا هیچ کاڵایەک زیاد نەکراوە"), nullptr, 9, false, kGrey));
     const qsizetype last = m_lines.size() - 1;
@@ -617,8 +618,8 @@ void QuoteEditorSheet::refreshTotals()
     m_discountText->setText(QStringLiteral("- ") + format::moneyInCurrency(m_currency, t.discount, rate));
     m_taxText->setText(format::moneyInCurrency(m_currency, t.tax, rate));
     m_totalText->setText(format::moneyInCurrency(m_currency, t.total, rate));
-    m_headerCount->setText(QString::number(m_lines.size()) + QLatin1Char(' ') + tr_(QStringLiteral("کاڵا")) + QStringLiteral("\n")
-                           + format::moneyInCurrency(m_currency, t.total, rate));
+    m_headerCount->setText(format::isolateNumbers(QString::number(m_lines.size()) + QLatin1Char(' ') + tr_(QStringLiteral("کاڵا"))
+                                                  + QStringLiteral("\n") + format::moneyInCurrency(m_currency, t.total, rate)));
 }
 
 void QuoteEditorSheet::refreshCurrency()
@@ -626,10 +627,10 @@ void QuoteEditorSheet::refreshCurrency()
     for (QPushButton *segment : m_currencySegments)
         segment->setChecked(segment->property("code").toString() == m_currency);
     if (m_currency == QLatin1String("USD"))
-        m_rateLine->setText(QStringLiteral("1 USD = ") + format::money(m_state.usdRate) + QStringLiteral(" IQD • ")
-                            + tr_(QStringLiteral("نرخی مێژوویی لە Estimate هەڵدەگیرێت")));
+        m_rateLine->setText(format::isolateNumbers(QStringLiteral("1 USD = ") + format::money(m_state.usdRate) + QStringLiteral(" IQD • ")
+                                                   + tr_(QStringLiteral("نرخی مێژوویی لە Estimate هەڵدەگیرێت"))));
     else
-        m_rateLine->setText(tr_(QStringLiteral("Ledger ـی بنەڕەت IQD ـە؛ PDF بە دراوی هەڵبژێردراو پیشان دەدرێت")));
+        m_rateLine->setText(format::isolateNumbers(tr_(QStringLiteral("Ledger ـی بنەڕەت IQD ـە؛ PDF بە دراوی هەڵبژێردراو پیشان دەدرێت"))));
     m_expiry->setText(format::dateText(m_validUntil));
     refreshTotals();
 }

@@ -2,7 +2,9 @@
 
 #include "app/app_state.h"
 #include "core/clock.h"
+#include "core/format/bidi.h"
 #include "core/format/format.h"
+#include "core/i18n/fixed_names.h"
 #include "core/i18n/zelto_i18n.h"
 #include "screens/customers/sheet_kit.h"
 #include "services/database/database_service.h"
@@ -262,15 +264,16 @@ void PaymentEditorSheet::refresh()
     const QString code = m_model.currency();
     const QString due = format::money(m_model.currentDue()) + QLatin1Char(' ') + code;
     if (m_model.wholeAccount && m_model.customer) {
-        m_summary->setText(m_model.customer->name + QStringLiteral(" • ") + QString::number(m_model.customerInvoices().size())
-                           + ZeltoI18n::pick(QStringLiteral(" وەسڵی ماوە\nکۆی قەرز: "), QStringLiteral(" فاتورة مستحقة\nإجمالي الدين: "),
-                                             QStringLiteral(" فاکتور باز\nکل بدهی: "), QStringLiteral(" open invoices\nTotal debt: "))
-                           + due);
+        m_summary->setText(format::isolateNumbers(
+            m_model.customer->name + QStringLiteral(" • ") + QString::number(m_model.customerInvoices().size())
+            + ZeltoI18n::pick(QStringLiteral(" وەسڵی ماوە\nکۆی قەرز: "), QStringLiteral(" فاتورة مستحقة\nإجمالي الدين: "),
+                              QStringLiteral(" فاکتور باز\nکل بدهی: "), QStringLiteral(" open invoices\nTotal debt: "))
+            + due));
     } else if (m_model.invoice) {
-        m_summary->setText(m_model.invoice->customerName + QStringLiteral(" • ") + m_model.invoice->invoiceNo
-                           + ZeltoI18n::pick(QStringLiteral("\nپارەی ماوە: "), QStringLiteral("\nالمبلغ المستحق: "),
-                                             QStringLiteral("\nمانده: "), QStringLiteral("\nAmount due: "))
-                           + due);
+        m_summary->setText(format::isolateNumbers(m_model.invoice->customerName + QStringLiteral(" • ") + m_model.invoice->invoiceNo
+                                                  + ZeltoI18n::pick(QStringLiteral("\nپارەی ماوە: "), QStringLiteral("\nالمبلغ المستحق: "),
+                                                                    QStringLiteral("\nمانده: "), QStringLiteral("\nAmount due: "))
+                                                  + due));
     } else {
         m_summary->clear();
     }
@@ -291,7 +294,7 @@ void PaymentEditorSheet::refresh()
         for (qsizetype i = 0; i < allowed.size(); ++i) {
             const WalletAccount &wallet = allowed[i];
             const double balance = m_state.walletBalances.value(*wallet.id, 0);
-            m_wallet->addItem(wallet.name + QStringLiteral(" • ") + GlobalMoneyRuntime::format(balance, wallet.currency)
+            m_wallet->addItem(ZeltoFixedNames::shown(wallet.name) + QStringLiteral(" • ") + GlobalMoneyRuntime::format(balance, wallet.currency)
                                   + QLatin1Char(' ') + wallet.currency,
                               *wallet.id);
             if (wallet.id == m_model.walletId)

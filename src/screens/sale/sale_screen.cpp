@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/format/format.h"
+#include "core/i18n/fixed_names.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/access/access_kit.h"
@@ -359,7 +360,7 @@ void SaleScreen::build()
         m_methodChoice = new QComboBox(methodBox);
         m_methodChoice->setObjectName(QStringLiteral("paymentMethodChoice"));
         for (const QString &method : SaleScreenState::kPaymentMethods)
-            m_methodChoice->addItem(method, method);
+            m_methodChoice->addItem(ZeltoFixedNames::shown(method), method);
         connect(m_methodChoice, &QComboBox::currentIndexChanged, this, [this](int index) {
             const QVariant data = m_methodChoice->itemData(index);
             m_form.storePaymentMethodOrCash(data.isValid() ? std::optional(data.toString()) : std::nullopt);

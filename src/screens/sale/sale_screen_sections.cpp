@@ -1,6 +1,7 @@
 #include "screens/sale/sale_screen.h"
 
 #include "app/app_state.h"
+#include "core/format/bidi.h"
 #include "core/format/format.h"
 #include "core/i18n/fixed_names.h"
 #include "core/i18n/zelto_i18n.h"
@@ -281,7 +282,7 @@ void SaleScreen::drawStatusStrip()
     metric(icons::glyph::shoppingBag, QString::number(m_form.cart.size()) + QLatin1Char(' ') + tr_(QStringLiteral("کاڵا")),
            m_form.moneyText(m_form.subtotal()), kBlue, false, "stripItems");
     divider();
-    metric(icons::glyph::wallet, tr_(QStringLiteral("پارەدان")), m_form.paymentMethod, kPurple, false, "stripMethod");
+    metric(icons::glyph::wallet, tr_(QStringLiteral("پارەدان")), ZeltoFixedNames::shown(m_form.paymentMethod), kPurple, false, "stripMethod");
     divider();
     if (m_form.due() > 0)
         metric(glyph::pendingTask, tr_(QStringLiteral("ماوە")), m_form.moneyText(m_form.due()), kOrange, true, "stripStatus");
@@ -466,7 +467,12 @@ void SaleScreen::appendProductRows(int upTo)
         QStringList second;
         const QStringList groups = product.allGroups();
         if (!groups.isEmpty())
-            second << groups.join(QStringLiteral(" • ")) << QStringLiteral("•");
+        {
+            QStringList shownGroups;
+            for (const QString &group : groups)
+                shownGroups << ZeltoFixedNames::shown(group);
+            second << shownGroups.join(QStringLiteral(" • ")) << QStringLiteral("•");
+        }
         second << product.sku;
         texts->addWidget(label(second.join(QLatin1Char(' ')), row, 8, false, kGrey, false));
         if (!product.description.trimmed().isEmpty())
@@ -505,7 +511,7 @@ void SaleScreen::drawCart()
         QVBoxLayout *pill = emptied(m_cartPill);
         auto *box = new QLabel(m_cartPill);
         box->setObjectName(QStringLiteral("cartPillText"));
-        box->setText(QString::number(m_form.cart.size()) + QStringLiteral(" ITEM\n") + m_form.moneyText(m_form.total()));
+        box->setText(format::isolateNumbers(QString::number(m_form.cart.size()) + QLatin1Char(' ') + tr_(QStringLiteral("ITEM")) + QLatin1Char('\n') + m_form.moneyText(m_form.total())));
         box->setAlignment(Qt::AlignCenter);
         box->setStyleSheet(QStringLiteral("color: %1; background: rgba(216,163,62,30); border-radius: 12px; padding: 4px 10px; font-weight: bold;")
                                .arg(kGold.name()));
@@ -675,7 +681,8 @@ void SaleScreen::drawPaymentTiles()
     auto *row = new QHBoxLayout;
     for (const PaymentOption &option : paymentOptions()) {
         const bool chosen = option.value == m_form.paymentMethod;
-        auto *tile = new QPushButton(icons::icon(option.icon, chosen ? option.color : kGrey, 20), tr_(option.label), m_paymentTiles);
+        const QString caption = ZeltoFixedNames::isFixed(option.value) ? ZeltoFixedNames::shown(option.value) : tr_(option.label);
+        auto *tile = new QPushButton(icons::icon(option.icon, chosen ? option.color : kGrey, 20), caption, m_paymentTiles);
         tile->setObjectName(QStringLiteral("paymentTile_") + option.value);
         tile->setProperty("chosen", chosen);
         tile->setMinimumHeight(44);
@@ -723,7 +730,7 @@ void SaleScreen::drawWalletPicker()
     auto *choice = new QComboBox(box);
     choice->setObjectName(QStringLiteral("walletChoice"));
     for (const WalletAccount &wallet : m_form.invoiceWallets())
-        choice->addItem(icons::icon(icons::glyph::wallet, kGold, 18), wallet.name + QStringLiteral(" • ") + wallet.currency, *wallet.id);
+        choice->addItem(icons::icon(icons::glyph::wallet, kGold, 18), ZeltoFixedNames::shown(wallet.name) + QStringLiteral(" • ") + wallet.currency, *wallet.id);
     const std::optional<qint64> shown = m_form.effectiveWalletId();
     choice->setCurrentIndex(shown ? choice->findData(*shown) : -1);
     choice->setEnabled(received && choice->count() > 0);

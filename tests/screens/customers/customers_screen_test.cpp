@@ -180,8 +180,6 @@ TEST_F(CustomersScreenTest, Screenshots)
     storedCustomer(QStringLiteral("Shvan Omar"), 1500);
     storedCustomer(QStringLiteral("Lana Karim"), -250, QStringLiteral("USD"));
     screenChecks::Options typed;
-    // The other checks still find faults on this page; they are printed as known faults.
-    typed.enforced = {QStringLiteral("glyphs")};
     typed.allowedWords = {QStringLiteral("Shvan"), QStringLiteral("Omar"), QStringLiteral("Lana"), QStringLiteral("Karim")};
     typed.size = QSize(900, 600);
     screenChecks::expectReadableEverywhere(state, QStringLiteral("customers"),

@@ -346,14 +346,13 @@ TEST_F(Dashboard, QuickActionsAndStateCardsOpenTheirPages)
 
 TEST_F(Dashboard, ReadableInEveryLanguageAndTheme)
 {
-    const Customer dara = customer(QStringLiteral("دارا"));
+    // A name typed in Latin letters, allowed in the right-to-left languages as typed data.
+    const Customer dara = customer(QStringLiteral("Dara"));
     sell(3, 30000);
     sell(2, 0, dara);
     screenChecks::Options options;
     options.size = QSize(1366, 4600);
-    // Legibility and glyphs hold everywhere; the language and right-to-left checks still list the
-    // captions of the panels that are not translated yet.
-    options.enforced = {QStringLiteral("legibility"), QStringLiteral("glyphs")};
+    options.allowedWords = {QStringLiteral("Dara")};
     screenChecks::expectReadableEverywhere(state, QStringLiteral("dashboard_checked"), [&] {
         auto screen = std::make_unique<DashboardScreen>(state, [](int) {}, [] {});
         screen->resize(options.size);

@@ -187,7 +187,8 @@ TEST_F(PaymentsScreenTest, AWholeAccountPaymentIsSpreadOldestFirst)
         save(sheet);
     });
     clickIn(screen.get(), "receivePaymentButton");
-    EXPECT_EQ(summary, QStringLiteral("Shvan • 2 وەسڵی ماوە\nکۆی قەرز: 130 IQD"));
+    EXPECT_EQ(format::withoutIsolates(summary), QStringLiteral("Shvan • 2 وەسڵی ماوە\nکۆی قەرز: 130 IQD"));
+    EXPECT_TRUE(screenChecks::numbersIsolated(summary));
     QList<PaymentRecord> payments = storedPayments();
     ASSERT_EQ(payments.size(), 2);
     std::sort(payments.begin(), payments.end(), [](const auto &a, const auto &b) { return a.invoiceNo < b.invoiceNo; });

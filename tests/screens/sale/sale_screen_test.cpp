@@ -536,7 +536,8 @@ TEST_F(SaleScreenTest, PaymentMethodsCurrenciesAndTheProductListBox)
     for (const QString &tile : {QStringLiteral("Cash"), QStringLiteral("FastPay"), QStringLiteral("FIB"), QStringLiteral("K-Card")})
         EXPECT_FALSE(child<QPushButton>(screen.get(), QStringLiteral("paymentTile_") + tile)->property("chosen").toBool());
     EXPECT_EQ(form().paidInput, QStringLiteral("500"));
-    EXPECT_EQ(textOf(screen.get(), QStringLiteral("stripMethodValue")), QStringLiteral("Debt"));
+    // The stored method shows in the page's language.
+    EXPECT_EQ(textOf(screen.get(), QStringLiteral("stripMethodValue")), QStringLiteral("قەرز"));
 
     // Persian without a toman rate: the sale moves to dollars and toman cannot be chosen.
     ZeltoI18n::setLanguage(QStringLiteral("fa"));
