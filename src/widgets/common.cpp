@@ -48,9 +48,18 @@ QString rgba(const QColor &c)
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0, 'f', 2);
 }
 
+// The colour seen where a tint of the colour lies over the theme's surface.
+QColor tintOnSurface(const QColor &color, double opacity)
+{
+    const QColor ground = ZeltoColors::surface();
+    const auto mix = [opacity](int over, int under) { return int(over * opacity + under * (1 - opacity) + 0.5); };
+    return QColor(mix(color.red(), ground.red()), mix(color.green(), ground.green()), mix(color.blue(), ground.blue()));
+}
+
 QWidget *iconTile(char16_t glyph, const QColor &color, int size, int glyphSize, int radius, QWidget *parent)
 {
-    auto *tile = icons::label(glyph, color, glyphSize, parent);
+    // The glyph keeps its hue but a shade that stands out from its own tint.
+    auto *tile = icons::label(glyph, ZeltoContrast::readableOn(color, tintOnSurface(color, 0.14), 3.3), glyphSize, parent);
     tile->setFixedSize(size, size);
     tile->setStyleSheet(tile->styleSheet()
                         + QStringLiteral("background: %1; border-radius: %2px;").arg(rgba(tinted(color, 0.14))).arg(radius));
@@ -142,7 +151,8 @@ MetricCard::MetricCard(const QString &label, const QString &value, char16_t icon
     if (!badge.trimmed().isEmpty()) {
         m_badge = new Text(badge, this);
         m_badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 9px; padding: 2px 8px;")
-                                   .arg(color.name(), rgba(tinted(color, 0.14))));
+                                   .arg(ZeltoContrast::readableOn(color, tintOnSurface(color, 0.14), 5.3).name(),
+                                        rgba(tinted(color, 0.14))));
         top->addWidget(m_badge);
     }
     column->addLayout(top);

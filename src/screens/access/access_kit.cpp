@@ -74,12 +74,24 @@ QFrame *card(QWidget *parent, const QColor &border, bool dark, int radius)
     return frame;
 }
 
+namespace {
+
+// The colour of a tag's faint tint (alpha 30) laid over the ground behind it.
+QColor tagGround(const QColor &color, const QColor &ground)
+{
+    const double a = 30.0 / 255.0;
+    const auto mix = [a](int over, int under) { return int(over * a + under * (1 - a) + 0.5); };
+    return QColor(mix(color.red(), ground.red()), mix(color.green(), ground.green()), mix(color.blue(), ground.blue()));
+}
+
+} // namespace
+
 QLabel *pill(const QString &text, const QColor &color, QWidget *parent, bool latin)
 {
     QLabel *widget = latin ? latinLabel(text, parent, 8, true, color) : label(text, parent, 8, true, color, false);
     widget->setStyleSheet(QStringLiteral("color: %1; background: rgba(%2,%3,%4,30); border: 1px solid rgba(%2,%3,%4,80);"
                                          " border-radius: 9px; padding: 2px 8px;")
-                              .arg(readableIn(parent, color, 5.0).name())
+                              .arg(ZeltoContrast::readableOn(color, tagGround(color, surfaceBehind(parent)), 5.3).name())
                               .arg(color.red())
                               .arg(color.green())
                               .arg(color.blue()));

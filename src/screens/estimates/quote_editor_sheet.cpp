@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "core/format/bidi.h"
 #include "core/format/format.h"
+#include "core/i18n/fixed_names.h"
 #include "core/i18n/zelto_i18n.h"
 #include "screens/customers/quick_customer_sheet.h"
 #include "screens/customers/sheet_kit.h"
@@ -371,7 +372,7 @@ void QuoteEditorSheet::rebuildGroups()
     QStringList names{kAllGroups};
     names << groupNames(m_state.products);
     for (const QString &name : names) {
-        auto *chip = new QPushButton(name == kAllGroups ? tr_(name) : name);
+        auto *chip = new QPushButton(name == kAllGroups ? tr_(name) : ZeltoFixedNames::shown(name));
         chip->setObjectName(QStringLiteral("groupChip"));
         chip->setProperty("group", name);
         chip->setCheckable(true);
@@ -406,15 +407,18 @@ void QuoteEditorSheet::rebuildCatalogue()
         auto *line = new QHBoxLayout(row);
         auto *texts = new QVBoxLayout;
         texts->addWidget(access_kit::label(product.name, row, 10, true, {}, false));
-        QStringList meta = product.allGroups();
+        QStringList meta;
+        for (const QString &group : product.allGroups())
+            meta << ZeltoFixedNames::shown(group);
         meta << product.sku;
         texts->addWidget(access_kit::label(meta.join(QStringLiteral(" • ")), row, 8, false, kGrey, false));
         auto *tags = new QHBoxLayout;
-        tags->addWidget(access_kit::pill(format::money(product.stock) + QLatin1Char(' ') + product.unitLabel,
+        tags->addWidget(access_kit::pill(format::money(product.stock) + QLatin1Char(' ') + ZeltoFixedNames::shown(product.unitLabel),
                                          product.stock > product.minStock ? kGreen : kRed, row, false));
         if (product.hasPackageUnit())
-            tags->addWidget(access_kit::pill(QStringLiteral("1 ") + product.packageUnitLabel + QStringLiteral(" = ")
-                                                 + format::money(product.packageFactor) + QLatin1Char(' ') + product.unitLabel,
+            tags->addWidget(access_kit::pill(QStringLiteral("1 ") + ZeltoFixedNames::shown(product.packageUnitLabel) + QStringLiteral(" = ")
+                                                 + format::money(product.packageFactor) + QLatin1Char(' ')
+                                                 + ZeltoFixedNames::shown(product.unitLabel),
                                              kBlue, row, false));
         tags->addStretch(1);
         texts->addLayout(tags);

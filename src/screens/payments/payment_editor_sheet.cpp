@@ -294,8 +294,9 @@ void PaymentEditorSheet::refresh()
         for (qsizetype i = 0; i < allowed.size(); ++i) {
             const WalletAccount &wallet = allowed[i];
             const double balance = m_state.walletBalances.value(*wallet.id, 0);
-            m_wallet->addItem(ZeltoFixedNames::shown(wallet.name) + QStringLiteral(" • ") + GlobalMoneyRuntime::format(balance, wallet.currency)
-                                  + QLatin1Char(' ') + wallet.currency,
+            m_wallet->addItem(format::isolateNumbers(ZeltoFixedNames::shown(wallet.name) + QStringLiteral(" • ")
+                                                     + GlobalMoneyRuntime::format(balance, wallet.currency) + QLatin1Char(' ')
+                                                     + wallet.currency),
                               *wallet.id);
             if (wallet.id == m_model.walletId)
                 selected = int(i);

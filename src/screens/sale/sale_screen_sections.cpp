@@ -79,15 +79,16 @@ void SaleScreen::drawCurrencySelector()
     buttons->setSpacing(8);
     const QStringList codes = format::commercialCurrenciesForLanguage(lang);
     for (const QString &code : codes) {
-        auto *button = new QPushButton(code + QStringLiteral("  ") + format::currencyNativeLabel(code, lang), frame);
+        auto *button = new QPushButton(format::isolateNumbers(code + QStringLiteral("  ") + format::currencyNativeLabel(code, lang)), frame);
         button->setObjectName(QStringLiteral("currencyButton_") + code);
         const bool chosen = code == m_form.invoiceCurrency;
         button->setProperty("chosen", chosen);
         button->setEnabled(format::baseRateForCurrency(code, m_form.env.tomanPerUsd, m_form.env.usdRate) > 0);
-        button->setStyleSheet(chosen ? QStringLiteral("QPushButton { background: rgba(216,163,62,40); border: 2px solid %1; border-radius: 10px;"
-                                                      " padding: 8px; font-weight: bold; }")
+        button->setStyleSheet(chosen ? QStringLiteral("QPushButton { background: rgba(216,163,62,40); color: palette(text); border: 2px solid %1;"
+                                                      " border-radius: 10px; padding: 8px; font-weight: bold; }")
                                            .arg(kGold.name())
-                                     : QStringLiteral("QPushButton { border: 1px solid rgba(124,135,153,110); border-radius: 10px; padding: 8px; }"));
+                                     : QStringLiteral("QPushButton { background: transparent; color: palette(text); border: 1px solid rgba(124,135,153,110);"
+                                                      " border-radius: 10px; padding: 8px; }"));
         connect(button, &QPushButton::clicked, this, [this, code] { _changeInvoiceCurrency(code); });
         buttons->addWidget(button, 1);
     }
@@ -730,7 +731,7 @@ void SaleScreen::drawWalletPicker()
     auto *choice = new QComboBox(box);
     choice->setObjectName(QStringLiteral("walletChoice"));
     for (const WalletAccount &wallet : m_form.invoiceWallets())
-        choice->addItem(icons::icon(icons::glyph::wallet, kGold, 18), ZeltoFixedNames::shown(wallet.name) + QStringLiteral(" • ") + wallet.currency, *wallet.id);
+        choice->addItem(icons::icon(icons::glyph::wallet, kGold, 18), format::isolateNumbers(ZeltoFixedNames::shown(wallet.name) + QStringLiteral(" • ") + wallet.currency), *wallet.id);
     const std::optional<qint64> shown = m_form.effectiveWalletId();
     choice->setCurrentIndex(shown ? choice->findData(*shown) : -1);
     choice->setEnabled(received && choice->count() > 0);

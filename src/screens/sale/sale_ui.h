@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/i18n/zelto_i18n.h"
+#include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/access/access_kit.h"
 #include "widgets/icon.h"
@@ -113,9 +114,10 @@ inline QString styledButton(const QColor &color, bool filled)
     return filled ? QStringLiteral("QPushButton { background: %1; color: #111; border-radius: 10px; padding: 8px 12px; font-weight: bold; }"
                                    " QPushButton:disabled { background: rgba(124,135,153,90); color: #555; }")
                         .arg(color.name())
-                  : QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %1; border-radius: 10px;"
+                  // The outline keeps the hue; the text takes a shade that reads on the page.
+                  : QStringLiteral("QPushButton { background: transparent; color: %2; border: 1px solid %1; border-radius: 10px;"
                                    " padding: 8px 12px; font-weight: bold; } QPushButton:disabled { color: #7C8799; border-color: #7C8799; }")
-                        .arg(color.name());
+                        .arg(color.name(), ZeltoContrast::readable(color, 5.3).name());
 }
 
 struct PaymentOption

@@ -326,8 +326,6 @@ TEST_F(EstimatesScreenTest, Screenshots)
     storedQuote(false);
     openScreen();
     screenChecks::Options seeded;
-    // The other checks still find faults on this page; they are printed as known faults.
-    seeded.enforced = {QStringLiteral("glyphs")};
     seeded.allowedWords = {QStringLiteral("Dara"), QStringLiteral("Erbil"), QStringLiteral("Walk"), QStringLiteral("in"),
                            QStringLiteral("Lana"), QStringLiteral("Cable")};
     seeded.size = QSize(1100, 1000);

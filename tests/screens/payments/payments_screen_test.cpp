@@ -279,8 +279,6 @@ TEST_F(PaymentsScreenTest, Screenshots)
     creditSale(16375, 2, QStringLiteral("USD"), 1310);
     openScreen();
     screenChecks::Options seeded;
-    // The other checks still find faults on this page; they are printed as known faults.
-    seeded.enforced = {QStringLiteral("glyphs")};
     seeded.allowedWords = {QStringLiteral("Shvan"), QStringLiteral("Cable")};
     seeded.size = QSize(900, 1000);
     screenChecks::expectReadableEverywhere(state, QStringLiteral("payments"),
