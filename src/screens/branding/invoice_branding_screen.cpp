@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "core/errors.h"
+#include "core/format/bidi.h"
 #include "core/i18n/zelto_i18n.h"
 #include "screens/access/access_kit.h"
 #include "screens/branding/branding_rules.h"
@@ -136,21 +137,21 @@ QWidget *InvoiceBrandingScreen::editorPanel()
 
     QFrame *social = card(frame, "socialBox", kBlue, false, 12);
     auto *socialColumn = new QVBoxLayout(social);
-    socialColumn->addWidget(access_kit::latinLabel(QStringLiteral("Social Identity & Clickable PDF Links"), social, 10, true));
+    socialColumn->addWidget(text(ZELTO_I18N("ناسنامەی تۆڕە کۆمەڵایەتییەکان و بەستەری کلیکپێکراو لە PDF"), social, 10, true));
     socialColumn->addWidget(text(ZELTO_I18N("Full URL یان @handle بنووسە. بۆ WhatsApp باشترە ژمارە بە country code ـەوە بێت، وەک +964750...؛ PDF خۆکارانە link و QR دروست دەکات."),
                                  social, 8, false, kGrey));
     const QMap<QString, QString> saved = parseSavedSocial(m_state.businessSocialLine);
     auto *grid = new QGridLayout;
     const std::tuple<const char *, const char *, const char *, QLineEdit **> networks[] = {
-        {"Facebook", "facebook", "facebook.com/yourpage", &m_facebook},
-        {"Instagram", "instagram", "@yourbrand", &m_instagram},
-        {"TikTok", "tiktok", "@yourbrand", &m_tiktok},
-        {"WhatsApp", "whatsapp", "+964750...", &m_whatsapp},
+        {"فەیسبووک", "facebook", "facebook.com/yourpage", &m_facebook},
+        {"ئینستاگرام", "instagram", "@yourbrand", &m_instagram},
+        {"تیکتۆک", "tiktok", "@yourbrand", &m_tiktok},
+        {"واتسئاپ", "whatsapp", "+964750...", &m_whatsapp},
     };
     int index = 0;
     for (const auto &[label, key, hint, field] : networks) {
         auto *cell = new QVBoxLayout;
-        cell->addWidget(access_kit::latinLabel(QString::fromLatin1(label), social, 8.5, true, kGrey));
+        cell->addWidget(text(QString::fromUtf8(label), social, 8.5, true, kGrey));
         *field = new QLineEdit(saved.value(QString::fromLatin1(key)), social);
         (*field)->setObjectName(QString::fromLatin1(key) + QStringLiteral("Field"));
         (*field)->setLayoutDirection(Qt::LeftToRight);
@@ -168,7 +169,7 @@ QWidget *InvoiceBrandingScreen::editorPanel()
 QWidget *InvoiceBrandingScreen::previewPanel()
 {
     QVBoxLayout *body = nullptr;
-    QFrame *frame = studioPanel(this, "livePreviewPanel", 0xe8f4, ZELTO_I18N("Live Preview"),
+    QFrame *frame = studioPanel(this, "livePreviewPanel", 0xe8f4, ZELTO_I18N("پێشبینینی ڕاستەوخۆ"),
                                 ZELTO_I18N("پێشبینینی هیدەری PDF بە داتای ئێستا."), &body);
     QFrame *header = card(frame, "previewCard", kGold, false, 12);
     auto *row = new QHBoxLayout(header);
@@ -200,10 +201,10 @@ QWidget *InvoiceBrandingScreen::previewPanel()
 QWidget *InvoiceBrandingScreen::wallPanel()
 {
     QVBoxLayout *body = nullptr;
-    QFrame *frame = studioPanel(this, "partnerWallPanel", 0xe3b6, ZELTO_I18N("Partner Brand Wall"),
+    QFrame *frame = studioPanel(this, "partnerWallPanel", 0xe3b6, ZELTO_I18N("دیواری لۆگۆی هاوبەشەکان"),
                                 ZELTO_I18N("تا 24 لوگۆ • Safe Upload • لە premium footer ـی کۆتایی PDF بە compact strip."), &body);
     auto *buttons = new QHBoxLayout;
-    m_uploadPartners = new QPushButton(QStringLiteral("Upload Partner Logos"), frame);
+    m_uploadPartners = new QPushButton(tr_(QStringLiteral("بارکردنی لۆگۆی هاوبەشەکان")), frame);
     m_uploadPartners->setObjectName(QStringLiteral("uploadPartnersButton"));
     connect(m_uploadPartners, &QPushButton::clicked, this, &InvoiceBrandingScreen::_pickPartnerLogos);
     buttons->addWidget(m_uploadPartners, 1);
@@ -334,10 +335,11 @@ void InvoiceBrandingScreen::refreshControls()
     m_logoButton->setText(m_pickingLogo ? tr_(QStringLiteral("وێنە ئامادە دەکرێت...")) : tr_(QStringLiteral("گۆڕینی لۆگۆ")));
     m_uploadPartners->setEnabled(!picking);
     if (m_pickingPartners)
-        m_uploadPartners->setText(m_total == 0 ? QStringLiteral("Preparing images...")
-                                               : QStringLiteral("Processing %1/%2").arg(m_done).arg(m_total));
+        m_uploadPartners->setText(m_total == 0 ? tr_(QStringLiteral("وێنە ئامادە دەکرێت..."))
+                                               : format::isolateNumbers(tr_(QStringLiteral("ئامادەکردن")) + QLatin1Char(' ')
+                                                                        + QStringLiteral("%1/%2").arg(m_done).arg(m_total)));
     else
-        m_uploadPartners->setText(QStringLiteral("Upload Partner Logos"));
+        m_uploadPartners->setText(tr_(QStringLiteral("بارکردنی لۆگۆی هاوبەشەکان")));
     m_clearPartners->setVisible(!m_partnerLogos.isEmpty());
     m_clearPartners->setEnabled(!m_pickingPartners);
     m_progress->setVisible(m_pickingPartners);

@@ -172,8 +172,9 @@ TEST_F(InvoiceBrandingTest, Screenshots)
 {
     type("facebookField", QStringLiteral("facebook.com/nova"));
     screenChecks::Options seeded;
-    // The other checks still find faults on this page; they are printed as known faults.
-    seeded.enforced = {QStringLiteral("glyphs")};
+    // The language check still lists the example addresses of the social fields and the sample
+    // tagline of the preview; they are printed as known faults.
+    seeded.enforced = {QStringLiteral("legibility"), QStringLiteral("glyphs"), QStringLiteral("rtl money")};
     seeded.allowedWords = {QStringLiteral("facebook"), QStringLiteral("com"), QStringLiteral("nova"), QStringLiteral("Nova"),
                            QStringLiteral("Aram"), QStringLiteral("Ali"), QStringLiteral("Erbil")};
     seeded.size = QSize(1200, 1300);
