@@ -14,26 +14,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-void markSurface(QWidget *widget, const QColor &fill)
-{
-    widget->setProperty("zeltoSurface", fill);
-}
-
-QColor surfaceBehind(const QWidget *widget)
-{
-    for (const QWidget *w = widget; w; w = w->parentWidget()) {
-        const QVariant fill = w->property("zeltoSurface");
-        if (fill.isValid())
-            return fill.value<QColor>();
-    }
-    return ZeltoColors::surface();
-}
-
-QColor readableIn(const QWidget *widget, const QColor &hue, double minimum)
-{
-    return ZeltoContrast::readableOn(hue, surfaceBehind(widget), minimum);
-}
-
 QColor tinted(const QColor &color, double opacity)
 {
     QColor c = color;

@@ -84,14 +84,6 @@ inline constexpr const char *confirmDialogName = "ConfirmDialog";
 // A tinted background colour: the colour at the given opacity.
 QColor tinted(const QColor &color, double opacity);
 
-// A card with a fill of its own (a dark hero on the light theme) names it, so that coloured text
-// laid on it is made readable against that fill rather than against the theme's surface.
-void markSurface(QWidget *widget, const QColor &fill);
-// The fill named by the widget or its nearest marked ancestor; the theme's surface when none is.
-QColor surfaceBehind(const QWidget *widget);
-// The hue made readable on the surface behind the widget (ZeltoContrast::readableOn).
-QColor readableIn(const QWidget *widget, const QColor &hue, double minimum);
-
 // Takes a widget out of its page at once and frees it once the event that may have come from it
 // (a click on one of its buttons) is over.
 void retireWidget(QWidget *widget);

@@ -7,10 +7,12 @@
 #include "core/theme/zelto_theme.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QDebug>
 #include <QGridLayout>
 #include <QLayout>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
@@ -27,6 +29,107 @@ QString fontFamilyFor(const QString &language)
     return QStringLiteral("Noto Sans Arabic");
 }
 
+namespace {
+
+const char *const kGround = "inkGround";
+const char *const kHue = "inkHue";
+const char *const kMinimum = "inkMinimum";
+const char *const kSheet = "inkSheet";
+
+QColor over(const QColor &tint, const QColor &ground)
+{
+    const double a = tint.alphaF();
+    return QColor::fromRgbF(float(tint.redF() * a + ground.redF() * (1 - a)), float(tint.greenF() * a + ground.greenF() * (1 - a)),
+                            float(tint.blueF() * a + ground.blueF() * (1 - a)));
+}
+
+void applyInk(QLabel *label)
+{
+    const QColor hue = label->property(kHue).value<QColor>();
+    if (!hue.isValid())
+        return;
+    const QString sheet = label->property(kSheet).toString();
+    const QString shade = ZeltoContrast::readableOn(hue, groundOf(label), label->property(kMinimum).toDouble()).name();
+    const QString wanted = sheet.arg(shade);
+    if (label->styleSheet() != wanted)
+        label->setStyleSheet(wanted);
+}
+
+// Shades the ink of marked labels when they are shown, that is once they sit in their frame.
+class InkFilter : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show || event->type() == QEvent::ParentChange) {
+            if (auto *label = qobject_cast<QLabel *>(watched))
+                applyInk(label);
+        }
+        return false;
+    }
+};
+
+InkFilter *inkFilter()
+{
+    static auto *filter = new InkFilter(qApp);
+    return filter;
+}
+
+} // namespace
+
+void setGround(QWidget *frame, const QColor &fill)
+{
+    frame->setProperty(kGround, fill);
+}
+
+QColor groundOf(const QWidget *widget)
+{
+    QList<QColor> tints;
+    QColor base;
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        const QVariant ground = w->property(kGround);
+        if (!ground.isValid())
+            continue;
+        const QColor fill = ground.value<QColor>();
+        if (fill.alpha() == 255) {
+            base = fill;
+            break;
+        }
+        tints.prepend(fill);
+    }
+    QColor result = base.isValid() ? base : ZeltoColors::surface();
+    // Tints from the outermost to the innermost.
+    for (const QColor &tint : std::as_const(tints))
+        result = over(tint, result);
+    return result;
+}
+
+void setInk(QLabel *label, const QColor &hue, double minimum, const QString &sheet)
+{
+    label->setProperty(kHue, hue);
+    label->setProperty(kMinimum, minimum);
+    label->setProperty(kSheet, sheet);
+    label->removeEventFilter(inkFilter());
+    label->installEventFilter(inkFilter());
+    applyInk(label);
+}
+
+double inkMinimum(double pointSize)
+{
+    if (pointSize < 8)
+        return 7.5;
+    return pointSize < 12 ? std::max(5.8, ZeltoContrast::textMinimum(pointSize)) : ZeltoContrast::textMinimum(pointSize);
+}
+
+void inkIcon(QLabel *icon, const QColor &color)
+{
+    static const QRegularExpression shade(QStringLiteral("color: #[0-9a-fA-F]+;"));
+    QString sheet = icon->styleSheet();
+    sheet.replace(shade, QStringLiteral("color: %1;"));
+    setInk(icon, color, 3.6, sheet);
+}
+
 QLabel *label(const QString &text, QWidget *parent, double pointSize, bool bold, const QColor &color, bool wrap)
 {
     // Numbers and amounts inside right-to-left words stay whole.
@@ -39,18 +142,13 @@ QLabel *label(const QString &text, QWidget *parent, double pointSize, bool bold,
     widget->setTextFormat(Qt::PlainText);
     // A colour chosen for its meaning is kept as far as the theme's surface lets it stay readable.
     if (color.isValid())
-        widget->setStyleSheet(QStringLiteral("color: %1;").arg(readableIn(parent, color, ZeltoContrast::textMinimum(pointSize)).name()));
+        setInk(widget, color, inkMinimum(pointSize));
     return widget;
 }
 
 QLabel *latinLabel(const QString &text, QWidget *parent, double pointSize, bool bold, const QColor &color)
 {
-    // An English caption ("COLLECTION CENTER") reads in the chosen language; only a caption that
-    // stays Latin keeps the left-to-right line and the Latin face.
-    const QString shown = ZeltoI18n::translate(text);
-    QLabel *widget = label(shown, parent, pointSize, bold, color, false);
-    if (ZeltoI18n::containsArabicScript(shown))
-        return widget;
+    QLabel *widget = label(text, parent, pointSize, bold, color, false);
     widget->setLayoutDirection(Qt::LeftToRight);
     QFont font = widget->font();
     font.setFamily(QStringLiteral("Noto Sans"));
@@ -58,15 +156,22 @@ QLabel *latinLabel(const QString &text, QWidget *parent, double pointSize, bool 
     return widget;
 }
 
+QLabel *captionLabel(const QString &text, QWidget *parent, double pointSize, bool bold, const QColor &color)
+{
+    if (ZeltoI18n::containsArabicScript(text))
+        return label(text, parent, pointSize, bold, color, false);
+    return latinLabel(text, parent, pointSize, bold, color);
+}
+
 QFrame *card(QWidget *parent, const QColor &border, bool dark, int radius)
 {
     auto *frame = new QFrame(parent);
     frame->setObjectName(QStringLiteral("accessCard"));
-    const QColor fill = dark ? ZeltoColors::darkSurface : QColor(Qt::white);
-    markSurface(frame, fill);
+    const QString fill = dark ? QStringLiteral("#0B141D") : QStringLiteral("#FFFFFF");
+    setGround(frame, QColor(fill));
     frame->setStyleSheet(QStringLiteral("QFrame#accessCard { background: %1; border: 1px solid rgba(%2,%3,%4,110);"
                                         " border-radius: %5px; }")
-                             .arg(fill.name(QColor::HexRgb).toUpper())
+                             .arg(fill)
                              .arg(border.red())
                              .arg(border.green())
                              .arg(border.blue())
@@ -74,27 +179,14 @@ QFrame *card(QWidget *parent, const QColor &border, bool dark, int radius)
     return frame;
 }
 
-namespace {
-
-// The colour of a tag's faint tint (alpha 30) laid over the ground behind it.
-QColor tagGround(const QColor &color, const QColor &ground)
-{
-    const double a = 30.0 / 255.0;
-    const auto mix = [a](int over, int under) { return int(over * a + under * (1 - a) + 0.5); };
-    return QColor(mix(color.red(), ground.red()), mix(color.green(), ground.green()), mix(color.blue(), ground.blue()));
-}
-
-} // namespace
-
 QLabel *pill(const QString &text, const QColor &color, QWidget *parent, bool latin)
 {
     QLabel *widget = latin ? latinLabel(text, parent, 8, true, color) : label(text, parent, 8, true, color, false);
-    widget->setStyleSheet(QStringLiteral("color: %1; background: rgba(%2,%3,%4,30); border: 1px solid rgba(%2,%3,%4,80);"
-                                         " border-radius: 9px; padding: 2px 8px;")
-                              .arg(ZeltoContrast::readableOn(color, tagGround(color, surfaceBehind(parent)), 5.3).name())
-                              .arg(color.red())
-                              .arg(color.green())
-                              .arg(color.blue()));
+    setGround(widget, QColor(color.red(), color.green(), color.blue(), 30));
+    const QString channels = QStringLiteral("%1,%2,%3").arg(color.red()).arg(color.green()).arg(color.blue());
+    setInk(widget, color, inkMinimum(8),
+           QStringLiteral("color: %1; background: rgba(") + channels + QStringLiteral(",30); border: 1px solid rgba(") + channels
+               + QStringLiteral(",80); border-radius: 9px; padding: 2px 8px;"));
     widget->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     return widget;
 }

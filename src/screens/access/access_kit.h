@@ -30,12 +30,33 @@ inline const QColor kGrey{0x7C, 0x87, 0x99};
 // and other right-to-left packs, Noto Sans for Latin languages.
 QString fontFamilyFor(const QString &language);
 
+// The fill a frame's texts are read on. A frame with an opaque fill (a dark card in the light
+// theme) or a tint (a low-opacity fill over its own ground) names it here; labels and icons with
+// a meaning colour take their readable shade against it when they are shown. Texts in no marked
+// frame are read on the theme's surface.
+void setGround(QWidget *frame, const QColor &fill);
+// The colour a widget's text is read on: the marked fills of its ancestors, tints laid over the
+// nearest opaque one (the theme's surface when none is marked).
+QColor groundOf(const QWidget *widget);
+// Gives the label the hue, shaded to reach the ratio against its ground once it is shown.
+// `sheet` is the label's style sheet with "%1" where the colour goes.
+void setInk(QLabel *label, const QColor &hue, double minimum, const QString &sheet = QStringLiteral("color: %1;"));
+// The ratio asked of a label's text at a point size: room for the anti-aliasing of small text and
+// the thin strokes of the Naskh face.
+double inkMinimum(double pointSize);
+// An icon label (widgets/icon) whose colour follows its ground, kept at 3:1 with some room.
+void inkIcon(QLabel *icon, const QColor &color);
+
 // A label showing a text that is already in its final language.
 QLabel *label(const QString &text, QWidget *parent, double pointSize = 10, bool bold = false,
               const QColor &color = {}, bool wrap = true);
 // A label that keeps its line left to right whatever the page direction (Latin capitals, codes).
 QLabel *latinLabel(const QString &text, QWidget *parent, double pointSize = 9, bool bold = true,
                    const QColor &color = {});
+// A short caption: kept left to right in the Latin face while it is Latin (capitals, codes), a
+// plain label once it is translated into a right-to-left language.
+QLabel *captionLabel(const QString &text, QWidget *parent, double pointSize = 9, bool bold = true,
+                     const QColor &color = {});
 // A framed, rounded card.
 QFrame *card(QWidget *parent, const QColor &border, bool dark, int radius = 18);
 // A small rounded tag tinted in its colour.

@@ -69,11 +69,11 @@ QWidget *InvoiceBrandingScreen::banner()
     QFrame *box = card(this, "studioBanner", kGold, true, 20);
     auto *row = new QHBoxLayout(box);
     auto *texts = new QVBoxLayout;
-    texts->addWidget(access_kit::latinLabel(QStringLiteral("INVOICE IDENTITY STUDIO"), box, 11, true, kGold));
+    texts->addWidget(access_kit::captionLabel(tr_(QStringLiteral("INVOICE IDENTITY STUDIO")), box, 11, true, kGold));
     texts->addWidget(text(ZELTO_I18N("یەکجار ناسنامەکەت دروست بکە؛ Invoice و Estimate بە خۆکار هەمان Header، Footer، Contact و Partner Logo ـەکان بەکار دەهێنن."),
                           box, 9, false, QColor(0xC9, 0xD1, 0xDB)));
     row->addLayout(texts, 1);
-    row->addWidget(access_kit::pill(QStringLiteral("AUTO PDF"), kGold, box), 0, Qt::AlignTop);
+    row->addWidget(access_kit::pill(tr_(QStringLiteral("AUTO PDF")), kGold, box, ZeltoI18n::isLeftToRight()), 0, Qt::AlignTop);
     return box;
 }
 
@@ -190,7 +190,7 @@ QWidget *InvoiceBrandingScreen::previewPanel()
     m_previewSocial = line("previewSocial", 8, true, kBlue);
     row->addLayout(texts, 1);
     auto *sample = new QVBoxLayout;
-    sample->addWidget(access_kit::latinLabel(QStringLiteral("INVOICE"), header, 12, true, kGold));
+    sample->addWidget(access_kit::captionLabel(tr_(QStringLiteral("INVOICE")), header, 12, true, kGold));
     sample->addWidget(access_kit::latinLabel(QStringLiteral("#INV-000001"), header, 8, false, kGrey));
     sample->addStretch(1);
     row->addLayout(sample);

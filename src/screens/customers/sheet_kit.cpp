@@ -3,7 +3,7 @@
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
-#include "widgets/common.h"
+#include "screens/access/access_kit.h"
 #include "widgets/icon.h"
 #include "widgets/text.h"
 
@@ -25,7 +25,7 @@ Text *text(const QString &kurdish, QWidget *parent, double pointSize, bool bold,
     label->setFont(font);
     label->setWordWrap(true);
     if (color.isValid())
-        label->setStyleSheet(QStringLiteral("color: %1;").arg(readableIn(parent, color, ZeltoContrast::textMinimum(pointSize)).name()));
+        access_kit::setInk(label, color, access_kit::inkMinimum(pointSize));
     return label;
 }
 
@@ -83,7 +83,7 @@ QFrame *card(QWidget *parent, const char *objectName, const QColor &border, bool
     auto *frame = new QFrame(parent);
     frame->setObjectName(QString::fromLatin1(objectName));
     const QColor fill = dark || !isLightTheme ? ZeltoColors::darkSurface : QColor(Qt::white);
-    markSurface(frame, fill);
+    access_kit::setGround(frame, fill);
     frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid rgba(%3,%4,%5,110); border-radius: %6px; }")
                              .arg(frame->objectName(), fill.name(QColor::HexRgb).toUpper())
                              .arg(border.red())

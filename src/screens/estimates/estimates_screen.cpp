@@ -147,8 +147,8 @@ void EstimatesScreen::rebuild()
     QFrame *hero = card(topContent, "quotationHero", kGold, true, 20);
     auto *heroColumn = new QVBoxLayout(hero);
     auto *heroTop = new QHBoxLayout;
-    heroTop->addWidget(access_kit::latinLabel(QStringLiteral("PROFESSIONAL QUOTATION CENTER"), hero, 9, true, kGold), 1);
-    heroTop->addWidget(access_kit::pill(QStringLiteral("NON-POSTING"), kGold, hero));
+    heroTop->addWidget(access_kit::captionLabel(tr_(QStringLiteral("PROFESSIONAL QUOTATION CENTER")), hero, 9, true, kGold), 1);
+    heroTop->addWidget(access_kit::pill(tr_(QStringLiteral("NON-POSTING")), kGold, hero, ZeltoI18n::isLeftToRight()));
     heroColumn->addLayout(heroTop);
     heroColumn->addWidget(text(ZELTO_I18N("پێشنیار → پێداچوونەوە → PDF → قبوڵکردن → Invoice"), hero, 9, false, QColor(0xC9, 0xD1, 0xDB)));
     heroColumn->addWidget(text(ZELTO_I18N("بەهای Estimate ـە چالاکەکان"), hero, 8.5, false, QColor(0xC9, 0xD1, 0xDB)));

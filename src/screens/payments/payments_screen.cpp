@@ -183,7 +183,7 @@ QWidget *PaymentsScreen::hero(QWidget *parent, double collected, double outstand
 {
     QFrame *box = card(parent, "paymentHero", kGold, true, 20);
     auto *column = new QVBoxLayout(box);
-    column->addWidget(access_kit::latinLabel(QStringLiteral("COLLECTION CENTER"), box, 9, true, kGold));
+    column->addWidget(access_kit::captionLabel(tr_(QStringLiteral("COLLECTION CENTER")), box, 9, true, kGold));
     auto *values = new QHBoxLayout;
     const auto value = [box](const QString &label, const QString &amount, const QColor &color, const char *name) {
         auto *cell = new QVBoxLayout;

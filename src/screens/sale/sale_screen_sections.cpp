@@ -762,7 +762,7 @@ void SaleScreen::drawSummary()
     auto *heading = new QHBoxLayout;
     heading->addWidget(icons::label(icons::glyph::receiptLong, kGold, 20, frame));
     heading->addWidget(label(tr_(QStringLiteral("پوختەی کۆتایی وەسڵ")), frame, 11, true), 1);
-    heading->addWidget(latinLabel(QStringLiteral("LIVE"), frame, 7, true, kGreen));
+    heading->addWidget(access_kit::captionLabel(tr_(QStringLiteral("LIVE")), frame, 7, true, kGreen));
     column->addLayout(heading);
     const auto line = [this, frame, column](const QString &labelText, double baseAmount, bool emphasised, const QColor &color,
                                             const char *name) {

@@ -1,6 +1,7 @@
 // The invoice centre built on a real state over a temporary database, used as a person would.
 
 #include "app/app_state.h"
+#include "core/format/bidi.h"
 #include "core/i18n/zelto_i18n.h"
 #include "platform/pdf_presenter.h"
 #include "platform/secure_store.h"
@@ -187,13 +188,13 @@ private:
 TEST_F(InvoicesScreenTest, AnEmptyBookShowsZeroAndTheEmptyMessage)
 {
     InvoicesScreen &page = openScreen();
-    EXPECT_EQ(page.titleSubtitle()->text(), QStringLiteral("0 وەسڵی تۆمارکراو"));
+    EXPECT_EQ(format::withoutIsolates(page.titleSubtitle()->text()), QStringLiteral("0 وەسڵی تۆمارکراو"));
     auto *percent = page.summaryCard()->findChild<QLabel *>(QStringLiteral("collectionPercent"));
     ASSERT_NE(percent, nullptr);
     EXPECT_EQ(percent->text(), QStringLiteral("0%"));
     EXPECT_TRUE(page.emptyState()->isVisible());
     EXPECT_FALSE(page.listView()->isVisible());
-    EXPECT_EQ(page.resultCount()->text(), QStringLiteral("0 دەرئەنجام"));
+    EXPECT_EQ(format::withoutIsolates(page.resultCount()->text()), QStringLiteral("0 دەرئەنجام"));
 }
 
 TEST_F(InvoicesScreenTest, SearchAndFiltersNarrowTheList)
@@ -206,7 +207,7 @@ TEST_F(InvoicesScreenTest, SearchAndFiltersNarrowTheList)
     db().adminVoidInvoice(voided, QStringLiteral("test"), {});
     InvoicesScreen &page = openScreen();
 
-    EXPECT_EQ(page.titleSubtitle()->text(), QStringLiteral("3 وەسڵی تۆمارکراو")) << "voided invoices count in the title";
+    EXPECT_EQ(format::withoutIsolates(page.titleSubtitle()->text()), QStringLiteral("3 وەسڵی تۆمارکراو")) << "voided invoices count in the title";
     EXPECT_EQ(page.listModel()->rowCount(), 2);
     EXPECT_EQ(rowOf(numberOf(voided)), -1);
     screenshot(&page, QStringLiteral("invoices_screen"));
@@ -531,7 +532,7 @@ TEST_F(InvoicesScreenTest, VoidRestoreAndDeleteWithTheirMessagesAndAuditRows)
     click(details, QStringLiteral("auditButton"));
     QWidget *trail = sheet(QStringLiteral("adminHistorySheet"));
     ASSERT_NE(trail, nullptr);
-    EXPECT_EQ(trail->findChild<QLabel *>(QStringLiteral("auditCount"))->text(), QStringLiteral("0 تۆمار"));
+    EXPECT_EQ(format::withoutIsolates(trail->findChild<QLabel *>(QStringLiteral("auditCount"))->text()), QStringLiteral("0 تۆمار"));
     trail->close();
 
     // Void.
@@ -582,7 +583,7 @@ TEST_F(InvoicesScreenTest, VoidRestoreAndDeleteWithTheirMessagesAndAuditRows)
     settle();
     EXPECT_EQ(count(QStringLiteral("invoices"), QStringLiteral("id = ?"), {id}), 0);
     EXPECT_EQ(messageOn(&page), QStringLiteral("وەسڵ بە هەمیشەیی سڕایەوە؛ Audit snapshot پارێزراوە."));
-    EXPECT_EQ(page.titleSubtitle()->text(), QStringLiteral("0 وەسڵی تۆمارکراو"));
+    EXPECT_EQ(format::withoutIsolates(page.titleSubtitle()->text()), QStringLiteral("0 وەسڵی تۆمارکراو"));
 
     // The audit centre keeps every entry of the deleted invoice, newest first, with its number.
     QTest::mouseClick(page.topButton(QStringLiteral("auditCentreButton")), Qt::LeftButton);
@@ -595,7 +596,7 @@ TEST_F(InvoicesScreenTest, VoidRestoreAndDeleteWithTheirMessagesAndAuditRows)
         actions << tile->property("action").toString();
     EXPECT_EQ(actions, (QStringList{QStringLiteral("delete"), QStringLiteral("void"), QStringLiteral("restore"),
                                     QStringLiteral("void")}));
-    EXPECT_EQ(tiles[0]->findChild<QLabel *>(QStringLiteral("auditInvoiceNumber"))->text(), QStringLiteral("وەسڵ: ") + number);
+    EXPECT_EQ(format::withoutIsolates(tiles[0]->findChild<QLabel *>(QStringLiteral("auditInvoiceNumber"))->text()), QStringLiteral("وەسڵ: ") + number);
     EXPECT_EQ(tiles[3]->findChild<QLabel *>(QStringLiteral("auditActor"))->text(),
               QStringLiteral("بەڕێوەبەر: Aram • هۆکار: Wrong price"));
     EXPECT_EQ(tiles[3]->findChild<QLabel *>(QStringLiteral("auditNote"))->text(), QStringLiteral("تێبینی: cash back"));

@@ -2,6 +2,7 @@
 #include "screens/sold_sales/sold_sales_screen.h"
 
 #include "app/app_state.h"
+#include "core/format/bidi.h"
 #include "core/i18n/zelto_i18n.h"
 #include "services/database/records_fixture.h"
 #include "widgets/theme_apply.h"
@@ -182,7 +183,7 @@ TEST_F(SoldSalesScreenTest, FiltersAndSearchChangeTheListButNotTheHero)
     screen.setFilterAll();
     QTest::keyClicks(screen.searchField(), QStringLiteral("no such sale"));
     EXPECT_EQ(screen.model().rowCount(), 0);
-    EXPECT_TRUE(screen.foundText().startsWith(QStringLiteral("0")));
+    EXPECT_TRUE(format::withoutIsolates(screen.foundText()).startsWith(QStringLiteral("0")));
     screen.searchField()->clear();
     EXPECT_EQ(screen.model().rowCount(), 2);
 }
