@@ -1,3 +1,4 @@
+#include "core/format/bidi.h"
 #include "screens/manager/manager_deals_screen.h"
 #include "screens/manager/manager_kit.h"
 #include "screens/manager/manager_helpers.h"
@@ -62,7 +63,7 @@ TEST_F(ManagerDeals, HeaderPillsFiltersAndSorting)
     EXPECT_EQ(child<QPushButton>(page.get(), QStringLiteral("pill_all"))->text(), QStringLiteral("هەموو  4"));
     EXPECT_EQ(child<QPushButton>(page.get(), QStringLiteral("pill_active"))->text(), QStringLiteral("چالاک  2"));
     EXPECT_EQ(child<QPushButton>(page.get(), QStringLiteral("pill_on_hold"))->text(), QStringLiteral("ڕاگیراو  1"));
-    EXPECT_EQ(child<Text>(page.get(), QStringLiteral("headerPeople"))->text(), QStringLiteral("2 کەس"));
+    EXPECT_EQ(format::withoutIsolates(child<Text>(page.get(), QStringLiteral("headerPeople"))->text()), QStringLiteral("2 کەس"));
     EXPECT_EQ(page->findChildren<QWidget *>(QStringLiteral("dealCard")).size(), 4);
     EXPECT_EQ(titles(page->_visibleDeals()), (QStringList{QStringLiteral("Garden"), QStringLiteral("Ads"), QStringLiteral("Kitchen"),
                                                           QStringLiteral("roof repair")}));

@@ -1,3 +1,4 @@
+#include "core/format/bidi.h"
 #include "screens/purchases/purchasing_fixture.h"
 #include "screens/suppliers/party_account_statement_screen.h"
 #include "screens/suppliers/supplier_balances.h"
@@ -269,7 +270,7 @@ TEST_F(SupplierPagesTest, TheRegisterFiltersSortsAndSumsEachCurrencyApart)
     EXPECT_EQ(reg._filteredPurchases().size(), 3); // the suppliers' phone
     type(&reg, "receiptSearchField", QStringLiteral("lana"));
     ASSERT_EQ(reg._filteredPurchases().size(), 1);
-    EXPECT_EQ(labelText(&reg, "resultCount"), QStringLiteral("1 ئەنجام"));
+    EXPECT_EQ(format::withoutIsolates(labelText(&reg, "resultCount")), QStringLiteral("1 ئەنجام"));
 }
 
 TEST_F(SupplierPagesTest, AReturnSplitsIntoCreditAndRefundAsTheStoreValuesItAndItsVoidRestoresEverything)

@@ -1,3 +1,4 @@
+#include "core/format/bidi.h"
 #include "screens/wallets/wallet_sheets.h"
 #include "screens/wallets/wallets_screen.h"
 #include "screens/wallets/screen_helpers.h"
@@ -107,7 +108,7 @@ TEST_F(WalletsTest, PositionCentreShowsNativeAndLedgerPerCurrency)
     fund(dollars, QStringLiteral("USD"), 50, 1310);
     auto screen = openPage();
     auto *tile = child<QWidget>(screen.get(), "position_USD");
-    EXPECT_EQ(tile->findChild<Text *>(QStringLiteral("positionNative"))->text(),
+    EXPECT_EQ(format::withoutIsolates(tile->findChild<Text *>(QStringLiteral("positionNative"))->text()),
               QStringLiteral("150.00 ") + format::currencyCompactLabel(QStringLiteral("USD")));
     EXPECT_EQ(tile->findChild<Text *>(QStringLiteral("positionLedger"))->text(), QStringLiteral("Ledger: 195,500 IQD"));
     QTest::mouseClick(tile, Qt::LeftButton);
