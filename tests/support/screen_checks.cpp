@@ -291,12 +291,18 @@ QStringList foreignLatinWords(const QString &text, const QStringList &allowedWor
     static const QRegularExpression latinWord(QStringLiteral("\\p{Latin}{2,}"));
     static const QRegularExpression digit(QStringLiteral("\\d"));
     static const QRegularExpression digitPattern(QStringLiteral("^[xX]+$"));
+    // A web address, an e-mail address or a social handle is written in Latin letters in every
+    // language ("www.example.com", "aram@nova.iq", "@zelto").
+    static const QRegularExpression address(
+        QStringLiteral("^(?:[A-Za-z0-9_.+-]+@)?[A-Za-z0-9_-]+(?:\\.[A-Za-z0-9_-]+)*\\.[A-Za-z]{2,}/?$|^@[A-Za-z0-9_.]+$"));
     QStringList foreign;
     auto tokens = token.globalMatch(text);
     while (tokens.hasNext()) {
         const QString piece = tokens.next().captured();
         if (piece.contains(digit) || piece.contains(digitPattern))
             continue; // a code such as "INV-0007" or "A4", or a digit pattern such as "xxx"
+        if (piece.contains(address))
+            continue;
         auto words = latinWord.globalMatch(piece);
         while (words.hasNext()) {
             const QString word = words.next().captured();

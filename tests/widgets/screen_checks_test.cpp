@@ -130,6 +130,9 @@ TEST(ScreenCheckPieces, ForeignLatinWords)
 {
     EXPECT_EQ(screenChecks::foreignLatinWords(QStringLiteral("کۆی READY و ZELTO")), QStringList{QStringLiteral("READY")});
     EXPECT_TRUE(screenChecks::foreignLatinWords(QStringLiteral("SKU-12 A4 x")).isEmpty());
+    // Addresses and handles stay Latin; a word beside them still counts.
+    EXPECT_EQ(screenChecks::foreignLatinWords(QStringLiteral("ماڵپەڕ: www.example.com • aram@nova.iq • @zelto • Website")),
+              QStringList{QStringLiteral("Website")});
     EXPECT_NEAR(screenChecks::contrastRatio(Qt::white, Qt::black), 21.0, 1e-6);
 }
 

@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "core/format/bidi.h"
 #include "core/format/format.h"
+#include "core/i18n/fixed_names.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
@@ -55,7 +56,7 @@ void styleText(QLabel *label, double pointSize, bool bold, const QColor &color =
     label->setWordWrap(true);
     if (color.isValid())
         label->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;")
-                                 .arg(ZeltoContrast::readable(color).name()));
+                                 .arg(ZeltoContrast::readable(color, ZeltoContrast::textMinimum(pointSize)).name()));
     else
         label->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
 }
@@ -81,8 +82,9 @@ QLabel *iconTile(char16_t icon, const QColor &color, QWidget *parent, int size =
     QLabel *tile = icons::label(icon, color, size / 2 + 2, parent);
     tile->setFixedSize(size, size);
     tile->setAlignment(Qt::AlignCenter);
+    // The tint darkens the surface a little, so the icon keeps some room above 3:1.
     tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px; color: %2;")
-                            .arg(rgba(color, 36), color.name()));
+                            .arg(rgba(color, 36), ZeltoContrast::readable(color, 3.8).name()));
     return tile;
 }
 
@@ -239,11 +241,11 @@ QFrame *ownerHero(const QString &businessName, const QString &ownerName, const Q
     name->setObjectName(QStringLiteral("heroBusinessName"));
     name->setWordWrap(false);
     texts->addWidget(name);
-    QLabel *owner = plain(ownerName.trimmed().isEmpty() ? QStringLiteral("BUSINESS OWNER") : ownerName, hero, 9, true, kGold);
+    QLabel *owner = ownerName.trimmed().isEmpty() ? text(QStringLiteral("BUSINESS OWNER"), hero, 9, true, kGold)
+                                                  : plain(ownerName, hero, 9, true, kGold);
     owner->setObjectName(QStringLiteral("heroOwnerName"));
     texts->addWidget(owner);
-    QLabel *line = plain(QStringLiteral("Local administrator • PIN protected"), hero, 8, false, kGrey);
-    line->setLayoutDirection(Qt::LeftToRight);
+    QLabel *line = text(QStringLiteral("Local administrator • PIN protected"), hero, 8, false, kGrey);
     texts->addWidget(line);
     layout->addLayout(texts, 1);
     QLabel *verified = iconTile(glyph::verified, kGreen, hero, 34);
@@ -269,10 +271,10 @@ QFrame *quickExpenseWalletCard(const WalletAccount &wallet, double balance, cons
     layout->addWidget(icon);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    QLabel *name = plain(wallet.name, card, 10, true);
+    QLabel *name = plain(ZeltoFixedNames::shown(wallet.name), card, 10, true);
     name->setObjectName(QStringLiteral("walletCardName"));
     texts->addWidget(name);
-    texts->addWidget(plain(ZeltoI18n::translate(wallet.kind) + QStringLiteral(" • ") + tr_(QStringLiteral("باڵانسی بەردەست")), card, 8.5,
+    texts->addWidget(plain(ZeltoFixedNames::shown(wallet.kind) + QStringLiteral(" • ") + tr_(QStringLiteral("باڵانسی بەردەست")), card, 8.5,
                            false, kGrey));
     layout->addLayout(texts, 1);
     QLabel *amount = plain(format::money(balance) + QLatin1Char(' ') + currency, card, 11, true, balance < 0 ? kRed : shown);
@@ -358,9 +360,7 @@ QWidget *appearanceSelector(const QString &selected, const std::function<void(co
         top->addStretch(1);
         top->addWidget(icons::label(isSelected ? glyph::checkCircle : glyph::ring, isSelected ? kGreen : kGrey, 20, tile));
         column->addLayout(top);
-        QLabel *title = plain(QString::fromLatin1(option.title), tile, 10, true);
-        title->setLayoutDirection(Qt::LeftToRight);
-        column->addWidget(title);
+        column->addWidget(text(QString::fromLatin1(option.title), tile, 10, true));
         column->addWidget(text(option.subtitle, tile, 8.5, false, kGrey));
         tile->onClick = [onSelect, value] { onSelect(value); };
         row->addWidget(tile, 1);
@@ -389,7 +389,7 @@ CreditNoteSummary creditNoteSummary(const AppState &state)
 QString creditNoteTitle(const CreditNoteSummary &summary, const QString &language)
 {
     const QString count = QString::number(summary.activeCount);
-    return ZeltoI18n::pick(count + QStringLiteral(" Credit Note چالاک"), count + QStringLiteral(" إشعار ائتمان نشط"),
+    return ZeltoI18n::pick(count + QStringLiteral(" پسوولەی گەڕاندنەوەی چالاک"), count + QStringLiteral(" إشعار ائتمان نشط"),
                            count + QStringLiteral(" یادداشت اعتباری فعال"), count + QStringLiteral(" active credit notes"), {},
                            language);
 }
@@ -399,7 +399,7 @@ QString creditNoteSubtitle(const CreditNoteSummary &summary, const QString &curr
     const QString lead = ZeltoI18n::pick(QStringLiteral("کۆی بڕی گەڕاوەی وەسڵە چالاکەکان: "), QStringLiteral("إجمالي المرتجعات النشطة: "),
                                          QStringLiteral("مجموع مرجوعی فعال: "), QStringLiteral("Active returned total: "), {},
                                          language);
-    const QString archive = ZeltoI18n::pick(QStringLiteral(" • Archive: "), QStringLiteral(" • الأرشيف: "),
+    const QString archive = ZeltoI18n::pick(QStringLiteral(" • ئەرشیف: "), QStringLiteral(" • الأرشيف: "),
                                             QStringLiteral(" • بایگانی: "), QStringLiteral(" • Archive: "), {}, language);
     return lead + QString::number(summary.returnedTotal, 'f', 0) + QLatin1Char(' ') + currency + archive
            + QString::number(summary.archiveCount);

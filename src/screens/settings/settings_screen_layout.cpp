@@ -2,7 +2,9 @@
 
 #include "app/app_state.h"
 #include "core/app_version.h"
+#include "core/format/bidi.h"
 #include "core/format/format.h"
+#include "core/i18n/fixed_names.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
 #include "models/cash_records.h"
@@ -235,8 +237,8 @@ void SettingsScreen::buildBusinessIdentity(QWidget *content, QVBoxLayout *layout
     scaleRow->addWidget(scale, 1);
     scaleRow->addWidget(scaleText);
     boxColumn->addLayout(scaleRow);
-    boxColumn->addWidget(label(_t(QStringLiteral("Fit وێنەکە بە تەواوی لە چوارگۆشەکەدا دەگونجێنێت؛ هیچ بەشێک نابڕێت."),
-                                  QStringLiteral("يضع Fit الصورة كاملة داخل الإطار دون قص."),
+    boxColumn->addWidget(label(_t(QStringLiteral("«تەواوی وێنە» وێنەکە بە تەواوی لە چوارگۆشەکەدا دەگونجێنێت؛ هیچ بەشێک نابڕێت."),
+                                  QStringLiteral("يضع «كامل الصورة» الصورة كاملة داخل الإطار دون قص."),
                                   QStringLiteral("Fit keeps the complete image inside the square without cropping."),
                                   QStringLiteral("حالت کامل، کل تصویر را بدون برش در کادر قرار میدهد.")),
                                box, 8, false, kGrey));
@@ -292,8 +294,8 @@ void SettingsScreen::buildInvoiceIdentity(QWidget *content, QVBoxLayout *layout)
     bindText(this, editor(panel, column, "websiteEditor", tr_(QStringLiteral("مالبەر / Website")), m_website, QStringLiteral("www.example.com")),
              &m_website);
     bindText(this,
-             editor(panel, column, "socialEditor", QStringLiteral("Social / WhatsApp / Facebook / Instagram / TikTok"), m_social,
-                    QStringLiteral("FB: zelto.shop • IG: @zelto.shop • TikTok: @zelto • WhatsApp: 0750 000 0000")),
+             editor(panel, column, "socialEditor", tr_(QStringLiteral("Social / WhatsApp / Facebook / Instagram / TikTok")), m_social,
+                    tr_(QStringLiteral("FB: zelto.shop • IG: @zelto.shop • TikTok: @zelto • WhatsApp: 0750 000 0000"))),
              &m_social);
 
     // Partner logos.
@@ -460,7 +462,7 @@ void SettingsScreen::buildSecurity(QWidget *content, QVBoxLayout *layout)
     const QStringList lockLabels = {tr_(QStringLiteral("15 خولەک")), tr_(QStringLiteral("30 خولەک")), tr_(QStringLiteral("1 کاتژمێر")),
                                     tr_(QStringLiteral("4 کاتژمێر")), tr_(QStringLiteral("1 ڕۆژ"))};
     for (int i = 0; i < kAutoLockChoices.size(); ++i)
-        autoLock->addItem(lockLabels.at(i), kAutoLockChoices.at(i));
+        autoLock->addItem(format::isolateNumbers(lockLabels.at(i)), kAutoLockChoices.at(i));
     autoLock->setCurrentIndex(int(kAutoLockChoices.indexOf(m_autoLockSeconds)));
     connect(autoLock, &QComboBox::currentIndexChanged, this, [this, autoLock](int) {
         bool ok = false;
@@ -536,7 +538,8 @@ void SettingsScreen::buildQuickExpense(QWidget *content, QVBoxLayout *layout)
     const QList<WalletAccount> wallets = expenseWallets();
     const std::optional<WalletAccount> chosen = chosenExpenseWallet();
     for (const WalletAccount &wallet : wallets) {
-        choice->addItem(wallet.name + QStringLiteral(" • ") + walletMethod(wallet) + QStringLiteral(" • ") + wallet.currency,
+        choice->addItem(format::isolateNumbers(ZeltoFixedNames::shown(wallet.name) + QStringLiteral(" • ")
+                                               + ZeltoFixedNames::shown(walletMethod(wallet)) + QStringLiteral(" • ") + wallet.currency),
                         QVariant::fromValue(*wallet.id));
         if (chosen && chosen->id == wallet.id)
             choice->setCurrentIndex(choice->count() - 1);

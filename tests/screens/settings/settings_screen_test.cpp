@@ -533,7 +533,7 @@ TEST_F(SettingsScreenTest, SectionLinksOpenTheirPagesAndReloadWhenClosed)
         {"openSupplierReceipts", [](QWidget *w) { return qobject_cast<SupplierInvoicesScreen *>(w) != nullptr; },
          QStringLiteral("وەسڵەکانی فرۆشیاران"), true, true},
         {"openInvoiceStudio", [](QWidget *w) { return qobject_cast<InvoiceBrandingScreen *>(w) != nullptr; },
-         QStringLiteral("Invoice Identity Studio"), true, true},
+         QStringLiteral("ستودیۆی ناسنامەی وەسڵ"), true, true},
         {"openSoldItems", [](QWidget *w) { return qobject_cast<SoldSalesScreen *>(w) != nullptr; }, QStringLiteral("فرۆشراوەکان"),
          true, true},
         {"openAppUpdate", [](QWidget *w) { return qobject_cast<AppUpdateScreen *>(w) != nullptr; },
@@ -618,9 +618,9 @@ TEST_F(SettingsScreenTest, WithoutAPageStackALinkSaysTheSectionCouldNotOpen)
 TEST_F(SettingsScreenTest, TheCreditNotePanelCountsOnlyNotesOfActiveInvoices)
 {
     auto *figures = child<QWidget>(QStringLiteral("creditNoteFigures"));
-    EXPECT_EQ(format::withoutIsolates(figures->findChild<QLabel *>(QStringLiteral("statusTitle"))->text()), QStringLiteral("0 Credit Note چالاک"));
+    EXPECT_EQ(format::withoutIsolates(figures->findChild<QLabel *>(QStringLiteral("statusTitle"))->text()), QStringLiteral("0 پسوولەی گەڕاندنەوەی چالاک"));
     EXPECT_EQ(format::withoutIsolates(figures->findChild<QLabel *>(QStringLiteral("statusSubtitle"))->text()),
-              QStringLiteral("کۆی بڕی گەڕاوەی وەسڵە چالاکەکان: 0 IQD • Archive: 0"));
+              QStringLiteral("کۆی بڕی گەڕاوەی وەسڵە چالاکەکان: 0 IQD • ئەرشیف: 0"));
 
     SQLite::Database &db = folder.database().database();
     const auto invoice = [&](const QString &number, bool voided) {
@@ -669,7 +669,7 @@ TEST_F(SettingsScreenTest, TheOwnerHeroShowsTheStoredNamesAndAPlaceholderOwner)
     folder.database().saveSetting(QStringLiteral("owner_name"), QString());
     state.reload();
     flush();
-    EXPECT_EQ(child<QLabel>(QStringLiteral("heroOwnerName"))->text(), QStringLiteral("BUSINESS OWNER"));
+    EXPECT_EQ(child<QLabel>(QStringLiteral("heroOwnerName"))->text(), QStringLiteral("خاوەنی کاروبار"));
 }
 
 TEST_F(SettingsScreenTest, AReloadFromElsewhereReplacesTypedValuesButALanguageChangeKeepsThem)
@@ -702,8 +702,6 @@ TEST_F(SettingsScreenTest, ReadableInEveryLanguageAndTheme)
     folder.database().addWallet(QStringLiteral("IQD"), QStringLiteral("Cash"), QStringLiteral("Till"), 250000, 1);
     state.reload();
     screenChecks::Options seeded;
-    // The other checks still find faults on this page; they are printed as known faults.
-    seeded.enforced = {QStringLiteral("glyphs")};
     // The owner and shop of the fixture, the wallet typed above, and the language codes of the picker.
     seeded.allowedWords = {QStringLiteral("Aram"), QStringLiteral("Ali"),  QStringLiteral("Nova"), QStringLiteral("aram"),
                            QStringLiteral("example"), QStringLiteral("com"), QStringLiteral("Erbil"), QStringLiteral("Till"),
