@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -45,18 +46,26 @@ QRect inner(const QLayout *layout, const QRect &rect)
     return rect.adjusted(m.left(), m.top(), -m.right(), -m.bottom());
 }
 
-QLabel *glyphLabel(char16_t glyph, const QColor &color, int pixelSize)
+QColor withAlpha(const QColor &color, int alpha)
 {
-    return icons::label(glyph, color, pixelSize);
+    return QColor(color.red(), color.green(), color.blue(), alpha);
 }
 
-QWidget *chip(char16_t glyph, const QColor &iconColor, const QString &text, const QColor &textColor, const QString &fill,
+QLabel *glyphLabel(char16_t glyph, const QColor &color, int pixelSize)
+{
+    QLabel *icon = icons::label(glyph, color, pixelSize);
+    access_kit::inkIcon(icon, color);
+    return icon;
+}
+
+QWidget *chip(char16_t glyph, const QColor &iconColor, const QString &text, const QColor &textColor, const QColor &fill,
               const QString &border, bool latin)
 {
     auto *frame = new QFrame;
     frame->setObjectName(QStringLiteral("showcaseChip"));
     frame->setStyleSheet(QStringLiteral("QFrame#showcaseChip { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                             .arg(fill, border));
+                             .arg(fill.name(QColor::HexArgb), border));
+    access_kit::setGround(frame, fill);
     frame->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     auto *row = new QHBoxLayout(frame);
     row->setContentsMargins(9, 4, 10, 4);
@@ -113,6 +122,7 @@ QFrame *tintedFrame(const QColor &color, int radius, int fillAlpha, int borderAl
     frame->setStyleSheet(QStringLiteral("QFrame#tinted { background: %1; border: 1px solid %2; border-radius: %3px; }")
                              .arg(rgba(color, fillAlpha), rgba(color, borderAlpha))
                              .arg(radius));
+    access_kit::setGround(frame, withAlpha(color, fillAlpha));
     return frame;
 }
 
@@ -124,12 +134,14 @@ QLabel *iconSquare(char16_t glyph, const QColor &color, int side, QWidget *paren
                           + QStringLiteral(" background: %1; border: 1px solid %2; border-radius: %3px;")
                                 .arg(rgba(color, 34), rgba(color, 60))
                                 .arg(side / 3));
+    access_kit::setGround(square, withAlpha(color, 34));
+    access_kit::inkIcon(square, color);
     return square;
 }
 
 QWidget *eyebrow(char16_t glyph, const QString &text, bool latin)
 {
-    QWidget *widget = chip(glyph, access_kit::kGold, text, access_kit::kGold, rgba(access_kit::kGold, 30),
+    QWidget *widget = chip(glyph, access_kit::kGold, text, access_kit::kGold, withAlpha(access_kit::kGold, 30),
                            rgba(access_kit::kGold, 90), latin);
     widget->setProperty("role", QStringLiteral("eyebrow"));
     return widget;
@@ -137,14 +149,14 @@ QWidget *eyebrow(char16_t glyph, const QString &text, bool latin)
 
 QWidget *statusPill(char16_t glyph, const QString &text, const QColor &color, bool latin)
 {
-    QWidget *widget = chip(glyph, color, text, color, rgba(color, 19), rgba(color, 46), latin);
+    QWidget *widget = chip(glyph, color, text, color, withAlpha(color, 19), rgba(color, 46), latin);
     widget->setProperty("role", QStringLiteral("status"));
     return widget;
 }
 
 QWidget *storyChip(char16_t glyph, const QString &text, bool light)
 {
-    const QString fill = light ? QStringLiteral("#F5F7FA") : QStringLiteral("#111C27");
+    const QColor fill = light ? QColor(0xF5, 0xF7, 0xFA) : QColor(0x11, 0x1C, 0x27);
     const QString border = light ? QStringLiteral("#E3E8EF") : QStringLiteral("#1E2A38");
     QWidget *widget = chip(glyph, access_kit::kGold, text, light ? QColor(0x11, 0x11, 0x11) : QColor(0xF4, 0xF7, 0xFA),
                            fill, border, false);
@@ -158,6 +170,7 @@ QWidget *previewTile(const QString &number, const QString &text, char16_t glyph,
     tile->setObjectName(QStringLiteral("previewTile"));
     tile->setStyleSheet(QStringLiteral("QFrame#previewTile { background: %1; border: 1px solid %2; border-radius: 14px; }")
                             .arg(light ? QStringLiteral("#FFFFFF") : QStringLiteral("#0B141D"), rgba(color, 90)));
+    access_kit::setGround(tile, light ? QColor(0xFF, 0xFF, 0xFF) : QColor(0x0B, 0x14, 0x1D));
     auto *column = new QVBoxLayout(tile);
     column->setContentsMargins(11, 9, 11, 9);
     column->setSpacing(6);

@@ -194,6 +194,8 @@ QWidget *BusinessSetupScreen::_languageChoice(const QString &code, const QString
     const bool leaving = code == m_previousLanguage;
     const bool arriving = selected && !m_previousLanguage.isEmpty();
     look(selected ? 1.0 : 0.0);
+    // The texts are read on the gold of a chosen pill (its darker end), else on the plain fill.
+    setGround(choice, selected ? QColor(0xD8, 0xA3, 0x3E) : (light ? QColor(245, 247, 250, 184) : QColor(17, 28, 39, 184)));
     if (leaving || arriving) {
         auto *animation = new QVariantAnimation(choice);
         animation->setDuration(220);
@@ -223,8 +225,11 @@ QWidget *BusinessSetupScreen::_languageChoice(const QString &code, const QString
     name->setFont(face);
     name->setLayoutDirection(rtlName ? Qt::RightToLeft : Qt::LeftToRight);
     row->addWidget(name);
-    if (selected)
-        row->addWidget(icons::label(glyph::checkCircle, kDarkInk, 15, choice));
+    if (selected) {
+        QLabel *check = icons::label(glyph::checkCircle, kDarkInk, 15, choice);
+        inkIcon(check, kDarkInk);
+        row->addWidget(check);
+    }
     for (QWidget *child : choice->findChildren<QWidget *>())
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
     choice->setMinimumSize(row->sizeHint());
@@ -381,7 +386,9 @@ QWidget *BusinessSetupScreen::_consoleMetric(const char *name, const QString &va
     auto *row = new QHBoxLayout(tile);
     row->setContentsMargins(10, 8, 10, 8);
     row->setSpacing(8);
-    row->addWidget(icons::label(icon, accent, 18, tile));
+    QLabel *iconLabel = icons::label(icon, accent, 18, tile);
+    inkIcon(iconLabel, accent);
+    row->addWidget(iconLabel);
     auto *stack = new QVBoxLayout;
     stack->setSpacing(0);
     QLabel *valueLabel = latinLabel(value, tile, 12, true, accent);
@@ -391,7 +398,7 @@ QWidget *BusinessSetupScreen::_consoleMetric(const char *name, const QString &va
     QFont font = caption->font();
     font.setPointSizeF(pt(7.2));
     caption->setFont(font);
-    caption->setStyleSheet(QStringLiteral("color: %1;").arg(kGrey.name()));
+    setInk(caption, kGrey, inkMinimum(pt(7.2)));
     stack->addWidget(caption);
     row->addLayout(stack, 1);
     return tile;
@@ -520,7 +527,7 @@ QWidget *BusinessSetupScreen::_step(const QString &number, const QString &text, 
     QFont font = caption->font();
     font.setPointSizeF(pt(7.6));
     caption->setFont(font);
-    caption->setStyleSheet(QStringLiteral("color: %1;").arg(kGrey.name()));
+    setInk(caption, kGrey, inkMinimum(pt(7.6)));
     column->addWidget(caption);
     const bool light = lightTheme();
     QPointer<QLabel> guard(circle);

@@ -78,6 +78,7 @@ inline QFrame *darkBand(const char *name, int radius)
                                         " border: 1px solid rgba(216,163,62,110); border-radius: %2px; }")
                              .arg(QString::fromLatin1(name))
                              .arg(radius));
+    access_kit::setGround(frame, QColor(0x0E, 0x14, 0x1E)); // the lighter end of the gradient
     return frame;
 }
 
@@ -91,6 +92,7 @@ inline QFrame *surfaceCard(const char *name, bool light, int radius = 22, const 
                                   light ? QStringLiteral("rgba(255,255,255,235)") : QStringLiteral("rgba(11,20,29,225)"),
                                   border.isEmpty() ? (light ? QStringLiteral("#E3E8EF") : QStringLiteral("#1E2A38")) : border)
                              .arg(radius));
+    access_kit::setGround(frame, light ? QColor(0xFF, 0xFF, 0xFF) : QColor(0x0B, 0x14, 0x1D));
     return frame;
 }
 

@@ -38,6 +38,8 @@ void BusinessSetupScreen::rebuild()
         font.setPointSizeF(font.pointSizeF() * 1.14);
     content->setFont(font);
     content->setAutoFillBackground(false);
+    // The page lies on the dark backdrop in both themes.
+    setGround(content, QColor(0x07, 0x0A, 0x10));
     content->setStyleSheet(QStringLiteral("QWidget#setupContent { background: transparent; color: #F4F7FA; }"
                                           " QLineEdit, QPlainTextEdit { background: #0B141D; color: #F4F7FA; border: 1px solid #2A3544;"
                                           " border-radius: 10px; padding: 8px; lineedit-password-character: 8226; }"
