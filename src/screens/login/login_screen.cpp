@@ -184,7 +184,8 @@ void LoginScreen::rebuild()
 
 QWidget *LoginScreen::_statusBadge(const QString &symbol, const QString &word, const QColor &color)
 {
-    return pill(symbol.isEmpty() ? word : symbol + QLatin1Char(' ') + word, color, nullptr, true);
+    const QString shownWord = tr_(word);
+    return pill(symbol.isEmpty() ? shownWord : symbol + QLatin1Char(' ') + shownWord, color, nullptr, !isRtl());
 }
 
 QWidget *LoginScreen::_loginPanel()
@@ -205,7 +206,7 @@ QWidget *LoginScreen::_loginPanel()
     auto *seal = new QHBoxLayout;
     seal->addWidget(label(QStringLiteral("☝"), panel, 16, false, kGold, false));
     auto *sealText = new QVBoxLayout;
-    QLabel *sealLine = latinLabel(QStringLiteral("ZELTO PRIVATE ACCESS"), panel, 9, true, kGold);
+    QLabel *sealLine = captionLabel(tr_(QStringLiteral("ZELTO PRIVATE ACCESS")), panel, 9, true, kGold);
     sealLine->setObjectName(QStringLiteral("privateAccessLine"));
     sealText->addWidget(sealLine);
     sealText->addWidget(label(shown(QStringLiteral("ناسنامە • پشتڕاستکردنەوە • دەستگەیشتنی پارێزراو"),
@@ -237,16 +238,16 @@ QWidget *LoginScreen::_loginPanel()
     heading->addWidget(_statusBadge(QStringLiteral("✓"), QStringLiteral("SECURE"), kGreen), 0, Qt::AlignTop);
     layout->addLayout(heading);
 
-    layout->addWidget(label(QStringLiteral("🛡 ") + shown(QStringLiteral("پاراستنی PIN • Offline-first • داتای ناوخۆیی"),
-                                                        QStringLiteral("حماية PIN • يعمل دون إنترنت • بيانات محلية"),
+    layout->addWidget(label(QStringLiteral("🛡 ") + shown(QStringLiteral("پاراستنی پین • کارکردن بەبێ ئینتەرنێت • داتای ناوخۆیی"),
+                                                        QStringLiteral("حماية بالرمز السري • يعمل دون إنترنت • بيانات محلية"),
                                                         QStringLiteral("PIN protected • Offline-first • Local data"),
-                                                        QStringLiteral("محافظت با PIN • آفلاینمحور • دادههای محلی"),
+                                                        QStringLiteral("محافظت با پین • آفلاین‌محور • داده‌های محلی"),
                                                         QStringLiteral("PIN korumalı • Çevrimdışı öncelikli • Yerel veri")),
                             panel, 8.5, false, kGreen));
 
     // PIN field.
-    layout->addWidget(label(shown(QStringLiteral("PIN / پاسۆرد"), QStringLiteral("رمز PIN"), QStringLiteral("PIN / Password"),
-                                  QStringLiteral("PIN / رمز عبور"), QStringLiteral("PIN / Şifre")),
+    layout->addWidget(label(shown(QStringLiteral("پین / پاسۆرد"), QStringLiteral("الرمز السري"), QStringLiteral("PIN / Password"),
+                                  QStringLiteral("پین / رمز عبور"), QStringLiteral("PIN / Şifre")),
                             panel, 8.5, false, kGrey));
     auto *fieldRow = new QHBoxLayout;
     auto *pin = new QLineEdit(panel);
@@ -304,7 +305,7 @@ QWidget *LoginScreen::_loginPanel()
     QLabel *owner = label(m_state.ownerName, panel, 10, true, {}, false);
     owner->setObjectName(QStringLiteral("accountOwner"));
     account->addWidget(owner, 1);
-    auto *recovery = new QPushButton(QStringLiteral("⚿ ") + shown(QStringLiteral("Recovery"), QStringLiteral("استعادة"),
+    auto *recovery = new QPushButton(QStringLiteral("⚿ ") + shown(QStringLiteral("گەڕاندنەوەی هەژمار"), QStringLiteral("استعادة"),
                                                                   QStringLiteral("Recovery"), QStringLiteral("بازیابی"),
                                                                   QStringLiteral("Kurtarma")),
                                      panel);
@@ -315,9 +316,9 @@ QWidget *LoginScreen::_loginPanel()
     account->addWidget(recovery);
     layout->addLayout(account);
 
-    layout->addWidget(label(QStringLiteral("⚿ ") + shown(QStringLiteral("PIN ـە پارێزراوەکەت بنووسە"),
-                                                        QStringLiteral("أدخل رمز PIN الآمن"), QStringLiteral("Enter your secure PIN"),
-                                                        QStringLiteral("PIN امن خود را وارد کنید"),
+    layout->addWidget(label(QStringLiteral("⚿ ") + shown(QStringLiteral("پینە پارێزراوەکەت بنووسە"),
+                                                        QStringLiteral("أدخل رمزك السري الآمن"), QStringLiteral("Enter your secure PIN"),
+                                                        QStringLiteral("پین امن خود را وارد کنید"),
                                                         QStringLiteral("Güvenli PIN kodunuzu girin")),
                             panel, 8.5, false, kGrey));
     return panel;

@@ -54,7 +54,7 @@ QList<_CatalogModule> LoginScreen::_modules()
           "پوختەی ڕاستەوخۆی فرۆشتن، قازانج، پارەی وەرگیراو، قەرزی ماوە، بەهای کۆگا، کەمماوە، کاش فلو و دۆخی صندوقەکان.",
           "ملخص مباشر للمبيعات والأرباح والمبالغ المستلمة والديون وقيمة المخزون ونقص المخزون والتدفق النقدي وحالة الصناديق.",
           "Live overview of sales, profit, collections, receivables, inventory value, low stock, cash flow and wallet position."),
-        m("▤", kGreen, "فرۆشتن / POS", "المبيعات / POS", "Sales / POS",
+        m("▤", kGreen, "فرۆشتن / خاڵی فرۆشتن", "المبيعات / نقطة البيع", "Sales / POS",
           "گەڕان و سکان بە بارکۆد، گرووپی کاڵا، نرخی دەستکاریکراوی تایبەت بە وەسڵ، کڕیار، IQD/USD، داشکاندن، باج، پارەدان، والێت، سریاڵ، ضمان و PDF.",
           "بحث ومسح باركود، مجموعات المنتجات، تعديل سعر السطر داخل الفاتورة فقط، العميل، IQD/USD، خصم، ضريبة، دفع، محفظة، سيريال، ضمان وPDF.",
           "Search/barcode scanning, product groups, invoice-only line price override, customer, IQD/USD, discount, tax, payment, wallet, serials, warranty and PDF."),
@@ -63,22 +63,22 @@ QList<_CatalogModule> LoginScreen::_modules()
           "شراء من المورد، إضافة منتج جديد، تحديث المخزون، المدفوع/المتبقي، طريقة الدفع والربط بالمحفظة.",
           "Supplier purchasing, new-product creation, stock updates, paid/remaining balances, payment method and wallet linkage."),
         m("▣", kPurple, "کاڵا و کۆگا", "المنتجات والمخزون", "Products & inventory",
-          "وێنە، ناو، SKU/بارکۆد، گرووپ، نرخی کڕین و فرۆشتن، قازانجی یەک دانە، ستۆک، سنووری کەمماوە، ضمان و لیستی سریاڵ.",
-          "صورة واسم وSKU/باركود ومجموعة وسعر شراء وبيع وربح الوحدة والمخزون وحد النقص والضمان وقائمة السيريال.",
+          "وێنە، ناو، کۆدی کاڵا/بارکۆد، گرووپ، نرخی کڕین و فرۆشتن، قازانجی یەک دانە، ستۆک، سنووری کەمماوە، ضمان و لیستی سریاڵ.",
+          "صورة واسم ورمز المنتج/باركود ومجموعة وسعر شراء وبيع وربح الوحدة والمخزون وحد النقص والضمان وقائمة السيريال.",
           "Image, name, SKU/barcode, group, buy/sell prices, unit profit, stock, low-stock threshold, warranty and serial inventory."),
         m("☷", kBlue, "کڕیارەکان", "العملاء", "Customers",
           "ناسنامە، مۆبایل، ناونیشان، باڵانسی سەرەتا و پەیوەندی بە وەسڵ و قەرزەکانی کڕیار.",
           "بيانات العميل والهاتف والعنوان والرصيد الافتتاحي والربط بالفواتير والديون.",
           "Customer identity, phone, address, opening balance, invoices and receivable relationships."),
         m("☰", kGold, "وەسڵەکان", "الفواتير", "Invoices",
-          "گەڕان و فلتەر، وەسڵی پارەدراو/ماوە/ڕەشکراو، گەڕاندنەوە و Credit Note، پارەدان، سریاڵ، PDF، چاپ و ناردن.",
-          "بحث وفلاتر للفواتير المدفوعة والمتبقية والملغاة، مرتجعات وCredit Note، مدفوعات، سيريال، PDF وطباعة ومشاركة.",
+          "گەڕان و فلتەر، وەسڵی پارەدراو/ماوە/ڕەشکراو، گەڕاندنەوە و پسوولەی گەڕاندنەوە، پارەدان، سریاڵ، PDF، چاپ و ناردن.",
+          "بحث وفلاتر للفواتير المدفوعة والمتبقية والملغاة، مرتجعات وإشعارات دائنة، مدفوعات، سيريال، PDF وطباعة ومشاركة.",
           "Search and filters for paid/due/voided invoices, returns and credit notes, payments, serial lookup, PDF, print and share."),
         m("⇄", kOrange, "ناوەندی نرخی دراو", "مركز أسعار الصرف", "Exchange-rate center",
           "تۆمار و بەڕێوەبردنی نرخی USD ↔ IQD بۆ بەکارهێنان لە وەسڵ و حیسابەکانی دوو دراو.",
           "تسجيل وإدارة سعر USD ↔ IQD لاستخدامه في الفواتير والحسابات ثنائية العملة.",
           "Record and manage USD ↔ IQD rates used by invoices and dual-currency calculations."),
-        m("$", kBlue, "پێشنیاری نرخ / Estimate", "عروض الأسعار / Estimate", "Estimates & quotations",
+        m("$", kBlue, "پێشنیاری نرخ", "عروض الأسعار", "Estimates & quotations",
           "پێشنیاری نرخ بە کڕیار، کاڵا، داشکاندن، باج، ماوەی بەسەرچوون، PDF و گۆڕینی پێشنیار بۆ وەسڵ.",
           "عرض سعر للعميل مع المنتجات والخصم والضريبة وتاريخ الصلاحية وPDF وتحويل العرض إلى فاتورة.",
           "Customer quotations with items, discount, tax, validity date, PDF and conversion from estimate to invoice."),
@@ -91,19 +91,19 @@ QList<_CatalogModule> LoginScreen::_modules()
           "تقارير PDF للمبيعات والمشتريات والمخزون وديون العملاء والموردين والأرباح/الخسائر والمصروفات والمدفوعات والمحافظ والتقرير الشامل.",
           "PDF statements for sales, purchases, inventory, customer/supplier debts, profit/loss, expenses, payments, wallets and comprehensive reporting."),
         m("⚙", kPurple, "ئەکاونت و ڕێکخستن", "الحساب والإعدادات", "Account & settings",
-          "ناوی کاروبار، دراوی سەرەکی، نرخی USD، زمانی ئەپ، PIN، پاراستن، دۆخی Offline/Sync و تۆمارکردنی خەرجی خێرا.",
-          "اسم العمل والعملة الأساسية وسعر الدولار ولغة التطبيق وPIN والحماية وحالة Offline/Sync وإضافة مصروف سريع.",
+          "ناوی کاروبار، دراوی سەرەکی، نرخی USD، زمانی ئەپ، پین، پاراستن، دۆخی بێ ئینتەرنێت/هاوکاتکردن و تۆمارکردنی خەرجی خێرا.",
+          "اسم العمل والعملة الأساسية وسعر الدولار ولغة التطبيق والرمز السري والحماية وحالة العمل دون اتصال/المزامنة وإضافة مصروف سريع.",
           "Business identity, base currency, USD rate, app language, PIN, security, offline/sync status and quick expense entry."),
         m("¤", kGreen, "پارەدانەکانی کڕیار", "مدفوعات العملاء", "Customer payments",
-          "وەرگرتنی پارە بۆ وەسڵ یان قەرزی کڕیار، شێوازی پارەدان، Reference و بەستنەوە بە والێت.",
-          "تحصيل دفعات على الفاتورة أو دين العميل مع طريقة الدفع وReference والربط بالمحفظة.",
+          "وەرگرتنی پارە بۆ وەسڵ یان قەرزی کڕیار، شێوازی پارەدان، ژمارەی ئاماژە و بەستنەوە بە والێت.",
+          "تحصيل دفعات على الفاتورة أو دين العميل مع طريقة الدفع والمرجع والربط بالمحفظة.",
           "Collect payments against invoices/customer debt with method, reference and wallet linkage."),
         m("✎", kGold, "عقد و ڕێککەوتن", "العقود والاتفاقيات", "Contracts & agreements",
           "عقدی سەربەخۆ یان بەستراو بە وەسڵ، دەقی ئامادە، ضمان، واژوو، ٥ زمان و PDF بۆ چاپ و ناردن.",
           "عقد مستقل أو مرتبط بفاتورة، نص جاهز، ضمان، توقيع، خمس لغات وPDF للطباعة والمشاركة.",
           "Independent or invoice-linked agreements with ready text, warranty, signatures, five languages and PDF."),
         m("◫", kBlue, "صندوق و والێت", "الصناديق والمحافظ", "Wallets & cash accounts",
-          "کاش، بانک و mobile wallet؛ باڵانسی سەرەتا، هاتوو/دەرچوو، گواستنەوە، مێژووی مامەڵە و باڵانسی ڕاستەوخۆ.",
+          "کاش، بانک و والێتی مۆبایل؛ باڵانسی سەرەتا، هاتوو/دەرچوو، گواستنەوە، مێژووی مامەڵە و باڵانسی ڕاستەوخۆ.",
           "نقد وبنك ومحافظ إلكترونية؛ رصيد افتتاحي وداخل/خارج وتحويلات وسجل حركات ورصيد مباشر.",
           "Cash, bank and mobile wallets with opening balance, in/out flows, transfers, transaction history and live balances."),
         m("✔", kGreen, "پشکنینی ضمان", "التحقق من الضمان", "Warranty verification",
@@ -127,7 +127,7 @@ QWidget *LoginScreen::_luxuryBrandBar(bool wide)
     auto *top = new QHBoxLayout;
     top->addWidget(label(QStringLiteral("◆"), bar, 14, false, kGold, false));
     auto *lines = new QVBoxLayout;
-    lines->addWidget(latinLabel(QStringLiteral("ZELTO ZUZOZUVA • PRIVATE BUSINESS OS"), bar, 9, true, kGold));
+    lines->addWidget(captionLabel(tr_(QStringLiteral("ZELTO ZUZOZUVA • PRIVATE BUSINESS OS")), bar, 9, true, kGold));
     lines->addWidget(label(shown(QStringLiteral("دەروازەی تایبەتی سیستەمی کاروبار"), QStringLiteral("بوابة نظام الأعمال الخاصة"),
                                  QStringLiteral("PRIVATE ACCESS GATEWAY"), QStringLiteral("دروازه خصوصی سیستم کسبوکار"),
                                  QStringLiteral("ÖZEL İŞLETME ERİŞİMİ")),
@@ -245,7 +245,7 @@ QWidget *LoginScreen::_premiumAccessRail()
     const Chip chips[] = {
         {"🔒", kGreen, "SECURE ACCESS", "چوونەژوورەوەی پارێزراو", "دخول آمن", "ورود امن", "GÜVENLİ ERİŞİM"},
         {"🗄", kBlue, "UNIFIED BUSINESS DATA", "داتای کاروباری یەکگرتوو", "بيانات أعمال موحدة", "داده یکپارچه", "BİRLEŞİK İŞLETME VERİSİ"},
-        {"⚡", kGold, "OFFLINE-FIRST READY", "ئامادەی کارکردنی Offline", "جاهز للعمل دون إنترنت", "آماده آفلاین", "ÇEVRİMDIŞI ÖNCELİKLİ"},
+        {"⚡", kGold, "OFFLINE-FIRST READY", "ئامادەی کارکردنی بێ ئینتەرنێت", "جاهز للعمل دون إنترنت", "آماده آفلاین", "ÇEVRİMDIŞI ÖNCELİKLİ"},
         {"♁", kPurple, "5-LANGUAGE WORKSPACE", "پێنج زمانی سیستەم", "خمس لغات للنظام", "محیط ۵ زبانه", "5 DİLLİ ÇALIŞMA ALANI"},
     };
     QList<QWidget *> widgets;
@@ -271,7 +271,7 @@ QWidget *LoginScreen::_accessCommandDeck(bool wide)
     auto *grid = new QGridLayout(deck);
     grid->setContentsMargins(pad, pad, pad, pad);
     grid->setSpacing(9);
-    const QString owner = m_state.ownerName.trimmed().isEmpty() ? QStringLiteral("ZELTO USER") : m_state.ownerName;
+    const QString owner = m_state.ownerName.trimmed().isEmpty() ? tr_(QStringLiteral("ZELTO USER")) : m_state.ownerName;
     struct Tile {
         const char *icon;
         QColor accent;
@@ -281,10 +281,10 @@ QWidget *LoginScreen::_accessCommandDeck(bool wide)
     };
     const Tile tiles[] = {
         {"▭", kGold, "IDENTITY", "ناسنامەی کارپێکەر", "هوية المستخدم", "هویت کاربر", "KİMLİK", owner, "deckIdentity"},
-        {"🛡", kGreen, "ACCESS MODE", "شێوازی دەستگەیشتن", "طريقة الدخول", "روش دسترسی", "ERİŞİM MODU", QStringLiteral("PIN"), "deckAccessMode"},
+        {"🛡", kGreen, "ACCESS MODE", "شێوازی دەستگەیشتن", "طريقة الدخول", "روش دسترسی", "ERİŞİM MODU", tr_(QStringLiteral("PIN")), "deckAccessMode"},
         {"▣", kBlue, "WORKSPACE", "ژینگەی کار", "بيئة العمل", "محیط کاری", "ÇALIŞMA ALANI", m_state.shopName, "deckWorkspace"},
         {"⟳", kPurple, "DATA POSTURE", "پاراستنی داتا", "حماية البيانات", "وضعیت داده", "VERİ DURUMU",
-         QStringLiteral("LOCAL • PROTECTED"), "deckDataPosture"},
+         tr_(QStringLiteral("LOCAL • PROTECTED")), "deckDataPosture"},
     };
     QList<QWidget *> widgets;
     for (const Tile &tile : tiles) {
@@ -337,17 +337,17 @@ QWidget *LoginScreen::_introPanel()
     auto *descriptionLayout = new QVBoxLayout(description);
     descriptionLayout->addWidget(label(
         shown(QStringLiteral("ئەم بەرنامەیە ناوەندێکی یەکگرتووی کاروبارە بۆ فرۆشتن، کڕین، کۆگا، کڕیار، فرۆشیار، پارەدان، صندوق، وەسڵ، "
-                             "عقد، پێشنیاری نرخ، ضمان و ڕاپۆرت. داتاکان لە یەک دۆخی ئەپ و داتابەیسی SQLite بە یەکەوە بەستراون، "
+                             "عقد، پێشنیاری نرخ، ضمان و ڕاپۆرت. داتاکان لە یەک دۆخی ئەپ و داتابەیسی ناوخۆیی بە یەکەوە بەستراون، "
                              "بۆیە ژمارەکان دوای هەر مامەڵەیەک ڕێک دەمێننەوە."),
               QStringLiteral("هذا التطبيق مركز أعمال موحد للمبيعات والمشتريات والمخزون والعملاء والموردين والمدفوعات والمحافظ "
                              "والفواتير والعقود وعروض الأسعار والضمان والتقارير. البيانات مترابطة عبر حالة تطبيق واحدة وقاعدة "
-                             "بيانات SQLite لتبقى الأرقام متزامنة بعد كل عملية."),
+                             "بيانات محلية لتبقى الأرقام متزامنة بعد كل عملية."),
               QStringLiteral("This application is a unified business center for sales, purchases, inventory, customers, suppliers, "
                              "payments, wallets, invoices, contracts, estimates, warranty and reporting. Data is connected through "
                              "one application state and SQLite database so figures stay synchronized after transactions."),
               QStringLiteral("ZELTO Zuzozuva یک مرکز یکپارچه کسبوکار برای فروش، خرید، انبار، مشتریان، تأمینکنندگان، پرداختها، "
                              "کیف پولها، فاکتورها، قراردادها، پیشنهاد قیمت، گارانتی و گزارشها است. دادهها از طریق یک وضعیت برنامه "
-                             "و پایگاه داده SQLite به هم متصلاند تا ارقام پس از هر تراکنش همگام بمانند."),
+                             "و پایگاه داده محلی به هم متصلاند تا ارقام پس از هر تراکنش همگام بمانند."),
               QStringLiteral("ZELTO Zuzozuva; satış, satın alma, stok, müşteriler, tedarikçiler, ödemeler, cüzdanlar, faturalar, "
                              "sözleşmeler, teklifler, garanti ve raporlama için birleşik bir işletme merkezidir. Veriler tek bir "
                              "uygulama durumu ve SQLite veritabanı üzerinden bağlıdır; böylece rakamlar her işlemden sonra "
@@ -361,7 +361,7 @@ QWidget *LoginScreen::_introPanel()
         const char *en, *ku, *ar, *fa;
     };
     const Capability capabilities[] = {
-        {"⊘", kGreen, "Offline-first with local device data storage", "Offline-first و پاراستنی داتا لەسەر ئامێر",
+        {"⊘", kGreen, "Offline-first with local device data storage", "کارکردن بەبێ ئینتەرنێت و پاراستنی داتا لەسەر ئامێر",
          "يعمل دون إنترنت ويحفظ البيانات على الجهاز", "آفلاینمحور با ذخیره امن دادهها روی دستگاه"},
         {"⇄", kBlue, "Kurdish, Arabic, Persian, English and Turkish", "کوردی، عەرەبی، فارسی، ئینگلیزی و تورکی",
          "الكردية والعربية والفارسية والإنجليزية والتركية", "کوردی، عربی، فارسی، انگلیسی و ترکی"},
@@ -392,16 +392,16 @@ QWidget *LoginScreen::_introPanel()
     const Metric metrics[] = {
         {"⇆", kBlue,
          shown(QStringLiteral("یەکپارچە"), QStringLiteral("متكامل"), QStringLiteral("Integrated"), QStringLiteral("یکپارچه"), QStringLiteral("Entegre")),
-         shown(QStringLiteral("هەموو بەشەکان sync"), QStringLiteral("كل الأقسام متزامنة"), QStringLiteral("All modules synced"),
+         shown(QStringLiteral("هەموو بەشەکان هاوکاتن"), QStringLiteral("كل الأقسام متزامنة"), QStringLiteral("All modules synced"),
                QStringLiteral("همه بخشها همگام"), QStringLiteral("Tüm modüller senkronize"))},
         {"☁", kGreen,
-         shown(QStringLiteral("Offline-first"), QStringLiteral("دون إنترنت"), QStringLiteral("Offline-first"), QStringLiteral("آفلاینمحور"),
+         shown(QStringLiteral("بێ ئینتەرنێت"), QStringLiteral("دون إنترنت"), QStringLiteral("Offline-first"), QStringLiteral("آفلاینمحور"),
                QStringLiteral("Çevrimdışı öncelikli")),
          shown(QStringLiteral("کارکردن بەبێ ئینتەرنێت"), QStringLiteral("العمل دون إنترنت"), QStringLiteral("Works without internet"),
                QStringLiteral("قابل استفاده بدون اینترنت"), QStringLiteral("İnternet olmadan çalışır"))},
-        {"♁", kGold, QStringLiteral("5 LANG"),
-         shown(QStringLiteral("کوردی • عەرەبی • فارسی • EN • TR"), QStringLiteral("كردي • عربي • فارسي • EN • TR"),
-               QStringLiteral("KU • AR • FA • EN • TR"), QStringLiteral("کوردی • عربی • فارسی • EN • TR"), QStringLiteral("KU • AR • FA • EN • TR"))},
+        {"♁", kGold, shown(QStringLiteral("٥ زمان"), QStringLiteral("٥ لغات"), QStringLiteral("5 LANG"), QStringLiteral("۵ زبان"), QStringLiteral("5 DİL")),
+         shown(QStringLiteral("کوردی • عەرەبی • فارسی • ئینگلیزی • تورکی"), QStringLiteral("كردي • عربي • فارسي • إنجليزي • تركي"),
+               QStringLiteral("KU • AR • FA • EN • TR"), QStringLiteral("کوردی • عربی • فارسی • انگلیسی • ترکی"), QStringLiteral("KU • AR • FA • EN • TR"))},
     };
     const bool wide = bodyWidth() >= 920;
     const int inner = wide ? (bodyWidth() - 68 - 14) * 7 / 12 - 32 : bodyWidth() - 32 - 32;
@@ -445,7 +445,7 @@ QWidget *LoginScreen::_catalogExecutiveHeader(int count)
     countLabel->setObjectName(QStringLiteral("catalogCount"));
     countLabel->setAlignment(Qt::AlignCenter);
     end->addWidget(countLabel);
-    end->addWidget(latinLabel(QStringLiteral("MODULES"), header, 7.5, true, kGold));
+    end->addWidget(captionLabel(tr_(QStringLiteral("MODULES")), header, 7.5, true, kGold));
     auto *handbook = new QPushButton(QStringLiteral("▤ ") + shown(QStringLiteral("کتێبی تەواو"), QStringLiteral("الدليل الكامل"),
                                                                   QStringLiteral("Full handbook"), QStringLiteral("راهنمای کامل"),
                                                                   QStringLiteral("Tam kılavuz")),
@@ -605,8 +605,8 @@ QWidget *LoginScreen::_workflowPanel()
     const Step steps[] = {
         {"⚙", kBlue, "1. Setup", "١. ڕێکخستن", "١. الإعداد",
          "Configure business identity, base currency, USD rate, language and PIN, then create wallets/cash accounts.",
-         "لە ئەکاونت ناوی کاروبار، دراوی سەرەکی، نرخی USD، زمان و PIN ڕێکبخە؛ پاشان صندوق و والێتەکان دروست بکە.",
-         "اضبط اسم العمل والعملة وسعر الدولار واللغة وPIN من الإعدادات، ثم أنشئ الصناديق والمحافظ."},
+         "لە ڕێکخستنەکان ناوی کاروبار، دراوی سەرەکی، نرخی USD، زمان و پین ڕێکبخە؛ پاشان صندوق و والێتەکان دروست بکە.",
+         "اضبط اسم العمل والعملة وسعر الدولار واللغة والرمز السري من الإعدادات، ثم أنشئ الصناديق والمحافظ."},
         {"▣", kPurple, "2. Products & suppliers", "٢. کاڵا و فرۆشیار", "٢. المنتجات والموردون",
          "Register products with images, barcode, groups, prices, stock and warranty; add suppliers for purchasing and debt tracking.",
          "کاڵا بە وێنە، بارکۆد، گرووپ، نرخ، کۆگا و ضمان تۆمار بکە؛ فرۆشیارەکانیش بۆ کڕین و قەرز زیاد بکە.",
@@ -617,11 +617,11 @@ QWidget *LoginScreen::_workflowPanel()
          "سجل المشتريات من المورد وحدد المدفوع والمتبقي. يتحول المتبقي إلى دين للمورد ويمكن سداده لاحقاً من المحفظة."},
         {"▤", kGreen, "4. Sales", "٤. فرۆشتن", "٤. المبيعات",
          "In POS add items by search/barcode, override a line price when needed, select customer/payment and generate the PDF invoice.",
-         "لە POS کاڵا بە گەڕان/بارکۆد زیاد بکە، نرخی هێڵ بە دەست بگۆڕە، کڕیار و پارەدان دیاری بکە و وەسڵی PDF دروست بکە.",
-         "في POS أضف المنتج بالبحث أو الباركود، عدّل سعر السطر عند الحاجة، اختر العميل وطريقة الدفع وأنشئ فاتورة PDF."},
+         "لە خاڵی فرۆشتن کاڵا بە گەڕان/بارکۆد زیاد بکە، نرخی هێڵ بە دەست بگۆڕە، کڕیار و پارەدان دیاری بکە و وەسڵی PDF دروست بکە.",
+         "في نقطة البيع أضف المنتج بالبحث أو الباركود، عدّل سعر السطر عند الحاجة، اختر العميل وطريقة الدفع وأنشئ فاتورة PDF."},
         {"✔", kGold, "5. After-sales", "٥. دوای فرۆشتن", "٥. ما بعد البيع",
          "Later payments, returns/credit notes, contracts and serial-based warranty verification stay linked to invoices.",
-         "پارەدانە دواترەکان، گەڕاندنەوە/Credit، عقد و پشکنینی ضمان بە سریاڵ بە وەسڵەکانەوە بەستراون.",
+         "پارەدانە دواترەکان، گەڕاندنەوە/پسوولەی گەڕاندنەوە، عقد و پشکنینی ضمان بە سریاڵ بە وەسڵەکانەوە بەستراون.",
          "تُربط المدفوعات اللاحقة والمرتجعات/الائتمان والعقود والتحقق من الضمان بالرقم التسلسلي مع الفواتير."},
         {"↗", kRed, "6. Reports & control", "٦. ڕاپۆرت و کۆنترۆڵ", "٦. التقارير والرقابة",
          "Create period-based PDF reports for sales, purchases, inventory, debts, expenses, payments, wallets and profit/loss.",
@@ -661,11 +661,12 @@ QWidget *LoginScreen::_securityPanel()
                                  QStringLiteral("Security & business data")),
                            panel, 11, true));
     texts->addWidget(label(
-        shown(QStringLiteral("سیستەم Offline-first ـە و داتاکان لە داتابەیسی ناوخۆیی هەڵدەگیرێن. PIN بۆ چوونەژوورەوە بەکاردێت؛ "
-                             "ڕێکخستنەکانیش ڕێگە بە گۆڕینی PIN دەدەن. لە Chrome داتا لە storage ـی هەمان browser دەمێنێت، بۆیە "
-                             "پاککردنەوەی browser data پێش backup نابێت بکرێت."),
-              QStringLiteral("النظام Offline-first ويحفظ البيانات في قاعدة محلية. يستخدم PIN للدخول ويمكن تغييره من الإعدادات. في "
-                             "Chrome تبقى البيانات داخل تخزين المتصفح نفسه، لذلك لا ينبغي حذف بيانات المتصفح قبل أخذ نسخة احتياطية."),
+        shown(QStringLiteral("سیستەم سەرەتا بەبێ ئینتەرنێت کار دەکات و داتاکان لە داتابەیسی ناوخۆیی هەڵدەگیرێن. پین بۆ چوونەژوورەوە "
+                             "بەکاردێت؛ ڕێکخستنەکانیش ڕێگە بە گۆڕینی پین دەدەن. لە وێبگەڕی کرۆم داتا لە بیرگەی هەمان وێبگەڕ "
+                             "دەمێنێت، بۆیە پاککردنەوەی داتای وێبگەڕ پێش کۆپیی یەدەگ نابێت بکرێت."),
+              QStringLiteral("يعمل النظام دون اتصال أولاً ويحفظ البيانات في قاعدة محلية. يُستخدم الرمز السري للدخول ويمكن تغييره من "
+                             "الإعدادات. في متصفح كروم تبقى البيانات داخل تخزين المتصفح نفسه، لذلك لا ينبغي حذف بيانات المتصفح قبل "
+                             "أخذ نسخة احتياطية."),
               QStringLiteral("The system is offline-first and stores data in a local database. PIN protects entry and can be changed "
                              "in Settings. On Chrome, data remains in that browser storage, so browser data should not be cleared "
                              "before keeping a backup.")),
@@ -682,7 +683,7 @@ QWidget *LoginScreen::_ownershipFooter()
     layout->setContentsMargins(14, 12, 14, 12);
     auto *heading = new QHBoxLayout;
     heading->addWidget(label(QStringLiteral("⌬"), footer, 14, false, kGold, false));
-    heading->addWidget(latinLabel(QStringLiteral("ZELTO ECOSYSTEM"), footer, 10, true, kGold), 1);
+    heading->addWidget(captionLabel(tr_(QStringLiteral("ZELTO ECOSYSTEM")), footer, 10, true, kGold), 1);
     heading->addWidget(_statusBadge(QStringLiteral("✓"), QStringLiteral("OFFICIAL"), kGreen));
     layout->addLayout(heading);
     layout->addSpacing(13);
@@ -700,8 +701,8 @@ QWidget *LoginScreen::_ownershipFooter()
     layout->addWidget(account);
     layout->addSpacing(9);
     auto *workspace = new QHBoxLayout;
-    workspace->addWidget(label(QStringLiteral("▭ ") + shown(QStringLiteral("Workspace"), QStringLiteral("مساحة العمل"), QStringLiteral("Workspace"),
-                                                          QStringLiteral("فضای کاری"))
+    workspace->addWidget(label(QStringLiteral("▭ ") + shown(QStringLiteral("ژینگەی کار"), QStringLiteral("مساحة العمل"), QStringLiteral("Workspace"),
+                                                          QStringLiteral("فضای کاری"), QStringLiteral("Çalışma alanı"))
                                    + QStringLiteral(": ") + m_state.shopName,
                                footer, 8.5, false, kGrey, false),
                          1);

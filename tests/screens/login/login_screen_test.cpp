@@ -234,8 +234,10 @@ TEST_F(LoginScreenTest, LanguageButtonsAndThemeToggle)
 TEST_F(LoginScreenTest, ReadableInEveryLanguageAndTheme)
 {
     screenChecks::Options seeded;
-    // The other checks still find faults on this page; they are printed as known faults.
-    seeded.enforced = {QStringLiteral("glyphs"), QStringLiteral("rtl money")};
+    // The language buttons show each language's own name in its own script.
+    seeded.skippedObjectNames = {QStringLiteral("languageButton_ku"), QStringLiteral("languageButton_ar"),
+                                 QStringLiteral("languageButton_fa"), QStringLiteral("languageButton_en"),
+                                 QStringLiteral("languageButton_tr")};
     seeded.allowedWords = {QStringLiteral("Aram"), QStringLiteral("Ali"), QStringLiteral("Nova"), QStringLiteral("aram"),
                            QStringLiteral("example"), QStringLiteral("com")};
     seeded.size = QSize(1366, 900);
