@@ -2,6 +2,7 @@
 // console and step row, enterprise control rail, signup trust strip, and the page background.
 
 #include "app/app_state.h"
+#include "core/format/bidi.h"
 #include "core/i18n/zelto_i18n.h"
 #include "screens/setup/business_setup_background.h"
 #include "screens/setup/business_setup_kit.h"
@@ -319,8 +320,8 @@ QWidget *BusinessSetupScreen::_premiumCommandBar(bool wide)
         const bool complete = percent == 100;
         const QColor accent = complete ? kGreen : kGold;
         icons::setLabelGlyph(iconGuard, complete ? glyph::verified : glyph::tune, accent, 13);
-        textGuard->setText(word + QLatin1Char(' ') + QString::number(percent) + QLatin1Char('%'));
-        textGuard->setStyleSheet(QStringLiteral("color: %1;").arg(accent.name()));
+        textGuard->setText(format::isolateNumbers(word + QLatin1Char(' ') + QString::number(percent) + QLatin1Char('%')));
+        setInk(textGuard, accent, inkMinimum(textGuard->font().pointSizeF()));
         frameGuard->setProperty("complete", complete);
         frameGuard->setStyleSheet(QStringLiteral("QFrame#readinessBadge { background: %1; border: 1px solid %2; border-radius: 12px; }")
                                       .arg(rgba(accent, 24), rgba(accent, 90)));
@@ -352,7 +353,7 @@ QWidget *BusinessSetupScreen::_heroNarrative(bool wide)
     auto *caption = new QVBoxLayout;
     caption->setSpacing(0);
     caption->addWidget(latinLabel(QStringLiteral("ZELTO ZUZOZUVA"), narrative, 11, true, kGold));
-    caption->addWidget(latinLabel(fixedLabel(QStringLiteral("PROFESSIONAL"), QStringLiteral("PROFESYONEL")), narrative, 8.5, true, kGold));
+    caption->addWidget(captionLabel(fixedLabel(QStringLiteral("PROFESSIONAL"), QStringLiteral("PROFESYONEL")), narrative, 8.5, true, kGold));
     brand->addLayout(caption);
     brand->addStretch(1);
     column->addLayout(brand);
@@ -370,7 +371,7 @@ QWidget *BusinessSetupScreen::_heroNarrative(bool wide)
                             narrative, pt(10), false, kGrey));
     auto *signals = new QWidget;
     auto *flow = new showcase::FlowLayout(8, 8, signals);
-    flow->addWidget(_heroSignal(glyph::pointOfSale, QStringLiteral("POS"), kGold));
+    flow->addWidget(_heroSignal(glyph::pointOfSale, isTurkish() ? QStringLiteral("POS") : ZeltoI18n::translate(QStringLiteral("POS")), kGold));
     flow->addWidget(_heroSignal(glyph::inventory, shown(QStringLiteral("کۆگا"), QStringLiteral("المخزون"), QStringLiteral("INVENTORY")), kBlue));
     flow->addWidget(_heroSignal(glyph::wallet, shown(QStringLiteral("صندوق"), QStringLiteral("المحافظ"), QStringLiteral("WALLETS")), kGreen));
     flow->addWidget(_heroSignal(glyph::analytics, shown(QStringLiteral("ڕاپۆرت"), QStringLiteral("التقارير"), QStringLiteral("REPORTS")), kPurple));
@@ -657,7 +658,7 @@ QWidget *BusinessSetupScreen::_enterpriseControlRail(bool wide)
         status->setSpacing(5);
         QLabel *glow = icons::label(glyph::dot, tile.accent, 8, frame);
         status->addWidget(glow);
-        QLabel *word = latinLabel(QString::fromLatin1(tile.status), frame, 7, true, tile.accent);
+        QLabel *word = captionLabel(ZeltoI18n::translate(QString::fromLatin1(tile.status)), frame, 7, true, tile.accent);
         QFont spaced = word->font();
         spaced.setLetterSpacing(QFont::AbsoluteSpacing, 1.4);
         word->setFont(spaced);

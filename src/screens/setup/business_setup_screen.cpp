@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/navigator.h"
+#include "core/format/bidi.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/registry/app_module_registry.h"
 #include "screens/access/access_kit.h"
@@ -337,7 +338,7 @@ bool BusinessSetupScreen::lightTheme() const
 
 QString BusinessSetupScreen::fixedLabel(const QString &label, const QString &turkish) const
 {
-    return isTurkish() ? turkish : label;
+    return isTurkish() ? turkish : ZeltoI18n::translate(label);
 }
 
 // What the page's build depends on besides the form: language, wide flag, the window-width
@@ -553,10 +554,11 @@ void BusinessSetupScreen::refreshLive()
         update(steps);
     if (m_countLine) {
         const QString n = QString::number(steps);
-        m_countLine->setText(isTurkish() ? QStringLiteral("8 gerekli kurulum öğesinden ") + n + QStringLiteral(" tanesi tamamlandı")
-                                         : t(n + QStringLiteral(" لە 8 خاڵی سەرەکی تەواوە"),
-                                             QStringLiteral("اكتمل ") + n + QStringLiteral(" من 8 عناصر أساسية"),
-                                             n + QStringLiteral(" of 8 required setup items complete")));
+        m_countLine->setText(format::isolateNumbers(
+            isTurkish() ? QStringLiteral("8 gerekli kurulum öğesinden ") + n + QStringLiteral(" tanesi tamamlandı")
+                        : t(n + QStringLiteral(" لە 8 خاڵی سەرەکی تەواوە"), QStringLiteral("اكتمل ") + n + QStringLiteral(" من 8 عناصر أساسية"),
+                            n + QStringLiteral(" of 8 required setup items complete"),
+                            QStringLiteral("%1 از 8 مورد اصلی تکمیل شده").arg(n))));
     }
     const int remaining = 8 - steps;
     if (m_statusTitle && m_statusLine && m_statusBox) {
@@ -571,11 +573,12 @@ void BusinessSetupScreen::refreshLive()
             const QString r = QString::number(remaining);
             m_statusTitle->setText(shown(QStringLiteral("Setup ـەکە هێشتا تەواو نییە"), QStringLiteral("الإعداد غير مكتمل بعد"),
                                          QStringLiteral("Setup still needs attention")));
-            m_statusLine->setText(m_language == QLatin1String("tr")
-                                      ? QStringLiteral("Başlatmadan önce ") + r + QStringLiteral(" gerekli öğe kaldı.")
-                                      : t(r + QStringLiteral(" خاڵی پێویست ماوە بۆ Launch."),
-                                           QStringLiteral("تبقى ") + r + QStringLiteral(" عناصر مطلوبة قبل التشغيل."),
-                                           r + QStringLiteral(" required items remain before launch.")));
+            m_statusLine->setText(format::isolateNumbers(
+                m_language == QLatin1String("tr")
+                    ? QStringLiteral("Başlatmadan önce ") + r + QStringLiteral(" gerekli öğe kaldı.")
+                    : t(r + QStringLiteral(" خاڵی پێویست ماوە بۆ دەستپێکردن."), QStringLiteral("تبقى ") + r + QStringLiteral(" عناصر مطلوبة قبل التشغيل."),
+                        r + QStringLiteral(" required items remain before launch."),
+                        QStringLiteral("%1 مورد لازم تا راه‌اندازی باقی مانده است.").arg(r))));
         }
     }
     const bool blocked = _saving || _pickingImage;

@@ -99,7 +99,8 @@ QWidget *BusinessSetupScreen::_setupReadinessBar()
     auto *flow = new showcase::FlowLayout(7, 7, pills);
     flow->setAlignEnd(true);
     flow->addWidget(_statusBadge(glyph::lock, shown(QStringLiteral("پارێزراو"), QStringLiteral("آمن"), QStringLiteral("SECURE")), kGreen));
-    flow->addWidget(_statusBadge(glyph::offlineBolt, QStringLiteral("OFFLINE-FIRST"), kBlue, true));
+    flow->addWidget(_statusBadge(glyph::offlineBolt, fixedLabel(QStringLiteral("OFFLINE-FIRST"), QStringLiteral("ÇEVRİMDIŞI ÖNCELİKLİ")), kBlue,
+                                 !ZeltoI18n::isRtlLanguage(m_language)));
     flow->addWidget(_statusBadge(glyph::accountTree, shown(QStringLiteral("یەکگرتوو"), QStringLiteral("مترابط"), QStringLiteral("CONNECTED")), kPurple));
     split->setParts(main, pills);
 
@@ -162,7 +163,7 @@ QWidget *BusinessSetupScreen::_platformStory(bool wide)
         story, pt(9.4), false, kGrey));
     auto *chips = new QWidget;
     auto *flow = new showcase::FlowLayout(8, 8, chips);
-    flow->addWidget(_storyChip(glyph::pointOfSale, QStringLiteral("POS")));
+    flow->addWidget(_storyChip(glyph::pointOfSale, fixedLabel(QStringLiteral("POS"), QStringLiteral("POS"))));
     flow->addWidget(_storyChip(glyph::inventory, shown(QStringLiteral("کۆگا"), QStringLiteral("المخزون"), QStringLiteral("Inventory"))));
     flow->addWidget(_storyChip(glyph::wallet, shown(QStringLiteral("صندوق"), QStringLiteral("المحافظ"), QStringLiteral("Wallets"))));
     flow->addWidget(_storyChip(glyph::analytics, shown(QStringLiteral("ڕاپۆرت"), QStringLiteral("التقارير"), QStringLiteral("Reports"))));
@@ -185,19 +186,20 @@ QWidget *BusinessSetupScreen::_platformStory(bool wide)
     top->addWidget(mark);
     auto *lines = new QVBoxLayout;
     lines->setSpacing(1);
-    QLabel *product = latinLabel(fixedLabel(QStringLiteral("ZELTO ZUZOZUVA PROFESSIONAL"), QStringLiteral("ZELTO ZUZOZUVA PROFESYONEL")), console, 8.5,
+    QLabel *product = captionLabel(fixedLabel(QStringLiteral("ZELTO ZUZOZUVA PROFESSIONAL"), QStringLiteral("ZELTO ZUZOZUVA PROFESYONEL")), console, 8.5,
                                  true, kGold);
     lines->addWidget(product);
     lines->addWidget(label(shown(QStringLiteral("کۆماندی کاروبار"), QStringLiteral("مركز قيادة الأعمال"), QStringLiteral("Business command center")),
                            console, pt(10), true, ink, false));
     top->addLayout(lines, 1);
-    QWidget *ready = _statusBadge(glyph::dot, fixedLabel(QStringLiteral("READY"), QStringLiteral("HAZIR")), kGreen, true);
+    QWidget *ready = _statusBadge(glyph::dot, fixedLabel(QStringLiteral("READY"), QStringLiteral("HAZIR")), kGreen,
+                                  !ZeltoI18n::isRtlLanguage(m_language));
     ready->setObjectName(QStringLiteral("platformReady"));
     top->addWidget(ready, 0, Qt::AlignTop);
     consoleColumn->addLayout(top);
     auto *tiles = new QWidget;
     auto *grid = new showcase::TileGridLayout({{0, 2}}, 10, tiles);
-    grid->addWidget(_previewMetric(QStringLiteral("01"), shown(QStringLiteral("فرۆشتن و POS"), QStringLiteral("المبيعات وPOS"), QStringLiteral("Sales & POS")),
+    grid->addWidget(_previewMetric(QStringLiteral("01"), shown(QStringLiteral("فرۆشتن و POS"), QStringLiteral("المبيعات ونقطة البيع"), QStringLiteral("Sales & POS")),
                                    glyph::pointOfSale, kGold));
     grid->addWidget(_previewMetric(QStringLiteral("02"), shown(QStringLiteral("کۆگا و کڕین"), QStringLiteral("المخزون والمشتريات"), QStringLiteral("Stock & purchase")),
                                    glyph::inventory, kBlue));
@@ -268,7 +270,7 @@ QWidget *BusinessSetupScreen::_professionalCatalogShowcase()
     QLabel *name = latinLabel(QStringLiteral("ZELTO ZUZOZUVA"), brand, 9.5, true, kGold);
     name->setAlignment(Qt::AlignCenter);
     brandColumn->addWidget(name, 0, Qt::AlignHCenter);
-    QLabel *system = latinLabel(fixedLabel(QStringLiteral("PROFESSIONAL SYSTEM"), QStringLiteral("PROFESYONEL SİSTEM")), brand, 7.5, true, kGrey);
+    QLabel *system = captionLabel(fixedLabel(QStringLiteral("PROFESSIONAL SYSTEM"), QStringLiteral("PROFESYONEL SİSTEM")), brand, 7.5, true, kGrey);
     system->setAlignment(Qt::AlignCenter);
     brandColumn->addWidget(system, 0, Qt::AlignHCenter);
     split->setParts(texts, brand);
@@ -285,7 +287,7 @@ QWidget *BusinessSetupScreen::_professionalCatalogShowcase()
          "کالا، گروه، بارکد، سریال، گارانتی، خرید و کنترل موجودی."},
         {glyph::wallet, "Money & accounting", "پارە و حسابداری", "الأموال والمحاسبة",
          "Wallets, currencies, debt, payments, transfers and cash flow with clear traceability.",
-         "صندوق، دراو، قەرز، پارەدان، transfer و cash flow بە پەیوەندییەکی ڕوون.",
+         "صندوق، دراو، قەرز، پارەدان، گواستنەوە و ڕەوتی پارە بە پەیوەندییەکی ڕوون.",
          "الصناديق والعملات والديون والمدفوعات والتحويلات والتدفق النقدي بترابط واضح.", kGreen, "مالی و حسابداری",
          "صندوق، ارز، بدهی، پرداخت، انتقال و جریان نقدی با رهگیری روشن."},
         {glyph::groups, "Customers & suppliers", "کڕیار و فرۆشیار", "العملاء والموردون", "Balances, statements, credit and relationship history.",
@@ -297,9 +299,9 @@ QWidget *BusinessSetupScreen::_professionalCatalogShowcase()
          "الفواتير والعروض وكشوف الحساب وPDF وتقارير الإدارة ضمن هوية مشروع واحدة.", kPurple, "اسناد و گزارش\u200cها",
          "فاکتور، پیشنهاد، صورتحساب، PDF و گزارش\u200cهای مدیریتی."},
         {glyph::adminPanel, "Security & continuity", "پاراستن و بەردەوامی", "الأمان والاستمرارية",
-         "PIN protection, backup, restore and protected business identity.", "PIN، هەژماری خاوەن، Backup، Restore و ناسنامەی پارێزراوی کاروبار.",
-         "PIN وحساب المالك والنسخ الاحتياطي والاستعادة وهوية المشروع المحمية.", kRed, "امنیت و تداوم",
-         "PIN، حساب مالک، پشتیبان\u200cگیری، بازیابی و هویت محافظت\u200cشده کسب\u200cوکار."},
+         "PIN protection, backup, restore and protected business identity.", "پین، هەژماری خاوەن، کۆپیی یەدەگ، گەڕاندنەوە و ناسنامەی پارێزراوی کاروبار.",
+         "الرمز السري وحساب المالك والنسخ الاحتياطي والاستعادة وهوية المشروع المحمية.", kRed, "امنیت و تداوم",
+         "پین، حساب مالک، پشتیبان\u200cگیری، بازیابی و هویت محافظت\u200cشده کسب\u200cوکار."},
     };
     auto *cards = new QWidget;
     cards->setObjectName(QStringLiteral("catalogCapabilities"));
@@ -400,7 +402,7 @@ QWidget *BusinessSetupScreen::_premiumManifesto()
     header->addWidget(goldSquare(glyph::autoAwesome, 44), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    texts->addWidget(latinLabel(fixedLabel(QStringLiteral("ONE BUSINESS • ONE OPERATING SYSTEM"), QStringLiteral("TEK İŞLETME • TEK YÖNETİM SİSTEMİ")),
+    texts->addWidget(captionLabel(fixedLabel(QStringLiteral("ONE BUSINESS • ONE OPERATING SYSTEM"), QStringLiteral("TEK İŞLETME • TEK YÖNETİM SİSTEMİ")),
                                 card, 8.5, true, kGold));
     texts->addWidget(label(shown(QStringLiteral("ZELTO Zuzozuva تەنها بەرنامەی حسابات نییە؛ ژینگەی یەکگرتووی بەڕێوەبردنی کاروبارە."),
                                  QStringLiteral("ZELTO Zuzozuva ليس مجرد برنامج حسابات؛ بل بيئة موحدة لإدارة الأعمال."),
@@ -409,7 +411,7 @@ QWidget *BusinessSetupScreen::_premiumManifesto()
     header->addLayout(texts, 1);
     column->addLayout(header);
     const StoryItem items[] = {
-        {glyph::pointOfSale, "Sales & POS", "فرۆشتن و POS", "المبيعات وPOS", "Invoices, payments and customers in one workflow.",
+        {glyph::pointOfSale, "Sales & POS", "فرۆشتن و POS", "المبيعات ونقطة البيع", "Invoices, payments and customers in one workflow.",
          "وەسڵ، پارەدان، کڕیار و مامەڵە لە یەک workflow.", "الفواتير والمدفوعات والعملاء في مسار واحد.", kGreen, nullptr, nullptr},
         {glyph::inventory, "Inventory & purchases", "کۆگا و کڕین", "المخزون والمشتريات", "Products, purchasing, suppliers and stock control together.",
          "کاڵا، کڕین، فرۆشیار و stock control بە یەکەوە.", "المنتجات والمشتريات والموردون والمخزون معاً.", kBlue, nullptr, nullptr},
@@ -448,7 +450,8 @@ QWidget *BusinessSetupScreen::_operatingArchitecture()
     auto *header = new QHBoxLayout;
     auto *texts = new QVBoxLayout;
     texts->setSpacing(6);
-    texts->addWidget(_eyebrow(glyph::accountTree, fixedLabel(QStringLiteral("ZELTO OPERATING ARCHITECTURE"), QStringLiteral("ZELTO İŞLETİM MİMARİSİ")), true),
+    texts->addWidget(_eyebrow(glyph::accountTree, fixedLabel(QStringLiteral("ZELTO OPERATING ARCHITECTURE"), QStringLiteral("ZELTO İŞLETİM MİMARİSİ")),
+                              !ZeltoI18n::isRtlLanguage(m_language)),
                      0, Qt::AlignLeading);
     texts->addWidget(label(shown(QStringLiteral("لە تۆمارێکەوە تا بڕیاری بەڕێوەبردن."), QStringLiteral("من تسجيل العملية إلى قرار الإدارة."),
                                  QStringLiteral("From transaction entry to management decision.")),
@@ -461,7 +464,7 @@ QWidget *BusinessSetupScreen::_operatingArchitecture()
     header->addLayout(texts, 1);
     if (window()->width() > 760) {
         QWidget *pill = _statusBadge(glyph::hub, fixedLabel(QStringLiteral("ONE CONNECTED WORKSPACE"), QStringLiteral("TEK BAĞLANTILI ÇALIŞMA ALANI")),
-                                     kGreen, true);
+                                     kGreen, !ZeltoI18n::isRtlLanguage(m_language));
         pill->setObjectName(QStringLiteral("workspacePill"));
         header->addWidget(pill, 0, Qt::AlignTop);
     }
@@ -516,14 +519,14 @@ QWidget *BusinessSetupScreen::_capabilityDeck()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     const StoryItem cards[] = {
-        {glyph::pointOfSale, "Sales & POS", "فرۆشتن و POS", "المبيعات وPOS", "Invoices, payments, returns and customer balances.",
+        {glyph::pointOfSale, "Sales & POS", "فرۆشتن و POS", "المبيعات ونقطة البيع", "Invoices, payments, returns and customer balances.",
          "وەسڵ، پارەدان، گەڕاندنەوە و حسابی کڕیار.", "فواتير ومدفوعات ومرتجعات وحساب العميل.", kGold, nullptr, nullptr},
         {glyph::cartCheckout, "Purchases & suppliers", "کڕین و فرۆشیار", "المشتريات والموردون", "Purchases, supplier balances and supplier returns.",
          "کڕین، قەرزی فرۆشیار و گەڕاندنەوە بۆ دابینکەر.", "المشتريات وديون المورد ومرتجعات المورد.", kOrange, nullptr, nullptr},
         {glyph::inventory, "Inventory & products", "کۆگا و کاڵا", "المخزون والمواد", "Groups, serials, warranty, pricing and stock control.",
          "گروپ، سریاڵ، ضمان، نرخ و کۆنترۆڵی ستۆک.", "المجموعات والسيريال والضمان والأسعار والتحكم بالمخزون.", kBlue, nullptr, nullptr},
         {glyph::wallet, "Wallets & currency", "صندوق و دراو", "الصناديق والعملات", "Cash, FIB, FastPay, Qi Card and currency isolation.",
-         "Cash، FIB، FastPay، Qi Card و جیاکردنەوەی دراو.", "Cash وFIB وFastPay وQi Card وفصل العملات.", kGreen, nullptr, nullptr},
+         "Cash، FIB، FastPay، Qi Card و جیاکردنەوەی دراو.", "نقدي وإف آي بي وفاست باي وكي كارد وفصل العملات.", kGreen, nullptr, nullptr},
         {glyph::receiptLong, "Documents & PDF", "بەڵگە و PDF", "المستندات وPDF", "Invoices, estimates, contracts, statements and print.",
          "وەسڵ، پێشنیار، گرێبەست، کشف حساب و چاپ.", "فواتير وعروض وعقود وكشف حساب وطباعة.", kPurple, nullptr, nullptr},
         {glyph::analytics, "Reports & accounting", "ڕاپۆرت و حسابداری", "التقارير والمحاسبة", "Profit, cash flow, debts, assets and management reports.",
@@ -544,7 +547,8 @@ QWidget *BusinessSetupScreen::_capabilityDeck()
                            deck, pt(9), false, kGrey));
     header->addLayout(texts, 1);
     if (window()->width() > 720) {
-        QWidget *pill = _eyebrow(glyph::gridView, showcase::twoDigits(count) + (isTurkish() ? QStringLiteral(" MODÜL") : QStringLiteral(" MODULES")), true);
+        QWidget *pill = _eyebrow(glyph::gridView, showcase::twoDigits(count) + QLatin1Char(' ') + fixedLabel(QStringLiteral("MODULES"), QStringLiteral("MODÜL")),
+                                  !ZeltoI18n::isRtlLanguage(m_language));
         pill->setObjectName(QStringLiteral("modulePill"));
         header->addWidget(pill, 0, Qt::AlignTop);
     }

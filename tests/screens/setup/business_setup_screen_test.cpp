@@ -191,8 +191,9 @@ TEST_F(BusinessSetupTest, ReadinessFollowsTheForm)
 TEST_F(BusinessSetupTest, ReadableInEveryLanguageAndTheme)
 {
     screenChecks::Options page;
-    // The other checks still find faults on this page; they are printed as known faults.
-    page.enforced = {QStringLiteral("glyphs")};
+    // The language choices show each language's own name and code in its own script.
+    for (const char *code : {"ku", "ar", "fa", "en", "tr"})
+        page.skippedObjectNames << QStringLiteral("languageChoice_") + QLatin1String(code);
     screenChecks::expectReadableEverywhere(state, QStringLiteral("setup"),
                                            [&] { return std::make_unique<BusinessSetupScreen>(state); }, page);
 }
@@ -378,14 +379,14 @@ TEST_F(BusinessSetupTest, EveryShowcasePanelIsShownInKurdishAndEnglish)
         {"hero", "Run your entire business from one command center.", "کۆماندی تەواوی کاروبارەکەت، لە یەک داشبۆرددا."},
         {"enterpriseControlRail", "ACCOUNTING", "حسابداری"},
         {"signupTrustStrip", "Secure owner account", "هەژماری پارێزراو"},
-        {"setupReadinessBar", "Launch readiness", "ئامادەیی بۆ Launch"},
+        {"setupReadinessBar", "Launch readiness", "ئامادەیی بۆ دەستپێکردن"},
         {"platformStory", "Your complete business operation in one professional system.", "هەموو کاروبارەکەت لە یەک سیستەمی پڕۆفیشناڵدا."},
         {"catalogShowcase", "See the complete system before you start", "پێش دەستپێکردن، تێڕوانینێکی تەواو بە سیستەم بکە."},
         {"premiumManifesto", "ZELTO Zuzozuva is more than accounting; it is a unified business operating workspace.",
          "ZELTO Zuzozuva تەنها بەرنامەی حسابات نییە؛ ژینگەی یەکگرتووی بەڕێوەبردنی کاروبارە."},
         {"operatingArchitecture", "From transaction entry to management decision.", "لە تۆمارێکەوە تا بڕیاری بەڕێوەبردن."},
         {"capabilityDeck", "What your ZELTO workspace includes", "ئەوەی لە یەک هەژماردا بەدەستی دەهێنیت"},
-        {"onboardingJourney", "Your ZELTO ID onboarding journey", "ڕێگای دروستکردنی ZELTO ID"},
+        {"onboardingJourney", "Your ZELTO ID onboarding journey", "ڕێگای دروستکردنی ناسنامەی ZELTO"},
         {"registrationHeader", "Create your professional workspace", "ئێستا هەژمارەکەت دروست بکە"},
     };
     for (const char *language : {"en", "ku"}) {
