@@ -158,8 +158,12 @@ QLabel *latinLabel(const QString &text, QWidget *parent, double pointSize, bool 
 
 QLabel *captionLabel(const QString &text, QWidget *parent, double pointSize, bool bold, const QColor &color)
 {
-    if (ZeltoI18n::containsArabicScript(text))
-        return label(text, parent, pointSize, bold, color, false);
+    if (ZeltoI18n::containsArabicScript(text)) {
+        // A translated caption that starts with the brand still reads from the right.
+        QLabel *caption = label(text, parent, pointSize, bold, color, false);
+        caption->setText(QChar(0x200F) + caption->text());
+        return caption;
+    }
     return latinLabel(text, parent, pointSize, bold, color);
 }
 

@@ -659,9 +659,11 @@ QWidget *BusinessSetupScreen::_enterpriseControlRail(bool wide)
         QLabel *glow = icons::label(glyph::dot, tile.accent, 8, frame);
         status->addWidget(glow);
         QLabel *word = captionLabel(ZeltoI18n::translate(QString::fromLatin1(tile.status)), frame, 7, true, tile.accent);
-        QFont spaced = word->font();
-        spaced.setLetterSpacing(QFont::AbsoluteSpacing, 1.4);
-        word->setFont(spaced);
+        if (!ZeltoI18n::containsArabicScript(word->text())) { // spacing would break the joined Arabic letters
+            QFont spaced = word->font();
+            spaced.setLetterSpacing(QFont::AbsoluteSpacing, 1.4);
+            word->setFont(spaced);
+        }
         status->addWidget(word);
         status->addStretch(1);
         stack->addLayout(status);

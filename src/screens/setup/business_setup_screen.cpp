@@ -267,8 +267,15 @@ QString BusinessSetupScreen::_turkishText(const QString &english)
 
 QString BusinessSetupScreen::t(const QString &ku, const QString &ar, const QString &en, const QString &fa) const
 {
-    if (m_language == QLatin1String("tr"))
-        return _turkishText(en);
+    if (m_language == QLatin1String("tr")) {
+        // A text the screen's table lacks takes the catalogue's Turkish form, else the English one;
+        // the page never shows "translation missing" in place of a text.
+        const QString table = _turkishText(en);
+        if (table != QStringLiteral("Türkçe çeviri eksik"))
+            return table;
+        const QString catalogue = ZeltoI18n::translateTo(ku, QStringLiteral("tr"));
+        return catalogue.trimmed().isEmpty() || ZeltoI18n::containsArabicScript(catalogue) ? en : catalogue;
+    }
     const QString persian = fa.isEmpty() ? ZeltoI18n::translateTo(ku, QStringLiteral("fa")) : fa;
     const QString code = m_language;
     if (code == QLatin1String("ar"))

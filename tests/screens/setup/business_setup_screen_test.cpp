@@ -297,14 +297,16 @@ TEST_F(BusinessSetupTest, TurkishCountLinesAndFixedLabels)
     completeItems(3);
     EXPECT_EQ(text("readinessCountLine"), QStringLiteral("8 gerekli kurulum öğesinden 3 tanesi tamamlandı"));
     EXPECT_EQ(text("commandReadiness"), QStringLiteral("HAZIR 38%"));
-    EXPECT_EQ(text("heroHeadline"), QStringLiteral("Türkçe çeviri eksik"));
+    // A text the Turkish table lacks falls back to the English literal, never to a "missing" notice.
+    EXPECT_EQ(text("heroHeadline"), QStringLiteral("Run your entire business from one command center."));
     EXPECT_TRUE(labelsOf("capabilityDeck").contains(QStringLiteral("07 MODÜL")));
     EXPECT_TRUE(labelsOf("operatingArchitecture").contains(QStringLiteral("ZELTO İŞLETİM MİMARİSİ")));
     EXPECT_TRUE(labelsOf("premiumManifesto").contains(QStringLiteral("TEK İŞLETME • TEK YÖNETİM SİSTEMİ")));
     EXPECT_TRUE(labelsOf("platformStory").contains(QStringLiteral("HAZIR")));
     EXPECT_TRUE(labelsOf("platformStory").contains(QStringLiteral("POS")));
     EXPECT_TRUE(labelsOf("signupTrustStrip").contains(QStringLiteral("Parola + PIN koruması")));
-    EXPECT_TRUE(labelsOf("catalogShowcase").contains(QStringLiteral("Türkçe çeviri eksik"))); // the eyebrow has no row
+    for (const char *panel : {"hero", "catalogShowcase", "enterpriseControlRail"})
+        EXPECT_FALSE(labelsOf(panel).contains(QStringLiteral("Türkçe çeviri eksik"))) << panel;
 }
 
 // ---- Language gateway and theme control ----
