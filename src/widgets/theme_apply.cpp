@@ -8,6 +8,43 @@
 #include <QApplication>
 #include <QFont>
 #include <QPalette>
+#include <QWidget>
+
+namespace {
+
+bool titleFaceDiffers(const QString &code)
+{
+    return fonts::titleFamily(code) != fonts::bodyFamily(code);
+}
+
+bool isTitle(const QWidget *widget)
+{
+    return widget->property("role").toString() == QLatin1String("title");
+}
+
+// A title takes the body face from the application font unless its language has a title face of
+// its own (Persian); then the title names its families itself.
+void applyTitleFace(QWidget *widget, const QString &code)
+{
+    constexpr uint familyBits = QFont::FamilyResolved | QFont::FamiliesResolved;
+    QFont font = widget->font();
+    if (titleFaceDiffers(code)) {
+        font.setFamilies(fonts::resolvedFamilies(fonts::titleFamily(code)));
+    } else {
+        if (!(font.resolveMask() & familyBits))
+            return;
+        font.setResolveMask(font.resolveMask() & ~familyBits);
+    }
+    widget->setFont(font);
+}
+
+} // namespace
+
+void setTitleRole(QWidget *label)
+{
+    label->setProperty("role", QStringLiteral("title"));
+    applyTitleFace(label, ZeltoI18n::language());
+}
 
 void applyInterfaceLanguage(const QString &language, const QString &themeMode)
 {
@@ -17,13 +54,24 @@ void applyInterfaceLanguage(const QString &language, const QString &themeMode)
     const ZeltoTheme theme = ZeltoTheme::forMode(code, themeMode);
     QFont font = QApplication::font();
     font.setFamilies(fonts::resolvedFamilies(theme.bodyFamily));
-    // Each of these restyles every widget of the program, so only a real change is applied.
+    // Each of these reaches every widget of the program, so only a real change is applied. The
+    // style sheet names no font family: it changes with the theme mode only.
     if (font != QApplication::font())
         QApplication::setFont(font);
     if (const QPalette palette = theme.palette(); palette != QApplication::palette())
         QApplication::setPalette(palette);
     if (const QString sheet = theme.styleSheet(); sheet != qApp->styleSheet())
         qApp->setStyleSheet(sheet);
+    // Titles need a walk only when the language left or reached a title face of its own.
+    static bool ownTitleFace = false;
+    if (ownTitleFace || titleFaceDiffers(code)) {
+        const auto widgets = QApplication::allWidgets();
+        for (QWidget *widget : widgets) {
+            if (isTitle(widget))
+                applyTitleFace(widget, code);
+        }
+        ownTitleFace = titleFaceDiffers(code);
+    }
     QApplication::setLayoutDirection(ZeltoI18n::isRtl(code) ? Qt::RightToLeft : Qt::LeftToRight);
     announceLanguageChange();
 }

@@ -1,6 +1,7 @@
 // The showcase panels and the module catalogue around the login screen's sign-in panel.
 
 #include "app/app_state.h"
+#include "core/fonts.h"
 #include "core/i18n/zelto_i18n.h"
 #include "screens/access/access_kit.h"
 #include "screens/access/showcase_kit.h"
@@ -205,7 +206,7 @@ QWidget *LoginScreen::_hero(bool wide)
         auto *button = new QPushButton(name, hero);
         button->setObjectName(QStringLiteral("languageButton_") + code);
         QFont font = button->font();
-        font.setFamily(fontFamilyFor(code));
+        font.setFamilies(fonts::resolvedFamilies(fontFamilyFor(code)));
         button->setFont(font);
         button->setLayoutDirection(ZeltoI18n::isRtl(code) ? Qt::RightToLeft : Qt::LeftToRight);
         const bool selected = code == m_language;

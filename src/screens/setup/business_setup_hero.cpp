@@ -2,6 +2,7 @@
 // console and step row, enterprise control rail, signup trust strip, and the page background.
 
 #include "app/app_state.h"
+#include "core/fonts.h"
 #include "core/i18n/zelto_i18n.h"
 #include "screens/setup/business_setup_background.h"
 #include "screens/setup/business_setup_kit.h"
@@ -217,9 +218,9 @@ QWidget *BusinessSetupScreen::_languageChoice(const QString &code, const QString
                          selected ? kDarkInk : (light ? QColor(0x11, 0x11, 0x11) : kInk), false);
     name->setObjectName(QStringLiteral("languageName"));
     QFont face = name->font();
-    face.setFamily(code == QLatin1String("fa") ? fontFamilyFor(QStringLiteral("fa"))
-                   : rtlName                   ? QStringLiteral("Noto Naskh Arabic")
-                                               : QStringLiteral("Noto Sans"));
+    face.setFamilies(fonts::resolvedFamilies(code == QLatin1String("fa") ? fontFamilyFor(QStringLiteral("fa"))
+                                             : rtlName                   ? QStringLiteral("Noto Naskh Arabic")
+                                                                         : QStringLiteral("Noto Sans")));
     name->setFont(face);
     name->setLayoutDirection(rtlName ? Qt::RightToLeft : Qt::LeftToRight);
     row->addWidget(name);

@@ -1,5 +1,6 @@
 #include "screens/startup/startup_view.h"
 
+#include "core/fonts.h"
 #include "screens/startup/translated_label.h"
 
 #include <QGraphicsOpacityEffect>
@@ -138,7 +139,7 @@ void StartupCaptionBox::showCaption(const _StartupCaption &caption, bool animate
 {
     m_text->setText(ZeltoI18n::translate(caption.text));
     QFont face = m_text->font();
-    face.setFamilies({caption.fontFamily, QStringLiteral("Noto Naskh Arabic"), QStringLiteral("Noto Sans")});
+    face.setFamilies(fonts::resolvedFamilies(caption.fontFamily));
     m_text->setFont(face);
     m_text->setLayoutDirection(caption.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     m_language->setText(ZeltoI18n::translate(caption.languageName));
