@@ -10,6 +10,8 @@
 #include <QPalette>
 #include <QWidget>
 
+#include <functional>
+
 namespace {
 
 bool titleFaceDiffers(const QString &code)
@@ -40,6 +42,24 @@ void applyTitleFace(QWidget *widget, const QString &code)
 
 } // namespace
 
+void refreshWidgetFonts()
+{
+    // Qt tells only windows of a new application font, and a widget under a style sheet takes
+    // what it lacks from its parent: so every widget re-reads it, parents before children.
+    QEvent change(QEvent::ApplicationFontChange);
+    const std::function<void(QWidget *)> visit = [&](QWidget *widget) {
+        QCoreApplication::sendEvent(widget, &change);
+        const QObjectList children = widget->children();
+        for (QObject *child : children) {
+            if (child->isWidgetType())
+                visit(static_cast<QWidget *>(child));
+        }
+    };
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows)
+        visit(window);
+}
+
 void setTitleRole(QWidget *label)
 {
     label->setProperty("role", QStringLiteral("title"));
@@ -56,7 +76,8 @@ void applyInterfaceLanguage(const QString &language, const QString &themeMode)
     font.setFamilies(fonts::resolvedFamilies(theme.bodyFamily));
     // Each of these reaches every widget of the program, so only a real change is applied. The
     // style sheet names no font family: it changes with the theme mode only.
-    if (font != QApplication::font())
+    const bool fontChanged = font != QApplication::font();
+    if (fontChanged)
         QApplication::setFont(font);
     if (const QPalette palette = theme.palette(); palette != QApplication::palette())
         QApplication::setPalette(palette);
@@ -72,6 +93,8 @@ void applyInterfaceLanguage(const QString &language, const QString &themeMode)
         }
         ownTitleFace = titleFaceDiffers(code);
     }
+    if (fontChanged)
+        refreshWidgetFonts();
     QApplication::setLayoutDirection(ZeltoI18n::isRtl(code) ? Qt::RightToLeft : Qt::LeftToRight);
     announceLanguageChange();
 }

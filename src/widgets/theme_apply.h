@@ -13,3 +13,8 @@ void applyInterfaceLanguage(const QString &language, const QString &themeMode);
 // Marks a label as a title (role "title" in the style sheet) and gives it the title face of the
 // active language; applyInterfaceLanguage keeps the face of every live title up to date.
 void setTitleRole(QWidget *label);
+
+// Makes every live widget take up the application font again, parents before children. Qt does
+// not pass a new application font down to widgets under a style sheet by itself; a window that
+// sets a font of its own calls this after it.
+void refreshWidgetFonts();

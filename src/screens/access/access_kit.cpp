@@ -1,7 +1,6 @@
 #include "screens/access/access_kit.h"
 
 #include "app/app_state.h"
-#include "core/fonts.h"
 #include "core/format/bidi.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/contrast.h"
@@ -151,9 +150,6 @@ QLabel *latinLabel(const QString &text, QWidget *parent, double pointSize, bool 
 {
     QLabel *widget = label(text, parent, pointSize, bold, color, false);
     widget->setLayoutDirection(Qt::LeftToRight);
-    QFont font = widget->font();
-    font.setFamilies(fonts::resolvedFamilies(QStringLiteral("CabinetGrotesk")));
-    widget->setFont(font);
     return widget;
 }
 

@@ -2,7 +2,6 @@
 // console and step row, enterprise control rail, signup trust strip, and the page background.
 
 #include "app/app_state.h"
-#include "core/fonts.h"
 #include "core/i18n/zelto_i18n.h"
 #include "screens/setup/business_setup_background.h"
 #include "screens/setup/business_setup_kit.h"
@@ -217,11 +216,6 @@ QWidget *BusinessSetupScreen::_languageChoice(const QString &code, const QString
     QLabel *name = label(nativeName, choice, code == QLatin1String("fa") ? 10.8 : 9.2, true,
                          selected ? kDarkInk : (light ? QColor(0x11, 0x11, 0x11) : kInk), false);
     name->setObjectName(QStringLiteral("languageName"));
-    QFont face = name->font();
-    face.setFamilies(fonts::resolvedFamilies(code == QLatin1String("fa") ? fontFamilyFor(QStringLiteral("fa"))
-                                             : rtlName                   ? QStringLiteral("Noto Naskh Arabic")
-                                                                         : QStringLiteral("Noto Sans")));
-    name->setFont(face);
     name->setLayoutDirection(rtlName ? Qt::RightToLeft : Qt::LeftToRight);
     row->addWidget(name);
     if (selected)
