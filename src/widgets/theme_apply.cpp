@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QResizeEvent>
+#include <QScrollArea>
 #include <QPalette>
 #include <QWidget>
 
@@ -58,6 +60,17 @@ void refreshWidgetFonts()
     const auto windows = QApplication::topLevelWidgets();
     for (QWidget *window : windows)
         visit(window);
+    // A resizable scroll area fits its content to the new size only when it is resized itself.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (QWidget *window : windows) {
+        const auto areas = window->findChildren<QScrollArea *>();
+        for (QScrollArea *area : areas) {
+            if (area->widgetResizable() && area->widget() && area->isVisible()) {
+                QResizeEvent resize(area->size(), area->size());
+                QCoreApplication::sendEvent(area, &resize);
+            }
+        }
+    }
 }
 
 void setTitleRole(QWidget *label)

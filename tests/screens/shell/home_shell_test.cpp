@@ -480,4 +480,18 @@ TEST_F(HomeShellTest, AKeptPageHiddenDuringASwitchCatchesUpWhenShown)
     EXPECT_EQ(exchange->layoutDirection(), Qt::LeftToRight);
 }
 
+// Kurdish lines are taller than English ones: after the switch the side panel is laid out as a
+// shell opened in English, not left at the Kurdish heights.
+TEST_F(HomeShellTest, ASwitchLaysTheSidePanelOutForTheNewFace)
+{
+    state->setAppLanguage(QStringLiteral("en"));
+    QCoreApplication::processEvents();
+    HomeShell fresh(*state);
+    fresh.resize(shell->size());
+    fresh.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shell->navTile(1)->height(), fresh.navTile(1)->height());
+    EXPECT_EQ(shell->navTile(1)->parentWidget()->height(), fresh.navTile(1)->parentWidget()->height());
+}
+
 } // namespace
