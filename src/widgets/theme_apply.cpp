@@ -10,6 +10,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QPalette>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -60,17 +61,26 @@ void refreshWidgetFonts()
     const auto windows = QApplication::topLevelWidgets();
     for (QWidget *window : windows)
         visit(window);
-    // A resizable scroll area fits its content to the new size only when it is resized itself.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // A resizable scroll area fits its content to the new size only when it is resized itself;
+    // done once the pending layouts have run, with the pages that redraw for the switch drawn.
+    QList<QPointer<QScrollArea>> areas;
     for (QWidget *window : windows) {
-        const auto areas = window->findChildren<QScrollArea *>();
-        for (QScrollArea *area : areas) {
-            if (area->widgetResizable() && area->widget() && area->isVisible()) {
-                QResizeEvent resize(area->size(), area->size());
-                QCoreApplication::sendEvent(area, &resize);
-            }
+        for (QScrollArea *area : window->findChildren<QScrollArea *>()) {
+            if (area->widgetResizable() && area->isVisible())
+                areas.append(area);
         }
     }
+    QMetaObject::invokeMethod(
+        qApp,
+        [areas] {
+            for (const QPointer<QScrollArea> &area : areas) {
+                if (area && area->widget() && area->isVisible()) {
+                    QResizeEvent resize(area->size(), area->size());
+                    QCoreApplication::sendEvent(area, &resize);
+                }
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void setTitleRole(QWidget *label)
