@@ -100,7 +100,10 @@ void ZeltoVizivoroApp::build()
     QFont font = QApplication::font();
     if (_language == QLatin1String("ku"))
         font.setPointSizeF(font.pointSizeF() * kurdishTextScale);
-    setFont(font);
+    if (font != this->font()) {
+        setFont(font);
+        refreshWidgetFonts();
+    }
 }
 
 bool ZeltoVizivoroApp::differsFromState() const

@@ -5,6 +5,7 @@
 #include "core/theme/zelto_theme.h"
 #include "widgets/icon.h"
 #include "widgets/text.h"
+#include "widgets/theme_apply.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -65,7 +66,7 @@ SectionTitle::SectionTitle(const QString &title, const QString &subtitle, QWidge
     bar->setFixedSize(4, 22);
     bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(ZeltoColors::accent.name()));
     titleRow->addWidget(bar);
-    m_title->setProperty("role", QStringLiteral("title"));
+    setTitleRole(m_title);
     m_title->setElided(true);
     QFont f = m_title->font();
     f.setPointSizeF(f.pointSizeF() * 1.3);

@@ -7,7 +7,87 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QResizeEvent>
+#include <QScrollArea>
 #include <QPalette>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+namespace {
+
+bool titleFaceDiffers(const QString &code)
+{
+    return fonts::titleFamily(code) != fonts::bodyFamily(code);
+}
+
+bool isTitle(const QWidget *widget)
+{
+    return widget->property("role").toString() == QLatin1String("title");
+}
+
+// A title takes the body face from the application font unless its language has a title face of
+// its own (Persian); then the title names its families itself.
+void applyTitleFace(QWidget *widget, const QString &code)
+{
+    constexpr uint familyBits = QFont::FamilyResolved | QFont::FamiliesResolved;
+    QFont font = widget->font();
+    if (titleFaceDiffers(code)) {
+        font.setFamilies(fonts::resolvedFamilies(fonts::titleFamily(code)));
+    } else {
+        if (!(font.resolveMask() & familyBits))
+            return;
+        font.setResolveMask(font.resolveMask() & ~familyBits);
+    }
+    widget->setFont(font);
+}
+
+} // namespace
+
+void refreshWidgetFonts()
+{
+    // Qt tells only windows of a new application font, and a widget under a style sheet takes
+    // what it lacks from its parent: so every widget re-reads it, parents before children.
+    QEvent change(QEvent::ApplicationFontChange);
+    const std::function<void(QWidget *)> visit = [&](QWidget *widget) {
+        QCoreApplication::sendEvent(widget, &change);
+        const QObjectList children = widget->children();
+        for (QObject *child : children) {
+            if (child->isWidgetType())
+                visit(static_cast<QWidget *>(child));
+        }
+    };
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows)
+        visit(window);
+    // A resizable scroll area fits its content to the new size only when it is resized itself;
+    // done once the pending layouts have run, with the pages that redraw for the switch drawn.
+    QList<QPointer<QScrollArea>> areas;
+    for (QWidget *window : windows) {
+        for (QScrollArea *area : window->findChildren<QScrollArea *>()) {
+            if (area->widgetResizable() && area->isVisible())
+                areas.append(area);
+        }
+    }
+    QMetaObject::invokeMethod(
+        qApp,
+        [areas] {
+            for (const QPointer<QScrollArea> &area : areas) {
+                if (area && area->widget() && area->isVisible()) {
+                    QResizeEvent resize(area->size(), area->size());
+                    QCoreApplication::sendEvent(area, &resize);
+                }
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void setTitleRole(QWidget *label)
+{
+    label->setProperty("role", QStringLiteral("title"));
+    applyTitleFace(label, ZeltoI18n::language());
+}
 
 void applyInterfaceLanguage(const QString &language, const QString &themeMode)
 {
@@ -17,13 +97,27 @@ void applyInterfaceLanguage(const QString &language, const QString &themeMode)
     const ZeltoTheme theme = ZeltoTheme::forMode(code, themeMode);
     QFont font = QApplication::font();
     font.setFamilies(fonts::resolvedFamilies(theme.bodyFamily));
-    // Each of these restyles every widget of the program, so only a real change is applied.
-    if (font != QApplication::font())
+    // Each of these reaches every widget of the program, so only a real change is applied. The
+    // style sheet names no font family: it changes with the theme mode only.
+    const bool fontChanged = font != QApplication::font();
+    if (fontChanged)
         QApplication::setFont(font);
     if (const QPalette palette = theme.palette(); palette != QApplication::palette())
         QApplication::setPalette(palette);
     if (const QString sheet = theme.styleSheet(); sheet != qApp->styleSheet())
         qApp->setStyleSheet(sheet);
+    // Titles need a walk only when the language left or reached a title face of its own.
+    static bool ownTitleFace = false;
+    if (ownTitleFace || titleFaceDiffers(code)) {
+        const auto widgets = QApplication::allWidgets();
+        for (QWidget *widget : widgets) {
+            if (isTitle(widget))
+                applyTitleFace(widget, code);
+        }
+        ownTitleFace = titleFaceDiffers(code);
+    }
+    if (fontChanged)
+        refreshWidgetFonts();
     QApplication::setLayoutDirection(ZeltoI18n::isRtl(code) ? Qt::RightToLeft : Qt::LeftToRight);
     announceLanguageChange();
 }

@@ -2,9 +2,19 @@
 
 #include <QString>
 
-class QApplication;
+class QWidget;
 
 // Puts the theme of a language and mode on the application (palette, style sheet, default font),
 // sets the translation engine's language and the layout direction (ku, ar, fa right to left), and
-// tells every widget that the language changed.
+// tells every widget that the language changed. The language's faces travel with the application
+// font, not with the style sheet, so a language switch does not restyle every widget.
 void applyInterfaceLanguage(const QString &language, const QString &themeMode);
+
+// Marks a label as a title (role "title" in the style sheet) and gives it the title face of the
+// active language; applyInterfaceLanguage keeps the face of every live title up to date.
+void setTitleRole(QWidget *label);
+
+// Makes every live widget take up the application font again, parents before children. Qt does
+// not pass a new application font down to widgets under a style sheet by itself; a window that
+// sets a font of its own calls this after it.
+void refreshWidgetFonts();

@@ -107,14 +107,6 @@ QString css(const QColor &color)
         .arg(color.alphaF(), 0, 'f', 2);
 }
 
-QString familyList(const QString &family)
-{
-    QStringList quoted;
-    for (const QString &name : fonts::resolvedFamilies(family))
-        quoted.append(QLatin1Char('"') + name + QLatin1Char('"'));
-    return quoted.join(QLatin1Char(','));
-}
-
 } // namespace
 
 QString ZeltoTheme::styleSheet() const
@@ -125,11 +117,12 @@ QString ZeltoTheme::styleSheet() const
     const QColor accentText = ZeltoContrast::accentText(isLight());
     QColor mutedSoft = mutedText;
     mutedSoft.setAlphaF(0.20);
+    // No font family here: the language's faces come with the application font, so a language
+    // switch leaves the sheet as it is and Qt does not restyle every widget.
     QString sheet = QStringLiteral(R"(
-* { font-family: %BODY%; }
 QWidget { color: %TEXT%; }
 QMainWindow, QDialog { background: %BG%; }
-QLabel[role="title"] { font-family: %TITLE%; font-weight: 900; }
+QLabel[role="title"] { font-weight: 900; }
 QLabel[role="muted"] { color: %MUTED%; }
 *[zeltoIcon="true"] { font-family: "%ICONS%"; font-weight: 400; }
 QFrame[role="card"] { background: %SURFACE%; border: 1px solid %LINE%; border-radius: 20px; }
@@ -160,8 +153,6 @@ QProgressBar::chunk { background: %ACCENT%; border-radius: 3px; }
 QCheckBox::indicator:checked { background: %ACCENT%; border-radius: 5px; }
 QScrollArea { background: transparent; border: none; }
 )");
-    sheet.replace(QLatin1String("%BODY%"), familyList(bodyFamily));
-    sheet.replace(QLatin1String("%TITLE%"), familyList(titleFamily));
     sheet.replace(QLatin1String("%TEXT%"), css(text));
     sheet.replace(QLatin1String("%BG%"), css(background));
     sheet.replace(QLatin1String("%SURFACE%"), css(surface));

@@ -150,9 +150,6 @@ QLabel *latinLabel(const QString &text, QWidget *parent, double pointSize, bool 
 {
     QLabel *widget = label(text, parent, pointSize, bold, color, false);
     widget->setLayoutDirection(Qt::LeftToRight);
-    QFont font = widget->font();
-    font.setFamily(QStringLiteral("Noto Sans"));
-    widget->setFont(font);
     return widget;
 }
 

@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "core/registry/app_module_registry.h"
 #include "widgets/text.h"
+#include "widgets/theme_apply.h"
 
 #include <QVBoxLayout>
 
@@ -19,7 +20,7 @@ PlaceholderScreen::PlaceholderScreen(AppState &state, int page, QWidget *parent)
                            }),
                            this);
     title->setObjectName(QStringLiteral("placeholderTitle"));
-    title->setProperty("role", QStringLiteral("title"));
+    setTitleRole(title);
     QFont f = title->font();
     f.setPointSizeF(f.pointSizeF() * 1.6);
     f.setBold(true);

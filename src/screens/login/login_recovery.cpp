@@ -1,6 +1,7 @@
 // PIN recovery: the account e-mail and password of the first registration allow a new main PIN.
 
 #include "app/app_state.h"
+#include "core/fonts.h"
 #include "core/i18n/zelto_i18n.h"
 #include "screens/access/access_kit.h"
 #include "screens/login/login_screen.h"
@@ -21,7 +22,7 @@ void LoginScreen::_recoverPin()
     sheet.setObjectName(QStringLiteral("pinRecoverySheet"));
     sheet.setLayoutDirection(isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
     QFont font = sheet.font();
-    font.setFamily(fontFamilyFor(m_language));
+    font.setFamilies(fonts::resolvedFamilies(fontFamilyFor(m_language)));
     sheet.setFont(font);
     auto *layout = new QVBoxLayout(&sheet);
     layout->setContentsMargins(20, 10, 20, 20);

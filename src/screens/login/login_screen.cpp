@@ -1,6 +1,7 @@
 #include "screens/login/login_screen.h"
 
 #include "app/app_state.h"
+#include "core/fonts.h"
 #include "core/i18n/zelto_i18n.h"
 #include "platform/biometric.h"
 #include "platform/secure_store.h"
@@ -130,7 +131,7 @@ void LoginScreen::rebuild()
     content->setObjectName(QStringLiteral("loginContent"));
     content->setLayoutDirection(isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
     QFont font = content->font();
-    font.setFamily(fontFamilyFor(m_language));
+    font.setFamilies(fonts::resolvedFamilies(fontFamilyFor(m_language)));
     content->setFont(font);
     content->setStyleSheet(dark ? QStringLiteral("QWidget#loginContent { background: qlineargradient(x1:0,y1:0,x2:0,y2:1,"
                                                  " stop:0 #050A0F, stop:0.5 #111C27, stop:1 #050A0F); color: #F4F7FA; }")

@@ -204,9 +204,6 @@ QWidget *LoginScreen::_hero(bool wide)
     for (const auto &[code, name] : languages) {
         auto *button = new QPushButton(name, hero);
         button->setObjectName(QStringLiteral("languageButton_") + code);
-        QFont font = button->font();
-        font.setFamily(fontFamilyFor(code));
-        button->setFont(font);
         button->setLayoutDirection(ZeltoI18n::isRtl(code) ? Qt::RightToLeft : Qt::LeftToRight);
         const bool selected = code == m_language;
         button->setStyleSheet(selected ? QStringLiteral("QPushButton { background: qlineargradient(x1:0,y1:0,x2:1,y2:0, stop:0 #F0C66D,"

@@ -219,11 +219,6 @@ QWidget *BusinessSetupScreen::_languageChoice(const QString &code, const QString
     QLabel *name = label(nativeName, choice, code == QLatin1String("fa") ? 10.8 : 9.2, true,
                          selected ? kDarkInk : (light ? QColor(0x11, 0x11, 0x11) : kInk), false);
     name->setObjectName(QStringLiteral("languageName"));
-    QFont face = name->font();
-    face.setFamily(code == QLatin1String("fa") ? fontFamilyFor(QStringLiteral("fa"))
-                   : rtlName                   ? QStringLiteral("Noto Naskh Arabic")
-                                               : QStringLiteral("Noto Sans"));
-    name->setFont(face);
     name->setLayoutDirection(rtlName ? Qt::RightToLeft : Qt::LeftToRight);
     row->addWidget(name);
     if (selected) {

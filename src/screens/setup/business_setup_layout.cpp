@@ -1,6 +1,7 @@
 // The page of the business setup: the sections in their order, and the two form panels.
 
 #include "app/app_state.h"
+#include "core/fonts.h"
 #include "core/i18n/zelto_i18n.h"
 #include "screens/access/access_kit.h"
 #include "screens/setup/business_setup_kit.h"
@@ -33,7 +34,7 @@ void BusinessSetupScreen::rebuild()
     content->setObjectName(QStringLiteral("setupContent"));
     content->setLayoutDirection(ZeltoI18n::isRtlLanguage(m_language) ? Qt::RightToLeft : Qt::LeftToRight);
     QFont font = content->font();
-    font.setFamily(fontFamilyFor(m_language));
+    font.setFamilies(fonts::resolvedFamilies(fontFamilyFor(m_language)));
     if (m_language == QLatin1String("fa"))
         font.setPointSizeF(font.pointSizeF() * 1.14);
     content->setFont(font);

@@ -369,6 +369,20 @@ void HomeShell::replacePage(int index, QWidget *page, bool deleteNow)
     else
         delete old;
     m_built[index] = page->objectName() != QLatin1String(unbuiltPageName);
+    m_languagePending[index] = false;
+    if (m_built[index])
+        page->installEventFilter(this);
+}
+
+void HomeShell::catchUpLanguage(int index)
+{
+    if (!m_languagePending[index])
+        return;
+    m_languagePending[index] = false;
+    QEvent change(QEvent::LanguageChange);
+    m_passLanguageChange = true;
+    QCoreApplication::sendEvent(m_stack->widget(index), &change);
+    m_passLanguageChange = false;
 }
 
 QWidget *HomeShell::makePage(int index)
@@ -490,7 +504,7 @@ QWidget *HomeShell::buildTopBar()
                        }),
                        bar);
     m_title->setObjectName(QStringLiteral("shellTitle"));
-    m_title->setProperty("role", QStringLiteral("title"));
+    setTitleRole(m_title);
     m_title->setElided(true);
     m_subtitle = new Text(std::function<QString()>([this] {
                               const AppModuleDefinition *module = AppModuleRegistry::byId(_index);
@@ -711,7 +725,7 @@ void HomeShell::applyShellStyle()
     const QColor line = light ? QColor(0xD9, 0xDE, 0xE6) : QColor(0x22, 0x30, 0x3D);
     const QColor text = light ? QColor(0x11, 0x11, 0x11) : ZeltoColors::lightText;
     const QColor field = light ? QColor(0xF5, 0xF7, 0xFA) : QColor(0x11, 0x1C, 0x27);
-    setStyleSheet(QStringLiteral(
+    const QString sheet = QStringLiteral(
                       "#HomeShell { background: %1; }"
                       "#shellTopBar { background: %1; border-bottom: 1px solid %3; }"
                       "#shellSidePanel, #shellDrawer, #sideList { background: %2; }"
@@ -727,7 +741,10 @@ void HomeShell::applyShellStyle()
                       "#navTile[selected=\"true\"] #navTitle { color: %4; }"
                       "#reloadLayer { background: %1; }")
                       .arg(background.name(), surface.name(), line.name(), text.name(), ZeltoColors::muted.name(),
-                           field.name(), rgba(tinted(ZeltoColors::accent, 0.12)), rgba(tinted(ZeltoColors::accent, 0.55))));
+                           field.name(), rgba(tinted(ZeltoColors::accent, 0.12)), rgba(tinted(ZeltoColors::accent, 0.55)));
+    // A new sheet restyles every page of the shell; a language switch leaves it as it is.
+    if (sheet != styleSheet())
+        setStyleSheet(sheet);
 }
 
 void HomeShell::setWide(bool wide)
@@ -776,6 +793,15 @@ bool HomeShell::eventFilter(QObject *watched, QEvent *event)
     }
     if (event->type() == QEvent::LayoutDirectionChange)
         placeOverlays();
+    // A hidden page redraws itself for a new language only when it is shown again: a switch
+    // then costs the page on screen, not every page visited before.
+    if (event->type() == QEvent::LanguageChange && !m_passLanguageChange) {
+        const int index = m_stack->indexOf(static_cast<QWidget *>(watched));
+        if (index >= 0 && index != m_stack->currentIndex()) {
+            m_languagePending[index] = true;
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -807,6 +833,7 @@ void HomeShell::showIndex(int index)
 {
     const int previous = m_stack->currentIndex();
     ensurePage(index);
+    catchUpLanguage(index);
     m_stack->setCurrentIndex(index);
     if (NavTile *old = navTile(previous); old && previous != index)
         old->setSelected(false);

@@ -127,6 +127,7 @@ private:
     void replacePage(int index, QWidget *page, bool deleteNow = false);
     QWidget *unbuiltPage();
     void dropHiddenViews();
+    void catchUpLanguage(int index);
     QWidget *buildTopBar();
     QWidget *buildSidePanel();
     QWidget *buildBottomBar();
@@ -153,6 +154,9 @@ private:
     QHBoxLayout *m_body = nullptr;
     QStackedWidget *m_stack = nullptr;
     std::array<bool, pageCount> m_built{};
+    // Hidden pages that missed a language change; each hears of it when next shown.
+    std::array<bool, pageCount> m_languagePending{};
+    bool m_passLanguageChange = false;
     QWidget *m_sidePanel = nullptr;
     QWidget *m_sideHolder = nullptr;
     QWidget *m_divider = nullptr;

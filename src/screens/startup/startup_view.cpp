@@ -137,9 +137,6 @@ StartupCaptionBox::StartupCaptionBox(QWidget *parent)
 void StartupCaptionBox::showCaption(const _StartupCaption &caption, bool animate)
 {
     m_text->setText(ZeltoI18n::translate(caption.text));
-    QFont face = m_text->font();
-    face.setFamilies({caption.fontFamily, QStringLiteral("Noto Naskh Arabic"), QStringLiteral("Noto Sans")});
-    m_text->setFont(face);
     m_text->setLayoutDirection(caption.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     m_language->setText(ZeltoI18n::translate(caption.languageName));
     m_transition->stop();

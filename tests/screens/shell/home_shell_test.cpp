@@ -4,12 +4,14 @@
 #include "core/theme/zelto_theme.h"
 #include "screens/customers/customers_screen.h"
 #include "screens/dashboard/dashboard_screen.h"
+#include "screens/exchange/currency_exchange_screen.h"
 #include "screens/globalization/globalization_control_center_screen.h"
 #include "screens/invoices/invoices_screen.h"
 #include "screens/shell/home_shell.h"
 #include "screens/shell/shell_sheets.h"
 #include "screens/warranty/warranty_verification_screen.h"
 #include "services/database/database_service.h"
+#include "support/screen_checks.h"
 #include "support/temp_data_folder.h"
 #include "widgets/icon.h"
 #include "widgets/text.h"
@@ -455,6 +457,41 @@ TEST_F(HomeShellTest, AfterALanguageOrThemeSwitchHiddenViewsWaitForTheirNextShow
         EXPECT_EQ(shell->index(), 4);
     }
     state->setAppThemeMode(QStringLiteral("light"));
+}
+
+// A kept page that is hidden during a switch is the same page when shown again and speaks the new
+// language as fully as one built in it.
+TEST_F(HomeShellTest, AKeptPageHiddenDuringASwitchCatchesUpWhenShown)
+{
+    openAll({6, 10});
+    QPointer<QWidget> exchange = shell->pages()->widget(6);
+    ASSERT_NE(qobject_cast<CurrencyExchangeScreen *>(exchange.data()), nullptr);
+
+    state->setAppLanguage(QStringLiteral("en"));
+    QCoreApplication::processEvents();
+    shell->openPage(6);
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(shell->pages()->currentWidget(), exchange.data());
+    CurrencyExchangeScreen fresh(*state);
+    fresh.resize(shell->pages()->size());
+    EXPECT_EQ(screenChecks::languageFaults(exchange, QStringLiteral("en")).size(),
+              screenChecks::languageFaults(&fresh, QStringLiteral("en")).size());
+    EXPECT_EQ(exchange->layoutDirection(), Qt::LeftToRight);
+}
+
+// Kurdish lines are taller than English ones: after the switch the side panel is laid out as a
+// shell opened in English, not left at the Kurdish heights.
+TEST_F(HomeShellTest, ASwitchLaysTheSidePanelOutForTheNewFace)
+{
+    state->setAppLanguage(QStringLiteral("en"));
+    QCoreApplication::processEvents();
+    HomeShell fresh(*state);
+    fresh.resize(shell->size());
+    fresh.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shell->navTile(1)->height(), fresh.navTile(1)->height());
+    EXPECT_EQ(shell->navTile(1)->parentWidget()->height(), fresh.navTile(1)->parentWidget()->height());
 }
 
 } // namespace

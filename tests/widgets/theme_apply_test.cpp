@@ -1,0 +1,91 @@
+#include "core/i18n/zelto_i18n.h"
+#include "widgets/theme_apply.h"
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Faces
+{
+    const char *language;
+    const char *body;
+    const char *title;
+};
+
+// The order leaves Persian both from a left-to-right and a right-to-left language.
+const Faces faces[] = {
+    {"ku", "Noto Sans Arabic", "Noto Sans Arabic"}, {"fa", "Noto Sans Arabic", "Noto Naskh Arabic"},
+    {"en", "Noto Sans", "Noto Sans"},               {"fa", "Noto Sans Arabic", "Noto Naskh Arabic"},
+    {"ar", "Noto Naskh Arabic", "Noto Naskh Arabic"}, {"tr", "Noto Sans", "Noto Sans"},
+    {"ku", "Noto Sans Arabic", "Noto Sans Arabic"},
+};
+
+class ThemeApplyTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        applyInterfaceLanguage(QStringLiteral("ku"), QStringLiteral("light"));
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(ThemeApplyTest, OneStyleSheetPerThemeServesEveryLanguage)
+{
+    for (const char *mode : {"light", "dark"}) {
+        applyInterfaceLanguage(QStringLiteral("ku"), QString::fromLatin1(mode));
+        const QString sheet = qApp->styleSheet();
+        EXPECT_FALSE(sheet.contains(QStringLiteral("font-family: \"Noto"))) << mode;
+        for (const Faces &face : faces) {
+            applyInterfaceLanguage(QString::fromLatin1(face.language), QString::fromLatin1(mode));
+            EXPECT_EQ(qApp->styleSheet(), sheet) << face.language << " " << mode;
+            EXPECT_EQ(QApplication::font().families().value(0), QString::fromLatin1(face.body)) << face.language;
+        }
+    }
+}
+
+// Widgets that copy their font to change its weight or size, and titles, show the face of the
+// language after every switch, also after Persian's own title face.
+TEST_F(ThemeApplyTest, EveryWidgetFollowsTheFaceOfTheLanguage)
+{
+    applyInterfaceLanguage(QStringLiteral("ku"), QStringLiteral("light"));
+    QWidget page;
+    auto *column = new QVBoxLayout(&page);
+    auto *plain = new QLabel(QStringLiteral("کاڵا"), &page);
+    column->addWidget(plain);
+    auto *bold = new QPushButton(QStringLiteral("پاشەکەوت"), &page);
+    column->addWidget(bold);
+    auto *title = new QLabel(QStringLiteral("ڕێکخستن"), &page);
+    setTitleRole(title);
+    column->addWidget(title);
+    page.show();
+    QCoreApplication::processEvents();
+    // Copied once styled, as a selected tile does.
+    QFont heavier = bold->font();
+    heavier.setBold(true);
+    heavier.setPointSizeF(heavier.pointSizeF() * 1.3);
+    bold->setFont(heavier);
+
+    for (const Faces &face : faces) {
+        applyInterfaceLanguage(QString::fromLatin1(face.language), QStringLiteral("light"));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QFontInfo(plain->font()).family(), QString::fromLatin1(face.body)) << face.language;
+        EXPECT_EQ(QFontInfo(bold->font()).family(), QString::fromLatin1(face.body)) << face.language;
+        EXPECT_TRUE(bold->font().bold()) << face.language;
+        EXPECT_EQ(QFontInfo(title->font()).family(), QString::fromLatin1(face.title)) << face.language;
+    }
+
+    // A title made while Persian is active starts in the title face.
+    applyInterfaceLanguage(QStringLiteral("fa"), QStringLiteral("light"));
+    QLabel late(QStringLiteral("عنوان"), &page);
+    setTitleRole(&late);
+    EXPECT_EQ(QFontInfo(late.font()).family(), QStringLiteral("Noto Naskh Arabic"));
+}
+
+} // namespace
