@@ -1,42 +1,14 @@
 #include "services/database/database_service.h"
 #include "services/database/records_support.h"
+#include "services/database/report_window.h"
 #include "services/database/sql.h"
 
 namespace {
 
-// Stored dates are local ISO-8601 texts; a window of whole days compares on the day prefix, so
-// "2026-03-05T10:00:00" and "2026-03-05 10:00:00.000" both fall on their day.
-struct DayBounds
-{
-    QString clause;
-    sql::Params params;
-};
-
-DayBounds dayBounds(const QString &column, const std::optional<QDate> &firstDay, const std::optional<QDate> &lastDay)
-{
-    DayBounds bounds;
-    QStringList parts;
-    if (firstDay) {
-        parts << column + QStringLiteral(" >= ?");
-        bounds.params.push_back(firstDay->toString(Qt::ISODate));
-    }
-    if (lastDay) {
-        parts << column + QStringLiteral(" < ?");
-        bounds.params.push_back(lastDay->addDays(1).toString(Qt::ISODate));
-    }
-    bounds.clause = parts.isEmpty() ? QStringLiteral("1 = 1") : parts.join(QStringLiteral(" AND "));
-    return bounds;
-}
-
-const QString reducingCredit = QStringLiteral(
-    "COALESCE((SELECT SUM(c.amount) FROM credit_notes c WHERE c.invoice_id = i.id "
-    "AND COALESCE(c.reduce_customer_balance, 1) = 1), 0)");
-
-const QString purchasePaid = QStringLiteral(
-    "p.paid + COALESCE((SELECT SUM(sp.amount) FROM supplier_payments sp WHERE sp.purchase_id = p.id), 0)"
-    " / (CASE WHEN p.exchange_rate > 0 THEN p.exchange_rate ELSE 1 END)"
-    " + COALESCE((SELECT SUM(sr.payable_credit_amount) FROM supplier_returns sr"
-    " WHERE sr.purchase_id = p.id AND sr.is_voided = 0), 0)");
+using report_window::DayBounds;
+using report_window::dayBounds;
+using report_window::purchasePaid;
+using report_window::reducingCredit;
 
 } // namespace
 

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "services/database/sql.h"
+
+#include <QDate>
+#include <QString>
+
+#include <optional>
+
+// SQL pieces shared by the readers of a report window.
+namespace report_window {
+
+// Stored dates are local ISO-8601 texts; a window of whole days compares on the day prefix, so
+// "2026-03-05T10:00:00" and "2026-03-05 10:00:00.000" both fall on their day.
+struct DayBounds
+{
+    QString clause;
+    sql::Params params;
+};
+
+DayBounds dayBounds(const QString &column, const std::optional<QDate> &firstDay, const std::optional<QDate> &lastDay);
+
+// Credit notes that lower the customer's balance, per invoice (alias i).
+extern const QString reducingCredit;
+
+// A purchase's paid amount in its own currency (alias p): paid at the till, linked supplier
+// payments (kept in base money) and return credits.
+extern const QString purchasePaid;
+
+} // namespace report_window
