@@ -161,21 +161,9 @@ ReportRecords report_sources::load(DatabaseService &database, ProfessionalReport
                 + movements.clause + QStringLiteral(" ORDER BY t.date DESC, t.id DESC"),
             movements.params);
         records.wallets = database.getWallets();
-        // Both balances of every active wallet in one pass over the movements: in the wallet's own
-        // currency (each movement at its own rate) and in base money.
-        sql::forEach(db,
-                     QStringLiteral("SELECT w.id, w.opening_balance + COALESCE(SUM(CASE WHEN t.exchange_rate > 0 "
-                                    "THEN t.amount / t.exchange_rate ELSE t.amount END), 0), "
-                                    "w.opening_balance * (CASE WHEN w.opening_exchange_rate > 0 THEN w.opening_exchange_rate "
-                                    "ELSE 1 END) + COALESCE(SUM(t.amount), 0) FROM wallets w LEFT JOIN wallet_transactions t "
-                                    "ON t.wallet_id = w.id WHERE w.is_active = 1 GROUP BY w.id ORDER BY w.id"),
-                     {}, [&](const SQLite::Statement &row) {
-                         const qint64 id = row.getColumn(0).getInt64();
-                         const SQLite::Column own = row.getColumn(1);
-                         const SQLite::Column base = row.getColumn(2);
-                         records.walletBalances.insert(id, own.isNull() ? 0.0 : own.getDouble());
-                         records.walletHistoricalBaseBalances.insert(id, base.isNull() ? 0.0 : base.getDouble());
-                     });
+        // Both balances of every active wallet, from the sums kept beside the movements.
+        records.walletBalances = database.getWalletBalances();
+        records.walletHistoricalBaseBalances = database.getWalletHistoricalBaseBalances();
         break;
     }
     }
