@@ -291,10 +291,12 @@ QStringList foreignLatinWords(const QString &text, const QStringList &allowedWor
     static const QRegularExpression latinWord(QStringLiteral("\\p{Latin}{2,}"));
     static const QRegularExpression digit(QStringLiteral("\\d"));
     static const QRegularExpression digitPattern(QStringLiteral("^[xX]+$"));
-    // A web address, an e-mail address or a social handle is written in Latin letters in every
-    // language ("www.example.com", "aram@nova.iq", "@zelto").
-    static const QRegularExpression address(
-        QStringLiteral("^(?:[A-Za-z0-9_.+-]+@)?[A-Za-z0-9_-]+(?:\\.[A-Za-z0-9_-]+)*\\.[A-Za-z]{2,}/?$|^@[A-Za-z0-9_.]+$"));
+    // A web address (with or without a path), an e-mail address or a social handle is written in
+    // Latin letters in every language ("www.example.com", "facebook.com/page", "aram@nova.iq",
+    // "@zelto").
+    static const QRegularExpression address(QStringLiteral(
+        "^(?:[A-Za-z0-9_.+-]+@)?[A-Za-z0-9_-]+(?:\\.[A-Za-z0-9_-]+)*\\.[A-Za-z]{2,}(?:/[A-Za-z0-9_.~%/-]*)?$"
+        "|^@[A-Za-z0-9_.]+$"));
     QStringList foreign;
     auto tokens = token.globalMatch(text);
     while (tokens.hasNext()) {

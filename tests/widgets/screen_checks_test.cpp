@@ -131,7 +131,7 @@ TEST(ScreenCheckPieces, ForeignLatinWords)
     EXPECT_EQ(screenChecks::foreignLatinWords(QStringLiteral("کۆی READY و ZELTO")), QStringList{QStringLiteral("READY")});
     EXPECT_TRUE(screenChecks::foreignLatinWords(QStringLiteral("SKU-12 A4 x")).isEmpty());
     // Addresses and handles stay Latin; a word beside them still counts.
-    EXPECT_EQ(screenChecks::foreignLatinWords(QStringLiteral("ماڵپەڕ: www.example.com • aram@nova.iq • @zelto • Website")),
+    EXPECT_EQ(screenChecks::foreignLatinWords(QStringLiteral("ماڵپەڕ: www.example.com • facebook.com/nova.shop • aram@nova.iq • @zelto • Website")),
               QStringList{QStringLiteral("Website")});
     EXPECT_NEAR(screenChecks::contrastRatio(Qt::white, Qt::black), 21.0, 1e-6);
 }
