@@ -401,7 +401,9 @@ TEST_F(HomeShellTest, ScreenshotsInKurdishLightAndEnglishDark)
     ASSERT_TRUE(shell->grab().save(folder + QStringLiteral("/home_shell_ku_light.png")));
     state->setAppThemeMode(QStringLiteral("dark"));
     state->setAppLanguage(QStringLiteral("en"));
-    QCoreApplication::processEvents();
+    // The switch lays pages out again over a few turns of the event loop, as it does on screen.
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents();
     EXPECT_EQ(shell->titleText()->toolTip(), QStringLiteral("Sales"));
     ASSERT_TRUE(shell->grab().save(folder + QStringLiteral("/home_shell_en_dark.png")));
     shell->resize(800, 900);
