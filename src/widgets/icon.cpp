@@ -5,6 +5,7 @@
 #include "core/theme/contrast.h"
 
 #include <QPainter>
+#include <QPushButton>
 #include <QPixmap>
 
 #include <QGuiApplication>
@@ -73,6 +74,29 @@ QLabel *label(char16_t glyph, const QColor &color, int pixelSize, QWidget *paren
     setLabelGlyph(result, glyph, color, pixelSize);
     result->setAccessibleName(QString());
     return result;
+}
+
+QPushButton *tintedButton(char16_t glyph, const QColor &color, const QString &tooltip, QWidget *parent,
+                          const QString &objectName, int side)
+{
+    auto *push = new QPushButton(parent);
+    if (!objectName.isEmpty())
+        push->setObjectName(objectName);
+    const QColor ink = ZeltoContrast::readable(color, 3.3);
+    QColor tint = color;
+    tint.setAlphaF(0.14);
+    push->setIcon(icon(glyph, ink, 20));
+    push->setStyleSheet(QStringLiteral("QPushButton { background: rgba(%1,%2,%3,%4); border: none; border-radius: 12px; "
+                                       "padding: 0; } QPushButton:disabled { background: transparent; }")
+                            .arg(tint.red())
+                            .arg(tint.green())
+                            .arg(tint.blue())
+                            .arg(tint.alphaF(), 0, 'f', 2));
+    push->setToolTip(tooltip);
+    push->setAccessibleName(tooltip);
+    push->setFixedSize(side, side);
+    push->setCursor(Qt::PointingHandCursor);
+    return push;
 }
 
 } // namespace icons

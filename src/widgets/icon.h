@@ -4,6 +4,8 @@
 #include <QIcon>
 #include <QLabel>
 
+class QPushButton;
+
 // Material icons drawn from the bundled icon font.
 namespace icons {
 
@@ -55,5 +57,9 @@ QIcon icon(char16_t glyph, const QColor &color, int size = 24);
 // A label showing one icon.
 QLabel *label(char16_t glyph, const QColor &color, int pixelSize, QWidget *parent = nullptr);
 void setLabelGlyph(QLabel *label, char16_t glyph, const QColor &color, int pixelSize);
+// A square button that shows only an icon, on a soft tint of the icon's hue (the solid accent fill
+// of push buttons would swallow an icon of the accent's colour); the tooltip is its name.
+QPushButton *tintedButton(char16_t glyph, const QColor &color, const QString &tooltip, QWidget *parent,
+                          const QString &objectName = {}, int side = 38);
 
 } // namespace icons

@@ -139,7 +139,7 @@ QPushButton:flat, QPushButton:flat:disabled { background: transparent; color: %T
 QPushButton[variant="outlined"] { background: transparent; color: %TEXT%; border: 1px solid %LINE%; }
 QPushButton[variant="text"] { background: transparent; color: %ACCENTTEXT%; padding: 8px 12px; }
 QPushButton[variant="tonal"] { background: %ACCENTSOFT%; color: %TEXT%; }
-QPushButton:checkable:!checked:!flat { background: %ACCENTSOFT%; color: %TEXT%; border: 1px solid %LINE%; }
+QPushButton[checkable="true"]:!checked:!flat { background: %ACCENTSOFT%; color: %TEXT%; border: 1px solid %LINE%; }
 QPushButton:checked, QPushButton[variant="outlined"]:checked, QPushButton[variant="tonal"]:checked,
 QPushButton[variant="text"]:checked { background: %ACCENT%; color: %INK%; border: none; }
 QComboBox QAbstractItemView { background: %SURFACE%; color: %TEXT%; border: 1px solid %LINE%;

@@ -159,9 +159,8 @@ QuoteEditorSheet::QuoteEditorSheet(AppState &state, const std::optional<Estimate
     m_headerCount = access_kit::label(QString(), this, 10, true, kGold, false);
     m_headerCount->setObjectName(QStringLiteral("quoteHeaderCount"));
     header->addWidget(m_headerCount);
-    auto *close = new QPushButton(this);
-    close->setObjectName(QStringLiteral("quoteCloseButton"));
-    close->setIcon(icons::icon(icons::glyph::close, kGrey, 22));
+    auto *close = icons::tintedButton(icons::glyph::close, kGrey, tr_(QStringLiteral("داخستن")), this,
+                                      QStringLiteral("quoteCloseButton"));
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     header->addWidget(close);
     outer->addLayout(header);
@@ -221,10 +220,8 @@ QuoteEditorSheet::QuoteEditorSheet(AppState &state, const std::optional<Estimate
 
 QWidget *QuoteEditorSheet::customerPanel()
 {
-    auto *quick = new QPushButton(this);
-    quick->setObjectName(QStringLiteral("quickCustomerButton"));
-    quick->setIcon(icons::icon(glyph::personAdd, kGold, 20));
-    quick->setToolTip(tr_(QStringLiteral("کڕیاری نوێ")));
+    auto *quick = icons::tintedButton(glyph::personAdd, kGold, tr_(QStringLiteral("کڕیاری نوێ")), this,
+                                      QStringLiteral("quickCustomerButton"));
     connect(quick, &QPushButton::clicked, this, &QuoteEditorSheet::_quickCustomer);
     QVBoxLayout *body = nullptr;
     QFrame *frame = panel(this, "quoteCustomerPanel", ZELTO_I18N("زانیاری کڕیار"),
@@ -323,10 +320,8 @@ void QuoteEditorSheet::_quickCustomer()
 
 QWidget *QuoteEditorSheet::cataloguePanel()
 {
-    auto *add = new QPushButton(this);
-    add->setObjectName(QStringLiteral("newProductButton"));
-    add->setIcon(icons::icon(icons::glyph::add, kGold, 20));
-    add->setToolTip(tr_(QStringLiteral("کاڵای نوێ")));
+    auto *add = icons::tintedButton(icons::glyph::add, kGold, tr_(QStringLiteral("کاڵای نوێ")), this,
+                                    QStringLiteral("newProductButton"));
     connect(add, &QPushButton::clicked, this, &QuoteEditorSheet::_newProduct);
     QTimer::singleShot(0, add, [this, add] { add->setEnabled(bool(createProduct)); });
     QVBoxLayout *body = nullptr;
@@ -337,9 +332,8 @@ QWidget *QuoteEditorSheet::cataloguePanel()
     m_barcode = lineField(barcodeColumn, frame, "quoteBarcodeField", ZELTO_I18N("Barcode / SKU"));
     connect(m_barcode, &QLineEdit::returnPressed, this, &QuoteEditorSheet::_barcodeLookup);
     barcodeRow->addLayout(barcodeColumn, 1);
-    auto *lookup = new QPushButton(frame);
-    lookup->setObjectName(QStringLiteral("quoteBarcodeAdd"));
-    lookup->setIcon(icons::icon(icons::glyph::add, kGold, 20));
+    auto *lookup = icons::tintedButton(icons::glyph::add, kGold, tr_(QStringLiteral("زیادکردن")), frame,
+                                       QStringLiteral("quoteBarcodeAdd"), 44);
     connect(lookup, &QPushButton::clicked, this, &QuoteEditorSheet::_barcodeLookup);
     barcodeRow->addWidget(lookup, 0, Qt::AlignBottom);
     body->addLayout(barcodeRow);

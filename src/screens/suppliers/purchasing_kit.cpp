@@ -96,25 +96,7 @@ QPushButton *button(const QString &kurdish, QWidget *parent, const char *objectN
 QPushButton *iconButton(char16_t icon, const QString &kurdishTooltip, QWidget *parent, const char *objectName,
                         const QColor &color)
 {
-    auto *push = new QPushButton(parent);
-    push->setObjectName(QString::fromLatin1(objectName));
-    // A soft tint of the icon's hue instead of the solid accent fill of push buttons, which would
-    // swallow a gold icon.
-    const QColor ink = ZeltoContrast::readable(color, 3.3);
-    QColor tint = color;
-    tint.setAlphaF(0.14);
-    push->setIcon(icons::icon(icon, ink, 20));
-    push->setStyleSheet(QStringLiteral("QPushButton { background: rgba(%1,%2,%3,%4); border: none; border-radius: 12px; "
-                                       "padding: 0; } QPushButton:disabled { background: transparent; }")
-                            .arg(tint.red())
-                            .arg(tint.green())
-                            .arg(tint.blue())
-                            .arg(tint.alphaF(), 0, 'f', 2));
-    push->setToolTip(ZeltoI18n::translate(kurdishTooltip));
-    push->setAccessibleName(push->toolTip());
-    push->setFixedSize(38, 38);
-    push->setCursor(Qt::PointingHandCursor);
-    return push;
+    return icons::tintedButton(icon, color, ZeltoI18n::translate(kurdishTooltip), parent, QString::fromLatin1(objectName));
 }
 
 QLineEdit *field(QBoxLayout *layout, QWidget *parent, const char *objectName, const QString &kurdishLabel,
