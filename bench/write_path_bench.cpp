@@ -304,23 +304,34 @@ BENCHMARK(BM_PlainGroupBy)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRea
 void BM_OpenCopyAndFirstReload(benchmark::State &state)
 {
     DatabaseService &db = largeDatabase().database();
-    db.ensureAccountingLedgerCurrent();
+    // The copy is of a file that has been opened before, as a shop's file is at its next start.
+    {
+        AppState settled(db);
+        settled.reload();
+    }
     const QString source = QString::fromStdString(db.database().getFilename());
     double total = 0;
+    double checked = 0;
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir folder;
         QFile::copy(source, QDir(folder.path()).filePath(QFileInfo(source).fileName()));
         state.ResumeTiming();
+        // As the start-up does: the quick check runs beside the first reload, and the start-up
+        // waits for it before the window that can write comes up.
         const auto start = Clock::now();
         {
             DatabaseService opened(folder.path());
+            opened.setIntegrityCheckAside(true);
             AppState appState(opened);
             appState.reload();
+            total += seconds(start);
+            opened.awaitIntegrityCheck();
+            checked += seconds(start);
         }
-        total += seconds(start);
     }
     record(state, "open", total);
+    g_figures["open_checked"] = checked / double(state.iterations());
 }
 BENCHMARK(BM_OpenCopyAndFirstReload)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
@@ -365,6 +376,7 @@ int main(int argc, char **argv)
                 ratio("trial_balance", "group_by"), ms("trial_balance"), ms("group_by"));
     std::printf("  open a copy + first reload         %9.1f ms   (target <= 1000 ms to the first window)\n",
                 ms("open"));
+    std::printf("    with the quick check beside it   %9.1f ms   (writes wait for it)\n", ms("open_checked"));
     std::printf("  language switch of the state       %9.1f ms   (target <= 200 ms)\n", ms("language"));
     return 0;
 }

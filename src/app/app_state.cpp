@@ -73,8 +73,16 @@ void AppState::initialize()
     legacyWorkspaceCode = registry.legacyCode;
     if (!activeWorkspaceCode.isEmpty())
         database.configureWorkspace(activeWorkspaceCode, legacyWorkspaceCode);
-    _upgradeLocalPinStorage();
-    reload();
+    // The file's quick check runs beside the first read; writes wait for it.
+    database.setIntegrityCheckAside(true);
+    try {
+        _upgradeLocalPinStorage();
+        reload();
+    } catch (...) {
+        // What fails on a damaged file is reported as the damage the check found.
+        database.awaitIntegrityCheck();
+        throw;
+    }
     QTimer::singleShot(2000, this, [this] { _refreshAccountingIntegrityAfterStartup(); });
     const IndustrySystemRegistry initialized =
         IndustrySystemRegistryService::instance().initializeLegacy(industryProfileCode);

@@ -10,6 +10,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <future>
+#include <memory>
+#include <thread>
+#include <vector>
 
 // The record lists of the state. The first reload reads every list whole; later reloads ask the
 // connection's change journal which rows changed and patch the lists in place: a changed row is
@@ -191,20 +195,87 @@ bool patchByDate(SQLite::Database &db, QList<Record> &list, QList<QVariant> &key
 
 AppState::~AppState() = default;
 
+namespace {
+
+// A long list read in slices, each on a reader connection of its own on another thread, while this
+// connection reads the rest. The list is read here instead when the file cannot be shared or a
+// reader fails.
+template <class Record>
+class ListReadAside
+{
+public:
+    using Slices = QList<DatabaseService::ListSlice>;
+    using Read = QList<Record> (DatabaseService::*)(const DatabaseService::ListSlice &);
+
+    ListReadAside(DatabaseService &database, const Slices &slices, Read read)
+        : m_database(database)
+        , m_read(read)
+    {
+        if (slices.size() < 2)
+            return;
+        std::vector<std::shared_ptr<DatabaseService>> readers;
+        for (qsizetype i = 0; i < slices.size(); ++i) {
+            std::shared_ptr<DatabaseService> reader = database.openReader();
+            if (!reader)
+                return;
+            readers.push_back(std::move(reader));
+        }
+        for (qsizetype i = 0; i < slices.size(); ++i)
+            m_parts.push_back(std::async(std::launch::async, [reader = readers[size_t(i)], slice = slices.at(i), read] {
+                return ((*reader).*read)(slice);
+            }));
+    }
+
+    QList<Record> take()
+    {
+        QList<Record> joined;
+        bool failed = m_parts.empty();
+        for (auto &part : m_parts) {
+            try {
+                joined.append(part.get());
+            } catch (...) {
+                failed = true;
+            }
+        }
+        return failed ? (m_database.*m_read)(DatabaseService::ListSlice{}) : joined;
+    }
+
+private:
+    DatabaseService &m_database;
+    Read m_read;
+    std::vector<std::future<QList<Record>>> m_parts;
+};
+
+// The invoices and payments of a long history are read aside in slices of at least this many ids.
+constexpr qint64 smallestAsideSlice = 15000;
+
+int asideSlices()
+{
+    return int(std::clamp<unsigned>(std::thread::hardware_concurrency() / 2, 1, 3));
+}
+
+} // namespace
+
 void AppState::readRecordsWhole()
 {
     SQLite::Database &db = database.database();
     auto index = std::make_unique<RecordIndex>();
     index->mark = ChangeJournal::of(db.getHandle()).mark();
     RecordSnapshot read;
+    ListReadAside<InvoiceRecord> invoicesAside(
+        database, database.invoiceSlices(asideSlices(), smallestAsideSlice),
+        static_cast<QList<InvoiceRecord> (DatabaseService::*)(const DatabaseService::ListSlice &)>(
+            &DatabaseService::getInvoices));
+    ListReadAside<PaymentRecord> paymentsAside(
+        database, database.paymentSlices(asideSlices(), smallestAsideSlice),
+        static_cast<QList<PaymentRecord> (DatabaseService::*)(const DatabaseService::ListSlice &)>(
+            &DatabaseService::getPayments));
     read.products = database.getProducts();
     read.customers = database.getCustomers();
     read.suppliers = database.getSuppliers();
     read.purchases = database.getPurchases();
     read.supplierPayments = database.getSupplierPayments();
-    read.invoices = database.getInvoices();
     read.creditNotes = database.getCreditNotes();
-    read.payments = database.getPayments();
     read.expenses = database.getExpenses();
     read.estimates = database.getEstimates();
     read.contracts = database.getContracts();
@@ -221,6 +292,8 @@ void AppState::readRecordsWhole()
     index->creditNoteDates = dateKeys(db, "credit_notes");
     index->supplierPaymentDates = dateKeys(db, "supplier_payments");
     index->contractDates = dateKeys(db, "contracts");
+    read.invoices = invoicesAside.take();
+    read.payments = paymentsAside.take();
 
     products = std::move(read.products);
     customers = std::move(read.customers);

@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/zelto_vizivoro_app.h"
+#include "services/database/database_service.h"
 #include "core/clock.h"
 #include "core/data_folder.h"
 #include "core/errors.h"
@@ -48,6 +49,7 @@ void ZeltoStartupBootstrap::_initialize()
     try {
         m_options.configureDataFolder();
         m_state.initialize();
+        m_state.database.awaitIntegrityCheck();
     } catch (const std::exception &error) {
         const QString text = core::errorText(error);
         qWarning().noquote() << QStringLiteral("ZELTO STARTUP ERROR: ") + text;

@@ -2,6 +2,7 @@
 
 #include "core/data_folder.h"
 #include "core/errors.h"
+#include "services/database/integrity_gate.h"
 #include "services/database/sql.h"
 #include "services/enterprise/enterprise_intelligence_schema.h"
 #include "services/globalization/globalization_schema.h"
@@ -12,6 +13,17 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <sqlite3.h>
+
+namespace {
+
+// SQLite counts its memory behind one process-wide mutex on every allocation, on which readers on
+// several threads queue; nothing here reads the counts. Set when the library loads, before SQLite
+// starts (later it is refused and changes nothing).
+[[maybe_unused]] const int sqliteMemoryCountsOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+
+} // namespace
+
 DatabaseService &DatabaseService::instance()
 {
     static DatabaseService service;
@@ -20,7 +32,10 @@ DatabaseService &DatabaseService::instance()
 
 DatabaseService::DatabaseService(const QString &databasesDirectory) : m_directory(databasesDirectory) { }
 
-DatabaseService::~DatabaseService() = default;
+DatabaseService::~DatabaseService()
+{
+    close();
+}
 
 QString DatabaseService::_safeWorkspaceCode(const QString &code)
 {
@@ -53,7 +68,23 @@ void DatabaseService::configureWorkspace(const QString &activeCode, const QStrin
 void DatabaseService::close()
 {
     m_statements.clear();
+    m_integrityGate.reset();
     m_db.reset();
+}
+
+void DatabaseService::awaitIntegrityCheck()
+{
+    if (!m_integrityGate)
+        return;
+    const QStringList findings = m_integrityGate->findings();
+    if (findings != QStringList{QStringLiteral("ok")})
+        throw FormatError(integrity::damagedFileMessage(databasePath(), findings));
+    if (m_optimizePending && m_db) {
+        m_optimizePending = false;
+        try {
+            m_db->exec("PRAGMA optimize");
+        } catch (...) { }
+    }
 }
 
 QString DatabaseService::databasesDirectory() const
@@ -65,6 +96,25 @@ QString DatabaseService::databasePath() const
 {
     return QDir(databasesDirectory())
         .filePath(workspaceDatabaseFileName(m_activeWorkspaceCode, m_legacyWorkspaceCode));
+}
+
+std::unique_ptr<DatabaseService> DatabaseService::openReader()
+{
+    if (!m_db || m_reader || !sqlite3_get_autocommit(m_db->getHandle()))
+        return nullptr;
+    if (!QFileInfo(databasePath()).isFile())
+        return nullptr;
+    // Readers of a write-ahead log may each see another commit; this connection's journal mode
+    // tells whether the file is in one.
+    if (sql::scalar(*m_db, QStringLiteral("PRAGMA journal_mode")).toString().compare(QLatin1String("wal"),
+                                                                                       Qt::CaseInsensitive)
+        == 0)
+        return nullptr;
+    auto reader = std::make_unique<DatabaseService>(m_directory);
+    reader->m_activeWorkspaceCode = m_activeWorkspaceCode;
+    reader->m_legacyWorkspaceCode = m_legacyWorkspaceCode;
+    reader->m_reader = true;
+    return reader;
 }
 
 SQLite::Database &DatabaseService::database()
@@ -105,6 +155,17 @@ std::unique_ptr<SQLite::Database> DatabaseService::_open()
     const QString path = databasePath();
     const QFileInfo existing(path);
     const bool existed = existing.exists();
+    if (m_reader) {
+        // A reader takes the file as its writer left it: no check, no schema step, no write.
+        if (!existed)
+            throw FileSystemError(QStringLiteral("The database file %1 does not exist.")
+                                      .arg(QDir::toNativeSeparators(path)));
+        auto reader = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READONLY);
+        reader->setBusyTimeout(5000);
+        if (sql::scalar(*reader, QStringLiteral("PRAGMA user_version")).toInt() != schemaVersion)
+            throw StateError(QStringLiteral("The database file is not at this version's schema."));
+        return reader;
+    }
     // SQLite takes an empty file for a new database and would write a new, empty business into it.
     if (existed && existing.isFile() && existing.size() == 0)
         throw FormatError(QStringLiteral("The database file %1 is empty (0 bytes). It was left unchanged; "
@@ -131,8 +192,22 @@ std::unique_ptr<SQLite::Database> DatabaseService::_open()
         }
     } guard{db, path, !existed};
     db->setBusyTimeout(5000);
-    if (existed)
+    const bool checkAside = existed && m_integrityAside;
+    if (checkAside)
+        m_integrityGate = std::make_unique<IntegrityGate>(path, db->getHandle());
+    else if (existed)
         _checkFileIntegrity(*db, path);
+    // The gate goes with the connection when the open fails.
+    struct GateGuard
+    {
+        std::unique_ptr<IntegrityGate> &gate;
+        bool active = true;
+        ~GateGuard()
+        {
+            if (active)
+                gate.reset();
+        }
+    } gateGuard{m_integrityGate};
     _onConfigure(*db);
 
     const int version = sql::scalar(*db, QStringLiteral("PRAGMA user_version")).toInt();
@@ -146,6 +221,11 @@ std::unique_ptr<SQLite::Database> DatabaseService::_open()
                              .arg(schemaVersion));
     }
     if (version != schemaVersion) {
+        // A schema step writes: a file found damaged is refused as such before it starts.
+        if (checkAside) {
+            if (const QStringList findings = m_integrityGate->findings(); findings != QStringList{QStringLiteral("ok")})
+                throw FormatError(integrity::damagedFileMessage(path, findings));
+        }
         sql::transaction(
             *db,
             [&] {
@@ -158,7 +238,14 @@ std::unique_ptr<SQLite::Database> DatabaseService::_open()
             },
             sql::Lock::Exclusive);
     }
-    _onOpen(*db);
+    if (checkAside) {
+        // Analysis writes its findings into the file, so it waits until the check has passed.
+        _repairCriticalSchemaDrift(*db);
+        m_optimizePending = true;
+    } else {
+        _onOpen(*db);
+    }
+    gateGuard.active = false;
     guard.active = false;
     return db;
 }
@@ -166,19 +253,9 @@ std::unique_ptr<SQLite::Database> DatabaseService::_open()
 void DatabaseService::_checkFileIntegrity(SQLite::Database &db, const QString &path)
 {
     // Runs before anything is written, so a damaged file is reported exactly as it was found.
-    QStringList problems;
-    try {
-        SQLite::Statement check(db, "PRAGMA quick_check(5)");
-        while (check.executeStep())
-            problems << QString::fromUtf8(check.getColumn(0).getText());
-    } catch (const std::exception &error) {
-        problems = {QString::fromUtf8(error.what())};
-    }
-    if (problems == QStringList{QStringLiteral("ok")})
-        return;
-    throw FormatError(QStringLiteral("The database file %1 is damaged (%2). It was left unchanged; restore the "
-                                     "business from a backup.")
-                          .arg(QDir::toNativeSeparators(path), problems.join(QStringLiteral("; "))));
+    const QStringList problems = integrity::quickCheck(db.getHandle());
+    if (problems != QStringList{QStringLiteral("ok")})
+        throw FormatError(integrity::damagedFileMessage(path, problems));
 }
 
 void DatabaseService::_onConfigure(SQLite::Database &db)

@@ -35,6 +35,8 @@
 //
 // Every write validates its arguments, then runs in one transaction; the inner steps take the open
 // database. The schema creators are idempotent and public so the upgrade tests can run them.
+class IntegrityGate;
+
 class DatabaseService
 {
 public:
@@ -55,6 +57,20 @@ public:
     SQLite::Database &database();
     bool isOpen() const { return m_db != nullptr; }
     void close();
+
+    // A read-only service over the same file for reading on another thread while this one goes on;
+    // null when the file cannot be shared now (not open, not on disk, a transaction of this
+    // connection open, a write-ahead log whose readers could see different commits).
+    std::unique_ptr<DatabaseService> openReader();
+    bool isReader() const { return m_reader; }
+
+    // With this set, the quick check of an existing file runs on another thread while this
+    // connection reads on; every write waits for the check and a damaged file refuses them all.
+    // Set before the first use of the connection.
+    void setIntegrityCheckAside(bool aside) { m_integrityAside = aside; }
+    // Waits for a check running aside; throws FormatError with its findings for a damaged file.
+    // Nothing to wait for when the check ran in the open sequence or the file was new.
+    void awaitIntegrityCheck();
 
     static QString workspaceDatabaseFileName(const QString &activeCode, const QString &legacyCode);
     static QString _safeWorkspaceCode(const QString &code);
@@ -254,6 +270,16 @@ public:
     // ---- Business records store: sales invoices (sales.cpp) ----
     qint64 createInvoice(const InvoiceInput &input);
     QList<InvoiceRecord> getInvoices();
+    // A part of a whole list for reading on reader services at once: the parts of one split,
+    // read and joined in their order, give exactly the list of the one-statement reader.
+    struct ListSlice
+    {
+        QString where;
+        QList<QVariant> params;
+    };
+    // At most `count` slices of at least `smallestSlice` ids each; one whole slice when too few.
+    QList<ListSlice> invoiceSlices(int count, qint64 smallestSlice = 1);
+    QList<InvoiceRecord> getInvoices(const ListSlice &slice);
     QList<SaleItem> getInvoiceItems(qint64 invoiceId);
     std::optional<qint64> _resolveWalletId(SQLite::Database &db, std::optional<qint64> walletId,
                                            const QString &paymentMethod, const QString &currency);
@@ -280,6 +306,8 @@ public:
                           const QString &paymentMethod, std::optional<qint64> walletId, const QString &note = {},
                           const QString &reference = {});
     QList<PaymentRecord> getPayments();
+    QList<ListSlice> paymentSlices(int count, qint64 smallestSlice = 1);
+    QList<PaymentRecord> getPayments(const ListSlice &slice);
     static void _restoreLotsForCreditNote(SQLite::Database &db, qint64 creditNoteId, qint64 invoiceId,
                                           qint64 productId, double baseQuantity);
     // Product id to cost per base unit over the invoice's lines.
@@ -677,10 +705,15 @@ private:
     QString m_activeWorkspaceCode;
     QString m_legacyWorkspaceCode;
     std::unique_ptr<SQLite::Database> m_db;
+    // The quick check running aside; goes before the connection it guards.
+    std::unique_ptr<IntegrityGate> m_integrityGate;
+    bool m_integrityAside = false;
+    bool m_optimizePending = false;
     // Prepared statements of the busiest writes, kept per connection (cleared before it closes).
     // Preparing a statement compiles every trigger of its table, which costs more than running it.
     std::unordered_map<QString, std::unique_ptr<SQLite::Statement>> m_statements;
     bool m_opening = false;
+    bool m_reader = false;
     StepHook m_stepHook;
     int m_schemaRuns = 0;
 };

@@ -5,6 +5,8 @@
 #include "services/database/records_support.h"
 #include "services/database/sql.h"
 
+#include <algorithm>
+
 // Customer receipts against one invoice: the receipt, the raised paid amount and the cash brought
 // into a wallet, in one transaction.
 
@@ -61,10 +63,64 @@ QString DatabaseService::recordPayment(double amount, const QDateTime &date, con
     });
 }
 
+namespace {
+
+const QString paymentListColumns = QStringLiteral(
+    "SELECT id, invoice_id, invoice_no, customer_id, customer_name, amount, method, date, reference, note, wallet_id, "
+    "currency, exchange_rate FROM payments");
+const QString paymentListOrder = QStringLiteral(" ORDER BY date DESC, id DESC");
+
+} // namespace
+
 QList<PaymentRecord> DatabaseService::getPayments()
 {
+    return store::readAll<PaymentRecord>(database(), paymentListColumns + paymentListOrder);
+}
+
+QList<DatabaseService::ListSlice> DatabaseService::paymentSlices(int count, qint64 smallestSlice)
+{
+    SQLite::Database &db = database();
+    const QVariantMap bounds = sql::selectOne(db, QStringLiteral("SELECT MIN(id) AS low, MAX(id) AS high FROM payments"));
+    const qint64 low = bounds.value(QStringLiteral("low")).toLongLong();
+    const qint64 high = bounds.value(QStringLiteral("high")).toLongLong();
+    if (bounds.value(QStringLiteral("low")).isNull())
+        return {ListSlice{}};
+    count = int(std::min<qint64>(count, (high - low + 1) / std::max<qint64>(smallestSlice, 1)));
+    if (count <= 1)
+        return {ListSlice{}};
+    // The list is ordered by date, so the slices are date ranges; their bounds are taken from the
+    // dates of rows spread over the ids. Only text bounds compare with the column as its order does.
+    QStringList sampled;
+    constexpr int samples = 64;
+    for (int i = 0; i < samples; ++i)
+        sampled << QString::number(low + (high - low) * i / (samples - 1));
+    QList<QVariant> dates;
+    sql::forEach(db, QStringLiteral("SELECT date FROM payments WHERE id IN (") + sampled.join(QLatin1Char(','))
+                         + QStringLiteral(") ORDER BY date"),
+                 {}, [&](const SQLite::Statement &row) { dates.append(sql::columnValue(row, 0)); });
+    // Sorted by the database, so only repeats need leaving out.
+    QList<QVariant> cuts;
+    for (int i = 1; i < count; ++i) {
+        const QVariant bound = dates.value(qsizetype(dates.size()) * i / count);
+        if (bound.typeId() != QMetaType::QString)
+            return {ListSlice{}};
+        if (cuts.isEmpty() || cuts.last() != bound)
+            cuts.append(bound);
+    }
+    if (cuts.isEmpty())
+        return {ListSlice{}};
+    QList<ListSlice> slices;
+    slices.append({QStringLiteral("date >= ?"), {cuts.last()}});
+    for (qsizetype i = cuts.size() - 1; i > 0; --i)
+        slices.append({QStringLiteral("date >= ? AND date < ?"), {cuts.at(i - 1), cuts.at(i)}});
+    slices.append({QStringLiteral("date < ?"), {cuts.first()}});
+    return slices;
+}
+
+QList<PaymentRecord> DatabaseService::getPayments(const ListSlice &slice)
+{
+    if (slice.where.isEmpty())
+        return getPayments();
     return store::readAll<PaymentRecord>(
-        database(), QStringLiteral("SELECT id, invoice_id, invoice_no, customer_id, customer_name, amount, method, date, "
-                                   "reference, note, wallet_id, currency, exchange_rate FROM payments "
-                                   "ORDER BY date DESC, id DESC"));
+        database(), paymentListColumns + QStringLiteral(" WHERE ") + slice.where + paymentListOrder, slice.params);
 }

@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 // Sales invoices: one call, one transaction for the header, the initial receipt, the lines with
@@ -383,13 +384,54 @@ qint64 DatabaseService::createInvoice(const InvoiceInput &input)
     });
 }
 
+namespace {
+
+const QString invoiceListColumns = QStringLiteral(
+    "SELECT id, invoice_no, customer_id, customer_name, date, subtotal, discount, tax, total, paid, payment_method, "
+    "currency, exchange_rate, is_voided, void_reason, voided_at, due_date FROM invoices");
+
+} // namespace
+
 QList<InvoiceRecord> DatabaseService::getInvoices()
 {
     // Only the columns the record reads: the list holds every invoice of the file.
+    return store::readAll<InvoiceRecord>(database(), invoiceListColumns + QStringLiteral(" ORDER BY id DESC"));
+}
+
+
+QList<DatabaseService::ListSlice> DatabaseService::invoiceSlices(int count, qint64 smallestSlice)
+{
+    const QVariantMap bounds = sql::selectOne(database(), QStringLiteral("SELECT MIN(id) AS low, MAX(id) AS high FROM invoices"));
+    const qint64 low = bounds.value(QStringLiteral("low")).toLongLong();
+    const qint64 high = bounds.value(QStringLiteral("high")).toLongLong();
+    if (bounds.value(QStringLiteral("low")).isNull())
+        return {ListSlice{}};
+    count = int(std::min<qint64>(count, (high - low + 1) / std::max<qint64>(smallestSlice, 1)));
+    if (count <= 1)
+        return {ListSlice{}};
+    // Newest first, as the list is: each slice below the one before it.
+    QList<ListSlice> slices;
+    qint64 upper = 0;
+    for (int i = count - 1; i >= 0; --i) {
+        const qint64 lower = low + (high - low + 1) * i / count;
+        if (i == count - 1)
+            slices.append({QStringLiteral("id >= ?"), {lower}});
+        else if (i == 0)
+            slices.append({QStringLiteral("id < ?"), {upper}});
+        else
+            slices.append({QStringLiteral("id >= ? AND id < ?"), {lower, upper}});
+        upper = lower;
+    }
+    return slices;
+}
+
+QList<InvoiceRecord> DatabaseService::getInvoices(const ListSlice &slice)
+{
+    if (slice.where.isEmpty())
+        return getInvoices();
     return store::readAll<InvoiceRecord>(
-        database(), QStringLiteral("SELECT id, invoice_no, customer_id, customer_name, date, subtotal, discount, tax, total, "
-                                   "paid, payment_method, currency, exchange_rate, is_voided, void_reason, voided_at, "
-                                   "due_date FROM invoices ORDER BY id DESC"));
+        database(), invoiceListColumns + QStringLiteral(" WHERE ") + slice.where + QStringLiteral(" ORDER BY id DESC"),
+        slice.params);
 }
 
 QList<SaleItem> DatabaseService::getInvoiceItems(qint64 invoiceId)

@@ -71,12 +71,17 @@ void GlobalizationService::_revalidateLanguagePackCoverage(SQLite::Database &db)
     const QSet<QString> &canonical = languagePackCanonicalKeys();
     const qint64 canonicalCount = canonical.size();
     const QString now = core::nowIsoUtc();
-    sql::exec(db,
-              QStringLiteral("UPDATE global_language_packs SET translation_count = ?, canonical_count = ?, "
-                             "completeness = 1.0, is_enabled = 1, status = 'builtin', updated_at = ? WHERE is_builtin = 1 "
-                             "AND (translation_count <> ? OR canonical_count <> ? OR completeness <> 1.0 OR "
-                             "is_enabled <> 1 OR status <> 'builtin')"),
-              {canonicalCount, canonicalCount, now, canonicalCount, canonicalCount});
+    // Asked first, so that a start-up with nothing to correct writes nothing.
+    const QString stale = QStringLiteral(" WHERE is_builtin = 1 AND (translation_count <> ? OR canonical_count <> ? OR "
+                                         "completeness <> 1.0 OR is_enabled <> 1 OR status <> 'builtin')");
+    if (sql::scalar(db, QStringLiteral("SELECT 1 FROM global_language_packs") + stale + QStringLiteral(" LIMIT 1"),
+                    {canonicalCount, canonicalCount})
+            .isValid())
+        sql::exec(db,
+                  QStringLiteral("UPDATE global_language_packs SET translation_count = ?, canonical_count = ?, "
+                                 "completeness = 1.0, is_enabled = 1, status = 'builtin', updated_at = ?")
+                      + stale,
+                  {canonicalCount, canonicalCount, now, canonicalCount, canonicalCount});
     const auto rows = sql::select(
         db, QStringLiteral("SELECT code, pack_json, translation_count, canonical_count, completeness, is_enabled, status "
                            "FROM global_language_packs WHERE is_builtin = 0"));

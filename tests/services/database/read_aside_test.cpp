@@ -1,0 +1,208 @@
+#include "core/errors.h"
+#include "services/database/database_service.h"
+#include "services/database/sql.h"
+#include "support/temp_data_folder.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <SQLiteCpp/Database.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+// Reading long lists on reader connections of their own, and the quick check of an existing file
+// running beside the first reads.
+
+namespace {
+
+// Invoices and payments written straight into the tables; the payments share a few dates, so that
+// slice bounds fall on runs of equal dates.
+void seedDocuments(DatabaseService &service, int invoices)
+{
+    SQLite::Database &db = service.database();
+    sql::transaction(db, [&] {
+        for (int i = 1; i <= invoices; ++i) {
+            const QString date = QStringLiteral("2026-0%1-1%2T10:00:00.000").arg(1 + i % 7).arg(i % 3);
+            sql::exec(db,
+                      QStringLiteral("INSERT INTO invoices(invoice_no, customer_name, date, subtotal, discount, tax, total, "
+                                     "paid, payment_method) VALUES (?, 'A', ?, 10, 0, 0, 10, 0, 'Cash')"),
+                      {QStringLiteral("INV-%1").arg(i), date});
+            sql::exec(db,
+                      QStringLiteral("INSERT INTO payments(invoice_id, invoice_no, customer_name, amount, method, date) "
+                                     "VALUES (?, ?, 'A', 1, 'Cash', ?)"),
+                      {i, QStringLiteral("INV-%1").arg(i), date});
+        }
+    });
+}
+
+template <class Record>
+QList<qint64> idsOf(const QList<Record> &records)
+{
+    QList<qint64> ids;
+    for (const Record &record : records)
+        ids << record.id.value_or(-1);
+    return ids;
+}
+
+template <class Record, class Slices, class Read>
+QList<qint64> joinedSlices(DatabaseService &service, int count, Slices slices, Read read)
+{
+    QList<Record> joined;
+    for (const DatabaseService::ListSlice &slice : (service.*slices)(count, 1))
+        joined.append((service.*read)(slice));
+    return idsOf(joined);
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(ListSlices, JoinedSlicesGiveTheWholeListInItsOrder)
+{
+    TempDataFolder folder;
+    DatabaseService &service = folder.database();
+    seedDocuments(service, 120);
+    using InvoiceRead = QList<InvoiceRecord> (DatabaseService::*)(const DatabaseService::ListSlice &);
+    using PaymentRead = QList<PaymentRecord> (DatabaseService::*)(const DatabaseService::ListSlice &);
+    const QList<qint64> invoices = idsOf(service.getInvoices());
+    const QList<qint64> payments = idsOf(service.getPayments());
+    ASSERT_EQ(invoices.size(), 120);
+    for (const int count : {1, 2, 3, 5, 8}) {
+        EXPECT_EQ((joinedSlices<InvoiceRecord>(service, count, &DatabaseService::invoiceSlices,
+                                               static_cast<InvoiceRead>(&DatabaseService::getInvoices))),
+                  invoices)
+            << count << " invoice slices";
+        EXPECT_EQ((joinedSlices<PaymentRecord>(service, count, &DatabaseService::paymentSlices,
+                                               static_cast<PaymentRead>(&DatabaseService::getPayments))),
+                  payments)
+            << count << " payment slices";
+    }
+}
+
+TEST(ListSlices, TooFewRowsOrAnEmptyTableGiveOneWholeSlice)
+{
+    TempDataFolder folder;
+    DatabaseService &service = folder.database();
+    EXPECT_EQ(service.invoiceSlices(3).size(), 1);
+    EXPECT_EQ(service.paymentSlices(3).size(), 1);
+    seedDocuments(service, 30);
+    EXPECT_EQ(service.invoiceSlices(3, 20).size(), 1);
+    EXPECT_EQ(service.invoiceSlices(3, 10).size(), 3);
+    EXPECT_TRUE(service.invoiceSlices(3, 20).first().where.isEmpty());
+}
+
+TEST(ReaderService, ReadsTheSameFileAndRefusesToWrite)
+{
+    TempDataFolder folder;
+    DatabaseService &service = folder.database();
+    seedDocuments(service, 10);
+    std::unique_ptr<DatabaseService> reader = service.openReader();
+    ASSERT_TRUE(reader);
+    EXPECT_TRUE(reader->isReader());
+    EXPECT_EQ(idsOf(reader->getInvoices()), idsOf(service.getInvoices()));
+    EXPECT_THROW(reader->saveSetting(QStringLiteral("shop_name"), QStringLiteral("B")), std::exception);
+    EXPECT_EQ(service.getSetting(QStringLiteral("shop_name")), QStringLiteral("ZELTO Zuzozuva"));
+}
+
+TEST(ReaderService, NoReaderWhileThisConnectionHoldsATransaction)
+{
+    TempDataFolder folder;
+    DatabaseService &service = folder.database();
+    std::unique_ptr<DatabaseService> inside;
+    sql::transaction(service.database(), [&] {
+        sql::exec(service.database(), QStringLiteral("UPDATE settings SET value = 'B' WHERE key = 'shop_name'"));
+        inside = service.openReader();
+    });
+    EXPECT_FALSE(inside) << "a reader would not see the open transaction's rows";
+    EXPECT_TRUE(service.openReader());
+}
+
+namespace {
+
+// A file of the program with one page of its settings table overwritten.
+struct DamagedFile
+{
+    TempDataFolder folder;
+    QString path = folder.filePath(QStringLiteral("zelto_vizivoro.db"));
+    QByteArray bytes;
+
+    DamagedFile()
+    {
+        SQLite::Database &db = folder.database().database();
+        const qint64 page =
+            sql::scalar(db, QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'settings'")).toLongLong();
+        const qint64 pageSize = sql::scalar(db, QStringLiteral("PRAGMA page_size")).toLongLong();
+        folder.database().close();
+        QFile file(path);
+        if (file.open(QIODevice::ReadWrite) && file.seek((page - 1) * pageSize))
+            file.write(QByteArray(int(pageSize), '\x5a'));
+        file.close();
+        bytes = bytesOf(path);
+        folder.reopen();
+    }
+};
+
+QString formatFailure(const std::function<void()> &step)
+{
+    try {
+        step();
+    } catch (const FormatError &error) {
+        return QString::fromUtf8(error.what());
+    } catch (const std::exception &) {
+        return QStringLiteral("other failure");
+    }
+    return QStringLiteral("no failure");
+}
+
+} // namespace
+
+TEST(IntegrityCheckAside, ADamagedFileRefusesEveryWriteAndIsReportedAsDamaged)
+{
+    DamagedFile file;
+    DatabaseService &service = file.folder.database();
+    service.setIntegrityCheckAside(true);
+    // The open itself reads only the schema, which is sound.
+    ASSERT_NO_THROW(service.database());
+    EXPECT_THROW(sql::exec(service.database(), QStringLiteral("INSERT INTO customers(name) VALUES ('B')")),
+                 std::exception);
+    EXPECT_THROW(service.saveSetting(QStringLiteral("shop_name"), QStringLiteral("B")), std::exception);
+    const QString failure = formatFailure([&] { service.awaitIntegrityCheck(); });
+    EXPECT_TRUE(failure.contains(QStringLiteral("is damaged"))) << failure.toStdString();
+    service.close();
+    EXPECT_EQ(bytesOf(file.path), file.bytes) << "nothing was written into the damaged file";
+    EXPECT_FALSE(QFileInfo::exists(file.path + QStringLiteral("-journal")));
+}
+
+TEST(IntegrityCheckAside, ASoundFileReadsAtOnceAndWritesOnceTheCheckHasPassed)
+{
+    TempDataFolder folder;
+    folder.database().database();
+    folder.reopen();
+    DatabaseService &service = folder.database();
+    service.setIntegrityCheckAside(true);
+    EXPECT_EQ(service.getSetting(QStringLiteral("shop_name")), QStringLiteral("ZELTO Zuzozuva"));
+    // A write waits for the check instead of failing.
+    service.saveSetting(QStringLiteral("shop_name"), QStringLiteral("B"));
+    EXPECT_NO_THROW(service.awaitIntegrityCheck());
+    EXPECT_EQ(service.getSetting(QStringLiteral("shop_name")), QStringLiteral("B"));
+    // Objects of the connection's own temporary schema never wait.
+    EXPECT_NO_THROW(sql::exec(service.database(), QStringLiteral("CREATE TEMP TABLE scratch(x)")));
+}
+
+TEST(IntegrityCheckAside, ClosingWhileTheCheckRunsStopsIt)
+{
+    TempDataFolder folder;
+    folder.database().database();
+    folder.reopen();
+    DatabaseService &service = folder.database();
+    service.setIntegrityCheckAside(true);
+    service.database();
+    service.close();
+    EXPECT_FALSE(service.isOpen());
+    EXPECT_NO_THROW(service.awaitIntegrityCheck()) << "nothing left to wait for once closed";
+}
