@@ -84,7 +84,7 @@ BoxStyle fixedHeight(double height)
 }
 
 // Translated cell texts, made once before a report renders on several threads.
-using Translations = QHash<QString, QString>;
+using Translations = std::unordered_map<QString, QString>;
 
 // The body cells of every table of one document: each distinct text is translated, prepared and
 // laid out once per column width, however many rows repeat it (dates, names, amounts, methods).
@@ -153,9 +153,9 @@ private:
         if (it != m_prepared.constEnd())
             return it.value();
         Prepared prepared;
-        const auto known = m_translations ? m_translations->constFind(source) : Translations::const_iterator();
+        const auto known = m_translations ? m_translations->find(source) : Translations::const_iterator();
         prepared.text = PdfUnicodeService::prepareLocalized(
-            m_translations && known != m_translations->constEnd() ? known.value() : translated(source), m_language);
+            m_translations && known != m_translations->end() ? known->second : translated(source), m_language);
         if (prepared.text.trimmed().isEmpty())
             prepared.text = QStringLiteral("-");
         prepared.text.replace(QLatin1Char('\n'), QChar::LineSeparator);
@@ -597,11 +597,15 @@ QByteArray ProfessionalReportService::_buildPdf(const ReportDocument &doc)
     // Every distinct cell is translated here once, as translation is not shared between threads; text
     // preparation compiles its patterns on first use, which happens here too.
     auto translations = std::make_shared<Translations>();
+    qsizetype cells = 0;
+    for (const ReportSection &section : doc.sections)
+        cells += section.rows.size() * section.headers.size();
+    translations->reserve(size_t(cells));
     for (const ReportSection &section : doc.sections) {
         for (const QStringList &row : section.rows) {
             for (const QString &cell : row) {
-                if (!translations->contains(cell))
-                    translations->insert(cell, ZeltoI18n::translate(cell));
+                if (const auto [it, added] = translations->try_emplace(cell); added)
+                    it->second = ZeltoI18n::translate(cell);
             }
         }
     }
