@@ -20,12 +20,21 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
+
 namespace {
 
 bench::LargeDatabase &largeDatabase()
 {
     static bench::LargeDatabase database;
     return database;
+}
+
+double processCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 void BM_ReportPdf(benchmark::State &benchState)
@@ -45,6 +54,7 @@ void BM_ReportPdf(benchmark::State &benchState)
     qint64 bytes = 0;
     double buildMs = 0;
     double pdfMs = 0;
+    double pdfCpuMs = 0;
     QElapsedTimer timer;
     for (auto _ : benchState) {
         timer.start();
@@ -56,8 +66,10 @@ void BM_ReportPdf(benchmark::State &benchState)
         }
         buildMs = double(timer.nsecsElapsed()) / 1e6;
         timer.start();
+        const double cpuBefore = processCpuMs();
         const QByteArray pdf = ProfessionalReportService::_buildPdf(document);
         pdfMs = double(timer.nsecsElapsed()) / 1e6;
+        pdfCpuMs = processCpuMs() - cpuBefore;
         rows = 0;
         for (const ReportSection &section : document.sections)
             rows += section.rows.size();
@@ -74,6 +86,8 @@ void BM_ReportPdf(benchmark::State &benchState)
     benchState.counters["pdf_kb"] = double(bytes) / 1024.0;
     benchState.counters["build_ms"] = buildMs;
     benchState.counters["pdf_ms"] = pdfMs;
+    // Long reports draw on several threads: the CPU time of all of them.
+    benchState.counters["pdf_cpu_ms"] = pdfCpuMs;
 }
 BENCHMARK(BM_ReportPdf)->DenseRange(0, 10)->Unit(benchmark::kMillisecond)->Iterations(1);
 

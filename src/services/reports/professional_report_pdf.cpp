@@ -11,12 +11,12 @@
 #include <QHash>
 #include <QPainter>
 #include <QTextLayout>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <unordered_map>
 
 using namespace pdf;
@@ -572,7 +572,8 @@ std::unique_ptr<Document> reportDocument(const ReportDocument &doc, const QStrin
 int renderThreads(qsizetype rows)
 {
     constexpr qsizetype kRowsPerThread = 3000;
-    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    // The processors this process may run on.
+    const int cores = std::max(1, QThread::idealThreadCount());
     return int(std::clamp<qsizetype>(rows / kRowsPerThread, 1, std::min(cores, 8)));
 }
 
