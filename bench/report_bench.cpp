@@ -11,11 +11,16 @@
 #include "services/reports/professional_report_service.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QEventLoop>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
+
+#include <ctime>
 
 namespace {
 
@@ -23,6 +28,13 @@ bench::LargeDatabase &largeDatabase()
 {
     static bench::LargeDatabase database;
     return database;
+}
+
+double processCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 void BM_ReportPdf(benchmark::State &benchState)
@@ -42,24 +54,40 @@ void BM_ReportPdf(benchmark::State &benchState)
     qint64 bytes = 0;
     double buildMs = 0;
     double pdfMs = 0;
+    double pdfCpuMs = 0;
     QElapsedTimer timer;
     for (auto _ : benchState) {
         timer.start();
-        const ReportDocument document = ProfessionalReportService::build(database, kind, context, window);
+        ReportDocument document = ProfessionalReportService::build(database, kind, context, window);
+        // Kept PDFs carry a fixed identity and time, so that renders of two builds compare equal.
+        if (!qEnvironmentVariable("ZELTO_REPORT_PDF_DIR").isEmpty()) {
+            document.reportId = QStringLiteral("RPT-BENCH");
+            document.createdAt = QDateTime(QDate(2026, 1, 2), QTime(3, 4), Qt::UTC);
+        }
         buildMs = double(timer.nsecsElapsed()) / 1e6;
         timer.start();
+        const double cpuBefore = processCpuMs();
         const QByteArray pdf = ProfessionalReportService::_buildPdf(document);
         pdfMs = double(timer.nsecsElapsed()) / 1e6;
+        pdfCpuMs = processCpuMs() - cpuBefore;
         rows = 0;
         for (const ReportSection &section : document.sections)
             rows += section.rows.size();
         bytes = pdf.size();
         benchmark::DoNotOptimize(pdf.data());
+        // ZELTO_REPORT_PDF_DIR keeps each report's PDF, to compare renders between builds.
+        if (const QString dir = qEnvironmentVariable("ZELTO_REPORT_PDF_DIR"); !dir.isEmpty()) {
+            QFile file(QDir(dir).filePath(report_kind::key(kind) + QStringLiteral(".pdf")));
+            if (file.open(QIODevice::WriteOnly))
+                file.write(pdf);
+        }
     }
     benchState.counters["rows"] = double(rows);
     benchState.counters["pdf_kb"] = double(bytes) / 1024.0;
     benchState.counters["build_ms"] = buildMs;
     benchState.counters["pdf_ms"] = pdfMs;
+    // Long reports draw on several threads: the CPU time of all of them.
+    benchState.counters["pdf_cpu_ms"] = pdfCpuMs;
 }
 BENCHMARK(BM_ReportPdf)->DenseRange(0, 10)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -109,7 +137,9 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication application(argc, argv);
-    ZeltoI18n::setLanguage(QStringLiteral("ku"));
+    // ZELTO_REPORT_LANGUAGE renders the reports in another language (ku by default).
+    const QString language = qEnvironmentVariable("ZELTO_REPORT_LANGUAGE");
+    ZeltoI18n::setLanguage(language.isEmpty() ? QStringLiteral("ku") : language);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

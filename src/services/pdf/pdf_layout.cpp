@@ -8,18 +8,26 @@
 #include <QPdfWriter>
 #include <QTextLayout>
 
+#include "services/pdf/pdf_join.h"
+
 #include <qrencode.h>
 
 #include <algorithm>
+#include <atomic>
+#include <barrier>
 #include <cmath>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 namespace pdf {
 
 namespace {
 
+// Per thread: documents may render on several threads at once.
 QPaintDevice *&currentDevice()
 {
-    static QPaintDevice *device = nullptr;
+    static thread_local QPaintDevice *device = nullptr;
     return device;
 }
 
@@ -33,13 +41,12 @@ struct DeviceScope
 // A device at 72 dots per inch for measuring outside a render (one unit is one point).
 QPaintDevice *fallbackDevice()
 {
-    static QImage image(1, 1, QImage::Format_ARGB32);
-    static bool configured = false;
-    if (!configured) {
-        image.setDotsPerMeterX(2835);
-        image.setDotsPerMeterY(2835);
-        configured = true;
-    }
+    static thread_local QImage image = [] {
+        QImage device(1, 1, QImage::Format_ARGB32);
+        device.setDotsPerMeterX(2835);
+        device.setDotsPerMeterY(2835);
+        return device;
+    }();
     return &image;
 }
 
@@ -676,7 +683,7 @@ void Table::paintPieces(QPainter &painter, const QRectF &rect, int first, int la
 Document::Document(QMarginsF margins) : m_margins(margins) { }
 
 std::vector<std::vector<Document::Slice>> Document::paginate(double contentTop, double contentBottom,
-                                                             double width) const
+                                                             const std::function<double(int, int)> &pieceHeight) const
 {
     std::vector<std::vector<Slice>> pages(1);
     double y = contentTop;
@@ -686,7 +693,7 @@ std::vector<std::vector<Document::Slice>> Document::paginate(double contentTop, 
             const bool pageEmpty = pages.back().empty();
             if (pageEmpty && element->collapsesAtPageTop && pages.size() > 1)
                 continue;
-            const double h = element->pieceHeight(piece, width);
+            const double h = pieceHeight(e, piece);
             if (y + h > contentBottom + 0.01 && !pageEmpty) {
                 pages.emplace_back();
                 y = contentTop;
@@ -706,71 +713,179 @@ std::vector<std::vector<Document::Slice>> Document::paginate(double contentTop, 
     return pages;
 }
 
+void Document::setUp(QPdfWriter &writer) const
+{
+    writer.setResolution(72);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                                     QPageLayout::Point));
+    writer.setTitle(m_title);
+    writer.setCreator(m_creator);
+    if (!m_author.isEmpty() || !m_title.isEmpty()) {
+        auto escape = [](QString text) {
+            return text.replace(QLatin1Char('&'), QLatin1String("&amp;"))
+                .replace(QLatin1Char('<'), QLatin1String("&lt;"))
+                .replace(QLatin1Char('>'), QLatin1String("&gt;"));
+        };
+        const QString xmp = QStringLiteral(
+            "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>"
+            "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+            "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/' "
+            "xmlns:xmp='http://ns.adobe.com/xap/1.0/' xmlns:pdf='http://ns.adobe.com/pdf/1.3/'>"
+            "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>%1</rdf:li></rdf:Alt></dc:title>"
+            "<dc:creator><rdf:Seq><rdf:li>%2</rdf:li></rdf:Seq></dc:creator>"
+            "<xmp:CreatorTool>%3</xmp:CreatorTool><pdf:Producer>ZELTO Zuzozuva</pdf:Producer>"
+            "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end='w'?>")
+                                .arg(escape(m_title), escape(m_author), escape(m_creator));
+        writer.setDocumentXmpMetadata(xmp.toUtf8());
+    }
+}
+
+Document::Frame Document::frame() const
+{
+    Frame f{};
+    f.width = pageWidth - m_margins.left() - m_margins.right();
+    f.headerHeight = m_header ? m_header(0, 1)->height(f.width) : 0;
+    f.footerHeight = m_footer && !m_footerInMargin ? m_footer(0, 1)->height(f.width) : 0;
+    f.contentTop = m_margins.top() + f.headerHeight;
+    f.contentBottom = pageHeight - m_margins.bottom() - f.footerHeight;
+    return f;
+}
+
+void Document::paintPages(QPdfWriter &writer, const Frame &f, const std::vector<std::vector<Slice>> &pages, int first,
+                          int last) const
+{
+    const int pageCount = int(pages.size());
+    QPainter painter(&writer);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    const QRectF pageRect(0, 0, pageWidth, pageHeight);
+    for (int p = first; p <= last; ++p) {
+        if (p > first)
+            writer.newPage();
+        if (m_background)
+            m_background(painter, pageRect);
+        if (m_header)
+            m_header(p, pageCount)->paint(painter, QRectF(m_margins.left(), m_margins.top(), f.width, f.headerHeight));
+        for (const Slice &slice : pages[size_t(p)]) {
+            m_body[size_t(slice.element)]->paintPieces(
+                painter, QRectF(m_margins.left(), slice.top, f.width, slice.height), slice.first, slice.last);
+        }
+        if (m_footer) {
+            const ElementPtr footer = m_footer(p, pageCount);
+            const double h = footer->height(f.width);
+            double top = f.contentBottom;
+            if (m_footerInMargin)
+                top = std::min(pageHeight - m_margins.bottom() + 10, pageHeight - 12 - h);
+            footer->paint(painter, QRectF(m_margins.left(), top, f.width, h));
+        }
+    }
+    painter.end();
+}
+
 QByteArray Document::render()
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     {
         QPdfWriter writer(&buffer);
-        writer.setResolution(72);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
-                                         QPageLayout::Point));
-        writer.setTitle(m_title);
-        writer.setCreator(m_creator);
-        if (!m_author.isEmpty() || !m_title.isEmpty()) {
-            auto escape = [](QString text) {
-                return text.replace(QLatin1Char('&'), QLatin1String("&amp;"))
-                    .replace(QLatin1Char('<'), QLatin1String("&lt;"))
-                    .replace(QLatin1Char('>'), QLatin1String("&gt;"));
-            };
-            const QString xmp = QStringLiteral(
-                "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>"
-                "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
-                "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/' "
-                "xmlns:xmp='http://ns.adobe.com/xap/1.0/' xmlns:pdf='http://ns.adobe.com/pdf/1.3/'>"
-                "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>%1</rdf:li></rdf:Alt></dc:title>"
-                "<dc:creator><rdf:Seq><rdf:li>%2</rdf:li></rdf:Seq></dc:creator>"
-                "<xmp:CreatorTool>%3</xmp:CreatorTool><pdf:Producer>ZELTO Zuzozuva</pdf:Producer>"
-                "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end='w'?>")
-                                    .arg(escape(m_title), escape(m_author), escape(m_creator));
-            writer.setDocumentXmpMetadata(xmp.toUtf8());
-        }
+        setUp(writer);
         DeviceScope scope(&writer);
-
-        const double width = pageWidth - m_margins.left() - m_margins.right();
-        const double headerHeight = m_header ? m_header(0, 1)->height(width) : 0;
-        const double footerHeight = m_footer && !m_footerInMargin ? m_footer(0, 1)->height(width) : 0;
-        const double contentTop = m_margins.top() + headerHeight;
-        const double contentBottom = pageHeight - m_margins.bottom() - footerHeight;
-        const auto pages = paginate(contentTop, contentBottom, width);
+        const Frame f = frame();
+        const auto pages = paginate(f.contentTop, f.contentBottom,
+                                    [&](int e, int piece) { return m_body[size_t(e)]->pieceHeight(piece, f.width); });
         m_pageCount = int(pages.size());
-
-        QPainter painter(&writer);
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-        const QRectF pageRect(0, 0, pageWidth, pageHeight);
-        for (int p = 0; p < m_pageCount; ++p) {
-            if (p > 0)
-                writer.newPage();
-            if (m_background)
-                m_background(painter, pageRect);
-            if (m_header)
-                m_header(p, m_pageCount)->paint(painter, QRectF(m_margins.left(), m_margins.top(), width, headerHeight));
-            for (const Slice &slice : pages[size_t(p)]) {
-                m_body[size_t(slice.element)]->paintPieces(
-                    painter, QRectF(m_margins.left(), slice.top, width, slice.height), slice.first, slice.last);
-            }
-            if (m_footer) {
-                const ElementPtr footer = m_footer(p, m_pageCount);
-                const double h = footer->height(width);
-                double top = contentBottom;
-                if (m_footerInMargin)
-                    top = std::min(pageHeight - m_margins.bottom() + 10, pageHeight - 12 - h);
-                footer->paint(painter, QRectF(m_margins.left(), top, width, h));
-            }
-        }
-        painter.end();
+        paintPages(writer, f, pages, 0, m_pageCount - 1);
     }
     return buffer.data();
+}
+
+QByteArray Document::renderOnThreads(const std::function<std::unique_ptr<Document>()> &make, int threads)
+{
+    threads = std::max(threads, 1);
+    std::vector<std::unique_ptr<Document>> documents(static_cast<size_t>(threads));
+    std::vector<QByteArray> parts(static_cast<size_t>(threads));
+    // The piece heights of every element, each measured by one thread and read by all.
+    std::vector<std::vector<double>> heights;
+    std::vector<std::vector<Slice>> pages;
+    std::barrier sync(threads);
+    std::atomic<bool> failed = false;
+    std::mutex errorLock;
+    std::exception_ptr error;
+
+    const auto work = [&](int t) {
+        // Every thread passes every barrier, also after a failure, so none waits forever.
+        const auto step = [&](const std::function<void()> &run) {
+            if (!failed.load()) {
+                try {
+                    run();
+                } catch (...) {
+                    const std::lock_guard lock(errorLock);
+                    if (!error)
+                        error = std::current_exception();
+                    failed = true;
+                }
+            }
+            sync.arrive_and_wait();
+        };
+        QBuffer buffer;
+        std::unique_ptr<QPdfWriter> writer;
+        std::unique_ptr<DeviceScope> scope;
+        Frame f{};
+        step([&] {
+            buffer.open(QIODevice::WriteOnly);
+            writer = std::make_unique<QPdfWriter>(&buffer);
+            scope = std::make_unique<DeviceScope>(writer.get());
+            documents[size_t(t)] = make();
+            documents[size_t(t)]->setUp(*writer);
+            f = documents[size_t(t)]->frame();
+            if (t == 0) {
+                heights.resize(documents[0]->m_body.size());
+                for (size_t e = 0; e < heights.size(); ++e)
+                    heights[e].assign(size_t(documents[0]->m_body[e]->pieceCount()), 0);
+            }
+        });
+        const Document &document = *documents[size_t(t)];
+        step([&] {
+            for (size_t e = 0; e < heights.size(); ++e) {
+                const qsizetype n = qsizetype(heights[e].size());
+                for (qsizetype piece = n * t / threads; piece < n * (t + 1) / threads; ++piece)
+                    heights[e][size_t(piece)] = document.m_body[e]->pieceHeight(int(piece), f.width);
+            }
+        });
+        step([&] {
+            if (t == 0)
+                pages = document.paginate(f.contentTop, f.contentBottom,
+                                          [&](int e, int piece) { return heights[size_t(e)][size_t(piece)]; });
+        });
+        step([&] {
+            const int count = int(pages.size());
+            const int first = count * t / threads;
+            const int last = count * (t + 1) / threads - 1;
+            if (last >= first) {
+                document.paintPages(*writer, f, pages, first, last);
+                scope.reset();
+                writer.reset();
+                parts[size_t(t)] = buffer.data();
+            }
+        });
+        scope.reset();
+        writer.reset();
+        documents[size_t(t)].reset();
+    };
+
+    std::vector<std::thread> workers;
+    for (int t = 1; t < threads; ++t)
+        workers.emplace_back(work, t);
+    work(0);
+    for (std::thread &worker : workers)
+        worker.join();
+    if (error)
+        std::rethrow_exception(error);
+    std::vector<QByteArray> written;
+    for (QByteArray &part : parts) {
+        if (!part.isEmpty())
+            written.push_back(std::move(part));
+    }
+    return joinPdfParts(written);
 }
 
 } // namespace pdf

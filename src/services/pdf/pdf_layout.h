@@ -15,6 +15,7 @@
 
 class QPainter;
 class QPaintDevice;
+class QPdfWriter;
 class QTextLayout;
 
 // A small box layout over QPainter for the documents: texts, rows, columns, boxes, wraps, images,
@@ -318,6 +319,12 @@ public:
     QByteArray render();
     int pageCount() const { return m_pageCount; }
 
+    // Renders one document on several threads: each builds its own copy with `make` (texts are
+    // laid out with the fonts of the thread that draws them), measures a share of every element's
+    // pieces, paginates from the shared heights and paints a run of pages into its own PDF; the
+    // parts are joined into one file. `make` must build the same document every time.
+    static QByteArray renderOnThreads(const std::function<std::unique_ptr<Document>()> &make, int threads);
+
     static constexpr double pageWidth = 595.2756;  // 210 mm
     static constexpr double pageHeight = 841.8898; // 297 mm
 
@@ -328,7 +335,16 @@ private:
         int first, last;
         double top, height;
     };
-    std::vector<std::vector<Slice>> paginate(double contentTop, double contentBottom, double width) const;
+    struct Frame
+    {
+        double width, headerHeight, footerHeight, contentTop, contentBottom;
+    };
+    std::vector<std::vector<Slice>> paginate(double contentTop, double contentBottom,
+                                             const std::function<double(int, int)> &pieceHeight) const;
+    void setUp(QPdfWriter &writer) const;
+    Frame frame() const;
+    void paintPages(QPdfWriter &writer, const Frame &frame, const std::vector<std::vector<Slice>> &pages, int first,
+                    int last) const;
 
     QMarginsF m_margins;
     QString m_title, m_author, m_creator;

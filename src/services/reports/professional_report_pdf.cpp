@@ -11,9 +11,12 @@
 #include <QHash>
 #include <QPainter>
 #include <QTextLayout>
+#include <QThread>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 
 using namespace pdf;
@@ -37,6 +40,14 @@ const QColor bandSubtitle{0xCB, 0xD4, 0xDF};
 } // namespace palette
 
 constexpr qsizetype kLogoLimit = 1126400;
+
+// The translation table keeps a cache of its own: threads drawing parts of one report take turns.
+QString translated(const QString &source)
+{
+    static std::mutex lock;
+    const std::lock_guard guard(lock);
+    return ZeltoI18n::translate(source);
+}
 
 struct TextOptions
 {
@@ -72,6 +83,9 @@ BoxStyle fixedHeight(double height)
     return style;
 }
 
+// Translated cell texts, made once before a report renders on several threads.
+using Translations = std::unordered_map<QString, QString>;
+
 // The body cells of every table of one document: each distinct text is translated, prepared and
 // laid out once per column width, however many rows repeat it (dates, names, amounts, methods).
 class CellTexts
@@ -85,8 +99,9 @@ public:
         double height = 0;
     };
 
-    CellTexts(QString language, QFont rtlFont, QFont latinFont)
-        : m_language(std::move(language)), m_rtlFont(std::move(rtlFont)), m_latinFont(std::move(latinFont))
+    CellTexts(QString language, QFont rtlFont, QFont latinFont, std::shared_ptr<const Translations> translations)
+        : m_language(std::move(language)), m_rtlFont(std::move(rtlFont)), m_latinFont(std::move(latinFont)),
+          m_translations(std::move(translations))
     {
     }
 
@@ -100,7 +115,7 @@ public:
         if (it != byWidth.constEnd())
             return *it.value();
         const Prepared &prepared = prepare(source);
-        auto laid = std::make_shared<Laid>(prepared.text, prepared.rtl ? m_rtlFont : m_latinFont);
+        auto laid = std::make_shared<Laid>(prepared.text, deviceFont(prepared.rtl));
         QTextOption option;
         option.setTextDirection(prepared.rtl ? Qt::RightToLeft : Qt::LeftToRight);
         option.setAlignment((prepared.rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute);
@@ -138,7 +153,9 @@ private:
         if (it != m_prepared.constEnd())
             return it.value();
         Prepared prepared;
-        prepared.text = PdfUnicodeService::prepareLocalized(ZeltoI18n::translate(source), m_language);
+        const auto known = m_translations ? m_translations->find(source) : Translations::const_iterator();
+        prepared.text = PdfUnicodeService::prepareLocalized(
+            m_translations && known != m_translations->end() ? known->second : translated(source), m_language);
         if (prepared.text.trimmed().isEmpty())
             prepared.text = QStringLiteral("-");
         prepared.text.replace(QLatin1Char('\n'), QChar::LineSeparator);
@@ -146,9 +163,25 @@ private:
         return m_prepared.insert(source, prepared).value();
     }
 
+    // The cell fonts resolved for the measuring device once, so that every layout shares their
+    // font engines instead of resolving them again.
+    const QFont &deviceFont(bool rtl)
+    {
+        if (m_fontDevice != metricsDevice()) {
+            m_fontDevice = metricsDevice();
+            m_deviceRtlFont = QFont(m_rtlFont, m_fontDevice);
+            m_deviceLatinFont = QFont(m_latinFont, m_fontDevice);
+        }
+        return rtl ? m_deviceRtlFont : m_deviceLatinFont;
+    }
+
     QString m_language;
     QFont m_rtlFont;
     QFont m_latinFont;
+    std::shared_ptr<const Translations> m_translations;
+    QPaintDevice *m_fontDevice = nullptr;
+    QFont m_deviceRtlFont;
+    QFont m_deviceLatinFont;
     QHash<QString, Prepared> m_prepared;
     std::unordered_map<qint64, QHash<QString, std::shared_ptr<Laid>>> m_laid;
 };
@@ -169,14 +202,14 @@ public:
     double pieceHeight(int piece, double width) const override
     {
         measure(width);
-        return m_heights[size_t(piece)];
+        return measured(piece);
     }
     double height(double width) const override
     {
         measure(width);
         double total = 0;
-        for (double h : m_heights)
-            total += h;
+        for (int piece = 0; piece < pieceCount(); ++piece)
+            total += measured(piece);
         return total;
     }
     void paint(QPainter &painter, const QRectF &rect) const override { paintPieces(painter, rect, 0, pieceCount() - 1); }
@@ -190,7 +223,7 @@ public:
         double y = rect.top();
         painter.save();
         for (int piece = first; piece <= last; ++piece) {
-            const double h = m_heights[size_t(piece)];
+            const double h = measured(piece);
             tops.push_back(y);
             double x = rect.left();
             if (piece == 0) {
@@ -233,6 +266,8 @@ public:
 private:
     static constexpr double kPad = 4;
 
+    // Column widths and the header row for a width; body rows are measured when first asked for, so
+    // a thread measures or draws only its own rows.
     void measure(double width) const
     {
         if (!m_heights.empty() && std::abs(m_measuredWidth - width) < 0.01)
@@ -245,23 +280,32 @@ private:
         for (const TableColumn &column : m_columns)
             m_widths.push_back(relative > 0 ? width * column.relative / relative : 0);
         const qsizetype n = qsizetype(m_columns.size());
-        m_heights.assign(size_t(m_rows.size()) + 1, 0);
+        m_heights.assign(size_t(m_rows.size()) + 1, -1);
         double header = 0;
         for (qsizetype c = 0; c < n; ++c)
             header = std::max(header, m_header[size_t(c)]->height(m_widths[size_t(c)]));
         m_heights[0] = header;
         m_cells.assign(size_t(m_rows.size()) * size_t(n), nullptr);
-        for (qsizetype r = 0; r < m_rows.size(); ++r) {
-            const QStringList &values = m_rows[r];
-            const CellTexts::Laid **cells = &m_cells[size_t(r) * size_t(n)];
-            double tallest = 0;
-            for (qsizetype i = 0; i < n; ++i) {
-                const qsizetype c = m_mirror ? n - 1 - i : i;
-                cells[i] = &m_texts->laid(values.value(c), m_widths[size_t(i)] - 2 * kPad);
-                tallest = std::max(tallest, cells[i]->height);
-            }
-            m_heights[size_t(r) + 1] = tallest + 2 * kPad;
+    }
+
+    // The height of a piece (0 is the header row) once measure() has run.
+    double measured(int piece) const
+    {
+        double &height = m_heights[size_t(piece)];
+        if (height >= 0)
+            return height;
+        const qsizetype r = piece - 1;
+        const qsizetype n = qsizetype(m_columns.size());
+        const QStringList &values = m_rows[r];
+        const CellTexts::Laid **cells = &m_cells[size_t(r) * size_t(n)];
+        double tallest = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            const qsizetype c = m_mirror ? n - 1 - i : i;
+            cells[i] = &m_texts->laid(values.value(c), m_widths[size_t(i)] - 2 * kPad);
+            tallest = std::max(tallest, cells[i]->height);
         }
+        height = tallest + 2 * kPad;
+        return height;
     }
 
     std::vector<TableColumn> m_columns;
@@ -279,11 +323,12 @@ private:
 class Renderer
 {
 public:
-    explicit Renderer(const QString &language)
+    Renderer(const QString &language, const PdfFontSet &fonts, std::shared_ptr<const Translations> translations)
         : m_language(language)
-        , m_faces(PdfFontService::load(language), invoice_language::fromCode(language))
+        , m_faces(fonts, invoice_language::fromCode(language))
         , m_cells(std::make_shared<CellTexts>(language, m_faces.font(m_faces.set().base, CellTexts::kSize),
-                                              m_faces.font(m_faces.set().latin, CellTexts::kSize)))
+                                              m_faces.font(m_faces.set().latin, CellTexts::kSize),
+                                              std::move(translations)))
     {
     }
 
@@ -292,7 +337,7 @@ public:
     // Every text of the document: translated, prepared, then set in its own direction.
     ElementPtr text(const QString &source, TextOptions o = {}) const
     {
-        QString prepared = PdfUnicodeService::prepareLocalized(ZeltoI18n::translate(source), m_language);
+        QString prepared = PdfUnicodeService::prepareLocalized(translated(source), m_language);
         if (prepared.trimmed().isEmpty())
             prepared = QStringLiteral("-");
         const bool rtl = PdfUnicodeService::isRtl(prepared);
@@ -487,39 +532,85 @@ QString documentLanguage()
 
 } // namespace
 
+namespace {
+
+std::unique_ptr<Document> reportDocument(const ReportDocument &doc, const QString &language, const PdfFontSet &fonts,
+                                         const QImage &logo, std::shared_ptr<const Translations> translations = {})
+{
+    // Shared by the header and footer callbacks, which live as long as the document.
+    const auto r = std::make_shared<const Renderer>(language, fonts, std::move(translations));
+    auto document = std::make_unique<Document>(QMarginsF(26, 28, 26, 35));
+    document->setTitle(doc.title);
+    document->setAuthor(doc.storeName);
+    document->setCreator(doc.storeName);
+    const ElementPtr running = r->runningHeader(doc);
+    document->setHeader([running](int page, int) -> ElementPtr { return std::make_shared<Shown>(running, page > 0); });
+    const ElementPtr store = r->footerStore(doc);
+    document->setFooter([r, store](int page, int pages) { return r->footer(store, page + 1, pages); }, false);
+
+    document->add(r->headerBand(doc, logo));
+    document->add(vgap(9));
+    document->add(r->periodStrip(doc));
+    document->add(vgap(10));
+    for (ElementPtr &row : r->metricRows(doc.metrics))
+        document->add(std::move(row));
+    for (const ReportSection &section : doc.sections) {
+        for (ElementPtr &element : r->section(section))
+            document->add(std::move(element));
+    }
+    if (!doc.note.trimmed().isEmpty()) {
+        document->add(vgap(12));
+        document->add(r->note(doc.note));
+    }
+    document->add(vgap(18));
+    document->add(r->signatures());
+    return document;
+}
+
+// Threads for a report of `rows` table rows: one for short reports, more as the rows grow, each
+// with a few thousand rows at least.
+int renderThreads(qsizetype rows)
+{
+    constexpr qsizetype kRowsPerThread = 3000;
+    // The processors this process may run on.
+    const int cores = std::max(1, QThread::idealThreadCount());
+    return int(std::clamp<qsizetype>(rows / kRowsPerThread, 1, std::min(cores, 8)));
+}
+
+} // namespace
+
 QByteArray ProfessionalReportService::_buildPdf(const ReportDocument &doc)
 {
-    const Renderer r(documentLanguage());
+    const QString language = documentLanguage();
+    const PdfFontSet fonts = PdfFontService::load(language);
     // The brand logo is read for every report; a business logo replaces it when it is safe.
     const std::optional<QImage> brand = brandLogo();
     if (!brand)
         throw FileSystemError(QStringLiteral("Brand logo could not be loaded"));
     const QImage logo = dataUriImage(doc.storeLogo, kLogoLimit).value_or(*brand);
 
-    Document document(QMarginsF(26, 28, 26, 35));
-    document.setTitle(doc.title);
-    document.setAuthor(doc.storeName);
-    document.setCreator(doc.storeName);
-    const ElementPtr running = r.runningHeader(doc);
-    document.setHeader([running](int page, int) -> ElementPtr { return std::make_shared<Shown>(running, page > 0); });
-    const ElementPtr store = r.footerStore(doc);
-    document.setFooter([&r, store](int page, int pages) { return r.footer(store, page + 1, pages); }, false);
-
-    document.add(r.headerBand(doc, logo));
-    document.add(vgap(9));
-    document.add(r.periodStrip(doc));
-    document.add(vgap(10));
-    for (ElementPtr &row : r.metricRows(doc.metrics))
-        document.add(std::move(row));
+    qsizetype rows = 0;
+    for (const ReportSection &section : doc.sections)
+        rows += section.rows.size();
+    const int threads = renderThreads(rows);
+    if (threads == 1)
+        return reportDocument(doc, language, fonts, logo)->render();
+    // Every distinct cell is translated here once, as translation is not shared between threads; text
+    // preparation compiles its patterns on first use, which happens here too.
+    auto translations = std::make_shared<Translations>();
+    qsizetype cells = 0;
+    for (const ReportSection &section : doc.sections)
+        cells += section.rows.size() * section.headers.size();
+    translations->reserve(size_t(cells));
     for (const ReportSection &section : doc.sections) {
-        for (ElementPtr &element : r.section(section))
-            document.add(std::move(element));
+        for (const QStringList &row : section.rows) {
+            for (const QString &cell : row) {
+                if (const auto [it, added] = translations->try_emplace(cell); added)
+                    it->second = ZeltoI18n::translate(cell);
+            }
+        }
     }
-    if (!doc.note.trimmed().isEmpty()) {
-        document.add(vgap(12));
-        document.add(r.note(doc.note));
-    }
-    document.add(vgap(18));
-    document.add(r.signatures());
-    return document.render();
+    PdfUnicodeService::prepareLocalized(QStringLiteral("\u00C3\u00A9 x"), language);
+    return Document::renderOnThreads(
+        [&] { return reportDocument(doc, language, fonts, logo, translations); }, threads);
 }

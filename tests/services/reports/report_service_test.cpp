@@ -463,3 +463,43 @@ TEST_F(ReportService, RepeatedCellTextsArePrintedOnEveryRow)
         at = next;
     }
 }
+
+// A report long enough to be drawn on several threads reads as one document: every row once and
+// in order, the running header from the second page and "n / N" counted over all pages.
+TEST_F(ReportService, ReportDrawnOnThreadsIsOneDocument)
+{
+    ReportDocument doc;
+    doc.title = report_kind::title(ProfessionalReportKind::sales);
+    doc.storeName = context.shopName;
+    doc.reportId = ProfessionalReportService::_nextReportId();
+    doc.createdAt = core::Clock::now();
+    ReportSection section{QStringLiteral("لیستی فرۆشتن"),
+                          {QStringLiteral("بەروار"), QStringLiteral("وەسڵ"), QStringLiteral("کڕیار"), QStringLiteral("کۆ")},
+                          {1.0, 1.25, 1.9, 1.05},
+                          {}};
+    const int rows = 7000;
+    for (int i = 0; i < rows; ++i)
+        section.rows.append({QStringLiteral("07/03/2026"), QStringLiteral("INV-T-%1").arg(i, 5, 10, QLatin1Char('0')),
+                             i % 3 ? QStringLiteral("Dara Ahmed") : QStringLiteral("Shilan Omar"), dual(1000 + i)});
+    doc.sections = {section, section};
+    const QStringList pages = pdfPages(ProfessionalReportService::_buildPdf(doc), QStringLiteral("threaded_rows_en"));
+    const int n = int(pages.size());
+    ASSERT_GE(n, 100);
+    for (int p = 0; p < n; ++p) {
+        const QString page = collapse(pages[p]);
+        EXPECT_TRUE(page.contains(QRegularExpression(QStringLiteral("\\b%1 ?/ ?%2\\b").arg(p + 1).arg(n)))) << p;
+        if (p > 0)
+            EXPECT_TRUE(page.contains(doc.reportId)) << p;
+    }
+    const QString text = collapse(pages.join(' '));
+    EXPECT_EQ(text.count(QStringLiteral("Dara Ahmed")) + text.count(QStringLiteral("Shilan Omar")), 2 * rows);
+    qsizetype at = 0;
+    for (int copy = 0; copy < 2; ++copy) {
+        for (int i = 0; i < rows; ++i) {
+            const QString number = QStringLiteral("INV-T-%1").arg(i, 5, 10, QLatin1Char('0'));
+            const qsizetype next = text.indexOf(number, at);
+            ASSERT_GE(next, at) << number.toStdString();
+            at = next;
+        }
+    }
+}

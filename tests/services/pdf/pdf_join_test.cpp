@@ -1,0 +1,116 @@
+#include "pdf_probe.h"
+
+#include "core/errors.h"
+#include "services/pdf/pdf_font_service.h"
+#include "services/pdf/pdf_join.h"
+#include "services/pdf/pdf_layout.h"
+
+#include <atomic>
+
+using namespace pdf;
+
+namespace {
+
+// A title, a long table cut over many pages, and a footer with the page number and count.
+std::unique_ptr<Document> longDocument(int rows)
+{
+    const PdfFontSet set = PdfFontService::load(QStringLiteral("en"));
+    const PdfTheme theme = set.createTheme();
+    const QFont font = theme.font(set.latin, 8);
+    const auto text = [font](const QString &value, double size) {
+        TextStyle style;
+        style.font = font;
+        style.font.setPointSizeF(size);
+        style.maxLines = 2;
+        return std::make_shared<Text>(value, style);
+    };
+    auto document = std::make_unique<Document>(QMarginsF(26, 28, 26, 35));
+    document->setTitle(QStringLiteral("Joined"));
+    document->setFooter([text](int page, int pages) -> ElementPtr {
+        return text(QStringLiteral("page %1 of %2").arg(page + 1).arg(pages), 7);
+    }, false);
+    document->add(text(QStringLiteral("Ledger of the year"), 14));
+    auto table = std::make_shared<Table>(std::vector<TableColumn>{{1.0}, {2.0}}, TableGrid::uniform(Qt::gray, 0.5));
+    for (int r = 0; r < rows; ++r)
+        table->addRow({text(QStringLiteral("row-%1").arg(r, 4, 10, QLatin1Char('0')), 8),
+                       text(r % 7 == 0 ? QStringLiteral("a longer note that wraps over the width of its column, twice")
+                                       : QStringLiteral("note"),
+                            8)});
+    document->add(table);
+    return document;
+}
+
+QStringList pages(const QByteArray &bytes, const QString &name, int *count)
+{
+    const PdfProbe probe(bytes, name);
+    *count = probe.pageCount();
+    QStringList split = probe.text().split(QChar(0x0C));
+    if (!split.isEmpty() && split.last().trimmed().isEmpty())
+        split.removeLast();
+    return split;
+}
+
+} // namespace
+
+// The same document drawn on one thread and on several: the same pages with the same text, page
+// numbers counted over the whole document, for more threads than pages too.
+TEST(PdfThreads, RenderOnThreadsGivesThePagesOfOneRender)
+{
+    int serialCount = 0;
+    const QStringList serial = pages(longDocument(400)->render(), QStringLiteral("threads_serial"), &serialCount);
+    ASSERT_GE(serialCount, 5);
+    for (const int threads : {1, 2, 3, 5, 64}) {
+        int count = 0;
+        const QStringList parallel = pages(Document::renderOnThreads([] { return longDocument(400); }, threads),
+                                           QStringLiteral("threads_%1").arg(threads), &count);
+        EXPECT_EQ(count, serialCount) << threads;
+        ASSERT_EQ(parallel.size(), serial.size()) << threads;
+        for (qsizetype p = 0; p < serial.size(); ++p)
+            EXPECT_EQ(parallel[p], serial[p]) << "threads " << threads << " page " << p + 1;
+        EXPECT_TRUE(parallel.last().contains(QStringLiteral("page %1 of %1").arg(count))) << threads;
+    }
+}
+
+// A failure while one thread builds its copy reaches the caller, and no thread is left waiting.
+TEST(PdfThreads, AFailingThreadFailsTheRender)
+{
+    std::atomic<int> calls = 0;
+    const auto make = [&calls]() -> std::unique_ptr<Document> {
+        if (calls.fetch_add(1) == 2)
+            throw FormatError(QStringLiteral("broken part"));
+        return longDocument(50);
+    };
+    EXPECT_THROW(Document::renderOnThreads(make, 4), FormatError);
+}
+
+TEST(PdfJoin, JoinsThePagesOfEveryPartInOrder)
+{
+    std::vector<QByteArray> parts;
+    for (int part = 0; part < 3; ++part)
+        parts.push_back(longDocument(60 * (part + 1))->render());
+    int expected = 0;
+    QStringList texts;
+    for (qsizetype i = 0; i < qsizetype(parts.size()); ++i) {
+        int count = 0;
+        texts += pages(parts[size_t(i)], QStringLiteral("join_part_%1").arg(i), &count);
+        expected += count;
+    }
+    int count = 0;
+    const QByteArray joined = joinPdfParts(parts);
+    EXPECT_EQ(pages(joined, QStringLiteral("join_all"), &count), texts);
+    EXPECT_EQ(count, expected);
+    const PdfProbe probe(joined, QStringLiteral("join_all"));
+    EXPECT_TRUE(probe.info().contains(QStringLiteral("Title:           Joined")));
+    EXPECT_EQ(joinPdfParts({parts[0]}), parts[0]);
+}
+
+TEST(PdfJoin, RejectsWhatIsNotAWrittenPdf)
+{
+    const QByteArray good = longDocument(5)->render();
+    QByteArray noXref = good;
+    noXref.replace("startxref", "startxxxx");
+    QByteArray badOffset = good;
+    badOffset.replace(badOffset.lastIndexOf("startxref") + 10, 3, "999");
+    for (const QByteArray &bad : {QByteArray("not a pdf"), QByteArray(), noXref, badOffset, good.left(good.size() / 2)})
+        EXPECT_THROW(joinPdfParts({good, bad}), FormatError) << bad.left(20).toStdString();
+}
