@@ -8,6 +8,7 @@
 #include <QPdfWriter>
 #include <QTextLayout>
 
+#include "core/errors.h"
 #include "services/pdf/pdf_join.h"
 
 #include <qrencode.h>
@@ -885,7 +886,12 @@ QByteArray Document::renderOnThreads(const std::function<std::unique_ptr<Documen
         if (!part.isEmpty())
             written.push_back(std::move(part));
     }
-    return joinPdfParts(written);
+    try {
+        return joinPdfParts(written);
+    } catch (const FormatError &) {
+        // Parts the joiner does not read (another writer's output) are drawn again as one.
+        return make()->render();
+    }
 }
 
 } // namespace pdf
