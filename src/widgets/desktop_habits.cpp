@@ -10,6 +10,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -42,6 +43,31 @@ bool isPopup(const QWidget *widget)
     return widget->window()->windowType() == Qt::Popup;
 }
 
+constexpr const char *kMainAction = "zeltoMainAction";
+
+// Reaches protected members of QObject and QWidget on any widget.
+struct WidgetProbe : QLineEdit
+{
+    using QObject::receivers;
+    using QWidget::event;
+};
+
+bool isEnterKey(const QKeyEvent *key)
+{
+    return (key->key() == Qt::Key_Return && key->modifiers() == Qt::NoModifier)
+        || (key->key() == Qt::Key_Enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier);
+}
+
+QList<QPushButton *> dialogButtons(const QDialog *dialog)
+{
+    QList<QPushButton *> own;
+    for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+        if (button->window() == dialog)
+            own.append(button);
+    }
+    return own;
+}
+
 } // namespace
 
 DesktopHabits *DesktopHabits::install(QSettings *settings)
@@ -58,6 +84,40 @@ bool DesktopHabits::isWheelControl(const QWidget *widget)
     // Scroll bars are sliders too, but the wheel is theirs.
     return qobject_cast<const QComboBox *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget)
         || (qobject_cast<const QAbstractSlider *>(widget) && !qobject_cast<const QScrollBar *>(widget));
+}
+
+void DesktopHabits::markMainAction(QPushButton *button)
+{
+    button->setProperty(kMainAction, true);
+    button->setDefault(true);
+}
+
+QPushButton *DesktopHabits::mainAction(const QDialog *dialog)
+{
+    const QList<QPushButton *> buttons = dialogButtons(dialog);
+    for (QPushButton *button : buttons) {
+        if (button->property(kMainAction).toBool())
+            return button;
+    }
+    for (QPushButton *button : buttons) {
+        if (button->isDefault())
+            return button;
+    }
+    return nullptr;
+}
+
+bool DesktopHabits::answersEnter(const QWidget *field)
+{
+    const auto *edit = qobject_cast<const QLineEdit *>(field);
+    return edit && (edit->*(&WidgetProbe::receivers))(SIGNAL(returnPressed())) > 0;
+}
+
+void DesktopHabits::settleMainAction(QDialog *dialog)
+{
+    // A button marked before it joined the dialog is made its default now; otherwise the dialog
+    // would take the first button of the focus chain (often Cancel or a chip) on showing.
+    if (QPushButton *button = mainAction(dialog))
+        button->setDefault(true);
 }
 
 QWidget *DesktopHabits::searchField(QWidget *window)
@@ -99,14 +159,22 @@ bool DesktopHabits::eventFilter(QObject *watched, QEvent *event)
                 return true;
             }
         }
+        if (isEnterKey(key) && answersEnter(widget) && qobject_cast<QDialog *>(widget->window())) {
+            // The field's own Enter action runs; the dialog's main action does not run as well.
+            (widget->*(&WidgetProbe::event))(event);
+            event->accept();
+            return true;
+        }
         break;
     }
     case QEvent::Show:
         if (widget->isWindow()) {
-            if (qobject_cast<QDialog *>(widget))
+            if (auto *dialog = qobject_cast<QDialog *>(widget)) {
                 fitDialog(widget);
-            else if (isMainWindow(widget))
+                settleMainAction(dialog);
+            } else if (isMainWindow(widget)) {
                 placeWindow(widget);
+            }
         }
         break;
     case QEvent::Resize:

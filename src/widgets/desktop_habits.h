@@ -5,6 +5,8 @@
 #include <QSettings>
 #include <QString>
 
+class QDialog;
+class QPushButton;
 class QSettings;
 class QWidget;
 
@@ -16,6 +18,9 @@ class QWidget;
 //     its release does not act on whatever now lies under the pointer;
 //   - Ctrl+F puts the cursor in the search field of the active window;
 //   - a dialog never opens larger than the screen's available area;
+//   - in a dialog, Enter clicks the main action (the button marked with markMainAction, else the
+//     default one) and Escape closes; a line edit that answers Enter itself keeps it, and a
+//     multi-line field still takes Enter as a line break;
 //   - with a settings store, the main window opens maximized the first time and at its last size
 //     and place afterwards.
 class DesktopHabits : public QObject
@@ -39,11 +44,20 @@ public:
     // "search" (case-insensitive).
     static QWidget *searchField(QWidget *window);
 
+    // Makes the button the main action of the dialog it is (or will be) placed in: the default
+    // button, which Enter clicks.
+    static void markMainAction(QPushButton *button);
+    // The button Enter clicks in the dialog, or null.
+    static QPushButton *mainAction(const QDialog *dialog);
+    // Whether a line edit does something of its own on Enter (its returnPressed is connected).
+    static bool answersEnter(const QWidget *field);
+
 private:
     bool filterWheel(QWidget *receiver, QEvent *event);
     bool filterRelease(QWidget *receiver, QEvent *event);
     void placeWindow(QWidget *window);
     void fitDialog(QWidget *dialog);
+    static void settleMainAction(QDialog *dialog);
     static bool isMainWindow(const QWidget *widget);
 
     QPointer<QSettings> m_settings;

@@ -354,6 +354,74 @@ bool numbersIsolated(const QString &text)
     return !codeOutside();
 }
 
+bool signsOnReadingSide(const QString &text)
+{
+    if (!hasRtlLetter(text))
+        return true;
+    const auto codepoints = text.toUcs4();
+    const auto opens = [](char32_t c) { return c == kLri || c == kRli || c == kFsi; };
+    const auto isSign = [](char32_t c) { return c == U'-' || c == U'+' || c == 0x2212; };
+    // The direction an isolate opened at `at` runs in: FSI takes its first strong letter,
+    // skipping nested isolates, and runs left to right without one.
+    const auto leftToRight = [&](qsizetype at) {
+        if (codepoints.at(at) != kFsi)
+            return codepoints.at(at) == kLri;
+        int depth = 0;
+        for (qsizetype i = at + 1; i < codepoints.size(); ++i) {
+            const char32_t c = codepoints.at(i);
+            if (opens(c)) {
+                ++depth;
+            } else if (c == kPdi) {
+                if (depth-- == 0)
+                    break;
+            } else if (depth == 0) {
+                const QChar::Direction d = QChar::direction(c);
+                if (d == QChar::DirL)
+                    return true;
+                if (d == QChar::DirR || d == QChar::DirAL)
+                    return false;
+            }
+        }
+        return true;
+    };
+    QList<bool> levels; // whether each open isolate runs left to right, innermost last
+    char32_t previous = 0;
+    for (qsizetype i = 0; i < codepoints.size(); ++i) {
+        const char32_t c = codepoints.at(i);
+        if (opens(c)) {
+            levels.append(leftToRight(i));
+            previous = 0;
+            continue;
+        }
+        if (c == kPdi) {
+            if (!levels.isEmpty())
+                levels.removeLast();
+            previous = 0;
+            continue;
+        }
+        const bool startsNumber = isSign(c) && i + 1 < codepoints.size() && QChar::isDigit(codepoints.at(i + 1))
+            && !QChar::isLetterOrNumber(previous);
+        if (startsNumber && !levels.isEmpty() && levels.last())
+            return false;
+        previous = c;
+    }
+    return true;
+}
+
+QStringList englishWords(const QString &text, const QStringList &allowedWords)
+{
+    // Words a Turkish page writes as the English one does: product and platform names, codes and
+    // the language names shown in their own spelling.
+    static const QStringList alike = {
+        QStringLiteral("POS"),      QStringLiteral("PIN"),      QStringLiteral("SQLite"),   QStringLiteral("WhatsApp"),
+        QStringLiteral("Facebook"), QStringLiteral("Instagram"), QStringLiteral("TikTok"),  QStringLiteral("Drive"),
+        QStringLiteral("FIB"),      QStringLiteral("FastPay"),  QStringLiteral("Qi"),       QStringLiteral("Card"),
+        QStringLiteral("ID"),       QStringLiteral("KU"),       QStringLiteral("AR"),       QStringLiteral("FA"),
+        QStringLiteral("EN"),       QStringLiteral("TR"),       QStringLiteral("English"),  QStringLiteral("Logo"),
+    };
+    return foreignLatinWords(text, allowedWords + alike);
+}
+
 QList<char32_t> missingIconGlyphs(const QList<char32_t> &codepoints)
 {
     fonts::registerBundledFonts();
@@ -468,6 +536,31 @@ QStringList rtlMoneyFaults(QWidget *root, const Options &options)
         if (!numbersIsolated(item.text))
             faults.append(QStringLiteral("[rtl money] %1: a number or currency code outside an isolate")
                               .arg(describe(item.widget, item.text)));
+        if (!signsOnReadingSide(item.text))
+            faults.append(QStringLiteral("[rtl money] %1: the sign of a number in a left-to-right run, drawn between its digits and the words")
+                              .arg(describe(item.widget, item.text)));
+    }
+    return faults;
+}
+
+QStringList visibleTexts(QWidget *root, const Options &options)
+{
+    QStringList texts;
+    for (const Shown &item : shownTexts(root, options))
+        texts.append(item.text);
+    return texts;
+}
+
+QStringList untranslatedFaults(QWidget *root, const QStringList &englishTexts, const Options &options)
+{
+    QStringList faults;
+    for (const Shown &item : shownTexts(root, options)) {
+        if (!englishTexts.contains(item.text))
+            continue;
+        const QStringList words = englishWords(item.text, options.allowedWords);
+        if (!words.isEmpty())
+            faults.append(QStringLiteral("[untranslated tr] %1: as on the English page (%2)")
+                              .arg(describe(item.widget, item.text), words.join(QLatin1String(", "))));
     }
     return faults;
 }
@@ -481,13 +574,11 @@ QStringList allFaults(QWidget *root, const Options &options)
     return faults;
 }
 
-void expectReadable(QWidget *root, const QString &name, const Options &options)
+namespace {
+
+void report(const QString &name, const QStringList &faults, const Options &options)
 {
-    showIfNeeded(root, options);
-    const QString dir = QStringLiteral(ZELTO_BINARY_DIR) + QStringLiteral("/screenshots");
-    QDir().mkpath(dir);
-    root->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-    for (const QString &fault : allFaults(root, options)) {
+    for (const QString &fault : faults) {
         const QString check = fault.mid(1, fault.indexOf(QLatin1Char(']')) - 1).section(QLatin1Char(' '), 0, 0);
         const bool enforced = std::any_of(options.enforced.begin(), options.enforced.end(), [&](const QString &name) {
             return name == check || (name == QLatin1String("rtl money") && check == QLatin1String("rtl"));
@@ -497,6 +588,17 @@ void expectReadable(QWidget *root, const QString &name, const Options &options)
         else
             std::cout << "known fault, " << name.toStdString() << ": " << fault.toStdString() << '\n';
     }
+}
+
+} // namespace
+
+void expectReadable(QWidget *root, const QString &name, const Options &options)
+{
+    showIfNeeded(root, options);
+    const QString dir = QStringLiteral(ZELTO_BINARY_DIR) + QStringLiteral("/screenshots");
+    QDir().mkpath(dir);
+    root->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    report(name, allFaults(root, options), options);
 }
 
 void useLanguageAndTheme(AppState &state, const QString &language, const QString &theme)
@@ -516,11 +618,17 @@ void expectReadableEverywhere(AppState &state, const QString &name,
     const Qt::LayoutDirection direction = QApplication::layoutDirection();
     const QString language = state.appLanguage;
     const QString theme = state.themeMode;
+    QStringList english; // the texts of the English page, for the Turkish one
     for (const QString &code : languages) {
         for (const QString &mode : {QStringLiteral("light"), QStringLiteral("dark")}) {
             useLanguageAndTheme(state, code, mode);
             std::unique_ptr<QWidget> page = build();
-            expectReadable(page.get(), name + QLatin1Char('_') + code + QLatin1Char('_') + mode, options);
+            const QString shot = name + QLatin1Char('_') + code + QLatin1Char('_') + mode;
+            expectReadable(page.get(), shot, options);
+            if (code == QLatin1String("en"))
+                english += visibleTexts(page.get(), options);
+            else if (code == QLatin1String("tr") && !english.isEmpty())
+                report(shot, untranslatedFaults(page.get(), english, options), options);
         }
     }
     state.setAppLanguage(language);

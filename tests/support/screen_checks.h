@@ -32,7 +32,11 @@ class QWidget;
 //   language    en and tr: no Arabic-script letter; ku, ar and fa: no Latin word outside the
 //               allow-list (currency codes, "PDF", the brand, Options::allowedWords);
 //   rtl money   in a text with right-to-left letters, every number and currency code stands
-//               inside a Unicode isolate (FSI/LRI/RLI … PDI).
+//               inside a Unicode isolate (FSI/LRI/RLI … PDI), and no signed number runs left to
+//               right there, which draws its sign between the digits and the words;
+//   untranslated  (Turkish, when the page is also built in English) no visible text is left the
+//               same as on the English page while it holds an English word: codes, numbers, the
+//               brand, words Turkish writes alike and Options::allowedWords do not count.
 // User-entered data is left out by seeding it in the page's language or by naming it in Options.
 namespace screenChecks {
 
@@ -47,6 +51,7 @@ struct Options
     QSize size{1366, 900};
     // The checks whose faults fail the test: "legibility", "glyphs", "language", "rtl money". The
     // faults of the others are printed as known faults, so a page can join check by check.
+    // "untranslated" joins the list on the pages that pass it.
     QStringList enforced{QStringLiteral("legibility"), QStringLiteral("glyphs"), QStringLiteral("language"),
                          QStringLiteral("rtl money")};
 };
@@ -57,6 +62,11 @@ QStringList legibilityFaults(QWidget *root, const Options &options = {});
 QStringList glyphFaults(QWidget *root, const Options &options = {});
 QStringList languageFaults(QWidget *root, const QString &language, const Options &options = {});
 QStringList rtlMoneyFaults(QWidget *root, const Options &options = {});
+// The texts of the Turkish page that stay as they are on the English page (`englishTexts`, the
+// texts the same page shows in English) although they hold an English word.
+QStringList untranslatedFaults(QWidget *root, const QStringList &englishTexts, const Options &options = {});
+// The visible texts of the page, as the checks read them.
+QStringList visibleTexts(QWidget *root, const Options &options = {});
 // All four checks in the active interface language.
 QStringList allFaults(QWidget *root, const Options &options = {});
 
@@ -80,6 +90,13 @@ QStringList foreignLatinWords(const QString &text, const QStringList &allowedWor
 // Whether every digit and currency code of a text with right-to-left letters stands inside an
 // isolate; always true for a text without right-to-left letters.
 bool numbersIsolated(const QString &text);
+// Whether every signed number of a text with right-to-left letters reads sign first: false when a
+// "-", "+" or "−" that starts a number stands in an isolate that runs left to right (LRI, or FSI
+// whose first strong letter is Latin or that has none), where the sign lands between the digits
+// and the right-to-left words ("250- دولار" read from the right).
+bool signsOnReadingSide(const QString &text);
+// The Latin words of a Turkish text shown as on the English page that Turkish does not write alike.
+QStringList englishWords(const QString &text, const QStringList &allowedWords = {});
 // The icon characters (private use area) that the bundled icon font lacks.
 QList<char32_t> missingIconGlyphs(const QList<char32_t> &codepoints);
 

@@ -126,6 +126,47 @@ TEST(ScreenCheckPieces, NumbersInRightToLeftTextMustBeIsolated)
     EXPECT_TRUE(screenChecks::numbersIsolated(format::isolateNumbers(QStringLiteral("ماوە: 235,800 IQD • 180.00 USD"))));
 }
 
+TEST(ScreenCheckPieces, ASignedNumberBesideRightToLeftWordsReadsSignFirst)
+{
+    const QString lri(QChar(format::kLeftToRightIsolate)), rli(QChar(format::kRightToLeftIsolate)),
+        fsi(QChar(format::kFirstStrongIsolate)), pdi(QChar(format::kPopDirectionalIsolate));
+    const struct
+    {
+        QString text;
+        bool readable;
+    } cases[] = {
+        {lri + QStringLiteral("-250") + pdi + QStringLiteral(" دولار"), false},            // "250-" read from the right
+        {fsi + QStringLiteral("-250") + pdi + QStringLiteral(" دولار"), false},            // no strong letter: left to right
+        {lri + QStringLiteral("-250 دولار") + pdi, false},
+        {rli + QStringLiteral("-250") + pdi + QStringLiteral(" دولار"), true},
+        {fsi + QStringLiteral("-250 دولار") + pdi, true},                                  // the isolate runs right to left
+        {format::isolated(QStringLiteral("-250 دولار")), true},
+        {format::isolateNumbers(QStringLiteral("قەرز -1,500")), true},
+        {lri + QStringLiteral("2026-01-05") + pdi + QStringLiteral(" بەروار"), true},       // a date, not a sign
+        {lri + QStringLiteral("INV-7") + pdi + QStringLiteral(" وەسڵ"), true},              // a code
+        {lri + QStringLiteral("-250 USD") + pdi, true},                                     // no right-to-left letters
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(screenChecks::signsOnReadingSide(c.text), c.readable) << c.text.toStdString();
+}
+
+TEST_F(ScreenChecksTest, ATurkishTextLeftAsOnTheEnglishPageFails)
+{
+    const QStringList english = {QStringLiteral("Live setup status"), QStringLiteral("POS"), QStringLiteral("ZELTO ZUZOZUVA"),
+                                 QStringLiteral("100%"), QStringLiteral("IQD"), QStringLiteral("Aram Ali"),
+                                 QStringLiteral("SQLite • WhatsApp")};
+    for (const QString &text : english)
+        addLabel(text);
+    addLabel(QStringLiteral("Canlı kurulum durumu"));
+    screenChecks::Options typed;
+    typed.allowedWords = {QStringLiteral("Aram"), QStringLiteral("Ali")};
+    const QStringList faults = screenChecks::untranslatedFaults(&page, english, typed);
+    ASSERT_EQ(faults.size(), 1) << faults.join('\n').toStdString();
+    EXPECT_TRUE(faults.first().contains(QLatin1String("Live setup status")));
+    // Without the English page there is nothing to compare with.
+    EXPECT_TRUE(screenChecks::untranslatedFaults(&page, {}, typed).isEmpty());
+}
+
 TEST(ScreenCheckPieces, ForeignLatinWords)
 {
     EXPECT_EQ(screenChecks::foreignLatinWords(QStringLiteral("کۆی READY و ZELTO")), QStringList{QStringLiteral("READY")});

@@ -12,11 +12,12 @@ inline constexpr char16_t kRightToLeftIsolate = 0x2067;
 inline constexpr char16_t kPopDirectionalIsolate = 0x2069;
 
 // The text between FSI and PDI; an empty text, or one that is already isolated as a whole, is
-// returned as it is.
+// returned as it is. With right-to-left letters, a signed number in it is put between RLI and PDI,
+// so that it reads sign first from the right ("-250 دولار").
 QString isolated(const QString &text);
 // In a text with right-to-left letters, every run of a number (with its separators, sign, percent
 // sign and an adjacent currency code such as "IQD") that stands outside an isolate is put between
-// LRI and PDI. Any other text is returned as it is.
+// LRI and PDI, a signed one between RLI and PDI. Any other text is returned as it is.
 QString isolateNumbers(const QString &text);
 // The text without isolate marks (for comparing or reading a shown amount back).
 QString withoutIsolates(const QString &text);

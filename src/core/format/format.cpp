@@ -378,6 +378,48 @@ QStringList commercialCurrenciesForLanguage(const QString &language)
     return kept.isEmpty() ? allowed : kept;
 }
 
+namespace {
+
+bool isRtlLetter(QChar c)
+{
+    const QChar::Direction d = c.direction();
+    return d == QChar::DirR || d == QChar::DirAL;
+}
+
+// In right-to-left text a signed amount reads sign first, from the right ("دولار 250-" on the
+// screen): inside a left-to-right run the sign would sit between the digits and the words. A
+// signed number outside a nested isolate goes between RLI and PDI, which keeps its digits whole and
+// puts its sign on the reading side.
+QString signedNumbersRightToLeft(const QString &text)
+{
+    if (std::none_of(text.begin(), text.end(), isRtlLetter))
+        return text;
+    static const QRegularExpression signedNumber(QStringLiteral(
+        "(?<![\\p{L}\\p{N}])[-+\\x{2212}][0-9\\x{0660}-\\x{0669}\\x{06F0}-\\x{06F9}]"
+        "(?:[0-9\\x{0660}-\\x{0669}\\x{06F0}-\\x{06F9},.\\x{066B}\\x{066C}]*[0-9\\x{0660}-\\x{0669}\\x{06F0}-\\x{06F9}])?%?"));
+    QString result;
+    int depth = 0;
+    qsizetype at = 0;
+    auto matches = signedNumber.globalMatch(text);
+    while (matches.hasNext()) {
+        const auto match = matches.next();
+        for (qsizetype i = at; i < match.capturedStart(); ++i) {
+            const char16_t c = text.at(i).unicode();
+            if (c == kFirstStrongIsolate || c == kLeftToRightIsolate || c == kRightToLeftIsolate)
+                ++depth;
+            else if (c == kPopDirectionalIsolate && depth > 0)
+                --depth;
+        }
+        result += text.mid(at, match.capturedStart() - at);
+        result += depth == 0 ? QChar(kRightToLeftIsolate) + match.captured() + QChar(kPopDirectionalIsolate) : match.captured();
+        at = match.capturedEnd();
+    }
+    result += text.mid(at);
+    return result;
+}
+
+} // namespace
+
 QString isolated(const QString &text)
 {
     if (text.isEmpty())
@@ -399,7 +441,7 @@ QString isolated(const QString &text)
             }
         }
     }
-    return QChar(kFirstStrongIsolate) + text + QChar(kPopDirectionalIsolate);
+    return QChar(kFirstStrongIsolate) + signedNumbersRightToLeft(text) + QChar(kPopDirectionalIsolate);
 }
 
 QString withoutIsolates(const QString &text)
@@ -436,7 +478,11 @@ QString isolateNumbers(const QString &text)
         while (matches.hasNext()) {
             const auto match = matches.next();
             result += piece.mid(at, match.capturedStart() - at);
-            result += QChar(kLeftToRightIsolate) + match.captured() + QChar(kPopDirectionalIsolate);
+            // A signed number reads sign first from the right (see signedNumbersRightToLeft).
+            const QString run = match.captured();
+            const bool signedRun = !run.isEmpty() && (run.front() == QLatin1Char('-') || run.front() == QLatin1Char('+')
+                                                      || run.front() == QChar(0x2212));
+            result += QChar(signedRun ? kRightToLeftIsolate : kLeftToRightIsolate) + run + QChar(kPopDirectionalIsolate);
             at = match.capturedEnd();
         }
         result += piece.mid(at);

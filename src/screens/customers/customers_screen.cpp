@@ -275,7 +275,8 @@ QWidget *CustomersScreen::customerCard(const Customer &customer, QWidget *parent
         debt->setObjectName(QStringLiteral("customerDebtLine"));
         money->addWidget(debt, 0, Qt::AlignTrailing);
     }
-    auto *credit = access_kit::label(purchasing_kit::ltr(creditLine(customer)), card, 8, false, kGrey, false);
+    // The line reads in the page's direction; its amount and day count are isolated by the label.
+    auto *credit = access_kit::label(creditLine(customer), card, 8, false, kGrey, false);
     credit->setObjectName(QStringLiteral("customerCreditLine"));
     money->addWidget(credit, 0, Qt::AlignTrailing);
     row->addLayout(money);

@@ -4,6 +4,7 @@
 #include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/access/access_kit.h"
+#include "widgets/desktop_habits.h"
 #include "widgets/icon.h"
 #include "widgets/text.h"
 
@@ -99,10 +100,13 @@ QPushButton *iconButton(const QString &kurdish, char16_t glyph, QWidget *parent,
     // Dark ink on gold: white text on the gold fill reads at barely 2:1.
     button->setIcon(icons::icon(glyph, filled ? ZeltoColors::inkOnAccent : ZeltoContrast::readable(kGold, 3.3), 18));
     button->setMinimumHeight(42);
-    if (filled)
+    if (filled) {
         button->setStyleSheet(QStringLiteral("QPushButton { background: #D8A33E; color: #071019; border-radius: 12px;"
                                              " padding: 6px 14px; font-weight: bold; }"
                                              " QPushButton:disabled { background: #C9B58B; }"));
+        // The filled button is the sheet's main action: Enter confirms it.
+        DesktopHabits::markMainAction(button);
+    }
     return button;
 }
 

@@ -9,6 +9,7 @@
 #include "core/theme/zelto_theme.h"
 #include "services/database/database_service.h"
 #include "widgets/common.h"
+#include "widgets/desktop_habits.h"
 #include "widgets/full_page.h"
 #include "widgets/icon.h"
 #include "widgets/message_bar.h"
@@ -511,6 +512,7 @@ QPushButton *ManagerSheet::addConfirm(const QString &name, const QString &labelT
 {
     QPushButton *confirm = button(labelText, color, true, glyph, name);
     confirm->setMinimumHeight(50);
+    DesktopHabits::markMainAction(confirm);
     m_body->addWidget(confirm);
     connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
     return confirm;

@@ -8,6 +8,7 @@ namespace {
 
 const QChar FSI(format::kFirstStrongIsolate);
 const QChar LRI(format::kLeftToRightIsolate);
+const QChar RLI(format::kRightToLeftIsolate);
 const QChar PDI(format::kPopDirectionalIsolate);
 
 TEST(Isolates, AWholeTextIsIsolatedOnce)
@@ -21,18 +22,38 @@ TEST(Isolates, AWholeTextIsIsolatedOnce)
     EXPECT_EQ(format::isolated(pair), FSI + pair + PDI);
 }
 
+TEST(Isolates, ASignedAmountBesideRightToLeftWordsReadsSignFirst)
+{
+    // Left to right inside the amount's isolate, the sign of "-250" would stand between the digits
+    // and the word; its own right-to-left isolate puts it on the reading side.
+    EXPECT_EQ(format::isolated(QStringLiteral("-250 دولار")), QString(FSI) + RLI + QStringLiteral("-250") + PDI + QStringLiteral(" دولار") + PDI);
+    EXPECT_EQ(format::isolated(QStringLiteral("+1,500.50 دینار")),
+              QString(FSI) + RLI + QStringLiteral("+1,500.50") + PDI + QStringLiteral(" دینار") + PDI);
+    // Latin text, dates, codes and ranges keep their signs as they are.
+    EXPECT_EQ(format::isolated(QStringLiteral("-250 USD")), FSI + QStringLiteral("-250 USD") + PDI);
+    EXPECT_EQ(format::isolated(QStringLiteral("2026-01-05 دولار")), FSI + QStringLiteral("2026-01-05 دولار") + PDI);
+    EXPECT_EQ(format::isolated(QStringLiteral("INV-7 دولار")), FSI + QStringLiteral("INV-7 دولار") + PDI);
+    ZeltoI18n::setLanguage(QStringLiteral("ku"));
+    const QString owed = format::moneyInCurrency(QStringLiteral("USD"), -262000, 1310);
+    EXPECT_EQ(owed, QString(FSI) + RLI + QStringLiteral("-200") + PDI + QStringLiteral(" دولار") + PDI);
+}
+
 TEST(Isolates, NumbersInRightToLeftTextAreWrapped)
 {
     struct Case
     {
         const char *text;
-        const char *expected; // with [ for LRI and ] for PDI
+        const char *expected; // with [ for LRI, { for RLI and ] for PDI
     };
     const Case cases[] = {
         {"ماوە: 235,800 IQD", "ماوە: [235,800 IQD]"},
         {"ماوە: IQD 235,800", "ماوە: [IQD 235,800]"},
         {"داشکاندن 12.5% لە 3 کاڵا", "داشکاندن [12.5%] لە [3] کاڵا"},
-        {"قەرز -1,500", "قەرز [-1,500]"},
+        // A signed number runs right to left, so its sign reads first.
+        {"قەرز -1,500", "قەرز {-1,500]"},
+        {"قەرز -250 IQD", "قەرز {-250 IQD]"},
+        {"کۆد INV-0007", "کۆد [INV-0007]"},
+        {"بەروار 2026-01-05", "بەروار [2026-01-05]"},
         {"بەروار 15/12/2026", "بەروار [15/12/2026]"},
         {"دراو USD", "دراو [USD]"},
         {"Total 235,800 IQD", "Total 235,800 IQD"}, // no right-to-left letters: unchanged
@@ -41,7 +62,7 @@ TEST(Isolates, NumbersInRightToLeftTextAreWrapped)
     for (const Case &c : cases) {
         QString expected = QString::fromUtf8(c.expected);
         if (QString::fromUtf8(c.text) != expected)
-            expected.replace(QLatin1Char('['), LRI).replace(QLatin1Char(']'), PDI);
+            expected.replace(QLatin1Char('['), LRI).replace(QLatin1Char('{'), RLI).replace(QLatin1Char(']'), PDI);
         EXPECT_EQ(format::isolateNumbers(QString::fromUtf8(c.text)), expected) << c.text;
     }
 }
