@@ -116,8 +116,10 @@ void DesktopHabits::settleMainAction(QDialog *dialog)
 {
     // A button marked before it joined the dialog is made its default now; otherwise the dialog
     // would take the first button of the focus chain (often Cancel or a chip) on showing.
-    if (QPushButton *button = mainAction(dialog))
+    if (QPushButton *button = mainAction(dialog)) {
+        button->setDefault(false); // setDefault(true) on a button already flagged does nothing
         button->setDefault(true);
+    }
 }
 
 QWidget *DesktopHabits::searchField(QWidget *window)

@@ -418,6 +418,7 @@ QStringList englishWords(const QString &text, const QStringList &allowedWords)
         QStringLiteral("FIB"),      QStringLiteral("FastPay"),  QStringLiteral("Qi"),       QStringLiteral("Card"),
         QStringLiteral("ID"),       QStringLiteral("KU"),       QStringLiteral("AR"),       QStringLiteral("FA"),
         QStringLiteral("EN"),       QStringLiteral("TR"),       QStringLiteral("English"),  QStringLiteral("Logo"),
+        QStringLiteral("AES"),
     };
     return foreignLatinWords(text, allowedWords + alike);
 }

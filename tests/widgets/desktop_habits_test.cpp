@@ -5,7 +5,9 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -136,6 +138,85 @@ TEST_F(DesktopHabitsTest, CtrlFPutsTheCursorInTheSearchField)
     QTest::keyClick(name, Qt::Key_F, Qt::ControlModifier);
     EXPECT_TRUE(search->hasFocus());
     EXPECT_EQ(search->selectedText(), QStringLiteral("old"));
+}
+
+// A sheet as the kits build it: Cancel comes first in the focus chain and the main action is
+// marked while its row is not in the dialog yet.
+struct Sheet
+{
+    Sheet()
+    {
+        auto *row = new QWidget;
+        auto *rowLayout = new QVBoxLayout(row);
+        cancel = new QPushButton(QStringLiteral("Cancel"), row);
+        save = new QPushButton(QStringLiteral("Save"), row);
+        save->setAutoDefault(false);
+        DesktopHabits::markMainAction(save);
+        rowLayout->addWidget(cancel);
+        rowLayout->addWidget(save);
+        auto *column = new QVBoxLayout(&dialog);
+        column->addWidget(cancel); // first in the chain, as many sheets have it
+        name = new QLineEdit(&dialog);
+        column->addWidget(name);
+        scanner = new QLineEdit(&dialog);
+        column->addWidget(scanner);
+        note = new QPlainTextEdit(&dialog);
+        column->addWidget(note);
+        column->addWidget(row);
+        QObject::connect(save, &QPushButton::clicked, &dialog, &QDialog::accept);
+        QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+        QObject::connect(scanner, &QLineEdit::returnPressed, &dialog, [this] { ++scans; });
+        dialog.show();
+        QApplication::processEvents();
+    }
+    QDialog dialog;
+    QPushButton *cancel, *save;
+    QLineEdit *name, *scanner;
+    QPlainTextEdit *note;
+    int scans = 0;
+};
+
+TEST_F(DesktopHabitsTest, EnterConfirmsTheMainActionOfADialog)
+{
+    Sheet sheet;
+    EXPECT_EQ(DesktopHabits::mainAction(&sheet.dialog), sheet.save);
+    EXPECT_TRUE(sheet.save->isDefault());
+    EXPECT_FALSE(sheet.cancel->isDefault());
+    QSignalSpy saved(sheet.save, &QPushButton::clicked);
+
+    // Enter in a multi-line field is a line break.
+    sheet.note->setFocus();
+    QTest::keyClicks(sheet.note, QStringLiteral("a"));
+    QTest::keyClick(sheet.note, Qt::Key_Return);
+    EXPECT_EQ(sheet.note->toPlainText(), QStringLiteral("a\n"));
+    EXPECT_EQ(saved.count(), 0);
+
+    // A field with an Enter action of its own keeps it, and the sheet stays open.
+    sheet.scanner->setFocus();
+    QTest::keyClick(sheet.scanner, Qt::Key_Return);
+    EXPECT_EQ(sheet.scans, 1);
+    EXPECT_EQ(saved.count(), 0);
+    EXPECT_TRUE(sheet.dialog.isVisible());
+
+    // Enter in a plain field, on the keypad too, clicks the main action, never Cancel.
+    sheet.name->setFocus();
+    QTest::keyClick(sheet.name, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(saved.count(), 1);
+    EXPECT_EQ(sheet.dialog.result(), QDialog::Accepted);
+}
+
+TEST_F(DesktopHabitsTest, EnterDoesNothingWhileTheMainActionIsDisabledAndEscapeCloses)
+{
+    Sheet sheet;
+    sheet.save->setEnabled(false);
+    QSignalSpy cancelled(sheet.cancel, &QPushButton::clicked);
+    sheet.name->setFocus();
+    QTest::keyClick(sheet.name, Qt::Key_Return);
+    EXPECT_TRUE(sheet.dialog.isVisible());
+    EXPECT_EQ(cancelled.count(), 0);
+    QTest::keyClick(sheet.name, Qt::Key_Escape);
+    EXPECT_FALSE(sheet.dialog.isVisible());
+    EXPECT_EQ(sheet.dialog.result(), QDialog::Rejected);
 }
 
 TEST_F(DesktopHabitsTest, ATallSheetScrollsInsideTheScreen)

@@ -315,10 +315,44 @@ QString currencyNativeLabel(const QString &currency, const QString &language)
     return symbolOrCode(code);
 }
 
+QString currencyName(const QString &currency, const QString &language)
+{
+    struct Names
+    {
+        const char *code, *ku, *ar, *fa, *en, *tr;
+    };
+    static const Names names[] = {
+        {"IQD", "دینار", "دينار", "دینار", "Iraqi dinar", "Irak dinarı"},
+        {"USD", "دولار", "دولار", "دلار", "US dollar", "ABD doları"},
+        {"TOMAN", "تمەن", "تومان", "تومان", "Toman", "Tümen"},
+        {"TRY", "لیرەی تورکی", "ليرة تركية", "لیر ترکیه", "Turkish lira", "Türk lirası"},
+        {"EUR", "یۆرۆ", "يورو", "یورو", "Euro", "Euro"},
+    };
+    const QString code = normalizeCurrency(currency);
+    const QString lang = normalizedLanguage(language);
+    for (const Names &n : names) {
+        if (code != QLatin1String(n.code))
+            continue;
+        const char *word = lang == QLatin1String("ku") ? n.ku
+            : lang == QLatin1String("ar")              ? n.ar
+            : lang == QLatin1String("fa")              ? n.fa
+            : lang == QLatin1String("tr")              ? n.tr
+                                                       : n.en;
+        return QString::fromUtf8(word);
+    }
+    return code;
+}
+
 QString localizedCurrencyPairLabel(const QString &language)
 {
-    if (GlobalMoneyRuntime::usesProfileRules())
-        return GlobalMoneyRuntime::allowedCurrencies().join(QStringLiteral(" + "));
+    if (GlobalMoneyRuntime::usesProfileRules()) {
+        // Codes in English; the language's currency names elsewhere.
+        const QString lang = normalizedLanguage(language);
+        QStringList parts;
+        for (const QString &code : GlobalMoneyRuntime::allowedCurrencies())
+            parts.append(lang == QLatin1String("en") ? code : currencyName(code, lang));
+        return parts.join(QStringLiteral(" + "));
+    }
     static const QMap<QString, QString> labels = {
         {QStringLiteral("fa"), QStringLiteral("تومان + دلار")},
         {QStringLiteral("ar"), QStringLiteral("دينار + دولار")},
@@ -647,6 +681,20 @@ static QString liveExchangeRatePlain(const QString &language, double tomanRate, 
     if (usdRate > 0)
         return QStringLiteral("1 USD = ") + A(usdRate, kIqd) + QLatin1Char(' ') + word;
     return QStringLiteral("1 USD = — ") + word;
+}
+
+QString percentText(int value, const QString &language)
+{
+    const QString code = normalizedLanguage(language);
+    const QString number = QString::number(value);
+    if (code == QLatin1String("tr"))
+        return QLatin1Char('%') + number;
+    if (ZeltoI18n::isRtlLanguage(code)) {
+        // The Arabic letter mark makes the digits Arabic numbers, so the sign stays apart from
+        // them and follows them in right-to-left reading.
+        return QString(QChar(kRightToLeftIsolate)) + QChar(0x061C) + number + QChar(0x066A) + QChar(kPopDirectionalIsolate);
+    }
+    return number + QLatin1Char('%');
 }
 
 bool isPersianLanguage(const QString &language)

@@ -41,6 +41,9 @@ double fromBaseForCurrency(const QString &currency, double baseAmount, double to
 QString currencyCompactLabel(const QString &currency, const QString &language = {});
 QString currencyNativeLabel(const QString &currency, const QString &language);
 QString localizedCurrencyPairLabel(const QString &language);
+// The language's name of a currency, the word the money texts put after an amount ("دینار",
+// "دولار", "Irak dinarı", "US dollar"); the code itself for a currency without one.
+QString currencyName(const QString &currency, const QString &language = {});
 QString primaryLocalCurrencyForLanguage(const QString &language);
 QStringList commercialCurrenciesForLanguage(const QString &language);
 
@@ -58,6 +61,11 @@ QString localizedDualMoney(double baseAmount, double usdRate, const QString &lan
 QString dualMoney(double baseAmount, double usdRate);
 QString localizedLiveExchangeRate(const QString &language, double tomanRate, double usdRate);
 bool isPersianLanguage(const QString &language);
+// A whole-number percentage as the language writes it: "38%" (English), "%38" (Turkish); in
+// Kurdish, Arabic and Persian the number and the Arabic percent sign form one right-to-left
+// isolate that reads number first from the right ("٪38" on the screen). The language defaults to
+// the interface language.
+QString percentText(int value, const QString &language = {});
 
 // "dd/MM/yyyy" until configured, then the profile's date pattern; ASCII digits, no time-zone
 // conversion.

@@ -206,9 +206,11 @@ QWidget *LoginScreen::_hero(bool wide)
         button->setObjectName(QStringLiteral("languageButton_") + code);
         button->setLayoutDirection(ZeltoI18n::isRtl(code) ? Qt::RightToLeft : Qt::LeftToRight);
         const bool selected = code == m_language;
-        button->setStyleSheet(selected ? QStringLiteral("QPushButton { background: qlineargradient(x1:0,y1:0,x2:1,y2:0, stop:0 #F0C66D,"
-                                                        " stop:1 #D8A33E); color: #071019; border-radius: 12px; padding: 6px 12px; }")
-                                       : QStringLiteral("QPushButton { border: 1px solid #7C8799; border-radius: 12px; padding: 6px 12px; }"));
+        // The shared checkable style tells the chosen language from the others in both themes.
+        button->setCheckable(true);
+        button->setAutoExclusive(true);
+        button->setChecked(selected);
+        button->setStyleSheet(QStringLiteral("QPushButton { border-radius: 12px; padding: 6px 12px; }"));
         button->setProperty("selected", selected);
         const QString chosen = code;
         connect(button, &QPushButton::clicked, this, [this, chosen] { _switchLanguage(chosen); });

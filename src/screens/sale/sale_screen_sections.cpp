@@ -79,7 +79,8 @@ void SaleScreen::drawCurrencySelector()
     buttons->setSpacing(8);
     const QStringList codes = format::commercialCurrenciesForLanguage(lang);
     for (const QString &code : codes) {
-        auto *button = new QPushButton(format::isolateNumbers(code + QStringLiteral("  ") + format::currencyNativeLabel(code, lang)), frame);
+        // The code once, then the currency's name in the language of the receipt.
+        auto *button = new QPushButton(format::isolateNumbers(code + QStringLiteral("  ") + format::currencyName(code, lang)), frame);
         button->setObjectName(QStringLiteral("currencyButton_") + code);
         const bool chosen = code == m_form.invoiceCurrency;
         button->setProperty("chosen", chosen);

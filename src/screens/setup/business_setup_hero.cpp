@@ -3,6 +3,7 @@
 
 #include "app/app_state.h"
 #include "core/format/bidi.h"
+#include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
 #include "screens/setup/business_setup_background.h"
 #include "screens/setup/business_setup_kit.h"
@@ -301,21 +302,22 @@ QWidget *BusinessSetupScreen::_premiumCommandBar(bool wide)
     const QString word = fixedLabel(ZeltoI18n::pick(QStringLiteral("ئامادە"), QStringLiteral("جاهز"), QStringLiteral("آماده"),
                                                     QStringLiteral("READY"), QStringLiteral("HAZIR"), m_language),
                                     QStringLiteral("HAZIR"));
-    QLabel *text = label(word + QStringLiteral(" 100%"), readiness, pt(fa ? 8.5 : 7.5), true, kGold, false);
+    QLabel *text = label(word + QLatin1Char(' ') + format::percentText(100, m_language), readiness, pt(fa ? 8.5 : 7.5), true, kGold, false);
     text->setObjectName(QStringLiteral("commandReadiness"));
     text->setMinimumWidth(text->sizeHint().width());
     row->addWidget(text);
     flow->addWidget(readiness);
     QPointer<QLabel> iconGuard(icon), textGuard(text);
     QPointer<QFrame> frameGuard(readiness);
-    live([iconGuard, textGuard, frameGuard, word](int steps) {
+    const QString language = m_language;
+    live([iconGuard, textGuard, frameGuard, word, language](int steps) {
         if (!iconGuard || !textGuard || !frameGuard)
             return;
         const int percent = readinessPercent(steps);
         const bool complete = percent == 100;
         const QColor accent = complete ? kGreen : kGold;
         icons::setLabelGlyph(iconGuard, complete ? glyph::verified : glyph::tune, accent, 13);
-        textGuard->setText(format::isolateNumbers(word + QLatin1Char(' ') + QString::number(percent) + QLatin1Char('%')));
+        textGuard->setText(format::isolateNumbers(word + QLatin1Char(' ') + format::percentText(percent, language)));
         setInk(textGuard, accent, inkMinimum(textGuard->font().pointSizeF()));
         frameGuard->setProperty("complete", complete);
         frameGuard->setStyleSheet(QStringLiteral("QFrame#readinessBadge { background: %1; border: 1px solid %2; border-radius: 12px; }")
@@ -423,7 +425,7 @@ QWidget *BusinessSetupScreen::_heroConsole()
     subtitle->setLayoutDirection(Qt::LeftToRight);
     titles->addWidget(subtitle);
     head->addLayout(titles, 1);
-    QLabel *percent = latinLabel(QStringLiteral("100%"), console, 22, true, kGold);
+    QLabel *percent = latinLabel(format::percentText(100, m_language), console, 22, true, kGold);
     percent->setObjectName(QStringLiteral("consoleReadiness"));
     percent->setMinimumWidth(percent->sizeHint().width());
     percent->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -445,7 +447,7 @@ QWidget *BusinessSetupScreen::_heroConsole()
                                    shown(QStringLiteral("ماوە"), QStringLiteral("متبقٍ"), QStringLiteral("REMAINING")), glyph::pendingActions, kGold));
     grid->addWidget(_consoleMetric("consoleMetric_languages", QStringLiteral("05"),
                                    shown(QStringLiteral("زمان"), QStringLiteral("لغات"), QStringLiteral("LANGUAGES")), glyph::translate, kBlue));
-    grid->addWidget(_consoleMetric("consoleMetric_offline", QStringLiteral("100%"),
+    grid->addWidget(_consoleMetric("consoleMetric_offline", format::percentText(100, m_language),
                                    shown(QStringLiteral("Offline"), QStringLiteral("دون اتصال"), QStringLiteral("OFFLINE")), glyph::cloudDone, kPurple));
     column->addWidget(metrics);
 
@@ -455,6 +457,7 @@ QWidget *BusinessSetupScreen::_heroConsole()
     QPointer<QProgressBar> progressGuard(progress);
     QPointer<QLabel> complete = console->findChild<QLabel *>(QStringLiteral("consoleMetric_complete"));
     QPointer<QLabel> remaining = console->findChild<QLabel *>(QStringLiteral("consoleMetric_remaining"));
+    const QString language = m_language;
     live([=](int steps) {
         if (!consoleGuard || !iconGuard || !percentGuard || !progressGuard || !complete || !remaining)
             return;
@@ -469,7 +472,7 @@ QWidget *BusinessSetupScreen::_heroConsole()
                                  + QStringLiteral(" background: %1; border: 1px solid %2; border-radius: 13px;")
                                        .arg(rgba(accent, 34), rgba(accent, 60)));
         iconGuard->setProperty("glyph", int(done ? glyph::rocket : glyph::dashboard));
-        percentGuard->setText(QString::number(value) + QLatin1Char('%'));
+        percentGuard->setText(format::percentText(value, language));
         percentGuard->setStyleSheet(QStringLiteral("color: %1;").arg(accent.name()));
         progressGuard->setValue(steps);
         progressGuard->setStyleSheet(progressStyle(accent, light, 4));

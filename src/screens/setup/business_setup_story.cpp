@@ -3,6 +3,7 @@
 // registration header.
 
 #include "app/app_state.h"
+#include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
 #include "screens/setup/business_setup_kit.h"
 #include "screens/setup/business_setup_screen.h"
@@ -81,7 +82,7 @@ QWidget *BusinessSetupScreen::_setupReadinessBar()
     m_countLine = count;
     texts->addWidget(count);
     row->addLayout(texts, 1);
-    QLabel *percent = latinLabel(QStringLiteral("100%"), main, 11, true, kGold);
+    QLabel *percent = latinLabel(format::percentText(100, m_language), main, 11, true, kGold);
     percent->setObjectName(QStringLiteral("readinessPercent"));
     percent->setAlignment(Qt::AlignCenter);
     percent->setMinimumWidth(percent->sizeHint().width() + 18);
@@ -106,6 +107,7 @@ QWidget *BusinessSetupScreen::_setupReadinessBar()
 
     QPointer<QLabel> iconGuard(icon), percentGuard(percent);
     QPointer<QProgressBar> progressGuard(progress);
+    const QString language = m_language;
     live([=](int steps) {
         if (!iconGuard || !percentGuard || !progressGuard)
             return;
@@ -115,7 +117,7 @@ QWidget *BusinessSetupScreen::_setupReadinessBar()
         iconGuard->setStyleSheet(iconGuard->styleSheet()
                                  + QStringLiteral(" background: %1; border: 1px solid %2; border-radius: 13px;")
                                        .arg(rgba(accent, 34), rgba(accent, 60)));
-        percentGuard->setText(QString::number(value) + QLatin1Char('%'));
+        percentGuard->setText(format::percentText(value, language));
         percentGuard->setProperty("complete", value == 100);
         percentGuard->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 11px; padding: 3px 8px;")
                                         .arg(accent.name(), rgba(accent, 28), rgba(accent, 80)));

@@ -186,6 +186,21 @@ TEST_F(FormatTest, CurrencyLabelsPerLanguage)
     EXPECT_EQ(format::currencyCompactLabel(QStringLiteral("USD")), QStringLiteral("دلار"));
 }
 
+TEST_F(FormatTest, CurrencyNamesPerLanguage)
+{
+    const struct
+    {
+        const char *currency, *language;
+        QString name;
+    } cases[] = {
+        {"IQD", "ku", "دینار"},       {"IQD", "ar", "دينار"},       {"USD", "fa", "دلار"},     {"USD", "en", "US dollar"},
+        {"IQD", "tr", "Irak dinarı"}, {"IRT", "fa", "تومان"},       {"TRY", "tr", "Türk lirası"}, {"EUR", "ar", "يورو"},
+        {"GBP", "ku", "GBP"}, // no name known: the code
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(format::currencyName(QString::fromUtf8(c.currency), QString::fromUtf8(c.language)), c.name) << c.currency << " " << c.language;
+}
+
 TEST_F(FormatTest, LanguageCurrenciesUnconfigured)
 {
     const struct
@@ -219,7 +234,8 @@ TEST_F(FormatTest, LanguageCurrenciesConfigured)
     EXPECT_EQ(format::localizedCurrencyPairLabel(QStringLiteral("ku")), QStringLiteral("دینار + دولار"));
 
     configureTurkey();
-    EXPECT_EQ(format::localizedCurrencyPairLabel(QStringLiteral("ku")), QStringLiteral("TRY + USD + EUR"));
+    EXPECT_EQ(format::localizedCurrencyPairLabel(QStringLiteral("ku")), QStringLiteral("لیرەی تورکی + دولار + یۆرۆ"));
+    EXPECT_EQ(format::localizedCurrencyPairLabel(QStringLiteral("en")), QStringLiteral("TRY + USD + EUR"));
     EXPECT_EQ(format::primaryLocalCurrencyForLanguage(QStringLiteral("en")), QStringLiteral("TRY"));
     EXPECT_EQ(format::commercialCurrenciesForLanguage(QStringLiteral("ar")), (QStringList{"TRY", "USD", "EUR"}));
 

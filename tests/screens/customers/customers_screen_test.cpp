@@ -3,6 +3,7 @@
 #include "screens/customers/quick_customer_sheet.h"
 #include "support/access_screen_fixture.h"
 #include "support/screen_checks.h"
+#include "widgets/desktop_habits.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -173,6 +174,32 @@ TEST_F(CustomersScreenTest, CancellingWritesNothingAndAFailedUpdateShowsTheFullE
     click(screen.get(), "editCustomerButton");
     EXPECT_EQ(messageOf(screen.get()), QStringLiteral("دەستکاریکردنی کڕیار سەرکەوتوو نەبوو: Bad state: Customer was not found."));
     Q_UNUSED(customer);
+}
+
+TEST_F(CustomersScreenTest, EnterInAnyOneLineFieldAddsTheCustomerAndTheAddressTakesLineBreaks)
+{
+    DesktopHabits habits(nullptr);
+    qApp->installEventFilter(&habits);
+    QString address;
+    onNextModal([&](QDialog *dialog) {
+        type(dialog, "customerNameField", QStringLiteral("Rebin"));
+        auto *area = dialog->findChild<QPlainTextEdit *>(QStringLiteral("customerAddressField"));
+        area->setFocus();
+        QTest::keyClicks(area, QStringLiteral("Erbil"));
+        QTest::keyClick(area, Qt::Key_Return);
+        QTest::keyClicks(area, QStringLiteral("100m"));
+        address = area->toPlainText();
+        EXPECT_TRUE(dialog->isVisible());
+        auto *phone = dialog->findChild<QLineEdit *>(QStringLiteral("customerPhoneField"));
+        phone->setFocus();
+        QTest::keyClick(phone, Qt::Key_Return);
+    });
+    click(screen.get(), "addCustomerButton");
+    qApp->removeEventFilter(&habits);
+    EXPECT_EQ(address, QStringLiteral("Erbil\n100m"));
+    const Customer stored = onlyCustomer();
+    EXPECT_EQ(stored.name, QStringLiteral("Rebin"));
+    EXPECT_EQ(stored.address, QStringLiteral("Erbil\n100m"));
 }
 
 TEST_F(CustomersScreenTest, Screenshots)

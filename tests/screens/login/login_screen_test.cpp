@@ -231,6 +231,31 @@ TEST_F(LoginScreenTest, LanguageButtonsAndThemeToggle)
     screenshot(screen.get(), QStringLiteral("login_en"));
 }
 
+TEST_F(LoginScreenTest, TheChosenLanguageStandsApartInBothThemes)
+{
+    for (const QString &theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
+        screenChecks::useLanguageAndTheme(state, QStringLiteral("ar"), theme);
+        auto screen = open(QStringLiteral("ar"), 1366);
+        const auto fill = [&](const char *code) {
+            auto *button = screen->findChild<QPushButton *>(QStringLiteral("languageButton_") + QLatin1String(code));
+            const QImage picture = button->grab().toImage();
+            return QColor(picture.pixel(picture.width() / 2, 4));
+        };
+        for (const char *code : {"ku", "ar", "fa", "en", "tr"}) {
+            auto *button = screen->findChild<QPushButton *>(QStringLiteral("languageButton_") + QLatin1String(code));
+            EXPECT_EQ(button->isChecked(), QLatin1String(code) == QLatin1String("ar")) << code;
+            EXPECT_TRUE(screenChecks::legibilityFaults(button).isEmpty())
+                << theme.toStdString() << ": " << screenChecks::legibilityFaults(button).join('\n').toStdString();
+            if (QLatin1String(code) != QLatin1String("ar"))
+                EXPECT_GE(screenChecks::contrastRatio(fill("ar"), fill(code)), 1.8) << theme.toStdString() << " " << code;
+        }
+        // Clicking the chosen language again keeps it chosen.
+        QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("languageButton_ar")), Qt::LeftButton);
+        EXPECT_TRUE(screen->findChild<QPushButton *>(QStringLiteral("languageButton_ar"))->isChecked());
+    }
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
+}
+
 TEST_F(LoginScreenTest, ReadableInEveryLanguageAndTheme)
 {
     screenChecks::Options seeded;

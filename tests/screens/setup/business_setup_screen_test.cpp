@@ -194,6 +194,8 @@ TEST_F(BusinessSetupTest, ReadableInEveryLanguageAndTheme)
     // The language choices show each language's own name and code in its own script.
     for (const char *code : {"ku", "ar", "fa", "en", "tr"})
         page.skippedObjectNames << QStringLiteral("languageChoice_") + QLatin1String(code);
+    // Every Turkish text of the page is Turkish, not the English one left in place.
+    page.enforced << QStringLiteral("untranslated");
     screenChecks::expectReadableEverywhere(state, QStringLiteral("setup"),
                                            [&] { return std::make_unique<BusinessSetupScreen>(state); }, page);
 }
@@ -296,9 +298,9 @@ TEST_F(BusinessSetupTest, TurkishCountLinesAndFixedLabels)
     chooseLanguage("tr");
     completeItems(3);
     EXPECT_EQ(text("readinessCountLine"), QStringLiteral("8 gerekli kurulum öğesinden 3 tanesi tamamlandı"));
-    EXPECT_EQ(text("commandReadiness"), QStringLiteral("HAZIR 38%"));
-    // A text the Turkish table lacks falls back to the English literal, never to a "missing" notice.
-    EXPECT_EQ(text("heroHeadline"), QStringLiteral("Run your entire business from one command center."));
+    EXPECT_EQ(text("commandReadiness"), QStringLiteral("HAZIR %38"));
+    EXPECT_EQ(text("heroHeadline"), QStringLiteral("Tüm işletmenizi tek bir komuta merkezinden yönetin."));
+    EXPECT_EQ(text("consoleTitle"), QStringLiteral("ÇALIŞMA ALANI HAZIRLIĞI"));
     EXPECT_TRUE(labelsOf("capabilityDeck").contains(QStringLiteral("07 MODÜL")));
     EXPECT_TRUE(labelsOf("operatingArchitecture").contains(QStringLiteral("ZELTO İŞLETİM MİMARİSİ")));
     EXPECT_TRUE(labelsOf("premiumManifesto").contains(QStringLiteral("TEK İŞLETME • TEK YÖNETİM SİSTEMİ")));
