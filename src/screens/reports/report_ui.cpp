@@ -1,5 +1,6 @@
 #include "screens/reports/report_ui.h"
 
+#include "core/format/bidi.h"
 #include "core/theme/zelto_theme.h"
 #include "widgets/icon.h"
 #include "widgets/text.h"
@@ -33,7 +34,8 @@ QColor textColor()
 
 QString isolate(const QString &text)
 {
-    return QChar(0x2068) + text + QChar(0x2069);
+    // The program's one isolate rule, which also keeps a signed number's sign on the reading side.
+    return text.isEmpty() ? QString(QChar(0x2068)) + QChar(0x2069) : format::isolated(text);
 }
 
 QColor lineColor()

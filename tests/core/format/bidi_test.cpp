@@ -33,7 +33,12 @@ TEST(Isolates, ASignedAmountBesideRightToLeftWordsReadsSignFirst)
     EXPECT_EQ(format::isolated(QStringLiteral("-250 USD")), FSI + QStringLiteral("-250 USD") + PDI);
     EXPECT_EQ(format::isolated(QStringLiteral("2026-01-05 دولار")), FSI + QStringLiteral("2026-01-05 دولار") + PDI);
     EXPECT_EQ(format::isolated(QStringLiteral("INV-7 دولار")), FSI + QStringLiteral("INV-7 دولار") + PDI);
+    // A bare signed number follows the interface: right to left in Kurdish, as it is in English.
+    ZeltoI18n::setLanguage(QStringLiteral("en"));
+    EXPECT_EQ(format::isolated(QStringLiteral("+12.5%")), FSI + QStringLiteral("+12.5%") + PDI);
     ZeltoI18n::setLanguage(QStringLiteral("ku"));
+    EXPECT_EQ(format::isolated(QStringLiteral("+12.5%")), RLI + QStringLiteral("+12.5%") + PDI);
+    EXPECT_EQ(format::isolated(QStringLiteral("12.5%")), FSI + QStringLiteral("12.5%") + PDI);
     const QString owed = format::moneyInCurrency(QStringLiteral("USD"), -262000, 1310);
     EXPECT_EQ(owed, QString(FSI) + RLI + QStringLiteral("-200") + PDI + QStringLiteral(" دولار") + PDI);
 }
