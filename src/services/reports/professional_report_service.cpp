@@ -432,10 +432,12 @@ ReportDocument ProfessionalReportService::build(DatabaseService &database, Profe
 {
     const std::optional<QDate> firstDay = window.start ? std::optional(window.start->date()) : std::nullopt;
     const std::optional<QDate> lastDay = window.end ? std::optional(window.end->date()) : std::nullopt;
-    // Once the ledger is current, summing it only reads: the records are read meanwhile on a reader
-    // connection of their own, or after it here when the file cannot be shared now.
+    // Once the ledger is current, summing a window of it only reads: the records are read meanwhile
+    // on a reader connection of their own, or after it here when the file cannot be shared now. The
+    // whole history is summed from kept totals, too quickly to be worth a second connection.
     database.ensureAccountingLedgerCurrent();
-    const std::shared_ptr<DatabaseService> reader = database.openReader();
+    const std::shared_ptr<DatabaseService> reader =
+        window.start || window.end ? database.openReader() : std::unique_ptr<DatabaseService>();
     if (!reader) {
         const AccountingPeriodSummary summary = database.getAccountingPeriodSummary(window.start, window.end);
         return _buildReport(summary, kind, report_sources::load(database, kind, firstDay, lastDay), context, window);
