@@ -7,7 +7,11 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <shared_mutex>
 
 using namespace ZeltoCatalogs;
 
@@ -58,15 +62,20 @@ struct PhraseMaterial
     PhraseMaterial() = default;
 };
 
+// Lookups may run on several threads at once (reports draw on several). The result cache is
+// guarded by `cacheLock`; the materials built on first use by `materialLock`, and once built they
+// stay where they are (node-based maps), so a reference outlives the lock.
 struct EngineState
 {
     QString active = kKu;
+    std::shared_mutex cacheLock;
     QHash<QString, QString> cache;
-    QHash<QString, ZeltoTextTable> catalogViews;
+    std::recursive_mutex materialLock;
+    std::map<QString, ZeltoTextTable> catalogViews;
     std::optional<QHash<QString, QString>> neutralReverse;
     std::optional<QHash<QString, QString>> canonicalReverse;
-    QHash<QString, PhraseMaterial> builtInMaterial;
-    QHash<QString, std::pair<quint64, PhraseMaterial>> packMaterial;
+    std::map<QString, PhraseMaterial> builtInMaterial;
+    std::map<QString, std::pair<quint64, std::shared_ptr<const PhraseMaterial>>> packMaterial;
 };
 
 EngineState &engine()
@@ -75,20 +84,29 @@ EngineState &engine()
     return state;
 }
 
-// Makes a language active for the life of the guard, also when the work throws.
+// The language a lookup on this thread uses for a while instead of the active one.
+thread_local const QString *t_language = nullptr;
+
+const QString &current()
+{
+    return t_language ? *t_language : engine().active;
+}
+
+// Makes a language current on this thread for the life of the guard, also when the work throws.
 class LanguageSwitch
 {
 public:
-    explicit LanguageSwitch(const QString &language) : m_previous(engine().active)
+    explicit LanguageSwitch(const QString &language) : m_language(language), m_previous(t_language)
     {
-        engine().active = language;
+        t_language = &m_language;
     }
-    ~LanguageSwitch() { engine().active = m_previous; }
+    ~LanguageSwitch() { t_language = m_previous; }
     LanguageSwitch(const LanguageSwitch &) = delete;
     LanguageSwitch &operator=(const LanguageSwitch &) = delete;
 
 private:
-    QString m_previous;
+    QString m_language;
+    const QString *m_previous;
 };
 
 QString cutCode(const QString &code)
@@ -148,18 +166,20 @@ QString replaceWholePhrase(const QString &source, const QString &phrase, const Q
 const ZeltoTextTable &catalogView(const QString &language)
 {
     EngineState &state = engine();
+    const std::lock_guard guard(state.materialLock);
     auto found = state.catalogViews.find(language);
     if (found != state.catalogViews.end())
-        return *found;
+        return found->second;
     ZeltoTextTable view;
     for (const auto &[key, phrase] : phraseCatalog().entries)
         view.set(key, phrase.form(language));
-    return *state.catalogViews.insert(language, view);
+    return state.catalogViews.emplace(language, std::move(view)).first->second;
 }
 
 const QHash<QString, QString> &neutralReverse()
 {
     EngineState &state = engine();
+    const std::lock_guard guard(state.materialLock);
     if (!state.neutralReverse) {
         QHash<QString, QString> map;
         for (const QString &language : {kKu, kAr, kFa, kEn}) {
@@ -176,6 +196,7 @@ const QHash<QString, QString> &neutralReverse()
 const QHash<QString, QString> &canonicalReverse()
 {
     EngineState &state = engine();
+    const std::lock_guard guard(state.materialLock);
     if (!state.canonicalReverse) {
         QHash<QString, QString> map;
         const auto add = [&map](const QString &value, const QString &key) {
@@ -242,9 +263,10 @@ std::optional<QString> crossLocaleExact(const QString &text, const QString &lang
 const PhraseMaterial &builtInMaterial(const QString &language)
 {
     EngineState &state = engine();
+    const std::lock_guard guard(state.materialLock);
     auto found = state.builtInMaterial.find(language);
     if (found != state.builtInMaterial.end())
-        return *found;
+        return found->second;
     QHash<QString, QString> combined;
     QList<const ZeltoTextTable *> layers = {&catalogView(language), &strictTable(language),
                                             &mainTable(language), &professionalTable(language)};
@@ -256,22 +278,26 @@ const PhraseMaterial &builtInMaterial(const QString &language)
                 combined.insert(key, value);
         }
     }
-    return *state.builtInMaterial.insert(language, PhraseMaterial(combined));
+    return state.builtInMaterial.emplace(language, PhraseMaterial(combined)).first->second;
 }
 
-// The pack's phrase material, rebuilt after any change of the registry.
-const PhraseMaterial &packMaterial(const QString &language)
+// The pack's phrase material, rebuilt after any change of the registry; a lookup still using the
+// previous one keeps it alive.
+std::shared_ptr<const PhraseMaterial> packMaterial(const QString &language)
 {
     EngineState &state = engine();
+    const std::lock_guard guard(state.materialLock);
     const quint64 generation = ZeltoLanguagePackRegistry::generation();
     auto found = state.packMaterial.find(language);
-    if (found != state.packMaterial.end() && found->first == generation)
-        return found->second;
+    if (found != state.packMaterial.end() && found->second.first == generation)
+        return found->second.second;
     const ZeltoTextTable &table = ZeltoLanguagePackRegistry::translations(language);
     QHash<QString, QString> map;
     for (const auto &[key, value] : table.rows())
         map.insert(key, value);
-    return state.packMaterial.insert(language, {generation, PhraseMaterial(map)})->second;
+    auto material = std::make_shared<const PhraseMaterial>(map);
+    state.packMaterial[language] = {generation, material};
+    return material;
 }
 
 // The ranks of the phrases whose first two characters occur in the text, after `afterRank`.
@@ -391,7 +417,7 @@ QString translatePack(const QString &fixed, const QString &language)
         if (const auto value = ZeltoLanguagePackRegistry::translate(language, *key))
             return done(*value);
     }
-    const QString dynamic = translateDynamic(fixed, packMaterial(language), language);
+    const QString dynamic = translateDynamic(fixed, *packMaterial(language), language);
     if (dynamic != fixed && (language != kTr || !ZeltoI18n::containsArabicScript(dynamic)))
         return done(dynamic);
     QString english;
@@ -413,7 +439,7 @@ QString translateUncached(const QString &text)
 {
     if (text.isEmpty())
         return text;
-    const QString language = engine().active;
+    const QString language = current();
     const QString fixed = normalizeKnownTextTypos(text);
     if (language == kTr) {
         if (const auto value = turkishCoreEntry(text))
@@ -476,13 +502,14 @@ void ZeltoI18n::setLanguage(const QString &code)
     const QString normalized = normalizeLanguage(code);
     if (normalized == state.active)
         return;
+    const std::unique_lock guard(state.cacheLock);
     state.active = normalized;
     state.cache.clear();
 }
 
 QString ZeltoI18n::language()
 {
-    return engine().active;
+    return current();
 }
 
 QString ZeltoI18n::translate(const QString &text)
@@ -490,7 +517,8 @@ QString ZeltoI18n::translate(const QString &text)
     if (text.isEmpty())
         return text;
     EngineState &state = engine();
-    if (state.active == kTr) {
+    const QString language = current();
+    if (language == kTr) {
         if (const auto count = turkishRecordCount(text))
             return *count;
         std::optional<QString> value = turkishCoreEntry(text);
@@ -499,12 +527,16 @@ QString ZeltoI18n::translate(const QString &text)
         if (value && !isBlank(*value))
             return preserveAsciiDigits(*value);
     }
-    QString key = state.active;
+    QString key = language;
     key += QChar(u'\0');
     key += text;
-    if (const auto hit = state.cache.constFind(key); hit != state.cache.constEnd())
-        return *hit;
+    {
+        const std::shared_lock guard(state.cacheLock);
+        if (const auto hit = state.cache.constFind(key); hit != state.cache.constEnd())
+            return *hit;
+    }
     const QString result = translateUncached(text);
+    const std::unique_lock guard(state.cacheLock);
     if (state.cache.size() >= kCacheLimit)
         state.cache.clear();
     state.cache.insert(key, result);
@@ -514,7 +546,7 @@ QString ZeltoI18n::translate(const QString &text)
 QString ZeltoI18n::translateFor(const QString &language, const QString &text)
 {
     const QString normalized = normalizeLanguage(language);
-    if (normalized == engine().active)
+    if (normalized == current())
         return translate(text);
     LanguageSwitch use(normalized);
     return translate(text);
@@ -538,7 +570,7 @@ QString ZeltoI18n::literalFor(const QString &languageCode, const QString &ku, co
 QString ZeltoI18n::pick(const QString &ku, const QString &ar, const QString &fa, const QString &en,
                         const QString &tr, const QString &languageCode)
 {
-    const QString language = normalizeLanguage(languageCode.isEmpty() ? engine().active : languageCode);
+    const QString language = normalizeLanguage(languageCode.isEmpty() ? current() : languageCode);
     if (language == kTr) {
         if (!isBlank(tr))
             return preserveAsciiDigits(tr);
@@ -586,7 +618,7 @@ bool ZeltoI18n::isRtlLanguage(const QString &code)
 
 bool ZeltoI18n::isRtl(const QString &code)
 {
-    return isRtlLanguage(code.isEmpty() ? engine().active : code);
+    return isRtlLanguage(code.isEmpty() ? current() : code);
 }
 
 namespace {
@@ -609,7 +641,7 @@ const QHash<QString, LanguageNames> &builtInNames()
 
 QString inLanguageOrActive(const QString &inLanguage)
 {
-    return ZeltoI18n::normalizeLanguage(inLanguage.isEmpty() ? engine().active : inLanguage);
+    return ZeltoI18n::normalizeLanguage(inLanguage.isEmpty() ? current() : inLanguage);
 }
 
 } // namespace
@@ -665,7 +697,7 @@ QString ZeltoI18n::languageDirectionLabel(const QString &code, const QString &in
 
 QString ZeltoI18n::documentLanguageTitle(const QString &code)
 {
-    const QString active = normalizeLanguage(engine().active);
+    const QString active = normalizeLanguage(current());
     const QString name = languageName(code, active);
     if (active == kTr)
         return name + QStringLiteral(" belgesi");
@@ -682,5 +714,7 @@ QString ZeltoI18n::documentLanguageTitle(const QString &code)
 
 qsizetype ZeltoI18n::cacheSize()
 {
-    return engine().cache.size();
+    EngineState &state = engine();
+    const std::shared_lock guard(state.cacheLock);
+    return state.cache.size();
 }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <vector>
 
 using core::JsonValue;
@@ -554,6 +555,10 @@ std::optional<QString> ZeltoLanguagePackRegistry::translateInterpolated(const QS
     RegistryState &state = registry();
     const QString normalized = normalizeCode(code);
     const QString key = normalized + QChar(u'\0') + text;
+    // Lookups run on several threads while packs stay as they are; the result caches and the
+    // pattern index are theirs to share.
+    static std::mutex lock;
+    const std::lock_guard guard(lock);
     if (const auto hit = state.resolved.constFind(key); hit != state.resolved.constEnd())
         return *hit;
     if (state.missing.contains(key))

@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <mutex>
 #include <unordered_map>
 
 using namespace pdf;
@@ -41,11 +40,8 @@ const QColor bandSubtitle{0xCB, 0xD4, 0xDF};
 
 constexpr qsizetype kLogoLimit = 1126400;
 
-// The translation table keeps a cache of its own: threads drawing parts of one report take turns.
 QString translated(const QString &source)
 {
-    static std::mutex lock;
-    const std::lock_guard guard(lock);
     return ZeltoI18n::translate(source);
 }
 
@@ -83,9 +79,6 @@ BoxStyle fixedHeight(double height)
     return style;
 }
 
-// Translated cell texts, made once before a report renders on several threads.
-using Translations = std::unordered_map<QString, QString>;
-
 // The body cells of every table of one document: each distinct text is translated, prepared and
 // laid out once per column width, however many rows repeat it (dates, names, amounts, methods).
 class CellTexts
@@ -99,9 +92,8 @@ public:
         double height = 0;
     };
 
-    CellTexts(QString language, QFont rtlFont, QFont latinFont, std::shared_ptr<const Translations> translations)
-        : m_language(std::move(language)), m_rtlFont(std::move(rtlFont)), m_latinFont(std::move(latinFont)),
-          m_translations(std::move(translations))
+    CellTexts(QString language, QFont rtlFont, QFont latinFont)
+        : m_language(std::move(language)), m_rtlFont(std::move(rtlFont)), m_latinFont(std::move(latinFont))
     {
     }
 
@@ -153,9 +145,7 @@ private:
         if (it != m_prepared.constEnd())
             return it.value();
         Prepared prepared;
-        const auto known = m_translations ? m_translations->find(source) : Translations::const_iterator();
-        prepared.text = PdfUnicodeService::prepareLocalized(
-            m_translations && known != m_translations->end() ? known->second : translated(source), m_language);
+        prepared.text = PdfUnicodeService::prepareLocalized(translated(source), m_language);
         if (prepared.text.trimmed().isEmpty())
             prepared.text = QStringLiteral("-");
         prepared.text.replace(QLatin1Char('\n'), QChar::LineSeparator);
@@ -178,7 +168,6 @@ private:
     QString m_language;
     QFont m_rtlFont;
     QFont m_latinFont;
-    std::shared_ptr<const Translations> m_translations;
     QPaintDevice *m_fontDevice = nullptr;
     QFont m_deviceRtlFont;
     QFont m_deviceLatinFont;
@@ -323,12 +312,11 @@ private:
 class Renderer
 {
 public:
-    Renderer(const QString &language, const PdfFontSet &fonts, std::shared_ptr<const Translations> translations)
+    Renderer(const QString &language, const PdfFontSet &fonts)
         : m_language(language)
         , m_faces(fonts, invoice_language::fromCode(language))
         , m_cells(std::make_shared<CellTexts>(language, m_faces.font(m_faces.set().base, CellTexts::kSize),
-                                              m_faces.font(m_faces.set().latin, CellTexts::kSize),
-                                              std::move(translations)))
+                                              m_faces.font(m_faces.set().latin, CellTexts::kSize)))
     {
     }
 
@@ -535,10 +523,10 @@ QString documentLanguage()
 namespace {
 
 std::unique_ptr<Document> reportDocument(const ReportDocument &doc, const QString &language, const PdfFontSet &fonts,
-                                         const QImage &logo, std::shared_ptr<const Translations> translations = {})
+                                         const QImage &logo)
 {
     // Shared by the header and footer callbacks, which live as long as the document.
-    const auto r = std::make_shared<const Renderer>(language, fonts, std::move(translations));
+    const auto r = std::make_shared<const Renderer>(language, fonts);
     auto document = std::make_unique<Document>(QMarginsF(26, 28, 26, 35));
     document->setTitle(doc.title);
     document->setAuthor(doc.storeName);
@@ -595,22 +583,8 @@ QByteArray ProfessionalReportService::_buildPdf(const ReportDocument &doc)
     const int threads = renderThreads(rows);
     if (threads == 1)
         return reportDocument(doc, language, fonts, logo)->render();
-    // Every distinct cell is translated here once, as translation is not shared between threads; text
-    // preparation compiles its patterns on first use, which happens here too.
-    auto translations = std::make_shared<Translations>();
-    qsizetype cells = 0;
-    for (const ReportSection &section : doc.sections)
-        cells += section.rows.size() * section.headers.size();
-    translations->reserve(size_t(cells));
-    for (const ReportSection &section : doc.sections) {
-        for (const QStringList &row : section.rows) {
-            for (const QString &cell : row) {
-                if (const auto [it, added] = translations->try_emplace(cell); added)
-                    it->second = ZeltoI18n::translate(cell);
-            }
-        }
-    }
+    // Cells are translated on the threads that draw them. Text preparation compiles its patterns
+    // on first use, which happens here, before the threads start.
     PdfUnicodeService::prepareLocalized(QStringLiteral("\u00C3\u00A9 x"), language);
-    return Document::renderOnThreads(
-        [&] { return reportDocument(doc, language, fonts, logo, translations); }, threads);
+    return Document::renderOnThreads([&] { return reportDocument(doc, language, fonts, logo); }, threads);
 }

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <future>
+#include <memory>
 
 namespace {
 
@@ -428,11 +430,24 @@ QString ProfessionalReportService::_nextReportId()
 ReportDocument ProfessionalReportService::build(DatabaseService &database, ProfessionalReportKind kind,
                                                 const ReportContext &context, const ReportWindow &window)
 {
+    const std::optional<QDate> firstDay = window.start ? std::optional(window.start->date()) : std::nullopt;
+    const std::optional<QDate> lastDay = window.end ? std::optional(window.end->date()) : std::nullopt;
+    // Once the ledger is current, summing a window of it only reads: the records are read meanwhile
+    // on a reader connection of their own, or after it here when the file cannot be shared now. The
+    // whole history is summed from kept totals, too quickly to be worth a second connection.
+    database.ensureAccountingLedgerCurrent();
+    const std::shared_ptr<DatabaseService> reader =
+        window.start || window.end ? database.openReader() : std::unique_ptr<DatabaseService>();
+    if (!reader) {
+        const AccountingPeriodSummary summary = database.getAccountingPeriodSummary(window.start, window.end);
+        return _buildReport(summary, kind, report_sources::load(database, kind, firstDay, lastDay), context, window);
+    }
+    std::future<ReportRecords> records = std::async(std::launch::async, [reader, kind, firstDay, lastDay] {
+        return report_sources::load(*reader, kind, firstDay, lastDay);
+    });
+    // Should the summary fail, the reading is waited for before the error leaves.
     const AccountingPeriodSummary summary = database.getAccountingPeriodSummary(window.start, window.end);
-    const ReportRecords records =
-        report_sources::load(database, kind, window.start ? std::optional(window.start->date()) : std::nullopt,
-                             window.end ? std::optional(window.end->date()) : std::nullopt);
-    return _buildReport(summary, kind, records, context, window);
+    return _buildReport(summary, kind, records.get(), context, window);
 }
 
 ReportDocument ProfessionalReportService::_buildReport(const AccountingPeriodSummary &summary,

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <thread>
+#include <vector>
+
 #include "support/qt_printers.h"
 
 namespace {
@@ -208,6 +212,52 @@ TEST_F(TranslationTest, TranslateForRestoresTheActiveLanguage)
     EXPECT_EQ(ZeltoI18n::language(), QStringLiteral("ku"));
     EXPECT_EQ(ZeltoI18n::translateTo(QStringLiteral("داخستن"), QStringLiteral("en")), QStringLiteral("Close"));
     EXPECT_EQ(ZeltoI18n::language(), QStringLiteral("ku"));
+}
+
+// Threads drawing one document translate at once, some of them through another language (a pack
+// language falls back to English); each gets what one thread alone gets.
+TEST_F(TranslationTest, ThreadsTranslatingAtOnceGetTheOneThreadResults)
+{
+    ZeltoLanguagePackRegistry::registerPack(germanPack());
+    QStringList texts = {QStringLiteral("داخستن"), QStringLiteral("باڵانسی بەردەستی Main Wallet"),
+                         QStringLiteral("12 تۆمار"), QStringLiteral("سەرەکی"), QStringLiteral("3 کاڵا لە 9"),
+                         QStringLiteral("هەڵە: داخستن"), QStringLiteral("تصحيح المعاملة")};
+    // More distinct texts than the cache holds, so that it is emptied while the threads run.
+    for (int i = 0; i < ZeltoI18n::kCacheLimit / 2; ++i)
+        texts.append(QStringLiteral("داخستن %1").arg(i));
+    const QStringList languages = {QStringLiteral("en"), QStringLiteral("ar"), QStringLiteral("de"),
+                                   QStringLiteral("tr")};
+    std::map<QString, QStringList> expected;
+    for (const QString &language : languages) {
+        for (const QString &text : texts)
+            expected[language].append(ZeltoI18n::translateFor(language, text));
+    }
+    // Fresh materials and caches, built again by the threads.
+    ZeltoLanguagePackRegistry::clear();
+    ZeltoLanguagePackRegistry::registerPack(germanPack());
+    ZeltoI18n::setLanguage(QStringLiteral("en"));
+    ZeltoI18n::setLanguage(QStringLiteral("ar"));
+
+    constexpr int kThreads = 8;
+    std::vector<std::map<QString, QStringList>> got(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (qsizetype k = 0; k < languages.size(); ++k) {
+                // Each thread starts with another language.
+                const QString &language = languages.at((k + t) % languages.size());
+                for (const QString &text : texts)
+                    got[size_t(t)][language].append(language == QLatin1String("ar")
+                                                        ? ZeltoI18n::translate(text)
+                                                        : ZeltoI18n::translateFor(language, text));
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(got[size_t(t)], expected) << "thread " << t;
+    EXPECT_EQ(ZeltoI18n::language(), QStringLiteral("ar"));
 }
 
 TEST_F(TranslationTest, PickChoosesPerLanguage)
