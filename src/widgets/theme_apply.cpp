@@ -55,6 +55,25 @@ bool deferred(const QWidget *widget)
     return deferredRoots().contains(widget);
 }
 
+// Holds a language change back from a deferred part: Qt passes one from a widget to all below it.
+class LanguageChangeGate : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        return event->type() == QEvent::LanguageChange && deferredRoots().contains(watched);
+    }
+};
+
+LanguageChangeGate *gate()
+{
+    static LanguageChangeGate *instance = new LanguageChangeGate(qApp);
+    return instance;
+}
+
 // Sends the event to the widget and every widget below it, parents before children, leaving out
 // deferred parts unless `intoDeferred`. A handler may delete widgets on the way: the ones still
 // to visit are watched.
@@ -120,6 +139,7 @@ void deferLanguageChanges(QWidget *root)
     if (deferredRoots().contains(root))
         return;
     deferredRoots().insert(root);
+    root->installEventFilter(gate());
     QObject::connect(root, &QObject::destroyed, qApp, [root] { deferredRoots().remove(root); });
 }
 
@@ -133,8 +153,10 @@ void catchUpDeferred(QWidget *root)
     if (!deferredRoots().remove(root))
         return;
     QObject::disconnect(root, &QObject::destroyed, qApp, nullptr);
+    root->removeEventFilter(gate());
     sendDown(root, QEvent::ApplicationFontChange, true);
-    sendDown(root, QEvent::LanguageChange, true);
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(root, &change);
     refitScrollAreas({root});
 }
 
@@ -174,7 +196,16 @@ void applyInterfaceLanguage(const QString &language, const QString &themeMode)
     if (fontChanged)
         refreshWidgetFonts();
     QApplication::setLayoutDirection(ZeltoI18n::isRtl(code) ? Qt::RightToLeft : Qt::LeftToRight);
-    const auto windows = QApplication::topLevelWidgets();
-    for (QWidget *window : windows)
-        sendDown(window, QEvent::LanguageChange, false);
+    // A widget passes a language change on to every widget below it, so each window that has no
+    // parent hears of it once; deferred parts hold it back.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (!window->parentWidget())
+            windows.append(window);
+    }
+    QEvent change(QEvent::LanguageChange);
+    for (const QPointer<QWidget> &window : windows) {
+        if (window)
+            QCoreApplication::sendEvent(window, &change);
+    }
 }
