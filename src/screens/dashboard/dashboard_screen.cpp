@@ -185,14 +185,6 @@ DashboardScreen::DashboardScreen(AppState &state, std::function<void(int)> openP
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     m_scroll = scroll;
-    // The pages are built inside a holder that stays in the scroll area: a new page is made in
-    // place, so no widget of it is moved (and restyled) after it was made.
-    m_holder = new QWidget;
-    m_holder->setObjectName(QStringLiteral("dashboardHolder"));
-    auto *holderLayout = new QVBoxLayout(m_holder);
-    holderLayout->setContentsMargins(0, 0, 0, 0);
-    holderLayout->setSpacing(0);
-    scroll->setWidget(m_holder);
     outer->addWidget(scroll);
     connect(&state, &AppState::changed, this, &DashboardScreen::onStateChanged);
     loadExecutiveSnapshot();
@@ -394,8 +386,11 @@ void DashboardScreen::rebuild(RetireOld retire)
     m_drawnLanguage = ZeltoI18n::language();
     m_drawnLightTheme = isLightTheme;
     m_drawnTheme = m_state.themeMode;
-    // The page is drawn hidden and swapped in whole, so a redraw never shows half a page.
-    auto *page = new QWidget(m_holder);
+    // The page is drawn hidden and swapped in whole, so a redraw never shows half a page. It is
+    // made in its place in the scroll area: a widget moved into a styled page afterwards is
+    // styled anew, with all below it.
+    auto *page = new QWidget(m_scroll->viewport());
+    page->hide();
     page->setObjectName(QStringLiteral("dashboardPage"));
     page->setLayoutDirection(ZeltoI18n::isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
     m_page = page;
@@ -420,8 +415,7 @@ void DashboardScreen::rebuild(RetireOld retire)
     addRecentInvoices();
     m_content->addStretch(1);
     retirePage(retire);
-    m_holder->layout()->addWidget(page);
-    page->show();
+    m_scroll->setWidget(page);
     m_shown = page;
 }
 
@@ -432,13 +426,14 @@ void DashboardScreen::retirePage(RetireOld retire)
         return;
     m_shown = nullptr;
     previous->hide();
-    m_holder->layout()->removeWidget(previous);
     // With no dialog or menu open, no control of the old page is inside one of its own signals
-    // and it goes at once. Otherwise it leaves the page now (so lookups find the new page only)
-    // and is deleted later.
+    // and it goes at once (the scroll area lets go of it by itself). Otherwise it leaves the page
+    // now (so lookups find the new page only) and is deleted later.
     if (retire == RetireOld::now && !QApplication::activeModalWidget() && !QApplication::activePopupWidget()) {
         delete previous;
     } else {
+        if (m_scroll->widget() == previous)
+            m_scroll->takeWidget();
         previous->setParent(nullptr);
         previous->deleteLater();
     }

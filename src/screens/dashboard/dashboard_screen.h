@@ -141,7 +141,6 @@ private:
     QList<WalletFlowRow> m_todayRows;
     TodayFlows m_todayFlows;
     QVBoxLayout *m_content = nullptr;
-    QWidget *m_holder = nullptr;
     // The page being built and the page on show (the same once a rebuild is done).
     QWidget *m_page = nullptr;
     QPointer<QWidget> m_shown;

@@ -521,6 +521,9 @@ TEST_F(HomeShellTest, TheDashboardOnScreenFollowsEverySwitch)
         EXPECT_EQ(sales->text(), ZeltoI18n::pick(QStringLiteral("فرۆشتن"), QStringLiteral("المبيعات"), QStringLiteral("فروش"),
                                                  QStringLiteral("Sales"), {}, language))
             << c.language;
+        const QString folder = QStringLiteral(ZELTO_BINARY_DIR) + QStringLiteral("/screenshots");
+        QDir().mkpath(folder);
+        ASSERT_TRUE(shell->grab().save(folder + QStringLiteral("/home_shell_dashboard_after_switch_%1.png").arg(language)));
     }
 }
 
@@ -546,6 +549,9 @@ TEST_F(HomeShellTest, ASettingsPageHiddenDuringASwitchIsCurrentWhenShown)
     ASSERT_NE(scroll, nullptr);
     EXPECT_EQ(scroll->widget()->layoutDirection(), Qt::LeftToRight);
     EXPECT_EQ(settings->findChildren<QScrollArea *>(QStringLiteral("settingsScroll")).size(), 1);
+    const QString folder = QStringLiteral(ZELTO_BINARY_DIR) + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    ASSERT_TRUE(shell->grab().save(folder + QStringLiteral("/home_shell_settings_after_switch_en.png")));
 }
 
 } // namespace
