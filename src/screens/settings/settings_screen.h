@@ -35,7 +35,8 @@ public:
     void pickBusinessLogo();
     void pickPartnerLogos();
     void removePartnerLogoAt(int index);
-    // The language tile and the appearance option: applied and stored at once.
+    // The language tile and the appearance option: applied and stored as soon as the click has
+    // returned (from the event loop), so the page is drawn anew with nothing of it still running.
     void selectLanguage(const QString &code);
     void selectThemeMode(const QString &mode);
     void addExpense();
