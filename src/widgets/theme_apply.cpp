@@ -13,7 +13,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <functional>
+#include <QSet>
 
 namespace {
 
@@ -43,33 +43,72 @@ void applyTitleFace(QWidget *widget, const QString &code)
     widget->setFont(font);
 }
 
-} // namespace
-
-void refreshWidgetFonts()
+// The roots of the parts left out of the walks below.
+QSet<const QObject *> &deferredRoots()
 {
-    // Qt tells only windows of a new application font, and a widget under a style sheet takes
-    // what it lacks from its parent: so every widget re-reads it, parents before children.
-    QEvent change(QEvent::ApplicationFontChange);
-    const std::function<void(QWidget *)> visit = [&](QWidget *widget) {
-        QCoreApplication::sendEvent(widget, &change);
+    static QSet<const QObject *> roots;
+    return roots;
+}
+
+bool deferred(const QWidget *widget)
+{
+    return deferredRoots().contains(widget);
+}
+
+// Holds a language change back from a deferred part: Qt passes one from a widget to all below it.
+class LanguageChangeGate : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        return event->type() == QEvent::LanguageChange && deferredRoots().contains(watched);
+    }
+};
+
+LanguageChangeGate *gate()
+{
+    static LanguageChangeGate *instance = new LanguageChangeGate(qApp);
+    return instance;
+}
+
+// Sends the event to the widget and every widget below it, parents before children, leaving out
+// deferred parts unless `intoDeferred`. A handler may delete widgets on the way: the ones still
+// to visit are watched.
+void sendDown(QWidget *root, QEvent::Type type, bool intoDeferred)
+{
+    QEvent event(type);
+    QList<QPointer<QWidget>> pending{root};
+    while (!pending.isEmpty()) {
+        QPointer<QWidget> widget = pending.takeLast();
+        if (!widget || (!intoDeferred && widget != root && deferred(widget)))
+            continue;
+        QCoreApplication::sendEvent(widget, &event);
+        if (!widget)
+            continue;
         const QObjectList children = widget->children();
-        for (QObject *child : children) {
-            if (child->isWidgetType())
-                visit(static_cast<QWidget *>(child));
+        for (auto it = children.crbegin(); it != children.crend(); ++it) {
+            if ((*it)->isWidgetType())
+                pending.append(static_cast<QWidget *>(*it));
         }
-    };
-    const auto windows = QApplication::topLevelWidgets();
-    for (QWidget *window : windows)
-        visit(window);
-    // A resizable scroll area fits its content to the new size only when it is resized itself;
-    // done once the pending layouts have run, with the pages that redraw for the switch drawn.
+    }
+}
+
+// A resizable scroll area fits its content to the new size only when it is resized itself;
+// done once the pending layouts have run, with the pages that redraw for the switch drawn.
+void refitScrollAreas(const QList<QWidget *> &roots)
+{
     QList<QPointer<QScrollArea>> areas;
-    for (QWidget *window : windows) {
-        for (QScrollArea *area : window->findChildren<QScrollArea *>()) {
+    for (QWidget *root : roots) {
+        for (QScrollArea *area : root->findChildren<QScrollArea *>()) {
             if (area->widgetResizable() && area->isVisible())
                 areas.append(area);
         }
     }
+    if (areas.isEmpty())
+        return;
     QMetaObject::invokeMethod(
         qApp,
         [areas] {
@@ -81,6 +120,44 @@ void refreshWidgetFonts()
             }
         },
         Qt::QueuedConnection);
+}
+
+} // namespace
+
+void refreshWidgetFonts()
+{
+    // Qt tells only windows of a new application font, and a widget under a style sheet takes
+    // what it lacks from its parent: so every widget re-reads it, parents before children.
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows)
+        sendDown(window, QEvent::ApplicationFontChange, false);
+    refitScrollAreas(windows);
+}
+
+void deferLanguageChanges(QWidget *root)
+{
+    if (deferredRoots().contains(root))
+        return;
+    deferredRoots().insert(root);
+    root->installEventFilter(gate());
+    QObject::connect(root, &QObject::destroyed, qApp, [root] { deferredRoots().remove(root); });
+}
+
+bool languageChangesDeferred(const QWidget *root)
+{
+    return deferredRoots().contains(root);
+}
+
+void catchUpDeferred(QWidget *root)
+{
+    if (!deferredRoots().remove(root))
+        return;
+    QObject::disconnect(root, &QObject::destroyed, qApp, nullptr);
+    root->removeEventFilter(gate());
+    sendDown(root, QEvent::ApplicationFontChange, true);
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(root, &change);
+    refitScrollAreas({root});
 }
 
 void setTitleRole(QWidget *label)
@@ -119,5 +196,16 @@ void applyInterfaceLanguage(const QString &language, const QString &themeMode)
     if (fontChanged)
         refreshWidgetFonts();
     QApplication::setLayoutDirection(ZeltoI18n::isRtl(code) ? Qt::RightToLeft : Qt::LeftToRight);
-    announceLanguageChange();
+    // A widget passes a language change on to every widget below it, so each window that has no
+    // parent hears of it once; deferred parts hold it back.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (!window->parentWidget())
+            windows.append(window);
+    }
+    QEvent change(QEvent::LanguageChange);
+    for (const QPointer<QWidget> &window : windows) {
+        if (window)
+            QCoreApplication::sendEvent(window, &change);
+    }
 }

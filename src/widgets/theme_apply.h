@@ -18,3 +18,10 @@ void setTitleRole(QWidget *label);
 // not pass a new application font down to widgets under a style sheet by itself; a window that
 // sets a font of its own calls this after it.
 void refreshWidgetFonts();
+
+// Leaves the widget, with all below it, out when applyInterfaceLanguage and refreshWidgetFonts
+// pass a language or font change to every widget (a hidden page); catchUpDeferred() gives it the
+// changes it missed (when it is shown again) and ends the deferral.
+void deferLanguageChanges(QWidget *root);
+bool languageChangesDeferred(const QWidget *root);
+void catchUpDeferred(QWidget *root);

@@ -1,4 +1,5 @@
 #include "core/i18n/zelto_i18n.h"
+#include "widgets/text.h"
 #include "widgets/theme_apply.h"
 
 #include <QApplication>
@@ -86,6 +87,38 @@ TEST_F(ThemeApplyTest, EveryWidgetFollowsTheFaceOfTheLanguage)
     QLabel late(QStringLiteral("عنوان"), &page);
     setTitleRole(&late);
     EXPECT_EQ(QFontInfo(late.font()).family(), QStringLiteral("Noto Naskh Arabic"));
+}
+
+// A part left out of a switch (a hidden page) keeps its texts and face until it is caught up,
+// then matches the rest of the window.
+TEST_F(ThemeApplyTest, ADeferredPartCatchesUpWithTheLanguageAndFace)
+{
+    applyInterfaceLanguage(QStringLiteral("ku"), QStringLiteral("light"));
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    auto *shown = new Text(QStringLiteral("پاشەکەوت"), &window);
+    column->addWidget(shown);
+    auto *hidden = new QWidget(&window);
+    auto *inner = new QVBoxLayout(hidden);
+    auto *waiting = new Text(QStringLiteral("پاشەکەوت"), hidden);
+    inner->addWidget(waiting);
+    column->addWidget(hidden);
+    window.show();
+    QCoreApplication::processEvents();
+    const QString kurdish = waiting->text();
+
+    deferLanguageChanges(hidden);
+    applyInterfaceLanguage(QStringLiteral("en"), QStringLiteral("light"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown->text(), ZeltoI18n::translate(QStringLiteral("پاشەکەوت")));
+    EXPECT_NE(shown->text(), kurdish);
+    EXPECT_EQ(waiting->text(), kurdish);
+    EXPECT_TRUE(languageChangesDeferred(hidden));
+
+    catchUpDeferred(hidden);
+    EXPECT_FALSE(languageChangesDeferred(hidden));
+    EXPECT_EQ(waiting->text(), shown->text());
+    EXPECT_EQ(QFontInfo(waiting->font()).family(), QStringLiteral("Noto Sans"));
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "widgets/professional_advertisement_ticker.h"
 #include "widgets/text.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -255,7 +256,7 @@ void DashboardScreen::loadExecutiveSnapshot()
             self->m_snapshot.clear();
             self->m_snapshotState = SnapshotState::failed;
         }
-        self->rebuild();
+        self->rebuild(RetireOld::now);
         Q_EMIT self->snapshotFinished();
     });
 }
@@ -272,10 +273,26 @@ void DashboardScreen::onStateChanged()
     m_wasLoading = m_state.loading;
     if (m_state.loading)
         return;
-    if (completedReload)
+    if (completedReload) {
         loadExecutiveSnapshot();
-    else
-        rebuild();
+        return;
+    }
+    // A new language or theme is drawn once the shell has put its fonts, direction and colours on
+    // the program, not before: so the new page is styled once.
+    if (m_drawnLanguage != ZeltoI18n::language() || m_drawnLightTheme != isLightTheme || m_drawnTheme != m_state.themeMode) {
+        if (!m_redrawQueued) {
+            m_redrawQueued = true;
+            // The old page would only take the new fonts and texts to be thrown away: it goes now
+            // (a switch is never made from a control of this page).
+            retirePage(RetireOld::now);
+            QMetaObject::invokeMethod(this, [this] {
+                if (m_redrawQueued)
+                    rebuild(RetireOld::now);
+            }, Qt::QueuedConnection);
+        }
+        return;
+    }
+    rebuild();
 }
 
 QList<WalletFlowRow> DashboardScreen::todayFlowRows() const
@@ -363,12 +380,20 @@ void DashboardScreen::_closeBusinessDay()
         m_closing = false;
 }
 
-void DashboardScreen::rebuild()
+void DashboardScreen::rebuild(RetireOld retire)
 {
-    // The page is drawn off screen and swapped in whole, so a redraw never shows half a page.
-    auto *page = new QWidget;
+    m_redrawQueued = false;
+    m_drawnLanguage = ZeltoI18n::language();
+    m_drawnLightTheme = isLightTheme;
+    m_drawnTheme = m_state.themeMode;
+    // The page is drawn hidden and swapped in whole, so a redraw never shows half a page. It is
+    // made in its place in the scroll area: a widget moved into a styled page afterwards is
+    // styled anew, with all below it.
+    auto *page = new QWidget(m_scroll->viewport());
+    page->hide();
     page->setObjectName(QStringLiteral("dashboardPage"));
     page->setLayoutDirection(ZeltoI18n::isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
+    m_page = page;
     m_content = new QVBoxLayout(page);
     // Today's movements are read once per drawing; the panels that show them share the rows.
     m_todayRows = todayFlowRows();
@@ -389,24 +414,43 @@ void DashboardScreen::rebuild()
     addStateCards();
     addRecentInvoices();
     m_content->addStretch(1);
-    QWidget *previous = m_scroll->takeWidget();
+    retirePage(retire);
     m_scroll->setWidget(page);
-    if (previous)
+    m_shown = page;
+}
+
+void DashboardScreen::retirePage(RetireOld retire)
+{
+    QWidget *previous = m_shown;
+    if (!previous)
+        return;
+    m_shown = nullptr;
+    previous->hide();
+    // With no dialog or menu open, no control of the old page is inside one of its own signals
+    // and it goes at once (the scroll area lets go of it by itself). Otherwise it leaves the page
+    // now (so lookups find the new page only) and is deleted later.
+    if (retire == RetireOld::now && !QApplication::activeModalWidget() && !QApplication::activePopupWidget()) {
+        delete previous;
+    } else {
+        if (m_scroll->widget() == previous)
+            m_scroll->takeWidget();
+        previous->setParent(nullptr);
         previous->deleteLater();
+    }
 }
 
 void DashboardScreen::addHeader()
 {
     auto *header = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
-    QLabel *shop = report_ui::plain(m_state.shopName, this, {}, 16, true);
+    QLabel *shop = report_ui::plain(m_state.shopName, m_page, {}, 16, true);
     shop->setObjectName(QStringLiteral("dashboardShopName"));
     titles->addWidget(shop);
     titles->addWidget(report_ui::plain(QStringLiteral("1 USD = ") + format::money(m_state.usdRate) + QLatin1Char(' ')
                                            + format::currencyCompactLabel(QStringLiteral("IQD")),
-                                       this, ZeltoColors::accent, 0, true));
+                                       m_page, ZeltoColors::accent, 0, true));
     header->addLayout(titles, 1);
-    auto *bell = new QToolButton(this);
+    auto *bell = new QToolButton(m_page);
     bell->setObjectName(QStringLiteral("dashboardNotifications"));
     bell->setIcon(icons::icon(glyph::notifications, report_ui::ink(ZeltoColors::accent), 24));
     const int badge = m_state.notificationBadgeCount();
@@ -422,7 +466,7 @@ void DashboardScreen::addHeader()
 
     // Currency control.
     QVBoxLayout *column = nullptr;
-    QFrame *control = report_ui::card(this, &column);
+    QFrame *control = report_ui::card(m_page, &column);
     control->setObjectName(QStringLiteral("currencyControl"));
     auto *row = new QHBoxLayout;
     row->addWidget(icons::label(glyph::payments, report_ui::ink(ZeltoColors::accent), 22, control));
@@ -439,7 +483,7 @@ void DashboardScreen::addHeader()
 void DashboardScreen::addTicker()
 {
     auto *ticker = new ProfessionalAdvertisementTicker(m_state.language(), m_state.shopName, m_state.businessTagline,
-                                                       m_state.businessServices, this);
+                                                       m_state.businessServices, m_page);
     ticker->setObjectName(QStringLiteral("dashboardTicker"));
     m_content->addWidget(ticker);
 }
@@ -448,7 +492,7 @@ void DashboardScreen::addCommandHero()
 {
     const double todaySales = m_state.totals.value(QStringLiteral("todayRevenue"));
     QVBoxLayout *column = nullptr;
-    QFrame *hero = report_ui::card(this, &column, ZeltoColors::accent);
+    QFrame *hero = report_ui::card(m_page, &column, ZeltoColors::accent);
     hero->setObjectName(QStringLiteral("commandHero"));
     auto *top = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
@@ -493,7 +537,7 @@ void DashboardScreen::addExecutiveBrief()
     const double outstanding = m_state.totals.value(QStringLiteral("due"));
     const double margin = dashboard_figures::margin(net, revenue);
     QVBoxLayout *column = nullptr;
-    QFrame *brief = report_ui::card(this, &column);
+    QFrame *brief = report_ui::card(m_page, &column);
     brief->setObjectName(QStringLiteral("executiveBrief"));
     auto *row = new QHBoxLayout;
     QLabel *gauge = report_ui::plain(QString::number(std::lround(margin)) + QLatin1Char('%'), brief,
@@ -526,7 +570,7 @@ void DashboardScreen::addLiveStatusStrip()
     const double outstanding = m_state.totals.value(QStringLiteral("due"));
     const bool attention = dashboard_figures::needsAttention(lowStock, outstanding);
     QVBoxLayout *column = nullptr;
-    QFrame *strip = report_ui::card(this, &column, attention ? ZeltoColors::orange : ZeltoColors::green);
+    QFrame *strip = report_ui::card(m_page, &column, attention ? ZeltoColors::orange : ZeltoColors::green);
     strip->setObjectName(QStringLiteral("liveStatusStrip"));
     auto *row = new QHBoxLayout;
     row->addWidget(report_ui::plain(QStringLiteral("●"), strip, attention ? ZeltoColors::orange : ZeltoColors::green, 0, true));
@@ -557,7 +601,7 @@ void DashboardScreen::addAttentionCentre()
     const double net = m_state.totals.value(QStringLiteral("todayNet"));
     const double revenue = m_state.totals.value(QStringLiteral("todayRevenue"));
     QVBoxLayout *column = nullptr;
-    QFrame *centre = report_ui::card(this, &column);
+    QFrame *centre = report_ui::card(m_page, &column);
     centre->setObjectName(QStringLiteral("attentionCentre"));
     auto *head = new QHBoxLayout;
     head->addWidget(icons::label(glyph::lightbulb, report_ui::ink(ZeltoColors::accent), 22, centre));
@@ -602,7 +646,7 @@ void DashboardScreen::addDeck()
     const double invoices = totals.value(QStringLiteral("invoices"));
 
     QVBoxLayout *column = nullptr;
-    QFrame *deck = report_ui::card(this, &column);
+    QFrame *deck = report_ui::card(m_page, &column);
     deck->setObjectName(QStringLiteral("controlDeck"));
     auto *header = new QHBoxLayout;
     header->addWidget(icons::label(glyph::dashboard, report_ui::ink(ZeltoColors::accent), 24, deck));
@@ -674,7 +718,7 @@ void DashboardScreen::addPulse()
 {
     if (m_snapshotState == SnapshotState::pending) {
         QVBoxLayout *column = nullptr;
-        QFrame *pending = report_ui::card(this, &column);
+        QFrame *pending = report_ui::card(m_page, &column);
         pending->setObjectName(QStringLiteral("pulsePending"));
         pending->setFixedHeight(154);
         QLabel *dots = report_ui::plain(QStringLiteral("…"), pending, ZeltoColors::accent, 18, true);
@@ -685,7 +729,7 @@ void DashboardScreen::addPulse()
     }
     if (m_snapshotState == SnapshotState::failed) {
         QVBoxLayout *column = nullptr;
-        QFrame *failed = report_ui::card(this, &column, ZeltoColors::error);
+        QFrame *failed = report_ui::card(m_page, &column, ZeltoColors::error);
         failed->setObjectName(QStringLiteral("pulseFailed"));
         auto *row = new QHBoxLayout;
         row->addWidget(icons::label(glyph::warning, report_ui::ink(ZeltoColors::error), 24, failed));
@@ -707,7 +751,7 @@ void DashboardScreen::addPulse()
     const bool balanced = s.value(QStringLiteral("ledger_balanced")).toBool();
     const bool ready = s.value(QStringLiteral("daily_close_ready")).toBool();
     QVBoxLayout *column = nullptr;
-    QFrame *pulse = report_ui::card(this, &column, balanced ? ZeltoColors::green : ZeltoColors::error);
+    QFrame *pulse = report_ui::card(m_page, &column, balanced ? ZeltoColors::green : ZeltoColors::error);
     pulse->setObjectName(QStringLiteral("accountingPulse"));
 
     auto *header = new QHBoxLayout;
@@ -953,7 +997,7 @@ void DashboardScreen::addWalletOverview()
                                   + format::currencyCompactLabel(currency, language));
     };
     QVBoxLayout *column = nullptr;
-    QFrame *overview = report_ui::card(this, &column);
+    QFrame *overview = report_ui::card(m_page, &column);
     overview->setObjectName(QStringLiteral("walletOverview"));
     auto *header = new QHBoxLayout;
     header->addWidget(icons::label(glyph::wallet, report_ui::ink(ZeltoColors::accent), 22, overview));
@@ -1034,7 +1078,7 @@ int DashboardScreen::contentWidth() const
 void DashboardScreen::addTodayOverview()
 {
     const TodayFlows &flows = m_todayFlows;
-    m_content->addWidget(dashboard_panels::todayOverview(nullptr, flows.inflow, flows.outflow, flows.balanceInView,
+    m_content->addWidget(dashboard_panels::todayOverview(m_page, flows.inflow, flows.outflow, flows.balanceInView,
                                                          [this](double amount) { return dual(amount); },
                                                          [this] { openPageRequested(13); }));
 }
@@ -1042,17 +1086,17 @@ void DashboardScreen::addTodayOverview()
 void DashboardScreen::addKpis()
 {
     const QMap<QString, double> &totals = m_state.totals;
-    m_content->addWidget(new SectionTitle(QStringLiteral("پوختەی دارایی"), QStringLiteral("داتای ڕاستەوخۆی کاروبارەکەت")));
+    m_content->addWidget(new SectionTitle(QStringLiteral("پوختەی دارایی"), QStringLiteral("داتای ڕاستەوخۆی کاروبارەکەت"), nullptr, std::nullopt, m_page));
     QList<QWidget *> cards;
-    cards << dashboard_panels::kpiCard(nullptr, QStringLiteral("فرۆشتنی ئەمڕۆ"), QStringLiteral("TODAY"),
+    cards << dashboard_panels::kpiCard(m_page, QStringLiteral("فرۆشتنی ئەمڕۆ"), QStringLiteral("TODAY"),
                                        dual(totals.value(QStringLiteral("todayRevenue"))), glyph::trendUp, ZeltoColors::blue);
-    cards << dashboard_panels::kpiCard(nullptr, QStringLiteral("قازانجی پاک"), QStringLiteral("LIVE"),
+    cards << dashboard_panels::kpiCard(m_page, QStringLiteral("قازانجی پاک"), QStringLiteral("LIVE"),
                                        dual(totals.value(QStringLiteral("todayNet"))), glyph::analytics, ZeltoColors::green);
-    QFrame *paid = dashboard_panels::kpiCard(nullptr, QStringLiteral("پارەی وەرگیراو"), QStringLiteral("CASH"),
+    QFrame *paid = dashboard_panels::kpiCard(m_page, QStringLiteral("پارەی وەرگیراو"), QStringLiteral("CASH"),
                                              dual(totals.value(QStringLiteral("paid"))), glyph::payments, ZeltoColors::purple);
     paid->setObjectName(QStringLiteral("kpiReceived"));
     cards << paid;
-    cards << dashboard_panels::kpiCard(nullptr, QStringLiteral("قەرزی ماوە"), QStringLiteral("DUE"),
+    cards << dashboard_panels::kpiCard(m_page, QStringLiteral("قەرزی ماوە"), QStringLiteral("DUE"),
                                        dual(totals.value(QStringLiteral("due"))), glyph::receipt, ZeltoColors::orange);
     report_ui::grid(m_content, cards, contentWidth() >= 900 ? 4 : 2);
 }
@@ -1067,10 +1111,10 @@ void DashboardScreen::addAnalytics()
     const int available = contentWidth();
     const bool sideBySide = available >= 760;
     const int cashWidth = sideBySide ? available * 9 / 22 : available;
-    QFrame *sales = dashboard_panels::salesAnalytics(nullptr, totals.value(QStringLiteral("todayRevenue")),
+    QFrame *sales = dashboard_panels::salesAnalytics(m_page, totals.value(QStringLiteral("todayRevenue")),
                                                      totals.value(QStringLiteral("todayNet")), days,
                                                      core::Clock::now().date(), money);
-    QFrame *cash = dashboard_panels::cashFlow(nullptr, totals.value(QStringLiteral("todayRevenue")),
+    QFrame *cash = dashboard_panels::cashFlow(m_page, totals.value(QStringLiteral("todayRevenue")),
                                               totals.value(QStringLiteral("todayTotalCosts")), totals.value(QStringLiteral("paid")),
                                               totals.value(QStringLiteral("due")), money, cashWidth);
     if (sideBySide) {
@@ -1083,7 +1127,7 @@ void DashboardScreen::addAnalytics()
         m_content->addWidget(sales);
         m_content->addWidget(cash);
     }
-    m_content->addWidget(dashboard_panels::businessHealth(nullptr, totals.value(QStringLiteral("stockValue")),
+    m_content->addWidget(dashboard_panels::businessHealth(m_page, totals.value(QStringLiteral("stockValue")),
                                                           totals.value(QStringLiteral("invoices")),
                                                           totals.value(QStringLiteral("lowStock")),
                                                           totals.value(QStringLiteral("due")), money, available,
@@ -1092,10 +1136,10 @@ void DashboardScreen::addAnalytics()
 
 void DashboardScreen::addQuickActions()
 {
-    m_content->addWidget(new SectionTitle(QStringLiteral("دەستپێکردنی خێرا"), QStringLiteral("بەشەکانی سەرەکیی سیستەم")));
-    m_content->addWidget(dashboard_panels::quickActions(nullptr, m_state.language(), contentWidth(),
+    m_content->addWidget(new SectionTitle(QStringLiteral("دەستپێکردنی خێرا"), QStringLiteral("بەشەکانی سەرەکیی سیستەم"), nullptr, std::nullopt, m_page));
+    m_content->addWidget(dashboard_panels::quickActions(m_page, m_state.language(), contentWidth(),
                                                         [this](int page) { openPageRequested(page); }));
-    m_cards = dashboard_panels::stateCards(nullptr, m_state,
+    m_cards = dashboard_panels::stateCards(m_page, m_state,
                                            {m_todayFlows.inflow, m_todayFlows.outflow, m_todayFlows.balanceInView},
                                            [this](double amount) { return dual(amount); },
                                            [this](int page) { openPageRequested(page); });
@@ -1111,5 +1155,5 @@ void DashboardScreen::addStateCards()
 
 void DashboardScreen::addRecentInvoices()
 {
-    m_content->addWidget(dashboard_panels::recentInvoices(nullptr, m_state.invoices, [this] { openPageRequested(5); }));
+    m_content->addWidget(dashboard_panels::recentInvoices(m_page, m_state.invoices, [this] { openPageRequested(5); }));
 }

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QDialog>
+#include <QPointer>
 #include <QVariantMap>
 #include <QWidget>
 
@@ -100,7 +101,11 @@ private:
     void onStateChanged();
     QList<WalletFlowRow> todayFlowRows() const;
     TodayFlows flowsFrom(const QList<WalletFlowRow> &rows) const;
-    void rebuild();
+    // How the page being replaced goes: later (a control of it may be inside its own signal) or,
+    // from the event loop, at once.
+    enum class RetireOld { later, now };
+    void rebuild(RetireOld retire = RetireOld::later);
+    void retirePage(RetireOld retire);
     QString dual(double amount) const;
     QString pick(const char *ku, const char *ar, const char *fa, const char *en) const;
     void addHeader();
@@ -136,4 +141,12 @@ private:
     QList<WalletFlowRow> m_todayRows;
     TodayFlows m_todayFlows;
     QVBoxLayout *m_content = nullptr;
+    // The page being built and the page on show (the same once a rebuild is done).
+    QWidget *m_page = nullptr;
+    QPointer<QWidget> m_shown;
+    // What the page was last drawn with; a change is drawn from the event loop.
+    QString m_drawnLanguage;
+    QString m_drawnTheme;
+    bool m_drawnLightTheme = true;
+    bool m_redrawQueued = false;
 };

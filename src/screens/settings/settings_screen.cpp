@@ -81,11 +81,24 @@ void SettingsScreen::onStateChanged()
         }
         return;
     }
-    // The language and theme take effect at once wherever they were chosen.
+    // The language and theme take effect at once wherever they were chosen. A change never comes
+    // from a control of this page while its signal runs (the tiles pass it on from the event loop),
+    // so the old content goes at once; a hidden page redraws when it is shown again.
     m_selectedLanguage = m_state.language();
     m_selectedTheme = m_state.themeMode;
-    if (m_drawnLanguage != ZeltoI18n::language() || m_drawnLightTheme != isLightTheme)
-        rebuild();
+    if (m_drawnLanguage != ZeltoI18n::language() || m_drawnLightTheme != isLightTheme) {
+        if (isVisible())
+            rebuild(RetireOld::now);
+        else
+            m_redrawPending = true;
+    }
+}
+
+void SettingsScreen::showEvent(QShowEvent *event)
+{
+    if (m_redrawPending)
+        rebuild(RetireOld::now);
+    QWidget::showEvent(event);
 }
 
 QString SettingsScreen::usdRateText(const QString &typed)
@@ -351,32 +364,46 @@ void SettingsScreen::pickPartnerLogos()
         showMessage(this, *message);
 }
 
+// The tile's click has returned before the choice is applied: the page is then drawn anew with
+// nothing of the old one still running.
 void SettingsScreen::selectLanguage(const QString &code)
 {
     if (code == m_selectedLanguage)
         return;
     dropKeyboardFocus();
-    ZeltoI18n::setLanguage(code);
-    m_selectedLanguage = code;
-    rebuild();
-    try {
-        m_state.setAppLanguage(code);
-    } catch (const std::exception &error) {
-        showMessage(this, errorMessage(error));
-    }
+    QMetaObject::invokeMethod(this, [this, code] {
+        if (code == m_selectedLanguage)
+            return;
+        ZeltoI18n::setLanguage(code);
+        m_selectedLanguage = code;
+        const int drawn = m_drawings;
+        try {
+            m_state.setAppLanguage(code);
+        } catch (const std::exception &error) {
+            showMessage(this, errorMessage(error));
+        }
+        if (m_drawings == drawn)
+            rebuild(RetireOld::now);
+    }, Qt::QueuedConnection);
 }
 
 void SettingsScreen::selectThemeMode(const QString &mode)
 {
     if (mode == m_selectedTheme)
         return;
-    m_selectedTheme = mode;
-    rebuild();
-    try {
-        m_state.setAppThemeMode(mode);
-    } catch (const std::exception &error) {
-        showMessage(this, errorMessage(error));
-    }
+    QMetaObject::invokeMethod(this, [this, mode] {
+        if (mode == m_selectedTheme)
+            return;
+        m_selectedTheme = mode;
+        const int drawn = m_drawings;
+        try {
+            m_state.setAppThemeMode(mode);
+        } catch (const std::exception &error) {
+            showMessage(this, errorMessage(error));
+        }
+        if (m_drawings == drawn)
+            rebuild(RetireOld::now);
+    }, Qt::QueuedConnection);
 }
 
 void SettingsScreen::removePartnerLogoAt(int index)

@@ -35,7 +35,8 @@ public:
     void pickBusinessLogo();
     void pickPartnerLogos();
     void removePartnerLogoAt(int index);
-    // The language tile and the appearance option: applied and stored at once.
+    // The language tile and the appearance option: applied and stored as soon as the click has
+    // returned (from the event loop), so the page is drawn anew with nothing of it still running.
     void selectLanguage(const QString &code);
     void selectThemeMode(const QString &mode);
     void addExpense();
@@ -55,10 +56,16 @@ public:
     // Asks for the current sign-in PIN before a PIN or e-mail change; nothing when cancelled.
     std::function<std::optional<QString>()> askCurrentPin;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void loadValues();
     void onStateChanged();
-    void rebuild();
+    // How the content being replaced goes: later (a control of it may be inside its own signal)
+    // or, from the event loop, at once.
+    enum class RetireOld { later, now };
+    void rebuild(RetireOld retire = RetireOld::later);
     QString _t(const QString &ku, const QString &ar, const QString &en, const QString &fa) const;
     QLineEdit *editor(QWidget *parent, QVBoxLayout *layout, const char *name, const QString &labelText,
                       const QString &value, const QString &caption = {}, const QString &suffix = {});
@@ -104,6 +111,9 @@ private:
     QString m_drawnLanguage;
     bool m_drawnLightTheme = true;
     bool m_reloadSeen = false;
+    // A language or theme change arrived while the page was hidden.
+    bool m_redrawPending = false;
+    int m_drawings = 0;
 
     QPointer<QScrollArea> m_content;
     QPointer<ZeltoBrandLogo> m_logoPreview;

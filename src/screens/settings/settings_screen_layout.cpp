@@ -21,6 +21,7 @@
 #include "widgets/safe_data_uri_image.h"
 #include "widgets/zelto_brand.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGridLayout>
@@ -79,25 +80,36 @@ QLineEdit *SettingsScreen::editor(QWidget *parent, QVBoxLayout *layout, const ch
     return edit;
 }
 
-void SettingsScreen::rebuild()
+void SettingsScreen::rebuild(RetireOld retire)
 {
-    // The old content may hold the control whose signal led here: take it out now, delete it later.
+    m_redrawPending = false;
+    ++m_drawings;
     int scrolled = 0;
-    if (m_content) {
-        scrolled = m_content->verticalScrollBar()->value();
-        m_content->hide();
-        m_content->setParent(nullptr);
-        m_content->deleteLater();
+    if (QScrollArea *old = m_content) {
+        scrolled = old->verticalScrollBar()->value();
+        old->hide();
+        m_content = nullptr;
+        // With no dialog or menu open, a rebuild run from the event loop has no control of the old
+        // content inside one of its own signals: it goes at once. Otherwise the old content may
+        // hold the control whose signal led here: it is taken out now and deleted later.
+        if (retire == RetireOld::now && !QApplication::activeModalWidget() && !QApplication::activePopupWidget()) {
+            delete old;
+        } else {
+            old->setParent(nullptr);
+            old->deleteLater();
+        }
     }
     m_drawnLanguage = ZeltoI18n::language();
     m_drawnLightTheme = isLightTheme;
 
-    auto *scroll = new QScrollArea;
+    // Every widget is made in its place: one moved into a styled page afterwards is styled anew.
+    auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("settingsScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *content = new QWidget;
     content->setLayoutDirection(ZeltoI18n::isRtl(m_selectedLanguage) ? Qt::RightToLeft : Qt::LeftToRight);
+    scroll->setWidget(content);
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(16, 16, 16, 110);
     layout->setSpacing(8);
@@ -123,9 +135,9 @@ void SettingsScreen::rebuild()
     layout->addStretch(1);
     alignToLeadingEdge(content, ZeltoI18n::isRtl(m_selectedLanguage));
 
-    scroll->setWidget(content);
     m_content = scroll;
     this->layout()->addWidget(scroll);
+    scroll->show();
     scroll->verticalScrollBar()->setValue(scrolled);
 }
 

@@ -379,9 +379,14 @@ void HomeShell::catchUpLanguage(int index)
     if (!m_languagePending[index])
         return;
     m_languagePending[index] = false;
-    QEvent change(QEvent::LanguageChange);
+    QWidget *page = m_stack->widget(index);
     m_passLanguageChange = true;
-    QCoreApplication::sendEvent(m_stack->widget(index), &change);
+    if (languageChangesDeferred(page)) {
+        catchUpDeferred(page);
+    } else {
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(page, &change);
+    }
     m_passLanguageChange = false;
 }
 
@@ -1007,6 +1012,13 @@ void HomeShell::onStateChanged()
         m_appliedLanguage = appState.appLanguage;
         m_appliedTheme = appState.themeMode;
         dropHiddenViews();
+        // The hidden pages that stay hear of the new fonts and language when next shown.
+        for (int i = 0; i < pageCount; ++i) {
+            if (m_built[i] && i != _index) {
+                deferLanguageChanges(m_stack->widget(i));
+                m_languagePending[i] = true;
+            }
+        }
         applyInterfaceLanguage(appState.appLanguage, appState.themeMode);
         applyShellStyle();
         m_back->setIcon(icons::icon(icons::directional(icons::glyph::arrowBack), ZeltoColors::accent, 22));

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -494,6 +495,63 @@ TEST_F(HomeShellTest, ASwitchLaysTheSidePanelOutForTheNewFace)
     QCoreApplication::processEvents();
     EXPECT_EQ(shell->navTile(1)->height(), fresh.navTile(1)->height());
     EXPECT_EQ(shell->navTile(1)->parentWidget()->height(), fresh.navTile(1)->parentWidget()->height());
+}
+
+// The dashboard on screen is drawn anew for each language: one page, in the language's words and
+// direction.
+TEST_F(HomeShellTest, TheDashboardOnScreenFollowsEverySwitch)
+{
+    const struct
+    {
+        const char *language;
+        Qt::LayoutDirection direction;
+    } cases[] = {{"en", Qt::LeftToRight}, {"ar", Qt::RightToLeft}, {"tr", Qt::LeftToRight}, {"fa", Qt::RightToLeft},
+                 {"ku", Qt::RightToLeft}};
+    QWidget *dashboard = shell->pages()->widget(0);
+    for (const auto &c : cases) {
+        const QString language = QString::fromLatin1(c.language);
+        state->setAppLanguage(language);
+        QCoreApplication::processEvents();
+        const auto pages = dashboard->findChildren<QWidget *>(QStringLiteral("dashboardPage"));
+        ASSERT_EQ(pages.size(), 1) << c.language;
+        EXPECT_TRUE(pages.first()->isVisible()) << c.language;
+        EXPECT_EQ(pages.first()->layoutDirection(), c.direction) << c.language;
+        auto *sales = dashboard->findChild<QPushButton *>(QStringLiteral("deckAction_1"));
+        ASSERT_NE(sales, nullptr) << c.language;
+        EXPECT_EQ(sales->text(), ZeltoI18n::pick(QStringLiteral("فرۆشتن"), QStringLiteral("المبيعات"), QStringLiteral("فروش"),
+                                                 QStringLiteral("Sales"), {}, language))
+            << c.language;
+        const QString folder = QStringLiteral(ZELTO_BINARY_DIR) + QStringLiteral("/screenshots");
+        QDir().mkpath(folder);
+        ASSERT_TRUE(shell->grab().save(folder + QStringLiteral("/home_shell_dashboard_after_switch_%1.png").arg(language)));
+    }
+}
+
+// Settings switched while hidden keeps what was typed and speaks the new language when shown.
+TEST_F(HomeShellTest, ASettingsPageHiddenDuringASwitchIsCurrentWhenShown)
+{
+    openAll({10});
+    QWidget *settings = shell->pages()->widget(10);
+    auto *tagline = settings->findChild<QLineEdit *>(QStringLiteral("taglineEditor"));
+    ASSERT_NE(tagline, nullptr);
+    tagline->setText(QStringLiteral("Typed, not saved"));
+    shell->openPage(0);
+    state->setAppLanguage(QStringLiteral("en"));
+    QCoreApplication::processEvents();
+    shell->openPage(10);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(shell->pages()->currentWidget(), settings);
+    auto *save = settings->findChild<QPushButton *>(QStringLiteral("saveSettingsButton"));
+    ASSERT_NE(save, nullptr);
+    EXPECT_EQ(save->text(), QStringLiteral("Save all settings"));
+    EXPECT_EQ(settings->findChild<QLineEdit *>(QStringLiteral("taglineEditor"))->text(), QStringLiteral("Typed, not saved"));
+    auto *scroll = settings->findChild<QScrollArea *>(QStringLiteral("settingsScroll"));
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->widget()->layoutDirection(), Qt::LeftToRight);
+    EXPECT_EQ(settings->findChildren<QScrollArea *>(QStringLiteral("settingsScroll")).size(), 1);
+    const QString folder = QStringLiteral(ZELTO_BINARY_DIR) + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    ASSERT_TRUE(shell->grab().save(folder + QStringLiteral("/home_shell_settings_after_switch_en.png")));
 }
 
 } // namespace
