@@ -95,20 +95,20 @@ QString JournalPoster::entryNumber(int counter)
     return QStringLiteral("AUTO-%1").arg(counter, 7, 10, QLatin1Char('0'));
 }
 
-void JournalPoster::post(const JournalSource &source, const QList<DatabaseService::PostingLine> &lines)
+void JournalPoster::post(JournalSource source, const QList<DatabaseService::PostingLine> &lines)
 {
-    const QString document = source.sourceType + QLatin1Char(' ') + source.sourceNo;
+    const auto document = [&source] { return source.sourceType + QLatin1Char(' ') + source.sourceNo; };
     MinorLines kept;
     for (const DatabaseService::PostingLine &line : lines) {
         if (!withinRange(line.debit, m_profile.factor) || !withinRange(line.credit, m_profile.factor))
-            throw StateError(QStringLiteral("Accounting amount is out of range for ") + document);
+            throw StateError(QStringLiteral("Accounting amount is out of range for ") + document());
         const MinorLine minor{line.accountCode, DatabaseService::_toMinorUnits(line.debit, m_profile.factor),
                               DatabaseService::_toMinorUnits(line.credit, m_profile.factor)};
         if (minor.debit == 0 && minor.credit == 0)
             continue;
         // A negative side would be refused by the line guard; name the document instead.
         if (minor.debit < 0 || minor.credit < 0)
-            throw StateError(QStringLiteral("Accounting line is negative for ") + document);
+            throw StateError(QStringLiteral("Accounting line is negative for ") + document());
         kept.append(minor);
     }
     if (kept.isEmpty())
@@ -133,14 +133,16 @@ void JournalPoster::post(const JournalSource &source, const QList<DatabaseServic
         std::tie(debit, credit) = sums();
     }
     if (debit != credit)
-        throw StateError(QStringLiteral("Accounting journal is not balanced for ") + document);
+        throw StateError(QStringLiteral("Accounting journal is not balanced for ") + document());
     if (m_mode == Mode::CheckOnly)
         return;
 
-    HeldJournal held{source, postingKey(source.sourceType, source.sourceId), isReconciliation(source.sourceType),
-                     m_heldLines.size(), size_t(kept.size())};
-    if (!held.last)
-        m_positions.emplace_back(source.date, held.key);
+    QString key = postingKey(source.sourceType, source.sourceId);
+    const bool last = isReconciliation(source.sourceType);
+    // Only the incremental posting renumbers from the positions it touched.
+    if (!last && m_mode == Mode::Incremental)
+        m_positions.emplace_back(source.date, key);
+    HeldJournal held{std::move(source), std::move(key), last, m_heldLines.size(), size_t(kept.size())};
     for (const MinorLine &line : kept) {
         if (line.accountCode == QLatin1String("1200"))
             m_inventoryMinor += line.debit - line.credit;
@@ -173,7 +175,14 @@ QString JournalPoster::postingKey(const QString &sourceType, const QVariant &sou
     int size = 0;
     if (sourceId.isNull() || !sourceId.isValid())
         size = std::snprintf(text, sizeof text, "%02d", rank);
-    else if (const qint64 id = sourceId.toLongLong(); id >= 0)
+    else if (qint64 id = sourceId.toLongLong(); id >= 0 && rank < 100) {
+        text[0] = char('0' + rank / 10);
+        text[1] = char('0' + rank % 10);
+        text[2] = ':';
+        for (int i = 21; i >= 3; --i, id /= 10)
+            text[i] = char('0' + id % 10);
+        size = 22;
+    } else if (id >= 0)
         size = std::snprintf(text, sizeof text, "%02d:%019lld", rank, static_cast<long long>(id));
     else
         return QStringLiteral("%1:").arg(rank, 2, 10, QLatin1Char('0'))
@@ -325,23 +334,29 @@ void JournalPoster::PendingRows::addText(const QString &text)
     const size_t offset = texts.size();
     const char16_t *data = reinterpret_cast<const char16_t *>(text.constData());
     const qsizetype size = text.size();
+    texts.resize(offset + size_t(size) * 3);
+    char *const start = texts.data() + offset;
+    char *out = start;
     bool plain = true;
-    for (qsizetype i = 0; i < size && plain; ++i) {
+    for (qsizetype i = 0; i < size; ++i) {
         const char16_t c = data[i];
         if (c < 0x80) {
-            texts.push_back(char(c));
+            *out++ = char(c);
         } else if (c < 0x800) {
-            texts.push_back(char(0xc0 | (c >> 6)));
-            texts.push_back(char(0x80 | (c & 0x3f)));
+            *out++ = char(0xc0 | (c >> 6));
+            *out++ = char(0x80 | (c & 0x3f));
         } else if (c >= 0xd800 && c < 0xe000) {
             plain = false;
+            break;
         } else {
-            texts.push_back(char(0xe0 | (c >> 12)));
-            texts.push_back(char(0x80 | ((c >> 6) & 0x3f)));
-            texts.push_back(char(0x80 | (c & 0x3f)));
+            *out++ = char(0xe0 | (c >> 12));
+            *out++ = char(0x80 | ((c >> 6) & 0x3f));
+            *out++ = char(0x80 | (c & 0x3f));
         }
     }
-    if (!plain) {
+    if (plain) {
+        texts.resize(offset + size_t(out - start));
+    } else {
         texts.resize(offset);
         const QByteArray bytes = text.toUtf8();
         texts.append(bytes.constData(), size_t(bytes.size()));

@@ -56,7 +56,7 @@ public:
     ~JournalPoster();
 
     // Holds the journal, or nothing when every line rounds to zero minor units.
-    void post(const JournalSource &source, const QList<DatabaseService::PostingLine> &lines);
+    void post(JournalSource source, const QList<DatabaseService::PostingLine> &lines);
     // Writes the journals held, in position order.
     void flush();
 
@@ -73,8 +73,8 @@ public:
     const DatabaseService::MoneyProfile &profile() const { return m_profile; }
     // Debit less credit on the inventory account over every journal posted so far.
     qint64 inventoryMinor() const { return m_inventoryMinor; }
-    // Positions (entry date, posting key) of the journals posted so far, other than the
-    // reconciliation.
+    // Positions (entry date, posting key) of the journals an incremental poster posted so far,
+    // other than the reconciliation.
     const std::vector<std::pair<QString, QString>> &positions() const { return m_positions; }
 
     // The rebuild lifts the scope triggers of the journal table while it writes (they look up the

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <set>
@@ -69,7 +70,7 @@ double rateOrOne(double rate)
 // Reads columns of the current row by name.
 // Column positions of one query by the address of the name the rules pass (always a literal), so
 // a rebuild looks each name up once per query instead of once per row.
-using ColumnPositions = QHash<const void *, int>;
+using ColumnPositions = std::vector<std::pair<const void *, int>>;
 
 class Row
 {
@@ -93,10 +94,12 @@ public:
 private:
     SQLite::Column at(const char *column) const
     {
-        auto found = m_positions.constFind(column);
-        if (found == m_positions.constEnd())
-            found = m_positions.insert(column, m_statement.getColumnIndex(column));
-        return m_statement.getColumn(*found);
+        for (const auto &[name, position] : m_positions) {
+            if (name == column)
+                return m_statement.getColumn(position);
+        }
+        m_positions.emplace_back(column, m_statement.getColumnIndex(column));
+        return m_statement.getColumn(m_positions.back().second);
     }
 
     SQLite::Statement &m_statement;
@@ -114,29 +117,32 @@ public:
     {
     }
 
+    using Rule = void (Rebuild::*)();
+    // The rules of a full rebuild in their order.
+    static constexpr int ruleCount = 21;
+    static const std::array<Rule, ruleCount> &rules()
+    {
+        static const std::array<Rule, ruleCount> all{
+        &Rebuild::walletOpenings,    &Rebuild::customerOpenings,  &Rebuild::supplierOpenings,
+        &Rebuild::inventoryAdjustments, &Rebuild::serviceParts,   &Rebuild::invoices,
+        &Rebuild::payments,          &Rebuild::purchases,         &Rebuild::supplierPayments,
+        &Rebuild::supplierReturns,   &Rebuild::expenses,          &Rebuild::creditNotes,
+        &Rebuild::employeeAdvances,  &Rebuild::advanceRepayments, &Rebuild::payrollSlips,
+        &Rebuild::payrollPayments,   &Rebuild::assetAcquisitions, &Rebuild::assetDepreciation,
+        &Rebuild::assetMaintenance,  &Rebuild::assetDisposals,    &Rebuild::walletAdjustments,
+        };
+        return all;
+    }
+
     void run()
     {
-        walletOpenings();
-        customerOpenings();
-        supplierOpenings();
-        inventoryAdjustments();
-        serviceParts();
-        invoices();
-        payments();
-        purchases();
-        supplierPayments();
-        supplierReturns();
-        expenses();
-        creditNotes();
-        employeeAdvances();
-        advanceRepayments();
-        payrollSlips();
-        payrollPayments();
-        assetAcquisitions();
-        assetDepreciation();
-        assetMaintenance();
-        assetDisposals();
-        walletAdjustments();
+        for (const Rule rule : rules())
+            (this->*rule)();
+        finish();
+    }
+
+    void finish()
+    {
         m_inventoryBeforeReconciliation = m_poster.inventoryMinor();
         inventoryReconciliation(m_inventoryBeforeReconciliation);
         m_poster.flush();
@@ -1000,8 +1006,8 @@ void DatabaseService::_rebuildAccountingLedger(SQLite::Database &db)
 {
     const MoneyProfile profile = _accountingMoneyProfile(db);
     const RebuildCache cache(db);
-    // An index that cannot be dropped now (a statement of the connection still reading the table)
-    // simply stays and is kept up to date row by row.
+    // An index that cannot be dropped now (a statement of the connection still reading the
+    // table) simply stays and is kept up to date row by row.
     QList<std::pair<QString, QString>> dropped;
     for (const auto &index : journalIndexes(db)) {
         try {
@@ -1011,8 +1017,8 @@ void DatabaseService::_rebuildAccountingLedger(SQLite::Database &db)
         }
         dropped.append(index);
     }
-    // The scope triggers of the journal table look up the settings and the branch for every row;
-    // the poster tests each scope once instead, and the triggers come back as they were.
+    // The scope triggers of the journal table look up the settings and the branch for every
+    // row; the poster tests each scope once instead, and the triggers come back as they were.
     QList<std::pair<QString, QString>> lifted;
     sql::forEach(db, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND "
                                     "tbl_name = 'accounting_journal' AND name LIKE 'enterprise\\_scope\\_%' "
@@ -1033,8 +1039,8 @@ void DatabaseService::_rebuildAccountingLedger(SQLite::Database &db)
         }
     }
     // The line guard, when it is the known one, is tested by the poster instead.
-    const QVariant lineGuard = sql::scalar(db, QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'trigger' "
-                                                              "AND name = 'accounting_line_guard_insert'"));
+    const QVariant lineGuard = sql::scalar(db, QStringLiteral("SELECT sql FROM sqlite_master WHERE type = "
+                                                              "'trigger' AND name = 'accounting_line_guard_insert'"));
     bool lineGuardLifted = false;
     if (lineGuard.toString() == QLatin1String(knownLineGuard)) {
         try {
