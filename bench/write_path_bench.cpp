@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <memory>
@@ -55,6 +56,15 @@ double seconds(Clock::time_point since)
 }
 
 std::map<std::string, double> g_figures; // seconds
+std::map<std::string, double> g_cpuFigures; // seconds of the process's CPU time
+
+// CPU time of the process: on a shared machine wall time is noisy, CPU time much less.
+double cpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
 
 qint64 countOf(DatabaseService &db, const char *query)
 {
@@ -175,12 +185,16 @@ void BM_FullRebuild(benchmark::State &state)
 {
     DatabaseService &db = largeDatabase().database();
     double total = 0;
+    double cpu = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
+        const double cpuStart = cpuSeconds();
         db.synchronizeAccountingLedger();
         total += seconds(start);
+        cpu += cpuSeconds() - cpuStart;
     }
     record(state, "rebuild", total);
+    g_cpuFigures["rebuild"] = cpu / double(state.iterations());
     state.counters["journals"] = double(countOf(db, "SELECT COUNT(*) FROM accounting_journal"));
 }
 BENCHMARK(BM_FullRebuild)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
@@ -246,8 +260,10 @@ void BM_BareInserts(benchmark::State &state)
         }
     };
     double total = 0;
+    double cpu = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
+        const double cpuStart = cpuSeconds();
         {
             SQLite::Transaction transaction(raw);
             raw.exec("CREATE TABLE bare_journal (id INTEGER PRIMARY KEY, entry_no TEXT, entry_date TEXT, "
@@ -261,10 +277,12 @@ void BM_BareInserts(benchmark::State &state)
             transaction.commit();
         }
         total += seconds(start);
+        cpu += cpuSeconds() - cpuStart;
         raw.exec("DROP TABLE bare_lines");
         raw.exec("DROP TABLE bare_journal");
     }
     record(state, "bare", total);
+    g_cpuFigures["bare"] = cpu / double(state.iterations());
     state.counters["journals"] = double(headers.size());
     state.counters["lines"] = double(lines.size());
 }
@@ -372,6 +390,10 @@ int main(int argc, char **argv)
     std::printf("  AppState::reload, nothing changed  %9.1f ms   (target <= 30 ms)\n", ms("reload_unchanged"));
     std::printf("  full rebuild / bare inserts        %9.2f      (target <= 2; %.0f ms / %.0f ms)\n",
                 ratio("rebuild", "bare"), ms("rebuild"), ms("bare"));
+    if (g_cpuFigures.count("rebuild") && g_cpuFigures.count("bare") && g_cpuFigures["bare"] > 0)
+        std::printf("    in CPU time                      %9.2f      (%.0f ms / %.0f ms)\n",
+                    g_cpuFigures["rebuild"] / g_cpuFigures["bare"], g_cpuFigures["rebuild"] * 1000,
+                    g_cpuFigures["bare"] * 1000);
     std::printf("  trial balance / plain GROUP BY     %9.2f      (target <= 1.3; %.1f ms / %.1f ms)\n",
                 ratio("trial_balance", "group_by"), ms("trial_balance"), ms("group_by"));
     std::printf("  open a copy + first reload         %9.1f ms   (target <= 1000 ms to the first window)\n",
