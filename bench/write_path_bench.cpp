@@ -201,8 +201,8 @@ BENCHMARK(BM_FullRebuild)->Unit(benchmark::kMillisecond)->Iterations(3)->UseReal
 
 // The floor of the rebuild: the very rows of the system journal, read into memory first, then
 // written with prepared 64-row inserts into tables of the same columns without triggers, foreign
-// keys or secondary indexes, in one transaction that is committed as the rebuild's is; the tables
-// are dropped again outside the timing.
+// keys or secondary indexes, in one transaction that is committed as the rebuild's is, with the
+// rebuild's page cache (64 MiB); the tables are dropped again outside the timing.
 void BM_BareInserts(benchmark::State &state)
 {
     DatabaseService &db = largeDatabase().database();
@@ -259,6 +259,8 @@ void BM_BareInserts(benchmark::State &state)
             single->exec();
         }
     };
+    const qint64 cacheBefore = sql::scalar(raw, QStringLiteral("PRAGMA cache_size")).toLongLong();
+    raw.exec("PRAGMA cache_size = -65536");
     double total = 0;
     double cpu = 0;
     for (auto _ : state) {
@@ -281,6 +283,7 @@ void BM_BareInserts(benchmark::State &state)
         raw.exec("DROP TABLE bare_lines");
         raw.exec("DROP TABLE bare_journal");
     }
+    raw.exec("PRAGMA cache_size = " + std::to_string(cacheBefore));
     record(state, "bare", total);
     g_cpuFigures["bare"] = cpu / double(state.iterations());
     state.counters["journals"] = double(headers.size());
