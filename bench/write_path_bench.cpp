@@ -202,7 +202,9 @@ BENCHMARK(BM_FullRebuild)->Unit(benchmark::kMillisecond)->Iterations(3)->UseReal
 // The floor of the rebuild: the very rows of the system journal, read into memory first, then
 // written with prepared 64-row inserts into tables of the same columns without triggers, foreign
 // keys or secondary indexes, in one transaction that is committed as the rebuild's is, with the
-// rebuild's page cache (64 MiB); the tables are dropped again outside the timing.
+// rebuild's page cache (64 MiB); the tables are dropped again outside the timing. On 100,000
+// invoices: rebuild 6.2 s / bare 1.8 s (3.4×, the same in CPU time; was 8.2 / 2.1 s); on 10,000:
+// 0.57 / 0.22 s (2.8× in CPU time; was 0.78–0.87 / 0.22–0.34 s, 3.5–4.3×).
 void BM_BareInserts(benchmark::State &state)
 {
     DatabaseService &db = largeDatabase().database();
