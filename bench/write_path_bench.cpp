@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <memory>
@@ -55,6 +56,15 @@ double seconds(Clock::time_point since)
 }
 
 std::map<std::string, double> g_figures; // seconds
+std::map<std::string, double> g_cpuFigures; // seconds of the process's CPU time
+
+// CPU time of the process: on a shared machine wall time is noisy, CPU time much less.
+double cpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
 
 qint64 countOf(DatabaseService &db, const char *query)
 {
@@ -175,20 +185,26 @@ void BM_FullRebuild(benchmark::State &state)
 {
     DatabaseService &db = largeDatabase().database();
     double total = 0;
+    double cpu = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
+        const double cpuStart = cpuSeconds();
         db.synchronizeAccountingLedger();
         total += seconds(start);
+        cpu += cpuSeconds() - cpuStart;
     }
     record(state, "rebuild", total);
+    g_cpuFigures["rebuild"] = cpu / double(state.iterations());
     state.counters["journals"] = double(countOf(db, "SELECT COUNT(*) FROM accounting_journal"));
 }
 BENCHMARK(BM_FullRebuild)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // The floor of the rebuild: the very rows of the system journal, read into memory first, then
 // written with prepared 64-row inserts into tables of the same columns without triggers, foreign
-// keys or secondary indexes, in one transaction that is committed as the rebuild's is; the tables
-// are dropped again outside the timing.
+// keys or secondary indexes, in one transaction that is committed as the rebuild's is, with the
+// rebuild's page cache (64 MiB); the tables are dropped again outside the timing. On 100,000
+// invoices: rebuild 6.2 s / bare 1.8 s (3.4×, the same in CPU time; was 8.2 / 2.1 s); on 10,000:
+// 0.57 / 0.22 s (2.8× in CPU time; was 0.78–0.87 / 0.22–0.34 s, 3.5–4.3×).
 void BM_BareInserts(benchmark::State &state)
 {
     DatabaseService &db = largeDatabase().database();
@@ -245,9 +261,13 @@ void BM_BareInserts(benchmark::State &state)
             single->exec();
         }
     };
+    const qint64 cacheBefore = sql::scalar(raw, QStringLiteral("PRAGMA cache_size")).toLongLong();
+    raw.exec("PRAGMA cache_size = -65536");
     double total = 0;
+    double cpu = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
+        const double cpuStart = cpuSeconds();
         {
             SQLite::Transaction transaction(raw);
             raw.exec("CREATE TABLE bare_journal (id INTEGER PRIMARY KEY, entry_no TEXT, entry_date TEXT, "
@@ -261,10 +281,13 @@ void BM_BareInserts(benchmark::State &state)
             transaction.commit();
         }
         total += seconds(start);
+        cpu += cpuSeconds() - cpuStart;
         raw.exec("DROP TABLE bare_lines");
         raw.exec("DROP TABLE bare_journal");
     }
+    raw.exec("PRAGMA cache_size = " + std::to_string(cacheBefore));
     record(state, "bare", total);
+    g_cpuFigures["bare"] = cpu / double(state.iterations());
     state.counters["journals"] = double(headers.size());
     state.counters["lines"] = double(lines.size());
 }
@@ -372,6 +395,10 @@ int main(int argc, char **argv)
     std::printf("  AppState::reload, nothing changed  %9.1f ms   (target <= 30 ms)\n", ms("reload_unchanged"));
     std::printf("  full rebuild / bare inserts        %9.2f      (target <= 2; %.0f ms / %.0f ms)\n",
                 ratio("rebuild", "bare"), ms("rebuild"), ms("bare"));
+    if (g_cpuFigures.count("rebuild") && g_cpuFigures.count("bare") && g_cpuFigures["bare"] > 0)
+        std::printf("    in CPU time                      %9.2f      (%.0f ms / %.0f ms)\n",
+                    g_cpuFigures["rebuild"] / g_cpuFigures["bare"], g_cpuFigures["rebuild"] * 1000,
+                    g_cpuFigures["bare"] * 1000);
     std::printf("  trial balance / plain GROUP BY     %9.2f      (target <= 1.3; %.1f ms / %.1f ms)\n",
                 ratio("trial_balance", "group_by"), ms("trial_balance"), ms("group_by"));
     std::printf("  open a copy + first reload         %9.1f ms   (target <= 1000 ms to the first window)\n",

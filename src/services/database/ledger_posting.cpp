@@ -4,6 +4,11 @@
 #include "core/errors.h"
 #include "services/database/sql.h"
 
+#include <SQLiteCpp/Exception.h>
+#include <sqlite3.h>
+
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -32,7 +37,9 @@ struct MinorLine
 };
 
 // Index of the earliest line with the largest value of the chosen side.
-int largestLine(const QList<MinorLine> &lines, qint64 MinorLine::*side)
+using MinorLines = QVarLengthArray<MinorLine, 8>;
+
+int largestLine(const MinorLines &lines, qint64 MinorLine::*side)
 {
     int best = 0;
     for (int i = 1; i < lines.size(); ++i) {
@@ -88,20 +95,20 @@ QString JournalPoster::entryNumber(int counter)
     return QStringLiteral("AUTO-%1").arg(counter, 7, 10, QLatin1Char('0'));
 }
 
-void JournalPoster::post(const JournalSource &source, const QList<DatabaseService::PostingLine> &lines)
+void JournalPoster::post(JournalSource source, const QList<DatabaseService::PostingLine> &lines)
 {
-    const QString document = source.sourceType + QLatin1Char(' ') + source.sourceNo;
-    QList<MinorLine> kept;
+    const auto document = [&source] { return source.sourceType + QLatin1Char(' ') + source.sourceNo; };
+    MinorLines kept;
     for (const DatabaseService::PostingLine &line : lines) {
         if (!withinRange(line.debit, m_profile.factor) || !withinRange(line.credit, m_profile.factor))
-            throw StateError(QStringLiteral("Accounting amount is out of range for ") + document);
+            throw StateError(QStringLiteral("Accounting amount is out of range for ") + document());
         const MinorLine minor{line.accountCode, DatabaseService::_toMinorUnits(line.debit, m_profile.factor),
                               DatabaseService::_toMinorUnits(line.credit, m_profile.factor)};
         if (minor.debit == 0 && minor.credit == 0)
             continue;
         // A negative side would be refused by the line guard; name the document instead.
         if (minor.debit < 0 || minor.credit < 0)
-            throw StateError(QStringLiteral("Accounting line is negative for ") + document);
+            throw StateError(QStringLiteral("Accounting line is negative for ") + document());
         kept.append(minor);
     }
     if (kept.isEmpty())
@@ -126,14 +133,16 @@ void JournalPoster::post(const JournalSource &source, const QList<DatabaseServic
         std::tie(debit, credit) = sums();
     }
     if (debit != credit)
-        throw StateError(QStringLiteral("Accounting journal is not balanced for ") + document);
+        throw StateError(QStringLiteral("Accounting journal is not balanced for ") + document());
     if (m_mode == Mode::CheckOnly)
         return;
 
-    HeldJournal held{source, postingKey(source.sourceType, source.sourceId), isReconciliation(source.sourceType),
-                     m_heldLines.size(), size_t(kept.size())};
-    if (!held.last)
-        m_positions.emplace_back(source.date, held.key);
+    QString key = postingKey(source.sourceType, source.sourceId);
+    const bool last = isReconciliation(source.sourceType);
+    // Only the incremental posting renumbers from the positions it touched.
+    if (!last && m_mode == Mode::Incremental)
+        m_positions.emplace_back(source.date, key);
+    HeldJournal held{std::move(source), std::move(key), last, m_heldLines.size(), size_t(kept.size())};
     for (const MinorLine &line : kept) {
         if (line.accountCode == QLatin1String("1200"))
             m_inventoryMinor += line.debit - line.credit;
@@ -166,7 +175,14 @@ QString JournalPoster::postingKey(const QString &sourceType, const QVariant &sou
     int size = 0;
     if (sourceId.isNull() || !sourceId.isValid())
         size = std::snprintf(text, sizeof text, "%02d", rank);
-    else if (const qint64 id = sourceId.toLongLong(); id >= 0)
+    else if (qint64 id = sourceId.toLongLong(); id >= 0 && rank < 100) {
+        text[0] = char('0' + rank / 10);
+        text[1] = char('0' + rank % 10);
+        text[2] = ':';
+        for (int i = 21; i >= 3; --i, id /= 10)
+            text[i] = char('0' + id % 10);
+        size = 22;
+    } else if (id >= 0)
         size = std::snprintf(text, sizeof text, "%02d:%019lld", rank, static_cast<long long>(id));
     else
         return QStringLiteral("%1:").arg(rank, 2, 10, QLatin1Char('0'))
@@ -183,28 +199,51 @@ void JournalPoster::flush()
 {
     if (m_mode == Mode::CheckOnly || m_held.empty())
         return;
+    // The journals are visited through their positions in order; the held journals stay in place.
+    std::vector<size_t> order(m_held.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
     if (m_mode == Mode::Write) {
-        std::stable_sort(m_held.begin(), m_held.end(), [](const HeldJournal &a, const HeldJournal &b) {
+        std::stable_sort(order.begin(), order.end(), [this](size_t left, size_t right) {
+            const HeldJournal &a = m_held[left];
+            const HeldJournal &b = m_held[right];
             if (a.last != b.last)
                 return b.last;
-            if (a.source.date != b.source.date)
-                return a.source.date < b.source.date;
+            if (const int date = QtPrivate::compareStrings(a.source.date, b.source.date, Qt::CaseSensitive))
+                return date < 0;
             return a.key < b.key;
         });
     }
     if (m_scopeTriggersLifted)
         assertScopesValid();
-    for (const HeldJournal &held : m_held) {
+    m_headers.columns = m_hasScope ? 13 : 11;
+    m_lines.columns = 7;
+    char number[32];
+    for (const size_t index : order) {
+        const HeldJournal &held = m_held[index];
         const JournalSource &source = held.source;
         const qint64 journalId = m_nextJournalId++;
-        const QString number = m_mode == Mode::Write ? entryNumber(++m_counter)
-                                                     : QStringLiteral("TMP-%1").arg(journalId);
-        const QString currency = source.currency.trimmed().isEmpty() ? m_profile.currency : source.currency;
-        sql::Params header{journalId, number, source.date, source.sourceType, source.sourceId, source.sourceNo,
-                           source.memo, currency, source.exchangeRate, m_createdAt, held.key};
-        if (m_hasScope)
-            header << source.scope.companyId << source.scope.branchId;
-        m_headers.push_back(header);
+        m_headers.addInteger(journalId);
+        if (m_mode == Mode::Write) {
+            const int size = std::snprintf(number, sizeof number, "AUTO-%07d", ++m_counter);
+            m_headers.addLatin1(number, size_t(size));
+        } else {
+            const int size = std::snprintf(number, sizeof number, "TMP-%lld", static_cast<long long>(journalId));
+            m_headers.addLatin1(number, size_t(size));
+        }
+        m_headers.addText(source.date);
+        m_headers.addText(source.sourceType);
+        m_headers.addVariant(source.sourceId);
+        m_headers.addText(source.sourceNo);
+        m_headers.addText(source.memo);
+        m_headers.addText(source.currency.trimmed().isEmpty() ? m_profile.currency : source.currency);
+        m_headers.addReal(source.exchangeRate);
+        m_headers.addText(m_createdAt);
+        m_headers.addText(held.key);
+        if (m_hasScope) {
+            m_headers.addInteger(source.scope.companyId);
+            m_headers.addInteger(source.scope.branchId);
+        }
         // The enterprise stamp moves a 1/1 row to the active scope; a source of 1/1 keeps its own.
         if (m_hasScope && !m_scopeTriggersLifted && source.scope.companyId == 1 && source.scope.branchId == 1
             && (m_activeScope.companyId != 1 || m_activeScope.branchId != 1))
@@ -215,12 +254,15 @@ void JournalPoster::flush()
             total.debit += line.debit;
             total.credit += line.credit;
             ++total.lines;
-            m_lines.push_back({journalId, line.accountCode,
-                               DatabaseService::_fromMinorUnits(line.debit, m_profile.factor),
-                               DatabaseService::_fromMinorUnits(line.credit, m_profile.factor), line.debit,
-                               line.credit, m_profile.minorUnits});
+            m_lines.addInteger(journalId);
+            m_lines.addText(line.accountCode);
+            m_lines.addReal(DatabaseService::_fromMinorUnits(line.debit, m_profile.factor));
+            m_lines.addReal(DatabaseService::_fromMinorUnits(line.credit, m_profile.factor));
+            m_lines.addInteger(line.debit);
+            m_lines.addInteger(line.credit);
+            m_lines.addInteger(m_profile.minorUnits);
         }
-        if (m_headers.size() >= size_t(rowsPerInsert))
+        if (m_headers.rows() >= size_t(rowsPerInsert))
             writeRows();
     }
     writeRows();
@@ -250,46 +292,177 @@ void JournalPoster::assertScopesValid() const
 
 void JournalPoster::writeRows()
 {
-    const QString headerColumns = m_hasScope
-        ? QStringLiteral("INSERT INTO accounting_journal(id, entry_no, entry_date, source_type, source_id, source_no, "
-                         "memo, currency, exchange_rate, created_at, posting_key, company_id, branch_id, "
-                         "generated_by) VALUES ")
-        : QStringLiteral("INSERT INTO accounting_journal(id, entry_no, entry_date, source_type, source_id, source_no, "
-                         "memo, currency, exchange_rate, created_at, posting_key, generated_by) VALUES ");
-    const QString headerRow = m_hasScope ? QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'system')")
-                                         : QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'system')");
+    const char *headerColumns = m_hasScope
+        ? "INSERT INTO accounting_journal(id, entry_no, entry_date, source_type, source_id, source_no, memo, "
+          "currency, exchange_rate, created_at, posting_key, company_id, branch_id, generated_by) VALUES "
+        : "INSERT INTO accounting_journal(id, entry_no, entry_date, source_type, source_id, source_no, memo, "
+          "currency, exchange_rate, created_at, posting_key, generated_by) VALUES ";
+    const char *headerRow = m_hasScope ? "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'system')"
+                                       : "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'system')";
     insertRows(m_headers, headerColumns, headerRow, m_headerStatements);
     for (const qint64 journalId : m_restoredJournals)
         runStatement(*m_restoreScope, {journalId});
     m_restoredJournals.clear();
+    if (m_lineGuardLifted)
+        assertLinesValid();
     insertRows(m_lines,
-               QStringLiteral("INSERT INTO accounting_journal_lines(journal_id, account_code, debit, credit, "
-                              "debit_minor, credit_minor, minor_unit) VALUES "),
-               QStringLiteral("(?, ?, ?, ?, ?, ?, ?)"), m_lineStatements);
+               "INSERT INTO accounting_journal_lines(journal_id, account_code, debit, credit, debit_minor, "
+               "credit_minor, minor_unit) VALUES ",
+               "(?, ?, ?, ?, ?, ?, ?)", m_lineStatements);
+}
+
+// The test of the line guard: a line carries one side, of more than zero.
+void JournalPoster::assertLinesValid() const
+{
+    const size_t columns = size_t(m_lines.columns);
+    for (size_t row = 0; row < m_lines.rows(); ++row) {
+        const double debit = m_lines.values[row * columns + 2].real;
+        const double credit = m_lines.values[row * columns + 3].real;
+        if (debit < 0 || credit < 0 || (debit > 0 && credit > 0) || (debit == 0 && credit == 0))
+            throw StateError(QStringLiteral("INVALID_ACCOUNTING_LINE"));
+    }
+}
+
+void JournalPoster::StatementDeleter::operator()(sqlite3_stmt *statement) const
+{
+    sqlite3_finalize(statement);
+}
+
+// UTF-8 as QString::toUtf8 gives it; a text with a surrogate takes Qt's own conversion.
+void JournalPoster::PendingRows::addText(const QString &text)
+{
+    const size_t offset = texts.size();
+    const char16_t *data = reinterpret_cast<const char16_t *>(text.constData());
+    const qsizetype size = text.size();
+    texts.resize(offset + size_t(size) * 3);
+    char *const start = texts.data() + offset;
+    char *out = start;
+    bool plain = true;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = data[i];
+        if (c < 0x80) {
+            *out++ = char(c);
+        } else if (c < 0x800) {
+            *out++ = char(0xc0 | (c >> 6));
+            *out++ = char(0x80 | (c & 0x3f));
+        } else if (c >= 0xd800 && c < 0xe000) {
+            plain = false;
+            break;
+        } else {
+            *out++ = char(0xe0 | (c >> 12));
+            *out++ = char(0x80 | ((c >> 6) & 0x3f));
+            *out++ = char(0x80 | (c & 0x3f));
+        }
+    }
+    if (plain) {
+        texts.resize(offset + size_t(out - start));
+    } else {
+        texts.resize(offset);
+        const QByteArray bytes = text.toUtf8();
+        texts.append(bytes.constData(), size_t(bytes.size()));
+    }
+    values.push_back({Value::Text, 0, 0, offset, texts.size() - offset});
+}
+
+void JournalPoster::PendingRows::addLatin1(const char *text, size_t size)
+{
+    values.push_back({Value::Text, 0, 0, texts.size(), size});
+    texts.append(text, size);
+}
+
+// As sql::bind binds a value.
+void JournalPoster::PendingRows::addVariant(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull()) {
+        addNull();
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        addInteger(value.toBool() ? 1 : 0);
+        break;
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        addInteger(value.toLongLong());
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        addReal(value.toDouble());
+        break;
+    default:
+        addText(value.toString());
+    }
 }
 
 // Writes the rows with statements of rowsPerInsert rows, the rest with ones of halving sizes, so
 // that a rebuild prepares at most a handful of statements per table.
-void JournalPoster::insertRows(std::vector<sql::Params> &rows, const QString &insert, const QString &row,
-                               StatementsBySize &statements)
+void JournalPoster::insertRows(PendingRows &rows, const char *insert, const char *row, StatementsBySize &statements)
 {
+    const size_t total = rows.rows();
+    const size_t columns = size_t(rows.columns);
     size_t done = 0;
-    while (done < rows.size()) {
+    while (done < total) {
         int size = rowsPerInsert;
-        while (size_t(size) > rows.size() - done)
+        while (size_t(size) > total - done)
             size /= 2;
-        std::unique_ptr<SQLite::Statement> &statement = statements[size];
+        StatementHandle &statement = statements[size];
         if (!statement) {
-            QStringList values;
-            for (int i = 0; i < size; ++i)
-                values << row;
-            const QString text = insert + values.join(QStringLiteral(", "));
-            statement = std::make_unique<SQLite::Statement>(m_db, text.toStdString());
+            std::string text = insert;
+            for (int i = 0; i < size; ++i) {
+                if (i > 0)
+                    text += ", ";
+                text += row;
+            }
+            sqlite3_stmt *prepared = nullptr;
+            const int rc = sqlite3_prepare_v2(m_db.getHandle(), text.c_str(), int(text.size()), &prepared, nullptr);
+            statement.reset(prepared);
+            if (rc != SQLITE_OK) {
+                try {
+                    throw SQLite::Exception(m_db.getHandle(), rc);
+                } catch (...) {
+                    sql::rethrowTranslated();
+                }
+            }
         }
-        sql::Params params;
-        for (int i = 0; i < size; ++i)
-            params << rows[done + size_t(i)];
-        runStatement(*statement, params);
+        sqlite3_stmt *handle = statement.get();
+        // Every parameter is bound again, so the old bindings need no clearing.
+        sqlite3_reset(handle);
+        const Value *values = rows.values.data() + done * columns;
+        const char *texts = rows.texts.data();
+        for (int i = 0; i < size * int(columns); ++i) {
+            const Value &value = values[i];
+            switch (value.kind) {
+            case Value::Null:
+                sqlite3_bind_null(handle, i + 1);
+                break;
+            case Value::Integer:
+                sqlite3_bind_int64(handle, i + 1, value.integer);
+                break;
+            case Value::Real:
+                sqlite3_bind_double(handle, i + 1, value.real);
+                break;
+            case Value::Text:
+                sqlite3_bind_text(handle, i + 1, texts + value.offset, int(value.size), SQLITE_STATIC);
+                break;
+            }
+        }
+        const int rc = sqlite3_step(handle);
+        if (rc != SQLITE_DONE) {
+            try {
+                const SQLite::Exception error(m_db.getHandle(), rc);
+                sqlite3_reset(handle);
+                throw error;
+            } catch (...) {
+                sql::rethrowTranslated();
+            }
+        }
+        sqlite3_reset(handle);
         done += size_t(size);
     }
     rows.clear();

@@ -11,7 +11,10 @@
 
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
+
+struct sqlite3_stmt;
 
 namespace ledger {
 
@@ -53,7 +56,7 @@ public:
     ~JournalPoster();
 
     // Holds the journal, or nothing when every line rounds to zero minor units.
-    void post(const JournalSource &source, const QList<DatabaseService::PostingLine> &lines);
+    void post(JournalSource source, const QList<DatabaseService::PostingLine> &lines);
     // Writes the journals held, in position order.
     void flush();
 
@@ -70,14 +73,17 @@ public:
     const DatabaseService::MoneyProfile &profile() const { return m_profile; }
     // Debit less credit on the inventory account over every journal posted so far.
     qint64 inventoryMinor() const { return m_inventoryMinor; }
-    // Positions (entry date, posting key) of the journals posted so far, other than the
-    // reconciliation.
+    // Positions (entry date, posting key) of the journals an incremental poster posted so far,
+    // other than the reconciliation.
     const std::vector<std::pair<QString, QString>> &positions() const { return m_positions; }
 
     // The rebuild lifts the scope triggers of the journal table while it writes (they look up the
     // settings and the branch for every row): the poster then tests each scope once and writes
     // the scope of the source as it stands.
     void setScopeTriggersLifted(bool lifted) { m_scopeTriggersLifted = lifted; }
+    // The rebuild lifts the line guard too (a trigger program run for every line): the poster
+    // then refuses the same lines with the same error before it writes them.
+    void setLineGuardLifted(bool lifted) { m_lineGuardLifted = lifted; }
 
     static QString entryNumber(int counter);
     // The rank of a source type among the rules (the order in which a rebuild posts them).
@@ -104,11 +110,44 @@ private:
     SQLite::Database &m_db;
     DatabaseService::MoneyProfile m_profile;
     Mode m_mode;
+
+    // The values of the rows of one multi-row insert, bound straight from here: texts as UTF-8 in
+    // one buffer, so that a row costs no allocation of its own.
+    struct Value
+    {
+        enum Kind { Null, Integer, Real, Text } kind = Null;
+        qint64 integer = 0;
+        double real = 0;
+        size_t offset = 0;
+        size_t size = 0;
+    };
+    struct PendingRows
+    {
+        int columns = 0;
+        std::vector<Value> values;
+        std::string texts;
+        size_t rows() const { return columns ? values.size() / size_t(columns) : 0; }
+        void clear()
+        {
+            values.clear();
+            texts.clear();
+        }
+        void addNull() { values.push_back({}); }
+        void addInteger(qint64 value) { values.push_back({Value::Integer, value, 0, 0, 0}); }
+        void addReal(double value) { values.push_back({Value::Real, 0, value, 0, 0}); }
+        void addText(const QString &text);
+        void addLatin1(const char *text, size_t size);
+        void addVariant(const QVariant &value);
+    };
+    struct StatementDeleter
+    {
+        void operator()(sqlite3_stmt *statement) const;
+    };
+    using StatementHandle = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+    using StatementsBySize = std::map<int, StatementHandle>;
     // Rows of one multi-row insert: far fewer statements to run than one per row.
     static constexpr int rowsPerInsert = 64;
-    using StatementsBySize = std::map<int, std::unique_ptr<SQLite::Statement>>;
-    void insertRows(std::vector<sql::Params> &rows, const QString &insert, const QString &row,
-                    StatementsBySize &statements);
+    void insertRows(PendingRows &rows, const char *insert, const char *row, StatementsBySize &statements);
     void writeRows();
 
     int m_counter = 0;
@@ -116,14 +155,16 @@ private:
     qint64 m_inventoryMinor = 0;
     bool m_hasScope = false;
     bool m_scopeTriggersLifted = false;
+    bool m_lineGuardLifted = false;
+    void assertLinesValid() const;
     void assertScopesValid() const;
     JournalScope m_activeScope;
     QString m_createdAt;
     std::vector<HeldJournal> m_held;
     std::vector<HeldLine> m_heldLines;
     std::vector<std::pair<QString, QString>> m_positions;
-    std::vector<sql::Params> m_headers;
-    std::vector<sql::Params> m_lines;
+    PendingRows m_headers;
+    PendingRows m_lines;
     std::vector<qint64> m_restoredJournals;
     std::map<QString, AccountTotal> m_writtenTotals;
     StatementsBySize m_headerStatements;

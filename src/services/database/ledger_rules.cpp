@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <set>
@@ -36,14 +37,24 @@ const char *const documentMovementTypes
       "'transfer_out', 'admin_invoice_void', 'admin_invoice_restore', 'employee_advance', 'advance_repayment', "
       "'payroll_payment', 'asset_acquisition', 'asset_maintenance', 'asset_disposal'";
 
+// The account codes are literals: each is made a QString once and shared after.
+QString accountCode(const char *code)
+{
+    thread_local QHash<const void *, QString> codes;
+    auto found = codes.constFind(code);
+    if (found == codes.constEnd())
+        found = codes.insert(code, QString::fromLatin1(code));
+    return *found;
+}
+
 Line debit(const char *code, double amount)
 {
-    return {QString::fromLatin1(code), amount, 0};
+    return {accountCode(code), amount, 0};
 }
 
 Line credit(const char *code, double amount)
 {
-    return {QString::fromLatin1(code), 0, amount};
+    return {accountCode(code), 0, amount};
 }
 
 double clampTo(double value, double low, double high)
@@ -59,7 +70,7 @@ double rateOrOne(double rate)
 // Reads columns of the current row by name.
 // Column positions of one query by the address of the name the rules pass (always a literal), so
 // a rebuild looks each name up once per query instead of once per row.
-using ColumnPositions = QHash<const void *, int>;
+using ColumnPositions = std::vector<std::pair<const void *, int>>;
 
 class Row
 {
@@ -83,10 +94,12 @@ public:
 private:
     SQLite::Column at(const char *column) const
     {
-        auto found = m_positions.constFind(column);
-        if (found == m_positions.constEnd())
-            found = m_positions.insert(column, m_statement.getColumnIndex(column));
-        return m_statement.getColumn(*found);
+        for (const auto &[name, position] : m_positions) {
+            if (name == column)
+                return m_statement.getColumn(position);
+        }
+        m_positions.emplace_back(column, m_statement.getColumnIndex(column));
+        return m_statement.getColumn(m_positions.back().second);
     }
 
     SQLite::Statement &m_statement;
@@ -104,29 +117,32 @@ public:
     {
     }
 
+    using Rule = void (Rebuild::*)();
+    // The rules of a full rebuild in their order.
+    static constexpr int ruleCount = 21;
+    static const std::array<Rule, ruleCount> &rules()
+    {
+        static const std::array<Rule, ruleCount> all{
+        &Rebuild::walletOpenings,    &Rebuild::customerOpenings,  &Rebuild::supplierOpenings,
+        &Rebuild::inventoryAdjustments, &Rebuild::serviceParts,   &Rebuild::invoices,
+        &Rebuild::payments,          &Rebuild::purchases,         &Rebuild::supplierPayments,
+        &Rebuild::supplierReturns,   &Rebuild::expenses,          &Rebuild::creditNotes,
+        &Rebuild::employeeAdvances,  &Rebuild::advanceRepayments, &Rebuild::payrollSlips,
+        &Rebuild::payrollPayments,   &Rebuild::assetAcquisitions, &Rebuild::assetDepreciation,
+        &Rebuild::assetMaintenance,  &Rebuild::assetDisposals,    &Rebuild::walletAdjustments,
+        };
+        return all;
+    }
+
     void run()
     {
-        walletOpenings();
-        customerOpenings();
-        supplierOpenings();
-        inventoryAdjustments();
-        serviceParts();
-        invoices();
-        payments();
-        purchases();
-        supplierPayments();
-        supplierReturns();
-        expenses();
-        creditNotes();
-        employeeAdvances();
-        advanceRepayments();
-        payrollSlips();
-        payrollPayments();
-        assetAcquisitions();
-        assetDepreciation();
-        assetMaintenance();
-        assetDisposals();
-        walletAdjustments();
+        for (const Rule rule : rules())
+            (this->*rule)();
+        finish();
+    }
+
+    void finish()
+    {
         m_inventoryBeforeReconciliation = m_poster.inventoryMinor();
         inventoryReconciliation(m_inventoryBeforeReconciliation);
         m_poster.flush();
@@ -854,55 +870,93 @@ QList<std::pair<QString, QString>> journalIndexes(SQLite::Database &db)
     return indexes;
 }
 
-// Empties the lines table by dropping it and creating it again with its triggers, indexes and
-// AUTOINCREMENT counter: no table refers to the lines, so the drop frees their pages in one step
-// where a DELETE (the lines are the child of a foreign key) removes them row by row. False, with
-// nothing changed, when the table cannot be dropped now.
-bool recreateLines(SQLite::Database &db)
+// The tables whose foreign keys refer to the table.
+QStringList referringTables(SQLite::Database &db, const QString &table)
 {
+    QStringList tables;
+    sql::forEach(db, QStringLiteral("SELECT DISTINCT m.name FROM sqlite_master m, pragma_foreign_key_list(m.name) f "
+                                    "WHERE m.type = 'table' AND m.name <> ? AND lower(f.\"table\") = lower(?) "
+                                    "ORDER BY m.name"),
+                 {table, table},
+                 [&](const SQLite::Statement &row) { tables << QString::fromUtf8(row.getColumn(0).getText()); });
+    return tables;
+}
+
+// A table taken out for a moment: its statement, those of its indexes and triggers (in the order
+// they were made, which is the order same-event triggers fire in), and its AUTOINCREMENT counter,
+// so that it comes back as it was.
+struct SetAside
+{
+    QString name;
     QString table;
     QStringList dependents;
-    sql::forEach(db, QStringLiteral("SELECT type, sql FROM sqlite_master WHERE tbl_name = 'accounting_journal_lines' "
-                                    "AND sql IS NOT NULL ORDER BY type = 'table' DESC, type = 'index' DESC, name"),
-                 {}, [&](const SQLite::Statement &row) {
+    QVariant counter;
+};
+
+// Drops the table, which no other table may refer to; nothing when it cannot be dropped now (a
+// statement of the connection still reading it).
+std::optional<SetAside> setAside(SQLite::Database &db, const QString &name)
+{
+    SetAside aside{name, {}, {}, {}};
+    sql::forEach(db, QStringLiteral("SELECT type, sql FROM sqlite_master WHERE tbl_name = ? AND sql IS NOT NULL "
+                                    "ORDER BY type = 'table' DESC, rowid"),
+                 {name}, [&](const SQLite::Statement &row) {
                      const QString sql = QString::fromUtf8(row.getColumn(1).getText());
                      if (QString::fromUtf8(row.getColumn(0).getText()) == QLatin1String("table"))
-                         table = sql;
+                         aside.table = sql;
                      else
-                         dependents << sql;
+                         aside.dependents << sql;
                  });
-    const bool referenced = sql::scalar(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND "
-                                                           "name <> 'accounting_journal_lines' AND sql LIKE "
-                                                           "'%accounting\\_journal\\_lines%' ESCAPE '\\' LIMIT 1"))
-                                .isValid();
-    if (table.isEmpty() || referenced)
-        return false;
-    const QVariant counter = sql::scalar(db, QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = "
-                                                            "'accounting_journal_lines'"));
+    if (aside.table.isEmpty() || !referringTables(db, name).isEmpty())
+        return std::nullopt;
+    aside.counter = sql::scalar(db, QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"), {name});
     try {
-        sql::exec(db, QStringLiteral("DROP TABLE accounting_journal_lines"));
+        sql::exec(db, QStringLiteral("DROP TABLE \"%1\"").arg(name));
     } catch (const std::exception &) {
-        return false;
+        return std::nullopt;
     }
-    sql::exec(db, table);
-    for (const QString &dependent : dependents)
+    return aside;
+}
+
+void bringBack(SQLite::Database &db, const SetAside &aside)
+{
+    sql::exec(db, aside.table);
+    for (const QString &dependent : aside.dependents)
         sql::exec(db, dependent);
-    if (counter.isValid())
-        sql::exec(db, QStringLiteral("INSERT INTO sqlite_sequence(name, seq) VALUES ('accounting_journal_lines', ?)"),
-                  {counter});
-    return true;
+    if (aside.counter.isValid())
+        sql::exec(db, QStringLiteral("INSERT INTO sqlite_sequence(name, seq) VALUES (?, ?)"),
+                  {aside.name, aside.counter});
 }
 
 // Deletes every system journal with its lines; true when no other journal is left, so every line
 // of the file is one the rebuild writes.
+//
+// With foreign keys on, SQLite deletes the rows of a table that another table refers to one by one,
+// each with its checks and its cascade; with no table referring to it the DELETE frees its pages in
+// one step. So the lines (no table refers to them) are dropped and created again, and so is every
+// other empty table that refers to the journals, for the moment of the DELETE.
 bool deleteSystemJournals(SQLite::Database &db)
 {
+    const QString journal = QStringLiteral("accounting_journal");
+    const QString lines = QStringLiteral("accounting_journal_lines");
     const bool onlySystem = !sql::scalar(db, QStringLiteral("SELECT 1 FROM accounting_journal "
                                                             "WHERE generated_by <> 'system' LIMIT 1")).isValid();
     if (onlySystem) {
-        if (!recreateLines(db))
+        std::vector<SetAside> asides;
+        if (auto aside = setAside(db, lines))
+            asides.push_back(std::move(*aside));
+        else
             sql::exec(db, QStringLiteral("DELETE FROM accounting_journal_lines"));
+        for (const QString &table : referringTables(db, journal)) {
+            if (table == lines
+                || sql::scalar(db, QStringLiteral("SELECT 1 FROM \"%1\" LIMIT 1").arg(table)).isValid())
+                continue;
+            if (auto aside = setAside(db, table))
+                asides.push_back(std::move(*aside));
+        }
         sql::exec(db, QStringLiteral("DELETE FROM accounting_journal"));
+        for (const SetAside &aside : asides)
+            bringBack(db, aside);
         return true;
     }
     sql::exec(db, QStringLiteral("DELETE FROM accounting_journal_lines WHERE journal_id IN "
@@ -914,6 +968,13 @@ bool deleteSystemJournals(SQLite::Database &db)
 } // namespace
 
 namespace {
+
+// The line guard of the journal lines as the schema makes it; JournalPoster::assertLinesValid
+// tests the same condition.
+const char *const knownLineGuard
+    = "CREATE TRIGGER accounting_line_guard_insert BEFORE INSERT ON accounting_journal_lines FOR EACH ROW WHEN "
+      "NEW.debit < 0 OR NEW.credit < 0 OR (NEW.debit > 0 AND NEW.credit > 0) OR (NEW.debit = 0 AND NEW.credit = 0) "
+      "BEGIN SELECT RAISE(ABORT, 'INVALID_ACCOUNTING_LINE'); END";
 
 // A larger page cache while the rebuild rewrites the journal tables and builds their indexes, so
 // that a long history is not read back from the file page by page; the size before comes back.
@@ -945,8 +1006,8 @@ void DatabaseService::_rebuildAccountingLedger(SQLite::Database &db)
 {
     const MoneyProfile profile = _accountingMoneyProfile(db);
     const RebuildCache cache(db);
-    // An index that cannot be dropped now (a statement of the connection still reading the table)
-    // simply stays and is kept up to date row by row.
+    // An index that cannot be dropped now (a statement of the connection still reading the
+    // table) simply stays and is kept up to date row by row.
     QList<std::pair<QString, QString>> dropped;
     for (const auto &index : journalIndexes(db)) {
         try {
@@ -956,8 +1017,8 @@ void DatabaseService::_rebuildAccountingLedger(SQLite::Database &db)
         }
         dropped.append(index);
     }
-    // The scope triggers of the journal table look up the settings and the branch for every row;
-    // the poster tests each scope once instead, and the triggers come back as they were.
+    // The scope triggers of the journal table look up the settings and the branch for every
+    // row; the poster tests each scope once instead, and the triggers come back as they were.
     QList<std::pair<QString, QString>> lifted;
     sql::forEach(db, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND "
                                     "tbl_name = 'accounting_journal' AND name LIKE 'enterprise\\_scope\\_%' "
@@ -977,14 +1038,28 @@ void DatabaseService::_rebuildAccountingLedger(SQLite::Database &db)
             break;
         }
     }
+    // The line guard, when it is the known one, is tested by the poster instead.
+    const QVariant lineGuard = sql::scalar(db, QStringLiteral("SELECT sql FROM sqlite_master WHERE type = "
+                                                              "'trigger' AND name = 'accounting_line_guard_insert'"));
+    bool lineGuardLifted = false;
+    if (lineGuard.toString() == QLatin1String(knownLineGuard)) {
+        try {
+            sql::exec(db, QStringLiteral("DROP TRIGGER accounting_line_guard_insert"));
+            lineGuardLifted = true;
+        } catch (const std::exception &) {
+        }
+    }
     // The account totals are taken in one pass over the lines at the end instead of row by row.
     const bool totalsLifted = ledger_totals::liftTriggers(db);
     const bool onlySystem = deleteSystemJournals(db);
     Rebuild rebuild(db, profile);
     rebuild.poster().setScopeTriggersLifted(!lifted.isEmpty());
+    rebuild.poster().setLineGuardLifted(lineGuardLifted);
     rebuild.run();
     for (const auto &trigger : lifted)
         sql::exec(db, trigger.second);
+    if (lineGuardLifted)
+        sql::exec(db, lineGuard.toString());
     for (const auto &index : dropped)
         sql::exec(db, index.second);
     // With every line of the file written by this rebuild, the poster's sums are the totals.

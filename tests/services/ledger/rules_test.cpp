@@ -316,3 +316,74 @@ TEST_F(Rules, TheCheckOfOneDocumentRunsItsOwnRuleAndWritesNothing)
 }
 
 } // namespace
+
+// The rebuild takes tables, triggers and indexes out for its writes and must bring each back as it
+// was: the same statements, the same AUTOINCREMENT counters.
+TEST_F(Rules, ARebuildLeavesTheSchemaAndCountersAsItFoundThem)
+{
+    const qint64 id = invoice(QStringLiteral("INV-S1"), 20, 0, 20, 20);
+    payment(id, 20, QStringLiteral("CR-S1"));
+    service().synchronizeAccountingLedger();
+    // An empty table that refers to the journals, with a counter of its own.
+    ASSERT_FALSE(sql::scalar(db(), QStringLiteral("SELECT 1 FROM fiscal_year_closes LIMIT 1")).isValid());
+    sql::exec(db(), QStringLiteral("INSERT OR REPLACE INTO sqlite_sequence(name, seq) VALUES ('fiscal_year_closes', 41)"));
+    const auto schema = [&] {
+        QStringList out;
+        for (const QVariantMap &row : sql::select(db(), QStringLiteral("SELECT type, name, tbl_name, sql FROM "
+                                                                       "sqlite_master ORDER BY type, name")))
+            out << QStringList{row.value(QStringLiteral("type")).toString(), row.value(QStringLiteral("name")).toString(),
+                               row.value(QStringLiteral("tbl_name")).toString(),
+                               row.value(QStringLiteral("sql")).toString()}
+                       .join(QLatin1Char('|'));
+        return out;
+    };
+    const auto counters = [&] {
+        return sql::select(db(), QStringLiteral("SELECT name, seq FROM sqlite_sequence WHERE name = "
+                                                "'fiscal_year_closes'"));
+    };
+    const QStringList before = schema();
+    const QList<QVariantMap> countersBefore = counters();
+    const QStringList journal = systemJournal();
+    service().synchronizeAccountingLedger();
+    EXPECT_EQ(schema(), before);
+    EXPECT_EQ(counters(), countersBefore);
+    EXPECT_EQ(systemJournal(), journal);
+    // A stored close refers to a journal: the rebuild then keeps the table and still succeeds.
+    service().postManualJournal(QStringLiteral("Owner"), QStringLiteral("IQD"), core::Clock::now(), QStringLiteral("manual"),
+                                {{{QStringLiteral("account_code"), QStringLiteral("1000")}, {QStringLiteral("debit"), 7}},
+                                 {{QStringLiteral("account_code"), QStringLiteral("3000")}, {QStringLiteral("credit"), 7}}},
+                                1, QStringLiteral("Capital"));
+    const qint64 manual = sql::scalar(db(), QStringLiteral("SELECT id FROM accounting_journal WHERE generated_by <> "
+                                                           "'system'")).toLongLong();
+    const qint64 run = insert(QStringLiteral("INSERT INTO accounting_integrity_runs(checked_at, status, base_currency, "
+                                             "minor_unit) VALUES ('x', 'passed', 'IQD', 0)"));
+    const qint64 lock = insert(QStringLiteral("INSERT INTO accounting_period_locks(period_name, start_date, end_date, "
+                                              "locked_at) VALUES ('2020', '2020-01-01', '2020-12-31', 'x')"));
+    insert(QStringLiteral("INSERT INTO fiscal_year_closes(fiscal_year, start_date, end_date, closing_journal_id, "
+                          "period_lock_id, integrity_run_id, closed_by, closed_at) VALUES (2020, '2020-01-01', "
+                          "'2020-12-31', ?, ?, ?, 'Owner', 'x')"),
+           {manual, lock, run});
+    service().synchronizeAccountingLedger();
+    EXPECT_EQ(systemJournal(), journal);
+    EXPECT_EQ(sql::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM fiscal_year_closes")).toLongLong(), 1);
+}
+
+// The rebuild tests the line guard itself while the trigger is lifted: a journal whose rounding puts
+// both sides on one line is refused as the trigger refuses it, and the trigger stays in place.
+TEST_F(Rules, ALineWithBothSidesIsRefusedByTheRebuildAsByTheGuard)
+{
+    invoice(QStringLiteral("INV-G0"), 10, 0, 10, 10);
+    service().synchronizeAccountingLedger();
+    const QStringList before = systemJournal();
+    // Goods and tax of nothing, one minor unit owed: the gap lands on the payable line's debit.
+    purchase(QStringLiteral("PUR-G1"), 0, 0, 0, 1, 0);
+    EXPECT_EQ(errorOf<StateError>([&] { service().synchronizeAccountingLedger(); }),
+              QStringLiteral("INVALID_ACCOUNTING_LINE"));
+    EXPECT_EQ(systemJournal(), before);
+    EXPECT_TRUE(sql::triggerExists(db(), QStringLiteral("accounting_line_guard_insert")));
+    EXPECT_EQ(errorOf<StateError>([&] {
+                  sql::exec(db(), QStringLiteral("INSERT INTO accounting_journal_lines(journal_id, account_code, debit, "
+                                                 "credit) SELECT MIN(id), '1000', 1, 1 FROM accounting_journal"));
+              }),
+              QStringLiteral("INVALID_ACCOUNTING_LINE"));
+}
