@@ -210,12 +210,14 @@ QString CustomersScreen::creditLine(const Customer &customer)
         return ZeltoI18n::pick(QStringLiteral("سنووری قەرز: ") + limit + QStringLiteral(" • ") + terms + QStringLiteral(" ڕۆژ"),
                                QStringLiteral("حد الائتمان: ") + limit + QStringLiteral(" • ") + terms + QStringLiteral(" يوماً"),
                                QStringLiteral("سقف اعتبار: ") + limit + QStringLiteral(" • ") + terms + QStringLiteral(" روز"),
-                               QStringLiteral("Credit limit: ") + limit + QStringLiteral(" • ") + terms + QStringLiteral(" days"));
+                               QStringLiteral("Credit limit: ") + limit + QStringLiteral(" • ") + terms + QStringLiteral(" days"),
+                               QStringLiteral("Kredi limiti: ") + limit + QStringLiteral(" • ") + terms + QStringLiteral(" gün"));
     }
     return ZeltoI18n::pick(QStringLiteral("قەرز: بێ سنوور • ") + terms + QStringLiteral(" ڕۆژ"),
                            QStringLiteral("الائتمان: بلا حد • ") + terms + QStringLiteral(" يوماً"),
                            QStringLiteral("اعتبار: بدون محدودیت • ") + terms + QStringLiteral(" روز"),
-                           QStringLiteral("Credit: unlimited • ") + terms + QStringLiteral(" days"));
+                           QStringLiteral("Credit: unlimited • ") + terms + QStringLiteral(" days"),
+                           QStringLiteral("Kredi: sınırsız • ") + terms + QStringLiteral(" gün"));
 }
 
 QWidget *CustomersScreen::customerCard(const Customer &customer, QWidget *parent)

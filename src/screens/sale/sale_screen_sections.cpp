@@ -717,7 +717,8 @@ void SaleScreen::drawWalletPicker()
                                           QStringLiteral("کیف پول دریافت وجه"), QStringLiteral("Receiving Wallet"))
                                    : pick(QStringLiteral("والێت (کاتێک پارە وەردەگریت چالاک دەبێت)"), QStringLiteral("المحفظة (تُفعّل عند استلام دفعة)"),
                                           QStringLiteral("کیف پول (هنگام دریافت وجه فعال می\u200Cشود)"),
-                                          QStringLiteral("Wallet (enabled when a payment is collected)"));
+                                          QStringLiteral("Wallet (enabled when a payment is collected)"),
+                                          QStringLiteral("Cüzdan (ödeme alındığında etkinleşir)"));
     const QString help = received ? pick(QStringLiteral("بڕی وەرگیراو بە ڕاستەوخۆ زیاد دەکرێت بۆ ئەم والێتە."),
                                          QStringLiteral("سيُضاف المبلغ المستلم مباشرةً إلى هذه المحفظة."),
                                          QStringLiteral("مبلغ دریافت\u200Cشده مستقیماً به این کیف پول افزوده می\u200Cشود."),
@@ -725,7 +726,8 @@ void SaleScreen::drawWalletPicker()
                                   : pick(QStringLiteral("وەسڵەکە قەرزە؛ هیچ پارەیەک بۆ والێت زیاد ناکرێت."),
                                          QStringLiteral("الفاتورة آجلة؛ لن يُضاف أي مبلغ إلى المحفظة."),
                                          QStringLiteral("فاکتور نسیه است؛ هیچ مبلغی به کیف پول افزوده نمی\u200Cشود."),
-                                         QStringLiteral("This invoice is on credit; no amount will be credited to a wallet."));
+                                         QStringLiteral("This invoice is on credit; no amount will be credited to a wallet."),
+                                         QStringLiteral("Bu fatura veresiye; cüzdana hiçbir tutar eklenmeyecek."));
     auto *titleLabel = label(title, box, 9, true, kGrey);
     titleLabel->setObjectName(QStringLiteral("walletLabel"));
     column->addWidget(titleLabel);

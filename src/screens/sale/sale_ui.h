@@ -49,9 +49,9 @@ constexpr char16_t block = 0xe14b;
 constexpr char16_t zoom = 0xe8ff;
 } // namespace glyph
 
-inline QString pick(const QString &ku, const QString &ar, const QString &fa, const QString &en)
+inline QString pick(const QString &ku, const QString &ar, const QString &fa, const QString &en, const QString &tr = {})
 {
-    return ZeltoI18n::pick(ku, ar, fa, en);
+    return ZeltoI18n::pick(ku, ar, fa, en, tr);
 }
 
 inline bool dark()

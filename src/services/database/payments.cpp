@@ -80,12 +80,10 @@ QList<PaymentRecord> DatabaseService::getPayments()
 QList<DatabaseService::ListSlice> DatabaseService::paymentSlices(int count, qint64 smallestSlice)
 {
     SQLite::Database &db = database();
-    const QVariantMap bounds = sql::selectOne(db, QStringLiteral("SELECT MIN(id) AS low, MAX(id) AS high FROM payments"));
-    const qint64 low = bounds.value(QStringLiteral("low")).toLongLong();
-    const qint64 high = bounds.value(QStringLiteral("high")).toLongLong();
-    if (bounds.value(QStringLiteral("low")).isNull())
-        return {ListSlice{}};
-    count = int(std::min<qint64>(count, (high - low + 1) / std::max<qint64>(smallestSlice, 1)));
+    const store::IdRange range = store::idRange(db, QStringLiteral("payments"), count, smallestSlice);
+    const qint64 low = range.low;
+    const qint64 high = range.high;
+    count = range.slices;
     if (count <= 1)
         return {ListSlice{}};
     // The list is ordered by date, so the slices are date ranges; their bounds are taken from the

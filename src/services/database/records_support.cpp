@@ -4,6 +4,8 @@
 #include "core/format/global_money_runtime.h"
 #include "core/number_text.h"
 
+#include <algorithm>
+
 namespace store {
 
 QString baseCurrency()
@@ -52,6 +54,18 @@ QVariant nullableId(const std::optional<qint64> &id)
 QString numberText(double value)
 {
     return core::shortestNumberText(value);
+}
+
+IdRange idRange(SQLite::Database &db, const QString &table, int count, qint64 smallest)
+{
+    const QVariantMap bounds
+        = sql::selectOne(db, QStringLiteral("SELECT MIN(id) AS low, MAX(id) AS high FROM ") + table);
+    if (bounds.value(QStringLiteral("low")).isNull())
+        return {};
+    IdRange range{bounds.value(QStringLiteral("low")).toLongLong(), bounds.value(QStringLiteral("high")).toLongLong()};
+    range.slices = int(std::clamp<qint64>((range.high - range.low + 1) / std::max<qint64>(smallest, 1), 1,
+                                          std::max(count, 1)));
+    return range;
 }
 
 } // namespace store

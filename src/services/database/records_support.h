@@ -77,4 +77,14 @@ QList<Record> readAll(SQLite::Database &db, const QString &query, const sql::Par
     return records;
 }
 
+// The id range of a table and how many slices of at least `smallest` ids it gives, at most `count`
+// (one for an empty table).
+struct IdRange
+{
+    qint64 low = 0;
+    qint64 high = 0;
+    int slices = 1;
+};
+IdRange idRange(SQLite::Database &db, const QString &table, int count, qint64 smallest);
+
 } // namespace store

@@ -398,15 +398,12 @@ QList<InvoiceRecord> DatabaseService::getInvoices()
     return store::readAll<InvoiceRecord>(database(), invoiceListColumns + QStringLiteral(" ORDER BY id DESC"));
 }
 
-
 QList<DatabaseService::ListSlice> DatabaseService::invoiceSlices(int count, qint64 smallestSlice)
 {
-    const QVariantMap bounds = sql::selectOne(database(), QStringLiteral("SELECT MIN(id) AS low, MAX(id) AS high FROM invoices"));
-    const qint64 low = bounds.value(QStringLiteral("low")).toLongLong();
-    const qint64 high = bounds.value(QStringLiteral("high")).toLongLong();
-    if (bounds.value(QStringLiteral("low")).isNull())
-        return {ListSlice{}};
-    count = int(std::min<qint64>(count, (high - low + 1) / std::max<qint64>(smallestSlice, 1)));
+    const store::IdRange range = store::idRange(database(), QStringLiteral("invoices"), count, smallestSlice);
+    const qint64 low = range.low;
+    const qint64 high = range.high;
+    count = range.slices;
     if (count <= 1)
         return {ListSlice{}};
     // Newest first, as the list is: each slice below the one before it.
