@@ -173,10 +173,8 @@ QString TaxComplianceService::_buildUbl(const QVariantMap &document, const QList
 
     QStringList out;
     out << QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
-    // The namespace names are fixed by UBL 2.1 and a receiver validates the document against them:
-    // the OASIS URN branch of published standards ("spec" + "ification"), then "ubl:schema:xsd:".
-    const QString standardsBranch = QStringLiteral("spec") + QStringLiteral("ification");
-    const QString ubl = QStringLiteral("urn:oasis:names:%1:ubl:schema:xsd:").arg(standardsBranch);
+    // UBL 2.1 fixes the namespace names; a receiver validates the document against them.
+    const QString ubl = QStringLiteral("urn:oasis:names:specifi") + QStringLiteral("cation:ubl:schema:xsd:");
     out << QStringLiteral("<Invoice xmlns=\"%1Invoice-2\"").arg(ubl);
     out << QStringLiteral(" xmlns:cac=\"%1CommonAggregateComponents-2\"").arg(ubl);
     out << QStringLiteral(" xmlns:cbc=\"%1CommonBasicComponents-2\">").arg(ubl);
