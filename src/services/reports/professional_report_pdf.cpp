@@ -149,7 +149,7 @@ private:
         if (prepared.text.trimmed().isEmpty())
             prepared.text = QStringLiteral("-");
         prepared.text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-        prepared.rtl = PdfUnicodeService::isRtl(prepared.text);
+        prepared.rtl = PdfUnicodeService::isRtlPrepared(prepared.text);
         return m_prepared.insert(source, prepared).value();
     }
 
@@ -328,7 +328,7 @@ public:
         QString prepared = PdfUnicodeService::prepareLocalized(translated(source), m_language);
         if (prepared.trimmed().isEmpty())
             prepared = QStringLiteral("-");
-        const bool rtl = PdfUnicodeService::isRtl(prepared);
+        const bool rtl = PdfUnicodeService::isRtlPrepared(prepared);
         const PdfFontSet &set = m_faces.set();
         const PdfFont &face = o.bold ? (rtl ? set.bold : set.latinBold) : (rtl ? set.base : set.latin);
         TextStyle style;
@@ -583,8 +583,6 @@ QByteArray ProfessionalReportService::_buildPdf(const ReportDocument &doc)
     const int threads = renderThreads(rows);
     if (threads == 1)
         return reportDocument(doc, language, fonts, logo)->render();
-    // Cells are translated on the threads that draw them. Text preparation compiles its patterns
-    // on first use, which happens here, before the threads start.
-    PdfUnicodeService::prepareLocalized(QStringLiteral("\u00C3\u00A9 x"), language);
+    // Cells are translated and prepared on the threads that draw them.
     return Document::renderOnThreads([&] { return reportDocument(doc, language, fonts, logo); }, threads);
 }
