@@ -556,10 +556,11 @@ std::unique_ptr<Document> reportDocument(const ReportDocument &doc, const QStrin
 }
 
 // Threads for a report of `rows` table rows: one for short reports, more as the rows grow, each
-// with a few thousand rows at least.
+// with a thousand rows at least (a thread's own copy of the document and its fonts cost some
+// milliseconds).
 int renderThreads(qsizetype rows)
 {
-    constexpr qsizetype kRowsPerThread = 3000;
+    constexpr qsizetype kRowsPerThread = 1000;
     // The processors this process may run on.
     const int cores = std::max(1, QThread::idealThreadCount());
     return int(std::clamp<qsizetype>(rows / kRowsPerThread, 1, std::min(cores, 8)));
