@@ -8,6 +8,7 @@
 #include "services/pdf/pdf_layout.h"
 #include "services/pdf/pdf_unicode_service.h"
 
+#include <QGlyphRun>
 #include <QHash>
 #include <QPainter>
 #include <QTextLayout>
@@ -86,9 +87,8 @@ class CellTexts
 public:
     struct Laid
     {
-        // Measured on the device the document renders to, as every text of the document is.
-        Laid(const QString &text, const QFont &font) : layout(text, font, metricsDevice()) { }
-        QTextLayout layout;
+        // The glyphs of the laid-out text, drawn straight from their fonts.
+        QList<QGlyphRun> runs;
         double height = 0;
     };
 
@@ -107,24 +107,27 @@ public:
         if (it != byWidth.constEnd())
             return *it.value();
         const Prepared &prepared = prepare(source);
-        auto laid = std::make_shared<Laid>(prepared.text, deviceFont(prepared.rtl));
+        // Measured on the device the document renders to, as every text of the document is.
+        QTextLayout layout(prepared.text, deviceFont(prepared.rtl), metricsDevice());
         QTextOption option;
         option.setTextDirection(prepared.rtl ? Qt::RightToLeft : Qt::LeftToRight);
         option.setAlignment((prepared.rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute);
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        laid->layout.setTextOption(option);
-        laid->layout.setCacheEnabled(true);
-        laid->layout.beginLayout();
+        layout.setTextOption(option);
+        layout.setCacheEnabled(true);
+        layout.beginLayout();
         double y = 0;
         for (int count = 0; count < kLines; ++count) {
-            QTextLine line = laid->layout.createLine();
+            QTextLine line = layout.createLine();
             if (!line.isValid())
                 break;
             line.setLineWidth(std::max(width, 1.0));
             line.setPosition(QPointF(0, y));
             y += line.height();
         }
-        laid->layout.endLayout();
+        layout.endLayout();
+        auto laid = std::make_shared<Laid>();
+        laid->runs = layout.glyphRuns();
         laid->height = y;
         return *byWidth.insert(source, std::move(laid)).value();
     }
@@ -229,7 +232,8 @@ public:
                 painter.setPen(palette::navy);
                 const CellTexts::Laid *const *cells = &m_cells[size_t(r) * size_t(n)];
                 for (qsizetype i = 0; i < n; ++i) {
-                    cells[i]->layout.draw(&painter, QPointF(x + kPad, y + kPad));
+                    for (const QGlyphRun &run : cells[i]->runs)
+                        painter.drawGlyphRun(QPointF(x + kPad, y + kPad), run);
                     x += m_widths[size_t(i)];
                 }
             }
