@@ -2,6 +2,11 @@
 // years). Each report kind is built for the current year (ledger summary, window records,
 // document) and rendered to its PDF; the dashboard is drawn after a completed reload.
 // Targets: a report PDF under 1 s; the dashboard under 150 ms after a reload.
+// Build + PDF wall time, PDF CPU over all threads, before (idle machine) -> after (the bench given
+// priority over four parallel builds): comprehensive 2.54 s, 7.2 s CPU (7.4 ms a page) -> 1.15-1.38 s,
+// 3.4-3.7 s (3.5-3.8 ms); sales 2.07 s, 6.5 s -> 1.13-1.40 s, 3.6-4.0 s; payments 1.99 s, 4.7 s ->
+// 0.86-0.97 s, 2.4-2.8 s; wallets 1.49 s, 3.4 s -> 0.82 s, 2.2-2.4 s; inventory 1.29 s, 2.9 s ->
+// 0.68-0.82 s, 2.1-2.5 s; every other kind under 0.7 s.
 #include "support/large_database.h"
 
 #include "app/app_state.h"

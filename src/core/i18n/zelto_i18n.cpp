@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -62,18 +63,17 @@ struct PhraseMaterial
     PhraseMaterial() = default;
 };
 
-// Lookups may run on several threads at once (reports draw on several). The result cache is
-// guarded by `cacheLock`; the materials built on first use by `materialLock`, and once built they
-// stay where they are (node-based maps), so a reference outlives the lock.
+// Lookups may run on several threads at once (reports draw on several). Each thread keeps its own
+// result cache, so a lookup takes no lock once its materials exist; a change of language moves
+// `epoch` on, which empties every thread's cache at its next lookup. The materials are built on
+// first use under `materialLock`, and once built they stay where they are (node-based maps), so a
+// reference outlives the lock.
 struct EngineState
 {
     QString active = kKu;
-    std::shared_mutex cacheLock;
-    QHash<QString, QString> cache;
+    std::atomic<quint64> epoch = 0;
     std::recursive_mutex materialLock;
     std::map<QString, ZeltoTextTable> catalogViews;
-    std::optional<QHash<QString, QString>> neutralReverse;
-    std::optional<QHash<QString, QString>> canonicalReverse;
     std::map<QString, PhraseMaterial> builtInMaterial;
     std::map<QString, std::pair<quint64, std::shared_ptr<const PhraseMaterial>>> packMaterial;
 };
@@ -82,6 +82,24 @@ EngineState &engine()
 {
     static EngineState state;
     return state;
+}
+
+struct ResultCache
+{
+    quint64 epoch = 0;
+    QHash<QString, QString> results;
+};
+
+// This thread's results, emptied when the language has changed since they were stored.
+QHash<QString, QString> &threadResults()
+{
+    static thread_local ResultCache cache;
+    const quint64 epoch = engine().epoch.load(std::memory_order_acquire);
+    if (cache.epoch != epoch) {
+        cache.results.clear();
+        cache.epoch = epoch;
+    }
+    return cache.results;
 }
 
 // The language a lookup on this thread uses for a while instead of the active one.
@@ -176,11 +194,10 @@ const ZeltoTextTable &catalogView(const QString &language)
     return state.catalogViews.emplace(language, std::move(view)).first->second;
 }
 
+// Built once; every lookup that misses its cache reads it, so it takes no lock afterwards.
 const QHash<QString, QString> &neutralReverse()
 {
-    EngineState &state = engine();
-    const std::lock_guard guard(state.materialLock);
-    if (!state.neutralReverse) {
+    static const QHash<QString, QString> reverse = [] {
         QHash<QString, QString> map;
         for (const QString &language : {kKu, kAr, kFa, kEn}) {
             for (const auto &[key, value] : neutralTable(language).rows()) {
@@ -188,16 +205,14 @@ const QHash<QString, QString> &neutralReverse()
                     map.insert(value, key);
             }
         }
-        state.neutralReverse = std::move(map);
-    }
-    return *state.neutralReverse;
+        return map;
+    }();
+    return reverse;
 }
 
 const QHash<QString, QString> &canonicalReverse()
 {
-    EngineState &state = engine();
-    const std::lock_guard guard(state.materialLock);
-    if (!state.canonicalReverse) {
+    static const QHash<QString, QString> reverse = [] {
         QHash<QString, QString> map;
         const auto add = [&map](const QString &value, const QString &key) {
             if (!isBlank(value) && !map.contains(value))
@@ -218,9 +233,9 @@ const QHash<QString, QString> &canonicalReverse()
             add(phrase.fa, key);
             add(phrase.en, key);
         }
-        state.canonicalReverse = std::move(map);
-    }
-    return *state.canonicalReverse;
+        return map;
+    }();
+    return reverse;
 }
 
 const QString *catalogForm(const QString &key, const QString &language)
@@ -262,11 +277,15 @@ std::optional<QString> crossLocaleExact(const QString &text, const QString &lang
 
 const PhraseMaterial &builtInMaterial(const QString &language)
 {
+    // Materials stay where they were built, so a thread keeps the ones it has asked for.
+    static thread_local QHash<QString, const PhraseMaterial *> known;
+    if (const auto hit = known.constFind(language); hit != known.constEnd())
+        return **hit;
     EngineState &state = engine();
     const std::lock_guard guard(state.materialLock);
     auto found = state.builtInMaterial.find(language);
     if (found != state.builtInMaterial.end())
-        return found->second;
+        return **known.insert(language, &found->second);
     QHash<QString, QString> combined;
     QList<const ZeltoTextTable *> layers = {&catalogView(language), &strictTable(language),
                                             &mainTable(language), &professionalTable(language)};
@@ -278,7 +297,7 @@ const PhraseMaterial &builtInMaterial(const QString &language)
                 combined.insert(key, value);
         }
     }
-    return state.builtInMaterial.emplace(language, PhraseMaterial(combined)).first->second;
+    return **known.insert(language, &state.builtInMaterial.emplace(language, PhraseMaterial(combined)).first->second);
 }
 
 // The pack's phrase material, rebuilt after any change of the registry; a lookup still using the
@@ -502,9 +521,8 @@ void ZeltoI18n::setLanguage(const QString &code)
     const QString normalized = normalizeLanguage(code);
     if (normalized == state.active)
         return;
-    const std::unique_lock guard(state.cacheLock);
     state.active = normalized;
-    state.cache.clear();
+    state.epoch.fetch_add(1, std::memory_order_acq_rel);
 }
 
 QString ZeltoI18n::language()
@@ -516,7 +534,6 @@ QString ZeltoI18n::translate(const QString &text)
 {
     if (text.isEmpty())
         return text;
-    EngineState &state = engine();
     const QString language = current();
     if (language == kTr) {
         if (const auto count = turkishRecordCount(text))
@@ -530,16 +547,13 @@ QString ZeltoI18n::translate(const QString &text)
     QString key = language;
     key += QChar(u'\0');
     key += text;
-    {
-        const std::shared_lock guard(state.cacheLock);
-        if (const auto hit = state.cache.constFind(key); hit != state.cache.constEnd())
-            return *hit;
-    }
+    QHash<QString, QString> &results = threadResults();
+    if (const auto hit = results.constFind(key); hit != results.constEnd())
+        return *hit;
     const QString result = translateUncached(text);
-    const std::unique_lock guard(state.cacheLock);
-    if (state.cache.size() >= kCacheLimit)
-        state.cache.clear();
-    state.cache.insert(key, result);
+    if (results.size() >= kCacheLimit)
+        results.clear();
+    results.insert(key, result);
     return result;
 }
 
@@ -714,7 +728,5 @@ QString ZeltoI18n::documentLanguageTitle(const QString &code)
 
 qsizetype ZeltoI18n::cacheSize()
 {
-    EngineState &state = engine();
-    const std::shared_lock guard(state.cacheLock);
-    return state.cache.size();
+    return threadResults().size();
 }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <mutex>
 #include <vector>
 
@@ -209,8 +210,6 @@ struct RegistryState
     QMap<QString, ZeltoLanguagePack> packs;
     QHash<QString, EntryList> entries;
     QHash<QString, EntryIndex> indexes;
-    QHash<QString, QString> resolved;
-    QSet<QString> missing;
     quint64 generation = 0;
 
     RegistryState()
@@ -225,8 +224,6 @@ struct RegistryState
         ++generation;
         indexes.remove(code);
         entries.remove(code);
-        resolved.clear();
-        missing.clear();
     }
 };
 
@@ -234,6 +231,29 @@ RegistryState &registry()
 {
     static RegistryState state;
     return state;
+}
+
+// The interpolation results of one thread and the pattern indexes it has taken, kept until the
+// registry changes. Threads drawing one document look up at once and wait on no one.
+struct InterpolationCache
+{
+    quint64 generation = std::numeric_limits<quint64>::max();
+    QHash<QString, QString> resolved;
+    QSet<QString> missing;
+    QHash<QString, EntryIndex> indexes;
+};
+
+InterpolationCache &threadInterpolation()
+{
+    static thread_local InterpolationCache cache;
+    const quint64 generation = registry().generation;
+    if (cache.generation != generation) {
+        cache.resolved.clear();
+        cache.missing.clear();
+        cache.indexes.clear();
+        cache.generation = generation;
+    }
+    return cache;
 }
 
 EntryList buildEntries(const ZeltoTextTable &translations)
@@ -505,8 +525,6 @@ void ZeltoLanguagePackRegistry::clear()
     ++state.generation;
     state.indexes.clear();
     state.entries.clear();
-    state.resolved.clear();
-    state.missing.clear();
 }
 
 const ZeltoLanguagePack *ZeltoLanguagePackRegistry::pack(const QString &code)
@@ -552,13 +570,9 @@ std::optional<QString> ZeltoLanguagePackRegistry::translate(const QString &code,
 
 std::optional<QString> ZeltoLanguagePackRegistry::translateInterpolated(const QString &code, const QString &text)
 {
-    RegistryState &state = registry();
+    InterpolationCache &state = threadInterpolation();
     const QString normalized = normalizeCode(code);
     const QString key = normalized + QChar(u'\0') + text;
-    // Lookups run on several threads while packs stay as they are; the result caches and the
-    // pattern index are theirs to share.
-    static std::mutex lock;
-    const std::lock_guard guard(lock);
     if (const auto hit = state.resolved.constFind(key); hit != state.resolved.constEnd())
         return *hit;
     if (state.missing.contains(key))
@@ -566,7 +580,15 @@ std::optional<QString> ZeltoLanguagePackRegistry::translateInterpolated(const QS
 
     std::optional<QString> result;
     if (contains(normalized) && text.size() <= kMaxInterpolatedTextLength) {
-        const EntryIndex &index = indexFor(normalized);
+        auto taken = state.indexes.constFind(normalized);
+        if (taken == state.indexes.constEnd()) {
+            // Lookups run on several threads while packs stay as they are; the index of a pack
+            // is built once, under this lock, and each thread keeps a shared copy.
+            static std::mutex lock;
+            const std::lock_guard guard(lock);
+            taken = state.indexes.insert(normalized, indexFor(normalized));
+        }
+        const EntryIndex &index = *taken;
         QList<const InterpolatedEntry *> candidates;
         QSet<const InterpolatedEntry *> seen;
         const auto collect = [&](quint64 prefix) {
@@ -618,5 +640,5 @@ const ZeltoLanguagePack &ZeltoLanguagePackRegistry::compiledTurkish()
 }
 
 quint64 ZeltoLanguagePackRegistry::generation() { return registry().generation; }
-qsizetype ZeltoLanguagePackRegistry::resolvedCacheSize() { return registry().resolved.size(); }
-qsizetype ZeltoLanguagePackRegistry::missingCacheSize() { return registry().missing.size(); }
+qsizetype ZeltoLanguagePackRegistry::resolvedCacheSize() { return threadInterpolation().resolved.size(); }
+qsizetype ZeltoLanguagePackRegistry::missingCacheSize() { return threadInterpolation().missing.size(); }

@@ -82,7 +82,7 @@ public:
     // Counts every change of the registry, so that derived data can tell when to rebuild.
     static quint64 generation();
 
-    // Sizes of the two result caches (tests).
+    // Sizes of the two result caches of the calling thread (tests).
     static qsizetype resolvedCacheSize();
     static qsizetype missingCacheSize();
 };

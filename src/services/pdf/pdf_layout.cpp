@@ -806,7 +806,12 @@ QByteArray Document::renderOnThreads(const std::function<std::unique_ptr<Documen
     std::vector<QByteArray> parts(static_cast<size_t>(threads));
     // The piece heights of every element, each measured by one thread and read by all.
     std::vector<std::vector<double>> heights;
+    // Where each element's pieces start in the run of all pieces of the body.
+    std::vector<qsizetype> firstPiece;
+    qsizetype pieceTotal = 0;
     std::vector<std::vector<Slice>> pages;
+    // The first page each thread paints (one more entry: the page count).
+    std::vector<int> firstPage(size_t(threads) + 1, 0);
     std::barrier sync(threads);
     std::atomic<bool> failed = false;
     std::mutex errorLock;
@@ -840,27 +845,51 @@ QByteArray Document::renderOnThreads(const std::function<std::unique_ptr<Documen
             f = documents[size_t(t)]->frame();
             if (t == 0) {
                 heights.resize(documents[0]->m_body.size());
-                for (size_t e = 0; e < heights.size(); ++e)
+                firstPiece.resize(heights.size());
+                for (size_t e = 0; e < heights.size(); ++e) {
                     heights[e].assign(size_t(documents[0]->m_body[e]->pieceCount()), 0);
+                    firstPiece[e] = pieceTotal;
+                    pieceTotal += qsizetype(heights[e].size());
+                }
             }
         });
         const Document &document = *documents[size_t(t)];
+        // Each thread measures one run of the body's pieces and later paints the pages that run
+        // starts on, so that it draws mostly the texts it has laid out already.
+        const auto shareStart = [&](int share) { return pieceTotal * share / threads; };
         step([&] {
+            const qsizetype from = shareStart(t);
+            const qsizetype to = shareStart(t + 1);
             for (size_t e = 0; e < heights.size(); ++e) {
-                const qsizetype n = qsizetype(heights[e].size());
-                for (qsizetype piece = n * t / threads; piece < n * (t + 1) / threads; ++piece)
+                const qsizetype begin = std::max(from, firstPiece[e]);
+                const qsizetype end = std::min(to, firstPiece[e] + qsizetype(heights[e].size()));
+                for (qsizetype at = begin; at < end; ++at) {
+                    const qsizetype piece = at - firstPiece[e];
                     heights[e][size_t(piece)] = document.m_body[e]->pieceHeight(int(piece), f.width);
+                }
             }
         });
         step([&] {
-            if (t == 0)
-                pages = document.paginate(f.contentTop, f.contentBottom,
-                                          [&](int e, int piece) { return heights[size_t(e)][size_t(piece)]; });
+            if (t != 0)
+                return;
+            pages = document.paginate(f.contentTop, f.contentBottom,
+                                      [&](int e, int piece) { return heights[size_t(e)][size_t(piece)]; });
+            // A share's first page is the page of the first of its pieces that stands on one.
+            const int count = int(pages.size());
+            int share = 1;
+            for (int p = 0; p < count && share < threads; ++p) {
+                for (const Slice &slice : pages[size_t(p)]) {
+                    const qsizetype last = firstPiece[size_t(slice.element)] + slice.last;
+                    while (share < threads && last >= shareStart(share))
+                        firstPage[size_t(share++)] = p;
+                }
+            }
+            for (; share <= threads; ++share)
+                firstPage[size_t(share)] = count;
         });
         step([&] {
-            const int count = int(pages.size());
-            const int first = count * t / threads;
-            const int last = count * (t + 1) / threads - 1;
+            const int first = firstPage[size_t(t)];
+            const int last = firstPage[size_t(t) + 1] - 1;
             if (last >= first) {
                 document.paintPages(*writer, f, pages, first, last);
                 scope.reset();

@@ -1,22 +1,61 @@
 #include "services/pdf/pdf_unicode_service.h"
 
-#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QStringList>
 
 namespace {
 
-const QRegularExpression &mojibakeMarker()
+// The marks of UTF-8 read as Latin-1: one of Ø Ù Û Ú Â Ã, or "â€", or "ï»¿". Checked by hand rather
+// than with a shared pattern, whose every use takes its lock (texts are prepared on several threads).
+bool hasMojibakeMarker(QStringView text)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("[\u00D8\u00D9\u00DB\u00DA\u00C2\u00C3]|\u00E2\u20AC|\u00EF\u00BB\u00BF|\u00C3.|\u00C2."));
-    return pattern;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        switch (text[i].unicode()) {
+        case 0x00D8:
+        case 0x00D9:
+        case 0x00DA:
+        case 0x00DB:
+        case 0x00C2:
+        case 0x00C3:
+            return true;
+        case 0x00E2:
+            if (i + 1 < size && text[i + 1].unicode() == 0x20AC)
+                return true;
+            break;
+        case 0x00EF:
+            if (i + 2 < size && text[i + 1].unicode() == 0x00BB && text[i + 2].unicode() == 0x00BF)
+                return true;
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
 }
 
-const QRegularExpression &horizontalWhitespace()
+bool isHorizontalBlank(char16_t unit)
 {
-    static const QRegularExpression pattern(QStringLiteral("[ \t\u00A0\u202F]+"));
-    return pattern;
+    return unit == u' ' || unit == u'\t' || unit == 0x00A0 || unit == 0x202F;
+}
+
+// Every run of horizontal blanks as one space, then trimmed.
+QString collapseBlanks(QStringView line)
+{
+    QString out;
+    out.reserve(line.size());
+    bool inRun = false;
+    for (const QChar ch : line) {
+        if (isHorizontalBlank(ch.unicode())) {
+            if (!inRun)
+                out.append(QLatin1Char(' '));
+            inRun = true;
+        } else {
+            out.append(ch);
+            inRun = false;
+        }
+    }
+    return out.trimmed();
 }
 
 bool isRtlScriptUnit(char16_t unit)
@@ -73,7 +112,7 @@ QString PdfUnicodeService::_repairMojibake(const QString &text)
 {
     QString current = text;
     for (int pass = 0; pass < 2; ++pass) {
-        if (!current.contains(mojibakeMarker()))
+        if (!hasMojibakeMarker(current))
             break;
         QByteArray bytes;
         bytes.reserve(current.size());
@@ -131,19 +170,29 @@ QString PdfUnicodeService::prepare(const QString &text)
         i += width - 1;
     }
 
-    QStringList lines = mapped.split(QLatin1Char('\n'));
-    for (QString &line : lines)
-        line = line.replace(horizontalWhitespace(), QStringLiteral(" ")).trimmed();
-    return lines.join(QLatin1Char('\n')).trimmed();
+    QString joined;
+    joined.reserve(mapped.size());
+    qsizetype start = 0;
+    while (true) {
+        const qsizetype end = mapped.indexOf(QLatin1Char('\n'), start);
+        joined.append(collapseBlanks(QStringView(mapped).sliced(start, (end < 0 ? mapped.size() : end) - start)));
+        if (end < 0)
+            break;
+        joined.append(QLatin1Char('\n'));
+        start = end + 1;
+    }
+    return joined.trimmed();
 }
 
 QString PdfUnicodeService::_normalizeLanguageCode(const QString &code)
 {
     QString normalized = code.trimmed().toLower();
-    static const QRegularExpression separator(QStringLiteral("[-_]"));
-    const qsizetype cut = normalized.indexOf(separator);
-    if (cut >= 0)
-        normalized.truncate(cut);
+    for (qsizetype i = 0; i < normalized.size(); ++i) {
+        if (normalized[i] == QLatin1Char('-') || normalized[i] == QLatin1Char('_')) {
+            normalized.truncate(i);
+            break;
+        }
+    }
     if (normalized == QLatin1String("ckb"))
         return QStringLiteral("ku");
     return normalized;
@@ -167,6 +216,12 @@ bool PdfUnicodeService::containsRtlScript(const QString &prepared)
             return true;
     }
     return false;
+}
+
+bool PdfUnicodeService::isRtlPrepared(const QString &prepared)
+{
+    // Preparing a prepared text again changes its script only where it repairs it once more.
+    return hasMojibakeMarker(prepared) ? isRtl(prepared) : containsRtlScript(prepared);
 }
 
 bool PdfUnicodeService::isRtl(const QString &text)

@@ -24,6 +24,8 @@ public:
 
     // True when the already prepared text holds an Arabic-script character.
     static bool containsRtlScript(const QString &prepared);
+    // isRtl() of a text prepare() or prepareLocalized() returned, without preparing it again.
+    static bool isRtlPrepared(const QString &prepared);
 
 private:
     static const QHash<char32_t, QString> &_presentationToBase();

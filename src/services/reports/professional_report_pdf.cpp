@@ -8,6 +8,7 @@
 #include "services/pdf/pdf_layout.h"
 #include "services/pdf/pdf_unicode_service.h"
 
+#include <QGlyphRun>
 #include <QHash>
 #include <QPainter>
 #include <QTextLayout>
@@ -86,9 +87,8 @@ class CellTexts
 public:
     struct Laid
     {
-        // Measured on the device the document renders to, as every text of the document is.
-        Laid(const QString &text, const QFont &font) : layout(text, font, metricsDevice()) { }
-        QTextLayout layout;
+        // The glyphs of the laid-out text, drawn straight from their fonts.
+        QList<QGlyphRun> runs;
         double height = 0;
     };
 
@@ -107,24 +107,27 @@ public:
         if (it != byWidth.constEnd())
             return *it.value();
         const Prepared &prepared = prepare(source);
-        auto laid = std::make_shared<Laid>(prepared.text, deviceFont(prepared.rtl));
+        // Measured on the device the document renders to, as every text of the document is.
+        QTextLayout layout(prepared.text, deviceFont(prepared.rtl), metricsDevice());
         QTextOption option;
         option.setTextDirection(prepared.rtl ? Qt::RightToLeft : Qt::LeftToRight);
         option.setAlignment((prepared.rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute);
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        laid->layout.setTextOption(option);
-        laid->layout.setCacheEnabled(true);
-        laid->layout.beginLayout();
+        layout.setTextOption(option);
+        layout.setCacheEnabled(true);
+        layout.beginLayout();
         double y = 0;
         for (int count = 0; count < kLines; ++count) {
-            QTextLine line = laid->layout.createLine();
+            QTextLine line = layout.createLine();
             if (!line.isValid())
                 break;
             line.setLineWidth(std::max(width, 1.0));
             line.setPosition(QPointF(0, y));
             y += line.height();
         }
-        laid->layout.endLayout();
+        layout.endLayout();
+        auto laid = std::make_shared<Laid>();
+        laid->runs = layout.glyphRuns();
         laid->height = y;
         return *byWidth.insert(source, std::move(laid)).value();
     }
@@ -149,7 +152,7 @@ private:
         if (prepared.text.trimmed().isEmpty())
             prepared.text = QStringLiteral("-");
         prepared.text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-        prepared.rtl = PdfUnicodeService::isRtl(prepared.text);
+        prepared.rtl = PdfUnicodeService::isRtlPrepared(prepared.text);
         return m_prepared.insert(source, prepared).value();
     }
 
@@ -229,7 +232,8 @@ public:
                 painter.setPen(palette::navy);
                 const CellTexts::Laid *const *cells = &m_cells[size_t(r) * size_t(n)];
                 for (qsizetype i = 0; i < n; ++i) {
-                    cells[i]->layout.draw(&painter, QPointF(x + kPad, y + kPad));
+                    for (const QGlyphRun &run : cells[i]->runs)
+                        painter.drawGlyphRun(QPointF(x + kPad, y + kPad), run);
                     x += m_widths[size_t(i)];
                 }
             }
@@ -328,7 +332,7 @@ public:
         QString prepared = PdfUnicodeService::prepareLocalized(translated(source), m_language);
         if (prepared.trimmed().isEmpty())
             prepared = QStringLiteral("-");
-        const bool rtl = PdfUnicodeService::isRtl(prepared);
+        const bool rtl = PdfUnicodeService::isRtlPrepared(prepared);
         const PdfFontSet &set = m_faces.set();
         const PdfFont &face = o.bold ? (rtl ? set.bold : set.latinBold) : (rtl ? set.base : set.latin);
         TextStyle style;
@@ -556,10 +560,11 @@ std::unique_ptr<Document> reportDocument(const ReportDocument &doc, const QStrin
 }
 
 // Threads for a report of `rows` table rows: one for short reports, more as the rows grow, each
-// with a few thousand rows at least.
+// with a thousand rows at least (a thread's own copy of the document and its fonts cost some
+// milliseconds).
 int renderThreads(qsizetype rows)
 {
-    constexpr qsizetype kRowsPerThread = 3000;
+    constexpr qsizetype kRowsPerThread = 1000;
     // The processors this process may run on.
     const int cores = std::max(1, QThread::idealThreadCount());
     return int(std::clamp<qsizetype>(rows / kRowsPerThread, 1, std::min(cores, 8)));
@@ -583,8 +588,6 @@ QByteArray ProfessionalReportService::_buildPdf(const ReportDocument &doc)
     const int threads = renderThreads(rows);
     if (threads == 1)
         return reportDocument(doc, language, fonts, logo)->render();
-    // Cells are translated on the threads that draw them. Text preparation compiles its patterns
-    // on first use, which happens here, before the threads start.
-    PdfUnicodeService::prepareLocalized(QStringLiteral("\u00C3\u00A9 x"), language);
+    // Cells are translated and prepared on the threads that draw them.
     return Document::renderOnThreads([&] { return reportDocument(doc, language, fonts, logo); }, threads);
 }

@@ -442,8 +442,11 @@ ReportDocument ProfessionalReportService::build(DatabaseService &database, Profe
         const AccountingPeriodSummary summary = database.getAccountingPeriodSummary(window.start, window.end);
         return _buildReport(summary, kind, report_sources::load(database, kind, firstDay, lastDay), context, window);
     }
-    std::future<ReportRecords> records = std::async(std::launch::async, [reader, kind, firstDay, lastDay] {
-        return report_sources::load(*reader, kind, firstDay, lastDay);
+    // A long window's sales are read in two halves, on this reader and one more.
+    const std::shared_ptr<DatabaseService> second =
+        report_sources::readsInHalves(kind, firstDay, lastDay) ? database.openReader() : nullptr;
+    std::future<ReportRecords> records = std::async(std::launch::async, [reader, second, kind, firstDay, lastDay] {
+        return report_sources::load(*reader, kind, firstDay, lastDay, second.get());
     });
     // Should the summary fail, the reading is waited for before the error leaves.
     const AccountingPeriodSummary summary = database.getAccountingPeriodSummary(window.start, window.end);

@@ -5,6 +5,8 @@
 #include "services/database/report_window.h"
 #include "services/database/sql.h"
 
+#include <future>
+
 namespace {
 
 using report_window::DayBounds;
@@ -89,16 +91,55 @@ void readSuppliers(DatabaseService &database, SQLite::Database &db, ReportRecord
                  });
 }
 
+// The sales of the window, newest first: in two halves of its days when there is a second reader,
+// the earlier half read on its own thread. Rows of a later day always sort before those of an
+// earlier one, so the later half followed by the earlier is the order of a single read.
+void readSalesOf(SQLite::Database &db, DatabaseService *second, ReportRecords &records,
+                 const std::optional<QDate> &firstDay, const std::optional<QDate> &lastDay)
+{
+    const QString column = QStringLiteral("i.date");
+    if (!second || !firstDay || !lastDay) {
+        readSales(db, records, dayBounds(column, firstDay, lastDay));
+        return;
+    }
+    const QDate lastOfEarlier = firstDay->addDays(firstDay->daysTo(*lastDay) / 2);
+    ReportRecords earlier;
+    std::future<void> reading = std::async(std::launch::async, [&] {
+        readSales(second->database(), earlier, dayBounds(column, firstDay, lastOfEarlier));
+    });
+    try {
+        readSales(db, records, dayBounds(column, lastOfEarlier.addDays(1), lastDay));
+    } catch (...) {
+        reading.wait();
+        throw;
+    }
+    reading.get();
+    records.sales.append(std::move(earlier.sales));
+    records.invoiceCredits.insert(earlier.invoiceCredits);
+}
+
 } // namespace
 
+bool report_sources::readsInHalves(ProfessionalReportKind kind, const std::optional<QDate> &firstDay,
+                                   const std::optional<QDate> &lastDay)
+{
+    // A short window is read faster than a second connection pays for.
+    constexpr qint64 kDays = 28;
+    return (kind == ProfessionalReportKind::comprehensive || kind == ProfessionalReportKind::sales) && firstDay
+        && lastDay && firstDay->daysTo(*lastDay) >= kDays;
+}
+
 ReportRecords report_sources::load(DatabaseService &database, ProfessionalReportKind kind,
-                                   const std::optional<QDate> &firstDay, const std::optional<QDate> &lastDay)
+                                   const std::optional<QDate> &firstDay, const std::optional<QDate> &lastDay,
+                                   DatabaseService *second)
 {
     SQLite::Database &db = database.database();
+    if (!readsInHalves(kind, firstDay, lastDay))
+        second = nullptr;
     ReportRecords records;
     switch (kind) {
     case ProfessionalReportKind::comprehensive: {
-        readSales(db, records, dayBounds(QStringLiteral("i.date"), firstDay, lastDay));
+        readSalesOf(db, second, records, firstDay, lastDay);
         const DayBounds credits = dayBounds(QStringLiteral("c.date"), firstDay, lastDay);
         // Driven from the credit notes of the window, not from every live invoice.
         records.creditNoteCount =
@@ -116,7 +157,7 @@ ReportRecords report_sources::load(DatabaseService &database, ProfessionalReport
         break;
     }
     case ProfessionalReportKind::sales:
-        readSales(db, records, dayBounds(QStringLiteral("i.date"), firstDay, lastDay));
+        readSalesOf(db, second, records, firstDay, lastDay);
         break;
     case ProfessionalReportKind::purchases:
         readPurchases(db, records, dayBounds(QStringLiteral("p.date"), firstDay, lastDay));

@@ -67,6 +67,9 @@ TEST(PdfUnicodeServicePrepare, NormalisesTheCasesOfTheTable)
         {"double mojibake", misread(misread(QStringLiteral("فرۆشتن"))), QStringLiteral("فرۆشتن")},
         {"Latin word starting with Ø", QStringLiteral("Øresund"), QStringLiteral("Øresund")},
         {"euro sign after â stays", QStringLiteral("â€ price"), QStringLiteral("â€ price")},
+        {"byte-order mark read as Latin-1", misread(u({0xFEFF})) + QStringLiteral("abc"), QStringLiteral("abc")},
+        {"no-break space read as Latin-1", misread(QStringLiteral("a") + QChar(0x00A0) + QStringLiteral("b")),
+         QStringLiteral("a b")},
     };
     for (const PrepareCase &c : cases)
         EXPECT_EQ(PdfUnicodeService::prepare(c.input), c.expected) << c.name;
@@ -91,6 +94,33 @@ TEST(PdfUnicodeServiceDirection, FindsArabicScript)
     EXPECT_EQ(PdfUnicodeService::directionFor(QStringLiteral("Hello")), Qt::LeftToRight);
 }
 
+// A prepared text's direction without preparing it again is the direction of preparing it again,
+// also for a text still misread after the two repairs.
+TEST(PdfUnicodeServiceDirection, PreparedTextsKeepTheirDirection)
+{
+    const QString kurdish = QStringLiteral("فرۆشتن ١٢");
+    const QString inputs[] = {
+        QString(),
+        QStringLiteral("Invoice 2026"),
+        kurdish,
+        QStringLiteral("12 تۆمار"),
+        u({0x0661, 0x0662}),
+        u({0xFEFB, ' ', 'x'}),
+        misread(kurdish),
+        misread(misread(kurdish)),
+        misread(misread(misread(kurdish))),
+        QStringLiteral("Øresund"),
+        QStringLiteral("a\nب"),
+    };
+    for (const QString &input : inputs) {
+        for (const char *code : {"ku", "en"}) {
+            const QString prepared = PdfUnicodeService::prepareLocalized(input, QString::fromLatin1(code));
+            EXPECT_EQ(PdfUnicodeService::isRtlPrepared(prepared), PdfUnicodeService::isRtl(prepared))
+                << input.toStdString() << " " << code;
+        }
+    }
+}
+
 TEST(PdfUnicodeServiceLocalized, UsesKurdishLettersForKurdishCodesOnly)
 {
     const QString arabicLetters = u({0x0643, 0x064A, 0x0649});
@@ -107,4 +137,6 @@ TEST(PdfUnicodeServiceLocalized, NormalisesLanguageCodes)
     EXPECT_EQ(PdfUnicodeService::_normalizeLanguageCode(QStringLiteral("AR-iq")), QStringLiteral("ar"));
     EXPECT_EQ(PdfUnicodeService::_normalizeLanguageCode(QString()), QString());
     EXPECT_EQ(PdfUnicodeService::_normalizeLanguageCode(QStringLiteral("de")), QStringLiteral("de"));
+    EXPECT_EQ(PdfUnicodeService::_normalizeLanguageCode(QStringLiteral(" fa_IR-x ")), QStringLiteral("fa"));
+    EXPECT_EQ(PdfUnicodeService::_normalizeLanguageCode(QStringLiteral("-ku")), QString());
 }

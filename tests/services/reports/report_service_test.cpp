@@ -338,7 +338,7 @@ TEST_F(ReportService, LongReportFlowsOverPagesWithHeaderAndFooterOnEach)
 // Documents on both edges of March, voided sales with payments and credit notes, reducing and
 // non-reducing credits, dollar purchases with linked and loose supplier payments and returns, a
 // wallet that is no longer active: every kind read for its own needs gives the same document as
-// one made from every record of the window.
+// one made from every record of the window (the month's and the year's sales read in two halves).
 TEST_F(ReportService, KindReadsMatchTheFullRecordsOfTheWindow)
 {
     seedDocuments();
@@ -411,6 +411,8 @@ TEST_F(ReportService, KindReadsMatchTheFullRecordsOfTheWindow)
     };
     const ReportWindow windows[] = {
         ProfessionalReportService::_resolveWindow(ReportPreset::month, {}, {}, context.language),
+        // Long enough for the sales to be read in two halves.
+        ProfessionalReportService::_resolveWindow(ReportPreset::year, {}, {}, context.language),
         ProfessionalReportService::_resolveWindow(ReportPreset::custom, QDate(2026, 3, 31), QDate(2026, 3, 31), context.language),
         ProfessionalReportService::_resolveWindow(ReportPreset::all, {}, {}, context.language),
     };
