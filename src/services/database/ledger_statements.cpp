@@ -295,23 +295,27 @@ AccountingPeriodSummary DatabaseService::getAccountingPeriodSummary(const std::o
                                                  "ON l.journal_id = j.id")
                                 : QStringLiteral("accounting_journal_lines l JOIN accounting_journal j "
                                                  "ON j.id = l.journal_id");
+    // One pass over the window's lines gives the period accounts and the cash account's two sides.
     QMap<QString, double> balances;
+    qint64 cashInflow = 0;
+    qint64 cashOutflow = 0;
     sql::forEach(db,
-                 QStringLiteral("SELECT l.account_code, SUM(l.debit_minor - l.credit_minor) FROM %2 WHERE %1 AND "
-                                "l.account_code IN %3 GROUP BY l.account_code")
-                     .arg(window, lines, QLatin1String(periodAccounts)),
+                 QStringLiteral("SELECT l.account_code, SUM(l.debit_minor), SUM(l.credit_minor) FROM %2 WHERE %1 AND "
+                                "l.account_code IN ('1000', %3 GROUP BY l.account_code")
+                     .arg(window, lines, QLatin1String(periodAccounts + 1)),
                  bounds, [&](const SQLite::Statement &row) {
-                     balances.insert(QString::fromUtf8(row.getColumn(0).getText()),
-                                     double(row.getColumn(1).getInt64()) / factor);
+                     const QString code = QString::fromUtf8(row.getColumn(0).getText());
+                     const qint64 debit = row.getColumn(1).getInt64();
+                     const qint64 credit = row.getColumn(2).getInt64();
+                     if (code == QLatin1String("1000")) {
+                         cashInflow = debit;
+                         cashOutflow = credit;
+                     } else {
+                         balances.insert(code, double(debit - credit) / factor);
+                     }
                  });
-    const QVariantMap cash = sql::selectOne(
-        db,
-        QStringLiteral("SELECT COALESCE(SUM(l.debit_minor), 0) AS inflow, COALESCE(SUM(l.credit_minor), 0) AS outflow "
-                       "FROM %2 WHERE %1 AND l.account_code = '1000'")
-            .arg(window, lines),
-        bounds);
-    return AccountingPeriodSummary::fromLedgerBalances(balances, realOf(cash.value(QStringLiteral("inflow"))) / factor,
-                                                       realOf(cash.value(QStringLiteral("outflow"))) / factor);
+    return AccountingPeriodSummary::fromLedgerBalances(balances, double(cashInflow) / factor,
+                                                       double(cashOutflow) / factor);
 }
 
 QMap<QString, double> DatabaseService::getTotals()
