@@ -1049,14 +1049,16 @@ private:
             SQLite::Statement schema(worker.db, "SELECT 1 FROM sqlite_master");
         } catch (const std::exception &) {
             worker.stage.store(Worker::Done);
+            endReads(worker);
             return;
         }
         int opening = Worker::Opening;
         if (worker.stage.compare_exchange_strong(opening, Worker::Reading))
             take(worker.rebuild);
+        endReads(worker);
     }
 
-    // Waits for the readers and ends their read transactions, so that the writer may commit; a
+    // Waits for the readers, which end their read transactions, so that the writer may commit; a
     // rebuild that has failed on the writer cuts their reads short.
     void stop(bool interrupt)
     {
@@ -1072,11 +1074,15 @@ private:
             if (worker->thread.joinable())
                 worker->thread.join();
         }
-        for (const auto &worker : m_workers) {
-            try {
-                worker->db.exec("COMMIT");
-            } catch (...) {
-            }
+    }
+
+    // A reader lets go of its read lock as soon as it is done: the writer's cache may need to
+    // spill to the file before the readers are all done.
+    static void endReads(Worker &worker)
+    {
+        try {
+            worker.db.exec("COMMIT");
+        } catch (...) {
         }
     }
 
@@ -1330,7 +1336,13 @@ void DatabaseService::_rebuildAccountingLedger(SQLite::Database &db, const std::
     }
     // The account totals are taken in one pass over the lines at the end instead of row by row.
     const bool totalsLifted = ledger_totals::liftTriggers(db);
+    // A build of SQLite that overwrites every freed page with zeros would rewrite (and journal) the
+    // whole old ledger here, only for the new one to overwrite the same pages moments later; the
+    // freed pages are left as they are for the delete, and the setting comes back after it.
+    const QVariant secureDelete = sql::scalar(db, QStringLiteral("PRAGMA secure_delete"));
+    sql::scalar(db, QStringLiteral("PRAGMA secure_delete = FAST"));
     const bool onlySystem = deleteSystemJournals(db);
+    sql::scalar(db, QStringLiteral("PRAGMA secure_delete = %1").arg(secureDelete.toInt()));
     Rebuild rebuild(db, profile);
     rebuild.poster().setScopeTriggersLifted(!lifted.isEmpty());
     rebuild.poster().setLineGuardLifted(lineGuardLifted);
