@@ -1249,9 +1249,9 @@ private:
 
 int DatabaseService::_rebuildReaderCount(SQLite::Database &db)
 {
-    // Opening a connection reads the whole schema, which costs about what reading some tens of
-    // thousands of source rows does: readers only help a long history.
-    constexpr double fewestRows = 20000;
+    // A reader first reads the whole schema (some 75 ms of CPU for this one), about what reading
+    // ten thousand source rows costs: readers only pay on a long history.
+    constexpr double fewestRows = 60000;
     double rows = 0;
     for (const auto &rule : Rebuild::ruleTables()) {
         const QString table = QString::fromLatin1(rule.table);
