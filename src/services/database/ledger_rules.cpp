@@ -20,6 +20,7 @@
 #include <limits>
 #include <optional>
 #include <set>
+#include <system_error>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -925,13 +926,25 @@ public:
     {
         if (readers.empty())
             return;
-        planPieces(db, int(readers.size()) + 1);
+        try {
+            planPieces(db, int(readers.size()) + 1);
+        } catch (...) {
+            for (SQLite::Database *reader : readers)
+                endReads(*reader);
+            throw;
+        }
         m_failures.resize(m_pieces.size());
         for (SQLite::Database *reader : readers) {
             auto worker = std::make_unique<Worker>(*reader, profile);
             Worker *own = worker.get();
             m_workers.push_back(std::move(worker));
-            own->thread = std::thread([this, own] { readOn(*own); });
+            try {
+                own->thread = std::thread([this, own] { readOn(*own); });
+            } catch (const std::system_error &) {
+                endReads(own->db);
+                m_workers.pop_back();
+                break;
+            }
         }
     }
 
@@ -1049,13 +1062,13 @@ private:
             SQLite::Statement schema(worker.db, "SELECT 1 FROM sqlite_master");
         } catch (const std::exception &) {
             worker.stage.store(Worker::Done);
-            endReads(worker);
+            endReads(worker.db);
             return;
         }
         int opening = Worker::Opening;
         if (worker.stage.compare_exchange_strong(opening, Worker::Reading))
             take(worker.rebuild);
-        endReads(worker);
+        endReads(worker.db);
     }
 
     // Waits for the readers, which end their read transactions, so that the writer may commit; a
@@ -1074,14 +1087,19 @@ private:
             if (worker->thread.joinable())
                 worker->thread.join();
         }
+        // A reader whose commit an interrupt cut short still holds its lock.
+        for (const auto &worker : m_workers) {
+            if (!sqlite3_get_autocommit(worker->db.getHandle()))
+                endReads(worker->db);
+        }
     }
 
     // A reader lets go of its read lock as soon as it is done: the writer's cache may need to
     // spill to the file before the readers are all done.
-    static void endReads(Worker &worker)
+    static void endReads(SQLite::Database &db)
     {
         try {
-            worker.db.exec("COMMIT");
+            db.exec("COMMIT");
         } catch (...) {
         }
     }

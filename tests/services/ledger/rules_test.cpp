@@ -280,6 +280,9 @@ TEST_F(Rules, ARebuildReadingOnReadersWritesTheJournalOfTheWriterAlone)
     EXPECT_EQ(errorOf<ArgumentError>([&] { rebuild({}); }), error);
     EXPECT_EQ(errorOf<ArgumentError>([&] { rebuild(readers()); }), error);
     EXPECT_EQ(systemJournal(), alone);
+    // Nor after a failure: the writer commits again, and the mended documents post as before.
+    sql::exec(db(), QStringLiteral("UPDATE invoices SET total = subtotal + tax WHERE total < 0"));
+    EXPECT_EQ(rebuild(readers()), alone);
 }
 
 TEST_F(Rules, SystemJournalCarriesTheScopeOfItsSourceDocument)
