@@ -203,9 +203,10 @@ BENCHMARK(BM_FullRebuild)->Unit(benchmark::kMillisecond)->Iterations(3)->UseReal
 // written with prepared 64-row inserts into tables of the same columns without triggers, foreign
 // keys or secondary indexes, in one transaction that is committed as the rebuild's is, with the
 // rebuild's page cache (64 MiB); the tables are dropped again outside the timing. On 100,000
-// invoices at a load of 10–14: rebuild 4.4–4.7 s / bare 1.6–1.7 s (2.8×, in CPU time 3.1–3.6×;
-// before the readers and the delete without zeroing, in the same runs 5.8–6.1 / 1.5–1.7 s,
-// 3.5–4.0×); on 10,000: 0.52–0.58 / 0.20 s (2.7–2.9×; before 0.50–0.61 / 0.19 s).
+// invoices at a load of 10–17: rebuild 4.2–4.7 s / bare 1.4–1.7 s (2.8–3.0×, in CPU time
+// 3.1–3.7×; before the readers and the delete without zeroing, in the same runs 5.1–6.1 /
+// 1.3–1.7 s, 3.5–4.0×); on 10,000 (read on the writer alone): 0.50–0.59 / 0.16–0.21 s, 2.6–3.0×,
+// unchanged within the noise (before 0.39–0.61 / 0.16–0.21 s).
 void BM_BareInserts(benchmark::State &state)
 {
     DatabaseService &db = largeDatabase().database();
