@@ -203,8 +203,10 @@ BENCHMARK(BM_FullRebuild)->Unit(benchmark::kMillisecond)->Iterations(3)->UseReal
 // written with prepared 64-row inserts into tables of the same columns without triggers, foreign
 // keys or secondary indexes, in one transaction that is committed as the rebuild's is, with the
 // rebuild's page cache (64 MiB); the tables are dropped again outside the timing. On 100,000
-// invoices: rebuild 6.2 s / bare 1.8 s (3.4×, the same in CPU time; was 8.2 / 2.1 s); on 10,000:
-// 0.57 / 0.22 s (2.8× in CPU time; was 0.78–0.87 / 0.22–0.34 s, 3.5–4.3×).
+// invoices at a load of 10–17: rebuild 4.2–4.7 s / bare 1.4–1.7 s (2.8–3.0×, in CPU time
+// 3.1–3.7×; before the readers and the delete without zeroing, in the same runs 5.1–6.1 /
+// 1.3–1.7 s, 3.5–4.0×); on 10,000 (read on the writer alone): 0.50–0.59 / 0.16–0.21 s, 2.6–3.0×,
+// unchanged within the noise (before 0.39–0.61 / 0.16–0.21 s).
 void BM_BareInserts(benchmark::State &state)
 {
     DatabaseService &db = largeDatabase().database();

@@ -25,6 +25,7 @@
 #include <memory>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "services/database/record_inputs.h"
 #include "services/database/report_records.h"
@@ -588,8 +589,12 @@ public:
     void ensureAccountingLedgerCurrent();
     // Rebuilds unconditionally in one transaction of its own.
     void synchronizeAccountingLedger();
-    // The rebuild inside the caller's transaction (ledger_rules.cpp).
-    static void _rebuildAccountingLedger(SQLite::Database &db);
+    // The rebuild inside the caller's transaction (ledger_rules.cpp). Readers, read-only
+    // connections to the same file with no transaction open, read sources beside the writer; they
+    // are given only while the caller's transaction has written nothing yet.
+    static void _rebuildAccountingLedger(SQLite::Database &db, const std::vector<SQLite::Database *> &readers = {});
+    // How many readers a full rebuild of this file is worth.
+    static int _rebuildReaderCount(SQLite::Database &db);
     // Re-posts only the documents that the posting queue names, inside the caller's transaction;
     // false, having written nothing, when the queue cannot say what changed (a full rebuild is
     // then due). ledger_rules.cpp.

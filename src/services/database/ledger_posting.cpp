@@ -69,7 +69,7 @@ JournalPoster::JournalPoster(SQLite::Database &db, const DatabaseService::MoneyP
     , m_mode(mode)
     , m_createdAt(core::nowIsoLocal())
 {
-    if (m_mode == Mode::CheckOnly)
+    if (m_mode == Mode::CheckOnly || m_mode == Mode::Collect)
         return;
     m_hasScope = sql::columnExists(db, QStringLiteral("accounting_journal"), QStringLiteral("branch_id"));
     if (m_hasScope) {
@@ -190,6 +190,24 @@ QString JournalPoster::postingKey(const QString &sourceType, const QVariant &sou
     return QString::fromLatin1(text, size);
 }
 
+void JournalPoster::take(JournalPoster &other)
+{
+    const size_t offset = m_heldLines.size();
+    m_heldLines.reserve(offset + other.m_heldLines.size());
+    std::move(other.m_heldLines.begin(), other.m_heldLines.end(), std::back_inserter(m_heldLines));
+    m_held.reserve(m_held.size() + other.m_held.size());
+    for (HeldJournal &held : other.m_held) {
+        held.firstLine += offset;
+        m_held.push_back(std::move(held));
+    }
+    std::move(other.m_positions.begin(), other.m_positions.end(), std::back_inserter(m_positions));
+    m_inventoryMinor += other.m_inventoryMinor;
+    other.m_held.clear();
+    other.m_heldLines.clear();
+    other.m_positions.clear();
+    other.m_inventoryMinor = 0;
+}
+
 bool JournalPoster::isReconciliation(const QString &sourceType)
 {
     return sourceType == QLatin1String("inventory_reconciliation");
@@ -197,7 +215,7 @@ bool JournalPoster::isReconciliation(const QString &sourceType)
 
 void JournalPoster::flush()
 {
-    if (m_mode == Mode::CheckOnly || m_held.empty())
+    if (m_mode == Mode::CheckOnly || m_mode == Mode::Collect || m_held.empty())
         return;
     // The journals are visited through their positions in order; the held journals stay in place.
     std::vector<size_t> order(m_held.size());

@@ -47,11 +47,12 @@ struct JournalSource
 // in that order, so a journal's "AUTO-" number and id follow its position. An incremental poster
 // writes its journals with a provisional number ("TMP-" and the id) that the caller replaces once
 // the positions around them are known. A checking poster runs every test and writes nothing (the
-// records store's check that a document it stores can be posted).
+// records store's check that a document it stores can be posted). A collecting poster holds the
+// journals for a writing poster to take over (a rebuild reading sources on another connection).
 class JournalPoster
 {
 public:
-    enum class Mode { Write, Incremental, CheckOnly };
+    enum class Mode { Write, Incremental, CheckOnly, Collect };
     JournalPoster(SQLite::Database &db, const DatabaseService::MoneyProfile &profile, Mode mode = Mode::Write);
     ~JournalPoster();
 
@@ -59,6 +60,8 @@ public:
     void post(JournalSource source, const QList<DatabaseService::PostingLine> &lines);
     // Writes the journals held, in position order.
     void flush();
+    // Takes over the journals another poster holds, as if they had been posted here.
+    void take(JournalPoster &other);
 
     // Debit, credit (minor units) and line count per account of the lines written so far.
     struct AccountTotal

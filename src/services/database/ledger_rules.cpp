@@ -10,11 +10,18 @@
 #include <QHash>
 #include <QStringList>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <exception>
+#include <limits>
 #include <optional>
 #include <set>
+#include <system_error>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -134,11 +141,45 @@ public:
         return all;
     }
 
+    // The table each rule reads its rows from and the alias the rule's query gives it, in the
+    // order of rules(): a long rule is read in ranges of that table's rowids.
+    struct RuleTable
+    {
+        const char *table;
+        const char *alias;
+    };
+    static const std::array<RuleTable, ruleCount> &ruleTables()
+    {
+        static const std::array<RuleTable, ruleCount> all{{
+            {"wallets", "w"}, {"customers", "p"}, {"suppliers", "p"}, {"inventory_adjustments", "a"},
+            {"service_job_parts", "p"}, {"invoices", "i"}, {"payments", "p"}, {"purchases", "p"},
+            {"supplier_payments", "s"}, {"supplier_returns", "s"}, {"expenses", "e"}, {"credit_notes", "c"},
+            {"employee_advances", "a"}, {"employee_advance_repayments", "r"}, {"payroll_slips", "s"},
+            {"payroll_payments", "pp"}, {"fixed_assets", "a"}, {"asset_depreciation_lines", "l"},
+            {"fixed_asset_maintenance", "m"}, {"fixed_asset_disposals", "d"}, {"wallet_transactions", "t"},
+        }};
+        return all;
+    }
+
     void run()
     {
         for (const Rule rule : rules())
             (this->*rule)();
         finish();
+    }
+
+    // Runs one rule of the rebuild, on the rows whose rowid lies in [low, high] when ranged.
+    void runRule(int rule, bool ranged, qint64 low, qint64 high)
+    {
+        if (ranged)
+            m_range = Range{ruleTables()[size_t(rule)].alias, low, high};
+        try {
+            (this->*rules()[size_t(rule)])();
+        } catch (...) {
+            m_range.reset();
+            throw;
+        }
+        m_range.reset();
     }
 
     void finish()
@@ -261,14 +302,28 @@ private:
         QString column;
         QVariant value;
     };
+    struct Range
+    {
+        const char *alias;
+        qint64 low;
+        qint64 high;
+    };
 
     // A rule's query marks with {WHERE_ONLY} or {AND_ONLY} where a check limits it to one
-    // document; the rebuild reads every row, and in no order: its poster sorts the journals by
-    // their positions, which tell every journal apart, so the trailing ORDER BY is left out.
+    // document, or a rebuild to a range of rowids; the rebuild reads its rows in no order: its
+    // poster sorts the journals by their positions, which tell every journal apart, so the
+    // trailing ORDER BY is left out.
     QString limited(QString query) const
     {
         const auto condition = [this](const char *lead) {
-            return m_only ? QStringLiteral(" %1 %2 = ?").arg(QString::fromLatin1(lead), m_only->column) : QString();
+            if (m_only)
+                return QStringLiteral(" %1 %2 = ?").arg(QString::fromLatin1(lead), m_only->column);
+            if (m_range)
+                return QStringLiteral(" %1 %2.rowid BETWEEN %3 AND %4")
+                    .arg(QString::fromLatin1(lead), QString::fromLatin1(m_range->alias))
+                    .arg(m_range->low)
+                    .arg(m_range->high);
+            return QString();
         };
         if (!m_only) {
             const qsizetype order = query.lastIndexOf(QLatin1String(" ORDER BY "));
@@ -846,9 +901,217 @@ private:
     JournalPoster m_poster;
     bool m_checking = false;
     std::optional<Filter> m_only;
+    std::optional<Range> m_range;
     qint64 m_inventoryBeforeReconciliation = 0;
     QHash<QString, bool> m_tables;
     QHash<QString, QString> m_scopes;
+};
+
+} // namespace
+
+
+namespace {
+
+// The source reads of a full rebuild shared out among the writer and read-only connections to the
+// same file, each on a thread of its own. The work is the rules in their order, the long ones cut
+// into ranges of rowids; every piece is posted by the poster of the connection that reads it, and
+// the writer's poster takes the journals of the others before it writes them all in position
+// order, so that the journals are those a rebuild on the writer alone writes. A failure is the one
+// of the earliest piece that fails: the one the rules in their order would meet first.
+class SourceReads
+{
+public:
+    SourceReads(SQLite::Database &db, const std::vector<SQLite::Database *> &readers,
+                const DatabaseService::MoneyProfile &profile)
+    {
+        if (readers.empty())
+            return;
+        try {
+            planPieces(db, int(readers.size()) + 1);
+        } catch (...) {
+            for (SQLite::Database *reader : readers)
+                endReads(*reader);
+            throw;
+        }
+        m_failures.resize(m_pieces.size());
+        for (SQLite::Database *reader : readers) {
+            auto worker = std::make_unique<Worker>(*reader, profile);
+            Worker *own = worker.get();
+            m_workers.push_back(std::move(worker));
+            try {
+                own->thread = std::thread([this, own] { readOn(*own); });
+            } catch (const std::system_error &) {
+                endReads(own->db);
+                m_workers.pop_back();
+                break;
+            }
+        }
+    }
+
+    ~SourceReads() { stop(true); }
+
+    bool active() const { return !m_workers.empty(); }
+
+    // The writer's share of the pieces, then the journals of the readers; throws the failure of the
+    // earliest piece that failed.
+    void finish(Rebuild &writer)
+    {
+        take(writer);
+        // Every piece is taken: a reader still reading the schema has nothing left to do.
+        for (const auto &worker : m_workers) {
+            int opening = Worker::Opening;
+            if (worker->stage.compare_exchange_strong(opening, Worker::Done))
+                sqlite3_interrupt(worker->db.getHandle());
+        }
+        stop(false);
+        for (const auto &worker : m_workers)
+            writer.poster().take(worker->rebuild.poster());
+        for (std::exception_ptr &failure : m_failures) {
+            if (failure)
+                std::rethrow_exception(failure);
+        }
+    }
+
+private:
+    struct Piece
+    {
+        int rule;
+        bool ranged;
+        qint64 low;
+        qint64 high;
+    };
+    struct Worker
+    {
+        Worker(SQLite::Database &connection, const DatabaseService::MoneyProfile &profile)
+            : db(connection)
+            , rebuild(connection, profile, ledger::JournalPoster::Mode::Collect)
+        {
+        }
+        enum Stage { Opening, Reading, Done };
+        SQLite::Database &db;
+        Rebuild rebuild;
+        std::atomic<int> stage{Opening};
+        std::thread thread;
+    };
+
+    // Rules of few rows are one piece; a long one is cut into ranges of its rowids, enough of them
+    // for the connections to share it out evenly.
+    void planPieces(SQLite::Database &db, int connections)
+    {
+        const auto &tables = Rebuild::ruleTables();
+        for (int rule = 0; rule < Rebuild::ruleCount; ++rule) {
+            const QString table = QString::fromLatin1(tables[size_t(rule)].table);
+            qint64 first = 0;
+            qint64 last = -1;
+            if (sql::tableExists(db, table)) {
+                try {
+                    sql::forEach(db, QStringLiteral("SELECT MIN(rowid), MAX(rowid) FROM \"%1\"").arg(table), {},
+                                 [&](const SQLite::Statement &row) {
+                                     if (!row.getColumn(0).isNull()) {
+                                         first = row.getColumn(0).getInt64();
+                                         last = row.getColumn(1).getInt64();
+                                     }
+                                 });
+                } catch (const std::exception &) {
+                    last = -1; // a table without rowids is read in one piece
+                }
+            }
+            const double span = last >= first ? double(last) - double(first) + 1 : 0;
+            const double size = std::max(double(smallestPiece), std::ceil(span / (piecesPerConnection * connections)));
+            if (span <= size) {
+                m_pieces.push_back({rule, false, 0, 0});
+                continue;
+            }
+            // The first piece reaches down and the last up to every rowid there can be.
+            const qint64 step = qint64(size);
+            for (qint64 low = first; low <= last; low += step) {
+                const bool firstPiece = low == first;
+                const bool lastPiece = last - low < step;
+                m_pieces.push_back({rule, true, firstPiece ? std::numeric_limits<qint64>::min() : low,
+                                    lastPiece ? std::numeric_limits<qint64>::max() : low + step - 1});
+                if (lastPiece)
+                    break;
+            }
+        }
+    }
+
+    // Runs pieces in their order until none is left, or until a piece before the next has failed.
+    void take(Rebuild &rebuild)
+    {
+        for (;;) {
+            const size_t index = m_next.fetch_add(1);
+            if (index >= m_pieces.size() || index > m_firstFailure.load())
+                return;
+            const Piece &piece = m_pieces[index];
+            try {
+                rebuild.runRule(piece.rule, piece.ranged, piece.low, piece.high);
+            } catch (...) {
+                m_failures[index] = std::current_exception();
+                size_t earlier = m_firstFailure.load();
+                while (index < earlier && !m_firstFailure.compare_exchange_weak(earlier, index)) {
+                }
+            }
+        }
+    }
+
+    // A reader first reads the schema (a long read for a schema of this size), then takes pieces,
+    // unless the others have taken them all by then.
+    void readOn(Worker &worker)
+    {
+        try {
+            SQLite::Statement schema(worker.db, "SELECT 1 FROM sqlite_master");
+        } catch (const std::exception &) {
+            worker.stage.store(Worker::Done);
+            endReads(worker.db);
+            return;
+        }
+        int opening = Worker::Opening;
+        if (worker.stage.compare_exchange_strong(opening, Worker::Reading))
+            take(worker.rebuild);
+        endReads(worker.db);
+    }
+
+    // Waits for the readers, which end their read transactions, so that the writer may commit; a
+    // rebuild that has failed on the writer cuts their reads short.
+    void stop(bool interrupt)
+    {
+        if (m_stopped)
+            return;
+        m_stopped = true;
+        m_firstFailure.store(0); // no further piece is taken
+        for (const auto &worker : m_workers) {
+            if (interrupt)
+                sqlite3_interrupt(worker->db.getHandle());
+        }
+        for (const auto &worker : m_workers) {
+            if (worker->thread.joinable())
+                worker->thread.join();
+        }
+        // A reader whose commit an interrupt cut short still holds its lock.
+        for (const auto &worker : m_workers) {
+            if (!sqlite3_get_autocommit(worker->db.getHandle()))
+                endReads(worker->db);
+        }
+    }
+
+    // A reader lets go of its read lock as soon as it is done: the writer's cache may need to
+    // spill to the file before the readers are all done.
+    static void endReads(SQLite::Database &db)
+    {
+        try {
+            db.exec("COMMIT");
+        } catch (...) {
+        }
+    }
+
+    static constexpr int smallestPiece = 256;
+    static constexpr double piecesPerConnection = 8;
+    std::vector<Piece> m_pieces;
+    std::vector<std::exception_ptr> m_failures;
+    std::atomic<size_t> m_next{0};
+    std::atomic<size_t> m_firstFailure{std::numeric_limits<size_t>::max()};
+    std::vector<std::unique_ptr<Worker>> m_workers;
+    bool m_stopped = false;
 };
 
 } // namespace
@@ -1002,9 +1265,49 @@ private:
 
 } // namespace
 
-void DatabaseService::_rebuildAccountingLedger(SQLite::Database &db)
+int DatabaseService::_rebuildReaderCount(SQLite::Database &db)
+{
+    // A reader first reads the whole schema (some 75 ms of CPU for this one), about what reading
+    // ten thousand source rows costs: readers only pay on a long history.
+    constexpr double fewestRows = 60000;
+    double rows = 0;
+    for (const auto &rule : Rebuild::ruleTables()) {
+        const QString table = QString::fromLatin1(rule.table);
+        if (!sql::tableExists(db, table))
+            continue;
+        try {
+            const QVariantMap span = sql::selectOne(
+                db, QStringLiteral("SELECT MIN(rowid) AS first, MAX(rowid) AS last FROM \"%1\"").arg(table));
+            if (!span.value(QStringLiteral("first")).isNull())
+                rows += span.value(QStringLiteral("last")).toDouble() - span.value(QStringLiteral("first")).toDouble() + 1;
+        } catch (const std::exception &) {
+        }
+    }
+    if (rows < fewestRows)
+        return 0;
+    const int cores = int(std::thread::hardware_concurrency());
+    return std::clamp(cores - 1, 0, 2);
+}
+
+void DatabaseService::_rebuildAccountingLedger(SQLite::Database &db, const std::vector<SQLite::Database *> &readers)
 {
     const MoneyProfile profile = _accountingMoneyProfile(db);
+    // Each reader holds its read lock from before the first write here, so it reads the state this
+    // transaction began with; one that cannot start is left out.
+    std::vector<SQLite::Database *> reading;
+    for (SQLite::Database *reader : readers) {
+        try {
+            reader->exec("BEGIN");
+            sql::scalar(*reader, QStringLiteral("PRAGMA user_version"));
+            reading.push_back(reader);
+        } catch (const std::exception &) {
+            try {
+                reader->exec("ROLLBACK");
+            } catch (...) {
+            }
+        }
+    }
+    SourceReads reads(db, reading, profile);
     const RebuildCache cache(db);
     // An index that cannot be dropped now (a statement of the connection still reading the
     // table) simply stays and is kept up to date row by row.
@@ -1051,11 +1354,22 @@ void DatabaseService::_rebuildAccountingLedger(SQLite::Database &db)
     }
     // The account totals are taken in one pass over the lines at the end instead of row by row.
     const bool totalsLifted = ledger_totals::liftTriggers(db);
+    // A build of SQLite that overwrites every freed page with zeros would rewrite (and journal) the
+    // whole old ledger here, only for the new one to overwrite the same pages moments later; the
+    // freed pages are left as they are for the delete, and the setting comes back after it.
+    const QVariant secureDelete = sql::scalar(db, QStringLiteral("PRAGMA secure_delete"));
+    sql::scalar(db, QStringLiteral("PRAGMA secure_delete = FAST"));
     const bool onlySystem = deleteSystemJournals(db);
+    sql::scalar(db, QStringLiteral("PRAGMA secure_delete = %1").arg(secureDelete.toInt()));
     Rebuild rebuild(db, profile);
     rebuild.poster().setScopeTriggersLifted(!lifted.isEmpty());
     rebuild.poster().setLineGuardLifted(lineGuardLifted);
-    rebuild.run();
+    if (reads.active()) {
+        reads.finish(rebuild);
+        rebuild.finish();
+    } else {
+        rebuild.run();
+    }
     for (const auto &trigger : lifted)
         sql::exec(db, trigger.second);
     if (lineGuardLifted)

@@ -3,6 +3,39 @@
 #include "core/money.h"
 #include "services/database/sql.h"
 
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Read-only connections for a full rebuild to read its sources on beside this one, opened while
+// this connection has no transaction (a rebuild inside a caller's transaction reads on it alone).
+struct RebuildReaders
+{
+    std::vector<std::unique_ptr<DatabaseService>> services;
+    std::vector<SQLite::Database *> connections;
+};
+
+RebuildReaders openRebuildReaders(DatabaseService &service, SQLite::Database &db)
+{
+    RebuildReaders readers;
+    const int count = DatabaseService::_rebuildReaderCount(db);
+    for (int i = 0; i < count; ++i) {
+        std::unique_ptr<DatabaseService> reader = service.openReader();
+        if (!reader)
+            break;
+        try {
+            readers.connections.push_back(&reader->database());
+        } catch (const std::exception &) {
+            break;
+        }
+        readers.services.push_back(std::move(reader));
+    }
+    return readers;
+}
+
+} // namespace
+
 // The ledger's dirty flag and the two entry points that bring the system journal up to date.
 
 double DatabaseService::_fromMinorUnits(qint64 minor, qint64 factor)
@@ -33,13 +66,16 @@ void DatabaseService::ensureAccountingLedgerCurrent()
     _createAccountingTables(db);
     bool posted = false;
     sql::transaction(db, [&] { posted = _postQueuedAccountingDocuments(db); });
-    if (!posted)
-        sql::transaction(db, [&] { _rebuildAccountingLedger(db); });
+    if (!posted) {
+        const RebuildReaders readers = openRebuildReaders(*this, db);
+        sql::transaction(db, [&] { _rebuildAccountingLedger(db, readers.connections); });
+    }
 }
 
 void DatabaseService::synchronizeAccountingLedger()
 {
     SQLite::Database &db = database();
     _createAccountingTables(db);
-    sql::transaction(db, [&] { _rebuildAccountingLedger(db); });
+    const RebuildReaders readers = openRebuildReaders(*this, db);
+    sql::transaction(db, [&] { _rebuildAccountingLedger(db, readers.connections); });
 }

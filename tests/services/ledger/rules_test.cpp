@@ -234,6 +234,57 @@ TEST_F(Rules, ADocumentThatCannotPostNamesItselfAndKeepsThePreviousJournal)
               QStringLiteral("Cannot post purchase P-9: its total is negative"));
 }
 
+// Sources read on reader connections beside the writer, each long rule in ranges of rowids, give
+// the very journal a rebuild on the writer alone gives, and the same failure: that of the first
+// document the rules in their order meet.
+TEST_F(Rules, ARebuildReadingOnReadersWritesTheJournalOfTheWriterAlone)
+{
+    const qint64 item = product(3, 40);
+    wallet(QStringLiteral("IQD"), 250);
+    insert(QStringLiteral("INSERT INTO customers(name, opening_balance) VALUES ('Opening', 75)"));
+    sql::transaction(db(), [&] {
+        for (int i = 1; i <= 700; ++i) {
+            const QString date = QStringLiteral("2026-%1-%2T09:00:00.000")
+                                     .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
+                                     .arg(1 + i % 28, 2, 10, QLatin1Char('0'));
+            const double total = 10 + i + i % 3;
+            const qint64 id = invoice(QStringLiteral("INV-R%1").arg(i), 10 + i, i % 3, total, i % 2 ? total : 0, date);
+            invoiceItem(id, item, 1 + i % 4, 2.5, i % 2 == 0);
+            if (i % 2 == 0)
+                payment(id, 5 + i % 7, {}, date);
+            if (i % 5 == 0)
+                expense(1 + i % 9, date);
+        }
+    });
+    const auto rebuild = [&](const std::vector<SQLite::Database *> &readers) {
+        sql::transaction(db(), [&] { DatabaseService::_rebuildAccountingLedger(db(), readers); });
+        return systemJournal();
+    };
+    const QStringList alone = rebuild({});
+    ASSERT_GT(alone.size(), 2000);
+    SQLite::Database first(db().getFilename(), SQLite::OPEN_READONLY);
+    SQLite::Database second(db().getFilename(), SQLite::OPEN_READONLY);
+    // Readers with the schema read already start on the first rules while the writer clears the
+    // old journal.
+    const auto readers = [&] {
+        for (SQLite::Database *reader : {&first, &second})
+            reader->exec("SELECT 1 FROM sqlite_master LIMIT 0");
+        return std::vector<SQLite::Database *>{&first, &second};
+    };
+    EXPECT_EQ(rebuild(readers()), alone);
+    EXPECT_EQ(rebuild(readers()), alone);
+
+    // The writer commits its change here: the readers hold no lock after their rebuild.
+    sql::exec(db(), QStringLiteral("UPDATE invoices SET total = -1 WHERE invoice_no IN ('INV-R650', 'INV-R20')"));
+    const QString error = QStringLiteral("Cannot post invoice INV-R20: its total is negative");
+    EXPECT_EQ(errorOf<ArgumentError>([&] { rebuild({}); }), error);
+    EXPECT_EQ(errorOf<ArgumentError>([&] { rebuild(readers()); }), error);
+    EXPECT_EQ(systemJournal(), alone);
+    // Nor after a failure: the writer commits again, and the mended documents post as before.
+    sql::exec(db(), QStringLiteral("UPDATE invoices SET total = subtotal + tax WHERE total < 0"));
+    EXPECT_EQ(rebuild(readers()), alone);
+}
+
 TEST_F(Rules, SystemJournalCarriesTheScopeOfItsSourceDocument)
 {
     insert(QStringLiteral("INSERT INTO enterprise_branches(id, company_id, code, name, is_active, created_at) "
