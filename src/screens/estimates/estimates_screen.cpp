@@ -14,6 +14,7 @@
 #include "services/pdf/pdf_service.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
+#include "widgets/page_refresh.h"
 #include "widgets/text.h"
 
 #include <QGridLayout>
@@ -99,9 +100,10 @@ EstimatesScreen::EstimatesScreen(AppState &state, QWidget *parent) : QWidget(par
     scroll->setWidget(page);
     outer->addWidget(scroll);
     rebuild();
+    m_redraw = new PageRefresh(this, [this] { rebuild(); });
     connect(&m_state, &AppState::changed, this, [this] {
         if (!m_state.loading)
-            rebuild();
+            m_redraw->request();
     });
 }
 

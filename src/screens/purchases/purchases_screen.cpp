@@ -19,6 +19,7 @@
 #include "services/pdf/pdf_service.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
+#include "widgets/page_refresh.h"
 #include "widgets/safe_data_uri_image.h"
 #include "widgets/text.h"
 
@@ -114,9 +115,10 @@ PurchasesScreen::PurchasesScreen(AppState &state, std::function<void()> openProd
         QTimer::singleShot(0, this, &PurchasesScreen::_loadPurchaseForEdit);
     }
     refresh();
+    m_redraw = new PageRefresh(this, [this] { refresh(); });
     connect(&m_state, &AppState::changed, this, [this] {
         if (!m_state.loading && !m_saving)
-            refresh();
+            m_redraw->request();
     });
 }
 
@@ -368,8 +370,8 @@ void PurchasesScreen::buildForm()
 void PurchasesScreen::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange)
-        refresh();
+    if (event->type() == QEvent::LanguageChange && m_redraw)
+        m_redraw->request();
 }
 
 void PurchasesScreen::refresh()

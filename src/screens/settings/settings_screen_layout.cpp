@@ -82,7 +82,6 @@ QLineEdit *SettingsScreen::editor(QWidget *parent, QVBoxLayout *layout, const ch
 
 void SettingsScreen::rebuild(RetireOld retire)
 {
-    m_redrawPending = false;
     ++m_drawings;
     int scrolled = 0;
     if (QScrollArea *old = m_content) {

@@ -8,6 +8,7 @@
 #include "screens/shell/shell_sheets.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
+#include "widgets/page_refresh.h"
 #include "widgets/directional_icon.h"
 #include "widgets/text.h"
 #include "widgets/theme_apply.h"
@@ -839,6 +840,8 @@ void HomeShell::showIndex(int index)
     const int previous = m_stack->currentIndex();
     ensurePage(index);
     catchUpLanguage(index);
+    // What the page missed while hidden is drawn before it is shown, as a page built now would be.
+    PageRefresh::flushPage(m_stack->widget(index));
     m_stack->setCurrentIndex(index);
     if (NavTile *old = navTile(previous); old && previous != index)
         old->setSelected(false);
