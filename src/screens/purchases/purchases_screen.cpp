@@ -48,6 +48,8 @@ constexpr qint64 kReceiptBytes = 1638400;
 const QStringList kMethods = {QStringLiteral("Cash"), QStringLiteral("FastPay"), QStringLiteral("FIB"),
                               QStringLiteral("K-Card"), QStringLiteral("Bank"), QStringLiteral("Transfer")};
 
+QString pickedCurrencySubtitle();
+
 QWidget *panelHeading(QWidget *parent, char16_t icon, const QString &title, const QString &subtitle, bool picked = false)
 {
     auto *row = new QWidget(parent);
@@ -60,7 +62,11 @@ QWidget *panelHeading(QWidget *parent, char16_t icon, const QString &title, cons
     layout->addWidget(tile, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->addWidget(text(title, row, 1.0, true));
-    texts->addWidget(picked ? plain(subtitle, row, 0.85, false, kGrey) : text(subtitle, row, 0.85, false, kGrey));
+    Text *below = picked ? plain(subtitle, row, 0.85, false, kGrey) : text(subtitle, row, 0.85, false, kGrey);
+    // The currency line is chosen per language, so a language change chooses it again.
+    if (picked)
+        below->setProducer(pickedCurrencySubtitle);
+    texts->addWidget(below);
     layout->addLayout(texts, 1);
     return row;
 }
