@@ -17,6 +17,7 @@
 #include "widgets/icon.h"
 #include "widgets/message_bar.h"
 #include "widgets/page_refresh.h"
+#include "widgets/theme_apply.h"
 #include "widgets/professional_advertisement_ticker.h"
 #include "widgets/text.h"
 
@@ -402,6 +403,8 @@ void DashboardScreen::rebuild(RetireOld retire)
     auto *page = new QWidget(m_scroll->viewport());
     page->hide();
     page->setObjectName(QStringLiteral("dashboardPage"));
+    // Drawn anew for every language and theme: the switch itself need not reach it.
+    redrawnOnEverySwitch(page);
     page->setLayoutDirection(ZeltoI18n::isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
     m_page = page;
     m_content = new QVBoxLayout(page);
