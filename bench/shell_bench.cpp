@@ -1,7 +1,10 @@
 // Switching among the home shell's sections: the time to show one page, laid out and painted
-// (target: under 50 ms per page), and a language switch with every page built and with only the
-// first one. The style sheet is the application's, so a switch restyles every live shell: run
-// each benchmark in its own process (--benchmark_filter) for figures that do not mix.
+// (target: under 50 ms per page), and a language switch (target: under 200 ms) with every page
+// built and with only the first one, and a theme switch with every page built. The page on screen
+// is drawn anew at once; a hidden page that keeps work in progress only marks itself stale and is
+// drawn when it is shown again, so a switch costs the page on screen, not every page visited.
+// The style sheet is the application's, so a switch restyles every live shell: run each benchmark
+// in its own process (--benchmark_filter) for figures that do not mix.
 #include "app/app_state.h"
 #include "core/registry/app_module_registry.h"
 #include "screens/shell/home_shell.h"
@@ -87,6 +90,27 @@ void BM_LanguageSwitchAfterEveryPage(benchmark::State &benchState)
     switchLanguage(benchState, shared.state);
 }
 BENCHMARK(BM_LanguageSwitchAfterEveryPage)->Unit(benchmark::kMillisecond);
+
+// Every page has been shown once, settings is on screen: the new style sheet reaches every live
+// widget, the hidden pages' too (Qt restyles them all), but only the page on screen is drawn anew.
+void BM_ThemeSwitchAfterEveryPage(benchmark::State &benchState)
+{
+    ShellFixture &shared = fixture();
+    for (const auto &module : AppModuleRegistry::modules())
+        shared.shell->openPage(module.id);
+    shared.shell->openPage(10);
+    QCoreApplication::processEvents();
+    bool dark = false;
+    for (auto _ : benchState) {
+        dark = !dark;
+        shared.state.setAppThemeMode(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    shared.state.setAppThemeMode(QStringLiteral("light"));
+    QCoreApplication::processEvents();
+}
+BENCHMARK(BM_ThemeSwitchAfterEveryPage)->Unit(benchmark::kMillisecond);
 
 // A shell just opened: the dashboard is the only page built.
 void BM_OpenShellAndSwitchLanguage(benchmark::State &benchState)

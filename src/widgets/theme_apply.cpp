@@ -50,9 +50,21 @@ QSet<const QObject *> &deferredRoots()
     return roots;
 }
 
+// The roots of the parts drawn anew on every switch, left out of the walks for good.
+QSet<const QObject *> &redrawnRoots()
+{
+    static QSet<const QObject *> roots;
+    return roots;
+}
+
 bool deferred(const QWidget *widget)
 {
     return deferredRoots().contains(widget);
+}
+
+bool redrawn(const QWidget *widget)
+{
+    return redrawnRoots().contains(widget);
 }
 
 // Holds a language change back from a deferred part: Qt passes one from a widget to all below it.
@@ -64,7 +76,8 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        return event->type() == QEvent::LanguageChange && deferredRoots().contains(watched);
+        return event->type() == QEvent::LanguageChange
+               && (deferredRoots().contains(watched) || redrawnRoots().contains(watched));
     }
 };
 
@@ -83,7 +96,7 @@ void sendDown(QWidget *root, QEvent::Type type, bool intoDeferred)
     QList<QPointer<QWidget>> pending{root};
     while (!pending.isEmpty()) {
         QPointer<QWidget> widget = pending.takeLast();
-        if (!widget || (!intoDeferred && widget != root && deferred(widget)))
+        if (!widget || (widget != root && (redrawn(widget) || (!intoDeferred && deferred(widget)))))
             continue;
         QCoreApplication::sendEvent(widget, &event);
         if (!widget)
@@ -141,6 +154,15 @@ void deferLanguageChanges(QWidget *root)
     deferredRoots().insert(root);
     root->installEventFilter(gate());
     QObject::connect(root, &QObject::destroyed, qApp, [root] { deferredRoots().remove(root); });
+}
+
+void redrawnOnEverySwitch(QWidget *root)
+{
+    if (redrawnRoots().contains(root))
+        return;
+    redrawnRoots().insert(root);
+    root->installEventFilter(gate());
+    QObject::connect(root, &QObject::destroyed, qApp, [root] { redrawnRoots().remove(root); });
 }
 
 bool languageChangesDeferred(const QWidget *root)

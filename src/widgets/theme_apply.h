@@ -25,3 +25,8 @@ void refreshWidgetFonts();
 void deferLanguageChanges(QWidget *root);
 bool languageChangesDeferred(const QWidget *root);
 void catchUpDeferred(QWidget *root);
+
+// Leaves the widget, with all below it, out of every language and font change for good: its owner
+// draws it anew in each language and theme (a page's content that is rebuilt on every switch), so
+// the changes would only reach widgets about to be thrown away.
+void redrawnOnEverySwitch(QWidget *root);

@@ -11,6 +11,7 @@
 #include "services/pdf/pdf_service.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
+#include "widgets/page_refresh.h"
 #include "widgets/text.h"
 
 #include <QDebug>
@@ -65,9 +66,10 @@ ContractsScreen::ContractsScreen(AppState &state, std::function<void()> goHome, 
     scroll->setWidget(page);
     outer->addWidget(scroll);
     rebuild();
+    m_redraw = new PageRefresh(this, [this] { rebuild(); });
     connect(&m_state, &AppState::changed, this, [this] {
         if (!m_state.loading)
-            rebuild();
+            m_redraw->request();
     });
 }
 

@@ -13,6 +13,8 @@ class QVBoxLayout;
 
 // Home-shell page 12: the saved contracts with their summary, search, filter, the document
 // language, the drafting sheet and the contract PDF.
+class PageRefresh;
+
 class ContractsScreen : public QWidget
 {
     Q_OBJECT
@@ -45,4 +47,5 @@ private:
     QVBoxLayout *m_listHolder = nullptr;
     QPointer<QWidget> m_top;
     QPointer<QWidget> m_list;
+    PageRefresh *m_redraw = nullptr;
 };

@@ -16,6 +16,8 @@
 #include "widgets/currency_display.h"
 #include "widgets/icon.h"
 #include "widgets/message_bar.h"
+#include "widgets/page_refresh.h"
+#include "widgets/theme_apply.h"
 #include "widgets/professional_advertisement_ticker.h"
 #include "widgets/text.h"
 
@@ -187,6 +189,14 @@ DashboardScreen::DashboardScreen(AppState &state, std::function<void(int)> openP
     m_scroll = scroll;
     outer->addWidget(scroll);
     connect(&state, &AppState::changed, this, &DashboardScreen::onStateChanged);
+    m_redraw = new PageRefresh(this, [this] {
+        if (m_snapshotStale) {
+            m_snapshotStale = false;
+            loadExecutiveSnapshot();
+        } else {
+            rebuild();
+        }
+    });
     loadExecutiveSnapshot();
 }
 
@@ -274,7 +284,8 @@ void DashboardScreen::onStateChanged()
     if (m_state.loading)
         return;
     if (completedReload) {
-        loadExecutiveSnapshot();
+        m_snapshotStale = true;
+        m_redraw->request();
         return;
     }
     // A new language or theme is drawn once the shell has put its fonts, direction and colours on
@@ -292,7 +303,7 @@ void DashboardScreen::onStateChanged()
         }
         return;
     }
-    rebuild();
+    m_redraw->request();
 }
 
 QList<WalletFlowRow> DashboardScreen::todayFlowRows() const
@@ -392,6 +403,8 @@ void DashboardScreen::rebuild(RetireOld retire)
     auto *page = new QWidget(m_scroll->viewport());
     page->hide();
     page->setObjectName(QStringLiteral("dashboardPage"));
+    // Drawn anew for every language and theme: the switch itself need not reach it.
+    redrawnOnEverySwitch(page);
     page->setLayoutDirection(ZeltoI18n::isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
     m_page = page;
     m_content = new QVBoxLayout(page);

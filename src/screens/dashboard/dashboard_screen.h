@@ -16,6 +16,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
+class PageRefresh;
 class QVBoxLayout;
 
 namespace dashboard_figures {
@@ -149,4 +150,7 @@ private:
     QString m_drawnTheme;
     bool m_drawnLightTheme = true;
     bool m_redrawQueued = false;
+    // Redraws for the state; a reload missed while hidden loads the snapshot again when shown.
+    PageRefresh *m_redraw = nullptr;
+    bool m_snapshotStale = false;
 };

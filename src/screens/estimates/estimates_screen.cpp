@@ -14,6 +14,7 @@
 #include "services/pdf/pdf_service.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
+#include "widgets/page_refresh.h"
 #include "widgets/text.h"
 
 #include <QGridLayout>
@@ -82,7 +83,6 @@ EstimatesScreen::EstimatesScreen(AppState &state, QWidget *parent) : QWidget(par
                                        page));
     m_search = new QLineEdit(page);
     m_search->setObjectName(QStringLiteral("quoteSearchField"));
-    m_search->setPlaceholderText(tr_(QStringLiteral("گەڕان بە ژمارەی Estimate، ناوی کڕیار، مۆبایل یان ناونیشان")));
     m_search->setClearButtonEnabled(true);
     connect(m_search, &QLineEdit::textChanged, this, [this] { rebuild(); });
     // The search field stays while the figures above it and the list below it are rebuilt.
@@ -99,9 +99,10 @@ EstimatesScreen::EstimatesScreen(AppState &state, QWidget *parent) : QWidget(par
     scroll->setWidget(page);
     outer->addWidget(scroll);
     rebuild();
+    m_redraw = new PageRefresh(this, [this] { rebuild(); });
     connect(&m_state, &AppState::changed, this, [this] {
         if (!m_state.loading)
-            rebuild();
+            m_redraw->request();
     });
 }
 
@@ -123,6 +124,7 @@ void EstimatesScreen::setFilterKey(const QString &key)
 
 void EstimatesScreen::rebuild()
 {
+    m_search->setPlaceholderText(tr_(QStringLiteral("گەڕان بە ژمارەی Estimate، ناوی کڕیار، مۆبایل یان ناونیشان")));
     for (QPointer<QWidget> *old : {&m_topContent, &m_content})
         if (*old) {
             (*old)->hide();

@@ -15,6 +15,8 @@ class QVBoxLayout;
 
 // Home-shell page 7: quotations are created, found, printed, changed, converted into invoices and
 // deleted here. A quotation touches neither stock nor cash until it is converted.
+class PageRefresh;
+
 class EstimatesScreen : public QWidget
 {
     Q_OBJECT
@@ -55,4 +57,5 @@ private:
     QVBoxLayout *m_holder = nullptr;
     QPointer<QWidget> m_topContent;
     QPointer<QWidget> m_content;
+    PageRefresh *m_redraw = nullptr;
 };

@@ -11,6 +11,7 @@
 #include "widgets/common.h"
 #include "widgets/icon.h"
 #include "widgets/message_bar.h"
+#include "widgets/page_refresh.h"
 #include "widgets/text.h"
 
 #include <QComboBox>
@@ -74,13 +75,17 @@ CurrencyExchangeScreen::CurrencyExchangeScreen(AppState &state, QWidget *parent)
     m_outer = new QVBoxLayout(this);
     m_outer->setContentsMargins(0, 0, 0, 0);
     build();
-    connect(&m_state, &AppState::changed, this, [this] {
-        if (m_state.loading)
-            return;
-        if (m_builtLanguage != lang())
+    m_redraw = new PageRefresh(this, [this] {
+        if (m_buildPending || m_builtLanguage != lang()) {
+            m_buildPending = false;
             build();
-        else
+        } else {
             refresh();
+        }
+    });
+    connect(&m_state, &AppState::changed, this, [this] {
+        if (!m_state.loading)
+            m_redraw->request();
     });
 }
 
@@ -405,6 +410,8 @@ void CurrencyExchangeScreen::save()
 void CurrencyExchangeScreen::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange && m_content)
-        build();
+    if (event->type() == QEvent::LanguageChange && m_content && m_redraw) {
+        m_buildPending = true;
+        m_redraw->request();
+    }
 }

@@ -13,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
+class PageRefresh;
 
 // The daily rate centre (home-shell page 6): the daily USD rate (the toman rate in Persian, the
 // lira rate in Turkish), a two-currency converter on the typed rates and the newest saved rates.
@@ -58,4 +59,7 @@ private:
     QString m_builtLanguage;
     QPointer<QWidget> m_content;
     QVBoxLayout *m_outer = nullptr;
+    // A language or theme change asks for the page to be built again, a state change for a refresh.
+    bool m_buildPending = false;
+    PageRefresh *m_redraw = nullptr;
 };

@@ -13,6 +13,7 @@
 #include "widgets/icon.h"
 #include "widgets/directional_icon.h"
 #include "widgets/message_bar.h"
+#include "widgets/page_refresh.h"
 #include "widgets/text.h"
 
 #include <QComboBox>
@@ -183,9 +184,10 @@ ExpensesScreen::ExpensesScreen(AppState &state, std::optional<qint64> presetWall
     setObjectName(QStringLiteral("expensesScreen"));
     buildStaticParts();
     refresh();
+    m_redraw = new PageRefresh(this, [this] { refresh(); });
     connect(&m_state, &AppState::changed, this, [this] {
         if (!m_state.loading)
-            refresh();
+            m_redraw->request();
     });
 }
 
@@ -455,9 +457,9 @@ void ExpensesScreen::_addExpense(std::optional<qint64> presetWalletId)
 void ExpensesScreen::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange) {
+    if (event->type() == QEvent::LanguageChange && m_redraw) {
         m_search->setPlaceholderText(tr_(QStringLiteral("گەڕان بە ناو یان تێبینی خەرجی...")));
-        refresh();
+        m_redraw->request();
     }
 }
 

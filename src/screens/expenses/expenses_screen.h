@@ -50,6 +50,8 @@ private:
 
 // The expense register (home-shell page 33): search, category chips, the wallet control panel,
 // the expense list and the new expense sheet.
+class PageRefresh;
+
 class ExpensesScreen : public QWidget
 {
     Q_OBJECT
@@ -98,6 +100,7 @@ private:
     QWidget *m_empty = nullptr;
     QListView *m_list = nullptr;
     ExpenseListModel *m_model = nullptr;
+    PageRefresh *m_redraw = nullptr;
 };
 
 // Records one expense paid out of one wallet.

@@ -12,6 +12,7 @@
 #include "widgets/currency_display.h"
 #include "widgets/icon.h"
 #include "widgets/message_bar.h"
+#include "widgets/page_refresh.h"
 #include "widgets/text.h"
 
 #include <QAction>
@@ -96,6 +97,7 @@ InvoicesScreen::InvoicesScreen(AppState &state, std::optional<qint64> invoiceId,
     setObjectName(QStringLiteral("invoicesScreen"));
     m_displayCurrency = initialDisplayCurrency(m_state.language(), m_state.tomanPerUsd);
     build();
+    m_redraw = new PageRefresh(this, [this] { refresh(); });
     connect(&m_state, &AppState::changed, this, [this] {
         m_indexStale = true;
         scheduleRefresh();
@@ -335,7 +337,7 @@ void InvoicesScreen::scheduleRefresh()
     QPointer<InvoicesScreen> guard(this);
     QTimer::singleShot(0, this, [guard] {
         if (guard && guard->m_refreshQueued)
-            guard->refresh();
+            guard->m_redraw->request();
     });
 }
 

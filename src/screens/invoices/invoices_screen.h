@@ -24,6 +24,8 @@ class Text;
 // lookup, filter chips and the list of invoice cards. It writes nothing itself; every action
 // starts at the details sheet of an invoice. Opens the requested invoice when it first gets an id
 // and whenever the id changes.
+class PageRefresh;
+
 class InvoicesScreen : public QWidget
 {
     Q_OBJECT
@@ -94,6 +96,7 @@ private:
     invoice_centre::InvoiceListIndex m_index;
     bool m_indexStale = true;
     bool m_refreshQueued = false;
+    PageRefresh *m_redraw = nullptr;
 
     Text *m_subtitle = nullptr;
     QWidget *m_currencyHost = nullptr;

@@ -10,6 +10,7 @@
 #include "screens/payments/payment_editor_sheet.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
+#include "widgets/page_refresh.h"
 #include "widgets/directional_icon.h"
 #include "widgets/text.h"
 
@@ -37,9 +38,10 @@ PaymentsScreen::PaymentsScreen(AppState &state, std::function<void()> onBack, QW
     scroll->setWidget(holder);
     outer->addWidget(scroll);
     rebuild();
+    m_redraw = new PageRefresh(this, [this] { rebuild(); });
     connect(&m_state, &AppState::changed, this, [this] {
         if (!m_state.loading)
-            rebuild();
+            m_redraw->request();
     });
 }
 

@@ -13,6 +13,8 @@ class QVBoxLayout;
 
 // Home-shell page 11, the collection centre: what customers still owe, the payment editor and the
 // history of received payments with their receipt vouchers.
+class PageRefresh;
+
 class PaymentsScreen : public QWidget
 {
     Q_OBJECT
@@ -46,4 +48,5 @@ private:
     QString m_filter;
     QVBoxLayout *m_holder = nullptr;
     QPointer<QWidget> m_content;
+    PageRefresh *m_redraw = nullptr;
 };

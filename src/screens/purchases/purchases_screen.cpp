@@ -19,6 +19,7 @@
 #include "services/pdf/pdf_service.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
+#include "widgets/page_refresh.h"
 #include "widgets/safe_data_uri_image.h"
 #include "widgets/text.h"
 
@@ -47,6 +48,8 @@ constexpr qint64 kReceiptBytes = 1638400;
 const QStringList kMethods = {QStringLiteral("Cash"), QStringLiteral("FastPay"), QStringLiteral("FIB"),
                               QStringLiteral("K-Card"), QStringLiteral("Bank"), QStringLiteral("Transfer")};
 
+QString pickedCurrencySubtitle();
+
 QWidget *panelHeading(QWidget *parent, char16_t icon, const QString &title, const QString &subtitle, bool picked = false)
 {
     auto *row = new QWidget(parent);
@@ -59,7 +62,11 @@ QWidget *panelHeading(QWidget *parent, char16_t icon, const QString &title, cons
     layout->addWidget(tile, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->addWidget(text(title, row, 1.0, true));
-    texts->addWidget(picked ? plain(subtitle, row, 0.85, false, kGrey) : text(subtitle, row, 0.85, false, kGrey));
+    Text *below = picked ? plain(subtitle, row, 0.85, false, kGrey) : text(subtitle, row, 0.85, false, kGrey);
+    // The currency line is chosen per language, so a language change chooses it again.
+    if (picked)
+        below->setProducer(pickedCurrencySubtitle);
+    texts->addWidget(below);
     layout->addLayout(texts, 1);
     return row;
 }
@@ -114,9 +121,10 @@ PurchasesScreen::PurchasesScreen(AppState &state, std::function<void()> openProd
         QTimer::singleShot(0, this, &PurchasesScreen::_loadPurchaseForEdit);
     }
     refresh();
+    m_redraw = new PageRefresh(this, [this] { refresh(); });
     connect(&m_state, &AppState::changed, this, [this] {
         if (!m_state.loading && !m_saving)
-            refresh();
+            m_redraw->request();
     });
 }
 
@@ -368,8 +376,8 @@ void PurchasesScreen::buildForm()
 void PurchasesScreen::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange)
-        refresh();
+    if (event->type() == QEvent::LanguageChange && m_redraw)
+        m_redraw->request();
 }
 
 void PurchasesScreen::refresh()

@@ -23,6 +23,8 @@ class Text;
 // The purchase form: supplier, currency, basket, discount, tax, payment, wallet, note and the
 // photo of the supplier's receipt, saved in one store call; with a purchase given it corrects
 // that purchase instead. Home-shell page 2, and a page of the register and the directory.
+class PageRefresh;
+
 class PurchasesScreen : public QWidget
 {
     Q_OBJECT
@@ -100,6 +102,7 @@ private:
     bool m_loadingPurchase = false;
     bool m_pickingReceipt = false;
     bool m_refreshing = false;
+    PageRefresh *m_redraw = nullptr;
     QString m_receiptImageData;
 
     QStackedWidget *m_stack = nullptr;

@@ -13,6 +13,7 @@
 #include "screens/settings/account_page_frame.h"
 #include "services/database/database_service.h"
 #include "services/images/safe_image_upload_service.h"
+#include "widgets/page_refresh.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -62,6 +63,11 @@ SettingsScreen::SettingsScreen(AppState &state, QWidget *parent) : QWidget(paren
     outer->setContentsMargins(0, 0, 0, 0);
     loadValues();
     rebuild();
+    m_redraw = new PageRefresh(this, [this] {
+        const RetireOld retire = PageRefresh::heldHidden(this) ? RetireOld::now : m_retireOnRedraw;
+        m_retireOnRedraw = RetireOld::now;
+        rebuild(retire);
+    });
     connect(&m_state, &AppState::changed, this, &SettingsScreen::onStateChanged);
 }
 
@@ -77,7 +83,8 @@ void SettingsScreen::onStateChanged()
         m_reloadSeen = false;
         if (!m_saving) {
             loadValues();
-            rebuild();
+            m_retireOnRedraw = RetireOld::later;
+            m_redraw->request();
         }
         return;
     }
@@ -86,19 +93,8 @@ void SettingsScreen::onStateChanged()
     // so the old content goes at once; a hidden page redraws when it is shown again.
     m_selectedLanguage = m_state.language();
     m_selectedTheme = m_state.themeMode;
-    if (m_drawnLanguage != ZeltoI18n::language() || m_drawnLightTheme != isLightTheme) {
-        if (isVisible())
-            rebuild(RetireOld::now);
-        else
-            m_redrawPending = true;
-    }
-}
-
-void SettingsScreen::showEvent(QShowEvent *event)
-{
-    if (m_redrawPending)
-        rebuild(RetireOld::now);
-    QWidget::showEvent(event);
+    if (m_drawnLanguage != ZeltoI18n::language() || m_drawnLightTheme != isLightTheme)
+        m_redraw->request();
 }
 
 QString SettingsScreen::usdRateText(const QString &typed)

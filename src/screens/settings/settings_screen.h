@@ -12,6 +12,7 @@ class AppState;
 class QLineEdit;
 class QScrollArea;
 class QVBoxLayout;
+class PageRefresh;
 class ZeltoBrandLogo;
 struct WalletAccount;
 
@@ -55,9 +56,6 @@ public:
 
     // Asks for the current sign-in PIN before a PIN or e-mail change; nothing when cancelled.
     std::function<std::optional<QString>()> askCurrentPin;
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     void loadValues();
@@ -111,8 +109,9 @@ private:
     QString m_drawnLanguage;
     bool m_drawnLightTheme = true;
     bool m_reloadSeen = false;
-    // A language or theme change arrived while the page was hidden.
-    bool m_redrawPending = false;
+    // Redraws for a reload, a language or a theme change; a hidden page redraws when next shown.
+    PageRefresh *m_redraw = nullptr;
+    RetireOld m_retireOnRedraw = RetireOld::now;
     int m_drawings = 0;
 
     QPointer<QScrollArea> m_content;

@@ -19,6 +19,7 @@
 #include "widgets/common.h"
 #include "widgets/icon.h"
 #include "widgets/safe_data_uri_image.h"
+#include "widgets/theme_apply.h"
 #include "widgets/zelto_brand.h"
 
 #include <QApplication>
@@ -82,34 +83,44 @@ QLineEdit *SettingsScreen::editor(QWidget *parent, QVBoxLayout *layout, const ch
 
 void SettingsScreen::rebuild(RetireOld retire)
 {
-    m_redrawPending = false;
     ++m_drawings;
     int scrolled = 0;
-    if (QScrollArea *old = m_content) {
-        scrolled = old->verticalScrollBar()->value();
-        old->hide();
-        m_content = nullptr;
-        // With no dialog or menu open, a rebuild run from the event loop has no control of the old
-        // content inside one of its own signals: it goes at once. Otherwise the old content may
-        // hold the control whose signal led here: it is taken out now and deleted later.
-        if (retire == RetireOld::now && !QApplication::activeModalWidget() && !QApplication::activePopupWidget()) {
-            delete old;
-        } else {
-            old->setParent(nullptr);
-            old->deleteLater();
+    QScrollArea *scroll = m_content;
+    if (scroll) {
+        scrolled = scroll->verticalScrollBar()->value();
+        if (QWidget *old = scroll->widget()) {
+            // With no dialog or menu open, a rebuild run from the event loop has no control of the
+            // old content inside one of its own signals: it goes at once (deleting it hides it
+            // without a hide event for each widget). Otherwise the old content may hold the
+            // control whose signal led here: it is taken out now and deleted later.
+            if (retire == RetireOld::now && !QApplication::activeModalWidget() && !QApplication::activePopupWidget()) {
+                delete old;
+            } else {
+                old->hide();
+                scroll->takeWidget();
+                old->setParent(nullptr);
+                old->deleteLater();
+            }
         }
+    } else {
+        // The scroll area stays; only its content is drawn anew.
+        scroll = new QScrollArea(this);
+        scroll->setObjectName(QStringLiteral("settingsScroll"));
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        m_content = scroll;
+        this->layout()->addWidget(scroll);
     }
     m_drawnLanguage = ZeltoI18n::language();
     m_drawnLightTheme = isLightTheme;
 
-    // Every widget is made in its place: one moved into a styled page afterwards is styled anew.
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("settingsScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *content = new QWidget;
+    // Every widget is made in its place, hidden until the content is whole: one moved into a
+    // styled page afterwards is styled anew, with all below it.
+    auto *content = new QWidget(scroll->viewport());
+    content->hide();
+    // Drawn anew for every language and theme: the switch itself need not reach it.
+    redrawnOnEverySwitch(content);
     content->setLayoutDirection(ZeltoI18n::isRtl(m_selectedLanguage) ? Qt::RightToLeft : Qt::LeftToRight);
-    scroll->setWidget(content);
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(16, 16, 16, 110);
     layout->setSpacing(8);
@@ -135,9 +146,7 @@ void SettingsScreen::rebuild(RetireOld retire)
     layout->addStretch(1);
     alignToLeadingEdge(content, ZeltoI18n::isRtl(m_selectedLanguage));
 
-    m_content = scroll;
-    this->layout()->addWidget(scroll);
-    scroll->show();
+    scroll->setWidget(content);
     scroll->verticalScrollBar()->setValue(scrolled);
 }
 

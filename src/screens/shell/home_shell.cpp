@@ -8,6 +8,7 @@
 #include "screens/shell/shell_sheets.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
+#include "widgets/page_refresh.h"
 #include "widgets/directional_icon.h"
 #include "widgets/text.h"
 #include "widgets/theme_apply.h"
@@ -244,7 +245,6 @@ void NavTile::mouseReleaseEvent(QMouseEvent *event)
 HomeShell::HomeShell(AppState &state, QWidget *parent) : QWidget(parent), appState(state)
 {
     setObjectName(QStringLiteral("HomeShell"));
-    setAttribute(Qt::WA_StyledBackground);
     applyInterfaceLanguage(appState.appLanguage, appState.themeMode);
     m_appliedLanguage = appState.appLanguage;
     m_appliedTheme = appState.themeMode;
@@ -731,7 +731,6 @@ void HomeShell::applyShellStyle()
     const QColor text = light ? QColor(0x11, 0x11, 0x11) : ZeltoColors::lightText;
     const QColor field = light ? QColor(0xF5, 0xF7, 0xFA) : QColor(0x11, 0x1C, 0x27);
     const QString sheet = QStringLiteral(
-                      "#HomeShell { background: %1; }"
                       "#shellTopBar { background: %1; border-bottom: 1px solid %3; }"
                       "#shellSidePanel, #shellDrawer, #sideList { background: %2; }"
                       "#shellBottomBar { background: %2; border-top: 1px solid %3; }"
@@ -747,9 +746,22 @@ void HomeShell::applyShellStyle()
                       "#reloadLayer { background: %1; }")
                       .arg(background.name(), surface.name(), line.name(), text.name(), ZeltoColors::muted.name(),
                            field.name(), rgba(tinted(ZeltoColors::accent, 0.12)), rgba(tinted(ZeltoColors::accent, 0.55)));
-    // A new sheet restyles every page of the shell; a language switch leaves it as it is.
-    if (sheet != styleSheet())
-        setStyleSheet(sheet);
+    // The sheet is put on the frame's parts, not on the shell: a sheet on the shell would restyle
+    // every page below it, hidden ones too, on each theme switch. A language switch leaves it.
+    for (QWidget *part : {m_topBar, m_sidePanel, m_drawer, m_bottomBar, m_divider, m_reloadLayer}) {
+        if (part->styleSheet() != sheet)
+            part->setStyleSheet(sheet);
+    }
+    if (background != m_background) {
+        m_background = background;
+        update();
+    }
+}
+
+void HomeShell::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), m_background);
 }
 
 void HomeShell::setWide(bool wide)
@@ -839,6 +851,8 @@ void HomeShell::showIndex(int index)
     const int previous = m_stack->currentIndex();
     ensurePage(index);
     catchUpLanguage(index);
+    // What the page missed while hidden is drawn before it is shown, as a page built now would be.
+    PageRefresh::flushPage(m_stack->widget(index));
     m_stack->setCurrentIndex(index);
     if (NavTile *old = navTile(previous); old && previous != index)
         old->setSelected(false);

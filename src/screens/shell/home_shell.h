@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QList>
 #include <QPointer>
+#include <QColor>
 #include <QWidget>
 
 #include <array>
@@ -118,6 +119,7 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -148,6 +150,7 @@ private:
 
     QString m_appliedLanguage;
     QString m_appliedTheme;
+    QColor m_background;
     bool m_wide = true;
 
     QVBoxLayout *m_root = nullptr;

@@ -247,6 +247,29 @@ TEST_F(InvoicesScreenTest, SearchAndFiltersNarrowTheList)
     EXPECT_EQ(page.listModel()->rowCount(), 2);
 }
 
+// A sale made while the page is hidden (behind another page of the shell) is on the list the
+// moment the page is shown again; the hidden page draws nothing for it before then.
+TEST_F(InvoicesScreenTest, ASaleMadeWhileHiddenIsListedWhenShownAgain)
+{
+    const Product cable = addProduct(QStringLiteral("Cable"), 50);
+    const qint64 first = sell({line(cable, 1, 10)}, 10);
+    InvoicesScreen &page = openScreen();
+    ASSERT_EQ(page.listModel()->rowCount(), 1);
+    page.hide();
+
+    const qint64 second = sell({line(cable, 2, 10)}, 20);
+    state->reload();
+    settle();
+    EXPECT_EQ(page.listModel()->rowCount(), 1) << "a hidden page waits";
+
+    page.show();
+    EXPECT_EQ(page.listModel()->rowCount(), 2) << "drawn before the first paint";
+    settle();
+    EXPECT_GE(rowOf(numberOf(second)), 0);
+    EXPECT_GE(rowOf(numberOf(first)), 0);
+    EXPECT_EQ(format::withoutIsolates(page.titleSubtitle()->text()), QStringLiteral("2 وەسڵی تۆمارکراو"));
+}
+
 TEST_F(InvoicesScreenTest, SerialLookupShowsAtMostSixRows)
 {
     const Product phone = addProduct(QStringLiteral("Phone"), 10, 5, 10, /*warranty=*/true);

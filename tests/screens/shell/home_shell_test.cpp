@@ -555,3 +555,47 @@ TEST_F(HomeShellTest, ASettingsPageHiddenDuringASwitchIsCurrentWhenShown)
 }
 
 } // namespace
+
+namespace {
+
+// A kept page switched while hidden and then shown reads as one built in the new language: no
+// text of the old language, the new direction, the same faults as a fresh page (if any).
+TEST_F(HomeShellTest, KeptPagesSwitchedWhileHiddenShowOnlyTheNewLanguage)
+{
+    const int kept[] = {2, 5, 6, 7, 10, 11, 12, 33};
+    const struct
+    {
+        const char *language;
+        Qt::LayoutDirection direction;
+    } switches[] = {{"en", Qt::LeftToRight}, {"ar", Qt::RightToLeft}};
+    for (int page : kept)
+        shell->openPage(page);
+    QList<QPointer<QWidget>> built;
+    for (int page : kept)
+        built.append(shell->pages()->widget(page));
+    for (const auto &change : switches) {
+        const QString language = QString::fromLatin1(change.language);
+        shell->openPage(0);
+        state->setAppLanguage(language);
+        QCoreApplication::processEvents();
+        HomeShell fresh(*state);
+        fresh.resize(shell->size());
+        fresh.show();
+        for (int i = 0; i < int(std::size(kept)); ++i) {
+            const int page = kept[i];
+            shell->openPage(page);
+            fresh.openPage(page);
+            for (int turn = 0; turn < 3; ++turn)
+                QCoreApplication::processEvents();
+            QWidget *shown = shell->pages()->currentWidget();
+            ASSERT_EQ(shown, built[i].data()) << page << " is kept, not built again";
+            EXPECT_EQ(shown->layoutDirection(), change.direction) << page << ' ' << change.language;
+            const QStringList faults = screenChecks::languageFaults(shown, language);
+            const QStringList freshFaults = screenChecks::languageFaults(fresh.pages()->currentWidget(), language);
+            EXPECT_EQ(faults.size(), freshFaults.size())
+                << page << ' ' << change.language << '\n' << faults.join(QLatin1Char('\n')).toStdString();
+        }
+    }
+}
+
+} // namespace
