@@ -410,15 +410,17 @@ bool signsOnReadingSide(const QString &text)
 
 QStringList englishWords(const QString &text, const QStringList &allowedWords)
 {
-    // Words a Turkish page writes as the English one does: product and platform names, codes and
-    // the language names shown in their own spelling.
+    // Words a Turkish page writes as the English one does: product and platform names and their
+    // short forms, codes, the language names shown in their own spelling, and "PRO" and "NET",
+    // which Turkish writes alike.
     static const QStringList alike = {
         QStringLiteral("POS"),      QStringLiteral("PIN"),      QStringLiteral("SQLite"),   QStringLiteral("WhatsApp"),
         QStringLiteral("Facebook"), QStringLiteral("Instagram"), QStringLiteral("TikTok"),  QStringLiteral("Drive"),
         QStringLiteral("FIB"),      QStringLiteral("FastPay"),  QStringLiteral("Qi"),       QStringLiteral("Card"),
         QStringLiteral("ID"),       QStringLiteral("KU"),       QStringLiteral("AR"),       QStringLiteral("FA"),
         QStringLiteral("EN"),       QStringLiteral("TR"),       QStringLiteral("English"),  QStringLiteral("Logo"),
-        QStringLiteral("AES"),
+        QStringLiteral("AES"),      QStringLiteral("PRO"),      QStringLiteral("NET"),      QStringLiteral("FB"),
+        QStringLiteral("IG"),
     };
     return foreignLatinWords(text, allowedWords + alike);
 }

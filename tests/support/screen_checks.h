@@ -49,11 +49,10 @@ struct Options
     QStringList skippedObjectNames;
     // Size a page is shown at when it is not visible yet (the 1366×900 screen of a small shop).
     QSize size{1366, 900};
-    // The checks whose faults fail the test: "legibility", "glyphs", "language", "rtl money". The
-    // faults of the others are printed as known faults, so a page can join check by check.
-    // "untranslated" joins the list on the pages that pass it.
+    // The checks whose faults fail the test: "legibility", "glyphs", "language", "rtl money",
+    // "untranslated". The faults of a check left out are printed as known faults.
     QStringList enforced{QStringLiteral("legibility"), QStringLiteral("glyphs"), QStringLiteral("language"),
-                         QStringLiteral("rtl money")};
+                         QStringLiteral("rtl money"), QStringLiteral("untranslated")};
 };
 
 // The faults of one check, one line each; empty when the widget passes. The widget is shown
