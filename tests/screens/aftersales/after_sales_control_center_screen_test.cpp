@@ -123,7 +123,7 @@ TEST_F(AfterSalesCentreTest, NewTicketDialogCreatesTheTicketAndTheWorkshopHidesC
     EXPECT_EQ(cards(1), 1);
 }
 
-TEST_F(AfterSalesCentreTest, PagesAreReadableInKurdishAndEnglish)
+TEST_F(AfterSalesCentreTest, PagesAreReadableInKurdishEnglishAndTurkish)
 {
     const qint64 customer = addCustomer(QStringLiteral("Aram"));
     AfterSalesService service(folder.database());
@@ -141,7 +141,7 @@ TEST_F(AfterSalesCentreTest, PagesAreReadableInKurdishAndEnglish)
             page->resize(1100, 850);
             return std::unique_ptr<QWidget>(page.release());
         },
-        options, {QStringLiteral("ku"), QStringLiteral("en")});
+        options, {QStringLiteral("ku"), QStringLiteral("en"), QStringLiteral("tr")});
 }
 
 TEST_F(AfterSalesCentreTest, ContractsAreCreatedAndVisitsScheduled)

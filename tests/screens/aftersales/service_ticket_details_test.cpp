@@ -476,7 +476,7 @@ TEST_F(JobCardTest, WorkflowDialogsSteerTheTicket)
     EXPECT_FALSE(page->isBusy());
 }
 
-TEST_F(JobCardTest, JobCardIsReadableInKurdishAndEnglish)
+TEST_F(JobCardTest, JobCardIsReadableInKurdishEnglishAndTurkish)
 {
     const qint64 product = addProduct(QStringLiteral("Screen"), 5, 10, 30);
     const qint64 tech = service.createTechnician("T-1", "Dara", "", "", 10);
@@ -500,7 +500,7 @@ TEST_F(JobCardTest, JobCardIsReadableInKurdishAndEnglish)
             page->resize(1200, 900);
             return std::unique_ptr<QWidget>(page.release());
         },
-        options, {QStringLiteral("ku"), QStringLiteral("en")});
+        options, {QStringLiteral("ku"), QStringLiteral("en"), QStringLiteral("tr")});
 }
 
 } // namespace

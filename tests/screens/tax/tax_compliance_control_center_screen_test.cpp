@@ -533,7 +533,7 @@ TEST_F(TaxCentreTest, AProductProfileTakesTheStandardCodeForBothDirections)
     EXPECT_TRUE(stored.value(QStringLiteral("exemption_id")).isNull());
 }
 
-TEST_F(TaxCentreTest, PagesAreReadableInKurdishArabicPersianAndEnglish)
+TEST_F(TaxCentreTest, PagesAreReadableInEveryLanguage)
 {
     finalizedSale(QStringLiteral("S-1"));
     screenChecks::Options options;
@@ -558,7 +558,7 @@ TEST_F(TaxCentreTest, PagesAreReadableInKurdishArabicPersianAndEnglish)
                     page->tabs()->setCurrentIndex(tab);
                 return std::unique_ptr<QWidget>(page.release());
             },
-            options, {QStringLiteral("ku"), QStringLiteral("ar"), QStringLiteral("fa"), QStringLiteral("en")});
+            options, {QStringLiteral("ku"), QStringLiteral("ar"), QStringLiteral("fa"), QStringLiteral("en"), QStringLiteral("tr")});
     }
 }
 
