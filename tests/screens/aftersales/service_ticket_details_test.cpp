@@ -487,20 +487,24 @@ TEST_F(JobCardTest, JobCardIsReadableInKurdishEnglishAndTurkish)
     service.consumePart(part, 1);
     service.addLabor(id, tech, "Fit screen", 1.5, 20);
     screenChecks::Options options;
-    // The data typed in Latin letters, the codes and the stored words the card shows as they are.
-    options.allowedWords = {"SLA", "IMEI", "Job", "Card", "JOB", "Audit", "Checklist", "Quality", "Reservation",
-                            "Serial", "Screen", "broken", "Owner", "Technician", "Aram", "Dara", "T-1", "unknown",
-                            "none", "MAIN", "Cracked", "glass", "Replace", "screen", "Fit", "R", "C", "RT", "h"};
-    screenChecks::expectReadableEverywhere(
-        state, QStringLiteral("after_sales_job_card"),
-        [this, id] {
-            ErpService erp(folder.database());
-            auto page = std::make_unique<ServiceTicketDetails>(state, service, id, service.technicians(),
-                                                               erp.warehouses(), [] {});
-            page->resize(1200, 900);
-            return std::unique_ptr<QWidget>(page.release());
-        },
-        options, {QStringLiteral("ku"), QStringLiteral("en"), QStringLiteral("tr")});
+    // The data typed in Latin letters, the codes, the captions written alike in every language
+    // ("Serial / IMEI", "Job Card PDF") and the stored words the card shows as they are.
+    options.allowedWords = {"SLA", "IMEI", "Job", "Card", "JOB", "Serial", "Screen", "broken", "Owner", "Technician",
+                            "Aram", "Dara", "T-1", "unknown", "none", "MAIN", "Cracked", "glass", "Replace", "screen",
+                            "Fit", "R", "C", "RT", "h"};
+    // The Kurdish texts also keep some workshop terms in Latin letters.
+    screenChecks::Options kurdish = options;
+    kurdish.allowedWords << "Audit" << "Checklist" << "Quality" << "Reservation";
+    const auto build = [this, id] {
+        ErpService erp(folder.database());
+        auto page = std::make_unique<ServiceTicketDetails>(state, service, id, service.technicians(), erp.warehouses(),
+                                                           [] {});
+        page->resize(1200, 900);
+        return std::unique_ptr<QWidget>(page.release());
+    };
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("after_sales_job_card"), build, kurdish, {QStringLiteral("ku")});
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("after_sales_job_card"), build, options,
+                                           {QStringLiteral("en"), QStringLiteral("tr")});
 }
 
 } // namespace
