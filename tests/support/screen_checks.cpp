@@ -595,13 +595,15 @@ void report(const QString &name, const QStringList &faults, const Options &optio
 
 } // namespace
 
-void expectReadable(QWidget *root, const QString &name, const Options &options)
+void expectReadable(QWidget *root, const QString &name, const Options &options, const QStringList &englishTexts)
 {
     showIfNeeded(root, options);
     const QString dir = QStringLiteral(ZELTO_BINARY_DIR) + QStringLiteral("/screenshots");
     QDir().mkpath(dir);
     root->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
     report(name, allFaults(root, options), options);
+    if (ZeltoI18n::language() == QLatin1String("tr") && !englishTexts.isEmpty())
+        report(name, untranslatedFaults(root, englishTexts, options), options);
 }
 
 void useLanguageAndTheme(AppState &state, const QString &language, const QString &theme)
@@ -627,11 +629,9 @@ void expectReadableEverywhere(AppState &state, const QString &name,
             useLanguageAndTheme(state, code, mode);
             std::unique_ptr<QWidget> page = build();
             const QString shot = name + QLatin1Char('_') + code + QLatin1Char('_') + mode;
-            expectReadable(page.get(), shot, options);
+            expectReadable(page.get(), shot, options, english);
             if (code == QLatin1String("en"))
                 english += visibleTexts(page.get(), options);
-            else if (code == QLatin1String("tr") && !english.isEmpty())
-                report(shot, untranslatedFaults(page.get(), english, options), options);
         }
     }
     state.setAppLanguage(language);

@@ -69,8 +69,11 @@ QStringList visibleTexts(QWidget *root, const Options &options = {});
 // All four checks in the active interface language.
 QStringList allFaults(QWidget *root, const Options &options = {});
 
-// Saves the picture and adds one test failure per fault of allFaults() in an enforced check.
-void expectReadable(QWidget *root, const QString &name, const Options &options = {});
+// Saves the picture and adds one test failure per fault of allFaults() in an enforced check. On a
+// Turkish page, given the texts of the same page in English (visibleTexts), the faults of
+// untranslatedFaults() as well.
+void expectReadable(QWidget *root, const QString &name, const Options &options = {},
+                    const QStringList &englishTexts = {});
 
 // Puts a language and theme ("light", "dark") on the application (palette, style sheet, layout
 // direction, translation engine) and on the state, as the settings page does.
