@@ -410,15 +410,17 @@ bool signsOnReadingSide(const QString &text)
 
 QStringList englishWords(const QString &text, const QStringList &allowedWords)
 {
-    // Words a Turkish page writes as the English one does: product and platform names, codes and
-    // the language names shown in their own spelling.
+    // Words a Turkish page writes as the English one does: product and platform names and their
+    // short forms, codes, the language names shown in their own spelling, and "PRO" and "NET",
+    // which Turkish writes alike.
     static const QStringList alike = {
         QStringLiteral("POS"),      QStringLiteral("PIN"),      QStringLiteral("SQLite"),   QStringLiteral("WhatsApp"),
         QStringLiteral("Facebook"), QStringLiteral("Instagram"), QStringLiteral("TikTok"),  QStringLiteral("Drive"),
         QStringLiteral("FIB"),      QStringLiteral("FastPay"),  QStringLiteral("Qi"),       QStringLiteral("Card"),
         QStringLiteral("ID"),       QStringLiteral("KU"),       QStringLiteral("AR"),       QStringLiteral("FA"),
         QStringLiteral("EN"),       QStringLiteral("TR"),       QStringLiteral("English"),  QStringLiteral("Logo"),
-        QStringLiteral("AES"),
+        QStringLiteral("AES"),      QStringLiteral("PRO"),      QStringLiteral("NET"),      QStringLiteral("FB"),
+        QStringLiteral("IG"),
     };
     return foreignLatinWords(text, allowedWords + alike);
 }
@@ -593,13 +595,15 @@ void report(const QString &name, const QStringList &faults, const Options &optio
 
 } // namespace
 
-void expectReadable(QWidget *root, const QString &name, const Options &options)
+void expectReadable(QWidget *root, const QString &name, const Options &options, const QStringList &englishTexts)
 {
     showIfNeeded(root, options);
     const QString dir = QStringLiteral(ZELTO_BINARY_DIR) + QStringLiteral("/screenshots");
     QDir().mkpath(dir);
     root->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
     report(name, allFaults(root, options), options);
+    if (ZeltoI18n::language() == QLatin1String("tr") && !englishTexts.isEmpty())
+        report(name, untranslatedFaults(root, englishTexts, options), options);
 }
 
 void useLanguageAndTheme(AppState &state, const QString &language, const QString &theme)
@@ -625,11 +629,9 @@ void expectReadableEverywhere(AppState &state, const QString &name,
             useLanguageAndTheme(state, code, mode);
             std::unique_ptr<QWidget> page = build();
             const QString shot = name + QLatin1Char('_') + code + QLatin1Char('_') + mode;
-            expectReadable(page.get(), shot, options);
+            expectReadable(page.get(), shot, options, english);
             if (code == QLatin1String("en"))
                 english += visibleTexts(page.get(), options);
-            else if (code == QLatin1String("tr") && !english.isEmpty())
-                report(shot, untranslatedFaults(page.get(), english, options), options);
         }
     }
     state.setAppLanguage(language);

@@ -49,11 +49,10 @@ struct Options
     QStringList skippedObjectNames;
     // Size a page is shown at when it is not visible yet (the 1366×900 screen of a small shop).
     QSize size{1366, 900};
-    // The checks whose faults fail the test: "legibility", "glyphs", "language", "rtl money". The
-    // faults of the others are printed as known faults, so a page can join check by check.
-    // "untranslated" joins the list on the pages that pass it.
+    // The checks whose faults fail the test: "legibility", "glyphs", "language", "rtl money",
+    // "untranslated". The faults of a check left out are printed as known faults.
     QStringList enforced{QStringLiteral("legibility"), QStringLiteral("glyphs"), QStringLiteral("language"),
-                         QStringLiteral("rtl money")};
+                         QStringLiteral("rtl money"), QStringLiteral("untranslated")};
 };
 
 // The faults of one check, one line each; empty when the widget passes. The widget is shown
@@ -70,8 +69,11 @@ QStringList visibleTexts(QWidget *root, const Options &options = {});
 // All four checks in the active interface language.
 QStringList allFaults(QWidget *root, const Options &options = {});
 
-// Saves the picture and adds one test failure per fault of allFaults() in an enforced check.
-void expectReadable(QWidget *root, const QString &name, const Options &options = {});
+// Saves the picture and adds one test failure per fault of allFaults() in an enforced check. On a
+// Turkish page, given the texts of the same page in English (visibleTexts), the faults of
+// untranslatedFaults() as well.
+void expectReadable(QWidget *root, const QString &name, const Options &options = {},
+                    const QStringList &englishTexts = {});
 
 // Puts a language and theme ("light", "dark") on the application (palette, style sheet, layout
 // direction, translation engine) and on the state, as the settings page does.

@@ -28,20 +28,21 @@ struct StatusLabel
     const char *ar;
     const char *fa;
     const char *en;
+    const char *tr; // its own: the Kurdish words also name other things ("وەرگیراو" is money received)
 };
 
 const StatusLabel statusLabels[] = {
-    {"received", "وەرگیراو", "مستلم", "دریافت‌شده", "Received"},
-    {"diagnosed", "پشکنراو", "تم التشخيص", "عیب‌یابی‌شده", "Diagnosed"},
-    {"awaiting_approval", "چاوەڕێی پەسەند", "بانتظار الموافقة", "در انتظار تأیید", "Awaiting approval"},
-    {"approved", "پەسەندکراو", "موافق عليه", "تأییدشده", "Approved"},
-    {"awaiting_parts", "چاوەڕێی پارچە", "بانتظار القطع", "در انتظار قطعه", "Awaiting parts"},
-    {"in_progress", "لە کاردایە", "قيد العمل", "در حال انجام", "In progress"},
-    {"quality_check", "پشکنینی کوالێتی", "فحص الجودة", "کنترل کیفیت", "Quality check"},
-    {"ready", "ئامادەیە", "جاهز", "آماده", "Ready"},
-    {"delivered", "ڕادەستکراو", "تم التسليم", "تحویل‌شده", "Delivered"},
-    {"closed", "داخراو", "مغلق", "بسته", "Closed"},
-    {"cancelled", "هەڵوەشاوە", "ملغى", "لغوشده", "Cancelled"},
+    {"received", "وەرگیراو", "مستلم", "دریافت‌شده", "Received", "Teslim alındı"},
+    {"diagnosed", "پشکنراو", "تم التشخيص", "عیب‌یابی‌شده", "Diagnosed", "Arıza tespit edildi"},
+    {"awaiting_approval", "چاوەڕێی پەسەند", "بانتظار الموافقة", "در انتظار تأیید", "Awaiting approval", "Onay bekliyor"},
+    {"approved", "پەسەندکراو", "موافق عليه", "تأییدشده", "Approved", "Onaylandı"},
+    {"awaiting_parts", "چاوەڕێی پارچە", "بانتظار القطع", "در انتظار قطعه", "Awaiting parts", "Parça bekliyor"},
+    {"in_progress", "لە کاردایە", "قيد العمل", "در حال انجام", "In progress", "Devam ediyor"},
+    {"quality_check", "پشکنینی کوالێتی", "فحص الجودة", "کنترل کیفیت", "Quality check", "Kalite kontrolü"},
+    {"ready", "ئامادەیە", "جاهز", "آماده", "Ready", "Hazır"},
+    {"delivered", "ڕادەستکراو", "تم التسليم", "تحویل‌شده", "Delivered", "Teslim edildi"},
+    {"closed", "داخراو", "مغلق", "بسته", "Closed", "Kapatıldı"},
+    {"cancelled", "هەڵوەشاوە", "ملغى", "لغوشده", "Cancelled", "İptal edildi"},
 };
 
 } // namespace
@@ -115,7 +116,7 @@ std::optional<QString> knownStatusLabel(const QString &status)
     for (const StatusLabel &label : statusLabels) {
         if (status == QLatin1String(label.word))
             return ZeltoI18n::pick(QString::fromUtf8(label.ku), QString::fromUtf8(label.ar),
-                                   QString::fromUtf8(label.fa), QString::fromUtf8(label.en));
+                                   QString::fromUtf8(label.fa), QString::fromUtf8(label.en), QString::fromUtf8(label.tr));
     }
     return std::nullopt;
 }

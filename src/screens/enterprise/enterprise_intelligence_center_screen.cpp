@@ -948,7 +948,7 @@ QWidget *EnterpriseIntelligenceCenterScreen::portal()
     actions->add(button(keyIcon, l("توکنی کڕیار", "رمز العميل", "توکن مشتری", "Customer token", "Müşteri anahtarı"),
                         "issueToken", [this] { issuePortalToken(); }, true));
     actions->add(button(linkIcon, l("بەستەری دەرەکیی HTTPS", "ربط HTTPS خارجي", "اتصال بیرونی HTTPS", "HTTPS Webhook",
-                                    "HTTPS Webhook"),
+                                    "Harici HTTPS bağlantısı"),
                         "registerWebhook", [this] { registerWebhook(); }));
     QList<QWidget *> parts{
         title(l("پۆرتاڵ و پەیوەندی دەرەکی", "البوابة والتكاملات", "پورتال و یکپارچه‌سازی", "Portal & integrations",
@@ -1045,7 +1045,7 @@ void EnterpriseIntelligenceCenterScreen::revokePortalToken(const Row &token)
 void EnterpriseIntelligenceCenterScreen::registerWebhook()
 {
     const std::optional<QString> answer = askText(
-        l("بەستەری دەرەکیی HTTPS", "ربط HTTPS خارجي", "اتصال بیرونی HTTPS", "HTTPS Webhook", "HTTPS Webhook"),
+        l("بەستەری دەرەکیی HTTPS", "ربط HTTPS خارجي", "اتصال بیرونی HTTPS", "HTTPS Webhook", "Harici HTTPS bağlantısı"),
         QStringLiteral("https://…"));
     if (!answer)
         return;

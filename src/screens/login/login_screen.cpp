@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace access_kit;
 
 const QString LoginScreen::kBiometricPinKey = QStringLiteral("zelto_vizivoro.biometric_pin.v1");
@@ -32,6 +34,26 @@ QString initialLanguage(const QString &appLanguage)
 {
     const QString code = appLanguage.trimmed().toLower();
     return ZeltoI18n::normalizeLanguage(code) == code ? code : QStringLiteral("ku");
+}
+
+// The language buttons and the theme toggle beside them stand at one height: the tallest language
+// button's, which the toggle's symbol, drawn from a fallback face, would otherwise exceed.
+void evenLanguageBar(QWidget *content)
+{
+    QList<QPushButton *> row;
+    for (const char *code : {"ku", "ar", "fa", "en", "tr"}) {
+        if (auto *button = content->findChild<QPushButton *>(QStringLiteral("languageButton_") + QLatin1String(code)))
+            row << button;
+    }
+    auto *theme = content->findChild<QPushButton *>(QStringLiteral("themeToggle"));
+    if (row.isEmpty() || !theme)
+        return;
+    int height = 0;
+    for (QPushButton *button : row)
+        height = std::max(height, button->sizeHint().height());
+    row << theme;
+    for (QPushButton *button : row)
+        button->setFixedHeight(height);
 }
 
 } // namespace
@@ -180,6 +202,7 @@ void LoginScreen::rebuild()
     m_scroll->setWidget(content);
     m_scroll->verticalScrollBar()->setValue(scroll);
     setLayoutDirection(isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
+    evenLanguageBar(content);
     refreshSignInControls();
 }
 

@@ -220,6 +220,7 @@ QWidget *LoginScreen::_hero(bool wide)
     auto *theme = new QPushButton(dark ? QStringLiteral("☀") : QStringLiteral("☾"), hero);
     theme->setObjectName(QStringLiteral("themeToggle"));
     theme->setToolTip(dark ? QStringLiteral("Davazerovovu Dark") : QStringLiteral("Davazerovovu Light"));
+    theme->setStyleSheet(QStringLiteral("QPushButton { border-radius: 12px; padding: 6px 12px; }"));
     connect(theme, &QPushButton::clicked, this, [this] { _toggleTheme(); });
     buttons->addWidget(theme);
     bar->addLayout(buttons);

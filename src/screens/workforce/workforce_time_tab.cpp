@@ -76,11 +76,13 @@ QWidget *WorkforceAssetsControlCenterScreen::timeLeaveTab()
         const QString status = row.value(QStringLiteral("status")).toString();
         const QString regular = isolated(format::money(n(row.value(QStringLiteral("regular_hours")))));
         const QString overtime = isolated(format::money(n(row.value(QStringLiteral("overtime_hours")))));
-        // "8h + 2 OT"; the right-to-left languages name both figures in words.
+        // "8h + 2 OT" ("8 sa + 2 FM" in Turkish); the right-to-left languages name both figures in words.
         auto *hours = new QLabel(ZeltoI18n::isRtl(m_state.language())
                                      ? regular + QStringLiteral(" ") + t("کاتژمێر", "ساعة", "ساعت", "h") + QStringLiteral(" + ")
                                            + overtime + QStringLiteral(" ") + t("کاتی زیادە", "إضافي", "اضافهکاری", "OT")
-                                     : regular + QStringLiteral("h + ") + overtime + QStringLiteral(" OT"));
+                                     : regular + ZeltoI18n::pick({}, {}, {}, QStringLiteral("h + "), QStringLiteral(" sa + "), m_state.language())
+                                           + overtime
+                                           + ZeltoI18n::pick({}, {}, {}, QStringLiteral(" OT"), QStringLiteral(" FM"), m_state.language()));
         QWidget *line = listRow(icons::label(0xe935, statusColor(status), 22), row.value(QStringLiteral("full_name")).toString(),
                                 isolated(row.value(QStringLiteral("attendance_date")).toString().left(10))
                                     + QStringLiteral(" • ") + word(status),

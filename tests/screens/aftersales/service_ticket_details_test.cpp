@@ -1,5 +1,8 @@
 #include "screens/aftersales/service_ticket_details.h"
 
+#include "core/i18n/zelto_i18n.h"
+#include "screens/aftersales/after_sales_ui.h"
+
 #include "platform/image_picker.h"
 #include "platform/pdf_presenter.h"
 #include "services/aftersales/after_sales_service.h"
@@ -180,13 +183,29 @@ TEST(JobCardParts, ButtonsFollowTheQuantities)
         SCOPED_TRACE(testing::Message() << c.reserved << "/" << c.consumed << "/" << c.returned);
         const auto buttons = ServiceTicketDetails::partButtons(c.reserved, c.consumed, c.returned);
         ASSERT_EQ(buttons.consume.has_value(), c.consume.has_value());
-        if (c.consume)
+        if (c.consume) {
             EXPECT_NEAR(*buttons.consume, *c.consume, 1e-9);
+        }
         ASSERT_EQ(buttons.giveBack.has_value(), c.giveBack.has_value());
-        if (c.giveBack)
+        if (c.giveBack) {
             EXPECT_NEAR(*buttons.giveBack, *c.giveBack, 1e-9);
+        }
         EXPECT_EQ(buttons.release, c.release);
     }
+}
+
+TEST(JobCardStatus, TurkishNamesTheWorkshopStepNotTheOtherSenseOfItsKurdishWord)
+{
+    // "وەرگیراو" is also money received and "ئامادە" also present at work.
+    const struct {
+        const char *status, *turkish;
+    } cases[] = {{"received", "Teslim alındı"}, {"ready", "Hazır"}, {"delivered", "Teslim edildi"}, {"cancelled", "İptal edildi"}};
+    ZeltoI18n::setLanguage(QStringLiteral("tr"));
+    for (const auto &c : cases)
+        EXPECT_EQ(after_sales_ui::knownStatusLabel(QLatin1String(c.status)), QString::fromUtf8(c.turkish)) << c.status;
+    ZeltoI18n::setLanguage(QStringLiteral("en"));
+    EXPECT_EQ(after_sales_ui::knownStatusLabel(QStringLiteral("received")), QStringLiteral("Received"));
+    ZeltoI18n::setLanguage(QStringLiteral("ku"));
 }
 
 TEST(JobCardWorkflow, StatusDialogOffersTheMovesOfTheStatus)
@@ -344,10 +363,11 @@ TEST_F(JobCardTest, PhotoTypeComesFromTheBytesAndFailuresAreShown)
         EXPECT_FALSE(page->isBusy());
         const int after = sql::scalar(raw(), QStringLiteral("SELECT COUNT(*) FROM service_attachments")).toInt();
         EXPECT_EQ(after - before, QByteArray(c.storedType).isEmpty() ? 0 : 1);
-        if (after > before)
+        if (after > before) {
             EXPECT_TRUE(sql::scalar(raw(), QStringLiteral("SELECT data_uri FROM service_attachments ORDER BY id DESC"))
                             .toString()
                             .startsWith(QString::fromLatin1(c.storedType)));
+        }
     }
 }
 
@@ -476,7 +496,7 @@ TEST_F(JobCardTest, WorkflowDialogsSteerTheTicket)
     EXPECT_FALSE(page->isBusy());
 }
 
-TEST_F(JobCardTest, JobCardIsReadableInKurdishAndEnglish)
+TEST_F(JobCardTest, JobCardIsReadableInKurdishEnglishAndTurkish)
 {
     const qint64 product = addProduct(QStringLiteral("Screen"), 5, 10, 30);
     const qint64 tech = service.createTechnician("T-1", "Dara", "", "", 10);
@@ -487,20 +507,24 @@ TEST_F(JobCardTest, JobCardIsReadableInKurdishAndEnglish)
     service.consumePart(part, 1);
     service.addLabor(id, tech, "Fit screen", 1.5, 20);
     screenChecks::Options options;
-    // The data typed in Latin letters, the codes and the stored words the card shows as they are.
-    options.allowedWords = {"SLA", "IMEI", "Job", "Card", "JOB", "Audit", "Checklist", "Quality", "Reservation",
-                            "Serial", "Screen", "broken", "Owner", "Technician", "Aram", "Dara", "T-1", "unknown",
-                            "none", "MAIN", "Cracked", "glass", "Replace", "screen", "Fit", "R", "C", "RT", "h"};
-    screenChecks::expectReadableEverywhere(
-        state, QStringLiteral("after_sales_job_card"),
-        [this, id] {
-            ErpService erp(folder.database());
-            auto page = std::make_unique<ServiceTicketDetails>(state, service, id, service.technicians(),
-                                                               erp.warehouses(), [] {});
-            page->resize(1200, 900);
-            return std::unique_ptr<QWidget>(page.release());
-        },
-        options, {QStringLiteral("ku"), QStringLiteral("en")});
+    // The data typed in Latin letters, the codes, the captions written alike in every language
+    // ("Serial / IMEI", "Job Card PDF") and the stored words the card shows as they are.
+    options.allowedWords = {"SLA", "IMEI", "Job", "Card", "JOB", "Serial", "Screen", "broken", "Owner", "Technician",
+                            "Aram", "Dara", "T-1", "unknown", "none", "MAIN", "Cracked", "glass", "Replace", "screen",
+                            "Fit", "R", "C", "RT", "h"};
+    // The Kurdish texts also keep some workshop terms in Latin letters.
+    screenChecks::Options kurdish = options;
+    kurdish.allowedWords << "Audit" << "Checklist" << "Quality" << "Reservation";
+    const auto build = [this, id] {
+        ErpService erp(folder.database());
+        auto page = std::make_unique<ServiceTicketDetails>(state, service, id, service.technicians(), erp.warehouses(),
+                                                           [] {});
+        page->resize(1200, 900);
+        return std::unique_ptr<QWidget>(page.release());
+    };
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("after_sales_job_card"), build, kurdish, {QStringLiteral("ku")});
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("after_sales_job_card"), build, options,
+                                           {QStringLiteral("en"), QStringLiteral("tr")});
 }
 
 } // namespace

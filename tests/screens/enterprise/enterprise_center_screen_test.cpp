@@ -286,7 +286,7 @@ TEST_F(EnterpriseCentre, ReadableInEveryLanguageAndTheme)
                 page->tabs()->setCurrentIndex(tab);
                 return page;
             },
-            options, tab == 0 ? QStringList{"ku", "ar", "fa", "en", "tr"} : QStringList{"ku", "en"});
+            options, tab == 0 ? QStringList{"ku", "ar", "fa", "en", "tr"} : QStringList{"ku", "en", "tr"});
     }
 }
 

@@ -174,20 +174,23 @@ TEST_F(GlobalizationCentreTest, OverviewShowsTheProfileAndCounts)
     EXPECT_FALSE(shows(QStringLiteral("عێراق")));
 }
 
-TEST_F(GlobalizationCentreTest, EveryTabIsReadableInKurdishAndEnglish)
+TEST_F(GlobalizationCentreTest, EveryTabIsReadableInKurdishEnglishAndTurkish)
 {
     service().saveExchangeRate(QStringLiteral("owner"), QStringLiteral("IQD"), QStringLiteral("USD"), 1320,
                                QDateTime::currentDateTime().addSecs(-60), QStringLiteral("CBI"), true);
     screenChecks::Options options;
     options.allowedWords = allowedWords() + QStringList{"CBI"};
     const char *const names[] = {"overview", "markets", "money", "languages", "compliance"};
-    for (const QString &language : {QStringLiteral("ku"), QStringLiteral("en")}) {
+    QStringList english[5]; // each tab's English texts, for the Turkish one
+    for (const QString &language : {QStringLiteral("ku"), QStringLiteral("en"), QStringLiteral("tr")}) {
         screenChecks::useLanguageAndTheme(state, language, QStringLiteral("light"));
         for (int tab = 0; tab < 5; ++tab) {
             open(tab);
             screenChecks::expectReadable(page.get(),
                                          QStringLiteral("globalization_%1_%2").arg(QLatin1String(names[tab]), language),
-                                         options);
+                                         options, english[tab]);
+            if (language == QLatin1String("en"))
+                english[tab] = screenChecks::visibleTexts(page.get(), options);
         }
     }
     screenChecks::useLanguageAndTheme(state, QStringLiteral("en"), QStringLiteral("dark"));

@@ -210,7 +210,7 @@ TEST_F(LocationCentreTest, RegularUsersReadButCannotEdit)
     EXPECT_FALSE(buttonNamed("copyAddress")->isEnabled());
 }
 
-TEST_F(LocationCentreTest, ReadableInKurdishAndEnglish)
+TEST_F(LocationCentreTest, ReadableInKurdishEnglishAndTurkish)
 {
     folder.database().saveSetting(QStringLiteral("location_latitude"), QStringLiteral("36.19"));
     folder.database().saveSetting(QStringLiteral("location_longitude"), QStringLiteral("44.01"));
@@ -220,10 +220,13 @@ TEST_F(LocationCentreTest, ReadableInKurdishAndEnglish)
     screenChecks::Options options;
     options.allowedWords = {"Nova", "Erbil", "100m", "Street", "Google", "Maps", "Latitude", "Longitude", "Manager",
                             "T20", "000Z"};
-    for (const QString &language : {QStringLiteral("ku"), QStringLiteral("en")}) {
+    QStringList english; // the English page's texts, for the Turkish one
+    for (const QString &language : {QStringLiteral("ku"), QStringLiteral("en"), QStringLiteral("tr")}) {
         screenChecks::useLanguageAndTheme(state, language, QStringLiteral("light"));
         open(true);
-        screenChecks::expectReadable(page.get(), QStringLiteral("location_center_") + language, options);
+        screenChecks::expectReadable(page.get(), QStringLiteral("location_center_") + language, options, english);
+        if (language == QLatin1String("en"))
+            english = screenChecks::visibleTexts(page.get(), options);
     }
     screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("dark"));
     open(false);

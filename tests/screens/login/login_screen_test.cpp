@@ -231,6 +231,21 @@ TEST_F(LoginScreenTest, LanguageButtonsAndThemeToggle)
     screenshot(screen.get(), QStringLiteral("login_en"));
 }
 
+TEST_F(LoginScreenTest, TheThemeToggleStandsAsHighAsTheLanguageButtons)
+{
+    for (const char *language : {"ku", "en"}) {
+        for (int width : {1366, 600}) {
+            auto screen = open(QLatin1String(language), width);
+            const int height = screen->findChild<QPushButton *>(QStringLiteral("themeToggle"))->height();
+            for (const char *code : {"ku", "ar", "fa", "en", "tr"}) {
+                auto *button = screen->findChild<QPushButton *>(QStringLiteral("languageButton_") + QLatin1String(code));
+                EXPECT_EQ(button->height(), height) << language << " " << width << " " << code;
+                EXPECT_GE(button->height(), button->sizeHint().height()) << language << " " << width << " " << code;
+            }
+        }
+    }
+}
+
 TEST_F(LoginScreenTest, TheChosenLanguageStandsApartInBothThemes)
 {
     for (const QString &theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
@@ -246,8 +261,9 @@ TEST_F(LoginScreenTest, TheChosenLanguageStandsApartInBothThemes)
             EXPECT_EQ(button->isChecked(), QLatin1String(code) == QLatin1String("ar")) << code;
             EXPECT_TRUE(screenChecks::legibilityFaults(button).isEmpty())
                 << theme.toStdString() << ": " << screenChecks::legibilityFaults(button).join('\n').toStdString();
-            if (QLatin1String(code) != QLatin1String("ar"))
+            if (QLatin1String(code) != QLatin1String("ar")) {
                 EXPECT_GE(screenChecks::contrastRatio(fill("ar"), fill(code)), 1.8) << theme.toStdString() << " " << code;
+            }
         }
         // Clicking the chosen language again keeps it chosen.
         QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("languageButton_ar")), Qt::LeftButton);

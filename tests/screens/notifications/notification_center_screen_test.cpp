@@ -343,7 +343,7 @@ TEST_F(NotificationCentreTest, FailedLoadShowsTheErrorAndRecovers)
     EXPECT_EQ(shownTiles(page.get()).size(), 1);
 }
 
-TEST_F(NotificationCentreTest, ReadableInKurdishAndEnglish)
+TEST_F(NotificationCentreTest, ReadableInKurdishEnglishAndTurkish)
 {
     const QDateTime now = core::Clock::now();
     addRow(QStringLiteral("sales"), QStringLiteral("critical"), QStringLiteral("پسوڵەی نوێ"), now, 0,
@@ -354,20 +354,29 @@ TEST_F(NotificationCentreTest, ReadableInKurdishAndEnglish)
                                     "VALUES ('چا', 'TEA-1', 10, 5, 1, 3)"));
     screenChecks::Options options;
     options.allowedWords = {QStringLiteral("INV"), QStringLiteral("TEA")};
-    for (const char *language : {"ku", "en"}) {
+    QStringList englishPage, englishSheet; // the English texts, for the Turkish page and sheet
+    for (const char *language : {"ku", "en", "tr"}) {
+        const bool kurdish = QLatin1String(language) == QLatin1String("ku");
         auto page = openPage(QLatin1String(language));
-        if (QLatin1String(language) == QLatin1String("en"))
+        // The notifications and the product were stored in Kurdish.
+        if (!kurdish)
             options.skippedObjectNames = {QStringLiteral("tileTitle"), QStringLiteral("tileMessage"),
                                           QStringLiteral("productName")};
-        screenChecks::expectReadable(page.get(), QStringLiteral("notification_center_") + QLatin1String(language), options);
+        screenChecks::expectReadable(page.get(), QStringLiteral("notification_center_") + QLatin1String(language), options,
+                                     englishPage);
+        if (QLatin1String(language) == QLatin1String("en"))
+            englishPage = screenChecks::visibleTexts(page.get(), options);
         QTest::mouseClick(shownTiles(page.get()).first(), Qt::LeftButton);
         QCoreApplication::processEvents();
         QDialog *sheet = openSheet();
         ASSERT_TRUE(sheet);
         screenChecks::Options sheetOptions = options;
-        if (QLatin1String(language) == QLatin1String("en"))
+        if (!kurdish)
             sheetOptions.skippedObjectNames << QStringLiteral("detailsTitle") << QStringLiteral("detailsMessage");
-        screenChecks::expectReadable(sheet, QStringLiteral("notification_details_") + QLatin1String(language), sheetOptions);
+        screenChecks::expectReadable(sheet, QStringLiteral("notification_details_") + QLatin1String(language), sheetOptions,
+                                     englishSheet);
+        if (QLatin1String(language) == QLatin1String("en"))
+            englishSheet = screenChecks::visibleTexts(sheet, sheetOptions);
         closeSheets();
     }
 }

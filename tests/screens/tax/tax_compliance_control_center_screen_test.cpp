@@ -533,32 +533,38 @@ TEST_F(TaxCentreTest, AProductProfileTakesTheStandardCodeForBothDirections)
     EXPECT_TRUE(stored.value(QStringLiteral("exemption_id")).isNull());
 }
 
-TEST_F(TaxCentreTest, PagesAreReadableInKurdishArabicPersianAndEnglish)
+TEST_F(TaxCentreTest, PagesAreReadableInEveryLanguage)
 {
     finalizedSale(QStringLiteral("S-1"));
+    // Codes, formats, stored words and seeded data shown as they are in every language, and the
+    // "E‑Invoice" tile, which has no other form.
     screenChecks::Options options;
-    options.allowedWords = {"e‑Invoice", "E‑Invoice", "Invoice", "Credit", "Debit", "Return", "Audit", "UBL", "JSON", "QR",
-                            "SHA", "Export-only", "Export", "only", "export_only", "Tax", "Snapshot", "Note", "Fiscal",
-                            "Finalize", "Hash-chain", "Hash", "chain", "ZELTO", "Rawa", "STANDARD", "ZERO", "EXEMPT", "OUT",
-                            "standard", "zero", "exempt", "out_of_scope", "SYSTEM", "FINALIZED", "valid", "Nova", "GCT",
-                            "IQ-GCT", "both", "sales", "purchase", "snapshot", "tax", "document", "Accountant", "memo",
-                            "Filed", "Locked", "Calculate", "Approve", "locked", "append-only", "append", "audit", "Trail",
-                            // Seeded data and stored codes shown as they are.
+    options.allowedWords = {"UBL", "JSON", "QR", "SHA", "ZELTO", "Rawa", "export_only", "Nova", "GCT", "IQ-GCT",
                             "Non", "category", "verify", "local", "eligibility", "OF", "SCOPE", "OUT_OF_SCOPE",
-                            "captured", "created", "finalized", "rate", "TAU", "USD", "IQD"};
+                            "captured", "created", "finalized", "rate", "TAU", "USD", "IQD", "STANDARD", "ZERO",
+                            "EXEMPT", "OUT", "SYSTEM", "FINALIZED", "both", "valid", "Accountant", "memo", "Invoice"};
     // The jurisdiction's name and the audit hashes are stored data.
     options.skippedObjectNames = {"taxHeroSubtitle", "auditDetail"};
+    // The right-to-left texts keep the tax terms and stored words in Latin letters.
+    screenChecks::Options rtl = options;
+    rtl.allowedWords << "e‑Invoice" << "E‑Invoice" << "Invoice" << "Credit" << "Debit" << "Return" << "Audit" << "Export-only"
+                     << "Export" << "only" << "Tax" << "Snapshot" << "Note" << "Fiscal" << "Finalize" << "Hash-chain" << "Hash"
+                     << "chain" << "STANDARD" << "ZERO" << "EXEMPT" << "OUT" << "standard" << "zero" << "exempt"
+                     << "out_of_scope" << "SYSTEM" << "FINALIZED" << "valid" << "both" << "sales" << "purchase" << "snapshot"
+                     << "tax" << "document" << "Accountant" << "memo" << "Filed" << "Locked" << "Calculate" << "Approve"
+                     << "locked" << "append-only" << "append" << "audit" << "Trail";
     for (int tab = 0; tab < 5; ++tab) {
-        screenChecks::expectReadableEverywhere(
-            state, QStringLiteral("tax_centre_tab%1").arg(tab),
-            [this, tab] {
-                auto page = std::make_unique<TaxComplianceControlCenterScreen>(state);
-                page->resize(1100, 850);
-                if (page->tabs())
-                    page->tabs()->setCurrentIndex(tab);
-                return std::unique_ptr<QWidget>(page.release());
-            },
-            options, {QStringLiteral("ku"), QStringLiteral("ar"), QStringLiteral("fa"), QStringLiteral("en")});
+        const auto build = [this, tab] {
+            auto page = std::make_unique<TaxComplianceControlCenterScreen>(state);
+            page->resize(1100, 850);
+            if (page->tabs())
+                page->tabs()->setCurrentIndex(tab);
+            return std::unique_ptr<QWidget>(page.release());
+        };
+        const QString name = QStringLiteral("tax_centre_tab%1").arg(tab);
+        screenChecks::expectReadableEverywhere(state, name, build, rtl,
+                                               {QStringLiteral("ku"), QStringLiteral("ar"), QStringLiteral("fa")});
+        screenChecks::expectReadableEverywhere(state, name, build, options, {QStringLiteral("en"), QStringLiteral("tr")});
     }
 }
 

@@ -427,11 +427,12 @@ TEST_F(WorkforceCentreTest, AssetsTabDepreciatesVoidsAndDisposes)
     EXPECT_EQ(presenter.fileNames.first(), QStringLiteral("ZELTO_Fixed_Asset_Register_ASSET-REGISTER.pdf"));
 }
 
-void expectCentreReadable(AppState &state, const QString &language)
+void expectCentreReadable(AppState &state, const QStringList &languages, const QStringList &seededWords = {})
 {
     screenChecks::Options options;
-    options.allowedWords = {QStringLiteral("ADV"), QStringLiteral("AST"), QStringLiteral("PAY"), QStringLiteral("PSL"),
-                            QStringLiteral("LEV"), QStringLiteral("MNT"), QStringLiteral("DEP")};
+    options.allowedWords = QStringList{QStringLiteral("ADV"), QStringLiteral("AST"), QStringLiteral("PAY"), QStringLiteral("PSL"),
+                                       QStringLiteral("LEV"), QStringLiteral("MNT"), QStringLiteral("DEP")}
+        + seededWords;
     for (int tab = 0; tab < 5; ++tab) {
         screenChecks::expectReadableEverywhere(
             state, QStringLiteral("workforce_tab%1").arg(tab),
@@ -440,20 +441,25 @@ void expectCentreReadable(AppState &state, const QString &language)
                 page->tabs()->setCurrentIndex(tab);
                 return page;
             },
-            options, {language});
+            options, languages);
     }
 }
 
 TEST_F(WorkforceCentreTest, CentreIsReadableInKurdish)
 {
     seed();
-    expectCentreReadable(state, QStringLiteral("ku"));
+    expectCentreReadable(state, {QStringLiteral("ku")});
 }
 
-TEST_F(WorkforceCentreTest, CentreIsReadableInEnglish)
+TEST_F(WorkforceCentreTest, CentreIsReadableInEnglishAndTurkish)
 {
     seed(true);
-    expectCentreReadable(state, QStringLiteral("en"));
+    // The names the test typed in English.
+    expectCentreReadable(state, {QStringLiteral("en"), QStringLiteral("tr")},
+                         {QStringLiteral("Aram"), QStringLiteral("Dara"), QStringLiteral("Omar"), QStringLiteral("Shilan"),
+                          QStringLiteral("Ahmad"), QStringLiteral("Sales"), QStringLiteral("Seller"), QStringLiteral("Trip"),
+                          QStringLiteral("Equipment"), QStringLiteral("Store"), QStringLiteral("Oven"),
+                          QStringLiteral("Monthly"), QStringLiteral("pay")});
 }
 
 } // namespace
