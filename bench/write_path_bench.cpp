@@ -325,7 +325,10 @@ void BM_PlainGroupBy(benchmark::State &state)
 BENCHMARK(BM_PlainGroupBy)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 // A copy of the database file opened by a new service (open sequence included) and read by a new
-// state: the work before the first window can show the records.
+// state: the work before the first window can show the records. The quick check of the file runs
+// beside it on a thread of its own, and the start-up waits for its verdict before the window that
+// can write comes up; both figures are printed, in wall time and in the process's CPU time (all
+// threads: the main connection, the list readers and the check).
 void BM_OpenCopyAndFirstReload(benchmark::State &state)
 {
     DatabaseService &db = largeDatabase().database();
@@ -337,26 +340,31 @@ void BM_OpenCopyAndFirstReload(benchmark::State &state)
     const QString source = QString::fromStdString(db.database().getFilename());
     double total = 0;
     double checked = 0;
+    double cpu = 0;
+    double cpuChecked = 0;
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir folder;
         QFile::copy(source, QDir(folder.path()).filePath(QFileInfo(source).fileName()));
         state.ResumeTiming();
-        // As the start-up does: the quick check runs beside the first reload, and the start-up
-        // waits for it before the window that can write comes up.
         const auto start = Clock::now();
+        const double cpuStart = cpuSeconds();
         {
             DatabaseService opened(folder.path());
             opened.setIntegrityCheckAside(true);
             AppState appState(opened);
             appState.reload();
             total += seconds(start);
+            cpu += cpuSeconds() - cpuStart;
             opened.awaitIntegrityCheck();
             checked += seconds(start);
+            cpuChecked += cpuSeconds() - cpuStart;
         }
     }
     record(state, "open", total);
     g_figures["open_checked"] = checked / double(state.iterations());
+    g_cpuFigures["open"] = cpu / double(state.iterations());
+    g_cpuFigures["open_checked"] = cpuChecked / double(state.iterations());
 }
 BENCHMARK(BM_OpenCopyAndFirstReload)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
@@ -406,6 +414,9 @@ int main(int argc, char **argv)
     std::printf("  open a copy + first reload         %9.1f ms   (target <= 1000 ms to the first window)\n",
                 ms("open"));
     std::printf("    with the quick check beside it   %9.1f ms   (writes wait for it)\n", ms("open_checked"));
+    if (g_cpuFigures.count("open") && g_cpuFigures.count("open_checked"))
+        std::printf("    in CPU time of the process       %9.1f ms / %.1f ms\n", g_cpuFigures["open"] * 1000,
+                    g_cpuFigures["open_checked"] * 1000);
     std::printf("  language switch of the state       %9.1f ms   (target <= 200 ms)\n", ms("language"));
     return 0;
 }

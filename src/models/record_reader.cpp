@@ -4,9 +4,15 @@
 #include "core/errors.h"
 #include "core/number_text.h"
 
+#include <QHash>
 #include <QTimeZone>
 
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
 
 namespace records {
 
@@ -55,30 +61,60 @@ qint64 truncated(const QVariant &value)
 
 } // namespace
 
+namespace {
+
+// The key of a column name. Names are mostly literals, read for every row of long lists: the key
+// is kept per name (its text checked, as a pointer may be reused) instead of built each time.
+const QString &columnKey(const char *column)
+{
+    struct Key
+    {
+        QByteArray name;
+        QString key;
+    };
+    thread_local QHash<const char *, Key> keys;
+    Key &entry = keys[column];
+    if (entry.name.isNull() || qstrcmp(entry.name.constData(), column) != 0) {
+        entry.name = QByteArray(column);
+        entry.key = QString::fromLatin1(column);
+    }
+    return entry.key;
+}
+
+// The value of the column, or null when it is absent.
+const QVariant *present(const QVariantMap &row, const char *column)
+{
+    const auto it = row.constFind(columnKey(column));
+    if (it == row.constEnd() || !it->isValid() || it->isNull())
+        return nullptr;
+    return &*it;
+}
+
+} // namespace
+
 bool isAbsent(const QVariantMap &row, const char *column)
 {
-    const auto it = row.constFind(QString::fromLatin1(column));
-    return it == row.constEnd() || !it->isValid() || it->isNull();
+    return present(row, column) == nullptr;
 }
 
 OptionalId id(const QVariantMap &row, const char *column)
 {
-    if (isAbsent(row, column))
+    const QVariant *value = present(row, column);
+    if (!value)
         return std::nullopt;
-    const QVariant value = row.value(QString::fromLatin1(column));
-    if (!isIntegerType(value))
-        typeError(column, "an integer id", value);
-    return value.toLongLong();
+    if (!isIntegerType(*value))
+        typeError(column, "an integer id", *value);
+    return value->toLongLong();
 }
 
 OptionalId idAnyNumber(const QVariantMap &row, const char *column)
 {
-    if (isAbsent(row, column))
+    const QVariant *value = present(row, column);
+    if (!value)
         return std::nullopt;
-    const QVariant value = row.value(QString::fromLatin1(column));
-    if (!isNumber(value))
-        typeError(column, "a number", value);
-    return truncated(value);
+    if (!isNumber(*value))
+        typeError(column, "a number", *value);
+    return truncated(*value);
 }
 
 qint64 integer(const QVariantMap &row, const char *column, qint64 fallback)
@@ -94,12 +130,12 @@ OptionalId optionalInteger(const QVariantMap &row, const char *column)
 
 double real(const QVariantMap &row, const char *column, double fallback)
 {
-    if (isAbsent(row, column))
+    const QVariant *value = present(row, column);
+    if (!value)
         return fallback;
-    const QVariant value = row.value(QString::fromLatin1(column));
-    if (!isNumber(value))
-        typeError(column, "a number", value);
-    return value.toDouble();
+    if (!isNumber(*value))
+        typeError(column, "a number", *value);
+    return value->toDouble();
 }
 
 QString variantText(const QVariant &value)
@@ -119,19 +155,18 @@ QString variantText(const QVariant &value)
 
 QString text(const QVariantMap &row, const char *column, const QString &fallback)
 {
-    if (isAbsent(row, column))
-        return fallback;
-    return variantText(row.value(QString::fromLatin1(column)));
+    const QVariant *value = present(row, column);
+    return value ? variantText(*value) : fallback;
 }
 
 bool flag(const QVariantMap &row, const char *column, int fallback)
 {
-    if (isAbsent(row, column))
+    const QVariant *value = present(row, column);
+    if (!value)
         return fallback == 1;
-    const QVariant value = row.value(QString::fromLatin1(column));
-    if (!isNumber(value))
-        typeError(column, "a number", value);
-    return value.toDouble() == 1.0;
+    if (!isNumber(*value))
+        typeError(column, "a number", *value);
+    return value->toDouble() == 1.0;
 }
 
 namespace {
@@ -198,6 +233,112 @@ private:
 
 } // namespace
 
+namespace {
+
+// Local date-times without Qt's conversion of a wall-clock time, which takes the C library's
+// mktime three times under one process-wide lock (readers on several threads queue on it). A
+// day's offset from UTC is found once the slow way; a time of that day is then the instant the
+// offset gives, built as QDateTime::fromMSecsSinceEpoch builds it (one localtime call). Days that
+// the offset does not cover whole, and any time that does not come back as given, take Qt's own
+// way, so the result is always the QDateTime that QDateTime(date, time) gives.
+class LocalDays
+{
+public:
+    QDateTime dateTime(QDate date, QTime time)
+    {
+        refresh();
+        const Day &day = dayOf(date);
+        if (day.uniform) {
+            constexpr qint64 unixEpochDay = 2440588;
+            constexpr qint64 msecsPerDay = 86400000;
+            const qint64 wall = (date.toJulianDay() - unixEpochDay) * msecsPerDay + time.msecsSinceStartOfDay();
+            QDateTime made = QDateTime::fromMSecsSinceEpoch(wall - qint64(day.offset) * 1000, Qt::LocalTime);
+            if (made.date() == date && made.time() == time)
+                return made;
+        }
+        return QDateTime(date, time);
+    }
+
+private:
+    struct Day
+    {
+        int offset = 0;
+        bool uniform = false;
+    };
+
+    // The days are found again when TZ changes, and at least once a second where the system's zone
+    // may change under a running program. Setting TZ gives it a new text, so its place tells.
+    void refresh()
+    {
+        const char *zone = std::getenv("TZ");
+        const auto now = std::chrono::steady_clock::now();
+        if (m_built && zone == m_zonePlace && now - m_since < std::chrono::seconds(1))
+            return;
+        const bool sameZone = m_built && (zone ? m_zoneSet && m_zone == zone : !m_zoneSet);
+        m_zonePlace = zone;
+        if (sameZone && now - m_since < std::chrono::seconds(1))
+            return;
+        m_days.clear();
+        m_zoneSet = zone != nullptr;
+        m_zone = zone ? zone : "";
+        m_since = now;
+        m_built = true;
+        m_system.reset();
+    }
+
+    const Day &dayOf(QDate date)
+    {
+        const qint64 key = date.toJulianDay();
+        auto found = m_days.constFind(key);
+        if (found == m_days.constEnd())
+            found = m_days.insert(key, measure(date));
+        return *found;
+    }
+
+    // One offset from the start of the day to the start of the next, by the C library and by Qt's
+    // zone data alike, with no change of offset within two days either side.
+    Day measure(QDate date)
+    {
+        const QDateTime start(date, QTime(0, 0));
+        const QDateTime noon(date, QTime(12, 0));
+        const QDateTime next(date.addDays(1), QTime(0, 0));
+        if (!start.isValid() || !noon.isValid() || !next.isValid())
+            return {};
+        const int offset = noon.offsetFromUtc();
+        if (start.offsetFromUtc() != offset || next.offsetFromUtc() != offset)
+            return {offset, false};
+        if (!m_system)
+            m_system = QTimeZone::systemTimeZone();
+        if (!m_system->isValid() || m_system->offsetFromUtc(noon) != offset)
+            return {offset, false};
+        constexpr qint64 twoDays = 2 * 86400000;
+        const qint64 at = noon.toMSecsSinceEpoch();
+        const bool steady = m_system
+                                ->transitions(QDateTime::fromMSecsSinceEpoch(at - twoDays, Qt::UTC),
+                                              QDateTime::fromMSecsSinceEpoch(at + twoDays, Qt::UTC))
+                                .isEmpty();
+        return {offset, steady};
+    }
+
+    QHash<qint64, Day> m_days;
+    std::string m_zone;
+    const char *m_zonePlace = nullptr;
+    bool m_zoneSet = false;
+    bool m_built = false;
+    std::chrono::steady_clock::time_point m_since;
+    std::optional<QTimeZone> m_system;
+};
+
+} // namespace
+
+QDateTime localDateTime(QDate date, QTime time)
+{
+    if (!date.isValid() || !time.isValid())
+        return QDateTime(date, time);
+    thread_local LocalDays days;
+    return days.dateTime(date, time);
+}
+
 // Reads yyyy-MM-dd, then optionally [T ]HH:mm[:ss[.fff…]], then optionally blanks and a zone
 // (Z, ±HH, ±HHmm or ±HH:mm); nothing may follow. Local times are built with the zone of the
 // process, which core::resolveLocalTimeZone fixes once.
@@ -253,7 +394,7 @@ std::optional<QDateTime> parseIsoDateTime(const QString &input)
     if (!time.isValid())
         return std::nullopt;
     if (zoneSign == 0)
-        return QDateTime(date, time);
+        return localDateTime(date, time);
     if (zoneSign == 2)
         return QDateTime(date, time, Qt::UTC);
     return QDateTime(date, time, QTimeZone(zoneSign * (offsetHours * 3600 + offsetMinutes * 60)));
@@ -268,9 +409,10 @@ QDateTime date(const QVariantMap &row, const char *column, const QDateTime &fall
 
 OptionalDate optionalDate(const QVariantMap &row, const char *column)
 {
-    if (isAbsent(row, column))
+    const QVariant *value = present(row, column);
+    if (!value)
         return std::nullopt;
-    return parseIsoDateTime(variantText(row.value(QString::fromLatin1(column))));
+    return parseIsoDateTime(variantText(*value));
 }
 
 QVariant idValue(const OptionalId &value)

@@ -34,6 +34,10 @@ bool flag(const QVariantMap &row, const char *column, int fallback);
 QDateTime date(const QVariantMap &row, const char *column, const QDateTime &fallback = {});
 OptionalDate optionalDate(const QVariantMap &row, const char *column);
 
+// The local date-time QDateTime(date, time) gives, built without taking Qt's local-time lock for
+// most values (see record_reader.cpp).
+QDateTime localDateTime(QDate date, QTime time);
+
 // Parses "2026-01-05", "2026-01-05T10:00:00", "2026-01-05 10:00:00.123456", with an optional
 // zone ("Z", "+03:00"); without a zone the time is local.
 std::optional<QDateTime> parseIsoDateTime(const QString &text);

@@ -76,6 +76,14 @@ bool writesTheFile(int action, const char *first, const char *second, const char
     }
 }
 
+// COMMIT (or END) of a transaction that holds the write lock, or the RELEASE that may end one.
+bool endsAWriteTransaction(sqlite3 *connection, int action, const char *first)
+{
+    const bool ending = (action == SQLITE_TRANSACTION && qstrcmp(first, "COMMIT") == 0)
+        || (action == SQLITE_SAVEPOINT && qstrcmp(first, "RELEASE") == 0);
+    return ending && sqlite3_txn_state(connection, nullptr) == SQLITE_TXN_WRITE;
+}
+
 } // namespace
 
 IntegrityGate::IntegrityGate(const QString &path, sqlite3 *guarded)
@@ -144,7 +152,15 @@ bool IntegrityGate::passed()
 int IntegrityGate::authorize(void *gate, int action, const char *first, const char *second, const char *database,
                              const char *)
 {
+    auto *self = static_cast<IntegrityGate *>(gate);
+    if (endsAWriteTransaction(self->m_guarded, action, first)) {
+        // A write transaction commits once the check is through: committing takes a lock the
+        // check's reading holds off, and waiting for that lock gives up after the busy timeout. On a
+        // damaged file its writes were refused, so it commits nothing.
+        self->findings();
+        return SQLITE_OK;
+    }
     if (!writesTheFile(action, first, second, database))
         return SQLITE_OK;
-    return static_cast<IntegrityGate *>(gate)->passed() ? SQLITE_OK : SQLITE_DENY;
+    return self->passed() ? SQLITE_OK : SQLITE_DENY;
 }

@@ -71,60 +71,77 @@ void GlobalizationService::_revalidateLanguagePackCoverage(SQLite::Database &db)
     const QSet<QString> &canonical = languagePackCanonicalKeys();
     const qint64 canonicalCount = canonical.size();
     const QString now = core::nowIsoUtc();
-    // Asked first, so that a start-up with nothing to correct writes nothing.
-    const QString stale = QStringLiteral(" WHERE is_builtin = 1 AND (translation_count <> ? OR canonical_count <> ? OR "
-                                         "completeness <> 1.0 OR is_enabled <> 1 OR status <> 'builtin')");
-    if (sql::scalar(db, QStringLiteral("SELECT 1 FROM global_language_packs") + stale + QStringLiteral(" LIMIT 1"),
-                    {canonicalCount, canonicalCount})
-            .isValid())
-        sql::exec(db,
-                  QStringLiteral("UPDATE global_language_packs SET translation_count = ?, canonical_count = ?, "
-                                 "completeness = 1.0, is_enabled = 1, status = 'builtin', updated_at = ?")
-                      + stale,
-                  {canonicalCount, canonicalCount, now, canonicalCount, canonicalCount});
-    const auto rows = sql::select(
-        db, QStringLiteral("SELECT code, pack_json, translation_count, canonical_count, completeness, is_enabled, status "
-                           "FROM global_language_packs WHERE is_builtin = 0"));
-    for (const QVariantMap &row : rows) {
-        const QString code = row.value(QStringLiteral("code")).toString();
-        qint64 translated = 0;
-        QString status;
-        try {
-            const QVariant text = row.value(QStringLiteral("pack_json"));
-            const ZeltoLanguagePack pack = ZeltoLanguagePack::fromJson(text.isNull() ? QStringLiteral("{}") : text.toString());
-            translated = coveredKeys(pack, canonical);
-            const bool ready = canonicalCount > 0 && double(translated) / double(canonicalCount) >= kReadyCompleteness;
-            status = ready ? QStringLiteral("ready") : QStringLiteral("incomplete");
-        } catch (const std::exception &) {
-            translated = 0;
-            status = QStringLiteral("disabled");
+    // One pass over the rows; it writes the corrections it finds only when asked, and tells
+    // whether there are any.
+    const auto pass = [&](bool write) {
+        bool corrected = false;
+        const QString stale = QStringLiteral(" WHERE is_builtin = 1 AND (translation_count <> ? OR canonical_count <> ? "
+                                             "OR completeness <> 1.0 OR is_enabled <> 1 OR status <> 'builtin')");
+        if (sql::scalar(db, QStringLiteral("SELECT 1 FROM global_language_packs") + stale + QStringLiteral(" LIMIT 1"),
+                        {canonicalCount, canonicalCount})
+                .isValid()) {
+            corrected = true;
+            if (write)
+                sql::exec(db,
+                          QStringLiteral("UPDATE global_language_packs SET translation_count = ?, canonical_count = ?, "
+                                         "completeness = 1.0, is_enabled = 1, status = 'builtin', updated_at = ?")
+                              + stale,
+                          {canonicalCount, canonicalCount, now, canonicalCount, canonicalCount});
         }
-        const double completeness = canonicalCount > 0 ? double(translated) / double(canonicalCount) : 0.0;
-        const int enabled = status == QLatin1String("ready") ? 1 : 0;
-        if (!enabled)
-            ZeltoLanguagePackRegistry::unregister(code);
-        const auto number = [&](const char *column) {
-            const QVariant value = row.value(QLatin1String(column));
-            return value.isNull() ? -1.0 : value.toDouble();
-        };
-        const bool same = number("translation_count") == double(translated)
-            && number("canonical_count") == double(canonicalCount) && number("completeness") == completeness
-            && row.value(QStringLiteral("is_enabled")).toInt() == enabled
-            && row.value(QStringLiteral("status")).toString() == status;
-        if (!same) {
-            sql::exec(db,
-                      QStringLiteral("UPDATE global_language_packs SET translation_count = ?, canonical_count = ?, "
-                                     "completeness = ?, is_enabled = ?, status = ?, updated_at = ? WHERE code = ?"),
-                      {translated, canonicalCount, completeness, enabled, status, now, code});
+        const auto rows = sql::select(
+            db, QStringLiteral("SELECT code, pack_json, translation_count, canonical_count, completeness, is_enabled, "
+                               "status FROM global_language_packs WHERE is_builtin = 0"));
+        for (const QVariantMap &row : rows) {
+            const QString code = row.value(QStringLiteral("code")).toString();
+            qint64 translated = 0;
+            QString status;
+            try {
+                const QVariant text = row.value(QStringLiteral("pack_json"));
+                const ZeltoLanguagePack pack
+                    = ZeltoLanguagePack::fromJson(text.isNull() ? QStringLiteral("{}") : text.toString());
+                translated = coveredKeys(pack, canonical);
+                const bool ready
+                    = canonicalCount > 0 && double(translated) / double(canonicalCount) >= kReadyCompleteness;
+                status = ready ? QStringLiteral("ready") : QStringLiteral("incomplete");
+            } catch (const std::exception &) {
+                translated = 0;
+                status = QStringLiteral("disabled");
+            }
+            const double completeness = canonicalCount > 0 ? double(translated) / double(canonicalCount) : 0.0;
+            const int enabled = status == QLatin1String("ready") ? 1 : 0;
+            if (!enabled)
+                ZeltoLanguagePackRegistry::unregister(code);
+            const auto number = [&](const char *column) {
+                const QVariant value = row.value(QLatin1String(column));
+                return value.isNull() ? -1.0 : value.toDouble();
+            };
+            const bool same = number("translation_count") == double(translated)
+                && number("canonical_count") == double(canonicalCount) && number("completeness") == completeness
+                && row.value(QStringLiteral("is_enabled")).toInt() == enabled
+                && row.value(QStringLiteral("status")).toString() == status;
+            if (!same) {
+                corrected = true;
+                if (write)
+                    sql::exec(db,
+                              QStringLiteral("UPDATE global_language_packs SET translation_count = ?, canonical_count = ?, "
+                                             "completeness = ?, is_enabled = ?, status = ?, updated_at = ? WHERE code = ?"),
+                              {translated, canonicalCount, completeness, enabled, status, now, code});
+            }
         }
-    }
+        return corrected;
+    };
+    // Asked first outside a write transaction, so that a start-up with nothing to correct takes no
+    // write lock: committing one waits until no other connection reads the file (the quick check
+    // beside the first reload reads it whole).
+    if (pass(false))
+        inTransaction(db, [&] { pass(true); });
 }
 
 void GlobalizationService::loadRuntimeLanguagePacks()
 {
     ZeltoLanguagePackRegistry::clear();
     SQLite::Database &db = _db();
-    inTransaction(db, [&] { _revalidateLanguagePackCoverage(db); });
+    _revalidateLanguagePackCoverage(db);
     const auto rows = sql::select(
         db, QStringLiteral("SELECT pack_json FROM global_language_packs WHERE is_builtin = 0 AND is_enabled = 1 "
                            "AND status = 'ready' ORDER BY code"));
@@ -142,7 +159,7 @@ void GlobalizationService::loadRuntimeLanguagePacks()
 QList<QVariantMap> GlobalizationService::languagePacks()
 {
     SQLite::Database &db = _db();
-    inTransaction(db, [&] { _revalidateLanguagePackCoverage(db); });
+    _revalidateLanguagePackCoverage(db);
     return sql::select(db, QStringLiteral("SELECT * FROM global_language_packs ORDER BY is_builtin DESC, code"));
 }
 
@@ -227,7 +244,7 @@ void GlobalizationService::setUiLanguage(const QString &code, const QString &act
 {
     const QString normalized = code.trimmed().toLower();
     SQLite::Database &db = _db();
-    inTransaction(db, [&] { _revalidateLanguagePackCoverage(db); });
+    _revalidateLanguagePackCoverage(db);
     const qint64 usable = sql::scalar(db,
                                       QStringLiteral("SELECT COUNT(*) FROM global_language_packs WHERE code = ? AND "
                                                      "(is_builtin = 1 OR (is_enabled = 1 AND status = 'ready'))"),

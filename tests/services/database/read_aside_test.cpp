@@ -206,3 +206,25 @@ TEST(IntegrityCheckAside, ClosingWhileTheCheckRunsStopsIt)
     EXPECT_FALSE(service.isOpen());
     EXPECT_NO_THROW(service.awaitIntegrityCheck()) << "nothing left to wait for once closed";
 }
+
+TEST(IntegrityCheckAside, ATransactionThatWritesNothingCommitsAfterTheCheckInsteadOfTimingOut)
+{
+    TempDataFolder folder;
+    {
+        SQLite::Database &db = folder.database().database();
+        // Enough pages that the check is still reading when the transaction below commits.
+        sql::transaction(db, [&] {
+            sql::exec(db, QStringLiteral("CREATE TABLE padding(x BLOB NOT NULL)"));
+            sql::exec(db, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 120000) "
+                                         "INSERT INTO padding(x) SELECT randomblob(300) FROM n"));
+        });
+    }
+    folder.reopen();
+    DatabaseService &service = folder.database();
+    service.setIntegrityCheckAside(true);
+    SQLite::Database &db = service.database();
+    // No waiting for locks: committing while the check reads would fail at once.
+    db.setBusyTimeout(0);
+    EXPECT_NO_THROW(sql::transaction(db, [&] { sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM settings")); }));
+    EXPECT_NO_THROW(service.awaitIntegrityCheck());
+}
