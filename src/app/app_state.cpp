@@ -75,12 +75,25 @@ void AppState::initialize()
         database.configureWorkspace(activeWorkspaceCode, legacyWorkspaceCode);
     // The file's quick check runs beside the first read; writes wait for it.
     database.setIntegrityCheckAside(true);
+    // Nothing runs in the background (sync, backup, polling) on a file not known to be sound: the
+    // timers a reload arms are stopped again when the start fails.
+    const auto stopBackgroundWork = [this] {
+        for (QTimer *timer : {&m_liveSyncTimer, &m_liveSyncDebounce, &m_backupTimer, &m_notificationTimer})
+            timer->stop();
+    };
     try {
         _upgradeLocalPinStorage();
         reload();
     } catch (...) {
+        stopBackgroundWork();
         // What fails on a damaged file is reported as the damage the check found.
         database.awaitIntegrityCheck();
+        throw;
+    }
+    try {
+        database.awaitIntegrityCheck();
+    } catch (...) {
+        stopBackgroundWork();
         throw;
     }
     QTimer::singleShot(2000, this, [this] { _refreshAccountingIntegrityAfterStartup(); });

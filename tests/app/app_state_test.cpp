@@ -6,6 +6,8 @@
 #include "services/database/sql.h"
 #include "support/temp_data_folder.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -276,6 +278,42 @@ TEST_F(AppStateTest, InitializeOpensTheDatabaseAndArmsTheTimers)
     EXPECT_TRUE(state.liveSyncArmed());
     EXPECT_TRUE(state.backupTimerArmed());
     EXPECT_FALSE(state.notificationPollingArmed());
+}
+
+TEST_F(AppStateTest, ADamagedPageTheFirstReadNeverMeetsStopsTheStartBeforeAnyBackgroundWork)
+{
+    {
+        // A first start leaves nothing for the next one to write.
+        AppState first{folder.database()};
+        first.initialize();
+    }
+    qint64 page = 0;
+    qint64 pageSize = 0;
+    {
+        SQLite::Database &db = folder.database().database();
+        sql::exec(db, QStringLiteral("CREATE TABLE side_notes (body TEXT)"));
+        for (int i = 0; i < 40; ++i)
+            sql::exec(db, QStringLiteral("INSERT INTO side_notes VALUES (?)"), {QString(600, QLatin1Char('n'))});
+        page = sql::scalar(db, QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'side_notes'")).toLongLong();
+        pageSize = sql::scalar(db, QStringLiteral("PRAGMA page_size")).toLongLong();
+    }
+    const QString path = folder.database().databasePath();
+    folder.database().close();
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek((page - 1) * pageSize));
+        file.write(QByteArray(int(pageSize), '\x5a'));
+    }
+
+    try {
+        state.initialize();
+        FAIL() << "a damaged file must stop the start";
+    } catch (const FormatError &error) {
+        EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QStringLiteral("is damaged"))) << error.what();
+    }
+    EXPECT_FALSE(state.liveSyncArmed());
+    EXPECT_FALSE(state.backupTimerArmed());
 }
 
 TEST_F(AppStateTest, ReloadPostsTheDocumentsAndTheStartUpCheckReadsTheBooks)
