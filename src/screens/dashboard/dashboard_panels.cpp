@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
@@ -182,6 +183,10 @@ QList<double> dashboard_figures::barHeights(const QList<double> &values)
 
 QString dashboard_figures::weekdayInitial(const QDate &date)
 {
+    // Left-to-right pages write their own language's initial; the others the Kurdish one.
+    const QString language = ZeltoI18n::language();
+    if (language == QLatin1String("en") || language == QLatin1String("tr"))
+        return QLocale(language).dayName(date.dayOfWeek(), QLocale::NarrowFormat);
     switch (date.dayOfWeek()) {
     case 6: return QStringLiteral("ش");
     case 7: return QStringLiteral("ی");

@@ -4,6 +4,7 @@
 #include "screens/dashboard/dashboard_panels.h"
 
 #include "core/format/format.h"
+#include "core/i18n/zelto_i18n.h"
 #include "core/registry/app_module_registry.h"
 #include "support/screen_checks.h"
 #include "widgets/message_bar.h"
@@ -248,6 +249,22 @@ TEST(DashboardFigures, PanelRatiosBarsAndWeekdays)
     EXPECT_EQ(dashboard_figures::weekdayInitial(wednesday.addDays(-6)), QStringLiteral("پ"));
     EXPECT_EQ(dashboard_figures::weekdayInitial(QDate(2025, 3, 15)), QStringLiteral("ش"));
     EXPECT_EQ(dashboard_figures::weekdayInitial(QDate(2025, 3, 14)), QStringLiteral("ه"));
+    // English and Turkish pages carry no Arabic-script letter under their bars.
+    const struct {
+        const char *language;
+        QDate day;
+        const char *initial;
+    } initials[] = {
+        {"en", wednesday, "W"},
+        {"en", QDate(2025, 3, 15), "S"},
+        {"tr", wednesday, "Ç"},
+        {"tr", QDate(2025, 3, 14), "C"},
+    };
+    for (const auto &c : initials) {
+        ZeltoI18n::setLanguage(QString::fromLatin1(c.language));
+        EXPECT_EQ(dashboard_figures::weekdayInitial(c.day), QString::fromUtf8(c.initial)) << c.language;
+    }
+    ZeltoI18n::setLanguage(QStringLiteral("ku"));
 
     InvoiceRecord invoice;
     invoice.total = 100.01;
