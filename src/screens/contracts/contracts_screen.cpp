@@ -115,6 +115,7 @@ void ContractsScreen::rebuild()
     auto *header = new QHBoxLayout;
     auto *home = new QPushButton(top);
     home->setObjectName(QStringLiteral("contractsHomeButton"));
+    home->setFlat(true); // a gold icon on the page, not on the gold fill
     home->setIcon(icons::icon(0xe88a, kGold, 22));
     home->setToolTip(t(QStringLiteral("گەڕانەوە بۆ سەرەکی"), QStringLiteral("العودة للرئيسية"), QStringLiteral("Back to home")));
     connect(home, &QPushButton::clicked, this, &ContractsScreen::_goHome);
@@ -143,6 +144,7 @@ void ContractsScreen::rebuild()
     header->addWidget(language, 0, Qt::AlignTop);
     auto *add = new QPushButton(top);
     add->setObjectName(QStringLiteral("addContractButton"));
+    add->setFlat(true);
     add->setIcon(icons::icon(icons::glyph::add, kGold, 22));
     connect(add, &QPushButton::clicked, this, &ContractsScreen::_createContract);
     header->addWidget(add, 0, Qt::AlignTop);

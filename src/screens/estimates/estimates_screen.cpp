@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
+#include "core/theme/zelto_theme.h"
 #include "screens/access/access_kit.h"
 #include "screens/customers/sheet_kit.h"
 #include "screens/estimates/conversion_review_sheet.h"
@@ -282,7 +283,7 @@ QWidget *EstimatesScreen::quoteCard(const EstimateRecord &estimate, bool expired
     auto *pdf = new QPushButton(QStringLiteral("PDF"), box);
     pdf->setObjectName(QStringLiteral("quotePdfButton"));
     pdf->setToolTip(QStringLiteral("PDF"));
-    pdf->setIcon(icons::icon(glyph::pdf, kGold, 18));
+    pdf->setIcon(icons::icon(glyph::pdf, ZeltoColors::inkOnAccent, 18)); // on the gold fill
     connect(pdf, &QPushButton::clicked, this, [this, estimate] { _preview(estimate); });
     actions->addWidget(pdf);
     if (!accepted && !expired) {
