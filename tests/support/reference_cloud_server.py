@@ -262,8 +262,10 @@ class Handler(BaseHTTPRequestHandler):
         if action == "tamper" and batches:
             last = batches[-1]
             text = last["payload"]
+            original = account.setdefault("untampered", {}).setdefault(last["server_revision"], text)
             at = text.index('"cipher_text":"') + len('"cipher_text":"') + 4
-            swapped = "B" if text[at] != "B" else "C"
+            # Never the character it had first: a second tamper must not undo the first.
+            swapped = next(c for c in "BCD" if c not in (text[at], original[at]))
             last["payload"] = text[:at] + swapped + text[at + 1:]
             if body.get("rehash", True):
                 last["sha256"] = hashlib.sha256(last["payload"].encode("utf-8")).hexdigest()
