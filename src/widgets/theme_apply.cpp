@@ -147,22 +147,28 @@ void refreshWidgetFonts()
     refitScrollAreas(windows);
 }
 
+namespace {
+
+// Puts the root in the set for as long as it lives, behind the language change gate.
+void keepRoot(QSet<const QObject *> &roots, QWidget *root)
+{
+    if (roots.contains(root))
+        return;
+    roots.insert(root);
+    root->installEventFilter(gate());
+    QObject::connect(root, &QObject::destroyed, qApp, [&roots, root] { roots.remove(root); });
+}
+
+} // namespace
+
 void deferLanguageChanges(QWidget *root)
 {
-    if (deferredRoots().contains(root))
-        return;
-    deferredRoots().insert(root);
-    root->installEventFilter(gate());
-    QObject::connect(root, &QObject::destroyed, qApp, [root] { deferredRoots().remove(root); });
+    keepRoot(deferredRoots(), root);
 }
 
 void redrawnOnEverySwitch(QWidget *root)
 {
-    if (redrawnRoots().contains(root))
-        return;
-    redrawnRoots().insert(root);
-    root->installEventFilter(gate());
-    QObject::connect(root, &QObject::destroyed, qApp, [root] { redrawnRoots().remove(root); });
+    keepRoot(redrawnRoots(), root);
 }
 
 bool languageChangesDeferred(const QWidget *root)

@@ -372,14 +372,7 @@ void SettingsScreen::selectLanguage(const QString &code)
             return;
         ZeltoI18n::setLanguage(code);
         m_selectedLanguage = code;
-        const int drawn = m_drawings;
-        try {
-            m_state.setAppLanguage(code);
-        } catch (const std::exception &error) {
-            showMessage(this, errorMessage(error));
-        }
-        if (m_drawings == drawn)
-            rebuild(RetireOld::now);
+        storeChoice([this, code] { m_state.setAppLanguage(code); });
     }, Qt::QueuedConnection);
 }
 
@@ -391,15 +384,20 @@ void SettingsScreen::selectThemeMode(const QString &mode)
         if (mode == m_selectedTheme)
             return;
         m_selectedTheme = mode;
-        const int drawn = m_drawings;
-        try {
-            m_state.setAppThemeMode(mode);
-        } catch (const std::exception &error) {
-            showMessage(this, errorMessage(error));
-        }
-        if (m_drawings == drawn)
-            rebuild(RetireOld::now);
+        storeChoice([this, mode] { m_state.setAppThemeMode(mode); });
     }, Qt::QueuedConnection);
+}
+
+void SettingsScreen::storeChoice(const std::function<void()> &store)
+{
+    const int drawn = m_drawings;
+    try {
+        store();
+    } catch (const std::exception &error) {
+        showMessage(this, errorMessage(error));
+    }
+    if (m_drawings == drawn)
+        rebuild(RetireOld::now);
 }
 
 void SettingsScreen::removePartnerLogoAt(int index)

@@ -64,6 +64,8 @@ private:
     // or, from the event loop, at once.
     enum class RetireOld { later, now };
     void rebuild(RetireOld retire = RetireOld::later);
+    // Stores a language or theme choice; the page redraws once, if the store did not redraw it.
+    void storeChoice(const std::function<void()> &store);
     QString _t(const QString &ku, const QString &ar, const QString &en, const QString &fa) const;
     QLineEdit *editor(QWidget *parent, QVBoxLayout *layout, const char *name, const QString &labelText,
                       const QString &value, const QString &caption = {}, const QString &suffix = {});
