@@ -716,7 +716,7 @@ void DashboardScreen::addDeck()
     };
     auto *chips = new QHBoxLayout;
     for (const Action &action : actions) {
-        auto *button = new QPushButton(icons::icon(action.icon, report_ui::ink(ZeltoColors::accent), 18), action.label, deck);
+        auto *button = new QPushButton(icons::icon(action.icon, ZeltoColors::inkOnAccent, 18), action.label, deck);
         button->setObjectName(QStringLiteral("deckAction_%1").arg(action.page));
         const int page = action.page;
         connect(button, &QPushButton::clicked, this, [this, page] { openPageRequested(page); });
