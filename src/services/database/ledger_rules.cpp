@@ -964,8 +964,10 @@ public:
                 sqlite3_interrupt(worker->db.getHandle());
         }
         stop(false);
+        std::vector<ledger::JournalPoster *> posters;
         for (const auto &worker : m_workers)
-            writer.poster().take(worker->rebuild.poster());
+            posters.push_back(&worker->rebuild.poster());
+        writer.poster().take(posters);
         for (std::exception_ptr &failure : m_failures) {
             if (failure)
                 std::rethrow_exception(failure);
