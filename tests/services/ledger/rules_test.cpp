@@ -346,6 +346,19 @@ TEST_F(Rules, ARebuildKeepsItsIndexesAndNumbersJournalIdsOnFromTheLastOne)
         EXPECT_TRUE(sql::indexExists(db(), QString::fromLatin1(index))) << index;
 }
 
+TEST_F(Rules, AFileCarryingThePositionIndexLosesItAtTheNextLedgerPassWithItsJournalsUnchanged)
+{
+    invoice(QStringLiteral("INV-P1"), 20, 0, 20, 20);
+    invoice(QStringLiteral("INV-P2"), 30, 0, 30, 0, QStringLiteral("2026-05-01T09:00:00.000"));
+    service().synchronizeAccountingLedger();
+    const QStringList before = systemJournal();
+    sql::exec(db(), QStringLiteral("CREATE INDEX idx_accounting_journal_posting ON "
+                                   "accounting_journal(generated_by, entry_date, posting_key)"));
+    service().synchronizeAccountingLedger();
+    EXPECT_FALSE(sql::indexExists(db(), QStringLiteral("idx_accounting_journal_posting")));
+    EXPECT_EQ(systemJournal(), before);
+}
+
 TEST_F(Rules, TheCheckOfOneDocumentRunsItsOwnRuleAndWritesNothing)
 {
     const qint64 id = invoice(QStringLiteral("INV-C1"), 20, 0, 20, 0);
