@@ -152,7 +152,48 @@ void printStatements(DatabaseService &db, const char *what, const std::function<
                      QString::fromStdString(order[i].second).simplified().toUtf8().constData());
 }
 
-// With ZELTO_BENCH_STATEMENTS=1: where the time of a reload after a sale and of a full rebuild goes.
+// The size of the rollback journal when a rebuild commits (the old pages it saved), the pages the
+// rebuild's cache spilled to the file before the commit, and the pages of the journal tables and
+// their indexes after it.
+void printRebuildPages(DatabaseService &db)
+{
+    SQLite::Database &raw = db.database();
+    const std::string journal = raw.getFilename() + "-journal";
+    static qint64 journalBytes = 0;
+    journalBytes = 0;
+    sqlite3_commit_hook(
+        raw.getHandle(),
+        [](void *name) {
+            journalBytes = QFileInfo(QString::fromStdString(*static_cast<const std::string *>(name))).size();
+            return 0;
+        },
+        const_cast<std::string *>(&journal));
+    int current = 0;
+    int highest = 0;
+    sqlite3_db_status(raw.getHandle(), SQLITE_DBSTATUS_CACHE_SPILL, &current, &highest, 1);
+    const auto start = Clock::now();
+    db.synchronizeAccountingLedger();
+    const double spent = seconds(start);
+    sqlite3_commit_hook(raw.getHandle(), nullptr, nullptr);
+    sqlite3_db_status(raw.getHandle(), SQLITE_DBSTATUS_CACHE_SPILL, &current, &highest, 0);
+    std::fprintf(stderr, "a full rebuild (%.0f ms): rollback journal of %.1f MiB at the commit, %d pages spilled before it\n",
+                 spent * 1000, double(journalBytes) / 1048576.0, current);
+    try {
+        sql::forEach(raw, QStringLiteral("SELECT name, COUNT(*), SUM(pgsize) FROM dbstat WHERE name LIKE "
+                                         "'%accounting_journal%' OR name LIKE 'idx_accounting_l%' OR name LIKE "
+                                         "'idx_accounting_journal%' GROUP BY name ORDER BY name"),
+                     {}, [](const SQLite::Statement &row) {
+                         std::fprintf(stderr, "  %-40s %8lld pages %8.1f MiB\n", row.getColumn(0).getText(),
+                                      static_cast<long long>(row.getColumn(1).getInt64()),
+                                      double(row.getColumn(2).getInt64()) / 1048576.0);
+                     });
+    } catch (const std::exception &) {
+        // a SQLite without the dbstat table
+    }
+}
+
+// With ZELTO_BENCH_STATEMENTS=1: where the time of a reload after a sale and of a full rebuild goes,
+// and the pages a rebuild journals and writes.
 void printStatementTimes()
 {
     if (qEnvironmentVariable("ZELTO_BENCH_STATEMENTS") != QLatin1String("1"))
@@ -163,6 +204,7 @@ void printStatementTimes()
     sellOne(db);
     printStatements(db, "one reload after a sale", [&] { appState.reload(); });
     printStatements(db, "a full rebuild", [&] { db.synchronizeAccountingLedger(); });
+    printRebuildPages(db);
 }
 
 void BM_ReloadUnchanged(benchmark::State &state)
@@ -264,7 +306,7 @@ void BM_BareInserts(benchmark::State &state)
         }
     };
     const qint64 cacheBefore = sql::scalar(raw, QStringLiteral("PRAGMA cache_size")).toLongLong();
-    raw.exec("PRAGMA cache_size = -65536");
+    raw.exec("PRAGMA cache_size = -131072");
     double total = 0;
     double cpu = 0;
     for (auto _ : state) {
