@@ -244,11 +244,13 @@ BENCHMARK(BM_FullRebuild)->Unit(benchmark::kMillisecond)->Iterations(3)->UseReal
 // The floor of the rebuild: the very rows of the system journal, read into memory first, then
 // written with prepared 64-row inserts into tables of the same columns without triggers, foreign
 // keys or secondary indexes, in one transaction that is committed as the rebuild's is, with the
-// rebuild's page cache (64 MiB); the tables are dropped again outside the timing. On 100,000
-// invoices at a load of 10–17: rebuild 4.2–4.7 s / bare 1.4–1.7 s (2.8–3.0×, in CPU time
-// 3.1–3.7×; before the readers and the delete without zeroing, in the same runs 5.1–6.1 /
-// 1.3–1.7 s, 3.5–4.0×); on 10,000 (read on the writer alone): 0.50–0.59 / 0.16–0.21 s, 2.6–3.0×,
-// unchanged within the noise (before 0.39–0.61 / 0.16–0.21 s).
+// rebuild's page cache (128 MiB); the tables are dropped again outside the timing. On 100,000
+// invoices at a load of 9–11, alternating with the build before in the same minutes: rebuild
+// 3.9–5.6 s / bare 1.4–1.8 s (2.3–3.1×, median 2.95×; in CPU time 2.8–3.6×); before (packed
+// date keys, one reserve for the readers' journals, the positions index gone and the cache that
+// holds the whole new ledger) 4.6–5.3 / 1.4–2.0 s (2.5–3.4×, median 3.06×; in CPU 2.9–4.1×). On
+// 10,000 (read on the writer alone): 0.54–0.64 / 0.16–0.31 s, unchanged within the noise (before
+// 0.52–0.80 / 0.15–0.20 s).
 void BM_BareInserts(benchmark::State &state)
 {
     DatabaseService &db = largeDatabase().database();
