@@ -246,9 +246,9 @@ BENCHMARK(BM_FullRebuild)->Unit(benchmark::kMillisecond)->Iterations(3)->UseReal
 // keys or secondary indexes, in one transaction that is committed as the rebuild's is, with the
 // rebuild's page cache (128 MiB); the tables are dropped again outside the timing. On 100,000
 // invoices at a load of 9–11, alternating with the build before in the same minutes: rebuild
-// 3.9–5.6 s / bare 1.4–1.8 s (2.3–3.1×, median 2.95×; in CPU time 2.8–3.6×); before (packed
-// date keys, one reserve for the readers' journals, the positions index gone and the cache that
-// holds the whole new ledger) 4.6–5.3 / 1.4–2.0 s (2.5–3.4×, median 3.06×; in CPU 2.9–4.1×). On
+// 3.9–5.6 s / bare 1.4–1.8 s (2.3–3.1×, median 2.95×; in CPU time 2.8–3.6×); before the packed
+// date keys, the one reserve for the readers' journals, the positions index dropped and the cache
+// that holds the whole new ledger: 4.6–5.3 / 1.4–2.0 s (2.5–3.4×, median 3.06×; in CPU 2.9–4.1×). On
 // 10,000 (read on the writer alone): 0.54–0.64 / 0.16–0.31 s, unchanged within the noise (before
 // 0.52–0.80 / 0.15–0.20 s).
 void BM_BareInserts(benchmark::State &state)
