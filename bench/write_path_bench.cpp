@@ -152,7 +152,48 @@ void printStatements(DatabaseService &db, const char *what, const std::function<
                      QString::fromStdString(order[i].second).simplified().toUtf8().constData());
 }
 
-// With ZELTO_BENCH_STATEMENTS=1: where the time of a reload after a sale and of a full rebuild goes.
+// The size of the rollback journal when a rebuild commits (the old pages it saved), the pages the
+// rebuild's cache spilled to the file before the commit, and the pages of the journal tables and
+// their indexes after it.
+void printRebuildPages(DatabaseService &db)
+{
+    SQLite::Database &raw = db.database();
+    const std::string journal = raw.getFilename() + "-journal";
+    static qint64 journalBytes = 0;
+    journalBytes = 0;
+    sqlite3_commit_hook(
+        raw.getHandle(),
+        [](void *name) {
+            journalBytes = QFileInfo(QString::fromStdString(*static_cast<const std::string *>(name))).size();
+            return 0;
+        },
+        const_cast<std::string *>(&journal));
+    int current = 0;
+    int highest = 0;
+    sqlite3_db_status(raw.getHandle(), SQLITE_DBSTATUS_CACHE_SPILL, &current, &highest, 1);
+    const auto start = Clock::now();
+    db.synchronizeAccountingLedger();
+    const double spent = seconds(start);
+    sqlite3_commit_hook(raw.getHandle(), nullptr, nullptr);
+    sqlite3_db_status(raw.getHandle(), SQLITE_DBSTATUS_CACHE_SPILL, &current, &highest, 0);
+    std::fprintf(stderr, "a full rebuild (%.0f ms): rollback journal of %.1f MiB at the commit, %d pages spilled before it\n",
+                 spent * 1000, double(journalBytes) / 1048576.0, current);
+    try {
+        sql::forEach(raw, QStringLiteral("SELECT name, COUNT(*), SUM(pgsize) FROM dbstat WHERE name LIKE "
+                                         "'%accounting_journal%' OR name LIKE 'idx_accounting_l%' OR name LIKE "
+                                         "'idx_accounting_journal%' GROUP BY name ORDER BY name"),
+                     {}, [](const SQLite::Statement &row) {
+                         std::fprintf(stderr, "  %-40s %8lld pages %8.1f MiB\n", row.getColumn(0).getText(),
+                                      static_cast<long long>(row.getColumn(1).getInt64()),
+                                      double(row.getColumn(2).getInt64()) / 1048576.0);
+                     });
+    } catch (const std::exception &) {
+        // a SQLite without the dbstat table
+    }
+}
+
+// With ZELTO_BENCH_STATEMENTS=1: where the time of a reload after a sale and of a full rebuild goes,
+// and the pages a rebuild journals and writes.
 void printStatementTimes()
 {
     if (qEnvironmentVariable("ZELTO_BENCH_STATEMENTS") != QLatin1String("1"))
@@ -163,6 +204,7 @@ void printStatementTimes()
     sellOne(db);
     printStatements(db, "one reload after a sale", [&] { appState.reload(); });
     printStatements(db, "a full rebuild", [&] { db.synchronizeAccountingLedger(); });
+    printRebuildPages(db);
 }
 
 void BM_ReloadUnchanged(benchmark::State &state)
@@ -202,11 +244,13 @@ BENCHMARK(BM_FullRebuild)->Unit(benchmark::kMillisecond)->Iterations(3)->UseReal
 // The floor of the rebuild: the very rows of the system journal, read into memory first, then
 // written with prepared 64-row inserts into tables of the same columns without triggers, foreign
 // keys or secondary indexes, in one transaction that is committed as the rebuild's is, with the
-// rebuild's page cache (64 MiB); the tables are dropped again outside the timing. On 100,000
-// invoices at a load of 10–17: rebuild 4.2–4.7 s / bare 1.4–1.7 s (2.8–3.0×, in CPU time
-// 3.1–3.7×; before the readers and the delete without zeroing, in the same runs 5.1–6.1 /
-// 1.3–1.7 s, 3.5–4.0×); on 10,000 (read on the writer alone): 0.50–0.59 / 0.16–0.21 s, 2.6–3.0×,
-// unchanged within the noise (before 0.39–0.61 / 0.16–0.21 s).
+// rebuild's page cache (128 MiB); the tables are dropped again outside the timing. On 100,000
+// invoices at a load of 9–11, alternating with the build before in the same minutes: rebuild
+// 3.9–5.6 s / bare 1.4–1.8 s (2.3–3.1×, median 2.95×; in CPU time 2.8–3.6×); before the packed
+// date keys, the one reserve for the readers' journals, the positions index dropped and the cache
+// that holds the whole new ledger: 4.6–5.3 / 1.4–2.0 s (2.5–3.4×, median 3.06×; in CPU 2.9–4.1×). On
+// 10,000 (read on the writer alone): 0.54–0.64 / 0.16–0.31 s, unchanged within the noise (before
+// 0.52–0.80 / 0.15–0.20 s).
 void BM_BareInserts(benchmark::State &state)
 {
     DatabaseService &db = largeDatabase().database();
@@ -264,7 +308,7 @@ void BM_BareInserts(benchmark::State &state)
         }
     };
     const qint64 cacheBefore = sql::scalar(raw, QStringLiteral("PRAGMA cache_size")).toLongLong();
-    raw.exec("PRAGMA cache_size = -65536");
+    raw.exec("PRAGMA cache_size = -131072");
     double total = 0;
     double cpu = 0;
     for (auto _ : state) {

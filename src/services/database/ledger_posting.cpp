@@ -10,6 +10,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -190,22 +191,30 @@ QString JournalPoster::postingKey(const QString &sourceType, const QVariant &sou
     return QString::fromLatin1(text, size);
 }
 
-void JournalPoster::take(JournalPoster &other)
+void JournalPoster::take(const std::vector<JournalPoster *> &others)
 {
-    const size_t offset = m_heldLines.size();
-    m_heldLines.reserve(offset + other.m_heldLines.size());
-    std::move(other.m_heldLines.begin(), other.m_heldLines.end(), std::back_inserter(m_heldLines));
-    m_held.reserve(m_held.size() + other.m_held.size());
-    for (HeldJournal &held : other.m_held) {
-        held.firstLine += offset;
-        m_held.push_back(std::move(held));
+    size_t journals = m_held.size();
+    size_t lines = m_heldLines.size();
+    for (const JournalPoster *other : others) {
+        journals += other->m_held.size();
+        lines += other->m_heldLines.size();
     }
-    std::move(other.m_positions.begin(), other.m_positions.end(), std::back_inserter(m_positions));
-    m_inventoryMinor += other.m_inventoryMinor;
-    other.m_held.clear();
-    other.m_heldLines.clear();
-    other.m_positions.clear();
-    other.m_inventoryMinor = 0;
+    m_held.reserve(journals);
+    m_heldLines.reserve(lines);
+    for (JournalPoster *other : others) {
+        const size_t offset = m_heldLines.size();
+        std::move(other->m_heldLines.begin(), other->m_heldLines.end(), std::back_inserter(m_heldLines));
+        for (HeldJournal &held : other->m_held) {
+            held.firstLine += offset;
+            m_held.push_back(std::move(held));
+        }
+        std::move(other->m_positions.begin(), other->m_positions.end(), std::back_inserter(m_positions));
+        m_inventoryMinor += other->m_inventoryMinor;
+        other->m_held = {};
+        other->m_heldLines = {};
+        other->m_positions.clear();
+        other->m_inventoryMinor = 0;
+    }
 }
 
 bool JournalPoster::isReconciliation(const QString &sourceType)
@@ -218,20 +227,7 @@ void JournalPoster::flush()
     if (m_mode == Mode::CheckOnly || m_mode == Mode::Collect || m_held.empty())
         return;
     // The journals are visited through their positions in order; the held journals stay in place.
-    std::vector<size_t> order(m_held.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    if (m_mode == Mode::Write) {
-        std::stable_sort(order.begin(), order.end(), [this](size_t left, size_t right) {
-            const HeldJournal &a = m_held[left];
-            const HeldJournal &b = m_held[right];
-            if (a.last != b.last)
-                return b.last;
-            if (const int date = QtPrivate::compareStrings(a.source.date, b.source.date, Qt::CaseSensitive))
-                return date < 0;
-            return a.key < b.key;
-        });
-    }
+    const std::vector<size_t> order = positionOrder();
     if (m_scopeTriggersLifted)
         assertScopesValid();
     m_headers.columns = m_hasScope ? 13 : 11;
@@ -268,7 +264,7 @@ void JournalPoster::flush()
             m_restoredJournals.push_back(journalId);
         for (size_t i = held.firstLine; i < held.firstLine + held.lineCount; ++i) {
             const HeldLine &line = m_heldLines[i];
-            AccountTotal &total = m_writtenTotals[line.accountCode];
+            AccountTotal &total = totalOf(line.accountCode);
             total.debit += line.debit;
             total.credit += line.credit;
             ++total.lines;
@@ -286,6 +282,74 @@ void JournalPoster::flush()
     writeRows();
     m_held.clear();
     m_heldLines.clear();
+    m_totalsByCode.clear();
+}
+
+// An incremental poster keeps the order of posting. A rebuild orders by date, then posting key, and
+// a journal posted earlier comes first among equals. The dates are compared by their first code
+// units packed into integers, which holds every date of the usual form whole; only dates that
+// agree there and run longer are compared as texts.
+std::vector<size_t> JournalPoster::positionOrder() const
+{
+    std::vector<size_t> order(m_held.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    if (m_mode != Mode::Write)
+        return order;
+    constexpr int words = 6;
+    constexpr qsizetype packed = words * 4;
+    struct Entry
+    {
+        std::array<quint64, words> date{};
+        qsizetype size = 0;
+        size_t index = 0;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(m_held.size());
+    std::vector<size_t> last;
+    for (size_t i = 0; i < m_held.size(); ++i) {
+        if (m_held[i].last) {
+            last.push_back(i);
+            continue;
+        }
+        const QString &date = m_held[i].source.date;
+        Entry entry;
+        entry.size = date.size();
+        entry.index = i;
+        const char16_t *units = reinterpret_cast<const char16_t *>(date.constData());
+        for (qsizetype unit = 0; unit < std::min(entry.size, packed); ++unit)
+            entry.date[size_t(unit / 4)] |= quint64(units[unit]) << (16 * (3 - unit % 4));
+        entries.push_back(entry);
+    }
+    std::sort(entries.begin(), entries.end(), [this](const Entry &a, const Entry &b) {
+        if (a.date != b.date)
+            return a.date < b.date;
+        if (a.size != b.size || a.size > packed) {
+            if (a.size > packed || b.size > packed) {
+                const int date = QtPrivate::compareStrings(m_held[a.index].source.date, m_held[b.index].source.date,
+                                                           Qt::CaseSensitive);
+                if (date != 0)
+                    return date < 0;
+            } else {
+                return a.size < b.size; // the shorter is a prefix of the longer
+            }
+        }
+        if (const int key = QtPrivate::compareStrings(m_held[a.index].key, m_held[b.index].key, Qt::CaseSensitive))
+            return key < 0;
+        return a.index < b.index;
+    });
+    for (size_t i = 0; i < entries.size(); ++i)
+        order[i] = entries[i].index;
+    std::copy(last.begin(), last.end(), order.begin() + std::ptrdiff_t(entries.size()));
+    return order;
+}
+
+JournalPoster::AccountTotal &JournalPoster::totalOf(const QString &accountCode)
+{
+    AccountTotal *&found = m_totalsByCode[{accountCode.constData(), accountCode.size()}];
+    if (!found)
+        found = &m_writtenTotals[accountCode];
+    return *found;
 }
 
 // The test of the journal table's scope guard, once per scope instead of once per row: outside a

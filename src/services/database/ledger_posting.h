@@ -5,6 +5,7 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -60,8 +61,8 @@ public:
     void post(JournalSource source, const QList<DatabaseService::PostingLine> &lines);
     // Writes the journals held, in position order.
     void flush();
-    // Takes over the journals another poster holds, as if they had been posted here.
-    void take(JournalPoster &other);
+    // Takes over the journals other posters hold, in their order, as if they had been posted here.
+    void take(const std::vector<JournalPoster *> &others);
 
     // Debit, credit (minor units) and line count per account of the lines written so far.
     struct AccountTotal
@@ -153,6 +154,10 @@ private:
     void insertRows(PendingRows &rows, const char *insert, const char *row, StatementsBySize &statements);
     void writeRows();
 
+    // The journals' indexes in position order (the reconciliation last).
+    std::vector<size_t> positionOrder() const;
+    AccountTotal &totalOf(const QString &accountCode);
+
     int m_counter = 0;
     qint64 m_nextJournalId = 1;
     qint64 m_inventoryMinor = 0;
@@ -170,6 +175,9 @@ private:
     PendingRows m_lines;
     std::vector<qint64> m_restoredJournals;
     std::map<QString, AccountTotal> m_writtenTotals;
+    // The totals of one flush by the address and size of an account code's characters: the rules
+    // share one string per code and connection, so a line finds its total without comparing texts.
+    QHash<std::pair<const void *, qsizetype>, AccountTotal *> m_totalsByCode;
     StatementsBySize m_headerStatements;
     StatementsBySize m_lineStatements;
     std::unique_ptr<SQLite::Statement> m_restoreScope;

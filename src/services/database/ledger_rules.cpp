@@ -964,8 +964,10 @@ public:
                 sqlite3_interrupt(worker->db.getHandle());
         }
         stop(false);
+        std::vector<ledger::JournalPoster *> posters;
         for (const auto &worker : m_workers)
-            writer.poster().take(worker->rebuild.poster());
+            posters.push_back(&worker->rebuild.poster());
+        writer.poster().take(posters);
         for (std::exception_ptr &failure : m_failures) {
             if (failure)
                 std::rethrow_exception(failure);
@@ -1240,7 +1242,9 @@ const char *const knownLineGuard
       "BEGIN SELECT RAISE(ABORT, 'INVALID_ACCOUNTING_LINE'); END";
 
 // A larger page cache while the rebuild rewrites the journal tables and builds their indexes, so
-// that a long history is not read back from the file page by page; the size before comes back.
+// that a long history is not read back from the file page by page and the new ledger's pages are
+// not spilled to the file before the commit (at 100,000 invoices the rewritten ledger alone is
+// some 95 MiB: with 64 MiB, a fifth of the pages were written twice); the size before comes back.
 class RebuildCache
 {
 public:
@@ -1248,7 +1252,7 @@ public:
         : m_db(db)
         , m_before(sql::scalar(db, QStringLiteral("PRAGMA cache_size")).toLongLong())
     {
-        sql::exec(db, QStringLiteral("PRAGMA cache_size = -65536"));
+        sql::exec(db, QStringLiteral("PRAGMA cache_size = -131072"));
     }
     ~RebuildCache()
     {
@@ -1493,10 +1497,15 @@ void renumberFrom(SQLite::Database &db, const std::optional<Position> &from)
                                ">= (?, ?) ORDER BY entry_date, posting_key").arg(system),
                 {from->first, from->second});
     } else {
-        counter = entryCounter(sql::scalar(db, QStringLiteral("SELECT entry_no FROM accounting_journal WHERE %1 "
-                                                              "ORDER BY entry_date DESC, posting_key DESC LIMIT 1")
-                                                   .arg(system))
-                                   .toString());
+        // The latest date through the date index, then the last position on it.
+        const QVariant latest = sql::scalar(db, QStringLiteral("SELECT entry_date FROM accounting_journal WHERE %1 "
+                                                               "ORDER BY entry_date DESC LIMIT 1").arg(system));
+        if (latest.isValid())
+            counter = entryCounter(sql::scalar(db, QStringLiteral("SELECT entry_no FROM accounting_journal WHERE %1 "
+                                                                  "AND entry_date = ? ORDER BY posting_key DESC "
+                                                                  "LIMIT 1").arg(system),
+                                               {latest})
+                                       .toString());
     }
     collect(QStringLiteral("SELECT id, entry_no FROM accounting_journal WHERE generated_by = 'system' AND "
                            "source_type = 'inventory_reconciliation' ORDER BY id"),

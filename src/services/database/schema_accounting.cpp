@@ -154,11 +154,12 @@ CREATE TABLE IF NOT EXISTS accounting_journal_lines (
 )SQL");
     // The stored order of a system journal among those of its date (rule rank and source id),
     // written alike by the full rebuild and the incremental posting; journal lines are found by
-    // their journal when a journal is re-posted.
+    // their journal when a journal is re-posted. The journals are found by position through the
+    // date index; an index of the positions, which files of earlier builds carry, only cost
+    // every rebuild its build and pages.
     addColumns(db, { { "accounting_journal", "posting_key", "TEXT NOT NULL DEFAULT ''" } });
     run(db, R"SQL(
-CREATE INDEX IF NOT EXISTS idx_accounting_journal_posting
-  ON accounting_journal(generated_by, entry_date, posting_key);
+DROP INDEX IF EXISTS idx_accounting_journal_posting;
 CREATE INDEX IF NOT EXISTS idx_accounting_lines_journal ON accounting_journal_lines(journal_id);
 )SQL");
     ledger_totals::create(db);

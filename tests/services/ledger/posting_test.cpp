@@ -96,6 +96,83 @@ TEST_F(PostingTest, BlankCurrencyIsLabelledWithTheBaseCurrencyAndThreeMinorUnits
     EXPECT_EQ(sql::scalar(db(), QStringLiteral("SELECT minor_unit FROM accounting_journal_lines LIMIT 1")).toInt(), 3);
 }
 
+// The journals written by a rebuild's poster, by entry number: their source numbers.
+QStringList sourcesInNumberOrder(SQLite::Database &db)
+{
+    QStringList order;
+    for (const QVariantMap &row :
+         sql::select(db, QStringLiteral("SELECT source_no FROM accounting_journal ORDER BY entry_no")))
+        order << row.value(QStringLiteral("source_no")).toString();
+    return order;
+}
+
+TEST_F(PostingTest, ARebuildNumbersByDateThenPostingKeyThenPostingOrderWithTheReconciliationLast)
+{
+    struct Journal
+    {
+        const char *no;
+        const char *type;
+        qint64 id;
+        QString date;
+    };
+    const QString longDate = QStringLiteral("2026-01-01T09:00:00.000+0");
+    const Journal posted[] = {
+        {"reconciliation", "inventory_reconciliation", 0, QStringLiteral("2025-01-01")},
+        {"late", "invoice", 1, QStringLiteral("2026-03-01T00:00:00.000")},
+        // Equal over their first 24 characters, apart after them.
+        {"long-b", "invoice", 2, longDate + QStringLiteral("3:00")},
+        {"long-a", "invoice", 3, longDate + QStringLiteral("2:00")},
+        // A day alone is a prefix of the same day with a time, so it comes first.
+        {"with-time", "invoice", 4, QStringLiteral("2026-01-01T00:00")},
+        {"day", "invoice", 5, QStringLiteral("2026-01-01")},
+        // Same date: the posting key (rule rank, then id), then the order of posting.
+        {"payment", "payment", 1, QStringLiteral("2026-02-01")},
+        {"invoice-9", "invoice", 9, QStringLiteral("2026-02-01")},
+        {"invoice-7", "invoice", 7, QStringLiteral("2026-02-01")},
+        {"invoice-7-again", "invoice", 7, QStringLiteral("2026-02-01")},
+        // A character beyond Latin-1 sorts by its code unit.
+        {"odd", "invoice", 11, QStringLiteral("2026-02-01\u0663")},
+        {"empty", "invoice", 12, QString()},
+    };
+    ledger::JournalPoster poster(db(), DatabaseService::_accountingMoneyProfile(db()));
+    for (const Journal &journal : posted)
+        poster.post({QString::fromLatin1(journal.type), journal.id, QString::fromLatin1(journal.no), journal.date,
+                     QStringLiteral("memo"), QStringLiteral("IQD"), 1, {}},
+                    {{QStringLiteral("1000"), 1, 0}, {QStringLiteral("4000"), 0, 1}});
+    poster.flush();
+    EXPECT_EQ(sourcesInNumberOrder(db()),
+              (QStringList{"empty", "day", "with-time", "long-a", "long-b", "invoice-7", "invoice-7-again",
+                           "invoice-9", "payment", "odd", "late", "reconciliation"}));
+}
+
+TEST_F(PostingTest, TakenJournalsAreWrittenInPositionOrderWithOneTotalPerAccount)
+{
+    const auto profile = DatabaseService::_accountingMoneyProfile(db());
+    ledger::JournalPoster writer(db(), profile);
+    ledger::JournalPoster first(db(), profile, ledger::JournalPoster::Mode::Collect);
+    ledger::JournalPoster second(db(), profile, ledger::JournalPoster::Mode::Collect);
+    // Each code is a text of its own, as codes read on separate connections are.
+    const auto code = [](const char *text) { return QString::fromUtf8(QByteArray(text)); };
+    const auto post = [&](ledger::JournalPoster &poster, const char *no, const char *date, double amount) {
+        poster.post({QStringLiteral("invoice"), 1, QString::fromLatin1(no), QString::fromLatin1(date),
+                     QStringLiteral("memo"), QStringLiteral("IQD"), 1, {}},
+                    {{code("1000"), amount, 0}, {code("4000"), 0, amount}});
+    };
+    post(writer, "writer", "2026-01-03", 1);
+    post(first, "first", "2026-01-02", 10);
+    post(second, "second", "2026-01-01", 100);
+    post(second, "second-later", "2026-01-04", 1000);
+    writer.take({&first, &second});
+    writer.flush();
+    EXPECT_EQ(sourcesInNumberOrder(db()), (QStringList{"second", "first", "writer", "second-later"}));
+    const auto &totals = writer.writtenTotals();
+    ASSERT_EQ(totals.size(), 2u);
+    EXPECT_EQ(totals.at(QStringLiteral("1000")).debit, 1111 * profile.factor);
+    EXPECT_EQ(totals.at(QStringLiteral("1000")).lines, 4);
+    EXPECT_EQ(totals.at(QStringLiteral("4000")).credit, 1111 * profile.factor);
+    EXPECT_EQ(totals.at(QStringLiteral("4000")).debit, 0);
+}
+
 TEST(JournalNumbers, SevenDigitsThenInFull)
 {
     EXPECT_EQ(ledger::JournalPoster::entryNumber(1), QStringLiteral("AUTO-0000001"));

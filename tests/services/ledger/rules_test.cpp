@@ -346,6 +346,39 @@ TEST_F(Rules, ARebuildKeepsItsIndexesAndNumbersJournalIdsOnFromTheLastOne)
         EXPECT_TRUE(sql::indexExists(db(), QString::fromLatin1(index))) << index;
 }
 
+TEST_F(Rules, AFileCarryingThePositionIndexLosesItAtTheNextLedgerPassWithItsJournalsUnchanged)
+{
+    invoice(QStringLiteral("INV-P1"), 20, 0, 20, 20);
+    invoice(QStringLiteral("INV-P2"), 30, 0, 30, 0, QStringLiteral("2026-05-01T09:00:00.000"));
+    service().synchronizeAccountingLedger();
+    const QStringList before = systemJournal();
+    sql::exec(db(), QStringLiteral("CREATE INDEX idx_accounting_journal_posting ON "
+                                   "accounting_journal(generated_by, entry_date, posting_key)"));
+    service().synchronizeAccountingLedger();
+    EXPECT_FALSE(sql::indexExists(db(), QStringLiteral("idx_accounting_journal_posting")));
+    EXPECT_EQ(systemJournal(), before);
+}
+
+TEST_F(Rules, AStockChangeAloneRepostsTheReconciliationNumberedAfterTheLastJournal)
+{
+    const qint64 item = product(100, 10);
+    invoice(QStringLiteral("INV-S1"), 20, 0, 20, 20, QStringLiteral("2026-06-01T09:00:00.000"));
+    invoice(QStringLiteral("INV-S2"), 30, 0, 30, 30, QStringLiteral("2026-06-02T09:00:00.000"));
+    service().synchronizeAccountingLedger();
+    sql::exec(db(), QStringLiteral("UPDATE products SET stock = 12 WHERE id = ?"), {item});
+    EXPECT_EQ(sql::select(db(), QStringLiteral("SELECT source_type FROM accounting_posting_queue")),
+              (QList<QVariantMap>{{{QStringLiteral("source_type"), QStringLiteral("inventory")}}}));
+    service().ensureAccountingLedgerCurrent();
+    EXPECT_EQ(lines(QStringLiteral("inventory_reconciliation"), QStringLiteral("INV-OPENING-RECONCILIATION")),
+              (QStringList{"1200 D 1200", "3100 C 1200"}));
+    EXPECT_EQ(sql::scalar(db(), QStringLiteral("SELECT entry_no FROM accounting_journal WHERE source_type = "
+                                               "'inventory_reconciliation'")).toString(),
+              QStringLiteral("AUTO-%1").arg(journalCount(), 7, 10, QLatin1Char('0')));
+    const QStringList incremental = systemJournal();
+    service().synchronizeAccountingLedger();
+    EXPECT_EQ(systemJournal(), incremental);
+}
+
 TEST_F(Rules, TheCheckOfOneDocumentRunsItsOwnRuleAndWritesNothing)
 {
     const qint64 id = invoice(QStringLiteral("INV-C1"), 20, 0, 20, 0);
