@@ -1,10 +1,10 @@
 // Switching among the home shell's sections: the time to show one page, laid out and painted
 // (target: under 50 ms per page), and a language switch (target: under 200 ms) with every page
-// built and with only the first one, and a theme switch with every page built. The page on screen
-// is drawn anew at once; a hidden page that keeps work in progress only marks itself stale and is
-// drawn when it is shown again, so a switch costs the page on screen, not every page visited.
-// The style sheet is the application's, so a switch restyles every live shell: run each benchmark
-// in its own process (--benchmark_filter) for figures that do not mix.
+// built and with only the first one, a theme switch and a reload with every page built. The page
+// on screen is drawn anew at once; a hidden page that keeps work in progress only marks itself
+// stale and is drawn when it is shown again, so a switch or a reload costs the page on screen,
+// not every page visited. The style sheet is the application's, so a switch restyles every live
+// shell: run each benchmark in its own process (--benchmark_filter) for figures that do not mix.
 #include "app/app_state.h"
 #include "core/registry/app_module_registry.h"
 #include "screens/shell/home_shell.h"
@@ -111,6 +111,23 @@ void BM_ThemeSwitchAfterEveryPage(benchmark::State &benchState)
     QCoreApplication::processEvents();
 }
 BENCHMARK(BM_ThemeSwitchAfterEveryPage)->Unit(benchmark::kMillisecond);
+
+// Every page has been shown once, settings is on screen: a reload (after a sale, a sync) redraws
+// the page on screen; the hidden pages only mark themselves stale.
+void BM_ReloadAfterEveryPage(benchmark::State &benchState)
+{
+    ShellFixture &shared = fixture();
+    for (const auto &module : AppModuleRegistry::modules())
+        shared.shell->openPage(module.id);
+    shared.shell->openPage(10);
+    QCoreApplication::processEvents();
+    for (auto _ : benchState) {
+        shared.state.reload();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+BENCHMARK(BM_ReloadAfterEveryPage)->Unit(benchmark::kMillisecond);
 
 // A shell just opened: the dashboard is the only page built.
 void BM_OpenShellAndSwitchLanguage(benchmark::State &benchState)

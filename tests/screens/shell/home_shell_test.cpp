@@ -596,7 +596,7 @@ TEST_F(HomeShellTest, KeptPagesSwitchedWhileHiddenShowOnlyTheNewLanguage)
         int page;
         bool typedInto; // kept because one of its fields holds typed text
     } kept[] = {{1, false},  {2, false},  {3, true},   {4, true},   {5, false},  {6, false},  {7, false},
-                {10, false}, {11, false}, {12, false}, {15, true},  {17, true},  {18, false}, {20, false},
+                {10, false}, {11, false}, {12, false}, {15, true},  {17, true},  {18, false}, {19, true},  {20, false},
                 {21, false}, {23, true},  {24, false}, {33, false}};
     const struct
     {
