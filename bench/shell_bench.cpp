@@ -112,17 +112,43 @@ void BM_ThemeSwitchAfterEveryPage(benchmark::State &benchState)
 }
 BENCHMARK(BM_ThemeSwitchAfterEveryPage)->Unit(benchmark::kMillisecond);
 
-// Every page has been shown once, settings is on screen: a reload (after a sale, a sync) redraws
-// the page on screen; the hidden pages only mark themselves stale.
+// A shop of 300 customers, 300 products and 12 wallets, every page shown once, settings on
+// screen: a reload (after a sale, a sync) redraws the page on screen; the hidden pages only mark
+// themselves stale.
 void BM_ReloadAfterEveryPage(benchmark::State &benchState)
 {
-    ShellFixture &shared = fixture();
-    for (const auto &module : AppModuleRegistry::modules())
-        shared.shell->openPage(module.id);
-    shared.shell->openPage(10);
+    QTemporaryDir dir;
+    DatabaseService database{dir.path()};
+    for (int i = 0; i < 300; ++i) {
+        Customer customer;
+        customer.name = QStringLiteral("Customer %1").arg(i);
+        customer.phone = QStringLiteral("0750%1").arg(i, 7, 10, QLatin1Char('0'));
+        database.addCustomer(customer);
+        Product product;
+        product.name = QStringLiteral("Product %1").arg(i);
+        product.sku = QStringLiteral("SKU-%1").arg(i);
+        product.salePrice = 10 + i;
+        product.costPrice = 5 + i;
+        product.stock = 20;
+        database.addProduct(product);
+    }
+    for (int i = 0; i < 12; ++i)
+        database.addWallet(i % 2 ? QStringLiteral("USD") : QStringLiteral("IQD"), QStringLiteral("Bank"),
+                           QStringLiteral("Wallet %1").arg(i), 100, i % 2 ? 1300 : 1);
+    AppState state{database};
+    state.reload();
+    HomeShell shell(state);
+    shell.resize(1280, 800);
+    shell.show();
+    QCoreApplication::processEvents();
+    for (const auto &module : AppModuleRegistry::modules()) {
+        shell.openPage(module.id);
+        QCoreApplication::processEvents();
+    }
+    shell.openPage(10);
     QCoreApplication::processEvents();
     for (auto _ : benchState) {
-        shared.state.reload();
+        state.reload();
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
