@@ -146,7 +146,11 @@ void BM_ReloadAfterEveryPage(benchmark::State &benchState)
         QCoreApplication::processEvents();
     }
     shell.openPage(10);
-    QCoreApplication::processEvents();
+    // The loads the pages started in steps finish before the first reload is timed.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 1000)
+        QCoreApplication::processEvents();
     for (auto _ : benchState) {
         state.reload();
         QCoreApplication::processEvents();
