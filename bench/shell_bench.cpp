@@ -157,7 +157,7 @@ void BM_ReloadAfterEveryPage(benchmark::State &benchState)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
-BENCHMARK(BM_ReloadAfterEveryPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReloadAfterEveryPage)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 // A shell just opened: the dashboard is the only page built.
 void BM_OpenShellAndSwitchLanguage(benchmark::State &benchState)
