@@ -586,9 +586,10 @@ TEST_F(HomeShellTest, ASettingsPageHiddenDuringASwitchIsCurrentWhenShown)
 namespace {
 
 // A kept page switched while hidden and then shown reads as one built in the new language: no
-// text of the old language, the new direction, the same faults as a fresh page (if any). The
-// shell keeps the pages that hold work in progress and any page the owner has typed into; while
-// hidden they do no work for the switch and draw it just before they are shown.
+// text of the old language, the new direction, the same faults as a fresh page (if any), in the
+// old theme or a new one. The shell keeps the pages that hold work in progress and any page the
+// owner has typed into; while hidden they do no work for the switch and draw it just before they
+// are shown.
 TEST_F(HomeShellTest, KeptPagesSwitchedWhileHiddenShowOnlyTheNewLanguage)
 {
     const struct
@@ -601,8 +602,9 @@ TEST_F(HomeShellTest, KeptPagesSwitchedWhileHiddenShowOnlyTheNewLanguage)
     const struct
     {
         const char *language;
+        const char *theme;
         Qt::LayoutDirection direction;
-    } switches[] = {{"en", Qt::LeftToRight}, {"ar", Qt::RightToLeft}};
+    } switches[] = {{"en", "light", Qt::LeftToRight}, {"ar", "light", Qt::RightToLeft}, {"ar", "dark", Qt::RightToLeft}};
     QList<QPointer<QWidget>> built;
     for (const auto &entry : kept) {
         shell->openPage(entry.page);
@@ -621,10 +623,11 @@ TEST_F(HomeShellTest, KeptPagesSwitchedWhileHiddenShowOnlyTheNewLanguage)
         for (const QPointer<QWidget> &page : built)
             parts.append(partsOf(page));
         state->setAppLanguage(language);
+        state->setAppThemeMode(QString::fromLatin1(change.theme));
         QCoreApplication::processEvents();
         for (int i = 0; i < int(std::size(kept)); ++i) {
             ASSERT_EQ(shell->pages()->widget(kept[i].page), built[i].data()) << kept[i].page << " is kept";
-            EXPECT_EQ(partsOf(built[i]), parts[i]) << kept[i].page << " builds nothing while hidden";
+            EXPECT_EQ(partsOf(built[i]), parts[i]) << kept[i].page << " builds nothing while hidden, " << change.theme;
         }
         HomeShell fresh(*state);
         fresh.resize(shell->size());
@@ -641,9 +644,11 @@ TEST_F(HomeShellTest, KeptPagesSwitchedWhileHiddenShowOnlyTheNewLanguage)
             const QStringList faults = screenChecks::languageFaults(shown, language);
             const QStringList freshFaults = screenChecks::languageFaults(fresh.pages()->currentWidget(), language);
             EXPECT_EQ(faults.size(), freshFaults.size())
-                << page << ' ' << change.language << '\n' << faults.join(QLatin1Char('\n')).toStdString();
+                << page << ' ' << change.language << ' ' << change.theme << '\n'
+                << faults.join(QLatin1Char('\n')).toStdString();
         }
     }
+    state->setAppThemeMode(QStringLiteral("light"));
 }
 
 // The till's cart is the sale being rung up: switches while the till is hidden leave it as it
