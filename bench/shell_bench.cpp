@@ -1,10 +1,10 @@
 // Switching among the home shell's sections: the time to show one page, laid out and painted
 // (target: under 50 ms per page), and a language switch (target: under 200 ms) with every page
-// built and with only the first one, and a theme switch with every page built. The page on screen
-// is drawn anew at once; a hidden page that keeps work in progress only marks itself stale and is
-// drawn when it is shown again, so a switch costs the page on screen, not every page visited.
-// The style sheet is the application's, so a switch restyles every live shell: run each benchmark
-// in its own process (--benchmark_filter) for figures that do not mix.
+// built and with only the first one, a theme switch and a reload with every page built. The page
+// on screen is drawn anew at once; a hidden page that keeps work in progress only marks itself
+// stale and is drawn when it is shown again, so a switch or a reload costs the page on screen,
+// not every page visited. The style sheet is the application's, so a switch restyles every live
+// shell: run each benchmark in its own process (--benchmark_filter) for figures that do not mix.
 #include "app/app_state.h"
 #include "core/registry/app_module_registry.h"
 #include "screens/shell/home_shell.h"
@@ -111,6 +111,53 @@ void BM_ThemeSwitchAfterEveryPage(benchmark::State &benchState)
     QCoreApplication::processEvents();
 }
 BENCHMARK(BM_ThemeSwitchAfterEveryPage)->Unit(benchmark::kMillisecond);
+
+// A shop of 300 customers, 300 products and 12 wallets, every page shown once, settings on
+// screen: a reload (after a sale, a sync) redraws the page on screen; the hidden pages only mark
+// themselves stale.
+void BM_ReloadAfterEveryPage(benchmark::State &benchState)
+{
+    QTemporaryDir dir;
+    DatabaseService database{dir.path()};
+    for (int i = 0; i < 300; ++i) {
+        Customer customer;
+        customer.name = QStringLiteral("Customer %1").arg(i);
+        customer.phone = QStringLiteral("0750%1").arg(i, 7, 10, QLatin1Char('0'));
+        database.addCustomer(customer);
+        Product product;
+        product.name = QStringLiteral("Product %1").arg(i);
+        product.sku = QStringLiteral("SKU-%1").arg(i);
+        product.salePrice = 10 + i;
+        product.costPrice = 5 + i;
+        product.stock = 20;
+        database.addProduct(product);
+    }
+    for (int i = 0; i < 12; ++i)
+        database.addWallet(i % 2 ? QStringLiteral("USD") : QStringLiteral("IQD"), QStringLiteral("Bank"),
+                           QStringLiteral("Wallet %1").arg(i), 100, i % 2 ? 1300 : 1);
+    AppState state{database};
+    state.reload();
+    HomeShell shell(state);
+    shell.resize(1280, 800);
+    shell.show();
+    QCoreApplication::processEvents();
+    for (const auto &module : AppModuleRegistry::modules()) {
+        shell.openPage(module.id);
+        QCoreApplication::processEvents();
+    }
+    shell.openPage(10);
+    // The loads the pages started in steps finish before the first reload is timed.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 1000)
+        QCoreApplication::processEvents();
+    for (auto _ : benchState) {
+        state.reload();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+BENCHMARK(BM_ReloadAfterEveryPage)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 // A shell just opened: the dashboard is the only page built.
 void BM_OpenShellAndSwitchLanguage(benchmark::State &benchState)

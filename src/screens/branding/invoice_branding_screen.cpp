@@ -9,6 +9,7 @@
 #include "screens/customers/sheet_kit.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
+#include "widgets/page_refresh.h"
 #include "widgets/safe_data_uri_image.h"
 #include "widgets/text.h"
 #include "widgets/zelto_brand.h"
@@ -43,7 +44,8 @@ InvoiceBrandingScreen::InvoiceBrandingScreen(AppState &state, QWidget *parent)
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(16, 16, 16, 40);
     column->setSpacing(12);
-    column->addWidget(banner());
+    m_banner = banner();
+    column->addWidget(m_banner);
     m_editor = editorPanel();
     m_preview = previewPanel();
     m_wallPanel = wallPanel();
@@ -62,6 +64,25 @@ InvoiceBrandingScreen::InvoiceBrandingScreen(AppState &state, QWidget *parent)
     refreshWall();
     refreshControls();
     alignToReadingSide(page);
+    // What the fields hold stays; the direction and the texts drawn once are made anew.
+    m_redraw = new PageRefresh(this, [this] {
+        setLayoutDirection(ZeltoI18n::isRtl(m_state.language()) ? Qt::RightToLeft : Qt::LeftToRight);
+        const auto swap = [](auto *&old, auto *fresh) {
+            delete old->parentWidget()->layout()->replaceWidget(old, fresh);
+            retireWidget(old);
+            old = fresh;
+        };
+        swap(m_banner, banner());
+        swap(m_sampleCaption, access_kit::captionLabel(tr_(QStringLiteral("INVOICE")), m_sampleCaption->parentWidget(), 12, true, kGold));
+        refreshWall();
+    });
+}
+
+void InvoiceBrandingScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange && m_redraw)
+        m_redraw->request();
 }
 
 QWidget *InvoiceBrandingScreen::banner()
@@ -190,7 +211,8 @@ QWidget *InvoiceBrandingScreen::previewPanel()
     m_previewSocial = line("previewSocial", 8, true, kBlue);
     row->addLayout(texts, 1);
     auto *sample = new QVBoxLayout;
-    sample->addWidget(access_kit::captionLabel(tr_(QStringLiteral("INVOICE")), header, 12, true, kGold));
+    m_sampleCaption = access_kit::captionLabel(tr_(QStringLiteral("INVOICE")), header, 12, true, kGold);
+    sample->addWidget(m_sampleCaption);
     sample->addWidget(access_kit::latinLabel(QStringLiteral("#INV-000001"), header, 8, false, kGrey));
     sample->addStretch(1);
     row->addLayout(sample);

@@ -9,6 +9,7 @@
 #include <functional>
 
 class AppState;
+class PageRefresh;
 class QBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -43,6 +44,7 @@ public:
     QString socialLine() const;
 
 protected:
+    void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -58,6 +60,9 @@ private:
     void snackText(const QString &text);
 
     AppState &m_state;
+    PageRefresh *m_redraw = nullptr;
+    QWidget *m_banner = nullptr;
+    QLabel *m_sampleCaption = nullptr;
     QString m_logoData;
     QStringList m_partnerLogos;
     bool m_saving = false;

@@ -15,6 +15,7 @@
 #include "services/database/database_service.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
+#include "widgets/page_refresh.h"
 #include "widgets/text.h"
 
 #include <QHBoxLayout>
@@ -139,12 +140,22 @@ CustomersScreen::CustomersScreen(AppState &state, QWidget *parent) : QWidget(par
     outer->addWidget(scroll, 1);
     readOpenDebts();
     rebuild();
-    connect(&m_state, &AppState::changed, this, [this] {
-        if (m_state.loading)
-            return;
+    m_redraw = new PageRefresh(this, [this] {
         readOpenDebts();
         rebuild();
     });
+    connect(&m_state, &AppState::changed, this, [this] {
+        if (!m_state.loading)
+            m_redraw->request();
+    });
+}
+
+void CustomersScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The list follows the state's change of language.
+    if (event->type() == QEvent::LanguageChange && m_search)
+        m_search->setPlaceholderText(tr_(QStringLiteral("گەڕان بە ناوی کڕیار یان ژمارەی مۆبایل")));
 }
 
 // What each customer still owes on its invoices, per invoice currency: read when the records

@@ -11,6 +11,7 @@
 #include <optional>
 
 class AppState;
+class PageRefresh;
 class QLineEdit;
 class QVBoxLayout;
 
@@ -38,6 +39,9 @@ public:
     // The customers shown under the current search text.
     QList<Customer> visibleCustomers() const;
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void readOpenDebts();
     // Open invoice debt per customer id and currency (own unit), read when the records change.
@@ -48,6 +52,7 @@ private:
     QWidget *customerCard(const Customer &customer, QWidget *parent);
 
     AppState &m_state;
+    PageRefresh *m_redraw = nullptr;
     QString m_query;
     bool m_busy = false;
     QLineEdit *m_search = nullptr;

@@ -9,6 +9,7 @@
 #include "services/database/database_service.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
+#include "widgets/page_refresh.h"
 #include "widgets/text.h"
 
 #include <QEvent>
@@ -58,8 +59,8 @@ ManagerCenterScreen::ManagerCenterScreen(AppState &state, QWidget *parent)
     outer->setContentsMargins(0, 0, 0, 0);
     m_stack = new QStackedWidget(this);
     outer->addWidget(m_stack);
-    m_gate = new PinGate(m_state,
-                         {kCase, t(QStringLiteral("ناوەندی بەڕێوەبەر"), QStringLiteral("مركز المدير"),
+    m_gate = new PinGate(m_state, [this] { return PinGate::Texts{
+                         kCase, t(QStringLiteral("ناوەندی بەڕێوەبەر"), QStringLiteral("مركز المدير"),
                                    QStringLiteral("Manager Center"), QStringLiteral("مرکز مدیر")),
                           t(QStringLiteral("دارایی، کەس، پڕۆژە و گرێبەستەکانی بەڕێوەبەر لە داتای کاروبار جیا کراونەتەوە؛ تەنها پردی نێوانیان قەرز یان دانەوەیەکی بەڵگەدارە لە نێوان قاسەکاندا."),
                             QStringLiteral("أموال المدير وأشخاصه ومشاريعه وعقوده معزولة عن بيانات العمل؛ الجسر الوحيد قرض أو سداد موثق بين الخزائن."),
@@ -67,7 +68,7 @@ ManagerCenterScreen::ManagerCenterScreen(AppState &state, QWidget *parent)
                             QStringLiteral("دارایی، افراد، پروژه‌ها و قراردادهای مدیر از داده‌های کسب‌وکار جدا هستند؛ تنها پل، وام یا بازپرداخت مستند میان صندوق‌هاست.")),
                           t(QStringLiteral("کردنەوەی ناوەندی بەڕێوەبەر"), QStringLiteral("فتح مركز المدير"),
                             QStringLiteral("Open Manager Center"), QStringLiteral("باز کردن مرکز مدیر")),
-                          {}},
+                          {}}; },
                          m_stack);
     connect(m_gate, &PinGate::submitted, this, [this] { _unlock(); });
     m_stack->addWidget(m_gate);
@@ -76,9 +77,10 @@ ManagerCenterScreen::ManagerCenterScreen(AppState &state, QWidget *parent)
     m_hub->setWidgetResizable(true);
     m_hub->setFrameShape(QFrame::NoFrame);
     m_stack->addWidget(m_hub);
+    m_redraw = new PageRefresh(this, [this] { syncView(); });
     connect(&m_state, &AppState::changed, this, [this] {
         if (!m_state.loading)
-            syncView();
+            m_redraw->request();
     });
     syncView();
 }
@@ -202,8 +204,8 @@ ManagerCenterScreen::Figures ManagerCenterScreen::figures(const AppState &state,
 void ManagerCenterScreen::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange && m_state.managerCenterUnlocked)
-        rebuildHub();
+    if (event->type() == QEvent::LanguageChange && m_redraw)
+        m_redraw->request();
 }
 
 void ManagerCenterScreen::resizeEvent(QResizeEvent *event)

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class AppState;
+class PageRefresh;
 class QScrollArea;
 class QStackedWidget;
 class QToolButton;
@@ -58,6 +59,7 @@ private:
     void errorBar(const QString &text);
 
     AppState &m_state;
+    PageRefresh *m_redraw = nullptr;
     QStackedWidget *m_stack;
     manager_kit::PinGate *m_gate;
     QScrollArea *m_hub;

@@ -25,6 +25,7 @@
 #include "services/database/database_service.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
+#include "widgets/page_refresh.h"
 #include "widgets/text.h"
 
 #include <QComboBox>
@@ -122,15 +123,15 @@ ManagerControlCenterScreen::ManagerControlCenterScreen(AppState &state, QWidget 
     outer->setContentsMargins(0, 0, 0, 0);
     m_stack = new QStackedWidget(this);
     outer->addWidget(m_stack);
-    m_gate = new PinGate(m_state,
-                         {kTune, t(QStringLiteral("ناوەندی کۆنترۆڵ"), QStringLiteral("مركز التحكم"), QStringLiteral("Control Center"), QStringLiteral("مرکز کنترل")),
+    m_gate = new PinGate(m_state, [this] { return PinGate::Texts{
+                         kTune, t(QStringLiteral("ناوەندی کۆنترۆڵ"), QStringLiteral("مركز التحكم"), QStringLiteral("Control Center"), QStringLiteral("مرکز کنترل")),
                           t(QStringLiteral("کۆنترۆڵی داتا، کڕین، فرۆشتن، پسوولە، کۆگا، خەرجی، جووڵەی پارە و ئۆدیت/ئاسایش. دارایی بەڕێوەبەر و پڕۆژە تایبەتەکان لە ناوەندی بەڕێوەبەردان."),
                             QStringLiteral("تحكم في البيانات والمشتريات والمبيعات والفواتير والمخزون والمصروفات والتدفق النقدي والتدقيق/الأمان. مالية المدير ومشاريعه الخاصة في مركز المدير."),
                             QStringLiteral("Davazerovovu control for data, purchases, sales, invoices, stock, expenses, cash flow and audit/security. Manager finance and private projects live in Manager Center."),
                             QStringLiteral("کنترل داده، خرید، فروش، فاکتور، انبار، هزینه، جریان نقد و ممیزی/امنیت. مالی مدیر و پروژه‌های خصوصی در مرکز مدیر هستند.")),
                           t(QStringLiteral("کردنەوەی ناوەندی کۆنترۆڵ"), QStringLiteral("فتح مركز التحكم"), QStringLiteral("Unlock Control Center"), QStringLiteral("باز کردن مرکز کنترل")),
                           t(QStringLiteral("کۆدی پارێزراوی بەڕێوەبەر بەکاربهێنە."), QStringLiteral("استخدم رمز المدير الآمن المُعدّ."),
-                            QStringLiteral("Use the configured secure manager PIN."), QStringLiteral("از رمز امن تنظیم‌شده مدیر استفاده کنید."))},
+                            QStringLiteral("Use the configured secure manager PIN."), QStringLiteral("از رمز امن تنظیم‌شده مدیر استفاده کنید."))}; },
                          m_stack);
     connect(m_gate, &PinGate::submitted, this, [this] { _unlock(); });
     m_stack->addWidget(m_gate);
@@ -144,9 +145,10 @@ ManagerControlCenterScreen::ManagerControlCenterScreen(AppState &state, QWidget 
     m_search->setClearButtonEnabled(true);
     m_search->addAction(icons::icon(icons::glyph::search, kGrey, 18), QLineEdit::LeadingPosition);
     connect(m_search, &QLineEdit::textChanged, this, [this] { fillArea(); });
+    m_redraw = new PageRefresh(this, [this] { syncView(); });
     connect(&m_state, &AppState::changed, this, [this] {
         if (!m_state.loading)
-            syncView();
+            m_redraw->request();
     });
     syncView();
 }
@@ -187,8 +189,8 @@ void ManagerControlCenterScreen::syncView()
 void ManagerControlCenterScreen::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange && m_state.controlCenterUnlocked)
-        rebuild();
+    if (event->type() == QEvent::LanguageChange && m_redraw)
+        m_redraw->request();
 }
 
 void ManagerControlCenterScreen::_unlock()

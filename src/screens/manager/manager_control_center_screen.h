@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class AppState;
+class PageRefresh;
 class QLineEdit;
 class QScrollArea;
 class QStackedWidget;
@@ -78,6 +79,7 @@ private:
     void snack(const QString &text);
 
     AppState &m_state;
+    PageRefresh *m_redraw = nullptr;
     QStackedWidget *m_stack;
     manager_kit::PinGate *m_gate;
     QScrollArea *m_scroll;

@@ -654,8 +654,8 @@ QString fullError(const std::exception &error)
 
 // ---- PIN gate ----
 
-PinGate::PinGate(AppState &state, Texts texts, QWidget *parent)
-    : QWidget(parent), m_state(state), m_texts(std::move(texts))
+PinGate::PinGate(AppState &state, std::function<Texts()> texts, QWidget *parent)
+    : QWidget(parent), m_state(state), m_textsFor(std::move(texts))
 {
     setObjectName(QStringLiteral("pinGate"));
     auto *outer = new QVBoxLayout(this);
@@ -677,8 +677,25 @@ void PinGate::clear()
         m_repeat->clear();
 }
 
+void PinGate::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::LanguageChange || !m_pin)
+        return;
+    const QString pin = m_pin->text();
+    const QString repeat = m_repeat ? m_repeat->text() : QString();
+    const bool creating = m_repeat != nullptr;
+    refresh();
+    if (creating == (m_repeat != nullptr)) {
+        m_pin->setText(pin);
+        if (m_repeat)
+            m_repeat->setText(repeat);
+    }
+}
+
 void PinGate::refresh()
 {
+    m_texts = m_textsFor();
     clearLayout(m_column);
     m_pin = nullptr;
     m_repeat = nullptr;

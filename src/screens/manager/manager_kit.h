@@ -181,7 +181,8 @@ Written runWrite(QWidget *anchor, const AppState &state, const std::function<QSt
 QString fullError(const std::exception &error);
 
 // The PIN gate shared by both centres: emblem, title, line, PIN field, button and hint. When no
-// manager PIN exists yet it asks for a new one twice instead and stores it.
+// manager PIN exists yet it asks for a new one twice instead and stores it. The texts are read
+// for each drawing, so a language change draws the gate in the new language, digits kept.
 class PinGate : public QWidget
 {
     Q_OBJECT
@@ -193,7 +194,7 @@ public:
         QString button;
         QString hint;
     };
-    PinGate(AppState &state, Texts texts, QWidget *parent = nullptr);
+    PinGate(AppState &state, std::function<Texts()> texts, QWidget *parent = nullptr);
     QLineEdit *pinField() const { return m_pin; }
     void clear();
     // Rebuilds for the present state of the stored PIN.
@@ -203,10 +204,14 @@ Q_SIGNALS:
     // A PIN was typed and confirmed, trimmed.
     void submitted(const QString &pin);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void createPin();
 
     AppState &m_state;
+    std::function<Texts()> m_textsFor;
     Texts m_texts;
     QLineEdit *m_pin = nullptr;
     QLineEdit *m_repeat = nullptr;

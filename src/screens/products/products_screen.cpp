@@ -10,6 +10,7 @@
 #include "widgets/common.h"
 #include "widgets/currency_display.h"
 #include "widgets/icon.h"
+#include "widgets/page_refresh.h"
 #include "widgets/message_bar.h"
 #include "widgets/text.h"
 
@@ -65,9 +66,10 @@ ProductsScreen::ProductsScreen(AppState &state, QWidget *parent) : QWidget(paren
     m_displayCurrency = initialDisplayCurrency(m_state.language(), m_state.tomanPerUsd);
     buildStaticParts();
     _refreshCatalogue();
+    m_redraw = new PageRefresh(this, [this] { _refreshCatalogue(); });
     connect(&m_state, &AppState::changed, this, [this] {
         if (!m_state.loading)
-            _refreshCatalogue();
+            m_redraw->request();
     });
 }
 
@@ -440,7 +442,8 @@ void ProductsScreen::changeEvent(QEvent *event)
         m_search->setPlaceholderText(tr_(QStringLiteral("گەڕان بە ناو، بارکۆد یان گرووپ")));
         for (int i = 0; i < m_sort->count(); ++i)
             m_sort->setItemText(i, tr_(QString::fromUtf16(kSortEntries[i].label)));
-        _refreshCatalogue();
+        if (m_redraw)
+            m_redraw->request();
     }
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 
 class AppState;
+class PageRefresh;
 class ProductItemDelegate;
 class ProductListModel;
 class QGridLayout;
@@ -66,6 +67,7 @@ private:
     QString money(double baseAmount) const;
 
     AppState &m_state;
+    PageRefresh *m_redraw = nullptr;
     product_catalogue::Filter m_filter;
     bool m_gridView = false;
     QString m_displayCurrency;

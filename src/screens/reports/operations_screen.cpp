@@ -9,6 +9,7 @@
 #include "services/reports/professional_report_service.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
+#include "widgets/page_refresh.h"
 #include "widgets/text.h"
 
 #include <QHBoxLayout>
@@ -19,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -68,6 +70,11 @@ OperationsScreen::OperationsScreen(AppState &state, QWidget *parent)
     m_content->setSpacing(12);
     scroll->setWidget(body);
     outer->addWidget(scroll);
+    m_redraw = new PageRefresh(this, [this] {
+        if (std::exchange(m_flowsStale, false))
+            readFlows();
+        rebuild();
+    });
     connect(&state, &AppState::changed, this, &OperationsScreen::onStateChanged);
     refresh();
 }
@@ -85,8 +92,8 @@ void OperationsScreen::onStateChanged()
     if (m_state.loading)
         return;
     if (completedReload)
-        readFlows();
-    rebuild();
+        m_flowsStale = true;
+    m_redraw->request();
 }
 
 void OperationsScreen::readFlows()

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class AppState;
+class PageRefresh;
 class QVBoxLayout;
 
 // Home-shell page 8: cash position, money received and spent, customer debt, stock value, share
@@ -39,5 +40,7 @@ private:
     AppState &m_state;
     Figures m_figures;
     bool m_wasLoading = false;
+    bool m_flowsStale = false;
+    PageRefresh *m_redraw = nullptr;
     QVBoxLayout *m_content = nullptr;
 };

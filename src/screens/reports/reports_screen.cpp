@@ -11,6 +11,7 @@
 #include "widgets/common.h"
 #include "widgets/currency_display.h"
 #include "widgets/icon.h"
+#include "widgets/page_refresh.h"
 #include "widgets/message_bar.h"
 #include "widgets/text.h"
 
@@ -24,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 namespace {
@@ -118,6 +120,12 @@ ReportsScreen::ReportsScreen(AppState &state, QWidget *parent)
     scroll->setWidget(body);
     outer->addWidget(scroll);
 
+    m_redraw = new PageRefresh(this, [this] {
+        if (std::exchange(m_accountingStale, false))
+            loadAccounting();
+        else
+            rebuild();
+    });
     connect(&state, &AppState::changed, this, &ReportsScreen::onStateChanged);
     rebuild();
     loadAccounting();
@@ -265,9 +273,8 @@ void ReportsScreen::onStateChanged()
     if (m_state.loading)
         return;
     if (completedReload)
-        loadAccounting();
-    else
-        rebuild();
+        m_accountingStale = true;
+    m_redraw->request();
 }
 
 void ReportsScreen::addHeading()

@@ -10,6 +10,7 @@
 #include <optional>
 
 class AppState;
+class PageRefresh;
 class QVBoxLayout;
 struct ExpenseRecord;
 
@@ -79,5 +80,7 @@ private:
     int m_ticket = 0;
     bool m_loading = false;
     bool m_wasLoading = false;
+    bool m_accountingStale = false;
+    PageRefresh *m_redraw = nullptr;
     QVBoxLayout *m_content = nullptr;
 };

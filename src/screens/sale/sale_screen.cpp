@@ -14,6 +14,7 @@
 #include "services/pdf/pdf_service.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
+#include "widgets/page_refresh.h"
 #include "widgets/text.h"
 
 #include <QComboBox>
@@ -93,13 +94,8 @@ SaleScreen::SaleScreen(AppState &state, QWidget *parent) : QWidget(parent), m_st
     m_form.initState();
     build();
     redraw();
-    // A hidden page draws again when it is shown.
-    connect(&m_state, &AppState::changed, this, [this] {
-        if (isVisible())
-            redraw();
-        else
-            m_stale = true;
-    });
+    m_redraw = new PageRefresh(this, [this] { redraw(); });
+    connect(&m_state, &AppState::changed, this, [this] { m_redraw->request(); });
 }
 
 SaleScreen::~SaleScreen()
@@ -360,7 +356,11 @@ void SaleScreen::build()
         m_methodChoice = new QComboBox(methodBox);
         m_methodChoice->setObjectName(QStringLiteral("paymentMethodChoice"));
         for (const QString &method : SaleScreenState::kPaymentMethods)
-            m_methodChoice->addItem(ZeltoFixedNames::shown(method), method);
+            m_methodChoice->addItem(QString(), method);
+        keepTranslated([choice = m_methodChoice] {
+            for (int i = 0; i < choice->count(); ++i)
+                choice->setItemText(i, ZeltoFixedNames::shown(choice->itemData(i).toString()));
+        });
         connect(m_methodChoice, &QComboBox::currentIndexChanged, this, [this](int index) {
             const QVariant data = m_methodChoice->itemData(index);
             m_form.storePaymentMethodOrCash(data.isValid() ? std::optional(data.toString()) : std::nullopt);
@@ -394,20 +394,11 @@ bool SaleScreen::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void SaleScreen::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (m_stale) {
-        m_stale = false;
-        redraw();
-    }
-}
-
 void SaleScreen::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange && m_scroll)
-        redraw();
+    if (event->type() == QEvent::LanguageChange && m_redraw)
+        m_redraw->request();
 }
 
 void SaleScreen::redraw()

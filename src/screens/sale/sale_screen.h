@@ -16,6 +16,7 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
+class PageRefresh;
 class QVBoxLayout;
 class Text;
 
@@ -75,7 +76,6 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     void build();
@@ -144,7 +144,7 @@ private:
     QPushButton *m_checkout = nullptr;
     QPushButton *m_clear = nullptr;
     bool m_drawing = false;
-    bool m_stale = false;
+    PageRefresh *m_redraw = nullptr;
     QList<std::function<void()>> m_retranslate;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

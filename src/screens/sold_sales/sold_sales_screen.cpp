@@ -10,6 +10,7 @@
 #include "services/database/database_service.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
+#include "widgets/page_refresh.h"
 #include "widgets/text.h"
 
 #include <QAction>
@@ -481,9 +482,10 @@ SoldSalesScreen::SoldSalesScreen(AppState &state, QWidget *parent)
     m_listOrEmpty->addWidget(new EmptyState(glyph::shoppingBagOutline, QStringLiteral("هیچ فرۆشتنێک نەدۆزرایەوە")));
     outer->addWidget(m_listOrEmpty, 1);
 
+    m_redraw = new PageRefresh(this, [this] { refresh(); });
     connect(&m_state, &AppState::changed, this, [this] {
         m_archiveStale = true;
-        refresh();
+        m_redraw->request();
     });
     refresh();
 }

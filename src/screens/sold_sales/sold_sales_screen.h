@@ -11,6 +11,7 @@
 #include <optional>
 
 class AppState;
+class PageRefresh;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -111,6 +112,7 @@ private:
     void _showHero();
 
     AppState &m_state;
+    PageRefresh *m_redraw = nullptr;
     std::unique_ptr<sold_sales::Archive> m_archive;
     sold_sales::InvoiceListModel *m_model;
     sold_sales::Summary m_summary;

@@ -18,6 +18,7 @@
 #include "services/pdf/pdf_service.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
+#include "widgets/page_refresh.h"
 #include "widgets/safe_data_uri_image.h"
 #include "widgets/text.h"
 
@@ -91,9 +92,13 @@ SupplierInvoicesScreen::SupplierInvoicesScreen(AppState &state, QWidget *parent)
     column->addLayout(m_cards);
     column->addStretch(1);
     refresh();
+    m_redraw = new PageRefresh(this, [this] {
+        m_search->setPlaceholderText(tr_(QStringLiteral("گەڕان بە وەسڵ، فرۆشیار، کۆمپانیا، تەلەفون یان ناونیشان...")));
+        refresh();
+    });
     connect(&m_state, &AppState::changed, this, [this] {
         if (!m_state.loading && !m_busy)
-            refresh();
+            m_redraw->request();
     });
 }
 

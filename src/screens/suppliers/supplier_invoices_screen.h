@@ -13,6 +13,7 @@
 #include <optional>
 
 class AppState;
+class PageRefresh;
 class QGridLayout;
 class QLineEdit;
 class QPushButton;
@@ -70,6 +71,7 @@ private:
     void afterPage();
 
     AppState &m_state;
+    PageRefresh *m_redraw = nullptr;
     QString m_filter = QStringLiteral("all");
     QString m_sort = QStringLiteral("newest");
     bool m_compact = false;

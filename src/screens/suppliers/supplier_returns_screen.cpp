@@ -13,6 +13,7 @@
 #include "services/pdf/pdf_service.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
+#include "widgets/page_refresh.h"
 #include "widgets/safe_data_uri_image.h"
 #include "widgets/text.h"
 
@@ -25,6 +26,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QEvent>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -97,7 +99,15 @@ SupplierReturnsScreen::SupplierReturnsScreen(AppState &state, QWidget *parent) :
     column->addLayout(m_history);
     column->addStretch(1);
     rebuild();
+    m_redraw = new PageRefresh(this, [this] { rebuild(); });
     QTimer::singleShot(0, this, &SupplierReturnsScreen::_reload);
+}
+
+void SupplierReturnsScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange && m_redraw)
+        m_redraw->request();
 }
 
 bool SupplierReturnsScreen::voided(const QVariantMap &row)

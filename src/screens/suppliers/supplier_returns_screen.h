@@ -7,6 +7,7 @@
 #include <optional>
 
 class AppState;
+class PageRefresh;
 class QGridLayout;
 class QVBoxLayout;
 enum class InvoiceLanguage;
@@ -33,6 +34,9 @@ public:
     // Asks the document language; overridable by tests.
     std::function<std::optional<InvoiceLanguage>()> askLanguage;
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void rebuild();
     QWidget *historyCard(const QVariantMap &row);
@@ -40,6 +44,7 @@ private:
     QString recorded(const QVariantMap &row, const char *column) const;
 
     AppState &m_state;
+    PageRefresh *m_redraw = nullptr;
     QList<QVariantMap> m_rows;
     bool m_loading = true;
     QGridLayout *m_metrics = nullptr;

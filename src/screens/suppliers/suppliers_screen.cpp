@@ -17,6 +17,7 @@
 #include "services/pdf/payment_voucher_pdf_service.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
+#include "widgets/page_refresh.h"
 #include "widgets/text.h"
 
 #include <QComboBox>
@@ -440,6 +441,19 @@ SuppliersScreen::SuppliersScreen(AppState &state, bool debtsOnly, QWidget *paren
     column->addLayout(m_receipts);
     column->addStretch(1);
     refresh();
+    m_redraw = new PageRefresh(this, [this] {
+        for (QPushButton *option : m_currencyButtons)
+            option->setText(format::currencyCompactLabel(option->property("currency").toString()));
+        m_search->setPlaceholderText(tr_(QStringLiteral("گەڕان بە ناو، مۆبایل، ناونیشان یان ژمارەی پسوولە...")));
+        refresh();
+    });
+}
+
+void SuppliersScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange && m_redraw)
+        m_redraw->request();
 }
 
 QString SuppliersScreen::_currencyView() const

@@ -15,6 +15,7 @@
 #include <optional>
 
 class AppState;
+class PageRefresh;
 class QComboBox;
 class QGridLayout;
 class QLineEdit;
@@ -56,6 +57,9 @@ public:
     // the receipt list below is drawn anew; debts, metrics and the voucher list stay as they are.
     void applySearch();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     // Debts per currency and purchases of every supplier, read once per refresh.
     struct DirectoryIndex
@@ -73,6 +77,7 @@ private:
     QString nativeView(double amount) const;
 
     AppState &m_state;
+    PageRefresh *m_redraw = nullptr;
     bool m_debtsOnlyPage;
     bool m_debtOnly;
     QString m_displayCurrency;

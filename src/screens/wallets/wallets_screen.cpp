@@ -12,6 +12,7 @@
 #include "services/database/database_service.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
+#include "widgets/page_refresh.h"
 #include "widgets/directional_icon.h"
 #include "widgets/message_bar.h"
 #include "widgets/text.h"
@@ -131,9 +132,10 @@ WalletsScreen::WalletsScreen(AppState &state, std::function<void()> goHome, QWid
     m_scroll->setFrameShape(QFrame::NoFrame);
     outer->addWidget(m_scroll);
     refresh();
+    m_redraw = new PageRefresh(this, [this] { refresh(); });
     connect(&m_state, &AppState::changed, this, [this] {
         if (!m_state.loading)
-            refresh();
+            m_redraw->request();
     });
 }
 
@@ -177,8 +179,8 @@ void WalletsScreen::message(const QString &text)
 void WalletsScreen::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange)
-        refresh();
+    if (event->type() == QEvent::LanguageChange && m_redraw)
+        m_redraw->request();
 }
 
 void WalletsScreen::refresh()

@@ -9,6 +9,7 @@
 #include <optional>
 
 class AppState;
+class PageRefresh;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -68,6 +69,7 @@ private:
     void message(const QString &text);
 
     AppState &m_state;
+    PageRefresh *m_redraw = nullptr;
     std::function<void()> m_goHome;
     std::optional<qint64> m_selectedWalletId;
     QString m_displayCurrency;

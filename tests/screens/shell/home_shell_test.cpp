@@ -7,6 +7,7 @@
 #include "screens/exchange/currency_exchange_screen.h"
 #include "screens/globalization/globalization_control_center_screen.h"
 #include "screens/invoices/invoices_screen.h"
+#include "screens/sale/sale_screen.h"
 #include "screens/shell/home_shell.h"
 #include "screens/shell/shell_sheets.h"
 #include "screens/warranty/warranty_verification_screen.h"
@@ -16,8 +17,10 @@
 #include "widgets/icon.h"
 #include "widgets/text.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -64,6 +67,30 @@ protected:
         shell->_showMoreMenu();
         QCoreApplication::processEvents();
         return shell->moduleSheet();
+    }
+
+    // The widgets of a page, to tell whether it drew anything anew.
+    static QList<QPointer<QWidget>> partsOf(QWidget *page)
+    {
+        QList<QPointer<QWidget>> parts;
+        for (QWidget *part : page->findChildren<QWidget *>())
+            parts.append(part);
+        return parts;
+    }
+
+    // Whether a label or a list of the page holds the text.
+    static bool holdsText(QWidget *page, const QString &text)
+    {
+        for (const QLabel *label : page->findChildren<QLabel *>())
+            if (label->text().contains(text))
+                return true;
+        for (const QAbstractItemView *view : page->findChildren<QAbstractItemView *>()) {
+            const QAbstractItemModel *model = view->model();
+            for (int row = 0; model && row < model->rowCount(); ++row)
+                if (model->index(row, 0).data().toString().contains(text))
+                    return true;
+        }
+        return false;
     }
 
     static QList<int> pagesOf(const QList<MoreTile *> &tiles)
@@ -559,30 +586,54 @@ TEST_F(HomeShellTest, ASettingsPageHiddenDuringASwitchIsCurrentWhenShown)
 namespace {
 
 // A kept page switched while hidden and then shown reads as one built in the new language: no
-// text of the old language, the new direction, the same faults as a fresh page (if any).
+// text of the old language, the new direction, the same faults as a fresh page (if any), in the
+// old theme or a new one. The shell keeps the pages that hold work in progress and any page the
+// owner has typed into; while hidden they do no work for the switch and draw it just before they
+// are shown.
 TEST_F(HomeShellTest, KeptPagesSwitchedWhileHiddenShowOnlyTheNewLanguage)
 {
-    const int kept[] = {2, 5, 6, 7, 10, 11, 12, 33};
+    const struct
+    {
+        int page;
+        bool typedInto; // kept because one of its fields holds typed text
+    } kept[] = {{1, false},  {2, false},  {3, true},   {4, true},   {5, false},  {6, false},  {7, false},
+                {10, false}, {11, false}, {12, false}, {15, true},  {17, true},  {18, false}, {19, true},  {20, false},
+                {21, false}, {23, true},  {24, false}, {33, false}};
     const struct
     {
         const char *language;
+        const char *theme;
         Qt::LayoutDirection direction;
-    } switches[] = {{"en", Qt::LeftToRight}, {"ar", Qt::RightToLeft}};
-    for (int page : kept)
-        shell->openPage(page);
+    } switches[] = {{"en", "light", Qt::LeftToRight}, {"ar", "light", Qt::RightToLeft}, {"ar", "dark", Qt::RightToLeft}};
     QList<QPointer<QWidget>> built;
-    for (int page : kept)
-        built.append(shell->pages()->widget(page));
+    for (const auto &entry : kept) {
+        shell->openPage(entry.page);
+        QCoreApplication::processEvents();
+        built.append(shell->pages()->widget(entry.page));
+        if (entry.typedInto) {
+            auto *field = built.last()->findChild<QLineEdit *>();
+            ASSERT_NE(field, nullptr) << entry.page;
+            field->setModified(true);
+        }
+    }
     for (const auto &change : switches) {
         const QString language = QString::fromLatin1(change.language);
         shell->openPage(0);
+        QList<QList<QPointer<QWidget>>> parts;
+        for (const QPointer<QWidget> &page : built)
+            parts.append(partsOf(page));
         state->setAppLanguage(language);
+        state->setAppThemeMode(QString::fromLatin1(change.theme));
         QCoreApplication::processEvents();
+        for (int i = 0; i < int(std::size(kept)); ++i) {
+            ASSERT_EQ(shell->pages()->widget(kept[i].page), built[i].data()) << kept[i].page << " is kept";
+            EXPECT_EQ(partsOf(built[i]), parts[i]) << kept[i].page << " builds nothing while hidden, " << change.theme;
+        }
         HomeShell fresh(*state);
         fresh.resize(shell->size());
         fresh.show();
         for (int i = 0; i < int(std::size(kept)); ++i) {
-            const int page = kept[i];
+            const int page = kept[i].page;
             shell->openPage(page);
             fresh.openPage(page);
             for (int turn = 0; turn < 3; ++turn)
@@ -593,8 +644,88 @@ TEST_F(HomeShellTest, KeptPagesSwitchedWhileHiddenShowOnlyTheNewLanguage)
             const QStringList faults = screenChecks::languageFaults(shown, language);
             const QStringList freshFaults = screenChecks::languageFaults(fresh.pages()->currentWidget(), language);
             EXPECT_EQ(faults.size(), freshFaults.size())
-                << page << ' ' << change.language << '\n' << faults.join(QLatin1Char('\n')).toStdString();
+                << page << ' ' << change.language << ' ' << change.theme << '\n'
+                << faults.join(QLatin1Char('\n')).toStdString();
         }
+    }
+    state->setAppThemeMode(QStringLiteral("light"));
+}
+
+// The till's cart is the sale being rung up: switches while the till is hidden leave it as it
+// was, drawn in the new language and direction when the till is shown again.
+TEST_F(HomeShellTest, TheTillKeepsItsCartAcrossSwitchesWhileHidden)
+{
+    Product cable;
+    cable.name = QStringLiteral("Cable");
+    cable.sku = QStringLiteral("CBL-1");
+    cable.salePrice = 12;
+    cable.costPrice = 6;
+    cable.stock = 10;
+    state->database.addProduct(cable);
+    state->reload();
+    shell->openPage(1);
+    auto *till = qobject_cast<SaleScreen *>(shell->pages()->currentWidget());
+    ASSERT_NE(till, nullptr);
+    till->addProduct(state->products.first());
+    till->addProduct(state->products.first());
+    ASSERT_EQ(till->form().cart.size(), 1);
+    const struct
+    {
+        const char *language;
+        Qt::LayoutDirection direction;
+    } switches[] = {{"en", Qt::LeftToRight}, {"ar", Qt::RightToLeft}};
+    for (const auto &change : switches) {
+        shell->openPage(0);
+        state->setAppLanguage(QString::fromLatin1(change.language));
+        QCoreApplication::processEvents();
+        shell->openPage(1);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(shell->pages()->currentWidget(), till) << change.language;
+        ASSERT_EQ(till->form().cart.size(), 1) << change.language;
+        EXPECT_EQ(till->form().cart.first().qty, 2) << change.language;
+        EXPECT_EQ(till->layoutDirection(), change.direction) << change.language;
+        EXPECT_NE(till->findChild<QWidget *>(QStringLiteral("cartCard_0")), nullptr) << "the line is drawn";
+    }
+}
+
+// A reload while a page is hidden costs the page nothing; the page shows the new records the
+// moment it is shown, before it is painted.
+TEST_F(HomeShellTest, HiddenPagesDrawAReloadWhenShown)
+{
+    const struct
+    {
+        int page;
+        const char *shows;
+    } pages[] = {{1, "Lamp Tester"}, {3, "Lamp Tester"}, {4, "Rebin Tester"}, {13, "Vault Tester"}};
+    for (const auto &entry : pages) {
+        shell->openPage(entry.page);
+        QCoreApplication::processEvents();
+    }
+    shell->openPage(0);
+    QList<QList<QPointer<QWidget>>> parts;
+    for (const auto &entry : pages)
+        parts.append(partsOf(shell->pages()->widget(entry.page)));
+
+    Product lamp;
+    lamp.name = QStringLiteral("Lamp Tester");
+    lamp.sku = QStringLiteral("LMP-1");
+    lamp.salePrice = 20;
+    lamp.stock = 3;
+    state->database.addProduct(lamp);
+    Customer rebin;
+    rebin.name = QStringLiteral("Rebin Tester");
+    state->database.addCustomer(rebin);
+    state->database.addWallet(QStringLiteral("IQD"), QStringLiteral("Bank"), QStringLiteral("Vault Tester"), 0, 1);
+    state->reload();
+    QCoreApplication::processEvents();
+
+    for (int i = 0; i < int(std::size(pages)); ++i) {
+        const QString shows = QString::fromLatin1(pages[i].shows);
+        QWidget *page = shell->pages()->widget(pages[i].page);
+        EXPECT_EQ(partsOf(page), parts[i]) << pages[i].page << " builds nothing while hidden";
+        EXPECT_FALSE(holdsText(page, shows)) << pages[i].page << " waits";
+        shell->openPage(pages[i].page);
+        EXPECT_TRUE(holdsText(page, shows)) << pages[i].page << " is drawn before its first paint";
     }
 }
 
