@@ -9,6 +9,7 @@
 #include "widgets/common.h"
 #include "widgets/icon.h"
 #include "widgets/message_bar.h"
+#include "widgets/page_refresh.h"
 #include "widgets/text.h"
 #include "screens/aftersales/after_sales_ui.h"
 #include "screens/aftersales/service_ticket_details.h"
@@ -33,6 +34,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -65,6 +67,28 @@ QString pickLabel(const Label &label)
                            QString::fromUtf8(label.en));
 }
 
+// Puts a rebuilt scroll bar back where the old one stood once the new content is laid out far
+// enough to hold it; a scroll by the owner ends the wait.
+void restoreScroll(QScrollBar *bar, int value)
+{
+    if (value <= 0)
+        return;
+    bar->setValue(value);
+    if (bar->value() == value)
+        return;
+    auto *wait = new QObject(bar);
+    const auto stop = [bar, wait] {
+        QObject::disconnect(bar, nullptr, wait, nullptr);
+        wait->deleteLater();
+    };
+    QObject::connect(bar, &QScrollBar::rangeChanged, wait, [bar, value, stop](int, int max) {
+        bar->setValue(std::min(value, max));
+        if (max >= value || bar->isVisible())
+            stop();
+    });
+    QObject::connect(bar, &QScrollBar::actionTriggered, wait, stop);
+}
+
 } // namespace
 
 AfterSalesControlCenterScreen::AfterSalesControlCenterScreen(AppState &state, QWidget *parent)
@@ -77,6 +101,41 @@ AfterSalesControlCenterScreen::AfterSalesControlCenterScreen(AppState &state, QW
     m_root = new QVBoxLayout(this);
     m_root->setContentsMargins(12, 12, 12, 12);
     load();
+    m_redraw = new PageRefresh(this, [this] { redraw(); });
+}
+
+void AfterSalesControlCenterScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange && m_redraw)
+        m_redraw->request();
+}
+
+void AfterSalesControlCenterScreen::redraw()
+{
+    struct Typed
+    {
+        QString text;
+        bool modified = false;
+        int cursor = 0;
+    } serial;
+    if (auto *field = findChild<QLineEdit *>(QStringLiteral("afterSalesSerial")))
+        serial = {field->text(), field->isModified(), field->cursorPosition()};
+    QList<int> scrolled;
+    for (int i = 0; m_tabs && i < m_tabs->count(); ++i) {
+        auto *scroll = qobject_cast<QScrollArea *>(m_tabs->widget(i));
+        scrolled.append(scroll ? scroll->verticalScrollBar()->value() : 0);
+    }
+    rebuild();
+    if (auto *field = findChild<QLineEdit *>(QStringLiteral("afterSalesSerial"))) {
+        field->setText(serial.text);
+        field->setModified(serial.modified);
+        field->setCursorPosition(serial.cursor);
+    }
+    for (int i = 0; m_tabs && i < std::min<int>(m_tabs->count(), scrolled.size()); ++i) {
+        if (auto *scroll = qobject_cast<QScrollArea *>(m_tabs->widget(i)))
+            restoreScroll(scroll->verticalScrollBar(), scrolled[i]);
+    }
 }
 
 QString AfterSalesControlCenterScreen::l(const char *ku, const char *ar, const char *fa, const char *en) const

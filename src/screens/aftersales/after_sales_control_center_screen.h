@@ -12,6 +12,7 @@
 #include <functional>
 
 class AppState;
+class PageRefresh;
 class QDialog;
 class QTabWidget;
 class QVBoxLayout;
@@ -53,10 +54,14 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     QString l(const char *ku, const char *ar, const char *fa, const char *en) const;
     void rebuild();
+    // Rebuilds the page in the active language and theme, keeping the typed serial and the scroll
+    // of each tab.
+    void redraw();
     QWidget *hero();
     QWidget *listShell(QWidget *button, const QList<QWidget *> &items, const QString &title);
     QWidget *ticketCard(const QVariantMap &ticket);
@@ -88,4 +93,5 @@ private:
     QVBoxLayout *m_root = nullptr;
     QTabWidget *m_tabs = nullptr;
     QList<QPointer<QWidget>> m_busyControls;
+    PageRefresh *m_redraw = nullptr;
 };

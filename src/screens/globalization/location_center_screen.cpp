@@ -12,6 +12,7 @@
 #include "widgets/common.h"
 #include "widgets/icon.h"
 #include "widgets/message_bar.h"
+#include "widgets/page_refresh.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -24,9 +25,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <array>
 #include <cmath>
 
 using form_ui::isolated;
@@ -75,6 +81,28 @@ QString encodeComponent(const QString &text)
 
 const QString mapsHost = QStringLiteral("https://www.google.com");
 
+// Puts a rebuilt scroll bar back where the old one stood once the new content is laid out far
+// enough to hold it; a scroll by the owner ends the wait.
+void restoreScroll(QScrollBar *bar, int value)
+{
+    if (value <= 0)
+        return;
+    bar->setValue(value);
+    if (bar->value() == value)
+        return;
+    auto *wait = new QObject(bar);
+    const auto stop = [bar, wait] {
+        QObject::disconnect(bar, nullptr, wait, nullptr);
+        wait->deleteLater();
+    };
+    QObject::connect(bar, &QScrollBar::rangeChanged, wait, [bar, value, stop](int, int max) {
+        bar->setValue(std::min(value, max));
+        if (max >= value || bar->isVisible())
+            stop();
+    });
+    QObject::connect(bar, &QScrollBar::actionTriggered, wait, stop);
+}
+
 } // namespace
 
 LocationCenterScreen::LocationCenterScreen(AppState &state, QWidget *parent)
@@ -82,8 +110,67 @@ LocationCenterScreen::LocationCenterScreen(AppState &state, QWidget *parent)
     , m_state(state)
 {
     setObjectName(QStringLiteral("locationCenter"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
     build();
     _load();
+    m_redraw = new PageRefresh(this, [this] { redraw(); });
+}
+
+void LocationCenterScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange && m_redraw)
+        m_redraw->request();
+}
+
+void LocationCenterScreen::redraw()
+{
+    struct Typed
+    {
+        QString text;
+        bool modified;
+        int cursor;
+    };
+    const auto lines = [this] {
+        return std::array<QLineEdit *, 6>{m_name, m_latitude, m_longitude, m_radius, m_hours, m_delivery};
+    };
+    const auto notes = [this] { return std::array<QPlainTextEdit *, 3>{m_address, m_parking, m_emergency}; };
+    QList<Typed> typed;
+    for (QLineEdit *edit : lines())
+        typed.append({edit->text(), edit->isModified(), edit->cursorPosition()});
+    for (QPlainTextEdit *edit : notes())
+        typed.append({edit->toPlainText(), edit->document()->isModified(), edit->textCursor().position()});
+    const int view = m_views->currentIndex();
+    const int scrolled = m_scroll->verticalScrollBar()->value();
+
+    QWidget *old = m_body;
+    m_tiles.clear();
+    m_tileValues.clear();
+    m_detailValues.clear();
+    build();
+    retireWidget(old);
+
+    int i = 0;
+    for (QLineEdit *edit : lines()) {
+        const QSignalBlocker quiet(edit);
+        edit->setText(typed[i].text);
+        edit->setModified(typed[i].modified);
+        edit->setCursorPosition(typed[i].cursor);
+        ++i;
+    }
+    for (QPlainTextEdit *edit : notes()) {
+        const QSignalBlocker quiet(edit);
+        edit->setPlainText(typed[i].text);
+        edit->document()->setModified(typed[i].modified);
+        QTextCursor cursor = edit->textCursor();
+        cursor.setPosition(std::min<int>(typed[i].cursor, edit->document()->characterCount() - 1));
+        edit->setTextCursor(cursor);
+        ++i;
+    }
+    refresh();
+    m_views->setCurrentIndex(view);
+    restoreScroll(m_scroll->verticalScrollBar(), scrolled);
 }
 
 QString LocationCenterScreen::t(const char *ku, const char *ar, const char *fa, const char *en, const char *tr) const
@@ -190,8 +277,10 @@ void LocationCenterScreen::message(const QString &text, bool error)
 void LocationCenterScreen::build()
 {
     setLayoutDirection(ZeltoI18n::isRtlLanguage(m_state.language().toLower()) ? Qt::RightToLeft : Qt::LeftToRight);
-    m_views = new QStackedLayout(this);
-    auto *loadingView = new QWidget(this);
+    m_body = new QWidget(this);
+    layout()->addWidget(m_body);
+    m_views = new QStackedLayout(m_body);
+    auto *loadingView = new QWidget(m_body);
     auto *loadingColumn = new QVBoxLayout(loadingView);
     auto *spinner = new QProgressBar(loadingView);
     spinner->setObjectName(QStringLiteral("locationLoading"));
@@ -201,7 +290,8 @@ void LocationCenterScreen::build()
     loadingColumn->addWidget(spinner, 0, Qt::AlignCenter);
     m_views->addWidget(loadingView);
 
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = new QScrollArea(m_body);
+    m_scroll = scroll;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

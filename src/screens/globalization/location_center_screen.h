@@ -7,12 +7,14 @@
 #include <optional>
 
 class AppState;
+class PageRefresh;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QProgressBar;
+class QScrollArea;
 class QStackedLayout;
 
 // Home-shell page 39: the business location kept in the settings store, for every user to read
@@ -48,12 +50,15 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     QString t(const char *ku, const char *ar, const char *fa, const char *en, const char *tr) const;
     // The English message key in the page's language.
     QString say(const QString &english) const;
     void build();
+    // Builds the page again in the active language and theme, keeping what was typed and the scroll.
+    void redraw();
     void refresh();
     void layoutTiles();
     void copy(const QString &text, const QString &label);
@@ -77,6 +82,9 @@ private:
     QPlainTextEdit *m_parking = nullptr;
     QPlainTextEdit *m_emergency = nullptr;
 
+    QWidget *m_body = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    PageRefresh *m_redraw = nullptr;
     QStackedLayout *m_views = nullptr;
     QWidget *m_content = nullptr;
     QLabel *m_subtitle = nullptr;

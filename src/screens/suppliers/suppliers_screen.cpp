@@ -447,6 +447,10 @@ SuppliersScreen::SuppliersScreen(AppState &state, bool debtsOnly, QWidget *paren
         m_search->setPlaceholderText(tr_(QStringLiteral("گەڕان بە ناو، مۆبایل، ناونیشان یان ژمارەی پسوولە...")));
         refresh();
     });
+    connect(&m_state, &AppState::changed, this, [this] {
+        if (!m_state.loading)
+            m_redraw->request();
+    });
 }
 
 void SuppliersScreen::changeEvent(QEvent *event)

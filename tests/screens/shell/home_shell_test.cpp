@@ -2,6 +2,7 @@
 #include "core/i18n/zelto_i18n.h"
 #include "core/registry/app_module_registry.h"
 #include "core/theme/zelto_theme.h"
+#include "models/party_records.h"
 #include "screens/customers/customers_screen.h"
 #include "screens/dashboard/dashboard_screen.h"
 #include "screens/exchange/currency_exchange_screen.h"
@@ -22,10 +23,13 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -596,9 +600,12 @@ TEST_F(HomeShellTest, KeptPagesSwitchedWhileHiddenShowOnlyTheNewLanguage)
     {
         int page;
         bool typedInto; // kept because one of its fields holds typed text
+        const char *field = nullptr; // the field typed into, when its text must outlast the switches
+        const char *typed = nullptr;
     } kept[] = {{1, false},  {2, false},  {3, true},   {4, true},   {5, false},  {6, false},  {7, false},
                 {10, false}, {11, false}, {12, false}, {15, true},  {17, true},  {18, false}, {19, true},  {20, false},
-                {21, false}, {23, true},  {24, false}, {33, false}};
+                {21, false}, {23, true},  {24, false}, {26, true, "afterSalesSerial", "4711"},
+                {33, false}, {39, true, "locationLatitude", "36.19"}};
     const struct
     {
         const char *language;
@@ -611,8 +618,11 @@ TEST_F(HomeShellTest, KeptPagesSwitchedWhileHiddenShowOnlyTheNewLanguage)
         QCoreApplication::processEvents();
         built.append(shell->pages()->widget(entry.page));
         if (entry.typedInto) {
-            auto *field = built.last()->findChild<QLineEdit *>();
+            auto *field = entry.field ? built.last()->findChild<QLineEdit *>(QString::fromLatin1(entry.field))
+                                      : built.last()->findChild<QLineEdit *>();
             ASSERT_NE(field, nullptr) << entry.page;
+            if (entry.typed)
+                field->setText(QString::fromLatin1(entry.typed));
             field->setModified(true);
         }
     }
@@ -641,6 +651,12 @@ TEST_F(HomeShellTest, KeptPagesSwitchedWhileHiddenShowOnlyTheNewLanguage)
             QWidget *shown = shell->pages()->currentWidget();
             ASSERT_EQ(shown, built[i].data()) << page << " is kept, not built again";
             EXPECT_EQ(shown->layoutDirection(), change.direction) << page << ' ' << change.language;
+            if (kept[i].field) {
+                auto *field = shown->findChild<QLineEdit *>(QString::fromLatin1(kept[i].field));
+                ASSERT_NE(field, nullptr) << page;
+                EXPECT_EQ(field->text(), QString::fromLatin1(kept[i].typed)) << page << " keeps what was typed";
+                EXPECT_TRUE(field->isModified()) << page << " still counts as typed into";
+            }
             const QStringList faults = screenChecks::languageFaults(shown, language);
             const QStringList freshFaults = screenChecks::languageFaults(fresh.pages()->currentWidget(), language);
             EXPECT_EQ(faults.size(), freshFaults.size())
@@ -649,6 +665,90 @@ TEST_F(HomeShellTest, KeptPagesSwitchedWhileHiddenShowOnlyTheNewLanguage)
         }
     }
     state->setAppThemeMode(QStringLiteral("light"));
+}
+
+// The after-sales and location centres are drawn anew for a switch made while they are hidden:
+// what the owner typed, the tab chosen and how far the page was scrolled carry over into the
+// rebuilt page, which speaks only the new language.
+TEST_F(HomeShellTest, RedrawnCentresCarryTheirWorkAcrossSwitchesWhileHidden)
+{
+    state->managerCenterUnlocked = true; // the location editor is shown
+    shell->resize(1280, 640);
+    shell->openPage(26);
+    QCoreApplication::processEvents();
+    QWidget *afterSales = shell->pages()->widget(26);
+    auto *tabs = afterSales->findChild<QTabWidget *>(QStringLiteral("afterSalesTabs"));
+    ASSERT_NE(tabs, nullptr);
+    tabs->setCurrentIndex(4);
+    auto *serial = afterSales->findChild<QLineEdit *>(QStringLiteral("afterSalesSerial"));
+    ASSERT_NE(serial, nullptr);
+    QTest::keyClicks(serial, QStringLiteral("4711"));
+
+    shell->openPage(39);
+    QCoreApplication::processEvents();
+    QWidget *location = shell->pages()->widget(39);
+    auto *name = location->findChild<QLineEdit *>(QStringLiteral("locationName"));
+    auto *address = location->findChild<QPlainTextEdit *>(QStringLiteral("locationAddress"));
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(address, nullptr);
+    name->clear();
+    QTest::keyClicks(name, QStringLiteral("12"));
+    QTest::keyClicks(address, QStringLiteral("7"));
+    ASSERT_TRUE(address->document()->isModified());
+    auto *bar = location->findChild<QScrollArea *>()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the page must scroll for the check to mean anything";
+    bar->setValue(bar->maximum() / 2);
+    const int scrolled = bar->value();
+    ASSERT_GT(scrolled, 0);
+
+    const struct
+    {
+        const char *language;
+        Qt::LayoutDirection direction;
+        const char *tickets;
+        const char *title;
+    } switches[] = {{"en", Qt::LeftToRight, "Tickets", "Location & Branch Center"},
+                    {"ar", Qt::RightToLeft, "التذاكر", "مركز الموقع والفرع"}};
+    for (const auto &change : switches) {
+        shell->openPage(0);
+        state->setAppLanguage(QString::fromLatin1(change.language));
+        QCoreApplication::processEvents();
+
+        shell->openPage(26);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(shell->pages()->currentWidget(), afterSales) << change.language;
+        EXPECT_EQ(afterSales->layoutDirection(), change.direction) << change.language;
+        const auto allTabs = afterSales->findChildren<QTabWidget *>(QStringLiteral("afterSalesTabs"));
+        ASSERT_EQ(allTabs.size(), 1) << change.language << ": the old page is gone";
+        EXPECT_EQ(allTabs.first()->currentIndex(), 4) << change.language;
+        EXPECT_EQ(allTabs.first()->tabText(0), QString::fromUtf8(change.tickets)) << change.language;
+        serial = afterSales->findChild<QLineEdit *>(QStringLiteral("afterSalesSerial"));
+        ASSERT_NE(serial, nullptr);
+        EXPECT_EQ(serial->text(), QStringLiteral("4711")) << change.language;
+        EXPECT_TRUE(serial->isModified()) << change.language;
+
+        shell->openPage(39);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(shell->pages()->currentWidget(), location) << change.language;
+        EXPECT_EQ(location->layoutDirection(), change.direction) << change.language;
+        const auto titles = location->findChildren<QLabel *>(QStringLiteral("locationTitle"));
+        ASSERT_EQ(titles.size(), 1) << change.language << ": the old page is gone";
+        EXPECT_EQ(titles.first()->text(), QString::fromUtf8(change.title)) << change.language;
+        name = location->findChild<QLineEdit *>(QStringLiteral("locationName"));
+        address = location->findChild<QPlainTextEdit *>(QStringLiteral("locationAddress"));
+        ASSERT_NE(name, nullptr);
+        ASSERT_NE(address, nullptr);
+        EXPECT_EQ(name->text(), QStringLiteral("12")) << change.language;
+        EXPECT_TRUE(name->isModified()) << change.language;
+        EXPECT_TRUE(address->toPlainText().contains(QLatin1Char('7'))) << change.language;
+        EXPECT_TRUE(address->document()->isModified()) << change.language;
+        const auto tileValues = location->findChildren<QLabel *>(QStringLiteral("tileValue"));
+        ASSERT_FALSE(tileValues.isEmpty());
+        EXPECT_TRUE(tileValues.first()->text().contains(QStringLiteral("12"))) << "the tiles show the typed name";
+        bar = location->findChild<QScrollArea *>()->verticalScrollBar();
+        EXPECT_GT(bar->value(), 0) << change.language;
+        EXPECT_EQ(bar->value(), std::min(scrolled, bar->maximum())) << change.language;
+    }
 }
 
 // The till's cart is the sale being rung up: switches while the till is hidden leave it as it
@@ -696,7 +796,8 @@ TEST_F(HomeShellTest, HiddenPagesDrawAReloadWhenShown)
     {
         int page;
         const char *shows;
-    } pages[] = {{1, "Lamp Tester"}, {3, "Lamp Tester"}, {4, "Rebin Tester"}, {13, "Vault Tester"}};
+    } pages[] = {{1, "Lamp Tester"}, {3, "Lamp Tester"}, {4, "Rebin Tester"}, {13, "Vault Tester"},
+                 {15, "Dara Supplier Tester"}};
     for (const auto &entry : pages) {
         shell->openPage(entry.page);
         QCoreApplication::processEvents();
@@ -716,6 +817,9 @@ TEST_F(HomeShellTest, HiddenPagesDrawAReloadWhenShown)
     rebin.name = QStringLiteral("Rebin Tester");
     state->database.addCustomer(rebin);
     state->database.addWallet(QStringLiteral("IQD"), QStringLiteral("Bank"), QStringLiteral("Vault Tester"), 0, 1);
+    Supplier dara;
+    dara.name = QStringLiteral("Dara Supplier Tester");
+    state->database.addSupplier(dara);
     state->reload();
     QCoreApplication::processEvents();
 
