@@ -6,6 +6,7 @@
 #include "services/pdf/pdf_font_service.h"
 #include "services/pdf/pdf_kit.h"
 #include "services/pdf/pdf_layout.h"
+#include "services/pdf/pdf_page_text.h"
 #include "services/pdf/pdf_unicode_service.h"
 
 #include <QGlyphRun>
@@ -233,7 +234,7 @@ public:
                 const CellTexts::Laid *const *cells = &m_cells[size_t(r) * size_t(n)];
                 for (qsizetype i = 0; i < n; ++i) {
                     for (const QGlyphRun &run : cells[i]->runs)
-                        painter.drawGlyphRun(QPointF(x + kPad, y + kPad), run);
+                        pdf::drawGlyphRun(painter, QPointF(x + kPad, y + kPad), run);
                     x += m_widths[size_t(i)];
                 }
             }
