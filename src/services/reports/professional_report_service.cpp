@@ -436,6 +436,15 @@ ReportDocument ProfessionalReportService::build(DatabaseService &database, Profe
     // on a reader connection of their own, or after it here when the file cannot be shared now. The
     // whole history is summed from kept totals, too quickly to be worth a second connection.
     database.ensureAccountingLedgerCurrent();
+    // Only the comprehensive and the profit and loss reports print figures of the summary; the
+    // others read their records alone, a long window's sales in halves on this connection and a
+    // reader.
+    if (kind != ProfessionalReportKind::comprehensive && kind != ProfessionalReportKind::profitLoss) {
+        const std::shared_ptr<DatabaseService> second =
+            report_sources::readsInHalves(kind, firstDay, lastDay) ? database.openReader() : nullptr;
+        return _buildReport(AccountingPeriodSummary{}, kind,
+                            report_sources::load(database, kind, firstDay, lastDay, second.get()), context, window);
+    }
     const std::shared_ptr<DatabaseService> reader =
         window.start || window.end ? database.openReader() : std::unique_ptr<DatabaseService>();
     if (!reader) {
