@@ -274,32 +274,39 @@ int PageText::fontIndex(const QRawFont &font)
 
 void PageText::add(const QPointF &origin, const QGlyphRun &run, QRgb color)
 {
+    const QList<quint32> indexes = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    std::vector<Glyph> glyphs;
+    glyphs.reserve(size_t(indexes.size()));
+    for (qsizetype i = 0; i < std::min(indexes.size(), positions.size()); ++i)
+        glyphs.push_back({positions[i], indexes[i]});
+    add(origin, run.rawFont(), glyphs.data(), qsizetype(glyphs.size()), color);
+}
+
+void PageText::add(const QPointF &origin, const QRawFont &font, const Glyph *glyphs, qsizetype count, QRgb color)
+{
     if (m_pages.empty())
         beginPage();
-    const QList<quint32> glyphs = run.glyphIndexes();
-    const QList<QPointF> positions = run.positions();
-    if (glyphs.isEmpty())
+    if (count <= 0)
         return;
-    Run kept{fontIndex(run.rawFont()), color, {}, {}};
-    const qsizetype count = std::min(glyphs.size(), positions.size());
-    kept.positions.reserve(size_t(count));
-    kept.glyphs.assign(glyphs.begin(), glyphs.begin() + count);
+    Page &page = m_pages.back();
+    page.runs.push_back({fontIndex(font), color, qsizetype(page.glyphs.size()), count});
     for (qsizetype i = 0; i < count; ++i) {
-        const QPointF at = origin + positions[i];
-        kept.positions.emplace_back(toFixed64(at.x()), toFixed64(at.y()));
+        const QPointF at = origin + glyphs[i].position;
+        page.glyphs.push_back({QPointF(toFixed64(at.x()), toFixed64(at.y())), glyphs[i].index});
     }
     m_glyphCount += count;
-    m_pages.back().push_back(std::move(kept));
 }
 
 void PageText::paintSamples(QPainter &painter)
 {
     // The distinct glyphs of each font, in order.
     std::vector<std::vector<bool>> seen(m_fonts.size());
-    for (const auto &page : m_pages) {
-        for (const Run &run : page) {
+    for (const Page &page : m_pages) {
+        for (const Run &run : page.runs) {
             auto &marks = seen[size_t(run.font)];
-            for (const quint32 glyph : run.glyphs) {
+            for (qsizetype g = run.first; g < run.first + run.count; ++g) {
+                const quint32 glyph = page.glyphs[size_t(g)].index;
                 if (glyph >= marks.size())
                     marks.resize(size_t(glyph) + 1);
                 marks[glyph] = true;
@@ -398,8 +405,8 @@ JoinPart PageText::finish(QByteArray part) const
 
     joined.overlays.reserve(m_pages.size());
     QByteArray content;
-    for (const auto &page : m_pages) {
-        if (page.empty()) {
+    for (const Page &page : m_pages) {
+        if (page.runs.empty()) {
             joined.overlays.emplace_back();
             continue;
         }
@@ -407,8 +414,9 @@ JoinPart PageText::finish(QByteArray part) const
         content.append("q 1 0 0 -1 0 " + pageHeight + " cm BT\n");
         int font = -1;
         std::optional<QRgb> color;
-        for (const Run &run : page) {
+        for (const Run &run : page.runs) {
             const Face &face = faces[size_t(run.font)];
+            const Glyph *const glyphs = page.glyphs.data() + run.first;
             if (run.font != font) {
                 font = run.font;
                 content.append(face.selection).append('\n');
@@ -425,13 +433,13 @@ JoinPart PageText::finish(QByteArray part) const
             // Line by line (a cell's text may wrap), each line's glyphs from the left so that the
             // string mostly runs on by the glyphs' own widths.
             const double unit = face.size / 1000;
-            const size_t count = run.glyphs.size();
+            const size_t count = size_t(run.count);
             for (size_t begin = 0; begin < count;) {
                 size_t end = begin + 1;
-                while (end < count && run.positions[end].y() == run.positions[begin].y())
+                while (end < count && glyphs[end].position.y() == glyphs[begin].position.y())
                     ++end;
-                const bool leftward = run.positions[end - 1].x() < run.positions[begin].x();
-                const QPointF &first = run.positions[leftward ? end - 1 : begin];
+                const bool leftward = glyphs[end - 1].position.x() < glyphs[begin].position.x();
+                const QPointF &first = glyphs[leftward ? end - 1 : begin].position;
                 content.append("1 0 0 -1 ");
                 appendNumber(content, first.x(), 6);
                 content.append(' ');
@@ -441,13 +449,13 @@ JoinPart PageText::finish(QByteArray part) const
                 double cursor = first.x();
                 for (size_t k = 0; k < end - begin; ++k) {
                     const size_t g = leftward ? end - 1 - k : begin + k;
-                    const quint32 glyph = run.glyphs[g];
+                    const quint32 glyph = glyphs[g].index;
                     const int code = glyph < face.codes.size() ? face.codes[glyph] : -1;
                     if (code < 0)
                         unexpected("glyph without code");
                     // Moves to the glyph's own origin (thousandths of the size, leftwards) when the
                     // string has drifted from it by the painter's own rounding step (1/64 point).
-                    const double drift = cursor - run.positions[g].x();
+                    const double drift = cursor - glyphs[g].position.x();
                     if (std::abs(drift) >= kTolerance) {
                         const double shift = std::round(drift / unit);
                         content.append('>');
@@ -470,18 +478,46 @@ JoinPart PageText::finish(QByteArray part) const
     return joined;
 }
 
+namespace {
+
+// Whether the painter draws plain text: page coordinates, no clip, an opaque solid pen.
+bool plainPainter(const QPainter &painter)
+{
+    const QPen pen = painter.pen();
+    return painter.transform().type() == QTransform::TxNone && !painter.hasClipping() && painter.opacity() == 1
+        && pen.style() == Qt::SolidLine && pen.brush().style() == Qt::SolidPattern && pen.color().alpha() == 255;
+}
+
+} // namespace
+
 void drawGlyphRun(QPainter &painter, const QPointF &origin, const QGlyphRun &run)
 {
     PageText *const text = PageText::current();
-    const QPen pen = painter.pen();
-    const bool plain = text && painter.transform().type() == QTransform::TxNone && !painter.hasClipping()
-        && painter.opacity() == 1 && pen.style() == Qt::SolidLine && pen.brush().style() == Qt::SolidPattern
-        && pen.color().alpha() == 255 && !run.overline() && !run.underline() && !run.strikeOut();
-    if (!plain) {
+    if (text && plainPainter(painter) && !run.overline() && !run.underline() && !run.strikeOut())
+        text->add(origin, run, painter.pen().color().rgb());
+    else
         painter.drawGlyphRun(origin, run);
+}
+
+void drawGlyphs(QPainter &painter, const QPointF &origin, const QRawFont &font, const Glyph *glyphs, qsizetype count)
+{
+    if (PageText *const text = PageText::current(); text && plainPainter(painter)) {
+        text->add(origin, font, glyphs, count, painter.pen().color().rgb());
         return;
     }
-    text->add(origin, run, pen.color().rgb());
+    QList<quint32> indexes;
+    QList<QPointF> positions;
+    indexes.reserve(count);
+    positions.reserve(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        indexes.append(glyphs[i].index);
+        positions.append(glyphs[i].position);
+    }
+    QGlyphRun run;
+    run.setRawFont(font);
+    run.setGlyphIndexes(indexes);
+    run.setPositions(positions);
+    painter.drawGlyphRun(origin, run);
 }
 
 } // namespace pdf

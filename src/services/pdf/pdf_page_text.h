@@ -19,6 +19,13 @@ namespace pdf {
 // glyph through the painter. The glyphs are drawn once through the painter on an extra last page,
 // so that the part embeds them; that page tells which code each glyph has in the embedded fonts
 // and is left out when the parts are joined.
+// A glyph of a laid-out text: its index in the font and its origin from the text's origin.
+struct Glyph
+{
+    QPointF position;
+    quint32 index;
+};
+
 class PageText
 {
 public:
@@ -41,6 +48,7 @@ public:
     // The following runs stand on the next page of the part.
     void beginPage();
     void add(const QPointF &origin, const QGlyphRun &run, QRgb color);
+    void add(const QPointF &origin, const QRawFont &font, const Glyph *glyphs, qsizetype count, QRgb color);
     // Draws every collected glyph once, font by font, on the painter's current page.
     void paintSamples(QPainter &painter);
     bool empty() const { return m_glyphCount == 0; }
@@ -55,21 +63,27 @@ private:
     {
         int font;
         QRgb color;
+        // The run's glyphs in the page's list.
+        qsizetype first, count;
+    };
+    struct Page
+    {
+        std::vector<Run> runs;
         // Glyph origins on the page, rounded as the painter rounds them (1/64 point).
-        std::vector<QPointF> positions;
-        std::vector<quint32> glyphs;
+        std::vector<Glyph> glyphs;
     };
     int fontIndex(const QRawFont &font);
 
     std::vector<QRawFont> m_fonts;
     // The distinct glyphs of each font, sorted (filled by paintSamples).
     std::vector<std::vector<quint32>> m_samples;
-    std::vector<std::vector<Run>> m_pages;
+    std::vector<Page> m_pages;
     qsizetype m_glyphCount = 0;
 };
 
 // Draws a glyph run in the pen's colour: kept for the page's own text object while a part
 // collects, else through the painter.
 void drawGlyphRun(QPainter &painter, const QPointF &origin, const QGlyphRun &run);
+void drawGlyphs(QPainter &painter, const QPointF &origin, const QRawFont &font, const Glyph *glyphs, qsizetype count);
 
 } // namespace pdf

@@ -88,8 +88,14 @@ class CellTexts
 public:
     struct Laid
     {
-        // The glyphs of the laid-out text, drawn straight from their fonts.
-        QList<QGlyphRun> runs;
+        // The glyphs of the laid-out text, drawn straight from their fonts: runs of one font each.
+        struct Run
+        {
+            int font;
+            int first, count;
+        };
+        std::vector<Run> runs;
+        std::vector<pdf::Glyph> glyphs;
         double height = 0;
     };
 
@@ -128,10 +134,19 @@ public:
         }
         layout.endLayout();
         auto laid = std::make_shared<Laid>();
-        laid->runs = layout.glyphRuns();
+        for (const QGlyphRun &run : layout.glyphRuns()) {
+            const QList<quint32> indexes = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            const int count = int(std::min(indexes.size(), positions.size()));
+            laid->runs.push_back({fontIndex(run.rawFont()), int(laid->glyphs.size()), count});
+            for (int i = 0; i < count; ++i)
+                laid->glyphs.push_back({positions[i], indexes[i]});
+        }
         laid->height = y;
         return *byWidth.insert(source, std::move(laid)).value();
     }
+
+    const QRawFont &font(int index) const { return m_runFonts[size_t(index)]; }
 
     static constexpr int kLines = 3;
     static constexpr double kSize = 6.25;
@@ -157,6 +172,16 @@ private:
         return m_prepared.insert(source, prepared).value();
     }
 
+    int fontIndex(const QRawFont &font)
+    {
+        for (size_t i = 0; i < m_runFonts.size(); ++i) {
+            if (m_runFonts[i] == font)
+                return int(i);
+        }
+        m_runFonts.push_back(font);
+        return int(m_runFonts.size()) - 1;
+    }
+
     // The cell fonts resolved for the measuring device once, so that every layout shares their
     // font engines instead of resolving them again.
     const QFont &deviceFont(bool rtl)
@@ -176,6 +201,8 @@ private:
     QFont m_deviceRtlFont;
     QFont m_deviceLatinFont;
     QHash<QString, Prepared> m_prepared;
+    // The fonts of the laid-out runs.
+    std::vector<QRawFont> m_runFonts;
     std::unordered_map<qint64, QHash<QString, std::shared_ptr<Laid>>> m_laid;
 };
 
@@ -233,8 +260,10 @@ public:
                 painter.setPen(palette::navy);
                 const CellTexts::Laid *const *cells = &m_cells[size_t(r) * size_t(n)];
                 for (qsizetype i = 0; i < n; ++i) {
-                    for (const QGlyphRun &run : cells[i]->runs)
-                        pdf::drawGlyphRun(painter, QPointF(x + kPad, y + kPad), run);
+                    const CellTexts::Laid &laid = *cells[i];
+                    for (const CellTexts::Laid::Run &run : laid.runs)
+                        pdf::drawGlyphs(painter, QPointF(x + kPad, y + kPad), m_texts->font(run.font),
+                                        laid.glyphs.data() + run.first, run.count);
                     x += m_widths[size_t(i)];
                 }
             }
