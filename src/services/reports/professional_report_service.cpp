@@ -476,12 +476,21 @@ ReportDocument ProfessionalReportService::build(DatabaseService &database, Profe
     // A long window's sales are read in two halves, on this reader and one more.
     const std::shared_ptr<DatabaseService> second =
         report_sources::readsInHalves(kind, firstDay, lastDay) ? database.openReader() : nullptr;
-    std::future<ReportRecords> records = std::async(std::launch::async, [reader, second, kind, firstDay, lastDay] {
-        return report_sources::load(*reader, kind, firstDay, lastDay, second.get());
-    });
+    // The comprehensive report's other records are read here after the summary, while the sales
+    // are still being read.
+    const bool comprehensive = kind == ProfessionalReportKind::comprehensive;
+    std::future<ReportRecords> records =
+        std::async(std::launch::async, [reader, second, kind = comprehensive ? ProfessionalReportKind::sales : kind,
+                                        firstDay, lastDay] {
+            return report_sources::load(*reader, kind, firstDay, lastDay, second.get());
+        });
     // Should the summary fail, the reading is waited for before the error leaves.
     const AccountingPeriodSummary summary = database.getAccountingPeriodSummary(window.start, window.end);
-    return _buildReport(summary, kind, records.get(), context, window);
+    ReportRecords rest = comprehensive ? report_sources::loadComprehensiveRest(database, firstDay, lastDay) : ReportRecords{};
+    ReportRecords all = records.get();
+    if (comprehensive)
+        report_sources::addComprehensiveRest(all, std::move(rest));
+    return _buildReport(summary, kind, all, context, window);
 }
 
 ReportDocument ProfessionalReportService::_buildReport(const AccountingPeriodSummary &summary,
