@@ -2,11 +2,13 @@
 // years). Each report kind is built for the current year (ledger summary, window records,
 // document) and rendered to its PDF; the dashboard is drawn after a completed reload.
 // Targets: a report PDF under 1 s; the dashboard under 150 ms after a reload.
-// Build + PDF wall time, PDF CPU over all threads, before (idle machine) -> after (the bench given
-// priority over four parallel builds): comprehensive 2.54 s, 7.2 s CPU (7.4 ms a page) -> 1.15-1.38 s,
-// 3.4-3.7 s (3.5-3.8 ms); sales 2.07 s, 6.5 s -> 1.13-1.40 s, 3.6-4.0 s; payments 1.99 s, 4.7 s ->
-// 0.86-0.97 s, 2.4-2.8 s; wallets 1.49 s, 3.4 s -> 0.82 s, 2.2-2.4 s; inventory 1.29 s, 2.9 s ->
-// 0.68-0.82 s, 2.1-2.5 s; every other kind under 0.7 s.
+// Build + PDF wall time, PDF CPU over all threads. Before this round, idle machine (load ~3):
+// comprehensive 1.22 s, 4.3 s CPU; sales 0.97 s, 4.1 s; payments 0.67 s, 2.5 s; wallets 0.62 s,
+// 2.4 s; inventory 0.56 s, 2.5 s. Before -> after side by side at the same load (14-15, the bench
+// given priority over parallel builds): comprehensive 2.70-2.86 s -> 1.94-2.06 s, 3.7-3.9 s ->
+// 2.2-2.4 s CPU; sales 2.31-2.45 s -> 1.67-2.10 s, 3.7-3.9 s -> 1.9-2.3 s; payments 1.84-2.08 s ->
+// 1.28-1.52 s, 2.8-2.9 s -> 1.7-1.9 s; wallets 1.57-2.06 s -> 1.21-1.26 s, 2.3 s -> 1.3-1.6 s;
+// inventory 2.2-2.4 s -> 1.3-1.8 s CPU; expenses 0.32 s -> 0.11-0.18 s.
 #include "support/large_database.h"
 
 #include "app/app_state.h"
