@@ -17,7 +17,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <memory>
+#include <span>
 #include <unordered_map>
 
 using namespace pdf;
@@ -86,16 +88,16 @@ BoxStyle fixedHeight(double height)
 class CellTexts
 {
 public:
+    // The glyphs of a laid-out text, drawn straight from their fonts: runs of one font each, kept
+    // in lists of the whole document.
+    struct Run
+    {
+        int font;
+        qsizetype first, count;
+    };
     struct Laid
     {
-        // The glyphs of the laid-out text, drawn straight from their fonts: runs of one font each.
-        struct Run
-        {
-            int font;
-            int first, count;
-        };
-        std::vector<Run> runs;
-        std::vector<pdf::Glyph> glyphs;
+        qsizetype firstRun = 0, runCount = 0;
         double height = 0;
     };
 
@@ -133,19 +135,26 @@ public:
             y += line.height();
         }
         layout.endLayout();
-        auto laid = std::make_shared<Laid>();
+        Laid &laid = m_store.emplace_back();
+        laid.firstRun = qsizetype(m_runs.size());
         for (const QGlyphRun &run : layout.glyphRuns()) {
             const QList<quint32> indexes = run.glyphIndexes();
             const QList<QPointF> positions = run.positions();
-            const int count = int(std::min(indexes.size(), positions.size()));
-            laid->runs.push_back({fontIndex(run.rawFont()), int(laid->glyphs.size()), count});
-            for (int i = 0; i < count; ++i)
-                laid->glyphs.push_back({positions[i], indexes[i]});
+            const qsizetype count = std::min(indexes.size(), positions.size());
+            m_runs.push_back({fontIndex(run.rawFont()), qsizetype(m_glyphs.size()), count});
+            for (qsizetype i = 0; i < count; ++i)
+                m_glyphs.push_back({positions[i], indexes[i]});
         }
-        laid->height = y;
-        return *byWidth.insert(source, std::move(laid)).value();
+        laid.runCount = qsizetype(m_runs.size()) - laid.firstRun;
+        laid.height = y;
+        return *byWidth.insert(source, &laid).value();
     }
 
+    std::span<const Run> runs(const Laid &laid) const
+    {
+        return std::span<const Run>(m_runs).subspan(size_t(laid.firstRun), size_t(laid.runCount));
+    }
+    const pdf::Glyph *glyphs(const Run &run) const { return m_glyphs.data() + run.first; }
     const QRawFont &font(int index) const { return m_runFonts[size_t(index)]; }
 
     static constexpr int kLines = 3;
@@ -203,7 +212,11 @@ private:
     QHash<QString, Prepared> m_prepared;
     // The fonts of the laid-out runs.
     std::vector<QRawFont> m_runFonts;
-    std::unordered_map<qint64, QHash<QString, std::shared_ptr<Laid>>> m_laid;
+    std::unordered_map<qint64, QHash<QString, const Laid *>> m_laid;
+    // Every laid-out text, its runs and their glyphs (few allocations however many texts).
+    std::deque<Laid> m_store;
+    std::vector<Run> m_runs;
+    std::vector<pdf::Glyph> m_glyphs;
 };
 
 // The table of one section: the header row as elements, then the section's rows drawn straight
@@ -260,10 +273,9 @@ public:
                 painter.setPen(palette::navy);
                 const CellTexts::Laid *const *cells = &m_cells[size_t(r) * size_t(n)];
                 for (qsizetype i = 0; i < n; ++i) {
-                    const CellTexts::Laid &laid = *cells[i];
-                    for (const CellTexts::Laid::Run &run : laid.runs)
+                    for (const CellTexts::Run &run : m_texts->runs(*cells[i]))
                         pdf::drawGlyphs(painter, QPointF(x + kPad, y + kPad), m_texts->font(run.font),
-                                        laid.glyphs.data() + run.first, run.count);
+                                        m_texts->glyphs(run), run.count);
                     x += m_widths[size_t(i)];
                 }
             }
