@@ -4,11 +4,11 @@
 // Targets: a report PDF under 1 s; the dashboard under 150 ms after a reload.
 // Build + PDF wall time, PDF CPU over all threads. Before this round, idle machine (load ~3):
 // comprehensive 1.22 s, 4.3 s CPU; sales 0.97 s, 4.1 s; payments 0.67 s, 2.5 s; wallets 0.62 s,
-// 2.4 s; inventory 0.56 s, 2.5 s. Before -> after side by side at the same load (14-15, the bench
-// given priority over parallel builds): comprehensive 2.70-2.86 s -> 1.94-2.06 s, 3.7-3.9 s ->
-// 2.2-2.4 s CPU; sales 2.31-2.45 s -> 1.67-2.10 s, 3.7-3.9 s -> 1.9-2.3 s; payments 1.84-2.08 s ->
-// 1.28-1.52 s, 2.8-2.9 s -> 1.7-1.9 s; wallets 1.57-2.06 s -> 1.21-1.26 s, 2.3 s -> 1.3-1.6 s;
-// inventory 2.2-2.4 s -> 1.3-1.8 s CPU; expenses 0.32 s -> 0.11-0.18 s.
+// 2.4 s; inventory 0.56 s, 2.5 s. Before -> after side by side at the same load (16, the bench
+// given priority over parallel builds): comprehensive 2.31-2.67 s -> 1.42-2.08 s, 3.5-3.6 s ->
+// 2.0-2.6 s CPU; sales 2.50-2.65 s -> 1.40-1.65 s, 3.6-4.0 s -> 2.2-2.5 s; payments 1.25-1.75 s ->
+// 1.08-1.46 s, 2.3-2.6 s -> 1.9 s; wallets 1.47-1.61 s -> 1.03-1.41 s, 2.5 s -> 1.6-1.7 s;
+// inventory 1.48-1.89 s -> 0.93-1.28 s, 2.2-2.4 s -> 1.7-1.9 s; expenses 0.28-0.49 s -> 0.16 s.
 #include "support/large_database.h"
 
 #include "app/app_state.h"
