@@ -2,11 +2,13 @@
 // years). Each report kind is built for the current year (ledger summary, window records,
 // document) and rendered to its PDF; the dashboard is drawn after a completed reload.
 // Targets: a report PDF under 1 s; the dashboard under 150 ms after a reload.
-// Build + PDF wall time, PDF CPU over all threads, before (idle machine) -> after (the bench given
-// priority over four parallel builds): comprehensive 2.54 s, 7.2 s CPU (7.4 ms a page) -> 1.15-1.38 s,
-// 3.4-3.7 s (3.5-3.8 ms); sales 2.07 s, 6.5 s -> 1.13-1.40 s, 3.6-4.0 s; payments 1.99 s, 4.7 s ->
-// 0.86-0.97 s, 2.4-2.8 s; wallets 1.49 s, 3.4 s -> 0.82 s, 2.2-2.4 s; inventory 1.29 s, 2.9 s ->
-// 0.68-0.82 s, 2.1-2.5 s; every other kind under 0.7 s.
+// Build + PDF wall time, PDF CPU over all threads. Before this round, idle machine (load ~3):
+// comprehensive 1.22 s, 4.3 s CPU; sales 0.97 s, 4.1 s; payments 0.67 s, 2.5 s; wallets 0.62 s,
+// 2.4 s; inventory 0.56 s, 2.5 s. Before -> after side by side at the same load (16, the bench
+// given priority over parallel builds): comprehensive 2.31-2.67 s -> 1.42-2.08 s, 3.5-3.6 s ->
+// 2.0-2.6 s CPU; sales 2.50-2.65 s -> 1.40-1.65 s, 3.6-4.0 s -> 2.2-2.5 s; payments 1.25-1.75 s ->
+// 1.08-1.46 s, 2.3-2.6 s -> 1.9 s; wallets 1.47-1.61 s -> 1.03-1.41 s, 2.5 s -> 1.6-1.7 s;
+// inventory 1.48-1.89 s -> 0.93-1.28 s, 2.2-2.4 s -> 1.7-1.9 s; expenses 0.28-0.49 s -> 0.16 s.
 #include "support/large_database.h"
 
 #include "app/app_state.h"

@@ -176,26 +176,172 @@ void appendRenumbered(QByteArray &out, QByteArrayView text, const std::map<int, 
     out.append(text.sliced(copied));
 }
 
+
+// The byte range of the data of a stream object, "stream" through "endstream".
+std::pair<qsizetype, qsizetype> streamRange(const Part &part, int number)
+{
+    const auto found = part.objects.find(number);
+    if (found == part.objects.end())
+        malformed("missing object");
+    const QByteArrayView text(part.bytes);
+    const QByteArrayView object = text.sliced(found->second.first, found->second.second - found->second.first);
+    const QByteArrayView dictionary = dictionaryOf(object);
+    if (dictionary.size() == object.size())
+        malformed("object without stream");
+    const qsizetype begin = dictionary.size() + 7;
+    qsizetype at = dictionary.indexOf("/Length");
+    if (at < 0)
+        malformed("stream without length");
+    at = skipSpace(dictionary, at + 7);
+    int length = readNumber(dictionary, at);
+    if (length >= 0 && dictionary.sliced(at).startsWith(" 0 R")) {
+        const auto held = part.objects.find(length);
+        if (held == part.objects.end())
+            malformed("missing object");
+        const QByteArrayView lengthObject = text.sliced(held->second.first, held->second.second - held->second.first);
+        qsizetype cursor = lengthObject.indexOf("obj");
+        if (cursor < 0)
+            malformed("bad stream length");
+        cursor = skipSpace(lengthObject, cursor + 3);
+        length = readNumber(lengthObject, cursor);
+    }
+    if (length < 0 || begin + length > object.size())
+        malformed("bad stream length");
+    return {found->second.first + begin, found->second.first + begin + length};
+}
+
+// The page objects a page refers to for itself alone: its content and that content's length, its
+// annotations and its resources.
+std::vector<int> pageOwnObjects(const Part &part, int page)
+{
+    const QByteArrayView text(part.bytes);
+    const auto body = [&](int number) -> QByteArrayView {
+        const auto found = part.objects.find(number);
+        if (found == part.objects.end())
+            malformed("missing object");
+        return dictionaryOf(text.sliced(found->second.first, found->second.second - found->second.first));
+    };
+    const QByteArrayView dictionary = body(page);
+    std::vector<int> own{page};
+    if (const int contents = referenceAfter(dictionary, "/Contents")) {
+        own.push_back(contents);
+        if (const int length = referenceAfter(body(contents), "/Length"))
+            own.push_back(length);
+    }
+    for (const char *key : {"/Annots", "/Resources"}) {
+        if (const int number = referenceAfter(dictionary, key))
+            own.push_back(number);
+    }
+    return own;
+}
+
+void appendStreamObject(QByteArray &out, int number, QByteArrayView data, bool compressed)
+{
+    out.append(QByteArray::number(number) + " 0 obj\n<<\n/Length " + QByteArray::number(data.size())
+               + (compressed ? "\n/Filter /FlateDecode" : "") + "\n>>\nstream\n");
+    out.append(data);
+    out.append("\nendstream\nendobj\n");
+}
+
 } // namespace
+
+struct PdfObjects::Data
+{
+    Part part;
+};
+
+PdfObjects::PdfObjects(const QByteArray &bytes) : d(std::make_unique<Data>())
+{
+    d->part = parse(bytes);
+}
+
+PdfObjects::~PdfObjects() = default;
+
+QByteArrayView PdfObjects::dictionary(int number) const
+{
+    const auto found = d->part.objects.find(number);
+    if (found == d->part.objects.end())
+        malformed("missing object");
+    const QByteArrayView object =
+        QByteArrayView(d->part.bytes).sliced(found->second.first, found->second.second - found->second.first);
+    qsizetype cursor = 0;
+    readNumber(object, cursor);
+    return dictionaryOf(object.sliced(cursor));
+}
+
+QByteArray PdfObjects::streamData(int number) const
+{
+    const auto [begin, end] = streamRange(d->part, number);
+    const QByteArrayView data = QByteArrayView(d->part.bytes).sliced(begin, end - begin);
+    if (!dictionary(number).contains("/FlateDecode"))
+        return data.toByteArray();
+    // qUncompress takes the expected size first; it grows its buffer when the data is longer.
+    const quint32 expected = quint32(std::min<qsizetype>(data.size() * 8 + 64, 0x7fffffff));
+    QByteArray framed;
+    framed.reserve(data.size() + 4);
+    framed.append(char(expected >> 24)).append(char(expected >> 16)).append(char(expected >> 8)).append(char(expected));
+    framed.append(data);
+    QByteArray plain = qUncompress(framed);
+    if (plain.isEmpty() && !data.isEmpty())
+        malformed("stream cannot be decoded");
+    return plain;
+}
+
+std::vector<int> PdfObjects::pages() const
+{
+    return d->part.kids;
+}
+
+int PdfObjects::reference(QByteArrayView dictionary, QByteArrayView key)
+{
+    return referenceAfter(dictionary, key);
+}
 
 QByteArray joinPdfParts(const std::vector<QByteArray> &inputs)
 {
-    if (inputs.empty())
-        return {};
-    if (inputs.size() == 1)
-        return inputs.front();
-    std::vector<Part> parts;
+    std::vector<JoinPart> parts;
     parts.reserve(inputs.size());
     for (const QByteArray &input : inputs)
-        parts.push_back(parse(input));
+        parts.push_back({input, false, {}, {}});
+    return joinPdfParts(parts);
+}
+
+QByteArray joinPdfParts(const std::vector<JoinPart> &inputs)
+{
+    if (inputs.empty())
+        return {};
+    const auto plain = [](const JoinPart &part) { return !part.dropLastPage && part.overlays.empty(); };
+    if (inputs.size() == 1 && plain(inputs.front()))
+        return inputs.front().pdf;
+    std::vector<Part> parts;
+    parts.reserve(inputs.size());
+    for (const JoinPart &input : inputs)
+        parts.push_back(parse(input.pdf));
 
     // New numbers: the first part's page tree stands for all; later parts lose their catalogue,
-    // information, metadata and page tree.
+    // information, metadata and page tree. A dropped page goes with what it alone refers to.
     const int pagesNumber = 1;
     int next = 2;
     std::vector<std::map<int, int>> maps(parts.size());
+    // Per part: the pages kept, the overlay object of each (0 for none) and the resources to
+    // which the overlay fonts are added.
+    std::vector<std::vector<int>> kept(parts.size());
+    std::vector<std::vector<int>> overlayNumbers(parts.size());
+    std::vector<std::vector<int>> patchedResources(parts.size());
+    bool anyOverlay = false;
     for (size_t p = 0; p < parts.size(); ++p) {
-        const Part &part = parts[p];
+        Part &part = parts[p];
+        const JoinPart &input = inputs[p];
+        kept[p] = part.kids;
+        std::vector<int> dropped;
+        if (input.dropLastPage) {
+            if (kept[p].empty())
+                malformed("no page to leave out");
+            dropped = pageOwnObjects(part, kept[p].back());
+            kept[p].pop_back();
+        }
+        if (!input.overlays.empty() && input.overlays.size() != kept[p].size())
+            malformed("overlays do not match the pages");
         for (const auto &[number, range] : part.objects) {
             if (number == part.pages) {
                 maps[p][number] = pagesNumber;
@@ -203,13 +349,37 @@ QByteArray joinPdfParts(const std::vector<QByteArray> &inputs)
             }
             if (p > 0 && (number == part.root || number == part.info || number == part.metadata))
                 continue;
+            if (std::find(dropped.begin(), dropped.end(), number) != dropped.end())
+                continue;
             maps[p][number] = next++;
         }
+        overlayNumbers[p].assign(kept[p].size(), 0);
+        for (size_t k = 0; k < input.overlays.size(); ++k) {
+            if (input.overlays[k].isEmpty())
+                continue;
+            overlayNumbers[p][k] = next++;
+            anyOverlay = true;
+            const QByteArrayView text(part.bytes);
+            const auto found = part.objects.find(kept[p][k]);
+            const QByteArrayView page = dictionaryOf(text.sliced(found->second.first, found->second.second - found->second.first));
+            const int resources = referenceAfter(page, "/Resources");
+            if (!resources || !referenceAfter(page, "/Contents"))
+                malformed("page without contents or resources");
+            if (std::find(patchedResources[p].begin(), patchedResources[p].end(), resources) == patchedResources[p].end())
+                patchedResources[p].push_back(resources);
+        }
     }
+    // Saves and restores the graphics state around a page's own content, so that an overlay
+    // starts from the page's default state.
+    const int saveNumber = anyOverlay ? next++ : 0;
+    const int restoreNumber = anyOverlay ? next++ : 0;
 
     qsizetype total = 0;
-    for (const Part &part : parts)
-        total += part.bytes.size();
+    for (const JoinPart &input : inputs) {
+        total += input.pdf.size();
+        for (const QByteArray &overlay : input.overlays)
+            total += overlay.size() + 64;
+    }
     QByteArray out;
     out.reserve(total + 64 * qsizetype(next));
     // The header ("%PDF-1.4" and its binary comment) is what precedes the first object.
@@ -219,10 +389,12 @@ QByteArray joinPdfParts(const std::vector<QByteArray> &inputs)
     out.append(QByteArrayView(parts.front().bytes).first(firstObject));
     std::vector<qsizetype> offsets(size_t(next), 0);
     int pageCount = 0;
+    QByteArray renumbered;
     for (size_t p = 0; p < parts.size(); ++p) {
         const Part &part = parts[p];
+        const JoinPart &input = inputs[p];
         const QByteArrayView text(part.bytes);
-        pageCount += int(part.kids.size());
+        pageCount += int(kept[p].size());
         for (const auto &[number, range] : part.objects) {
             const auto mapped = maps[p].find(number);
             if (mapped == maps[p].end() || mapped->second == pagesNumber)
@@ -235,15 +407,71 @@ QByteArray joinPdfParts(const std::vector<QByteArray> &inputs)
             const QByteArrayView dictionary = dictionaryOf(rest);
             offsets[size_t(mapped->second)] = out.size();
             out.append(QByteArray::number(mapped->second));
-            appendRenumbered(out, dictionary, maps[p]);
+            const auto page = std::find(kept[p].begin(), kept[p].end(), number);
+            const bool overlaid = page != kept[p].end() && overlayNumbers[p][size_t(page - kept[p].begin())] != 0;
+            const bool patched = std::find(patchedResources[p].begin(), patchedResources[p].end(), number)
+                != patchedResources[p].end();
+            if (!overlaid && !patched) {
+                appendRenumbered(out, dictionary, maps[p]);
+            } else {
+                renumbered.clear();
+                appendRenumbered(renumbered, dictionary, maps[p]);
+                if (overlaid) {
+                    const int contents = maps[p].at(referenceAfter(dictionary, "/Contents"));
+                    const QByteArray from = "/Contents " + QByteArray::number(contents) + " 0 R";
+                    const QByteArray to = "/Contents [" + QByteArray::number(saveNumber) + " 0 R "
+                        + QByteArray::number(contents) + " 0 R " + QByteArray::number(restoreNumber) + " 0 R "
+                        + QByteArray::number(overlayNumbers[p][size_t(page - kept[p].begin())]) + " 0 R]";
+                    if (!renumbered.contains(from))
+                        malformed("page contents not found");
+                    renumbered.replace(from, to);
+                }
+                if (patched) {
+                    QByteArray entries;
+                    for (const auto &[name, font] : input.fonts) {
+                        const QByteArray key = '/' + name + ' ';
+                        if (renumbered.contains(key))
+                            continue;
+                        const auto fontNumber = maps[p].find(font);
+                        if (fontNumber == maps[p].end())
+                            malformed("overlay font not in the part");
+                        entries.append('\n' + key + QByteArray::number(fontNumber->second) + " 0 R");
+                    }
+                    if (!entries.isEmpty()) {
+                        const qsizetype fonts = renumbered.indexOf("/Font");
+                        const qsizetype open = fonts < 0 ? -1 : renumbered.indexOf("<<", fonts);
+                        if (open >= 0) {
+                            renumbered.insert(open + 2, entries);
+                        } else {
+                            const qsizetype start = renumbered.indexOf("<<");
+                            if (start < 0)
+                                malformed("resources without dictionary");
+                            renumbered.insert(start + 2, "\n/Font <<" + entries + "\n>>");
+                        }
+                    }
+                }
+                out.append(renumbered);
+            }
             out.append(rest.sliced(dictionary.size()));
             out.append('\n');
         }
+        for (size_t k = 0; k < input.overlays.size(); ++k) {
+            if (const int number = overlayNumbers[p][k]) {
+                offsets[size_t(number)] = out.size();
+                appendStreamObject(out, number, input.overlays[k], true);
+            }
+        }
+    }
+    if (anyOverlay) {
+        offsets[size_t(saveNumber)] = out.size();
+        appendStreamObject(out, saveNumber, "q", false);
+        offsets[size_t(restoreNumber)] = out.size();
+        appendStreamObject(out, restoreNumber, "Q", false);
     }
     offsets[size_t(pagesNumber)] = out.size();
     out.append("1 0 obj\n<<\n/Type /Pages\n/Kids \n[\n");
     for (size_t p = 0; p < parts.size(); ++p) {
-        for (const int kid : parts[p].kids)
+        for (const int kid : kept[p])
             out.append(QByteArray::number(maps[p].at(kid)) + " 0 R\n");
     }
     out.append("]\n/Count " + QByteArray::number(pageCount) + "\n/ProcSet [/PDF /Text /ImageB /ImageC]\n>>\nendobj\n");

@@ -10,6 +10,7 @@
 
 #include "core/errors.h"
 #include "services/pdf/pdf_join.h"
+#include "services/pdf/pdf_page_text.h"
 
 #include <qrencode.h>
 
@@ -753,8 +754,9 @@ Document::Frame Document::frame() const
 }
 
 void Document::paintPages(QPdfWriter &writer, const Frame &f, const std::vector<std::vector<Slice>> &pages, int first,
-                          int last) const
+                          int last, PageText *text) const
 {
+    const PageText::Scope collecting(text);
     const int pageCount = int(pages.size());
     QPainter painter(&writer);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
@@ -762,6 +764,8 @@ void Document::paintPages(QPdfWriter &writer, const Frame &f, const std::vector<
     for (int p = first; p <= last; ++p) {
         if (p > first)
             writer.newPage();
+        if (text)
+            text->beginPage();
         if (m_background)
             m_background(painter, pageRect);
         if (m_header)
@@ -778,6 +782,10 @@ void Document::paintPages(QPdfWriter &writer, const Frame &f, const std::vector<
                 top = std::min(pageHeight - m_margins.bottom() + 10, pageHeight - 12 - h);
             footer->paint(painter, QRectF(m_margins.left(), top, f.width, h));
         }
+    }
+    if (text && !text->empty()) {
+        writer.newPage();
+        text->paintSamples(painter);
     }
     painter.end();
 }
@@ -803,7 +811,7 @@ QByteArray Document::renderOnThreads(const std::function<std::unique_ptr<Documen
 {
     threads = std::max(threads, 1);
     std::vector<std::unique_ptr<Document>> documents(static_cast<size_t>(threads));
-    std::vector<QByteArray> parts(static_cast<size_t>(threads));
+    std::vector<JoinPart> parts(static_cast<size_t>(threads));
     // The piece heights of every element, each measured by one thread and read by all.
     std::vector<std::vector<double>> heights;
     // Where each element's pieces start in the run of all pieces of the body.
@@ -814,6 +822,8 @@ QByteArray Document::renderOnThreads(const std::function<std::unique_ptr<Documen
     std::vector<int> firstPage(size_t(threads) + 1, 0);
     std::barrier sync(threads);
     std::atomic<bool> failed = false;
+    // Set when a part's own text could not be written: the document is drawn again by the painter.
+    std::atomic<bool> redraw = false;
     std::mutex errorLock;
     std::exception_ptr error;
 
@@ -891,10 +901,19 @@ QByteArray Document::renderOnThreads(const std::function<std::unique_ptr<Documen
             const int first = firstPage[size_t(t)];
             const int last = firstPage[size_t(t) + 1] - 1;
             if (last >= first) {
-                document.paintPages(*writer, f, pages, first, last);
+                PageText text;
+                document.paintPages(*writer, f, pages, first, last, &text);
                 scope.reset();
                 writer.reset();
-                parts[size_t(t)] = buffer.data();
+                if (text.empty()) {
+                    parts[size_t(t)].pdf = buffer.data();
+                    return;
+                }
+                try {
+                    parts[size_t(t)] = text.finish(buffer.data());
+                } catch (const FormatError &) {
+                    redraw = true;
+                }
             }
         });
         scope.reset();
@@ -910,11 +929,13 @@ QByteArray Document::renderOnThreads(const std::function<std::unique_ptr<Documen
         worker.join();
     if (error)
         std::rethrow_exception(error);
-    std::vector<QByteArray> written;
-    for (QByteArray &part : parts) {
-        if (!part.isEmpty())
+    std::vector<JoinPart> written;
+    for (JoinPart &part : parts) {
+        if (!part.pdf.isEmpty())
             written.push_back(std::move(part));
     }
+    if (redraw)
+        return make()->render();
     try {
         return joinPdfParts(written);
     } catch (const FormatError &) {

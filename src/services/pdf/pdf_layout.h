@@ -18,6 +18,10 @@ class QPaintDevice;
 class QPdfWriter;
 class QTextLayout;
 
+namespace pdf {
+class PageText;
+}
+
 // A small box layout over QPainter for the documents: texts, rows, columns, boxes, wraps, images,
 // QR codes and tables, flowed over A4 pages whose footers know the page count. Lengths are points.
 namespace pdf {
@@ -322,7 +326,8 @@ public:
     // Renders one document on several threads: each builds its own copy with `make` (texts are
     // laid out with the fonts of the thread that draws them), measures a share of every element's
     // pieces, paginates from the shared heights and paints a run of pages into its own PDF; the
-    // parts are joined into one file. `make` must build the same document every time.
+    // parts are joined into one file. Table glyphs drawn with pdf::drawGlyphRun are written into
+    // the pages by PageText. `make` must build the same document every time.
     static QByteArray renderOnThreads(const std::function<std::unique_ptr<Document>()> &make, int threads);
 
     static constexpr double pageWidth = 595.2756;  // 210 mm
@@ -343,8 +348,9 @@ private:
                                              const std::function<double(int, int)> &pieceHeight) const;
     void setUp(QPdfWriter &writer) const;
     Frame frame() const;
+    // With `text`, table glyphs are collected page by page and drawn once more on a last page.
     void paintPages(QPdfWriter &writer, const Frame &frame, const std::vector<std::vector<Slice>> &pages, int first,
-                    int last) const;
+                    int last, PageText *text = nullptr) const;
 
     QMarginsF m_margins;
     QString m_title, m_author, m_creator;

@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "core/clock.h"
 #include "core/format/format.h"
+#include "core/format/global_money_runtime.h"
 #include "core/i18n/zelto_i18n.h"
 #include "services/database/database_service.h"
 #include "services/reports/report_sources.h"
@@ -181,6 +182,25 @@ public:
         , r(records)
         , c(context)
     {
+        // A pattern that shows no time of day writes a moment as its day.
+        const QString pattern =
+            GlobalMoneyRuntime::configured() ? GlobalMoneyRuntime::datePattern() : QStringLiteral("dd/MM/yyyy");
+        m_dayOnly = std::none_of(pattern.begin(), pattern.end(),
+                                 [](QChar c) { return QStringView(u"hHmszaApPt").contains(c); });
+    }
+
+    // Long lists repeat days; each day is written once when the pattern shows days only.
+    QString dateOf(const QDateTime &moment) const
+    {
+        if (!m_dayOnly)
+            return format::dateText(moment);
+        const qint64 day = moment.date().toJulianDay();
+        auto it = m_dates.constFind(day);
+        if (it != m_dates.constEnd())
+            return it.value();
+        const QString text = format::dateText(moment);
+        m_dates.insert(day, text);
+        return text;
     }
 
     // Long lists repeat amounts; each distinct amount (by its exact bits) is written once.
@@ -239,7 +259,7 @@ public:
                               {}};
         section.rows.reserve(r.sales.size());
         for (const InvoiceRecord &invoice : r.sales)
-            section.rows.append({format::dateText(invoice.date), invoice.invoiceNo, invoice.customerName,
+            section.rows.append({dateOf(invoice.date), invoice.invoiceNo, invoice.customerName,
                                  dual(invoice.total), dual(due(invoice))});
         return section;
     }
@@ -250,7 +270,7 @@ public:
                               {1.0, 1.4, 2.4, 1.1, 1.1},
                               {}};
         for (const PurchaseRecord &p : r.purchases)
-            section.rows.append({format::dateText(p.date), p.referenceNo, p.supplierName,
+            section.rows.append({dateOf(p.date), p.referenceNo, p.supplierName,
                                  dual(ProfessionalReportService::purchaseBase(p, p.total)),
                                  dual(ProfessionalReportService::purchaseBase(p, p.due()))});
         return section;
@@ -262,7 +282,7 @@ public:
                               {1.0, titleWidth, 1.1, 3.0},
                               {}};
         for (const ExpenseRecord &e : r.expenses)
-            section.rows.append({format::dateText(e.date), e.title, movementMoney(e.amount, e.currency, e.exchangeRate),
+            section.rows.append({dateOf(e.date), e.title, movementMoney(e.amount, e.currency, e.exchangeRate),
                                  e.note});
         return section;
     }
@@ -280,6 +300,8 @@ private:
         bool operator==(const MoneyKey &) const = default;
         friend size_t qHash(const MoneyKey &key, size_t seed = 0) { return qHashMulti(seed, key.amount, key.rate, key.currency); }
     };
+    bool m_dayOnly = false;
+    mutable QHash<qint64, QString> m_dates;
     mutable QHash<quint64, QString> m_dual;
     mutable QHash<MoneyKey, QString> m_movement;
 };
@@ -436,6 +458,15 @@ ReportDocument ProfessionalReportService::build(DatabaseService &database, Profe
     // on a reader connection of their own, or after it here when the file cannot be shared now. The
     // whole history is summed from kept totals, too quickly to be worth a second connection.
     database.ensureAccountingLedgerCurrent();
+    // Only the comprehensive and the profit and loss reports print figures of the summary; the
+    // others read their records alone, a long window's sales in halves on this connection and a
+    // reader.
+    if (kind != ProfessionalReportKind::comprehensive && kind != ProfessionalReportKind::profitLoss) {
+        const std::shared_ptr<DatabaseService> second =
+            report_sources::readsInHalves(kind, firstDay, lastDay) ? database.openReader() : nullptr;
+        return _buildReport(AccountingPeriodSummary{}, kind,
+                            report_sources::load(database, kind, firstDay, lastDay, second.get()), context, window);
+    }
     const std::shared_ptr<DatabaseService> reader =
         window.start || window.end ? database.openReader() : std::unique_ptr<DatabaseService>();
     if (!reader) {
@@ -445,12 +476,21 @@ ReportDocument ProfessionalReportService::build(DatabaseService &database, Profe
     // A long window's sales are read in two halves, on this reader and one more.
     const std::shared_ptr<DatabaseService> second =
         report_sources::readsInHalves(kind, firstDay, lastDay) ? database.openReader() : nullptr;
-    std::future<ReportRecords> records = std::async(std::launch::async, [reader, second, kind, firstDay, lastDay] {
-        return report_sources::load(*reader, kind, firstDay, lastDay, second.get());
-    });
+    // The comprehensive report's other records are read here after the summary, while the sales
+    // are still being read.
+    const bool comprehensive = kind == ProfessionalReportKind::comprehensive;
+    std::future<ReportRecords> records =
+        std::async(std::launch::async, [reader, second, kind = comprehensive ? ProfessionalReportKind::sales : kind,
+                                        firstDay, lastDay] {
+            return report_sources::load(*reader, kind, firstDay, lastDay, second.get());
+        });
     // Should the summary fail, the reading is waited for before the error leaves.
     const AccountingPeriodSummary summary = database.getAccountingPeriodSummary(window.start, window.end);
-    return _buildReport(summary, kind, records.get(), context, window);
+    ReportRecords rest = comprehensive ? report_sources::loadComprehensiveRest(database, firstDay, lastDay) : ReportRecords{};
+    ReportRecords all = records.get();
+    if (comprehensive)
+        report_sources::addComprehensiveRest(all, std::move(rest));
+    return _buildReport(summary, kind, all, context, window);
 }
 
 ReportDocument ProfessionalReportService::_buildReport(const AccountingPeriodSummary &summary,
@@ -519,7 +559,7 @@ ReportDocument ProfessionalReportService::_buildReport(const AccountingPeriodSum
                               {}};
         section.rows.reserve(records.sales.size());
         for (const InvoiceRecord &invoice : records.sales)
-            section.rows.append({format::dateText(invoice.date), invoice.invoiceNo, invoice.customerName,
+            section.rows.append({b.dateOf(invoice.date), invoice.invoiceNo, invoice.customerName,
                                  b.dual(invoice.total), b.dual(invoice.paid), b.dual(b.due(invoice)),
                                  invoice.paymentMethod});
         doc.sections = {section};
@@ -569,7 +609,7 @@ ReportDocument ProfessionalReportService::_buildReport(const AccountingPeriodSum
                               {1.0, 2.0, 1.3, 1.0, 1.2, 1.4},
                               {}};
         for (const PaymentRecord &p : records.payments)
-            section.rows.append({format::dateText(p.date), p.customerName, p.invoiceNo,
+            section.rows.append({b.dateOf(p.date), p.customerName, p.invoiceNo,
                                  b.movementMoney(p.amount, p.currency, p.exchangeRate), p.method, p.reference});
         doc.sections = {section};
         break;
@@ -630,7 +670,7 @@ ReportDocument ProfessionalReportService::_buildReport(const AccountingPeriodSum
                               {1.0, 1.25, 1.8, 1.0, 1.0, 1.0, 1.15},
                               {}};
         for (const PurchaseRecord &p : records.purchases)
-            section.rows.append({format::dateText(p.date), p.referenceNo, p.supplierName, b.dual(purchaseBase(p, p.total)),
+            section.rows.append({b.dateOf(p.date), p.referenceNo, p.supplierName, b.dual(purchaseBase(p, p.total)),
                                  b.dual(purchaseBase(p, p.paid)), b.dual(purchaseBase(p, p.due())), p.paymentMethod});
         doc.sections = {section};
         break;
@@ -665,7 +705,7 @@ ReportDocument ProfessionalReportService::_buildReport(const AccountingPeriodSum
                                       {}};
         for (const SupplierPaymentRecord &p : records.supplierPayments)
             paymentsSection.rows.append(
-                {format::dateText(p.date), p.supplierName,
+                {b.dateOf(p.date), p.supplierName,
                  p.purchaseNo.isEmpty() ? QStringLiteral("Opening / General") : p.purchaseNo,
                  b.movementMoney(p.amount, p.currency, p.exchangeRate), p.method, walletName(records, p.walletId),
                  p.reference});
@@ -754,7 +794,7 @@ ReportDocument ProfessionalReportService::_buildReport(const AccountingPeriodSum
                               {}};
         history.rows.reserve(moves.size());
         for (const WalletTransaction *t : moves)
-            history.rows.append({format::dateText(t->date), walletName(records, t->walletId), t->type, t->title,
+            history.rows.append({b.dateOf(t->date), walletName(records, t->walletId), t->type, t->title,
                                  b.movementMoney(t->amount, t->currency, t->exchangeRate), t->reference});
         doc.sections = {balances, history};
         break;

@@ -129,6 +129,36 @@ bool report_sources::readsInHalves(ProfessionalReportKind kind, const std::optio
         && lastDay && firstDay->daysTo(*lastDay) >= kDays;
 }
 
+void report_sources::addComprehensiveRest(ReportRecords &records, ReportRecords rest)
+{
+    records.creditNoteCount = rest.creditNoteCount;
+    records.purchases = std::move(rest.purchases);
+    records.expenses = std::move(rest.expenses);
+    records.products = std::move(rest.products);
+}
+
+ReportRecords report_sources::loadComprehensiveRest(DatabaseService &database, const std::optional<QDate> &firstDay,
+                                                    const std::optional<QDate> &lastDay)
+{
+    ReportRecords records;
+    SQLite::Database &db = database.database();
+    const DayBounds credits = dayBounds(QStringLiteral("c.date"), firstDay, lastDay);
+    // Driven from the credit notes of the window, not from every live invoice.
+    records.creditNoteCount =
+        sql::scalar(db,
+                    QStringLiteral("SELECT COUNT(*) FROM credit_notes c WHERE ") + credits.clause
+                        + QStringLiteral(" AND EXISTS (SELECT 1 FROM invoices i WHERE i.id = c.invoice_id "
+                                         "AND i.is_voided = 0)"),
+                    credits.params)
+            .toInt();
+    readPurchases(db, records, dayBounds(QStringLiteral("p.date"), firstDay, lastDay));
+    readExpenses(db, records, dayBounds(QStringLiteral("date"), firstDay, lastDay));
+    // The stock value and the product count only.
+    records.products = store::readAll<Product>(
+        db, QStringLiteral("SELECT id, stock, cost_price FROM products WHERE is_active = 1 ORDER BY id DESC"));
+    return records;
+}
+
 ReportRecords report_sources::load(DatabaseService &database, ProfessionalReportKind kind,
                                    const std::optional<QDate> &firstDay, const std::optional<QDate> &lastDay,
                                    DatabaseService *second)
@@ -140,20 +170,7 @@ ReportRecords report_sources::load(DatabaseService &database, ProfessionalReport
     switch (kind) {
     case ProfessionalReportKind::comprehensive: {
         readSalesOf(db, second, records, firstDay, lastDay);
-        const DayBounds credits = dayBounds(QStringLiteral("c.date"), firstDay, lastDay);
-        // Driven from the credit notes of the window, not from every live invoice.
-        records.creditNoteCount =
-            sql::scalar(db,
-                        QStringLiteral("SELECT COUNT(*) FROM credit_notes c WHERE ") + credits.clause
-                            + QStringLiteral(" AND EXISTS (SELECT 1 FROM invoices i WHERE i.id = c.invoice_id "
-                                             "AND i.is_voided = 0)"),
-                        credits.params)
-                .toInt();
-        readPurchases(db, records, dayBounds(QStringLiteral("p.date"), firstDay, lastDay));
-        readExpenses(db, records, dayBounds(QStringLiteral("date"), firstDay, lastDay));
-        // The stock value and the product count only.
-        records.products = store::readAll<Product>(
-            db, QStringLiteral("SELECT id, stock, cost_price FROM products WHERE is_active = 1 ORDER BY id DESC"));
+        addComprehensiveRest(records, loadComprehensiveRest(database, firstDay, lastDay));
         break;
     }
     case ProfessionalReportKind::sales:

@@ -18,6 +18,12 @@ namespace report_sources {
 ReportRecords load(DatabaseService &database, ProfessionalReportKind kind, const std::optional<QDate> &firstDay,
                    const std::optional<QDate> &lastDay, DatabaseService *second = nullptr);
 
+// The comprehensive report's records besides its sales (the credit note count, purchases, expenses
+// and products), and their place in the records of its sales.
+ReportRecords loadComprehensiveRest(DatabaseService &database, const std::optional<QDate> &firstDay,
+                                    const std::optional<QDate> &lastDay);
+void addComprehensiveRest(ReportRecords &records, ReportRecords rest);
+
 // Whether load() reads this kind and window in halves when given a second reader.
 bool readsInHalves(ProfessionalReportKind kind, const std::optional<QDate> &firstDay,
                    const std::optional<QDate> &lastDay);

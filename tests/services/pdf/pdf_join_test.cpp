@@ -4,6 +4,11 @@
 #include "services/pdf/pdf_font_service.h"
 #include "services/pdf/pdf_join.h"
 #include "services/pdf/pdf_layout.h"
+#include "services/pdf/pdf_page_text.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QTextLayout>
 
 #include <atomic>
 
@@ -40,6 +45,83 @@ std::unique_ptr<Document> longDocument(int rows)
     return document;
 }
 
+// A cell laid out on the device it renders to and drawn glyph run by glyph run, as report tables
+// draw their cells.
+class GlyphCell : public Element
+{
+public:
+    GlyphCell(QString text, QFont font, Qt::LayoutDirection direction)
+        : m_text(std::move(text)), m_font(std::move(font)), m_direction(direction)
+    {
+    }
+    double height(double width) const override { return laid(width).height + 4; }
+    void paint(QPainter &painter, const QRectF &rect) const override
+    {
+        painter.setPen(QColor(0x17, 0x20, 0x33));
+        for (const QGlyphRun &run : laid(rect.width()).runs)
+            drawGlyphRun(painter, rect.topLeft() + QPointF(0, 2), run);
+    }
+
+private:
+    struct Laid
+    {
+        double width = -1;
+        double height = 0;
+        QList<QGlyphRun> runs;
+    };
+    const Laid &laid(double width) const
+    {
+        if (m_laid.width == width)
+            return m_laid;
+        QTextLayout layout(m_text, m_font, metricsDevice());
+        QTextOption option;
+        option.setTextDirection(m_direction);
+        option.setAlignment((m_direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        double y = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+        }
+        layout.endLayout();
+        m_laid = {width, y, layout.glyphRuns()};
+        return m_laid;
+    }
+    QString m_text;
+    QFont m_font;
+    Qt::LayoutDirection m_direction;
+    mutable Laid m_laid;
+};
+
+// A table of glyph-run cells in Kurdish and English, long enough for several pages.
+std::unique_ptr<Document> glyphDocument(int rows)
+{
+    const PdfFontSet set = PdfFontService::load(QStringLiteral("ku"));
+    const PdfTheme theme = set.createTheme();
+    const QFont kurdish = theme.font(set.base, 7);
+    const QFont latin = theme.font(set.latin, 7);
+    auto document = std::make_unique<Document>(QMarginsF(26, 28, 26, 35));
+    document->setFooter([latin](int page, int pages) -> ElementPtr {
+        TextStyle style;
+        style.font = latin;
+        return std::make_shared<Text>(QStringLiteral("page %1 of %2").arg(page + 1).arg(pages), style);
+    }, false);
+    auto table = std::make_shared<Table>(std::vector<TableColumn>{{1.0}, {2.0}, {1.0}}, TableGrid::uniform(Qt::gray, 0.5));
+    for (int r = 0; r < rows; ++r) {
+        const QString name = r % 3 ? QStringLiteral("کڕیاری نەقد و فرۆشتنی ڕۆژانە") : QStringLiteral("دارا ئەحمەد");
+        table->addRow({std::make_shared<GlyphCell>(QStringLiteral("INV-%1").arg(r, 5, 10, QLatin1Char('0')), latin,
+                                                   Qt::LeftToRight),
+                       std::make_shared<GlyphCell>(r % 5 ? name : name + QStringLiteral(" ") + name + QStringLiteral(" ") + name,
+                                                   kurdish, Qt::RightToLeft),
+                       std::make_shared<GlyphCell>(QStringLiteral("%1,250 IQD").arg(r * 7), latin, Qt::LeftToRight)});
+    }
+    document->add(table);
+    return document;
+}
+
 QStringList pages(const QByteArray &bytes, const QString &name, int *count)
 {
     const PdfProbe probe(bytes, name);
@@ -69,6 +151,47 @@ TEST(PdfThreads, RenderOnThreadsGivesThePagesOfOneRender)
             EXPECT_EQ(parallel[p], serial[p]) << "threads " << threads << " page " << p + 1;
         EXPECT_TRUE(parallel.last().contains(QStringLiteral("page %1 of %1").arg(count))) << threads;
     }
+}
+
+// Glyph runs written into the pages by the threads read back as the painter draws them on one
+// thread: the same text on every page, left to right and right to left, wrapped lines too, with
+// every font embedded.
+TEST(PdfThreads, TableGlyphsWrittenIntoThePagesReadAsThePainterDrawsThem)
+{
+    int serialCount = 0;
+    const QStringList serial = pages(glyphDocument(300)->render(), QStringLiteral("glyphs_serial"), &serialCount);
+    ASSERT_GE(serialCount, 3);
+    ASSERT_TRUE(serial.join(QString()).contains(QStringLiteral("INV-00299")));
+    for (const int threads : {1, 3}) {
+        int count = 0;
+        const QByteArray bytes = Document::renderOnThreads([] { return glyphDocument(300); }, threads);
+        const QString name = QStringLiteral("glyphs_threads_%1").arg(threads);
+        EXPECT_EQ(pages(bytes, name, &count), serial) << threads;
+        EXPECT_EQ(count, serialCount) << threads;
+        // Written by the pages' own text objects, not drawn again by the painter.
+        const PdfObjects objects(bytes);
+        for (const int page : objects.pages())
+            EXPECT_TRUE(objects.dictionary(page).contains("/Contents [")) << threads;
+        bool embedded = false;
+        EXPECT_FALSE(PdfProbe(bytes, name).fonts(&embedded).isEmpty());
+        EXPECT_TRUE(embedded) << threads;
+    }
+}
+
+// A part whose written form does not hold the glyph samples is refused, so that the document is
+// drawn by the painter instead.
+TEST(PdfThreads, PageTextRefusesAPartWithoutItsSamples)
+{
+    const std::unique_ptr<Document> document = glyphDocument(5);
+    const QByteArray written = document->render();
+    PageText text;
+    QTextLayout layout(QStringLiteral("INV-1"), QFont());
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    text.beginPage();
+    text.add(QPointF(10, 10), layout.glyphRuns().first(), qRgb(0, 0, 0));
+    EXPECT_THROW(text.finish(written), FormatError);
 }
 
 // A failure while one thread builds its copy reaches the caller, and no thread is left waiting.
@@ -102,6 +225,46 @@ TEST(PdfJoin, JoinsThePagesOfEveryPartInOrder)
     const PdfProbe probe(joined, QStringLiteral("join_all"));
     EXPECT_TRUE(probe.info().contains(QStringLiteral("Title:           Joined")));
     EXPECT_EQ(joinPdfParts({parts[0]}), parts[0]);
+}
+
+// The last page of a part can be left out, and a page can get a stream drawn over its own.
+TEST(PdfJoin, LeavesOutALastPageAndDrawsOverlays)
+{
+    const QByteArray first = longDocument(120)->render();
+    const QByteArray second = longDocument(40)->render();
+    int firstCount = 0;
+    int secondCount = 0;
+    const QStringList firstPages = pages(first, QStringLiteral("overlay_first"), &firstCount);
+    const QStringList secondPages = pages(second, QStringLiteral("overlay_second"), &secondCount);
+    ASSERT_GE(firstCount, 2);
+    ASSERT_GE(secondCount, 1);
+    JoinPart head{first, true, {}, {}};
+    JoinPart tail{second, false, std::vector<QByteArray>(size_t(secondCount)), {}};
+    // A blue square near the top left corner of the second part's first page.
+    tail.overlays[0] = qCompress(QByteArray("q 0 0 1 rg 0 742 100 100 re f Q"), 3).sliced(4);
+    int count = 0;
+    const QByteArray joined = joinPdfParts({head, tail});
+    EXPECT_EQ(pages(joined, QStringLiteral("overlay_joined"), &count), firstPages.mid(0, firstCount - 1) + secondPages);
+    EXPECT_EQ(count, firstCount - 1 + secondCount);
+    // Drawn on its page only: the last kept page of the first part has the margin's white there.
+    const PdfProbe probe(joined, QStringLiteral("overlay_joined"));
+    const auto pixel = [&probe](int page) {
+        const QString png = probe.path().chopped(4) + QStringLiteral("_page_%1").arg(page);
+        PdfProbe::run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"),
+                                                   QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                                   QString::number(page), QStringLiteral("-singlefile"), probe.path(), png});
+        return QImage(png + QStringLiteral(".png")).pixelColor(20, 20);
+    };
+    EXPECT_EQ(pixel(firstCount), QColor(0, 0, 255));
+    EXPECT_EQ(pixel(firstCount - 1), QColor(255, 255, 255));
+}
+
+TEST(PdfJoin, RefusesOverlaysThatDoNotMatchThePages)
+{
+    const QByteArray part = longDocument(40)->render();
+    int count = 0;
+    pages(part, QStringLiteral("overlay_mismatch"), &count);
+    EXPECT_THROW(joinPdfParts({JoinPart{part, false, std::vector<QByteArray>(size_t(count) + 1), {}}}), FormatError);
 }
 
 TEST(PdfJoin, RejectsWhatIsNotAWrittenPdf)

@@ -2,6 +2,7 @@
 
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
+#include "services/pdf/pdf_join.h"
 #include "services/reports/professional_report_service.h"
 
 #include <QDir>
@@ -484,9 +485,17 @@ TEST_F(ReportService, ReportDrawnOnThreadsIsOneDocument)
         section.rows.append({QStringLiteral("07/03/2026"), QStringLiteral("INV-T-%1").arg(i, 5, 10, QLatin1Char('0')),
                              i % 3 ? QStringLiteral("Dara Ahmed") : QStringLiteral("Shilan Omar"), dual(1000 + i)});
     doc.sections = {section, section};
-    const QStringList pages = pdfPages(ProfessionalReportService::_buildPdf(doc), QStringLiteral("threaded_rows_en"));
+    const QByteArray pdf = ProfessionalReportService::_buildPdf(doc);
+    const QStringList pages = pdfPages(pdf, QStringLiteral("threaded_rows_en"));
     const int n = int(pages.size());
     ASSERT_GE(n, 100);
+    // The table texts are written into the pages themselves, not drawn again by the painter (the
+    // last page holds the signatures only).
+    const pdf::PdfObjects objects(pdf);
+    const std::vector<int> written = objects.pages();
+    ASSERT_EQ(int(written.size()), n);
+    for (int p = 0; p + 1 < n; ++p)
+        EXPECT_TRUE(objects.dictionary(written[size_t(p)]).contains("/Contents [")) << p;
     for (int p = 0; p < n; ++p) {
         const QString page = collapse(pages[p]);
         EXPECT_TRUE(page.contains(QRegularExpression(QStringLiteral("\\b%1 ?/ ?%2\\b").arg(p + 1).arg(n)))) << p;
