@@ -90,10 +90,10 @@ ServiceTicketDetails::ServiceTicketDetails(AppState &state, AfterSalesService &s
     load();
 }
 
-QString ServiceTicketDetails::l(const char *ku, const char *ar, const char *fa, const char *en) const
+QString ServiceTicketDetails::l(const char *ku, const char *ar, const char *fa, const char *en, const char *tr) const
 {
     return ZeltoI18n::pick(QString::fromUtf8(ku), QString::fromUtf8(ar), QString::fromUtf8(fa), QString::fromUtf8(en),
-                           QString(), m_state.language());
+                           tr ? QString::fromUtf8(tr) : QString(), m_state.language());
 }
 
 QVariantMap ServiceTicketDetails::ticket() const
@@ -341,7 +341,8 @@ QWidget *ServiceTicketDetails::summaryPanel()
         action(0xe3c9, l("واژۆ", "التوقيع", "امضا", "Sign-off"), "actionSignoff", &ServiceTicketDetails::signoff),
         action(0xe439, l("وێنە", "صورة", "عکس", "Photo"), "actionPhoto", &ServiceTicketDetails::photo),
         action(0xe415, QStringLiteral("Job Card PDF"), "actionJobCardPdf", &ServiceTicketDetails::jobCardPdf),
-        action(0xe8b0, l("وەسڵ", "فاتورة", "فاکتور", "Invoice"), "actionInvoice", &ServiceTicketDetails::invoice),
+        // The caption has its own Turkish word: the Kurdish one also names counts ("3 fatura").
+        action(0xe8b0, l("وەسڵ", "فاتورة", "فاکتور", "Invoice", "Fatura"), "actionInvoice", &ServiceTicketDetails::invoice),
     };
     for (int i = 0; i < buttons.size(); ++i)
         grid->addWidget(buttons.at(i), i / 2, i % 2);
