@@ -17,6 +17,8 @@
 
 #include <QGuiApplication>
 
+#include <algorithm>
+
 namespace icons {
 
 char16_t directional(char16_t glyph)
@@ -140,7 +142,6 @@ public:
             case QEvent::StyleChange:
             case QEvent::PaletteChange:
             case QEvent::ApplicationPaletteChange:
-            case QEvent::Resize:
                 apply();
                 break;
             default:
@@ -158,13 +159,18 @@ private:
             return;
         const QColor off = inkOf(m_button, false, m_color);
         const QColor on = m_button->isCheckable() ? inkOf(m_button, true, m_color) : off;
-        if (m_shown && off == m_off && on == m_on)
+        // Drawn at the size the button shows it (never larger than asked), so that it is not
+        // blurred by scaling down.
+        const int wanted = m_button->iconSize().height();
+        const int pixels = wanted > 0 ? std::min(m_size, wanted) : m_size;
+        if (m_shown && off == m_off && on == m_on && pixels == m_pixels)
             return;
         m_off = off;
         m_on = on;
+        m_pixels = pixels;
         QIcon shown;
-        shown.addPixmap(glyphPixmap(m_glyph, off, m_size), QIcon::Normal, QIcon::Off);
-        shown.addPixmap(glyphPixmap(m_glyph, on, m_size), QIcon::Normal, QIcon::On);
+        shown.addPixmap(glyphPixmap(m_glyph, off, pixels), QIcon::Normal, QIcon::Off);
+        shown.addPixmap(glyphPixmap(m_glyph, on, pixels), QIcon::Normal, QIcon::On);
         m_button->setIcon(shown);
         m_shown = m_button->icon().cacheKey();
     }
@@ -175,6 +181,7 @@ private:
     int m_size = 20;
     QColor m_off;
     QColor m_on;
+    int m_pixels = 0;
     qint64 m_shown = 0;
 };
 
@@ -185,12 +192,16 @@ QIcon icon(char16_t glyph, const QColor &color, int size)
     return QIcon(glyphPixmap(glyph, color, size));
 }
 
+QIcon readableIcon(char16_t glyph, const QColor &color, int size)
+{
+    return icon(glyph, ZeltoContrast::readable(color, 4.5), size);
+}
+
 void setButtonIcon(QAbstractButton *button, char16_t glyph, const QColor &color, int size)
 {
     auto *keeper = button->findChild<ButtonGlyph *>(QString(), Qt::FindDirectChildrenOnly);
     if (!keeper)
         keeper = new ButtonGlyph(button);
-    button->setIconSize(QSize(size, size)); // drawn at its own size, not scaled down to the style's
     keeper->show(glyph, color, size);
 }
 
@@ -224,16 +235,13 @@ QPushButton *tintedButton(char16_t glyph, const QColor &color, const QString &to
         push->setObjectName(objectName);
     QColor tint = color;
     tint.setAlphaF(0.14);
-    // Measured against the tint, with room for the anti-aliasing of the strokes.
-    const QColor ink = ZeltoContrast::readableOn(color, over(tint, ZeltoColors::surface()), 4.5);
-    push->setIcon(icon(glyph, ink, 20));
-    push->setIconSize(QSize(20, 20));
     push->setStyleSheet(QStringLiteral("QPushButton { background: rgba(%1,%2,%3,%4); border: none; border-radius: 12px; "
                                        "padding: 0; } QPushButton:disabled { background: transparent; }")
                             .arg(tint.red())
                             .arg(tint.green())
                             .arg(tint.blue())
                             .arg(tint.alphaF(), 0, 'f', 2));
+    setButtonIcon(push, glyph, color, 20); // kept clear of the tint
     push->setToolTip(tooltip);
     push->setAccessibleName(tooltip);
     push->setFixedSize(side, side);

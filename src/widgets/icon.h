@@ -55,6 +55,9 @@ constexpr char16_t gridView = 0xe9b0;
 
 QFont font(int pixelSize);
 QIcon icon(char16_t glyph, const QColor &color, int size = 24);
+// An icon for the theme's surfaces and fields (the actions of a line field): its colour deepened
+// or lightened until it stands out there, with room for the anti-aliasing of the strokes.
+QIcon readableIcon(char16_t glyph, const QColor &color, int size = 24);
 // Gives the button an icon that stays visible on what the button draws under it: on a filled
 // button (the accent fill of plain push buttons, a kit's coloured fill) the icon takes the button's
 // ink, its text colour; on a transparent or softly tinted one it keeps the colour, deepened or

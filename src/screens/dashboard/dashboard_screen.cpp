@@ -487,7 +487,7 @@ void DashboardScreen::addHeader()
     header->addLayout(titles, 1);
     auto *bell = new QToolButton(m_page);
     bell->setObjectName(QStringLiteral("dashboardNotifications"));
-    bell->setIcon(icons::icon(glyph::notifications, report_ui::ink(ZeltoColors::accent), 24));
+    icons::setButtonIcon(bell, glyph::notifications, report_ui::ink(ZeltoColors::accent), 24);
     const int badge = m_state.notificationBadgeCount();
     if (badge > 0)
         bell->setText(QString::number(badge));
@@ -542,7 +542,7 @@ void DashboardScreen::addCommandHero()
     rates->setObjectName(QStringLiteral("heroRateStrip"));
     rates->setAutoRaise(true);
     rates->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    rates->setIcon(icons::icon(glyph::exchange, report_ui::ink(ZeltoColors::accent), 18));
+    icons::setButtonIcon(rates, glyph::exchange, report_ui::ink(ZeltoColors::accent), 18);
     rates->setText(heroRateText(m_state.language(), m_state.tomanPerUsd, m_state.usdRate));
     connect(rates, &QPushButton::clicked, this, [this] { openPageRequested(6); });
     column->addWidget(rates);
@@ -738,7 +738,8 @@ void DashboardScreen::addDeck()
     };
     auto *chips = new QHBoxLayout;
     for (const Action &action : actions) {
-        auto *button = new QPushButton(icons::icon(action.icon, ZeltoColors::inkOnAccent, 18), action.label, deck);
+        auto *button = new QPushButton(action.label, deck);
+        icons::setButtonIcon(button, action.icon, ZeltoColors::inkOnAccent, 18);
         button->setObjectName(QStringLiteral("deckAction_%1").arg(action.page));
         const int page = action.page;
         connect(button, &QPushButton::clicked, this, [this, page] { openPageRequested(page); });
@@ -805,13 +806,13 @@ void DashboardScreen::addPulse()
     status->setObjectName(QStringLiteral("ledgerStatus"));
     header->addWidget(status);
     auto *open = new QToolButton(pulse);
-    open->setIcon(icons::icon(glyph::openInNew, report_ui::ink(ZeltoColors::accent), 20));
+    icons::setButtonIcon(open, glyph::openInNew, report_ui::ink(ZeltoColors::accent), 20);
     open->setToolTip(pick("ناوەندی حسابات", "مركز الحسابات", "مرکز حسابداری", "Accounting center"));
     connect(open, &QToolButton::clicked, this, [this] { openPageRequested(16); });
     header->addWidget(open);
     auto *closeDay = new QToolButton(pulse);
     closeDay->setObjectName(QStringLiteral("closeDayButton"));
-    closeDay->setIcon(icons::icon(glyph::lockClock, report_ui::ink(ready ? ZeltoColors::accent : ZeltoColors::muted), 20));
+    icons::setButtonIcon(closeDay, glyph::lockClock, report_ui::ink(ready ? ZeltoColors::accent : ZeltoColors::muted), 20);
     closeDay->setEnabled(ready);
     closeDay->setToolTip(ready ? pick("داخستنی ڕۆژ", "إقفال اليوم", "بستن روز", "Close day")
                                : pick("سەرەتا شیفت و قاسەکان پشکنە", "راجع الورديات والصناديق أولاً",
@@ -850,7 +851,7 @@ void DashboardScreen::addPulse()
             caption->hide();
         if (metric.page >= 0) {
             auto *go = new QToolButton(tile);
-            go->setIcon(icons::icon(glyph::chevron, report_ui::ink(metric.color), 18));
+            icons::setButtonIcon(go, glyph::chevron, report_ui::ink(metric.color), 18);
             go->setAutoRaise(true);
             go->setObjectName(QStringLiteral("open_%1").arg(metric.page));
             const int page = metric.page;
@@ -952,7 +953,7 @@ void DashboardScreen::addPulse()
                                                     + QStringLiteral(": ") + report_ui::isolate(dual(overdue)),
                                                 panel, overdue > 0 ? ZeltoColors::orange : ZeltoColors::green, 0, true));
         auto *go = new QToolButton(panel);
-        go->setIcon(icons::icon(glyph::chevron, report_ui::ink(color), 18));
+        icons::setButtonIcon(go, glyph::chevron, report_ui::ink(color), 18);
         go->setAutoRaise(true);
         connect(go, &QToolButton::clicked, this, [this, page] { openPageRequested(page); });
         panelColumn->addWidget(go, 0, Qt::AlignRight);
@@ -969,7 +970,7 @@ void DashboardScreen::addPulse()
     auto *inventory = new QPushButton(pulse);
     inventory->setObjectName(QStringLiteral("inventoryControl"));
     inventory->setFlat(true);
-    inventory->setIcon(icons::icon(glyph::inventory, report_ui::ink(low > 0 ? ZeltoColors::orange : ZeltoColors::green), 20));
+    icons::setButtonIcon(inventory, glyph::inventory, report_ui::ink(low > 0 ? ZeltoColors::orange : ZeltoColors::green), 20);
     inventory->setText(pick("چاودێری کۆگا", "مراقبة المخزون", "کنترل موجودی", "Inventory control") + QStringLiteral("  —  ")
                        + report_ui::isolate(countText(low)) + QLatin1Char(' ') + pick("کەم", "منخفض", "کم", "low") + QStringLiteral(" • ")
                        + report_ui::isolate(countText(number(s, "out_of_stock"))) + QLatin1Char(' ') + pick("تەواوبوو", "نافد", "تمامشده", "out"));

@@ -225,8 +225,8 @@ void TaxComplianceControlCenterScreen::rebuild()
         text->setContentsMargins(24, 0, 24, 0);
         column->addWidget(text);
         column->addSpacing(12);
-        auto *retry = new QPushButton(icons::icon(icons::glyph::refresh, ZeltoColors::inkOnAccent, 18),
-                                      l("دووبارە هەوڵبدەوە", "إعادة المحاولة", "تلاش دوباره", "Retry"), box);
+        auto *retry = new QPushButton(l("دووبارە هەوڵبدەوە", "إعادة المحاولة", "تلاش دوباره", "Retry"), box);
+        icons::setButtonIcon(retry, icons::glyph::refresh, ZeltoColors::inkOnAccent, 18);
         retry->setObjectName(QStringLiteral("taxRetry"));
         retry->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 10px; padding: 6px 16px; "
                                             "font-weight: 700; }")
@@ -312,7 +312,7 @@ QWidget *TaxComplianceControlCenterScreen::hero()
                    0, Qt::AlignVCenter);
     auto *refresh = new QToolButton(band);
     refresh->setObjectName(QStringLiteral("taxRefresh"));
-    refresh->setIcon(icons::icon(icons::glyph::refresh, ZeltoColors::accent, 22));
+    icons::setButtonIcon(refresh, icons::glyph::refresh, ZeltoColors::accent, 22);
     refresh->setToolTip(l("نوێکردنەوە", "تحديث", "بازخوانی", "Refresh"));
     refresh->setEnabled(!m_busy);
     connect(refresh, &QToolButton::clicked, this, [this] { load(); });
@@ -515,7 +515,7 @@ QPushButton *TaxComplianceControlCenterScreen::action(char16_t icon, const QStri
 {
     auto *button = new QPushButton(label);
     button->setObjectName(QString::fromLatin1(objectName));
-    button->setIcon(icons::icon(icon, filled ? ZeltoColors::inkOnAccent : ZeltoColors::accent, 16));
+    icons::setButtonIcon(button, icon, filled ? ZeltoColors::inkOnAccent : ZeltoColors::accent, 16);
     if (filled) {
         button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 10px; padding: 6px 14px; "
                                              "font-weight: 700; } QPushButton:disabled { background: %3; }")
