@@ -100,11 +100,49 @@ QColor fillOf(const QAbstractButton *button, bool on)
     return picture.pixelColor(size.width() / 2, size.height() / 2);
 }
 
+// What shows through a button that does not fill itself: the ancestors that paint a background
+// under the button's middle (a card, a dark header band), down to the window's colour.
+QColor behind(const QAbstractButton *button)
+{
+    // Layers are laid front to back: each one shows where those above it let it through.
+    double red = 0, green = 0, blue = 0, covered = 0;
+    const auto lay = [&](const QColor &layer) {
+        const double share = (1 - covered) * layer.alphaF();
+        red += share * layer.redF();
+        green += share * layer.greenF();
+        blue += share * layer.blueF();
+        covered += share;
+    };
+    QPoint at = button->geometry().center();
+    for (QWidget *w = button->parentWidget(); w && covered < 0.98; w = w->parentWidget()) {
+        if (w->isWindow() || w->autoFillBackground()) {
+            lay(w->palette().color(w->backgroundRole()));
+            break;
+        }
+        if (w->testAttribute(Qt::WA_StyledBackground)) {
+            // The background a style sheet gives the widget, drawn as the widget draws it (without
+            // rendering the widget, which would lay out and polish a page still being built).
+            QImage dot(1, 1, QImage::Format_ARGB32_Premultiplied);
+            dot.fill(Qt::transparent);
+            QPainter painter(&dot);
+            painter.translate(-at);
+            QStyleOption option;
+            option.initFrom(w);
+            w->style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, w);
+            painter.end();
+            lay(dot.pixelColor(0, 0));
+        }
+        at = w->mapToParent(at);
+    }
+    lay(ZeltoColors::surface());
+    return QColor::fromRgbF(float(red), float(green), float(blue));
+}
+
 // The colour of the icon in one state of the button.
 QColor inkOf(const QAbstractButton *button, bool on, const QColor &color)
 {
     const QColor fill = fillOf(button, on);
-    const QColor ground = over(fill, ZeltoColors::surface());
+    const QColor ground = over(fill, behind(button));
     // 4.5:1 for the colour leaves room for the anti-aliasing of thin strokes, which draw lighter:
     // what the eye gets then stays above the 3:1 of meaningful graphics.
     if (fill.alphaF() < 0.5)
@@ -142,6 +180,7 @@ public:
             case QEvent::StyleChange:
             case QEvent::PaletteChange:
             case QEvent::ApplicationPaletteChange:
+            case QEvent::Show: // laid out now, over what it will be seen on
                 apply();
                 break;
             default:

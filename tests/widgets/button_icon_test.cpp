@@ -5,7 +5,9 @@
 #include "widgets/theme_apply.h"
 
 #include <QApplication>
+#include <QFrame>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -20,6 +22,7 @@ struct Look
     QString style; // the button's own style sheet
     bool flat;
     bool checkable;
+    QString band{}; // the background of the band the button sits in, when not the page
 };
 
 class ButtonIconTest : public ::testing::Test
@@ -55,6 +58,10 @@ TEST_F(ButtonIconTest, AGoldIconStaysVisibleOnEveryKindOfButton)
         {"transparent text button", QStringLiteral("light"), QStringLiteral("QPushButton { background: transparent; }"), false, false},
         {"checkable chip, light", QStringLiteral("light"), {}, false, true},
         {"checkable chip, dark", QStringLiteral("dark"), {}, false, true},
+        // A dark header band on the light page: the page's deep gold would sink into it.
+        {"flat on a dark band", QStringLiteral("light"), {}, true, false, QStringLiteral("#111B2B")},
+        {"flat on a light band", QStringLiteral("dark"), {}, true, false, QStringLiteral("#FFF8EA")},
+        {"tool button on a dark band", QStringLiteral("light"), QStringLiteral("tool"), false, false, QStringLiteral("#111B2B")},
     };
     for (const Look &look : looks) {
         SCOPED_TRACE(look.name);
@@ -62,13 +69,26 @@ TEST_F(ButtonIconTest, AGoldIconStaysVisibleOnEveryKindOfButton)
         QWidget host;
         host.resize(320, 120);
         auto *column = new QVBoxLayout(&host);
-        auto *button = new QPushButton(QStringLiteral("New purchase"), &host);
+        auto *band = new QFrame(&host);
+        band->setObjectName(QStringLiteral("band"));
+        column->addWidget(band);
+        auto *row = new QVBoxLayout(band);
+        QAbstractButton *button = nullptr;
+        if (look.style == QLatin1String("tool")) {
+            button = new QToolButton(band);
+        } else {
+            auto *push = new QPushButton(QStringLiteral("New purchase"), band);
+            push->setFlat(look.flat);
+            button = push;
+        }
         button->setObjectName(QStringLiteral("probe"));
-        button->setFlat(look.flat);
         button->setCheckable(look.checkable);
         icons::setButtonIcon(button, icons::glyph::add, ZeltoColors::accent, 20);
-        button->setStyleSheet(look.style); // a style set after the icon counts as well
-        column->addWidget(button);
+        if (look.style != QLatin1String("tool"))
+            button->setStyleSheet(look.style); // a style set after the icon counts as well
+        row->addWidget(button);
+        if (!look.band.isEmpty()) // set last, as pages often do
+            band->setStyleSheet(QStringLiteral("QFrame#band { background: %1; border-radius: 16px; }").arg(look.band));
         EXPECT_TRUE(screenChecks::iconFaults(&host).isEmpty()) << faultsText(screenChecks::iconFaults(&host)).toStdString();
         if (look.checkable) {
             button->setChecked(true);
