@@ -581,34 +581,53 @@ QStringList iconFaults(QWidget *root, const Options &options)
     showIfNeeded(root, options);
     QList<QWidget *> widgets = root->findChildren<QWidget *>();
     widgets.prepend(root);
-    QList<QAbstractButton *> buttons;
+    // A widget that draws an icon, and how to leave the icon out and put it back.
+    struct Drawn
+    {
+        QWidget *widget;
+        QString name;
+        std::function<void()> leaveOut;
+        std::function<void()> putBack;
+    };
+    QList<Drawn> drawn;
     for (QWidget *w : std::as_const(widgets)) {
-        auto *button = qobject_cast<QAbstractButton *>(w);
-        // A disabled button draws its icon greyed by the style, as its text: not held to contrast.
-        if (!button || !button->isVisible() || !button->isEnabled() || button->icon().isNull()
-            || button->iconSize().isEmpty() || skipped(button, root, options))
+        // A disabled control draws its icon greyed by the style, as its text: not held to contrast.
+        if (!w->isVisible() || !w->isEnabled() || skipped(w, root, options))
             continue;
-        buttons.append(button);
+        if (auto *button = qobject_cast<QAbstractButton *>(w)) {
+            if (button->icon().isNull() || button->iconSize().isEmpty())
+                continue;
+            const QIcon kept = button->icon();
+            drawn.append({button, buttonName(button), [button] { button->setIcon(blankLike(button)); },
+                          [button, kept] { button->setIcon(kept); }});
+        } else if (auto *label = qobject_cast<QLabel *>(w)) {
+            const QPixmap kept = label->pixmap();
+            if (kept.isNull() || kept.width() > 64 || kept.height() > 64)
+                continue; // no pixmap, or a picture rather than an icon (a logo, a photo)
+            QPixmap blank(kept.size());
+            blank.fill(Qt::transparent);
+            blank.setDevicePixelRatio(kept.devicePixelRatio());
+            const QString name = !label->toolTip().isEmpty() ? label->toolTip() : label->accessibleName();
+            drawn.append({label, name, [label, blank] { label->setPixmap(blank); }, [label, kept] { label->setPixmap(kept); }});
+        }
     }
-    if (buttons.isEmpty())
+    if (drawn.isEmpty())
         return {};
 
     // The icon's pixels are those that change when it is left out; what lies under them then is
-    // the button's own background there.
+    // the widget's own background there.
     QWidget *top = root->window();
     const QImage shown = top->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    QList<QIcon> kept;
-    for (QAbstractButton *button : std::as_const(buttons)) {
-        kept.append(button->icon());
-        button->setIcon(blankLike(button));
-    }
+    for (const Drawn &item : std::as_const(drawn))
+        item.leaveOut();
     const QImage bare = top->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    for (qsizetype i = 0; i < buttons.size(); ++i)
-        buttons.at(i)->setIcon(kept.at(i));
+    for (const Drawn &item : std::as_const(drawn))
+        item.putBack();
 
     const qreal scale = shown.devicePixelRatio();
     QStringList faults;
-    for (QAbstractButton *button : std::as_const(buttons)) {
+    for (const Drawn &item : std::as_const(drawn)) {
+        QWidget *button = item.widget;
         const QRect seen = button->visibleRegion().boundingRect().intersected(button->rect());
         if (seen.width() < 4 || seen.height() < 4)
             continue;
@@ -632,7 +651,7 @@ QStringList iconFaults(QWidget *root, const Options &options)
                     icon.append({ratio(luminance(with[x]), luminance(without[x])), with[x], without[x]});
             }
         }
-        const QString name = describe(button, buttonName(button));
+        const QString name = describe(button, item.name);
         if (icon.size() < 4) {
             if (seen == button->rect())
                 faults.append(QStringLiteral("[icons] icon not visible: %1: the icon draws no pixels of its own").arg(name));

@@ -34,10 +34,10 @@ class QWidget;
 //   rtl money   in a text with right-to-left letters, every number and currency code stands
 //               inside a Unicode isolate (FSI/LRI/RLI … PDI), and no signed number runs left to
 //               right there, which draws its sign between the digits and the words;
-//   icons       every icon of a visible, enabled button stands out from the button's own background
-//               by at least 3:1 (the contrast of meaningful graphics), measured on the picture of
-//               the window against the same picture with the icon left out; an icon that draws
-//               nothing that stands out fails;
+//   icons       every icon of a visible, enabled button, and every icon-sized picture on a label,
+//               stands out from the widget's own background by at least 3:1 (the contrast of
+//               meaningful graphics), measured on the picture of the window against the same
+//               picture with the icon left out; an icon that draws nothing that stands out fails;
 //   untranslated  (Turkish, when the page is also built in English) no visible text is left the
 //               same as on the English page while it holds an English word: codes, numbers, the
 //               brand, words Turkish writes alike and Options::allowedWords do not count.

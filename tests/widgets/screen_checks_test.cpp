@@ -181,6 +181,24 @@ TEST_F(ScreenChecksTest, AnIconOnlyButtonIsNamedByItsTooltipAndTintedButtonsPass
     EXPECT_EQ(screenChecks::allFaults(&page).filter(QLatin1String("[icons]")).size(), 1);
 }
 
+TEST_F(ScreenChecksTest, AnIconPictureOnALabelIsMeasuredOnItsOwnBackground)
+{
+    const auto iconLabel = [this](const char *name, const QColor &color, const QString &style) {
+        auto *label = addLabel(QString(), style);
+        label->setObjectName(QString::fromLatin1(name));
+        label->setPixmap(icons::icon(icons::glyph::wallet, color, 24).pixmap(QSize(24, 24)));
+        return label;
+    };
+    iconLabel("inkOnGold", ZeltoColors::inkOnAccent, QStringLiteral("background: #D8A33E;"));
+    iconLabel("goldOnGold", ZeltoColors::accent, QStringLiteral("background: #D8A33E;"));
+    // A picture larger than an icon (a logo, a photo) is not held to it.
+    auto *logo = addLabel(QString(), QStringLiteral("background: #D8A33E;"));
+    logo->setPixmap(icons::icon(icons::glyph::wallet, ZeltoColors::accent, 120).pixmap(QSize(120, 120)));
+    const QStringList faults = screenChecks::iconFaults(&page);
+    ASSERT_EQ(faults.size(), 1) << faults.join('\n').toStdString();
+    EXPECT_TRUE(faults.first().contains(QLatin1String("QLabel#goldOnGold"))) << faults.first().toStdString();
+}
+
 TEST_F(ScreenChecksTest, LanguageOfVisibleTexts)
 {
     addLabel(QStringLiteral("کۆی گشتی PDF IQD"));
