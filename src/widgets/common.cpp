@@ -111,7 +111,7 @@ EmptyState::EmptyState(char16_t icon, const QString &message, const QString &tit
     column->addWidget(messageText, 0, Qt::AlignHCenter);
     if (!actionLabel.trimmed().isEmpty() && onAction) {
         m_action = new TextButton(actionLabel, this);
-        m_action->setIcon(icons::icon(icons::glyph::add, ZeltoColors::inkOnAccent));
+        icons::setButtonIcon(m_action, icons::glyph::add, ZeltoColors::inkOnAccent, 24);
         connect(m_action, &QPushButton::clicked, this, [onAction] { onAction(); });
         column->addWidget(m_action, 0, Qt::AlignHCenter);
     }
@@ -193,8 +193,8 @@ bool confirmDialog(QWidget *context, const QString &title, const QString &messag
     cancel->setProperty("variant", QStringLiteral("text"));
     cancel->setStyleSheet(QStringLiteral("color: %1;").arg(ZeltoContrast::mutedText().name()));
     auto *confirm = new TextButton(options.confirmText, &dialog);
-    confirm->setIcon(icons::icon(options.danger ? icons::glyph::warning : icons::glyph::check,
-                                 ZeltoColors::contrastOn(accent)));
+    icons::setButtonIcon(confirm, options.danger ? icons::glyph::warning : icons::glyph::check,
+                         ZeltoColors::contrastOn(accent), 24);
     confirm->setObjectName(QStringLiteral("confirm"));
     confirm->setStyleSheet(QStringLiteral("background: %1; color: %2;")
                                .arg(accent.name(), ZeltoColors::contrastOn(accent).name()));

@@ -4,11 +4,20 @@
 #include "core/fonts.h"
 #include "core/theme/contrast.h"
 
+#include "core/theme/zelto_theme.h"
+
+#include <QEvent>
+#include <QImage>
 #include <QPainter>
-#include <QPushButton>
 #include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 #include <QGuiApplication>
+
+#include <algorithm>
 
 namespace icons {
 
@@ -40,7 +49,9 @@ QFont font(int pixelSize)
     return f;
 }
 
-QIcon icon(char16_t glyph, const QColor &color, int size)
+namespace {
+
+QPixmap glyphPixmap(char16_t glyph, const QColor &color, int size)
 {
     QPixmap pixmap(size * 2, size * 2);
     pixmap.fill(Qt::transparent);
@@ -51,7 +62,186 @@ QIcon icon(char16_t glyph, const QColor &color, int size)
     painter.drawText(pixmap.rect(), Qt::AlignCenter, QString(QChar(glyph)));
     painter.end();
     pixmap.setDevicePixelRatio(2.0);
-    return QIcon(pixmap);
+    return pixmap;
+}
+
+QColor over(const QColor &top, const QColor &ground)
+{
+    const double a = top.alphaF();
+    return QColor::fromRgbF(float(top.redF() * a + ground.redF() * (1 - a)),
+                            float(top.greenF() * a + ground.greenF() * (1 - a)),
+                            float(top.blueF() * a + ground.blueF() * (1 - a)));
+}
+
+// What the button's style paints under its label in the given state (transparent where it paints
+// nothing), read from the middle of the button.
+QColor fillOf(const QAbstractButton *button, bool on)
+{
+    const auto *push = qobject_cast<const QPushButton *>(button);
+    if (!push)
+        return Qt::transparent;
+    QSize size = push->size();
+    if (size.width() < 8 || size.height() < 8)
+        size = push->sizeHint().expandedTo(QSize(8, 8));
+    QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QStyleOptionButton option;
+    option.initFrom(push);
+    option.rect = QRect(QPoint(), size);
+    option.features = push->isFlat() ? QStyleOptionButton::Flat : QStyleOptionButton::None;
+    if (push->isDefault())
+        option.features |= QStyleOptionButton::DefaultButton;
+    option.state |= on ? QStyle::State_On : QStyle::State_Off;
+    if (!push->isFlat())
+        option.state |= QStyle::State_Raised;
+    QPainter painter(&picture);
+    push->style()->drawControl(QStyle::CE_PushButtonBevel, &option, &painter, push);
+    painter.end();
+    return picture.pixelColor(size.width() / 2, size.height() / 2);
+}
+
+// What shows through a button that does not fill itself: the ancestors that paint a background
+// under the button's middle (a card, a dark header band), down to the window's colour.
+QColor behind(const QAbstractButton *button)
+{
+    // Layers are laid front to back: each one shows where those above it let it through.
+    double red = 0, green = 0, blue = 0, covered = 0;
+    const auto lay = [&](const QColor &layer) {
+        const double share = (1 - covered) * layer.alphaF();
+        red += share * layer.redF();
+        green += share * layer.greenF();
+        blue += share * layer.blueF();
+        covered += share;
+    };
+    QPoint at = button->geometry().center();
+    for (QWidget *w = button->parentWidget(); w && covered < 0.98; w = w->parentWidget()) {
+        if (w->isWindow() || w->autoFillBackground()) {
+            lay(w->palette().color(w->backgroundRole()));
+            break;
+        }
+        if (w->testAttribute(Qt::WA_StyledBackground)) {
+            // The background a style sheet gives the widget, drawn as the widget draws it (without
+            // rendering the widget, which would lay out and polish a page still being built).
+            QImage dot(1, 1, QImage::Format_ARGB32_Premultiplied);
+            dot.fill(Qt::transparent);
+            QPainter painter(&dot);
+            painter.translate(-at);
+            QStyleOption option;
+            option.initFrom(w);
+            w->style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, w);
+            painter.end();
+            lay(dot.pixelColor(0, 0));
+        }
+        at = w->mapToParent(at);
+    }
+    lay(ZeltoColors::surface());
+    return QColor::fromRgbF(float(red), float(green), float(blue));
+}
+
+// The colour of the icon in one state of the button.
+QColor inkOf(const QAbstractButton *button, bool on, const QColor &color)
+{
+    const QColor fill = fillOf(button, on);
+    const QColor ground = over(fill, behind(button));
+    // 4.5:1 for the colour leaves room for the anti-aliasing of thin strokes, which draw lighter:
+    // what the eye gets then stays above the 3:1 of meaningful graphics.
+    if (fill.alphaF() < 0.5)
+        return ZeltoContrast::readableOn(color, ground, 4.5);
+    // On a fill the icon is drawn in the button's ink: its text colour, or, where the text colour
+    // of this state is not the one the palette holds, the ink that stands out on the fill.
+    const QColor text = button->palette().color(QPalette::Active, QPalette::ButtonText);
+    if (ZeltoContrast::ratio(text, ground) >= 4.5)
+        return text;
+    const QColor dark = ZeltoColors::inkOnAccent;
+    const QColor light = Qt::white;
+    return ZeltoContrast::ratio(dark, ground) >= ZeltoContrast::ratio(light, ground) ? dark : light;
+}
+
+// Keeps a button's glyph in the ink of what the button draws under it.
+class ButtonGlyph : public QObject
+{
+public:
+    ButtonGlyph(QAbstractButton *button) : QObject(button), m_button(button) { button->installEventFilter(this); }
+
+    void show(char16_t glyph, const QColor &color, int size)
+    {
+        m_glyph = glyph;
+        m_color = color;
+        m_size = size;
+        m_shown = 0;
+        apply();
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_button) {
+            switch (event->type()) {
+            case QEvent::Polish:
+            case QEvent::StyleChange:
+            case QEvent::PaletteChange:
+            case QEvent::ApplicationPaletteChange:
+            case QEvent::Show: // laid out now, over what it will be seen on
+                apply();
+                break;
+            default:
+                break;
+            }
+        }
+        return false;
+    }
+
+private:
+    void apply()
+    {
+        // An icon put on the button by other code since is left alone.
+        if (!m_button || (m_shown && m_button->icon().cacheKey() != m_shown))
+            return;
+        const QColor off = inkOf(m_button, false, m_color);
+        const QColor on = m_button->isCheckable() ? inkOf(m_button, true, m_color) : off;
+        // Drawn at the size the button shows it (never larger than asked), so that it is not
+        // blurred by scaling down.
+        const int wanted = m_button->iconSize().height();
+        const int pixels = wanted > 0 ? std::min(m_size, wanted) : m_size;
+        if (m_shown && off == m_off && on == m_on && pixels == m_pixels)
+            return;
+        m_off = off;
+        m_on = on;
+        m_pixels = pixels;
+        QIcon shown;
+        shown.addPixmap(glyphPixmap(m_glyph, off, pixels), QIcon::Normal, QIcon::Off);
+        shown.addPixmap(glyphPixmap(m_glyph, on, pixels), QIcon::Normal, QIcon::On);
+        m_button->setIcon(shown);
+        m_shown = m_button->icon().cacheKey();
+    }
+
+    QPointer<QAbstractButton> m_button;
+    char16_t m_glyph = 0;
+    QColor m_color;
+    int m_size = 20;
+    QColor m_off;
+    QColor m_on;
+    int m_pixels = 0;
+    qint64 m_shown = 0;
+};
+
+} // namespace
+
+QIcon icon(char16_t glyph, const QColor &color, int size)
+{
+    return QIcon(glyphPixmap(glyph, color, size));
+}
+
+QIcon readableIcon(char16_t glyph, const QColor &color, int size)
+{
+    return icon(glyph, ZeltoContrast::readable(color, 4.5), size);
+}
+
+void setButtonIcon(QAbstractButton *button, char16_t glyph, const QColor &color, int size)
+{
+    auto *keeper = button->findChild<ButtonGlyph *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!keeper)
+        keeper = new ButtonGlyph(button);
+    keeper->show(glyph, color, size);
 }
 
 void setLabelGlyph(QLabel *label, char16_t glyph, const QColor &color, int pixelSize)
@@ -82,16 +272,15 @@ QPushButton *tintedButton(char16_t glyph, const QColor &color, const QString &to
     auto *push = new QPushButton(parent);
     if (!objectName.isEmpty())
         push->setObjectName(objectName);
-    const QColor ink = ZeltoContrast::readable(color, 3.3);
     QColor tint = color;
     tint.setAlphaF(0.14);
-    push->setIcon(icon(glyph, ink, 20));
     push->setStyleSheet(QStringLiteral("QPushButton { background: rgba(%1,%2,%3,%4); border: none; border-radius: 12px; "
                                        "padding: 0; } QPushButton:disabled { background: transparent; }")
                             .arg(tint.red())
                             .arg(tint.green())
                             .arg(tint.blue())
                             .arg(tint.alphaF(), 0, 'f', 2));
+    setButtonIcon(push, glyph, color, 20); // kept clear of the tint
     push->setToolTip(tooltip);
     push->setAccessibleName(tooltip);
     push->setFixedSize(side, side);

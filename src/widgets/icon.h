@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QLabel>
 
+class QAbstractButton;
 class QPushButton;
 
 // Material icons drawn from the bundled icon font.
@@ -54,6 +55,15 @@ constexpr char16_t gridView = 0xe9b0;
 
 QFont font(int pixelSize);
 QIcon icon(char16_t glyph, const QColor &color, int size = 24);
+// An icon for the theme's surfaces and fields (the actions of a line field): its colour deepened
+// or lightened until it stands out there, with room for the anti-aliasing of the strokes.
+QIcon readableIcon(char16_t glyph, const QColor &color, int size = 24);
+// Gives the button an icon that stays visible on what the button draws under it: on a filled
+// button (the accent fill of plain push buttons, a kit's coloured fill) the icon takes the button's
+// ink, its text colour; on a transparent or softly tinted one it keeps the colour, deepened or
+// lightened to 3:1 against the theme. The icon follows the button's style sheet, the theme and,
+// for a checkable button, its chosen state. Calling it again changes the glyph or colour.
+void setButtonIcon(QAbstractButton *button, char16_t glyph, const QColor &color, int size = 20);
 // A label showing one icon.
 QLabel *label(char16_t glyph, const QColor &color, int pixelSize, QWidget *parent = nullptr);
 void setLabelGlyph(QLabel *label, char16_t glyph, const QColor &color, int pixelSize);

@@ -20,7 +20,7 @@ PageTitleBar::PageTitleBar(const QString &title, QWidget *parent)
     layout->setContentsMargins(8, 6, 8, 6);
     m_back->setObjectName(QStringLiteral("pageBackButton"));
     m_back->setAutoRaise(true);
-    m_back->setIcon(icons::icon(icons::directional(icons::glyph::arrowBack), ZeltoColors::accent, 22));
+    icons::setButtonIcon(m_back, icons::directional(icons::glyph::arrowBack), ZeltoColors::accent, 22);
     connect(m_back, &QToolButton::clicked, this, [this] {
         if (Navigator *navigator = Navigator::of(this))
             navigator->pop();
@@ -48,7 +48,7 @@ QToolButton *PageTitleBar::addAction(char16_t glyph, const QString &toolTip, std
 {
     auto *button = new QToolButton(this);
     button->setAutoRaise(true);
-    button->setIcon(icons::icon(glyph, ZeltoColors::accent, 22));
+    icons::setButtonIcon(button, glyph, ZeltoColors::accent, 22);
     button->setToolTip(toolTip);
     connect(button, &QToolButton::clicked, this, [onTap = std::move(onTap)] {
         if (onTap)

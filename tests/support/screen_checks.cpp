@@ -546,6 +546,130 @@ QStringList rtlMoneyFaults(QWidget *root, const Options &options)
     return faults;
 }
 
+namespace {
+
+// An icon that draws nothing and takes the room of the button's own, so that the button lays out
+// its text as before.
+QIcon blankLike(const QAbstractButton *button)
+{
+    const QIcon::State state = button->isChecked() ? QIcon::On : QIcon::Off;
+    const QPixmap shown = button->icon().pixmap(button->iconSize(), button->devicePixelRatioF(), QIcon::Normal, state);
+    QPixmap blank(shown.size());
+    blank.fill(Qt::transparent);
+    blank.setDevicePixelRatio(shown.devicePixelRatio());
+    QIcon icon;
+    for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Active, QIcon::Selected}) {
+        icon.addPixmap(blank, mode, QIcon::Off);
+        icon.addPixmap(blank, mode, QIcon::On);
+    }
+    return icon;
+}
+
+QString buttonName(const QAbstractButton *button)
+{
+    if (!button->text().trimmed().isEmpty())
+        return plain(button->text());
+    if (!button->toolTip().trimmed().isEmpty())
+        return plain(button->toolTip());
+    return button->accessibleName();
+}
+
+} // namespace
+
+QStringList iconFaults(QWidget *root, const Options &options)
+{
+    showIfNeeded(root, options);
+    QList<QWidget *> widgets = root->findChildren<QWidget *>();
+    widgets.prepend(root);
+    // A widget that draws an icon, and how to leave the icon out and put it back.
+    struct Drawn
+    {
+        QWidget *widget;
+        QString name;
+        std::function<void()> leaveOut;
+        std::function<void()> putBack;
+    };
+    QList<Drawn> drawn;
+    for (QWidget *w : std::as_const(widgets)) {
+        // A disabled control draws its icon greyed by the style, as its text: not held to contrast.
+        if (!w->isVisible() || !w->isEnabled() || skipped(w, root, options))
+            continue;
+        if (auto *button = qobject_cast<QAbstractButton *>(w)) {
+            if (button->icon().isNull() || button->iconSize().isEmpty())
+                continue;
+            const QIcon kept = button->icon();
+            drawn.append({button, buttonName(button), [button] { button->setIcon(blankLike(button)); },
+                          [button, kept] { button->setIcon(kept); }});
+        } else if (auto *label = qobject_cast<QLabel *>(w)) {
+            const QPixmap kept = label->pixmap();
+            if (kept.isNull() || kept.width() > 64 || kept.height() > 64)
+                continue; // no pixmap, or a picture rather than an icon (a logo, a photo)
+            QPixmap blank(kept.size());
+            blank.fill(Qt::transparent);
+            blank.setDevicePixelRatio(kept.devicePixelRatio());
+            const QString name = !label->toolTip().isEmpty() ? label->toolTip() : label->accessibleName();
+            drawn.append({label, name, [label, blank] { label->setPixmap(blank); }, [label, kept] { label->setPixmap(kept); }});
+        }
+    }
+    if (drawn.isEmpty())
+        return {};
+
+    // The icon's pixels are those that change when it is left out; what lies under them then is
+    // the widget's own background there.
+    QWidget *top = root->window();
+    const QImage shown = top->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (const Drawn &item : std::as_const(drawn))
+        item.leaveOut();
+    const QImage bare = top->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (const Drawn &item : std::as_const(drawn))
+        item.putBack();
+
+    const qreal scale = shown.devicePixelRatio();
+    QStringList faults;
+    for (const Drawn &item : std::as_const(drawn)) {
+        QWidget *button = item.widget;
+        const QRect seen = button->visibleRegion().boundingRect().intersected(button->rect());
+        if (seen.width() < 4 || seen.height() < 4)
+            continue;
+        const QPoint origin = button->mapTo(top, seen.topLeft());
+        const QRect pixels = QRect(QPoint(qRound(origin.x() * scale), qRound(origin.y() * scale)),
+                                   QSize(qRound(seen.width() * scale), qRound(seen.height() * scale)))
+                                 .intersected(shown.rect())
+                                 .intersected(bare.rect());
+        struct Pixel
+        {
+            double contrast;
+            QRgb icon;
+            QRgb background;
+        };
+        QList<Pixel> icon;
+        for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+            const auto *with = reinterpret_cast<const QRgb *>(shown.constScanLine(y));
+            const auto *without = reinterpret_cast<const QRgb *>(bare.constScanLine(y));
+            for (int x = pixels.left(); x <= pixels.right(); ++x) {
+                if (with[x] != without[x])
+                    icon.append({ratio(luminance(with[x]), luminance(without[x])), with[x], without[x]});
+            }
+        }
+        const QString name = describe(button, item.name);
+        if (icon.size() < 4) {
+            if (seen == button->rect())
+                faults.append(QStringLiteral("[icons] icon not visible: %1: the icon draws no pixels of its own").arg(name));
+            continue;
+        }
+        // As with text, the strongest pixels (the core of the strokes) carry the icon.
+        std::sort(icon.begin(), icon.end(), [](const Pixel &a, const Pixel &b) { return a.contrast > b.contrast; });
+        const Pixel &core = icon.at(std::min<qsizetype>(icon.size() - 1, icon.size() / 50));
+        if (core.contrast + 1e-9 < 3.0) {
+            faults.append(QStringLiteral("[icons] icon not visible: %1: contrast %2:1 (needs 3:1), icon %3 on %4")
+                              .arg(name)
+                              .arg(core.contrast, 0, 'f', 2)
+                              .arg(QColor(core.icon).name(), QColor(core.background).name()));
+        }
+    }
+    return faults;
+}
+
 QStringList visibleTexts(QWidget *root, const Options &options)
 {
     QStringList texts;
@@ -574,6 +698,7 @@ QStringList allFaults(QWidget *root, const Options &options)
     faults += glyphFaults(root, options);
     faults += languageFaults(root, ZeltoI18n::language(), options);
     faults += rtlMoneyFaults(root, options);
+    faults += iconFaults(root, options);
     return faults;
 }
 

@@ -34,6 +34,10 @@ class QWidget;
 //   rtl money   in a text with right-to-left letters, every number and currency code stands
 //               inside a Unicode isolate (FSI/LRI/RLI … PDI), and no signed number runs left to
 //               right there, which draws its sign between the digits and the words;
+//   icons       every icon of a visible, enabled button, and every icon-sized picture on a label,
+//               stands out from the widget's own background by at least 3:1 (the contrast of
+//               meaningful graphics), measured on the picture of the window against the same
+//               picture with the icon left out; an icon that draws nothing that stands out fails;
 //   untranslated  (Turkish, when the page is also built in English) no visible text is left the
 //               same as on the English page while it holds an English word: codes, numbers, the
 //               brand, words Turkish writes alike and Options::allowedWords do not count.
@@ -50,9 +54,10 @@ struct Options
     // Size a page is shown at when it is not visible yet (the 1366×900 screen of a small shop).
     QSize size{1366, 900};
     // The checks whose faults fail the test: "legibility", "glyphs", "language", "rtl money",
-    // "untranslated". The faults of a check left out are printed as known faults.
+    // "icons", "untranslated". The faults of a check left out are printed as known faults.
     QStringList enforced{QStringLiteral("legibility"), QStringLiteral("glyphs"), QStringLiteral("language"),
-                         QStringLiteral("rtl money"), QStringLiteral("untranslated")};
+                         QStringLiteral("rtl money"), QStringLiteral("icons"),
+                         QStringLiteral("untranslated")};
 };
 
 // The faults of one check, one line each; empty when the widget passes. The widget is shown
@@ -61,12 +66,13 @@ QStringList legibilityFaults(QWidget *root, const Options &options = {});
 QStringList glyphFaults(QWidget *root, const Options &options = {});
 QStringList languageFaults(QWidget *root, const QString &language, const Options &options = {});
 QStringList rtlMoneyFaults(QWidget *root, const Options &options = {});
+QStringList iconFaults(QWidget *root, const Options &options = {});
 // The texts of the Turkish page that stay as they are on the English page (`englishTexts`, the
 // texts the same page shows in English) although they hold an English word.
 QStringList untranslatedFaults(QWidget *root, const QStringList &englishTexts, const Options &options = {});
 // The visible texts of the page, as the checks read them.
 QStringList visibleTexts(QWidget *root, const Options &options = {});
-// All four checks in the active interface language.
+// All five checks in the active interface language.
 QStringList allFaults(QWidget *root, const Options &options = {});
 
 // Saves the picture and adds one test failure per fault of allFaults() in an enforced check. On a

@@ -1,5 +1,7 @@
 #include "core/format/bidi.h"
 #include "core/i18n/zelto_i18n.h"
+#include "core/theme/contrast.h"
+#include "core/theme/zelto_theme.h"
 #include "support/screen_checks.h"
 #include "widgets/icon.h"
 #include "widgets/theme_apply.h"
@@ -97,6 +99,104 @@ TEST_F(ScreenChecksTest, EveryIconTheProgramNamesIsInTheIconFont)
                                   icons::glyph::receiptLong, icons::glyph::manageAccounts, icons::glyph::download};
     EXPECT_TRUE(screenChecks::missingIconGlyphs(used).isEmpty());
     EXPECT_EQ(screenChecks::missingIconGlyphs({0xE005}), QList<char32_t>{0xE005});
+}
+
+// A button as the pages build them, given its icon directly in one colour.
+struct IconCase
+{
+    const char *name;
+    QString style;    // the button's own style sheet; empty for the application's look
+    bool flat;
+    bool checkable;
+    bool checked;
+    bool enabled;
+    QColor color;
+    bool visible;
+};
+
+TEST_F(ScreenChecksTest, AnIconMustStandOutFromTheButtonUnderIt)
+{
+    const QColor gold = ZeltoColors::accent;
+    const QColor ink = ZeltoColors::inkOnAccent;
+    const QColor deepGold = ZeltoContrast::readable(gold, 3.3);
+    const IconCase cases[] = {
+        // Plain push buttons carry the accent fill: a gold icon on it vanishes.
+        {"gold on the gold fill", {}, false, false, false, true, gold, false},
+        {"ink on the gold fill", {}, false, false, false, true, ink, true},
+        {"white on the gold fill", {}, false, false, false, true, Qt::white, false},
+        // A flat button shows the page: the deepened gold stands out, a pale grey does not.
+        {"deep gold on a flat button", {}, true, false, false, true, deepGold, true},
+        {"pale grey on a flat button", {}, true, false, false, true, QColor(0xE4, 0xE4, 0xE4), false},
+        // A chip chosen takes the gold fill, one not chosen the soft tint.
+        {"ink on a chosen chip", {}, false, true, true, true, ink, true},
+        {"gold on a chosen chip", {}, false, true, true, true, gold, false},
+        {"text colour on a chip not chosen", {}, false, true, false, true, ZeltoTheme::light(QStringLiteral("ku")).text, true},
+        // A disabled button draws its icon greyed, as the style does: not held to contrast.
+        {"gold on a disabled gold button", QStringLiteral("background: #D8A33E;"), false, false, false, false, gold, true},
+        // The button's own fill counts, not the page.
+        {"white on a green fill", QStringLiteral("background: #0B6B3A; color: white;"), false, false, false, true, Qt::white, true},
+        {"green on a green fill", QStringLiteral("background: #2EB86C;"), false, false, false, true, QColor(0x2E, 0xB8, 0x6C), false},
+    };
+    for (const IconCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget host;
+        host.resize(300, 120);
+        auto *column = new QVBoxLayout(&host);
+        auto *button = new QPushButton(QStringLiteral("پاشەکەوت"), &host);
+        button->setObjectName(QStringLiteral("probe"));
+        button->setStyleSheet(c.style);
+        button->setFlat(c.flat);
+        button->setCheckable(c.checkable);
+        button->setChecked(c.checked);
+        button->setEnabled(c.enabled);
+        button->setIcon(icons::icon(icons::glyph::add, c.color, 22));
+        button->setIconSize(QSize(22, 22));
+        column->addWidget(button);
+        const QStringList faults = screenChecks::iconFaults(&host);
+        if (c.visible) {
+            EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+        } else {
+            ASSERT_EQ(faults.size(), 1) << faults.join('\n').toStdString();
+            EXPECT_TRUE(faults.first().contains(QLatin1String("icon not visible: QPushButton#probe"))) << faults.first().toStdString();
+        }
+        // Leaving the icon out to measure it puts it back afterwards.
+        EXPECT_FALSE(button->icon().isNull());
+    }
+}
+
+TEST_F(ScreenChecksTest, AnIconOnlyButtonIsNamedByItsTooltipAndTintedButtonsPass)
+{
+    auto *hidden = new QPushButton(&page);
+    hidden->setObjectName(QStringLiteral("goldOnGold"));
+    hidden->setToolTip(QStringLiteral("زیادکردن"));
+    hidden->setIcon(icons::icon(icons::glyph::add, ZeltoColors::accent, 20));
+    layout->addWidget(hidden);
+    layout->addWidget(icons::tintedButton(icons::glyph::add, ZeltoColors::accent, QStringLiteral("گەڕان"), &page));
+    layout->addWidget(icons::tintedButton(icons::glyph::close, ZeltoColors::error, QStringLiteral("داخستن"), &page));
+    const QStringList faults = screenChecks::iconFaults(&page);
+    ASSERT_EQ(faults.size(), 1) << faults.join('\n').toStdString();
+    EXPECT_TRUE(faults.first().contains(QLatin1String("#goldOnGold"))) << faults.first().toStdString();
+    EXPECT_TRUE(faults.first().contains(QStringLiteral("زیادکردن"))) << faults.first().toStdString();
+    // Every screenshot test runs it.
+    EXPECT_EQ(screenChecks::allFaults(&page).filter(QLatin1String("[icons]")).size(), 1);
+}
+
+TEST_F(ScreenChecksTest, AnIconPictureOnALabelIsMeasuredOnItsOwnBackground)
+{
+    const auto iconLabel = [this](const char *name, const QColor &color, const QString &style) {
+        auto *label = addLabel(QString(), style);
+        label->setObjectName(QString::fromLatin1(name));
+        label->setPixmap(icons::icon(icons::glyph::wallet, color, 24).pixmap(QSize(24, 24)));
+        return label;
+    };
+    iconLabel("inkOnGold", ZeltoColors::inkOnAccent, QStringLiteral("background: #D8A33E;"));
+    iconLabel("goldOnGold", ZeltoColors::accent, QStringLiteral("background: #D8A33E;"));
+    // A picture larger than an icon (a logo, a photo) is not held to it.
+    auto *logo = addLabel(QString(), QStringLiteral("background: #D8A33E;"));
+    logo->setPixmap(icons::icon(icons::glyph::wallet, ZeltoColors::accent, 120).pixmap(QSize(120, 120)));
+    const QStringList faults = screenChecks::iconFaults(&page);
+    ASSERT_EQ(faults.size(), 1) << faults.join('\n').toStdString();
+    EXPECT_TRUE(faults.first().contains(QLatin1String("QLabel#goldOnGold"))) << faults.first().toStdString();
 }
 
 TEST_F(ScreenChecksTest, LanguageOfVisibleTexts)

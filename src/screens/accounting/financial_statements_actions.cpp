@@ -249,13 +249,13 @@ void FinancialStatementsScreen::showPeriodControls()
     auto *closePeriod = dialogButton(_l(QStringLiteral("داخستنی ماوەی نوێ"), QStringLiteral("إقفال فترة جديدة"),
                                         QStringLiteral("بستن دوره جدید"), QStringLiteral("Close a new period")),
                                      "closeNewPeriodButton", QStringLiteral("filled"), sheet);
-    closePeriod->setIcon(icons::icon(glyph::lock, ZeltoColors::inkOnAccent, 18));
+    icons::setButtonIcon(closePeriod, glyph::lock, ZeltoColors::inkOnAccent, 18);
     connect(closePeriod, &QPushButton::clicked, sheet, [this, closeThen] { closeThen([this] { closeNewPeriod(); }); });
     layout->addWidget(closePeriod);
     auto *closeYear = dialogButton(_l(QStringLiteral("داخستنی ساڵی دارایی"), QStringLiteral("إقفال السنة المالية"),
                                       QStringLiteral("بستن سال مالی"), QStringLiteral("Close fiscal year")),
                                    "closeFiscalYearButton", QStringLiteral("outlined"), sheet);
-    closeYear->setIcon(icons::icon(glyph::calendar, el::colors::gold, 18));
+    icons::setButtonIcon(closeYear, glyph::calendar, el::colors::gold, 18);
     connect(closeYear, &QPushButton::clicked, sheet, [this, closeThen] { closeThen([this] { closeFiscalYear(); }); });
     layout->addWidget(closeYear);
 
@@ -293,7 +293,7 @@ void FinancialStatementsScreen::showPeriodControls()
             auto *undo = new QPushButton(row);
             undo->setObjectName(QStringLiteral("reverseFiscalCloseButton"));
             undo->setProperty("kind", QStringLiteral("icon"));
-            undo->setIcon(icons::icon(glyph::undo, el::colors::gold, 20));
+            icons::setButtonIcon(undo, glyph::undo, el::colors::gold, 20);
             undo->setToolTip(_l(QStringLiteral("هەڵوەشاندنەوە"), QStringLiteral("عكس الإقفال"), QStringLiteral("برگشت بستن"),
                                 QStringLiteral("Reverse close")));
             connect(undo, &QPushButton::clicked, sheet,
@@ -317,7 +317,7 @@ void FinancialStatementsScreen::showPeriodControls()
         auto *open = new QPushButton(row);
         open->setObjectName(QStringLiteral("reopenPeriodButton"));
         open->setProperty("kind", QStringLiteral("icon"));
-        open->setIcon(icons::icon(glyph::lockOpen, el::colors::gold, 20));
+        icons::setButtonIcon(open, glyph::lockOpen, el::colors::gold, 20);
         open->setToolTip(_l(QStringLiteral("کردنەوەی ماوە"), QStringLiteral("إعادة فتح الفترة"), QStringLiteral("بازگشایی دوره"),
                             QStringLiteral("Reopen period")));
         connect(open, &QPushButton::clicked, sheet, [this, closeThen, lock] { closeThen([this, lock] { reopenPeriod(lock); }); });
@@ -381,7 +381,7 @@ void FinancialStatementsScreen::reopenPeriod(const QVariantMap &lock)
                                       QStringLiteral("Cancel")),
                                    _l(QStringLiteral("کردنەوە"), QStringLiteral("إعادة الفتح"), QStringLiteral("بازگشایی"),
                                       QStringLiteral("Reopen")));
-    yes->setIcon(icons::icon(glyph::lockOpen, ZeltoColors::inkOnAccent, 18));
+    icons::setButtonIcon(yes, glyph::lockOpen, ZeltoColors::inkOnAccent, 18);
     connect(no, &QPushButton::clicked, dialog, &QDialog::reject);
     connect(yes, &QPushButton::clicked, dialog, [dialog, reason] {
         if (accounting_view::reopenReasonAccepted(reason->toPlainText()))
@@ -636,8 +636,8 @@ void FinancialStatementsScreen::showManualJournal()
                                    {QStringLiteral("adjusting"), _l(QStringLiteral("ڕێکخستن"), QStringLiteral("تسوية"),
                                                                      QStringLiteral("تعدیلی"), QStringLiteral("Adjusting"))}},
                                   QStringLiteral("manual"), kindRow, body, QStringLiteral("kind_"));
-    kind->buttons().at(0)->setIcon(icons::icon(glyph::note, el::colors::gold, 16));
-    kind->buttons().at(1)->setIcon(icons::icon(glyph::tune, el::colors::gold, 16));
+    icons::setButtonIcon(kind->buttons().at(0), glyph::note, el::colors::gold, 16);
+    icons::setButtonIcon(kind->buttons().at(1), glyph::tune, el::colors::gold, 16);
     layout->addLayout(kindRow);
 
     layout->addWidget(fieldLabel(_l(QStringLiteral("دراوی قەید"), QStringLiteral("عملة القيد"), QStringLiteral("ارز سند"),
@@ -709,7 +709,7 @@ void FinancialStatementsScreen::showManualJournal()
     layout->addWidget(amount);
 
     auto *dateButton = dialogButton(format::dateText(date), "journalDateButton", QStringLiteral("outlined"), body);
-    dateButton->setIcon(icons::icon(glyph::calendar, el::colors::gold, 18));
+    icons::setButtonIcon(dateButton, glyph::calendar, el::colors::gold, 18);
     connect(dateButton, &QPushButton::clicked, dialog, [dialog, dateButton, &date] {
         QDialog picker(dialog);
         picker.setObjectName(QStringLiteral("journalDatePicker"));

@@ -139,7 +139,7 @@ QPushButton *button(const std::function<QString()> &producer, char16_t icon, con
     auto *b = new TextButton(producer, parent);
     b->setProperty("kind", kind);
     const QColor iconColor = kind == QLatin1String("filled") ? ZeltoColors::inkOnAccent : colors::gold;
-    b->setIcon(icons::icon(icon, iconColor, 18));
+    icons::setButtonIcon(b, icon, iconColor, 18);
     b->setCursor(Qt::PointingHandCursor);
     QObject::connect(b, &QPushButton::clicked, b, [tap] {
         if (tap)
@@ -152,7 +152,7 @@ QPushButton *iconButton(char16_t icon, const QString &tooltip, const Callback &t
 {
     auto *b = new QPushButton(parent);
     b->setProperty("kind", QStringLiteral("icon"));
-    b->setIcon(icons::icon(icon, colors::gold, 20));
+    icons::setButtonIcon(b, icon, colors::gold, 20);
     b->setToolTip(tooltip);
     b->setCursor(Qt::PointingHandCursor);
     QObject::connect(b, &QPushButton::clicked, b, [tap] {
@@ -473,7 +473,7 @@ QPushButton *filterChipButton(bool activeOnly, const Callback &tap)
         return ZeltoI18n::translate(activeOnly ? QStringLiteral("ACTIVE ONLY") : QStringLiteral("ALL ZUZOZUVA"));
     }, activeOnly ? glyph::filter : glyph::filterOff, QStringLiteral("chip"), tap, nullptr);
     chip->setObjectName(QStringLiteral("activeOnlyChip"));
-    chip->setIcon(icons::icon(activeOnly ? glyph::filter : glyph::filterOff, activeOnly ? colors::gold : colors::grey, 16));
+    icons::setButtonIcon(chip, activeOnly ? glyph::filter : glyph::filterOff, activeOnly ? colors::gold : colors::grey, 16);
     chip->setStyleSheet(colorCss(activeOnly ? colors::gold : colors::grey));
     return chip;
 }

@@ -107,7 +107,7 @@ ProfessionalAccountingCenterScreen::ProfessionalAccountingCenterScreen(AppState 
     auto *back = new QPushButton(bar);
     back->setObjectName(QStringLiteral("centerBackButton"));
     back->setProperty("kind", QStringLiteral("icon"));
-    back->setIcon(icons::icon(glyph::back, el::colors::gold, 20));
+    icons::setButtonIcon(back, glyph::back, el::colors::gold, 20);
     back->setToolTip(ZeltoI18n::translate(QStringLiteral("گەڕانەوە")));
     connect(back, &QPushButton::clicked, this, [this] {
         if (Navigator *navigator = Navigator::of(this); navigator && navigator->count() > 1)
@@ -128,7 +128,7 @@ ProfessionalAccountingCenterScreen::ProfessionalAccountingCenterScreen(AppState 
         auto *b = new QPushButton(bar);
         b->setObjectName(QString::fromLatin1(name));
         b->setProperty("kind", QStringLiteral("icon"));
-        b->setIcon(icons::icon(icon, el::colors::gold, 20));
+        icons::setButtonIcon(b, icon, el::colors::gold, 20);
         b->setToolTip(tooltip);
         return b;
     };
@@ -262,10 +262,10 @@ void ProfessionalAccountingCenterScreen::rebuild()
         text->setObjectName(QStringLiteral("centerErrorText"));
         text->setAlignment(Qt::AlignCenter);
         column->addWidget(text);
-        auto *retry = new QPushButton(icons::icon(glyph::refresh, el::colors::gold, 18),
-                                      _l(QStringLiteral("دووبارە"), QStringLiteral("إعادة المحاولة"), QStringLiteral("تلاش مجدد"),
+        auto *retry = new QPushButton(_l(QStringLiteral("دووبارە"), QStringLiteral("إعادة المحاولة"), QStringLiteral("تلاش مجدد"),
                                          QStringLiteral("Retry")),
                                       box);
+        icons::setButtonIcon(retry, glyph::refresh, el::colors::gold, 18);
         retry->setObjectName(QStringLiteral("centerRetryButton"));
         retry->setProperty("kind", QStringLiteral("outlined"));
         connect(retry, &QPushButton::clicked, this, [this] { refresh(); });
@@ -530,7 +530,8 @@ QWidget *ProfessionalAccountingCenterScreen::content(QWidget *parent)
             // "&" would mark a keyboard mnemonic on a button: it is doubled to show as written.
             QString caption = _l(u8(report.ku), u8(report.ar), u8(report.fa), u8(report.en)) + QStringLiteral(" • PDF");
             caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
-            auto *b = new QPushButton(icons::icon(glyph::report, el::colors::gold, 16), caption, host);
+            auto *b = new QPushButton(caption, host);
+            icons::setButtonIcon(b, glyph::report, el::colors::gold, 16);
             b->setObjectName(QStringLiteral("report_") + QLatin1String(report.kind));
             b->setProperty("kind", QStringLiteral("outlined"));
             const QString kind = QString::fromLatin1(report.kind);

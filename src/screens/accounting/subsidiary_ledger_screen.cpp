@@ -75,7 +75,8 @@ SubsidiaryLedgerScreen::SubsidiaryLedgerScreen(AppState &state, QWidget *parent)
         {"supplier", 0xe558, pick(QStringLiteral("فرۆشیار"), QStringLiteral("الموردون"), QStringLiteral("تأمینکنندگان"), QStringLiteral("Suppliers"))},
     };
     for (const auto &type : types) {
-        auto *button = new QPushButton(icons::icon(type.icon, ZeltoColors::accent, 18), type.label, page);
+        auto *button = new QPushButton(type.label, page);
+        icons::setButtonIcon(button, type.icon, ZeltoColors::accent, 18);
         button->setObjectName(QStringLiteral("segment_") + QLatin1String(type.type));
         button->setCheckable(true);
         button->setChecked(m_partyType == QLatin1String(type.type));

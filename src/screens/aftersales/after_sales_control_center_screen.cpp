@@ -241,7 +241,7 @@ QWidget *AfterSalesControlCenterScreen::hero()
     row->addLayout(titles, 1);
     auto *refresh = new QToolButton(band);
     refresh->setObjectName(QStringLiteral("afterSalesRefresh"));
-    refresh->setIcon(icons::icon(icons::glyph::refresh, gold, 22));
+    icons::setButtonIcon(refresh, icons::glyph::refresh, gold, 22);
     refresh->setToolTip(l("نوێکردنەوە", "تحديث", "به‌روزرسانی", "Refresh"));
     refresh->setEnabled(!m_busy);
     connect(refresh, &QToolButton::clicked, this, [this] { load(); });
@@ -373,12 +373,13 @@ QWidget *AfterSalesControlCenterScreen::ticketsTab(bool openOnly)
     }
     QPushButton *button = nullptr;
     if (openOnly) {
-        button = new QPushButton(icons::icon(icons::glyph::refresh, gold, 18),
-                                 l("نوێکردنەوە", "تحديث", "به‌روزرسانی", "Refresh"));
+        button = new QPushButton(l("نوێکردنەوە", "تحديث", "به‌روزرسانی", "Refresh"));
+        icons::setButtonIcon(button, icons::glyph::refresh, gold, 18);
         button->setObjectName(QStringLiteral("afterSalesWorkshopRefresh"));
         connect(button, &QPushButton::clicked, this, [this] { load(); });
     } else {
-        button = new QPushButton(icons::icon(0xe145, QColor(0x1B, 0x1B, 0x1B), 18), l("تیکەتی نوێ", "تذكرة جديدة", "تیکت جدید", "New ticket"));
+        button = new QPushButton(l("تیکەتی نوێ", "تذكرة جديدة", "تیکت جدید", "New ticket"));
+        icons::setButtonIcon(button, 0xe145, QColor(0x1B, 0x1B, 0x1B), 18);
         button->setObjectName(QStringLiteral("afterSalesNewTicket"));
         connect(button, &QPushButton::clicked, this, [this] { createTicket(); });
     }
@@ -417,7 +418,8 @@ QWidget *AfterSalesControlCenterScreen::teamTab()
         row->addWidget(active);
         cards << frame;
     }
-    auto *add = new QPushButton(icons::icon(0xe7fe, QColor(0x1B, 0x1B, 0x1B), 18), l("زیادکردن", "إضافة", "افزودن", "Add"));
+    auto *add = new QPushButton(l("زیادکردن", "إضافة", "افزودن", "Add"));
+    icons::setButtonIcon(add, 0xe7fe, QColor(0x1B, 0x1B, 0x1B), 18);
     add->setObjectName(QStringLiteral("afterSalesAddTechnician"));
     add->setEnabled(!m_busy);
     connect(add, &QPushButton::clicked, this, [this] { createTechnician(); });
@@ -441,7 +443,7 @@ QWidget *AfterSalesControlCenterScreen::contractsTab()
         row->addLayout(titles, 1);
         auto *schedule = new QToolButton(frame);
         schedule->setObjectName(QStringLiteral("contractScheduleVisit"));
-        schedule->setIcon(icons::icon(0xe878, gold, 20));
+        icons::setButtonIcon(schedule, 0xe878, gold, 20);
         schedule->setToolTip(l("سەردان پلاندانان", "جدولة زيارة", "برنامه‌ریزی بازدید", "Schedule visit"));
         connect(schedule, &QToolButton::clicked, this, [this, contract] { scheduleVisit(contract); });
         row->addWidget(schedule);
@@ -463,7 +465,7 @@ QWidget *AfterSalesControlCenterScreen::contractsTab()
         if (textOf(visit, "status") == QLatin1String("scheduled")) {
             auto *complete = new QToolButton(frame);
             complete->setObjectName(QStringLiteral("visitComplete"));
-            complete->setIcon(icons::icon(0xe876, green, 20));
+            icons::setButtonIcon(complete, 0xe876, green, 20);
             complete->setToolTip(l("تەواو", "إكمال", "تکمیل", "Complete"));
             const qint64 id = AfterSalesService::_id(visit.value(QStringLiteral("id"))).value_or(0);
             connect(complete, &QToolButton::clicked, this, [this, id] {
@@ -474,8 +476,8 @@ QWidget *AfterSalesControlCenterScreen::contractsTab()
         }
         items << frame;
     }
-    auto *add = new QPushButton(icons::icon(icons::glyph::add, QColor(0x1B, 0x1B, 0x1B), 18),
-                                l("گرێبەستی نوێ", "عقد جديد", "قرارداد جدید", "New contract"));
+    auto *add = new QPushButton(l("گرێبەستی نوێ", "عقد جديد", "قرارداد جدید", "New contract"));
+    icons::setButtonIcon(add, icons::glyph::add, QColor(0x1B, 0x1B, 0x1B), 18);
     add->setObjectName(QStringLiteral("afterSalesNewContract"));
     add->setEnabled(!m_busy);
     connect(add, &QPushButton::clicked, this, [this] { createContract(); });
@@ -498,7 +500,8 @@ QWidget *AfterSalesControlCenterScreen::controlTab()
     field->setObjectName(QStringLiteral("afterSalesSerial"));
     field->setPlaceholderText(l("سریاڵ / IMEI", "الرقم التسلسلي", "شماره سریال", "Serial / IMEI"));
     serialColumn->addWidget(field);
-    auto *search = new QPushButton(icons::icon(0xe8b6, gold, 18), l("پشکنین", "بحث", "جستجو", "Search"), serialCard);
+    auto *search = new QPushButton(l("پشکنین", "بحث", "جستجو", "Search"), serialCard);
+    icons::setButtonIcon(search, 0xe8b6, gold, 18);
     search->setObjectName(QStringLiteral("afterSalesSerialSearch"));
     connect(search, &QPushButton::clicked, this, [this, field] { serialLookup(field->text()); });
     serialColumn->addWidget(search);
@@ -516,7 +519,7 @@ QWidget *AfterSalesControlCenterScreen::controlTab()
     row->addLayout(titles, 1);
     auto *open = new QToolButton(diagnosticCard);
     open->setObjectName(QStringLiteral("afterSalesDiagnostic"));
-    open->setIcon(icons::icon(0xead1, green, 22));
+    icons::setButtonIcon(open, 0xead1, green, 22);
     connect(open, &QToolButton::clicked, this, [this] { showDiagnostic(); });
     row->addWidget(open);
     column->addWidget(diagnosticCard);

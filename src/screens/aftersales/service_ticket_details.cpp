@@ -90,10 +90,10 @@ ServiceTicketDetails::ServiceTicketDetails(AppState &state, AfterSalesService &s
     load();
 }
 
-QString ServiceTicketDetails::l(const char *ku, const char *ar, const char *fa, const char *en) const
+QString ServiceTicketDetails::l(const char *ku, const char *ar, const char *fa, const char *en, const char *tr) const
 {
     return ZeltoI18n::pick(QString::fromUtf8(ku), QString::fromUtf8(ar), QString::fromUtf8(fa), QString::fromUtf8(en),
-                           QString(), m_state.language());
+                           tr ? QString::fromUtf8(tr) : QString(), m_state.language());
 }
 
 QVariantMap ServiceTicketDetails::ticket() const
@@ -250,7 +250,7 @@ QWidget *ServiceTicketDetails::titleBar()
     row->addLayout(titles, 1);
     auto *refresh = new QToolButton(bar);
     refresh->setObjectName(QStringLiteral("jobCardRefresh"));
-    refresh->setIcon(icons::icon(icons::glyph::refresh, gold, 22));
+    icons::setButtonIcon(refresh, icons::glyph::refresh, gold, 22);
     refresh->setToolTip(l("نوێکردنەوە", "تحديث", "به‌روزرسانی", "Refresh"));
     refresh->setEnabled(!m_busy);
     connect(refresh, &QToolButton::clicked, this, [this] { load(); });
@@ -258,7 +258,7 @@ QWidget *ServiceTicketDetails::titleBar()
     row->addWidget(refresh);
     auto *close = new QToolButton(bar);
     close->setObjectName(QStringLiteral("jobCardClose"));
-    close->setIcon(icons::icon(icons::glyph::close, grey, 22));
+    icons::setButtonIcon(close, icons::glyph::close, grey, 22);
     close->setToolTip(l("داخستن", "إغلاق", "بستن", "Close"));
     connect(close, &QToolButton::clicked, this, &ServiceTicketDetails::closeRequested);
     row->addWidget(close);
@@ -295,7 +295,8 @@ QWidget *ServiceTicketDetails::line(const QString &label, const QString &value)
 QPushButton *ServiceTicketDetails::action(char16_t icon, const QString &label, const char *objectName,
                                           void (ServiceTicketDetails::*handler)())
 {
-    auto *button = new QPushButton(icons::icon(icon, gold, 18), label);
+    auto *button = new QPushButton(label);
+    icons::setButtonIcon(button, icon, gold, 18);
     button->setObjectName(QString::fromLatin1(objectName));
     button->setEnabled(!m_busy);
     connect(button, &QPushButton::clicked, this, [this, handler] {
@@ -341,7 +342,8 @@ QWidget *ServiceTicketDetails::summaryPanel()
         action(0xe3c9, l("واژۆ", "التوقيع", "امضا", "Sign-off"), "actionSignoff", &ServiceTicketDetails::signoff),
         action(0xe439, l("وێنە", "صورة", "عکس", "Photo"), "actionPhoto", &ServiceTicketDetails::photo),
         action(0xe415, QStringLiteral("Job Card PDF"), "actionJobCardPdf", &ServiceTicketDetails::jobCardPdf),
-        action(0xe8b0, l("وەسڵ", "فاتورة", "فاکتور", "Invoice"), "actionInvoice", &ServiceTicketDetails::invoice),
+        // The caption has its own Turkish word: the Kurdish one also names counts ("3 fatura").
+        action(0xe8b0, l("وەسڵ", "فاتورة", "فاکتور", "Invoice", "Fatura"), "actionInvoice", &ServiceTicketDetails::invoice),
     };
     for (int i = 0; i < buttons.size(); ++i)
         grid->addWidget(buttons.at(i), i / 2, i % 2);
@@ -401,7 +403,8 @@ QWidget *ServiceTicketDetails::partsSection()
             offered.giveBack.reset();
         auto *buttons = new QHBoxLayout;
         const auto addButton = [&](char16_t icon, const QString &label, const char *name, std::function<void()> onPress) {
-            auto *button = new QPushButton(icons::icon(icon, gold, 16), label, inner);
+            auto *button = new QPushButton(label, inner);
+            icons::setButtonIcon(button, icon, gold, 16);
             button->setObjectName(QString::fromLatin1(name));
             button->setFlat(true);
             button->setEnabled(!m_busy);
@@ -462,7 +465,7 @@ QWidget *ServiceTicketDetails::laborSection()
         } else {
             auto *complete = new QToolButton(row);
             complete->setObjectName(QStringLiteral("laborComplete"));
-            complete->setIcon(icons::icon(0xe876, green, 20));
+            icons::setButtonIcon(complete, 0xe876, green, 20);
             complete->setToolTip(l("تەواو", "إكمال", "تکمیل", "Done"));
             complete->setEnabled(!m_busy);
             const qint64 id = idOf(lineRow, "id");
@@ -729,10 +732,10 @@ void ServiceTicketDetails::estimate()
         auto *row = new QHBoxLayout(choices);
         row->setContentsMargins(0, 0, 0, 0);
         auto *approve = new QRadioButton(l("پەسەند", "موافقة", "تأیید", "Approve"));
-        approve->setIcon(icons::icon(icons::glyph::check, green, 16));
+        icons::setButtonIcon(approve, icons::glyph::check, green, 16);
         approve->setObjectName(QStringLiteral("decisionApprove"));
         auto *reject = new QRadioButton(l("ڕەتکردنەوە", "رفض", "رد", "Reject"));
-        reject->setIcon(icons::icon(icons::glyph::close, red, 16));
+        icons::setButtonIcon(reject, icons::glyph::close, red, 16);
         reject->setObjectName(QStringLiteral("decisionReject"));
         approve->setChecked(true);
         row->addWidget(approve);

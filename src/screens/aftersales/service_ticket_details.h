@@ -74,7 +74,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QString l(const char *ku, const char *ar, const char *fa, const char *en) const;
+    QString l(const char *ku, const char *ar, const char *fa, const char *en, const char *tr = nullptr) const;
     QVariantMap ticket() const;
     Rows list(const char *key) const;
     void rebuild();

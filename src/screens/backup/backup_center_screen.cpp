@@ -771,7 +771,8 @@ void BackupCenterScreen::_importFileOrDrive()
 QPushButton *BackupCenterScreen::actionButton(const QString &label, const char *name, char16_t icon, QWidget *parent,
                                               const std::function<void()> &action, bool danger)
 {
-    auto *button = new QPushButton(icons::icon(icon, danger ? kRed : kGold, 20), label, parent);
+    auto *button = new QPushButton(label, parent);
+    icons::setButtonIcon(button, icon, danger ? kRed : kGold, 20);
     button->setObjectName(QString::fromLatin1(name));
     button->setMinimumHeight(42);
     button->setEnabled(!m_busy);
@@ -902,7 +903,7 @@ QWidget *BackupCenterScreen::fileSection()
     column->addWidget(shown(t(QStringLiteral("پاسۆردی Backup"), QStringLiteral("كلمة مرور النسخة"), QStringLiteral("Backup password")),
                             body, 0.92, false, kGrey));
     QLineEdit *password = lineEdit(body, "backupPasswordInput", m_backupPassword, true);
-    password->addAction(icons::icon(glyph::key, kGold, 18), QLineEdit::LeadingPosition);
+    password->addAction(icons::readableIcon(glyph::key, kGold, 18), QLineEdit::LeadingPosition);
     connect(password, &QLineEdit::textChanged, this, [this](const QString &value) { m_backupPassword = value; });
     column->addWidget(password);
     column->addWidget(shown(t(QStringLiteral("ئەم پاسۆردە لەبیر مەکە؛ بۆ گەڕاندنەوە پێویستە."),
@@ -934,7 +935,7 @@ QWidget *BackupCenterScreen::cloudSection()
     auto *toggle = new QToolButton(frame);
     toggle->setObjectName(QStringLiteral("cloudSectionToggle"));
     toggle->setAutoRaise(true);
-    toggle->setIcon(icons::icon(m_cloudExpanded ? glyph::expandLess : glyph::expandMore, kGrey, 22));
+    icons::setButtonIcon(toggle, m_cloudExpanded ? glyph::expandLess : glyph::expandMore, kGrey, 22);
     connect(toggle, &QToolButton::clicked, this, [this] {
         m_cloudExpanded = !m_cloudExpanded;
         buildNormalPage();
@@ -965,8 +966,8 @@ QWidget *BackupCenterScreen::cloudSection()
     QLineEdit *server = lineEdit(frame, "serverUrlInput", m_serverText);
     server->setPlaceholderText(QStringLiteral("https://cloud.example.com"));
     server->setLayoutDirection(Qt::LeftToRight);
-    server->addAction(icons::icon(glyph::link, kGold, 18), QLineEdit::LeadingPosition);
-    server->addAction(icons::icon(m_cloud.reachable ? glyph::cloudDone : glyph::cloudOff, m_cloud.reachable ? kGreen : kGrey, 18),
+    server->addAction(icons::readableIcon(glyph::link, kGold, 18), QLineEdit::LeadingPosition);
+    server->addAction(icons::readableIcon(m_cloud.reachable ? glyph::cloudDone : glyph::cloudOff, m_cloud.reachable ? kGreen : kGrey, 18),
                       QLineEdit::TrailingPosition);
     column->addWidget(server);
     QPushButton *save = actionButton(server->text().trimmed().isEmpty()
@@ -1112,7 +1113,7 @@ QWidget *BackupCenterScreen::cloudSection()
     lastRow->addWidget(last, 1);
     auto *refresh = new QToolButton(frame);
     refresh->setObjectName(QStringLiteral("cloudRefresh"));
-    refresh->setIcon(icons::icon(glyph::refresh, kGold, 20));
+    icons::setButtonIcon(refresh, glyph::refresh, kGold, 20);
     refresh->setToolTip(t(QStringLiteral("نوێکردنەوە"), QStringLiteral("تحديث"), QStringLiteral("Refresh")));
     refresh->setEnabled(!m_busy);
     m_actions << refresh;
@@ -1145,7 +1146,8 @@ QWidget *BackupCenterScreen::cloudSection()
                                tile, 0.85, false, kGrey));
         row->addLayout(lines, 1);
         const qint64 id = record.id;
-        auto *restore = new QPushButton(icons::icon(glyph::restore, kGold, 20), QString(), tile);
+        auto *restore = new QPushButton(QString(), tile);
+        icons::setButtonIcon(restore, glyph::restore, kGold, 20);
         restore->setObjectName(QStringLiteral("cloudRestore_%1").arg(id));
         restore->setToolTip(t(QStringLiteral("Restore"), QStringLiteral("استعادة"), QStringLiteral("Restore")));
         restore->setEnabled(!m_busy);
@@ -1167,7 +1169,8 @@ QWidget *BackupCenterScreen::cloudSection()
         });
         m_actions << restore;
         row->addWidget(restore);
-        auto *remove = new QPushButton(icons::icon(glyph::remove, kRed, 20), QString(), tile);
+        auto *remove = new QPushButton(QString(), tile);
+        icons::setButtonIcon(remove, glyph::remove, kRed, 20);
         remove->setObjectName(QStringLiteral("cloudDelete_%1").arg(id));
         remove->setToolTip(t(QStringLiteral("سڕینەوە"), QStringLiteral("حذف"), QStringLiteral("Delete")));
         remove->setEnabled(!m_busy);

@@ -325,7 +325,7 @@ void ProductionReadinessScreen::render()
                        1);
         auto *retry = new QToolButton(failure);
         retry->setObjectName(QStringLiteral("readinessRetry"));
-        retry->setIcon(icons::icon(glyph::refresh, kRed, 22));
+        icons::setButtonIcon(retry, glyph::refresh, kRed, 22);
         connect(retry, &QToolButton::clicked, this, &ProductionReadinessScreen::_run);
         row->addWidget(retry);
         m_column->addWidget(failure);
@@ -381,7 +381,7 @@ QWidget *ProductionReadinessScreen::summary()
     head->addLayout(titles, 1);
     auto *refresh = new QToolButton(frame);
     refresh->setObjectName(QStringLiteral("readinessRefresh"));
-    refresh->setIcon(icons::icon(glyph::refresh, accent, 22));
+    icons::setButtonIcon(refresh, glyph::refresh, accent, 22);
     refresh->setEnabled(!m_running);
     connect(refresh, &QToolButton::clicked, this, &ProductionReadinessScreen::_run);
     head->addWidget(refresh);
@@ -426,7 +426,7 @@ QWidget *ProductionReadinessScreen::summary()
         chips->addStretch(1);
         auto *copy = new QToolButton(frame);
         copy->setObjectName(QStringLiteral("readinessCopy"));
-        copy->setIcon(icons::icon(glyph::copy, accent, 20));
+        icons::setButtonIcon(copy, glyph::copy, accent, 20);
         copy->setToolTip(t(QStringLiteral("کۆپی بەڵگە"), QStringLiteral("نسخ الدليل"), QStringLiteral("کپی گزارش"),
                            QStringLiteral("Copy evidence")));
         connect(copy, &QToolButton::clicked, this, &ProductionReadinessScreen::_copyEvidence);
@@ -495,7 +495,8 @@ QWidget *ProductionReadinessScreen::completionPaths()
         {{u"ئاگادارکردنەوەکان", u"الإشعارات", u"اعلان‌ها", u"Notifications"}, glyph::bell, 31},
     };
     for (const auto &path : paths) {
-        auto *button = new QPushButton(icons::icon(path.icon, kGold, 20), pick(path.label, m_state.appLanguage), host);
+        auto *button = new QPushButton(pick(path.label, m_state.appLanguage), host);
+        icons::setButtonIcon(button, path.icon, kGold, 20);
         button->setObjectName(QStringLiteral("readinessPath_%1").arg(path.page));
         button->setMinimumHeight(40);
         const int page = path.page;

@@ -430,7 +430,7 @@ QWidget *SystemCatalogScreen::_searchField()
     m_clear = new QToolButton(field);
     m_clear->setObjectName(QStringLiteral("handbookSearchClear"));
     m_clear->setAutoRaise(true);
-    m_clear->setIcon(icons::icon(icons::glyph::close, ZeltoColors::muted, 20));
+    icons::setButtonIcon(m_clear, icons::glyph::close, ZeltoColors::muted, 20);
     m_clear->setToolTip(ZeltoI18n::translate(_pick("Clear")));
     m_clear->setVisible(!_query.isEmpty());
     connect(m_clear, &QToolButton::clicked, this, [this] { m_search->clear(); });

@@ -232,7 +232,7 @@ QWidget *InvoiceBrandingScreen::wallPanel()
     buttons->addWidget(m_uploadPartners, 1);
     m_clearPartners = new QPushButton(frame);
     m_clearPartners->setObjectName(QStringLiteral("clearPartnersButton"));
-    m_clearPartners->setIcon(icons::icon(0xe872, kRed, 20));
+    icons::setButtonIcon(m_clearPartners, 0xe872, kRed, 20);
     m_clearPartners->setToolTip(tr_(QStringLiteral("سڕینەوەی هەموو لوگۆکان")));
     connect(m_clearPartners, &QPushButton::clicked, this, &InvoiceBrandingScreen::_clearPartnerLogos);
     buttons->addWidget(m_clearPartners);

@@ -69,7 +69,7 @@ void ContractDraftSheet::build()
     auto *head = new QHBoxLayout;
     auto *back = new QPushButton(content);
     back->setObjectName(QStringLiteral("contractBackButton"));
-    back->setIcon(icons::icon(icons::glyph::arrowBack, kGold, 22));
+    icons::setButtonIcon(back, icons::glyph::arrowBack, kGold, 22);
     back->setToolTip(t(QStringLiteral("گەڕانەوە بۆ عقدەکان"), QStringLiteral("العودة إلى العقود"), QStringLiteral("Back to contracts")));
     connect(back, &QPushButton::clicked, this, &QDialog::reject);
     head->addWidget(back, 0, Qt::AlignTop);
@@ -250,7 +250,7 @@ void ContractDraftSheet::build()
     m_save = new QPushButton(t(QStringLiteral("پاشەکەوتکردنی عقدی فەرمی"), QStringLiteral("حفظ العقد الرسمي"), QStringLiteral("Save official contract")),
                              content);
     m_save->setObjectName(QStringLiteral("saveContractButton"));
-    m_save->setIcon(icons::icon(icons::glyph::shield, Qt::white, 18));
+    icons::setButtonIcon(m_save, icons::glyph::shield, Qt::white, 18);
     m_save->setMinimumHeight(54);
     m_save->setEnabled(false);
     m_save->setAutoDefault(false);
@@ -359,7 +359,7 @@ void ContractDraftSheet::showStandalone()
                                      QStringLiteral("Independent contract — no invoice linked"))
                                  : t(QStringLiteral("کردنی بە عقدی سەربەخۆ"), QStringLiteral("تحويله إلى عقد مستقل"),
                                      QStringLiteral("Make this an independent contract")));
-    m_independent->setIcon(icons::icon(alone ? char16_t(0xe897) : char16_t(0xe16f), alone ? kGrey : kGold, 18));
+    icons::setButtonIcon(m_independent, alone ? char16_t(0xe897) : char16_t(0xe16f), alone ? kGrey : kGold, 18);
     m_customer->setReadOnly(!alone);
     m_customerNote->setText(alone ? t(QStringLiteral("لە عقدی سەربەخۆدا ناوی کڕیار لێرە بنووسە."), QStringLiteral("في العقد المستقل اكتب اسم العميل هنا."),
                                       QStringLiteral("For an independent contract, enter the customer name here."))

@@ -55,7 +55,7 @@ ContractsScreen::ContractsScreen(AppState &state, std::function<void()> goHome, 
     column->addWidget(top);
     m_search = new QLineEdit(page);
     m_search->setObjectName(QStringLiteral("contractSearchField"));
-    m_search->addAction(icons::icon(icons::glyph::search, kGrey, 18), QLineEdit::LeadingPosition);
+    m_search->addAction(icons::readableIcon(icons::glyph::search, kGrey, 18), QLineEdit::LeadingPosition);
     connect(m_search, &QLineEdit::textChanged, this, [this] { rebuild(); });
     column->addWidget(m_search);
     auto *list = new QWidget(page);
@@ -116,7 +116,7 @@ void ContractsScreen::rebuild()
     auto *home = new QPushButton(top);
     home->setObjectName(QStringLiteral("contractsHomeButton"));
     home->setFlat(true); // a gold icon on the page, not on the gold fill
-    home->setIcon(icons::icon(0xe88a, kGold, 22));
+    icons::setButtonIcon(home, 0xe88a, kGold, 22);
     home->setToolTip(t(QStringLiteral("گەڕانەوە بۆ سەرەکی"), QStringLiteral("العودة للرئيسية"), QStringLiteral("Back to home")));
     connect(home, &QPushButton::clicked, this, &ContractsScreen::_goHome);
     header->addWidget(home, 0, Qt::AlignTop);
@@ -128,7 +128,7 @@ void ContractsScreen::rebuild()
     header->addLayout(titles, 1);
     auto *language = new QToolButton(top);
     language->setObjectName(QStringLiteral("contractLanguageMenu"));
-    language->setIcon(icons::icon(icons::glyph::translate, kGold, 22));
+    icons::setButtonIcon(language, icons::glyph::translate, kGold, 22);
     language->setToolTip(t(QStringLiteral("زمان"), QStringLiteral("اللغة"), QStringLiteral("Language"), QStringLiteral("زبان")));
     language->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(language);
@@ -145,7 +145,7 @@ void ContractsScreen::rebuild()
     auto *add = new QPushButton(top);
     add->setObjectName(QStringLiteral("addContractButton"));
     add->setFlat(true);
-    add->setIcon(icons::icon(icons::glyph::add, kGold, 22));
+    icons::setButtonIcon(add, icons::glyph::add, kGold, 22);
     connect(add, &QPushButton::clicked, this, &ContractsScreen::_createContract);
     header->addWidget(add, 0, Qt::AlignTop);
     column->addLayout(header);

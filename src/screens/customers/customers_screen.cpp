@@ -305,7 +305,7 @@ QWidget *CustomersScreen::customerCard(const Customer &customer, QWidget *parent
     row->addWidget(edit, 0, Qt::AlignVCenter);
     auto *more = new QToolButton(card);
     more->setObjectName(QStringLiteral("customerActionsMenu"));
-    more->setIcon(icons::icon(0xe5d4, kGrey, 20));
+    icons::setButtonIcon(more, 0xe5d4, kGrey, 20);
     more->setToolTip(tr_(QStringLiteral("کردارەکانی کڕیار")));
     more->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(more);

@@ -97,16 +97,17 @@ QFrame *card(QWidget *parent, const char *objectName, const QColor &border, bool
 QPushButton *iconButton(const QString &kurdish, char16_t glyph, QWidget *parent, bool filled)
 {
     auto *button = new TextButton(kurdish, parent);
-    // Dark ink on gold: white text on the gold fill reads at barely 2:1.
-    button->setIcon(icons::icon(glyph, filled ? ZeltoColors::inkOnAccent : ZeltoContrast::readable(kGold, 3.3), 18));
     button->setMinimumHeight(42);
     if (filled) {
+        // Dark ink on gold: white text on the gold fill reads at barely 2:1.
         button->setStyleSheet(QStringLiteral("QPushButton { background: #D8A33E; color: #071019; border-radius: 12px;"
                                              " padding: 6px 14px; font-weight: bold; }"
                                              " QPushButton:disabled { background: #C9B58B; }"));
         // The filled button is the sheet's main action: Enter confirms it.
         DesktopHabits::markMainAction(button);
     }
+    // The icon takes the ink of the fill the button ends up with, its own or the application's.
+    icons::setButtonIcon(button, glyph, kGold, 18);
     return button;
 }
 
@@ -125,7 +126,7 @@ void setButtonBusy(QPushButton *button, bool busy, char16_t glyph)
     button->setEnabled(!busy);
     button->setProperty("busy", busy);
     // A progress glyph (hourglass) stands for the small progress circle.
-    button->setIcon(icons::icon(busy ? char16_t(0xe88b) : glyph, QColor(Qt::white), 18));
+    icons::setButtonIcon(button, busy ? char16_t(0xe88b) : glyph, kGold, 18);
 }
 
 } // namespace sheet_kit

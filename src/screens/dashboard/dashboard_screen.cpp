@@ -84,6 +84,28 @@ QString countText(double value)
     return QString::number(qint64(value));
 }
 
+// The hero's rate strip: the language's pair of currencies and its exchange-rate line. Where the
+// pair label names a single currency and the line only repeats it (English), the strip names the
+// two currencies the language offers and the dollar's rate in the other one.
+QString heroRateText(const QString &language, double tomanPerUsd, double usdRate)
+{
+    QString pair = format::localizedCurrencyPairLabel(language);
+    QString line = format::localizedLiveExchangeRate(language, tomanPerUsd, usdRate);
+    const QStringList offered = format::commercialCurrenciesForLanguage(language);
+    if (!pair.contains(QLatin1Char('+')) && offered.size() >= 2) {
+        pair = offered.join(QStringLiteral(" + "));
+        if (!line.contains(QLatin1Char('='))) {
+            const QString usd = QStringLiteral("USD");
+            const QString other = offered.first() == usd ? offered.at(1) : offered.first();
+            line = other == QLatin1String("IQD")
+                ? QStringLiteral("1 USD = ") + (usdRate > 0 ? format::currencyAmount(usdRate, other) : QStringLiteral("—"))
+                    + QStringLiteral(" IQD")
+                : QString();
+        }
+    }
+    return line.isEmpty() ? pair : pair + QStringLiteral("  •  ") + report_ui::isolate(line);
+}
+
 } // namespace
 
 double dashboard_figures::margin(double net, double revenue)
@@ -240,9 +262,9 @@ QString DashboardScreen::dual(double amount) const
     return format::localizedSingleMoney(amount, currencyView(), m_state.usdRate, m_state.tomanPerUsd);
 }
 
-QString DashboardScreen::pick(const char *ku, const char *ar, const char *fa, const char *en) const
+QString DashboardScreen::pick(const char *ku, const char *ar, const char *fa, const char *en, const char *tr) const
 {
-    return ZeltoI18n::pick(u8(ku), u8(ar), u8(fa), u8(en), {}, m_state.language());
+    return ZeltoI18n::pick(u8(ku), u8(ar), u8(fa), u8(en), tr ? u8(tr) : QString(), m_state.language());
 }
 
 void DashboardScreen::loadExecutiveSnapshot()
@@ -465,7 +487,7 @@ void DashboardScreen::addHeader()
     header->addLayout(titles, 1);
     auto *bell = new QToolButton(m_page);
     bell->setObjectName(QStringLiteral("dashboardNotifications"));
-    bell->setIcon(icons::icon(glyph::notifications, report_ui::ink(ZeltoColors::accent), 24));
+    icons::setButtonIcon(bell, glyph::notifications, report_ui::ink(ZeltoColors::accent), 24);
     const int badge = m_state.notificationBadgeCount();
     if (badge > 0)
         bell->setText(QString::number(badge));
@@ -520,9 +542,8 @@ void DashboardScreen::addCommandHero()
     rates->setObjectName(QStringLiteral("heroRateStrip"));
     rates->setAutoRaise(true);
     rates->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    rates->setIcon(icons::icon(glyph::exchange, report_ui::ink(ZeltoColors::accent), 18));
-    rates->setText(format::localizedCurrencyPairLabel(m_state.language()) + QStringLiteral("  •  ")
-                   + report_ui::isolate(format::localizedLiveExchangeRate(m_state.language(), m_state.tomanPerUsd, m_state.usdRate)));
+    icons::setButtonIcon(rates, glyph::exchange, report_ui::ink(ZeltoColors::accent), 18);
+    rates->setText(heroRateText(m_state.language(), m_state.tomanPerUsd, m_state.usdRate));
     connect(rates, &QPushButton::clicked, this, [this] { openPageRequested(6); });
     column->addWidget(rates);
 
@@ -709,14 +730,16 @@ void DashboardScreen::addDeck()
     const QList<Action> actions = {
         {glyph::sale, pick("فرۆشتن", "المبيعات", "فروش", "Sales"), 1},
         {glyph::cart, pick("کڕین", "الشراء", "خرید", "Purchase"), 2},
-        {glyph::receipt, pick("وەسڵ", "الفواتير", "فاکتورها", "Invoices") + QStringLiteral(" • ") + report_ui::isolate(countText(invoices)), 5},
+        // Captions carry their own Turkish word: the Kurdish one also names counts ("3 fatura").
+        {glyph::receipt, pick("وەسڵ", "الفواتير", "فاکتورها", "Invoices", "Faturalar") + QStringLiteral(" • ") + report_ui::isolate(countText(invoices)), 5},
         {glyph::analytics, pick("ڕاپۆرت", "التقارير", "گزارشها", "Reports"), 9},
-        {glyph::wallet, pick("صندوق", "الصناديق", "کیف پول", "Wallets"), 13},
+        {glyph::wallet, pick("صندوق", "الصناديق", "کیف پول", "Wallets", "Kasalar"), 13},
         {glyph::accounting, pick("حسابداری", "المحاسبة", "حسابداری", "Accounting"), 16},
     };
     auto *chips = new QHBoxLayout;
     for (const Action &action : actions) {
-        auto *button = new QPushButton(icons::icon(action.icon, ZeltoColors::inkOnAccent, 18), action.label, deck);
+        auto *button = new QPushButton(action.label, deck);
+        icons::setButtonIcon(button, action.icon, ZeltoColors::inkOnAccent, 18);
         button->setObjectName(QStringLiteral("deckAction_%1").arg(action.page));
         const int page = action.page;
         connect(button, &QPushButton::clicked, this, [this, page] { openPageRequested(page); });
@@ -783,13 +806,13 @@ void DashboardScreen::addPulse()
     status->setObjectName(QStringLiteral("ledgerStatus"));
     header->addWidget(status);
     auto *open = new QToolButton(pulse);
-    open->setIcon(icons::icon(glyph::openInNew, report_ui::ink(ZeltoColors::accent), 20));
+    icons::setButtonIcon(open, glyph::openInNew, report_ui::ink(ZeltoColors::accent), 20);
     open->setToolTip(pick("ناوەندی حسابات", "مركز الحسابات", "مرکز حسابداری", "Accounting center"));
     connect(open, &QToolButton::clicked, this, [this] { openPageRequested(16); });
     header->addWidget(open);
     auto *closeDay = new QToolButton(pulse);
     closeDay->setObjectName(QStringLiteral("closeDayButton"));
-    closeDay->setIcon(icons::icon(glyph::lockClock, report_ui::ink(ready ? ZeltoColors::accent : ZeltoColors::muted), 20));
+    icons::setButtonIcon(closeDay, glyph::lockClock, report_ui::ink(ready ? ZeltoColors::accent : ZeltoColors::muted), 20);
     closeDay->setEnabled(ready);
     closeDay->setToolTip(ready ? pick("داخستنی ڕۆژ", "إقفال اليوم", "بستن روز", "Close day")
                                : pick("سەرەتا شیفت و قاسەکان پشکنە", "راجع الورديات والصناديق أولاً",
@@ -828,7 +851,7 @@ void DashboardScreen::addPulse()
             caption->hide();
         if (metric.page >= 0) {
             auto *go = new QToolButton(tile);
-            go->setIcon(icons::icon(glyph::chevron, report_ui::ink(metric.color), 18));
+            icons::setButtonIcon(go, glyph::chevron, report_ui::ink(metric.color), 18);
             go->setAutoRaise(true);
             go->setObjectName(QStringLiteral("open_%1").arg(metric.page));
             const int page = metric.page;
@@ -922,12 +945,15 @@ void DashboardScreen::addPulse()
                                                     panel,
                                                     i == 0 ? ZeltoColors::green : i == 4 ? ZeltoColors::error : color));
         const double overdue = number(map, "overdue");
-        panelColumn->addWidget(report_ui::plain(report_ui::isolate(countText(number(map, "document_count"))) + QLatin1Char(' ')
-                                                    + pick("سند • دواخراو", "مستند • متأخر", "سند • سررسید گذشته", "documents • overdue")
+        const double documents = number(map, "document_count");
+        panelColumn->addWidget(report_ui::plain(report_ui::isolate(countText(documents)) + QLatin1Char(' ')
+                                                    + (qint64(documents) == 1
+                                                           ? pick("سند • دواخراو", "مستند • متأخر", "سند • سررسید گذشته", "document • overdue")
+                                                           : pick("سند • دواخراو", "مستند • متأخر", "سند • سررسید گذشته", "documents • overdue"))
                                                     + QStringLiteral(": ") + report_ui::isolate(dual(overdue)),
                                                 panel, overdue > 0 ? ZeltoColors::orange : ZeltoColors::green, 0, true));
         auto *go = new QToolButton(panel);
-        go->setIcon(icons::icon(glyph::chevron, report_ui::ink(color), 18));
+        icons::setButtonIcon(go, glyph::chevron, report_ui::ink(color), 18);
         go->setAutoRaise(true);
         connect(go, &QToolButton::clicked, this, [this, page] { openPageRequested(page); });
         panelColumn->addWidget(go, 0, Qt::AlignRight);
@@ -944,7 +970,7 @@ void DashboardScreen::addPulse()
     auto *inventory = new QPushButton(pulse);
     inventory->setObjectName(QStringLiteral("inventoryControl"));
     inventory->setFlat(true);
-    inventory->setIcon(icons::icon(glyph::inventory, report_ui::ink(low > 0 ? ZeltoColors::orange : ZeltoColors::green), 20));
+    icons::setButtonIcon(inventory, glyph::inventory, report_ui::ink(low > 0 ? ZeltoColors::orange : ZeltoColors::green), 20);
     inventory->setText(pick("چاودێری کۆگا", "مراقبة المخزون", "کنترل موجودی", "Inventory control") + QStringLiteral("  —  ")
                        + report_ui::isolate(countText(low)) + QLatin1Char(' ') + pick("کەم", "منخفض", "کم", "low") + QStringLiteral(" • ")
                        + report_ui::isolate(countText(number(s, "out_of_stock"))) + QLatin1Char(' ') + pick("تەواوبوو", "نافد", "تمامشده", "out"));

@@ -108,7 +108,8 @@ private:
     void rebuild(RetireOld retire = RetireOld::later);
     void retirePage(RetireOld retire);
     QString dual(double amount) const;
-    QString pick(const char *ku, const char *ar, const char *fa, const char *en) const;
+    // The literal of the page's language; Turkish, when not given, is translated from the others.
+    QString pick(const char *ku, const char *ar, const char *fa, const char *en, const char *tr = nullptr) const;
     void addHeader();
     void addTicker();
     void addCommandHero();

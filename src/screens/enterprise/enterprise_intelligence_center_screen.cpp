@@ -339,7 +339,7 @@ QWidget *EnterpriseIntelligenceCenterScreen::header()
     row->addLayout(titles, 1);
     auto *reload = new QToolButton(band);
     reload->setObjectName(QStringLiteral("enterpriseRefresh"));
-    reload->setIcon(icons::icon(icons::glyph::refresh, ZeltoColors::accent, 22));
+    icons::setButtonIcon(reload, icons::glyph::refresh, ZeltoColors::accent, 22);
     reload->setToolTip(l("نوێکردنەوە", "تحديث", "بازخوانی", "Refresh", "Yenile"));
     connect(reload, &QToolButton::clicked, this, [this] { refresh(); });
     row->addWidget(reload);
@@ -483,7 +483,7 @@ QPushButton *EnterpriseIntelligenceCenterScreen::button(char16_t icon, const QSt
 {
     auto *push = new QPushButton(label);
     push->setObjectName(QString::fromLatin1(objectName));
-    push->setIcon(icons::icon(icon, ZeltoColors::inkOnAccent, 18));
+    icons::setButtonIcon(push, icon, ZeltoColors::inkOnAccent, 18);
     // Main actions are filled; the others share their size with a lighter fill.
     const QColor fill = filled ? ZeltoColors::accent : ZeltoColors::secondary;
     push->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 10px; "
@@ -729,7 +729,7 @@ QWidget *EnterpriseIntelligenceCenterScreen::planning()
                        1);
     auto *add = new QToolButton;
     add->setObjectName(QStringLiteral("addRecurring"));
-    add->setIcon(icons::icon(alarmIcon, ZeltoColors::accent, 22));
+    icons::setButtonIcon(add, alarmIcon, ZeltoColors::accent, 22);
     connect(add, &QToolButton::clicked, this, [this] { createRecurringTemplate(); });
     headRow->addWidget(add);
     headRow->addWidget(button(playIcon, l("دروستکردنی کاتی هاتوو", "إنشاء المستحق", "ایجاد موارد سررسید",
@@ -776,12 +776,12 @@ QWidget *EnterpriseIntelligenceCenterScreen::planning()
     for (const Row &occurrence : m_occurrences.mid(0, 8)) {
         auto *reject = new QToolButton;
         reject->setObjectName(QStringLiteral("rejectOccurrence"));
-        reject->setIcon(icons::icon(icons::glyph::close, ZeltoColors::error, 22));
+        icons::setButtonIcon(reject, icons::glyph::close, ZeltoColors::error, 22);
         reject->setToolTip(l("ڕەتکردنەوە", "رفض", "رد", "Reject", "Reddet"));
         connect(reject, &QToolButton::clicked, this, [this, occurrence] { reviewRecurring(occurrence, false); });
         auto *approve = new QToolButton;
         approve->setObjectName(QStringLiteral("approveOccurrence"));
-        approve->setIcon(icons::icon(icons::glyph::check, ZeltoColors::green, 22));
+        icons::setButtonIcon(approve, icons::glyph::check, ZeltoColors::green, 22);
         approve->setToolTip(l("پەسەندکردن", "اعتماد", "تأیید", "Approve", "Onayla"));
         connect(approve, &QToolButton::clicked, this, [this, occurrence] { reviewRecurring(occurrence, true); });
         parts << listRow(approvalIcon, ZeltoColors::orange, textOf(occurrence, "title"),
@@ -801,7 +801,7 @@ QWidget *EnterpriseIntelligenceCenterScreen::planning()
                           1);
     auto *addProject = new QToolButton;
     addProject->setObjectName(QStringLiteral("addProject"));
-    addProject->setIcon(icons::icon(icons::glyph::add, ZeltoColors::accent, 22));
+    icons::setButtonIcon(addProject, icons::glyph::add, ZeltoColors::accent, 22);
     connect(addProject, &QToolButton::clicked, this, [this] { createProject(); });
     projectRow->addWidget(addProject);
     parts << projectHead;

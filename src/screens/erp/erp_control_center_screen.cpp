@@ -303,7 +303,7 @@ QWidget *ErpControlCenterScreen::hero()
     row->addLayout(titles, 1);
     auto *refresh = new QToolButton(band);
     refresh->setObjectName(QStringLiteral("erpRefresh"));
-    refresh->setIcon(icons::icon(icons::glyph::refresh, ZeltoColors::accent, 22));
+    icons::setButtonIcon(refresh, icons::glyph::refresh, ZeltoColors::accent, 22);
     refresh->setToolTip(ZeltoI18n::translate(QStringLiteral("نوێکردنەوە")));
     refresh->setEnabled(!m_busy);
     connect(refresh, &QToolButton::clicked, this, [this] { load(); });
@@ -578,7 +578,7 @@ QPushButton *ErpControlCenterScreen::smallAction(char16_t icon, const QString &l
     auto *button = new TextButton(label);
     if (objectName)
         button->setObjectName(QString::fromLatin1(objectName));
-    button->setIcon(icons::icon(icon, ZeltoColors::accent, 16));
+    icons::setButtonIcon(button, icon, ZeltoColors::accent, 16);
     button->setProperty("erpAction", true);
     button->setEnabled(!m_busy);
     QObject::connect(button, &QPushButton::clicked, this, [onPress] { onPress(); });
@@ -590,7 +590,7 @@ QPushButton *ErpControlCenterScreen::filledAction(char16_t icon, const QString &
                                                   const char *objectName)
 {
     QPushButton *button = smallAction(icon, label, std::move(onPress), objectName);
-    button->setIcon(icons::icon(icon, ZeltoColors::inkOnAccent, 16));
+    icons::setButtonIcon(button, icon, ZeltoColors::inkOnAccent, 16);
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 10px; padding: 6px 14px; "
                                          "font-weight: 700; } QPushButton:disabled { background: %3; }")
                               .arg(ZeltoColors::accent.name(), ZeltoColors::inkOnAccent.name(),

@@ -173,7 +173,7 @@ void ErpControlCenterScreen::newPurchaseOrder()
                                 two(m_state.products.first().costPrice));
     auto *add = new QToolButton(content);
     add->setObjectName(QStringLiteral("poAddLine"));
-    add->setIcon(icons::icon(icons::glyph::add, ZeltoColors::accent, 20));
+    icons::setButtonIcon(add, icons::glyph::add, ZeltoColors::accent, 20);
     QLineEdit *discount = lineField(content, "poDiscount", QStringLiteral("داشکاندن"), QStringLiteral("0"));
     QLineEdit *tax = lineField(content, "poTax", QStringLiteral("باج %"), QStringLiteral("0"));
     QPlainTextEdit *note = textField(content, "poNote", QStringLiteral("تێبینی"), 2);
@@ -212,7 +212,7 @@ void ErpControlCenterScreen::newPurchaseOrder()
                                       line));
             auto *remove = new QToolButton(line);
             remove->setObjectName(QStringLiteral("poRemoveLine"));
-            remove->setIcon(icons::icon(icons::glyph::close, ZeltoColors::error, 18));
+            icons::setButtonIcon(remove, icons::glyph::close, ZeltoColors::error, 18);
             QObject::connect(remove, &QToolButton::clicked, line, [lines, i, &redraw] {
                 lines->removeAt(i);
                 redraw();

@@ -109,7 +109,7 @@ void ErpControlCenterScreen::newSalesOrder()
     auto *add = new QToolButton(content);
     add->setObjectName(QStringLiteral("soAddLine"));
     add->setToolTip(ZeltoI18n::translate(QStringLiteral("زیادکردنی ڕیز")));
-    add->setIcon(icons::icon(icons::glyph::add, ZeltoColors::accent, 20));
+    icons::setButtonIcon(add, icons::glyph::add, ZeltoColors::accent, 20);
     QLineEdit *discount = lineField(content, "soDiscount", QStringLiteral("داشکاندن"), QStringLiteral("0"));
     QLineEdit *tax = lineField(content, "soTax", QStringLiteral("باج %"), QStringLiteral("0"));
     QPlainTextEdit *note = textField(content, "soNote", QStringLiteral("تێبینی"), 2);
@@ -145,7 +145,7 @@ void ErpControlCenterScreen::newSalesOrder()
             row->addWidget(new QLabel(isolated(plainDecimal(item.qty) + QStringLiteral(" × ") + two(item.unitPrice)), line));
             auto *remove = new QToolButton(line);
             remove->setObjectName(QStringLiteral("soRemoveLine"));
-            remove->setIcon(icons::icon(icons::glyph::close, ZeltoColors::error, 18));
+            icons::setButtonIcon(remove, icons::glyph::close, ZeltoColors::error, 18);
             QObject::connect(remove, &QToolButton::clicked, line, [lines, i, &redraw] {
                 lines->removeAt(i);
                 redraw();

@@ -260,7 +260,7 @@ QWidget *EstimatesScreen::quoteCard(const EstimateRecord &estimate, bool expired
     auto *actions = new QVBoxLayout;
     auto *menuButton = new QToolButton(box);
     menuButton->setObjectName(QStringLiteral("quoteActions"));
-    menuButton->setIcon(icons::icon(0xe5d4, kGrey, 20));
+    icons::setButtonIcon(menuButton, 0xe5d4, kGrey, 20);
     menuButton->setToolTip(tr_(QStringLiteral("کردارەکان")));
     menuButton->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(menuButton);
@@ -283,7 +283,7 @@ QWidget *EstimatesScreen::quoteCard(const EstimateRecord &estimate, bool expired
     auto *pdf = new QPushButton(QStringLiteral("PDF"), box);
     pdf->setObjectName(QStringLiteral("quotePdfButton"));
     pdf->setToolTip(QStringLiteral("PDF"));
-    pdf->setIcon(icons::icon(glyph::pdf, ZeltoColors::inkOnAccent, 18)); // on the gold fill
+    icons::setButtonIcon(pdf, glyph::pdf, ZeltoColors::inkOnAccent, 18); // on the gold fill
     connect(pdf, &QPushButton::clicked, this, [this, estimate] { _preview(estimate); });
     actions->addWidget(pdf);
     if (!accepted && !expired) {

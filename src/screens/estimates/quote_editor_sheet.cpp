@@ -421,7 +421,7 @@ void QuoteEditorSheet::rebuildCatalogue()
                                           kGold, false));
         auto *add = new QPushButton(row);
         add->setObjectName(QStringLiteral("addProductButton"));
-        add->setIcon(icons::icon(icons::glyph::add, kGold, 20));
+        icons::setButtonIcon(add, icons::glyph::add, kGold, 20);
         connect(add, &QPushButton::clicked, this, [this, product] { _addProduct(product); });
         line->addWidget(add);
         m_catalogue->addWidget(row);

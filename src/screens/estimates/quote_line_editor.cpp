@@ -41,7 +41,7 @@ QuoteLineEditor::QuoteLineEditor(const SaleItem &line, const QString &currency, 
     const auto arrow = [this](const char *name, char16_t glyph, const QString &tip, const std::function<void()> &action) {
         auto *button = new QToolButton(this);
         button->setObjectName(QString::fromLatin1(name));
-        button->setIcon(icons::icon(glyph, kGrey, 18));
+        icons::setButtonIcon(button, glyph, kGrey, 18);
         button->setToolTip(tip);
         button->setEnabled(bool(action));
         if (action)
@@ -52,7 +52,7 @@ QuoteLineEditor::QuoteLineEditor(const SaleItem &line, const QString &currency, 
     top->addWidget(arrow("lineDown", 0xe5cf, tr_(QStringLiteral("بۆ خوارەوە")), m_actions.moveDown));
     auto *order = new QToolButton(this);
     order->setObjectName(QStringLiteral("lineOrderMenu"));
-    order->setIcon(icons::icon(0xe164, kGrey, 18));
+    icons::setButtonIcon(order, 0xe164, kGrey, 18);
     order->setToolTip(tr_(QStringLiteral("ڕێکخستنی شوێنی کاڵا")));
     order->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(order);

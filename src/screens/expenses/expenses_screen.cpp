@@ -214,7 +214,7 @@ void ExpensesScreen::buildStaticParts()
     auto *header = new QHBoxLayout;
     auto *back = new QPushButton;
     back->setObjectName(QStringLiteral("expensesBackButton"));
-    back->setIcon(icons::icon(icons::directional(icons::glyph::arrowBack), ZeltoColors::accent, 22));
+    icons::setButtonIcon(back, icons::directional(icons::glyph::arrowBack), ZeltoColors::accent, 22);
     connect(back, &QPushButton::clicked, this, &ExpensesScreen::closeRequested);
     header->addWidget(back);
     auto *titles = new QVBoxLayout;
@@ -230,12 +230,12 @@ void ExpensesScreen::buildStaticParts()
     header->addLayout(titles, 1);
     auto *reload = new QPushButton;
     reload->setObjectName(QStringLiteral("expensesRefreshButton"));
-    reload->setIcon(icons::icon(icons::glyph::refresh, ZeltoColors::accent, 22));
+    icons::setButtonIcon(reload, icons::glyph::refresh, ZeltoColors::accent, 22);
     connect(reload, &QPushButton::clicked, this, [this] { m_state.reload(); });
     header->addWidget(reload);
     auto *pdf = new QPushButton;
     pdf->setObjectName(QStringLiteral("expensePdfButton"));
-    pdf->setIcon(icons::icon(icons::glyph::receiptLong, ZeltoColors::accent, 22));
+    icons::setButtonIcon(pdf, icons::glyph::receiptLong, ZeltoColors::accent, 22);
     pdf->setToolTip(tr_(QStringLiteral("کشف حسابی خەرجی / PDF")));
     connect(pdf, &QPushButton::clicked, this, [this] {
         Q_EMIT expenseReportRequested();
@@ -253,7 +253,7 @@ void ExpensesScreen::buildStaticParts()
     m_search->setObjectName(QStringLiteral("expenseSearch"));
     m_search->setPlaceholderText(tr_(QStringLiteral("گەڕان بە ناو یان تێبینی خەرجی...")));
     m_search->setClearButtonEnabled(true);
-    m_search->addAction(icons::icon(icons::glyph::search, ZeltoColors::muted, 20), QLineEdit::LeadingPosition);
+    m_search->addAction(icons::readableIcon(icons::glyph::search, ZeltoColors::muted, 20), QLineEdit::LeadingPosition);
     connect(m_search, &QLineEdit::textChanged, this, &ExpensesScreen::refreshList);
     column->addWidget(m_search);
 
@@ -308,7 +308,7 @@ void ExpensesScreen::buildStaticParts()
     // 7. The floating new-expense button.
     auto *add = new TextButton(QStringLiteral("خەرجی نوێ"));
     add->setObjectName(QStringLiteral("newExpenseButton"));
-    add->setIcon(icons::icon(icons::glyph::add, Qt::white, 20));
+    icons::setButtonIcon(add, icons::glyph::add, Qt::white, 20);
     add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 22px; padding: 12px 22px; font-weight: 700; }")
                            .arg(kRed.name()));
     connect(add, &QPushButton::clicked, this, [this] { _addExpense(); });
@@ -496,7 +496,7 @@ NewExpenseSheet::NewExpenseSheet(AppState &state, std::optional<qint64> presetWa
         segment->setObjectName(QStringLiteral("expenseCurrency_") + code);
         segment->setProperty("code", code);
         segment->setCheckable(true);
-        segment->setIcon(icons::icon(code == QLatin1String("USD") ? icons::glyph::dollar : icons::glyph::wallet, ZeltoColors::accent, 18));
+        icons::setButtonIcon(segment, code == QLatin1String("USD") ? icons::glyph::dollar : icons::glyph::wallet, ZeltoColors::accent, 18);
         connect(segment, &QPushButton::clicked, this, [this, code] { chooseCurrency(code); });
         segments->addWidget(segment);
     }
@@ -532,7 +532,7 @@ NewExpenseSheet::NewExpenseSheet(AppState &state, std::optional<qint64> presetWa
         cell->setProperty("accent", look.colour);
         cell->setCheckable(true);
         cell->setMinimumHeight(52);
-        cell->setIcon(icons::icon(look.icon, look.colour, 20));
+        icons::setButtonIcon(cell, look.icon, look.colour, 20);
         connect(cell, &QPushButton::clicked, this, [this, method] { chooseMethod(method); });
         cells << cell;
     }
@@ -564,7 +564,7 @@ NewExpenseSheet::NewExpenseSheet(AppState &state, std::optional<qint64> presetWa
 
     m_note = addNote("expenseNoteField", tr_(QStringLiteral("تێبینی")));
     auto *save = addButton("saveExpenseButton", tr_(QStringLiteral("تۆمارکردنی خەرجی")), kRed);
-    save->setIcon(icons::icon(0xe161, Qt::white, 20));
+    icons::setButtonIcon(save, 0xe161, Qt::white, 20);
     connect(save, &QPushButton::clicked, this, &NewExpenseSheet::save);
     m_body->addStretch(1);
     refreshWallets();

@@ -162,13 +162,13 @@ void GlobalizationControlCenterScreen::rebuild()
     bar->addWidget(title, 1);
     auto *pdf = new QToolButton(this);
     pdf->setObjectName(QStringLiteral("globalReport"));
-    pdf->setIcon(icons::icon(0xe415, ZeltoColors::accent, 22));
+    icons::setButtonIcon(pdf, 0xe415, ZeltoColors::accent, 22);
     pdf->setToolTip(QStringLiteral("PDF"));
     connect(pdf, &QToolButton::clicked, this, [this] { exportReport(); });
     bar->addWidget(pdf);
     auto *refresh = new QToolButton(this);
     refresh->setObjectName(QStringLiteral("globalRefresh"));
-    refresh->setIcon(icons::icon(icons::glyph::refresh, ZeltoColors::accent, 22));
+    icons::setButtonIcon(refresh, icons::glyph::refresh, ZeltoColors::accent, 22);
     refresh->setToolTip(pick("نوێکردنەوە", "تحديث", "بازخوانی", "Refresh"));
     connect(refresh, &QToolButton::clicked, this, [this] { load(); });
     bar->addWidget(refresh);
@@ -391,7 +391,7 @@ QPushButton *GlobalizationControlCenterScreen::button(char16_t icon, const QStri
     auto *push = new QPushButton(label);
     push->setObjectName(QString::fromLatin1(objectName));
     // Buttons are drawn on the accent fill of the theme.
-    push->setIcon(icons::icon(icon, ZeltoColors::inkOnAccent, 16));
+    icons::setButtonIcon(push, icon, ZeltoColors::inkOnAccent, 16);
     if (filled)
         push->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 10px; "
                                            "padding: 6px 14px; font-weight: 700; }")

@@ -432,7 +432,7 @@ QWidget *GlobalizationControlCenterScreen::complianceTab()
                                                                                           : ZeltoColors::orange));
         auto *configure = new QToolButton(frame);
         configure->setObjectName(QStringLiteral("adapterConfigure"));
-        configure->setIcon(icons::icon(0xe8b8, ZeltoColors::accent, 20));
+        icons::setButtonIcon(configure, 0xe8b8, ZeltoColors::accent, 20);
         configure->setToolTip(pick("ڕێکخستن", "إعداد", "پیکربندی", "Configure"));
         connect(configure, &QToolButton::clicked, this, [this, adapter] { configureAdapter(adapter); });
         row->addWidget(configure);

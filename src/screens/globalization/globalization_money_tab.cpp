@@ -149,7 +149,7 @@ QWidget *GlobalizationControlCenterScreen::moneyTab()
         if (status == QLatin1String("draft")) {
             auto *post = new QToolButton(frame);
             post->setObjectName(QStringLiteral("runPost"));
-            post->setIcon(icons::icon(0xe86c, ZeltoColors::accent, 20));
+            icons::setButtonIcon(post, 0xe86c, ZeltoColors::accent, 20);
             post->setToolTip(pick("Posting", "ترحيل", "ثبت", "Post"));
             const qint64 id = run.value(QStringLiteral("id")).toLongLong();
             connect(post, &QToolButton::clicked, this, [this, id] { postRevaluation(id); });

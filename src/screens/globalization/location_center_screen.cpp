@@ -391,7 +391,8 @@ void LocationCenterScreen::build()
     verifiedLayout->addWidget(m_verifiedAddress);
     auto *buttons = new form_ui::FlowRow(verified);
     const auto action = [&](char16_t icon, const QString &label, const char *name) {
-        auto *push = new QPushButton(icons::icon(icon, ZeltoColors::inkOnAccent, 16), label, buttons);
+        auto *push = new QPushButton(label, buttons);
+        icons::setButtonIcon(push, icon, ZeltoColors::inkOnAccent, 16);
         push->setObjectName(QString::fromLatin1(name));
         buttons->add(push);
         return push;

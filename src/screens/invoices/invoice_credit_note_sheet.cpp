@@ -88,10 +88,12 @@ CreditNoteSheet::CreditNoteSheet(InvoiceDetailsSheet &details, QList<ReturnLine>
 
     // Header.
     auto *header = new QHBoxLayout;
-    m_back = new QPushButton(icons::icon(glyph::back, ZeltoColors::muted, 20), QString(), this);
+    m_back = new QPushButton(QString(), this);
+    icons::setButtonIcon(m_back, glyph::back, ZeltoColors::muted, 20);
     m_back->setObjectName(QStringLiteral("backButton"));
     m_back->setToolTip(tr_(QStringLiteral("گەڕانەوە")));
-    auto *closeButton = new QPushButton(icons::icon(glyph::close, ZeltoColors::muted, 20), QString(), this);
+    auto *closeButton = new QPushButton(QString(), this);
+    icons::setButtonIcon(closeButton, glyph::close, ZeltoColors::muted, 20);
     closeButton->setObjectName(QStringLiteral("closeButton"));
     closeButton->setToolTip(tr_(QStringLiteral("داخستن")));
     connect(m_back, &QPushButton::clicked, this, &QWidget::close);

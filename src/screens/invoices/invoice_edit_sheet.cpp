@@ -39,7 +39,7 @@ QToolButton *iconButton(char16_t icon, const QString &kurdishTip, QWidget *paren
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(name);
-    button->setIcon(icons::icon(icon, ZeltoColors::muted, 18));
+    icons::setButtonIcon(button, icon, ZeltoColors::muted, 18);
     button->setToolTip(tr_(kurdishTip));
     button->setFixedSize(32, 32);
     return button;
@@ -73,11 +73,13 @@ InvoiceEditSheet::InvoiceEditSheet(InvoiceDetailsSheet &details, QList<SaleItem>
     QVBoxLayout *column = this->column();
 
     auto *header = new QHBoxLayout;
-    auto *back = new QPushButton(icons::icon(glyph::back, ZeltoColors::muted, 20), QString(), this);
+    auto *back = new QPushButton(QString(), this);
+    icons::setButtonIcon(back, glyph::back, ZeltoColors::muted, 20);
     back->setObjectName(QStringLiteral("backButton"));
     back->setToolTip(tr_(QStringLiteral("گەڕانەوە بۆ وەسڵ")));
     connect(back, &QPushButton::clicked, this, &QWidget::close);
-    auto *home = new QPushButton(icons::icon(glyph::home, ZeltoColors::muted, 20), QString(), this);
+    auto *home = new QPushButton(QString(), this);
+    icons::setButtonIcon(home, glyph::home, ZeltoColors::muted, 20);
     home->setObjectName(QStringLiteral("homeButton"));
     home->setToolTip(tr_(QStringLiteral("پەڕەی سەرەکی وەسڵەکان")));
     connect(home, &QPushButton::clicked, this, [this] {
@@ -425,7 +427,8 @@ ProductPickerSheet::ProductPickerSheet(QWidget *anchor, AppState &state, const I
     titles->addWidget(invoice_ui::text(ZELTO_I18N("هەڵبژاردنی کاڵا بۆ وەسڵ"), this, 1.1, true));
     titles->addWidget(invoice_ui::text(ZELTO_I18N("گەڕان بە ناو، SKU، گروپ یان وەسف"), this, 0.85, false, ZeltoColors::muted));
     header->addLayout(titles, 1);
-    auto *close = new QPushButton(icons::icon(glyph::close, ZeltoColors::muted, 20), QString(), this);
+    auto *close = new QPushButton(QString(), this);
+    icons::setButtonIcon(close, glyph::close, ZeltoColors::muted, 20);
     close->setObjectName(QStringLiteral("closeButton"));
     close->setToolTip(tr_(QStringLiteral("گەڕانەوە")));
     connect(close, &QPushButton::clicked, this, &QWidget::close);

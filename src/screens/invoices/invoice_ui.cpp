@@ -136,7 +136,7 @@ QPushButton *actionButton(const QString &kurdish, const QColor &color, bool fill
     button->setMinimumHeight(44);
     const QColor ink = filled ? ZeltoColors::contrastOn(color) : color;
     if (icon)
-        button->setIcon(icons::icon(icon, ink, 20));
+        icons::setButtonIcon(button, icon, ink, 20);
     button->setStyleSheet(filled ? QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 14px;"
                                                   " padding: 8px 16px; font-weight: 700; }"
                                                   "QPushButton:disabled { background: %3; color: %4; }")

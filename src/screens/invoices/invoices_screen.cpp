@@ -151,7 +151,7 @@ void InvoicesScreen::build()
         auto *button = new QToolButton(buttons);
         button->setObjectName(name);
         button->setFixedSize(42, 42);
-        button->setIcon(icons::icon(icon, accent.isValid() ? accent : ZeltoColors::muted, 21));
+        icons::setButtonIcon(button, icon, accent.isValid() ? accent : ZeltoColors::muted, 21);
         button->setIconSize(QSize(21, 21));
         button->setStyleSheet(accent.isValid()
                                   ? QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: 12px; }")
@@ -190,7 +190,7 @@ void InvoicesScreen::build()
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("invoiceSearch"));
     m_search->setClearButtonEnabled(true);
-    m_search->addAction(icons::icon(glyph::search, ZeltoColors::muted, 20), QLineEdit::LeadingPosition);
+    m_search->addAction(icons::readableIcon(glyph::search, ZeltoColors::muted, 20), QLineEdit::LeadingPosition);
     m_search->setStyleSheet(QStringLiteral("QLineEdit { border: none; border-radius: 14px; padding: 10px; background: %1; }")
                                 .arg(rgba(tinted(ZeltoColors::muted, 0.1))));
     connect(m_search, &QLineEdit::textChanged, this, [this] {
@@ -490,7 +490,7 @@ void InvoicesScreen::refreshChips()
         QPushButton *chip = m_chips[i];
         chip->setChecked(selected);
         if (entry.icon)
-            chip->setIcon(icons::icon(entry.icon, selected ? entry.color : ZeltoColors::muted, 18));
+            icons::setButtonIcon(chip, entry.icon, selected ? entry.color : ZeltoColors::muted, 18);
         chip->setStyleSheet(selected ? QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3;"
                                                       " border-radius: 16px; padding: 6px 14px; font-weight: 700; }")
                                            .arg(entry.color.name(), rgba(tinted(entry.color, 0.14)), rgba(tinted(entry.color, 0.5)))
@@ -536,7 +536,7 @@ void InvoicesScreen::showFilterSheet()
         entry->setProperty("filterLabel", row.label);
         entry->setMinimumHeight(44);
         if (row.icon)
-            entry->setIcon(icons::icon(row.icon, row.color, 20));
+            icons::setButtonIcon(entry, row.icon, row.color, 20);
         entry->setProperty("current", filter == m_filter);
         if (filter == m_filter)
             entry->setText(entry->text() + QStringLiteral("  ✓"));

@@ -226,7 +226,7 @@ LanguageCenterScreen::LanguageCenterScreen(AppState &state, std::function<void()
     m_errorLabel->setWordWrap(true);
     errorColumn->addWidget(m_errorLabel);
     m_retry = new TextButton(picked("دووبارە", "إعادة المحاولة", "تلاش دوباره", "Retry"), m_errorView);
-    m_retry->setIcon(icons::icon(icons::glyph::refresh, ZeltoColors::inkOnAccent));
+    icons::setButtonIcon(m_retry, icons::glyph::refresh, ZeltoColors::inkOnAccent, 24);
     connect(m_retry, &QPushButton::clicked, this, [this] { _load(); });
     errorColumn->addWidget(m_retry, 0, Qt::AlignCenter);
     errorColumn->addStretch(1);
@@ -377,7 +377,7 @@ std::optional<QString> LanguageCenterScreen::runDefaultInstallDialog()
                                          "بسته دانلودشده را انتخاب کنید", "Choose downloaded pack"),
                                   &dialog);
     choose->setProperty("variant", QStringLiteral("outlined"));
-    choose->setIcon(icons::icon(icons::glyph::download, ZeltoColors::accent));
+    icons::setButtonIcon(choose, icons::glyph::download, ZeltoColors::accent, 24);
     connect(choose, &QPushButton::clicked, &dialog, [this, field, &dialog] {
         const QString path = QFileDialog::getOpenFileName(&dialog, QString(), QString(),
                                                           QStringLiteral("Language pack (*.json *.zeltolang)"));
@@ -411,7 +411,7 @@ std::optional<QString> LanguageCenterScreen::runDefaultInstallDialog()
     auto *cancel = new TextButton(picked("پاشگەزبوونەوە", "إلغاء", "انصراف", "Cancel"), &dialog);
     cancel->setProperty("variant", QStringLiteral("text"));
     auto *install = new TextButton(picked("پشکنین و دانان", "تحقق وتثبيت", "بررسی و نصب", "Validate & install"), &dialog);
-    install->setIcon(icons::icon(icons::glyph::verified, ZeltoColors::inkOnAccent));
+    icons::setButtonIcon(install, icons::glyph::verified, ZeltoColors::inkOnAccent, 24);
     connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
     connect(install, &QPushButton::clicked, &dialog, &QDialog::accept);
     buttons->addWidget(cancel);
@@ -550,7 +550,7 @@ void LanguageCenterScreen::rebuild()
     auto *actions = new QHBoxLayout;
     actions->setSpacing(8);
     m_add = new TextButton(picked("زیادکردنی زمان", "إضافة لغة", "افزودن زبان", "Add Language"), m_content);
-    m_add->setIcon(icons::icon(icons::glyph::add, ZeltoColors::inkOnAccent));
+    icons::setButtonIcon(m_add, icons::glyph::add, ZeltoColors::inkOnAccent, 24);
     m_add->setEnabled(!m_busy);
     connect(m_add, &QPushButton::clicked, this, [this] { _installPack(); });
     m_globalization = new TextButton(picked("جیهانیکردن / زمانەکان", "التوسع العالمي / اللغات", "جهانیسازی / زبانها",

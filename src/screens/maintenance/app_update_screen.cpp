@@ -251,7 +251,8 @@ void AppUpdateScreen::build()
         auto *line = new QLabel(_text("Check your connection and try again. Your app and data remain safe."));
         line->setWordWrap(true);
         content->addWidget(line);
-        auto *retry = new QPushButton(icons::icon(glyph::refresh, orange, 18), _text("Try again"));
+        auto *retry = new QPushButton(_text("Try again"));
+        icons::setButtonIcon(retry, glyph::refresh, orange, 18);
         retry->setObjectName(QStringLiteral("updateTryAgain"));
         retry->setFlat(true);
         connect(retry, &QPushButton::clicked, this, &AppUpdateScreen::_check);
@@ -313,7 +314,7 @@ void AppUpdateScreen::build()
             button->setObjectName(QStringLiteral("updateDownload"));
             button->setFixedHeight(54);
             button->setEnabled(!m_downloading);
-            button->setIcon(icons::icon(glyph::download, darkInk, 20));
+            icons::setButtonIcon(button, glyph::download, darkInk, 20);
             button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 14px; font-weight: 900; }")
                                       .arg(gold.name(), darkInk.name()));
             connect(button, &QPushButton::clicked, this, &AppUpdateScreen::_download);

@@ -240,7 +240,7 @@ QWidget *ManagerCenterScreen::buildHeader(const Figures &f)
                                  QStringLiteral("hubRefresh"));
     m_refreshButton->setEnabled(!m_loading);
     if (m_loading)
-        m_refreshButton->setIcon(icons::icon(icons::glyph::pending, kGrey, 18));
+        icons::setButtonIcon(m_refreshButton, icons::glyph::pending, kGrey, 18);
     connect(m_refreshButton, &QToolButton::clicked, this, [this] { _refresh(true); });
     QToolButton *lockButton = iconButton(kLock, kRed, t(QStringLiteral("داخستن"), QStringLiteral("قفل"),
                                                         QStringLiteral("Lock"), QStringLiteral("قفل")),

@@ -143,7 +143,7 @@ ManagerControlCenterScreen::ManagerControlCenterScreen(AppState &state, QWidget 
     m_search->setObjectName(QStringLiteral("controlSearch"));
     m_search->setMinimumHeight(40);
     m_search->setClearButtonEnabled(true);
-    m_search->addAction(icons::icon(icons::glyph::search, kGrey, 18), QLineEdit::LeadingPosition);
+    m_search->addAction(icons::readableIcon(icons::glyph::search, kGrey, 18), QLineEdit::LeadingPosition);
     connect(m_search, &QLineEdit::textChanged, this, [this] { fillArea(); });
     m_redraw = new PageRefresh(this, [this] { syncView(); });
     connect(&m_state, &AppState::changed, this, [this] {

@@ -103,7 +103,7 @@ ManagerDealsScreen::ManagerDealsScreen(AppState &state, QWidget *parent) : QWidg
     m_search = new QLineEdit;
     m_search->setObjectName(QStringLiteral("dealsSearch"));
     m_search->setMinimumHeight(40);
-    m_search->addAction(icons::icon(icons::glyph::search, kGrey, 18), QLineEdit::LeadingPosition);
+    m_search->addAction(icons::readableIcon(icons::glyph::search, kGrey, 18), QLineEdit::LeadingPosition);
     m_search->setClearButtonEnabled(true);
     connect(m_search, &QLineEdit::textChanged, this, [this] { fillList(); });
     _load();

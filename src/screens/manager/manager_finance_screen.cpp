@@ -99,7 +99,7 @@ ManagerFinanceScreen::ManagerFinanceScreen(AppState &state, QWidget *parent)
     m_search = new QLineEdit;
     m_search->setObjectName(QStringLiteral("vaultSearch"));
     m_search->setMinimumHeight(40);
-    m_search->addAction(icons::icon(icons::glyph::search, kGrey, 18), QLineEdit::LeadingPosition);
+    m_search->addAction(icons::readableIcon(icons::glyph::search, kGrey, 18), QLineEdit::LeadingPosition);
     connect(m_search, &QLineEdit::textChanged, this, [this] { fillMovements(); });
     rebuild();
 }

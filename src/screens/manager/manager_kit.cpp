@@ -358,7 +358,7 @@ QPushButton *button(const QString &text, const QColor &color, bool filled, char1
     push->setCursor(Qt::PointingHandCursor);
     const QColor textColor = filled ? ZeltoColors::contrastOn(color) : ink(color);
     if (glyph)
-        push->setIcon(icons::icon(glyph, textColor, 18));
+        icons::setButtonIcon(push, glyph, textColor, 18);
     if (filled)
         push->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px; "
                                            "padding: 8px 14px; font-weight: 700; } QPushButton:disabled { background: %3; }")
@@ -376,7 +376,7 @@ QToolButton *iconButton(char16_t glyph, const QColor &color, const QString &tool
     auto *tool = new QToolButton;
     if (!name.isEmpty())
         tool->setObjectName(name);
-    tool->setIcon(icons::icon(glyph, color, 20));
+    icons::setButtonIcon(tool, glyph, color, 20);
     tool->setIconSize(QSize(20, 20));
     tool->setToolTip(toolTip);
     tool->setAutoRaise(true);
@@ -724,7 +724,7 @@ void PinGate::refresh()
         edit->setEchoMode(QLineEdit::Password);
         edit->setInputMethodHints(Qt::ImhDigitsOnly);
         edit->setMinimumHeight(44);
-        edit->addAction(icons::icon(0xe897, kGrey, 18), QLineEdit::LeadingPosition);
+        edit->addAction(icons::readableIcon(0xe897, kGrey, 18), QLineEdit::LeadingPosition);
         m_column->addWidget(edit);
         return edit;
     };

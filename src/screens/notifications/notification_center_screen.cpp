@@ -38,7 +38,7 @@ QToolButton *barButton(char16_t glyph, QWidget *parent, const char *objectName)
     button->setObjectName(QLatin1String(objectName));
     button->setAutoRaise(true);
     button->setIconSize(QSize(24, 24));
-    button->setIcon(icons::icon(glyph, report_ui::ink(colour::gold), 24));
+    icons::setButtonIcon(button, glyph, report_ui::ink(colour::gold), 24);
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }

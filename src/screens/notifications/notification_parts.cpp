@@ -176,7 +176,7 @@ void setText(QAbstractButton *button, const QString &label)
 
 void setButtonIcon(QAbstractButton *button, char16_t glyphCode, const QColor &color)
 {
-    button->setIcon(icons::icon(glyphCode, color, 18));
+    icons::setButtonIcon(button, glyphCode, color, 18);
 }
 
 // Lays tiles into rows of `columns` with 9 px between them.
@@ -467,7 +467,7 @@ void ControlGrid::draw(const QString &cadence, bool saving, const HealthValues &
             chip->setText(labels[i]);
         chip->setChecked(selected);
         chip->setEnabled(!saving);
-        chip->setIcon(icons::icon(char16_t(chip->property("glyph").toInt()), selected ? textInk() : greyInk(), 18));
+        icons::setButtonIcon(chip, char16_t(chip->property("glyph").toInt()), selected ? textInk() : greyInk(), 18);
     }
 
     setLabel(m_healthTitle, t("دۆخی کارکردنی سیستەم", "الحالة التشغيلية", "Operational health", "وضعیت عملیاتی"));
@@ -641,7 +641,7 @@ void InventoryPanel::draw(const QList<Product> &alerts, bool showAll)
                 + QLatin1Char(' ') + ltr(QStringLiteral("(") + QString::number(alerts.size()) + QLatin1Char(')'));
         if (m_toggle->text() != label) {
             m_toggle->setText(label);
-            m_toggle->setIcon(icons::icon(showAll ? glyph::expandLess : glyph::expandMore, ink(colour::gold), 18));
+            icons::setButtonIcon(m_toggle, showAll ? glyph::expandLess : glyph::expandMore, ink(colour::gold), 18);
         }
     }
 }
@@ -682,7 +682,7 @@ ActivityFilters::ActivityFilters(Actions actions, QWidget *parent) : QFrame(pare
     m_search = new QLineEdit(body);
     m_search->setObjectName(QStringLiteral("notificationSearch"));
     m_search->setClearButtonEnabled(true);
-    m_search->addAction(icons::icon(glyph::search, greyInk(), 18), QLineEdit::LeadingPosition);
+    m_search->addAction(icons::readableIcon(glyph::search, greyInk(), 18), QLineEdit::LeadingPosition);
     m_search->setStyleSheet(QStringLiteral("QLineEdit { %1 } QLineEdit:focus { border-color: %2; }")
                                 .arg(fieldStyle, colour::gold.name()));
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &value) { m_actions.search(value); });
@@ -701,7 +701,7 @@ ActivityFilters::ActivityFilters(Actions actions, QWidget *parent) : QFrame(pare
     auto *controls = new QHBoxLayout;
     controls->setSpacing(6);
     m_unread = chipButton(body, "filterUnread");
-    m_unread->setIcon(icons::icon(glyph::mail, greyInk(), 16));
+    icons::setButtonIcon(m_unread, glyph::mail, greyInk(), 16);
     connect(m_unread, &QToolButton::toggled, this, [this](bool on) { m_actions.unreadOnly(on); });
     controls->addWidget(m_unread);
     const struct {
@@ -712,7 +712,7 @@ ActivityFilters::ActivityFilters(Actions actions, QWidget *parent) : QFrame(pare
         QToolButton *chip = chipButton(body, "severity");
         chip->setObjectName(QStringLiteral("severity_") + QLatin1String(severity.value));
         if (severity.dot.isValid())
-            chip->setIcon(icons::icon(0xe061 /* circle */, severity.dot, 12));
+            icons::setButtonIcon(chip, 0xe061 /* circle */, severity.dot, 12);
         const QString value = QLatin1String(severity.value);
         connect(chip, &QToolButton::clicked, this, [this, value] { m_actions.severity(value); });
         controls->addWidget(chip);
@@ -726,7 +726,7 @@ ActivityFilters::ActivityFilters(Actions actions, QWidget *parent) : QFrame(pare
     m_time = new QToolButton(body);
     m_time->setObjectName(QStringLiteral("filterTime"));
     m_time->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_time->setIcon(icons::icon(glyph::dateRange, greyInk(), 16));
+    icons::setButtonIcon(m_time, glyph::dateRange, greyInk(), 16);
     m_time->setStyleSheet(toolStyle);
     m_time->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(m_time);
@@ -751,7 +751,7 @@ ActivityFilters::ActivityFilters(Actions actions, QWidget *parent) : QFrame(pare
     m_reset = new QPushButton(body);
     m_reset->setObjectName(QStringLiteral("filterReset"));
     m_reset->setFlat(true);
-    m_reset->setIcon(icons::icon(glyph::filterOff, ink(colour::gold), 16));
+    icons::setButtonIcon(m_reset, glyph::filterOff, ink(colour::gold), 16);
     m_reset->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; font-weight: 700; padding: 5px; }")
                                .arg(ink(colour::gold).name()));
     connect(m_reset, &QPushButton::clicked, this, [this] { m_actions.reset(); });
@@ -822,7 +822,7 @@ void ActivityFilters::draw(const Filters &filters, const QStringList &modules)
     }
     setText(m_sort, filters.newestFirst ? t("نوێترین یەکەم", "الأحدث أولاً", "Newest first", "جدیدترین اول")
                                         : t("کۆنترین یەکەم", "الأقدم أولاً", "Oldest first", "قدیمی‌ترین اول"));
-    m_sort->setIcon(icons::icon(filters.newestFirst ? glyph::arrowDown : glyph::arrowUp, greyInk(), 16));
+    icons::setButtonIcon(m_sort, filters.newestFirst ? glyph::arrowDown : glyph::arrowUp, greyInk(), 16);
     setText(m_reset, t("پاککردنەوە", "مسح", "Reset", "بازنشانی"));
     m_reset->setVisible(filters.active());
 }
@@ -1047,7 +1047,7 @@ void StateCard::draw(bool filtersActive, const QString &errorText)
             shown = lines.mid(0, 2).join(QLatin1Char('\n')) + QStringLiteral("…");
         setLabel(m_line, ltr(shown));
         m_button->setText(t("هەوڵدانەوە", "حاول مرة أخرى", "Try again", "تلاش دوباره"));
-        m_button->setIcon(icons::icon(glyph::refresh, ink(colour::gold), 18));
+        icons::setButtonIcon(m_button, glyph::refresh, ink(colour::gold), 18);
         return;
     }
     icons::setLabelGlyph(m_icon, filtersActive ? glyph::searchOff : glyph::bellEmpty, ink(colour::blue), 30);
@@ -1061,7 +1061,7 @@ void StateCard::draw(bool filtersActive, const QString &errorText)
                                    : t("کاتێک گۆڕانکاری یان ئاگادارییەک هەبێت لێرە دەردەکەوێت.", "ستظهر هنا الأنشطة والتنبيهات الجديدة.",
                                        "New activity and alerts will appear here.", "فعالیت‌ها و هشدارهای جدید اینجا نمایش داده می‌شوند."));
     m_button->setText(t("پاککردنەوەی فلتەر", "مسح المرشحات", "Reset filters", "بازنشانی فیلترها"));
-    m_button->setIcon(icons::icon(glyph::filterOff, ink(colour::gold), 18));
+    icons::setButtonIcon(m_button, glyph::filterOff, ink(colour::gold), 18);
     m_button->setVisible(filtersActive);
 }
 
@@ -1115,7 +1115,7 @@ QDialog *detailsSheet(const Row &row, QWidget *anchor)
     header->addLayout(titles, 1);
     auto *close = new QToolButton(content);
     close->setObjectName(QStringLiteral("detailsClose"));
-    close->setIcon(icons::icon(glyph::close, greyInk(), 22));
+    icons::setButtonIcon(close, glyph::close, greyInk(), 22);
     close->setAutoRaise(true);
     QObject::connect(close, &QToolButton::clicked, sheet, &QDialog::reject);
     header->addWidget(close, 0, Qt::AlignTop);
@@ -1179,7 +1179,7 @@ QDialog *detailsSheet(const Row &row, QWidget *anchor)
     }
     QPushButton *done = pushButton(content, "detailsDone", true);
     done->setText(t("باشە", "تم", "Done", "تمام"));
-    done->setIcon(icons::icon(glyph::check, ink(colour::gold), 18));
+    icons::setButtonIcon(done, glyph::check, ink(colour::gold), 18);
     QObject::connect(done, &QPushButton::clicked, sheet, &QDialog::accept);
     column->addWidget(done);
     column->addStretch(1);

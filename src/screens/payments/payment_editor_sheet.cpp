@@ -66,7 +66,7 @@ void PaymentEditorSheet::build()
     auto *top = new QHBoxLayout;
     auto *back = new QPushButton(content);
     back->setObjectName(QStringLiteral("paymentBackButton"));
-    back->setIcon(icons::icon(icons::directional(icons::glyph::arrowBack), kGold, 22));
+    icons::setButtonIcon(back, icons::directional(icons::glyph::arrowBack), kGold, 22);
     back->setToolTip(tr_(QStringLiteral("گەڕانەوە")));
     connect(back, &QPushButton::clicked, this, &QDialog::reject);
     top->addWidget(back);

@@ -123,7 +123,7 @@ QWidget *PaymentsScreen::header(QWidget *parent, bool anyOutstanding)
     layout->setContentsMargins(0, 0, 0, 0);
     auto *back = new QPushButton(row);
     back->setObjectName(QStringLiteral("paymentsBackButton"));
-    back->setIcon(icons::icon(icons::directional(icons::glyph::arrowBack), kGold, 22));
+    icons::setButtonIcon(back, icons::directional(icons::glyph::arrowBack), kGold, 22);
     back->setToolTip(tr_(QStringLiteral("گەڕانەوە")));
     back->setEnabled(bool(m_onBack));
     connect(back, &QPushButton::clicked, this, &PaymentsScreen::onBackRequested);
@@ -133,7 +133,7 @@ QWidget *PaymentsScreen::header(QWidget *parent, bool anyOutstanding)
                       1);
     auto *report = new QPushButton(row);
     report->setObjectName(QStringLiteral("paymentsReportButton"));
-    report->setIcon(icons::icon(glyph::pdf, kGold, 22));
+    icons::setButtonIcon(report, glyph::pdf, kGold, 22);
     report->setToolTip(tr_(QStringLiteral("کشف حسابی پارەدان / PDF")));
     report->setEnabled(bool(m_openReport));
     connect(report, &QPushButton::clicked, this, [this] {
@@ -252,7 +252,7 @@ QWidget *PaymentsScreen::paymentTile(const PaymentRecord &payment, bool voided, 
     amounts->addWidget(access_kit::label(format::dualMoney(payment.amount, m_state.usdRate), box, 8, false, kGrey, false));
     auto *pdf = new TextButton(ZELTO_I18N("کردنەوەی PDF"), box);
     pdf->setObjectName(QStringLiteral("paymentPdfButton"));
-    pdf->setIcon(icons::icon(glyph::pdf, kGold, 18));
+    icons::setButtonIcon(pdf, glyph::pdf, kGold, 18);
     connect(pdf, &QPushButton::clicked, this, [this, payment] { _openPaymentPdf(payment); });
     amounts->addWidget(pdf);
     row->addLayout(amounts);

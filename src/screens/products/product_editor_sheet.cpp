@@ -127,7 +127,7 @@ void ProductEditorSheet::build()
     // 1. Heading.
     auto *back = new QPushButton(content);
     back->setObjectName(QStringLiteral("editorBackButton"));
-    back->setIcon(icons::icon(icons::directional(icons::glyph::arrowBack), ZeltoColors::accent, 22));
+    icons::setButtonIcon(back, icons::directional(icons::glyph::arrowBack), ZeltoColors::accent, 22);
     back->setToolTip(tr_(QStringLiteral("گەڕانەوە بۆ کاڵاکان")));
     connect(back, &QPushButton::clicked, this, &QDialog::reject);
     column->addWidget(new SectionTitle(m_product ? QStringLiteral("دەستکاری کاڵا") : QStringLiteral("کاڵای نوێ"),
@@ -159,7 +159,7 @@ void ProductEditorSheet::build()
     barcodeRow->addWidget(m_barcode, 1);
     auto *regenerate = new QPushButton;
     regenerate->setObjectName(QStringLiteral("newBarcodeButton"));
-    regenerate->setIcon(icons::icon(icons::glyph::refresh, ZeltoColors::accent, 20));
+    icons::setButtonIcon(regenerate, icons::glyph::refresh, ZeltoColors::accent, 20);
     regenerate->setToolTip(tr_(QStringLiteral("بارکۆدی نوێ دروست بکە")));
     connect(regenerate, &QPushButton::clicked, this, [this] {
         m_form.sku = _newBarcode();
@@ -186,7 +186,7 @@ void ProductEditorSheet::build()
     groupRow->addWidget(m_newGroup, 1);
     auto *addGroupButton = new QPushButton;
     addGroupButton->setObjectName(QStringLiteral("addGroupButton"));
-    addGroupButton->setIcon(icons::icon(icons::glyph::add, ZeltoColors::accent, 20));
+    icons::setButtonIcon(addGroupButton, icons::glyph::add, ZeltoColors::accent, 20);
     addGroupButton->setToolTip(tr_(QStringLiteral("زیادکردنی گرووپ")));
     connect(addGroupButton, &QPushButton::clicked, this, addTyped);
     groupRow->addWidget(addGroupButton);
@@ -351,7 +351,7 @@ void ProductEditorSheet::build()
     if (m_product) {
         auto *remove = new QPushButton;
         remove->setObjectName(QStringLiteral("deleteProductButton"));
-        remove->setIcon(icons::icon(0xe872, kRed, 22));
+        icons::setButtonIcon(remove, 0xe872, kRed, 22);
         connect(remove, &QPushButton::clicked, this, &ProductEditorSheet::remove);
         actions->addWidget(remove);
     }

@@ -106,7 +106,7 @@ void ProductsScreen::buildStaticParts()
     actionRow->setContentsMargins(0, 0, 0, 0);
     auto *pdf = new QPushButton(actions);
     pdf->setObjectName(QStringLiteral("inventoryPdfButton"));
-    pdf->setIcon(icons::icon(icons::glyph::receiptLong, ZeltoColors::accent, 22));
+    icons::setButtonIcon(pdf, icons::glyph::receiptLong, ZeltoColors::accent, 22);
     pdf->setToolTip(tr_(QStringLiteral("کشف حسابی کۆگا / PDF")));
     connect(pdf, &QPushButton::clicked, this, [this] {
         Q_EMIT inventoryReportRequested();
@@ -115,7 +115,7 @@ void ProductsScreen::buildStaticParts()
     actionRow->addWidget(pdf);
     auto *add = new TextButton(QStringLiteral("کاڵای نوێ"), actions);
     add->setObjectName(QStringLiteral("newProductButton"));
-    add->setIcon(icons::icon(icons::glyph::add, ZeltoColors::inkOnAccent, 20));
+    icons::setButtonIcon(add, icons::glyph::add, ZeltoColors::inkOnAccent, 20);
     add->setProperty("role", QStringLiteral("primary"));
     connect(add, &QPushButton::clicked, this, [this] { _openEditor(std::nullopt); });
     actionRow->addWidget(add);
@@ -184,7 +184,7 @@ void ProductsScreen::buildStaticParts()
     m_search->setObjectName(QStringLiteral("productSearch"));
     m_search->setPlaceholderText(tr_(QStringLiteral("گەڕان بە ناو، بارکۆد یان گرووپ")));
     m_search->setClearButtonEnabled(true);
-    m_search->addAction(icons::icon(icons::glyph::search, ZeltoColors::muted, 20), QLineEdit::LeadingPosition);
+    m_search->addAction(icons::readableIcon(icons::glyph::search, ZeltoColors::muted, 20), QLineEdit::LeadingPosition);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_filter.search = text;
         _refreshCatalogue();

@@ -292,7 +292,7 @@ PurchaseLineCard::PurchaseLineCard(const PurchaseItem &line, const QString &curr
 
     auto *reorder = new QToolButton(this);
     reorder->setObjectName(QStringLiteral("lineReorderMenu"));
-    reorder->setIcon(icons::icon(glyph::reorder, kGrey, 20));
+    icons::setButtonIcon(reorder, glyph::reorder, kGrey, 20);
     reorder->setToolTip(tr_(QStringLiteral("ڕێکخستنی شوێنی کاڵا")));
     reorder->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(reorder);

@@ -266,7 +266,7 @@ void PurchasesScreen::buildForm()
                                            + (dollar ? QStringLiteral("$") : format::currencyNativeLabel(code, m_state.language())),
                                        page);
         option->setObjectName(QStringLiteral("purchaseCurrency_") + code);
-        option->setIcon(icons::icon(dollar ? glyph::dollar : glyph::wallet, kGold, 18));
+        icons::setButtonIcon(option, dollar ? glyph::dollar : glyph::wallet, kGold, 18);
         option->setCheckable(true);
         option->setMinimumHeight(42);
         option->setProperty("currency", code);
@@ -349,7 +349,7 @@ void PurchasesScreen::buildForm()
     // The label follows the state of the form (refreshTotals), so it is a plain button.
     m_saveButton = new QPushButton(page);
     m_saveButton->setObjectName(QStringLiteral("savePurchaseButton"));
-    m_saveButton->setIcon(icons::icon(glyph::save, ZeltoColors::inkOnAccent, 18));
+    icons::setButtonIcon(m_saveButton, glyph::save, ZeltoColors::inkOnAccent, 18);
     m_saveButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 12px; font-weight: 700; }")
                                     .arg(kGold.name(), ZeltoColors::inkOnAccent.name()));
     m_saveButton->setMinimumHeight(54);

@@ -135,7 +135,7 @@ void OperationsScreen::rebuild()
     trailingRow->setContentsMargins(0, 0, 0, 0);
     auto *pdf = new QToolButton(trailing);
     pdf->setObjectName(QStringLiteral("profitLossReportButton"));
-    pdf->setIcon(icons::icon(glyph::pdf, report_ui::ink(ZeltoColors::accent), 22));
+    icons::setButtonIcon(pdf, glyph::pdf, report_ui::ink(ZeltoColors::accent), 22);
     pdf->setToolTip(ZeltoI18n::translate(QStringLiteral("ڕاپۆرتی قازانج و زەرەر / PDF")));
     connect(pdf, &QToolButton::clicked, this,
             [this] { ProfessionalReportService::open(this, ProfessionalReportKind::profitLoss, m_state); });

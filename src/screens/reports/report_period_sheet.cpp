@@ -95,7 +95,7 @@ ReportPeriodSheet::ReportPeriodSheet(ProfessionalReportKind kind, const QString 
 
     m_create = new TextButton(QStringLiteral("دروستکردنی کشف حسابی PDF"), panel());
     m_create->setObjectName(QStringLiteral("createReportButton"));
-    m_create->setIcon(icons::icon(kPdf, ZeltoColors::inkOnAccent, 20));
+    icons::setButtonIcon(m_create, kPdf, ZeltoColors::inkOnAccent, 20);
     m_create->setMinimumHeight(44);
     m_create->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 12px; font-weight: 700; }"
                                            "QPushButton:disabled { background: %3; }")
@@ -160,7 +160,7 @@ void ReportPeriodSheet::rebuild()
                 [value] { return value ? format::dateText(*value) : ZeltoI18n::translate(QStringLiteral("هەڵبژێرە")); },
                 period);
             field->setObjectName(from ? QStringLiteral("fromDateField") : QStringLiteral("toDateField"));
-            field->setIcon(icons::icon(kCalendar, report_ui::ink(ZeltoColors::accent), 16));
+            icons::setButtonIcon(field, kCalendar, report_ui::ink(ZeltoColors::accent), 16);
             connect(field, &QPushButton::clicked, this, [this, value, from] {
                 const QDateTime now = core::Clock::now();
                 const QDate initial = value.value_or(from ? now.addSecs(-2592000).date() : now.date());

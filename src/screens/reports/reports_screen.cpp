@@ -291,8 +291,7 @@ void ReportsScreen::addHeading()
     for (const RangeChip &entry : kRanges) {
         QPushButton *chip = report_ui::chip(u8(entry.label), entry.range == m_range, this);
         chip->setObjectName(QStringLiteral("range_%1").arg(int(entry.range)));
-        chip->setIcon(icons::icon(entry.icon, entry.range == m_range ? ZeltoColors::inkOnAccent
-                                                                      : report_ui::ink(ZeltoColors::accent), 16));
+        icons::setButtonIcon(chip, entry.icon, ZeltoColors::accent, 16);
         const Range range = entry.range;
         connect(chip, &QPushButton::clicked, this, [this, range] { setRange(range); });
         chips->addWidget(chip);
@@ -316,7 +315,7 @@ void ReportsScreen::addPdfCentre()
     column->addLayout(heading);
     auto *general = new TextButton(QStringLiteral("ڕاپۆرتی گشتی"), centre);
     general->setObjectName(QStringLiteral("pdf_comprehensive"));
-    general->setIcon(icons::icon(glyph::analytics, ZeltoColors::inkOnAccent, 18));
+    icons::setButtonIcon(general, glyph::analytics, ZeltoColors::inkOnAccent, 18);
     general->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 12px; padding: 10px; "
                                           "font-weight: 700; }")
                                .arg(ZeltoColors::accent.name(), ZeltoColors::inkOnAccent.name()));
@@ -360,7 +359,7 @@ void ReportsScreen::rebuild()
             column->addWidget(report_ui::label(QStringLiteral("دفەتری ژمێریاری بارنەبوو. تکایە دووبارە هەوڵ بدەرەوە."), failure));
             auto *retry = new TextButton(QStringLiteral("دووبارە هەوڵبدەرەوە"), failure);
             retry->setObjectName(QStringLiteral("reportsRetry"));
-            retry->setIcon(icons::icon(glyph::refresh, report_ui::ink(ZeltoColors::accent), 18));
+            icons::setButtonIcon(retry, glyph::refresh, report_ui::ink(ZeltoColors::accent), 18);
             connect(retry, &QPushButton::clicked, this, [this] {
                 m_loadError = false;
                 rebuild();

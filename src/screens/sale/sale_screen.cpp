@@ -161,7 +161,7 @@ void SaleScreen::build()
         heading->addLayout(titles, 1);
         auto *add = new QPushButton(frame);
         add->setObjectName(QStringLiteral("addCustomerButton"));
-        add->setIcon(icons::icon(glyph::personAdd, QColor(0x11, 0x11, 0x11), 20));
+        icons::setButtonIcon(add, glyph::personAdd, QColor(0x11, 0x11, 0x11), 20);
         add->setFixedSize(40, 40);
         add->setStyleSheet(QStringLiteral("QPushButton { background: %1; border-radius: 10px; }").arg(kGold.name()));
         connect(add, &QPushButton::clicked, this, [this] { addCustomerFromSale(); });
@@ -170,10 +170,10 @@ void SaleScreen::build()
         m_customerSearch = new QLineEdit(frame);
         m_customerSearch->setObjectName(QStringLiteral("customerSearch"));
         keepTranslated([this] { m_customerSearch->setPlaceholderText(tr_(QStringLiteral("یەکەم پیت بنووسە؛ ناوی کڕیار یەکسەر دەردەکەوێت..."))); });
-        m_customerSearch->addAction(icons::icon(icons::glyph::search, kGold, 18), QLineEdit::LeadingPosition);
+        m_customerSearch->addAction(icons::readableIcon(icons::glyph::search, kGold, 18), QLineEdit::LeadingPosition);
         m_customerSearch->setClearButtonEnabled(false);
         m_customerSearch->installEventFilter(this);
-        auto *clear = m_customerSearch->addAction(icons::icon(icons::glyph::close, kGrey, 18), QLineEdit::TrailingPosition);
+        auto *clear = m_customerSearch->addAction(icons::readableIcon(icons::glyph::close, kGrey, 18), QLineEdit::TrailingPosition);
         clear->setObjectName(QStringLiteral("clearCustomerAction"));
         keepTranslated([clear] { clear->setToolTip(tr_(QStringLiteral("پاککردنەوەی کڕیار"))); });
         connect(clear, &QAction::triggered, this, [this] {
@@ -200,7 +200,8 @@ void SaleScreen::build()
     m_strip = section(column, "invoiceStatusStrip");
     m_progress = section(column, "saleProgress");
 
-    auto *warranty = new QPushButton(icons::icon(0xe9e0, kBlue, 20), QString(), content);
+    auto *warranty = new QPushButton(QString(), content);
+    icons::setButtonIcon(warranty, 0xe9e0, kBlue, 20);
     keepTranslated([warranty] { warranty->setText(tr_(QStringLiteral("پشکنینی ضمان بە سریاڵ"))); });
     warranty->setObjectName(QStringLiteral("warrantyLookupButton"));
     warranty->setStyleSheet(styledButton(kBlue, false));
@@ -248,8 +249,8 @@ void SaleScreen::build()
         m_search = new QLineEdit(panel);
         m_search->setObjectName(QStringLiteral("productSearch"));
         keepTranslated([this] { m_search->setPlaceholderText(tr_(QStringLiteral("گەڕان بە ناو یان بارکۆد..."))); });
-        m_search->addAction(icons::icon(icons::glyph::search, kGold, 18), QLineEdit::LeadingPosition);
-        auto *scanAction = m_search->addAction(icons::icon(glyph::scanner, kGold, 18), QLineEdit::TrailingPosition);
+        m_search->addAction(icons::readableIcon(icons::glyph::search, kGold, 18), QLineEdit::LeadingPosition);
+        auto *scanAction = m_search->addAction(icons::readableIcon(glyph::scanner, kGold, 18), QLineEdit::TrailingPosition);
         keepTranslated([scanAction] { scanAction->setToolTip(tr_(QStringLiteral("سکانی بارکۆد بە کامێرا"))); });
         connect(scanAction, &QAction::triggered, this, [this] { _openCameraScanner(); });
         connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
@@ -318,7 +319,7 @@ void SaleScreen::build()
             auto *edit = new QLineEdit(m_form.*field, box);
             edit->setObjectName(QString::fromLatin1(name));
             edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-            edit->addAction(icons::icon(icon, kGold, 18), QLineEdit::LeadingPosition);
+            edit->addAction(icons::readableIcon(icon, kGold, 18), QLineEdit::LeadingPosition);
             connect(edit, &QLineEdit::textChanged, this, [this, field](const QString &text) {
                 m_form.*field = text;
                 redraw();
@@ -780,7 +781,7 @@ void SaleScreen::showNotFoundBar(const QString &code)
     row->addWidget(action);
     auto *dismiss = new QPushButton(bar);
     dismiss->setObjectName(QStringLiteral("barcodeNotFoundDismiss"));
-    dismiss->setIcon(icons::icon(icons::glyph::close, QColor(0xF4, 0xF7, 0xFA), 18));
+    icons::setButtonIcon(dismiss, icons::glyph::close, QColor(0xF4, 0xF7, 0xFA), 18);
     dismiss->setFlat(true);
     row->addWidget(dismiss);
     QPointer<QFrame> guard(bar);

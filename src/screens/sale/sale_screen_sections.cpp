@@ -564,7 +564,7 @@ void SaleScreen::drawCart()
         const auto qtyButton = [frame](char16_t icon, bool highlighted, const QString &name) {
             auto *button = new QPushButton(frame);
             button->setObjectName(name);
-            button->setIcon(icons::icon(icon, highlighted ? QColor(0x11, 0x11, 0x11) : kGrey, 16));
+            icons::setButtonIcon(button, icon, highlighted ? QColor(0x11, 0x11, 0x11) : kGrey, 16);
             button->setFixedSize(27, 27);
             button->setStyleSheet(highlighted ? QStringLiteral("QPushButton { background: %1; border-radius: 6px; }").arg(kGold.name())
                                               : QStringLiteral("QPushButton { border: 1px solid rgba(124,135,153,110); border-radius: 6px; }"));
@@ -606,7 +606,7 @@ void SaleScreen::drawCart()
         order->addLayout(arrows);
         auto *menuButton = new QToolButton(frame);
         menuButton->setObjectName(QStringLiteral("orderMenu_%1").arg(i));
-        menuButton->setIcon(icons::icon(glyph::more, kGrey, 18));
+        icons::setButtonIcon(menuButton, glyph::more, kGrey, 18);
         menuButton->setToolTip(tr_(QStringLiteral("ڕێکخستنی شوێنی کاڵا")));
         menuButton->setPopupMode(QToolButton::InstantPopup);
         auto *menu = new QMenu(menuButton);
@@ -684,7 +684,8 @@ void SaleScreen::drawPaymentTiles()
     for (const PaymentOption &option : paymentOptions()) {
         const bool chosen = option.value == m_form.paymentMethod;
         const QString caption = ZeltoFixedNames::isFixed(option.value) ? ZeltoFixedNames::shown(option.value) : tr_(option.label);
-        auto *tile = new QPushButton(icons::icon(option.icon, chosen ? option.color : kGrey, 20), caption, m_paymentTiles);
+        auto *tile = new QPushButton(caption, m_paymentTiles);
+        icons::setButtonIcon(tile, option.icon, chosen ? option.color : kGrey, 20);
         tile->setObjectName(QStringLiteral("paymentTile_") + option.value);
         tile->setProperty("chosen", chosen);
         tile->setMinimumHeight(44);
@@ -795,10 +796,10 @@ void SaleScreen::drawCheckoutButton()
 {
     m_checkout->setEnabled(!m_form.cart.isEmpty() && !m_form.checkoutRunning);
     if (m_form.checkoutRunning) {
-        m_checkout->setIcon(icons::icon(icons::glyph::sync, QColor(0x11, 0x11, 0x11), 20));
+        icons::setButtonIcon(m_checkout, icons::glyph::sync, QColor(0x11, 0x11, 0x11), 20);
         m_checkout->setText(tr_(QStringLiteral("فاکتوورەکە دروست دەکرێت...")));
     } else {
-        m_checkout->setIcon(icons::icon(icons::glyph::receiptLong, QColor(0x11, 0x11, 0x11), 20));
+        icons::setButtonIcon(m_checkout, icons::glyph::receiptLong, QColor(0x11, 0x11, 0x11), 20);
         m_checkout->setText(tr_(QStringLiteral("تەواوکردن و دروستکردنی PDF")));
     }
 }

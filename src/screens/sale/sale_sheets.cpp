@@ -352,7 +352,7 @@ std::optional<double> editPrice(QWidget *anchor, const SaleItem &line, const Sal
         warning->setVisible(entered > 0 && entered * rate < line.product.costPrice * line.unitFactor);
         const bool changed = std::abs(entered - catalogue) > 1e-6;
         apply->setText(changed ? tr_(QStringLiteral("جێبەجێکردنی نرخی نوێ")) : tr_(QStringLiteral("پشتڕاستکردنەوە")));
-        apply->setIcon(icons::icon(changed ? icons::glyph::checkCircle : icons::glyph::check, QColor(0x11, 0x11, 0x11), 18));
+        icons::setButtonIcon(apply, changed ? icons::glyph::checkCircle : icons::glyph::check, QColor(0x11, 0x11, 0x11), 18);
         apply->setEnabled(entered > 0);
     };
     refresh();
@@ -387,7 +387,7 @@ std::optional<Customer> quickCustomer(QWidget *anchor)
         sheet.layout->addWidget(label(caption, sheet.dialog, 9, true, kGrey));
         auto *edit = new QLineEdit(sheet.dialog);
         edit->setObjectName(QString::fromLatin1(name));
-        edit->addAction(icons::icon(icon, kGold, 18), QLineEdit::LeadingPosition);
+        edit->addAction(icons::readableIcon(icon, kGold, 18), QLineEdit::LeadingPosition);
         sheet.layout->addWidget(edit);
         return edit;
     };
@@ -448,7 +448,7 @@ std::optional<QStringList> enterSerials(QWidget *anchor, AppState &state, const 
         auto *field = new QLineEdit(k - 1 < current.size() ? current.at(k - 1) : QString(), sheet.dialog);
         field->setObjectName(QStringLiteral("serialField_%1").arg(k));
         field->setInputMethodHints(Qt::ImhUppercaseOnly);
-        field->addAction(icons::icon(0xef6b, kGold, 18), QLineEdit::LeadingPosition);
+        field->addAction(icons::readableIcon(0xef6b, kGold, 18), QLineEdit::LeadingPosition);
         sheet.layout->addWidget(field);
         fields.append(field);
     }
@@ -463,7 +463,7 @@ std::optional<QStringList> enterSerials(QWidget *anchor, AppState &state, const 
     redraw = [=, &state] {
         save->setEnabled(!*saving);
         save->setText(*saving ? tr_(QStringLiteral("پشکنینی سریاڵەکان...")) : tr_(QStringLiteral("پشکنین و پاشەکەوتکردنی سریاڵەکان")));
-        save->setIcon(icons::icon(*saving ? icons::glyph::sync : icons::glyph::shield, QColor(0x11, 0x11, 0x11), 18));
+        icons::setButtonIcon(save, *saving ? icons::glyph::sync : icons::glyph::shield, QColor(0x11, 0x11, 0x11), 18);
         for (QLineEdit *field : fields)
             field->setEnabled(!*saving);
         while (QLayoutItem *item = availableLayout->takeAt(0)) {
@@ -600,9 +600,10 @@ void warrantyLookup(QWidget *anchor, AppState &state)
     auto *row = new QHBoxLayout;
     auto *field = new QLineEdit(sheet.dialog);
     field->setObjectName(QStringLiteral("warrantySerialField"));
-    field->addAction(icons::icon(0xe90d, kGold, 18), QLineEdit::LeadingPosition);
+    field->addAction(icons::readableIcon(0xe90d, kGold, 18), QLineEdit::LeadingPosition);
     row->addWidget(field, 1);
-    auto *find = new QPushButton(icons::icon(icons::glyph::search, QColor(0x11, 0x11, 0x11), 18), QString(), sheet.dialog);
+    auto *find = new QPushButton(QString(), sheet.dialog);
+    icons::setButtonIcon(find, icons::glyph::search, QColor(0x11, 0x11, 0x11), 18);
     find->setObjectName(QStringLiteral("findWarranty"));
     find->setStyleSheet(buttonStyle(kGold, true));
     row->addWidget(find);
@@ -741,7 +742,8 @@ void receipt(QWidget *anchor, const Receipt &receipt)
     pair->addWidget(print, 1);
     pair->addWidget(share, 1);
     sheet.layout->addLayout(pair);
-    auto *send = new QPushButton(icons::icon(0xe163, kGold, 18), tr_(QStringLiteral("ناردن بۆ WhatsApp / Telegram / شوێنی تر")), sheet.dialog);
+    auto *send = new QPushButton(tr_(QStringLiteral("ناردن بۆ WhatsApp / Telegram / شوێنی تر")), sheet.dialog);
+    icons::setButtonIcon(send, 0xe163, kGold, 18);
     send->setObjectName(QStringLiteral("receiptSend"));
     send->setFlat(true);
     sheet.layout->addWidget(send);
@@ -776,7 +778,7 @@ std::optional<QString> scanBarcode(QWidget *anchor)
     auto *top = new QHBoxLayout;
     auto *close = new QPushButton(sheet.dialog);
     close->setObjectName(QStringLiteral("closeScanner"));
-    close->setIcon(icons::icon(icons::glyph::close, kGrey, 20));
+    icons::setButtonIcon(close, icons::glyph::close, kGrey, 20);
     close->setFlat(true);
     top->addWidget(close);
     auto *titles = new QVBoxLayout;
@@ -786,7 +788,7 @@ std::optional<QString> scanBarcode(QWidget *anchor)
     auto *torchButton = new QPushButton(sheet.dialog);
     torchButton->setObjectName(QStringLiteral("torchButton"));
     torchButton->setFlat(true);
-    torchButton->setIcon(icons::icon(0xe3e6, kGold, 20));
+    icons::setButtonIcon(torchButton, 0xe3e6, kGold, 20);
     top->addWidget(torchButton);
     sheet.layout->addLayout(top);
 
@@ -826,7 +828,7 @@ std::optional<QString> scanBarcode(QWidget *anchor)
     QObject::connect(torchButton, &QPushButton::clicked, sheet.dialog, [&scanner, &torch, torchButton] {
         scanner.toggleTorch();
         torch = !torch;
-        torchButton->setIcon(icons::icon(torch ? 0xe3e7 : 0xe3e6, kGold, 20));
+        icons::setButtonIcon(torchButton, torch ? 0xe3e7 : 0xe3e6, kGold, 20);
     });
     QObject::connect(code, &QLineEdit::returnPressed, sheet.dialog, [code, capture] {
         if (!code->text().trimmed().isEmpty())
@@ -871,7 +873,7 @@ void previewProduct(QWidget *anchor, const Product &product)
     top->addLayout(texts, 1);
     auto *close = new QPushButton(&dialog);
     close->setObjectName(QStringLiteral("closePreview"));
-    close->setIcon(icons::icon(icons::glyph::close, kGrey, 20));
+    icons::setButtonIcon(close, icons::glyph::close, kGrey, 20);
     close->setToolTip(tr_(QStringLiteral("داخستن")));
     close->setFlat(true);
     QObject::connect(close, &QPushButton::clicked, &dialog, &QDialog::accept);

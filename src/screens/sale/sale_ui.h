@@ -102,7 +102,7 @@ inline QPushButton *iconButton(char16_t icon, const QColor &color, const QString
 {
     auto *button = new QPushButton(parent);
     button->setObjectName(QString::fromLatin1(name));
-    button->setIcon(icons::icon(icon, color, 20));
+    icons::setButtonIcon(button, icon, color, 20);
     button->setToolTip(tooltip);
     button->setFlat(true);
     button->setFixedSize(36, 36);

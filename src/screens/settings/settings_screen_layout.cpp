@@ -214,7 +214,7 @@ void SettingsScreen::buildBusinessIdentity(QWidget *content, QVBoxLayout *layout
                                    panel);
     change->setObjectName(QStringLiteral("changeLogoButton"));
     change->setFlat(true);
-    change->setIcon(icons::icon(glyph::addPhoto, kGold, 20));
+    icons::setButtonIcon(change, glyph::addPhoto, kGold, 20);
     change->setEnabled(!busy);
     connect(change, &QPushButton::clicked, this, [this] { pickBusinessLogo(); });
     column->addWidget(change, 0, Qt::AlignHCenter);
@@ -325,7 +325,7 @@ void SettingsScreen::buildInvoiceIdentity(QWidget *content, QVBoxLayout *layout)
     auto *add = new QPushButton(tr_(QStringLiteral("زیادکردنی لوگۆ")), panel);
     add->setObjectName(QStringLiteral("addPartnerLogoButton"));
     add->setFlat(true);
-    add->setIcon(icons::icon(glyph::addImage, kGold, 20));
+    icons::setButtonIcon(add, glyph::addImage, kGold, 20);
     add->setEnabled(!m_processingImage && !m_saving);
     connect(add, &QPushButton::clicked, this, [this] { pickPartnerLogos(); });
     heading->addWidget(add);
@@ -350,7 +350,7 @@ void SettingsScreen::buildInvoiceIdentity(QWidget *content, QVBoxLayout *layout)
         image->setGeometry(0, 8, 88, 44);
         auto *remove = new QToolButton(cell);
         remove->setObjectName(QStringLiteral("removePartnerLogo_%1").arg(i));
-        remove->setIcon(icons::icon(glyph::close, Qt::white, 12));
+        icons::setButtonIcon(remove, glyph::close, Qt::white, 12);
         remove->setFixedSize(18, 18);
         remove->setStyleSheet(QStringLiteral("QToolButton { background: #FF626B; border-radius: 9px; border: none; }"));
         remove->move(ZeltoI18n::isRtl(m_selectedLanguage) ? 0 : 78, 0);
@@ -462,7 +462,7 @@ void SettingsScreen::buildSecurity(QWidget *content, QVBoxLayout *layout)
     auto *eye = new QToolButton(panel);
     eye->setObjectName(QStringLiteral("pinVisibilityButton"));
     const auto showEye = [this, eye, pin] {
-        eye->setIcon(icons::icon(m_showPin ? glyph::visibilityOff : glyph::visibility, kGrey, 20));
+        icons::setButtonIcon(eye, m_showPin ? glyph::visibilityOff : glyph::visibility, kGrey, 20);
         eye->setToolTip(m_showPin ? tr_(QStringLiteral("شاردنەوەی PIN")) : tr_(QStringLiteral("پیشاندانی PIN")));
         pin->setEchoMode(m_showPin ? QLineEdit::Normal : QLineEdit::Password);
     };
@@ -502,7 +502,7 @@ void SettingsScreen::buildSaveButton(QWidget *content, QVBoxLayout *layout)
     auto *save = new QPushButton(m_saving ? tr_(QStringLiteral("پاشەکەوت دەکرێت...")) : tr_(QStringLiteral("پاشەکەوتکردنی هەموو ڕێکخستنەکان")), content);
     save->setObjectName(QStringLiteral("saveSettingsButton"));
     save->setMinimumHeight(54);
-    save->setIcon(icons::icon(glyph::save, ZeltoColors::inkOnAccent, 22));
+    icons::setButtonIcon(save, glyph::save, ZeltoColors::inkOnAccent, 22);
     save->setStyleSheet(QStringLiteral("QPushButton { background: #D8A33E; color: #071019; border-radius: 14px; font-weight: bold; }"
                                        " QPushButton:disabled { background: rgba(216,163,62,110); }"));
     save->setEnabled(!m_saving && !m_processingImage);
@@ -585,7 +585,7 @@ void SettingsScreen::buildQuickExpense(QWidget *content, QVBoxLayout *layout)
     auto *add = new QPushButton(tr_(QStringLiteral("زیادکردنی خەرجی")), panel);
     add->setObjectName(QStringLiteral("addExpenseButton"));
     add->setMinimumHeight(48);
-    add->setIcon(icons::icon(glyph::addCircle, kGold, 20));
+    icons::setButtonIcon(add, glyph::addCircle, kGold, 20);
     add->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #D8A33E; border-radius: 12px; background: transparent; }"));
     connect(add, &QPushButton::clicked, this, [this] { addExpense(); });
     column->addWidget(add);

@@ -489,7 +489,7 @@ QWidget *BusinessSetupScreen::_themeControl()
     auto *control = new QPushButton;
     control->setObjectName(QStringLiteral("setupThemeControl"));
     control->setFixedSize(42, 42);
-    control->setIcon(icons::icon(dark ? glyph::lightMode : glyph::darkMode, kGold, 22));
+    icons::setButtonIcon(control, dark ? glyph::lightMode : glyph::darkMode, kGold, 22);
     control->setIconSize(QSize(22, 22));
     control->setProperty("glyph", int(dark ? glyph::lightMode : glyph::darkMode));
     control->setCursor(Qt::PointingHandCursor);

@@ -224,7 +224,7 @@ QWidget *BusinessSetupScreen::_identityPanel()
                           1);
     auto *add = new QPushButton(shown(QStringLiteral("زیادکردنی لوگۆ"), QStringLiteral("إضافة شعار"), QStringLiteral("Add logos")), panel);
     add->setObjectName(QStringLiteral("addLogosButton"));
-    add->setIcon(icons::icon(0xe43e, kGold, 18)); // add photo
+    icons::setButtonIcon(add, 0xe43e, kGold, 18); // add photo
     add->setStyleSheet(QStringLiteral("QPushButton { color: #D8A33E; border: none; } QPushButton:disabled { color: #7C8799; }"));
     add->setFlat(true);
     connect(add, &QPushButton::clicked, this, [this] { pickPartnerLogos(); });
@@ -322,7 +322,7 @@ QWidget *BusinessSetupScreen::_accountPanel()
                                                                 QStringLiteral("I have a backup • Restore from Phone / Drive")),
                                     panel);
     restore->setObjectName(QStringLiteral("restoreButton"));
-    restore->setIcon(icons::icon(0xe2c0, kGold, 20)); // cloud download
+    icons::setButtonIcon(restore, 0xe2c0, kGold, 20); // cloud download
     restore->setMinimumHeight(50);
     restore->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #D8A33E; color: #D8A33E; border-radius: 16px; }"));
     connect(restore, &QPushButton::clicked, this, [this] { restoreExistingBusiness(); });

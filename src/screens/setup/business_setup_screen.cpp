@@ -612,7 +612,7 @@ void BusinessSetupScreen::refreshLive()
     const bool blocked = _saving || _pickingImage;
     if (m_saveButton) {
         m_saveButton->setEnabled(!blocked);
-        m_saveButton->setIcon(icons::icon(_saving ? 0xe863 : 0xeb9b, QColor(0x07, 0x10, 0x19), 20)); // progress, rocket
+        icons::setButtonIcon(m_saveButton, _saving ? 0xe863 : 0xeb9b, QColor(0x07, 0x10, 0x19), 20); // progress, rocket
         m_saveButton->setText(_saving ? shown(QStringLiteral("هەژمار دروست دەکرێت..."), QStringLiteral("جارٍ إنشاء الحساب..."),
                                                                     QStringLiteral("Creating business..."))
                                       : shown(QStringLiteral("هەڵگرتنی بیزنس و بەردەوامبوون"), QStringLiteral("حفظ المشروع والمتابعة"),

@@ -374,7 +374,7 @@ QWidget *BusinessSetupScreen::_professionalCatalogShowcase()
                                          QStringLiteral("Open the complete system catalog"), QStringLiteral("کاتالوگ کامل سیستم را باز کنید")),
                                    card);
     button->setObjectName(QStringLiteral("catalogButton"));
-    button->setIcon(icons::icon(glyph::menuBook, QColor(0x07, 0x10, 0x19), 20));
+    icons::setButtonIcon(button, glyph::menuBook, QColor(0x07, 0x10, 0x19), 20);
     button->setMinimumHeight(50);
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral("QPushButton { background: qlineargradient(x1:0,y1:0,x2:1,y2:0, stop:0 #F0C66D, stop:1 #D8A33E);"

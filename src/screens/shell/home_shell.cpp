@@ -175,7 +175,7 @@ QToolButton *barButton(char16_t glyph, const QColor &color, QWidget *parent, con
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(name));
-    button->setIcon(icons::icon(glyph, color, 22));
+    icons::setButtonIcon(button, glyph, color, 22);
     button->setIconSize(QSize(22, 22));
     button->setFixedSize(42, 42);
     button->setCursor(Qt::PointingHandCursor);
@@ -864,7 +864,7 @@ void HomeShell::showIndex(int index)
     const int selected = selectedBottomDestination();
     for (int i = 0; i < m_bottomButtons.size(); ++i) {
         const bool on = i == selected;
-        m_bottomButtons[i]->setIcon(icons::icon(bottomDestinations[i].icon, on ? ZeltoColors::accent : ZeltoColors::muted));
+        icons::setButtonIcon(m_bottomButtons[i], bottomDestinations[i].icon, on ? ZeltoColors::accent : ZeltoColors::muted, 24);
         m_bottomButtons[i]->setStyleSheet(on ? QStringLiteral("QToolButton { background: %1; border-radius: 16px; }")
                                                    .arg(rgba(tinted(ZeltoColors::accent, 0.16)))
                                              : QString());
@@ -1035,7 +1035,7 @@ void HomeShell::onStateChanged()
         }
         applyInterfaceLanguage(appState.appLanguage, appState.themeMode);
         applyShellStyle();
-        m_back->setIcon(icons::icon(icons::directional(icons::glyph::arrowBack), ZeltoColors::accent, 22));
+        icons::setButtonIcon(m_back, icons::directional(icons::glyph::arrowBack), ZeltoColors::accent, 22);
         showIndex(_index);
     }
     refreshChrome();

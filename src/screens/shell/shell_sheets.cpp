@@ -241,7 +241,7 @@ ModuleSheet::ModuleSheet(AppState &state, int currentPage, QWidget *window)
                                                  QStringLiteral("بحث بالاسم أو الوظيفة..."),
                                                  QStringLiteral("جستجو با نام یا کاربرد..."),
                                                  QStringLiteral("Search by name or function...")));
-    m_search->addAction(icons::icon(icons::glyph::search, ZeltoColors::accent), QLineEdit::LeadingPosition);
+    m_search->addAction(icons::readableIcon(icons::glyph::search, ZeltoColors::accent), QLineEdit::LeadingPosition);
     m_search->setClearButtonEnabled(true);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_searchText = text;
@@ -423,7 +423,7 @@ AccountSheet::AccountSheet(AppState &state, QWidget *window, std::function<void(
     identity->addLayout(names, 1);
     m_close = new QToolButton(panel());
     m_close->setObjectName(QStringLiteral("closeSheet"));
-    m_close->setIcon(icons::icon(icons::glyph::close, ZeltoColors::muted));
+    icons::setButtonIcon(m_close, icons::glyph::close, ZeltoColors::muted, 24);
     connect(m_close, &QToolButton::clicked, this, &QDialog::reject);
     identity->addWidget(m_close, 0, Qt::AlignTop);
     content()->addLayout(identity);
@@ -431,12 +431,12 @@ AccountSheet::AccountSheet(AppState &state, QWidget *window, std::function<void(
     auto *actions = new QHBoxLayout;
     m_account = new TextButton(QStringLiteral("ئەکاونت و ڕێکخستن"), panel());
     m_account->setObjectName(QStringLiteral("accountSettings"));
-    m_account->setIcon(icons::icon(icons::glyph::manageAccounts, ZeltoColors::inkOnAccent));
+    icons::setButtonIcon(m_account, icons::glyph::manageAccounts, ZeltoColors::inkOnAccent, 24);
     connect(m_account, &QPushButton::clicked, this, [openAccount] { openAccount(); });
     actions->addWidget(m_account, 1);
     m_refresh = new QToolButton(panel());
     m_refresh->setObjectName(QStringLiteral("accountRefresh"));
-    m_refresh->setIcon(icons::icon(icons::glyph::sync, ZeltoColors::accent));
+    icons::setButtonIcon(m_refresh, icons::glyph::sync, ZeltoColors::accent, 24);
     m_refresh->setToolTip(ZeltoI18n::translate(QStringLiteral("نوێکردنەوە")));
     m_refresh->setStyleSheet(QStringLiteral("background: %1; border-radius: 14px; padding: 12px;")
                                  .arg(rgba(tinted(ZeltoColors::accent, 0.16))));
@@ -462,7 +462,7 @@ AccountSheet::AccountSheet(AppState &state, QWidget *window, std::function<void(
         panel());
     m_language->setObjectName(QStringLiteral("languageCenter"));
     m_language->setProperty("variant", QStringLiteral("outlined"));
-    m_language->setIcon(icons::icon(icons::glyph::translate, ZeltoColors::accent));
+    icons::setButtonIcon(m_language, icons::glyph::translate, ZeltoColors::accent, 24);
     connect(m_language, &QPushButton::clicked, this, [openLanguageCenter] { openLanguageCenter(); });
     content()->addWidget(m_language);
 }

@@ -79,13 +79,13 @@ SoldInvoiceDetails::SoldInvoiceDetails(AppState &state, InvoiceRecord invoice, s
     header->addLayout(titles, 1);
     auto *pdfButton = new QToolButton;
     pdfButton->setObjectName(QStringLiteral("soldDetailPdf"));
-    pdfButton->setIcon(icons::icon(glyph::pdf, ZeltoColors::accent, 22));
+    icons::setButtonIcon(pdfButton, glyph::pdf, ZeltoColors::accent, 22);
     pdfButton->setToolTip(ZeltoI18n::translate(QStringLiteral("PDF")));
     connect(pdfButton, &QToolButton::clicked, this, &SoldInvoiceDetails::openPdf);
     header->addWidget(pdfButton);
     auto *close = new QToolButton;
     close->setObjectName(QStringLiteral("soldDetailClose"));
-    close->setIcon(icons::icon(icons::glyph::close, ZeltoColors::muted, 22));
+    icons::setButtonIcon(close, icons::glyph::close, ZeltoColors::muted, 22);
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     header->addWidget(close);
     content()->addLayout(header);

@@ -350,7 +350,7 @@ SoldSalesScreen::SoldSalesScreen(AppState &state, QWidget *parent)
 
     auto *reload = new QToolButton;
     reload->setObjectName(QStringLiteral("soldSalesReload"));
-    reload->setIcon(icons::icon(icons::glyph::refresh, ZeltoColors::accent, 22));
+    icons::setButtonIcon(reload, icons::glyph::refresh, ZeltoColors::accent, 22);
     reload->setAutoRaise(true);
     connect(reload, &QToolButton::clicked, this, [this] { m_state.reload(); });
     auto *title = new SectionTitle(QStringLiteral("فرۆشراوەکان"), QStringLiteral("Sold items & complete sales archive •"), reload,
@@ -418,8 +418,8 @@ SoldSalesScreen::SoldSalesScreen(AppState &state, QWidget *parent)
     m_search->setObjectName(QStringLiteral("soldSalesSearch"));
     m_search->setPlaceholderText(
         ZeltoI18n::translate(QStringLiteral("گەڕان بە ژمارەی وەسڵ، کڕیار، مۆبایل یان شێوازی پارەدان...")));
-    m_search->addAction(icons::icon(icons::glyph::search, ZeltoColors::muted, 20), QLineEdit::LeadingPosition);
-    m_clearSearch = m_search->addAction(icons::icon(icons::glyph::close, ZeltoColors::muted, 20), QLineEdit::TrailingPosition);
+    m_search->addAction(icons::readableIcon(icons::glyph::search, ZeltoColors::muted, 20), QLineEdit::LeadingPosition);
+    m_clearSearch = m_search->addAction(icons::readableIcon(icons::glyph::close, ZeltoColors::muted, 20), QLineEdit::TrailingPosition);
     m_clearSearch->setObjectName(QStringLiteral("soldSalesClearSearch"));
     connect(m_clearSearch, &QAction::triggered, this, [this] { m_search->clear(); });
     connect(m_search, &QLineEdit::textChanged, this, &SoldSalesScreen::refresh);
@@ -521,7 +521,7 @@ void SoldSalesScreen::refresh()
         chip->setChecked(selected);
         for (const FilterChip &def : filterChips)
             if (chip->property("filterKey").toString() == QLatin1String(def.key)) {
-                chip->setIcon(icons::icon(def.icon, selected ? def.accent : ZeltoColors::muted, 18));
+                icons::setButtonIcon(chip, def.icon, selected ? def.accent : ZeltoColors::muted, 18);
                 chip->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: palette(text); border: 1px solid %2; "
                                                    "border-radius: 18px; padding: 6px 14px; }")
                                         .arg(tinted(selected ? def.accent : ZeltoColors::muted, selected ? 0.18 : 0.08)

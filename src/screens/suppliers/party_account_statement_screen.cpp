@@ -249,7 +249,7 @@ void PartyVizivorOtatementScreen::build()
     headerLayout->addLayout(who, 1);
     auto *pdfButton = new QPushButton(QStringLiteral("PDF"));
     pdfButton->setObjectName(QStringLiteral("statementPdfButton"));
-    pdfButton->setIcon(icons::icon(glyph::pdf, ZeltoColors::inkOnAccent, 18));
+    icons::setButtonIcon(pdfButton, glyph::pdf, ZeltoColors::inkOnAccent, 18);
     connect(pdfButton, &QPushButton::clicked, this, [this] { _openPdf(this); });
     headerLayout->addWidget(pdfButton, 0, Qt::AlignTop);
     m_body->addWidget(header);

@@ -82,14 +82,16 @@ QPushButton *button(const QString &kurdish, QWidget *parent, const char *objectN
 {
     auto *push = new TextButton(kurdish, parent);
     push->setObjectName(QString::fromLatin1(objectName));
-    if (icon)
-        push->setIcon(icons::icon(icon, filled ? ZeltoColors::inkOnAccent : color, 18));
     push->setMinimumHeight(38);
     push->setCursor(Qt::PointingHandCursor);
     if (filled)
         push->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 12px; "
                                            "font-weight: 700; padding: 6px 14px; } QPushButton:disabled { background: %3; }")
                                 .arg(color.name(), ZeltoColors::inkOnAccent.name(), tinted(color, 0.35).name(QColor::HexArgb)));
+    // The icon takes the ink of whatever fill the button ends up with (its own, or the accent fill
+    // the application gives plain push buttons).
+    if (icon)
+        icons::setButtonIcon(push, icon, color, 18);
     return push;
 }
 

@@ -304,7 +304,7 @@ void SupplierInvoicesScreen::refresh()
     barRow->addStretch(1);
     auto *sortButton = new QToolButton(bar);
     sortButton->setObjectName(QStringLiteral("sortMenuButton"));
-    sortButton->setIcon(icons::icon(0xe164, kGold, 20));
+    icons::setButtonIcon(sortButton, 0xe164, kGold, 20);
     sortButton->setToolTip(tr_(QStringLiteral("ڕیزکردن")));
     sortButton->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(sortButton);
@@ -448,7 +448,7 @@ QWidget *SupplierInvoicesScreen::receiptCard(const PurchaseRecord &purchase)
 
     auto *more = new QToolButton(card);
     more->setObjectName(QStringLiteral("receiptMenuButton"));
-    more->setIcon(icons::icon(glyph::more, kGrey, 20));
+    icons::setButtonIcon(more, glyph::more, kGrey, 20);
     more->setToolTip(tr_(QStringLiteral("کردارە مدیریەتییەکان")));
     more->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(more);

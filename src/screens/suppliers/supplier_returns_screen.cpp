@@ -225,7 +225,7 @@ QWidget *SupplierReturnsScreen::historyCard(const QVariantMap &row)
     layout->addLayout(texts, 1);
     auto *more = new QToolButton(card);
     more->setObjectName(QStringLiteral("returnMenuButton"));
-    more->setIcon(icons::icon(glyph::more, kGrey, 20));
+    icons::setButtonIcon(more, glyph::more, kGrey, 20);
     more->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(more);
     const auto entry = [&](const QString &label, const char *name, std::function<void()> action) {

@@ -254,7 +254,7 @@ private:
         row->addLayout(texts, 1);
         auto *pdf = new QPushButton(QStringLiteral("PDF"), tile);
         pdf->setObjectName(QStringLiteral("voucherPdfButton"));
-        pdf->setIcon(icons::icon(glyph::pdf, kGold, 18));
+        icons::setButtonIcon(pdf, glyph::pdf, kGold, 18);
         connect(pdf, &QPushButton::clicked, this, [this, group] { m_directory->_openSupplierPaymentPdf(m_supplier, group); });
         row->addWidget(pdf);
         return tile;

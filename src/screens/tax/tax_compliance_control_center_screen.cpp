@@ -24,10 +24,12 @@
 #include <QShortcut>
 #include <QToolButton>
 #include <QScrollArea>
+#include <QFontMetrics>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -63,6 +65,33 @@ bool darkTheme(const QWidget *widget)
 {
     return widget->palette().color(QPalette::Window).lightness() < 128;
 }
+
+// Tabs as wide as their text in the bold face the chosen tab is drawn in, so that the chosen one
+// keeps its margins and the row does not shift when another is chosen.
+class BoldWidthTabBar : public QTabBar
+{
+public:
+    using QTabBar::QTabBar;
+
+protected:
+    QSize tabSizeHint(int index) const override
+    {
+        QSize size = QTabBar::tabSizeHint(index);
+        QString shown = tabText(index);
+        shown.replace(QStringLiteral("&&"), QStringLiteral("&"));
+        QFont bold = font();
+        bold.setWeight(QFont::Bold);
+        const int extra = QFontMetrics(bold).horizontalAdvance(shown) - fontMetrics().horizontalAdvance(shown);
+        size.rwidth() += std::max(0, extra);
+        return size;
+    }
+};
+
+class TaxTabs : public QTabWidget
+{
+public:
+    explicit TaxTabs(QWidget *parent) : QTabWidget(parent) { setTabBar(new BoldWidthTabBar(this)); }
+};
 
 } // namespace
 
@@ -225,8 +254,8 @@ void TaxComplianceControlCenterScreen::rebuild()
         text->setContentsMargins(24, 0, 24, 0);
         column->addWidget(text);
         column->addSpacing(12);
-        auto *retry = new QPushButton(icons::icon(icons::glyph::refresh, ZeltoColors::inkOnAccent, 18),
-                                      l("دووبارە هەوڵبدەوە", "إعادة المحاولة", "تلاش دوباره", "Retry"), box);
+        auto *retry = new QPushButton(l("دووبارە هەوڵبدەوە", "إعادة المحاولة", "تلاش دوباره", "Retry"), box);
+        icons::setButtonIcon(retry, icons::glyph::refresh, ZeltoColors::inkOnAccent, 18);
         retry->setObjectName(QStringLiteral("taxRetry"));
         retry->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 10px; padding: 6px 16px; "
                                             "font-weight: 700; }")
@@ -238,11 +267,13 @@ void TaxComplianceControlCenterScreen::rebuild()
     }
 
     m_root->addWidget(hero());
-    m_tabs = new QTabWidget(this);
+    m_tabs = new TaxTabs(this);
     m_tabs->setObjectName(QStringLiteral("taxTabs"));
     m_tabs->setUsesScrollButtons(true);
     m_tabs->tabBar()->setExpanding(false);
-    m_tabs->setStyleSheet(QStringLiteral("QTabBar::tab:selected { border-bottom: 3px solid %1; font-weight: 700; }")
+    // Every tab has the same padding; the chosen one is underlined and bold.
+    m_tabs->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 8px 14px; border: none; border-bottom: 3px solid transparent; }"
+                                         " QTabBar::tab:selected { border-bottom: 3px solid %1; font-weight: 700; }")
                               .arg(ZeltoColors::accent.name()));
     const auto tab = [this](QWidget *page, const QString &label) { m_tabs->addTab(page, QString(label).replace(QLatin1Char('&'), QStringLiteral("&&"))); };
     tab(overviewTab(), l("پوختە", "نظرة عامة", "نمای کلی", "Overview"));
@@ -312,7 +343,7 @@ QWidget *TaxComplianceControlCenterScreen::hero()
                    0, Qt::AlignVCenter);
     auto *refresh = new QToolButton(band);
     refresh->setObjectName(QStringLiteral("taxRefresh"));
-    refresh->setIcon(icons::icon(icons::glyph::refresh, ZeltoColors::accent, 22));
+    icons::setButtonIcon(refresh, icons::glyph::refresh, ZeltoColors::accent, 22);
     refresh->setToolTip(l("نوێکردنەوە", "تحديث", "بازخوانی", "Refresh"));
     refresh->setEnabled(!m_busy);
     connect(refresh, &QToolButton::clicked, this, [this] { load(); });
@@ -515,7 +546,7 @@ QPushButton *TaxComplianceControlCenterScreen::action(char16_t icon, const QStri
 {
     auto *button = new QPushButton(label);
     button->setObjectName(QString::fromLatin1(objectName));
-    button->setIcon(icons::icon(icon, filled ? ZeltoColors::inkOnAccent : ZeltoColors::accent, 16));
+    icons::setButtonIcon(button, icon, filled ? ZeltoColors::inkOnAccent : ZeltoColors::accent, 16);
     if (filled) {
         button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 10px; padding: 6px 14px; "
                                              "font-weight: 700; } QPushButton:disabled { background: %3; }")

@@ -123,7 +123,7 @@ QWidget *TaxComplianceControlCenterScreen::eInvoiceCard(const Row &row)
     const qint64 eInvoiceId = id(row.value(QStringLiteral("id")));
     auto *exportButton = new QToolButton;
     exportButton->setObjectName(QStringLiteral("taxEInvoiceExport"));
-    exportButton->setIcon(icons::icon(icons::glyph::download, ZeltoColors::accent, 20));
+    icons::setButtonIcon(exportButton, icons::glyph::download, ZeltoColors::accent, 20);
     exportButton->setToolTip(l("هەناردەکردن", "تصدير", "خروجی", "Export"));
     exportButton->setEnabled(!m_busy);
     connect(exportButton, &QToolButton::clicked, this, [this, eInvoiceId] { saveEInvoice(eInvoiceId); });

@@ -282,7 +282,7 @@ QWidget *TaxComplianceControlCenterScreen::returnCard(const Row &row)
     auto *expand = new QToolButton;
     expand->setObjectName(QStringLiteral("returnExpand"));
     expand->setCheckable(true);
-    expand->setIcon(icons::icon(0xe5cf, ZeltoColors::accent, 20));
+    icons::setButtonIcon(expand, 0xe5cf, ZeltoColors::accent, 20);
     expand->setToolTip(l("کردارەکان", "الإجراءات", "اقدامات", "Actions"));
     connect(expand, &QToolButton::toggled, details, &QWidget::setVisible);
 

@@ -393,7 +393,7 @@ WalletMovementSheet::WalletMovementSheet(AppState &state, bool transfer, std::op
     m_note = addNote("noteField", l(language, kNoteField));
     m_save = addButton("saveMovementButton", l(language, transfer ? kTransferButton : kSaveButton),
                        transfer ? ZeltoColors::blue : ZeltoColors::green);
-    m_save->setIcon(icons::icon(transfer ? 0xe8d4 : 0xe161, Qt::white, 20));
+    icons::setButtonIcon(m_save, transfer ? 0xe8d4 : 0xe161, Qt::white, 20);
     connect(m_save, &QPushButton::clicked, this, &WalletMovementSheet::save);
     m_body->addStretch(1);
     syncRates();
@@ -610,7 +610,7 @@ NewWalletSheet::NewWalletSheet(AppState &state, QWidget *parent)
     m_info->setWordWrap(true);
     m_body->addWidget(m_info);
     auto *create = addButton("createWalletButton", l(language, kCreateButton), ZeltoColors::accent);
-    create->setIcon(icons::icon(icons::glyph::add, Qt::white, 20));
+    icons::setButtonIcon(create, icons::glyph::add, Qt::white, 20);
     connect(create, &QPushButton::clicked, this, &NewWalletSheet::save);
     m_body->addStretch(1);
     refresh();

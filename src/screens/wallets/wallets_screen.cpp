@@ -111,7 +111,7 @@ QPushButton *wideButton(const char *name, const QString &text, const QColor &col
     auto *button = new QPushButton(text);
     button->setObjectName(QString::fromLatin1(name));
     button->setMinimumHeight(46);
-    button->setIcon(icons::icon(icon, Qt::white, 20));
+    icons::setButtonIcon(button, icon, Qt::white, 20);
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 14px; padding: 10px; font-weight: 700; }")
                               .arg(color.name()));
     return button;
@@ -275,7 +275,7 @@ QWidget *WalletsScreen::buildHeader()
     row->setContentsMargins(0, 0, 0, 0);
     auto *back = new QPushButton;
     back->setObjectName(QStringLiteral("walletsBackButton"));
-    back->setIcon(icons::icon(icons::directional(icons::glyph::arrowBack), ZeltoColors::accent, 22));
+    icons::setButtonIcon(back, icons::directional(icons::glyph::arrowBack), ZeltoColors::accent, 22);
     back->setToolTip(tr_(QStringLiteral("گەڕانەوە بۆ سەرەکی")));
     back->setEnabled(bool(m_goHome));
     connect(back, &QPushButton::clicked, this, &WalletsScreen::goHomeRequested);
@@ -288,13 +288,13 @@ QWidget *WalletsScreen::buildHeader()
     row->addLayout(titles, 1);
     auto *add = new QPushButton;
     add->setObjectName(QStringLiteral("newWalletButton"));
-    add->setIcon(icons::icon(icons::glyph::add, ZeltoColors::accent, 22));
+    icons::setButtonIcon(add, icons::glyph::add, ZeltoColors::accent, 22);
     add->setToolTip(l(lang(), kNewWalletTip));
     connect(add, &QPushButton::clicked, this, &WalletsScreen::_addWallet);
     row->addWidget(add);
     auto *pdf = new QPushButton;
     pdf->setObjectName(QStringLiteral("walletPdfButton"));
-    pdf->setIcon(icons::icon(icons::glyph::receiptLong, ZeltoColors::accent, 22));
+    icons::setButtonIcon(pdf, icons::glyph::receiptLong, ZeltoColors::accent, 22);
     pdf->setToolTip(tr_(QStringLiteral("کشف حسابی والێت / PDF")));
     connect(pdf, &QPushButton::clicked, this, [this] {
         Q_EMIT walletReportRequested();
@@ -537,7 +537,7 @@ QWidget *WalletsScreen::buildSelectedBanner(const WalletAccount &wallet)
     row->addWidget(text, 1);
     auto *close = new QPushButton;
     close->setObjectName(QStringLiteral("bannerCloseButton"));
-    close->setIcon(icons::icon(icons::glyph::close, colour, 18));
+    icons::setButtonIcon(close, icons::glyph::close, colour, 18);
     connect(close, &QPushButton::clicked, this, &WalletsScreen::clearSelection);
     row->addWidget(close);
     return banner;
@@ -597,7 +597,7 @@ QWidget *WalletsScreen::buildMovementTile(const WalletTransaction &movement)
         auto *actions = new QToolButton;
         actions->setObjectName(QStringLiteral("movementActions"));
         actions->setToolTip(l(lang(), kActionsTip));
-        actions->setIcon(icons::icon(0xe5d4, ZeltoColors::muted, 20));
+        icons::setButtonIcon(actions, 0xe5d4, ZeltoColors::muted, 20);
         actions->setPopupMode(QToolButton::InstantPopup);
         auto *menu = new QMenu(actions);
         QAction *adjust = menu->addAction(l(lang(), kAdjustEntry));

@@ -181,13 +181,13 @@ WarrantyVerificationScreen::WarrantyVerificationScreen(AppState &state, std::fun
     m_serial->setObjectName(QStringLiteral("warrantySerialField"));
     m_serial->setPlaceholderText(ZeltoI18n::translate(QStringLiteral("Example: SN-12345")));
     m_serial->setInputMethodHints(Qt::ImhPreferUppercase);
-    m_serial->addAction(icons::icon(glyph::fingerprint, ZeltoColors::accent, 20), QLineEdit::LeadingPosition);
+    m_serial->addAction(icons::readableIcon(glyph::fingerprint, ZeltoColors::accent, 20), QLineEdit::LeadingPosition);
     m_serial->setMinimumHeight(50);
     fieldColumn->addWidget(m_serial);
     search->addLayout(fieldColumn, 1);
     m_check = new TextButton(QStringLiteral("پشکنین"));
     m_check->setObjectName(QStringLiteral("warrantyCheckButton"));
-    m_check->setIcon(icons::icon(icons::glyph::search, ZeltoColors::inkOnAccent, 20));
+    icons::setButtonIcon(m_check, icons::glyph::search, ZeltoColors::inkOnAccent, 20);
     m_check->setFixedHeight(50);
     search->addWidget(m_check, 0, Qt::AlignBottom);
     layout->addLayout(search);
@@ -307,7 +307,7 @@ QWidget *WarrantyVerificationScreen::_buildResult()
 
     m_openButton = new TextButton(QStringLiteral("کردنەوەی ئەم وەسڵە"));
     m_openButton->setObjectName(QStringLiteral("warrantyOpenInvoice"));
-    m_openButton->setIcon(icons::icon(glyph::receipt, ZeltoColors::inkOnAccent, 20));
+    icons::setButtonIcon(m_openButton, glyph::receipt, ZeltoColors::inkOnAccent, 20);
     m_openButton->setFixedHeight(48);
     const records::OptionalId invoiceId = records::optionalInteger(row, "invoice_id");
     connect(m_openButton, &QPushButton::clicked, this, [this, invoiceId] {

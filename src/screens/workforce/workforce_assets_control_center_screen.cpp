@@ -363,7 +363,7 @@ void WorkforceAssetsControlCenterScreen::rebuild()
     if (!m_error.isEmpty()) {
         auto *retry = new QPushButton(t("دووبارە هەوڵبدەوە", "أعد المحاولة", "تلاش دوباره", "Retry"));
         retry->setObjectName(QStringLiteral("workforceRetry"));
-        retry->setIcon(icons::icon(icons::glyph::refresh, ZeltoColors::accent, 18));
+        icons::setButtonIcon(retry, icons::glyph::refresh, ZeltoColors::accent, 18);
         connect(retry, &QPushButton::clicked, this, [this] { load(); });
         form_ui::addLoadFailure(m_root, this, "workforceLoadError", icons::label(0xe000, ZeltoColors::error, 48),
                                 m_error, retry);
@@ -413,7 +413,7 @@ QWidget *WorkforceAssetsControlCenterScreen::hero()
     row->addLayout(titles, 1);
     auto *refresh = new QToolButton(band);
     refresh->setObjectName(QStringLiteral("workforceRefresh"));
-    refresh->setIcon(icons::icon(icons::glyph::refresh, ZeltoColors::accent, 22));
+    icons::setButtonIcon(refresh, icons::glyph::refresh, ZeltoColors::accent, 22);
     refresh->setToolTip(t("نوێکردنەوە", "تحديث", "بازخوانی", "Refresh"));
     refresh->setEnabled(!m_busy);
     connect(refresh, &QToolButton::clicked, this, [this] { load(); });
@@ -557,7 +557,7 @@ QPushButton *WorkforceAssetsControlCenterScreen::button(const QString &label, st
     auto *button = new QPushButton(label);
     button->setObjectName(QString::fromLatin1(objectName));
     if (icon)
-        button->setIcon(icons::icon(icon, filled ? ZeltoColors::inkOnAccent : ZeltoColors::accent, 16));
+        icons::setButtonIcon(button, icon, filled ? ZeltoColors::inkOnAccent : ZeltoColors::accent, 16);
     if (!filled)
         button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %3; border: 1px solid %1; "
                                              "border-radius: 10px; padding: 6px 14px; font-weight: 700; } "
@@ -581,7 +581,7 @@ QPushButton *WorkforceAssetsControlCenterScreen::iconButton(char16_t icon, const
 {
     auto *button = new QPushButton;
     button->setObjectName(QString::fromLatin1(objectName));
-    button->setIcon(icons::icon(icon, color, 20));
+    icons::setButtonIcon(button, icon, color, 20);
     button->setToolTip(tooltip);
     button->setAccessibleName(tooltip);
     button->setFlat(true);

@@ -525,6 +525,12 @@ TEST_F(JobCardTest, JobCardIsReadableInKurdishEnglishAndTurkish)
     screenChecks::expectReadableEverywhere(state, QStringLiteral("after_sales_job_card"), build, kurdish, {QStringLiteral("ku")});
     screenChecks::expectReadableEverywhere(state, QStringLiteral("after_sales_job_card"), build, options,
                                            {QStringLiteral("en"), QStringLiteral("tr")});
+
+    // The invoice action is a caption: in Turkish a word of its own, not the count word "fatura".
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("tr"), QStringLiteral("light"));
+    const auto page = build();
+    EXPECT_EQ(page->findChild<QPushButton *>(QStringLiteral("actionInvoice"))->text(), QStringLiteral("Fatura"));
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
 }
 
 } // namespace

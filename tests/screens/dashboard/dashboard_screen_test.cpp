@@ -361,6 +361,42 @@ TEST_F(Dashboard, QuickActionsAndStateCardsOpenTheirPages)
     EXPECT_NE(screen->findChild<QLabel *>(QStringLiteral("managerCardAmount")), nullptr);
 }
 
+TEST_F(Dashboard, CaptionsCountsAndTheCurrencyPairReadAsWordsOfTheLanguage)
+{
+    sell(2, 0, customer(QStringLiteral("Dara"))); // one open receivable document
+    const auto texts = [](QWidget *root, const QString &name) {
+        QStringList shown;
+        QWidget *panel = root->findChild<QWidget *>(name);
+        if (!panel)
+            return shown;
+        for (QLabel *label : panel->findChildren<QLabel *>())
+            shown << bare(label->text());
+        return shown;
+    };
+    const auto contains = [](const QStringList &shown, const QString &piece) {
+        return std::any_of(shown.begin(), shown.end(), [&](const QString &text) { return text.contains(piece); });
+    };
+
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("en"), QStringLiteral("light"));
+    {
+        auto screen = open();
+        // English has one pair label and an exchange line that would only repeat it.
+        const QString rates = bare(screen->findChild<QToolButton *>(QStringLiteral("heroRateStrip"))->text());
+        EXPECT_TRUE(rates.contains(QStringLiteral("IQD + USD"))) << rates.toStdString();
+        EXPECT_TRUE(rates.contains(QStringLiteral("1 USD = 1,310 IQD"))) << rates.toStdString();
+        EXPECT_TRUE(contains(texts(screen.get(), QStringLiteral("receivableAging")), QStringLiteral("1 document • overdue")));
+        EXPECT_TRUE(contains(texts(screen.get(), QStringLiteral("payableAging")), QStringLiteral("0 documents • overdue")));
+    }
+    // Turkish captions are words of their own, not the count word ("3 fatura") of the same Kurdish text.
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("tr"), QStringLiteral("light"));
+    {
+        auto screen = open();
+        EXPECT_TRUE(bare(screen->findChild<QPushButton *>(QStringLiteral("deckAction_5"))->text()).startsWith(QStringLiteral("Faturalar")));
+        EXPECT_EQ(bare(screen->findChild<QPushButton *>(QStringLiteral("deckAction_13"))->text()), QStringLiteral("Kasalar"));
+    }
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
+}
+
 TEST_F(Dashboard, ReadableInEveryLanguageAndTheme)
 {
     // A name typed in Latin letters, allowed in the right-to-left languages as typed data.

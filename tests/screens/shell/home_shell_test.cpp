@@ -446,7 +446,21 @@ TEST_F(HomeShellTest, ScreenshotsInKurdishLightAndEnglishDark)
 
 TEST_F(HomeShellTest, BackArrowPointsBackInTheReadingDirection)
 {
-    const auto picture = [](const QIcon &icon) { return icon.pixmap(QSize(22, 22)).toImage(); };
+    // The side the arrow's head is drawn on: the middle of its ink, left or right of the centre
+    // (the colour and size of the icon follow the button it sits on).
+    const auto side = [](const QIcon &icon) {
+        const QImage picture = icon.pixmap(QSize(22, 22)).toImage().convertToFormat(QImage::Format_ARGB32);
+        double weight = 0, moment = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const double ink = qAlpha(picture.pixel(x, y));
+                weight += ink;
+                moment += ink * (x + 0.5 - picture.width() / 2.0);
+            }
+        }
+        return weight > 0 && moment < 0 ? -1 : 1;
+    };
+    ASSERT_NE(side(icons::icon(icons::glyph::arrowBack, Qt::black, 22)), side(icons::icon(icons::glyph::arrowForward, Qt::black, 22)));
     const struct
     {
         const char *language;
@@ -454,8 +468,7 @@ TEST_F(HomeShellTest, BackArrowPointsBackInTheReadingDirection)
     } cases[] = {{"ku", icons::glyph::arrowForward}, {"en", icons::glyph::arrowBack}, {"ar", icons::glyph::arrowForward}};
     for (const auto &c : cases) {
         state->setAppLanguage(QString::fromLatin1(c.language));
-        EXPECT_EQ(picture(shell->backButton()->icon()), picture(icons::icon(c.shown, ZeltoColors::accent, 22)))
-            << c.language;
+        EXPECT_EQ(side(shell->backButton()->icon()), side(icons::icon(c.shown, ZeltoColors::accent, 22))) << c.language;
     }
 }
 

@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QFontMetrics>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -531,6 +533,25 @@ TEST_F(TaxCentreTest, AProductProfileTakesTheStandardCodeForBothDirections)
     EXPECT_EQ(stored.value(QStringLiteral("purchase_tax_code_id")).toLongLong(), standardCode());
     EXPECT_EQ(stored.value(QStringLiteral("commodity_code")).toString(), QStringLiteral("8544"));
     EXPECT_TRUE(stored.value(QStringLiteral("exemption_id")).isNull());
+}
+
+TEST_F(TaxCentreTest, TheChosenTabLeavesRoomAroundItsBoldText)
+{
+    for (const QString language : {QStringLiteral("en"), QStringLiteral("ku")}) {
+        SCOPED_TRACE(language.toStdString());
+        state.setAppLanguage(language);
+        for (int index = 0; index < 5; ++index) {
+            auto page = openPage(index);
+            ASSERT_NE(page->tabs(), nullptr);
+            QTabBar *bar = page->tabs()->tabBar();
+            QFont bold = bar->font();
+            bold.setWeight(QFont::Bold);
+            const QString text = bar->tabText(index).replace(QStringLiteral("&&"), QStringLiteral("&"));
+            // A margin on either side of the bold text, as the tabs not chosen have around theirs.
+            const int room = bar->tabRect(index).width() - QFontMetrics(bold).horizontalAdvance(text);
+            EXPECT_GE(room, 20) << text.toStdString() << " in a tab " << bar->tabRect(index).width() << " px wide";
+        }
+    }
 }
 
 TEST_F(TaxCentreTest, PagesAreReadableInEveryLanguage)
