@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <memory>
 #include <thread>
@@ -144,11 +145,15 @@ qsizetype rowCount(SQLite::Database &db, const char *table, const QString &filte
                          .toLongLong());
 }
 
-QList<QVariant> dateKeys(SQLite::Database &db, const char *table)
+// The date keys of the table's rows in "date DESC, id DESC" order, of the slice's rows only when given.
+QList<QVariant> dateKeys(SQLite::Database &db, const char *table, const DatabaseService::ListSlice &slice = {})
 {
     QList<QVariant> keys;
-    sql::forEach(db, QStringLiteral("SELECT date FROM %1 ORDER BY date DESC, id DESC").arg(QLatin1String(table)), {},
-                 [&](const SQLite::Statement &statement) { keys.append(sql::columnValue(statement, 0)); });
+    sql::forEach(db,
+                 QStringLiteral("SELECT date FROM %1%2 ORDER BY date DESC, id DESC")
+                     .arg(QLatin1String(table),
+                          slice.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + slice.where),
+                 slice.params, [&](const SQLite::Statement &statement) { keys.append(sql::columnValue(statement, 0)); });
     return keys;
 }
 
@@ -200,50 +205,61 @@ namespace {
 // A long list read in slices, each on a reader connection of its own on another thread, while this
 // connection reads the rest. The list is read here instead when the file cannot be shared or a
 // reader fails.
-template <class Record>
+template <class Part>
 class ListReadAside
 {
 public:
     using Slices = QList<DatabaseService::ListSlice>;
-    using Read = QList<Record> (DatabaseService::*)(const DatabaseService::ListSlice &);
+    using Read = std::function<Part(DatabaseService &, const DatabaseService::ListSlice &)>;
 
     ListReadAside(DatabaseService &database, const Slices &slices, Read read)
         : m_database(database)
-        , m_read(read)
+        , m_read(std::move(read))
     {
         if (slices.size() < 2)
             return;
-        std::vector<std::shared_ptr<DatabaseService>> readers;
+        std::vector<std::unique_ptr<DatabaseService>> readers;
         for (qsizetype i = 0; i < slices.size(); ++i) {
-            std::shared_ptr<DatabaseService> reader = database.openReader();
+            std::unique_ptr<DatabaseService> reader = database.openReader();
             if (!reader)
                 return;
             readers.push_back(std::move(reader));
         }
-        for (qsizetype i = 0; i < slices.size(); ++i)
-            m_parts.push_back(std::async(std::launch::async, [reader = readers[size_t(i)], slice = slices.at(i), read] {
-                return ((*reader).*read)(slice);
-            }));
+        for (qsizetype i = 0; i < slices.size(); ++i) {
+            m_parts.push_back(std::async(std::launch::async,
+                                         [reader = std::move(readers[size_t(i)]), slice = slices.at(i),
+                                          read = m_read]() mutable {
+                                             // The connection closes on this thread too: freeing its
+                                             // schema costs about as much as reading it.
+                                             const std::unique_ptr<DatabaseService> closing = std::move(reader);
+                                             return read(*closing, slice);
+                                         }));
+        }
     }
 
-    QList<Record> take()
+    // The parts in the order of the slices; one part read here when the slices could not be read.
+    std::vector<Part> take()
     {
-        QList<Record> joined;
+        std::vector<Part> parts;
         bool failed = m_parts.empty();
         for (auto &part : m_parts) {
             try {
-                joined.append(part.get());
+                parts.push_back(part.get());
             } catch (...) {
                 failed = true;
             }
         }
-        return failed ? (m_database.*m_read)(DatabaseService::ListSlice{}) : joined;
+        if (failed) {
+            parts.clear();
+            parts.push_back(m_read(m_database, DatabaseService::ListSlice{}));
+        }
+        return parts;
     }
 
 private:
     DatabaseService &m_database;
     Read m_read;
-    std::vector<std::future<QList<Record>>> m_parts;
+    std::vector<std::future<Part>> m_parts;
 };
 
 // The invoices and payments of a long history are read aside in slices of at least this many ids.
@@ -262,14 +278,20 @@ void AppState::readRecordsWhole()
     auto index = std::make_unique<RecordIndex>();
     index->mark = ChangeJournal::of(db.getHandle()).mark();
     RecordSnapshot read;
-    ListReadAside<InvoiceRecord> invoicesAside(
+    ListReadAside<QList<InvoiceRecord>> invoicesAside(
         database, database.invoiceSlices(asideSlices(), smallestAsideSlice),
-        static_cast<QList<InvoiceRecord> (DatabaseService::*)(const DatabaseService::ListSlice &)>(
-            &DatabaseService::getInvoices));
-    ListReadAside<PaymentRecord> paymentsAside(
+        [](DatabaseService &source, const DatabaseService::ListSlice &slice) { return source.getInvoices(slice); });
+    // The payments come with their date keys, read in the same slices.
+    struct DatedPayments
+    {
+        QList<PaymentRecord> payments;
+        QList<QVariant> dates;
+    };
+    ListReadAside<DatedPayments> paymentsAside(
         database, database.paymentSlices(asideSlices(), smallestAsideSlice),
-        static_cast<QList<PaymentRecord> (DatabaseService::*)(const DatabaseService::ListSlice &)>(
-            &DatabaseService::getPayments));
+        [](DatabaseService &source, const DatabaseService::ListSlice &slice) {
+            return DatedPayments{source.getPayments(slice), dateKeys(source.database(), "payments", slice)};
+        });
     read.products = database.getProducts();
     read.customers = database.getCustomers();
     read.suppliers = database.getSuppliers();
@@ -288,12 +310,15 @@ void AppState::readRecordsWhole()
     read.managerFinanceTransactions = database.getManagerFinanceTransactions();
     read.managerWalletBalances = database.getManagerWalletBalances();
     read.walletHistoricalBaseBalances = database.getWalletHistoricalBaseBalances();
-    index->paymentDates = dateKeys(db, "payments");
     index->creditNoteDates = dateKeys(db, "credit_notes");
     index->supplierPaymentDates = dateKeys(db, "supplier_payments");
     index->contractDates = dateKeys(db, "contracts");
-    read.invoices = invoicesAside.take();
-    read.payments = paymentsAside.take();
+    for (QList<InvoiceRecord> &part : invoicesAside.take())
+        read.invoices.append(std::move(part));
+    for (DatedPayments &part : paymentsAside.take()) {
+        read.payments.append(std::move(part.payments));
+        index->paymentDates.append(std::move(part.dates));
+    }
 
     products = std::move(read.products);
     customers = std::move(read.customers);
