@@ -257,6 +257,38 @@ TEST_F(StartupTest, TheRootComesUpBeforeTheFileCheckAndADamagedVerdictClosesTheS
     }
 }
 
+TEST(FileCheckIndicator, ShowsInTheMiddleOfItsWindowInTheLanguageOfTheDayUntilTheWaitIsOver)
+{
+    const struct {
+        const char *language;
+        const char *text;
+    } cases[] = {
+        {"ku", "پشکنینی فایلەکە…"},
+        {"en", "Checking the file…"},
+        {"ar", "جارٍ فحص الملف…"},
+    };
+    for (const auto &c : cases) {
+        ZeltoI18n::setLanguage(QString::fromLatin1(c.language));
+        QWidget window;
+        window.resize(900, 600);
+        window.show();
+        auto *indicator = new FileCheckIndicator(&window);
+        EXPECT_TRUE(indicator->isHidden()) << c.language;
+        indicator->tick();
+        indicator->tick();
+        EXPECT_TRUE(indicator->isVisible()) << c.language;
+        EXPECT_EQ(indicator->ticks(), 2) << c.language;
+        EXPECT_TRUE(hasLabel(*indicator, QString::fromUtf8(c.text))) << c.language;
+        EXPECT_LE(std::abs(indicator->geometry().center().x() - window.rect().center().x()), 1) << c.language;
+        EXPECT_LE(std::abs(indicator->geometry().center().y() - window.rect().center().y()), 1) << c.language;
+        if (qstrcmp(c.language, "ku") == 0)
+            savePicture(window, "file_check_indicator.png");
+        indicator->finish();
+        EXPECT_TRUE(indicator->isHidden()) << c.language;
+    }
+    ZeltoI18n::setLanguage(QStringLiteral("ku"));
+}
+
 TEST(StartupView, CaptionsRotateThroughTheFiveLanguagesEvery1200Ms)
 {
     ZeltoStartupView view;
