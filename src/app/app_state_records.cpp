@@ -337,7 +337,7 @@ private:
 // A list is read aside only when it gives at least two slices of this many ids; it is then cut in
 // slices of about `asideSliceIds` ids, which the readers share out.
 constexpr qint64 smallestAsideSlice = 15000;
-constexpr qint64 asideSliceIds = 6000;
+constexpr qint64 asideSliceIds = 12000;
 
 int asideReaders()
 {
