@@ -233,6 +233,10 @@ public:
             if (i < m_paymentSlices.size())
                 m_tasks.push_back({false, size_t(i)});
         }
+        // A short history is read here alone: a reader first reads the schema, which costs more
+        // than reading a short list.
+        if (m_invoiceSlices.size() < 2 && m_paymentSlices.size() < 2)
+            readers = 0;
         readers = int(std::min<size_t>(size_t(std::max(readers, 0)), m_tasks.size()));
         for (int i = 0; i < readers; ++i) {
             std::unique_ptr<DatabaseService> reader = database.openReader();
