@@ -369,10 +369,10 @@ void BM_PlainGroupBy(benchmark::State &state)
 BENCHMARK(BM_PlainGroupBy)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 // A copy of the database file opened by a new service (open sequence included) and read by a new
-// state: the work before the first window can show the records. The quick check of the file runs
-// beside it on a thread of its own, and the start-up waits for its verdict before the window that
-// can write comes up; both figures are printed, in wall time and in the process's CPU time (all
-// threads: the main connection, the list readers and the check).
+// state: the work before the first window. The start-up shows the root window as soon as this is
+// done; the quick check of the file runs on a thread of its own beside it and goes on after, and
+// only writes and the background work wait for its verdict. Both figures are printed, in wall time
+// and in the process's CPU time (all threads: the main connection, the list readers and the check).
 void BM_OpenCopyAndFirstReload(benchmark::State &state)
 {
     DatabaseService &db = largeDatabase().database();
@@ -455,9 +455,10 @@ int main(int argc, char **argv)
                     g_cpuFigures["bare"] * 1000);
     std::printf("  trial balance / plain GROUP BY     %9.2f      (target <= 1.3; %.1f ms / %.1f ms)\n",
                 ratio("trial_balance", "group_by"), ms("trial_balance"), ms("group_by"));
-    std::printf("  open a copy + first reload         %9.1f ms   (target <= 1000 ms to the first window)\n",
+    std::printf("  open a copy + first reload         %9.1f ms   (target <= 1000 ms; the first window is up)\n",
                 ms("open"));
-    std::printf("    with the quick check beside it   %9.1f ms   (writes wait for it)\n", ms("open_checked"));
+    std::printf("    until the check has passed       %9.1f ms   (writes and background work wait for it)\n",
+                ms("open_checked"));
     if (g_cpuFigures.count("open") && g_cpuFigures.count("open_checked"))
         std::printf("    in CPU time of the process       %9.1f ms / %.1f ms\n", g_cpuFigures["open"] * 1000,
                     g_cpuFigures["open_checked"] * 1000);

@@ -58,6 +58,12 @@ AppState::AppState(DatabaseService &db)
     m_notificationTimer.setInterval(2000);
     connect(&m_notificationTimer, &QTimer::timeout, this,
             [this] { dropErrors([this] { refreshNotificationCount(); }); });
+    // The check's verdict is looked for on the event loop, so the window is up while it runs.
+    m_verdictPoll.setInterval(20);
+    connect(&m_verdictPoll, &QTimer::timeout, this, [this] {
+        if (!database.integrityCheckPending())
+            _takeFileVerdict();
+    });
 }
 
 
@@ -73,29 +79,58 @@ void AppState::initialize()
     legacyWorkspaceCode = registry.legacyCode;
     if (!activeWorkspaceCode.isEmpty())
         database.configureWorkspace(activeWorkspaceCode, legacyWorkspaceCode);
-    // The file's quick check runs beside the first read; writes wait for it.
+    // The file's quick check runs beside the first read; writes wait for it, and no background
+    // work (sync, backup, polling) starts before its verdict.
     database.setIntegrityCheckAside(true);
-    // Nothing runs in the background (sync, backup, polling) on a file not known to be sound: the
-    // timers a reload arms are stopped again when the start fails.
-    const auto stopBackgroundWork = [this] {
-        for (QTimer *timer : {&m_liveSyncTimer, &m_liveSyncDebounce, &m_backupTimer, &m_notificationTimer})
-            timer->stop();
-    };
+    m_fileVerdict = FileVerdict::Pending;
+    m_startupError.clear();
     try {
         _upgradeLocalPinStorage();
         reload();
     } catch (...) {
-        stopBackgroundWork();
+        _stopBackgroundWork();
+        m_fileVerdict = FileVerdict::Damaged;
         // What fails on a damaged file is reported as the damage the check found.
         database.awaitIntegrityCheck();
         throw;
     }
+    if (database.integrityCheckPending()) {
+        m_verdictPoll.start();
+        return;
+    }
+    // A new file, or a check already through: the verdict is taken now, a damaged one thrown.
+    if (const std::exception_ptr failure = _takeFileVerdict())
+        std::rethrow_exception(failure);
+}
+
+std::exception_ptr AppState::_takeFileVerdict()
+{
+    m_verdictPoll.stop();
+    if (m_fileVerdict != FileVerdict::Pending)
+        return {};
+    std::exception_ptr failure;
     try {
         database.awaitIntegrityCheck();
-    } catch (...) {
-        stopBackgroundWork();
-        throw;
+        m_fileVerdict = FileVerdict::Sound;
+        _startBackgroundWork();
+    } catch (const std::exception &error) {
+        failure = std::current_exception();
+        m_fileVerdict = FileVerdict::Damaged;
+        m_startupError = core::errorText(error);
+        _stopBackgroundWork();
     }
+    Q_EMIT startupSettled();
+    return failure;
+}
+
+void AppState::_stopBackgroundWork()
+{
+    for (QTimer *timer : {&m_liveSyncTimer, &m_liveSyncDebounce, &m_backupTimer, &m_notificationTimer})
+        timer->stop();
+}
+
+void AppState::_startBackgroundWork()
+{
     QTimer::singleShot(2000, this, [this] { _refreshAccountingIntegrityAfterStartup(); });
     const IndustrySystemRegistry initialized =
         IndustrySystemRegistryService::instance().initializeLegacy(industryProfileCode);
@@ -391,13 +426,15 @@ void AppState::lockControlCenterSession()
 
 void AppState::_configureLiveSync()
 {
+    if (!backgroundAllowed())
+        return;
     if (!m_liveSyncTimer.isActive())
         m_liveSyncTimer.start();
 }
 
 void AppState::_scheduleLiveSync()
 {
-    if (loading)
+    if (loading || !backgroundAllowed())
         return;
     m_liveSyncDebounce.start();
 }
@@ -419,6 +456,8 @@ void AppState::_performLiveSync()
 
 void AppState::_configureBackupSchedule()
 {
+    if (!backgroundAllowed())
+        return;
     if (!m_backupTimer.isActive())
         m_backupTimer.start();
 }
@@ -431,7 +470,7 @@ void AppState::_runScheduledBackup()
 
 void AppState::_configureNotificationPolling()
 {
-    if (setupComplete) {
+    if (setupComplete && backgroundAllowed()) {
         if (!m_notificationTimer.isActive())
             m_notificationTimer.start();
     } else {

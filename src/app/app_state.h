@@ -10,6 +10,7 @@
 
 #include "services/database/record_inputs.h"
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -90,8 +91,15 @@ public:
 
     const QString &language() const { return appLanguage; }
 
-    // Once, at start-up: opens the database, reads everything and arms the timers.
+    // Once, at start-up: opens the database and reads everything; throws when that fails. The
+    // quick check of an existing file goes on beside it: the timers and the other background work
+    // start only once it has passed (startupSettled), and a file it finds damaged keeps them off
+    // for good (startupError).
     void initialize();
+    // Whether the start still waits for the verdict of the file's check.
+    bool startupPending() const { return m_fileVerdict == FileVerdict::Pending; }
+    // Why the start failed after initialize returned (a damaged file); empty while it has not.
+    QString startupError() const { return m_startupError; }
     // Reads everything again. A reload asked for while one runs is folded into one more pass
     // after it, so the newest data always lands last.
     void reload();
@@ -179,8 +187,21 @@ public:
 Q_SIGNALS:
     // Emitted whenever a field changes (the "notify listeners" of the state).
     void changed();
+    // Emitted once the start no longer waits for the file's check: startupError() tells how it went.
+    void startupSettled();
 
 private:
+    // The file's check: known sound (a new file, or a state without initialize), still running,
+    // or found damaged.
+    enum class FileVerdict { Sound, Pending, Damaged };
+    FileVerdict m_fileVerdict = FileVerdict::Sound;
+    QString m_startupError;
+    QTimer m_verdictPoll;
+    // Starts the background work on a sound verdict, or keeps it off and gives the failure.
+    std::exception_ptr _takeFileVerdict();
+    void _startBackgroundWork();
+    void _stopBackgroundWork();
+    bool backgroundAllowed() const { return m_fileVerdict == FileVerdict::Sound; }
     void reloadOnce();
     // The record lists and balances of the store (steps 3 and 4 of a reload): patched from the
     // connection's change journal when it can say what changed since the last read, else read

@@ -9,9 +9,12 @@
 #include <SQLiteCpp/Database.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -144,11 +147,15 @@ qsizetype rowCount(SQLite::Database &db, const char *table, const QString &filte
                          .toLongLong());
 }
 
-QList<QVariant> dateKeys(SQLite::Database &db, const char *table)
+// The date keys of the table's rows in "date DESC, id DESC" order, of the slice's rows only when given.
+QList<QVariant> dateKeys(SQLite::Database &db, const char *table, const DatabaseService::ListSlice &slice = {})
 {
     QList<QVariant> keys;
-    sql::forEach(db, QStringLiteral("SELECT date FROM %1 ORDER BY date DESC, id DESC").arg(QLatin1String(table)), {},
-                 [&](const SQLite::Statement &statement) { keys.append(sql::columnValue(statement, 0)); });
+    sql::forEach(db,
+                 QStringLiteral("SELECT date FROM %1%2 ORDER BY date DESC, id DESC")
+                     .arg(QLatin1String(table),
+                          slice.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + slice.where),
+                 slice.params, [&](const SQLite::Statement &statement) { keys.append(sql::columnValue(statement, 0)); });
     return keys;
 }
 
@@ -197,61 +204,157 @@ AppState::~AppState() = default;
 
 namespace {
 
-// A long list read in slices, each on a reader connection of its own on another thread, while this
-// connection reads the rest. The list is read here instead when the file cannot be shared or a
-// reader fails.
-template <class Record>
-class ListReadAside
+// The receipts of a slice with their date keys, read together.
+struct DatedPayments
+{
+    QList<PaymentRecord> payments;
+    QList<QVariant> dates;
+};
+
+// The invoices and receipts of a long history, read in slices shared out to reader connections on
+// threads of their own: each takes the next slice as soon as it is done with one, and this
+// connection takes slices too once it has read the rest, so the threads end together. A slice that
+// a reader could not read is read here; with no reader (the file cannot be shared) all are.
+class LongListsAside
 {
 public:
     using Slices = QList<DatabaseService::ListSlice>;
-    using Read = QList<Record> (DatabaseService::*)(const DatabaseService::ListSlice &);
 
-    ListReadAside(DatabaseService &database, const Slices &slices, Read read)
-        : m_database(database)
-        , m_read(read)
+    LongListsAside(DatabaseService &database, Slices invoices, Slices payments, int readers)
+        : m_invoiceSlices(std::move(invoices))
+        , m_paymentSlices(std::move(payments))
+        , m_invoices(size_t(m_invoiceSlices.size()))
+        , m_payments(size_t(m_paymentSlices.size()))
     {
-        if (slices.size() < 2)
-            return;
-        std::vector<std::shared_ptr<DatabaseService>> readers;
-        for (qsizetype i = 0; i < slices.size(); ++i) {
-            std::shared_ptr<DatabaseService> reader = database.openReader();
-            if (!reader)
-                return;
-            readers.push_back(std::move(reader));
+        // Alternately, so both lists go on at once.
+        for (qsizetype i = 0; i < std::max(m_invoiceSlices.size(), m_paymentSlices.size()); ++i) {
+            if (i < m_invoiceSlices.size())
+                m_tasks.push_back({true, size_t(i)});
+            if (i < m_paymentSlices.size())
+                m_tasks.push_back({false, size_t(i)});
         }
-        for (qsizetype i = 0; i < slices.size(); ++i)
-            m_parts.push_back(std::async(std::launch::async, [reader = readers[size_t(i)], slice = slices.at(i), read] {
-                return ((*reader).*read)(slice);
+        // A short history is read here alone: a reader first reads the schema, which costs more
+        // than reading a short list.
+        if (m_invoiceSlices.size() < 2 && m_paymentSlices.size() < 2)
+            readers = 0;
+        readers = int(std::min<size_t>(size_t(std::max(readers, 0)), m_tasks.size()));
+        for (int i = 0; i < readers; ++i) {
+            std::unique_ptr<DatabaseService> reader = database.openReader();
+            if (!reader)
+                break;
+            m_readers.push_back(std::async(std::launch::async, [this, reader = std::move(reader)]() mutable {
+                // The connection closes on this thread too: freeing its schema costs about as much
+                // as reading it.
+                const std::unique_ptr<DatabaseService> closing = std::move(reader);
+                try {
+                    while (readNext(*closing)) { }
+                } catch (...) {
+                    // What is left is read by the others.
+                }
             }));
+        }
     }
 
-    QList<Record> take()
+    ~LongListsAside()
     {
-        QList<Record> joined;
-        bool failed = m_parts.empty();
-        for (auto &part : m_parts) {
-            try {
-                joined.append(part.get());
-            } catch (...) {
-                failed = true;
-            }
+        for (auto &reader : m_readers) {
+            if (reader.valid())
+                reader.wait();
         }
-        return failed ? (m_database.*m_read)(DatabaseService::ListSlice{}) : joined;
+    }
+
+    // Reads slices here until none is left, waits for the readers and joins the lists in order.
+    void finish(DatabaseService &database, QList<InvoiceRecord> &invoices, DatedPayments &payments)
+    {
+        while (readNext(database)) { }
+        for (auto &reader : m_readers)
+            reader.get();
+        m_readers.clear();
+        for (size_t i = 0; i < m_invoices.size(); ++i) {
+            if (!m_invoices[i])
+                m_invoices[i] = database.getInvoices(m_invoiceSlices.at(qsizetype(i)));
+        }
+        for (size_t i = 0; i < m_payments.size(); ++i) {
+            if (!m_payments[i])
+                m_payments[i] = read(database, m_paymentSlices.at(qsizetype(i)));
+        }
+        qsizetype invoiceCount = 0;
+        qsizetype paymentCount = 0;
+        for (const auto &part : m_invoices)
+            invoiceCount += part->size();
+        for (const auto &part : m_payments)
+            paymentCount += part->payments.size();
+        invoices.reserve(invoiceCount);
+        payments.payments.reserve(paymentCount);
+        payments.dates.reserve(paymentCount);
+        for (auto &part : m_invoices)
+            invoices.append(std::move(*part));
+        for (auto &part : m_payments) {
+            payments.payments.append(std::move(part->payments));
+            payments.dates.append(std::move(part->dates));
+        }
     }
 
 private:
-    DatabaseService &m_database;
-    Read m_read;
-    std::vector<std::future<QList<Record>>> m_parts;
+    struct Task
+    {
+        bool invoices;
+        size_t slice;
+    };
+
+    static DatedPayments read(DatabaseService &source, const DatabaseService::ListSlice &slice)
+    {
+        return DatedPayments{source.getPayments(slice), dateKeys(source.database(), "payments", slice)};
+    }
+
+    // Reads the next slice that no one has taken; false when none is left. A slice that fails on a
+    // reader is left for this connection.
+    bool readNext(DatabaseService &source)
+    {
+        const size_t next = m_next.fetch_add(1);
+        if (next >= m_tasks.size())
+            return false;
+        const Task task = m_tasks[next];
+        try {
+            if (task.invoices)
+                m_invoices[task.slice] = source.getInvoices(m_invoiceSlices.at(qsizetype(task.slice)));
+            else
+                m_payments[task.slice] = read(source, m_paymentSlices.at(qsizetype(task.slice)));
+        } catch (...) {
+            // A failure of this connection goes to the caller: the readers take nothing more.
+            if (!source.isReader())
+                m_next = m_tasks.size();
+            throw;
+        }
+        return true;
+    }
+
+    const Slices m_invoiceSlices;
+    const Slices m_paymentSlices;
+    std::vector<Task> m_tasks;
+    std::vector<std::optional<QList<InvoiceRecord>>> m_invoices;
+    std::vector<std::optional<DatedPayments>> m_payments;
+    std::atomic<size_t> m_next{0};
+    std::vector<std::future<void>> m_readers;
 };
 
-// The invoices and payments of a long history are read aside in slices of at least this many ids.
+// A list is read aside only when it gives at least two slices of this many ids; it is then cut in
+// slices of about `asideSliceIds` ids, which the readers share out.
 constexpr qint64 smallestAsideSlice = 15000;
+constexpr qint64 asideSliceIds = 12000;
 
-int asideSlices()
+int asideReaders()
 {
-    return int(std::clamp<unsigned>(std::thread::hardware_concurrency() / 2, 1, 3));
+    // Beside this connection and the file's check.
+    return int(std::clamp<int>(int(std::thread::hardware_concurrency()) - 2, 1, 6));
+}
+
+template <class SliceOf>
+QList<DatabaseService::ListSlice> asideSlices(SliceOf slices)
+{
+    if (slices(2, smallestAsideSlice).size() < 2)
+        return {DatabaseService::ListSlice{}};
+    return slices(64, asideSliceIds);
 }
 
 } // namespace
@@ -262,14 +365,9 @@ void AppState::readRecordsWhole()
     auto index = std::make_unique<RecordIndex>();
     index->mark = ChangeJournal::of(db.getHandle()).mark();
     RecordSnapshot read;
-    ListReadAside<InvoiceRecord> invoicesAside(
-        database, database.invoiceSlices(asideSlices(), smallestAsideSlice),
-        static_cast<QList<InvoiceRecord> (DatabaseService::*)(const DatabaseService::ListSlice &)>(
-            &DatabaseService::getInvoices));
-    ListReadAside<PaymentRecord> paymentsAside(
-        database, database.paymentSlices(asideSlices(), smallestAsideSlice),
-        static_cast<QList<PaymentRecord> (DatabaseService::*)(const DatabaseService::ListSlice &)>(
-            &DatabaseService::getPayments));
+    const auto invoiceSlices = [&](int count, qint64 smallest) { return database.invoiceSlices(count, smallest); };
+    const auto paymentSlices = [&](int count, qint64 smallest) { return database.paymentSlices(count, smallest); };
+    LongListsAside aside(database, asideSlices(invoiceSlices), asideSlices(paymentSlices), asideReaders());
     read.products = database.getProducts();
     read.customers = database.getCustomers();
     read.suppliers = database.getSuppliers();
@@ -288,12 +386,13 @@ void AppState::readRecordsWhole()
     read.managerFinanceTransactions = database.getManagerFinanceTransactions();
     read.managerWalletBalances = database.getManagerWalletBalances();
     read.walletHistoricalBaseBalances = database.getWalletHistoricalBaseBalances();
-    index->paymentDates = dateKeys(db, "payments");
     index->creditNoteDates = dateKeys(db, "credit_notes");
     index->supplierPaymentDates = dateKeys(db, "supplier_payments");
     index->contractDates = dateKeys(db, "contracts");
-    read.invoices = invoicesAside.take();
-    read.payments = paymentsAside.take();
+    DatedPayments receipts;
+    aside.finish(database, read.invoices, receipts);
+    read.payments = std::move(receipts.payments);
+    index->paymentDates = std::move(receipts.dates);
 
     products = std::move(read.products);
     customers = std::move(read.customers);

@@ -47,3 +47,54 @@ TEST(AppStateRecords, ReloadFillsTheListsBalancesAndStockCounts)
     EXPECT_EQ(state.outOfStockCount(), 1);
     EXPECT_EQ(state.notificationBadgeCount(), state.unreadNotificationCount > 0 ? state.unreadNotificationCount : 2);
 }
+
+namespace {
+
+template <class Record>
+QList<qint64> idsOf(const QList<Record> &records)
+{
+    QList<qint64> ids;
+    for (const Record &record : records)
+        ids << record.id.value_or(-1);
+    return ids;
+}
+
+} // namespace
+
+// A history long enough to be read in slices on reader connections: the lists are those of one read
+// on the main connection, and the receipts' date keys, read beside them in the same slices, put a
+// later change where a fresh read has it.
+TEST(AppStateRecords, ALongHistoryReadInSlicesEqualsOneWholeReadAndPatchesInItsOrder)
+{
+    TempDataFolder folder;
+    DatabaseService &db = folder.database();
+    SQLite::Database &raw = db.database();
+    constexpr int documents = 32000;
+    sql::transaction(raw, [&] {
+        // Dates repeat (a few hundred days), so slice bounds and the order's ties fall on runs.
+        sql::exec(raw, QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+            "INSERT INTO invoices(invoice_no, customer_name, date, subtotal, discount, tax, total, paid, payment_method) "
+            "SELECT 'INV-' || i, 'A', date('2024-01-01', '+' || (i * 7 % 400) || ' days') || 'T10:00:00.000', "
+            "10, 0, 0, 10, 0, 'Cash' FROM n").arg(documents));
+        sql::exec(raw, QStringLiteral(
+            "INSERT INTO payments(invoice_id, invoice_no, customer_name, amount, method, date) "
+            "SELECT id, invoice_no, 'A', 1, 'Cash', date FROM invoices"));
+    });
+    ASSERT_GE(db.invoiceSlices(3, 15000).size(), 2) << "the history is long enough to be read in slices";
+    ASSERT_GE(db.paymentSlices(3, 15000).size(), 2);
+
+    AppState state(db);
+    state.reload();
+    EXPECT_EQ(idsOf(state.invoices), idsOf(db.getInvoices()));
+    EXPECT_EQ(idsOf(state.payments), idsOf(db.getPayments()));
+    EXPECT_EQ(state.wholeRecordReads(), 1);
+
+    // A receipt of a day in the middle, and one moved to another day.
+    sql::exec(raw, QStringLiteral("INSERT INTO payments(invoice_id, invoice_no, customer_name, amount, method, date) "
+                                  "VALUES (5, 'INV-5', 'A', 2, 'Cash', '2024-06-01T10:00:00.000')"));
+    sql::exec(raw, QStringLiteral("UPDATE payments SET date = '2024-03-03T10:00:00.000' WHERE id = 17"));
+    state.reload();
+    EXPECT_EQ(state.wholeRecordReads(), 1) << "the change was patched in";
+    EXPECT_EQ(idsOf(state.payments), idsOf(db.getPayments()));
+}

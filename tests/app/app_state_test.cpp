@@ -4,7 +4,11 @@
 #include "services/database/database_service.h"
 #include "core/clock.h"
 #include "services/database/sql.h"
+#include "support/held_check.h"
 #include "support/temp_data_folder.h"
+
+#include <QSignalSpy>
+#include <QTest>
 
 #include <QFile>
 
@@ -306,14 +310,66 @@ TEST_F(AppStateTest, ADamagedPageTheFirstReadNeverMeetsStopsTheStartBeforeAnyBac
         file.write(QByteArray(int(pageSize), '\x5a'));
     }
 
+    // The verdict is thrown when it is in by the end of the first read, else it comes after.
+    QString failure;
     try {
         state.initialize();
-        FAIL() << "a damaged file must stop the start";
+        EXPECT_FALSE(state.liveSyncArmed());
+        EXPECT_FALSE(state.backupTimerArmed());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !state.startupPending(); }, 10000));
+        failure = state.startupError();
     } catch (const FormatError &error) {
-        EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QStringLiteral("is damaged"))) << error.what();
+        failure = QString::fromUtf8(error.what());
     }
+    EXPECT_TRUE(failure.contains(QStringLiteral("is damaged"))) << failure.toStdString();
     EXPECT_FALSE(state.liveSyncArmed());
     EXPECT_FALSE(state.backupTimerArmed());
+}
+
+TEST_F(AppStateTest, BackgroundWorkWaitsForTheVerdictOfTheFileCheckAndADamagedOneKeepsItOff)
+{
+    const struct {
+        const char *name;
+        QStringList verdict;
+        bool sound;
+    } cases[] = {
+        {"sound", {QStringLiteral("ok")}, true},
+        {"damaged", damagedVerdict(), false},
+    };
+    for (const auto &c : cases) {
+        TempDataFolder existing;
+        {
+            // A first start leaves nothing for the next one to write.
+            AppState first{existing.database()};
+            first.initialize();
+        }
+        existing.reopen();
+        HeldCheck held;
+        held.verdict = c.verdict;
+        existing.database().setIntegrityCheck(held.check());
+        AppState starting{existing.database()};
+        QSignalSpy settled(&starting, &AppState::startupSettled);
+
+        ASSERT_NO_THROW(starting.initialize()) << c.name;
+        EXPECT_FALSE(starting.loading) << c.name << ": the lists are read before the verdict";
+        EXPECT_TRUE(starting.startupPending()) << c.name;
+        starting.reload();
+        EXPECT_FALSE(starting.liveSyncArmed()) << c.name;
+        EXPECT_FALSE(starting.backupTimerArmed()) << c.name;
+        QTest::qWait(60);
+        EXPECT_EQ(settled.count(), 0) << c.name;
+
+        held.letGo();
+        ASSERT_TRUE(settled.wait(5000)) << c.name;
+        EXPECT_FALSE(starting.startupPending()) << c.name;
+        EXPECT_EQ(starting.startupError().isEmpty(), c.sound) << c.name;
+        if (!c.sound)
+            EXPECT_TRUE(starting.startupError().contains(QStringLiteral("is damaged"))) << c.name;
+        starting.reload();
+        EXPECT_EQ(starting.liveSyncArmed(), c.sound) << c.name;
+        EXPECT_EQ(starting.backupTimerArmed(), c.sound) << c.name;
+        EXPECT_EQ(settled.count(), 1) << c.name;
+    }
 }
 
 TEST_F(AppStateTest, ReloadPostsTheDocumentsAndTheStartUpCheckReadsTheBooks)

@@ -6,15 +6,31 @@
 #include "core/clock.h"
 #include "core/data_folder.h"
 #include "core/errors.h"
+#include "screens/startup/file_check_indicator.h"
 #include "screens/startup/startup_failure_app.h"
 #include "screens/startup/startup_view.h"
 
 #include <QApplication>
 #include <QDebug>
+#include <QDialog>
+#include <QThread>
 
 namespace {
 
 constexpr int failureExitCode = 3;
+
+// The dialogs and sheets shown over the windows, the one in front last.
+QList<QWidget *> openModals()
+{
+    QList<QWidget *> modals;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && widget->isModal())
+            modals.append(widget);
+    }
+    if (QWidget *front = QApplication::activeModalWidget(); front && modals.removeOne(front))
+        modals.append(front);
+    return modals;
+}
 
 } // namespace
 
@@ -32,9 +48,13 @@ ZeltoStartupBootstrap::ZeltoStartupBootstrap(AppState &state, Options options, Q
         m_options.configureDataFolder = [] { database_desktop::configureDesktopDatabaseFactory(); };
     m_minimumSplashTimer.setSingleShot(true);
     connect(&m_minimumSplashTimer, &QTimer::timeout, this, &ZeltoStartupBootstrap::showRoot);
+    connect(&m_state, &AppState::startupSettled, this, &ZeltoStartupBootstrap::takeFileVerdict);
 }
 
-ZeltoStartupBootstrap::~ZeltoStartupBootstrap() = default;
+ZeltoStartupBootstrap::~ZeltoStartupBootstrap()
+{
+    m_state.database.setIntegrityWaitView({});
+}
 
 void ZeltoStartupBootstrap::start()
 {
@@ -48,8 +68,9 @@ void ZeltoStartupBootstrap::_initialize()
     const microseconds started = core::Clock::steady();
     try {
         m_options.configureDataFolder();
+        // A write that waits for the file's check shows it over the window in front.
+        m_state.database.setIntegrityWaitView([this](bool waiting) { showFileWait(waiting); });
         m_state.initialize();
-        m_state.database.awaitIntegrityCheck();
     } catch (const std::exception &error) {
         const QString text = core::errorText(error);
         qWarning().noquote() << QStringLiteral("ZELTO STARTUP ERROR: ") + text;
@@ -71,17 +92,101 @@ void ZeltoStartupBootstrap::showWindow(std::unique_ptr<QWidget> window, Stage st
     m_window = std::move(window); // the previous shell goes once the next one is up
     m_stage = stage;
     Q_EMIT stageChanged(stage);
+    announceIfSettled();
 }
 
 void ZeltoStartupBootstrap::showRoot()
 {
+    if (m_stage != Stage::Splash)
+        return;
+    m_rootLoopLevel = QThread::currentThread()->loopLevel();
     showWindow(std::make_unique<ZeltoVizivoroApp>(m_state), Stage::Root);
 }
 
 void ZeltoStartupBootstrap::showFailure(const QString &error)
 {
+    m_minimumSplashTimer.stop();
+    m_state.database.setIntegrityWaitView({});
     m_error = error;
     showWindow(std::make_unique<StartupFailureApp>(error, m_state.appLanguage), Stage::Failure);
+}
+
+bool ZeltoStartupBootstrap::settled() const
+{
+    return m_stage == Stage::Failure || (m_stage == Stage::Root && !m_state.startupPending());
+}
+
+void ZeltoStartupBootstrap::announceIfSettled()
+{
+    if (m_announced || !settled())
+        return;
+    m_announced = true;
+    Q_EMIT startupSettled(m_stage);
+}
+
+void ZeltoStartupBootstrap::takeFileVerdict()
+{
+    const QString error = m_state.startupError();
+    if (error.isEmpty()) {
+        m_state.database.setIntegrityWaitView({});
+        announceIfSettled();
+        return;
+    }
+    if (m_stage == Stage::Failure)
+        return;
+    qWarning().noquote() << QStringLiteral("ZELTO STARTUP ERROR: ") + error;
+    if (m_stage == Stage::Splash) {
+        showFailure(error);
+        return;
+    }
+    // Deferred: the verdict may come in while a dialog's own event loop runs.
+    if (!m_leaving) {
+        m_leaving = true;
+        QTimer::singleShot(0, this, &ZeltoStartupBootstrap::leaveForRecovery);
+    }
+}
+
+void ZeltoStartupBootstrap::leaveForRecovery()
+{
+    // Each dialog, sheet or menu runs an event loop of its own over the root application: it is
+    // asked to close, and the root goes only once every such loop has returned.
+    bool waiting = false;
+    if (QWidget *popup = QApplication::activePopupWidget()) {
+        popup->close();
+        waiting = true;
+    }
+    for (QWidget *modal : openModals()) {
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        waiting = true;
+    }
+    if (waiting || QThread::currentThread()->loopLevel() > m_rootLoopLevel) {
+        QTimer::singleShot(waiting ? 0 : 20, this, &ZeltoStartupBootstrap::leaveForRecovery);
+        return;
+    }
+    showFailure(m_state.startupError());
+}
+
+void ZeltoStartupBootstrap::showFileWait(bool waiting)
+{
+    if (!waiting) {
+        if (m_fileWait)
+            m_fileWait->finish();
+        return;
+    }
+    const QList<QWidget *> modals = openModals();
+    QWidget *window = modals.isEmpty() ? nullptr : modals.last();
+    if (!window)
+        window = m_window.get();
+    if (!window || !window->isVisible())
+        return;
+    if (!m_fileWait || m_fileWait->parentWidget() != window) {
+        delete m_fileWait.data();
+        m_fileWait = new FileCheckIndicator(window);
+    }
+    m_fileWait->tick();
 }
 
 int ZeltoStartupBootstrap::run(QApplication &application)
@@ -93,11 +198,9 @@ int ZeltoStartupBootstrap::run(QApplication &application)
         options.minimumSplash = std::chrono::microseconds::zero();
     ZeltoStartupBootstrap bootstrap(state, options);
     if (exitAfterStartup) {
-        connect(&bootstrap, &ZeltoStartupBootstrap::stageChanged, &application, [&application](Stage stage) {
-            if (stage == Stage::Splash)
-                return;
+        connect(&bootstrap, &ZeltoStartupBootstrap::startupSettled, &application, [](Stage stage) {
             const int code = stage == Stage::Root ? 0 : failureExitCode;
-            QTimer::singleShot(0, &application, [code] { QCoreApplication::exit(code); });
+            QTimer::singleShot(0, qApp, [code] { QCoreApplication::exit(code); });
         });
     }
     bootstrap.start();

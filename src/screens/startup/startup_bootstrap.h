@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
@@ -9,17 +10,22 @@
 #include <memory>
 
 class AppState;
+class FileCheckIndicator;
 class QApplication;
 class QWidget;
 
 // Runs the start-up: shows the splash while the data folder is chosen and the state initialised,
-// keeps it up for a minimum time, then shows the root application or the recovery screen.
+// keeps it up for a minimum time, then shows the root application or the recovery screen. The
+// quick check of the file may still run under the root application: writes wait for it (showing
+// "checking the file…"), and a file it finds damaged ends on the recovery screen all the same, once
+// any open dialog or sheet has been closed.
 class ZeltoStartupBootstrap : public QObject
 {
     Q_OBJECT
 
 public:
     enum class Stage { Splash, Root, Failure };
+    Q_ENUM(Stage)
 
     static constexpr std::chrono::microseconds defaultMinimumSplash{7'000'000};
 
@@ -36,8 +42,9 @@ public:
     ~ZeltoStartupBootstrap() override;
 
     // Runs the whole program on the given application: the splash, the start-up and the event
-    // loop. ZELTO_EXIT_AFTER_STARTUP=1 skips the minimum splash time and quits once the root
-    // application (exit code 0) or the recovery screen (exit code 3) is shown.
+    // loop. ZELTO_EXIT_AFTER_STARTUP=1 skips the minimum splash time and quits once the start is
+    // settled: the root application is shown and the file's check has passed (exit code 0), or the
+    // recovery screen is shown (exit code 3).
     static int run(QApplication &application);
 
     // Shows the splash and runs the start-up work on the next turn of the event loop.
@@ -46,6 +53,8 @@ public:
     void _initialize();
 
     Stage stage() const { return m_stage; }
+    // The root application is shown and the file's check has passed, or the recovery screen is up.
+    bool settled() const;
     QWidget *currentWindow() const { return m_window.get(); }
     QString startupError() const { return m_error; }
     // Armed while the splash waits out its minimum time.
@@ -53,11 +62,18 @@ public:
 
 Q_SIGNALS:
     void stageChanged(ZeltoStartupBootstrap::Stage stage);
+    // Once, when settled() becomes true.
+    void startupSettled(ZeltoStartupBootstrap::Stage stage);
 
 private:
     void showWindow(std::unique_ptr<QWidget> window, Stage stage);
     void showRoot();
     void showFailure(const QString &error);
+    void takeFileVerdict();
+    // Leaves the root application for the recovery screen once no dialog, sheet or menu runs over it.
+    void leaveForRecovery();
+    void showFileWait(bool waiting);
+    void announceIfSettled();
 
     AppState &m_state;
     Options m_options;
@@ -65,4 +81,9 @@ private:
     QString m_error;
     QTimer m_minimumSplashTimer;
     std::unique_ptr<QWidget> m_window;
+    // The event loop depth at which the root application was shown.
+    int m_rootLoopLevel = 0;
+    bool m_leaving = false;
+    bool m_announced = false;
+    QPointer<FileCheckIndicator> m_fileWait;
 };

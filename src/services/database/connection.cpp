@@ -87,6 +87,18 @@ void DatabaseService::awaitIntegrityCheck()
     }
 }
 
+bool DatabaseService::integrityCheckPending() const
+{
+    return m_integrityGate && !m_integrityGate->finished();
+}
+
+void DatabaseService::setIntegrityWaitView(std::function<void(bool waiting)> view)
+{
+    m_integrityWaitView = std::move(view);
+    if (m_integrityGate)
+        m_integrityGate->setWaitView(m_integrityWaitView);
+}
+
 QString DatabaseService::databasesDirectory() const
 {
     return m_directory.isEmpty() ? database_desktop::databasesPath() : m_directory;
@@ -193,8 +205,10 @@ std::unique_ptr<SQLite::Database> DatabaseService::_open()
     } guard{db, path, !existed};
     db->setBusyTimeout(5000);
     const bool checkAside = existed && m_integrityAside;
-    if (checkAside)
-        m_integrityGate = std::make_unique<IntegrityGate>(path, db->getHandle());
+    if (checkAside) {
+        m_integrityGate = std::make_unique<IntegrityGate>(path, db->getHandle(), m_integrityCheck);
+        m_integrityGate->setWaitView(m_integrityWaitView);
+    }
     else if (existed)
         _checkFileIntegrity(*db, path);
     // The gate goes with the connection when the open fails.

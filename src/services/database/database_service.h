@@ -37,6 +37,7 @@
 // Every write validates its arguments, then runs in one transaction; the inner steps take the open
 // database. The schema creators are idempotent and public so the upgrade tests can run them.
 class IntegrityGate;
+struct sqlite3;
 
 class DatabaseService
 {
@@ -72,6 +73,15 @@ public:
     // Waits for a check running aside; throws FormatError with its findings for a damaged file.
     // Nothing to wait for when the check ran in the open sequence or the file was new.
     void awaitIntegrityCheck();
+    // The check run aside on the file's own read-only connection: its findings, {"ok"} for a sound
+    // file. PRAGMA quick_check when none is given.
+    void setIntegrityCheck(std::function<QStringList(sqlite3 *connection)> check) { m_integrityCheck = std::move(check); }
+    // Whether a check running aside has yet to give its verdict (it never blocks).
+    bool integrityCheckPending() const;
+    // Shows a statement of this connection that waits for the check running aside: called on the
+    // waiting thread every few tens of milliseconds with `true`, then once with `false`. It must
+    // not use this service.
+    void setIntegrityWaitView(std::function<void(bool waiting)> view);
 
     static QString workspaceDatabaseFileName(const QString &activeCode, const QString &legacyCode);
     static QString _safeWorkspaceCode(const QString &code);
@@ -713,6 +723,8 @@ private:
     // The quick check running aside; goes before the connection it guards.
     std::unique_ptr<IntegrityGate> m_integrityGate;
     bool m_integrityAside = false;
+    std::function<void(bool)> m_integrityWaitView;
+    std::function<QStringList(sqlite3 *)> m_integrityCheck;
     bool m_optimizePending = false;
     // Prepared statements of the busiest writes, kept per connection (cleared before it closes).
     // Preparing a statement compiles every trigger of its table, which costs more than running it.

@@ -86,11 +86,13 @@ bool endsAWriteTransaction(sqlite3 *connection, int action, const char *first)
 
 } // namespace
 
-IntegrityGate::IntegrityGate(const QString &path, sqlite3 *guarded)
+IntegrityGate::IntegrityGate(const QString &path, sqlite3 *guarded, Check check)
     : m_guarded(guarded)
 {
+    if (!check)
+        check = &integrity::quickCheck;
     sqlite3_set_authorizer(m_guarded, &IntegrityGate::authorize, this);
-    m_thread = std::thread([this, path] { run(path); });
+    m_thread = std::thread([this, path, check = std::move(check)] { run(path, check); });
 }
 
 IntegrityGate::~IntegrityGate()
@@ -106,7 +108,7 @@ IntegrityGate::~IntegrityGate()
     sqlite3_set_authorizer(m_guarded, nullptr, nullptr);
 }
 
-void IntegrityGate::run(const QString &path)
+void IntegrityGate::run(const QString &path, const Check &check)
 {
     sqlite3 *connection = nullptr;
     QStringList findings;
@@ -120,7 +122,7 @@ void IntegrityGate::run(const QString &path)
             cancelled = m_cancelled;
             m_checking = connection;
         }
-        findings = cancelled ? QStringList{QStringLiteral("interrupted")} : integrity::quickCheck(connection);
+        findings = cancelled ? QStringList{QStringLiteral("interrupted")} : check(connection);
         const std::lock_guard lock(m_mutex);
         m_checking = nullptr;
     }
@@ -146,7 +148,35 @@ bool IntegrityGate::finished()
 
 bool IntegrityGate::passed()
 {
-    return findings() == QStringList{QStringLiteral("ok")};
+    return awaitFindings() == QStringList{QStringLiteral("ok")};
+}
+
+void IntegrityGate::setWaitView(WaitView view)
+{
+    const std::lock_guard lock(m_mutex);
+    m_waitView = std::move(view);
+}
+
+QStringList IntegrityGate::awaitFindings()
+{
+    std::unique_lock lock(m_mutex);
+    const auto done = [this] { return m_finished; };
+    bool shown = false;
+    while (!m_done.wait_for(lock, waitViewInterval, done)) {
+        // Called without the lock, so the view may ask whether the check has finished.
+        if (const WaitView view = m_waitView) {
+            lock.unlock();
+            view(true);
+            shown = true;
+            lock.lock();
+        }
+    }
+    QStringList findings = m_findings;
+    const WaitView view = m_waitView;
+    lock.unlock();
+    if (shown && view)
+        view(false);
+    return findings;
 }
 
 int IntegrityGate::authorize(void *gate, int action, const char *first, const char *second, const char *database,
@@ -157,7 +187,7 @@ int IntegrityGate::authorize(void *gate, int action, const char *first, const ch
         // A write transaction commits once the check is through: committing takes a lock the
         // check's reading holds off, and waiting for that lock gives up after the busy timeout. On a
         // damaged file its writes were refused, so it commits nothing.
-        self->findings();
+        self->awaitFindings();
         return SQLITE_OK;
     }
     if (!writesTheFile(action, first, second, database))

@@ -3,7 +3,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -25,7 +27,15 @@ QString damagedFileMessage(const QString &path, const QStringList &problems);
 class IntegrityGate
 {
 public:
-    IntegrityGate(const QString &path, sqlite3 *guarded);
+    // The check run on the file's own read-only connection; integrity::quickCheck by default.
+    using Check = std::function<QStringList(sqlite3 *connection)>;
+    // Shows a statement that waits for the verdict: called on the waiting thread about every
+    // `waitViewInterval` while the wait lasts (`true`), then once when it is over (`false`). It must
+    // not use the guarded connection.
+    using WaitView = std::function<void(bool waiting)>;
+    static constexpr std::chrono::milliseconds waitViewInterval{50};
+
+    IntegrityGate(const QString &path, sqlite3 *guarded, Check check = {});
     // Stops a check still running and lifts the gate from the guarded connection, which must
     // still be open.
     ~IntegrityGate();
@@ -36,11 +46,14 @@ public:
     QStringList findings();
     bool finished();
     bool passed();
+    void setWaitView(WaitView view);
 
 private:
+    // The findings, showing the wait through the wait view while the check still runs.
+    QStringList awaitFindings();
     static int authorize(void *gate, int action, const char *first, const char *second, const char *database,
                          const char *trigger);
-    void run(const QString &path);
+    void run(const QString &path, const Check &check);
 
     sqlite3 *m_guarded;
     std::mutex m_mutex;
@@ -49,5 +62,6 @@ private:
     bool m_cancelled = false;
     sqlite3 *m_checking = nullptr;
     QStringList m_findings;
+    WaitView m_waitView;
     std::thread m_thread;
 };

@@ -2,23 +2,33 @@
 #include "app/zelto_vizivoro_app.h"
 #include "core/errors.h"
 #include "core/i18n/zelto_i18n.h"
+#include "screens/access/access_kit.h"
+#include "screens/startup/file_check_indicator.h"
 #include "screens/startup/startup_bootstrap.h"
 #include "screens/startup/startup_failure_app.h"
 #include "screens/startup/startup_view.h"
 #include "services/database/database_service.h"
+#include "services/database/sql.h"
 #include "support/fixed_clock.h"
+#include "support/held_check.h"
 #include "support/temp_data_folder.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVariantAnimation>
 
+#include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -129,6 +139,154 @@ TEST_F(StartupTest, AFailingFirstReloadFailsTheStartUp)
     auto startup = bootstrap();
     startup->_initialize();
     EXPECT_EQ(startup->startupError(), QStringLiteral("Bad state: Global business profile is missing."));
+}
+
+namespace {
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Overwrites a page of a table that the start-up never reads, so only the file's check finds it.
+void damagePageNoReadMeets(DatabaseService &database)
+{
+    SQLite::Database &db = database.database();
+    sql::exec(db, QStringLiteral("CREATE TABLE side_notes (body TEXT)"));
+    for (int i = 0; i < 40; ++i)
+        sql::exec(db, QStringLiteral("INSERT INTO side_notes VALUES (?)"), {QString(600, QLatin1Char('n'))});
+    const qint64 page =
+        sql::scalar(db, QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'side_notes'")).toLongLong();
+    const qint64 pageSize = sql::scalar(db, QStringLiteral("PRAGMA page_size")).toLongLong();
+    const QString path = database.databasePath();
+    database.close();
+    QFile file(path);
+    if (file.open(QIODevice::ReadWrite) && file.seek((page - 1) * pageSize))
+        file.write(QByteArray(int(pageSize), '\x5a'));
+}
+
+} // namespace
+
+// The root comes up while the file's check still runs. A sheet is open over it and a save in the
+// sheet waits for the verdict, showing that it does; a sound verdict lets the save through, a
+// damaged one refuses it, closes the sheet and ends on the recovery screen with the file unchanged.
+TEST_F(StartupTest, TheRootComesUpBeforeTheFileCheckAndADamagedVerdictClosesTheSheetForTheRecoveryScreen)
+{
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "damaged file" : "sound file");
+        TempDataFolder files;
+        {
+            // A first start leaves nothing for the next one to write; the business is set up, so
+            // the root opens on the sign-in screen, which writes nothing by itself.
+            AppState first{files.database()};
+            first.initialize();
+            files.database().saveSetting(QStringLiteral("profile_setup_complete"), QStringLiteral("1"));
+        }
+        if (damaged)
+            damagePageNoReadMeets(files.database());
+        files.database().close();
+        const QString path = files.database().databasePath();
+        const QByteArray before = bytesOf(path);
+        HeldCheck held;
+        held.verdict.clear(); // the file's own quick check, once let go
+        files.database().setIntegrityCheck(held.check());
+        AppState starting{files.database()};
+        ZeltoStartupBootstrap::Options options;
+        options.minimumSplash = 0s;
+        options.configureDataFolder = [] {};
+        ZeltoStartupBootstrap startup(starting, options);
+        QSignalSpy settled(&startup, &ZeltoStartupBootstrap::startupSettled);
+
+        startup.start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return startup.stage() == ZeltoStartupBootstrap::Stage::Root; }, 10000));
+        EXPECT_TRUE(starting.startupPending());
+        EXPECT_EQ(settled.count(), 0) << "not settled before the verdict";
+
+        QPointer<QDialog> sheet;
+        bool sheetReturned = false;
+        bool saved = false;
+        int waitTicks = 0;
+        std::thread verdict;
+        QTimer::singleShot(0, [&] {
+            auto *opened = new access_kit::BottomSheet(startup.currentWindow());
+            sheet = opened;
+            QTimer::singleShot(20, opened, [&] {
+                // The verdict comes while the save waits for it.
+                verdict = std::thread([&held] {
+                    std::this_thread::sleep_for(300ms);
+                    held.letGo();
+                });
+                try {
+                    starting.database.saveSetting(QStringLiteral("shop_name"), QStringLiteral("Saved in the sheet"));
+                    saved = true;
+                } catch (const std::exception &) {
+                }
+                if (const auto *indicator = sheet->findChild<FileCheckIndicator *>()) {
+                    waitTicks = indicator->ticks();
+                    EXPECT_TRUE(indicator->isHidden()) << "the wait is no longer shown";
+                }
+                if (!damaged)
+                    sheet->accept();
+            });
+            opened->exec();
+            sheetReturned = true;
+            delete opened;
+        });
+        const ZeltoStartupBootstrap::Stage end = damaged ? ZeltoStartupBootstrap::Stage::Failure
+                                                         : ZeltoStartupBootstrap::Stage::Root;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sheetReturned && settled.count() == 1; }, 10000));
+        verdict.join();
+        EXPECT_EQ(startup.stage(), end);
+        EXPECT_EQ(settled.first().first().value<ZeltoStartupBootstrap::Stage>(), end);
+        EXPECT_GE(waitTicks, 2) << "the waiting save showed that it waits";
+        EXPECT_EQ(saved, !damaged);
+        EXPECT_FALSE(sheet);
+        EXPECT_EQ(starting.liveSyncArmed(), !damaged);
+        EXPECT_EQ(starting.backupTimerArmed(), !damaged);
+        if (damaged) {
+            auto *recovery = qobject_cast<StartupFailureApp *>(startup.currentWindow());
+            ASSERT_TRUE(recovery);
+            EXPECT_TRUE(recovery->errorText().contains(QStringLiteral("is damaged"))) << recovery->errorText().toStdString();
+            files.database().close();
+            EXPECT_EQ(bytesOf(path), before) << "nothing was written into the damaged file";
+        } else {
+            EXPECT_TRUE(qobject_cast<ZeltoVizivoroApp *>(startup.currentWindow()));
+            EXPECT_EQ(files.database().getSetting(QStringLiteral("shop_name")), QStringLiteral("Saved in the sheet"));
+        }
+    }
+}
+
+TEST(FileCheckIndicator, ShowsInTheMiddleOfItsWindowInTheLanguageOfTheDayUntilTheWaitIsOver)
+{
+    const struct {
+        const char *language;
+        const char *text;
+    } cases[] = {
+        {"ku", "پشکنینی فایلەکە…"},
+        {"en", "Checking the file…"},
+        {"ar", "جارٍ فحص الملف…"},
+    };
+    for (const auto &c : cases) {
+        ZeltoI18n::setLanguage(QString::fromLatin1(c.language));
+        QWidget window;
+        window.resize(900, 600);
+        window.show();
+        auto *indicator = new FileCheckIndicator(&window);
+        EXPECT_TRUE(indicator->isHidden()) << c.language;
+        indicator->tick();
+        indicator->tick();
+        EXPECT_TRUE(indicator->isVisible()) << c.language;
+        EXPECT_EQ(indicator->ticks(), 2) << c.language;
+        EXPECT_TRUE(hasLabel(*indicator, QString::fromUtf8(c.text))) << c.language;
+        EXPECT_LE(std::abs(indicator->geometry().center().x() - window.rect().center().x()), 1) << c.language;
+        EXPECT_LE(std::abs(indicator->geometry().center().y() - window.rect().center().y()), 1) << c.language;
+        if (qstrcmp(c.language, "ku") == 0)
+            savePicture(window, "file_check_indicator.png");
+        indicator->finish();
+        EXPECT_TRUE(indicator->isHidden()) << c.language;
+    }
+    ZeltoI18n::setLanguage(QStringLiteral("ku"));
 }
 
 TEST(StartupView, CaptionsRotateThroughTheFiveLanguagesEvery1200Ms)

@@ -1,6 +1,7 @@
 #include "core/errors.h"
 #include "services/database/database_service.h"
 #include "services/database/sql.h"
+#include "support/held_check.h"
 #include "support/temp_data_folder.h"
 
 #include <QFile>
@@ -227,4 +228,70 @@ TEST(IntegrityCheckAside, ATransactionThatWritesNothingCommitsAfterTheCheckInste
     db.setBusyTimeout(0);
     EXPECT_NO_THROW(sql::transaction(db, [&] { sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM settings")); }));
     EXPECT_NO_THROW(service.awaitIntegrityCheck());
+}
+
+TEST(IntegrityCheckAside, AWriteThatWaitsForTheVerdictShowsTheWaitUntilItIsGiven)
+{
+    const struct {
+        const char *name;
+        QStringList verdict;
+        bool lands;
+    } cases[] = {
+        {"sound", {QStringLiteral("ok")}, true},
+        {"damaged", damagedVerdict(), false},
+    };
+    for (const auto &c : cases) {
+        TempDataFolder folder;
+        folder.database().database();
+        folder.reopen();
+        const QString path = folder.filePath(QStringLiteral("zelto_vizivoro.db"));
+        const QByteArray before = bytesOf(path);
+        HeldCheck held;
+        held.verdict = c.verdict;
+        DatabaseService &service = folder.database();
+        service.setIntegrityCheckAside(true);
+        service.setIntegrityCheck(held.check());
+        QList<bool> seen;
+        service.setIntegrityWaitView([&](bool waiting) {
+            seen << waiting;
+            // The verdict comes while the write waits, after the wait has been shown a few times.
+            if (seen.size() == 3)
+                held.letGo();
+        });
+        EXPECT_EQ(service.getSetting(QStringLiteral("shop_name")), QStringLiteral("ZELTO Zuzozuva")) << c.name;
+        EXPECT_TRUE(service.integrityCheckPending()) << c.name;
+        bool written = true;
+        try {
+            service.saveSetting(QStringLiteral("shop_name"), QStringLiteral("B"));
+        } catch (const std::exception &) {
+            written = false;
+        }
+        EXPECT_EQ(written, c.lands) << c.name;
+        EXPECT_FALSE(service.integrityCheckPending()) << c.name;
+        ASSERT_GE(seen.size(), 4) << c.name;
+        EXPECT_EQ(seen.count(true), seen.size() - 1) << c.name << ": the wait is shown until the verdict";
+        EXPECT_FALSE(seen.last()) << c.name << ": and then taken away";
+        EXPECT_EQ(service.getSetting(QStringLiteral("shop_name")),
+                  c.lands ? QStringLiteral("B") : QStringLiteral("ZELTO Zuzozuva"))
+            << c.name;
+        service.close();
+        if (!c.lands)
+            EXPECT_EQ(bytesOf(path), before) << "nothing was written into the file found damaged";
+    }
+}
+
+TEST(IntegrityCheckAside, AWriteAfterTheVerdictShowsNoWait)
+{
+    TempDataFolder folder;
+    folder.database().database();
+    folder.reopen();
+    DatabaseService &service = folder.database();
+    service.setIntegrityCheckAside(true);
+    int shown = 0;
+    service.setIntegrityWaitView([&](bool) { ++shown; });
+    service.database();
+    EXPECT_NO_THROW(service.awaitIntegrityCheck());
+    EXPECT_FALSE(service.integrityCheckPending());
+    service.saveSetting(QStringLiteral("shop_name"), QStringLiteral("B"));
+    EXPECT_EQ(shown, 0);
 }

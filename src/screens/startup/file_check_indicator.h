@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QFrame>
+
+class QLabel;
+class QProgressBar;
+
+// "Checking the file…" over a window whose event loop is held up by a write that waits for the
+// file's check. It is a child of that window and paints itself at once on every tick, since no
+// event is handled while the write waits.
+class FileCheckIndicator : public QFrame
+{
+    Q_OBJECT
+
+public:
+    explicit FileCheckIndicator(QWidget *window);
+
+    // One beat of the wait: shows the indicator over the middle of the window and moves its bar.
+    void tick();
+    // The wait is over.
+    void finish();
+
+    int ticks() const { return m_ticks; }
+
+private:
+    QLabel *m_text = nullptr;
+    QProgressBar *m_bar = nullptr;
+    int m_ticks = 0;
+};
