@@ -472,7 +472,6 @@ TEST_F(SaleScreenTest, ReadableInEveryLanguageAndTheme)
     addProduct(QStringLiteral("Lamp"), QStringLiteral("L-9"), 2500, 0);
     addCustomer(QStringLiteral("Aram"), QStringLiteral("0750 111 2233"));
     screenChecks::Options seeded;
-    seeded.allowedWords = {QStringLiteral("Pen"), QStringLiteral("Lamp"), QStringLiteral("Aram"), QStringLiteral("Nova")};
     seeded.size = QSize(1366, 900);
     screenChecks::expectReadableEverywhere(state, QStringLiteral("sale"), [&] {
         auto page = std::make_unique<SaleScreen>(state);

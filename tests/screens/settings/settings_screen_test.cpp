@@ -703,9 +703,7 @@ TEST_F(SettingsScreenTest, ReadableInEveryLanguageAndTheme)
     state.reload();
     screenChecks::Options seeded;
     // The owner and shop of the fixture, the wallet typed above, and the language codes of the picker.
-    seeded.allowedWords = {QStringLiteral("Aram"), QStringLiteral("Ali"),  QStringLiteral("Nova"), QStringLiteral("aram"),
-                           QStringLiteral("example"), QStringLiteral("com"), QStringLiteral("Erbil"), QStringLiteral("Till"),
-                           QStringLiteral("KU"), QStringLiteral("AR"), QStringLiteral("FA"), QStringLiteral("EN"), QStringLiteral("TR")};
+    seeded.allowedWords = {QStringLiteral("KU"), QStringLiteral("AR"), QStringLiteral("FA"), QStringLiteral("EN"), QStringLiteral("TR")};
     screenChecks::expectReadableEverywhere(state, QStringLiteral("settings"),
                                            [&] { return std::make_unique<SettingsScreen>(state); }, seeded);
 }
