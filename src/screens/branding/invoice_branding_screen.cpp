@@ -295,9 +295,17 @@ void InvoiceBrandingScreen::refreshPreview()
     const QString name = m_business->text().trimmed();
     m_editorLogo->setBusiness(m_logoData, m_business->text());
     m_previewLogo->setBusiness(m_logoData, m_business->text());
-    m_previewName->setText(name.isEmpty() ? QStringLiteral("BUSINESS NAME") : name);
+    m_previewName->setText(name.isEmpty() ? ZeltoI18n::pick(QStringLiteral("ناوی بیزنس"), QStringLiteral("اسم النشاط التجاري"),
+                                                            QStringLiteral("نام کسب‌وکار"), QStringLiteral("BUSINESS NAME"),
+                                                            QStringLiteral("İŞLETME ADI"), m_state.language())
+                                          : name);
     const QString tagline = m_tagline->text().trimmed();
-    m_previewTagline->setText(tagline.isEmpty() ? QStringLiteral("Davazerovovu Business Identity") : tagline);
+    m_previewTagline->setText(tagline.isEmpty() ? ZeltoI18n::pick(QStringLiteral("ناسنامەی بازرگانیی Davazerovovu"),
+                                                                  QStringLiteral("هوية Davazerovovu التجارية"),
+                                                                  QStringLiteral("هویت تجاری Davazerovovu"),
+                                                                  QStringLiteral("Davazerovovu Business Identity"),
+                                                                  QStringLiteral("Davazerovovu İşletme Kimliği"), m_state.language())
+                                                : tagline);
     const QString services = m_services->toPlainText().trimmed();
     m_previewServices->setText(services);
     m_previewServices->setVisible(!services.isEmpty());
