@@ -355,4 +355,9 @@ TEST_F(EstimatesScreenTest, Screenshots)
         return std::make_unique<QuoteEditorSheet>(state, state.estimates.first(), db().getEstimateItems(*state.estimates.first().id),
                                                   screen.get());
     }, options);
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("quote_conversion"), [&] {
+        typedIn(ZeltoI18n::language());
+        return std::make_unique<ConversionReviewSheet>(state, state.estimates.first(),
+                                                       db().getEstimateItems(*state.estimates.first().id), screen.get());
+    }, options);
 }
