@@ -235,7 +235,7 @@ QWidget *AfterSalesControlCenterScreen::hero()
     titles->addWidget(heavy(l("ناوەندی خزمەتگوزاری دوای فرۆشتن", "مركز خدمة ما بعد البيع", "مرکز خدمات پس از فروش",
                               "After-Sales Service Center"),
                             band, 1.3));
-    titles->addWidget(small(l("Repair • RMA • Installation • SLA • Job Card • Parts",
+    titles->addWidget(small(l("چاککردنەوە • RMA • دامەزراندن • SLA • کارتی کار • پارچەکان",
                               "إصلاح • RMA • تركيب • SLA • بطاقة عمل • قطع", "تعمیر • RMA • نصب • SLA • کارت کار • قطعات",
                               "Repair • RMA • Installation • SLA • Job Card • Parts")));
     row->addLayout(titles, 1);
@@ -386,7 +386,7 @@ QWidget *AfterSalesControlCenterScreen::ticketsTab(bool openOnly)
     button->setEnabled(!m_busy);
     m_busyControls << button;
     return listShell(button, cards,
-                     openOnly ? l("Job Board ـی کارگە", "لوحة أعمال الورشة", "تابلوی کار کارگاه", "Workshop job board")
+                     openOnly ? l("تابلۆی کارەکانی کارگە", "لوحة أعمال الورشة", "تابلوی کار کارگاه", "Workshop job board")
                               : l("هەموو تیکەتەکان", "كل التذاكر", "همه تیکت‌ها", "All tickets"));
 }
 
@@ -511,8 +511,8 @@ QWidget *AfterSalesControlCenterScreen::controlTab()
     auto *row = new QHBoxLayout(diagnosticCard);
     row->addWidget(icons::label(0xe1c4, green, 26, diagnosticCard));
     auto *titles = new QVBoxLayout;
-    titles->addWidget(heavy(l("Diagnostic JSON", "JSON التشخيص", "JSON عیب‌یابی", "Diagnostic JSON"), diagnosticCard));
-    titles->addWidget(small(l("دروستی Job Card، checklist، SLA و بەستەرەکان",
+    titles->addWidget(heavy(l("JSON ـی پشکنینی تەکنیکی", "JSON التشخيص", "JSON عیب‌یابی", "Diagnostic JSON"), diagnosticCard));
+    titles->addWidget(small(l("دروستی کارتی کار، لیستی پشکنین، SLA و بەستەرەکان",
                               "بطاقات العمل وقائمة الفحص وSLA والسلامة العلائقية",
                               "کارت کار، چک‌لیست، SLA و یکپارچگی ارتباطات",
                               "Job cards, checklist, SLA and relational integrity")));
@@ -776,7 +776,7 @@ void AfterSalesControlCenterScreen::openTicket(qint64 ticketId)
 {
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("afterSalesJobCard"));
-    dialog.setWindowTitle(l("Job Card", "بطاقة العمل", "کارت کار", "Job card"));
+    dialog.setWindowTitle(l("کارتی کار", "بطاقة العمل", "کارت کار", "Job card"));
     if (QWidget *top = window())
         dialog.resize(top->size());
     auto *column = new QVBoxLayout(&dialog);

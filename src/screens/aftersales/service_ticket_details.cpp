@@ -319,12 +319,12 @@ QWidget *ServiceTicketDetails::summaryPanel()
     auto *issue = heavy(textOf(t, "issue"));
     issue->setWordWrap(true);
     column->addWidget(section(
-        l("زانیاری Job Card", "تفاصيل بطاقة العمل", "جزئیات کارت کار", "Job card details"),
+        l("زانیاری کارتی کار", "تفاصيل بطاقة العمل", "جزئیات کارت کار", "Job card details"),
         {line(l("کڕیار", "العميل", "مشتری", "Customer"), textOf(t, "customer_name")),
          line(l("مۆبایل", "الهاتف", "تلفن", "Phone"), isolated(textOf(t, "customer_phone"))),
          line(l("ئامێر", "الجهاز", "دستگاه", "Asset"), textOf(t, "product_name")),
-         line(QStringLiteral("Serial / IMEI"), isolated(textOf(t, "serial_no"))),
-         line(l("ضمان", "الضمان", "گارانتی", "Warranty"), warranty.isEmpty() ? QStringLiteral("unknown") : warranty),
+         line(l("سریاڵ / IMEI", "الرقم التسلسلي / IMEI", "شماره سریال / IMEI", "Serial / IMEI"), isolated(textOf(t, "serial_no"))),
+         line(l("ضمان", "الضمان", "گارانتی", "Warranty"), storedWord(warranty.isEmpty() ? QStringLiteral("unknown") : warranty)),
          line(QStringLiteral("SLA"), isolated(dateText(t.value(QStringLiteral("promised_at"))))),
          line(l("تەکنیکیان", "الفني", "تکنسین", "Technician"), textOf(t, "technician_name")), issue},
         "jobCardDetails"));
@@ -341,7 +341,7 @@ QWidget *ServiceTicketDetails::summaryPanel()
         action(0xf184, l("دۆخ", "الحالة", "وضعیت", "Status"), "actionStatus", &ServiceTicketDetails::transition),
         action(0xe3c9, l("واژۆ", "التوقيع", "امضا", "Sign-off"), "actionSignoff", &ServiceTicketDetails::signoff),
         action(0xe439, l("وێنە", "صورة", "عکس", "Photo"), "actionPhoto", &ServiceTicketDetails::photo),
-        action(0xe415, QStringLiteral("Job Card PDF"), "actionJobCardPdf", &ServiceTicketDetails::jobCardPdf),
+        action(0xe415, l("PDF ـی کارتی کار", "PDF بطاقة العمل", "PDF کارت کار", "Job Card PDF"), "actionJobCardPdf", &ServiceTicketDetails::jobCardPdf),
         // The caption has its own Turkish word: the Kurdish one also names counts ("3 fatura").
         action(0xe8b0, l("وەسڵ", "فاتورة", "فاکتور", "Invoice", "Fatura"), "actionInvoice", &ServiceTicketDetails::invoice),
     };
@@ -352,7 +352,7 @@ QWidget *ServiceTicketDetails::summaryPanel()
     const QString estimateStatus = textOf(t, "estimate_status");
     column->addWidget(section(
         l("پەسەند و نرخ", "الموافقة والتسعير", "تأیید و برآورد", "Approval & estimate"),
-        {line(l("دۆخ", "الحالة", "وضعیت", "Status"), estimateStatus.isEmpty() ? QStringLiteral("none") : estimateStatus),
+        {line(l("دۆخ", "الحالة", "وضعیت", "Status"), storedWord(estimateStatus.isEmpty() ? QStringLiteral("none") : estimateStatus)),
          line(l("پارچە", "القطع", "قطعات", "Parts"), isolated(format::money(numberOf(t, "parts_estimate")))),
          line(l("کار", "العمل", "کار", "Labor"), isolated(format::money(numberOf(t, "labor_estimate")))),
          line(l("کۆ", "المجموع", "جمع", "Total"), isolated(format::money(numberOf(t, "total_estimate"))))},
@@ -393,9 +393,10 @@ QWidget *ServiceTicketDetails::partsSection()
         first->addWidget(heavy(textOf(part, "product_name"), inner), 1);
         first->addWidget(small(isolated(textOf(part, "warehouse_code"))));
         column->addLayout(first);
-        column->addWidget(small(isolated(QStringLiteral("R ") + format::money(reserved) + QStringLiteral(" • C ")
-                                         + format::money(consumed) + QStringLiteral(" • RT ")
-                                         + format::money(returned) + QStringLiteral(" • ")
+        column->addWidget(small(isolated(l("حیجز ", "محجوز ", "رزرو ", "R ") + format::money(reserved)
+                                         + l(" • بەکارهاتوو ", " • مستهلك ", " • مصرف ", " • C ") + format::money(consumed)
+                                         + l(" • گەڕاوە ", " • مُرجع ", " • برگشتی ", " • RT ") + format::money(returned)
+                                         + QStringLiteral(" • ")
                                          + format::money(numberOf(part, "unit_price")))));
         PartButtons offered = partButtons(reserved, consumed, returned);
         // A billed part stays out of stock for as long as its invoice stands.
@@ -429,7 +430,7 @@ QWidget *ServiceTicketDetails::partsSection()
             const qint64 id = idOf(part, "id");
             addButton(0xe898, l("ئازادکردن", "تحرير", "آزادسازی", "Release"), "partRelease", [this, id] {
                 runPlain([this, id] { m_service.releasePartReservation(id); },
-                         l("Reservation ئازاد کرا", "تم تحرير الحجز", "رزرو آزاد شد", "Reservation released"));
+                         l("حیجزەکە ئازاد کرا", "تم تحرير الحجز", "رزرو آزاد شد", "Reservation released"));
             });
         }
         buttons->addStretch();
@@ -495,7 +496,7 @@ QWidget *ServiceTicketDetails::checklistSection()
         const qint64 id = idOf(item, "id");
         connect(box, &QCheckBox::clicked, this, [this, id](bool on) {
             runPlain([this, id, on] { m_service.setChecklistCompleted(id, on, m_state.ownerName); },
-                     l("Checklist نوێکرایەوە", "تم تحديث قائمة الفحص", "چک‌لیست به‌روز شد", "Checklist updated"));
+                     l("لیستی پشکنین نوێکرایەوە", "تم تحديث قائمة الفحص", "چک‌لیست به‌روز شد", "Checklist updated"));
         });
         m_busyControls << box;
         layout->addWidget(box);
@@ -504,7 +505,7 @@ QWidget *ServiceTicketDetails::checklistSection()
             layout->addWidget(small(by));
         children << row;
     }
-    return section(l("Quality Checklist", "قائمة فحص الجودة", "چک‌لیست کیفیت", "Quality checklist"), children,
+    return section(l("لیستی پشکنینی کوالێتی", "قائمة فحص الجودة", "چک‌لیست کیفیت", "Quality checklist"), children,
                    "jobCardChecklist");
 }
 
@@ -521,13 +522,16 @@ QWidget *ServiceTicketDetails::historySection()
         layout->addWidget(icons::label(0xe889, grey, 18, row), 0, Qt::AlignTop);
         auto *titles = new QVBoxLayout;
         titles->addWidget(heavy(eventLabel(textOf(event, "action")), row));
-        titles->addWidget(small(textOf(event, "actor") + QStringLiteral(" • ")
+        // The program writes "Technician" as the actor of a part used at the bench.
+        const QString actor = textOf(event, "actor");
+        titles->addWidget(small((actor == QLatin1String("Technician") ? l("تەکنیکیان", "الفني", "تکنسین", "Technician") : actor)
+                                + QStringLiteral(" • ")
                                 + isolated(dateText(event.value(QStringLiteral("created_at")))) + QLatin1Char('\n')
                                 + textOf(event, "note")));
         layout->addLayout(titles, 1);
         children << row;
     }
-    return section(l("مێژووی Audit", "سجل التدقيق", "سابقه ممیزی", "Audit history"), children, "jobCardHistory");
+    return section(l("مێژووی وردبینی", "سجل التدقيق", "سابقه ممیزی", "Audit history"), children, "jobCardHistory");
 }
 
 QString ServiceTicketDetails::eventLabel(const QString &action) const
@@ -553,6 +557,29 @@ QString ServiceTicketDetails::eventLabel(const QString &action) const
             return l(entry.ku, entry.ar, entry.fa, entry.en);
     }
     return isolated(action);
+}
+
+QString ServiceTicketDetails::storedWord(const QString &word) const
+{
+    struct Entry
+    {
+        const char *word, *ku, *ar, *fa;
+    };
+    static const Entry entries[] = {
+        {"unknown", "نەزانراو", "غير معروف", "نامشخص"},
+        {"in_warranty", "لە ماوەی ضماندایە", "ضمن الضمان", "در گارانتی"},
+        {"out_of_warranty", "ضمانی نییە", "خارج الضمان", "خارج از گارانتی"},
+        {"none", "نییە", "لا يوجد", "ندارد"},
+        {"draft", "ڕەشنووس", "مسودة", "پیش‌نویس"},
+        {"sent", "نێردراوە", "مُرسل", "ارسال‌شده"},
+        {"approved", "پەسەندکراو", "موافق عليه", "تأییدشده"},
+        {"rejected", "ڕەتکراوە", "مرفوض", "ردشده"},
+    };
+    for (const Entry &entry : entries) {
+        if (word == QLatin1String(entry.word))
+            return l(entry.ku, entry.ar, entry.fa, entry.word);
+    }
+    return word;
 }
 
 QString ServiceTicketDetails::dateText(const QVariant &value)
@@ -842,14 +869,14 @@ void ServiceTicketDetails::reservePart()
     fields->addRow(l("پارچە", "القطعة", "قطعه", "Part"), product);
     fields->addRow(l("کۆگا", "المستودع", "انبار", "Warehouse"), warehouse);
     fields->addRow(amounts);
-    if (!form(dialog, content, l("Reservation ـی پارچە", "حجز قطعة", "رزرو قطعه", "Reserve part")))
+    if (!form(dialog, content, l("حیجزکردنی پارچە", "حجز قطعة", "رزرو قطعه", "Reserve part")))
         return;
     const qint64 productId = product->currentData().toLongLong();
     const qint64 warehouseId = warehouse->currentData().toLongLong();
     const double amount = typedNumber(quantity->text());
     const double unitPrice = typedNumber(price->text());
     runPlain([&] { m_service.reservePart(m_ticketId, productId, warehouseId, amount, unitPrice); },
-             l("پارچە Reservation کرا", "تم حجز القطعة", "قطعه رزرو شد", "Part reserved"));
+             l("پارچەکە حیجز کرا", "تم حجز القطعة", "قطعه رزرو شد", "Part reserved"));
 }
 
 void ServiceTicketDetails::addLabor()
@@ -1008,8 +1035,8 @@ void ServiceTicketDetails::jobCardPdf()
                 m_state.language(), list("parts"), m_state.shopName, list("signoff"), t);
             if (!self)
                 return;
-            PdfService::previewBytes(this, bytes, number, l("Job Card", "بطاقة العمل", "کارت کار", "Job card"),
+            PdfService::previewBytes(this, bytes, number, l("کارتی کار", "بطاقة العمل", "کارت کار", "Job card"),
                                      QStringLiteral("ZELTO_Service_Job_Card"));
         },
-        l("Job Card PDF ئامادە کرا", "تم تجهيز PDF بطاقة العمل", "PDF کارت کار آماده شد", "Job card PDF prepared"));
+        l("PDF ـی کارتی کار ئامادە کرا", "تم تجهيز PDF بطاقة العمل", "PDF کارت کار آماده شد", "Job card PDF prepared"));
 }

@@ -75,6 +75,8 @@ protected:
 
 private:
     QString l(const char *ku, const char *ar, const char *fa, const char *en, const char *tr = nullptr) const;
+    // A status word the ticket stores (warranty, estimate) in the page's language.
+    QString storedWord(const QString &word) const;
     QVariantMap ticket() const;
     Rows list(const char *key) const;
     void rebuild();

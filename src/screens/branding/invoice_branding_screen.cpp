@@ -74,6 +74,7 @@ InvoiceBrandingScreen::InvoiceBrandingScreen(AppState &state, QWidget *parent)
         };
         swap(m_banner, banner());
         swap(m_sampleCaption, access_kit::captionLabel(tr_(QStringLiteral("INVOICE")), m_sampleCaption->parentWidget(), 12, true, kGold));
+        refreshPreview(); // the sample name and tagline are in the language
         refreshWall();
     });
 }
@@ -295,9 +296,17 @@ void InvoiceBrandingScreen::refreshPreview()
     const QString name = m_business->text().trimmed();
     m_editorLogo->setBusiness(m_logoData, m_business->text());
     m_previewLogo->setBusiness(m_logoData, m_business->text());
-    m_previewName->setText(name.isEmpty() ? QStringLiteral("BUSINESS NAME") : name);
+    m_previewName->setText(name.isEmpty() ? ZeltoI18n::pick(QStringLiteral("ناوی بیزنس"), QStringLiteral("اسم النشاط التجاري"),
+                                                            QStringLiteral("نام کسب‌وکار"), QStringLiteral("BUSINESS NAME"),
+                                                            QStringLiteral("İŞLETME ADI"), m_state.language())
+                                          : name);
     const QString tagline = m_tagline->text().trimmed();
-    m_previewTagline->setText(tagline.isEmpty() ? QStringLiteral("Davazerovovu Business Identity") : tagline);
+    m_previewTagline->setText(tagline.isEmpty() ? ZeltoI18n::pick(QStringLiteral("ناسنامەی بازرگانیی Davazerovovu"),
+                                                                  QStringLiteral("هوية Davazerovovu التجارية"),
+                                                                  QStringLiteral("هویت تجاری Davazerovovu"),
+                                                                  QStringLiteral("Davazerovovu Business Identity"),
+                                                                  QStringLiteral("Davazerovovu İşletme Kimliği"), m_state.language())
+                                                : tagline);
     const QString services = m_services->toPlainText().trimmed();
     m_previewServices->setText(services);
     m_previewServices->setVisible(!services.isEmpty());

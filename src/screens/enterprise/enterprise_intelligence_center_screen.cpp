@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/i18n/fixed_names.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/common/form_ui.h"
@@ -511,7 +512,8 @@ QWidget *EnterpriseIntelligenceCenterScreen::organizations()
         if (integerOf(branch.value(QStringLiteral("company_id"))) != m_selectedCompanyId.value_or(-1))
             continue;
         const qint64 id = integerOf(branch.value(QStringLiteral("id")));
-        branchBox->addItem(isolated(textOf(branch, "code")) + QStringLiteral(" • ") + textOf(branch, "name"), id);
+        branchBox->addItem(isolated(textOf(branch, "code")) + QStringLiteral(" • ") + ZeltoFixedNames::shown(textOf(branch, "name")),
+                           id);
         if (m_selectedBranchId == id)
             branchBox->setCurrentIndex(branchBox->count() - 1);
     }

@@ -70,6 +70,50 @@ QString GlobalizationControlCenterScreen::pick(const char *ku, const char *ar, c
                            QString(), m_state.language());
 }
 
+QString GlobalizationControlCenterScreen::storedWord(const QString &word) const
+{
+    if (!ZeltoI18n::isRtl(m_state.language()))
+        return word;
+    struct Form
+    {
+        const char *stored, *ku, *ar, *fa;
+    };
+    static const Form forms[] = {
+        {"active", "چالاک", "نشط", "فعال"},
+        {"builtin", "ناوخۆیی", "مدمج", "داخلی"},
+        {"certified", "پەسەندکراو", "معتمد", "تأییدشده"},
+        {"disabled", "ناچالاک", "معطّل", "غیرفعال"},
+        {"draft", "ڕەشنووس", "مسودة", "پیش‌نویس"},
+        {"export_only", "تەنها هەناردەکردن", "تصدير فقط", "فقط خروجی"},
+        {"incomplete", "ناتەواو", "غير مكتمل", "ناقص"},
+        {"installed", "دامەزراو", "مثبّت", "نصب‌شده"},
+        {"ltr", "چەپ بۆ ڕاست", "من اليسار إلى اليمين", "چپ به راست"},
+        {"manual", "دەستی", "يدوي", "دستی"},
+        {"posted", "تۆمارکراو", "مُرحّل", "ثبت‌شده"},
+        {"production", "ئامادەی کارکردن", "جاهز للإنتاج", "آماده تولید"},
+        {"rtl", "ڕاست بۆ چەپ", "من اليمين إلى اليسار", "راست به چپ"},
+    };
+    const QString key = word.trimmed().toLower();
+    for (const Form &form : forms) {
+        if (key == QLatin1String(form.stored))
+            return pick(form.ku, form.ar, form.fa, form.stored);
+    }
+    // The seeded compliance adapters are named "<country> — accountant-reviewed export".
+    static const QString reviewed = QString::fromUtf8(" — accountant-reviewed export");
+    if (word.endsWith(reviewed)) {
+        const QString country = word.left(word.size() - reviewed.size());
+        for (const QVariantMap &row : m_countries) {
+            if (row.value(QStringLiteral("name_en")).toString() == country) {
+                const QString name = GlobalizationService::localizedCountryName(row, m_state.language());
+                return (name.trimmed().isEmpty() ? country : name)
+                     + pick(" — هەناردەی پێداچووەوە لەلایەن ژمێریار", " — تصدير يراجعه المحاسب",
+                            " — خروجی بازبینی‌شده توسط حسابدار", " — accountant-reviewed export");
+            }
+        }
+    }
+    return word;
+}
+
 QString GlobalizationControlCenterScreen::actor() const
 {
     const QString email = m_state.ownerEmail.trimmed();
@@ -512,7 +556,7 @@ QWidget *GlobalizationControlCenterScreen::overviewTab()
     rows->addWidget(dataRow(pick("ناوچەی باج", "الولاية الضريبية", "حوزه مالیاتی", "Tax jurisdiction"),
                             p.taxJurisdictionCode));
     rows->addWidget(dataRow(pick("وەسڵی ئەلیکترۆنی", "الفاتورة الإلكترونية", "صورتحساب الکترونیکی", "E-invoice"),
-                            p.complianceAdapterCode + QStringLiteral(" • ") + p.eInvoiceMode));
+                            p.complianceAdapterCode + QStringLiteral(" • ") + storedWord(p.eInvoiceMode)));
 
     return scrollBody(
         {hero, grid,

@@ -59,6 +59,9 @@ public:
 
 private:
     QString pick(const char *ku, const char *ar, const char *fa, const char *en) const;
+    // A word the centre's records store (a status, a direction, a rate source, an integration mode,
+    // the seeded adapter name) in a right-to-left page's language; as stored otherwise.
+    QString storedWord(const QString &word) const;
     QString actor() const;
     GlobalizationService &service() const;
     void rebuild();

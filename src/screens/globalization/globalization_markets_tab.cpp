@@ -68,7 +68,7 @@ QWidget *labelledField(const QString &label, QWidget *field)
 QWidget *GlobalizationControlCenterScreen::marketsTab()
 {
     QList<QWidget *> children;
-    children << headingRow(pick("Country Pack ـەکان", "حزم الدول", "بسته‌های کشور", "Country packs"),
+    children << headingRow(pick("پاکێجەکانی وڵات", "حزم الدول", "بسته‌های کشور", "Country packs"),
                            pick("\u206822\u2069 وڵاتی عەرەبی • ئێران • بازاڕە ئینگلیزییەکان • پڕۆفایلی نێودەوڵەتی",
                                 "\u206822\u2069 دولة عربية • إيران • الأسواق الإنجليزية • الملف الدولي",
                                 "\u206822\u2069 کشور عربی • ایران • بازارهای انگلیسی • پروفایل بین‌المللی",
@@ -152,7 +152,7 @@ void GlobalizationControlCenterScreen::activateCountry(const QVariantMap &pack)
     auto *column = new QVBoxLayout(content);
     if (postings)
         column->addWidget(notice(0xe897, ZeltoColors::orange,
-                                 pick("Base currency قوفڵە", "العملة الأساسية مقفلة", "ارز پایه قفل است",
+                                 pick("دراوی بنەڕەت قوفڵە", "العملة الأساسية مقفلة", "ارز پایه قفل است",
                                       "Base currency locked"),
                                  pick("تۆماری دارایی هەیە. وڵات و دراوەکانی نیشاندان دەگۆڕێن، بەڵام بنەڕەتی دەفتەر "
                                       "ناگۆڕێت.",
@@ -322,7 +322,7 @@ void GlobalizationControlCenterScreen::addCustomCountry()
         column->addWidget(box);
 
     if (!runDialog(dialog, "globalCustomCountryDialog",
-                   pick("Country Pack ـی تایبەت", "حزمة دولة مخصصة", "بسته کشور سفارشی", "Custom country pack"), content,
+                   pick("پاکێجی وڵاتی تایبەت", "حزمة دولة مخصصة", "بسته کشور سفارشی", "Custom country pack"), content,
                    pick("پاشەکەوت", "حفظ", "ذخیره", "Save")))
         return;
     GlobalizationService::CountryPack input;
@@ -341,7 +341,7 @@ void GlobalizationControlCenterScreen::addCustomCountry()
         return;
     load();
     if (self)
-        message(pick("Country Pack زیاد کرا.", "تمت إضافة حزمة الدولة.", "بسته کشور افزوده شد.", "Country pack added."));
+        message(pick("پاکێجی وڵات زیاد کرا.", "تمت إضافة حزمة الدولة.", "بسته کشور افزوده شد.", "Country pack added."));
 }
 
 // ---- compliance ----
@@ -370,7 +370,7 @@ QWidget *GlobalizationControlCenterScreen::complianceTab()
 {
     QList<QWidget *> children;
     children << notice(icons::glyph::shield, ZeltoColors::blue,
-                       pick("Compliance Adapter Boundary", "حدود موصل الامتثال", "مرز اتصال انطباق",
+                       pick("سنووری بەستەری پابەندبوون", "حدود موصل الامتثال", "مرز اتصال انطباق",
                             "Compliance-adapter boundary"),
                        pick("کلیلی API، بڕوانامە و کلیلی تایبەت هەرگیز لە بنکەدراوە یان باکئەپدا هەڵناگیرێن. تەنها "
                             "ئاماژەیەکی ناسنامە دەمێنێتەوە، و شێوازی API پڕۆفایلێکی پشتڕاستکراوی پێویستە.",
@@ -383,20 +383,20 @@ QWidget *GlobalizationControlCenterScreen::complianceTab()
                        "complianceBoundary");
     const bool checked = m_auditChainValid.has_value();
     auto *verify = button(checked && *m_auditChainValid ? icons::glyph::verified : icons::glyph::shield,
-                          pick("پشکنینی Audit", "تحقق من التدقيق", "بررسی حسابرسی", "Verify audit"), "globalVerifyAudit",
+                          pick("پشکنینی وردبینی", "تحقق من التدقيق", "بررسی حسابرسی", "Verify audit"), "globalVerifyAudit",
                           [this] { verifyAudit(); });
-    children << headingRow(pick("Compliance Adapters", "موصلات الامتثال", "اتصال‌های انطباق", "Compliance adapters"),
+    children << headingRow(pick("بەستەرەکانی پابەندبوون", "موصلات الامتثال", "اتصال‌های انطباق", "Compliance adapters"),
                            QString(), verify);
     if (checked) {
         children << (*m_auditChainValid
                          ? notice(icons::glyph::verified, ZeltoColors::green,
-                                  pick("Audit chain دروستە", "سلسلة التدقيق سليمة", "زنجیره حسابرسی معتبر است",
+                                  pick("زنجیرەی وردبینی دروستە", "سلسلة التدقيق سليمة", "زنجیره حسابرسی معتبر است",
                                        "Audit chain valid"),
-                                  pick("هەموو hash ـێکی ڕووداو بەستراوەتەوە.", "كل بصمات الأحداث مترابطة.",
+                                  pick("هەموو هاشێکی ڕووداوەکان بەیەکەوە بەستراون.", "كل بصمات الأحداث مترابطة.",
                                        "همه هش‌های رویداد پیوسته‌اند.", "Every event hash is linked."),
                                   "auditVerdict")
                          : notice(icons::glyph::warning, ZeltoColors::error,
-                                  pick("Audit chain هەڵەیە", "سلسلة التدقيق غير سليمة", "زنجیره حسابرسی نامعتبر است",
+                                  pick("زنجیرەی وردبینی هەڵەیە", "سلسلة التدقيق غير سليمة", "زنجیره حسابرسی نامعتبر است",
                                        "Audit chain invalid"),
                                   pick("داتاکان پێویستیان بە پشکنینی زیاتر هەیە.", "تحتاج البيانات إلى مراجعة إضافية.",
                                        "داده‌ها به بررسی بیشتر نیاز دارند.", "The data requires further review."),
@@ -421,14 +421,14 @@ QWidget *GlobalizationControlCenterScreen::complianceTab()
         title->setFont(font);
         column->addWidget(title);
         auto *line = new QLabel(isolated(QStringList{text(adapter, "document_standard"),
-                                                     text(adapter, "validation_profile"), text(adapter, "display_name")}
+                                                     text(adapter, "validation_profile"), storedWord(text(adapter, "display_name"))}
                                              .join(QStringLiteral(" • "))),
                                 frame);
         line->setWordWrap(true);
         column->addWidget(line);
         row->addLayout(column, 1);
         const QString status = text(adapter, "certification_status");
-        row->addWidget(statusBadge(status.toUpper(), status == QLatin1String("certified") ? ZeltoColors::green
+        row->addWidget(statusBadge(storedWord(status).toUpper(), status == QLatin1String("certified") ? ZeltoColors::green
                                                                                           : ZeltoColors::orange));
         auto *configure = new QToolButton(frame);
         configure->setObjectName(QStringLiteral("adapterConfigure"));
@@ -448,7 +448,7 @@ QWidget *GlobalizationControlCenterScreen::complianceTab()
                             pick("هەرگیز / ساڵانە / مانگانە", "أبداً / سنوياً / شهرياً", "هرگز / سالانه / ماهانه",
                                  "Never / Yearly / Monthly")));
     rows->addWidget(dataRow(pick("کاغەز", "الورق", "کاغذ", "Paper"), QStringLiteral("A4 • LETTER • THERMAL80")));
-    children << sectionBox(pick("Document Profiles", "ملفات المستندات", "پروفایل‌های سند", "Document profiles"), profiles);
+    children << sectionBox(pick("پرۆفایلەکانی بەڵگەنامە", "ملفات المستندات", "پروفایل‌های سند", "Document profiles"), profiles);
     return scrollBody(children);
 }
 
@@ -542,6 +542,6 @@ void GlobalizationControlCenterScreen::configureAdapter(const QVariantMap &adapt
         return;
     load();
     if (self)
-        message(pick("Compliance adapter پشکنرا و پاشەکەوت کرا.", "تم التحقق من موصل الامتثال وحفظه.",
+        message(pick("بەستەری پابەندبوون پشکنرا و پاشەکەوت کرا.", "تم التحقق من موصل الامتثال وحفظه.",
                      "اتصال انطباق بررسی و ذخیره شد.", "Compliance adapter validated and saved."));
 }

@@ -66,8 +66,9 @@ QWidget *GlobalizationControlCenterScreen::moneyTab()
     rows->addWidget(dataRow(pick("دراوەکانی مامەڵە", "عملات المعاملات", "ارزهای معامله", "Transaction currencies"),
                             p.allowedCurrencies.join(QStringLiteral(" • "))));
     rows->addWidget(dataRow(pick("شێوازی نرخ", "اصطلاح السعر", "قرارداد نرخ", "Rate convention"),
-                            QStringLiteral("1 quote = rate × base")));
-    children << sectionBox(pick("Multi-Currency Ledger", "دفتر متعدد العملات", "دفتر چندارزی", "Multi-currency ledger"),
+                            pick("1 دراوی نرخ = نرخ × دراوی بنەڕەت", "1 عملة التسعير = السعر × العملة الأساسية",
+                                 "1 ارز مظنه = نرخ × ارز پایه", "1 quote = rate × base")));
+    children << sectionBox(pick("دەفتەری فرە دراو", "دفتر متعدد العملات", "دفتر چندارزی", "Multi-currency ledger"),
                            ledger);
 
     children << headingRow(pick("نرخە مێژووییەکان", "أسعار الصرف التاريخية", "نرخ‌های تاریخی ارز",
@@ -93,7 +94,7 @@ QWidget *GlobalizationControlCenterScreen::moneyTab()
         font.setBold(true);
         title->setFont(font);
         column->addWidget(title);
-        auto *subtitle = new QLabel(isolated(text(rate, "effective_at") + QStringLiteral(" • ") + text(rate, "source")
+        auto *subtitle = new QLabel(isolated(text(rate, "effective_at") + QStringLiteral(" • ") + storedWord(text(rate, "source"))
                                              + QStringLiteral(" • ") + text(rate, "note")),
                                     frame);
         subtitle->setObjectName(QStringLiteral("rateSubtitle"));
@@ -107,8 +108,8 @@ QWidget *GlobalizationControlCenterScreen::moneyTab()
         children << frame;
     }
 
-    children << headingRow(pick("FX Revaluation", "إعادة تقييم العملات", "تسعیر مجدد ارز", "FX revaluation"), QString(),
-                           button(0xe8f4, pick("Preview", "معاينة", "پیش‌نمایش", "Preview"), "globalPreview",
+    children << headingRow(pick("هەڵسەنگاندنەوەی نرخی دراو", "إعادة تقييم العملات", "تسعیر مجدد ارز", "FX revaluation"), QString(),
+                           button(0xe8f4, pick("پێشبینین", "معاينة", "پیش‌نمایش", "Preview"), "globalPreview",
                                   [this] { createRevaluation(); }));
     children << notice(0xe88e, ZeltoColors::blue,
                        pick("قازانج و زیانی نەبەستراوی دراو", "فروق العملة غير المحققة", "سود و زیان تحقق‌نیافته ارز",
@@ -145,12 +146,12 @@ QWidget *GlobalizationControlCenterScreen::moneyTab()
         subtitle->setObjectName(QStringLiteral("runSubtitle"));
         column->addWidget(subtitle);
         row->addLayout(column, 1);
-        row->addWidget(statusBadge(status.toUpper(), posted ? ZeltoColors::green : ZeltoColors::orange));
+        row->addWidget(statusBadge(storedWord(status).toUpper(), posted ? ZeltoColors::green : ZeltoColors::orange));
         if (status == QLatin1String("draft")) {
             auto *post = new QToolButton(frame);
             post->setObjectName(QStringLiteral("runPost"));
             icons::setButtonIcon(post, 0xe86c, ZeltoColors::accent, 20);
-            post->setToolTip(pick("Posting", "ترحيل", "ثبت", "Post"));
+            post->setToolTip(pick("تۆمارکردن لە دەفتەر", "ترحيل", "ثبت", "Post"));
             const qint64 id = run.value(QStringLiteral("id")).toLongLong();
             connect(post, &QToolButton::clicked, this, [this, id] { postRevaluation(id); });
             row->addWidget(post);
@@ -248,7 +249,7 @@ void GlobalizationControlCenterScreen::createRevaluation()
         return;
     load();
     if (self)
-        message(pick("Preview دروست کرا", "تم إنشاء المعاينة", "پیش‌نمایش ساخته شد", "Preview created")
+        message(pick("پێشبینین دروست کرا", "تم إنشاء المعاينة", "پیش‌نمایش ساخته شد", "Preview created")
                 + QStringLiteral(" • #") + QString::number(runId));
 }
 
@@ -257,9 +258,9 @@ void GlobalizationControlCenterScreen::postRevaluation(qint64 runId)
     QPointer<GlobalizationControlCenterScreen> self(this);
     common::ConfirmOptions options;
     options.cancelText = pick("نەخێر", "إلغاء", "انصراف", "Cancel");
-    options.confirmText = pick("بەڵێ، Posting بکە", "ترحيل", "ثبت", "Post");
+    options.confirmText = pick("بەڵێ، تۆماری بکە", "ترحيل", "ثبت", "Post");
     if (!common::confirmDialog(this,
-                               pick("Posting ـی FX Revaluation", "ترحيل إعادة تقييم العملات", "ثبت تسعیر مجدد ارز",
+                               pick("تۆمارکردنی هەڵسەنگاندنەوەی نرخی دراو", "ترحيل إعادة تقييم العملات", "ثبت تسعیر مجدد ارز",
                                     "Post FX revaluation"),
                                pick("ڕۆژنامەیەکی هاوسەنگ دروست دەکرێت و ئەم کارە قوفڵ دەکرێت.",
                                     "سيُنشأ قيد متوازن وتُقفل العملية.", "یک سند متوازن ساخته و این اجرا قفل می‌شود.",
@@ -275,7 +276,7 @@ void GlobalizationControlCenterScreen::postRevaluation(qint64 runId)
         return;
     load();
     if (self)
-        message(pick("Revaluation بە سەرکەوتوویی Posting کرا.", "تم ترحيل إعادة التقييم بنجاح.",
+        message(pick("هەڵسەنگاندنەوەکە بە سەرکەوتوویی تۆمار کرا.", "تم ترحيل إعادة التقييم بنجاح.",
                      "تسعیر مجدد با موفقیت ثبت شد.", "Revaluation posted successfully."));
 }
 
@@ -285,7 +286,7 @@ QWidget *GlobalizationControlCenterScreen::languagesTab()
 {
     QList<QWidget *> children;
     children << notice(icons::glyph::translate, ZeltoColors::purple,
-                       pick("Language Pack Architecture", "بنية حزم اللغات", "معماری بسته‌های زبان",
+                       pick("پێکهاتەی پاکێجەکانی زمان", "بنية حزم اللغات", "معماری بسته‌های زبان",
                             "Language-pack architecture"),
                        pick("زمانێکی نوێ وەک پەکەجێکی JSON دادەنرێت بەبێ گۆڕینی لۆژیکی کار، بنکەدراوە یان شاشەکان. "
                             "دەقی نەبوو دەگەڕێتەوە سەر ئینگلیزی، هەرگیز ڕووکارێکی تێکەڵاو نابێت.",
@@ -308,7 +309,7 @@ QWidget *GlobalizationControlCenterScreen::languagesTab()
     auto *head = new QHBoxLayout;
     head->addWidget(codeBadge(QStringLiteral("TR"), ZeltoColors::accent));
     auto *titles = new QVBoxLayout;
-    auto *title = new QLabel(pick("زمانی تورکیی Production", "التركية للإنتاج", "ترکی آماده تولید", "Production Turkish"),
+    auto *title = new QLabel(pick("زمانی تورکیی ئامادەی کارکردن", "التركية للإنتاج", "ترکی آماده تولید", "Production Turkish"),
                              frame);
     QFont font = title->font();
     font.setBold(true);
@@ -322,7 +323,7 @@ QWidget *GlobalizationControlCenterScreen::languagesTab()
     titles->addWidget(caption);
     head->addLayout(titles, 1);
     const QString status = text(turkish, "status").isEmpty() ? QStringLiteral("incomplete") : text(turkish, "status");
-    auto *badge = statusBadge(status.toUpper(), turkish.value(QStringLiteral("is_enabled")).toInt() == 1
+    auto *badge = statusBadge(storedWord(status).toUpper(), turkish.value(QStringLiteral("is_enabled")).toInt() == 1
                                                     ? ZeltoColors::green
                                                     : ZeltoColors::orange);
     badge->setObjectName(QStringLiteral("globalBadge"));
@@ -349,12 +350,12 @@ QWidget *GlobalizationControlCenterScreen::languagesTab()
     buttons->addWidget(button(0xe14d, pick("کۆپی پەکەجی تورکی", "نسخ الحزمة التركية", "کپی بسته ترکی", "Copy Turkish pack"),
                               "globalCopyTurkish", [this] { copyTurkishTemplate(); }));
     buttons->addWidget(button(icons::glyph::download,
-                              pick("دانانی Language Pack", "تثبيت حزمة لغة", "نصب بسته زبان", "Install language pack"),
+                              pick("دانانی پاکێجی زمان", "تثبيت حزمة لغة", "نصب بسته زبان", "Install language pack"),
                               "globalInstallPack", [this] { installLanguagePack(); }, true));
     column->addLayout(buttons);
     children << frame;
 
-    children << headingRow(pick("Language Pack ـەکان", "حزم اللغات", "بسته‌های زبان", "Language packs"), QString(), nullptr);
+    children << headingRow(pick("پاکێجەکانی زمان", "حزم اللغات", "بسته‌های زبان", "Language packs"), QString(), nullptr);
     for (const QVariantMap &row : m_languagePacks) {
         const QString code = text(row, "code");
         const bool current = m_profile && code == m_profile->uiLanguage;
@@ -369,13 +370,13 @@ QWidget *GlobalizationControlCenterScreen::languagesTab()
         bold.setBold(true);
         name->setFont(bold);
         texts->addWidget(name);
-        auto *details = new QLabel(isolated(text(row, "locale_tag") + QStringLiteral(" • ") + text(row, "direction")
+        auto *details = new QLabel(isolated(text(row, "locale_tag") + QStringLiteral(" • ") + storedWord(text(row, "direction"))
                                             + QStringLiteral(" • v") + text(row, "version")),
                                    packCard);
         details->setObjectName(QStringLiteral("packDetails"));
         texts->addWidget(details);
         line->addLayout(texts, 1);
-        line->addWidget(statusBadge(text(row, "status").toUpper(), row.value(QStringLiteral("is_enabled")).toInt() == 1
+        line->addWidget(statusBadge(storedWord(text(row, "status")).toUpper(), row.value(QStringLiteral("is_enabled")).toInt() == 1
                                                                       ? ZeltoColors::green
                                                                       : ZeltoColors::orange));
         children << packCard;
@@ -410,7 +411,7 @@ void GlobalizationControlCenterScreen::installLanguagePack()
         field->setMinimumWidth(620);
         column->addWidget(field);
         if (!runDialog(dialog, "globalPackDialog",
-                       pick("Language Pack JSON", "JSON حزمة اللغة", "JSON بسته زبان", "Language pack JSON"), content,
+                       pick("JSON ـی پاکێجی زمان", "JSON حزمة اللغة", "JSON بسته زبان", "Language pack JSON"), content,
                        pick("پشکنین و دانان", "تحقق وتثبيت", "بررسی و نصب", "Validate & install"), 660))
             return std::nullopt;
         return field->toPlainText();

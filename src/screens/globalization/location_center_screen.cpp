@@ -402,7 +402,7 @@ void LocationCenterScreen::build()
     m_copyCoordinates = action(0xe55c, t("کۆپی پانی و درێژی", "نسخ الإحداثيات", "کپی مختصات", "Copy coordinates",
                                          "Koordinatları kopyala"),
                                "copyCoordinates");
-    m_maps = action(0xe55b, QStringLiteral("Google Maps"), "openMaps");
+    m_maps = action(0xe55b, t("نەخشەی گووگڵ", "خرائط جوجل", "نقشه گوگل", "Google Maps", "Google Haritalar"), "openMaps");
     m_directions = action(0xe52e, t("ڕێنمایی ڕێگا", "الاتجاهات", "مسیریابی", "Directions", "Yol tarifi"),
                           "openDirections");
     verifiedLayout->addWidget(buttons);
@@ -501,8 +501,8 @@ void LocationCenterScreen::build()
     editorLayout->addWidget(labelled(t("ناونیشانی تەواو", "العنوان الكامل", "نشانی کامل", "Full address", "Tam adres"),
                                      0xe0c8, m_address));
     auto *coordinates = new QHBoxLayout;
-    coordinates->addWidget(labelled(QStringLiteral("Latitude"), 0xe55c, m_latitude));
-    coordinates->addWidget(labelled(QStringLiteral("Longitude"), 0xe55c, m_longitude));
+    coordinates->addWidget(labelled(t("هێڵی پانی", "خط العرض", "عرض جغرافیایی", "Latitude", "Enlem"), 0xe55c, m_latitude));
+    coordinates->addWidget(labelled(t("هێڵی درێژی", "خط الطول", "طول جغرافیایی", "Longitude", "Boylam"), 0xe55c, m_longitude));
     editorLayout->addLayout(coordinates);
     auto *radiusRow = new QHBoxLayout;
     radiusRow->addWidget(labelled(t("نیوەتیرە (m)", "نصف القطر (m)", "شعاع (m)", "Radius (m)", "Yarıçap (m)"), 0xe1b7,
@@ -600,7 +600,11 @@ void LocationCenterScreen::refresh()
     m_lastUpdated->setVisible(!m_updatedAt.isEmpty());
     m_lastUpdated->setText(t("دوایین نوێکردنەوە", "آخر تحديث", "آخرین به‌روزرسانی", "Last updated", "Son güncelleme")
                            + QStringLiteral(": ") + isolated(m_updatedAt)
-                           + (m_updatedBy.isEmpty() ? QString() : QStringLiteral(" • ") + isolated(m_updatedBy)));
+                           + (m_updatedBy.isEmpty() ? QString()
+                                                     : QStringLiteral(" • ")
+                                                         + isolated(m_updatedBy == QLatin1String("Manager")
+                                                                        ? t("بەڕێوەبەر", "المدير", "مدیر", "Manager", "Yönetici")
+                                                                        : m_updatedBy)));
 
     const QString radius = m_radius->text().trimmed().isEmpty() ? QStringLiteral("0") : m_radius->text().trimmed();
     const QString detailTexts[] = {isolated(radius + QStringLiteral(" m")), dashIfBlank(m_delivery->text()),

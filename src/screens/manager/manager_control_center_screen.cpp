@@ -340,7 +340,7 @@ QWidget *ManagerControlCenterScreen::buildHeader()
     titles->addWidget(label(QStringLiteral("ZELTO • ")
                                 + t(QStringLiteral("ناوەندی کۆنترۆڵ"), QStringLiteral("مركز التحكم"), QStringLiteral("Control Center"), QStringLiteral("مرکز کنترل")),
                             1.35, true));
-    titles->addWidget(label(t(QStringLiteral("شوێنێکی تایبەت بۆ کۆنترۆڵی کارەکان، ڕاستکردنەوەی داتا و ئۆدیت/ئاسایش، پارێزراو بە PIN و transaction ـی atomic."),
+    titles->addWidget(label(t(QStringLiteral("شوێنێکی تایبەت بۆ کۆنترۆڵی کارەکان، ڕاستکردنەوەی داتا و ئۆدیت/ئاسایش، پارێزراو بە PIN و مامەڵەی یەکپارچە."),
                               QStringLiteral("مساحة مخصصة للتحكم التشغيلي وتصحيح البيانات والتدقيق/الأمان، محمية برمز PIN ومعاملات ذرية."),
                               QStringLiteral("A dedicated workspace for operational control, data correction and audit/security, protected by PIN and atomic transactions."),
                               QStringLiteral("فضایی ویژه برای کنترل عملیات، اصلاح داده و ممیزی/امنیت، محافظت‌شده با PIN و تراکنش‌های اتمی.")),
@@ -679,7 +679,7 @@ void ManagerControlCenterScreen::buildOperations(QVBoxLayout *column)
         body->addWidget(miniEmpty(m_state));
 
     column->addWidget(controlPanel(icons::glyph::inventory, kOrange, t(QStringLiteral("کۆگا • ڕێکخستنی بڕ"), QStringLiteral("المخزون • تسوية الكمية"), QStringLiteral("Inventory • Stock Adjustment"), QStringLiteral("انبار • تعدیل موجودی")),
-                                   t(QStringLiteral("زیاد/کەمکردنی کۆگا بە هۆکاری پێویست و Audit trail."), QStringLiteral("زيادة/إنقاص المخزون بسبب إلزامي وسجل تدقيق."),
+                                   t(QStringLiteral("زیاد/کەمکردنی کۆگا بە هۆکاری پێویست و تۆماری وردبینی."), QStringLiteral("زيادة/إنقاص المخزون بسبب إلزامي وسجل تدقيق."),
                                      QStringLiteral("Increase/decrease stock with required reason and audit trail."), QStringLiteral("افزایش/کاهش موجودی با دلیل الزامی و ردپای ممیزی.")),
                                    QStringLiteral("inventoryPanel"),
                                    [this] { _openModule(t(QStringLiteral("کۆگا"), QStringLiteral("المخزون"), QStringLiteral("Inventory"), QStringLiteral("انبار")), new ProductsScreen(m_state)); },

@@ -258,7 +258,7 @@ QWidget *ManagerDealsScreen::buildHeader()
     titles->addWidget(label(t(QStringLiteral("ناوەندی کۆنترۆڵی دارایی تایبەتی بەڕێوەبەر"), QStringLiteral("مركز التحكم بالمالية الخاصة للمدير"),
                               QStringLiteral("Manager Private Finance Control Center"), QStringLiteral("مرکز کنترل مالی خصوصی مدیر")),
                             1.2, true));
-    titles->addWidget(label(t(QStringLiteral("ڕێککەوتن، بەهای کار، وەرگرتن، پارەدان، قەرزی ماوە و Audit trail لە یەک شوێندا."),
+    titles->addWidget(label(t(QStringLiteral("ڕێککەوتن، بەهای کار، وەرگرتن، پارەدان، قەرزی ماوە و تۆماری وردبینی لە یەک شوێندا."),
                               QStringLiteral("الاتفاقات وقيمة العمل والمقبوضات والمدفوعات والأرصدة المستحقة وسجل التدقيق في مكان واحد."),
                               QStringLiteral("Agreements, work value, receipts, payouts, outstanding balances and audit trail in one workspace."),
                               QStringLiteral("توافق‌ها، ارزش کار، دریافت‌ها، پرداخت‌ها، مانده‌ها و ردپای ممیزی در یک جا.")),
@@ -484,7 +484,7 @@ void ManagerDealsScreen::rebuild()
                         1.3, true);
     title->setObjectName(QStringLiteral("dealsTitle"));
     titles->addWidget(title);
-    titles->addWidget(label(QStringLiteral("Manager-only financial workspace"), 0.85, false, ink(kGrey)));
+    titles->addWidget(label(t(QStringLiteral("شوێنی دارایی تەنها بۆ بەڕێوەبەر"), QStringLiteral("مساحة مالية للمدير فقط"), QStringLiteral("Manager-only financial workspace"), QStringLiteral("فضای مالی ویژه مدیر")), 0.85, false, ink(kGrey)));
     bar->addLayout(titles, 1);
     Text *count = label(QString::number(m_deals.size()) + QLatin1Char(' ')
                             + t(QStringLiteral("پڕۆژە"), QStringLiteral("صفقات"), QStringLiteral("Deals"), QStringLiteral("معامله")),
@@ -655,7 +655,7 @@ public:
 
         body()->addWidget(sectionCaption(icons::glyph::dashboard,
                                          t(QStringLiteral("کردارە خێراکان"), QStringLiteral("إجراءات سريعة"), QStringLiteral("Quick actions"), QStringLiteral("اقدامات سریع")),
-                                         t(QStringLiteral("هەر جووڵەیەک بە Reference و Audit trail تۆمار دەکرێت."), QStringLiteral("تُحفظ كل حركة بمرجع وسجل تدقيق."),
+                                         t(QStringLiteral("هەر جووڵەیەک بە ژمارەی سەرچاوە و تۆماری وردبینی تۆمار دەکرێت."), QStringLiteral("تُحفظ كل حركة بمرجع وسجل تدقيق."),
                                            QStringLiteral("Every movement is stored with a reference and audit trail."), QStringLiteral("هر حرکت با مرجع و ردپای ممیزی ذخیره می‌شود."))));
         auto *actions = new QGridLayout;
         const auto action = [&](const QString &name, const QString &text, const QColor &color, bool primary, char16_t glyph,

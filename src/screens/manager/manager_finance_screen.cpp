@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "core/errors.h"
 #include "core/format/format.h"
+#include "core/i18n/fixed_names.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/format/global_money_runtime.h"
 #include "core/theme/zelto_theme.h"
@@ -194,7 +195,7 @@ void ManagerFinanceScreen::rebuild()
     heading->addWidget(sectionCaption(kAdmin,
                                       t(QStringLiteral("قاسە و دارایی تایبەتی بەڕێوەبەر"), QStringLiteral("خزينة المدير وأمواله الخاصة"),
                                         QStringLiteral("Manager private vault and finance"), QStringLiteral("صندوق و دارایی خصوصی مدیر")),
-                                      t(QStringLiteral("داتای سەربەخۆ • قاسەی تایبەت • پڕۆژە و عقد • خەرجی • Audit trail • تەنها Loan/Repayment بە قاسەی کاروبارەوە"),
+                                      t(QStringLiteral("داتای سەربەخۆ • قاسەی تایبەت • پڕۆژە و عقد • خەرجی • تۆماری وردبینی • تەنها قەرز/دانەوە بە قاسەی کاروبارەوە"),
                                         QStringLiteral("بيانات مستقلة • خزينة خاصة • مشاريع وعقود • مصروفات • سجل تدقيق • قرض/سداد فقط مع خزينة العمل"),
                                         QStringLiteral("Independent data • private cashbox • projects and contracts • expenses • audit trail • only loan/repayment with the business cashbox"),
                                         QStringLiteral("داده مستقل • صندوق خصوصی • پروژه و قرارداد • هزینه • ردپای ممیزی • فقط وام/بازپرداخت با صندوق کسب‌وکار"))),
@@ -216,7 +217,7 @@ void ManagerFinanceScreen::rebuild()
     auto *bannerRow = new QHBoxLayout(banner);
     bannerRow->addWidget(icons::label(kShield, kBlue, 26));
     auto *bannerTexts = new QVBoxLayout;
-    bannerTexts->addWidget(label(QStringLiteral("MANAGER DATA FIREWALL"), 0.95, true, ink(kBlue)));
+    bannerTexts->addWidget(label(t(QStringLiteral("دیواری پاراستنی داتای بەڕێوەبەر"), QStringLiteral("جدار حماية بيانات المدير"), QStringLiteral("MANAGER DATA FIREWALL"), QStringLiteral("دیوار حفاظتی داده‌های مدیر")), 0.95, true, ink(kBlue)));
     bannerTexts->addWidget(label(t(QStringLiteral("فرۆشتن، کڕین، کڕیار، فرۆشیار، خەرجی و ڕاپۆرتی کاروبار لەم بەشەدا بەکارناهێنرێن. تەنها قەرز و دانەوەی قەرز بە سندی هاوبەش پەیوەندی بە قاسەی کاروبارەوە هەیە."),
                                    QStringLiteral("لا تُستخدم في هذا القسم مبيعات العمل ومشترياته وعملاؤه ومورّدوه ومصروفاته وتقاريره. القرض وسداده بسند مشترك فقط يرتبطان بخزينة العمل."),
                                    QStringLiteral("Business sales, purchases, customers, suppliers, expenses and reports are not used here. Only loans and their repayments, with a shared voucher, touch the business cashbox."),
@@ -237,7 +238,7 @@ void ManagerFinanceScreen::rebuild()
     dealsTexts->addWidget(label(t(QStringLiteral("حسابی کار و پڕۆژە تایبەتەکان"), QStringLiteral("حساب الأعمال والمشاريع الخاصة"),
                                   QStringLiteral("Work account and private projects"), QStringLiteral("حساب کار و پروژه‌های خصوصی")),
                                 1.0, true));
-    dealsTexts->addWidget(label(t(QStringLiteral("طرف حساب • ڕێککەوتن • بەهای کار • وەرگرتن • پارەدان • قەرزی ماوە • Audit trail"),
+    dealsTexts->addWidget(label(t(QStringLiteral("طرف حساب • ڕێککەوتن • بەهای کار • وەرگرتن • پارەدان • قەرزی ماوە • تۆماری وردبینی"),
                                   QStringLiteral("الطرف المقابل • الاتفاق • قيمة العمل • المقبوضات • المدفوعات • الدين المتبقي • سجل التدقيق"),
                                   QStringLiteral("Counterparty • agreement • work value • receipts • payments • remaining debt • audit trail"),
                                   QStringLiteral("طرف حساب • توافق • ارزش کار • دریافت • پرداخت • بدهی باقی‌مانده • ردپای ممیزی")),
@@ -284,7 +285,7 @@ void ManagerFinanceScreen::rebuild()
     QFrame *fundCard = card(kGreen, QStringLiteral("vaultFund"));
     auto *fundLayout = w >= 560 ? static_cast<QBoxLayout *>(new QHBoxLayout(fundCard)) : new QVBoxLayout(fundCard);
     auto *fundTexts = new QVBoxLayout;
-    fundTexts->addWidget(label(QStringLiteral("قاسەی بەڕێوەبەر / Manager Cashbox"), 0.9, true));
+    fundTexts->addWidget(label(t(QStringLiteral("قاسەی بەڕێوەبەر"), QStringLiteral("صندوق المدير"), QStringLiteral("Manager Cashbox"), QStringLiteral("صندوق مدیر")), 0.9, true));
     Text *fundName = label(fund ? fund->name
                                 : t(QStringLiteral("صندوق بەردەست نییە"), QStringLiteral("لا يوجد صندوق"),
                                     QStringLiteral("No fund available"), QStringLiteral("صندوقی موجود نیست")),
@@ -314,7 +315,7 @@ void ManagerFinanceScreen::rebuild()
     transferTexts->addWidget(label(t(QStringLiteral("گواستنەوەی پارە لە نێوان صندوقەکان"), QStringLiteral("تحويل الأموال بين الصناديق"),
                                      QStringLiteral("Moving money between funds"), QStringLiteral("انتقال پول بین صندوق‌ها")),
                                    1.0, true));
-    transferTexts->addWidget(label(t(QStringLiteral("ناردن و وەرگرتن لە صندوقێکی بەڕێوەبەر بۆ صندوقێکی تر؛ بە دوو تۆماری هاوتا و Audit trail ـی تەواو."),
+    transferTexts->addWidget(label(t(QStringLiteral("ناردن و وەرگرتن لە صندوقێکی بەڕێوەبەر بۆ صندوقێکی تر؛ بە دوو تۆماری هاوتا و تۆماری وردبینیی تەواو."),
                                      QStringLiteral("إرسال واستلام من صندوق للمدير إلى آخر؛ بقيدين متقابلين وسجل تدقيق كامل."),
                                      QStringLiteral("Send and receive from one manager fund to another, with two matching records and a full audit trail."),
                                      QStringLiteral("ارسال و دریافت از یک صندوق مدیر به صندوق دیگر؛ با دو سند متناظر و ردپای کامل ممیزی.")),
@@ -397,7 +398,7 @@ void ManagerFinanceScreen::fillMovements()
         title->setObjectName(QStringLiteral("movementTitle"));
         title->setElided(true);
         texts->addWidget(title);
-        Text *detail = label(_managerWalletName(m.managerWalletId) + QStringLiteral(" • ") + m.category + QStringLiteral(" • ")
+        Text *detail = label(_managerWalletName(m.managerWalletId) + QStringLiteral(" • ") + ZeltoFixedNames::shown(m.category) + QStringLiteral(" • ")
                                  + format::dateTimeText(m.date) + QStringLiteral(" • ") + m.reference,
                              0.8, false, ink(kGrey));
         detail->setObjectName(QStringLiteral("movementDetail"));

@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/format/bidi.h"
 #include "core/format/format.h"
 #include "core/i18n/fixed_names.h"
 #include "core/i18n/zelto_i18n.h"
@@ -722,8 +723,8 @@ void SaleScreen::showReceipt(const SaleScreenState::Snapshot &sale, const QStrin
     receipt.customerText = sale.customer ? sale.customer->name
                                          : pick(QStringLiteral("کڕیاری کاش"), QStringLiteral("عميل نقدي"), QStringLiteral("مشتری نقدی"),
                                                 QStringLiteral("Cash Customer"));
-    receipt.paymentMethod = sale.paymentMethod;
-    receipt.walletText = sale.paid > 0 ? sale.walletName
+    receipt.paymentMethod = ZeltoFixedNames::shown(sale.paymentMethod);
+    receipt.walletText = sale.paid > 0 ? format::isolateNumbers(ZeltoFixedNames::shown(sale.walletName))
                                        : pick(QStringLiteral("پارەی وەرنەگیراوە"), QStringLiteral("لم تُستلم دفعة"),
                                               QStringLiteral("وجهی دریافت نشده است"), QStringLiteral("No payment collected"));
     receipt.total = sale.total / (sale.exchangeRate > 0 ? sale.exchangeRate : 1);

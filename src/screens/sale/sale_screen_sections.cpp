@@ -573,7 +573,10 @@ void SaleScreen::drawCart()
         auto *decrease = qtyButton(glyph::remove, false, QStringLiteral("decrease_%1").arg(i));
         connect(decrease, &QPushButton::clicked, this, [this, i] { changeQty(i, -1); });
         qtyRow->addWidget(decrease);
-        auto *qtyChip = new QPushButton(format::money(line.qty) + QLatin1Char(' ') + tr_(line.effectiveUnitLabel()) + QStringLiteral("  ✎"), frame);
+        auto *qtyChip = new QPushButton(format::isolateNumbers(format::money(line.qty) + QLatin1Char(' ')
+                                                               + tr_(line.effectiveUnitLabel()))
+                                            + QStringLiteral("  ✎"),
+                                        frame);
         qtyChip->setObjectName(QStringLiteral("qtyChip_%1").arg(i));
         qtyChip->setToolTip(tr_(QStringLiteral("کلیک بکە بۆ نووسینی ژمارەی دڵخواز")));
         connect(qtyChip, &QPushButton::clicked, this, [this, i] { _editItemQuantity(i); });
@@ -715,7 +718,8 @@ void SaleScreen::drawWalletPicker()
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     const QString title = received ? pick(QStringLiteral("والێتی وەرگرتنی پارە"), QStringLiteral("محفظة استلام الدفعة"),
-                                          QStringLiteral("کیف پول دریافت وجه"), QStringLiteral("Receiving Wallet"))
+                                          QStringLiteral("کیف پول دریافت وجه"), QStringLiteral("Receiving Wallet"),
+                                          QStringLiteral("Tahsilat cüzdanı"))
                                    : pick(QStringLiteral("والێت (کاتێک پارە وەردەگریت چالاک دەبێت)"), QStringLiteral("المحفظة (تُفعّل عند استلام دفعة)"),
                                           QStringLiteral("کیف پول (هنگام دریافت وجه فعال می\u200Cشود)"),
                                           QStringLiteral("Wallet (enabled when a payment is collected)"),
@@ -723,7 +727,8 @@ void SaleScreen::drawWalletPicker()
     const QString help = received ? pick(QStringLiteral("بڕی وەرگیراو بە ڕاستەوخۆ زیاد دەکرێت بۆ ئەم والێتە."),
                                          QStringLiteral("سيُضاف المبلغ المستلم مباشرةً إلى هذه المحفظة."),
                                          QStringLiteral("مبلغ دریافت\u200Cشده مستقیماً به این کیف پول افزوده می\u200Cشود."),
-                                         QStringLiteral("The collected amount will be credited directly to this wallet."))
+                                         QStringLiteral("The collected amount will be credited directly to this wallet."),
+                                         QStringLiteral("Alınan tutar doğrudan bu cüzdana eklenecek."))
                                   : pick(QStringLiteral("وەسڵەکە قەرزە؛ هیچ پارەیەک بۆ والێت زیاد ناکرێت."),
                                          QStringLiteral("الفاتورة آجلة؛ لن يُضاف أي مبلغ إلى المحفظة."),
                                          QStringLiteral("فاکتور نسیه است؛ هیچ مبلغی به کیف پول افزوده نمی\u200Cشود."),

@@ -154,6 +154,55 @@ QString TaxComplianceControlCenterScreen::l(const char *ku, const char *ar, cons
                            {}, m_state.language());
 }
 
+QString TaxComplianceControlCenterScreen::storedWord(const QString &word) const
+{
+    struct Form
+    {
+        const char *stored, *ku, *ar, *fa;
+    };
+    static const Form forms[] = {
+        {"approved", "پەسەندکراو", "معتمد", "تأییدشده"},
+        {"both", "هەردووک", "كلاهما", "هر دو"},
+        {"calculated", "هەژمارکراو", "محتسب", "محاسبه‌شده"},
+        {"cancelled", "هەڵوەشاوە", "ملغى", "لغوشده"},
+        {"captured", "تۆمارکراو", "مسجّل", "ثبت‌شده"},
+        {"created", "دروستکرا", "أُنشئ", "ایجاد شد"},
+        {"credit", "دائن", "دائن", "بستانکار"},
+        {"debit", "مەدین", "مدين", "بدهکار"},
+        {"draft", "ڕەشنووس", "مسودة", "پیش‌نویس"},
+        {"exported", "هەناردەکراو", "مُصدَّر", "صادرشده"},
+        {"export_only", "تەنها هەناردەکردن", "تصدير فقط", "فقط خروجی"},
+        {"filed", "پێشکەشکراو", "مُقدَّم", "ارسال‌شده"},
+        {"finalized", "کۆتاییپێهاتوو", "نهائي", "نهایی"},
+        {"generated", "دروستکراو", "مُنشأ", "تولیدشده"},
+        {"iraq — general commission for taxes", "عێراق — دەستەی گشتیی باج", "العراق — الهيئة العامة للضرائب",
+         "عراق — سازمان امور مالیاتی"},
+        {"invalid", "نادروست", "غير صالح", "نامعتبر"},
+        {"locked", "قوفڵکراو", "مقفل", "قفل‌شده"},
+        {"non-standard category; verify eligibility", "پۆلی نائاسایی؛ شایستەبوون بپشکنە",
+         "فئة غير قياسية؛ تحقق من الأهلية", "دسته غیراستاندارد؛ واجد شرایط بودن را بررسی کنید"},
+        {"non-standard category; verify local eligibility", "پۆلی نائاسایی؛ شایستەبوونی ناوخۆیی بپشکنە",
+         "فئة غير قياسية؛ تحقق من الأهلية المحلية", "دسته غیراستاندارد؛ واجد شرایط بودن محلی را بررسی کنید"},
+        {"pending", "چاوەڕوان", "قيد الانتظار", "در انتظار"},
+        {"purchase", "کڕین", "المشتريات", "خرید"},
+        {"sales", "فرۆشتن", "المبيعات", "فروش"},
+        {"system", "سیستەم", "النظام", "سیستم"},
+        {"updated", "نوێکرایەوە", "حُدِّث", "به‌روز شد"},
+        {"valid", "دروستە", "صالح", "معتبر"},
+        {"voided", "پووچەڵکراو", "ملغى", "باطل‌شده"},
+        {"warning", "ئاگاداری", "تحذير", "هشدار"},
+    };
+    const QString language = ZeltoI18n::normalizeLanguage(m_state.language());
+    if (language != QLatin1String("ku") && language != QLatin1String("ar") && language != QLatin1String("fa"))
+        return word;
+    const QString key = word.trimmed().toLower();
+    for (const Form &form : forms) {
+        if (key == QString::fromUtf8(form.stored))
+            return l(form.ku, form.ar, form.fa, form.stored);
+    }
+    return word;
+}
+
 QString TaxComplianceControlCenterScreen::para(const QString &text) const
 {
     if (!ZeltoI18n::isRtl(m_state.language()))
@@ -278,9 +327,9 @@ void TaxComplianceControlCenterScreen::rebuild()
     const auto tab = [this](QWidget *page, const QString &label) { m_tabs->addTab(page, QString(label).replace(QLatin1Char('&'), QStringLiteral("&&"))); };
     tab(overviewTab(), l("پوختە", "نظرة عامة", "نمای کلی", "Overview"));
     tab(profilesTab(), l("ڕێژە و پڕۆفایل", "النسب والملفات", "نرخ‌ها و پروفایل‌ها", "Rates & profiles"));
-    tab(documentsTab(), l("e‑Invoice", "الفواتير الإلكترونية", "صورتحساب‌های الکترونیکی", "E‑Invoices"));
-    tab(notesTab(), l("Credit/Debit", "إشعارات دائنة/مدينة", "اعلامیه‌های بستانکار/بدهکار", "Credit/Debit notes"));
-    tab(returnsAuditTab(), l("Return و Audit", "الإقرارات والتدقيق", "اظهارنامه‌ها و حسابرسی", "Returns & audit"));
+    tab(documentsTab(), l("وەسڵی ئەلیکترۆنی", "الفواتير الإلكترونية", "صورتحساب‌های الکترونیکی", "E‑Invoices"));
+    tab(notesTab(), l("ئاگادارنامەی دائن/مەدین", "إشعارات دائنة/مدينة", "اعلامیه‌های بستانکار/بدهکار", "Credit/Debit notes"));
+    tab(returnsAuditTab(), l("بەیاننامە و وردبینی", "الإقرارات والتدقيق", "اظهارنامه‌ها و حسابرسی", "Returns & audit"));
     m_root->addWidget(m_tabs, 1);
 }
 
@@ -311,7 +360,7 @@ QWidget *TaxComplianceControlCenterScreen::hero()
     const Row first = m_jurisdictions.isEmpty() ? Row() : m_jurisdictions.first();
     const QString name = first.isEmpty() ? l("عێراق", "العراق", "عراق", "Iraq") : first.value(QStringLiteral("name")).toString();
     const QString mode = first.isEmpty() ? QStringLiteral("export_only") : first.value(QStringLiteral("integration_mode")).toString();
-    auto *subtitle = new QLabel(name + QStringLiteral(" • ") + form_ui::isolated(mode) + QStringLiteral(" • ")
+    auto *subtitle = new QLabel(storedWord(name) + QStringLiteral(" • ") + form_ui::isolated(storedWord(mode)) + QStringLiteral(" • ")
                                     + form_ui::isolated(QStringLiteral("UBL 2.1")),
                                 band);
     subtitle->setObjectName(QStringLiteral("taxHeroSubtitle"));
@@ -332,13 +381,13 @@ QWidget *TaxComplianceControlCenterScreen::hero()
         line->addWidget(label);
         return frame;
     };
-    row->addWidget(chainValid ? heroBadge(0xe157, l("Audit سالمە", "سلسلة التدقيق سليمة", "زنجیره حسابرسی سالم است",
+    row->addWidget(chainValid ? heroBadge(0xe157, l("زنجیرەی وردبینی سالمە", "سلسلة التدقيق سليمة", "زنجیره حسابرسی سالم است",
                                                     "Audit chain valid"),
                                           ZeltoColors::green, "taxAuditBadge")
-                              : heroBadge(0xe16f, l("کێشەی Audit", "مشكلة في التدقيق", "مشکل حسابرسی", "Audit issue"),
+                              : heroBadge(0xe16f, l("کێشەی وردبینی", "مشكلة في التدقيق", "مشکل حسابرسی", "Audit issue"),
                                           ZeltoColors::error, "taxAuditBadge"),
                    0, Qt::AlignVCenter);
-    row->addWidget(heroBadge(0xe2c1, l("Export-only", "تصدير فقط", "فقط خروجی", "Export only"), ZeltoColors::accent,
+    row->addWidget(heroBadge(0xe2c1, l("تەنها هەناردەکردن", "تصدير فقط", "فقط خروجی", "Export only"), ZeltoColors::accent,
                              "taxExportBadge"),
                    0, Qt::AlignVCenter);
     auto *refresh = new QToolButton(band);
@@ -537,7 +586,7 @@ QWidget *TaxComplianceControlCenterScreen::trailingAmount(const QString &amountT
     font.setBold(true);
     value->setFont(font);
     column->addWidget(value, 0, Qt::AlignRight);
-    column->addWidget(chip(status, statusColor(status)), 0, Qt::AlignRight);
+    column->addWidget(chip(storedWord(status), statusColor(status)), 0, Qt::AlignRight);
     return box;
 }
 

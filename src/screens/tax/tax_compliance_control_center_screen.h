@@ -68,6 +68,9 @@ private:
     void failure(const std::exception &error);
     // Four-language text of the interface language.
     QString l(const char *ku, const char *ar, const char *fa, const char *en) const;
+    // A word the tax records store (a status, a direction, an audit action, a seeded note) in the
+    // page's language; other languages and unknown words show it as stored.
+    QString storedWord(const QString &word) const;
     QString money(const QVariant &value) const;
     // The text laid out as a paragraph of the interface language's direction.
     QString para(const QString &text) const;

@@ -29,7 +29,7 @@ QString textOf(const QVariantMap &row, const char *key)
 QWidget *TaxComplianceControlCenterScreen::documentsTab()
 {
     QList<QWidget *> children{sectionHeader(
-        l("Tax Snapshot و E‑Invoice", "اللقطات الضريبية والفواتير الإلكترونية", "تصویرهای مالیاتی و صورتحساب الکترونیکی",
+        l("وێنەی باج و وەسڵی ئەلیکترۆنی", "اللقطات الضريبية والفواتير الإلكترونية", "تصویرهای مالیاتی و صورتحساب الکترونیکی",
           "Tax snapshots & e-invoices"),
         l("پێش UBL/JSON کۆتایی پێبهێنە؛ پەیامی هەناردەکراو ناگۆڕدرێت.", "اعتمد قبل UBL/JSON؛ الحمولات المصدّرة غير قابلة للتغيير.",
           "پیش از UBL/JSON نهایی کنید؛ محتوای صادرشده تغییرناپذیر است.",
@@ -40,7 +40,7 @@ QWidget *TaxComplianceControlCenterScreen::documentsTab()
         children << empty(l("هیچ بەڵگەیەکی باج نییە", "لا توجد مستندات ضريبية", "سند مالیاتی وجود ندارد", "No fiscal documents"));
     for (const Row &row : m_documents)
         children << documentCard(row);
-    children << sectionHeader(l("E‑Invoice ـە دروستکراوەکان", "الفواتير الإلكترونية المنشأة", "صورتحساب‌های الکترونیکی ساخته‌شده",
+    children << sectionHeader(l("وەسڵە ئەلیکترۆنییە دروستکراوەکان", "الفواتير الإلكترونية المنشأة", "صورتحساب‌های الکترونیکی ساخته‌شده",
                                 "Generated e-invoices"),
                               l("QR ـی ZELTO و \u2068SHA-256\u2069 و هەموو قۆناغەکان تۆمار دەکرێن.",
                                 "رمز ZELTO QR وبصمة \u2068SHA-256\u2069 ودورة الحياة مسجلة بالكامل.",
@@ -59,7 +59,7 @@ QWidget *TaxComplianceControlCenterScreen::documentCard(const Row &row)
     const QString title = form_ui::isolated(textOf(row, "source_no") + QStringLiteral(" • r")
                                             + QString::number(id(row.value(QStringLiteral("revision")))));
     const QString subtitle = textOf(row, "party_name") + QStringLiteral(" • ") + form_ui::isolated(textOf(row, "issue_date"))
-                           + QLatin1Char('\n') + form_ui::isolated(validation) + QStringLiteral(" • Δ ")
+                           + QLatin1Char('\n') + form_ui::isolated(storedWord(validation)) + QStringLiteral(" • Δ ")
                            + amount(row.value(QStringLiteral("discrepancy")), currency);
 
     auto *details = new QWidget;
@@ -129,7 +129,7 @@ QWidget *TaxComplianceControlCenterScreen::eInvoiceCard(const Row &row)
     connect(exportButton, &QToolButton::clicked, this, [this, eInvoiceId] { saveEInvoice(eInvoiceId); });
     m_busyControls << exportButton;
     const QString title = form_ui::isolated(textOf(row, "source_no")) + QStringLiteral(" • ") + form_ui::isolated(textOf(row, "format"));
-    const QString subtitle = form_ui::isolated(textOf(row, "status")) + QStringLiteral(" • ")
+    const QString subtitle = form_ui::isolated(storedWord(textOf(row, "status"))) + QStringLiteral(" • ")
                            + form_ui::isolated(textOf(row, "document_uuid")) + QLatin1Char('\n')
                            + form_ui::isolated(QStringLiteral("SHA-256 ") + textOf(row, "payload_sha256"));
     QWidget *frame = card(0xef6b, statusColor(textOf(row, "status")), title, subtitle, exportButton);
@@ -242,7 +242,7 @@ void TaxComplianceControlCenterScreen::generateAndSave(const Row &row, const QSt
     const qint64 documentId = id(row.value(QStringLiteral("id")));
     qint64 generated = 0;
     run([&] { generated = id(m_service.generateEInvoice(documentId, actor(), format).value(QStringLiteral("id"))); },
-        l("E‑Invoice دروست کرا", "تم إنشاء الفاتورة الإلكترونية", "صورتحساب الکترونیکی ساخته شد", "E-invoice generated"));
+        l("وەسڵی ئەلیکترۆنی دروست کرا", "تم إنشاء الفاتورة الإلكترونية", "صورتحساب الکترونیکی ساخته شد", "E-invoice generated"));
     if (generated > 0)
         saveEInvoice(generated);
 }
@@ -266,5 +266,5 @@ void TaxComplianceControlCenterScreen::saveEInvoice(qint64 eInvoiceId)
     if (!completed)
         return;
     run([this, eInvoiceId] { m_service.markEInvoiceExported(eInvoiceId, actor()); },
-        l("E‑Invoice هەناردە کرا", "تم تصدير الفاتورة الإلكترونية", "صورتحساب الکترونیکی صادر شد", "E-invoice exported"));
+        l("وەسڵی ئەلیکترۆنی هەناردە کرا", "تم تصدير الفاتورة الإلكترونية", "صورتحساب الکترونیکی صادر شد", "E-invoice exported"));
 }

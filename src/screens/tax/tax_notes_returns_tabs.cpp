@@ -69,20 +69,20 @@ private:
 QWidget *TaxComplianceControlCenterScreen::notesTab()
 {
     QList<QWidget *> children{sectionHeader(
-        l("Credit/Debit Note ـی Fiscal", "الإشعارات الضريبية الدائنة/المدينة", "اعلامیه‌های مالیاتی بستانکار/بدهکار",
+        l("ئاگادارنامەی دائن/مەدینی باج", "الإشعارات الضريبية الدائنة/المدينة", "اعلامیه‌های مالیاتی بستانکار/بدهکار",
           "Fiscal credit/debit notes"),
-        l("هەر note ـێک بە tax snapshot ـی کۆتایی دەبەسترێتەوە و هۆکار پێویستە.",
+        l("هەر ئاگادارنامەیەک بە وێنەی کۆتایی باج دەبەسترێتەوە و هۆکار پێویستە.",
           "كل إشعار مرتبط بلقطة ضريبية نهائية ويتطلب سبباً.", "هر اعلامیه به یک تصویر مالیاتی نهایی وصل است و دلیل لازم دارد.",
           "Every note links to a finalized tax snapshot and requires a reason."),
-        {action(icons::glyph::add, l("Note ـی نوێ", "إشعار جديد", "اعلامیه جدید", "New note"), [this] { createNote(); }, "taxNewNote",
+        {action(icons::glyph::add, l("ئاگادارنامەی نوێ", "إشعار جديد", "اعلامیه جدید", "New note"), [this] { createNote(); }, "taxNewNote",
                 true)})};
     if (m_notes.isEmpty())
-        children << empty(l("هیچ Note ـێک نییە", "لا توجد إشعارات", "اعلامیه‌ای وجود ندارد", "No fiscal notes"));
+        children << empty(l("هیچ ئاگادارنامەیەک نییە", "لا توجد إشعارات", "اعلامیه‌ای وجود ندارد", "No fiscal notes"));
     for (const Row &note : m_notes) {
         const bool credit = textOf(note, "note_type") == QLatin1String("credit");
         const QString status = textOf(note, "status");
         QWidget *frame = card(credit ? 0xe0b5 : 0xe0b2, credit ? ZeltoColors::green : ZeltoColors::blue,
-                              form_ui::isolated(textOf(note, "note_no")) + QStringLiteral(" • ") + form_ui::isolated(textOf(note, "note_type")),
+                              form_ui::isolated(textOf(note, "note_no")) + QStringLiteral(" • ") + form_ui::isolated(storedWord(textOf(note, "note_type"))),
                               form_ui::isolated(textOf(note, "source_no")) + QStringLiteral(" • ") + textOf(note, "party_name")
                                   + QLatin1Char('\n') + form_ui::isolated(textOf(note, "reason_code")) + QStringLiteral(" • ")
                                   + textOf(note, "reason"),
@@ -105,15 +105,15 @@ void TaxComplianceControlCenterScreen::finalizeNote(const Row &row)
     options.cancelText = l("پاشگەزبوونەوە", "إلغاء", "انصراف", "Cancel");
     options.confirmText = l("کۆتایی پێبهێنە", "اعتماد", "نهایی کن", "Finalize");
     options.icon = 0xe897;
-    if (!common::confirmDialog(this, l("کۆتاییهێنانی Note", "اعتماد الإشعار", "نهایی کردن اعلامیه", "Finalize fiscal note"),
-                               l("دوای کۆتاییهێنان ئەم note ـە ناگۆڕدرێت: ", "بعد الاعتماد لا يمكن تغيير هذا الإشعار: ",
+    if (!common::confirmDialog(this, l("کۆتاییهێنانی ئاگادارنامە", "اعتماد الإشعار", "نهایی کردن اعلامیه", "Finalize fiscal note"),
+                               l("دوای کۆتاییهێنان ئەم ئاگادارنامەیە ناگۆڕدرێت: ", "بعد الاعتماد لا يمكن تغيير هذا الإشعار: ",
                                  "پس از نهایی شدن این اعلامیه تغییر نمی‌کند: ", "Once finalized this note cannot change: ")
                                    + form_ui::isolated(textOf(row, "note_no")),
                                options))
         return;
     const qint64 noteId = id(row.value(QStringLiteral("id")));
     run([this, noteId] { m_service.finalizeFiscalNote(noteId, actor()); },
-        l("Note کۆتایی کرا", "تم اعتماد الإشعار", "اعلامیه نهایی شد", "Fiscal note finalized"));
+        l("ئاگادارنامەکە کۆتایی کرا", "تم اعتماد الإشعار", "اعلامیه نهایی شد", "Fiscal note finalized"));
 }
 
 void TaxComplianceControlCenterScreen::createNote()
@@ -126,7 +126,7 @@ void TaxComplianceControlCenterScreen::createNote()
             candidates << document;
     }
     if (candidates.isEmpty()) {
-        message(l("سەرەتا tax document ـی فرۆشتن Finalize بکە.", "اعتمد مستنداً ضريبياً للبيع أولاً.",
+        message(l("سەرەتا بەڵگەنامەی باجی فرۆشتن کۆتایی پێبهێنە.", "اعتمد مستنداً ضريبياً للبيع أولاً.",
                   "ابتدا یک سند مالیاتی فروش را نهایی کنید.", "Finalize a sales tax document first."),
                 true);
         return;
@@ -142,8 +142,8 @@ void TaxComplianceControlCenterScreen::createNote()
                         id(document.value(QStringLiteral("id"))));
     auto *type = new QComboBox(content);
     type->setObjectName(QStringLiteral("noteType"));
-    type->addItem(l("Credit note", "إشعار دائن", "اعلامیه بستانکار", "Credit note"), QStringLiteral("credit"));
-    type->addItem(l("Debit note", "إشعار مدين", "اعلامیه بدهکار", "Debit note"), QStringLiteral("debit"));
+    type->addItem(l("ئاگادارنامەی دائن", "إشعار دائن", "اعلامیه بستانکار", "Credit note"), QStringLiteral("credit"));
+    type->addItem(l("ئاگادارنامەی مەدین", "إشعار مدين", "اعلامیه بدهکار", "Debit note"), QStringLiteral("debit"));
     auto *percentage = new QLineEdit(QStringLiteral("100"), content);
     percentage->setObjectName(QStringLiteral("notePercentage"));
     percentage->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -157,7 +157,7 @@ void TaxComplianceControlCenterScreen::createNote()
     layout->addRow(l("ڕێژەی بەڵگە %", "نسبة المستند %", "درصد سند ٪", "Document percentage %"), percentage);
     layout->addRow(l("کۆدی هۆکار", "رمز السبب", "کد دلیل", "Reason code"), reasonCode);
     layout->addRow(l("هۆکار", "السبب", "دلیل", "Reason"), reason);
-    if (!form(dialog, content, l("Fiscal Note ـی نوێ", "إشعار ضريبي جديد", "اعلامیه مالیاتی جدید", "New fiscal note"),
+    if (!form(dialog, content, l("ئاگادارنامەی باجی نوێ", "إشعار ضريبي جديد", "اعلامیه مالیاتی جدید", "New fiscal note"),
               l("دروستکردن", "إنشاء", "ایجاد", "Create"), 500))
         return;
     bool ok = false;
@@ -169,7 +169,7 @@ void TaxComplianceControlCenterScreen::createNote()
     const QString reasonText = reason->toPlainText();
     const QString codeText = reasonCode->text();
     run([&] { m_service.createFullFiscalNote(actor(), noteType, reasonText, codeText, sourceId.value_or(0), percent); },
-        l("Fiscal Note دروست کرا", "تم إنشاء الإشعار الضريبي", "اعلامیه مالیاتی ایجاد شد", "Fiscal note created"));
+        l("ئاگادارنامەی باج دروست کرا", "تم إنشاء الإشعار الضريبي", "اعلامیه مالیاتی ایجاد شد", "Fiscal note created"));
 }
 
 // ---- returns and audit ----
@@ -177,15 +177,15 @@ void TaxComplianceControlCenterScreen::createNote()
 QWidget *TaxComplianceControlCenterScreen::returnsAuditTab()
 {
     QList<QWidget *> children{sectionHeader(
-        l("Tax Return ـەکان", "الإقرارات الضريبية", "اظهارنامه‌های مالیاتی", "Tax returns"),
-        l("Calculate → Approve → Filed → Locked؛ دۆخی locked ناگۆڕدرێت.",
+        l("بەیاننامەکانی باج", "الإقرارات الضريبية", "اظهارنامه‌های مالیاتی", "Tax returns"),
+        l("هەژمارکردن ← پەسەندکردن ← پێشکەشکردن ← قوفڵکردن؛ بەیاننامەی قوفڵکراو ناگۆڕدرێت.",
           "احتساب ← اعتماد ← تقديم ← قفل؛ الإقرارات المقفلة غير قابلة للتغيير.",
           "محاسبه ← تأیید ← ثبت ← قفل؛ اظهارنامه قفل‌شده تغییر نمی‌کند.",
           "Calculate → Approve → Filed → Locked; locked returns are immutable."),
-        {action(icons::glyph::add, l("Return ـی نوێ", "إقرار جديد", "اظهارنامه جدید", "New return"), [this] { createReturn(); },
+        {action(icons::glyph::add, l("بەیاننامەی نوێ", "إقرار جديد", "اظهارنامه جدید", "New return"), [this] { createReturn(); },
                 "taxNewReturn", true)})};
     if (m_returns.isEmpty())
-        children << empty(l("Return نییە", "لا توجد إقرارات", "اظهارنامه‌ای وجود ندارد", "No tax returns"));
+        children << empty(l("هیچ بەیاننامەیەک نییە", "لا توجد إقرارات", "اظهارنامه‌ای وجود ندارد", "No tax returns"));
     for (const Row &row : m_returns)
         children << returnCard(row);
 
@@ -193,10 +193,10 @@ QWidget *TaxComplianceControlCenterScreen::returnsAuditTab()
     spacer->setFixedHeight(18);
     children << spacer;
     const QString count = form_ui::isolated(QString::number(m_auditEvents.size()));
-    children << sectionHeader(l("Audit Trail ـی Hash-chain", "سجل تدقيق متسلسل", "ردپای حسابرسی زنجیره‌ای", "Hash-chained audit trail"),
+    children << sectionHeader(l("ڕێڕەوی وردبینیی زنجیرەیی", "سجل تدقيق متسلسل", "ردپای حسابرسی زنجیره‌ای", "Hash-chained audit trail"),
                               count + l(" تۆمار", " حدث", " رویداد", " events") + QStringLiteral(" • ")
                                   + form_ui::isolated(QStringLiteral("SHA-256")) + QStringLiteral(" • ")
-                                  + l("append-only", "إضافة فقط", "فقط افزودنی", "append-only"));
+                                  + l("تەنها زیادکردن", "إضافة فقط", "فقط افزودنی", "append-only"));
     for (const Row &event : m_auditEvents.mid(0, 80)) {
         auto *frame = new QFrame;
         frame->setObjectName(QStringLiteral("taxAuditRow"));
@@ -207,7 +207,7 @@ QWidget *TaxComplianceControlCenterScreen::returnsAuditTab()
         row->addWidget(icons::label(0xe157, ZeltoColors::green, 20, frame), 0, Qt::AlignTop);
         auto *column = new QVBoxLayout;
         auto *title = new QLabel(form_ui::isolated(textOf(event, "event_no")) + QStringLiteral(" • ")
-                                     + form_ui::isolated(textOf(event, "action")),
+                                     + form_ui::isolated(storedWord(textOf(event, "action"))),
                                  frame);
         QFont font = title->font();
         font.setWeight(QFont::ExtraBold);
@@ -243,24 +243,24 @@ QWidget *TaxComplianceControlCenterScreen::returnCard(const Row &row)
             buttons->add(action(0xea5f, QStringLiteral("Calculate"),
                                 [this, returnId] {
                                     run([this, returnId] { m_service.calculateTaxReturn(returnId, actor()); },
-                                        l("Return هەژمار کرا", "تم احتساب الإقرار", "اظهارنامه محاسبه شد", "Tax return calculated"));
+                                        l("بەیاننامەکە هەژمار کرا", "تم احتساب الإقرار", "اظهارنامه محاسبه شد", "Tax return calculated"));
                                 },
                                 "returnCalculate", true));
         } else if (key == QLatin1String("approve")) {
             buttons->add(action(0xe86c, QStringLiteral("Approve"),
                                 [this, returnId] {
                                     run([this, returnId] { m_service.approveTaxReturn(returnId, actor()); },
-                                        l("Return پەسەند کرا", "تم اعتماد الإقرار", "اظهارنامه تأیید شد", "Tax return approved"));
+                                        l("بەیاننامەکە پەسەند کرا", "تم اعتماد الإقرار", "اظهارنامه تأیید شد", "Tax return approved"));
                                 },
                                 "returnApprove"));
         } else if (key == QLatin1String("filed")) {
-            buttons->add(action(0xe163, l("Filed", "تسجيل التقديم", "ثبت ارسال", "Mark filed"), [this, row] { markFiled(row); },
+            buttons->add(action(0xe163, l("تۆمارکردنی پێشکەشکردن", "تسجيل التقديم", "ثبت ارسال", "Mark filed"), [this, row] { markFiled(row); },
                                 "returnFiled"));
         } else if (key == QLatin1String("lock")) {
             buttons->add(action(0xe897, QStringLiteral("Lock"),
                                 [this, returnId] {
                                     run([this, returnId] { m_service.lockTaxReturn(returnId, actor()); },
-                                        l("Return قوفڵ کرا", "تم قفل الإقرار", "اظهارنامه قفل شد", "Tax return locked"));
+                                        l("بەیاننامەکە قوفڵ کرا", "تم قفل الإقرار", "اظهارنامه قفل شد", "Tax return locked"));
                                 },
                                 "returnLock"));
         } else if (key == QLatin1String("pdf")) {
@@ -314,13 +314,13 @@ void TaxComplianceControlCenterScreen::createReturn()
     QDateEdit *end = dateRow(content, "returnEnd", first.addMonths(1).addDays(-1));
     layout->addRow(l("دەستپێک", "البداية", "شروع", "Period start"), start);
     layout->addRow(l("کۆتایی", "النهاية", "پایان", "Period end"), end);
-    if (!form(dialog, content, l("Tax Return ـی نوێ", "إقرار ضريبي جديد", "اظهارنامه مالیاتی جدید", "New tax return"),
+    if (!form(dialog, content, l("بەیاننامەی باجی نوێ", "إقرار ضريبي جديد", "اظهارنامه مالیاتی جدید", "New tax return"),
               l("دروستکردن", "إنشاء", "ایجاد", "Create"), 420))
         return;
     const QDateTime periodStart(start->date(), QTime(0, 0));
     const QDateTime periodEnd(end->date(), QTime(0, 0));
     run([&] { m_service.createTaxReturn(actor(), periodEnd, periodStart); },
-        l("Tax Return دروست کرا", "تم إنشاء الإقرار الضريبي", "اظهارنامه مالیاتی ایجاد شد", "Tax return created"));
+        l("بەیاننامەی باج دروست کرا", "تم إنشاء الإقرار الضريبي", "اظهارنامه مالیاتی ایجاد شد", "Tax return created"));
 }
 
 void TaxComplianceControlCenterScreen::markFiled(const Row &row)
@@ -372,7 +372,7 @@ void TaxComplianceControlCenterScreen::saveReturnJson(const Row &row)
         if (payload.isEmpty())
             return;
         if (saveExport(payload.toUtf8(), TaxComplianceService::taxReturnExportFileName(taxReturn), QStringLiteral("json")))
-            message(l("JSON ـی Return پاشەکەوت کرا", "تم حفظ ملف JSON للإقرار", "JSON اظهارنامه ذخیره شد", "Tax-return JSON saved"));
+            message(l("JSON ـی بەیاننامە پاشەکەوت کرا", "تم حفظ ملف JSON للإقرار", "JSON اظهارنامه ذخیره شد", "Tax-return JSON saved"));
     } catch (const std::exception &error) {
         failure(error);
     }

@@ -32,7 +32,7 @@ QWidget *TaxComplianceControlCenterScreen::overviewTab()
          ZeltoColors::blue, "configured_rates"},
         {0xe873, l("بەڵگەی کۆتایی", "المستندات النهائية", "اسناد نهایی", "Final documents"), whole("final_documents"),
          ZeltoColors::green, "final_documents"},
-        {0xef6b, QStringLiteral("E‑Invoice"), whole("e_invoices"), ZeltoColors::purple, "e_invoices"},
+        {0xef6b, l("وەسڵی ئەلیکترۆنی", "الفواتير الإلكترونية", "صورتحساب الکترونیکی", "E‑Invoice"), whole("e_invoices"), ZeltoColors::purple, "e_invoices"},
         {0xe84f, l("باجی کۆتایی", "صافي الضريبة المستحقة", "خالص مالیات پرداختنی", "Net tax due"),
          money(m_dashboard.value(QStringLiteral("net_tax_due"))), ZeltoColors::accent, "net_tax_due"},
     };

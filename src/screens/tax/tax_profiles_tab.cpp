@@ -43,13 +43,13 @@ QWidget *TaxComplianceControlCenterScreen::profilesTab()
     for (const Row &rate : m_taxRates) {
         const QString validTo = textOf(rate, "valid_to").trimmed();
         const QString reference = textOf(rate, "authority_reference").trimmed();
-        const QString subtitle = form_ui::isolated(textOf(rate, "direction")) + QStringLiteral(" • ")
+        const QString subtitle = form_ui::isolated(storedWord(textOf(rate, "direction"))) + QStringLiteral(" • ")
                                + form_ui::isolated(textOf(rate, "valid_from")) + QStringLiteral(" → ")
                                + form_ui::isolated(validTo.isEmpty() ? QStringLiteral("∞") : validTo) + QLatin1Char('\n')
                                + (reference.isEmpty() ? l("ژمارەی سەرچاوەی ژمێریار پێویستە", "مرجع المحاسب أو الجهة مطلوب",
                                                           "مرجع حسابدار یا مرجع قانونی لازم است",
                                                           "Accountant authority reference required")
-                                                      : reference);
+                                                      : form_ui::isolated(storedWord(reference)));
         auto *chips = new QWidget;
         auto *chipColumn = new QVBoxLayout(chips);
         chipColumn->setContentsMargins(0, 0, 0, 0);
@@ -59,7 +59,7 @@ QWidget *TaxComplianceControlCenterScreen::profilesTab()
                                              : l("باج لە دەرەوەی نرخە", "غير شامل الضريبة", "بدون مالیات", "Tax exclusive"),
                                    ZeltoColors::blue));
         if (textOf(rate, "created_by") == QLatin1String("system"))
-            chipColumn->addWidget(chip(QStringLiteral("SYSTEM"), ZeltoColors::muted));
+            chipColumn->addWidget(chip(storedWord(QStringLiteral("system")), ZeltoColors::muted));
         QWidget *frame = card(icons::glyph::dollar, ZeltoColors::blue,
                               form_ui::isolated(textOf(rate, "tax_code") + QStringLiteral(" • ")
                                                 + QString::number(n(rate.value(QStringLiteral("rate_percent"))), 'f', 2)

@@ -123,28 +123,23 @@ TEST_F(AfterSalesCentreTest, NewTicketDialogCreatesTheTicketAndTheWorkshopHidesC
     EXPECT_EQ(cards(1), 1);
 }
 
-TEST_F(AfterSalesCentreTest, PagesAreReadableInKurdishEnglishAndTurkish)
+TEST_F(AfterSalesCentreTest, PagesAreReadableInEveryLanguage)
 {
     const qint64 customer = addCustomer(QStringLiteral("Aram"));
     AfterSalesService service(folder.database());
     service.createTicket(customer, "repair", "urgent", "Screen broken", {}, {}, {}, {}, "SN-1", std::nullopt,
                          std::nullopt, "Owner");
     service.createTechnician("T-1", "Dara", "", "Phones", 10);
-    // The data typed in Latin letters and the codes; the Kurdish texts also keep some workshop
-    // terms in Latin letters, which English and Turkish write in their own words.
+    // The data typed in Latin letters and the workshop terms every language writes in Latin
+    // letters (SLA, RMA, IMEI, JSON).
     screenChecks::Options options;
-    options.allowedWords = {"SLA", "RMA", "IMEI", "JOB", "T-1", "Aram", "Screen", "broken", "Dara", "Phones"};
-    screenChecks::Options kurdish = options;
-    kurdish.allowedWords << "Job" << "Board" << "Card" << "JSON" << "Diagnostic" << "Repair" << "Installation" << "Parts"
-                         << "checklist";
+    options.allowedWords = {"SLA", "RMA", "IMEI", "JSON", "JOB", "T-1", "Aram", "Screen", "broken", "Dara", "Phones"};
     const auto build = [this] {
         auto page = std::make_unique<AfterSalesControlCenterScreen>(state);
         page->resize(1100, 850);
         return std::unique_ptr<QWidget>(page.release());
     };
-    screenChecks::expectReadableEverywhere(state, QStringLiteral("after_sales_centre"), build, kurdish, {QStringLiteral("ku")});
-    screenChecks::expectReadableEverywhere(state, QStringLiteral("after_sales_centre"), build, options,
-                                           {QStringLiteral("en"), QStringLiteral("tr")});
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("after_sales_centre"), build, options);
 }
 
 TEST_F(AfterSalesCentreTest, ContractsAreCreatedAndVisitsScheduled)

@@ -496,7 +496,7 @@ TEST_F(JobCardTest, WorkflowDialogsSteerTheTicket)
     EXPECT_FALSE(page->isBusy());
 }
 
-TEST_F(JobCardTest, JobCardIsReadableInKurdishEnglishAndTurkish)
+TEST_F(JobCardTest, JobCardIsReadableInEveryLanguage)
 {
     const qint64 product = addProduct(QStringLiteral("Screen"), 5, 10, 30);
     const qint64 tech = service.createTechnician("T-1", "Dara", "", "", 10);
@@ -507,14 +507,10 @@ TEST_F(JobCardTest, JobCardIsReadableInKurdishEnglishAndTurkish)
     service.consumePart(part, 1);
     service.addLabor(id, tech, "Fit screen", 1.5, 20);
     screenChecks::Options options;
-    // The data typed in Latin letters, the codes, the captions written alike in every language
-    // ("Serial / IMEI", "Job Card PDF") and the stored words the card shows as they are.
-    options.allowedWords = {"SLA", "IMEI", "Job", "Card", "JOB", "Serial", "Screen", "broken", "Owner", "Technician",
-                            "Aram", "Dara", "T-1", "unknown", "none", "MAIN", "Cracked", "glass", "Replace", "screen",
-                            "Fit", "R", "C", "RT", "h"};
-    // The Kurdish texts also keep some workshop terms in Latin letters.
-    screenChecks::Options kurdish = options;
-    kurdish.allowedWords << "Audit" << "Checklist" << "Quality" << "Reservation";
+    // The data typed in Latin letters, the codes and the workshop terms every language writes in
+    // Latin letters (SLA, IMEI).
+    options.allowedWords = {"SLA", "IMEI", "JOB", "T-1", "MAIN", "Screen", "broken", "Owner", "Aram", "Dara", "Cracked",
+                            "glass", "Replace", "screen", "Fit"};
     const auto build = [this, id] {
         ErpService erp(folder.database());
         auto page = std::make_unique<ServiceTicketDetails>(state, service, id, service.technicians(), erp.warehouses(),
@@ -522,9 +518,12 @@ TEST_F(JobCardTest, JobCardIsReadableInKurdishEnglishAndTurkish)
         page->resize(1200, 900);
         return std::unique_ptr<QWidget>(page.release());
     };
-    screenChecks::expectReadableEverywhere(state, QStringLiteral("after_sales_job_card"), build, kurdish, {QStringLiteral("ku")});
     screenChecks::expectReadableEverywhere(state, QStringLiteral("after_sales_job_card"), build, options,
-                                           {QStringLiteral("en"), QStringLiteral("tr")});
+                                           {QStringLiteral("ku"), QStringLiteral("ar"), QStringLiteral("fa"), QStringLiteral("en")});
+    // Turkish still writes the serial caption, the stored words and the part figures as English does.
+    screenChecks::Options turkish = options;
+    turkish.allowedWords << "Serial" << "unknown" << "none" << "RT";
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("after_sales_job_card"), build, turkish, {QStringLiteral("tr")});
 
     // The invoice action is a caption: in Turkish a word of its own, not the count word "fatura".
     screenChecks::useLanguageAndTheme(state, QStringLiteral("tr"), QStringLiteral("light"));

@@ -100,10 +100,10 @@ TEST_F(InvoiceBrandingTest, ThePreviewFollowsTheFieldsAndASaveStoresTheProfile)
     type("taglineField", QString());
     type("whatsappField", QStringLiteral("+964750"));
     EXPECT_EQ(preview("previewName"), QStringLiteral("Nova Plus"));
-    EXPECT_EQ(preview("previewTagline"), QStringLiteral("Davazerovovu Business Identity"));
+    EXPECT_EQ(preview("previewTagline"), QStringLiteral("ناسنامەی بازرگانیی Davazerovovu"));
     EXPECT_EQ(preview("previewSocial"), QStringLiteral("wa WhatsApp"));
     click("saveIdentityButton");
-    EXPECT_EQ(messageOf(screen.get()), QStringLiteral("ناسنامەی Invoice و Estimate بە سەرکەوتوویی پاشەکەوت کرا."));
+    EXPECT_EQ(messageOf(screen.get()), QStringLiteral("ناسنامەی وەسڵ و پێشنرخ بە سەرکەوتوویی پاشەکەوت کرا."));
     EXPECT_EQ(setting("shop_name"), QStringLiteral("Nova Plus"));
     EXPECT_EQ(setting("business_social_line"), QStringLiteral("WhatsApp: +964750"));
     EXPECT_EQ(setting("owner_email"), QStringLiteral("aram@example.com"));
@@ -172,11 +172,9 @@ TEST_F(InvoiceBrandingTest, Screenshots)
 {
     type("facebookField", QStringLiteral("facebook.com/nova"));
     screenChecks::Options seeded;
-    // Typed data in Latin letters, and the preview's fixed sample tagline, which the brand writes
-    // the same in every language.
+    // Typed data in Latin letters, and the brand's "Davazerovovu" of the sample tagline.
     seeded.allowedWords = {QStringLiteral("facebook"), QStringLiteral("com"), QStringLiteral("nova"), QStringLiteral("Nova"),
-                           QStringLiteral("Aram"), QStringLiteral("Ali"), QStringLiteral("Erbil"),
-                           QStringLiteral("Davazerovovu"), QStringLiteral("Business"), QStringLiteral("Identity")};
+                           QStringLiteral("Aram"), QStringLiteral("Ali"), QStringLiteral("Erbil"), QStringLiteral("Davazerovovu")};
     seeded.size = QSize(1200, 1300);
     screenChecks::expectReadableEverywhere(state, QStringLiteral("invoice_branding"),
                                            [&] { return std::make_unique<InvoiceBrandingScreen>(state); }, seeded);

@@ -273,10 +273,9 @@ TEST_F(EnterpriseCentre, ReadableInEveryLanguageAndTheme)
     EnterpriseIntelligenceService enterprise(db());
     enterprise.createProject(QStringLiteral("Fitout"), QStringLiteral("PRJ-1"));
     screenChecks::Options options;
-    options.allowedWords = {QStringLiteral("ZELTO"), QStringLiteral("Zuzozuva"), QStringLiteral("HQ"),
-                            QStringLiteral("Head"), QStringLiteral("Office"), QStringLiteral("PRJ"),
-                            QStringLiteral("API"), QStringLiteral("HTTPS"), QStringLiteral("IQD"),
-                            QStringLiteral("Fitout")};
+    // The branch code, the connector terms every language writes in Latin letters (API, HTTPS)
+    // and the project typed above.
+    options.allowedWords = {QStringLiteral("HQ"), QStringLiteral("API"), QStringLiteral("HTTPS"), QStringLiteral("Fitout")};
     for (int tab = 0; tab < 5; ++tab) {
         SCOPED_TRACE(tab);
         screenChecks::expectReadableEverywhere(
@@ -286,7 +285,7 @@ TEST_F(EnterpriseCentre, ReadableInEveryLanguageAndTheme)
                 page->tabs()->setCurrentIndex(tab);
                 return page;
             },
-            options, tab == 0 ? QStringList{"ku", "ar", "fa", "en", "tr"} : QStringList{"ku", "en", "tr"});
+            options);
     }
 }
 

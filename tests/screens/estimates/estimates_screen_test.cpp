@@ -266,7 +266,7 @@ TEST_F(EstimatesScreenTest, StoreRefusalsAreShownWithTheirFullText)
     onNextModal([&](QDialog *review) { click(review, "conversionConfirm"); });
     click(screen.get(), "quoteInvoiceButton");
     EXPECT_EQ(messageOf(screen.get()),
-              QStringLiteral("نەتوانرا Estimate بگۆڕدرێت بۆ Invoice: Bad state: Credit sales require a saved customer."));
+              QStringLiteral("نەتوانرا پێشنرخ بگۆڕدرێت بۆ وەسڵ: Bad state: Credit sales require a saved customer."));
     EXPECT_TRUE(db().getInvoices().isEmpty());
 
     EstimateRecord accepted = walkIn;
@@ -325,15 +325,39 @@ TEST_F(EstimatesScreenTest, Screenshots)
     storedQuote(true);
     storedQuote(false);
     openScreen();
-    screenChecks::Options seeded;
-    seeded.allowedWords = {QStringLiteral("Dara"), QStringLiteral("Erbil"), QStringLiteral("Walk"), QStringLiteral("in"),
-                           QStringLiteral("Lana"), QStringLiteral("Cable")};
-    seeded.size = QSize(1100, 1000);
-    screenChecks::expectReadableEverywhere(state, QStringLiteral("estimates"), [&] { return std::make_unique<EstimatesScreen>(state); },
-                                           seeded);
-    seeded.size = QSize(1100, 960);
+    // The customers and the product carry names typed in the page's language, so that every Latin
+    // word left on the page is a text of the program.
+    const auto typedIn = [&](const QString &language) {
+        const auto in = [&](const char *ku, const char *ar, const char *fa, const char *en, const char *tr) {
+            return ZeltoI18n::literalFor(language, QString::fromUtf8(ku), QString::fromUtf8(ar), QString::fromUtf8(fa),
+                                         QString::fromUtf8(en), QString::fromUtf8(tr));
+        };
+        const QString dara = in("دارا", "دارا", "دارا", "Dara", "Derya");
+        const QString lana = in("لانای ڕێبوار", "لانا العابرة", "لانای رهگذر", "Walk-in Lana", "Yoldan Lale");
+        const QString cable = in("وایەری کارەبا", "سلك كهربائي", "سیم برق", "Cable", "Kablo");
+        sql::exec(raw(), QStringLiteral("UPDATE customers SET name = ?, address = ?"),
+                  {dara, in("هەولێر", "أربيل", "اربیل", "Erbil", "Erbil")});
+        sql::exec(raw(), QStringLiteral("UPDATE estimates SET customer_name = CASE WHEN customer_id IS NULL THEN ? ELSE ? END"),
+                  {lana, dara});
+        sql::exec(raw(), QStringLiteral("UPDATE products SET name = ?"), {cable});
+        sql::exec(raw(), QStringLiteral("UPDATE estimate_items SET product_name = ?"), {cable});
+        state.reload();
+    };
+    screenChecks::Options options;
+    options.size = QSize(1100, 1000);
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("estimates"), [&] {
+        typedIn(ZeltoI18n::language());
+        return std::make_unique<EstimatesScreen>(state);
+    }, options);
+    options.size = QSize(1100, 960);
     screenChecks::expectReadableEverywhere(state, QStringLiteral("quote_editor"), [&] {
+        typedIn(ZeltoI18n::language());
         return std::make_unique<QuoteEditorSheet>(state, state.estimates.first(), db().getEstimateItems(*state.estimates.first().id),
                                                   screen.get());
-    }, seeded);
+    }, options);
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("quote_conversion"), [&] {
+        typedIn(ZeltoI18n::language());
+        return std::make_unique<ConversionReviewSheet>(state, state.estimates.first(),
+                                                       db().getEstimateItems(*state.estimates.first().id), screen.get());
+    }, options);
 }

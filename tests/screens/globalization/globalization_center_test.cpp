@@ -158,7 +158,7 @@ TEST_F(GlobalizationCentreTest, OverviewShowsTheProfileAndCounts)
 {
     open(0);
     for (const QString &expected : {QStringLiteral("عێراق"), QStringLiteral("IQD"), QStringLiteral("Asia/Baghdad"),
-                                    QStringLiteral("KU"), QStringLiteral("IQ-GCT"), QStringLiteral("IQ-EXPORT • export_only")})
+                                    QStringLiteral("KU"), QStringLiteral("IQ-GCT"), QStringLiteral("IQ-EXPORT • تەنها هەناردەکردن")})
         EXPECT_TRUE(shows(expected)) << expected.toStdString();
     QStringList values;
     for (QLabel *value : labelsNamed("metricValue"))
@@ -174,7 +174,7 @@ TEST_F(GlobalizationCentreTest, OverviewShowsTheProfileAndCounts)
     EXPECT_FALSE(shows(QStringLiteral("عێراق")));
 }
 
-TEST_F(GlobalizationCentreTest, EveryTabIsReadableInKurdishEnglishAndTurkish)
+TEST_F(GlobalizationCentreTest, EveryTabIsReadableInEveryLanguage)
 {
     service().saveExchangeRate(QStringLiteral("owner"), QStringLiteral("IQD"), QStringLiteral("USD"), 1320,
                                QDateTime::currentDateTime().addSecs(-60), QStringLiteral("CBI"), true);
@@ -182,13 +182,39 @@ TEST_F(GlobalizationCentreTest, EveryTabIsReadableInKurdishEnglishAndTurkish)
     options.allowedWords = allowedWords() + QStringList{"CBI"};
     const char *const names[] = {"overview", "markets", "money", "languages", "compliance"};
     QStringList english[5]; // each tab's English texts, for the Turkish one
+    // The right-to-left pages keep in Latin letters only the codes of the records (countries,
+    // currencies, locales, time zones, jurisdictions, adapters), the formats and paper sizes, the
+    // date pattern and the rate source the test typed.
+    screenChecks::Options rtl;
+    {
+        static const QRegularExpression separator(QStringLiteral("[^\\p{L}\\p{N}]+"));
+        const QString query = QStringLiteral(
+            "SELECT country_code || ' ' || iso3 || ' ' || default_currency || ' ' || locale_tag || ' ' || time_zone "
+            "|| ' ' || tax_jurisdiction_code || ' ' || compliance_adapter_code FROM global_country_packs "
+            "UNION ALL SELECT code FROM global_currency_registry "
+            "UNION ALL SELECT code || ' ' || locale_tag FROM global_language_packs");
+        for (const QVariantMap &row : sql::select(raw(), query)) {
+            for (const QString &word : row.first().toString().split(separator, Qt::SkipEmptyParts))
+                rtl.allowedWords << word << word.toUpper();
+        }
+        rtl.allowedWords << "ZELTO" << "JSON" << "UBL" << "API" << "LETTER" << "THERMAL80" << "dd" << "MM" << "yyyy" << "HH"
+                         << "mm" << "CBI";
+    }
+    for (const QString &language : {QStringLiteral("ar"), QStringLiteral("fa")}) {
+        screenChecks::useLanguageAndTheme(state, language, QStringLiteral("light"));
+        for (int tab = 0; tab < 5; ++tab) {
+            open(tab);
+            screenChecks::expectReadable(page.get(),
+                                         QStringLiteral("globalization_%1_%2").arg(QLatin1String(names[tab]), language), rtl);
+        }
+    }
     for (const QString &language : {QStringLiteral("ku"), QStringLiteral("en"), QStringLiteral("tr")}) {
         screenChecks::useLanguageAndTheme(state, language, QStringLiteral("light"));
         for (int tab = 0; tab < 5; ++tab) {
             open(tab);
             screenChecks::expectReadable(page.get(),
                                          QStringLiteral("globalization_%1_%2").arg(QLatin1String(names[tab]), language),
-                                         options, english[tab]);
+                                         language == QLatin1String("ku") ? rtl : options, english[tab]);
             if (language == QLatin1String("en"))
                 english[tab] = screenChecks::visibleTexts(page.get(), options);
         }
@@ -276,7 +302,7 @@ TEST_F(GlobalizationCentreTest, CustomCountryDialogLeavesCheckingToTheService)
         click(dialog, "formConfirm");
     });
     click(page.get(), "globalCustomCountry");
-    EXPECT_EQ(barText(page.get()), QStringLiteral("Country Pack زیاد کرا."));
+    EXPECT_EQ(barText(page.get()), QStringLiteral("پاکێجی وڵات زیاد کرا."));
     EXPECT_NE(cardWith("countryCard", "countryCode", QStringLiteral("XK")), nullptr);
     EXPECT_EQ(sql::scalar(raw(), QStringLiteral("SELECT default_currency FROM global_country_packs WHERE "
                                                 "country_code = 'XK'"))
@@ -333,7 +359,7 @@ TEST_F(GlobalizationCentreTest, RevaluationPreviewOncePerDayAndPostAfterConfirma
                                QDateTime::currentDateTime().addSecs(-60), QString());
     open(2);
     click(currentTab(), "globalPreview");
-    EXPECT_TRUE(barText(page.get()).startsWith(QStringLiteral("Preview دروست کرا • #"))) << barText(page.get()).toStdString();
+    EXPECT_TRUE(barText(page.get()).startsWith(QStringLiteral("پێشبینین دروست کرا • #"))) << barText(page.get()).toStdString();
     click(currentTab(), "globalPreview");
     EXPECT_TRUE(MessageBar::current(page.get())->isError());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM global_revaluation_runs")), 1);
@@ -348,7 +374,7 @@ TEST_F(GlobalizationCentreTest, RevaluationPreviewOncePerDayAndPostAfterConfirma
     QTest::mouseClick(page->findChild<QToolButton *>(QStringLiteral("runPost")), Qt::LeftButton);
     EXPECT_EQ(sql::scalar(raw(), QStringLiteral("SELECT status FROM global_revaluation_runs")).toString(),
               QStringLiteral("posted"));
-    EXPECT_EQ(barText(page.get()), QStringLiteral("Revaluation بە سەرکەوتوویی Posting کرا."));
+    EXPECT_EQ(barText(page.get()), QStringLiteral("هەڵسەنگاندنەوەکە بە سەرکەوتوویی تۆمار کرا."));
     EXPECT_EQ(page->findChild<QToolButton *>(QStringLiteral("runPost")), nullptr);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM accounting_journal WHERE generated_by = 'fx_revaluation'")), 1);
 }
@@ -359,10 +385,11 @@ TEST_F(GlobalizationCentreTest, LanguagesTabShowsTheTurkishPackAndInstalls)
     auto *counts = page->findChild<QLabel *>(QStringLiteral("turkishCounts"));
     ASSERT_NE(counts, nullptr);
     EXPECT_TRUE(counts->text().contains(QStringLiteral("100.0% • "))) << counts->text().toStdString();
-    EXPECT_TRUE(shows(QStringLiteral("BUILTIN")));
+    // The stored status and direction read in the page's language.
+    EXPECT_TRUE(shows(QStringLiteral("ناوخۆیی")));
     QWidget *turkish = cardWith("packCard", "packCode", QStringLiteral("tr"));
     ASSERT_NE(turkish, nullptr);
-    EXPECT_TRUE(turkish->findChild<QLabel *>(QStringLiteral("packDetails"))->text().contains(QStringLiteral("tr_TR • ltr • v")));
+    EXPECT_TRUE(turkish->findChild<QLabel *>(QStringLiteral("packDetails"))->text().contains(QStringLiteral("tr_TR • چەپ بۆ ڕاست • v")));
     EXPECT_EQ(cardWith("packCard", "packCode", QStringLiteral("ku"))->property("outline").toString(),
               ZeltoColors::green.name());
 
@@ -395,7 +422,7 @@ TEST_F(GlobalizationCentreTest, LanguagesTabShowsTheTurkishPackAndInstalls)
     QWidget *installed = cardWith("packCard", "packCode", QStringLiteral("acm"));
     ASSERT_NE(installed, nullptr);
     QLabel *badge = installed->findChild<QLabel *>(QStringLiteral("globalBadge"));
-    EXPECT_TRUE(badge->text().contains(QStringLiteral("INCOMPLETE")));
+    EXPECT_TRUE(badge->text().contains(QStringLiteral("ناتەواو")));
     EXPECT_EQ(badge->property("badgeColor").toString(), ZeltoColors::orange.name());
 }
 
@@ -406,7 +433,7 @@ TEST_F(GlobalizationCentreTest, ComplianceTabVerifiesTheChainAndConfiguresAdapte
     click(currentTab(), "globalVerifyAudit");
     QApplication::processEvents();
     ASSERT_EQ(page->auditChainValid(), std::optional<bool>(true));
-    EXPECT_TRUE(shows(QStringLiteral("Audit chain دروستە")));
+    EXPECT_TRUE(shows(QStringLiteral("زنجیرەی وردبینی دروستە")));
 
     onDialog(QStringLiteral("globalAdapterDialog"), [](QDialog *dialog) {
         EXPECT_EQ(dialog->findChild<QLineEdit *>(QStringLiteral("adapterProfile"))->text(), QStringLiteral("UBL-2.1"));
@@ -419,12 +446,12 @@ TEST_F(GlobalizationCentreTest, ComplianceTabVerifiesTheChainAndConfiguresAdapte
     QWidget *iraq = cardWith("adapterCard", "adapterCode", QStringLiteral("IQ-EXPORT"));
     ASSERT_NE(iraq, nullptr);
     QTest::mouseClick(iraq->findChild<QToolButton *>(QStringLiteral("adapterConfigure")), Qt::LeftButton);
-    EXPECT_EQ(barText(page.get()), QStringLiteral("Compliance adapter پشکنرا و پاشەکەوت کرا."));
+    EXPECT_EQ(barText(page.get()), QStringLiteral("بەستەری پابەندبوون پشکنرا و پاشەکەوت کرا."));
     EXPECT_EQ(page->profile()->eInvoiceMode, QStringLiteral("api"));
     showTab(4);
     iraq = cardWith("adapterCard", "adapterCode", QStringLiteral("IQ-EXPORT"));
     EXPECT_NE(iraq->findChild<QLabel *>(QStringLiteral("adapterApiMark")), nullptr);
-    EXPECT_TRUE(iraq->findChild<QLabel *>(QStringLiteral("globalBadge"))->text().contains(QStringLiteral("CERTIFIED")));
+    EXPECT_TRUE(iraq->findChild<QLabel *>(QStringLiteral("globalBadge"))->text().contains(QStringLiteral("پەسەندکراو")));
     EXPECT_EQ(page->auditChainValid(), std::optional<bool>(true)) << "a reload keeps the verdict";
 
     // An API mode without an endpoint is refused by the store and changes nothing.

@@ -152,7 +152,8 @@ TEST_F(LocationCentreTest, ManagerSavesElevenKeysInOneBatch)
     EXPECT_TRUE(setting("location_updated_at").endsWith(QLatin1Char('Z')));
     EXPECT_EQ(setting("business_address"), QStringLiteral("Erbil, 100m Street"));
     EXPECT_EQ(state.businessAddress, QStringLiteral("Erbil, 100m Street"));
-    EXPECT_TRUE(labelText("lastUpdated").endsWith(QStringLiteral(" • Manager")));
+    // The stored actor reads in the page's language.
+    EXPECT_TRUE(labelText("lastUpdated").endsWith(QStringLiteral(" • بەڕێوەبەر"))) << labelText("lastUpdated").toStdString();
     QStringList tiles;
     for (QLabel *value : page->findChildren<QLabel *>(QStringLiteral("tileValue")))
         tiles << value->text().remove(QChar(0x2068)).remove(QChar(0x2069));
@@ -210,7 +211,7 @@ TEST_F(LocationCentreTest, RegularUsersReadButCannotEdit)
     EXPECT_FALSE(buttonNamed("copyAddress")->isEnabled());
 }
 
-TEST_F(LocationCentreTest, ReadableInKurdishEnglishAndTurkish)
+TEST_F(LocationCentreTest, ReadableInEveryLanguage)
 {
     folder.database().saveSetting(QStringLiteral("location_latitude"), QStringLiteral("36.19"));
     folder.database().saveSetting(QStringLiteral("location_longitude"), QStringLiteral("44.01"));
@@ -220,17 +221,22 @@ TEST_F(LocationCentreTest, ReadableInKurdishEnglishAndTurkish)
     screenChecks::Options options;
     options.allowedWords = {"Nova", "Erbil", "100m", "Street", "Google", "Maps", "Latitude", "Longitude", "Manager",
                             "T20", "000Z"};
+    // Right to left, only the shop and the address typed in Latin letters stay.
+    screenChecks::Options rtl;
+    rtl.allowedWords = {"Nova", "Erbil", "100m", "Street", "T20", "000Z"};
     QStringList english; // the English page's texts, for the Turkish one
-    for (const QString &language : {QStringLiteral("ku"), QStringLiteral("en"), QStringLiteral("tr")}) {
+    for (const QString &language : {QStringLiteral("ku"), QStringLiteral("ar"), QStringLiteral("fa"), QStringLiteral("en"),
+                                    QStringLiteral("tr")}) {
         screenChecks::useLanguageAndTheme(state, language, QStringLiteral("light"));
         open(true);
-        screenChecks::expectReadable(page.get(), QStringLiteral("location_center_") + language, options, english);
+        screenChecks::expectReadable(page.get(), QStringLiteral("location_center_") + language,
+                                     ZeltoI18n::isRtl(language) ? rtl : options, english);
         if (language == QLatin1String("en"))
             english = screenChecks::visibleTexts(page.get(), options);
     }
     screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("dark"));
     open(false);
-    screenChecks::expectReadable(page.get(), QStringLiteral("location_center_ku_dark_user"), options);
+    screenChecks::expectReadable(page.get(), QStringLiteral("location_center_ku_dark_user"), rtl);
     screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
 }
 

@@ -66,3 +66,28 @@ TEST_F(ManagerPagesLook, PagesInKurdishAndEnglishInBothThemes)
     }
     screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
 }
+
+// The hub, the vault, the deals ledger and the control centre leave no English word on a Kurdish,
+// Arabic or Persian page.
+TEST_F(ManagerPagesLook, RightToLeftPagesHoldNoEnglishWords)
+{
+    // PIN and POS are written in Latin letters in every language.
+    screenChecks::Options options;
+    options.allowedWords = {QStringLiteral("PIN"), QStringLiteral("POS")};
+    for (const QString &language : {QStringLiteral("ku"), QStringLiteral("ar"), QStringLiteral("fa")}) {
+        screenChecks::useLanguageAndTheme(state, language, QStringLiteral("light"));
+        auto hub = open<ManagerCenterScreen>();
+        ASSERT_TRUE(hub->showsHub());
+        EXPECT_EQ(screenChecks::languageFaults(hub.get(), language, options), QStringList());
+        EXPECT_EQ(screenChecks::languageFaults(open<ManagerFinanceScreen>().get(), language, options), QStringList());
+        EXPECT_EQ(screenChecks::languageFaults(open<ManagerDealsScreen>().get(), language, options), QStringList());
+        auto centre = open<ManagerControlCenterScreen>();
+        if (!centre->showsCentre()) {
+            type(centre->gate(), QStringLiteral("managerPinField"), QStringLiteral("4321"));
+            press(centre->gate(), QStringLiteral("unlockButton"));
+        }
+        ASSERT_TRUE(centre->showsCentre());
+        EXPECT_EQ(screenChecks::languageFaults(centre.get(), language, options), QStringList());
+    }
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
+}

@@ -343,7 +343,7 @@ TEST_F(NotificationCentreTest, FailedLoadShowsTheErrorAndRecovers)
     EXPECT_EQ(shownTiles(page.get()).size(), 1);
 }
 
-TEST_F(NotificationCentreTest, ReadableInKurdishEnglishAndTurkish)
+TEST_F(NotificationCentreTest, ReadableInEveryLanguage)
 {
     const QDateTime now = core::Clock::now();
     addRow(QStringLiteral("sales"), QStringLiteral("critical"), QStringLiteral("پسوڵەی نوێ"), now, 0,
@@ -355,8 +355,10 @@ TEST_F(NotificationCentreTest, ReadableInKurdishEnglishAndTurkish)
     screenChecks::Options options;
     options.allowedWords = {QStringLiteral("INV"), QStringLiteral("TEA")};
     QStringList englishPage, englishSheet; // the English texts, for the Turkish page and sheet
-    for (const char *language : {"ku", "en", "tr"}) {
-        const bool kurdish = QLatin1String(language) == QLatin1String("ku");
+    for (const char *language : {"ku", "ar", "fa", "en", "tr"}) {
+        // The notifications and the product were stored in Kurdish, which the right-to-left pages
+        // show as they are.
+        const bool kurdish = ZeltoI18n::isRtl(QLatin1String(language));
         auto page = openPage(QLatin1String(language));
         // The notifications and the product were stored in Kurdish.
         if (!kurdish)

@@ -699,15 +699,28 @@ TEST_F(SettingsScreenTest, LanguageAndThemeTilesStoreTheChoiceAtOnce)
 
 TEST_F(SettingsScreenTest, ReadableInEveryLanguageAndTheme)
 {
-    folder.database().addWallet(QStringLiteral("IQD"), QStringLiteral("Cash"), QStringLiteral("Till"), 250000, 1);
+    const qint64 till = folder.database().addWallet(QStringLiteral("IQD"), QStringLiteral("Cash"), QStringLiteral("Till"), 250000, 1);
     state.reload();
-    screenChecks::Options seeded;
-    // The owner and shop of the fixture, the wallet typed above, and the language codes of the picker.
-    seeded.allowedWords = {QStringLiteral("Aram"), QStringLiteral("Ali"),  QStringLiteral("Nova"), QStringLiteral("aram"),
-                           QStringLiteral("example"), QStringLiteral("com"), QStringLiteral("Erbil"), QStringLiteral("Till"),
-                           QStringLiteral("KU"), QStringLiteral("AR"), QStringLiteral("FA"), QStringLiteral("EN"), QStringLiteral("TR")};
-    screenChecks::expectReadableEverywhere(state, QStringLiteral("settings"),
-                                           [&] { return std::make_unique<SettingsScreen>(state); }, seeded);
+    // The owner, the shop and the wallet carry names typed in the page's language, so that every
+    // Latin word left on the page is a text of the program.
+    const auto typedIn = [&](const QString &language) {
+        const auto in = [&](const char *ku, const char *ar, const char *fa, const char *en, const char *tr) {
+            return ZeltoI18n::literalFor(language, QString::fromUtf8(ku), QString::fromUtf8(ar), QString::fromUtf8(fa),
+                                         QString::fromUtf8(en), QString::fromUtf8(tr));
+        };
+        sql::exec(folder.database().database(), QStringLiteral("UPDATE wallets SET name = ? WHERE id = ?"),
+                  {in("قاسەی پێشەوە", "صندوق الواجهة", "صندوق جلو", "Till", "Ön kasa"), till});
+        state.updateBusinessProfile(in("ئارام عەلی", "آرام علي", "آرام علی", "Aram Ali", "Aras Ali"), state.ownerEmail,
+                                    in("نۆڤا", "نوفا", "نوا", "Nova", "Nova Dükkanı"), state.businessPhone,
+                                    in("هەولێر", "أربيل", "اربیل", "Erbil", "Erbil"), {}, {}, {}, {}, {}, {}, {});
+    };
+    screenChecks::Options options;
+    // The two-letter codes of the language picker are shown in Latin letters in every language.
+    options.allowedWords = {QStringLiteral("KU"), QStringLiteral("AR"), QStringLiteral("FA"), QStringLiteral("EN"), QStringLiteral("TR")};
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("settings"), [&] {
+        typedIn(ZeltoI18n::language());
+        return std::make_unique<SettingsScreen>(state);
+    }, options);
 }
 
 TEST_F(SettingsScreenTest, Screenshots)

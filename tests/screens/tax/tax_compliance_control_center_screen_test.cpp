@@ -87,7 +87,7 @@ protected:
     {
         TaxComplianceService(db()).addEffectiveTaxRate(standardCode(), QStringLiteral("both"), 15, false,
                                                        QDateTime(QDate(2020, 1, 1), QTime(0, 0)),
-                                                       QStringLiteral("Accountant memo 7"), QStringLiteral("Aram Ali"));
+                                                       QStringLiteral("MOF-2020/7"), QStringLiteral("Aram Ali"));
     }
     // A sale of 1000 plus 15 % tax (1150), as the point of sale stores it.
     qint64 addSale(const QString &number)
@@ -218,14 +218,14 @@ TEST_F(TaxCentreTest, OverviewShowsFiguresAndATamperedChainTurnsTheBadgeRed)
     EXPECT_TRUE(value("configured_rates").contains(QLatin1Char('1')));
     EXPECT_TRUE(value("final_documents").contains(QLatin1Char('1')));
     EXPECT_TRUE(page->findChild<QWidget *>(QStringLiteral("taxAuditBadge"))->findChild<QLabel *>(QStringLiteral("heroBadgeText"))->text().contains(
-        QStringLiteral("Audit سالمە")));
+        QStringLiteral("زنجیرەی وردبینی سالمە")));
     EXPECT_EQ(cardsWith(currentTab(page.get()), "taxDocumentId").size(), 1);
 
     TaxComplianceSchema::dropGuards(raw());
     sql::exec(raw(), QStringLiteral("UPDATE tax_audit_events SET actor = 'Mallory' WHERE id = (SELECT MIN(id) FROM tax_audit_events)"));
     page->load();
     EXPECT_TRUE(page->findChild<QWidget *>(QStringLiteral("taxAuditBadge"))->findChild<QLabel *>(QStringLiteral("heroBadgeText"))->text().contains(
-        QStringLiteral("کێشەی Audit")));
+        QStringLiteral("کێشەی وردبینی")));
     EXPECT_NE(page->findChild<QWidget *>(QStringLiteral("taxExportBadge")), nullptr);
 
     // Four tiles in a row from 1100 wide, two rows of two below that; the open tab stays.
@@ -281,7 +281,7 @@ TEST_F(TaxCentreTest, AnEInvoiceIsMarkedExportedOnlyWhenTheSaveIsCompleted)
     page->tabs()->setCurrentIndex(2);
     press(page.get(), "taxEInvoiceExport");
     EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM e_invoice_documents")).toString(), QStringLiteral("exported"));
-    EXPECT_EQ(barText(page.get()), QStringLiteral("E‑Invoice هەناردە کرا"));
+    EXPECT_EQ(barText(page.get()), QStringLiteral("وەسڵی ئەلیکترۆنی هەناردە کرا"));
     EXPECT_EQ(QString::fromUtf8(dialogs.lastBytes()), scalar(QStringLiteral("SELECT payload FROM e_invoice_documents")).toString());
 }
 
@@ -324,7 +324,7 @@ TEST_F(TaxCentreTest, ANoteIsCreatedAndFinalizedOnlyAfterConfirmation)
 {
     auto page = openPage(3);
     press(page.get(), "taxNewNote");
-    EXPECT_EQ(barText(page.get()), QStringLiteral("سەرەتا tax document ـی فرۆشتن Finalize بکە."));
+    EXPECT_EQ(barText(page.get()), QStringLiteral("سەرەتا بەڵگەنامەی باجی فرۆشتن کۆتایی پێبهێنە."));
 
     finalizedSale(QStringLiteral("S-1"));
     page = openPage(3);
@@ -566,14 +566,12 @@ TEST_F(TaxCentreTest, PagesAreReadableInEveryLanguage)
                             "EXEMPT", "OUT", "SYSTEM", "FINALIZED", "both", "valid", "Accountant", "memo", "Invoice"};
     // The jurisdiction's name and the audit hashes are stored data.
     options.skippedObjectNames = {"taxHeroSubtitle", "auditDetail"};
-    // The right-to-left texts keep the tax terms and stored words in Latin letters.
-    screenChecks::Options rtl = options;
-    rtl.allowedWords << "e‑Invoice" << "E‑Invoice" << "Invoice" << "Credit" << "Debit" << "Return" << "Audit" << "Export-only"
-                     << "Export" << "only" << "Tax" << "Snapshot" << "Note" << "Fiscal" << "Finalize" << "Hash-chain" << "Hash"
-                     << "chain" << "STANDARD" << "ZERO" << "EXEMPT" << "OUT" << "standard" << "zero" << "exempt"
-                     << "out_of_scope" << "SYSTEM" << "FINALIZED" << "valid" << "both" << "sales" << "purchase" << "snapshot"
-                     << "tax" << "document" << "Accountant" << "memo" << "Filed" << "Locked" << "Calculate" << "Approve"
-                     << "locked" << "append-only" << "append" << "audit" << "Trail";
+    // The right-to-left pages keep in Latin letters only the formats and hashes, the tax codes the
+    // jurisdiction defines (STANDARD, ZERO, EXEMPT, OUT_OF_SCOPE) and the seeded party and shop.
+    screenChecks::Options rtl;
+    rtl.allowedWords = {"UBL", "JSON", "QR", "SHA", "GCT", "IQ-GCT", "STANDARD", "ZERO", "EXEMPT", "OUT", "OF", "SCOPE",
+                        "Rawa", "Nova"};
+    rtl.skippedObjectNames = {"auditDetail"};
     for (int tab = 0; tab < 5; ++tab) {
         const auto build = [this, tab] {
             auto page = std::make_unique<TaxComplianceControlCenterScreen>(state);

@@ -445,10 +445,10 @@ void expectCentreReadable(AppState &state, const QStringList &languages, const Q
     }
 }
 
-TEST_F(WorkforceCentreTest, CentreIsReadableInKurdish)
+TEST_F(WorkforceCentreTest, CentreIsReadableRightToLeft)
 {
     seed();
-    expectCentreReadable(state, {QStringLiteral("ku")});
+    expectCentreReadable(state, {QStringLiteral("ku"), QStringLiteral("ar"), QStringLiteral("fa")});
 }
 
 TEST_F(WorkforceCentreTest, CentreIsReadableInEnglishAndTurkish)
