@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
+#include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
 #include "platform/barcode_scanner.h"
 #include "screens/access/access_kit.h"
@@ -68,9 +69,12 @@ QString buttonStyle(const QColor &color, bool filled)
     return filled ? QStringLiteral("QPushButton { background: %1; color: #111; border-radius: 12px; padding: 10px 14px; font-weight: bold; }"
                                    " QPushButton:disabled { background: rgba(124,135,153,90); color: #555; }")
                         .arg(color.name())
-                  : QStringLiteral("QPushButton { color: %1; border: 1px solid %1; border-radius: 12px; padding: 10px 14px; font-weight: bold; }"
+                  // Outlined: no fill of its own (the application sheet fills plain buttons), the text in
+                  // the hue deepened until it reads on the sheet.
+                  : QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %1; border-radius: 12px;"
+                                   " padding: 10px 14px; font-weight: bold; }"
                                    " QPushButton:disabled { color: #7C8799; border-color: #7C8799; }")
-                        .arg(color.name());
+                        .arg(ZeltoContrast::readable(color).name());
 }
 
 // A small grey label over a bold value; the value label is returned for updates.
@@ -673,7 +677,7 @@ void receipt(QWidget *anchor, const Receipt &receipt)
 {
     Sheet sheet = makeSheet(anchor, "receiptSheet");
     std::unique_ptr<BottomSheet> owner(sheet.dialog);
-    auto *badge = icons::label(icons::glyph::check, QColor(0xFF, 0xFF, 0xFF), 36, sheet.dialog);
+    auto *badge = icons::label(icons::glyph::check, ZeltoColors::inkOnAccent, 36, sheet.dialog);
     badge->setFixedSize(64, 64);
     badge->setStyleSheet(badge->styleSheet() + QStringLiteral(" background: %1; border-radius: 32px;").arg(kGreen.name()));
     sheet.layout->addWidget(badge, 0, Qt::AlignHCenter);

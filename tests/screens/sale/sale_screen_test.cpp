@@ -515,10 +515,8 @@ TEST_F(SaleScreenTest, ReadableInEveryLanguageAndTheme)
     };
     screenChecks::expectReadableEverywhere(state, QStringLiteral("sale_cart"), saleUnderWay, options);
 
-    // The receipt sheet of the checkout, paid in cash into the cash box. Its outlined print and
-    // close buttons and its check badge still lack contrast; those faults are printed, not failed.
-    screenChecks::Options receipt = options;
-    receipt.enforced.removeAll(QStringLiteral("legibility"));
+    // The receipt sheet of the checkout, paid in cash into the cash box.
+    const screenChecks::Options &receipt = options;
     QStringList english;
     for (const QString &language : {QStringLiteral("ku"), QStringLiteral("ar"), QStringLiteral("fa"), QStringLiteral("en"),
                                     QStringLiteral("tr")}) {
