@@ -1,7 +1,10 @@
 #include "widgets/page_refresh.h"
 
 #include <QEvent>
+#include <QScrollBar>
 #include <QWidget>
+
+#include <algorithm>
 
 PageRefresh::PageRefresh(QWidget *page, std::function<void()> redraw)
     : QObject(page), m_page(page), m_redraw(std::move(redraw))
@@ -51,4 +54,24 @@ bool PageRefresh::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_page && event->type() == QEvent::Show)
         flush();
     return QObject::eventFilter(watched, event);
+}
+
+void PageRefresh::restoreScroll(QScrollBar *bar, int value)
+{
+    if (value <= 0)
+        return;
+    bar->setValue(value);
+    if (bar->value() == value)
+        return;
+    auto *wait = new QObject(bar);
+    const auto stop = [bar, wait] {
+        QObject::disconnect(bar, nullptr, wait, nullptr);
+        wait->deleteLater();
+    };
+    QObject::connect(bar, &QScrollBar::rangeChanged, wait, [bar, value, stop](int, int max) {
+        bar->setValue(std::min(value, max));
+        if (max >= value || bar->isVisible())
+            stop();
+    });
+    QObject::connect(bar, &QScrollBar::actionTriggered, wait, stop);
 }

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QScrollBar;
 class QWidget;
 
 // A page's redraw for a change of the state, the language or the theme. It runs at once while the
@@ -27,6 +28,9 @@ public:
     static void flushPage(QWidget *page);
     // The widget, or one above it in its window, was hidden and is not shown again.
     static bool heldHidden(const QWidget *widget);
+    // Puts a rebuilt page's scroll bar back where the old one stood, once the new content is laid
+    // out far enough to hold it; a scroll by the owner ends the wait.
+    static void restoreScroll(QScrollBar *bar, int value);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -67,28 +67,6 @@ QString pickLabel(const Label &label)
                            QString::fromUtf8(label.en));
 }
 
-// Puts a rebuilt scroll bar back where the old one stood once the new content is laid out far
-// enough to hold it; a scroll by the owner ends the wait.
-void restoreScroll(QScrollBar *bar, int value)
-{
-    if (value <= 0)
-        return;
-    bar->setValue(value);
-    if (bar->value() == value)
-        return;
-    auto *wait = new QObject(bar);
-    const auto stop = [bar, wait] {
-        QObject::disconnect(bar, nullptr, wait, nullptr);
-        wait->deleteLater();
-    };
-    QObject::connect(bar, &QScrollBar::rangeChanged, wait, [bar, value, stop](int, int max) {
-        bar->setValue(std::min(value, max));
-        if (max >= value || bar->isVisible())
-            stop();
-    });
-    QObject::connect(bar, &QScrollBar::actionTriggered, wait, stop);
-}
-
 } // namespace
 
 AfterSalesControlCenterScreen::AfterSalesControlCenterScreen(AppState &state, QWidget *parent)
@@ -134,7 +112,7 @@ void AfterSalesControlCenterScreen::redraw()
     }
     for (int i = 0; m_tabs && i < std::min<int>(m_tabs->count(), scrolled.size()); ++i) {
         if (auto *scroll = qobject_cast<QScrollArea *>(m_tabs->widget(i)))
-            restoreScroll(scroll->verticalScrollBar(), scrolled[i]);
+            PageRefresh::restoreScroll(scroll->verticalScrollBar(), scrolled[i]);
     }
 }
 

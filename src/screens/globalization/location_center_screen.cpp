@@ -81,28 +81,6 @@ QString encodeComponent(const QString &text)
 
 const QString mapsHost = QStringLiteral("https://www.google.com");
 
-// Puts a rebuilt scroll bar back where the old one stood once the new content is laid out far
-// enough to hold it; a scroll by the owner ends the wait.
-void restoreScroll(QScrollBar *bar, int value)
-{
-    if (value <= 0)
-        return;
-    bar->setValue(value);
-    if (bar->value() == value)
-        return;
-    auto *wait = new QObject(bar);
-    const auto stop = [bar, wait] {
-        QObject::disconnect(bar, nullptr, wait, nullptr);
-        wait->deleteLater();
-    };
-    QObject::connect(bar, &QScrollBar::rangeChanged, wait, [bar, value, stop](int, int max) {
-        bar->setValue(std::min(value, max));
-        if (max >= value || bar->isVisible())
-            stop();
-    });
-    QObject::connect(bar, &QScrollBar::actionTriggered, wait, stop);
-}
-
 } // namespace
 
 LocationCenterScreen::LocationCenterScreen(AppState &state, QWidget *parent)
@@ -170,7 +148,7 @@ void LocationCenterScreen::redraw()
     }
     refresh();
     m_views->setCurrentIndex(view);
-    restoreScroll(m_scroll->verticalScrollBar(), scrolled);
+    PageRefresh::restoreScroll(m_scroll->verticalScrollBar(), scrolled);
 }
 
 QString LocationCenterScreen::t(const char *ku, const char *ar, const char *fa, const char *en, const char *tr) const
