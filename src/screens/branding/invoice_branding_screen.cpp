@@ -76,6 +76,7 @@ InvoiceBrandingScreen::InvoiceBrandingScreen(AppState &state, QWidget *parent)
         swap(m_sampleCaption, access_kit::captionLabel(tr_(QStringLiteral("INVOICE")), m_sampleCaption->parentWidget(), 12, true, kGold));
         refreshPreview(); // the sample name and tagline are in the language
         refreshWall();
+        alignToReadingSide(this);
     });
 }
 

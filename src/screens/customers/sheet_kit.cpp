@@ -114,10 +114,16 @@ QPushButton *iconButton(const QString &kurdish, char16_t glyph, QWidget *parent,
 void alignToReadingSide(QWidget *root)
 {
     const Qt::Alignment side = root->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    static const char *aligned = "alignedToReadingSide";
     for (QLabel *label : root->findChildren<QLabel *>()) {
         const Qt::Alignment current = label->alignment();
-        if ((current & Qt::AlignHorizontal_Mask) == Qt::AlignLeft && !(current & Qt::AlignAbsolute))
-            label->setAlignment(Qt::AlignAbsolute | side | (current & Qt::AlignVertical_Mask));
+        // A label aligned here before follows a later change of direction.
+        const bool leading = label->property(aligned).toBool()
+            || ((current & Qt::AlignHorizontal_Mask) == Qt::AlignLeft && !(current & Qt::AlignAbsolute));
+        if (!leading)
+            continue;
+        label->setAlignment(Qt::AlignAbsolute | side | (current & Qt::AlignVertical_Mask));
+        label->setProperty(aligned, true);
     }
 }
 

@@ -56,6 +56,7 @@ QFrame *card(QWidget *parent, const char *objectName, const QColor &border, bool
 QPushButton *iconButton(const QString &kurdish, char16_t glyph, QWidget *parent, bool filled = false);
 // Puts every label under the root that keeps the default alignment on the reading side of the
 // root's direction, whatever the script of its own text (Latin names on a right-to-left page).
+// Called again after a change of direction, it moves the labels it aligned to the new side.
 void alignToReadingSide(QWidget *root);
 // Shows a small progress circle in place of the button's icon while busy.
 void setButtonBusy(QPushButton *button, bool busy, char16_t glyph);

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -178,4 +179,24 @@ TEST_F(InvoiceBrandingTest, Screenshots)
     seeded.size = QSize(1200, 1300);
     screenChecks::expectReadableEverywhere(state, QStringLiteral("invoice_branding"),
                                            [&] { return std::make_unique<InvoiceBrandingScreen>(state); }, seeded);
+}
+
+// Labels put on the reading side follow a switch of direction made while the page is open.
+TEST_F(InvoiceBrandingTest, LabelsMoveToTheNewReadingSideAfterASwitch)
+{
+    const auto sides = [&] {
+        QSet<int> found;
+        for (QLabel *label : screen->findChildren<QLabel *>())
+            if (label->property("alignedToReadingSide").toBool())
+                found.insert(int(label->alignment() & (Qt::AlignLeft | Qt::AlignRight)));
+        return found;
+    };
+    ASSERT_EQ(sides(), QSet<int>{int(Qt::AlignRight)});
+    for (const auto &[language, side] : {std::pair{"en", Qt::AlignLeft}, std::pair{"ar", Qt::AlignRight}}) {
+        screenChecks::useLanguageAndTheme(state, QString::fromLatin1(language), QStringLiteral("light"));
+        for (int turn = 0; turn < 3; ++turn)
+            QApplication::processEvents();
+        EXPECT_EQ(sides(), QSet<int>{int(side)}) << language;
+    }
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
 }
