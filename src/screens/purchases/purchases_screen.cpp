@@ -6,6 +6,7 @@
 #include "core/format/global_money_runtime.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
+#include "screens/access/access_kit.h"
 #include "screens/customers/sheet_kit.h"
 #include "screens/products/product_editor_sheet.h"
 #include "screens/purchases/bulk_product_selector.h"
@@ -59,6 +60,8 @@ QWidget *panelHeading(QWidget *parent, char16_t icon, const QString &title, cons
     tile->setFixedSize(36, 36);
     tile->setAlignment(Qt::AlignCenter);
     tile->setStyleSheet(tile->styleSheet() + QStringLiteral(" background: %1; border-radius: 10px;").arg(tinted(kGold, 0.14).name(QColor::HexArgb)));
+    access_kit::setGround(tile, tinted(kGold, 0.14));
+    access_kit::inkIcon(tile, kGold);
     layout->addWidget(tile, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->addWidget(text(title, row, 1.0, true));
@@ -86,7 +89,8 @@ QString pickedCurrencySubtitle()
     return ZeltoI18n::pick(QStringLiteral("IQD + USD • نرخ و باڵانسی هەر دراو بە جیا پیشان دەدرێت."),
                            QStringLiteral("IQD + USD • يعرض سعر ورصيد كل عملة بصورة مستقلة."),
                            QStringLiteral("تومان + دلار • نمایش ارز جداست و دفتر کل داخلی بدون تغییر محافظت می‌شود."),
-                           QStringLiteral("USD purchase values are displayed independently without changing the internal ledger."));
+                           QStringLiteral("USD purchase values are displayed independently without changing the internal ledger."),
+                           QStringLiteral("Alış değerleri USD olarak ayrıca gösterilir; iç defter değişmez."));
 }
 
 } // namespace
@@ -262,7 +266,7 @@ void PurchasesScreen::buildForm()
         offered.append(QStringLiteral("USD"));
     for (const QString &code : offered) {
         const bool dollar = code == QLatin1String("USD");
-        auto *option = new QPushButton(code + QStringLiteral(" • ")
+        auto *option = new QPushButton(ltr(code) + QStringLiteral(" • ")
                                            + (dollar ? QStringLiteral("$") : format::currencyNativeLabel(code, m_state.language())),
                                        page);
         option->setObjectName(QStringLiteral("purchaseCurrency_") + code);
@@ -456,7 +460,7 @@ void PurchasesScreen::refreshTotals()
             return nativeMoney(t.due, currency) + QLatin1Char(' ') + tr_(QStringLiteral("وەک قەرز دەمێنێتەوە."));
         return tr_(QStringLiteral("پسوولەکە تەواو پارەدراوە."));
     });
-    m_dueLine->setStyleSheet(QStringLiteral("color: %1;").arg((t.due > 0.01 ? kOrange : kGreen).name()));
+    access_kit::setInk(m_dueLine, t.due > 0.01 ? kOrange : kGreen, access_kit::inkMinimum(m_dueLine->font().pointSizeF()));
 
     m_paymentRow->setVisible(t.paid > 0.01);
     m_methodChoice->setCurrentIndex(std::max(0, m_methodChoice->findText(m_method)));
@@ -647,7 +651,7 @@ void PurchasesScreen::rebuildLowStock()
         auto *row = new QHBoxLayout(card);
         auto *texts = new QVBoxLayout;
         texts->addWidget(plain(product.name, card, 0.95, true));
-        texts->addWidget(plain(QStringLiteral("SKU: ") + product.sku, card, 0.8, false, kGrey));
+        texts->addWidget(plain(tr_(QStringLiteral("SKU:")) + QLatin1Char(' ') + ltr(product.sku), card, 0.8, false, kGrey));
         row->addLayout(texts, 1);
         row->addWidget(plain(format::money(product.stock) + QLatin1Char(' ') + tr_(QStringLiteral("دانە")), card, 0.95, true, kRed));
         m_lowStockLayout->addWidget(card);

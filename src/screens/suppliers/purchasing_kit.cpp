@@ -55,8 +55,9 @@ void style(QLabel *label, double scale, bool bold, const QColor &color)
     font.setPointSizeF(font.pointSizeF() * scale);
     font.setBold(bold);
     label->setFont(font);
+    // The hue is shaded against the panel the label ends up in, so it stays readable in both themes.
     if (color.isValid())
-        label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+        access_kit::setInk(label, color, access_kit::inkMinimum(font.pointSizeF()));
     label->setWordWrap(true);
 }
 
@@ -138,6 +139,7 @@ QWidget *panel(QWidget *parent, const char *objectName, const QColor &accent)
     const QColor border = accent.isValid() ? tinted(accent, 0.45) : tinted(ZeltoColors::muted, 0.30);
     const QString background = accent.isValid() ? tinted(accent, 0.07).name(QColor::HexArgb)
                                                 : QStringLiteral("palette(base)");
+    access_kit::setGround(frame, accent.isValid() ? tinted(accent, 0.07) : frame->palette().color(QPalette::Base));
     frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 16px; }")
                              .arg(QString::fromLatin1(objectName), background, border.name(QColor::HexArgb)));
     return frame;

@@ -5,6 +5,7 @@
 #include "screens/purchases/purchasing_fixture.h"
 #include "screens/suppliers/supplier_balances.h"
 #include "services/pdf/pdf_probe.h"
+#include "support/screen_checks.h"
 
 #include <QCheckBox>
 
@@ -280,4 +281,21 @@ TEST_F(PurchasesScreenTest, ReceiptPdfAndScreenshotsInKurdishAndEnglish)
         editor.resize(700, 760);
         settledShot(&editor, QStringLiteral("purchase_line_editor_") + language);
     }
+}
+
+TEST_F(PurchasesScreenTest, ReadsInEveryLanguageAndTheme)
+{
+    const Supplier shvan = addSupplier(QStringLiteral("Shvan Build"), 40000);
+    const Product cement = addProduct(QStringLiteral("Cement"), 4, 9000, QStringLiteral("Sack"), 50);
+    state.reload();
+    screenChecks::Options seeded;
+    seeded.allowedWords = {QStringLiteral("Cable"), QStringLiteral("Water"), QStringLiteral("Azad"), QStringLiteral("Trading"),
+                           QStringLiteral("Shvan"), QStringLiteral("Build"), QStringLiteral("Cement"), QStringLiteral("Sack")};
+    seeded.size = QSize(1366, 1500);
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("purchases"), [&] {
+        auto form = std::make_unique<PurchasesScreen>(state, std::function<void()>{}, std::function<void()>{});
+        form->chooseSupplier(shvan);
+        form->setLines({item(cement, 2, 450000, QStringLiteral("Sack"), 50), item(product(*cable.id), 3, 1250)});
+        return form;
+    }, seeded);
 }

@@ -10,6 +10,7 @@
 #include "screens/suppliers/suppliers_screen.h"
 #include "services/pdf/pdf_font_service.h"
 #include "services/pdf/pdf_probe.h"
+#include "support/screen_checks.h"
 
 #include <QCheckBox>
 
@@ -43,6 +44,34 @@ protected:
             if (row.supplierId == *supplier.id)
                 rows.append(row);
         return rows;
+    }
+
+    // Two suppliers named in Kurdish: one with an opening debt and a partly paid purchase, one
+    // with a dollar purchase on credit and a return of part of it.
+    void seedForScreenChecks()
+    {
+        const Supplier hawre = addSupplier(QStringLiteral("هاوڕێ بازرگانی"), 25000);
+        const Supplier nian = addSupplier(QStringLiteral("نیان هاوردە"));
+        storedPurchase(hawre, box, 10, 4000, 15000, 2);
+        const qint64 usd = storedPurchase(nian, box, 4, 25, 0, 4, QStringLiteral("USD"), 1310);
+        state.reload();
+        DatabaseService::SupplierReturnInput back;
+        back.purchase = purchase(usd);
+        PurchaseItem item = db().getPurchaseItems(usd).first();
+        item.qty = 1;
+        back.items = {item};
+        back.currency = QStringLiteral("USD");
+        back.exchangeRate = 1310;
+        back.reason = QStringLiteral("شکاو");
+        db().createSupplierReturn(back);
+        state.reload();
+    }
+    static screenChecks::Options checkOptions()
+    {
+        screenChecks::Options options;
+        options.allowedWords = {QStringLiteral("Box")};
+        options.size = QSize(1366, 1300);
+        return options;
     }
 
     Product box;
@@ -403,4 +432,35 @@ TEST_F(SupplierPagesTest, ScreenshotsOfEveryPageInKurdishAndEnglish)
         composer._purchase(state.purchases.last(), box.id);
         settledShot(&composer, QStringLiteral("supplier_return_composer_") + language);
     }
+}
+
+TEST_F(SupplierPagesTest, DirectoryReadsInEveryLanguageAndTheme)
+{
+    seedForScreenChecks();
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("suppliers"),
+                                           [&] { return std::make_unique<SuppliersScreen>(state, false); }, checkOptions());
+}
+
+TEST_F(SupplierPagesTest, DebtsReadInEveryLanguageAndTheme)
+{
+    seedForScreenChecks();
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("supplier_debts"),
+                                           [&] { return std::make_unique<SuppliersScreen>(state, true); }, checkOptions());
+}
+
+TEST_F(SupplierPagesTest, ReceiptRegisterReadsInEveryLanguageAndTheme)
+{
+    seedForScreenChecks();
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("supplier_receipts"),
+                                           [&] { return std::make_unique<SupplierInvoicesScreen>(state); }, checkOptions());
+}
+
+TEST_F(SupplierPagesTest, ReturnsReadInEveryLanguageAndTheme)
+{
+    seedForScreenChecks();
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("supplier_returns"), [&] {
+        auto page = std::make_unique<SupplierReturnsScreen>(state);
+        page->_reload();
+        return page;
+    }, checkOptions());
 }
