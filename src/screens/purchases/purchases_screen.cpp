@@ -59,9 +59,7 @@ QWidget *panelHeading(QWidget *parent, char16_t icon, const QString &title, cons
     auto *tile = icons::label(icon, kGold, 18, row);
     tile->setFixedSize(36, 36);
     tile->setAlignment(Qt::AlignCenter);
-    tile->setStyleSheet(tile->styleSheet() + QStringLiteral(" background: %1; border-radius: 10px;").arg(tinted(kGold, 0.14).name(QColor::HexArgb)));
-    access_kit::setGround(tile, tinted(kGold, 0.14));
-    access_kit::inkIcon(tile, kGold);
+    tintTile(tile, kGold, 10);
     layout->addWidget(tile, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->addWidget(text(title, row, 1.0, true));

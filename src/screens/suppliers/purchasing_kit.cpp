@@ -147,7 +147,26 @@ QWidget *panel(QWidget *parent, const char *objectName, const QColor &accent)
 
 QWidget *badge(const QString &shown, const QColor &color, QWidget *parent)
 {
-    return invoice_ui::badge(shown, color, parent);
+    auto *label = new QLabel(shown, parent);
+    label->setObjectName(QStringLiteral("badge"));
+    label->setAlignment(Qt::AlignCenter);
+    label->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    // The hue is shaded against its own tint, so the tag reads on light and dark panels alike.
+    const QColor fill = tinted(color, 0.14);
+    access_kit::setGround(label, fill);
+    access_kit::setInk(label, color, access_kit::inkMinimum(label->font().pointSizeF()),
+                       QStringLiteral("QLabel#badge { color: %1; background: ") + fill.name(QColor::HexArgb)
+                           + QStringLiteral("; border: 1px solid ") + tinted(color, 0.4).name(QColor::HexArgb)
+                           + QStringLiteral("; border-radius: 9px; padding: 2px 10px; font-weight: 700; }"));
+    return label;
+}
+
+void tintTile(QLabel *icon, const QColor &color, int radius)
+{
+    icon->setStyleSheet(icon->styleSheet()
+                        + QStringLiteral(" background: %1; border-radius: %2px;").arg(tinted(color, 0.14).name(QColor::HexArgb)).arg(radius));
+    access_kit::setGround(icon, tinted(color, 0.14));
+    access_kit::inkIcon(icon, color);
 }
 
 void fillMetricGrid(QGridLayout *grid, const QList<QWidget *> &tiles, int availableWidth, int wideFrom)

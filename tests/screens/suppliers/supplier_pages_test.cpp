@@ -46,12 +46,12 @@ protected:
         return rows;
     }
 
-    // Two suppliers named in Kurdish: one with an opening debt and a partly paid purchase, one
+    // Two suppliers: one with an opening debt and a partly paid purchase, one
     // with a dollar purchase on credit and a return of part of it.
     void seedForScreenChecks()
     {
-        const Supplier hawre = addSupplier(QStringLiteral("هاوڕێ بازرگانی"), 25000);
-        const Supplier nian = addSupplier(QStringLiteral("نیان هاوردە"));
+        const Supplier hawre = addSupplier(QStringLiteral("Hawre Trading"), 25000);
+        const Supplier nian = addSupplier(QStringLiteral("Nian Import"));
         storedPurchase(hawre, box, 10, 4000, 15000, 2);
         const qint64 usd = storedPurchase(nian, box, 4, 25, 0, 4, QStringLiteral("USD"), 1310);
         state.reload();
@@ -62,14 +62,15 @@ protected:
         back.items = {item};
         back.currency = QStringLiteral("USD");
         back.exchangeRate = 1310;
-        back.reason = QStringLiteral("شکاو");
+        back.reason = QStringLiteral("Cracked");
         db().createSupplierReturn(back);
         state.reload();
     }
     static screenChecks::Options checkOptions()
     {
         screenChecks::Options options;
-        options.allowedWords = {QStringLiteral("Box")};
+        options.allowedWords = {QStringLiteral("Box"), QStringLiteral("Hawre"), QStringLiteral("Trading"), QStringLiteral("Nian"),
+                                QStringLiteral("Import"), QStringLiteral("Cracked")};
         options.size = QSize(1366, 1300);
         return options;
     }
