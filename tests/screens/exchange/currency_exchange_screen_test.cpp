@@ -1,6 +1,7 @@
 #include "screens/exchange/currency_exchange_screen.h"
 #include "screens/exchange/daily_rate_rules.h"
 #include "screens/wallets/screen_helpers.h"
+#include "support/screen_checks.h"
 
 #include "core/format/format.h"
 #include "widgets/text.h"
@@ -193,4 +194,14 @@ TEST_F(DailyRateTest, Screenshots)
     announceLanguageChange();
     shot(screen.get(), QStringLiteral("daily_rates_en"));
     EXPECT_EQ(labelText(screen.get(), "rateHistoryValue"), QStringLiteral("1 USD = 1,305 IQD"));
+}
+
+TEST_F(DailyRateTest, ReadsInEveryLanguageAndTheme)
+{
+    folder.database().saveDailyUsdRate(QDateTime::currentDateTime(), QStringLiteral("Market"), 1305, 0);
+    state.reload();
+    screenChecks::Options seeded;
+    seeded.allowedWords = {QStringLiteral("Market")};
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("daily_rates"),
+                                           [&] { return std::make_unique<CurrencyExchangeScreen>(state); }, seeded);
 }

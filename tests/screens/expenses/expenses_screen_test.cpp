@@ -2,6 +2,7 @@
 #include "screens/expenses/expenses_screen.h"
 #include "screens/wallets/screen_helpers.h"
 #include "screens/wallets/wallets_screen.h"
+#include "support/screen_checks.h"
 
 #include "widgets/text.h"
 
@@ -209,4 +210,20 @@ TEST_F(ExpensesTest, Screenshots)
     sheet.resize(600, 1100);
     sheet.show();
     shot(&sheet, QStringLiteral("expense_new_en"));
+}
+
+TEST_F(ExpensesTest, ReadsInEveryLanguageAndTheme)
+{
+    fund(iqd, QStringLiteral("IQD"), 500000);
+    folder.database().addExpense({QStringLiteral("Shop rent"), 250000, QStringLiteral("کرێ و شوێن"),
+                                  QStringLiteral("[کرێ و شوێن • Cash • Cash • IQD] December"), QStringLiteral("Cash"), iqd,
+                                  QStringLiteral("IQD"), 1});
+    folder.database().addExpense({QStringLiteral("Internet"), 35000, QStringLiteral("کارەبا و ئینتەرنێت"),
+                                  QStringLiteral("[کارەبا و ئینتەرنێت • Cash • Cash • IQD]"), QStringLiteral("Cash"), iqd,
+                                  QStringLiteral("IQD"), 1});
+    state.reload();
+    screenChecks::Options seeded;
+    seeded.allowedWords = {QStringLiteral("Shop"), QStringLiteral("rent"), QStringLiteral("Internet"), QStringLiteral("December")};
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("expenses"),
+                                           [&] { return std::make_unique<ExpensesScreen>(state); }, seeded);
 }

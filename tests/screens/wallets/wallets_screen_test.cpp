@@ -2,6 +2,7 @@
 #include "screens/wallets/wallet_sheets.h"
 #include "screens/wallets/wallets_screen.h"
 #include "screens/wallets/screen_helpers.h"
+#include "support/screen_checks.h"
 
 #include "core/format/format.h"
 #include "widgets/text.h"
@@ -433,4 +434,18 @@ TEST_F(WalletsTest, Screenshots)
     NewWalletSheet sheet(state, screen.get());
     sheet.show();
     shot(&sheet, QStringLiteral("wallet_new_en"));
+}
+
+TEST_F(WalletsTest, ReadsInEveryLanguageAndTheme)
+{
+    fund(iqd, QStringLiteral("IQD"), 1250000);
+    fund(usd, QStringLiteral("USD"), 420, 1310);
+    folder.database().postWalletTransaction(-25000, QStringLiteral("IQD"), 1, QStringLiteral("Office"), QStringLiteral("Tea and sugar"),
+                                            QStringLiteral("expense"), iqd);
+    state.reload();
+    screenChecks::Options seeded;
+    seeded.allowedWords = {QStringLiteral("Office"), QStringLiteral("Tea"), QStringLiteral("and"), QStringLiteral("sugar"),
+                           QStringLiteral("Opening"), QStringLiteral("cash")};
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("wallets"),
+                                           [&] { return std::make_unique<WalletsScreen>(state, [] {}); }, seeded);
 }
