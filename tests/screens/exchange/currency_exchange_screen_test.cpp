@@ -75,6 +75,8 @@ TEST(DailyRateSave, RefusalsAndDatedRates)
     EXPECT_EQ(saveRefusal(Mode::persian, {1310, 0, 0}, QStringLiteral("en")), QStringLiteral("A TOMAN per USD rate is required for Persian mode."));
     EXPECT_EQ(saveRefusal(Mode::turkish, {1310, 0, 0}, QStringLiteral("tr")),
               QStringLiteral("Türkiye sistemi için 1 USD karşılığı Türk lirası kuru zorunludur."));
+    EXPECT_EQ(saveRefusal(Mode::turkish, {0, 0, 40}, QStringLiteral("tr")),
+              QStringLiteral("Korunan muhasebe temel kuru geçersiz. Önce USD temel kurunu güncelleyin."));
     EXPECT_TRUE(saveRefusal(Mode::standard, {1310, 0, 0}).isEmpty());
 
     const Rates rates{1310, 0, 40};
