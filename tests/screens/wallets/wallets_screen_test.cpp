@@ -57,7 +57,8 @@ protected:
         return found;
     }
 
-    static QString labelText(QWidget *root, const char *name) { return child<QLabel>(root, name)->text(); }
+    // The shown text without the isolates that keep numbers whole in right-to-left lines.
+    static QString labelText(QWidget *root, const char *name) { return format::withoutIsolates(child<QLabel>(root, name)->text()); }
 
     qint64 iqd = 0, usd = 0, fib = 0;
 };
@@ -83,8 +84,9 @@ TEST_F(WalletsTest, PageShowsOneCurrencyAndNarrowsToTheSelectedWallet)
     // Selecting a wallet narrows the history and names it on the banner and the expense button.
     screen->tapWallet(fib);
     EXPECT_EQ(screen->findChildren<QWidget *>(QStringLiteral("movementTile")).size(), 1);
-    EXPECT_EQ(labelText(screen.get(), "selectedWalletText"), QStringLiteral("FIB هەڵبژێردراوە — تەنها مێژووی ئەم صندوقە پیشان دەدرێت."));
-    EXPECT_EQ(child<QPushButton>(screen.get(), "walletExpenseButton")->text(), QStringLiteral("خەرجی لە FIB"));
+    // The seeded wallet is named in the page's language.
+    EXPECT_EQ(labelText(screen.get(), "selectedWalletText"), QStringLiteral("ئێف ئای بی هەڵبژێردراوە — تەنها مێژووی ئەم صندوقە پیشان دەدرێت."));
+    EXPECT_EQ(child<QPushButton>(screen.get(), "walletExpenseButton")->text(), QStringLiteral("خەرجی لە ئێف ئای بی"));
     // The dashboard still covers every wallet of the currency.
     EXPECT_EQ(labelText(screen.get(), "dashboardCount"), QStringLiteral("2 مامەڵە"));
     click(screen.get(), "historyAllButton");
@@ -111,7 +113,8 @@ TEST_F(WalletsTest, PositionCentreShowsNativeAndLedgerPerCurrency)
     auto *tile = child<QWidget>(screen.get(), "position_USD");
     EXPECT_EQ(format::withoutIsolates(tile->findChild<Text *>(QStringLiteral("positionNative"))->text()),
               QStringLiteral("150.00 ") + format::currencyCompactLabel(QStringLiteral("USD")));
-    EXPECT_EQ(tile->findChild<Text *>(QStringLiteral("positionLedger"))->text(), QStringLiteral("Ledger: 195,500 IQD"));
+    EXPECT_EQ(format::withoutIsolates(tile->findChild<Text *>(QStringLiteral("positionLedger"))->text()),
+              QStringLiteral("دەفتەری گشتی: 195,500 IQD"));
     QTest::mouseClick(tile, Qt::LeftButton);
     EXPECT_EQ(screen->_currencyView(), QStringLiteral("USD"));
     EXPECT_NE(screen->findChild<QLabel *>(QStringLiteral("bankIcon")), nullptr);
@@ -446,6 +449,8 @@ TEST_F(WalletsTest, ReadsInEveryLanguageAndTheme)
     screenChecks::Options seeded;
     seeded.allowedWords = {QStringLiteral("Office"), QStringLiteral("Tea"), QStringLiteral("and"), QStringLiteral("sugar"),
                            QStringLiteral("Opening"), QStringLiteral("cash")};
+    // Tall enough to show the whole page, the history below the fold included.
+    seeded.size = QSize(1366, 2300);
     screenChecks::expectReadableEverywhere(state, QStringLiteral("wallets"),
                                            [&] { return std::make_unique<WalletsScreen>(state, [] {}); }, seeded);
 }
