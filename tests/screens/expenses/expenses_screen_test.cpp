@@ -4,6 +4,7 @@
 #include "screens/wallets/wallets_screen.h"
 #include "support/screen_checks.h"
 
+#include "core/format/bidi.h"
 #include "widgets/text.h"
 
 #include <QLabel>
@@ -42,7 +43,8 @@ protected:
         return screen;
     }
 
-    static QString labelText(QWidget *root, const char *name) { return child<QLabel>(root, name)->text(); }
+    // The shown text without the isolates that keep numbers whole in right-to-left lines.
+    static QString labelText(QWidget *root, const char *name) { return format::withoutIsolates(child<QLabel>(root, name)->text()); }
 
     qint64 iqd = 0, fib = 0, fastPay = 0;
 };
@@ -156,7 +158,7 @@ TEST_F(ExpensesTest, PanelFollowsTheWatchedWallet)
     EXPECT_EQ(labelText(screen.get(), "heroBalance"), QStringLiteral("7,500 IQD"));
     EXPECT_EQ(labelText(screen.get(), "heroToday"), QStringLiteral("1,500 IQD"));
     EXPECT_EQ(labelText(screen.get(), "heroTotal"), QStringLiteral("1,500 IQD"));
-    EXPECT_EQ(child<QPushButton>(screen.get(), "heroNewExpenseButton")->text(), QStringLiteral("خەرجی نوێ لە FIB"));
+    EXPECT_EQ(child<QPushButton>(screen.get(), "heroNewExpenseButton")->text(), QStringLiteral("خەرجی نوێ لە ئێف ئای بی"));
     state.wallets = {};
     screen->refresh();
     QApplication::processEvents();
