@@ -639,7 +639,9 @@ void NewExpenseSheet::refreshWallets()
 {
     m_walletChoice->clear();
     for (const WalletAccount &w : currencyWallets(m_state.wallets, m_currency))
-        m_walletChoice->addItem(w.name + QStringLiteral(" • ") + walletMoney(m_state.walletBalances.value(*w.id, 0), w.currency), *w.id);
+        m_walletChoice->addItem(format::isolateNumbers(ZeltoFixedNames::shown(w.name) + QStringLiteral(" • ")
+                                                       + walletMoney(m_state.walletBalances.value(*w.id, 0), w.currency)),
+                                *w.id);
 }
 
 void NewExpenseSheet::refresh()
@@ -653,9 +655,10 @@ void NewExpenseSheet::refresh()
         const bool on = cell->property("method").toString() == m_method;
         const QColor accent = cell->property("accent").value<QColor>();
         cell->setChecked(on);
-        cell->setText(cell->property("method").toString() + (on ? QStringLiteral("  ✓") : QString()));
-        cell->setStyleSheet(on ? QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %2; border-radius: 12px; font-weight: 700; }")
-                                     .arg(tinted(accent, 0.14).name(QColor::HexArgb), accent.name())
+        cell->setText(ZeltoFixedNames::shown(cell->property("method").toString()) + (on ? QStringLiteral("  ✓") : QString()));
+        cell->setStyleSheet(on ? QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 12px; font-weight: 700; }")
+                                     .arg(tinted(accent, 0.14).name(QColor::HexArgb),
+                                          ZeltoContrast::readableOn(accent, overSurface(accent, 0.14)).name(), accent.name())
                                : QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 12px; }")
                                      .arg(tinted(ZeltoColors::muted, 0.4).name(QColor::HexArgb)));
     }
@@ -676,9 +679,10 @@ void NewExpenseSheet::refresh()
     const QColor colour = walletColour(*wallet);
     m_preview->setStyleSheet(QStringLiteral("QFrame#walletPaymentPreview { background: %1; border-radius: 14px; }")
                                  .arg(tinted(colour, 0.14).name(QColor::HexArgb)));
-    m_previewCaption->setText(ZeltoI18n::pick(QStringLiteral("باڵانسی بەردەستی ") + wallet->name, QStringLiteral("الرصيد المتاح في ") + wallet->name,
-                                              QStringLiteral("موجودی در دسترس ") + wallet->name,
-                                              wallet->name + QStringLiteral(" available balance"), {}, lang()));
+    const QString name = ZeltoFixedNames::shown(wallet->name);
+    m_previewCaption->setText(format::isolateNumbers(ZeltoI18n::pick(
+        QStringLiteral("باڵانسی بەردەستی ") + name, QStringLiteral("الرصيد المتاح في ") + name, QStringLiteral("موجودی در دسترس ") + name,
+        name + QStringLiteral(" available balance"), name + QStringLiteral(" kullanılabilir bakiye"), lang())));
     m_previewBalance->setText(walletMoney(m_state.walletBalances.value(*wallet->id, 0), wallet->currency));
 }
 

@@ -1,3 +1,4 @@
+#include "screens/access/access_kit.h"
 #include "screens/wallets/wallet_sheets.h"
 
 #include "app/app_state.h"
@@ -206,7 +207,7 @@ WalletSheet::WalletSheet(AppState &state, const QString &title, const QString &s
         auto *line = new QLabel(subtitle, content);
         line->setObjectName(QStringLiteral("sheetSubtitle"));
         line->setWordWrap(true);
-        line->setStyleSheet(QStringLiteral("color: %1;").arg(ZeltoColors::muted.name()));
+        access_kit::setInk(line, ZeltoColors::muted, access_kit::inkMinimum(line->font().pointSizeF()));
         m_body->addWidget(line);
     }
     resize(600, 720);

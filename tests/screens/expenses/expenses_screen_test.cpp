@@ -116,7 +116,7 @@ TEST_F(ExpensesTest, MethodAndCurrencyPickThePreferredWallet)
     // Choosing a wallet by hand keeps the method.
     choose(&sheet, "expenseWalletChoice", fib);
     EXPECT_EQ(sheet.method(), QStringLiteral("K-Card"));
-    EXPECT_EQ(child<QLabel>(&sheet, "previewCaption")->text(), QStringLiteral("باڵانسی بەردەستی FIB"));
+    EXPECT_EQ(format::withoutIsolates(child<QLabel>(&sheet, "previewCaption")->text()), QStringLiteral("باڵانسی بەردەستی ئێف ئای بی"));
     // USD: only the USD cashbox is offered.
     click(&sheet, "expenseCurrency_USD");
     EXPECT_EQ(child<QComboBox>(&sheet, "expenseWalletChoice")->count(), 1);
@@ -228,4 +228,13 @@ TEST_F(ExpensesTest, ReadsInEveryLanguageAndTheme)
     seeded.allowedWords = {QStringLiteral("Shop"), QStringLiteral("rent"), QStringLiteral("Internet"), QStringLiteral("December")};
     screenChecks::expectReadableEverywhere(state, QStringLiteral("expenses"),
                                            [&] { return std::make_unique<ExpensesScreen>(state); }, seeded);
+}
+
+TEST_F(ExpensesTest, NewExpenseSheetReadsInEveryLanguageAndTheme)
+{
+    fund(iqd, QStringLiteral("IQD"), 500000);
+    screenChecks::Options options;
+    options.size = QSize(600, 1100);
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("expense_new"),
+                                           [&] { return std::make_unique<NewExpenseSheet>(state, iqd, nullptr); }, options);
 }

@@ -446,3 +446,15 @@ TEST_F(ProductsTest, CatalogueReadsInEveryLanguageAndTheme)
     screenChecks::expectReadableEverywhere(state, QStringLiteral("products"),
                                            [&] { return std::make_unique<ProductsScreen>(state); }, seeded);
 }
+
+TEST_F(ProductsTest, EditorSheetReadsInEveryLanguageAndTheme)
+{
+    addProduct(QStringLiteral("Dome Camera"), 12, 3, QStringLiteral("Camera"), 45000, 30000);
+    state.reload();
+    screenChecks::Options seeded;
+    seeded.allowedWords = {QStringLiteral("Dome"), QStringLiteral("Camera")};
+    seeded.size = QSize(720, 1400);
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("product_editor"), [&] {
+        return std::make_unique<ProductEditorSheet>(state, state.products.first(), product_catalogue::groupNames(state.products), nullptr);
+    }, seeded);
+}
