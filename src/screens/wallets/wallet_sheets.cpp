@@ -1,4 +1,3 @@
-#include "screens/access/access_kit.h"
 #include "screens/wallets/wallet_sheets.h"
 
 #include "app/app_state.h"
@@ -6,6 +5,7 @@
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
+#include "screens/access/access_kit.h"
 #include "screens/wallets/wallet_rules.h"
 #include "services/database/database_service.h"
 #include "widgets/common.h"

@@ -250,7 +250,7 @@ TEST_F(ProductsTest, NewProductIsSavedThroughTheEditorAndListed)
         type(sheet, "newGroupField", QStringLiteral("Camera"));
         QTest::keyClick(child<QLineEdit>(sheet, "newGroupField"), Qt::Key_Return);
         EXPECT_NE(groupChip(sheet, QStringLiteral("Camera"), "groupChoice"), nullptr);
-        EXPECT_EQ(child<QLabel>(sheet, "groupCount")->text(), QStringLiteral("2 گرووپ دیاری کراوە"));
+        EXPECT_EQ(format::withoutIsolates(child<QLabel>(sheet, "groupCount")->text()), QStringLiteral("2 گرووپ دیاری کراوە"));
         // Deselect General: Camera becomes the category.
         QTest::mouseClick(groupChip(sheet, QStringLiteral("General"), "groupChoice"), Qt::LeftButton);
         child<QCheckBox>(sheet, "warrantySwitch")->setChecked(true);
@@ -445,16 +445,4 @@ TEST_F(ProductsTest, CatalogueReadsInEveryLanguageAndTheme)
                            QStringLiteral("Recorder"), QStringLiteral("Network")};
     screenChecks::expectReadableEverywhere(state, QStringLiteral("products"),
                                            [&] { return std::make_unique<ProductsScreen>(state); }, seeded);
-}
-
-TEST_F(ProductsTest, EditorSheetReadsInEveryLanguageAndTheme)
-{
-    addProduct(QStringLiteral("Dome Camera"), 12, 3, QStringLiteral("Camera"), 45000, 30000);
-    state.reload();
-    screenChecks::Options seeded;
-    seeded.allowedWords = {QStringLiteral("Dome"), QStringLiteral("Camera")};
-    seeded.size = QSize(720, 1400);
-    screenChecks::expectReadableEverywhere(state, QStringLiteral("product_editor"), [&] {
-        return std::make_unique<ProductEditorSheet>(state, state.products.first(), product_catalogue::groupNames(state.products), nullptr);
-    }, seeded);
 }

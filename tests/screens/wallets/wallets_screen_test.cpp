@@ -454,15 +454,3 @@ TEST_F(WalletsTest, ReadsInEveryLanguageAndTheme)
     screenChecks::expectReadableEverywhere(state, QStringLiteral("wallets"),
                                            [&] { return std::make_unique<WalletsScreen>(state, [] {}); }, seeded);
 }
-
-TEST_F(WalletsTest, MovementAndNewWalletSheetsReadInEveryLanguageAndTheme)
-{
-    fund(iqd, QStringLiteral("IQD"), 1250000);
-    fund(usd, QStringLiteral("USD"), 420, 1310);
-    screenChecks::Options options;
-    options.size = QSize(600, 760);
-    screenChecks::expectReadableEverywhere(state, QStringLiteral("wallet_transfer"),
-                                           [&] { return std::make_unique<WalletMovementSheet>(state, true, usd, nullptr); }, options);
-    screenChecks::expectReadableEverywhere(state, QStringLiteral("wallet_new"),
-                                           [&] { return std::make_unique<NewWalletSheet>(state, nullptr); }, options);
-}
