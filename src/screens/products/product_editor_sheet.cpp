@@ -41,7 +41,7 @@ constexpr qint64 kPhotoBytes = SafeImageUploadService::mainLogoStoredBytes;
 
 QLabel *muted(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new QLabel(format::isolateNumbers(text), parent);
     label->setWordWrap(true);
     label->setProperty("role", QStringLiteral("muted"));
     label->setStyleSheet(QStringLiteral("color: %1;").arg(ZeltoContrast::mutedText().name()));
@@ -215,7 +215,8 @@ void ProductEditorSheet::build()
             ZeltoI18n::pick(QStringLiteral("IQD + USD؛ دراوی کڕین و فرۆشتن بە جیاوازی دیاری بکە."),
                             QStringLiteral("IQD + USD؛ حدد عملتي الشراء والبيع كل واحدة على حدة."),
                             QStringLiteral("تومان + دلار؛ قیمتها فقط برای نمایش تبدیل میشوند و دفتر کل تغییر نمیکند."),
-                            QStringLiteral("USD pricing; set purchase and sale prices independently without changing the ledger.")),
+                            QStringLiteral("USD pricing; set purchase and sale prices independently without changing the ledger."),
+                            QStringLiteral("USD fiyatlandırma; alış ve satış fiyatlarını defteri değiştirmeden ayrı ayrı girin.")),
             &body);
     for (const bool saleSide : {true, false}) {
         body->addWidget(new Text(saleSide ? QStringLiteral("دراوی فرۆشتن") : QStringLiteral("دراوی کڕین")));

@@ -465,3 +465,16 @@ TEST_F(SupplierPagesTest, ReturnsReadInEveryLanguageAndTheme)
         return page;
     }, checkOptions());
 }
+
+TEST_F(SupplierPagesTest, PaymentAndEditorSheetsReadInEveryLanguageAndTheme)
+{
+    seedForScreenChecks();
+    const Supplier hawre = state.suppliers.first();
+    screenChecks::Options options = checkOptions();
+    options.size = QSize(700, 1000);
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("supplier_payment_sheet"),
+                                           [&] { return std::make_unique<SupplierPaymentSheet>(state, fresh(hawre), std::nullopt, nullptr); }, options);
+    options.size = QSize(700, 900);
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("supplier_editor"),
+                                           [&] { return std::make_unique<SupplierEditorSheet>(state, fresh(hawre), nullptr); }, options);
+}
