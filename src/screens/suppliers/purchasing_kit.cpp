@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/navigator.h"
+#include "core/format/bidi.h"
 #include "core/format/format.h"
 #include "core/format/global_money_runtime.h"
 #include "core/i18n/zelto_i18n.h"
@@ -72,7 +73,8 @@ Text *text(const QString &kurdish, QWidget *parent, double scale, bool bold, con
 
 Text *plain(const QString &shown, QWidget *parent, double scale, bool bold, const QColor &color)
 {
-    auto *label = new Text([shown] { return shown; }, parent);
+    // Numbers and codes keep their own order inside right-to-left words.
+    auto *label = new Text([text = format::isolateNumbers(shown)] { return text; }, parent);
     label->setTextFormat(Qt::PlainText);
     style(label, scale, bold, color);
     return label;
@@ -147,7 +149,7 @@ QWidget *panel(QWidget *parent, const char *objectName, const QColor &accent)
 
 QWidget *badge(const QString &shown, const QColor &color, QWidget *parent)
 {
-    auto *label = new QLabel(shown, parent);
+    auto *label = new QLabel(format::isolateNumbers(shown), parent);
     label->setObjectName(QStringLiteral("badge"));
     label->setAlignment(Qt::AlignCenter);
     label->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);

@@ -299,3 +299,19 @@ TEST_F(PurchasesScreenTest, ReadsInEveryLanguageAndTheme)
         return form;
     }, seeded);
 }
+
+TEST_F(PurchasesScreenTest, LineEditorAndBulkSelectorReadInEveryLanguageAndTheme)
+{
+    screenChecks::Options seeded;
+    seeded.allowedWords = {QStringLiteral("Cable"), QStringLiteral("Water"), QStringLiteral("CAB"), QStringLiteral("WAT")};
+    seeded.size = QSize(700, 760);
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("purchase_line_editor"), [&] {
+        return std::make_unique<PurchaseLineEditor>(state.products, QStringLiteral("IQD"), std::nullopt, product(*water.id), nullptr);
+    }, seeded);
+    seeded.size = QSize(820, 900);
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("purchase_bulk_selector"), [&] {
+        auto selector = std::make_unique<BulkPurchaseProductSelector>(state.products, QStringLiteral("IQD"), nullptr);
+        selector->_selectVisible();
+        return selector;
+    }, seeded);
+}

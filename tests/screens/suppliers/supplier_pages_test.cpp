@@ -478,3 +478,17 @@ TEST_F(SupplierPagesTest, PaymentAndEditorSheetsReadInEveryLanguageAndTheme)
     screenChecks::expectReadableEverywhere(state, QStringLiteral("supplier_editor"),
                                            [&] { return std::make_unique<SupplierEditorSheet>(state, fresh(hawre), nullptr); }, options);
 }
+
+TEST_F(SupplierPagesTest, ReturnComposerReadsInEveryLanguageAndTheme)
+{
+    seedForScreenChecks();
+    const Supplier hawre = state.suppliers.first();
+    screenChecks::Options options = checkOptions();
+    options.size = QSize(1000, 1400);
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("supplier_return_composer"), [&] {
+        auto composer = std::make_unique<SupplierReturnComposer>(state, nullptr);
+        composer->_supplier(fresh(hawre));
+        composer->_purchase(state.purchases.last(), box.id);
+        return composer;
+    }, options);
+}
