@@ -2,8 +2,10 @@
 
 #include "app/app_state.h"
 #include "core/errors.h"
+#include "core/format/bidi.h"
 #include "core/format/format.h"
 #include "core/format/global_money_runtime.h"
+#include "core/i18n/fixed_names.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/access/access_kit.h"
@@ -320,9 +322,11 @@ void PurchasesScreen::buildForm()
     auto *paymentColumns = new QHBoxLayout(m_paymentRow);
     paymentColumns->setContentsMargins(0, 0, 0, 0);
     m_methodChoice = choice(paymentColumns, m_paymentRow, "purchaseMethodChoice", ZELTO_I18N("شێوازی پارەدان"));
-    m_methodChoice->addItems(kMethods);
+    // Each method shows its own name in the page's language and keeps the stored one as data.
+    for (const QString &method : kMethods)
+        m_methodChoice->addItem(ZeltoFixedNames::shown(method), method);
     connect(m_methodChoice, &QComboBox::activated, this, [this](int index) {
-        m_method = index >= 0 ? m_methodChoice->itemText(index) : QStringLiteral("Cash");
+        m_method = index >= 0 ? m_methodChoice->itemData(index).toString() : QStringLiteral("Cash");
     });
     auto *walletColumn = new QVBoxLayout;
     m_walletChoice = choice(walletColumn, m_paymentRow, "purchaseWalletChoice", ZELTO_I18N("صندوق / والێت"));
@@ -461,10 +465,10 @@ void PurchasesScreen::refreshTotals()
     access_kit::setInk(m_dueLine, t.due > 0.01 ? kOrange : kGreen, access_kit::inkMinimum(m_dueLine->font().pointSizeF()));
 
     m_paymentRow->setVisible(t.paid > 0.01);
-    m_methodChoice->setCurrentIndex(std::max(0, m_methodChoice->findText(m_method)));
+    m_methodChoice->setCurrentIndex(std::max(0, m_methodChoice->findData(m_method)));
     m_walletChoice->clear();
     for (const WalletAccount &wallet : currencyWallets())
-        m_walletChoice->addItem(wallet.name, QVariant(*wallet.id));
+        m_walletChoice->addItem(format::isolateNumbers(ZeltoFixedNames::shown(wallet.name)), QVariant(*wallet.id));
     const std::optional<qint64> wallet = effectiveWalletId();
     m_walletChoice->setCurrentIndex(wallet ? m_walletChoice->findData(QVariant(*wallet)) : -1);
     const double balance = wallet ? m_state.walletBalances.value(*wallet, 0) : 0;

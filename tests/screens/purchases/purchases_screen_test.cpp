@@ -315,3 +315,18 @@ TEST_F(PurchasesScreenTest, LineEditorAndBulkSelectorReadInEveryLanguageAndTheme
         return selector;
     }, seeded);
 }
+
+TEST_F(PurchasesScreenTest, CorrectionReadsInEveryLanguageAndTheme)
+{
+    storedPurchase(azad, cable, 3, 2500, 2500, 6);
+    state.reload();
+    const PurchaseRecord stored = onlyPurchase();
+    screenChecks::Options seeded;
+    seeded.allowedWords = {QStringLiteral("Cable"), QStringLiteral("Water"), QStringLiteral("Azad"), QStringLiteral("Trading")};
+    seeded.size = QSize(1366, 1500);
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("purchase_edit"), [&] {
+        auto form = std::make_unique<PurchasesScreen>(state, std::function<void()>{}, std::function<void()>{}, stored);
+        QApplication::processEvents();
+        return form;
+    }, seeded);
+}
