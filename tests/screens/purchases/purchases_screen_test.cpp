@@ -251,7 +251,7 @@ TEST_F(PurchasesScreenTest, TheLineEditorRescalesTheCostOfAnEditedLineOnAUnitSwi
     EXPECT_EQ(messageOf(&editor), QStringLiteral("ژمارە و نرخی دروست بنووسە."));
 }
 
-TEST_F(PurchasesScreenTest, ReceiptPdfAndScreenshotsInKurdishAndEnglish)
+TEST_F(PurchasesScreenTest, ReceiptPdfReadsInKurdishAndEnglish)
 {
     const qint64 id = storedPurchase(azad, cable, 3, 2500, 2500, 6);
     state.reload();
@@ -265,21 +265,6 @@ TEST_F(PurchasesScreenTest, ReceiptPdfAndScreenshotsInKurdishAndEnglish)
         EXPECT_TRUE(text.contains(stored.referenceNo)) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("7,500"))) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("Cable")));
-
-        auto form = openForm();
-        form->chooseSupplier(azad);
-        form->setLines({item(cable, 2, 1500), item(product(*water.id), 1, 24000, QStringLiteral("کارتۆن"), 12)});
-        settledShot(form.get(), QStringLiteral("purchases_") + language);
-        auto edit = openForm(stored);
-        QApplication::processEvents();
-        settledShot(edit.get(), QStringLiteral("purchase_edit_") + language);
-        BulkPurchaseProductSelector selector(state.products, QStringLiteral("IQD"), nullptr);
-        selector.resize(820, 900);
-        selector._selectVisible();
-        settledShot(&selector, QStringLiteral("purchase_bulk_selector_") + language);
-        PurchaseLineEditor editor(state.products, QStringLiteral("IQD"), std::nullopt, product(*water.id), nullptr);
-        editor.resize(700, 760);
-        settledShot(&editor, QStringLiteral("purchase_line_editor_") + language);
     }
 }
 

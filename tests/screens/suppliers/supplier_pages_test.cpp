@@ -388,53 +388,6 @@ TEST_F(SupplierPagesTest, TheCustomerStatementLeavesOutCollectionsOfAVoidedInvoi
     EXPECT_TRUE(screen._entries().isEmpty());
 }
 
-TEST_F(SupplierPagesTest, ScreenshotsOfEveryPageInKurdishAndEnglish)
-{
-    const Supplier azad = addSupplier(QStringLiteral("Azad Trading"), 25000);
-    const Supplier lana = addSupplier(QStringLiteral("Lana Import"));
-    storedPurchase(azad, box, 10, 4000, 15000, 2);
-    const qint64 usd = storedPurchase(lana, box, 4, 25, 0, 4, QStringLiteral("USD"), 1310);
-    state.reload();
-    DatabaseService::SupplierReturnInput back;
-    back.purchase = purchase(usd);
-    PurchaseItem item = db().getPurchaseItems(usd).first();
-    item.qty = 1;
-    back.items = {item};
-    back.currency = QStringLiteral("USD");
-    back.exchangeRate = 1310;
-    back.reason = QStringLiteral("damaged");
-    db().createSupplierReturn(back);
-    state.reload();
-    for (const QString &language : {QStringLiteral("ku"), QStringLiteral("en")}) {
-        ZeltoI18n::setLanguage(language);
-        state.setAppLanguage(language);
-        SuppliersScreen directory(state, false);
-        directory.resize(1000, 1300);
-        settledShot(&directory, QStringLiteral("suppliers_") + language);
-        SuppliersScreen debts(state, true);
-        debts.resize(1000, 1300);
-        settledShot(&debts, QStringLiteral("supplier_debts_") + language);
-        SupplierInvoicesScreen reg(state);
-        reg.resize(1000, 1300);
-        settledShot(&reg, QStringLiteral("supplier_receipts_") + language);
-        SupplierReturnsScreen returns(state);
-        returns.resize(1000, 900);
-        returns._reload();
-        settledShot(&returns, QStringLiteral("supplier_returns_") + language);
-        SupplierPaymentSheet pay(state, fresh(azad), std::nullopt, nullptr);
-        pay.resize(700, 1000);
-        settledShot(&pay, QStringLiteral("supplier_payment_sheet_") + language);
-        SupplierEditorSheet editor(state, fresh(azad), nullptr);
-        editor.resize(700, 900);
-        settledShot(&editor, QStringLiteral("supplier_editor_") + language);
-        SupplierReturnComposer composer(state, nullptr);
-        composer.resize(1000, 1400);
-        composer._supplier(fresh(azad));
-        composer._purchase(state.purchases.last(), box.id);
-        settledShot(&composer, QStringLiteral("supplier_return_composer_") + language);
-    }
-}
-
 TEST_F(SupplierPagesTest, DirectoryReadsInEveryLanguageAndTheme)
 {
     seedForScreenChecks();
