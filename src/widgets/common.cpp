@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 QColor tinted(const QColor &color, double opacity)
 {
     QColor c = color;
@@ -131,8 +133,10 @@ MetricCard::MetricCard(const QString &label, const QString &value, char16_t icon
     top->addStretch(1);
     if (!badge.trimmed().isEmpty()) {
         m_badge = new Text(badge, this);
+        // Small text on a tint: the thin strokes of Naskh lose contrast to anti-aliasing.
+        const double minimum = std::max(5.8, ZeltoContrast::textMinimum(m_badge->font().pointSizeF()));
         m_badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 9px; padding: 2px 8px;")
-                                   .arg(ZeltoContrast::readableOn(color, tintOnSurface(color, 0.14), 5.3).name(),
+                                   .arg(ZeltoContrast::readableOn(color, tintOnSurface(color, 0.14), minimum).name(),
                                         rgba(tinted(color, 0.14))));
         top->addWidget(m_badge);
     }

@@ -6,7 +6,9 @@
 #include "core/errors.h"
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
+#include "core/format/bidi.h"
 #include "core/theme/zelto_theme.h"
+#include "screens/access/access_kit.h"
 #include "services/database/database_service.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
@@ -52,9 +54,9 @@ QLabel *bold(const QString &text, double scale = 1.0)
 
 QLabel *muted(const QString &text)
 {
-    auto *label = new QLabel(text);
+    auto *label = new QLabel(format::isolateNumbers(text));
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(ZeltoColors::muted.name()));
+    access_kit::setInk(label, ZeltoColors::muted, access_kit::inkMinimum(label->font().pointSizeF()));
     return label;
 }
 
@@ -99,9 +101,9 @@ Mode CurrencyExchangeScreen::mode() const
     return modeFor(lang());
 }
 
-QString CurrencyExchangeScreen::t(const QString &ku, const QString &ar, const QString &en, const QString &fa) const
+QString CurrencyExchangeScreen::t(const QString &ku, const QString &ar, const QString &en, const QString &fa, const QString &tr) const
 {
-    return ZeltoI18n::pick(ku, ar, fa, en, {}, lang());
+    return ZeltoI18n::pick(ku, ar, fa, en, tr, lang());
 }
 
 Rates CurrencyExchangeScreen::typedRates() const
@@ -151,12 +153,13 @@ void CurrencyExchangeScreen::build()
     // 1. Section title.
     column->addWidget(new SectionTitle(
         t(QStringLiteral("نرخی دراو و گۆڕینی پارە"), QStringLiteral("أسعار العملات والتحويل"), QStringLiteral("Currency rates & conversion"),
-          QStringLiteral("نرخ ارز و تبدیل")),
+          QStringLiteral("نرخ ارز و تبدیل"), QStringLiteral("Döviz kurları ve çevirme")),
         format::localizedCurrencyPairLabel(lang())
             + t(QStringLiteral(" • نرخی سەرەکی بۆ هەژماری کار، قاسە و پڕۆژە تایبەتەکان"),
                 QStringLiteral(" • السعر الأساسي لحسابات العمل والصندوق والمشاريع الخاصة"),
                 QStringLiteral(" • Base rates for business, cash-account and private-project records"),
-                QStringLiteral(" • نمایش فارسی مستقل و متصل به حساب کار و پروژهها")),
+                QStringLiteral(" • نمایش فارسی مستقل و متصل به حساب کار و پروژهها"),
+                QStringLiteral(" • İş, kasa ve özel proje kayıtları için temel kurlar")),
         nullptr, char16_t(0xe8d4)));
 
     // 2. Headline panel.
@@ -164,36 +167,44 @@ void CurrencyExchangeScreen::build()
     auto *headLayout = new QVBoxLayout(headline);
     auto *headRow = new QHBoxLayout;
     headRow->addWidget(bold(t(QStringLiteral("ناوەندی پیشەیی نرخی دراو"), QStringLiteral("مركز أسعار العملات الاحترافي"),
-                              QStringLiteral("Multi-Currency Rate Center"), QStringLiteral("مرکز حرفهای نرخ ارز"))),
+                              QStringLiteral("Multi-Currency Rate Center"), QStringLiteral("مرکز حرفهای نرخ ارز"),
+                              QStringLiteral("Çoklu Döviz Kuru Merkezi"))),
                        1);
-    auto *live = new QLabel(QStringLiteral("LIVE"));
-    live->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px; padding: 3px 8px; font-weight: 700;")
-                            .arg(tinted(ZeltoColors::green, 0.16).name(QColor::HexArgb), ZeltoColors::green.name()));
+    auto *live = new Text(QStringLiteral("LIVE"));
+    access_kit::setGround(live, tinted(ZeltoColors::green, 0.16));
+    access_kit::setInk(live, ZeltoColors::green, access_kit::inkMinimum(live->font().pointSizeF()),
+                       QStringLiteral("background: ") + tinted(ZeltoColors::green, 0.16).name(QColor::HexArgb)
+                           + QStringLiteral("; color: %1; border-radius: 8px; padding: 3px 8px; font-weight: 700;"));
     headRow->addWidget(live);
     headLayout->addLayout(headRow);
     auto *value = bold(QString(), 1.6);
     value->setObjectName(QStringLiteral("rateHeadline"));
-    value->setStyleSheet(QStringLiteral("color: %1;").arg(ZeltoColors::accent.name()));
+    access_kit::setInk(value, ZeltoColors::accent, 4.5);
     headLayout->addWidget(value);
     headLayout->addWidget(muted(t(QStringLiteral("تەنها IQD و USD پیشان دەدرێن؛ مامەڵە مێژووییەکان نرخە هەڵگیراوەکانی خۆیان دەپارێزن."),
                                   QStringLiteral("تعرض الشاشة IQD وUSD فقط؛ وتحتفظ المعاملات التاريخية بأسعارها المحفوظة."),
                                   QStringLiteral("The screen exposes only IQD and USD. Historical transactions keep their saved exchange rates."),
-                                  QStringLiteral("نرخ نمایشی فارسی فقط تومان و دلار است. مبنای داخلی حسابداری بدون تغییر محافظت میشود."))));
+                                  QStringLiteral("نرخ نمایشی فارسی فقط تومان و دلار است. مبنای داخلی حسابداری بدون تغییر محافظت میشود."),
+                                  QStringLiteral("Ekranda yalnızca TRY ve USD gösterilir; geçmiş işlemler kayıtlı kurlarını korur."))));
     column->addWidget(headline);
 
     // 3. Update card.
     auto *update = cardFrame();
     auto *updateLayout = new QVBoxLayout(update);
     updateLayout->addWidget(bold(t(QStringLiteral("نوێکردنەوەی نرخی ڕۆژانە"), QStringLiteral("تحديث السعر اليومي"),
-                                   QStringLiteral("Update daily rate"), QStringLiteral("بهروزرسانی نرخ روزانه"))));
+                                   QStringLiteral("Update daily rate"), QStringLiteral("بهروزرسانی نرخ روزانه"),
+                                   QStringLiteral("Günlük kuru güncelle"))));
     updateLayout->addWidget(muted(t(QStringLiteral("تەنها نرخی بنچینەی IQD/USD لێرە پیشان دەدرێت؛ نرخی TOMAN لە دەرەوەی فارسی شاردراوەیە."),
                                     QStringLiteral("يعرض هنا معيار IQD/USD فقط؛ ويبقى سعر TOMAN مخفياً خارج الواجهة الفارسية."),
                                     QStringLiteral("Only the IQD/USD benchmark is shown here; the TOMAN rate stays hidden outside Persian mode."),
-                                    QStringLiteral("در حالت فارسی فقط نرخ تومان نمایش و ویرایش میشود؛ دادههای حسابداری پایه دستنخورده میماند."))));
+                                    QStringLiteral("در حالت فارسی فقط نرخ تومان نمایش و ویرایش میشود؛ دادههای حسابداری پایه دستنخورده میماند."),
+                                    QStringLiteral("Burada yalnızca USD/TRY kuru gösterilir; TOMAN kuru Farsça dışında gizli kalır."))));
     updateLayout->addWidget(new QLabel(current == Mode::turkish
                                            ? QStringLiteral("1 USD kaç Türk lirası?")
-                                           : t(QStringLiteral("1 دولار بە دیناری عێراقی"), QStringLiteral("1 دولار بالدينار العراقي"),
-                                               QStringLiteral("1 USD in Iraqi dinar"), QStringLiteral("۱ دلار آمریکا به تومان"))));
+                                           : format::isolateNumbers(t(QStringLiteral("1 دولار بە دیناری عێراقی"),
+                                                                      QStringLiteral("1 دولار بالدينار العراقي"),
+                                                                      QStringLiteral("1 USD in Iraqi dinar"),
+                                                                      QStringLiteral("۱ دلار آمریکا به تومان")))));
     auto *rateRow = new QHBoxLayout;
     QString *target = current == Mode::persian ? &m_tomanUsd : current == Mode::turkish ? &m_tryUsd : &m_usdIqd;
     auto *rate = new QLineEdit(*target);
@@ -207,14 +218,17 @@ void CurrencyExchangeScreen::build()
     rateRow->addWidget(new QLabel(format::currencyCompactLabel(localCurrency(current), lang())));
     updateLayout->addLayout(rateRow);
     auto *notice = new QHBoxLayout;
-    notice->addWidget(icons::label(icons::glyph::shield, ZeltoColors::green, 18));
+    QLabel *shield = icons::label(icons::glyph::shield, ZeltoColors::green, 18);
+    access_kit::inkIcon(shield, ZeltoColors::green);
+    notice->addWidget(shield);
     notice->addWidget(muted(t(QStringLiteral("یەکخستنی ژوورناڵ پارێزراوە؛ گۆڕینی دراوی پیشاندان باڵانسە کۆنەکان نانووسێتەوە."),
                               QStringLiteral("تطبيع دفتر الأستاذ محمي؛ ولا تعيد عملة العرض كتابة الأرصدة القديمة."),
                               QStringLiteral("Ledger normalization is protected; changing the display currency never rewrites old balances."),
-                              QStringLiteral("لایه تبدیل و دفتر کل محافظت شده است؛ تغییر زبان یا نمایش ارز، مانده حسابها را تغییر نمیدهد."))),
+                              QStringLiteral("لایه تبدیل و دفتر کل محافظت شده است؛ تغییر زبان یا نمایش ارز، مانده حسابها را تغییر نمیدهد."),
+                              QStringLiteral("Defter dengelemesi korunur; görüntü para birimini değiştirmek eski bakiyeleri yeniden yazmaz."))),
                       1);
     updateLayout->addLayout(notice);
-    updateLayout->addWidget(new QLabel(t(QStringLiteral("تێبینی"), QStringLiteral("ملاحظة"), QStringLiteral("Note"), QStringLiteral("یادداشت"))));
+    updateLayout->addWidget(new QLabel(t(QStringLiteral("تێبینی"), QStringLiteral("ملاحظة"), QStringLiteral("Note"), QStringLiteral("یادداشت"), QStringLiteral("Not"))));
     auto *note = new QLineEdit(m_note);
     note->setObjectName(QStringLiteral("rateNoteField"));
     connect(note, &QLineEdit::textChanged, this, [this](const QString &text) { m_note = text; });
@@ -234,12 +248,15 @@ void CurrencyExchangeScreen::build()
     auto *converter = cardFrame();
     auto *convLayout = new QVBoxLayout(converter);
     convLayout->addWidget(bold(t(QStringLiteral("گۆڕینی خێرای دوو دراو"), QStringLiteral("تحويل سريع بين عملتين"),
-                                 QStringLiteral("Quick two-currency converter"), QStringLiteral("تبدیل سریع دو ارز"))));
+                                 QStringLiteral("Quick two-currency converter"), QStringLiteral("تبدیل سریع دو ارز"),
+                                 QStringLiteral("Hızlı iki döviz çevirici"))));
     auto *pair = new QHBoxLayout;
     for (const bool fromSide : {true, false}) {
         auto *side = new QVBoxLayout;
-        side->addWidget(new QLabel(fromSide ? t(QStringLiteral("لە"), QStringLiteral("من"), QStringLiteral("From"), QStringLiteral("از"))
-                                            : t(QStringLiteral("بۆ"), QStringLiteral("إلى"), QStringLiteral("To"), QStringLiteral("به"))));
+        side->addWidget(new QLabel(fromSide ? t(QStringLiteral("لە"), QStringLiteral("من"), QStringLiteral("From"), QStringLiteral("از"),
+                                                QStringLiteral("Kaynak"))
+                                            : t(QStringLiteral("بۆ"), QStringLiteral("إلى"), QStringLiteral("To"), QStringLiteral("به"),
+                                                QStringLiteral("Hedef"))));
         auto *box = new QComboBox;
         box->setObjectName(fromSide ? QStringLiteral("convertFrom") : QStringLiteral("convertTo"));
         for (const QString &code : converterCurrencies(current))
@@ -254,7 +271,8 @@ void CurrencyExchangeScreen::build()
             pair->addWidget(icons::label(ZeltoI18n::isRtl(lang()) ? icons::glyph::arrowBack : icons::glyph::arrowForward, ZeltoColors::accent, 22));
     }
     convLayout->addLayout(pair);
-    convLayout->addWidget(new QLabel(t(QStringLiteral("بڕ"), QStringLiteral("المبلغ"), QStringLiteral("Amount"), QStringLiteral("مبلغ"))));
+    convLayout->addWidget(new QLabel(t(QStringLiteral("بڕ"), QStringLiteral("المبلغ"), QStringLiteral("Amount"), QStringLiteral("مبلغ"),
+                                       QStringLiteral("Tutar"))));
     auto *amountRow = new QHBoxLayout;
     auto *amount = new QLineEdit(m_amount);
     amount->setObjectName(QStringLiteral("convertAmountField"));
@@ -272,9 +290,10 @@ void CurrencyExchangeScreen::build()
     result->setObjectName(QStringLiteral("convertResultPanel"));
     result->setStyleSheet(QStringLiteral("QFrame#convertResultPanel { background: %1; border-radius: 14px; }")
                               .arg(tinted(ZeltoColors::accent, 0.1).name(QColor::HexArgb)));
+    access_kit::setGround(result, tinted(ZeltoColors::accent, 0.1));
     auto *resultLayout = new QVBoxLayout(result);
     resultLayout->addWidget(muted(t(QStringLiteral("ئەنجامی گۆڕین"), QStringLiteral("نتيجة التحويل"), QStringLiteral("Converted amount"),
-                                    QStringLiteral("نتیجه تبدیل"))));
+                                    QStringLiteral("نتیجه تبدیل"), QStringLiteral("Çevrilen tutar"))));
     auto *resultValue = bold(QString(), 1.4);
     resultValue->setObjectName(QStringLiteral("convertResult"));
     resultLayout->addWidget(resultValue);
@@ -283,7 +302,7 @@ void CurrencyExchangeScreen::build()
 
     // 5. History.
     column->addWidget(bold(t(QStringLiteral("تۆماری نرخەکان"), QStringLiteral("سجل الأسعار"), QStringLiteral("Rate history"),
-                             QStringLiteral("تاریخچه نرخها")),
+                             QStringLiteral("تاریخچه نرخها"), QStringLiteral("Kur geçmişi")),
                            1.1));
     auto *history = new QWidget;
     history->setObjectName(QStringLiteral("rateHistory"));
@@ -306,14 +325,15 @@ void CurrencyExchangeScreen::refresh()
         headline->setText(value > 0 ? QStringLiteral("1 USD = ") + format::money(value) + QLatin1Char(' ')
                                           + format::currencyCompactLabel(localCurrency(current), language)
                                     : t(QStringLiteral("نرخی USD هێشتا ڕێک نەخراوە."), QStringLiteral("لم يتم إعداد سعر USD بعد."),
-                                        QStringLiteral("USD rate is not configured."), QStringLiteral("نرخ تومان هنوز ثبت نشده است.")));
+                                        QStringLiteral("USD rate is not configured."), QStringLiteral("نرخ تومان هنوز ثبت نشده است."),
+                                        QStringLiteral("USD kuru henüz ayarlanmadı.")));
     }
     if (auto *save = m_content->findChild<QPushButton *>(QStringLiteral("saveRateButton"))) {
         save->setEnabled(!m_saving);
         save->setText(m_saving ? t(QStringLiteral("پاشەکەوت دەکرێت..."), QStringLiteral("جارٍ الحفظ..."), QStringLiteral("Saving..."),
-                                   QStringLiteral("در حال ذخیره..."))
+                                   QStringLiteral("در حال ذخیره..."), QStringLiteral("Kaydediliyor..."))
                                : t(QStringLiteral("پاشەکەوتی نرخی ئەمڕۆ"), QStringLiteral("حفظ سعر اليوم"), QStringLiteral("Save today’s rate"),
-                                   QStringLiteral("ذخیره نرخ امروز")));
+                                   QStringLiteral("ذخیره نرخ امروز"), QStringLiteral("Bugünün kurunu kaydet")));
         save->setIcon(m_saving ? QIcon() : icons::icon(0xe161, ZeltoColors::inkOnAccent, 20));
     }
     for (const auto &[name, code] : {std::pair{"convertFrom", m_from}, std::pair{"convertTo", m_to}}) {
@@ -337,7 +357,8 @@ void CurrencyExchangeScreen::refresh()
         if (m_state.exchangeRates.isEmpty()) {
             auto *empty = new EmptyState(0xe889, t(QStringLiteral("هێشتا نرخێکی ڕۆژانە تۆمار نەکراوە"), QStringLiteral("لم يتم تسجيل سعر يومي بعد"),
                                                    QStringLiteral("No daily rate has been recorded yet"),
-                                                   QStringLiteral("هنوز نرخ روزانهای ثبت نشده است")));
+                                                   QStringLiteral("هنوز نرخ روزانهای ثبت نشده است"),
+                                                   QStringLiteral("Henüz günlük kur kaydedilmedi")));
             empty->setObjectName(QStringLiteral("rateHistoryEmpty"));
             rows->addWidget(empty);
         }
@@ -346,7 +367,9 @@ void CurrencyExchangeScreen::refresh()
             auto *row = new QFrame;
             row->setObjectName(QStringLiteral("rateHistoryRow"));
             auto *line = new QHBoxLayout(row);
-            line->addWidget(icons::label(0xe889, ZeltoColors::accent, 20));
+            QLabel *clock = icons::label(0xe889, ZeltoColors::accent, 20);
+            access_kit::inkIcon(clock, ZeltoColors::accent);
+            line->addWidget(clock);
             auto *texts = new QVBoxLayout;
             texts->addWidget(new QLabel(format::dateText(record.date)));
             if (!record.note.isEmpty()) {
@@ -396,7 +419,8 @@ void CurrencyExchangeScreen::save()
         const QString saved = t(QStringLiteral("نرخی ئەمڕۆ پاشەکەوت کرا و بۆ مامەڵە نوێکان چالاکە."),
                                 QStringLiteral("تم حفظ سعر اليوم وأصبح فعالاً للعمليات الجديدة."),
                                 QStringLiteral("Today’s rate was saved and is active for new transactions."),
-                                QStringLiteral("نرخ امروز ذخیره شد و برای تراکنشهای جدید فعال است."));
+                                QStringLiteral("نرخ امروز ذخیره شد و برای تراکنشهای جدید فعال است."),
+                                QStringLiteral("Bugünün kuru kaydedildi ve yeni işlemler için etkin."));
         MessageBar::showRaw(this, saved);
     } catch (const std::exception &error) {
         if (!guard)

@@ -44,7 +44,7 @@ protected:
 private:
     QString lang() const;
     daily_rate::Mode mode() const;
-    QString t(const QString &ku, const QString &ar, const QString &en, const QString &fa) const;
+    QString t(const QString &ku, const QString &ar, const QString &en, const QString &fa, const QString &tr = {}) const;
     void build();
 
     AppState &m_state;

@@ -156,8 +156,8 @@ QString saveRefusal(Mode mode, const Rates &rates, const QString &language)
         return ZeltoI18n::pick(QStringLiteral("نرخی بنەڕەتی هەژمار هەڵەیە؛ سەرەتا لە زمانی کوردی/عەرەبی نرخی USD نوێ بکەرەوە."),
                                QStringLiteral("سعر الأساس المحاسبي غير صالح؛ حدّث سعر USD أولاً من الواجهة العربية/الكردية."),
                                QStringLiteral("نرخ پایه داخلی حسابداری معتبر نیست. ابتدا نرخ پایه دلار را در حالت غیر فارسی بهروزرسانی کنید."),
-                               QStringLiteral("The protected accounting benchmark is invalid. Update the USD base rate first."), {},
-                               language);
+                               QStringLiteral("The protected accounting benchmark is invalid. Update the USD base rate first."),
+                               QStringLiteral("Korunan muhasebe temel kuru geçersiz. Önce USD temel kurunu güncelleyin."), language);
     if (mode == Mode::persian && !valid(rates.tomanUsd))
         return ZeltoI18n::pick(QStringLiteral("بۆ زمانی فارسی نرخی 1 USD بە TOMAN پێویستە."),
                                QStringLiteral("يلزم إدخال سعر 1 USD بالتومان للوضع الفارسي."),

@@ -3,9 +3,13 @@
 
 #include "app/app_state.h"
 #include "core/errors.h"
+#include "core/format/bidi.h"
 #include "core/format/format.h"
+#include "core/i18n/fixed_names.h"
 #include "core/i18n/zelto_i18n.h"
+#include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
+#include "screens/access/access_kit.h"
 #include "screens/expenses/expense_rules.h"
 #include "screens/wallets/wallet_rules.h"
 #include "services/database/database_service.h"
@@ -38,33 +42,52 @@ namespace {
 const QColor kRed{0xFF, 0x62, 0x6B};
 
 
+// What a tint of the hue at the opacity looks like over the theme's surface.
+QColor overSurface(const QColor &hue, double opacity)
+{
+    const QColor ground = ZeltoColors::surface();
+    const auto mix = [opacity](float a, float b) { return float(a * opacity + b * (1 - opacity)); };
+    return QColor::fromRgbF(mix(hue.redF(), ground.redF()), mix(hue.greenF(), ground.greenF()), mix(hue.blueF(), ground.blueF()));
+}
+
 QString chipStyle(bool selected)
 {
     if (selected)
-        return QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %2; border-radius: 14px; padding: 6px 14px; font-weight: 600; }")
-            .arg(tinted(ZeltoColors::accent, 0.16).name(QColor::HexArgb), ZeltoColors::accent.name());
+        return QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 14px; padding: 6px 14px; font-weight: 600; }")
+            .arg(tinted(ZeltoColors::accent, 0.16).name(QColor::HexArgb),
+                 ZeltoContrast::readableOn(ZeltoColors::accent, overSurface(ZeltoColors::accent, 0.16)).name(), ZeltoColors::accent.name());
     return QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; border-radius: 14px; padding: 6px 14px; }")
-        .arg(ZeltoColors::muted.name(), tinted(ZeltoColors::muted, 0.4).name(QColor::HexArgb));
+        .arg(ZeltoContrast::mutedText().name(), tinted(ZeltoColors::muted, 0.4).name(QColor::HexArgb));
 }
 
+// Coloured text is shaded against the panel it ends up on, so it reads in both themes.
 QLabel *bold(const QString &text, double scale = 1.0, const QColor &color = {})
 {
-    auto *label = new QLabel(text);
+    auto *label = new QLabel(format::isolateNumbers(text));
     QFont f = label->font();
     f.setBold(true);
     f.setPointSizeF(f.pointSizeF() * scale);
     label->setFont(f);
     if (color.isValid())
-        label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+        access_kit::setInk(label, color, access_kit::inkMinimum(f.pointSizeF()));
     return label;
 }
 
 QLabel *muted(const QString &text)
 {
-    auto *label = new QLabel(text);
+    auto *label = new QLabel(format::isolateNumbers(text));
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(ZeltoColors::muted.name()));
+    access_kit::setInk(label, ZeltoColors::muted, access_kit::inkMinimum(label->font().pointSizeF()));
     return label;
+}
+
+// A filled button in the hue, deepened until its white text reads.
+QString filledButtonStyle(const QColor &color, int radius, const QString &padding)
+{
+    return QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: %2px; %3 font-weight: 700; }")
+        .arg(ZeltoContrast::readableOn(color, Qt::white, 5.3).name())
+        .arg(radius)
+        .arg(padding);
 }
 
 QString walletMoney(double amount, const QString &currency)
@@ -110,7 +133,8 @@ QVariant ExpenseListModel::data(const QModelIndex &index, int role) const
 
 QSize ExpenseItemDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
-    return {option.rect.width(), kRowHeight};
+    const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+    return {view ? view->viewport()->width() : option.rect.width(), kRowHeight};
 }
 
 void ExpenseItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -136,7 +160,8 @@ void ExpenseItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     painter->setBrush(tint);
     painter->drawEllipse(icon);
     painter->setFont(icons::font(22));
-    painter->setPen(kRed);
+    const QColor card = isLightTheme ? QColor(Qt::white) : QColor(0x10, 0x1A, 0x24);
+    painter->setPen(ZeltoContrast::readableOn(kRed, card, 3.3));
     painter->drawText(icon, Qt::AlignCenter, QString(QChar(char16_t(0xe5d8))));
 
     const int endWidth = std::min(300, rect.width() / 2 - 30);
@@ -147,7 +172,8 @@ void ExpenseItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     const int line = body.height() / 3;
     const auto draw = [&](const QRect &r, const QString &text, bool atEnd) {
         const bool right = rtl != atEnd;
-        painter->drawText(r, int(Qt::AlignVCenter) | int(right ? Qt::AlignRight : Qt::AlignLeft),
+        // The side is already chosen from the reading direction: it must not be mirrored again.
+        painter->drawText(r, int(Qt::AlignVCenter) | int(Qt::AlignAbsolute) | int(right ? Qt::AlignRight : Qt::AlignLeft),
                           painter->fontMetrics().elidedText(text, Qt::ElideRight, r.width()));
     };
     QFont base = option.font;
@@ -159,18 +185,20 @@ void ExpenseItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     QFont small = base;
     small.setPointSizeF(base.pointSizeF() * 0.85);
     painter->setFont(small);
-    painter->setPen(ZeltoColors::muted);
+    painter->setPen(ZeltoContrast::mutedText());
     draw(QRect(body.left(), body.top() + line, body.width(), line),
-         categoryLabel(read.category) + QStringLiteral(" • ") + read.method + QStringLiteral(" • ") + expense.currency, false);
+         format::isolateNumbers(categoryLabel(read.category) + QStringLiteral(" • ") + ZeltoFixedNames::shown(read.method)
+                                + QStringLiteral(" • ") + expense.currency),
+         false);
     if (!read.note.isEmpty())
         draw(QRect(body.left(), body.top() + 2 * line, body.width(), line), read.note, false);
 
     painter->setFont(strong);
-    painter->setPen(kRed);
+    painter->setPen(ZeltoContrast::readableOn(kRed, card));
     draw(QRect(end.left(), end.top(), end.width(), line),
          QStringLiteral("- ") + format::transactionMoney(expense.amount, expense.currency, expense.exchangeRate), true);
     painter->setFont(small);
-    painter->setPen(ZeltoColors::muted);
+    painter->setPen(ZeltoContrast::mutedText());
     draw(QRect(end.left(), end.top() + line, end.width(), line), format::dualMoney(expense.amount, m_state.usdRate), true);
     draw(QRect(end.left(), end.top() + 2 * line, end.width(), line), format::dateTimeText(expense.date), true);
     painter->restore();
@@ -302,6 +330,9 @@ void ExpensesScreen::buildStaticParts()
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setFrameShape(QFrame::NoFrame);
+    // Rows are as wide as the list: nothing of a row hides beyond its reading end.
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setResizeMode(QListView::Adjust);
     m_list->setMinimumHeight(ExpenseItemDelegate::kRowHeight * 6);
     column->addWidget(m_list, 1);
 
@@ -309,8 +340,7 @@ void ExpensesScreen::buildStaticParts()
     auto *add = new TextButton(QStringLiteral("خەرجی نوێ"));
     add->setObjectName(QStringLiteral("newExpenseButton"));
     icons::setButtonIcon(add, icons::glyph::add, Qt::white, 20);
-    add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 22px; padding: 12px 22px; font-weight: 700; }")
-                           .arg(kRed.name()));
+    add->setStyleSheet(filledButtonStyle(kRed, 22, QStringLiteral("padding: 12px 22px;")));
     connect(add, &QPushButton::clicked, this, [this] { _addExpense(); });
     auto *floating = new QHBoxLayout;
     floating->addStretch(1);
@@ -354,10 +384,10 @@ void ExpensesScreen::refreshList()
     const QList<ExpenseRecord> &expenses = m_state.expenses;
     const QVector<int> shown = shownExpenses(expenses, m_search->text(), m_category);
     const QString language = lang();
-    m_summary->setText(summaryLine(int(shown.size()), int(expenses.size()),
+    m_summary->setText(format::isolateNumbers(summaryLine(int(shown.size()), int(expenses.size()),
                                    format::localizedDualMoney(sum(expenses, shown), m_state.usdRate, language, m_state.tomanPerUsd),
                                    format::localizedDualMoney(sum(expenses), m_state.usdRate, language, m_state.tomanPerUsd),
-                                   language));
+                                   language)));
     m_model->setExpenses(expenses, shown);
     m_empty->setVisible(shown.isEmpty());
     m_list->setVisible(!shown.isEmpty());
@@ -377,15 +407,18 @@ void ExpensesScreen::refreshPanel()
     panel->setObjectName(QStringLiteral("expenseHero"));
     panel->setStyleSheet(QStringLiteral("QFrame#expenseHero { background: %1; border: 1px solid %2; border-radius: 20px; }")
                              .arg(tinted(colour, 0.07).name(QColor::HexArgb), tinted(colour, 0.4).name(QColor::HexArgb)));
+    access_kit::setGround(panel, tinted(colour, 0.07));
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(16, 16, 16, 16);
     auto *head = new QHBoxLayout;
-    head->addWidget(icons::label(icons::glyph::wallet, colour, 26));
+    QLabel *walletMark = icons::label(icons::glyph::wallet, colour, 26);
+    access_kit::inkIcon(walletMark, colour);
+    head->addWidget(walletMark);
     auto *titles = new QVBoxLayout;
     titles->addWidget(bold(tr_(QStringLiteral("کۆنترۆڵی خەرجی و والێت"))));
     titles->addWidget(muted(tr_(QStringLiteral("داتای ڕاستەوخۆی والێتی پارەدان"))));
     head->addLayout(titles, 1);
-    auto *count = new QLabel(recordCount(int(m_state.expenses.size()), language));
+    auto *count = new QLabel(format::isolateNumbers(recordCount(int(m_state.expenses.size()), language)));
     count->setObjectName(QStringLiteral("heroCount"));
     head->addWidget(count);
     layout->addLayout(head);
@@ -399,17 +432,20 @@ void ExpensesScreen::refreshPanel()
         auto *choice = new QComboBox;
         choice->setObjectName(QStringLiteral("heroWalletChoice"));
         for (const WalletAccount &w : wallets)
-            choice->addItem(w.name + QStringLiteral(" • ") + w.kind, *w.id);
+            choice->addItem(format::isolateNumbers(ZeltoFixedNames::shown(w.name) + QStringLiteral(" • ") + ZeltoFixedNames::shown(w.kind)), *w.id);
         choice->setCurrentIndex(choice->findData(id));
         connect(choice, &QComboBox::activated, this, [this, choice](int index) { watchWallet(choice->itemData(index).toLongLong()); });
         layout->addWidget(choice);
         auto *strip = new QHBoxLayout;
-        strip->addWidget(icons::label(walletIcon(*wallet), colour, 24));
+        QLabel *kindMark = icons::label(walletIcon(*wallet), colour, 24);
+        access_kit::inkIcon(kindMark, colour);
+        strip->addWidget(kindMark);
         auto *names = new QVBoxLayout;
-        names->addWidget(bold(wallet->name));
-        names->addWidget(muted(wallet->kind + ZeltoI18n::pick(QStringLiteral(" • باڵانسی ڕاستەوخۆ"), QStringLiteral(" • الرصيد المباشر"),
-                                                              QStringLiteral(" • موجودی زنده"), QStringLiteral(" • live balance"), {},
-                                                              language)));
+        names->addWidget(bold(ZeltoFixedNames::shown(wallet->name)));
+        names->addWidget(muted(ZeltoFixedNames::shown(wallet->kind)
+                               + ZeltoI18n::pick(QStringLiteral(" • باڵانسی ڕاستەوخۆ"), QStringLiteral(" • الرصيد المباشر"),
+                                                 QStringLiteral(" • موجودی زنده"), QStringLiteral(" • live balance"),
+                                                 QStringLiteral(" • canlı bakiye"), language)));
         strip->addLayout(names, 1);
         const double balance = m_state.walletBalances.value(id, 0);
         auto *balanceText = bold(walletMoney(balance, wallet->currency), 1.2, balance < 0 ? kRed : colour);
@@ -431,13 +467,13 @@ void ExpensesScreen::refreshPanel()
             values->addLayout(cell);
         }
         layout->addLayout(values);
-        auto *button = new QPushButton(ZeltoI18n::pick(QStringLiteral("خەرجی نوێ لە "), QStringLiteral("مصروف جديد من "),
-                                                       QStringLiteral("هزینه جدید از "), QStringLiteral("New expense from "), {}, language)
-                                       + wallet->name);
+        auto *button = new QPushButton(format::isolateNumbers(
+            ZeltoI18n::pick(QStringLiteral("خەرجی نوێ لە "), QStringLiteral("مصروف جديد من "), QStringLiteral("هزینه جدید از "),
+                            QStringLiteral("New expense from "), QStringLiteral("Yeni gider: "), language)
+            + ZeltoFixedNames::shown(wallet->name)));
         button->setObjectName(QStringLiteral("heroNewExpenseButton"));
         button->setMinimumHeight(44);
-        button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 14px; font-weight: 700; }")
-                                  .arg(colour.name()));
+        button->setStyleSheet(filledButtonStyle(colour, 14, {}));
         connect(button, &QPushButton::clicked, this, [this, id] { _addExpense(id); });
         layout->addWidget(button);
     }
@@ -603,7 +639,9 @@ void NewExpenseSheet::refreshWallets()
 {
     m_walletChoice->clear();
     for (const WalletAccount &w : currencyWallets(m_state.wallets, m_currency))
-        m_walletChoice->addItem(w.name + QStringLiteral(" • ") + walletMoney(m_state.walletBalances.value(*w.id, 0), w.currency), *w.id);
+        m_walletChoice->addItem(format::isolateNumbers(ZeltoFixedNames::shown(w.name) + QStringLiteral(" • ")
+                                                       + walletMoney(m_state.walletBalances.value(*w.id, 0), w.currency)),
+                                *w.id);
 }
 
 void NewExpenseSheet::refresh()
@@ -617,9 +655,10 @@ void NewExpenseSheet::refresh()
         const bool on = cell->property("method").toString() == m_method;
         const QColor accent = cell->property("accent").value<QColor>();
         cell->setChecked(on);
-        cell->setText(cell->property("method").toString() + (on ? QStringLiteral("  ✓") : QString()));
-        cell->setStyleSheet(on ? QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %2; border-radius: 12px; font-weight: 700; }")
-                                     .arg(tinted(accent, 0.14).name(QColor::HexArgb), accent.name())
+        cell->setText(ZeltoFixedNames::shown(cell->property("method").toString()) + (on ? QStringLiteral("  ✓") : QString()));
+        cell->setStyleSheet(on ? QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 12px; font-weight: 700; }")
+                                     .arg(tinted(accent, 0.14).name(QColor::HexArgb),
+                                          ZeltoContrast::readableOn(accent, overSurface(accent, 0.14)).name(), accent.name())
                                : QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 12px; }")
                                      .arg(tinted(ZeltoColors::muted, 0.4).name(QColor::HexArgb)));
     }
@@ -640,9 +679,10 @@ void NewExpenseSheet::refresh()
     const QColor colour = walletColour(*wallet);
     m_preview->setStyleSheet(QStringLiteral("QFrame#walletPaymentPreview { background: %1; border-radius: 14px; }")
                                  .arg(tinted(colour, 0.14).name(QColor::HexArgb)));
-    m_previewCaption->setText(ZeltoI18n::pick(QStringLiteral("باڵانسی بەردەستی ") + wallet->name, QStringLiteral("الرصيد المتاح في ") + wallet->name,
-                                              QStringLiteral("موجودی در دسترس ") + wallet->name,
-                                              wallet->name + QStringLiteral(" available balance"), {}, lang()));
+    const QString name = ZeltoFixedNames::shown(wallet->name);
+    m_previewCaption->setText(format::isolateNumbers(ZeltoI18n::pick(
+        QStringLiteral("باڵانسی بەردەستی ") + name, QStringLiteral("الرصيد المتاح في ") + name, QStringLiteral("موجودی در دسترس ") + name,
+        name + QStringLiteral(" available balance"), name + QStringLiteral(" kullanılabilir bakiye"), lang())));
     m_previewBalance->setText(walletMoney(m_state.walletBalances.value(*wallet->id, 0), wallet->currency));
 }
 

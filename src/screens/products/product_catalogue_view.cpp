@@ -1,5 +1,6 @@
 #include "screens/products/product_catalogue_view.h"
 
+#include "core/format/bidi.h"
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
 
@@ -166,10 +167,11 @@ QString statusLine(int shown, int total, const QString &group, const QString &la
     QString line = ZeltoI18n::pick(a + QStringLiteral(" لە ") + b + QStringLiteral(" کاڵا"),
                                    a + QStringLiteral(" من ") + b + QStringLiteral(" منتج"),
                                    a + QStringLiteral(" از ") + b + QStringLiteral(" کالا"),
-                                   a + QStringLiteral(" of ") + b + QStringLiteral(" products"), {}, language);
+                                   a + QStringLiteral(" of ") + b + QStringLiteral(" products"),
+                                   a + QStringLiteral(" / ") + b + QStringLiteral(" ürün"), language);
     if (group != kAllGroups)
         line += QStringLiteral(" • ") + group;
-    return line;
+    return format::isolateNumbers(line);
 }
 
 QString stockBadgeText(const Product &product)

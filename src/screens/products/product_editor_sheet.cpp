@@ -2,8 +2,11 @@
 
 #include "app/app_state.h"
 #include "core/errors.h"
+#include "core/format/bidi.h"
 #include "core/format/format.h"
+#include "core/i18n/fixed_names.h"
 #include "core/i18n/zelto_i18n.h"
+#include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
 #include "platform/image_picker.h"
 #include "services/database/database_service.h"
@@ -38,20 +41,29 @@ constexpr qint64 kPhotoBytes = SafeImageUploadService::mainLogoStoredBytes;
 
 QLabel *muted(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new QLabel(format::isolateNumbers(text), parent);
     label->setWordWrap(true);
     label->setProperty("role", QStringLiteral("muted"));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(ZeltoColors::muted.name()));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(ZeltoContrast::mutedText().name()));
     return label;
+}
+
+// What a tint of the hue at the opacity looks like over the theme's surface.
+QColor overSurface(const QColor &hue, double opacity)
+{
+    const QColor ground = ZeltoColors::surface();
+    const auto mix = [opacity](float a, float b) { return float(a * opacity + b * (1 - opacity)); };
+    return QColor::fromRgbF(mix(hue.redF(), ground.redF()), mix(hue.greenF(), ground.greenF()), mix(hue.blueF(), ground.blueF()));
 }
 
 QString chipStyle(bool selected)
 {
     if (selected)
-        return QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %2; border-radius: 14px; padding: 6px 12px; }")
-            .arg(tinted(ZeltoColors::accent, 0.16).name(QColor::HexArgb), ZeltoColors::accent.name());
+        return QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 14px; padding: 6px 12px; }")
+            .arg(tinted(ZeltoColors::accent, 0.16).name(QColor::HexArgb),
+                 ZeltoContrast::readableOn(ZeltoColors::accent, overSurface(ZeltoColors::accent, 0.16)).name(), ZeltoColors::accent.name());
     return QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; border-radius: 14px; padding: 6px 12px; }")
-        .arg(ZeltoColors::muted.name(), tinted(ZeltoColors::muted, 0.4).name(QColor::HexArgb));
+        .arg(ZeltoContrast::mutedText().name(), tinted(ZeltoColors::muted, 0.4).name(QColor::HexArgb));
 }
 
 } // namespace
@@ -140,7 +152,7 @@ void ProductEditorSheet::build()
     m_photoTile = new QPushButton;
     m_photoTile->setObjectName(QStringLiteral("productPhotoTile"));
     m_photoTile->setFixedSize(220, 220);
-    m_photoTile->setStyleSheet(QStringLiteral("QPushButton#productPhotoTile { border: 1px dashed %1; border-radius: 20px; }")
+    m_photoTile->setStyleSheet(QStringLiteral("QPushButton#productPhotoTile { background: transparent; border: 1px dashed %1; border-radius: 20px; }")
                                    .arg(ZeltoColors::accent.name()));
     m_photoBox = new QVBoxLayout(m_photoTile);
     connect(m_photoTile, &QPushButton::clicked, this, &ProductEditorSheet::pickImage);
@@ -203,7 +215,8 @@ void ProductEditorSheet::build()
             ZeltoI18n::pick(QStringLiteral("IQD + USD؛ دراوی کڕین و فرۆشتن بە جیاوازی دیاری بکە."),
                             QStringLiteral("IQD + USD؛ حدد عملتي الشراء والبيع كل واحدة على حدة."),
                             QStringLiteral("تومان + دلار؛ قیمتها فقط برای نمایش تبدیل میشوند و دفتر کل تغییر نمیکند."),
-                            QStringLiteral("USD pricing; set purchase and sale prices independently without changing the ledger.")),
+                            QStringLiteral("USD pricing; set purchase and sale prices independently without changing the ledger."),
+                            QStringLiteral("USD fiyatlandırma; alış ve satış fiyatlarını defteri değiştirmeden ayrı ayrı girin.")),
             &body);
     for (const bool saleSide : {true, false}) {
         body->addWidget(new Text(saleSide ? QStringLiteral("دراوی فرۆشتن") : QStringLiteral("دراوی کڕین")));
@@ -413,7 +426,8 @@ void ProductEditorSheet::refreshGroups()
         m_groupGrid->addWidget(chip, i / 4, i % 4);
     }
     m_groupCount->setVisible(!m_form.selectedGroups.isEmpty());
-    m_groupCount->setText(QString::number(m_form.selectedGroups.size()) + QLatin1Char(' ') + tr_(QStringLiteral("گرووپ دیاری کراوە")));
+    m_groupCount->setText(format::isolateNumbers(QString::number(m_form.selectedGroups.size()) + QLatin1Char(' ')
+                                                 + tr_(QStringLiteral("گرووپ دیاری کراوە"))));
 }
 
 void ProductEditorSheet::refreshPriceSide(bool saleSide)
@@ -439,13 +453,14 @@ void ProductEditorSheet::refreshProfit()
                                       QStringLiteral("Profit per unit"))
                       + QStringLiteral(": ")
                       + format::localizedSingleMoney(profit, m_form.saleCurrency, m_state.usdRate, m_state.tomanPerUsd));
-    m_profit->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg((profit >= 0 ? ZeltoColors::green : kRed).name()));
+    m_profit->setStyleSheet(
+        QStringLiteral("color: %1; font-weight: 600;").arg(ZeltoContrast::readable(profit >= 0 ? ZeltoColors::green : kRed).name()));
 }
 
 void ProductEditorSheet::refreshUnits()
 {
     m_customUnitBox->setVisible(m_form.unitChoice == kOtherUnit);
-    const QString unit = baseUnit(m_form.unitLabel);
+    const QString unit = ZeltoFixedNames::shown(baseUnit(m_form.unitLabel));
     m_baseUnitLine->setText(tr_(QStringLiteral("یەکەی بنەڕەتی")) + QStringLiteral(": ") + unit);
     const QString line = packageLine(m_form.packageUnit, m_form.packageFactor, m_form.unitLabel);
     m_packageLine->setVisible(!line.isEmpty());

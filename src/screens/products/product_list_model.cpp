@@ -2,6 +2,8 @@
 
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
+#include "core/format/bidi.h"
+#include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/products/product_catalogue_view.h"
 #include "services/images/safe_image_upload_service.h"
@@ -19,6 +21,17 @@ QColor lineColor()
     return isLightTheme ? QColor(0xE1, 0xE5, 0xEC) : QColor(0x2A, 0x36, 0x44);
 }
 
+QColor cardFill()
+{
+    return isLightTheme ? QColor(Qt::white) : QColor(0x10, 0x1A, 0x24);
+}
+
+// A hue shaded to read on the card (on its own tint when one is given).
+QColor ink(const QColor &hue, const QColor &ground = cardFill())
+{
+    return ZeltoContrast::readableOn(hue, ground);
+}
+
 QColor textColor()
 {
     return isLightTheme ? QColor(0x14, 0x1C, 0x26) : ZeltoColors::lightText;
@@ -34,7 +47,8 @@ void drawLine(QPainter *painter, const QRect &rect, const QString &text, bool rt
 {
     const QString shown = painter->fontMetrics().elidedText(text, Qt::ElideRight, rect.width());
     const bool right = rtl != atEnd;
-    painter->drawText(rect, int(Qt::AlignVCenter) | int(right ? Qt::AlignRight : Qt::AlignLeft), shown);
+    // The side is already chosen from the reading direction: it must not be mirrored again.
+    painter->drawText(rect, int(Qt::AlignVCenter) | int(Qt::AlignAbsolute) | int(right ? Qt::AlignRight : Qt::AlignLeft), shown);
 }
 
 void drawBadge(QPainter *painter, const QPoint &anchor, const QString &text, const QColor &color, bool fromRight)
@@ -47,7 +61,10 @@ void drawBadge(QPainter *painter, const QPoint &anchor, const QString &text, con
     painter->setPen(Qt::NoPen);
     painter->setBrush(fill);
     painter->drawRoundedRect(box, 9, 9);
-    painter->setPen(color);
+    const QColor ground = cardFill();
+    const auto mix = [](float a, float b) { return float(a * 0.16 + b * 0.84); };
+    painter->setPen(ink(color, QColor::fromRgbF(mix(color.redF(), ground.redF()), mix(color.greenF(), ground.greenF()),
+                                                mix(color.blueF(), ground.blueF()))));
     painter->drawText(box, Qt::AlignCenter, text);
 }
 
@@ -170,7 +187,7 @@ void ProductItemDelegate::paintRow(QPainter *painter, const QRect &rect, const P
 {
     const bool low = product_catalogue::isLowStock(product);
     painter->setPen(QPen(low ? kRed : lineColor(), 1));
-    painter->setBrush(isLightTheme ? QColor(Qt::white) : QColor(0x10, 0x1A, 0x24));
+    painter->setBrush(cardFill());
     painter->drawRoundedRect(rect.adjusted(0, 0, -1, -1), 14, 14);
 
     const int pad = 10;
@@ -190,7 +207,7 @@ void ProductItemDelegate::paintRow(QPainter *painter, const QRect &rect, const P
     painter->setPen(textColor());
     drawLine(painter, QRect(body.left(), body.top(), body.width(), line), product.name, rtl);
     painter->setFont(withSize(base, 0.85, false));
-    painter->setPen(ZeltoColors::muted);
+    painter->setPen(ZeltoContrast::mutedText());
     drawLine(painter, QRect(body.left(), body.top() + line, body.width(), line),
              QString(QChar(0x25A4)) + QLatin1Char(' ') + product.allGroups().join(QStringLiteral(" • ")), rtl);
     QString third = product.sku;
@@ -200,13 +217,15 @@ void ProductItemDelegate::paintRow(QPainter *painter, const QRect &rect, const P
     drawLine(painter, QRect(body.left(), body.top() + 2 * line, body.width(), line), third, rtl);
 
     painter->setFont(withSize(base, 1.0, true));
-    painter->setPen(ZeltoColors::accent);
+    painter->setPen(ink(ZeltoColors::accent));
     drawLine(painter, QRect(end.left(), end.top(), end.width(), line), m_money(product.salePrice), rtl, true);
     const double profit = product_catalogue::unitProfit(product);
     painter->setFont(withSize(base, 0.8, false));
-    painter->setPen(profit >= 0 ? ZeltoColors::green : kRed);
+    painter->setPen(ink(profit >= 0 ? ZeltoColors::green : kRed));
     drawLine(painter, QRect(end.left(), end.top() + line, end.width(), line),
-             QStringLiteral("Cost ") + m_money(product.costPrice) + QStringLiteral(" • Profit ") + m_money(profit), rtl, true);
+             format::isolateNumbers(tr_(QStringLiteral("تێچوو")) + QLatin1Char(' ') + m_money(product.costPrice) + QStringLiteral(" • ")
+                                    + tr_(QStringLiteral("قازانج")) + QLatin1Char(' ') + m_money(profit)),
+             rtl, true);
     painter->setFont(withSize(base, 0.85, true));
     drawBadge(painter, QPoint(rtl ? end.left() : end.right(), end.top() + 2 * line), product_catalogue::stockBadgeText(product),
               stockColor(product), !rtl);
@@ -216,7 +235,7 @@ void ProductItemDelegate::paintCard(QPainter *painter, const QRect &rect, const 
 {
     const bool low = product_catalogue::isLowStock(product);
     painter->setPen(QPen(low ? kRed : lineColor(), 1));
-    painter->setBrush(isLightTheme ? QColor(Qt::white) : QColor(0x10, 0x1A, 0x24));
+    painter->setBrush(cardFill());
     painter->drawRoundedRect(rect.adjusted(0, 0, -1, -1), 16, 16);
 
     const int pad = 10;
@@ -235,15 +254,15 @@ void ProductItemDelegate::paintCard(QPainter *painter, const QRect &rect, const 
     drawLine(painter, QRect(x, y, w, 24), product.name, rtl);
     y += 24;
     painter->setFont(withSize(base, 0.82, false));
-    painter->setPen(ZeltoColors::muted);
+    painter->setPen(ZeltoContrast::mutedText());
     drawLine(painter, QRect(x, y, w, 22), product.allGroups().join(QStringLiteral(" • ")), rtl);
     y += 22;
     drawLine(painter, QRect(x, y, w, 22), QString(QChar(0x2590)) + QChar(0x258C) + QLatin1Char(' ') + product.sku, rtl);
     y += 24;
     painter->setFont(withSize(base, 0.9, true));
-    painter->setPen(ZeltoColors::accent);
+    painter->setPen(ink(ZeltoColors::accent));
     drawLine(painter, QRect(rtl ? x + w / 2 : x, y, w / 2, 24), m_money(product.salePrice), rtl);
-    painter->setPen(stockColor(product));
+    painter->setPen(ink(stockColor(product)));
     drawLine(painter, QRect(rtl ? x : x + w / 2, y, w / 2, 24),
              format::money(product.stock) + QLatin1Char(' ') + product.unitLabel, rtl, true);
 }

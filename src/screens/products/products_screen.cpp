@@ -4,6 +4,8 @@
 #include "app/app_state.h"
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
+#include "core/format/bidi.h"
+#include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/products/product_editor_sheet.h"
 #include "screens/products/product_list_model.h"
@@ -34,15 +36,24 @@ namespace {
 
 const QColor kRed{0xFF, 0x62, 0x6B};
 
+// What a tint of the hue at the opacity looks like over the theme's surface.
+QColor tintOnSurface(const QColor &hue, double opacity)
+{
+    const QColor ground = ZeltoColors::surface();
+    const auto mix = [opacity](float a, float b) { return float(a * opacity + b * (1 - opacity)); };
+    return QColor::fromRgbF(mix(hue.redF(), ground.redF()), mix(hue.greenF(), ground.greenF()),
+                            mix(hue.blueF(), ground.blueF()));
+}
 
 QString chipStyle(bool selected, bool warning)
 {
     const QColor accent = warning ? kRed : ZeltoColors::accent;
     if (selected)
-        return QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %2; border-radius: 14px; padding: 6px 14px; font-weight: 600; }")
-            .arg(tinted(accent, 0.16).name(QColor::HexArgb), accent.name());
+        return QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 14px; padding: 6px 14px; font-weight: 600; }")
+            .arg(tinted(accent, 0.16).name(QColor::HexArgb),
+                 ZeltoContrast::readableOn(accent, tintOnSurface(accent, 0.16)).name(), accent.name());
     return QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; border-radius: 14px; padding: 6px 14px; }")
-        .arg(ZeltoColors::muted.name(), tinted(ZeltoColors::muted, 0.4).name(QColor::HexArgb));
+        .arg(ZeltoContrast::mutedText().name(), tinted(ZeltoColors::muted, 0.4).name(QColor::HexArgb));
 }
 
 struct SortEntry
@@ -261,8 +272,8 @@ void ProductsScreen::buildStaticParts()
     m_status->setObjectName(QStringLiteral("catalogueStatus"));
     statusLayout->addWidget(m_status, 1);
     statusLayout->addWidget(icons::label(0xea0b, ZeltoColors::green, 18, m_statusRow));
-    auto *quick = new QLabel(QStringLiteral("Quick list"), m_statusRow);
-    quick->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(ZeltoColors::green.name()));
+    auto *quick = new Text(QStringLiteral("Quick list"), m_statusRow);
+    quick->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(ZeltoContrast::readable(ZeltoColors::green).name()));
     statusLayout->addWidget(quick);
     m_column->addWidget(m_statusRow);
 
@@ -318,14 +329,16 @@ void ProductsScreen::refreshOverview(const Figures &figures)
             QStringLiteral("QPushButton#%1 { background: %2; border: 1px solid %3; border-radius: 16px; text-align: left; }")
                 .arg(m_overviewTiles.at(i)->objectName(), tinted(accent, 0.08).name(QColor::HexArgb),
                      tinted(accent, 0.45).name(QColor::HexArgb)));
-        m_overviewValues.at(i)->setStyleSheet(QStringLiteral("color: %1;").arg(accent.name()));
+        m_overviewValues.at(i)->setStyleSheet(
+            QStringLiteral("color: %1;").arg(ZeltoContrast::readableOn(accent, tintOnSurface(accent, 0.08)).name()));
     }
 }
 
 void ProductsScreen::refreshChips(int lowStockCount)
 {
     m_allChip->setStyleSheet(chipStyle(!m_filter.lowStockOnly, false));
-    m_lowChip->setText(tr_(QStringLiteral("کەمماوە")) + QStringLiteral(" (") + QString::number(lowStockCount) + QLatin1Char(')'));
+    m_lowChip->setText(format::isolateNumbers(tr_(QStringLiteral("کەمماوە")) + QStringLiteral(" (") + QString::number(lowStockCount)
+                                              + QLatin1Char(')')));
     m_lowChip->setStyleSheet(chipStyle(m_filter.lowStockOnly, true));
     m_listButton->setChecked(!m_gridView);
     m_gridButton->setChecked(m_gridView);

@@ -1,6 +1,8 @@
 #include "screens/purchases/bulk_product_selector.h"
 
+#include "core/format/bidi.h"
 #include "core/format/format.h"
+#include "core/i18n/fixed_names.h"
 #include "core/i18n/zelto_i18n.h"
 #include "screens/customers/sheet_kit.h"
 #include "screens/suppliers/purchasing_kit.h"
@@ -133,7 +135,8 @@ BulkPurchaseProductSelector::BulkPurchaseProductSelector(const QList<Product> &p
     QPushButton *back = button(ZELTO_I18N("گەڕانەوە"), this, "bulkBackButton");
     connect(back, &QPushButton::clicked, this, &QDialog::reject);
     m_add = new TextButton([this] {
-        return (tr_(QStringLiteral("زیادکردنی")) + QStringLiteral(" ")) + QString::number(_selected().size()) + (QStringLiteral(" ") + tr_(QStringLiteral("کاڵا بە یەک جار")));
+        return format::isolateNumbers((tr_(QStringLiteral("زیادکردنی")) + QStringLiteral(" ")) + QString::number(_selected().size())
+                                      + (QStringLiteral(" ") + tr_(QStringLiteral("کاڵا بە یەک جار"))));
     }, this);
     m_add->setObjectName(QStringLiteral("bulkAddButton"));
     m_add->setMinimumHeight(44);
@@ -284,7 +287,7 @@ void BulkPurchaseProductSelector::refreshList()
 {
     clearLayout(m_chips);
     for (const QString &group : _groups()) {
-        auto *chip = new QPushButton(group == QLatin1String("all") ? tr_(QStringLiteral("هەموو")) : group);
+        auto *chip = new QPushButton(group == QLatin1String("all") ? tr_(QStringLiteral("هەموو")) : ZeltoFixedNames::shown(group));
         chip->setObjectName(QStringLiteral("bulkGroupChip"));
         chip->setProperty("group", group);
         chip->setCheckable(true);
@@ -325,8 +328,8 @@ void BulkPurchaseProductSelector::refreshList()
         auto *name = plain(product.name, card, 1.0, true);
         name->setElided(true);
         texts->addWidget(name);
-        texts->addWidget(plain((product.sku.isEmpty() ? QStringLiteral("SKU —") : product.sku) + QStringLiteral(" • ")
-                                   + ZeltoI18n::translate(product.category),
+        texts->addWidget(plain((product.sku.isEmpty() ? tr_(QStringLiteral("SKU —")) : ltr(product.sku)) + QStringLiteral(" • ")
+                                   + ZeltoFixedNames::shown(product.category),
                                card, 0.85, false, kGrey));
         if (!product.description.trimmed().isEmpty())
             texts->addWidget(plain(product.description.trimmed(), card, 0.85, false, kGrey));

@@ -1,7 +1,9 @@
 #include "screens/purchases/purchase_line_editor.h"
 
+#include "core/format/bidi.h"
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
+#include "screens/access/access_kit.h"
 #include "screens/customers/sheet_kit.h"
 #include "screens/suppliers/purchasing_kit.h"
 #include "widgets/common.h"
@@ -236,12 +238,22 @@ void PurchaseLineEditor::refresh()
         row->setFlat(true);
         row->setCheckable(true);
         row->setChecked(current);
+        // The chosen row takes a light tint of gold, so its texts and icon keep their own inks.
+        const QColor fill = current ? tinted(kGold, 0.16) : QColor(Qt::transparent);
+        row->setStyleSheet(QStringLiteral("QPushButton#lineProductRow { background: %1; border: 1px solid %2; border-radius: 12px; }")
+                               .arg(fill.name(QColor::HexArgb), tinted(kGold, current ? 0.6 : 0.2).name(QColor::HexArgb)));
+        if (current)
+            access_kit::setGround(row, fill);
         auto *rowLayout = new QHBoxLayout(row);
-        rowLayout->addWidget(icons::label(current ? glyph::check : glyph::inventory, kGold, 20, row));
+        QLabel *mark = icons::label(current ? glyph::check : glyph::inventory, kGold, 20, row);
+        access_kit::inkIcon(mark, kGold);
+        rowLayout->addWidget(mark);
         auto *texts = new QVBoxLayout;
         texts->addWidget(plain(product.name, row, 1.0, true));
-        texts->addWidget(plain((product.sku.isEmpty() ? QStringLiteral("SKU —") : product.sku) + (QStringLiteral(" ") + tr_(QStringLiteral("• کۆگا:")) + QStringLiteral(" "))
-                                   + format::money(product.stock) + QLatin1Char(' ') + ZeltoI18n::translate(baseUnit(product)),
+        texts->addWidget(plain(format::isolateNumbers((product.sku.isEmpty() ? tr_(QStringLiteral("SKU —")) : ltr(product.sku))
+                                                      + (QStringLiteral(" ") + tr_(QStringLiteral("• کۆگا:")) + QStringLiteral(" "))
+                                                      + format::money(product.stock) + QLatin1Char(' ')
+                                                      + ZeltoI18n::translate(baseUnit(product))),
                                row, 0.85, false, kGrey));
         rowLayout->addLayout(texts, 1);
         row->setMinimumHeight(54);

@@ -2,10 +2,13 @@
 
 #include "app/app_state.h"
 #include "core/errors.h"
+#include "core/format/bidi.h"
 #include "core/format/format.h"
 #include "core/format/global_money_runtime.h"
+#include "core/i18n/fixed_names.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
+#include "screens/access/access_kit.h"
 #include "screens/customers/sheet_kit.h"
 #include "screens/products/product_editor_sheet.h"
 #include "screens/purchases/bulk_product_selector.h"
@@ -58,7 +61,7 @@ QWidget *panelHeading(QWidget *parent, char16_t icon, const QString &title, cons
     auto *tile = icons::label(icon, kGold, 18, row);
     tile->setFixedSize(36, 36);
     tile->setAlignment(Qt::AlignCenter);
-    tile->setStyleSheet(tile->styleSheet() + QStringLiteral(" background: %1; border-radius: 10px;").arg(tinted(kGold, 0.14).name(QColor::HexArgb)));
+    tintTile(tile, kGold, 10);
     layout->addWidget(tile, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->addWidget(text(title, row, 1.0, true));
@@ -86,7 +89,8 @@ QString pickedCurrencySubtitle()
     return ZeltoI18n::pick(QStringLiteral("IQD + USD • نرخ و باڵانسی هەر دراو بە جیا پیشان دەدرێت."),
                            QStringLiteral("IQD + USD • يعرض سعر ورصيد كل عملة بصورة مستقلة."),
                            QStringLiteral("تومان + دلار • نمایش ارز جداست و دفتر کل داخلی بدون تغییر محافظت می‌شود."),
-                           QStringLiteral("USD purchase values are displayed independently without changing the internal ledger."));
+                           QStringLiteral("USD purchase values are displayed independently without changing the internal ledger."),
+                           QStringLiteral("Alış değerleri USD olarak ayrıca gösterilir; iç defter değişmez."));
 }
 
 } // namespace
@@ -262,7 +266,7 @@ void PurchasesScreen::buildForm()
         offered.append(QStringLiteral("USD"));
     for (const QString &code : offered) {
         const bool dollar = code == QLatin1String("USD");
-        auto *option = new QPushButton(code + QStringLiteral(" • ")
+        auto *option = new QPushButton(ltr(code) + QStringLiteral(" • ")
                                            + (dollar ? QStringLiteral("$") : format::currencyNativeLabel(code, m_state.language())),
                                        page);
         option->setObjectName(QStringLiteral("purchaseCurrency_") + code);
@@ -318,9 +322,11 @@ void PurchasesScreen::buildForm()
     auto *paymentColumns = new QHBoxLayout(m_paymentRow);
     paymentColumns->setContentsMargins(0, 0, 0, 0);
     m_methodChoice = choice(paymentColumns, m_paymentRow, "purchaseMethodChoice", ZELTO_I18N("شێوازی پارەدان"));
-    m_methodChoice->addItems(kMethods);
+    // Each method shows its own name in the page's language and keeps the stored one as data.
+    for (const QString &method : kMethods)
+        m_methodChoice->addItem(ZeltoFixedNames::shown(method), method);
     connect(m_methodChoice, &QComboBox::activated, this, [this](int index) {
-        m_method = index >= 0 ? m_methodChoice->itemText(index) : QStringLiteral("Cash");
+        m_method = index >= 0 ? m_methodChoice->itemData(index).toString() : QStringLiteral("Cash");
     });
     auto *walletColumn = new QVBoxLayout;
     m_walletChoice = choice(walletColumn, m_paymentRow, "purchaseWalletChoice", ZELTO_I18N("صندوق / والێت"));
@@ -456,13 +462,13 @@ void PurchasesScreen::refreshTotals()
             return nativeMoney(t.due, currency) + QLatin1Char(' ') + tr_(QStringLiteral("وەک قەرز دەمێنێتەوە."));
         return tr_(QStringLiteral("پسوولەکە تەواو پارەدراوە."));
     });
-    m_dueLine->setStyleSheet(QStringLiteral("color: %1;").arg((t.due > 0.01 ? kOrange : kGreen).name()));
+    access_kit::setInk(m_dueLine, t.due > 0.01 ? kOrange : kGreen, access_kit::inkMinimum(m_dueLine->font().pointSizeF()));
 
     m_paymentRow->setVisible(t.paid > 0.01);
-    m_methodChoice->setCurrentIndex(std::max(0, m_methodChoice->findText(m_method)));
+    m_methodChoice->setCurrentIndex(std::max(0, m_methodChoice->findData(m_method)));
     m_walletChoice->clear();
     for (const WalletAccount &wallet : currencyWallets())
-        m_walletChoice->addItem(wallet.name, QVariant(*wallet.id));
+        m_walletChoice->addItem(format::isolateNumbers(ZeltoFixedNames::shown(wallet.name)), QVariant(*wallet.id));
     const std::optional<qint64> wallet = effectiveWalletId();
     m_walletChoice->setCurrentIndex(wallet ? m_walletChoice->findData(QVariant(*wallet)) : -1);
     const double balance = wallet ? m_state.walletBalances.value(*wallet, 0) : 0;
@@ -647,7 +653,7 @@ void PurchasesScreen::rebuildLowStock()
         auto *row = new QHBoxLayout(card);
         auto *texts = new QVBoxLayout;
         texts->addWidget(plain(product.name, card, 0.95, true));
-        texts->addWidget(plain(QStringLiteral("SKU: ") + product.sku, card, 0.8, false, kGrey));
+        texts->addWidget(plain(tr_(QStringLiteral("SKU:")) + QLatin1Char(' ') + ltr(product.sku), card, 0.8, false, kGrey));
         row->addLayout(texts, 1);
         row->addWidget(plain(format::money(product.stock) + QLatin1Char(' ') + tr_(QStringLiteral("دانە")), card, 0.95, true, kRed));
         m_lowStockLayout->addWidget(card);

@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/navigator.h"
+#include "core/format/bidi.h"
 #include "core/format/format.h"
 #include "core/format/global_money_runtime.h"
 #include "core/i18n/zelto_i18n.h"
@@ -55,8 +56,9 @@ void style(QLabel *label, double scale, bool bold, const QColor &color)
     font.setPointSizeF(font.pointSizeF() * scale);
     font.setBold(bold);
     label->setFont(font);
+    // The hue is shaded against the panel the label ends up in, so it stays readable in both themes.
     if (color.isValid())
-        label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+        access_kit::setInk(label, color, access_kit::inkMinimum(font.pointSizeF()));
     label->setWordWrap(true);
 }
 
@@ -71,7 +73,8 @@ Text *text(const QString &kurdish, QWidget *parent, double scale, bool bold, con
 
 Text *plain(const QString &shown, QWidget *parent, double scale, bool bold, const QColor &color)
 {
-    auto *label = new Text([shown] { return shown; }, parent);
+    // Numbers and codes keep their own order inside right-to-left words.
+    auto *label = new Text([text = format::isolateNumbers(shown)] { return text; }, parent);
     label->setTextFormat(Qt::PlainText);
     style(label, scale, bold, color);
     return label;
@@ -138,6 +141,7 @@ QWidget *panel(QWidget *parent, const char *objectName, const QColor &accent)
     const QColor border = accent.isValid() ? tinted(accent, 0.45) : tinted(ZeltoColors::muted, 0.30);
     const QString background = accent.isValid() ? tinted(accent, 0.07).name(QColor::HexArgb)
                                                 : QStringLiteral("palette(base)");
+    access_kit::setGround(frame, accent.isValid() ? tinted(accent, 0.07) : frame->palette().color(QPalette::Base));
     frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 16px; }")
                              .arg(QString::fromLatin1(objectName), background, border.name(QColor::HexArgb)));
     return frame;
@@ -145,7 +149,26 @@ QWidget *panel(QWidget *parent, const char *objectName, const QColor &accent)
 
 QWidget *badge(const QString &shown, const QColor &color, QWidget *parent)
 {
-    return invoice_ui::badge(shown, color, parent);
+    auto *label = new QLabel(format::isolateNumbers(shown), parent);
+    label->setObjectName(QStringLiteral("badge"));
+    label->setAlignment(Qt::AlignCenter);
+    label->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    // The hue is shaded against its own tint, so the tag reads on light and dark panels alike.
+    const QColor fill = tinted(color, 0.14);
+    access_kit::setGround(label, fill);
+    access_kit::setInk(label, color, access_kit::inkMinimum(label->font().pointSizeF()),
+                       QStringLiteral("QLabel#badge { color: %1; background: ") + fill.name(QColor::HexArgb)
+                           + QStringLiteral("; border: 1px solid ") + tinted(color, 0.4).name(QColor::HexArgb)
+                           + QStringLiteral("; border-radius: 9px; padding: 2px 10px; font-weight: 700; }"));
+    return label;
+}
+
+void tintTile(QLabel *icon, const QColor &color, int radius)
+{
+    icon->setStyleSheet(icon->styleSheet()
+                        + QStringLiteral(" background: %1; border-radius: %2px;").arg(tinted(color, 0.14).name(QColor::HexArgb)).arg(radius));
+    access_kit::setGround(icon, tinted(color, 0.14));
+    access_kit::inkIcon(icon, color);
 }
 
 void fillMetricGrid(QGridLayout *grid, const QList<QWidget *> &tiles, int availableWidth, int wideFrom)

@@ -10,6 +10,7 @@ class AppState;
 class QBoxLayout;
 class QComboBox;
 class QGridLayout;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QWidget;
@@ -95,6 +96,8 @@ QComboBox *choice(QBoxLayout *layout, QWidget *parent, const char *objectName, c
 QWidget *panel(QWidget *parent, const char *objectName, const QColor &accent = {});
 // A small rounded tag tinted in its colour, the text as given.
 QWidget *badge(const QString &shown, const QColor &color, QWidget *parent = nullptr);
+// An icon label on a rounded tile of its own tint, its glyph shaded to stand out from the tile.
+void tintTile(QLabel *icon, const QColor &color, int radius);
 // Lays tiles in a grid of four columns from the given width, else two.
 void fillMetricGrid(QGridLayout *grid, const QList<QWidget *> &tiles, int availableWidth, int wideFrom = 760);
 

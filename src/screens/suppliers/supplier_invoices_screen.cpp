@@ -226,14 +226,14 @@ void SupplierInvoicesScreen::refresh()
     auto *titleRow = new QHBoxLayout;
     titleRow->addWidget(icons::label(glyph::admin, kGold, 30, header));
     auto *titles = new QVBoxLayout;
-    titles->addWidget(plain(QStringLiteral("Supplier Control Center"), header, 1.25, true));
+    titles->addWidget(text(QStringLiteral("Supplier Control Center"), header, 1.25, true));
     titles->addWidget(text(ZELTO_I18N("کۆنترۆڵی مدیریەتی بۆ وەسڵ، قەرز، پارەدان، PDF، کۆگا و حسابات"), header, 0.85, false, kGrey));
     titleRow->addLayout(titles, 1);
     headerColumn->addLayout(titleRow);
     auto *badges = new QHBoxLayout;
-    auto *countBadge = badge(QString::number(all.size()) + QLatin1Char(' ') + tr_(QStringLiteral("وەسڵ")), kBlue, header);
+    auto *countBadge = badge(ltr(QString::number(all.size())) + QLatin1Char(' ') + tr_(QStringLiteral("وەسڵ")), kBlue, header);
     countBadge->setObjectName(QStringLiteral("receiptCountBadge"));
-    auto *dueBadge = badge(QString::number(dueCount) + QLatin1Char(' ') + tr_(QStringLiteral("قەرزدار")),
+    auto *dueBadge = badge(ltr(QString::number(dueCount)) + QLatin1Char(' ') + tr_(QStringLiteral("قەرزدار")),
                            dueCount == 0 ? kGreen : kOrange, header);
     dueBadge->setObjectName(QStringLiteral("dueCountBadge"));
     auto *dueSumBadge = badge(dues, dueCount == 0 ? kGreen : kRed, header);
@@ -276,7 +276,7 @@ void SupplierInvoicesScreen::refresh()
     auto *paidCard = new MetricCard(ZELTO_I18N("پارەدراو"), paid, glyph::checkCircle, kGreen, QStringLiteral("PAID"));
     paidCard->setObjectName(QStringLiteral("metricPaid"));
     auto *dueCard = new MetricCard(ZELTO_I18N("قەرزی ماوە"), dues, glyph::pending, kRed,
-                                   QString::number(dueCount) + QStringLiteral(" PAYABLE"));
+                                   ltr(QString::number(dueCount)) + QLatin1Char(' ') + tr_(QStringLiteral("PAYABLE")));
     dueCard->setObjectName(QStringLiteral("metricDue"));
     const int available = width() > 0 ? width() - 32 : 1000;
     access_kit::fillGrid(m_metrics,
@@ -388,6 +388,7 @@ QWidget *SupplierInvoicesScreen::receiptCard(const PurchaseRecord &purchase)
     card->setStyleSheet(QStringLiteral("QPushButton#receiptCard { text-align: left; border: 1px solid %1; border-radius: 16px; "
                                        "background: palette(base); }")
                             .arg(tinted(accent, 0.45).name(QColor::HexArgb)));
+    access_kit::setGround(card, card->palette().color(QPalette::Base));
     connect(card, &QPushButton::clicked, this, [this, purchase] {
         if (!m_busy)
             _open(purchase);
@@ -398,14 +399,14 @@ QWidget *SupplierInvoicesScreen::receiptCard(const PurchaseRecord &purchase)
     auto *tile = icons::label(owing ? glyph::pending : glyph::checkCircle, accent, m_compact ? 20 : 24, card);
     tile->setFixedSize(m_compact ? 38 : 46, m_compact ? 38 : 46);
     tile->setAlignment(Qt::AlignCenter);
-    tile->setStyleSheet(tile->styleSheet() + QStringLiteral(" background: %1; border-radius: 12px;").arg(tinted(accent, 0.14).name(QColor::HexArgb)));
+    tintTile(tile, accent, 12);
     row->addWidget(tile, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     auto *first = new QHBoxLayout;
     auto *reference = plain(purchase.referenceNo, card, 1.0, true);
     reference->setElided(true);
     first->addWidget(reference, 1);
-    first->addWidget(badge(owing ? QStringLiteral("DUE") : QStringLiteral("PAID"), accent, card));
+    first->addWidget(badge(tr_(owing ? QStringLiteral("DUE") : QStringLiteral("PAID")), accent, card));
     texts->addLayout(first);
     QStringList meta = {purchase.supplierName};
     if (supplier) {
@@ -419,7 +420,7 @@ QWidget *SupplierInvoicesScreen::receiptCard(const PurchaseRecord &purchase)
     texts->addWidget(metaLine);
     auto *money = new QHBoxLayout;
     const auto inlineMoney = [&](const QString &label, const QString &amount, const QColor &color, const char *name) {
-        auto *value = plain(label + QLatin1Char(' ') + amount, card, 0.9, true, color);
+        auto *value = plain(tr_(label) + QLatin1Char(' ') + amount, card, 0.9, true, color);
         value->setObjectName(QString::fromLatin1(name));
         money->addWidget(value);
     };
@@ -544,7 +545,7 @@ void SupplierInvoicesScreen::_open(const PurchaseRecord &purchase)
             who->addWidget(plain(QStringLiteral("Address: ") + supplier->address.trimmed(), supplierPanel, 0.85, false, kGrey));
     }
     supplierRow->addLayout(who, 1);
-    supplierRow->addWidget(badge(owing ? QStringLiteral("DUE") : QStringLiteral("PAID"), owing ? kOrange : kGreen, supplierPanel));
+    supplierRow->addWidget(badge(tr_(owing ? QStringLiteral("DUE") : QStringLiteral("PAID")), owing ? kOrange : kGreen, supplierPanel));
     column->addWidget(supplierPanel);
 
     auto *tiles = new QBoxLayout(width() >= 650 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);

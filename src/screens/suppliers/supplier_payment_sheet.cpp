@@ -3,8 +3,10 @@
 #include "app/app_state.h"
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/format/bidi.h"
 #include "core/format/format.h"
 #include "core/format/global_money_runtime.h"
+#include "core/i18n/fixed_names.h"
 #include "core/i18n/zelto_i18n.h"
 #include "screens/common/document_inputs.h"
 #include "screens/customers/sheet_kit.h"
@@ -47,8 +49,9 @@ Text *picked(QWidget *parent, std::function<QString()> producer, double scale = 
     font.setPointSizeF(font.pointSizeF() * scale);
     font.setBold(bold);
     label->setFont(font);
+    // The hue is shaded against the sheet, so it stays readable in both themes.
     if (color.isValid())
-        label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+        access_kit::setInk(label, color, access_kit::inkMinimum(font.pointSizeF()));
     label->setWordWrap(true);
     return label;
 }
@@ -189,9 +192,11 @@ SupplierPaymentSheet::SupplierPaymentSheet(AppState &state, const Supplier &supp
     }, 0.85, false, kGrey);
     column->addWidget(m_balance);
     m_methodChoice = choice(column, body, "paymentMethodChoice", ZELTO_I18N("شێوازی پارەدان"));
-    m_methodChoice->addItems(kMethods);
+    // Each method shows its own name in the page's language and keeps the stored one as data.
+    for (const QString &method : kMethods)
+        m_methodChoice->addItem(ZeltoFixedNames::shown(method), method);
     connect(m_methodChoice, &QComboBox::activated, this, [this](int index) {
-        m_method = index >= 0 ? m_methodChoice->itemText(index) : QStringLiteral("Cash");
+        m_method = index >= 0 ? m_methodChoice->itemData(index).toString() : QStringLiteral("Cash");
     });
     m_reference = field(column, body, "paymentReferenceField", ZELTO_I18N("Reference / ژمارەی مامەڵە"));
     m_note = sheet_kit::multiLineField(column, body, "paymentNoteField", ZELTO_I18N("تێبینی"), {}, 2);
@@ -353,12 +358,13 @@ void SupplierPaymentSheet::refresh()
     for (const WalletAccount &wallet : m_state.wallets) {
         if (!wallet.id || format::normalizeCurrency(wallet.currency) != m_paymentCurrency)
             continue;
-        m_wallet->addItem(wallet.name + QStringLiteral(" • ") + format::money(m_state.walletBalances.value(*wallet.id, 0))
-                              + QLatin1Char(' ') + wallet.currency,
+        m_wallet->addItem(format::isolateNumbers(ZeltoFixedNames::shown(wallet.name) + QStringLiteral(" • ")
+                                                 + format::money(m_state.walletBalances.value(*wallet.id, 0)) + QLatin1Char(' ')
+                                                 + wallet.currency),
                           QVariant(*wallet.id));
     }
     m_wallet->setCurrentIndex(m_walletId ? m_wallet->findData(QVariant(*m_walletId)) : -1);
-    const int methodIndex = m_methodChoice->findText(m_method);
+    const int methodIndex = m_methodChoice->findData(m_method);
     m_methodChoice->setCurrentIndex(methodIndex);
     for (Text *label : {m_dueChip, m_dueLine, m_conversion, m_maximum, m_balance})
         label->retranslate();

@@ -6,6 +6,7 @@
 #include "core/format/global_money_runtime.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
+#include "screens/access/access_kit.h"
 #include "screens/customers/sheet_kit.h"
 #include "screens/suppliers/purchasing_kit.h"
 #include "screens/suppliers/supplier_balances.h"
@@ -38,6 +39,7 @@ constexpr qint64 kImageBytes = 1126400;
 QWidget *thumb(const Product &product, int size, QWidget *parent)
 {
     auto *fallback = icons::label(glyph::inventory, kGold, size / 2);
+    access_kit::inkIcon(fallback, kGold);
     if (!product.imagePath.startsWith(QLatin1String("data:image/"))) {
         fallback->setParent(parent);
         fallback->setFixedSize(size, size);
@@ -367,17 +369,20 @@ void SupplierReturnComposer::rebuild()
                                                "border-radius: 12px; background: %2; }")
                                     .arg(tinted(kGold, selected ? 0.8 : 0.3).name(QColor::HexArgb),
                                          selected ? tinted(kGold, 0.10).name(QColor::HexArgb) : QStringLiteral("palette(base)")));
+            access_kit::setGround(card, selected ? tinted(kGold, 0.10) : card->palette().color(QPalette::Base));
             auto *row = new QHBoxLayout(card);
             row->addWidget(thumb(line.item.product, 44, card));
             auto *texts = new QVBoxLayout;
             texts->addWidget(plain(line.item.product.name, card, 1.0, true));
-            texts->addWidget(plain(line.item.product.sku + QStringLiteral(" • ") + line.purchase.referenceNo, card, 0.82, false, kGrey));
+            texts->addWidget(plain(ltr(line.item.product.sku) + QStringLiteral(" • ") + ltr(line.purchase.referenceNo), card, 0.82, false, kGrey));
             texts->addWidget(plain((tr_(QStringLiteral("ماوە بۆ گەڕاندنەوە:")) + QStringLiteral(" ")) + format::money(line.returnable) + QLatin1Char(' ')
                                        + ZeltoI18n::translate(line.item.effectiveUnitLabel()),
                                    card, 0.82, false, kGrey));
             row->addLayout(texts, 1);
             row->addWidget(plain(nativeMoney(line.item.unitCost, line.purchase.currency), card, 0.95, true, kGold));
-            row->addWidget(icons::label(selected ? glyph::checkCircle : glyph::back, selected ? kGreen : kGrey, 18, card));
+            QLabel *mark = icons::label(selected ? glyph::checkCircle : glyph::back, selected ? kGreen : kGrey, 18, card);
+            access_kit::inkIcon(mark, selected ? kGreen : kGrey);
+            row->addWidget(mark);
             card->setMinimumHeight(row->sizeHint().height());
             connect(card, &QPushButton::clicked, this,
                     [this, line] { _purchase(line.purchase, line.item.product.id); });
@@ -400,8 +405,11 @@ void SupplierReturnComposer::rebuild()
                                                "border-radius: 12px; background: %2; }")
                                     .arg(tinted(kGold, selected ? 0.8 : 0.3).name(QColor::HexArgb),
                                          selected ? tinted(kGold, 0.10).name(QColor::HexArgb) : QStringLiteral("palette(base)")));
+            access_kit::setGround(card, selected ? tinted(kGold, 0.10) : card->palette().color(QPalette::Base));
             auto *row = new QHBoxLayout(card);
-            row->addWidget(icons::label(selected ? glyph::checkCircle : glyph::receipt, kGold, 22, card));
+            QLabel *mark = icons::label(selected ? glyph::checkCircle : glyph::receipt, kGold, 22, card);
+            access_kit::inkIcon(mark, kGold);
+            row->addWidget(mark);
             auto *texts = new QVBoxLayout;
             texts->addWidget(plain(purchase.referenceNo, card, 1.0, true));
             texts->addWidget(plain(format::dateText(purchase.date) + QStringLiteral(" • ")
@@ -452,7 +460,8 @@ void SupplierReturnComposer::rebuild()
             row->addWidget(thumb(line.item.product, 54, card));
             auto *texts = new QVBoxLayout;
             texts->addWidget(plain(line.item.product.name, card, 1.0, true));
-            texts->addWidget(plain(line.item.product.sku + QStringLiteral(" • Max ") + format::money(line.returnable) + QLatin1Char(' ')
+            texts->addWidget(plain(ltr(line.item.product.sku) + QStringLiteral(" • ") + tr_(QStringLiteral("بەرزترین بڕ")) + QLatin1Char(' ')
+                                       + format::money(line.returnable) + QLatin1Char(' ')
                                        + ZeltoI18n::translate(line.item.effectiveUnitLabel()),
                                    card, 0.82, false, kGrey));
             if (!line.item.product.description.isEmpty())
@@ -466,7 +475,8 @@ void SupplierReturnComposer::rebuild()
                 QLineEdit *qty = field(inputs, card, "returnQtyField", ZELTO_I18N("بڕی گەڕاندنەوە"), line.qtyText);
                 qty->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
                 connect(qty, &QLineEdit::textChanged, this, [this, i](const QString &typed) { setQuantity(i, typed); });
-                inputs->addWidget(plain(QStringLiteral("Max ") + format::money(line.returnable), card, 0.8, false, kGrey));
+                inputs->addWidget(plain(tr_(QStringLiteral("بەرزترین بڕ")) + QLatin1Char(' ') + format::money(line.returnable), card, 0.8,
+                                        false, kGrey));
                 cardColumn->addLayout(inputs);
             }
             goods->addWidget(card);

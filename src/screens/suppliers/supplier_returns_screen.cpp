@@ -214,11 +214,11 @@ QWidget *SupplierReturnsScreen::historyCard(const QVariantMap &row)
     top->addWidget(title);
     top->addWidget(plain(format::currencyNativeLabel(currencyOf(row), m_state.language()), card, 0.85, true, kGold));
     if (isVoided)
-        top->addWidget(plain(QStringLiteral(" • VOIDED"), card, 0.85, true, kRed));
+        top->addWidget(plain(QStringLiteral(" • ") + tr_(QStringLiteral("VOIDED")), card, 0.85, true, kRed));
     top->addStretch(1);
     texts->addLayout(top);
     auto *subtitle = plain(textOf(row, "purchase_no") + (QStringLiteral(" ") + tr_(QStringLiteral("• قەرز -"))) + recorded(row, "payable_credit_amount")
-                               + QStringLiteral("\nRefund +") + recorded(row, "cash_refund_amount"),
+                               + QLatin1Char('\n') + tr_(QStringLiteral("Refund +")) + recorded(row, "cash_refund_amount"),
                            card, 0.85, false, kGrey);
     subtitle->setObjectName(QStringLiteral("returnSubtitle"));
     texts->addWidget(subtitle);

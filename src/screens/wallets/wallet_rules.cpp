@@ -1,5 +1,6 @@
 #include "screens/wallets/wallet_rules.h"
 
+#include "core/format/bidi.h"
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/number_text.h"
@@ -129,7 +130,8 @@ double suggestedRate(const QString &currency, double tomanPerUsd, double usdRate
 
 QString viewMoney(double amount, const QString &currency)
 {
-    return GlobalMoneyRuntime::format(amount, currency) + QLatin1Char(' ') + format::currencyCompactLabel(currency);
+    // A right-to-left label (دلار) keeps the amount whole beside it.
+    return format::isolateNumbers(GlobalMoneyRuntime::format(amount, currency) + QLatin1Char(' ') + format::currencyCompactLabel(currency));
 }
 
 double nativeAmount(const WalletTransaction &movement)

@@ -2,9 +2,13 @@
 
 #include "app/app_state.h"
 #include "core/errors.h"
+#include "core/format/bidi.h"
 #include "core/format/format.h"
+#include "core/i18n/fixed_names.h"
 #include "core/i18n/zelto_i18n.h"
+#include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
+#include "screens/access/access_kit.h"
 #include "screens/wallets/wallet_rules.h"
 #include "services/database/database_service.h"
 #include "widgets/common.h"
@@ -35,16 +39,16 @@ const QColor kRed{0xFF, 0x62, 0x6B};
 
 // Texts of the movement sheet.
 constexpr Texts kTransferTitle{u"گواستنەوەی پڕۆفیشناڵی نێوان والێتەکان", u"تحويل احترافي بين المحافظ", u"انتقال حرفهای بین کیف پولها",
-                               u"Davazerovovu wallet transfer", u"Profesyonel cüzdan transferi"};
+                               u"Professional wallet transfer", u"Profesyonel cüzdan transferi"};
 constexpr Texts kMovementTitle{u"مامەڵەی نوێی صندوق", u"حركة محفظة جديدة", u"تراکنش جدید کیف پول", u"New wallet transaction",
                                u"Yeni cüzdan işlemi"};
 constexpr Texts kTransferSubtitle{
-    u"هەر والێتێک بۆ هەر والێتێکی تر؛ هەمان دراو یان دراوی جیاواز، بە FX مێژوویی و Audit.",
+    u"هەر والێتێک بۆ هەر والێتێکی تر؛ هەمان دراو یان دراوی جیاواز، بە نرخی ئاڵوگۆڕی مێژوویی و وردبینی.",
     u"من أي محفظة إلى أي محفظة، بنفس العملة أو بعملة مختلفة، مع سعر تاريخي وسجل تدقيق.",
     u"از هر کیف پول به کیف پول دیگر، همارز یا چندارزی، با نرخ تاریخی و ممیزی.",
     u"Any active wallet to any other wallet, same or different currency, with historical FX and audit.",
     u"Her aktif cüzdandan diğerine, aynı veya farklı para birimiyle, tarihsel kur ve denetim kaydıyla."};
-constexpr Texts kMovementSubtitle{u"هەر مامەڵە لە دراوی خۆی دەمێنێتەوە و Ledger بە نرخی مێژوویی پارێزراوە.",
+constexpr Texts kMovementSubtitle{u"هەر مامەڵە لە دراوی خۆی دەمێنێتەوە و دەفتەری گشتی بە نرخی مێژوویی پارێزراوە.",
                                   u"تبقى كل حركة بعملتها ويحفظ دفتر الأستاذ سعرها التاريخي.",
                                   u"هر تراکنش با ارز خودش میماند و نرخ تاریخی در دفتر حفظ میشود.",
                                   u"Each movement remains in its wallet currency and stores its historical ledger rate.",
@@ -57,18 +61,18 @@ constexpr Texts kExpense{u"دەرچوو", u"صادر", u"خروجی", u"Expense"
 constexpr Texts kSourceAmount{u"بڕی دەرچوو", u"المبلغ الخارج", u"مبلغ خروج", u"Source amount", u"Çıkış tutarı"};
 constexpr Texts kAmount{u"بڕ", u"المبلغ", u"مبلغ", u"Amount", u"Tutar"};
 constexpr Texts kBalance{u"باڵانس", u"الرصيد", u"مانده", u"Balance", u"Bakiye"};
-constexpr Texts kTransferLine{u"هەردوو لایەن بە یەک Transfer ID تۆمار دەبن.", u"يتم تسجيل الطرفين بمعرف تحويل واحد.",
+constexpr Texts kTransferLine{u"هەردوو لایەن بە یەک ناسنامەی گواستنەوە تۆمار دەبن.", u"يتم تسجيل الطرفين بمعرف تحويل واحد.",
                               u"هر دو طرف با یک شناسه انتقال ثبت میشوند.", u"Both sides are recorded under one transfer ID.",
                               u"Her iki taraf tek transfer kimliğiyle kaydedilir."};
 constexpr Texts kTitleField{u"ناونیشانی مامەڵە", u"عنوان الحركة", u"عنوان تراکنش", u"Transaction title", u"İşlem başlığı"};
 constexpr Texts kNoteField{u"تێبینی / هۆکار", u"ملاحظة / سبب", u"یادداشت / دلیل", u"Note / reason", u"Not / gerekçe"};
-constexpr Texts kTransferButton{u"گواستنەوە", u"تحويل", u"انتقال", u"Transfer", u"Transfer"};
+constexpr Texts kTransferButton{u"گواستنەوە", u"تحويل", u"انتقال", u"Transfer", u"Aktar"};
 constexpr Texts kSaveButton{u"تۆمارکردن", u"تسجيل", u"ثبت", u"Save", u"Kaydet"};
 constexpr Texts kIncomplete{u"زانیارییەکان تەواو بکە.", u"أكمل البيانات المطلوبة.", u"اطلاعات لازم را کامل کنید.",
                             u"Complete the required information.", u"Gerekli bilgileri tamamlayın."};
 constexpr Texts kShortBalance{u"باڵانسی والێت بەس نییە.", u"رصيد المحفظة غير كافٍ.", u"موجودی کیف پول کافی نیست.",
                               u"Wallet balance is insufficient.", u"Cüzdan bakiyesi yetersiz."};
-constexpr Texts kFxRates{u"نرخی FX بۆ هەردوو دراوەکە بنووسە.", u"أدخل سعر الصرف للعملتين.", u"نرخ FX هر دو ارز را وارد کنید.",
+constexpr Texts kFxRates{u"نرخی ئاڵوگۆڕ بۆ هەردوو دراوەکە بنووسە.", u"أدخل سعر الصرف للعملتين.", u"نرخ تبدیل هر دو ارز را وارد کنید.",
                          u"Enter a valid FX rate for both currencies.", u"Her iki para birimi için geçerli kur girin."};
 constexpr Texts kNoRate{u"نرخی دراو لە Globalization/Settings دیاری بکە.", u"حدد سعر العملة في الإعدادات.",
                         u"نرخ ارز را در تنظیمات تعیین کنید.", u"Set this currency rate in Globalization/Settings.",
@@ -85,16 +89,17 @@ constexpr Texts kNewSubtitle{
     u"Öneriler ülke ve dile göre değişir; özel cüzdan ve para birimi de oluşturabilirsiniz."};
 constexpr Texts kNameField{u"ناوی والێت / صندوق", u"اسم المحفظة / الصندوق", u"نام کیف پول / صندوق", u"Wallet / cashbox name",
                            u"Cüzdan / kasa adı"};
-constexpr Texts kNameHint{u"نمونە: Qi Card، Mastercard، صندوقی لق", u"مثال: بطاقة Qi، Mastercard، صندوق الفرع",
-                          u"مثال: Mastercard، صندوق شعبه", u"Example: Mastercard, Branch Cash", u"Örnek: Mastercard, Şube Kasası"};
+constexpr Texts kNameHint{u"نموونە: کی کارد، ماستەرکارد، صندوقی لق", u"مثال: بطاقة كي، ماستركارد، صندوق الفرع",
+                          u"مثال: مسترکارت، صندوق شعبه", u"Example: Mastercard, Branch Cash", u"Örnek: Mastercard, Şube Kasası"};
 constexpr Texts kKindChoice{u"جۆری والێت", u"نوع المحفظة", u"نوع کیف پول", u"Wallet type", u"Cüzdan türü"};
 constexpr Texts kCurrencyChoice{u"دراوی والێت", u"عملة المحفظة", u"ارز کیف پول", u"Wallet currency", u"Cüzdan para birimi"};
 constexpr Texts kCustomEntry{u"دراوی تایبەت...", u"عملة مخصصة...", u"ارز سفارشی...", u"Custom currency…", u"Özel para birimi…"};
 constexpr Texts kCodeField{u"کۆدی دراو", u"رمز العملة", u"کد ارز", u"Currency code", u"Para birimi kodu"};
-constexpr Texts kRateHint{u"نرخەکە بۆ opening balance و audit پێویستە.", u"السعر مطلوب للرصيد الافتتاحي والتدقيق.",
+constexpr Texts kRateHint{u"نرخەکە بۆ باڵانسی سەرەتا و وردبینی پێویستە.", u"السعر مطلوب للرصيد الافتتاحي والتدقيق.",
                           u"این نرخ برای مانده افتتاحی و ممیزی لازم است.", u"Required for opening balance and historical audit.",
                           u"Açılış bakiyesi ve denetim için gereklidir."};
 constexpr Texts kOpeningField{u"باڵانسی دەستپێک", u"الرصيد الافتتاحي", u"مانده افتتاحی", u"Opening balance", u"Açılış bakiyesi"};
+constexpr Texts kRateWord{u"نرخ", u"السعر", u"نرخ", u"FX", u"Kur"};
 constexpr Texts kCountryWord{u"وڵات", u"البلد", u"کشور", u"Country", u"Ülke"};
 constexpr Texts kCurrencyWord{u"دراو", u"العملة", u"ارز", u"Currency", u"Para birimi"};
 constexpr Texts kCreateButton{u"دروستکردنی والێت", u"إنشاء المحفظة", u"ایجاد کیف پول", u"Create wallet", u"Cüzdan oluştur"};
@@ -119,24 +124,40 @@ constexpr Texts kPostAdjustment{u"تۆمارکردنی Adjustment", u"تسجيل
 constexpr Texts kAmountReason{u"بڕ و هۆکار پێویستن.", u"المبلغ والسبب مطلوبان.", u"مبلغ و دلیل لازم است.",
                               u"Amount and reason are required.", u"Tutar ve gerekçe zorunludur."};
 
+// The fill is deepened until its white text reads.
 QString buttonStyle(const QColor &color)
 {
+    const QColor fill = ZeltoContrast::readableOn(color, Qt::white, 5.3);
     return QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 14px; padding: 12px; font-weight: 700; }"
                           "QPushButton:disabled { background: %2; }")
-        .arg(color.name(), tinted(color, 0.45).name(QColor::HexArgb));
+        .arg(fill.name(), tinted(fill, 0.45).name(QColor::HexArgb));
+}
+
+// What a tint of the hue at the opacity looks like over the theme's surface.
+QColor overSurface(const QColor &hue, double opacity)
+{
+    const QColor ground = ZeltoColors::surface();
+    const auto mix = [opacity](float a, float b) { return float(a * opacity + b * (1 - opacity)); };
+    return QColor::fromRgbF(mix(hue.redF(), ground.redF()), mix(hue.greenF(), ground.greenF()), mix(hue.blueF(), ground.blueF()));
 }
 
 QString segmentStyle(bool on, const QColor &color)
 {
-    return on ? QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %2; border-radius: 12px; padding: 8px; font-weight: 700; }")
-                    .arg(tinted(color, 0.16).name(QColor::HexArgb), color.name())
+    return on ? QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 12px; padding: 8px; font-weight: 700; }")
+                    .arg(tinted(color, 0.16).name(QColor::HexArgb), ZeltoContrast::readableOn(color, overSurface(color, 0.16)).name(),
+                         color.name())
               : QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; border-radius: 12px; padding: 8px; }")
-                    .arg(ZeltoColors::muted.name(), tinted(ZeltoColors::muted, 0.4).name(QColor::HexArgb));
+                    .arg(ZeltoContrast::mutedText().name(), tinted(ZeltoColors::muted, 0.4).name(QColor::HexArgb));
+}
+
+void mutedInk(QLabel *label)
+{
+    access_kit::setInk(label, ZeltoColors::muted, access_kit::inkMinimum(label->font().pointSizeF()));
 }
 
 QString walletEntry(const WalletAccount &wallet)
 {
-    return cleanWalletText(wallet.name) + QStringLiteral(" • ") + wallet.currency;
+    return format::isolateNumbers(ZeltoFixedNames::shown(cleanWalletText(wallet.name)) + QStringLiteral(" • ") + wallet.currency);
 }
 
 } // namespace
@@ -206,7 +227,7 @@ WalletSheet::WalletSheet(AppState &state, const QString &title, const QString &s
         auto *line = new QLabel(subtitle, content);
         line->setObjectName(QStringLiteral("sheetSubtitle"));
         line->setWordWrap(true);
-        line->setStyleSheet(QStringLiteral("color: %1;").arg(ZeltoColors::muted.name()));
+        access_kit::setInk(line, ZeltoColors::muted, access_kit::inkMinimum(line->font().pointSizeF()));
         m_body->addWidget(line);
     }
     resize(600, 720);
@@ -350,7 +371,7 @@ WalletMovementSheet::WalletMovementSheet(AppState &state, bool transfer, std::op
     connect(m_amount, &QLineEdit::textChanged, this, &WalletMovementSheet::refresh);
     m_balanceHint = new QLabel;
     m_balanceHint->setObjectName(QStringLiteral("balanceHint"));
-    m_balanceHint->setStyleSheet(QStringLiteral("color: %1;").arg(ZeltoColors::muted.name()));
+    mutedInk(m_balanceHint);
     m_body->addWidget(m_balanceHint);
     if (transfer) {
         auto *rates = new QHBoxLayout;
@@ -386,7 +407,7 @@ WalletMovementSheet::WalletMovementSheet(AppState &state, bool transfer, std::op
         m_rateNote = new QLabel;
         m_rateNote->setObjectName(QStringLiteral("rateNote"));
         m_rateNote->setWordWrap(true);
-        m_rateNote->setStyleSheet(QStringLiteral("color: %1;").arg(ZeltoColors::muted.name()));
+        mutedInk(m_rateNote);
         m_body->addWidget(m_rateNote);
         m_title = addField("titleField", l(language, kTitleField));
     }
@@ -470,13 +491,13 @@ void WalletMovementSheet::refresh()
     const QString currency = source ? source->currency : QString();
     m_amountSuffix->setText(currency);
     const double balance = m_state.walletBalances.value(m_source, 0);
-    m_balanceHint->setText(l(lang(), kBalance) + QStringLiteral(": ") + GlobalMoneyRuntime::format(balance, currency)
-                           + QLatin1Char(' ') + currency);
+    m_balanceHint->setText(format::isolateNumbers(l(lang(), kBalance) + QStringLiteral(": ")
+                                                  + GlobalMoneyRuntime::format(balance, currency) + QLatin1Char(' ') + currency));
     if (m_transfer) {
         const WalletAccount *target = wallet(m_target);
         const QString targetCurrency = target ? target->currency : QString();
-        m_sourceRateLabel->setText(currency + QStringLiteral(" FX"));
-        m_targetRateLabel->setText(targetCurrency + QStringLiteral(" FX"));
+        m_sourceRateLabel->setText(format::isolateNumbers(l(lang(), kRateWord) + QLatin1Char(' ') + currency));
+        m_targetRateLabel->setText(format::isolateNumbers(l(lang(), kRateWord) + QLatin1Char(' ') + targetCurrency));
         m_preview->setText(GlobalMoneyRuntime::format(readAmount(m_amount->text()), currency) + QLatin1Char(' ') + currency
                            + QStringLiteral("  →  ") + GlobalMoneyRuntime::format(previewReceived(), targetCurrency)
                            + QLatin1Char(' ') + targetCurrency);
@@ -555,10 +576,10 @@ NewWalletSheet::NewWalletSheet(AppState &state, QWidget *parent)
     m_name = addField("walletNameField", l(language, kNameField), l(language, kNameHint));
     m_kind = addChoice("walletKindChoice", l(language, kKindChoice));
     for (const QString &kind : walletKindPresets(state.countryCode))
-        m_kind->addItem(kind, kind);
+        m_kind->addItem(ZeltoFixedNames::shown(kind), kind);
     m_currency = addChoice("walletCurrencyChoice", l(language, kCurrencyChoice));
     for (const QString &code : m_currencies)
-        m_currency->addItem(format::currencyNativeLabel(code, language) + QStringLiteral(" • ") + code, code);
+        m_currency->addItem(format::isolateNumbers(format::currencyNativeLabel(code, language) + QStringLiteral(" • ") + code), code);
     m_currency->addItem(l(language, kCustomEntry), QStringLiteral("CUSTOM"));
     m_currency->setCurrentIndex(std::max(0, m_currency->findData(m_chosen)));
     connect(m_currency, &QComboBox::activated, this, [this](int index) {
@@ -599,7 +620,7 @@ NewWalletSheet::NewWalletSheet(AppState &state, QWidget *parent)
     connect(m_rate, &QLineEdit::textChanged, this, &NewWalletSheet::refresh);
     rateLayout->addWidget(m_rate);
     auto *hint = new QLabel(l(language, kRateHint));
-    hint->setStyleSheet(QStringLiteral("color: %1;").arg(ZeltoColors::muted.name()));
+    mutedInk(hint);
     rateLayout->addWidget(hint);
     m_body->addWidget(m_rateBox);
 
@@ -634,15 +655,16 @@ void NewWalletSheet::refresh()
     m_customBox->setVisible(m_custom);
     const bool unknownRate = !c.isEmpty() && !(suggestedRate(c, m_state.tomanPerUsd, m_state.usdRate) > 0);
     m_rateBox->setVisible(unknownRate);
-    m_rateLabel->setText(l(language, QStringLiteral("نرخی 1 ") + c + QStringLiteral(" بەرامبەر دراوی بنەڕەت"),
+    m_rateLabel->setText(format::isolateNumbers(l(language, QStringLiteral("نرخی 1 ") + c + QStringLiteral(" بەرامبەر دراوی بنەڕەت"),
                            QStringLiteral("سعر 1 ") + c + QStringLiteral(" مقابل عملة الأساس"),
                            QStringLiteral("نرخ 1 ") + c + QStringLiteral(" نسبت به ارز پایه"),
-                           QStringLiteral("Base-ledger rate for 1 ") + c, QStringLiteral("1 ") + c + QStringLiteral(" için temel kur")));
+                           QStringLiteral("Base-ledger rate for 1 ") + c, QStringLiteral("1 ") + c + QStringLiteral(" için temel kur"))));
     m_openingSuffix->setText(c);
     const double rate = shownRate();
-    m_info->setText(l(language, kCountryWord) + QStringLiteral(": ") + m_state.countryCode + QStringLiteral(" • ")
-                    + l(language, kCurrencyWord) + QStringLiteral(": ") + (c.isEmpty() ? QStringLiteral("—") : c)
-                    + QStringLiteral(" • FX: ") + (rate > 0 ? format::money(rate) : QStringLiteral("—")));
+    m_info->setText(format::isolateNumbers(
+        l(language, kCountryWord) + QStringLiteral(": ") + format::isolated(m_state.countryCode) + QStringLiteral(" • ")
+        + l(language, kCurrencyWord) + QStringLiteral(": ") + (c.isEmpty() ? QStringLiteral("—") : c) + QStringLiteral(" • ")
+        + l(language, kRateWord) + QStringLiteral(": ") + (rate > 0 ? format::money(rate) : QStringLiteral("—"))));
 }
 
 void NewWalletSheet::save()

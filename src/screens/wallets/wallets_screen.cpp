@@ -5,7 +5,11 @@
 #include "core/errors.h"
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
+#include "core/format/bidi.h"
+#include "core/i18n/fixed_names.h"
+#include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
+#include "screens/access/access_kit.h"
 #include "screens/expenses/expenses_screen.h"
 #include "screens/wallets/wallet_rules.h"
 #include "screens/wallets/wallet_sheets.h"
@@ -40,7 +44,7 @@ const QColor kRed{0xFF, 0x62, 0x6B};
 
 constexpr Texts kPageTitle{u"صندوق و والێتەکان", u"الصناديق والمحافظ", u"صندوقها و کیف پولها", u"Wallets & cashboxes",
                            u"Cüzdanlar ve kasalar"};
-constexpr Texts kPageSubtitle{u"Multi-currency • Country-aware • Audit-ready", u"متعدد العملات • حسب البلد • سجل تدقيق",
+constexpr Texts kPageSubtitle{u"فرە دراو • گونجاو لەگەڵ وڵات • ئامادە بۆ وردبینی", u"متعدد العملات • حسب البلد • سجل تدقيق",
                               u"چندارزی • متناسب با کشور • آماده ممیزی", u"Multi-currency • Country-aware • Audit-ready",
                               u"Çoklu para • Ülkeye uyumlu • Denetime hazır"};
 constexpr Texts kNewWalletTip{u"والێتی نوێ", u"محفظة جديدة", u"کیف پول جدید", u"New wallet", u"Yeni cüzdan"};
@@ -72,9 +76,10 @@ constexpr Texts kCashMatches{u"قاسە و سیستەم هاوتان و پشکن
                              u"صندوق و سیستم منطبقاند و کنترل ثبت شد.", u"Cashbox and system match; the audit was recorded.",
                              u"Kasa ve sistem eşleşiyor; denetim kaydedildi."};
 
-QString pick4(const QString &ku, const QString &ar, const QString &fa, const QString &en, const QString &language)
+QString pick5(const QString &ku, const QString &ar, const QString &fa, const QString &en, const QString &tr,
+              const QString &language)
 {
-    return ZeltoI18n::pick(ku, ar, fa, en, {}, language);
+    return ZeltoI18n::pick(ku, ar, fa, en, tr, language);
 }
 
 QFrame *card(const QColor &accent)
@@ -83,26 +88,50 @@ QFrame *card(const QColor &accent)
     frame->setObjectName(QStringLiteral("walletCard"));
     frame->setStyleSheet(QStringLiteral("QFrame#walletCard { background: %1; border: 1px solid %2; border-radius: 20px; }")
                              .arg(tinted(accent, 0.06).name(QColor::HexArgb), tinted(accent, 0.35).name(QColor::HexArgb)));
+    access_kit::setGround(frame, tinted(accent, 0.06));
     return frame;
+}
+
+// What a tint of the hue at the opacity looks like over the theme's surface.
+QColor overSurface(const QColor &hue, double opacity)
+{
+    const QColor ground = ZeltoColors::surface();
+    const auto mix = [opacity](float a, float b) { return float(a * opacity + b * (1 - opacity)); };
+    return QColor::fromRgbF(mix(hue.redF(), ground.redF()), mix(hue.greenF(), ground.greenF()), mix(hue.blueF(), ground.blueF()));
+}
+
+// Coloured text is shaded against the card or tile it ends up on, so it reads in both themes.
+void ink(QLabel *label, const QColor &color, const QString &sheet = QStringLiteral("color: %1;"))
+{
+    access_kit::setInk(label, color, access_kit::inkMinimum(label->font().pointSizeF()), sheet);
 }
 
 QLabel *boldLabel(const QString &text, double scale = 1.0, const QColor &color = {})
 {
-    auto *label = new QLabel(text);
+    auto *label = new QLabel(format::isolateNumbers(text));
     QFont f = label->font();
     f.setBold(true);
     f.setPointSizeF(f.pointSizeF() * scale);
     label->setFont(f);
     if (color.isValid())
-        label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+        ink(label, color);
     return label;
 }
 
 QLabel *mutedLabel(const QString &text)
 {
-    auto *label = new QLabel(text);
+    auto *label = new QLabel(format::isolateNumbers(text));
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(ZeltoColors::muted.name()));
+    ink(label, ZeltoColors::muted);
+    return label;
+}
+
+// A small pill in the hue, on its own tint.
+QLabel *pill(QLabel *label, const QColor &color, const QString &shape)
+{
+    const QColor fill = tinted(color, 0.16);
+    access_kit::setGround(label, fill);
+    ink(label, color, QStringLiteral("background: ") + fill.name(QColor::HexArgb) + QStringLiteral("; color: %1; ") + shape);
     return label;
 }
 
@@ -111,10 +140,25 @@ QPushButton *wideButton(const char *name, const QString &text, const QColor &col
     auto *button = new QPushButton(text);
     button->setObjectName(QString::fromLatin1(name));
     button->setMinimumHeight(46);
+    // The fill is deepened until white text reads on it.
+    const QColor fill = ZeltoContrast::readableOn(color, Qt::white, 5.3);
     icons::setButtonIcon(button, icon, Qt::white, 20);
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 14px; padding: 10px; font-weight: 700; }")
-                              .arg(color.name()));
+                              .arg(fill.name()));
     return button;
+}
+
+QLabel *iconOn(char16_t glyph, const QColor &color, int size)
+{
+    QLabel *icon = icons::label(glyph, color, size);
+    access_kit::inkIcon(icon, color);
+    return icon;
+}
+
+QString ledgerLine(double amount)
+{
+    return format::isolateNumbers(tr_(QStringLiteral("Ledger:")) + QLatin1Char(' ') + format::money(amount) + QLatin1Char(' ')
+                                  + GlobalMoneyRuntime::baseCurrency());
 }
 
 } // namespace
@@ -225,11 +269,11 @@ void WalletsScreen::refresh()
     auto *reconcile = wideButton("reconcileButton", l(lang(), kReconcileButton), ZeltoColors::accent, 0xe8b0);
     connect(reconcile, &QPushButton::clicked, this, &WalletsScreen::_reconcileCashbox);
     column->addWidget(reconcile);
-    const QString expenseText = selected ? pick4(QStringLiteral("خەرجی لە "), QStringLiteral("مصروف من "), QStringLiteral("هزینه از "),
-                                                 QStringLiteral("Expense from "), lang())
-                                               + selected->name
+    const QString expenseText = selected ? pick5(QStringLiteral("خەرجی لە "), QStringLiteral("مصروف من "), QStringLiteral("هزینه از "),
+                                                 QStringLiteral("Expense from "), QStringLiteral("Gider kaynağı: "), lang())
+                                               + ZeltoFixedNames::shown(cleanWalletText(selected->name))
                                          : tr_(QStringLiteral("تۆمارکردنی خەرجی لە والێت"));
-    auto *expense = wideButton("walletExpenseButton", expenseText, kRed, 0xe15b);
+    auto *expense = wideButton("walletExpenseButton", expenseText, kRed, 0xe15c);
     connect(expense, &QPushButton::clicked, this, &WalletsScreen::_openExpenseFromWallet);
     column->addWidget(expense);
 
@@ -319,8 +363,10 @@ QWidget *WalletsScreen::buildBalanceCard(const QList<WalletAccount> &shown, doub
         segment->setCheckable(true);
         segment->setChecked(code == currency);
         segment->setStyleSheet(code == currency
-                                   ? QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %2; border-radius: 10px; padding: 6px 12px; font-weight: 700; }")
-                                         .arg(tinted(ZeltoColors::accent, 0.18).name(QColor::HexArgb), ZeltoColors::accent.name())
+                                   ? QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 10px; padding: 6px 12px; font-weight: 700; }")
+                                         .arg(tinted(ZeltoColors::accent, 0.18).name(QColor::HexArgb),
+                                              ZeltoContrast::readableOn(ZeltoColors::accent, overSurface(ZeltoColors::accent, 0.24)).name(),
+                                              ZeltoColors::accent.name())
                                    : QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 10px; padding: 6px 12px; }")
                                          .arg(tinted(ZeltoColors::muted, 0.4).name(QColor::HexArgb)));
         connect(segment, &QPushButton::clicked, this, [this, code] { chooseCurrency(code); });
@@ -332,13 +378,14 @@ QWidget *WalletsScreen::buildBalanceCard(const QList<WalletAccount> &shown, doub
     amount->setObjectName(QStringLiteral("walletsTotal"));
     layout->addWidget(amount);
     const QString label = format::currencyCompactLabel(currency);
-    auto *note = mutedLabel(pick4(QStringLiteral("ئەم کۆیە تەنها بۆ ") + label + QStringLiteral(" ـە؛ هیچ دراوێکی تر تێکەڵ ناکرێت."),
+    auto *note = mutedLabel(pick5(QStringLiteral("ئەم کۆیە تەنها بۆ ") + label + QStringLiteral(" ـە؛ هیچ دراوێکی تر تێکەڵ ناکرێت."),
                                   QStringLiteral("هذا الإجمالي خاص بعملة ") + label + QStringLiteral(" فقط؛ لا يتم خلط العملات."),
                                   QStringLiteral("این جمع فقط مربوط به ") + label + QStringLiteral(" است؛ ارزها با هم مخلوط نمیشوند."),
-                                  QStringLiteral("This total is only for ") + label + QStringLiteral("; currencies are never mixed."), lang()));
+                                  QStringLiteral("This total is only for ") + label + QStringLiteral("; currencies are never mixed."),
+                                  QStringLiteral("Bu toplam yalnızca ") + label + QStringLiteral(" içindir; para birimleri karıştırılmaz."), lang()));
     note->setObjectName(QStringLiteral("walletsTotalNote"));
     layout->addWidget(note);
-    auto *count = new QLabel(QString::number(shown.size()) + QLatin1Char(' ') + tr_(QStringLiteral("صندوق")));
+    auto *count = new QLabel(format::isolateNumbers(QString::number(shown.size()) + QLatin1Char(' ') + tr_(QStringLiteral("صندوق"))));
     count->setObjectName(QStringLiteral("walletsCount"));
     layout->addWidget(count);
     return frame;
@@ -351,12 +398,14 @@ QWidget *WalletsScreen::buildPositionCentre()
     frame->setObjectName(QStringLiteral("walletCard"));
     auto *layout = new QVBoxLayout(frame);
     layout->setContentsMargins(16, 16, 16, 16);
-    layout->addWidget(boldLabel(pick4(QStringLiteral("ناوەندی پۆزیشنی دراو"), QStringLiteral("مركز مراكز العملات"),
-                                      QStringLiteral("مرکز موقعیت ارزی"), QStringLiteral("Currency Position Center"), lang())));
-    layout->addWidget(mutedLabel(pick4(QStringLiteral("باڵانسی ڕەسەن و بەهای مێژوویی Ledger؛ هیچ دراوێک تێکەڵ ناکرێت."),
+    layout->addWidget(boldLabel(pick5(QStringLiteral("ناوەندی پۆزیشنی دراو"), QStringLiteral("مركز مراكز العملات"),
+                                      QStringLiteral("مرکز موقعیت ارزی"), QStringLiteral("Currency Position Center"),
+                                      QStringLiteral("Döviz Pozisyon Merkezi"), lang())));
+    layout->addWidget(mutedLabel(pick5(QStringLiteral("باڵانسی ڕەسەن و بەهای مێژوویی دەفتەری گشتی؛ هیچ دراوێک تێکەڵ ناکرێت."),
                                        QStringLiteral("الرصيد الأصلي والقيمة التاريخية في دفتر الأستاذ؛ لا يتم خلط العملات."),
                                        QStringLiteral("مانده اصلی و ارزش تاریخی دفتر کل؛ ارزها هرگز مخلوط نمیشوند."),
-                                       QStringLiteral("Native balance and historical ledger value; currencies are never mixed."), lang())));
+                                       QStringLiteral("Native balance and historical ledger value; currencies are never mixed."),
+                                       QStringLiteral("Asıl bakiye ve defterdeki tarihi değer; para birimleri asla karıştırılmaz."), lang())));
     const QStringList codes = walletCurrencies(lang(), m_state.countryCode, m_state.wallets);
     QList<QWidget *> tiles;
     for (const QString &code : codes) {
@@ -375,18 +424,18 @@ QWidget *WalletsScreen::buildPositionCentre()
         tile->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 14px; }")
                                 .arg(tile->objectName(), on ? tinted(ZeltoColors::purple, 0.12).name(QColor::HexArgb) : QStringLiteral("transparent"),
                                      border.name(QColor::HexArgb)));
+        if (on)
+            access_kit::setGround(tile, tinted(ZeltoColors::purple, 0.12));
         auto *box = new QVBoxLayout(tile);
         auto *head = new QLabel(code + (on ? QStringLiteral("  ✓") : QString()));
         head->setObjectName(QStringLiteral("positionCode"));
-        head->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;").arg((on ? ZeltoColors::green : ZeltoColors::muted).name()));
+        ink(head, on ? ZeltoColors::green : ZeltoColors::muted, QStringLiteral("font-weight: 700; color: %1;"));
         box->addWidget(head);
         auto *nativeText = new Text([native, code] { return viewMoney(native, code); });
         nativeText->setObjectName(QStringLiteral("positionNative"));
         nativeText->setElided(true);
         box->addWidget(nativeText);
-        auto *ledgerText = new Text([ledger] {
-            return QStringLiteral("Ledger: ") + format::money(ledger) + QLatin1Char(' ') + GlobalMoneyRuntime::baseCurrency();
-        });
+        auto *ledgerText = new Text([ledger] { return ledgerLine(ledger); });
         ledgerText->setObjectName(QStringLiteral("positionLedger"));
         ledgerText->setElided(true);
         box->addWidget(ledgerText);
@@ -408,15 +457,14 @@ QWidget *WalletsScreen::buildDashboard(double total)
     auto *layout = new QVBoxLayout(frame);
     layout->setContentsMargins(16, 16, 16, 16);
     auto *head = new QHBoxLayout;
-    head->addWidget(icons::label(0xe6e1, ZeltoColors::accent, 22));
+    head->addWidget(iconOn(0xe6e1, ZeltoColors::accent, 22));
     auto *titles = new QVBoxLayout;
     titles->addWidget(boldLabel(tr_(QStringLiteral("داشبۆردی صندوق"))));
     titles->addWidget(mutedLabel(tr_(QStringLiteral("پوختەی ڕاستەوخۆی هاتوو، دەرچوو و گواستنەوەی ئەمڕۆ"))));
     head->addLayout(titles, 1);
-    auto *live = new QLabel(QStringLiteral("LIVE"));
-    live->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px; padding: 3px 8px; font-weight: 700;")
-                            .arg(tinted(ZeltoColors::green, 0.16).name(QColor::HexArgb), ZeltoColors::green.name()));
-    head->addWidget(live);
+    QLabel *live = pill(new Text(QStringLiteral("LIVE")), ZeltoColors::green, QStringLiteral("border-radius: 8px; padding: 3px 8px; font-weight: 700;"));
+    live->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    head->addWidget(live, 0, Qt::AlignTop);
     layout->addLayout(head);
 
     auto *panel = new QHBoxLayout;
@@ -455,12 +503,13 @@ QWidget *WalletsScreen::buildDashboard(double total)
         tile->setProperty("tone", metric.color.name());
         tile->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 14px; }")
                                 .arg(tile->objectName(), tinted(metric.color, 0.1).name(QColor::HexArgb)));
+        access_kit::setGround(tile, tinted(metric.color, 0.1));
         auto *box = new QVBoxLayout(tile);
-        box->addWidget(icons::label(metric.icon, metric.color, 20));
+        box->addWidget(iconOn(metric.icon, metric.color, 20));
         auto *value = new Text([amount = metric.amount, currency] { return viewMoney(amount, currency); });
         value->setObjectName(QStringLiteral("metricValue"));
         value->setElided(true);
-        value->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;").arg(metric.color.name()));
+        ink(value, metric.color, QStringLiteral("font-weight: 700; color: %1;"));
         box->addWidget(value);
         box->addWidget(mutedLabel(metric.label));
         connect(tile, &TapFrame::tapped, this, metric.tap);
@@ -471,7 +520,7 @@ QWidget *WalletsScreen::buildDashboard(double total)
     layout->addWidget(grid);
     auto *footer = new QHBoxLayout;
     footer->addWidget(mutedLabel(tr_(QStringLiteral("مامەڵەکانی گواستنەوە لە هاتوو و دەرچوو جیاکرانەتەوە تا ژمارەکان ورد بن."))), 1);
-    auto *count = new QLabel(QString::number(figures.movements) + QLatin1Char(' ') + tr_(QStringLiteral("مامەڵە")));
+    auto *count = new QLabel(format::isolateNumbers(QString::number(figures.movements) + QLatin1Char(' ') + tr_(QStringLiteral("مامەڵە"))));
     count->setObjectName(QStringLiteral("dashboardCount"));
     footer->addWidget(count);
     layout->addLayout(footer);
@@ -491,16 +540,19 @@ QWidget *WalletsScreen::buildWalletTile(const WalletAccount &wallet)
                             .arg(on ? tinted(colour, 0.14).name(QColor::HexArgb) : QStringLiteral("transparent"))
                             .arg(on ? 2 : 1)
                             .arg(on ? colour.name() : tinted(ZeltoColors::muted, 0.3).name(QColor::HexArgb)));
+    if (on)
+        access_kit::setGround(tile, tinted(colour, 0.14));
     auto *row = new QHBoxLayout(tile);
     row->setContentsMargins(12, 10, 12, 10);
     auto *icon = icons::label(wallet.kind == QLatin1String("Bank") ? char16_t(0xe84f) : icons::glyph::wallet, colour, 26);
     icon->setObjectName(wallet.kind == QLatin1String("Bank") ? QStringLiteral("bankIcon") : QStringLiteral("walletIcon"));
+    access_kit::inkIcon(icon, colour);
     row->addWidget(icon);
     auto *names = new QVBoxLayout;
-    auto *name = boldLabel(cleanWalletText(wallet.name));
+    auto *name = boldLabel(ZeltoFixedNames::shown(cleanWalletText(wallet.name)));
     name->setObjectName(QStringLiteral("walletName"));
     names->addWidget(name);
-    names->addWidget(mutedLabel(wallet.kind + QStringLiteral(" • ") + wallet.currency));
+    names->addWidget(mutedLabel(ZeltoFixedNames::shown(wallet.kind) + QStringLiteral(" • ") + wallet.currency));
     row->addLayout(names, 1);
     auto *amounts = new QVBoxLayout;
     const double balance = m_state.walletBalances.value(id, 0);
@@ -509,8 +561,7 @@ QWidget *WalletsScreen::buildWalletTile(const WalletAccount &wallet)
                                   1.0, balance >= 0 ? ZeltoColors::green : kRed);
     balanceText->setObjectName(QStringLiteral("walletBalance"));
     amounts->addWidget(balanceText);
-    auto *ledger = mutedLabel(QStringLiteral("Ledger: ") + format::money(m_state.walletHistoricalBaseBalances.value(id, 0))
-                              + QLatin1Char(' ') + GlobalMoneyRuntime::baseCurrency());
+    auto *ledger = mutedLabel(ledgerLine(m_state.walletHistoricalBaseBalances.value(id, 0)));
     ledger->setObjectName(QStringLiteral("walletLedger"));
     amounts->addWidget(ledger);
     row->addLayout(amounts);
@@ -525,13 +576,15 @@ QWidget *WalletsScreen::buildSelectedBanner(const WalletAccount &wallet)
     banner->setObjectName(QStringLiteral("selectedWalletBanner"));
     banner->setStyleSheet(QStringLiteral("QFrame#selectedWalletBanner { background: %1; border-radius: 14px; }")
                               .arg(tinted(colour, 0.16).name(QColor::HexArgb)));
+    access_kit::setGround(banner, tinted(colour, 0.16));
     auto *row = new QHBoxLayout(banner);
-    row->addWidget(icons::label(icons::glyph::checkCircle, colour, 22));
-    const QString n = cleanWalletText(wallet.name);
-    auto *text = new QLabel(pick4(n + QStringLiteral(" هەڵبژێردراوە — تەنها مێژووی ئەم صندوقە پیشان دەدرێت."),
+    row->addWidget(iconOn(icons::glyph::checkCircle, colour, 22));
+    const QString n = ZeltoFixedNames::shown(cleanWalletText(wallet.name));
+    auto *text = new QLabel(format::isolateNumbers(pick5(n + QStringLiteral(" هەڵبژێردراوە — تەنها مێژووی ئەم صندوقە پیشان دەدرێت."),
                                   QStringLiteral("تم اختيار ") + n + QStringLiteral(" — يعرض سجل هذا الصندوق فقط."),
                                   n + QStringLiteral(" انتخاب شد — فقط سابقه این صندوق نمایش داده میشود."),
-                                  n + QStringLiteral(" selected — only this cash account history is shown."), lang()));
+                                  n + QStringLiteral(" selected — only this cash account history is shown."),
+                                  n + QStringLiteral(" seçildi — yalnızca bu kasanın geçmişi gösteriliyor."), lang())));
     text->setObjectName(QStringLiteral("selectedWalletText"));
     text->setWordWrap(true);
     row->addWidget(text, 1);
@@ -559,6 +612,8 @@ QWidget *WalletsScreen::buildMovementTile(const WalletTransaction &movement)
     icon->setFixedSize(36, 36);
     icon->setAlignment(Qt::AlignCenter);
     icon->setStyleSheet(icon->styleSheet() + QStringLiteral("background: %1; border-radius: 18px;").arg(tinted(colour, 0.14).name(QColor::HexArgb)));
+    access_kit::setGround(icon, tinted(colour, 0.14));
+    access_kit::inkIcon(icon, colour);
     row->addWidget(icon);
     auto *texts = new QVBoxLayout;
     auto *titleRow = new QHBoxLayout;
@@ -569,8 +624,7 @@ QWidget *WalletsScreen::buildMovementTile(const WalletTransaction &movement)
     if (expense) {
         auto *badge = new QLabel(tr_(QStringLiteral("خەرجی")));
         badge->setObjectName(QStringLiteral("expenseBadge"));
-        badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 7px; padding: 1px 6px; font-size: 8pt;")
-                                 .arg(tinted(kRed, 0.15).name(QColor::HexArgb), kRed.name()));
+        pill(badge, kRed, QStringLiteral("border-radius: 7px; padding: 1px 6px; font-size: 8pt;"));
         titleRow->addWidget(badge);
     }
     texts->addLayout(titleRow);
@@ -590,8 +644,7 @@ QWidget *WalletsScreen::buildMovementTile(const WalletTransaction &movement)
                              1.0, colour);
     amount->setObjectName(QStringLiteral("movementAmount"));
     amounts->addWidget(amount);
-    amounts->addWidget(mutedLabel(QStringLiteral("Ledger: ") + format::money(std::abs(movement.amount)) + QLatin1Char(' ')
-                                  + GlobalMoneyRuntime::baseCurrency()));
+    amounts->addWidget(mutedLabel(ledgerLine(std::abs(movement.amount))));
     row->addLayout(amounts);
     if (movement.id) {
         auto *actions = new QToolButton;

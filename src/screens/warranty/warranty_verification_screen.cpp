@@ -3,9 +3,13 @@
 #include "app/app_state.h"
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/format/bidi.h"
+#include "core/i18n/fixed_names.h"
 #include "core/i18n/zelto_i18n.h"
+#include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
 #include "models/record_reader.h"
+#include "screens/access/access_kit.h"
 #include "services/database/database_service.h"
 #include "widgets/icon.h"
 #include "widgets/text.h"
@@ -52,7 +56,14 @@ QFrame *box(const QColor &tint, QWidget *parent = nullptr)
     frame->setStyleSheet(QStringLiteral("#warrantyBox { background: %1; border: 1px solid %2; border-radius: 18px; }")
                              .arg(QColor(tint.red(), tint.green(), tint.blue(), 28).name(QColor::HexArgb),
                                   QColor(tint.red(), tint.green(), tint.blue(), 110).name(QColor::HexArgb)));
+    access_kit::setGround(frame, QColor(tint.red(), tint.green(), tint.blue(), 28));
     return frame;
+}
+
+// Secondary text, shaded for the box or page it ends up on.
+void muted(QLabel *label)
+{
+    access_kit::setInk(label, ZeltoColors::muted, access_kit::inkMinimum(label->font().pointSizeF()));
 }
 
 QWidget *messagePanel(char16_t icon, const QColor &color, const QString &title, const QString &line,
@@ -62,7 +73,9 @@ QWidget *messagePanel(char16_t icon, const QColor &color, const QString &title, 
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(20, 22, 20, 22);
     layout->setSpacing(8);
-    layout->addWidget(icons::label(icon, color, 44), 0, Qt::AlignHCenter);
+    QLabel *picture = icons::label(icon, color, 44);
+    access_kit::inkIcon(picture, color);
+    layout->addWidget(picture, 0, Qt::AlignHCenter);
     auto *head = new Text(title);
     head->setWordWrap(true);
     head->setAlignment(Qt::AlignCenter);
@@ -72,7 +85,7 @@ QWidget *messagePanel(char16_t icon, const QColor &color, const QString &title, 
         auto *sub = new Text(line);
         sub->setWordWrap(true);
         sub->setAlignment(Qt::AlignCenter);
-        sub->setStyleSheet(QStringLiteral("color: %1;").arg(ZeltoColors::muted.name()));
+        muted(sub);
         layout->addWidget(sub);
     }
     return panel;
@@ -85,9 +98,11 @@ QWidget *detailRow(const QString &label, const QString &value, char16_t icon)
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 4, 0, 4);
     layout->setSpacing(10);
-    layout->addWidget(icons::label(icon, ZeltoColors::accent, 20));
+    QLabel *picture = icons::label(icon, ZeltoColors::accent, 20);
+    access_kit::inkIcon(picture, ZeltoColors::accent);
+    layout->addWidget(picture);
     auto *name = new Text(label);
-    name->setStyleSheet(QStringLiteral("color: %1;").arg(ZeltoColors::muted.name()));
+    muted(name);
     layout->addWidget(name);
     layout->addStretch(1);
     auto *shown = new QLabel(value);
@@ -166,7 +181,7 @@ WarrantyVerificationScreen::WarrantyVerificationScreen(AppState &state, std::fun
     titles->addWidget(title);
     auto *subtitle = new Text(QStringLiteral("سریاڵ بنووسە؛ وەسڵ، کڕیار، کاڵا و دۆخی ضمان بە یەکجار دەردەکەون."));
     subtitle->setWordWrap(true);
-    subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(ZeltoColors::muted.name()));
+    muted(subtitle);
     titles->addWidget(subtitle);
     header->addLayout(titles, 1);
     layout->addLayout(header);
@@ -181,7 +196,9 @@ WarrantyVerificationScreen::WarrantyVerificationScreen(AppState &state, std::fun
     m_serial->setObjectName(QStringLiteral("warrantySerialField"));
     m_serial->setPlaceholderText(ZeltoI18n::translate(QStringLiteral("Example: SN-12345")));
     m_serial->setInputMethodHints(Qt::ImhPreferUppercase);
-    m_serial->addAction(icons::readableIcon(glyph::fingerprint, ZeltoColors::accent, 20), QLineEdit::LeadingPosition);
+    // The thin strokes of the glyph draw lighter than its colour: it takes a deeper shade of gold.
+    m_serial->addAction(icons::icon(glyph::fingerprint, ZeltoContrast::readableOn(ZeltoColors::accent, m_serial->palette().color(QPalette::Base), 9.0), 20),
+                        QLineEdit::LeadingPosition);
     m_serial->setMinimumHeight(50);
     fieldColumn->addWidget(m_serial);
     search->addLayout(fieldColumn, 1);
@@ -282,11 +299,13 @@ QWidget *WarrantyVerificationScreen::_buildResult()
     layout->setSpacing(6);
 
     auto *head = new QHBoxLayout;
-    head->addWidget(icons::label(status.valid ? icons::glyph::verified : glyph::gppBad, tint, 36), 0, Qt::AlignTop);
+    QLabel *badge = icons::label(status.valid ? icons::glyph::verified : glyph::gppBad, tint, 36);
+    access_kit::inkIcon(badge, tint);
+    head->addWidget(badge, 0, Qt::AlignTop);
     auto *headTexts = new QVBoxLayout;
     auto *headline = new Text(status.valid ? QStringLiteral("ضمان بەردەوامە و چالاکە") : QStringLiteral("ضمان بەسەرچووە"));
     headline->setObjectName(QStringLiteral("warrantyHeadline"));
-    headline->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 900; color: %1;").arg(tint.name()));
+    access_kit::setInk(headline, tint, 5.3, QStringLiteral("font-size: 17px; font-weight: 900; color: %1;"));
     headTexts->addWidget(headline);
     auto *headSub = new Text(status.valid ? QStringLiteral("دەتوانیت خزمەتگوزاری ضمان بەردەوام بکەیت.")
                                           : QStringLiteral("ماوەی ضمانی ئەم سریاڵە تەواو بووە."));
@@ -295,9 +314,9 @@ QWidget *WarrantyVerificationScreen::_buildResult()
     head->addLayout(headTexts, 1);
     layout->addLayout(head);
 
-    const QString customer = rowText(row, "customer_name", ZeltoI18n::translate(QStringLiteral("Cash Customer")));
-    const QString end = warranty::dateText(status.end) + QStringLiteral("  •  ") + QString::number(status.months)
-                        + ZeltoI18n::translate(QStringLiteral(" مانگ"));
+    const QString customer = ZeltoFixedNames::shown(rowText(row, "customer_name", QStringLiteral("Cash Customer")));
+    const QString end = format::isolateNumbers(warranty::dateText(status.end) + QStringLiteral("  •  ") + QString::number(status.months)
+                                               + ZeltoI18n::translate(QStringLiteral(" مانگ")));
     layout->addWidget(detailRow(QStringLiteral("سریاڵ"), m_serial->text().trimmed(), glyph::fingerprint));
     layout->addWidget(detailRow(QStringLiteral("کاڵا"), rowText(row, "product_name", QStringLiteral("—")), icons::glyph::inventory));
     layout->addWidget(detailRow(QStringLiteral("کڕیار"), customer, icons::glyph::person));

@@ -1,6 +1,7 @@
 #include "screens/exchange/currency_exchange_screen.h"
 #include "screens/exchange/daily_rate_rules.h"
 #include "screens/wallets/screen_helpers.h"
+#include "support/screen_checks.h"
 
 #include "core/format/format.h"
 #include "widgets/text.h"
@@ -74,6 +75,8 @@ TEST(DailyRateSave, RefusalsAndDatedRates)
     EXPECT_EQ(saveRefusal(Mode::persian, {1310, 0, 0}, QStringLiteral("en")), QStringLiteral("A TOMAN per USD rate is required for Persian mode."));
     EXPECT_EQ(saveRefusal(Mode::turkish, {1310, 0, 0}, QStringLiteral("tr")),
               QStringLiteral("Türkiye sistemi için 1 USD karşılığı Türk lirası kuru zorunludur."));
+    EXPECT_EQ(saveRefusal(Mode::turkish, {0, 0, 40}, QStringLiteral("tr")),
+              QStringLiteral("Korunan muhasebe temel kuru geçersiz. Önce USD temel kurunu güncelleyin."));
     EXPECT_TRUE(saveRefusal(Mode::standard, {1310, 0, 0}).isEmpty());
 
     const Rates rates{1310, 0, 40};
@@ -193,4 +196,14 @@ TEST_F(DailyRateTest, Screenshots)
     announceLanguageChange();
     shot(screen.get(), QStringLiteral("daily_rates_en"));
     EXPECT_EQ(labelText(screen.get(), "rateHistoryValue"), QStringLiteral("1 USD = 1,305 IQD"));
+}
+
+TEST_F(DailyRateTest, ReadsInEveryLanguageAndTheme)
+{
+    folder.database().saveDailyUsdRate(QDateTime::currentDateTime(), QStringLiteral("Market"), 1305, 0);
+    state.reload();
+    screenChecks::Options seeded;
+    seeded.allowedWords = {QStringLiteral("Market")};
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("daily_rates"),
+                                           [&] { return std::make_unique<CurrencyExchangeScreen>(state); }, seeded);
 }

@@ -2,7 +2,9 @@
 #include "screens/expenses/expenses_screen.h"
 #include "screens/wallets/screen_helpers.h"
 #include "screens/wallets/wallets_screen.h"
+#include "support/screen_checks.h"
 
+#include "core/format/bidi.h"
 #include "widgets/text.h"
 
 #include <QLabel>
@@ -41,7 +43,8 @@ protected:
         return screen;
     }
 
-    static QString labelText(QWidget *root, const char *name) { return child<QLabel>(root, name)->text(); }
+    // The shown text without the isolates that keep numbers whole in right-to-left lines.
+    static QString labelText(QWidget *root, const char *name) { return format::withoutIsolates(child<QLabel>(root, name)->text()); }
 
     qint64 iqd = 0, fib = 0, fastPay = 0;
 };
@@ -113,7 +116,7 @@ TEST_F(ExpensesTest, MethodAndCurrencyPickThePreferredWallet)
     // Choosing a wallet by hand keeps the method.
     choose(&sheet, "expenseWalletChoice", fib);
     EXPECT_EQ(sheet.method(), QStringLiteral("K-Card"));
-    EXPECT_EQ(child<QLabel>(&sheet, "previewCaption")->text(), QStringLiteral("باڵانسی بەردەستی FIB"));
+    EXPECT_EQ(format::withoutIsolates(child<QLabel>(&sheet, "previewCaption")->text()), QStringLiteral("باڵانسی بەردەستی ئێف ئای بی"));
     // USD: only the USD cashbox is offered.
     click(&sheet, "expenseCurrency_USD");
     EXPECT_EQ(child<QComboBox>(&sheet, "expenseWalletChoice")->count(), 1);
@@ -155,7 +158,7 @@ TEST_F(ExpensesTest, PanelFollowsTheWatchedWallet)
     EXPECT_EQ(labelText(screen.get(), "heroBalance"), QStringLiteral("7,500 IQD"));
     EXPECT_EQ(labelText(screen.get(), "heroToday"), QStringLiteral("1,500 IQD"));
     EXPECT_EQ(labelText(screen.get(), "heroTotal"), QStringLiteral("1,500 IQD"));
-    EXPECT_EQ(child<QPushButton>(screen.get(), "heroNewExpenseButton")->text(), QStringLiteral("خەرجی نوێ لە FIB"));
+    EXPECT_EQ(child<QPushButton>(screen.get(), "heroNewExpenseButton")->text(), QStringLiteral("خەرجی نوێ لە ئێف ئای بی"));
     state.wallets = {};
     screen->refresh();
     QApplication::processEvents();
@@ -209,4 +212,29 @@ TEST_F(ExpensesTest, Screenshots)
     sheet.resize(600, 1100);
     sheet.show();
     shot(&sheet, QStringLiteral("expense_new_en"));
+}
+
+TEST_F(ExpensesTest, ReadsInEveryLanguageAndTheme)
+{
+    fund(iqd, QStringLiteral("IQD"), 500000);
+    folder.database().addExpense({QStringLiteral("Shop rent"), 250000, QStringLiteral("کرێ و شوێن"),
+                                  QStringLiteral("[کرێ و شوێن • Cash • Cash • IQD] December"), QStringLiteral("Cash"), iqd,
+                                  QStringLiteral("IQD"), 1});
+    folder.database().addExpense({QStringLiteral("Internet"), 35000, QStringLiteral("کارەبا و ئینتەرنێت"),
+                                  QStringLiteral("[کارەبا و ئینتەرنێت • Cash • Cash • IQD]"), QStringLiteral("Cash"), iqd,
+                                  QStringLiteral("IQD"), 1});
+    state.reload();
+    screenChecks::Options seeded;
+    seeded.allowedWords = {QStringLiteral("Shop"), QStringLiteral("rent"), QStringLiteral("Internet"), QStringLiteral("December")};
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("expenses"),
+                                           [&] { return std::make_unique<ExpensesScreen>(state); }, seeded);
+}
+
+TEST_F(ExpensesTest, NewExpenseSheetReadsInEveryLanguageAndTheme)
+{
+    fund(iqd, QStringLiteral("IQD"), 500000);
+    screenChecks::Options options;
+    options.size = QSize(600, 1100);
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("expense_new"),
+                                           [&] { return std::make_unique<NewExpenseSheet>(state, iqd, nullptr); }, options);
 }

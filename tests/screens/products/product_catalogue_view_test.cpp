@@ -1,6 +1,7 @@
 #include "screens/products/product_catalogue_view.h"
 #include "screens/products/product_editor_form.h"
 
+#include "core/format/bidi.h"
 #include "core/i18n/zelto_i18n.h"
 
 #include <gtest/gtest.h>
@@ -137,7 +138,10 @@ TEST(CatalogueTexts, StatusLineAndStockBadge)
         {QStringLiteral("en"), QStringLiteral("Camera"), QStringLiteral("2 of 5 products • Camera")},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(statusLine(2, 5, c.group, c.language), c.expected) << c.language.toStdString();
+        EXPECT_EQ(format::withoutIsolates(statusLine(2, 5, c.group, c.language)), c.expected) << c.language.toStdString();
+    // In a right-to-left line the counts keep their own order; an English line stays plain.
+    EXPECT_EQ(statusLine(2, 5, kAllGroups, QStringLiteral("ku")), QStringLiteral("\u20662\u2069 لە \u20665\u2069 کاڵا"));
+    EXPECT_EQ(statusLine(2, 5, kAllGroups, QStringLiteral("tr")), QStringLiteral("2 / 5 ürün"));
 
     Product cable = product(QStringLiteral("Cable"), 1250.5, 3);
     cable.unitLabel = QStringLiteral("مەتر");

@@ -3,6 +3,7 @@
 #include "screens/products/product_list_model.h"
 #include "screens/products/products_screen.h"
 #include "support/access_screen_fixture.h"
+#include "support/screen_checks.h"
 
 #include "platform/image_picker.h"
 #include "core/format/format.h"
@@ -167,8 +168,8 @@ TEST_F(ProductsTest, CatalogueShowsFiguresFiltersAndStatus)
 
     EXPECT_EQ(overviewValue(screen.get(), "overviewTotal"), QStringLiteral("3"));
     EXPECT_EQ(overviewValue(screen.get(), "overviewLowStock"), QStringLiteral("2"));
-    EXPECT_EQ(child<QPushButton>(screen.get(), "lowStockChip")->text(), QStringLiteral("کەمماوە (2)"));
-    EXPECT_EQ(child<QLabel>(screen.get(), "catalogueStatus")->text(), QStringLiteral("3 لە 3 کاڵا"));
+    EXPECT_EQ(format::withoutIsolates(child<QPushButton>(screen.get(), "lowStockChip")->text()), QStringLiteral("کەمماوە (2)"));
+    EXPECT_EQ(format::withoutIsolates(child<QLabel>(screen.get(), "catalogueStatus")->text()), QStringLiteral("3 لە 3 کاڵا"));
     EXPECT_EQ(screen->productModel()->rowCount(), 3);
     EXPECT_EQ(screen->productModel()->productAt(0).name, QStringLiteral("Cable"));
 
@@ -184,7 +185,7 @@ TEST_F(ProductsTest, CatalogueShowsFiguresFiltersAndStatus)
     // A group chip narrows the list and names the group in the status line.
     QTest::mouseClick(groupChip(screen.get(), QStringLiteral("Security")), Qt::LeftButton);
     EXPECT_EQ(screen->productModel()->rowCount(), 1);
-    EXPECT_EQ(child<QLabel>(screen.get(), "catalogueStatus")->text(), QStringLiteral("1 لە 3 کاڵا • Security"));
+    EXPECT_EQ(format::withoutIsolates(child<QLabel>(screen.get(), "catalogueStatus")->text()), QStringLiteral("1 لە 3 کاڵا • Security"));
     EXPECT_TRUE(groupChip(screen.get(), QStringLiteral("Security"))->isChecked());
     QTest::mouseClick(groupChip(screen.get(), QStringLiteral("هەموو")), Qt::LeftButton);
 
@@ -249,7 +250,7 @@ TEST_F(ProductsTest, NewProductIsSavedThroughTheEditorAndListed)
         type(sheet, "newGroupField", QStringLiteral("Camera"));
         QTest::keyClick(child<QLineEdit>(sheet, "newGroupField"), Qt::Key_Return);
         EXPECT_NE(groupChip(sheet, QStringLiteral("Camera"), "groupChoice"), nullptr);
-        EXPECT_EQ(child<QLabel>(sheet, "groupCount")->text(), QStringLiteral("2 گرووپ دیاری کراوە"));
+        EXPECT_EQ(format::withoutIsolates(child<QLabel>(sheet, "groupCount")->text()), QStringLiteral("2 گرووپ دیاری کراوە"));
         // Deselect General: Camera becomes the category.
         QTest::mouseClick(groupChip(sheet, QStringLiteral("General"), "groupChoice"), Qt::LeftButton);
         child<QCheckBox>(sheet, "warrantySwitch")->setChecked(true);
@@ -274,7 +275,7 @@ TEST_F(ProductsTest, NewProductIsSavedThroughTheEditorAndListed)
     serials.sort();
     EXPECT_EQ(serials, (QStringList{QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("A3")}));
     EXPECT_EQ(screen->productModel()->rowCount(), 1);
-    EXPECT_EQ(child<QLabel>(screen.get(), "catalogueStatus")->text(), QStringLiteral("1 لە 1 کاڵا"));
+    EXPECT_EQ(format::withoutIsolates(child<QLabel>(screen.get(), "catalogueStatus")->text()), QStringLiteral("1 لە 1 کاڵا"));
 }
 
 TEST_F(ProductsTest, EditorReportsRefusalsAndKeepsTheSheetOpen)
@@ -376,7 +377,7 @@ TEST_F(ProductsTest, PhotoPickKeepsThePreviousPhotoOnFailure)
 
     picker.fail = true;
     pick();
-    EXPECT_EQ(barText(&sheet), QStringLiteral("Upload ـی وێنە تەواو نەبوو؛ بەرنامەکە پارێزراوە."));
+    EXPECT_EQ(barText(&sheet), QStringLiteral("بارکردنی وێنە تەواو نەبوو؛ بەرنامەکە پارێزراوە."));
     EXPECT_EQ(sheet.form().imageData, first);
     EXPECT_TRUE(child<QPushButton>(&sheet, "saveProductButton")->isEnabled());
 
@@ -431,4 +432,17 @@ TEST_F(ProductsTest, Screenshots)
     sheet.show();
     shot(&sheet, QStringLiteral("product_editor_en"));
     EXPECT_EQ(child<QLabel>(screen.get(), "catalogueStatus")->text(), QStringLiteral("3 of 3 products"));
+}
+
+TEST_F(ProductsTest, CatalogueReadsInEveryLanguageAndTheme)
+{
+    addProduct(QStringLiteral("Dome Camera"), 12, 3, QStringLiteral("Camera"), 45000, 30000);
+    addProduct(QStringLiteral("Patch Cable"), 1, 3, QStringLiteral("Network"), 1500, 900);
+    addProduct(QStringLiteral("Recorder"), 0, 2, QStringLiteral("Camera"), 120000, 150000);
+    state.reload();
+    screenChecks::Options seeded;
+    seeded.allowedWords = {QStringLiteral("Dome"), QStringLiteral("Camera"), QStringLiteral("Patch"), QStringLiteral("Cable"),
+                           QStringLiteral("Recorder"), QStringLiteral("Network")};
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("products"),
+                                           [&] { return std::make_unique<ProductsScreen>(state); }, seeded);
 }

@@ -5,6 +5,7 @@
 #include "screens/purchases/purchasing_fixture.h"
 #include "screens/suppliers/supplier_balances.h"
 #include "services/pdf/pdf_probe.h"
+#include "support/screen_checks.h"
 
 #include <QCheckBox>
 
@@ -250,7 +251,7 @@ TEST_F(PurchasesScreenTest, TheLineEditorRescalesTheCostOfAnEditedLineOnAUnitSwi
     EXPECT_EQ(messageOf(&editor), QStringLiteral("ژمارە و نرخی دروست بنووسە."));
 }
 
-TEST_F(PurchasesScreenTest, ReceiptPdfAndScreenshotsInKurdishAndEnglish)
+TEST_F(PurchasesScreenTest, ReceiptPdfReadsInKurdishAndEnglish)
 {
     const qint64 id = storedPurchase(azad, cable, 3, 2500, 2500, 6);
     state.reload();
@@ -264,20 +265,53 @@ TEST_F(PurchasesScreenTest, ReceiptPdfAndScreenshotsInKurdishAndEnglish)
         EXPECT_TRUE(text.contains(stored.referenceNo)) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("7,500"))) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("Cable")));
-
-        auto form = openForm();
-        form->chooseSupplier(azad);
-        form->setLines({item(cable, 2, 1500), item(product(*water.id), 1, 24000, QStringLiteral("کارتۆن"), 12)});
-        settledShot(form.get(), QStringLiteral("purchases_") + language);
-        auto edit = openForm(stored);
-        QApplication::processEvents();
-        settledShot(edit.get(), QStringLiteral("purchase_edit_") + language);
-        BulkPurchaseProductSelector selector(state.products, QStringLiteral("IQD"), nullptr);
-        selector.resize(820, 900);
-        selector._selectVisible();
-        settledShot(&selector, QStringLiteral("purchase_bulk_selector_") + language);
-        PurchaseLineEditor editor(state.products, QStringLiteral("IQD"), std::nullopt, product(*water.id), nullptr);
-        editor.resize(700, 760);
-        settledShot(&editor, QStringLiteral("purchase_line_editor_") + language);
     }
+}
+
+TEST_F(PurchasesScreenTest, ReadsInEveryLanguageAndTheme)
+{
+    const Supplier shvan = addSupplier(QStringLiteral("Shvan Build"), 40000);
+    const Product cement = addProduct(QStringLiteral("Cement"), 4, 9000, QStringLiteral("Sack"), 50);
+    state.reload();
+    screenChecks::Options seeded;
+    seeded.allowedWords = {QStringLiteral("Cable"), QStringLiteral("Water"), QStringLiteral("Azad"), QStringLiteral("Trading"),
+                           QStringLiteral("Shvan"), QStringLiteral("Build"), QStringLiteral("Cement"), QStringLiteral("Sack")};
+    seeded.size = QSize(1366, 1500);
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("purchases"), [&] {
+        auto form = std::make_unique<PurchasesScreen>(state, std::function<void()>{}, std::function<void()>{});
+        form->chooseSupplier(shvan);
+        form->setLines({item(cement, 2, 450000, QStringLiteral("Sack"), 50), item(product(*cable.id), 3, 1250)});
+        return form;
+    }, seeded);
+}
+
+TEST_F(PurchasesScreenTest, LineEditorAndBulkSelectorReadInEveryLanguageAndTheme)
+{
+    screenChecks::Options seeded;
+    seeded.allowedWords = {QStringLiteral("Cable"), QStringLiteral("Water"), QStringLiteral("CAB"), QStringLiteral("WAT")};
+    seeded.size = QSize(700, 760);
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("purchase_line_editor"), [&] {
+        return std::make_unique<PurchaseLineEditor>(state.products, QStringLiteral("IQD"), std::nullopt, product(*water.id), nullptr);
+    }, seeded);
+    seeded.size = QSize(820, 900);
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("purchase_bulk_selector"), [&] {
+        auto selector = std::make_unique<BulkPurchaseProductSelector>(state.products, QStringLiteral("IQD"), nullptr);
+        selector->_selectVisible();
+        return selector;
+    }, seeded);
+}
+
+TEST_F(PurchasesScreenTest, CorrectionReadsInEveryLanguageAndTheme)
+{
+    storedPurchase(azad, cable, 3, 2500, 2500, 6);
+    state.reload();
+    const PurchaseRecord stored = onlyPurchase();
+    screenChecks::Options seeded;
+    seeded.allowedWords = {QStringLiteral("Cable"), QStringLiteral("Water"), QStringLiteral("Azad"), QStringLiteral("Trading")};
+    seeded.size = QSize(1366, 1500);
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("purchase_edit"), [&] {
+        auto form = std::make_unique<PurchasesScreen>(state, std::function<void()>{}, std::function<void()>{}, stored);
+        QApplication::processEvents();
+        return form;
+    }, seeded);
 }

@@ -190,15 +190,6 @@ public:
         });
     }
 
-    // Shows the widget, lets the queued layout work run, then grabs it.
-    static void settledShot(QWidget *widget, const QString &name)
-    {
-        widget->show();
-        for (int i = 0; i < 3; ++i)
-            QApplication::processEvents();
-        screenshot(widget, name);
-    }
-
     std::optional<FixedClock> clock{std::in_place, QDateTime(QDate(2026, 3, 20), QTime(10, 0))};
     RecordingPresenter presenter;
 };

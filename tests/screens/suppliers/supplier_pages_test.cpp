@@ -10,6 +10,7 @@
 #include "screens/suppliers/suppliers_screen.h"
 #include "services/pdf/pdf_font_service.h"
 #include "services/pdf/pdf_probe.h"
+#include "support/screen_checks.h"
 
 #include <QCheckBox>
 
@@ -43,6 +44,35 @@ protected:
             if (row.supplierId == *supplier.id)
                 rows.append(row);
         return rows;
+    }
+
+    // Two suppliers: one with an opening debt and a partly paid purchase, one
+    // with a dollar purchase on credit and a return of part of it.
+    void seedForScreenChecks()
+    {
+        const Supplier hawre = addSupplier(QStringLiteral("Hawre Trading"), 25000);
+        const Supplier nian = addSupplier(QStringLiteral("Nian Import"));
+        storedPurchase(hawre, box, 10, 4000, 15000, 2);
+        const qint64 usd = storedPurchase(nian, box, 4, 25, 0, 4, QStringLiteral("USD"), 1310);
+        state.reload();
+        DatabaseService::SupplierReturnInput back;
+        back.purchase = purchase(usd);
+        PurchaseItem item = db().getPurchaseItems(usd).first();
+        item.qty = 1;
+        back.items = {item};
+        back.currency = QStringLiteral("USD");
+        back.exchangeRate = 1310;
+        back.reason = QStringLiteral("Cracked");
+        db().createSupplierReturn(back);
+        state.reload();
+    }
+    static screenChecks::Options checkOptions()
+    {
+        screenChecks::Options options;
+        options.allowedWords = {QStringLiteral("Box"), QStringLiteral("Hawre"), QStringLiteral("Trading"), QStringLiteral("Nian"),
+                                QStringLiteral("Import"), QStringLiteral("Cracked")};
+        options.size = QSize(1366, 1300);
+        return options;
     }
 
     Product box;
@@ -358,49 +388,60 @@ TEST_F(SupplierPagesTest, TheCustomerStatementLeavesOutCollectionsOfAVoidedInvoi
     EXPECT_TRUE(screen._entries().isEmpty());
 }
 
-TEST_F(SupplierPagesTest, ScreenshotsOfEveryPageInKurdishAndEnglish)
+TEST_F(SupplierPagesTest, DirectoryReadsInEveryLanguageAndTheme)
 {
-    const Supplier azad = addSupplier(QStringLiteral("Azad Trading"), 25000);
-    const Supplier lana = addSupplier(QStringLiteral("Lana Import"));
-    storedPurchase(azad, box, 10, 4000, 15000, 2);
-    const qint64 usd = storedPurchase(lana, box, 4, 25, 0, 4, QStringLiteral("USD"), 1310);
-    state.reload();
-    DatabaseService::SupplierReturnInput back;
-    back.purchase = purchase(usd);
-    PurchaseItem item = db().getPurchaseItems(usd).first();
-    item.qty = 1;
-    back.items = {item};
-    back.currency = QStringLiteral("USD");
-    back.exchangeRate = 1310;
-    back.reason = QStringLiteral("damaged");
-    db().createSupplierReturn(back);
-    state.reload();
-    for (const QString &language : {QStringLiteral("ku"), QStringLiteral("en")}) {
-        ZeltoI18n::setLanguage(language);
-        state.setAppLanguage(language);
-        SuppliersScreen directory(state, false);
-        directory.resize(1000, 1300);
-        settledShot(&directory, QStringLiteral("suppliers_") + language);
-        SuppliersScreen debts(state, true);
-        debts.resize(1000, 1300);
-        settledShot(&debts, QStringLiteral("supplier_debts_") + language);
-        SupplierInvoicesScreen reg(state);
-        reg.resize(1000, 1300);
-        settledShot(&reg, QStringLiteral("supplier_receipts_") + language);
-        SupplierReturnsScreen returns(state);
-        returns.resize(1000, 900);
-        returns._reload();
-        settledShot(&returns, QStringLiteral("supplier_returns_") + language);
-        SupplierPaymentSheet pay(state, fresh(azad), std::nullopt, nullptr);
-        pay.resize(700, 1000);
-        settledShot(&pay, QStringLiteral("supplier_payment_sheet_") + language);
-        SupplierEditorSheet editor(state, fresh(azad), nullptr);
-        editor.resize(700, 900);
-        settledShot(&editor, QStringLiteral("supplier_editor_") + language);
-        SupplierReturnComposer composer(state, nullptr);
-        composer.resize(1000, 1400);
-        composer._supplier(fresh(azad));
-        composer._purchase(state.purchases.last(), box.id);
-        settledShot(&composer, QStringLiteral("supplier_return_composer_") + language);
-    }
+    seedForScreenChecks();
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("suppliers"),
+                                           [&] { return std::make_unique<SuppliersScreen>(state, false); }, checkOptions());
+}
+
+TEST_F(SupplierPagesTest, DebtsReadInEveryLanguageAndTheme)
+{
+    seedForScreenChecks();
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("supplier_debts"),
+                                           [&] { return std::make_unique<SuppliersScreen>(state, true); }, checkOptions());
+}
+
+TEST_F(SupplierPagesTest, ReceiptRegisterReadsInEveryLanguageAndTheme)
+{
+    seedForScreenChecks();
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("supplier_receipts"),
+                                           [&] { return std::make_unique<SupplierInvoicesScreen>(state); }, checkOptions());
+}
+
+TEST_F(SupplierPagesTest, ReturnsReadInEveryLanguageAndTheme)
+{
+    seedForScreenChecks();
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("supplier_returns"), [&] {
+        auto page = std::make_unique<SupplierReturnsScreen>(state);
+        page->_reload();
+        return page;
+    }, checkOptions());
+}
+
+TEST_F(SupplierPagesTest, PaymentAndEditorSheetsReadInEveryLanguageAndTheme)
+{
+    seedForScreenChecks();
+    const Supplier hawre = state.suppliers.first();
+    screenChecks::Options options = checkOptions();
+    options.size = QSize(700, 1000);
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("supplier_payment_sheet"),
+                                           [&] { return std::make_unique<SupplierPaymentSheet>(state, fresh(hawre), std::nullopt, nullptr); }, options);
+    options.size = QSize(700, 900);
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("supplier_editor"),
+                                           [&] { return std::make_unique<SupplierEditorSheet>(state, fresh(hawre), nullptr); }, options);
+}
+
+TEST_F(SupplierPagesTest, ReturnComposerReadsInEveryLanguageAndTheme)
+{
+    seedForScreenChecks();
+    const Supplier hawre = state.suppliers.first();
+    screenChecks::Options options = checkOptions();
+    options.size = QSize(1000, 1400);
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("supplier_return_composer"), [&] {
+        auto composer = std::make_unique<SupplierReturnComposer>(state, nullptr);
+        composer->_supplier(fresh(hawre));
+        composer->_purchase(state.purchases.last(), box.id);
+        return composer;
+    }, options);
 }

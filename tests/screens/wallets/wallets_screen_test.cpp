@@ -2,6 +2,7 @@
 #include "screens/wallets/wallet_sheets.h"
 #include "screens/wallets/wallets_screen.h"
 #include "screens/wallets/screen_helpers.h"
+#include "support/screen_checks.h"
 
 #include "core/format/format.h"
 #include "widgets/text.h"
@@ -56,7 +57,8 @@ protected:
         return found;
     }
 
-    static QString labelText(QWidget *root, const char *name) { return child<QLabel>(root, name)->text(); }
+    // The shown text without the isolates that keep numbers whole in right-to-left lines.
+    static QString labelText(QWidget *root, const char *name) { return format::withoutIsolates(child<QLabel>(root, name)->text()); }
 
     qint64 iqd = 0, usd = 0, fib = 0;
 };
@@ -82,8 +84,9 @@ TEST_F(WalletsTest, PageShowsOneCurrencyAndNarrowsToTheSelectedWallet)
     // Selecting a wallet narrows the history and names it on the banner and the expense button.
     screen->tapWallet(fib);
     EXPECT_EQ(screen->findChildren<QWidget *>(QStringLiteral("movementTile")).size(), 1);
-    EXPECT_EQ(labelText(screen.get(), "selectedWalletText"), QStringLiteral("FIB هەڵبژێردراوە — تەنها مێژووی ئەم صندوقە پیشان دەدرێت."));
-    EXPECT_EQ(child<QPushButton>(screen.get(), "walletExpenseButton")->text(), QStringLiteral("خەرجی لە FIB"));
+    // The seeded wallet is named in the page's language.
+    EXPECT_EQ(labelText(screen.get(), "selectedWalletText"), QStringLiteral("ئێف ئای بی هەڵبژێردراوە — تەنها مێژووی ئەم صندوقە پیشان دەدرێت."));
+    EXPECT_EQ(child<QPushButton>(screen.get(), "walletExpenseButton")->text(), QStringLiteral("خەرجی لە ئێف ئای بی"));
     // The dashboard still covers every wallet of the currency.
     EXPECT_EQ(labelText(screen.get(), "dashboardCount"), QStringLiteral("2 مامەڵە"));
     click(screen.get(), "historyAllButton");
@@ -110,7 +113,8 @@ TEST_F(WalletsTest, PositionCentreShowsNativeAndLedgerPerCurrency)
     auto *tile = child<QWidget>(screen.get(), "position_USD");
     EXPECT_EQ(format::withoutIsolates(tile->findChild<Text *>(QStringLiteral("positionNative"))->text()),
               QStringLiteral("150.00 ") + format::currencyCompactLabel(QStringLiteral("USD")));
-    EXPECT_EQ(tile->findChild<Text *>(QStringLiteral("positionLedger"))->text(), QStringLiteral("Ledger: 195,500 IQD"));
+    EXPECT_EQ(format::withoutIsolates(tile->findChild<Text *>(QStringLiteral("positionLedger"))->text()),
+              QStringLiteral("دەفتەری گشتی: 195,500 IQD"));
     QTest::mouseClick(tile, Qt::LeftButton);
     EXPECT_EQ(screen->_currencyView(), QStringLiteral("USD"));
     EXPECT_NE(screen->findChild<QLabel *>(QStringLiteral("bankIcon")), nullptr);
@@ -186,7 +190,7 @@ TEST_F(WalletsTest, TransferPreviewsAndStoresBothSides)
     type(&sheet, "amountField", QStringLiteral("1"));
     type(&sheet, "sourceRateField", QString());
     sheet.save();
-    EXPECT_EQ(sheet.lastMessage(), QStringLiteral("نرخی FX بۆ هەردوو دراوەکە بنووسە."));
+    EXPECT_EQ(sheet.lastMessage(), QStringLiteral("نرخی ئاڵوگۆڕ بۆ هەردوو دراوەکە بنووسە."));
     // Changing a wallet puts the suggested rates back.
     sheet.chooseTarget(fib);
     EXPECT_EQ(child<QLineEdit>(&sheet, "sourceRateField")->text(), QStringLiteral("1310.0"));
@@ -232,7 +236,7 @@ TEST_F(WalletsTest, NewWalletSheetValidatesAndCreates)
     EXPECT_EQ(child<QComboBox>(&sheet, "walletKindChoice")->count(), 9);
     EXPECT_EQ(sheet.code(), QStringLiteral("IQD"));
     EXPECT_FALSE(child<QWidget>(&sheet, "walletRateField")->isVisible());
-    EXPECT_EQ(labelText(&sheet, "walletInfoLine"), QStringLiteral("وڵات: IQ • دراو: IQD • FX: 1"));
+    EXPECT_EQ(labelText(&sheet, "walletInfoLine"), QStringLiteral("وڵات: IQ • دراو: IQD • نرخ: 1"));
     sheet.save();
     EXPECT_EQ(sheet.lastMessage(), QStringLiteral("ناو، دراو و نرخی دروست پێویستن."));
 
@@ -249,7 +253,7 @@ TEST_F(WalletsTest, NewWalletSheetValidatesAndCreates)
     EXPECT_TRUE(sheet.isVisible());
     type(&sheet, "customCurrencyField", QStringLiteral("eur"));
     type(&sheet, "openingBalanceField", QStringLiteral("1,000"));
-    EXPECT_EQ(labelText(&sheet, "walletInfoLine"), QStringLiteral("وڵات: IQ • دراو: EUR • FX: 1,450"));
+    EXPECT_EQ(labelText(&sheet, "walletInfoLine"), QStringLiteral("وڵات: IQ • دراو: EUR • نرخ: 1,450"));
     sheet.save();
     EXPECT_FALSE(sheet.isVisible()) << sheet.lastMessage().toStdString();
     const qint64 euro = walletId(folder.database(), QStringLiteral("Euro box"));
@@ -433,4 +437,33 @@ TEST_F(WalletsTest, Screenshots)
     NewWalletSheet sheet(state, screen.get());
     sheet.show();
     shot(&sheet, QStringLiteral("wallet_new_en"));
+}
+
+TEST_F(WalletsTest, ReadsInEveryLanguageAndTheme)
+{
+    fund(iqd, QStringLiteral("IQD"), 1250000);
+    fund(usd, QStringLiteral("USD"), 420, 1310);
+    folder.database().postWalletTransaction(-25000, QStringLiteral("IQD"), 1, QStringLiteral("Office"), QStringLiteral("Tea and sugar"),
+                                            QStringLiteral("expense"), iqd);
+    state.reload();
+    screenChecks::Options seeded;
+    seeded.allowedWords = {QStringLiteral("Office"), QStringLiteral("Tea"), QStringLiteral("and"), QStringLiteral("sugar"),
+                           QStringLiteral("Opening"), QStringLiteral("cash")};
+    // Tall enough to show the whole page, the history below the fold included.
+    seeded.size = QSize(1366, 2300);
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("wallets"),
+                                           [&] { return std::make_unique<WalletsScreen>(state, [] {}); }, seeded);
+}
+
+TEST_F(WalletsTest, MovementAndNewWalletSheetsReadInEveryLanguageAndTheme)
+{
+    fund(iqd, QStringLiteral("IQD"), 1250000);
+    fund(usd, QStringLiteral("USD"), 420, 1310);
+    screenChecks::Options options;
+    options.allowedWords = {QStringLiteral("IQ")}; // the country the owner chose
+    options.size = QSize(600, 760);
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("wallet_transfer"),
+                                           [&] { return std::make_unique<WalletMovementSheet>(state, true, usd, nullptr); }, options);
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("wallet_new"),
+                                           [&] { return std::make_unique<NewWalletSheet>(state, nullptr); }, options);
 }

@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "core/i18n/zelto_i18n.h"
 #include "services/database/records_fixture.h"
+#include "support/screen_checks.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -153,4 +154,19 @@ TEST_F(WarrantyScreenTest, AnExpiredWarrantyIsShownAsExpired)
     auto *headline = screen->findChild<QLabel *>(QStringLiteral("warrantyHeadline"));
     ASSERT_NE(headline, nullptr);
     EXPECT_EQ(headline->text(), ZeltoI18n::translate(QStringLiteral("ضمان بەسەرچووە")));
+}
+
+TEST_F(WarrantyScreenTest, ReadsInEveryLanguageAndTheme)
+{
+    const Product phone = addProduct(QStringLiteral("Phone"), 3, 50, 100, true, 6);
+    sell(phone, {QStringLiteral("SN-ABC1")});
+    screen.reset();
+    screenChecks::Options seeded;
+    seeded.allowedWords = {QStringLiteral("Phone")};
+    screenChecks::expectReadableEverywhere(*state, QStringLiteral("warranty"), [&] {
+        auto page = std::make_unique<WarrantyVerificationScreen>(*state, [](qint64) {});
+        page->serialField()->setText(QStringLiteral("SN-ABC1"));
+        page->_find();
+        return page;
+    }, seeded);
 }
