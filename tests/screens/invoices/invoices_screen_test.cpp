@@ -446,7 +446,7 @@ TEST_F(InvoicesScreenTest, ACreditNoteIsSavedFromTheReturnSheet)
     EXPECT_EQ(sheet(QStringLiteral("creditNoteSheet")), nullptr);
     ASSERT_NE(sheet(QStringLiteral("invoiceDetailsSheet")), nullptr) << "the details sheet stays open";
     EXPECT_EQ(messageOn(sheet(QStringLiteral("invoiceDetailsSheet"))),
-              QStringLiteral("Credit Note تۆمار کرا؛ کۆگا، وەسڵ و حیسابی کڕیار نوێکرانەوە."));
+              QStringLiteral("پسوولەی گەڕاندنەوە تۆمار کرا؛ کۆگا، وەسڵ و حیسابی کڕیار نوێکرانەوە."));
     EXPECT_EQ(screen->listModel()->index(rowOf(numberOf(id))).data(InvoiceListModel::BadgeRole).toString(),
               QStringLiteral("گەڕاوە"));
 
@@ -456,7 +456,7 @@ TEST_F(InvoicesScreenTest, ACreditNoteIsSavedFromTheReturnSheet)
     ASSERT_NE(details, nullptr);
     click(details, QStringLiteral("editButton"));
     EXPECT_EQ(sheet(QStringLiteral("invoiceEditSheet")), nullptr);
-    EXPECT_EQ(messageOn(details), QStringLiteral("ئەم وەسڵە Credit Note / گەڕاندنەوەی تۆمارکراوی هەیە؛ سەرەتا ئەو تۆمارە چارەسەر "
+    EXPECT_EQ(messageOn(details), QStringLiteral("ئەم وەسڵە پسوولەی گەڕاندنەوەی تۆمارکراوی هەیە؛ سەرەتا ئەو تۆمارە چارەسەر "
                                                  "بکە پاشان وەسڵ دەستکاری بکە."));
 }
 
