@@ -211,7 +211,7 @@ CardPresentation presentCard(const InvoiceRecord &invoice, const InvoiceFigures 
         card.footerText = tr_(QStringLiteral("ئەم وەسڵە ڕەشکراوەتەوە؛ لە فرۆشتن و قەرزی کڕیار ژمێردراو نییە."));
     } else if (f.creditedFlag) {
         card.footerIcon = glyphs::assignmentReturn;
-        card.footerText = QStringLiteral("Credit Note: ") + isolatedMoney(invoice, f.credited) + QLatin1Char(' ')
+        card.footerText = tr_(QStringLiteral("Credit Note: ")) + isolatedMoney(invoice, f.credited) + QLatin1Char(' ')
             + tr_(QStringLiteral("لە وەسڵ کەم کرایەوە."));
     } else if (f.hasDue) {
         card.footerIcon = glyphs::priority;

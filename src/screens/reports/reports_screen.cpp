@@ -283,7 +283,7 @@ void ReportsScreen::addHeading()
     auto *badgeRow = new QHBoxLayout(badge);
     badgeRow->setContentsMargins(8, 4, 8, 4);
     badgeRow->addWidget(icons::label(glyph::verifiedUser, report_ui::ink(ZeltoColors::accent), 16, badge));
-    badgeRow->addWidget(report_ui::plain(QStringLiteral("BUSINESS"), badge, ZeltoColors::accent, 0, true));
+    badgeRow->addWidget(report_ui::label(QStringLiteral("BUSINESS"), badge, ZeltoColors::accent, 0, true));
     m_content->addWidget(new SectionTitle(QStringLiteral("ڕاپۆرتی دارایی"),
                                           QStringLiteral("سەنتەری چاودێری دارایی و بڕیاردانی بازرگانی"), badge));
 
@@ -308,7 +308,7 @@ void ReportsScreen::addPdfCentre()
     auto *heading = new QHBoxLayout;
     heading->addWidget(icons::label(glyph::pdf, report_ui::ink(ZeltoColors::accent), 24, centre));
     auto *titles = new QVBoxLayout;
-    titles->addWidget(report_ui::plain(QStringLiteral("PROFESSIONAL PDF CENTER"), centre, ZeltoColors::accent, 0, true));
+    titles->addWidget(report_ui::label(QStringLiteral("PROFESSIONAL PDF CENTER"), centre, ZeltoColors::accent, 0, true));
     titles->addWidget(report_ui::label(
         QStringLiteral("هەر بەشێک کشف حسابی تایبەتی خۆی • ڕۆژ / مانگ / ساڵ / مەودای دیاریکراو"), centre, ZeltoColors::muted));
     heading->addLayout(titles, 1);
@@ -455,7 +455,7 @@ void ReportsScreen::rebuild()
         board->setObjectName(QStringLiteral("cashflowBoard"));
         auto *top = new QHBoxLayout;
         top->addWidget(report_ui::label(QStringLiteral("کاش فلۆی کاروبار"), board, {}, 12, true), 1);
-        top->addWidget(report_ui::plain(QStringLiteral("CASH FLOW"), board, ZeltoColors::accent, 0, true));
+        top->addWidget(report_ui::label(QStringLiteral("CASH FLOW"), board, ZeltoColors::accent, 0, true));
         column->addLayout(top);
         auto *flows = new QHBoxLayout;
         flows->addWidget(report_ui::tile(board, QStringLiteral("پارەی هاتوو"), view(f.cashIn), ZeltoColors::green));

@@ -373,14 +373,14 @@ SoldSalesScreen::SoldSalesScreen(AppState &state, QWidget *parent)
     auto *heroHead = new QHBoxLayout;
     heroHead->addWidget(icons::label(glyph::shoppingBag, ZeltoColors::accent, 28));
     auto *heroTitles = new QVBoxLayout;
-    auto *heading = new QLabel(QStringLiteral("PROFESSIONAL SALES ARCHIVE"));
+    auto *heading = new Text(QStringLiteral("PROFESSIONAL SALES ARCHIVE"));
     heading->setStyleSheet(QStringLiteral("font-weight: 900; letter-spacing: 1px;"));
     heroTitles->addWidget(heading);
     heroTitles->addWidget(new Text(QStringLiteral("هەموو فرۆشتنە تۆمارکراوەکان لە یەک ناوەند")));
     heroHead->addLayout(heroTitles, 1);
-    auto *live = new QLabel(QStringLiteral("LIVE"));
-    live->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 9px; padding: 2px 10px; font-weight: 800;")
-                            .arg(paidColor.name()));
+    auto *live = new Text(QStringLiteral("LIVE"));
+    live->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 9px; padding: 2px 10px; font-weight: 800;")
+                            .arg(paidColor.name(), ZeltoColors::contrastOn(paidColor).name()));
     heroHead->addWidget(live, 0, Qt::AlignTop);
     heroLayout->addLayout(heroHead);
     m_heroTotal = heroValue(ZeltoColors::accent, 26);
@@ -458,7 +458,7 @@ SoldSalesScreen::SoldSalesScreen(AppState &state, QWidget *parent)
     foundRow->addWidget(m_found);
     foundRow->addStretch(1);
     foundRow->addWidget(icons::label(icons::glyph::sync, paidColor, 16));
-    auto *liveNote = new QLabel(QStringLiteral("LIVE FROM INVOICES"));
+    auto *liveNote = new Text(QStringLiteral("LIVE FROM INVOICES"));
     liveNote->setStyleSheet(QStringLiteral("font-size: 10px; font-weight: 800; color: %1;").arg(paidColor.name()));
     foundRow->addWidget(liveNote);
     outer->addLayout(foundRow);

@@ -1,4 +1,5 @@
 #include "accounting_screen_fixture.h"
+#include "support/screen_checks.h"
 
 #include "core/format/format.h"
 #include "screens/accounting/professional_accounting_center_screen.h"
@@ -85,7 +86,6 @@ TEST_F(AccountingCenterTest, ShowsTheMonthOfTheLocalCurrencyWithItsCashboxes)
     EXPECT_EQ(center->findChildren<QWidget *>(QStringLiteral("activityRow")).size(), 12); // the last twelve lines
     EXPECT_NE(center->findChild<QPushButton *>(QStringLiteral("report_profitLoss")), nullptr);
     EXPECT_EQ(center->findChild<QPushButton *>(QStringLiteral("report_customers")), nullptr);
-    screenshot(center.get(), QStringLiteral("accounting_center_ku"));
 }
 
 TEST_F(AccountingCenterTest, CurrencyAndWindowChoicesLoadAgain)
@@ -168,5 +168,18 @@ TEST_F(AccountingCenterTest, EnglishCentreScreenshot)
     // Shown as "Profit & Loss • PDF", not with "&" taken as a keyboard mnemonic.
     EXPECT_EQ(center->findChild<QPushButton *>(QStringLiteral("report_profitLoss"))->text(),
               QStringLiteral("Profit && Loss • PDF"));
-    screenshot(center.get(), QStringLiteral("accounting_center_en"));
+}
+
+TEST_F(AccountingCenterTest, Screenshots)
+{
+    seedDocuments();
+    state->unlockManagerCenterSession();
+    screenChecks::Options seeded;
+    seeded.allowedWords = {QStringLiteral("Pen"), QStringLiteral("Karwan"), QStringLiteral("Aram"), QStringLiteral("Ali"),
+                           QStringLiteral("Nova")};
+    screenChecks::expectReadableEverywhere(*state, QStringLiteral("accounting_center"), [&] {
+        auto page = std::make_unique<ProfessionalAccountingCenterScreen>(*state);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }, 20000));
+        return page;
+    }, seeded);
 }

@@ -1,4 +1,5 @@
 #include "accounting_screen_fixture.h"
+#include "support/screen_checks.h"
 #include "core/format/bidi.h"
 
 #include "core/format/format.h"
@@ -72,9 +73,6 @@ TEST_F(AccountingScreenTest, StatementsShowBalancedFiguresInTheDisplayCurrency)
     EXPECT_EQ(find("accountingControlBar"), nullptr);
     EXPECT_EQ(screen->findChildren<QWidget *>(QStringLiteral("journalEntryRow")).size(), 5);
     EXPECT_EQ(find("reverseJournalButton"), nullptr);
-    screen->resize(1400, 2300);
-    screenshot(screen.get(), QStringLiteral("financial_statements_ku"));
-    screen->resize(1400, 1000);
 
     // The search narrows the journal list on every key and the clear button brings all back.
     QLineEdit *search = screen->searchField();
@@ -466,7 +464,21 @@ TEST_F(AccountingScreenTest, EnglishPageScreenshot)
     EXPECT_EQ(screen->currencyView(), QStringLiteral("USD"));
     EXPECT_EQ(find<QPushButton>("manualJournalButton")->text(), QStringLiteral("Manual journal"));
     EXPECT_EQ(find<QLabel>("currencyStripCaption")->text(), QStringLiteral("English • Financial view: USD"));
-    screenshot(screen.get(), QStringLiteral("financial_statements_en"));
+}
+
+TEST_F(AccountingScreenTest, Screenshots)
+{
+    seedDocuments();
+    state->unlockManagerCenterSession();
+    screenChecks::Options seeded;
+    seeded.allowedWords = {QStringLiteral("Pen"), QStringLiteral("Karwan"), QStringLiteral("Aram"), QStringLiteral("Ali"),
+                           QStringLiteral("Nova")};
+    screenChecks::expectReadableEverywhere(*state, QStringLiteral("financial_statements"), [&] {
+        auto page = std::make_unique<FinancialStatementsScreen>(*state);
+        page->refresh();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }, 20000));
+        return page;
+    }, seeded);
 }
 
 TEST_F(AccountingScreenTest, PeriodSheetListsTheEightNewestLockedPeriods)

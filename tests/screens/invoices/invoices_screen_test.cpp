@@ -9,6 +9,7 @@
 #include "screens/invoices/invoice_sheets.h"
 #include "screens/invoices/invoices_screen.h"
 #include "services/database/records_fixture.h"
+#include "support/screen_checks.h"
 #include "widgets/common.h"
 #include "widgets/message_bar.h"
 #include "widgets/text.h"
@@ -17,7 +18,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
-#include <QDir>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -109,13 +109,6 @@ protected:
                 return qobject_cast<T *>(widget);
         }
         return nullptr;
-    }
-
-    static void screenshot(QWidget *widget, const QString &name)
-    {
-        const QString dir = QStringLiteral(ZELTO_BINARY_DIR) + QStringLiteral("/screenshots");
-        QDir().mkpath(dir);
-        widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
 
     QString messageOn(QWidget *widget)
@@ -210,7 +203,6 @@ TEST_F(InvoicesScreenTest, SearchAndFiltersNarrowTheList)
     EXPECT_EQ(format::withoutIsolates(page.titleSubtitle()->text()), QStringLiteral("3 وەسڵی تۆمارکراو")) << "voided invoices count in the title";
     EXPECT_EQ(page.listModel()->rowCount(), 2);
     EXPECT_EQ(rowOf(numberOf(voided)), -1);
-    screenshot(&page, QStringLiteral("invoices_screen"));
 
     QTest::keyClicks(page.searchField(), QStringLiteral("shw"));
     EXPECT_EQ(page.listModel()->rowCount(), 1);
@@ -332,7 +324,6 @@ TEST_F(InvoicesScreenTest, DetailsOfferTheActionsOfTheInvoiceState)
     details = openDetails(numberOf(due));
     ASSERT_NE(details, nullptr);
     EXPECT_NE(details->button(QStringLiteral("payButton")), nullptr);
-    screenshot(details, QStringLiteral("invoice_details_sheet"));
     details->close();
 
     QTest::mouseClick(page.filterChip(InvoiceFilter::voided), Qt::LeftButton);
@@ -677,4 +668,24 @@ TEST_F(InvoicesScreenTest, AManagerPinGuardsTheVoid)
     QTest::mouseClick(voidSheet->voidButton(), Qt::LeftButton);
     settle();
     EXPECT_TRUE(invoice(id).isVoided);
+}
+
+TEST_F(InvoicesScreenTest, Screenshots)
+{
+    const Product cable = addProduct(QStringLiteral("Cable"), 50);
+    const Customer shwan = addCustomer(QStringLiteral("Shwan"));
+    sell({line(cable, 1, 25000)}, 25000);
+    const qint64 due = sell({line(cable, 2, 25000)}, 10000, QStringLiteral("Cash"), shwan);
+    const qint64 returned = sell({line(cable, 3, 25000)}, 75000);
+    db().createCreditNote(invoice(returned), {CreditNoteItem::fromSaleItem(line(cable, 1, 25000))}, {},
+                          QStringLiteral("کەموکوڕی / عەیب"), true);
+    InvoicesScreen &page = openScreen();
+    screenChecks::Options seeded;
+    seeded.allowedWords = {QStringLiteral("Cable"), QStringLiteral("Shwan")};
+    screenChecks::expectReadableEverywhere(*state, QStringLiteral("invoices_screen"),
+                                           [&] { return std::make_unique<InvoicesScreen>(*state, std::nullopt); }, seeded);
+    seeded.size = QSize(760, 900);
+    const InvoiceRecord open = invoice(due);
+    screenChecks::expectReadableEverywhere(*state, QStringLiteral("invoice_details_sheet"),
+                                           [&] { return std::make_unique<InvoiceDetailsSheet>(page, open); }, seeded);
 }
