@@ -1,10 +1,10 @@
 #include "accounting_screen_fixture.h"
-#include "support/screen_checks.h"
-#include "core/format/bidi.h"
 
+#include "core/format/bidi.h"
 #include "core/format/format.h"
 #include "screens/accounting/accounting_view_model.h"
 #include "services/database/database_service.h"
+#include "support/screen_checks.h"
 #include "widgets/currency_display.h"
 #include "widgets/text.h"
 
@@ -61,7 +61,7 @@ TEST_F(AccountingScreenTest, StatementsShowBalancedFiguresInTheDisplayCurrency)
     // Active-only shows the six accounts with movement; the chip shows all of the chart.
     const int chartRows = int(screen->data()->trialBalance.size());
     EXPECT_EQ(screen->findChildren<QWidget *>(QStringLiteral("trialBalanceRow")).size(), 6);
-    EXPECT_EQ(textOf(find("sectionSubtitle")), QStringLiteral("6 ") + ZeltoI18n::translate(QStringLiteral("of")) + u' '
+    EXPECT_EQ(format::withoutIsolates(textOf(find("sectionSubtitle"))), QStringLiteral("6 ") + ZeltoI18n::translate(QStringLiteral("of")) + u' '
                                                   + QString::number(chartRows) + u' '
                                                   + ZeltoI18n::translate(QStringLiteral("chart-of-account rows")));
     click(find<QPushButton>("activeOnlyChip"));
@@ -79,7 +79,7 @@ TEST_F(AccountingScreenTest, StatementsShowBalancedFiguresInTheDisplayCurrency)
     search->setFocus();
     QTest::keyClicks(search, QStringLiteral(" PAYMENT"));
     EXPECT_EQ(screen->findChildren<QWidget *>(QStringLiteral("journalEntryRow")).size(), 1);
-    EXPECT_EQ(textOf(find("journalCountChip")), QStringLiteral("1 / 5 ENTRIES"));
+    EXPECT_EQ(format::withoutIsolates(textOf(find("journalCountChip"))), QStringLiteral("1 / 5 تۆمار"));
     EXPECT_EQ(search->text(), QStringLiteral(" PAYMENT"));
     QTest::keyClicks(search, QStringLiteral("x"));
     EXPECT_NE(find("emptyFinancialState", find("journalHost")), nullptr);
@@ -124,7 +124,7 @@ TEST_F(AccountingScreenTest, PeriodIsClosedAndReopenedWithAReason)
     openScreen();
     auto *periods = find<QPushButton>("periodsButton");
     ASSERT_NE(periods, nullptr);
-    EXPECT_TRUE(periods->text().endsWith(QStringLiteral("(0)")));
+    EXPECT_TRUE(format::withoutIsolates(periods->text()).endsWith(QStringLiteral("(0)")));
     EXPECT_EQ(periods->property("lockGlyph").toString(), QStringLiteral("open"));
 
     std::optional<std::pair<QDate, QDate>> offered;
@@ -149,7 +149,7 @@ TEST_F(AccountingScreenTest, PeriodIsClosedAndReopenedWithAReason)
     EXPECT_EQ(lock.value(QStringLiteral("period_name")).toString(), QStringLiteral("2026-03-01 — 2026-03-05"));
     EXPECT_EQ(lock.value(QStringLiteral("locked_by")).toString(), QStringLiteral("Aram Ali"));
     periods = find<QPushButton>("periodsButton");
-    EXPECT_TRUE(periods->text().endsWith(QStringLiteral("(1)")));
+    EXPECT_TRUE(format::withoutIsolates(periods->text()).endsWith(QStringLiteral("(1)")));
     EXPECT_EQ(periods->property("lockGlyph").toString(), QStringLiteral("closed"));
 
     // The same range again is refused by the service with its full text.
@@ -178,7 +178,7 @@ TEST_F(AccountingScreenTest, PeriodIsClosedAndReopenedWithAReason)
     EXPECT_EQ(shownMessage(), QStringLiteral("ماوەکە کرایەوە و هۆکارەکە لە Audit پارێزرا."));
     EXPECT_EQ(count(QStringLiteral("accounting_period_locks"), QStringLiteral("is_locked = 1")), 0);
     EXPECT_EQ(scalar(QStringLiteral("SELECT reopened_reason FROM accounting_period_locks")).toString(), QStringLiteral("Audit"));
-    EXPECT_TRUE(find<QPushButton>("periodsButton")->text().endsWith(QStringLiteral("(0)")));
+    EXPECT_TRUE(format::withoutIsolates(find<QPushButton>("periodsButton")->text()).endsWith(QStringLiteral("(0)")));
 }
 
 TEST_F(AccountingScreenTest, FiscalYearIsClosedAfterPreviewAndTypedConfirmationThenReversed)
@@ -472,7 +472,7 @@ TEST_F(AccountingScreenTest, Screenshots)
     state->unlockManagerCenterSession();
     screenChecks::Options seeded;
     seeded.allowedWords = {QStringLiteral("Pen"), QStringLiteral("Karwan"), QStringLiteral("Aram"), QStringLiteral("Ali"),
-                           QStringLiteral("Nova")};
+                           QStringLiteral("Nova"), QStringLiteral("Funding")};
     screenChecks::expectReadableEverywhere(*state, QStringLiteral("financial_statements"), [&] {
         auto page = std::make_unique<FinancialStatementsScreen>(*state);
         page->refresh();
@@ -494,7 +494,7 @@ TEST_F(AccountingScreenTest, PeriodSheetListsTheEightNewestLockedPeriods)
                                     "locked_at) VALUES ('Reopened', '2024-11-01', '2024-11-30', 0, '2024-12-01T00:00:00.000Z')"));
     state->unlockManagerCenterSession();
     openScreen();
-    EXPECT_TRUE(find<QPushButton>("periodsButton")->text().endsWith(QStringLiteral("(9)")));
+    EXPECT_TRUE(format::withoutIsolates(find<QPushButton>("periodsButton")->text()).endsWith(QStringLiteral("(9)")));
     QStringList titles;
     onDialog("periodControlsSheet", [&](QDialog *sheet) {
         for (QWidget *row : sheet->findChildren<QWidget *>(QStringLiteral("lockedPeriodRow")))

@@ -577,7 +577,7 @@ TEST_F(InvoicesScreenTest, VoidRestoreAndDeleteWithTheirMessagesAndAuditRows)
     settle();
     EXPECT_FALSE(invoice(id).isVoided);
     EXPECT_DOUBLE_EQ(stockOf(*cable.id), 48);
-    EXPECT_EQ(messageOn(&page), QStringLiteral("وەسڵ دووبارە چالاک کرایەوە؛ قاسە، کۆگا، سریاڵ و حسابات خۆکارانە sync کرانەوە."));
+    EXPECT_EQ(messageOn(&page), QStringLiteral("وەسڵ دووبارە چالاک کرایەوە؛ قاسە، کۆگا، سریاڵ و حسابات خۆکارانە ڕێکخرانەوە."));
 
     // Void again, then delete for good.
     db().adminVoidInvoice(id, QStringLiteral("Duplicate"), {}, QStringLiteral("Aram"));
@@ -596,7 +596,7 @@ TEST_F(InvoicesScreenTest, VoidRestoreAndDeleteWithTheirMessagesAndAuditRows)
     QTest::mouseClick(deleteSheet->deleteButton(), Qt::LeftButton);
     settle();
     EXPECT_EQ(count(QStringLiteral("invoices"), QStringLiteral("id = ?"), {id}), 0);
-    EXPECT_EQ(messageOn(&page), QStringLiteral("وەسڵ بە هەمیشەیی سڕایەوە؛ Audit snapshot پارێزراوە."));
+    EXPECT_EQ(messageOn(&page), QStringLiteral("وەسڵ بە هەمیشەیی سڕایەوە؛ وێنەی وردبینی پارێزراوە."));
     EXPECT_EQ(format::withoutIsolates(page.titleSubtitle()->text()), QStringLiteral("0 وەسڵی تۆمارکراو"));
 
     // The audit centre keeps every entry of the deleted invoice, newest first, with its number.
@@ -632,7 +632,7 @@ TEST_F(InvoicesScreenTest, ARestoreRefusedForStockKeepsTheDetailsOpen)
     settle();
     EXPECT_TRUE(invoice(id).isVoided);
     ASSERT_NE(sheet(QStringLiteral("invoiceDetailsSheet")), nullptr);
-    EXPECT_EQ(messageOn(details), QStringLiteral("گەڕاندنەوە commit نەکرا؛ هیچ بەشێک نەگۆڕا. هەڵە: Bad state: کۆگای «Cable» بڕی "
+    EXPECT_EQ(messageOn(details), QStringLiteral("گەڕاندنەوە جێگیر نەکرا؛ هیچ بەشێک نەگۆڕا. هەڵە: Bad state: کۆگای «Cable» بڕی "
                                                  "پێویستی تێدا نییە بۆ گەڕاندنەوەی وەسڵ."));
 }
 
