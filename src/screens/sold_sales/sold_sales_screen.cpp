@@ -80,7 +80,9 @@ QColor statusColor(double due)
 
 QString customerShownName(const InvoiceRecord &invoice)
 {
-    return invoice.customerName.isEmpty() ? ZeltoI18n::translate(QStringLiteral("Cash Customer")) : invoice.customerName;
+    // A sale without a customer is stored under the system's own name, shown in the active language.
+    const bool walkIn = invoice.customerName.isEmpty() || invoice.customerName == QLatin1String("Cash Customer");
+    return walkIn ? ZeltoI18n::translate(QStringLiteral("Cash Customer")) : invoice.customerName;
 }
 
 // Paints one invoice card: status-tinted border and icon tile, number with its PAID/DUE badge,
