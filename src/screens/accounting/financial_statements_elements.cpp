@@ -901,12 +901,12 @@ QString styleSheet()
                "QPushButton[kind=\"outlined\"], QPushButton[kind=\"chip\"] { background: transparent; border: 1px solid %2;"
                " border-radius: 12px; padding: 7px 12px; font-weight: 700; color: %3; }"
                "QPushButton[kind=\"icon\"] { background: transparent; border: 1px solid %2; border-radius: 10px; padding: 6px; }"
-               "QPushButton[kind=\"chip\"]:checked { border-color: #D8A33E; color: #D8A33E;"
+               "QPushButton[kind=\"chip\"]:checked { border-color: #D8A33E; color: %4;"
                " background: rgba(216,163,62,0.14); }"
                "QPushButton:disabled { color: #7C8799; }"
                "QProgressBar#busyIndicator { border: none; background: rgba(216,163,62,0.18); border-radius: 3px; }"
                "QProgressBar#busyIndicator::chunk { background: #D8A33E; border-radius: 3px; }")
-        .arg(surface, line, ink);
+        .arg(surface, line, ink, ZeltoContrast::readable(colors::gold, 7.0).name());
 }
 
 } // namespace financial_elements

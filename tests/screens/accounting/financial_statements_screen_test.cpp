@@ -269,12 +269,17 @@ TEST_F(AccountingScreenTest, FiscalYearIsClosedAfterPreviewAndTypedConfirmationT
 
 TEST_F(AccountingScreenTest, ManualJournalIsPostedAndReversedWithTheManagerPin)
 {
+    // The dialog is checked as drawn in the light theme.
+    const QString appSheet = qApp->styleSheet();
+    const QPalette appPalette = QApplication::palette();
+    screenChecks::useLanguageAndTheme(*state, QStringLiteral("ku"), QStringLiteral("light"));
     seedDocuments();
     state->unlockManagerCenterSession();
     openScreen();
     const QString invalid = QStringLiteral("تێبینی، دوو حسابی جیاواز و بڕێکی دروست داخڵ بکە.");
     QStringList problems;
     onDialog("manualJournalDialog", [&](QDialog *dialog) {
+        screenChecks::expectReadable(dialog, QStringLiteral("manual_journal_dialog_ku"));
         auto *debit = dialog->findChild<QComboBox *>(QStringLiteral("debitAccountMenu"));
         auto *credit = dialog->findChild<QComboBox *>(QStringLiteral("creditAccountMenu"));
         auto *memo = dialog->findChild<QLineEdit *>(QStringLiteral("journalMemoField"));
@@ -310,7 +315,6 @@ TEST_F(AccountingScreenTest, ManualJournalIsPostedAndReversedWithTheManagerPin)
         memo->setText(QStringLiteral("Owner top-up"));
         amount->setText(QStringLiteral("12,5"));
         credit->setCurrentIndex(credit->findData(QStringLiteral("3000")));
-        screenshot(dialog, QStringLiteral("manual_journal_dialog_ku"));
         press(dialog, "confirmButton");
     });
     click(find<QPushButton>("manualJournalButton"));
@@ -361,6 +365,8 @@ TEST_F(AccountingScreenTest, ManualJournalIsPostedAndReversedWithTheManagerPin)
     EXPECT_EQ(count(QStringLiteral("accounting_journal"), QStringLiteral("generated_by = 'reversal'")), 1);
     EXPECT_EQ(find("reverseJournalButton"), nullptr);
     EXPECT_EQ(sourceOf(find("ledgerStatusText")), QStringLiteral("LEDGER BALANCED"));
+    qApp->setStyleSheet(appSheet);
+    QApplication::setPalette(appPalette);
 }
 
 TEST_F(AccountingScreenTest, ManualJournalNeedsTwoActiveAccounts)

@@ -5,6 +5,7 @@
 
 #include "services/database/database_service.h"
 #include "services/database/sql.h"
+#include "widgets/theme_apply.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -89,6 +90,21 @@ protected:
             text.remove(QChar(mark));
         return text;
     }
+    // Light and dark, in the language.
+    void shots(QWidget *widget, const QString &name, const QString &language)
+    {
+        state.setAppLanguage(language);
+        for (const char *mode : {"light", "dark"}) {
+            applyInterfaceLanguage(language, QString::fromLatin1(mode));
+            state.setAppThemeMode(QString::fromLatin1(mode));
+            QApplication::processEvents();
+            screenshot(widget, name + QLatin1Char('_') + language + QLatin1Char('_') + QLatin1String(mode));
+        }
+        state.setAppLanguage(QStringLiteral("ku"));
+        state.setAppThemeMode(QStringLiteral("light"));
+        applyInterfaceLanguage(QStringLiteral("ku"), QStringLiteral("light"));
+    }
+
     FixedClock clock{QDateTime(QDate(2026, 3, 5), QTime(10, 0))};
     Product product;
     qint64 cashbox = 0;
