@@ -2,7 +2,10 @@
 
 #include "core/errors.h"
 #include "core/format/format.h"
+#include "core/i18n/zelto_i18n.h"
 #include "models/cash_records.h"
+
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +26,86 @@ QString text(const QVariantMap &row, const QString &key)
 {
     const QVariant value = row.value(key);
     return value.isValid() && !value.isNull() ? value.toString() : QString();
+}
+
+namespace {
+
+// The texts the ledger writes itself: the chart's account names, the phrases its memos start with,
+// the names it gives a sale or purchase without a party and the names of the cashboxes it opens.
+const QSet<QString> &ledgerPhrases()
+{
+    static const QSet<QString> phrases = {
+        QStringLiteral("Cash, Bank & Wallets"), QStringLiteral("Zuzozuva Receivable"), QStringLiteral("Inventory"),
+        QStringLiteral("Recoverable Purchase Tax"), QStringLiteral("Property, Plant & Equipment"),
+        QStringLiteral("Accumulated Depreciation"), QStringLiteral("Employee Advances"), QStringLiteral("Zuzozuva Payable"),
+        QStringLiteral("Customer Credits / Refunds Payable"), QStringLiteral("Sales Tax Payable"),
+        QStringLiteral("Payroll Payable"), QStringLiteral("Payroll Withholdings Payable"), QStringLiteral("Owner Equity"),
+        QStringLiteral("Opening Balance Equity"), QStringLiteral("Retained Earnings"), QStringLiteral("Sales Revenue"),
+        QStringLiteral("Sales Returns & Allowances"), QStringLiteral("Other Income"), QStringLiteral("Gain on Asset Disposal"),
+        QStringLiteral("Cost of Goods Sold"), QStringLiteral("Operating Expenses"), QStringLiteral("Other / Wallet Expenses"),
+        QStringLiteral("Loss on Asset Disposal"), QStringLiteral("Salaries & Wages"), QStringLiteral("Employer Payroll Costs"),
+        QStringLiteral("Depreciation Expense"), QStringLiteral("Fixed Asset Maintenance"),
+        QStringLiteral("Sales invoice"), QStringLiteral("Customer collection"), QStringLiteral("Inventory purchase"),
+        QStringLiteral("Sales return"), QStringLiteral("Supplier payment"), QStringLiteral("Supplier return"),
+        QStringLiteral("Opening balance"), QStringLiteral("Employee advance"), QStringLiteral("Advance repayment"),
+        QStringLiteral("Payroll payment"), QStringLiteral("Fixed asset"), QStringLiteral("Asset depreciation"),
+        QStringLiteral("Asset disposal"), QStringLiteral("Asset maintenance"), QStringLiteral("Service part"),
+        QStringLiteral("Wallet adjustment"), QStringLiteral("Expense"), QStringLiteral("Cash Customer"),
+        QStringLiteral("Cash supplier"), QStringLiteral("Automatic legacy opening-inventory reconciliation"),
+        QStringLiteral("Cash"), QStringLiteral("FIB"), QStringLiteral("FastPay"), QStringLiteral("Qi Card"),
+    };
+    return phrases;
+}
+
+} // namespace
+
+QString ledgerText(const QString &stored)
+{
+    static const QString separator = QStringLiteral(" • ");
+    QStringList parts = stored.split(separator);
+    for (QString &part : parts) {
+        if (ledgerPhrases().contains(part))
+            part = ZeltoI18n::translate(part);
+    }
+    return parts.join(separator);
+}
+
+QString sourceTypeText(const QString &type)
+{
+    static const std::pair<const char *, const char *> names[] = {
+        {"invoice", "تۆماری وەسڵی فرۆشتن"},
+        {"payment", "تۆماری وەرگرتنی پارە"},
+        {"purchase", "کڕینی کاڵا"},
+        {"supplier_payment", "پارەدان بە فرۆشیار"},
+        {"supplier_return", "گەڕاندنەوە بۆ فرۆشیار"},
+        {"expense", "پسوولەی خەرجی"},
+        {"credit_note", "پسوولەی گەڕاندنەوە"},
+        {"wallet_adjustment", "جوڵەی والێت"},
+        {"wallet_opening", "باڵانسی سەرەتای والێت"},
+        {"customer_opening", "باڵانسی سەرەتای کڕیار"},
+        {"supplier_opening", "باڵانسی سەرەتای فرۆشیار"},
+        {"inventory_adjustment", "ڕێکخستنی کۆگا"},
+        {"inventory_reconciliation", "یەکسانکردنەوەی کۆگا"},
+        {"manual_journal", "تۆماری دەستی"},
+        {"adjusting_journal", "تۆماری ڕێکخستن"},
+        {"journal_reversal", "پێچەوانەکردنەوەی تۆمار"},
+        {"fiscal_year_close", "داخستنی ساڵی دارایی"},
+        {"fiscal_year_close_reversal", "پێچەوانەکردنەوەی داخستنی ساڵ"},
+        {"employee_advance", "پێشەکیی کارمەند"},
+        {"advance_repayment", "گەڕاندنەوەی پێشەکی"},
+        {"payroll_slip", "پسوولەی مووچە"},
+        {"payroll_payment", "پارەدانی مووچە"},
+        {"fixed_asset_acquisition", "کڕینی سەرمایەی جێگیر"},
+        {"fixed_asset_disposal", "فرۆشتنی سەرمایەی جێگیر"},
+        {"asset_depreciation", "داخورانی سەرمایە"},
+        {"asset_maintenance", "چاککردنەوەی سەرمایە"},
+        {"service_part", "پارچەی خزمەتگوزاری"},
+    };
+    for (const auto &[code, kurdish] : names) {
+        if (type == QLatin1String(code))
+            return ZeltoI18n::translate(QString::fromUtf8(kurdish));
+    }
+    return type;
 }
 
 bool isInventoryOnlyIssue(const QString &issue)

@@ -22,6 +22,14 @@ double number(const QVariantMap &row, const QString &key);
 // A text of a row; a missing or null value reads as the empty text.
 QString text(const QVariantMap &row, const QString &key);
 
+// The shown form of a name or memo the ledger writes in English, or of a cashbox the system named:
+// the account names and the phrases of its memos ("Sales invoice • Cash Customer") in the interface
+// language; a party's name and any other part stay as they were written.
+QString ledgerText(const QString &stored);
+// A journal's source type ("invoice", "wallet_adjustment") in the interface language; a type the
+// table does not know is shown as stored.
+QString sourceTypeText(const QString &type);
+
 // ---- Load of the financial statements page ----
 
 // An issue that only says the stock valuation drifted ("Inventory valuation mismatch …").

@@ -6,8 +6,10 @@
 #include "app/app_state.h"
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/format/bidi.h"
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
+#include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/accounting/accounting_view_model.h"
 #include "screens/accounting/financial_statements_elements.h"
@@ -657,9 +659,9 @@ void FinancialStatementsScreen::showManualJournal()
     hint->setObjectName(QStringLiteral("journalCurrencyHint"));
     hint->setWordWrap(true);
     hint->setProperty("role", QStringLiteral("small"));
-    hint->setStyleSheet(QStringLiteral("color: #7C8799;"));
+    hint->setStyleSheet(QStringLiteral("color: %1;").arg(ZeltoContrast::mutedText().name()));
     const auto updateHint = [this, hint, language](const QString &code) {
-        const QString label = format::currencyCompactLabel(code, language);
+        const QString label = format::isolated(format::currencyCompactLabel(code, language));
         hint->setText(_l(QStringLiteral("بڕەکان بە ") + label + QStringLiteral(" داخڵ دەکرێن و نرخی مێژوویی لەگەڵ قەیدەکە دەپارێزرێت."),
                          QStringLiteral("تُدخل المبالغ بعملة ") + label + QStringLiteral(" ويُحفظ سعر الصرف التاريخي مع القيد."),
                          QStringLiteral("مبالغ با ") + label + QStringLiteral(" وارد میشوند و نرخ تاریخی همراه سند ذخیره میشود."),
@@ -685,7 +687,9 @@ void FinancialStatementsScreen::showManualJournal()
         menu->setObjectName(QString::fromLatin1(name));
         for (const QVariantMap &account : accounts) {
             const QString code = accounting_view::text(account, QStringLiteral("code"));
-            menu->addItem(code + QStringLiteral(" • ") + accounting_view::text(account, QStringLiteral("name")), code);
+            menu->addItem(format::isolateNumbers(code + QStringLiteral(" • ")
+                                                 + accounting_view::ledgerText(accounting_view::text(account, QStringLiteral("name")))),
+                          code);
         }
         menu->setCurrentIndex(initial);
         return menu;

@@ -1,7 +1,9 @@
 #include "screens/accounting/financial_statements_elements.h"
 
+#include "core/format/bidi.h"
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
+#include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/accounting/accounting_view_model.h"
 #include "widgets/icon.h"
@@ -105,9 +107,10 @@ void Responsive::rebuild(int tier)
 
 namespace {
 
+// A hue as text ink, darkened or lightened until it reads on the cards and the tints laid over them.
 QString colorCss(const QColor &color)
 {
-    return QStringLiteral("color: %1;").arg(color.name());
+    return QStringLiteral("color: %1;").arg(ZeltoContrast::readable(color, 7.0).name());
 }
 
 Text *label(const QString &source, QWidget *parent, const QString &role = {}, const QColor &color = {})
@@ -124,7 +127,7 @@ Text *label(const QString &source, QWidget *parent, const QString &role = {}, co
 // A label whose text is already final (money, numbers, names): no translation.
 QLabel *plain(const QString &shown, QWidget *parent, const QString &role = {}, const QColor &color = {})
 {
-    auto *t = new QLabel(shown, parent);
+    auto *t = new QLabel(format::isolateNumbers(shown), parent);
     if (!role.isEmpty())
         t->setProperty("role", role);
     if (color.isValid())
@@ -243,7 +246,8 @@ QWidget *currencyStrip(const QString &language, double usdRate, double tomanPerU
         return ZeltoI18n::pick(QStringLiteral("کوردی • پیشاندانی دارایی: دینار + دولار"),
                                QStringLiteral("العربية • العرض المالي: دينار + دولار"),
                                QStringLiteral("فارسی • نمایش مالی: تومان + دلار"),
-                               QStringLiteral("English • Financial view: USD"), QString(), language);
+                               QStringLiteral("English • Financial view: USD"), QStringLiteral("Türkçe • Finansal görünüm"),
+                               language);
     };
     auto *caption = new Text(pickCaption, strip);
     caption->setObjectName(QStringLiteral("currencyStripCaption"));
@@ -268,7 +272,7 @@ QWidget *accountingControlBar(int lockedPeriods, const Callback &manualJournal, 
     grid->setSpacing(8);
     struct ControlButton {
         const char *name;
-        QString ku, ar, fa, en;
+        QString ku, ar, fa, en, tr;
         char16_t icon;
         const char *kind;
         Callback tap;
@@ -276,22 +280,23 @@ QWidget *accountingControlBar(int lockedPeriods, const Callback &manualJournal, 
     const QString n = QString::number(lockedPeriods);
     const QList<ControlButton> buttons{
         {"accountingCenterButton", QStringLiteral("ناوەندی حساباتی پیشەیی"), QStringLiteral("مركز الحسابات الاحترافي"),
-         QStringLiteral("مرکز حسابداری حرفهای"), QStringLiteral("Davazerovovu accounting center"), glyph::bank,
+         QStringLiteral("مرکز حسابداری حرفهای"), QStringLiteral("Davazerovovu accounting center"),
+         QStringLiteral("Davazerovovu muhasebe merkezi"), glyph::bank,
          "filled", accountingCenter},
         {"subsidiaryLedgerButton", QStringLiteral("دەفتەری وردی لایەنەکان"), QStringLiteral("دفتر الأستاذ المساعد"),
-         QStringLiteral("دفتر تفصیلی اشخاص"), QStringLiteral("Subsidiary ledger"), glyph::people, "tonal",
+         QStringLiteral("دفتر تفصیلی اشخاص"), QStringLiteral("Subsidiary ledger"), QStringLiteral("Yardımcı defter"), glyph::people, "tonal",
          subsidiaryLedger},
         {"manualJournalButton", QStringLiteral("تۆماری دەستی"), QStringLiteral("قيد يدوي"), QStringLiteral("سند دستی"),
-         QStringLiteral("Manual journal"), glyph::addPost, "tonal", manualJournal},
+         QStringLiteral("Manual journal"), QStringLiteral("Elle yevmiye kaydı"), glyph::addPost, "tonal", manualJournal},
         {"newAccountButton", QStringLiteral("حسابی نوێ"), QStringLiteral("حساب جديد"), QStringLiteral("حساب جدید"),
-         QStringLiteral("New account"), glyph::accountTree, "outlined", newAccount},
+         QStringLiteral("New account"), QStringLiteral("Yeni hesap"), glyph::accountTree, "outlined", newAccount},
         {"periodsButton", QStringLiteral("ماوەکان (") + n + u')', QStringLiteral("الفترات (") + n + u')',
-         QStringLiteral("دورهها (") + n + u')', QStringLiteral("Periods (") + n + u')',
+         QStringLiteral("دورهها (") + n + u')', QStringLiteral("Periods (") + n + u')', QStringLiteral("Dönemler (") + n + u')',
          lockedPeriods >= 1 ? glyph::lock : glyph::lockOpen, "outlined", periods},
     };
     int index = 0;
     for (const ControlButton &entry : buttons) {
-        auto *b = button([entry] { return ZeltoI18n::pick(entry.ku, entry.ar, entry.fa, entry.en); }, entry.icon,
+        auto *b = button([entry] { return format::isolateNumbers(ZeltoI18n::pick(entry.ku, entry.ar, entry.fa, entry.en, entry.tr)); }, entry.icon,
                          QString::fromLatin1(entry.kind), entry.tap, bar);
         b->setObjectName(QString::fromLatin1(entry.name));
         if (entry.icon == glyph::lock || entry.icon == glyph::lockOpen)
@@ -550,7 +555,7 @@ QWidget *trialBalanceRow(const QVariantMap &row, const MoneyText &money, bool co
         auto *code = plain(text(row, QStringLiteral("code")), frame, QStringLiteral("strong"), colors::gold);
         code->setFixedWidth(64);
         line->addWidget(code);
-        auto *name = plain(text(row, QStringLiteral("name")), frame);
+        auto *name = plain(accounting_view::ledgerText(text(row, QStringLiteral("name"))), frame);
         name->setWordWrap(false);
         line->addWidget(name, 5);
         line->addWidget(moneyCell(money(debit), false, false, frame), 3);
@@ -566,7 +571,7 @@ QWidget *trialBalanceRow(const QVariantMap &row, const MoneyText &money, bool co
     auto *head = new QHBoxLayout;
     auto *chip = plain(text(row, QStringLiteral("code")), frame, QStringLiteral("chip"), colors::gold);
     head->addWidget(chip);
-    head->addWidget(plain(text(row, QStringLiteral("name")), frame), 1);
+    head->addWidget(plain(accounting_view::ledgerText(text(row, QStringLiteral("name"))), frame), 1);
     column->addLayout(head);
     auto *metrics = new QHBoxLayout;
     metrics->addWidget(compactTrialMetric(QStringLiteral("DEBIT"), money(debit), false));
@@ -679,12 +684,13 @@ QWidget *journalEntryRow(const QVariantMap &journal, const MoneyText &money,
         const QString memo = text(journal, QStringLiteral("memo")).trimmed();
         QLabel *memoLabel = memo.isEmpty()
             ? static_cast<QLabel *>(label(QStringLiteral("Accounting journal entry"), host, QStringLiteral("strong")))
-            : plain(memo, host, QStringLiteral("strong"));
+            : plain(accounting_view::ledgerText(memo), host, QStringLiteral("strong"));
         memoLabel->setObjectName(QStringLiteral("journalMemo"));
         column->addWidget(memoLabel);
         auto *metas = new QHBoxLayout;
         metas->setSpacing(6);
-        for (const QString &meta : {text(journal, QStringLiteral("source_type")), text(journal, QStringLiteral("source_no")),
+        for (const QString &meta : {accounting_view::sourceTypeText(text(journal, QStringLiteral("source_type"))),
+                                    text(journal, QStringLiteral("source_no")),
                                     accounting_view::dayPart(text(journal, QStringLiteral("entry_date")))}) {
             if (QWidget *chip = journalMeta(meta))
                 metas->addWidget(chip);
@@ -725,7 +731,7 @@ QWidget *journalWorkspace(QLineEdit *search, const QList<QVariantMap> &journals,
     column->setContentsMargins(14, 12, 14, 12);
     column->setSpacing(8);
     const QString chipText = QString::number(journals.size()) + QStringLiteral(" / ") + QString::number(loadedCount)
-        + QStringLiteral(" ENTRIES");
+        + ZeltoI18n::translate(QStringLiteral(" ENTRIES"));
     auto *top = new Responsive({560}, [search, chipText, clearSearch](QWidget *host, int tier) {
         QBoxLayout *layout = tier >= 1 ? static_cast<QBoxLayout *>(new QHBoxLayout(host))
                                        : static_cast<QBoxLayout *>(new QVBoxLayout(host));
@@ -895,12 +901,12 @@ QString styleSheet()
                "QPushButton[kind=\"outlined\"], QPushButton[kind=\"chip\"] { background: transparent; border: 1px solid %2;"
                " border-radius: 12px; padding: 7px 12px; font-weight: 700; color: %3; }"
                "QPushButton[kind=\"icon\"] { background: transparent; border: 1px solid %2; border-radius: 10px; padding: 6px; }"
-               "QPushButton[kind=\"chip\"]:checked { border-color: #D8A33E; color: #D8A33E;"
+               "QPushButton[kind=\"chip\"]:checked { border-color: #D8A33E; color: %4;"
                " background: rgba(216,163,62,0.14); }"
                "QPushButton:disabled { color: #7C8799; }"
                "QProgressBar#busyIndicator { border: none; background: rgba(216,163,62,0.18); border-radius: 3px; }"
                "QProgressBar#busyIndicator::chunk { background: #D8A33E; border-radius: 3px; }")
-        .arg(surface, line, ink);
+        .arg(surface, line, ink, ZeltoContrast::readable(colors::gold, 7.0).name());
 }
 
 } // namespace financial_elements

@@ -4,8 +4,10 @@
 #include "app/navigator.h"
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/format/bidi.h"
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
+#include "core/theme/contrast.h"
 #include "screens/accounting/financial_statements_elements.h"
 #include "services/database/database_service.h"
 #include "widgets/currency_display.h"
@@ -72,11 +74,11 @@ const ReportButton kReports[] = {
 
 QLabel *plain(const QString &shown, QWidget *parent, const QString &role = {}, const QColor &color = {})
 {
-    auto *label = new QLabel(shown, parent);
+    auto *label = new QLabel(format::isolateNumbers(shown), parent);
     if (!role.isEmpty())
         label->setProperty("role", role);
     if (color.isValid())
-        label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+        label->setStyleSheet(QStringLiteral("color: %1;").arg(ZeltoContrast::readable(color, 7.0).name()));
     label->setWordWrap(true);
     return label;
 }
@@ -167,8 +169,8 @@ double ProfessionalAccountingCenterScreen::rate(const QString &currency) const
 
 QString ProfessionalAccountingCenterScreen::money(double amount) const
 {
-    return GlobalMoneyRuntime::format(format::roundCurrencyAmount(amount, m_currency), m_currency) + QLatin1Char(' ')
-        + format::currencyCompactLabel(m_currency);
+    return format::isolated(GlobalMoneyRuntime::format(format::roundCurrencyAmount(amount, m_currency), m_currency)
+                            + QLatin1Char(' ') + format::currencyCompactLabel(m_currency));
 }
 
 void ProfessionalAccountingCenterScreen::setWindow(Window window)
@@ -312,7 +314,8 @@ QWidget *ProfessionalAccountingCenterScreen::content(QWidget *parent)
     badge->setObjectName(QStringLiteral("centerBalanceBadge"));
     badge->setProperty("balanced", balanced);
     badge->setProperty("role", QStringLiteral("chip"));
-    badge->setStyleSheet(QStringLiteral("color: %1;").arg((balanced ? el::colors::green : el::colors::red).name()));
+    badge->setStyleSheet(
+        QStringLiteral("color: %1;").arg(ZeltoContrast::readable(balanced ? el::colors::green : el::colors::red, 7.0).name()));
     heroTop->addWidget(badge);
     heroColumn->addLayout(heroTop);
     auto *heroValues = new QHBoxLayout;
@@ -352,7 +355,7 @@ QWidget *ProfessionalAccountingCenterScreen::content(QWidget *parent)
         b->setChecked(window == m_window);
         b->setProperty("kind", QStringLiteral("chip"));
         if (window == m_window)
-            b->setStyleSheet(QStringLiteral("border-color: #D8A33E; color: #D8A33E;"));
+            b->setStyleSheet(QStringLiteral("border-color: #D8A33E; color: %1;").arg(ZeltoContrast::readable(el::colors::gold, 7.0).name()));
         windows->addButton(b);
         const Window chosen = window;
         connect(b, &QPushButton::clicked, this, [this, chosen] { setWindow(chosen); });
@@ -456,7 +459,7 @@ QWidget *ProfessionalAccountingCenterScreen::content(QWidget *parent)
                 walletCard->setProperty("walletName", wallet.name);
                 auto *row = new QHBoxLayout(walletCard);
                 const QColor color = QColor::fromRgba(QRgb(quint32(wallet.colorValue)));
-                auto *badgeIcon = icons::label(glyph::wallet, QColor(color.rgb()), 20, walletCard);
+                auto *badgeIcon = icons::label(glyph::wallet, ZeltoContrast::readable(QColor(color.rgb()), 7.0), 20, walletCard);
                 badgeIcon->setFixedSize(38, 38);
                 badgeIcon->setAlignment(Qt::AlignCenter);
                 badgeIcon->setStyleSheet(badgeIcon->styleSheet()
@@ -464,7 +467,7 @@ QWidget *ProfessionalAccountingCenterScreen::content(QWidget *parent)
                                                .arg(color.red()).arg(color.green()).arg(color.blue()));
                 row->addWidget(badgeIcon);
                 auto *texts = new QVBoxLayout;
-                auto *name = plain(wallet.name, walletCard, QStringLiteral("strong"));
+                auto *name = plain(accounting_view::ledgerText(wallet.name), walletCard, QStringLiteral("strong"));
                 name->setWordWrap(false);
                 texts->addWidget(name);
                 auto *amount = plain(money(balance), walletCard, QString(), balance >= 0 ? el::colors::green : el::colors::red);
@@ -502,7 +505,7 @@ QWidget *ProfessionalAccountingCenterScreen::content(QWidget *parent)
             codeBadge->setWordWrap(false);
             line->addWidget(codeBadge);
             auto *texts = new QVBoxLayout;
-            texts->addWidget(plain(position.name, row, QStringLiteral("strong")));
+            texts->addWidget(plain(accounting_view::ledgerText(position.name), row, QStringLiteral("strong")));
             texts->addWidget(plain(debitWord + QStringLiteral(": ") + money(position.debit) + QStringLiteral("  •  ")
                                        + creditWord + QStringLiteral(": ") + money(position.credit),
                                    row, QStringLiteral("small"), el::colors::grey));
@@ -565,7 +568,8 @@ QWidget *ProfessionalAccountingCenterScreen::content(QWidget *parent)
             const QColor color = incoming ? el::colors::green : el::colors::red;
             h->addWidget(icons::label(incoming ? glyph::southWest : glyph::northEast, color, 20, row));
             auto *texts = new QVBoxLayout;
-            auto *memo = plain(accounting_view::text(line, QStringLiteral("memo")), row, QStringLiteral("strong"));
+            auto *memo = plain(accounting_view::ledgerText(accounting_view::text(line, QStringLiteral("memo"))), row,
+                               QStringLiteral("strong"));
             memo->setWordWrap(false);
             texts->addWidget(memo);
             texts->addWidget(plain(accounting_view::text(line, QStringLiteral("entry_no")) + QStringLiteral(" • ")

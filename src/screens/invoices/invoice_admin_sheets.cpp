@@ -68,7 +68,7 @@ VoidInvoiceSheet::VoidInvoiceSheet(InvoiceDetailsSheet &details)
 {
     QVBoxLayout *column = this->column();
     column->addWidget(redIcon(glyph::admin, this), 0, Qt::AlignHCenter);
-    column->addWidget(invoice_ui::plain(QStringLiteral("ADMIN VOID CONTROL"), this, 0.85, true, kRed), 0, Qt::AlignHCenter);
+    column->addWidget(invoice_ui::text(QStringLiteral("ADMIN VOID CONTROL"), this, 0.85, true, kRed), 0, Qt::AlignHCenter);
     column->addWidget(invoice_ui::text(ZELTO_I18N("ڕەشکردنەوەی فول ئۆتۆماتیکی وەسڵ"), this, 1.2, true), 0, Qt::AlignHCenter);
     const QString number = m_invoice.invoiceNo;
     const QString language = m_state.language();

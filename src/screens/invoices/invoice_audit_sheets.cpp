@@ -144,7 +144,7 @@ void showAdminHistorySheet(QWidget *context, AppState &state, const InvoiceRecor
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(icons::label(glyph::admin, kGold, 22, heading));
     auto *titles = new QVBoxLayout;
-    titles->addWidget(invoice_ui::plain(QStringLiteral("ADMIN AUDIT TRAIL"), heading, 1.05, true));
+    titles->addWidget(invoice_ui::text(QStringLiteral("ADMIN AUDIT TRAIL"), heading, 1.05, true));
     titles->addWidget(invoice_ui::plain(invoice.invoiceNo, heading, 0.85, false, ZeltoColors::muted));
     row->addLayout(titles, 1);
     const int count = int(entries.size());
@@ -171,7 +171,7 @@ void showGlobalAdminHistorySheet(QWidget *context, AppState &state)
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(icons::label(glyph::admin, kOrange, 22, heading));
     auto *titles = new QVBoxLayout;
-    titles->addWidget(invoice_ui::plain(QStringLiteral("ADMIN CONTROL • AUDIT CENTER"), heading, 1.05, true));
+    titles->addWidget(invoice_ui::text(QStringLiteral("ADMIN CONTROL • AUDIT CENTER"), heading, 1.05, true));
     titles->addWidget(invoice_ui::text(ZELTO_I18N("ڕەشکردنەوە، گەڕاندنەوە و سڕینەوەی هەموو وەسڵەکان"), heading, 0.85, false,
                                        ZeltoColors::muted));
     row->addLayout(titles, 1);

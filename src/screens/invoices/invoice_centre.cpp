@@ -211,7 +211,7 @@ CardPresentation presentCard(const InvoiceRecord &invoice, const InvoiceFigures 
         card.footerText = tr_(QStringLiteral("ئەم وەسڵە ڕەشکراوەتەوە؛ لە فرۆشتن و قەرزی کڕیار ژمێردراو نییە."));
     } else if (f.creditedFlag) {
         card.footerIcon = glyphs::assignmentReturn;
-        card.footerText = QStringLiteral("Credit Note: ") + isolatedMoney(invoice, f.credited) + QLatin1Char(' ')
+        card.footerText = tr_(QStringLiteral("Credit Note: ")) + isolatedMoney(invoice, f.credited) + QLatin1Char(' ')
             + tr_(QStringLiteral("لە وەسڵ کەم کرایەوە."));
     } else if (f.hasDue) {
         card.footerIcon = glyphs::priority;
@@ -248,7 +248,12 @@ QColor badgeColor(CardBadge badge)
 
 QString customerLabel(const InvoiceRecord &invoice)
 {
-    return invoice.customerName.isEmpty() ? tr_(QStringLiteral("کڕیاری گشتی")) : invoice.customerName;
+    if (invoice.customerName.isEmpty())
+        return tr_(QStringLiteral("کڕیاری گشتی"));
+    // A sale without a customer is stored under the system's own name, shown in the active language.
+    if (invoice.customerName == QLatin1String("Cash Customer"))
+        return tr_(invoice.customerName);
+    return invoice.customerName;
 }
 
 std::optional<double> parseTypedNumber(const QString &typed)

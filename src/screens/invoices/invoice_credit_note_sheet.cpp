@@ -112,7 +112,7 @@ CreditNoteSheet::CreditNoteSheet(InvoiceDetailsSheet &details, QList<ReturnLine>
     auto *infoColumn = new QVBoxLayout(info);
     auto *infoTop = new QHBoxLayout;
     infoTop->addWidget(invoice_ui::plain(m_invoice.invoiceNo, info, 1.05, true), 1);
-    infoTop->addWidget(invoice_ui::badge(QStringLiteral("CREDIT NOTE"), kOrange, info));
+    infoTop->addWidget(invoice_ui::badge(ZeltoI18n::translate(QStringLiteral("CREDIT NOTE")), kOrange, info));
     infoColumn->addLayout(infoTop);
     infoColumn->addWidget(invoice_ui::plain(customer, info, 0.9, false, ZeltoColors::muted));
     auto *values = new QHBoxLayout;

@@ -154,7 +154,8 @@ InvoiceDetailsSheet::InvoiceDetailsSheet(InvoicesScreen &screen, const InvoiceRe
             [this] { invoice_sheets::showVoidInvoiceSheet(*this); });
         QPushButton *audit = invoice_ui::actionButton(ZELTO_I18N("مێژووی Admin / Audit"), kBlue, false, glyph::history, this,
                                                       QStringLiteral("auditButton"));
-        audit->setStyleSheet(QStringLiteral("QPushButton { border: none; color: %1; font-weight: 700; }").arg(kBlue.name()));
+        audit->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; color: %1; font-weight: 700; }")
+                                 .arg(invoice_ui::readableInk(kBlue).name()));
         connect(audit, &QPushButton::clicked, this,
                 [this] { invoice_sheets::showAdminHistorySheet(this, m_screen.appState(), m_invoice); });
         column->addWidget(audit);

@@ -3,6 +3,7 @@
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
+#include "screens/invoices/invoice_ui.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
 
@@ -147,7 +148,7 @@ void InvoiceCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     badgePath.addRoundedRect(QRectF(badgeRect), 10, 10);
     painter->fillPath(badgePath, tinted(badgeColour, 0.16));
     painter->setFont(small);
-    painter->setPen(badgeColour);
+    painter->setPen(invoice_ui::readableInk(badgeColour));
     draw(badgeRect, int(Qt::AlignCenter), badge);
 
     QRect numberRect(text.left(), text.top(), text.width() - badgeWidth - 8, 22);
@@ -160,7 +161,7 @@ void InvoiceCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
 
     const QRect customerRect(text.left(), text.top() + 26, text.width(), 20);
     painter->setFont(base);
-    painter->setPen(ZeltoColors::muted);
+    painter->setPen(invoice_ui::readableInk(ZeltoColors::muted));
     draw(customerRect, int(start),
                       QFontMetrics(base).elidedText(index.data(InvoiceListModel::CustomerRole).toString(), Qt::ElideRight,
                                                     customerRect.width()));
@@ -181,18 +182,18 @@ void InvoiceCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         const QRect iconRect(rtl ? pill.right() - 20 : pill.left() + 6, pill.top(), 14, pill.height());
         painter->drawText(iconRect, Qt::AlignCenter, QString(QChar(glyph)));
         painter->setFont(small);
-        painter->setPen(ZeltoColors::muted);
+        painter->setPen(invoice_ui::readableInk(ZeltoColors::muted));
         draw(pill.adjusted(rtl ? 6 : 22, 0, rtl ? -22 : -6, 0), int(Qt::AlignCenter), shown);
         pillX = rtl ? pill.left() - 6 : pill.right() + 6;
     }
 
     // Amount and status line.
     painter->setFont(bold);
-    painter->setPen(ZeltoColors::accent);
+    painter->setPen(invoice_ui::readableInk(ZeltoColors::accent));
     draw(QRect(amount.left(), amount.top(), amount.width(), 40), int(end) | Qt::TextWordWrap,
                       index.data(InvoiceListModel::AmountRole).toString());
     painter->setFont(small);
-    painter->setPen(index.data(InvoiceListModel::StatusRedRole).toBool() ? kRed : kGreen);
+    painter->setPen(invoice_ui::readableInk(index.data(InvoiceListModel::StatusRedRole).toBool() ? kRed : kGreen));
     draw(QRect(amount.left(), amount.top() + 44, amount.width(), 36), int(end) | Qt::TextWordWrap,
                       index.data(InvoiceListModel::StatusRole).toString());
 

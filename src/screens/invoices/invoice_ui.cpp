@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "core/errors.h"
 #include "core/i18n/zelto_i18n.h"
+#include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
 #include "services/database/database_service.h"
 #include "widgets/common.h"
@@ -36,10 +37,15 @@ void styleLabel(QLabel *label, double scale, bool bold, const QColor &color)
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
     if (color.isValid())
-        label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
+        label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(readableInk(color).name()));
 }
 
 } // namespace
+
+QColor readableInk(const QColor &hue)
+{
+    return ZeltoContrast::readable(hue, 7.0);
+}
 
 Sheet::Sheet(QWidget *anchor, const QString &objectName, int maxWidth) : access_kit::BottomSheet(anchor, maxWidth)
 {
@@ -102,7 +108,7 @@ QWidget *badge(const QString &shown, const QColor &color, QWidget *parent)
     label->setAlignment(Qt::AlignCenter);
     label->setStyleSheet(QStringLiteral("QLabel#badge { color: %1; background: %2; border: 1px solid %3; border-radius: 9px;"
                                         " padding: 2px 10px; font-weight: 700; }")
-                             .arg(color.name(), rgba(tinted(color, 0.14)), rgba(tinted(color, 0.4))));
+                             .arg(readableInk(color).name(), rgba(tinted(color, 0.14)), rgba(tinted(color, 0.4))));
     label->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     return label;
 }
@@ -134,7 +140,7 @@ QPushButton *actionButton(const QString &kurdish, const QColor &color, bool fill
     auto *button = new TextButton(kurdish, parent);
     button->setObjectName(objectName);
     button->setMinimumHeight(44);
-    const QColor ink = filled ? ZeltoColors::contrastOn(color) : color;
+    const QColor ink = filled ? ZeltoColors::contrastOn(color) : readableInk(color);
     if (icon)
         icons::setButtonIcon(button, icon, ink, 20);
     button->setStyleSheet(filled ? QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 14px;"
@@ -144,7 +150,7 @@ QPushButton *actionButton(const QString &kurdish, const QColor &color, bool fill
                                  : QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2;"
                                                   " border-radius: 14px; padding: 8px 16px; font-weight: 700; }"
                                                   "QPushButton:disabled { color: %3; border-color: %3; }")
-                                       .arg(color.name(), rgba(tinted(color, 0.6)), rgba(tinted(ZeltoColors::muted, 0.6))));
+                                       .arg(ink.name(), rgba(tinted(color, 0.6)), rgba(tinted(ZeltoColors::muted, 0.6))));
     return button;
 }
 

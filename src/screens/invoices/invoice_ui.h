@@ -76,7 +76,9 @@ private:
     QVBoxLayout *m_column;
 };
 
-// A label of Kurdish text (translated), optionally bold, coloured and sized.
+// A hue as text ink: darkened or lightened until it reads on the page and on the tints laid over it.
+QColor readableInk(const QColor &hue);
+// A label of Kurdish text (translated), optionally bold, coloured (in readable ink) and sized.
 Text *text(const QString &kurdish, QWidget *parent, double scale = 1.0, bool bold = false, const QColor &color = {});
 // A label of a text already in its final language.
 Text *plain(const QString &shown, QWidget *parent, double scale = 1.0, bool bold = false, const QColor &color = {});

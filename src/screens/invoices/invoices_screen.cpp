@@ -403,7 +403,7 @@ void InvoicesScreen::refreshSummary()
     auto *countBadge = new Text([count] { return QString::number(count) + tr_(QStringLiteral(" وەسڵ")); }, host);
     countBadge->setObjectName(QStringLiteral("countBadge"));
     countBadge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 10px; padding: 3px 10px;")
-                                  .arg(kGold.name(), rgba(tinted(kGold, 0.14))));
+                                  .arg(invoice_ui::readableInk(kGold).name(), rgba(tinted(kGold, 0.14))));
     heading->addWidget(countBadge);
     m_summaryLayout->addLayout(heading);
 
@@ -493,7 +493,8 @@ void InvoicesScreen::refreshChips()
             icons::setButtonIcon(chip, entry.icon, selected ? entry.color : ZeltoColors::muted, 18);
         chip->setStyleSheet(selected ? QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3;"
                                                       " border-radius: 16px; padding: 6px 14px; font-weight: 700; }")
-                                           .arg(entry.color.name(), rgba(tinted(entry.color, 0.14)), rgba(tinted(entry.color, 0.5)))
+                                           .arg(invoice_ui::readableInk(entry.color).name(), rgba(tinted(entry.color, 0.14)),
+                                                rgba(tinted(entry.color, 0.5)))
                                      : QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 16px; padding: 6px 14px; }")
                                            .arg(rgba(tinted(ZeltoColors::muted, 0.35))));
     }

@@ -153,7 +153,7 @@ void OperationsScreen::rebuild()
         QVBoxLayout *column = nullptr;
         QFrame *cash = report_ui::card(this, &column, ZeltoColors::accent);
         cash->setObjectName(QStringLiteral("cashOverview"));
-        column->addWidget(report_ui::plain(QStringLiteral("CASH POSITION"), cash, ZeltoColors::accent, 0, true));
+        column->addWidget(report_ui::label(QStringLiteral("CASH POSITION"), cash, ZeltoColors::accent, 0, true));
         column->addWidget(report_ui::label(QStringLiteral("دۆخی پارەی بەردەست"), cash, ZeltoColors::muted));
         QLabel *position = report_ui::plain(moneyView(f.cashPosition), cash, {}, 20, true);
         position->setObjectName(QStringLiteral("cashPosition"));

@@ -78,7 +78,7 @@ ReportPeriodSheet::ReportPeriodSheet(ProfessionalReportKind kind, const QString 
                         QStringLiteral("Davazerovovu statement • USD • PDF • Ready to print and share"), {}, language),
         panel(), ZeltoColors::muted));
     header->addLayout(titles, 1);
-    auto *badge = report_ui::plain(QStringLiteral("PDF READY"), panel(), ZeltoColors::green, 0, true);
+    auto *badge = report_ui::label(QStringLiteral("PDF READY"), panel(), ZeltoColors::green, 0, true);
     badge->setWordWrap(false);
     header->addWidget(badge, 0, Qt::AlignTop);
     content()->addLayout(header);

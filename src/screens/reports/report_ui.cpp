@@ -1,6 +1,7 @@
 #include "screens/reports/report_ui.h"
 
 #include "core/format/bidi.h"
+#include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
 #include "widgets/icon.h"
 #include "widgets/text.h"
@@ -84,7 +85,7 @@ Text *label(const QString &kurdish, QWidget *parent, const QColor &color, int po
 
 QLabel *plain(const QString &shown, QWidget *parent, const QColor &color, int pointSize, bool bold)
 {
-    auto *text = new QLabel(shown, parent);
+    auto *text = new QLabel(format::isolateNumbers(shown), parent);
     style(text, color, pointSize, bold);
     return text;
 }
@@ -134,7 +135,7 @@ QFrame *progressLine(QWidget *parent, const QString &kurdishLabel, double progre
 
 QPushButton *chip(const QString &kurdish, bool checked, QWidget *parent)
 {
-    auto *button = new TextButton(kurdish, parent);
+    auto *button = new TextButton([kurdish] { return format::isolateNumbers(ZeltoI18n::translate(kurdish)); }, parent);
     button->setCheckable(true);
     button->setChecked(checked);
     button->setCursor(Qt::PointingHandCursor);

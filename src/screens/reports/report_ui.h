@@ -29,7 +29,8 @@ QString isolate(const QString &text);
 QFrame *card(QWidget *parent, QVBoxLayout **layout, const QColor &accent = {});
 // A translated label (Kurdish source) in a colour, size and weight.
 Text *label(const QString &kurdish, QWidget *parent, const QColor &color = {}, int pointSize = 0, bool bold = false);
-// A label that shows the given text as it is (amounts, counts, per-language literals).
+// A label that shows the given text as it is (amounts, counts, per-language literals), its numbers
+// isolated in a right-to-left line.
 QLabel *plain(const QString &shown, QWidget *parent, const QColor &color = {}, int pointSize = 0, bool bold = false);
 // A value tile: label above a large value and an optional subtitle, in the tile colour.
 QFrame *tile(QWidget *parent, const QString &kurdishLabel, const QString &value, const QColor &color,

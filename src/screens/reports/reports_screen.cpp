@@ -283,7 +283,7 @@ void ReportsScreen::addHeading()
     auto *badgeRow = new QHBoxLayout(badge);
     badgeRow->setContentsMargins(8, 4, 8, 4);
     badgeRow->addWidget(icons::label(glyph::verifiedUser, report_ui::ink(ZeltoColors::accent), 16, badge));
-    badgeRow->addWidget(report_ui::plain(QStringLiteral("BUSINESS"), badge, ZeltoColors::accent, 0, true));
+    badgeRow->addWidget(report_ui::label(QStringLiteral("BUSINESS"), badge, ZeltoColors::accent, 0, true));
     m_content->addWidget(new SectionTitle(QStringLiteral("ڕاپۆرتی دارایی"),
                                           QStringLiteral("سەنتەری چاودێری دارایی و بڕیاردانی بازرگانی"), badge));
 
@@ -308,7 +308,7 @@ void ReportsScreen::addPdfCentre()
     auto *heading = new QHBoxLayout;
     heading->addWidget(icons::label(glyph::pdf, report_ui::ink(ZeltoColors::accent), 24, centre));
     auto *titles = new QVBoxLayout;
-    titles->addWidget(report_ui::plain(QStringLiteral("PROFESSIONAL PDF CENTER"), centre, ZeltoColors::accent, 0, true));
+    titles->addWidget(report_ui::label(QStringLiteral("PROFESSIONAL PDF CENTER"), centre, ZeltoColors::accent, 0, true));
     titles->addWidget(report_ui::label(
         QStringLiteral("هەر بەشێک کشف حسابی تایبەتی خۆی • ڕۆژ / مانگ / ساڵ / مەودای دیاریکراو"), centre, ZeltoColors::muted));
     heading->addLayout(titles, 1);
@@ -455,7 +455,7 @@ void ReportsScreen::rebuild()
         board->setObjectName(QStringLiteral("cashflowBoard"));
         auto *top = new QHBoxLayout;
         top->addWidget(report_ui::label(QStringLiteral("کاش فلۆی کاروبار"), board, {}, 12, true), 1);
-        top->addWidget(report_ui::plain(QStringLiteral("CASH FLOW"), board, ZeltoColors::accent, 0, true));
+        top->addWidget(report_ui::label(QStringLiteral("CASH FLOW"), board, ZeltoColors::accent, 0, true));
         column->addLayout(top);
         auto *flows = new QHBoxLayout;
         flows->addWidget(report_ui::tile(board, QStringLiteral("پارەی هاتوو"), view(f.cashIn), ZeltoColors::green));
@@ -499,22 +499,19 @@ void ReportsScreen::rebuild()
         QVBoxLayout *column = nullptr;
         QFrame *ageing = report_ui::card(this, &column, ZeltoColors::orange);
         ageing->setObjectName(QStringLiteral("ageingCard"));
-        column->addWidget(report_ui::plain(ZeltoI18n::pick(QStringLiteral("Aging ـی قەرزی کڕیاران"), QStringLiteral("أعمار ديون العملاء"),
-                                                           QStringLiteral("سن مطالبات مشتریان"), QStringLiteral("Zuzozuva receivable aging"),
-                                                           {}, language),
-                                           ageing, {}, 12, true));
+        column->addWidget(report_ui::label(QStringLiteral("Aging ـی قەرزی کڕیاران"), ageing, {}, 12, true));
         column->addWidget(report_ui::plain(
             QString::number(f.overdueCount)
                 + ZeltoI18n::pick(QStringLiteral(" وەسڵی دواکەوتوو • "), QStringLiteral(" فواتير متأخرة • "),
-                                  QStringLiteral(" فاکتور معوق • "), QStringLiteral(" overdue invoices • "), {}, language)
+                                  QStringLiteral(" فاکتور معوق • "), QStringLiteral(" overdue invoices • "), QStringLiteral(" gecikmiş fatura • "), language)
                 + report_ui::isolate(view(f.overdueAmount)),
             ageing, ZeltoColors::muted));
         const QStringList labels = {
-            ZeltoI18n::pick(QStringLiteral("هێشتا نەگەیشتووە"), QStringLiteral("غير مستحق"), QStringLiteral("سررسیدنشده"), QStringLiteral("Current"), {}, language),
-            ZeltoI18n::pick(QStringLiteral("1–30 ڕۆژ"), QStringLiteral("1–30 يوماً"), QStringLiteral("1–30 روز"), QStringLiteral("1–30 days"), {}, language),
-            ZeltoI18n::pick(QStringLiteral("31–60 ڕۆژ"), QStringLiteral("31–60 يوماً"), QStringLiteral("31–60 روز"), QStringLiteral("31–60 days"), {}, language),
-            ZeltoI18n::pick(QStringLiteral("61–90 ڕۆژ"), QStringLiteral("61–90 يوماً"), QStringLiteral("61–90 روز"), QStringLiteral("61–90 days"), {}, language),
-            ZeltoI18n::pick(QStringLiteral("+90 ڕۆژ"), QStringLiteral("+90 يوماً"), QStringLiteral("+90 روز"), QStringLiteral("90+ days"), {}, language),
+            ZeltoI18n::pick(QStringLiteral("هێشتا نەگەیشتووە"), QStringLiteral("غير مستحق"), QStringLiteral("سررسیدنشده"), QStringLiteral("Current"), QStringLiteral("Vadesi gelmemiş"), language),
+            ZeltoI18n::pick(QStringLiteral("1–30 ڕۆژ"), QStringLiteral("1–30 يوماً"), QStringLiteral("1–30 روز"), QStringLiteral("1–30 days"), QStringLiteral("1–30 gün"), language),
+            ZeltoI18n::pick(QStringLiteral("31–60 ڕۆژ"), QStringLiteral("31–60 يوماً"), QStringLiteral("31–60 روز"), QStringLiteral("31–60 days"), QStringLiteral("31–60 gün"), language),
+            ZeltoI18n::pick(QStringLiteral("61–90 ڕۆژ"), QStringLiteral("61–90 يوماً"), QStringLiteral("61–90 روز"), QStringLiteral("61–90 days"), QStringLiteral("61–90 gün"), language),
+            ZeltoI18n::pick(QStringLiteral("+90 ڕۆژ"), QStringLiteral("+90 يوماً"), QStringLiteral("+90 روز"), QStringLiteral("90+ days"), QStringLiteral("90+ gün"), language),
         };
         QList<QWidget *> buckets;
         for (int i = 0; i < 5; ++i) {
@@ -538,7 +535,7 @@ void ReportsScreen::rebuild()
         tiles << report_ui::tile(this, QStringLiteral("تێچووی کاڵای فرۆشراو"), view(f.costOfGoodsSold), ZeltoColors::purple,
                                  ZeltoI18n::translate(QStringLiteral("COGS لە ledger ـی حسابداری")));
         tiles << report_ui::tile(this, QStringLiteral("کۆی تێچوو و خەرجی"), view(f.totalCosts), ZeltoColors::error,
-                                 QStringLiteral("COGS + ") + QString::number(f.rangeExpenses.size())
+                                 ZeltoI18n::translate(QStringLiteral("COGS + ")) + QString::number(f.rangeExpenses.size())
                                      + ZeltoI18n::translate(QStringLiteral(" تۆماری خەرجی")));
         tiles << report_ui::tile(this, QStringLiteral("قازانجی پاک"), view(f.netProfit),
                                  f.netProfit >= 0 ? ZeltoColors::green : ZeltoColors::error,
@@ -546,11 +543,11 @@ void ReportsScreen::rebuild()
         QFrame *overdue = report_ui::tile(this, {}, view(f.overdueAmount), ZeltoColors::orange,
                                           QString::number(f.overdueCount)
                                               + ZeltoI18n::pick(QStringLiteral(" وەسڵی دواکەوتوو"), QStringLiteral(" فواتير متأخرة"),
-                                                                QStringLiteral(" فاکتور معوق"), QStringLiteral(" overdue invoices"), {}, language));
+                                                                QStringLiteral(" فاکتور معوق"), QStringLiteral(" overdue invoices"), QStringLiteral(" gecikmiş fatura"), language));
         if (auto *caption = overdue->findChild<Text *>())
             caption->setProducer([language] {
                 return ZeltoI18n::pick(QStringLiteral("قەرزی دواکەوتوو"), QStringLiteral("ديون متأخرة"), QStringLiteral("مطالبات معوق"),
-                                       QStringLiteral("Overdue receivables"), {}, language);
+                                       QStringLiteral("Overdue receivables"), QStringLiteral("Gecikmiş alacaklar"), language);
             });
         tiles << overdue;
         report_ui::grid(m_content, tiles, columnsFor(w, 900, 650, 5, 4, 2));

@@ -5,6 +5,7 @@
 #include "core/format/format.h"
 #include "core/money.h"
 #include "core/i18n/zelto_i18n.h"
+#include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/sold_sales/sold_invoice_details.h"
 #include "services/database/database_service.h"
@@ -45,6 +46,12 @@ constexpr char16_t shoppingBagOutline = 0xf1cc;
 const QColor paidColor{0x35, 0xC9, 0x78};
 const QColor dueColor{0xF3, 0x9B, 0x32};
 
+// A hue as text ink that stays readable on the page and on the tinted tiles laid over it.
+QColor readableInk(const QColor &hue)
+{
+    return ZeltoContrast::readable(hue, 7.0);
+}
+
 struct FilterChip
 {
     const char *key;
@@ -73,7 +80,9 @@ QColor statusColor(double due)
 
 QString customerShownName(const InvoiceRecord &invoice)
 {
-    return invoice.customerName.isEmpty() ? ZeltoI18n::translate(QStringLiteral("Cash Customer")) : invoice.customerName;
+    // A sale without a customer is stored under the system's own name, shown in the active language.
+    const bool walkIn = invoice.customerName.isEmpty() || invoice.customerName == QLatin1String("Cash Customer");
+    return walkIn ? ZeltoI18n::translate(QStringLiteral("Cash Customer")) : invoice.customerName;
 }
 
 // Paints one invoice card: status-tinted border and icon tile, number with its PAID/DUE badge,
@@ -153,7 +162,7 @@ public:
         badgePath.addRoundedRect(badgeRect, 8, 8);
         painter->fillPath(badgePath, tinted(status, 0.18));
         painter->setFont(badgeFont);
-        painter->setPen(status);
+        painter->setPen(readableInk(status));
         painter->drawText(badgeRect, Qt::AlignCenter, badge);
         y += 24;
 
@@ -162,7 +171,7 @@ public:
         painter->drawText(QRectF(textArea.left(), y, textArea.width(), 18), start,
                           QFontMetrics(small).elidedText(customerShownName(*invoice), Qt::ElideRight, int(textArea.width())));
         y += 18;
-        painter->setPen(ZeltoColors::muted);
+        painter->setPen(readableInk(ZeltoColors::muted));
         if (!phone.isEmpty()) {
             painter->drawText(QRectF(textArea.left(), y, textArea.width(), 16), start, phone);
             y += 16;
@@ -180,7 +189,7 @@ public:
 
         qreal endY = endArea.top() + 4;
         painter->setFont(bold);
-        painter->setPen(ZeltoColors::accent);
+        painter->setPen(readableInk(ZeltoColors::accent));
         // The chevron takes the last 18 pixels of the end column.
         const QRectF amounts = endArea.adjusted(rtl ? 20 : 0, 0, rtl ? 0 : -20, 0);
         painter->drawText(QRectF(amounts.left(), endY, amounts.width(), 22), end,
@@ -189,7 +198,7 @@ public:
         endY += 24;
         if (core::isOwing(due)) {
             painter->setFont(small);
-            painter->setPen(dueColor);
+            painter->setPen(readableInk(dueColor));
             painter->drawText(QRectF(amounts.left(), endY, amounts.width(), 18), end,
                               ZeltoI18n::translate(QStringLiteral("ماوە:")) + QLatin1Char(' ')
                                   + leftToRight(sold_sales::invoiceMoney(*invoice, due)));
@@ -206,7 +215,7 @@ public:
 QLabel *heroValue(const QColor &color, int pixelSize)
 {
     auto *label = new QLabel;
-    label->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: 900; color: %2;").arg(pixelSize).arg(color.name()));
+    label->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: 900; color: %2;").arg(pixelSize).arg(readableInk(color).name()));
     label->setTextFormat(Qt::PlainText);
     return label;
 }
@@ -373,14 +382,14 @@ SoldSalesScreen::SoldSalesScreen(AppState &state, QWidget *parent)
     auto *heroHead = new QHBoxLayout;
     heroHead->addWidget(icons::label(glyph::shoppingBag, ZeltoColors::accent, 28));
     auto *heroTitles = new QVBoxLayout;
-    auto *heading = new QLabel(QStringLiteral("PROFESSIONAL SALES ARCHIVE"));
+    auto *heading = new Text(QStringLiteral("PROFESSIONAL SALES ARCHIVE"));
     heading->setStyleSheet(QStringLiteral("font-weight: 900; letter-spacing: 1px;"));
     heroTitles->addWidget(heading);
     heroTitles->addWidget(new Text(QStringLiteral("هەموو فرۆشتنە تۆمارکراوەکان لە یەک ناوەند")));
     heroHead->addLayout(heroTitles, 1);
-    auto *live = new QLabel(QStringLiteral("LIVE"));
-    live->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 9px; padding: 2px 10px; font-weight: 800;")
-                            .arg(paidColor.name()));
+    auto *live = new Text(QStringLiteral("LIVE"));
+    live->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 9px; padding: 2px 10px; font-weight: 800;")
+                            .arg(paidColor.name(), ZeltoColors::inkOnAccent.name()));
     heroHead->addWidget(live, 0, Qt::AlignTop);
     heroLayout->addLayout(heroHead);
     m_heroTotal = heroValue(ZeltoColors::accent, 26);
@@ -406,7 +415,7 @@ SoldSalesScreen::SoldSalesScreen(AppState &state, QWidget *parent)
         m_heroValues.append(value);
         tileLayout->addWidget(value);
         auto *caption = new Text(QString::fromUtf8(label));
-        caption->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(ZeltoColors::muted.name()));
+        caption->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(readableInk(ZeltoColors::muted).name()));
         tileLayout->addWidget(caption);
         metrics->addWidget(tile, 1);
     }
@@ -454,12 +463,12 @@ SoldSalesScreen::SoldSalesScreen(AppState &state, QWidget *parent)
         return QString::number(m_model->rowCount()) + ZeltoI18n::translate(QStringLiteral(" فرۆشتن دۆزرایەوە"));
     });
     m_found->setObjectName(QStringLiteral("soldSalesFound"));
-    m_found->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(ZeltoColors::muted.name()));
+    m_found->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(readableInk(ZeltoColors::muted).name()));
     foundRow->addWidget(m_found);
     foundRow->addStretch(1);
     foundRow->addWidget(icons::label(icons::glyph::sync, paidColor, 16));
-    auto *liveNote = new QLabel(QStringLiteral("LIVE FROM INVOICES"));
-    liveNote->setStyleSheet(QStringLiteral("font-size: 10px; font-weight: 800; color: %1;").arg(paidColor.name()));
+    auto *liveNote = new Text(QStringLiteral("LIVE FROM INVOICES"));
+    liveNote->setStyleSheet(QStringLiteral("font-size: 10px; font-weight: 800; color: %1;").arg(readableInk(paidColor).name()));
     foundRow->addWidget(liveNote);
     outer->addLayout(foundRow);
 

@@ -1,8 +1,10 @@
 #include "accounting_screen_fixture.h"
 
+#include "core/format/bidi.h"
 #include "core/format/format.h"
 #include "screens/accounting/professional_accounting_center_screen.h"
 #include "screens/reports/report_period_sheet.h"
+#include "support/screen_checks.h"
 #include "widgets/currency_display.h"
 #include "widgets/text.h"
 
@@ -69,7 +71,7 @@ TEST_F(AccountingCenterTest, ShowsTheMonthOfTheLocalCurrencyWithItsCashboxes)
     EXPECT_EQ(labelText(center.get(), "metric_net_profit"), center->money(530));
     // Cash: the IQD cashboxes' own balances (500 funded + 30 collected − 80 paid).
     EXPECT_EQ(labelText(center.get(), "metric_cash"), center->money(450));
-    EXPECT_EQ(center->money(450), QStringLiteral("450 ") + format::currencyCompactLabel(QStringLiteral("IQD")));
+    EXPECT_EQ(format::withoutIsolates(center->money(450)), QStringLiteral("450 ") + format::currencyCompactLabel(QStringLiteral("IQD")));
     EXPECT_EQ(labelText(center.get(), "centerPeriodDebit"), center->money(680));
     EXPECT_EQ(labelText(center.get(), "centerPeriodCredit"), center->money(680));
 
@@ -85,7 +87,6 @@ TEST_F(AccountingCenterTest, ShowsTheMonthOfTheLocalCurrencyWithItsCashboxes)
     EXPECT_EQ(center->findChildren<QWidget *>(QStringLiteral("activityRow")).size(), 12); // the last twelve lines
     EXPECT_NE(center->findChild<QPushButton *>(QStringLiteral("report_profitLoss")), nullptr);
     EXPECT_EQ(center->findChild<QPushButton *>(QStringLiteral("report_customers")), nullptr);
-    screenshot(center.get(), QStringLiteral("accounting_center_ku"));
 }
 
 TEST_F(AccountingCenterTest, CurrencyAndWindowChoicesLoadAgain)
@@ -122,7 +123,7 @@ TEST_F(AccountingCenterTest, CurrencyAndWindowChoicesLoadAgain)
     EXPECT_EQ(center->window(), accounting_center::Window::year);
     EXPECT_EQ(center->findChildren<QWidget *>(QStringLiteral("positionRow")).size(), 2);
     EXPECT_EQ(labelText(center.get(), "centerPeriodDebit"), center->money(10));
-    EXPECT_EQ(center->money(10), QStringLiteral("10.00 ") + format::currencyCompactLabel(QStringLiteral("USD")));
+    EXPECT_EQ(format::withoutIsolates(center->money(10)), QStringLiteral("10.00 ") + format::currencyCompactLabel(QStringLiteral("USD")));
     click(center->findChild<QPushButton *>(accounting_center::windowText(accounting_center::Window::all)));
     waitCenter();
     EXPECT_EQ(center->window(), accounting_center::Window::all);
@@ -168,5 +169,18 @@ TEST_F(AccountingCenterTest, EnglishCentreScreenshot)
     // Shown as "Profit & Loss • PDF", not with "&" taken as a keyboard mnemonic.
     EXPECT_EQ(center->findChild<QPushButton *>(QStringLiteral("report_profitLoss"))->text(),
               QStringLiteral("Profit && Loss • PDF"));
-    screenshot(center.get(), QStringLiteral("accounting_center_en"));
+}
+
+TEST_F(AccountingCenterTest, Screenshots)
+{
+    seedDocuments();
+    state->unlockManagerCenterSession();
+    screenChecks::Options seeded;
+    seeded.allowedWords = {QStringLiteral("Pen"), QStringLiteral("Karwan"), QStringLiteral("Aram"), QStringLiteral("Ali"),
+                           QStringLiteral("Nova"), QStringLiteral("Funding")};
+    screenChecks::expectReadableEverywhere(*state, QStringLiteral("accounting_center"), [&] {
+        auto page = std::make_unique<ProfessionalAccountingCenterScreen>(*state);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }, 20000));
+        return page;
+    }, seeded);
 }

@@ -1,4 +1,5 @@
 #include "core/errors.h"
+#include "core/i18n/zelto_i18n.h"
 #include "models/cash_records.h"
 #include "screens/accounting/accounting_view_model.h"
 #include "support/qt_printers.h"
@@ -154,6 +155,30 @@ TEST(AccountingJournalRows, ReverseIsOfferedOnlyOnOpenManualAndAdjustingJournals
     EXPECT_TRUE(av::amountActive(-0.002));
     EXPECT_EQ(av::dayPart(QStringLiteral("2026-03-05T10:00:00.000")), QStringLiteral("2026-03-05"));
     EXPECT_EQ(av::dayPart(QStringLiteral("2026-03-05")), QStringLiteral("2026-03-05"));
+}
+
+TEST(AccountingLedgerTexts, SystemNamesAndPhrasesAreTranslatedPartiesAndTypedTextStay)
+{
+    ZeltoI18n::setLanguage(QStringLiteral("ku"));
+    struct Case {
+        const char *stored;
+        const char *shown;
+    };
+    for (const Case &c : {Case{"Sales Revenue", "داهاتی فرۆشتن"},
+                          Case{"Sales invoice • Karwan", "وەسڵی فرۆشتن • Karwan"},
+                          Case{"Inventory purchase • Cash supplier", "کڕینی کاڵا بۆ کۆگا • فرۆشیاری نەقدی"},
+                          Case{"Cash • USD", "کاش • USD"},
+                          Case{"Owner top-up", "Owner top-up"},
+                          Case{"Sales invoices • Karwan", "Sales invoices • Karwan"},
+                          Case{"", ""}}) {
+        EXPECT_EQ(av::ledgerText(QString::fromUtf8(c.stored)), QString::fromUtf8(c.shown)) << c.stored;
+    }
+    EXPECT_EQ(av::sourceTypeText(QStringLiteral("wallet_adjustment")), QStringLiteral("جوڵەی والێت"));
+    EXPECT_EQ(av::sourceTypeText(QStringLiteral("imported_batch")), QStringLiteral("imported_batch"));
+    ZeltoI18n::setLanguage(QStringLiteral("en"));
+    EXPECT_EQ(av::ledgerText(QStringLiteral("Sales invoice • Karwan")), QStringLiteral("Sales invoice • Karwan"));
+    EXPECT_EQ(av::sourceTypeText(QStringLiteral("invoice")), QStringLiteral("Sales invoice"));
+    ZeltoI18n::setLanguage(QStringLiteral("ku"));
 }
 
 TEST(AccountingActor, OwnerNameTrimmedElseManager)

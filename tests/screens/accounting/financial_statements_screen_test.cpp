@@ -1,9 +1,10 @@
 #include "accounting_screen_fixture.h"
-#include "core/format/bidi.h"
 
+#include "core/format/bidi.h"
 #include "core/format/format.h"
 #include "screens/accounting/accounting_view_model.h"
 #include "services/database/database_service.h"
+#include "support/screen_checks.h"
 #include "widgets/currency_display.h"
 #include "widgets/text.h"
 
@@ -60,7 +61,7 @@ TEST_F(AccountingScreenTest, StatementsShowBalancedFiguresInTheDisplayCurrency)
     // Active-only shows the six accounts with movement; the chip shows all of the chart.
     const int chartRows = int(screen->data()->trialBalance.size());
     EXPECT_EQ(screen->findChildren<QWidget *>(QStringLiteral("trialBalanceRow")).size(), 6);
-    EXPECT_EQ(textOf(find("sectionSubtitle")), QStringLiteral("6 ") + ZeltoI18n::translate(QStringLiteral("of")) + u' '
+    EXPECT_EQ(format::withoutIsolates(textOf(find("sectionSubtitle"))), QStringLiteral("6 ") + ZeltoI18n::translate(QStringLiteral("of")) + u' '
                                                   + QString::number(chartRows) + u' '
                                                   + ZeltoI18n::translate(QStringLiteral("chart-of-account rows")));
     click(find<QPushButton>("activeOnlyChip"));
@@ -72,16 +73,13 @@ TEST_F(AccountingScreenTest, StatementsShowBalancedFiguresInTheDisplayCurrency)
     EXPECT_EQ(find("accountingControlBar"), nullptr);
     EXPECT_EQ(screen->findChildren<QWidget *>(QStringLiteral("journalEntryRow")).size(), 5);
     EXPECT_EQ(find("reverseJournalButton"), nullptr);
-    screen->resize(1400, 2300);
-    screenshot(screen.get(), QStringLiteral("financial_statements_ku"));
-    screen->resize(1400, 1000);
 
     // The search narrows the journal list on every key and the clear button brings all back.
     QLineEdit *search = screen->searchField();
     search->setFocus();
     QTest::keyClicks(search, QStringLiteral(" PAYMENT"));
     EXPECT_EQ(screen->findChildren<QWidget *>(QStringLiteral("journalEntryRow")).size(), 1);
-    EXPECT_EQ(textOf(find("journalCountChip")), QStringLiteral("1 / 5 ENTRIES"));
+    EXPECT_EQ(format::withoutIsolates(textOf(find("journalCountChip"))), QStringLiteral("1 / 5 تۆمار"));
     EXPECT_EQ(search->text(), QStringLiteral(" PAYMENT"));
     QTest::keyClicks(search, QStringLiteral("x"));
     EXPECT_NE(find("emptyFinancialState", find("journalHost")), nullptr);
@@ -126,7 +124,7 @@ TEST_F(AccountingScreenTest, PeriodIsClosedAndReopenedWithAReason)
     openScreen();
     auto *periods = find<QPushButton>("periodsButton");
     ASSERT_NE(periods, nullptr);
-    EXPECT_TRUE(periods->text().endsWith(QStringLiteral("(0)")));
+    EXPECT_TRUE(format::withoutIsolates(periods->text()).endsWith(QStringLiteral("(0)")));
     EXPECT_EQ(periods->property("lockGlyph").toString(), QStringLiteral("open"));
 
     std::optional<std::pair<QDate, QDate>> offered;
@@ -151,7 +149,7 @@ TEST_F(AccountingScreenTest, PeriodIsClosedAndReopenedWithAReason)
     EXPECT_EQ(lock.value(QStringLiteral("period_name")).toString(), QStringLiteral("2026-03-01 — 2026-03-05"));
     EXPECT_EQ(lock.value(QStringLiteral("locked_by")).toString(), QStringLiteral("Aram Ali"));
     periods = find<QPushButton>("periodsButton");
-    EXPECT_TRUE(periods->text().endsWith(QStringLiteral("(1)")));
+    EXPECT_TRUE(format::withoutIsolates(periods->text()).endsWith(QStringLiteral("(1)")));
     EXPECT_EQ(periods->property("lockGlyph").toString(), QStringLiteral("closed"));
 
     // The same range again is refused by the service with its full text.
@@ -180,7 +178,7 @@ TEST_F(AccountingScreenTest, PeriodIsClosedAndReopenedWithAReason)
     EXPECT_EQ(shownMessage(), QStringLiteral("ماوەکە کرایەوە و هۆکارەکە لە Audit پارێزرا."));
     EXPECT_EQ(count(QStringLiteral("accounting_period_locks"), QStringLiteral("is_locked = 1")), 0);
     EXPECT_EQ(scalar(QStringLiteral("SELECT reopened_reason FROM accounting_period_locks")).toString(), QStringLiteral("Audit"));
-    EXPECT_TRUE(find<QPushButton>("periodsButton")->text().endsWith(QStringLiteral("(0)")));
+    EXPECT_TRUE(format::withoutIsolates(find<QPushButton>("periodsButton")->text()).endsWith(QStringLiteral("(0)")));
 }
 
 TEST_F(AccountingScreenTest, FiscalYearIsClosedAfterPreviewAndTypedConfirmationThenReversed)
@@ -271,12 +269,17 @@ TEST_F(AccountingScreenTest, FiscalYearIsClosedAfterPreviewAndTypedConfirmationT
 
 TEST_F(AccountingScreenTest, ManualJournalIsPostedAndReversedWithTheManagerPin)
 {
+    // The dialog is checked as drawn in the light theme.
+    const QString appSheet = qApp->styleSheet();
+    const QPalette appPalette = QApplication::palette();
+    screenChecks::useLanguageAndTheme(*state, QStringLiteral("ku"), QStringLiteral("light"));
     seedDocuments();
     state->unlockManagerCenterSession();
     openScreen();
     const QString invalid = QStringLiteral("تێبینی، دوو حسابی جیاواز و بڕێکی دروست داخڵ بکە.");
     QStringList problems;
     onDialog("manualJournalDialog", [&](QDialog *dialog) {
+        screenChecks::expectReadable(dialog, QStringLiteral("manual_journal_dialog_ku"));
         auto *debit = dialog->findChild<QComboBox *>(QStringLiteral("debitAccountMenu"));
         auto *credit = dialog->findChild<QComboBox *>(QStringLiteral("creditAccountMenu"));
         auto *memo = dialog->findChild<QLineEdit *>(QStringLiteral("journalMemoField"));
@@ -312,7 +315,6 @@ TEST_F(AccountingScreenTest, ManualJournalIsPostedAndReversedWithTheManagerPin)
         memo->setText(QStringLiteral("Owner top-up"));
         amount->setText(QStringLiteral("12,5"));
         credit->setCurrentIndex(credit->findData(QStringLiteral("3000")));
-        screenshot(dialog, QStringLiteral("manual_journal_dialog_ku"));
         press(dialog, "confirmButton");
     });
     click(find<QPushButton>("manualJournalButton"));
@@ -363,6 +365,8 @@ TEST_F(AccountingScreenTest, ManualJournalIsPostedAndReversedWithTheManagerPin)
     EXPECT_EQ(count(QStringLiteral("accounting_journal"), QStringLiteral("generated_by = 'reversal'")), 1);
     EXPECT_EQ(find("reverseJournalButton"), nullptr);
     EXPECT_EQ(sourceOf(find("ledgerStatusText")), QStringLiteral("LEDGER BALANCED"));
+    qApp->setStyleSheet(appSheet);
+    QApplication::setPalette(appPalette);
 }
 
 TEST_F(AccountingScreenTest, ManualJournalNeedsTwoActiveAccounts)
@@ -466,7 +470,21 @@ TEST_F(AccountingScreenTest, EnglishPageScreenshot)
     EXPECT_EQ(screen->currencyView(), QStringLiteral("USD"));
     EXPECT_EQ(find<QPushButton>("manualJournalButton")->text(), QStringLiteral("Manual journal"));
     EXPECT_EQ(find<QLabel>("currencyStripCaption")->text(), QStringLiteral("English • Financial view: USD"));
-    screenshot(screen.get(), QStringLiteral("financial_statements_en"));
+}
+
+TEST_F(AccountingScreenTest, Screenshots)
+{
+    seedDocuments();
+    state->unlockManagerCenterSession();
+    screenChecks::Options seeded;
+    seeded.allowedWords = {QStringLiteral("Pen"), QStringLiteral("Karwan"), QStringLiteral("Aram"), QStringLiteral("Ali"),
+                           QStringLiteral("Nova"), QStringLiteral("Funding")};
+    screenChecks::expectReadableEverywhere(*state, QStringLiteral("financial_statements"), [&] {
+        auto page = std::make_unique<FinancialStatementsScreen>(*state);
+        page->refresh();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }, 20000));
+        return page;
+    }, seeded);
 }
 
 TEST_F(AccountingScreenTest, PeriodSheetListsTheEightNewestLockedPeriods)
@@ -482,7 +500,7 @@ TEST_F(AccountingScreenTest, PeriodSheetListsTheEightNewestLockedPeriods)
                                     "locked_at) VALUES ('Reopened', '2024-11-01', '2024-11-30', 0, '2024-12-01T00:00:00.000Z')"));
     state->unlockManagerCenterSession();
     openScreen();
-    EXPECT_TRUE(find<QPushButton>("periodsButton")->text().endsWith(QStringLiteral("(9)")));
+    EXPECT_TRUE(format::withoutIsolates(find<QPushButton>("periodsButton")->text()).endsWith(QStringLiteral("(9)")));
     QStringList titles;
     onDialog("periodControlsSheet", [&](QDialog *sheet) {
         for (QWidget *row : sheet->findChildren<QWidget *>(QStringLiteral("lockedPeriodRow")))

@@ -199,7 +199,7 @@ TEST(InvoiceCardTest, BadgeStatusAndFooterFollowTheInvoice)
     const CreditIndex index({creditOf(1, 20, true)});
     const CardPresentation card = presentCard(credited, InvoiceFigures::of(credited, index.sumsFor(credited)));
     EXPECT_DOUBLE_EQ(card.amount, 80) << "net is shown once credited";
-    EXPECT_TRUE(withoutIsolates(card.footerText).startsWith(QStringLiteral("Credit Note: 20")));
+    EXPECT_TRUE(withoutIsolates(card.footerText).startsWith(QStringLiteral("پسوولەی گەڕاندنەوە: 20")));
 }
 
 TEST(InvoiceAuditTest, EffectTextsAndActor)

@@ -9,6 +9,7 @@
 #include "screens/invoices/invoice_sheets.h"
 #include "screens/invoices/invoices_screen.h"
 #include "services/database/records_fixture.h"
+#include "support/screen_checks.h"
 #include "widgets/common.h"
 #include "widgets/message_bar.h"
 #include "widgets/text.h"
@@ -17,7 +18,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
-#include <QDir>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -109,13 +109,6 @@ protected:
                 return qobject_cast<T *>(widget);
         }
         return nullptr;
-    }
-
-    static void screenshot(QWidget *widget, const QString &name)
-    {
-        const QString dir = QStringLiteral(ZELTO_BINARY_DIR) + QStringLiteral("/screenshots");
-        QDir().mkpath(dir);
-        widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
 
     QString messageOn(QWidget *widget)
@@ -210,7 +203,6 @@ TEST_F(InvoicesScreenTest, SearchAndFiltersNarrowTheList)
     EXPECT_EQ(format::withoutIsolates(page.titleSubtitle()->text()), QStringLiteral("3 وەسڵی تۆمارکراو")) << "voided invoices count in the title";
     EXPECT_EQ(page.listModel()->rowCount(), 2);
     EXPECT_EQ(rowOf(numberOf(voided)), -1);
-    screenshot(&page, QStringLiteral("invoices_screen"));
 
     QTest::keyClicks(page.searchField(), QStringLiteral("shw"));
     EXPECT_EQ(page.listModel()->rowCount(), 1);
@@ -332,7 +324,6 @@ TEST_F(InvoicesScreenTest, DetailsOfferTheActionsOfTheInvoiceState)
     details = openDetails(numberOf(due));
     ASSERT_NE(details, nullptr);
     EXPECT_NE(details->button(QStringLiteral("payButton")), nullptr);
-    screenshot(details, QStringLiteral("invoice_details_sheet"));
     details->close();
 
     QTest::mouseClick(page.filterChip(InvoiceFilter::voided), Qt::LeftButton);
@@ -446,7 +437,7 @@ TEST_F(InvoicesScreenTest, ACreditNoteIsSavedFromTheReturnSheet)
     EXPECT_EQ(sheet(QStringLiteral("creditNoteSheet")), nullptr);
     ASSERT_NE(sheet(QStringLiteral("invoiceDetailsSheet")), nullptr) << "the details sheet stays open";
     EXPECT_EQ(messageOn(sheet(QStringLiteral("invoiceDetailsSheet"))),
-              QStringLiteral("Credit Note تۆمار کرا؛ کۆگا، وەسڵ و حیسابی کڕیار نوێکرانەوە."));
+              QStringLiteral("پسوولەی گەڕاندنەوە تۆمار کرا؛ کۆگا، وەسڵ و حیسابی کڕیار نوێکرانەوە."));
     EXPECT_EQ(screen->listModel()->index(rowOf(numberOf(id))).data(InvoiceListModel::BadgeRole).toString(),
               QStringLiteral("گەڕاوە"));
 
@@ -456,7 +447,7 @@ TEST_F(InvoicesScreenTest, ACreditNoteIsSavedFromTheReturnSheet)
     ASSERT_NE(details, nullptr);
     click(details, QStringLiteral("editButton"));
     EXPECT_EQ(sheet(QStringLiteral("invoiceEditSheet")), nullptr);
-    EXPECT_EQ(messageOn(details), QStringLiteral("ئەم وەسڵە Credit Note / گەڕاندنەوەی تۆمارکراوی هەیە؛ سەرەتا ئەو تۆمارە چارەسەر "
+    EXPECT_EQ(messageOn(details), QStringLiteral("ئەم وەسڵە پسوولەی گەڕاندنەوەی تۆمارکراوی هەیە؛ سەرەتا ئەو تۆمارە چارەسەر "
                                                  "بکە پاشان وەسڵ دەستکاری بکە."));
 }
 
@@ -586,7 +577,7 @@ TEST_F(InvoicesScreenTest, VoidRestoreAndDeleteWithTheirMessagesAndAuditRows)
     settle();
     EXPECT_FALSE(invoice(id).isVoided);
     EXPECT_DOUBLE_EQ(stockOf(*cable.id), 48);
-    EXPECT_EQ(messageOn(&page), QStringLiteral("وەسڵ دووبارە چالاک کرایەوە؛ قاسە، کۆگا، سریاڵ و حسابات خۆکارانە sync کرانەوە."));
+    EXPECT_EQ(messageOn(&page), QStringLiteral("وەسڵ دووبارە چالاک کرایەوە؛ قاسە، کۆگا، سریاڵ و حسابات خۆکارانە ڕێکخرانەوە."));
 
     // Void again, then delete for good.
     db().adminVoidInvoice(id, QStringLiteral("Duplicate"), {}, QStringLiteral("Aram"));
@@ -605,7 +596,7 @@ TEST_F(InvoicesScreenTest, VoidRestoreAndDeleteWithTheirMessagesAndAuditRows)
     QTest::mouseClick(deleteSheet->deleteButton(), Qt::LeftButton);
     settle();
     EXPECT_EQ(count(QStringLiteral("invoices"), QStringLiteral("id = ?"), {id}), 0);
-    EXPECT_EQ(messageOn(&page), QStringLiteral("وەسڵ بە هەمیشەیی سڕایەوە؛ Audit snapshot پارێزراوە."));
+    EXPECT_EQ(messageOn(&page), QStringLiteral("وەسڵ بە هەمیشەیی سڕایەوە؛ وێنەی وردبینی پارێزراوە."));
     EXPECT_EQ(format::withoutIsolates(page.titleSubtitle()->text()), QStringLiteral("0 وەسڵی تۆمارکراو"));
 
     // The audit centre keeps every entry of the deleted invoice, newest first, with its number.
@@ -641,7 +632,7 @@ TEST_F(InvoicesScreenTest, ARestoreRefusedForStockKeepsTheDetailsOpen)
     settle();
     EXPECT_TRUE(invoice(id).isVoided);
     ASSERT_NE(sheet(QStringLiteral("invoiceDetailsSheet")), nullptr);
-    EXPECT_EQ(messageOn(details), QStringLiteral("گەڕاندنەوە commit نەکرا؛ هیچ بەشێک نەگۆڕا. هەڵە: Bad state: کۆگای «Cable» بڕی "
+    EXPECT_EQ(messageOn(details), QStringLiteral("گەڕاندنەوە جێگیر نەکرا؛ هیچ بەشێک نەگۆڕا. هەڵە: Bad state: کۆگای «Cable» بڕی "
                                                  "پێویستی تێدا نییە بۆ گەڕاندنەوەی وەسڵ."));
 }
 
@@ -677,4 +668,24 @@ TEST_F(InvoicesScreenTest, AManagerPinGuardsTheVoid)
     QTest::mouseClick(voidSheet->voidButton(), Qt::LeftButton);
     settle();
     EXPECT_TRUE(invoice(id).isVoided);
+}
+
+TEST_F(InvoicesScreenTest, Screenshots)
+{
+    const Product cable = addProduct(QStringLiteral("Cable"), 50);
+    const Customer shwan = addCustomer(QStringLiteral("Shwan"));
+    sell({line(cable, 1, 25000)}, 25000);
+    const qint64 due = sell({line(cable, 2, 25000)}, 10000, QStringLiteral("Cash"), shwan);
+    const qint64 returned = sell({line(cable, 3, 25000)}, 75000);
+    db().createCreditNote(invoice(returned), {CreditNoteItem::fromSaleItem(line(cable, 1, 25000))}, {},
+                          QStringLiteral("کەموکوڕی / عەیب"), true);
+    InvoicesScreen &page = openScreen();
+    screenChecks::Options seeded;
+    seeded.allowedWords = {QStringLiteral("Cable"), QStringLiteral("Shwan")};
+    screenChecks::expectReadableEverywhere(*state, QStringLiteral("invoices_screen"),
+                                           [&] { return std::make_unique<InvoicesScreen>(*state, std::nullopt); }, seeded);
+    seeded.size = QSize(760, 900);
+    const InvoiceRecord open = invoice(due);
+    screenChecks::expectReadableEverywhere(*state, QStringLiteral("invoice_details_sheet"),
+                                           [&] { return std::make_unique<InvoiceDetailsSheet>(page, open); }, seeded);
 }

@@ -6,6 +6,7 @@
 
 #include "core/format/format.h"
 #include "platform/pdf_presenter.h"
+#include "support/screen_checks.h"
 
 #include <QRegularExpression>
 #include <QToolButton>
@@ -191,8 +192,17 @@ TEST_F(ReportsPage, OperationsCountEveryMovementAndLeaveTransfersOut)
     EXPECT_DOUBLE_EQ(screen.figures().received, 510000);
     EXPECT_DOUBLE_EQ(screen.figures().spent, 3000);
     EXPECT_EQ(labelText(&screen, "statusPill"), QStringLiteral("دۆخی باش"));
-    shots(&screen, QStringLiteral("operations"), QStringLiteral("ku"));
-    shots(&screen, QStringLiteral("operations"), QStringLiteral("en"));
+}
+
+TEST_F(ReportsPage, OperationsScreenshots)
+{
+    sell(3, 30000);
+    sell(1, 0, customer(QStringLiteral("Dara")));
+    spend(4000, QStringLiteral("Electricity"));
+    screenChecks::Options seeded;
+    seeded.allowedWords = {QStringLiteral("Dara"), QStringLiteral("Tea"), QStringLiteral("Electricity")};
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("operations"),
+                                           [&] { return std::make_unique<OperationsScreen>(state); }, seeded);
 }
 
 TEST_F(ReportsPage, Screenshots)
@@ -201,9 +211,11 @@ TEST_F(ReportsPage, Screenshots)
     sell(3, 30000);
     sell(2, 5000, dara);
     spend(4000, QStringLiteral("Electricity"));
-    ReportsScreen screen(state);
-    show(screen);
-    ASSERT_TRUE(waitLoaded(screen));
-    shots(&screen, QStringLiteral("reports"), QStringLiteral("ku"));
-    shots(&screen, QStringLiteral("reports"), QStringLiteral("en"));
+    screenChecks::Options seeded;
+    seeded.allowedWords = {QStringLiteral("Dara"), QStringLiteral("Tea"), QStringLiteral("Electricity")};
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("reports"), [&] {
+        auto screen = std::make_unique<ReportsScreen>(state);
+        EXPECT_TRUE(waitLoaded(*screen));
+        return screen;
+    }, seeded);
 }

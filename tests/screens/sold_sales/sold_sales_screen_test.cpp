@@ -5,9 +5,7 @@
 #include "core/format/bidi.h"
 #include "core/i18n/zelto_i18n.h"
 #include "services/database/records_fixture.h"
-#include "widgets/theme_apply.h"
-
-#include <QDir>
+#include "support/screen_checks.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -226,21 +224,14 @@ TEST_F(SoldSalesScreenTest, TheDetailsSheetShowsTheLinesTheSummaryAndBuildsTheIn
     EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains(stored.invoiceNo));
 }
 
-TEST_F(SoldSalesScreenTest, ScreenshotsInKurdishAndEnglish)
+TEST_F(SoldSalesScreenTest, Screenshots)
 {
     const Product pen = addProduct(QStringLiteral("Pen"), 50, 1, 10);
     db().createInvoice(sale({line(pen, 2, 10)}, 20));
     db().createInvoice(sale({line(pen, 3, 10)}, 5, QStringLiteral("Cash"), addCustomer(QStringLiteral("Dara"))));
     state->reload();
-    const QString folder = QStringLiteral(ZELTO_BINARY_DIR) + QStringLiteral("/screenshots");
-    QDir().mkpath(folder);
-    for (const QString &language : {QStringLiteral("ku"), QStringLiteral("en")}) {
-        applyInterfaceLanguage(language, QStringLiteral("light"));
-        SoldSalesScreen screen(*state);
-        screen.resize(900, 900);
-        screen.show();
-        QCoreApplication::processEvents();
-        EXPECT_TRUE(screen.grab().save(folder + QStringLiteral("/sold_sales_%1.png").arg(language)));
-    }
-    applyInterfaceLanguage(QStringLiteral("en"), QStringLiteral("light"));
+    screenChecks::Options seeded;
+    seeded.allowedWords = {QStringLiteral("Pen"), QStringLiteral("Dara")};
+    screenChecks::expectReadableEverywhere(*state, QStringLiteral("sold_sales"),
+                                           [&] { return std::make_unique<SoldSalesScreen>(*state); }, seeded);
 }
