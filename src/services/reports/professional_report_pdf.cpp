@@ -627,9 +627,7 @@ QByteArray ProfessionalReportService::_buildPdf(const ReportDocument &doc)
     qsizetype rows = 0;
     for (const ReportSection &section : doc.sections)
         rows += section.rows.size();
-    const int threads = renderThreads(rows);
-    if (threads == 1)
-        return reportDocument(doc, language, fonts, logo)->render();
-    // Cells are translated and prepared on the threads that draw them.
-    return Document::renderOnThreads([&] { return reportDocument(doc, language, fonts, logo); }, threads);
+    // Cells are translated and prepared on the threads that draw them. A short report takes the
+    // same road on this thread alone, so that its table text is written into the pages as well.
+    return Document::renderOnThreads([&] { return reportDocument(doc, language, fonts, logo); }, renderThreads(rows));
 }
