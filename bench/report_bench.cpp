@@ -3,13 +3,13 @@
 // document) and rendered to its PDF; the dashboard is drawn after a completed reload.
 // Targets: a report PDF under 1 s; the dashboard under 150 ms after a reload.
 // Build + PDF wall time, PDF CPU over all threads. Last round, the two builds run alternately,
-// three runs each, at a load of 9-12 (wall times follow the load more than the code): before ->
-// after, comprehensive 0.78-1.74 s -> 0.95-1.45 s, 1.28-1.51 s -> 1.15-1.21 s CPU; sales
-// 0.77-1.17 s -> 0.84-1.02 s, 1.27-1.33 s -> 1.15-1.19 s; payments 0.63-0.88 s -> 0.71-0.80 s,
-// 0.94-0.97 s -> 0.91-0.92 s; wallets 0.83-0.88 s -> 0.79-0.81 s CPU; purchases (one thread)
-// 0.24-0.27 s -> 0.15-0.19 s, 226-230 ms -> 125-129 ms. At a load of 2-6 the comprehensive
-// report took 0.44-0.70 s. Dashboard drawn after a reload: 86-92 ms at a load of 8-9, 98-124 ms
-// at 11-12; its snapshot load (the ledger rebuild of its integrity run) 4.5-7 s.
+// three runs each, at a load of 9-11 (wall times follow the load more than the code): before ->
+// after, comprehensive 0.63-1.08 s -> 0.71-1.03 s, 1.32-1.38 s -> 1.11-1.19 s CPU; sales
+// 0.70-0.89 s -> 0.62-1.02 s, 1.26-1.29 s -> 1.10-1.16 s; payments 0.94-0.98 s -> 0.83-0.84 s
+// CPU; wallets 0.82-0.86 s -> 0.72-0.75 s CPU; inventory 0.92-0.94 s -> 0.84-0.86 s CPU;
+// purchases (one thread) 0.24-0.25 s -> 0.14-0.15 s, 221-229 ms -> 120-128 ms. At a load of 2-6
+// the comprehensive report took 0.44-0.70 s. Dashboard drawn after a reload: 86-92 ms at a load
+// of 8-9, 98-124 ms at 11-12; its snapshot load (the ledger rebuild of its integrity run) 4.5-7 s.
 #include "support/large_database.h"
 
 #include "app/app_state.h"
