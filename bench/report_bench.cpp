@@ -2,13 +2,14 @@
 // years). Each report kind is built for the current year (ledger summary, window records,
 // document) and rendered to its PDF; the dashboard is drawn after a completed reload.
 // Targets: a report PDF under 1 s; the dashboard under 150 ms after a reload.
-// Build + PDF wall time, PDF CPU over all threads. Before this round, idle machine (load ~3):
-// comprehensive 1.22 s, 4.3 s CPU; sales 0.97 s, 4.1 s; payments 0.67 s, 2.5 s; wallets 0.62 s,
-// 2.4 s; inventory 0.56 s, 2.5 s. Before -> after side by side at the same load (16, the bench
-// given priority over parallel builds): comprehensive 2.31-2.67 s -> 1.42-2.08 s, 3.5-3.6 s ->
-// 2.0-2.6 s CPU; sales 2.50-2.65 s -> 1.40-1.65 s, 3.6-4.0 s -> 2.2-2.5 s; payments 1.25-1.75 s ->
-// 1.08-1.46 s, 2.3-2.6 s -> 1.9 s; wallets 1.47-1.61 s -> 1.03-1.41 s, 2.5 s -> 1.6-1.7 s;
-// inventory 1.48-1.89 s -> 0.93-1.28 s, 2.2-2.4 s -> 1.7-1.9 s; expenses 0.28-0.49 s -> 0.16 s.
+// Build + PDF wall time, PDF CPU over all threads. Last round, the two builds run alternately,
+// three runs each, at a load of 9-11 (wall times follow the load more than the code): before ->
+// after, comprehensive 0.63-1.08 s -> 0.71-1.03 s, 1.32-1.38 s -> 1.11-1.19 s CPU; sales
+// 0.70-0.89 s -> 0.62-1.02 s, 1.26-1.29 s -> 1.10-1.16 s; payments 0.94-0.98 s -> 0.83-0.84 s
+// CPU; wallets 0.82-0.86 s -> 0.72-0.75 s CPU; inventory 0.92-0.94 s -> 0.84-0.86 s CPU;
+// purchases (one thread) 0.24-0.25 s -> 0.14-0.15 s, 221-229 ms -> 120-128 ms. At a load of 2-6
+// the comprehensive report took 0.44-0.70 s. Dashboard drawn after a reload: 86-92 ms at a load
+// of 8-9, 98-124 ms at 11-12; its snapshot load (the ledger rebuild of its integrity run) 4.5-7 s.
 #include "support/large_database.h"
 
 #include "app/app_state.h"

@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
+
+#include <zlib.h>
 
 namespace pdf {
 
@@ -35,17 +38,18 @@ double toFixed64(double value)
     return std::round(value * 64) / 64;
 }
 
-// Appends a number with at most `decimals` decimals, without trailing zeros.
-void appendNumber(QByteArray &out, double value, int decimals)
+// Writes a number with at most `decimals` decimals, without trailing zeros, at `out`; returns the
+// end of what it wrote (at most 24 characters).
+char *writeNumber(char *out, double value, int decimals)
 {
     static constexpr qint64 kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
     const qint64 scale = kScale[decimals];
     qint64 scaled = std::llround(value * double(scale));
     if (scaled < 0) {
-        out.append('-');
+        *out++ = '-';
         scaled = -scaled;
     }
-    char digits[32];
+    char digits[24];
     int length = 0;
     qint64 whole = scaled / scale;
     qint64 fraction = scaled % scale;
@@ -65,15 +69,58 @@ void appendNumber(QByteArray &out, double value, int decimals)
         whole /= 10;
     } while (whole > 0);
     while (length > 0)
-        out.append(digits[--length]);
+        *out++ = digits[--length];
+    return out;
 }
 
-void appendHex4(QByteArray &out, uint code)
+void appendNumber(QByteArray &out, double value, int decimals)
+{
+    char text[32];
+    out.append(text, writeNumber(text, value, decimals) - text);
+}
+
+char *writeHex4(char *out, uint code)
 {
     static constexpr char kHex[] = "0123456789abcdef";
-    const char text[4] = {kHex[(code >> 12) & 15], kHex[(code >> 8) & 15], kHex[(code >> 4) & 15], kHex[code & 15]};
-    out.append(text, 4);
+    out[0] = kHex[(code >> 12) & 15];
+    out[1] = kHex[(code >> 8) & 15];
+    out[2] = kHex[(code >> 4) & 15];
+    out[3] = kHex[code & 15];
+    return out + 4;
 }
+
+// Compresses the page texts of one part in the zlib format, with one stream reused for all of them
+// (a stream of its own per page cost more to set up and tear down than to compress the page).
+class PageCompressor
+{
+public:
+    PageCompressor()
+    {
+        if (deflateInit(&m_stream, kCompression) != Z_OK)
+            unexpected("compressor");
+    }
+    ~PageCompressor() { deflateEnd(&m_stream); }
+    PageCompressor(const PageCompressor &) = delete;
+    PageCompressor &operator=(const PageCompressor &) = delete;
+
+    QByteArray compress(const QByteArray &content)
+    {
+        if (deflateReset(&m_stream) != Z_OK)
+            unexpected("compressor");
+        QByteArray out(qsizetype(deflateBound(&m_stream, uLong(content.size()))), Qt::Uninitialized);
+        m_stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(content.constData()));
+        m_stream.avail_in = uInt(content.size());
+        m_stream.next_out = reinterpret_cast<Bytef *>(out.data());
+        m_stream.avail_out = uInt(out.size());
+        if (deflate(&m_stream, Z_FINISH) != Z_STREAM_END)
+            unexpected("compressed page text");
+        out.truncate(qsizetype(m_stream.total_out));
+        return out;
+    }
+
+private:
+    z_stream m_stream{};
+};
 
 qsizetype skipBlank(QByteArrayView text, qsizetype at)
 {
@@ -126,8 +173,23 @@ int toInt(QByteArrayView token)
 struct Widths
 {
     double fallback = 1000;
-    QHash<int, double> byCode;
-    double of(uint code) const { return byCode.value(int(code), fallback); }
+    // By code; codes beyond the list, and those the font leaves out, take the fallback.
+    std::vector<double> byCode;
+    double of(uint code) const
+    {
+        if (code >= byCode.size())
+            return fallback;
+        const double width = byCode[code];
+        return width < 0 ? fallback : width;
+    }
+    void set(int code, double width)
+    {
+        if (code < 0 || code > 0xffff)
+            unexpected("glyph code");
+        if (size_t(code) >= byCode.size())
+            byCode.resize(size_t(code) + 1, -1);
+        byCode[size_t(code)] = width;
+    }
 };
 
 Widths readWidths(const PdfObjects &objects, int fontObject)
@@ -169,13 +231,13 @@ Widths readWidths(const PdfObjects &objects, int fontObject)
                     break;
                 if (value.isEmpty())
                     unexpected("open widths array");
-                widths.byCode.insert(code, value.toDouble());
+                widths.set(code, value.toDouble());
             }
         } else {
             const int last = toInt(next);
             const double value = nextToken(cid, at).toDouble();
             for (int code = first; code <= last; ++code)
-                widths.byCode.insert(code, value);
+                widths.set(code, value);
         }
     }
     return widths;
@@ -404,13 +466,18 @@ JoinPart PageText::finish(QByteArray part) const
     const QByteArray pageHeight = nextToken(firstPage, at).toByteArray();
 
     joined.overlays.reserve(m_pages.size());
+    PageCompressor compressor;
     QByteArray content;
+    // One line's operators: its matrix (at most 80 characters), then per glyph at most a shift
+    // (24) and its code (4).
+    std::vector<char> line;
     for (const Page &page : m_pages) {
         if (page.runs.empty()) {
             joined.overlays.emplace_back();
             continue;
         }
         content.clear();
+        content.reserve(qsizetype(page.glyphs.size()) * 6 + 256);
         content.append("q 1 0 0 -1 0 " + pageHeight + " cm BT\n");
         int font = -1;
         std::optional<QRgb> color;
@@ -440,11 +507,13 @@ JoinPart PageText::finish(QByteArray part) const
                     ++end;
                 const bool leftward = glyphs[end - 1].position.x() < glyphs[begin].position.x();
                 const QPointF &first = glyphs[leftward ? end - 1 : begin].position;
-                content.append("1 0 0 -1 ");
-                appendNumber(content, first.x(), 6);
-                content.append(' ');
-                appendNumber(content, first.y(), 6);
-                content.append(" Tm[<");
+                line.resize(96 + (end - begin) * 30);
+                char *out = line.data();
+                out = std::copy_n("1 0 0 -1 ", 9, out);
+                out = writeNumber(out, first.x(), 6);
+                *out++ = ' ';
+                out = writeNumber(out, first.y(), 6);
+                out = std::copy_n(" Tm[<", 5, out);
                 // The text cursor after the last glyph, where the string goes on unless moved.
                 double cursor = first.x();
                 for (size_t k = 0; k < end - begin; ++k) {
@@ -458,20 +527,21 @@ JoinPart PageText::finish(QByteArray part) const
                     const double drift = cursor - glyphs[g].position.x();
                     if (std::abs(drift) >= kTolerance) {
                         const double shift = std::round(drift / unit);
-                        content.append('>');
-                        appendNumber(content, shift, 0);
-                        content.append('<');
+                        *out++ = '>';
+                        out = writeNumber(out, shift, 0);
+                        *out++ = '<';
                         cursor -= shift * unit;
                     }
-                    appendHex4(content, uint(code));
+                    out = writeHex4(out, uint(code));
                     cursor += face.widths.of(uint(code)) * unit;
                 }
-                content.append(">]TJ\n");
+                out = std::copy_n(">]TJ\n", 5, out);
+                content.append(line.data(), out - line.data());
                 begin = end;
             }
         }
         content.append("ET Q\n");
-        joined.overlays.push_back(qCompress(content, kCompression).sliced(4));
+        joined.overlays.push_back(compressor.compress(content));
     }
     joined.pdf = std::move(part);
     joined.dropLastPage = true;

@@ -89,6 +89,37 @@ bool isDash(char32_t codePoint)
     return (codePoint >= 0x2010 && codePoint <= 0x2014) || codePoint == 0x2212;
 }
 
+bool isPresentationUnit(char16_t unit)
+{
+    return unit >= 0xFB50 && unit <= 0xFEFF;
+}
+
+// Whether preparing the text would give it back as it is: nothing to repair, drop, map or collapse,
+// no line ends and no blank at either end. Checked first, as most texts of a document are such.
+bool preparedAlready(QStringView text)
+{
+    if (text.isEmpty())
+        return true;
+    if (text.front().isSpace() || text.back().isSpace())
+        return false;
+    char16_t previous = 0;
+    for (const QChar ch : text) {
+        const char16_t unit = ch.unicode();
+        if (unit < 0x20 || unit == 0x7F || (unit == u' ' && previous == u' '))
+            return false;
+        if (unit >= 0x80) {
+            // Mojibake marks (checked loosely), no-break blanks, digits to map, unsafe controls,
+            // dashes, presentation forms and surrogates all take the full road.
+            if ((unit >= 0xC2 && unit <= 0xDB) || unit == 0xE2 || unit == 0xEF || unit == 0xA0 || unit == 0x202F
+                || digitValue(unit) >= 0 || isUnsafeBidiControl(unit) || isOtherUnsafeControl(unit)
+                || isDash(unit) || isPresentationUnit(unit) || QChar::isSurrogate(unit))
+                return false;
+        }
+        previous = unit;
+    }
+    return true;
+}
+
 } // namespace
 
 const QHash<char32_t, QString> &PdfUnicodeService::_presentationToBase()
@@ -140,6 +171,8 @@ QString PdfUnicodeService::_repairMojibake(const QString &text)
 
 QString PdfUnicodeService::prepare(const QString &text)
 {
+    if (preparedAlready(text))
+        return text;
     QString repaired = _repairMojibake(text);
     repaired.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     repaired.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -158,14 +191,15 @@ QString PdfUnicodeService::prepare(const QString &text)
             codePoint = QChar::surrogateToUcs4(unit, repaired.at(i + 1).unicode());
             width = 2;
         }
-        if (const auto found = presentation.constFind(codePoint); found != presentation.constEnd()) {
+        const auto found = isPresentationUnit(unit) ? presentation.constFind(codePoint) : presentation.constEnd();
+        if (found != presentation.constEnd()) {
             mapped.append(*found);
         } else if (const int digit = digitValue(codePoint); digit >= 0) {
             mapped.append(QChar(u'0' + digit));
         } else if (isDash(codePoint)) {
             mapped.append(QLatin1Char('-'));
         } else {
-            mapped.append(repaired.mid(i, width));
+            mapped.append(QStringView(repaired).sliced(i, width));
         }
         i += width - 1;
     }

@@ -253,6 +253,8 @@ public:
         const qsizetype n = qsizetype(m_columns.size());
         std::vector<double> tops;
         tops.reserve(size_t(last - first + 1));
+        // The light rows are filled together, under the hairlines.
+        std::vector<QRectF> lightRows;
         double y = rect.top();
         painter.save();
         for (int piece = first; piece <= last; ++piece) {
@@ -269,7 +271,7 @@ public:
                 const int r = piece - 1;
                 // White rows are the white page itself.
                 if (r % 2 == 1)
-                    painter.fillRect(QRectF(rect.left(), y, rect.width(), h), palette::oddRow);
+                    lightRows.emplace_back(rect.left(), y, rect.width(), h);
                 painter.setPen(palette::navy);
                 const CellTexts::Laid *const *cells = &m_cells[size_t(r) * size_t(n)];
                 for (qsizetype i = 0; i < n; ++i) {
@@ -281,20 +283,29 @@ public:
             }
             y += h;
         }
-        // Hairlines on every side and between all cells.
-        painter.setPen(QPen(palette::hairline, 0.45, Qt::SolidLine, Qt::FlatCap));
+        if (!lightRows.empty()) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(palette::oddRow);
+            painter.drawRects(lightRows.data(), int(lightRows.size()));
+            painter.setBrush(Qt::NoBrush);
+        }
+        // Hairlines on every side and between all cells, drawn as one path.
         const double bottom = y;
+        std::vector<QLineF> lines;
+        lines.reserve(tops.size() + m_widths.size() + 4);
         for (size_t i = 1; i < tops.size(); ++i)
-            painter.drawLine(QPointF(rect.left(), tops[i]), QPointF(rect.right(), tops[i]));
+            lines.emplace_back(QPointF(rect.left(), tops[i]), QPointF(rect.right(), tops[i]));
         double x = rect.left();
         for (size_t c = 0; c + 1 < m_widths.size(); ++c) {
             x += m_widths[c];
-            painter.drawLine(QPointF(x, rect.top()), QPointF(x, bottom));
+            lines.emplace_back(QPointF(x, rect.top()), QPointF(x, bottom));
         }
-        painter.drawLine(QPointF(rect.left(), rect.top()), QPointF(rect.left(), bottom));
-        painter.drawLine(QPointF(rect.right(), rect.top()), QPointF(rect.right(), bottom));
-        painter.drawLine(QPointF(rect.left(), bottom), QPointF(rect.right(), bottom));
-        painter.drawLine(QPointF(rect.left(), rect.top()), QPointF(rect.right(), rect.top()));
+        lines.emplace_back(QPointF(rect.left(), rect.top()), QPointF(rect.left(), bottom));
+        lines.emplace_back(QPointF(rect.right(), rect.top()), QPointF(rect.right(), bottom));
+        lines.emplace_back(QPointF(rect.left(), bottom), QPointF(rect.right(), bottom));
+        lines.emplace_back(QPointF(rect.left(), rect.top()), QPointF(rect.right(), rect.top()));
+        painter.setPen(QPen(palette::hairline, 0.45, Qt::SolidLine, Qt::FlatCap));
+        painter.drawLines(lines.data(), int(lines.size()));
         painter.restore();
     }
 
@@ -627,9 +638,7 @@ QByteArray ProfessionalReportService::_buildPdf(const ReportDocument &doc)
     qsizetype rows = 0;
     for (const ReportSection &section : doc.sections)
         rows += section.rows.size();
-    const int threads = renderThreads(rows);
-    if (threads == 1)
-        return reportDocument(doc, language, fonts, logo)->render();
-    // Cells are translated and prepared on the threads that draw them.
-    return Document::renderOnThreads([&] { return reportDocument(doc, language, fonts, logo); }, threads);
+    // Cells are translated and prepared on the threads that draw them. A short report takes the
+    // same road on this thread alone, so that its table text is written into the pages as well.
+    return Document::renderOnThreads([&] { return reportDocument(doc, language, fonts, logo); }, renderThreads(rows));
 }

@@ -452,8 +452,15 @@ TEST_F(ReportService, RepeatedCellTextsArePrintedOnEveryRow)
         section.rows.append({QStringLiteral("07/03/2026"), QStringLiteral("INV-R-%1").arg(i, 3, 10, QLatin1Char('0')),
                              QStringLiteral("Dara Ahmed"), dual(1000)});
     doc.sections = {section};
-    const QStringList pages = pdfPages(ProfessionalReportService::_buildPdf(doc), QStringLiteral("repeated_rows_en"));
+    const QByteArray pdf = ProfessionalReportService::_buildPdf(doc);
+    const QStringList pages = pdfPages(pdf, QStringLiteral("repeated_rows_en"));
     ASSERT_GE(pages.size(), 3);
+    // Drawn on one thread, the table text is still written into the pages themselves.
+    const pdf::PdfObjects objects(pdf);
+    const std::vector<int> written = objects.pages();
+    ASSERT_EQ(written.size(), size_t(pages.size()));
+    for (size_t p = 0; p + 1 < written.size(); ++p)
+        EXPECT_TRUE(objects.dictionary(written[p]).contains("/Contents [")) << p;
     const QString text = collapse(pages.join(' '));
     EXPECT_EQ(text.count(QStringLiteral("Dara Ahmed")), rows);
     EXPECT_EQ(text.count(QStringLiteral("07/03/2026")), rows);
