@@ -99,14 +99,26 @@ void BM_ReportPdf(benchmark::State &benchState)
 }
 BENCHMARK(BM_ReportPdf)->DenseRange(0, 10)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Runs the event loop until the dashboard's snapshot load has landed.
-void waitForSnapshot(DashboardScreen &screen)
+// Runs the event loop until the dashboard's snapshot load has landed; returns the longest time the
+// loop was kept from running meanwhile (what the owner sees as a frozen window).
+double waitForSnapshot(DashboardScreen &screen)
 {
     QEventLoop loop;
     QObject::connect(&screen, &DashboardScreen::snapshotFinished, &loop, &QEventLoop::quit);
     QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    QElapsedTimer sinceTick;
+    double longest = 0;
+    QTimer tick;
+    tick.setInterval(2);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longest = std::max(longest, double(sinceTick.nsecsElapsed()) / 1e6);
+        sinceTick.start();
+    });
+    sinceTick.start();
+    tick.start();
     if (screen.snapshotState() == DashboardScreen::SnapshotState::pending)
         loop.exec();
+    return std::max(longest, double(sinceTick.nsecsElapsed()) / 1e6);
 }
 
 void BM_DashboardAfterReload(benchmark::State &benchState)
@@ -121,11 +133,12 @@ void BM_DashboardAfterReload(benchmark::State &benchState)
     QElapsedTimer timer;
     double drawMs = 0;
     double snapshotMs = 0;
+    double pauseMs = 0;
     for (auto _ : benchState) {
         benchState.PauseTiming();
         state.reload();
         timer.start();
-        waitForSnapshot(screen);
+        pauseMs = std::max(pauseMs, waitForSnapshot(screen));
         snapshotMs = double(timer.nsecsElapsed()) / 1e6;
         benchState.ResumeTiming();
         // One drawing of the whole page from the reloaded state (the currency control redraws it).
@@ -136,6 +149,7 @@ void BM_DashboardAfterReload(benchmark::State &benchState)
     }
     benchState.counters["draw_ms"] = drawMs;
     benchState.counters["snapshot_load_ms"] = snapshotMs;
+    benchState.counters["longest_pause_ms"] = pauseMs;
 }
 BENCHMARK(BM_DashboardAfterReload)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -31,12 +31,14 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -274,23 +276,87 @@ void DashboardScreen::loadExecutiveSnapshot()
     rebuild();
     QPointer<DashboardScreen> self(this);
     QTimer::singleShot(0, this, [self, ticket] {
-        if (!self || ticket != self->m_snapshotTicket)
-            return;
-        try {
-            QVariantMap snapshot = self->m_state.database.getExecutiveAccountingSnapshot();
-            if (!self || ticket != self->m_snapshotTicket)
-                return;
-            self->m_snapshot = snapshot;
-            self->m_snapshotState = SnapshotState::loaded;
-        } catch (const std::exception &) {
-            if (!self || ticket != self->m_snapshotTicket)
-                return;
-            self->m_snapshot.clear();
-            self->m_snapshotState = SnapshotState::failed;
-        }
-        self->rebuild(RetireOld::now);
-        Q_EMIT self->snapshotFinished();
+        if (self && ticket == self->m_snapshotTicket)
+            self->readSnapshot(ticket);
     });
+}
+
+DashboardScreen::~DashboardScreen()
+{
+    if (m_snapshotThread)
+        m_snapshotThread->wait();
+}
+
+// The ledger is brought current here; its figures and checks (whole-history queries, seconds on a
+// long history) are read on a reader beside the window, and the check's run is recorded here.
+void DashboardScreen::readSnapshot(int ticket)
+{
+    if (m_snapshotThread) {
+        m_snapshotAgain = true;
+        return;
+    }
+    DatabaseService &database = m_state.database;
+    std::unique_ptr<DatabaseService> reader;
+    bool wasDirty = false;
+    try {
+        database.ensureAccountingLedgerCurrent();
+        wasDirty = database.isAccountingLedgerDirty();
+        reader = database.openReader();
+    } catch (const std::exception &) {
+        reader.reset();
+    }
+    if (!reader) {
+        landSnapshot(ticket, [&database] { return database.getExecutiveAccountingSnapshot(); });
+        return;
+    }
+    auto result = std::make_shared<std::optional<DatabaseService::ExecutiveSnapshotRead>>();
+    m_snapshotThread.reset(QThread::create([reader = std::move(reader), result]() mutable {
+        SQLite::Database &db = reader->database();
+        try {
+            db.exec("BEGIN"); // one consistent state for every figure
+            *result = reader->readExecutiveAccountingSnapshot();
+            db.exec("COMMIT");
+        } catch (const std::exception &) {
+            result->reset();
+            try {
+                db.exec("ROLLBACK");
+            } catch (const std::exception &) {
+            }
+        }
+        reader.reset(); // the connection closes on this thread
+    }));
+    connect(m_snapshotThread.get(), &QThread::finished, this, [this, ticket, wasDirty, result] {
+        m_snapshotThread->wait();
+        m_snapshotThread.reset();
+        landSnapshot(ticket, [&] {
+            if (!*result)
+                throw StateError(QStringLiteral("Executive snapshot could not be read"));
+            m_state.database.recordExecutiveSnapshotCheck(**result, wasDirty);
+            return (*result)->snapshot;
+        });
+        if (m_snapshotAgain) {
+            m_snapshotAgain = false;
+            readSnapshot(m_snapshotTicket);
+        }
+    });
+    m_snapshotThread->start();
+}
+
+void DashboardScreen::landSnapshot(int ticket, const std::function<QVariantMap()> &snapshot)
+{
+    QVariantMap read;
+    bool loaded = true;
+    try {
+        read = snapshot();
+    } catch (const std::exception &) {
+        loaded = false;
+    }
+    if (ticket != m_snapshotTicket)
+        return;
+    m_snapshot = loaded ? read : QVariantMap();
+    m_snapshotState = loaded ? SnapshotState::loaded : SnapshotState::failed;
+    rebuild(RetireOld::now);
+    Q_EMIT snapshotFinished();
 }
 
 void DashboardScreen::_refreshDashboard()

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AppState;
@@ -55,6 +56,8 @@ private:
 
 // Home-shell page 0: today's figures, the executive accounting snapshot, the wallet overview,
 // shortcuts into the other pages and the business-day close.
+class QThread;
+
 class DashboardScreen : public QWidget
 {
     Q_OBJECT
@@ -64,6 +67,7 @@ public:
 
     explicit DashboardScreen(AppState &state, std::function<void(int)> openPage, std::function<void()> openNotifications,
                              QWidget *parent = nullptr);
+    ~DashboardScreen() override;
 
     void openPageRequested(int page) { if (m_openPage) m_openPage(page); }
     void openNotificationsRequested() { if (m_openNotifications) m_openNotifications(); }
@@ -154,4 +158,10 @@ private:
     // Redraws for the state; a reload missed while hidden loads the snapshot again when shown.
     PageRefresh *m_redraw = nullptr;
     bool m_snapshotStale = false;
+    // The snapshot is read on a reader service on a thread of its own, one read at a time; a load
+    // asked for meanwhile reads once that one has landed.
+    void readSnapshot(int ticket);
+    void landSnapshot(int ticket, const std::function<QVariantMap()> &snapshot);
+    std::unique_ptr<QThread> m_snapshotThread;
+    bool m_snapshotAgain = false;
 };

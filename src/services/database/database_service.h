@@ -639,6 +639,26 @@ public:
                                                        const std::optional<QDateTime> &end);
     QMap<QString, double> getTotals();
     QVariantMap getExecutiveAccountingSnapshot();
+    // What an integrity check found, before its run is recorded.
+    struct IntegrityFindings
+    {
+        QStringList issues;
+        QString currency;
+        int minorUnits = 0;
+        qint64 stockMinor = 0;
+        qint64 ledgerMinor = 0;
+        qint64 foreignKeyViolations = 0;
+    };
+    // The executive snapshot in two halves, for reading it on a reader service on another thread:
+    // the figures and the integrity check read without writing (the ledger must be current), then
+    // the check's run recorded on the writing service.
+    struct ExecutiveSnapshotRead
+    {
+        QVariantMap snapshot;
+        IntegrityFindings integrity;
+    };
+    ExecutiveSnapshotRead readExecutiveAccountingSnapshot();
+    void recordExecutiveSnapshotCheck(const ExecutiveSnapshotRead &read, bool ledgerWasDirty);
     // The rows of a report period, queried for the window (report_queries.cpp); open ends are
     // absent days.
     ReportRecords getReportRecords(const std::optional<QDate> &firstDay, const std::optional<QDate> &lastDay);
@@ -648,6 +668,10 @@ public:
     QStringList validateAccountingIntegrity(const QString &actor = QStringLiteral("system"),
                                             bool rebuildLedger = true, bool recordAudit = true);
     QList<QVariantMap> getAccountingIntegrityRuns();
+    // The checks of validateAccountingIntegrity alone (no rebuild, nothing written) and the
+    // recording of their run.
+    IntegrityFindings _findAccountingIssues();
+    void _recordIntegrityRun(const IntegrityFindings &findings, bool ledgerWasDirty, const QString &actor);
     QStringList validateOperationalMoneyIntegrity();
     // repaired, issues_before, issues_after.
     QVariantMap repairOperationalMoneyIntegrity(const QString &actor);

@@ -157,33 +157,42 @@ QStringList DatabaseService::validateAccountingIntegrity(const QString &actor, b
     const bool wasDirty = isAccountingLedgerDirty();
     if (rebuildLedger)
         synchronizeAccountingLedger();
+    const IntegrityFindings findings = _findAccountingIssues();
+    if (recordAudit)
+        _recordIntegrityRun(findings, wasDirty, actor);
+    return findings.issues;
+}
+
+DatabaseService::IntegrityFindings DatabaseService::_findAccountingIssues()
+{
     SQLite::Database &db = database();
     const MoneyProfile profile = _accountingMoneyProfile(db);
     if (profile.currency.isEmpty())
         throw StateError(QStringLiteral("Accounting currency is missing"));
 
-    QStringList issues;
-    qint64 foreignKeyViolations = 0;
+    IntegrityFindings found;
+    found.currency = profile.currency;
+    found.minorUnits = profile.minorUnits;
+    QStringList &issues = found.issues;
     sql::forEach(db, QStringLiteral("PRAGMA foreign_key_check"), {},
-                 [&](const SQLite::Statement &) { ++foreignKeyViolations; });
-    if (foreignKeyViolations > 0)
-        issues << QStringLiteral("%1 foreign-key violation(s)").arg(foreignKeyViolations);
+                 [&](const SQLite::Statement &) { ++found.foreignKeyViolations; });
+    if (found.foreignKeyViolations > 0)
+        issues << QStringLiteral("%1 foreign-key violation(s)").arg(found.foreignKeyViolations);
     runChecks(db, std::begin(checksBeforeInventory), std::end(checksBeforeInventory), issues);
 
     const double stockValue = sql::tableExists(db, QStringLiteral("products"))
         ? sql::scalar(db, QStringLiteral("SELECT COALESCE(SUM(stock * cost_price), 0) FROM products")).toDouble()
         : 0.0;
-    const qint64 stockMinor = _toMinorUnits(stockValue, profile.factor);
-    const qint64 ledgerMinor = sql::scalar(db, QStringLiteral(
+    found.stockMinor = _toMinorUnits(stockValue, profile.factor);
+    found.ledgerMinor = sql::scalar(db, QStringLiteral(
         "SELECT COALESCE(SUM(l.debit_minor - l.credit_minor), 0) FROM accounting_journal_lines l "
         "JOIN accounting_journal j ON j.id = l.journal_id WHERE l.account_code = '1200' "
         "AND j.generated_by = 'system'")).toLongLong();
-    if (stockMinor != ledgerMinor)
+    if (found.stockMinor != found.ledgerMinor)
         issues << QStringLiteral("Inventory valuation mismatch (stock %1, ledger %2, minor %3)")
-                      .arg(stockMinor)
-                      .arg(ledgerMinor)
+                      .arg(found.stockMinor)
+                      .arg(found.ledgerMinor)
                       .arg(profile.minorUnits);
-
     sql::forEach(db,
                  QStringLiteral("SELECT j.entry_no, COALESCE(SUM(l.debit_minor), 0) AS d, "
                                 "COALESCE(SUM(l.credit_minor), 0) AS c, COUNT(l.id) AS n FROM accounting_journal j "
@@ -196,21 +205,25 @@ QStringList DatabaseService::validateAccountingIntegrity(const QString &actor, b
                  });
     runChecks(db, std::begin(checksAfterJournals), std::end(checksAfterJournals), issues);
 
-    if (recordAudit) {
-        core::JsonValue issueList = core::JsonValue::array();
-        for (const QString &issue : issues)
-            issueList.append(core::JsonValue(issue));
-        sql::exec(db,
-                  QStringLiteral("INSERT INTO accounting_integrity_runs(checked_at, status, issue_count, issues_json, "
-                                 "base_currency, minor_unit, stock_value_minor, ledger_inventory_minor, "
-                                 "foreign_key_violations, ledger_was_dirty, actor) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                  {core::nowIsoUtc(), issues.isEmpty() ? QStringLiteral("passed") : QStringLiteral("failed"),
-                   qint64(issues.size()), issueList.toCompactText(), profile.currency, profile.minorUnits, stockMinor,
-                   ledgerMinor, foreignKeyViolations, wasDirty ? 1 : 0, actorOf(actor)});
-        sql::exec(db, QStringLiteral("DELETE FROM accounting_integrity_runs WHERE id NOT IN (SELECT id FROM "
-                                     "accounting_integrity_runs ORDER BY checked_at DESC, id DESC LIMIT 2000)"));
-    }
-    return issues;
+    return found;
+}
+
+void DatabaseService::_recordIntegrityRun(const IntegrityFindings &findings, bool ledgerWasDirty, const QString &actor)
+{
+    SQLite::Database &db = database();
+    core::JsonValue issueList = core::JsonValue::array();
+    for (const QString &issue : findings.issues)
+        issueList.append(core::JsonValue(issue));
+    sql::exec(db,
+              QStringLiteral("INSERT INTO accounting_integrity_runs(checked_at, status, issue_count, issues_json, "
+                             "base_currency, minor_unit, stock_value_minor, ledger_inventory_minor, "
+                             "foreign_key_violations, ledger_was_dirty, actor) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+              {core::nowIsoUtc(), findings.issues.isEmpty() ? QStringLiteral("passed") : QStringLiteral("failed"),
+               qint64(findings.issues.size()), issueList.toCompactText(), findings.currency, findings.minorUnits,
+               findings.stockMinor, findings.ledgerMinor, findings.foreignKeyViolations, ledgerWasDirty ? 1 : 0,
+               actorOf(actor)});
+    sql::exec(db, QStringLiteral("DELETE FROM accounting_integrity_runs WHERE id NOT IN (SELECT id FROM "
+                                 "accounting_integrity_runs ORDER BY checked_at DESC, id DESC LIMIT 2000)"));
 }
 
 QList<QVariantMap> DatabaseService::getAccountingIntegrityRuns()

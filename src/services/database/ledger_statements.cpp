@@ -399,9 +399,25 @@ QMap<QString, double> DatabaseService::getTotals()
     return totals;
 }
 
+// The ledger is brought current, not rebuilt in full, before the snapshot's check: the incremental
+// posting gives the very ledger of a rebuild, and a rebuild of a long history (seconds) would run
+// after every reload the dashboard follows.
 QVariantMap DatabaseService::getExecutiveAccountingSnapshot()
 {
     ensureAccountingLedgerCurrent();
+    const bool wasDirty = isAccountingLedgerDirty();
+    const ExecutiveSnapshotRead read = readExecutiveAccountingSnapshot();
+    recordExecutiveSnapshotCheck(read, wasDirty);
+    return read.snapshot;
+}
+
+void DatabaseService::recordExecutiveSnapshotCheck(const ExecutiveSnapshotRead &read, bool ledgerWasDirty)
+{
+    _recordIntegrityRun(read.integrity, ledgerWasDirty, QStringLiteral("executive_dashboard"));
+}
+
+DatabaseService::ExecutiveSnapshotRead DatabaseService::readExecutiveAccountingSnapshot()
+{
     SQLite::Database &db = database();
     const QDateTime now = core::Clock::now();
     const QDate monthStart(now.date().year(), now.date().month(), 1);
@@ -417,7 +433,8 @@ QVariantMap DatabaseService::getExecutiveAccountingSnapshot()
     const QVariantMap products = sql::selectOne(db, QStringLiteral(
         "SELECT COUNT(*) AS count, COALESCE(SUM(stock <= min_stock), 0) AS low, COALESCE(SUM(stock <= 0), 0) AS out, "
         "COALESCE(SUM(stock * cost_price), 0) AS value FROM products WHERE is_active = 1"));
-    const QStringList issues = validateAccountingIntegrity(QStringLiteral("executive_dashboard"));
+    IntegrityFindings integrity = _findAccountingIssues();
+    const QStringList &issues = integrity.issues;
 
     const QVariantMap close = sql::tableExists(db, QStringLiteral("daily_financial_closes"))
         ? sql::selectOne(db, QStringLiteral("SELECT business_date, status, cash_difference_minor, minor_unit FROM "
@@ -510,5 +527,5 @@ QVariantMap DatabaseService::getExecutiveAccountingSnapshot()
     s.insert(QStringLiteral("month_supplier_returns"), monthSupplierReturns);
     s.insert(QStringLiteral("commercial_controls_passed"), passed);
     s.insert(QStringLiteral("daily_close_ready"), passed && openShifts == 0 && unreconciledCashboxes == 0);
-    return s;
+    return {std::move(s), std::move(integrity)};
 }

@@ -414,3 +414,37 @@ TEST_F(Dashboard, ReadableInEveryLanguageAndTheme)
         return screen;
     }, options);
 }
+
+// The snapshot is read beside the window: it equals the one read directly, its integrity run is
+// recorded once per load, and a sale made while a load is on its way is in the snapshot that lands.
+TEST_F(Dashboard, TheSnapshotReadBesideTheWindowEqualsTheDirectOneAndRecordsItsRun)
+{
+    sell(3, 30000);
+    state.reload();
+    SQLite::Database &db = folder.database().database();
+    const auto runs = [&] {
+        return sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM accounting_integrity_runs "
+                                              "WHERE actor = 'executive_dashboard' AND status = 'passed'")).toLongLong();
+    };
+    const qint64 before = runs();
+    auto screen = open();
+    ASSERT_EQ(screen->snapshotState(), DashboardScreen::SnapshotState::loaded);
+    EXPECT_EQ(runs(), before + 1);
+    QVariantMap shown = screen->snapshot();
+    QVariantMap direct = folder.database().getExecutiveAccountingSnapshot();
+    shown.remove(QStringLiteral("generated_at"));
+    direct.remove(QStringLiteral("generated_at"));
+    EXPECT_EQ(shown, direct);
+    EXPECT_DOUBLE_EQ(shown.value(QStringLiteral("month_sales")).toDouble(), 30000);
+
+    screen->loadExecutiveSnapshot();
+    sell(2, 20000); // while the first load waits for the loop
+    screen->loadExecutiveSnapshot();
+    waitSnapshot(*screen);
+    for (int turn = 0; turn < 50 && screen->snapshotState() == DashboardScreen::SnapshotState::pending; ++turn)
+        QTest::qWait(20);
+    ASSERT_EQ(screen->snapshotState(), DashboardScreen::SnapshotState::loaded);
+    EXPECT_DOUBLE_EQ(screen->snapshot().value(QStringLiteral("month_sales")).toDouble(),
+                     folder.database().getExecutiveAccountingSnapshot().value(QStringLiteral("month_sales")).toDouble());
+    EXPECT_DOUBLE_EQ(screen->snapshot().value(QStringLiteral("month_sales")).toDouble(), 50000);
+}

@@ -79,8 +79,9 @@ TEST(ErpBankCsv, DatesReadInTheirAcceptedForms)
         SCOPED_TRACE(c.text);
         const std::optional<QDateTime> parsed = ErpService::_parseDate(QString::fromLatin1(c.text));
         EXPECT_EQ(parsed.has_value(), c.date.isValid());
-        if (parsed)
+        if (parsed) {
             EXPECT_EQ(parsed->date(), c.date);
+        }
     }
     const std::optional<QDateTime> zoned = ErpService::_parseDate(QStringLiteral("2025-05-01T23:30:00+02:00"));
     ASSERT_TRUE(zoned);

@@ -327,8 +327,9 @@ TEST_F(ReportService, LongReportFlowsOverPagesWithHeaderAndFooterOnEach)
         EXPECT_TRUE(page.contains(QStringLiteral("Davazerovovu Business Report"))) << p;
         // The running header (title and report id) from the second page on; the band on the first.
         EXPECT_TRUE(page.contains(stock.reportId)) << p;
-        if (p > 0)
+        if (p > 0) {
             EXPECT_FALSE(page.contains(QStringLiteral("PROFESSIONAL ACCOUNTING"))) << p;
+        }
     }
     EXPECT_TRUE(collapse(pages[0]).contains(QStringLiteral("PROFESSIONAL ACCOUNTING")));
     const QString all = pages.join(' ');
@@ -506,8 +507,9 @@ TEST_F(ReportService, ReportDrawnOnThreadsIsOneDocument)
     for (int p = 0; p < n; ++p) {
         const QString page = collapse(pages[p]);
         EXPECT_TRUE(page.contains(QRegularExpression(QStringLiteral("\\b%1 ?/ ?%2\\b").arg(p + 1).arg(n)))) << p;
-        if (p > 0)
+        if (p > 0) {
             EXPECT_TRUE(page.contains(doc.reportId)) << p;
+        }
     }
     const QString text = collapse(pages.join(' '));
     EXPECT_EQ(text.count(QStringLiteral("Dara Ahmed")) + text.count(QStringLiteral("Shilan Omar")), 2 * rows);
