@@ -235,12 +235,14 @@ private:
 
 namespace {
 
-// Local date-times without Qt's conversion of a wall-clock time, which takes the C library's
-// mktime three times under one process-wide lock (readers on several threads queue on it). A
-// day's offset from UTC is found once the slow way; a time of that day is then the instant the
-// offset gives, built as QDateTime::fromMSecsSinceEpoch builds it (one localtime call). Days that
-// the offset does not cover whole, and any time that does not come back as given, take Qt's own
-// way, so the result is always the QDateTime that QDateTime(date, time) gives.
+// Local date-times without a conversion per value. Qt's own conversion of a wall-clock time takes
+// the C library's mktime under one process-wide lock (readers on several threads queue on it), and
+// even an instant's conversion takes localtime under it. A day's offset from UTC is found once the
+// slow way; when one offset and one daylight state hold for the whole day, a time of that day is
+// the day's reference value (built by Qt) with its wall-clock milliseconds replaced: a local
+// QDateTime of Qt 6 keeps just those and the state bits. The layout is checked on each day's
+// reference values, and days the offset does not cover whole take Qt's own way, so the result is
+// always the QDateTime that QDateTime(date, time) gives.
 class LocalDays
 {
 public:
@@ -248,23 +250,54 @@ public:
     {
         refresh();
         const Day &day = dayOf(date);
-        if (day.uniform) {
-            constexpr qint64 unixEpochDay = 2440588;
-            constexpr qint64 msecsPerDay = 86400000;
-            const qint64 wall = (date.toJulianDay() - unixEpochDay) * msecsPerDay + time.msecsSinceStartOfDay();
-            QDateTime made = QDateTime::fromMSecsSinceEpoch(wall - qint64(day.offset) * 1000, Qt::LocalTime);
-            if (made.date() == date && made.time() == time)
-                return made;
-        }
+        if (day.uniform)
+            return withWallTime(day.status, wallMSecs(date, time));
         return QDateTime(date, time);
     }
 
 private:
     struct Day
     {
-        int offset = 0;
+        quint64 status = 0;
         bool uniform = false;
     };
+
+    static_assert(sizeof(QDateTime) == sizeof(quint64), "a QDateTime is one word");
+
+    // The wall-clock milliseconds since 1970-01-01T00:00 of the date and time.
+    static qint64 wallMSecs(QDate date, QTime time)
+    {
+        constexpr qint64 unixEpochDay = 2440588;
+        constexpr qint64 msecsPerDay = 86400000;
+        return (date.toJulianDay() - unixEpochDay) * msecsPerDay + time.msecsSinceStartOfDay();
+    }
+
+    static quint64 bitsOf(const QDateTime &value)
+    {
+        quint64 bits = 0;
+        std::memcpy(&bits, static_cast<const void *>(&value), sizeof bits);
+        return bits;
+    }
+
+    // A value kept inline: the low byte holds the state, the rest the wall-clock milliseconds.
+    static QDateTime withWallTime(quint64 status, qint64 wall)
+    {
+        const quint64 bits = (quint64(wall) << 8) | status;
+        QDateTime made; // inline and empty: nothing to release when overwritten
+        std::memcpy(static_cast<void *>(&made), &bits, sizeof bits);
+        return made;
+    }
+
+    // The state byte of an inline local value that holds exactly the wall-clock time given, or
+    // nothing when the value is not kept that way.
+    static std::optional<quint64> inlineStatus(const QDateTime &value, qint64 wall)
+    {
+        constexpr quint64 inlineFlag = 0x01;
+        const quint64 bits = bitsOf(value);
+        if (!(bits & inlineFlag) || (qint64(bits) >> 8) != wall)
+            return std::nullopt;
+        return bits & 0xff;
+    }
 
     // The days are found again when TZ changes, and at least once a second where the system's zone
     // may change under a running program. Setting TZ gives it a new text, so its place tells.
@@ -295,29 +328,42 @@ private:
         return *found;
     }
 
-    // One offset from the start of the day to the start of the next, by the C library and by Qt's
-    // zone data alike, with no change of offset within two days either side.
+    // One offset and one daylight state from the start of the day to the start of the next, by the
+    // C library and by Qt's zone data alike, with no change of offset within two days either side;
+    // the day's first, middle and last values built by Qt are those that the state gives.
     Day measure(QDate date)
     {
-        const QDateTime start(date, QTime(0, 0));
-        const QDateTime noon(date, QTime(12, 0));
-        const QDateTime next(date.addDays(1), QTime(0, 0));
-        if (!start.isValid() || !noon.isValid() || !next.isValid())
+        constexpr qint64 largestInline = qint64(1) << 54;
+        const QTime first(0, 0);
+        const QTime noonTime(12, 0);
+        const QTime last(23, 59, 59, 999);
+        const QDateTime start(date, first);
+        const QDateTime noon(date, noonTime);
+        const QDateTime end(date, last);
+        const QDateTime next(date.addDays(1), first);
+        if (!start.isValid() || !noon.isValid() || !end.isValid() || !next.isValid())
+            return {};
+        const qint64 wallStart = wallMSecs(date, first);
+        if (wallStart < -largestInline || wallStart > largestInline)
             return {};
         const int offset = noon.offsetFromUtc();
-        if (start.offsetFromUtc() != offset || next.offsetFromUtc() != offset)
-            return {offset, false};
+        if (start.offsetFromUtc() != offset || end.offsetFromUtc() != offset || next.offsetFromUtc() != offset)
+            return {};
+        const std::optional<quint64> status = inlineStatus(noon, wallMSecs(date, noonTime));
+        if (!status || inlineStatus(start, wallStart) != status || inlineStatus(end, wallMSecs(date, last)) != status
+            || bitsOf(withWallTime(*status, wallStart)) != bitsOf(start))
+            return {};
         if (!m_system)
             m_system = QTimeZone::systemTimeZone();
         if (!m_system->isValid() || m_system->offsetFromUtc(noon) != offset)
-            return {offset, false};
+            return {};
         constexpr qint64 twoDays = 2 * 86400000;
         const qint64 at = noon.toMSecsSinceEpoch();
         const bool steady = m_system
                                 ->transitions(QDateTime::fromMSecsSinceEpoch(at - twoDays, Qt::UTC),
                                               QDateTime::fromMSecsSinceEpoch(at + twoDays, Qt::UTC))
                                 .isEmpty();
-        return {offset, steady};
+        return {*status, steady};
     }
 
     QHash<qint64, Day> m_days;
