@@ -90,14 +90,53 @@ const QVariant *present(const QVariantMap &row, const char *column)
     return &*it;
 }
 
-} // namespace
-
-bool isAbsent(const QVariantMap &row, const char *column)
+const QVariant *present(const RowValues &row, const char *column)
 {
-    return present(row, column) == nullptr;
+    const QVariant *value = row.find(column);
+    if (!value || !value->isValid() || value->isNull())
+        return nullptr;
+    return value;
 }
 
-OptionalId id(const QVariantMap &row, const char *column)
+} // namespace
+
+RowValues::RowValues(QList<QByteArray> names) : m_names(std::move(names)), m_values(m_names.size()) { }
+
+const QVariant *RowValues::find(const char *column) const
+{
+    // The names come in the same order on every row, so the place after the last one found is
+    // tried first.
+    const size_t count = m_places.size();
+    for (size_t step = 0; step < count; ++step) {
+        const size_t i = (m_nextPlace + step) % count;
+        const Place &place = m_places[i];
+        if (place.name == column && qstrcmp(place.text.constData(), column) == 0) {
+            m_nextPlace = (i + 1) % count;
+            return place.column < 0 ? nullptr : &m_values[place.column];
+        }
+    }
+    int found = -1;
+    for (int i = 0; i < m_names.size() && found < 0; ++i) {
+        if (qstrcmp(m_names[i].constData(), column) == 0)
+            found = i;
+    }
+    m_places.push_back({column, QByteArray(column), found});
+    m_nextPlace = 0;
+    return found < 0 ? nullptr : &m_values[found];
+}
+
+QVariantMap RowValues::toMap() const
+{
+    QVariantMap map;
+    for (int i = 0; i < m_names.size(); ++i)
+        map.insert(QString::fromLatin1(m_names[i]), m_values[i]);
+    return map;
+}
+
+namespace {
+
+template<class Row>
+OptionalId readId(const Row &row, const char *column)
 {
     const QVariant *value = present(row, column);
     if (!value)
@@ -107,7 +146,8 @@ OptionalId id(const QVariantMap &row, const char *column)
     return value->toLongLong();
 }
 
-OptionalId idAnyNumber(const QVariantMap &row, const char *column)
+template<class Row>
+OptionalId readAnyNumber(const Row &row, const char *column)
 {
     const QVariant *value = present(row, column);
     if (!value)
@@ -117,18 +157,8 @@ OptionalId idAnyNumber(const QVariantMap &row, const char *column)
     return truncated(*value);
 }
 
-qint64 integer(const QVariantMap &row, const char *column, qint64 fallback)
-{
-    const OptionalId value = optionalInteger(row, column);
-    return value ? *value : fallback;
-}
-
-OptionalId optionalInteger(const QVariantMap &row, const char *column)
-{
-    return idAnyNumber(row, column);
-}
-
-double real(const QVariantMap &row, const char *column, double fallback)
+template<class Row>
+double readReal(const Row &row, const char *column, double fallback)
 {
     const QVariant *value = present(row, column);
     if (!value)
@@ -136,6 +166,102 @@ double real(const QVariantMap &row, const char *column, double fallback)
     if (!isNumber(*value))
         typeError(column, "a number", *value);
     return value->toDouble();
+}
+
+template<class Row>
+QString readText(const Row &row, const char *column, const QString &fallback);
+
+template<class Row>
+bool readFlag(const Row &row, const char *column, int fallback)
+{
+    const QVariant *value = present(row, column);
+    if (!value)
+        return fallback == 1;
+    if (!isNumber(*value))
+        typeError(column, "a number", *value);
+    return value->toDouble() == 1.0;
+}
+
+} // namespace
+
+bool isAbsent(const QVariantMap &row, const char *column)
+{
+    return present(row, column) == nullptr;
+}
+
+bool isAbsent(const RowValues &row, const char *column)
+{
+    return present(row, column) == nullptr;
+}
+
+OptionalId id(const QVariantMap &row, const char *column)
+{
+    return readId(row, column);
+}
+
+OptionalId id(const RowValues &row, const char *column)
+{
+    return readId(row, column);
+}
+
+OptionalId idAnyNumber(const QVariantMap &row, const char *column)
+{
+    return readAnyNumber(row, column);
+}
+
+OptionalId idAnyNumber(const RowValues &row, const char *column)
+{
+    return readAnyNumber(row, column);
+}
+
+qint64 integer(const QVariantMap &row, const char *column, qint64 fallback)
+{
+    return readAnyNumber(row, column).value_or(fallback);
+}
+
+qint64 integer(const RowValues &row, const char *column, qint64 fallback)
+{
+    return readAnyNumber(row, column).value_or(fallback);
+}
+
+OptionalId optionalInteger(const QVariantMap &row, const char *column)
+{
+    return readAnyNumber(row, column);
+}
+
+OptionalId optionalInteger(const RowValues &row, const char *column)
+{
+    return readAnyNumber(row, column);
+}
+
+double real(const QVariantMap &row, const char *column, double fallback)
+{
+    return readReal(row, column, fallback);
+}
+
+double real(const RowValues &row, const char *column, double fallback)
+{
+    return readReal(row, column, fallback);
+}
+
+QString text(const QVariantMap &row, const char *column, const QString &fallback)
+{
+    return readText(row, column, fallback);
+}
+
+QString text(const RowValues &row, const char *column, const QString &fallback)
+{
+    return readText(row, column, fallback);
+}
+
+bool flag(const QVariantMap &row, const char *column, int fallback)
+{
+    return readFlag(row, column, fallback);
+}
+
+bool flag(const RowValues &row, const char *column, int fallback)
+{
+    return readFlag(row, column, fallback);
 }
 
 QString variantText(const QVariant &value)
@@ -153,21 +279,16 @@ QString variantText(const QVariant &value)
     return value.toString();
 }
 
-QString text(const QVariantMap &row, const char *column, const QString &fallback)
+namespace {
+
+template<class Row>
+QString readText(const Row &row, const char *column, const QString &fallback)
 {
     const QVariant *value = present(row, column);
     return value ? variantText(*value) : fallback;
 }
 
-bool flag(const QVariantMap &row, const char *column, int fallback)
-{
-    const QVariant *value = present(row, column);
-    if (!value)
-        return fallback == 1;
-    if (!isNumber(*value))
-        typeError(column, "a number", *value);
-    return value->toDouble() == 1.0;
-}
+} // namespace
 
 namespace {
 
@@ -446,19 +567,47 @@ std::optional<QDateTime> parseIsoDateTime(const QString &input)
     return QDateTime(date, time, QTimeZone(zoneSign * (offsetHours * 3600 + offsetMinutes * 60)));
 }
 
-QDateTime date(const QVariantMap &row, const char *column, const QDateTime &fallback)
-{
-    if (const OptionalDate parsed = optionalDate(row, column))
-        return *parsed;
-    return fallback.isValid() ? fallback : core::Clock::now();
-}
+namespace {
 
-OptionalDate optionalDate(const QVariantMap &row, const char *column)
+template<class Row>
+OptionalDate readOptionalDate(const Row &row, const char *column)
 {
     const QVariant *value = present(row, column);
     if (!value)
         return std::nullopt;
+    if (value->typeId() == QMetaType::QString)
+        return parseIsoDateTime(*static_cast<const QString *>(value->constData()));
     return parseIsoDateTime(variantText(*value));
+}
+
+template<class Row>
+QDateTime readDate(const Row &row, const char *column, const QDateTime &fallback)
+{
+    if (const OptionalDate parsed = readOptionalDate(row, column))
+        return *parsed;
+    return fallback.isValid() ? fallback : core::Clock::now();
+}
+
+} // namespace
+
+QDateTime date(const QVariantMap &row, const char *column, const QDateTime &fallback)
+{
+    return readDate(row, column, fallback);
+}
+
+QDateTime date(const RowValues &row, const char *column, const QDateTime &fallback)
+{
+    return readDate(row, column, fallback);
+}
+
+OptionalDate optionalDate(const QVariantMap &row, const char *column)
+{
+    return readOptionalDate(row, column);
+}
+
+OptionalDate optionalDate(const RowValues &row, const char *column)
+{
+    return readOptionalDate(row, column);
 }
 
 QVariant idValue(const OptionalId &value)
