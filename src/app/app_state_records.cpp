@@ -366,8 +366,9 @@ constexpr qint64 asideSliceIds = 12000;
 
 int asideReaders()
 {
-    // Beside this connection and the file's check.
-    return int(std::clamp<int>(int(std::thread::hardware_concurrency()) - 2, 1, 6));
+    // Beside this connection and the file's check. Each reader first reads the schema (some 870
+    // triggers); with the rows now cheap to read, more than four cost more than they share out.
+    return int(std::clamp<int>(int(std::thread::hardware_concurrency()) - 2, 1, 4));
 }
 
 template <class SliceOf>
