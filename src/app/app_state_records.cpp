@@ -389,11 +389,13 @@ void AppState::readRecordsWhole()
     RecordSnapshot read;
     const auto invoiceSlices = [&](int count, qint64 smallest) { return database.invoiceSlices(count, smallest); };
     const auto paymentSlices = [&](int count, qint64 smallest) { return database.paymentSlices(count, smallest); };
-    // The longest of the other lists go to the readers too; each job sets its list only once read.
+    // The totals (the ledger is current: summing it only reads) and the longest of the other lists
+    // go to the readers too; each job sets its part only once read.
     std::vector<LongListsAside::Job> jobs{
+        [&read](DatabaseService &source) { read.totals = source.getTotals(); },
         [&read](DatabaseService &source) { read.products = source.getProducts(); },
-        [&read](DatabaseService &source) { read.expenses = source.getExpenses(); },
         [&read](DatabaseService &source) { read.purchases = source.getPurchases(); },
+        [&read](DatabaseService &source) { read.expenses = source.getExpenses(); },
         [&read](DatabaseService &source) { read.customers = source.getCustomers(); },
     };
     LongListsAside aside(database, asideSlices(invoiceSlices), asideSlices(paymentSlices), std::move(jobs),
@@ -406,7 +408,6 @@ void AppState::readRecordsWhole()
     read.wallets = database.getWallets();
     read.walletTransactions = database.getWalletTransactions();
     read.walletBalances = database.getWalletBalances();
-    read.totals = database.getTotals();
     read.exchangeRates = database.getExchangeRates();
     read.managerWallets = database.getManagerWallets();
     read.managerFinanceTransactions = database.getManagerFinanceTransactions();
