@@ -125,14 +125,6 @@ const QVariant *RowValues::find(const char *column) const
     return found < 0 ? nullptr : &m_values[found];
 }
 
-QVariantMap RowValues::toMap() const
-{
-    QVariantMap map;
-    for (int i = 0; i < m_names.size(); ++i)
-        map.insert(QString::fromLatin1(m_names[i]), m_values[i]);
-    return map;
-}
-
 namespace {
 
 template<class Row>

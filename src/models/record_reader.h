@@ -28,10 +28,9 @@ public:
 
     int size() const { return int(m_values.size()); }
     QVariant &operator[](int column) { return m_values[column]; }
-    // The value of the named column, or null when the row has no such column.
+    // The value of the named column, or null when the row has no such column. Not for two threads
+    // at once: it keeps the places it has found.
     const QVariant *find(const char *column) const;
-    // The row as a map, for records read without a row of values.
-    QVariantMap toMap() const;
 
 private:
     QList<QByteArray> m_names;
