@@ -375,7 +375,8 @@ private:
         bool uniform = false;
     };
 
-    static_assert(sizeof(QDateTime) == sizeof(quint64), "a QDateTime is one word");
+    // Where a QDateTime is not one 64-bit word, no day passes the check below.
+    static constexpr bool oneWord = sizeof(QDateTime) == sizeof(quint64);
 
     // The wall-clock milliseconds since 1970-01-01T00:00 of the date and time.
     static qint64 wallMSecs(QDate date, QTime time)
@@ -388,7 +389,8 @@ private:
     static quint64 bitsOf(const QDateTime &value)
     {
         quint64 bits = 0;
-        std::memcpy(&bits, static_cast<const void *>(&value), sizeof bits);
+        if constexpr (oneWord)
+            std::memcpy(&bits, static_cast<const void *>(&value), sizeof bits);
         return bits;
     }
 
@@ -397,7 +399,8 @@ private:
     {
         const quint64 bits = (quint64(wall) << 8) | status;
         QDateTime made; // inline and empty: nothing to release when overwritten
-        std::memcpy(static_cast<void *>(&made), &bits, sizeof bits);
+        if constexpr (oneWord)
+            std::memcpy(static_cast<void *>(&made), &bits, sizeof bits);
         return made;
     }
 
