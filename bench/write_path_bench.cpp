@@ -373,6 +373,9 @@ BENCHMARK(BM_PlainGroupBy)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRea
 // done; the quick check of the file runs on a thread of its own beside it and goes on after, and
 // only writes and the background work wait for its verdict. Both figures are printed, in wall time
 // and in the process's CPU time (all threads: the main connection, the list readers and the check).
+// Timing is noisy on a shared machine: compare runs that alternate with the code before. Last
+// measured on 100,000 invoices at a load of 10–11: 0.48–0.51 s to the first window (1.2 s of CPU),
+// the code before 0.71–1.00 s (1.8–2.1 s) in the same runs.
 void BM_OpenCopyAndFirstReload(benchmark::State &state)
 {
     DatabaseService &db = largeDatabase().database();

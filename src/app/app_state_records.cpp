@@ -147,15 +147,12 @@ qsizetype rowCount(SQLite::Database &db, const char *table, const QString &filte
                          .toLongLong());
 }
 
-// The date keys of the table's rows in "date DESC, id DESC" order, of the slice's rows only when given.
-QList<QVariant> dateKeys(SQLite::Database &db, const char *table, const DatabaseService::ListSlice &slice = {})
+// The date keys of the table's rows in "date DESC, id DESC" order.
+QList<QVariant> dateKeys(SQLite::Database &db, const char *table)
 {
     QList<QVariant> keys;
-    sql::forEach(db,
-                 QStringLiteral("SELECT date FROM %1%2 ORDER BY date DESC, id DESC")
-                     .arg(QLatin1String(table),
-                          slice.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + slice.where),
-                 slice.params, [&](const SQLite::Statement &statement) { keys.append(sql::columnValue(statement, 0)); });
+    sql::forEach(db, QStringLiteral("SELECT date FROM %1 ORDER BY date DESC, id DESC").arg(QLatin1String(table)), {},
+                 [&](const SQLite::Statement &statement) { keys.append(sql::columnValue(statement, 0)); });
     return keys;
 }
 
@@ -212,31 +209,37 @@ struct DatedPayments
 };
 
 // The invoices and receipts of a long history, read in slices shared out to reader connections on
-// threads of their own: each takes the next slice as soon as it is done with one, and this
-// connection takes slices too once it has read the rest, so the threads end together. A slice that
-// a reader could not read is read here; with no reader (the file cannot be shared) all are.
+// threads of their own, with some whole lists beside them (jobs): each reader takes the next task
+// as soon as it is done with one, and this connection takes tasks too once it has read the rest,
+// so the threads end together. A task that a reader could not do is done here; with no reader
+// (the file cannot be shared) all are.
 class LongListsAside
 {
 public:
     using Slices = QList<DatabaseService::ListSlice>;
+    using Job = std::function<void(DatabaseService &source)>;
 
-    LongListsAside(DatabaseService &database, Slices invoices, Slices payments, int readers)
+    LongListsAside(DatabaseService &database, Slices invoices, Slices payments, std::vector<Job> jobs, int readers)
         : m_invoiceSlices(std::move(invoices))
         , m_paymentSlices(std::move(payments))
+        , m_jobs(std::move(jobs))
+        , m_jobsDone(m_jobs.size(), false)
         , m_invoices(size_t(m_invoiceSlices.size()))
         , m_payments(size_t(m_paymentSlices.size()))
     {
-        // Alternately, so both lists go on at once.
-        for (qsizetype i = 0; i < std::max(m_invoiceSlices.size(), m_paymentSlices.size()); ++i) {
-            if (i < m_invoiceSlices.size())
-                m_tasks.push_back({true, size_t(i)});
-            if (i < m_paymentSlices.size())
-                m_tasks.push_back({false, size_t(i)});
-        }
         // A short history is read here alone: a reader first reads the schema, which costs more
         // than reading a short list.
         if (m_invoiceSlices.size() < 2 && m_paymentSlices.size() < 2)
             readers = 0;
+        // The whole lists first, then both long lists alternately, so they go on at once.
+        for (size_t i = 0; i < m_jobs.size(); ++i)
+            m_tasks.push_back({Task::Job, i});
+        for (qsizetype i = 0; i < std::max(m_invoiceSlices.size(), m_paymentSlices.size()); ++i) {
+            if (i < m_invoiceSlices.size())
+                m_tasks.push_back({Task::Invoices, size_t(i)});
+            if (i < m_paymentSlices.size())
+                m_tasks.push_back({Task::Payments, size_t(i)});
+        }
         readers = int(std::min<size_t>(size_t(std::max(readers, 0)), m_tasks.size()));
         for (int i = 0; i < readers; ++i) {
             std::unique_ptr<DatabaseService> reader = database.openReader();
@@ -247,7 +250,7 @@ public:
                 // as reading it.
                 const std::unique_ptr<DatabaseService> closing = std::move(reader);
                 try {
-                    while (readNext(*closing)) { }
+                    while (doNext(*closing)) { }
                 } catch (...) {
                     // What is left is read by the others.
                 }
@@ -263,13 +266,18 @@ public:
         }
     }
 
-    // Reads slices here until none is left, waits for the readers and joins the lists in order.
+    // Does tasks here until none is left, waits for the readers, does what they could not and joins
+    // the lists in order.
     void finish(DatabaseService &database, QList<InvoiceRecord> &invoices, DatedPayments &payments)
     {
-        while (readNext(database)) { }
+        while (doNext(database)) { }
         for (auto &reader : m_readers)
             reader.get();
         m_readers.clear();
+        for (size_t i = 0; i < m_jobs.size(); ++i) {
+            if (!m_jobsDone[i])
+                m_jobs[i](database);
+        }
         for (size_t i = 0; i < m_invoices.size(); ++i) {
             if (!m_invoices[i])
                 m_invoices[i] = database.getInvoices(m_invoiceSlices.at(qsizetype(i)));
@@ -298,28 +306,38 @@ public:
 private:
     struct Task
     {
-        bool invoices;
-        size_t slice;
+        enum Kind { Job, Invoices, Payments } kind;
+        size_t index;
     };
 
     static DatedPayments read(DatabaseService &source, const DatabaseService::ListSlice &slice)
     {
-        return DatedPayments{source.getPayments(slice), dateKeys(source.database(), "payments", slice)};
+        DatedPayments read;
+        read.payments = source.getPayments(slice, read.dates);
+        return read;
     }
 
-    // Reads the next slice that no one has taken; false when none is left. A slice that fails on a
+    // Does the next task that no one has taken; false when none is left. A task that fails on a
     // reader is left for this connection.
-    bool readNext(DatabaseService &source)
+    bool doNext(DatabaseService &source)
     {
         const size_t next = m_next.fetch_add(1);
         if (next >= m_tasks.size())
             return false;
         const Task task = m_tasks[next];
         try {
-            if (task.invoices)
-                m_invoices[task.slice] = source.getInvoices(m_invoiceSlices.at(qsizetype(task.slice)));
-            else
-                m_payments[task.slice] = read(source, m_paymentSlices.at(qsizetype(task.slice)));
+            switch (task.kind) {
+            case Task::Job:
+                m_jobs[task.index](source);
+                m_jobsDone[task.index] = true;
+                break;
+            case Task::Invoices:
+                m_invoices[task.index] = source.getInvoices(m_invoiceSlices.at(qsizetype(task.index)));
+                break;
+            case Task::Payments:
+                m_payments[task.index] = read(source, m_paymentSlices.at(qsizetype(task.index)));
+                break;
+            }
         } catch (...) {
             // A failure of this connection goes to the caller: the readers take nothing more.
             if (!source.isReader())
@@ -331,6 +349,9 @@ private:
 
     const Slices m_invoiceSlices;
     const Slices m_paymentSlices;
+    const std::vector<Job> m_jobs;
+    // One flag per job, each written by the thread that did it (a byte each, not a bit vector).
+    std::vector<char> m_jobsDone;
     std::vector<Task> m_tasks;
     std::vector<std::optional<QList<InvoiceRecord>>> m_invoices;
     std::vector<std::optional<DatedPayments>> m_payments;
@@ -345,8 +366,9 @@ constexpr qint64 asideSliceIds = 12000;
 
 int asideReaders()
 {
-    // Beside this connection and the file's check.
-    return int(std::clamp<int>(int(std::thread::hardware_concurrency()) - 2, 1, 6));
+    // Beside this connection and the file's check. Each reader first reads the schema (some 870
+    // triggers); with the rows now cheap to read, more than four cost more than they share out.
+    return int(std::clamp<int>(int(std::thread::hardware_concurrency()) - 2, 1, 4));
 }
 
 template <class SliceOf>
@@ -367,20 +389,25 @@ void AppState::readRecordsWhole()
     RecordSnapshot read;
     const auto invoiceSlices = [&](int count, qint64 smallest) { return database.invoiceSlices(count, smallest); };
     const auto paymentSlices = [&](int count, qint64 smallest) { return database.paymentSlices(count, smallest); };
-    LongListsAside aside(database, asideSlices(invoiceSlices), asideSlices(paymentSlices), asideReaders());
-    read.products = database.getProducts();
-    read.customers = database.getCustomers();
+    // The totals (the ledger is current: summing it only reads) and the longest of the other lists
+    // go to the readers too; each job sets its part only once read.
+    std::vector<LongListsAside::Job> jobs{
+        [&read](DatabaseService &source) { read.totals = source.getTotals(); },
+        [&read](DatabaseService &source) { read.products = source.getProducts(); },
+        [&read](DatabaseService &source) { read.purchases = source.getPurchases(); },
+        [&read](DatabaseService &source) { read.expenses = source.getExpenses(); },
+        [&read](DatabaseService &source) { read.customers = source.getCustomers(); },
+    };
+    LongListsAside aside(database, asideSlices(invoiceSlices), asideSlices(paymentSlices), std::move(jobs),
+                         asideReaders());
     read.suppliers = database.getSuppliers();
-    read.purchases = database.getPurchases();
     read.supplierPayments = database.getSupplierPayments();
     read.creditNotes = database.getCreditNotes();
-    read.expenses = database.getExpenses();
     read.estimates = database.getEstimates();
     read.contracts = database.getContracts();
     read.wallets = database.getWallets();
     read.walletTransactions = database.getWalletTransactions();
     read.walletBalances = database.getWalletBalances();
-    read.totals = database.getTotals();
     read.exchangeRates = database.getExchangeRates();
     read.managerWallets = database.getManagerWallets();
     read.managerFinanceTransactions = database.getManagerFinanceTransactions();

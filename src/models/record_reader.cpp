@@ -90,14 +90,45 @@ const QVariant *present(const QVariantMap &row, const char *column)
     return &*it;
 }
 
-} // namespace
-
-bool isAbsent(const QVariantMap &row, const char *column)
+const QVariant *present(const RowValues &row, const char *column)
 {
-    return present(row, column) == nullptr;
+    const QVariant *value = row.find(column);
+    if (!value || !value->isValid() || value->isNull())
+        return nullptr;
+    return value;
 }
 
-OptionalId id(const QVariantMap &row, const char *column)
+} // namespace
+
+RowValues::RowValues(QList<QByteArray> names) : m_names(std::move(names)), m_values(m_names.size()) { }
+
+const QVariant *RowValues::find(const char *column) const
+{
+    // The names come in the same order on every row, so the place after the last one found is
+    // tried first.
+    const size_t count = m_places.size();
+    for (size_t step = 0; step < count; ++step) {
+        const size_t i = (m_nextPlace + step) % count;
+        const Place &place = m_places[i];
+        if (place.name == column && qstrcmp(place.text.constData(), column) == 0) {
+            m_nextPlace = (i + 1) % count;
+            return place.column < 0 ? nullptr : &m_values[place.column];
+        }
+    }
+    int found = -1;
+    for (int i = 0; i < m_names.size() && found < 0; ++i) {
+        if (qstrcmp(m_names[i].constData(), column) == 0)
+            found = i;
+    }
+    m_places.push_back({column, QByteArray(column), found});
+    m_nextPlace = 0;
+    return found < 0 ? nullptr : &m_values[found];
+}
+
+namespace {
+
+template<class Row>
+OptionalId readId(const Row &row, const char *column)
 {
     const QVariant *value = present(row, column);
     if (!value)
@@ -107,7 +138,8 @@ OptionalId id(const QVariantMap &row, const char *column)
     return value->toLongLong();
 }
 
-OptionalId idAnyNumber(const QVariantMap &row, const char *column)
+template<class Row>
+OptionalId readAnyNumber(const Row &row, const char *column)
 {
     const QVariant *value = present(row, column);
     if (!value)
@@ -117,18 +149,8 @@ OptionalId idAnyNumber(const QVariantMap &row, const char *column)
     return truncated(*value);
 }
 
-qint64 integer(const QVariantMap &row, const char *column, qint64 fallback)
-{
-    const OptionalId value = optionalInteger(row, column);
-    return value ? *value : fallback;
-}
-
-OptionalId optionalInteger(const QVariantMap &row, const char *column)
-{
-    return idAnyNumber(row, column);
-}
-
-double real(const QVariantMap &row, const char *column, double fallback)
+template<class Row>
+double readReal(const Row &row, const char *column, double fallback)
 {
     const QVariant *value = present(row, column);
     if (!value)
@@ -136,6 +158,102 @@ double real(const QVariantMap &row, const char *column, double fallback)
     if (!isNumber(*value))
         typeError(column, "a number", *value);
     return value->toDouble();
+}
+
+template<class Row>
+QString readText(const Row &row, const char *column, const QString &fallback);
+
+template<class Row>
+bool readFlag(const Row &row, const char *column, int fallback)
+{
+    const QVariant *value = present(row, column);
+    if (!value)
+        return fallback == 1;
+    if (!isNumber(*value))
+        typeError(column, "a number", *value);
+    return value->toDouble() == 1.0;
+}
+
+} // namespace
+
+bool isAbsent(const QVariantMap &row, const char *column)
+{
+    return present(row, column) == nullptr;
+}
+
+bool isAbsent(const RowValues &row, const char *column)
+{
+    return present(row, column) == nullptr;
+}
+
+OptionalId id(const QVariantMap &row, const char *column)
+{
+    return readId(row, column);
+}
+
+OptionalId id(const RowValues &row, const char *column)
+{
+    return readId(row, column);
+}
+
+OptionalId idAnyNumber(const QVariantMap &row, const char *column)
+{
+    return readAnyNumber(row, column);
+}
+
+OptionalId idAnyNumber(const RowValues &row, const char *column)
+{
+    return readAnyNumber(row, column);
+}
+
+qint64 integer(const QVariantMap &row, const char *column, qint64 fallback)
+{
+    return readAnyNumber(row, column).value_or(fallback);
+}
+
+qint64 integer(const RowValues &row, const char *column, qint64 fallback)
+{
+    return readAnyNumber(row, column).value_or(fallback);
+}
+
+OptionalId optionalInteger(const QVariantMap &row, const char *column)
+{
+    return readAnyNumber(row, column);
+}
+
+OptionalId optionalInteger(const RowValues &row, const char *column)
+{
+    return readAnyNumber(row, column);
+}
+
+double real(const QVariantMap &row, const char *column, double fallback)
+{
+    return readReal(row, column, fallback);
+}
+
+double real(const RowValues &row, const char *column, double fallback)
+{
+    return readReal(row, column, fallback);
+}
+
+QString text(const QVariantMap &row, const char *column, const QString &fallback)
+{
+    return readText(row, column, fallback);
+}
+
+QString text(const RowValues &row, const char *column, const QString &fallback)
+{
+    return readText(row, column, fallback);
+}
+
+bool flag(const QVariantMap &row, const char *column, int fallback)
+{
+    return readFlag(row, column, fallback);
+}
+
+bool flag(const RowValues &row, const char *column, int fallback)
+{
+    return readFlag(row, column, fallback);
 }
 
 QString variantText(const QVariant &value)
@@ -153,21 +271,16 @@ QString variantText(const QVariant &value)
     return value.toString();
 }
 
-QString text(const QVariantMap &row, const char *column, const QString &fallback)
+namespace {
+
+template<class Row>
+QString readText(const Row &row, const char *column, const QString &fallback)
 {
     const QVariant *value = present(row, column);
     return value ? variantText(*value) : fallback;
 }
 
-bool flag(const QVariantMap &row, const char *column, int fallback)
-{
-    const QVariant *value = present(row, column);
-    if (!value)
-        return fallback == 1;
-    if (!isNumber(*value))
-        typeError(column, "a number", *value);
-    return value->toDouble() == 1.0;
-}
+} // namespace
 
 namespace {
 
@@ -235,12 +348,14 @@ private:
 
 namespace {
 
-// Local date-times without Qt's conversion of a wall-clock time, which takes the C library's
-// mktime three times under one process-wide lock (readers on several threads queue on it). A
-// day's offset from UTC is found once the slow way; a time of that day is then the instant the
-// offset gives, built as QDateTime::fromMSecsSinceEpoch builds it (one localtime call). Days that
-// the offset does not cover whole, and any time that does not come back as given, take Qt's own
-// way, so the result is always the QDateTime that QDateTime(date, time) gives.
+// Local date-times without a conversion per value. Qt's own conversion of a wall-clock time takes
+// the C library's mktime under one process-wide lock (readers on several threads queue on it), and
+// even an instant's conversion takes localtime under it. A day's offset from UTC is found once the
+// slow way; when one offset and one daylight state hold for the whole day, a time of that day is
+// the day's reference value (built by Qt) with its wall-clock milliseconds replaced: a local
+// QDateTime of Qt 6 keeps just those and the state bits. The layout is checked on each day's
+// reference values, and days the offset does not cover whole take Qt's own way, so the result is
+// always the QDateTime that QDateTime(date, time) gives.
 class LocalDays
 {
 public:
@@ -248,23 +363,57 @@ public:
     {
         refresh();
         const Day &day = dayOf(date);
-        if (day.uniform) {
-            constexpr qint64 unixEpochDay = 2440588;
-            constexpr qint64 msecsPerDay = 86400000;
-            const qint64 wall = (date.toJulianDay() - unixEpochDay) * msecsPerDay + time.msecsSinceStartOfDay();
-            QDateTime made = QDateTime::fromMSecsSinceEpoch(wall - qint64(day.offset) * 1000, Qt::LocalTime);
-            if (made.date() == date && made.time() == time)
-                return made;
-        }
+        if (day.uniform)
+            return withWallTime(day.status, wallMSecs(date, time));
         return QDateTime(date, time);
     }
 
 private:
     struct Day
     {
-        int offset = 0;
+        quint64 status = 0;
         bool uniform = false;
     };
+
+    // Where a QDateTime is not one 64-bit word, no day passes the check below.
+    static constexpr bool oneWord = sizeof(QDateTime) == sizeof(quint64);
+
+    // The wall-clock milliseconds since 1970-01-01T00:00 of the date and time.
+    static qint64 wallMSecs(QDate date, QTime time)
+    {
+        constexpr qint64 unixEpochDay = 2440588;
+        constexpr qint64 msecsPerDay = 86400000;
+        return (date.toJulianDay() - unixEpochDay) * msecsPerDay + time.msecsSinceStartOfDay();
+    }
+
+    static quint64 bitsOf(const QDateTime &value)
+    {
+        quint64 bits = 0;
+        if constexpr (oneWord)
+            std::memcpy(&bits, static_cast<const void *>(&value), sizeof bits);
+        return bits;
+    }
+
+    // A value kept inline: the low byte holds the state, the rest the wall-clock milliseconds.
+    static QDateTime withWallTime(quint64 status, qint64 wall)
+    {
+        const quint64 bits = (quint64(wall) << 8) | status;
+        QDateTime made; // inline and empty: nothing to release when overwritten
+        if constexpr (oneWord)
+            std::memcpy(static_cast<void *>(&made), &bits, sizeof bits);
+        return made;
+    }
+
+    // The state byte of an inline local value that holds exactly the wall-clock time given, or
+    // nothing when the value is not kept that way.
+    static std::optional<quint64> inlineStatus(const QDateTime &value, qint64 wall)
+    {
+        constexpr quint64 inlineFlag = 0x01;
+        const quint64 bits = bitsOf(value);
+        if (!(bits & inlineFlag) || (qint64(bits) >> 8) != wall)
+            return std::nullopt;
+        return bits & 0xff;
+    }
 
     // The days are found again when TZ changes, and at least once a second where the system's zone
     // may change under a running program. Setting TZ gives it a new text, so its place tells.
@@ -295,29 +444,42 @@ private:
         return *found;
     }
 
-    // One offset from the start of the day to the start of the next, by the C library and by Qt's
-    // zone data alike, with no change of offset within two days either side.
+    // One offset and one daylight state from the start of the day to the start of the next, by the
+    // C library and by Qt's zone data alike, with no change of offset within two days either side;
+    // the day's first, middle and last values built by Qt are those that the state gives.
     Day measure(QDate date)
     {
-        const QDateTime start(date, QTime(0, 0));
-        const QDateTime noon(date, QTime(12, 0));
-        const QDateTime next(date.addDays(1), QTime(0, 0));
-        if (!start.isValid() || !noon.isValid() || !next.isValid())
+        constexpr qint64 largestInline = qint64(1) << 54;
+        const QTime first(0, 0);
+        const QTime noonTime(12, 0);
+        const QTime last(23, 59, 59, 999);
+        const QDateTime start(date, first);
+        const QDateTime noon(date, noonTime);
+        const QDateTime end(date, last);
+        const QDateTime next(date.addDays(1), first);
+        if (!start.isValid() || !noon.isValid() || !end.isValid() || !next.isValid())
+            return {};
+        const qint64 wallStart = wallMSecs(date, first);
+        if (wallStart < -largestInline || wallStart > largestInline)
             return {};
         const int offset = noon.offsetFromUtc();
-        if (start.offsetFromUtc() != offset || next.offsetFromUtc() != offset)
-            return {offset, false};
+        if (start.offsetFromUtc() != offset || end.offsetFromUtc() != offset || next.offsetFromUtc() != offset)
+            return {};
+        const std::optional<quint64> status = inlineStatus(noon, wallMSecs(date, noonTime));
+        if (!status || inlineStatus(start, wallStart) != status || inlineStatus(end, wallMSecs(date, last)) != status
+            || bitsOf(withWallTime(*status, wallStart)) != bitsOf(start))
+            return {};
         if (!m_system)
             m_system = QTimeZone::systemTimeZone();
         if (!m_system->isValid() || m_system->offsetFromUtc(noon) != offset)
-            return {offset, false};
+            return {};
         constexpr qint64 twoDays = 2 * 86400000;
         const qint64 at = noon.toMSecsSinceEpoch();
         const bool steady = m_system
                                 ->transitions(QDateTime::fromMSecsSinceEpoch(at - twoDays, Qt::UTC),
                                               QDateTime::fromMSecsSinceEpoch(at + twoDays, Qt::UTC))
                                 .isEmpty();
-        return {offset, steady};
+        return {*status, steady};
     }
 
     QHash<qint64, Day> m_days;
@@ -400,19 +562,47 @@ std::optional<QDateTime> parseIsoDateTime(const QString &input)
     return QDateTime(date, time, QTimeZone(zoneSign * (offsetHours * 3600 + offsetMinutes * 60)));
 }
 
-QDateTime date(const QVariantMap &row, const char *column, const QDateTime &fallback)
-{
-    if (const OptionalDate parsed = optionalDate(row, column))
-        return *parsed;
-    return fallback.isValid() ? fallback : core::Clock::now();
-}
+namespace {
 
-OptionalDate optionalDate(const QVariantMap &row, const char *column)
+template<class Row>
+OptionalDate readOptionalDate(const Row &row, const char *column)
 {
     const QVariant *value = present(row, column);
     if (!value)
         return std::nullopt;
+    if (value->typeId() == QMetaType::QString)
+        return parseIsoDateTime(*static_cast<const QString *>(value->constData()));
     return parseIsoDateTime(variantText(*value));
+}
+
+template<class Row>
+QDateTime readDate(const Row &row, const char *column, const QDateTime &fallback)
+{
+    if (const OptionalDate parsed = readOptionalDate(row, column))
+        return *parsed;
+    return fallback.isValid() ? fallback : core::Clock::now();
+}
+
+} // namespace
+
+QDateTime date(const QVariantMap &row, const char *column, const QDateTime &fallback)
+{
+    return readDate(row, column, fallback);
+}
+
+QDateTime date(const RowValues &row, const char *column, const QDateTime &fallback)
+{
+    return readDate(row, column, fallback);
+}
+
+OptionalDate optionalDate(const QVariantMap &row, const char *column)
+{
+    return readOptionalDate(row, column);
+}
+
+OptionalDate optionalDate(const RowValues &row, const char *column)
+{
+    return readOptionalDate(row, column);
 }
 
 QVariant idValue(const OptionalId &value)

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 
 #include <optional>
+#include <vector>
 
 // The reading rules every record's fromMap follows. "Absent" is a missing key or a null value:
 // it never fails and gives the field's default. A value of the wrong kind (a text where a number
@@ -15,6 +18,34 @@ namespace records {
 
 using OptionalId = std::optional<qint64>;
 using OptionalDate = std::optional<QDateTime>;
+
+// One row of a query read value by value, for long lists: a column is found by its place, not by
+// a lookup of its name in a map for every value of every row. The names are the query's own.
+class RowValues
+{
+public:
+    explicit RowValues(QList<QByteArray> names);
+
+    int size() const { return int(m_values.size()); }
+    QVariant &operator[](int column) { return m_values[column]; }
+    // The value of the named column, or null when the row has no such column. Not for two threads
+    // at once: it keeps the places it has found.
+    const QVariant *find(const char *column) const;
+
+private:
+    QList<QByteArray> m_names;
+    QList<QVariant> m_values;
+    // The places of the names asked for (-1: not in the row), found by the address of the name
+    // (the readers pass literals) and checked against its text.
+    struct Place
+    {
+        const char *name;
+        QByteArray text;
+        int column;
+    };
+    mutable std::vector<Place> m_places;
+    mutable size_t m_nextPlace = 0;
+};
 
 bool isAbsent(const QVariantMap &row, const char *column);
 
@@ -33,6 +64,18 @@ bool flag(const QVariantMap &row, const char *column, int fallback);
 // An ISO-8601 date or date-time; absent or unreadable gives the fallback (now when not given).
 QDateTime date(const QVariantMap &row, const char *column, const QDateTime &fallback = {});
 OptionalDate optionalDate(const QVariantMap &row, const char *column);
+
+// The same rules over a row of values.
+bool isAbsent(const RowValues &row, const char *column);
+OptionalId id(const RowValues &row, const char *column);
+OptionalId idAnyNumber(const RowValues &row, const char *column);
+qint64 integer(const RowValues &row, const char *column, qint64 fallback);
+OptionalId optionalInteger(const RowValues &row, const char *column);
+double real(const RowValues &row, const char *column, double fallback);
+QString text(const RowValues &row, const char *column, const QString &fallback);
+bool flag(const RowValues &row, const char *column, int fallback);
+QDateTime date(const RowValues &row, const char *column, const QDateTime &fallback = {});
+OptionalDate optionalDate(const RowValues &row, const char *column);
 
 // The local date-time QDateTime(date, time) gives, built without taking Qt's local-time lock for
 // most values (see record_reader.cpp).

@@ -38,7 +38,10 @@ QString encodeTextList(const QStringList &values)
 
 } // namespace
 
-InvoiceRecord InvoiceRecord::fromMap(const QVariantMap &row)
+namespace {
+
+template<class Row>
+InvoiceRecord readInvoice(const Row &row)
 {
     InvoiceRecord r;
     r.id = records::id(row, "id");
@@ -59,6 +62,18 @@ InvoiceRecord InvoiceRecord::fromMap(const QVariantMap &row)
     r.voidedAt = optionalDate(row, "voided_at");
     r.dueDate = optionalDate(row, "due_date");
     return r;
+}
+
+} // namespace
+
+InvoiceRecord InvoiceRecord::fromMap(const QVariantMap &row)
+{
+    return readInvoice(row);
+}
+
+InvoiceRecord InvoiceRecord::fromRow(const records::RowValues &row)
+{
+    return readInvoice(row);
 }
 
 QVariantMap InvoiceRecord::toMap() const
@@ -208,7 +223,10 @@ QVariantMap CreditNoteItem::toMap() const
     };
 }
 
-PaymentRecord PaymentRecord::fromMap(const QVariantMap &row)
+namespace {
+
+template<class Row>
+PaymentRecord readPayment(const Row &row)
 {
     PaymentRecord r;
     r.id = records::id(row, "id");
@@ -225,6 +243,18 @@ PaymentRecord PaymentRecord::fromMap(const QVariantMap &row)
     r.currency = text(row, "currency", QStringLiteral("IQD"));
     r.exchangeRate = real(row, "exchange_rate", 1);
     return r;
+}
+
+} // namespace
+
+PaymentRecord PaymentRecord::fromMap(const QVariantMap &row)
+{
+    return readPayment(row);
+}
+
+PaymentRecord PaymentRecord::fromRow(const records::RowValues &row)
+{
+    return readPayment(row);
 }
 
 QVariantMap PaymentRecord::toMap() const

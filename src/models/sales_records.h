@@ -28,6 +28,8 @@ struct InvoiceRecord
     records::OptionalDate dueDate;
 
     static InvoiceRecord fromMap(const QVariantMap &row);
+    // The same from a row of values (long lists).
+    static InvoiceRecord fromRow(const records::RowValues &row);
     QVariantMap toMap() const;
     bool operator==(const InvoiceRecord &) const = default;
 };
@@ -114,6 +116,8 @@ struct PaymentRecord
     double exchangeRate = 1;
 
     static PaymentRecord fromMap(const QVariantMap &row);
+    // The same from a row of values (long lists).
+    static PaymentRecord fromRow(const records::RowValues &row);
     QVariantMap toMap() const;
     bool operator==(const PaymentRecord &) const = default;
 };

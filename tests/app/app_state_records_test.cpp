@@ -80,6 +80,12 @@ TEST(AppStateRecords, ALongHistoryReadInSlicesEqualsOneWholeReadAndPatchesInItsO
         sql::exec(raw, QStringLiteral(
             "INSERT INTO payments(invoice_id, invoice_no, customer_name, amount, method, date) "
             "SELECT id, invoice_no, 'A', 1, 'Cash', date FROM invoices"));
+        // Lists and totals read beside the slices on the readers too.
+        sql::exec(raw, QStringLiteral("INSERT INTO products(name, sku, sale_price, cost_price, stock) VALUES "
+                                      "('P1', 'S1', 10, 4, 5), ('P2', 'S2', 20, 9, 0)"));
+        sql::exec(raw, QStringLiteral("INSERT INTO customers(name) VALUES ('C1'), ('C2'), ('C3')"));
+        sql::exec(raw, QStringLiteral("INSERT INTO expenses(title, amount, date) VALUES ('Rent', 300, "
+                                      "'2024-02-01T09:00:00.000')"));
     });
     ASSERT_GE(db.invoiceSlices(3, 15000).size(), 2) << "the history is long enough to be read in slices";
     ASSERT_GE(db.paymentSlices(3, 15000).size(), 2);
@@ -88,6 +94,11 @@ TEST(AppStateRecords, ALongHistoryReadInSlicesEqualsOneWholeReadAndPatchesInItsO
     state.reload();
     EXPECT_EQ(idsOf(state.invoices), idsOf(db.getInvoices()));
     EXPECT_EQ(idsOf(state.payments), idsOf(db.getPayments()));
+    EXPECT_EQ(idsOf(state.products), idsOf(db.getProducts()));
+    EXPECT_EQ(idsOf(state.customers), idsOf(db.getCustomers()));
+    EXPECT_EQ(idsOf(state.expenses), idsOf(db.getExpenses()));
+    EXPECT_EQ(state.totals, db.getTotals());
+    EXPECT_DOUBLE_EQ(state.totals.value(QStringLiteral("grossRevenue")), 10.0 * documents);
     EXPECT_EQ(state.wholeRecordReads(), 1);
 
     // A receipt of a day in the middle, and one moved to another day.

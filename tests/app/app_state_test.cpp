@@ -363,8 +363,9 @@ TEST_F(AppStateTest, BackgroundWorkWaitsForTheVerdictOfTheFileCheckAndADamagedOn
         ASSERT_TRUE(settled.wait(5000)) << c.name;
         EXPECT_FALSE(starting.startupPending()) << c.name;
         EXPECT_EQ(starting.startupError().isEmpty(), c.sound) << c.name;
-        if (!c.sound)
+        if (!c.sound) {
             EXPECT_TRUE(starting.startupError().contains(QStringLiteral("is damaged"))) << c.name;
+        }
         starting.reload();
         EXPECT_EQ(starting.liveSyncArmed(), c.sound) << c.name;
         EXPECT_EQ(starting.backupTimerArmed(), c.sound) << c.name;

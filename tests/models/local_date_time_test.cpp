@@ -53,6 +53,12 @@ void expectSame(const QDateTime &made, QDate date, QTime time)
     EXPECT_EQ(made.offsetFromUtc(), qt.offsetFromUtc()) << qPrintable(at);
     EXPECT_EQ(made.isDaylightTime(), qt.isDaylightTime()) << qPrintable(at);
     EXPECT_EQ(made.toString(Qt::ISODateWithMs), qt.toString(Qt::ISODateWithMs)) << qPrintable(at);
+    EXPECT_EQ(made.date(), qt.date()) << qPrintable(at);
+    EXPECT_EQ(made.time(), qt.time()) << qPrintable(at);
+    // Arithmetic on the value goes through the zone again and must land where Qt's does.
+    EXPECT_EQ(made.addSecs(3600), qt.addSecs(3600)) << qPrintable(at);
+    EXPECT_EQ(made.addDays(1).time(), qt.addDays(1).time()) << qPrintable(at);
+    EXPECT_EQ(made.toUTC(), qt.toUTC()) << qPrintable(at);
 }
 
 // Every quarter of an hour (and a few odd milliseconds) of the days around each date.
@@ -102,6 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
         ZoneCase{"Australia/Lord_Howe", {QDate(2025, 4, 6), QDate(2025, 10, 5)}},
         // Samoa skipped 30 December 2011 whole.
         ZoneCase{"Pacific/Apia", {QDate(2011, 12, 30)}},
+        // An offset of local mean time in seconds, the start of summer time in 1982 and its end in 2007.
+        ZoneCase{"Asia/Baghdad", {QDate(1900, 6, 1), QDate(1982, 5, 1), QDate(2007, 10, 1)}},
         ZoneCase{"UTC", {QDate(2026, 12, 16)}}));
 
 TEST(LocalDateTime, ReadTextsGiveTheSameDateTimesAsQt)

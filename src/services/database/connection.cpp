@@ -172,7 +172,10 @@ std::unique_ptr<SQLite::Database> DatabaseService::_open()
         if (!existed)
             throw FileSystemError(QStringLiteral("The database file %1 does not exist.")
                                       .arg(QDir::toNativeSeparators(path)));
-        auto reader = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READONLY);
+        // A reader is used by one thread at a time, so its calls need not take the connection's
+        // mutex (every column read would).
+        auto reader = std::make_unique<SQLite::Database>(path.toStdString(),
+                                                         SQLite::OPEN_READONLY | SQLite::OPEN_NOMUTEX);
         reader->setBusyTimeout(5000);
         if (sql::scalar(*reader, QStringLiteral("PRAGMA user_version")).toInt() != schemaVersion)
             throw StateError(QStringLiteral("The database file is not at this version's schema."));

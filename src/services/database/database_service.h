@@ -319,6 +319,8 @@ public:
     QList<PaymentRecord> getPayments();
     QList<ListSlice> paymentSlices(int count, qint64 smallestSlice = 1);
     QList<PaymentRecord> getPayments(const ListSlice &slice);
+    // The same with the stored date of each receipt, in the list's order, appended to `dates`.
+    QList<PaymentRecord> getPayments(const ListSlice &slice, QList<QVariant> &dates);
     static void _restoreLotsForCreditNote(SQLite::Database &db, qint64 creditNoteId, qint64 invoiceId,
                                           qint64 productId, double baseQuantity);
     // Product id to cost per base unit over the invoice's lines.

@@ -122,3 +122,13 @@ QList<PaymentRecord> DatabaseService::getPayments(const ListSlice &slice)
     return store::readAll<PaymentRecord>(
         database(), paymentListColumns + QStringLiteral(" WHERE ") + slice.where + paymentListOrder, slice.params);
 }
+
+QList<PaymentRecord> DatabaseService::getPayments(const ListSlice &slice, QList<QVariant> &dates)
+{
+    const QString where = slice.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + slice.where;
+    return store::readAll<PaymentRecord>(database(), paymentListColumns + where + paymentListOrder, slice.params,
+                                         [&](const records::RowValues &row) {
+                                             const QVariant *date = row.find("date");
+                                             dates.append(date ? *date : QVariant());
+                                         });
+}

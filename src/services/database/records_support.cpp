@@ -58,11 +58,13 @@ QString numberText(double value)
 
 IdRange idRange(SQLite::Database &db, const QString &table, int count, qint64 smallest)
 {
-    const QVariantMap bounds
-        = sql::selectOne(db, QStringLiteral("SELECT MIN(id) AS low, MAX(id) AS high FROM ") + table);
-    if (bounds.value(QStringLiteral("low")).isNull())
+    // One end per query: SQLite finds a lone MIN or MAX at the end of the index, but scans the whole
+    // table for the two together.
+    const QVariant low = sql::scalar(db, QStringLiteral("SELECT MIN(id) FROM ") + table);
+    if (low.isNull())
         return {};
-    IdRange range{bounds.value(QStringLiteral("low")).toLongLong(), bounds.value(QStringLiteral("high")).toLongLong()};
+    const QVariant high = sql::scalar(db, QStringLiteral("SELECT MAX(id) FROM ") + table);
+    IdRange range{low.toLongLong(), high.toLongLong()};
     range.slices = int(std::clamp<qint64>((range.high - range.low + 1) / std::max<qint64>(smallest, 1), 1,
                                           std::max(count, 1)));
     return range;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/record_reader.h"
 #include "services/database/sql.h"
 
 #include <QList>
@@ -54,27 +55,52 @@ QVariant nullableId(const std::optional<qint64> &id);
 // The stored text of a real number, as settings and logs keep it ("1310.0").
 QString numberText(double value);
 
-// Every row of the query as a record, read one row at a time into one reused map (the lists of a
-// reload hold up to hundreds of thousands of rows).
+// Every row of the query as a record, read one row at a time into one reused row (the lists of a
+// reload hold up to hundreds of thousands of rows). A record that reads a row of values finds its
+// columns by place; the others read a map. `visit` sees each row after its record is made.
+template<typename Record, typename Visit>
+QList<Record> readAll(SQLite::Database &db, const QString &query, const sql::Params &params, Visit visit)
+{
+    QList<Record> records;
+    if constexpr (requires(const records::RowValues &row) { Record::fromRow(row); }) {
+        std::optional<records::RowValues> row;
+        sql::forEach(db, query, params, [&](const SQLite::Statement &statement) {
+            const int columns = statement.getColumnCount();
+            if (!row) {
+                QList<QByteArray> names;
+                for (int i = 0; i < columns; ++i)
+                    names.append(QByteArray(statement.getColumnName(i)));
+                row.emplace(std::move(names));
+            }
+            for (int i = 0; i < columns; ++i)
+                (*row)[i] = sql::columnValue(statement, i);
+            records.append(Record::fromRow(*row));
+            visit(*row);
+        });
+    } else {
+        QVariantMap row;
+        std::vector<QVariantMap::iterator> slots;
+        sql::forEach(db, query, params, [&](const SQLite::Statement &statement) {
+            const int columns = statement.getColumnCount();
+            if (slots.empty()) {
+                for (int i = 0; i < columns; ++i)
+                    row.insert(QString::fromUtf8(statement.getColumnName(i)), QVariant());
+                for (int i = 0; i < columns; ++i)
+                    slots.push_back(row.find(QString::fromUtf8(statement.getColumnName(i))));
+            }
+            for (int i = 0; i < columns; ++i)
+                *slots[size_t(i)] = sql::columnValue(statement, i);
+            records.append(Record::fromMap(row));
+            visit(row);
+        });
+    }
+    return records;
+}
+
 template<typename Record>
 QList<Record> readAll(SQLite::Database &db, const QString &query, const sql::Params &params = {})
 {
-    QList<Record> records;
-    QVariantMap row;
-    std::vector<QVariantMap::iterator> slots;
-    sql::forEach(db, query, params, [&](const SQLite::Statement &statement) {
-        const int columns = statement.getColumnCount();
-        if (slots.empty()) {
-            for (int i = 0; i < columns; ++i)
-                row.insert(QString::fromUtf8(statement.getColumnName(i)), QVariant());
-            for (int i = 0; i < columns; ++i)
-                slots.push_back(row.find(QString::fromUtf8(statement.getColumnName(i))));
-        }
-        for (int i = 0; i < columns; ++i)
-            *slots[size_t(i)] = sql::columnValue(statement, i);
-        records.append(Record::fromMap(row));
-    });
-    return records;
+    return readAll<Record>(db, query, params, [](const auto &) { });
 }
 
 // The id range of a table and how many slices of at least `smallest` ids it gives, at most `count`

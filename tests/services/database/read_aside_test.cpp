@@ -275,8 +275,9 @@ TEST(IntegrityCheckAside, AWriteThatWaitsForTheVerdictShowsTheWaitUntilItIsGiven
                   c.lands ? QStringLiteral("B") : QStringLiteral("ZELTO Zuzozuva"))
             << c.name;
         service.close();
-        if (!c.lands)
+        if (!c.lands) {
             EXPECT_EQ(bytesOf(path), before) << "nothing was written into the file found damaged";
+        }
     }
 }
 
