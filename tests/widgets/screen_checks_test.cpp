@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabBar>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -197,6 +198,63 @@ TEST_F(ScreenChecksTest, AnIconPictureOnALabelIsMeasuredOnItsOwnBackground)
     const QStringList faults = screenChecks::iconFaults(&page);
     ASSERT_EQ(faults.size(), 1) << faults.join('\n').toStdString();
     EXPECT_TRUE(faults.first().contains(QLatin1String("QLabel#goldOnGold"))) << faults.first().toStdString();
+}
+
+TEST_F(ScreenChecksTest, ATabIconMustStandOutFromItsTab)
+{
+    auto *tabs = new QTabBar(&page);
+    tabs->setObjectName(QStringLiteral("tabs"));
+    tabs->setIconSize(QSize(18, 18));
+    tabs->addTab(icons::icon(icons::glyph::wallet, ZeltoColors::inkOnAccent, 18), QStringLiteral("والێت"));
+    tabs->addTab(icons::icon(icons::glyph::add, QColor(0xEE, 0xEE, 0xEE), 18), QStringLiteral("زیادکردن"));
+    tabs->addTab(icons::icon(icons::glyph::close, QColor(0xEE, 0xEE, 0xEE), 18), QStringLiteral("داخستن"));
+    tabs->setTabEnabled(2, false); // drawn greyed by the style, as a disabled button's icon
+    layout->addWidget(tabs);
+    const QStringList faults = screenChecks::iconFaults(&page);
+    ASSERT_EQ(faults.size(), 1) << faults.join('\n').toStdString();
+    EXPECT_TRUE(faults.first().contains(QLatin1String("QTabBar#tabs"))) << faults.first().toStdString();
+    EXPECT_TRUE(faults.first().contains(QStringLiteral("زیادکردن"))) << faults.first().toStdString();
+    // Leaving the icons out to measure them puts them back afterwards.
+    for (int i = 0; i < tabs->count(); ++i)
+        EXPECT_FALSE(tabs->tabIcon(i).isNull());
+}
+
+TEST_F(ScreenChecksTest, ADisabledButtonIsReadAtThreeToOne)
+{
+    const struct
+    {
+        const char *name;
+        QString style; // empty: the application's disabled look
+        bool readable;
+    } cases[] = {
+        // #949494 on white is 3.03:1, #B8B8B8 2.0:1.
+        {"greyDark", QStringLiteral("background: white; color: #949494; font-size: 13px;"), true},
+        {"greyPale", QStringLiteral("background: white; color: #B8B8B8; font-size: 13px;"), false},
+        {"themed", {}, true},
+    };
+    for (const QString &theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
+        applyInterfaceLanguage(QStringLiteral("ku"), theme);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " " + theme.toStdString());
+            if (c.name != std::string("themed") && theme == QLatin1String("dark"))
+                continue; // the fixed colours are measured once
+            QWidget host;
+            host.resize(300, 100);
+            auto *column = new QVBoxLayout(&host);
+            auto *button = new QPushButton(QStringLiteral("پاشەکەوتکردن"), &host);
+            button->setObjectName(QString::fromLatin1(c.name));
+            button->setStyleSheet(c.style);
+            button->setEnabled(false);
+            column->addWidget(button);
+            const QStringList faults = screenChecks::legibilityFaults(&host);
+            if (c.readable) {
+                EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+            } else {
+                ASSERT_EQ(faults.size(), 1) << faults.join('\n').toStdString();
+                EXPECT_TRUE(faults.first().contains(QLatin1String("needs 3.0:1, disabled"))) << faults.first().toStdString();
+            }
+        }
+    }
 }
 
 TEST_F(ScreenChecksTest, LanguageOfVisibleTexts)
