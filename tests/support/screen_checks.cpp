@@ -295,10 +295,11 @@ QStringList foreignLatinWords(const QString &text, const QStringList &allowedWor
     static const QRegularExpression digit(QStringLiteral("\\d"));
     static const QRegularExpression digitPattern(QStringLiteral("^[xX]+$"));
     // A web address (with or without a path), an e-mail address or a social handle is written in
-    // Latin letters in every language ("www.example.com", "facebook.com/page", "aram@nova.iq",
+    // Latin letters in every language ("www.example.com", "https://cloud.example.com",
+    // "facebook.com/page", "aram@nova.iq",
     // "@zelto").
     static const QRegularExpression address(QStringLiteral(
-        "^(?:[A-Za-z0-9_.+-]+@)?[A-Za-z0-9_-]+(?:\\.[A-Za-z0-9_-]+)*\\.[A-Za-z]{2,}(?:/[A-Za-z0-9_.~%/-]*)?$"
+        "^(?:https?://)?(?:[A-Za-z0-9_.+-]+@)?[A-Za-z0-9_-]+(?:\\.[A-Za-z0-9_-]+)*\\.[A-Za-z]{2,}(?:/[A-Za-z0-9_.~%/-]*)?$"
         "|^@[A-Za-z0-9_.]+$"));
     QStringList foreign;
     auto tokens = token.globalMatch(text);
