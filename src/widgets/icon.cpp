@@ -356,8 +356,9 @@ void setButtonIcon(QAbstractButton *button, char16_t glyph, const QColor &color,
 
 void setLabelGlyph(QLabel *label, char16_t glyph, const QColor &color, int pixelSize)
 {
-    // An icon is kept at 3:1 against the theme's surface (the contrast of meaningful graphics).
-    const QColor shown = ZeltoContrast::readable(color, 3.3);
+    // An icon is kept at 3:1 against the theme's surface (the contrast of meaningful graphics), with
+    // room for the soft tint of the panel it often sits on.
+    const QColor shown = ZeltoContrast::readable(color, 3.6);
     label->setFont(font(pixelSize));
     // The style sheet gives every widget the text face; this property keeps the icon face.
     label->setProperty("zeltoIcon", true);
