@@ -440,11 +440,27 @@ QList<char32_t> missingIconGlyphs(const QList<char32_t> &codepoints)
     return missing;
 }
 
+namespace {
+QIcon blankLike(const QIcon &kept, const QSize &size, qreal pixelRatio, QIcon::State state);
+} // namespace
+
 QStringList legibilityFaults(QWidget *root, const Options &options)
 {
     const QList<Shown> texts = shownTexts(root, options);
     QWidget *top = root->window();
+    // A button's text is measured without its icon, whose strokes would stand in for the letters.
+    QList<std::pair<QAbstractButton *, QIcon>> withIcons;
+    for (const Shown &item : texts) {
+        auto *button = qobject_cast<QAbstractButton *>(item.widget);
+        if (item.measured && button && !button->icon().isNull() && !button->iconSize().isEmpty()) {
+            withIcons.append({button, button->icon()});
+            button->setIcon(blankLike(button->icon(), button->iconSize(), button->devicePixelRatioF(),
+                                      button->isChecked() ? QIcon::On : QIcon::Off));
+        }
+    }
     const QImage shot = top->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (const auto &[button, icon] : std::as_const(withIcons))
+        button->setIcon(icon);
     const qreal scale = shot.devicePixelRatio();
     QStringList faults;
     for (const Shown &item : texts) {
@@ -469,7 +485,8 @@ QStringList legibilityFaults(QWidget *root, const Options &options)
         const Measure m = measure(shot.copy(pixels));
         if (!m.drawn) {
             if (seen == area)
-                faults.append(QStringLiteral("[legibility] ") + describe(w, item.text) + QStringLiteral(": the text draws no pixels"));
+                faults.append(QStringLiteral("[legibility] ") + describe(w, item.text) + QStringLiteral(": the text draws no pixels")
+                              + (w->isEnabled() ? QString() : QStringLiteral(" (disabled)")));
             continue;
         }
         // A disabled button still says what it would do: it is read at the 3:1 of large text.
