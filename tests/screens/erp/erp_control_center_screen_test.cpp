@@ -97,7 +97,7 @@ TEST_F(ErpCentreTest, ProcurementRunsFromOrderToPostedBill)
     const qint64 order = scalar(QStringLiteral("SELECT id FROM purchase_orders")).toLongLong();
     ASSERT_GT(order, 0);
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT total FROM purchase_orders")).toDouble(), 100);
-    EXPECT_EQ(barText(page.get()), QStringLiteral("PO بە سەرکەوتوویی دروست کرا."));
+    EXPECT_EQ(barText(page.get()), QStringLiteral("داواکاریی کڕین بە سەرکەوتوویی دروست کرا."));
 
     press(page.get(), "poSubmit");
     press(page.get(), "poApprove");
@@ -150,7 +150,7 @@ TEST_F(ErpCentreTest, ProcurementRunsFromOrderToPostedBill)
     });
     press(page.get(), "poBill");
     press(page.get(), "billMatch");
-    EXPECT_EQ(barText(page.get()), QStringLiteral("Three-way matching سەرکەوتوو بوو."));
+    EXPECT_EQ(barText(page.get()), QStringLiteral("بەراوردکردنی سێلایەنە سەرکەوتوو بوو."));
     press(page.get(), "billPost");
     EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM supplier_bills ORDER BY id DESC LIMIT 1")).toString(),
               QStringLiteral("posted"));

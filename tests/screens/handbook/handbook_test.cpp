@@ -482,19 +482,11 @@ TEST_F(HandbookScreenTest, TitleBarOnlyWhenPushedAsAFullPage)
     EXPECT_EQ(navigator.top(), first);
 }
 
-// The language bar names each language in its own spelling, whatever language the page is in.
-screenChecks::Options handbookOptions()
-{
-    screenChecks::Options options;
-    options.allowedWords = {QStringLiteral("English"), QStringLiteral("Türkçe")};
-    return options;
-}
-
 // The written entries have no Turkish rendering in the catalogues yet: on the Turkish page their
 // language faults are printed as known faults while every other check holds.
 screenChecks::Options turkishOptions()
 {
-    screenChecks::Options options = handbookOptions();
+    screenChecks::Options options;
     options.enforced.removeAll(QStringLiteral("language"));
     options.enforced.removeAll(QStringLiteral("untranslated"));
     return options;
@@ -505,7 +497,7 @@ const QStringList rightToLeftAndEnglish = {QStringLiteral("ku"), QStringLiteral(
 TEST_F(HandbookScreenTest, ReadableInEveryLanguageAndTheme)
 {
     const auto build = [&] { return std::make_unique<SystemCatalogScreen>(*state); };
-    screenChecks::expectReadableEverywhere(*state, QStringLiteral("handbook"), build, handbookOptions(), rightToLeftAndEnglish);
+    screenChecks::expectReadableEverywhere(*state, QStringLiteral("handbook"), build, screenChecks::Options{}, rightToLeftAndEnglish);
     screenChecks::expectReadableEverywhere(*state, QStringLiteral("handbook"), build, turkishOptions(), {QStringLiteral("tr")});
 }
 
@@ -521,7 +513,7 @@ TEST_F(HandbookScreenTest, DetailSheetReadableInEveryLanguageAndTheme)
         QCoreApplication::processEvents();
         return std::unique_ptr<QWidget>(sheet);
     };
-    screenChecks::expectReadableEverywhere(*state, QStringLiteral("handbook_detail"), build, handbookOptions(),
+    screenChecks::expectReadableEverywhere(*state, QStringLiteral("handbook_detail"), build, screenChecks::Options{},
                                            rightToLeftAndEnglish);
     screenChecks::expectReadableEverywhere(*state, QStringLiteral("handbook_detail"), build, turkishOptions(),
                                            {QStringLiteral("tr")});
