@@ -164,7 +164,14 @@ QColor inkOf(const QAbstractButton *button, bool on, const QColor &color)
 class ButtonGlyph : public QObject
 {
 public:
-    ButtonGlyph(QAbstractButton *button) : QObject(button), m_button(button) { button->installEventFilter(this); }
+    // Found again by this name: without a meta-object of its own, a cast would take any child.
+    static constexpr QLatin1StringView name{"zeltoButtonGlyph"};
+
+    ButtonGlyph(QAbstractButton *button) : QObject(button), m_button(button)
+    {
+        setObjectName(name);
+        button->installEventFilter(this);
+    }
 
     void show(char16_t glyph, const QColor &color, int size)
     {
@@ -348,7 +355,7 @@ QIcon readableIcon(char16_t glyph, const QColor &color, int size)
 
 void setButtonIcon(QAbstractButton *button, char16_t glyph, const QColor &color, int size)
 {
-    auto *keeper = button->findChild<ButtonGlyph *>(QString(), Qt::FindDirectChildrenOnly);
+    auto *keeper = static_cast<ButtonGlyph *>(button->findChild<QObject *>(ButtonGlyph::name, Qt::FindDirectChildrenOnly));
     if (!keeper)
         keeper = new ButtonGlyph(button);
     keeper->show(glyph, color, size);
