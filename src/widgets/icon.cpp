@@ -7,6 +7,7 @@
 #include "core/theme/zelto_theme.h"
 
 #include <QEvent>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
@@ -14,6 +15,9 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionTab>
+#include <QTabBar>
+#include <QTabWidget>
 
 #include <QGuiApplication>
 
@@ -102,7 +106,7 @@ QColor fillOf(const QAbstractButton *button, bool on)
 
 // What shows through a button that does not fill itself: the ancestors that paint a background
 // under the button's middle (a card, a dark header band), down to the window's colour.
-QColor behind(const QAbstractButton *button)
+QColor behind(const QWidget *first, QPoint at)
 {
     // Layers are laid front to back: each one shows where those above it let it through.
     double red = 0, green = 0, blue = 0, covered = 0;
@@ -113,8 +117,7 @@ QColor behind(const QAbstractButton *button)
         blue += share * layer.blueF();
         covered += share;
     };
-    QPoint at = button->geometry().center();
-    for (QWidget *w = button->parentWidget(); w && covered < 0.98; w = w->parentWidget()) {
+    for (const QWidget *w = first; w && covered < 0.98; w = w->parentWidget()) {
         if (w->isWindow() || w->autoFillBackground()) {
             lay(w->palette().color(w->backgroundRole()));
             break;
@@ -142,7 +145,7 @@ QColor behind(const QAbstractButton *button)
 QColor inkOf(const QAbstractButton *button, bool on, const QColor &color)
 {
     const QColor fill = fillOf(button, on);
-    const QColor ground = over(fill, behind(button));
+    const QColor ground = over(fill, behind(button->parentWidget(), button->geometry().center()));
     // 4.5:1 for the colour leaves room for the anti-aliasing of thin strokes, which draw lighter:
     // what the eye gets then stays above the 3:1 of meaningful graphics.
     if (fill.alphaF() < 0.5)
@@ -161,7 +164,14 @@ QColor inkOf(const QAbstractButton *button, bool on, const QColor &color)
 class ButtonGlyph : public QObject
 {
 public:
-    ButtonGlyph(QAbstractButton *button) : QObject(button), m_button(button) { button->installEventFilter(this); }
+    // Found again by this name: without a meta-object of its own, a cast would take any child.
+    static constexpr QLatin1StringView name{"zeltoButtonGlyph"};
+
+    ButtonGlyph(QAbstractButton *button) : QObject(button), m_button(button)
+    {
+        setObjectName(name);
+        button->installEventFilter(this);
+    }
 
     void show(char16_t glyph, const QColor &color, int size)
     {
@@ -224,7 +234,114 @@ private:
     qint64 m_shown = 0;
 };
 
+// What the style paints for a tab, chosen or not, read from the middle of the tab.
+QColor tabFillOf(const QTabBar *tabs, int index, bool chosen)
+{
+    QSize size = tabs->tabRect(index).size();
+    if (size.width() < 8 || size.height() < 8)
+        size = tabs->sizeHint().expandedTo(QSize(8, 8));
+    QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QStyleOptionTab option;
+    option.initFrom(tabs);
+    option.rect = QRect(QPoint(), size);
+    option.shape = tabs->shape();
+    option.text = tabs->tabText(index);
+    option.state.setFlag(QStyle::State_Selected, chosen);
+    QPainter painter(&picture);
+    tabs->style()->drawControl(QStyle::CE_TabBarTabShape, &option, &painter, tabs);
+    painter.end();
+    return picture.pixelColor(size.width() / 2, size.height() / 2);
+}
+
+// Keeps the glyphs of a tab bar's tabs in a shade that stands out on each tab, chosen or not.
+class TabGlyphs : public QObject
+{
+public:
+    // Found again by this name: without a meta-object of its own, a cast would take any child.
+    static constexpr QLatin1StringView name{"zeltoTabGlyphs"};
+
+    TabGlyphs(QTabBar *tabs) : QObject(tabs), m_tabs(tabs)
+    {
+        setObjectName(name);
+        tabs->installEventFilter(this);
+    }
+
+    void show(int index, char16_t glyph, const QColor &color, int size)
+    {
+        m_glyphs[index] = {glyph, color, size, {}, {}, 0};
+        apply(index);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_tabs) {
+            switch (event->type()) {
+            case QEvent::Polish:
+            case QEvent::StyleChange:
+            case QEvent::PaletteChange:
+            case QEvent::ApplicationPaletteChange:
+            case QEvent::Show:
+                for (auto it = m_glyphs.keyBegin(); it != m_glyphs.keyEnd(); ++it)
+                    apply(*it);
+                break;
+            default:
+                break;
+            }
+        }
+        return false;
+    }
+
+private:
+    struct Glyph
+    {
+        char16_t glyph;
+        QColor color;
+        int size;
+        QColor off;
+        QColor on;
+        qint64 shown;
+    };
+
+    void apply(int index)
+    {
+        Glyph &g = m_glyphs[index];
+        if (!m_tabs || index >= m_tabs->count() || (g.shown && m_tabs->tabIcon(index).cacheKey() != g.shown))
+            return;
+        const QPoint middle = m_tabs->tabRect(index).center();
+        const QColor page = behind(m_tabs, middle);
+        // 4.5:1 for the colour leaves room for the anti-aliasing of thin strokes, as on buttons.
+        const QColor off = ZeltoContrast::readableOn(g.color, over(tabFillOf(m_tabs, index, false), page), 4.5);
+        const QColor on = ZeltoContrast::readableOn(g.color, over(tabFillOf(m_tabs, index, true), page), 4.5);
+        if (g.shown && off == g.off && on == g.on)
+            return;
+        g.off = off;
+        g.on = on;
+        QIcon shown;
+        shown.addPixmap(glyphPixmap(g.glyph, off, g.size), QIcon::Normal, QIcon::Off);
+        shown.addPixmap(glyphPixmap(g.glyph, on, g.size), QIcon::Normal, QIcon::On);
+        m_tabs->setTabIcon(index, shown);
+        g.shown = m_tabs->tabIcon(index).cacheKey();
+    }
+
+    QPointer<QTabBar> m_tabs;
+    QHash<int, Glyph> m_glyphs;
+};
+
 } // namespace
+
+void setTabIcon(QTabBar *tabs, int index, char16_t glyph, const QColor &color, int size)
+{
+    auto *keeper = static_cast<TabGlyphs *>(tabs->findChild<QObject *>(TabGlyphs::name, Qt::FindDirectChildrenOnly));
+    if (!keeper)
+        keeper = new TabGlyphs(tabs);
+    keeper->show(index, glyph, color, size);
+}
+
+void setTabIcon(QTabWidget *tabs, int index, char16_t glyph, const QColor &color, int size)
+{
+    setTabIcon(tabs->tabBar(), index, glyph, color, size);
+}
 
 QIcon icon(char16_t glyph, const QColor &color, int size)
 {
@@ -238,7 +355,7 @@ QIcon readableIcon(char16_t glyph, const QColor &color, int size)
 
 void setButtonIcon(QAbstractButton *button, char16_t glyph, const QColor &color, int size)
 {
-    auto *keeper = button->findChild<ButtonGlyph *>(QString(), Qt::FindDirectChildrenOnly);
+    auto *keeper = static_cast<ButtonGlyph *>(button->findChild<QObject *>(ButtonGlyph::name, Qt::FindDirectChildrenOnly));
     if (!keeper)
         keeper = new ButtonGlyph(button);
     keeper->show(glyph, color, size);
@@ -246,8 +363,9 @@ void setButtonIcon(QAbstractButton *button, char16_t glyph, const QColor &color,
 
 void setLabelGlyph(QLabel *label, char16_t glyph, const QColor &color, int pixelSize)
 {
-    // An icon is kept at 3:1 against the theme's surface (the contrast of meaningful graphics).
-    const QColor shown = ZeltoContrast::readable(color, 3.3);
+    // An icon is kept at 3:1 against the theme's surface (the contrast of meaningful graphics), with
+    // room for the soft tint of the panel it often sits on.
+    const QColor shown = ZeltoContrast::readable(color, 3.6);
     label->setFont(font(pixelSize));
     // The style sheet gives every widget the text face; this property keeps the icon face.
     label->setProperty("zeltoIcon", true);

@@ -6,6 +6,8 @@
 
 class QAbstractButton;
 class QPushButton;
+class QTabBar;
+class QTabWidget;
 
 // Material icons drawn from the bundled icon font.
 namespace icons {
@@ -64,6 +66,10 @@ QIcon readableIcon(char16_t glyph, const QColor &color, int size = 24);
 // lightened to 3:1 against the theme. The icon follows the button's style sheet, the theme and,
 // for a checkable button, its chosen state. Calling it again changes the glyph or colour.
 void setButtonIcon(QAbstractButton *button, char16_t glyph, const QColor &color, int size = 20);
+// Gives a tab an icon that stays visible on what the tab draws under it, chosen or not: the colour
+// deepened or lightened to 3:1 there, following the tab bar's style and the theme.
+void setTabIcon(QTabBar *tabs, int index, char16_t glyph, const QColor &color, int size = 18);
+void setTabIcon(QTabWidget *tabs, int index, char16_t glyph, const QColor &color, int size = 18);
 // A label showing one icon.
 QLabel *label(char16_t glyph, const QColor &color, int pixelSize, QWidget *parent = nullptr);
 void setLabelGlyph(QLabel *label, char16_t glyph, const QColor &color, int pixelSize);

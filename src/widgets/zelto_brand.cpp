@@ -172,7 +172,7 @@ void ZeltoBrandLogo::rebuild()
     column->addWidget(line1);
     auto *line2 = new Text(QStringLiteral("PROFESSIONAL BUSINESS SYSTEM"), this);
     line2->setElided(true);
-    line2->setStyleSheet(QStringLiteral("font-size: 9px; color: %1;").arg(ZeltoContrast::mutedText().name()));
+    line2->setStyleSheet(QStringLiteral("font-size: 9px; color: %1;").arg(ZeltoContrast::captionText().name()));
     column->addWidget(line2);
     row->addLayout(column, 1);
 }

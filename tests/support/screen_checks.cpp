@@ -40,8 +40,11 @@ const QStringList &builtInWords()
 {
     static const QStringList words = {
         QStringLiteral("IQD"),   QStringLiteral("USD"),   QStringLiteral("EUR"),     QStringLiteral("TRY"),
-        QStringLiteral("TOMAN"), QStringLiteral("IRT"),   QStringLiteral("PDF"),     QStringLiteral("ZELTO"),
-        QStringLiteral("Zuzozuva"), QStringLiteral("Vizivoro"),
+        QStringLiteral("TOMAN"), QStringLiteral("IRT"),   QStringLiteral("ZELTO"),   QStringLiteral("Zuzozuva"),
+        QStringLiteral("Vizivoro"),
+        // File formats and codes every language writes alike.
+        QStringLiteral("PDF"),   QStringLiteral("CSV"),   QStringLiteral("JSON"),    QStringLiteral("SKU"),
+        QStringLiteral("QR"),    QStringLiteral("VAT"),
     };
     return words;
 }
@@ -292,10 +295,11 @@ QStringList foreignLatinWords(const QString &text, const QStringList &allowedWor
     static const QRegularExpression digit(QStringLiteral("\\d"));
     static const QRegularExpression digitPattern(QStringLiteral("^[xX]+$"));
     // A web address (with or without a path), an e-mail address or a social handle is written in
-    // Latin letters in every language ("www.example.com", "facebook.com/page", "aram@nova.iq",
+    // Latin letters in every language ("www.example.com", "https://cloud.example.com",
+    // "facebook.com/page", "aram@nova.iq",
     // "@zelto").
     static const QRegularExpression address(QStringLiteral(
-        "^(?:[A-Za-z0-9_.+-]+@)?[A-Za-z0-9_-]+(?:\\.[A-Za-z0-9_-]+)*\\.[A-Za-z]{2,}(?:/[A-Za-z0-9_.~%/-]*)?$"
+        "^(?:https?://)?(?:[A-Za-z0-9_.+-]+@)?[A-Za-z0-9_-]+(?:\\.[A-Za-z0-9_-]+)*\\.[A-Za-z]{2,}(?:/[A-Za-z0-9_.~%/-]*)?$"
         "|^@[A-Za-z0-9_.]+$"));
     QStringList foreign;
     auto tokens = token.globalMatch(text);
@@ -436,11 +440,27 @@ QList<char32_t> missingIconGlyphs(const QList<char32_t> &codepoints)
     return missing;
 }
 
+namespace {
+QIcon blankLike(const QIcon &kept, const QSize &size, qreal pixelRatio, QIcon::State state);
+} // namespace
+
 QStringList legibilityFaults(QWidget *root, const Options &options)
 {
     const QList<Shown> texts = shownTexts(root, options);
     QWidget *top = root->window();
+    // A button's text is measured without its icon, whose strokes would stand in for the letters.
+    QList<std::pair<QAbstractButton *, QIcon>> withIcons;
+    for (const Shown &item : texts) {
+        auto *button = qobject_cast<QAbstractButton *>(item.widget);
+        if (item.measured && button && !button->icon().isNull() && !button->iconSize().isEmpty()) {
+            withIcons.append({button, button->icon()});
+            button->setIcon(blankLike(button->icon(), button->iconSize(), button->devicePixelRatioF(),
+                                      button->isChecked() ? QIcon::On : QIcon::Off));
+        }
+    }
     const QImage shot = top->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (const auto &[button, icon] : std::as_const(withIcons))
+        button->setIcon(icon);
     const qreal scale = shot.devicePixelRatio();
     QStringList faults;
     for (const Shown &item : texts) {
@@ -465,21 +485,26 @@ QStringList legibilityFaults(QWidget *root, const Options &options)
         const Measure m = measure(shot.copy(pixels));
         if (!m.drawn) {
             if (seen == area)
-                faults.append(QStringLiteral("[legibility] ") + describe(w, item.text) + QStringLiteral(": the text draws no pixels"));
+                faults.append(QStringLiteral("[legibility] ") + describe(w, item.text) + QStringLiteral(": the text draws no pixels")
+                              + (w->isEnabled() ? QString() : QStringLiteral(" (disabled)")));
             continue;
         }
-        if (!w->isEnabled())
-            continue; // inactive controls are not held to text contrast
+        // A disabled button still says what it would do: it is read at the 3:1 of large text.
+        // Other inactive controls are not held to text contrast.
+        const bool disabled = !w->isEnabled();
+        if (disabled && !qobject_cast<QAbstractButton *>(w))
+            continue;
         const auto codepoints = item.text.toUcs4();
         const bool iconOnly = std::all_of(codepoints.begin(), codepoints.end(),
                                           [](char32_t c) { return isPrivateUse(c) || drawsNoGlyph(c); });
         const bool large = QFontInfo(w->font()).pixelSize() >= 18;
-        const double needed = iconOnly || large ? 3.0 : 4.5;
+        const double needed = iconOnly || large || disabled ? 3.0 : 4.5;
         if (m.contrast + 1e-9 < needed) {
-            faults.append(QStringLiteral("[legibility] %1: contrast %2:1 (needs %3:1), ink %4 on %5")
+            faults.append(QStringLiteral("[legibility] %1: contrast %2:1 (needs %3:1%4), ink %5 on %6")
                               .arg(describe(w, item.text))
                               .arg(m.contrast, 0, 'f', 2)
                               .arg(needed, 0, 'f', 1)
+                              .arg(disabled ? QStringLiteral(", disabled") : QString())
                               .arg(QColor(m.ink).name(), QColor(m.background).name()));
         }
     }
@@ -548,12 +573,11 @@ QStringList rtlMoneyFaults(QWidget *root, const Options &options)
 
 namespace {
 
-// An icon that draws nothing and takes the room of the button's own, so that the button lays out
-// its text as before.
-QIcon blankLike(const QAbstractButton *button)
+// An icon that draws nothing and takes the room of the one shown, so that the widget lays out its
+// text as before.
+QIcon blankLike(const QIcon &kept, const QSize &size, qreal pixelRatio, QIcon::State state)
 {
-    const QIcon::State state = button->isChecked() ? QIcon::On : QIcon::Off;
-    const QPixmap shown = button->icon().pixmap(button->iconSize(), button->devicePixelRatioF(), QIcon::Normal, state);
+    const QPixmap shown = kept.pixmap(size, pixelRatio, QIcon::Normal, state);
     QPixmap blank(shown.size());
     blank.fill(Qt::transparent);
     blank.setDevicePixelRatio(shown.devicePixelRatio());
@@ -588,6 +612,7 @@ QStringList iconFaults(QWidget *root, const Options &options)
         QString name;
         std::function<void()> leaveOut;
         std::function<void()> putBack;
+        QRect area = {}; // where the icon's owner lies in the widget (a tab); the whole widget when empty
     };
     QList<Drawn> drawn;
     for (QWidget *w : std::as_const(widgets)) {
@@ -598,8 +623,21 @@ QStringList iconFaults(QWidget *root, const Options &options)
             if (button->icon().isNull() || button->iconSize().isEmpty())
                 continue;
             const QIcon kept = button->icon();
-            drawn.append({button, buttonName(button), [button] { button->setIcon(blankLike(button)); },
+            const QIcon blank = blankLike(kept, button->iconSize(), button->devicePixelRatioF(),
+                                          button->isChecked() ? QIcon::On : QIcon::Off);
+            drawn.append({button, buttonName(button), [button, blank] { button->setIcon(blank); },
                           [button, kept] { button->setIcon(kept); }});
+        } else if (auto *tabs = qobject_cast<QTabBar *>(w)) {
+            // Each tab's icon on what the tab draws under it, the chosen tab in its own state.
+            for (int i = 0; i < tabs->count(); ++i) {
+                const QIcon kept = tabs->tabIcon(i);
+                if (kept.isNull() || !tabs->isTabEnabled(i) || !tabs->isTabVisible(i) || tabs->iconSize().isEmpty())
+                    continue;
+                const QIcon blank = blankLike(kept, tabs->iconSize(), tabs->devicePixelRatioF(),
+                                              i == tabs->currentIndex() ? QIcon::On : QIcon::Off);
+                drawn.append({tabs, plain(tabs->tabText(i)), [tabs, i, blank] { tabs->setTabIcon(i, blank); },
+                              [tabs, i, kept] { tabs->setTabIcon(i, kept); }, tabs->tabRect(i)});
+            }
         } else if (auto *label = qobject_cast<QLabel *>(w)) {
             const QPixmap kept = label->pixmap();
             if (kept.isNull() || kept.width() > 64 || kept.height() > 64)
@@ -628,7 +666,8 @@ QStringList iconFaults(QWidget *root, const Options &options)
     QStringList faults;
     for (const Drawn &item : std::as_const(drawn)) {
         QWidget *button = item.widget;
-        const QRect seen = button->visibleRegion().boundingRect().intersected(button->rect());
+        const QRect area = item.area.isEmpty() ? button->rect() : item.area;
+        const QRect seen = button->visibleRegion().boundingRect().intersected(area).intersected(button->rect());
         if (seen.width() < 4 || seen.height() < 4)
             continue;
         const QPoint origin = button->mapTo(top, seen.topLeft());
@@ -653,7 +692,7 @@ QStringList iconFaults(QWidget *root, const Options &options)
         }
         const QString name = describe(button, item.name);
         if (icon.size() < 4) {
-            if (seen == button->rect())
+            if (seen == area)
                 faults.append(QStringLiteral("[icons] icon not visible: %1: the icon draws no pixels of its own").arg(name));
             continue;
         }

@@ -26,15 +26,17 @@ class QWidget;
 // second form). The checks:
 //   legibility  the text of every visible label, button and combo box, measured on the grabbed
 //               picture of the window, stands out from its background by at least 4.5:1 (3:1 from
-//               18 px); a text that draws no pixels at all fails;
+//               18 px, and 3:1 on a disabled button, which must still read as what it would do);
+//               a text that draws no pixels at all fails;
 //   glyphs      every character of a visible text is in the widget's font or in a bundled
 //               fallback face; icon characters (private use area) are in the icon font;
 //   language    en and tr: no Arabic-script letter; ku, ar and fa: no Latin word outside the
-//               allow-list (currency codes, "PDF", the brand, Options::allowedWords);
+//               allow-list (currency codes, file formats and codes such as "PDF", "CSV", "SKU",
+//               "QR", "VAT", the brand, Options::allowedWords);
 //   rtl money   in a text with right-to-left letters, every number and currency code stands
 //               inside a Unicode isolate (FSI/LRI/RLI … PDI), and no signed number runs left to
 //               right there, which draws its sign between the digits and the words;
-//   icons       every icon of a visible, enabled button, and every icon-sized picture on a label,
+//   icons       every icon of a visible, enabled button or tab, and every icon-sized picture on a label,
 //               stands out from the widget's own background by at least 3:1 (the contrast of
 //               meaningful graphics), measured on the picture of the window against the same
 //               picture with the icon left out; an icon that draws nothing that stands out fails;

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFrame>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -94,6 +95,25 @@ TEST_F(ButtonIconTest, AGoldIconStaysVisibleOnEveryKindOfButton)
             button->setChecked(true);
             EXPECT_TRUE(screenChecks::iconFaults(&host).isEmpty()) << faultsText(screenChecks::iconFaults(&host)).toStdString();
         }
+    }
+}
+
+TEST_F(ButtonIconTest, AGoldTabIconStaysVisibleOnEveryTabInBothThemes)
+{
+    for (const QString &theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
+        SCOPED_TRACE(theme.toStdString());
+        applyInterfaceLanguage(QStringLiteral("en"), theme);
+        QWidget host;
+        host.resize(520, 300);
+        auto *column = new QVBoxLayout(&host);
+        auto *tabs = new QTabWidget(&host);
+        tabs->setObjectName(QStringLiteral("probe"));
+        for (const char *name : {"Tickets", "Workshop", "Team"})
+            icons::setTabIcon(tabs, tabs->addTab(new QWidget, QString::fromLatin1(name)), icons::glyph::add, ZeltoColors::accent);
+        column->addWidget(tabs);
+        EXPECT_TRUE(screenChecks::iconFaults(&host).isEmpty()) << faultsText(screenChecks::iconFaults(&host)).toStdString();
+        tabs->setCurrentIndex(2); // the chosen tab draws its own shape
+        EXPECT_TRUE(screenChecks::iconFaults(&host).isEmpty()) << faultsText(screenChecks::iconFaults(&host)).toStdString();
     }
 }
 

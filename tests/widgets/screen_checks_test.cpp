@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabBar>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -197,6 +198,89 @@ TEST_F(ScreenChecksTest, AnIconPictureOnALabelIsMeasuredOnItsOwnBackground)
     const QStringList faults = screenChecks::iconFaults(&page);
     ASSERT_EQ(faults.size(), 1) << faults.join('\n').toStdString();
     EXPECT_TRUE(faults.first().contains(QLatin1String("QLabel#goldOnGold"))) << faults.first().toStdString();
+}
+
+TEST_F(ScreenChecksTest, AButtonsTextIsReadWithoutItsIcon)
+{
+    // Dark ink on a dark page, beside a bright icon that alone would pass for the letters.
+    auto *button = new QPushButton(QStringLiteral("کڕینی نوێ"), &page);
+    button->setObjectName(QStringLiteral("darkOnDark"));
+    button->setStyleSheet(QStringLiteral("background: #0B141D; color: #1A2430; border: none;"));
+    button->setIcon(icons::icon(icons::glyph::add, ZeltoColors::accent, 20));
+    button->setIconSize(QSize(20, 20));
+    layout->addWidget(button);
+    const QStringList faults = screenChecks::legibilityFaults(&page);
+    ASSERT_EQ(faults.size(), 1) << faults.join('\n').toStdString();
+    EXPECT_TRUE(faults.first().contains(QLatin1String("#darkOnDark"))) << faults.first().toStdString();
+    EXPECT_FALSE(button->icon().isNull()); // put back after measuring
+}
+
+TEST_F(ScreenChecksTest, ATabIconMustStandOutFromItsTab)
+{
+    auto *tabs = new QTabBar(&page);
+    tabs->setObjectName(QStringLiteral("tabs"));
+    tabs->setIconSize(QSize(18, 18));
+    tabs->addTab(icons::icon(icons::glyph::wallet, ZeltoColors::inkOnAccent, 18), QStringLiteral("والێت"));
+    tabs->addTab(icons::icon(icons::glyph::add, QColor(0xEE, 0xEE, 0xEE), 18), QStringLiteral("زیادکردن"));
+    tabs->addTab(icons::icon(icons::glyph::close, QColor(0xEE, 0xEE, 0xEE), 18), QStringLiteral("داخستن"));
+    tabs->setTabEnabled(2, false); // drawn greyed by the style, as a disabled button's icon
+    layout->addWidget(tabs);
+    const QStringList faults = screenChecks::iconFaults(&page);
+    ASSERT_EQ(faults.size(), 1) << faults.join('\n').toStdString();
+    EXPECT_TRUE(faults.first().contains(QLatin1String("QTabBar#tabs"))) << faults.first().toStdString();
+    EXPECT_TRUE(faults.first().contains(QStringLiteral("زیادکردن"))) << faults.first().toStdString();
+    // Leaving the icons out to measure them puts them back afterwards.
+    for (int i = 0; i < tabs->count(); ++i)
+        EXPECT_FALSE(tabs->tabIcon(i).isNull());
+}
+
+TEST_F(ScreenChecksTest, ADisabledButtonIsReadAtThreeToOne)
+{
+    const struct
+    {
+        const char *name;
+        QString style; // empty: the application's disabled look
+        bool readable;
+        const char *variant = nullptr;
+        bool flat = false;
+    } cases[] = {
+        // #949494 on white is 3.03:1, #B8B8B8 2.0:1.
+        {"greyDark", QStringLiteral("background: white; color: #949494; font-size: 13px;"), true},
+        {"greyPale", QStringLiteral("background: white; color: #B8B8B8; font-size: 13px;"), false},
+        {"themed", {}, true},
+        {"themedOutlined", {}, true, "outlined"},
+        {"themedText", {}, true, "text"},
+        {"themedTonal", {}, true, "tonal"},
+        {"themedFlat", {}, true, nullptr, true},
+        // A page's own unfilled look over the theme's outline: the theme still gives its text colour.
+        {"themedOwnOutline", QStringLiteral("QPushButton { background: transparent; border: 1px solid #D8A33E; }"), true, "outlined"},
+    };
+    for (const QString &theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
+        applyInterfaceLanguage(QStringLiteral("ku"), theme);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " " + theme.toStdString());
+            if (!std::string(c.name).starts_with("themed") && theme == QLatin1String("dark"))
+                continue; // the fixed colours are measured once
+            QWidget host;
+            host.resize(300, 100);
+            auto *column = new QVBoxLayout(&host);
+            auto *button = new QPushButton(QStringLiteral("پاشەکەوتکردن"), &host);
+            button->setObjectName(QString::fromLatin1(c.name));
+            if (c.variant)
+                button->setProperty("variant", QString::fromLatin1(c.variant));
+            button->setFlat(c.flat);
+            button->setStyleSheet(c.style);
+            button->setEnabled(false);
+            column->addWidget(button);
+            const QStringList faults = screenChecks::legibilityFaults(&host);
+            if (c.readable) {
+                EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+            } else {
+                ASSERT_EQ(faults.size(), 1) << faults.join('\n').toStdString();
+                EXPECT_TRUE(faults.first().contains(QLatin1String("needs 3.0:1, disabled"))) << faults.first().toStdString();
+            }
+        }
+    }
 }
 
 TEST_F(ScreenChecksTest, LanguageOfVisibleTexts)

@@ -37,12 +37,22 @@ QColor readableOn(const QColor &hue, const QColor &background, double minimum)
 
 QColor mutedText(bool light)
 {
-    return light ? QColor(0x5B, 0x66, 0x75) : QColor(0x8F, 0x9A, 0xAB);
+    return light ? QColor(0x4F, 0x5A, 0x68) : QColor(0x9C, 0xA7, 0xB7);
 }
 
 QColor mutedText()
 {
     return mutedText(isLightTheme);
+}
+
+QColor captionText(bool light)
+{
+    return light ? QColor(0x39, 0x42, 0x4E) : QColor(0xB8, 0xC1, 0xCE);
+}
+
+QColor captionText()
+{
+    return captionText(isLightTheme);
 }
 
 QColor accentText(bool light)

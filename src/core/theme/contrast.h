@@ -26,6 +26,10 @@ double textMinimum(double pointSize);
 // active theme when no brightness is given).
 QColor mutedText(bool light);
 QColor mutedText();
+// Secondary text in small captions (9 to 11 px): their thin strokes draw lighter than their
+// colour, so the grey is deeper (lighter in the dark theme) than mutedText.
+QColor captionText(bool light);
+QColor captionText();
 // Gold as a text colour: the accent on dark surfaces, a deeper gold on light ones (the accent
 // itself stays the fill of buttons and tiles in both themes).
 QColor accentText(bool light);

@@ -135,13 +135,16 @@ QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QComboBox {
 QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus { border: 2px solid %ACCENT%; }
 QPushButton { background: %ACCENT%; color: %INK%; border: none; border-radius: 16px; padding: 14px 18px; font-weight: 900; }
 QPushButton:disabled { background: %MUTEDSOFT%; color: %MUTED%; }
-QPushButton:flat, QPushButton:flat:disabled { background: transparent; color: %TEXT%; }
+QPushButton:flat { background: transparent; color: %TEXT%; }
 QPushButton[variant="outlined"] { background: transparent; color: %TEXT%; border: 1px solid %LINE%; }
 QPushButton[variant="text"] { background: transparent; color: %ACCENTTEXT%; padding: 8px 12px; }
 QPushButton[variant="tonal"] { background: %ACCENTSOFT%; color: %TEXT%; }
 QPushButton[checkable="true"]:!checked:!flat { background: %ACCENTSOFT%; color: %TEXT%; border: 1px solid %LINE%; }
 QPushButton:checked, QPushButton[variant="outlined"]:checked, QPushButton[variant="tonal"]:checked,
 QPushButton[variant="text"]:checked { background: %ACCENT%; color: %INK%; border: none; }
+QPushButton:flat:disabled, QPushButton[variant="outlined"]:disabled, QPushButton[variant="text"]:disabled {
+  background: transparent; color: %MUTED%; }
+QPushButton[variant="tonal"]:disabled, QPushButton[checkable="true"]:disabled { background: %MUTEDSOFT%; color: %MUTED%; }
 QComboBox QAbstractItemView { background: %SURFACE%; color: %TEXT%; border: 1px solid %LINE%;
   selection-background-color: %ACCENTSOFT%; selection-color: %TEXT%; }
 QToolButton { background: transparent; border: none; border-radius: 12px; padding: 6px; }

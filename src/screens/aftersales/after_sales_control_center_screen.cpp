@@ -193,11 +193,14 @@ void AfterSalesControlCenterScreen::rebuild()
     m_tabs->setObjectName(QStringLiteral("afterSalesTabs"));
     m_tabs->setUsesScrollButtons(true);
     m_tabs->tabBar()->setExpanding(false);
-    m_tabs->addTab(ticketsTab(false), icons::icon(0xf0e2, gold, 18), l("تیکەتەکان", "التذاكر", "تیکت‌ها", "Tickets"));
-    m_tabs->addTab(ticketsTab(true), icons::icon(0xe869, gold, 18), l("کارگە", "الورشة", "کارگاه", "Workshop"));
-    m_tabs->addTab(teamTab(), icons::icon(0xe7fd, gold, 18), l("تیم", "الفريق", "تیم", "Team"));
-    m_tabs->addTab(contractsTab(), icons::icon(0xe8f9, gold, 18), l("گرێبەست", "العقود", "قراردادها", "Contracts"));
-    m_tabs->addTab(controlTab(), icons::icon(0xe8e8, gold, 18), l("کۆنترۆڵ", "الرقابة", "کنترل", "Control"));
+    const auto tab = [this](QWidget *page, const QString &label, char16_t glyph) {
+        icons::setTabIcon(m_tabs, m_tabs->addTab(page, label), glyph, gold);
+    };
+    tab(ticketsTab(false), l("تیکەتەکان", "التذاكر", "تیکت‌ها", "Tickets"), 0xf0e2);
+    tab(ticketsTab(true), l("کارگە", "الورشة", "کارگاه", "Workshop"), 0xe869);
+    tab(teamTab(), l("تیم", "الفريق", "تیم", "Team"), 0xe7fd);
+    tab(contractsTab(), l("گرێبەست", "العقود", "قراردادها", "Contracts"), 0xe8f9);
+    tab(controlTab(), l("کۆنترۆڵ", "الرقابة", "کنترل", "Control"), 0xe8e8);
     m_tabs->setCurrentIndex(std::clamp(m_selectedTab, 0, m_tabs->count() - 1));
     m_root->addWidget(m_tabs, 1);
 }

@@ -2,8 +2,10 @@
 
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/i18n/zelto_catalogs.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/registry/app_module_registry.h"
+#include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/access/access_kit.h"
 #include "screens/invoices/invoice_ui.h"
@@ -71,7 +73,18 @@ BackupCenterScreen::RestoreEngine &defaultEngine()
 // or, without one, from the Kurdish through the translation engine.
 QString pickKuArEnOptFa(const QString &ku, const QString &ar, const QString &en, const QString &fa, const QString &language)
 {
-    const bool persian = ZeltoI18n::normalizeLanguage(language) == QLatin1String("fa");
+    // A catalogue row for the Kurdish text gives the wording the right-to-left languages show; the
+    // literals stand in where there is none.
+    const QString code = ZeltoI18n::normalizeLanguage(language);
+    if (const ZeltoUiPhrase *row = ZeltoCatalogs::phraseCatalog().find(ku)) {
+        if (code == QLatin1String("ku") && !row->ku.isEmpty())
+            return row->ku;
+        if (code == QLatin1String("ar") && !row->ar.isEmpty())
+            return row->ar;
+        if (code == QLatin1String("fa") && !row->fa.isEmpty())
+            return row->fa;
+    }
+    const bool persian = code == QLatin1String("fa");
     return ZeltoI18n::pick(ku, ar, persian && fa.isEmpty() ? ZeltoI18n::translateFor(QStringLiteral("fa"), ku) : fa, en, {},
                            language);
 }
@@ -93,7 +106,9 @@ QLabel *shown(const QString &words, QWidget *parent, double scale = 1.0, bool bo
     font.setBold(bold);
     label->setFont(font);
     if (color.isValid())
-        label->setStyleSheet(QStringLiteral("color: %1;").arg(color == kGrey ? color.name() : readable(color).name()));
+        label->setStyleSheet(QStringLiteral("color: %1;").arg(
+            color == kGrey ? (scale < 1.0 ? ZeltoContrast::captionText() : ZeltoContrast::mutedText()).name()
+                           : readable(color).name()));
     return label;
 }
 
@@ -216,7 +231,7 @@ void BackupCenterScreen::buildRecoveryPage(QVBoxLayout *column)
                               }),
                               body);
     subtitle->setWordWrap(true);
-    subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(access_kit::kGrey.name()));
+    subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(ZeltoContrast::mutedText().name()));
     subtitle->setObjectName(QStringLiteral("backupSubtitle"));
     layout->addWidget(subtitle);
     layout->addSpacing(6);

@@ -1,9 +1,12 @@
 #include "screens/backup/production_readiness_screen.h"
 
+#include "core/format/bidi.h"
+
 #include "app/app_state.h"
 #include "core/app_version.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/json_text.h"
+#include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
 #include "services/database/database_service.h"
 #include "services/globalization/globalization_service.h"
@@ -53,6 +56,7 @@ struct Words
     const char16_t *ar;
     const char16_t *fa;
     const char16_t *en;
+    const char16_t *tr = u"";
 };
 
 // A status colour dark enough to read on its own tint in the light theme.
@@ -64,7 +68,7 @@ QColor readable(const QColor &color)
 QString pick(const Words &w, const QString &language)
 {
     return ZeltoI18n::pick(QString::fromUtf16(w.ku), QString::fromUtf16(w.ar), QString::fromUtf16(w.fa),
-                           QString::fromUtf16(w.en), {}, language);
+                           QString::fromUtf16(w.en), QString::fromUtf16(w.tr), language);
 }
 
 // How a check's detail line is made from its metric.
@@ -82,61 +86,61 @@ struct CheckWords
 constexpr Words none{u"", u"", u"", u""};
 
 const CheckWords kChecks[] = {
-    {"database_schema", {u"سکیمای داتابەیس", u"مخطط قاعدة البيانات", u"طرح پایگاه داده", u"Database schema"}, Detail::prefix,
-     {u"وەشانی چالاک/پێویست: ", u"الإصدار الفعلي/المطلوب: ", u"نسخه فعال/لازم: ", u"Active/required version: "}, none},
-    {"sqlite_integrity", {u"تەندروستی داتابەیس", u"سلامة قاعدة البيانات", u"سلامت پایگاه داده", u"Database integrity"}, Detail::pair,
+    {"database_schema", {u"سکیمای داتابەیس", u"مخطط قاعدة البيانات", u"طرح پایگاه داده", u"Database schema", u"Veritabanı şeması"}, Detail::prefix,
+     {u"وەشانی چالاک/پێویست: ", u"الإصدار الفعلي/المطلوب: ", u"نسخه فعال/لازم: ", u"Active/required version: ", u"Etkin/gerekli sürüm: "}, none},
+    {"sqlite_integrity", {u"تەندروستی داتابەیس", u"سلامة قاعدة البيانات", u"سلامت پایگاه داده", u"Database integrity", u"Veritabanı bütünlüğü"}, Detail::pair,
      {u"هیچ تێکچوونێک لە داتابەیسدا نەدۆزرایەوە.", u"لم يتم العثور على تلف في قاعدة البيانات.", u"هیچ خرابی در پایگاه داده یافت نشد.",
-      u"No database corruption found."},
+      u"No database corruption found.", u"Veritabanında bozulma bulunmadı."},
      {u"تەندروستی داتابەیس پێویستی بە سەرنجە.", u"سلامة قاعدة البيانات تحتاج إلى مراجعة.", u"سلامت پایگاه داده نیاز به بررسی دارد.",
-      u"Database integrity needs attention."}},
-    {"foreign_keys", {u"پەیوەندی تۆمارەکان", u"السلامة العلائقية", u"یکپارچگی رابطهای", u"Relational integrity"}, Detail::issues, none, none},
-    {"accounting_ledger", {u"هاوسەنگی ژمێریاری", u"توازن المحاسبة", u"تراز حسابداری", u"Accounting balance"}, Detail::issues, none, none},
+      u"Database integrity needs attention.", u"Veritabanı bütünlüğü ilgi gerektiriyor."}},
+    {"foreign_keys", {u"پەیوەندی تۆمارەکان", u"السلامة العلائقية", u"یکپارچگی رابطهای", u"Relational integrity", u"İlişkisel bütünlük"}, Detail::issues, none, none},
+    {"accounting_ledger", {u"هاوسەنگی ژمێریاری", u"توازن المحاسبة", u"تراز حسابداری", u"Accounting balance", u"Muhasebe dengesi"}, Detail::issues, none, none},
     {"integrity_checkpoint",
-     {u"خاڵی پشکنینی تەندروستی ژمێریاری", u"نقطة فحص سلامة المحاسبة", u"نقطه کنترل سلامت حسابداری", u"Accounting integrity checkpoint"},
+     {u"خاڵی پشکنینی تەندروستی ژمێریاری", u"نقطة فحص سلامة المحاسبة", u"نقطه کنترل سلامت حسابداری", u"Accounting integrity checkpoint", u"Muhasebe bütünlük denetimi"},
      Detail::pair,
      {u"دوایین پشکنینی تەندروستی سەرکەوتوو بوو و بەڵگەکەی هەڵگیراوە.", u"نجح آخر فحص للسلامة وتم الاحتفاظ بدليله.",
-      u"آخرین بررسی سلامت موفق بود و مدرک آن نگهداری شد.", u"The latest integrity checkpoint passed and its evidence is retained."},
+      u"آخرین بررسی سلامت موفق بود و مدرک آن نگهداری شد.", u"The latest integrity checkpoint passed and its evidence is retained.", u"Son bütünlük denetimi geçti ve kanıtı saklanıyor."},
      {u"بەڵگەی پشکنینی ژمێریاری ئامادە نییە.", u"دليل فحص المحاسبة غير جاهز.", u"مدرک بررسی حسابداری آماده نیست.",
-      u"Accounting checkpoint evidence is not ready."}},
-    {"accounting_minor_units", {u"یەکە بچووکەکانی ژمێریاری", u"الوحدات الصغرى للمحاسبة", u"واحدهای خرد حسابداری", u"Accounting minor units"},
+      u"Accounting checkpoint evidence is not ready.", u"Muhasebe denetim kanıtı hazır değil."}},
+    {"accounting_minor_units", {u"یەکە بچووکەکانی ژمێریاری", u"الوحدات الصغرى للمحاسبة", u"واحدهای خرد حسابداری", u"Accounting minor units", u"Muhasebe alt birimleri"},
      Detail::issues, none, none},
-    {"operational_minor_units", {u"یەکە بچووکەکانی کارپێکردن", u"الوحدات الصغرى التشغيلية", u"واحدهای خرد عملیاتی", u"Operational minor units"},
+    {"operational_minor_units", {u"یەکە بچووکەکانی کارپێکردن", u"الوحدات الصغرى التشغيلية", u"واحدهای خرد عملیاتی", u"Operational minor units", u"İşletim alt birimleri"},
      Detail::issues, none, none},
-    {"accounting_posting_outbox", {u"دۆخی تۆمارکردنی لێجەر", u"حالة ترحيل الدفتر", u"وضعیت ثبت دفتر", u"Ledger posting state"}, Detail::pair,
+    {"accounting_posting_outbox", {u"دۆخی تۆمارکردنی لێجەر", u"حالة ترحيل الدفتر", u"وضعیت ثبت دفتر", u"Ledger posting state", u"Defter kayıt durumu"}, Detail::pair,
      {u"لێجەر لەگەڵ تۆمارە سەرچاوەکان نوێیە.", u"الدفتر محدث مع السجلات المصدرية.", u"دفتر با اسناد مبدأ به‌روز است.",
-      u"Ledger is current with source records."},
-     {u"لێجەر پێویستی بە تۆمارکردنە.", u"الدفتر يحتاج إلى ترحيل.", u"دفتر نیاز به ثبت دارد.", u"Ledger requires posting."}},
-    {"admin_audit_chain", {u"زنجیرەی وردبینی بەڕێوەبەر", u"سلسلة تدقيق المدير", u"زنجیره ممیزی مدیر", u"Manager audit chain"}, Detail::issues,
+      u"Ledger is current with source records.", u"Defter kaynak kayıtlarla güncel."},
+     {u"لێجەر پێویستی بە تۆمارکردنە.", u"الدفتر يحتاج إلى ترحيل.", u"دفتر نیاز به ثبت دارد.", u"Ledger requires posting.", u"Defterin kayda alınması gerekiyor."}},
+    {"admin_audit_chain", {u"زنجیرەی وردبینی بەڕێوەبەر", u"سلسلة تدقيق المدير", u"زنجیره ممیزی مدیر", u"Manager audit chain", u"Yönetici denetim zinciri"}, Detail::issues,
      none, none},
-    {"sync_conflicts", {u"ململانێی هاوکاتکردن", u"تعارضات المزامنة", u"تعارض‌های همگام‌سازی", u"Sync conflicts"}, Detail::suffix,
-     {u" ململانێی کراوە.", u" تعارض مفتوح.", u" تعارض باز.", u" open conflict(s)."}, none},
-    {"delta_sync_transport", {u"گواستنەوەی Delta Sync", u"نقل Delta Sync", u"انتقال Delta Sync", u"Delta Sync transport"}, Detail::pair,
-     {u"Delta Sync چالاکە و هیچ snapshot ـێکی کۆن لە ڕیزدا نییە.", u"Delta Sync نشط ولا توجد لقطة قديمة في الانتظار.",
-      u"Delta Sync فعال است و هیچ snapshot قدیمی در صف نیست.", u"Delta Sync is active and no legacy snapshot is queued."},
-     {u"پەیوەستکردنی Delta Sync ناتەواوە: ", u"ربط Delta Sync غير مكتمل: ", u"اتصال Delta Sync ناقص است: ",
-      u"Delta Sync wiring is incomplete: "}},
-    {"backup_snapshot", {u"تەواوی Backup", u"اكتمال النسخ الاحتياطي", u"کامل بودن پشتیبان", u"Backup completeness"}, Detail::prefix,
-     {u"خشتە/کەمبوو: ", u"الجداول/الناقصة: ", u"جدول‌ها/کمبود: ", u"Tables/missing: "}, none},
-    {"notification_triggers", {u"ئۆتۆماتیکی ئاگادارکردنەوە", u"أتمتة الإشعارات", u"خودکارسازی اعلان‌ها", u"Notification automation"},
-     Detail::suffix, {u" trigger ـی چالاک.", u" مشغلات نشطة.", u" تریگر فعال.", u" active triggers."}, none},
-    {"tax_audit_chain", {u"زنجیرەی وردبینی باج", u"سلسلة تدقيق الضرائب", u"زنجیره ممیزی مالیات", u"Tax audit chain"}, Detail::issues, none, none},
-    {"global_audit_chain", {u"زنجیرەی وردبینی جیهانی", u"سلسلة التدقيق العالمية", u"زنجیره ممیزی جهانی", u"Global audit chain"}, Detail::pair,
+    {"sync_conflicts", {u"ململانێی هاوکاتکردن", u"تعارضات المزامنة", u"تعارض‌های همگام‌سازی", u"Sync conflicts", u"Senkron çakışmaları"}, Detail::suffix,
+     {u" ململانێی کراوە.", u" تعارض مفتوح.", u" تعارض باز.", u" open conflict(s).", u" açık çakışma."}, none},
+    {"delta_sync_transport", {u"گواستنەوەی هاوکاتکردنی گۆڕانکارییەکان", u"نقل المزامنة التفاضلية", u"انتقال همگام‌سازی تغییرات", u"Delta Sync transport", u"Değişiklik senkronu aktarımı"}, Detail::pair,
+     {u"هاوکاتکردنی گۆڕانکارییەکان چالاکە و هیچ وێنەیەکی کۆنی داتا لە ڕیزدا نییە.", u"المزامنة التفاضلية نشطة ولا توجد لقطة قديمة في الانتظار.",
+      u"همگام‌سازی تغییرات فعال است و هیچ نسخه قدیمی در صف نیست.", u"Delta Sync is active and no legacy snapshot is queued.", u"Değişiklik senkronu etkin ve sırada eski anlık görüntü yok."},
+     {u"پەیوەستکردنی هاوکاتکردنی گۆڕانکارییەکان ناتەواوە: ", u"ربط المزامنة التفاضلية غير مكتمل: ", u"اتصال همگام‌سازی تغییرات ناقص است: ",
+      u"Delta Sync wiring is incomplete: ", u"Değişiklik senkronu bağlantısı eksik: "}},
+    {"backup_snapshot", {u"تەواوی کۆپیی یەدەگ", u"اكتمال النسخ الاحتياطي", u"کامل بودن پشتیبان", u"Backup completeness", u"Yedek bütünlüğü"}, Detail::prefix,
+     {u"خشتە/کەمبوو: ", u"الجداول/الناقصة: ", u"جدول‌ها/کمبود: ", u"Tables/missing: ", u"Tablolar/eksik: "}, none},
+    {"notification_triggers", {u"ئۆتۆماتیکی ئاگادارکردنەوە", u"أتمتة الإشعارات", u"خودکارسازی اعلان‌ها", u"Notification automation", u"Bildirim otomasyonu"},
+     Detail::suffix, {u" کارپێکەری چالاک.", u" مشغلات نشطة.", u" تریگر فعال.", u" active triggers.", u" etkin tetikleyici."}, none},
+    {"tax_audit_chain", {u"زنجیرەی وردبینی باج", u"سلسلة تدقيق الضرائب", u"زنجیره ممیزی مالیات", u"Tax audit chain", u"Vergi denetim zinciri"}, Detail::issues, none, none},
+    {"global_audit_chain", {u"زنجیرەی وردبینی جیهانی", u"سلسلة التدقيق العالمية", u"زنجیره ممیزی جهانی", u"Global audit chain", u"Genel denetim zinciri"}, Detail::pair,
      {u"زنجیرەکە دروستە و دەستکاری نەکراوە.", u"السلسلة صالحة ولم يتم العبث بها.", u"زنجیره معتبر و دست‌نخورده است.",
-      u"The chain is valid and untampered."},
-     {u"زنجیرەکە پێویستی بە پێداچوونەوەیە.", u"السلسلة تحتاج إلى مراجعة.", u"زنجیره نیاز به بازبینی دارد.", u"The chain requires review."}},
-    {"pdf_unicode_fonts", {u"فۆنتی یونیکۆدی بەڵگەنامە", u"خطوط يونيكود للمستندات", u"فونت‌های یونیکد اسناد", u"Document Unicode fonts"},
-     Detail::prefix, {u"بایتی فۆنتی جێگیرکراو: ", u"بايتات الخط المضمّن: ", u"بایت فونت جاسازی‌شده: ", u"Embedded font bytes: "}, none},
-    {"pdf_symbol_fallback", {u"فۆنتی جێگرەوەی هێما", u"الخط البديل للرموز", u"فونت جایگزین نمادها", u"Document symbol fallback"},
-     Detail::prefix, {u"بایتی جێگرەوەی هێما: ", u"بايتات بديل الرموز: ", u"بایت جایگزین نماد: ", u"Symbol fallback bytes: "}, none},
-    {"enterprise_scope", {u"سنووری کۆمپانیا و لق", u"نطاق الشركة والفرع", u"محدوده شرکت و شعبه", u"Company and branch scope"}, Detail::metric,
+      u"The chain is valid and untampered.", u"Zincir geçerli ve değiştirilmemiş."},
+     {u"زنجیرەکە پێویستی بە پێداچوونەوەیە.", u"السلسلة تحتاج إلى مراجعة.", u"زنجیره نیاز به بازبینی دارد.", u"The chain requires review.", u"Zincirin incelenmesi gerekiyor."}},
+    {"pdf_unicode_fonts", {u"فۆنتی یونیکۆدی بەڵگەنامە", u"خطوط يونيكود للمستندات", u"فونت‌های یونیکد اسناد", u"Document Unicode fonts", u"Belge Unicode yazı tipleri"},
+     Detail::prefix, {u"بایتی فۆنتی جێگیرکراو: ", u"بايتات الخط المضمّن: ", u"بایت فونت جاسازی‌شده: ", u"Embedded font bytes: ", u"Gömülü yazı tipi baytları: "}, none},
+    {"pdf_symbol_fallback", {u"فۆنتی جێگرەوەی هێما", u"الخط البديل للرموز", u"فونت جایگزین نمادها", u"Document symbol fallback", u"Belge sembol yedeği"},
+     Detail::prefix, {u"بایتی جێگرەوەی هێما: ", u"بايتات بديل الرموز: ", u"بایت جایگزین نماد: ", u"Symbol fallback bytes: ", u"Sembol yedeği baytları: "}, none},
+    {"enterprise_scope", {u"سنووری کۆمپانیا و لق", u"نطاق الشركة والفرع", u"محدوده شرکت و شعبه", u"Company and branch scope", u"Şirket ve şube kapsamı"}, Detail::metric,
      none, none},
-    {"ai_human_approval", {u"ڕەزامەندی مرۆیی بۆ AI", u"الموافقة البشرية للذكاء الاصطناعي", u"تأیید انسانی برای AI", u"Human approval for AI"},
+    {"ai_human_approval", {u"ڕەزامەندی مرۆیی بۆ زیرەکی دەستکرد", u"الموافقة البشرية للذكاء الاصطناعي", u"تأیید انسانی برای هوش مصنوعی", u"Human approval for AI", u"Yapay zekâ için insan onayı"},
      Detail::metric, none, none},
-    {"recovery_identity", {u"ناسنامەی گەڕاندنەوە", u"هوية الاستعادة", u"هویت بازیابی", u"Recovery identity"}, Detail::pair,
+    {"recovery_identity", {u"ناسنامەی گەڕاندنەوە", u"هوية الاستعادة", u"هویت بازیابی", u"Recovery identity", u"Kurtarma kimliği"}, Detail::pair,
      {u"ئیمەیڵ و ناسنامەی بازرگانی ڕێکخراون.", u"تم إعداد البريد وهوية النشاط.", u"ایمیل و هویت کسب‌وکار تنظیم شده‌اند.",
-      u"Email and business identity are configured."},
+      u"Email and business identity are configured.", u"E-posta ve işletme kimliği ayarlandı."},
      {u"ئیمەیڵی خاوەن بۆ گەڕاندنەوە تەواو بکە.", u"أكمل بريد المالك للاستعادة.", u"ایمیل مالک را برای بازیابی کامل کنید.",
-      u"Complete the owner email for recovery."}},
+      u"Complete the owner email for recovery.", u"Kurtarma için sahibin e-postasını tamamlayın."}},
 };
 
 const CheckWords *wordsFor(const QString &code)
@@ -161,15 +165,15 @@ QColor statusColor(ProductionCheckStatus status)
 }
 
 const Words kStatusWords[] = {
-    {u"ئامادە", u"جاهز", u"آماده", u"Ready"},
-    {u"ئاگاداری", u"تنبيه", u"هشدار", u"Warning"},
-    {u"ڕاگیرکەر", u"مانع", u"مسدودکننده", u"Blocker"},
+    {u"ئامادە", u"جاهز", u"آماده", u"Ready", u"Hazır"},
+    {u"ئاگاداری", u"تنبيه", u"هشدار", u"Warning", u"Uyarı"},
+    {u"ڕاگیرکەر", u"مانع", u"مسدودکننده", u"Blocker", u"Engel"},
 };
 
 QLabel *plain(const QString &text, QWidget *parent, double scale = 1.0, bool bold = false, const QColor &color = {})
 {
     // A right-to-left line that begins with a Latin word or a number still reads from the right.
-    auto *label = new QLabel(ZeltoI18n::isRtl() ? QChar(0x200F) + text : text, parent);
+    auto *label = new QLabel(ZeltoI18n::isRtl() ? QChar(0x200F) + format::isolateNumbers(text) : text, parent);
     label->setWordWrap(true);
     QFont font = label->font();
     font.setPointSizeF(font.pointSizeF() * scale);
@@ -215,9 +219,10 @@ ProductionReadinessScreen::ProductionReadinessScreen(AppState &state, std::funct
     }, Qt::QueuedConnection);
 }
 
-QString ProductionReadinessScreen::t(const QString &ku, const QString &ar, const QString &fa, const QString &en) const
+QString ProductionReadinessScreen::t(const QString &ku, const QString &ar, const QString &fa, const QString &en,
+                                     const QString &tr) const
 {
-    return ZeltoI18n::pick(ku, ar, fa, en, {}, m_state.appLanguage);
+    return ZeltoI18n::pick(ku, ar, fa, en, tr, m_state.appLanguage);
 }
 
 int ProductionReadinessScreen::columnsForWidth(int width)
@@ -238,7 +243,7 @@ QString ProductionReadinessScreen::checkTitle(const QString &code, const QString
 QString ProductionReadinessScreen::checkDetail(const ProductionReadinessCheck &check, const QString &language)
 {
     if (check.metric == QLatin1String("error"))
-        return pick({u"پشکنینەکە تەواو نەبوو.", u"لم يكتمل الفحص.", u"بررسی کامل نشد.", u"The check could not complete."}, language);
+        return pick({u"پشکنینەکە تەواو نەبوو.", u"لم يكتمل الفحص.", u"بررسی کامل نشد.", u"The check could not complete.", u"Denetim tamamlanamadı."}, language);
     const CheckWords *words = wordsFor(check.code);
     if (!words)
         return check.metric;
@@ -252,13 +257,17 @@ QString ProductionReadinessScreen::checkDetail(const ProductionReadinessCheck &c
         return ZeltoI18n::pick(check.metric + QStringLiteral(" کێشە دۆزرایەوە."),
                                QStringLiteral("تم العثور على ") + check.metric + QStringLiteral(" مشكلة."),
                                check.metric + QStringLiteral(" مشکل یافت شد."), check.metric + QStringLiteral(" issue(s) found."),
-                               {}, language);
+                               check.metric + QStringLiteral(" sorun bulundu."), language);
     case Detail::pair:
         if (ready)
             return pick(words->first, language);
         // The wiring line quotes the figures it found.
         return pick(words->second, language) + (check.code == QLatin1String("delta_sync_transport") ? check.metric : QString());
     case Detail::metric:
+        // The approval mode is stored as a code; it is read out in the page's language.
+        if (check.metric == QLatin1String("review-gated"))
+            return pick({u"بە پێداچوونەوەی مرۆیی", u"بمراجعة بشرية", u"با بازبینی انسانی", u"review-gated", u"insan onaylı"},
+                        language);
         break;
     }
     return check.metric;
@@ -291,7 +300,7 @@ void ProductionReadinessScreen::_copyEvidence()
         return;
     QGuiApplication::clipboard()->setText(m_report->toJson().toIndentedText());
     const QString copied = t(QStringLiteral("بەڵگەی پشکنین کۆپی کرا."), QStringLiteral("تم نسخ دليل الفحص."),
-                             QStringLiteral("گزارش بررسی کپی شد."), QStringLiteral("Readiness evidence copied."));
+                             QStringLiteral("گزارش بررسی کپی شد."), QStringLiteral("Readiness evidence copied."), QStringLiteral("Hazırlık kanıtı kopyalandı."));
     MessageBar::showRaw(this, copied);
 }
 
@@ -320,7 +329,7 @@ void ProductionReadinessScreen::render()
         row->setContentsMargins(16, 14, 16, 14);
         row->addWidget(icons::label(glyph::error, kRed, 26, failure));
         row->addWidget(plain(t(QStringLiteral("پشکنین تەواو نەبوو؛ دووبارە هەوڵ بدە."), QStringLiteral("لم يكتمل الفحص؛ حاول مرة أخرى."),
-                               QStringLiteral("بررسی کامل نشد؛ دوباره تلاش کنید."), QStringLiteral("The audit could not complete; try again.")),
+                               QStringLiteral("بررسی کامل نشد؛ دوباره تلاش کنید."), QStringLiteral("The audit could not complete; try again."), QStringLiteral("Denetim tamamlanamadı; yeniden deneyin.")),
                              failure),
                        1);
         auto *retry = new QToolButton(failure);
@@ -358,22 +367,29 @@ QWidget *ProductionReadinessScreen::summary()
     tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 14px;").arg(tinted(accent, 0.18).name(QColor::HexArgb)));
     auto *tileLayout = new QVBoxLayout(tile);
     tileLayout->setContentsMargins(0, 0, 0, 0);
-    QLabel *glyphLabel = icons::label(m_report && m_report->productionReady() ? glyph::rocket : glyph::checklist, accent, 28, tile);
+    // The accent deepened for the tile: its tint over the frame's tint over the surface.
+    const auto over = [&accent](double share, const QColor &ground) {
+        return QColor::fromRgbF(float(accent.redF() * share + ground.redF() * (1 - share)),
+                                float(accent.greenF() * share + ground.greenF() * (1 - share)),
+                                float(accent.blueF() * share + ground.blueF() * (1 - share)));
+    };
+    const QColor tileInk = ZeltoContrast::readableOn(accent, over(0.18, over(0.10, ZeltoColors::surface())), 4.0);
+    QLabel *glyphLabel = icons::label(m_report && m_report->productionReady() ? glyph::rocket : glyph::checklist, tileInk, 28, tile);
     glyphLabel->setObjectName(QStringLiteral("readinessSummaryIcon"));
     glyphLabel->setAlignment(Qt::AlignCenter);
     tileLayout->addWidget(glyphLabel);
     head->addWidget(tile);
     auto *titles = new QVBoxLayout;
     QLabel *title = plain(t(QStringLiteral("ناوەندی ئامادەیی بەرهەم"), QStringLiteral("مركز جاهزية الإنتاج"),
-                            QStringLiteral("مرکز آمادگی تولید"), QStringLiteral("Production Readiness Center")),
+                            QStringLiteral("مرکز آمادگی تولید"), QStringLiteral("Production Readiness Center"), QStringLiteral("Canlıya Hazırlık Merkezi")),
                           frame, 1.35, true);
     title->setObjectName(QStringLiteral("readinessTitle"));
     titles->addWidget(title);
     QLabel *subtitle = plain(QStringLiteral("ZELTO ") + core::applicationVersion + QStringLiteral(" • ")
                                  + t(QStringLiteral("سکیمای داتابەیس"), QStringLiteral("مخطط قاعدة البيانات"),
-                                     QStringLiteral("طرح پایگاه داده"), QStringLiteral("Database schema"))
+                                     QStringLiteral("طرح پایگاه داده"), QStringLiteral("Database schema"), QStringLiteral("Veritabanı şeması"))
                                  + QLatin1Char(' ') + QString::number(DatabaseService::schemaVersion),
-                             frame, 0.9, false, ZeltoColors::muted);
+                             frame, 0.9, false, ZeltoContrast::captionText());
     subtitle->setLayoutDirection(Qt::LeftToRight);
     // Always read left to right: an isolate keeps the Latin run whole in a right-to-left line.
     subtitle->setText(QChar(0x2066) + subtitle->text() + QChar(0x2069));
@@ -390,17 +406,17 @@ QWidget *ProductionReadinessScreen::summary()
     QString sentence;
     if (!m_report)
         sentence = t(QStringLiteral("پشکنینی کۆتایی بەرهەم جێبەجێ دەکرێت."), QStringLiteral("يتم تنفيذ فحص الإنتاج النهائي."),
-                     QStringLiteral("بررسی نهایی تولید در حال اجراست."), QStringLiteral("Running the final production audit."));
+                     QStringLiteral("بررسی نهایی تولید در حال اجراست."), QStringLiteral("Running the final production audit."), QStringLiteral("Son canlı öncesi denetim çalışıyor."));
     else if (m_report->productionReady())
         sentence = t(QStringLiteral("هیچ ڕاگیرکەرێک نەدۆزرایەوە؛ داتای ناوخۆ و پاراستنەکان ئامادەن."),
                      QStringLiteral("لم يتم العثور على موانع؛ البيانات والحمايات المحلية جاهزة."),
                      QStringLiteral("هیچ مسدودکننده‌ای یافت نشد؛ داده و حفاظت‌های محلی آماده‌اند."),
-                     QStringLiteral("No blocker was found; local data and protections are ready."));
+                     QStringLiteral("No blocker was found; local data and protections are ready."), QStringLiteral("Engel bulunmadı; yerel veriler ve korumalar hazır."));
     else
         sentence = t(QStringLiteral("یەک یان زیاتر ڕاگیرکەر هەیە؛ پێش دروستکردنی وەشان چارەسەریان بکە."),
                      QStringLiteral("يوجد مانع واحد أو أكثر؛ عالجه قبل البناء."),
                      QStringLiteral("یک یا چند مسدودکننده وجود دارد؛ پیش از ساخت رفع کنید."),
-                     QStringLiteral("One or more blockers must be resolved before release."));
+                     QStringLiteral("One or more blockers must be resolved before release."), QStringLiteral("Yayından önce bir veya daha fazla engel çözülmeli."));
     QLabel *status = plain(sentence, frame);
     status->setObjectName(QStringLiteral("readinessSentence"));
     column->addWidget(status);
@@ -428,7 +444,7 @@ QWidget *ProductionReadinessScreen::summary()
         copy->setObjectName(QStringLiteral("readinessCopy"));
         icons::setButtonIcon(copy, glyph::copy, accent, 20);
         copy->setToolTip(t(QStringLiteral("کۆپی بەڵگە"), QStringLiteral("نسخ الدليل"), QStringLiteral("کپی گزارش"),
-                           QStringLiteral("Copy evidence")));
+                           QStringLiteral("Copy evidence"), QStringLiteral("Kanıtı kopyala")));
         connect(copy, &QToolButton::clicked, this, &ProductionReadinessScreen::_copyEvidence);
         chips->addWidget(copy);
         column->addLayout(chips);
@@ -474,13 +490,13 @@ QWidget *ProductionReadinessScreen::completionPaths()
     auto *column = new QVBoxLayout(host);
     column->setContentsMargins(0, 8, 0, 0);
     column->addWidget(plain(t(QStringLiteral("ڕێڕەوی کۆتایی"), QStringLiteral("مسار الإكمال"), QStringLiteral("مسیر تکمیل"),
-                              QStringLiteral("Completion paths")),
+                              QStringLiteral("Completion paths"), QStringLiteral("Tamamlama yolları")),
                             host, 1.1, true));
     column->addWidget(plain(t(QStringLiteral("هەر ناوەندێک ڕاستەوخۆ بکەرەوە بۆ پێداچوونەوە یان ڕێکخستن."),
                               QStringLiteral("افتح كل مركز مباشرة للمراجعة أو الإعداد."),
                               QStringLiteral("هر مرکز را مستقیم برای بازبینی یا تنظیم باز کنید."),
-                              QStringLiteral("Open each center directly for review or configuration.")),
-                            host, 0.92, false, ZeltoColors::muted));
+                              QStringLiteral("Open each center directly for review or configuration."), QStringLiteral("İnceleme veya ayar için her merkezi doğrudan açın.")),
+                            host, 0.92, false, ZeltoContrast::mutedText()));
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
     const struct
@@ -489,10 +505,10 @@ QWidget *ProductionReadinessScreen::completionPaths()
         char16_t icon;
         int page;
     } paths[] = {
-        {{u"Backup", u"النسخ الاحتياطي", u"پشتیبان", u"Backup"}, glyph::cloudSync, 32},
-        {{u"زمانەکان", u"اللغات", u"زبان‌ها", u"Languages"}, glyph::translate, 30},
-        {{u"بازاڕەکان", u"الأسواق", u"بازارها", u"Markets"}, glyph::globe, 29},
-        {{u"ئاگادارکردنەوەکان", u"الإشعارات", u"اعلان‌ها", u"Notifications"}, glyph::bell, 31},
+        {{u"کۆپیی یەدەگ", u"النسخ الاحتياطي", u"پشتیبان", u"Backup", u"Yedekleme"}, glyph::cloudSync, 32},
+        {{u"زمانەکان", u"اللغات", u"زبان‌ها", u"Languages", u"Diller"}, glyph::translate, 30},
+        {{u"بازاڕەکان", u"الأسواق", u"بازارها", u"Markets", u"Pazarlar"}, glyph::globe, 29},
+        {{u"ئاگادارکردنەوەکان", u"الإشعارات", u"اعلان‌ها", u"Notifications", u"Bildirimler"}, glyph::bell, 31},
     };
     for (const auto &path : paths) {
         auto *button = new QPushButton(pick(path.label, m_state.appLanguage), host);

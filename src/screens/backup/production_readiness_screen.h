@@ -47,7 +47,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    QString t(const QString &ku, const QString &ar, const QString &fa, const QString &en) const;
+    QString t(const QString &ku, const QString &ar, const QString &fa, const QString &en, const QString &tr = {}) const;
     void render();
     QWidget *summary();
     QWidget *card(const ProductionReadinessCheck &check);

@@ -4,6 +4,7 @@
 #include "app/navigator.h"
 #include "core/fonts.h"
 #include "core/i18n/zelto_i18n.h"
+#include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/handbook/handbook_catalog.h"
 #include "screens/handbook/handbook_flow_layout.h"
@@ -185,11 +186,24 @@ QColor SystemCatalogScreen::_textColor() const
     return isLightTheme ? QColor(0x10, 0x18, 0x22) : ZeltoColors::lightText;
 }
 
+namespace {
+
+// A text colour as the page shows it: a meaning hue (gold, green, a module's colour) deepened or
+// lightened until it reads on the tinted cards of the theme; small texts need a stronger shade.
+QColor shade(const QColor &color, double size)
+{
+    if (color.alpha() < 255)
+        return color;
+    return ZeltoContrast::readable(color, size < 10 ? 7.0 : 5.6);
+}
+
+} // namespace
+
 Text *SystemCatalogScreen::_text(const QString &literal, double size, const QColor &color, int weight)
 {
     auto *text = new Text(literal);
     text->setFont(_style(size, weight));
-    text->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(rgba(color)));
+    text->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(rgba(shade(color, size))));
     text->setWordWrap(true);
     text->setLayoutDirection(isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
     text->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
@@ -201,7 +215,7 @@ Text *SystemCatalogScreen::_latinText(const QString &literal, double size, const
 {
     auto *text = new Text(literal);
     text->setFont(_latinStyle(size, weight));
-    text->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(rgba(color)));
+    text->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(rgba(shade(color, size))));
     text->setLayoutDirection(Qt::LeftToRight);
     return text;
 }
@@ -309,7 +323,7 @@ QWidget *SystemCatalogScreen::_hero()
     texts->addWidget(subtitle);
     Text *intro = _text(_pick("This is not a mere feature list but the operating handbook: what every module does, "
                               "when to use it and what it updates."),
-                        10.5, ZeltoColors::muted);
+                        10.5, ZeltoContrast::mutedText());
     intro->setObjectName(QStringLiteral("heroIntro"));
     texts->addWidget(intro);
     m_heroRow->addLayout(texts, 1);
@@ -334,7 +348,7 @@ QWidget *SystemCatalogScreen::_heroMetric(const QString &figure, const QString &
     value->setObjectName(QStringLiteral("heroMetricValue"));
     value->setAlignment(Qt::AlignCenter);
     layout->addWidget(value);
-    Text *caption = _text(label, 8.5, ZeltoColors::muted, 700);
+    Text *caption = _text(label, 8.5, ZeltoContrast::mutedText(), 700);
     caption->setObjectName(QStringLiteral("heroMetricLabel"));
     caption->setAlignment(Qt::AlignCenter);
     layout->addWidget(caption);
@@ -394,7 +408,7 @@ QWidget *SystemCatalogScreen::_languageBar()
         chip->setStyleSheet(QStringLiteral("QToolButton { background: %1; color: %2; border: 1px solid %3; "
                                            "border-radius: 16px; padding: 5px 14px; }")
                                 .arg(selected ? rgba(tinted(ZeltoColors::accent, 0.18)) : rgba(cardColor()),
-                                     rgba(selected ? ZeltoColors::accent : _textColor()), rgba(border)));
+                                     rgba(selected ? shade(ZeltoColors::accent, 11) : _textColor()), rgba(border)));
         connect(chip, &QToolButton::clicked, this, [this, code] {
             // Run after the click returns: the chip itself is replaced.
             QMetaObject::invokeMethod(this, [this, code] { setHandbookLanguage(code); }, Qt::QueuedConnection);
@@ -486,12 +500,12 @@ QWidget *SystemCatalogScreen::_sectionHeader()
     texts->addWidget(heading);
     texts->addWidget(_text(_pick("Each card is a summary. Open it for full explanation, usage guidance, connections "
                                  "and a verification checklist."),
-                           9.5, ZeltoColors::muted));
+                           9.5, ZeltoContrast::mutedText()));
     row->addLayout(texts, 1);
     m_countBadge = _latinText(QString(), 12, ZeltoColors::accent, 800);
     m_countBadge->setObjectName(QStringLiteral("countBadge"));
     m_countBadge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 12px; padding: 4px 12px;")
-                                    .arg(rgba(ZeltoColors::accent), rgba(tinted(ZeltoColors::accent, 0.14))));
+                                    .arg(rgba(shade(ZeltoColors::accent, 12)), rgba(tinted(ZeltoColors::accent, 0.14))));
     row->addWidget(m_countBadge, 0, Qt::AlignTop);
     return header;
 }
@@ -577,7 +591,7 @@ QWidget *SystemCatalogScreen::_moduleCard(const HandbookEntry &entry, int number
     top->addWidget(badge, 0, Qt::AlignTop);
     column->addLayout(top);
 
-    Text *summary = _text(entry.summary.text(_language), 9, ZeltoColors::muted, 600);
+    Text *summary = _text(entry.summary.text(_language), 9, ZeltoContrast::mutedText(), 600);
     summary->setObjectName(QStringLiteral("cardSummary"));
     summary->setAlignment(Qt::AlignLeading | Qt::AlignTop);
     summary->setMaximumHeight(summary->fontMetrics().lineSpacing() * 2 + 2);
@@ -612,7 +626,7 @@ QWidget *SystemCatalogScreen::_emptyState()
     column->setContentsMargins(0, 28, 0, 28);
     column->setSpacing(8);
     column->addWidget(icons::label(icons::glyph::searchOff, ZeltoColors::muted, 44, box), 0, Qt::AlignHCenter);
-    Text *message = _text(_pick("No module found."), 11, ZeltoColors::muted, 700);
+    Text *message = _text(_pick("No module found."), 11, ZeltoContrast::mutedText(), 700);
     message->setObjectName(QStringLiteral("emptyMessage"));
     message->setAlignment(Qt::AlignCenter);
     column->addWidget(message);
@@ -637,7 +651,7 @@ QWidget *SystemCatalogScreen::_workflow()
     column->addLayout(heading);
     column->addWidget(_text(_pick("Start with setup and finish with reporting/audit; this is the cleanest operating "
                                   "path through ZELTO."),
-                            9.5, ZeltoColors::muted));
+                            9.5, ZeltoContrast::mutedText()));
     auto *chips = new QWidget(panel);
     chips->setObjectName(QStringLiteral("workflowChips"));
     auto *flow = new HandbookFlowLayout(9, 9, chips);
@@ -654,7 +668,7 @@ QWidget *SystemCatalogScreen::_workflow()
         Text *stepTitle = _text(step.title.text(_language), 10.5, _textColor(), 800);
         stepTitle->setObjectName(QStringLiteral("workflowStepTitle"));
         texts->addWidget(stepTitle);
-        texts->addWidget(_text(step.body.text(_language), 8.5, ZeltoColors::muted, 600));
+        texts->addWidget(_text(step.body.text(_language), 8.5, ZeltoContrast::mutedText(), 600));
         row->addLayout(texts, 1);
         flow->addWidget(chip);
     }
@@ -678,7 +692,7 @@ QWidget *SystemCatalogScreen::_professionalBook()
     column->addWidget(_text(_pick("The system's operating handbook"), 11, ZeltoColors::accent, 700));
     column->addWidget(_text(_pick("This handbook lets a customer or staff member understand the system and start "
                                   "correctly without separate instructions."),
-                            9.5, ZeltoColors::muted));
+                            9.5, ZeltoContrast::mutedText()));
     for (const handbook::BookChapter &chapter : handbook::bookChapters()) {
         QStringList body;
         for (const HandbookText &paragraph : chapter.paragraphs)
@@ -720,7 +734,7 @@ QWidget *SystemCatalogScreen::_bookChapter(int number, char16_t icon, const QStr
     paragraphs->setContentsMargins(0, 0, 0, 0);
     paragraphs->setSpacing(9);
     for (const QString &paragraph : body) {
-        Text *text = _text(paragraph, 9.5, ZeltoColors::muted, 600);
+        Text *text = _text(paragraph, 9.5, ZeltoContrast::mutedText(), 600);
         text->setObjectName(QStringLiteral("bookParagraph"));
         paragraphs->addWidget(text);
     }
@@ -793,7 +807,7 @@ HandbookDetailSheet *SystemCatalogScreen::showModule(int position)
         Text *heading = _text(_pick(block.heading), 11, _textColor(), 800);
         heading->setObjectName(QStringLiteral("detailBlockHeading"));
         texts->addWidget(heading);
-        Text *body = _text(block.text, 9.5, ZeltoColors::muted, 600);
+        Text *body = _text(block.text, 9.5, ZeltoContrast::mutedText(), 600);
         body->setObjectName(QStringLiteral("detailBlockText"));
         texts->addWidget(body);
         row->addLayout(texts, 1);

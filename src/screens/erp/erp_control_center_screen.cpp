@@ -4,6 +4,7 @@
 #include "app/app_state.h"
 #include "core/errors.h"
 #include "core/i18n/zelto_i18n.h"
+#include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/invoices/invoice_ui.h"
 #include "services/database/database_service.h"
@@ -265,7 +266,7 @@ void ErpControlCenterScreen::rebuild()
          [this] { return controlTab(); }},
     };
     for (const auto &tab : tabs)
-        m_tabs->addTab(tab.build(), icons::icon(tab.icon, ZeltoColors::accent, 18), tab.label);
+        icons::setTabIcon(m_tabs, m_tabs->addTab(tab.build(), tab.label), tab.icon, ZeltoColors::accent);
     m_tabs->setCurrentIndex(std::clamp(m_selectedTab, 0, m_tabs->count() - 1));
     m_root->addWidget(m_tabs, 1);
 
@@ -603,7 +604,7 @@ QWidget *ErpControlCenterScreen::emptyBox(const QString &text)
     auto *box = new QFrame;
     box->setObjectName(QStringLiteral("erpEmpty"));
     box->setStyleSheet(QStringLiteral("QFrame#erpEmpty { border: 1px dashed %1; border-radius: 14px; }")
-                           .arg(ZeltoColors::muted.name()));
+                           .arg(ZeltoContrast::mutedText().name()));
     auto *column = new QVBoxLayout(box);
     column->addWidget(icons::label(0xe156, ZeltoColors::muted, 30, box), 0, Qt::AlignHCenter);
     auto *label = new Text(text, box);

@@ -2,6 +2,7 @@
 #include "screens/common/form_ui.h"
 
 #include "app/app_state.h"
+#include "core/i18n/fixed_names.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
 #include "widgets/icon.h"
@@ -54,7 +55,7 @@ QWidget *ErpControlCenterScreen::inventoryTab()
         const Row &row = m_reorder.at(i);
         children << compactRow(0xe7f4,
                                row.value(QStringLiteral("product_name")).toString() + QStringLiteral(" • ")
-                                   + row.value(QStringLiteral("warehouse_name")).toString(),
+                                   + ZeltoFixedNames::shown(row.value(QStringLiteral("warehouse_name")).toString()),
                                ZeltoI18n::translate(QStringLiteral("بەردەست ")) + isolated(two(n(row, "current_qty")))
                                    + ZeltoI18n::translate(QStringLiteral(" • پێشنیار "))
                                    + isolated(two(n(row, "suggested_qty"))),
@@ -78,7 +79,7 @@ QWidget *ErpControlCenterScreen::inventoryTab()
         children << compactRow(0xe86f,
                                row.value(QStringLiteral("product_name")).toString() + QStringLiteral(" • ")
                                    + row.value(QStringLiteral("lot_no")).toString(),
-                               row.value(QStringLiteral("warehouse_name")).toString() + QStringLiteral(" • ")
+                               ZeltoFixedNames::shown(row.value(QStringLiteral("warehouse_name")).toString()) + QStringLiteral(" • ")
                                    + isolated(two(n(row, "quantity_available"))) + QStringLiteral(" • ") + expiry,
                                color);
     }
@@ -118,8 +119,8 @@ void ErpControlCenterScreen::transferStock()
     QComboBox *from = choice(content, "trFrom", QStringLiteral("لە کۆگای"));
     QComboBox *to = choice(content, "trTo", QStringLiteral("بۆ کۆگای"));
     for (const Row &row : m_warehouses) {
-        from->addItem(row.value(QStringLiteral("name")).toString(), row.value(QStringLiteral("id")));
-        to->addItem(row.value(QStringLiteral("name")).toString(), row.value(QStringLiteral("id")));
+        from->addItem(ZeltoFixedNames::shown(row.value(QStringLiteral("name")).toString()), row.value(QStringLiteral("id")));
+        to->addItem(ZeltoFixedNames::shown(row.value(QStringLiteral("name")).toString()), row.value(QStringLiteral("id")));
     }
     to->setCurrentIndex(1);
     QComboBox *product = choice(content, "trProduct", QStringLiteral("کاڵا"));
@@ -148,7 +149,7 @@ void ErpControlCenterScreen::stockCount()
     auto *column = new QVBoxLayout(content);
     QComboBox *warehouse = choice(content, "cntWarehouse", QStringLiteral("کۆگا"));
     for (const Row &row : m_warehouses)
-        warehouse->addItem(row.value(QStringLiteral("name")).toString(), row.value(QStringLiteral("id")));
+        warehouse->addItem(ZeltoFixedNames::shown(row.value(QStringLiteral("name")).toString()), row.value(QStringLiteral("id")));
     QComboBox *product = choice(content, "cntProduct", QStringLiteral("کاڵا"));
     for (const Product &entry : m_state.products)
         product->addItem(entry.name, entry.id ? QVariant(*entry.id) : QVariant());
@@ -177,7 +178,7 @@ void ErpControlCenterScreen::reorderRule()
     auto *column = new QVBoxLayout(content);
     QComboBox *warehouse = choice(content, "rrWarehouse", QStringLiteral("کۆگا"));
     for (const Row &row : m_warehouses)
-        warehouse->addItem(row.value(QStringLiteral("name")).toString(), row.value(QStringLiteral("id")));
+        warehouse->addItem(ZeltoFixedNames::shown(row.value(QStringLiteral("name")).toString()), row.value(QStringLiteral("id")));
     QComboBox *product = choice(content, "rrProduct", QStringLiteral("کاڵا"));
     for (const Product &entry : m_state.products)
         product->addItem(entry.name, entry.id ? QVariant(*entry.id) : QVariant());

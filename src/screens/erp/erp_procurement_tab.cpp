@@ -3,6 +3,7 @@
 
 #include "app/app_state.h"
 #include "core/errors.h"
+#include "core/i18n/fixed_names.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
 #include "services/database/database_service.h"
@@ -299,7 +300,7 @@ void ErpControlCenterScreen::receiveOrder(const Row &row)
     auto *column = new QVBoxLayout(content);
     QComboBox *warehouse = choice(content, "grnWarehouse", QStringLiteral("کۆگای وەرگرتن"));
     for (const Row &entry : m_warehouses)
-        warehouse->addItem(entry.value(QStringLiteral("name")).toString(), entry.value(QStringLiteral("id")));
+        warehouse->addItem(ZeltoFixedNames::shown(entry.value(QStringLiteral("name")).toString()), entry.value(QStringLiteral("id")));
     column->addWidget(labelled(warehouse));
     struct LineFields
     {

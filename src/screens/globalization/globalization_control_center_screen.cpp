@@ -235,7 +235,7 @@ void GlobalizationControlCenterScreen::rebuild()
         {icons::glyph::shield, pick("پابەندی", "الامتثال", "انطباق", "Compliance"), [this] { return complianceTab(); }},
     };
     for (const auto &tab : tabs)
-        m_tabs->addTab(tab.build(), icons::icon(tab.icon, ZeltoColors::accent, 18), tab.label);
+        icons::setTabIcon(m_tabs, m_tabs->addTab(tab.build(), tab.label), tab.icon, ZeltoColors::accent);
     m_tabs->setCurrentIndex(m_tab);
     m_root->addWidget(m_tabs, 1);
 }

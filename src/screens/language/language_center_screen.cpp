@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/i18n/zelto_language_pack.h"
+#include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
 #include "services/database/database_service.h"
 #include "services/database/sql.h"
@@ -54,14 +55,15 @@ QString rgba(const QColor &c)
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0, 'f', 2);
 }
 
-QString languageName(const QString &code)
+// A hue as text on its own tint over the surface (alpha 0: on the surface itself), deepened or
+// lightened until small bold text reads there.
+QColor onTint(const QColor &hue, double alpha)
 {
-    static const QHash<QString, QString> names = {
-        {QStringLiteral("ku"), QStringLiteral("کوردی")},   {QStringLiteral("ar"), QStringLiteral("العربية")},
-        {QStringLiteral("fa"), QStringLiteral("فارسی")},   {QStringLiteral("en"), QStringLiteral("English")},
-        {QStringLiteral("tr"), QStringLiteral("Türkçe")},
-    };
-    return names.value(code, code.toUpper());
+    const QColor ground = ZeltoColors::surface();
+    const QColor tint = QColor::fromRgbF(float(hue.redF() * alpha + ground.redF() * (1 - alpha)),
+                                         float(hue.greenF() * alpha + ground.greenF() * (1 - alpha)),
+                                         float(hue.blueF() * alpha + ground.blueF() * (1 - alpha)));
+    return ZeltoContrast::readableOn(hue, tint, 6.0);
 }
 
 QString directionLabel(const QString &language)
@@ -124,10 +126,10 @@ LanguageCard::LanguageCard(const QVariantMap &row, const QString &activeLanguage
     badge->setFixedSize(40, 40);
     badge->setAlignment(Qt::AlignCenter);
     badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px; font-weight: 900;")
-                             .arg(rgba(tinted(color, 0.16)), color.name()));
+                             .arg(rgba(tinted(color, 0.16)), onTint(color, 0.16).name()));
     top->addWidget(badge);
     auto *names = new QVBoxLayout;
-    auto *name = new Text(std::function<QString()>([code = m_code] { return languageName(code); }), this);
+    auto *name = new Text(std::function<QString()>([code = m_code] { return ZeltoI18n::languageName(code); }), this);
     name->setElided(true);
     names->addWidget(name);
     const QString direction = row.value(QStringLiteral("direction")).toString().toUpper();
@@ -136,7 +138,7 @@ LanguageCard::LanguageCard(const QVariantMap &row, const QString &activeLanguage
                                   + row.value(QStringLiteral("version")).toString(),
                               this);
     detail->setLayoutDirection(Qt::LeftToRight);
-    detail->setStyleSheet(QStringLiteral("color: %1; font-size: 10px;").arg(ZeltoColors::muted.name()));
+    detail->setStyleSheet(QStringLiteral("color: %1; font-size: 10px;").arg(ZeltoContrast::mutedText().name()));
     names->addWidget(detail);
     top->addLayout(names, 1);
     top->addWidget(icons::label(glyph, color, 20, this));
@@ -153,7 +155,7 @@ LanguageCard::LanguageCard(const QVariantMap &row, const QString &activeLanguage
     bottom->addWidget(percent);
     bottom->addStretch(1);
     auto *word = new QLabel(m_state, this);
-    word->setStyleSheet(QStringLiteral("color: %1; font-weight: 900; font-size: 10px;").arg(color.name()));
+    word->setStyleSheet(QStringLiteral("color: %1; font-weight: 900; font-size: 10px;").arg(onTint(color, 0).name()));
     bottom->addWidget(word);
     column->addLayout(bottom);
 }
@@ -532,7 +534,7 @@ void LanguageCenterScreen::rebuild()
         number->setFixedSize(26, 26);
         number->setAlignment(Qt::AlignCenter);
         number->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 13px; font-weight: 900;")
-                                  .arg(rgba(tinted(ZeltoColors::blue, 0.16)), ZeltoColors::blue.name()));
+                                  .arg(rgba(tinted(ZeltoColors::blue, 0.16)), onTint(ZeltoColors::blue, 0.16).name()));
         row->addWidget(number, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->addWidget(bold(steps[i].title, 1.0, guide));
@@ -582,7 +584,7 @@ void LanguageCenterScreen::rebuild()
     const QString count = QString::number(ready) + QLatin1Char('/') + QString::number(m_rows.size());
     m_badge = new Text(std::function<QString()>([count] { return count; }), m_content);
     m_badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px; padding: 3px 10px; font-weight: 900;")
-                               .arg(rgba(tinted(ZeltoColors::purple, 0.14)), ZeltoColors::purple.name()));
+                               .arg(rgba(tinted(ZeltoColors::purple, 0.14)), onTint(ZeltoColors::purple, 0.14).name()));
     heading->addWidget(m_badge);
     m_contentLayout->addLayout(heading);
     m_gridHolder = new QWidget(m_content);

@@ -4,6 +4,7 @@
 #include "app/app_state.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/registry/app_module_registry.h"
+#include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/shell/shell_sheets.h"
 #include "widgets/common.h"
@@ -95,13 +96,15 @@ const BottomDestination bottomDestinations[] = {
 QString privateSpaceText()
 {
     return ZeltoI18n::pick(QStringLiteral("شوێنی تایبەتی کاروبار"), QStringLiteral("مساحة العمل الخاصة"),
-                           QStringLiteral("فضای خصوصی کسبوکار"), QStringLiteral("PRIVATE BUSINESS SPACE"));
+                           QStringLiteral("فضای خصوصی کسبوکار"), QStringLiteral("PRIVATE BUSINESS SPACE"),
+                           QStringLiteral("ÖZEL İŞLETME ALANI"));
 }
 
 QString offlineReadyText()
 {
     return ZeltoI18n::pick(QStringLiteral("ئۆفلاین ئامادە • داتا پارێزراوە"), QStringLiteral("جاهز دون اتصال • البيانات محمية"),
-                           QStringLiteral("آماده آفلاین • دادهها محافظتشده"), QStringLiteral("OFFLINE READY • DATA SECURED"));
+                           QStringLiteral("آماده آفلاین • دادهها محافظتشده"), QStringLiteral("OFFLINE READY • DATA SECURED"),
+                           QStringLiteral("ÇEVRİMDIŞI HAZIR • VERİLER GÜVENDE"));
 }
 
 // A gold circular progress indicator.
@@ -571,7 +574,7 @@ QWidget *HomeShell::buildTopBar()
                               }),
                               m_accountNames);
     ownerSub->setElided(true);
-    ownerSub->setStyleSheet(QStringLiteral("font-size: 9px; color: %1;").arg(ZeltoColors::muted.name()));
+    ownerSub->setStyleSheet(QStringLiteral("font-size: 9px; color: %1;").arg(ZeltoContrast::captionText().name()));
     names->addWidget(owner);
     names->addWidget(ownerSub);
     m_chromeTexts << owner << ownerSub;
@@ -608,7 +611,7 @@ QWidget *HomeShell::buildSidePanel()
     space->setObjectName(QStringLiteral("sideSpace"));
     space->setUpperCase(true);
     space->setElided(true);
-    space->setStyleSheet(QStringLiteral("font-size: 9px; color: %1;").arg(ZeltoColors::muted.name()));
+    space->setStyleSheet(QStringLiteral("font-size: 9px; color: %1;").arg(ZeltoContrast::captionText().name()));
     cardTexts->addWidget(shop);
     cardTexts->addWidget(space);
     cardRow->addLayout(cardTexts, 1);
@@ -736,7 +739,7 @@ void HomeShell::applyShellStyle()
                       "#shellBottomBar { background: %2; border-top: 1px solid %3; }"
                       "#shellDivider, #sideDivider { background: %3; }"
                       "#shellTitle { font-size: 18px; font-weight: 900; color: %4; }"
-                      "#shellSubtitle, #navSubtitle, #groupHeading { font-size: 10px; color: %5; }"
+                      "#shellSubtitle, #navSubtitle, #groupHeading { font-size: 10px; color: %9; }"
                       "#groupHeading { font-weight: 800; }"
                       "#businessCard, #accountChip { background: %6; border: 1px solid %3; border-radius: 16px; }"
                       "#navTile { background: transparent; border: 1px solid transparent; border-radius: 14px; }"
@@ -744,8 +747,9 @@ void HomeShell::applyShellStyle()
                       "#navTile #navTitle { color: %5; }"
                       "#navTile[selected=\"true\"] #navTitle { color: %4; }"
                       "#reloadLayer { background: %1; }")
-                      .arg(background.name(), surface.name(), line.name(), text.name(), ZeltoColors::muted.name(),
-                           field.name(), rgba(tinted(ZeltoColors::accent, 0.12)), rgba(tinted(ZeltoColors::accent, 0.55)));
+                      .arg(background.name(), surface.name(), line.name(), text.name(), ZeltoContrast::mutedText(light).name(),
+                           field.name(), rgba(tinted(ZeltoColors::accent, 0.12)), rgba(tinted(ZeltoColors::accent, 0.55)),
+                           ZeltoContrast::captionText(light).name());
     // The sheet is put on the frame's parts, not on the shell: a sheet on the shell would restyle
     // every page below it, hidden ones too, on each theme switch. A language switch leaves it.
     for (QWidget *part : {m_topBar, m_sidePanel, m_drawer, m_bottomBar, m_divider, m_reloadLayer}) {

@@ -1,7 +1,10 @@
 #include "screens/startup/startup_failure_app.h"
 
+#include "core/theme/contrast.h"
+
 #include "core/i18n/zelto_i18n.h"
 #include "screens/startup/translated_label.h"
+#include "widgets/icon.h"
 
 #include <QClipboard>
 #include <QEvent>
@@ -102,7 +105,9 @@ StartupFailureApp::StartupFailureApp(const QString &errorText, const QString &la
     auto *card = new QWidget(page);
     card->setObjectName(QStringLiteral("recoveryCard"));
     card->setMaximumWidth(460);
-    card->setStyleSheet(QStringLiteral("#recoveryCard { background: white; border-radius: 18px; }"));
+    // The card keeps its own light look in either theme, so its texts take its own dark ink.
+    card->setStyleSheet(QStringLiteral("#recoveryCard { background: white; border-radius: 18px; } "
+                                       "#recoveryCard QLabel { color: #1D232E; }"));
     centring->addWidget(card, 0, Qt::AlignHCenter);
     scroll->setWidget(page);
 
@@ -120,7 +125,9 @@ StartupFailureApp::StartupFailureApp(const QString &errorText, const QString &la
     centre->setObjectName(QStringLiteral("recoveryCentre"));
     centre->setAlignment(Qt::AlignCenter);
     centre->setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
-    centre->setStyleSheet(QStringLiteral("font-size: 11px; letter-spacing: 2px; color: #FF626B;"));
+    // The recovery red, deepened until the small capitals read on the white card.
+    centre->setStyleSheet(QStringLiteral("font-size: 11px; letter-spacing: 2px; color: %1;")
+                              .arg(ZeltoContrast::readableOn(QColor(0xFF, 0x62, 0x6B), Qt::white).name()));
     column->addWidget(centre);
 
     auto *hint = new TranslatedLabel(
@@ -150,13 +157,15 @@ StartupFailureApp::StartupFailureApp(const QString &errorText, const QString &la
     m_errorLabel->installEventFilter(this);
     column->addWidget(m_errorLabel);
 
-    m_copyButton = new QPushButton(QIcon::fromTheme(QStringLiteral("edit-copy")),
-                                   ZeltoI18n::translate(QStringLiteral("کۆپیکردنی هەڵە بۆ پشتیوانی")), card);
+    m_copyButton = new QPushButton(ZeltoI18n::translate(QStringLiteral("کۆپیکردنی هەڵە بۆ پشتیوانی")), card);
     m_copyButton->setObjectName(QStringLiteral("copyError"));
     m_copyButton->setFixedHeight(48);
     m_copyButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_copyButton->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #D8A33E; border-radius: 12px; "
                                                "background: transparent; }"));
+    // The copy icon in the border's gold, deepened for the white card it always sits on.
+    m_copyButton->setIcon(icons::icon(0xe14d, ZeltoContrast::readableOn(QColor(0xD8, 0xA3, 0x3E), Qt::white, 4.5), 20));
+    m_copyButton->setIconSize(QSize(20, 20));
     connect(m_copyButton, &QPushButton::clicked, this, &StartupFailureApp::_copyError);
     column->addWidget(m_copyButton);
 

@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
+#include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
 #include "platform/file_dialogs.h"
 #include "screens/common/form_ui.h"
@@ -598,10 +599,13 @@ QPushButton *TaxComplianceControlCenterScreen::action(char16_t icon, const QStri
     icons::setButtonIcon(button, icon, filled ? ZeltoColors::inkOnAccent : ZeltoColors::accent, 16);
     if (filled) {
         button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 10px; padding: 6px 14px; "
-                                             "font-weight: 700; } QPushButton:disabled { background: %3; }")
+                                             "font-weight: 700; } QPushButton:disabled { background: %3; color: %4; }")
                                   .arg(ZeltoColors::accent.name(), ZeltoColors::inkOnAccent.name(),
-                                       tinted(ZeltoColors::accent, 0.4).name(QColor::HexArgb)));
+                                       tinted(ZeltoColors::accent, 0.4).name(QColor::HexArgb),
+                                       ZeltoContrast::mutedText().name()));
     } else {
+        // Drawn without a fill: the theme gives it the page's text colour, and its muted one when disabled.
+        button->setProperty("variant", QStringLiteral("outlined"));
         button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: 1px solid %1; border-radius: 10px; "
                                              "padding: 6px 14px; font-weight: 700; }")
                                   .arg(ZeltoColors::accent.name()));

@@ -375,13 +375,16 @@ void WorkforceAssetsControlCenterScreen::rebuild()
     m_tabs->setObjectName(QStringLiteral("workforceTabs"));
     m_tabs->setUsesScrollButtons(true);
     m_tabs->tabBar()->setExpanding(false);
-    m_tabs->addTab(workforceTab(), icons::icon(0xea67, ZeltoColors::accent, 18), t("کارمەندان", "الموظفون", "کارکنان", "Workforce"));
-    m_tabs->addTab(timeLeaveTab(), icons::icon(0xe614, ZeltoColors::accent, 18),
-                   QString(t("کات و مۆڵەت", "الوقت والإجازات", "زمان و مرخصی", "Time & leave")).replace(QLatin1Char('&'), QStringLiteral("&&")));
-    m_tabs->addTab(payrollTab(), icons::icon(0xef63, ZeltoColors::accent, 18), t("مووچە", "الرواتب", "حقوق", "Payroll"));
-    m_tabs->addTab(assetsTab(), icons::icon(0xea40, ZeltoColors::accent, 18),
-                   t("موڵکی جێگیر", "الأصول الثابتة", "داراییهای ثابت", "Fixed assets"));
-    m_tabs->addTab(controlTab(), icons::icon(0xe8e8, ZeltoColors::accent, 18), t("کۆنترۆڵ", "الرقابة", "کنترل", "Control"));
+    const auto tab = [this](QWidget *page, const QString &label, char16_t glyph) {
+        icons::setTabIcon(m_tabs, m_tabs->addTab(page, label), glyph, ZeltoColors::accent);
+    };
+    tab(workforceTab(), t("کارمەندان", "الموظفون", "کارکنان", "Workforce"), 0xea67);
+    tab(timeLeaveTab(),
+        QString(t("کات و مۆڵەت", "الوقت والإجازات", "زمان و مرخصی", "Time & leave")).replace(QLatin1Char('&'), QStringLiteral("&&")),
+        0xe614);
+    tab(payrollTab(), t("مووچە", "الرواتب", "حقوق", "Payroll"), 0xef63);
+    tab(assetsTab(), t("موڵکی جێگیر", "الأصول الثابتة", "داراییهای ثابت", "Fixed assets"), 0xea40);
+    tab(controlTab(), t("کۆنترۆڵ", "الرقابة", "کنترل", "Control"), 0xe8e8);
     m_root->addWidget(m_tabs, 1);
 }
 

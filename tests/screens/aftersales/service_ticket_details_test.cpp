@@ -518,12 +518,7 @@ TEST_F(JobCardTest, JobCardIsReadableInEveryLanguage)
         page->resize(1200, 900);
         return std::unique_ptr<QWidget>(page.release());
     };
-    screenChecks::expectReadableEverywhere(state, QStringLiteral("after_sales_job_card"), build, options,
-                                           {QStringLiteral("ku"), QStringLiteral("ar"), QStringLiteral("fa"), QStringLiteral("en")});
-    // Turkish still writes the serial caption, the stored words and the part figures as English does.
-    screenChecks::Options turkish = options;
-    turkish.allowedWords << "Serial" << "unknown" << "none" << "RT";
-    screenChecks::expectReadableEverywhere(state, QStringLiteral("after_sales_job_card"), build, turkish, {QStringLiteral("tr")});
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("after_sales_job_card"), build, options);
 
     // The invoice action is a caption: in Turkish a word of its own, not the count word "fatura".
     screenChecks::useLanguageAndTheme(state, QStringLiteral("tr"), QStringLiteral("light"));

@@ -6,6 +6,7 @@
 #include "services/database/sql.h"
 #include "support/access_screen_fixture.h"
 #include "support/reference_cloud_server.h"
+#include "support/screen_checks.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -227,28 +228,48 @@ TEST(BackupCentreWording, FailuresSizesAndPrefixes)
     EXPECT_EQ(BackupCenterScreen::sizeText(1048576), QStringLiteral("1.0 MB"));
 }
 
-TEST_F(BackupCentreTest, ScreenshotsOfBothPagesInKurdishAndEnglish)
+// The names the fixture typed in Latin letters: the owner, the business, the product and the customer.
+namespace {
+
+screenChecks::Options seededOptions()
 {
-    int opened = -1;
-    for (const char *language : {"ku", "en"}) {
-        state.setAppLanguage(QString::fromLatin1(language));
-        QApplication::setLayoutDirection(ZeltoI18n::isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
-        auto backup = open(state);
-        QTest::mouseClick(child<QToolButton>(backup.get(), "cloudSectionToggle"), Qt::LeftButton);
+    screenChecks::Options options;
+    options.allowedWords = {QStringLiteral("Aram"), QStringLiteral("Ali"), QStringLiteral("Nova"), QStringLiteral("Tea"),
+                            QStringLiteral("Dara")};
+    return options;
+}
+
+} // namespace
+
+TEST_F(BackupCentreTest, TheBackupCentreWithItsCloudSectionOpenIsReadableEverywhere)
+{
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("backup_centre"), [&] {
+        auto backup = std::make_unique<BackupCenterScreen>(state, false);
+        backup->resize(1366, 900);
+        backup->show();
+        QApplication::processEvents();
+        QApplication::processEvents();
+        if (auto *toggle = child<QToolButton>(backup.get(), "cloudSectionToggle"))
+            toggle->click();
         QApplication::processEvents();
         EXPECT_NE(backup->findChild<QLineEdit *>(QStringLiteral("serverUrlInput")), nullptr);
-        screenshot(backup.get(), QStringLiteral("backup_centre_%1").arg(QLatin1String(language)));
+        return backup;
+    }, seededOptions());
+}
 
-        ProductionReadinessScreen readiness(state, [&](int page) { opened = page; });
-        readiness.resize(1000, 1400);
-        readiness.show();
+TEST_F(BackupCentreTest, TheReadinessPageIsReadableEverywhere)
+{
+    int opened = -1;
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("production_readiness"), [&] {
+        auto readiness = std::make_unique<ProductionReadinessScreen>(state, [&](int page) { opened = page; });
+        readiness->resize(1366, 900);
+        readiness->show();
         QApplication::processEvents();
         QApplication::processEvents();
-        ASSERT_TRUE(readiness.report().has_value());
-        EXPECT_EQ(readiness.findChildren<QFrame *>(QStringLiteral("readinessCard")).size(), 20);
-        screenshot(&readiness, QStringLiteral("production_readiness_%1").arg(QLatin1String(language)));
-    }
-    QApplication::setLayoutDirection(Qt::LeftToRight);
+        EXPECT_TRUE(readiness->report().has_value());
+        EXPECT_EQ(readiness->findChildren<QFrame *>(QStringLiteral("readinessCard")).size(), 20);
+        return readiness;
+    }, seededOptions());
     EXPECT_EQ(opened, -1);
 }
 

@@ -4,6 +4,7 @@
 
 #include "services/database/sql.h"
 #include "services/erp/erp_service.h"
+#include "support/screen_checks.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -96,7 +97,7 @@ TEST_F(ErpCentreTest, ProcurementRunsFromOrderToPostedBill)
     const qint64 order = scalar(QStringLiteral("SELECT id FROM purchase_orders")).toLongLong();
     ASSERT_GT(order, 0);
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT total FROM purchase_orders")).toDouble(), 100);
-    EXPECT_EQ(barText(page.get()), QStringLiteral("PO بە سەرکەوتوویی دروست کرا."));
+    EXPECT_EQ(barText(page.get()), QStringLiteral("داواکاریی کڕین بە سەرکەوتوویی دروست کرا."));
 
     press(page.get(), "poSubmit");
     press(page.get(), "poApprove");
@@ -149,7 +150,7 @@ TEST_F(ErpCentreTest, ProcurementRunsFromOrderToPostedBill)
     });
     press(page.get(), "poBill");
     press(page.get(), "billMatch");
-    EXPECT_EQ(barText(page.get()), QStringLiteral("Three-way matching سەرکەوتوو بوو."));
+    EXPECT_EQ(barText(page.get()), QStringLiteral("بەراوردکردنی سێلایەنە سەرکەوتوو بوو."));
     press(page.get(), "billPost");
     EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM supplier_bills ORDER BY id DESC LIMIT 1")).toString(),
               QStringLiteral("posted"));
@@ -340,5 +341,43 @@ TEST_F(ErpCentreTest, SubsidiaryLedgerShowsThePartyStatementNewestFirst)
     EXPECT_TRUE(screen.findChild<QLabel *>(QStringLiteral("subBalance"))->text().contains(QStringLiteral("200")));
     shot(&screen, QStringLiteral("subsidiary_ledger_ku"));
 }
+
+} // namespace
+
+namespace {
+
+// Each tab of the centre on its own, so that the six run side by side.
+class ErpCentreReadable : public ErpCentreTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(ErpCentreReadable, InEveryLanguageAndTheme)
+{
+    ErpService erp(db());
+    Supplier supplier;
+    supplier.id = supplierId;
+    supplier.name = QStringLiteral("Acme Trading");
+    PurchaseItem item;
+    item.product.id = productId;
+    item.product.name = QStringLiteral("Cable");
+    item.qty = 2;
+    item.unitCost = 5;
+    const qint64 order = erp.createPurchaseOrder(QStringLiteral("Aram Ali"), QStringLiteral("IQD"), {item}, {}, supplier,
+                                                 0, 1, 0);
+    erp.submitPurchaseOrder(order, QStringLiteral("Aram Ali"));
+    state.reload();
+    screenChecks::Options options;
+    // The supplier, product, customer and owner the fixture typed in Latin letters.
+    options.allowedWords = {QStringLiteral("Acme"), QStringLiteral("Trading"), QStringLiteral("Cable"),
+                            QStringLiteral("Rawa"), QStringLiteral("Aram"), QStringLiteral("Ali")};
+    const int tab = GetParam();
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("erp_tab%1").arg(tab), [&] {
+        auto page = std::make_unique<ErpControlCenterScreen>(state);
+        page->tabs()->setCurrentIndex(tab);
+        return page;
+    }, options);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabs, ErpCentreReadable, ::testing::Range(0, 6));
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/registry/app_module_registry.h"
 #include "screens/backup/system_catalog_screen.h"
 #include "screens/handbook/handbook_catalog.h"
+#include "support/screen_checks.h"
 #include "support/temp_data_folder.h"
 #include "widgets/page_title_bar.h"
 #include "widgets/text.h"
@@ -300,13 +301,16 @@ TEST_F(HandbookScreenTest, SearchMatchesTheChosenLanguageTextsOnly)
 {
     open();
     search(QStringLiteral("pos"));
-    // Only the Latin "POS" inside the Kurdish texts.
-    EXPECT_EQ(shownNumbers(), (QStringList{QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("5")}));
+    // The Kurdish texts write the point of sale in Kurdish: no Latin "pos" to find.
+    EXPECT_TRUE(shownNumbers().isEmpty());
     chooseLanguage(QStringLiteral("en"));
     EXPECT_EQ(screen->query(), QStringLiteral("pos"));
     EXPECT_EQ(screen->searchField()->text(), QStringLiteral("pos"));
-    // English also has "posting" (entry 7).
+    // English has "POS" (entry 2) and "posting" (entry 7).
     EXPECT_TRUE(shownNumbers().contains(QStringLiteral("7")));
+    EXPECT_TRUE(shownNumbers().contains(QStringLiteral("2")));
+    chooseLanguage(QStringLiteral("ku"));
+    search(QStringLiteral("خاڵی فرۆشتن"));
     EXPECT_TRUE(shownNumbers().contains(QStringLiteral("2")));
 }
 
@@ -478,22 +482,41 @@ TEST_F(HandbookScreenTest, TitleBarOnlyWhenPushedAsAFullPage)
     EXPECT_EQ(navigator.top(), first);
 }
 
-TEST_F(HandbookScreenTest, ScreenshotsInKurdishAndEnglish)
+// The written entries have no Turkish rendering in the catalogues yet: on the Turkish page their
+// language faults are printed as known faults while every other check holds.
+screenChecks::Options turkishOptions()
 {
-    const QString shots = QStringLiteral(ZELTO_BINARY_DIR) + QStringLiteral("/screenshots");
-    QDir().mkpath(shots);
-    open(1280, 1400);
-    ASSERT_TRUE(screen->grab().save(shots + QStringLiteral("/handbook_ku.png")));
-    chooseLanguage(QStringLiteral("en"));
-    ASSERT_TRUE(screen->grab().save(shots + QStringLiteral("/handbook_en.png")));
-    screen->resize(700, 1400);
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(screen->grab().save(shots + QStringLiteral("/handbook_en_narrow.png")));
-    QPointer<HandbookDetailSheet> sheet = screen->showModule(1);
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(sheet->grab().save(shots + QStringLiteral("/handbook_en_detail.png")));
-    sheet->reject();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    screenChecks::Options options;
+    options.enforced.removeAll(QStringLiteral("language"));
+    options.enforced.removeAll(QStringLiteral("untranslated"));
+    return options;
+}
+
+const QStringList rightToLeftAndEnglish = {QStringLiteral("ku"), QStringLiteral("ar"), QStringLiteral("fa"), QStringLiteral("en")};
+
+TEST_F(HandbookScreenTest, ReadableInEveryLanguageAndTheme)
+{
+    const auto build = [&] { return std::make_unique<SystemCatalogScreen>(*state); };
+    screenChecks::expectReadableEverywhere(*state, QStringLiteral("handbook"), build, screenChecks::Options{}, rightToLeftAndEnglish);
+    screenChecks::expectReadableEverywhere(*state, QStringLiteral("handbook"), build, turkishOptions(), {QStringLiteral("tr")});
+}
+
+TEST_F(HandbookScreenTest, DetailSheetReadableInEveryLanguageAndTheme)
+{
+    std::unique_ptr<SystemCatalogScreen> host;
+    const auto build = [&]() -> std::unique_ptr<QWidget> {
+        host = std::make_unique<SystemCatalogScreen>(*state);
+        host->resize(1366, 900);
+        host->show();
+        QCoreApplication::processEvents();
+        HandbookDetailSheet *sheet = host->showModule(1);
+        QCoreApplication::processEvents();
+        return std::unique_ptr<QWidget>(sheet);
+    };
+    screenChecks::expectReadableEverywhere(*state, QStringLiteral("handbook_detail"), build, screenChecks::Options{},
+                                           rightToLeftAndEnglish);
+    screenChecks::expectReadableEverywhere(*state, QStringLiteral("handbook_detail"), build, turkishOptions(),
+                                           {QStringLiteral("tr")});
 }
 
 } // namespace

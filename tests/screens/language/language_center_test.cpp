@@ -7,6 +7,7 @@
 #include "services/database/database_service.h"
 #include "services/database/sql.h"
 #include "services/globalization/globalization_service.h"
+#include "support/screen_checks.h"
 #include "support/temp_data_folder.h"
 #include "widgets/message_bar.h"
 #include "widgets/theme_apply.h"
@@ -263,6 +264,23 @@ TEST_F(LanguageCenterTest, APackThatFailsValidationChangesNothing)
     EXPECT_EQ(sql::scalar(state->database.database(), QStringLiteral("SELECT COUNT(*) FROM global_pack_events")).toLongLong(),
               events);
     EXPECT_EQ(ZeltoI18n::language(), QStringLiteral("ku"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LanguageCenterTest, ReadableInEveryLanguageAndTheme)
+{
+    screenChecks::Options options;
+    // Each card shows its language's code, locale tag and direction code ("ku_IQ • RTL • v1") as the
+    // pack gives them: codes, written alike in every language.
+    options.allowedWords = {QStringLiteral("KU"), QStringLiteral("AR"), QStringLiteral("FA"), QStringLiteral("EN"),
+                            QStringLiteral("TR"), QStringLiteral("IQ"), QStringLiteral("IR"), QStringLiteral("RTL"),
+                            QStringLiteral("LTR")};
+    screenChecks::expectReadableEverywhere(*state, QStringLiteral("language_centre"), [&] {
+        return std::make_unique<LanguageCenterScreen>(*state, [] {}, [] {});
+    }, options);
 }
 
 } // namespace

@@ -444,6 +444,16 @@ TEST_F(HomeShellTest, ScreenshotsInKurdishLightAndEnglishDark)
     state->setAppThemeMode(QStringLiteral("light"));
 }
 
+TEST_F(HomeShellTest, ChromeAroundTheDashboardIsReadableEverywhere)
+{
+    shell.reset();
+    screenChecks::expectReadableEverywhere(*state, QStringLiteral("home_shell"), [&] {
+        auto page = std::make_unique<HomeShell>(*state);
+        page->resize(1366, 900);
+        return page;
+    });
+}
+
 TEST_F(HomeShellTest, BackArrowPointsBackInTheReadingDirection)
 {
     // The side the arrow's head is drawn on: the middle of its ink, left or right of the centre

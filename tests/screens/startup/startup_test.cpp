@@ -11,6 +11,7 @@
 #include "services/database/sql.h"
 #include "support/fixed_clock.h"
 #include "support/held_check.h"
+#include "support/screen_checks.h"
 #include "support/temp_data_folder.h"
 
 #include <QApplication>
@@ -321,11 +322,11 @@ TEST(StartupFailure, ShowsTheFixedTextsAndTheError)
 {
     StartupFailureApp recovery(QStringLiteral("Bad state: disk is full"), QStringLiteral("ku"));
     EXPECT_EQ(recovery.windowTitle(), QStringLiteral("ZELTO Zuzozuva"));
-    EXPECT_TRUE(hasLabel(recovery, QStringLiteral("DATABASE RECOVERY CENTER")));
+    EXPECT_TRUE(hasLabel(recovery, QStringLiteral("ناوەندی چاککردنەوەی داتابەیس")));
     EXPECT_TRUE(hasLabel(recovery, QStringLiteral("FIX_ZELTO_WINDOWS_DATABASE.bat\n\n"
-                                                  "Data: %LOCALAPPDATA%\\ZELTO Zuzozuva Davazerovovu\\databases")));
-    EXPECT_TRUE(hasLabel(recovery, QStringLiteral("سیستەمی داتابەیس لە Windows دەست پێ نەکرد. بەرنامەکە دابخە و "
-                                                  "Windows Repair ـی ZELTO جێبەجێ بکە؛ داتاکانت مەسڕەوە.")));
+                                                  "داتا: %LOCALAPPDATA%\\ZELTO Zuzozuva Davazerovovu\\databases")));
+    EXPECT_TRUE(hasLabel(recovery, QStringLiteral("سیستەمی داتابەیس لە ویندۆز دەست پێ نەکرد. بەرنامەکە دابخە و "
+                                                  "ئامرازی چاککردنەوەی ZELTO بۆ ویندۆز جێبەجێ بکە؛ داتاکانت مەسڕەوە.")));
     EXPECT_EQ(recovery.errorLabel()->text(), QStringLiteral("Bad state: disk is full"));
     EXPECT_EQ(recovery.copyButton()->text(), QStringLiteral("کۆپیکردنی هەڵە بۆ پشتیوانی"));
     savePicture(recovery, "startup_recovery.png");
@@ -357,3 +358,39 @@ TEST(StartupFailure, TheCopyButtonPutsTheErrorOnTheClipboardAndSaysSoForFourSeco
     EXPECT_TRUE(recovery.messageTimer().isActive());
     EXPECT_EQ(recovery.messageTimer().interval(), 4000);
 }
+
+namespace {
+
+TEST(StartupView, ReadableInEveryLanguageWithItsOwnCaption)
+{
+    TempDataFolder folder;
+    AppState state(folder.database());
+    const QStringList languages = {"ku", "ar", "fa", "en", "tr"};
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("startup_splash"), [&] {
+        auto view = std::make_unique<ZeltoStartupView>();
+        view->resize(1366, 900);
+        // The caption in the language of the page; the splash turns through the other four in time.
+        const auto at = static_cast<size_t>(languages.indexOf(ZeltoI18n::language()));
+        view->captionBox()->showCaption(startupCaptions()[at], false);
+        return view;
+    });
+}
+
+TEST(StartupFailure, ReadableInEveryLanguageAndTheme)
+{
+    TempDataFolder folder;
+    AppState state(folder.database());
+    screenChecks::Options options;
+    // The default data folder on disk, written as Windows names it.
+    options.allowedWords = {QStringLiteral("LOCALAPPDATA"), QStringLiteral("Davazerovovu"), QStringLiteral("databases")};
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("startup_recovery"), [&] {
+        auto recovery = std::make_unique<StartupFailureApp>(
+            QStringLiteral("ZELTO Zuzozuva could not create a writable SQLite data directory. Check Windows Controlled "
+                           "Folder Access or the current user permissions."),
+            ZeltoI18n::language());
+        recovery->resize(1366, 900);
+        return recovery;
+    }, options);
+}
+
+} // namespace
