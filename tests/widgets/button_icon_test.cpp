@@ -159,7 +159,7 @@ TEST_F(ButtonIconTest, AnIconSetLaterByOtherCodeIsKept)
 
 TEST_F(ButtonIconTest, KitButtonsShowTheirIconsFilledOrNot)
 {
-    for (const QString theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
+    for (const QString &theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
         SCOPED_TRACE(theme.toStdString());
         applyInterfaceLanguage(QStringLiteral("en"), theme);
         QWidget host;

@@ -537,7 +537,7 @@ TEST_F(TaxCentreTest, AProductProfileTakesTheStandardCodeForBothDirections)
 
 TEST_F(TaxCentreTest, TheChosenTabLeavesRoomAroundItsBoldText)
 {
-    for (const QString language : {QStringLiteral("en"), QStringLiteral("ku")}) {
+    for (const QString &language : {QStringLiteral("en"), QStringLiteral("ku")}) {
         SCOPED_TRACE(language.toStdString());
         state.setAppLanguage(language);
         for (int index = 0; index < 5; ++index) {
