@@ -415,8 +415,8 @@ bool signsOnReadingSide(const QString &text)
 QStringList englishWords(const QString &text, const QStringList &allowedWords)
 {
     // Words a Turkish page writes as the English one does: product and platform names and their
-    // short forms, codes, the language names shown in their own spelling, and "PRO" and "NET",
-    // which Turkish writes alike.
+    // short forms, codes, the language names shown in their own spelling, "PRO" and "NET", and the
+    // units Turkish spells as English does.
     static const QStringList alike = {
         QStringLiteral("POS"),      QStringLiteral("PIN"),      QStringLiteral("SQLite"),   QStringLiteral("WhatsApp"),
         QStringLiteral("Facebook"), QStringLiteral("Instagram"), QStringLiteral("TikTok"),  QStringLiteral("Drive"),
@@ -424,7 +424,8 @@ QStringList englishWords(const QString &text, const QStringList &allowedWords)
         QStringLiteral("ID"),       QStringLiteral("KU"),       QStringLiteral("AR"),       QStringLiteral("FA"),
         QStringLiteral("EN"),       QStringLiteral("TR"),       QStringLiteral("English"),  QStringLiteral("Logo"),
         QStringLiteral("AES"),      QStringLiteral("PRO"),      QStringLiteral("NET"),      QStringLiteral("FB"),
-        QStringLiteral("IG"),
+        QStringLiteral("IG"),       QStringLiteral("Gram"),     QStringLiteral("Kilogram"), QStringLiteral("Litre"),
+        QStringLiteral("Metre"),    QStringLiteral("Set"),
     };
     return foreignLatinWords(text, allowedWords + alike);
 }

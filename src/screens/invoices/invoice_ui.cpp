@@ -141,12 +141,14 @@ QPushButton *actionButton(const QString &kurdish, const QColor &color, bool fill
     button->setObjectName(objectName);
     button->setMinimumHeight(44);
     const QColor ink = filled ? ZeltoColors::contrastOn(color) : readableInk(color);
+    // A fill under light text is deepened until the text reads on it.
+    const QColor fill = filled && ink == ZeltoColors::lightText ? ZeltoContrast::readableOn(color, ink, 5.3) : color;
     if (icon)
         icons::setButtonIcon(button, icon, ink, 20);
     button->setStyleSheet(filled ? QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 14px;"
                                                   " padding: 8px 16px; font-weight: 700; }"
                                                   "QPushButton:disabled { background: %3; color: %4; }")
-                                       .arg(color.name(), ink.name(), rgba(tinted(color, 0.3)), rgba(tinted(ink, 0.6)))
+                                       .arg(fill.name(), ink.name(), rgba(tinted(fill, 0.3)), rgba(tinted(ink, 0.6)))
                                  : QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2;"
                                                   " border-radius: 14px; padding: 8px 16px; font-weight: 700; }"
                                                   "QPushButton:disabled { color: %3; border-color: %3; }")

@@ -70,6 +70,22 @@ protected:
     {
         return !root->findChildren<QPushButton *>(QString::fromLatin1(name)).isEmpty();
     }
+    // One purchase order of two cables from the fixture's supplier, submitted for approval.
+    void submitPurchaseOrder()
+    {
+        ErpService erp(db());
+        Supplier supplier;
+        supplier.id = supplierId;
+        supplier.name = QStringLiteral("Acme Trading");
+        PurchaseItem item;
+        item.product.id = productId;
+        item.product.name = QStringLiteral("Cable");
+        item.qty = 2;
+        item.unitCost = 5;
+        const qint64 order = erp.createPurchaseOrder(QStringLiteral("Aram Ali"), QStringLiteral("IQD"), {item}, {},
+                                                     supplier, 0, 1, 0);
+        erp.submitPurchaseOrder(order, QStringLiteral("Aram Ali"));
+    }
 
     qint64 supplierId = 0;
     qint64 productId = 0;
@@ -275,18 +291,7 @@ TEST_F(ErpCentreTest, ControlTabCountsAndReadsInEnglish)
 {
     ZeltoI18n::setLanguage(QStringLiteral("en"));
     db().saveSetting(QStringLiteral("app_language"), QStringLiteral("en"));
-    ErpService erp(db());
-    Supplier supplier;
-    supplier.id = supplierId;
-    supplier.name = QStringLiteral("Acme Trading");
-    PurchaseItem item;
-    item.product.id = productId;
-    item.product.name = QStringLiteral("Cable");
-    item.qty = 2;
-    item.unitCost = 5;
-    const qint64 order = erp.createPurchaseOrder(QStringLiteral("Aram Ali"), QStringLiteral("IQD"), {item}, {}, supplier,
-                                                 0, 1, 0);
-    erp.submitPurchaseOrder(order, QStringLiteral("Aram Ali"));
+    submitPurchaseOrder();
     auto page = openPage(5);
     QWidget *tile = page->findChild<QWidget *>(QStringLiteral("metric_purchase_orders_pending"));
     ASSERT_NE(tile, nullptr);
@@ -353,18 +358,7 @@ class ErpCentreReadable : public ErpCentreTest, public ::testing::WithParamInter
 
 TEST_P(ErpCentreReadable, InEveryLanguageAndTheme)
 {
-    ErpService erp(db());
-    Supplier supplier;
-    supplier.id = supplierId;
-    supplier.name = QStringLiteral("Acme Trading");
-    PurchaseItem item;
-    item.product.id = productId;
-    item.product.name = QStringLiteral("Cable");
-    item.qty = 2;
-    item.unitCost = 5;
-    const qint64 order = erp.createPurchaseOrder(QStringLiteral("Aram Ali"), QStringLiteral("IQD"), {item}, {}, supplier,
-                                                 0, 1, 0);
-    erp.submitPurchaseOrder(order, QStringLiteral("Aram Ali"));
+    submitPurchaseOrder();
     state.reload();
     screenChecks::Options options;
     // The supplier, product, customer and owner the fixture typed in Latin letters.

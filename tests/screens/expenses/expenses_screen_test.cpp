@@ -32,6 +32,17 @@ protected:
                                                 wallet);
         state.reload();
     }
+    // A funded cashbox with two expenses of December, named in English as an owner might.
+    void seedRentAndInternet()
+    {
+        fund(iqd, QStringLiteral("IQD"), 500000);
+        folder.database().addExpense({QStringLiteral("Shop rent"), 250000, QStringLiteral("کرێ و شوێن"),
+                                      QStringLiteral("[کرێ و شوێن • Cash • Cash • IQD] December"), QStringLiteral("Cash"),
+                                      iqd, QStringLiteral("IQD"), 1});
+        folder.database().addExpense({QStringLiteral("Internet"), 35000, QStringLiteral("کارەبا و ئینتەرنێت"),
+                                      QStringLiteral("[کارەبا و ئینتەرنێت • Cash • Cash • IQD]"), QStringLiteral("Cash"), iqd,
+                                      QStringLiteral("IQD"), 1});
+    }
 
     std::unique_ptr<ExpensesScreen> openPage(std::optional<qint64> preset = std::nullopt)
     {
@@ -188,13 +199,7 @@ TEST_F(ExpensesTest, WalletsPageOpensTheRegisterPresetToTheSelectedWallet)
 
 TEST_F(ExpensesTest, Screenshots)
 {
-    fund(iqd, QStringLiteral("IQD"), 500000);
-    folder.database().addExpense({QStringLiteral("Shop rent"), 250000, QStringLiteral("کرێ و شوێن"),
-                                  QStringLiteral("[کرێ و شوێن • Cash • Cash • IQD] December"), QStringLiteral("Cash"), iqd,
-                                  QStringLiteral("IQD"), 1});
-    folder.database().addExpense({QStringLiteral("Internet"), 35000, QStringLiteral("کارەبا و ئینتەرنێت"),
-                                  QStringLiteral("[کارەبا و ئینتەرنێت • Cash • Cash • IQD]"), QStringLiteral("Cash"), iqd,
-                                  QStringLiteral("IQD"), 1});
+    seedRentAndInternet();
     auto screen = openPage();
     shot(screen.get(), QStringLiteral("expenses_ku"));
     {
@@ -216,13 +221,7 @@ TEST_F(ExpensesTest, Screenshots)
 
 TEST_F(ExpensesTest, ReadsInEveryLanguageAndTheme)
 {
-    fund(iqd, QStringLiteral("IQD"), 500000);
-    folder.database().addExpense({QStringLiteral("Shop rent"), 250000, QStringLiteral("کرێ و شوێن"),
-                                  QStringLiteral("[کرێ و شوێن • Cash • Cash • IQD] December"), QStringLiteral("Cash"), iqd,
-                                  QStringLiteral("IQD"), 1});
-    folder.database().addExpense({QStringLiteral("Internet"), 35000, QStringLiteral("کارەبا و ئینتەرنێت"),
-                                  QStringLiteral("[کارەبا و ئینتەرنێت • Cash • Cash • IQD]"), QStringLiteral("Cash"), iqd,
-                                  QStringLiteral("IQD"), 1});
+    seedRentAndInternet();
     state.reload();
     screenChecks::Options seeded;
     seeded.allowedWords = {QStringLiteral("Shop"), QStringLiteral("rent"), QStringLiteral("Internet"), QStringLiteral("December")};

@@ -446,3 +446,15 @@ TEST_F(ProductsTest, CatalogueReadsInEveryLanguageAndTheme)
     screenChecks::expectReadableEverywhere(state, QStringLiteral("products"),
                                            [&] { return std::make_unique<ProductsScreen>(state); }, seeded);
 }
+
+TEST_F(ProductsTest, EditorSheetReadsInEveryLanguageAndTheme)
+{
+    const qint64 camera = addProduct(QStringLiteral("Dome Camera"), 12, 3, QStringLiteral("Camera"), 45000, 30000);
+    state.reload();
+    screenChecks::Options seeded;
+    seeded.allowedWords = {QStringLiteral("Dome"), QStringLiteral("Camera")};
+    seeded.size = QSize(760, 1300);
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("product_editor"), [&] {
+        return std::make_unique<ProductEditorSheet>(state, stored(camera), QStringList{}, nullptr);
+    }, seeded);
+}
