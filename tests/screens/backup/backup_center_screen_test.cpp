@@ -257,6 +257,19 @@ TEST_F(BackupCentreTest, TheBackupCentreWithItsCloudSectionOpenIsReadableEverywh
     }, seededOptions());
 }
 
+TEST_F(BackupCentreTest, TheRecoveryModeIsReadableEverywhere)
+{
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("backup_recovery"), [&] {
+        auto recovery = std::make_unique<BackupCenterScreen>(state, true);
+        recovery->resize(1366, 900);
+        recovery->show();
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_NE(recovery->findChild<QLineEdit *>(QStringLiteral("recoveryBackupPasswordInput")), nullptr);
+        return recovery;
+    }, seededOptions());
+}
+
 TEST_F(BackupCentreTest, TheReadinessPageIsReadableEverywhere)
 {
     int opened = -1;

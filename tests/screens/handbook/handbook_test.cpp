@@ -482,23 +482,10 @@ TEST_F(HandbookScreenTest, TitleBarOnlyWhenPushedAsAFullPage)
     EXPECT_EQ(navigator.top(), first);
 }
 
-// The written entries have no Turkish rendering in the catalogues yet: on the Turkish page their
-// language faults are printed as known faults while every other check holds.
-screenChecks::Options turkishOptions()
-{
-    screenChecks::Options options;
-    options.enforced.removeAll(QStringLiteral("language"));
-    options.enforced.removeAll(QStringLiteral("untranslated"));
-    return options;
-}
-
-const QStringList rightToLeftAndEnglish = {QStringLiteral("ku"), QStringLiteral("ar"), QStringLiteral("fa"), QStringLiteral("en")};
-
 TEST_F(HandbookScreenTest, ReadableInEveryLanguageAndTheme)
 {
     const auto build = [&] { return std::make_unique<SystemCatalogScreen>(*state); };
-    screenChecks::expectReadableEverywhere(*state, QStringLiteral("handbook"), build, screenChecks::Options{}, rightToLeftAndEnglish);
-    screenChecks::expectReadableEverywhere(*state, QStringLiteral("handbook"), build, turkishOptions(), {QStringLiteral("tr")});
+    screenChecks::expectReadableEverywhere(*state, QStringLiteral("handbook"), build);
 }
 
 TEST_F(HandbookScreenTest, DetailSheetReadableInEveryLanguageAndTheme)
@@ -513,10 +500,7 @@ TEST_F(HandbookScreenTest, DetailSheetReadableInEveryLanguageAndTheme)
         QCoreApplication::processEvents();
         return std::unique_ptr<QWidget>(sheet);
     };
-    screenChecks::expectReadableEverywhere(*state, QStringLiteral("handbook_detail"), build, screenChecks::Options{},
-                                           rightToLeftAndEnglish);
-    screenChecks::expectReadableEverywhere(*state, QStringLiteral("handbook_detail"), build, turkishOptions(),
-                                           {QStringLiteral("tr")});
+    screenChecks::expectReadableEverywhere(*state, QStringLiteral("handbook_detail"), build);
 }
 
 } // namespace
