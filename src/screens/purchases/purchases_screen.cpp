@@ -391,7 +391,10 @@ void PurchasesScreen::refresh()
     if (m_refreshing)
         return;
     m_refreshing = true;
-    _ensureLanguageCurrencyPolicy();
+    // A purchase being opened keeps its own currency until its lines and paid amount are in: the
+    // policy then moves them together with the discount, instead of labelling them anew.
+    if (!m_loadingPurchase)
+        _ensureLanguageCurrencyPolicy();
     m_stack->setCurrentIndex(m_loadingPurchase ? 0 : 1);
     setLayoutDirection(ZeltoI18n::isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
 

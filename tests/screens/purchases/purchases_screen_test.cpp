@@ -315,3 +315,23 @@ TEST_F(PurchasesScreenTest, CorrectionReadsInEveryLanguageAndTheme)
         return form;
     }, seeded);
 }
+
+// A purchase in a currency the language does not offer is opened in an offered one: its lines, paid
+// amount and discount are all moved at the rates, none is relabelled as it stands.
+TEST_F(PurchasesScreenTest, ACorrectionOpenedInALanguageWithoutItsCurrencyMovesEveryAmount)
+{
+    storedPurchase(azad, cable, 3, 2620, 2620, 6);
+    state.reload();
+    const PurchaseRecord stored = onlyPurchase();
+    state.usdRate = 1310;
+    state.tomanPerUsd = 0; // no toman rate: the form falls back to dollars
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("fa"), QStringLiteral("light"));
+    auto edit = openForm(stored);
+    QApplication::processEvents();
+    ASSERT_FALSE(edit->loadingPurchase());
+    EXPECT_EQ(edit->purchaseCurrency(), QStringLiteral("USD"));
+    ASSERT_EQ(edit->lines().size(), 1);
+    EXPECT_DOUBLE_EQ(edit->lines()[0].unitCost, 2);
+    EXPECT_DOUBLE_EQ(edit->totals().paid, 2);
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
+}
