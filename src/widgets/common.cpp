@@ -31,18 +31,11 @@ QString rgba(const QColor &c)
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0, 'f', 2);
 }
 
-// The colour seen where a tint of the colour lies over the theme's surface.
-QColor tintOnSurface(const QColor &color, double opacity)
-{
-    const QColor ground = ZeltoColors::surface();
-    const auto mix = [opacity](int over, int under) { return int(over * opacity + under * (1 - opacity) + 0.5); };
-    return QColor(mix(color.red(), ground.red()), mix(color.green(), ground.green()), mix(color.blue(), ground.blue()));
-}
 
 QWidget *iconTile(char16_t glyph, const QColor &color, int size, int glyphSize, int radius, QWidget *parent)
 {
     // The glyph keeps its hue but a shade that stands out from its own tint.
-    auto *tile = icons::label(glyph, ZeltoContrast::readableOn(color, tintOnSurface(color, 0.14), 3.3), glyphSize, parent);
+    auto *tile = icons::label(glyph, ZeltoContrast::readableOn(color, ZeltoContrast::overSurface(color, 0.14), 3.3), glyphSize, parent);
     tile->setFixedSize(size, size);
     tile->setStyleSheet(tile->styleSheet()
                         + QStringLiteral("background: %1; border-radius: %2px;").arg(rgba(tinted(color, 0.14))).arg(radius));
@@ -136,7 +129,7 @@ MetricCard::MetricCard(const QString &label, const QString &value, char16_t icon
         // Small text on a tint: the thin strokes of Naskh lose contrast to anti-aliasing.
         const double minimum = std::max(5.8, ZeltoContrast::textMinimum(m_badge->font().pointSizeF()));
         m_badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 9px; padding: 2px 8px;")
-                                   .arg(ZeltoContrast::readableOn(color, tintOnSurface(color, 0.14), minimum).name(),
+                                   .arg(ZeltoContrast::readableOn(color, ZeltoContrast::overSurface(color, 0.14), minimum).name(),
                                         rgba(tinted(color, 0.14))));
         top->addWidget(m_badge);
     }

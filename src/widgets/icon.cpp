@@ -71,10 +71,7 @@ QPixmap glyphPixmap(char16_t glyph, const QColor &color, int size)
 
 QColor over(const QColor &top, const QColor &ground)
 {
-    const double a = top.alphaF();
-    return QColor::fromRgbF(float(top.redF() * a + ground.redF() * (1 - a)),
-                            float(top.greenF() * a + ground.greenF() * (1 - a)),
-                            float(top.blueF() * a + ground.blueF() * (1 - a)));
+    return ZeltoContrast::blend(top, ground, top.alphaF());
 }
 
 // What the button's style paints under its label in the given state (transparent where it paints

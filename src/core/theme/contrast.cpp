@@ -65,6 +65,18 @@ QColor accentText()
     return accentText(isLightTheme);
 }
 
+QColor blend(const QColor &hue, const QColor &ground, double opacity)
+{
+    const auto mix = [opacity](float a, float b) { return float(a * opacity + b * (1 - opacity)); };
+    return QColor::fromRgbF(mix(hue.redF(), ground.redF()), mix(hue.greenF(), ground.greenF()),
+                            mix(hue.blueF(), ground.blueF()));
+}
+
+QColor overSurface(const QColor &hue, double opacity)
+{
+    return blend(hue, ZeltoColors::surface(), opacity);
+}
+
 QColor readable(const QColor &hue, double minimum)
 {
     return readableOn(hue, ZeltoColors::surface(), minimum);

@@ -15,6 +15,11 @@ double ratio(const QColor &a, const QColor &b);
 // that already reaches it is returned as it is (alpha is dropped).
 QColor readableOn(const QColor &hue, const QColor &background, double minimum = 5.3);
 
+// What the hue laid over the ground at the opacity looks like (alpha dropped).
+QColor blend(const QColor &hue, const QColor &ground, double opacity);
+// What a tint of the hue at the opacity looks like over the surface of the active theme.
+QColor overSurface(const QColor &hue, double opacity);
+
 // readableOn against the surface of the active theme (white in the light theme).
 QColor readable(const QColor &hue, double minimum = 5.3);
 

@@ -38,9 +38,7 @@ const char *const kSheet = "inkSheet";
 
 QColor over(const QColor &tint, const QColor &ground)
 {
-    const double a = tint.alphaF();
-    return QColor::fromRgbF(float(tint.redF() * a + ground.redF() * (1 - a)), float(tint.greenF() * a + ground.greenF() * (1 - a)),
-                            float(tint.blueF() * a + ground.blueF() * (1 - a)));
+    return ZeltoContrast::blend(tint, ground, tint.alphaF());
 }
 
 void applyInk(QLabel *label)

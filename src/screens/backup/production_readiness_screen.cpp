@@ -368,12 +368,8 @@ QWidget *ProductionReadinessScreen::summary()
     auto *tileLayout = new QVBoxLayout(tile);
     tileLayout->setContentsMargins(0, 0, 0, 0);
     // The accent deepened for the tile: its tint over the frame's tint over the surface.
-    const auto over = [&accent](double share, const QColor &ground) {
-        return QColor::fromRgbF(float(accent.redF() * share + ground.redF() * (1 - share)),
-                                float(accent.greenF() * share + ground.greenF() * (1 - share)),
-                                float(accent.blueF() * share + ground.blueF() * (1 - share)));
-    };
-    const QColor tileInk = ZeltoContrast::readableOn(accent, over(0.18, over(0.10, ZeltoColors::surface())), 4.0);
+    const QColor tileInk = ZeltoContrast::readableOn(
+        accent, ZeltoContrast::blend(accent, ZeltoContrast::overSurface(accent, 0.10), 0.18), 4.0);
     QLabel *glyphLabel = icons::label(m_report && m_report->productionReady() ? glyph::rocket : glyph::checklist, tileInk, 28, tile);
     glyphLabel->setObjectName(QStringLiteral("readinessSummaryIcon"));
     glyphLabel->setAlignment(Qt::AlignCenter);

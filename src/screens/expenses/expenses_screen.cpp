@@ -42,20 +42,13 @@ namespace {
 const QColor kRed{0xFF, 0x62, 0x6B};
 
 
-// What a tint of the hue at the opacity looks like over the theme's surface.
-QColor overSurface(const QColor &hue, double opacity)
-{
-    const QColor ground = ZeltoColors::surface();
-    const auto mix = [opacity](float a, float b) { return float(a * opacity + b * (1 - opacity)); };
-    return QColor::fromRgbF(mix(hue.redF(), ground.redF()), mix(hue.greenF(), ground.greenF()), mix(hue.blueF(), ground.blueF()));
-}
 
 QString chipStyle(bool selected)
 {
     if (selected)
         return QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 14px; padding: 6px 14px; font-weight: 600; }")
             .arg(tinted(ZeltoColors::accent, 0.16).name(QColor::HexArgb),
-                 ZeltoContrast::readableOn(ZeltoColors::accent, overSurface(ZeltoColors::accent, 0.16)).name(), ZeltoColors::accent.name());
+                 ZeltoContrast::readableOn(ZeltoColors::accent, ZeltoContrast::overSurface(ZeltoColors::accent, 0.16)).name(), ZeltoColors::accent.name());
     return QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; border-radius: 14px; padding: 6px 14px; }")
         .arg(ZeltoContrast::mutedText().name(), tinted(ZeltoColors::muted, 0.4).name(QColor::HexArgb));
 }
@@ -658,7 +651,7 @@ void NewExpenseSheet::refresh()
         cell->setText(ZeltoFixedNames::shown(cell->property("method").toString()) + (on ? QStringLiteral("  ✓") : QString()));
         cell->setStyleSheet(on ? QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 12px; font-weight: 700; }")
                                      .arg(tinted(accent, 0.14).name(QColor::HexArgb),
-                                          ZeltoContrast::readableOn(accent, overSurface(accent, 0.14)).name(), accent.name())
+                                          ZeltoContrast::readableOn(accent, ZeltoContrast::overSurface(accent, 0.14)).name(), accent.name())
                                : QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 12px; }")
                                      .arg(tinted(ZeltoColors::muted, 0.4).name(QColor::HexArgb)));
     }

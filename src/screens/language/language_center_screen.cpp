@@ -59,11 +59,7 @@ QString rgba(const QColor &c)
 // lightened until small bold text reads there.
 QColor onTint(const QColor &hue, double alpha)
 {
-    const QColor ground = ZeltoColors::surface();
-    const QColor tint = QColor::fromRgbF(float(hue.redF() * alpha + ground.redF() * (1 - alpha)),
-                                         float(hue.greenF() * alpha + ground.greenF() * (1 - alpha)),
-                                         float(hue.blueF() * alpha + ground.blueF() * (1 - alpha)));
-    return ZeltoContrast::readableOn(hue, tint, 6.0);
+    return ZeltoContrast::readableOn(hue, ZeltoContrast::overSurface(hue, alpha), 6.0);
 }
 
 QString directionLabel(const QString &language)

@@ -36,14 +36,6 @@ namespace {
 
 const QColor kRed{0xFF, 0x62, 0x6B};
 
-// What a tint of the hue at the opacity looks like over the theme's surface.
-QColor tintOnSurface(const QColor &hue, double opacity)
-{
-    const QColor ground = ZeltoColors::surface();
-    const auto mix = [opacity](float a, float b) { return float(a * opacity + b * (1 - opacity)); };
-    return QColor::fromRgbF(mix(hue.redF(), ground.redF()), mix(hue.greenF(), ground.greenF()),
-                            mix(hue.blueF(), ground.blueF()));
-}
 
 QString chipStyle(bool selected, bool warning)
 {
@@ -51,7 +43,7 @@ QString chipStyle(bool selected, bool warning)
     if (selected)
         return QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 14px; padding: 6px 14px; font-weight: 600; }")
             .arg(tinted(accent, 0.16).name(QColor::HexArgb),
-                 ZeltoContrast::readableOn(accent, tintOnSurface(accent, 0.16)).name(), accent.name());
+                 ZeltoContrast::readableOn(accent, ZeltoContrast::overSurface(accent, 0.16)).name(), accent.name());
     return QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; border-radius: 14px; padding: 6px 14px; }")
         .arg(ZeltoContrast::mutedText().name(), tinted(ZeltoColors::muted, 0.4).name(QColor::HexArgb));
 }
@@ -330,7 +322,7 @@ void ProductsScreen::refreshOverview(const Figures &figures)
                 .arg(m_overviewTiles.at(i)->objectName(), tinted(accent, 0.08).name(QColor::HexArgb),
                      tinted(accent, 0.45).name(QColor::HexArgb)));
         m_overviewValues.at(i)->setStyleSheet(
-            QStringLiteral("color: %1;").arg(ZeltoContrast::readableOn(accent, tintOnSurface(accent, 0.08)).name()));
+            QStringLiteral("color: %1;").arg(ZeltoContrast::readableOn(accent, ZeltoContrast::overSurface(accent, 0.08)).name()));
     }
 }
 

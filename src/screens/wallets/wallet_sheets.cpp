@@ -133,18 +133,11 @@ QString buttonStyle(const QColor &color)
         .arg(fill.name(), tinted(fill, 0.45).name(QColor::HexArgb));
 }
 
-// What a tint of the hue at the opacity looks like over the theme's surface.
-QColor overSurface(const QColor &hue, double opacity)
-{
-    const QColor ground = ZeltoColors::surface();
-    const auto mix = [opacity](float a, float b) { return float(a * opacity + b * (1 - opacity)); };
-    return QColor::fromRgbF(mix(hue.redF(), ground.redF()), mix(hue.greenF(), ground.greenF()), mix(hue.blueF(), ground.blueF()));
-}
 
 QString segmentStyle(bool on, const QColor &color)
 {
     return on ? QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 12px; padding: 8px; font-weight: 700; }")
-                    .arg(tinted(color, 0.16).name(QColor::HexArgb), ZeltoContrast::readableOn(color, overSurface(color, 0.16)).name(),
+                    .arg(tinted(color, 0.16).name(QColor::HexArgb), ZeltoContrast::readableOn(color, ZeltoContrast::overSurface(color, 0.16)).name(),
                          color.name())
               : QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; border-radius: 12px; padding: 8px; }")
                     .arg(ZeltoContrast::mutedText().name(), tinted(ZeltoColors::muted, 0.4).name(QColor::HexArgb));

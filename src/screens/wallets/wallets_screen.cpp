@@ -92,13 +92,6 @@ QFrame *card(const QColor &accent)
     return frame;
 }
 
-// What a tint of the hue at the opacity looks like over the theme's surface.
-QColor overSurface(const QColor &hue, double opacity)
-{
-    const QColor ground = ZeltoColors::surface();
-    const auto mix = [opacity](float a, float b) { return float(a * opacity + b * (1 - opacity)); };
-    return QColor::fromRgbF(mix(hue.redF(), ground.redF()), mix(hue.greenF(), ground.greenF()), mix(hue.blueF(), ground.blueF()));
-}
 
 // Coloured text is shaded against the card or tile it ends up on, so it reads in both themes.
 void ink(QLabel *label, const QColor &color, const QString &sheet = QStringLiteral("color: %1;"))
@@ -365,7 +358,7 @@ QWidget *WalletsScreen::buildBalanceCard(const QList<WalletAccount> &shown, doub
         segment->setStyleSheet(code == currency
                                    ? QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 10px; padding: 6px 12px; font-weight: 700; }")
                                          .arg(tinted(ZeltoColors::accent, 0.18).name(QColor::HexArgb),
-                                              ZeltoContrast::readableOn(ZeltoColors::accent, overSurface(ZeltoColors::accent, 0.24)).name(),
+                                              ZeltoContrast::readableOn(ZeltoColors::accent, ZeltoContrast::overSurface(ZeltoColors::accent, 0.24)).name(),
                                               ZeltoColors::accent.name())
                                    : QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 10px; padding: 6px 12px; }")
                                          .arg(tinted(ZeltoColors::muted, 0.4).name(QColor::HexArgb)));
