@@ -72,6 +72,11 @@ QColor blend(const QColor &hue, const QColor &ground, double opacity)
                             mix(hue.blueF(), ground.blueF()));
 }
 
+QColor fillUnder(const QColor &hue, const QColor &text)
+{
+    return readableOn(hue, text, 5.3);
+}
+
 QColor overSurface(const QColor &hue, double opacity)
 {
     return blend(hue, ZeltoColors::surface(), opacity);

@@ -20,6 +20,9 @@ QColor blend(const QColor &hue, const QColor &ground, double opacity);
 // What a tint of the hue at the opacity looks like over the surface of the active theme.
 QColor overSurface(const QColor &hue, double opacity);
 
+// A button fill in the hue, deepened just enough for light text on it to read.
+QColor fillUnder(const QColor &hue, const QColor &text = Qt::white);
+
 // readableOn against the surface of the active theme (white in the light theme).
 QColor readable(const QColor &hue, double minimum = 5.3);
 

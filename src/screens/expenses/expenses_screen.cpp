@@ -78,7 +78,7 @@ QLabel *muted(const QString &text)
 QString filledButtonStyle(const QColor &color, int radius, const QString &padding)
 {
     return QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: %2px; %3 font-weight: 700; }")
-        .arg(ZeltoContrast::readableOn(color, Qt::white, 5.3).name())
+        .arg(ZeltoContrast::fillUnder(color).name())
         .arg(radius)
         .arg(padding);
 }

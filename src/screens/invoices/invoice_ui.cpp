@@ -142,7 +142,7 @@ QPushButton *actionButton(const QString &kurdish, const QColor &color, bool fill
     button->setMinimumHeight(44);
     const QColor ink = filled ? ZeltoColors::contrastOn(color) : readableInk(color);
     // A fill under light text is deepened until the text reads on it.
-    const QColor fill = filled && ink == ZeltoColors::lightText ? ZeltoContrast::readableOn(color, ink, 5.3) : color;
+    const QColor fill = filled && ink == ZeltoColors::lightText ? ZeltoContrast::fillUnder(color, ink) : color;
     if (icon)
         icons::setButtonIcon(button, icon, ink, 20);
     button->setStyleSheet(filled ? QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 14px;"

@@ -127,7 +127,7 @@ constexpr Texts kAmountReason{u"بڕ و هۆکار پێویستن.", u"المب�
 // The fill is deepened until its white text reads.
 QString buttonStyle(const QColor &color)
 {
-    const QColor fill = ZeltoContrast::readableOn(color, Qt::white, 5.3);
+    const QColor fill = ZeltoContrast::fillUnder(color);
     return QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 14px; padding: 12px; font-weight: 700; }"
                           "QPushButton:disabled { background: %2; }")
         .arg(fill.name(), tinted(fill, 0.45).name(QColor::HexArgb));

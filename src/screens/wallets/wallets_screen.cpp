@@ -134,7 +134,7 @@ QPushButton *wideButton(const char *name, const QString &text, const QColor &col
     button->setObjectName(QString::fromLatin1(name));
     button->setMinimumHeight(46);
     // The fill is deepened until white text reads on it.
-    const QColor fill = ZeltoContrast::readableOn(color, Qt::white, 5.3);
+    const QColor fill = ZeltoContrast::fillUnder(color);
     icons::setButtonIcon(button, icon, Qt::white, 20);
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 14px; padding: 10px; font-weight: 700; }")
                               .arg(fill.name()));
