@@ -144,6 +144,20 @@ QStringList AfterSalesService::allowedTargets(const QString &status)
     return targets.value(status);
 }
 
+QString AfterSalesService::deviceText(const QVariantMap &ticket)
+{
+    const QString product = ticket.value(QStringLiteral("product_name")).toString().trimmed();
+    if (!product.isEmpty())
+        return product;
+    QStringList named;
+    for (const char *column : {"brand", "model"}) {
+        const QString part = ticket.value(QLatin1String(column)).toString().trimmed();
+        if (!part.isEmpty())
+            named << part;
+    }
+    return named.join(QLatin1Char(' '));
+}
+
 qint64 AfterSalesService::createTicket(qint64 customerId, const QString &ticketType, const QString &priority,
                                        const QString &issue, const QString &intakeCondition,
                                        const QString &accessories, const QString &brand, const QString &model,
