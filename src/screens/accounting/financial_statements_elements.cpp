@@ -492,7 +492,6 @@ template<typename Cell> Cell *gridCell(Cell *cell)
     QSizePolicy policy = cell->sizePolicy();
     policy.setHorizontalPolicy(QSizePolicy::Ignored);
     cell->setSizePolicy(policy);
-    cell->setProperty("trialColumn", true);
     return cell;
 }
 
@@ -511,7 +510,6 @@ QWidget *trialHeader()
     row->setContentsMargins(4, 0, 4, 0);
     auto *code = label(QStringLiteral("CODE"), header, QStringLiteral("caption"), colors::grey);
     code->setFixedWidth(kCodeWidth);
-    code->setProperty("trialColumn", true);
     row->addWidget(code);
     row->addWidget(gridCell(label(QStringLiteral("ACCOUNT"), header, QStringLiteral("caption"), colors::grey)), kAccountStretch);
     for (const char *caption : {"DEBIT", "CREDIT", "BALANCE"}) {
@@ -575,7 +573,6 @@ QWidget *trialBalanceRow(const QVariantMap &row, const MoneyText &money, bool co
         line->setContentsMargins(4, 6, 4, 6);
         auto *code = plain(text(row, QStringLiteral("code")), frame, QStringLiteral("strong"), colors::gold);
         code->setFixedWidth(kCodeWidth);
-        code->setProperty("trialColumn", true);
         line->addWidget(code);
         // A long account name wraps inside its column instead of pushing the figures along.
         line->addWidget(gridCell(plain(accounting_view::ledgerText(text(row, QStringLiteral("name"))), frame)), kAccountStretch);

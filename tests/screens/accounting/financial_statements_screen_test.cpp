@@ -10,13 +10,12 @@
 #include "widgets/theme_apply.h"
 
 #include <QComboBox>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
-
-#include <algorithm>
 
 namespace {
 
@@ -567,12 +566,12 @@ TEST_F(AccountingScreenTest, TrialBalanceHeadingsStandOverTheirColumns)
     sql::exec(raw(), QStringLiteral("UPDATE accounting_vizivoro SET name = ? WHERE code = "
                                     "(SELECT account_code FROM accounting_journal_lines ORDER BY id LIMIT 1)"),
               {QStringLiteral("Cash on hand, petty cash boxes and the counter drawer of the main shop")});
+    // The place and width of each cell of a heading or row, in the order the line lays them out.
     const auto columnsOf = [](QWidget *row, QWidget *card) {
         QList<QPair<int, int>> spans;
-        for (QWidget *cell : row->findChildren<QWidget *>())
-            if (cell->property("trialColumn").toBool())
+        for (int i = 0; row->layout() && i < row->layout()->count(); ++i)
+            if (QWidget *cell = row->layout()->itemAt(i)->widget())
                 spans.append({cell->mapTo(card, QPoint(0, 0)).x(), cell->width()});
-        std::sort(spans.begin(), spans.end());
         return spans;
     };
     for (const char *language : {"ku", "en"}) {
