@@ -71,7 +71,10 @@ QWidget *BusinessSetupScreen::_openingCashStep(QWidget *parent)
                                                                    "دواتر لە پەڕەی صندوقەکان دەتوانیت ڕاستی بکەیتەوە.")),
                             step, 8.5, false, kGrey));
     for (const WalletAccount &wallet : openingCashboxes(state, m_language)) {
-        const QString caption = format::isolateNumbers(ZeltoFixedNames::shown(wallet.name) + QStringLiteral(" • ") + wallet.currency);
+        // The seeded cashboxes carry their currency in their name ("Cash • IQD").
+        const QString name = ZeltoFixedNames::shown(wallet.name);
+        const QString caption
+            = format::isolateNumbers(name.contains(wallet.currency) ? name : name + QStringLiteral(" • ") + wallet.currency);
         QLineEdit *edit = input(step, layout, "openingCashInput", caption, &_openingCash[*wallet.id], false);
         edit->setObjectName(QStringLiteral("openingCashInput_") + wallet.currency);
         edit->setProperty("walletId", *wallet.id);

@@ -505,7 +505,7 @@ void WalletMovementSheet::refresh()
                            + QStringLiteral("  →  ") + GlobalMoneyRuntime::format(previewReceived(), targetCurrency)
                            + QLatin1Char(' ') + targetCurrency);
     } else {
-        m_rateNote->setText(rateNote(currency, lang(), m_state.usdRate, m_state.tomanPerUsd));
+        m_rateNote->setText(format::isolateNumbers(rateNote(currency, lang(), m_state.usdRate, m_state.tomanPerUsd)));
         const std::pair<QPushButton *, Kind> kinds[] = {{m_incomeButton, Kind::Income},
                                                         {m_expenseButton, Kind::Expense},
                                                         {m_capitalButton, Kind::OwnerCapital},

@@ -1,3 +1,5 @@
+#include "core/format/bidi.h"
+#include "core/format/format.h"
 #include "screens/purchases/purchases_screen.h"
 #include "screens/purchases/purchasing_fixture.h"
 #include "screens/wallets/wallet_shortfall.h"

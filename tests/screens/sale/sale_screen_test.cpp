@@ -697,9 +697,11 @@ TEST_F(SaleScreenTest, ASaleThatFailsUsesNoInvoiceNumber)
     typeInto(screen.get(), QStringLiteral("paidInput"), QStringLiteral("1000"));
     SQLite::Database &db = state.database.database();
     sql::exec(db, QStringLiteral("CREATE TRIGGER refuse_lines BEFORE INSERT ON invoice_items BEGIN SELECT RAISE(ABORT, 'FORCED'); END"));
+    const auto sequences = [&] { return sql::select(db, QStringLiteral("SELECT * FROM document_sequences ORDER BY document_type")); };
+    const QList<QVariantMap> before = sequences();
     screen->checkout();
     EXPECT_EQ(invoiceCount(), 0);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM document_sequences")).toLongLong(), 0);
+    EXPECT_EQ(sequences(), before);
 
     sql::exec(db, QStringLiteral("DROP TRIGGER refuse_lines"));
     whenModal(QStringLiteral("receiptSheet"), [](QDialog *sheet) { sheet->reject(); });

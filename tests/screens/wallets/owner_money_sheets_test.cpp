@@ -4,6 +4,7 @@
 #include "screens/wallets/wallets_screen.h"
 #include "support/screen_checks.h"
 #include "services/database/owner_money.h"
+#include "services/database/sql.h"
 
 #include <QLabel>
 

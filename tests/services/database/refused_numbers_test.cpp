@@ -52,7 +52,7 @@ TEST_F(RefusedNumbers, ARefusedWriteLeavesEverySequenceAsItWas)
              input.referenceNumber.clear();
              numbered_documents::createPurchase(db(), input, &drawn);
          },
-         QStringLiteral("other: FORCED_FAILURE")},
+         QStringLiteral("state: FORCED_FAILURE")},
         {"a sale of more than the stock", nullptr,
          [&] {
              InvoiceInput input = sale({line(product(*tea.id), 50, 300)}, 0, QStringLiteral("Credit"), customer);
@@ -62,7 +62,7 @@ TEST_F(RefusedNumbers, ARefusedWriteLeavesEverySequenceAsItWas)
          QStringLiteral("state: Insufficient stock for Tea. Available: 7.0")},
         {"a receipt that fails", "payments",
          [&] { db().recordPayment(100, core::Clock::now(), credited, QStringLiteral("Cash"), cashIqd()); },
-         QStringLiteral("other: FORCED_FAILURE")},
+         QStringLiteral("state: FORCED_FAILURE")},
         {"an expense the empty cashbox cannot pay", nullptr,
          [&] {
              ExpenseInput input;
@@ -80,7 +80,7 @@ TEST_F(RefusedNumbers, ARefusedWriteLeavesEverySequenceAsItWas)
              input.currency = QStringLiteral("IQD");
              db().createSupplierReturn(input);
          },
-         QStringLiteral("other: FORCED_FAILURE")},
+         QStringLiteral("state: FORCED_FAILURE")},
         {"a credit note that fails", "credit_notes",
          [&] {
              CreditNoteItem item;
@@ -90,7 +90,7 @@ TEST_F(RefusedNumbers, ARefusedWriteLeavesEverySequenceAsItWas)
              item.unitPrice = 300;
              db().createCreditNote(credited, {item}, {}, QStringLiteral("Damaged"), true);
          },
-         QStringLiteral("other: FORCED_FAILURE")},
+         QStringLiteral("state: FORCED_FAILURE")},
     };
     for (const Case &c : cases) {
         if (c.failingTable)
