@@ -3,6 +3,7 @@
 
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/i18n/stored_words.h"
 #include "services/database/records_support.h"
 #include "services/database/sql.h"
 
@@ -91,7 +92,7 @@ qint64 storePurchase(DatabaseService &self, const PurchaseInput &input, QString 
                                  "subtotal, discount, tax, total, paid, payment_method, note, wallet_id, currency, "
                                  "exchange_rate, receipt_image_data) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                   {referenceNo, store::nullableId(supplierId),
-                   input.supplier ? input.supplier->name : QStringLiteral("Cash supplier"), dateText,
+                   input.supplier ? input.supplier->name : ZeltoStoredWords::word::cashSupplier, dateText,
                    core::isoLocal(due), subtotal, discount, tax, total, paid, input.paymentMethod, input.note.trimmed(),
                    store::nullableId(walletId), input.currency, input.exchangeRate, input.receiptImageData.trimmed()});
         const qint64 purchaseId = sql::lastInsertId(db);
@@ -113,7 +114,8 @@ qint64 storePurchase(DatabaseService &self, const PurchaseInput &input, QString 
 
         if (walletId) {
             self._postWalletTransaction(db, -paidBase, input.currency, dateText, input.exchangeRate, referenceNo,
-                                   QStringLiteral("Purchase receipt"), QStringLiteral("purchase"), *walletId, input.note);
+                                        ZeltoStoredWords::word::purchaseReceipt, QStringLiteral("purchase"), *walletId,
+                                        input.note);
         }
         self._assertPostable(db, QStringLiteral("purchase"), purchaseId);
         if (drawnNumber)

@@ -3,6 +3,7 @@
 
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/i18n/stored_words.h"
 #include "core/number_text.h"
 #include "services/database/records_support.h"
 #include "services/database/sql.h"
@@ -319,7 +320,7 @@ qint64 storeInvoice(DatabaseService &self, const InvoiceInput &input, QString *d
         // Drawn inside the invoice's transaction: a refused sale leaves the sequence as it was.
         const QString invoiceNo = drawNumber ? self._nextDocumentNumber(db, QStringLiteral("invoice"), QStringLiteral("INV"))
                                              : input.invoiceNumber;
-        const QString customerName = input.customer ? input.customer->name : QStringLiteral("Cash Customer");
+        const QString customerName = input.customer ? input.customer->name : ZeltoStoredWords::word::cashCustomer;
         self._cachedExec(
                   QStringLiteral("INSERT INTO invoices(invoice_no, customer_id, customer_name, date, due_date, "
                                  "subtotal, discount, tax, total, paid, payment_method, currency, exchange_rate) "
@@ -385,7 +386,7 @@ qint64 storeInvoice(DatabaseService &self, const InvoiceInput &input, QString *d
 
         if (walletId) {
             self._postWalletTransaction(db, paid, input.currency, nowText, input.exchangeRate, invoiceNo,
-                                   QStringLiteral("Sales receipt"), QStringLiteral("sale"), *walletId);
+                                        ZeltoStoredWords::word::salesReceipt, QStringLiteral("sale"), *walletId);
         }
         self._assertPostable(db, QStringLiteral("invoice"), invoiceId);
         if (drawnNumber)
