@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/number_checks.h"
 #include "services/database/database_service.h"
 #include "services/database/sql.h"
 
@@ -334,6 +335,9 @@ void AfterSalesService::diagnose(qint64 ticketId, const QString &actor, const QS
 
 QVariantMap AfterSalesService::recalculateEstimate(qint64 ticketId, double discount, double taxRate)
 {
+    // Finite figures are limited below; NaN or an infinity would make every total NaN.
+    core::finiteNumber(QStringLiteral("Discount"), discount);
+    core::finiteNumber(QStringLiteral("Tax rate"), taxRate);
     SQLite::Database &db = m_database.database();
     const double parts = _number(sql::scalar(
         db, QStringLiteral("SELECT COALESCE(SUM(reserved_qty * unit_price), 0) FROM service_job_parts "

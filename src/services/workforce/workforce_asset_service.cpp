@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/i18n/stored_words.h"
+#include "core/number_checks.h"
 #include "services/database/database_service.h"
 #include "services/database/sql.h"
 
@@ -361,6 +362,10 @@ qint64 WorkforceAssetService::createEmployee(const QString &actor, const QString
         throw ArgumentError(QStringLiteral("Employee number and full name are required"));
     if (baseSalary < 0 || standardDailyHours <= 0 || overtimeMultiplier < 1)
         throw ArgumentError(QStringLiteral("Employee salary or working-hour settings are invalid"));
+    core::checkedNumber(core::fields::money(QStringLiteral("Base salary")), baseSalary);
+    core::checkedNumber(core::fields::exchangeRate(), exchangeRate);
+    core::checkedNumber({QStringLiteral("Daily hours"), 0, 24, true}, standardDailyHours);
+    core::checkedNumber({QStringLiteral("Overtime multiplier"), 1, 100, false}, overtimeMultiplier);
     if (!oneOf(employmentType, {"full_time", "part_time", "contract", "temporary"}))
         throw ArgumentError(QStringLiteral("Employment type is invalid"));
     SQLite::Database &db = _db();
@@ -436,6 +441,10 @@ qint64 WorkforceAssetService::recordAttendance(qint64 employeeId, const QDateTim
         const double overtime = overtimeHours.value_or(0);
         if (regular < 0 || overtime < 0)
             throw ArgumentError(QStringLiteral("Attendance hours cannot be negative"));
+        core::checkedNumber(core::fields::dayHours(QStringLiteral("Regular hours")), regular);
+        core::checkedNumber(core::fields::dayHours(QStringLiteral("Overtime hours")), overtime);
+        if (regular + overtime > 24)
+            throw ArgumentError(QStringLiteral("Attendance hours cannot exceed 24 in one day"));
         const QString now = core::nowIsoLocal();
         sql::exec(db,
                   QStringLiteral("INSERT INTO hr_attendance(employee_id, attendance_date, status, check_in, check_out, "
