@@ -1,5 +1,7 @@
 #include "screens/customers/customers_screen.h"
 
+#include "core/i18n/service_messages.h"
+#include "core/i18n/stored_words.h"
 #include "core/theme/zelto_theme.h"
 
 #include "app/app_state.h"
@@ -253,7 +255,7 @@ QWidget *CustomersScreen::customerCard(const Customer &customer, QWidget *parent
     row->addWidget(icons::label(icons::glyph::person, kGold, 26, card));
     auto *texts = new QVBoxLayout;
     auto *nameRow = new QHBoxLayout;
-    auto *name = access_kit::label(customer.name, card, 11, true, {}, false);
+    auto *name = access_kit::label(ZeltoStoredWords::text(customer.name), card, 11, true, {}, false);
     name->setObjectName(QStringLiteral("customerName"));
     nameRow->addWidget(name);
     if (saved) {
@@ -419,7 +421,7 @@ void CustomersScreen::store(const std::function<void()> &write, const QString &d
         write();
     } catch (const std::exception &error) {
         m_busy = false;
-        access_kit::showMessage(this, failedLeadIn + QLatin1Char(' ') + core::errorText(error));
+        access_kit::showMessage(this, failedLeadIn + QLatin1Char(' ') + ZeltoServiceMessages::shown(error));
         return;
     }
     // The customer is stored; a failing reload is told after the success, not as a failure.
@@ -427,7 +429,7 @@ void CustomersScreen::store(const std::function<void()> &write, const QString &d
     try {
         m_state.reload();
     } catch (const std::exception &error) {
-        message += QLatin1Char('\n') + core::errorText(error);
+        message += QLatin1Char('\n') + ZeltoServiceMessages::shown(error);
     }
     if (!guard)
         return;

@@ -4,7 +4,7 @@
 #include "core/clock.h"
 #include "core/format/bidi.h"
 #include "core/format/format.h"
-#include "core/i18n/fixed_names.h"
+#include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"
 #include "screens/customers/sheet_kit.h"
 #include "screens/payments/collection_rules.h"
@@ -289,7 +289,7 @@ void PaymentEditorSheet::refresh()
                               QStringLiteral(" فاکتور باز\nکل بدهی: "), QStringLiteral(" open invoices\nTotal debt: "))
             + due));
     } else if (m_model.invoice) {
-        m_summary->setText(format::isolateNumbers(m_model.invoice->customerName + QStringLiteral(" • ") + m_model.invoice->invoiceNo
+        m_summary->setText(format::isolateNumbers(ZeltoStoredWords::text(m_model.invoice->customerName) + QStringLiteral(" • ") + m_model.invoice->invoiceNo
                                                   + ZeltoI18n::pick(QStringLiteral("\nپارەی ماوە: "), QStringLiteral("\nالمبلغ المستحق: "),
                                                                     QStringLiteral("\nمانده: "), QStringLiteral("\nAmount due: "))
                                                   + due));
@@ -313,7 +313,7 @@ void PaymentEditorSheet::refresh()
         for (qsizetype i = 0; i < allowed.size(); ++i) {
             const WalletAccount &wallet = allowed[i];
             const double balance = m_state.walletBalances.value(*wallet.id, 0);
-            m_wallet->addItem(format::isolateNumbers(ZeltoFixedNames::shown(wallet.name) + QStringLiteral(" • ")
+            m_wallet->addItem(format::isolateNumbers(ZeltoStoredWords::text(wallet.name) + QStringLiteral(" • ")
                                                      + GlobalMoneyRuntime::format(balance, wallet.currency) + QLatin1Char(' ')
                                                      + wallet.currency),
                               *wallet.id);

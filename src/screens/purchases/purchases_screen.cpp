@@ -5,7 +5,8 @@
 #include "core/format/bidi.h"
 #include "core/format/format.h"
 #include "core/format/global_money_runtime.h"
-#include "core/i18n/fixed_names.h"
+#include "core/i18n/service_messages.h"
+#include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/access/access_kit.h"
@@ -327,7 +328,7 @@ void PurchasesScreen::buildForm()
     m_methodChoice = choice(paymentColumns, m_paymentRow, "purchaseMethodChoice", ZELTO_I18N("شێوازی پارەدان"));
     // Each method shows its own name in the page's language and keeps the stored one as data.
     for (const QString &method : kMethods)
-        m_methodChoice->addItem(ZeltoFixedNames::shown(method), method);
+        m_methodChoice->addItem(ZeltoStoredWords::text(method), method);
     connect(m_methodChoice, &QComboBox::activated, this, [this](int index) {
         m_method = index >= 0 ? m_methodChoice->itemData(index).toString() : QStringLiteral("Cash");
     });
@@ -486,7 +487,7 @@ void PurchasesScreen::refreshTotals()
     m_methodChoice->setCurrentIndex(std::max(0, m_methodChoice->findData(m_method)));
     m_walletChoice->clear();
     for (const WalletAccount &wallet : currencyWallets())
-        m_walletChoice->addItem(format::isolateNumbers(ZeltoFixedNames::shown(wallet.name)), QVariant(*wallet.id));
+        m_walletChoice->addItem(format::isolateNumbers(ZeltoStoredWords::text(wallet.name)), QVariant(*wallet.id));
     const std::optional<qint64> wallet = effectiveWalletId();
     m_walletChoice->setCurrentIndex(wallet ? m_walletChoice->findData(QVariant(*wallet)) : -1);
     const double balance = wallet ? m_state.walletBalances.value(*wallet, 0) : 0;
@@ -784,7 +785,7 @@ void PurchasesScreen::_loadPurchaseForEdit()
         initialPaid = m_state.database.getPurchaseInitialPaid(*m_purchase->id);
         walletId = m_state.database.getPurchaseWalletId(*m_purchase->id);
     } catch (const std::exception &error) {
-        rawMessage(this, core::errorText(error));
+        rawMessage(this, ZeltoServiceMessages::shown(error));
         return;
     }
     m_lines = items;
@@ -841,7 +842,7 @@ void PurchasesScreen::_addSupplier()
         message(this, QStringLiteral("«") + stored.name + tr_(QStringLiteral("» تۆمار کرا و ڕاستەوخۆ لە بەشی فرۆشیاران زیاد بوو.")));
     } catch (const std::exception &error) {
         if (guard)
-            rawMessage(this, (tr_(QStringLiteral("زیادکردنی فرۆشیار سەرکەوتوو نەبوو:")) + QStringLiteral(" ")) + core::errorText(error));
+            rawMessage(this, (tr_(QStringLiteral("زیادکردنی فرۆشیار سەرکەوتوو نەبوو:")) + QStringLiteral(" ")) + ZeltoServiceMessages::shown(error));
     }
 }
 
@@ -1036,7 +1037,7 @@ void PurchasesScreen::_save()
         if (found)
             pdf = purchase_form::receiptPdf(m_state, *found, items, supplier);
     } catch (const std::exception &error) {
-        warning = core::errorText(error);
+        warning = ZeltoServiceMessages::shown(error);
     }
     reset();
     m_saving = false;
@@ -1047,7 +1048,7 @@ void PurchasesScreen::_save()
                                      QStringLiteral("ZELTO_Supplier_Purchase"));
         } catch (const std::exception &error) {
             if (warning.isEmpty())
-                warning = core::errorText(error);
+                warning = ZeltoServiceMessages::shown(error);
         }
     }
     if (!guard)

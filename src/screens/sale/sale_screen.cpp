@@ -5,7 +5,8 @@
 #include "core/errors.h"
 #include "core/format/bidi.h"
 #include "core/format/format.h"
-#include "core/i18n/fixed_names.h"
+#include "core/i18n/service_messages.h"
+#include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/access/access_kit.h"
@@ -362,7 +363,7 @@ void SaleScreen::build()
             m_methodChoice->addItem(QString(), method);
         keepTranslated([choice = m_methodChoice] {
             for (int i = 0; i < choice->count(); ++i)
-                choice->setItemText(i, ZeltoFixedNames::shown(choice->itemData(i).toString()));
+                choice->setItemText(i, ZeltoStoredWords::text(choice->itemData(i).toString()));
         });
         connect(m_methodChoice, &QComboBox::currentIndexChanged, this, [this](int index) {
             const QVariant data = m_methodChoice->itemData(index);
@@ -589,7 +590,7 @@ void SaleScreen::addCustomerFromSale()
         showMessage(chosen.name + QLatin1Char(' ') + tr_(QStringLiteral("بۆ وەسڵەکە هەڵبژێردرا")));
     } catch (const std::exception &error) {
         if (guard)
-            showMessage(sale_rules::cleanError(core::errorText(error)));
+            showMessage(sale_rules::cleanError(ZeltoServiceMessages::shown(error)));
     }
 }
 
@@ -670,7 +671,7 @@ void SaleScreen::checkout()
         try {
             bytes = renderInvoicePdf(invoiceDocument(sale, number));
         } catch (const std::exception &error) {
-            pdfError = core::errorText(error);
+            pdfError = ZeltoServiceMessages::shown(error);
             bytes.clear();
         }
         try {
@@ -723,8 +724,8 @@ void SaleScreen::showReceipt(const SaleScreenState::Snapshot &sale, const QStrin
     receipt.customerText = sale.customer ? sale.customer->name
                                          : pick(QStringLiteral("کڕیاری کاش"), QStringLiteral("عميل نقدي"), QStringLiteral("مشتری نقدی"),
                                                 QStringLiteral("Cash Customer"));
-    receipt.paymentMethod = ZeltoFixedNames::shown(sale.paymentMethod);
-    receipt.walletText = sale.paid > 0 ? format::isolateNumbers(ZeltoFixedNames::shown(sale.walletName))
+    receipt.paymentMethod = ZeltoStoredWords::text(sale.paymentMethod);
+    receipt.walletText = sale.paid > 0 ? format::isolateNumbers(ZeltoStoredWords::text(sale.walletName))
                                        : pick(QStringLiteral("پارەی وەرنەگیراوە"), QStringLiteral("لم تُستلم دفعة"),
                                               QStringLiteral("وجهی دریافت نشده است"), QStringLiteral("No payment collected"));
     receipt.total = sale.total / (sale.exchangeRate > 0 ? sale.exchangeRate : 1);

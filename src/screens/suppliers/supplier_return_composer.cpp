@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/format/format.h"
 #include "core/format/global_money_runtime.h"
+#include "core/i18n/service_messages.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/access/access_kit.h"
@@ -215,7 +216,7 @@ void SupplierReturnComposer::_supplier(const std::optional<Supplier> &supplier)
                 }
             }
         } catch (const std::exception &error) {
-            rawMessage(this, core::errorText(error));
+            rawMessage(this, ZeltoServiceMessages::shown(error));
         }
     }
     rebuild();
@@ -231,7 +232,7 @@ void SupplierReturnComposer::_purchase(const PurchaseRecord &purchase, std::opti
         items = m_state.database.getPurchaseItems(*purchase.id);
         returned = m_state.database.getReturnedPurchaseQuantities(*purchase.id);
     } catch (const std::exception &error) {
-        rawMessage(this, core::errorText(error));
+        rawMessage(this, ZeltoServiceMessages::shown(error));
         return;
     }
     m_purchase = purchase;
@@ -615,14 +616,14 @@ void SupplierReturnComposer::_save()
         refreshSettlement();
         rawMessage(this, ZeltoI18n::pick(QStringLiteral("تۆمارکردن سەرکەوتوو نەبوو: "), QStringLiteral("تعذر التسجيل: "),
                                          QStringLiteral("ثبت انجام نشد: "), QStringLiteral("Could not record the supplier return: "))
-                             + core::errorText(error));
+                             + ZeltoServiceMessages::shown(error));
         return;
     }
     QString done = tr_(QStringLiteral("گەڕاندنەوە تۆمار کرا؛ کۆگا، قەرز، صندوق و ژمێریاری نوێکرانەوە."));
     try {
         m_state.reload();
     } catch (const std::exception &error) {
-        done += QLatin1Char('\n') + core::errorText(error);
+        done += QLatin1Char('\n') + ZeltoServiceMessages::shown(error);
     }
     if (!guard)
         return;

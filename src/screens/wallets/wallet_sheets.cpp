@@ -4,7 +4,8 @@
 #include "core/errors.h"
 #include "core/format/bidi.h"
 #include "core/format/format.h"
-#include "core/i18n/fixed_names.h"
+#include "core/i18n/service_messages.h"
+#include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/number_text.h"
 #include "core/theme/contrast.h"
@@ -155,7 +156,7 @@ void mutedInk(QLabel *label)
 
 QString walletEntry(const WalletAccount &wallet)
 {
-    return format::isolateNumbers(ZeltoFixedNames::shown(cleanWalletText(wallet.name)) + QStringLiteral(" • ") + wallet.currency);
+    return format::isolateNumbers(ZeltoStoredWords::walletText(cleanWalletText(wallet.name), wallet.currency));
 }
 
 } // namespace
@@ -581,7 +582,7 @@ void WalletMovementSheet::save()
     } catch (const std::exception &error) {
         if (!guard)
             return;
-        showMessage(ZeltoI18n::translate(core::errorText(error)));
+        showMessage(ZeltoServiceMessages::shown(error));
         m_save->setEnabled(true);
     }
 }
@@ -599,7 +600,7 @@ NewWalletSheet::NewWalletSheet(AppState &state, QWidget *parent)
     m_name = addField("walletNameField", l(language, kNameField), l(language, kNameHint));
     m_kind = addChoice("walletKindChoice", l(language, kKindChoice));
     for (const QString &kind : walletKindPresets(state.countryCode))
-        m_kind->addItem(ZeltoFixedNames::shown(kind), kind);
+        m_kind->addItem(ZeltoStoredWords::text(kind), kind);
     m_currency = addChoice("walletCurrencyChoice", l(language, kCurrencyChoice));
     for (const QString &code : m_currencies)
         m_currency->addItem(format::isolateNumbers(format::currencyNativeLabel(code, language) + QStringLiteral(" • ") + code), code);
@@ -709,7 +710,7 @@ void NewWalletSheet::save()
             accept();
     } catch (const std::exception &error) {
         if (guard)
-            showMessage(ZeltoI18n::translate(core::errorText(error)));
+            showMessage(ZeltoServiceMessages::shown(error));
     }
 }
 
@@ -729,7 +730,7 @@ ManualMovementEditSheet::ManualMovementEditSheet(AppState &state, const WalletTr
     m_income = movement.amount >= 0;
     m_walletChoice = addChoice("editWalletChoice", tr_(QStringLiteral("صندوق")));
     for (const WalletAccount &w : m_wallets)
-        m_walletChoice->addItem(w.name + QStringLiteral(" • ") + w.currency, *w.id);
+        m_walletChoice->addItem(ZeltoStoredWords::walletText(w.name, w.currency), *w.id);
     m_walletChoice->setCurrentIndex(std::max(0, m_walletChoice->findData(m_walletId)));
     connect(m_walletChoice, &QComboBox::activated, this, [this](int index) {
         m_walletId = m_walletChoice->itemData(index).toLongLong();
@@ -804,7 +805,7 @@ void ManualMovementEditSheet::save()
             accept();
     } catch (const std::exception &error) {
         if (guard)
-            showMessage(tr_(QStringLiteral("دەستکاری سەرکەوتوو نەبوو")) + QStringLiteral(": ") + core::errorText(error));
+            showMessage(tr_(QStringLiteral("دەستکاری سەرکەوتوو نەبوو")) + QStringLiteral(": ") + ZeltoServiceMessages::shown(error));
     }
 }
 
@@ -857,10 +858,10 @@ WalletAdjustmentSheet::WalletAdjustmentSheet(AppState &state, const WalletTransa
     box->setStyleSheet(QStringLiteral("QFrame#adjustWalletBox { border: 1px solid %1; border-radius: 14px; }")
                            .arg(tinted(ZeltoColors::accent, 0.5).name(QColor::HexArgb)));
     auto *boxLayout = new QVBoxLayout(box);
-    auto *walletLine = new QLabel(cleanWalletText(wallet.name) + QStringLiteral(" • ") + wallet.currency);
+    auto *walletLine = new QLabel(ZeltoStoredWords::walletText(cleanWalletText(wallet.name), wallet.currency));
     walletLine->setObjectName(QStringLiteral("adjustWalletLine"));
     boxLayout->addWidget(walletLine);
-    auto *titleLine = new QLabel(cleanWalletText(movement.title));
+    auto *titleLine = new QLabel(ZeltoStoredWords::text(cleanWalletText(movement.title)));
     titleLine->setObjectName(QStringLiteral("adjustMovementTitle"));
     boxLayout->addWidget(titleLine);
     m_body->addWidget(box);
@@ -912,7 +913,7 @@ void WalletAdjustmentSheet::save()
             accept();
     } catch (const std::exception &error) {
         if (guard)
-            showMessage(core::errorText(error));
+            showMessage(ZeltoServiceMessages::shown(error));
     }
 }
 
