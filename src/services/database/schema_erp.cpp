@@ -458,10 +458,10 @@ void DatabaseService::_createErpPhaseTwoTables(SQLite::Database &db)
 
     run(db, warehouseStockSql);
     run(db, erpTablesSql);
-    // The supplier's own invoice number of a bill, unique per supplier (bill numbers are drawn).
+    // Columns of files written by earlier versions: a supplier invoice number kept beside a drawn
+    // bill number, and a wallet that paid a landed cost. Nothing writes them now.
     _addColumnIfMissing(db, QStringLiteral("supplier_bills"), QStringLiteral("supplier_invoice_no"),
                         QStringLiteral("TEXT NOT NULL DEFAULT ''"));
-    // The wallet that pays a landed cost (the supplier is owed only the bill).
     _addColumnIfMissing(db, QStringLiteral("landed_costs"), QStringLiteral("wallet_id"),
                         QStringLiteral("INTEGER REFERENCES wallets(id)"));
     run(db, "CREATE UNIQUE INDEX IF NOT EXISTS idx_bill_supplier_invoice ON supplier_bills(supplier_id, "

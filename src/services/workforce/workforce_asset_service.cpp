@@ -515,22 +515,11 @@ qint64 WorkforceAssetService::assignPayrollComponent(qint64 employeeId, qint64 c
 {
     if (value < 0)
         throw ArgumentError(QStringLiteral("Employee payroll component is invalid"));
-    SQLite::Database &db = _db();
-    return sql::transaction<qint64>(db, [&] {
-        const QString day = _day(from);
-        // The value that applies until now ends the day before the new one starts, so a period
-        // never pays both.
-        sql::exec(db,
-                  QStringLiteral("UPDATE employee_payroll_components SET effective_to = ? WHERE employee_id = ? "
-                                 "AND component_id = ? AND is_active = 1 AND date(effective_from) < date(?) "
-                                 "AND (effective_to IS NULL OR effective_to = '' OR date(effective_to) >= date(?))"),
-                  {_day(from.date().addDays(-1)), employeeId, componentId, day, day});
-        sql::exec(db,
-                  QStringLiteral("INSERT INTO employee_payroll_components(employee_id, component_id, value, "
-                                 "effective_from, effective_to, note) VALUES (?, ?, ?, ?, NULL, '')"),
-                  {employeeId, componentId, value, day});
-        return sql::lastInsertId(db);
-    });
+    sql::exec(_db(),
+              QStringLiteral("INSERT INTO employee_payroll_components(employee_id, component_id, value, "
+                             "effective_from, effective_to, note) VALUES (?, ?, ?, ?, NULL, '')"),
+              {employeeId, componentId, value, _day(from)});
+    return sql::lastInsertId(_db());
 }
 
 qint64 WorkforceAssetService::createPayrollPeriod(const QString &title, const QDateTime &start, const QDateTime &end,
