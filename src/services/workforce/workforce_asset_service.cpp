@@ -393,6 +393,7 @@ qint64 WorkforceAssetService::disburseAdvance(const QString &actor, const QDateT
     m_ledgerWarning.clear();
     SQLite::Database &db = _db();
     const qint64 id = sql::transaction<qint64>(db, [&] {
+        DatabaseService::_assertAccountingDateOpen(db, date);
         _requireFunds(db, walletId, amount, "Wallet balance is insufficient for the employee advance");
         const QString currency = _baseCurrency(db);
         const QString number = _nextNumber(db, QStringLiteral("ADV"), QStringLiteral("employee_advance"));
@@ -845,6 +846,7 @@ void WorkforceAssetService::payPayrollSlip(qint64 slipId, qint64 walletId, doubl
     m_ledgerWarning.clear();
     SQLite::Database &db = _db();
     sql::transaction(db, [&] {
+        DatabaseService::_assertAccountingDateOpen(db, date);
         const QVariantMap slip = sql::selectOne(db, QStringLiteral("SELECT * FROM payroll_slips WHERE id = ?"), {slipId});
         if (slip.isEmpty())
             throw StateError(QStringLiteral("Payroll slip was not found"));
@@ -962,6 +964,7 @@ qint64 WorkforceAssetService::createAsset(const QDateTime &acquisitionDate, cons
     m_ledgerWarning.clear();
     SQLite::Database &db = _db();
     const qint64 id = sql::transaction<qint64>(db, [&] {
+        DatabaseService::_assertAccountingDateOpen(db, acquisitionDate);
         const QVariantMap category = sql::selectOne(
             db, QStringLiteral("SELECT * FROM fixed_asset_categories WHERE id = ? AND is_active = 1"), {categoryId});
         if (category.isEmpty())
@@ -1061,6 +1064,7 @@ void WorkforceAssetService::completeMaintenance(const QString &actor, const QDat
     m_ledgerWarning.clear();
     SQLite::Database &db = _db();
     sql::transaction(db, [&] {
+        DatabaseService::_assertAccountingDateOpen(db, completed);
         const QVariantMap order =
             sql::selectOne(db, QStringLiteral("SELECT * FROM fixed_asset_maintenance WHERE id = ?"), {maintenanceId});
         if (order.isEmpty() || order.value(QStringLiteral("status")).toString() != QLatin1String("scheduled"))
@@ -1210,6 +1214,7 @@ qint64 WorkforceAssetService::disposeAsset(const QString &actor, qint64 assetId,
     m_ledgerWarning.clear();
     SQLite::Database &db = _db();
     const qint64 id = sql::transaction<qint64>(db, [&] {
+        DatabaseService::_assertAccountingDateOpen(db, date);
         const QVariantMap asset = sql::selectOne(db, QStringLiteral("SELECT * FROM fixed_assets WHERE id = ?"), {assetId});
         const QString before = asset.value(QStringLiteral("status")).toString();
         if (asset.isEmpty() || !oneOf(before, {"active", "fully_depreciated"}))
