@@ -7,6 +7,7 @@
 #include "core/i18n/fixed_names.h"
 #include "core/i18n/zelto_i18n.h"
 #include "screens/customers/sheet_kit.h"
+#include "screens/payments/collection_rules.h"
 #include "services/database/database_service.h"
 #include "widgets/icon.h"
 #include "widgets/directional_icon.h"
@@ -36,6 +37,24 @@ QString customerLine(const Customer &customer)
 }
 
 } // namespace
+
+bool PaymentEditorSheet::collect(AppState &state, const std::optional<InvoiceRecord> &invoice, QWidget *anchor)
+{
+    const QList<InvoiceRecord> outstanding = collection_rules::outstandingInvoices(state.invoices, state.creditNotes);
+    if (outstanding.isEmpty())
+        return false;
+    QPointer<QWidget> guard(anchor);
+    PaymentEditorSheet sheet(state, outstanding, invoice, anchor);
+    if (sheet.exec() != QDialog::Accepted || !guard)
+        return false;
+    try {
+        state.reload();
+    } catch (const std::exception &error) {
+        if (guard)
+            access_kit::showMessage(anchor, tr_(QString::fromUtf8(error.what())));
+    }
+    return true;
+}
 
 PaymentEditorSheet::PaymentEditorSheet(AppState &state, const QList<InvoiceRecord> &outstanding,
                                        const std::optional<InvoiceRecord> &initial, QWidget *anchor)

@@ -261,20 +261,7 @@ QWidget *PaymentsScreen::paymentTile(const PaymentRecord &payment, bool voided, 
 
 void PaymentsScreen::_showRecordPayment(const std::optional<InvoiceRecord> &invoice)
 {
-    const QList<InvoiceRecord> outstanding = outstandingInvoices(m_state.invoices, m_state.creditNotes);
-    if (outstanding.isEmpty())
-        return;
-    QPointer<PaymentsScreen> guard(this);
-    PaymentEditorSheet sheet(m_state, outstanding, invoice, this);
-    const bool saved = sheet.exec() == QDialog::Accepted;
-    if (!saved || !guard)
-        return;
-    try {
-        m_state.reload();
-    } catch (const std::exception &error) {
-        if (guard)
-            access_kit::showMessage(this, tr_(QString::fromUtf8(error.what())));
-    }
+    PaymentEditorSheet::collect(m_state, invoice, this);
 }
 
 void PaymentsScreen::_openPaymentPdf(const PaymentRecord &payment)

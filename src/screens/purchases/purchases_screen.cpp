@@ -17,6 +17,8 @@
 #include "screens/suppliers/supplier_balances.h"
 #include "screens/suppliers/supplier_editor_sheet.h"
 #include "screens/suppliers/supplier_payment_sheet.h"
+#include "screens/wallets/wallet_sheets.h"
+#include "screens/wallets/wallet_shortfall.h"
 #include "services/database/database_service.h"
 #include "services/images/safe_image_upload_service.h"
 #include "services/pdf/pdf_service.h"
@@ -25,6 +27,7 @@
 #include "widgets/page_refresh.h"
 #include "widgets/safe_data_uri_image.h"
 #include "widgets/text.h"
+#include "services/database/numbered_documents.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -338,6 +341,18 @@ void PurchasesScreen::buildForm()
     walletColumn->addWidget(m_walletBalance);
     paymentColumns->addLayout(walletColumn);
     payPanel->addWidget(m_paymentRow);
+    // A wallet that cannot pay says so here, with the two ways out.
+    m_shortfall = new WalletShortfallNotice(tr_(QStringLiteral("پارەی دراو کەم بکەرەوە؛ ماوەکەی دەبێتە قەرزی فرۆشیار")), page);
+    connect(m_shortfall, &WalletShortfallNotice::lowerPaidRequested, this, [this](double paid) {
+        m_paid->setText(format::money(paid));
+    });
+    connect(m_shortfall, &WalletShortfallNotice::fundRequested, this, [this] {
+        const std::optional<qint64> wallet = effectiveWalletId();
+        QPointer<PurchasesScreen> guard(this);
+        if (wallet && wallet_sheets::fundWallet(m_state, *wallet, this) && guard)
+            refreshTotals();
+    });
+    payPanel->addWidget(m_shortfall);
     m_note = sheet_kit::multiLineField(payPanel, page, "purchaseNoteField", ZELTO_I18N("تێبینی پسوولە"), {}, 2);
 
     QWidget *photoBox = panel(page, "purchasePhotoBox");
@@ -478,6 +493,7 @@ void PurchasesScreen::refreshTotals()
     m_walletBalance->setProducer([balance, currency = m_currency] {
         return (tr_(QStringLiteral("باڵانس:")) + QStringLiteral(" ")) + ltr(GlobalMoneyRuntime::format(balance, currency) + QLatin1Char(' ') + currency);
     });
+    m_shortfall->present(t.paid > 0.01 && wallet ? t.paid : 0, balance, m_currency);
 
     clearLayout(m_summaryLayout);
     QWidget *summary = panel(nullptr, "purchaseSummary", kGold);
@@ -921,6 +937,13 @@ void PurchasesScreen::_save()
         message(this, ZELTO_I18N("نرخی ئەم دراوە تۆمار نەکراوە؛ سەرەتا نرخەکە لە ڕێکخستنەکان دابنێ."));
         return;
     }
+    // A correction gives back what the purchase paid before, so only a new one is checked here.
+    if (!m_purchase && t.paid > 0.01 && wallet
+        && WalletShortfallNotice::cannotPay(t.paid, m_state.walletBalances.value(*wallet, 0))) {
+        refreshTotals();
+        message(this, ZELTO_I18N("صندوقەکە پارەی بەس نییە؛ لە خوارەوەی پارەی دراو ڕێگایەک هەڵبژێرە."));
+        return;
+    }
     m_saving = true;
     refreshTotals();
     QPointer<PurchasesScreen> guard(this);
@@ -952,13 +975,11 @@ void PurchasesScreen::_save()
             m_state.database.updatePurchase(correction);
             savedId = correction.purchaseId;
         } else {
-            number = m_state.database.nextDocumentNumber(QStringLiteral("purchase"), QStringLiteral("PUR"));
             PurchaseInput input;
             input.currency = currency;
             input.items = items;
             input.note = note;
             input.paymentMethod = method;
-            input.referenceNumber = number;
             input.discount = t.discount;
             input.exchangeRate = rate;
             input.paid = t.paid;
@@ -966,7 +987,8 @@ void PurchasesScreen::_save()
             input.supplier = supplier;
             input.walletId = walletId;
             input.receiptImageData = m_receiptImageData;
-            savedId = m_state.database.createPurchase(input);
+            // The number is drawn inside the purchase's own write: a refused save uses none.
+            savedId = numbered_documents::createPurchase(m_state.database, input, &number);
         }
     } catch (const std::exception &error) {
         if (!guard)

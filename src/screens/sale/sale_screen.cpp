@@ -17,6 +17,7 @@
 #include "widgets/icon.h"
 #include "widgets/page_refresh.h"
 #include "widgets/text.h"
+#include "services/database/numbered_documents.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -649,11 +650,9 @@ void SaleScreen::checkout()
     QString number;
     bool saved = false;
     try {
-        number = m_state.database.nextDocumentNumber(QStringLiteral("invoice"), QStringLiteral("INV"));
         InvoiceInput input;
         input.currency = sale.currency;
         input.customer = sale.customer;
-        input.invoiceNumber = number;
         input.items = sale.lines;
         input.paymentMethod = sale.paymentMethod;
         input.discount = sale.discount;
@@ -661,7 +660,8 @@ void SaleScreen::checkout()
         input.paid = sale.paid;
         input.taxRate = sale.taxRate;
         input.walletId = sale.walletId;
-        m_state.database.createInvoice(input);
+        // The number is drawn inside the invoice's own write: a refused sale uses none.
+        numbered_documents::createInvoice(m_state.database, input, &number);
         saved = true;
         m_lastInvoiceNumber = number;
 

@@ -262,6 +262,9 @@ void WalletsScreen::refresh()
     auto *reconcile = wideButton("reconcileButton", l(lang(), kReconcileButton), ZeltoColors::accent, 0xe8b0);
     connect(reconcile, &QPushButton::clicked, this, &WalletsScreen::_reconcileCashbox);
     column->addWidget(reconcile);
+    auto *opening = wideButton("openingBalanceButton", tr_(QStringLiteral("باڵانسی سەرەتای صندوق")), ZeltoColors::green, 0xe227);
+    connect(opening, &QPushButton::clicked, this, &WalletsScreen::_openingBalance);
+    column->addWidget(opening);
     const QString expenseText = selected ? pick5(QStringLiteral("خەرجی لە "), QStringLiteral("مصروف من "), QStringLiteral("هزینه از "),
                                                  QStringLiteral("Expense from "), QStringLiteral("Gider kaynağı: "), lang())
                                                + ZeltoFixedNames::shown(cleanWalletText(selected->name))
@@ -684,6 +687,25 @@ void WalletsScreen::_transaction(bool transfer)
 void WalletsScreen::_addWallet()
 {
     wallet_sheets::NewWalletSheet sheet(m_state, this);
+    sheet.exec();
+}
+
+void WalletsScreen::_openingBalance()
+{
+    const QList<WalletAccount> offered = wallet_sheets::WalletMovementSheet::offeredWallets(m_state.wallets);
+    if (offered.isEmpty()) {
+        message(l(lang(), kNoWallet));
+        return;
+    }
+    std::optional<qint64> walletId = m_selectedWalletId;
+    if (!walletId) {
+        for (const WalletAccount &w : viewWallets(offered, _currencyView()))
+            if (w.kind.trimmed().toLower() == QLatin1String("cash")) {
+                walletId = w.id;
+                break;
+            }
+    }
+    wallet_sheets::WalletOpeningSheet sheet(m_state, walletId, this);
     sheet.exec();
 }
 

@@ -36,7 +36,9 @@ qint64 ErpService::createPurchaseOrder(const QString &actor, const QString &curr
         if (!line.product.id || !(line.qty > 0) || !(line.unitFactor > 0) || line.unitCost < 0
             || !std::isfinite(line.unitCost))
             throw ArgumentError(QStringLiteral("Every purchase order line must be valid"));
+        erp::checkLineFigures(line.qty, line.unitFactor, line.unitCost, QStringLiteral("Unit cost"));
     }
+    erp::checkOrderFigures(discount, exchangeRate, taxRate);
 
     SQLite::Database &db = _db();
     return sql::transaction<qint64>(db, [&] {
