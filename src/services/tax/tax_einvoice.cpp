@@ -287,7 +287,7 @@ QVariantMap TaxComplianceService::generateEInvoice(qint64 taxDocumentId, const Q
             const QVariantMap counterparty{{QStringLiteral("name"), text(document, "party_name")},
                                            {QStringLiteral("tax_no"), text(document, "party_tax_no")}};
             const QVariantMap json{
-                {QStringLiteral("format"), QStringLiteral("ZELTO e-Invoice JSON 1.0")},
+                {QStringLiteral("specification"), QStringLiteral("ZELTO e-Invoice JSON 1.0")},
                 {QStringLiteral("profile"), QStringLiteral("export_only")},
                 {QStringLiteral("uuid"), uuid},
                 {QStringLiteral("jurisdiction"),
