@@ -154,13 +154,14 @@ QByteArray PdfService::buildSupplierPurchaseReceipt(const pdfdoc::PurchaseReceip
     std::vector<ElementPtr> supplierSide{
         documentText(f, r.pick(QStringLiteral("supplier caption")), Run{.size = 6.5, .color = color::slate, .bold = true}),
         vgap(4), scriptText(f, supplierName, Run{.size = 11, .bold = true}), vgap(5)};
+    // The header's meta lines, in a dark ink: pale text would vanish on the white box.
     if (doc.supplier && !doc.supplier->phone.trimmed().isEmpty())
         supplierSide.push_back(invoice::headerMetaLine(f, r.pick(QStringLiteral("phone label")),
-                                                       doc.supplier->phone.trimmed(), 1.1));
+                                                       doc.supplier->phone.trimmed(), 1.1, color::inkBlue));
     if (doc.supplier && !doc.supplier->address.trimmed().isEmpty()) {
         supplierSide.push_back(vgap(2));
         supplierSide.push_back(invoice::headerMetaLine(f, r.pick(QStringLiteral("address label")),
-                                                       doc.supplier->address.trimmed(), 1.1));
+                                                       doc.supplier->address.trimmed(), 1.1, color::inkBlue));
     }
     std::vector<ElementPtr> paymentSide{
         faceText(f, f.set().base, r.pick(QStringLiteral("payment method caption")), r.dir(),
