@@ -45,7 +45,14 @@ struct TableCase
 };
 
 const TableCase tableCases[] = {
-    {"invoice", [](InvoiceLanguage language) { return PdfService::buildInvoice(sampleInvoice(language)); },
+    {"invoice",
+     [](InvoiceLanguage language) {
+         // In dinars, so that the Arabic-script currency label follows every amount.
+         auto doc = sampleInvoice(language);
+         doc.currency = QStringLiteral("IQD");
+         doc.exchangeRate = 1;
+         return PdfService::buildInvoice(doc);
+     },
      {QStringLiteral("#"), QStringLiteral("الصنف"), QStringLiteral("الكمية"), QStringLiteral("سعر")},
      {QStringLiteral("#"), QStringLiteral("نرخی"), QStringLiteral("کۆ")}},
     {"purchase", [](InvoiceLanguage language) { return PdfService::buildSupplierPurchaseReceipt(samplePurchase(language)); },
@@ -89,6 +96,7 @@ TEST(RightToLeftDocuments, TablesKeepTheirColumnsFromTheLeft)
         for (const auto &[language, code] : arabicAndKurdish) {
             const QString name = QStringLiteral("columns_%1_%2").arg(QLatin1String(c.document), QLatin1String(code));
             PdfProbe probe(c.build(language), name);
+            probe.pngs();
             const QStringList &captions = language == InvoiceLanguage::arabic ? c.arabic : c.kurdish;
             const std::vector<qsizetype> columns = captionColumns(probe.text(1), captions);
             ASSERT_FALSE(columns.empty()) << name.toStdString() << "\n" << probe.text(1).toStdString();
