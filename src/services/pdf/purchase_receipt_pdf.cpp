@@ -114,8 +114,8 @@ QByteArray PdfService::buildSupplierPurchaseReceipt(const pdfdoc::PurchaseReceip
     const auto &p = doc.purchase;
     const double due = std::max(0.0, p.total - p.paid);
     const bool settled = !core::isOwing(due);
-    const QString supplierName = PdfUnicodeService::prepare(
-        doc.supplier && !doc.supplier->name.trimmed().isEmpty() ? doc.supplier->name : p.supplierName);
+    const QString supplierName = PdfUnicodeService::prepare(partyName(
+        doc.supplier && !doc.supplier->name.trimmed().isEmpty() ? doc.supplier->name : p.supplierName, doc.language));
 
     Document document(QMarginsF(28, 28, 28, 92));
     document.setTitle(QStringLiteral("Supplier Purchase ") + p.referenceNo);

@@ -1,6 +1,7 @@
 #include "pdf_probe.h"
 #include "sample_documents.h"
 
+#include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"
 #include "services/pdf/payment_voucher_pdf_service.h"
 #include "services/pdf/pdf_service.h"
@@ -203,4 +204,41 @@ TEST(PdfPreviewTitle, CaptionAndNumberInTheInterfaceLanguage)
     }
     ZeltoI18n::setLanguage(QStringLiteral("ku"));
     EXPECT_EQ(PdfService::previewTitle(QStringLiteral("PUR-7"), std::nullopt), QStringLiteral("PDF • PUR-7"));
+}
+
+// Words the program stored (the walk-in customer or supplier, payment methods) print in the
+// document's language; names the user typed print as typed.
+TEST(StoredWordsInDocuments, PrintInTheDocumentLanguage)
+{
+    const auto arabic = [](const QString &stored) {
+        return ZeltoStoredWords::forms(stored)->ar.normalized(QString::NormalizationForm_KC);
+    };
+    auto invoice = sampleInvoice(InvoiceLanguage::arabic);
+    invoice.customerName = ZeltoStoredWords::word::cashCustomer;
+    const QString invoiceText = PdfProbe(PdfService::buildInvoice(invoice), QStringLiteral("stored_invoice_ar")).text();
+    EXPECT_TRUE(invoiceText.contains(arabic(ZeltoStoredWords::word::cashCustomer)));
+    EXPECT_FALSE(invoiceText.contains(QStringLiteral("Cash Customer")));
+
+    auto purchase = samplePurchase(InvoiceLanguage::arabic);
+    purchase.supplier.reset();
+    purchase.purchase.supplierName = ZeltoStoredWords::word::cashSupplier;
+    const QString purchaseText =
+        PdfProbe(PdfService::buildSupplierPurchaseReceipt(purchase), QStringLiteral("stored_purchase_ar")).text();
+    EXPECT_TRUE(purchaseText.contains(arabic(ZeltoStoredWords::word::cashSupplier)));
+    EXPECT_FALSE(purchaseText.contains(QStringLiteral("Cash supplier")));
+
+    VoucherInput voucher = sampleVoucher(VoucherKind::receipt, InvoiceLanguage::arabic);
+    voucher.party = ZeltoStoredWords::word::cashCustomer;
+    voucher.method = ZeltoStoredWords::word::transfer;
+    const QByteArray voucherBytes = PaymentVoucherPdfService::_build(voucher);
+    const QString voucherText = PdfProbe(voucherBytes, QStringLiteral("stored_voucher_ar")).text();
+    EXPECT_TRUE(voucherText.contains(arabic(ZeltoStoredWords::word::cashCustomer)));
+    EXPECT_TRUE(voucherText.contains(arabic(ZeltoStoredWords::word::transfer)));
+    // The allocation details "Cash" of the sample, in Arabic; the stamp still covers the stored words.
+    EXPECT_FALSE(voucherText.contains(QRegularExpression(QStringLiteral("\\bCash\\b"))));
+    EXPECT_TRUE(voucherText.contains(PdfService::_verificationCode(PaymentVoucherPdfService::verificationFields(voucher))));
+
+    // A typed name is no stored word, even in an Arabic document.
+    invoice.customerName = QStringLiteral("Cash & Carry Ltd");
+    EXPECT_TRUE(PdfProbe(PdfService::buildInvoice(invoice), QStringLiteral("typed_invoice_ar")).text().contains(QStringLiteral("Cash & Carry Ltd")));
 }
