@@ -48,7 +48,21 @@ QString PdfService::safeFileName(const QString &fileName)
 
 QString PdfService::previewTitle(const QString &number, const std::optional<QString> &screenTitle)
 {
-    return QStringLiteral("PDF • ") + (screenTitle ? ZeltoI18n::translate(*screenTitle) : number);
+    if (!screenTitle)
+        return QStringLiteral("PDF • ") + number;
+    // A title composed of a caption and a number ("Supplier Purchase • PUR-7") is known to the
+    // catalogues by its caption: each part is translated by itself when the whole is not.
+    QString title = ZeltoI18n::translate(*screenTitle);
+    static const QString separator = QStringLiteral(" • ");
+    if (title == *screenTitle && title.contains(separator)) {
+        QStringList parts = title.split(separator);
+        for (QString &part : parts) {
+            if (!part.trimmed().isEmpty())
+                part = ZeltoI18n::translate(part);
+        }
+        title = parts.join(separator);
+    }
+    return QStringLiteral("PDF • ") + title;
 }
 
 void PdfService::previewBytes(QObject *context, const QByteArray &bytes, const QString &number,
