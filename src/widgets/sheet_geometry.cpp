@@ -32,10 +32,19 @@ QSize frameExtra(const QDialog *dialog)
     return extra.expandedTo(QSize(0, 0));
 }
 
-int wantedHeight(const QDialog *dialog, int width)
+int wantedHeight(const QWidget *widget, int width)
 {
-    const int hinted = dialog->hasHeightForWidth() ? dialog->heightForWidth(width) : -1;
-    return std::max({hinted, dialog->sizeHint().height(), dialog->minimumSizeHint().height()});
+    const int hinted = widget->hasHeightForWidth() ? widget->heightForWidth(width) : -1;
+    return std::max({hinted, widget->sizeHint().height(), widget->minimumSizeHint().height()});
+}
+
+// The height the content asks for: once it scrolls inside the sheet, the height of what scrolls.
+int contentHeight(const QDialog *dialog, int width)
+{
+    const auto *area = dialog->findChild<QScrollArea *>(QStringLiteral("sheetScrollArea"), Qt::FindDirectChildrenOnly);
+    if (area && area->widget())
+        return wantedHeight(area->widget(), width);
+    return wantedHeight(dialog, width);
 }
 
 // Moves the dialog's layout into a scroll area that fills the dialog.
@@ -96,7 +105,7 @@ void place(QDialog *dialog, int width)
         if (width > 0 && owner && owner->isVisible())
             chosen = std::min(chosen, owner->width());
         chosen = std::clamp(chosen, std::min(dialog->minimumWidth(), room.width()), room.width());
-        if (!scrollsAlready(dialog) && wantedHeight(dialog, chosen) > room.height()) {
+        if (!scrollsAlready(dialog) && contentHeight(dialog, chosen) > room.height()) {
             dialog->setProperty("zeltoScrolls", true);
             scrollInside(dialog);
         } else if (dialog->layout()->minimumSize().height() > room.height() && !dialog->property("zeltoScrolls").toBool()) {
@@ -109,7 +118,7 @@ void place(QDialog *dialog, int width)
         if (const QSize bounded = dialog->maximumSize().boundedTo(room); bounded != dialog->maximumSize())
             dialog->setMaximumSize(bounded);
         // A sheet asks for the height of its content; any other dialog keeps the height it was given.
-        const int height = width > 0 ? wantedHeight(dialog, chosen) : dialog->height();
+        const int height = width > 0 ? contentHeight(dialog, chosen) : dialog->height();
         dialog->resize(QSize(chosen, std::max(height, dialog->minimumHeight())).boundedTo(room));
     } else {
         if (const QSize bounded = dialog->maximumSize().boundedTo(room); bounded != dialog->maximumSize())

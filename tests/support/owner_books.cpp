@@ -32,6 +32,8 @@ const QString sack = QStringLiteral("گونیە");
 const QString piece = QStringLiteral("دانە");
 const QString kilo = QStringLiteral("کیلۆ");
 const QString box = QStringLiteral("کارتۆن");
+const QString food = QStringLiteral("خۆراک");
+const QString accessories = QStringLiteral("ئەکسسوارات");
 
 qint64 walletNamed(DatabaseService &db, const QString &name)
 {
@@ -42,17 +44,20 @@ qint64 walletNamed(DatabaseService &db, const QString &name)
     throw std::runtime_error("no wallet " + name.toStdString());
 }
 
-Product product(const QString &name, double cost, double price, const QString &unit, const QString &package,
-                double factor)
+Product product(const QString &name, const QString &barcode, double cost, double price, const QString &unit,
+                const QString &package, double factor, const QString &group)
 {
     Product p;
     p.name = name;
+    p.sku = barcode;
     p.costPrice = cost;
     p.salePrice = price;
     p.unitLabel = unit;
     p.packageUnitLabel = package;
     p.packageFactor = factor;
-    p.category = QStringLiteral("General");
+    // The group the owner types in the product sheet (left empty, the program stores "General").
+    p.category = group;
+    p.groups = {group};
     return p;
 }
 
@@ -80,12 +85,12 @@ void enterBooks(DatabaseService &db, AppState &state)
     state.completeBusinessSetup(form);
 
     const qint64 cash = walletNamed(db, QStringLiteral("Cash \u2022 IQD"));
-    db.postWalletTransaction(1500000, QStringLiteral("IQD"), 1, {}, QStringLiteral("پارەی سەرەتایی"),
+    db.postWalletTransaction(8000000, QStringLiteral("IQD"), 1, {}, QStringLiteral("پارەی سەرەتایی"),
                              QStringLiteral("income"), cash);
 
-    const qint64 sugarId = db.addProduct(product(sugar, 40000, 62000, kilo, sack, 50));
-    const qint64 teaId = db.addProduct(product(tea, 9000, 12500, piece, box, 24));
-    const qint64 caseId = db.addProduct(product(phoneCase, 3000, 7500, piece, {}, 1));
+    const qint64 sugarId = db.addProduct(product(sugar, QStringLiteral("6261234500017"), 40000, 62000, kilo, sack, 50, food));
+    const qint64 teaId = db.addProduct(product(tea, QStringLiteral("6261234500024"), 9000, 12500, piece, box, 24, food));
+    const qint64 caseId = db.addProduct(product(phoneCase, QStringLiteral("6261234500031"), 3000, 7500, piece, {}, 1, accessories));
 
     Supplier supplier;
     supplier.name = supplierName;
@@ -168,7 +173,17 @@ void enterBooks(DatabaseService &db, AppState &state)
                             QStringLiteral("خەتی لەسەرە"), QStringLiteral("شەحن"), QStringLiteral("Samsung"),
                             QStringLiteral("A54"), QStringLiteral("R58N123"), std::nullopt, std::nullopt, owner);
 
+    // The tax page: the standard rate of the Iraqi code as the owner enters it, then the cash sale
+    // captured as a tax document.
     TaxComplianceService tax(db);
+    tax.taxCodes();
+    qint64 standard = 0;
+    for (const QVariantMap &code : tax.taxCodes()) {
+        if (code.value(QStringLiteral("tax_code")).toString() == QLatin1String("STANDARD") && !standard)
+            standard = code.value(QStringLiteral("id")).toLongLong();
+    }
+    tax.addEffectiveTaxRate(standard, QStringLiteral("both"), 15, false, QDateTime(QDate(2026, 1, 1), QTime(0, 0)),
+                            QStringLiteral("بڕیاری ژمارە 1"), owner);
     tax.captureInvoice(paidSale, owner);
     state.reload();
 }
@@ -193,7 +208,7 @@ QString filledFolder()
         // half-written file.
         QTemporaryDir staging(root + QStringLiteral("/staging-XXXXXX"));
         staging.setAutoRemove(false);
-        {
+        try {
             InMemorySecureStore store;
             SecureStore::setInstance(&store);
             DatabaseService db(staging.path());
@@ -201,6 +216,10 @@ QString filledFolder()
             state.reload();
             enterBooks(db, state);
             SecureStore::setInstance(nullptr);
+        } catch (...) {
+            SecureStore::setInstance(nullptr);
+            QDir(staging.path()).removeRecursively();
+            throw;
         }
         QFile ready(staging.filePath(QStringLiteral("ready")));
         ready.open(QIODevice::WriteOnly);
@@ -221,10 +240,10 @@ QDateTime OwnerBooks::entryDay()
 
 QStringList OwnerBooks::enteredTexts()
 {
-    return {shop, owner, sugar, tea, phoneCase, customerName, debtorName, supplierName, rent, issue, sack, piece, kilo,
+    return {food, accessories, shop, owner, sugar, tea, phoneCase, customerName, debtorName, supplierName, rent, issue, sack, piece, kilo,
             box, QStringLiteral("هەولێر، شەقامی شەست مەتری"), QStringLiteral("هەموو پێداویستییەکانی ماڵ"),
             QStringLiteral("پارەی سەرەتایی"), QStringLiteral("بار گەیشت بە باشی"), QStringLiteral("بەشێک لە قەرز"),
-            QStringLiteral("کرێی مانگی یەک"), QStringLiteral("خەتی لەسەرە"), QStringLiteral("شەحن"), QStringLiteral("هەولێر")};
+            QStringLiteral("کرێی مانگی یەک"), QStringLiteral("بڕیاری ژمارە 1"), QStringLiteral("خەتی لەسەرە"), QStringLiteral("شەحن"), QStringLiteral("هەولێر")};
 }
 
 OwnerBooks::OwnerBooks() : clock(entryDay())

@@ -77,13 +77,15 @@ TEST(SheetGeometry, SheetsOpenCentredOnTheirWindowAndInsideTheScreen)
         QApplication::processEvents();
         const QRect frame = scene.sheet->frameGeometry();
         EXPECT_TRUE(screen.contains(frame)) << frame.y() << " " << frame.height();
-        if (c.bottomSheet)
+        if (c.bottomSheet) {
             EXPECT_LE(scene.sheet->width(), 560);
+        }
         EXPECT_EQ(scene.sheet->findChild<QScrollArea *>(QStringLiteral("sheetScrollArea")) != nullptr, c.scrolls);
         if (screen.contains(c.window)) {
             // Centred on the window, not stuck to a fixed place or to its bottom edge.
             EXPECT_LE(std::abs(frame.center().x() - c.window.center().x()), 1);
-            EXPECT_LE(std::abs(frame.center().y() - c.window.center().y()), 1);
+            EXPECT_LE(std::abs(frame.center().y() - c.window.center().y()), 1)
+                << frame.y() << " " << frame.height() << " window " << c.window.y() << " " << c.window.height();
         }
         if (!c.scrolls) {
             // The whole content shows: the save button lies inside the sheet.

@@ -288,7 +288,7 @@ std::optional<double> editQuantity(QWidget *anchor, const SaleItem &line)
     const auto refresh = [=] {
         const SaleScreenState::QuantityCheck check = SaleScreenState::checkQuantity(line, field->text());
         next->setText(check.value > 0 ? format::money(check.value) : QStringLiteral("—"));
-        next->setStyleSheet(QStringLiteral("color: %1;").arg((check.acceptable ? kBlue : kRed).name()));
+        next->setStyleSheet(QStringLiteral("color: %1;").arg(ZeltoContrast::readable(check.acceptable ? kBlue : kRed).name()));
         error->setText(check.error.isEmpty() ? QString() : tr_(check.error));
         error->setVisible(!check.error.isEmpty());
         apply->setEnabled(check.acceptable);

@@ -430,10 +430,11 @@ TEST(Percentages, TheSignStandsWhereEachLanguageWritesIt)
         SCOPED_TRACE(c.language);
         EXPECT_EQ(format::percentText(c.value, QString::fromLatin1(c.language)), c.expected);
         // Beside right-to-left words the percentage stays one isolated run.
-        if (c.expected.startsWith(lri))
+        if (c.expected.startsWith(lri)) {
             EXPECT_EQ(format::isolateNumbers(QStringLiteral("ئامادەیی ") + format::percentText(c.value, QString::fromLatin1(c.language))),
                   QStringLiteral("ئامادەیی ") + format::percentText(c.value, QString::fromLatin1(c.language)))
             << "isolated twice";
+        }
     }
 }
 
