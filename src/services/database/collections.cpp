@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/i18n/stored_words.h"
 #include "services/database/corrections_support.h"
 #include "services/database/records_support.h"
 #include "services/database/sql.h"
@@ -67,7 +68,7 @@ ORDER BY i.date ASC, i.id ASC
                       {paid + share, paymentMethod, invoiceId});
             _postWalletTransaction(db, share, invoiceCurrency, dateText, rate,
                                    receiptNo + QStringLiteral(" \u2022 ") + invoiceNo,
-                                   QStringLiteral("Customer collection"), QStringLiteral("collection"), *wallet, note);
+                                   ZeltoStoredWords::word::customerCollection, QStringLiteral("collection"), *wallet, note);
             remaining -= share;
         }
         if (remaining > dueTolerance)

@@ -1,4 +1,5 @@
 #include "services/database/ledger_posting.h"
+#include "core/i18n/stored_words.h"
 #include "services/database/ledger_totals.h"
 
 #include "core/clock.h"
@@ -775,7 +776,7 @@ private:
              [&](const Row &r) {
                  const double amount = r.real("amount");
                  post(QStringLiteral("payroll_payment"), r.integer("id"), r.text("no"), r.text("date"),
-                      QStringLiteral("Payroll payment • ") + r.text("employee"), r.text("currency"), r.real("rate"),
+                      ZeltoStoredWords::word::payrollPayment + QStringLiteral(" • ") + r.text("employee"), r.text("currency"), r.real("rate"),
                       r.scope(), {debit("2150", amount), credit("1000", amount)});
              });
     }
@@ -890,7 +891,7 @@ private:
                  const qint64 id = r.integer("id");
                  const double size = std::abs(amount);
                  post(QStringLiteral("wallet_adjustment"), id, orNumbered(r.text("reference"), "WT-", id),
-                      r.text("date"), r.integer("untitled") ? QStringLiteral("Wallet adjustment") : r.text("title"),
+                      r.text("date"), r.integer("untitled") ? ZeltoStoredWords::word::walletAdjustment : r.text("title"),
                       r.text("currency"), r.real("rate"), r.scope(),
                       amount > 0 ? QList<Line>{debit("1000", size), credit("4900", size)}
                                  : QList<Line>{debit("6100", size), credit("1000", size)});

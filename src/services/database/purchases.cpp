@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/i18n/stored_words.h"
 #include "services/database/records_support.h"
 #include "services/database/sql.h"
 
@@ -82,7 +83,7 @@ qint64 DatabaseService::createPurchase(const PurchaseInput &input)
                                  "subtotal, discount, tax, total, paid, payment_method, note, wallet_id, currency, "
                                  "exchange_rate, receipt_image_data) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                   {input.referenceNumber, store::nullableId(supplierId),
-                   input.supplier ? input.supplier->name : QStringLiteral("Cash supplier"), dateText,
+                   input.supplier ? input.supplier->name : ZeltoStoredWords::word::cashSupplier, dateText,
                    core::isoLocal(due), subtotal, discount, tax, total, paid, input.paymentMethod, input.note.trimmed(),
                    store::nullableId(walletId), input.currency, input.exchangeRate, input.receiptImageData.trimmed()});
         const qint64 purchaseId = sql::lastInsertId(db);
@@ -104,7 +105,7 @@ qint64 DatabaseService::createPurchase(const PurchaseInput &input)
 
         if (walletId) {
             _postWalletTransaction(db, -paidBase, input.currency, dateText, input.exchangeRate, input.referenceNumber,
-                                   QStringLiteral("Purchase receipt"), QStringLiteral("purchase"), *walletId, input.note);
+                                   ZeltoStoredWords::word::purchaseReceipt, QStringLiteral("purchase"), *walletId, input.note);
         }
         _assertPostable(db, QStringLiteral("purchase"), purchaseId);
         return purchaseId;

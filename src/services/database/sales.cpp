@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/i18n/stored_words.h"
 #include "core/number_text.h"
 #include "services/database/records_support.h"
 #include "services/database/sql.h"
@@ -311,7 +312,7 @@ qint64 DatabaseService::createInvoice(const InvoiceInput &input)
             throw StateError(QStringLiteral("Select an active %1 wallet for the sale receipt.")
                                  .arg(store::normalizedCurrency(input.currency)));
 
-        const QString customerName = input.customer ? input.customer->name : QStringLiteral("Cash Customer");
+        const QString customerName = input.customer ? input.customer->name : ZeltoStoredWords::word::cashCustomer;
         _cachedExec(
                   QStringLiteral("INSERT INTO invoices(invoice_no, customer_id, customer_name, date, due_date, "
                                  "subtotal, discount, tax, total, paid, payment_method, currency, exchange_rate) "
@@ -377,7 +378,7 @@ qint64 DatabaseService::createInvoice(const InvoiceInput &input)
 
         if (walletId) {
             _postWalletTransaction(db, paid, input.currency, nowText, input.exchangeRate, input.invoiceNumber,
-                                   QStringLiteral("Sales receipt"), QStringLiteral("sale"), *walletId);
+                                   ZeltoStoredWords::word::salesReceipt, QStringLiteral("sale"), *walletId);
         }
         _assertPostable(db, QStringLiteral("invoice"), invoiceId);
         return invoiceId;

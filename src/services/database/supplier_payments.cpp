@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/i18n/stored_words.h"
 #include "services/database/corrections_support.h"
 #include "services/database/records_support.h"
 #include "services/database/sql.h"
@@ -110,7 +111,7 @@ QString DatabaseService::recordSupplierPayment(const SupplierPaymentInput &input
 
         const QString supplierName = store::text(supplier, "name");
         _postWalletTransaction(db, -input.amount, paymentCurrency, date, paymentRate, number,
-                               QStringLiteral("Supplier payment \u2022 ") + supplierName,
+                               ZeltoStoredWords::word::supplierPayment + QStringLiteral(" \u2022 ") + supplierName,
                                QStringLiteral("supplier_payment"), input.walletId, input.note);
         for (const Allocation &allocation : allocations) {
             if (allocation.amount <= stockTolerance)

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/format/format.h"
+#include "core/i18n/stored_words.h"
 #include "core/json_text.h"
 #include "core/money.h"
 #include "services/database/corrections_support.h"
@@ -226,11 +227,11 @@ double DatabaseService::transferWalletBalanceFlexible(const QString &actor, doub
             "transfer_group, date, currency, exchange_rate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         sql::exec(db, insert,
                   {fromWalletId, QStringLiteral("transfer_out"), -baseValue,
-                   QStringLiteral("Transfer to ") + targetName, trimmedNote, key, key, date, fromCurrency, fromRate});
+                   ZeltoStoredWords::word::transferTo + QLatin1Char(' ') + targetName, trimmedNote, key, key, date, fromCurrency, fromRate});
         _assertPostable(db, QStringLiteral("wallet_adjustment"), sql::lastInsertId(db));
         sql::exec(db, insert,
                   {toWalletId, QStringLiteral("transfer_in"), toAmount * toRate,
-                   QStringLiteral("Transfer from ") + sourceName, trimmedNote, key, key, date, toCurrency, toRate});
+                   ZeltoStoredWords::word::transferFrom + QLatin1Char(' ') + sourceName, trimmedNote, key, key, date, toCurrency, toRate});
         _assertPostable(db, QStringLiteral("wallet_adjustment"), sql::lastInsertId(db));
 
         using core::JsonValue;
@@ -249,7 +250,7 @@ double DatabaseService::transferWalletBalanceFlexible(const QString &actor, doub
         });
         _insertAdminAction(db, QStringLiteral("transfer"), actor, fromWalletId, key,
                            QStringLiteral("wallet_transfer"), metadata,
-                           trimmedNote.isEmpty() ? QStringLiteral("Wallet transfer") : trimmedNote);
+                           trimmedNote.isEmpty() ? ZeltoStoredWords::word::walletTransfer : trimmedNote);
         return toAmount;
     });
 }
@@ -366,7 +367,7 @@ QVariantMap DatabaseService::reconcileCashbox(const QString &actor, const QStrin
                       QStringLiteral("INSERT INTO wallet_transactions(wallet_id, type, amount, title, note, "
                                      "reference, date, currency, exchange_rate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                       {walletId, varianceMinor > 0 ? QStringLiteral("income") : QStringLiteral("expense"),
-                       variance * rate, QStringLiteral("Cashbox reconciliation"), trimmedReason, number,
+                       variance * rate, ZeltoStoredWords::word::cashboxReconciliation, trimmedReason, number,
                        created, code, rate});
             movementId = sql::lastInsertId(db);
             _assertPostable(db, QStringLiteral("wallet_adjustment"), movementId.toLongLong());

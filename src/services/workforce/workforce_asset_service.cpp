@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/i18n/stored_words.h"
 #include "services/database/database_service.h"
 #include "services/database/sql.h"
 
@@ -405,7 +406,7 @@ qint64 WorkforceAssetService::disburseAdvance(const QString &actor, const QDateT
                   {number, employeeId, _day(date), amount, amount, installment, walletId, currency, reason.trimmed(),
                    actor.trimmed(), now, iso(date), now});
         const qint64 advanceId = sql::lastInsertId(db);
-        _walletTransaction(db, iso(date), reason, number, QStringLiteral("Employee advance"), -amount,
+        _walletTransaction(db, iso(date), reason, number, ZeltoStoredWords::word::employeeAdvance, -amount,
                            QStringLiteral("employee_advance"), walletId, currency, 1);
         _event(db, QStringLiteral("disbursed"), advanceId, QStringLiteral("advance"), actor, reason, {},
                QStringLiteral("disbursed"), {{QStringLiteral("amount"), amount}, {QStringLiteral("wallet_id"), walletId}});
@@ -885,7 +886,7 @@ void WorkforceAssetService::payPayrollSlip(qint64 slipId, qint64 walletId, doubl
         sql::exec(db, QStringLiteral("UPDATE payroll_slips SET paid_amount = ?, status = ?, updated_at = ? WHERE id = ?"),
                   {newPaid, after, now, slipId});
         _walletTransaction(db, iso(date), note, number,
-                           QStringLiteral("Payroll payment • ") + slip.value(QStringLiteral("employee_name")).toString(),
+                           ZeltoStoredWords::word::payrollPayment + QStringLiteral(" • ") + slip.value(QStringLiteral("employee_name")).toString(),
                            -amount, QStringLiteral("payroll_payment"), walletId, currency, rate);
         const qint64 periodId = slip.value(QStringLiteral("payroll_period_id")).toLongLong();
         const QVariantMap sums = sql::selectOne(
@@ -999,7 +1000,7 @@ qint64 WorkforceAssetService::createAsset(const QDateTime &acquisitionDate, cons
         const qint64 assetId = sql::lastInsertId(db);
         if (paid)
             _walletTransaction(db, iso(acquisitionDate), note, number,
-                               QStringLiteral("Fixed asset acquisition • ") + name.trimmed(), -cost,
+                               ZeltoStoredWords::word::fixedAssetAcquisition + QStringLiteral(" • ") + name.trimmed(), -cost,
                                QStringLiteral("asset_acquisition"), *walletId, currency, rate);
         if (custodianId || !location.trimmed().isEmpty())
             sql::exec(db,
@@ -1086,7 +1087,7 @@ void WorkforceAssetService::completeMaintenance(const QString &actor, const QDat
                    maintenanceId});
         if (cost > 0)
             _walletTransaction(db, iso(completed), note, order.value(QStringLiteral("maintenance_no")).toString(),
-                               QStringLiteral("Fixed asset maintenance"), -cost, QStringLiteral("asset_maintenance"),
+                               ZeltoStoredWords::word::fixedAssetMaintenance, -cost, QStringLiteral("asset_maintenance"),
                                *walletId, _baseCurrency(db), 1);
         DatabaseService::_assertPostable(db, QStringLiteral("asset_maintenance"), maintenanceId);
         _event(db, QStringLiteral("completed"), maintenanceId, QStringLiteral("asset_maintenance"), actor, {},
@@ -1256,7 +1257,7 @@ qint64 WorkforceAssetService::disposeAsset(const QString &actor, qint64 assetId,
                   {now, assetId});
         if (proceeds > 0)
             _walletTransaction(db, iso(date), note, number,
-                               QStringLiteral("Fixed asset disposal • ") + asset.value(QStringLiteral("name")).toString(),
+                               ZeltoStoredWords::word::fixedAssetDisposal + QStringLiteral(" • ") + asset.value(QStringLiteral("name")).toString(),
                                proceeds, QStringLiteral("asset_disposal"), *walletId, _baseCurrency(db), 1);
         DatabaseService::_assertPostable(db, QStringLiteral("fixed_asset_disposal"), disposalId);
         _event(db, QStringLiteral("disposed"), assetId, QStringLiteral("fixed_asset"), actor, note, before,
