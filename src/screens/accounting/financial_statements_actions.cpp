@@ -3,6 +3,7 @@
 
 #include "screens/accounting/financial_statements_screen.h"
 
+#include "widgets/sheet_geometry.h"
 #include "app/app_state.h"
 #include "core/clock.h"
 #include "core/errors.h"
@@ -328,10 +329,8 @@ void FinancialStatementsScreen::showPeriodControls()
         layout->addWidget(row);
     }
 
-    // A bottom sheet: anchored to the bottom of the window.
     sheet->adjustSize();
-    const QRect frame = window()->geometry();
-    sheet->move(frame.center().x() - sheet->width() / 2, frame.bottom() - sheet->height() - 12);
+    sheet_geometry::place(sheet, sheet->width());
     QPointer<FinancialStatementsScreen> self(this);
     sheet->exec();
     owner.reset();

@@ -14,6 +14,7 @@
 #include "widgets/full_page.h"
 #include "widgets/icon.h"
 #include "widgets/message_bar.h"
+#include "widgets/sheet_geometry.h"
 #include "widgets/text.h"
 
 #include <QGridLayout>
@@ -445,7 +446,7 @@ void TapCard::mouseReleaseEvent(QMouseEvent *event)
 // ---- Dialogs ----
 
 ManagerSheet::ManagerSheet(QWidget *anchor, const QString &name, int maxWidth)
-    : QDialog(anchor ? anchor->window() : nullptr), m_anchor(anchor), m_maxWidth(maxWidth)
+    : QDialog(anchor ? anchor->window() : nullptr), m_maxWidth(maxWidth)
 {
     setObjectName(name);
     setModal(true);
@@ -471,13 +472,8 @@ ManagerSheet::ManagerSheet(QWidget *anchor, const QString &name, int maxWidth)
 void ManagerSheet::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    QWidget *window = m_anchor ? m_anchor->window() : nullptr;
-    if (!window)
-        return;
-    const QRect area = window->geometry();
-    const int width = std::min(m_maxWidth, area.width());
-    const int height = std::min(std::max(sizeHint().height(), 320), int(area.height() * 0.92));
-    setGeometry(area.x() + (area.width() - width) / 2, area.bottom() - height, width, height);
+    setMinimumHeight(std::min(320, sheet_geometry::availableArea(this).height()));
+    sheet_geometry::place(this, m_maxWidth);
 }
 
 QLineEdit *ManagerSheet::addField(const QString &name, const QString &labelText, const QString &text,

@@ -252,7 +252,7 @@ void PaymentEditorSheet::refresh()
         m_customer->clear();
         int selected = -1;
         for (qsizetype i = 0; i < eligible.size(); ++i) {
-            m_customer->addItem(customerLine(eligible[i]));
+            m_customer->addItem(format::isolateNumbers(customerLine(eligible[i])));
             if (m_model.customer && eligible[i].id == m_model.customer->id)
                 selected = int(i);
         }

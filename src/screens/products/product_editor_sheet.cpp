@@ -110,7 +110,7 @@ QLineEdit *ProductEditorSheet::field(QVBoxLayout *layout, const char *name, cons
     layout->addWidget(caption);
     auto *edit = new QLineEdit(*target);
     edit->setObjectName(QString::fromLatin1(name));
-    edit->setPlaceholderText(hint);
+    edit->setPlaceholderText(format::isolateNumbers(hint));
     connect(edit, &QLineEdit::textChanged, this, [target](const QString &text) { *target = text; });
     layout->addWidget(edit);
     return edit;

@@ -399,10 +399,10 @@ void SaleScreen::drawProductList(bool force)
     if (listed.isEmpty()) {
         auto *empty = new QWidget(m_productBox);
         empty->setObjectName(QStringLiteral("productsEmpty"));
-        empty->setFixedHeight(120);
+        empty->setMinimumHeight(120);
         auto *column = new QVBoxLayout(empty);
         column->addWidget(icons::label(icons::glyph::searchOff, kGrey, 30, empty), 0, Qt::AlignHCenter);
-        column->addWidget(label(tr_(QStringLiteral("هیچ کاڵایەک نەدۆزرایەوە")), empty, 10, true, kGrey), 0, Qt::AlignHCenter);
+        column->addWidget(emptyText(tr_(QStringLiteral("هیچ کاڵایەک نەدۆزرایەوە")), empty));
         layout->addWidget(empty);
         return;
     }
@@ -525,7 +525,7 @@ void SaleScreen::drawCart()
         empty->setObjectName(QStringLiteral("cartEmpty"));
         auto *column = new QVBoxLayout(empty);
         column->addWidget(icons::label(glyph::cart, kGrey, 30, empty), 0, Qt::AlignHCenter);
-        column->addWidget(label(tr_(QStringLiteral("بەرهەمێک زیاد بکە بۆ وەسڵ")), empty, 10, true, kGrey), 0, Qt::AlignHCenter);
+        column->addWidget(emptyText(tr_(QStringLiteral("بەرهەمێک زیاد بکە بۆ وەسڵ")), empty));
         layout->addWidget(empty);
         return;
     }
@@ -692,7 +692,8 @@ void SaleScreen::drawPaymentTiles()
         tile->setObjectName(QStringLiteral("paymentTile_") + option.value);
         tile->setProperty("chosen", chosen);
         tile->setMinimumHeight(44);
-        tile->setStyleSheet(chosen ? QStringLiteral("QPushButton { background: rgba(%1,%2,%3,40); border: 2px solid %4; border-radius: 12px; font-weight: bold; }")
+        tile->setStyleSheet(chosen ? QStringLiteral("QPushButton { background: rgba(%1,%2,%3,40); color: palette(text); border: 2px solid %4; border-radius: 12px;"
+                                                        " font-weight: bold; }")
                                          .arg(option.color.red())
                                          .arg(option.color.green())
                                          .arg(option.color.blue())

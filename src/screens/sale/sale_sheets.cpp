@@ -218,7 +218,8 @@ std::optional<SaleScreenState::UnitChoice> chooseUnit(QWidget *anchor, const Pro
         button->setObjectName(QString::fromLatin1(option.name));
         button->setEnabled(option.enabled);
         button->setMinimumHeight(62);
-        button->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid rgba(216,163,62,110); border-radius: 14px; }"
+        // An outlined row on the sheet's own surface: its texts are coloured for that surface.
+        button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: 1px solid rgba(216,163,62,110); border-radius: 14px; }"
                                              " QPushButton:disabled { border-color: rgba(124,135,153,60); }"));
         auto *row = new QHBoxLayout(button);
         auto *icon = icons::label(option.icon, option.enabled ? kOrange : kGrey, 22, button);
@@ -288,7 +289,7 @@ std::optional<double> editQuantity(QWidget *anchor, const SaleItem &line)
     const auto refresh = [=] {
         const SaleScreenState::QuantityCheck check = SaleScreenState::checkQuantity(line, field->text());
         next->setText(check.value > 0 ? format::money(check.value) : QStringLiteral("—"));
-        next->setStyleSheet(QStringLiteral("color: %1;").arg((check.acceptable ? kBlue : kRed).name()));
+        next->setStyleSheet(QStringLiteral("color: %1;").arg(ZeltoContrast::readable(check.acceptable ? kBlue : kRed).name()));
         error->setText(check.error.isEmpty() ? QString() : tr_(check.error));
         error->setVisible(!check.error.isEmpty());
         apply->setEnabled(check.acceptable);

@@ -1,5 +1,6 @@
 #include "screens/setup/business_setup_screen.h"
 
+#include "widgets/common.h"
 #include "app/app_state.h"
 #include "app/navigator.h"
 #include "core/format/bidi.h"
@@ -253,6 +254,7 @@ BusinessSetupScreen::BusinessSetupScreen(AppState &appState, QWidget *parent)
     m_scroll->setObjectName(QStringLiteral("setupScroll"));
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea#setupScroll { background: transparent; }"));
     m_scroll->viewport()->setAutoFillBackground(false);
+    useDarkScrollBars(m_scroll);
     // A click on a presentation panel leaves the keyboard focus in the field that holds it.
     m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setWidgetResizable(true);

@@ -81,8 +81,9 @@ void typeInto(QWidget *root, const QString &name, const QString &text, bool ente
 
 QString textOf(QWidget *root, const QString &name)
 {
+    // Amounts come isolated for right-to-left lines; the test reads their characters.
     auto *shown = child<QLabel>(root, name);
-    return shown ? shown->text() : QString();
+    return shown ? format::withoutIsolates(shown->text()) : QString();
 }
 
 class SaleScreenTest : public ::testing::Test, public AccessScreenFixture

@@ -442,6 +442,20 @@ TEST_F(BusinessSetupTest, TheBrandMarksKeepTheBuiltInLogoAfterALogoIsPicked)
     }
 }
 
+TEST_F(BusinessSetupTest, TheLogoIsMarkedRequiredAndThePickedLogoShowsInThePicker)
+{
+    auto *caption = screen->findChild<QLabel *>(QStringLiteral("logoCaption"));
+    ASSERT_NE(caption, nullptr);
+    EXPECT_TRUE(caption->text().trimmed().endsWith(QLatin1Char('*'))) << caption->text().toStdString();
+    auto *preview = screen->findChild<ZeltoBrandLogo *>(QStringLiteral("logoPreview"));
+    ASSERT_NE(preview, nullptr);
+    EXPECT_FALSE(preview->usesDataUri());
+    click(screen, "logoPicker");
+    preview = screen->findChild<ZeltoBrandLogo *>(QStringLiteral("logoPreview"));
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->usesDataUri());
+}
+
 TEST_F(BusinessSetupTest, TheHandbookOpensAboveTheSetupAndBackKeepsTheForm)
 {
     completeItems(3);
