@@ -286,9 +286,9 @@ TEST_F(BackupCentreTest, TheRecoveryModeHasItsOwnTitleAndHeaderAndNoHealthCard)
         const char *language, *title, *hero, *subtitle;
     } cases[] = {
         {"en", "Restore existing business", "Secure business recovery", "Cloud or encrypted .zeltobackup • safe atomic restore"},
-        {"ar", "استعادة مشروع موجود", "استعادة آمنة للحساب", "سحابة أو ملف ‎.zeltobackup مشفر • استعادة ذرية آمنة"},
+        {"ar", "استعادة مشروع موجود", "استعادة آمنة للحساب", "سحابة أو ملف نسخة ZELTO مشفر • استعادة ذرية آمنة"},
         {"ku", "گەڕاندنەوەی کاروباری هەبوو", "گەڕاندنەوەی پارێزراوی هەژمار",
-         "هەور یان فایلی پارێزراوی ‎.zeltobackup • گەڕاندنەوەی سەلامەت و یەکجاری"},
+         "هەور یان فایلی پارێزراوی کۆپیی یەدەگی ZELTO • گەڕاندنەوەی سەلامەت و یەکجاری"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.language);
