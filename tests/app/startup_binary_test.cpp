@@ -1,5 +1,7 @@
+#include "services/database/database_service.h"
 #include "services/database/sql.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -8,7 +10,54 @@
 #include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <sys/prctl.h>
+
 namespace {
+
+const char *const interruptFolderVariable = "ZELTO_INTERRUPTED_START_FOLDER";
+const char *const interruptStepVariable = "ZELTO_INTERRUPTED_START_STEP";
+
+QString databasesFolder(const QString &dataHome)
+{
+    return dataHome + QStringLiteral("/ZELTO/ZELTO Zuzozuva/ZELTO Zuzozuva Davazerovovu/databases");
+}
+
+// The child: a first start that is killed (as by a power cut) when the schema creation reaches the
+// named step.
+class InterruptedStartMode : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        const QString folder = qEnvironmentVariable(interruptFolderVariable);
+        if (folder.isEmpty())
+            return;
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        const QString step = qEnvironmentVariable(interruptStepVariable);
+        DatabaseService service(folder);
+        service.setSchemaStepHook([step](const QString &name) {
+            if (name == step)
+                std::raise(SIGKILL);
+        });
+        service.database();
+        std::_Exit(0);
+    }
+};
+
+[[maybe_unused]] ::testing::Environment *const interruptedStartMode
+    = ::testing::AddGlobalTestEnvironment(new InterruptedStartMode);
+
+QStringList schemaObjects(const QString &file)
+{
+    SQLite::Database db(file.toStdString(), SQLite::OPEN_READONLY);
+    QStringList objects;
+    for (const QVariantMap &row : sql::select(db, QStringLiteral("SELECT type || ' ' || name FROM sqlite_master "
+                                                                 "ORDER BY type, name")))
+        objects << row.first().toString();
+    return objects;
+}
 
 // The program as a user starts it, in a home folder of its own, without a display.
 struct ProgramRun
@@ -53,8 +102,7 @@ TEST(StartupProgram, AFirstStartCreatesTheDatabaseInTheUsersDataFolder)
     const ProgramRun run = runProgram(home.path(), home.filePath(QStringLiteral("data")));
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
 
-    const QString file = home.filePath(QStringLiteral(
-        "data/ZELTO/ZELTO Zuzozuva/ZELTO Zuzozuva Davazerovovu/databases/zelto_vizivoro.db"));
+    const QString file = databasesFolder(home.filePath(QStringLiteral("data"))) + QStringLiteral("/zelto_vizivoro.db");
     ASSERT_TRUE(QFile::exists(file)) << run.errors.toStdString();
     SQLite::Database db(file.toStdString(), SQLite::OPEN_READONLY);
     EXPECT_EQ(sql::scalar(db, QStringLiteral("PRAGMA user_version")).toInt(), 58);
@@ -83,4 +131,58 @@ TEST(StartupProgram, NoWritableDataFolderEndsOnTheRecoveryScreenWithTheLoggedErr
     EXPECT_TRUE(run.errors.contains(QStringLiteral(
         "ZELTO STARTUP ERROR: FileSystemException: ZELTO Zuzozuva could not create a writable SQLite data directory.")))
         << run.errors.toStdString();
+}
+
+TEST(StartupProgram, AFirstStartKilledDuringTheSchemaLeavesAFileTheNextStartCompletes)
+{
+    QTemporaryDir reference;
+    const QString referenceFile = reference.filePath(QStringLiteral("zelto_vizivoro.db"));
+    {
+        DatabaseService service(reference.path());
+        service.database();
+    }
+    const QStringList fullSchema = schemaObjects(referenceFile);
+
+    for (const char *step : {"base_tables", "_createAccountingTables", "seed_settings",
+                             "_backfillInventoryOpeningAdjustments"}) {
+        SCOPED_TRACE(step);
+        QTemporaryDir home;
+        const QString dataHome = home.filePath(QStringLiteral("data"));
+        const QString folder = databasesFolder(dataHome);
+        QDir().mkpath(folder);
+
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(interruptFolderVariable), folder);
+        environment.insert(QString::fromLatin1(interruptStepVariable), QString::fromLatin1(step));
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=StartupProgram.AFirstStartKilled*")});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << "the first start was not interrupted";
+
+        const ProgramRun run = runProgram(home.path(), dataHome);
+        ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        const QString file = folder + QStringLiteral("/zelto_vizivoro.db");
+        ASSERT_TRUE(QFile::exists(file));
+        EXPECT_EQ(schemaObjects(file), fullSchema);
+        SQLite::Database db(file.toStdString(), SQLite::OPEN_READONLY);
+        EXPECT_EQ(sql::scalar(db, QStringLiteral("PRAGMA user_version")).toInt(), 58);
+        EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.creating*")}, QDir::Files), QStringList{});
+    }
+}
+
+TEST(StartupProgram, AnEmptyFileAtTheRealNameIsStillReportedAndLeftAlone)
+{
+    QTemporaryDir home;
+    const QString dataHome = home.filePath(QStringLiteral("data"));
+    const QString folder = databasesFolder(dataHome);
+    QDir().mkpath(folder);
+    QFile empty(folder + QStringLiteral("/zelto_vizivoro.db"));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+
+    const ProgramRun run = runProgram(home.path(), dataHome);
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("is empty (0 bytes)"))) << run.errors.toStdString();
+    EXPECT_EQ(QFileInfo(empty.fileName()).size(), 0);
 }

@@ -3,6 +3,7 @@
 #include "core/data_folder.h"
 #include "core/errors.h"
 #include "services/database/integrity_gate.h"
+#include "services/database/busy_wait.h"
 #include "services/database/sql.h"
 #include "services/enterprise/enterprise_intelligence_schema.h"
 #include "services/globalization/globalization_schema.h"
@@ -15,12 +16,43 @@
 
 #include <sqlite3.h>
 
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 // SQLite counts its memory behind one process-wide mutex on every allocation, on which readers on
 // several threads queue; nothing here reads the counts. Set when the library loads, before SQLite
 // starts (later it is refused and changes nothing).
 [[maybe_unused]] const int sqliteMemoryCountsOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+
+// A new file is made under this name and moved to the real one when complete.
+QString creatingPath(const QString &path)
+{
+    return path + QStringLiteral(".creating");
+}
+
+void removeFileWithCompanions(const QString &path)
+{
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(path + QLatin1String(suffix));
+}
+
+// Makes a rename in the folder survive a power cut.
+void syncDirectory(const QString &directory)
+{
+#ifndef Q_OS_WIN
+    const int fd = ::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#else
+    Q_UNUSED(directory);
+#endif
+}
 
 } // namespace
 
@@ -176,37 +208,55 @@ std::unique_ptr<SQLite::Database> DatabaseService::_open()
         // mutex (every column read would).
         auto reader = std::make_unique<SQLite::Database>(path.toStdString(),
                                                          SQLite::OPEN_READONLY | SQLite::OPEN_NOMUTEX);
-        reader->setBusyTimeout(5000);
+        sql::waitWhenBusy(reader->getHandle());
         if (sql::scalar(*reader, QStringLiteral("PRAGMA user_version")).toInt() != schemaVersion)
             throw StateError(QStringLiteral("The database file is not at this version's schema."));
         return reader;
     }
+    // A first start that stops half-way (killed, power cut) leaves only the temporary file behind,
+    // which the next start takes away before it creates the file again.
+    removeFileWithCompanions(creatingPath(path));
     // SQLite takes an empty file for a new database and would write a new, empty business into it.
     if (existed && existing.isFile() && existing.size() == 0)
         throw FormatError(QStringLiteral("The database file %1 is empty (0 bytes). It was left unchanged; "
                                          "restore the business from a backup.")
                               .arg(QDir::toNativeSeparators(path)));
-
-    auto db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-    // A new file whose creation fails is taken away again, so that the empty file it leaves is not
-    // mistaken for a damaged business at the next open.
-    struct NewFileGuard
-    {
-        std::unique_ptr<SQLite::Database> &db;
-        const QString &path;
-        bool active;
-        ~NewFileGuard()
-        {
-            if (!active)
-                return;
-            db.reset();
-            if (QFileInfo(path).size() == 0) {
-                QFile::remove(path + QStringLiteral("-journal"));
-                QFile::remove(path);
+    if (!existed) {
+        // The schema, its seeds and the version stamp are written under a temporary name; only a
+        // complete file is moved to the real name, so no start ever finds a half-made business there.
+        const QString creating = creatingPath(path);
+        try {
+            {
+                SQLite::Database db(creating.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+                _onConfigure(db);
+                sql::transaction(
+                    db,
+                    [&] {
+                        ++m_schemaRuns;
+                        _onCreate(db);
+                        db.exec("PRAGMA user_version = " + std::to_string(schemaVersion));
+                    },
+                    sql::Lock::Exclusive);
+            } // closed: the journal is gone and every page is on disk
+            for (const char *suffix : {"-journal", "-wal", "-shm"}) {
+                if (QFile::exists(creating + QLatin1String(suffix)))
+                    throw FileSystemError(QStringLiteral("The new database file %1 was not closed cleanly.")
+                                              .arg(QDir::toNativeSeparators(creating)));
             }
+            // Another start that finished first keeps its file; this copy is dropped.
+            if (!QFile::rename(creating, path) && !QFileInfo::exists(path))
+                throw FileSystemError(QStringLiteral("The new database file could not be moved to %1.")
+                                          .arg(QDir::toNativeSeparators(path)));
+            syncDirectory(QFileInfo(path).absolutePath());
+        } catch (...) {
+            removeFileWithCompanions(creating);
+            throw;
         }
-    } guard{db, path, !existed};
-    db->setBusyTimeout(5000);
+        removeFileWithCompanions(creating);
+    }
+
+    auto db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE);
+    sql::waitWhenBusy(db->getHandle());
     const bool checkAside = existed && m_integrityAside;
     if (checkAside) {
         m_integrityGate = std::make_unique<IntegrityGate>(path, db->getHandle(), m_integrityCheck);
@@ -263,7 +313,6 @@ std::unique_ptr<SQLite::Database> DatabaseService::_open()
         _onOpen(*db);
     }
     gateGuard.active = false;
-    guard.active = false;
     return db;
 }
 

@@ -1,4 +1,6 @@
 #include "services/database/integrity_gate.h"
+#include "services/database/busy_wait.h"
+#include "services/database/sql.h"
 
 #include <QDir>
 
@@ -115,7 +117,7 @@ void IntegrityGate::run(const QString &path, const Check &check)
     if (sqlite3_open_v2(path.toUtf8().constData(), &connection, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         findings = {QString::fromUtf8(connection ? sqlite3_errmsg(connection) : "cannot open the file")};
     } else {
-        sqlite3_busy_timeout(connection, 5000);
+        sql::waitWhenBusy(connection);
         bool cancelled = false;
         {
             const std::lock_guard lock(m_mutex);

@@ -1,0 +1,15 @@
+#pragma once
+
+struct sqlite3;
+
+namespace sql {
+
+// How long a statement waits for another connection's lock before it gives up with
+// "database is locked".
+constexpr int busyWaitMs = 30000;
+
+// Waits for a lock held by another connection for up to busyWaitMs, trying again every few
+// milliseconds, so that a writer that has waited long is not passed over by newer ones.
+void waitWhenBusy(sqlite3 *connection);
+
+} // namespace sql
