@@ -7,12 +7,14 @@
 #include "widgets/text.h"
 #include "widgets/theme_apply.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLayout>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -88,11 +90,13 @@ EmptyState::EmptyState(char16_t icon, const QString &message, const QString &tit
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(10);
-    column->setAlignment(Qt::AlignHCenter);
+    // The texts take the card's whole width, centred and wrapped: a width of their own (or an
+    // aligned column) lets a wrapped line be measured too short and cut off.
     column->addWidget(iconTile(icon, ZeltoColors::accent, 64, 30, 32, this), 0, Qt::AlignHCenter);
     if (!title.trimmed().isEmpty()) {
         m_title = new Text(title, this);
         m_title->setAlignment(Qt::AlignCenter);
+        m_title->setWordWrap(true);
         QFont f = m_title->font();
         f.setBold(true);
         m_title->setFont(f);
@@ -102,8 +106,7 @@ EmptyState::EmptyState(char16_t icon, const QString &message, const QString &tit
     messageText->setProperty("role", QStringLiteral("muted"));
     messageText->setAlignment(Qt::AlignCenter);
     messageText->setWordWrap(true);
-    messageText->setMaximumWidth(360);
-    column->addWidget(messageText, 0, Qt::AlignHCenter);
+    column->addWidget(messageText);
     if (!actionLabel.trimmed().isEmpty() && onAction) {
         m_action = new TextButton(actionLabel, this);
         icons::setButtonIcon(m_action, icons::glyph::add, ZeltoColors::inkOnAccent, 24);
@@ -222,4 +225,19 @@ void clearLayout(QLayout *layout)
         retireWidget(item->widget());
         delete item;
     }
+}
+
+void useDarkScrollBars(QAbstractScrollArea *area)
+{
+    if (!area)
+        return;
+    static const QString style = QStringLiteral(
+        "QScrollBar:vertical { background: rgba(255,255,255,10); width: 10px; margin: 2px; border: none; border-radius: 4px; }"
+        " QScrollBar:horizontal { background: rgba(255,255,255,10); height: 10px; margin: 2px; border: none; border-radius: 4px; }"
+        " QScrollBar::handle { background: rgba(216,163,62,120); border-radius: 3px; min-height: 32px; min-width: 32px; }"
+        " QScrollBar::handle:hover { background: rgba(216,163,62,190); }"
+        " QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: none; }"
+        " QScrollBar::add-page, QScrollBar::sub-page { background: none; }");
+    area->verticalScrollBar()->setStyleSheet(style);
+    area->horizontalScrollBar()->setStyleSheet(style);
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+class QAbstractScrollArea;
 class QLayout;
 class QPushButton;
 class Text;
@@ -89,3 +90,7 @@ QColor tinted(const QColor &color, double opacity);
 void retireWidget(QWidget *widget);
 // Empties a layout, retiring its widgets the same way.
 void clearLayout(QLayout *layout);
+
+// Slim scroll bars for a page that stays dark in both themes: a faint track and a gold-tinted
+// handle, instead of the bright bars of the light palette.
+void useDarkScrollBars(QAbstractScrollArea *area);

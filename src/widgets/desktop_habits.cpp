@@ -1,5 +1,7 @@
 #include "widgets/desktop_habits.h"
 
+#include "widgets/sheet_geometry.h"
+
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
@@ -253,41 +255,5 @@ void DesktopHabits::placeWindow(QWidget *window)
 
 void DesktopHabits::fitDialog(QWidget *dialog)
 {
-    QScreen *screen = dialog->screen();
-    if (!screen)
-        return;
-    const QRect available = screen->availableGeometry();
-    QLayout *layout = dialog->layout();
-    if (layout && !dialog->property("zeltoScrolls").toBool() && dialog->sizeHint().height() > available.height()
-        && !dialog->findChild<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly)) {
-        // Too tall for the screen: the content moves into a scroll area of the dialog's own.
-        dialog->setProperty("zeltoScrolls", true);
-        auto *content = new QWidget;
-        content->setLayout(layout);
-        auto *area = new QScrollArea(dialog);
-        area->setObjectName(QStringLiteral("sheetScrollArea"));
-        area->setWidgetResizable(true);
-        area->setFrameShape(QFrame::NoFrame);
-        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        area->setWidget(content);
-        auto *outer = new QVBoxLayout(dialog);
-        outer->setContentsMargins(0, 0, 0, 0);
-        outer->addWidget(area);
-        // The old layout had raised the minimum height to its whole content.
-        dialog->setMinimumSize(0, 0);
-        outer->activate();
-    }
-    // Window frames count: the whole frame stays on the screen.
-    const QSize frameExtra = dialog->frameGeometry().size() - dialog->size();
-    const QSize room = (available.size() - frameExtra).expandedTo(QSize(1, 1));
-    dialog->setMaximumHeight(std::max(dialog->minimumHeight(), room.height()));
-    const QSize size = dialog->size().boundedTo(room);
-    if (size != dialog->size())
-        dialog->resize(size);
-    QRect frame = dialog->frameGeometry();
-    if (!available.contains(frame)) {
-        frame.moveTop(std::clamp(frame.top(), available.top(), std::max(available.top(), available.bottom() - frame.height() + 1)));
-        frame.moveLeft(std::clamp(frame.left(), available.left(), std::max(available.left(), available.right() - frame.width() + 1)));
-        dialog->move(frame.topLeft());
-    }
+    sheet_geometry::place(static_cast<QDialog *>(dialog));
 }

@@ -17,7 +17,8 @@ class QWidget;
 //   - a mouse release counts only on the widget that took the press: when a press changes the page,
 //     its release does not act on whatever now lies under the pointer;
 //   - Ctrl+F puts the cursor in the search field of the active window;
-//   - a dialog never opens larger than the screen's available area;
+//   - a dialog opens centred on its window and never larger than the screen's available area
+//     (sheet_geometry::place);
 //   - in a dialog, Enter clicks the main action (the button marked with markMainAction, else the
 //     default one) and Escape closes; a line edit that answers Enter itself keeps it, and a
 //     multi-line field still takes Enter as a line break;

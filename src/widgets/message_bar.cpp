@@ -1,6 +1,7 @@
 #include "widgets/message_bar.h"
 
 #include "core/errors.h"
+#include "core/format/bidi.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
 
@@ -61,13 +62,15 @@ MessageBar *MessageBar::showRaw(QWidget *anchor, const QString &text, bool isErr
 
 QString MessageBar::text() const
 {
-    return m_label->text();
+    return m_text;
 }
 
 void MessageBar::present(const QString &text, bool isError)
 {
     m_error = isError;
-    m_label->setText(text);
+    m_text = text;
+    // Amounts in a right-to-left message keep their order ("124,000 IQD").
+    m_label->setText(format::isolateNumbers(text));
     const QColor background = isError ? ZeltoColors::error : (isLightTheme ? QColor(0xF5, 0xF7, 0xFA) : QColor(0x11, 0x1C, 0x27));
     const QColor foreground = isError ? ZeltoColors::inkOnAccent : (isLightTheme ? QColor(0x11, 0x11, 0x11) : ZeltoColors::lightText);
     const QColor line = isLightTheme ? QColor(0xD9, 0xDE, 0xE6) : QColor(0x22, 0x30, 0x3D);

@@ -37,6 +37,7 @@ private:
     void place();
 
     QLabel *m_label;
+    QString m_text;
     QTimer *m_timer;
     bool m_error = false;
     int m_duration = 4000;

@@ -1,6 +1,7 @@
 #include "widgets/professional_advertisement_ticker.h"
 
 #include "core/i18n/zelto_i18n.h"
+#include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
 #include "widgets/icon.h"
 
@@ -310,9 +311,13 @@ void ProfessionalAdvertisementTicker::paintEvent(QPaintEvent *)
     const bool rtl = advertisementTextDirectionForLanguage(m_language) == Qt::RightToLeft;
     const QRectF card = QRectF(rect()).adjusted(1, 1, -1, -1);
     QLinearGradient gradient(rtl ? card.topRight() : card.topLeft(), rtl ? card.topLeft() : card.topRight());
-    gradient.setColorAt(0, QColor(0x3A, 0x2C, 0x10));
-    gradient.setColorAt(0.5, QColor(0x0B, 0x14, 0x1D));
-    gradient.setColorAt(1, QColor(0x10, 0x22, 0x44));
+    // Gold to navy to blue; in the light theme the same hues as pale tints, under near-black text.
+    const bool light = isLightTheme;
+    gradient.setColorAt(0, light ? QColor(0xF7, 0xEC, 0xD3) : QColor(0x3A, 0x2C, 0x10));
+    gradient.setColorAt(0.5, light ? QColor(0xFB, 0xFC, 0xFE) : QColor(0x0B, 0x14, 0x1D));
+    gradient.setColorAt(1, light ? QColor(0xE3, 0xEA, 0xF7) : QColor(0x10, 0x22, 0x44));
+    // The palest point of the card, which every text colour below must read on.
+    const QColor ground = light ? QColor(0xE3, 0xEA, 0xF7) : QColor(0x3A, 0x2C, 0x10);
     QColor border = ZeltoColors::accent;
     border.setAlphaF(paused ? 0.9 : 0.45);
     painter.setPen(QPen(border, 1.2));
@@ -326,14 +331,14 @@ void ProfessionalAdvertisementTicker::paintEvent(QPaintEvent *)
                                                                          professionalAdvertisementLabel(m_language)) + 8);
     QRect badge(rtl ? width() - 12 - badgeWidth : 12, 0, badgeWidth, height());
     painter.setFont(icons::font(22));
-    painter.setPen(ZeltoColors::accent);
+    painter.setPen(light ? ZeltoContrast::readableOn(ZeltoColors::accent, ground, 3.2) : ZeltoColors::accent);
     const QRect iconBox(rtl ? badge.right() - 32 : badge.left(), 0, 32, height());
     painter.drawText(iconBox, Qt::AlignCenter, QString(QChar(paused ? icons::glyph::pause : icons::glyph::campaign)));
     if (!compact) {
         QFont labelFont = font();
         labelFont.setBold(true);
         painter.setFont(labelFont);
-        painter.setPen(ZeltoColors::secondary);
+        painter.setPen(ZeltoContrast::readableOn(ZeltoColors::secondary, ground));
         const QRect labelBox = rtl ? QRect(badge.left(), 0, badge.width() - 40, height())
                                    : QRect(badge.left() + 40, 0, badge.width() - 40, height());
         painter.drawText(labelBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
@@ -360,6 +365,7 @@ void ProfessionalAdvertisementTicker::paintEvent(QPaintEvent *)
         painter.setBrush(fill);
         painter.drawRoundedRect(chip, 12, 12);
         painter.setBrush(chipColor);
+        painter.setPen(QPen(ZeltoContrast::readableOn(chipColor, ZeltoContrast::blend(chipColor, ground, 0.16)), 1));
         painter.drawEllipse(QPoint(chip.left() + 12, chip.center().y() + 1), 3, 3);
         painter.drawText(chip.adjusted(20, 0, -6, 0), Qt::AlignCenter, status);
         chipWidth += 10;
@@ -371,7 +377,7 @@ void ProfessionalAdvertisementTicker::paintEvent(QPaintEvent *)
     textFont.setBold(true);
     textFont.setPixelSize(compact ? 11 : narrow ? 12 : 13);
     painter.setFont(textFont);
-    painter.setPen(ZeltoColors::lightText);
+    painter.setPen(light ? QColor(0x10, 0x16, 0x1E) : ZeltoColors::lightText);
     painter.setClipRect(area);
     if (paused) {
         QTextOption option(Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft));

@@ -8,6 +8,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
 #include <QComboBox>
 #include <QDir>
 #include <QFontInfo>
@@ -19,6 +23,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTabBar>
 #include <QTextDocumentFragment>
 
@@ -540,7 +545,9 @@ QStringList languageFaults(QWidget *root, const QString &language, const Options
     const QString code = ZeltoI18n::normalizeLanguage(language);
     const bool rtl = ZeltoI18n::isRtlLanguage(code);
     QStringList faults;
-    for (const Shown &item : shownTexts(root, options)) {
+    for (Shown item : shownTexts(root, options)) {
+        for (const QString &entered : options.enteredTexts)
+            item.text.replace(entered, QStringLiteral(" "));
         if (rtl) {
             const QStringList foreign = foreignLatinWords(item.text, options.allowedWords);
             if (!foreign.isEmpty())
@@ -732,9 +739,26 @@ QStringList untranslatedFaults(QWidget *root, const QStringList &englishTexts, c
     return faults;
 }
 
+QStringList geometryFaults(QWidget *root)
+{
+    if (!root->isWindow() || !qobject_cast<QDialog *>(root) || !root->screen())
+        return {};
+    const QRect frame = root->frameGeometry();
+    const QRect available = root->screen()->availableGeometry();
+    if (available.contains(frame))
+        return {};
+    const auto text = [](const QRect &r) {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    return {QStringLiteral("[geometry] %1: frame %2 leaves the available area %3")
+                .arg(root->objectName().isEmpty() ? QString::fromLatin1(root->metaObject()->className()) : root->objectName(),
+                     text(frame), text(available))};
+}
+
 QStringList allFaults(QWidget *root, const Options &options)
 {
     QStringList faults = legibilityFaults(root, options);
+    faults += geometryFaults(root);
     faults += glyphFaults(root, options);
     faults += languageFaults(root, ZeltoI18n::language(), options);
     faults += rtlMoneyFaults(root, options);
@@ -805,6 +829,73 @@ void expectReadableEverywhere(AppState &state, const QString &name,
     QApplication::setPalette(palette);
     QApplication::setFont(font);
     QApplication::setLayoutDirection(direction);
+    QApplication::processEvents();
+}
+
+namespace {
+
+// The dialog a page opened, modal or not: the active modal widget, else a visible dialog window
+// that was not there before.
+QDialog *openedDialog(const QList<QPointer<QWidget>> &before)
+{
+    if (auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+        return modal;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        auto *dialog = qobject_cast<QDialog *>(window);
+        if (dialog && dialog->isVisible()
+            && std::none_of(before.begin(), before.end(), [dialog](const QPointer<QWidget> &w) { return w == dialog; }))
+            return dialog;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void expectSheetReadableEverywhere(AppState &state, const QString &name,
+                                   const std::function<std::unique_ptr<QWidget>()> &build,
+                                   const std::function<void(QWidget *page)> &open, const Options &options,
+                                   const QStringList &languages)
+{
+    const QString language = state.appLanguage;
+    const QString theme = state.themeMode;
+    QStringList english;
+    for (const QString &code : languages) {
+        for (const QString &mode : {QStringLiteral("light"), QStringLiteral("dark")}) {
+            useLanguageAndTheme(state, code, mode);
+            std::unique_ptr<QWidget> page = build();
+            showIfNeeded(page.get(), options);
+            QList<QPointer<QWidget>> before;
+            for (QWidget *window : QApplication::topLevelWidgets())
+                before.append(window);
+            const QString shot = name + QLatin1Char('_') + code + QLatin1Char('_') + mode;
+            bool checked = false;
+            QObject timers; // takes the pending tries along when this round ends
+            // Runs once the sheet is up: inside its own event loop when it is modal.
+            std::function<void(int)> check = [&](int attempts) {
+                QDialog *dialog = openedDialog(before);
+                if (!dialog) {
+                    if (attempts > 0)
+                        QTimer::singleShot(10, &timers, [&check, attempts] { check(attempts - 1); });
+                    return;
+                }
+                checked = true;
+                expectReadable(dialog, shot, options, english);
+                if (code == QLatin1String("en"))
+                    english += visibleTexts(dialog, options);
+                dialog->reject();
+            };
+            QTimer::singleShot(0, &timers, [&check] { check(100); });
+            open(page.get());
+            for (int turn = 0; turn < 200 && !checked; ++turn) {
+                QApplication::processEvents();
+                if (!checked)
+                    QTest::qWait(5);
+            }
+            EXPECT_TRUE(checked) << shot.toStdString() << ": no sheet opened";
+            QApplication::processEvents();
+        }
+    }
+    useLanguageAndTheme(state, language, theme);
     QApplication::processEvents();
 }
 

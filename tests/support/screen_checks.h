@@ -42,8 +42,11 @@ class QWidget;
 //               picture with the icon left out; an icon that draws nothing that stands out fails;
 //   untranslated  (Turkish, when the page is also built in English) no visible text is left the
 //               same as on the English page while it holds an English word: codes, numbers, the
-//               brand, words Turkish writes alike and Options::allowedWords do not count.
-// User-entered data is left out by seeding it in the page's language or by naming it in Options.
+//               brand, words Turkish writes alike and Options::allowedWords do not count;
+//   geometry    a sheet or dialog (a root that is a dialog window) lies with its whole frame inside
+//               the available area of its screen.
+// User-entered data is left out by seeding it in the page's language or by naming it in Options
+// (Options::enteredTexts: the owner's own words, which stay as typed in every language).
 namespace screenChecks {
 
 struct Options
@@ -51,6 +54,8 @@ struct Options
     // Latin words allowed in right-to-left languages besides the built-in list: data the test
     // typed in Latin letters, codes the user chose.
     QStringList allowedWords;
+    // Texts the user typed (names, notes) that the language check leaves out wherever they stand.
+    QStringList enteredTexts;
     // Object names of widgets that no check looks at, together with their children.
     QStringList skippedObjectNames;
     // Size a page is shown at when it is not visible yet (the 1366×900 screen of a small shop).
@@ -59,7 +64,7 @@ struct Options
     // "icons", "untranslated". The faults of a check left out are printed as known faults.
     QStringList enforced{QStringLiteral("legibility"), QStringLiteral("glyphs"), QStringLiteral("language"),
                          QStringLiteral("rtl money"), QStringLiteral("icons"),
-                         QStringLiteral("untranslated")};
+                         QStringLiteral("untranslated"), QStringLiteral("geometry")};
 };
 
 // The faults of one check, one line each; empty when the widget passes. The widget is shown
@@ -69,6 +74,8 @@ QStringList glyphFaults(QWidget *root, const Options &options = {});
 QStringList languageFaults(QWidget *root, const QString &language, const Options &options = {});
 QStringList rtlMoneyFaults(QWidget *root, const Options &options = {});
 QStringList iconFaults(QWidget *root, const Options &options = {});
+// A dialog window whose frame leaves its screen's available area; nothing for any other root.
+QStringList geometryFaults(QWidget *root);
 // The texts of the Turkish page that stay as they are on the English page (`englishTexts`, the
 // texts the same page shows in English) although they hold an English word.
 QStringList untranslatedFaults(QWidget *root, const QStringList &englishTexts, const Options &options = {});
@@ -92,6 +99,15 @@ void useLanguageAndTheme(AppState &state, const QString &language, const QString
 void expectReadableEverywhere(AppState &state, const QString &name,
                               const std::function<std::unique_ptr<QWidget>()> &build, const Options &options = {},
                               const QStringList &languages = {"ku", "ar", "fa", "en", "tr"});
+
+// For each language and both themes: useLanguageAndTheme, build the page, show it, run `open` on it
+// and, on the sheet or dialog that opens (modal or not), expectReadable; the sheet is then closed.
+// A page that opens no dialog is one failure. The state is back in Kurdish and the light theme
+// afterwards.
+void expectSheetReadableEverywhere(AppState &state, const QString &name,
+                                   const std::function<std::unique_ptr<QWidget>()> &build,
+                                   const std::function<void(QWidget *page)> &open, const Options &options = {},
+                                   const QStringList &languages = {"ku", "ar", "fa", "en", "tr"});
 
 // The pieces the checks are made of, for tests of their own.
 double contrastRatio(const QColor &a, const QColor &b);

@@ -695,9 +695,9 @@ QString percentText(int value, const QString &language)
     if (code == QLatin1String("tr"))
         return QLatin1Char('%') + number;
     if (ZeltoI18n::isRtlLanguage(code)) {
-        // The Arabic letter mark makes the digits Arabic numbers, so the sign stays apart from
-        // them and follows them in right-to-left reading.
-        return QString(QChar(kRightToLeftIsolate)) + QChar(0x061C) + number + QChar(0x066A) + QChar(kPopDirectionalIsolate);
+        // Kept left to right in its isolate: the Arabic percent sign stands after the digits
+        // ("0٪"), never before them as "%0", whatever the words around it.
+        return QString(QChar(kLeftToRightIsolate)) + number + QChar(0x066A) + QChar(kPopDirectionalIsolate);
     }
     return number + QLatin1Char('%');
 }

@@ -117,6 +117,8 @@ QString ZeltoTheme::styleSheet() const
     const QColor accentText = ZeltoContrast::accentText(isLight());
     QColor mutedSoft = mutedText;
     mutedSoft.setAlphaF(0.20);
+    QColor scrollHandle = mutedText;
+    scrollHandle.setAlphaF(0.45);
     // No font family here: the language's faces come with the application font, so a language
     // switch leaves the sheet as it is and Qt does not restyle every widget.
     QString sheet = QStringLiteral(R"(
@@ -155,7 +157,14 @@ QProgressBar { background: %LINE%; border: none; border-radius: 3px; max-height:
 QProgressBar::chunk { background: %ACCENT%; border-radius: 3px; }
 QCheckBox::indicator:checked { background: %ACCENT%; border-radius: 5px; }
 QScrollArea { background: transparent; border: none; }
+QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; border: none; }
+QScrollBar:horizontal { background: transparent; height: 10px; margin: 2px; border: none; }
+QScrollBar::handle { background: %SCROLL%; border-radius: 3px; min-height: 32px; min-width: 32px; }
+QScrollBar::handle:hover { background: %ACCENT%; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: none; }
+QScrollBar::add-page, QScrollBar::sub-page { background: none; }
 )");
+    sheet.replace(QLatin1String("%SCROLL%"), css(scrollHandle));
     sheet.replace(QLatin1String("%TEXT%"), css(text));
     sheet.replace(QLatin1String("%BG%"), css(background));
     sheet.replace(QLatin1String("%SURFACE%"), css(surface));

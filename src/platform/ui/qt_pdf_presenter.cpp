@@ -1,6 +1,8 @@
 #include "platform/ui/qt_pdf_presenter.h"
 
+#include "widgets/sheet_geometry.h"
 #include "core/errors.h"
+#include "platform/ui/qt_file_dialogs.h"
 #include "core/i18n/zelto_i18n.h"
 #include "services/pdf/pdf_service.h"
 #include "widgets/message_bar.h"
@@ -125,11 +127,11 @@ void QtPdfPresenter::writeFile(const QByteArray &bytes, const QString &path)
 
 void QtPdfPresenter::share(const QByteArray &bytes, const QString &fileName)
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString path = QFileDialog::getSaveFileName(QApplication::activeWindow(),
-                                                      ZeltoI18n::translate(QStringLiteral("ناردنی PDF")),
-                                                      folder + QLatin1Char('/') + PdfService::safeFileName(fileName),
-                                                      QStringLiteral("PDF (*.pdf)"));
+    const QStringList chosen = QtFileDialogs::run(QApplication::activeWindow(), QFileDialog::AcceptSave, QFileDialog::AnyFile,
+                                                  ZeltoI18n::translate(QStringLiteral("ناردنی PDF")),
+                                                  QtFileDialogs::startFolder() + QLatin1Char('/') + PdfService::safeFileName(fileName),
+                                                  QStringLiteral("PDF (*.pdf)"));
+    const QString path = chosen.isEmpty() ? QString() : chosen.first();
     if (path.isEmpty())
         return;
     writeFile(bytes, path);
@@ -185,11 +187,14 @@ std::optional<QString> QtPdfPresenter::chooseLanguage(QObject *context, const QS
     sheet.setStyleSheet(QStringLiteral("#documentLanguageSheet { background: %1; border-top-left-radius: 26px;"
                                        " border-top-right-radius: 26px; }"
                                        " QPushButton { text-align: left; padding: 10px; border-radius: 14px;"
-                                       " border: 1px solid %2; background: %3; font-weight: 700; }"
-                                       " QPushButton:checked { border: 2px solid #D8A33E; }")
+                                       " border: 1px solid %2; background: %3; color: %4; font-weight: 700; }"
+                                       " QPushButton:checked { border: 2px solid #D8A33E; background: %5; color: %4; }")
                             .arg(dark ? QStringLiteral("#0B141D") : QStringLiteral("white"),
                                  dark ? QStringLiteral("#22303D") : QStringLiteral("#D9DEE6"),
-                                 dark ? QStringLiteral("#111C27") : QStringLiteral("#F5F7FA")));
+                                 dark ? QStringLiteral("#111C27") : QStringLiteral("#F5F7FA"),
+                                 dark ? QStringLiteral("#F5F7FA") : QStringLiteral("#101820"),
+                                 // The chosen row keeps its text colour on a faint gold tint.
+                                 dark ? QStringLiteral("#2A2414") : QStringLiteral("#FBF1DC")));
     auto *layout = new QVBoxLayout(&sheet);
     auto *heading = new QLabel(title, &sheet);
     heading->setAlignment(Qt::AlignCenter);
@@ -211,8 +216,7 @@ std::optional<QString> QtPdfPresenter::chooseLanguage(QObject *context, const QS
         layout->addWidget(tile);
     }
     if (host) {
-        sheet.resize(host->width(), sheet.sizeHint().height());
-        sheet.move(host->mapToGlobal(QPoint(0, host->height() - sheet.height())));
+        sheet_geometry::place(&sheet, std::min(host->window()->width(), 640));
     }
     sheet.exec();
     return chosen;

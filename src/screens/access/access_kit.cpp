@@ -5,6 +5,7 @@
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
+#include "widgets/sheet_geometry.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -147,7 +148,10 @@ QLabel *label(const QString &text, QWidget *parent, double pointSize, bool bold,
 QLabel *latinLabel(const QString &text, QWidget *parent, double pointSize, bool bold, const QColor &color)
 {
     QLabel *widget = label(text, parent, pointSize, bold, color, false);
-    widget->setLayoutDirection(Qt::LeftToRight);
+    // Right-to-left words in it ("-250 دولار") keep the page's direction, so the amount and its
+    // sign read in the same order as the words around them.
+    if (!ZeltoI18n::containsArabicScript(text))
+        widget->setLayoutDirection(Qt::LeftToRight);
     return widget;
 }
 
@@ -203,7 +207,8 @@ void showMessage(QWidget *host, const QString &text, int milliseconds)
                                           " border-radius: 12px; padding: 10px 16px; }"));
     }
     bar->setLayoutDirection(ZeltoI18n::isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
-    bar->setText(text);
+    // Amounts in a right-to-left message keep their order ("124,000 IQD").
+    bar->setText(format::isolateNumbers(text));
     bar->setProperty("shownText", text);
     const int width = std::min(560, std::max(240, window->width() - 32));
     bar->setFixedWidth(width);
@@ -236,7 +241,7 @@ void fillGrid(QGridLayout *grid, const QList<QWidget *> &widgets, int columns)
 }
 
 BottomSheet::BottomSheet(QWidget *anchor, int maxWidth)
-    : QDialog(anchor ? anchor->window() : nullptr), m_anchor(anchor), m_maxWidth(maxWidth)
+    : QDialog(anchor ? anchor->window() : nullptr), m_maxWidth(maxWidth)
 {
     setModal(true);
     setObjectName(QStringLiteral("bottomSheet"));
@@ -245,13 +250,7 @@ BottomSheet::BottomSheet(QWidget *anchor, int maxWidth)
 void BottomSheet::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!m_anchor)
-        return;
-    const QWidget *window = m_anchor->window();
-    const QRect frame = window->geometry();
-    const int width = std::min(m_maxWidth, frame.width());
-    resize(width, std::min(sizeHint().height(), frame.height() - 28));
-    move(frame.x() + (frame.width() - width) / 2, frame.y() + frame.height() - height());
+    sheet_geometry::place(this, m_maxWidth);
 }
 
 void switchLanguage(AppState &state, const QString &code, const std::function<void()> &redraw)

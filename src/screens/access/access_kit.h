@@ -50,7 +50,8 @@ void inkIcon(QLabel *icon, const QColor &color);
 // A label showing a text that is already in its final language.
 QLabel *label(const QString &text, QWidget *parent, double pointSize = 10, bool bold = false,
               const QColor &color = {}, bool wrap = true);
-// A label that keeps its line left to right whatever the page direction (Latin capitals, codes).
+// A label that keeps its line left to right whatever the page direction (Latin capitals, codes,
+// amounts); a text with right-to-left words keeps the page direction.
 QLabel *latinLabel(const QString &text, QWidget *parent, double pointSize = 9, bool bold = true,
                    const QColor &color = {});
 // A short caption: kept left to right in the Latin face while it is Latin (capitals, codes), a
@@ -74,7 +75,7 @@ void switchLanguage(AppState &state, const QString &code, const std::function<vo
 // Lays the widgets out in rows of the given number of columns.
 void fillGrid(QGridLayout *grid, const QList<QWidget *> &widgets, int columns);
 
-// A modal sheet anchored to the bottom of the main window.
+// A modal sheet at most `maxWidth` wide, centred on the main window and inside the screen.
 class BottomSheet : public QDialog
 {
     Q_OBJECT
@@ -85,7 +86,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QWidget *m_anchor;
     int m_maxWidth;
 };
 

@@ -3,11 +3,13 @@
 
 #include "screens/accounting/financial_statements_screen.h"
 
+#include "widgets/sheet_geometry.h"
 #include "app/app_state.h"
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/format/bidi.h"
 #include "core/format/format.h"
+#include "core/i18n/service_messages.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
@@ -131,7 +133,7 @@ void FinancialStatementsScreen::runAction(const std::function<void()> &write, co
     try {
         write();
     } catch (const std::exception &error) {
-        message(core::errorText(error), true);
+        message(ZeltoServiceMessages::shown(error), true);
         return;
     }
     QPointer<FinancialStatementsScreen> self(this);
@@ -224,7 +226,7 @@ void FinancialStatementsScreen::showPeriodControls()
     try {
         closes = m_state.database.getFiscalYearCloses();
     } catch (const std::exception &error) {
-        message(core::errorText(error), true);
+        message(ZeltoServiceMessages::shown(error), true);
         return;
     }
     const QList<QVariantMap> locked = accounting_view::lockedPeriods(m_data->periodLocks);
@@ -327,10 +329,8 @@ void FinancialStatementsScreen::showPeriodControls()
         layout->addWidget(row);
     }
 
-    // A bottom sheet: anchored to the bottom of the window.
     sheet->adjustSize();
-    const QRect frame = window()->geometry();
-    sheet->move(frame.center().x() - sheet->width() / 2, frame.bottom() - sheet->height() - 12);
+    sheet_geometry::place(sheet, sheet->width());
     QPointer<FinancialStatementsScreen> self(this);
     sheet->exec();
     owner.reset();
@@ -443,7 +443,7 @@ void FinancialStatementsScreen::closeFiscalYear()
     try {
         preview = m_state.database.previewFiscalYearClose(*year);
     } catch (const std::exception &error) {
-        message(core::errorText(error), true);
+        message(ZeltoServiceMessages::shown(error), true);
         return;
     }
     if (!self)
@@ -586,7 +586,7 @@ void FinancialStatementsScreen::showAddAccount()
             m_state.database.createAccountingAccount(type->currentData().toString(), code->text(), name->text(),
                                                      sideValue);
         } catch (const std::exception &error) {
-            message(core::errorText(error), true);
+            message(ZeltoServiceMessages::shown(error), true);
             return;
         }
         dialog->accept();
@@ -762,7 +762,7 @@ void FinancialStatementsScreen::showManualJournal()
                                                format::baseRateForCurrency(currency, m_state.tomanPerUsd, m_state.usdRate),
                                                memo->text());
         } catch (const std::exception &error) {
-            message(core::errorText(error), true);
+            message(ZeltoServiceMessages::shown(error), true);
             return;
         }
         dialog->accept();
@@ -842,7 +842,7 @@ void FinancialStatementsScreen::runIntegrityRepair()
         try {
             m_state.database.synchronizeAccountingLedger();
         } catch (const std::exception &error) {
-            message(core::errorText(error), true);
+            message(ZeltoServiceMessages::shown(error), true);
             finish();
             return;
         }

@@ -1,5 +1,6 @@
 #include "screens/backup/system_catalog_screen.h"
 
+#include "widgets/sheet_geometry.h"
 #include "app/app_state.h"
 #include "app/navigator.h"
 #include "core/fonts.h"
@@ -869,7 +870,7 @@ void HandbookDetailSheet::place()
 {
     if (!m_window)
         return;
-    const QRect area(m_window->mapToGlobal(QPoint(0, 0)), m_window->size());
+    const QRect area = sheet_geometry::overlayArea(m_window);
     setGeometry(area);
     const int height = int(area.height() * m_share);
     m_panel->setGeometry(0, area.height() - height, area.width(), height);

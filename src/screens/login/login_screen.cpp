@@ -1,5 +1,6 @@
 #include "screens/login/login_screen.h"
 
+#include "widgets/common.h"
 #include "app/app_state.h"
 #include "core/fonts.h"
 #include "core/i18n/zelto_i18n.h"
@@ -69,6 +70,7 @@ LoginScreen::LoginScreen(AppState &state, QWidget *parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    useDarkScrollBars(m_scroll);
     outer->addWidget(m_scroll);
     connect(this, &LoginScreen::handbookRequested, this, [this] {
         Navigator *navigator = Navigator::of(this);
@@ -204,6 +206,27 @@ void LoginScreen::rebuild()
     setLayoutDirection(isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
     evenLanguageBar(content);
     refreshSignInControls();
+}
+
+void LoginScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_signInBroughtIntoView)
+        return;
+    m_signInBroughtIntoView = true;
+    // The blocks above the sign-in panel fill a screen of 1000 px: the page opens where the owner
+    // types the PIN, and the blocks above stay a scroll away.
+    QTimer::singleShot(0, this, [this] { bringSignInIntoView(); });
+}
+
+void LoginScreen::bringSignInIntoView()
+{
+    if (!m_scroll || !m_scroll->widget() || !m_signInButton || !m_pinField)
+        return;
+    if (QLayout *layout = m_scroll->widget()->layout())
+        layout->activate();
+    m_scroll->ensureWidgetVisible(m_pinField, 0, 16);
+    m_scroll->ensureWidgetVisible(m_signInButton, 0, 24);
 }
 
 QWidget *LoginScreen::_statusBadge(const QString &symbol, const QString &word, const QColor &color)

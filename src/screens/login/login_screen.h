@@ -49,6 +49,7 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     friend class LoginScreenBuilder;
@@ -72,6 +73,8 @@ private:
 
     void rebuild();
     void refreshSignInControls();
+    // Scrolls the list just far enough that the PIN field and the sign-in button are in view.
+    void bringSignInIntoView();
     QString layoutKey() const;
     int bodyWidth() const;
 
@@ -101,6 +104,7 @@ private:
     bool m_biometricAvailable = false;
     bool m_biometricPinStored = false;
     QString m_builtKey;
+    bool m_signInBroughtIntoView = false;
 
     QScrollArea *m_scroll = nullptr;
     QPointer<QLineEdit> m_pinField;

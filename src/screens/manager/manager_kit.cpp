@@ -4,6 +4,7 @@
 #include "app/navigator.h"
 #include "core/errors.h"
 #include "core/format/format.h"
+#include "core/i18n/service_messages.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/local_auth.h"
 #include "core/theme/zelto_theme.h"
@@ -13,6 +14,7 @@
 #include "widgets/full_page.h"
 #include "widgets/icon.h"
 #include "widgets/message_bar.h"
+#include "widgets/sheet_geometry.h"
 #include "widgets/text.h"
 
 #include <QGridLayout>
@@ -77,13 +79,13 @@ QString stripPrefixes(QString text, const QStringList &prefixes)
 
 QString cleanError(const std::exception &error)
 {
-    return stripPrefixes(core::errorText(error), {QStringLiteral("Bad state: "), QStringLiteral("StateError: "),
+    return stripPrefixes(ZeltoServiceMessages::shown(error), {QStringLiteral("Bad state: "), QStringLiteral("StateError: "),
                                                   QStringLiteral("Invalid argument(s): ")});
 }
 
 QString withoutBadState(const std::exception &error)
 {
-    return stripPrefixes(core::errorText(error), {QStringLiteral("Bad state: ")});
+    return stripPrefixes(ZeltoServiceMessages::shown(error), {QStringLiteral("Bad state: ")});
 }
 
 QString shown(const QString &text)
@@ -444,7 +446,7 @@ void TapCard::mouseReleaseEvent(QMouseEvent *event)
 // ---- Dialogs ----
 
 ManagerSheet::ManagerSheet(QWidget *anchor, const QString &name, int maxWidth)
-    : QDialog(anchor ? anchor->window() : nullptr), m_anchor(anchor), m_maxWidth(maxWidth)
+    : QDialog(anchor ? anchor->window() : nullptr), m_maxWidth(maxWidth)
 {
     setObjectName(name);
     setModal(true);
@@ -470,13 +472,8 @@ ManagerSheet::ManagerSheet(QWidget *anchor, const QString &name, int maxWidth)
 void ManagerSheet::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    QWidget *window = m_anchor ? m_anchor->window() : nullptr;
-    if (!window)
-        return;
-    const QRect area = window->geometry();
-    const int width = std::min(m_maxWidth, area.width());
-    const int height = std::min(std::max(sizeHint().height(), 320), int(area.height() * 0.92));
-    setGeometry(area.x() + (area.width() - width) / 2, area.bottom() - height, width, height);
+    setMinimumHeight(std::min(320, sheet_geometry::availableArea(this).height()));
+    sheet_geometry::place(this, m_maxWidth);
 }
 
 QLineEdit *ManagerSheet::addField(const QString &name, const QString &labelText, const QString &text,
@@ -647,7 +644,7 @@ Written runWrite(QWidget *anchor, const AppState &state, const std::function<QSt
 
 QString fullError(const std::exception &error)
 {
-    const QString text = core::errorText(error);
+    const QString text = ZeltoServiceMessages::shown(error);
     const QString bare = core::strippedErrorText(text);
     return text.left(text.size() - bare.size()) + shown(bare);
 }

@@ -149,7 +149,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QWidget *m_anchor;
     int m_maxWidth;
     QVBoxLayout *m_body;
 };

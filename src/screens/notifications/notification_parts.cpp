@@ -1,5 +1,6 @@
 #include "screens/notifications/notification_parts.h"
 
+#include "widgets/sheet_geometry.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/reports/report_ui.h"
@@ -1184,13 +1185,9 @@ QDialog *detailsSheet(const Row &row, QWidget *anchor)
     column->addWidget(done);
     column->addStretch(1);
 
-    // Anchored to the bottom of the window, at most 86 % of its height.
-    const QRect area(window->mapToGlobal(QPoint(0, 0)), window->size());
-    sheet->setFixedWidth(area.width());
-    const int contentHeight = column->sizeHint().height() + 60;
-    const int wanted = std::min(std::max(contentHeight, 360), int(area.height() * 0.86));
-    sheet->resize(area.width(), wanted);
-    sheet->move(area.left(), area.bottom() - wanted + 1);
+    // At least 360 px tall; sheet_geometry keeps it inside the screen.
+    sheet->setMinimumHeight(std::min(360, sheet_geometry::availableArea(window).height()));
+    sheet_geometry::place(sheet, window->width());
     return sheet;
 }
 

@@ -1,6 +1,7 @@
 #include "screens/sale/sale_form.h"
 
 #include "core/clock.h"
+#include "core/format/bidi.h"
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
 #include "models/record_reader.h"
@@ -123,7 +124,8 @@ QString SaleScreenState::selectedWalletName() const
 
 QString SaleScreenState::moneyText(double baseAmount) const
 {
-    return format::money(displayAmount(baseAmount)) + QLatin1Char(' ') + invoiceCurrency;
+    // Isolated: "124,000 IQD" stays in that order on a right-to-left button or in a sentence.
+    return format::isolated(format::money(displayAmount(baseAmount)) + QLatin1Char(' ') + invoiceCurrency);
 }
 
 // ---- Currency policy ----

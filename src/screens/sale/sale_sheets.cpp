@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/format/format.h"
+#include "core/i18n/service_messages.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
@@ -217,7 +218,8 @@ std::optional<SaleScreenState::UnitChoice> chooseUnit(QWidget *anchor, const Pro
         button->setObjectName(QString::fromLatin1(option.name));
         button->setEnabled(option.enabled);
         button->setMinimumHeight(62);
-        button->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid rgba(216,163,62,110); border-radius: 14px; }"
+        // An outlined row on the sheet's own surface: its texts are coloured for that surface.
+        button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: 1px solid rgba(216,163,62,110); border-radius: 14px; }"
                                              " QPushButton:disabled { border-color: rgba(124,135,153,60); }"));
         auto *row = new QHBoxLayout(button);
         auto *icon = icons::label(option.icon, option.enabled ? kOrange : kGrey, 22, button);
@@ -287,7 +289,7 @@ std::optional<double> editQuantity(QWidget *anchor, const SaleItem &line)
     const auto refresh = [=] {
         const SaleScreenState::QuantityCheck check = SaleScreenState::checkQuantity(line, field->text());
         next->setText(check.value > 0 ? format::money(check.value) : QStringLiteral("—"));
-        next->setStyleSheet(QStringLiteral("color: %1;").arg((check.acceptable ? kBlue : kRed).name()));
+        next->setStyleSheet(QStringLiteral("color: %1;").arg(ZeltoContrast::readable(check.acceptable ? kBlue : kRed).name()));
         error->setText(check.error.isEmpty() ? QString() : tr_(check.error));
         error->setVisible(!check.error.isEmpty());
         apply->setEnabled(check.acceptable);
@@ -547,7 +549,7 @@ std::optional<QStringList> enterSerials(QWidget *anchor, AppState &state, const 
         } catch (const std::exception &error) {
             if (!dialog)
                 return;
-            const QString message = sale_rules::cleanError(core::errorText(error));
+            const QString message = sale_rules::cleanError(ZeltoServiceMessages::shown(error));
             if (message.contains(QStringLiteral("هی کاڵایەکی ترە"))) {
                 const QString name = product.name;
                 common::ConfirmOptions options;
@@ -577,7 +579,7 @@ std::optional<QStringList> enterSerials(QWidget *anchor, AppState &state, const 
                         return;
                     } catch (const std::exception &repairError) {
                         if (dialog)
-                            showMessage(dialog, sale_rules::cleanError(core::errorText(repairError)));
+                            showMessage(dialog, sale_rules::cleanError(ZeltoServiceMessages::shown(repairError)));
                     }
                 } else {
                     showMessage(dialog, message);
@@ -633,7 +635,7 @@ void warrantyLookup(QWidget *anchor, AppState &state)
             row = state.database.findWarrantyBySerial(field->text());
         } catch (const std::exception &error) {
             if (dialog)
-                showMessage(dialog, sale_rules::cleanError(core::errorText(error)));
+                showMessage(dialog, sale_rules::cleanError(ZeltoServiceMessages::shown(error)));
         }
         if (!dialog)
             return;
@@ -952,7 +954,7 @@ std::optional<Product> quickProduct(QWidget *anchor, AppState &state, const QStr
                 dialog->accept();
         } catch (const std::exception &error) {
             if (dialog)
-                showMessage(dialog, tr_(QStringLiteral("هەڵە:")) + QLatin1Char(' ') + sale_rules::cleanError(core::errorText(error)));
+                showMessage(dialog, tr_(QStringLiteral("هەڵە:")) + QLatin1Char(' ') + sale_rules::cleanError(ZeltoServiceMessages::shown(error)));
         }
     });
     name->setFocus();

@@ -9,6 +9,7 @@
 
 #include <QColor>
 #include <QFrame>
+#include <QLabel>
 #include <QList>
 #include <QPushButton>
 #include <QString>
@@ -96,6 +97,16 @@ inline QVBoxLayout *emptied(QWidget *section)
 inline QFrame *framed(QWidget *parent, const QColor &border = kGold, int radius = 16)
 {
     return card(parent, border, dark(), radius);
+}
+
+// The line of an empty list: centred and wrapped across the whole width, so a long translation
+// takes a second line instead of being cut.
+inline QLabel *emptyText(const QString &text, QWidget *parent)
+{
+    QLabel *line = label(text, parent, 10, true, kGrey);
+    line->setAlignment(Qt::AlignCenter);
+    line->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    return line;
 }
 
 inline QPushButton *iconButton(char16_t icon, const QColor &color, const QString &tooltip, const char *name, QWidget *parent)

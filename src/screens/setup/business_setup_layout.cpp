@@ -6,6 +6,8 @@
 #include "screens/access/access_kit.h"
 #include "screens/setup/business_setup_kit.h"
 #include "screens/setup/business_setup_screen.h"
+#include "widgets/icon.h"
+#include "widgets/zelto_brand.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -188,16 +190,30 @@ QWidget *BusinessSetupScreen::_identityPanel()
                                   QStringLiteral("This information becomes the identity shown throughout the app and documents.")));
     panel->setObjectName(QStringLiteral("identityPanel"));
     auto *layout = static_cast<QVBoxLayout *>(panel->layout());
-    auto *logo = new QPushButton(_logoData.isEmpty() ? QStringLiteral("Z  +") : QStringLiteral("✓  +"), panel);
+    // The brand mark shows the picked logo (else the built-in artwork); the badge says it is tappable.
+    auto *logo = new QPushButton(panel);
     logo->setObjectName(QStringLiteral("logoPicker"));
     logo->setFixedSize(94, 94);
-    logo->setStyleSheet(QStringLiteral("QPushButton { border: 2px solid #D8A33E; border-radius: 47px; color: #D8A33E; font-size: 20px; }"));
+    logo->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; padding: 0; }"));
+    auto *mark = new ZeltoBrandLogo(94, false, _logoData, _businessName.trimmed(), logo);
+    mark->setObjectName(QStringLiteral("logoPreview"));
+    mark->setGeometry(0, 0, 94, 94);
+    auto *badge = icons::label(0xe439, QColor(0x07, 0x10, 0x19), 16, logo); // add a photo
+    badge->setObjectName(QStringLiteral("logoBadge"));
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setStyleSheet(QStringLiteral("background: #D8A33E; border-radius: 14px;"));
+    badge->setGeometry(66, 66, 28, 28);
+    for (QWidget *child : logo->findChildren<QWidget *>())
+        child->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(logo, &QPushButton::clicked, this, [this] { pickLogo(); });
     m_logoButton = logo;
     layout->addWidget(logo, 0, Qt::AlignHCenter);
-    layout->addWidget(label(shown(QStringLiteral("کلیک بۆ هەڵبژاردنی لۆگۆ"), QStringLiteral("اضغط لاختيار الشعار"), QStringLiteral("Tap to choose business logo")),
-                            panel, 8, false, kGrey),
-                      0, Qt::AlignHCenter);
+    // The logo is required, marked like the required fields below it.
+    QLabel *caption = label(shown(QStringLiteral("کلیک بۆ هەڵبژاردنی لۆگۆ"), QStringLiteral("اضغط لاختيار الشعار"), QStringLiteral("Tap to choose business logo"))
+                                + QStringLiteral(" *"),
+                            panel, 8, false, kGrey);
+    caption->setObjectName(QStringLiteral("logoCaption"));
+    layout->addWidget(caption, 0, Qt::AlignHCenter);
     input(panel, layout, "businessNameInput", t(QStringLiteral("ناوی بیزنس / پڕۆژە *"), QStringLiteral("اسم المشروع / الشركة *"), QStringLiteral("Business / project name *")),
           &_businessName, true);
     QLineEdit *phone = input(panel, layout, "phoneInput", t(QStringLiteral("ژمارەی تەلەفۆن *"), QStringLiteral("رقم الهاتف *"), QStringLiteral("Business phone *")),
@@ -296,6 +312,7 @@ QWidget *BusinessSetupScreen::_accountPanel()
                                                         QStringLiteral("Password and PIN are never stored as plain text; only protected salted hashes are stored."),
                                                         QStringLiteral("رمز عبور و پین هرگز به‌صورت متن ساده ذخیره نمی‌شوند؛ فقط هش‌های محافظت‌شده و نمک‌دار نگهداری می‌شوند.")),
                             panel, 8, false, kGrey));
+    layout->addWidget(_openingCashStep(panel));
     auto *status = new QFrame(panel);
     status->setObjectName(QStringLiteral("statusBox"));
     auto *statusLayout = new QVBoxLayout(status);
@@ -324,7 +341,9 @@ QWidget *BusinessSetupScreen::_accountPanel()
     restore->setObjectName(QStringLiteral("restoreButton"));
     icons::setButtonIcon(restore, 0xe2c0, kGold, 20); // cloud download
     restore->setMinimumHeight(50);
-    restore->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #D8A33E; color: #D8A33E; border-radius: 16px; }"));
+    // Outlined on the dark panel: the gold words stand on the panel, not on a gold fill.
+    restore->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: 1px solid #D8A33E; color: #D8A33E; border-radius: 16px; }"
+                                          " QPushButton:disabled { border-color: #7C8799; color: #7C8799; }"));
     connect(restore, &QPushButton::clicked, this, [this] { restoreExistingBusiness(); });
     m_restoreButton = restore;
     layout->addWidget(restore);

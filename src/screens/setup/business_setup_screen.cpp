@@ -1,5 +1,6 @@
 #include "screens/setup/business_setup_screen.h"
 
+#include "widgets/common.h"
 #include "app/app_state.h"
 #include "app/navigator.h"
 #include "core/format/bidi.h"
@@ -253,6 +254,7 @@ BusinessSetupScreen::BusinessSetupScreen(AppState &appState, QWidget *parent)
     m_scroll->setObjectName(QStringLiteral("setupScroll"));
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea#setupScroll { background: transparent; }"));
     m_scroll->viewport()->setAutoFillBackground(false);
+    useDarkScrollBars(m_scroll);
     // A click on a presentation panel leaves the keyboard focus in the field that holds it.
     m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setWidgetResizable(true);
@@ -425,6 +427,10 @@ void BusinessSetupScreen::submit()
             return;
         }
     }
+    if (!_openingCashValid()) {
+        showMessage(this, ZeltoI18n::translateFor(m_language, QStringLiteral("باڵانسی سەرەتای صندوق دەبێت ژمارەیەکی 0 یان زیاتر بێت.")));
+        return;
+    }
     if (QWidget *focused = QApplication::focusWidget())
         focused->clearFocus();
     _saving = true;
@@ -457,7 +463,9 @@ void BusinessSetupScreen::submit()
     if (!guard)
         return;
     _saving = false;
-    showMessage(window(), shown(QStringLiteral("هەژمارە تایبەتییەکەت و PIN ـی پارێزراو ئامادەن."), QStringLiteral("حساب المالك ورمز PIN الآمن جاهزان."),
+    // The business exists now; cash that could not be stored is entered later on the wallets page.
+    const QString cashFailed = _applyOpeningCash();
+    showMessage(window(), !cashFailed.isEmpty() ? cashFailed : shown(QStringLiteral("هەژمارە تایبەتییەکەت و PIN ـی پارێزراو ئامادەن."), QStringLiteral("حساب المالك ورمز PIN الآمن جاهزان."),
                                 QStringLiteral("Your owner account and secure PIN are ready."), QStringLiteral("حساب مالک و PIN امن آمادهاند.")));
     Q_EMIT setupCompleted();
     if (Navigator *navigator = Navigator::of(this))

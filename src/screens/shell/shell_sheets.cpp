@@ -1,5 +1,6 @@
 #include "screens/shell/shell_sheets.h"
 
+#include "widgets/sheet_geometry.h"
 #include "app/app_state.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
@@ -85,7 +86,7 @@ void BottomSheet::place()
 {
     if (!m_window)
         return;
-    const QRect area(m_window->mapToGlobal(QPoint(0, 0)), m_window->size());
+    const QRect area = sheet_geometry::overlayArea(m_window);
     setGeometry(area);
     const int height = m_heightShare > 0 ? int(area.height() * m_heightShare)
                                          : std::min(area.height(), m_panel->sizeHint().height());

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/i18n/stored_words.h"
 #include "services/database/corrections_support.h"
 #include "services/database/database_service.h"
 #include "services/database/records_support.h"
@@ -121,7 +122,7 @@ qint64 AfterSalesService::createServiceInvoice(qint64 ticketId, const QString &c
                        QStringLiteral("SERVICE"), 1, amount, amount, QStringLiteral("service")});
         }
         if (settled > moneyTolerance)
-            m_database._postWalletTransaction(db, settled, code, nowText, rate, number, QStringLiteral("Service invoice"),
+            m_database._postWalletTransaction(db, settled, code, nowText, rate, number, ZeltoStoredWords::word::serviceInvoice,
                                               QStringLiteral("sale"), *walletId, text(ticket, "ticket_no"));
         sql::exec(db, QStringLiteral("UPDATE service_tickets SET invoice_id = ?, updated_at = ? WHERE id = ?"),
                   {id, nowText, ticketId});

@@ -2,7 +2,9 @@
 
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/i18n/stored_words.h"
 #include "services/database/corrections_support.h"
+#include "services/database/entered_records.h"
 #include "services/database/records_support.h"
 #include "services/database/sql.h"
 
@@ -67,7 +69,7 @@ ORDER BY i.date ASC, i.id ASC
                       {paid + share, paymentMethod, invoiceId});
             _postWalletTransaction(db, share, invoiceCurrency, dateText, rate,
                                    receiptNo + QStringLiteral(" \u2022 ") + invoiceNo,
-                                   QStringLiteral("Customer collection"), QStringLiteral("collection"), *wallet, note);
+                                   ZeltoStoredWords::word::customerCollection, QStringLiteral("collection"), *wallet, note);
             remaining -= share;
         }
         if (remaining > dueTolerance)
@@ -82,7 +84,7 @@ void DatabaseService::updateCustomer(const Customer &customer)
         throw ArgumentError(QStringLiteral("Customer ID is required for update."));
     SQLite::Database &db = database();
     sql::transaction(db, [&] {
-        Customer kept = customer;
+        Customer kept = store::enteredParty(customer);
         kept.openingExchangeRate = _keptOpeningRate(db, QStringLiteral("customers"), *customer.id,
                                                     customer.openingBalance, customer.openingCurrency,
                                                     customer.openingExchangeRate);

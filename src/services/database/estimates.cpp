@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/i18n/stored_words.h"
 #include "core/number_text.h"
 #include "services/database/records_support.h"
 #include "services/database/sql.h"
@@ -81,7 +82,7 @@ qint64 DatabaseService::createEstimate(const EstimateInput &input)
                                  "customer_address, date, valid_until, subtotal, discount, tax, total, status, note, "
                                  "currency, exchange_rate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'Sent', ?, ?, ?)"),
                   {input.estimateNumber, store::nullableId(input.customer ? input.customer->id : std::nullopt),
-                   name.isEmpty() ? QStringLiteral("Cash Customer") : name, input.customerPhone.trimmed(),
+                   name.isEmpty() ? ZeltoStoredWords::word::cashCustomer : name, input.customerPhone.trimmed(),
                    input.customerAddress.trimmed(), core::nowIsoLocal(), core::isoLocal(input.validUntil),
                    amounts.subtotal, amounts.discount, amounts.tax, amounts.total, input.note.trimmed(),
                    input.currency, input.exchangeRate});
@@ -112,7 +113,7 @@ void DatabaseService::updateEstimate(const EstimateRecord &estimate, const Estim
                                  "customer_address = ?, valid_until = ?, subtotal = ?, discount = ?, tax = ?, "
                                  "total = ?, note = ?, currency = ?, exchange_rate = ? WHERE id = ?"),
                   {store::nullableId(input.customer ? input.customer->id : std::nullopt),
-                   name.isEmpty() ? QStringLiteral("Cash Customer") : name, input.customerPhone.trimmed(),
+                   name.isEmpty() ? ZeltoStoredWords::word::cashCustomer : name, input.customerPhone.trimmed(),
                    input.customerAddress.trimmed(), core::isoLocal(input.validUntil), amounts.subtotal,
                    amounts.discount, amounts.tax, amounts.total, input.note.trimmed(), input.currency,
                    input.exchangeRate, id});

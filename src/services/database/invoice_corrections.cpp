@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/i18n/stored_words.h"
 #include "services/database/corrections_support.h"
 #include "services/database/records_support.h"
 #include "services/database/sql.h"
@@ -275,7 +276,7 @@ void DatabaseService::adminVoidInvoice(qint64 invoiceId, const QString &reason, 
                 continue;
             _postWalletTransaction(db, amount, facts.currency, now, facts.exchangeRate,
                                    QStringLiteral("ADMIN-INV-%1-VOID-%2-W%3").arg(invoiceId).arg(micros).arg(flow.walletId),
-                                   QStringLiteral("ڕەشکردنەوەی وەسڵ ") + facts.invoiceNo,
+                                   ZeltoStoredWords::word::invoiceVoided + QLatin1Char(' ') + facts.invoiceNo,
                                    QStringLiteral("admin_invoice_void"), flow.walletId, movementNote);
             walletDeltas.insert(QString::number(flow.walletId), JsonValue(amount));
             cashEffect += amount;
@@ -362,7 +363,7 @@ void DatabaseService::adminRestoreVoidedInvoice(qint64 invoiceId, const QString 
             _postWalletTransaction(
                 db, amount, facts.currency, now, facts.exchangeRate,
                 QStringLiteral("ADMIN-INV-%1-RESTORE-%2-W%3").arg(invoiceId).arg(micros).arg(flow.walletId),
-                QStringLiteral("گەڕاندنەوەی وەسڵ ") + facts.invoiceNo, QStringLiteral("admin_invoice_restore"),
+                ZeltoStoredWords::word::invoiceRestored + QLatin1Char(' ') + facts.invoiceNo, QStringLiteral("admin_invoice_restore"),
                 flow.walletId, QStringLiteral("AUTO RESTORE \u2022 %1 \u2022 %2").arg(facts.invoiceNo, restoreReason));
             walletDeltas.insert(QString::number(flow.walletId), JsonValue(amount));
             cashEffect += amount;
@@ -527,7 +528,7 @@ void DatabaseService::updateInvoiceItems(std::optional<qint64> customerId, const
         if (name.isEmpty())
             name = store::text(stored, "customer_name");
         if (name.trimmed().isEmpty())
-            name = QStringLiteral("Cash Customer");
+            name = ZeltoStoredWords::word::cashCustomer;
         sql::exec(db,
                   QStringLiteral("UPDATE invoices SET customer_id = ?, customer_name = ?, date = ?, due_date = ?, "
                                  "subtotal = ?, discount = ?, tax = ?, total = ? WHERE id = ?"),

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/i18n/stored_words.h"
 #include "services/database/corrections_support.h"
 #include "services/database/records_support.h"
 #include "services/database/sql.h"
@@ -278,7 +279,7 @@ qint64 DatabaseService::addManagerDealEntry(qint64 dealId, const QString &type, 
             if (mirrorTitle.isEmpty())
                 mirrorTitle = store::text(deal, "title");
             if (mirrorTitle.isEmpty())
-                mirrorTitle = QStringLiteral("Private deal");
+                mirrorTitle = ZeltoStoredWords::word::privateDeal;
             insertMirror(db, *managerWalletId, cash, mirrorTitle, note, reference, date, currency, rate);
         }
         _insertAdminAction(db, QStringLiteral("create"), QStringLiteral("Manager"), entryId, reference,

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/i18n/stored_words.h"
 #include "services/database/corrections_support.h"
 #include "services/database/records_support.h"
 #include "services/database/sql.h"
@@ -109,7 +110,7 @@ void DatabaseService::managerBorrowFromCompany(qint64 companyWalletId, qint64 ma
     SQLite::Database &db = database();
     sql::transaction(db, [&] {
         _ensureWalletCanSpendBase(db, companyWalletId, currency, amount, exchangeRate);
-        _postWalletTransaction(db, -amount, currency, date, exchangeRate, ref, QStringLiteral("قەرز بۆ بەڕێوەبەر"),
+        _postWalletTransaction(db, -amount, currency, date, exchangeRate, ref, ZeltoStoredWords::word::managerLoan,
                                QStringLiteral("manager_loan"), companyWalletId, note);
         sql::exec(db,
                   QStringLiteral("INSERT INTO manager_finance_transactions(manager_wallet_id, type, category, amount, "
@@ -148,7 +149,7 @@ void DatabaseService::managerRepayToCompany(qint64 companyWalletId, qint64 manag
                   {managerWalletId, -amount, QStringLiteral("دانەوەی قەرز بۆ کۆمپانیا"), note, ref, companyWalletId,
                    date, currency, exchangeRate});
         const qint64 vaultId = sql::lastInsertId(db);
-        _postWalletTransaction(db, amount, currency, date, exchangeRate, ref, QStringLiteral("دانەوەی قەرزی بەڕێوەبەر"),
+        _postWalletTransaction(db, amount, currency, date, exchangeRate, ref, ZeltoStoredWords::word::managerRepayment,
                                QStringLiteral("manager_repayment"), companyWalletId, note);
         _insertAdminAction(db, QStringLiteral("repay"), QStringLiteral("Manager"), vaultId, ref,
                            QStringLiteral("manager_company_loan"),

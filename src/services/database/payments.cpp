@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/i18n/stored_words.h"
 #include "services/database/records_support.h"
 #include "services/database/sql.h"
 
@@ -58,7 +59,7 @@ QString DatabaseService::recordPayment(double amount, const QDateTime &date, con
                   {paidBefore + amount, paymentMethod, invoiceId});
         _postWalletTransaction(db, amount, invoice.currency, dateText, rate,
                                receiptNo + QStringLiteral(" \u2022 ") + invoice.invoiceNo,
-                               QStringLiteral("Customer collection"), QStringLiteral("collection"), *wallet, note);
+                               ZeltoStoredWords::word::customerCollection, QStringLiteral("collection"), *wallet, note);
         return receiptNo;
     });
 }

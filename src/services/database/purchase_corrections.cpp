@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/i18n/stored_words.h"
 #include "services/database/corrections_support.h"
 #include "services/database/purchasing_admin.h"
 #include "services/database/records_support.h"
@@ -143,7 +144,7 @@ void DatabaseService::updatePurchase(const PurchaseCorrection &correction, const
 
         const QString supplierName = correction.supplier && !correction.supplier->name.isEmpty()
             ? correction.supplier->name
-            : QStringLiteral("Cash supplier");
+            : ZeltoStoredWords::word::cashSupplier;
         // The purchase keeps its stored date: the goods came in then, and moving the date would
         // move the purchase into another period.
         sql::exec(db,
@@ -173,7 +174,7 @@ void DatabaseService::updatePurchase(const PurchaseCorrection &correction, const
         }
         if (walletId) {
             _postWalletTransaction(db, -paidBase, correction.currency, core::nowIsoLocal(), correction.exchangeRate,
-                                   referenceNo, QStringLiteral("Purchase receipt"), QStringLiteral("purchase"),
+                                   referenceNo, ZeltoStoredWords::word::purchaseReceipt, QStringLiteral("purchase"),
                                    *walletId, correction.note);
         }
         _assertPostable(db, QStringLiteral("purchase"), purchaseId);

@@ -2,7 +2,9 @@
 
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/i18n/stored_words.h"
 #include "services/database/corrections_support.h"
+#include "services/database/entered_records.h"
 #include "services/database/records_support.h"
 #include "services/database/sql.h"
 
@@ -110,7 +112,7 @@ QString DatabaseService::recordSupplierPayment(const SupplierPaymentInput &input
 
         const QString supplierName = store::text(supplier, "name");
         _postWalletTransaction(db, -input.amount, paymentCurrency, date, paymentRate, number,
-                               QStringLiteral("Supplier payment \u2022 ") + supplierName,
+                               ZeltoStoredWords::word::supplierPayment + QStringLiteral(" \u2022 ") + supplierName,
                                QStringLiteral("supplier_payment"), input.walletId, input.note);
         for (const Allocation &allocation : allocations) {
             if (allocation.amount <= stockTolerance)
@@ -128,8 +130,9 @@ QString DatabaseService::recordSupplierPayment(const SupplierPaymentInput &input
     });
 }
 
-qint64 DatabaseService::addSupplier(const Supplier &supplier)
+qint64 DatabaseService::addSupplier(const Supplier &typed)
 {
+    const Supplier supplier = store::enteredParty(typed);
     SQLite::Database &db = database();
     return sql::transaction<qint64>(db, [&] {
         const qint64 id = corrections::insertRecord(db, QStringLiteral("suppliers"), Supplier::columnOrder(),
@@ -142,10 +145,11 @@ qint64 DatabaseService::addSupplier(const Supplier &supplier)
     });
 }
 
-void DatabaseService::updateSupplier(const Supplier &supplier)
+void DatabaseService::updateSupplier(const Supplier &typed)
 {
-    if (!supplier.id)
+    if (!typed.id)
         return;
+    const Supplier supplier = store::enteredParty(typed);
     SQLite::Database &db = database();
     sql::transaction(db, [&] {
         corrections::updateRecord(db, QStringLiteral("suppliers"), Supplier::columnOrder(), supplier.toMap(),

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/i18n/stored_words.h"
 #include "services/database/corrections_support.h"
 #include "services/database/purchasing_admin.h"
 #include "services/database/records_support.h"
@@ -185,7 +186,7 @@ qint64 DatabaseService::createSupplierReturn(const SupplierReturnInput &input)
 
         if (hasRefund) {
             _postWalletTransaction(db, store::purchaseBaseAmount(refund, rate), currency, date, rate, number,
-                                   QStringLiteral("Supplier return refund"), QStringLiteral("supplier_return_refund"),
+                                   ZeltoStoredWords::word::supplierReturnRefund, QStringLiteral("supplier_return_refund"),
                                    *input.walletId, input.note);
         }
         _assertPostable(db, QStringLiteral("supplier_return"), returnId);

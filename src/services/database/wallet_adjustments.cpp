@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/i18n/stored_words.h"
 #include "core/number_text.h"
 #include "services/database/corrections_support.h"
 #include "services/database/records_support.h"
@@ -45,7 +46,7 @@ qint64 DatabaseService::postWalletAdjustment(const QString &actor, const QString
         const QString trimmedNote = note.trimmed();
         const QString movementNote
             = trimmedNote.isEmpty() ? trimmedReason : trimmedReason + QStringLiteral(" \u2022 ") + trimmedNote;
-        const QString movementTitle = title.trimmed().isEmpty() ? QStringLiteral("Wallet adjustment") : title.trimmed();
+        const QString movementTitle = title.trimmed().isEmpty() ? ZeltoStoredWords::word::walletAdjustment : title.trimmed();
         const double amount = change * rate;
         _postWalletTransaction(db, amount, code, core::nowIsoUtc(), rate,
                                QStringLiteral("ADJ-%1").arg(core::Clock::epochMicros()), movementTitle,

@@ -1,8 +1,10 @@
 #include "services/database/database_service.h"
+#include "services/database/owner_money.h"
 
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/format/format.h"
+#include "core/i18n/stored_words.h"
 #include "core/json_text.h"
 #include "core/money.h"
 #include "services/database/corrections_support.h"
@@ -115,6 +117,9 @@ void DatabaseService::postWalletTransaction(double amount, const QString &curren
 {
     if (amount == 0)
         throw ArgumentError(QStringLiteral("Amount must not be zero"));
+    // The owner's money goes in as capital and comes out as a drawing, never the other way round.
+    if ((type == owner_money::capitalType && amount < 0) || (type == owner_money::drawingType && amount > 0))
+        throw ArgumentError(QStringLiteral("Owner capital comes in and a drawing goes out"));
     SQLite::Database &db = database();
     const QString code = store::normalizedCurrency(currency);
     const double rate = _validatedHistoricalRate(code, exchangeRate);
@@ -226,11 +231,11 @@ double DatabaseService::transferWalletBalanceFlexible(const QString &actor, doub
             "transfer_group, date, currency, exchange_rate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         sql::exec(db, insert,
                   {fromWalletId, QStringLiteral("transfer_out"), -baseValue,
-                   QStringLiteral("Transfer to ") + targetName, trimmedNote, key, key, date, fromCurrency, fromRate});
+                   ZeltoStoredWords::word::transferTo + QLatin1Char(' ') + targetName, trimmedNote, key, key, date, fromCurrency, fromRate});
         _assertPostable(db, QStringLiteral("wallet_adjustment"), sql::lastInsertId(db));
         sql::exec(db, insert,
                   {toWalletId, QStringLiteral("transfer_in"), toAmount * toRate,
-                   QStringLiteral("Transfer from ") + sourceName, trimmedNote, key, key, date, toCurrency, toRate});
+                   ZeltoStoredWords::word::transferFrom + QLatin1Char(' ') + sourceName, trimmedNote, key, key, date, toCurrency, toRate});
         _assertPostable(db, QStringLiteral("wallet_adjustment"), sql::lastInsertId(db));
 
         using core::JsonValue;
@@ -249,7 +254,7 @@ double DatabaseService::transferWalletBalanceFlexible(const QString &actor, doub
         });
         _insertAdminAction(db, QStringLiteral("transfer"), actor, fromWalletId, key,
                            QStringLiteral("wallet_transfer"), metadata,
-                           trimmedNote.isEmpty() ? QStringLiteral("Wallet transfer") : trimmedNote);
+                           trimmedNote.isEmpty() ? ZeltoStoredWords::word::walletTransfer : trimmedNote);
         return toAmount;
     });
 }
@@ -366,7 +371,7 @@ QVariantMap DatabaseService::reconcileCashbox(const QString &actor, const QStrin
                       QStringLiteral("INSERT INTO wallet_transactions(wallet_id, type, amount, title, note, "
                                      "reference, date, currency, exchange_rate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                       {walletId, varianceMinor > 0 ? QStringLiteral("income") : QStringLiteral("expense"),
-                       variance * rate, QStringLiteral("Cashbox reconciliation"), trimmedReason, number,
+                       variance * rate, ZeltoStoredWords::word::cashboxReconciliation, trimmedReason, number,
                        created, code, rate});
             movementId = sql::lastInsertId(db);
             _assertPostable(db, QStringLiteral("wallet_adjustment"), movementId.toLongLong());

@@ -404,3 +404,38 @@ TEST_F(FormatTest, Dates)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Percentages, TheSignStandsWhereEachLanguageWritesIt)
+{
+    const QString lri(QChar(0x2066));
+    const QString pdi(QChar(0x2069));
+    const QString arabicPercent(QChar(0x066A));
+    struct Case
+    {
+        const char *language;
+        int value;
+        QString expected;
+    };
+    const Case cases[] = {
+        // Right-to-left: one left-to-right run, the digits first, never "%0" or "٪0" on the screen.
+        {"ku", 0, lri + QStringLiteral("0") + arabicPercent + pdi},
+        {"ar", 100, lri + QStringLiteral("100") + arabicPercent + pdi},
+        {"fa", 45, lri + QStringLiteral("45") + arabicPercent + pdi},
+        {"en", 45, QStringLiteral("45%")},
+        {"tr", 45, QStringLiteral("%45")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language);
+        EXPECT_EQ(format::percentText(c.value, QString::fromLatin1(c.language)), c.expected);
+        // Beside right-to-left words the percentage stays one isolated run.
+        if (c.expected.startsWith(lri)) {
+            EXPECT_EQ(format::isolateNumbers(QStringLiteral("ئامادەیی ") + format::percentText(c.value, QString::fromLatin1(c.language))),
+                  QStringLiteral("ئامادەیی ") + format::percentText(c.value, QString::fromLatin1(c.language)))
+            << "isolated twice";
+        }
+    }
+}
+
+} // namespace

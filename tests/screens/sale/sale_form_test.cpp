@@ -1,3 +1,4 @@
+#include "core/format/bidi.h"
 #include "core/format/global_money_runtime.h"
 #include "core/i18n/zelto_i18n.h"
 #include "screens/sale/sale_form.h"
@@ -130,9 +131,9 @@ TEST_F(SaleFormTest, AmountsAreShownInTheInvoiceCurrency)
     form.cart = {line(product(1, 10000, 9), 2, 10000)};
     form.discountInput = QStringLiteral("5000");
     form.taxRateInput = QStringLiteral("10");
-    EXPECT_EQ(form.moneyText(form.total()), QStringLiteral("16,500 IQD"));
+    EXPECT_EQ(format::withoutIsolates(form.moneyText(form.total())), QStringLiteral("16,500 IQD"));
     form.invoiceCurrency = QStringLiteral("USD");
-    EXPECT_EQ(form.moneyText(16500), QStringLiteral("12.6 USD"));
+    EXPECT_EQ(format::withoutIsolates(form.moneyText(16500)), QStringLiteral("12.6 USD"));
     form.invoiceCurrency = QStringLiteral("TOMAN");
     EXPECT_DOUBLE_EQ(form.conversionRate(), 1) << "a currency without rate shows amounts unconverted";
 }

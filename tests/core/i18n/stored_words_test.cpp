@@ -1,0 +1,95 @@
+#include "core/i18n/stored_words.h"
+#include "core/i18n/zelto_i18n.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include "support/qt_printers.h"
+
+namespace {
+
+using ZeltoStoredWords::text;
+namespace word = ZeltoStoredWords::word;
+
+const QString kLanguages[] = {QStringLiteral("ku"), QStringLiteral("ar"), QStringLiteral("fa"), QStringLiteral("en"),
+                              QStringLiteral("tr")};
+
+bool hasArabicScript(const QString &s)
+{
+    static const QRegularExpression arabic(QStringLiteral("[\\x{0600}-\\x{06FF}]"));
+    return arabic.match(s).hasMatch();
+}
+
+class StoredWords : public ::testing::Test
+{
+protected:
+    void TearDown() override { ZeltoI18n::setLanguage(QStringLiteral("ku")); }
+};
+
+TEST_F(StoredWords, EveryWrittenWordHasItsFiveForms)
+{
+    ASSERT_FALSE(ZeltoStoredWords::written().isEmpty());
+    for (const QString &stored : ZeltoStoredWords::written()) {
+        const auto forms = ZeltoStoredWords::forms(stored);
+        ASSERT_TRUE(forms.has_value()) << stored.toStdString();
+        for (const QString &language : kLanguages)
+            EXPECT_FALSE(forms->in(language).trimmed().isEmpty()) << stored.toStdString() << " in " << language.toStdString();
+        // Short codes (RMA) are the same everywhere; every other word is written in the script of its page.
+        if (forms->en != forms->ku) {
+            EXPECT_TRUE(hasArabicScript(forms->ku)) << stored.toStdString();
+            EXPECT_TRUE(hasArabicScript(forms->ar)) << stored.toStdString();
+            EXPECT_TRUE(hasArabicScript(forms->fa)) << stored.toStdString();
+        }
+        EXPECT_FALSE(hasArabicScript(forms->en)) << stored.toStdString();
+        EXPECT_FALSE(hasArabicScript(forms->tr)) << stored.toStdString();
+    }
+}
+
+TEST_F(StoredWords, ShowsStoredTextsInTheLanguage)
+{
+    const struct
+    {
+        QString stored;
+        QString language;
+        QString shown;
+    } cases[] = {
+        {word::salesReceipt, "ar", "مقبوضات المبيعات"},
+        {word::customerCollection, "ku", "وەرگرتنی پارە لە کڕیار"},
+        {word::cashCustomer, "tr", "Nakit Müşteri"},
+        {word::general, "fa", "عمومی"},
+        {word::generalKurdish, "en", "General"},
+        {QStringLiteral("  Cash Customer "), "ar", "عميل نقدي"},
+        // A wallet name with its currency, in either stored form.
+        {QStringLiteral("Cash • IQD"), "ku", "کاش • IQD"},
+        {QStringLiteral("کاش • IQD"), "en", "Cash • IQD"},
+        // A title with a reference and a name: only the stored word moves.
+        {QStringLiteral("Supplier payment • Ahmed Co"), "ar", "دفعة للمورد • Ahmed Co"},
+        {QStringLiteral("Transfer to Bank • USD"), "fa", "انتقال به Bank • USD"},
+        {QStringLiteral("ڕەشکردنەوەی وەسڵ INV-7"), "en", "Invoice voided INV-7"},
+        // The tag of an expense note, then the typed note.
+        {QStringLiteral("[گشتی • Cash • Cash • IQD] rent for May"), "ar", "[عام • نقدي • نقدي • IQD] rent for May"},
+        {QStringLiteral("[General • FIB]"), "tr", "[Genel • FIB]"},
+        // Names the user typed stay as typed.
+        {QStringLiteral("Cashier Sara"), "ar", "Cashier Sara"},
+        {QStringLiteral("Transfer"), "ku", "گواستنەوە"},
+        {QStringLiteral("Transfer toBank"), "ar", "Transfer toBank"},
+        {QString(), "ar", QString()},
+        // A code that is not available counts as Kurdish.
+        {word::salesReceipt, "de", "وەرگرتنی پارەی فرۆشتن"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(text(c.stored, c.language), c.shown) << c.stored.toStdString() << " in " << c.language.toStdString();
+}
+
+TEST_F(StoredWords, FollowsTheActiveLanguageAndDocumentsTheirOwn)
+{
+    ZeltoI18n::setLanguage(QStringLiteral("ar"));
+    EXPECT_EQ(text(word::purchaseReceipt), QStringLiteral("دفعة الشراء"));
+    EXPECT_EQ(ZeltoStoredWords::forDocument(word::purchaseReceipt, QStringLiteral("tr")), QStringLiteral("Alış ödemesi"));
+    EXPECT_EQ(ZeltoStoredWords::forDocument(word::purchaseReceipt, {}), QStringLiteral("Purchase receipt"));
+    ZeltoI18n::setLanguage(QStringLiteral("tr"));
+    EXPECT_EQ(text(word::mainWarehouse), QStringLiteral("Ana depo"));
+}
+
+} // namespace
