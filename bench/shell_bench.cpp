@@ -118,6 +118,24 @@ void BM_ThemeSwitchAfterEveryPage(benchmark::State &benchState)
 }
 BENCHMARK(BM_ThemeSwitchAfterEveryPage)->Unit(benchmark::kMillisecond);
 
+// Shows the shell, opens every page once and ends on settings, then lets the event loop run for
+// the milliseconds given so that the reads the pages started land before anything is timed.
+void showEveryPage(HomeShell &shell, int settleMs)
+{
+    shell.resize(1280, 800);
+    shell.show();
+    QCoreApplication::processEvents();
+    for (const auto &module : AppModuleRegistry::modules()) {
+        shell.openPage(module.id);
+        QCoreApplication::processEvents();
+    }
+    shell.openPage(10);
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < settleMs)
+        QCoreApplication::processEvents();
+}
+
 // A shop of 300 customers, 300 products and 12 wallets, every page shown once, settings on
 // screen: a reload (after a sale, a sync) redraws the page on screen; the hidden pages only mark
 // themselves stale.
@@ -144,19 +162,8 @@ void BM_ReloadAfterEveryPage(benchmark::State &benchState)
     AppState state{database};
     state.reload();
     HomeShell shell(state);
-    shell.resize(1280, 800);
-    shell.show();
-    QCoreApplication::processEvents();
-    for (const auto &module : AppModuleRegistry::modules()) {
-        shell.openPage(module.id);
-        QCoreApplication::processEvents();
-    }
-    shell.openPage(10);
     // The loads the pages started in steps finish before the first reload is timed.
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 1000)
-        QCoreApplication::processEvents();
+    showEveryPage(shell, 1000);
     for (auto _ : benchState) {
         state.reload();
         QCoreApplication::processEvents();
@@ -193,18 +200,7 @@ void BM_LanguageSwitchEveryPageLargeShop(benchmark::State &benchState)
     state.reload();
     {
         HomeShell shell(state);
-        shell.resize(1280, 800);
-        shell.show();
-        QCoreApplication::processEvents();
-        for (const auto &module : AppModuleRegistry::modules()) {
-            shell.openPage(module.id);
-            QCoreApplication::processEvents();
-        }
-        shell.openPage(10);
-        QElapsedTimer settle;
-        settle.start();
-        while (settle.elapsed() < 3000)
-            QCoreApplication::processEvents();
+        showEveryPage(shell, 3000);
         const QStringList languages{QStringLiteral("en"), QStringLiteral("fa"), QStringLiteral("tr"), QStringLiteral("ar"),
                                     QStringLiteral("ku")};
         int next = 0;
