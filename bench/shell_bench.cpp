@@ -1,11 +1,12 @@
 // Switching among the home shell's sections: the time to show one page, laid out and painted
 // (target: under 50 ms per page), and a language switch (target: under 200 ms) with every page
-// built and with only the first one, a theme switch and a reload with every page built. The page
+// built (on an empty shop and at 100,000 invoices) and with only the first one, a theme switch and a reload with every page built. The page
 // on screen is drawn anew at once; a hidden page that keeps work in progress only marks itself
 // stale and is drawn when it is shown again, so a switch or a reload costs the page on screen,
 // not every page visited. The style sheet is the application's, so a switch restyles every live
 // shell: run each benchmark in its own process (--benchmark_filter) for figures that do not mix.
 #include "app/app_state.h"
+#include "support/large_database.h"
 #include "core/registry/app_module_registry.h"
 #include "screens/shell/home_shell.h"
 #include "services/database/database_service.h"
@@ -35,10 +36,15 @@ struct ShellFixture
     }
 };
 
+// Made on first use and destroyed by main() before the application: the shell's widgets cannot
+// outlive it.
+std::unique_ptr<ShellFixture> sharedFixture;
+
 ShellFixture &fixture()
 {
-    static ShellFixture instance;
-    return instance;
+    if (!sharedFixture)
+        sharedFixture = std::make_unique<ShellFixture>();
+    return *sharedFixture;
 }
 
 void BM_SwitchAmongAllPages(benchmark::State &benchState)
@@ -112,6 +118,24 @@ void BM_ThemeSwitchAfterEveryPage(benchmark::State &benchState)
 }
 BENCHMARK(BM_ThemeSwitchAfterEveryPage)->Unit(benchmark::kMillisecond);
 
+// Shows the shell, opens every page once and ends on settings, then lets the event loop run for
+// the milliseconds given so that the reads the pages started land before anything is timed.
+void showEveryPage(HomeShell &shell, int settleMs)
+{
+    shell.resize(1280, 800);
+    shell.show();
+    QCoreApplication::processEvents();
+    for (const auto &module : AppModuleRegistry::modules()) {
+        shell.openPage(module.id);
+        QCoreApplication::processEvents();
+    }
+    shell.openPage(10);
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < settleMs)
+        QCoreApplication::processEvents();
+}
+
 // A shop of 300 customers, 300 products and 12 wallets, every page shown once, settings on
 // screen: a reload (after a sale, a sync) redraws the page on screen; the hidden pages only mark
 // themselves stale.
@@ -138,19 +162,8 @@ void BM_ReloadAfterEveryPage(benchmark::State &benchState)
     AppState state{database};
     state.reload();
     HomeShell shell(state);
-    shell.resize(1280, 800);
-    shell.show();
-    QCoreApplication::processEvents();
-    for (const auto &module : AppModuleRegistry::modules()) {
-        shell.openPage(module.id);
-        QCoreApplication::processEvents();
-    }
-    shell.openPage(10);
     // The loads the pages started in steps finish before the first reload is timed.
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 1000)
-        QCoreApplication::processEvents();
+    showEveryPage(shell, 1000);
     for (auto _ : benchState) {
         state.reload();
         QCoreApplication::processEvents();
@@ -177,6 +190,34 @@ void BM_OpenShellAndSwitchLanguage(benchmark::State &benchState)
 }
 BENCHMARK(BM_OpenShellAndSwitchLanguage)->Unit(benchmark::kMillisecond);
 
+// The window's language switch with every page visited, on three years of a busy shop (100,000
+// invoices; ZELTO_BENCH_SCALE shrinks it): each switch goes round the five languages in turn, the
+// settings page on screen. A page still reading beside the window finishes before the first switch.
+void BM_LanguageSwitchEveryPageLargeShop(benchmark::State &benchState)
+{
+    bench::LargeDatabase large;
+    AppState state{large.database()};
+    state.reload();
+    {
+        HomeShell shell(state);
+        showEveryPage(shell, 3000);
+        const QStringList languages{QStringLiteral("en"), QStringLiteral("fa"), QStringLiteral("tr"), QStringLiteral("ar"),
+                                    QStringLiteral("ku")};
+        int next = 0;
+        for (auto _ : benchState) {
+            state.setAppLanguage(languages.at(next));
+            next = (next + 1) % languages.size();
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        state.setAppLanguage(QStringLiteral("ku"));
+        QCoreApplication::processEvents();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    benchState.counters["invoices"] = large.scale().invoices;
+}
+BENCHMARK(BM_LanguageSwitchEveryPageLargeShop)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -186,5 +227,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    sharedFixture.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;
 }

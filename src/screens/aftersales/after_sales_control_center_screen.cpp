@@ -70,50 +70,22 @@ QString pickLabel(const Label &label)
 } // namespace
 
 AfterSalesControlCenterScreen::AfterSalesControlCenterScreen(AppState &state, QWidget *parent)
-    : QWidget(parent)
-    , m_state(state)
+    : CentreFrame(state, QStringLiteral("afterSales"), parent)
     , m_service(state.database)
     , m_erp(state.database)
 {
     setObjectName(QStringLiteral("afterSalesCenter"));
-    m_root = new QVBoxLayout(this);
-    m_root->setContentsMargins(12, 12, 12, 12);
-    load();
-    m_redraw = new PageRefresh(this, [this] { redraw(); });
-}
-
-void AfterSalesControlCenterScreen::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange && m_redraw)
-        m_redraw->request();
-}
-
-void AfterSalesControlCenterScreen::redraw()
-{
-    struct Typed
-    {
-        QString text;
-        bool modified = false;
-        int cursor = 0;
-    } serial;
-    if (auto *field = findChild<QLineEdit *>(QStringLiteral("afterSalesSerial")))
-        serial = {field->text(), field->isModified(), field->cursorPosition()};
-    QList<int> scrolled;
-    for (int i = 0; m_tabs && i < m_tabs->count(); ++i) {
-        auto *scroll = qobject_cast<QScrollArea *>(m_tabs->widget(i));
-        scrolled.append(scroll ? scroll->verticalScrollBar()->value() : 0);
-    }
-    rebuild();
-    if (auto *field = findChild<QLineEdit *>(QStringLiteral("afterSalesSerial"))) {
-        field->setText(serial.text);
-        field->setModified(serial.modified);
-        field->setCursorPosition(serial.cursor);
-    }
-    for (int i = 0; m_tabs && i < std::min<int>(m_tabs->count(), scrolled.size()); ++i) {
-        if (auto *scroll = qobject_cast<QScrollArea *>(m_tabs->widget(i)))
-            PageRefresh::restoreScroll(scroll->verticalScrollBar(), scrolled[i]);
-    }
+    const auto label = [this](const char *ku, const char *ar, const char *fa, const char *en) {
+        return [this, ku, ar, fa, en] { return l(ku, ar, fa, en); };
+    };
+    setUp({
+              {0xf0e2, label("تیکەتەکان", "التذاكر", "تیکت‌ها", "Tickets"), [this] { return ticketsTab(false); }},
+              {0xe869, label("کارگە", "الورشة", "کارگاه", "Workshop"), [this] { return ticketsTab(true); }},
+              {0xe7fd, label("تیم", "الفريق", "تیم", "Team"), [this] { return teamTab(); }},
+              {0xe8f9, label("گرێبەست", "العقود", "قراردادها", "Contracts"), [this] { return contractsTab(); }},
+              {0xe8e8, label("کۆنترۆڵ", "الرقابة", "کنترل", "Control"), [this] { return controlTab(); }},
+          },
+          gold);
 }
 
 QString AfterSalesControlCenterScreen::l(const char *ku, const char *ar, const char *fa, const char *en) const
@@ -144,68 +116,18 @@ QString AfterSalesControlCenterScreen::dateText(const QVariant &value)
     return moment.isValid() ? format::dateTimeText(moment.toLocalTime()) : QStringLiteral("—");
 }
 
-void AfterSalesControlCenterScreen::load()
+CentreFrame::Read AfterSalesControlCenterScreen::reading()
 {
-    m_loading = true;
-    m_error.clear();
-    rebuild();
-    try {
-        QVariantMap dashboard = m_service.dashboard();
-        Rows tickets = m_service.tickets();
-        Rows technicians = m_service.technicians();
-        Rows contracts = m_service.contracts();
-        Rows visits = m_service.contractVisits();
-        Rows warehouses = m_erp.warehouses();
-        m_dashboard = std::move(dashboard);
-        m_tickets = std::move(tickets);
-        m_technicians = std::move(technicians);
-        m_contracts = std::move(contracts);
-        m_visits = std::move(visits);
-        m_warehouses = std::move(warehouses);
-    } catch (const std::exception &error) {
-        m_error = core::errorText(error);
-    }
-    m_loading = false;
-    rebuild();
-}
-
-void AfterSalesControlCenterScreen::rebuild()
-{
-    if (m_tabs)
-        m_selectedTab = m_tabs->currentIndex();
-    m_busyControls.clear();
-    clearLayout(m_root);
-    m_tabs = nullptr;
-    setLayoutDirection(ZeltoI18n::isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
-    if (m_loading) {
-        form_ui::addBusyBar(m_root, this, "afterSalesLoading");
-        return;
-    }
-    if (!m_error.isEmpty()) {
-        auto *retry = new QPushButton(l("دووبارە هەوڵبدەوە", "أعد المحاولة", "دوباره تلاش کنید", "Retry"));
-        retry->setObjectName(QStringLiteral("afterSalesRetry"));
-        connect(retry, &QPushButton::clicked, this, [this] { load(); });
-        form_ui::addLoadFailure(m_root, this, "afterSalesLoadError", icons::label(0xe000, red, 48), m_error, retry);
-        return;
-    }
-    m_root->addWidget(hero());
-    m_tabs = new QTabWidget(this);
-    m_tabs->setObjectName(QStringLiteral("afterSalesTabs"));
-    m_tabs->setUsesScrollButtons(true);
-    m_tabs->tabBar()->setExpanding(false);
-    const auto tab = [this](QWidget *page, const QString &label, char16_t glyph) {
-        icons::setTabIcon(m_tabs, m_tabs->addTab(page, label), glyph, gold);
+    return [this](DatabaseService &database) -> Landing {
+        AfterSalesService service(database);
+        ErpService erp(database);
+        auto read = std::make_shared<Lists>(Lists{service.dashboard(), service.tickets(), service.technicians(),
+                                                  service.contracts(), service.contractVisits(), erp.warehouses()});
+        return [this, read] { m_lists = std::move(*read); };
     };
-    tab(ticketsTab(false), l("تیکەتەکان", "التذاكر", "تیکت‌ها", "Tickets"), 0xf0e2);
-    tab(ticketsTab(true), l("کارگە", "الورشة", "کارگاه", "Workshop"), 0xe869);
-    tab(teamTab(), l("تیم", "الفريق", "تیم", "Team"), 0xe7fd);
-    tab(contractsTab(), l("گرێبەست", "العقود", "قراردادها", "Contracts"), 0xe8f9);
-    tab(controlTab(), l("کۆنترۆڵ", "الرقابة", "کنترل", "Control"), 0xe8e8);
-    m_tabs->setCurrentIndex(std::clamp(m_selectedTab, 0, m_tabs->count() - 1));
-    m_root->addWidget(m_tabs, 1);
 }
 
-QWidget *AfterSalesControlCenterScreen::hero()
+QWidget *AfterSalesControlCenterScreen::makeHero()
 {
     auto *band = new QFrame(this);
     band->setObjectName(QStringLiteral("afterSalesHero"));
@@ -224,15 +146,14 @@ QWidget *AfterSalesControlCenterScreen::hero()
     refresh->setObjectName(QStringLiteral("afterSalesRefresh"));
     icons::setButtonIcon(refresh, icons::glyph::refresh, gold, 22);
     refresh->setToolTip(l("نوێکردنەوە", "تحديث", "به‌روزرسانی", "Refresh"));
-    refresh->setEnabled(!m_busy);
     connect(refresh, &QToolButton::clicked, this, [this] { load(); });
-    m_busyControls << refresh;
+    trackBusy(refresh);
     row->addWidget(refresh);
     column->addLayout(row);
 
     auto *tiles = new QHBoxLayout;
     const auto whole = [this](const char *key) {
-        return QString::number(qint64(AfterSalesService::_number(m_dashboard.value(QString::fromLatin1(key)))));
+        return QString::number(qint64(AfterSalesService::_number(m_lists.dashboard.value(QString::fromLatin1(key)))));
     };
     const struct {
         const char *key;
@@ -245,7 +166,7 @@ QWidget *AfterSalesControlCenterScreen::hero()
         {"sla_breached", QStringLiteral("SLA"), whole("sla_breached"), orange},
         {"ready", l("ئامادە", "جاهزة", "آماده", "Ready"), whole("ready"), green},
         {"service_revenue", l("داهات", "الإيراد", "درآمد", "Revenue"),
-         format::money(AfterSalesService::_number(m_dashboard.value(QStringLiteral("service_revenue")))), gold},
+         format::money(AfterSalesService::_number(m_lists.dashboard.value(QStringLiteral("service_revenue")))), gold},
     };
     for (const auto &metric : metrics) {
         auto *tile = card(metric.accent);
@@ -346,7 +267,7 @@ QWidget *AfterSalesControlCenterScreen::ticketCard(const QVariantMap &ticket)
 QWidget *AfterSalesControlCenterScreen::ticketsTab(bool openOnly)
 {
     QList<QWidget *> cards;
-    for (const QVariantMap &ticket : m_tickets) {
+    for (const QVariantMap &ticket : m_lists.tickets) {
         const QString status = textOf(ticket, "status");
         if (openOnly && (status == QLatin1String("closed") || status == QLatin1String("cancelled")))
             continue;
@@ -364,8 +285,7 @@ QWidget *AfterSalesControlCenterScreen::ticketsTab(bool openOnly)
         button->setObjectName(QStringLiteral("afterSalesNewTicket"));
         connect(button, &QPushButton::clicked, this, [this] { createTicket(); });
     }
-    button->setEnabled(!m_busy);
-    m_busyControls << button;
+    trackBusy(button);
     return listShell(button, cards,
                      openOnly ? l("تابلۆی کارەکانی کارگە", "لوحة أعمال الورشة", "تابلوی کار کارگاه", "Workshop job board")
                               : l("هەموو تیکەتەکان", "كل التذاكر", "همه تیکت‌ها", "All tickets"));
@@ -374,7 +294,7 @@ QWidget *AfterSalesControlCenterScreen::ticketsTab(bool openOnly)
 QWidget *AfterSalesControlCenterScreen::teamTab()
 {
     QList<QWidget *> cards;
-    for (const QVariantMap &technician : m_technicians) {
+    for (const QVariantMap &technician : m_lists.technicians) {
         auto *frame = card(purple);
         auto *row = new QHBoxLayout(frame);
         row->addWidget(icons::label(0xe7fd, purple, 26, frame));
@@ -388,30 +308,28 @@ QWidget *AfterSalesControlCenterScreen::teamTab()
         auto *active = new QCheckBox(frame);
         active->setObjectName(QStringLiteral("technicianActive"));
         active->setChecked(qint64(numberOf(technician, "is_active")) == 1);
-        active->setEnabled(!m_busy);
         const qint64 id = AfterSalesService::_id(technician.value(QStringLiteral("id"))).value_or(0);
         connect(active, &QCheckBox::clicked, this, [this, id](bool on) {
             run([this, id, on] { m_service.setTechnicianActive(id, on); },
                 l("دۆخی تەکنیکیان نوێکرایەوە", "تم تحديث حالة الفني", "وضعیت تکنسین به‌روز شد",
                   "Technician status updated"));
         });
-        m_busyControls << active;
+        trackBusy(active);
         row->addWidget(active);
         cards << frame;
     }
     auto *add = new QPushButton(l("زیادکردن", "إضافة", "افزودن", "Add"));
     icons::setButtonIcon(add, 0xe7fe, QColor(0x1B, 0x1B, 0x1B), 18);
     add->setObjectName(QStringLiteral("afterSalesAddTechnician"));
-    add->setEnabled(!m_busy);
     connect(add, &QPushButton::clicked, this, [this] { createTechnician(); });
-    m_busyControls << add;
+    trackBusy(add);
     return listShell(add, cards, l("تیمی تەکنیکی", "الفريق الفني", "تیم فنی", "Technical team"));
 }
 
 QWidget *AfterSalesControlCenterScreen::contractsTab()
 {
     QList<QWidget *> items;
-    for (const QVariantMap &contract : m_contracts) {
+    for (const QVariantMap &contract : m_lists.contracts) {
         auto *frame = card(gold);
         auto *row = new QHBoxLayout(frame);
         row->addWidget(icons::label(0xe8f9, gold, 26, frame));
@@ -430,10 +348,10 @@ QWidget *AfterSalesControlCenterScreen::contractsTab()
         row->addWidget(schedule);
         items << frame;
     }
-    if (!m_visits.isEmpty())
+    if (!m_lists.visits.isEmpty())
         items << heavy(l("سەردانەکان", "الزيارات", "بازدیدها", "Visits"));
-    for (int i = 0; i < std::min<qsizetype>(30, m_visits.size()); ++i) {
-        const QVariantMap &visit = m_visits.at(i);
+    for (int i = 0; i < std::min<qsizetype>(30, m_lists.visits.size()); ++i) {
+        const QVariantMap &visit = m_lists.visits.at(i);
         const bool done = textOf(visit, "status") == QLatin1String("completed");
         auto *frame = new QWidget;
         auto *row = new QHBoxLayout(frame);
@@ -460,9 +378,8 @@ QWidget *AfterSalesControlCenterScreen::contractsTab()
     auto *add = new QPushButton(l("گرێبەستی نوێ", "عقد جديد", "قرارداد جدید", "New contract"));
     icons::setButtonIcon(add, icons::glyph::add, QColor(0x1B, 0x1B, 0x1B), 18);
     add->setObjectName(QStringLiteral("afterSalesNewContract"));
-    add->setEnabled(!m_busy);
     connect(add, &QPushButton::clicked, this, [this] { createContract(); });
-    m_busyControls << add;
+    trackBusy(add);
     return listShell(add, items,
                      l("گرێبەستی خزمەتگوزاری و SLA", "عقود الخدمة و SLA", "قراردادهای خدمات و SLA",
                        "Service contracts & SLA"));
@@ -480,6 +397,12 @@ QWidget *AfterSalesControlCenterScreen::controlTab()
     auto *field = new QLineEdit(serialCard);
     field->setObjectName(QStringLiteral("afterSalesSerial"));
     field->setPlaceholderText(l("سریاڵ / IMEI", "الرقم التسلسلي", "شماره سریال", "Serial / IMEI"));
+    field->setText(m_typedSerial);
+    field->setModified(m_serialTyped);
+    connect(field, &QLineEdit::textEdited, this, [this](const QString &text) {
+        m_typedSerial = text;
+        m_serialTyped = true;
+    });
     serialColumn->addWidget(field);
     auto *search = new QPushButton(l("پشکنین", "بحث", "جستجو", "Search"), serialCard);
     icons::setButtonIcon(search, 0xe8b6, gold, 18);
@@ -597,8 +520,10 @@ void AfterSalesControlCenterScreen::createTicket()
         type->addItem(typeLabel(QString::fromLatin1(word)), QString::fromLatin1(word));
     auto *priority = new QComboBox;
     priority->setObjectName(QStringLiteral("ticketPriority"));
-    for (const char *word : {"low", "normal", "high", "urgent"})
-        priority->addItem(QString::fromLatin1(word).toUpper(), QString::fromLatin1(word));
+    const std::pair<const char *, const char *> priorities[] = {
+        {"low", "نزم"}, {"normal", "ئاسایی"}, {"high", "بەرز"}, {"urgent", "فۆری"}};
+    for (const auto &[word, kurdish] : priorities)
+        priority->addItem(ZeltoI18n::translate(QString::fromUtf8(kurdish)), QString::fromLatin1(word));
     priority->setCurrentIndex(1);
     auto *product = new QComboBox;
     product->setObjectName(QStringLiteral("ticketProduct"));
@@ -616,7 +541,7 @@ void AfterSalesControlCenterScreen::createTicket()
     auto *technician = new QComboBox;
     technician->setObjectName(QStringLiteral("ticketTechnician"));
     technician->addItem(l("دواتر", "لاحقاً", "بعداً", "Later"));
-    for (const QVariantMap &t : m_technicians) {
+    for (const QVariantMap &t : m_lists.technicians) {
         if (qint64(numberOf(t, "is_active")) == 1)
             technician->addItem(textOf(t, "name"), AfterSalesService::_id(t.value(QStringLiteral("id"))).value_or(0));
     }
@@ -701,19 +626,15 @@ void AfterSalesControlCenterScreen::createTechnician()
 
 void AfterSalesControlCenterScreen::run(const std::function<void()> &action, const QString &success)
 {
-    if (m_busy)
+    if (isBusy())
         return;
-    m_busy = true;
-    for (const QPointer<QWidget> &control : m_busyControls) {
-        if (control)
-            control->setEnabled(false);
-    }
+    setBusy(true);
     QPointer<AfterSalesControlCenterScreen> self(this);
     try {
         action();
         if (!self)
             return;
-        load();
+        refresh();
         if (!self)
             return;
         MessageBar::showRaw(this, success);
@@ -722,13 +643,8 @@ void AfterSalesControlCenterScreen::run(const std::function<void()> &action, con
             return;
         showFailure(error);
     }
-    if (!self)
-        return;
-    m_busy = false;
-    for (const QPointer<QWidget> &control : m_busyControls) {
-        if (control)
-            control->setEnabled(true);
-    }
+    if (self)
+        setBusy(false);
 }
 
 void AfterSalesControlCenterScreen::showFailure(const std::exception &error)
@@ -765,7 +681,7 @@ void AfterSalesControlCenterScreen::openTicket(qint64 ticketId)
     auto *column = new QVBoxLayout(&dialog);
     column->setContentsMargins(0, 0, 0, 0);
     QPointer<AfterSalesControlCenterScreen> self(this);
-    auto *details = new ServiceTicketDetails(m_state, m_service, ticketId, m_technicians, m_warehouses,
+    auto *details = new ServiceTicketDetails(m_state, m_service, ticketId, m_lists.technicians, m_lists.warehouses,
                                              [this, self] {
                                                  m_state.reload();
                                                  if (self)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screens/common/centre_frame.h"
 #include "services/aftersales/after_sales_service.h"
 #include "services/erp/erp_service.h"
 
@@ -21,7 +22,7 @@ class QVBoxLayout;
 // team, service contracts with their visits, and the serial lookup and diagnostic. Every write
 // runs through run(): one action at a time, then the page reads its data again and shows the
 // outcome in a message bar.
-class AfterSalesControlCenterScreen : public QWidget
+class AfterSalesControlCenterScreen : public CentreFrame
 {
     Q_OBJECT
 
@@ -30,10 +31,6 @@ public:
 
     explicit AfterSalesControlCenterScreen(AppState &state, QWidget *parent = nullptr);
 
-    void load();
-    bool isBusy() const { return m_busy; }
-    QString loadError() const { return m_error; }
-    QTabWidget *tabs() const { return m_tabs; }
     AfterSalesService &service() { return m_service; }
 
     // The label of a ticket status or type in the interface language.
@@ -54,15 +51,11 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void changeEvent(QEvent *event) override;
+    Read reading() override;
+    QWidget *makeHero() override;
 
 private:
     QString l(const char *ku, const char *ar, const char *fa, const char *en) const;
-    void rebuild();
-    // Rebuilds the page in the active language and theme, keeping the typed serial and the scroll
-    // of each tab.
-    void redraw();
-    QWidget *hero();
     QWidget *listShell(QWidget *button, const QList<QWidget *> &items, const QString &title);
     QWidget *ticketCard(const QVariantMap &ticket);
     QWidget *ticketsTab(bool openOnly);
@@ -75,23 +68,21 @@ private:
     // A modal form of the content over Cancel and a confirm button; true when confirmed.
     bool form(QDialog &dialog, QWidget *content, const QString &title, const QString &confirm = {});
 
-    AppState &m_state;
     AfterSalesService m_service;
     ErpService m_erp;
-    bool m_loading = true;
-    bool m_busy = false;
-    QString m_error;
-    int m_selectedTab = 0;
 
-    QVariantMap m_dashboard;
-    Rows m_tickets;
-    Rows m_technicians;
-    Rows m_contracts;
-    Rows m_visits;
-    Rows m_warehouses;
-
-    QVBoxLayout *m_root = nullptr;
-    QTabWidget *m_tabs = nullptr;
-    QList<QPointer<QWidget>> m_busyControls;
-    PageRefresh *m_redraw = nullptr;
+    // The rows of the last read, in the order the read lists them.
+    struct Lists
+    {
+        QVariantMap dashboard;
+        Rows tickets;
+        Rows technicians;
+        Rows contracts;
+        Rows visits;
+        Rows warehouses;
+    };
+    Lists m_lists;
+    // The serial typed on the control tab, kept when the tab is drawn anew.
+    QString m_typedSerial;
+    bool m_serialTyped = false;
 };

@@ -4,6 +4,7 @@
 #include "app/app_state.h"
 #include "core/errors.h"
 #include "core/format/format.h"
+#include "core/i18n/fixed_names.h"
 #include "core/i18n/zelto_i18n.h"
 #include "platform/image_picker.h"
 #include "screens/aftersales/after_sales_ui.h"
@@ -393,7 +394,7 @@ QWidget *ServiceTicketDetails::partsSection()
         auto *column = new QVBoxLayout(inner);
         auto *first = new QHBoxLayout;
         first->addWidget(heavy(textOf(part, "product_name"), inner), 1);
-        first->addWidget(small(isolated(textOf(part, "warehouse_code"))));
+        first->addWidget(small(ZeltoFixedNames::shown(textOf(part, "warehouse_name"))));
         column->addLayout(first);
         column->addWidget(small(isolated(l("حیجز ", "محجوز ", "رزرو ", "R ") + format::money(reserved)
                                          + l(" • بەکارهاتوو ", " • مستهلك ", " • مصرف ", " • C ") + format::money(consumed)
@@ -795,7 +796,7 @@ void ServiceTicketDetails::estimate()
     tax->setObjectName(QStringLiteral("estimateTax"));
     tax->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     fields->addRow(l("داشکاندن", "الخصم", "تخفیف", "Discount"), discount);
-    fields->addRow(QStringLiteral("Tax %"), tax);
+    fields->addRow(ZeltoI18n::translate(QStringLiteral("باج %")), tax);
     if (!form(dialog, content, l("ناردنی نرخ بۆ پەسەند", "إرسال التسعير للموافقة", "ارسال برآورد برای تأیید", "Submit estimate"),
               l("ناردن", "إرسال", "ارسال", "Submit")))
         return;
@@ -854,7 +855,7 @@ void ServiceTicketDetails::reservePart()
     auto *warehouse = new QComboBox;
     warehouse->setObjectName(QStringLiteral("partWarehouse"));
     for (const QVariantMap &w : m_warehouses)
-        warehouse->addItem(textOf(w, "code") + QStringLiteral(" • ") + textOf(w, "name"), idOf(w, "id"));
+        warehouse->addItem(ZeltoFixedNames::shown(textOf(w, "name")), idOf(w, "id"));
     auto *quantity = new QLineEdit(QStringLiteral("1"));
     quantity->setObjectName(QStringLiteral("partQuantity"));
     auto *price = new QLineEdit(decimalText(products.first()->salePrice));

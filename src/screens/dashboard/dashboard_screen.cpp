@@ -8,6 +8,7 @@
 #include "core/format/global_money_runtime.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
+#include "screens/common/reader_load.h"
 #include "screens/dashboard/dashboard_panels.h"
 #include "screens/reports/report_ui.h"
 #include "screens/suppliers/purchasing_kit.h"
@@ -31,7 +32,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -39,6 +39,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -89,19 +90,31 @@ QString countText(double value)
 // The hero's rate strip: the language's pair of currencies and its exchange-rate line. Where the
 // pair label names a single currency and the line only repeats it (English), the strip names the
 // two currencies the language offers and the dollar's rate in the other one.
+// In place of a rate that is not set ("1 USD = — تومان"): that none is set and where to set it,
+// the settings page for the dollar and toman rates, the globalization centre for the others.
+QString missingRateText(const QString &language)
+{
+    const bool profileRate = GlobalMoneyRuntime::usesProfileRules() || ZeltoI18n::normalizeLanguage(language) == QLatin1String("tr");
+    return ZeltoI18n::translate(profileRate ? QStringLiteral("نرخ دانەنراوە — لە جیهانیکردن ← دراو دایبنێ")
+                                            : QStringLiteral("نرخ دانەنراوە — لە ڕێکخستن ← دراو دایبنێ"));
+}
+
 QString heroRateText(const QString &language, double tomanPerUsd, double usdRate)
 {
     QString pair = format::localizedCurrencyPairLabel(language);
     QString line = format::localizedLiveExchangeRate(language, tomanPerUsd, usdRate);
+    if (line.contains(QStringLiteral("= —")))
+        return pair + QStringLiteral("  •  ") + missingRateText(language);
     const QStringList offered = format::commercialCurrenciesForLanguage(language);
     if (!pair.contains(QLatin1Char('+')) && offered.size() >= 2) {
         pair = offered.join(QStringLiteral(" + "));
         if (!line.contains(QLatin1Char('='))) {
             const QString usd = QStringLiteral("USD");
             const QString other = offered.first() == usd ? offered.at(1) : offered.first();
+            if (other == QLatin1String("IQD") && usdRate <= 0)
+                return pair + QStringLiteral("  •  ") + missingRateText(language);
             line = other == QLatin1String("IQD")
-                ? QStringLiteral("1 USD = ") + (usdRate > 0 ? format::currencyAmount(usdRate, other) : QStringLiteral("—"))
-                    + QStringLiteral(" IQD")
+                ? QStringLiteral("1 USD = ") + format::currencyAmount(usdRate, other) + QStringLiteral(" IQD")
                 : QString();
         }
     }
@@ -200,10 +213,7 @@ DashboardScreen::DashboardScreen(AppState &state, std::function<void(int)> openP
     , m_wasLoading(state.loading)
 {
     setObjectName(QStringLiteral("DashboardScreen"));
-    m_displayCurrency = format::primaryLocalCurrencyForLanguage(state.language());
-    if (format::baseRateForCurrency(m_displayCurrency, state.tomanPerUsd, state.usdRate) <= 0)
-        m_displayCurrency = QStringLiteral("USD");
-    m_walletCurrency = m_displayCurrency;
+    useLanguageCurrencies();
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -213,6 +223,7 @@ DashboardScreen::DashboardScreen(AppState &state, std::function<void(int)> openP
     m_scroll = scroll;
     outer->addWidget(scroll);
     connect(&state, &AppState::changed, this, &DashboardScreen::onStateChanged);
+    m_snapshotReader = new ReaderLoad(state.database, this);
     m_redraw = new PageRefresh(this, [this] {
         if (m_snapshotStale) {
             m_snapshotStale = false;
@@ -222,6 +233,14 @@ DashboardScreen::DashboardScreen(AppState &state, std::function<void(int)> openP
         }
     });
     loadExecutiveSnapshot();
+}
+
+void DashboardScreen::useLanguageCurrencies()
+{
+    m_displayCurrency = format::primaryLocalCurrencyForLanguage(m_state.language());
+    if (format::baseRateForCurrency(m_displayCurrency, m_state.tomanPerUsd, m_state.usdRate) <= 0)
+        m_displayCurrency = QStringLiteral("USD");
+    m_walletCurrency = m_displayCurrency;
 }
 
 double DashboardScreen::_dashboardAmount(const QVariant &value)
@@ -256,6 +275,7 @@ void DashboardScreen::_changeDashboardCurrency(const QString &currency)
         return;
     }
     m_displayCurrency = currency;
+    m_currencyChosen = true;
     rebuild();
 }
 
@@ -281,65 +301,36 @@ void DashboardScreen::loadExecutiveSnapshot()
     });
 }
 
-DashboardScreen::~DashboardScreen()
-{
-    if (m_snapshotThread)
-        m_snapshotThread->wait();
-}
+DashboardScreen::~DashboardScreen() = default;
 
 // The ledger is brought current here; its figures and checks (whole-history queries, seconds on a
 // long history) are read on a reader beside the window, and the check's run is recorded here.
 void DashboardScreen::readSnapshot(int ticket)
 {
-    if (m_snapshotThread) {
-        m_snapshotAgain = true;
-        return;
-    }
     DatabaseService &database = m_state.database;
-    std::unique_ptr<DatabaseService> reader;
     bool wasDirty = false;
     try {
         database.ensureAccountingLedgerCurrent();
         wasDirty = database.isAccountingLedgerDirty();
-        reader = database.openReader();
-    } catch (const std::exception &) {
-        reader.reset();
-    }
-    if (!reader) {
-        landSnapshot(ticket, [&database] { return database.getExecutiveAccountingSnapshot(); });
+    } catch (const std::exception &error) {
+        const QString text = QString::fromUtf8(error.what());
+        landSnapshot(ticket, [text]() -> QVariantMap { throw StateError(text); });
         return;
     }
-    auto result = std::make_shared<std::optional<DatabaseService::ExecutiveSnapshotRead>>();
-    m_snapshotThread.reset(QThread::create([reader = std::move(reader), result]() mutable {
-        SQLite::Database &db = reader->database();
-        try {
-            db.exec("BEGIN"); // one consistent state for every figure
-            *result = reader->readExecutiveAccountingSnapshot();
-            db.exec("COMMIT");
-        } catch (const std::exception &) {
-            result->reset();
-            try {
-                db.exec("ROLLBACK");
-            } catch (const std::exception &) {
-            }
-        }
-        reader.reset(); // the connection closes on this thread
-    }));
-    connect(m_snapshotThread.get(), &QThread::finished, this, [this, ticket, wasDirty, result] {
-        m_snapshotThread->wait();
-        m_snapshotThread.reset();
-        landSnapshot(ticket, [&] {
-            if (!*result)
-                throw StateError(QStringLiteral("Executive snapshot could not be read"));
-            m_state.database.recordExecutiveSnapshotCheck(**result, wasDirty);
-            return (*result)->snapshot;
+    m_snapshotReader->start(
+        [this, wasDirty](DatabaseService &reader) -> ReaderLoad::Result {
+            auto read = std::make_shared<DatabaseService::ExecutiveSnapshotRead>(reader.readExecutiveAccountingSnapshot());
+            return [this, read, wasDirty] {
+                m_state.database.recordExecutiveSnapshotCheck(*read, wasDirty);
+                m_readSnapshot = read->snapshot;
+            };
+        },
+        [this, ticket](const ReaderLoad::Result &result) {
+            landSnapshot(ticket, [this, &result] {
+                result();
+                return std::exchange(m_readSnapshot, {});
+            });
         });
-        if (m_snapshotAgain) {
-            m_snapshotAgain = false;
-            readSnapshot(m_snapshotTicket);
-        }
-    });
-    m_snapshotThread->start();
 }
 
 void DashboardScreen::landSnapshot(int ticket, const std::function<QVariantMap()> &snapshot)
@@ -379,6 +370,9 @@ void DashboardScreen::onStateChanged()
     // A new language or theme is drawn once the shell has put its fonts, direction and colours on
     // the program, not before: so the new page is styled once.
     if (m_drawnLanguage != ZeltoI18n::language() || m_drawnLightTheme != isLightTheme || m_drawnTheme != m_state.themeMode) {
+        // Until the owner picks one, the page shows the currencies of its language.
+        if (!m_currencyChosen && m_drawnLanguage != ZeltoI18n::language())
+            useLanguageCurrencies();
         if (!m_redrawQueued) {
             m_redrawQueued = true;
             // The old page would only take the new fonts and texts to be thrown away: it goes now
@@ -1088,6 +1082,7 @@ void DashboardScreen::_changeWalletCurrency(const QString &currency)
         return;
     }
     m_walletCurrency = currency;
+    m_currencyChosen = true;
     rebuild();
 }
 

@@ -56,7 +56,7 @@ private:
 
 // Home-shell page 0: today's figures, the executive accounting snapshot, the wallet overview,
 // shortcuts into the other pages and the business-day close.
-class QThread;
+class ReaderLoad;
 
 class DashboardScreen : public QWidget
 {
@@ -104,6 +104,8 @@ Q_SIGNALS:
 
 private:
     void onStateChanged();
+    // The view and wallet currencies the page's language starts with.
+    void useLanguageCurrencies();
     QList<WalletFlowRow> todayFlowRows() const;
     TodayFlows flowsFrom(const QList<WalletFlowRow> &rows) const;
     // How the page being replaced goes: later (a control of it may be inside its own signal) or,
@@ -137,6 +139,8 @@ private:
     std::function<void()> m_openNotifications;
     QString m_displayCurrency;
     QString m_walletCurrency;
+    // Whether the owner picked a view or wallet currency (else they follow the language).
+    bool m_currencyChosen = false;
     SnapshotState m_snapshotState = SnapshotState::pending;
     QVariantMap m_snapshot;
     int m_snapshotTicket = 0;
@@ -158,10 +162,10 @@ private:
     // Redraws for the state; a reload missed while hidden loads the snapshot again when shown.
     PageRefresh *m_redraw = nullptr;
     bool m_snapshotStale = false;
-    // The snapshot is read on a reader service on a thread of its own, one read at a time; a load
-    // asked for meanwhile reads once that one has landed.
+    // The snapshot is read on a reader beside the window, one read at a time; a load asked for
+    // meanwhile reads once that one has landed.
     void readSnapshot(int ticket);
     void landSnapshot(int ticket, const std::function<QVariantMap()> &snapshot);
-    std::unique_ptr<QThread> m_snapshotThread;
-    bool m_snapshotAgain = false;
+    ReaderLoad *m_snapshotReader = nullptr;
+    QVariantMap m_readSnapshot;
 };

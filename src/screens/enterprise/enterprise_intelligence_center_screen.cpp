@@ -76,28 +76,27 @@ std::optional<std::pair<QString, QString>> splitFirst(const QString &answer)
 } // namespace
 
 EnterpriseIntelligenceCenterScreen::EnterpriseIntelligenceCenterScreen(AppState &state, QWidget *parent)
-    : QWidget(parent)
-    , m_state(state)
+    : CentreFrame(state, QStringLiteral("enterprise"), parent)
     , m_enterprise(state.database)
     , m_erp(state.database)
     , m_scopeReader(state.database)
     , m_recurring(state.database, m_scopeReader)
 {
     setObjectName(QStringLiteral("enterpriseCenter"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *content = new QWidget(scroll);
-    m_root = new QVBoxLayout(content);
-    m_root->setContentsMargins(12, 12, 12, 12);
-    m_root->setSpacing(10);
-    scroll->setWidget(content);
-    outer->addWidget(scroll);
-    rebuild();
-    refresh();
+    const auto label = [this](const char *ku, const char *ar, const char *fa, const char *en, const char *tr) {
+        return [this, ku, ar, fa, en, tr] { return l(ku, ar, fa, en, tr); };
+    };
+    setUp({
+              {0, label("دامەزراوە", "المؤسسات", "سازمانها", "Organizations", "Kuruluşlar"), [this] { return organizations(); }},
+              {0, label("کۆنترۆڵ", "الضوابط", "کنترلها", "Controls", "Denetimler"), [this] { return controls(); }},
+              {0, label("پلان", "التخطيط", "برنامه‌ریزی", "Planning", "Planlama"), [this] { return planning(); }},
+              {0,
+               label("پۆرتاڵ و ڕووکاری پەیوەندی", "البوابة والواجهة البرمجية", "پورتال و رابط برنامه‌نویسی", "Portal & API",
+                     "Portal ve API"),
+               [this] { return portal(); }},
+              {0, label("زیرەکی", "الذكاء", "هوشمندی", "Intelligence", "Zekâ"), [this] { return intelligence(); }},
+          },
+          ZeltoColors::accent);
 }
 
 QString EnterpriseIntelligenceCenterScreen::l(const char *ku, const char *ar, const char *fa, const char *en,
@@ -112,67 +111,38 @@ QString EnterpriseIntelligenceCenterScreen::answerText(const QList<std::pair<QSt
     return enterpriseAnswerText(answer);
 }
 
-void EnterpriseIntelligenceCenterScreen::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange && m_root)
-        rebuild();
-}
-
 void EnterpriseIntelligenceCenterScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placeMetrics();
 }
 
-void EnterpriseIntelligenceCenterScreen::refresh()
+CentreFrame::Read EnterpriseIntelligenceCenterScreen::reading()
 {
-    m_loading = true;
-    rebuild();
-    QPointer<EnterpriseIntelligenceCenterScreen> self(this);
-    try {
-        auto dashboard = m_enterprise.dashboard();
-        Rows companies = m_enterprise.companies();
-        Rows branches = m_enterprise.branches();
-        Rows roles = m_enterprise.roles();
-        Rows users = m_enterprise.users();
-        Rows projects = m_enterprise.projectProfitability();
-        Rows insights = m_enterprise.openInsights();
-        Rows aging = m_erp.payableAging();
-        Rows templates = m_recurring.templates();
-        Rows occurrences = m_recurring.pendingOccurrences();
-        Rows tokens = m_enterprise.portalTokens();
-        if (!self)
-            return;
-        m_dashboard = std::move(dashboard);
-        m_companies = std::move(companies);
-        m_branches = std::move(branches);
-        m_roles = std::move(roles);
-        m_users = std::move(users);
-        m_projects = std::move(projects);
-        m_insights = std::move(insights);
-        m_aging = std::move(aging);
-        m_templates = std::move(templates);
-        m_occurrences = std::move(occurrences);
-        m_tokens = std::move(tokens);
-        const auto value = [this](const char *key) {
-            for (const auto &[name, entry] : m_dashboard) {
-                if (name == QLatin1String(key))
-                    return integerOf(entry, 1);
-            }
-            return qint64(1);
-        };
-        m_selectedCompanyId = value("company_id");
-        m_selectedBranchId = value("branch_id");
-        m_loading = false;
-        rebuild();
-    } catch (const std::exception &error) {
-        if (!self)
-            return;
-        m_loading = false;
-        rebuild();
-        fail(error);
-    }
+    return [this](DatabaseService &database) -> Landing {
+        EnterpriseIntelligenceService enterprise(database);
+        ErpService erp(database);
+        EnterpriseIntelligenceService scope(database);
+        RecurringDocumentService recurring(database, scope);
+        auto read = std::make_shared<Lists>(Lists{
+            enterprise.dashboard(), enterprise.companies(), enterprise.branches(), enterprise.roles(),
+            enterprise.users(), enterprise.projectProfitability(), enterprise.openInsights(), erp.payableAging(),
+            recurring.templates(), recurring.pendingOccurrences(), enterprise.portalTokens()});
+        return [this, read] { m_lists = std::move(*read); };
+    };
+}
+
+void EnterpriseIntelligenceCenterScreen::rowsLanded()
+{
+    const auto value = [this](const char *key) {
+        for (const auto &[name, entry] : m_lists.dashboard) {
+            if (name == QLatin1String(key))
+                return integerOf(entry, 1);
+        }
+        return qint64(1);
+    };
+    m_selectedCompanyId = value("company_id");
+    m_selectedBranchId = value("branch_id");
 }
 
 void EnterpriseIntelligenceCenterScreen::message(const QString &text, bool error)
@@ -271,42 +241,16 @@ QString EnterpriseIntelligenceCenterScreen::roleName(const Row &role) const
 
 // ---- page ----
 
-void EnterpriseIntelligenceCenterScreen::rebuild()
+QWidget *EnterpriseIntelligenceCenterScreen::makeHero()
 {
-    if (m_tabs)
-        m_selectedTab = m_tabs->currentIndex();
-    clearLayout(m_root);
-    m_tabs = nullptr;
-    m_metricGrid = nullptr;
     m_metricTiles.clear();
-    setLayoutDirection(ZeltoI18n::isRtlLanguage(m_state.language()) ? Qt::RightToLeft : Qt::LeftToRight);
-
-    m_root->addWidget(header());
-    if (m_loading) {
-        auto *progress = new QProgressBar;
-        progress->setObjectName(QStringLiteral("enterpriseLoading"));
-        progress->setRange(0, 0);
-        progress->setTextVisible(false);
-        progress->setFixedHeight(4);
-        m_root->addWidget(progress);
-        m_root->addStretch();
-        return;
-    }
-    m_root->addWidget(metrics());
-    m_tabs = new QTabWidget;
-    m_tabs->setObjectName(QStringLiteral("enterpriseTabs"));
-    m_tabs->setUsesScrollButtons(true);
-    m_tabs->tabBar()->setExpanding(false);
-    m_tabs->setMinimumHeight(620);
-    m_tabs->addTab(organizations(), l("دامەزراوە", "المؤسسات", "سازمانها", "Organizations", "Kuruluşlar"));
-    m_tabs->addTab(controls(), l("کۆنترۆڵ", "الضوابط", "کنترلها", "Controls", "Denetimler"));
-    m_tabs->addTab(planning(), l("پلان", "التخطيط", "برنامه‌ریزی", "Planning", "Planlama"));
-    // "&&": a single ampersand would mark a shortcut letter.
-    m_tabs->addTab(portal(), l("پۆرتاڵ و ڕووکاری پەیوەندی", "البوابة والواجهة البرمجية", "پورتال و رابط برنامه‌نویسی",
-                               "Portal && API", "Portal ve API"));
-    m_tabs->addTab(intelligence(), l("زیرەکی", "الذكاء", "هوشمندی", "Intelligence", "Zekâ"));
-    m_tabs->setCurrentIndex(std::clamp(m_selectedTab, 0, m_tabs->count() - 1));
-    m_root->addWidget(m_tabs, 1);
+    auto *hero = new QWidget;
+    auto *column = new QVBoxLayout(hero);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    column->addWidget(header());
+    column->addWidget(metrics());
+    return hero;
 }
 
 QWidget *EnterpriseIntelligenceCenterScreen::header()
@@ -355,7 +299,7 @@ QWidget *EnterpriseIntelligenceCenterScreen::metrics()
     m_metricGrid->setContentsMargins(0, 0, 0, 0);
     m_metricGrid->setSpacing(10);
     const auto value = [this](const char *key) {
-        for (const auto &[name, entry] : m_dashboard) {
+        for (const auto &[name, entry] : m_lists.dashboard) {
             if (name == QLatin1String(key))
                 return QString::number(integerOf(entry));
         }
@@ -500,7 +444,7 @@ QWidget *EnterpriseIntelligenceCenterScreen::organizations()
 {
     auto *companyBox = new QComboBox;
     companyBox->setObjectName(QStringLiteral("companyChooser"));
-    for (const Row &company : std::as_const(m_companies)) {
+    for (const Row &company : std::as_const(m_lists.companies)) {
         const qint64 id = integerOf(company.value(QStringLiteral("id")));
         companyBox->addItem(textOf(company, "legal_name"), id);
         if (m_selectedCompanyId == id)
@@ -508,7 +452,7 @@ QWidget *EnterpriseIntelligenceCenterScreen::organizations()
     }
     auto *branchBox = new QComboBox;
     branchBox->setObjectName(QStringLiteral("branchChooser"));
-    for (const Row &branch : std::as_const(m_branches)) {
+    for (const Row &branch : std::as_const(m_lists.branches)) {
         if (integerOf(branch.value(QStringLiteral("company_id"))) != m_selectedCompanyId.value_or(-1))
             continue;
         const qint64 id = integerOf(branch.value(QStringLiteral("id")));
@@ -520,13 +464,13 @@ QWidget *EnterpriseIntelligenceCenterScreen::organizations()
     connect(companyBox, &QComboBox::activated, this, [this, companyBox](int index) {
         m_selectedCompanyId = companyBox->itemData(index).toLongLong();
         m_selectedBranchId.reset();
-        for (const Row &branch : std::as_const(m_branches)) {
+        for (const Row &branch : std::as_const(m_lists.branches)) {
             if (integerOf(branch.value(QStringLiteral("company_id"))) == *m_selectedCompanyId) {
                 m_selectedBranchId = integerOf(branch.value(QStringLiteral("id")));
                 break;
             }
         }
-        QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] { redraw(); }, Qt::QueuedConnection);
     });
     connect(branchBox, &QComboBox::activated, this,
             [this, branchBox](int index) { m_selectedBranchId = branchBox->itemData(index).toLongLong(); });
@@ -608,7 +552,7 @@ QWidget *EnterpriseIntelligenceCenterScreen::controls()
 {
     auto *chips = new form_ui::FlowRow;
     chips->setObjectName(QStringLiteral("roleChips"));
-    for (const Row &role : std::as_const(m_roles)) {
+    for (const Row &role : std::as_const(m_lists.roles)) {
         auto *chip = new QLabel(roleName(role) + QStringLiteral(" • ")
                                 + isolated(QString::number(integerOf(role.value(QStringLiteral("permission_count"))))));
         chip->setObjectName(QStringLiteral("roleChip"));
@@ -638,13 +582,13 @@ QWidget *EnterpriseIntelligenceCenterScreen::controls()
                                           "Add user && role", "Kullanıcı ve rol ekle"),
                             "addUser", [this] { createUser(); }, true));
     parts << userActions;
-    for (const Row &user : std::as_const(m_users)) {
+    for (const Row &user : std::as_const(m_lists.users)) {
         const QString roles = textOf(user, "roles");
         parts << listRow(icons::glyph::person, ZeltoColors::blue, textOf(user, "display_name"),
                          isolated(textOf(user, "username"))
                              + (roles.isEmpty() ? QString() : QStringLiteral(" • ") + isolated(roles)));
     }
-    auto *aging = new QLabel(isolated(QString::number(m_aging.size())) + QLatin1Char(' ')
+    auto *aging = new QLabel(isolated(QString::number(m_lists.aging.size())) + QLatin1Char(' ')
                              + l("وەسڵی کراوەی دابینکەر", "فواتير موردين مفتوحة", "صورتحساب باز تأمین‌کننده",
                                  "open supplier bills", "açık tedarikçi faturası"));
     aging->setObjectName(QStringLiteral("agingCount"));
@@ -675,7 +619,7 @@ void EnterpriseIntelligenceCenterScreen::createUser()
     auto *role = new QComboBox(&dialog);
     role->setObjectName(QStringLiteral("userRole"));
     role->addItem(l("ڕۆڵێک هەڵبژێرە", "اختر دوراً", "یک نقش انتخاب کنید", "Choose a role", "Bir rol seçin"), 0);
-    for (const Row &entry : std::as_const(m_roles))
+    for (const Row &entry : std::as_const(m_lists.roles))
         role->addItem(roleName(entry), integerOf(entry.value(QStringLiteral("id"))));
     form->addRow(l("ناوی چوونەژوورەوە", "اسم الدخول", "نام کاربری", "Username", "Kullanıcı adı"), username);
     form->addRow(l("ناوی پیشاندان", "الاسم الظاهر", "نام نمایشی", "Display name", "Görünen ad"), display);
@@ -765,7 +709,7 @@ QWidget *EnterpriseIntelligenceCenterScreen::planning()
             return l("ڕاگیراو", "موقوف", "متوقف", "paused", "duraklatıldı");
         return l("چالاک", "نشط", "فعال", "active", "etkin");
     };
-    for (const Row &entry : m_templates.mid(0, 8)) {
+    for (const Row &entry : m_lists.templates.mid(0, 8)) {
         auto *chip = new QLabel(statusName(textOf(entry, "status")));
         chip->setObjectName(QStringLiteral("templateStatus"));
         parts << listRow(repeatIcon, ZeltoColors::accent,
@@ -775,7 +719,7 @@ QWidget *EnterpriseIntelligenceCenterScreen::planning()
                              + isolated(textOf(entry, "next_run_on")),
                          {chip});
     }
-    for (const Row &occurrence : m_occurrences.mid(0, 8)) {
+    for (const Row &occurrence : m_lists.occurrences.mid(0, 8)) {
         auto *reject = new QToolButton;
         reject->setObjectName(QStringLiteral("rejectOccurrence"));
         icons::setButtonIcon(reject, icons::glyph::close, ZeltoColors::error, 22);
@@ -807,7 +751,7 @@ QWidget *EnterpriseIntelligenceCenterScreen::planning()
     connect(addProject, &QToolButton::clicked, this, [this] { createProject(); });
     projectRow->addWidget(addProject);
     parts << projectHead;
-    for (const Row &project : m_projects.mid(0, 20)) {
+    for (const Row &project : m_lists.projects.mid(0, 20)) {
         auto *profit = new QLabel(isolated(textOf(project, "profit_minor") + QLatin1Char(' ') + textOf(project, "currency")));
         QFont font = profit->font();
         font.setBold(true);
@@ -820,7 +764,7 @@ QWidget *EnterpriseIntelligenceCenterScreen::planning()
                              + isolated(textOf(project, "cost_minor")),
                          {profit});
     }
-    if (m_projects.isEmpty())
+    if (m_lists.projects.isEmpty())
         parts << note(l("هێشتا پڕۆژە نییە.", "لا توجد مشاريع بعد.", "هنوز پروژه‌ای نیست.", "No projects yet.",
                         "Henüz proje yok."),
                       ZeltoColors::muted);
@@ -973,9 +917,9 @@ QWidget *EnterpriseIntelligenceCenterScreen::portal()
                "Not: barındırma ve dışa gönderim sunucu kurulumu gerektirir."),
              ZeltoColors::orange, true),
     };
-    if (!m_tokens.isEmpty())
+    if (!m_lists.tokens.isEmpty())
         parts << title(l("توکنەکانی کڕیار", "رموز العملاء", "توکن‌های مشتری", "Customer tokens", "Müşteri anahtarları"));
-    for (const Row &token : std::as_const(m_tokens)) {
+    for (const Row &token : std::as_const(m_lists.tokens)) {
         const QString state = textOf(token, "state");
         QString stateText;
         QColor color = ZeltoColors::green;
@@ -1089,7 +1033,7 @@ QWidget *EnterpriseIntelligenceCenterScreen::intelligence()
              ZeltoColors::muted),
         actions,
     };
-    for (const Row &insight : m_insights.mid(0, 12)) {
+    for (const Row &insight : m_lists.insights.mid(0, 12)) {
         const bool critical = textOf(insight, "severity") == QLatin1String("critical");
         parts << listRow(critical ? 0xe000 : icons::glyph::warning, critical ? ZeltoColors::error : ZeltoColors::orange,
                          textOf(insight, "title"), textOf(insight, "detail"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screens/common/centre_frame.h"
 #include "services/enterprise/enterprise_intelligence_service.h"
 #include "services/enterprise/recurring_document_service.h"
 #include "services/erp/erp_service.h"
@@ -21,7 +22,7 @@ class QVBoxLayout;
 // Home-shell page 37: companies and branches that scope the data, roles and users, recurring
 // documents and projects, customer portal tokens and webhooks, and the risk scan, cash-flow
 // forecast and questions to the business's own figures.
-class EnterpriseIntelligenceCenterScreen : public QWidget
+class EnterpriseIntelligenceCenterScreen : public CentreFrame
 {
     Q_OBJECT
 
@@ -31,9 +32,6 @@ public:
 
     explicit EnterpriseIntelligenceCenterScreen(AppState &state, QWidget *parent = nullptr);
 
-    // Reads everything the page shows and redraws it; a failure shows itself in red.
-    void refresh();
-    QTabWidget *tabs() const { return m_tabs; }
     int metricColumns() const { return m_metricColumns; }
     std::optional<qint64> selectedCompanyId() const { return m_selectedCompanyId; }
     std::optional<qint64> selectedBranchId() const { return m_selectedBranchId; }
@@ -44,11 +42,12 @@ public:
     static QString answerText(const QList<std::pair<QString, QVariant>> &answer);
 
 protected:
-    void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    Read reading() override;
+    QWidget *makeHero() override;
+    void rowsLanded() override;
 
 private:
-    void rebuild();
     void placeMetrics();
     void message(const QString &text, bool error = false);
     void fail(const std::exception &error);
@@ -91,31 +90,31 @@ private:
     void forecastCashflow();
     void askBusiness();
 
-    AppState &m_state;
     EnterpriseIntelligenceService m_enterprise;
     ErpService m_erp;
     EnterpriseIntelligenceService m_scopeReader;
     RecurringDocumentService m_recurring;
 
-    QList<std::pair<QString, QVariant>> m_dashboard;
-    Rows m_companies;
-    Rows m_branches;
-    Rows m_roles;
-    Rows m_users;
-    Rows m_projects;
-    Rows m_insights;
-    Rows m_aging;
-    Rows m_templates;
-    Rows m_occurrences;
-    Rows m_tokens;
-    bool m_loading = true;
+    // The rows of the last read, in the order the read lists them.
+    struct Lists
+    {
+        QList<std::pair<QString, QVariant>> dashboard;
+        Rows companies;
+        Rows branches;
+        Rows roles;
+        Rows users;
+        Rows projects;
+        Rows insights;
+        Rows aging;
+        Rows templates;
+        Rows occurrences;
+        Rows tokens;
+    };
+    Lists m_lists;
     std::optional<qint64> m_selectedCompanyId;
     std::optional<qint64> m_selectedBranchId;
-    int m_selectedTab = 0;
     int m_metricColumns = 4;
 
-    QVBoxLayout *m_root = nullptr;
-    QTabWidget *m_tabs = nullptr;
     QGridLayout *m_metricGrid = nullptr;
     QList<QPointer<QWidget>> m_metricTiles;
 };

@@ -1,4 +1,5 @@
 #include "screens/erp/erp_control_center_screen.h"
+#include "core/format/format.h"
 #include "screens/common/form_ui.h"
 
 #include "app/app_state.h"
@@ -34,11 +35,6 @@ qint64 id(const QVariantMap &row, const char *column = "id")
 {
     return static_cast<qint64>(n(row, column));
 }
-QString two(double value)
-{
-    return QString::number(value, 'f', 2);
-}
-
 } // namespace
 
 QWidget *ErpControlCenterScreen::bankTab()
@@ -48,9 +44,9 @@ QWidget *ErpControlCenterScreen::bankTab()
                         QStringLiteral("CSV import • auto-match • manual match • closing lock"),
                         {filledAction(icons::glyph::add, QStringLiteral("تسویەی نوێ"), [this] { newReconciliation(); },
                                       "bankNew")});
-    if (m_reconciliations.isEmpty())
+    if (m_lists.reconciliations.isEmpty())
         children << emptyBox(QStringLiteral("هێشتا تسویەی بانکی نییە."));
-    for (const Row &row : m_reconciliations) {
+    for (const Row &row : m_lists.reconciliations) {
         const QString status = row.value(QStringLiteral("status")).toString();
         const bool open = status != QLatin1String("reconciled");
         QList<QWidget *> actions;
@@ -68,8 +64,8 @@ QWidget *ErpControlCenterScreen::bankTab()
             0xe84f,
             {isolated(dateText(row.value(QStringLiteral("statement_from")))) + QStringLiteral(" → ")
                  + isolated(dateText(row.value(QStringLiteral("statement_to")))),
-             ZeltoI18n::translate(QStringLiteral("کۆتایی: ")) + isolated(two(n(row, "closing_balance")))
-                 + ZeltoI18n::translate(QStringLiteral(" • جیاوازی: ")) + isolated(two(n(row, "difference"))),
+             ZeltoI18n::translate(QStringLiteral("کۆتایی: ")) + isolated(format::money(n(row, "closing_balance")))
+                 + ZeltoI18n::translate(QStringLiteral(" • جیاوازی: ")) + isolated(format::money(n(row, "difference"))),
              isolated(QString::number(id(row, "matched_count")) + QLatin1Char('/') + QString::number(id(row, "line_count")))
                  + ZeltoI18n::translate(QStringLiteral(" ڕیز یەکسانکراون"))},
             status,
@@ -181,7 +177,7 @@ void ErpControlCenterScreen::bankLines(const Row &row)
                         status == QLatin1String("matched") ? ZeltoColors::green : ZeltoColors::orange, 20),
             isolated(dateText(line.value(QStringLiteral("transaction_date")))) + QStringLiteral(" • ")
                 + line.value(QStringLiteral("description")).toString() + QStringLiteral("   ")
-                + isolated(two(n(line, "amount"))) + QLatin1Char('\n') + subtitle,
+                + isolated(format::money(n(line, "amount"))) + QLatin1Char('\n') + subtitle,
             list);
         item->setData(Qt::UserRole, QVariant(line));
     }
@@ -231,7 +227,7 @@ void ErpControlCenterScreen::manualBankMatch(const Row &reconciliation, const Ro
         const bool equal = std::abs(native - amount) <= 0.01;
         auto *item = new QListWidgetItem(icons::icon(equal ? 0xe157 : 0xe16f, equal ? ZeltoColors::green : ZeltoColors::muted, 20),
                                          candidate.value(QStringLiteral("title")).toString() + QStringLiteral(" • ")
-                                             + isolated(two(native)) + QLatin1Char('\n')
+                                             + isolated(format::money(native)) + QLatin1Char('\n')
                                              + isolated(dateText(candidate.value(QStringLiteral("date"))))
                                              + QStringLiteral(" • ") + candidate.value(QStringLiteral("reference")).toString(),
                                          list);

@@ -3,6 +3,7 @@
 
 #include "app/app_state.h"
 #include "core/errors.h"
+#include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
@@ -91,22 +92,34 @@ QString stripKindPrefix(const QString &text)
 } // namespace
 
 ErpControlCenterScreen::ErpControlCenterScreen(AppState &state, QWidget *parent)
-    : QWidget(parent)
-    , m_state(state)
+    : CentreFrame(state, QStringLiteral("erp"), parent)
     , m_erp(state.database)
 {
     setObjectName(QStringLiteral("erpControlCenter"));
-    m_root = new QVBoxLayout(this);
-    m_root->setContentsMargins(12, 12, 12, 12);
-    m_root->setSpacing(8);
-    load();
+    const auto label = [this](const char *ku, const char *ar, const char *fa, const char *en, const char *tr) {
+        return [this, ku, ar, fa, en, tr] {
+            return ZeltoI18n::pick(QString::fromUtf8(ku), QString::fromUtf8(ar), QString::fromUtf8(fa),
+                                   QString::fromUtf8(en), QString::fromUtf8(tr), m_state.language());
+        };
+    };
+    setUp({
+              {0xe8cc, label("کڕین", "المشتريات", "خرید", "Procurement", "Satın alma"), [this] { return procurementTab(); }},
+              {0xe558, label("فەرمانی فرۆشتن", "طلبات البيع", "سفارش فروش", "Sales orders", "Satış siparişleri"),
+               [this] { return salesOrdersTab(); }},
+              {0xe1bd, label("کۆگا", "المخزون", "انبار", "Inventory", "Stok"), [this] { return inventoryTab(); }},
+              {0xe84f, label("بانک", "البنك", "بانک", "Banking", "Banka"), [this] { return bankTab(); }},
+              {0xf1ea, label("قەرزی کڕیار", "الذمم المدينة", "دریافتنیها", "Receivables", "Alacaklar"),
+               [this] { return receivablesTab(); }},
+              {0xe8e8, label("کۆنترۆڵ", "الرقابة", "کنترل", "Control", "Kontrol"), [this] { return controlTab(); }},
+          },
+          ZeltoColors::accent);
 }
 
 QString ErpControlCenterScreen::money(const QVariant &value, const QString &currency, const QString &fallbackCurrency)
 {
     const double amount = value.isNull() ? 0.0 : value.toDouble();
-    return QString::number(amount, 'f', 2) + QLatin1Char(' ')
-        + (currency.trimmed().isEmpty() ? fallbackCurrency : currency.trimmed());
+    const QString code = currency.trimmed().isEmpty() ? fallbackCurrency : currency.trimmed();
+    return format::currencyAmount(amount, code) + QLatin1Char(' ') + format::currencyCompactLabel(code);
 }
 
 QString ErpControlCenterScreen::money(const QVariant &value, const QVariant &currency) const
@@ -116,12 +129,12 @@ QString ErpControlCenterScreen::money(const QVariant &value, const QVariant &cur
 
 QString ErpControlCenterScreen::dateText(const QVariant &value)
 {
-    const QString text = value.isNull() ? QString() : value.toString();
-    static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})([T ].*)?$"));
-    const QRegularExpressionMatch match = iso.match(text.trimmed());
-    if (!match.hasMatch())
-        return text;
-    return match.captured(1) + QLatin1Char('/') + match.captured(2) + QLatin1Char('/') + match.captured(3);
+    const QString text = value.isNull() ? QString() : value.toString().trimmed();
+    const QDateTime moment = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (moment.isValid())
+        return format::dateText(moment);
+    const QDate day = QDate::fromString(text.left(10), Qt::ISODate);
+    return day.isValid() ? format::dateText(day) : text;
 }
 
 QString ErpControlCenterScreen::statusLabel(const QString &status)
@@ -180,107 +193,19 @@ bool ErpControlCenterScreen::managerApproval(std::function<bool()> &check)
     return true;
 }
 
-void ErpControlCenterScreen::load()
+CentreFrame::Read ErpControlCenterScreen::reading()
 {
-    m_loading = true;
-    m_error.clear();
-    rebuild();
-    try {
-        const auto dashboard = m_erp.dashboard();
-        Rows purchaseOrders = m_erp.purchaseOrders();
-        Rows supplierBills = m_erp.supplierBills();
-        Rows warehouses = m_erp.warehouses();
-        Rows reorder = m_erp.reorderSuggestions();
-        Rows lots = m_erp.inventoryLots();
-        Rows reconciliations = m_erp.reconciliations();
-        Rows aging = m_erp.receivableAging();
-        Rows reminders = m_erp.receivableReminders();
-        Rows salesOrders = m_erp.salesOrders();
-        m_dashboard = dashboard;
-        m_purchaseOrders = std::move(purchaseOrders);
-        m_supplierBills = std::move(supplierBills);
-        m_warehouses = std::move(warehouses);
-        m_reorder = std::move(reorder);
-        m_lots = std::move(lots);
-        m_reconciliations = std::move(reconciliations);
-        m_aging = std::move(aging);
-        m_reminders = std::move(reminders);
-        m_salesOrders = std::move(salesOrders);
-    } catch (const std::exception &error) {
-        m_error = core::errorText(error);
-    }
-    m_loading = false;
-    rebuild();
-}
-
-void ErpControlCenterScreen::rebuild()
-{
-    if (m_tabs)
-        m_selectedTab = m_tabs->currentIndex();
-    m_busyControls.clear();
-    clearLayout(m_root);
-    m_tabs = nullptr;
-    m_progress = nullptr;
-    setLayoutDirection(ZeltoI18n::isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
-
-    if (m_loading) {
-        form_ui::addBusyBar(m_root, this, "erpLoading");
-        return;
-    }
-    if (!m_error.isEmpty()) {
-        auto *retry = new TextButton(QStringLiteral("دووبارە هەوڵبدەوە"));
-        retry->setObjectName(QStringLiteral("erpRetry"));
-        connect(retry, &QPushButton::clicked, this, [this] { load(); });
-        form_ui::addLoadFailure(m_root, this, "erpLoadError", icons::label(0xe000, ZeltoColors::error, 48), m_error,
-                                retry);
-        return;
-    }
-
-    m_root->addWidget(hero());
-    m_tabs = new QTabWidget(this);
-    m_tabs->setObjectName(QStringLiteral("erpTabs"));
-    m_tabs->setUsesScrollButtons(true);
-    m_tabs->tabBar()->setExpanding(false);
-    const struct {
-        char16_t icon;
-        QString label;
-        std::function<QWidget *()> build;
-    } tabs[] = {
-        {0xe8cc, ZeltoI18n::pick(QStringLiteral("کڕین"), QStringLiteral("المشتريات"), QStringLiteral("خرید"),
-                                 QStringLiteral("Procurement"), QStringLiteral("Satın alma"), m_state.language()),
-         [this] { return procurementTab(); }},
-        {0xe558, ZeltoI18n::pick(QStringLiteral("فەرمانی فرۆشتن"), QStringLiteral("طلبات البيع"), QStringLiteral("سفارش فروش"),
-                                 QStringLiteral("Sales orders"), QStringLiteral("Satış siparişleri"), m_state.language()),
-         [this] { return salesOrdersTab(); }},
-        {0xe1bd, ZeltoI18n::pick(QStringLiteral("کۆگا"), QStringLiteral("المخزون"), QStringLiteral("انبار"),
-                                 QStringLiteral("Inventory"), QStringLiteral("Stok"), m_state.language()),
-         [this] { return inventoryTab(); }},
-        {0xe84f, ZeltoI18n::pick(QStringLiteral("بانک"), QStringLiteral("البنك"), QStringLiteral("بانک"),
-                                 QStringLiteral("Banking"), QStringLiteral("Banka"), m_state.language()),
-         [this] { return bankTab(); }},
-        {0xf1ea, ZeltoI18n::pick(QStringLiteral("قەرزی کڕیار"), QStringLiteral("الذمم المدينة"), QStringLiteral("دریافتنیها"),
-                                 QStringLiteral("Receivables"), QStringLiteral("Alacaklar"), m_state.language()),
-         [this] { return receivablesTab(); }},
-        {0xe8e8, ZeltoI18n::pick(QStringLiteral("کۆنترۆڵ"), QStringLiteral("الرقابة"), QStringLiteral("کنترل"),
-                                 QStringLiteral("Control"), QStringLiteral("Kontrol"), m_state.language()),
-         [this] { return controlTab(); }},
+    return [this](DatabaseService &database) -> Landing {
+        ErpService erp(database);
+        auto read = std::make_shared<Lists>(Lists{erp.dashboard(), erp.purchaseOrders(), erp.supplierBills(),
+                                                  erp.warehouses(), erp.reorderSuggestions(), erp.inventoryLots(),
+                                                  erp.reconciliations(), erp.receivableAging(),
+                                                  erp.receivableReminders(), erp.salesOrders()});
+        return [this, read] { m_lists = std::move(*read); };
     };
-    for (const auto &tab : tabs)
-        icons::setTabIcon(m_tabs, m_tabs->addTab(tab.build(), tab.label), tab.icon, ZeltoColors::accent);
-    m_tabs->setCurrentIndex(std::clamp(m_selectedTab, 0, m_tabs->count() - 1));
-    m_root->addWidget(m_tabs, 1);
-
-    auto *progress = new QProgressBar(this);
-    progress->setObjectName(QStringLiteral("erpBusy"));
-    progress->setRange(0, 0);
-    progress->setTextVisible(false);
-    progress->setFixedHeight(3);
-    progress->setVisible(m_busy);
-    m_progress = progress;
-    m_root->addWidget(progress);
 }
 
-QWidget *ErpControlCenterScreen::hero()
+QWidget *ErpControlCenterScreen::makeHero()
 {
     auto *band = new QFrame(this);
     band->setObjectName(QStringLiteral("erpHero"));
@@ -306,9 +231,8 @@ QWidget *ErpControlCenterScreen::hero()
     refresh->setObjectName(QStringLiteral("erpRefresh"));
     icons::setButtonIcon(refresh, icons::glyph::refresh, ZeltoColors::accent, 22);
     refresh->setToolTip(ZeltoI18n::translate(QStringLiteral("نوێکردنەوە")));
-    refresh->setEnabled(!m_busy);
     connect(refresh, &QToolButton::clicked, this, [this] { load(); });
-    m_busyControls << refresh;
+    trackBusy(refresh);
     row->addWidget(refresh);
     return band;
 }
@@ -316,8 +240,7 @@ QWidget *ErpControlCenterScreen::hero()
 QWidget *ErpControlCenterScreen::controlTab()
 {
     auto *copy = smallAction(0xe14d, QStringLiteral("Diagnostic JSON"), [this] { copyDiagnostic(); }, "erpDiagnostic");
-    copy->setEnabled(true);
-    m_busyControls.removeAll(copy);
+    untrackBusy(copy);
 
     auto *grid = new QWidget;
     grid->setObjectName(QStringLiteral("erpMetrics"));
@@ -325,7 +248,7 @@ QWidget *ErpControlCenterScreen::controlTab()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
     const auto value = [this](const char *key) {
-        for (const auto &[name, count] : m_dashboard) {
+        for (const auto &[name, count] : m_lists.dashboard) {
             if (name == QLatin1String(key))
                 return count;
         }
@@ -374,15 +297,9 @@ void ErpControlCenterScreen::copyDiagnostic()
 
 void ErpControlCenterScreen::run(const std::function<void()> &action, const QString &successKurdish, bool reloadApp)
 {
-    if (m_busy)
+    if (isBusy())
         return;
-    m_busy = true;
-    for (const QPointer<QWidget> &control : m_busyControls) {
-        if (control)
-            control->setEnabled(false);
-    }
-    if (m_progress)
-        m_progress->setVisible(true);
+    setBusy(true);
     QPointer<ErpControlCenterScreen> self(this);
     try {
         action();
@@ -390,7 +307,7 @@ void ErpControlCenterScreen::run(const std::function<void()> &action, const QStr
             m_state.reload();
         if (!self)
             return;
-        load();
+        refresh();
         if (!self)
             return;
         MessageBar::showRaw(this, ZeltoI18n::translate(successKurdish));
@@ -403,15 +320,8 @@ void ErpControlCenterScreen::run(const std::function<void()> &action, const QStr
                                 + ZeltoI18n::translateFor(m_state.language(), text),
                             true);
     }
-    if (!self)
-        return;
-    m_busy = false;
-    for (const QPointer<QWidget> &control : m_busyControls) {
-        if (control)
-            control->setEnabled(true);
-    }
-    if (m_progress)
-        m_progress->setVisible(false);
+    if (self)
+        setBusy(false);
 }
 
 void ErpControlCenterScreen::message(const QString &kurdish, bool error)
@@ -581,9 +491,8 @@ QPushButton *ErpControlCenterScreen::smallAction(char16_t icon, const QString &l
         button->setObjectName(QString::fromLatin1(objectName));
     icons::setButtonIcon(button, icon, ZeltoColors::accent, 16);
     button->setProperty("erpAction", true);
-    button->setEnabled(!m_busy);
     QObject::connect(button, &QPushButton::clicked, this, [onPress] { onPress(); });
-    m_busyControls << button;
+    trackBusy(button);
     return button;
 }
 

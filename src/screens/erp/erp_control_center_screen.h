@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screens/common/centre_frame.h"
 #include "services/erp/erp_service.h"
 
 #include <QColor>
@@ -22,7 +23,7 @@ class QVBoxLayout;
 // Home-shell page 25: purchase orders to bills, sales orders to delivery, warehouses, bank
 // reconciliation and receivables, with the ERP health counters. Every write runs through run():
 // one action at a time, then the page data is read again and the outcome shown in a message bar.
-class ErpControlCenterScreen : public QWidget
+class ErpControlCenterScreen : public CentreFrame
 {
     Q_OBJECT
 
@@ -32,12 +33,6 @@ public:
 
     explicit ErpControlCenterScreen(AppState &state, QWidget *parent = nullptr);
 
-    // Reads the dashboard and the nine lists again and redraws the page.
-    void load();
-    bool isBusy() const { return m_busy; }
-    QString loadError() const { return m_error; }
-    QTabWidget *tabs() const { return m_tabs; }
-
     // Display helpers shared by the tabs (public for tests).
     static QString money(const QVariant &value, const QString &currency, const QString &fallbackCurrency);
     static QString dateText(const QVariant &value);
@@ -46,10 +41,12 @@ public:
     // The match note with its fixed English phrases in the interface language.
     static QString localizedMatchNote(const QString &note);
 
+protected:
+    Read reading() override;
+    QWidget *makeHero() override;
+
 private:
     // -- page (erp_control_center_screen.cpp) --
-    void rebuild();
-    QWidget *hero();
     QWidget *controlTab();
     void copyDiagnostic();
     // Runs one write; with reloadApp the application state is reloaded after it.
@@ -115,26 +112,21 @@ private:
     void generateReminders();
     void customerStatement();
 
-    AppState &m_state;
     ErpService m_erp;
-    bool m_loading = true;
-    bool m_busy = false;
-    QString m_error;
-    int m_selectedTab = 0;
 
-    QList<std::pair<QString, qint64>> m_dashboard;
-    Rows m_purchaseOrders;
-    Rows m_supplierBills;
-    Rows m_warehouses;
-    Rows m_reorder;
-    Rows m_lots;
-    Rows m_reconciliations;
-    Rows m_aging;
-    Rows m_reminders;
-    Rows m_salesOrders;
-
-    QVBoxLayout *m_root = nullptr;
-    QTabWidget *m_tabs = nullptr;
-    QWidget *m_progress = nullptr;
-    QList<QPointer<QWidget>> m_busyControls;
+    // The rows of the last read, in the order the read lists them.
+    struct Lists
+    {
+        QList<std::pair<QString, qint64>> dashboard;
+        Rows purchaseOrders;
+        Rows supplierBills;
+        Rows warehouses;
+        Rows reorder;
+        Rows lots;
+        Rows reconciliations;
+        Rows aging;
+        Rows reminders;
+        Rows salesOrders;
+    };
+    Lists m_lists;
 };

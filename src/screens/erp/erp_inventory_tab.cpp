@@ -37,7 +37,7 @@ QWidget *ErpControlCenterScreen::inventoryTab()
                          filledAction(0xe8d4, QStringLiteral("گواستنەوە"), [this] { transferStock(); }, "invTransfer"),
                          smallAction(0xe065, QStringLiteral("سەرژمێری کۆگا"), [this] { stockCount(); }, "invCount")});
     auto *cards = new FlowRow;
-    for (const Row &row : m_warehouses) {
+    for (const Row &row : m_lists.warehouses) {
         QWidget *card = metricCard(0xe1bd, row.value(QStringLiteral("name")).toString(), two(n(row, "total_quantity")),
                                    ZeltoI18n::translate(QStringLiteral("بەهای کۆگا: "))
                                        + money(row.value(QStringLiteral("stock_value")), QVariant(m_state.currency)),
@@ -48,11 +48,11 @@ QWidget *ErpControlCenterScreen::inventoryTab()
     children << cards;
 
     children << section(0xe7f4, QStringLiteral("پێشنیاری داواکردنەوە"),
-                        QString::number(m_reorder.size())
+                        QString::number(m_lists.reorder.size())
                             + ZeltoI18n::translate(QStringLiteral(" کاڵا گەیشتوونەتە ئاستی داواکردنەوە")),
                         {smallAction(0xe429, QStringLiteral("یاسای داواکردنەوە"), [this] { reorderRule(); }, "invReorderRule")});
-    for (int i = 0; i < std::min<qsizetype>(30, m_reorder.size()); ++i) {
-        const Row &row = m_reorder.at(i);
+    for (int i = 0; i < std::min<qsizetype>(30, m_lists.reorder.size()); ++i) {
+        const Row &row = m_lists.reorder.at(i);
         children << compactRow(0xe7f4,
                                row.value(QStringLiteral("product_name")).toString() + QStringLiteral(" • ")
                                    + ZeltoFixedNames::shown(row.value(QStringLiteral("warehouse_name")).toString()),
@@ -64,10 +64,10 @@ QWidget *ErpControlCenterScreen::inventoryTab()
 
     children << section(0xe86f, QStringLiteral("لۆت، batch و بەسەرچوون"),
                         QStringLiteral("FEFO بۆ فرۆشتن و گواستنەوە خۆکارە."));
-    if (m_lots.isEmpty())
+    if (m_lists.lots.isEmpty())
         children << emptyBox(QStringLiteral("هێشتا هیچ لۆتێک تۆمار نەکراوە."));
-    for (int i = 0; i < std::min<qsizetype>(40, m_lots.size()); ++i) {
-        const Row &row = m_lots.at(i);
+    for (int i = 0; i < std::min<qsizetype>(40, m_lists.lots.size()); ++i) {
+        const Row &row = m_lists.lots.at(i);
         const QVariant days = row.value(QStringLiteral("days_remaining"));
         QColor color = ZeltoColors::blue;
         QString expiry = ZeltoI18n::translate(QStringLiteral("بێ بەسەرچوون"));
@@ -108,7 +108,7 @@ void ErpControlCenterScreen::addWarehouse()
 
 void ErpControlCenterScreen::transferStock()
 {
-    if (m_warehouses.size() < 2 || m_state.products.isEmpty()) {
+    if (m_lists.warehouses.size() < 2 || m_state.products.isEmpty()) {
         message(QStringLiteral("دوو کۆگا و یەک کاڵا پێویستن."));
         return;
     }
@@ -118,7 +118,7 @@ void ErpControlCenterScreen::transferStock()
     auto *column = new QVBoxLayout(content);
     QComboBox *from = choice(content, "trFrom", QStringLiteral("لە کۆگای"));
     QComboBox *to = choice(content, "trTo", QStringLiteral("بۆ کۆگای"));
-    for (const Row &row : m_warehouses) {
+    for (const Row &row : m_lists.warehouses) {
         from->addItem(ZeltoFixedNames::shown(row.value(QStringLiteral("name")).toString()), row.value(QStringLiteral("id")));
         to->addItem(ZeltoFixedNames::shown(row.value(QStringLiteral("name")).toString()), row.value(QStringLiteral("id")));
     }
@@ -141,14 +141,14 @@ void ErpControlCenterScreen::transferStock()
 
 void ErpControlCenterScreen::stockCount()
 {
-    if (m_warehouses.isEmpty() || m_state.products.isEmpty())
+    if (m_lists.warehouses.isEmpty() || m_state.products.isEmpty())
         return;
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("erpCountDialog"));
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     QComboBox *warehouse = choice(content, "cntWarehouse", QStringLiteral("کۆگا"));
-    for (const Row &row : m_warehouses)
+    for (const Row &row : m_lists.warehouses)
         warehouse->addItem(ZeltoFixedNames::shown(row.value(QStringLiteral("name")).toString()), row.value(QStringLiteral("id")));
     QComboBox *product = choice(content, "cntProduct", QStringLiteral("کاڵا"));
     for (const Product &entry : m_state.products)
@@ -170,14 +170,14 @@ void ErpControlCenterScreen::stockCount()
 
 void ErpControlCenterScreen::reorderRule()
 {
-    if (m_warehouses.isEmpty() || m_state.products.isEmpty())
+    if (m_lists.warehouses.isEmpty() || m_state.products.isEmpty())
         return;
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("erpReorderDialog"));
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     QComboBox *warehouse = choice(content, "rrWarehouse", QStringLiteral("کۆگا"));
-    for (const Row &row : m_warehouses)
+    for (const Row &row : m_lists.warehouses)
         warehouse->addItem(ZeltoFixedNames::shown(row.value(QStringLiteral("name")).toString()), row.value(QStringLiteral("id")));
     QComboBox *product = choice(content, "rrProduct", QStringLiteral("کاڵا"));
     for (const Product &entry : m_state.products)

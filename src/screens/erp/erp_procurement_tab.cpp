@@ -49,15 +49,15 @@ QWidget *ErpControlCenterScreen::procurementTab()
                         QStringLiteral("هەموو فاکتورێکی دابینکەر پێش posting لەگەڵ PO و GRN ـەکەی یەکسان دەکرێت."),
                         {filledAction(icons::glyph::add, QStringLiteral("PO ـی نوێ"), [this] { newPurchaseOrder(); },
                                       "erpNewPo")});
-    if (m_purchaseOrders.isEmpty())
+    if (m_lists.purchaseOrders.isEmpty())
         children << emptyBox(QStringLiteral("هێشتا هیچ PO یەک نییە."));
-    for (const Row &row : m_purchaseOrders)
+    for (const Row &row : m_lists.purchaseOrders)
         children << orderCard(row);
     children << section(0xe2c7, QStringLiteral("فاکتوری دابینکەر و three-way matching"),
                         QStringLiteral("داواکراو ↔ وەرگیراو ↔ فاکتورکراو + landed cost"));
-    if (m_supplierBills.isEmpty())
+    if (m_lists.supplierBills.isEmpty())
         children << emptyBox(QStringLiteral("هێشتا هیچ فاکتوری دابینکەری ERP نییە."));
-    for (const Row &row : m_supplierBills)
+    for (const Row &row : m_lists.supplierBills)
         children << billCard(row);
     return scrollBody(children);
 }
@@ -294,14 +294,14 @@ void ErpControlCenterScreen::receiveOrder(const Row &row)
     } catch (const std::exception &) {
         return;
     }
-    if (m_warehouses.isEmpty())
+    if (m_lists.warehouses.isEmpty())
         return;
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("erpReceiveDialog"));
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     QComboBox *warehouse = choice(content, "grnWarehouse", QStringLiteral("کۆگای وەرگرتن"));
-    for (const Row &entry : m_warehouses)
+    for (const Row &entry : m_lists.warehouses)
         warehouse->addItem(ZeltoFixedNames::shown(entry.value(QStringLiteral("name")).toString()), entry.value(QStringLiteral("id")));
     column->addWidget(labelled(warehouse));
     struct LineFields

@@ -1,4 +1,5 @@
 #include "screens/erp/erp_control_center_screen.h"
+#include "core/format/format.h"
 
 #include "screens/common/form_ui.h"
 
@@ -26,11 +27,6 @@ double n(const QVariantMap &row, const char *column)
     const QVariant value = row.value(QLatin1String(column));
     return value.isNull() ? 0.0 : value.toDouble();
 }
-QString two(double value)
-{
-    return QString::number(value, 'f', 2);
-}
-
 } // namespace
 
 QWidget *ErpControlCenterScreen::receivablesTab()
@@ -42,10 +38,8 @@ QWidget *ErpControlCenterScreen::receivablesTab()
     QPushButton *pdf = smallAction(0xe415, QStringLiteral("PDF"),
                                    [this] { ProfessionalReportService::open(this, ProfessionalReportKind::receivables, m_state); },
                                    "recvPdf");
-    for (QPushButton *always : {statement, pdf}) {
-        always->setEnabled(true);
-        m_busyControls.removeAll(always);
-    }
+    for (QPushButton *always : {statement, pdf})
+        untrackBusy(always);
     children << section(0xf1ea, QStringLiteral("قەرزی کڕیار و بەدواداچوون"),
                         QStringLiteral("Credit limit • Payment terms • Aging • Statement • Reminder"),
                         {filledAction(0xe7f4, QStringLiteral("دروستکردنی Reminder"), [this] { generateReminders(); },
@@ -55,7 +49,7 @@ QWidget *ErpControlCenterScreen::receivablesTab()
     // One total per currency: amounts of different currencies are never added together.
     QMap<QString, double> totals;
     int overdue = 0;
-    for (const Row &row : m_aging) {
+    for (const Row &row : m_lists.aging) {
         const QString currency = row.value(QStringLiteral("currency")).toString().trimmed().toUpper();
         totals[currency.isEmpty() ? m_state.currency : currency] += n(row, "due");
         if (n(row, "days_past_due") > 0)
@@ -65,14 +59,14 @@ QWidget *ErpControlCenterScreen::receivablesTab()
         totals.insert(m_state.currency, 0);
     auto *tiles = new FlowRow;
     for (auto it = totals.cbegin(); it != totals.cend(); ++it) {
-        QWidget *tile = metricCard(0xe227, QStringLiteral("کۆی قەرز"), isolated(two(it.value())), it.key(),
+        QWidget *tile = metricCard(0xe227, QStringLiteral("کۆی قەرز"), isolated(format::money(it.value())), it.key(),
                                    ZeltoColors::error);
         tile->setObjectName(QStringLiteral("recvTotal_") + it.key());
         tile->setFixedWidth(260);
         tiles->add(tile);
     }
     QWidget *late = metricCard(0xe855, QStringLiteral("وەسڵی دواکەوتوو"), QString::number(overdue),
-                               ZeltoI18n::translate(QStringLiteral("لە ")) + QString::number(m_aging.size())
+                               ZeltoI18n::translate(QStringLiteral("لە ")) + QString::number(m_lists.aging.size())
                                    + ZeltoI18n::translate(QStringLiteral(" وەسڵی کراوە")),
                                ZeltoColors::orange);
     late->setObjectName(QStringLiteral("recvOverdue"));
@@ -80,8 +74,8 @@ QWidget *ErpControlCenterScreen::receivablesTab()
     tiles->add(late);
     children << tiles;
 
-    for (int i = 0; i < std::min<qsizetype>(50, m_aging.size()); ++i) {
-        const Row &row = m_aging.at(i);
+    for (int i = 0; i < std::min<qsizetype>(50, m_lists.aging.size()); ++i) {
+        const Row &row = m_lists.aging.at(i);
         const double days = n(row, "days_past_due");
         children << compactRow(0xe7fd,
                                row.value(QStringLiteral("customer_name")).toString() + QStringLiteral(" • ")
@@ -94,9 +88,9 @@ QWidget *ErpControlCenterScreen::receivablesTab()
     }
 
     children << section(0xe7f4, QStringLiteral("Reminder Queue"),
-                        QString::number(m_reminders.size()) + ZeltoI18n::translate(QStringLiteral(" تۆمار")));
-    for (int i = 0; i < std::min<qsizetype>(40, m_reminders.size()); ++i) {
-        const Row &row = m_reminders.at(i);
+                        QString::number(m_lists.reminders.size()) + ZeltoI18n::translate(QStringLiteral(" تۆمار")));
+    for (int i = 0; i < std::min<qsizetype>(40, m_lists.reminders.size()); ++i) {
+        const Row &row = m_lists.reminders.at(i);
         const QString status = row.value(QStringLiteral("status")).toString();
         QList<QWidget *> actions;
         if (status == QLatin1String("scheduled")) {
@@ -180,7 +174,7 @@ void ErpControlCenterScreen::customerStatement()
                             statusLabel(row.value(QStringLiteral("entry_type")).toString()) + QStringLiteral(" • ")
                                 + row.value(QStringLiteral("reference")).toString() + QStringLiteral("   ")
                                 + ZeltoI18n::translate(QStringLiteral("باڵانس")) + QStringLiteral(": ")
-                                + isolated(two(n(row, "balance")) + QLatin1Char(' ') + currency) + QLatin1Char('\n')
+                                + isolated(format::money(n(row, "balance")) + QLatin1Char(' ') + currency) + QLatin1Char('\n')
                                 + isolated(dateText(row.value(QStringLiteral("date")))) + QStringLiteral(" • ")
                                 + currency,
                             list);

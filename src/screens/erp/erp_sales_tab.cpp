@@ -46,9 +46,9 @@ QWidget *ErpControlCenterScreen::salesOrdersTab()
                         QStringLiteral("Available-to-promise • پەسەندکردن • پسوڵەی گەیاندن • وەسڵ • audit"),
                         {filledAction(icons::glyph::add, QStringLiteral("فەرمانی نوێ"), [this] { newSalesOrder(); },
                                       "erpNewSalesOrder")});
-    if (m_salesOrders.isEmpty())
+    if (m_lists.salesOrders.isEmpty())
         children << emptyBox(QStringLiteral("هێشتا هیچ فەرمانێکی فرۆشتن نییە."));
-    for (const Row &row : m_salesOrders)
+    for (const Row &row : m_lists.salesOrders)
         children << salesOrderCard(row);
     return scrollBody(children);
 }

@@ -47,21 +47,29 @@ QString text(const QVariantMap &row, const char *column)
 } // namespace
 
 GlobalizationControlCenterScreen::GlobalizationControlCenterScreen(AppState &state, int initialTab, QWidget *parent)
-    : QWidget(parent)
-    , m_state(state)
+    : CentreFrame(state, QStringLiteral("global"), parent)
     , m_tab(std::clamp(initialTab, 0, 4))
 {
     setObjectName(QStringLiteral("globalizationCenter"));
-    m_root = new QVBoxLayout(this);
-    m_root->setContentsMargins(12, 12, 12, 12);
-    m_root->setSpacing(8);
+    failureText()->setObjectName(QStringLiteral("globalErrorText"));
     presentReport = [this](const QByteArray &bytes, const QString &number) {
         PdfService::previewBytes(this, bytes, number,
                                  pick("ڕاپۆرتی ئامادەیی جیهانی", "تقرير الجاهزية العالمية", "گزارش آمادگی جهانی",
                                       "Global readiness report"),
                                  GlobalizationPdfService::fileNamePrefix);
     };
-    load();
+    const auto label = [this](const char *ku, const char *ar, const char *fa, const char *en) {
+        return [this, ku, ar, fa, en] { return pick(ku, ar, fa, en); };
+    };
+    setUp({
+              {0xe871, label("پوختە", "نظرة عامة", "خلاصه", "Overview"), [this] { return overviewTab(); }},
+              {0xe55f, label("وڵاتەکان", "الأسواق", "بازارها", "Markets"), [this] { return marketsTab(); }},
+              {0xe227, label("دراو", "المال", "پول", "Money"), [this] { return moneyTab(); }},
+              {icons::glyph::translate, label("زمان", "اللغات", "زبانها", "Languages"), [this] { return languagesTab(); }},
+              {icons::glyph::shield, label("پابەندی", "الامتثال", "انطباق", "Compliance"), [this] { return complianceTab(); }},
+          },
+          ZeltoColors::accent);
+    tabs()->setCurrentIndex(m_tab);
 }
 
 QString GlobalizationControlCenterScreen::pick(const char *ku, const char *ar, const char *fa, const char *en) const
@@ -102,7 +110,7 @@ QString GlobalizationControlCenterScreen::storedWord(const QString &word) const
     static const QString reviewed = QString::fromUtf8(" — accountant-reviewed export");
     if (word.endsWith(reviewed)) {
         const QString country = word.left(word.size() - reviewed.size());
-        for (const QVariantMap &row : m_countries) {
+        for (const QVariantMap &row : m_lists.countries) {
             if (row.value(QStringLiteral("name_en")).toString() == country) {
                 const QString name = GlobalizationService::localizedCountryName(row, m_state.language());
                 return (name.trimmed().isEmpty() ? country : name)
@@ -143,101 +151,41 @@ std::optional<double> GlobalizationControlCenterScreen::parseRate(const QString 
     return value;
 }
 
-void GlobalizationControlCenterScreen::load()
+CentreFrame::Read GlobalizationControlCenterScreen::reading()
 {
-    QPointer<GlobalizationControlCenterScreen> self(this);
-    m_loading = true;
-    m_error.clear();
-    rebuild();
-    try {
-        GlobalizationService &s = service();
-        GlobalBusinessProfile profile = s.activeProfile();
-        Rows countries = s.countries();
-        Rows currencies = s.currencies();
-        Rows languagePacks = s.languagePacks();
-        Rows exchangeRates = s.exchangeRates();
-        Rows adapters = s.adapters();
-        Rows documentProfiles = s.documentProfiles();
-        Rows revaluationRuns = s.revaluationRuns();
-        if (!self)
-            return;
-        m_profile = std::move(profile);
-        m_countries = std::move(countries);
-        m_currencies = std::move(currencies);
-        m_languagePacks = std::move(languagePacks);
-        m_exchangeRates = std::move(exchangeRates);
-        m_adapters = std::move(adapters);
-        m_documentProfiles = std::move(documentProfiles);
-        m_revaluationRuns = std::move(revaluationRuns);
-    } catch (const std::exception &error) {
-        if (!self)
-            return;
-        m_error = core::errorText(error);
-    }
-    m_loading = false;
-    rebuild();
+    return [this](DatabaseService &database) -> Landing {
+        GlobalizationService s(database);
+        auto read = std::make_shared<Lists>(Lists{s.activeProfile(), s.countries(), s.currencies(), s.languagePacks(),
+                                                  s.exchangeRates(), s.adapters(), s.documentProfiles(),
+                                                  s.revaluationRuns()});
+        return [this, read] { m_lists = std::move(*read); };
+    };
 }
 
-void GlobalizationControlCenterScreen::rebuild()
+QWidget *GlobalizationControlCenterScreen::makeHero()
 {
-    clearLayout(m_root);
-    m_tabs = nullptr;
-    setLayoutDirection(ZeltoI18n::isRtl(m_state.language()) ? Qt::RightToLeft : Qt::LeftToRight);
-
-    if (m_loading) {
-        form_ui::addBusyBar(m_root, this, "globalLoading");
-        return;
-    }
-    if (!m_error.isEmpty()) {
-        auto *retry = button(icons::glyph::refresh, pick("دووبارە", "إعادة المحاولة", "تلاش دوباره", "Retry"),
-                             "globalRetry", [this] { load(); });
-        form_ui::addLoadFailure(m_root, this, "globalLoadError", icons::label(0xe0c9, ink(ZeltoColors::error), 44),
-                                m_error, retry)
-            ->setObjectName(QStringLiteral("globalErrorText"));
-        return;
-    }
-
-    // Title bar with the report and refresh actions.
-    auto *bar = new QHBoxLayout;
-    bar->addWidget(icons::label(0xe894, ink(ZeltoColors::accent), 30, this));
-    auto *title = new QLabel(pick("ناوەندی جیهانیکردن", "مركز العولمة", "مرکز جهانیسازی", "Globalization Center"), this);
+    auto *band = new QWidget;
+    // The title bar with the report and refresh actions.
+    auto *bar = new QHBoxLayout(band);
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->addWidget(icons::label(0xe894, ink(ZeltoColors::accent), 30, band));
+    auto *title = new QLabel(pick("ناوەندی جیهانیکردن", "مركز العولمة", "مرکز جهانیسازی", "Globalization Center"), band);
     title->setObjectName(QStringLiteral("globalTitle"));
     title->setFont(scaled(title->font(), 1.35, true));
     bar->addWidget(title, 1);
-    auto *pdf = new QToolButton(this);
+    auto *pdf = new QToolButton(band);
     pdf->setObjectName(QStringLiteral("globalReport"));
     icons::setButtonIcon(pdf, 0xe415, ZeltoColors::accent, 22);
     pdf->setToolTip(QStringLiteral("PDF"));
     connect(pdf, &QToolButton::clicked, this, [this] { exportReport(); });
     bar->addWidget(pdf);
-    auto *refresh = new QToolButton(this);
+    auto *refresh = new QToolButton(band);
     refresh->setObjectName(QStringLiteral("globalRefresh"));
     icons::setButtonIcon(refresh, icons::glyph::refresh, ZeltoColors::accent, 22);
     refresh->setToolTip(pick("نوێکردنەوە", "تحديث", "بازخوانی", "Refresh"));
     connect(refresh, &QToolButton::clicked, this, [this] { load(); });
     bar->addWidget(refresh);
-    m_root->addLayout(bar);
-
-    m_tabs = new QTabWidget(this);
-    m_tabs->setObjectName(QStringLiteral("globalTabs"));
-    m_tabs->setUsesScrollButtons(true);
-    m_tabs->tabBar()->setExpanding(false);
-    const struct
-    {
-        char16_t icon;
-        QString label;
-        std::function<QWidget *()> build;
-    } tabs[] = {
-        {0xe871, pick("پوختە", "نظرة عامة", "خلاصه", "Overview"), [this] { return overviewTab(); }},
-        {0xe55f, pick("وڵاتەکان", "الأسواق", "بازارها", "Markets"), [this] { return marketsTab(); }},
-        {0xe227, pick("دراو", "المال", "پول", "Money"), [this] { return moneyTab(); }},
-        {icons::glyph::translate, pick("زمان", "اللغات", "زبانها", "Languages"), [this] { return languagesTab(); }},
-        {icons::glyph::shield, pick("پابەندی", "الامتثال", "انطباق", "Compliance"), [this] { return complianceTab(); }},
-    };
-    for (const auto &tab : tabs)
-        icons::setTabIcon(m_tabs, m_tabs->addTab(tab.build(), tab.label), tab.icon, ZeltoColors::accent);
-    m_tabs->setCurrentIndex(m_tab);
-    m_root->addWidget(m_tabs, 1);
+    return band;
 }
 
 void GlobalizationControlCenterScreen::message(const QString &shown, bool error)
@@ -476,9 +424,9 @@ bool GlobalizationControlCenterScreen::runDialog(QDialog &dialog, const char *ob
 
 QWidget *GlobalizationControlCenterScreen::overviewTab()
 {
-    const GlobalBusinessProfile &p = *m_profile;
+    const GlobalBusinessProfile &p = *m_lists.profile;
     QVariantMap countryRow;
-    for (const QVariantMap &row : m_countries) {
+    for (const QVariantMap &row : m_lists.countries) {
         if (text(row, "country_code") == p.countryCode)
             countryRow = row;
     }
@@ -519,7 +467,7 @@ QWidget *GlobalizationControlCenterScreen::overviewTab()
     heroColumn->addWidget(tags);
 
     int enabled = 0;
-    for (const QVariantMap &row : m_languagePacks)
+    for (const QVariantMap &row : m_lists.languagePacks)
         enabled += row.value(QStringLiteral("is_enabled")).toInt() == 1 ? 1 : 0;
     auto *grid = new QWidget;
     grid->setObjectName(QStringLiteral("globalMetrics"));
@@ -529,14 +477,14 @@ QWidget *GlobalizationControlCenterScreen::overviewTab()
     const int columns = metricColumns(width() > 0 && isVisible() ? width() - 40 : 1000);
     grid->setProperty("columns", columns);
     QWidget *tiles[] = {
-        metric(0xe55f, QString::number(m_countries.size()),
+        metric(0xe55f, QString::number(m_lists.countries.size()),
                pick("پڕۆفایلی وڵات", "ملفات الدول", "پروفایل کشور", "Country profiles"), ZeltoColors::accent),
-        metric(0xe227, QString::number(m_currencies.size()),
+        metric(0xe227, QString::number(m_lists.currencies.size()),
                pick("دراوە تۆمارکراوەکان", "العملات المسجلة", "ارزهای ثبتشده", "Registered currencies"),
                ZeltoColors::green),
         metric(icons::glyph::translate, QString::number(enabled),
                pick("زمانە چالاکەکان", "اللغات المفعلة", "زبانهای فعال", "Active languages"), ZeltoColors::blue),
-        metric(icons::glyph::shield, QString::number(m_adapters.size()),
+        metric(icons::glyph::shield, QString::number(m_lists.adapters.size()),
                pick("بەستەری پابەندی", "موصلات الامتثال", "اتصالهای انطباق", "Compliance adapters"),
                ZeltoColors::purple),
     };
@@ -588,25 +536,25 @@ QWidget *GlobalizationControlCenterScreen::overviewTab()
 
 void GlobalizationControlCenterScreen::exportReport()
 {
-    if (!m_profile)
+    if (!m_lists.profile)
         return;
     QPointer<GlobalizationControlCenterScreen> self(this);
     attempt([&] {
         GlobalizationPdfService::ReadinessInput input;
-        input.profile = *m_profile;
-        for (const QVariantMap &row : m_countries) {
-            if (text(row, "country_code") == m_profile->countryCode)
+        input.profile = *m_lists.profile;
+        for (const QVariantMap &row : m_lists.countries) {
+            if (text(row, "country_code") == m_lists.profile->countryCode)
                 input.country = row;
         }
         input.auditChainValid = service().verifyAuditChain();
-        input.currencies = m_currencies;
-        input.languagePacks = m_languagePacks;
-        input.adapters = m_adapters;
-        input.documentProfiles = m_documentProfiles;
+        input.currencies = m_lists.currencies;
+        input.languagePacks = m_lists.languagePacks;
+        input.adapters = m_lists.adapters;
+        input.documentProfiles = m_lists.documentProfiles;
         input.language = m_state.language();
         input.businessName = m_state.shopName;
         const QByteArray bytes = GlobalizationPdfService::buildReadinessReport(input);
         if (self)
-            presentReport(bytes, GlobalizationPdfService::documentNumber(*m_profile));
+            presentReport(bytes, GlobalizationPdfService::documentNumber(*m_lists.profile));
     });
 }

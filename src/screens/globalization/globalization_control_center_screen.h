@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screens/common/centre_frame.h"
 #include "services/globalization/globalization_service.h"
 
 #include <QColor>
@@ -18,10 +19,10 @@ class QTabWidget;
 class QVBoxLayout;
 
 // Home-shell page 29: markets, money, languages and compliance of the business profile, with an
-// overview and the readiness report. Every action calls the globalization service, then loads
-// the centre again (the tabs are built anew on the initial tab) and reports through a message bar
-// with the error's full text.
-class GlobalizationControlCenterScreen : public QWidget
+// overview and the readiness report. Every action calls the globalization service, then reads
+// the centre again (the chosen tab stays) and reports through a message bar with the error's full
+// text.
+class GlobalizationControlCenterScreen : public CentreFrame
 {
     Q_OBJECT
 
@@ -32,11 +33,8 @@ public:
 
     // The tab shown first (0..4: overview, markets, money, languages, compliance).
     int tab() const { return m_tab; }
-    void load();
-    QString loadError() const { return m_error; }
-    QTabWidget *tabs() const { return m_tabs; }
     std::optional<bool> auditChainValid() const { return m_auditChainValid; }
-    const std::optional<GlobalBusinessProfile> &profile() const { return m_profile; }
+    const std::optional<GlobalBusinessProfile> &profile() const { return m_lists.profile; }
 
     // Runs the language-pack dialog: the text when confirmed, else nothing (tests replace it).
     std::function<std::optional<QString>()> runPackDialog;
@@ -57,6 +55,10 @@ public:
     void installLanguagePack();
     void createRevaluation();
 
+protected:
+    Read reading() override;
+    QWidget *makeHero() override;
+
 private:
     QString pick(const char *ku, const char *ar, const char *fa, const char *en) const;
     // A word the centre's records store (a status, a direction, a rate source, an integration mode,
@@ -64,7 +66,6 @@ private:
     QString storedWord(const QString &word) const;
     QString actor() const;
     GlobalizationService &service() const;
-    void rebuild();
     void message(const QString &text, bool error = false);
     // Runs an action and its follow-up; any failure is shown with its full text.
     bool attempt(const std::function<void()> &action);
@@ -105,20 +106,19 @@ private:
     QString modeLabel(const QString &mode) const;
     QString certificationLabel(const QString &status) const;
 
-    AppState &m_state;
     int m_tab;
-    bool m_loading = true;
-    QString m_error;
-    std::optional<GlobalBusinessProfile> m_profile;
-    Rows m_countries;
-    Rows m_currencies;
-    Rows m_languagePacks;
-    Rows m_exchangeRates;
-    Rows m_adapters;
-    Rows m_documentProfiles;
-    Rows m_revaluationRuns;
+    // The rows of the last read, in the order the read lists them.
+    struct Lists
+    {
+        std::optional<GlobalBusinessProfile> profile;
+        Rows countries;
+        Rows currencies;
+        Rows languagePacks;
+        Rows exchangeRates;
+        Rows adapters;
+        Rows documentProfiles;
+        Rows revaluationRuns;
+    };
+    Lists m_lists;
     std::optional<bool> m_auditChainValid;
-
-    QVBoxLayout *m_root = nullptr;
-    QTabWidget *m_tabs = nullptr;
 };

@@ -75,7 +75,7 @@ QWidget *GlobalizationControlCenterScreen::marketsTab()
                                 "22 Arab countries • Iran • English markets • International profile"),
                            button(0xe567, pick("وڵاتی تایبەت", "دولة مخصصة", "کشور سفارشی", "Custom country"),
                                   "globalCustomCountry", [this] { addCustomCountry(); }));
-    for (const QVariantMap &pack : m_countries)
+    for (const QVariantMap &pack : m_lists.countries)
         children << countryCard(pack);
     return scrollBody(children);
 }
@@ -83,7 +83,7 @@ QWidget *GlobalizationControlCenterScreen::marketsTab()
 QWidget *GlobalizationControlCenterScreen::countryCard(const QVariantMap &pack)
 {
     const QString code = text(pack, "country_code");
-    const bool active = m_profile && code == m_profile->countryCode;
+    const bool active = m_lists.profile && code == m_lists.profile->countryCode;
     QWidget *frame = card(active ? ZeltoColors::green : tinted(ZeltoColors::muted, 0.45), "countryCard");
     frame->setProperty("countryCode", code);
     auto *row = new QHBoxLayout(frame);
@@ -122,11 +122,11 @@ void GlobalizationControlCenterScreen::activateCountry(const QVariantMap &pack)
 {
     QPointer<GlobalizationControlCenterScreen> self(this);
     bool postings = false;
-    if (!attempt([&] { postings = service().hasFinancialData(); }) || !self || !m_profile)
+    if (!attempt([&] { postings = service().hasFinancialData(); }) || !self || !m_lists.profile)
         return;
-    const GlobalBusinessProfile profile = *m_profile;
+    const GlobalBusinessProfile profile = *m_lists.profile;
     QStringList active;
-    for (const QVariantMap &row : m_currencies)
+    for (const QVariantMap &row : m_lists.currencies)
         active << text(row, "code");
 
     QString base = postings ? profile.baseCurrency : text(pack, "default_currency");
@@ -141,7 +141,7 @@ void GlobalizationControlCenterScreen::activateCountry(const QVariantMap &pack)
             allowed << code;
     }
     QStringList usable;
-    for (const QVariantMap &row : m_languagePacks) {
+    for (const QVariantMap &row : m_lists.languagePacks) {
         if (row.value(QStringLiteral("is_builtin")).toInt() == 1
             || (row.value(QStringLiteral("is_enabled")).toInt() == 1 && text(row, "status") == QLatin1String("ready")))
             usable << text(row, "code");
@@ -169,7 +169,7 @@ void GlobalizationControlCenterScreen::activateCountry(const QVariantMap &pack)
     column->addWidget(labelledField(pick("زمانی ڕووکار", "لغة الواجهة", "زبان رابط", "UI language"), languageBox));
 
     const auto fillCurrencies = [&](QComboBox *box, const QString &selected) {
-        for (const QVariantMap &row : m_currencies)
+        for (const QVariantMap &row : m_lists.currencies)
             box->addItem(currencyLabel(row, m_state.language()), text(row, "code"));
         box->setCurrentIndex(std::max(0, int(active.indexOf(selected))));
     };
@@ -261,7 +261,7 @@ void GlobalizationControlCenterScreen::activateCountry(const QVariantMap &pack)
         return;
     if (!self)
         return;
-    load();
+    refresh();
     if (self)
         message(pick("پڕۆفایلی وڵات بە پارێزراوی چالاک کرا.", "تم تفعيل ملف البلد بأمان.",
                      "پروفایل کشور با امنیت فعال شد.", "Country profile activated safely."));
@@ -302,7 +302,7 @@ void GlobalizationControlCenterScreen::addCustomCountry()
     QString currency = QStringLiteral("USD");
     QComboBox *currencyBox = combo(content, "countryCurrency");
     int usd = 0;
-    for (const QVariantMap &row : m_currencies) {
+    for (const QVariantMap &row : m_lists.currencies) {
         if (text(row, "code") == currency)
             usd = currencyBox->count();
         currencyBox->addItem(currencyLabel(row, m_state.language()), text(row, "code"));
@@ -339,7 +339,7 @@ void GlobalizationControlCenterScreen::addCustomCountry()
     input.timeZone = zone->text();
     if (!self || !attempt([&] { service().saveCustomCountryPack(input); }) || !self)
         return;
-    load();
+    refresh();
     if (self)
         message(pick("پاکێجی وڵات زیاد کرا.", "تمت إضافة حزمة الدولة.", "بسته کشور افزوده شد.", "Country pack added."));
 }
@@ -402,9 +402,9 @@ QWidget *GlobalizationControlCenterScreen::complianceTab()
                                        "داده‌ها به بررسی بیشتر نیاز دارند.", "The data requires further review."),
                                   "auditVerdict"));
     }
-    for (const QVariantMap &adapter : m_adapters) {
+    for (const QVariantMap &adapter : m_lists.adapters) {
         const QString code = text(adapter, "adapter_code");
-        const bool current = m_profile && code == m_profile->complianceAdapterCode;
+        const bool current = m_lists.profile && code == m_lists.profile->complianceAdapterCode;
         QWidget *frame = card(current ? ZeltoColors::green : tinted(ZeltoColors::muted, 0.45), "adapterCard");
         frame->setProperty("adapterCode", code);
         auto *row = new QHBoxLayout(frame);
@@ -442,7 +442,7 @@ QWidget *GlobalizationControlCenterScreen::complianceTab()
     auto *rows = new QVBoxLayout(profiles);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->addWidget(dataRow(pick("کۆی پڕۆفایلەکان", "إجمالي الملفات", "کل پروفایل‌ها", "Total profiles"),
-                            QString::number(m_documentProfiles.size())));
+                            QString::number(m_lists.documentProfiles.size())));
     rows->addWidget(dataRow(QStringLiteral("UBL"), QStringLiteral("2.1")));
     rows->addWidget(dataRow(pick("ژمارەکردن", "الترقيم", "شماره‌گذاری", "Numbering"),
                             pick("هەرگیز / ساڵانە / مانگانە", "أبداً / سنوياً / شهرياً", "هرگز / سالانه / ماهانه",
@@ -459,9 +459,8 @@ void GlobalizationControlCenterScreen::verifyAudit()
     if (!attempt([&] { valid = service().verifyAuditChain(); }) || !self)
         return;
     m_auditChainValid = valid;
-    rebuild();
-    if (m_tabs)
-        m_tabs->setCurrentIndex(4);
+    redraw();
+    tabs()->setCurrentIndex(4);
 }
 
 void GlobalizationControlCenterScreen::configureAdapter(const QVariantMap &adapter)
@@ -540,7 +539,7 @@ void GlobalizationControlCenterScreen::configureAdapter(const QVariantMap &adapt
         })
         || !self)
         return;
-    load();
+    refresh();
     if (self)
         message(pick("بەستەری پابەندبوون پشکنرا و پاشەکەوت کرا.", "تم التحقق من موصل الامتثال وحفظه.",
                      "اتصال انطباق بررسی و ذخیره شد.", "Compliance adapter validated and saved."));

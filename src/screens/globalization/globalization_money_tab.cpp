@@ -55,7 +55,7 @@ QString stored(const QVariantMap &row, const char *column)
 
 QWidget *GlobalizationControlCenterScreen::moneyTab()
 {
-    const GlobalBusinessProfile &p = *m_profile;
+    const GlobalBusinessProfile &p = *m_lists.profile;
     QList<QWidget *> children;
     auto *ledger = new QWidget;
     auto *rows = new QVBoxLayout(ledger);
@@ -76,11 +76,11 @@ QWidget *GlobalizationControlCenterScreen::moneyTab()
                            QString(),
                            button(icons::glyph::add, pick("نرخی نوێ", "سعر جديد", "نرخ جدید", "New rate"), "globalNewRate",
                                   [this] { addRate(); }));
-    if (m_exchangeRates.isEmpty())
+    if (m_lists.exchangeRates.isEmpty())
         children << emptyBox(pick("هێشتا هیچ نرخێکی جیهانی تۆمار نەکراوە.", "لم يُسجَّل أي سعر عالمي بعد.",
                                   "هنوز هیچ نرخ جهانی ثبت نشده است.", "No global rate recorded yet."));
-    for (int i = 0; i < std::min<qsizetype>(30, m_exchangeRates.size()); ++i) {
-        const QVariantMap &rate = m_exchangeRates[i];
+    for (int i = 0; i < std::min<qsizetype>(30, m_lists.exchangeRates.size()); ++i) {
+        const QVariantMap &rate = m_lists.exchangeRates[i];
         QWidget *frame = card(tinted(ZeltoColors::muted, 0.45), "rateCard");
         auto *row = new QHBoxLayout(frame);
         row->setContentsMargins(12, 8, 12, 8);
@@ -122,7 +122,7 @@ QWidget *GlobalizationControlCenterScreen::moneyTab()
                             "ثبت یک سند متوازن می‌سازد.",
                             "Open receivables and payables are measured at closing rates. Preview does not change the "
                             "ledger; posting creates a balanced journal."));
-    for (const QVariantMap &run : m_revaluationRuns) {
+    for (const QVariantMap &run : m_lists.revaluationRuns) {
         const QString status = text(run, "status");
         const bool posted = status == QLatin1String("posted");
         QWidget *frame = card(tinted(posted ? ZeltoColors::green : ZeltoColors::orange, 0.6), "revaluationCard");
@@ -163,9 +163,9 @@ QWidget *GlobalizationControlCenterScreen::moneyTab()
 
 void GlobalizationControlCenterScreen::addRate()
 {
-    const GlobalBusinessProfile profile = *m_profile;
+    const GlobalBusinessProfile profile = *m_lists.profile;
     QStringList candidates;
-    for (const QVariantMap &row : m_currencies) {
+    for (const QVariantMap &row : m_lists.currencies) {
         if (text(row, "code") != profile.baseCurrency)
             candidates << text(row, "code");
     }
@@ -236,7 +236,7 @@ void GlobalizationControlCenterScreen::addRate()
         })
         || !self)
         return;
-    load();
+    refresh();
     if (self)
         message(pick("نرخ تۆمار کرا.", "تم تسجيل السعر.", "نرخ ثبت شد.", "Rate recorded."));
 }
@@ -247,7 +247,7 @@ void GlobalizationControlCenterScreen::createRevaluation()
     qint64 runId = 0;
     if (!attempt([&] { runId = service().createRevaluationPreview(actor(), QDateTime::currentDateTime()); }) || !self)
         return;
-    load();
+    refresh();
     if (self)
         message(pick("پێشبینین دروست کرا", "تم إنشاء المعاينة", "پیش‌نمایش ساخته شد", "Preview created")
                 + QStringLiteral(" • #") + QString::number(runId));
@@ -274,7 +274,7 @@ void GlobalizationControlCenterScreen::postRevaluation(qint64 runId)
         })
         || !self)
         return;
-    load();
+    refresh();
     if (self)
         message(pick("هەڵسەنگاندنەوەکە بە سەرکەوتوویی تۆمار کرا.", "تم ترحيل إعادة التقييم بنجاح.",
                      "تسعیر مجدد با موفقیت ثبت شد.", "Revaluation posted successfully."));
@@ -299,7 +299,7 @@ QWidget *GlobalizationControlCenterScreen::languagesTab()
                        "languageArchitecture");
 
     QVariantMap turkish;
-    for (const QVariantMap &row : m_languagePacks) {
+    for (const QVariantMap &row : m_lists.languagePacks) {
         if (text(row, "code") == QLatin1String("tr"))
             turkish = row;
     }
@@ -356,9 +356,9 @@ QWidget *GlobalizationControlCenterScreen::languagesTab()
     children << frame;
 
     children << headingRow(pick("پاکێجەکانی زمان", "حزم اللغات", "بسته‌های زبان", "Language packs"), QString(), nullptr);
-    for (const QVariantMap &row : m_languagePacks) {
+    for (const QVariantMap &row : m_lists.languagePacks) {
         const QString code = text(row, "code");
-        const bool current = m_profile && code == m_profile->uiLanguage;
+        const bool current = m_lists.profile && code == m_lists.profile->uiLanguage;
         QWidget *packCard = card(current ? ZeltoColors::green : tinted(ZeltoColors::muted, 0.45), "packCard");
         packCard->setProperty("packCode", code);
         auto *line = new QHBoxLayout(packCard);
@@ -422,7 +422,7 @@ void GlobalizationControlCenterScreen::installLanguagePack()
     QString code;
     if (!attempt([&] { code = service().installLanguagePack(*json, actor()).code; }) || !self)
         return;
-    load();
+    refresh();
     if (self)
         message(code.toUpper() + QStringLiteral(" • ") + pick("پشکنرا", "تم التحقق", "بررسی شد", "validated"));
 }

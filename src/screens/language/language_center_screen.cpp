@@ -445,22 +445,48 @@ void LanguageCenterScreen::rebuild()
         m_views->setCurrentWidget(m_errorView);
         return;
     }
-    while (QLayoutItem *item = m_contentLayout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
-    m_cards.clear();
+    if (!m_grid)
+        buildContent();
     const QString active = m_state.appLanguage;
     int ready = 0;
-    QString activeCode = active.toUpper();
     for (const auto &row : m_rows) {
         if (_isReady(row))
             ++ready;
-        if (row.value(QStringLiteral("code")).toString() == active)
-            activeCode = active.toUpper();
     }
+    m_activeValue->setText(active.toUpper());
+    m_readyValue->setText(QString::number(ready));
+    m_directionValue->setText(directionLabel(active));
+    icons::setLabelGlyph(m_directionIcon, ZeltoI18n::isRtl(active) ? icons::glyph::rtl : icons::glyph::ltr,
+                         ZeltoColors::blue, 18);
+    m_badge->setText(QString::number(ready) + QLatin1Char('/') + QString::number(m_rows.size()));
+    m_add->setEnabled(!m_busy);
 
+    // The cards carry the active language and their state words: they are made anew in the grid.
+    // A card may be inside its own tap (the switch it started lands here): it goes later.
+    for (LanguageCard *card : std::as_const(m_cards)) {
+        m_grid->removeWidget(card);
+        retireWidget(card);
+    }
+    m_cards.clear();
+    for (const auto &row : m_rows) {
+        const QString code = row.value(QStringLiteral("code")).toString();
+        const bool tappable = _isReady(row) && code != active;
+        m_cards.append(new LanguageCard(row, active,
+                                        [this, tappable](const QString &tapped) {
+                                            if (tappable && !m_busy)
+                                                _switchLanguage(tapped);
+                                        },
+                                        m_gridHolder));
+    }
+    m_columns = 0;
+    layoutGrid();
+    m_views->setCurrentIndex(2);
+}
+
+// The page's panels, made once: their texts follow the language by themselves, the figures are
+// set by rebuild().
+void LanguageCenterScreen::buildContent()
+{
     // Hero.
     auto *hero = panel(ZeltoColors::purple, m_content);
     auto *heroColumn = new QVBoxLayout(hero);
@@ -478,21 +504,31 @@ void LanguageCenterScreen::rebuild()
     heroSubtitle->setProperty("role", QStringLiteral("muted"));
     heroColumn->addWidget(heroSubtitle);
     auto *metrics = new QHBoxLayout;
-    const auto metric = [&](char16_t glyph, const QString &value, std::function<QString()> label, const QColor &color) {
+    const auto metric = [&](char16_t glyph, std::function<QString()> label, const QColor &color, QLabel **icon) {
         auto *box = panel(color, hero);
         auto *boxColumn = new QVBoxLayout(box);
-        boxColumn->addWidget(icons::label(glyph, color, 18, box), 0, Qt::AlignLeading);
-        boxColumn->addWidget(bold([value] { return value; }, 1.2, box));
+        QLabel *mark = icons::label(glyph, color, 18, box);
+        if (icon)
+            *icon = mark;
+        boxColumn->addWidget(mark, 0, Qt::AlignLeading);
+        auto *value = new QLabel(box);
+        QFont f = value->font();
+        f.setBold(true);
+        f.setPointSizeF(f.pointSizeF() * 1.2);
+        value->setFont(f);
+        value->setWordWrap(true);
+        boxColumn->addWidget(value);
         auto *caption = new Text(std::move(label), box);
         caption->setProperty("role", QStringLiteral("muted"));
         boxColumn->addWidget(caption);
         metrics->addWidget(box, 1);
+        return value;
     };
-    metric(icons::glyph::translate, activeCode, picked("زمانی ئێستا", "اللغة الحالية", "زبان فعلی", "Current language"),
-           ZeltoColors::purple);
-    metric(icons::glyph::verified, QString::number(ready), picked("ئامادە", "جاهزة", "آماده", "Ready"), ZeltoColors::green);
-    metric(ZeltoI18n::isRtl(active) ? icons::glyph::rtl : icons::glyph::ltr, directionLabel(active),
-           picked("ئاڕاستە", "الاتجاه", "جهت", "Direction"), ZeltoColors::blue);
+    m_activeValue = metric(icons::glyph::translate, picked("زمانی ئێستا", "اللغة الحالية", "زبان فعلی", "Current language"),
+                           ZeltoColors::purple, nullptr);
+    m_readyValue = metric(icons::glyph::verified, picked("ئامادە", "جاهزة", "آماده", "Ready"), ZeltoColors::green, nullptr);
+    m_directionValue = metric(icons::glyph::ltr, picked("ئاڕاستە", "الاتجاه", "جهت", "Direction"), ZeltoColors::blue,
+                              &m_directionIcon);
     heroColumn->addLayout(metrics);
     m_contentLayout->addWidget(hero);
 
@@ -549,7 +585,6 @@ void LanguageCenterScreen::rebuild()
     actions->setSpacing(8);
     m_add = new TextButton(picked("زیادکردنی زمان", "إضافة لغة", "افزودن زبان", "Add Language"), m_content);
     icons::setButtonIcon(m_add, icons::glyph::add, ZeltoColors::inkOnAccent, 24);
-    m_add->setEnabled(!m_busy);
     connect(m_add, &QPushButton::clicked, this, [this] { _installPack(); });
     m_globalization = new TextButton(picked("جیهانیکردن / زمانەکان", "التوسع العالمي / اللغات", "جهانیسازی / زبانها",
                                             "Globalization / Languages"),
@@ -577,8 +612,7 @@ void LanguageCenterScreen::rebuild()
                                    "Languages & language packs"),
                             1.1, m_content),
                        1);
-    const QString count = QString::number(ready) + QLatin1Char('/') + QString::number(m_rows.size());
-    m_badge = new Text(std::function<QString()>([count] { return count; }), m_content);
+    m_badge = new QLabel(m_content);
     m_badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px; padding: 3px 10px; font-weight: 900;")
                                .arg(rgba(tinted(ZeltoColors::purple, 0.14)), onTint(ZeltoColors::purple, 0.14).name()));
     heading->addWidget(m_badge);
@@ -587,18 +621,6 @@ void LanguageCenterScreen::rebuild()
     m_grid = new QGridLayout(m_gridHolder);
     m_grid->setContentsMargins(0, 0, 0, 0);
     m_grid->setSpacing(10);
-    for (const auto &row : m_rows) {
-        const QString code = row.value(QStringLiteral("code")).toString();
-        const bool tappable = _isReady(row) && code != active;
-        m_cards.append(new LanguageCard(row, active,
-                                        [this, tappable](const QString &tapped) {
-                                            if (tappable && !m_busy)
-                                                _switchLanguage(tapped);
-                                        },
-                                        m_gridHolder));
-    }
-    m_columns = 0;
-    layoutGrid();
     m_contentLayout->addWidget(m_gridHolder);
 
     // Protection notice.
@@ -624,7 +646,6 @@ void LanguageCenterScreen::rebuild()
     noticeRow->addLayout(noticeTexts, 1);
     m_contentLayout->addWidget(notice);
     m_contentLayout->addStretch(1);
-    m_views->setCurrentIndex(2);
 }
 
 void LanguageCenterScreen::layoutGrid()

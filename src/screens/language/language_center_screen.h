@@ -10,6 +10,7 @@
 
 class AppState;
 class QGridLayout;
+class QLabel;
 class QPushButton;
 class QStackedLayout;
 class QVBoxLayout;
@@ -87,6 +88,7 @@ protected:
 
 private:
     void rebuild();
+    void buildContent();
     void layoutGrid();
     std::optional<QString> runDefaultInstallDialog();
 
@@ -110,7 +112,11 @@ private:
     QWidget *m_gridHolder = nullptr;
     QGridLayout *m_grid = nullptr;
     QList<LanguageCard *> m_cards;
-    Text *m_badge = nullptr;
+    QLabel *m_badge = nullptr;
+    QLabel *m_activeValue = nullptr;
+    QLabel *m_readyValue = nullptr;
+    QLabel *m_directionValue = nullptr;
+    QLabel *m_directionIcon = nullptr;
     QPushButton *m_add = nullptr;
     QPushButton *m_globalization = nullptr;
     QPushButton *m_account = nullptr;

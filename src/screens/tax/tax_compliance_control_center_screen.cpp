@@ -97,21 +97,30 @@ public:
 } // namespace
 
 TaxComplianceControlCenterScreen::TaxComplianceControlCenterScreen(AppState &state, QWidget *parent)
-    : QWidget(parent)
-    , m_state(state)
+    : CentreFrame(state, QStringLiteral("tax"), parent)
     , m_service(state.database)
 {
     setObjectName(QStringLiteral("taxCentre"));
-    m_root = new QVBoxLayout(this);
-    m_root->setContentsMargins(12, 12, 12, 12);
-    m_root->setSpacing(8);
-    auto *refresh = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    refresh->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(refresh, &QShortcut::activated, this, [this] {
-        if (!m_busy)
-            load();
-    });
-    load();
+    auto *tabs = new TaxTabs(this);
+    // Every tab has the same padding; the chosen one is underlined and bold.
+    tabs->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 8px 14px; border: none; border-bottom: 3px solid transparent; }"
+                                       " QTabBar::tab:selected { border-bottom: 3px solid %1; font-weight: 700; }")
+                            .arg(ZeltoColors::accent.name()));
+    const auto label = [this](const char *ku, const char *ar, const char *fa, const char *en) {
+        return [this, ku, ar, fa, en] { return l(ku, ar, fa, en); };
+    };
+    setUp({
+              {0, label("پوختە", "نظرة عامة", "نمای کلی", "Overview"), [this] { return overviewTab(); }},
+              {0, label("ڕێژە و پڕۆفایل", "النسب والملفات", "نرخ‌ها و پروفایل‌ها", "Rates & profiles"),
+               [this] { return profilesTab(); }},
+              {0, label("وەسڵی ئەلیکترۆنی", "الفواتير الإلكترونية", "صورتحساب‌های الکترونیکی", "E‑Invoices"),
+               [this] { return documentsTab(); }},
+              {0, label("ئاگادارنامەی دائن/مەدین", "إشعارات دائنة/مدينة", "اعلامیه‌های بستانکار/بدهکار", "Credit/Debit notes"),
+               [this] { return notesTab(); }},
+              {0, label("بەیاننامە و وردبینی", "الإقرارات والتدقيق", "اظهارنامه‌ها و حسابرسی", "Returns & audit"),
+               [this] { return returnsAuditTab(); }},
+          },
+          ZeltoColors::accent, tabs);
 }
 
 QColor TaxComplianceControlCenterScreen::statusColor(const QString &status)
@@ -225,116 +234,30 @@ QString TaxComplianceControlCenterScreen::amount(const QVariant &value, const QV
     return form_ui::isolated(QString::number(n(value), 'f', 2) + QLatin1Char(' ') + currency.toString());
 }
 
-void TaxComplianceControlCenterScreen::load()
+CentreFrame::Read TaxComplianceControlCenterScreen::reading()
 {
-    m_loading = true;
-    m_error.clear();
-    rebuild();
-    QPointer<TaxComplianceControlCenterScreen> self(this);
-    try {
-        QVariantMap dashboard = m_service.dashboard();
-        Rows jurisdictions = m_service.jurisdictions();
-        Rows codes = m_service.taxCodes();
-        Rows rates = m_service.taxRates();
-        Rows exemptions = m_service.taxExemptions();
-        Rows documents = m_service.taxDocuments();
-        Rows eInvoices = m_service.eInvoices();
-        Rows notes = m_service.fiscalNotes();
-        Rows returns = m_service.taxReturns();
-        Rows audit = m_service.auditEvents();
-        if (!self)
-            return;
-        m_dashboard = std::move(dashboard);
-        m_jurisdictions = std::move(jurisdictions);
-        m_taxCodes = std::move(codes);
-        m_taxRates = std::move(rates);
-        m_exemptions = std::move(exemptions);
-        m_documents = std::move(documents);
-        m_eInvoices = std::move(eInvoices);
-        m_notes = std::move(notes);
-        m_returns = std::move(returns);
-        m_auditEvents = std::move(audit);
-    } catch (const std::exception &error) {
-        if (!self)
-            return;
-        m_error = core::errorText(error);
-    }
-    m_loading = false;
-    rebuild();
+    return [this](DatabaseService &database) -> Landing {
+        TaxComplianceService service(database);
+        auto read = std::make_shared<Lists>(Lists{service.dashboard(), service.jurisdictions(), service.taxCodes(),
+                                                  service.taxRates(), service.taxExemptions(), service.taxDocuments(),
+                                                  service.eInvoices(), service.fiscalNotes(), service.taxReturns(),
+                                                  service.auditEvents()});
+        return [this, read] { m_lists = std::move(*read); };
+    };
 }
 
 void TaxComplianceControlCenterScreen::resizeEvent(QResizeEvent *event)
 {
-    QWidget::resizeEvent(event);
+    CentreFrame::resizeEvent(event);
     const bool wide = width() >= 1100;
     if (wide == m_wide)
         return;
     m_wide = wide;
-    if (!m_tabs || m_busy)
-        return;
-    const int shown = m_tabs->currentIndex();
-    rebuild();
-    if (m_tabs)
-        m_tabs->setCurrentIndex(shown);
+    if (!isLoading() && loadError().isEmpty() && !isBusy())
+        redraw();
 }
 
-void TaxComplianceControlCenterScreen::rebuild()
-{
-    m_busyControls.clear();
-    clearLayout(m_root);
-    m_tabs = nullptr;
-    setLayoutDirection(ZeltoI18n::isRtl(m_state.language()) ? Qt::RightToLeft : Qt::LeftToRight);
-
-    if (m_loading) {
-        form_ui::addBusyBar(m_root, this, "taxLoading")
-            ->setStyleSheet(QStringLiteral("QProgressBar::chunk { background: %1; }").arg(ZeltoColors::accent.name()));
-        return;
-    }
-    if (!m_error.isEmpty()) {
-        auto *box = new QWidget(this);
-        box->setObjectName(QStringLiteral("taxLoadError"));
-        auto *column = new QVBoxLayout(box);
-        column->setAlignment(Qt::AlignCenter);
-        column->addWidget(icons::label(0xf083, ZeltoColors::error, 48, box), 0, Qt::AlignHCenter);
-        column->addSpacing(10);
-        auto *text = new QLabel(m_error, box);
-        text->setObjectName(QStringLiteral("taxLoadErrorText"));
-        text->setWordWrap(true);
-        text->setAlignment(Qt::AlignCenter);
-        text->setContentsMargins(24, 0, 24, 0);
-        column->addWidget(text);
-        column->addSpacing(12);
-        auto *retry = new QPushButton(l("دووبارە هەوڵبدەوە", "إعادة المحاولة", "تلاش دوباره", "Retry"), box);
-        icons::setButtonIcon(retry, icons::glyph::refresh, ZeltoColors::inkOnAccent, 18);
-        retry->setObjectName(QStringLiteral("taxRetry"));
-        retry->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 10px; padding: 6px 16px; "
-                                            "font-weight: 700; }")
-                                 .arg(ZeltoColors::accent.name(), ZeltoColors::inkOnAccent.name()));
-        connect(retry, &QPushButton::clicked, this, [this] { load(); });
-        column->addWidget(retry, 0, Qt::AlignHCenter);
-        m_root->addWidget(box, 1);
-        return;
-    }
-
-    m_root->addWidget(hero());
-    m_tabs = new TaxTabs(this);
-    m_tabs->setObjectName(QStringLiteral("taxTabs"));
-    m_tabs->setUsesScrollButtons(true);
-    m_tabs->tabBar()->setExpanding(false);
-    // Every tab has the same padding; the chosen one is underlined and bold.
-    m_tabs->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 8px 14px; border: none; border-bottom: 3px solid transparent; }"
-                                         " QTabBar::tab:selected { border-bottom: 3px solid %1; font-weight: 700; }")
-                              .arg(ZeltoColors::accent.name()));
-    const auto tab = [this](QWidget *page, const QString &label) { m_tabs->addTab(page, QString(label).replace(QLatin1Char('&'), QStringLiteral("&&"))); };
-    tab(overviewTab(), l("پوختە", "نظرة عامة", "نمای کلی", "Overview"));
-    tab(profilesTab(), l("ڕێژە و پڕۆفایل", "النسب والملفات", "نرخ‌ها و پروفایل‌ها", "Rates & profiles"));
-    tab(documentsTab(), l("وەسڵی ئەلیکترۆنی", "الفواتير الإلكترونية", "صورتحساب‌های الکترونیکی", "E‑Invoices"));
-    tab(notesTab(), l("ئاگادارنامەی دائن/مەدین", "إشعارات دائنة/مدينة", "اعلامیه‌های بستانکار/بدهکار", "Credit/Debit notes"));
-    tab(returnsAuditTab(), l("بەیاننامە و وردبینی", "الإقرارات والتدقيق", "اظهارنامه‌ها و حسابرسی", "Returns & audit"));
-    m_root->addWidget(m_tabs, 1);
-}
-
-QWidget *TaxComplianceControlCenterScreen::hero()
+QWidget *TaxComplianceControlCenterScreen::makeHero()
 {
     auto *band = new QFrame(this);
     band->setObjectName(QStringLiteral("taxHero"));
@@ -358,7 +281,7 @@ QWidget *TaxComplianceControlCenterScreen::hero()
     font.setPointSizeF(font.pointSizeF() * 1.3);
     title->setFont(font);
     titles->addWidget(title);
-    const Row first = m_jurisdictions.isEmpty() ? Row() : m_jurisdictions.first();
+    const Row first = m_lists.jurisdictions.isEmpty() ? Row() : m_lists.jurisdictions.first();
     const QString name = first.isEmpty() ? l("عێراق", "العراق", "عراق", "Iraq") : first.value(QStringLiteral("name")).toString();
     const QString mode = first.isEmpty() ? QStringLiteral("export_only") : first.value(QStringLiteral("integration_mode")).toString();
     auto *subtitle = new QLabel(storedWord(name) + QStringLiteral(" • ") + form_ui::isolated(storedWord(mode)) + QStringLiteral(" • ")
@@ -369,7 +292,7 @@ QWidget *TaxComplianceControlCenterScreen::hero()
     titles->addWidget(subtitle);
     row->addLayout(titles, 1);
 
-    const bool chainValid = m_dashboard.value(QStringLiteral("audit_chain_valid")).toBool();
+    const bool chainValid = m_lists.dashboard.value(QStringLiteral("audit_chain_valid")).toBool();
     const auto heroBadge = [band](char16_t, const QString &text, const QColor &color, const char *objectName) {
         auto *frame = new QFrame(band);
         frame->setObjectName(QString::fromLatin1(objectName));
@@ -395,22 +318,17 @@ QWidget *TaxComplianceControlCenterScreen::hero()
     refresh->setObjectName(QStringLiteral("taxRefresh"));
     icons::setButtonIcon(refresh, icons::glyph::refresh, ZeltoColors::accent, 22);
     refresh->setToolTip(l("نوێکردنەوە", "تحديث", "بازخوانی", "Refresh"));
-    refresh->setEnabled(!m_busy);
     connect(refresh, &QToolButton::clicked, this, [this] { load(); });
-    m_busyControls << refresh;
+    trackBusy(refresh);
     row->addWidget(refresh);
     return band;
 }
 
 bool TaxComplianceControlCenterScreen::runUnlessCancelled(const std::function<bool()> &action, const QString &success)
 {
-    if (m_busy)
+    if (isBusy())
         return false;
-    m_busy = true;
-    for (const QPointer<QWidget> &control : m_busyControls) {
-        if (control)
-            control->setEnabled(false);
-    }
+    setBusy(true);
     QPointer<TaxComplianceControlCenterScreen> self(this);
     bool done = false;
     try {
@@ -419,7 +337,7 @@ bool TaxComplianceControlCenterScreen::runUnlessCancelled(const std::function<bo
             return false;
         done = true;
         if (completed) {
-            load();
+            refresh();
             if (!self)
                 return true;
             message(success);
@@ -429,11 +347,7 @@ bool TaxComplianceControlCenterScreen::runUnlessCancelled(const std::function<bo
             return false;
         failure(error);
     }
-    m_busy = false;
-    for (const QPointer<QWidget> &control : m_busyControls) {
-        if (control)
-            control->setEnabled(true);
-    }
+    setBusy(false);
     return done;
 }
 
@@ -610,9 +524,8 @@ QPushButton *TaxComplianceControlCenterScreen::action(char16_t icon, const QStri
                                              "padding: 6px 14px; font-weight: 700; }")
                                   .arg(ZeltoColors::accent.name()));
     }
-    button->setEnabled(!m_busy);
     connect(button, &QPushButton::clicked, this, [onPress = std::move(onPress)] { onPress(); });
-    m_busyControls << button;
+    trackBusy(button);
     return button;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screens/common/centre_frame.h"
 #include "services/tax/tax_compliance_service.h"
 
 #include <QColor>
@@ -22,7 +23,7 @@ class QVBoxLayout;
 // Home-shell page 28: tax snapshots and e-invoices, rates and tax profiles, fiscal notes, tax
 // returns and the tax audit trail. The page reads everything at once; every write runs through
 // run(): one action at a time, then the page is read again and the outcome shown in a message bar.
-class TaxComplianceControlCenterScreen : public QWidget
+class TaxComplianceControlCenterScreen : public CentreFrame
 {
     Q_OBJECT
 
@@ -32,11 +33,6 @@ public:
 
     explicit TaxComplianceControlCenterScreen(AppState &state, QWidget *parent = nullptr);
 
-    // Reads the dashboard and the nine lists again and redraws the page.
-    void load();
-    bool isBusy() const { return m_busy; }
-    QString loadError() const { return m_error; }
-    QTabWidget *tabs() const { return m_tabs; }
     TaxComplianceService &service() { return m_service; }
 
     // Display helpers (public for tests).
@@ -55,11 +51,11 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    Read reading() override;
+    QWidget *makeHero() override;
 
 private:
     // -- page (tax_compliance_control_center_screen.cpp) --
-    void rebuild();
-    QWidget *hero();
     // Runs one write. The action returns false when the user called it off midway (a cancelled
     // save dialog): nothing is reloaded and no message is shown. Returns whether it succeeded.
     bool runUnlessCancelled(const std::function<bool()> &action, const QString &success);
@@ -122,26 +118,23 @@ private:
     void shareReturnPdf(const Row &row);
     void saveReturnJson(const Row &row);
 
-    AppState &m_state;
     TaxComplianceService m_service;
-    bool m_loading = true;
-    bool m_busy = false;
     // The overview tiles stand in four columns from 1100 wide, else in two.
     bool m_wide = false;
-    QString m_error;
 
-    QVariantMap m_dashboard;
-    Rows m_jurisdictions;
-    Rows m_taxCodes;
-    Rows m_taxRates;
-    Rows m_exemptions;
-    Rows m_documents;
-    Rows m_eInvoices;
-    Rows m_notes;
-    Rows m_returns;
-    Rows m_auditEvents;
-
-    QVBoxLayout *m_root = nullptr;
-    QTabWidget *m_tabs = nullptr;
-    QList<QPointer<QWidget>> m_busyControls;
+    // The rows of the last read, in the order the read lists them.
+    struct Lists
+    {
+        QVariantMap dashboard;
+        Rows jurisdictions;
+        Rows taxCodes;
+        Rows taxRates;
+        Rows exemptions;
+        Rows documents;
+        Rows eInvoices;
+        Rows notes;
+        Rows returns;
+        Rows auditEvents;
+    };
+    Lists m_lists;
 };

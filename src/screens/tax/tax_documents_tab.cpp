@@ -37,9 +37,9 @@ QWidget *TaxComplianceControlCenterScreen::documentsTab()
           "Finalize before UBL/JSON; exported payloads are immutable."),
         {action(icons::glyph::add, l("فرۆشتن", "بيع", "فروش", "Sale"), [this] { pickSource(true); }, "taxCaptureSale", true),
          action(0xe854, l("کڕین", "شراء", "خرید", "Purchase"), [this] { pickSource(false); }, "taxCapturePurchase")})};
-    if (m_documents.isEmpty())
+    if (m_lists.documents.isEmpty())
         children << empty(l("هیچ بەڵگەیەکی باج نییە", "لا توجد مستندات ضريبية", "سند مالیاتی وجود ندارد", "No fiscal documents"));
-    for (const Row &row : m_documents)
+    for (const Row &row : m_lists.documents)
         children << documentCard(row);
     children << sectionHeader(l("وەسڵە ئەلیکترۆنییە دروستکراوەکان", "الفواتير الإلكترونية المنشأة", "صورتحساب‌های الکترونیکی ساخته‌شده",
                                 "Generated e-invoices"),
@@ -47,7 +47,7 @@ QWidget *TaxComplianceControlCenterScreen::documentsTab()
                                 "رمز ZELTO QR وبصمة \u2068SHA-256\u2069 ودورة الحياة مسجلة بالكامل.",
                                 "کد QR زلتو، \u2068SHA-256\u2069 و چرخه عمر کامل ثبت می‌شوند.",
                                 "ZELTO QR, SHA-256 and lifecycle are fully recorded."));
-    for (const Row &row : m_eInvoices)
+    for (const Row &row : m_lists.eInvoices)
         children << eInvoiceCard(row);
     return scrollBody(children);
 }
@@ -99,7 +99,7 @@ QWidget *TaxComplianceControlCenterScreen::documentCard(const Row &row)
             },
             "taxFinalize", true);
         if (!valid) {
-            m_busyControls.removeAll(finalize);
+            untrackBusy(finalize);
             finalize->setEnabled(false);
         }
         buttons->add(finalize);
@@ -126,9 +126,8 @@ QWidget *TaxComplianceControlCenterScreen::eInvoiceCard(const Row &row)
     exportButton->setObjectName(QStringLiteral("taxEInvoiceExport"));
     icons::setButtonIcon(exportButton, icons::glyph::download, ZeltoColors::accent, 20);
     exportButton->setToolTip(l("هەناردەکردن", "تصدير", "خروجی", "Export"));
-    exportButton->setEnabled(!m_busy);
     connect(exportButton, &QToolButton::clicked, this, [this, eInvoiceId] { saveEInvoice(eInvoiceId); });
-    m_busyControls << exportButton;
+    trackBusy(exportButton);
     const QString title = form_ui::isolated(textOf(row, "source_no")) + QStringLiteral(" • ") + form_ui::isolated(textOf(row, "format"));
     const QString subtitle = form_ui::isolated(storedWord(textOf(row, "status"))) + QStringLiteral(" • ")
                            + form_ui::isolated(textOf(row, "document_uuid")) + QLatin1Char('\n')
@@ -141,7 +140,7 @@ QWidget *TaxComplianceControlCenterScreen::eInvoiceCard(const Row &row)
 
 void TaxComplianceControlCenterScreen::pickSource(bool sale)
 {
-    if (m_busy)
+    if (isBusy())
         return;
     QList<QVariantMap> candidates;
     try {
@@ -215,7 +214,7 @@ void TaxComplianceControlCenterScreen::shareDocumentPdf(const Row &row)
             const QVariantMap details = m_service.taxDocumentDetails(documentId);
             const QVariantMap document = details.value(QStringLiteral("document")).toMap();
             QString qr;
-            for (const Row &eInvoice : m_eInvoices) {
+            for (const Row &eInvoice : m_lists.eInvoices) {
                 if (id(eInvoice.value(QStringLiteral("tax_document_id"))) == documentId) {
                     qr = eInvoice.value(QStringLiteral("qr_payload")).toString();
                     break;
@@ -252,7 +251,7 @@ void TaxComplianceControlCenterScreen::generateAndSave(const Row &row, const QSt
 
 void TaxComplianceControlCenterScreen::saveEInvoice(qint64 eInvoiceId)
 {
-    if (m_busy)
+    if (isBusy())
         return;
     // The row is read again: a payload cancelled or superseded since the last load is refused.
     QVariantMap row;

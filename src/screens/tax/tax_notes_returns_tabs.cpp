@@ -77,9 +77,9 @@ QWidget *TaxComplianceControlCenterScreen::notesTab()
           "Every note links to a finalized tax snapshot and requires a reason."),
         {action(icons::glyph::add, l("ئاگادارنامەی نوێ", "إشعار جديد", "اعلامیه جدید", "New note"), [this] { createNote(); }, "taxNewNote",
                 true)})};
-    if (m_notes.isEmpty())
+    if (m_lists.notes.isEmpty())
         children << empty(l("هیچ ئاگادارنامەیەک نییە", "لا توجد إشعارات", "اعلامیه‌ای وجود ندارد", "No fiscal notes"));
-    for (const Row &note : m_notes) {
+    for (const Row &note : m_lists.notes) {
         const bool credit = textOf(note, "note_type") == QLatin1String("credit");
         const QString status = textOf(note, "status");
         QWidget *frame = card(credit ? 0xe0b5 : 0xe0b2, credit ? ZeltoColors::green : ZeltoColors::blue,
@@ -99,7 +99,7 @@ QWidget *TaxComplianceControlCenterScreen::notesTab()
 
 void TaxComplianceControlCenterScreen::finalizeNote(const Row &row)
 {
-    if (m_busy)
+    if (isBusy())
         return;
     // A finalized note is frozen with its hash: the user confirms first.
     common::ConfirmOptions options;
@@ -119,10 +119,10 @@ void TaxComplianceControlCenterScreen::finalizeNote(const Row &row)
 
 void TaxComplianceControlCenterScreen::createNote()
 {
-    if (m_busy)
+    if (isBusy())
         return;
     Rows candidates;
-    for (const Row &document : m_documents) {
+    for (const Row &document : m_lists.documents) {
         if (textOf(document, "status") == QLatin1String("finalized") && textOf(document, "direction") == QLatin1String("sales"))
             candidates << document;
     }
@@ -185,20 +185,20 @@ QWidget *TaxComplianceControlCenterScreen::returnsAuditTab()
           "Calculate → Approve → Filed → Locked; locked returns are immutable."),
         {action(icons::glyph::add, l("بەیاننامەی نوێ", "إقرار جديد", "اظهارنامه جدید", "New return"), [this] { createReturn(); },
                 "taxNewReturn", true)})};
-    if (m_returns.isEmpty())
+    if (m_lists.returns.isEmpty())
         children << empty(l("هیچ بەیاننامەیەک نییە", "لا توجد إقرارات", "اظهارنامه‌ای وجود ندارد", "No tax returns"));
-    for (const Row &row : m_returns)
+    for (const Row &row : m_lists.returns)
         children << returnCard(row);
 
     auto *spacer = new QWidget;
     spacer->setFixedHeight(18);
     children << spacer;
-    const QString count = form_ui::isolated(QString::number(m_auditEvents.size()));
+    const QString count = form_ui::isolated(QString::number(m_lists.auditEvents.size()));
     children << sectionHeader(l("ڕێڕەوی وردبینیی زنجیرەیی", "سجل تدقيق متسلسل", "ردپای حسابرسی زنجیره‌ای", "Hash-chained audit trail"),
                               count + l(" تۆمار", " حدث", " رویداد", " events") + QStringLiteral(" • ")
                                   + form_ui::isolated(QStringLiteral("SHA-256")) + QStringLiteral(" • ")
                                   + l("تەنها زیادکردن", "إضافة فقط", "فقط افزودنی", "append-only"));
-    for (const Row &event : m_auditEvents.mid(0, 80)) {
+    for (const Row &event : m_lists.auditEvents.mid(0, 80)) {
         auto *frame = new QFrame;
         frame->setObjectName(QStringLiteral("taxAuditRow"));
         frame->setStyleSheet(QStringLiteral("QFrame#taxAuditRow { border: 1px solid %1; border-radius: 10px; }")
@@ -303,7 +303,7 @@ QWidget *TaxComplianceControlCenterScreen::returnCard(const Row &row)
 
 void TaxComplianceControlCenterScreen::createReturn()
 {
-    if (m_busy)
+    if (isBusy())
         return;
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("taxReturnDialog"));
@@ -326,7 +326,7 @@ void TaxComplianceControlCenterScreen::createReturn()
 
 void TaxComplianceControlCenterScreen::markFiled(const Row &row)
 {
-    if (m_busy)
+    if (isBusy())
         return;
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("taxFiledDialog"));
@@ -366,7 +366,7 @@ void TaxComplianceControlCenterScreen::shareReturnPdf(const Row &row)
 
 void TaxComplianceControlCenterScreen::saveReturnJson(const Row &row)
 {
-    if (m_busy)
+    if (isBusy())
         return;
     try {
         const QVariantMap details = m_service.taxReturnDetails(id(row.value(QStringLiteral("id"))));

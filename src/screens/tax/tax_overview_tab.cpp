@@ -19,7 +19,7 @@ QWidget *TaxComplianceControlCenterScreen::overviewTab()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
     const auto whole = [this](const char *key) {
-        return form_ui::isolated(QString::number(id(m_dashboard.value(QString::fromLatin1(key)))));
+        return form_ui::isolated(QString::number(id(m_lists.dashboard.value(QString::fromLatin1(key)))));
     };
     const struct {
         char16_t icon;
@@ -34,7 +34,7 @@ QWidget *TaxComplianceControlCenterScreen::overviewTab()
          ZeltoColors::green, "final_documents"},
         {0xef6b, l("وەسڵی ئەلیکترۆنی", "الفواتير الإلكترونية", "صورتحساب الکترونیکی", "E‑Invoice"), whole("e_invoices"), ZeltoColors::purple, "e_invoices"},
         {0xe84f, l("باجی کۆتایی", "صافي الضريبة المستحقة", "خالص مالیات پرداختنی", "Net tax due"),
-         money(m_dashboard.value(QStringLiteral("net_tax_due"))), ZeltoColors::accent, "net_tax_due"},
+         money(m_lists.dashboard.value(QStringLiteral("net_tax_due"))), ZeltoColors::accent, "net_tax_due"},
     };
     const int columns = m_wide ? 4 : 2;
     int index = 0;
@@ -100,7 +100,7 @@ QWidget *TaxComplianceControlCenterScreen::overviewTab()
                                               "تعرض اللقطات مصدرها ومراجعتها وفرق الإجمالي.",
                                               "تصویرها منبع، بازبینی و اختلاف جمع را نشان می‌دهند.",
                                               "Snapshots show their source, revision and total discrepancy."))};
-    for (const Row &row : m_documents.mid(0, 5))
+    for (const Row &row : m_lists.documents.mid(0, 5))
         children << documentCard(row);
     return scrollBody(children);
 }

@@ -36,7 +36,7 @@ QDateTime midnight(const QDate &date)
 
 void TaxComplianceControlCenterScreen::addExemption()
 {
-    if (m_busy)
+    if (isBusy())
         return;
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("taxExemptionDialog"));
@@ -84,7 +84,7 @@ void TaxComplianceControlCenterScreen::addExemption()
 
 void TaxComplianceControlCenterScreen::partyProfile(const QString &partyType)
 {
-    if (m_busy)
+    if (isBusy())
         return;
     const bool customer = partyType == QLatin1String("customer");
     QList<QVariantMap> parties;
@@ -119,10 +119,10 @@ void TaxComplianceControlCenterScreen::partyProfile(const QString &partyType)
     status->addItem(l("نەناسراو", "غير معروف", "نامعلوم", "Unknown"), QStringLiteral("unknown"));
     auto *code = new QComboBox(content);
     code->setObjectName(QStringLiteral("partyCode"));
-    fillTaxCodes(code, m_taxCodes);
+    fillTaxCodes(code, m_lists.taxCodes);
     auto *exemption = new QComboBox(content);
     exemption->setObjectName(QStringLiteral("partyExemption"));
-    fillExemptions(exemption, m_exemptions, l("نییە", "لا يوجد", "هیچ", "None"));
+    fillExemptions(exemption, m_lists.exemptions, l("نییە", "لا يوجد", "هیچ", "None"));
     auto *taxNo = new QLineEdit(content);
     taxNo->setObjectName(QStringLiteral("partyTaxNo"));
     auto *nationalId = new QLineEdit(content);
@@ -144,7 +144,7 @@ void TaxComplianceControlCenterScreen::partyProfile(const QString &partyType)
         const QString ownTaxNo = customer ? QString() : row.value(QStringLiteral("tax_number")).toString();
         if (stored.isEmpty()) {
             selectText(status, QStringLiteral("unknown"), QStringLiteral("unknown"));
-            selectId(code, standardCodeId(m_taxCodes));
+            selectId(code, standardCodeId(m_lists.taxCodes));
             selectId(exemption, std::nullopt);
             taxNo->setText(ownTaxNo);
             nationalId->clear();
@@ -192,7 +192,7 @@ void TaxComplianceControlCenterScreen::partyProfile(const QString &partyType)
 
 void TaxComplianceControlCenterScreen::productProfile()
 {
-    if (m_busy)
+    if (isBusy())
         return;
     QList<QVariantMap> products;
     try {
@@ -202,7 +202,7 @@ void TaxComplianceControlCenterScreen::productProfile()
         failure(error);
         return;
     }
-    if (products.isEmpty() || m_taxCodes.isEmpty()) {
+    if (products.isEmpty() || m_lists.taxCodes.isEmpty()) {
         message(l("کاڵا و کۆدی باج پێویستن.", "المنتج ورمز الضريبة مطلوبان.", "کالا و کد مالیاتی لازم است.",
                   "A product and tax code are required."),
                 true);
@@ -217,19 +217,19 @@ void TaxComplianceControlCenterScreen::productProfile()
     for (const QVariantMap &row : products)
         product->addItem(row.value(QStringLiteral("name")).toString() + QStringLiteral(" • ") + row.value(QStringLiteral("sku")).toString(),
                          row.value(QStringLiteral("id")).toLongLong());
-    const std::optional<qint64> standard = standardCodeId(m_taxCodes);
-    const std::optional<qint64> initial = standard ? standard : storedId(m_taxCodes.first(), QStringLiteral("id"));
+    const std::optional<qint64> standard = standardCodeId(m_lists.taxCodes);
+    const std::optional<qint64> initial = standard ? standard : storedId(m_lists.taxCodes.first(), QStringLiteral("id"));
     auto *salesCode = new QComboBox(content);
     salesCode->setObjectName(QStringLiteral("productSalesCode"));
-    fillTaxCodes(salesCode, m_taxCodes);
+    fillTaxCodes(salesCode, m_lists.taxCodes);
     selectId(salesCode, initial);
     auto *purchaseCode = new QComboBox(content);
     purchaseCode->setObjectName(QStringLiteral("productPurchaseCode"));
-    fillTaxCodes(purchaseCode, m_taxCodes);
+    fillTaxCodes(purchaseCode, m_lists.taxCodes);
     selectId(purchaseCode, initial);
     auto *exemption = new QComboBox(content);
     exemption->setObjectName(QStringLiteral("productExemption"));
-    fillExemptions(exemption, m_exemptions, l("نییە", "لا يوجد", "هیچ", "None"));
+    fillExemptions(exemption, m_lists.exemptions, l("نییە", "لا يوجد", "هیچ", "None"));
     QDateEdit *from = dateRow(content, "productFrom", QDate::currentDate());
     auto *commodity = new QLineEdit(content);
     commodity->setObjectName(QStringLiteral("productCommodity"));

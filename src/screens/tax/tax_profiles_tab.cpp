@@ -38,9 +38,9 @@ QWidget *TaxComplianceControlCenterScreen::profilesTab()
           "همپوشانی ممنوع است و نرخ قبلی پیش از نرخ جدید بسته می‌شود.",
           "Overlaps are blocked and the previous rate is closed before the new one."),
         {action(icons::glyph::add, l("زیادکردن", "إضافة", "افزودن", "Add rate"), [this] { addRate(); }, "taxAddRate", true)})};
-    if (m_taxRates.isEmpty())
+    if (m_lists.taxRates.isEmpty())
         children << empty(l("هیچ ڕێژەیەک ڕێکنەخراوە", "لا توجد نسب مهيأة", "نرخی تنظیم نشده است", "No rates configured"));
-    for (const Row &rate : m_taxRates) {
+    for (const Row &rate : m_lists.taxRates) {
         const QString validTo = textOf(rate, "valid_to").trimmed();
         const QString reference = textOf(rate, "authority_reference").trimmed();
         const QString subtitle = form_ui::isolated(storedWord(textOf(rate, "direction"))) + QStringLiteral(" • ")
@@ -93,16 +93,16 @@ QWidget *TaxComplianceControlCenterScreen::profilesTab()
                                 "Standard, zero, exempt and out-of-scope are separated."));
     auto *codeChips = new form_ui::FlowRow;
     codeChips->setObjectName(QStringLiteral("taxCodeChips"));
-    for (const Row &code : m_taxCodes)
+    for (const Row &code : m_lists.taxCodes)
         codeChips->add(chip(textOf(code, "tax_code") + QStringLiteral(" • ") + textOf(code, "category"), ZeltoColors::purple));
     children << codeChips;
 
-    if (!m_exemptions.isEmpty()) {
+    if (!m_lists.exemptions.isEmpty()) {
         children << sectionHeader(l("تۆماری بەربوون", "سجل الإعفاءات", "دفتر معافیت‌ها", "Exemption register"),
                                   l("کۆد، بەڵگەنامە و ماوەی کارایی دەپارێزرێن.", "يُحتفظ بالرمز والشهادة وفترة السريان.",
                                     "کد، گواهی و دوره اعتبار نگهداری می‌شوند.",
                                     "Code, certificate and effective period are retained."));
-        for (const Row &exemption : m_exemptions) {
+        for (const Row &exemption : m_lists.exemptions) {
             const QString validTo = textOf(exemption, "valid_to").trimmed();
             QWidget *frame = card(0xef76, ZeltoColors::green,
                                   textOf(exemption, "exemption_code") + QStringLiteral(" • ") + textOf(exemption, "description"),
@@ -118,7 +118,7 @@ QWidget *TaxComplianceControlCenterScreen::profilesTab()
 
 void TaxComplianceControlCenterScreen::addRate()
 {
-    if (m_busy || m_taxCodes.isEmpty())
+    if (isBusy() || m_lists.taxCodes.isEmpty())
         return;
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("taxRateDialog"));
@@ -126,9 +126,9 @@ void TaxComplianceControlCenterScreen::addRate()
     auto *layout = new QFormLayout(content);
     auto *code = new QComboBox(content);
     code->setObjectName(QStringLiteral("rateCode"));
-    fillTaxCodes(code, m_taxCodes);
-    const std::optional<qint64> standard = standardCodeId(m_taxCodes);
-    selectId(code, standard ? standard : storedId(m_taxCodes.first(), QStringLiteral("id")));
+    fillTaxCodes(code, m_lists.taxCodes);
+    const std::optional<qint64> standard = standardCodeId(m_lists.taxCodes);
+    selectId(code, standard ? standard : storedId(m_lists.taxCodes.first(), QStringLiteral("id")));
     auto *rate = new QLineEdit(content);
     rate->setObjectName(QStringLiteral("rateValue"));
     rate->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -171,7 +171,7 @@ void TaxComplianceControlCenterScreen::addRate()
 
 void TaxComplianceControlCenterScreen::businessProfile()
 {
-    if (m_busy)
+    if (isBusy())
         return;
     // The stored profile is the seller identity of the e-invoices: the sheet starts from it so that
     // saving again keeps the tax number and the legal name.
@@ -203,11 +203,11 @@ void TaxComplianceControlCenterScreen::businessProfile()
     selectText(status, storedText("registration_status", QStringLiteral("unregistered")), QStringLiteral("unregistered"));
     auto *code = new QComboBox(content);
     code->setObjectName(QStringLiteral("businessCode"));
-    fillTaxCodes(code, m_taxCodes);
-    selectId(code, stored.isEmpty() ? standardCodeId(m_taxCodes) : storedId(stored, QStringLiteral("default_tax_code_id")));
+    fillTaxCodes(code, m_lists.taxCodes);
+    selectId(code, stored.isEmpty() ? standardCodeId(m_lists.taxCodes) : storedId(stored, QStringLiteral("default_tax_code_id")));
     auto *exemption = new QComboBox(content);
     exemption->setObjectName(QStringLiteral("businessExemption"));
-    fillExemptions(exemption, m_exemptions, l("نییە", "لا يوجد", "هیچ", "None"));
+    fillExemptions(exemption, m_lists.exemptions, l("نییە", "لا يوجد", "هیچ", "None"));
     selectId(exemption, storedId(stored, QStringLiteral("default_exemption_id")));
     auto *address = new QLineEdit(storedText("address", m_state.businessAddress), content);
     address->setObjectName(QStringLiteral("businessAddress"));

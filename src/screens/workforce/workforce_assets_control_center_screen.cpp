@@ -164,14 +164,22 @@ QLabel *greyLabel(const QString &text)
 } // namespace
 
 WorkforceAssetsControlCenterScreen::WorkforceAssetsControlCenterScreen(AppState &state, QWidget *parent)
-    : QWidget(parent)
-    , m_state(state)
+    : CentreFrame(state, QStringLiteral("workforce"), parent)
 {
     setObjectName(QStringLiteral("workforceCenter"));
-    m_root = new QVBoxLayout(this);
-    m_root->setContentsMargins(12, 12, 12, 12);
-    m_root->setSpacing(8);
-    load();
+    const auto label = [this](const char *ku, const char *ar, const char *fa, const char *en) {
+        return [this, ku, ar, fa, en] { return t(ku, ar, fa, en); };
+    };
+    setUp({
+              {0xea67, label("کارمەندان", "الموظفون", "کارکنان", "Workforce"), [this] { return workforceTab(); }},
+              {0xe614, label("کات و مۆڵەت", "الوقت والإجازات", "زمان و مرخصی", "Time & leave"),
+               [this] { return timeLeaveTab(); }},
+              {0xef63, label("مووچە", "الرواتب", "حقوق", "Payroll"), [this] { return payrollTab(); }},
+              {0xea40, label("موڵکی جێگیر", "الأصول الثابتة", "داراییهای ثابت", "Fixed assets"),
+               [this] { return assetsTab(); }},
+              {0xe8e8, label("کۆنترۆڵ", "الرقابة", "کنترل", "Control"), [this] { return controlTab(); }},
+          },
+          ZeltoColors::accent);
 }
 
 WorkforceAssetService &WorkforceAssetsControlCenterScreen::service()
@@ -261,7 +269,7 @@ WorkforceAssetsControlCenterScreen::Options WorkforceAssetsControlCenterScreen::
 WorkforceAssetsControlCenterScreen::Options WorkforceAssetsControlCenterScreen::employeeOptions() const
 {
     Options options;
-    for (const Row &employee : m_employees) {
+    for (const Row &employee : m_lists.employees) {
         if (employee.value(QStringLiteral("status")).toString() == QLatin1String("active"))
             options.append({QString::number(id(employee.value(QStringLiteral("id")))),
                             employee.value(QStringLiteral("employee_no")).toString() + QStringLiteral(" • ")
@@ -306,89 +314,20 @@ void WorkforceAssetsControlCenterScreen::showMessage(const QString &text)
 
 // ---------------------------------------------------------------- load and layout
 
-void WorkforceAssetsControlCenterScreen::load()
+CentreFrame::Read WorkforceAssetsControlCenterScreen::reading()
 {
-    m_loading = true;
-    m_error.clear();
-    rebuild();
-    try {
-        WorkforceAssetService &s = service();
-        const QDateTime now = core::Clock::now();
-        QVariantMap dashboard = s.dashboard();
-        Rows departments = s.departments();
-        Rows employees = s.employees(true);
-        Rows attendance = s.attendance(now.addSecs(-3'888'000), now.addDays(1));
-        Rows leave = s.leaveRequests();
-        Rows components = s.payrollComponents();
-        Rows advances = s.advances();
-        Rows periods = s.payrollPeriods();
-        Rows slips = s.payrollSlips();
-        Rows categories = s.assetCategories();
-        Rows assets = s.assets();
-        Rows maintenance = s.maintenance();
-        Rows runs = s.depreciationRuns();
-        Rows events = s.events();
-        m_dashboard = std::move(dashboard);
-        m_departments = std::move(departments);
-        m_employees = std::move(employees);
-        m_attendance = std::move(attendance);
-        m_leaveRequests = std::move(leave);
-        m_payrollComponents = std::move(components);
-        m_advances = std::move(advances);
-        m_payrollPeriods = std::move(periods);
-        m_payrollSlips = std::move(slips);
-        m_assetCategories = std::move(categories);
-        m_assets = std::move(assets);
-        m_maintenance = std::move(maintenance);
-        m_depreciationRuns = std::move(runs);
-        m_events = std::move(events);
-    } catch (const std::exception &error) {
-        m_error = core::errorText(error);
-    }
-    m_loading = false;
-    rebuild();
-}
-
-void WorkforceAssetsControlCenterScreen::rebuild()
-{
-    m_busyControls.clear();
-    clearLayout(m_root);
-    m_tabs = nullptr;
-    setLayoutDirection(ZeltoI18n::isRtl(m_state.language()) ? Qt::RightToLeft : Qt::LeftToRight);
-
-    if (m_loading) {
-        form_ui::addBusyBar(m_root, this, "workforceLoading");
-        return;
-    }
-    if (!m_error.isEmpty()) {
-        auto *retry = new QPushButton(t("دووبارە هەوڵبدەوە", "أعد المحاولة", "تلاش دوباره", "Retry"));
-        retry->setObjectName(QStringLiteral("workforceRetry"));
-        icons::setButtonIcon(retry, icons::glyph::refresh, ZeltoColors::accent, 18);
-        connect(retry, &QPushButton::clicked, this, [this] { load(); });
-        form_ui::addLoadFailure(m_root, this, "workforceLoadError", icons::label(0xe000, ZeltoColors::error, 48),
-                                m_error, retry);
-        return;
-    }
-
-    m_root->addWidget(hero());
-    m_tabs = new QTabWidget(this);
-    m_tabs->setObjectName(QStringLiteral("workforceTabs"));
-    m_tabs->setUsesScrollButtons(true);
-    m_tabs->tabBar()->setExpanding(false);
-    const auto tab = [this](QWidget *page, const QString &label, char16_t glyph) {
-        icons::setTabIcon(m_tabs, m_tabs->addTab(page, label), glyph, ZeltoColors::accent);
+    const QDateTime now = core::Clock::now();
+    return [this, now](DatabaseService &database) -> Landing {
+        WorkforceAssetService s(database);
+        auto read = std::make_shared<Lists>(Lists{
+            s.dashboard(), s.departments(), s.employees(true), s.attendance(now.addSecs(-3'888'000), now.addDays(1)),
+            s.leaveRequests(), s.payrollComponents(), s.advances(), s.payrollPeriods(), s.payrollSlips(),
+            s.assetCategories(), s.assets(), s.maintenance(), s.depreciationRuns(), s.events()});
+        return [this, read] { m_lists = std::move(*read); };
     };
-    tab(workforceTab(), t("کارمەندان", "الموظفون", "کارکنان", "Workforce"), 0xea67);
-    tab(timeLeaveTab(),
-        QString(t("کات و مۆڵەت", "الوقت والإجازات", "زمان و مرخصی", "Time & leave")).replace(QLatin1Char('&'), QStringLiteral("&&")),
-        0xe614);
-    tab(payrollTab(), t("مووچە", "الرواتب", "حقوق", "Payroll"), 0xef63);
-    tab(assetsTab(), t("موڵکی جێگیر", "الأصول الثابتة", "داراییهای ثابت", "Fixed assets"), 0xea40);
-    tab(controlTab(), t("کۆنترۆڵ", "الرقابة", "کنترل", "Control"), 0xe8e8);
-    m_root->addWidget(m_tabs, 1);
 }
 
-QWidget *WorkforceAssetsControlCenterScreen::hero()
+QWidget *WorkforceAssetsControlCenterScreen::makeHero()
 {
     auto *band = new QFrame(this);
     band->setObjectName(QStringLiteral("workforceHero"));
@@ -418,9 +357,8 @@ QWidget *WorkforceAssetsControlCenterScreen::hero()
     refresh->setObjectName(QStringLiteral("workforceRefresh"));
     icons::setButtonIcon(refresh, icons::glyph::refresh, ZeltoColors::accent, 22);
     refresh->setToolTip(t("نوێکردنەوە", "تحديث", "بازخوانی", "Refresh"));
-    refresh->setEnabled(!m_busy);
     connect(refresh, &QToolButton::clicked, this, [this] { load(); });
-    m_busyControls << refresh;
+    trackBusy(refresh);
     row->addWidget(refresh);
     column->addLayout(row);
 
@@ -428,7 +366,7 @@ QWidget *WorkforceAssetsControlCenterScreen::hero()
     auto *tilesLayout = new QHBoxLayout(tilesRow);
     tilesLayout->setContentsMargins(0, 0, 0, 0);
     tilesLayout->setSpacing(8);
-    const auto figure = [this](const char *key) { return n(m_dashboard.value(QString::fromLatin1(key))); };
+    const auto figure = [this](const char *key) { return n(m_lists.dashboard.value(QString::fromLatin1(key))); };
     tilesLayout->addWidget(metric(0xe7ef, QColor(0x4B, 0x8F, 0xFF), t("کارمەندی چالاک", "الموظفون النشطون", "کارکنان فعال", "Active employees"),
                                   isolated(format::money(figure("active_employees")))));
     tilesLayout->addWidget(metric(0xe8b5, QColor(0xF3, 0x9B, 0x32), t("مۆڵەتی چاوەڕوان", "إجازات معلقة", "مرخصی در انتظار", "Pending leave"),
@@ -573,9 +511,8 @@ QPushButton *WorkforceAssetsControlCenterScreen::button(const QString &label, st
                                              "font-weight: 700; } QPushButton:disabled { background: %3; }")
                                   .arg(ZeltoColors::accent.name(), ZeltoColors::inkOnAccent.name(),
                                        tinted(ZeltoColors::accent, 0.4).name(QColor::HexArgb)));
-    button->setEnabled(!m_busy);
     connect(button, &QPushButton::clicked, this, [onPress] { onPress(); });
-    m_busyControls << button;
+    trackBusy(button);
     return button;
 }
 
@@ -592,9 +529,8 @@ QPushButton *WorkforceAssetsControlCenterScreen::iconButton(char16_t icon, const
     button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: 1px solid %1; border-radius: 10px; "
                                          "padding: 5px; min-width: 30px; min-height: 30px; }")
                               .arg(tinted(color, 0.55).name(QColor::HexArgb)));
-    button->setEnabled(!m_busy);
     connect(button, &QPushButton::clicked, this, [onPress] { onPress(); });
-    m_busyControls << button;
+    trackBusy(button);
     return button;
 }
 
@@ -610,13 +546,9 @@ QWidget *WorkforceAssetsControlCenterScreen::buttonRow(const QList<QWidget *> &b
 
 void WorkforceAssetsControlCenterScreen::run(const std::function<void()> &action, const QString &message, bool reloadApp)
 {
-    if (m_busy)
+    if (isBusy())
         return;
-    m_busy = true;
-    for (const QPointer<QWidget> &control : m_busyControls) {
-        if (control)
-            control->setEnabled(false);
-    }
+    setBusy(true);
     QPointer<WorkforceAssetsControlCenterScreen> self(this);
     try {
         action();
@@ -634,7 +566,7 @@ void WorkforceAssetsControlCenterScreen::run(const std::function<void()> &action
         }
         if (!self)
             return;
-        load();
+        refresh();
         if (!self)
             return;
         if (warning.isEmpty()) {
@@ -655,13 +587,8 @@ void WorkforceAssetsControlCenterScreen::run(const std::function<void()> &action
         const QString text = failed + ZeltoI18n::translateFor(m_state.language(), stripKindPrefix(core::errorText(error)));
         MessageBar::showRaw(this, text, true);
     }
-    if (!self)
-        return;
-    m_busy = false;
-    for (const QPointer<QWidget> &control : m_busyControls) {
-        if (control)
-            control->setEnabled(true);
-    }
+    if (self)
+        setBusy(false);
 }
 
 std::optional<QMap<QString, QString>> WorkforceAssetsControlCenterScreen::form(const QString &title,
@@ -797,12 +724,12 @@ QWidget *WorkforceAssetsControlCenterScreen::controlTab()
                   "همه جدولهای این مرکز در پشتیبان و بازیابی هستند", "All Phase 4 tables are included in backup/restore")),
     };
     QList<QWidget *> trail;
-    if (m_events.isEmpty()) {
+    if (m_lists.events.isEmpty()) {
         trail << empty(t("هیچ تۆمارێکی پشکنین نییە", "لا توجد أحداث تدقيق", "رویداد حسابرسی وجود ندارد", "No audit events"));
     } else {
-        const int shown = std::min<int>(200, int(m_events.size()));
+        const int shown = std::min<int>(200, int(m_lists.events.size()));
         for (int i = 0; i < shown; ++i) {
-            const Row &event = m_events.at(i);
+            const Row &event = m_lists.events.at(i);
             const QString moment =
                 event.value(QStringLiteral("created_at")).toString().replace(QLatin1Char('T'), QLatin1Char(' ')).left(16);
             const QString from = event.value(QStringLiteral("from_status")).toString();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screens/common/centre_frame.h"
 #include "services/workforce/workforce_asset_service.h"
 
 #include <QColor>
@@ -37,7 +38,7 @@ struct _PhaseFourField
 // Home-shell page 27: employees, attendance and leave, payroll and fixed assets. Every write runs
 // through run(): one action at a time, then the centre's lists are read again and the outcome is
 // shown in a message bar.
-class WorkforceAssetsControlCenterScreen : public QWidget
+class WorkforceAssetsControlCenterScreen : public CentreFrame
 {
     Q_OBJECT
 
@@ -47,11 +48,6 @@ public:
     using Options = QList<std::pair<QString, QString>>;
 
     explicit WorkforceAssetsControlCenterScreen(AppState &state, QWidget *parent = nullptr);
-
-    void load();
-    bool isBusy() const { return m_busy; }
-    QString loadError() const { return m_error; }
-    QTabWidget *tabs() const { return m_tabs; }
 
     // Shared pieces (public for tests).
     static QColor statusColor(const QString &status);
@@ -73,6 +69,10 @@ public:
     // Runs one action; with reloadApp the application state is reloaded after it.
     void run(const std::function<void()> &action, const QString &message, bool reloadApp = false);
 
+protected:
+    Read reading() override;
+    QWidget *makeHero() override;
+
 private:
     QString t(const char *ku, const char *ar, const char *fa, const char *en) const;
     QString money(const QVariant &value) const;
@@ -83,8 +83,6 @@ private:
     bool managerApproval(WorkforceAssetService::ManagerCheck &check);
     void showMessage(const QString &text);
 
-    void rebuild();
-    QWidget *hero();
     QWidget *metric(char16_t icon, const QColor &color, const QString &label, const QString &value);
     QWidget *scroll(const QList<QWidget *> &children);
     QWidget *section(const QString &title, const QString &subtitle, const QList<QWidget *> &children);
@@ -138,29 +136,26 @@ private:
     void disposeAsset(const Row &asset);
     void assetRegisterPdf();
 
-    AppState &m_state;
     std::optional<WorkforceAssetService> m_serviceStore;
     WorkforceAssetService &service();
-    bool m_loading = true;
-    bool m_busy = false;
-    QString m_error;
 
-    QVariantMap m_dashboard;
-    Rows m_departments;
-    Rows m_employees;
-    Rows m_attendance;
-    Rows m_leaveRequests;
-    Rows m_payrollComponents;
-    Rows m_advances;
-    Rows m_payrollPeriods;
-    Rows m_payrollSlips;
-    Rows m_assetCategories;
-    Rows m_assets;
-    Rows m_maintenance;
-    Rows m_depreciationRuns;
-    Rows m_events;
-
-    QVBoxLayout *m_root = nullptr;
-    QTabWidget *m_tabs = nullptr;
-    QList<QPointer<QWidget>> m_busyControls;
+    // The rows of the last read, in the order the read lists them.
+    struct Lists
+    {
+        QVariantMap dashboard;
+        Rows departments;
+        Rows employees;
+        Rows attendance;
+        Rows leaveRequests;
+        Rows payrollComponents;
+        Rows advances;
+        Rows payrollPeriods;
+        Rows payrollSlips;
+        Rows assetCategories;
+        Rows assets;
+        Rows maintenance;
+        Rows depreciationRuns;
+        Rows events;
+    };
+    Lists m_lists;
 };

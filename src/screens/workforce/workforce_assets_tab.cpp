@@ -46,34 +46,31 @@ QWidget *WorkforceAssetsControlCenterScreen::assetsTab()
                                        [this] { runDepreciation(); }, false, "runDepreciation", 0xe8e3);
     QPushButton *pdf = button(t("تۆماری PDF", "سجل PDF", "دفتر PDF", "Asset register PDF"), [this] { assetRegisterPdf(); },
                               false, "assetRegisterPdf", 0xe415);
-    if (m_assetCategories.isEmpty()) {
-        add->setEnabled(false);
-        m_busyControls.removeAll(add);
+    if (m_lists.assetCategories.isEmpty()) {
+        untrackBusy(add, false);
     }
-    if (m_assets.isEmpty()) {
+    if (m_lists.assets.isEmpty()) {
         for (QPushButton *b : {depreciation, pdf}) {
-            b->setEnabled(false);
-            m_busyControls.removeAll(b);
+            untrackBusy(b, false);
         }
     } else {
         // The register can be printed while another action runs.
-        m_busyControls.removeAll(pdf);
-        pdf->setEnabled(true);
+        untrackBusy(pdf);
     }
     QWidget *actions = buttonRow({button(t("پۆلی موڵک", "فئة أصل", "دسته دارایی", "Asset category"),
                                          [this] { addAssetCategory(); }, true, "addAssetCategory", 0xe574),
                                   add, depreciation, pdf});
 
     QList<QWidget *> register_;
-    if (m_assets.isEmpty())
+    if (m_lists.assets.isEmpty())
         register_ << empty(t("هیچ موڵکێکی جێگیر نییە", "لا توجد أصول ثابتة", "دارایی ثابتی وجود ندارد", "No fixed assets"));
-    for (const Row &asset : m_assets)
+    for (const Row &asset : m_lists.assets)
         register_ << assetCard(asset);
 
     QList<QWidget *> runs;
-    if (m_depreciationRuns.isEmpty())
+    if (m_lists.depreciationRuns.isEmpty())
         runs << empty(t("هیچ خولێکی کەمبوونەوە نییە", "لا توجد دورات استهلاك", "دوره استهلاکی وجود ندارد", "No depreciation runs"));
-    for (const Row &runRow : m_depreciationRuns) {
+    for (const Row &runRow : m_lists.depreciationRuns) {
         const QString status = runRow.value(QStringLiteral("status")).toString();
         QList<QWidget *> trailing;
         if (status == QLatin1String("calculated")) {
@@ -94,9 +91,9 @@ QWidget *WorkforceAssetsControlCenterScreen::assetsTab()
     }
 
     QList<QWidget *> orders;
-    if (m_maintenance.isEmpty())
+    if (m_lists.maintenance.isEmpty())
         orders << empty(t("هیچ تۆماری چاکسازی نییە", "لا توجد سجلات صيانة", "سابقه نگهداری وجود ندارد", "No maintenance records"));
-    for (const Row &order : m_maintenance) {
+    for (const Row &order : m_lists.maintenance) {
         const QString status = order.value(QStringLiteral("status")).toString();
         QList<QWidget *> trailing;
         if (status == QLatin1String("scheduled"))
@@ -193,7 +190,7 @@ void WorkforceAssetsControlCenterScreen::addAssetCategory()
 void WorkforceAssetsControlCenterScreen::addAsset()
 {
     Options categories;
-    for (const Row &category : m_assetCategories) {
+    for (const Row &category : m_lists.assetCategories) {
         if (id(category.value(QStringLiteral("is_active"))) == 1)
             categories.append({QString::number(id(category.value(QStringLiteral("id")))),
                                category.value(QStringLiteral("name")).toString()});
@@ -378,7 +375,7 @@ void WorkforceAssetsControlCenterScreen::disposeAsset(const Row &asset)
 void WorkforceAssetsControlCenterScreen::assetRegisterPdf()
 {
     run([this] {
-        const QByteArray bytes = WorkforceAssetPdfService::buildAssetRegister(m_assets, m_state.language(), m_state.shopName);
+        const QByteArray bytes = WorkforceAssetPdfService::buildAssetRegister(m_lists.assets, m_state.language(), m_state.shopName);
         PdfService::previewBytes(this, bytes, QStringLiteral("ASSET-REGISTER"),
                                  t("تۆماری موڵک", "سجل الأصول", "دفتر داراییها", "Asset register"),
                                  WorkforceAssetPdfService::registerFilePrefix);

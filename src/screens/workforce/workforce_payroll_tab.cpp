@@ -21,9 +21,8 @@ QWidget *WorkforceAssetsControlCenterScreen::payrollTab()
 {
     QPushButton *assign = button(t("پێکهاتە ببەستەوە", "ربط بند", "تخصیص جزء", "Assign component"), [this] { assignComponent(); },
                                  false, "assignComponent", 0xe157);
-    if (m_payrollComponents.isEmpty() || m_employees.isEmpty()) {
-        assign->setEnabled(false);
-        m_busyControls.removeAll(assign);
+    if (m_lists.payrollComponents.isEmpty() || m_lists.employees.isEmpty()) {
+        untrackBusy(assign, false);
     }
     QWidget *actions = buttonRow({button(t("ماوەی مووچە", "فترة رواتب", "دوره حقوق", "New payroll period"),
                                          [this] { addPayrollPeriod(); }, true, "addPayrollPeriod", 0xe935),
@@ -31,16 +30,16 @@ QWidget *WorkforceAssetsControlCenterScreen::payrollTab()
                                          [this] { addComponent(); }, false, "addComponent", 0xe145),
                                   assign});
     QList<QWidget *> periods;
-    if (m_payrollPeriods.isEmpty())
+    if (m_lists.payrollPeriods.isEmpty())
         periods << empty(t("هیچ ماوەیەکی مووچە نییە", "لا توجد فترات رواتب", "دوره حقوقی وجود ندارد", "No payroll periods"));
-    for (const Row &period : m_payrollPeriods)
+    for (const Row &period : m_lists.payrollPeriods)
         periods << periodCard(period);
     QList<QWidget *> slips;
-    if (m_payrollSlips.isEmpty())
+    if (m_lists.payrollSlips.isEmpty())
         slips << empty(t("هیچ فیشێکی مووچە نییە", "لا توجد قسائم رواتب", "فیش حقوقی وجود ندارد", "No payroll slips"));
-    const int shown = std::min<int>(150, int(m_payrollSlips.size()));
+    const int shown = std::min<int>(150, int(m_lists.payrollSlips.size()));
     for (int i = 0; i < shown; ++i)
-        slips << slipTile(m_payrollSlips.at(i));
+        slips << slipTile(m_lists.payrollSlips.at(i));
     return scroll({actions,
                    section(t("ماوەکانی مووچە", "فترات الرواتب", "دورههای حقوق", "Payroll periods"),
                            t("ڕەشنووس ← هەژمارکراو ← پەسەندکراو ← تۆمارکراو ← دراوە",
@@ -179,7 +178,7 @@ void WorkforceAssetsControlCenterScreen::addComponent()
 void WorkforceAssetsControlCenterScreen::assignComponent()
 {
     Options components;
-    for (const Row &component : m_payrollComponents) {
+    for (const Row &component : m_lists.payrollComponents) {
         if (id(component.value(QStringLiteral("is_active"))) == 1)
             components.append({QString::number(id(component.value(QStringLiteral("id")))),
                                component.value(QStringLiteral("component_code")).toString() + QStringLiteral(" • ")

@@ -19,10 +19,8 @@ QWidget *WorkforceAssetsControlCenterScreen::workforceTab()
 {
     QPushButton *advance = button(t("پێشەکی مووچە", "سلفة راتب", "مساعده حقوق", "Employee advance"), [this] { addAdvance(); },
                                   false, "addAdvance", 0xef63);
-    if (m_employees.isEmpty())
-        advance->setEnabled(false);
-    if (m_employees.isEmpty())
-        m_busyControls.removeAll(advance);
+    if (m_lists.employees.isEmpty())
+        untrackBusy(advance, false);
     QWidget *actions = buttonRow({button(t("بەش زیاد بکە", "إضافة قسم", "افزودن بخش", "Add department"),
                                          [this] { addDepartment(); }, true, "addDepartment", 0xe145),
                                   button(t("کارمەند زیاد بکە", "إضافة موظف", "افزودن کارمند", "Add employee"),
@@ -30,9 +28,9 @@ QWidget *WorkforceAssetsControlCenterScreen::workforceTab()
                                   advance});
 
     QList<QWidget *> people;
-    if (m_employees.isEmpty())
+    if (m_lists.employees.isEmpty())
         people << empty(t("هێشتا هیچ کارمەندێک نییە", "لا يوجد موظفون بعد", "هنوز کارمندی نیست", "No employees yet"));
-    for (const Row &employee : m_employees) {
+    for (const Row &employee : m_lists.employees) {
         const QString status = employee.value(QStringLiteral("status")).toString();
         const QColor color = statusColor(status);
         auto *badge = icons::label(0xea67, color, 20);
@@ -60,9 +58,9 @@ QWidget *WorkforceAssetsControlCenterScreen::workforceTab()
     }
 
     QList<QWidget *> advances;
-    if (m_advances.isEmpty())
+    if (m_lists.advances.isEmpty())
         advances << empty(t("هیچ پێشەکییەک نییە", "لا توجد سلف", "مساعدهای نیست", "No advances"));
-    for (const Row &row : m_advances) {
+    for (const Row &row : m_lists.advances) {
         QWidget *line = listRow(icons::label(0xef63, QColor(0xF3, 0x9B, 0x32), 22),
                                 row.value(QStringLiteral("advance_no")).toString() + QStringLiteral(" • ")
                                     + row.value(QStringLiteral("full_name")).toString(),
@@ -113,7 +111,7 @@ void WorkforceAssetsControlCenterScreen::addDepartment()
 void WorkforceAssetsControlCenterScreen::addEmployee()
 {
     Options departments{{QString(), QStringLiteral("—")}};
-    for (const Row &department : m_departments)
+    for (const Row &department : m_lists.departments)
         departments.append({QString::number(id(department.value(QStringLiteral("id")))),
                             department.value(QStringLiteral("name")).toString()});
     Options types;

@@ -32,17 +32,16 @@ QWidget *WorkforceAssetsControlCenterScreen::timeLeaveTab()
                                      [this] { recordAttendance(); }, true, "recordAttendance", 0xe614);
     QPushButton *leave = button(t("داواکاری مۆڵەت", "طلب إجازة", "درخواست مرخصی", "Request leave"), [this] { requestLeave(); },
                                 true, "requestLeave", 0xe935);
-    if (m_employees.isEmpty()) {
+    if (m_lists.employees.isEmpty()) {
         for (QPushButton *b : {attendance, leave}) {
-            b->setEnabled(false);
-            m_busyControls.removeAll(b);
+            untrackBusy(b, false);
         }
     }
 
     QList<QWidget *> requests;
-    if (m_leaveRequests.isEmpty())
+    if (m_lists.leaveRequests.isEmpty())
         requests << empty(t("هیچ داواکارییەکی مۆڵەت نییە", "لا توجد طلبات إجازة", "درخواست مرخصی وجود ندارد", "No leave requests"));
-    for (const Row &request : m_leaveRequests) {
+    for (const Row &request : m_lists.leaveRequests) {
         const QString status = request.value(QStringLiteral("status")).toString();
         QList<QWidget *> trailing;
         if (status == QLatin1String("pending")) {
@@ -68,11 +67,11 @@ QWidget *WorkforceAssetsControlCenterScreen::timeLeaveTab()
     }
 
     QList<QWidget *> records;
-    if (m_attendance.isEmpty())
+    if (m_lists.attendance.isEmpty())
         records << empty(t("هیچ تۆماری ئامادەبوون نییە", "لا توجد سجلات حضور", "سابقه حضور وجود ندارد", "No attendance records"));
-    const int shown = std::min<int>(80, int(m_attendance.size()));
+    const int shown = std::min<int>(80, int(m_lists.attendance.size()));
     for (int i = 0; i < shown; ++i) {
-        const Row &row = m_attendance.at(i);
+        const Row &row = m_lists.attendance.at(i);
         const QString status = row.value(QStringLiteral("status")).toString();
         const QString regular = isolated(format::money(n(row.value(QStringLiteral("regular_hours")))));
         const QString overtime = isolated(format::money(n(row.value(QStringLiteral("overtime_hours")))));

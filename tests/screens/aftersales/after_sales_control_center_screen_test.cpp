@@ -3,6 +3,7 @@
 #include "screens/aftersales/service_ticket_details.h"
 #include "services/database/sql.h"
 #include "support/access_screen_fixture.h"
+#include "support/page_makeup.h"
 #include "support/screen_checks.h"
 #include "widgets/message_bar.h"
 
@@ -39,6 +40,7 @@ protected:
     {
         state.reload();
         auto screen = std::make_unique<AfterSalesControlCenterScreen>(state);
+        pageMakeup::loaded(*screen);
         screen->resize(1100, 850);
         screen->show();
         return screen;
@@ -93,7 +95,10 @@ TEST_F(AfterSalesCentreTest, NewTicketDialogCreatesTheTicketAndTheWorkshopHidesC
     const qint64 customer = addCustomer(QStringLiteral("Aram"));
     auto page = openPage();
     whenDialog(QStringLiteral("afterSalesTicketForm"), [](QDialog *dialog) {
-        EXPECT_EQ(dialog->findChild<QComboBox *>(QStringLiteral("ticketPriority"))->currentText(), "NORMAL");
+        // The stored priority word is shown in the page's language, "normal" first.
+        auto *priority = dialog->findChild<QComboBox *>(QStringLiteral("ticketPriority"));
+        EXPECT_EQ(priority->currentText(), QStringLiteral("ئاسایی"));
+        EXPECT_EQ(priority->currentData().toString(), QStringLiteral("normal"));
         dialog->findChild<QPlainTextEdit *>(QStringLiteral("ticketIssue"))->setPlainText(QStringLiteral("No power"));
         QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("ticketBrand")), QStringLiteral(" Samsung "));
         QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("ticketModel")), QStringLiteral("Galaxy A54"));
@@ -123,7 +128,7 @@ TEST_F(AfterSalesCentreTest, NewTicketDialogCreatesTheTicketAndTheWorkshopHidesC
     page->service().createTicket(customer, "rma", "urgent", "Dead", {}, {}, {}, {}, {}, std::nullopt, std::nullopt,
                                  "Owner");
     sql::exec(raw(), QStringLiteral("UPDATE service_tickets SET status = 'closed' WHERE issue = 'No power'"));
-    page->load();
+    page->refresh();
     const auto cards = [&](int tab) {
         return page->tabs()->widget(tab)->findChildren<QWidget *>(QStringLiteral("afterSalesCard")).size();
     };
@@ -144,6 +149,7 @@ TEST_F(AfterSalesCentreTest, PagesAreReadableInEveryLanguage)
     options.allowedWords = {"SLA", "RMA", "IMEI", "JSON", "JOB", "T-1", "Aram", "Screen", "broken", "Dara", "Phones"};
     const auto build = [this] {
         auto page = std::make_unique<AfterSalesControlCenterScreen>(state);
+        pageMakeup::loaded(*page);
         page->resize(1100, 850);
         return std::unique_ptr<QWidget>(page.release());
     };

@@ -448,3 +448,31 @@ TEST_F(Dashboard, TheSnapshotReadBesideTheWindowEqualsTheDirectOneAndRecordsItsR
                      folder.database().getExecutiveAccountingSnapshot().value(QStringLiteral("month_sales")).toDouble());
     EXPECT_DOUBLE_EQ(screen->snapshot().value(QStringLiteral("month_sales")).toDouble(), 50000);
 }
+
+namespace {
+
+// A rate that is not set reads as such, with the place to set it, instead of a dash for a number.
+TEST_F(Dashboard, AMissingRateSaysWhereToSetIt)
+{
+    const struct
+    {
+        const char *language;
+        const char *said;
+    } cases[] = {
+        {"fa", "نرخی تعیین نشده — در تنظیمات ← ارز تعیین کنید"},
+        {"tr", "Kur belirlenmedi — Küreselleşme → Para bölümünden belirleyin"},
+    };
+    state.tomanPerUsd = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        screenChecks::useLanguageAndTheme(state, QString::fromLatin1(c.language), QStringLiteral("light"));
+        state.tomanPerUsd = 0;
+        auto screen = open();
+        const QString rates = bare(screen->findChild<QToolButton *>(QStringLiteral("heroRateStrip"))->text());
+        EXPECT_TRUE(rates.contains(QString::fromUtf8(c.said))) << rates.toStdString();
+        EXPECT_FALSE(rates.contains(QStringLiteral("= —"))) << rates.toStdString();
+    }
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
+}
+
+} // namespace

@@ -3,6 +3,7 @@
 
 #include "services/database/sql.h"
 #include "support/access_screen_fixture.h"
+#include "support/page_makeup.h"
 #include "support/screen_checks.h"
 #include "widgets/common.h"
 #include "widgets/message_bar.h"
@@ -44,6 +45,7 @@ protected:
         if (!language.isEmpty())
             screenChecks::useLanguageAndTheme(state, language, QStringLiteral("light"));
         auto page = std::make_unique<EnterpriseIntelligenceCenterScreen>(state);
+        pageMakeup::loaded(*page);
         page->resize(1100, 900);
         page->show();
         page->tabs()->setCurrentIndex(tab);
@@ -282,6 +284,7 @@ TEST_F(EnterpriseCentre, ReadableInEveryLanguageAndTheme)
             state, QStringLiteral("enterprise_tab%1").arg(tab),
             [&] {
                 auto page = std::make_unique<EnterpriseIntelligenceCenterScreen>(state);
+                pageMakeup::loaded(*page);
                 page->tabs()->setCurrentIndex(tab);
                 return page;
             },

@@ -4,6 +4,7 @@
 
 #include "services/database/sql.h"
 #include "services/erp/erp_service.h"
+#include "support/page_makeup.h"
 #include "support/screen_checks.h"
 
 #include <QComboBox>
@@ -48,6 +49,7 @@ protected:
     {
         state.reload();
         auto screen = std::make_unique<ErpControlCenterScreen>(state);
+        pageMakeup::loaded(*screen);
         screen->resize(1000, 900);
         screen->show();
         screen->tabs()->setCurrentIndex(tab);
@@ -169,7 +171,7 @@ TEST_F(ErpCentreTest, ProcurementRunsFromOrderToPostedBill)
     press(page.get(), "billMatch");
     EXPECT_EQ(barText(page.get()),
               QStringLiteral("کردارەکە جێبەجێ نەبوو: Cable: جیاوازی نرخ 5.00%"));
-    page->load();
+    page->refresh();
     shot(page.get(), QStringLiteral("erp_procurement_exception_ku"));
 
     onDialog(QStringLiteral("erpVoidDialog"), [](QDialog *dialog) {
@@ -294,8 +296,10 @@ TEST_F(ErpCentreTest, ReceivablesTotalPerCurrencyAndGenerateReminders)
         EXPECT_NE(tile, nullptr) << name;
         return tile ? tile->findChild<QLabel *>(QStringLiteral("metricValue"))->text() : QString();
     };
-    EXPECT_TRUE(metric("recvTotal_IQD").contains(QStringLiteral("1500.00")));
-    EXPECT_TRUE(metric("recvTotal_USD").contains(QStringLiteral("50.00")));
+    // Amounts are written as money, not as raw decimals.
+    EXPECT_TRUE(metric("recvTotal_IQD").contains(QStringLiteral("1,500"))) << metric("recvTotal_IQD").toStdString();
+    EXPECT_FALSE(metric("recvTotal_IQD").contains(QStringLiteral("1500.00")));
+    EXPECT_TRUE(metric("recvTotal_USD").contains(QStringLiteral("50"))) << metric("recvTotal_USD").toStdString();
 
     onDialog(QStringLiteral("erpRemindersDialog"), [](QDialog *dialog) {
         QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("formConfirm")), Qt::LeftButton);
@@ -339,9 +343,10 @@ TEST(ErpCentreText, StatusLabelsMoneyAndDates)
     EXPECT_EQ(ErpControlCenterScreen::statusLabel(QStringLiteral("partially_received")), QStringLiteral("Partially received"));
     EXPECT_EQ(ErpControlCenterScreen::statusColor(QStringLiteral("expired")), ZeltoColors::error);
     EXPECT_EQ(ErpControlCenterScreen::statusColor(QStringLiteral("partially_received")), ZeltoColors::orange);
-    EXPECT_EQ(ErpControlCenterScreen::money(QVariant(), QString(), QStringLiteral("IQD")), QStringLiteral("0.00 IQD"));
-    EXPECT_EQ(ErpControlCenterScreen::money(1234.5, QStringLiteral("USD"), QStringLiteral("IQD")), QStringLiteral("1234.50 USD"));
-    EXPECT_EQ(ErpControlCenterScreen::dateText(QStringLiteral("2024-03-07T10:20:00.000")), QStringLiteral("2024/03/07"));
+    EXPECT_EQ(ErpControlCenterScreen::money(QVariant(), QString(), QStringLiteral("IQD")), QStringLiteral("0 IQD"));
+    EXPECT_EQ(ErpControlCenterScreen::money(1234.5, QStringLiteral("USD"), QStringLiteral("IQD")), QStringLiteral("1,234.50 USD"));
+    EXPECT_EQ(ErpControlCenterScreen::dateText(QStringLiteral("2024-03-07T10:20:00.000")), QStringLiteral("07/03/2024"));
+    EXPECT_EQ(ErpControlCenterScreen::dateText(QStringLiteral("2024-03-07")), QStringLiteral("07/03/2024"));
     EXPECT_EQ(ErpControlCenterScreen::dateText(QStringLiteral("07/03/2024")), QStringLiteral("07/03/2024"));
     EXPECT_EQ(ErpControlCenterScreen::dateText(QVariant()), QString());
     ZeltoI18n::setLanguage(QStringLiteral("ku"));
@@ -387,6 +392,7 @@ TEST_P(ErpCentreReadable, InEveryLanguageAndTheme)
     const int tab = GetParam();
     screenChecks::expectReadableEverywhere(state, QStringLiteral("erp_tab%1").arg(tab), [&] {
         auto page = std::make_unique<ErpControlCenterScreen>(state);
+        pageMakeup::loaded(*page);
         page->tabs()->setCurrentIndex(tab);
         return page;
     }, options);

@@ -8,6 +8,7 @@
 #include "services/database/sql.h"
 #include "services/globalization/globalization_schema.h"
 #include "services/globalization/globalization_service.h"
+#include "support/page_makeup.h"
 #include "support/screen_checks.h"
 #include "widgets/common.h"
 
@@ -58,10 +59,11 @@ protected:
     GlobalizationControlCenterScreen &open(int tab = 0, int width = 1200)
     {
         page = std::make_unique<GlobalizationControlCenterScreen>(state, tab);
+        pageMakeup::loaded(*page);
         page->resize(width, 900);
         page->show();
         QApplication::processEvents();
-        page->load();
+        page->refresh();
         QApplication::processEvents();
         return *page;
     }
@@ -121,7 +123,7 @@ protected:
     std::unique_ptr<GlobalizationControlCenterScreen> page;
 };
 
-TEST_F(GlobalizationCentreTest, OpensOnTheClampedTabAndReturnsThereAfterRefresh)
+TEST_F(GlobalizationCentreTest, OpensOnTheClampedTabAndKeepsTheChosenOneOnARead)
 {
     const struct
     {
@@ -134,8 +136,13 @@ TEST_F(GlobalizationCentreTest, OpensOnTheClampedTabAndReturnsThereAfterRefresh)
     }
     open(0);
     showTab(2);
+    // A new read keeps the tab the owner chose.
     QTest::mouseClick(page->findChild<QToolButton *>(QStringLiteral("globalRefresh")), Qt::LeftButton);
-    EXPECT_EQ(page->tabs()->currentIndex(), 0);
+    pageMakeup::loaded(*page);
+    EXPECT_EQ(page->tabs()->currentIndex(), 2);
+    // So does an action, which reads the centre again when it is done.
+    page->createRevaluation();
+    EXPECT_EQ(page->tabs()->currentIndex(), 2);
     EXPECT_EQ(GlobalizationControlCenterScreen::metricColumns(899), 2);
     EXPECT_EQ(GlobalizationControlCenterScreen::metricColumns(900), 4);
 }
@@ -144,13 +151,14 @@ TEST_F(GlobalizationCentreTest, AFailedLoadShowsTheFullErrorAndRetry)
 {
     sql::exec(raw(), QStringLiteral("DELETE FROM global_business_profiles"));
     open();
-    EXPECT_EQ(page->tabs(), nullptr);
+    EXPECT_TRUE(page->tabs()->isHidden());
     auto *error = page->findChild<QLabel *>(QStringLiteral("globalErrorText"));
     ASSERT_NE(error, nullptr);
     EXPECT_EQ(error->text(), QStringLiteral("Bad state: Global business profile is missing."));
     GlobalizationSchema::create(raw());
     click(page.get(), "globalRetry");
-    ASSERT_NE(page->tabs(), nullptr);
+    pageMakeup::loaded(*page);
+    ASSERT_FALSE(page->tabs()->isHidden());
     EXPECT_TRUE(page->loadError().isEmpty());
 }
 

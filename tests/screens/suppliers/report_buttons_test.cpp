@@ -5,6 +5,7 @@
 #include "screens/reports/report_period_sheet.h"
 #include "screens/suppliers/suppliers_screen.h"
 #include "services/reports/professional_report_service.h"
+#include "support/page_makeup.h"
 
 #include <QTabWidget>
 
@@ -43,6 +44,8 @@ TEST_P(ReportButtonsTest, TheButtonOpensThePeriodSheetAndPreviewsTheReportOfItsK
     page->resize(1100, 760);
     page->show();
     QApplication::processEvents();
+    // A centre reads its lists beside the window: the button is there once they have landed.
+    pageMakeup::waitFor([&] { return page->findChild<QPushButton *>(QString::fromLatin1(entry.button)) != nullptr; });
     auto *push = page->findChild<QPushButton *>(QString::fromLatin1(entry.button));
     ASSERT_NE(push, nullptr) << entry.page;
     // A button on a tab is clicked with its tab shown.

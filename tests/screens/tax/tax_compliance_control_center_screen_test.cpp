@@ -5,6 +5,7 @@
 #include "services/database/sql.h"
 #include "services/tax/tax_compliance_schema.h"
 #include "services/tax/tax_compliance_service.h"
+#include "support/page_makeup.h"
 #include "support/screen_checks.h"
 #include "core/theme/zelto_theme.h"
 #include "widgets/common.h"
@@ -115,6 +116,7 @@ protected:
     {
         state.reload();
         auto page = std::make_unique<TaxComplianceControlCenterScreen>(state);
+        pageMakeup::loaded(*page);
         page->resize(1100, 900);
         page->show();
         if (page->tabs())
@@ -192,14 +194,14 @@ TEST_F(TaxCentreTest, AFailedLoadIsShownWithRetryAndTheActorFallsBackToTheProduc
     sql::exec(raw(), QStringLiteral("DROP TABLE tax_audit_events"));
     auto page = openPage();
     EXPECT_FALSE(page->loadError().isEmpty());
-    EXPECT_EQ(page->tabs(), nullptr);
+    EXPECT_TRUE(page->tabs()->isHidden());
     ASSERT_NE(page->findChild<QPushButton *>(QStringLiteral("taxRetry")), nullptr);
 
     TaxComplianceSchema::create(raw());
     QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("taxRetry")), Qt::LeftButton);
-    QApplication::processEvents();
+    pageMakeup::loaded(*page);
     EXPECT_TRUE(page->loadError().isEmpty());
-    ASSERT_NE(page->tabs(), nullptr);
+    ASSERT_FALSE(page->tabs()->isHidden());
     EXPECT_EQ(page->tabs()->count(), 5);
 
     db().saveSetting(QStringLiteral("owner_name"), QStringLiteral("   "));
@@ -223,7 +225,7 @@ TEST_F(TaxCentreTest, OverviewShowsFiguresAndATamperedChainTurnsTheBadgeRed)
 
     TaxComplianceSchema::dropGuards(raw());
     sql::exec(raw(), QStringLiteral("UPDATE tax_audit_events SET actor = 'Mallory' WHERE id = (SELECT MIN(id) FROM tax_audit_events)"));
-    page->load();
+    page->refresh();
     EXPECT_TRUE(page->findChild<QWidget *>(QStringLiteral("taxAuditBadge"))->findChild<QLabel *>(QStringLiteral("heroBadgeText"))->text().contains(
         QStringLiteral("کێشەی وردبینی")));
     EXPECT_NE(page->findChild<QWidget *>(QStringLiteral("taxExportBadge")), nullptr);
@@ -575,6 +577,7 @@ TEST_F(TaxCentreTest, PagesAreReadableInEveryLanguage)
     for (int tab = 0; tab < 5; ++tab) {
         const auto build = [this, tab] {
             auto page = std::make_unique<TaxComplianceControlCenterScreen>(state);
+            pageMakeup::loaded(*page);
             page->resize(1100, 850);
             if (page->tabs())
                 page->tabs()->setCurrentIndex(tab);

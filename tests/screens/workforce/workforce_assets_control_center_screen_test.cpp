@@ -8,6 +8,7 @@
 #include "services/database/sql.h"
 #include "services/workforce/workforce_asset_service.h"
 #include "support/fixed_clock.h"
+#include "support/page_makeup.h"
 #include "support/screen_checks.h"
 
 #include <QLabel>
@@ -58,6 +59,7 @@ protected:
     {
         state.reload();
         auto screen = std::make_unique<WorkforceAssetsControlCenterScreen>(state);
+        pageMakeup::loaded(*screen);
         screen->resize(1200, 900);
         screen->show();
         screen->tabs()->setCurrentIndex(tab);
@@ -438,6 +440,7 @@ void expectCentreReadable(AppState &state, const QStringList &languages, const Q
             state, QStringLiteral("workforce_tab%1").arg(tab),
             [&state, tab]() -> std::unique_ptr<QWidget> {
                 auto page = std::make_unique<WorkforceAssetsControlCenterScreen>(state);
+                pageMakeup::loaded(*page);
                 page->tabs()->setCurrentIndex(tab);
                 return page;
             },

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class AppState;
+class DatabaseService;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class QVBoxLayout;
+class ReaderLoad;
+
+// The frame every professional centre stands in: its lists are read beside the window on a
+// reader connection while a busy bar runs; a failed read shows the error with a retry; the hero
+// band and the tabs are made once and their contents drawn again in place from the rows held, on
+// a reload, a write, a language or a theme switch. The chosen tab keeps its place; F5 reads again.
+class CentreFrame : public QWidget
+{
+    Q_OBJECT
+
+public:
+    ~CentreFrame() override;
+
+    // Reads the lists again beside the window; the busy bar shows until they land.
+    void load();
+    // Reads the lists again on the window's connection and draws the tabs anew in place (after a
+    // write: what it changed shows at once).
+    void refresh();
+
+    bool isLoading() const { return m_loading; }
+    bool isBusy() const { return m_busy; }
+    QString loadError() const { return m_error; }
+    QTabWidget *tabs() const { return m_tabs; }
+
+Q_SIGNALS:
+    // A read has landed: the lists, or the failure box.
+    void loaded();
+
+protected:
+    // What a read hands back: it stores the rows into the page, on the window's thread.
+    using Landing = std::function<void()>;
+
+    struct Tab
+    {
+        char16_t icon = 0;
+        std::function<QString()> label;
+        std::function<QWidget *()> build;
+    };
+
+    // `name` is the prefix of the frame's parts ("erp": "erpLoading", "erpLoadError",
+    // "erpRetry", "erpTabs").
+    CentreFrame(AppState &state, const QString &name, QWidget *parent = nullptr);
+
+    // Called last by the centre's constructor: makes the tab pages and starts the first read.
+    void setUp(const QList<Tab> &tabs, const QColor &tabIconColor, QTabWidget *tabWidget = nullptr);
+
+    // The centre's read, asked for on the window's thread. It runs on another thread with a
+    // connection of its own: it reads through the connection it is given and touches nothing of
+    // the page; the landing it returns stores the rows.
+    using Read = std::function<Landing(DatabaseService &database)>;
+    virtual Read reading() = 0;
+    // The band over the tabs, made anew from the rows held; none by default.
+    virtual QWidget *makeHero() { return nullptr; }
+    // Once the rows have landed, before the tabs are drawn.
+    virtual void rowsLanded() {}
+
+    // Draws the hero and every tab again from the rows held.
+    void redraw();
+    // A control that is disabled while an action runs (pruned when its tab is drawn anew).
+    void trackBusy(QWidget *control);
+    // A control that no action in progress disables: it stays as `enabled` says.
+    void untrackBusy(QWidget *control, bool enabled = true);
+    void setBusy(bool busy);
+    QLabel *failureText() const { return m_failureText; }
+    void changeEvent(QEvent *event) override;
+
+    AppState &m_state;
+
+private:
+    struct Page
+    {
+        Tab tab;
+        QWidget *holder = nullptr;
+        QVBoxLayout *layout = nullptr;
+        QWidget *content = nullptr;
+    };
+
+    void land(const std::function<void()> &result);
+    void showView();
+    void replace(QWidget *&content, QVBoxLayout *layout, QWidget *next);
+    void retranslateTabs();
+
+    QString m_name;
+    ReaderLoad *m_reader = nullptr;
+    bool m_loading = true;
+    bool m_busy = false;
+    QString m_error;
+    QList<QPointer<QWidget>> m_busyControls;
+
+    QVBoxLayout *m_root = nullptr;
+    QWidget *m_busyBox = nullptr;
+    QProgressBar *m_busyBar = nullptr;
+    QWidget *m_failure = nullptr;
+    QLabel *m_failureText = nullptr;
+    QPushButton *m_retry = nullptr;
+    QWidget *m_heroHolder = nullptr;
+    QVBoxLayout *m_heroLayout = nullptr;
+    QWidget *m_hero = nullptr;
+    QTabWidget *m_tabs = nullptr;
+    QColor m_tabIconColor;
+    QList<Page> m_pages;
+};
