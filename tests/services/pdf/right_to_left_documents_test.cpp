@@ -61,9 +61,9 @@ const TableCase tableCases[] = {
      {QStringLiteral("#"), QStringLiteral("بر"), QStringLiteral("نرخی"), QStringLiteral("کۆ")}},
     {"voucher",
      [](InvoiceLanguage language) { return PaymentVoucherPdfService::_build(sampleVoucher(VoucherKind::receipt, language)); },
-     // The opening-balance row: document, date, details, amount.
-     {QStringLiteral("OPENING"), QStringLiteral("2026-02-01"), QStringLiteral("Cash"), QStringLiteral("1,000")},
-     {QStringLiteral("OPENING"), QStringLiteral("2026-02-01"), QStringLiteral("Cash"), QStringLiteral("1,000")}},
+     // The opening-balance row: document, date and amount (the details print in the document's language).
+     {QStringLiteral("OPENING"), QStringLiteral("2026-02-01"), QStringLiteral("1,000")},
+     {QStringLiteral("OPENING"), QStringLiteral("2026-02-01"), QStringLiteral("1,000")}},
 };
 
 double luminance(QColor color)
