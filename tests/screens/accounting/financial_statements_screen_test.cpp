@@ -353,7 +353,7 @@ TEST_F(AccountingScreenTest, ManualJournalIsPostedAndReversedWithTheManagerPin)
     EXPECT_TRUE(shownMessage().isEmpty());
     reverseWith(find("reverseJournalButton"), QStringLiteral("Wrong amount"));
     EXPECT_EQ(pinAsked, 1);
-    EXPECT_EQ(shownMessage(), QStringLiteral("Bad state: Manager PIN verification is required."));
+    EXPECT_EQ(shownMessage(), QStringLiteral("Bad state: پشتڕاستکردنەوەی PINی بەڕێوەبەر پێویستە."));
     pinAnswer = QStringLiteral("2580");
     reverseWith(find("reverseJournalButton"), QStringLiteral("Wrong amount"));
     waitLoaded();
