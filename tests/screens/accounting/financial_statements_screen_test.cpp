@@ -157,7 +157,7 @@ TEST_F(AccountingScreenTest, PeriodIsClosedAndReopenedWithAReason)
     // The same range again is refused by the service with its full text.
     onDialog("periodControlsSheet", [&](QDialog *sheet) { press(sheet, "closeNewPeriodButton"); });
     click(periods);
-    EXPECT_EQ(shownMessage(), QStringLiteral("Bad state: This accounting period overlaps an existing lock"));
+    EXPECT_EQ(shownMessage(), QStringLiteral("Bad state: ئەم ماوەی حسابدارییە لەگەڵ قفڵێکی هەبوو تێکەڵ دەبێت"));
     EXPECT_TRUE(messageIsError());
 
     // Reopening: four characters leave the dialog open, five reopen the period.
@@ -210,7 +210,7 @@ TEST_F(AccountingScreenTest, FiscalYearIsClosedAfterPreviewAndTypedConfirmationT
         dialog->findChild<QLineEdit *>(QStringLiteral("fiscalYearField"))->setText(QStringLiteral("1800"));
         press(dialog, "confirmButton");
     });
-    EXPECT_EQ(shownMessage(), QStringLiteral("Invalid argument(s): Fiscal year is outside the supported range"));
+    EXPECT_EQ(shownMessage(), QStringLiteral("Invalid argument(s): ساڵی دارایی لە دەرەوەی سنووری پشتگیریکراوە"));
     clearMessage();
 
     // Another year's confirmation closes the final dialog with no, and nothing is closed.
@@ -252,7 +252,7 @@ TEST_F(AccountingScreenTest, FiscalYearIsClosedAfterPreviewAndTypedConfirmationT
         click(find<QPushButton>("periodsButton"));
     };
     reverseWith(QStringLiteral("too short"));
-    EXPECT_EQ(shownMessage(), QStringLiteral("Invalid argument(s): Fiscal reopen requires actor and a detailed reason"));
+    EXPECT_EQ(shownMessage(), QStringLiteral("Invalid argument(s): کردنەوەی ساڵی دارایی پێویستی بە ئەنجامدەر و هۆکارێکی ورد هەیە"));
     reverseWith(QStringLiteral("Reopened for the audit adjustments"));
     waitLoaded();
     EXPECT_EQ(shownMessage(), QStringLiteral("داخستنی ساڵ هەڵوەشێنرایەوە."));
@@ -355,7 +355,7 @@ TEST_F(AccountingScreenTest, ManualJournalIsPostedAndReversedWithTheManagerPin)
     EXPECT_TRUE(shownMessage().isEmpty());
     reverseWith(find("reverseJournalButton"), QStringLiteral("Wrong amount"));
     EXPECT_EQ(pinAsked, 1);
-    EXPECT_EQ(shownMessage(), QStringLiteral("Bad state: Manager PIN verification is required."));
+    EXPECT_EQ(shownMessage(), QStringLiteral("Bad state: پشتڕاستکردنەوەی PINی بەڕێوەبەر پێویستە."));
     pinAnswer = QStringLiteral("2580");
     reverseWith(find("reverseJournalButton"), QStringLiteral("Wrong amount"));
     waitLoaded();
@@ -412,7 +412,7 @@ TEST_F(AccountingScreenTest, NewAccountIsAddedAndABadCodeKeepsTheDialogOpen)
     click(find<QPushButton>("newAccountButton"));
     waitLoaded();
     EXPECT_TRUE(stayedOpen);
-    EXPECT_EQ(refusal, QStringLiteral("Invalid argument(s): Invalid chart-of-accounts definition"));
+    EXPECT_EQ(refusal, QStringLiteral("Invalid argument(s): پێناسەی لیستی هەژمارەکان دروست نییە"));
     EXPECT_EQ(shownMessage(), QStringLiteral("حسابەکە زیاد کرا."));
     const QVariantMap account = row(QStringLiteral("SELECT * FROM accounting_vizivoro WHERE code = 'AB-12'"));
     EXPECT_EQ(account.value(QStringLiteral("name")).toString(), QStringLiteral("Petty cash"));

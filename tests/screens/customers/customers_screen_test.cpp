@@ -172,7 +172,7 @@ TEST_F(CustomersScreenTest, CancellingWritesNothingAndAFailedUpdateShowsTheFullE
     folder.database().database().exec("DELETE FROM customers");
     onNextModal([&](QDialog *dialog) { click(dialog, "submitCustomerButton"); });
     click(screen.get(), "editCustomerButton");
-    EXPECT_EQ(messageOf(screen.get()), QStringLiteral("دەستکاریکردنی کڕیار سەرکەوتوو نەبوو: Bad state: Customer was not found."));
+    EXPECT_EQ(messageOf(screen.get()), QStringLiteral("دەستکاریکردنی کڕیار سەرکەوتوو نەبوو: Bad state: کڕیار نەدۆزرایەوە."));
     Q_UNUSED(customer);
 }
 

@@ -266,7 +266,7 @@ TEST_F(EstimatesScreenTest, StoreRefusalsAreShownWithTheirFullText)
     onNextModal([&](QDialog *review) { click(review, "conversionConfirm"); });
     click(screen.get(), "quoteInvoiceButton");
     EXPECT_EQ(messageOf(screen.get()),
-              QStringLiteral("نەتوانرا پێشنرخ بگۆڕدرێت بۆ وەسڵ: Bad state: Credit sales require a saved customer."));
+              QStringLiteral("نەتوانرا پێشنرخ بگۆڕدرێت بۆ وەسڵ: Bad state: فرۆشتنی قەرز پێویستی بە کڕیاری پاشەکەوتکراو هەیە."));
     EXPECT_TRUE(db().getInvoices().isEmpty());
 
     EstimateRecord accepted = walkIn;

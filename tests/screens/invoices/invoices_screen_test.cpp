@@ -661,7 +661,7 @@ TEST_F(InvoicesScreenTest, AManagerPinGuardsTheVoid)
     settle();
     EXPECT_FALSE(invoice(id).isVoided);
     EXPECT_EQ(messageOn(voidSheet),
-              QStringLiteral("هیچ گۆڕانکارییەک پاشەکەوت نەکرا. هەڵە: Bad state: Manager PIN verification is required."));
+              QStringLiteral("هیچ گۆڕانکارییەک پاشەکەوت نەکرا. هەڵە: Bad state: پشتڕاستکردنەوەی PINی بەڕێوەبەر پێویستە."));
     EXPECT_TRUE(voidSheet->voidButton()->isEnabled());
 
     typePin(QStringLiteral("4321"));

@@ -353,3 +353,26 @@ TEST(EditorUnits, PackageLineAndGroupChips)
     EXPECT_TRUE(addGroup(selected, QStringLiteral(" B ")));
     EXPECT_EQ(selected, (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
 }
+
+TEST(EditorUnits, GroupsSelectedTakesTheCountsFormOfTheNoun)
+{
+    const struct
+    {
+        int count;
+        const char *language;
+        QString shown;
+    } cases[] = {
+        {1, "en", "1 group selected"},
+        {3, "en", "3 groups selected"},
+        {1, "ar", "مجموعة واحدة محددة"},
+        {2, "ar", "مجموعتان محددتان"},
+        {5, "ar", "5 مجموعات محددة"},
+        {11, "ar", "11 مجموعة محددة"},
+        {103, "ar", "103 مجموعات محددة"},
+        {1, "ku", "1 گرووپ دیاری کراوە"},
+        {4, "fa", "4 گروه انتخاب شد"},
+        {2, "tr", "2 grup seçildi"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(groupsSelected(c.count, QString::fromLatin1(c.language)), c.shown) << c.count << " " << c.language;
+}

@@ -302,11 +302,11 @@ TEST_F(ProductsTest, EditorReportsRefusalsAndKeepsTheSheetOpen)
     sheet.save();
     EXPECT_EQ(barText(&sheet), QStringLiteral("هەڵە: Bad state: INVALID_INVENTORY_VALUE"));
 
-    // Removing a product with stock asks, then fails with the database's reason.
+    // Removing a product with stock asks, then fails with the database's reason in the page's language.
     answerConfirm(true);
     sheet.remove();
-    EXPECT_EQ(barText(&sheet), QStringLiteral("سڕینەوە سەرکەوتوو نەبوو: Bad state: Set the product stock to zero with an audited "
-                                              "inventory adjustment before archiving it."));
+    EXPECT_EQ(barText(&sheet), QStringLiteral("سڕینەوە سەرکەوتوو نەبوو: Bad state: پێش ئەرشیفکردن، بڕی کاڵاکە بە "
+                                              "ڕێکخستنێکی وردبینیکراوی کۆگا بکە بە سفر."));
     EXPECT_EQ(folder.database().getProducts().size(), 2);
 }
 
