@@ -27,6 +27,11 @@ the field. Tables:
     word_list: Kurdish, English, Persian, Arabic, Turkish ("—" = none); typo_fixes: misspelt, fixed
     qt_standard_ku: context, source text, Kurdish
 Every data file must also be listed in resources/i18n.qrc. Exit status 1 when anything is missing.
+
+Service messages: the text of every error that a service in src/services throws with one whole literal,
+throw StateError(QStringLiteral("...")) and its kin, reaches the screens, which show it translated. Each
+needs an exact entry in Kurdish, Arabic, Persian and Turkish (English texts pass through English); a
+message written in Kurdish is its own Kurdish form.
 """
 import os
 import re
@@ -173,6 +178,25 @@ def source_texts():
                     seen.add(offset)
                     yield os.path.relpath(path, ROOT), text.count('\n', 0, offset) + 1, literal.strip()
 
+THROW = re.compile(r'throw\s+[A-Za-z_:]*Error\s*\(\s*QStringLiteral\("((?:[^"\\]|\\.)*)"\)\s*\)')
+
+def service_messages():
+    for folder, _, files in os.walk(os.path.join(SRC, 'services')):
+        for name in sorted(files):
+            if not name.endswith('.cpp'):
+                continue
+            path = os.path.join(folder, name)
+            with open(path, encoding='utf-8') as f:
+                text = f.read()
+            for m in THROW.finditer(text):
+                yield os.path.relpath(path, ROOT), text.count('\n', 0, m.start()) + 1, decode(m.group(1))
+
+def kurdish_coverage(tables):
+    found = {r[0] for r in tables.get('catalog', []) if len(r) > 1 and r[1].strip()}
+    for n in ('strict_ku', 'neutral_ku'):
+        found |= {r[0] for r in tables.get(n, []) if len(r) > 1 and r[1].strip()}
+    return found
+
 def main():
     problems = []
     tables = load_tables(problems)
@@ -190,6 +214,19 @@ def main():
         missing = [lang for lang in ('ar', 'fa', 'en', 'tr') if text not in covered[lang]]
         if missing:
             problems.append('%s:%d: %s  (missing: %s)' % (path, line, text, ', '.join(missing)))
+    kurdish = kurdish_coverage(tables)
+    neutral = {lang: {r[0] for r in tables.get('neutral_' + lang, []) if len(r) > 1 and r[1].strip()}
+               for lang in ('ar', 'fa')}
+    for path, line, text in service_messages():
+        checked += 1
+        missing = []
+        if text not in kurdish and not ARABIC.search(text):
+            missing.append('ku')
+        missing += [lang for lang in ('ar', 'fa') if text not in covered[lang] and text not in neutral[lang]]
+        if text not in covered['tr']:
+            missing.append('tr')
+        if missing:
+            problems.append('%s:%d: service message "%s"  (missing: %s)' % (path, line, text, ', '.join(missing)))
     for problem in problems:
         print(problem)
     print('i18n-check: %d texts checked, %d problems' % (checked, len(problems)))

@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "core/local_auth.h"
 #include "services/database/database_service.h"
+#include "services/database/pin_lockout.h"
 #include "services/database/sql.h"
 #include "services/images/safe_image_upload_service.h"
 
@@ -17,8 +18,6 @@
 
 namespace {
 
-constexpr int kMaxFailures = 5;
-constexpr int kPinLockSeconds = 300;
 constexpr int kPasswordLockSeconds = 900;
 constexpr int kMinPasswordLength = 8;
 constexpr qsizetype kLogoByteLimit = 1126400;
@@ -38,10 +37,12 @@ struct PinFamily {
     QString hash;
     QString failedAttempts;
     QString lockedUntil;
+    pin_lockout::Keys lockout() const { return {failedAttempts, lockedUntil}; }
 };
 
 const QString kPasswordFailures = QStringLiteral("auth_failed_attempts");
 const QString kPasswordLock = QStringLiteral("auth_locked_until");
+const pin_lockout::Keys kPasswordLockout{kPasswordFailures, kPasswordLock};
 
 // Whole-text matches: QRegularExpression's "$" would also accept a trailing line break, and "\d"
 // any Unicode digit; PINs are ASCII digits only.
@@ -69,42 +70,6 @@ bool isAccountEmail(const QString &normalizedEmail)
 QString normalizedEmail(const QString &email)
 {
     return email.trimmed().toLower();
-}
-
-// A lockout end that does not parse (the empty text included) means no lock.
-bool isLocked(const QString &lockedUntil, const QDateTime &nowUtc)
-{
-    if (lockedUntil.trimmed().isEmpty())
-        return false;
-    const QDateTime end = QDateTime::fromString(lockedUntil.trimmed(), Qt::ISODateWithMs);
-    return end.isValid() && end.toUTC() > nowUtc;
-}
-
-// Counts one failure in a single transaction, so that two checks that overlap both count. The
-// fifth failure starts the lock and sets the counter back to 0.
-void recordFailure(DatabaseService &database, const QString &counterKey, const QString &lockKey,
-                   const QDateTime &nowUtc, int lockSeconds)
-{
-    SQLite::Database &db = database.database();
-    sql::transaction(db, [&] {
-        bool ok = false;
-        int failures = DatabaseService::_readSetting(db, counterKey, QStringLiteral("0")).trimmed().toInt(&ok);
-        if (!ok)
-            failures = 0;
-        ++failures;
-        if (failures >= kMaxFailures) {
-            DatabaseService::_writeSetting(db, counterKey, QStringLiteral("0"));
-            DatabaseService::_writeSetting(db, lockKey, core::isoUtc(nowUtc.addSecs(lockSeconds)));
-        } else {
-            DatabaseService::_writeSetting(db, counterKey, QString::number(failures));
-            DatabaseService::_writeSetting(db, lockKey, QString());
-        }
-    });
-}
-
-AppState::SettingsBatch clearedCounter(const QString &counterKey, const QString &lockKey)
-{
-    return {{counterKey, QStringLiteral("0")}, {lockKey, QString()}};
 }
 
 } // namespace
@@ -135,7 +100,7 @@ bool AppState::verifySecurityPin(const QString &pin, bool manager)
 {
     const QDateTime now = core::Clock::nowUtc();
     const PinFamily family(manager);
-    if (isLocked(database.getSetting(family.lockedUntil), now))
+    if (pin_lockout::isLocked(database, family.lockout(), now))
         return false;
 
     const QString trimmed = pin.trimmed();
@@ -147,7 +112,7 @@ bool AppState::verifySecurityPin(const QString &pin, bool manager)
             // A hash of the older SHA-256 form is replaced by the strong form, same salt.
             if (!LocalAuthSecurity::isStrongHash(hash))
                 batch.append({family.hash, LocalAuthSecurity::hashPasswordStrong(trimmed, salt)});
-            batch.append(clearedCounter(family.failedAttempts, family.lockedUntil));
+            batch.append(pin_lockout::cleared(family.lockout()));
             database.saveSettingsBatch(batch);
             return true;
         }
@@ -164,7 +129,7 @@ bool AppState::verifySecurityPin(const QString &pin, bool manager)
             return false;
         }
     }
-    recordFailure(database, family.failedAttempts, family.lockedUntil, now, kPinLockSeconds);
+    pin_lockout::recordFailure(database, family.lockout(), now, pin_lockout::pinLockSeconds);
     return false;
 }
 
@@ -172,7 +137,7 @@ bool AppState::verifyAccountPassword(const QString &email, const QString &passwo
 {
     const QString given = normalizedEmail(email);
     const QDateTime now = core::Clock::nowUtc();
-    if (isLocked(database.getSetting(kPasswordLock), now))
+    if (pin_lockout::isLocked(database, kPasswordLockout, now))
         return false;
 
     const QString storedEmail = database.getSetting(QStringLiteral("owner_email"));
@@ -186,14 +151,14 @@ bool AppState::verifyAccountPassword(const QString &email, const QString &passwo
     SettingsBatch batch;
     if (!LocalAuthSecurity::isStrongHash(hash))
         batch.append({QStringLiteral("auth_password_hash"), LocalAuthSecurity::hashPasswordStrong(password, salt)});
-    batch.append(clearedCounter(kPasswordFailures, kPasswordLock));
+    batch.append(pin_lockout::cleared(kPasswordLockout));
     database.saveSettingsBatch(batch);
     return true;
 }
 
 void AppState::_recordPasswordFailure(const QDateTime &nowUtc)
 {
-    recordFailure(database, kPasswordFailures, kPasswordLock, nowUtc, kPasswordLockSeconds);
+    pin_lockout::recordFailure(database, kPasswordLockout, nowUtc, kPasswordLockSeconds);
 }
 
 void AppState::_upgradeLocalPinStorage()

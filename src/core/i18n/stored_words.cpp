@@ -81,23 +81,9 @@ const QString &Forms::in(const QString &language) const
 
 const QStringList &written()
 {
-    using namespace word;
-    static const QStringList words{
-        cashCustomer, cashSupplier, manager, mainWarehouse, headOffice, managerCashBox, general, generalKurdish,
-        privateDeal, cash, cashKurdish, debt, transfer, bank, safe, card, visa, mastercard, mobileWallet,
-        mobileWalletLower, digital, other, fib, fastPay, kCard, qiCard, salesReceipt, customerCollection,
-        purchaseReceipt, supplierPayment, supplierReturnRefund, serviceInvoice, cashboxReconciliation,
-        cashboxConsolidation, walletAdjustment, adjustment, walletTransfer, employeeAdvance, payrollPayment,
-        fixedAssetAcquisition, fixedAssetDisposal, fixedAssetMaintenance, expenseTitle, managerLoan,
-        managerRepayment, transferTo, transferFrom, invoiceVoided, invoiceRestored, piece, pieceLatin, kilo,
-        kiloLatin, tonne, metre, litre, carton, pack, sale, invoice, purchase, expense, income, collection, payment,
-        receipt, manual, openingBalance, creditNote, purchaseReturn, customerPayment, supplierPaymentType,
-        supplierReturnRefundType, walletTransferType, transferIn, transferOut, fxIn, fxOut, reversal,
-        inventoryAdjustment, draft, draftTitle, active, inactive, pending, approved, rejected, submitted, accepted,
-        finalized, filed, locked, generated, calculated, exported, warning, cancelled, voided, posted, paid, partial,
-        unpaid, open, closed, completed, disbursed, received, diagnosed, awaitingApproval, awaitingParts,
-        inProgress, qualityCheck, ready, delivered, repair, rma, installation, maintenance, low, normal, high,
-        urgent, taxStandard, taxZero, taxExempt, taxOutOfScope};
+#define ZELTO_STORED_WORD(name, stored) word::name,
+    static const QStringList words{ZELTO_STORED_WORDS(ZELTO_STORED_WORD)};
+#undef ZELTO_STORED_WORD
     return words;
 }
 

@@ -7,153 +7,222 @@
 
 // Words the program itself writes into the file (wallet movement titles, payment methods, the cash
 // customer, default groups, warehouses, kinds, statuses, units, journal and movement types) and
-// their forms in the five interface languages, from resources/i18n/catalog.fixed_names.tsv. The
-// stored value never changes; lists, sheets and PDFs show it through ZeltoStoredWords::text. A
-// name the user typed is not a stored word and is shown as typed.
+// their forms in the five interface languages, from resources/i18n/catalog.fixed_names.tsv and
+// resources/i18n/stored_words.tsv. The stored value never changes; lists, sheets and PDFs show it
+// through ZeltoStoredWords::text. A name the user typed is not a stored word and is shown as typed.
 namespace ZeltoStoredWords {
 
-// The words as the services write them. Write these constants, never a copy of the literal, so
-// that the table below is known to hold every word the file can contain.
+// The words as the services write them, as X(name, stored text): word::name below and written()
+// both come from this one list. Write these constants, never a copy of the literal, so that the
+// table is known to hold every word the file can contain.
+#define ZELTO_STORED_WORDS(X) \
+    /* Parties and places. */ \
+    X(cashCustomer, "Cash Customer") \
+    X(cashSupplier, "Cash supplier") \
+    X(manager, "Manager") \
+    X(mainWarehouse, "Main Warehouse") \
+    X(headOffice, "Head Office") \
+    X(managerCashBox, "صندوقی بەڕێوەبەر") \
+    /* Default groups and categories. */ \
+    X(general, "General") \
+    X(generalKurdish, "گشتی") \
+    X(privateDeal, "Private deal") \
+    /* Payment methods and wallet kinds. */ \
+    X(cash, "Cash") \
+    X(cashKurdish, "کاش") \
+    X(debt, "Debt") \
+    X(transfer, "Transfer") \
+    X(bank, "Bank") \
+    X(safe, "Safe") \
+    X(card, "Card") \
+    X(visa, "Visa") \
+    X(mastercard, "Mastercard") \
+    X(mobileWallet, "Mobile Wallet") \
+    X(mobileWalletLower, "Mobile wallet") \
+    X(digital, "Digital") \
+    X(other, "Other") \
+    X(fib, "FIB") \
+    X(fastPay, "FastPay") \
+    X(kCard, "K-Card") \
+    X(qiCard, "Qi Card") \
+    /* Wallet movement titles. */ \
+    X(salesReceipt, "Sales receipt") \
+    X(customerCollection, "Customer collection") \
+    X(purchaseReceipt, "Purchase receipt") \
+    X(supplierPayment, "Supplier payment") \
+    X(supplierReturnRefund, "Supplier return refund") \
+    X(serviceInvoice, "Service invoice") \
+    X(cashboxReconciliation, "Cashbox reconciliation") \
+    X(cashboxConsolidation, "Cashbox consolidation") \
+    X(walletAdjustment, "Wallet adjustment") \
+    X(adjustment, "Adjustment") \
+    X(walletTransfer, "Wallet transfer") \
+    X(employeeAdvance, "Employee advance") \
+    X(payrollPayment, "Payroll payment") \
+    X(fixedAssetAcquisition, "Fixed asset acquisition") \
+    X(fixedAssetDisposal, "Fixed asset disposal") \
+    X(fixedAssetMaintenance, "Fixed asset maintenance") \
+    X(expenseTitle, "Expense") \
+    X(managerLoan, "قەرز بۆ بەڕێوەبەر") \
+    X(managerRepayment, "دانەوەی قەرزی بەڕێوەبەر") \
+    /* Titles written as a lead word and a name: "Transfer to " + the other wallet. */ \
+    X(transferTo, "Transfer to") \
+    X(transferFrom, "Transfer from") \
+    X(invoiceVoided, "ڕەشکردنەوەی وەسڵ") \
+    X(invoiceRestored, "گەڕاندنەوەی وەسڵ") \
+    /* Units. */ \
+    X(piece, "دانە") \
+    X(pieceLatin, "pcs") \
+    X(kilo, "کیلۆ") \
+    X(kiloLatin, "kg") \
+    X(tonne, "Tonne") \
+    X(metre, "مەتر") \
+    X(litre, "لیتر") \
+    X(carton, "کارتۆن") \
+    X(pack, "پاکەت") \
+    /* Movement and journal types. */ \
+    X(sale, "sale") \
+    X(invoice, "invoice") \
+    X(purchase, "purchase") \
+    X(expense, "expense") \
+    X(income, "income") \
+    X(collection, "collection") \
+    X(payment, "payment") \
+    X(receipt, "receipt") \
+    X(manual, "manual") \
+    X(openingBalance, "opening_balance") \
+    X(creditNote, "credit_note") \
+    X(purchaseReturn, "purchase_return") \
+    X(customerPayment, "customer_payment") \
+    X(supplierPaymentType, "supplier_payment") \
+    X(supplierReturnRefundType, "supplier_return_refund") \
+    X(walletTransferType, "wallet_transfer") \
+    X(transferIn, "transfer_in") \
+    X(transferOut, "transfer_out") \
+    X(fxIn, "fx_in") \
+    X(fxOut, "fx_out") \
+    X(reversal, "reversal") \
+    X(inventoryAdjustment, "inventory_adjustment") \
+    /* Status words. */ \
+    X(draft, "draft") \
+    X(draftTitle, "Draft") \
+    X(active, "active") \
+    X(inactive, "inactive") \
+    X(pending, "pending") \
+    X(approved, "approved") \
+    X(rejected, "rejected") \
+    X(submitted, "submitted") \
+    X(accepted, "accepted") \
+    X(finalized, "finalized") \
+    X(filed, "filed") \
+    X(locked, "locked") \
+    X(generated, "generated") \
+    X(calculated, "calculated") \
+    X(exported, "exported") \
+    X(warning, "warning") \
+    X(cancelled, "cancelled") \
+    X(voided, "voided") \
+    X(posted, "posted") \
+    X(paid, "paid") \
+    X(partial, "partial") \
+    X(unpaid, "unpaid") \
+    X(open, "open") \
+    X(closed, "closed") \
+    X(completed, "completed") \
+    X(disbursed, "disbursed") \
+    X(received, "received") \
+    X(diagnosed, "diagnosed") \
+    X(awaitingApproval, "awaiting_approval") \
+    X(awaitingParts, "awaiting_parts") \
+    X(inProgress, "in_progress") \
+    X(qualityCheck, "quality_check") \
+    X(ready, "ready") \
+    X(delivered, "delivered") \
+    /* Kinds and priorities of service work. */ \
+    X(repair, "repair") \
+    X(rma, "rma") \
+    X(installation, "installation") \
+    X(maintenance, "maintenance") \
+    X(low, "low") \
+    X(normal, "normal") \
+    X(high, "high") \
+    X(urgent, "urgent") \
+    /* Tax codes shown as labels. */ \
+    X(taxStandard, "STANDARD") \
+    X(taxZero, "ZERO") \
+    X(taxExempt, "EXEMPT") \
+    X(taxOutOfScope, "OUT") \
+    /* Statuses, kinds, methods and roles the professional centres store. */ \
+    X(partiallyReceived, "partially_received") \
+    X(matched, "matched") \
+    X(unmatched, "unmatched") \
+    X(reconciled, "reconciled") \
+    X(scheduled, "scheduled") \
+    X(sent, "sent") \
+    X(ignored, "ignored") \
+    X(captured, "captured") \
+    X(created, "created") \
+    X(updated, "updated") \
+    X(valid, "valid") \
+    X(invalid, "invalid") \
+    X(both, "both") \
+    X(credit, "credit") \
+    X(debit, "debit") \
+    X(exportOnly, "export_only") \
+    X(suspended, "suspended") \
+    X(terminated, "terminated") \
+    X(present, "present") \
+    X(absent, "absent") \
+    X(paidLeave, "paid_leave") \
+    X(unpaidLeave, "unpaid_leave") \
+    X(holiday, "holiday") \
+    X(dayOff, "day_off") \
+    X(annual, "annual") \
+    X(sick, "sick") \
+    X(maternity, "maternity") \
+    X(bereavement, "bereavement") \
+    X(partiallyPaid, "partially_paid") \
+    X(settled, "settled") \
+    X(fullyDepreciated, "fully_depreciated") \
+    X(disposed, "disposed") \
+    X(retired, "retired") \
+    X(returned, "returned") \
+    X(earning, "earning") \
+    X(deduction, "deduction") \
+    X(allowance, "allowance") \
+    X(fullTime, "full_time") \
+    X(partTime, "part_time") \
+    X(temporary, "temporary") \
+    X(preventive, "preventive") \
+    X(corrective, "corrective") \
+    X(inspection, "inspection") \
+    X(upgrade, "upgrade") \
+    X(scrap, "scrap") \
+    X(writeOff, "write_off") \
+    X(straightLine, "straight_line") \
+    X(decliningBalance, "declining_balance") \
+    X(builtin, "builtin") \
+    X(certified, "certified") \
+    X(disabled, "disabled") \
+    X(incomplete, "incomplete") \
+    X(installed, "installed") \
+    X(production, "production") \
+    X(invoiced, "invoiced") \
+    X(unknown, "unknown") \
+    X(inWarranty, "in_warranty") \
+    X(outOfWarranty, "out_of_warranty") \
+    X(owner, "owner") \
+    X(accountant, "accountant") \
+    X(cashier, "cashier") \
+    X(auditor, "auditor")
+
 namespace word {
-// Parties and places.
-inline const QString cashCustomer = QStringLiteral("Cash Customer");
-inline const QString cashSupplier = QStringLiteral("Cash supplier");
-inline const QString manager = QStringLiteral("Manager");
-inline const QString mainWarehouse = QStringLiteral("Main Warehouse");
-inline const QString headOffice = QStringLiteral("Head Office");
-inline const QString managerCashBox = QStringLiteral("صندوقی بەڕێوەبەر");
-// Default groups and categories.
-inline const QString general = QStringLiteral("General");
-inline const QString generalKurdish = QStringLiteral("گشتی");
-inline const QString privateDeal = QStringLiteral("Private deal");
-// Payment methods and wallet kinds.
-inline const QString cash = QStringLiteral("Cash");
-inline const QString cashKurdish = QStringLiteral("کاش");
-inline const QString debt = QStringLiteral("Debt");
-inline const QString transfer = QStringLiteral("Transfer");
-inline const QString bank = QStringLiteral("Bank");
-inline const QString safe = QStringLiteral("Safe");
-inline const QString card = QStringLiteral("Card");
-inline const QString visa = QStringLiteral("Visa");
-inline const QString mastercard = QStringLiteral("Mastercard");
-inline const QString mobileWallet = QStringLiteral("Mobile Wallet");
-inline const QString mobileWalletLower = QStringLiteral("Mobile wallet");
-inline const QString digital = QStringLiteral("Digital");
-inline const QString other = QStringLiteral("Other");
-inline const QString fib = QStringLiteral("FIB");
-inline const QString fastPay = QStringLiteral("FastPay");
-inline const QString kCard = QStringLiteral("K-Card");
-inline const QString qiCard = QStringLiteral("Qi Card");
-// Wallet movement titles.
-inline const QString salesReceipt = QStringLiteral("Sales receipt");
-inline const QString customerCollection = QStringLiteral("Customer collection");
-inline const QString purchaseReceipt = QStringLiteral("Purchase receipt");
-inline const QString supplierPayment = QStringLiteral("Supplier payment");
-inline const QString supplierReturnRefund = QStringLiteral("Supplier return refund");
-inline const QString serviceInvoice = QStringLiteral("Service invoice");
-inline const QString cashboxReconciliation = QStringLiteral("Cashbox reconciliation");
-inline const QString cashboxConsolidation = QStringLiteral("Cashbox consolidation");
-inline const QString walletAdjustment = QStringLiteral("Wallet adjustment");
-inline const QString adjustment = QStringLiteral("Adjustment");
-inline const QString walletTransfer = QStringLiteral("Wallet transfer");
-inline const QString employeeAdvance = QStringLiteral("Employee advance");
-inline const QString payrollPayment = QStringLiteral("Payroll payment");
-inline const QString fixedAssetAcquisition = QStringLiteral("Fixed asset acquisition");
-inline const QString fixedAssetDisposal = QStringLiteral("Fixed asset disposal");
-inline const QString fixedAssetMaintenance = QStringLiteral("Fixed asset maintenance");
-inline const QString expenseTitle = QStringLiteral("Expense");
-inline const QString managerLoan = QStringLiteral("قەرز بۆ بەڕێوەبەر");
-inline const QString managerRepayment = QStringLiteral("دانەوەی قەرزی بەڕێوەبەر");
-// Titles written as a lead word and a name: "Transfer to " + the other wallet.
-inline const QString transferTo = QStringLiteral("Transfer to");
-inline const QString transferFrom = QStringLiteral("Transfer from");
-inline const QString invoiceVoided = QStringLiteral("ڕەشکردنەوەی وەسڵ");
-inline const QString invoiceRestored = QStringLiteral("گەڕاندنەوەی وەسڵ");
-// Units.
-inline const QString piece = QStringLiteral("دانە");
-inline const QString pieceLatin = QStringLiteral("pcs");
-inline const QString kilo = QStringLiteral("کیلۆ");
-inline const QString kiloLatin = QStringLiteral("kg");
-inline const QString tonne = QStringLiteral("Tonne");
-inline const QString metre = QStringLiteral("مەتر");
-inline const QString litre = QStringLiteral("لیتر");
-inline const QString carton = QStringLiteral("کارتۆن");
-inline const QString pack = QStringLiteral("پاکەت");
-// Movement and journal types.
-inline const QString sale = QStringLiteral("sale");
-inline const QString invoice = QStringLiteral("invoice");
-inline const QString purchase = QStringLiteral("purchase");
-inline const QString expense = QStringLiteral("expense");
-inline const QString income = QStringLiteral("income");
-inline const QString collection = QStringLiteral("collection");
-inline const QString payment = QStringLiteral("payment");
-inline const QString receipt = QStringLiteral("receipt");
-inline const QString manual = QStringLiteral("manual");
-inline const QString openingBalance = QStringLiteral("opening_balance");
-inline const QString creditNote = QStringLiteral("credit_note");
-inline const QString purchaseReturn = QStringLiteral("purchase_return");
-inline const QString customerPayment = QStringLiteral("customer_payment");
-inline const QString supplierPaymentType = QStringLiteral("supplier_payment");
-inline const QString supplierReturnRefundType = QStringLiteral("supplier_return_refund");
-inline const QString walletTransferType = QStringLiteral("wallet_transfer");
-inline const QString transferIn = QStringLiteral("transfer_in");
-inline const QString transferOut = QStringLiteral("transfer_out");
-inline const QString fxIn = QStringLiteral("fx_in");
-inline const QString fxOut = QStringLiteral("fx_out");
-inline const QString reversal = QStringLiteral("reversal");
-inline const QString inventoryAdjustment = QStringLiteral("inventory_adjustment");
-// Status words.
-inline const QString draft = QStringLiteral("draft");
-inline const QString draftTitle = QStringLiteral("Draft");
-inline const QString active = QStringLiteral("active");
-inline const QString inactive = QStringLiteral("inactive");
-inline const QString pending = QStringLiteral("pending");
-inline const QString approved = QStringLiteral("approved");
-inline const QString rejected = QStringLiteral("rejected");
-inline const QString submitted = QStringLiteral("submitted");
-inline const QString accepted = QStringLiteral("accepted");
-inline const QString finalized = QStringLiteral("finalized");
-inline const QString filed = QStringLiteral("filed");
-inline const QString locked = QStringLiteral("locked");
-inline const QString generated = QStringLiteral("generated");
-inline const QString calculated = QStringLiteral("calculated");
-inline const QString exported = QStringLiteral("exported");
-inline const QString warning = QStringLiteral("warning");
-inline const QString cancelled = QStringLiteral("cancelled");
-inline const QString voided = QStringLiteral("voided");
-inline const QString posted = QStringLiteral("posted");
-inline const QString paid = QStringLiteral("paid");
-inline const QString partial = QStringLiteral("partial");
-inline const QString unpaid = QStringLiteral("unpaid");
-inline const QString open = QStringLiteral("open");
-inline const QString closed = QStringLiteral("closed");
-inline const QString completed = QStringLiteral("completed");
-inline const QString disbursed = QStringLiteral("disbursed");
-inline const QString received = QStringLiteral("received");
-inline const QString diagnosed = QStringLiteral("diagnosed");
-inline const QString awaitingApproval = QStringLiteral("awaiting_approval");
-inline const QString awaitingParts = QStringLiteral("awaiting_parts");
-inline const QString inProgress = QStringLiteral("in_progress");
-inline const QString qualityCheck = QStringLiteral("quality_check");
-inline const QString ready = QStringLiteral("ready");
-inline const QString delivered = QStringLiteral("delivered");
-// Kinds and priorities of service work.
-inline const QString repair = QStringLiteral("repair");
-inline const QString rma = QStringLiteral("rma");
-inline const QString installation = QStringLiteral("installation");
-inline const QString maintenance = QStringLiteral("maintenance");
-inline const QString low = QStringLiteral("low");
-inline const QString normal = QStringLiteral("normal");
-inline const QString high = QStringLiteral("high");
-inline const QString urgent = QStringLiteral("urgent");
-// Tax codes shown as labels.
-inline const QString taxStandard = QStringLiteral("STANDARD");
-inline const QString taxZero = QStringLiteral("ZERO");
-inline const QString taxExempt = QStringLiteral("EXEMPT");
-inline const QString taxOutOfScope = QStringLiteral("OUT");
+#define ZELTO_STORED_WORD(name, stored) inline const QString name = QStringLiteral(stored);
+ZELTO_STORED_WORDS(ZELTO_STORED_WORD)
+#undef ZELTO_STORED_WORD
 } // namespace word
 
-// Every word above, in declaration order.
+// Every word of the list, in its order.
 const QStringList &written();
 
 // The five forms of a stored word, in the order ku, ar, fa, en, tr.

@@ -1,6 +1,7 @@
 #include "platform/ui/file_dialog_image_picker.h"
 
 #include "core/errors.h"
+#include "platform/ui/qt_file_dialogs.h"
 
 #include <QApplication>
 #include <QFile>
@@ -31,8 +32,9 @@ std::unique_ptr<PickedImage> prepared(const QString &path, const ImagePicker::Re
 
 std::unique_ptr<PickedImage> FileDialogImagePicker::pickImage(const Request &request)
 {
-    const QString path =
-        QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), QString(), imageFilter());
+    const QStringList chosen = QtFileDialogs::run(QApplication::activeWindow(), QFileDialog::AcceptOpen,
+                                                  QFileDialog::ExistingFile, {}, {}, imageFilter());
+    const QString path = chosen.isEmpty() ? QString() : chosen.first();
     if (path.isEmpty())
         return nullptr;
     return prepared(path, request);
@@ -40,8 +42,8 @@ std::unique_ptr<PickedImage> FileDialogImagePicker::pickImage(const Request &req
 
 std::vector<std::unique_ptr<PickedImage>> FileDialogImagePicker::pickMultiImage(const Request &request)
 {
-    const QStringList paths =
-        QFileDialog::getOpenFileNames(QApplication::activeWindow(), QString(), QString(), imageFilter());
+    const QStringList paths = QtFileDialogs::run(QApplication::activeWindow(), QFileDialog::AcceptOpen,
+                                                 QFileDialog::ExistingFiles, {}, {}, imageFilter());
     std::vector<std::unique_ptr<PickedImage>> images;
     for (const QString &path : paths)
         images.push_back(prepared(path, request));

@@ -2,6 +2,7 @@
 
 #include "widgets/sheet_geometry.h"
 #include "core/errors.h"
+#include "platform/ui/qt_file_dialogs.h"
 #include "core/i18n/zelto_i18n.h"
 #include "services/pdf/pdf_service.h"
 #include "widgets/message_bar.h"
@@ -126,11 +127,11 @@ void QtPdfPresenter::writeFile(const QByteArray &bytes, const QString &path)
 
 void QtPdfPresenter::share(const QByteArray &bytes, const QString &fileName)
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString path = QFileDialog::getSaveFileName(QApplication::activeWindow(),
-                                                      ZeltoI18n::translate(QStringLiteral("ناردنی PDF")),
-                                                      folder + QLatin1Char('/') + PdfService::safeFileName(fileName),
-                                                      QStringLiteral("PDF (*.pdf)"));
+    const QStringList chosen = QtFileDialogs::run(QApplication::activeWindow(), QFileDialog::AcceptSave, QFileDialog::AnyFile,
+                                                  ZeltoI18n::translate(QStringLiteral("ناردنی PDF")),
+                                                  QtFileDialogs::startFolder() + QLatin1Char('/') + PdfService::safeFileName(fileName),
+                                                  QStringLiteral("PDF (*.pdf)"));
+    const QString path = chosen.isEmpty() ? QString() : chosen.first();
     if (path.isEmpty())
         return;
     writeFile(bytes, path);

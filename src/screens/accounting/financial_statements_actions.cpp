@@ -9,6 +9,7 @@
 #include "core/errors.h"
 #include "core/format/bidi.h"
 #include "core/format/format.h"
+#include "core/i18n/service_messages.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
@@ -132,7 +133,7 @@ void FinancialStatementsScreen::runAction(const std::function<void()> &write, co
     try {
         write();
     } catch (const std::exception &error) {
-        message(core::errorText(error), true);
+        message(ZeltoServiceMessages::shown(error), true);
         return;
     }
     QPointer<FinancialStatementsScreen> self(this);
@@ -225,7 +226,7 @@ void FinancialStatementsScreen::showPeriodControls()
     try {
         closes = m_state.database.getFiscalYearCloses();
     } catch (const std::exception &error) {
-        message(core::errorText(error), true);
+        message(ZeltoServiceMessages::shown(error), true);
         return;
     }
     const QList<QVariantMap> locked = accounting_view::lockedPeriods(m_data->periodLocks);
@@ -442,7 +443,7 @@ void FinancialStatementsScreen::closeFiscalYear()
     try {
         preview = m_state.database.previewFiscalYearClose(*year);
     } catch (const std::exception &error) {
-        message(core::errorText(error), true);
+        message(ZeltoServiceMessages::shown(error), true);
         return;
     }
     if (!self)
@@ -585,7 +586,7 @@ void FinancialStatementsScreen::showAddAccount()
             m_state.database.createAccountingAccount(type->currentData().toString(), code->text(), name->text(),
                                                      sideValue);
         } catch (const std::exception &error) {
-            message(core::errorText(error), true);
+            message(ZeltoServiceMessages::shown(error), true);
             return;
         }
         dialog->accept();
@@ -761,7 +762,7 @@ void FinancialStatementsScreen::showManualJournal()
                                                format::baseRateForCurrency(currency, m_state.tomanPerUsd, m_state.usdRate),
                                                memo->text());
         } catch (const std::exception &error) {
-            message(core::errorText(error), true);
+            message(ZeltoServiceMessages::shown(error), true);
             return;
         }
         dialog->accept();
@@ -841,7 +842,7 @@ void FinancialStatementsScreen::runIntegrityRepair()
         try {
             m_state.database.synchronizeAccountingLedger();
         } catch (const std::exception &error) {
-            message(core::errorText(error), true);
+            message(ZeltoServiceMessages::shown(error), true);
             finish();
             return;
         }

@@ -483,6 +483,25 @@ QPushButton *filterChipButton(bool activeOnly, const Callback &tap)
     return chip;
 }
 
+namespace {
+
+// A cell of the trial balance grid: its width comes from the column's stretch alone, never from
+// its text, so that the heading and every row lay the same columns out at the same place.
+template<typename Cell> Cell *gridCell(Cell *cell)
+{
+    QSizePolicy policy = cell->sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Ignored);
+    cell->setSizePolicy(policy);
+    return cell;
+}
+
+// The trial balance columns: code (fixed), account, debit, credit, balance.
+constexpr int kCodeWidth = 64;
+constexpr int kAccountStretch = 5;
+constexpr int kFigureStretch = 3;
+
+} // namespace
+
 QWidget *trialHeader()
 {
     auto *header = new QFrame;
@@ -490,13 +509,13 @@ QWidget *trialHeader()
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(4, 0, 4, 0);
     auto *code = label(QStringLiteral("CODE"), header, QStringLiteral("caption"), colors::grey);
-    code->setFixedWidth(64);
+    code->setFixedWidth(kCodeWidth);
     row->addWidget(code);
-    row->addWidget(label(QStringLiteral("ACCOUNT"), header, QStringLiteral("caption"), colors::grey), 5);
+    row->addWidget(gridCell(label(QStringLiteral("ACCOUNT"), header, QStringLiteral("caption"), colors::grey)), kAccountStretch);
     for (const char *caption : {"DEBIT", "CREDIT", "BALANCE"}) {
-        auto *t = label(QString::fromLatin1(caption), header, QStringLiteral("caption"), colors::grey);
+        auto *t = gridCell(label(QString::fromLatin1(caption), header, QStringLiteral("caption"), colors::grey));
         t->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
-        row->addWidget(t, 3);
+        row->addWidget(t, kFigureStretch);
     }
     return header;
 }
@@ -553,16 +572,15 @@ QWidget *trialBalanceRow(const QVariantMap &row, const MoneyText &money, bool co
         auto *line = new QHBoxLayout(frame);
         line->setContentsMargins(4, 6, 4, 6);
         auto *code = plain(text(row, QStringLiteral("code")), frame, QStringLiteral("strong"), colors::gold);
-        code->setFixedWidth(64);
+        code->setFixedWidth(kCodeWidth);
         line->addWidget(code);
-        auto *name = plain(accounting_view::ledgerText(text(row, QStringLiteral("name"))), frame);
-        name->setWordWrap(false);
-        line->addWidget(name, 5);
-        line->addWidget(moneyCell(money(debit), false, false, frame), 3);
-        line->addWidget(moneyCell(money(credit), false, false, frame), 3);
-        auto *balanceCell = moneyCell(money(balance), true, balance < 0, frame);
+        // A long account name wraps inside its column instead of pushing the figures along.
+        line->addWidget(gridCell(plain(accounting_view::ledgerText(text(row, QStringLiteral("name"))), frame)), kAccountStretch);
+        line->addWidget(gridCell(moneyCell(money(debit), false, false, frame)), kFigureStretch);
+        line->addWidget(gridCell(moneyCell(money(credit), false, false, frame)), kFigureStretch);
+        auto *balanceCell = gridCell(moneyCell(money(balance), true, balance < 0, frame));
         balanceCell->setObjectName(QStringLiteral("trialRowBalance"));
-        line->addWidget(balanceCell, 3);
+        line->addWidget(balanceCell, kFigureStretch);
         return frame;
     }
     frame->setProperty("financialCard", true);

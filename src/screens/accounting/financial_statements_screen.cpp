@@ -1,6 +1,7 @@
 #include "screens/accounting/financial_statements_screen.h"
-#include "services/reports/professional_report_service.h"
+#include "core/i18n/service_messages.h"
 #include "screens/accounting/subsidiary_ledger_screen.h"
+#include "services/reports/professional_report_service.h"
 
 #include "app/app_state.h"
 #include "app/navigator.h"
@@ -46,7 +47,7 @@ constexpr char16_t search = 0xe8b6;
 
 QString failureText(const std::exception &error)
 {
-    return core::errorText(error);
+    return ZeltoServiceMessages::shown(error);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "core/errors.h"
 #include "core/format/bidi.h"
 #include "core/format/format.h"
+#include "core/i18n/service_messages.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/contrast.h"
 #include "screens/accounting/financial_statements_elements.h"
@@ -216,7 +217,7 @@ void ProfessionalAccountingCenterScreen::load(int generation)
         data.cashTotal = accounting_center::cashTotal(m_state.wallets, m_state.walletBalances, m_currency);
         m_data = std::move(data);
     } catch (const std::exception &error) {
-        m_error = core::errorText(error);
+        m_error = ZeltoServiceMessages::shown(error);
     }
     m_loading = false;
     rebuild();

@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "core/errors.h"
 #include "core/format/format.h"
+#include "core/i18n/service_messages.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
 #include "services/database/database_service.h"
@@ -230,7 +231,7 @@ void SubsidiaryLedgerScreen::load()
         m_rows = m_partyType == QLatin1String("customer") ? m_erp.customerStatement(*m_party, m_currency)
                                                           : m_erp.supplierStatement(*m_party, m_currency);
     } catch (const std::exception &error) {
-        m_error = core::errorText(error);
+        m_error = ZeltoServiceMessages::shown(error);
     }
     m_loading = false;
     m_progress->hide();

@@ -610,7 +610,9 @@ void AfterSalesControlCenterScreen::createTicket()
     auto *serial = new QLineEdit;
     serial->setObjectName(QStringLiteral("ticketSerial"));
     auto *brand = new QLineEdit;
+    brand->setObjectName(QStringLiteral("ticketBrand"));
     auto *model = new QLineEdit;
+    model->setObjectName(QStringLiteral("ticketModel"));
     auto *technician = new QComboBox;
     technician->setObjectName(QStringLiteral("ticketTechnician"));
     technician->addItem(l("دواتر", "لاحقاً", "بعداً", "Later"));

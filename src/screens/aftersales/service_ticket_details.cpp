@@ -318,11 +318,13 @@ QWidget *ServiceTicketDetails::summaryPanel()
     const QString warranty = textOf(t, "warranty_status");
     auto *issue = heavy(textOf(t, "issue"));
     issue->setWordWrap(true);
+    QWidget *asset = line(l("ئامێر", "الجهاز", "دستگاه", "Asset"), AfterSalesService::deviceText(t));
+    asset->setObjectName(QStringLiteral("jobCardAsset"));
     column->addWidget(section(
         l("زانیاری کارتی کار", "تفاصيل بطاقة العمل", "جزئیات کارت کار", "Job card details"),
         {line(l("کڕیار", "العميل", "مشتری", "Customer"), textOf(t, "customer_name")),
          line(l("مۆبایل", "الهاتف", "تلفن", "Phone"), isolated(textOf(t, "customer_phone"))),
-         line(l("ئامێر", "الجهاز", "دستگاه", "Asset"), textOf(t, "product_name")),
+         asset,
          line(l("سریاڵ / IMEI", "الرقم التسلسلي / IMEI", "شماره سریال / IMEI", "Serial / IMEI"), isolated(textOf(t, "serial_no"))),
          line(l("ضمان", "الضمان", "گارانتی", "Warranty"), storedWord(warranty.isEmpty() ? QStringLiteral("unknown") : warranty)),
          line(QStringLiteral("SLA"), isolated(dateText(t.value(QStringLiteral("promised_at"))))),

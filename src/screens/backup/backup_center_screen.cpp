@@ -61,6 +61,8 @@ constexpr char16_t remove = 0xe872;
 constexpr char16_t lock = 0xe897;
 constexpr char16_t expandMore = 0xe5cf;
 constexpr char16_t expandLess = 0xe5ce;
+constexpr char16_t account = 0xe853;
+constexpr char16_t file = 0xe24d;
 } // namespace glyph
 
 BackupCenterScreen::RestoreEngine &defaultEngine()
@@ -186,6 +188,9 @@ BackupCenterScreen::BackupCenterScreen(AppState &state, bool recoveryMode, QWidg
 
 QString BackupCenterScreen::pageTitle() const
 {
+    if (m_recoveryMode)
+        return t(QStringLiteral("Restore Existing Business"), QStringLiteral("استعادة مشروع موجود"),
+                 QStringLiteral("Restore existing business"));
     const AppModuleDefinition *module = AppModuleRegistry::byId(kPage);
     return module ? module->localizedTitle(m_state.appLanguage) : QString();
 }
@@ -225,15 +230,7 @@ void BackupCenterScreen::buildRecoveryPage(QVBoxLayout *column)
     scroll->setWidget(body);
     column->addWidget(scroll, 1);
 
-    auto *subtitle = new Text(std::function<QString()>([this] {
-                                  const AppModuleDefinition *module = AppModuleRegistry::byId(kPage);
-                                  return module ? module->localizedSubtitle(m_state.appLanguage) : QString();
-                              }),
-                              body);
-    subtitle->setWordWrap(true);
-    subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(ZeltoContrast::mutedText().name()));
-    subtitle->setObjectName(QStringLiteral("backupSubtitle"));
-    layout->addWidget(subtitle);
+    layout->addWidget(hero());
     layout->addSpacing(6);
 
     auto *form = new QWidget(body);
@@ -302,7 +299,7 @@ void BackupCenterScreen::buildRecoveryPage(QVBoxLayout *column)
     m_actions.append(restore);
     fields->addWidget(restore);
 
-    layout->addWidget(section(glyph::phoneLock, t(QStringLiteral("گەڕاندنەوەی یەک-هەنگاو"), QStringLiteral("استعادة بخطوة واحدة"),
+    layout->addWidget(section(glyph::account, t(QStringLiteral("گەڕاندنەوەی یەک-هەنگاو"), QStringLiteral("استعادة بخطوة واحدة"),
                                                   QStringLiteral("One-step account recovery")),
                               form));
     m_recoveryCardHolder = new QVBoxLayout;
@@ -343,7 +340,7 @@ QWidget *BackupCenterScreen::_recoveryModeCard()
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(16, 12, 16, 12);
     row->setSpacing(12);
-    row->addWidget(icons::label(cloud ? glyph::cloudSync : glyph::restore, readable(color), 28, card), 0, Qt::AlignTop);
+    row->addWidget(icons::label(cloud ? glyph::cloud : glyph::file, readable(color), 28, card), 0, Qt::AlignTop);
     auto *words = new QVBoxLayout;
     words->setSpacing(4);
     QLabel *title = shown(cloud ? t(QStringLiteral("Cloud Recovery ـی پارێزراو"), QStringLiteral("استعادة سحابية آمنة"),
@@ -845,13 +842,23 @@ QWidget *BackupCenterScreen::hero()
     row->setContentsMargins(18, 16, 18, 16);
     row->addWidget(icons::label(m_recoveryMode ? glyph::phoneLock : glyph::cloudSync, kGold, 34, card));
     auto *titles = new QVBoxLayout;
-    titles->addWidget(shown(t(QStringLiteral("Backup / Offline + Live Sync"), QStringLiteral("النسخ الاحتياطي • دون إنترنت + مزامنة مباشرة"),
-                              QStringLiteral("Backup • Offline + Live Sync")),
-                            card, 1.3, true));
-    titles->addWidget(shown(t(QStringLiteral("پارێزراو • بێ پێویستی بە سێرڤەر • ئامادە بۆ Drive/iCloud"),
-                              QStringLiteral("مشفر • لا يحتاج خادماً • جاهز لـ Drive/iCloud"),
-                              QStringLiteral("Encrypted • No server required • Drive/iCloud ready")),
-                            card, 0.92, false, kGrey));
+    QLabel *title = shown(m_recoveryMode ? t(QStringLiteral("گەڕاندنەوەی پارێزراوی هەژمار"), QStringLiteral("استعادة آمنة للحساب"),
+                                             QStringLiteral("Secure business recovery"))
+                                         : t(QStringLiteral("Backup / Offline + Live Sync"),
+                                             QStringLiteral("النسخ الاحتياطي • دون إنترنت + مزامنة مباشرة"),
+                                             QStringLiteral("Backup • Offline + Live Sync")),
+                          card, 1.3, true);
+    title->setObjectName(QStringLiteral("backupHeroTitle"));
+    titles->addWidget(title);
+    QLabel *subtitle = shown(m_recoveryMode ? t(QStringLiteral("Cloud یان فایلی پارێزراوی .zeltobackup • گەڕاندنەوەی سەلامەت و یەکجاری"),
+                                                QStringLiteral("سحابة أو ملف .zeltobackup مشفر • استعادة ذرية آمنة"),
+                                                QStringLiteral("Cloud or encrypted .zeltobackup • safe atomic restore"))
+                                            : t(QStringLiteral("پارێزراو • بێ پێویستی بە سێرڤەر • ئامادە بۆ Drive/iCloud"),
+                                                QStringLiteral("مشفر • لا يحتاج خادماً • جاهز لـ Drive/iCloud"),
+                                                QStringLiteral("Encrypted • No server required • Drive/iCloud ready")),
+                             card, 0.92, false, kGrey);
+    subtitle->setObjectName(QStringLiteral("backupHeroSubtitle"));
+    titles->addWidget(subtitle);
     row->addLayout(titles, 1);
     return card;
 }

@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "core/errors.h"
 #include "core/format/bidi.h"
+#include "core/i18n/service_messages.h"
 #include "core/i18n/zelto_i18n.h"
 #include "screens/access/access_kit.h"
 #include "screens/branding/branding_rules.h"
@@ -517,7 +518,7 @@ void InvoiceBrandingScreen::_save()
             return;
         m_saving = false;
         refreshControls();
-        snackText(core::errorText(error));
+        snackText(ZeltoServiceMessages::shown(error));
         return;
     }
     if (!guard)

@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/format/format.h"
+#include "core/i18n/stored_words.h"
 #include "screens/customers/sheet_kit.h"
 #include "services/database/database_service.h"
 #include "widgets/icon.h"
@@ -287,7 +288,7 @@ void ContractDraftSheet::rebuildResults()
         if (!phone.isEmpty())
             details += phone + QStringLiteral("  •  ");
         details += format::money(invoice.total) + QLatin1Char(' ') + m_state.currency;
-        auto *button = new QPushButton(invoice.customerName + QLatin1Char('\n') + details);
+        auto *button = new QPushButton(ZeltoStoredWords::text(invoice.customerName) + QLatin1Char('\n') + details);
         button->setObjectName(QStringLiteral("invoiceResult"));
         button->setFlat(true);
         button->setStyleSheet(QStringLiteral("text-align: left; padding: 6px;"));
@@ -305,7 +306,7 @@ void ContractDraftSheet::rebuildInvoicePart()
     access_kit::clearLayout(m_invoicePart);
     if (m_draft.linkedInvoice) {
         const InvoiceRecord &invoice = *m_draft.linkedInvoice;
-        auto *summary = plain(invoice.customerName + QStringLiteral(" • ") + invoice.invoiceNo + QStringLiteral("   ")
+        auto *summary = plain(ZeltoStoredWords::text(invoice.customerName) + QStringLiteral(" • ") + invoice.invoiceNo + QStringLiteral("   ")
                                   + format::money(invoice.total) + QLatin1Char(' ') + m_state.currency,
                               nullptr, 9.5, true);
         summary->setObjectName(QStringLiteral("invoiceSummary"));

@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "core/errors.h"
 #include "core/format/format.h"
+#include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"
 #include "screens/access/access_kit.h"
 #include "screens/contracts/contract_draft_sheet.h"
@@ -243,7 +244,7 @@ QWidget *ContractsScreen::contractTile(const ContractRecord &contract, QWidget *
     row->addWidget(icons::label(linked ? sheet_kit::glyph::link : kGavel, linked ? kBlue : kGold, 24, tile));
     auto *texts = new QVBoxLayout;
     texts->addWidget(access_kit::latinLabel(contract.contractNo, tile, 9.5, true));
-    texts->addWidget(plain(contract.customerName, tile, 10, true));
+    texts->addWidget(plain(ZeltoStoredWords::text(contract.customerName), tile, 10, true));
     texts->addWidget(plain(linked ? t(QStringLiteral("وەسڵ"), QStringLiteral("فاتورة"), QStringLiteral("Invoice")) + QStringLiteral(": ") + contract.invoiceNo
                                   : t(QStringLiteral("عقدی سەربەخۆ"), QStringLiteral("عقد مستقل"), QStringLiteral("Independent contract")),
                            tile, 8.5, false, kGrey));

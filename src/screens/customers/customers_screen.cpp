@@ -1,5 +1,7 @@
 #include "screens/customers/customers_screen.h"
 
+#include "core/i18n/service_messages.h"
+#include "core/i18n/stored_words.h"
 #include "core/theme/zelto_theme.h"
 
 #include "app/app_state.h"
@@ -10,6 +12,8 @@
 #include "screens/access/access_kit.h"
 #include "screens/customers/customer_editor_sheet.h"
 #include "screens/customers/sheet_kit.h"
+#include "screens/payments/collection_rules.h"
+#include "screens/payments/payment_editor_sheet.h"
 #include "screens/suppliers/party_account_statement_screen.h"
 #include "screens/suppliers/purchasing_kit.h"
 #include "services/database/database_service.h"
@@ -27,6 +31,8 @@
 #include <QToolButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <utility>
 
 using namespace sheet_kit;
 
@@ -163,6 +169,10 @@ void CustomersScreen::changeEvent(QEvent *event)
 void CustomersScreen::readOpenDebts()
 {
     m_openDebts.clear();
+    m_collectable.clear();
+    for (const InvoiceRecord &invoice : collection_rules::outstandingInvoices(m_state.invoices, m_state.creditNotes))
+        if (invoice.customerId)
+            m_collectable.insert(*invoice.customerId);
     for (const InvoiceRecord &invoice : m_state.invoices) {
         if (invoice.isVoided || !invoice.customerId)
             continue;
@@ -245,7 +255,7 @@ QWidget *CustomersScreen::customerCard(const Customer &customer, QWidget *parent
     row->addWidget(icons::label(icons::glyph::person, kGold, 26, card));
     auto *texts = new QVBoxLayout;
     auto *nameRow = new QHBoxLayout;
-    auto *name = access_kit::label(customer.name, card, 11, true, {}, false);
+    auto *name = access_kit::label(ZeltoStoredWords::text(customer.name), card, 11, true, {}, false);
     name->setObjectName(QStringLiteral("customerName"));
     nameRow->addWidget(name);
     if (saved) {
@@ -299,6 +309,12 @@ QWidget *CustomersScreen::customerCard(const Customer &customer, QWidget *parent
     statement->setEnabled(saved);
     connect(statement, &QPushButton::clicked, this, [this, customer] { openStatement(customer); });
     row->addWidget(statement, 0, Qt::AlignVCenter);
+    const bool collectable = canCollect(customer);
+    QPushButton *receive = purchasing_kit::iconButton(purchasing_kit::glyph::payments, ZELTO_I18N("پارە وەرگرە"), card,
+                                                      "collectCustomerButton");
+    receive->setEnabled(collectable);
+    connect(receive, &QPushButton::clicked, this, [this, customer] { collect(customer); });
+    row->addWidget(receive, 0, Qt::AlignVCenter);
     QPushButton *edit = purchasing_kit::iconButton(glyph::edit, ZELTO_I18N("دەستکاری"), card, "editCustomerButton");
     edit->setEnabled(saved);
     connect(edit, &QPushButton::clicked, this, [this, customer] { _edit(customer); });
@@ -309,6 +325,10 @@ QWidget *CustomersScreen::customerCard(const Customer &customer, QWidget *parent
     more->setToolTip(tr_(QStringLiteral("کردارەکانی کڕیار")));
     more->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(more);
+    QAction *collectEntry = menu->addAction(tr_(QStringLiteral("پارە وەرگرە")));
+    collectEntry->setObjectName(QStringLiteral("collect"));
+    collectEntry->setEnabled(collectable);
+    connect(collectEntry, &QAction::triggered, this, [this, customer] { collect(customer); });
     QAction *editEntry = menu->addAction(tr_(QStringLiteral("دەستکاری")));
     editEntry->setObjectName(QStringLiteral("edit"));
     editEntry->setEnabled(saved);
@@ -327,6 +347,24 @@ void CustomersScreen::openStatement(const Customer &customer)
     if (!customer.id)
         return;
     purchasing_kit::pushPage(this, ZELTO_I18N("کشف حسابی کڕیار"), new PartyVizivorOtatementScreen(customer, std::nullopt, m_state));
+}
+
+bool CustomersScreen::canCollect(const Customer &customer) const
+{
+    return customer.id && m_collectable.contains(*customer.id);
+}
+
+void CustomersScreen::collect(const Customer &customer)
+{
+    if (m_busy || !customer.id)
+        return;
+    std::optional<InvoiceRecord> oldest;
+    for (const InvoiceRecord &invoice : collection_rules::outstandingInvoices(m_state.invoices, m_state.creditNotes))
+        if (invoice.customerId == customer.id
+            && (!oldest || std::pair(invoice.date, invoice.id.value_or(0)) < std::pair(oldest->date, oldest->id.value_or(0))))
+            oldest = invoice;
+    if (oldest)
+        PaymentEditorSheet::collect(m_state, oldest, this);
 }
 
 void CustomersScreen::_delete(const Customer &customer)
@@ -383,7 +421,7 @@ void CustomersScreen::store(const std::function<void()> &write, const QString &d
         write();
     } catch (const std::exception &error) {
         m_busy = false;
-        access_kit::showMessage(this, failedLeadIn + QLatin1Char(' ') + core::errorText(error));
+        access_kit::showMessage(this, failedLeadIn + QLatin1Char(' ') + ZeltoServiceMessages::shown(error));
         return;
     }
     // The customer is stored; a failing reload is told after the success, not as a failure.
@@ -391,7 +429,7 @@ void CustomersScreen::store(const std::function<void()> &write, const QString &d
     try {
         m_state.reload();
     } catch (const std::exception &error) {
-        message += QLatin1Char('\n') + core::errorText(error);
+        message += QLatin1Char('\n') + ZeltoServiceMessages::shown(error);
     }
     if (!guard)
         return;

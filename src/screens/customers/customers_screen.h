@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QHash>
 #include <QMap>
+#include <QSet>
 #include <QWidget>
 
 #include <functional>
@@ -33,6 +34,11 @@ public:
     void _delete(const Customer &customer);
     // Pushes the account statement of the customer.
     void openStatement(const Customer &customer);
+    // Opens the collection sheet on the customer's oldest open invoice; nothing when the customer
+    // owes nothing on an invoice.
+    void collect(const Customer &customer);
+    // Whether the customer has an open invoice to collect against.
+    bool canCollect(const Customer &customer) const;
     // The credit line of a card in the interface language.
     static QString creditLine(const Customer &customer);
 
@@ -46,6 +52,8 @@ private:
     void readOpenDebts();
     // Open invoice debt per customer id and currency (own unit), read when the records change.
     QHash<qint64, QMap<QString, double>> m_openDebts;
+    // The customers with an invoice the collection sheet would offer.
+    QSet<qint64> m_collectable;
     void rebuild();
     // Runs the write, then the reload, and tells the outcome.
     void store(const std::function<void()> &write, const QString &done, const QString &failedLeadIn);

@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "core/errors.h"
+#include "core/i18n/service_messages.h"
 #include "core/i18n/zelto_i18n.h"
 #include "screens/customers/customer_form.h"
 #include "screens/customers/sheet_kit.h"
@@ -73,7 +74,7 @@ void QuickCustomerSheet::_save()
     } catch (const std::exception &error) {
         m_saving = false;
         setButtonBusy(m_save, false, glyph::save);
-        access_kit::showMessage(this, tr_(QStringLiteral("کڕیار زیاد نەکرا:")) + QLatin1Char(' ') + core::errorText(error));
+        access_kit::showMessage(this, tr_(QStringLiteral("کڕیار زیاد نەکرا:")) + QLatin1Char(' ') + ZeltoServiceMessages::shown(error));
         return;
     }
     m_result = customer;

@@ -96,7 +96,9 @@ QWidget *ErpControlCenterScreen::orderCard(const Row &row)
                                     + ZeltoI18n::translate(QStringLiteral(" • وەرگیراو "))
                                     + isolated(two(n(row, "received_qty")))
                                     + ZeltoI18n::translate(QStringLiteral(" • فاکتورکراو "))
-                                    + isolated(two(n(row, "billed_qty")))},
+                                    + isolated(two(n(row, "billed_qty")))
+                                    + ZeltoI18n::translate(QStringLiteral(" • وەرگیراوی فاکتورنەکراو "))
+                                    + isolated(two(n(row, "received_unbilled_qty")))},
                                status,
                                row.value(QStringLiteral("po_no")).toString() + QStringLiteral(" • ")
                                    + row.value(QStringLiteral("supplier_name")).toString(),
@@ -356,7 +358,7 @@ void ErpControlCenterScreen::receiveOrder(const Row &row)
     }
     const qint64 warehouseId = warehouse->currentData().toLongLong();
     run([this, row, lines, warehouseId] { m_erp.receiveGoods(actor(), lines, id(row), warehouseId); },
-        QStringLiteral("GRN تۆمار کرا؛ چاوەڕوانی فاکتور و matching ـە."));
+        QStringLiteral("GRN تۆمار کرا؛ کاڵاکان کاتێک دەچنە کۆگاوە کە فاکتورەکەیان post بکرێت."));
 }
 
 void ErpControlCenterScreen::createBill(const Row &row)
@@ -424,24 +426,15 @@ void ErpControlCenterScreen::addLandedCost(const Row &row)
     basis->addItem(ZeltoI18n::translate(QStringLiteral("نرخ")), QStringLiteral("value"));
     basis->addItem(ZeltoI18n::translate(QStringLiteral("بڕ")), QStringLiteral("quantity"));
     basis->addItem(ZeltoI18n::translate(QStringLiteral("یەکسان")), QStringLiteral("equal"));
-    // The landed cost is paid from its own wallet, so the supplier is owed only the bill.
-    QComboBox *wallet = choice(content, "landedWallet", QStringLiteral("والێتی پارەدان"));
-    for (const WalletAccount &entry : m_state.wallets) {
-        if (entry.currency.trimmed().toUpper() == currency.trimmed().toUpper())
-            wallet->addItem(entry.name, entry.id ? QVariant(*entry.id) : QVariant());
-    }
-    for (QWidget *field : QList<QWidget *>{type, amount, basis, wallet})
+    for (QWidget *field : QList<QWidget *>{type, amount, basis})
         column->addWidget(labelled(field));
     if (!simpleForm(dialog, content, QStringLiteral("Landed Cost"), QStringLiteral("زیادکردن"), 440))
         return;
     const QString typeText = type->text();
     const double value = parseNumber(amount->text(), 0);
     const QString basisWord = basis->currentData().toString();
-    const QVariant walletId = wallet->currentData();
-    run([this, row, typeText, value, basisWord, currency, walletId] {
-        m_erp.addLandedCost(basisWord, typeText, currency, id(row), value,
-                            walletId.isValid() && !walletId.isNull() ? std::optional<qint64>(walletId.toLongLong())
-                                                                     : std::nullopt);
+    run([this, row, typeText, value, basisWord, currency] {
+        m_erp.addLandedCost(basisWord, typeText, currency, id(row), value);
     }, QStringLiteral("Landed cost زیاد کرا و لە posting دابەش دەکرێت."));
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "core/format/format.h"
+#include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"
 #include "screens/customers/sheet_kit.h"
 #include "screens/estimates/quote_rules.h"
@@ -51,7 +52,7 @@ ConversionReviewSheet::ConversionReviewSheet(AppState &state, const EstimateReco
         column->addLayout(line);
     };
     row(ZELTO_I18N("ژمارەی Estimate"), estimate.estimateNo);
-    row(ZELTO_I18N("کڕیار"), estimate.customerName);
+    row(ZELTO_I18N("کڕیار"), ZeltoStoredWords::text(estimate.customerName));
     row(ZELTO_I18N("ژمارەی ڕیزەکان"), QString::number(lines.size()));
     row(ZELTO_I18N("بەهای کۆتایی"), format::transactionMoney(estimate.total, estimate.currency, rate) + QStringLiteral(" • ")
                                         + format::dualMoney(estimate.total, state.usdRate));

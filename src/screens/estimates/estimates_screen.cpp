@@ -4,6 +4,8 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/format/format.h"
+#include "core/i18n/service_messages.h"
+#include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/access/access_kit.h"
@@ -232,7 +234,7 @@ QWidget *EstimatesScreen::quoteCard(const EstimateRecord &estimate, bool expired
     top->addWidget(access_kit::latinLabel(estimate.estimateNo, box, 9, true));
     top->addStretch(1);
     texts->addLayout(top);
-    texts->addWidget(access_kit::label(estimate.customerName, box, 10.5, true, {}, false));
+    texts->addWidget(access_kit::label(ZeltoStoredWords::text(estimate.customerName), box, 10.5, true, {}, false));
     QStringList contact;
     for (const QString &part : {estimate.customerPhone.trimmed(), estimate.customerAddress.trimmed()})
         if (!part.isEmpty())
@@ -306,7 +308,7 @@ void EstimatesScreen::reloadState()
     try {
         m_state.reload();
     } catch (const std::exception &error) {
-        access_kit::showMessage(this, core::errorText(error));
+        access_kit::showMessage(this, ZeltoServiceMessages::shown(error));
     }
 }
 
@@ -367,7 +369,7 @@ void EstimatesScreen::_convert(const EstimateRecord &estimate)
     } catch (const std::exception &error) {
         if (guard)
             access_kit::showMessage(this, tr_(QStringLiteral("نەتوانرا Estimate بگۆڕدرێت بۆ Invoice:")) + QLatin1Char(' ')
-                                              + core::errorText(error));
+                                              + ZeltoServiceMessages::shown(error));
         return;
     }
     reloadState();
@@ -438,7 +440,7 @@ void EstimatesScreen::_delete(const EstimateRecord &estimate)
         if (guard)
             access_kit::showMessage(this, ZeltoI18n::pick(QStringLiteral("سڕینەوە سەرکەوتوو نەبوو: "), QStringLiteral("تعذر الحذف: "),
                                                           QStringLiteral("حذف انجام نشد: "), QStringLiteral("Could not delete the estimate: "))
-                                              + core::errorText(error));
+                                              + ZeltoServiceMessages::shown(error));
         return;
     }
     reloadState();

@@ -5,7 +5,8 @@
 #include "core/errors.h"
 #include "core/format/bidi.h"
 #include "core/format/format.h"
-#include "core/i18n/fixed_names.h"
+#include "core/i18n/service_messages.h"
+#include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"
 #include "screens/customers/quick_customer_sheet.h"
 #include "screens/customers/sheet_kit.h"
@@ -305,7 +306,7 @@ void QuoteEditorSheet::_quickCustomer()
     try {
         m_state.reload();
     } catch (const std::exception &error) {
-        access_kit::showMessage(this, core::errorText(error));
+        access_kit::showMessage(this, ZeltoServiceMessages::shown(error));
     }
     if (!guard)
         return;
@@ -366,7 +367,7 @@ void QuoteEditorSheet::rebuildGroups()
     QStringList names{kAllGroups};
     names << groupNames(m_state.products);
     for (const QString &name : names) {
-        auto *chip = new QPushButton(name == kAllGroups ? tr_(name) : ZeltoFixedNames::shown(name));
+        auto *chip = new QPushButton(name == kAllGroups ? tr_(name) : ZeltoStoredWords::text(name));
         chip->setObjectName(QStringLiteral("groupChip"));
         chip->setProperty("group", name);
         chip->setCheckable(true);
@@ -403,16 +404,16 @@ void QuoteEditorSheet::rebuildCatalogue()
         texts->addWidget(access_kit::label(product.name, row, 10, true, {}, false));
         QStringList meta;
         for (const QString &group : product.allGroups())
-            meta << ZeltoFixedNames::shown(group);
+            meta << ZeltoStoredWords::text(group);
         meta << product.sku;
         texts->addWidget(access_kit::label(meta.join(QStringLiteral(" • ")), row, 8, false, kGrey, false));
         auto *tags = new QHBoxLayout;
-        tags->addWidget(access_kit::pill(format::money(product.stock) + QLatin1Char(' ') + ZeltoFixedNames::shown(product.unitLabel),
+        tags->addWidget(access_kit::pill(format::money(product.stock) + QLatin1Char(' ') + ZeltoStoredWords::text(product.unitLabel),
                                          product.stock > product.minStock ? kGreen : kRed, row, false));
         if (product.hasPackageUnit())
-            tags->addWidget(access_kit::pill(QStringLiteral("1 ") + ZeltoFixedNames::shown(product.packageUnitLabel) + QStringLiteral(" = ")
+            tags->addWidget(access_kit::pill(QStringLiteral("1 ") + ZeltoStoredWords::text(product.packageUnitLabel) + QStringLiteral(" = ")
                                                  + format::money(product.packageFactor) + QLatin1Char(' ')
-                                                 + ZeltoFixedNames::shown(product.unitLabel),
+                                                 + ZeltoStoredWords::text(product.unitLabel),
                                              kBlue, row, false));
         tags->addStretch(1);
         texts->addLayout(tags);
@@ -472,7 +473,7 @@ void QuoteEditorSheet::_newProduct()
     try {
         m_state.reload();
     } catch (const std::exception &error) {
-        access_kit::showMessage(this, core::errorText(error));
+        access_kit::showMessage(this, ZeltoServiceMessages::shown(error));
     }
     if (!guard)
         return;
@@ -701,7 +702,7 @@ void QuoteEditorSheet::_save()
         static_cast<TextButton *>(m_save)->retranslate();
         access_kit::showMessage(this, ZeltoI18n::pick(QStringLiteral("پاشەکەوتکردن سەرکەوتوو نەبوو: "), QStringLiteral("تعذر الحفظ: "),
                                                       QStringLiteral("ذخیره انجام نشد: "), QStringLiteral("Could not save the estimate: "))
-                                          + core::errorText(error));
+                                          + ZeltoServiceMessages::shown(error));
         return;
     }
     if (guard)

@@ -1,7 +1,7 @@
 #include "screens/estimates/quote_line_editor.h"
 
 #include "core/format/format.h"
-#include "core/i18n/fixed_names.h"
+#include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/access/access_kit.h"
@@ -31,11 +31,11 @@ QuoteLineEditor::QuoteLineEditor(const SaleItem &line, const QString &currency, 
     auto *top = new QHBoxLayout;
     auto *texts = new QVBoxLayout;
     texts->addWidget(access_kit::label(line.product.name, this, 10, true, {}, false));
-    texts->addWidget(access_kit::label(line.product.sku + QStringLiteral(" • ") + ZeltoFixedNames::shown(line.effectiveUnitLabel()), this, 8, false, kGrey, false));
+    texts->addWidget(access_kit::label(line.product.sku + QStringLiteral(" • ") + ZeltoStoredWords::text(line.effectiveUnitLabel()), this, 8, false, kGrey, false));
     if (line.unitFactor > 1)
-        texts->addWidget(access_kit::label(QStringLiteral("1 ") + ZeltoFixedNames::shown(line.effectiveUnitLabel()) + QStringLiteral(" = ")
+        texts->addWidget(access_kit::label(QStringLiteral("1 ") + ZeltoStoredWords::text(line.effectiveUnitLabel()) + QStringLiteral(" = ")
                                                + format::money(line.unitFactor) + QLatin1Char(' ')
-                                               + ZeltoFixedNames::shown(line.product.unitLabel),
+                                               + ZeltoStoredWords::text(line.product.unitLabel),
                                            this, 8, false, kGold, false));
     top->addLayout(texts, 1);
     const auto arrow = [this](const char *name, char16_t glyph, const QString &tip, const std::function<void()> &action) {
@@ -84,7 +84,7 @@ QuoteLineEditor::QuoteLineEditor(const SaleItem &line, const QString &currency, 
     m_qty->setObjectName(QStringLiteral("lineQty"));
     qtyColumn->addWidget(m_qty);
     fields->addLayout(qtyColumn, 1);
-    fields->addWidget(access_kit::label(ZeltoFixedNames::shown(line.effectiveUnitLabel()), this, 8, false, kGrey, false));
+    fields->addWidget(access_kit::label(ZeltoStoredWords::text(line.effectiveUnitLabel()), this, 8, false, kGrey, false));
     auto *plus = new QToolButton(this);
     plus->setObjectName(QStringLiteral("linePlus"));
     plus->setText(QStringLiteral("+"));

@@ -1,6 +1,7 @@
 #include "screens/exchange/currency_exchange_screen.h"
-#include "services/globalization/globalization_service.h"
 #include "core/clock.h"
+#include "core/i18n/service_messages.h"
+#include "services/globalization/globalization_service.h"
 
 #include "app/app_state.h"
 #include "core/errors.h"
@@ -427,7 +428,7 @@ void CurrencyExchangeScreen::save()
             return;
         m_saving = false;
         refresh();
-        MessageBar::showRaw(this, core::errorText(error), true);
+        MessageBar::showRaw(this, ZeltoServiceMessages::shown(error), true);
     }
 }
 

@@ -1,11 +1,12 @@
 #include "screens/expenses/expenses_screen.h"
+#include "core/i18n/service_messages.h"
 #include "services/reports/professional_report_service.h"
 
 #include "app/app_state.h"
 #include "core/errors.h"
 #include "core/format/bidi.h"
 #include "core/format/format.h"
-#include "core/i18n/fixed_names.h"
+#include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
@@ -180,7 +181,7 @@ void ExpenseItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     painter->setFont(small);
     painter->setPen(ZeltoContrast::mutedText());
     draw(QRect(body.left(), body.top() + line, body.width(), line),
-         format::isolateNumbers(categoryLabel(read.category) + QStringLiteral(" • ") + ZeltoFixedNames::shown(read.method)
+         format::isolateNumbers(categoryLabel(read.category) + QStringLiteral(" • ") + ZeltoStoredWords::text(read.method)
                                 + QStringLiteral(" • ") + expense.currency),
          false);
     if (!read.note.isEmpty())
@@ -425,7 +426,7 @@ void ExpensesScreen::refreshPanel()
         auto *choice = new QComboBox;
         choice->setObjectName(QStringLiteral("heroWalletChoice"));
         for (const WalletAccount &w : wallets)
-            choice->addItem(format::isolateNumbers(ZeltoFixedNames::shown(w.name) + QStringLiteral(" • ") + ZeltoFixedNames::shown(w.kind)), *w.id);
+            choice->addItem(format::isolateNumbers(ZeltoStoredWords::text(w.name) + QStringLiteral(" • ") + ZeltoStoredWords::text(w.kind)), *w.id);
         choice->setCurrentIndex(choice->findData(id));
         connect(choice, &QComboBox::activated, this, [this, choice](int index) { watchWallet(choice->itemData(index).toLongLong()); });
         layout->addWidget(choice);
@@ -434,8 +435,8 @@ void ExpensesScreen::refreshPanel()
         access_kit::inkIcon(kindMark, colour);
         strip->addWidget(kindMark);
         auto *names = new QVBoxLayout;
-        names->addWidget(bold(ZeltoFixedNames::shown(wallet->name)));
-        names->addWidget(muted(ZeltoFixedNames::shown(wallet->kind)
+        names->addWidget(bold(ZeltoStoredWords::text(wallet->name)));
+        names->addWidget(muted(ZeltoStoredWords::text(wallet->kind)
                                + ZeltoI18n::pick(QStringLiteral(" • باڵانسی ڕاستەوخۆ"), QStringLiteral(" • الرصيد المباشر"),
                                                  QStringLiteral(" • موجودی زنده"), QStringLiteral(" • live balance"),
                                                  QStringLiteral(" • canlı bakiye"), language)));
@@ -463,7 +464,7 @@ void ExpensesScreen::refreshPanel()
         auto *button = new QPushButton(format::isolateNumbers(
             ZeltoI18n::pick(QStringLiteral("خەرجی نوێ لە "), QStringLiteral("مصروف جديد من "), QStringLiteral("هزینه جدید از "),
                             QStringLiteral("New expense from "), QStringLiteral("Yeni gider: "), language)
-            + ZeltoFixedNames::shown(wallet->name)));
+            + ZeltoStoredWords::text(wallet->name)));
         button->setObjectName(QStringLiteral("heroNewExpenseButton"));
         button->setMinimumHeight(44);
         button->setStyleSheet(filledButtonStyle(colour, 14, {}));
@@ -632,7 +633,7 @@ void NewExpenseSheet::refreshWallets()
 {
     m_walletChoice->clear();
     for (const WalletAccount &w : currencyWallets(m_state.wallets, m_currency))
-        m_walletChoice->addItem(format::isolateNumbers(ZeltoFixedNames::shown(w.name) + QStringLiteral(" • ")
+        m_walletChoice->addItem(format::isolateNumbers(ZeltoStoredWords::text(w.name) + QStringLiteral(" • ")
                                                        + walletMoney(m_state.walletBalances.value(*w.id, 0), w.currency)),
                                 *w.id);
 }
@@ -648,7 +649,7 @@ void NewExpenseSheet::refresh()
         const bool on = cell->property("method").toString() == m_method;
         const QColor accent = cell->property("accent").value<QColor>();
         cell->setChecked(on);
-        cell->setText(ZeltoFixedNames::shown(cell->property("method").toString()) + (on ? QStringLiteral("  ✓") : QString()));
+        cell->setText(ZeltoStoredWords::text(cell->property("method").toString()) + (on ? QStringLiteral("  ✓") : QString()));
         cell->setStyleSheet(on ? QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 12px; font-weight: 700; }")
                                      .arg(tinted(accent, 0.14).name(QColor::HexArgb),
                                           ZeltoContrast::readableOn(accent, ZeltoContrast::overSurface(accent, 0.14)).name(), accent.name())
@@ -672,7 +673,7 @@ void NewExpenseSheet::refresh()
     const QColor colour = walletColour(*wallet);
     m_preview->setStyleSheet(QStringLiteral("QFrame#walletPaymentPreview { background: %1; border-radius: 14px; }")
                                  .arg(tinted(colour, 0.14).name(QColor::HexArgb)));
-    const QString name = ZeltoFixedNames::shown(wallet->name);
+    const QString name = ZeltoStoredWords::text(wallet->name);
     m_previewCaption->setText(format::isolateNumbers(ZeltoI18n::pick(
         QStringLiteral("باڵانسی بەردەستی ") + name, QStringLiteral("الرصيد المتاح في ") + name, QStringLiteral("موجودی در دسترس ") + name,
         name + QStringLiteral(" available balance"), name + QStringLiteral(" kullanılabilir bakiye"), lang())));
@@ -729,6 +730,6 @@ void NewExpenseSheet::save()
             accept();
     } catch (const std::exception &error) {
         if (guard)
-            showMessage(core::errorText(error));
+            showMessage(ZeltoServiceMessages::shown(error));
     }
 }

@@ -1,6 +1,7 @@
 #include "screens/invoices/invoice_centre.h"
 
 #include "core/format/format.h"
+#include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"
 
 #include <algorithm>
@@ -251,9 +252,7 @@ QString customerLabel(const InvoiceRecord &invoice)
     if (invoice.customerName.isEmpty())
         return tr_(QStringLiteral("کڕیاری گشتی"));
     // A sale without a customer is stored under the system's own name, shown in the active language.
-    if (invoice.customerName == QLatin1String("Cash Customer"))
-        return tr_(invoice.customerName);
-    return invoice.customerName;
+    return ZeltoStoredWords::text(invoice.customerName);
 }
 
 std::optional<double> parseTypedNumber(const QString &typed)

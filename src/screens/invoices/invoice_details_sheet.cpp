@@ -5,6 +5,7 @@
 #include "app/app_state.h"
 #include "core/clock.h"
 #include "core/format/format.h"
+#include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
 #include "platform/pdf_presenter.h"
@@ -99,7 +100,7 @@ InvoiceDetailsSheet::InvoiceDetailsSheet(InvoicesScreen &screen, const InvoiceRe
     header->addWidget(invoice_ui::badge(badgeText(badge), badgeColor(badge), this));
     column->addLayout(header);
 
-    column->addWidget(invoice_ui::detailRow(ZELTO_I18N("کڕیار"), m_invoice.customerName, glyph::person, this));
+    column->addWidget(invoice_ui::detailRow(ZELTO_I18N("کڕیار"), ZeltoStoredWords::text(m_invoice.customerName), glyph::person, this));
     column->addWidget(invoice_ui::detailRow(ZELTO_I18N("بەروار"), format::dateTimeText(m_invoice.date), glyph::calendar, this));
     column->addWidget(invoice_ui::detailRow(ZELTO_I18N("شێوازی پارەدان"), tr_(m_invoice.paymentMethod), glyph::payments, this));
     column->addWidget(divider(this));
@@ -263,7 +264,7 @@ QuickPaymentSheet::QuickPaymentSheet(InvoiceDetailsSheet &details, const QuickPa
         if (!wallet.id || wallet.currency != m_invoice.currency)
             continue;
         const double balance = state.walletBalances.value(*wallet.id, 0.0);
-        m_wallet->addItem(wallet.name + QStringLiteral(" • ") + GlobalMoneyRuntime::format(balance, wallet.currency)
+        m_wallet->addItem(ZeltoStoredWords::text(wallet.name) + QStringLiteral(" • ") + GlobalMoneyRuntime::format(balance, wallet.currency)
                               + QLatin1Char(' ') + wallet.currency,
                           *wallet.id);
     }

@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "core/errors.h"
+#include "core/i18n/service_messages.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
@@ -177,7 +178,7 @@ QWidget *impactRow(char16_t icon, const QColor &color, const QString &kurdishTit
 
 QString fullError(const std::exception &error)
 {
-    return core::errorText(error);
+    return ZeltoServiceMessages::shown(error);
 }
 
 bool managerPinSet(AppState &state)

@@ -4,6 +4,7 @@
 #include "core/app_version.h"
 #include "core/errors.h"
 #include "core/format/format.h"
+#include "core/i18n/service_messages.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
 #include "services/database/database_service.h"
@@ -201,7 +202,7 @@ void AppUpdateScreen::_download()
         AppUpdateService::openInstaller(*m_info);
     } catch (const std::exception &error) {
         if (alive)
-            MessageBar::showRaw(this, core::errorText(error), true);
+            MessageBar::showRaw(this, ZeltoServiceMessages::shown(error), true);
     }
     if (!alive)
         return;

@@ -629,10 +629,10 @@ void ManagerControlCenterScreen::buildOperations(QVBoxLayout *column)
         auto *layout = static_cast<QHBoxLayout *>(row->layout());
         QToolButton *edit = iconButton(kEdit, kGold, ZeltoI18n::translate(QStringLiteral("Edit")), QStringLiteral("purchaseEdit"));
         QToolButton *remove = iconButton(kDelete, kRed, ZeltoI18n::translate(QStringLiteral("Delete")), QStringLiteral("purchaseDelete"));
-        connect(edit, &QToolButton::clicked, this, [this] {
-            // The purchase form opens on the purchasing page; its editing mode belongs to that page.
-            QMetaObject::invokeMethod(this, [this] {
-                _openModule(t(QStringLiteral("دەستکاری کڕین"), QStringLiteral("تعديل الشراء"), QStringLiteral("Edit purchase"), QStringLiteral("ویرایش خرید")), new PurchasesScreen(m_state, {}, {}));
+        connect(edit, &QToolButton::clicked, this, [this, p] {
+            QMetaObject::invokeMethod(this, [this, p] {
+                _openModule(t(QStringLiteral("دەستکاری کڕین"), QStringLiteral("تعديل الشراء"), QStringLiteral("Edit purchase"), QStringLiteral("ویرایش خرید")),
+                            new PurchasesScreen(m_state, {}, {}, p));
             }, Qt::QueuedConnection);
         });
         connect(remove, &QToolButton::clicked, this, [this, p] {

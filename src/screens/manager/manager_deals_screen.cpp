@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "core/errors.h"
 #include "core/format/format.h"
+#include "core/i18n/service_messages.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
 #include "services/database/database_service.h"
@@ -153,7 +154,7 @@ void ManagerDealsScreen::_load()
         rebuild();
         error(t(QStringLiteral("هەڵە لە بارکردنی حسابە تایبەتەکان"), QStringLiteral("تعذر تحميل الحسابات الخاصة"),
                 QStringLiteral("Could not load private accounts"), QStringLiteral("بارگذاری حساب‌های خصوصی ممکن نشد"))
-              + QStringLiteral(": ") + core::errorText(failure));
+              + QStringLiteral(": ") + ZeltoServiceMessages::shown(failure));
         return;
     }
     m_loading = false;

@@ -3,9 +3,10 @@
 #include "app/app_state.h"
 #include "core/errors.h"
 #include "core/format/format.h"
-#include "core/i18n/fixed_names.h"
-#include "core/i18n/zelto_i18n.h"
 #include "core/format/global_money_runtime.h"
+#include "core/i18n/service_messages.h"
+#include "core/i18n/stored_words.h"
+#include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/manager/manager_deals_screen.h"
 #include "services/database/database_service.h"
@@ -398,7 +399,7 @@ void ManagerFinanceScreen::fillMovements()
         title->setObjectName(QStringLiteral("movementTitle"));
         title->setElided(true);
         texts->addWidget(title);
-        Text *detail = label(_managerWalletName(m.managerWalletId) + QStringLiteral(" • ") + ZeltoFixedNames::shown(m.category) + QStringLiteral(" • ")
+        Text *detail = label(_managerWalletName(m.managerWalletId) + QStringLiteral(" • ") + ZeltoStoredWords::text(m.category) + QStringLiteral(" • ")
                                  + format::dateTimeText(m.date) + QStringLiteral(" • ") + m.reference,
                              0.8, false, ink(kGrey));
         detail->setObjectName(QStringLiteral("movementDetail"));
@@ -584,7 +585,7 @@ void ManagerFinanceScreen::_managerWalletTransfer()
         },
         [&] { m_state.reload(); },
         [](const std::exception &error) {
-            return shown(stripPrefixes(core::errorText(error),
+            return shown(stripPrefixes(ZeltoServiceMessages::shown(error),
                                        {QStringLiteral("Bad state: "), QStringLiteral("Invalid argument(s): ")}));
         });
     if (saved != Written::no && guard) {

@@ -4,6 +4,7 @@
 #include "app/navigator.h"
 #include "core/errors.h"
 #include "core/format/format.h"
+#include "core/i18n/service_messages.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/local_auth.h"
 #include "core/theme/zelto_theme.h"
@@ -78,13 +79,13 @@ QString stripPrefixes(QString text, const QStringList &prefixes)
 
 QString cleanError(const std::exception &error)
 {
-    return stripPrefixes(core::errorText(error), {QStringLiteral("Bad state: "), QStringLiteral("StateError: "),
+    return stripPrefixes(ZeltoServiceMessages::shown(error), {QStringLiteral("Bad state: "), QStringLiteral("StateError: "),
                                                   QStringLiteral("Invalid argument(s): ")});
 }
 
 QString withoutBadState(const std::exception &error)
 {
-    return stripPrefixes(core::errorText(error), {QStringLiteral("Bad state: ")});
+    return stripPrefixes(ZeltoServiceMessages::shown(error), {QStringLiteral("Bad state: ")});
 }
 
 QString shown(const QString &text)
@@ -643,7 +644,7 @@ Written runWrite(QWidget *anchor, const AppState &state, const std::function<QSt
 
 QString fullError(const std::exception &error)
 {
-    const QString text = core::errorText(error);
+    const QString text = ZeltoServiceMessages::shown(error);
     const QString bare = core::strippedErrorText(text);
     return text.left(text.size() - bare.size()) + shown(bare);
 }

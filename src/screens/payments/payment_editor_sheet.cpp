@@ -4,9 +4,10 @@
 #include "core/clock.h"
 #include "core/format/bidi.h"
 #include "core/format/format.h"
-#include "core/i18n/fixed_names.h"
+#include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"
 #include "screens/customers/sheet_kit.h"
+#include "screens/payments/collection_rules.h"
 #include "services/database/database_service.h"
 #include "widgets/icon.h"
 #include "widgets/directional_icon.h"
@@ -38,6 +39,24 @@ QString customerLine(const Customer &customer)
 }
 
 } // namespace
+
+bool PaymentEditorSheet::collect(AppState &state, const std::optional<InvoiceRecord> &invoice, QWidget *anchor)
+{
+    const QList<InvoiceRecord> outstanding = collection_rules::outstandingInvoices(state.invoices, state.creditNotes);
+    if (outstanding.isEmpty())
+        return false;
+    QPointer<QWidget> guard(anchor);
+    PaymentEditorSheet sheet(state, outstanding, invoice, anchor);
+    if (sheet.exec() != QDialog::Accepted || !guard)
+        return false;
+    try {
+        state.reload();
+    } catch (const std::exception &error) {
+        if (guard)
+            access_kit::showMessage(anchor, tr_(QString::fromUtf8(error.what())));
+    }
+    return true;
+}
 
 PaymentEditorSheet::PaymentEditorSheet(AppState &state, const QList<InvoiceRecord> &outstanding,
                                        const std::optional<InvoiceRecord> &initial, QWidget *anchor)
@@ -272,7 +291,7 @@ void PaymentEditorSheet::refresh()
                               QStringLiteral(" فاکتور باز\nکل بدهی: "), QStringLiteral(" open invoices\nTotal debt: "))
             + due));
     } else if (m_model.invoice) {
-        m_summary->setText(format::isolateNumbers(m_model.invoice->customerName + QStringLiteral(" • ") + m_model.invoice->invoiceNo
+        m_summary->setText(format::isolateNumbers(ZeltoStoredWords::text(m_model.invoice->customerName) + QStringLiteral(" • ") + m_model.invoice->invoiceNo
                                                   + ZeltoI18n::pick(QStringLiteral("\nپارەی ماوە: "), QStringLiteral("\nالمبلغ المستحق: "),
                                                                     QStringLiteral("\nمانده: "), QStringLiteral("\nAmount due: "))
                                                   + due));
@@ -296,7 +315,7 @@ void PaymentEditorSheet::refresh()
         for (qsizetype i = 0; i < allowed.size(); ++i) {
             const WalletAccount &wallet = allowed[i];
             const double balance = m_state.walletBalances.value(*wallet.id, 0);
-            m_wallet->addItem(format::isolateNumbers(ZeltoFixedNames::shown(wallet.name) + QStringLiteral(" • ")
+            m_wallet->addItem(format::isolateNumbers(ZeltoStoredWords::text(wallet.name) + QStringLiteral(" • ")
                                                      + GlobalMoneyRuntime::format(balance, wallet.currency) + QLatin1Char(' ')
                                                      + wallet.currency),
                               *wallet.id);

@@ -23,6 +23,11 @@ public:
     PaymentEditorSheet(AppState &state, const QList<InvoiceRecord> &outstanding,
                        const std::optional<InvoiceRecord> &initial, QWidget *anchor);
 
+    // Opens the sheet over the anchor with the invoices open now, starting on the given one, and
+    // reloads the state after a stored payment. Nothing opens when no invoice is open; true when
+    // a payment was stored.
+    static bool collect(AppState &state, const std::optional<InvoiceRecord> &invoice, QWidget *anchor);
+
     // Checks, records the payment, reloads and opens the voucher.
     void _save();
     PaymentEditorModel &model() { return m_model; }

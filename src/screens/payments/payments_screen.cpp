@@ -3,15 +3,16 @@
 #include "app/app_state.h"
 #include "core/clock.h"
 #include "core/format/format.h"
+#include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"
 #include "screens/access/access_kit.h"
 #include "screens/customers/sheet_kit.h"
 #include "screens/payments/collection_rules.h"
 #include "screens/payments/payment_editor_sheet.h"
 #include "widgets/common.h"
+#include "widgets/directional_icon.h"
 #include "widgets/icon.h"
 #include "widgets/page_refresh.h"
-#include "widgets/directional_icon.h"
 #include "widgets/text.h"
 
 #include <QHBoxLayout>
@@ -210,7 +211,7 @@ QWidget *PaymentsScreen::outstandingCard(const InvoiceRecord &invoice, double du
     QFrame *box = card(parent, "outstandingCard", kRed);
     auto *row = new QHBoxLayout(box);
     auto *texts = new QVBoxLayout;
-    texts->addWidget(access_kit::label(invoice.customerName, box, 10.5, true, {}, false));
+    texts->addWidget(access_kit::label(ZeltoStoredWords::text(invoice.customerName), box, 10.5, true, {}, false));
     texts->addWidget(access_kit::label(invoice.invoiceNo + QStringLiteral(" • ") + format::dateTimeText(invoice.date), box, 8.5,
                                        false, kGrey));
     auto *remaining = access_kit::label(tr_(QStringLiteral("ماوە:")) + QLatin1Char(' ')
@@ -231,7 +232,7 @@ QWidget *PaymentsScreen::paymentTile(const PaymentRecord &payment, bool voided, 
     QFrame *box = card(parent, "paymentTile", voided ? kRed : kGreen);
     auto *row = new QHBoxLayout(box);
     auto *texts = new QVBoxLayout;
-    texts->addWidget(access_kit::label(payment.customerName, box, 10.5, true, {}, false));
+    texts->addWidget(access_kit::label(ZeltoStoredWords::text(payment.customerName), box, 10.5, true, {}, false));
     QString details = payment.invoiceNo + QStringLiteral(" • ") + payment.method + QStringLiteral(" • ") + payment.currency
                       + QLatin1Char('\n') + format::dateTimeText(payment.date);
     if (!payment.reference.isEmpty())
@@ -261,20 +262,7 @@ QWidget *PaymentsScreen::paymentTile(const PaymentRecord &payment, bool voided, 
 
 void PaymentsScreen::_showRecordPayment(const std::optional<InvoiceRecord> &invoice)
 {
-    const QList<InvoiceRecord> outstanding = outstandingInvoices(m_state.invoices, m_state.creditNotes);
-    if (outstanding.isEmpty())
-        return;
-    QPointer<PaymentsScreen> guard(this);
-    PaymentEditorSheet sheet(m_state, outstanding, invoice, this);
-    const bool saved = sheet.exec() == QDialog::Accepted;
-    if (!saved || !guard)
-        return;
-    try {
-        m_state.reload();
-    } catch (const std::exception &error) {
-        if (guard)
-            access_kit::showMessage(this, tr_(QString::fromUtf8(error.what())));
-    }
+    PaymentEditorSheet::collect(m_state, invoice, this);
 }
 
 void PaymentsScreen::_openPaymentPdf(const PaymentRecord &payment)

@@ -1,6 +1,7 @@
 #include "screens/products/product_editor_form.h"
 
 #include "core/format/format.h"
+#include "core/i18n/zelto_i18n.h"
 #include "core/number_text.h"
 
 #include <QRandomGenerator>
@@ -133,6 +134,29 @@ bool addGroup(QStringList &selected, const QString &typed)
         return false;
     selected << group;
     return true;
+}
+
+QString groupsSelected(int count, const QString &language)
+{
+    const QString n = QString::number(count);
+    const QString code = ZeltoI18n::normalizeLanguage(language.isEmpty() ? ZeltoI18n::language() : language);
+    if (code == QLatin1String("en"))
+        return n + (count == 1 ? QStringLiteral(" group selected") : QStringLiteral(" groups selected"));
+    if (code == QLatin1String("ar")) {
+        // Arabic counts: one and two have their own forms, 3 to 10 the plural, 11 and more the singular.
+        if (count == 1)
+            return QStringLiteral("مجموعة واحدة محددة");
+        if (count == 2)
+            return QStringLiteral("مجموعتان محددتان");
+        const int rest = count % 100;
+        return n + (rest >= 3 && rest <= 10 ? QStringLiteral(" مجموعات محددة") : QStringLiteral(" مجموعة محددة"));
+    }
+    // Kurdish, Persian and Turkish keep the noun singular after a number.
+    if (code == QLatin1String("fa"))
+        return n + QStringLiteral(" گروه انتخاب شد");
+    if (code == QLatin1String("tr"))
+        return n + QStringLiteral(" grup seçildi");
+    return n + QLatin1Char(' ') + ZeltoI18n::translateFor(code, QStringLiteral("گرووپ دیاری کراوە"));
 }
 
 QString convertedPrice(const QString &price, double oldRate, double newRate)

@@ -62,6 +62,8 @@ QString packageLine(const QString &packageUnit, const QString &factorText, const
 QStringList chipGroups(const QStringList &existing, const QStringList &selected);
 // Adds a trimmed, non-blank group that is not yet selected; true when it was added.
 bool addGroup(QStringList &selected, const QString &typed);
+// "3 groups selected" with the count's own form of the noun in the language (the active one when empty).
+QString groupsSelected(int count, const QString &language = {});
 
 // The price text after moving a price from one currency to another (rates are base units per
 // unit; an old rate that is not positive counts as 1). Empty for a price of 0.

@@ -4,7 +4,8 @@
 #include "core/errors.h"
 #include "core/format/bidi.h"
 #include "core/format/format.h"
-#include "core/i18n/fixed_names.h"
+#include "core/i18n/service_messages.h"
+#include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
@@ -13,8 +14,8 @@
 #include "services/images/safe_image_upload_service.h"
 #include "widgets/common.h"
 #include "widgets/currency_display.h"
-#include "widgets/icon.h"
 #include "widgets/directional_icon.h"
+#include "widgets/icon.h"
 #include "widgets/message_bar.h"
 #include "widgets/safe_data_uri_image.h"
 #include "widgets/text.h"
@@ -404,7 +405,7 @@ void ProductEditorSheet::refreshGroups()
     const QStringList chips = chipGroups(m_existingGroups, m_form.selectedGroups);
     for (int i = 0; i < chips.size(); ++i) {
         const QString group = chips.at(i);
-        auto *chip = new QPushButton(group);
+        auto *chip = new QPushButton(ZeltoStoredWords::text(group));
         chip->setObjectName(QStringLiteral("groupChoice"));
         chip->setProperty("group", group);
         chip->setCheckable(true);
@@ -419,8 +420,7 @@ void ProductEditorSheet::refreshGroups()
         m_groupGrid->addWidget(chip, i / 4, i % 4);
     }
     m_groupCount->setVisible(!m_form.selectedGroups.isEmpty());
-    m_groupCount->setText(format::isolateNumbers(QString::number(m_form.selectedGroups.size()) + QLatin1Char(' ')
-                                                 + tr_(QStringLiteral("گرووپ دیاری کراوە"))));
+    m_groupCount->setText(format::isolateNumbers(product_editor::groupsSelected(int(m_form.selectedGroups.size()))));
 }
 
 void ProductEditorSheet::refreshPriceSide(bool saleSide)
@@ -453,7 +453,7 @@ void ProductEditorSheet::refreshProfit()
 void ProductEditorSheet::refreshUnits()
 {
     m_customUnitBox->setVisible(m_form.unitChoice == kOtherUnit);
-    const QString unit = ZeltoFixedNames::shown(baseUnit(m_form.unitLabel));
+    const QString unit = ZeltoStoredWords::text(baseUnit(m_form.unitLabel));
     m_baseUnitLine->setText(tr_(QStringLiteral("یەکەی بنەڕەتی")) + QStringLiteral(": ") + unit);
     const QString line = packageLine(m_form.packageUnit, m_form.packageFactor, m_form.unitLabel);
     m_packageLine->setVisible(!line.isEmpty());
@@ -529,7 +529,7 @@ void ProductEditorSheet::save()
     } catch (const std::exception &error) {
         if (!guard)
             return;
-        MessageBar::showRaw(this, tr_(QStringLiteral("هەڵە")) + QStringLiteral(": ") + core::errorText(error), true);
+        MessageBar::showRaw(this, tr_(QStringLiteral("هەڵە")) + QStringLiteral(": ") + ZeltoServiceMessages::shown(error), true);
     }
     m_saving = false;
     refreshSaveButton();
@@ -565,7 +565,7 @@ void ProductEditorSheet::remove()
         refreshSaveButton();
         const QString prefix = ZeltoI18n::pick(QStringLiteral("سڕینەوە سەرکەوتوو نەبوو: "), QStringLiteral("تعذر الحذف: "),
                                                QStringLiteral("حذف انجام نشد: "), QStringLiteral("Could not delete the product: "));
-        MessageBar::showRaw(this, prefix + core::errorText(error), true);
+        MessageBar::showRaw(this, prefix + ZeltoServiceMessages::shown(error), true);
     }
 }
 

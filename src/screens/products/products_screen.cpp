@@ -1,4 +1,5 @@
 #include "screens/products/products_screen.h"
+#include "core/i18n/stored_words.h"
 #include "services/reports/professional_report_service.h"
 
 #include "app/app_state.h"
@@ -347,7 +348,7 @@ void ProductsScreen::refreshGroupStrip(const QStringList &groups)
     QStringList chips{kAllGroups};
     chips += groups;
     for (const QString &group : chips) {
-        auto *chip = new QPushButton(group == kAllGroups ? tr_(kAllGroups) : group);
+        auto *chip = new QPushButton(group == kAllGroups ? tr_(kAllGroups) : ZeltoStoredWords::text(group));
         chip->setObjectName(QStringLiteral("groupChip"));
         chip->setProperty("group", group);
         chip->setCheckable(true);

@@ -2,7 +2,7 @@
 
 #include "core/format/bidi.h"
 #include "core/format/format.h"
-#include "core/i18n/fixed_names.h"
+#include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"
 #include "screens/customers/sheet_kit.h"
 #include "screens/suppliers/purchasing_kit.h"
@@ -287,7 +287,7 @@ void BulkPurchaseProductSelector::refreshList()
 {
     clearLayout(m_chips);
     for (const QString &group : _groups()) {
-        auto *chip = new QPushButton(group == QLatin1String("all") ? tr_(QStringLiteral("هەموو")) : ZeltoFixedNames::shown(group));
+        auto *chip = new QPushButton(group == QLatin1String("all") ? tr_(QStringLiteral("هەموو")) : ZeltoStoredWords::text(group));
         chip->setObjectName(QStringLiteral("bulkGroupChip"));
         chip->setProperty("group", group);
         chip->setCheckable(true);
@@ -329,7 +329,7 @@ void BulkPurchaseProductSelector::refreshList()
         name->setElided(true);
         texts->addWidget(name);
         texts->addWidget(plain((product.sku.isEmpty() ? tr_(QStringLiteral("SKU —")) : ltr(product.sku)) + QStringLiteral(" • ")
-                                   + ZeltoFixedNames::shown(product.category),
+                                   + ZeltoStoredWords::text(product.category),
                                card, 0.85, false, kGrey));
         if (!product.description.trimmed().isEmpty())
             texts->addWidget(plain(product.description.trimmed(), card, 0.85, false, kGrey));

@@ -5,7 +5,8 @@
 #include "core/format/bidi.h"
 #include "core/format/format.h"
 #include "core/format/global_money_runtime.h"
-#include "core/i18n/fixed_names.h"
+#include "core/i18n/service_messages.h"
+#include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/access/access_kit.h"
@@ -17,6 +18,8 @@
 #include "screens/suppliers/supplier_balances.h"
 #include "screens/suppliers/supplier_editor_sheet.h"
 #include "screens/suppliers/supplier_payment_sheet.h"
+#include "screens/wallets/wallet_sheets.h"
+#include "screens/wallets/wallet_shortfall.h"
 #include "services/database/database_service.h"
 #include "services/images/safe_image_upload_service.h"
 #include "services/pdf/pdf_service.h"
@@ -25,6 +28,7 @@
 #include "widgets/page_refresh.h"
 #include "widgets/safe_data_uri_image.h"
 #include "widgets/text.h"
+#include "services/database/numbered_documents.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -324,7 +328,7 @@ void PurchasesScreen::buildForm()
     m_methodChoice = choice(paymentColumns, m_paymentRow, "purchaseMethodChoice", ZELTO_I18N("شێوازی پارەدان"));
     // Each method shows its own name in the page's language and keeps the stored one as data.
     for (const QString &method : kMethods)
-        m_methodChoice->addItem(ZeltoFixedNames::shown(method), method);
+        m_methodChoice->addItem(ZeltoStoredWords::text(method), method);
     connect(m_methodChoice, &QComboBox::activated, this, [this](int index) {
         m_method = index >= 0 ? m_methodChoice->itemData(index).toString() : QStringLiteral("Cash");
     });
@@ -338,6 +342,18 @@ void PurchasesScreen::buildForm()
     walletColumn->addWidget(m_walletBalance);
     paymentColumns->addLayout(walletColumn);
     payPanel->addWidget(m_paymentRow);
+    // A wallet that cannot pay says so here, with the two ways out.
+    m_shortfall = new WalletShortfallNotice(tr_(QStringLiteral("پارەی دراو کەم بکەرەوە؛ ماوەکەی دەبێتە قەرزی فرۆشیار")), page);
+    connect(m_shortfall, &WalletShortfallNotice::lowerPaidRequested, this, [this](double paid) {
+        m_paid->setText(format::money(paid));
+    });
+    connect(m_shortfall, &WalletShortfallNotice::fundRequested, this, [this] {
+        const std::optional<qint64> wallet = effectiveWalletId();
+        QPointer<PurchasesScreen> guard(this);
+        if (wallet && wallet_sheets::fundWallet(m_state, *wallet, this) && guard)
+            refreshTotals();
+    });
+    payPanel->addWidget(m_shortfall);
     m_note = sheet_kit::multiLineField(payPanel, page, "purchaseNoteField", ZELTO_I18N("تێبینی پسوولە"), {}, 2);
 
     QWidget *photoBox = panel(page, "purchasePhotoBox");
@@ -471,13 +487,14 @@ void PurchasesScreen::refreshTotals()
     m_methodChoice->setCurrentIndex(std::max(0, m_methodChoice->findData(m_method)));
     m_walletChoice->clear();
     for (const WalletAccount &wallet : currencyWallets())
-        m_walletChoice->addItem(format::isolateNumbers(ZeltoFixedNames::shown(wallet.name)), QVariant(*wallet.id));
+        m_walletChoice->addItem(format::isolateNumbers(ZeltoStoredWords::text(wallet.name)), QVariant(*wallet.id));
     const std::optional<qint64> wallet = effectiveWalletId();
     m_walletChoice->setCurrentIndex(wallet ? m_walletChoice->findData(QVariant(*wallet)) : -1);
     const double balance = wallet ? m_state.walletBalances.value(*wallet, 0) : 0;
     m_walletBalance->setProducer([balance, currency = m_currency] {
         return (tr_(QStringLiteral("باڵانس:")) + QStringLiteral(" ")) + ltr(GlobalMoneyRuntime::format(balance, currency) + QLatin1Char(' ') + currency);
     });
+    m_shortfall->present(t.paid > 0.01 && wallet ? t.paid : 0, balance, m_currency);
 
     clearLayout(m_summaryLayout);
     QWidget *summary = panel(nullptr, "purchaseSummary", kGold);
@@ -768,7 +785,7 @@ void PurchasesScreen::_loadPurchaseForEdit()
         initialPaid = m_state.database.getPurchaseInitialPaid(*m_purchase->id);
         walletId = m_state.database.getPurchaseWalletId(*m_purchase->id);
     } catch (const std::exception &error) {
-        rawMessage(this, core::errorText(error));
+        rawMessage(this, ZeltoServiceMessages::shown(error));
         return;
     }
     m_lines = items;
@@ -825,7 +842,7 @@ void PurchasesScreen::_addSupplier()
         message(this, QStringLiteral("«") + stored.name + tr_(QStringLiteral("» تۆمار کرا و ڕاستەوخۆ لە بەشی فرۆشیاران زیاد بوو.")));
     } catch (const std::exception &error) {
         if (guard)
-            rawMessage(this, (tr_(QStringLiteral("زیادکردنی فرۆشیار سەرکەوتوو نەبوو:")) + QStringLiteral(" ")) + core::errorText(error));
+            rawMessage(this, (tr_(QStringLiteral("زیادکردنی فرۆشیار سەرکەوتوو نەبوو:")) + QStringLiteral(" ")) + ZeltoServiceMessages::shown(error));
     }
 }
 
@@ -921,6 +938,13 @@ void PurchasesScreen::_save()
         message(this, ZELTO_I18N("نرخی ئەم دراوە تۆمار نەکراوە؛ سەرەتا نرخەکە لە ڕێکخستنەکان دابنێ."));
         return;
     }
+    // A correction gives back what the purchase paid before, so only a new one is checked here.
+    if (!m_purchase && t.paid > 0.01 && wallet
+        && WalletShortfallNotice::cannotPay(t.paid, m_state.walletBalances.value(*wallet, 0))) {
+        refreshTotals();
+        message(this, ZELTO_I18N("صندوقەکە پارەی بەس نییە؛ لە خوارەوەی پارەی دراو ڕێگایەک هەڵبژێرە."));
+        return;
+    }
     m_saving = true;
     refreshTotals();
     QPointer<PurchasesScreen> guard(this);
@@ -952,13 +976,11 @@ void PurchasesScreen::_save()
             m_state.database.updatePurchase(correction);
             savedId = correction.purchaseId;
         } else {
-            number = m_state.database.nextDocumentNumber(QStringLiteral("purchase"), QStringLiteral("PUR"));
             PurchaseInput input;
             input.currency = currency;
             input.items = items;
             input.note = note;
             input.paymentMethod = method;
-            input.referenceNumber = number;
             input.discount = t.discount;
             input.exchangeRate = rate;
             input.paid = t.paid;
@@ -966,7 +988,8 @@ void PurchasesScreen::_save()
             input.supplier = supplier;
             input.walletId = walletId;
             input.receiptImageData = m_receiptImageData;
-            savedId = m_state.database.createPurchase(input);
+            // The number is drawn inside the purchase's own write: a refused save uses none.
+            savedId = numbered_documents::createPurchase(m_state.database, input, &number);
         }
     } catch (const std::exception &error) {
         if (!guard)
@@ -1014,7 +1037,7 @@ void PurchasesScreen::_save()
         if (found)
             pdf = purchase_form::receiptPdf(m_state, *found, items, supplier);
     } catch (const std::exception &error) {
-        warning = core::errorText(error);
+        warning = ZeltoServiceMessages::shown(error);
     }
     reset();
     m_saving = false;
@@ -1025,7 +1048,7 @@ void PurchasesScreen::_save()
                                      QStringLiteral("ZELTO_Supplier_Purchase"));
         } catch (const std::exception &error) {
             if (warning.isEmpty())
-                warning = core::errorText(error);
+                warning = ZeltoServiceMessages::shown(error);
         }
     }
     if (!guard)

@@ -115,6 +115,7 @@ private:
     QComboBox *m_walletChoice = nullptr;
     QWidget *m_paymentRow = nullptr;
     Text *m_walletBalance = nullptr;
+    class WalletShortfallNotice *m_shortfall = nullptr;
     Text *m_dueLine = nullptr;
     Text *m_currencyNote = nullptr;
     Text *m_currencyLine = nullptr;

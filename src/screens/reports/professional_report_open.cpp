@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "core/errors.h"
+#include "core/i18n/service_messages.h"
 #include "core/i18n/zelto_i18n.h"
 #include "screens/reports/report_period_sheet.h"
 #include "services/pdf/pdf_service.h"
@@ -35,6 +36,6 @@ void ProfessionalReportService::open(QWidget *context, ProfessionalReportKind ki
         const QString prefix = ZeltoI18n::pick(QStringLiteral("دروستکردنی ڕاپۆرت سەرکەوتوو نەبوو: "),
                                                QStringLiteral("تعذر إنشاء التقرير: "), QStringLiteral("گزارش ایجاد نشد: "),
                                                QStringLiteral("Could not create the report: "), {}, state.language());
-        MessageBar::showRaw(page, prefix + core::errorText(error), true);
+        MessageBar::showRaw(page, prefix + ZeltoServiceMessages::shown(error), true);
     }
 }

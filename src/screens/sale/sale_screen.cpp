@@ -5,7 +5,8 @@
 #include "core/errors.h"
 #include "core/format/bidi.h"
 #include "core/format/format.h"
-#include "core/i18n/fixed_names.h"
+#include "core/i18n/service_messages.h"
+#include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/access/access_kit.h"
@@ -17,6 +18,7 @@
 #include "widgets/icon.h"
 #include "widgets/page_refresh.h"
 #include "widgets/text.h"
+#include "services/database/numbered_documents.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -361,7 +363,7 @@ void SaleScreen::build()
             m_methodChoice->addItem(QString(), method);
         keepTranslated([choice = m_methodChoice] {
             for (int i = 0; i < choice->count(); ++i)
-                choice->setItemText(i, ZeltoFixedNames::shown(choice->itemData(i).toString()));
+                choice->setItemText(i, ZeltoStoredWords::text(choice->itemData(i).toString()));
         });
         connect(m_methodChoice, &QComboBox::currentIndexChanged, this, [this](int index) {
             const QVariant data = m_methodChoice->itemData(index);
@@ -588,7 +590,7 @@ void SaleScreen::addCustomerFromSale()
         showMessage(chosen.name + QLatin1Char(' ') + tr_(QStringLiteral("بۆ وەسڵەکە هەڵبژێردرا")));
     } catch (const std::exception &error) {
         if (guard)
-            showMessage(sale_rules::cleanError(core::errorText(error)));
+            showMessage(sale_rules::cleanError(ZeltoServiceMessages::shown(error)));
     }
 }
 
@@ -649,11 +651,9 @@ void SaleScreen::checkout()
     QString number;
     bool saved = false;
     try {
-        number = m_state.database.nextDocumentNumber(QStringLiteral("invoice"), QStringLiteral("INV"));
         InvoiceInput input;
         input.currency = sale.currency;
         input.customer = sale.customer;
-        input.invoiceNumber = number;
         input.items = sale.lines;
         input.paymentMethod = sale.paymentMethod;
         input.discount = sale.discount;
@@ -661,7 +661,8 @@ void SaleScreen::checkout()
         input.paid = sale.paid;
         input.taxRate = sale.taxRate;
         input.walletId = sale.walletId;
-        m_state.database.createInvoice(input);
+        // The number is drawn inside the invoice's own write: a refused sale uses none.
+        numbered_documents::createInvoice(m_state.database, input, &number);
         saved = true;
         m_lastInvoiceNumber = number;
 
@@ -670,7 +671,7 @@ void SaleScreen::checkout()
         try {
             bytes = renderInvoicePdf(invoiceDocument(sale, number));
         } catch (const std::exception &error) {
-            pdfError = core::errorText(error);
+            pdfError = ZeltoServiceMessages::shown(error);
             bytes.clear();
         }
         try {
@@ -723,8 +724,8 @@ void SaleScreen::showReceipt(const SaleScreenState::Snapshot &sale, const QStrin
     receipt.customerText = sale.customer ? sale.customer->name
                                          : pick(QStringLiteral("کڕیاری کاش"), QStringLiteral("عميل نقدي"), QStringLiteral("مشتری نقدی"),
                                                 QStringLiteral("Cash Customer"));
-    receipt.paymentMethod = ZeltoFixedNames::shown(sale.paymentMethod);
-    receipt.walletText = sale.paid > 0 ? format::isolateNumbers(ZeltoFixedNames::shown(sale.walletName))
+    receipt.paymentMethod = ZeltoStoredWords::text(sale.paymentMethod);
+    receipt.walletText = sale.paid > 0 ? format::isolateNumbers(ZeltoStoredWords::text(sale.walletName))
                                        : pick(QStringLiteral("پارەی وەرنەگیراوە"), QStringLiteral("لم تُستلم دفعة"),
                                               QStringLiteral("وجهی دریافت نشده است"), QStringLiteral("No payment collected"));
     receipt.total = sale.total / (sale.exchangeRate > 0 ? sale.exchangeRate : 1);

@@ -3,7 +3,7 @@
 #include "app/app_state.h"
 #include "core/format/bidi.h"
 #include "core/format/format.h"
-#include "core/i18n/fixed_names.h"
+#include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"
 #include "screens/sale/sale_sheets.h"
 #include "screens/sale/sale_ui.h"
@@ -226,7 +226,7 @@ void SaleScreen::drawCustomerCard()
         });
         return button;
     };
-    column->addWidget(row(ZeltoFixedNames::shown(QStringLiteral("Cash Customer")), std::nullopt, !m_form.selectedCustomer, QStringLiteral("cashCustomerRow")));
+    column->addWidget(row(ZeltoStoredWords::text(QStringLiteral("Cash Customer")), std::nullopt, !m_form.selectedCustomer, QStringLiteral("cashCustomerRow")));
     const QList<Customer> matches = sale_rules::matchCustomers(customers, text);
     auto *list = new QWidget(panel);
     auto *listLayout = new QVBoxLayout(list);
@@ -284,7 +284,7 @@ void SaleScreen::drawStatusStrip()
     metric(icons::glyph::shoppingBag, QString::number(m_form.cart.size()) + QLatin1Char(' ') + tr_(QStringLiteral("کاڵا")),
            m_form.moneyText(m_form.subtotal()), kBlue, false, "stripItems");
     divider();
-    metric(icons::glyph::wallet, tr_(QStringLiteral("پارەدان")), ZeltoFixedNames::shown(m_form.paymentMethod), kPurple, false, "stripMethod");
+    metric(icons::glyph::wallet, tr_(QStringLiteral("پارەدان")), ZeltoStoredWords::text(m_form.paymentMethod), kPurple, false, "stripMethod");
     divider();
     if (m_form.due() > 0)
         metric(glyph::pendingTask, tr_(QStringLiteral("ماوە")), m_form.moneyText(m_form.due()), kOrange, true, "stripStatus");
@@ -361,7 +361,7 @@ void SaleScreen::drawGroups()
     for (int i = 0; i < names.size(); ++i) {
         const QString name = names.at(i);
         const bool selected = name == m_form.selectedGroup;
-        auto *chip = new QPushButton(i == 0 ? tr_(name) : ZeltoFixedNames::shown(name), chips);
+        auto *chip = new QPushButton(i == 0 ? tr_(name) : ZeltoStoredWords::text(name), chips);
         chip->setObjectName(QStringLiteral("groupChip_%1").arg(i));
         chip->setProperty("group", name);
         chip->setFixedHeight(34);
@@ -472,7 +472,7 @@ void SaleScreen::appendProductRows(int upTo)
         {
             QStringList shownGroups;
             for (const QString &group : groups)
-                shownGroups << ZeltoFixedNames::shown(group);
+                shownGroups << ZeltoStoredWords::text(group);
             second << shownGroups.join(QStringLiteral(" • ")) << QStringLiteral("•");
         }
         second << product.sku;
@@ -686,7 +686,7 @@ void SaleScreen::drawPaymentTiles()
     auto *row = new QHBoxLayout;
     for (const PaymentOption &option : paymentOptions()) {
         const bool chosen = option.value == m_form.paymentMethod;
-        const QString caption = ZeltoFixedNames::isFixed(option.value) ? ZeltoFixedNames::shown(option.value) : tr_(option.label);
+        const QString caption = ZeltoStoredWords::contains(option.value) ? ZeltoStoredWords::text(option.value) : tr_(option.label);
         auto *tile = new QPushButton(caption, m_paymentTiles);
         icons::setButtonIcon(tile, option.icon, chosen ? option.color : kGrey, 20);
         tile->setObjectName(QStringLiteral("paymentTile_") + option.value);
@@ -741,7 +741,7 @@ void SaleScreen::drawWalletPicker()
     auto *choice = new QComboBox(box);
     choice->setObjectName(QStringLiteral("walletChoice"));
     for (const WalletAccount &wallet : m_form.invoiceWallets())
-        choice->addItem(icons::icon(icons::glyph::wallet, kGold, 18), format::isolateNumbers(ZeltoFixedNames::shown(wallet.name) + QStringLiteral(" • ") + wallet.currency), *wallet.id);
+        choice->addItem(icons::icon(icons::glyph::wallet, kGold, 18), format::isolateNumbers(ZeltoStoredWords::walletText(wallet.name, wallet.currency)), *wallet.id);
     const std::optional<qint64> shown = m_form.effectiveWalletId();
     choice->setCurrentIndex(shown ? choice->findData(*shown) : -1);
     choice->setEnabled(received && choice->count() > 0);

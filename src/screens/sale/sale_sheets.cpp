@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/format/format.h"
+#include "core/i18n/service_messages.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
@@ -548,7 +549,7 @@ std::optional<QStringList> enterSerials(QWidget *anchor, AppState &state, const 
         } catch (const std::exception &error) {
             if (!dialog)
                 return;
-            const QString message = sale_rules::cleanError(core::errorText(error));
+            const QString message = sale_rules::cleanError(ZeltoServiceMessages::shown(error));
             if (message.contains(QStringLiteral("هی کاڵایەکی ترە"))) {
                 const QString name = product.name;
                 common::ConfirmOptions options;
@@ -578,7 +579,7 @@ std::optional<QStringList> enterSerials(QWidget *anchor, AppState &state, const 
                         return;
                     } catch (const std::exception &repairError) {
                         if (dialog)
-                            showMessage(dialog, sale_rules::cleanError(core::errorText(repairError)));
+                            showMessage(dialog, sale_rules::cleanError(ZeltoServiceMessages::shown(repairError)));
                     }
                 } else {
                     showMessage(dialog, message);
@@ -634,7 +635,7 @@ void warrantyLookup(QWidget *anchor, AppState &state)
             row = state.database.findWarrantyBySerial(field->text());
         } catch (const std::exception &error) {
             if (dialog)
-                showMessage(dialog, sale_rules::cleanError(core::errorText(error)));
+                showMessage(dialog, sale_rules::cleanError(ZeltoServiceMessages::shown(error)));
         }
         if (!dialog)
             return;
@@ -953,7 +954,7 @@ std::optional<Product> quickProduct(QWidget *anchor, AppState &state, const QStr
                 dialog->accept();
         } catch (const std::exception &error) {
             if (dialog)
-                showMessage(dialog, tr_(QStringLiteral("هەڵە:")) + QLatin1Char(' ') + sale_rules::cleanError(core::errorText(error)));
+                showMessage(dialog, tr_(QStringLiteral("هەڵە:")) + QLatin1Char(' ') + sale_rules::cleanError(ZeltoServiceMessages::shown(error)));
         }
     });
     name->setFocus();

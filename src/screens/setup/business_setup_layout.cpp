@@ -312,6 +312,7 @@ QWidget *BusinessSetupScreen::_accountPanel()
                                                         QStringLiteral("Password and PIN are never stored as plain text; only protected salted hashes are stored."),
                                                         QStringLiteral("رمز عبور و پین هرگز به‌صورت متن ساده ذخیره نمی‌شوند؛ فقط هش‌های محافظت‌شده و نمک‌دار نگهداری می‌شوند.")),
                             panel, 8, false, kGrey));
+    layout->addWidget(_openingCashStep(panel));
     auto *status = new QFrame(panel);
     status->setObjectName(QStringLiteral("statusBox"));
     auto *statusLayout = new QVBoxLayout(status);

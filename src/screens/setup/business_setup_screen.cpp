@@ -427,6 +427,10 @@ void BusinessSetupScreen::submit()
             return;
         }
     }
+    if (!_openingCashValid()) {
+        showMessage(this, ZeltoI18n::translateFor(m_language, QStringLiteral("باڵانسی سەرەتای صندوق دەبێت ژمارەیەکی 0 یان زیاتر بێت.")));
+        return;
+    }
     if (QWidget *focused = QApplication::focusWidget())
         focused->clearFocus();
     _saving = true;
@@ -459,7 +463,9 @@ void BusinessSetupScreen::submit()
     if (!guard)
         return;
     _saving = false;
-    showMessage(window(), shown(QStringLiteral("هەژمارە تایبەتییەکەت و PIN ـی پارێزراو ئامادەن."), QStringLiteral("حساب المالك ورمز PIN الآمن جاهزان."),
+    // The business exists now; cash that could not be stored is entered later on the wallets page.
+    const QString cashFailed = _applyOpeningCash();
+    showMessage(window(), !cashFailed.isEmpty() ? cashFailed : shown(QStringLiteral("هەژمارە تایبەتییەکەت و PIN ـی پارێزراو ئامادەن."), QStringLiteral("حساب المالك ورمز PIN الآمن جاهزان."),
                                 QStringLiteral("Your owner account and secure PIN are ready."), QStringLiteral("حساب مالک و PIN امن آمادهاند.")));
     Q_EMIT setupCompleted();
     if (Navigator *navigator = Navigator::of(this))

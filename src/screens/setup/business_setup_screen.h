@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
 
 class AppState;
 class SignupBackground;
@@ -113,6 +114,12 @@ private:
     QWidget *_accountPanel();
     QLineEdit *input(QWidget *parent, QVBoxLayout *layout, const char *name, const QString &labelText, QString *field,
                      bool redraw);
+    // The opening cash of the cashboxes (business_setup_opening_cash.cpp): the step, whether what
+    // was typed reads as amounts, and storing it once the business exists (the error text, or
+    // empty when every amount was stored).
+    QWidget *_openingCashStep(QWidget *parent);
+    bool _openingCashValid() const;
+    QString _applyOpeningCash();
 
     QString m_language;
     // The language a switch comes from, while the page is rebuilt for the new one.
@@ -121,6 +128,8 @@ private:
     QString _businessName, _phone, _address, _publicEmail, _website, _tagline, _services, _socialLine;
     QString _logoData;
     QStringList _partnerLogos;
+    // Typed opening cash per cashbox id; a node map, so the fields keep their addresses.
+    std::map<qint64, QString> _openingCash;
     bool _saving = false;
     bool _pickingImage = false;
     bool _showPassword = false;

@@ -2,8 +2,9 @@
 
 #include "app/app_state.h"
 #include "core/format/format.h"
-#include "core/money.h"
+#include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"
+#include "core/money.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/common/document_inputs.h"
 #include "screens/sold_sales/sold_sales_screen.h"
@@ -118,7 +119,7 @@ SoldInvoiceDetails::SoldInvoiceDetails(AppState &state, InvoiceRecord invoice, s
 
     body->addWidget(detailPanel(QStringLiteral("زانیاری کڕیار"), icons::glyph::person, panelBody));
     addRow(panelBody, QStringLiteral("ناو"),
-           m_invoice.customerName.isEmpty() ? QStringLiteral("Cash Customer") : m_invoice.customerName);
+           ZeltoStoredWords::text(m_invoice.customerName.isEmpty() ? ZeltoStoredWords::word::cashCustomer : m_invoice.customerName));
     addRow(panelBody, QStringLiteral("مۆبایل"), m_customer ? blankAsDash(m_customer->phone) : QStringLiteral("—"));
     addRow(panelBody, QStringLiteral("ناونیشان"), m_customer ? blankAsDash(m_customer->address) : QStringLiteral("—"));
 

@@ -3,8 +3,9 @@
 #include "app/app_state.h"
 #include "core/clock.h"
 #include "core/format/format.h"
-#include "core/money.h"
+#include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"
+#include "core/money.h"
 #include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/sold_sales/sold_invoice_details.h"
@@ -82,7 +83,7 @@ QString customerShownName(const InvoiceRecord &invoice)
 {
     // A sale without a customer is stored under the system's own name, shown in the active language.
     const bool walkIn = invoice.customerName.isEmpty() || invoice.customerName == QLatin1String("Cash Customer");
-    return walkIn ? ZeltoI18n::translate(QStringLiteral("Cash Customer")) : invoice.customerName;
+    return ZeltoStoredWords::text(walkIn ? ZeltoStoredWords::word::cashCustomer : invoice.customerName);
 }
 
 // Paints one invoice card: status-tinted border and icon tile, number with its PAID/DUE badge,

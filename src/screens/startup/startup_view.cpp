@@ -222,8 +222,13 @@ ZeltoStartupView::ZeltoStartupView(QWidget *parent) : QWidget(parent)
 
 void ZeltoStartupView::nextCaption()
 {
-    m_index = (m_index + 1) % static_cast<int>(startupCaptions().size());
-    m_captionBox->showCaption(startupCaptions()[static_cast<size_t>(m_index)], true);
+    showCaption((m_index + 1) % static_cast<int>(startupCaptions().size()), true);
+}
+
+void ZeltoStartupView::showCaption(int index, bool animate)
+{
+    m_index = index;
+    m_captionBox->showCaption(startupCaptions()[static_cast<size_t>(m_index)], animate);
 }
 
 void ZeltoStartupView::paintEvent(QPaintEvent *)

@@ -87,6 +87,10 @@ public:
     StartupLogo *logo() const { return m_logo; }
     // One tick of the caption timer: the next caption.
     void nextCaption();
+    // The caption at the index, sliding in when animated.
+    void showCaption(int index, bool animate);
+    // Holds the caption in place: the timer no longer turns it (a picture of one caption).
+    void stopCaptionRotation() { m_captionTimer.stop(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/format/format.h"
 #include "core/format/global_money_runtime.h"
+#include "core/i18n/service_messages.h"
 #include "core/i18n/zelto_i18n.h"
 #include "screens/customers/sheet_kit.h"
 #include "screens/products/products_screen.h"
@@ -487,7 +488,7 @@ void SupplierInvoicesScreen::_run(const std::function<void()> &action)
     } catch (const std::exception &error) {
         if (!guard)
             return;
-        rawMessage(this, core::errorText(error), 6000);
+        rawMessage(this, ZeltoServiceMessages::shown(error), 6000);
     }
     if (!guard)
         return;
@@ -710,7 +711,7 @@ void SupplierInvoicesScreen::_delete(const PurchaseRecord &purchase)
         try {
             m_state.reload();
         } catch (const std::exception &error) {
-            reloadFailure = core::errorText(error);
+            reloadFailure = ZeltoServiceMessages::shown(error);
         }
     });
     if (!guard || !deleted)

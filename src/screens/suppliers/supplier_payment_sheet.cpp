@@ -6,7 +6,8 @@
 #include "core/format/bidi.h"
 #include "core/format/format.h"
 #include "core/format/global_money_runtime.h"
-#include "core/i18n/fixed_names.h"
+#include "core/i18n/service_messages.h"
+#include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"
 #include "screens/common/document_inputs.h"
 #include "screens/customers/sheet_kit.h"
@@ -194,7 +195,7 @@ SupplierPaymentSheet::SupplierPaymentSheet(AppState &state, const Supplier &supp
     m_methodChoice = choice(column, body, "paymentMethodChoice", ZELTO_I18N("شێوازی پارەدان"));
     // Each method shows its own name in the page's language and keeps the stored one as data.
     for (const QString &method : kMethods)
-        m_methodChoice->addItem(ZeltoFixedNames::shown(method), method);
+        m_methodChoice->addItem(ZeltoStoredWords::text(method), method);
     connect(m_methodChoice, &QComboBox::activated, this, [this](int index) {
         m_method = index >= 0 ? m_methodChoice->itemData(index).toString() : QStringLiteral("Cash");
     });
@@ -358,7 +359,7 @@ void SupplierPaymentSheet::refresh()
     for (const WalletAccount &wallet : m_state.wallets) {
         if (!wallet.id || format::normalizeCurrency(wallet.currency) != m_paymentCurrency)
             continue;
-        m_wallet->addItem(format::isolateNumbers(ZeltoFixedNames::shown(wallet.name) + QStringLiteral(" • ")
+        m_wallet->addItem(format::isolateNumbers(ZeltoStoredWords::text(wallet.name) + QStringLiteral(" • ")
                                                  + format::money(m_state.walletBalances.value(*wallet.id, 0)) + QLatin1Char(' ')
                                                  + wallet.currency),
                           QVariant(*wallet.id));
@@ -418,7 +419,7 @@ void SupplierPaymentSheet::_save()
         m_busy = false;
         sheet_kit::setButtonBusy(m_save, false, glyph::check);
         refresh();
-        rawMessage(this, (tr_(QStringLiteral("پارەدان سەرکەوتوو نەبوو:")) + QStringLiteral(" ")) + core::errorText(error), 6000);
+        rawMessage(this, (tr_(QStringLiteral("پارەدان سەرکەوتوو نەبوو:")) + QStringLiteral(" ")) + ZeltoServiceMessages::shown(error), 6000);
         return;
     }
 
@@ -450,7 +451,7 @@ void SupplierPaymentSheet::_save()
             m_reference->text().trimmed(), m_state, document_inputs::supplierParty(m_supplier), figures.number,
             walletName);
     } catch (const std::exception &error) {
-        warning = core::errorText(error);
+        warning = ZeltoServiceMessages::shown(error);
     }
     if (!guard)
         return;

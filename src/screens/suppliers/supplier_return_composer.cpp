@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/format/format.h"
 #include "core/format/global_money_runtime.h"
+#include "core/i18n/service_messages.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/access/access_kit.h"
@@ -11,8 +12,8 @@
 #include "screens/suppliers/purchasing_kit.h"
 #include "screens/suppliers/supplier_balances.h"
 #include "services/database/database_service.h"
-#include "services/database/purchasing_admin.h"
 #include "widgets/common.h"
+#include "widgets/currency_display.h"
 #include "widgets/icon.h"
 #include "widgets/safe_data_uri_image.h"
 #include "widgets/text.h"
@@ -75,6 +76,11 @@ QWidget *section(QVBoxLayout *page, const QString &title, const QString &subtitl
 double SupplierReturnComposer::Line::qty() const
 {
     return std::clamp(number(qtyText), 0.0, std::max(0.0, returnable));
+}
+
+double SupplierReturnComposer::Line::priceBase() const
+{
+    return std::max(0.0, number(priceText));
 }
 
 double SupplierReturnComposer::returnableQuantity(const PurchaseItem &item, const QMap<qint64, double> &returned)
@@ -210,10 +216,9 @@ void SupplierReturnComposer::_supplier(const std::optional<Supplier> &supplier)
                 }
             }
         } catch (const std::exception &error) {
-            rawMessage(this, core::errorText(error));
+            rawMessage(this, ZeltoServiceMessages::shown(error));
         }
     }
-    revalue();
     rebuild();
 }
 
@@ -227,17 +232,23 @@ void SupplierReturnComposer::_purchase(const PurchaseRecord &purchase, std::opti
         items = m_state.database.getPurchaseItems(*purchase.id);
         returned = m_state.database.getReturnedPurchaseQuantities(*purchase.id);
     } catch (const std::exception &error) {
-        rawMessage(this, core::errorText(error));
+        rawMessage(this, ZeltoServiceMessages::shown(error));
         return;
     }
     m_purchase = purchase;
     m_returnCurrency = format::normalizeCurrency(purchase.currency);
+    const double rate = purchase.exchangeRate > 0 ? purchase.exchangeRate : 1.0;
     m_lines.clear();
     for (const PurchaseItem &item : items) {
         const double left = returnableQuantity(item, returned);
         if (left <= 0.001)
             continue;
-        Line line{item, left};
+        Line line;
+        line.item = item;
+        line.returnable = left;
+        line.currency = m_returnCurrency;
+        line.rate = rate;
+        line.priceText = format::money(item.unitCost);
         if (focusProductId && item.product.id == focusProductId) {
             line.ticked = true;
             line.qtyText = QStringLiteral("1");
@@ -250,7 +261,6 @@ void SupplierReturnComposer::_purchase(const PurchaseRecord &purchase, std::opti
             m_walletId = wallet.id;
             break;
         }
-    revalue();
     rebuild();
 }
 
@@ -260,7 +270,6 @@ void SupplierReturnComposer::tick(int index, bool ticked)
         return;
     m_lines[index].ticked = ticked;
     m_lines[index].qtyText = ticked ? QStringLiteral("1") : QStringLiteral("0");
-    revalue();
     rebuild();
 }
 
@@ -269,8 +278,15 @@ void SupplierReturnComposer::setQuantity(int index, const QString &text)
     if (index < 0 || index >= m_lines.size())
         return;
     m_lines[index].qtyText = text;
-    revalue();
-    refreshSettlement();
+    refreshFigures();
+}
+
+void SupplierReturnComposer::setPrice(int index, const QString &text)
+{
+    if (index < 0 || index >= m_lines.size())
+        return;
+    m_lines[index].priceText = text;
+    refreshFigures();
 }
 
 void SupplierReturnComposer::chooseWallet(std::optional<qint64> walletId)
@@ -288,31 +304,28 @@ QList<PurchaseItem> SupplierReturnComposer::countingItems() const
 {
     QList<PurchaseItem> items;
     for (const Line &line : m_lines)
-        if (line.ticked && line.qty() > 0)
-            items.append(line.item.copyWith(line.item.unitCost, line.qty()));
+        if (line.ticked && line.qty() > 0 && line.priceBase() > 0)
+            items.append(line.item.copyWith(line.priceBase(), line.qty()));
     return items;
 }
 
-void SupplierReturnComposer::revalue()
+double SupplierReturnComposer::total() const
 {
-    m_total = m_credit = m_refund = 0;
-    m_valuationError.clear();
-    const QList<PurchaseItem> items = countingItems();
-    if (!m_purchase || items.isEmpty())
-        return;
-    DatabaseService::SupplierReturnInput input;
-    input.purchase = *m_purchase;
-    input.items = items;
-    input.currency = m_returnCurrency;
-    input.exchangeRate = returnRate();
-    try {
-        const purchasing_admin::ReturnSettlement valued = purchasing_admin::previewSupplierReturn(m_state.database, input);
-        m_total = valued.amount;
-        m_credit = valued.credit;
-        m_refund = valued.refund;
-    } catch (const std::exception &error) {
-        m_valuationError = core::errorText(error);
-    }
+    double sum = 0;
+    for (const Line &line : m_lines)
+        if (line.ticked)
+            sum += line.qty() * line.priceBase();
+    return sum;
+}
+
+double SupplierReturnComposer::credit() const
+{
+    return m_purchase ? std::clamp(total(), 0.0, std::max(0.0, m_purchase->due())) : 0.0;
+}
+
+double SupplierReturnComposer::refund() const
+{
+    return std::max(0.0, total() - credit());
 }
 
 void SupplierReturnComposer::rebuild()
@@ -351,6 +364,8 @@ void SupplierReturnComposer::rebuild()
         : -1;
     m_supplierChoice->setCurrentIndex(supplierIndex);
 
+    m_currencyCard = nullptr;
+    m_lineValues.clear();
     clearLayout(m_sections);
     if (m_selectedSupplier) {
         QVBoxLayout *sources = nullptr;
@@ -420,7 +435,9 @@ void SupplierReturnComposer::rebuild()
             const bool owing = purchase.due() > 0.01;
             auto *due = new QVBoxLayout;
             due->addWidget(text(ZELTO_I18N("ماوە"), card, 0.8, false, kGrey));
-            due->addWidget(plain(nativeMoney(purchase.due(), purchase.currency), card, 0.9, true, owing ? kOrange : kGreen));
+            due->addWidget(plain(format::localizedDualMoney(purchaseBase(purchase, purchase.due()), m_state.usdRate,
+                                                            m_state.language(), m_state.tomanPerUsd, QStringLiteral("\n")),
+                                 card, 0.9, true, owing ? kOrange : kGreen));
             row->addLayout(due);
             card->setMinimumHeight(row->sizeHint().height());
             connect(card, &QPushButton::clicked, this, [this, purchase] { _purchase(purchase); });
@@ -440,6 +457,8 @@ void SupplierReturnComposer::rebuild()
         currency->addWidget(plain(format::localizedLiveExchangeRate(m_state.language(), m_state.tomanPerUsd, m_state.usdRate)
                                       + QStringLiteral(" • ") + format::currencyNativeLabel(m_returnCurrency, m_state.language()),
                                   nullptr, 0.82, false, kGrey));
+        m_currencyCard = new QVBoxLayout;
+        currency->addLayout(m_currencyCard);
 
         QVBoxLayout *goods = nullptr;
         section(m_sections, ZELTO_I18N("5. کاڵاکان، وێنە و نرخ"), ZELTO_I18N("بڕ و نرخ بە دراوی هەڵبژێردراو دەستکاری بکە"),
@@ -466,20 +485,57 @@ void SupplierReturnComposer::rebuild()
                                    card, 0.82, false, kGrey));
             if (!line.item.product.description.isEmpty())
                 texts->addWidget(plain(line.item.product.description, card, 0.8, false, kGrey));
-            texts->addWidget(plain((tr_(QStringLiteral("نرخی کڕین:")) + QStringLiteral(" ")) + nativeMoney(line.item.unitCost, m_returnCurrency), card,
-                                   0.82, false, kGold));
             row->addLayout(texts, 1);
+            Text *value = plain({}, card, 0.95, true, kGold);
+            value->setObjectName(QStringLiteral("returnLineValue"));
+            value->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+            m_lineValues.append(value);
+            row->addWidget(value);
             cardColumn->addLayout(row);
             if (line.ticked) {
                 auto *inputs = new QHBoxLayout;
-                QLineEdit *qty = field(inputs, card, "returnQtyField", ZELTO_I18N("بڕی گەڕاندنەوە"), line.qtyText);
-                qty->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+                auto *qtyColumn = new QVBoxLayout;
+                QLineEdit *qty = field(qtyColumn, card, "returnQtyField", ZELTO_I18N("بڕی گەڕاندنەوە"), line.qtyText);
+                qtyColumn->addWidget(plain(tr_(QStringLiteral("بەرزترین بڕ")) + QLatin1Char(' ') + format::money(line.returnable), card,
+                                           0.8, false, kGrey));
+                inputs->addLayout(qtyColumn, 1);
+                auto *priceColumn = new QVBoxLayout;
+                QLineEdit *price = field(priceColumn, card, "returnPriceField", ZELTO_I18N("نرخی گەڕاندنەوە"), line.priceText,
+                                         format::currencyCompactLabel(m_returnCurrency));
+                priceColumn->addWidget(plain(tr_(QStringLiteral("نرخی کڕین:")) + QLatin1Char(' ')
+                                                 + format::localizedSingleMoney(line.item.unitCost * line.rate, line.currency,
+                                                                                m_state.usdRate, m_state.tomanPerUsd,
+                                                                                m_state.language()),
+                                             card, 0.8, false, kGrey));
+                inputs->addLayout(priceColumn, 1);
+                for (QLineEdit *edit : {qty, price})
+                    edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
                 connect(qty, &QLineEdit::textChanged, this, [this, i](const QString &typed) { setQuantity(i, typed); });
-                inputs->addWidget(plain(tr_(QStringLiteral("بەرزترین بڕ")) + QLatin1Char(' ') + format::money(line.returnable), card, 0.8,
-                                        false, kGrey));
+                connect(price, &QLineEdit::textChanged, this, [this, i](const QString &typed) { setPrice(i, typed); });
                 cardColumn->addLayout(inputs);
             }
             goods->addWidget(card);
+        }
+    }
+    refreshFigures();
+}
+
+void SupplierReturnComposer::refreshFigures()
+{
+    for (int i = 0; i < m_lines.size() && i < m_lineValues.size(); ++i) {
+        const Line &line = m_lines[i];
+        const QString shown = format::localizedDualMoney(line.qty() * line.priceBase() * line.rate, m_state.usdRate,
+                                                         m_state.language(), m_state.tomanPerUsd, QStringLiteral("\n"));
+        m_lineValues[i]->setProducer([shown] { return shown; });
+    }
+    if (m_currencyCard) {
+        clearLayout(m_currencyCard);
+        const double sum = total();
+        if (sum > 0.001) {
+            auto *card = new CurrencyAmountCard(sum * returnRate(), m_returnCurrency, m_state.usdRate, m_state.tomanPerUsd,
+                                                ZELTO_I18N("کۆی گەڕاندنەوە بە دراوی هەڵبژێردراو"), glyph::payments, kOrange);
+            card->setObjectName(QStringLiteral("returnCurrencyCard"));
+            m_currencyCard->addWidget(card);
         }
     }
     refreshSettlement();
@@ -502,15 +558,11 @@ void SupplierReturnComposer::refreshSettlement()
         line->addWidget(value);
         m_settlement->addLayout(line);
     };
-    row(ZELTO_I18N("کۆی گەڕاندنەوە"), m_total, kOrange, "returnTotal");
-    row(ZELTO_I18N("کەمکردنەوەی قەرز"), m_credit, kGreen, "returnCredit");
-    row(ZELTO_I18N("Refund بۆ صندوق"), m_refund, kGold, "returnRefund");
-    if (!m_valuationError.isEmpty()) {
-        auto *error = plain(m_valuationError, nullptr, 0.85, true, kRed);
-        error->setObjectName(QStringLiteral("returnValuationError"));
-        m_settlement->addWidget(error);
-    }
-    if (m_refund > 0.001) {
+    const double refunded = refund();
+    row(ZELTO_I18N("کۆی گەڕاندنەوە"), total(), kOrange, "returnTotal");
+    row(ZELTO_I18N("کەمکردنەوەی قەرز"), credit(), kGreen, "returnCredit");
+    row(ZELTO_I18N("Refund بۆ صندوق"), refunded, kGold, "returnRefund");
+    if (refunded > 0.001) {
         auto *column = new QVBoxLayout;
         QComboBox *wallets = choice(column, nullptr, "refundWalletChoice", ZELTO_I18N("صندوقی وەرگرتنی Refund"));
         for (const WalletAccount &wallet : m_state.wallets) {
@@ -529,9 +581,8 @@ void SupplierReturnComposer::refreshSettlement()
         column->addWidget(plain(tr_(QStringLiteral("تەنها صندوقی")) + QLatin1Char(' ') + m_returnCurrency, nullptr, 0.82, false, kGrey));
         m_settlement->addLayout(column);
     }
-    const bool walletReady = !(m_refund > 0.001) || m_walletId.has_value();
-    m_record->setEnabled(!m_saving && !m_reason->toPlainText().trimmed().isEmpty() && walletReady
-                         && m_valuationError.isEmpty());
+    const bool walletReady = !(refunded > 0.001) || m_walletId.has_value();
+    m_record->setEnabled(!m_saving && !m_reason->toPlainText().trimmed().isEmpty() && walletReady);
     sheet_kit::setButtonBusy(m_record, m_saving, glyph::check);
 }
 
@@ -539,7 +590,7 @@ void SupplierReturnComposer::_save()
 {
     const QList<PurchaseItem> items = countingItems();
     const QString reason = m_reason->toPlainText().trimmed();
-    if (m_saving || !m_purchase || items.isEmpty() || reason.isEmpty() || (m_refund > 0.001 && !m_walletId))
+    if (m_saving || !m_purchase || items.isEmpty() || reason.isEmpty() || (refund() > 0.001 && !m_walletId))
         return;
     if (!(returnRate() > 0)) {
         message(this, ZELTO_I18N("نرخی دراوی هەڵبژێردراو دروست نییە؛ لە Settings نرخەکە دیاری بکە."));
@@ -565,14 +616,14 @@ void SupplierReturnComposer::_save()
         refreshSettlement();
         rawMessage(this, ZeltoI18n::pick(QStringLiteral("تۆمارکردن سەرکەوتوو نەبوو: "), QStringLiteral("تعذر التسجيل: "),
                                          QStringLiteral("ثبت انجام نشد: "), QStringLiteral("Could not record the supplier return: "))
-                             + core::errorText(error));
+                             + ZeltoServiceMessages::shown(error));
         return;
     }
     QString done = tr_(QStringLiteral("گەڕاندنەوە تۆمار کرا؛ کۆگا، قەرز، صندوق و ژمێریاری نوێکرانەوە."));
     try {
         m_state.reload();
     } catch (const std::exception &error) {
-        done += QLatin1Char('\n') + core::errorText(error);
+        done += QLatin1Char('\n') + ZeltoServiceMessages::shown(error);
     }
     if (!guard)
         return;

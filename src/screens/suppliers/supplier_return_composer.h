@@ -8,15 +8,17 @@
 
 class AppState;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QVBoxLayout;
 class Text;
 
-// The dialog in which goods of one saved purchase go back to its supplier. The store values the
-// returned goods from the purchase's own recorded costs; the composer shows that valuation (the
-// credit against the open debt and the cash refund) before anything is recorded.
+// The dialog in which goods of one saved purchase go back to its supplier. Quantities and return
+// prices are typed per line in the purchase's currency; they preview the return total and its split
+// into a credit against the open debt and a cash refund. The store values what it records from the
+// purchase's own costs.
 class SupplierReturnComposer : public access_kit::BottomSheet
 {
     Q_OBJECT
@@ -28,9 +30,15 @@ public:
     {
         PurchaseItem item;
         double returnable = 0;
+        QString currency;
+        double rate = 1;
         QString qtyText = QStringLiteral("0");
+        QString priceText;
         bool ticked = false;
+        // The typed quantity within 0 and the returnable quantity.
         double qty() const;
+        // The typed return price of one unit, never below 0 (return currency).
+        double priceBase() const;
     };
     struct SourceLine
     {
@@ -51,24 +59,26 @@ public:
     double returnRate() const;
     std::optional<qint64> refundWalletId() const { return m_walletId; }
 
-    // The store's valuation of the ticked lines: amount, credit and refund (purchase currency).
-    double total() const { return m_total; }
-    double credit() const { return m_credit; }
-    double refund() const { return m_refund; }
-    QString valuationError() const { return m_valuationError; }
+    // The ticked lines at their typed prices, the part of it that lowers the purchase's open
+    // debt, and the rest refunded in cash (return currency).
+    double total() const;
+    double credit() const;
+    double refund() const;
 
     void _supplier(const std::optional<Supplier> &supplier);
     void _purchase(const PurchaseRecord &purchase, std::optional<qint64> focusProductId = std::nullopt);
     void tick(int index, bool ticked);
     void setQuantity(int index, const QString &text);
+    void setPrice(int index, const QString &text);
     void chooseWallet(std::optional<qint64> walletId);
     void setReason(const QString &reason);
     void _save();
 
 private:
     QList<PurchaseItem> countingItems() const;
-    void revalue();
     void rebuild();
+    // The figures that follow every keystroke: line values, the currency card, the settlement.
+    void refreshFigures();
     void refreshSettlement();
 
     AppState &m_state;
@@ -79,8 +89,6 @@ private:
     std::optional<qint64> m_walletId;
     bool m_saving = false;
     QString m_returnCurrency;
-    double m_total = 0, m_credit = 0, m_refund = 0;
-    QString m_valuationError;
 
     QComboBox *m_supplierChoice = nullptr;
     QLineEdit *m_search = nullptr;
@@ -89,6 +97,8 @@ private:
     QVBoxLayout *m_steps = nullptr;
     QVBoxLayout *m_sections = nullptr;
     QVBoxLayout *m_settlement = nullptr;
+    QVBoxLayout *m_currencyCard = nullptr;
+    QList<Text *> m_lineValues;
     QWidget *m_settlementBox = nullptr;
     QPushButton *m_record = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "core/errors.h"
 #include "core/format/format.h"
+#include "core/i18n/service_messages.h"
 #include "core/i18n/zelto_i18n.h"
 #include "screens/customers/sheet_kit.h"
 #include "screens/suppliers/purchasing_kit.h"
@@ -133,7 +134,7 @@ void SupplierReturnsScreen::_reload()
     try {
         rows = m_state.database.getSupplierReturns();
     } catch (const std::exception &error) {
-        rawMessage(this, core::errorText(error));
+        rawMessage(this, ZeltoServiceMessages::shown(error));
     }
     m_rows = rows;
     m_loading = false;
@@ -254,7 +255,7 @@ void SupplierReturnsScreen::_details(const QVariantMap &row)
     try {
         lines = m_state.database.getSupplierReturnItems(row.value(QStringLiteral("id")).toLongLong());
     } catch (const std::exception &error) {
-        rawMessage(this, core::errorText(error));
+        rawMessage(this, ZeltoServiceMessages::shown(error));
         return;
     }
     const bool isVoided = voided(row);
@@ -345,7 +346,7 @@ void SupplierReturnsScreen::_pdf(const QVariantMap &row, bool share)
                                      QStringLiteral("ZELTOVizivoro_Supplier_Return"));
     } catch (const std::exception &error) {
         if (guard)
-            rawMessage(this, core::errorText(error));
+            rawMessage(this, ZeltoServiceMessages::shown(error));
     }
 }
 
@@ -397,7 +398,7 @@ void SupplierReturnsScreen::_void(const QVariantMap &row)
     } catch (const std::exception &error) {
         if (guard) {
             _reload();
-            rawMessage(this, core::errorText(error));
+            rawMessage(this, ZeltoServiceMessages::shown(error));
         }
     }
 }

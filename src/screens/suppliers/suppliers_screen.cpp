@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/format/format.h"
 #include "core/format/global_money_runtime.h"
+#include "core/i18n/service_messages.h"
 #include "core/i18n/zelto_i18n.h"
 #include "screens/common/document_inputs.h"
 #include "screens/customers/sheet_kit.h"
@@ -786,14 +787,14 @@ void SuppliersScreen::_addSupplier()
         m_state.database.addSupplier(*supplier);
     } catch (const std::exception &error) {
         m_busy = false;
-        rawMessage(this, (tr_(QStringLiteral("زیادکردنی فرۆشیار سەرکەوتوو نەبوو:")) + QStringLiteral(" ")) + core::errorText(error));
+        rawMessage(this, (tr_(QStringLiteral("زیادکردنی فرۆشیار سەرکەوتوو نەبوو:")) + QStringLiteral(" ")) + ZeltoServiceMessages::shown(error));
         return;
     }
     QString done = QStringLiteral("«") + supplier->name + tr_(QStringLiteral("» لە بەشی فرۆشیاران تۆمار کرا."));
     try {
         m_state.reload();
     } catch (const std::exception &error) {
-        done += QLatin1Char('\n') + core::errorText(error);
+        done += QLatin1Char('\n') + ZeltoServiceMessages::shown(error);
     }
     if (!guard)
         return;
@@ -815,14 +816,14 @@ void SuppliersScreen::_editSupplier(const Supplier &supplier)
         m_state.database.updateSupplier(*edited);
     } catch (const std::exception &error) {
         m_busy = false;
-        rawMessage(this, (tr_(QStringLiteral("دەستکاریکردنی فرۆشیار سەرکەوتوو نەبوو:")) + QStringLiteral(" ")) + core::errorText(error));
+        rawMessage(this, (tr_(QStringLiteral("دەستکاریکردنی فرۆشیار سەرکەوتوو نەبوو:")) + QStringLiteral(" ")) + ZeltoServiceMessages::shown(error));
         return;
     }
     QString failure;
     try {
         m_state.reload();
     } catch (const std::exception &error) {
-        failure = core::errorText(error);
+        failure = ZeltoServiceMessages::shown(error);
     }
     if (!guard)
         return;
@@ -895,14 +896,14 @@ void SuppliersScreen::_deletePurchaseRecord(const PurchaseRecord &purchase)
         purchasing_admin::deletePurchase(m_state.database, *purchase.id, approval->check, approval->reason, actor(m_state));
     } catch (const std::exception &error) {
         m_busy = false;
-        rawMessage(this, failed + core::errorText(error));
+        rawMessage(this, failed + ZeltoServiceMessages::shown(error));
         return;
     }
     QString done = tr_(QStringLiteral("پسوولەی کڕین سڕایەوە و کۆگا نوێکرایەوە."));
     try {
         m_state.reload();
     } catch (const std::exception &error) {
-        done += QLatin1Char('\n') + failed + core::errorText(error);
+        done += QLatin1Char('\n') + failed + ZeltoServiceMessages::shown(error);
     }
     if (!guard)
         return;
@@ -927,6 +928,6 @@ void SuppliersScreen::_openSupplierPaymentPdf(const Supplier &supplier, const Pa
                                                       document_inputs::supplierParty(supplier), figures.number,
                                                       group.walletName(m_state));
     } catch (const std::exception &error) {
-        rawMessage(this, core::errorText(error));
+        rawMessage(this, ZeltoServiceMessages::shown(error));
     }
 }

@@ -1,6 +1,7 @@
 #include "screens/tax/tax_compliance_control_center_screen.h"
 
 #include "app/app_state.h"
+#include "core/text_safety.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/common/form_ui.h"
 #include "services/database/database_service.h"
@@ -229,9 +230,11 @@ void TaxComplianceControlCenterScreen::shareDocumentPdf(const Row &row)
             const QByteArray bytes = TaxCompliancePdfService::buildTaxDocument(
                 document, maps(details.value(QStringLiteral("lines"))), maps(details.value(QStringLiteral("breakdowns"))), qr,
                 m_state.language(), m_state.shopName, m_state.businessAddress, m_state.businessPhone);
-            const QString number =
-                TaxComplianceService::safeFileStem(document.value(QStringLiteral("source_no")).toString(), QStringLiteral("tax_document"));
-            return saveExport(bytes, TaxCompliancePdfService::documentFilePrefix + QLatin1Char('_') + number + QStringLiteral(".pdf"),
+            QString number = document.value(QStringLiteral("source_no")).toString();
+            if (number.isEmpty())
+                number = QStringLiteral("tax_document");
+            return saveExport(bytes, core::safeFileName(TaxCompliancePdfService::documentFilePrefix + QLatin1Char('_') + number,
+                                                        QStringLiteral("pdf")),
                               QStringLiteral("pdf"));
         },
         l("PDF ـی باج ئامادە کرا", "تم تجهيز ملف PDF الضريبي", "PDF مالیاتی آماده شد", "Tax PDF prepared"));

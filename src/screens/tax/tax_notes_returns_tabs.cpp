@@ -2,6 +2,7 @@
 #include "screens/tax/tax_centre_forms.h"
 
 #include "app/app_state.h"
+#include "core/text_safety.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/common/form_ui.h"
 #include "services/tax/tax_compliance_pdf_service.h"
@@ -353,9 +354,11 @@ void TaxComplianceControlCenterScreen::shareReturnPdf(const Row &row)
             const QVariantMap taxReturn = details.value(QStringLiteral("return")).toMap();
             const QByteArray bytes = TaxCompliancePdfService::buildTaxReturn(
                 m_state.language(), maps(details.value(QStringLiteral("lines"))), m_state.shopName, taxReturn);
-            const QString number =
-                TaxComplianceService::safeFileStem(taxReturn.value(QStringLiteral("return_no")).toString(), QStringLiteral("tax_return"));
-            return saveExport(bytes, TaxCompliancePdfService::returnFilePrefix + QLatin1Char('_') + number + QStringLiteral(".pdf"),
+            QString number = taxReturn.value(QStringLiteral("return_no")).toString();
+            if (number.isEmpty())
+                number = QStringLiteral("tax_return");
+            return saveExport(bytes, core::safeFileName(TaxCompliancePdfService::returnFilePrefix + QLatin1Char('_') + number,
+                                                        QStringLiteral("pdf")),
                               QStringLiteral("pdf"));
         },
         l("PDF ئامادە کرا", "تم تجهيز ملف PDF", "PDF آماده شد", "Tax-return PDF prepared"));

@@ -3,6 +3,8 @@
 #include "app/app_state.h"
 #include "core/errors.h"
 #include "core/format/format.h"
+#include "core/i18n/service_messages.h"
+#include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/wallets/wallet_rules.h"
@@ -97,7 +99,7 @@ CashboxReconciliationSheet::CashboxReconciliationSheet(AppState &state, const QL
     const QString language = lang();
     m_choice = addChoice("cashboxChoice", l(language, kCashbox));
     for (const WalletAccount &w : cashboxes)
-        m_choice->addItem(w.name + QStringLiteral(" • ") + w.currency, *w.id);
+        m_choice->addItem(ZeltoStoredWords::walletText(w.name, w.currency), *w.id);
     m_choice->setCurrentIndex(m_choice->findData(m_chosen));
     connect(m_choice, &QComboBox::activated, this, [this](int index) { choose(m_choice->itemData(index).toLongLong()); });
     m_body->addWidget(new QLabel(l(language, kSystemBalance)));
@@ -241,7 +243,7 @@ CashExchangeSheet::CashExchangeSheet(AppState &state, const QList<WalletAccount>
     m_target = firstTarget(m_source);
     m_sourceChoice = addChoice("exchangeSource", tr_(QStringLiteral("لە صندوق")));
     for (const WalletAccount &w : m_eligible)
-        m_sourceChoice->addItem(w.name + QStringLiteral(" • ") + w.currency, *w.id);
+        m_sourceChoice->addItem(ZeltoStoredWords::walletText(w.name, w.currency), *w.id);
     m_sourceChoice->setCurrentIndex(m_sourceChoice->findData(m_source));
     connect(m_sourceChoice, &QComboBox::activated, this, [this](int index) { chooseSource(m_sourceChoice->itemData(index).toLongLong()); });
     m_targetChoice = addChoice("exchangeTarget", tr_(QStringLiteral("بۆ صندوق")));
@@ -307,7 +309,7 @@ void CashExchangeSheet::fillTargets()
     m_targetChoice->clear();
     for (const WalletAccount &w : m_eligible)
         if (from && canReceive(*from, w))
-            m_targetChoice->addItem(w.name + QStringLiteral(" • ") + w.currency, *w.id);
+            m_targetChoice->addItem(ZeltoStoredWords::walletText(w.name, w.currency), *w.id);
     m_targetChoice->setCurrentIndex(m_targetChoice->findData(m_target));
 }
 
@@ -367,7 +369,7 @@ void CashExchangeSheet::save()
             accept();
     } catch (const std::exception &error) {
         if (guard)
-            showMessage(core::errorText(error));
+            showMessage(ZeltoServiceMessages::shown(error));
     }
 }
 

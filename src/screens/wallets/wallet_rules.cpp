@@ -242,8 +242,8 @@ QString rateNote(const QString &currency, const QString &language, double usdRat
         return ZeltoI18n::pick(rate + QStringLiteral(" IQD • نرخی مێژوویی لە مامەڵەکەدا دەپارێزرێت."),
                                rate + QStringLiteral(" IQD • يُحفظ السعر التاريخي داخل المعاملة."),
                                rate + QStringLiteral(" IQD • The historical rate is saved with the transaction."),
-                               rate + QStringLiteral(" IQD • The historical rate is saved with the transaction."), {},
-                               language);
+                               rate + QStringLiteral(" IQD • The historical rate is saved with the transaction."),
+                               rate + QStringLiteral(" IQD • Tarihsel kur işlemle birlikte saklanır."), language);
     }
     if (currency == QLatin1String("USD") && tomanPerUsd > 0)
         return start + format::money(tomanPerUsd) + QStringLiteral(" TOMAN • نرخ تاریخی در همین تراکنش ذخیره میشود.");
@@ -253,7 +253,8 @@ QString rateNote(const QString &currency, const QString &language, double usdRat
         return ZeltoI18n::pick(QStringLiteral("هەموو ژمارەکان لە دفتەری بنەڕەتدا بە IQD دەپارێزرێن."),
                                QStringLiteral("تُحفظ جميع القيم في دفتر الأستاذ الأساسي بعملة IQD."),
                                QStringLiteral("همه مقادیر در دفتر کل پایه با IQD نگهداری میشوند."),
-                               QStringLiteral("All values are preserved in the base ledger in IQD."), {}, language);
+                               QStringLiteral("All values are preserved in the base ledger in IQD."),
+                               QStringLiteral("Tüm değerler temel defterde IQD olarak saklanır."), language);
     return QStringLiteral("ابتدا نرخ TOMAN را در تنظیمات وارد کنید؛ سیستم هیچ نرخی را حدس نمیزند.");
 }
 

@@ -4,8 +4,10 @@
 #include "core/errors.h"
 #include "core/format/bidi.h"
 #include "core/format/format.h"
-#include "core/i18n/fixed_names.h"
+#include "core/i18n/service_messages.h"
+#include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"
+#include "core/number_text.h"
 #include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/access/access_kit.h"
@@ -15,6 +17,7 @@
 #include "widgets/icon.h"
 #include "widgets/message_bar.h"
 #include "widgets/text.h"
+#include "services/database/owner_money.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -28,6 +31,9 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <cmath>
+#include <optional>
 
 using namespace wallet_rules;
 
@@ -150,7 +156,7 @@ void mutedInk(QLabel *label)
 
 QString walletEntry(const WalletAccount &wallet)
 {
-    return format::isolateNumbers(ZeltoFixedNames::shown(cleanWalletText(wallet.name)) + QStringLiteral(" • ") + wallet.currency);
+    return format::isolateNumbers(ZeltoStoredWords::walletText(cleanWalletText(wallet.name), wallet.currency));
 }
 
 } // namespace
@@ -348,16 +354,21 @@ WalletMovementSheet::WalletMovementSheet(AppState &state, bool transfer, std::op
         connect(m_targetChoice, &QComboBox::activated, this, [this](int index) { chooseTarget(m_targetChoice->itemData(index).toLongLong()); });
     } else {
         auto [in, out] = addSwitch("kindSwitch", l(language, kIncome), l(language, kExpense));
+        auto [capital, drawing] = addSwitch("ownerSwitch", tr_(QStringLiteral("سەرمایەی خاوەن")),
+                                            tr_(QStringLiteral("ڕاکێشانی خاوەن")));
         m_incomeButton = in;
         m_expenseButton = out;
-        connect(in, &QPushButton::clicked, this, [this] {
-            m_income = true;
-            refresh();
-        });
-        connect(out, &QPushButton::clicked, this, [this] {
-            m_income = false;
-            refresh();
-        });
+        m_capitalButton = capital;
+        m_drawingButton = drawing;
+        const std::pair<QPushButton *, Kind> kinds[] = {
+            {in, Kind::Income}, {out, Kind::Expense}, {capital, Kind::OwnerCapital}, {drawing, Kind::OwnerDrawing}};
+        for (const auto &[button, kind] : kinds)
+            connect(button, &QPushButton::clicked, this, [this, kind = kind] { chooseKind(kind); });
+        m_kindNote = new QLabel;
+        m_kindNote->setObjectName(QStringLiteral("kindNote"));
+        m_kindNote->setWordWrap(true);
+        mutedInk(m_kindNote);
+        m_body->addWidget(m_kindNote);
     }
     m_amount = addField("amountField", l(language, transfer ? kSourceAmount : kAmount), {}, {}, &m_amountSuffix);
     m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -495,13 +506,32 @@ void WalletMovementSheet::refresh()
                            + QStringLiteral("  →  ") + GlobalMoneyRuntime::format(previewReceived(), targetCurrency)
                            + QLatin1Char(' ') + targetCurrency);
     } else {
-        m_rateNote->setText(rateNote(currency, lang(), m_state.usdRate, m_state.tomanPerUsd));
-        m_incomeButton->setChecked(m_income);
-        m_expenseButton->setChecked(!m_income);
-        m_incomeButton->setStyleSheet(segmentStyle(m_income, ZeltoColors::green));
-        m_expenseButton->setStyleSheet(segmentStyle(!m_income, kRed));
-        m_save->setStyleSheet(buttonStyle(m_income ? ZeltoColors::green : kRed));
+        m_rateNote->setText(format::isolateNumbers(rateNote(currency, lang(), m_state.usdRate, m_state.tomanPerUsd)));
+        const std::pair<QPushButton *, Kind> kinds[] = {{m_incomeButton, Kind::Income},
+                                                        {m_expenseButton, Kind::Expense},
+                                                        {m_capitalButton, Kind::OwnerCapital},
+                                                        {m_drawingButton, Kind::OwnerDrawing}};
+        for (const auto &[button, kind] : kinds) {
+            const bool in = kind == Kind::Income || kind == Kind::OwnerCapital;
+            button->setChecked(kind == m_kind);
+            button->setStyleSheet(segmentStyle(kind == m_kind, in ? ZeltoColors::green : kRed));
+        }
+        // Where the movement lands in the books, said before it is saved.
+        static const QString notes[] = {
+            ZELTO_I18N("داهاتێکی ترە و دەچێتە قازانج و زیانەوە."),
+            ZELTO_I18N("خەرجییەکی ترە و دەچێتە قازانج و زیانەوە."),
+            ZELTO_I18N("پارەی خاوەنە و دەچێتە سەرمایەی خاوەنەوە، نەک قازانج."),
+            ZELTO_I18N("پارەی خاوەنە کە دەبرێتەوە؛ لە سەرمایەی خاوەن کەم دەبێتەوە، نەک خەرجی."),
+        };
+        m_kindNote->setText(tr_(notes[int(m_kind)]));
+        m_save->setStyleSheet(buttonStyle(incoming() ? ZeltoColors::green : kRed));
     }
+}
+
+void WalletMovementSheet::chooseKind(Kind kind)
+{
+    m_kind = kind;
+    refresh();
 }
 
 void WalletMovementSheet::save()
@@ -515,7 +545,7 @@ void WalletMovementSheet::save()
         return;
     }
     const double balance = m_state.walletBalances.value(m_source, 0);
-    if ((m_transfer || !m_income) && amount > balance + 0.001) {
+    if ((m_transfer || !incoming()) && amount > balance + 0.001) {
         showMessage(l(language, kShortBalance));
         return;
     }
@@ -541,9 +571,10 @@ void WalletMovementSheet::save()
                                                            m_source, m_note->toPlainText(), readAmount(m_targetRate->text()),
                                                            m_target);
         } else {
-            m_state.database.postWalletTransaction(m_income ? amount : -amount, source->currency, rate, m_note->toPlainText(),
-                                                   m_title->text(), m_income ? QStringLiteral("income") : QStringLiteral("expense"),
-                                                   m_source);
+            const QString types[] = {QStringLiteral("income"), QStringLiteral("expense"), owner_money::capitalType,
+                                     owner_money::drawingType};
+            m_state.database.postWalletTransaction(incoming() ? amount : -amount, source->currency, rate, m_note->toPlainText(),
+                                                   m_title->text(), types[int(m_kind)], m_source);
         }
         m_state.reload();
         if (guard)
@@ -551,7 +582,7 @@ void WalletMovementSheet::save()
     } catch (const std::exception &error) {
         if (!guard)
             return;
-        showMessage(ZeltoI18n::translate(core::errorText(error)));
+        showMessage(ZeltoServiceMessages::shown(error));
         m_save->setEnabled(true);
     }
 }
@@ -569,7 +600,7 @@ NewWalletSheet::NewWalletSheet(AppState &state, QWidget *parent)
     m_name = addField("walletNameField", l(language, kNameField), l(language, kNameHint));
     m_kind = addChoice("walletKindChoice", l(language, kKindChoice));
     for (const QString &kind : walletKindPresets(state.countryCode))
-        m_kind->addItem(ZeltoFixedNames::shown(kind), kind);
+        m_kind->addItem(ZeltoStoredWords::text(kind), kind);
     m_currency = addChoice("walletCurrencyChoice", l(language, kCurrencyChoice));
     for (const QString &code : m_currencies)
         m_currency->addItem(format::isolateNumbers(format::currencyNativeLabel(code, language) + QStringLiteral(" • ") + code), code);
@@ -679,7 +710,7 @@ void NewWalletSheet::save()
             accept();
     } catch (const std::exception &error) {
         if (guard)
-            showMessage(ZeltoI18n::translate(core::errorText(error)));
+            showMessage(ZeltoServiceMessages::shown(error));
     }
 }
 
@@ -699,7 +730,7 @@ ManualMovementEditSheet::ManualMovementEditSheet(AppState &state, const WalletTr
     m_income = movement.amount >= 0;
     m_walletChoice = addChoice("editWalletChoice", tr_(QStringLiteral("صندوق")));
     for (const WalletAccount &w : m_wallets)
-        m_walletChoice->addItem(w.name + QStringLiteral(" • ") + w.currency, *w.id);
+        m_walletChoice->addItem(ZeltoStoredWords::walletText(w.name, w.currency), *w.id);
     m_walletChoice->setCurrentIndex(std::max(0, m_walletChoice->findData(m_walletId)));
     connect(m_walletChoice, &QComboBox::activated, this, [this](int index) {
         m_walletId = m_walletChoice->itemData(index).toLongLong();
@@ -774,7 +805,7 @@ void ManualMovementEditSheet::save()
             accept();
     } catch (const std::exception &error) {
         if (guard)
-            showMessage(tr_(QStringLiteral("دەستکاری سەرکەوتوو نەبوو")) + QStringLiteral(": ") + core::errorText(error));
+            showMessage(tr_(QStringLiteral("دەستکاری سەرکەوتوو نەبوو")) + QStringLiteral(": ") + ZeltoServiceMessages::shown(error));
     }
 }
 
@@ -827,10 +858,10 @@ WalletAdjustmentSheet::WalletAdjustmentSheet(AppState &state, const WalletTransa
     box->setStyleSheet(QStringLiteral("QFrame#adjustWalletBox { border: 1px solid %1; border-radius: 14px; }")
                            .arg(tinted(ZeltoColors::accent, 0.5).name(QColor::HexArgb)));
     auto *boxLayout = new QVBoxLayout(box);
-    auto *walletLine = new QLabel(cleanWalletText(wallet.name) + QStringLiteral(" • ") + wallet.currency);
+    auto *walletLine = new QLabel(ZeltoStoredWords::walletText(cleanWalletText(wallet.name), wallet.currency));
     walletLine->setObjectName(QStringLiteral("adjustWalletLine"));
     boxLayout->addWidget(walletLine);
-    auto *titleLine = new QLabel(cleanWalletText(movement.title));
+    auto *titleLine = new QLabel(ZeltoStoredWords::text(cleanWalletText(movement.title)));
     titleLine->setObjectName(QStringLiteral("adjustMovementTitle"));
     boxLayout->addWidget(titleLine);
     m_body->addWidget(box);
@@ -882,8 +913,160 @@ void WalletAdjustmentSheet::save()
             accept();
     } catch (const std::exception &error) {
         if (guard)
-            showMessage(core::errorText(error));
+            showMessage(ZeltoServiceMessages::shown(error));
     }
+}
+
+// ---- WalletOpeningSheet ----
+
+namespace {
+
+// A typed amount: commas removed; nothing when the text is not a number. Blank reads as 0.
+std::optional<double> typedAmount(const QString &text)
+{
+    QString cleaned = text.trimmed();
+    cleaned.remove(QLatin1Char(','));
+    if (cleaned.isEmpty())
+        return 0.0;
+    bool ok = false;
+    const double value = cleaned.toDouble(&ok);
+    return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+}
+
+QString amountText(double value)
+{
+    return value == 0 ? QString() : core::shortestNumberText(value).remove(QRegularExpression(QStringLiteral("\\.0$")));
+}
+
+} // namespace
+
+WalletOpeningSheet::WalletOpeningSheet(AppState &state, std::optional<qint64> walletId, QWidget *parent)
+    : WalletSheet(state, tr_(QStringLiteral("باڵانسی سەرەتای صندوق")),
+                  tr_(QStringLiteral("ئەو پارەیەی لە ڕۆژی دەستپێکدا لە صندوقەکەدا بووە؛ دەچێتە سەرمایەی سەرەتاوە، نەک قازانج.")),
+                  parent)
+    , m_wallets(WalletMovementSheet::offeredWallets(state.wallets))
+{
+    setObjectName(QStringLiteral("walletOpeningSheet"));
+    if (!m_wallets.isEmpty())
+        m_chosen = *m_wallets.first().id;
+    for (const WalletAccount &w : m_wallets)
+        if (walletId && w.id == walletId)
+            m_chosen = *w.id;
+    m_choice = addChoice("openingWallet", l(lang(), kWalletCashbox));
+    for (const WalletAccount &w : m_wallets)
+        m_choice->addItem(walletEntry(w), *w.id);
+    connect(m_choice, &QComboBox::activated, this, [this](int index) { choose(m_choice->itemData(index).toLongLong()); });
+    m_amount = addField("openingAmountField", l(lang(), kOpeningField), {}, {}, &m_amountSuffix);
+    m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    m_balanceLine = new QLabel;
+    m_balanceLine->setObjectName(QStringLiteral("openingBalanceLine"));
+    mutedInk(m_balanceLine);
+    m_body->addWidget(m_balanceLine);
+    m_rateBox = new QWidget;
+    auto *rateLayout = new QVBoxLayout(m_rateBox);
+    rateLayout->setContentsMargins(0, 0, 0, 0);
+    auto *rateLabel = new QLabel(tr_(QStringLiteral("نرخی ئاڵوگۆڕی ڕۆژی دەستپێک")));
+    rateLabel->setObjectName(QStringLiteral("openingRateLabel"));
+    rateLayout->addWidget(rateLabel);
+    m_rate = new QLineEdit;
+    m_rate->setObjectName(QStringLiteral("openingRateField"));
+    m_rate->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    rateLayout->addWidget(m_rate);
+    m_body->addWidget(m_rateBox);
+    auto *lockNote = new QLabel(tr_(QStringLiteral("تا ماوەیەکی داخراو نەیگرتبێتەوە دەتوانیت ڕاستی بکەیتەوە.")));
+    lockNote->setObjectName(QStringLiteral("openingLockNote"));
+    lockNote->setWordWrap(true);
+    mutedInk(lockNote);
+    m_body->addWidget(lockNote);
+    m_save = addButton("saveOpeningButton", tr_(QStringLiteral("پاشەکەوتکردنی باڵانسی سەرەتا")), ZeltoColors::green);
+    icons::setButtonIcon(m_save, 0xe161, Qt::white, 20);
+    connect(m_save, &QPushButton::clicked, this, &WalletOpeningSheet::save);
+    m_body->addStretch(1);
+    choose(m_chosen);
+}
+
+const WalletAccount *WalletOpeningSheet::chosen() const
+{
+    for (const WalletAccount &w : m_wallets)
+        if (w.id == m_chosen)
+            return &w;
+    return nullptr;
+}
+
+void WalletOpeningSheet::choose(qint64 walletId)
+{
+    m_chosen = walletId;
+    m_choice->setCurrentIndex(std::max(0, m_choice->findData(m_chosen)));
+    const WalletAccount *wallet = chosen();
+    m_amount->setText(wallet ? amountText(wallet->openingBalance) : QString());
+    const bool base = !wallet || wallet->currency == GlobalMoneyRuntime::baseCurrency();
+    m_rateBox->setVisible(!base);
+    if (wallet && !base) {
+        const double suggested = suggestedRate(wallet->currency, m_state.tomanPerUsd, m_state.usdRate);
+        // A stored opening keeps its own rate; a new one starts from today's.
+        m_rate->setText(rateText(wallet->openingBalance != 0 && wallet->openingExchangeRate > 0 ? wallet->openingExchangeRate
+                                                                                              : suggested));
+    }
+    refresh();
+}
+
+void WalletOpeningSheet::refresh()
+{
+    const WalletAccount *wallet = chosen();
+    const QString currency = wallet ? wallet->currency : QString();
+    m_amountSuffix->setText(currency);
+    const double balance = wallet ? m_state.walletBalances.value(*wallet->id, 0) : 0;
+    m_balanceLine->setText(format::isolateNumbers(l(lang(), kBalance) + QStringLiteral(": ")
+                                                  + GlobalMoneyRuntime::format(balance, currency) + QLatin1Char(' ') + currency));
+}
+
+void WalletOpeningSheet::save()
+{
+    if (!m_save->isEnabled())
+        return;
+    const WalletAccount *wallet = chosen();
+    const std::optional<double> amount = typedAmount(m_amount->text());
+    const double rate = m_rateBox->isVisibleTo(this) ? readAmount(m_rate->text()) : 1.0;
+    if (!wallet || !amount || !(rate > 0)) {
+        showMessage(l(lang(), kIncomplete));
+        return;
+    }
+    QPointer<WalletOpeningSheet> guard(this);
+    m_save->setEnabled(false);
+    try {
+        owner_money::setWalletOpeningBalance(m_state.database, *wallet->id, *amount, rate, actorName(m_state.ownerName));
+        m_state.reload();
+        if (guard)
+            accept();
+    } catch (const std::exception &error) {
+        if (!guard)
+            return;
+        const QString raw = QString::fromUtf8(error.what());
+        showMessage(raw.startsWith(QLatin1String("ACCOUNTING_PERIOD_LOCKED:"))
+                        ? tr_(QStringLiteral("ماوەیەکی داخراو باڵانسی سەرەتا دەگرێتەوە؛ پارە وەک سەرمایەی خاوەن زیاد بکە."))
+                        : ZeltoI18n::translate(core::errorText(error)));
+        m_save->setEnabled(true);
+    }
+}
+
+bool fundWallet(AppState &state, qint64 walletId, QWidget *parent)
+{
+    const WalletAccount *wallet = nullptr;
+    for (const WalletAccount &w : state.wallets)
+        if (w.id == walletId)
+            wallet = &w;
+    if (!wallet)
+        return false;
+    bool moved = std::abs(state.walletBalances.value(walletId, 0)) > 0.000001;
+    for (const WalletTransaction &movement : state.walletTransactions)
+        moved = moved || movement.walletId == walletId;
+    if (!moved && wallet->openingBalance == 0) {
+        WalletOpeningSheet sheet(state, walletId, parent);
+        return sheet.exec() == QDialog::Accepted;
+    }
+    WalletMovementSheet sheet(state, false, walletId, parent);
+    sheet.chooseKind(WalletMovementSheet::Kind::OwnerCapital);
+    return sheet.exec() == QDialog::Accepted;
 }
 
 } // namespace wallet_sheets

@@ -78,12 +78,20 @@ private:
     QString m_lastMessage;
 };
 
-// A manual income or expense on one wallet, or a transfer between two wallets.
+// A manual income or expense on one wallet, the owner's capital put in or drawing taken out, or a
+// transfer between two wallets.
 class WalletMovementSheet : public WalletSheet
 {
     Q_OBJECT
 public:
+    // What a movement of movement mode is; income and expense reach profit and loss, the owner's
+    // capital and drawings reach owner equity.
+    enum class Kind { Income, Expense, OwnerCapital, OwnerDrawing };
+
     WalletMovementSheet(AppState &state, bool transfer, std::optional<qint64> selectedWalletId, QWidget *parent);
+
+    void chooseKind(Kind kind);
+    Kind kind() const { return m_kind; }
 
     // The offered wallets: active ones with an id, in list order.
     static QList<WalletAccount> offeredWallets(const QList<WalletAccount> &wallets);
@@ -101,11 +109,13 @@ private:
     void refresh();
     void fillTargets();
 
+    bool incoming() const { return m_kind == Kind::Income || m_kind == Kind::OwnerCapital; }
+
     bool m_transfer;
     QList<WalletAccount> m_wallets;
     qint64 m_source = 0;
     qint64 m_target = 0;
-    bool m_income = true;
+    Kind m_kind = Kind::Income;
     QComboBox *m_sourceChoice = nullptr;
     QComboBox *m_targetChoice = nullptr;
     QLineEdit *m_amount = nullptr;
@@ -122,7 +132,41 @@ private:
     QPushButton *m_save = nullptr;
     QPushButton *m_incomeButton = nullptr;
     QPushButton *m_expenseButton = nullptr;
+    QPushButton *m_capitalButton = nullptr;
+    QPushButton *m_drawingButton = nullptr;
+    QLabel *m_kindNote = nullptr;
 };
+
+// The opening balance of a wallet: the money it held when the business started keeping its books
+// here. It is stored on the wallet and posted against Opening Balance Equity.
+class WalletOpeningSheet : public WalletSheet
+{
+    Q_OBJECT
+public:
+    WalletOpeningSheet(AppState &state, std::optional<qint64> walletId, QWidget *parent);
+
+    void choose(qint64 walletId);
+    void save();
+    qint64 chosenId() const { return m_chosen; }
+
+private:
+    const WalletAccount *chosen() const;
+    void refresh();
+
+    QList<WalletAccount> m_wallets;
+    qint64 m_chosen = 0;
+    QComboBox *m_choice = nullptr;
+    QLineEdit *m_amount = nullptr;
+    QLabel *m_amountSuffix = nullptr;
+    QWidget *m_rateBox = nullptr;
+    QLineEdit *m_rate = nullptr;
+    QLabel *m_balanceLine = nullptr;
+    QPushButton *m_save = nullptr;
+};
+
+// Puts money into a wallet that cannot pay: its opening balance while it has never held money,
+// else an owner's capital movement. True when something was saved.
+bool fundWallet(AppState &state, qint64 walletId, QWidget *parent);
 
 // A new wallet or cashbox.
 class NewWalletSheet : public WalletSheet

@@ -1,4 +1,5 @@
 #include "screens/wallets/wallets_screen.h"
+#include "core/i18n/service_messages.h"
 #include "services/reports/professional_report_service.h"
 
 #include "app/app_state.h"
@@ -6,7 +7,7 @@
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/format/bidi.h"
-#include "core/i18n/fixed_names.h"
+#include "core/i18n/stored_words.h"
 #include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/access/access_kit.h"
@@ -99,9 +100,17 @@ void ink(QLabel *label, const QColor &color, const QString &sheet = QStringLiter
     access_kit::setInk(label, color, access_kit::inkMinimum(label->font().pointSizeF()), sheet);
 }
 
+// The start of the line on the page's side, whatever the script of the text (a stored English
+// title on an Arabic page starts at the right).
+Qt::Alignment pageLeading()
+{
+    return Qt::AlignAbsolute | Qt::AlignVCenter | (ZeltoI18n::isRtl() ? Qt::AlignRight : Qt::AlignLeft);
+}
+
 QLabel *boldLabel(const QString &text, double scale = 1.0, const QColor &color = {})
 {
     auto *label = new QLabel(format::isolateNumbers(text));
+    label->setAlignment(pageLeading());
     QFont f = label->font();
     f.setBold(true);
     f.setPointSizeF(f.pointSizeF() * scale);
@@ -115,6 +124,7 @@ QLabel *mutedLabel(const QString &text)
 {
     auto *label = new QLabel(format::isolateNumbers(text));
     label->setWordWrap(true);
+    label->setAlignment(pageLeading());
     ink(label, ZeltoColors::muted);
     return label;
 }
@@ -262,9 +272,12 @@ void WalletsScreen::refresh()
     auto *reconcile = wideButton("reconcileButton", l(lang(), kReconcileButton), ZeltoColors::accent, 0xe8b0);
     connect(reconcile, &QPushButton::clicked, this, &WalletsScreen::_reconcileCashbox);
     column->addWidget(reconcile);
+    auto *opening = wideButton("openingBalanceButton", tr_(QStringLiteral("باڵانسی سەرەتای صندوق")), ZeltoColors::green, 0xe227);
+    connect(opening, &QPushButton::clicked, this, &WalletsScreen::_openingBalance);
+    column->addWidget(opening);
     const QString expenseText = selected ? pick5(QStringLiteral("خەرجی لە "), QStringLiteral("مصروف من "), QStringLiteral("هزینه از "),
                                                  QStringLiteral("Expense from "), QStringLiteral("Gider kaynağı: "), lang())
-                                               + ZeltoFixedNames::shown(cleanWalletText(selected->name))
+                                               + ZeltoStoredWords::text(cleanWalletText(selected->name))
                                          : tr_(QStringLiteral("تۆمارکردنی خەرجی لە والێت"));
     auto *expense = wideButton("walletExpenseButton", expenseText, kRed, 0xe15c);
     connect(expense, &QPushButton::clicked, this, &WalletsScreen::_openExpenseFromWallet);
@@ -542,10 +555,10 @@ QWidget *WalletsScreen::buildWalletTile(const WalletAccount &wallet)
     access_kit::inkIcon(icon, colour);
     row->addWidget(icon);
     auto *names = new QVBoxLayout;
-    auto *name = boldLabel(ZeltoFixedNames::shown(cleanWalletText(wallet.name)));
+    auto *name = boldLabel(ZeltoStoredWords::text(cleanWalletText(wallet.name)));
     name->setObjectName(QStringLiteral("walletName"));
     names->addWidget(name);
-    names->addWidget(mutedLabel(ZeltoFixedNames::shown(wallet.kind) + QStringLiteral(" • ") + wallet.currency));
+    names->addWidget(mutedLabel(ZeltoStoredWords::text(wallet.kind) + QStringLiteral(" • ") + wallet.currency));
     row->addLayout(names, 1);
     auto *amounts = new QVBoxLayout;
     const double balance = m_state.walletBalances.value(id, 0);
@@ -572,7 +585,7 @@ QWidget *WalletsScreen::buildSelectedBanner(const WalletAccount &wallet)
     access_kit::setGround(banner, tinted(colour, 0.16));
     auto *row = new QHBoxLayout(banner);
     row->addWidget(iconOn(icons::glyph::checkCircle, colour, 22));
-    const QString n = ZeltoFixedNames::shown(cleanWalletText(wallet.name));
+    const QString n = ZeltoStoredWords::text(cleanWalletText(wallet.name));
     auto *text = new QLabel(format::isolateNumbers(pick5(n + QStringLiteral(" هەڵبژێردراوە — تەنها مێژووی ئەم صندوقە پیشان دەدرێت."),
                                   QStringLiteral("تم اختيار ") + n + QStringLiteral(" — يعرض سجل هذا الصندوق فقط."),
                                   n + QStringLiteral(" انتخاب شد — فقط سابقه این صندوق نمایش داده میشود."),
@@ -610,7 +623,7 @@ QWidget *WalletsScreen::buildMovementTile(const WalletTransaction &movement)
     row->addWidget(icon);
     auto *texts = new QVBoxLayout;
     auto *titleRow = new QHBoxLayout;
-    auto *title = boldLabel(cleanWalletText(movement.title));
+    auto *title = boldLabel(ZeltoStoredWords::text(cleanWalletText(movement.title)));
     title->setObjectName(QStringLiteral("movementTitle"));
     title->setWordWrap(true);
     titleRow->addWidget(title, 1);
@@ -621,7 +634,7 @@ QWidget *WalletsScreen::buildMovementTile(const WalletTransaction &movement)
         titleRow->addWidget(badge);
     }
     texts->addLayout(titleRow);
-    const QString note = cleanWalletText(movement.note);
+    const QString note = ZeltoStoredWords::text(cleanWalletText(movement.note));
     const QString reference = cleanWalletText(movement.reference);
     QString second = note.isEmpty() ? reference : note + QStringLiteral(" • ") + reference;
     if (!movement.reference.isEmpty())
@@ -687,6 +700,25 @@ void WalletsScreen::_addWallet()
     sheet.exec();
 }
 
+void WalletsScreen::_openingBalance()
+{
+    const QList<WalletAccount> offered = wallet_sheets::WalletMovementSheet::offeredWallets(m_state.wallets);
+    if (offered.isEmpty()) {
+        message(l(lang(), kNoWallet));
+        return;
+    }
+    std::optional<qint64> walletId = m_selectedWalletId;
+    if (!walletId) {
+        for (const WalletAccount &w : viewWallets(offered, _currencyView()))
+            if (w.kind.trimmed().toLower() == QLatin1String("cash")) {
+                walletId = w.id;
+                break;
+            }
+    }
+    wallet_sheets::WalletOpeningSheet sheet(m_state, walletId, this);
+    sheet.exec();
+}
+
 void WalletsScreen::_editManualTransaction(const WalletTransaction &movement)
 {
     if (!isEditableManualTransaction(movement) || wallet_sheets::WalletMovementSheet::offeredWallets(m_state.wallets).isEmpty())
@@ -717,7 +749,7 @@ void WalletsScreen::_deleteManualTransaction(const WalletTransaction &movement)
         MessageBar::show(this, warning.isEmpty() ? QStringLiteral("مامەڵە هەڵەکە سڕایەوە و حسابات نوێ کرانەوە.") : warning);
     } catch (const std::exception &error) {
         if (guard)
-            MessageBar::showRaw(this, tr_(QStringLiteral("سڕینەوە سەرکەوتوو نەبوو")) + QStringLiteral(": ") + core::errorText(error), true);
+            MessageBar::showRaw(this, tr_(QStringLiteral("سڕینەوە سەرکەوتوو نەبوو")) + QStringLiteral(": ") + ZeltoServiceMessages::shown(error), true);
     }
 }
 
@@ -775,7 +807,7 @@ void WalletsScreen::_reconcileCashbox()
         message(l(lang(), result.value(QStringLiteral("variance_minor")).toLongLong() != 0 ? kVariancePosted : kCashMatches));
     } catch (const std::exception &error) {
         if (guard)
-            MessageBar::showRaw(this, core::errorText(error), true);
+            MessageBar::showRaw(this, ZeltoServiceMessages::shown(error), true);
     }
 }
 

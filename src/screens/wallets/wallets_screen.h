@@ -42,6 +42,8 @@ public:
 
     void _transaction(bool transfer);
     void _addWallet();
+    // The opening balance of the selected wallet, else of the first cashbox of the view currency.
+    void _openingBalance();
     void _editManualTransaction(const WalletTransaction &movement);
     void _deleteManualTransaction(const WalletTransaction &movement);
     void _adjustTransaction(const WalletTransaction &movement);

@@ -4,7 +4,7 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/format/bidi.h"
-#include "core/i18n/fixed_names.h"
+#include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
@@ -314,7 +314,7 @@ QWidget *WarrantyVerificationScreen::_buildResult()
     head->addLayout(headTexts, 1);
     layout->addLayout(head);
 
-    const QString customer = ZeltoFixedNames::shown(rowText(row, "customer_name", QStringLiteral("Cash Customer")));
+    const QString customer = ZeltoStoredWords::text(rowText(row, "customer_name", QStringLiteral("Cash Customer")));
     const QString end = format::isolateNumbers(warranty::dateText(status.end) + QStringLiteral("  •  ") + QString::number(status.months)
                                                + ZeltoI18n::translate(QStringLiteral(" مانگ")));
     layout->addWidget(detailRow(QStringLiteral("سریاڵ"), m_serial->text().trimmed(), glyph::fingerprint));

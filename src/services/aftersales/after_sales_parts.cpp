@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/number_checks.h"
 #include "services/database/corrections_support.h"
 #include "services/database/database_service.h"
 #include "services/database/sql.h"
@@ -13,6 +14,9 @@
 // released; labour lines.
 
 namespace {
+
+// A labour line is one job's hours; more than ten thousand is a typing error.
+constexpr double maxLaborHours = 10000;
 
 constexpr double partTolerance = 0.0001;
 
@@ -244,6 +248,8 @@ qint64 AfterSalesService::addLabor(qint64 ticketId, std::optional<qint64> techni
 {
     if (description.trimmed().isEmpty() || !(hours >= 0) || !(rate >= 0))
         throw ArgumentError(QStringLiteral("Labor description, hours or rate is invalid"));
+    core::checkedNumber({QStringLiteral("Labor hours"), 0, maxLaborHours, false}, hours);
+    core::checkedNumber(core::fields::money(QStringLiteral("Labor rate")), rate);
     SQLite::Database &db = m_database.database();
     return sql::transaction<qint64>(db, [&] {
         const QString status = text(_ticket(db, ticketId), "status");

@@ -44,6 +44,9 @@ public:
 
     // The statuses a ticket may move to from the given one, in the order the page offers them.
     static QStringList allowedTargets(const QString &status);
+    // The device of a ticket row as the job card names it: the catalogue product, else the brand
+    // and model typed at intake; empty when the ticket has none of them.
+    static QString deviceText(const QVariantMap &ticket);
 
     // ---- Estimates (after_sales_tickets.cpp) ----
     // parts, labor, subtotal, discount, tax_rate, tax, total.

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/number_checks.h"
 #include "services/database/database_service.h"
 #include "services/database/sql.h"
 
@@ -142,6 +143,20 @@ QStringList AfterSalesService::allowedTargets(const QString &status)
         {QStringLiteral("delivered"), {QStringLiteral("closed")}},
     };
     return targets.value(status);
+}
+
+QString AfterSalesService::deviceText(const QVariantMap &ticket)
+{
+    const QString product = ticket.value(QStringLiteral("product_name")).toString().trimmed();
+    if (!product.isEmpty())
+        return product;
+    QStringList named;
+    for (const char *column : {"brand", "model"}) {
+        const QString part = ticket.value(QLatin1String(column)).toString().trimmed();
+        if (!part.isEmpty())
+            named << part;
+    }
+    return named.join(QLatin1Char(' '));
 }
 
 qint64 AfterSalesService::createTicket(qint64 customerId, const QString &ticketType, const QString &priority,
@@ -320,6 +335,9 @@ void AfterSalesService::diagnose(qint64 ticketId, const QString &actor, const QS
 
 QVariantMap AfterSalesService::recalculateEstimate(qint64 ticketId, double discount, double taxRate)
 {
+    // Finite figures are limited below; NaN or an infinity would make every total NaN.
+    core::finiteNumber(QStringLiteral("Discount"), discount);
+    core::finiteNumber(QStringLiteral("Tax rate"), taxRate);
     SQLite::Database &db = m_database.database();
     const double parts = _number(sql::scalar(
         db, QStringLiteral("SELECT COALESCE(SUM(reserved_qty * unit_price), 0) FROM service_job_parts "

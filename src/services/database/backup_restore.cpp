@@ -382,6 +382,13 @@ void DatabaseService::restoreBackupSnapshot(const QJsonObject &snapshot, const Q
         EnterpriseIntelligenceSchema::validateActiveScope(db);
         _backfillInventoryOpeningAdjustments(db);
         _createNotificationTables(db);
+        // The mirror triggers priced every row as it came in, before the currency registry and
+        // the business profile further down the table list were back: a wallet in a currency
+        // whose minor units differ from the fallback came out with another minor amount. The
+        // mirror is derived data, so it is written again from the restored rows.
+        sql::exec(db, QStringLiteral("DELETE FROM operational_money_amounts"));
+        for (const MirroredMoney &money : _mirroredMoney(db))
+            _fillOperationalMoney(db, money);
 
         if (isArray(tables, "wallets")) {
             const qint64 expected = tables.value(QStringLiteral("wallets")).toArray().size();

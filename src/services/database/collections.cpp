@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/i18n/stored_words.h"
 #include "services/database/corrections_support.h"
+#include "services/database/entered_records.h"
 #include "services/database/records_support.h"
 #include "services/database/sql.h"
 
@@ -83,7 +84,7 @@ void DatabaseService::updateCustomer(const Customer &customer)
         throw ArgumentError(QStringLiteral("Customer ID is required for update."));
     SQLite::Database &db = database();
     sql::transaction(db, [&] {
-        Customer kept = customer;
+        Customer kept = store::enteredParty(customer);
         kept.openingExchangeRate = _keptOpeningRate(db, QStringLiteral("customers"), *customer.id,
                                                     customer.openingBalance, customer.openingCurrency,
                                                     customer.openingExchangeRate);

@@ -1,6 +1,7 @@
 #include "services/database/database_service.h"
 
 #include "core/clock.h"
+#include "services/database/entered_records.h"
 #include "services/database/records_support.h"
 #include "services/database/sql.h"
 
@@ -40,8 +41,9 @@ double DatabaseService::_keptOpeningRate(SQLite::Database &db, const QString &ta
     return offeredRate;
 }
 
-qint64 DatabaseService::addCustomer(const Customer &customer)
+qint64 DatabaseService::addCustomer(const Customer &typed)
 {
+    const Customer customer = store::enteredParty(typed);
     SQLite::Database &db = database();
     return sql::transaction<qint64>(db, [&] {
         sql::exec(db,

@@ -41,6 +41,17 @@ qint64 integer(const QJsonValue &value, const QString &field)
     return 0;
 }
 
+// Revisions are counted up by one at every local change and travel as JSON numbers, so they stay
+// within the whole numbers a double holds exactly. One beyond would overflow the next local change.
+constexpr qint64 largestRevision = qint64(1) << 53;
+
+qint64 checkedRevision(qint64 revision, const QString &what)
+{
+    if (revision < 0 || revision > largestRevision)
+        throw FormatError(QStringLiteral("Delta Sync %1 is out of range: %2").arg(what).arg(revision));
+    return revision;
+}
+
 // The key column and key value of a record: settings by key, everything else by id.
 std::pair<QString, QVariant> keyOf(const QString &table, const QString &id)
 {
@@ -127,6 +138,11 @@ void writeDeltaRecord(SQLite::Database &db, const QString &table, const QString 
     }
     names << quoted(keyColumn);
     values << keyValue;
+    // The guards of frozen rows let a batch bring lines under a header it brought itself.
+    if (!sql::scalar(db, QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(quoted(table), quoted(keyColumn)), {keyValue})
+             .isValid())
+        sql::exec(db, QStringLiteral("INSERT OR IGNORE INTO sync_batch_inserts(entity_type, entity_id) VALUES (?, ?)"),
+                  {table, id});
     const QString onConflict = updates.isEmpty()
                                    ? QStringLiteral("DO NOTHING")
                                    : QStringLiteral("DO UPDATE SET ") + updates.join(QStringLiteral(", "));
@@ -147,7 +163,8 @@ void raiseRevisions(SQLite::Database &db, const QString &table, const QString &i
               {table, id, revision, revision, now});
 }
 
-// Runs the writes with change capture switched off and puts the switch back afterwards.
+// Runs the writes with change capture switched off and puts the switch back afterwards. The
+// records the writes insert are noted for the guards meanwhile.
 template<typename Writes>
 void withCaptureSuspended(SQLite::Database &db, Writes &&writes)
 {
@@ -155,7 +172,9 @@ void withCaptureSuspended(SQLite::Database &db, Writes &&writes)
     const QString suspended = stored.isValid() && !stored.isNull() ? stored.toString() : QStringLiteral("0");
     sql::exec(db, QStringLiteral("INSERT INTO settings(key, value) VALUES ('sync_capture_suspended', '1') "
                                  "ON CONFLICT(key) DO UPDATE SET value = excluded.value"));
+    sql::exec(db, QStringLiteral("DELETE FROM sync_batch_inserts"));
     writes();
+    sql::exec(db, QStringLiteral("DELETE FROM sync_batch_inserts"));
     sql::exec(db, QStringLiteral("INSERT INTO settings(key, value) VALUES ('sync_capture_suspended', ?) "
                                  "ON CONFLICT(key) DO UPDATE SET value = excluded.value"),
               {suspended});
@@ -256,6 +275,10 @@ QList<DatabaseService::DeltaConflict> DatabaseService::applyRemoteDeltaBatch(
         throw FormatError(QStringLiteral("Delta Sync events are missing"));
     const QJsonArray events = batch.value(QStringLiteral("events")).toArray();
 
+    checkedRevision(serverRevision, QStringLiteral("server revision"));
+    for (auto it = entityRevisions.constBegin(); it != entityRevisions.constEnd(); ++it)
+        checkedRevision(it.value(), QStringLiteral("entity revision"));
+
     SQLite::Database &db = database();
     QList<DeltaConflict> conflicts;
     bool applied = false;
@@ -336,7 +359,9 @@ void DatabaseService::acknowledgeDeltaEvents(const QJsonArray &events)
             if (eventId.isEmpty() || table.isEmpty() || id.isEmpty())
                 continue;
             const qint64 localRevision = integer(event.value(QStringLiteral("local_revision")), QStringLiteral("local_revision"));
-            const qint64 entityRevision = integer(event.value(QStringLiteral("entity_revision")), QStringLiteral("entity_revision"));
+            const qint64 entityRevision = checkedRevision(
+                integer(event.value(QStringLiteral("entity_revision")), QStringLiteral("entity_revision")),
+                QStringLiteral("entity revision"));
             sql::exec(db, QStringLiteral("DELETE FROM sync_change_outbox WHERE event_id = ? AND local_revision = ?"),
                       {eventId, localRevision});
             sql::exec(db, QStringLiteral("UPDATE sync_entity_revisions SET server_revision = MAX(server_revision, ?), "

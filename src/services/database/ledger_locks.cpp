@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/errors.h"
+#include "services/database/guard_support.h"
 #include "services/database/sql.h"
 
 // Period locks: the close and reopen of date ranges and the date guard of the journal operations.
@@ -28,9 +29,21 @@ const LineTable lockedLineTables[] = {
 };
 const char *const lineGuardEvents[] = {"insert", "update", "delete"};
 
-QString lineGuardName(const LineTable &line, const char *event)
+QString lockGuardName(const char *table, const char *event)
 {
-    return QStringLiteral("period_lock_%1_%2").arg(QLatin1String(line.table), QLatin1String(event));
+    return QStringLiteral("period_lock_%1_%2").arg(QLatin1String(table), QLatin1String(event));
+}
+
+// The insert, update and delete guards of one table, fired by the three conditions in that order.
+void createLockGuards(SQLite::Database &db, const char *table, const QString (&conditions)[3])
+{
+    const QString abort = QStringLiteral(" BEGIN SELECT RAISE(ABORT, 'ACCOUNTING_PERIOD_LOCKED'); END");
+    for (int i = 0; i < 3; ++i) {
+        const char *event = lineGuardEvents[i];
+        sql::exec(db, QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW WHEN %4%5")
+                          .arg(lockGuardName(table, event), QString::fromLatin1(event).toUpper(),
+                               QLatin1String(table), conditions[i], abort));
+    }
 }
 
 // True when the header named by the line's row reference ("NEW" or "OLD") is dated inside a locked
@@ -43,20 +56,107 @@ QString lockedHeaderCondition(const LineTable &line, const char *row)
         .arg(QLatin1String(line.header), QLatin1String(row), QLatin1String(line.headerColumn));
 }
 
+// A table whose rows post to the ledger outside the nine dated documents. {r} stands for the row
+// reference ("NEW" or "OLD"): day is the day the row posts on, posts whether it posts at all, and
+// columns are the further values its journal reads.
+struct PostingTable
+{
+    const char *table;
+    const char *day;
+    const char *posts;
+    const char *columns;
+};
+const PostingTable postingTables[] = {
+    {"employee_advances", "COALESCE({r}.disbursed_at, {r}.request_date)", "{r}.status IN ('disbursed', 'settled')",
+     "amount currency exchange_rate employee_id"},
+    {"employee_advance_repayments", "{r}.repayment_date", "{r}.repayment_type = 'cash'", "amount advance_id"},
+    {"payroll_periods", "{r}.posted_at", "{r}.status IN ('posted', 'paid')", ""},
+    {"payroll_slips", "(SELECT p.posted_at FROM payroll_periods p WHERE p.id = {r}.payroll_period_id)",
+     "{r}.status IN ('posted', 'partially_paid', 'paid')",
+     "gross_pay deduction_total advance_deduction employer_cost_total net_pay currency exchange_rate "
+     "payroll_period_id"},
+    {"payroll_payments", "{r}.payment_date", "1", "amount currency exchange_rate payroll_slip_id"},
+    {"fixed_assets", "{r}.acquisition_date", "{r}.status IN ('active', 'fully_depreciated', 'disposed')",
+     "acquisition_cost funding_source currency exchange_rate"},
+    {"asset_depreciation_runs", "{r}.through_date", "{r}.status = 'posted'", ""},
+    {"asset_depreciation_lines",
+     "(SELECT run.through_date FROM asset_depreciation_runs run WHERE run.id = {r}.depreciation_run_id)",
+     "(SELECT run.status FROM asset_depreciation_runs run WHERE run.id = {r}.depreciation_run_id) = 'posted'",
+     "depreciation_amount asset_id depreciation_run_id"},
+    {"fixed_asset_maintenance", "COALESCE({r}.completed_date, {r}.scheduled_date)",
+     "{r}.status = 'completed' AND {r}.cost > 0.0001", "cost asset_id"},
+    {"fixed_asset_disposals", "{r}.disposal_date", "{r}.status = 'posted'", "proceeds gain_loss asset_id"},
+    {"supplier_bills", "{r}.invoice_date", "{r}.status IN ('posting', 'posted')",
+     "subtotal discount tax total currency exchange_rate posted_purchase_id"},
+    {"goods_receipts", "{r}.received_at", "{r}.status = 'posted'", "warehouse_id purchase_order_id"},
+    {"service_job_parts", "{r}.updated_at", "{r}.consumed_qty - {r}.returned_qty > 0.0001",
+     "consumed_qty returned_qty unit_cost"},
+};
+
+QString forRow(const char *pattern, const char *row)
+{
+    return QString::fromLatin1(pattern).replace(QStringLiteral("{r}"), QLatin1String(row));
+}
+
+// True when the row ("NEW" or "OLD") posts on a day inside a locked period.
+QString postsInLockedPeriod(const PostingTable &posting, const char *row)
+{
+    return QStringLiteral("((%1) AND EXISTS (SELECT 1 FROM accounting_period_locks l WHERE l.is_locked = 1 "
+                          "AND substr(%2, 1, 10) BETWEEN l.start_date AND l.end_date))")
+        .arg(forRow(posting.posts, row), forRow(posting.day, row));
+}
+
+// True when an update changes what or when the row posts. Other columns (a repayment lowering an
+// advance's balance, a run raising an asset's accumulated depreciation) stay free.
+QString postingChanged(const PostingTable &posting)
+{
+    QStringList tests{QStringLiteral("(%1) IS NOT (%2)").arg(forRow(posting.posts, "NEW"), forRow(posting.posts, "OLD")),
+                      QStringLiteral("(%1) IS NOT (%2)").arg(forRow(posting.day, "NEW"), forRow(posting.day, "OLD"))};
+    for (const QString &column : QString::fromLatin1(posting.columns).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        tests << QStringLiteral("NEW.%1 IS NOT OLD.%1").arg(column);
+    return tests.join(QStringLiteral(" OR "));
+}
+
 } // namespace
+
+void guard_support::dropPostingLockGuards(SQLite::Database &db)
+{
+    for (const PostingTable &posting : postingTables) {
+        for (const char *event : lineGuardEvents)
+            sql::exec(db, QStringLiteral("DROP TRIGGER IF EXISTS ") + lockGuardName(posting.table, event));
+    }
+}
+
+void guard_support::createPostingLockGuards(SQLite::Database &db)
+{
+    dropPostingLockGuards(db);
+    for (const PostingTable &posting : postingTables) {
+        const QString table = QLatin1String(posting.table);
+        if (!sql::tableExists(db, table))
+            continue;
+        // An upsert of a row that is here already is judged as the update it becomes.
+        const QString conditions[] = {
+            QStringLiteral("%1 AND NOT EXISTS (SELECT 1 FROM %2 WHERE id = NEW.id)")
+                .arg(postsInLockedPeriod(posting, "NEW"), table),
+            QStringLiteral("(%1 OR %2) AND (%3)")
+                .arg(postsInLockedPeriod(posting, "OLD"), postsInLockedPeriod(posting, "NEW"), postingChanged(posting)),
+            postsInLockedPeriod(posting, "OLD"),
+        };
+        createLockGuards(db, posting.table, conditions);
+    }
+}
 
 void DatabaseService::_dropPeriodLockLineGuards(SQLite::Database &db)
 {
     for (const LineTable &line : lockedLineTables) {
         for (const char *event : lineGuardEvents)
-            sql::exec(db, QStringLiteral("DROP TRIGGER IF EXISTS ") + lineGuardName(line, event));
+            sql::exec(db, QStringLiteral("DROP TRIGGER IF EXISTS ") + lockGuardName(line.table, event));
     }
 }
 
 void DatabaseService::_createPeriodLockLineGuards(SQLite::Database &db)
 {
     _dropPeriodLockLineGuards(db);
-    const QString abort = QStringLiteral(" BEGIN SELECT RAISE(ABORT, 'ACCOUNTING_PERIOD_LOCKED'); END");
     for (const LineTable &line : lockedLineTables) {
         const QString table = QLatin1String(line.table);
         if (!sql::tableExists(db, table) || !sql::tableExists(db, QLatin1String(line.header)))
@@ -67,12 +167,7 @@ void DatabaseService::_createPeriodLockLineGuards(SQLite::Database &db)
             lockedHeaderCondition(line, "NEW") + QStringLiteral(" OR ") + lockedHeaderCondition(line, "OLD"),
             lockedHeaderCondition(line, "OLD"),
         };
-        for (int i = 0; i < 3; ++i) {
-            const char *event = lineGuardEvents[i];
-            sql::exec(db, QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW WHEN %4%5")
-                              .arg(lineGuardName(line, event), QString::fromLatin1(event).toUpper(), table,
-                                   conditions[i], abort));
-        }
+        createLockGuards(db, line.table, conditions);
     }
 }
 

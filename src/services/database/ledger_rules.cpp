@@ -5,6 +5,7 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "services/database/sql.h"
+#include "services/database/owner_money.h"
 
 #include <SQLiteCpp/Statement.h>
 
@@ -877,7 +878,8 @@ private:
             ? QStringLiteral("(t.reference LIKE 'EXP-%' AND EXISTS (SELECT 1 FROM expenses e WHERE "
                              "e.id = CAST(SUBSTR(t.reference, 5) AS INTEGER) AND 'EXP-' || e.id = t.reference))")
             : QStringLiteral("0");
-        each(QStringLiteral("SELECT t.id, COALESCE(t.reference, '') AS reference, t.title IS NULL AS untitled, "
+        each(QStringLiteral("SELECT t.id, COALESCE(t.type, '') AS type, COALESCE(t.reference, '') AS reference, "
+                            "t.title IS NULL AS untitled, "
                             "COALESCE(t.title, '') AS title, COALESCE(t.amount, 0) AS amount, COALESCE(t.date, '') "
                             "AS date, COALESCE(t.currency, 'IQD') AS currency, COALESCE(t.exchange_rate, 1) AS rate, "
                             "%1 FROM wallet_transactions t LEFT JOIN wallets w ON w.id = t.wallet_id "
@@ -890,11 +892,17 @@ private:
                      return;
                  const qint64 id = r.integer("id");
                  const double size = std::abs(amount);
+                 // The owner's own money in or out is equity, never income or expense.
+                 const QString type = r.text("type");
+                 const bool owner = type == owner_money::capitalType
+                     || type == owner_money::drawingType;
+                 const char *inAccount = owner ? "3000" : "4900";
+                 const char *outAccount = owner ? "3000" : "6100";
                  post(QStringLiteral("wallet_adjustment"), id, orNumbered(r.text("reference"), "WT-", id),
                       r.text("date"), r.integer("untitled") ? ZeltoStoredWords::word::walletAdjustment : r.text("title"),
                       r.text("currency"), r.real("rate"), r.scope(),
-                      amount > 0 ? QList<Line>{debit("1000", size), credit("4900", size)}
-                                 : QList<Line>{debit("6100", size), credit("1000", size)});
+                      amount > 0 ? QList<Line>{debit("1000", size), credit(inAccount, size)}
+                                 : QList<Line>{debit(outAccount, size), credit("1000", size)});
              });
     }
 

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "services/database/corrections_support.h"
+#include "services/database/entered_records.h"
 #include "services/database/records_support.h"
 #include "services/database/sql.h"
 
@@ -42,8 +43,9 @@ void insertAdjustment(SQLite::Database &db, const Adjustment &adjustment)
 
 } // namespace
 
-qint64 DatabaseService::addProduct(const Product &product)
+qint64 DatabaseService::addProduct(const Product &typed)
 {
+    const Product product = store::enteredProduct(typed);
     SQLite::Database &db = database();
     return sql::transaction<qint64>(db, [&] {
         const qint64 id = corrections::insertRecord(db, QStringLiteral("products"), Product::columnOrder(),
@@ -56,10 +58,11 @@ qint64 DatabaseService::addProduct(const Product &product)
     });
 }
 
-void DatabaseService::updateProduct(const Product &product)
+void DatabaseService::updateProduct(const Product &typed)
 {
-    if (!product.id)
+    if (!typed.id)
         return;
+    const Product product = store::enteredProduct(typed);
     SQLite::Database &db = database();
     sql::transaction(db, [&] {
         const QVariantMap old = sql::selectOne(

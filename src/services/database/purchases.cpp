@@ -1,4 +1,5 @@
 #include "services/database/database_service.h"
+#include "services/database/numbered_documents.h"
 
 #include "core/clock.h"
 #include "core/errors.h"
@@ -35,18 +36,22 @@ void DatabaseService::_receiveInventoryAtWeightedAverage(SQLite::Database &db, q
               {newStock, newCost, productId});
 }
 
-qint64 DatabaseService::createPurchase(const PurchaseInput &input)
+namespace {
+
+// The stored write; with `drawnNumber` the number is drawn inside its transaction.
+qint64 storePurchase(DatabaseService &self, const PurchaseInput &input, QString *drawnNumber)
 {
     if (input.items.isEmpty())
         throw ArgumentError(QStringLiteral("At least one product is required"));
-    if (input.referenceNumber.trimmed().isEmpty() || !(input.exchangeRate > 0) || input.paid < 0)
+    const bool drawNumber = drawnNumber && input.referenceNumber.trimmed().isEmpty();
+    if ((!drawNumber && input.referenceNumber.trimmed().isEmpty()) || !(input.exchangeRate > 0) || input.paid < 0)
         throw ArgumentError(QStringLiteral("Purchase number, payment and exchange rate are invalid"));
     for (const PurchaseItem &item : input.items) {
         if (!item.product.id || !(item.qty > 0) || !(item.unitFactor > 0) || !(item.unitCost > 0))
             throw ArgumentError(QStringLiteral("Every purchase line must be a valid saved product"));
     }
 
-    SQLite::Database &db = database();
+    SQLite::Database &db = self.database();
     return sql::transaction<qint64>(db, [&] {
         double subtotal = 0;
         for (const PurchaseItem &item : input.items)
@@ -65,14 +70,18 @@ qint64 DatabaseService::createPurchase(const PurchaseInput &input)
 
         std::optional<qint64> walletId;
         if (paid > 0)
-            walletId = _resolveWalletId(db, input.walletId, input.paymentMethod, input.currency);
+            walletId = self._resolveWalletId(db, input.walletId, input.paymentMethod, input.currency);
         if (paid > moneyTolerance && !walletId)
             throw StateError(QStringLiteral("Select an active %1 wallet for the purchase payment.")
                                  .arg(store::normalizedCurrency(input.currency)));
         const double paidBase = store::purchaseBaseAmount(paid, input.exchangeRate);
         if (walletId)
-            _ensureWalletCanSpendBase(db, *walletId, input.currency, paidBase, input.exchangeRate);
+            self._ensureWalletCanSpendBase(db, *walletId, input.currency, paidBase, input.exchangeRate);
 
+        // Drawn after every check that can refuse the purchase; a later failure rolls it back.
+        const QString referenceNo = drawNumber
+            ? self._nextDocumentNumber(db, QStringLiteral("purchase"), QStringLiteral("PUR"))
+            : input.referenceNumber;
         const QDateTime date = input.date ? *input.date : core::Clock::now();
         const int terms = input.supplier ? input.supplier->paymentTermsDays : 0;
         const QDateTime due = credit > moneyTolerance ? date.addDays(terms) : date;
@@ -82,7 +91,7 @@ qint64 DatabaseService::createPurchase(const PurchaseInput &input)
                   QStringLiteral("INSERT INTO purchases(reference_no, supplier_id, supplier_name, date, due_date, "
                                  "subtotal, discount, tax, total, paid, payment_method, note, wallet_id, currency, "
                                  "exchange_rate, receipt_image_data) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                  {input.referenceNumber, store::nullableId(supplierId),
+                  {referenceNo, store::nullableId(supplierId),
                    input.supplier ? input.supplier->name : ZeltoStoredWords::word::cashSupplier, dateText,
                    core::isoLocal(due), subtotal, discount, tax, total, paid, input.paymentMethod, input.note.trimmed(),
                    store::nullableId(walletId), input.currency, input.exchangeRate, input.receiptImageData.trimmed()});
@@ -100,17 +109,23 @@ qint64 DatabaseService::createPurchase(const PurchaseInput &input)
                        item.unitLabel.trimmed().isEmpty() ? product.unitLabel : item.unitLabel, item.unitFactor});
             const double baseUnitCost
                 = store::purchaseBaseAmount(item.unitCost * discountShare, input.exchangeRate) / item.unitFactor;
-            _receiveInventoryAtWeightedAverage(db, *product.id, item.qty * item.unitFactor, baseUnitCost);
+            self._receiveInventoryAtWeightedAverage(db, *product.id, item.qty * item.unitFactor, baseUnitCost);
         }
 
         if (walletId) {
-            _postWalletTransaction(db, -paidBase, input.currency, dateText, input.exchangeRate, input.referenceNumber,
-                                   ZeltoStoredWords::word::purchaseReceipt, QStringLiteral("purchase"), *walletId, input.note);
+            self._postWalletTransaction(db, -paidBase, input.currency, dateText, input.exchangeRate, referenceNo,
+                                        ZeltoStoredWords::word::purchaseReceipt, QStringLiteral("purchase"), *walletId,
+                                        input.note);
         }
-        _assertPostable(db, QStringLiteral("purchase"), purchaseId);
+        self._assertPostable(db, QStringLiteral("purchase"), purchaseId);
+        if (drawnNumber)
+            *drawnNumber = referenceNo;
         return purchaseId;
     });
 }
+
+} // namespace
+
 
 // Supplier payments are stored in base money; they count against the purchase in its own currency.
 QList<PurchaseRecord> DatabaseService::getPurchases()
@@ -134,4 +149,20 @@ QList<Supplier> DatabaseService::getSuppliers()
 QList<SupplierPaymentRecord> DatabaseService::getSupplierPayments()
 {
     return store::readAll<SupplierPaymentRecord>(database(), QStringLiteral("SELECT * FROM supplier_payments ORDER BY date DESC, id DESC"));
+}
+
+qint64 DatabaseService::createPurchase(const PurchaseInput &input)
+{
+    return storePurchase(*this, input, nullptr);
+}
+
+qint64 numbered_documents::createPurchase(DatabaseService &database, const PurchaseInput &input, QString *number)
+{
+    PurchaseInput unnumbered = input;
+    unnumbered.referenceNumber.clear();
+    QString drawn;
+    const qint64 id = storePurchase(database, unnumbered, &drawn);
+    if (number)
+        *number = drawn;
+    return id;
 }

@@ -1,4 +1,5 @@
 #include "services/database/database_service.h"
+#include "services/database/numbered_documents.h"
 
 #include "core/clock.h"
 #include "core/errors.h"
@@ -272,18 +273,22 @@ QStringList DatabaseService::_readSerialNumbers(const QVariant &stored)
     return serials;
 }
 
-qint64 DatabaseService::createInvoice(const InvoiceInput &input)
+namespace {
+
+// The stored write; with `drawnNumber` the number is drawn inside its transaction.
+qint64 storeInvoice(DatabaseService &self, const InvoiceInput &input, QString *drawnNumber)
 {
     if (input.items.isEmpty())
         throw ArgumentError(QStringLiteral("At least one product is required"));
-    if (input.invoiceNumber.trimmed().isEmpty() || !(input.exchangeRate > 0) || input.paid < 0)
+    const bool drawNumber = drawnNumber && input.invoiceNumber.trimmed().isEmpty();
+    if ((!drawNumber && input.invoiceNumber.trimmed().isEmpty()) || !(input.exchangeRate > 0) || input.paid < 0)
         throw ArgumentError(QStringLiteral("Invoice number, payment and exchange rate are invalid"));
     for (const SaleItem &item : input.items) {
         if (!item.product.id || !(item.qty > 0) || !(item.unitFactor > 0) || item.unitPrice < 0)
             throw ArgumentError(QStringLiteral("Every invoice line must be a valid saved product"));
     }
 
-    SQLite::Database &db = database();
+    SQLite::Database &db = self.database();
     return sql::transaction<qint64>(db, [&] {
         double subtotal = 0;
         for (const SaleItem &item : input.items)
@@ -302,32 +307,35 @@ qint64 DatabaseService::createInvoice(const InvoiceInput &input)
 
         const QDateTime now = core::Clock::now();
         const QString nowText = core::isoLocal(now);
-        const int terms = customerId ? _assertCustomerCreditAvailable(db, input.currency, *customerId, credit) : 0;
+        const int terms = customerId ? self._assertCustomerCreditAvailable(db, input.currency, *customerId, credit) : 0;
         const QString dueDate = core::isoLocal(now.addSecs(qint64(terms) * 24 * 3600));
 
         std::optional<qint64> walletId;
         if (paid > 0)
-            walletId = _resolveWalletId(db, input.walletId, input.paymentMethod, input.currency);
+            walletId = self._resolveWalletId(db, input.walletId, input.paymentMethod, input.currency);
         if (paid > moneyTolerance && !walletId)
             throw StateError(QStringLiteral("Select an active %1 wallet for the sale receipt.")
                                  .arg(store::normalizedCurrency(input.currency)));
 
+        // Drawn inside the invoice's transaction: a refused sale leaves the sequence as it was.
+        const QString invoiceNo = drawNumber ? self._nextDocumentNumber(db, QStringLiteral("invoice"), QStringLiteral("INV"))
+                                             : input.invoiceNumber;
         const QString customerName = input.customer ? input.customer->name : ZeltoStoredWords::word::cashCustomer;
-        _cachedExec(
+        self._cachedExec(
                   QStringLiteral("INSERT INTO invoices(invoice_no, customer_id, customer_name, date, due_date, "
                                  "subtotal, discount, tax, total, paid, payment_method, currency, exchange_rate) "
                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                  {input.invoiceNumber, store::nullableId(customerId), customerName, nowText, dueDate, subtotal,
+                  {invoiceNo, store::nullableId(customerId), customerName, nowText, dueDate, subtotal,
                    discount, tax, total, paid, input.paymentMethod, input.currency, input.exchangeRate});
         const qint64 invoiceId = sql::lastInsertId(db);
 
         if (paid > moneyTolerance) {
-            const QString receiptNo = _nextDocumentNumber(db, QStringLiteral("customer_receipt"), QStringLiteral("CR"));
-            _cachedExec(
+            const QString receiptNo = self._nextDocumentNumber(db, QStringLiteral("customer_receipt"), QStringLiteral("CR"));
+            self._cachedExec(
                       QStringLiteral("INSERT INTO payments(invoice_id, invoice_no, customer_id, customer_name, amount, "
                                      "method, date, reference, note, wallet_id, currency, exchange_rate) "
                                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'Initial invoice receipt', ?, ?, ?)"),
-                      {invoiceId, input.invoiceNumber, store::nullableId(customerId), customerName, paid,
+                      {invoiceId, invoiceNo, store::nullableId(customerId), customerName, paid,
                        input.paymentMethod, nowText, receiptNo, store::nullableId(walletId), input.currency,
                        input.exchangeRate});
         }
@@ -335,7 +343,7 @@ qint64 DatabaseService::createInvoice(const InvoiceInput &input)
         for (const SaleItem &item : input.items) {
             const Product &product = item.product;
             const qint64 productId = *product.id;
-            const QStringList serials = _uniqueSerials(item.serialNumbers);
+            const QStringList serials = self._uniqueSerials(item.serialNumbers);
             if (product.warrantyEnabled) {
                 if (std::abs(item.unitFactor - 1) > 0.000001)
                     throw StateError(QStringLiteral("Serialized/warranty items must be sold in the base unit."));
@@ -348,7 +356,7 @@ qint64 DatabaseService::createInvoice(const InvoiceInput &input)
                                          .arg(qint64(whole)));
             }
             const QVariant stockValue
-                = _cachedScalar(QStringLiteral("SELECT stock FROM products WHERE id = ?"), {productId});
+                = self._cachedScalar(QStringLiteral("SELECT stock FROM products WHERE id = ?"), {productId});
             const double stock = stockValue.isValid() && !stockValue.isNull() ? stockValue.toDouble() : 0.0;
             const double baseQuantity = item.qty * positiveFactor(item.unitFactor);
             if (stock + stockTolerance < baseQuantity)
@@ -357,33 +365,38 @@ qint64 DatabaseService::createInvoice(const InvoiceInput &input)
 
             const QString unitLabel
                 = item.unitLabel.trimmed().isEmpty() ? product.unitLabel : item.unitLabel;
-            _cachedExec(
+            self._cachedExec(
                       QStringLiteral("INSERT INTO invoice_items(invoice_id, product_id, product_name, product_sku, "
                                      "product_image_path, qty, unit_price, total, cost_snapshot, cost_snapshot_locked, "
                                      "serial_numbers, unit_label, unit_factor) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?)"),
                       {invoiceId, productId, product.name, product.sku, product.imagePath, item.qty, item.unitPrice,
-                       item.qty * item.unitPrice, _currentInventoryUnitCost(db, productId), serialsJson(serials),
+                       item.qty * item.unitPrice, self._currentInventoryUnitCost(db, productId), serialsJson(serials),
                        unitLabel, item.unitFactor});
 
             if (product.warrantyEnabled && !serials.isEmpty()) {
                 const QDate end = core::addMonthsCarry(now.date(), product.warrantyMonths);
                 const QString warrantyEnd = core::isoLocal(QDateTime(end, QTime(0, 0)));
                 for (const QString &serial : serials)
-                    _claimSerialForInvoice(db, invoiceId, productId, serial, nowText, warrantyEnd);
+                    self._claimSerialForInvoice(db, invoiceId, productId, serial, nowText, warrantyEnd);
             }
-            _cachedExec(QStringLiteral("UPDATE products SET stock = ? WHERE id = ?"),
+            self._cachedExec(QStringLiteral("UPDATE products SET stock = ? WHERE id = ?"),
                       {stock - baseQuantity, productId});
-            _consumeLotsForInvoice(db, invoiceId, input.invoiceNumber, productId, baseQuantity);
+            self._consumeLotsForInvoice(db, invoiceId, invoiceNo, productId, baseQuantity);
         }
 
         if (walletId) {
-            _postWalletTransaction(db, paid, input.currency, nowText, input.exchangeRate, input.invoiceNumber,
-                                   ZeltoStoredWords::word::salesReceipt, QStringLiteral("sale"), *walletId);
+            self._postWalletTransaction(db, paid, input.currency, nowText, input.exchangeRate, invoiceNo,
+                                        ZeltoStoredWords::word::salesReceipt, QStringLiteral("sale"), *walletId);
         }
-        _assertPostable(db, QStringLiteral("invoice"), invoiceId);
+        self._assertPostable(db, QStringLiteral("invoice"), invoiceId);
+        if (drawnNumber)
+            *drawnNumber = invoiceNo;
         return invoiceId;
     });
 }
+
+} // namespace
+
 
 namespace {
 
@@ -481,4 +494,20 @@ WHERE ii.invoice_id = ? ORDER BY ii.id ASC
         items.append(item);
     }
     return items;
+}
+
+qint64 DatabaseService::createInvoice(const InvoiceInput &input)
+{
+    return storeInvoice(*this, input, nullptr);
+}
+
+qint64 numbered_documents::createInvoice(DatabaseService &database, const InvoiceInput &input, QString *number)
+{
+    InvoiceInput unnumbered = input;
+    unnumbered.invoiceNumber.clear();
+    QString drawn;
+    const qint64 id = storeInvoice(database, unnumbered, &drawn);
+    if (number)
+        *number = drawn;
+    return id;
 }

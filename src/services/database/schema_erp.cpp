@@ -1,4 +1,5 @@
 #include "services/database/database_service.h"
+#include "services/database/guard_support.h"
 
 #include "core/clock.h"
 #include "services/database/sql.h"
@@ -434,6 +435,17 @@ const char *const stockTriggersSql[] = {
 #undef ZELTO_ACTIVE_STOCK
 #undef ZELTO_DEFAULT_WAREHOUSE
 
+struct FinalRow
+{
+    const char *table;
+    const char *status;
+    const char *code;
+};
+const FinalRow finalRows[] = {
+    {"bank_reconciliations", "reconciled", "RECONCILED_BANK_RECONCILIATION_IMMUTABLE"},
+    {"supplier_bills", "posted", "POSTED_SUPPLIER_BILL_IMMUTABLE"},
+};
+
 } // namespace
 
 void DatabaseService::_dropErpStockCompatibilityTriggers(SQLite::Database &db)
@@ -458,10 +470,10 @@ void DatabaseService::_createErpPhaseTwoTables(SQLite::Database &db)
 
     run(db, warehouseStockSql);
     run(db, erpTablesSql);
-    // The supplier's own invoice number of a bill, unique per supplier (bill numbers are drawn).
+    // Columns of files written by earlier versions: a supplier invoice number kept beside a drawn
+    // bill number, and a wallet that paid a landed cost. Nothing writes them now.
     _addColumnIfMissing(db, QStringLiteral("supplier_bills"), QStringLiteral("supplier_invoice_no"),
                         QStringLiteral("TEXT NOT NULL DEFAULT ''"));
-    // The wallet that pays a landed cost (the supplier is owed only the bill).
     _addColumnIfMissing(db, QStringLiteral("landed_costs"), QStringLiteral("wallet_id"),
                         QStringLiteral("INTEGER REFERENCES wallets(id)"));
     run(db, "CREATE UNIQUE INDEX IF NOT EXISTS idx_bill_supplier_invoice ON supplier_bills(supplier_id, "
@@ -472,4 +484,21 @@ void DatabaseService::_createErpPhaseTwoTables(SQLite::Database &db)
 
     for (const char *trigger : stockTriggersSql)
         run(db, trigger);
+
+    // A reconciled reconciliation and a posted bill are final: no value of theirs changes, here or
+    // through a peer's sync batch (which rewrites every column, so only a real change counts), and
+    // no batch deletes them.
+    for (const FinalRow &row : finalRows) {
+        const QString table = QLatin1String(row.table);
+        const QString abort = QStringLiteral(" BEGIN SELECT RAISE(ABORT, '%1'); END").arg(QLatin1String(row.code));
+        sql::exec(db, QStringLiteral("DROP TRIGGER IF EXISTS %1_final_update_guard").arg(table));
+        sql::exec(db, QStringLiteral("CREATE TRIGGER %1_final_update_guard BEFORE UPDATE ON %1 FOR EACH ROW "
+                                     "WHEN OLD.status = '%2' AND (%3)%4")
+                          .arg(table, QLatin1String(row.status), guard_support::valueChangedTest(db, table), abort));
+        sql::exec(db, QStringLiteral("DROP TRIGGER IF EXISTS %1_final_delete_guard").arg(table));
+        sql::exec(db, QStringLiteral("CREATE TRIGGER %1_final_delete_guard BEFORE DELETE ON %1 FOR EACH ROW "
+                                     "WHEN OLD.status = '%2' AND COALESCE((SELECT value FROM settings WHERE key = "
+                                     "'sync_capture_suspended'), '0') = '1'%3")
+                          .arg(table, QLatin1String(row.status), abort));
+    }
 }

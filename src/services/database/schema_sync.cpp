@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/money.h"
+#include "services/database/guard_support.h"
 #include "services/database/portable_tables.h"
 #include "services/database/sql.h"
 
@@ -192,7 +193,35 @@ CREATE INDEX IF NOT EXISTS idx_sync_conflicts_status ON sync_conflicts(status, d
 
 const char *const phaseTenMarker = "phase10_enterprise_foundation_v42";
 
+const char *const syncBatchInsertsSql = R"SQL(
+CREATE TABLE IF NOT EXISTS sync_batch_inserts (
+  entity_type TEXT NOT NULL,
+  entity_id TEXT NOT NULL,
+  PRIMARY KEY (entity_type, entity_id)
+);
+)SQL";
+
 } // namespace
+
+void guard_support::createSyncBatchInsertsTable(SQLite::Database &db)
+{
+    sql::execScript(db, QString::fromLatin1(syncBatchInsertsSql));
+}
+
+QString guard_support::valueChangedTest(SQLite::Database &db, const QString &table, const QStringList &columns)
+{
+    QStringList names = columns;
+    if (names.isEmpty()) {
+        sql::forEach(db, QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table},
+                     [&](const SQLite::Statement &statement) {
+                         names << QString::fromUtf8(statement.getColumn(0).getText());
+                     });
+    }
+    QStringList tests;
+    for (const QString &name : names)
+        tests << QStringLiteral("NEW.\"%1\" IS NOT OLD.\"%1\"").arg(name.trimmed());
+    return tests.join(QStringLiteral(" OR "));
+}
 
 QString DatabaseService::_ledgerDirtyTriggerSql(const QString &table, const QString &operationWord,
                                                 const QString &event)
@@ -245,6 +274,7 @@ void DatabaseService::_createPhaseTenEnterpriseTables(SQLite::Database &db)
 
     // 2–3. The dirty flag, revisions, outbox, tombstones and conflicts.
     sql::execScript(db, QString::fromLatin1(phaseTenTablesSql));
+    guard_support::createSyncBatchInsertsTable(db);
     sql::exec(db, QStringLiteral("INSERT OR IGNORE INTO accounting_posting_outbox(id, dirty, dirty_reason, changed_at) "
                                  "VALUES (1, 0, '', ?)"),
               {core::nowIsoUtc()});

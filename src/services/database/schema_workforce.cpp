@@ -1,4 +1,5 @@
 #include "services/database/database_service.h"
+#include "services/database/guard_support.h"
 
 #include "services/database/sql.h"
 
@@ -345,6 +346,24 @@ CREATE INDEX IF NOT EXISTS idx_depreciation_run_status ON asset_depreciation_run
 
 const QString lockedSlipStatuses = QStringLiteral("('approved', 'posted', 'partially_paid', 'paid', 'voided')");
 
+// Set while a peer's sync batch is written. A batch upserts whole rows, so a locked slip it brings
+// again is written column by column with the values it has; only a real change is refused then.
+const QString applying = QStringLiteral(
+    "COALESCE((SELECT value FROM settings WHERE key = 'sync_capture_suspended'), '0') = '1'");
+
+QString changed(const char *columns)
+{
+    QStringList tests;
+    for (const QString &column : QString::fromLatin1(columns).split(QLatin1Char(' ')))
+        tests << QStringLiteral("NEW.%1 IS NOT OLD.%1").arg(column);
+    return QStringLiteral("(NOT (%1) OR %2)").arg(applying, tests.join(QStringLiteral(" OR ")));
+}
+
+const char *const slipAmountColumns = "base_salary payable_base overtime_amount allowance_total deduction_total "
+                                      "advance_deduction employer_cost_total gross_pay net_pay";
+const char *const slipLineColumns = "payroll_slip_id component_id line_type description quantity rate amount effect "
+                                    "source_id";
+
 QString guard(const QString &code)
 {
     return QStringLiteral("SELECT RAISE(ABORT, '%1');").arg(code);
@@ -374,17 +393,24 @@ QList<std::pair<QString, QString>> DatabaseService::_workforceTriggers()
                         "WHEN (OLD.status = 'posted' AND NEW.status NOT IN ('posted', 'paid')) "
                         "OR (OLD.status IN ('paid', 'voided') AND NEW.status IS NOT OLD.status) BEGIN\n%1\nEND")
              .arg(guard(QStringLiteral("PAYROLL_PERIOD_IMMUTABLE")))},
+        // A batch may bring the lines of a slip it brought itself, and lines that are here already
+        // (the update guard judges those).
         {QStringLiteral("payroll_slip_line_insert_guard"),
-         QStringLiteral("BEFORE INSERT ON payroll_slip_lines WHEN %1 BEGIN\n%2\nEND").arg(slipNewLocked, slipImmutable)},
+         QStringLiteral("BEFORE INSERT ON payroll_slip_lines WHEN %1 AND (NOT (%2) OR (NOT EXISTS (SELECT 1 FROM "
+                        "payroll_slip_lines WHERE id = NEW.id) AND NOT EXISTS (SELECT 1 FROM sync_batch_inserts WHERE "
+                        "entity_type = 'payroll_slips' AND entity_id = CAST(NEW.payroll_slip_id AS TEXT)))) "
+                        "BEGIN\n%3\nEND")
+             .arg(slipNewLocked, applying, slipImmutable)},
         {QStringLiteral("payroll_slip_line_update_guard"),
-         QStringLiteral("BEFORE UPDATE ON payroll_slip_lines WHEN %1 BEGIN\n%2\nEND").arg(slipOldLocked, slipImmutable)},
+         QStringLiteral("BEFORE UPDATE ON payroll_slip_lines WHEN %1 AND %2 BEGIN\n%3\nEND")
+             .arg(slipOldLocked, changed(slipLineColumns), slipImmutable)},
         {QStringLiteral("payroll_slip_line_delete_guard"),
          QStringLiteral("BEFORE DELETE ON payroll_slip_lines WHEN %1 BEGIN\n%2\nEND").arg(slipOldLocked, slipImmutable)},
         {QStringLiteral("payroll_slip_amount_guard"),
          QStringLiteral("BEFORE UPDATE OF base_salary, payable_base, overtime_amount, allowance_total, deduction_total, "
                         "advance_deduction, employer_cost_total, gross_pay, net_pay ON payroll_slips "
-                        "WHEN OLD.status IN %1 BEGIN\n%2\nEND")
-             .arg(lockedSlipStatuses, slipImmutable)},
+                        "WHEN OLD.status IN %1 AND %2 BEGIN\n%3\nEND")
+             .arg(lockedSlipStatuses, changed(slipAmountColumns), slipImmutable)},
         {QStringLiteral("payroll_slip_status_guard"),
          QStringLiteral("BEFORE UPDATE OF status ON payroll_slips "
                         "WHEN (OLD.status = 'approved' AND NEW.status NOT IN ('approved', 'posted') "
@@ -451,14 +477,18 @@ void DatabaseService::_createWorkforceAssetsPhaseFourTables(SQLite::Database &db
 {
     _createAccountingTables(db);
     sql::execScript(db, QString::fromLatin1(workforceTablesSql));
+    guard_support::createSyncBatchInsertsTable(db);
     for (const auto &[name, definition] : _workforceTriggers()) {
         sql::exec(db, QStringLiteral("DROP TRIGGER IF EXISTS ") + name);
         sql::exec(db, QStringLiteral("CREATE TRIGGER ") + name + QLatin1Char(' ') + definition);
     }
+    // Created last of the professional tables, so the ERP and service tables are there too.
+    guard_support::createPostingLockGuards(db);
 }
 
 void DatabaseService::_dropWorkforceAssetsPhaseFourTriggers(SQLite::Database &db)
 {
     for (const auto &trigger : _workforceTriggers())
         sql::exec(db, QStringLiteral("DROP TRIGGER IF EXISTS ") + trigger.first);
+    guard_support::dropPostingLockGuards(db);
 }

@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/i18n/stored_words.h"
 #include "services/database/corrections_support.h"
+#include "services/database/entered_records.h"
 #include "services/database/records_support.h"
 #include "services/database/sql.h"
 
@@ -129,8 +130,9 @@ QString DatabaseService::recordSupplierPayment(const SupplierPaymentInput &input
     });
 }
 
-qint64 DatabaseService::addSupplier(const Supplier &supplier)
+qint64 DatabaseService::addSupplier(const Supplier &typed)
 {
+    const Supplier supplier = store::enteredParty(typed);
     SQLite::Database &db = database();
     return sql::transaction<qint64>(db, [&] {
         const qint64 id = corrections::insertRecord(db, QStringLiteral("suppliers"), Supplier::columnOrder(),
@@ -143,10 +145,11 @@ qint64 DatabaseService::addSupplier(const Supplier &supplier)
     });
 }
 
-void DatabaseService::updateSupplier(const Supplier &supplier)
+void DatabaseService::updateSupplier(const Supplier &typed)
 {
-    if (!supplier.id)
+    if (!typed.id)
         return;
+    const Supplier supplier = store::enteredParty(typed);
     SQLite::Database &db = database();
     sql::transaction(db, [&] {
         corrections::updateRecord(db, QStringLiteral("suppliers"), Supplier::columnOrder(), supplier.toMap(),

@@ -1,4 +1,5 @@
 #include "services/database/database_service.h"
+#include "services/database/owner_money.h"
 
 #include "core/clock.h"
 #include "core/errors.h"
@@ -116,6 +117,9 @@ void DatabaseService::postWalletTransaction(double amount, const QString &curren
 {
     if (amount == 0)
         throw ArgumentError(QStringLiteral("Amount must not be zero"));
+    // The owner's money goes in as capital and comes out as a drawing, never the other way round.
+    if ((type == owner_money::capitalType && amount < 0) || (type == owner_money::drawingType && amount > 0))
+        throw ArgumentError(QStringLiteral("Owner capital comes in and a drawing goes out"));
     SQLite::Database &db = database();
     const QString code = store::normalizedCurrency(currency);
     const double rate = _validatedHistoricalRate(code, exchangeRate);

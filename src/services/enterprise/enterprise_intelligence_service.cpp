@@ -8,14 +8,42 @@
 #include "core/number_text.h"
 #include "platform/secure_store.h"
 #include "services/database/database_service.h"
+#include "services/database/pin_lockout.h"
 #include "services/database/sql.h"
 
 #include <QDateTime>
+#include <QUrl>
 
 using core::ArgumentError;
 using core::StateError;
 
 namespace {
+
+// A webhook endpoint as it may be stored: an absolute https address with a host, without control
+// characters that could end the request line or add a header, read by QUrl in strict mode. (The
+// table itself takes only https addresses.) Gives the endpoint trimmed, its case kept.
+QString checkedWebhookEndpoint(const QString &endpoint)
+{
+    const QString trimmed = endpoint.trimmed();
+    const QString invalid = QStringLiteral("Webhook endpoint is not a valid address");
+    for (const QChar c : trimmed) {
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F))
+            throw ArgumentError(invalid);
+    }
+    const QUrl url(trimmed, QUrl::StrictMode);
+    if (url.scheme().toLower() != QLatin1String("https") || !trimmed.toLower().startsWith(QLatin1String("https://")))
+        throw ArgumentError(QStringLiteral("Webhook endpoint must use HTTPS"));
+    if (!url.isValid() || url.isRelative() || url.host().isEmpty())
+        throw ArgumentError(invalid);
+    return trimmed;
+}
+
+// The settings that count one enterprise user's wrong PINs and hold the user's lockout.
+pin_lockout::Keys userPinLockout(qint64 userId)
+{
+    const QString prefix = QStringLiteral("enterprise_user_%1_pin").arg(userId);
+    return {prefix + QStringLiteral("_failed_attempts"), prefix + QStringLiteral("_locked_until")};
+}
 
 const char *const activeScopeSql
     = "SELECT CAST(COALESCE((SELECT value FROM settings WHERE key = 'enterprise_active_company_id'), '1') "
@@ -224,13 +252,24 @@ EnterpriseIntelligenceService::Rows EnterpriseIntelligenceService::users()
 bool EnterpriseIntelligenceService::verifyUserPin(const QString &username, const QString &pin)
 {
     const Row row = sql::selectOne(db(),
-                                   QStringLiteral("SELECT pin_hash, pin_salt FROM enterprise_users WHERE username = ? "
+                                   QStringLiteral("SELECT id, pin_hash, pin_salt FROM enterprise_users WHERE username = ? "
                                                   "AND is_active = 1"),
                                    {username.trimmed().toLower()});
     const QString hash = row.value(QStringLiteral("pin_hash")).toString();
-    if (hash.isEmpty() || pin.trimmed().isEmpty())
+    if (hash.isEmpty())
         return false;
-    return LocalAuthSecurity::verifyPasswordStrong(hash, pin.trimmed(), row.value(QStringLiteral("pin_salt")).toString());
+    // The owner's PIN rules: five wrong PINs in a row lock this user's PIN for five minutes.
+    const pin_lockout::Keys keys = userPinLockout(row.value(QStringLiteral("id")).toLongLong());
+    const QDateTime now = core::Clock::nowUtc();
+    if (pin_lockout::isLocked(m_database, keys, now))
+        return false;
+    if (!pin.trimmed().isEmpty()
+        && LocalAuthSecurity::verifyPasswordStrong(hash, pin.trimmed(), row.value(QStringLiteral("pin_salt")).toString())) {
+        m_database.saveSettingsBatch(pin_lockout::cleared(keys));
+        return true;
+    }
+    pin_lockout::recordFailure(m_database, keys, now, pin_lockout::pinLockSeconds);
+    return false;
 }
 
 // ---- planning and intelligence ----
@@ -500,9 +539,7 @@ std::optional<QString> EnterpriseIntelligenceService::webhookSecret(qint64 webho
 WebhookRegistration EnterpriseIntelligenceService::registerWebhook(const QString &endpoint, const QString &eventCode,
                                                                    const ManagerCheck &check)
 {
-    const QString trimmed = endpoint.trimmed();
-    if (!trimmed.toLower().startsWith(QLatin1String("https://")))
-        throw ArgumentError(QStringLiteral("Webhook endpoint must use HTTPS"));
+    const QString trimmed = checkedWebhookEndpoint(endpoint);
     m_database._requireManagerApproval(check);
     const EnterpriseScope scope = activeContext();
     SQLite::Database &database = db();

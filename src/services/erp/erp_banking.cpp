@@ -3,6 +3,7 @@
 
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/number_checks.h"
 #include "services/database/database_service.h"
 #include "services/database/sql.h"
 
@@ -54,6 +55,55 @@ std::pair<QString, QString> dateTextBounds(const QDateTime &moment, int days)
             moment.date().addDays(days + 1).toString(Qt::ISODate) + QStringLiteral("~")};
 }
 
+// Statement dates are written as four-digit ISO years; anything outside is not a date of a statement.
+constexpr int minStatementYear = 1;
+constexpr int maxStatementYear = 9999;
+
+bool inStatementYears(const QDate &date)
+{
+    return date.isValid() && date.year() >= minStatementYear && date.year() <= maxStatementYear;
+}
+
+// How a statement amount cell reads.
+struct StatementAmount
+{
+    enum Kind { NoNumber, Number, Malformed } kind;
+    double value = 0;
+};
+
+// A statement amount: an optional sign, digits whose commas group thousands ("1,250,000"), an
+// optional point with decimals and an optional exponent; blanks around it are ignored. A cell with
+// no digit at all (empty, "n/a") holds no number. A cell with digits that does not read whole in
+// that form ("1.000,00", "12,5", "1 000") is malformed: it is never read as its prefix or with its
+// commas simply dropped.
+StatementAmount readStatementAmount(const QString &cell)
+{
+    const QString text = cell.trimmed();
+    static const QRegularExpression digit(QStringLiteral("[0-9]"));
+    if (!text.contains(digit))
+        return {StatementAmount::NoNumber, 0};
+    static const QRegularExpression amount(QStringLiteral(
+        R"(^[+-]?(?:(?:[0-9]{1,3}(?:,[0-9]{3})+|[0-9]+)(?:\.[0-9]*)?|\.[0-9]+)(?:[eE][+-]?[0-9]+)?$)"));
+    if (!amount.match(text).hasMatch())
+        return {StatementAmount::Malformed, 0};
+    bool ok = false;
+    const double value = QString(text).remove(QLatin1Char(',')).toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return {StatementAmount::Malformed, 0};
+    return {StatementAmount::Number, value};
+}
+
+// A data row with a filled cell beyond the header's columns was cut at a comma that belonged to a
+// value (an unquoted "1,000.00" or a description with a comma): its cells no longer line up.
+bool overflowsHeader(const QStringList &cells, qsizetype headerSize)
+{
+    for (qsizetype i = headerSize; i < cells.size(); ++i) {
+        if (!cells.at(i).isEmpty())
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 ErpService::Rows ErpService::reconciliations()
@@ -76,6 +126,8 @@ qint64 ErpService::createReconciliation(qint64 walletId, const QDateTime &statem
 {
     if (statementTo < statementFrom)
         throw ArgumentError(QStringLiteral("Statement end date is before start date"));
+    core::checkedNumber(core::fields::signedMoney(QStringLiteral("Opening balance")), openingBalance);
+    core::checkedNumber(core::fields::signedMoney(QStringLiteral("Closing balance")), closingBalance);
     SQLite::Database &db = _db();
     return sql::transaction<qint64>(db, [&] {
         const QString from = core::isoLocal(QDateTime(statementFrom.date(), QTime(0, 0)));
@@ -143,7 +195,10 @@ std::optional<QDateTime> ErpService::_parseDate(const QString &text)
             offsetSeconds = (digits.left(2).toInt() * 3600 + digits.mid(2).toInt() * 60)
                 * (zone.startsWith(QLatin1Char('-')) ? -1 : 1);
         }
-        return QDateTime(date, time, QTimeZone(offsetSeconds)).toUTC();
+        const QDateTime utc = QDateTime(date, time, QTimeZone(offsetSeconds)).toUTC();
+        if (!inStatementYears(utc.date()))
+            return std::nullopt;
+        return utc;
     }
 
     static const QRegularExpression separators(QStringLiteral("[/.\\-]"));
@@ -158,12 +213,17 @@ std::optional<QDateTime> ErpService::_parseDate(const QString &text)
             return std::nullopt;
     }
     const bool yearFirst = numbers[0] >= 1901;
-    const int year = yearFirst ? numbers[0] : numbers[2];
-    const int month = numbers[1];
-    const int day = yearFirst ? numbers[2] : numbers[0];
-    // Out-of-range days and months carry over; day 0 is the last day of the month before.
-    const QDate date = QDate(year, 1, 1).addMonths(month - 1).addDays(day - 1);
-    if (!date.isValid())
+    const qint64 year = yearFirst ? numbers[0] : numbers[2];
+    const qint64 month = numbers[1];
+    const qint64 day = yearFirst ? numbers[2] : numbers[0];
+    // Out-of-range days and months carry over; day 0 is the last day of the month before. The sum
+    // is taken in 64 bits so that a huge month or day cannot wrap round into a plausible date.
+    const qint64 months = year * 12 + (month - 1);
+    const qint64 startYear = months / 12;
+    if (startYear < minStatementYear || startYear > maxStatementYear)
+        return std::nullopt;
+    const QDate date = QDate(static_cast<int>(startYear), static_cast<int>(months % 12) + 1, 1).addDays(day - 1);
+    if (!inStatementYears(date))
         return std::nullopt;
     return QDateTime(date, QTime(0, 0));
 }
@@ -196,14 +256,6 @@ int ErpService::importBankCsv(qint64 reconciliationId, const QString &statementT
     const auto cellAt = [](const QStringList &cells, int column) {
         return column >= 0 && column < cells.size() ? cells.at(column) : QString();
     };
-    const auto readNumber = [](const QString &cell) -> std::optional<double> {
-        bool ok = false;
-        const double value = QString(cell).remove(QLatin1Char(',')).trimmed().toDouble(&ok);
-        if (!ok || !std::isfinite(value))
-            return std::nullopt;
-        return value;
-    };
-
     SQLite::Database &db = _db();
     return sql::transaction<int>(db, [&] {
         qint64 walletId = 0;
@@ -223,15 +275,22 @@ int ErpService::importBankCsv(qint64 reconciliationId, const QString &statementT
             const std::optional<QDateTime> date = _parseDate(cellAt(cells, dateColumn));
             if (!date)
                 throw FormatError(QStringLiteral("Invalid bank date on CSV row %1").arg(row + 1));
+            if (overflowsHeader(cells, header.size()))
+                throw FormatError(QStringLiteral("CSV row %1 has more cells than the header").arg(row + 1));
+            const auto amountAt = [&](int column) {
+                const StatementAmount read = readStatementAmount(cellAt(cells, column));
+                if (read.kind == StatementAmount::Malformed)
+                    throw FormatError(QStringLiteral("Invalid bank amount on CSV row %1").arg(row + 1));
+                return read;
+            };
             double amount = 0;
             if (amountColumn >= 0) {
-                const std::optional<double> value = readNumber(cellAt(cells, amountColumn));
-                if (!value)
+                const StatementAmount read = amountAt(amountColumn);
+                if (read.kind == StatementAmount::NoNumber)
                     continue;
-                amount = *value;
+                amount = read.value;
             } else {
-                amount = readNumber(cellAt(cells, creditColumn)).value_or(0.0)
-                    - readNumber(cellAt(cells, debitColumn)).value_or(0.0);
+                amount = amountAt(creditColumn).value - amountAt(debitColumn).value;
             }
             if (std::abs(amount) <= 0.000001)
                 continue;

@@ -18,9 +18,9 @@
 // and closes the bill. A failed purchase is compensated; a failed close leaves "posting", and a
 // second call resumes it and adopts the purchase.
 //
-// Landed costs raise the unit cost of the purchase lines (weighted-average cost and lot cost) but
-// are paid from their own wallet through the purchase's paid part: the supplier's debt is the bill
-// total, and the purchase tax is the bill's tax, not tax on the freight.
+// Landed costs raise the unit cost of the purchase lines, so they enter the weighted-average cost,
+// the lot cost and the purchase total: the credit purchase owes the supplier the bill plus the
+// landed costs (and the bill's tax rate on them).
 
 namespace {
 
@@ -152,17 +152,15 @@ qint64 ErpService::postMatchedSupplierBill(qint64 supplierBillId, const QString 
         });
     }
 
-    // Landed-cost allocation, in memory; amounts converted into the bill currency.
+    // Landed-cost allocation, in memory; the amounts are taken in the bill currency as they stand.
     QList<Allocation> allocations;
-    double landedTotal = 0;
     for (const QVariantMap &cost :
          sql::select(db,
-                     QStringLiteral("SELECT id, amount, exchange_rate, allocation_basis FROM landed_costs "
+                     QStringLiteral("SELECT id, amount, allocation_basis FROM landed_costs "
                                     "WHERE supplier_bill_id = ? AND status = 'draft' ORDER BY id"),
                      {supplierBillId})) {
         const QString basis = erp::text(cost, "allocation_basis");
-        const double rate = erp::num(cost, "exchange_rate") > 0 ? erp::num(cost, "exchange_rate") : 1.0;
-        const double amount = erp::num(cost, "amount") * rate / billRate;
+        const double amount = erp::num(cost, "amount");
         Allocation allocation;
         allocation.landedCostId = erp::id(cost, "id");
         for (const PostingLine &line : lines) {
@@ -176,7 +174,6 @@ qint64 ErpService::postMatchedSupplierBill(qint64 supplierBillId, const QString 
         allocation.portions = _allocate(amount, allocation.weights);
         for (int i = 0; i < lines.size(); ++i)
             lines[i].landed += allocation.portions.at(i);
-        landedTotal += amount;
         allocations.append(allocation);
     }
     const auto landedPerUnit = [](const PostingLine &line) {
@@ -202,28 +199,16 @@ qint64 ErpService::postMatchedSupplierBill(qint64 supplierBillId, const QString 
             input.items.append(item);
         }
         input.note = QStringLiteral("PO ") + erp::text(bill, "po_no") + QStringLiteral(" \u2022 Supplier Bill ") + billNo;
-        input.paymentMethod = landedTotal > 0 ? QStringLiteral("Cash") : QStringLiteral("Credit");
+        input.paymentMethod = QStringLiteral("Credit");
         input.referenceNumber = reference;
         input.discount = erp::num(bill, "discount");
         input.exchangeRate = billRate;
-        // The landed share is paid from the landed costs' wallet; the supplier is owed the bill.
-        input.paid = landedTotal;
-        const double purchaseSubtotal = erp::num(bill, "subtotal") + landedTotal;
-        input.taxRate = erp::storedTaxRate(purchaseSubtotal, erp::clampValue(erp::num(bill, "discount"), 0, purchaseSubtotal),
-                                           erp::num(bill, "tax"));
+        input.paid = 0;
+        input.taxRate = erp::storedTaxRate(erp::num(bill, "subtotal"), erp::num(bill, "discount"), erp::num(bill, "tax"));
         input.supplier = Supplier::fromMap(supplierRow);
         const QDateTime invoiceDate = QDateTime::fromString(erp::text(bill, "invoice_date"), Qt::ISODateWithMs);
         input.date = invoiceDate.isValid() ? invoiceDate : core::Clock::now();
-        const QVariant wallet = sql::scalar(
-            db,
-            QStringLiteral("SELECT wallet_id FROM landed_costs WHERE supplier_bill_id = ? AND status = 'draft' "
-                           "AND wallet_id IS NOT NULL ORDER BY id LIMIT 1"),
-            {supplierBillId});
-        if (wallet.isValid() && !wallet.isNull())
-            input.walletId = wallet.toLongLong();
         try {
-            if (landedTotal > 0 && !input.walletId)
-                throw StateError(QStringLiteral("Choose the wallet that pays the landed costs"));
             purchaseId = m_database.createPurchase(input);
         } catch (...) {
             purchaseId = purchaseByReference(db, reference);
@@ -361,49 +346,28 @@ qint64 ErpService::postMatchedSupplierBill(qint64 supplierBillId, const QString 
 }
 
 qint64 ErpService::addLandedCost(const QString &allocationBasis, const QString &costType, const QString &currency,
-                                 qint64 supplierBillId, double amount, std::optional<qint64> walletId,
-                                 double exchangeRate)
+                                 qint64 supplierBillId, double amount)
 {
-    if (!(amount > 0) || exchangeRate < 0 || !std::isfinite(amount))
+    if (!(amount > 0) || !std::isfinite(amount))
         throw ArgumentError(QStringLiteral("Landed cost and exchange rate must be positive"));
     const QString basis = allocationBasis.trimmed();
     if (basis != QLatin1String("value") && basis != QLatin1String("quantity") && basis != QLatin1String("equal"))
         throw ArgumentError(QStringLiteral("Unsupported landed-cost allocation basis"));
-    if (!walletId)
-        throw ArgumentError(QStringLiteral("Choose the wallet that pays the landed cost"));
     SQLite::Database &db = _db();
     return sql::transaction<qint64>(db, [&] {
-        const QVariantMap bill = sql::selectOne(
-            db, QStringLiteral("SELECT status, currency, exchange_rate FROM supplier_bills WHERE id = ?"), {supplierBillId});
+        const QVariantMap bill
+            = sql::selectOne(db, QStringLiteral("SELECT status FROM supplier_bills WHERE id = ?"), {supplierBillId});
         if (bill.isEmpty())
             throw StateError(QStringLiteral("Supplier bill was not found"));
         const QString status = erp::text(bill, "status");
         if (status == QLatin1String("posted") || status == QLatin1String("voided") || status == QLatin1String("posting"))
             throw StateError(QStringLiteral("Landed cost is locked after posting"));
-        const QString billCurrency = erp::text(bill, "currency").trimmed().toUpper();
-        const QVariantMap wallet = sql::selectOne(
-            db, QStringLiteral("SELECT currency FROM wallets WHERE id = ? AND is_active = 1"), {*walletId});
-        if (wallet.isEmpty() || erp::text(wallet, "currency").trimmed().toUpper() != billCurrency)
-            throw StateError(QStringLiteral("Landed costs are paid from an active wallet in the bill currency"));
-        const QVariant otherWallet = sql::scalar(db,
-                                                 QStringLiteral("SELECT wallet_id FROM landed_costs WHERE "
-                                                                "supplier_bill_id = ? AND status = 'draft' AND "
-                                                                "wallet_id IS NOT NULL AND wallet_id <> ? LIMIT 1"),
-                                                 {supplierBillId, *walletId});
-        if (otherWallet.isValid())
-            throw StateError(QStringLiteral("The landed costs of one bill are paid from one wallet"));
-        const QString code = currency.trimmed().toUpper();
-        double rate = exchangeRate;
-        if (!(rate > 0))
-            rate = code == billCurrency ? std::max(erp::num(bill, "exchange_rate"), 0.000001)
-                                                                  : 1.0;
         const QString number = _nextNumber(db, QStringLiteral("LC"), QStringLiteral("landed_cost"));
         sql::exec(db,
                   QStringLiteral("INSERT INTO landed_costs(allocation_no, supplier_bill_id, cost_type, amount, currency, "
-                                 "exchange_rate, allocation_basis, status, note, created_at, wallet_id) "
-                                 "VALUES (?, ?, ?, ?, ?, ?, ?, 'draft', '', ?, ?)"),
-                  {number, supplierBillId, costType.trimmed(), amount, code.isEmpty() ? billCurrency : code,
-                   rate, basis, core::nowIsoLocal(), *walletId});
+                                 "exchange_rate, allocation_basis, status, note, created_at) "
+                                 "VALUES (?, ?, ?, ?, ?, 1, ?, 'draft', '', ?)"),
+                  {number, supplierBillId, costType.trimmed(), amount, currency, basis, core::nowIsoLocal()});
         return sql::lastInsertId(db);
     });
 }

@@ -36,7 +36,9 @@ qint64 ErpService::createPurchaseOrder(const QString &actor, const QString &curr
         if (!line.product.id || !(line.qty > 0) || !(line.unitFactor > 0) || line.unitCost < 0
             || !std::isfinite(line.unitCost))
             throw ArgumentError(QStringLiteral("Every purchase order line must be valid"));
+        erp::checkLineFigures(line.qty, line.unitFactor, line.unitCost, QStringLiteral("Unit cost"));
     }
+    erp::checkOrderFigures(discount, exchangeRate, taxRate);
 
     SQLite::Database &db = _db();
     return sql::transaction<qint64>(db, [&] {
@@ -180,8 +182,10 @@ qint64 ErpService::createSupplierBill(const QList<ErpBillLine> &lines, qint64 pu
         if (!billable.contains(erp::text(order, "status")))
             throw StateError(QStringLiteral("Supplier bills require an approved purchase order"));
 
-        const QString number = _nextNumber(db, QStringLiteral("SB"), QStringLiteral("supplier_bill"));
-        const QString supplierNumber = supplierInvoiceNo.trimmed();
+        // The supplier's own invoice number, when given, is the bill number; the SB counter advances
+        // either way.
+        const QString drawn = _nextNumber(db, QStringLiteral("SB"), QStringLiteral("supplier_bill"));
+        const QString number = supplierInvoiceNo.trimmed().isEmpty() ? drawn : supplierInvoiceNo.trimmed();
         const qint64 supplierId = erp::id(order, "supplier_id");
 
         QSet<qint64> seen;
@@ -203,22 +207,18 @@ qint64 ErpService::createSupplierBill(const QList<ErpBillLine> &lines, qint64 pu
             orderLines.append(orderLine);
             subtotal += line.quantity * line.unitCost;
         }
-        if (!supplierNumber.isEmpty()
-            && sql::scalar(db,
-                           QStringLiteral("SELECT 1 FROM supplier_bills WHERE supplier_id = ? AND "
-                                          "supplier_invoice_no = ? AND status <> 'voided'"),
-                           {supplierId, supplierNumber})
-                   .isValid())
-            throw StateError(QStringLiteral("This supplier invoice number is already recorded for this supplier"));
+        // Bill numbers are unique over every bill, voided ones included.
+        if (sql::scalar(db, QStringLiteral("SELECT 1 FROM supplier_bills WHERE bill_no = ?"), {number}).isValid())
+            throw StateError(QStringLiteral("This bill number is already recorded"));
 
         const erp::DocumentAmounts amounts = erp::documentAmounts(subtotal, discount, taxRate);
         const QDateTime now = core::Clock::now();
         sql::exec(db,
-                  QStringLiteral("INSERT INTO supplier_bills(bill_no, supplier_invoice_no, supplier_id, "
-                                 "purchase_order_id, invoice_date, due_date, currency, exchange_rate, subtotal, "
-                                 "discount, tax, total, status, match_status, note) "
-                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'draft', 'pending', '')"),
-                  {number, supplierNumber, supplierId, purchaseOrderId, core::isoLocal(now),
+                  QStringLiteral("INSERT INTO supplier_bills(bill_no, supplier_id, purchase_order_id, "
+                                 "invoice_date, due_date, currency, exchange_rate, subtotal, discount, tax, total, "
+                                 "status, match_status, note) "
+                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'draft', 'pending', '')"),
+                  {number, supplierId, purchaseOrderId, core::isoLocal(now),
                    core::isoLocal(now.addDays(30)), order.value(QStringLiteral("currency")),
                    order.value(QStringLiteral("exchange_rate")), amounts.subtotal, amounts.discount, amounts.tax,
                    amounts.total});

@@ -45,7 +45,9 @@ qint64 ErpService::createSalesOrder(const QString &actor, const QString &currenc
         if (!line.product.id || !(line.qty > 0) || !(line.unitFactor > 0) || line.unitPrice < 0
             || !std::isfinite(line.unitPrice))
             throw ArgumentError(QStringLiteral("Every sales-order line must be valid"));
+        erp::checkLineFigures(line.qty, line.unitFactor, line.unitPrice, QStringLiteral("Unit price"));
     }
+    erp::checkOrderFigures(discount, exchangeRate, taxRate);
     SQLite::Database &db = _db();
     return sql::transaction<qint64>(db, [&] {
         const QVariantMap scope = sql::selectOne(db, QStringLiteral("SELECT ") + QLatin1String(erp::activeScopeColumns));

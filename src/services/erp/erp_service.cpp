@@ -89,10 +89,12 @@ ErpService::Rows ErpService::purchaseOrders()
 {
     return sql::select(_db(), QStringLiteral(R"SQL(
 SELECT po.*, COALESCE(l.line_count, 0) AS line_count, COALESCE(l.ordered_qty, 0) AS ordered_qty,
-       COALESCE(l.received_qty, 0) AS received_qty, COALESCE(l.billed_qty, 0) AS billed_qty
+       COALESCE(l.received_qty, 0) AS received_qty, COALESCE(l.billed_qty, 0) AS billed_qty,
+       COALESCE(l.received_unbilled_qty, 0) AS received_unbilled_qty
 FROM purchase_orders po
 LEFT JOIN (SELECT purchase_order_id, COUNT(DISTINCT id) AS line_count, SUM(ordered_qty) AS ordered_qty,
-                  SUM(received_qty) AS received_qty, SUM(billed_qty) AS billed_qty
+                  SUM(received_qty) AS received_qty, SUM(billed_qty) AS billed_qty,
+                  SUM(MAX(received_qty - billed_qty, 0)) AS received_unbilled_qty
            FROM purchase_order_items GROUP BY purchase_order_id) l ON l.purchase_order_id = po.id
 ORDER BY po.order_date DESC, po.id DESC
 )SQL"));

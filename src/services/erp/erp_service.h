@@ -64,6 +64,8 @@ public:
     static void _approvalEvent(SQLite::Database &db, const QString &entityType, qint64 entityId,
                                const QString &action, const QString &actor, const QString &note);
 
+    // Orders with their line sums; received_unbilled_qty is accepted goods that no bill has posted
+    // yet, so they are not in stock.
     Rows purchaseOrders();
     Rows purchaseOrderItems(qint64 purchaseOrderId);
     Rows supplierBills();
@@ -80,10 +82,10 @@ public:
     void submitPurchaseOrder(qint64 purchaseOrderId, const QString &actor = QStringLiteral("Manager"));
     void approvePurchaseOrder(qint64 purchaseOrderId, const QString &actor, bool approve,
                               const QString &note = {});
+    // Records accepted and rejected quantities only; the goods enter stock when their bill is posted.
     qint64 receiveGoods(const QString &actor, const QList<ErpReceiptLine> &lines, qint64 purchaseOrderId,
                         qint64 warehouseId);
-    // The bill number is always drawn; the supplier's own invoice number is kept beside it and must
-    // be unique for that supplier only.
+    // The trimmed supplier invoice number is the bill number (a drawn SB number when blank).
     qint64 createSupplierBill(const QList<ErpBillLine> &lines, qint64 purchaseOrderId,
                               const QString &supplierInvoiceNo, double discount, double taxRate);
     // matched, exceptions (QStringList), line_count.
@@ -92,12 +94,10 @@ public:
     // ---- Bill posting, landed cost and void (erp_posting.cpp) ----
 
     qint64 postMatchedSupplierBill(qint64 supplierBillId, const QString &actor = QStringLiteral("Manager"));
-    // The landed cost is paid from the wallet (in the bill currency) when the bill is posted. The
-    // rate converts the amount to the base currency; 0 takes the bill's rate when the currency is
-    // the bill's, else 1.
+    // A draft landed cost, spread over the bill lines when the bill is posted; its amount counts in
+    // the bill currency and joins the supplier's debt.
     qint64 addLandedCost(const QString &allocationBasis, const QString &costType, const QString &currency,
-                         qint64 supplierBillId, double amount, std::optional<qint64> walletId,
-                         double exchangeRate = 0);
+                         qint64 supplierBillId, double amount);
     void voidSupplierBill(qint64 supplierBillId, const QString &actor, const QString &reason);
     Rows landedCosts(qint64 supplierBillId);
 

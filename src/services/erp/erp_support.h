@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/number_checks.h"
+
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -57,6 +59,22 @@ inline DocumentAmounts documentAmounts(double subtotal, double discount, double 
     amounts.tax = taxable * clampValue(taxRate, 0, 100) / 100;
     amounts.total = taxable + amounts.tax;
     return amounts;
+}
+
+// The figures of an order as typed, before anything is written: a finite exchange rate within its
+// range; a discount and a tax rate that are numbers (documentAmounts then limits them); lines whose
+// quantity, unit factor and price are finite and within range.
+inline void checkOrderFigures(double discount, double exchangeRate, double taxRate)
+{
+    core::checkedNumber(core::fields::exchangeRate(), exchangeRate);
+    core::finiteNumber(QStringLiteral("Discount"), discount);
+    core::finiteNumber(QStringLiteral("Tax rate"), taxRate);
+}
+inline void checkLineFigures(double quantity, double unitFactor, double price, const QString &priceName)
+{
+    core::checkedNumber({QStringLiteral("Quantity"), 0, core::maxMoney, true}, quantity);
+    core::checkedNumber({QStringLiteral("Unit factor"), 0, core::maxMoney, true}, unitFactor);
+    core::checkedNumber(core::fields::money(priceName), price);
 }
 
 // The document's tax rate in percent back from its stored amounts.

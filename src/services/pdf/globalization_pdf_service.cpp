@@ -1,5 +1,6 @@
 #include "services/pdf/globalization_pdf_service.h"
 
+#include "core/app_version.h"
 #include "services/pdf/pdf_kit.h"
 #include "services/pdf/pdf_unicode_service.h"
 
@@ -127,8 +128,8 @@ QByteArray GlobalizationPdfService::buildReadinessReport(const ReadinessInput &i
     Document document(QMarginsF(30, 30, 30, 42));
     document.setTitle(QStringLiteral("ZELTO Global Readiness Report"));
     document.setAuthor(in.businessName);
-    document.setCreator(QStringLiteral("ZELTO Zuzozuva v4.3.0"));
-    const QString footerName = in.businessName + QStringLiteral(" • ZELTO Global v4.3.0");
+    document.setCreator(QStringLiteral("ZELTO Zuzozuva v") + core::applicationVersion);
+    const QString footerName = in.businessName + QStringLiteral(" • ZELTO Global v") + core::applicationVersion;
     document.setFooter(
         [r, footerName](int page, int count) {
             // The name at the page's reading start, the page count at its end.

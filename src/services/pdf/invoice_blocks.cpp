@@ -29,7 +29,8 @@ ElementPtr moneyRun(const Faces &f, const QString &amount, const QString &curren
         parts.push_back(gap(2.2));
         parts.push_back(scriptText(f, label, Run{.size = size, .color = color, .bold = strong}));
     }
-    auto run = std::make_shared<Row>(std::move(parts), Qt::LeftToRight, 0, Align::end);
+    // The Arabic-script faces stand taller than the Latin ones: the label shares the figures' baseline.
+    auto run = std::make_shared<Row>(std::move(parts), Qt::LeftToRight, 0, Align::baseline);
     run->shrinkWrap = true;
     return run;
 }
@@ -48,24 +49,24 @@ ElementPtr quantityCell(const Faces &f, const InvoiceText &labels, const QString
         parts.push_back(gap(3 * d));
         parts.push_back(faceText(f, f.set().base, unit, f.direction(), Run{.size = 6.45 * d}));
     }
-    auto line = std::make_shared<Row>(std::move(parts), Qt::LeftToRight, 0, Align::end);
+    auto line = std::make_shared<Row>(std::move(parts), Qt::LeftToRight, 0, Align::baseline);
     line->shrinkWrap = true;
     return box(column(Qt::LeftToRight, {line}, Align::center),
                BoxStyle{.padding = Insets::symmetric(4 * d, 3.2 * d)});
 }
 
-ElementPtr headerMetaLine(const Faces &f, const QString &label, const QString &value, double d)
+ElementPtr headerMetaLine(const Faces &f, const QString &label, const QString &value, double d, QColor ink)
 {
     const QString labelText = PdfUnicodeService::prepare(label).trimmed() + QLatin1Char(':');
     const QString valueText = PdfUnicodeService::prepare(value);
-    const Run run{.size = 6.1 * d, .color = color::pale};
+    const Run run{.size = 6.1 * d, .color = ink};
     ElementPtr labelRun = faceText(f, f.set().base, labelText, f.direction(), run);
     ElementPtr valueRun = PdfUnicodeService::containsRtlScript(valueText)
                               ? faceText(f, f.set().base, valueText, Qt::RightToLeft, run)
                               : faceText(f, f.set().latin, valueText, Qt::LeftToRight, run);
     std::vector<ElementPtr> parts = f.rtl() ? std::vector<ElementPtr>{valueRun, gap(3 * d), labelRun}
                                             : std::vector<ElementPtr>{labelRun, gap(3 * d), valueRun};
-    auto line = std::make_shared<Row>(std::move(parts), Qt::LeftToRight, 0, Align::end);
+    auto line = std::make_shared<Row>(std::move(parts), Qt::LeftToRight, 0, Align::baseline);
     line->shrinkWrap = true;
     return line;
 }
@@ -229,7 +230,7 @@ ElementPtr footer(const Faces &f, const InvoiceText &labels, const FooterInput &
         meta.push_back(plainText(f.font(f.set().latinBold, 6.2), QStringLiteral("VERIFY ") + input.verificationCode,
                                  color::green, Qt::LeftToRight));
     }
-    auto metaRow = std::make_shared<Row>(std::move(meta), Qt::LeftToRight, 0, Align::center);
+    auto metaRow = std::make_shared<Row>(std::move(meta), Qt::LeftToRight, 0, Align::baseline);
     metaRow->shrinkWrap = true;
 
     parts.push_back(std::make_shared<Row>(std::vector<ElementPtr>{withFlex(contactWrap), gap(8), metaRow},

@@ -25,7 +25,9 @@ ElementPtr moneyCell(const kit::Faces &f, const QString &amount, const QString &
                      bool strong = false);
 ElementPtr quantityCell(const kit::Faces &f, const InvoiceText &labels, const QString &unitLabel, double d,
                         double quantity);
-ElementPtr headerMetaLine(const kit::Faces &f, const QString &label, const QString &value, double d);
+// Pale on the navy header band; a light box passes a dark ink.
+ElementPtr headerMetaLine(const kit::Faces &f, const QString &label, const QString &value, double d,
+                          QColor ink = kit::color::pale);
 
 struct FooterInput
 {

@@ -568,10 +568,11 @@ QByteArray PdfService::buildInvoice(const pdfdoc::InvoiceDocument &doc)
 
     Context c{doc, assets.faces, labels, figuresOf(doc), invoiceDensity(doc.language),
               _pdfCurrencyLabel(doc.currency, doc.language), {}, {}, {}, labels.localizePaymentMethod(doc.paymentMethod)};
+    // A stored walk-in name ("Cash Customer") prints as the document's own word for it.
     c.customerName = PdfUnicodeService::prepare(
         doc.customerName && !doc.customerName->trimmed().isEmpty()
-            ? doc.customerName->trimmed()
-            : (doc.customer && !doc.customer->name.trimmed().isEmpty() ? doc.customer->name.trimmed()
+            ? partyName(doc.customerName->trimmed(), doc.language)
+            : (doc.customer && !doc.customer->name.trimmed().isEmpty() ? partyName(doc.customer->name.trimmed(), doc.language)
                                                                         : labels.label(QStringLiteral("cashCustomer"))));
     c.customerPhone = trimmedOr(doc.customerPhone, doc.customer, &pdfdoc::Party::phone);
     c.customerAddress = PdfUnicodeService::prepare(trimmedOr(doc.customerAddress, doc.customer, &pdfdoc::Party::address));

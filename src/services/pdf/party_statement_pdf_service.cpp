@@ -432,7 +432,7 @@ QByteArray PartyStatementPdfService::_build(const QString &partyAddress, const Q
             table->addRow({s.cell(s.valueText(_date(r.date), Run{.size = 6.6})),
                            s.cell(s.labelText(r.type, Run{.size = 6.5})),
                            s.cell(s.valueText(r.reference, Run{.size = 6.2})),
-                           s.cell(s.labelText(r.description, Run{.size = 6.2, .color = color::slate})),
+                           s.cell(s.labelText(storedWord(r.description, s.f.language()), Run{.size = 6.2, .color = color::slate})),
                            amountCell(r.debit, color::red), amountCell(r.credit, color::green),
                            s.cell(s.valueText(Statement::money(running[i], currency), Run{.size = 6.3, .bold = true}))},
                           i % 2 == 0 ? color::white : tinted);

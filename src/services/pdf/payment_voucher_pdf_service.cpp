@@ -210,7 +210,7 @@ QByteArray PaymentVoucherPdfService::_build(const VoucherInput &in)
     std::vector<ElementPtr> party{
         v.labelText(v.l(QStringLiteral("Direction line, receipt"), QStringLiteral("Direction line, disbursement")),
                     Run{.size = 7.2, .color = color::slate}),
-        vgap(3), v.labelText(in.party, Run{.size = 14, .bold = true})};
+        vgap(3), v.labelText(partyName(in.party, in.language), Run{.size = 14, .bold = true})};
     if (!in.phone.trimmed().isEmpty() || !in.address.trimmed().isEmpty()) {
         party.push_back(vgap(6));
         if (!in.phone.trimmed().isEmpty())
@@ -236,7 +236,7 @@ QByteArray PaymentVoucherPdfService::_build(const VoucherInput &in)
     document.add(row(v.dir(),
                      {v.infoCell(v.l(QStringLiteral("Date")),
                                  v.valueText(format::dateTimeText(in.date), Run{.size = 7.8, .bold = true})),
-                      v.infoCell(v.l(QStringLiteral("Payment method")), v.labelText(in.method, Run{.size = 7.8, .bold = true})),
+                      v.infoCell(v.l(QStringLiteral("Payment method")), v.labelText(storedWord(in.method, in.language), Run{.size = 7.8, .bold = true})),
                       v.infoCell(v.l(QStringLiteral("Cashbox / wallet")), v.labelText(in.wallet, Run{.size = 7.8, .bold = true}))},
                      7, Align::stretch));
     if (!in.reference.trimmed().isEmpty()) {
@@ -263,7 +263,7 @@ QByteArray PaymentVoucherPdfService::_build(const VoucherInput &in)
         table->addRow({tableCell(v.valueText(a.document.isEmpty() ? QStringLiteral("OPENING") : a.document,
                                              Run{.size = 7.2, .bold = true})),
                        tableCell(v.valueText(isoDateTime(a.date).left(10), Run{.size = 7.1})),
-                       tableCell(v.labelText(a.details, Run{.size = 7.1, .color = color::slate})),
+                       tableCell(v.labelText(storedWord(a.details, in.language), Run{.size = 7.1, .color = color::slate})),
                        tableCell(v.valueText(Voucher::money(a.amount, a.currency), Run{.size = 7.2, .bold = true}))},
                       index++ % 2 == 0 ? color::white : cellFill);
     }

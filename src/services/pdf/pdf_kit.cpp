@@ -1,6 +1,7 @@
 #include "services/pdf/pdf_kit.h"
 
 #include "core/errors.h"
+#include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"
 #include "services/pdf/pdf_assets.h"
 #include "services/pdf/pdf_unicode_service.h"
@@ -32,6 +33,19 @@ QString pick(const Literals &literals, InvoiceLanguage language)
     if (!fromPack.isEmpty() && fromPack != literals.ku)
         return fromPack;
     return literals.en;
+}
+
+QString storedWord(const QString &stored, InvoiceLanguage language)
+{
+    return ZeltoStoredWords::forDocument(stored, invoice_language::code(language));
+}
+
+QString partyName(const QString &name, InvoiceLanguage language)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed == ZeltoStoredWords::word::cashCustomer || trimmed == ZeltoStoredWords::word::cashSupplier)
+        return storedWord(trimmed, language);
+    return name;
 }
 
 const Literals &lookup(const LiteralTable &table, const QString &key)

@@ -39,6 +39,13 @@ struct Literals
 using LiteralTable = QHash<QString, Literals>;
 
 QString pick(const Literals &literals, InvoiceLanguage language);
+// A word the program wrote into the file (the cash customer or supplier, a payment method, a
+// composed "Cash • note"), in the document's language; other texts come back as they are.
+QString storedWord(const QString &stored, InvoiceLanguage language);
+// A party's name: the program's own names for a walk-in party in the document's language, a
+// typed name as typed.
+QString partyName(const QString &name, InvoiceLanguage language);
+
 // The literal of the key in the table; throws when the key is not there.
 const Literals &lookup(const LiteralTable &table, const QString &key);
 

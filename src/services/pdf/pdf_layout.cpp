@@ -61,6 +61,7 @@ double startX(Qt::LayoutDirection direction, Align align, const QRectF &rect, do
         return direction == Qt::RightToLeft ? rect.left() : rect.right() - width;
     case Align::start:
     case Align::stretch:
+    case Align::baseline:
         break;
     }
     return direction == Qt::RightToLeft ? rect.right() - width : rect.left();
@@ -174,6 +175,17 @@ double Text::height(double width) const
     return laidOut(width).height;
 }
 
+std::optional<double> Text::baseline(double width) const
+{
+    if (m_text.isEmpty())
+        return QFontMetricsF(m_style.font, metricsDevice()).ascent();
+    const Laid &laid = laidOut(width);
+    if (laid.layout->lineCount() == 0)
+        return std::nullopt;
+    const QTextLine line = laid.layout->lineAt(0);
+    return line.y() + line.ascent();
+}
+
 void Text::paint(QPainter &painter, const QRectF &rect) const
 {
     if (m_text.isEmpty())
@@ -281,16 +293,42 @@ double Row::preferredWidth(double available) const
     return std::min(total, available);
 }
 
+std::vector<double> Row::baselineOffsets(const std::vector<double> &w, double *shared) const
+{
+    // A child without text stands on the baseline with its bottom edge.
+    std::vector<double> above(m_children.size(), 0);
+    double highest = 0;
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        above[i] = m_children[i]->baseline(w[i]).value_or(m_children[i]->height(w[i]));
+        highest = std::max(highest, above[i]);
+    }
+    for (double &value : above)
+        value = highest - value;
+    if (shared)
+        *shared = highest;
+    return above;
+}
+
 double Row::height(double width) const
 {
     const auto w = widths(width);
+    const std::vector<double> offsets = m_cross == Align::baseline ? baselineOffsets(w) : std::vector<double>(w.size(), 0);
     double tallest = 0;
     for (size_t i = 0; i < m_children.size(); ++i)
-        tallest = std::max(tallest, m_children[i]->height(w[i]));
+        tallest = std::max(tallest, offsets[i] + m_children[i]->height(w[i]));
     return tallest;
 }
 
-void Row::paint(QPainter &painter, const QRectF &rect) const
+std::optional<double> Row::baseline(double width) const
+{
+    if (m_cross != Align::baseline || m_children.empty())
+        return std::nullopt;
+    double shared = 0;
+    baselineOffsets(widths(width), &shared);
+    return shared;
+}
+
+std::vector<QRectF> Row::childRects(const QRectF &rect) const
 {
     const auto w = widths(rect.width());
     double used = m_spacing * std::max<double>(0, double(m_children.size()) - 1);
@@ -313,7 +351,10 @@ void Row::paint(QPainter &painter, const QRectF &rect) const
             extraSpacing = free / double(m_children.size() - 1);
         break;
     }
+    const std::vector<double> lowered = m_cross == Align::baseline ? baselineOffsets(w) : std::vector<double>();
     const bool rtl = m_direction == Qt::RightToLeft;
+    std::vector<QRectF> rects;
+    rects.reserve(m_children.size());
     double cursor = offset;
     for (size_t i = 0; i < m_children.size(); ++i) {
         const auto &child = m_children[i];
@@ -323,10 +364,20 @@ void Row::paint(QPainter &painter, const QRectF &rect) const
             y += (rect.height() - h) / 2;
         else if (m_cross == Align::end)
             y += rect.height() - h;
+        else if (m_cross == Align::baseline)
+            y += lowered[i];
         const double x = rtl ? rect.right() - cursor - w[i] : rect.left() + cursor;
-        child->paint(painter, QRectF(x, y, w[i], h));
+        rects.emplace_back(x, y, w[i], h);
         cursor += w[i] + m_spacing + extraSpacing;
     }
+    return rects;
+}
+
+void Row::paint(QPainter &painter, const QRectF &rect) const
+{
+    const std::vector<QRectF> rects = childRects(rect);
+    for (size_t i = 0; i < m_children.size(); ++i)
+        m_children[i]->paint(painter, rects[i]);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -405,6 +456,16 @@ double Box::height(double width) const
     if (m_style.minHeight)
         h = std::max(h, *m_style.minHeight);
     return h;
+}
+
+std::optional<double> Box::baseline(double width) const
+{
+    if (!m_child)
+        return std::nullopt;
+    const auto inner = m_child->baseline(std::max(0.0, width - m_style.padding.width()));
+    if (!inner)
+        return std::nullopt;
+    return m_style.padding.top + *inner;
 }
 
 void Box::paint(QPainter &painter, const QRectF &rect) const
@@ -588,7 +649,22 @@ void QrCode::paint(QPainter &painter, const QRectF &rect) const
 // ---------------------------------------------------------------------------------------------
 // Table
 
-Table::Table(std::vector<TableColumn> columns, TableGrid grid) : m_columns(std::move(columns)), m_grid(grid) { }
+Table::Table(std::vector<TableColumn> columns, TableGrid grid, Qt::LayoutDirection direction)
+    : m_columns(std::move(columns)), m_grid(grid), m_direction(direction)
+{
+}
+
+std::vector<double> Table::columnLefts(const QRectF &rect, const std::vector<double> &widths) const
+{
+    std::vector<double> lefts;
+    lefts.reserve(widths.size());
+    double used = 0;
+    for (double w : widths) {
+        lefts.push_back(m_direction == Qt::RightToLeft ? rect.right() - used - w : rect.left() + used);
+        used += w;
+    }
+    return lefts;
+}
 
 void Table::addRow(std::vector<ElementPtr> cells, QColor fill)
 {
@@ -641,6 +717,7 @@ void Table::paint(QPainter &painter, const QRectF &rect) const
 void Table::paintPieces(QPainter &painter, const QRectF &rect, int first, int last) const
 {
     const auto widths = columnWidths(rect.width());
+    const auto lefts = columnLefts(rect, widths);
     std::vector<double> tops;
     double y = rect.top();
     for (int r = first; r <= last; ++r) {
@@ -649,11 +726,9 @@ void Table::paintPieces(QPainter &painter, const QRectF &rect, int first, int la
         const auto &row = m_rows[size_t(r)];
         if (row.fill.alpha() > 0)
             painter.fillRect(QRectF(rect.left(), y, rect.width(), h), row.fill);
-        double x = rect.left();
         for (size_t c = 0; c < row.cells.size(); ++c) {
             if (row.cells[c])
-                row.cells[c]->paint(painter, QRectF(x, y, widths[c], h));
-            x += widths[c];
+                row.cells[c]->paint(painter, QRectF(lefts[c], y, widths[c], h));
         }
         y += h;
     }
@@ -668,9 +743,9 @@ void Table::paintPieces(QPainter &painter, const QRectF &rect, int first, int la
     };
     for (size_t i = 1; i < tops.size(); ++i)
         line(m_grid.horizontalInside, {rect.left(), tops[i]}, {rect.right(), tops[i]});
-    double x = rect.left();
-    for (size_t c = 0; c + 1 < widths.size(); ++c) {
-        x += widths[c];
+    for (size_t c = 1; c < widths.size(); ++c) {
+        // The edge a column shares with the one before it.
+        const double x = m_direction == Qt::RightToLeft ? lefts[c - 1] : lefts[c];
         line(m_grid.verticalInside, {x, rect.top()}, {x, bottom});
     }
     line(m_grid.left, {rect.left(), rect.top()}, {rect.left(), bottom});

@@ -46,6 +46,8 @@ public:
     virtual double preferredWidth(double available) const { return available; }
     virtual double height(double width) const = 0;
     virtual void paint(QPainter &painter, const QRectF &rect) const = 0;
+    // Distance from the top to the baseline of the first text line, for elements that hold text.
+    virtual std::optional<double> baseline(double) const { return std::nullopt; }
 
     // Page breaks: an element is one piece unless it can be cut (tables between rows).
     virtual int pieceCount() const { return 1; }
@@ -60,7 +62,9 @@ public:
 };
 using ElementPtr = std::shared_ptr<Element>;
 
-enum class Align { start, center, end, stretch };
+// Cross-axis placement; `baseline` (rows only) sets the first text lines of the children on one
+// baseline, so that runs of different faces and sizes read as one line.
+enum class Align { start, center, end, stretch, baseline };
 
 struct TextStyle
 {
@@ -81,6 +85,7 @@ public:
     double preferredWidth(double available) const override;
     double height(double width) const override;
     void paint(QPainter &painter, const QRectF &rect) const override;
+    std::optional<double> baseline(double width) const override;
     const QString &text() const { return m_text; }
 
 private:
@@ -129,10 +134,15 @@ public:
     double preferredWidth(double available) const override;
     double height(double width) const override;
     void paint(QPainter &painter, const QRectF &rect) const override;
+    std::optional<double> baseline(double width) const override;
+    // Where each child is painted inside `rect`, in the order of the children.
+    std::vector<QRectF> childRects(const QRectF &rect) const;
     bool shrinkWrap = false;
 
 private:
     std::vector<double> widths(double width) const;
+    // Top offset of each child on the shared baseline, and that baseline (Align::baseline).
+    std::vector<double> baselineOffsets(const std::vector<double> &widths, double *shared = nullptr) const;
     std::vector<ElementPtr> m_children;
     Qt::LayoutDirection m_direction;
     double m_spacing;
@@ -177,6 +187,7 @@ public:
     double preferredWidth(double available) const override;
     double height(double width) const override;
     void paint(QPainter &painter, const QRectF &rect) const override;
+    std::optional<double> baseline(double width) const override;
 
 private:
     ElementPtr m_child;
@@ -272,11 +283,13 @@ struct TableGrid
     }
 };
 
-// Columns always run from the left. Rows may be cut between pages; the caption row stands once.
+// Columns run from the left, or from the right in a right-to-left table (the first column and the
+// first cell of every row at the right edge). Rows may be cut between pages; the caption row
+// stands once.
 class Table : public Element
 {
 public:
-    Table(std::vector<TableColumn> columns, TableGrid grid);
+    Table(std::vector<TableColumn> columns, TableGrid grid, Qt::LayoutDirection direction = Qt::LeftToRight);
     void addRow(std::vector<ElementPtr> cells, QColor fill = Qt::transparent);
     double height(double width) const override;
     void paint(QPainter &painter, const QRectF &rect) const override;
@@ -291,8 +304,11 @@ private:
         QColor fill;
     };
     std::vector<double> columnWidths(double width) const;
+    // The left edge of each column inside `rect`.
+    std::vector<double> columnLefts(const QRectF &rect, const std::vector<double> &widths) const;
     std::vector<TableColumn> m_columns;
     TableGrid m_grid;
+    Qt::LayoutDirection m_direction;
     std::vector<TableRow> m_rows;
 };
 

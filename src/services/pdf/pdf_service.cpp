@@ -4,6 +4,7 @@
 #include "core/format/format.h"
 #include "core/format/global_money_runtime.h"
 #include "core/i18n/zelto_i18n.h"
+#include "core/text_safety.h"
 #include "platform/pdf_presenter.h"
 #include "services/pdf/pdf_kit.h"
 
@@ -39,30 +40,29 @@ QString PdfService::fileName(const QString &number, const QString &prefix)
 
 QString PdfService::safeFileName(const QString &fileName)
 {
-    QString safe;
-    safe.reserve(fileName.size());
-    for (const QChar ch : fileName) {
-        const char16_t u = ch.unicode();
-        const bool reserved = u < 0x20 || u == 0x7F || QStringLiteral("/\\:*?\"<>|").contains(ch)
-                           || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
-        safe.append(reserved ? QLatin1Char('_') : ch);
-    }
-    while (!safe.isEmpty() && (safe.endsWith(QLatin1Char(' ')) || safe.endsWith(QLatin1Char('.'))))
-        safe.chop(1);
-    while (safe.startsWith(QLatin1Char('.')))
-        safe.remove(0, 1);
-    static const QRegularExpression deviceName(QStringLiteral("^(CON|PRN|AUX|NUL|COM[1-9]|LPT[1-9])(\\..*)?$"),
-                                               QRegularExpression::CaseInsensitiveOption);
-    if (deviceName.match(safe).hasMatch())
-        safe.prepend(QLatin1Char('_'));
-    if (safe.isEmpty())
-        safe = QStringLiteral("document.pdf");
-    return safe;
+    QString stem = fileName;
+    if (stem.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+        stem.chop(4);
+    return core::safeFileName(stem, QStringLiteral("pdf"));
 }
 
 QString PdfService::previewTitle(const QString &number, const std::optional<QString> &screenTitle)
 {
-    return QStringLiteral("PDF • ") + (screenTitle ? ZeltoI18n::translate(*screenTitle) : number);
+    if (!screenTitle)
+        return QStringLiteral("PDF • ") + number;
+    // A title composed of a caption and a number ("Supplier Purchase • PUR-7") is known to the
+    // catalogues by its caption: each part is translated by itself when the whole is not.
+    QString title = ZeltoI18n::translate(*screenTitle);
+    static const QString separator = QStringLiteral(" • ");
+    if (title == *screenTitle && title.contains(separator)) {
+        QStringList parts = title.split(separator);
+        for (QString &part : parts) {
+            if (!part.trimmed().isEmpty())
+                part = ZeltoI18n::translate(part);
+        }
+        title = parts.join(separator);
+    }
+    return QStringLiteral("PDF • ") + title;
 }
 
 void PdfService::previewBytes(QObject *context, const QByteArray &bytes, const QString &number,

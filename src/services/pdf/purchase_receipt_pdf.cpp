@@ -114,8 +114,8 @@ QByteArray PdfService::buildSupplierPurchaseReceipt(const pdfdoc::PurchaseReceip
     const auto &p = doc.purchase;
     const double due = std::max(0.0, p.total - p.paid);
     const bool settled = !core::isOwing(due);
-    const QString supplierName = PdfUnicodeService::prepare(
-        doc.supplier && !doc.supplier->name.trimmed().isEmpty() ? doc.supplier->name : p.supplierName);
+    const QString supplierName = PdfUnicodeService::prepare(partyName(
+        doc.supplier && !doc.supplier->name.trimmed().isEmpty() ? doc.supplier->name : p.supplierName, doc.language));
 
     Document document(QMarginsF(28, 28, 28, 92));
     document.setTitle(QStringLiteral("Supplier Purchase ") + p.referenceNo);
@@ -154,13 +154,14 @@ QByteArray PdfService::buildSupplierPurchaseReceipt(const pdfdoc::PurchaseReceip
     std::vector<ElementPtr> supplierSide{
         documentText(f, r.pick(QStringLiteral("supplier caption")), Run{.size = 6.5, .color = color::slate, .bold = true}),
         vgap(4), scriptText(f, supplierName, Run{.size = 11, .bold = true}), vgap(5)};
+    // The header's meta lines, in a dark ink: pale text would vanish on the white box.
     if (doc.supplier && !doc.supplier->phone.trimmed().isEmpty())
         supplierSide.push_back(invoice::headerMetaLine(f, r.pick(QStringLiteral("phone label")),
-                                                       doc.supplier->phone.trimmed(), 1.1));
+                                                       doc.supplier->phone.trimmed(), 1.1, color::inkBlue));
     if (doc.supplier && !doc.supplier->address.trimmed().isEmpty()) {
         supplierSide.push_back(vgap(2));
         supplierSide.push_back(invoice::headerMetaLine(f, r.pick(QStringLiteral("address label")),
-                                                       doc.supplier->address.trimmed(), 1.1));
+                                                       doc.supplier->address.trimmed(), 1.1, color::inkBlue));
     }
     std::vector<ElementPtr> paymentSide{
         faceText(f, f.set().base, r.pick(QStringLiteral("payment method caption")), r.dir(),

@@ -1,5 +1,6 @@
 #include "services/pdf/service_job_card_pdf_service.h"
 
+#include "services/aftersales/after_sales_service.h"
 #include "services/pdf/pdf_kit.h"
 #include "services/pdf/pdf_unicode_service.h"
 
@@ -129,6 +130,11 @@ struct JobCard
     }
 };
 
+QString orDash(const QString &text)
+{
+    return text.isEmpty() ? QStringLiteral("—") : text;
+}
+
 QString timeText(const QVariantMap &ticket, const QString &key)
 {
     return JobCard::value(ticket, key).replace(QLatin1Char('T'), QLatin1Char(' '));
@@ -201,7 +207,7 @@ QByteArray ServiceJobCardPdfService::build(const QString &businessAddress, const
                              j.field(j.t(QStringLiteral("Phone")), v("customer_phone"), true),
                              j.field(j.t(QStringLiteral("Job type")), v("ticket_type"))}));
     document.add(vgap(7));
-    document.add(j.fieldRow({j.field(j.t(QStringLiteral("Asset")), v("product_name")),
+    document.add(j.fieldRow({j.field(j.t(QStringLiteral("Asset")), orDash(AfterSalesService::deviceText(ticket))),
                              j.field(QStringLiteral("Serial / IMEI"), v("serial_no"), true),
                              j.field(j.t(QStringLiteral("Technician")), v("technician_name"))}));
     document.add(vgap(7));

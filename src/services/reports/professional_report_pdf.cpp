@@ -478,36 +478,32 @@ public:
         out.push_back(heading);
         out.push_back(vgap(6));
 
-        // Table columns run from the left: a right-to-left page lays them out mirrored.
+        // A right-to-left page mirrors the tables: the first column stands at the right.
         const bool mirror = m_faces.rtl();
         const qsizetype n = section.headers.size();
         std::vector<TableColumn> columns;
-        for (qsizetype i = 0; i < n; ++i) {
-            const qsizetype c = mirror ? n - 1 - i : i;
+        for (qsizetype c = 0; c < n; ++c)
             columns.push_back({section.widths.value(c, 1.0)});
-        }
         const auto cell = [](ElementPtr content) { return box(std::move(content), BoxStyle{.padding = Insets::symmetric(4, 4)}); };
-        const auto ordered = [&](const std::function<ElementPtr(qsizetype)> &make) {
-            std::vector<ElementPtr> cells;
-            for (qsizetype i = 0; i < n; ++i)
-                cells.push_back(make(mirror ? n - 1 - i : i));
-            return cells;
-        };
-        std::vector<ElementPtr> header = ordered([&](qsizetype c) {
-            return cell(text(section.headers[c], {.bold = true, .color = palette::white, .size = 6.7}));
-        });
+        std::vector<ElementPtr> header;
+        for (qsizetype c = 0; c < n; ++c)
+            header.push_back(cell(text(section.headers[c], {.bold = true, .color = palette::white, .size = 6.7})));
         if (!section.rows.isEmpty()) {
+            // The section table draws its cells from the left edge, so it takes them in that order.
+            if (mirror) {
+                std::reverse(columns.begin(), columns.end());
+                std::reverse(header.begin(), header.end());
+            }
             out.push_back(std::make_shared<SectionTable>(columns, std::move(header), section.rows, mirror, m_cells));
             return out;
         }
-        auto table = std::make_shared<Table>(columns, TableGrid::uniform(palette::hairline, 0.45));
+        auto table = std::make_shared<Table>(columns, TableGrid::uniform(palette::hairline, 0.45), direction());
         table->addRow(std::move(header), palette::navy);
-        table->addRow(ordered([&](qsizetype c) {
-                          return c == 0 ? cell(text(QStringLiteral("هیچ تۆمارێک لەم ماوەیەدا نییە."),
-                                                    {.color = palette::grey, .size = 7.4}))
-                                        : cell(gap(0, 0));
-                      }),
-                      palette::white);
+        std::vector<ElementPtr> empty;
+        for (qsizetype c = 0; c < n; ++c)
+            empty.push_back(c == 0 ? cell(text(QStringLiteral("هیچ تۆمارێک لەم ماوەیەدا نییە."), {.color = palette::grey, .size = 7.4}))
+                                   : cell(gap(0, 0)));
+        table->addRow(std::move(empty), palette::white);
         out.push_back(table);
         return out;
     }
@@ -544,7 +540,8 @@ public:
     // The store line of the footer, the same on every page.
     ElementPtr footerStore(const ReportDocument &doc) const
     {
-        return withFlex(text(doc.storeName + QStringLiteral(" • Davazerovovu Business Report"),
+        // The report's name is known to the catalogues apart from the store's.
+        return withFlex(text(doc.storeName + QStringLiteral(" • ") + translated(QStringLiteral("Davazerovovu Business Report")),
                              {.align = start(), .color = palette::grey, .maxLines = 1, .size = 6.1}));
     }
 

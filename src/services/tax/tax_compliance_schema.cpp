@@ -1,7 +1,11 @@
 #include "services/tax/tax_compliance_schema.h"
 
 #include "core/clock.h"
+#include "services/database/guard_support.h"
 #include "services/database/sql.h"
+
+#include <QHash>
+#include <QRegularExpression>
 
 namespace {
 
@@ -314,8 +318,9 @@ CREATE INDEX IF NOT EXISTS idx_tax_return_period ON tax_return_periods(jurisdict
 CREATE INDEX IF NOT EXISTS idx_tax_audit_entity ON tax_audit_events(entity_type, entity_id, created_at);
 )SQL";
 
-// Insert and update guards stand aside while a peer's sync batch is written (the apply path sets
-// this switch inside its transaction); delete guards never do.
+// Set while a peer's sync batch is written (the apply path sets this switch inside its
+// transaction). A batch upserts whole rows, so an unchanged frozen row is written again column by
+// column, and it may carry several status steps, or a new header before its lines, at once.
 const QString applying = QStringLiteral(
     "COALESCE((SELECT value FROM settings WHERE key = 'sync_capture_suspended'), '0') = '1'");
 
@@ -352,13 +357,77 @@ const char *const frozenEInvoice = "('exported', 'submitted', 'accepted', 'rejec
 const char *const finalNote = "('finalized', 'cancelled')";
 const char *const frozenReturn = "('approved', 'filed', 'locked', 'voided')";
 
+// What a guard tests while a peer's batch is written.
+enum class DuringSync {
+    Holds,         // the same test
+    StandsAside,   // overlap tests: the batch may bring the rows in any order
+    ChangedValue,  // a frozen row is refused only when a written value differs from the stored one
+    ForwardStatus, // a status may move several steps forward at once, never back
+    NewHeader,     // a line under a frozen header, unless the same batch brought that header
+};
+
 struct GuardText {
     QString name;
     QString event;
     QString condition;
     QString code;
-    bool standsAsideForSync;
+    DuringSync sync;
+    QString syncCondition = {}; // for ForwardStatus and NewHeader
 };
+
+// Status machines: the steps out of each status (staying is always allowed).
+using Steps = QList<std::pair<QString, QStringList>>;
+
+QString quotedList(const QStringList &words)
+{
+    QStringList quoted;
+    for (const QString &word : words)
+        quoted << QLatin1Char('\'') + word + QLatin1Char('\'');
+    return QLatin1Char('(') + quoted.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+QString statusTest(const Steps &steps)
+{
+    QStringList allowed;
+    for (const auto &[from, to] : steps)
+        allowed << QStringLiteral("(OLD.status = '%1' AND NEW.status IN %2)").arg(from, quotedList(to));
+    return QStringLiteral("NEW.status <> OLD.status AND NOT (%1)").arg(allowed.join(QStringLiteral(" OR ")));
+}
+
+// Every status reachable from each status in one or more steps.
+Steps reachable(const Steps &steps)
+{
+    QHash<QString, QStringList> next;
+    for (const auto &[from, to] : steps)
+        next.insert(from, to);
+    Steps closure;
+    for (const auto &[from, to] : steps) {
+        QStringList found;
+        QStringList queue = to;
+        while (!queue.isEmpty()) {
+            const QString status = queue.takeFirst();
+            if (found.contains(status))
+                continue;
+            found << status;
+            queue << next.value(status);
+        }
+        closure.append({from, found});
+    }
+    return closure;
+}
+
+const Steps documentSteps{{QStringLiteral("draft"), {QStringLiteral("finalized"), QStringLiteral("cancelled")}},
+                          {QStringLiteral("finalized"), {QStringLiteral("superseded"), QStringLiteral("cancelled")}}};
+const Steps eInvoiceSteps{
+    {QStringLiteral("generated"), {QStringLiteral("exported"), QStringLiteral("submitted"), QStringLiteral("cancelled")}},
+    {QStringLiteral("exported"), {QStringLiteral("submitted"), QStringLiteral("cancelled")}},
+    {QStringLiteral("submitted"), {QStringLiteral("accepted"), QStringLiteral("rejected")}}};
+const Steps noteSteps{{QStringLiteral("draft"), {QStringLiteral("finalized"), QStringLiteral("cancelled")}}};
+const Steps returnSteps{
+    {QStringLiteral("draft"), {QStringLiteral("calculated"), QStringLiteral("voided")}},
+    {QStringLiteral("calculated"), {QStringLiteral("approved"), QStringLiteral("draft"), QStringLiteral("voided")}},
+    {QStringLiteral("approved"), {QStringLiteral("filed"), QStringLiteral("voided")}},
+    {QStringLiteral("filed"), {QStringLiteral("locked")}}};
 
 // The guards in drop order.
 QList<GuardText> guards()
@@ -370,87 +439,90 @@ QList<GuardText> guards()
     const auto child = [&s](const char *header, const char *key, const char *row, const char *frozen) {
         return QStringLiteral("(SELECT status FROM %1 WHERE id = %2.%3) IN %4").arg(s(header), s(row), s(key), s(frozen));
     };
+    // A new line under a frozen header that this batch did not bring. An upsert of a line that
+    // is here already is judged by the update guard.
+    const auto oldHeader = [&s, &child](const char *table, const char *header, const char *key, const char *frozen) {
+        return QStringLiteral("%1 AND NOT EXISTS (SELECT 1 FROM sync_batch_inserts b WHERE b.entity_type = '%2' "
+                              "AND b.entity_id = CAST(NEW.%3 AS TEXT)) AND NOT EXISTS (SELECT 1 FROM %4 WHERE id = NEW.id)")
+            .arg(child(header, key, "NEW", frozen), s(header), s(key), s(table));
+    };
+    const auto status = [&s](const char *name, const char *table, const Steps &steps, const char *code) {
+        return GuardText{s(name), QStringLiteral("BEFORE UPDATE OF status ON %1").arg(s(table)), statusTest(steps),
+                         s(code), DuringSync::ForwardStatus, statusTest(reachable(steps))};
+    };
     QList<GuardText> list = {
         {s("tax_rate_overlap_insert_guard"), s("BEFORE INSERT ON tax_rates"), overlap(rateOverlap, ""),
-         s("TAX_RATE_PERIOD_OVERLAP"), true},
+         s("TAX_RATE_PERIOD_OVERLAP"), DuringSync::StandsAside},
         {s("tax_rate_overlap_update_guard"),
          s("BEFORE UPDATE OF tax_code_id, direction, valid_from, valid_to, is_active ON tax_rates"),
-         overlap(rateOverlap, "AND r.id <> NEW.id "), s("TAX_RATE_PERIOD_OVERLAP"), true},
+         overlap(rateOverlap, "AND r.id <> NEW.id "), s("TAX_RATE_PERIOD_OVERLAP"), DuringSync::StandsAside},
         {s("tax_document_amount_guard"), QStringLiteral("BEFORE UPDATE OF %1 ON tax_documents").arg(s(documentFrozenColumns)),
-         QStringLiteral("OLD.status IN %1").arg(s(finalDocument)), s("FINAL_TAX_DOCUMENT_IMMUTABLE"), true},
-        {s("tax_document_status_guard"), s("BEFORE UPDATE OF status ON tax_documents"),
-         s("NEW.status <> OLD.status AND NOT ((OLD.status = 'draft' AND NEW.status IN ('finalized', 'cancelled')) "
-           "OR (OLD.status = 'finalized' AND NEW.status IN ('superseded', 'cancelled')))"),
-         s("TAX_DOCUMENT_STATUS_INVALID"), true},
+         QStringLiteral("OLD.status IN %1").arg(s(finalDocument)), s("FINAL_TAX_DOCUMENT_IMMUTABLE"), DuringSync::ChangedValue},
+        status("tax_document_status_guard", "tax_documents", documentSteps, "TAX_DOCUMENT_STATUS_INVALID"),
         {s("tax_document_delete_guard"), s("BEFORE DELETE ON tax_documents"),
-         QStringLiteral("OLD.status IN %1").arg(s(finalDocument)), s("FINAL_TAX_DOCUMENT_IMMUTABLE"), false},
+         QStringLiteral("OLD.status IN %1").arg(s(finalDocument)), s("FINAL_TAX_DOCUMENT_IMMUTABLE"), DuringSync::Holds},
         {s("tax_document_line_insert_guard"), s("BEFORE INSERT ON tax_document_lines"),
-         child("tax_documents", "tax_document_id", "NEW", finalDocument), s("FINAL_TAX_DOCUMENT_IMMUTABLE"), true},
+         child("tax_documents", "tax_document_id", "NEW", finalDocument), s("FINAL_TAX_DOCUMENT_IMMUTABLE"),
+         DuringSync::NewHeader, oldHeader("tax_document_lines", "tax_documents", "tax_document_id", finalDocument)},
         {s("tax_document_line_update_guard"), s("BEFORE UPDATE ON tax_document_lines"),
-         child("tax_documents", "tax_document_id", "OLD", finalDocument), s("FINAL_TAX_DOCUMENT_IMMUTABLE"), true},
+         child("tax_documents", "tax_document_id", "OLD", finalDocument), s("FINAL_TAX_DOCUMENT_IMMUTABLE"), DuringSync::ChangedValue},
         {s("tax_document_line_delete_guard"), s("BEFORE DELETE ON tax_document_lines"),
-         child("tax_documents", "tax_document_id", "OLD", finalDocument), s("FINAL_TAX_DOCUMENT_IMMUTABLE"), false},
+         child("tax_documents", "tax_document_id", "OLD", finalDocument), s("FINAL_TAX_DOCUMENT_IMMUTABLE"), DuringSync::Holds},
         {s("tax_breakdown_insert_guard"), s("BEFORE INSERT ON tax_document_breakdowns"),
-         child("tax_documents", "tax_document_id", "NEW", finalDocument), s("FINAL_TAX_DOCUMENT_IMMUTABLE"), true},
+         child("tax_documents", "tax_document_id", "NEW", finalDocument), s("FINAL_TAX_DOCUMENT_IMMUTABLE"),
+         DuringSync::NewHeader, oldHeader("tax_document_breakdowns", "tax_documents", "tax_document_id", finalDocument)},
         {s("tax_breakdown_update_guard"), s("BEFORE UPDATE ON tax_document_breakdowns"),
-         child("tax_documents", "tax_document_id", "OLD", finalDocument), s("FINAL_TAX_DOCUMENT_IMMUTABLE"), true},
+         child("tax_documents", "tax_document_id", "OLD", finalDocument), s("FINAL_TAX_DOCUMENT_IMMUTABLE"), DuringSync::ChangedValue},
         {s("tax_breakdown_delete_guard"), s("BEFORE DELETE ON tax_document_breakdowns"),
-         child("tax_documents", "tax_document_id", "OLD", finalDocument), s("FINAL_TAX_DOCUMENT_IMMUTABLE"), false},
+         child("tax_documents", "tax_document_id", "OLD", finalDocument), s("FINAL_TAX_DOCUMENT_IMMUTABLE"), DuringSync::Holds},
         {s("e_invoice_payload_guard"), QStringLiteral("BEFORE UPDATE OF %1 ON e_invoice_documents").arg(s(eInvoiceFrozenColumns)),
-         QStringLiteral("OLD.status IN %1").arg(s(frozenEInvoice)), s("E_INVOICE_PAYLOAD_IMMUTABLE"), true},
-        {s("e_invoice_status_guard"), s("BEFORE UPDATE OF status ON e_invoice_documents"),
-         s("NEW.status <> OLD.status AND NOT ((OLD.status = 'generated' AND NEW.status IN ('exported', 'submitted', "
-           "'cancelled')) OR (OLD.status = 'exported' AND NEW.status IN ('submitted', 'cancelled')) "
-           "OR (OLD.status = 'submitted' AND NEW.status IN ('accepted', 'rejected')))"),
-         s("E_INVOICE_STATUS_INVALID"), true},
+         QStringLiteral("OLD.status IN %1").arg(s(frozenEInvoice)), s("E_INVOICE_PAYLOAD_IMMUTABLE"), DuringSync::ChangedValue},
+        status("e_invoice_status_guard", "e_invoice_documents", eInvoiceSteps, "E_INVOICE_STATUS_INVALID"),
         {s("e_invoice_delete_guard"), s("BEFORE DELETE ON e_invoice_documents"),
-         QStringLiteral("OLD.status IN %1").arg(s(frozenEInvoice)), s("E_INVOICE_IMMUTABLE"), false},
+         QStringLiteral("OLD.status IN %1").arg(s(frozenEInvoice)), s("E_INVOICE_IMMUTABLE"), DuringSync::Holds},
         {s("e_invoice_event_update_guard"), s("BEFORE UPDATE ON e_invoice_events"), s("1"),
-         s("E_INVOICE_EVENT_IMMUTABLE"), true},
+         s("E_INVOICE_EVENT_IMMUTABLE"), DuringSync::ChangedValue},
         {s("e_invoice_event_delete_guard"), s("BEFORE DELETE ON e_invoice_events"), s("1"),
-         s("E_INVOICE_EVENT_IMMUTABLE"), false},
+         s("E_INVOICE_EVENT_IMMUTABLE"), DuringSync::Holds},
         {s("fiscal_note_amount_guard"), QStringLiteral("BEFORE UPDATE OF %1 ON fiscal_notes").arg(s(noteFrozenColumns)),
-         QStringLiteral("OLD.status IN %1").arg(s(finalNote)), s("FINAL_FISCAL_NOTE_IMMUTABLE"), true},
-        {s("fiscal_note_status_guard"), s("BEFORE UPDATE OF status ON fiscal_notes"),
-         s("NEW.status <> OLD.status AND NOT (OLD.status = 'draft' AND NEW.status IN ('finalized', 'cancelled'))"),
-         s("FISCAL_NOTE_STATUS_INVALID"), true},
+         QStringLiteral("OLD.status IN %1").arg(s(finalNote)), s("FINAL_FISCAL_NOTE_IMMUTABLE"), DuringSync::ChangedValue},
+        status("fiscal_note_status_guard", "fiscal_notes", noteSteps, "FISCAL_NOTE_STATUS_INVALID"),
         {s("fiscal_note_delete_guard"), s("BEFORE DELETE ON fiscal_notes"),
-         QStringLiteral("OLD.status IN %1").arg(s(finalNote)), s("FINAL_FISCAL_NOTE_IMMUTABLE"), false},
+         QStringLiteral("OLD.status IN %1").arg(s(finalNote)), s("FINAL_FISCAL_NOTE_IMMUTABLE"), DuringSync::Holds},
         {s("fiscal_note_line_insert_guard"), s("BEFORE INSERT ON fiscal_note_lines"),
-         child("fiscal_notes", "fiscal_note_id", "NEW", finalNote), s("FINAL_FISCAL_NOTE_IMMUTABLE"), true},
+         child("fiscal_notes", "fiscal_note_id", "NEW", finalNote), s("FINAL_FISCAL_NOTE_IMMUTABLE"),
+         DuringSync::NewHeader, oldHeader("fiscal_note_lines", "fiscal_notes", "fiscal_note_id", finalNote)},
         {s("fiscal_note_line_update_guard"), s("BEFORE UPDATE ON fiscal_note_lines"),
-         child("fiscal_notes", "fiscal_note_id", "OLD", finalNote), s("FINAL_FISCAL_NOTE_IMMUTABLE"), true},
+         child("fiscal_notes", "fiscal_note_id", "OLD", finalNote), s("FINAL_FISCAL_NOTE_IMMUTABLE"), DuringSync::ChangedValue},
         {s("fiscal_note_line_delete_guard"), s("BEFORE DELETE ON fiscal_note_lines"),
-         child("fiscal_notes", "fiscal_note_id", "OLD", finalNote), s("FINAL_FISCAL_NOTE_IMMUTABLE"), false},
-        {s("tax_return_status_guard"), s("BEFORE UPDATE OF status ON tax_return_periods"),
-         s("NEW.status <> OLD.status AND NOT ((OLD.status = 'draft' AND NEW.status IN ('calculated', 'voided')) "
-           "OR (OLD.status = 'calculated' AND NEW.status IN ('approved', 'draft', 'voided')) "
-           "OR (OLD.status = 'approved' AND NEW.status IN ('filed', 'voided')) "
-           "OR (OLD.status = 'filed' AND NEW.status = 'locked'))"),
-         s("TAX_RETURN_STATUS_INVALID"), true},
+         child("fiscal_notes", "fiscal_note_id", "OLD", finalNote), s("FINAL_FISCAL_NOTE_IMMUTABLE"), DuringSync::Holds},
+        status("tax_return_status_guard", "tax_return_periods", returnSteps, "TAX_RETURN_STATUS_INVALID"),
         {s("tax_return_overlap_insert_guard"), s("BEFORE INSERT ON tax_return_periods"), overlap(returnOverlap, ""),
-         s("TAX_RETURN_PERIOD_OVERLAP"), true},
+         s("TAX_RETURN_PERIOD_OVERLAP"), DuringSync::StandsAside},
         {s("tax_return_overlap_update_guard"),
          s("BEFORE UPDATE OF jurisdiction_id, period_start, period_end, status ON tax_return_periods"),
-         overlap(returnOverlap, "AND p.id <> NEW.id "), s("TAX_RETURN_PERIOD_OVERLAP"), true},
+         overlap(returnOverlap, "AND p.id <> NEW.id "), s("TAX_RETURN_PERIOD_OVERLAP"), DuringSync::StandsAside},
         {s("tax_return_amount_guard"), QStringLiteral("BEFORE UPDATE OF %1 ON tax_return_periods").arg(s(returnFrozenColumns)),
-         QStringLiteral("OLD.status IN %1").arg(s(frozenReturn)), s("APPROVED_TAX_RETURN_IMMUTABLE"), true},
+         QStringLiteral("OLD.status IN %1").arg(s(frozenReturn)), s("APPROVED_TAX_RETURN_IMMUTABLE"), DuringSync::ChangedValue},
         {s("tax_return_filing_guard"), s("BEFORE UPDATE OF filed_reference, filed_at ON tax_return_periods"),
          s("OLD.status IN ('filed', 'locked', 'voided') OR (OLD.status = 'approved' AND NEW.status <> 'filed')"),
-         s("FILED_TAX_RETURN_IMMUTABLE"), true},
+         s("FILED_TAX_RETURN_IMMUTABLE"), DuringSync::ChangedValue,
+         s("OLD.status IN ('filed', 'locked', 'voided') OR (OLD.status = 'approved' AND NEW.status NOT IN ('filed', "
+           "'locked'))")},
         {s("tax_return_lock_guard"), s("BEFORE UPDATE OF locked_at ON tax_return_periods"),
          s("OLD.status IN ('locked', 'voided') OR (OLD.status = 'filed' AND NEW.status <> 'locked')"),
-         s("LOCKED_TAX_RETURN_IMMUTABLE"), true},
+         s("LOCKED_TAX_RETURN_IMMUTABLE"), DuringSync::ChangedValue},
         {s("tax_return_delete_guard"), s("BEFORE DELETE ON tax_return_periods"),
-         QStringLiteral("OLD.status IN %1").arg(s(frozenReturn)), s("APPROVED_TAX_RETURN_IMMUTABLE"), false},
+         QStringLiteral("OLD.status IN %1").arg(s(frozenReturn)), s("APPROVED_TAX_RETURN_IMMUTABLE"), DuringSync::Holds},
         {s("tax_return_line_insert_guard"), s("BEFORE INSERT ON tax_return_lines"),
-         child("tax_return_periods", "tax_return_id", "NEW", frozenReturn), s("APPROVED_TAX_RETURN_IMMUTABLE"), true},
+         child("tax_return_periods", "tax_return_id", "NEW", frozenReturn), s("APPROVED_TAX_RETURN_IMMUTABLE"),
+         DuringSync::NewHeader, oldHeader("tax_return_lines", "tax_return_periods", "tax_return_id", frozenReturn)},
         {s("tax_return_line_update_guard"), s("BEFORE UPDATE ON tax_return_lines"),
-         child("tax_return_periods", "tax_return_id", "OLD", frozenReturn), s("APPROVED_TAX_RETURN_IMMUTABLE"), true},
+         child("tax_return_periods", "tax_return_id", "OLD", frozenReturn), s("APPROVED_TAX_RETURN_IMMUTABLE"), DuringSync::ChangedValue},
         {s("tax_return_line_delete_guard"), s("BEFORE DELETE ON tax_return_lines"),
-         child("tax_return_periods", "tax_return_id", "OLD", frozenReturn), s("APPROVED_TAX_RETURN_IMMUTABLE"), false},
-        {s("tax_audit_update_guard"), s("BEFORE UPDATE ON tax_audit_events"), s("1"), s("TAX_AUDIT_IMMUTABLE"), true},
-        {s("tax_audit_delete_guard"), s("BEFORE DELETE ON tax_audit_events"), s("1"), s("TAX_AUDIT_IMMUTABLE"), false},
+         child("tax_return_periods", "tax_return_id", "OLD", frozenReturn), s("APPROVED_TAX_RETURN_IMMUTABLE"), DuringSync::Holds},
+        {s("tax_audit_update_guard"), s("BEFORE UPDATE ON tax_audit_events"), s("1"), s("TAX_AUDIT_IMMUTABLE"), DuringSync::ChangedValue},
+        {s("tax_audit_delete_guard"), s("BEFORE DELETE ON tax_audit_events"), s("1"), s("TAX_AUDIT_IMMUTABLE"), DuringSync::Holds},
     };
     return list;
 }
@@ -496,6 +568,7 @@ void TaxComplianceSchema::create(SQLite::Database &db)
     _addColumnIfMissing(db);
     sql::execScript(db, QString::fromLatin1(documentTablesSql));
     sql::execScript(db, QString::fromLatin1(indexesSql));
+    guard_support::createSyncBatchInsertsTable(db);
     _createGuards(db);
     _seedIraqExportProfile(db);
 }
@@ -506,13 +579,43 @@ void TaxComplianceSchema::dropGuards(SQLite::Database &db)
         sql::exec(db, QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(name));
 }
 
+namespace {
+
+// The test that an update guard's columns (those it names, else all of its table) really change.
+QString valueChanged(SQLite::Database &db, const QString &event)
+{
+    static const QRegularExpression update(QStringLiteral("UPDATE (?:OF (.+) )?ON (\\w+)$"));
+    const QRegularExpressionMatch match = update.match(event);
+    const QStringList named = match.captured(1).isEmpty() ? QStringList() : match.captured(1).split(QLatin1Char(','));
+    return guard_support::valueChangedTest(db, match.captured(2), named);
+}
+
+QString whenOf(SQLite::Database &db, const GuardText &guard)
+{
+    const QString local = QStringLiteral("(NOT (%1) AND (%2))").arg(applying, guard.condition);
+    switch (guard.sync) {
+    case DuringSync::Holds:
+        return guard.condition;
+    case DuringSync::StandsAside:
+        return local;
+    case DuringSync::ChangedValue:
+        return QStringLiteral("%1 OR ((%2) AND (%3) AND (%4))")
+            .arg(local, applying, guard.syncCondition.isEmpty() ? guard.condition : guard.syncCondition,
+                 valueChanged(db, guard.event));
+    case DuringSync::ForwardStatus:
+    case DuringSync::NewHeader:
+        return QStringLiteral("%1 OR ((%2) AND (%3))").arg(local, applying, guard.syncCondition);
+    }
+    return guard.condition;
+}
+
+} // namespace
+
 void TaxComplianceSchema::_createGuards(SQLite::Database &db)
 {
     dropGuards(db);
     for (const GuardText &guard : guardsInCreationOrder()) {
-        const QString when = guard.standsAsideForSync
-                                 ? QStringLiteral("NOT (%1) AND (%2)").arg(applying, guard.condition)
-                                 : guard.condition;
+        const QString when = whenOf(db, guard);
         sql::exec(db, QStringLiteral("CREATE TRIGGER %1 %2 FOR EACH ROW WHEN %3 BEGIN SELECT RAISE(ABORT, '%4'); END")
                           .arg(guard.name, guard.event, when, guard.code));
     }

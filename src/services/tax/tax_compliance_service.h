@@ -140,8 +140,6 @@ public:
     QVariantMap eInvoiceForExport(qint64 eInvoiceId);
     // "ZELTO_EInvoice_<source>_<format>.<xml|json>" with the source made safe for a file name.
     static QString eInvoiceFileName(const QVariantMap &eInvoiceRow);
-    // Only letters, digits, "_" and "-" (others become "_"); no "..", never empty (the fallback).
-    static QString safeFileStem(const QString &text, const QString &fallback);
     static QString _buildUbl(const QVariantMap &document, const QList<QVariantMap> &lines,
                              const QList<QVariantMap> &breakdowns, const QVariantMap &identity,
                              const QString &uuid);

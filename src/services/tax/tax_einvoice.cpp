@@ -7,6 +7,7 @@
 #include "services/database/database_service.h"
 #include "services/database/sql.h"
 #include "services/tax/tax_support.h"
+#include "core/text_safety.h"
 
 #include <cmath>
 
@@ -102,11 +103,20 @@ QVariantList listOf(const QList<QVariantMap> &rows)
     return out;
 }
 
+// A UBL payload that is not well-formed XML is never stored or handed out.
+void requireWellFormed(const QString &format, const QString &payload)
+{
+    if (format == ublFormat && !core::isWellFormedXml(payload))
+        throw FormatError(QStringLiteral("The e-invoice payload is not well-formed XML"));
+}
+
 } // namespace
 
 QString TaxComplianceService::_xml(const QString &text)
 {
-    QString out = text;
+    // Names typed before entry was cleaned, or scanned with a group separator, may hold characters
+    // that no XML 1.0 document can carry; they are left out rather than making the payload unreadable.
+    QString out = core::xmlCharactersOnly(text);
     out.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
     out.replace(QLatin1Char('<'), QStringLiteral("&lt;"));
     out.replace(QLatin1Char('>'), QStringLiteral("&gt;"));
@@ -277,7 +287,7 @@ QVariantMap TaxComplianceService::generateEInvoice(qint64 taxDocumentId, const Q
             const QVariantMap counterparty{{QStringLiteral("name"), text(document, "party_name")},
                                            {QStringLiteral("tax_no"), text(document, "party_tax_no")}};
             const QVariantMap json{
-                {QStringLiteral("format"), QStringLiteral("ZELTO e-Invoice JSON 1.0")},
+                {QStringLiteral("specification"), QStringLiteral("ZELTO e-Invoice JSON 1.0")},
                 {QStringLiteral("profile"), QStringLiteral("export_only")},
                 {QStringLiteral("uuid"), uuid},
                 {QStringLiteral("jurisdiction"),
@@ -294,6 +304,7 @@ QVariantMap TaxComplianceService::generateEInvoice(qint64 taxDocumentId, const Q
             };
             payload = _canonicalJson(json);
         }
+        requireWellFormed(format, payload);
         const QString payloadSha = _sha(payload);
         const QVariantMap existing = sql::selectOne(
             db, QStringLiteral("SELECT * FROM e_invoice_documents WHERE tax_document_id = ? AND format = ? LIMIT 1"),
@@ -345,6 +356,7 @@ void TaxComplianceService::markEInvoiceExported(qint64 eInvoiceId, const QString
             return;
         if (status != QLatin1String("generated"))
             throw StateError(QStringLiteral("This e-invoice cannot be exported from its current status"));
+        requireWellFormed(text(row, "format"), text(row, "payload"));
         const QString now = core::nowIsoUtc();
         sql::exec(db, QStringLiteral("UPDATE e_invoice_documents SET status = 'exported', exported_at = ? WHERE id = ?"),
                   {now, eInvoiceId});
@@ -369,19 +381,8 @@ QVariantMap TaxComplianceService::eInvoiceForExport(qint64 eInvoiceId)
     if ((status != QLatin1String("generated") && status != QLatin1String("exported"))
         || text(row, "document_status") != QLatin1String("finalized"))
         throw StateError(QStringLiteral("This e-invoice cannot be exported from its current status"));
+    requireWellFormed(text(row, "format"), text(row, "payload"));
     return row;
-}
-
-QString TaxComplianceService::safeFileStem(const QString &text, const QString &fallback)
-{
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        const bool plain = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_' || u == '-';
-        out += plain ? c : QLatin1Char('_');
-    }
-    return out.isEmpty() ? fallback : out;
 }
 
 QString TaxComplianceService::eInvoiceFileName(const QVariantMap &eInvoiceRow)
@@ -390,13 +391,17 @@ QString TaxComplianceService::eInvoiceFileName(const QVariantMap &eInvoiceRow)
     if (format.isEmpty())
         format = jsonFormat;
     const bool xml = format == ublFormat;
-    return QStringLiteral("ZELTO_EInvoice_") + safeFileStem(text(eInvoiceRow, "source_no"), QStringLiteral("document"))
-        + QLatin1Char('_') + safeFileStem(QString(format).replace(QLatin1Char('.'), QLatin1Char('_')), QStringLiteral("payload"))
-        + (xml ? QStringLiteral(".xml") : QStringLiteral(".json"));
+    QString number = text(eInvoiceRow, "source_no");
+    if (number.isEmpty())
+        number = QStringLiteral("document");
+    return core::safeFileName(QStringLiteral("ZELTO_EInvoice_") + number + QLatin1Char('_') + format,
+                              xml ? QStringLiteral("xml") : QStringLiteral("json"));
 }
 
 QString TaxComplianceService::taxReturnExportFileName(const QVariantMap &returnRow)
 {
-    return QStringLiteral("ZELTO_Tax_Return_") + safeFileStem(text(returnRow, "return_no"), QStringLiteral("tax_return"))
-        + QStringLiteral(".json");
+    QString number = text(returnRow, "return_no");
+    if (number.isEmpty())
+        number = QStringLiteral("tax_return");
+    return core::safeFileName(QStringLiteral("ZELTO_Tax_Return_") + number, QStringLiteral("json"));
 }

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/i18n/stored_words.h"
+#include "core/number_checks.h"
 #include "services/database/database_service.h"
 #include "services/database/sql.h"
 
@@ -361,6 +362,10 @@ qint64 WorkforceAssetService::createEmployee(const QString &actor, const QString
         throw ArgumentError(QStringLiteral("Employee number and full name are required"));
     if (baseSalary < 0 || standardDailyHours <= 0 || overtimeMultiplier < 1)
         throw ArgumentError(QStringLiteral("Employee salary or working-hour settings are invalid"));
+    core::checkedNumber(core::fields::money(QStringLiteral("Base salary")), baseSalary);
+    core::checkedNumber(core::fields::exchangeRate(), exchangeRate);
+    core::checkedNumber({QStringLiteral("Daily hours"), 0, 24, true}, standardDailyHours);
+    core::checkedNumber({QStringLiteral("Overtime multiplier"), 1, 100, false}, overtimeMultiplier);
     if (!oneOf(employmentType, {"full_time", "part_time", "contract", "temporary"}))
         throw ArgumentError(QStringLiteral("Employment type is invalid"));
     SQLite::Database &db = _db();
@@ -394,6 +399,7 @@ qint64 WorkforceAssetService::disburseAdvance(const QString &actor, const QDateT
     m_ledgerWarning.clear();
     SQLite::Database &db = _db();
     const qint64 id = sql::transaction<qint64>(db, [&] {
+        DatabaseService::_assertAccountingDateOpen(db, date);
         _requireFunds(db, walletId, amount, "Wallet balance is insufficient for the employee advance");
         const QString currency = _baseCurrency(db);
         const QString number = _nextNumber(db, QStringLiteral("ADV"), QStringLiteral("employee_advance"));
@@ -436,6 +442,10 @@ qint64 WorkforceAssetService::recordAttendance(qint64 employeeId, const QDateTim
         const double overtime = overtimeHours.value_or(0);
         if (regular < 0 || overtime < 0)
             throw ArgumentError(QStringLiteral("Attendance hours cannot be negative"));
+        core::checkedNumber(core::fields::dayHours(QStringLiteral("Regular hours")), regular);
+        core::checkedNumber(core::fields::dayHours(QStringLiteral("Overtime hours")), overtime);
+        if (regular + overtime > 24)
+            throw ArgumentError(QStringLiteral("Attendance hours cannot exceed 24 in one day"));
         const QString now = core::nowIsoLocal();
         sql::exec(db,
                   QStringLiteral("INSERT INTO hr_attendance(employee_id, attendance_date, status, check_in, check_out, "
@@ -516,22 +526,11 @@ qint64 WorkforceAssetService::assignPayrollComponent(qint64 employeeId, qint64 c
 {
     if (value < 0)
         throw ArgumentError(QStringLiteral("Employee payroll component is invalid"));
-    SQLite::Database &db = _db();
-    return sql::transaction<qint64>(db, [&] {
-        const QString day = _day(from);
-        // The value that applies until now ends the day before the new one starts, so a period
-        // never pays both.
-        sql::exec(db,
-                  QStringLiteral("UPDATE employee_payroll_components SET effective_to = ? WHERE employee_id = ? "
-                                 "AND component_id = ? AND is_active = 1 AND date(effective_from) < date(?) "
-                                 "AND (effective_to IS NULL OR effective_to = '' OR date(effective_to) >= date(?))"),
-                  {_day(from.date().addDays(-1)), employeeId, componentId, day, day});
-        sql::exec(db,
-                  QStringLiteral("INSERT INTO employee_payroll_components(employee_id, component_id, value, "
-                                 "effective_from, effective_to, note) VALUES (?, ?, ?, ?, NULL, '')"),
-                  {employeeId, componentId, value, day});
-        return sql::lastInsertId(db);
-    });
+    sql::exec(_db(),
+              QStringLiteral("INSERT INTO employee_payroll_components(employee_id, component_id, value, "
+                             "effective_from, effective_to, note) VALUES (?, ?, ?, ?, NULL, '')"),
+              {employeeId, componentId, value, _day(from)});
+    return sql::lastInsertId(_db());
 }
 
 qint64 WorkforceAssetService::createPayrollPeriod(const QString &title, const QDateTime &start, const QDateTime &end,
@@ -857,6 +856,7 @@ void WorkforceAssetService::payPayrollSlip(qint64 slipId, qint64 walletId, doubl
     m_ledgerWarning.clear();
     SQLite::Database &db = _db();
     sql::transaction(db, [&] {
+        DatabaseService::_assertAccountingDateOpen(db, date);
         const QVariantMap slip = sql::selectOne(db, QStringLiteral("SELECT * FROM payroll_slips WHERE id = ?"), {slipId});
         if (slip.isEmpty())
             throw StateError(QStringLiteral("Payroll slip was not found"));
@@ -974,6 +974,7 @@ qint64 WorkforceAssetService::createAsset(const QDateTime &acquisitionDate, cons
     m_ledgerWarning.clear();
     SQLite::Database &db = _db();
     const qint64 id = sql::transaction<qint64>(db, [&] {
+        DatabaseService::_assertAccountingDateOpen(db, acquisitionDate);
         const QVariantMap category = sql::selectOne(
             db, QStringLiteral("SELECT * FROM fixed_asset_categories WHERE id = ? AND is_active = 1"), {categoryId});
         if (category.isEmpty())
@@ -1073,6 +1074,7 @@ void WorkforceAssetService::completeMaintenance(const QString &actor, const QDat
     m_ledgerWarning.clear();
     SQLite::Database &db = _db();
     sql::transaction(db, [&] {
+        DatabaseService::_assertAccountingDateOpen(db, completed);
         const QVariantMap order =
             sql::selectOne(db, QStringLiteral("SELECT * FROM fixed_asset_maintenance WHERE id = ?"), {maintenanceId});
         if (order.isEmpty() || order.value(QStringLiteral("status")).toString() != QLatin1String("scheduled"))
@@ -1222,6 +1224,7 @@ qint64 WorkforceAssetService::disposeAsset(const QString &actor, qint64 assetId,
     m_ledgerWarning.clear();
     SQLite::Database &db = _db();
     const qint64 id = sql::transaction<qint64>(db, [&] {
+        DatabaseService::_assertAccountingDateOpen(db, date);
         const QVariantMap asset = sql::selectOne(db, QStringLiteral("SELECT * FROM fixed_assets WHERE id = ?"), {assetId});
         const QString before = asset.value(QStringLiteral("status")).toString();
         if (asset.isEmpty() || !oneOf(before, {"active", "fully_depreciated"}))

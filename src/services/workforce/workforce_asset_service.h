@@ -71,7 +71,7 @@ public:
     // ---- payroll ----
     qint64 createPayrollComponent(const QString &code, const QString &name, const QString &componentType,
                                   const QString &calculationType, double defaultValue);
-    // A new value of a component ends the employee's open assignment of it on the day before.
+    // Every assignment stays active with an open end; later assignments of a component pay beside it.
     qint64 assignPayrollComponent(qint64 employeeId, qint64 componentId, double value, const QDateTime &from);
     qint64 createPayrollPeriod(const QString &title, const QDateTime &start, const QDateTime &end,
                                const std::optional<QDateTime> &payDate, const QString &actor);

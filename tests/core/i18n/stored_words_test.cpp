@@ -32,17 +32,17 @@ TEST_F(StoredWords, EveryWrittenWordHasItsFiveForms)
     ASSERT_FALSE(ZeltoStoredWords::written().isEmpty());
     for (const QString &stored : ZeltoStoredWords::written()) {
         const auto forms = ZeltoStoredWords::forms(stored);
-        ASSERT_TRUE(forms.has_value()) << stored;
+        ASSERT_TRUE(forms.has_value()) << stored.toStdString();
         for (const QString &language : kLanguages)
-            EXPECT_FALSE(forms->in(language).trimmed().isEmpty()) << stored << " in " << language;
+            EXPECT_FALSE(forms->in(language).trimmed().isEmpty()) << stored.toStdString() << " in " << language.toStdString();
         // Short codes (RMA) are the same everywhere; every other word is written in the script of its page.
         if (forms->en != forms->ku) {
-            EXPECT_TRUE(hasArabicScript(forms->ku)) << stored;
-            EXPECT_TRUE(hasArabicScript(forms->ar)) << stored;
-            EXPECT_TRUE(hasArabicScript(forms->fa)) << stored;
+            EXPECT_TRUE(hasArabicScript(forms->ku)) << stored.toStdString();
+            EXPECT_TRUE(hasArabicScript(forms->ar)) << stored.toStdString();
+            EXPECT_TRUE(hasArabicScript(forms->fa)) << stored.toStdString();
         }
-        EXPECT_FALSE(hasArabicScript(forms->en)) << stored;
-        EXPECT_FALSE(hasArabicScript(forms->tr)) << stored;
+        EXPECT_FALSE(hasArabicScript(forms->en)) << stored.toStdString();
+        EXPECT_FALSE(hasArabicScript(forms->tr)) << stored.toStdString();
     }
 }
 
@@ -79,7 +79,7 @@ TEST_F(StoredWords, ShowsStoredTextsInTheLanguage)
         {word::salesReceipt, "de", "وەرگرتنی پارەی فرۆشتن"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(text(c.stored, c.language), c.shown) << c.stored << " in " << c.language;
+        EXPECT_EQ(text(c.stored, c.language), c.shown) << c.stored.toStdString() << " in " << c.language.toStdString();
 }
 
 TEST_F(StoredWords, FollowsTheActiveLanguageAndDocumentsTheirOwn)

@@ -7,8 +7,10 @@
 #include "support/screen_checks.h"
 #include "widgets/currency_display.h"
 #include "widgets/text.h"
+#include "widgets/theme_apply.h"
 
 #include <QComboBox>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -555,4 +557,38 @@ TEST_F(AccountingScreenTest, ReversalWithoutTheControlBarAsksThePinInItsOwnDialo
     const QVariantMap reversal = row(QStringLiteral("SELECT * FROM accounting_journal WHERE generated_by = 'reversal'"));
     EXPECT_EQ(reversal.value(QStringLiteral("memo")).toString(), QStringLiteral("Reversal • Posted twice"));
     EXPECT_EQ(reversal.value(QStringLiteral("created_by")).toString(), QStringLiteral("Aram Ali"));
+}
+
+TEST_F(AccountingScreenTest, TrialBalanceHeadingsStandOverTheirColumns)
+{
+    seedDocuments();
+    // A long account name and a large figure must not move a row's columns away from the heading.
+    sql::exec(raw(), QStringLiteral("UPDATE accounting_vizivoro SET name = ? WHERE code = "
+                                    "(SELECT account_code FROM accounting_journal_lines ORDER BY id LIMIT 1)"),
+              {QStringLiteral("Cash on hand, petty cash boxes and the counter drawer of the main shop")});
+    // The place and width of each cell of a heading or row, in the order the line lays them out.
+    const auto columnsOf = [](QWidget *row, QWidget *card) {
+        QList<QPair<int, int>> spans;
+        for (int i = 0; row->layout() && i < row->layout()->count(); ++i)
+            if (QWidget *cell = row->layout()->itemAt(i)->widget())
+                spans.append({cell->mapTo(card, QPoint(0, 0)).x(), cell->width()});
+        return spans;
+    };
+    for (const char *language : {"ku", "en"}) {
+        for (const char *mode : {"light", "dark"}) {
+            SCOPED_TRACE(std::string(language) + " " + mode);
+            state->setAppLanguage(QString::fromLatin1(language));
+            applyInterfaceLanguage(QString::fromLatin1(language), QString::fromLatin1(mode));
+            openScreen(1100);
+            QWidget *card = find("trialBalanceCard");
+            ASSERT_TRUE(card);
+            const QList<QPair<int, int>> heading = columnsOf(find("trialHeader", card), card);
+            ASSERT_EQ(heading.size(), 5);
+            const QList<QWidget *> rows = card->findChildren<QWidget *>(QStringLiteral("trialBalanceRow"));
+            ASSERT_FALSE(rows.isEmpty());
+            for (QWidget *row : rows)
+                EXPECT_EQ(columnsOf(row, card), heading) << row->property("code").toString().toStdString();
+        }
+    }
+    applyInterfaceLanguage(QStringLiteral("ku"), QStringLiteral("light"));
 }

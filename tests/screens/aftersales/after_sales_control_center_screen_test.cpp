@@ -95,12 +95,20 @@ TEST_F(AfterSalesCentreTest, NewTicketDialogCreatesTheTicketAndTheWorkshopHidesC
     whenDialog(QStringLiteral("afterSalesTicketForm"), [](QDialog *dialog) {
         EXPECT_EQ(dialog->findChild<QComboBox *>(QStringLiteral("ticketPriority"))->currentText(), "NORMAL");
         dialog->findChild<QPlainTextEdit *>(QStringLiteral("ticketIssue"))->setPlainText(QStringLiteral("No power"));
+        QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("ticketBrand")), QStringLiteral(" Samsung "));
+        QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("ticketModel")), QStringLiteral("Galaxy A54"));
         dialog->findChild<QPushButton *>(QStringLiteral("formConfirm"))->click();
     });
     page->findChild<QPushButton *>(QStringLiteral("afterSalesNewTicket"))->click();
     const QVariantMap stored = sql::selectOne(raw(), QStringLiteral("SELECT * FROM service_tickets"));
     EXPECT_EQ(stored.value("customer_id").toLongLong(), customer);
     EXPECT_EQ(stored.value("issue").toString(), "No power");
+    EXPECT_EQ(stored.value("brand").toString(), "Samsung");
+    EXPECT_EQ(stored.value("model").toString(), "Galaxy A54");
+    EXPECT_EQ(AfterSalesService::deviceText(page->service().ticketDetails(stored.value("id").toLongLong())
+                                                .value("ticket")
+                                                .toMap()),
+              "Samsung Galaxy A54");
 
     // An empty issue is refused with the service's message behind the centre's lead text.
     whenDialog(QStringLiteral("afterSalesTicketForm"), [](QDialog *dialog) {

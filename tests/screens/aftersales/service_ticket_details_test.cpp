@@ -236,6 +236,34 @@ TEST_F(JobCardTest, MissingTicketShowsTheFailureInsteadOfTheSpinner)
     EXPECT_TRUE(closed);
 }
 
+TEST_F(JobCardTest, TheAssetLineNamesTheProductOrTheTypedBrandAndModel)
+{
+    english();
+    const qint64 phone = addProduct(QStringLiteral("Phone X"), 1, 100, 150);
+    const struct {
+        const char *brand, *model;
+        std::optional<qint64> product;
+        const char *shown;
+    } cases[] = {
+        {"Samsung", "Galaxy A54", std::nullopt, "Samsung Galaxy A54"},
+        {"", "ThinkPad T14", std::nullopt, "ThinkPad T14"},
+        {"Samsung", "Galaxy A54", phone, "Phone X"},
+        {"", "", std::nullopt, "—"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shown);
+        const qint64 id = service.createTicket(customer, "repair", "normal", "No power", {}, {}, QString::fromUtf8(c.brand),
+                                               QString::fromUtf8(c.model), {}, c.product, std::nullopt, "Owner");
+        auto page = openCard(id);
+        QWidget *asset = page->findChild<QWidget *>(QStringLiteral("jobCardAsset"));
+        ASSERT_TRUE(asset);
+        QStringList texts;
+        for (QLabel *label : asset->findChildren<QLabel *>())
+            texts << label->text();
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(c.shown))) << texts.join(QLatin1Char('|')).toStdString();
+    }
+}
+
 TEST_F(JobCardTest, PanelsStandSideBySideFrom980)
 {
     const qint64 id = newTicket();

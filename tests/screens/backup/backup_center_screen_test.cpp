@@ -7,6 +7,7 @@
 #include "support/access_screen_fixture.h"
 #include "support/reference_cloud_server.h"
 #include "support/screen_checks.h"
+#include "widgets/page_title_bar.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -132,6 +133,9 @@ struct OtherInstallation
 
 TEST_F(BackupCentreTest, ASavedBackupRestoresIntoAFreshFileTableByTable)
 {
+    // A currency whose minor units only the restored registry knows.
+    folder.database().addWallet(QStringLiteral("TOMAN"), QStringLiteral("Cash"), QStringLiteral("Safe \u2022 TOMAN"), 900000, 1.0 / 65);
+    state.reload();
     const QString path = saveBackup(QStringLiteral("backup-pass-1"));
     const QMap<QString, QList<QVariantMap>> original = portableRows(folder.database());
 
@@ -143,6 +147,10 @@ TEST_F(BackupCentreTest, ASavedBackupRestoresIntoAFreshFileTableByTable)
     click(screen.get(), "restoreBackupButton");
     EXPECT_EQ(messageOf(screen.get()), QStringLiteral("File/Drive backup restored."));
     EXPECT_EQ(other.state.shopName, state.shopName);
+    // The program's own backup comes back with nothing for the health card to repair.
+    EXPECT_EQ(screen->moneyIssues(), QStringList());
+    EXPECT_EQ(child<QLabel>(screen.get(), "backupHealthTitle")->text(), QStringLiteral("Backup is healthy and ready"));
+    EXPECT_EQ(screen->findChild<QPushButton *>(QStringLiteral("repairMoneyButton")), nullptr);
 
     // The system journal is derived: each installation posts it anew from the documents.
     const QMap<QString, QList<QVariantMap>> restored = portableRows(other.folder.database());
@@ -268,6 +276,40 @@ TEST_F(BackupCentreTest, TheRecoveryModeIsReadableEverywhere)
         EXPECT_NE(recovery->findChild<QLineEdit *>(QStringLiteral("recoveryBackupPasswordInput")), nullptr);
         return recovery;
     }, seededOptions());
+}
+
+TEST_F(BackupCentreTest, TheRecoveryModeHasItsOwnTitleAndHeaderAndNoHealthCard)
+{
+    // Mirror issues a recovery must not look at.
+    sql::exec(folder.database().database(), QStringLiteral("UPDATE operational_money_amounts SET amount_minor = amount_minor + 7"));
+    const struct {
+        const char *language, *title, *hero, *subtitle;
+    } cases[] = {
+        {"en", "Restore existing business", "Secure business recovery", "Cloud or encrypted .zeltobackup • safe atomic restore"},
+        {"ar", "استعادة مشروع موجود", "استعادة آمنة للحساب", "سحابة أو ملف ‎.zeltobackup مشفر • استعادة ذرية آمنة"},
+        {"ku", "گەڕاندنەوەی کاروباری هەبوو", "گەڕاندنەوەی پارێزراوی هەژمار",
+         "هەور یان فایلی پارێزراوی ‎.zeltobackup • گەڕاندنەوەی سەلامەت و یەکجاری"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        state.setAppLanguage(QString::fromLatin1(c.language));
+        ZeltoI18n::setLanguage(QString::fromLatin1(c.language));
+        BackupCenterScreen recovery(state, true);
+        recovery.show();
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_EQ(recovery.findChild<PageTitleBar *>()->title(), QString::fromUtf8(c.title));
+        const auto bare = [](QLabel *label) { return label->text().remove(QChar(0x200F)); };
+        EXPECT_EQ(bare(child<QLabel>(&recovery, "backupHeroTitle")), QString::fromUtf8(c.hero));
+        EXPECT_EQ(bare(child<QLabel>(&recovery, "backupHeroSubtitle")), QString::fromUtf8(c.subtitle));
+        // Header card first, then the form, then the card of the recovery way.
+        QWidget *hero = child<QWidget>(&recovery, "backupHero");
+        QWidget *card = child<QWidget>(&recovery, "recoveryModeCard");
+        EXPECT_LT(hero->mapTo(&recovery, QPoint()).y(), child<QWidget>(&recovery, "recoveryEmailInput")->mapTo(&recovery, QPoint()).y());
+        EXPECT_LT(child<QWidget>(&recovery, "restoreFromFileButton")->mapTo(&recovery, QPoint()).y(), card->mapTo(&recovery, QPoint()).y());
+        EXPECT_EQ(recovery.findChild<QLabel *>(QStringLiteral("backupHealthTitle")), nullptr);
+        EXPECT_TRUE(recovery.moneyIssues().isEmpty());
+    }
 }
 
 TEST_F(BackupCentreTest, TheReadinessPageIsReadableEverywhere)

@@ -3,8 +3,14 @@
 #include "screens/customers/customers_screen.h"
 
 #include "core/format/format.h"
+#include "platform/pdf_presenter.h"
+#include "screens/payments/payment_editor_sheet.h"
 
+#include <QAction>
+#include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QSet>
 
 class CustomerDebtLine : public ReportScreenFixture
 {
@@ -29,4 +35,82 @@ TEST_F(CustomerDebtLine, ACreditSaleShowsOnItsCustomersCardAndAPaidOneDoesNot)
     EXPECT_TRUE(owing.first().startsWith(QString::number(*dara.id) + QLatin1Char(':')));
     const QMap<QString, double> totals = state.database.getTotals();
     EXPECT_TRUE(owing.first().contains(format::money(totals.value(QStringLiteral("due"))))) << owing.first().toStdString();
+}
+
+namespace {
+
+// The voucher's language sheet is closed without a choice, so no preview opens.
+class NoVoucherPresenter : public PdfPresenter
+{
+public:
+    void preview(QObject *, const QByteArray &, const QString &, const QString &) override { }
+    void share(const QByteArray &, const QString &) override { }
+    void print(const QByteArray &, const QString &) override { }
+    std::optional<QString> chooseLanguage(QObject *, const QString &, const QList<LanguageChoice> &,
+                                          const std::optional<QString> &) override
+    {
+        return std::nullopt;
+    }
+};
+
+QWidget *cardOf(QWidget &screen, const Customer &customer)
+{
+    for (QWidget *card : screen.findChildren<QWidget *>(QStringLiteral("customerCard")))
+        if (card->property("customerId").toLongLong() == *customer.id)
+            return card;
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(CustomerDebtLine, TheCardTakesACollectionOnTheCustomersOldestInvoice)
+{
+    NoVoucherPresenter presenter;
+    PdfPresenter::install(&presenter);
+    const Customer dara = customer(QStringLiteral("Dara"));
+    const Customer lana = customer(QStringLiteral("Lana"));
+    sell(1, 0, dara);     // 10,000 open, the older one
+    sell(2, 5000, dara);  // 15,000 open
+    sell(1, product.salePrice, lana);
+    CustomersScreen screen(state);
+    show(screen);
+
+    // Only a customer who owes on an invoice is offered the collection, on the card and in its menu.
+    const struct {
+        Customer who;
+        bool offered;
+    } cases[] = {{dara, true}, {lana, false}};
+    for (const auto &c : cases) {
+        QWidget *card = cardOf(screen, c.who);
+        ASSERT_TRUE(card);
+        EXPECT_EQ(card->findChild<QPushButton *>(QStringLiteral("collectCustomerButton"))->isEnabled(), c.offered);
+        EXPECT_EQ(card->findChild<QAction *>(QStringLiteral("collect"))->isEnabled(), c.offered);
+    }
+
+    QSet<qint64> paymentsBefore;
+    for (const PaymentRecord &p : state.database.getPayments())
+        paymentsBefore.insert(p.id.value_or(0));
+    QString customerShown, amountShown;
+    onNextModal([&](QDialog *dialog) {
+        auto *sheet = qobject_cast<PaymentEditorSheet *>(dialog);
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_TRUE(sheet->model().customer.has_value());
+        customerShown = sheet->model().customer->name;
+        auto *amount = sheet->findChild<QLineEdit *>(QStringLiteral("paymentAmountField"));
+        amountShown = amount->text();
+        amount->selectAll();
+        amount->del();
+        QTest::keyClicks(amount, QStringLiteral("4,000"));
+        QTest::mouseClick(sheet->findChild<QPushButton *>(QStringLiteral("savePaymentButton")), Qt::LeftButton);
+    });
+    QTest::mouseClick(cardOf(screen, dara)->findChild<QPushButton *>(QStringLiteral("collectCustomerButton")), Qt::LeftButton);
+    EXPECT_EQ(customerShown, QStringLiteral("Dara"));
+    EXPECT_EQ(amountShown, QStringLiteral("10000"));
+    QList<PaymentRecord> receipts = state.database.getPayments();
+    receipts.removeIf([&](const PaymentRecord &p) { return paymentsBefore.contains(p.id.value_or(0)); });
+    ASSERT_EQ(receipts.size(), 1);
+    EXPECT_DOUBLE_EQ(receipts.first().amount, 4000);
+    EXPECT_EQ(receipts.first().invoiceNo, QStringLiteral("INV-S-1"));
+    EXPECT_EQ(receipts.first().customerId, dara.id);
+    PdfPresenter::install(nullptr);
 }

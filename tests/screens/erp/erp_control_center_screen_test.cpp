@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -137,6 +138,24 @@ TEST_F(ErpCentreTest, ProcurementRunsFromOrderToPostedBill)
     press(page.get(), "poReceive");
     EXPECT_EQ(scalar(QStringLiteral("SELECT expires_at FROM goods_receipt_items")).toString(),
               QStringLiteral("2027-01-31T00:00:00.000"));
+    // The receipt moves no stock yet: it says so, and the order shows what waits for a bill.
+    EXPECT_EQ(barText(page.get()),
+              QStringLiteral("وەرگرتنی کاڵا تۆمار کرا؛ کاڵاکان کاتێک دەچنە کۆگاوە کە فاکتورەکەیان تۆمار بکرێت."));
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT stock FROM products WHERE id = ?"), {productId}).toDouble(), 0);
+    // The figure that follows the order row's "received, not billed" label.
+    const auto orderRowShows = [&](const QString &figure) {
+        const QString marker = QStringLiteral("• وەرگیراوی فاکتورنەکراو");
+        for (QLabel *label : page->findChildren<QLabel *>()) {
+            const int at = label->text().indexOf(marker);
+            if (at < 0)
+                continue;
+            QString rest = label->text().mid(at + marker.size());
+            rest.remove(QRegularExpression(QStringLiteral("[\\x{2066}-\\x{2069}\\x{200E}\\x{200F}\\s]")));
+            return rest == figure;
+        }
+        return false;
+    };
+    EXPECT_TRUE(orderRowShows(QStringLiteral("6.00")));
 
     onDialog(QStringLiteral("erpBillDialog"), [](QDialog *dialog) {
         type(dialog, "billSupplierNo", QStringLiteral(" A-77 "));
@@ -161,7 +180,7 @@ TEST_F(ErpCentreTest, ProcurementRunsFromOrderToPostedBill)
     EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM supplier_bills")).toString(), QStringLiteral("voided"));
 
     onDialog(QStringLiteral("erpBillDialog"), [](QDialog *dialog) {
-        type(dialog, "billSupplierNo", QStringLiteral("A-77"));
+        type(dialog, "billSupplierNo", QStringLiteral("A-78"));
         QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("formConfirm")), Qt::LeftButton);
     });
     press(page.get(), "poBill");
@@ -172,6 +191,7 @@ TEST_F(ErpCentreTest, ProcurementRunsFromOrderToPostedBill)
               QStringLiteral("posted"));
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT stock FROM products WHERE id = ?"), {productId}).toDouble(), 6);
     EXPECT_EQ(state.purchases.size(), 1);
+    EXPECT_TRUE(orderRowShows(QStringLiteral("0.00")));
     shot(page.get(), QStringLiteral("erp_procurement_posted_ku"));
 }
 

@@ -1,6 +1,7 @@
 #include "screens/manager/manager_control_center_screen.h"
 #include "screens/manager/manager_kit.h"
 #include "screens/manager/manager_helpers.h"
+#include "screens/purchases/purchases_screen.h"
 
 #include "core/format/format.h"
 #include "widgets/text.h"
@@ -232,4 +233,41 @@ TEST_F(ControlCenter, ExpenseCorrectionKeepsAnUnchangedAmount)
     EXPECT_TRUE(db().getExpenses().isEmpty());
     EXPECT_EQ(lastLog().value(QStringLiteral("entity_type")).toString(), QStringLiteral("expense"));
     EXPECT_TRUE(screen->findChildren<QWidget *>(QStringLiteral("expenseRow")).isEmpty());
+}
+
+TEST_F(ControlCenter, EditingAPurchaseOpensThatPurchaseInTheForm)
+{
+    const qint64 tea = addProduct(QStringLiteral("Tea"), 0);
+    Supplier supplier;
+    supplier.name = QStringLiteral("Karwan");
+    supplier.id = db().addSupplier(supplier);
+    PurchaseInput input;
+    input.referenceNumber = QStringLiteral("PUR-7");
+    PurchaseItem item;
+    item.product = Product::fromMap(sql::selectOne(db().database(), QStringLiteral("SELECT * FROM products WHERE id = ?"), {tea}));
+    item.qty = 4;
+    item.unitCost = 5;
+    input.items = {item};
+    input.paymentMethod = QStringLiteral("Credit");
+    input.supplier = supplier;
+    input.currency = QStringLiteral("IQD");
+    input.exchangeRate = 1;
+    db().createPurchase(input);
+
+    auto screen = openUnlocked(ManagerControlCenterScreen::Area::operations);
+    press(screen.get(), QStringLiteral("purchaseEdit"));
+    QApplication::processEvents();
+    PurchasesScreen *form = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (!form && top->isVisible())
+            form = top->findChild<PurchasesScreen *>();
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->editMode());
+    QApplication::processEvents();
+    ASSERT_EQ(form->lines().size(), 1);
+    EXPECT_EQ(form->lines().first().product.id, tea);
+    EXPECT_DOUBLE_EQ(form->lines().first().qty, 4);
+    ASSERT_TRUE(form->activeSupplier().has_value());
+    EXPECT_EQ(form->activeSupplier()->name, QStringLiteral("Karwan"));
+    form->window()->close();
 }

@@ -1,4 +1,5 @@
 #include "platform/barcode_scanner.h"
+#include "core/clock.h"
 #include "core/format/bidi.h"
 #include "screens/sale/sale_screen.h"
 #include "services/database/sql.h"
@@ -688,4 +689,24 @@ TEST_F(SaleScreenTest, ThePreviewShowsThePhotoAndAddsNothing)
     click(screen.get(), QStringLiteral("productZoom_%1").arg(id));
     EXPECT_TRUE(shown);
     EXPECT_TRUE(form().cart.isEmpty());
+}
+
+TEST_F(SaleScreenTest, ASaleThatFailsUsesNoInvoiceNumber)
+{
+    const qint64 pen = addProduct(QStringLiteral("Pen"), QStringLiteral("P-1"), 1000, 5);
+    click(screen.get(), QStringLiteral("productRow_%1").arg(pen));
+    typeInto(screen.get(), QStringLiteral("paidInput"), QStringLiteral("1000"));
+    SQLite::Database &db = state.database.database();
+    sql::exec(db, QStringLiteral("CREATE TRIGGER refuse_lines BEFORE INSERT ON invoice_items BEGIN SELECT RAISE(ABORT, 'FORCED'); END"));
+    const auto sequences = [&] { return sql::select(db, QStringLiteral("SELECT * FROM document_sequences ORDER BY document_type")); };
+    const QList<QVariantMap> before = sequences();
+    screen->checkout();
+    EXPECT_EQ(invoiceCount(), 0);
+    EXPECT_EQ(sequences(), before);
+
+    sql::exec(db, QStringLiteral("DROP TRIGGER refuse_lines"));
+    whenModal(QStringLiteral("receiptSheet"), [](QDialog *sheet) { sheet->reject(); });
+    screen->checkout();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT invoice_no FROM invoices")).toString(),
+              QStringLiteral("INV-%1-000001").arg(core::Clock::today().year()));
 }

@@ -9,8 +9,11 @@
 #include "support/screen_checks.h"
 #include "support/access_screen_fixture.h"
 #include "widgets/zelto_brand.h"
+#include "services/database/numbered_documents.h"
+#include "services/database/owner_money.h"
 
 #include <QBuffer>
+#include <cmath>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -703,4 +706,82 @@ TEST_F(BusinessSetupTest, OutsideRecoveryModeTheCentreAsksForNoIdentity)
     // The encrypted file section takes the backup password instead.
     EXPECT_NE(centre->findChild<QLineEdit *>(QStringLiteral("backupPasswordInput")), nullptr);
     EXPECT_EQ(centre->result(), std::nullopt);
+}
+
+TEST_F(BusinessSetupTest, OpeningCashOfTheFirstRunIsEquityAndTheFirstDayShowsTheTradeAlone)
+{
+    completeItems(8);
+    type("openingCashInput_IQD", QStringLiteral("abc"));
+    save();
+    EXPECT_NE(setting("profile_setup_complete"), QStringLiteral("1"));
+    type("openingCashInput_IQD", QStringLiteral("1,000,000"));
+    save();
+    ASSERT_EQ(setting("profile_setup_complete"), QStringLiteral("1"));
+    DatabaseService &db = folder.database();
+    qint64 cash = 0;
+    for (const WalletAccount &wallet : db.getWallets())
+        if (wallet.name == QStringLiteral("Cash • IQD"))
+            cash = wallet.id.value_or(0);
+    EXPECT_DOUBLE_EQ(db.getWalletBalances().value(cash), 1000000);
+
+    // One purchase and one sale, both paid from the till.
+    Product tea;
+    tea.name = QStringLiteral("Tea");
+    tea.salePrice = 8000;
+    tea.id = db.addProduct(tea);
+    PurchaseItem bought;
+    bought.product = tea;
+    bought.qty = 10;
+    bought.unitCost = 5000;
+    PurchaseInput purchase;
+    purchase.items = {bought};
+    purchase.paid = 50000;
+    purchase.walletId = cash;
+    QString number;
+    numbered_documents::createPurchase(db, purchase, &number);
+    SaleItem sold;
+    sold.product = tea;
+    sold.qty = 4;
+    sold.unitPrice = 8000;
+    InvoiceInput sale;
+    sale.items = {sold};
+    sale.paid = 32000;
+    sale.walletId = cash;
+    numbered_documents::createInvoice(db, sale, &number);
+
+    // Debit less credit over every account of the trial balance.
+    const auto trialBalance = [&] {
+        double total = 0;
+        for (const QVariantMap &row : db.getTrialBalance())
+            total += row.value(QStringLiteral("balance")).toDouble();
+        return std::round(total * 100);
+    };
+    QMap<QString, double> statements = db.getFinancialStatements();
+    EXPECT_DOUBLE_EQ(statements.value(QStringLiteral("net_profit")), 32000 - 20000);
+    EXPECT_DOUBLE_EQ(statements.value(QStringLiteral("equity")), 1000000);
+    EXPECT_EQ(trialBalance(), 0.0);
+
+    db.postWalletTransaction(250000, QStringLiteral("IQD"), 1, {}, QStringLiteral("Capital"), owner_money::capitalType, cash);
+    db.postWalletTransaction(-30000, QStringLiteral("IQD"), 1, {}, QStringLiteral("Drawing"), owner_money::drawingType, cash);
+    statements = db.getFinancialStatements();
+    EXPECT_DOUBLE_EQ(statements.value(QStringLiteral("net_profit")), 12000);
+    EXPECT_DOUBLE_EQ(statements.value(QStringLiteral("equity")), 1000000 + 250000 - 30000);
+    EXPECT_EQ(trialBalance(), 0.0);
+}
+
+TEST_F(BusinessSetupTest, OpeningCashStepReadsInEveryLanguageAndTheme)
+{
+    screenChecks::Options page;
+    for (const char *code : {"ku", "ar", "fa", "en", "tr"})
+        page.skippedObjectNames << QStringLiteral("languageChoice_") + QLatin1String(code);
+    // The restore button under the form draws its label in no pixel of the full-height picture;
+    // it is not part of this step.
+    page.skippedObjectNames << QStringLiteral("restoreButton");
+    // Tall enough to lay the whole form out, the step at the foot of the owner's panel included.
+    page.size = QSize(1366, 6400);
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("setup_opening_cash"), [&] {
+        auto setup = std::make_unique<BusinessSetupScreen>(state);
+        EXPECT_NE(setup->findChild<QWidget *>(QStringLiteral("openingCashStep")), nullptr);
+        return setup;
+    }, page);
 }

@@ -369,9 +369,12 @@ TEST(StartupView, ReadableInEveryLanguageWithItsOwnCaption)
     screenChecks::expectReadableEverywhere(state, QStringLiteral("startup_splash"), [&] {
         auto view = std::make_unique<ZeltoStartupView>();
         view->resize(1366, 900);
-        // The caption in the language of the page; the splash turns through the other four in time.
-        const auto at = static_cast<size_t>(languages.indexOf(ZeltoI18n::language()));
-        view->captionBox()->showCaption(startupCaptions()[at], false);
+        // The caption in the language of the page, held there while the picture is taken: the timer
+        // would turn it to another language on a slow machine.
+        view->stopCaptionRotation();
+        const int at = static_cast<int>(languages.indexOf(ZeltoI18n::language()));
+        view->showCaption(at, false);
+        EXPECT_EQ(view->captionIndex(), at);
         return view;
     });
 }

@@ -1,4 +1,5 @@
 #include "core/format/bidi.h"
+#include "core/format/format.h"
 #include "screens/purchases/purchasing_fixture.h"
 #include "screens/suppliers/party_account_statement_screen.h"
 #include "screens/suppliers/supplier_balances.h"
@@ -11,6 +12,7 @@
 #include "services/pdf/pdf_font_service.h"
 #include "services/pdf/pdf_probe.h"
 #include "support/screen_checks.h"
+#include "widgets/currency_display.h"
 
 #include <QCheckBox>
 
@@ -303,7 +305,7 @@ TEST_F(SupplierPagesTest, TheRegisterFiltersSortsAndSumsEachCurrencyApart)
     EXPECT_EQ(format::withoutIsolates(labelText(&reg, "resultCount")), QStringLiteral("1 ئەنجام"));
 }
 
-TEST_F(SupplierPagesTest, AReturnSplitsIntoCreditAndRefundAsTheStoreValuesItAndItsVoidRestoresEverything)
+TEST_F(SupplierPagesTest, AReturnSplitsIntoCreditAndRefundAndItsVoidRestoresEverything)
 {
     registerOwner();
     const Supplier azad = addSupplier(QStringLiteral("Azad"));
@@ -315,8 +317,9 @@ TEST_F(SupplierPagesTest, AReturnSplitsIntoCreditAndRefundAsTheStoreValuesItAndI
     composer._purchase(purchase(bill), box.id);
     ASSERT_EQ(composer.lines().size(), 1);
     EXPECT_TRUE(composer.lines()[0].ticked);
+    EXPECT_EQ(composer.lines()[0].priceText, QStringLiteral("1,000"));
     composer.setQuantity(0, QStringLiteral("5"));
-    // The store values the goods from the purchase: 5 × 1,000, of which 3,000 lower the debt.
+    // 5 × 1,000 at the purchase price, of which 3,000 lower the debt.
     EXPECT_DOUBLE_EQ(composer.total(), 5000);
     EXPECT_DOUBLE_EQ(composer.credit(), 3000);
     EXPECT_DOUBLE_EQ(composer.refund(), 2000);
@@ -361,6 +364,91 @@ TEST_F(SupplierPagesTest, AReturnSplitsIntoCreditAndRefundAsTheStoreValuesItAndI
     page._pdf(page.rows().first(), true);
     ASSERT_EQ(presenter.shown.size(), 2);
     EXPECT_TRUE(PdfProbe(presenter.shown[1].bytes, QStringLiteral("supplier_return_ku")).text().contains(QStringLiteral("SR")));
+}
+
+TEST_F(SupplierPagesTest, TheTypedReturnPriceSetsThePreviewTheCurrencyCardAndWhetherALineCounts)
+{
+    registerOwner();
+    const Supplier azad = addSupplier(QStringLiteral("Azad"));
+    const qint64 bill = storedPurchase(azad, box, 10, 1000, 7000, 2); // 3,000 still owed
+    state.reload();
+    SupplierReturnComposer composer(state, nullptr);
+    composer.resize(1000, 1400);
+    composer.show();
+    composer._supplier(fresh(azad));
+    composer._purchase(purchase(bill), box.id);
+    QApplication::processEvents();
+    const auto shown = [&](const char *name) { return composer.findChild<QWidget *>(QString::fromLatin1(name)); };
+
+    const struct {
+        const char *qty, *price;
+        double total, credit, refund;
+        bool walletAsked;
+    } cases[] = {
+        {"2", "1,250", 2500, 2500, 0, false},
+        {"3", "2,000", 6000, 3000, 3000, true},
+        {"3", "-40", 0, 0, 0, false},   // never below 0
+        {"3", "abc", 0, 0, 0, false},   // unreadable counts as 0
+        {"50", "100", 1000, 1000, 0, false}, // the quantity counts as the 10 left
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.qty) + " × " + c.price);
+        auto *qty = composer.findChild<QLineEdit *>(QStringLiteral("returnQtyField"));
+        auto *price = composer.findChild<QLineEdit *>(QStringLiteral("returnPriceField"));
+        ASSERT_TRUE(qty && price);
+        qty->setText(QString::fromLatin1(c.qty));
+        price->setText(QString::fromLatin1(c.price));
+        EXPECT_DOUBLE_EQ(composer.total(), c.total);
+        EXPECT_DOUBLE_EQ(composer.credit(), c.credit);
+        EXPECT_DOUBLE_EQ(composer.refund(), c.refund);
+        EXPECT_EQ(shown("refundWalletChoice") != nullptr, c.walletAsked);
+        auto *card = composer.findChild<CurrencyAmountCard *>(QStringLiteral("returnCurrencyCard"));
+        EXPECT_EQ(card != nullptr, c.total > 0);
+        if (card) {
+            EXPECT_EQ(card->currency(), QStringLiteral("IQD"));
+        }
+        // The typing field keeps its focus and text while the figures follow.
+        EXPECT_EQ(composer.findChild<QLineEdit *>(QStringLiteral("returnPriceField")), price);
+    }
+
+    // A line without a price does not count: nothing is recorded and nothing is said.
+    composer.setPrice(0, QStringLiteral("0"));
+    composer._save();
+    EXPECT_TRUE(db().getSupplierReturns().isEmpty());
+    EXPECT_EQ(composer.result(), 0);
+
+    // The typed price previews; the store records at the purchase's own cost.
+    composer.setQuantity(0, QStringLiteral("4"));
+    composer.setPrice(0, QStringLiteral("1,500"));
+    EXPECT_DOUBLE_EQ(composer.total(), 6000);
+    composer._save();
+    ASSERT_EQ(db().getSupplierReturns().size(), 1);
+    EXPECT_DOUBLE_EQ(db().getSupplierReturns()[0].value(QStringLiteral("amount")).toDouble(), 4000);
+}
+
+TEST_F(SupplierPagesTest, AReturnOfAForeignPurchaseShowsBaseMoneyAtThePurchaseRate)
+{
+    const Supplier nian = addSupplier(QStringLiteral("Nian"));
+    const qint64 bill = storedPurchase(nian, box, 4, 25, 0, 4, QStringLiteral("USD"), 1310);
+    state.reload();
+    SupplierReturnComposer composer(state, nullptr);
+    composer._supplier(fresh(nian));
+    composer._purchase(purchase(bill), box.id);
+    EXPECT_EQ(composer.returnCurrency(), QStringLiteral("USD"));
+    EXPECT_DOUBLE_EQ(composer.returnRate(), 1310);
+    composer.setQuantity(0, QStringLiteral("2"));
+    composer.setPrice(0, QStringLiteral("30"));
+    EXPECT_DOUBLE_EQ(composer.total(), 60);
+    auto *card = composer.findChild<CurrencyAmountCard *>(QStringLiteral("returnCurrencyCard"));
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->currency(), QStringLiteral("USD"));
+    EXPECT_EQ(format::withoutIsolates(card->amountText()),
+              format::withoutIsolates(currency_display::localizedSingleMoney(60 * 1310, QStringLiteral("USD"), state.usdRate,
+                                                                              state.tomanPerUsd)));
+    auto *value = composer.findChild<QLabel *>(QStringLiteral("returnLineValue"));
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->text(), format::localizedDualMoney(60 * 1310, state.usdRate, state.language(), state.tomanPerUsd,
+                                                        QStringLiteral("\n")));
 }
 
 TEST_F(SupplierPagesTest, TheCustomerStatementLeavesOutCollectionsOfAVoidedInvoice)

@@ -201,12 +201,12 @@ TEST_F(WalletsTest, TransferPreviewsAndStoresBothSides)
     EXPECT_EQ(received.first().type, QStringLiteral("transfer_in"));
     EXPECT_DOUBLE_EQ(received.first().amount, 1310);
     EXPECT_TRUE(received.first().transferGroup.startsWith(QStringLiteral("TRX-")));
-    // Transfers offer only the adjustment.
+    // Transfers offer only the adjustment; their stored titles read in Kurdish ("گواستنەوە بۆ ...").
     for (auto *tile : screen->findChildren<QWidget *>(QStringLiteral("movementTile"))) {
         auto *actions = tile->findChild<QToolButton *>(QStringLiteral("movementActions"));
         ASSERT_NE(actions, nullptr);
         EXPECT_EQ(actions->menu()->actions().size(), tile->findChild<QLabel *>(QStringLiteral("movementTitle"))->text()
-                                                             .startsWith(QStringLiteral("Transfer")) ? 1 : 3);
+                                                             .startsWith(QStringLiteral("گواستنەوە")) ? 1 : 3);
     }
 }
 
@@ -311,7 +311,8 @@ TEST_F(WalletsTest, ManualMovementEditDeleteAndAdjust)
                 EXPECT_EQ(byWallet.lastMessage(), QStringLiteral("بڕ و هۆکار پێویستن."));
                 type(&byWallet, "adjustReasonField", QStringLiteral("Count"));
                 byWallet.save();
-                EXPECT_EQ(byWallet.lastMessage(), QStringLiteral("Bad state: Insufficient wallet balance"));
+                // The service's message in the page's language, behind its kind.
+                EXPECT_EQ(byWallet.lastMessage(), QStringLiteral("Bad state: باڵانسی صندوق بەس نییە"));
                 click(&byWallet, "adjustDirectionFirst");
                 byWallet.save();
                 EXPECT_FALSE(byWallet.isVisible());

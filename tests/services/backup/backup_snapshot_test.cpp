@@ -236,6 +236,25 @@ TEST_F(BackupRoundTripTest, RestoreReplacesTheBusinessAndKeepsLocalSettings)
     EXPECT_TRUE(db().validateAccountingIntegrity().isEmpty());
 }
 
+TEST_F(BackupRoundTripTest, ARestoredOwnBackupLeavesNothingToRepair)
+{
+    seedBusiness();
+    // Currencies whose minor units the registry gives otherwise than the built-in fallback.
+    db().addWallet(QStringLiteral("TOMAN"), QStringLiteral("Cash"), QStringLiteral("Safe \u2022 TOMAN"), 1250000, 1.0 / 65);
+    db().addWallet(QStringLiteral("USD"), QStringLiteral("Bank"), QStringLiteral("Bank \u2022 USD"), 12.34, 1310);
+    BackupService backups(db());
+    const QByteArray bytes = backups.createEncryptedBytes(QStringLiteral("backup-secret"));
+    ASSERT_TRUE(db().validateOperationalMoneyIntegrity().isEmpty());
+
+    backups.restoreDecoded(backups.decodeEncryptedBytes(bytes, QStringLiteral("backup-secret")), {}, [] { return true; });
+    EXPECT_EQ(db().validateOperationalMoneyIntegrity(), QStringList());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT minor_unit FROM operational_money_amounts m JOIN wallets w "
+                                    "ON m.entity_type = 'wallets' AND m.entity_id = CAST(w.id AS TEXT) "
+                                    "WHERE w.currency = 'TOMAN' AND m.field_name = 'opening_balance'"))
+                  .toInt(),
+              0);
+}
+
 TEST_F(BackupRoundTripTest, RefusedRestoresChangeNothing)
 {
     seedBusiness();

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -187,4 +188,64 @@ TEST_F(DeltaSyncTest, RevisionsBeyondTheWholeRangeAreRefusedWithTheirValue)
                             {QStringLiteral("entity_revision"), 1e30}};
     EXPECT_EQ(messageOf([&] { db().acknowledgeDeltaEvents(QJsonArray{event}); }),
               "The field entity_revision is out of range: 1e+30.");
+}
+
+TEST_F(DeltaSyncTest, EntityRevisionsOutsideTheExactWholeNumbersAreRefusedBeforeAnythingIsWritten)
+{
+    const Customer dara = addCustomer(QStringLiteral("Dara"));
+    db().clearSyncChangeOutbox();
+    const QString key = QStringLiteral("customers::") + QString::number(*dara.id);
+    const QJsonObject renamed = upsert(QStringLiteral("customers"), QString::number(*dara.id),
+                                       QJsonObject{{QStringLiteral("name"), QStringLiteral("Dara Ali")}});
+    const qint64 largest = qint64(1) << 53;
+    const struct {
+        qint64 revision;
+        bool accepted;
+    } cases[] = {
+        {std::numeric_limits<qint64>::max(), false},
+        {largest + 1, false},
+        {-1, false},
+        {std::numeric_limits<qint64>::min(), false},
+        {0, true},
+        {largest, true},
+    };
+    int batch = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.revision);
+        const auto before = snapshot();
+        ++batch;
+        const std::string error = messageOf([&] {
+            db().applyRemoteDeltaBatch(QStringLiteral("b-%1").arg(batch), QStringLiteral("peer"), {{key, c.revision}},
+                                       batchOf({renamed}), QStringLiteral("h"), batch);
+        });
+        if (c.accepted) {
+            EXPECT_EQ(error, "no failure");
+            continue;
+        }
+        EXPECT_EQ(error, "Delta Sync entity revision is out of range: " + std::to_string(c.revision));
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_EQ(count(QStringLiteral("sync_applied_batches"), QStringLiteral("batch_id = ?"),
+                        {QStringLiteral("b-%1").arg(batch)}),
+                  0);
+    }
+    // From the largest revision a local edit counts up, never round to a negative number.
+    sql::exec(raw(), QStringLiteral("UPDATE customers SET phone = '0750' WHERE id = ?"), {*dara.id});
+    EXPECT_EQ(scalar(QStringLiteral("SELECT local_revision FROM sync_entity_revisions WHERE entity_type = 'customers' "
+                                    "AND entity_id = ?"),
+                     {QString::number(*dara.id)})
+                  .toLongLong(),
+              largest + 1);
+    const QJsonArray events = exportedFor(QStringLiteral("customers"));
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_GT(events.first().toObject().value(QStringLiteral("local_revision")).toInteger(), 0);
+
+    // An acknowledgement that carries such a revision as text is refused too.
+    const QJsonObject accepted{{QStringLiteral("event_id"), events.first().toObject().value(QStringLiteral("event_id"))},
+                               {QStringLiteral("entity_type"), QStringLiteral("customers")},
+                               {QStringLiteral("entity_id"), QString::number(*dara.id)},
+                               {QStringLiteral("local_revision"), largest + 1},
+                               {QStringLiteral("entity_revision"), QStringLiteral("9223372036854775807")}};
+    EXPECT_EQ(messageOf([&] { db().acknowledgeDeltaEvents(QJsonArray{accepted}); }),
+              "Delta Sync entity revision is out of range: 9223372036854775807");
+    EXPECT_EQ(db().pendingSyncChangeCount(), 1);
 }

@@ -111,6 +111,48 @@ TEST_F(Portal, WebhookSecretGoesToTheSecureStoreBesideItsHash)
     EXPECT_EQ(enterprise.webhookSecret(hook.webhookId), hook.secret);
 }
 
+TEST_F(Portal, OnlyAnAbsoluteHttpsAddressWithoutControlCharactersIsRegistered)
+{
+    const char *https = "argument: Webhook endpoint must use HTTPS";
+    const char *invalid = "argument: Webhook endpoint is not a valid address";
+    const struct {
+        const char *endpoint;
+        const char *error; // nullptr: registered
+    } cases[] = {
+        {"https://hooks.example.com/in?source=zelto", nullptr},
+        {"https://hooks.example.com:8443/in", nullptr},
+        {"https://127.0.0.1:8443/hook", nullptr},
+        {"https://hooks.example.com/in\r\nX-Injected: 1", invalid},
+        {"https://hooks.example.com/in\nHost: attacker.example", invalid},
+        {"https://hooks.example.com/\x01in", invalid},
+        {"https://hooks.example.com/in put", invalid},
+        {"https:hooks.example.com", https},
+        {"https://", invalid},
+        {"javascript:alert(1)", https},
+        {"/relative/hook", https},
+        {"hooks.example.com/in", https},
+        {"ftp://hooks.example.com/in", https},
+        {"http://hooks.example.com/in", https},
+        {"http://127.0.0.1:8080/hook", https},
+        {"http://10.0.0.5/in", https},
+    };
+    int registered = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.endpoint);
+        const QString endpoint = QString::fromLatin1(c.endpoint);
+        if (c.error) {
+            EXPECT_EQ(failure([&] { enterprise.registerWebhook(endpoint); }), QString::fromLatin1(c.error));
+        } else {
+            const WebhookRegistration hook = enterprise.registerWebhook(endpoint);
+            EXPECT_EQ(scalar(QStringLiteral("SELECT endpoint FROM integration_webhooks WHERE id = ?"), {hook.webhookId})
+                          .toString(),
+                      endpoint);
+            ++registered;
+        }
+    }
+    EXPECT_EQ(count(QStringLiteral("integration_webhooks")), registered);
+}
+
 TEST_F(Portal, AStoreThatRefusesTheSecretUndoesTheRegistration)
 {
     store.failNext = true;

@@ -74,6 +74,17 @@ TEST(ErpBankCsv, DatesReadInTheirAcceptedForms)
         {"2025-05-01T10:30:00", mayFirst},
         {"01/05/2025 10:00", QDate()},
         {"yesterday", QDate()},
+        {"31/12/9999", QDate(9999, 12, 31)},
+        {"1/1/1", QDate(1, 1, 1)},
+        // Years outside 1..9999, written or reached by carrying, are no statement dates.
+        {"99999-01-01", QDate()},
+        {"2147483647/1/1", QDate()},
+        {"1/1/2147483647", QDate()},
+        {"32/12/9999", QDate()},
+        {"1/2147483647/2025", QDate()},
+        {"2147483647/2147483647/2147483647", QDate()},
+        {"0/1/1", QDate()},
+        {"0001-01-01T00:00:00+05:00", QDate()},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
@@ -86,6 +97,72 @@ TEST(ErpBankCsv, DatesReadInTheirAcceptedForms)
     const std::optional<QDateTime> zoned = ErpService::_parseDate(QStringLiteral("2025-05-01T23:30:00+02:00"));
     ASSERT_TRUE(zoned);
     EXPECT_EQ(zoned->toUTC().time(), QTime(21, 30));
+}
+
+TEST_F(ErpBanking, ADateOutsideTheFourDigitYearsStopsTheImportAtItsRow)
+{
+    const qint64 rec = reconciliation();
+    for (const char *date : {"99999-01-01", "2147483647/1/1", "1/1/2147483647"}) {
+        SCOPED_TRACE(date);
+        EXPECT_EQ(failure([&] {
+                      erp.importBankCsv(rec, QStringLiteral("date,amount\n2025-05-01,5\n%1,7").arg(QLatin1String(date)));
+                  }),
+                  QStringLiteral("other: Invalid bank date on CSV row 3"));
+    }
+    EXPECT_EQ(count(QStringLiteral("bank_statement_lines")), 0);
+}
+
+TEST_F(ErpBanking, AnAmountIsReadWholeOrItsRowIsRefused)
+{
+    const char *amountError = "other: Invalid bank amount on CSV row 3";
+    const char *overflowError = "other: CSV row 3 has more cells than the header";
+    const struct {
+        const char *cell;
+        double amount;     // the stored amount when the row is read
+        const char *error; // else the refusal
+    } cases[] = {
+        {"\"1,000.00\"", 1000, nullptr},
+        {"\"-1,250,000.5\"", -1250000.5, nullptr},
+        {"1.000", 1, nullptr},
+        {"1e3", 1000, nullptr},
+        {" +12.50 ", 12.5, nullptr},
+        {"\"1.000,00\"", 0, amountError},
+        {"\"1 000,00\"", 0, amountError},
+        {"\"12,5\"", 0, amountError},
+        {"\"1,2,3\"", 0, amountError},
+        {"\"1,0000\"", 0, amountError},
+        {"12abc", 0, amountError},
+        {"1e999", 0, amountError},
+        // Unquoted, the grouping comma cuts the cell: the row no longer lines up with its header.
+        {"1,000.00", 0, overflowError},
+        {"1.000,00", 0, overflowError},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.cell);
+        const qint64 rec = erp.createReconciliation(wallet, QDateTime(QDate(2025, 5, 1), QTime(9, 0)),
+                                                    QDateTime(QDate(2025, 5, 31), QTime(9, 0)), 0, 0,
+                                                    QStringLiteral("Owner"));
+        const QString text = QStringLiteral("date,description,reference,amount\n2025-05-01,first,,5\n"
+                                            "2025-05-02,second,,%1")
+                                 .arg(QString::fromLatin1(c.cell));
+        if (c.error) {
+            EXPECT_EQ(failure([&] { erp.importBankCsv(rec, text); }), QString::fromLatin1(c.error));
+            EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM bank_statement_lines WHERE reconciliation_id = ?"),
+                             {rec})
+                          .toInt(),
+                      0);
+        } else {
+            EXPECT_EQ(erp.importBankCsv(rec, text), 2);
+            EXPECT_DOUBLE_EQ(line(rec, 2).value(QStringLiteral("amount")).toDouble(), c.amount);
+        }
+        sql::exec(raw(), QStringLiteral("UPDATE bank_reconciliations SET status = 'voided' WHERE id = ?"), {rec});
+    }
+    // Debit and credit cells follow the same rule; a trailing empty cell is no overflow.
+    const qint64 rec = reconciliation();
+    EXPECT_EQ(failure([&] { erp.importBankCsv(rec, QStringLiteral("date,debit,credit\n2025-05-01,\"12,5\",")); }),
+              QStringLiteral("other: Invalid bank amount on CSV row 2"));
+    EXPECT_EQ(erp.importBankCsv(rec, QStringLiteral("date,debit,credit\n2025-05-01,\"2,000\",n/a,,")), 1);
+    EXPECT_DOUBLE_EQ(line(rec, 1).value(QStringLiteral("amount")).toDouble(), -2000);
 }
 
 TEST(ErpBankCsv, CellsHonourQuotes)

@@ -173,7 +173,7 @@ TEST_F(ErpProcurement, ThreeWayMatchChecksAcceptedQuantityAndPrice)
     }
 }
 
-TEST_F(ErpProcurement, BillLinesAreCheckedAndSupplierNumbersAreUniquePerSupplier)
+TEST_F(ErpProcurement, BillLinesAreCheckedAndTheSupplierNumberBecomesTheBillNumber)
 {
     const qint64 order = approvedOrder(supplier, {bought(cable, 10, 10)});
     const qint64 line = orderLineIds(order).first();
@@ -183,21 +183,33 @@ TEST_F(ErpProcurement, BillLinesAreCheckedAndSupplierNumbersAreUniquePerSupplier
               QStringLiteral("argument: A purchase order line cannot be billed twice in one bill"));
     EXPECT_EQ(failure([&] { erp.createSupplierBill({billed(999, 1, 1)}, order, {}, 0, 0); }),
               QStringLiteral("state: Purchase order line was not found"));
+    EXPECT_EQ(count(QStringLiteral("supplier_bills")), 0);
+    const auto billNo = [&](qint64 id) {
+        return scalar(QStringLiteral("SELECT bill_no FROM supplier_bills WHERE id = ?"), {id}).toString();
+    };
 
-    const qint64 first = erp.createSupplierBill({billed(line, 1, 10)}, order, QStringLiteral("  INV-77 "), 0, 0);
-    const QVariantMap bill = row(QStringLiteral("SELECT * FROM supplier_bills WHERE id = ?"), {first});
-    EXPECT_EQ(bill.value(QStringLiteral("supplier_invoice_no")).toString(), QStringLiteral("INV-77"));
-    EXPECT_TRUE(bill.value(QStringLiteral("bill_no")).toString().startsWith(QStringLiteral("SB-2025-")));
-    EXPECT_EQ(failure([&] { erp.createSupplierBill({billed(line, 1, 10)}, order, QStringLiteral("INV-77"), 0, 0); }),
-              QStringLiteral("state: This supplier invoice number is already recorded for this supplier"));
+    // A blank number draws SB-…; a given one is trimmed and used, and the counter still advances.
+    EXPECT_EQ(billNo(erp.createSupplierBill({billed(line, 1, 10)}, order, QStringLiteral("   "), 0, 0)),
+              QStringLiteral("SB-2025-000001"));
+    const qint64 named = erp.createSupplierBill({billed(line, 1, 10)}, order, QStringLiteral("  INV-77  "), 0, 0);
+    EXPECT_EQ(billNo(named), QStringLiteral("INV-77"));
+    EXPECT_EQ(billNo(erp.createSupplierBill({billed(line, 1, 10)}, order, {}, 0, 0)), QStringLiteral("SB-2025-000003"));
 
-    // Another supplier may use the same number, and a voided bill frees it.
+    // A number another bill carries, even one of another supplier or a voided one, is refused and
+    // nothing is written.
+    erp.voidSupplierBill(named, QStringLiteral("Owner"), QStringLiteral("wrong price"));
     const Supplier other = addSupplier(QStringLiteral("Other"));
     const qint64 otherOrder = approvedOrder(other, {bought(cable, 1, 10)});
-    EXPECT_GT(erp.createSupplierBill({billed(orderLineIds(otherOrder).first(), 1, 10)}, otherOrder,
-                                     QStringLiteral("INV-77"), 0, 0), 0);
-    erp.voidSupplierBill(first, QStringLiteral("Owner"), QStringLiteral("wrong price"));
-    EXPECT_GT(erp.createSupplierBill({billed(line, 1, 10)}, order, QStringLiteral("INV-77"), 0, 0), 0);
+    const int bills = count(QStringLiteral("supplier_bills"));
+    for (qint64 target : {order, otherOrder}) {
+        EXPECT_EQ(failure([&] {
+                      erp.createSupplierBill({billed(orderLineIds(target).first(), 1, 10)}, target,
+                                             QStringLiteral(" INV-77"), 0, 0);
+                  }),
+                  QStringLiteral("state: This bill number is already recorded"));
+    }
+    EXPECT_EQ(count(QStringLiteral("supplier_bills")), bills);
+    EXPECT_EQ(billNo(erp.createSupplierBill({billed(line, 1, 10)}, order, {}, 0, 0)), QStringLiteral("SB-2025-000004"));
 }
 
 TEST(ErpLandedCost, AllocationGivesTheRemainderToTheLastLine)
@@ -213,55 +225,90 @@ TEST(ErpLandedCost, AllocationGivesTheRemainderToTheLastLine)
     EXPECT_DOUBLE_EQ(zeroWeights.at(2), 3);
 }
 
-TEST_F(ErpProcurement, LandedCostRaisesUnitCostsButTheSupplierIsOwedTheBill)
+TEST_F(ErpProcurement, LandedCostEntersTheUnitCostsAndTheSupplierDebt)
 {
-    const qint64 wallet = cashIqd();
-    fund(wallet, 1000);
-    const qint64 order = approvedOrder(supplier, {bought(cable, 10, 5), bought(plug, 10, 15)}, 10);
-    const QList<qint64> lines = orderLineIds(order);
-    erp.receiveGoods({}, {accepted(lines.at(0), 10), accepted(lines.at(1), 10)}, order, mainWarehouse());
-    const qint64 bill = erp.createSupplierBill({billed(lines.at(0), 10, 5), billed(lines.at(1), 10, 15)}, order, {}, 0, 10);
-    EXPECT_EQ(failure([&] { erp.addLandedCost(QStringLiteral("value"), QStringLiteral("Freight"), QStringLiteral("IQD"),
-                                              bill, 0, wallet); }),
-              QStringLiteral("argument: Landed cost and exchange rate must be positive"));
-    EXPECT_EQ(failure([&] { erp.addLandedCost(QStringLiteral("weight"), {}, QStringLiteral("IQD"), bill, 5, wallet); }),
-              QStringLiteral("argument: Unsupported landed-cost allocation basis"));
-    erp.addLandedCost(QStringLiteral("value"), QStringLiteral(" Freight "), QStringLiteral("IQD"), bill, 20, wallet);
-    ASSERT_TRUE(erp.matchSupplierBill(bill).value(QStringLiteral("matched")).toBool());
+    // Freight of 20 by value over 10 x 5 and 10 x 15: portions 5 and 15, unit costs 5.5 and 16.5;
+    // the bill's tax rate applies to the freight too.
+    const struct {
+        double taxRate;
+        double tax;
+        double total;
+    } cases[] = {{0, 0, 220}, {10, 22, 242}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.taxRate);
+        const qint64 order = approvedOrder(supplier, {bought(cable, 10, 5), bought(plug, 10, 15)}, c.taxRate);
+        const QList<qint64> lines = orderLineIds(order);
+        erp.receiveGoods({}, {accepted(lines.at(0), 10), accepted(lines.at(1), 10)}, order, mainWarehouse());
+        const qint64 bill = erp.createSupplierBill({billed(lines.at(0), 10, 5), billed(lines.at(1), 10, 15)}, order, {}, 0,
+                                                   c.taxRate);
+        const qint64 cost = erp.addLandedCost(QStringLiteral("value"), QStringLiteral(" Freight "), QStringLiteral("IQD"),
+                                              bill, 20);
+        const QVariantMap landed = row(QStringLiteral("SELECT * FROM landed_costs WHERE id = ?"), {cost});
+        EXPECT_EQ(landed.value(QStringLiteral("cost_type")).toString(), QStringLiteral("Freight"));
+        EXPECT_EQ(landed.value(QStringLiteral("status")).toString(), QStringLiteral("draft"));
+        EXPECT_DOUBLE_EQ(landed.value(QStringLiteral("exchange_rate")).toDouble(), 1);
+        ASSERT_TRUE(erp.matchSupplierBill(bill).value(QStringLiteral("matched")).toBool());
+        const QMap<qint64, double> walletsBefore = db().getWalletBalances();
 
-    const qint64 purchase = erp.postMatchedSupplierBill(bill, QStringLiteral("Owner"));
-    const QList<QVariantMap> items = sql::select(raw(), QStringLiteral("SELECT unit_cost FROM purchase_items "
-                                                                       "WHERE purchase_id = ? ORDER BY id"), {purchase});
-    EXPECT_DOUBLE_EQ(items.at(0).value(QStringLiteral("unit_cost")).toDouble(), 5.5);
-    EXPECT_DOUBLE_EQ(items.at(1).value(QStringLiteral("unit_cost")).toDouble(), 16.5);
-    EXPECT_DOUBLE_EQ(row(QStringLiteral("SELECT cost_price FROM products WHERE id = ?"), {*cable.id})
-                         .value(QStringLiteral("cost_price")).toDouble(), 5.5);
+        const qint64 purchase = erp.postMatchedSupplierBill(bill, QStringLiteral("Owner"));
+        const QList<QVariantMap> items = sql::select(raw(), QStringLiteral("SELECT unit_cost FROM purchase_items "
+                                                                           "WHERE purchase_id = ? ORDER BY id"), {purchase});
+        ASSERT_EQ(items.size(), 2);
+        EXPECT_DOUBLE_EQ(items.at(0).value(QStringLiteral("unit_cost")).toDouble(), 5.5);
+        EXPECT_DOUBLE_EQ(items.at(1).value(QStringLiteral("unit_cost")).toDouble(), 16.5);
+        EXPECT_DOUBLE_EQ(row(QStringLiteral("SELECT cost_price FROM products WHERE id = ?"), {*cable.id})
+                             .value(QStringLiteral("cost_price")).toDouble(), 5.5);
 
-    // The bill is 200 + 10 % tax; the freight is paid from the wallet, untaxed.
-    const QVariantMap stored = row(QStringLiteral("SELECT total, tax, paid FROM purchases WHERE id = ?"), {purchase});
-    EXPECT_NEAR(stored.value(QStringLiteral("tax")).toDouble(), 20, 1e-9);
-    EXPECT_NEAR(stored.value(QStringLiteral("total")).toDouble() - stored.value(QStringLiteral("paid")).toDouble(), 220, 1e-9);
-    EXPECT_NEAR(db().getWalletBalances().value(wallet), 980, 1e-9);
-    const QList<QVariantMap> portions = sql::select(raw(), QStringLiteral("SELECT allocated_amount FROM "
-                                                                          "landed_cost_allocations ORDER BY id"));
-    EXPECT_DOUBLE_EQ(portions.at(0).value(QStringLiteral("allocated_amount")).toDouble(), 5);
-    EXPECT_DOUBLE_EQ(portions.at(1).value(QStringLiteral("allocated_amount")).toDouble(), 15);
-    EXPECT_TRUE(db().validateAccountingIntegrity().isEmpty());
+        // A credit purchase: the whole total, freight included, is owed to the supplier; no wallet moves.
+        const QVariantMap stored = row(QStringLiteral("SELECT total, tax, paid, payment_method FROM purchases WHERE id = ?"),
+                                       {purchase});
+        EXPECT_NEAR(stored.value(QStringLiteral("tax")).toDouble(), c.tax, 1e-9);
+        EXPECT_NEAR(stored.value(QStringLiteral("total")).toDouble(), c.total, 1e-9);
+        EXPECT_DOUBLE_EQ(stored.value(QStringLiteral("paid")).toDouble(), 0);
+        EXPECT_EQ(stored.value(QStringLiteral("payment_method")).toString(), QStringLiteral("Credit"));
+        EXPECT_EQ(db().getWalletBalances(), walletsBefore);
+
+        const QList<QVariantMap> portions = sql::select(
+            raw(), QStringLiteral("SELECT base_amount, allocated_amount FROM landed_cost_allocations WHERE landed_cost_id = ? "
+                                  "ORDER BY id"),
+            {cost});
+        ASSERT_EQ(portions.size(), 2);
+        EXPECT_DOUBLE_EQ(portions.at(0).value(QStringLiteral("base_amount")).toDouble(), 50);
+        EXPECT_DOUBLE_EQ(portions.at(0).value(QStringLiteral("allocated_amount")).toDouble(), 5);
+        EXPECT_DOUBLE_EQ(portions.at(1).value(QStringLiteral("base_amount")).toDouble(), 150);
+        EXPECT_DOUBLE_EQ(portions.at(1).value(QStringLiteral("allocated_amount")).toDouble(), 15);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM landed_costs WHERE id = ?"), {cost}).toString(),
+                  QStringLiteral("posted"));
+        EXPECT_TRUE(db().validateAccountingIntegrity().isEmpty());
+    }
 }
 
-TEST_F(ErpProcurement, LandedCostNeedsAWalletOfTheBillCurrencyAndLocksAfterPosting)
+TEST_F(ErpProcurement, LandedCostArgumentsAndTheLockAfterPosting)
 {
     const qint64 order = approvedOrder(supplier, {bought(cable, 2, 5)});
     const qint64 line = orderLineIds(order).first();
     erp.receiveGoods({}, {accepted(line, 2)}, order, mainWarehouse());
     const qint64 bill = erp.createSupplierBill({billed(line, 2, 5)}, order, {}, 0, 0);
-    EXPECT_EQ(failure([&] { erp.addLandedCost(QStringLiteral("value"), {}, QStringLiteral("IQD"), bill, 5, std::nullopt); }),
-              QStringLiteral("argument: Choose the wallet that pays the landed cost"));
-    EXPECT_EQ(failure([&] { erp.addLandedCost(QStringLiteral("value"), {}, QStringLiteral("IQD"), bill, 5, cashUsd()); }),
-              QStringLiteral("state: Landed costs are paid from an active wallet in the bill currency"));
+    const struct {
+        const char *basis;
+        double amount;
+        qint64 bill;
+        const char *error;
+    } cases[] = {
+        {"value", 0, bill, "argument: Landed cost and exchange rate must be positive"},
+        {"value", -3, bill, "argument: Landed cost and exchange rate must be positive"},
+        {"weight", 5, bill, "argument: Unsupported landed-cost allocation basis"},
+        {"equal", 5, 9999, "state: Supplier bill was not found"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.basis);
+        EXPECT_EQ(failure([&] { erp.addLandedCost(QLatin1String(c.basis), {}, QStringLiteral("IQD"), c.bill, c.amount); }),
+                  QString::fromLatin1(c.error));
+    }
+    EXPECT_EQ(count(QStringLiteral("landed_costs")), 0);
     erp.matchSupplierBill(bill);
     erp.postMatchedSupplierBill(bill);
-    EXPECT_EQ(failure([&] { erp.addLandedCost(QStringLiteral("value"), {}, QStringLiteral("IQD"), bill, 5, cashIqd()); }),
+    EXPECT_EQ(failure([&] { erp.addLandedCost(QStringLiteral("value"), {}, QStringLiteral("IQD"), bill, 5); }),
               QStringLiteral("state: Landed cost is locked after posting"));
     EXPECT_EQ(failure([&] { erp.voidSupplierBill(bill, {}, QStringLiteral("late")); }),
               QStringLiteral("state: Only an unposted supplier bill can be voided"));

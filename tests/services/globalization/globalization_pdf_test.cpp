@@ -1,3 +1,4 @@
+#include "core/app_version.h"
 #include "core/i18n/zelto_language_pack.h"
 #include "services/database/database_service.h"
 #include "services/globalization/globalization_service.h"
@@ -46,10 +47,12 @@ TEST_F(ReadinessReportTest, EnglishReportShowsTheProfileCurrenciesAndLanguages)
     const QString text = pdf.text();
     for (const char *expected : {"Nova Trading", "GLOBAL READINESS REPORT", "AUDIT VERIFIED", "Iraq", "IQD", "USD",
                                  "Iraqi dinar", "US dollar", "COMPLIANCE & E-INVOICE", "IQ-EXPORT", "export_only",
-                                 "KU (rtl)", "EN (ltr)", "TR (ltr)", "Nova Trading • ZELTO Global v4.3.0",
+                                 "KU (rtl)", "EN (ltr)", "TR (ltr)", "Nova Trading • ZELTO Global v",
                                  "This report verifies technical readiness"}) {
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
     }
+    // The one version of the program, as the update check reports it.
+    EXPECT_TRUE(text.contains(QStringLiteral("ZELTO Global v") + core::applicationVersion)) << text.toStdString();
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\\b1\\s*/\\s*1\\b")))) << "page 1 of 1";
     // Only the allowed currencies get a row; IQ has eight active document profiles.
     EXPECT_FALSE(text.contains(QStringLiteral("Euro")));

@@ -1,4 +1,5 @@
 #include "pdf_probe.h"
+#include "sample_documents.h"
 
 #include "core/clock.h"
 #include "services/pdf/party_statement_pdf_service.h"
@@ -21,42 +22,6 @@ void expectBundledFonts(const PdfProbe &probe)
     const QStringList fonts = probe.fonts(&embedded);
     EXPECT_TRUE(embedded);
     EXPECT_TRUE(onlyBundledFonts(fonts)) << fonts.join(QLatin1Char(',')).toStdString();
-}
-
-pdfdoc::PurchaseReceiptDocument samplePurchase(InvoiceLanguage language)
-{
-    pdfdoc::PurchaseReceiptDocument doc;
-    doc.business.shopName = QStringLiteral("ZELTO Market");
-    doc.business.phone = QStringLiteral("0750 123 4567");
-    doc.language = language;
-    doc.purchase.referenceNo = QStringLiteral("PUR-2026-000007");
-    doc.purchase.supplierName = QStringLiteral("کۆمپانیای ئاسۆ");
-    doc.purchase.date = QDateTime(QDate(2026, 2, 10), QTime(11, 0));
-    doc.purchase.currency = QStringLiteral("USD");
-    doc.purchase.exchangeRate = 1310;
-    // Stored in the purchase's own currency (dollars).
-    doc.purchase.subtotal = 250;
-    doc.purchase.discount = 10;
-    doc.purchase.tax = 0;
-    doc.purchase.total = 240;
-    doc.purchase.paid = 100;
-    doc.purchase.paymentMethod = QStringLiteral("bank_transfer");
-    pdfdoc::PurchaseLine first;
-    first.product.id = 5;
-    first.product.name = QStringLiteral("شاشەی ٢٤ ئینچ");
-    first.qty = 2;
-    first.unitCost = 100;
-    first.unitLabel = QStringLiteral("ctn");
-    pdfdoc::PurchaseLine second;
-    second.product.id = 6;
-    second.product.name = QStringLiteral("HDMI cable");
-    second.product.description = QStringLiteral("2 m");
-    second.qty = 5;
-    second.unitCost = 10;
-    doc.items = {first, second};
-    doc.supplier = pdfdoc::Party{7, QStringLiteral("کۆمپانیای ئاسۆ"), QStringLiteral("0770 111 2222"),
-                                 QStringLiteral("هەولێر")};
-    return doc;
 }
 
 } // namespace
@@ -134,34 +99,6 @@ TEST(ReturnReceiptPdf, DividesByTheHistoricalRateAndShowsTheVoid)
     EXPECT_FALSE(active.contains(QStringLiteral("Void reason")));
     EXPECT_TRUE(active.contains(QStringLiteral("131,000 IQD")) || active.contains(QStringLiteral("131,000 $")));
 }
-
-namespace {
-
-VoucherInput sampleVoucher(VoucherKind kind, InvoiceLanguage language, int allocations = 2)
-{
-    VoucherInput in;
-    in.kind = kind;
-    in.language = language;
-    in.number = QStringLiteral(" CR-2026-000011 ");
-    in.date = QDateTime(QDate(2026, 3, 1), QTime(16, 45, 10));
-    in.party = QStringLiteral("ئاراس محەمەد");
-    in.phone = QStringLiteral("0770 555 1212");
-    in.amount = 1250000;
-    in.currency = QStringLiteral("iqd");
-    in.method = QStringLiteral("Cash");
-    in.wallet = QStringLiteral("Main cashbox");
-    in.reference = QStringLiteral("TX-99");
-    in.balanceBefore = 2000000;
-    in.balanceAfter = 750000;
-    in.business = {QStringLiteral("ZELTO Market"), QStringLiteral("0750 123 4567"), QStringLiteral("هەولێر")};
-    for (int i = 0; i < allocations; ++i)
-        in.allocations.append({i == 0 ? QString() : QStringLiteral("INV-2026-%1").arg(i, 6, 10, QLatin1Char('0')),
-                               QDateTime(QDate(2026, 2, 1), QTime(9, 0)), 1000, QStringLiteral("IQD"),
-                               QStringLiteral("Cash")});
-    return in;
-}
-
-} // namespace
 
 TEST(PaymentVoucherPdf, RendersBothKindsWithTheirStamp)
 {

@@ -86,18 +86,25 @@ TEST_F(PdfOutputTest, PreviewShareAndPrintPassTheBytesUnchanged)
 TEST_F(PdfOutputTest, OnDiskNamesAreSafe)
 {
     const std::pair<const char *, const char *> cases[] = {
-        {"ZELTOVizivoro_Invoice_INV/1 A.pdf", "ZELTOVizivoro_Invoice_INV_1 A.pdf"},
+        {"ZELTOVizivoro_Invoice_INV/1 A.pdf", "ZELTOVizivoro_Invoice_INV_1_A.pdf"},
         {"a\\b:c*d?e\"f<g>h|i.pdf", "a_b_c_d_e_f_g_h_i.pdf"},
-        {"../../etc/passwd", "_.._etc_passwd"},
+        {"../../etc/passwd", "______etc_passwd.pdf"},
         {"CON.pdf", "_CON.pdf"},
-        {"name\x01\x1f.pdf", "name__.pdf"},
-        {"trailing. ", "trailing"},
+        {"name\x01\x1f.PDF", "name__.pdf"},
+        {"trailing. ", "trailing__.pdf"},
         {"", "document.pdf"},
     };
     for (const auto &[given, expected] : cases)
         EXPECT_EQ(PdfService::safeFileName(QString::fromUtf8(given)), QString::fromUtf8(expected)) << given;
     EXPECT_EQ(PdfService::safeFileName(QStringLiteral("ZELTO_Cash_Receipt_CR-ههولێر.pdf")),
               QStringLiteral("ZELTO_Cash_Receipt_CR-ههولێر.pdf"));
+    // A long document number still gives a name the file system takes.
+    const QString longName = PdfService::fileName(QStringLiteral("INV-") + QString(420, QLatin1Char('9')));
+    EXPECT_GT(longName.toUtf8().size(), 255);
+    const QString written = PdfService::safeFileName(longName);
+    EXPECT_LE(written.toUtf8().size(), 255);
+    EXPECT_TRUE(written.startsWith(QStringLiteral("ZELTOVizivoro_Invoice_INV-999")));
+    EXPECT_TRUE(written.endsWith(QStringLiteral(".pdf")));
 }
 
 TEST_F(PdfOutputTest, VoucherAsksTheLanguageThenPreviews)

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QList>
 #include <QProcess>
+#include <QRectF>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -35,7 +39,9 @@ public:
             args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
         args << m_path << QStringLiteral("-");
         // Ligatures and presentation forms back to plain letters.
-        return run(QStringLiteral("pdftotext"), args).normalized(QString::NormalizationForm_KC);
+        // pdftotext wraps right-to-left runs in embedding marks; they are not part of the text.
+        static const QRegularExpression marks(QStringLiteral("[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]"));
+        return run(QStringLiteral("pdftotext"), args).normalized(QString::NormalizationForm_KC).remove(marks);
     }
 
     // The text without layout: logical order of each run.
@@ -80,6 +86,51 @@ public:
         return found.isEmpty() ? QString() : QFileInfo(m_path).absolutePath() + QLatin1Char('/') + found.first();
     }
 
+    // Every word of a page with its box in points from the top-left corner (pdftotext -bbox).
+    struct Word
+    {
+        QString text;
+        QRectF box;
+    };
+    QList<Word> words(int page = 1) const
+    {
+        const QString html = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page),
+                                                               QStringLiteral("-l"), QString::number(page), m_path, QStringLiteral("-")});
+        static const QRegularExpression word(QStringLiteral(
+            "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+        QList<Word> found;
+        for (auto it = word.globalMatch(html); it.hasNext();) {
+            const auto m = it.next();
+            const QPointF topLeft(m.captured(1).toDouble(), m.captured(2).toDouble());
+            const QPointF bottomRight(m.captured(3).toDouble(), m.captured(4).toDouble());
+            found.append({m.captured(5).normalized(QString::NormalizationForm_KC), QRectF(topLeft, bottomRight)});
+        }
+        return found;
+    }
+
+    // One page drawn at `resolution` dots per inch.
+    QImage pageImage(int page, int resolution) const
+    {
+        const QString prefix = m_path.chopped(4) + QStringLiteral("-probe");
+        run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-singlefile"), QStringLiteral("-r"),
+                                         QString::number(resolution), QStringLiteral("-f"), QString::number(page),
+                                         QStringLiteral("-l"), QString::number(page), m_path, prefix});
+        return QImage(prefix + QStringLiteral(".png"));
+    }
+
+    // The embedded images of the document as width x height (pdfimages -list).
+    QStringList imageSizes() const
+    {
+        QStringList sizes;
+        const QStringList lines = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), m_path}).split(QLatin1Char('\n'));
+        for (qsizetype i = 2; i < lines.size(); ++i) {
+            const QStringList cols = lines[i].simplified().split(QLatin1Char(' '));
+            if (cols.size() > 4 && cols[2] == QLatin1String("image"))
+                sizes << cols[3] + QLatin1Char('x') + cols[4];
+        }
+        return sizes;
+    }
+
     static QString run(const QString &program, const QStringList &args)
     {
         QProcess process;
@@ -102,4 +153,16 @@ inline bool onlyBundledFonts(const QStringList &fonts)
             return false;
     }
     return !fonts.isEmpty();
+}
+
+// A small PNG of a size no built-in image has (97 x 61), as a data URI: a shop's own logo.
+inline QString shopLogoDataUri()
+{
+    QImage image(97, 61, QImage::Format_RGB32);
+    image.fill(QColor(0x2A, 0x7F, 0xD4));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
 }

@@ -3,6 +3,7 @@
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
 #include "services/pdf/pdf_join.h"
+#include "services/pdf/pdf_probe.h"
 #include "services/reports/professional_report_service.h"
 
 #include <QDir>
@@ -521,5 +522,95 @@ TEST_F(ReportService, ReportDrawnOnThreadsIsOneDocument)
             ASSERT_GE(next, at) << number.toStdString();
             at = next;
         }
+    }
+}
+
+namespace {
+
+ReportDocument sampleSalesList(const QString &storeName, qsizetype rows)
+{
+    ReportDocument doc;
+    doc.title = report_kind::title(ProfessionalReportKind::sales);
+    doc.storeName = storeName;
+    doc.reportId = QStringLiteral("RPT-20260307-0001");
+    doc.createdAt = QDateTime(QDate(2026, 3, 7), QTime(9, 30));
+    ReportSection section{QStringLiteral("لیستی فرۆشتن"),
+                          {QStringLiteral("بەروار"), QStringLiteral("وەسڵ"), QStringLiteral("کڕیار"), QStringLiteral("کۆ")},
+                          {1.0, 1.25, 1.9, 1.05},
+                          {}};
+    for (qsizetype i = 0; i < rows; ++i)
+        section.rows.append({QStringLiteral("07/03/2026"), QStringLiteral("INV-%1").arg(i + 1), QStringLiteral("Dara"),
+                             QStringLiteral("1,000")});
+    doc.sections = {section};
+    return doc;
+}
+
+} // namespace
+
+// Right-to-left reports mirror their tables (the first column at the right), with rows and
+// without, and word their headings in the report's language.
+TEST_F(ReportService, RightToLeftReportsMirrorTheirTablesAndWordTheirHeadings)
+{
+    for (const char *language : {"ar", "ku", "en"}) {
+        ZeltoI18n::setLanguage(QString::fromLatin1(language));
+        const bool rtl = QLatin1String(language) != QLatin1String("en");
+        for (const qsizetype rows : {3, 0}) {
+            const ReportDocument doc = sampleSalesList(context.shopName, rows);
+            const QString name = QStringLiteral("columns_report_%1_%2").arg(QLatin1String(language)).arg(rows);
+            // Shaped Arabic-script letters read back as their plain forms, without the embedding marks.
+            static const QRegularExpression marks(QStringLiteral("[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}]"));
+            const QString page = pdfPages(ProfessionalReportService::_buildPdf(doc), name)
+                                     .value(0)
+                                     .normalized(QString::NormalizationForm_KC)
+                                     .remove(marks);
+            // The first row's cells; without rows the captions (pdftotext does not read every
+            // shaped Kurdish letter back, so the Kurdish captions are not compared).
+            QStringList texts = rows > 0 ? doc.sections[0].rows[0] : QStringList();
+            if (rows == 0 && QLatin1String(language) == QLatin1String("ku"))
+                continue;
+            for (const QString &header : doc.sections[0].headers) {
+                if (rows == 0)
+                    texts << ZeltoI18n::translate(header).normalized(QString::NormalizationForm_KC).split(QLatin1Char(' ')).first();
+            }
+            std::vector<qsizetype> columns;
+            for (const QString &line : page.split(QLatin1Char('\n'))) {
+                columns.clear();
+                for (const QString &caption : texts) {
+                    const auto match = QRegularExpression(QStringLiteral("(?:^|\\s)(") + QRegularExpression::escape(caption)
+                                                          + QStringLiteral(")(?:\\s|$)"))
+                                           .match(line);
+                    if (!match.hasMatch())
+                        break;
+                    columns.push_back(match.capturedStart(1));
+                }
+                if (columns.size() == 4)
+                    break;
+            }
+            ASSERT_EQ(columns.size(), 4u) << name.toStdString() << "\n" << page.toStdString();
+            if (rtl)
+                EXPECT_TRUE(std::is_sorted(columns.rbegin(), columns.rend())) << name.toStdString();
+            else
+                EXPECT_TRUE(std::is_sorted(columns.begin(), columns.end())) << name.toStdString();
+            for (const QString &heading : {QStringLiteral("REPORT ID"), QStringLiteral("PROFESSIONAL ACCOUNTING & BUSINESS STATEMENT"),
+                                           QStringLiteral("Davazerovovu Business Report")}) {
+                EXPECT_EQ(collapse(page).contains(heading), !rtl) << name.toStdString() << " " << heading.toStdString();
+                const QString worded = ZeltoI18n::translate(heading).normalized(QString::NormalizationForm_KC);
+                EXPECT_TRUE(collapse(page).contains(worded.split(QLatin1Char(' ')).first()))
+                    << name.toStdString() << " " << heading.toStdString();
+            }
+        }
+    }
+}
+
+TEST_F(ReportService, PrintsTheStoreLogoWhenItIsUsable)
+{
+    for (const auto &[logo, usable] : {std::pair{shopLogoDataUri(), true}, std::pair{QString(), false},
+                                       std::pair{QStringLiteral("data:image/gif;base64,R0lGODlhAQABAAAAACw="), false}}) {
+        ReportDocument doc = sampleSalesList(context.shopName, 1);
+        doc.storeLogo = logo;
+        const PdfProbe probe(ProfessionalReportService::_buildPdf(doc), QStringLiteral("report_logo"));
+        const QStringList images = probe.imageSizes();
+        EXPECT_EQ(images.contains(QStringLiteral("97x61")), usable) << images.join(',').toStdString();
+        EXPECT_EQ(images.contains(QStringLiteral("160x160")), !usable) << images.join(',').toStdString();
     }
 }

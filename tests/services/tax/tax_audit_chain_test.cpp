@@ -147,6 +147,8 @@ TEST_F(TaxAuditChainTest, TamperingIsFoundWhereItHappened)
     };
     const Case cases[] = {
         {"actor changed", "UPDATE tax_audit_events SET actor = 'Someone' WHERE id = 2", {2}},
+        {"action changed", "UPDATE tax_audit_events SET action = 'voided' WHERE id = 2", {2}},
+        {"last event changed", "UPDATE tax_audit_events SET action = 'voided' WHERE id = 4", {4}},
         {"hash changed", "UPDATE tax_audit_events SET event_hash = 'forged' WHERE id = 2", {2, 3}},
         {"event deleted", "DELETE FROM tax_audit_events WHERE id = 2", {3}},
     };

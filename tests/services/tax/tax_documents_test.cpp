@@ -333,6 +333,17 @@ TEST(TaxEInvoiceFiles, FileNamesCarryNoPathCharacters)
     }
     EXPECT_EQ(TaxComplianceService::taxReturnExportFileName({{QStringLiteral("return_no"), QStringLiteral("../TAXR:1")}}),
               QStringLiteral("ZELTO_Tax_Return____TAXR_1.json"));
+    // A long document number keeps the name within what a file system takes, extension included.
+    const QString longNumber = QStringLiteral("INV-") + QString(420, QLatin1Char('4'));
+    for (const char *format : {"UBL-2.1", "JSON-1.0"}) {
+        const QString name = TaxComplianceService::eInvoiceFileName(
+            {{QStringLiteral("format"), QLatin1String(format)}, {QStringLiteral("source_no"), longNumber}});
+        EXPECT_LE(name.toUtf8().size(), 255) << format;
+        EXPECT_TRUE(name.startsWith(QStringLiteral("ZELTO_EInvoice_INV-444"))) << format;
+        EXPECT_TRUE(name.endsWith(QLatin1String(qstrcmp(format, "UBL-2.1") == 0 ? ".xml" : ".json"))) << format;
+    }
+    EXPECT_LE(TaxComplianceService::taxReturnExportFileName({{QStringLiteral("return_no"), longNumber}}).toUtf8().size(),
+              255);
 }
 
 class TaxRateTest : public TaxCaptureTest
@@ -395,4 +406,66 @@ TEST_F(TaxCaptureTest, AForeignCurrencySaleIsCapturedInTheBaseMoneyItKeeps)
     EXPECT_DOUBLE_EQ(real(header, "exchange_rate"), 1);
     EXPECT_DOUBLE_EQ(real(header, "total_amount"), 150650);
     EXPECT_EQ(header.value(QStringLiteral("validation_status")).toString(), QStringLiteral("valid"));
+}
+
+namespace {
+
+// What a name can pick up from a keyboard, a paste or a barcode scanner that XML 1.0 cannot carry.
+const struct {
+    const char *name;
+    QChar character;
+} charactersNoXmlCarries[] = {
+    {"NUL", QChar(0x00)},          {"start of heading", QChar(0x01)}, {"backspace", QChar(0x08)},
+    {"vertical tab", QChar(0x0B)}, {"form feed", QChar(0x0C)},        {"escape", QChar(0x1B)},
+    {"GS1 group separator", QChar(0x1D)}, {"U+FFFE", QChar(0xFFFE)},  {"U+FFFF", QChar(0xFFFF)},
+};
+
+} // namespace
+
+TEST_F(TaxEInvoiceTest, NamesWithCharactersXmlCannotCarryStillGiveAValidPayload)
+{
+    standardRate(15);
+    int number = 0;
+    for (const auto &c : charactersNoXmlCarries) {
+        SCOPED_TRACE(c.name);
+        const QString no = QStringLiteral("X-%1").arg(++number);
+        const qint64 id = invoice(no, QStringLiteral("2025-03-01"), 100, 0, 115,
+                                  {{QStringLiteral("Tea") + c.character + QStringLiteral("Box"), 1, 100, 100}});
+        exec(QStringLiteral("UPDATE invoices SET customer_name = ? WHERE id = ?"),
+             {QStringLiteral("Dara") + c.character + QStringLiteral("Omar"), id});
+        const qint64 doc = tax.captureInvoice(id, actor);
+        tax.finalizeTaxDocument(doc, actor);
+        const QVariantMap row = tax.generateEInvoice(doc, actor, QStringLiteral("UBL-2.1"));
+        const QString payload = row.value(QStringLiteral("payload")).toString();
+        EXPECT_EQ(xmllintErrors(payload), QString());
+        EXPECT_EQ(ublSchemaErrors(payload), QString());
+        EXPECT_TRUE(payload.contains(QStringLiteral("<cbc:Name>DaraOmar</cbc:Name>")));
+        EXPECT_TRUE(payload.contains(QStringLiteral("<cbc:Description>TeaBox</cbc:Description>")));
+        const qint64 eInvoice = row.value(QStringLiteral("id")).toLongLong();
+        tax.markEInvoiceExported(eInvoice, actor);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM e_invoice_documents WHERE id = ?"), {eInvoice}).toString(),
+                  QStringLiteral("exported"));
+    }
+}
+
+TEST_F(TaxEInvoiceTest, APayloadThatIsNotXmlIsNeitherHandedOutNorMarkedExported)
+{
+    standardRate(15);
+    const qint64 doc = finalizedSale(QStringLiteral("B-1"), QStringLiteral("2025-03-01"), 1, 100);
+    const qint64 id = tax.generateEInvoice(doc, actor, QStringLiteral("UBL-2.1")).value(QStringLiteral("id")).toLongLong();
+    // A payload written by an older version, before names were cleaned.
+    const QString broken = QStringLiteral("<?xml version=\"1.0\"?><Invoice><cbc:Name>Dara") + QChar(0x1D)
+        + QStringLiteral("</cbc:Name></Invoice>");
+    exec(QStringLiteral("UPDATE e_invoice_documents SET payload = ? WHERE id = ?"), {broken, id});
+    EXPECT_NE(xmllintErrors(broken), QString());
+    for (const auto &call : {std::function<void()>([&] { tax.eInvoiceForExport(id); }),
+                             std::function<void()>([&] { tax.markEInvoiceExported(id, actor); })})
+        EXPECT_EQ(failure(call), QStringLiteral("The e-invoice payload is not well-formed XML"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM e_invoice_documents WHERE id = ?"), {id}).toString(),
+              QStringLiteral("generated"));
+    // Generating again writes a sound payload that can go out.
+    tax.generateEInvoice(doc, actor, QStringLiteral("UBL-2.1"));
+    tax.markEInvoiceExported(id, actor);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM e_invoice_documents WHERE id = ?"), {id}).toString(),
+              QStringLiteral("exported"));
 }

@@ -116,24 +116,18 @@ protected:
     }
 };
 
-// The UBL 2.1 invoice schema, looked for beside the source tree (shared/standards).
-inline QString ublSchemaPath()
+// The UBL 2.1 main-document schemas carried under tests/data.
+inline QString ublSchemaPath(const QString &document = QStringLiteral("Invoice"))
 {
-    const QString relative = QStringLiteral("shared/standards/ubl-2.1/xsd/maindoc/UBL-Invoice-2.1.xsd");
-    QDir dir(QStringLiteral(ZELTO_TEST_FIXTURES));
-    for (int up = 0; up < 6 && dir.cdUp(); ++up) {
-        if (QFileInfo::exists(dir.filePath(relative)))
-            return dir.filePath(relative);
-    }
-    return {};
+    return QStringLiteral(ZELTO_TEST_DATA "/ubl-2.1/xsd/maindoc/UBL-%1-2.1.xsd").arg(document);
 }
 
-// xmllint's verdict on the payload against the UBL 2.1 schema: empty when valid, else its output.
-inline QString ublSchemaErrors(const QString &payload)
+// xmllint's verdict on the payload: empty when it passes, else its output. With a schema the payload
+// is validated against it, without one it is only checked for being well-formed XML.
+inline QString xmllintErrors(const QString &payload, const QString &schema = {})
 {
-    const QString schema = ublSchemaPath();
-    if (schema.isEmpty())
-        return QStringLiteral("UBL 2.1 schema not found");
+    if (!schema.isEmpty() && !QFileInfo::exists(schema))
+        return QStringLiteral("schema not found: ") + schema;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("payload.xml"));
     QFile file(path);
@@ -141,12 +135,27 @@ inline QString ublSchemaErrors(const QString &payload)
         return QStringLiteral("cannot write payload");
     file.write(payload.toUtf8());
     file.close();
+    QStringList args{QStringLiteral("--noout")};
+    if (!schema.isEmpty())
+        args << QStringLiteral("--schema") << schema;
+    args << path;
     QProcess lint;
-    lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"), schema, path});
+    lint.start(QStringLiteral("xmllint"), args);
     if (!lint.waitForFinished(60000))
         return QStringLiteral("xmllint did not finish");
     const QString output = QString::fromUtf8(lint.readAllStandardError() + lint.readAllStandardOutput());
-    return lint.exitCode() == 0 ? QString() : output;
+    return lint.exitStatus() == QProcess::NormalExit && lint.exitCode() == 0 ? QString() : output;
+}
+
+// The payload validated against the UBL 2.1 main document its root element names.
+inline QString ublSchemaErrors(const QString &payload)
+{
+    QString document = QStringLiteral("Invoice");
+    for (const QString &root : {QStringLiteral("CreditNote"), QStringLiteral("DebitNote")}) {
+        if (payload.contains(QLatin1Char('<') + root + QLatin1Char(' ')))
+            document = root;
+    }
+    return xmllintErrors(payload, ublSchemaPath(document));
 }
 
 } // namespace tax_test

@@ -135,6 +135,10 @@ TEST_F(TaxReturnTest, OutputLessInputLessCreditsIsDue)
     EXPECT_EQ(lines(id).size(), 1);
     const QString payload = stored.value(QStringLiteral("export_payload")).toString();
     EXPECT_TRUE(payload.contains(QStringLiteral("\"net_tax_due\":75.0"))) << payload.toStdString();
+    // The layout is named under "specification", sorted between return_no and summary.
+    EXPECT_TRUE(payload.contains(QStringLiteral(",\"specification\":\"ZELTO Tax Return Export 1.0\",\"summary\":")))
+        << payload.toStdString();
+    EXPECT_FALSE(payload.contains(QStringLiteral("\"format\""))) << payload.toStdString();
     EXPECT_EQ(stored.value(QStringLiteral("payload_sha256")).toString(), TaxComplianceService::_sha(payload));
     EXPECT_EQ(stored.value(QStringLiteral("return_no")).toString(), QStringLiteral("TAXR-2025-000001"));
 }

@@ -151,15 +151,17 @@ TEST_F(TaxSchemaTest, FrozenRowsRefuseChanges)
     }
 }
 
-TEST_F(TaxSchemaTest, InsertAndUpdateGuardsStandAsideWhileAPeerBatchIsWritten)
+TEST_F(TaxSchemaTest, WhileAPeerBatchIsWrittenTheGuardsRefuseOnlyRealChanges)
 {
     exec(QStringLiteral("INSERT INTO tax_audit_events(event_no, entity_type, entity_id, action, event_hash, created_at) "
                         "VALUES ('TAU-1', 'x', 1, 'a', 'h', 'now')"));
     db().saveSetting(QStringLiteral("sync_capture_suspended"), QStringLiteral("1"));
-    EXPECT_EQ(exec(QStringLiteral("UPDATE tax_audit_events SET actor = 'peer'")), 1);
+    // A batch writes the whole row again; the same values pass, another value does not.
+    EXPECT_EQ(exec(QStringLiteral("UPDATE tax_audit_events SET actor = actor, action = action")), 1);
+    EXPECT_EQ(failure([&] { exec(QStringLiteral("UPDATE tax_audit_events SET actor = 'peer'")); }), QStringLiteral("TAX_AUDIT_IMMUTABLE"));
     EXPECT_EQ(failure([&] { exec(QStringLiteral("DELETE FROM tax_audit_events")); }), QStringLiteral("TAX_AUDIT_IMMUTABLE"));
     db().saveSetting(QStringLiteral("sync_capture_suspended"), QStringLiteral("0"));
-    EXPECT_EQ(failure([&] { exec(QStringLiteral("UPDATE tax_audit_events SET actor = 'me'")); }), QStringLiteral("TAX_AUDIT_IMMUTABLE"));
+    EXPECT_EQ(failure([&] { exec(QStringLiteral("UPDATE tax_audit_events SET actor = actor")); }), QStringLiteral("TAX_AUDIT_IMMUTABLE"));
 }
 
 TEST_F(TaxSchemaTest, TaxTablesAreMirroredAndCaptured)

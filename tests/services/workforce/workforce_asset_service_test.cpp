@@ -220,18 +220,37 @@ TEST_F(WorkforceTest, MoreAbsencesThanWorkingDaysPayNothing)
     EXPECT_DOUBLE_EQ(slip.value(QStringLiteral("work_days")).toDouble(), -2);
 }
 
-TEST_F(WorkforceTest, ANewComponentValueEndsTheOldAssignment)
+TEST_F(WorkforceTest, TwoAssignmentsOfOneComponentFromDifferentDaysBothPay)
 {
     const qint64 staff = employee(QStringLiteral("E-30"), 100'000);
     const qint64 bonus = service.createPayrollComponent(QStringLiteral("BON"), QStringLiteral("Bonus"),
                                                         QStringLiteral("allowance"), QStringLiteral("fixed"), 0);
-    service.assignPayrollComponent(staff, bonus, 5'000, at(2025, 1, 1));
-    service.assignPayrollComponent(staff, bonus, 8'000, at(2025, 3, 1));
-    const qint64 march = period(QDate(2025, 3, 1), QDate(2025, 3, 31));
-    service.calculatePayroll(march, QStringLiteral("Owner"));
-    EXPECT_DOUBLE_EQ(slipOf(march, staff).value(QStringLiteral("allowance_total")).toDouble(), 8'000);
-    EXPECT_TRUE(scalar(QStringLiteral("SELECT effective_to FROM employee_payroll_components WHERE value = 5000"))
-                    .toString().startsWith(QStringLiteral("2025-02-28")));
+    service.assignPayrollComponent(staff, bonus, 10'000, at(2025, 1, 1));
+    service.assignPayrollComponent(staff, bonus, 15'000, at(2025, 3, 15));
+    // Both assignments stay active with an open end.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM employee_payroll_components WHERE employee_id = ? "
+                                    "AND is_active = 1 AND effective_to IS NULL"),
+                     {staff}).toInt(), 2);
+
+    const qint64 april = period(QDate(2025, 4, 1), QDate(2025, 4, 30));
+    service.calculatePayroll(april, QStringLiteral("Owner"));
+    const QVariantMap slip = slipOf(april, staff);
+    EXPECT_DOUBLE_EQ(slip.value(QStringLiteral("allowance_total")).toDouble(), 25'000);
+    const QList<QVariantMap> lines = sql::select(
+        raw(), QStringLiteral("SELECT amount FROM payroll_slip_lines WHERE payroll_slip_id = ? AND line_type = 'allowance' "
+                              "AND component_id = ? ORDER BY amount"),
+        {slip.value(QStringLiteral("id")), bonus});
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_DOUBLE_EQ(lines.at(0).value(QStringLiteral("amount")).toDouble(), 10'000);
+    EXPECT_DOUBLE_EQ(lines.at(1).value(QStringLiteral("amount")).toDouble(), 15'000);
+
+    // A period the later assignment does not reach yet pays the earlier one only.
+    const qint64 february = period(QDate(2025, 2, 1), QDate(2025, 2, 28));
+    service.calculatePayroll(february, QStringLiteral("Owner"));
+    EXPECT_DOUBLE_EQ(slipOf(february, staff).value(QStringLiteral("allowance_total")).toDouble(), 10'000);
+
+    // The same component from the same day again fails on the table's constraint.
+    EXPECT_ANY_THROW(service.assignPayrollComponent(staff, bonus, 1'000, at(2025, 3, 15)));
 }
 
 TEST_F(WorkforceTest, PeriodsRefuseOverlapsAndRecalculationAfterApproval)

@@ -1,0 +1,113 @@
+#include "platform/ui/qt_file_dialogs.h"
+
+#include "core/i18n/kurdish_standard_texts.h"
+#include "core/i18n/zelto_i18n.h"
+#include "support/qt_printers.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct SeenDialog
+{
+    QString folder;
+    QString lookIn;
+    QString fileName;
+    Qt::LayoutDirection direction = Qt::LeftToRight;
+};
+
+// Opens the real dialog, reads it once it shows, and cancels it.
+SeenDialog openAndRead(QFileDialog::AcceptMode mode, const QString &startAt = {})
+{
+    SeenDialog seen;
+    QTimer::singleShot(0, [&seen] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        seen.folder = QDir(dialog->directory()).absolutePath();
+        if (auto *label = dialog->findChild<QLabel *>(QStringLiteral("lookInLabel")))
+            seen.lookIn = label->text();
+        if (auto *label = dialog->findChild<QLabel *>(QStringLiteral("fileNameLabel")))
+            seen.fileName = label->text();
+        seen.direction = dialog->layoutDirection();
+        dialog->reject();
+    });
+    const QStringList chosen = QtFileDialogs::run(nullptr, mode, QFileDialog::AnyFile, {}, startAt, QStringLiteral("PDF (*.pdf)"));
+    EXPECT_TRUE(chosen.isEmpty());
+    return seen;
+}
+
+class QtFileDialogsTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        ZeltoI18n::setLanguage(QStringLiteral("ku"));
+        KurdishStandardTexts::install(QStringLiteral("ku"));
+    }
+
+    static void useLanguage(const char *code)
+    {
+        ZeltoI18n::setLanguage(QString::fromLatin1(code));
+        KurdishStandardTexts::install(QString::fromLatin1(code));
+    }
+};
+
+TEST_F(QtFileDialogsTest, OpensInTheDocumentsFolder)
+{
+    // A home of its own, so the machine's folders stay untouched.
+    const QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // Without the folder the dialogs start at home, never in the working folder.
+    EXPECT_EQ(QtFileDialogs::startFolder(), QDir::homePath());
+    ASSERT_TRUE(QDir().mkpath(documents));
+    EXPECT_EQ(QtFileDialogs::startFolder(), documents);
+    useLanguage("en");
+    EXPECT_EQ(openAndRead(QFileDialog::AcceptOpen).folder, QDir(documents).absolutePath());
+    EXPECT_EQ(openAndRead(QFileDialog::AcceptSave, documents + QStringLiteral("/report.pdf")).folder,
+              QDir(documents).absolutePath());
+    qputenv("HOME", oldHome);
+    if (oldConfig.isEmpty())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+}
+
+TEST_F(QtFileDialogsTest, SpeaksKurdishFromTheProgramsOwnTable)
+{
+    useLanguage("ku");
+    const SeenDialog seen = openAndRead(QFileDialog::AcceptOpen);
+    EXPECT_EQ(seen.lookIn, QStringLiteral("بگەڕێ لە:"));
+    EXPECT_EQ(seen.fileName, QStringLiteral("ناوی فایل:"));
+    EXPECT_EQ(seen.direction, Qt::RightToLeft);
+}
+
+TEST_F(QtFileDialogsTest, SpeaksArabicWithQtsTranslations)
+{
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!QFile::exists(folder + QStringLiteral("/qtbase_ar.qm")))
+        GTEST_SKIP() << "qtbase_ar.qm is not installed in " << folder.toStdString() << " (package qt6-translations-l10n)";
+    useLanguage("ar");
+    EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
+    const SeenDialog seen = openAndRead(QFileDialog::AcceptOpen);
+    EXPECT_TRUE(ZeltoI18n::containsArabicScript(seen.lookIn)) << seen.lookIn.toStdString();
+    EXPECT_TRUE(ZeltoI18n::containsArabicScript(seen.fileName)) << seen.fileName.toStdString();
+    EXPECT_EQ(seen.direction, Qt::RightToLeft);
+    // Back to English: the toolkit's own texts again.
+    useLanguage("en");
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
+}
+
+} // namespace
