@@ -33,7 +33,9 @@ const QStringList kMethods = {QStringLiteral("Cash"), QStringLiteral("Bank trans
 
 QString customerLine(const Customer &customer)
 {
-    return customer.phone.trimmed().isEmpty() ? customer.name : customer.name + QStringLiteral(" • ") + customer.phone;
+    // The phone number is one left-to-right run: its groups keep their order beside the name.
+    const QString phone = customer.phone.trimmed();
+    return phone.isEmpty() ? customer.name : customer.name + QStringLiteral(" • ") + format::isolated(phone);
 }
 
 } // namespace

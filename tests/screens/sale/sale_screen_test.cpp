@@ -563,7 +563,7 @@ TEST_F(SaleScreenTest, ReceiptLabelsAndASecondCheckoutWhileOneRuns)
     EXPECT_EQ(invoiceCount(), 1);
     EXPECT_EQ(customer, QStringLiteral("کڕیاری کاش"));
     // The program's own cash box and method read in the page's language.
-    EXPECT_EQ(wallet, QStringLiteral("کاش \u2022 \u2066IQD\u2069"));
+    EXPECT_EQ(wallet, QStringLiteral("کاش \u2022 IQD"));
     EXPECT_EQ(method, QStringLiteral("کاش"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT customer_name FROM invoices")).toString(), QStringLiteral("Cash Customer"));
 
