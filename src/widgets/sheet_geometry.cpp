@@ -1,6 +1,7 @@
 #include "widgets/sheet_geometry.h"
 
 #include <QDialog>
+#include <QEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLayout>
@@ -13,6 +14,35 @@
 namespace sheet_geometry {
 
 namespace {
+
+// A sheet whose content grows after it was placed (a message, a list that fills) is moved back
+// inside the screen instead of running off its edge.
+class KeepInside : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize) {
+            auto *dialog = static_cast<QWidget *>(watched);
+            const QScreen *screen = dialog->screen();
+            if (screen) {
+                const QRect available = screen->availableGeometry();
+                const QSize extra = dialog->frameGeometry().size() - dialog->geometry().size();
+                QRect frame(dialog->pos(), dialog->size() + extra.expandedTo(QSize(0, 0)));
+                frame.moveLeft(std::clamp(frame.left(), available.left(),
+                                          std::max(available.left(), available.right() - frame.width() + 1)));
+                frame.moveTop(std::clamp(frame.top(), available.top(),
+                                         std::max(available.top(), available.bottom() - frame.height() + 1)));
+                if (frame.topLeft() != dialog->pos())
+                    dialog->move(frame.topLeft());
+            }
+        }
+        return false;
+    }
+};
 
 QWidget *ownerWindow(const QDialog *dialog)
 {
@@ -134,6 +164,10 @@ void place(QDialog *dialog, int width)
     frame.moveLeft(std::clamp(frame.left(), available.left(), std::max(available.left(), available.right() - frame.width() + 1)));
     frame.moveTop(std::clamp(frame.top(), available.top(), std::max(available.top(), available.bottom() - frame.height() + 1)));
     dialog->move(frame.topLeft());
+    if (!dialog->property("zeltoKeptInside").toBool()) {
+        dialog->setProperty("zeltoKeptInside", true);
+        dialog->installEventFilter(new KeepInside(dialog));
+    }
 }
 
 QRect overlayArea(const QWidget *window)

@@ -2,6 +2,7 @@
 #include "screens/accounting/subsidiary_ledger_screen.h"
 #include "screens/wallets/screen_helpers.h"
 
+#include "core/format/format.h"
 #include "services/database/sql.h"
 #include "services/erp/erp_service.h"
 #include "support/page_makeup.h"
@@ -343,8 +344,12 @@ TEST(ErpCentreText, StatusLabelsMoneyAndDates)
     EXPECT_EQ(ErpControlCenterScreen::statusLabel(QStringLiteral("partially_received")), QStringLiteral("Partially received"));
     EXPECT_EQ(ErpControlCenterScreen::statusColor(QStringLiteral("expired")), ZeltoColors::error);
     EXPECT_EQ(ErpControlCenterScreen::statusColor(QStringLiteral("partially_received")), ZeltoColors::orange);
-    EXPECT_EQ(ErpControlCenterScreen::money(QVariant(), QString(), QStringLiteral("IQD")), QStringLiteral("0 IQD"));
-    EXPECT_EQ(ErpControlCenterScreen::money(1234.5, QStringLiteral("USD"), QStringLiteral("IQD")), QStringLiteral("1,234.50 USD"));
+    // Amounts read as the money runtime writes them, with the currency's label, never "24000.00 IQD".
+    EXPECT_EQ(ErpControlCenterScreen::money(QVariant(), QString(), QStringLiteral("IQD")),
+              format::currencyAmount(0, QStringLiteral("IQD")) + QLatin1Char(' ') + format::currencyCompactLabel(QStringLiteral("IQD")));
+    EXPECT_EQ(ErpControlCenterScreen::money(1234.5, QStringLiteral("USD"), QStringLiteral("IQD")),
+              format::currencyAmount(1234.5, QStringLiteral("USD")) + QLatin1Char(' ') + format::currencyCompactLabel(QStringLiteral("USD")));
+    EXPECT_TRUE(ErpControlCenterScreen::money(1234.5, QStringLiteral("USD"), QStringLiteral("IQD")).startsWith(QStringLiteral("1,234.5")));
     EXPECT_EQ(ErpControlCenterScreen::dateText(QStringLiteral("2024-03-07T10:20:00.000")), QStringLiteral("07/03/2024"));
     EXPECT_EQ(ErpControlCenterScreen::dateText(QStringLiteral("2024-03-07")), QStringLiteral("07/03/2024"));
     EXPECT_EQ(ErpControlCenterScreen::dateText(QStringLiteral("07/03/2024")), QStringLiteral("07/03/2024"));

@@ -155,7 +155,7 @@ TEST_F(ControlCenter, StockAdjustmentReadsCommasAndRefusesNegativeStock)
     EXPECT_DOUBLE_EQ(adjust(QStringLiteral("add"), QStringLiteral("1,250"), QStringLiteral("count")), 1260);
     EXPECT_EQ(lastLog().value(QStringLiteral("action")).toString(), QStringLiteral("stock_adjustment"));
     EXPECT_DOUBLE_EQ(adjust(QStringLiteral("remove"), QStringLiteral("1261"), QStringLiteral("broken")), 1260);
-    EXPECT_EQ(barText(screen.get()), QStringLiteral("Stock cannot be negative."));
+    EXPECT_EQ(barText(screen.get()), QStringLiteral("بڕی کۆگا نابێت نەرێنی بێت."));
     EXPECT_DOUBLE_EQ(adjust(QStringLiteral("remove"), QStringLiteral("-3"), QStringLiteral("broken")), 1260);
     EXPECT_EQ(barText(screen.get()), QStringLiteral("بڕ و هۆکار بە دروستی بنووسە."));
     EXPECT_DOUBLE_EQ(adjust(QStringLiteral("remove"), QStringLiteral("1260"), QStringLiteral("ok")), 1260); // reason too short

@@ -105,7 +105,7 @@ TEST_F(ManagerDeals, ClosedDealsRefuseEntriesAndWorkNeedsNoWallet)
         press(sheet, QStringLiteral("postConfirm"));
     });
     page->_post(*page->deal(id), QStringLiteral("work"));
-    EXPECT_EQ(barText(page.get()), QStringLiteral("Closed deals cannot receive new entries."));
+    EXPECT_EQ(barText(page.get()), QStringLiteral("ڕێککەوتنی داخراو تۆماری نوێ وەرناگرێت."));
     EXPECT_TRUE(db().getManagerDealEntries().isEmpty());
 
     db().updateManagerDealStatus(id, QStringLiteral("active"));
@@ -169,7 +169,7 @@ TEST_F(ManagerDeals, ADealKeepsItsCounterpartyAndRefusalsAreShown)
     const ManagerDeal shown = *page->deal(id);
     db().deleteManagerDeal(id, QStringLiteral("elsewhere"));
     page->_setDealStatus(shown, QStringLiteral("closed"));
-    EXPECT_EQ(barText(page.get()), QStringLiteral("Manager deal was not found."));
+    EXPECT_EQ(barText(page.get()), QStringLiteral("ڕێککەوتنی بەڕێوەبەر نەدۆزرایەوە."));
 
     // A new deal with a negative value is refused with the store's message.
     onDialog(QStringLiteral("newDealDialog"), [](QDialog *dialog) {
@@ -178,7 +178,7 @@ TEST_F(ManagerDeals, ADealKeepsItsCounterpartyAndRefusalsAreShown)
         press(dialog, QStringLiteral("dealOpen"));
     });
     page->_addDeal();
-    EXPECT_EQ(barText(page.get()), QStringLiteral("Invalid argument(s): Deal values cannot be negative"));
+    EXPECT_EQ(barText(page.get()), QStringLiteral("Invalid argument(s): بەهاکانی ڕێککەوتن نابێت نەرێنی بن"));
 }
 
 TEST_F(ManagerDeals, DeletingADealLogsItAndReversesItsMirrors)

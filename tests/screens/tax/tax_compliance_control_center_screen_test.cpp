@@ -401,7 +401,7 @@ TEST_F(TaxCentreTest, AReturnRunsItsLifeCycleFromItsCard)
 
     onDialog(QStringLiteral("taxFiledDialog"), [](QDialog *dialog) { click(dialog, "formConfirm"); });
     step("returnFiled");
-    EXPECT_EQ(barText(page.get()), QStringLiteral("کردارەکە جێبەجێ نەبوو: Manual filing reference is required"));
+    EXPECT_EQ(barText(page.get()), QStringLiteral("کردارەکە جێبەجێ نەبوو: ژمارەی پێشکەشکردنی دەستی پێویستە"));
     EXPECT_FALSE(page->isBusy());
     EXPECT_TRUE(currentTab(page.get())->findChild<QPushButton *>(QStringLiteral("returnFiled"))->isEnabled());
     onDialog(QStringLiteral("taxFiledDialog"), [](QDialog *dialog) {
@@ -485,7 +485,7 @@ TEST_F(TaxCentreTest, RatesAndExemptionsAreAddedFromTheirSheets)
         click(dialog, "formConfirm");
     });
     press(page.get(), "taxAddRate");
-    EXPECT_EQ(barText(page.get()), QStringLiteral("کردارەکە جێبەجێ نەبوو: Tax rate must be between 0 and 100"));
+    EXPECT_EQ(barText(page.get()), QStringLiteral("کردارەکە جێبەجێ نەبوو: ڕێژەی باج دەبێت لە نێوان 0 و 100 بێت"));
 
     page->tabs()->setCurrentIndex(1);
     onDialog(QStringLiteral("taxRateDialog"), [](QDialog *dialog) {
