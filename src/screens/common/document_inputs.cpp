@@ -22,6 +22,22 @@ pdfdoc::BusinessProfile businessProfile(const AppState &state)
     return profile;
 }
 
+pdfdoc::DocumentIssuer issuer(const AppState &state)
+{
+    return {{state.shopName, state.businessPhone, state.businessAddress}, state.language()};
+}
+
+ReportContext reportContext(const AppState &state)
+{
+    ReportContext context;
+    context.language = state.language();
+    context.usdRate = state.usdRate;
+    context.tomanPerUsd = state.tomanPerUsd;
+    context.shopName = state.shopName;
+    context.logoData = state.businessLogoData;
+    return context;
+}
+
 pdfdoc::Product product(const Product &product)
 {
     pdfdoc::Product result;

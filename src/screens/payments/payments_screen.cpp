@@ -1,6 +1,7 @@
 #include "screens/payments/payments_screen.h"
 
 #include "state/app_state.h"
+#include "screens/common/document_inputs.h"
 #include "core/clock.h"
 #include "core/format/format.h"
 #include "core/i18n/stored_words.h"
@@ -272,7 +273,8 @@ void PaymentsScreen::_openPaymentPdf(const PaymentRecord &payment)
     try {
         PaymentVoucherPdfService::openCustomerReceipt(this, {reprint.allocation}, payment.currency, reprint.customer, payment.date,
                                                       payment.method, reprint.amount, reprint.balanceAfter,
-                                                      reprint.balanceBefore, reprint.receiptNumber, m_state,
+                                                      reprint.balanceBefore, reprint.receiptNumber,
+                                                      document_inputs::issuer(m_state),
                                                       reprint.walletName, payment.note, payment.reference);
     } catch (const std::exception &error) {
         access_kit::showMessage(this, tr_(QString::fromUtf8(error.what())));

@@ -7,7 +7,7 @@
 #include "core/theme/zelto_theme.h"
 #include "screens/reports/report_ui.h"
 #include "services/database/database_service.h"
-#include "services/reports/professional_report_service.h"
+#include "screens/reports/professional_report_open.h"
 #include "widgets/common.h"
 #include "widgets/currency_display.h"
 #include "widgets/icon.h"
@@ -320,7 +320,7 @@ void ReportsScreen::addPdfCentre()
                                           "font-weight: 700; }")
                                .arg(ZeltoColors::accent.name(), ZeltoColors::inkOnAccent.name()));
     connect(general, &QPushButton::clicked, this,
-            [this] { ProfessionalReportService::open(this, ProfessionalReportKind::comprehensive, m_state); });
+            [this] { openProfessionalReport(this, ProfessionalReportKind::comprehensive, m_state); });
     column->addWidget(general);
     QList<QWidget *> tiles;
     for (const PdfTile &entry : kPdfTiles) {
@@ -338,7 +338,7 @@ void ReportsScreen::addPdfCentre()
         tile->setStyleSheet(QStringLiteral("QPushButton { background: %2; border: 1px solid %1; border-radius: 12px; }")
                                 .arg(report_ui::lineColor().name(), report_ui::cardColor().name()));
         const ProfessionalReportKind kind = entry.kind;
-        connect(tile, &QPushButton::clicked, this, [this, kind] { ProfessionalReportService::open(this, kind, m_state); });
+        connect(tile, &QPushButton::clicked, this, [this, kind] { openProfessionalReport(this, kind, m_state); });
         tiles << tile;
     }
     report_ui::grid(column, tiles, columnsFor(width(), 900, 600, 5, 3, 2));

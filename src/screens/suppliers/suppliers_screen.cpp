@@ -924,7 +924,8 @@ void SuppliersScreen::_openSupplierPaymentPdf(const Supplier &supplier, const Pa
     try {
         PaymentVoucherPdfService::openSupplierVoucher(this, voucherAllocations(m_state, group), figures.currency, group.date,
                                                       group.method, group.note, figures.amount, figures.balanceAfter,
-                                                      figures.balanceBefore, voucherReference(group), m_state,
+                                                      figures.balanceBefore, voucherReference(group),
+                                                      document_inputs::issuer(m_state),
                                                       document_inputs::supplierParty(supplier), figures.number,
                                                       group.walletName(m_state));
     } catch (const std::exception &error) {

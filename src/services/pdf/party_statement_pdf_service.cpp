@@ -1,6 +1,5 @@
 #include "services/pdf/party_statement_pdf_service.h"
 
-#include "state/app_state.h"
 #include "core/clock.h"
 #include "core/format/format.h"
 #include "services/pdf/pdf_kit.h"
@@ -461,30 +460,27 @@ std::optional<InvoiceLanguage> PartyStatementPdfService::_chooseLanguage(QObject
 }
 
 void PartyStatementPdfService::openCustomer(QObject *context, const pdfdoc::CustomerParty &customer,
-                                            const StatementRecords &records, const AppState &state)
+                                            const StatementRecords &records, const pdfdoc::DocumentIssuer &issuer)
 {
     QPointer<QObject> guard(context);
-    const auto language = _chooseLanguage(context, state.language());
+    const auto language = _chooseLanguage(context, issuer.interfaceLanguage);
     if (!language || (context && !guard))
         return;
-    const QByteArray bytes = buildCustomer(customer, *language, records,
-                                           {state.shopName, state.businessPhone, state.businessAddress});
+    const QByteArray bytes = buildCustomer(customer, *language, records, issuer.business);
     if (context && !guard)
         return;
     PdfService::previewBytes(context, bytes, QStringLiteral("CUS-%1").arg(customer.id.value_or(0)),
                              previewTitle(true, *language), QStringLiteral("ZELTO_Customer_Statement"));
 }
 
-void PartyStatementPdfService::openSupplier(QObject *context, const StatementRecords &records, const AppState &state,
-                                            const pdfdoc::SupplierParty &supplier)
+void PartyStatementPdfService::openSupplier(QObject *context, const StatementRecords &records,
+                                            const pdfdoc::DocumentIssuer &issuer, const pdfdoc::SupplierParty &supplier)
 {
     QPointer<QObject> guard(context);
-    const auto language = _chooseLanguage(context, state.language());
+    const auto language = _chooseLanguage(context, issuer.interfaceLanguage);
     if (!language || (context && !guard))
         return;
-    const QByteArray bytes = buildSupplier(*language, records, {state.shopName, state.businessPhone,
-                                                                state.businessAddress},
-                                           supplier);
+    const QByteArray bytes = buildSupplier(*language, records, issuer.business, supplier);
     if (context && !guard)
         return;
     PdfService::previewBytes(context, bytes, QStringLiteral("SUP-%1").arg(supplier.id.value_or(0)),

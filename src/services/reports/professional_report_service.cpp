@@ -1,6 +1,5 @@
 #include "services/reports/professional_report_service.h"
 
-#include "state/app_state.h"
 #include "core/clock.h"
 #include "core/format/format.h"
 #include "core/format/global_money_runtime.h"
@@ -338,17 +337,6 @@ std::optional<ProfessionalReportKind> report_kind::fromKey(const QString &key)
 QString report_kind::title(ProfessionalReportKind kind)
 {
     return u8(info(kind).title);
-}
-
-ReportContext ReportContext::fromState(const AppState &state)
-{
-    ReportContext context;
-    context.language = state.language();
-    context.usdRate = state.usdRate;
-    context.tomanPerUsd = state.tomanPerUsd;
-    context.shopName = state.shopName;
-    context.logoData = state.businessLogoData;
-    return context;
 }
 
 ReportPreset ProfessionalReportService::defaultPreset(ProfessionalReportKind kind)
