@@ -5,6 +5,7 @@
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
+#include "models/party_balances.h"
 #include "screens/reports/report_ui.h"
 #include "services/database/database_service.h"
 #include "screens/reports/professional_report_open.h"
@@ -154,16 +155,12 @@ ReportsScreen::Figures ReportsScreen::figures(const AppState &state, const Accou
     f.cashIn = summary.cashInflow;
     f.cashOut = summary.cashOutflow;
 
-    QHash<qint64, double> credits;
-    for (const CreditNoteRecord &note : state.creditNotes) {
-        if (note.reduceCustomerBalance)
-            credits[note.invoiceId] += note.amount;
-    }
+    const QHash<qint64, double> credits = party_balance::reducingCredits(state.creditNotes);
     const auto creditOf = [&credits](const InvoiceRecord &invoice) {
         return invoice.id ? credits.value(*invoice.id) : 0.0;
     };
     const auto dueOf = [&](const InvoiceRecord &invoice) {
-        return std::max(0.0, invoice.total - invoice.paid - creditOf(invoice));
+        return party_balance::invoiceRemainder(invoice, creditOf(invoice));
     };
 
     const QDateTime start = startDate(range, now);

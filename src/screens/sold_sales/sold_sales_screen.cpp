@@ -8,6 +8,7 @@
 #include "core/money.h"
 #include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
+#include "models/party_balances.h"
 #include "screens/sold_sales/sold_invoice_details.h"
 #include "services/database/database_service.h"
 #include "widgets/common.h"
@@ -261,7 +262,7 @@ double Archive::creditFor(const InvoiceRecord &invoice) const
 
 double Archive::dueFor(const InvoiceRecord &invoice) const
 {
-    return std::max(0.0, invoice.total - invoice.paid - creditFor(invoice));
+    return party_balance::invoiceRemainder(invoice, creditFor(invoice));
 }
 
 const Customer *Archive::customerFor(const InvoiceRecord &invoice) const
