@@ -921,18 +921,6 @@ void WalletAdjustmentSheet::save()
 
 namespace {
 
-// A typed amount: commas removed; nothing when the text is not a number. Blank reads as 0.
-std::optional<double> typedAmount(const QString &text)
-{
-    QString cleaned = text.trimmed();
-    cleaned.remove(QLatin1Char(','));
-    if (cleaned.isEmpty())
-        return 0.0;
-    bool ok = false;
-    const double value = cleaned.toDouble(&ok);
-    return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
-}
-
 QString amountText(double value)
 {
     return value == 0 ? QString() : core::shortestNumberText(value).remove(QRegularExpression(QStringLiteral("\\.0$")));
