@@ -4,7 +4,7 @@
 #include "screens/accounting/financial_statements_screen.h"
 
 #include "widgets/sheet_geometry.h"
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/format/bidi.h"

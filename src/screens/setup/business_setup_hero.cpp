@@ -1,7 +1,7 @@
 // The upper part of the business setup page: language gateway, premium command bar, hero with its
 // console and step row, enterprise control rail, signup trust strip, and the page background.
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/format/bidi.h"
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
