@@ -3,7 +3,7 @@
 
 #include "screens/accounting/financial_statements_screen.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/format/bidi.h"

@@ -3,7 +3,7 @@
 #include "screens/accounting/subsidiary_ledger_screen.h"
 #include "services/reports/professional_report_service.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "app/navigator.h"
 #include "core/errors.h"
 #include "core/format/format.h"

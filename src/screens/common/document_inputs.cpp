@@ -1,6 +1,6 @@
 #include "screens/common/document_inputs.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 
 namespace document_inputs {
 

@@ -1,7 +1,7 @@
 // The opening-cash step of the business setup: what each cashbox holds on the first day. It is
 // stored as the cashbox's opening balance, which the ledger posts against Opening Balance Equity.
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/errors.h"
 #include "core/format/bidi.h"
 #include "core/format/format.h"

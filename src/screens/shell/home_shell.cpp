@@ -1,7 +1,7 @@
 #include "screens/shell/home_shell.h"
 #include "services/reports/professional_report_service.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/registry/app_module_registry.h"
 #include "core/theme/contrast.h"

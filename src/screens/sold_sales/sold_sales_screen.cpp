@@ -1,6 +1,6 @@
 #include "screens/sold_sales/sold_sales_screen.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/clock.h"
 #include "core/format/format.h"
 #include "core/i18n/stored_words.h"
@@ -384,7 +384,8 @@ SoldSalesScreen::SoldSalesScreen(AppState &state, QWidget *parent)
     heroHead->addWidget(icons::label(glyph::shoppingBag, ZeltoColors::accent, 28));
     auto *heroTitles = new QVBoxLayout;
     auto *heading = new Text(QStringLiteral("PROFESSIONAL SALES ARCHIVE"));
-    heading->setStyleSheet(QStringLiteral("font-weight: 900; letter-spacing: 1px;"));
+    heading->setStyleSheet(QStringLiteral("font-weight: 900;"));
+    heading->setLatinLetterSpacing(1);
     heroTitles->addWidget(heading);
     heroTitles->addWidget(new Text(QStringLiteral("هەموو فرۆشتنە تۆمارکراوەکان لە یەک ناوەند")));
     heroHead->addLayout(heroTitles, 1);

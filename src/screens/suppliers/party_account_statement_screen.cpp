@@ -1,6 +1,6 @@
 #include "screens/suppliers/party_account_statement_screen.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/format/format.h"
 #include "core/format/global_money_runtime.h"
 #include "core/i18n/zelto_i18n.h"

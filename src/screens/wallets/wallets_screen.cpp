@@ -2,7 +2,7 @@
 #include "core/i18n/service_messages.h"
 #include "services/reports/professional_report_service.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/errors.h"
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"

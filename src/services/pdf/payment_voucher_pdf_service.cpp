@@ -1,6 +1,6 @@
 #include "services/pdf/payment_voucher_pdf_service.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/format/format.h"
 #include "services/pdf/pdf_kit.h"
 #include "services/pdf/pdf_service.h"

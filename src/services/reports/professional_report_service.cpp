@@ -1,6 +1,6 @@
 #include "services/reports/professional_report_service.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/clock.h"
 #include "core/format/format.h"
 #include "core/format/global_money_runtime.h"

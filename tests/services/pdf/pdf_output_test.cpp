@@ -1,6 +1,6 @@
 #include "pdf_probe.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "platform/pdf_presenter.h"
 #include "services/pdf/party_statement_pdf_service.h"
 #include "services/pdf/payment_voucher_pdf_service.h"
