@@ -234,7 +234,7 @@ QWidget *PaymentsScreen::paymentTile(const PaymentRecord &payment, bool voided, 
     auto *row = new QHBoxLayout(box);
     auto *texts = new QVBoxLayout;
     texts->addWidget(access_kit::label(ZeltoStoredWords::text(payment.customerName), box, 10.5, true, {}, false));
-    QString details = payment.invoiceNo + QStringLiteral(" • ") + payment.method + QStringLiteral(" • ") + payment.currency
+    QString details = payment.invoiceNo + QStringLiteral(" • ") + ZeltoStoredWords::text(payment.method) + QStringLiteral(" • ") + payment.currency
                       + QLatin1Char('\n') + format::dateTimeText(payment.date);
     if (!payment.reference.isEmpty())
         details += QStringLiteral(" • ") + payment.reference;

@@ -368,7 +368,7 @@ void TaxComplianceControlCenterScreen::message(const QString &text, bool error)
 void TaxComplianceControlCenterScreen::failure(const std::exception &error)
 {
     const QString text = stripKindPrefix(core::errorText(error));
-    message(l("کردارەکە جێبەجێ نەبوو: ", "لم تكتمل العملية: ", "عملیات انجام نشد: ", "The operation was not completed: ")
+    message(ZeltoI18n::translateFor(m_state.language(), QStringLiteral("کردارەکە جێبەجێ نەبوو:")) + QLatin1Char(' ')
                 + ZeltoI18n::translateFor(m_state.language(), text),
             true);
 }
