@@ -282,8 +282,9 @@ QWidget *CustomersScreen::customerCard(const Customer &customer, QWidget *parent
     row->addLayout(texts, 1);
 
     auto *money = new QVBoxLayout;
-    auto *opening = access_kit::latinLabel(format::money(customer.openingBalance) + QLatin1Char(' ')
-                                               + format::currencyCompactLabel(customer.openingCurrency),
+    // Isolated: a negative opening balance reads sign first ("-250 دولار") in right-to-left text.
+    auto *opening = access_kit::latinLabel(format::isolated(format::money(customer.openingBalance) + QLatin1Char(' ')
+                                                            + format::currencyCompactLabel(customer.openingCurrency)),
                                            card, 10, true);
     opening->setObjectName(QStringLiteral("customerOpening"));
     money->addWidget(opening, 0, Qt::AlignTrailing);

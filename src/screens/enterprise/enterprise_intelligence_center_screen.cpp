@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/i18n/fixed_names.h"
+#include "core/i18n/stored_word_groups.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/common/form_ui.h"
@@ -218,23 +219,11 @@ std::optional<QString> EnterpriseIntelligenceCenterScreen::askText(const QString
 
 QString EnterpriseIntelligenceCenterScreen::roleName(const Row &role) const
 {
-    const QString code = textOf(role, "code");
-    const struct {
-        const char *code;
-        const char *ku, *ar, *fa, *en, *tr;
-    } names[] = {
-        {"owner", "خاوەن", "المالك", "مالک", "Owner", "Sahip"},
-        {"accountant", "ژمێریار", "المحاسب", "حسابدار", "Accountant", "Muhasebeci"},
-        {"manager", "بەڕێوەبەر", "المدير", "مدیر", "Manager", "Yönetici"},
-        {"cashier", "کاشێر", "أمين الصندوق", "صندوقدار", "Cashier", "Kasiyer"},
-        {"warehouse", "کۆگاوان", "أمين المستودع", "انباردار", "Warehouse", "Depocu"},
-        {"auditor", "وردبین", "المدقق", "حسابرس", "Auditor", "Denetçi"},
-    };
+    // A built-in role shows its code's name in the page's language; a role the owner made, its name.
     if (integerOf(role.value(QStringLiteral("is_system"))) == 1) {
-        for (const auto &name : names) {
-            if (code == QLatin1String(name.code))
-                return l(name.ku, name.ar, name.fa, name.en, name.tr);
-        }
+        if (const std::optional<ZeltoStoredWords::Forms> forms
+            = ZeltoStoredWords::groupForms(QStringLiteral("system_role"), textOf(role, "code")))
+            return forms->in(ZeltoI18n::normalizeLanguage(m_state.language()));
     }
     return textOf(role, "name");
 }

@@ -1,5 +1,6 @@
 #include "screens/expenses/expense_rules.h"
 
+#include "core/i18n/stored_word_groups.h"
 #include "core/i18n/zelto_i18n.h"
 
 #include <QRegularExpression>
@@ -23,27 +24,8 @@ const QStringList &categories()
 
 QString categoryLabel(const QString &category, const QString &language)
 {
-    // Own wording per language: "گواستنەوە" is transport here and transfers on the wallets page.
-    struct Label
-    {
-        const char16_t *ku, *ar, *fa, *en, *tr;
-    };
-    static const Label labels[] = {
-        {u"هەموو", u"الكل", u"همه", u"All", u"Tümü"},
-        {u"گشتی", u"عام", u"عمومی", u"General", u"Genel"},
-        {u"کرێ و شوێن", u"الإيجار والمكان", u"اجاره و محل", u"Rent and premises", u"Kira ve mekân"},
-        {u"کارمەند", u"الموظفون", u"کارکنان", u"Staff", u"Personel"},
-        {u"گواستنەوە", u"النقل", u"حمل و نقل", u"Transport", u"Ulaşım"},
-        {u"کارەبا و ئینتەرنێت", u"الكهرباء والإنترنت", u"برق و اینترنت", u"Electricity and internet", u"Elektrik ve internet"},
-        {u"کڕینی بچووک", u"مشتريات صغيرة", u"خریدهای کوچک", u"Small purchases", u"Küçük alımlar"},
-        {u"تعمیر و خزمەتگوزاری", u"الصيانة والخدمة", u"تعمیر و خدمات", u"Repair and service", u"Onarım ve servis"},
-        {u"بازاڕگەری", u"التسويق", u"بازاریابی", u"Marketing", u"Pazarlama"},
-    };
-    for (const Label &label : labels) {
-        if (category == QString::fromUtf16(label.ku))
-            return ZeltoI18n::pick(QString::fromUtf16(label.ku), QString::fromUtf16(label.ar), QString::fromUtf16(label.fa),
-                                   QString::fromUtf16(label.en), QString::fromUtf16(label.tr), language);
-    }
+    if (const std::optional<ZeltoStoredWords::Forms> forms = ZeltoStoredWords::groupForms(QStringLiteral("expense_category"), category))
+        return forms->in(ZeltoI18n::normalizeLanguage(language.isEmpty() ? ZeltoI18n::language() : language));
     return language.isEmpty() ? ZeltoI18n::translate(category) : ZeltoI18n::translateFor(language, category);
 }
 
