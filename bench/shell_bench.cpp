@@ -1,6 +1,7 @@
 // Switching among the home shell's sections: the time to show one page, laid out and painted
-// (target: under 50 ms per page), and a language switch (target: under 200 ms) with every page
-// built (on an empty shop and at 100,000 invoices) and with only the first one, a theme switch and a reload with every page built. The page
+// (target: under 30 ms per page), a language switch (target: under 200 ms) and a theme switch
+// (target: under 150 ms) with every page built (on an empty shop and at 100,000 invoices), a
+// language switch with only the first page built and a reload with every page built. The page
 // on screen is drawn anew at once; a hidden page that keeps work in progress only marks itself
 // stale and is drawn when it is shown again, so a switch or a reload costs the page on screen,
 // not every page visited. The style sheet is the application's, so a switch restyles every live
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -190,33 +192,105 @@ void BM_OpenShellAndSwitchLanguage(benchmark::State &benchState)
 }
 BENCHMARK(BM_OpenShellAndSwitchLanguage)->Unit(benchmark::kMillisecond);
 
-// The window's language switch with every page visited, on three years of a busy shop (100,000
-// invoices; ZELTO_BENCH_SCALE shrinks it): each switch goes round the five languages in turn, the
-// settings page on screen. A page still reading beside the window finishes before the first switch.
-void BM_LanguageSwitchEveryPageLargeShop(benchmark::State &benchState)
+// Three years of a busy shop (100,000 invoices; ZELTO_BENCH_SCALE shrinks it) with every page
+// visited once and settings on screen; a page still reading beside the window finishes before
+// anything is timed. Made on first use and destroyed by main() before the application.
+struct LargeShop
 {
     bench::LargeDatabase large;
     AppState state{large.database()};
-    state.reload();
+    std::unique_ptr<HomeShell> shell;
+
+    LargeShop()
     {
-        HomeShell shell(state);
-        showEveryPage(shell, 3000);
-        const QStringList languages{QStringLiteral("en"), QStringLiteral("fa"), QStringLiteral("tr"), QStringLiteral("ar"),
-                                    QStringLiteral("ku")};
-        int next = 0;
-        for (auto _ : benchState) {
-            state.setAppLanguage(languages.at(next));
-            next = (next + 1) % languages.size();
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-        state.setAppLanguage(QStringLiteral("ku"));
-        QCoreApplication::processEvents();
+        state.reload();
+        shell = std::make_unique<HomeShell>(state);
+        showEveryPage(*shell, 3000);
     }
+};
+
+std::unique_ptr<LargeShop> sharedLargeShop;
+
+LargeShop &largeShop()
+{
+    if (!sharedLargeShop)
+        sharedLargeShop = std::make_unique<LargeShop>();
+    return *sharedLargeShop;
+}
+
+void settle()
+{
+    QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    benchState.counters["invoices"] = large.scale().invoices;
+}
+
+// The window's language switch: each switch goes round the five languages in turn.
+void BM_LanguageSwitchEveryPageLargeShop(benchmark::State &benchState)
+{
+    LargeShop &shop = largeShop();
+    const QStringList languages{QStringLiteral("en"), QStringLiteral("fa"), QStringLiteral("tr"), QStringLiteral("ar"),
+                                QStringLiteral("ku")};
+    int next = 0;
+    for (auto _ : benchState) {
+        shop.state.setAppLanguage(languages.at(next));
+        next = (next + 1) % languages.size();
+        settle();
+    }
+    shop.state.setAppLanguage(QStringLiteral("ku"));
+    settle();
+    benchState.counters["invoices"] = shop.large.scale().invoices;
 }
 BENCHMARK(BM_LanguageSwitchEveryPageLargeShop)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The window's theme switch, light and dark in turn.
+void BM_ThemeSwitchEveryPageLargeShop(benchmark::State &benchState)
+{
+    LargeShop &shop = largeShop();
+    bool dark = false;
+    for (auto _ : benchState) {
+        dark = !dark;
+        shop.state.setAppThemeMode(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        settle();
+    }
+    shop.state.setAppThemeMode(QStringLiteral("light"));
+    settle();
+    // What a theme switch restyles: every live widget, and the largest page among them.
+    benchState.counters["widgets"] = double(QApplication::allWidgets().size());
+    int largest = 0;
+    int largestPage = -1;
+    for (int page = 0; page < shop.shell->pages()->count(); ++page) {
+        const int count = int(shop.shell->pages()->widget(page)->findChildren<QWidget *>().size());
+        if (count > largest) {
+            largest = count;
+            largestPage = page;
+        }
+    }
+    benchState.counters["largest_page"] = largestPage;
+    benchState.counters["largest_page_widgets"] = largest;
+}
+BENCHMARK(BM_ThemeSwitchEveryPageLargeShop)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Showing one page of the built ones, laid out and painted: every page in turn.
+void BM_ShowPageLargeShop(benchmark::State &benchState)
+{
+    LargeShop &shop = largeShop();
+    QList<int> pages;
+    for (const auto &module : AppModuleRegistry::modules())
+        pages.append(module.id);
+    // A switch before drops the hidden pages that keep nothing: each is built once more first.
+    for (int page : pages)
+        shop.shell->openPage(page);
+    settle();
+    int next = 0;
+    for (auto _ : benchState) {
+        shop.shell->openPage(pages.at(next));
+        shop.shell->repaint();
+        next = (next + 1) % pages.size();
+    }
+    shop.shell->openPage(10);
+    settle();
+}
+BENCHMARK(BM_ShowPageLargeShop)->Unit(benchmark::kMillisecond)->Iterations(80);
 
 } // namespace
 
@@ -228,6 +302,7 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     sharedFixture.reset();
+    sharedLargeShop.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;
 }

@@ -241,3 +241,15 @@ void useDarkScrollBars(QAbstractScrollArea *area)
     area->verticalScrollBar()->setStyleSheet(style);
     area->horizontalScrollBar()->setStyleSheet(style);
 }
+
+QPushButton *showMoreButton(qsizetype hidden, const QString &objectName, std::function<void()> more, QWidget *parent)
+{
+    auto *button = new TextButton(std::function<QString()>([hidden] {
+                                      return ZeltoI18n::translate(QStringLiteral("پیشاندانی زیاتر"))
+                                             + QStringLiteral(" (%1)").arg(hidden);
+                                  }),
+                                  parent);
+    button->setObjectName(objectName);
+    QObject::connect(button, &QPushButton::clicked, button, [more = std::move(more)] { more(); });
+    return button;
+}

@@ -94,3 +94,8 @@ void clearLayout(QLayout *layout);
 // Slim scroll bars for a page that stays dark in both themes: a faint track and a gold-tinted
 // handle, instead of the bright bars of the light palette.
 void useDarkScrollBars(QAbstractScrollArea *area);
+
+// The button under a list drawn a page at a time: "Show more (N)" with the rows still hidden;
+// a click runs `more`.
+QPushButton *showMoreButton(qsizetype hidden, const QString &objectName, std::function<void()> more,
+                            QWidget *parent = nullptr);

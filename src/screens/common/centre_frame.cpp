@@ -12,12 +12,19 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QHash>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -32,6 +39,67 @@ QScrollArea *scrollOf(QWidget *content)
     if (auto *area = qobject_cast<QScrollArea *>(content))
         return area;
     return content->findChild<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+
+// The fields of a tab, by name; a name given twice in a tab names no field.
+template<typename Field>
+QHash<QString, Field *> namedFields(QWidget *content)
+{
+    QHash<QString, Field *> fields;
+    QSet<QString> repeated;
+    for (Field *field : content->findChildren<Field *>()) {
+        const QString name = field->objectName();
+        if (name.isEmpty() || repeated.contains(name))
+            continue;
+        if (fields.contains(name)) {
+            fields.remove(name);
+            repeated.insert(name);
+            continue;
+        }
+        fields.insert(name, field);
+    }
+    return fields;
+}
+
+// Puts the text typed into the old content's fields (and the caret and selection) into the
+// fields of the same name in the content drawn in its place; fields nobody typed into show what
+// the new content was drawn with.
+void carryTypedFields(QWidget *from, QWidget *to)
+{
+    const auto newLines = namedFields<QLineEdit>(to);
+    for (auto [name, old] : namedFields<QLineEdit>(from).asKeyValueRange()) {
+        QLineEdit *field = newLines.value(name);
+        if (!field || !old->isModified())
+            continue;
+        field->setText(old->text());
+        field->setModified(true);
+        if (old->hasSelectedText())
+            field->setSelection(old->selectionStart(), old->selectionLength());
+        else
+            field->setCursorPosition(old->cursorPosition());
+    }
+    const auto newPlains = namedFields<QPlainTextEdit>(to);
+    for (auto [name, old] : namedFields<QPlainTextEdit>(from).asKeyValueRange()) {
+        QPlainTextEdit *field = newPlains.value(name);
+        if (!field || !old->document()->isModified())
+            continue;
+        const QTextCursor caret = old->textCursor();
+        field->setPlainText(old->toPlainText());
+        QTextCursor moved(field->document());
+        moved.setPosition(caret.anchor());
+        moved.setPosition(caret.position(), QTextCursor::KeepAnchor);
+        field->setTextCursor(moved);
+        field->document()->setModified(true);
+    }
+    const auto newTexts = namedFields<QTextEdit>(to);
+    for (auto [name, old] : namedFields<QTextEdit>(from).asKeyValueRange()) {
+        QTextEdit *field = newTexts.value(name);
+        if (!field || !old->document()->isModified())
+            continue;
+        field->setPlainText(old->toPlainText());
+        field->document()->setModified(true);
+    }
 }
 
 } // namespace
@@ -130,6 +198,8 @@ void CentreFrame::load()
 
 void CentreFrame::refresh()
 {
+    // The write came from the tab on screen: its forms are drawn as the rows now stand.
+    m_freshTab = m_tabs ? m_tabs->currentIndex() : -1;
     std::function<void()> result;
     try {
         result = reading()(m_state.database);
@@ -137,6 +207,7 @@ void CentreFrame::refresh()
         result = [error = std::current_exception()] { std::rethrow_exception(error); };
     }
     land(result);
+    m_freshTab = -1;
 }
 
 void CentreFrame::land(const std::function<void()> &result)
@@ -169,11 +240,14 @@ void CentreFrame::showView()
         m_tabs->setVisible(shown);
 }
 
-void CentreFrame::replace(QWidget *&content, QVBoxLayout *layout, QWidget *next)
+void CentreFrame::replace(QWidget *&content, QVBoxLayout *layout, QWidget *next, bool keepTyped)
 {
     int scrolled = -1;
     if (QScrollArea *area = scrollOf(content))
         scrolled = area->verticalScrollBar()->value();
+    // What the owner typed and where the caret stood go into the fields of the new content.
+    if (content && next && keepTyped)
+        carryTypedFields(content, next);
     if (content) {
         // The old content may hold the control whose action is drawing the page: it goes later.
         layout->removeWidget(content);
@@ -191,9 +265,9 @@ void CentreFrame::redraw()
 {
     // The hero and every tab register their controls again as they are made.
     m_busyControls.clear();
-    replace(m_hero, m_heroLayout, makeHero());
-    for (Page &page : m_pages)
-        replace(page.content, page.layout, page.tab.build());
+    replace(m_hero, m_heroLayout, makeHero(), true);
+    for (int i = 0; i < m_pages.size(); ++i)
+        replace(m_pages[i].content, m_pages[i].layout, m_pages[i].tab.build(), i != m_freshTab);
     for (const QPointer<QWidget> &control : std::as_const(m_busyControls)) {
         if (control)
             control->setEnabled(!m_busy);
@@ -238,7 +312,12 @@ void CentreFrame::changeEvent(QEvent *event)
         return;
     retranslateTabs();
     // A read in progress lands in the new language; a failure keeps its box.
-    if (!m_loading && m_error.isEmpty())
+    if (!m_loading && m_error.isEmpty()) {
+        if (rowsFollowLanguage()) {
+            load();
+            return;
+        }
         redraw();
+    }
     showView();
 }

@@ -31,7 +31,8 @@ public:
     // Reads the lists again beside the window; the busy bar shows until they land.
     void load();
     // Reads the lists again on the window's connection and draws the tabs anew in place (after a
-    // write: what it changed shows at once).
+    // write: what it changed shows at once). The other tabs keep what was typed into them, the
+    // tab on screen (where the write came from) shows its forms as the rows now stand.
     void refresh();
 
     bool isLoading() const { return m_loading; }
@@ -70,6 +71,9 @@ protected:
     virtual QWidget *makeHero() { return nullptr; }
     // Once the rows have landed, before the tabs are drawn.
     virtual void rowsLanded() {}
+    // Whether the rows themselves follow the interface language (a record that stores it): a
+    // language switch then reads them again instead of drawing the rows held.
+    virtual bool rowsFollowLanguage() const { return false; }
 
     // Draws the hero and every tab again from the rows held.
     void redraw();
@@ -94,7 +98,9 @@ private:
 
     void land(const std::function<void()> &result);
     void showView();
-    void replace(QWidget *&content, QVBoxLayout *layout, QWidget *next);
+    // Puts the next content in the old one's place, at the old scroll; with `keepTyped`, the text
+    // typed into the old content's fields goes into the new ones of the same name.
+    void replace(QWidget *&content, QVBoxLayout *layout, QWidget *next, bool keepTyped);
     void retranslateTabs();
 
     QString m_name;
@@ -102,6 +108,8 @@ private:
     bool m_loading = true;
     bool m_busy = false;
     QString m_error;
+    // The tab drawn with empty forms by a refresh after a write; -1 otherwise.
+    int m_freshTab = -1;
     QList<QPointer<QWidget>> m_busyControls;
 
     QVBoxLayout *m_root = nullptr;

@@ -32,6 +32,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 using namespace sheet_kit;
@@ -133,6 +134,7 @@ CustomersScreen::CustomersScreen(AppState &state, QWidget *parent) : QWidget(par
     m_search->setClearButtonEnabled(true);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &typed) {
         m_query = typed;
+        m_shownLimit = kPage;
         rebuild();
     });
     outer->addWidget(m_search);
@@ -214,8 +216,16 @@ void CustomersScreen::rebuild()
     }
     if (shown.isEmpty())
         column->addWidget(new EmptyState(glyph::people, ZELTO_I18N("هیچ کڕیارێک نییە"), {}, {}, {}, list));
-    for (const Customer &customer : shown)
-        column->addWidget(customerCard(customer, list));
+    for (qsizetype i = 0; i < std::min<qsizetype>(shown.size(), m_shownLimit); ++i)
+        column->addWidget(customerCard(shown[i], list));
+    if (shown.size() > m_shownLimit) {
+        column->addWidget(showMoreButton(shown.size() - m_shownLimit, QStringLiteral("showMoreCustomers"),
+                                         [this] {
+                                             m_shownLimit += kPage;
+                                             rebuild();
+                                         },
+                                         list));
+    }
     column->addStretch(1);
     alignToReadingSide(list);
     m_list = list;

@@ -62,6 +62,9 @@ private:
     AppState &m_state;
     PageRefresh *m_redraw = nullptr;
     QString m_query;
+    // The list is drawn this many cards at a time ("Show more"); a new search starts again.
+    static constexpr int kPage = 60;
+    int m_shownLimit = kPage;
     bool m_busy = false;
     QLineEdit *m_search = nullptr;
     QVBoxLayout *m_listLayout = nullptr;

@@ -1,6 +1,7 @@
 #include "screens/globalization/globalization_control_center_screen.h"
 
 #include "state/app_state.h"
+#include "core/app_version.h"
 #include "core/errors.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
@@ -455,7 +456,7 @@ QWidget *GlobalizationControlCenterScreen::overviewTab()
     heroSub->setWordWrap(true);
     titles->addWidget(heroSub);
     heroRow->addLayout(titles, 1);
-    heroRow->addWidget(statusBadge(QStringLiteral("v4.3.0"), ZeltoColors::green), 0, Qt::AlignTop);
+    heroRow->addWidget(statusBadge(QLatin1Char('v') + core::applicationVersion, ZeltoColors::green), 0, Qt::AlignTop);
     heroColumn->addLayout(heroRow);
     auto *tags = new form_ui::FlowRow(hero);
     tags->setObjectName(QStringLiteral("globalTags"));

@@ -58,6 +58,8 @@ public:
 protected:
     Read reading() override;
     QWidget *makeHero() override;
+    // The business profile stores the interface language the owner switches to.
+    bool rowsFollowLanguage() const override { return true; }
 
 private:
     QString pick(const char *ku, const char *ar, const char *fa, const char *en) const;

@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace sheet_kit;
 using namespace collection_rules;
 
@@ -56,6 +58,7 @@ void PaymentsScreen::setOpenPaymentsReport(std::function<void()> open)
 void PaymentsScreen::setFilter(const QString &filter)
 {
     m_filter = filter;
+    m_historyShown = kPage;
     rebuild();
 }
 
@@ -87,8 +90,17 @@ void PaymentsScreen::rebuild()
                            false, kGrey));
     if (outstanding.isEmpty())
         column->addWidget(new EmptyState(glyph::receipt, ZELTO_I18N("هیچ وەسڵێکی ماوە نییە"), {}, {}, {}, content));
-    for (const InvoiceRecord &invoice : outstanding)
-        column->addWidget(outstandingCard(invoice, baseDue(invoice, m_state.creditNotes), content));
+    // A shop with years of open credit would make a card per invoice: a page at a time.
+    for (qsizetype i = 0; i < std::min<qsizetype>(outstanding.size(), m_outstandingShown); ++i)
+        column->addWidget(outstandingCard(outstanding[i], baseDue(outstanding[i], m_state.creditNotes), content));
+    if (outstanding.size() > m_outstandingShown) {
+        column->addWidget(showMoreButton(outstanding.size() - m_outstandingShown, QStringLiteral("showMoreOutstanding"),
+                                         [this] {
+                                             m_outstandingShown += kPage;
+                                             rebuild();
+                                         },
+                                         content));
+    }
 
     const QList<PaymentRecord> shown = history(m_state.payments, m_filter, core::Clock::now());
     auto *historyRow = new QHBoxLayout;
@@ -110,8 +122,16 @@ void PaymentsScreen::rebuild()
     column->addLayout(chips);
     if (shown.isEmpty())
         column->addWidget(new EmptyState(glyph::payments, ZELTO_I18N("هێشتا هیچ پارەدانێک تۆمار نەکراوە"), {}, {}, {}, content));
-    for (const PaymentRecord &payment : shown)
-        column->addWidget(paymentTile(payment, !isOnLiveInvoice(payment, m_state.invoices), content));
+    for (qsizetype i = 0; i < std::min<qsizetype>(shown.size(), m_historyShown); ++i)
+        column->addWidget(paymentTile(shown[i], !isOnLiveInvoice(shown[i], m_state.invoices), content));
+    if (shown.size() > m_historyShown) {
+        column->addWidget(showMoreButton(shown.size() - m_historyShown, QStringLiteral("showMorePayments"),
+                                         [this] {
+                                             m_historyShown += kPage;
+                                             rebuild();
+                                         },
+                                         content));
+    }
     column->addStretch(1);
     alignToReadingSide(content);
     m_content = content;

@@ -29,6 +29,8 @@ public:
     // Reprints the cash receipt voucher of one stored payment.
     void _openPaymentPdf(const PaymentRecord &payment);
     void setFilter(const QString &filter);
+    // The history and the open invoices are drawn this many rows at a time ("Show more").
+    static constexpr int kPage = 50;
     QString filter() const { return m_filter; }
 
     // What opens the payments report; the report button is disabled while none is set.
@@ -46,6 +48,8 @@ private:
     std::function<void()> m_onBack;
     std::function<void()> m_openReport;
     QString m_filter;
+    int m_outstandingShown = kPage;
+    int m_historyShown = kPage;
     QVBoxLayout *m_holder = nullptr;
     QPointer<QWidget> m_content;
     PageRefresh *m_redraw = nullptr;

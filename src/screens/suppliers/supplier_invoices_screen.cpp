@@ -363,15 +363,10 @@ void SupplierInvoicesScreen::refreshResults()
         card->show();
     }
     if (filtered.size() > m_shownLimit) {
-        auto *more = new TextButton([left = filtered.size() - m_shownLimit] {
-            return tr_(QStringLiteral("پیشاندانی زیاتر")) + QStringLiteral(" (%1)").arg(left);
-        });
-        more->setObjectName(QStringLiteral("showMoreReceipts"));
-        connect(more, &QPushButton::clicked, this, [this] {
+        m_cards->addWidget(showMoreButton(filtered.size() - m_shownLimit, QStringLiteral("showMoreReceipts"), [this] {
             m_shownLimit += kPage;
             refreshResults();
-        });
-        m_cards->addWidget(more);
+        }));
     }
     setUpdatesEnabled(true);
 }

@@ -35,6 +35,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace wallet_rules;
 using wallet_sheets::TapFrame;
 
@@ -200,6 +202,7 @@ void WalletsScreen::chooseCurrency(const QString &code)
 {
     m_displayCurrency = code;
     m_selectedWalletId.reset();
+    m_historyShown = kHistoryPage;
     refresh();
 }
 
@@ -209,12 +212,14 @@ void WalletsScreen::tapWallet(qint64 walletId)
         m_selectedWalletId.reset();
     else
         m_selectedWalletId = walletId;
+    m_historyShown = kHistoryPage;
     refresh();
 }
 
 void WalletsScreen::clearSelection()
 {
     m_selectedWalletId.reset();
+    m_historyShown = kHistoryPage;
     refresh();
 }
 
@@ -305,8 +310,14 @@ void WalletsScreen::refresh()
         empty->setObjectName(QStringLiteral("historyEmpty"));
         column->addWidget(empty);
     }
-    for (const WalletTransaction &movement : movements)
-        column->addWidget(buildMovementTile(movement));
+    for (qsizetype i = 0; i < std::min<qsizetype>(movements.size(), m_historyShown); ++i)
+        column->addWidget(buildMovementTile(movements[i]));
+    if (movements.size() > m_historyShown) {
+        column->addWidget(showMoreButton(movements.size() - m_historyShown, QStringLiteral("showMoreMovements"), [this] {
+            m_historyShown += kHistoryPage;
+            refresh();
+        }));
+    }
     column->addStretch(1);
 
     m_content = content;

@@ -74,6 +74,9 @@ private:
     PageRefresh *m_redraw = nullptr;
     std::function<void()> m_goHome;
     std::optional<qint64> m_selectedWalletId;
+    // The history is drawn this many movements at a time ("Show more"); a new view starts again.
+    static constexpr int kHistoryPage = 60;
+    int m_historyShown = kHistoryPage;
     QString m_displayCurrency;
     QScrollArea *m_scroll = nullptr;
     QPointer<QWidget> m_content;

@@ -4,6 +4,7 @@
 #include "core/i18n/zelto_i18n.h"
 #include "screens/dashboard/dashboard_screen.h"
 #include "screens/erp/erp_control_center_screen.h"
+#include "screens/globalization/globalization_control_center_screen.h"
 #include "screens/language/language_center_screen.h"
 #include "screens/settings/settings_screen.h"
 #include "support/access_screen_fixture.h"
@@ -60,6 +61,8 @@ TEST_F(LiveLanguageSwitch, PagesMatchAFreshBuildAfterEverySwitch)
 {
     const PageCase pages[] = {
         {"language centre", [](AppState &s) { return new LanguageCenterScreen(s, {}, {}); }},
+        {"globalization centre", [](AppState &s) { return new GlobalizationControlCenterScreen(s, 3); },
+         [](QWidget *page) { return !static_cast<GlobalizationControlCenterScreen *>(page)->isLoading(); }},
         {"settings", [](AppState &s) { return new SettingsScreen(s); }},
         {"dashboard", [](AppState &s) { return new DashboardScreen(s, {}, {}); },
          [](QWidget *page) {

@@ -1,5 +1,6 @@
 #include "screens/globalization/globalization_control_center_screen.h"
 
+#include "core/app_version.h"
 #include "core/i18n/zelto_language_pack.h"
 #include "core/theme/zelto_theme.h"
 #include "services/pdf/globalization_pdf_service.h"
@@ -172,6 +173,7 @@ TEST_F(GlobalizationCentreTest, OverviewShowsTheProfileAndCounts)
     for (QLabel *value : labelsNamed("metricValue"))
         values << value->text().remove(QChar(0x2068)).remove(QChar(0x2069));
     EXPECT_EQ(values, (QStringList{"39", "42", "5", "39"}));
+    EXPECT_TRUE(shows(QLatin1Char('v') + core::applicationVersion)) << "the program's own version";
     screenChecks::Options options;
     options.allowedWords = allowedWords();
     screenChecks::expectReadable(page.get(), QStringLiteral("globalization_overview_ku"), options);
@@ -268,6 +270,9 @@ TEST_F(GlobalizationCentreTest, ActivatingACountrySwitchesCurrencyAndLanguageAtO
     EXPECT_EQ(barText(page.get()), QStringLiteral("تم تفعيل ملف البلد بأمان."));
     EXPECT_EQ(page->layoutDirection(), Qt::RightToLeft);
     EXPECT_EQ(page->profile()->baseCurrency, QStringLiteral("SAR"));
+    ASSERT_TRUE(pageMakeup::waitFor([&] { return !page->isLoading(); }));
+    EXPECT_EQ(page->tabs()->currentIndex(), 1) << "the markets tab stays through the switch it made";
+    EXPECT_EQ(page->findChildren<QTabWidget *>(QStringLiteral("globalTabs")).size(), 1);
 }
 
 TEST_F(GlobalizationCentreTest, WithPostingsTheBaseCurrencyStaysAndIsOnlyADisplayCurrency)

@@ -1,5 +1,6 @@
 #include "platform/pdf_presenter.h"
 #include "core/format/bidi.h"
+#include "core/format/format.h"
 #include "screens/payments/payment_editor_sheet.h"
 #include "screens/payments/payments_screen.h"
 #include "services/database/sql.h"
@@ -288,4 +289,40 @@ TEST_F(PaymentsScreenTest, Screenshots)
         return std::make_unique<PaymentEditorSheet>(state, collection_rules::outstandingInvoices(state.invoices, state.creditNotes),
                                                     std::nullopt, screen.get());
     }, seeded);
+}
+
+// Years of open credit and receipts: the page draws a page of cards at a time, and "Show more"
+// adds the next page; the totals count every row, not only the ones drawn.
+TEST_F(PaymentsScreenTest, LongListsAreDrawnAPageAtATime)
+{
+    const int rows = PaymentsScreen::kPage + 20;
+    for (int i = 0; i < rows; ++i) {
+        sql::exec(raw(), QStringLiteral("INSERT INTO invoices(invoice_no, customer_id, customer_name, date, subtotal, discount, "
+                                        "tax, total, paid, payment_method, currency, exchange_rate) VALUES (?, ?, 'Shvan', "
+                                        "'2026-03-01T10:00:00.000', 1000, 0, 0, 1000, 100, 'Credit', 'IQD', 1)"),
+                  {QStringLiteral("INV-L-%1").arg(i), *customer.id});
+        sql::exec(raw(), QStringLiteral("INSERT INTO payments(invoice_id, invoice_no, customer_id, customer_name, amount, method, "
+                                        "date) VALUES (?, ?, ?, 'Shvan', 100, 'Cash', '2026-03-02T10:00:00.000')"),
+                  {sql::scalar(raw(), QStringLiteral("SELECT MAX(id) FROM invoices")), QStringLiteral("INV-L-%1").arg(i),
+                   *customer.id});
+    }
+    openScreen();
+    const auto count = [&](const char *name) { return int(screen->findChildren<QWidget *>(QString::fromLatin1(name)).size()); };
+    EXPECT_EQ(labelText("collectedTotal"), format::money(100.0 * rows));
+    const struct
+    {
+        const char *card;
+        const char *more;
+    } lists[] = {{"outstandingCard", "showMoreOutstanding"}, {"paymentTile", "showMorePayments"}};
+    for (const auto &list : lists) {
+        SCOPED_TRACE(list.card);
+        EXPECT_EQ(count(list.card), PaymentsScreen::kPage);
+        auto *more = screen->findChild<QPushButton *>(QString::fromLatin1(list.more));
+        ASSERT_NE(more, nullptr);
+        EXPECT_TRUE(more->text().endsWith(QStringLiteral("(20)"))) << more->text().toStdString();
+        QTest::mouseClick(more, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(count(list.card), rows);
+        EXPECT_EQ(screen->findChild<QPushButton *>(QString::fromLatin1(list.more)), nullptr);
+    }
 }

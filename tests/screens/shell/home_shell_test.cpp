@@ -4,6 +4,7 @@
 #include "core/registry/app_module_registry.h"
 #include "core/theme/zelto_theme.h"
 #include "models/party_records.h"
+#include "screens/common/centre_frame.h"
 #include "screens/customers/customers_screen.h"
 #include "screens/dashboard/dashboard_screen.h"
 #include "screens/exchange/currency_exchange_screen.h"
@@ -618,9 +619,7 @@ namespace {
 // old theme or a new one. The shell keeps the pages that hold work in progress and any page the
 // owner has typed into; while hidden they do no work for the switch and draw it just before they
 // are shown.
-// The centres now draw their tabs anew after a read beside the window, which drops a hidden
-// centre's typed text on a switch; mended next with the centres' in-place update.
-TEST_F(HomeShellTest, DISABLED_KeptPagesSwitchedWhileHiddenShowOnlyTheNewLanguage)
+TEST_F(HomeShellTest, KeptPagesSwitchedWhileHiddenShowOnlyTheNewLanguage)
 {
     const struct
     {
@@ -677,6 +676,12 @@ TEST_F(HomeShellTest, DISABLED_KeptPagesSwitchedWhileHiddenShowOnlyTheNewLanguag
             fresh.openPage(page);
             for (int turn = 0; turn < 3; ++turn)
                 QCoreApplication::processEvents();
+            // A fresh centre reads its lists beside the window: compared once they have landed.
+            for (QWidget *both : {shell->pages()->currentWidget(), fresh.pages()->currentWidget()}) {
+                if (auto *centre = qobject_cast<CentreFrame *>(both)) {
+                    ASSERT_TRUE(pageMakeup::waitFor([centre] { return !centre->isLoading(); })) << page;
+                }
+            }
             QWidget *shown = shell->pages()->currentWidget();
             ASSERT_EQ(shown, built[i].data()) << page << " is kept, not built again";
             EXPECT_EQ(shown->layoutDirection(), change.direction) << page << ' ' << change.language;
