@@ -3,6 +3,7 @@
 #include "core/data_folder.h"
 #include "core/errors.h"
 #include "services/database/integrity_gate.h"
+#include "services/database/ledger_rebuild_aside.h"
 #include "services/database/new_file_tables.h"
 #include "services/database/busy_wait.h"
 #include "services/database/sql.h"
@@ -141,6 +142,7 @@ void DatabaseService::configureWorkspace(const QString &activeCode, const QStrin
 
 void DatabaseService::close()
 {
+    ledger_rebuild_aside::cancel(*this);
     m_statements.clear();
     m_integrityGate.reset();
     m_db.reset();
