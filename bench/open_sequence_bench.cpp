@@ -1,6 +1,7 @@
 // The open sequence of the database: creating a new file at the current schema version, and
 // opening a file that is already up to date (what every start of the program does).
 #include "services/database/database_service.h"
+#include "services/database/new_file_tables.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -8,6 +9,9 @@
 #include <benchmark/benchmark.h>
 
 namespace {
+
+// New files are made as the program makes them: their tables whole first.
+const bool newFileTablesInstalled = (new_file_tables::install(), true);
 
 void removeDatabaseFiles(const QString &folder)
 {

@@ -7,11 +7,13 @@
 #include "platform/ui/file_dialog_image_picker.h"
 #include "platform/ui/qt_file_dialogs.h"
 #include "screens/startup/startup_bootstrap.h"
+#include "services/database/new_file_tables.h"
 #include "services/registry/industry_system_registry.h"
 
 int main(int argc, char *argv[])
 {
     core::resolveLocalTimeZone();
+    new_file_tables::install();
     ZeltoApplication application(argc, argv);
     ZeltoApplication::setApplicationName(QStringLiteral("ZELTO Zuzozuva"));
     ZeltoApplication::setOrganizationName(QStringLiteral("ZELTO"));

@@ -7,11 +7,13 @@
 #include "core/json_text.h"
 #include "core/registry/industry_profiles.h"
 #include "services/database/database_service.h"
+#include "services/database/ledger_rebuild_aside.h"
 #include "services/database/sql.h"
 #include "services/globalization/globalization_service.h"
 #include "services/images/safe_image_upload_service.h"
 #include "services/registry/industry_system_registry.h"
 
+#include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -37,6 +39,23 @@ void dropErrors(Work &&work)
         work();
     } catch (...) {
     }
+}
+
+// Looks for the end of the ledger rebuild running beside the window, then reads the state again.
+void awaitLedgerRebuild(AppState &state)
+{
+    QTimer::singleShot(20, &state, [&state] {
+        const std::optional<QString> result = ledger_rebuild_aside::takeResult(state.database);
+        if (!result) {
+            if (ledger_rebuild_aside::pending(state.database))
+                awaitLedgerRebuild(state);
+            return;
+        }
+        // A rebuild that failed leaves the ledger out of date: the reload then builds it here.
+        if (!result->isEmpty())
+            qWarning().noquote() << QStringLiteral("ZELTO LEDGER REBUILD: ") + *result;
+        dropErrors([&state] { state.reload(); });
+    });
 }
 
 } // namespace
@@ -86,6 +105,8 @@ void AppState::initialize()
     m_startupError.clear();
     try {
         _upgradeLocalPinStorage();
+        // A ledger that was never built is rebuilt beside the window once the check has passed.
+        ledger_rebuild_aside::hold(database);
         reload();
     } catch (...) {
         _stopBackgroundWork();
@@ -131,6 +152,10 @@ void AppState::_stopBackgroundWork()
 
 void AppState::_startBackgroundWork()
 {
+    if (ledger_rebuild_aside::start(database)) {
+        notify();
+        awaitLedgerRebuild(*this);
+    }
     QTimer::singleShot(2000, this, [this] { _refreshAccountingIntegrityAfterStartup(); });
     const IndustrySystemRegistry initialized =
         IndustrySystemRegistryService::instance().initializeLegacy(industryProfileCode);
@@ -197,8 +222,10 @@ void AppState::reloadOnce()
         const QString partners = setting("business_partner_logos", QStringLiteral("[]"));
         const QString industry = setting("industry_profile_code", QStringLiteral("general_trade"));
         // The record lists are read again only when something may have changed them. The ledger
-        // that the totals read is brought up to date first, so that reading writes nothing.
-        database.ensureAccountingLedgerCurrent();
+        // that the totals read is brought up to date first, so that reading writes nothing (unless
+        // it is being rebuilt beside the window: the reload at its end reads the totals again).
+        if (!ledger_rebuild_aside::pending(database))
+            database.ensureAccountingLedgerCurrent();
         const ChangeStamp before = changeStamp();
         const bool unchanged = m_recordsStamp && *m_recordsStamp == before;
         if (!unchanged) {

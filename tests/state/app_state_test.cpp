@@ -2,6 +2,7 @@
 #include "core/errors.h"
 #include "core/i18n/zelto_i18n.h"
 #include "services/database/database_service.h"
+#include "services/database/ledger_rebuild_aside.h"
 #include "core/clock.h"
 #include "services/database/sql.h"
 #include "support/held_check.h"
@@ -384,4 +385,49 @@ TEST_F(AppStateTest, ReloadPostsTheDocumentsAndTheStartUpCheckReadsTheBooks)
     EXPECT_FALSE(folder.database().isAccountingLedgerDirty());
     state._refreshAccountingIntegrityAfterStartup();
     EXPECT_EQ(state.accountingIssues, QStringList{QStringLiteral("1 invalid sales invoice total(s)")});
+}
+
+TEST(AppStateLedgerRebuild, ALedgerNeverBuiltIsLeftOutOfTheFirstReadAndRebuiltBesideTheWindow)
+{
+    TempDataFolder folder;
+    {
+        // A first start leaves nothing for the next one to write; then sales come in whose ledger is
+        // never built (as from a file of a version that kept no posting state).
+        AppState first{folder.database()};
+        first.initialize();
+    }
+    {
+        SQLite::Database &db = folder.database().database();
+        sql::exec(db, QStringLiteral("DELETE FROM accounting_posting_state"));
+        sql::transaction(db, [&] {
+            for (int i = 0; i < 30; ++i)
+                sql::exec(db, QStringLiteral("INSERT INTO invoices(invoice_no, customer_name, date, subtotal, discount, "
+                                             "tax, total, paid, payment_method) VALUES (?, 'Ali', "
+                                             "'2026-12-15T10:00:00.000', 1000, 0, 0, 1000, 1000, 'Cash')"),
+                          {QStringLiteral("INV-%1").arg(i)});
+        });
+    }
+    folder.reopen();
+    DatabaseService &database = folder.database();
+    // The check of the file is held, so the start is seen before the rebuild may begin.
+    HeldCheck held;
+    database.setIntegrityCheck(held.check());
+    AppState state{database};
+    state.initialize();
+    EXPECT_FALSE(state.loading);
+    EXPECT_EQ(state.invoices.size(), 30);
+    EXPECT_TRUE(ledger_rebuild_aside::pending(database)) << "the first read built the ledger itself";
+    EXPECT_TRUE(database.isAccountingLedgerDirty());
+
+    QSignalSpy changes(&state, &AppState::changed);
+    held.letGo();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ledger_rebuild_aside::pending(database) && changes.count() > 0; }, 60000));
+    // The reload at its end is through once the state has settled again.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state.loading && !database.isAccountingLedgerDirty(); }, 60000));
+    double revenueCredit = 0;
+    for (const QVariantMap &row : database.getTrialBalance()) {
+        if (row.value(QStringLiteral("account_type")).toString() == QLatin1String("revenue"))
+            revenueCredit += row.value(QStringLiteral("credit")).toDouble() - row.value(QStringLiteral("debit")).toDouble();
+    }
+    EXPECT_DOUBLE_EQ(revenueCredit, 30000);
 }

@@ -17,6 +17,7 @@
 #include "widgets/currency_display.h"
 #include "widgets/icon.h"
 #include "widgets/message_bar.h"
+#include "services/database/ledger_rebuild_aside.h"
 #include "widgets/page_refresh.h"
 #include "widgets/theme_apply.h"
 #include "widgets/professional_advertisement_ticker.h"
@@ -310,7 +311,10 @@ void DashboardScreen::readSnapshot(int ticket)
     DatabaseService &database = m_state.database;
     bool wasDirty = false;
     try {
-        database.ensureAccountingLedgerCurrent();
+        // A ledger being rebuilt beside the window is read as it stands; the reload at the end of
+        // the rebuild reads the snapshot again.
+        if (!ledger_rebuild_aside::pending(database))
+            database.ensureAccountingLedgerCurrent();
         wasDirty = database.isAccountingLedgerDirty();
     } catch (const std::exception &error) {
         const QString text = QString::fromUtf8(error.what());

@@ -6,8 +6,9 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
-FileCheckIndicator::FileCheckIndicator(QWidget *window)
+FileCheckIndicator::FileCheckIndicator(QWidget *window, const QString &text)
     : QFrame(window)
+    , m_source(text)
 {
     setObjectName(QStringLiteral("fileCheckIndicator"));
     setFrameShape(QFrame::StyledPanel);
@@ -15,7 +16,7 @@ FileCheckIndicator::FileCheckIndicator(QWidget *window)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 18, 24, 18);
     layout->setSpacing(10);
-    m_text = new QLabel(ZeltoI18n::translate(QStringLiteral("پشکنینی فایلەکە…")), this);
+    m_text = new QLabel(ZeltoI18n::translate(m_source), this);
     m_text->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_text);
     // A bar that sweeps: how long the check still runs is not known.
@@ -31,7 +32,7 @@ void FileCheckIndicator::tick()
 {
     ++m_ticks;
     if (isHidden()) {
-        m_text->setText(ZeltoI18n::translate(QStringLiteral("پشکنینی فایلەکە…")));
+        m_text->setText(ZeltoI18n::translate(m_source));
         adjustSize();
         if (QWidget *window = parentWidget())
             move((window->width() - width()) / 2, (window->height() - height()) / 2);

@@ -3,6 +3,8 @@
 #include "state/app_state.h"
 #include "app/zelto_vizivoro_app.h"
 #include "services/database/database_service.h"
+#include "services/database/integrity_gate.h"
+#include "services/database/ledger_rebuild_aside.h"
 #include "core/clock.h"
 #include "core/data_folder.h"
 #include "core/errors.h"
@@ -49,6 +51,9 @@ ZeltoStartupBootstrap::ZeltoStartupBootstrap(AppState &state, Options options, Q
     m_minimumSplashTimer.setSingleShot(true);
     connect(&m_minimumSplashTimer, &QTimer::timeout, this, &ZeltoStartupBootstrap::showRoot);
     connect(&m_state, &AppState::startupSettled, this, &ZeltoStartupBootstrap::takeFileVerdict);
+    m_ledgerRebuildBeat.setInterval(int(IntegrityGate::waitViewInterval.count()));
+    connect(&m_ledgerRebuildBeat, &QTimer::timeout, this, &ZeltoStartupBootstrap::showLedgerRebuild);
+    connect(&m_state, &AppState::changed, this, &ZeltoStartupBootstrap::showLedgerRebuild);
 }
 
 ZeltoStartupBootstrap::~ZeltoStartupBootstrap()
@@ -101,6 +106,25 @@ void ZeltoStartupBootstrap::showRoot()
         return;
     m_rootLoopLevel = QThread::currentThread()->loopLevel();
     showWindow(std::make_unique<ZeltoVizivoroApp>(m_state), Stage::Root);
+    showLedgerRebuild();
+}
+
+void ZeltoStartupBootstrap::showLedgerRebuild()
+{
+    QWidget *window = m_stage == Stage::Root ? m_window.get() : nullptr;
+    if (!window || !ledger_rebuild_aside::pending(m_state.database)) {
+        m_ledgerRebuildBeat.stop();
+        if (m_ledgerRebuild)
+            m_ledgerRebuild->finish();
+        return;
+    }
+    if (!m_ledgerRebuild || m_ledgerRebuild->parentWidget() != window) {
+        delete m_ledgerRebuild.data();
+        m_ledgerRebuild = new FileCheckIndicator(window, QStringLiteral("دەفتەری حیسابات نوێ دەکرێتەوە…"));
+    }
+    m_ledgerRebuild->tick();
+    if (!m_ledgerRebuildBeat.isActive())
+        m_ledgerRebuildBeat.start();
 }
 
 void ZeltoStartupBootstrap::showFailure(const QString &error)

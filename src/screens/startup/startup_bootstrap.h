@@ -73,6 +73,9 @@ private:
     // Leaves the root application for the recovery screen once no dialog, sheet or menu runs over it.
     void leaveForRecovery();
     void showFileWait(bool waiting);
+    // Shows "bringing the ledger up to date…" over the root window while the ledger is rebuilt
+    // beside it, and takes it away when the rebuild is through.
+    void showLedgerRebuild();
     void announceIfSettled();
 
     AppState &m_state;
@@ -86,4 +89,6 @@ private:
     bool m_leaving = false;
     bool m_announced = false;
     QPointer<FileCheckIndicator> m_fileWait;
+    QPointer<FileCheckIndicator> m_ledgerRebuild;
+    QTimer m_ledgerRebuildBeat;
 };

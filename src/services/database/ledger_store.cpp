@@ -1,6 +1,7 @@
 #include "services/database/database_service.h"
 
 #include "core/money.h"
+#include "services/database/ledger_rebuild_aside.h"
 #include "services/database/sql.h"
 
 #include <memory>
@@ -60,6 +61,10 @@ bool DatabaseService::isAccountingLedgerDirty()
 // Either way one transaction: a failure leaves the previous journals, the flag and the queue.
 void DatabaseService::ensureAccountingLedgerCurrent()
 {
+    // A rebuild running beside the window is waited for; one held back until the file's check has
+    // passed leaves the ledger as it stands until then.
+    if (ledger_rebuild_aside::await(*this))
+        return;
     if (!isAccountingLedgerDirty())
         return;
     SQLite::Database &db = database();

@@ -59,6 +59,9 @@ struct PerformanceIndex
 };
 
 const PerformanceIndex performanceIndexes[] = {
+    // Wallets by currency, which files upgraded through the currency split of the wallets already had.
+    { "idx_wallet_currency_active", "wallets(currency, is_active, id)" },
+    { "idx_wallet_tx_currency", "wallet_transactions(wallet_id, currency, date)" },
     { "idx_invoices_date", "invoices(date)" },
     { "idx_invoices_customer", "invoices(customer_id, date)" },
     { "idx_invoice_items_invoice", "invoice_items(invoice_id)" },
