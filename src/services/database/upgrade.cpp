@@ -237,6 +237,10 @@ void DatabaseService::_runUpgradeSteps(SQLite::Database &db, int old)
         _repairMisdecodedTexts(db);
     if (old < 53)
         _repairCriticalSchemaDrift(db);
+    // The invoice figures index gains the customer, so that the debt lists read it alone; the
+    // creators that follow make the wider one.
+    if (old < 59)
+        sql::exec(db, QStringLiteral("DROP INDEX IF EXISTS idx_invoices_voided_amounts"));
 }
 
 void DatabaseService::_runUpgradeCreators(SQLite::Database &db)
