@@ -2,7 +2,7 @@
 // list index after a reload, filtering and searching it per keystroke, the serial lookup, and a
 // whole keystroke on the real screen. ZELTO_BENCH_SCALE=0.05 runs on a twentieth of the data.
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "screens/invoices/invoice_centre.h"
 #include "screens/invoices/invoices_screen.h"
 #include "services/database/database_service.h"

@@ -3,7 +3,7 @@
 // same number of journal headers and lines written with bare prepared statements, whose time the
 // rebuild is compared with at the end. ZELTO_BENCH_SCALE=0.05 runs on a twentieth of the data.
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "services/database/database_service.h"
 #include "services/database/sql.h"
 #include "support/large_database.h"

@@ -1,7 +1,7 @@
 // The notification centre over a table of 5,000 rows (the retention limit; the page shows the
 // newest 250): opening the page with every tile laid out, a filter change, and the 2-second silent
 // refresh when nothing is new and when one row arrived.
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "screens/notifications/notification_center_screen.h"
 #include "services/database/database_service.h"
 #include "services/database/sql.h"

@@ -2,7 +2,7 @@
 // (bench/support/large_database): createInvoice of a three-line cash sale, and AppState::reload.
 // ZELTO_BENCH_SCALE=0.05 runs on a twentieth of the data.
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "services/database/database_service.h"
 #include "support/large_database.h"
 

@@ -12,7 +12,7 @@
 // of 8-9, 98-124 ms at 11-12; its snapshot load (the ledger rebuild of its integrity run) 4.5-7 s.
 #include "support/large_database.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/i18n/zelto_i18n.h"
 #include "screens/dashboard/dashboard_screen.h"
 #include "services/database/database_service.h"

@@ -5,7 +5,7 @@
 // stale and is drawn when it is shown again, so a switch or a reload costs the page on screen,
 // not every page visited. The style sheet is the application's, so a switch restyles every live
 // shell: run each benchmark in its own process (--benchmark_filter) for figures that do not mix.
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "support/large_database.h"
 #include "core/registry/app_module_registry.h"
 #include "screens/shell/home_shell.h"

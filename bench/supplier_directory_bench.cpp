@@ -2,7 +2,7 @@
 // (bench/support/large_database): one typed character on each real page, and the filtering
 // behind it. ZELTO_BENCH_SCALE=0.05 runs on a twentieth of the data.
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "screens/suppliers/supplier_invoices_screen.h"
 #include "screens/suppliers/suppliers_screen.h"
 #include "services/database/database_service.h"

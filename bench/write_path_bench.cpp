@@ -5,7 +5,7 @@
 // switch of the state. Each figure is printed at the end with its target beside it.
 // ZELTO_BENCH_SCALE=0.1 runs on 10,000 invoices.
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/i18n/zelto_i18n.h"
 #include "services/database/database_service.h"
 #include "services/database/sql.h"

@@ -4,12 +4,7 @@ Navigator::Navigator(QWidget *parent) : QStackedWidget(parent) { }
 
 Navigator *Navigator::of(const QWidget *widget)
 {
-    for (QWidget *current = widget ? widget->parentWidget() : nullptr; current;
-         current = current->parentWidget()) {
-        if (auto *navigator = qobject_cast<Navigator *>(current))
-            return navigator;
-    }
-    return nullptr;
+    return dynamic_cast<Navigator *>(PageStack::of(widget));
 }
 
 void Navigator::push(QWidget *page)
@@ -26,6 +21,14 @@ void Navigator::pop()
     removeWidget(page);
     page->deleteLater();
     setCurrentIndex(count() - 1);
+}
+
+void Navigator::discard(QWidget *page)
+{
+    if (indexOf(page) < 0)
+        return;
+    removeWidget(page);
+    page->deleteLater();
 }
 
 void Navigator::replaceAll(QWidget *page)

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "widgets/page_stack.h"
+
 #include <QStackedWidget>
 
 // The page stack of the root application. Pages are pushed on top; the top page is the one shown.
 // A page finds the stack it lives in with Navigator::of(this).
-class Navigator : public QStackedWidget
+class Navigator : public QStackedWidget, public PageStack
 {
     Q_OBJECT
 
@@ -15,11 +17,12 @@ public:
     static Navigator *of(const QWidget *widget);
 
     void push(QWidget *page);
-    // Removes the top page (never the last one).
-    void pop();
+    void pop() override;
     // Shows the page alone: every other page is removed and deleted.
     void replaceAll(QWidget *page);
     // Replaces the given page (or the top one) by a new one.
     void replace(QWidget *page, QWidget *oldPage = nullptr);
-    QWidget *top() const { return count() > 0 ? widget(count() - 1) : nullptr; }
+    QWidget *top() const override { return count() > 0 ? widget(count() - 1) : nullptr; }
+    int placeOf(const QWidget *page) const override { return indexOf(page); }
+    void discard(QWidget *page) override;
 };

@@ -1,6 +1,6 @@
 #include "app/zelto_vizivoro_app.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "app/navigator.h"
 #include "core/clock.h"
 #include "core/i18n/kurdish_standard_texts.h"

@@ -1,6 +1,6 @@
 #include "widgets/full_page.h"
 
-#include "app/navigator.h"
+#include "widgets/page_stack.h"
 #include "widgets/page_title_bar.h"
 
 #include <QVBoxLayout>
@@ -18,20 +18,18 @@ FullPage::FullPage(const QString &title, QWidget *body, QWidget *parent)
 
 bool standsAboveAnotherPage(const QWidget *page)
 {
-    const Navigator *navigator = Navigator::of(page);
-    return navigator && navigator->indexOf(const_cast<QWidget *>(page)) > 0;
+    const PageStack *stack = PageStack::of(page);
+    return stack && stack->placeOf(page) > 0;
 }
 
 bool popPage(QWidget *page)
 {
     if (!standsAboveAnotherPage(page))
         return false;
-    Navigator *navigator = Navigator::of(page);
-    if (navigator->top() == page) {
-        navigator->pop();
-        return true;
-    }
-    navigator->removeWidget(page);
-    page->deleteLater();
+    PageStack *stack = PageStack::of(page);
+    if (stack->top() == page)
+        stack->pop();
+    else
+        stack->discard(page);
     return true;
 }

@@ -1,9 +1,9 @@
 #include "widgets/page_title_bar.h"
 
-#include "app/navigator.h"
 #include "core/theme/zelto_theme.h"
 #include "widgets/directional_icon.h"
 #include "widgets/icon.h"
+#include "widgets/page_stack.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,8 +22,8 @@ PageTitleBar::PageTitleBar(const QString &title, QWidget *parent)
     m_back->setAutoRaise(true);
     icons::setButtonIcon(m_back, icons::directional(icons::glyph::arrowBack), ZeltoColors::accent, 22);
     connect(m_back, &QToolButton::clicked, this, [this] {
-        if (Navigator *navigator = Navigator::of(this))
-            navigator->pop();
+        if (PageStack *stack = PageStack::of(this))
+            stack->pop();
         else if (QWidget *page = window(); page && page != this)
             page->close();
     });

@@ -44,6 +44,23 @@ protected:
     }
 };
 
+class PlaceWhenShown : public QObject
+{
+public:
+    PlaceWhenShown(QDialog *dialog, int width) : QObject(dialog), m_width(width) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            place(static_cast<QDialog *>(watched), m_width);
+        return false;
+    }
+
+private:
+    int m_width;
+};
+
 QWidget *ownerWindow(const QDialog *dialog)
 {
     QWidget *parent = dialog->parentWidget();
@@ -167,6 +184,14 @@ void place(QDialog *dialog, int width)
     if (!dialog->property("zeltoKeptInside").toBool()) {
         dialog->setProperty("zeltoKeptInside", true);
         dialog->installEventFilter(new KeepInside(dialog));
+    }
+}
+
+void placeWhenShown(QDialog *dialog, int width)
+{
+    if (dialog && !dialog->property("zeltoPlacedWhenShown").toBool()) {
+        dialog->setProperty("zeltoPlacedWhenShown", true);
+        dialog->installEventFilter(new PlaceWhenShown(dialog, width));
     }
 }
 

@@ -19,6 +19,11 @@ QRect availableArea(const QWidget *widget);
 // without one) and then moved inside the available area.
 void place(QDialog *dialog, int width = 0);
 
+// Runs place(dialog, width) each time the dialog is shown, for a dialog that must open whole even
+// where no application-wide placement runs: without it Qt centres the dialog on its parent with a
+// guessed frame, and a tall dialog ends a few pixels past the screen's edge.
+void placeWhenShown(QDialog *dialog, int width = 0);
+
 // The area a sheet that dims the whole window takes: the window's area on the screen, inside the
 // available area.
 QRect overlayArea(const QWidget *window);

@@ -42,6 +42,22 @@ void Text::setElided(bool elided)
     showText();
 }
 
+void Text::setLatinLetterSpacing(qreal pixels)
+{
+    m_latinSpacing = pixels;
+    showText();
+}
+
+void spaceLatinLetters(QLabel *label, qreal pixels)
+{
+    const qreal wanted = ZeltoI18n::containsArabicScript(label->text()) ? 0 : pixels;
+    QFont font = label->font();
+    if (font.letterSpacing() == wanted && font.letterSpacingType() == QFont::AbsoluteSpacing)
+        return;
+    font.setLetterSpacing(QFont::AbsoluteSpacing, wanted);
+    label->setFont(font);
+}
+
 void Text::retranslate()
 {
     showText();
@@ -53,6 +69,14 @@ void Text::showText()
     m_full = format::isolateNumbers(m_producer ? m_producer() : ZeltoI18n::translate(m_source));
     if (m_upper)
         m_full = m_full.toUpper();
+    if (m_latinSpacing != 0) {
+        const qreal wanted = ZeltoI18n::containsArabicScript(m_full) ? 0 : m_latinSpacing;
+        if (font().letterSpacing() != wanted) {
+            QFont spaced = font();
+            spaced.setLetterSpacing(QFont::AbsoluteSpacing, wanted);
+            setFont(spaced);
+        }
+    }
     if (!m_elided) {
         setText(m_full);
         return;

@@ -22,6 +22,8 @@ public:
     void setUpperCase(bool upper);
     // Draws the text on one line, cut with an ellipsis at the available width.
     void setElided(bool elided);
+    // Spaces the letters of Latin text; Arabic-script text stays unspaced so its letters keep joining.
+    void setLatinLetterSpacing(qreal pixels);
 
     void retranslate();
 
@@ -38,7 +40,11 @@ private:
     QString m_full;
     bool m_upper = false;
     bool m_elided = false;
+    qreal m_latinSpacing = 0;
 };
+
+// Gives the label's font the letter spacing only while its text has no Arabic-script letter.
+void spaceLatinLetters(QLabel *label, qreal pixels);
 
 // Tells every widget that the interface language changed (QEvent::LanguageChange).
 void announceLanguageChange();

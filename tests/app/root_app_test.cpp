@@ -1,5 +1,5 @@
 #include "core/theme/zelto_theme.h"
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "app/navigator.h"
 #include "app/zelto_application.h"
 #include "app/zelto_vizivoro_app.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "platform/secure_store.h"
 #include "support/fixed_clock.h"
 #include "support/temp_data_folder.h"

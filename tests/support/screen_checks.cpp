@@ -1,6 +1,6 @@
 #include "support/screen_checks.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/fonts.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"

@@ -65,6 +65,31 @@ TEST(TextElement, ElidedTextKeepsTheFullTextAsTooltip)
     EXPECT_NE(text.text(), text.toolTip());
 }
 
+// Spaced letters break the joining of Arabic-script words, so only Latin text is spaced.
+TEST(TextElement, LetterSpacingFollowsTheScriptOfTheShownText)
+{
+    Text heading(std::function<QString()>([] {
+        return ZeltoI18n::pick(QStringLiteral("سیستەمی بازرگانی"), QStringLiteral("نظام تجاري"), QStringLiteral("سیستم تجاری"),
+                               QStringLiteral("BUSINESS SYSTEM"));
+    }));
+    heading.setLatinLetterSpacing(3);
+    EXPECT_EQ(heading.font().letterSpacing(), 0);
+    {
+        LanguageScope english("en");
+        announceLanguageChange();
+        EXPECT_EQ(heading.font().letterSpacing(), 3);
+    }
+    announceLanguageChange();
+    EXPECT_EQ(heading.font().letterSpacing(), 0);
+
+    QLabel label(QStringLiteral("نظام"));
+    spaceLatinLetters(&label, 2);
+    EXPECT_EQ(label.font().letterSpacing(), 0);
+    label.setText(QStringLiteral("RECOVERY"));
+    spaceLatinLetters(&label, 2);
+    EXPECT_EQ(label.font().letterSpacing(), 2);
+}
+
 TEST(SectionTitleElement, BlankSubtitleShowsNoLine)
 {
     SectionTitle blank(QStringLiteral("کڕیارەکان"), QStringLiteral("   "));

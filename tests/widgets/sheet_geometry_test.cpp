@@ -111,3 +111,32 @@ TEST(SheetGeometry, TheDimmingLayerOfAWindowOffTheScreenStaysOnTheScreen)
 }
 
 } // namespace
+
+// A dialog that scrolls its own body and asks for nearly the screen's height, as the manual journal
+// does, opens whole where no application-wide placement runs.
+TEST(SheetGeometry, ADialogPlacedWhenShownOpensWholeWithoutTheApplicationFilter)
+{
+    const QRect screen = available();
+    QWidget window;
+    window.setGeometry(screen.adjusted(screen.width() / 8, 0, -screen.width() / 8, 0));
+    window.show();
+    QApplication::processEvents();
+    QDialog dialog(&window);
+    dialog.setFixedWidth(screen.width() / 2);
+    auto *outer = new QVBoxLayout(&dialog);
+    outer->addWidget(new QLabel(QStringLiteral("title")));
+    auto *scroll = new QScrollArea(&dialog);
+    scroll->setWidgetResizable(true);
+    auto *body = new QWidget;
+    body->setMinimumHeight(screen.height() * 2);
+    scroll->setWidget(body);
+    outer->addWidget(scroll, 1);
+    outer->addWidget(new QPushButton(QStringLiteral("save")));
+    dialog.setMinimumHeight(screen.height() - 4);
+    sheet_geometry::placeWhenShown(&dialog);
+    dialog.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(screen.contains(dialog.frameGeometry()))
+        << dialog.frameGeometry().y() << " " << dialog.frameGeometry().height();
+    EXPECT_LE(std::abs(dialog.frameGeometry().center().x() - window.frameGeometry().center().x()), 1);
+}

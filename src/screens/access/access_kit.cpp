@@ -1,6 +1,6 @@
 #include "screens/access/access_kit.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/format/bidi.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/contrast.h"

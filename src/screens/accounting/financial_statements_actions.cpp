@@ -3,8 +3,7 @@
 
 #include "screens/accounting/financial_statements_screen.h"
 
-#include "widgets/sheet_geometry.h"
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/format/bidi.h"
@@ -18,6 +17,7 @@
 #include "services/database/database_service.h"
 #include "widgets/icon.h"
 #include "widgets/message_bar.h"
+#include "widgets/sheet_geometry.h"
 #include "widgets/text.h"
 
 #include <QButtonGroup>
@@ -64,6 +64,7 @@ QDialog *makeDialog(QWidget *parent, const QString &objectName, const QString &t
     dialog->setStyleSheet(el::styleSheet());
     if (width > 0)
         dialog->setFixedWidth(width);
+    sheet_geometry::placeWhenShown(dialog);
     return dialog;
 }
 

@@ -1,9 +1,9 @@
 #include "screens/accounting/financial_statements_screen.h"
 #include "core/i18n/service_messages.h"
 #include "screens/accounting/subsidiary_ledger_screen.h"
-#include "services/reports/professional_report_service.h"
+#include "screens/reports/professional_report_open.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "app/navigator.h"
 #include "core/errors.h"
 #include "core/format/format.h"
@@ -424,7 +424,7 @@ void FinancialStatementsScreen::openAccountingCenter()
         auto *center = new ProfessionalAccountingCenterScreen(m_state);
         center->openReport = [](QWidget *context, const QString &kind, AppState &state) {
             if (const auto known = report_kind::fromKey(kind))
-                ProfessionalReportService::open(context, *known, state);
+                openProfessionalReport(context, *known, state);
         };
         showPage(center);
     }

@@ -1,6 +1,6 @@
 #include "screens/accounting/professional_accounting_center_screen.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "app/navigator.h"
 #include "core/clock.h"
 #include "core/errors.h"

@@ -1,9 +1,10 @@
 #include "screens/aftersales/after_sales_control_center_screen.h"
 #include "screens/common/form_ui.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/errors.h"
 #include "core/format/format.h"
+#include "core/i18n/stored_word_groups.h"
 #include "core/i18n/zelto_i18n.h"
 #include "services/database/database_service.h"
 #include "widgets/common.h"
@@ -44,31 +45,6 @@
 
 using namespace after_sales_ui;
 
-namespace {
-
-struct Label
-{
-    const char *word;
-    const char *ku;
-    const char *ar;
-    const char *fa;
-    const char *en;
-};
-
-const Label typeLabels[] = {
-    {"rma", "RMA", "RMA", "RMA", "RMA"},
-    {"installation", "دامەزراندن", "تركيب", "نصب", "Installation"},
-    {"maintenance", "چاکسازی خولی", "صيانة دورية", "نگهداری دوره‌ای", "Maintenance"},
-};
-
-QString pickLabel(const Label &label)
-{
-    return ZeltoI18n::pick(QString::fromUtf8(label.ku), QString::fromUtf8(label.ar), QString::fromUtf8(label.fa),
-                           QString::fromUtf8(label.en));
-}
-
-} // namespace
-
 AfterSalesControlCenterScreen::AfterSalesControlCenterScreen(AppState &state, QWidget *parent)
     : CentreFrame(state, QStringLiteral("afterSales"), parent)
     , m_service(state.database)
@@ -96,18 +72,14 @@ QString AfterSalesControlCenterScreen::l(const char *ku, const char *ar, const c
 
 QString AfterSalesControlCenterScreen::statusLabel(const QString &status)
 {
-    if (const std::optional<QString> known = knownStatusLabel(status))
-        return *known;
-    return pickLabel({"draft", "ڕەشنووس", "مسودة", "پیش‌نویس", "Draft"});
+    static const ZeltoStoredWords::Group statuses(kTicketStatuses, ZeltoStoredWords::word::draft);
+    return statuses.text(status);
 }
 
 QString AfterSalesControlCenterScreen::typeLabel(const QString &type)
 {
-    for (const Label &label : typeLabels) {
-        if (type == QLatin1String(label.word))
-            return pickLabel(label);
-    }
-    return pickLabel({"repair", "چاککردنەوە", "إصلاح", "تعمیر", "Repair"});
+    static const ZeltoStoredWords::Group types(kTicketTypes, ZeltoStoredWords::word::repair);
+    return types.text(type);
 }
 
 QString AfterSalesControlCenterScreen::dateText(const QVariant &value)

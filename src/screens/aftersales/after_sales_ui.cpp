@@ -1,5 +1,6 @@
 #include "screens/aftersales/after_sales_ui.h"
 
+#include "core/i18n/stored_word_groups.h"
 #include "core/i18n/zelto_i18n.h"
 #include "services/aftersales/after_sales_service.h"
 #include "widgets/common.h"
@@ -20,30 +21,6 @@ double luminance(const QColor &c)
     const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
     return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
 }
-
-struct StatusLabel
-{
-    const char *word;
-    const char *ku;
-    const char *ar;
-    const char *fa;
-    const char *en;
-    const char *tr; // its own: the Kurdish words also name other things ("وەرگیراو" is money received)
-};
-
-const StatusLabel statusLabels[] = {
-    {"received", "وەرگیراو", "مستلم", "دریافت‌شده", "Received", "Teslim alındı"},
-    {"diagnosed", "پشکنراو", "تم التشخيص", "عیب‌یابی‌شده", "Diagnosed", "Arıza tespit edildi"},
-    {"awaiting_approval", "چاوەڕێی پەسەند", "بانتظار الموافقة", "در انتظار تأیید", "Awaiting approval", "Onay bekliyor"},
-    {"approved", "پەسەندکراو", "موافق عليه", "تأییدشده", "Approved", "Onaylandı"},
-    {"awaiting_parts", "چاوەڕێی پارچە", "بانتظار القطع", "در انتظار قطعه", "Awaiting parts", "Parça bekliyor"},
-    {"in_progress", "لە کاردایە", "قيد العمل", "در حال انجام", "In progress", "Devam ediyor"},
-    {"quality_check", "پشکنینی کوالێتی", "فحص الجودة", "کنترل کیفیت", "Quality check", "Kalite kontrolü"},
-    {"ready", "ئامادەیە", "جاهز", "آماده", "Ready", "Hazır"},
-    {"delivered", "ڕادەستکراو", "تم التسليم", "تحویل‌شده", "Delivered", "Teslim edildi"},
-    {"closed", "داخراو", "مغلق", "بسته", "Closed", "Kapatıldı"},
-    {"cancelled", "هەڵوەشاوە", "ملغى", "لغوشده", "Cancelled", "İptal edildi"},
-};
 
 } // namespace
 
@@ -113,11 +90,8 @@ qint64 idOf(const QVariantMap &row, const char *column)
 
 std::optional<QString> knownStatusLabel(const QString &status)
 {
-    for (const StatusLabel &label : statusLabels) {
-        if (status == QLatin1String(label.word))
-            return ZeltoI18n::pick(QString::fromUtf8(label.ku), QString::fromUtf8(label.ar),
-                                   QString::fromUtf8(label.fa), QString::fromUtf8(label.en), QString::fromUtf8(label.tr));
-    }
+    if (const std::optional<ZeltoStoredWords::Forms> forms = ZeltoStoredWords::groupForms(kTicketStatuses, status))
+        return forms->in(ZeltoI18n::language());
     return std::nullopt;
 }
 

@@ -34,6 +34,10 @@ QString textOf(const QVariantMap &row, const char *column);
 double numberOf(const QVariantMap &row, const char *column);
 qint64 idOf(const QVariantMap &row, const char *column);
 
+// The stored-word groups of a ticket's status and kind (resources/i18n/word_groups.tsv).
+inline const QString kTicketStatuses = QStringLiteral("service_status");
+inline const QString kTicketTypes = QStringLiteral("service_type");
+
 // The status label in the interface language; none for a word outside the eleven statuses.
 std::optional<QString> knownStatusLabel(const QString &status);
 

@@ -1,7 +1,7 @@
 #include "screens/aftersales/service_ticket_details.h"
 #include "screens/common/form_ui.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/errors.h"
 #include "core/format/format.h"
 #include "core/i18n/fixed_names.h"

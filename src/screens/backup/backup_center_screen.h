@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "services/backup/cloud_backup_service.h"
 
 #include <QPointer>

@@ -2,7 +2,7 @@
 
 #include "core/format/bidi.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/app_version.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/json_text.h"

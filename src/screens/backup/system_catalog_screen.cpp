@@ -1,7 +1,7 @@
 #include "screens/backup/system_catalog_screen.h"
 
 #include "widgets/sheet_geometry.h"
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "app/navigator.h"
 #include "core/fonts.h"
 #include "core/i18n/zelto_i18n.h"

@@ -1,6 +1,6 @@
 #include "screens/common/centre_frame.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/errors.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"

@@ -1,6 +1,6 @@
 #include "screens/common/document_inputs.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 
 namespace document_inputs {
 
@@ -20,6 +20,22 @@ pdfdoc::BusinessProfile businessProfile(const AppState &state)
     profile.logoScale = state.pdfLogoScale;
     profile.partnerLogos = state.partnerLogos;
     return profile;
+}
+
+pdfdoc::DocumentIssuer issuer(const AppState &state)
+{
+    return {{state.shopName, state.businessPhone, state.businessAddress}, state.language()};
+}
+
+ReportContext reportContext(const AppState &state)
+{
+    ReportContext context;
+    context.language = state.language();
+    context.usdRate = state.usdRate;
+    context.tomanPerUsd = state.tomanPerUsd;
+    context.shopName = state.shopName;
+    context.logoData = state.businessLogoData;
+    return context;
 }
 
 pdfdoc::Product product(const Product &product)

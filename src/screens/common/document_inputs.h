@@ -4,6 +4,7 @@
 #include "models/sales_records.h"
 #include "services/pdf/party_statement_pdf_service.h"
 #include "services/pdf/pdf_inputs.h"
+#include "services/reports/professional_report_service.h"
 
 #include <optional>
 
@@ -15,6 +16,10 @@ namespace document_inputs {
 // The business identity the state holds (name, contacts, tagline, services, social line, logo with
 // its fit and scale, partner logos).
 pdfdoc::BusinessProfile businessProfile(const AppState &state);
+// The shop's name, phone and address with the interface language, as vouchers and statements take them.
+pdfdoc::DocumentIssuer issuer(const AppState &state);
+// The language, rates and business identity a professional report prints.
+ReportContext reportContext(const AppState &state);
 pdfdoc::Product product(const Product &product);
 QList<pdfdoc::SaleLine> saleLines(const QList<SaleItem> &items);
 std::optional<pdfdoc::Party> party(const std::optional<Customer> &customer);

@@ -1,6 +1,6 @@
 #include "screens/common/placeholder_screen.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/registry/app_module_registry.h"
 #include "widgets/text.h"
 #include "widgets/theme_apply.h"

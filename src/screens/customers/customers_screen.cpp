@@ -4,7 +4,7 @@
 #include "core/i18n/stored_words.h"
 #include "core/theme/zelto_theme.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/errors.h"
 #include "core/format/bidi.h"
 #include "core/format/format.h"

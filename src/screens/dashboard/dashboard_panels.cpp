@@ -1,6 +1,6 @@
 #include "screens/dashboard/dashboard_panels.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/clock.h"
 #include "core/format/bidi.h"
 #include "core/format/format.h"

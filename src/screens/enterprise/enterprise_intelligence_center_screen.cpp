@@ -1,6 +1,6 @@
 #include "screens/enterprise/enterprise_intelligence_center_screen.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/i18n/fixed_names.h"

@@ -2,7 +2,7 @@
 #include "core/format/format.h"
 #include "screens/common/form_ui.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/i18n/zelto_i18n.h"

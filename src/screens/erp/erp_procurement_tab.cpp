@@ -1,7 +1,7 @@
 #include "screens/erp/erp_control_center_screen.h"
 #include "screens/common/form_ui.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/errors.h"
 #include "core/i18n/fixed_names.h"
 #include "core/i18n/zelto_i18n.h"

@@ -3,10 +3,10 @@
 
 #include "screens/common/form_ui.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
-#include "services/reports/professional_report_service.h"
+#include "screens/reports/professional_report_open.h"
 #include "widgets/icon.h"
 #include "widgets/text.h"
 
@@ -36,7 +36,7 @@ QWidget *ErpControlCenterScreen::receivablesTab()
                                          "recvStatement");
     // The receivables report; like the statement it stays available while an action runs.
     QPushButton *pdf = smallAction(0xe415, QStringLiteral("PDF"),
-                                   [this] { ProfessionalReportService::open(this, ProfessionalReportKind::receivables, m_state); },
+                                   [this] { openProfessionalReport(this, ProfessionalReportKind::receivables, m_state); },
                                    "recvPdf");
     for (QPushButton *always : {statement, pdf})
         untrackBusy(always);

@@ -1,6 +1,6 @@
 #include "screens/estimates/conversion_review_sheet.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/format/format.h"
 #include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"

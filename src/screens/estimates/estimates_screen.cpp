@@ -1,6 +1,6 @@
 #include "screens/estimates/estimates_screen.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/format/format.h"

@@ -3,7 +3,7 @@
 #include "core/i18n/service_messages.h"
 #include "services/globalization/globalization_service.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/errors.h"
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"

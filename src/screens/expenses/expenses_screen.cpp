@@ -1,8 +1,8 @@
 #include "screens/expenses/expenses_screen.h"
 #include "core/i18n/service_messages.h"
-#include "services/reports/professional_report_service.h"
+#include "screens/reports/professional_report_open.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/errors.h"
 #include "core/format/bidi.h"
 #include "core/format/format.h"
@@ -261,7 +261,7 @@ void ExpensesScreen::buildStaticParts()
     pdf->setToolTip(tr_(QStringLiteral("کشف حسابی خەرجی / PDF")));
     connect(pdf, &QPushButton::clicked, this, [this] {
         Q_EMIT expenseReportRequested();
-        ProfessionalReportService::open(this, ProfessionalReportKind::expenses, m_state);
+        openProfessionalReport(this, ProfessionalReportKind::expenses, m_state);
     });
     header->addWidget(pdf);
     column->addLayout(header);

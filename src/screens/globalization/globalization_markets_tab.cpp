@@ -1,6 +1,6 @@
 #include "screens/globalization/globalization_control_center_screen.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/common/form_ui.h"

@@ -3,6 +3,7 @@
 #include "core/format/format.h"
 #include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"
+#include "models/party_balances.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,7 +45,7 @@ InvoiceFigures InvoiceFigures::of(const InvoiceRecord &invoice, const CreditSums
     f.paid = invoice.paid;
     f.credited = credits.credited;
     f.balanceCredit = credits.balanceCredit;
-    f.due = std::max(invoice.total - invoice.paid - credits.balanceCredit, 0.0);
+    f.due = party_balance::invoiceRemainder(invoice, credits.balanceCredit);
     f.net = std::max(invoice.total - credits.credited, 0.0);
     f.collectedPart = std::clamp(invoice.paid, 0.0, std::max(invoice.total - credits.balanceCredit, 0.0));
     f.hasDue = f.due > kDueThreshold + kMoneyEpsilon;

@@ -2,7 +2,8 @@
 
 #include "screens/invoices/invoice_sheets.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
+#include "screens/common/document_inputs.h"
 #include "core/clock.h"
 #include "core/format/format.h"
 #include "core/i18n/stored_words.h"
@@ -339,7 +340,7 @@ void QuickPaymentSheet::finish(const QString &receiptNumber)
         PaymentVoucherPdfService::openCustomerReceipt(details, {allocation}, m_invoice.currency, customer,
                                                       core::Clock::now(), method, typed,
                                                       std::max(m_start.dueInCurrency - typed, 0.0), m_start.dueInCurrency,
-                                                      receiptNumber, state, walletName);
+                                                      receiptNumber, document_inputs::issuer(state), walletName);
     } catch (const std::exception &error) {
         MessageBar::showRaw(&screen,
                             tr_(QStringLiteral("پارەدان تۆمار کرا، بەڵام PDF ـی پسوولە نەکرایەوە:")) + QLatin1Char(' ')

@@ -2,7 +2,7 @@
 
 #include "screens/invoices/invoice_sheets.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/clock.h"
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"

@@ -1,6 +1,6 @@
 #include "screens/invoices/invoice_ui.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/errors.h"
 #include "core/i18n/service_messages.h"
 #include "core/i18n/zelto_i18n.h"

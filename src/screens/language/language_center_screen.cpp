@@ -1,6 +1,6 @@
 #include "screens/language/language_center_screen.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/errors.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/i18n/zelto_language_pack.h"

@@ -1,6 +1,6 @@
 // PIN recovery: the account e-mail and password of the first registration allow a new main PIN.
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/fonts.h"
 #include "core/i18n/zelto_i18n.h"
 #include "screens/access/access_kit.h"

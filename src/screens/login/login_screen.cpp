@@ -1,7 +1,7 @@
 #include "screens/login/login_screen.h"
 
 #include "widgets/common.h"
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/fonts.h"
 #include "core/i18n/zelto_i18n.h"
 #include "platform/biometric.h"

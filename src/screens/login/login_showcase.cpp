@@ -1,6 +1,6 @@
 // The showcase panels and the module catalogue around the login screen's sign-in panel.
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/i18n/zelto_i18n.h"
 #include "screens/access/access_kit.h"
 #include "screens/access/showcase_kit.h"

@@ -1,6 +1,6 @@
 #include "screens/manager/manager_finance_screen.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/errors.h"
 #include "core/format/format.h"
 #include "core/format/global_money_runtime.h"

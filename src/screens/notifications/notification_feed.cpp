@@ -1,5 +1,6 @@
 #include "screens/notifications/notification_feed.h"
 
+#include "core/i18n/stored_word_groups.h"
 #include "core/i18n/zelto_i18n.h"
 #include "models/product.h"
 
@@ -24,68 +25,41 @@ QString textOf(const QVariantMap &map, const QString &column)
     return value.isNull() ? QString() : value.toString();
 }
 
-struct LabelRow
+// Signs and colours by stored word; the words' forms live in resources/i18n/word_groups.tsv.
+struct Sign
 {
     const char *key;
-    const char *ku;
-    const char *ar;
-    const char *en;
-    const char *fa;
     char16_t icon;
 };
 
-// Keys compared exactly; anything else reads as the last (fallback) entry of each table.
-const LabelRow moduleRows[] = {
-    {"inventory", "کۆگا و کاڵا", "المخزون", "Inventory", "انبار", 0xe1a1},
-    {"customers", "کڕیاران", "العملاء", "Customers", "مشتریان", 0xf233},
-    {"suppliers", "فرۆشیاران", "الموردون", "Suppliers", "تأمین‌کنندگان", 0xe558},
-    {"sales", "فرۆشتن", "المبيعات", "Sales", "فروش", 0xf17e},
-    {"purchases", "کڕین", "المشتريات", "Purchases", "خرید", 0xf1cc},
-    {"expenses", "خەرجی", "المصروفات", "Expenses", "هزینه‌ها", 0xef6e},
-    {"payments", "پارەدان", "المدفوعات", "Payments", "پرداخت‌ها", 0xef63},
-    {"supplier_payments", "پارەدانی فرۆشیار", "مدفوعات الموردين", "Supplier payments", "پرداخت به تأمین‌کننده",
-     0xef63},
-    {"returns", "گەڕاندنەوە", "المرتجعات", "Returns", "مرجوعی‌ها", 0xe860},
-    {"estimates", "پێشنیاری نرخ", "عروض الأسعار", "Estimates", "پیش‌فاکتورها", 0xf1b6},
-    {"contracts", "عقدەکان", "العقود", "Contracts", "قراردادها", 0xebcb},
-    {"wallets", "صندوق و والێت", "الصناديق والمحافظ", "Cash & wallets", "صندوق و کیف پول", 0xe850},
-    {"manager_finance", "دارایی بەڕێوەبەر", "مالية المدير", "Manager finance", "امور مالی مدیر", 0xe26b},
-    {"manager_people", "کەسانی بەڕێوەبەر", "أشخاص المدير", "Manager people", "افراد مدیر", 0xea67},
-    {"manager_projects", "پڕۆژەی بەڕێوەبەر", "مشاريع المدير", "Manager projects", "پروژه‌های مدیر", 0xe97a},
-    {"backup", "خەزنکردنی داتا", "النسخ الاحتياطي", "Data backup", "پشتیبان‌گیری داده", 0xe2bf},
+// Keys compared exactly; anything else reads as the fallback entry of each table.
+const Sign moduleSigns[] = {
+    {"inventory", 0xe1a1}, {"customers", 0xf233}, {"suppliers", 0xe558}, {"sales", 0xf17e},
+    {"purchases", 0xf1cc}, {"expenses", 0xef6e}, {"payments", 0xef63}, {"supplier_payments", 0xef63},
+    {"returns", 0xe860}, {"estimates", 0xf1b6}, {"contracts", 0xebcb}, {"wallets", 0xe850},
+    {"manager_finance", 0xe26b}, {"manager_people", 0xea67}, {"manager_projects", 0xe97a}, {"backup", 0xe2bf},
 };
-const LabelRow systemModule = {"", "سیستەم", "النظام", "System", "سیستم", 0xf05e};
+const Sign systemModule = {"system", 0xf05e};
 
-const LabelRow actionRows[] = {
-    {"created", "زیادکرا", "تمت الإضافة", "Created", "ایجاد شد", 0},
-    {"updated", "نوێکرایەوە", "تم التحديث", "Updated", "به‌روزرسانی شد", 0},
-    {"deleted", "سڕایەوە", "تم الحذف", "Deleted", "حذف شد", 0},
-    {"stock_alert", "ئاگاداری کۆگا", "تنبيه المخزون", "Stock alert", "هشدار انبار", 0},
-    {"backup_success", "خەزنکردن سەرکەوتوو بوو", "اكتمل النسخ الاحتياطي", "Backup completed",
-     "پشتیبان‌گیری انجام شد", 0},
-    {"backup_failed", "خەزنکردن پێویستی بە پشکنینە", "النسخ الاحتياطي يحتاج إلى مراجعة", "Backup needs attention",
-     "پشتیبان‌گیری نیاز به بررسی دارد", 0},
-    {"backup_schedule", "کاتی خەزنکردن گۆڕا", "تغيّر موعد النسخ", "Schedule changed", "زمان‌بندی تغییر کرد", 0},
-};
-
-struct SeverityRow
+struct SeveritySign
 {
     const char *key;
-    const char *ku;
-    const char *ar;
-    const char *en;
-    const char *fa;
     QColor color;
     char16_t icon;
 };
 
-const SeverityRow severityRows[] = {
-    {"critical", "زۆر گرنگ", "حرج", "Critical", "بحرانی", QColor(0xFF, 0x62, 0x6B), 0xe000},
-    {"warning", "ئاگاداری", "تحذير", "Warning", "هشدار", QColor(0xF3, 0x9B, 0x32), 0xe002},
-    {"success", "سەرکەوتوو", "نجاح", "Success", "موفق", QColor(0x35, 0xC9, 0x78), 0xe86c},
+const SeveritySign severitySigns[] = {
+    {"critical", QColor(0xFF, 0x62, 0x6B), 0xe000},
+    {"warning", QColor(0xF3, 0x9B, 0x32), 0xe002},
+    {"success", QColor(0x35, 0xC9, 0x78), 0xe86c},
 };
-const SeverityRow infoSeverity = {"info", "زانیاری", "معلومات", "Information", "اطلاعات", QColor(0x4B, 0x8F, 0xFF),
-                                  0xe7f7};
+const SeveritySign infoSeverity = {"info", QColor(0x4B, 0x8F, 0xFF), 0xe7f7};
+
+const ZeltoStoredWords::Group &modules()
+{
+    static const ZeltoStoredWords::Group group(QStringLiteral("notification_module"), QStringLiteral("system"));
+    return group;
+}
 
 template <typename Table, typename Entry>
 const Entry &lookup(const Table &table, const Entry &fallback, const QString &key)
@@ -97,14 +71,9 @@ const Entry &lookup(const Table &table, const Entry &fallback, const QString &ke
     return fallback;
 }
 
-QString pickOf(const LabelRow &row)
+const SeveritySign &severityOf(const QString &key)
 {
-    return t(row.ku, row.ar, row.en, row.fa);
-}
-
-const SeverityRow &severityOf(const QString &key)
-{
-    return lookup(severityRows, infoSeverity, key);
+    return lookup(severitySigns, infoSeverity, key);
 }
 
 QString twoDigits(int value)
@@ -188,27 +157,26 @@ QList<Row> readRows(const QList<QVariantMap> &maps)
 
 QString moduleLabel(const QString &key)
 {
-    return key.isEmpty() ? pickOf(systemModule) : pickOf(lookup(moduleRows, systemModule, key));
+    return modules().text(key);
 }
 
 char16_t moduleIcon(const QString &key)
 {
-    return key.isEmpty() ? systemModule.icon : lookup(moduleRows, systemModule, key).icon;
+    return lookup(moduleSigns, systemModule, key).icon;
 }
 
 QString actionLabel(const QString &key)
 {
-    if (key.isEmpty())
-        return t("چالاکی", "نشاط", "Activity", "فعالیت");
-    static const LabelRow none = {"", "", "", "", "", 0};
-    const LabelRow &row = lookup(actionRows, none, key);
-    return row.key[0] ? pickOf(row) : key;
+    // A missing action reads "Activity", one the list does not know as stored.
+    const std::optional<ZeltoStoredWords::Forms> forms = ZeltoStoredWords::groupForms(
+        QStringLiteral("notification_action"), key.isEmpty() ? QStringLiteral("activity") : key);
+    return forms ? forms->in(ZeltoI18n::language()) : key;
 }
 
 QString severityLabel(const QString &key)
 {
-    const SeverityRow &row = severityOf(key);
-    return t(row.ku, row.ar, row.en, row.fa);
+    static const ZeltoStoredWords::Group severities(QStringLiteral("notification_severity"), QStringLiteral("info"));
+    return severities.text(key);
 }
 
 QColor severityColor(const QString &key)

@@ -2,6 +2,7 @@
 
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
+#include "models/party_balances.h"
 #include "screens/customers/customer_form.h"
 
 #include <QSet>
@@ -13,7 +14,7 @@ namespace collection_rules {
 
 double effectiveRate(double rate)
 {
-    return std::isfinite(rate) && rate > 0 ? rate : 1;
+    return party_balance::effectiveRate(rate);
 }
 
 double baseDue(const InvoiceRecord &invoice, const QList<CreditNoteRecord> &creditNotes)
@@ -22,7 +23,7 @@ double baseDue(const InvoiceRecord &invoice, const QList<CreditNoteRecord> &cred
     for (const CreditNoteRecord &note : creditNotes)
         if (invoice.id && note.invoiceId == *invoice.id && note.reduceCustomerBalance)
             credited += note.amount;
-    return std::max(0.0, invoice.total - invoice.paid - credited);
+    return party_balance::invoiceRemainder(invoice, credited);
 }
 
 double invoiceDue(const InvoiceRecord &invoice, const QList<CreditNoteRecord> &creditNotes)

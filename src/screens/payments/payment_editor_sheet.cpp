@@ -1,6 +1,7 @@
 #include "screens/payments/payment_editor_sheet.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
+#include "screens/common/document_inputs.h"
 #include "core/clock.h"
 #include "core/format/bidi.h"
 #include "core/format/format.h"
@@ -398,7 +399,7 @@ void PaymentEditorSheet::_save()
     const QList<VoucherAllocation> lines = receiptAllocations(m_state.payments, partyId, receipt, target, typed, m_model.method);
     try {
         PaymentVoucherPdfService::openCustomerReceipt(this, lines, target.currency, party, date, m_model.method, typed,
-                                                      std::max(0.0, due - typed), due, receipt, m_state,
+                                                      std::max(0.0, due - typed), due, receipt, document_inputs::issuer(m_state),
                                                       walletName(m_state.wallets, m_model.walletId),
                                                       m_model.note.trimmed(), m_model.reference.trimmed());
     } catch (const std::exception &error) {

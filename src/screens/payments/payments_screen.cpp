@@ -1,6 +1,7 @@
 #include "screens/payments/payments_screen.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
+#include "screens/common/document_inputs.h"
 #include "core/clock.h"
 #include "core/format/format.h"
 #include "core/i18n/stored_words.h"
@@ -233,7 +234,7 @@ QWidget *PaymentsScreen::paymentTile(const PaymentRecord &payment, bool voided, 
     auto *row = new QHBoxLayout(box);
     auto *texts = new QVBoxLayout;
     texts->addWidget(access_kit::label(ZeltoStoredWords::text(payment.customerName), box, 10.5, true, {}, false));
-    QString details = payment.invoiceNo + QStringLiteral(" • ") + payment.method + QStringLiteral(" • ") + payment.currency
+    QString details = payment.invoiceNo + QStringLiteral(" • ") + ZeltoStoredWords::text(payment.method) + QStringLiteral(" • ") + payment.currency
                       + QLatin1Char('\n') + format::dateTimeText(payment.date);
     if (!payment.reference.isEmpty())
         details += QStringLiteral(" • ") + payment.reference;
@@ -272,7 +273,8 @@ void PaymentsScreen::_openPaymentPdf(const PaymentRecord &payment)
     try {
         PaymentVoucherPdfService::openCustomerReceipt(this, {reprint.allocation}, payment.currency, reprint.customer, payment.date,
                                                       payment.method, reprint.amount, reprint.balanceAfter,
-                                                      reprint.balanceBefore, reprint.receiptNumber, m_state,
+                                                      reprint.balanceBefore, reprint.receiptNumber,
+                                                      document_inputs::issuer(m_state),
                                                       reprint.walletName, payment.note, payment.reference);
     } catch (const std::exception &error) {
         access_kit::showMessage(this, tr_(QString::fromUtf8(error.what())));

@@ -1,8 +1,8 @@
 #include "screens/products/products_screen.h"
 #include "core/i18n/stored_words.h"
-#include "services/reports/professional_report_service.h"
+#include "screens/reports/professional_report_open.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/format/bidi.h"
@@ -114,7 +114,7 @@ void ProductsScreen::buildStaticParts()
     pdf->setToolTip(tr_(QStringLiteral("کشف حسابی کۆگا / PDF")));
     connect(pdf, &QPushButton::clicked, this, [this] {
         Q_EMIT inventoryReportRequested();
-        ProfessionalReportService::open(this, ProfessionalReportKind::inventory, m_state);
+        openProfessionalReport(this, ProfessionalReportKind::inventory, m_state);
     });
     actionRow->addWidget(pdf);
     auto *add = new TextButton(QStringLiteral("کاڵای نوێ"), actions);

@@ -1,6 +1,6 @@
 #include "screens/purchases/purchase_form_rules.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/i18n/zelto_i18n.h"
 #include "screens/common/document_inputs.h"
 #include "services/pdf/pdf_service.h"

@@ -1,6 +1,6 @@
 #include "screens/purchases/purchases_screen.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/errors.h"
 #include "core/format/bidi.h"
 #include "core/format/format.h"

@@ -1,12 +1,12 @@
 #include "screens/reports/operations_screen.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/reports/report_ui.h"
 #include "services/database/database_service.h"
-#include "services/reports/professional_report_service.h"
+#include "screens/reports/professional_report_open.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
 #include "widgets/page_refresh.h"
@@ -138,7 +138,7 @@ void OperationsScreen::rebuild()
     icons::setButtonIcon(pdf, glyph::pdf, report_ui::ink(ZeltoColors::accent), 22);
     pdf->setToolTip(ZeltoI18n::translate(QStringLiteral("ڕاپۆرتی قازانج و زەرەر / PDF")));
     connect(pdf, &QToolButton::clicked, this,
-            [this] { ProfessionalReportService::open(this, ProfessionalReportKind::profitLoss, m_state); });
+            [this] { openProfessionalReport(this, ProfessionalReportKind::profitLoss, m_state); });
     trailingRow->addWidget(pdf);
     const QColor statusTone = f.statusGood() ? ZeltoColors::green : ZeltoColors::orange;
     trailingRow->addWidget(icons::label(f.statusGood() ? glyph::verified : glyph::warning, report_ui::ink(statusTone), 18, trailing));

@@ -1,18 +1,17 @@
-#include "services/reports/professional_report_service.h"
+#include "screens/reports/professional_report_open.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/errors.h"
 #include "core/i18n/service_messages.h"
 #include "core/i18n/zelto_i18n.h"
+#include "screens/common/document_inputs.h"
 #include "screens/reports/report_period_sheet.h"
 #include "services/pdf/pdf_service.h"
 #include "widgets/message_bar.h"
 
 #include <QPointer>
 
-// The report road starts from a page, so it lives with the report screens: sheet, window,
-// ledger summary and records, document, PDF, preview.
-void ProfessionalReportService::open(QWidget *context, ProfessionalReportKind kind, AppState &state)
+void openProfessionalReport(QWidget *context, ProfessionalReportKind kind, AppState &state)
 {
     if (!context)
         return;
@@ -22,14 +21,17 @@ void ProfessionalReportService::open(QWidget *context, ProfessionalReportKind ki
         ReportPeriodSheet sheet(kind, state.language(), context->window());
         if (sheet.exec() != QDialog::Accepted || !page)
             return;
-        window = _resolveWindow(sheet.preset(), sheet.fromDate(), sheet.toDate(), state.language());
+        window = ProfessionalReportService::_resolveWindow(sheet.preset(), sheet.fromDate(), sheet.toDate(),
+                                                           state.language());
     }
     try {
-        const ReportDocument document = build(state.database, kind, ReportContext::fromState(state), *window);
-        const QByteArray bytes = _buildPdf(document);
+        const ReportDocument document
+            = ProfessionalReportService::build(state.database, kind, document_inputs::reportContext(state), *window);
+        const QByteArray bytes = ProfessionalReportService::_buildPdf(document);
         if (!page)
             return;
-        PdfService::previewBytes(page, bytes, document.reportId, document.title, fileNamePrefix);
+        PdfService::previewBytes(page, bytes, document.reportId, document.title,
+                                 ProfessionalReportService::fileNamePrefix);
     } catch (const std::exception &error) {
         if (!page)
             return;

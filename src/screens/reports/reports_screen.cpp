@@ -1,13 +1,14 @@
 #include "screens/reports/reports_screen.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/clock.h"
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
+#include "models/party_balances.h"
 #include "screens/reports/report_ui.h"
 #include "services/database/database_service.h"
-#include "services/reports/professional_report_service.h"
+#include "screens/reports/professional_report_open.h"
 #include "widgets/common.h"
 #include "widgets/currency_display.h"
 #include "widgets/icon.h"
@@ -154,16 +155,12 @@ ReportsScreen::Figures ReportsScreen::figures(const AppState &state, const Accou
     f.cashIn = summary.cashInflow;
     f.cashOut = summary.cashOutflow;
 
-    QHash<qint64, double> credits;
-    for (const CreditNoteRecord &note : state.creditNotes) {
-        if (note.reduceCustomerBalance)
-            credits[note.invoiceId] += note.amount;
-    }
+    const QHash<qint64, double> credits = party_balance::reducingCredits(state.creditNotes);
     const auto creditOf = [&credits](const InvoiceRecord &invoice) {
         return invoice.id ? credits.value(*invoice.id) : 0.0;
     };
     const auto dueOf = [&](const InvoiceRecord &invoice) {
-        return std::max(0.0, invoice.total - invoice.paid - creditOf(invoice));
+        return party_balance::invoiceRemainder(invoice, creditOf(invoice));
     };
 
     const QDateTime start = startDate(range, now);
@@ -320,7 +317,7 @@ void ReportsScreen::addPdfCentre()
                                           "font-weight: 700; }")
                                .arg(ZeltoColors::accent.name(), ZeltoColors::inkOnAccent.name()));
     connect(general, &QPushButton::clicked, this,
-            [this] { ProfessionalReportService::open(this, ProfessionalReportKind::comprehensive, m_state); });
+            [this] { openProfessionalReport(this, ProfessionalReportKind::comprehensive, m_state); });
     column->addWidget(general);
     QList<QWidget *> tiles;
     for (const PdfTile &entry : kPdfTiles) {
@@ -338,7 +335,7 @@ void ReportsScreen::addPdfCentre()
         tile->setStyleSheet(QStringLiteral("QPushButton { background: %2; border: 1px solid %1; border-radius: 12px; }")
                                 .arg(report_ui::lineColor().name(), report_ui::cardColor().name()));
         const ProfessionalReportKind kind = entry.kind;
-        connect(tile, &QPushButton::clicked, this, [this, kind] { ProfessionalReportService::open(this, kind, m_state); });
+        connect(tile, &QPushButton::clicked, this, [this, kind] { openProfessionalReport(this, kind, m_state); });
         tiles << tile;
     }
     report_ui::grid(column, tiles, columnsFor(width(), 900, 600, 5, 3, 2));

@@ -1,6 +1,6 @@
 #include "screens/sale/sale_screen.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/format/bidi.h"

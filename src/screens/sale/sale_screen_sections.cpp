@@ -1,6 +1,6 @@
 #include "screens/sale/sale_screen.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/format/bidi.h"
 #include "core/format/format.h"
 #include "core/i18n/stored_words.h"
@@ -79,8 +79,10 @@ void SaleScreen::drawCurrencySelector()
     buttons->setSpacing(8);
     const QStringList codes = format::commercialCurrenciesForLanguage(lang);
     for (const QString &code : codes) {
-        // The code once, then the currency's name in the language of the receipt.
-        auto *button = new QPushButton(format::isolateNumbers(code + QStringLiteral("  ") + format::currencyName(code, lang)), frame);
+        // The code once, then the currency's name in the language of the receipt (a currency
+        // without a name of its own shows its code once).
+        const QString name = format::currencyName(code, lang);
+        auto *button = new QPushButton(format::isolateNumbers(name == code ? code : code + QStringLiteral("  ") + name), frame);
         button->setObjectName(QStringLiteral("currencyButton_") + code);
         const bool chosen = code == m_form.invoiceCurrency;
         button->setProperty("chosen", chosen);

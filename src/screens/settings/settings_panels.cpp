@@ -1,6 +1,6 @@
 #include "screens/settings/settings_panels.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/format/bidi.h"
 #include "core/format/format.h"
 #include "core/i18n/fixed_names.h"

@@ -1,6 +1,6 @@
 #include "screens/settings/settings_screen.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "app/navigator.h"
 #include "core/errors.h"
 #include "core/format/format.h"

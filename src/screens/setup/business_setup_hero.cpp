@@ -1,13 +1,14 @@
 // The upper part of the business setup page: language gateway, premium command bar, hero with its
 // console and step row, enterprise control rail, signup trust strip, and the page background.
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/format/bidi.h"
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
 #include "screens/setup/business_setup_background.h"
 #include "screens/setup/business_setup_kit.h"
 #include "screens/setup/business_setup_screen.h"
+#include "widgets/text.h"
 #include "widgets/zelto_brand.h"
 
 #include <QGridLayout>
@@ -657,11 +658,7 @@ QWidget *BusinessSetupScreen::_enterpriseControlRail(bool wide)
         QLabel *glow = icons::label(glyph::dot, tile.accent, 8, frame);
         status->addWidget(glow);
         QLabel *word = captionLabel(ZeltoI18n::translate(QString::fromLatin1(tile.status)), frame, 7, true, tile.accent);
-        if (!ZeltoI18n::containsArabicScript(word->text())) { // spacing would break the joined Arabic letters
-            QFont spaced = word->font();
-            spaced.setLetterSpacing(QFont::AbsoluteSpacing, 1.4);
-            word->setFont(spaced);
-        }
+        spaceLatinLetters(word, 1.4);
         status->addWidget(word);
         status->addStretch(1);
         stack->addLayout(status);

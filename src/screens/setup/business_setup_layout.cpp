@@ -1,6 +1,6 @@
 // The page of the business setup: the sections in their order, and the two form panels.
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/fonts.h"
 #include "core/i18n/zelto_i18n.h"
 #include "screens/access/access_kit.h"

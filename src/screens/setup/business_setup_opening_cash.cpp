@@ -1,7 +1,7 @@
 // The opening-cash step of the business setup: what each cashbox holds on the first day. It is
 // stored as the cashbox's opening balance, which the ledger posts against Opening Balance Equity.
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/errors.h"
 #include "core/format/bidi.h"
 #include "core/format/format.h"
@@ -44,15 +44,8 @@ QList<WalletAccount> openingCashboxes(AppState &state, const QString &language)
 // Blank reads as 0; anything else must be a number of 0 or more (commas allowed).
 std::optional<double> openingAmount(const QString &text)
 {
-    QString cleaned = text.trimmed();
-    cleaned.remove(QLatin1Char(','));
-    if (cleaned.isEmpty())
-        return 0.0;
-    bool ok = false;
-    const double value = cleaned.toDouble(&ok);
-    if (!ok || !std::isfinite(value) || value < 0)
-        return std::nullopt;
-    return value;
+    const std::optional<double> value = wallet_rules::typedAmount(text);
+    return value && *value >= 0 ? value : std::nullopt;
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "screens/setup/business_setup_screen.h"
 
 #include "widgets/common.h"
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "app/navigator.h"
 #include "core/format/bidi.h"
 #include "core/i18n/zelto_i18n.h"

@@ -2,7 +2,7 @@
 // showcase, premium manifesto, operating architecture, capability deck, onboarding journey and the
 // registration header.
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
 #include "screens/setup/business_setup_kit.h"

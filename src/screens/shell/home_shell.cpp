@@ -1,7 +1,7 @@
 #include "screens/shell/home_shell.h"
-#include "services/reports/professional_report_service.h"
+#include "screens/reports/professional_report_open.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/registry/app_module_registry.h"
 #include "core/theme/contrast.h"
@@ -407,7 +407,7 @@ QWidget *HomeShell::makePage(int index)
     case 5: {
         auto *invoices = new InvoicesScreen(s, _pendingInvoiceId);
         invoices->openSalesReport = [](QWidget *context, AppState &state) {
-            ProfessionalReportService::open(context, ProfessionalReportKind::sales, state);
+            openProfessionalReport(context, ProfessionalReportKind::sales, state);
         };
         return invoices;
     }
@@ -419,7 +419,7 @@ QWidget *HomeShell::makePage(int index)
     case 11: {
         auto *payments = new PaymentsScreen(s, [this] { _goBackSection(); });
         payments->setOpenPaymentsReport([payments, &s] {
-            ProfessionalReportService::open(payments, ProfessionalReportKind::payments, s);
+            openProfessionalReport(payments, ProfessionalReportKind::payments, s);
         });
         return payments;
     }

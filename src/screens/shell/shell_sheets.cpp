@@ -1,7 +1,7 @@
 #include "screens/shell/shell_sheets.h"
 
 #include "widgets/sheet_geometry.h"
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
 #include "widgets/common.h"

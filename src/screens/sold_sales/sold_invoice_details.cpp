@@ -1,6 +1,6 @@
 #include "screens/sold_sales/sold_invoice_details.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/format/format.h"
 #include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"

@@ -1,6 +1,6 @@
 #include "screens/sold_sales/sold_sales_screen.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/clock.h"
 #include "core/format/format.h"
 #include "core/i18n/stored_words.h"
@@ -8,6 +8,7 @@
 #include "core/money.h"
 #include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
+#include "models/party_balances.h"
 #include "screens/sold_sales/sold_invoice_details.h"
 #include "services/database/database_service.h"
 #include "widgets/common.h"
@@ -261,7 +262,7 @@ double Archive::creditFor(const InvoiceRecord &invoice) const
 
 double Archive::dueFor(const InvoiceRecord &invoice) const
 {
-    return std::max(0.0, invoice.total - invoice.paid - creditFor(invoice));
+    return party_balance::invoiceRemainder(invoice, creditFor(invoice));
 }
 
 const Customer *Archive::customerFor(const InvoiceRecord &invoice) const
@@ -384,7 +385,8 @@ SoldSalesScreen::SoldSalesScreen(AppState &state, QWidget *parent)
     heroHead->addWidget(icons::label(glyph::shoppingBag, ZeltoColors::accent, 28));
     auto *heroTitles = new QVBoxLayout;
     auto *heading = new Text(QStringLiteral("PROFESSIONAL SALES ARCHIVE"));
-    heading->setStyleSheet(QStringLiteral("font-weight: 900; letter-spacing: 1px;"));
+    heading->setStyleSheet(QStringLiteral("font-weight: 900;"));
+    heading->setLatinLetterSpacing(1);
     heroTitles->addWidget(heading);
     heroTitles->addWidget(new Text(QStringLiteral("هەموو فرۆشتنە تۆمارکراوەکان لە یەک ناوەند")));
     heroHead->addLayout(heroTitles, 1);

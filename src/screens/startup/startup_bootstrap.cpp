@@ -1,6 +1,6 @@
 #include "screens/startup/startup_bootstrap.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "app/zelto_vizivoro_app.h"
 #include "services/database/database_service.h"
 #include "core/clock.h"

@@ -126,8 +126,9 @@ StartupFailureApp::StartupFailureApp(const QString &errorText, const QString &la
     centre->setAlignment(Qt::AlignCenter);
     centre->setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
     // The recovery red, deepened until the small capitals read on the white card.
-    centre->setStyleSheet(QStringLiteral("font-size: 11px; letter-spacing: 2px; color: %1;")
+    centre->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;")
                               .arg(ZeltoContrast::readableOn(QColor(0xFF, 0x62, 0x6B), Qt::white).name()));
+    centre->setLatinLetterSpacing(2);
     column->addWidget(centre);
 
     auto *hint = new TranslatedLabel(

@@ -199,7 +199,8 @@ ZeltoStartupView::ZeltoStartupView(QWidget *parent) : QWidget(parent)
     line->setObjectName(QStringLiteral("subtitle"));
     line->setLayoutDirection(Qt::LeftToRight);
     line->setAlignment(Qt::AlignCenter);
-    line->setStyleSheet(QStringLiteral("color: #D8A33E; font-size: 12px; letter-spacing: 3px;"));
+    line->setStyleSheet(QStringLiteral("color: #D8A33E; font-size: 12px;"));
+    line->setLatinLetterSpacing(3);
     layout->addWidget(line);
 
     m_captionBox = new StartupCaptionBox(this);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/i18n/zelto_i18n.h"
+#include "widgets/text.h"
 
 #include <QLabel>
 
@@ -21,8 +22,20 @@ public:
         m_source = kurdish;
         retranslate();
     }
-    void retranslate() { setText(ZeltoI18n::translate(m_source)); }
+    // Spaces the letters while the shown text is Latin (spacing breaks joined Arabic letters).
+    void setLatinLetterSpacing(qreal pixels)
+    {
+        m_latinSpacing = pixels;
+        retranslate();
+    }
+    void retranslate()
+    {
+        setText(ZeltoI18n::translate(m_source));
+        if (m_latinSpacing != 0)
+            spaceLatinLetters(this, m_latinSpacing);
+    }
 
 private:
     QString m_source;
+    qreal m_latinSpacing = 0;
 };

@@ -1,6 +1,6 @@
 #include "screens/suppliers/party_account_statement_screen.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/format/format.h"
 #include "core/format/global_money_runtime.h"
 #include "core/i18n/zelto_i18n.h"
@@ -187,9 +187,11 @@ void PartyVizivorOtatementScreen::_openPdf(QObject *context)
 {
     const StatementRecords records = document_inputs::statementRecords(m_state);
     if (m_customer)
-        PartyStatementPdfService::openCustomer(context, document_inputs::customerParty(*m_customer), records, m_state);
+        PartyStatementPdfService::openCustomer(context, document_inputs::customerParty(*m_customer), records,
+                                               document_inputs::issuer(m_state));
     else
-        PartyStatementPdfService::openSupplier(context, records, m_state, document_inputs::supplierParty(*m_supplier));
+        PartyStatementPdfService::openSupplier(context, records, document_inputs::issuer(m_state),
+                                               document_inputs::supplierParty(*m_supplier));
 }
 
 void PartyVizivorOtatementScreen::refresh()

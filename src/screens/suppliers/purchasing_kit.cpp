@@ -1,6 +1,6 @@
 #include "screens/suppliers/purchasing_kit.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "app/navigator.h"
 #include "core/format/bidi.h"
 #include "core/format/format.h"
@@ -10,7 +10,7 @@
 #include "core/theme/zelto_theme.h"
 #include "screens/access/access_kit.h"
 #include "screens/invoices/invoice_ui.h"
-#include "services/reports/professional_report_service.h"
+#include "screens/reports/professional_report_open.h"
 #include "widgets/common.h"
 #include "widgets/full_page.h"
 #include "widgets/icon.h"
@@ -263,7 +263,7 @@ ReportOpener &reportOpener()
 {
     static ReportOpener opener = [](QWidget *context, const QString &kind, AppState &state) {
         if (const std::optional<ProfessionalReportKind> known = report_kind::fromKey(kind))
-            ProfessionalReportService::open(context, *known, state);
+            openProfessionalReport(context, *known, state);
     };
     return opener;
 }

@@ -1,7 +1,8 @@
 #include "screens/suppliers/supplier_balances.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/format/format.h"
+#include "models/party_balances.h"
 #include "services/pdf/payment_voucher_pdf_service.h"
 
 #include <QHash>
@@ -13,54 +14,29 @@ namespace suppliers_screen {
 
 namespace {
 
-bool sameCurrency(const QString &a, const QString &b)
-{
-    return format::normalizeCurrency(a) == format::normalizeCurrency(b);
-}
+using party_balance::ofSupplier;
+using party_balance::sameCurrency;
 
-bool ofSupplier(const Supplier &supplier, const records::OptionalId &supplierId)
+party_balance::SupplierLedger ledger(const AppState &state)
 {
-    return supplier.id && supplierId && *supplierId == *supplier.id;
-}
-
-QHash<qint64, const Supplier *> suppliersById(const AppState &state)
-{
-    QHash<qint64, const Supplier *> byId;
-    for (const Supplier &supplier : state.suppliers)
-        if (supplier.id)
-            byId.insert(*supplier.id, &supplier);
-    return byId;
-}
-
-// What each supplier was paid without a purchase in its opening currency, in that currency.
-QHash<qint64, double> openingPaidBySupplier(const AppState &state, const QHash<qint64, const Supplier *> &byId)
-{
-    QHash<qint64, double> openingPaid;
-    for (const SupplierPaymentRecord &payment : state.supplierPayments) {
-        if (payment.purchaseId)
-            continue;
-        const Supplier *supplier = byId.value(payment.supplierId);
-        if (supplier && sameCurrency(payment.currency, supplier->openingCurrency))
-            openingPaid[payment.supplierId] += suppliers_screen::paymentNative(payment);
-    }
-    return openingPaid;
+    return {state.suppliers, state.purchases, state.supplierPayments};
 }
 
 } // namespace
 
 double effectiveRate(double rate)
 {
-    return std::isfinite(rate) && rate > 0 ? rate : 1.0;
+    return party_balance::effectiveRate(rate);
 }
 
 double purchaseBase(const PurchaseRecord &purchase, double amount)
 {
-    return amount * effectiveRate(purchase.exchangeRate);
+    return party_balance::purchaseBase(purchase, amount);
 }
 
 double paymentNative(const SupplierPaymentRecord &payment)
 {
-    return payment.amount / effectiveRate(payment.exchangeRate);
+    return party_balance::supplierPaymentNative(payment);
 }
 
 bool purchaseHasDue(const PurchaseRecord &purchase)
@@ -70,112 +46,37 @@ bool purchaseHasDue(const PurchaseRecord &purchase)
 
 double supplierOpeningRemaining(const AppState &state, const Supplier &supplier)
 {
-    if (!supplier.id)
-        return supplier.openingBalance;
-    double paid = 0;
-    for (const SupplierPaymentRecord &payment : state.supplierPayments) {
-        if (payment.supplierId == *supplier.id && !payment.purchaseId
-            && sameCurrency(payment.currency, supplier.openingCurrency))
-            paid += paymentNative(payment);
-    }
-    return std::max(0.0, supplier.openingBalance - paid);
+    return party_balance::supplierOpeningRemaining(supplier, state.supplierPayments);
 }
 
 double supplierPurchaseDebt(const AppState &state, const Supplier &supplier)
 {
-    if (!supplier.id)
-        return 0;
-    double debt = 0;
-    for (const PurchaseRecord &purchase : state.purchases) {
-        if (ofSupplier(supplier, purchase.supplierId))
-            debt += purchaseBase(purchase, purchase.due());
-    }
-    return debt;
+    return ledger(state).purchaseDebt(supplier);
 }
 
 double supplierDebt(const AppState &state, const Supplier &supplier)
 {
-    return supplierOpeningRemaining(state, supplier) * effectiveRate(supplier.openingExchangeRate)
-        + supplierPurchaseDebt(state, supplier);
+    return ledger(state).debt(supplier);
 }
 
 QList<std::pair<QString, double>> supplierDebtByCurrency(const AppState &state, const Supplier &supplier)
 {
-    QList<std::pair<QString, double>> debts;
-    const auto add = [&debts](const QString &currency, double amount) {
-        for (auto &entry : debts) {
-            if (entry.first == currency) {
-                entry.second += amount;
-                return;
-            }
-        }
-        debts.append({currency, amount});
-    };
-    const double opening = supplierOpeningRemaining(state, supplier);
-    if (opening > 1e-6)
-        add(format::normalizeCurrency(supplier.openingCurrency), opening);
-    if (!supplier.id)
-        return debts;
-    for (const PurchaseRecord &purchase : state.purchases) {
-        if (!ofSupplier(supplier, purchase.supplierId) || !(purchase.due() > 1e-6))
-            continue;
-        add(format::normalizeCurrency(purchase.currency), purchase.due());
-    }
-    return debts;
+    return ledger(state).debtByCurrency(supplier);
 }
 
 QHash<qint64, QList<std::pair<QString, double>>> allSupplierDebtsByCurrency(const AppState &state)
 {
-    const QHash<qint64, const Supplier *> byId = suppliersById(state);
-    const QHash<qint64, double> openingPaid = openingPaidBySupplier(state, byId);
-    QHash<qint64, QList<std::pair<QString, double>>> debts;
-    for (auto it = byId.cbegin(); it != byId.cend(); ++it) {
-        QList<std::pair<QString, double>> &own = debts[it.key()];
-        const double opening = std::max(0.0, it.value()->openingBalance - openingPaid.value(it.key()));
-        if (opening > 1e-6)
-            own.append({format::normalizeCurrency(it.value()->openingCurrency), opening});
-    }
-    for (const PurchaseRecord &purchase : state.purchases) {
-        if (!purchase.supplierId || !(purchase.due() > 1e-6))
-            continue;
-        const auto found = debts.find(*purchase.supplierId);
-        if (found == debts.end())
-            continue;
-        const QString currency = format::normalizeCurrency(purchase.currency);
-        auto entry = std::find_if(found->begin(), found->end(), [&](const auto &e) { return e.first == currency; });
-        if (entry == found->end())
-            found->append({currency, purchase.due()});
-        else
-            entry->second += purchase.due();
-    }
-    return debts;
+    return ledger(state).allDebtsByCurrency();
 }
 
 QHash<qint64, double> allSupplierDebts(const AppState &state)
 {
-    const QHash<qint64, const Supplier *> byId = suppliersById(state);
-    const QHash<qint64, double> openingPaid = openingPaidBySupplier(state, byId);
-    QHash<qint64, double> debts;
-    for (auto it = byId.cbegin(); it != byId.cend(); ++it)
-        debts.insert(it.key(), std::max(0.0, it.value()->openingBalance - openingPaid.value(it.key()))
-                                   * effectiveRate(it.value()->openingExchangeRate));
-    for (const PurchaseRecord &purchase : state.purchases) {
-        if (!purchase.supplierId)
-            continue;
-        const auto found = debts.find(*purchase.supplierId);
-        if (found != debts.end())
-            *found += purchaseBase(purchase, purchase.due());
-    }
-    return debts;
+    return ledger(state).allDebts();
 }
 
 double debtIn(const QList<std::pair<QString, double>> &debts, const QString &currency)
 {
-    const QString code = format::normalizeCurrency(currency);
-    for (const auto &entry : debts)
-        if (entry.first == code)
-            return entry.second;
-    return 0;
+    return party_balance::debtIn(debts, currency);
 }
 
 QString PaymentGroup::walletName(const AppState &state) const
@@ -271,8 +172,8 @@ VoucherFigures voucherFigures(const AppState &state, const Supplier &supplier, c
         double linked = 0;
         for (const SupplierPaymentRecord &payment : state.supplierPayments)
             if (purchase.id && payment.purchaseId == purchase.id)
-                linked += payment.amount / effectiveRate(purchase.exchangeRate);
-        const double initialPaid = std::max(0.0, purchase.paid - linked);
+                linked += payment.amount;
+        const double initialPaid = party_balance::purchaseInitialPaid(purchase.paid, linked, purchase.exchangeRate);
         before += std::max(0.0, purchase.total - initialPaid);
     }
     for (const SupplierPaymentRecord &payment : state.supplierPayments) {

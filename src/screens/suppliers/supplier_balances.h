@@ -16,9 +16,8 @@ class AppState;
 struct WalletAccount;
 struct VoucherAllocation;
 
-// What the business still owes its suppliers, read from the lists of the application state.
-// Purchases keep their amounts in their own currency (base = amount × rate); supplier payment rows
-// keep base money with the rate of the debt they settle (amount ÷ rate is the debt currency).
+// What the business still owes its suppliers, read from the lists of the application state. The
+// rules themselves live in models/party_balances; these read them over the state's lists.
 namespace suppliers_screen {
 
 // A stored rate that is not a positive number counts as 1.

@@ -1,6 +1,6 @@
 #include "screens/suppliers/supplier_editor_sheet.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
 #include "screens/customers/sheet_kit.h"

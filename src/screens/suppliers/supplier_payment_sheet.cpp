@@ -1,6 +1,6 @@
 #include "screens/suppliers/supplier_payment_sheet.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/format/bidi.h"
@@ -448,7 +448,8 @@ void SupplierPaymentSheet::_save()
         PaymentVoucherPdfService::openSupplierVoucher(
             this, voucherAllocations(m_state, groups.first()), figures.currency, groups.first().date, m_method,
             m_note->toPlainText().trimmed(), figures.amount, figures.balanceAfter, figures.balanceBefore,
-            m_reference->text().trimmed(), m_state, document_inputs::supplierParty(m_supplier), figures.number,
+            m_reference->text().trimmed(), document_inputs::issuer(m_state),
+            document_inputs::supplierParty(m_supplier), figures.number,
             walletName);
     } catch (const std::exception &error) {
         warning = ZeltoServiceMessages::shown(error);

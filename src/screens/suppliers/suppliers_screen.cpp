@@ -1,10 +1,11 @@
 #include "screens/suppliers/suppliers_screen.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/errors.h"
 #include "core/format/format.h"
 #include "core/format/global_money_runtime.h"
 #include "core/i18n/service_messages.h"
+#include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"
 #include "screens/common/document_inputs.h"
 #include "screens/customers/sheet_kit.h"
@@ -247,9 +248,9 @@ private:
         row->addWidget(icons::label(glyph::check, kGreen, 22, tile));
         auto *texts = new QVBoxLayout;
         texts->addWidget(plain(format::transactionMoney(group.amount, group.currency, effectiveRate(group.exchangeRate))
-                                   + QStringLiteral(" • ") + group.method,
+                                   + QStringLiteral(" • ") + ZeltoStoredWords::text(group.method),
                                tile, 1.0, true));
-        QString detail = format::dateTimeText(group.date) + QStringLiteral(" • ") + group.walletName(m_state);
+        QString detail = format::dateTimeText(group.date) + QStringLiteral(" • ") + ZeltoStoredWords::text(group.walletName(m_state));
         if (!group.purchaseNumbers.isEmpty())
             detail += QStringLiteral(" • ") + group.purchaseNumbers.join(QStringLiteral(", "));
         texts->addWidget(plain(detail, tile, 0.85, false, kGrey));
@@ -998,7 +999,8 @@ void SuppliersScreen::_openSupplierPaymentPdf(const Supplier &supplier, const Pa
     try {
         PaymentVoucherPdfService::openSupplierVoucher(this, voucherAllocations(m_state, group), figures.currency, group.date,
                                                       group.method, group.note, figures.amount, figures.balanceAfter,
-                                                      figures.balanceBefore, voucherReference(group), m_state,
+                                                      figures.balanceBefore, voucherReference(group),
+                                                      document_inputs::issuer(m_state),
                                                       document_inputs::supplierParty(supplier), figures.number,
                                                       group.walletName(m_state));
     } catch (const std::exception &error) {

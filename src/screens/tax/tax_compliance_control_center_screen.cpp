@@ -1,6 +1,6 @@
 #include "screens/tax/tax_compliance_control_center_screen.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/errors.h"
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
@@ -368,7 +368,7 @@ void TaxComplianceControlCenterScreen::message(const QString &text, bool error)
 void TaxComplianceControlCenterScreen::failure(const std::exception &error)
 {
     const QString text = stripKindPrefix(core::errorText(error));
-    message(l("کردارەکە جێبەجێ نەبوو: ", "لم تكتمل العملية: ", "عملیات انجام نشد: ", "The operation was not completed: ")
+    message(ZeltoI18n::translateFor(m_state.language(), QStringLiteral("کردارەکە جێبەجێ نەبوو:")) + QLatin1Char(' ')
                 + ZeltoI18n::translateFor(m_state.language(), text),
             true);
 }

@@ -1,7 +1,7 @@
 #include "screens/tax/tax_compliance_control_center_screen.h"
 #include "screens/tax/tax_centre_forms.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/text_safety.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/common/form_ui.h"

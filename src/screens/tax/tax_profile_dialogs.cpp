@@ -1,7 +1,7 @@
 #include "screens/tax/tax_compliance_control_center_screen.h"
 #include "screens/tax/tax_centre_forms.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "services/database/database_service.h"
 #include "services/database/sql.h"
 

@@ -1,6 +1,6 @@
 #include "screens/wallets/wallet_sheets.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/errors.h"
 #include "core/format/format.h"
 #include "core/i18n/service_messages.h"

@@ -206,11 +206,18 @@ QString rateText(double rate)
 
 double readAmount(const QString &text)
 {
-    QString plain = text;
-    plain.remove(QLatin1Char(','));
+    return typedAmount(text).value_or(0);
+}
+
+std::optional<double> typedAmount(const QString &text)
+{
+    QString cleaned = text.trimmed();
+    cleaned.remove(QLatin1Char(','));
+    if (cleaned.isEmpty())
+        return 0.0;
     bool ok = false;
-    const double value = plain.trimmed().toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0;
+    const double value = cleaned.toDouble(&ok);
+    return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
 }
 
 QStringList walletKindPresets(const QString &countryCode)

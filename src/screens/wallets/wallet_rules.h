@@ -74,6 +74,9 @@ inline constexpr int kDashboardFourColumnWidth = 620;
 QString rateText(double rate);
 // Commas removed, read as a decimal number; 0 when it does not read.
 double readAmount(const QString &text);
+// A typed amount with its commas removed; blank reads as 0, text that is not a finite number gives
+// nothing.
+std::optional<double> typedAmount(const QString &text);
 
 // Wallet kinds offered for a country.
 QStringList walletKindPresets(const QString &countryCode);

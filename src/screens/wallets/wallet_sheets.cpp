@@ -1,6 +1,6 @@
 #include "screens/wallets/wallet_sheets.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/errors.h"
 #include "core/format/bidi.h"
 #include "core/format/format.h"
@@ -920,18 +920,6 @@ void WalletAdjustmentSheet::save()
 // ---- WalletOpeningSheet ----
 
 namespace {
-
-// A typed amount: commas removed; nothing when the text is not a number. Blank reads as 0.
-std::optional<double> typedAmount(const QString &text)
-{
-    QString cleaned = text.trimmed();
-    cleaned.remove(QLatin1Char(','));
-    if (cleaned.isEmpty())
-        return 0.0;
-    bool ok = false;
-    const double value = cleaned.toDouble(&ok);
-    return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
-}
 
 QString amountText(double value)
 {

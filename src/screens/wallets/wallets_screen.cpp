@@ -1,8 +1,8 @@
 #include "screens/wallets/wallets_screen.h"
 #include "core/i18n/service_messages.h"
-#include "services/reports/professional_report_service.h"
+#include "screens/reports/professional_report_open.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/errors.h"
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
@@ -348,7 +348,7 @@ QWidget *WalletsScreen::buildHeader()
     pdf->setToolTip(tr_(QStringLiteral("کشف حسابی والێت / PDF")));
     connect(pdf, &QPushButton::clicked, this, [this] {
         Q_EMIT walletReportRequested();
-        ProfessionalReportService::open(this, ProfessionalReportKind::wallets, m_state);
+        openProfessionalReport(this, ProfessionalReportKind::wallets, m_state);
     });
     row->addWidget(pdf);
     return header;

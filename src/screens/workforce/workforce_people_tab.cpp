@@ -1,6 +1,6 @@
 #include "screens/workforce/workforce_assets_control_center_screen.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/format/format.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/common/form_ui.h"

@@ -12,4 +12,17 @@ namespace numbered_documents {
 qint64 createInvoice(DatabaseService &database, const InvoiceInput &input, QString *number);
 qint64 createPurchase(DatabaseService &database, const PurchaseInput &input, QString *number);
 
+// Stores the input through `store(input, &drawn)` with its number cleared, so that the store draws
+// one, and hands the drawn number back in `number` when asked.
+template <typename Input, typename Store>
+qint64 storeWithDrawnNumber(Input input, QString Input::*numberField, QString *number, Store store)
+{
+    (input.*numberField).clear();
+    QString drawn;
+    const qint64 id = store(input, &drawn);
+    if (number)
+        *number = drawn;
+    return id;
+}
+
 } // namespace numbered_documents

@@ -158,11 +158,8 @@ qint64 DatabaseService::createPurchase(const PurchaseInput &input)
 
 qint64 numbered_documents::createPurchase(DatabaseService &database, const PurchaseInput &input, QString *number)
 {
-    PurchaseInput unnumbered = input;
-    unnumbered.referenceNumber.clear();
-    QString drawn;
-    const qint64 id = storePurchase(database, unnumbered, &drawn);
-    if (number)
-        *number = drawn;
-    return id;
+    return numbered_documents::storeWithDrawnNumber(input, &PurchaseInput::referenceNumber, number,
+                                                    [&database](const PurchaseInput &unnumbered, QString *drawn) {
+                                                        return storePurchase(database, unnumbered, drawn);
+                                                    });
 }

@@ -503,11 +503,8 @@ qint64 DatabaseService::createInvoice(const InvoiceInput &input)
 
 qint64 numbered_documents::createInvoice(DatabaseService &database, const InvoiceInput &input, QString *number)
 {
-    InvoiceInput unnumbered = input;
-    unnumbered.invoiceNumber.clear();
-    QString drawn;
-    const qint64 id = storeInvoice(database, unnumbered, &drawn);
-    if (number)
-        *number = drawn;
-    return id;
+    return numbered_documents::storeWithDrawnNumber(input, &InvoiceInput::invoiceNumber, number,
+                                                    [&database](const InvoiceInput &unnumbered, QString *drawn) {
+                                                        return storeInvoice(database, unnumbered, drawn);
+                                                    });
 }

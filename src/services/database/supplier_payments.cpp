@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/i18n/stored_words.h"
+#include "models/party_balances.h"
 #include "services/database/corrections_support.h"
 #include "services/database/entered_records.h"
 #include "services/database/records_support.h"
@@ -19,13 +20,10 @@ using corrections::stockTolerance;
 double DatabaseService::_supplierOpeningRemaining(SQLite::Database &db, qint64 supplierId, const QString &currency,
                                                   double openingBalance)
 {
-    const double paid = sql::scalar(db,
-                                    QStringLiteral("SELECT COALESCE(SUM(amount / CASE WHEN exchange_rate > 0 THEN "
-                                                   "exchange_rate ELSE 1 END), 0) FROM supplier_payments "
-                                                   "WHERE supplier_id = ? AND purchase_id IS NULL AND currency = ?"),
-                                    {supplierId, store::normalizedCurrency(currency)})
-                            .toDouble();
-    return store::notBelowZero(openingBalance - paid);
+    const QList<SupplierPaymentRecord> loose = store::readAll<SupplierPaymentRecord>(
+        db, QStringLiteral("SELECT * FROM supplier_payments WHERE supplier_id = ? AND purchase_id IS NULL"),
+        {supplierId});
+    return party_balance::supplierOpeningRemaining(supplierId, openingBalance, currency, loose);
 }
 
 QString DatabaseService::recordSupplierPayment(const SupplierPaymentInput &input)

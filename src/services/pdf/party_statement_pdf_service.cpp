@@ -1,8 +1,8 @@
 #include "services/pdf/party_statement_pdf_service.h"
 
-#include "app/app_state.h"
 #include "core/clock.h"
 #include "core/format/format.h"
+#include "models/party_balances.h"
 #include "services/pdf/pdf_kit.h"
 #include "services/pdf/pdf_service.h"
 #include "services/pdf/pdf_unicode_service.h"
@@ -66,10 +66,7 @@ const LiteralTable &statementLabels()
     return table;
 }
 
-double rateOf(double rate)
-{
-    return rate > 0 ? rate : 1;
-}
+using party_balance::effectiveRate;
 
 const QDateTime openingDate()
 {
@@ -149,7 +146,7 @@ QList<StatementRow> PartyStatementPdfService::customerRows(const pdfdoc::Custome
         if (!customer.id || invoice.customerId != customer.id || invoice.isVoided)
             continue;
         invoices.append(&invoice);
-        const double rate = rateOf(invoice.exchangeRate);
+        const double rate = effectiveRate(invoice.exchangeRate);
         const QString currency = format::normalizeCurrency(invoice.currency);
         rows.append({invoice.date, label("Sales invoice"), invoice.invoiceNo, invoice.paymentMethod, currency,
                      invoice.total / rate, 0});
@@ -177,7 +174,7 @@ QList<StatementRow> PartyStatementPdfService::customerRows(const pdfdoc::Custome
             description += QStringLiteral(" • ") + payment.note;
         rows.append({payment.date, label("Payment received"),
                      payment.reference.trimmed().isEmpty() ? payment.invoiceNo : payment.reference, description,
-                     format::normalizeCurrency(payment.currency), 0, payment.amount / rateOf(payment.exchangeRate)});
+                     format::normalizeCurrency(payment.currency), 0, payment.amount / effectiveRate(payment.exchangeRate)});
     }
     for (const auto &note : records.creditNotes) {
         if (!customer.id || note.customerId != customer.id || !note.reduceCustomerBalance)
@@ -191,7 +188,7 @@ QList<StatementRow> PartyStatementPdfService::customerRows(const pdfdoc::Custome
             description += QStringLiteral(" • ") + note.note;
         rows.append({note.date, label("Credit note"), note.creditNo, description,
                      format::normalizeCurrency(invoice ? invoice->currency : customer.openingCurrency), 0,
-                     note.amount / (invoice ? rateOf(invoice->exchangeRate) : 1)});
+                     note.amount / (invoice ? effectiveRate(invoice->exchangeRate) : 1)});
     }
     std::stable_sort(rows.begin(), rows.end(), compareRowsByDate);
     return rows;
@@ -227,9 +224,9 @@ QList<StatementRow> PartyStatementPdfService::supplierRows(const pdfdoc::Supplie
         double linked = 0;
         for (const auto &payment : records.supplierPayments) {
             if (purchase.id && payment.purchaseId == purchase.id)
-                linked += payment.amount / rateOf(purchase.exchangeRate);
+                linked += payment.amount;
         }
-        const double initial = std::max(0.0, purchase.paid - linked);
+        const double initial = party_balance::purchaseInitialPaid(purchase.paid, linked, purchase.exchangeRate);
         if (initial > 1e-6)
             rows.append({purchase.date, label("Initial payment"), purchase.referenceNo, purchase.paymentMethod,
                          currency, 0, initial});
@@ -245,7 +242,7 @@ QList<StatementRow> PartyStatementPdfService::supplierRows(const pdfdoc::Supplie
             description += QStringLiteral(" • ") + payment.note;
         rows.append({payment.date, label("Supplier payment"),
                      payment.reference.trimmed().isEmpty() ? payment.purchaseNo : payment.reference, description,
-                     format::normalizeCurrency(payment.currency), 0, payment.amount / rateOf(payment.exchangeRate)});
+                     format::normalizeCurrency(payment.currency), 0, payment.amount / effectiveRate(payment.exchangeRate)});
     }
     std::stable_sort(rows.begin(), rows.end(), compareRowsByDate);
     return rows;
@@ -461,30 +458,27 @@ std::optional<InvoiceLanguage> PartyStatementPdfService::_chooseLanguage(QObject
 }
 
 void PartyStatementPdfService::openCustomer(QObject *context, const pdfdoc::CustomerParty &customer,
-                                            const StatementRecords &records, const AppState &state)
+                                            const StatementRecords &records, const pdfdoc::DocumentIssuer &issuer)
 {
     QPointer<QObject> guard(context);
-    const auto language = _chooseLanguage(context, state.language());
+    const auto language = _chooseLanguage(context, issuer.interfaceLanguage);
     if (!language || (context && !guard))
         return;
-    const QByteArray bytes = buildCustomer(customer, *language, records,
-                                           {state.shopName, state.businessPhone, state.businessAddress});
+    const QByteArray bytes = buildCustomer(customer, *language, records, issuer.business);
     if (context && !guard)
         return;
     PdfService::previewBytes(context, bytes, QStringLiteral("CUS-%1").arg(customer.id.value_or(0)),
                              previewTitle(true, *language), QStringLiteral("ZELTO_Customer_Statement"));
 }
 
-void PartyStatementPdfService::openSupplier(QObject *context, const StatementRecords &records, const AppState &state,
-                                            const pdfdoc::SupplierParty &supplier)
+void PartyStatementPdfService::openSupplier(QObject *context, const StatementRecords &records,
+                                            const pdfdoc::DocumentIssuer &issuer, const pdfdoc::SupplierParty &supplier)
 {
     QPointer<QObject> guard(context);
-    const auto language = _chooseLanguage(context, state.language());
+    const auto language = _chooseLanguage(context, issuer.interfaceLanguage);
     if (!language || (context && !guard))
         return;
-    const QByteArray bytes = buildSupplier(*language, records, {state.shopName, state.businessPhone,
-                                                                state.businessAddress},
-                                           supplier);
+    const QByteArray bytes = buildSupplier(*language, records, issuer.business, supplier);
     if (context && !guard)
         return;
     PdfService::previewBytes(context, bytes, QStringLiteral("SUP-%1").arg(supplier.id.value_or(0)),

@@ -11,10 +11,9 @@
 #include <functional>
 #include <optional>
 
-class AppState;
 class QObject;
 
-// The record lists a statement reads, as the application state holds them. Amounts of invoices,
+// The record lists a statement reads, as the stored records hold them. Amounts of invoices,
 // payments, credit notes and supplier payments are in the base currency with their rate beside
 // them; purchase amounts are in the purchase's own currency.
 struct StatementRecords
@@ -110,8 +109,8 @@ public:
     PartyStatementPdfService() = delete;
 
     static void openCustomer(QObject *context, const pdfdoc::CustomerParty &customer, const StatementRecords &records,
-                             const AppState &state);
-    static void openSupplier(QObject *context, const StatementRecords &records, const AppState &state,
+                             const pdfdoc::DocumentIssuer &issuer);
+    static void openSupplier(QObject *context, const StatementRecords &records, const pdfdoc::DocumentIssuer &issuer,
                              const pdfdoc::SupplierParty &supplier);
     static std::optional<InvoiceLanguage> _chooseLanguage(QObject *context, const QString &interfaceLanguage);
 

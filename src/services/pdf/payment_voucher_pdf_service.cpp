@@ -1,6 +1,5 @@
 #include "services/pdf/payment_voucher_pdf_service.h"
 
-#include "app/app_state.h"
 #include "core/format/format.h"
 #include "services/pdf/pdf_kit.h"
 #include "services/pdf/pdf_service.h"
@@ -327,25 +326,25 @@ void PaymentVoucherPdfService::openCustomerReceipt(QObject *context, const QList
                                                    const QString &currency, const pdfdoc::CustomerParty &customer,
                                                    const QDateTime &date, const QString &method, double amount,
                                                    double balanceAfter, double balanceBefore, const QString &number,
-                                                   const AppState &state, const QString &walletName, const QString &note,
-                                                   const QString &reference)
+                                                   const pdfdoc::DocumentIssuer &issuer, const QString &walletName,
+                                                   const QString &note, const QString &reference)
 {
     VoucherInput input{VoucherKind::receipt, InvoiceLanguage::kurdish, number, date, customer.name, customer.phone,
                        customer.address, amount, currency, method, walletName, reference, note, balanceBefore,
-                       balanceAfter, allocations, {state.shopName, state.businessPhone, state.businessAddress}};
-    open(context, std::move(input), state.appLanguage);
+                       balanceAfter, allocations, issuer.business};
+    open(context, std::move(input), issuer.interfaceLanguage);
 }
 
 void PaymentVoucherPdfService::openSupplierVoucher(QObject *context, const QList<VoucherAllocation> &allocations,
                                                    const QString &currency, const QDateTime &date, const QString &method,
                                                    const QString &note, double amount, double balanceAfter,
-                                                   double balanceBefore, const QString &reference, const AppState &state,
+                                                   double balanceBefore, const QString &reference,
+                                                   const pdfdoc::DocumentIssuer &issuer,
                                                    const pdfdoc::SupplierParty &supplier, const QString &number,
                                                    const QString &walletName)
 {
     VoucherInput input{VoucherKind::disbursement, InvoiceLanguage::kurdish, number, date, supplierPartyName(supplier),
                        supplier.phone, supplier.address, amount, currency, method, walletName, reference, note,
-                       balanceBefore, balanceAfter, allocations,
-                       {state.shopName, state.businessPhone, state.businessAddress}};
-    open(context, std::move(input), state.appLanguage);
+                       balanceBefore, balanceAfter, allocations, issuer.business};
+    open(context, std::move(input), issuer.interfaceLanguage);
 }

@@ -10,7 +10,6 @@
 
 #include <optional>
 
-class AppState;
 class QObject;
 
 // One line of a voucher's allocation table: how much went to which source document.
@@ -58,13 +57,13 @@ public:
     static void openCustomerReceipt(QObject *context, const QList<VoucherAllocation> &allocations,
                                     const QString &currency, const pdfdoc::CustomerParty &customer,
                                     const QDateTime &date, const QString &method, double amount, double balanceAfter,
-                                    double balanceBefore, const QString &number, const AppState &state,
+                                    double balanceBefore, const QString &number, const pdfdoc::DocumentIssuer &issuer,
                                     const QString &walletName, const QString &note = {},
                                     const QString &reference = {});
     static void openSupplierVoucher(QObject *context, const QList<VoucherAllocation> &allocations,
                                     const QString &currency, const QDateTime &date, const QString &method,
                                     const QString &note, double amount, double balanceAfter, double balanceBefore,
-                                    const QString &reference, const AppState &state,
+                                    const QString &reference, const pdfdoc::DocumentIssuer &issuer,
                                     const pdfdoc::SupplierParty &supplier, const QString &number,
                                     const QString &walletName);
     static std::optional<InvoiceLanguage> chooseLanguage(QObject *context, const QString &languageCode);

@@ -175,4 +175,11 @@ struct BusinessIdentity
     QString address;
 };
 
+// Who issues a document, and the interface language its language choice starts from.
+struct DocumentIssuer
+{
+    BusinessIdentity business;
+    QString interfaceLanguage = QStringLiteral("ku");
+};
+
 } // namespace pdfdoc

@@ -1,10 +1,10 @@
 #include "services/reports/professional_report_service.h"
 
-#include "app/app_state.h"
 #include "core/clock.h"
 #include "core/format/format.h"
 #include "core/format/global_money_runtime.h"
 #include "core/i18n/zelto_i18n.h"
+#include "models/party_balances.h"
 #include "services/database/database_service.h"
 #include "services/reports/report_sources.h"
 
@@ -60,10 +60,7 @@ QString count(qsizetype n)
     return QString::number(n);
 }
 
-double rateOrOne(double rate)
-{
-    return rate > 0 ? rate : 1;
-}
+using party_balance::effectiveRate;
 
 QDateTime dayStart(const QDate &day)
 {
@@ -92,12 +89,6 @@ struct SupplierDebt
     double totalDebt = 0;
 };
 
-// A customer's opening balance is kept in its own currency; the debt lists add base money only.
-double customerOpeningBase(const Customer &customer)
-{
-    return customer.openingBalance * rateOrOne(customer.openingExchangeRate);
-}
-
 QList<CustomerDebt> customerDebts(const ReportRecords &records)
 {
     QList<CustomerDebt> debts;
@@ -110,7 +101,7 @@ QList<CustomerDebt> customerDebts(const ReportRecords &records)
             debt.invoiceCount = party.documentCount;
             debt.invoiceDues = party.documentDues;
         }
-        debt.totalDebt = customerOpeningBase(customer) + debt.invoiceDues;
+        debt.totalDebt = party_balance::customerOpeningBase(customer) + debt.invoiceDues;
         debts.append(debt);
     }
     std::stable_sort(debts.begin(), debts.end(),
@@ -120,31 +111,26 @@ QList<CustomerDebt> customerDebts(const ReportRecords &records)
 
 QList<SupplierDebt> supplierDebts(const ReportRecords &records)
 {
-    // Payments tied to no purchase, in the opening currency, per supplier (opening currency units).
-    QHash<qint64, QList<const SupplierPaymentRecord *>> loose;
+    // Payments tied to no purchase, per supplier: the ones that settle its opening balance.
+    QHash<qint64, QList<SupplierPaymentRecord>> loose;
     for (const SupplierPaymentRecord &payment : records.supplierPayments) {
         if (!payment.purchaseId)
-            loose[payment.supplierId].append(&payment);
+            loose[payment.supplierId].append(payment);
     }
     QList<SupplierDebt> debts;
     debts.reserve(records.suppliers.size());
     for (const Supplier &supplier : records.suppliers) {
         SupplierDebt debt;
         debt.supplier = supplier;
-        double openingPaid = 0;
         if (supplier.id) {
             const ReportRecords::PartyDebt party = records.supplierDebts.value(*supplier.id);
             debt.purchaseCount = party.documentCount;
             debt.purchaseDues = party.documentDues;
-            const QString openingCurrency = format::normalizeCurrency(supplier.openingCurrency);
-            for (const SupplierPaymentRecord *payment : loose.value(*supplier.id)) {
-                if (format::normalizeCurrency(payment->currency) == openingCurrency)
-                    openingPaid += payment->amount / rateOrOne(payment->exchangeRate);
-            }
         }
-        debt.openingRemaining =
-            std::max(0.0, supplier.openingBalance - openingPaid) * rateOrOne(supplier.openingExchangeRate);
-        debt.totalDebt = debt.openingRemaining + debt.purchaseDues;
+        const double opening = party_balance::supplierOpeningRemaining(
+            supplier, supplier.id ? loose.value(*supplier.id) : QList<SupplierPaymentRecord>{});
+        debt.openingRemaining = party_balance::supplierDebt(supplier, opening, 0);
+        debt.totalDebt = party_balance::supplierDebt(supplier, opening, debt.purchaseDues);
         debts.append(debt);
     }
     std::stable_sort(debts.begin(), debts.end(),
@@ -340,17 +326,6 @@ QString report_kind::title(ProfessionalReportKind kind)
     return u8(info(kind).title);
 }
 
-ReportContext ReportContext::fromState(const AppState &state)
-{
-    ReportContext context;
-    context.language = state.language();
-    context.usdRate = state.usdRate;
-    context.tomanPerUsd = state.tomanPerUsd;
-    context.shopName = state.shopName;
-    context.logoData = state.businessLogoData;
-    return context;
-}
-
 ReportPreset ProfessionalReportService::defaultPreset(ProfessionalReportKind kind)
 {
     switch (kind) {
@@ -432,14 +407,12 @@ bool ProfessionalReportService::_inWindow(const QDateTime &moment, const ReportW
 
 double ProfessionalReportService::_invoiceDue(const InvoiceRecord &invoice, double credit)
 {
-    if (invoice.isVoided)
-        return 0;
-    return std::max(0.0, invoice.total - invoice.paid - credit);
+    return party_balance::invoiceDue(invoice, credit);
 }
 
 double ProfessionalReportService::purchaseBase(const PurchaseRecord &purchase, double amount)
 {
-    return amount * rateOrOne(purchase.exchangeRate);
+    return party_balance::purchaseBase(purchase, amount);
 }
 
 QString ProfessionalReportService::_nextReportId()
@@ -634,7 +607,7 @@ ReportDocument ProfessionalReportService::_buildReport(const AccountingPeriodSum
                                   {2.0, 1.35, 1.2, 0.75, 1.15, 1.15},
                                   {}};
             for (const CustomerDebt &d : debts)
-                section.rows.append({d.customer.name, d.customer.phone, b.dual(customerOpeningBase(d.customer)),
+                section.rows.append({d.customer.name, d.customer.phone, b.dual(party_balance::customerOpeningBase(d.customer)),
                                      count(d.invoiceCount), b.dual(d.invoiceDues), b.dual(d.totalDebt)});
             doc.sections = {section};
         } else {
@@ -783,7 +756,7 @@ ReportDocument ProfessionalReportService::_buildReport(const AccountingPeriodSum
                                {2.5, 1.4, 1.4, 1.4},
                                {}};
         for (const WalletAccount &w : records.wallets) {
-            const double rate = rateOrOne(w.openingExchangeRate);
+            const double rate = effectiveRate(w.openingExchangeRate);
             const double current = w.id ? records.walletBalances.value(*w.id) : 0;
             balances.rows.append({w.name, w.kind, b.movementMoney(w.openingBalance * rate, w.currency, rate),
                                   b.movementMoney(current * rate, w.currency, rate)});

@@ -12,9 +12,7 @@
 
 #include <optional>
 
-class AppState;
 class DatabaseService;
-class QWidget;
 
 // The eleven kinds of professional report, in menu order.
 enum class ProfessionalReportKind {
@@ -78,8 +76,7 @@ struct ReportDocument
     QString note;
 };
 
-// What a report takes of the application state besides the records: language, rates and the
-// business identity.
+// What a report takes besides the records: language, rates and the business identity.
 struct ReportContext
 {
     QString language = QStringLiteral("ku");
@@ -87,8 +84,6 @@ struct ReportContext
     double tomanPerUsd = 0;
     QString shopName;
     QString logoData;
-
-    static ReportContext fromState(const AppState &state);
 };
 
 // Builds every professional report: the period, the document of a kind and its A4 PDF. It keeps
@@ -99,11 +94,6 @@ public:
     ProfessionalReportService() = delete;
 
     static inline const QString fileNamePrefix = QStringLiteral("ZELTO_Vizivoro_Report");
-
-    // The whole road from a page: period sheet, ledger summary, document, PDF, preview. Returns
-    // when the preview is closed, the sheet dismissed or the failure shown. (Defined with the
-    // report screens, as it shows the sheet.)
-    static void open(QWidget *context, ProfessionalReportKind kind, AppState &state);
 
     static ReportPreset defaultPreset(ProfessionalReportKind kind);
     // Reads the clock; the label is in the given language.

@@ -1,4 +1,7 @@
 #include "core/i18n/stored_words.h"
+#include "core/errors.h"
+#include "core/i18n/service_messages.h"
+#include "core/i18n/stored_word_groups.h"
 #include "core/i18n/zelto_i18n.h"
 
 #include <QRegularExpression>
@@ -90,6 +93,53 @@ TEST_F(StoredWords, FollowsTheActiveLanguageAndDocumentsTheirOwn)
     EXPECT_EQ(ZeltoStoredWords::forDocument(word::purchaseReceipt, {}), QStringLiteral("Purchase receipt"));
     ZeltoI18n::setLanguage(QStringLiteral("tr"));
     EXPECT_EQ(text(word::mainWarehouse), QStringLiteral("Ana depo"));
+}
+
+TEST_F(StoredWords, AGroupReadsItsOwnWordsThenTheSharedTableOrItsFallback)
+{
+    // A service ticket "received" is a device taken in; elsewhere the word is money received.
+    const ZeltoStoredWords::Group statuses(QStringLiteral("service_status"), word::draft);
+    const ZeltoStoredWords::Group open(QStringLiteral("service_status"));
+    const struct
+    {
+        const ZeltoStoredWords::Group &group;
+        QString stored;
+        QString language;
+        QString shown;
+    } cases[] = {
+        {statuses, word::received, "tr", "Teslim alındı"},
+        {statuses, word::awaitingApproval, "ar", "بانتظار الموافقة"},
+        // A closed group reads any other word, the empty one included, as its fallback.
+        {statuses, word::posted, "en", "Draft"},
+        {statuses, QString(), "ku", "ڕەشنووس"},
+        {statuses, QStringLiteral("mystery"), "fa", "پیش‌نویس"},
+        // An open group reads other words as the shared table has them, and unknown ones as stored.
+        {open, word::posted, "en", ZeltoStoredWords::forms(word::posted)->en},
+        {open, QStringLiteral("mystery"), "ar", "mystery"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.group.text(c.stored, c.language), c.shown) << c.stored.toStdString() << " in " << c.language.toStdString();
+    EXPECT_FALSE(statuses.contains(word::posted));
+    EXPECT_TRUE(open.contains(word::posted));
+}
+
+TEST_F(StoredWords, ServiceMessagesReachTheUserInTheirLanguage)
+{
+    const StateError error(QStringLiteral("No effective tax rate exists for the selected date and tax code"));
+    const struct
+    {
+        const char *language;
+        QString shown;
+    } cases[] = {
+        {"ku", "بۆ بەروار و کۆدی باجی هەڵبژێردراو هیچ ڕێژەیەکی باجی کارا نییە"},
+        {"ar", "لا توجد نسبة ضريبة سارية للتاريخ ورمز الضريبة المحددين"},
+        {"tr", "Seçilen tarih ve vergi kodu için geçerli bir vergi oranı yok"},
+    };
+    for (const auto &c : cases) {
+        ZeltoI18n::setLanguage(QString::fromLatin1(c.language));
+        EXPECT_EQ(ZeltoServiceMessages::shownWithoutPrefix(error), c.shown) << c.language;
+        EXPECT_EQ(ZeltoServiceMessages::shown(error), QStringLiteral("Bad state: ") + c.shown) << c.language;
+    }
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/format/global_money_runtime.h"
 #include "core/i18n/zelto_i18n.h"
 #include "platform/secure_store.h"

@@ -270,7 +270,7 @@ TEST_F(AccountingScreenTest, FiscalYearIsClosedAfterPreviewAndTypedConfirmationT
 }
 
 // The dialog grows past the 800-pixel test screen by two pixels after it is placed; mended next.
-TEST_F(AccountingScreenTest, DISABLED_ManualJournalIsPostedAndReversedWithTheManagerPin)
+TEST_F(AccountingScreenTest, ManualJournalIsPostedAndReversedWithTheManagerPin)
 {
     // The dialog is checked as drawn in the light theme.
     const QString appSheet = qApp->styleSheet();

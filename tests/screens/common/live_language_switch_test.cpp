@@ -1,6 +1,6 @@
 // Pages that follow a live language switch in place: after each switch a page holds the same
 // widgets and shows the same texts as the page made anew in that language.
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/i18n/zelto_i18n.h"
 #include "screens/dashboard/dashboard_screen.h"
 #include "screens/erp/erp_control_center_screen.h"

@@ -1,6 +1,6 @@
 // The invoice centre built on a real state over a temporary database, used as a person would.
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/format/bidi.h"
 #include "core/i18n/zelto_i18n.h"
 #include "platform/pdf_presenter.h"

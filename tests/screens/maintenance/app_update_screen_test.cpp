@@ -1,6 +1,6 @@
 #include "screens/maintenance/app_update_screen.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "platform/http_client.h"
 #include "services/maintenance/app_update_service.h"
 #include "support/temp_data_folder.h"

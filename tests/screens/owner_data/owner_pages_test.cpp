@@ -38,13 +38,7 @@ struct Page
 {
     const char *name;
     Build build;
-    // Checks whose faults on this page are printed as known faults instead of failing: the stored
-    // words the program writes in English ("Cash", "Cash Customer", "Sales receipt") are shown on
-    // these pages as stored until they go through the stored-word table.
-    QStringList known = {};
 };
-
-const QStringList storedWords = {QStringLiteral("language"), QStringLiteral("untranslated")};
 
 template<typename Screen, typename... Args>
 Build make(Args... args)
@@ -62,8 +56,8 @@ const QList<Page> &pages()
         {"customers", make<CustomersScreen>()},
         {"suppliers", make<SuppliersScreen>(false)},
         {"invoices", make<InvoicesScreen>(std::optional<qint64>())},
-        {"payments", make<PaymentsScreen>(std::function<void()>([] {})), storedWords},
-        {"wallets", make<WalletsScreen>(std::function<void()>([] {})), storedWords},
+        {"payments", make<PaymentsScreen>(std::function<void()>([] {}))},
+        {"wallets", make<WalletsScreen>(std::function<void()>([] {}))},
         {"expenses", make<ExpensesScreen>()},
         {"estimates", make<EstimatesScreen>()},
         {"sold_sales", make<SoldSalesScreen>()},
@@ -133,9 +127,7 @@ TEST_P(OwnerPages, ReadInEveryLanguageAndTheme)
 {
     const Page &shown = page(QString::fromLatin1(GetParam()));
     AppState &state = *books.state;
-    screenChecks::Options options = ownerOptions();
-    for (const QString &check : shown.known)
-        options.enforced.removeAll(check);
+    const screenChecks::Options options = ownerOptions();
     screenChecks::expectReadableEverywhere(state, QStringLiteral("owner_") + QLatin1String(shown.name),
                                            [&] { return shown.build(state); }, options);
 }
@@ -152,7 +144,6 @@ struct Sheet
     const char *name;
     const char *page;
     std::function<void(QWidget *)> open;
-    QStringList known = {};
 };
 
 const QList<Sheet> &sheets()
@@ -171,7 +162,7 @@ const QList<Sheet> &sheets()
         {"unit_chooser", "sale", [](QWidget *p) { clickButton(p, QStringLiteral("productRow_"), sugar); }},
         {"price_edit", "sale", withCaseInCart("priceChip_0")},
         {"quantity_edit", "sale", withCaseInCart("qtyChip_0")},
-        {"new_product", "products", [](QWidget *p) { clickButton(p, QStringLiteral("newProductButton")); }, storedWords},
+        {"new_product", "products", [](QWidget *p) { clickButton(p, QStringLiteral("newProductButton")); }},
         {"new_customer", "customers", [](QWidget *p) { clickButton(p, QStringLiteral("addCustomerButton")); }},
         {"new_supplier", "suppliers", [](QWidget *p) { clickButton(p, QStringLiteral("addSupplierButton")); }},
         {"payment", "payments", [](QWidget *p) { clickButton(p, QStringLiteral("receivePaymentButton")); }},
@@ -192,9 +183,7 @@ TEST_P(OwnerSheets, OpenInsideTheScreenAndReadInEveryLanguageAndTheme)
     ASSERT_NE(found, sheets().end());
     const Page &from = page(QString::fromLatin1(found->page));
     AppState &state = *books.state;
-    screenChecks::Options options = ownerOptions();
-    for (const QString &check : found->known)
-        options.enforced.removeAll(check);
+    const screenChecks::Options options = ownerOptions();
     screenChecks::expectSheetReadableEverywhere(state, QStringLiteral("owner_sheet_") + name,
                                                 [&] { return from.build(state); }, found->open, options);
 }

@@ -1,4 +1,4 @@
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "support/page_makeup.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/registry/app_module_registry.h"

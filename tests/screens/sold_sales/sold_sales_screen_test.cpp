@@ -1,7 +1,7 @@
 #include "screens/sold_sales/sold_invoice_details.h"
 #include "screens/sold_sales/sold_sales_screen.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/format/bidi.h"
 #include "core/i18n/zelto_i18n.h"
 #include "services/database/records_fixture.h"

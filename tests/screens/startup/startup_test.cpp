@@ -1,4 +1,4 @@
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "app/zelto_vizivoro_app.h"
 #include "core/errors.h"
 #include "core/i18n/zelto_i18n.h"

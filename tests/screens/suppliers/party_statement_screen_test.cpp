@@ -1,6 +1,6 @@
 #include "screens/suppliers/party_account_statement_screen.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/i18n/zelto_i18n.h"
 #include "services/database/records_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/format/bidi.h"
 #include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"

@@ -1,6 +1,6 @@
 #include "screens/warranty/warranty_verification_screen.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/i18n/zelto_i18n.h"
 #include "services/database/records_fixture.h"
 #include "support/screen_checks.h"

@@ -1,6 +1,6 @@
 #include "pdf_probe.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "platform/pdf_presenter.h"
 #include "services/pdf/party_statement_pdf_service.h"
 #include "services/pdf/payment_voucher_pdf_service.h"
@@ -160,12 +160,14 @@ TEST_F(PdfOutputTest, OpenedVoucherIsPreviewedUnderItsPrefixAndSkippedForAClosed
     AppState state(folder.database());
     state.shopName = QStringLiteral("ZELTO Market");
     state.appLanguage = QStringLiteral("en");
+    const pdfdoc::DocumentIssuer issuer{{state.shopName, state.businessPhone, state.businessAddress},
+                                        state.language()};
     pdfdoc::CustomerParty customer;
     customer.name = QStringLiteral("Aras");
     const QDateTime paidAt(QDate(2026, 1, 4), QTime(10, 0));
     QObject screen;
     PaymentVoucherPdfService::openCustomerReceipt(&screen, {}, QStringLiteral("IQD"), customer, paidAt,
-                                                  QStringLiteral("Cash"), 5000, 0, 5000, QStringLiteral("CR-9"), state,
+                                                  QStringLiteral("Cash"), 5000, 0, 5000, QStringLiteral("CR-9"), issuer,
                                                   QStringLiteral("Main"));
     ASSERT_EQ(presenter.shown.size(), 1);
     EXPECT_EQ(presenter.shown[0].title, QStringLiteral("PDF • Cash Receipt Voucher"));
@@ -174,7 +176,7 @@ TEST_F(PdfOutputTest, OpenedVoucherIsPreviewedUnderItsPrefixAndSkippedForAClosed
 
     // A reprint from the stored payment gives the same stamp.
     PaymentVoucherPdfService::openCustomerReceipt(&screen, {}, QStringLiteral("IQD"), customer, paidAt,
-                                                  QStringLiteral("Cash"), 5000, 0, 5000, QStringLiteral("CR-9"), state,
+                                                  QStringLiteral("Cash"), 5000, 0, 5000, QStringLiteral("CR-9"), issuer,
                                                   QStringLiteral("Main"));
     ASSERT_EQ(presenter.shown.size(), 2);
     auto stampOf = [](const QByteArray &bytes) {
@@ -190,16 +192,16 @@ TEST_F(PdfOutputTest, OpenedVoucherIsPreviewedUnderItsPrefixAndSkippedForAClosed
     pdfdoc::SupplierParty supplier;
     supplier.name = QStringLiteral("Aso");
     PaymentVoucherPdfService::openSupplierVoucher(closing, {}, QStringLiteral("IQD"), paidAt, QStringLiteral("Cash"), {},
-                                                  100, 0, 100, {}, state, supplier, QStringLiteral("SP-1"),
+                                                  100, 0, 100, {}, issuer, supplier, QStringLiteral("SP-1"),
                                                   QStringLiteral("Main"));
     EXPECT_EQ(presenter.shown.size(), 2);
 
     presenter.answer.reset();
-    PartyStatementPdfService::openCustomer(&screen, customer, {}, state);
+    PartyStatementPdfService::openCustomer(&screen, customer, {}, issuer);
     EXPECT_EQ(presenter.shown.size(), 2);
     presenter.answer = QStringLiteral("ku");
     customer.id = 12;
-    PartyStatementPdfService::openCustomer(&screen, customer, {}, state);
+    PartyStatementPdfService::openCustomer(&screen, customer, {}, issuer);
     ASSERT_EQ(presenter.shown.size(), 3);
     EXPECT_EQ(presenter.shown[2].fileName, QStringLiteral("ZELTO_Customer_Statement_CUS-12.pdf"));
     EXPECT_EQ(presenter.shown[2].title, QStringLiteral("PDF • کشف حسابی کڕیار"));

@@ -1,4 +1,4 @@
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/errors.h"
 #include "platform/keychain_secure_store.h"
 #include "platform/secure_store.h"

@@ -1,4 +1,4 @@
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "services/database/database_service.h"
 #include "services/database/sql.h"
 #include "support/fixed_clock.h"

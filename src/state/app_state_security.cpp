@@ -2,7 +2,7 @@
 // and lockouts, the start-up upgrade of plain PINs, the identity rebuilt for a restore and the
 // first-run registration.
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 
 #include "core/clock.h"
 #include "core/errors.h"

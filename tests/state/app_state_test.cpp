@@ -1,4 +1,4 @@
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "core/errors.h"
 #include "core/i18n/zelto_i18n.h"
 #include "services/database/database_service.h"

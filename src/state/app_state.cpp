@@ -1,5 +1,5 @@
-#include "app/app_state.h"
-#include "app/app_state_records.h"
+#include "state/app_state.h"
+#include "state/app_state_records.h"
 
 #include "core/clock.h"
 #include "core/errors.h"

@@ -1,0 +1,120 @@
+#include "models/party_balances.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace {
+
+SupplierPaymentRecord payment(qint64 supplierId, double base, const QString &currency, double rate,
+                              std::optional<qint64> purchaseId = std::nullopt)
+{
+    SupplierPaymentRecord row;
+    row.supplierId = supplierId;
+    row.amount = base;
+    row.currency = currency;
+    row.exchangeRate = rate;
+    row.purchaseId = purchaseId;
+    return row;
+}
+
+PurchaseRecord purchase(qint64 id, qint64 supplierId, double total, double paid, const QString &currency, double rate)
+{
+    PurchaseRecord row;
+    row.id = id;
+    row.supplierId = supplierId;
+    row.total = total;
+    row.paid = paid;
+    row.currency = currency;
+    row.exchangeRate = rate;
+    return row;
+}
+
+Supplier supplier(qint64 id, double opening, const QString &currency, double rate)
+{
+    Supplier row;
+    row.id = id;
+    row.openingBalance = opening;
+    row.openingCurrency = currency;
+    row.openingExchangeRate = rate;
+    return row;
+}
+
+} // namespace
+
+TEST(SupplierOpening, OnlyLoosePaymentsOfTheSupplierInTheOpeningCurrencySettleIt)
+{
+    struct Case
+    {
+        const char *name;
+        SupplierPaymentRecord row;
+        double remaining;
+    };
+    const QList<Case> cases{
+        {"loose dollars at their rate", payment(7, 131000, QStringLiteral("USD"), 1310), 200},
+        {"currency written in lower case", payment(7, 131000, QStringLiteral("usd"), 1310), 200},
+        {"tied to a purchase", payment(7, 131000, QStringLiteral("USD"), 1310, 4), 300},
+        {"another supplier", payment(8, 131000, QStringLiteral("USD"), 1310), 300},
+        {"another currency", payment(7, 50000, QStringLiteral("IQD"), 1), 300},
+        {"more than owed", payment(7, 1310 * 500, QStringLiteral("USD"), 1310), 0},
+        {"a rate of 0 counts as 1", payment(7, 50, QStringLiteral("USD"), 0), 250},
+        {"a rate that is not a number counts as 1", payment(7, 50, QStringLiteral("USD"),
+                                                            std::numeric_limits<double>::quiet_NaN()),
+         250},
+    };
+    const Supplier owed = supplier(7, 300, QStringLiteral("USD"), 1310);
+    for (const Case &c : cases)
+        EXPECT_NEAR(party_balance::supplierOpeningRemaining(owed, {c.row}), c.remaining, 1e-9) << c.name;
+
+    Supplier unsaved = owed;
+    unsaved.id.reset();
+    EXPECT_EQ(party_balance::supplierOpeningRemaining(unsaved, {payment(0, 131000, QStringLiteral("USD"), 1310)}), 300);
+}
+
+TEST(SupplierLedger, DebtsKeepEachCurrencyApartAndBaseMoneyUsesEachRateOnce)
+{
+    const QList<Supplier> suppliers{supplier(7, 300, QStringLiteral("USD"), 1300), supplier(8, 0, QStringLiteral("IQD"), 1)};
+    const QList<PurchaseRecord> purchases{
+        purchase(1, 7, 500000, 250000, QStringLiteral("IQD"), 1),
+        purchase(2, 7, 100, 25, QStringLiteral("USD"), 1310),
+        purchase(3, 7, 100, 100, QStringLiteral("EUR"), 1500), // settled: no entry
+        purchase(4, 8, 40, 10, QStringLiteral("USD"), 1320),
+    };
+    const QList<SupplierPaymentRecord> payments{payment(7, 130000, QStringLiteral("USD"), 1300)};
+    const party_balance::SupplierLedger ledger{suppliers, purchases, payments};
+
+    const auto debts = ledger.debtByCurrency(suppliers[0]);
+    ASSERT_EQ(debts.size(), 2);
+    EXPECT_EQ(debts[0], std::make_pair(QStringLiteral("USD"), 275.0)); // 200 opening + 75 of the bill
+    EXPECT_EQ(debts[1], std::make_pair(QStringLiteral("IQD"), 250000.0));
+    EXPECT_NEAR(ledger.debt(suppliers[0]), 200 * 1300 + 75 * 1310 + 250000, 1e-6);
+
+    // The one-pass forms agree with the single ones for every supplier.
+    const auto allByCurrency = ledger.allDebtsByCurrency();
+    const auto all = ledger.allDebts();
+    for (const Supplier &s : suppliers) {
+        EXPECT_EQ(allByCurrency.value(*s.id), ledger.debtByCurrency(s)) << *s.id;
+        EXPECT_NEAR(all.value(*s.id), ledger.debt(s), 1e-6) << *s.id;
+    }
+    EXPECT_NEAR(all.value(8), 30 * 1320, 1e-6);
+}
+
+TEST(InvoiceDue, ReducingCreditLowersTheDueAndAVoidedInvoiceOwesNothing)
+{
+    InvoiceRecord invoice;
+    invoice.id = 3;
+    invoice.total = 100000;
+    invoice.paid = 40000;
+    CreditNoteRecord reducing;
+    reducing.invoiceId = 3;
+    reducing.amount = 15000;
+    CreditNoteRecord refundOnly = reducing;
+    refundOnly.reduceCustomerBalance = false;
+    const QHash<qint64, double> credits = party_balance::reducingCredits({reducing, refundOnly});
+    EXPECT_EQ(credits.value(3), 15000);
+    EXPECT_EQ(party_balance::invoiceDue(invoice, credits.value(3)), 45000);
+    EXPECT_EQ(party_balance::invoiceDue(invoice, 90000), 0);
+    invoice.isVoided = true;
+    EXPECT_EQ(party_balance::invoiceDue(invoice, 0), 0);
+    EXPECT_EQ(party_balance::invoiceRemainder(invoice, 0), 60000);
+}
