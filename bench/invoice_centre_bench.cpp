@@ -70,6 +70,10 @@ void BM_ShownRows(benchmark::State &state, InvoiceFilter filter, const char *que
     const QString text = QString::fromUtf8(query);
     qsizetype shown = 0;
     for (auto _ : state) {
+        // The list remembers its last answer; a text that holds no earlier one looks at every row.
+        state.PauseTiming();
+        index.shownRows(filter, QStringLiteral("\u0001"));
+        state.ResumeTiming();
         shown = index.shownRows(filter, text).size();
         benchmark::DoNotOptimize(shown);
     }
@@ -80,6 +84,21 @@ BENCHMARK_CAPTURE(BM_ShownRows, due_no_query, InvoiceFilter::due, "")->Unit(benc
 BENCHMARK_CAPTURE(BM_ShownRows, all_customer, InvoiceFilter::all, "customer 1")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ShownRows, all_number, InvoiceFilter::all, "000123")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ShownRows, all_no_match, InvoiceFilter::all, "zzzz-nothing")->Unit(benchmark::kMillisecond);
+
+// Typing on: each character after the first looks only at the rows the text before it matched.
+void BM_TypingOn(benchmark::State &state)
+{
+    const InvoiceListIndex &index = builtIndex();
+    const QStringList typed = {QStringLiteral("c"), QStringLiteral("cu"), QStringLiteral("cus"), QStringLiteral("cust"),
+                               QStringLiteral("custo"), QStringLiteral("customer 1")};
+    for (auto _ : state) {
+        for (const QString &text : typed)
+            benchmark::DoNotOptimize(index.shownRows(InvoiceFilter::all, text).size());
+    }
+    state.counters["keystrokes"] = benchmark::Counter(double(typed.size()) * double(state.iterations()),
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_TypingOn)->Unit(benchmark::kMillisecond);
 
 void BM_SerialLookup(benchmark::State &state)
 {

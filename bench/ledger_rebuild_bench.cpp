@@ -1,7 +1,7 @@
 // The ledger rebuild on a database of three years (bench/support/large_database): documents posted
 // per second, AppState::reload right after one sale (the rebuild it triggers included), and the
-// same number of journal headers and lines written with bare prepared statements, whose time the
-// rebuild is compared with at the end. ZELTO_BENCH_SCALE=0.05 runs on a twentieth of the data.
+// rebuild's own journal headers and lines written again with bare prepared statements, whose time
+// the rebuild is compared with at the end. ZELTO_BENCH_SCALE=0.05 runs on a twentieth of the data.
 
 #include "state/app_state.h"
 #include "services/database/database_service.h"
@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 
+#include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 
@@ -18,6 +19,10 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -60,51 +65,117 @@ void BM_LedgerRebuild(benchmark::State &state)
 }
 BENCHMARK(BM_LedgerRebuild)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// The floor: the rebuild's headers and lines written by bare statements in one transaction that
-// is rolled back.
+// The floor: the very rows the rebuild writes (read back from it beforehand), written again with one
+// bare prepared statement per table into the same tables, with every index of the real tables in
+// place and, as while the rebuild writes, without the journal tables' triggers; in one transaction
+// that is rolled back. Only the inserts are timed.
+struct Cell
+{
+    int type = SQLITE_NULL;
+    int64_t integer = 0;
+    double real = 0;
+    std::string text;
+};
+using Rows = std::vector<std::vector<Cell>>;
+
+Rows readRows(SQLite::Database &raw, const std::string &query)
+{
+    Rows rows;
+    SQLite::Statement statement(raw, query);
+    while (statement.executeStep()) {
+        std::vector<Cell> row(size_t(statement.getColumnCount()));
+        for (int i = 0; i < statement.getColumnCount(); ++i) {
+            const SQLite::Column column = statement.getColumn(i);
+            Cell &cell = row[size_t(i)];
+            cell.type = column.getType();
+            if (cell.type == SQLITE_INTEGER)
+                cell.integer = column.getInt64();
+            else if (cell.type == SQLITE_FLOAT)
+                cell.real = column.getDouble();
+            else if (cell.type != SQLITE_NULL)
+                cell.text = column.getString();
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+void insertRows(SQLite::Database &raw, const std::string &table, const std::string &columns, const Rows &rows)
+{
+    if (rows.empty())
+        return;
+    std::string marks;
+    for (size_t i = 0; i < rows.front().size(); ++i)
+        marks += i ? ", ?" : "?";
+    const std::string text = "INSERT INTO " + table + "(" + columns + ") VALUES (" + marks + ")";
+    sqlite3_stmt *handle = nullptr;
+    if (sqlite3_prepare_v2(raw.getHandle(), text.c_str(), int(text.size()), &handle, nullptr) != SQLITE_OK)
+        throw SQLite::Exception(raw.getHandle(), sqlite3_errcode(raw.getHandle()));
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> statement(handle, sqlite3_finalize);
+    for (const std::vector<Cell> &row : rows) {
+        sqlite3_reset(handle);
+        for (size_t i = 0; i < row.size(); ++i) {
+            const Cell &cell = row[i];
+            const int at = int(i) + 1;
+            if (cell.type == SQLITE_INTEGER)
+                sqlite3_bind_int64(handle, at, cell.integer);
+            else if (cell.type == SQLITE_FLOAT)
+                sqlite3_bind_double(handle, at, cell.real);
+            else if (cell.type == SQLITE_NULL)
+                sqlite3_bind_null(handle, at);
+            else
+                sqlite3_bind_text(handle, at, cell.text.data(), int(cell.text.size()), SQLITE_STATIC);
+        }
+        if (sqlite3_step(handle) != SQLITE_DONE)
+            throw SQLite::Exception(raw.getHandle(), sqlite3_errcode(raw.getHandle()));
+    }
+}
+
 void BM_BareJournalInserts(benchmark::State &state)
 {
     DatabaseService &db = largeDatabase().database();
     db.ensureAccountingLedgerCurrent();
-    const qint64 journals = countOf(db, "SELECT COUNT(*) FROM accounting_journal WHERE generated_by = 'system'");
-    const qint64 lines = countOf(db, "SELECT COUNT(*) FROM accounting_journal_lines l JOIN accounting_journal j ON "
-                                     "j.id = l.journal_id WHERE j.generated_by = 'system'");
-    const qint64 linesPerJournal = journals > 0 ? (lines + journals - 1) / journals : 0;
+    SQLite::Database &raw = db.database();
+    const bool scoped = sql::columnExists(raw, QStringLiteral("accounting_journal"), QStringLiteral("branch_id"));
+    const std::string headerColumns = std::string("id, entry_no, entry_date, source_type, source_id, source_no, memo, "
+                                                  "currency, exchange_rate, created_at, posting_key, generated_by")
+        + (scoped ? ", company_id, branch_id" : "");
+    const std::string lineColumns = "journal_id, account_code, debit, credit, debit_minor, credit_minor, minor_unit";
+    const Rows headers = readRows(raw, "SELECT " + headerColumns
+                                           + " FROM accounting_journal WHERE generated_by = 'system' ORDER BY id");
+    const Rows lines = readRows(raw, "SELECT l." + std::string("journal_id, l.account_code, l.debit, l.credit, "
+                                                               "l.debit_minor, l.credit_minor, l.minor_unit")
+                                         + " FROM accounting_journal_lines l JOIN accounting_journal j ON j.id = "
+                                           "l.journal_id WHERE j.generated_by = 'system' ORDER BY l.id");
     double seconds = 0;
     for (auto _ : state) {
-        SQLite::Database &raw = db.database();
-        const auto start = std::chrono::steady_clock::now();
+        state.PauseTiming();
         {
             SQLite::Transaction transaction(raw);
-            SQLite::Statement header(raw, "INSERT INTO accounting_journal(entry_no, entry_date, source_type, source_id, "
-                                          "source_no, memo, currency, exchange_rate, generated_by, created_at) "
-                                          "VALUES (?, '2026-01-01', 'bench', ?, 'B', 'memo', 'IQD', 1, 'bench', 'x')");
-            SQLite::Statement line(raw, "INSERT INTO accounting_journal_lines(journal_id, account_code, debit, credit, "
-                                        "debit_minor, credit_minor, minor_unit) VALUES (?, ?, ?, ?, ?, ?, 0)");
-            qint64 written = 0;
-            for (qint64 j = 0; j < journals; ++j) {
-                header.reset();
-                header.bind(1, "BENCH-" + std::to_string(j));
-                header.bind(2, static_cast<int64_t>(j));
-                header.exec();
-                const int64_t id = raw.getLastInsertRowid();
-                for (qint64 k = 0; k < linesPerJournal && written < lines; ++k, ++written) {
-                    const bool debit = k % 2 == 0;
-                    line.reset();
-                    line.bind(1, id);
-                    line.bind(2, debit ? "1000" : "4000");
-                    line.bind(3, debit ? 10.0 : 0.0);
-                    line.bind(4, debit ? 0.0 : 10.0);
-                    line.bind(5, static_cast<int64_t>(debit ? 10 : 0));
-                    line.bind(6, static_cast<int64_t>(debit ? 0 : 10));
-                    line.exec();
-                }
+            std::vector<std::string> triggers;
+            {
+                SQLite::Statement names(raw, "SELECT name FROM sqlite_master WHERE type = 'trigger' AND tbl_name IN "
+                                             "('accounting_journal', 'accounting_journal_lines')");
+                while (names.executeStep())
+                    triggers.push_back(names.getColumn(0).getString());
             }
+            for (const std::string &trigger : triggers)
+                raw.exec("DROP TRIGGER \"" + trigger + "\"");
+            raw.exec("DELETE FROM accounting_journal_lines WHERE journal_id IN "
+                     "(SELECT id FROM accounting_journal WHERE generated_by = 'system')");
+            raw.exec("DELETE FROM accounting_journal WHERE generated_by = 'system'");
+            state.ResumeTiming();
+            const auto start = std::chrono::steady_clock::now();
+            insertRows(raw, "accounting_journal", headerColumns, headers);
+            insertRows(raw, "accounting_journal_lines", lineColumns, lines);
+            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            state.PauseTiming();
         } // rolled back
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.ResumeTiming();
     }
     g_bareSeconds = seconds / double(state.iterations());
-    state.counters["lines"] = double(lines);
+    state.counters["journals"] = double(headers.size());
+    state.counters["lines"] = double(lines.size());
 }
 BENCHMARK(BM_BareJournalInserts)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
@@ -150,7 +221,7 @@ int main(int argc, char **argv)
     if (g_reloadSeconds > 0)
         std::printf("AppState::reload after one sale %.3f s\n", g_reloadSeconds);
     if (g_rebuildSeconds > 0 && g_bareSeconds > 0)
-        std::printf("bare inserts %.3f s, rebuild / bare inserts %.2f (target: at most 3)\n", g_bareSeconds,
+        std::printf("bare inserts %.3f s, rebuild / bare inserts %.2f (target: at most 2)\n", g_bareSeconds,
                     g_rebuildSeconds / g_bareSeconds);
     return 0;
 }

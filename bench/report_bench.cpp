@@ -99,6 +99,26 @@ void BM_ReportPdf(benchmark::State &benchState)
 }
 BENCHMARK(BM_ReportPdf)->DenseRange(0, 10)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The data side of a report alone (records read and the document built, no PDF), repeated until
+// the time is steady: the customer lists (4 receivables, 10 customers) over the whole history.
+void BM_ReportData(benchmark::State &benchState)
+{
+    const auto kind = report_kind::all().at(int(benchState.range(0)));
+    benchState.SetLabel(report_kind::key(kind).toStdString());
+    DatabaseService &database = largeDatabase().database();
+    ReportContext context;
+    const ReportWindow window = ProfessionalReportService::_resolveWindow(ReportPreset::all, {}, {}, context.language);
+    database.ensureAccountingLedgerCurrent();
+    qint64 rows = 0;
+    for (auto _ : benchState) {
+        const ReportDocument document = ProfessionalReportService::build(database, kind, context, window);
+        rows = document.sections.isEmpty() ? 0 : document.sections.first().rows.size();
+        benchmark::DoNotOptimize(rows);
+    }
+    benchState.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_ReportData)->Arg(4)->Arg(10)->Unit(benchmark::kMillisecond);
+
 // Runs the event loop until the dashboard's snapshot load has landed; returns the longest time the
 // loop was kept from running meanwhile (what the owner sees as a frozen window).
 double waitForSnapshot(DashboardScreen &screen)

@@ -130,6 +130,7 @@ int InvoiceSummary::percent() const
 void InvoiceListIndex::rebuild(const QList<InvoiceRecord> &invoices, const QList<CreditNoteRecord> &creditNotes)
 {
     m_invoices = invoices;
+    m_last = {};
     m_credits = CreditIndex(creditNotes);
     m_rows.clear();
     m_rows.reserve(size_t(invoices.size()));
@@ -153,16 +154,25 @@ void InvoiceListIndex::rebuild(const QList<InvoiceRecord> &invoices, const QList
 QList<int> InvoiceListIndex::shownRows(InvoiceFilter filter, const QString &typedQuery) const
 {
     const QString query = normalizedQuery(typedQuery);
-    QList<int> shown;
-    for (int i = 0; i < size(); ++i) {
+    const auto passes = [&](int i) {
         const Row &row = m_rows[size_t(i)];
-        if (!passesFilter(filter, m_invoices[i].isVoided, row.figures))
-            continue;
-        if (!query.isEmpty() && !row.number.contains(query) && !row.customer.contains(query)
-            && !row.method.contains(query))
-            continue;
-        shown.append(i);
+        return passesFilter(filter, m_invoices[i].isVoided, row.figures)
+            && (query.isEmpty() || row.number.contains(query) || row.customer.contains(query)
+                || row.method.contains(query));
+    };
+    QList<int> shown;
+    if (m_last.valid && m_last.filter == filter && query.contains(m_last.query)) {
+        if (query == m_last.query)
+            return m_last.rows;
+        for (const int i : std::as_const(m_last.rows))
+            if (passes(i))
+                shown.append(i);
+    } else {
+        for (int i = 0; i < size(); ++i)
+            if (passes(i))
+                shown.append(i);
     }
+    m_last = {true, filter, query, shown};
     return shown;
 }
 

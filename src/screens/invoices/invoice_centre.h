@@ -140,6 +140,16 @@ private:
     std::vector<Row> m_rows;
     CreditIndex m_credits;
     InvoiceSummary m_summary;
+    // The last answer: a query that holds the last one (a character typed on) can only match rows
+    // that it matched, so only those are looked at again.
+    struct LastShown
+    {
+        bool valid = false;
+        InvoiceFilter filter = InvoiceFilter::all;
+        QString query;
+        QList<int> rows;
+    };
+    mutable LastShown m_last;
 };
 
 // ---- Display currency of the summary ----

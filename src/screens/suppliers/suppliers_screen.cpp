@@ -30,6 +30,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSet>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -480,6 +481,36 @@ void SuppliersScreen::rebuildIndex() const
     for (const PurchaseRecord &purchase : m_state.purchases)
         if (purchase.supplierId)
             m_index.purchases[*purchase.supplierId].append(&purchase);
+    m_index.supplierTexts.clear();
+    m_index.supplierTexts.reserve(size_t(m_state.suppliers.size()));
+    for (const Supplier &supplier : m_state.suppliers) {
+        QStringList texts{supplier.name.toLower(), supplier.phone.toLower(), supplier.address.toLower()};
+        if (supplier.id) {
+            for (const PurchaseRecord *purchase : m_index.purchases.value(*supplier.id))
+                texts << purchase->referenceNo.toLower() << purchase->note.toLower();
+        }
+        m_index.supplierTexts.push_back(std::move(texts));
+    }
+    m_index.receipts.clear();
+    m_index.receipts.reserve(size_t(m_state.purchases.size()));
+    for (const PurchaseRecord &purchase : m_state.purchases)
+        m_index.receipts.push_back(
+            {&purchase, purchase.referenceNo.toLower(), purchase.supplierName.toLower(), purchase.note.toLower()});
+    std::stable_sort(m_index.receipts.begin(), m_index.receipts.end(),
+                     [](const DirectoryIndex::Receipt &a, const DirectoryIndex::Receipt &b) {
+                         return a.purchase->date > b.purchase->date;
+                     });
+    m_index.suppliersFrom = m_state.suppliers.constData();
+    m_index.supplierCount = m_state.suppliers.size();
+    m_index.purchasesFrom = m_state.purchases.constData();
+    m_index.purchaseCount = m_state.purchases.size();
+}
+
+void SuppliersScreen::ensureIndex() const
+{
+    if (m_index.suppliersFrom != m_state.suppliers.constData() || m_index.supplierCount != m_state.suppliers.size()
+        || m_index.purchasesFrom != m_state.purchases.constData() || m_index.purchaseCount != m_state.purchases.size())
+        rebuildIndex();
 }
 
 double SuppliersScreen::visibleDebt(const Supplier &supplier) const
@@ -500,23 +531,23 @@ QString SuppliersScreen::nativeView(double amount) const
 QList<Supplier> SuppliersScreen::shownSuppliers() const
 {
     rebuildIndex();
-    return matchingSuppliers();
+    return matchingSuppliers(searchQuery());
 }
 
-QList<Supplier> SuppliersScreen::matchingSuppliers() const
+QString SuppliersScreen::searchQuery() const
 {
-    const QString query = m_search->text().trimmed().toLower();
+    return m_search->text().trimmed().toLower();
+}
+
+QList<Supplier> SuppliersScreen::matchingSuppliers(const QString &query) const
+{
+    ensureIndex();
     QList<std::pair<Supplier, double>> shown;
-    for (const Supplier &supplier : m_state.suppliers) {
-        bool hit = query.isEmpty() || supplier.name.toLower().contains(query) || supplier.phone.toLower().contains(query)
-            || supplier.address.toLower().contains(query);
-        if (!hit && supplier.id) {
-            for (const PurchaseRecord *purchase : m_index.purchases.value(*supplier.id))
-                if (purchase->referenceNo.toLower().contains(query) || purchase->note.toLower().contains(query)) {
-                    hit = true;
-                    break;
-                }
-        }
+    for (qsizetype i = 0; i < m_state.suppliers.size(); ++i) {
+        const Supplier &supplier = m_state.suppliers[i];
+        const QStringList &texts = m_index.supplierTexts[size_t(i)];
+        const bool hit = query.isEmpty()
+            || std::any_of(texts.cbegin(), texts.cend(), [&query](const QString &text) { return text.contains(query); });
         if (!hit)
             continue;
         const double debt = visibleDebt(supplier);
@@ -533,17 +564,18 @@ QList<Supplier> SuppliersScreen::matchingSuppliers() const
 
 QList<PurchaseRecord> SuppliersScreen::shownReceipts() const
 {
-    const QString query = m_search->text().trimmed().toLower();
-    // Pointers first: only the few receipts shown are copied.
-    QList<const PurchaseRecord *> matching;
-    for (const PurchaseRecord &purchase : m_state.purchases)
-        if (receiptMatches(purchase, query))
-            matching.append(&purchase);
-    std::stable_sort(matching.begin(), matching.end(),
-                     [](const PurchaseRecord *a, const PurchaseRecord *b) { return a->date > b->date; });
+    const QString query = searchQuery();
+    ensureIndex();
+    // The receipts are kept newest first: the walk stops at the last one shown.
+    const qsizetype limit = query.isEmpty() ? 15 : 50;
     QList<PurchaseRecord> shown;
-    for (const PurchaseRecord *purchase : matching.mid(0, query.isEmpty() ? 15 : 50))
-        shown.append(*purchase);
+    for (const DirectoryIndex::Receipt &receipt : m_index.receipts) {
+        if (shown.size() == limit)
+            break;
+        if (query.isEmpty() || receipt.reference.contains(query) || receipt.supplier.contains(query)
+            || receipt.note.contains(query))
+            shown.append(*receipt.purchase);
+    }
     return shown;
 }
 
@@ -633,38 +665,80 @@ void SuppliersScreen::refresh()
                    width() > 0 ? width() - 32 : 900);
 
     dropCardCache();
-    fillCards(matchingSuppliers());
+    showCards(matchingSuppliers(searchQuery()));
     fillReceipts();
 }
 
 void SuppliersScreen::applySearch()
 {
-    if (m_index.purchases.isEmpty() && m_index.debts.isEmpty())
-        rebuildIndex();
+    ensureIndex();
     setUpdatesEnabled(false);
-    const QList<Supplier> shown = matchingSuppliers();
+    showCards(matchingSuppliers(searchQuery()));
+    fillReceipts();
+    setUpdatesEnabled(true);
+}
+
+QWidget *SuppliersScreen::emptyCards()
+{
+    if (m_debtOnly)
+        return new EmptyState(glyph::truck, ZELTO_I18N("هیچ فرۆشیارێکی قەرزدار نەدۆزرایەوە."), ZELTO_I18N("بەشی فرۆشیاران"));
+    return new EmptyState(glyph::truck, ZELTO_I18N("هێشتا هیچ فرۆشیارێک تۆمار نەکراوە."), ZELTO_I18N("بەشی فرۆشیاران"),
+                          ZELTO_I18N("فرۆشیاری نوێ"), [this] { _addSupplier(); });
+}
+
+void SuppliersScreen::showCards(const QList<Supplier> &shown)
+{
     QList<qint64> ids;
     for (const Supplier &supplier : shown)
         ids.append(supplier.id.value_or(-1));
-    // The same cards in the same order stay where they are: nothing to lay out again.
-    if (ids != m_shownIds || ids.isEmpty() || ids.contains(-1)) {
+    if (ids == m_shownIds && !ids.isEmpty() && !ids.contains(-1))
+        return;
+    // The search keeps the order of the whole list, so its cards are a run of the laid ones.
+    const auto laidOut = [&] {
+        if (ids.contains(-1) || m_laidIds.isEmpty())
+            return false;
+        qsizetype next = 0;
+        for (const qint64 id : std::as_const(m_laidIds))
+            if (next < ids.size() && ids[next] == id)
+                ++next;
+        return next == ids.size();
+    };
+    if (!laidOut()) {
         detachCards();
-        fillCards(shown);
+        const QList<Supplier> all = ids.contains(-1) ? shown : matchingSuppliers(QString());
+        fillCards(all);
+        m_laidIds = m_shownIds;
+        if (ids.contains(-1))
+            return;
     }
-    fillReceipts();
-    setUpdatesEnabled(true);
+    const QSet<qint64> visible(ids.cbegin(), ids.cend());
+    for (const qint64 id : std::as_const(m_laidIds))
+        if (QWidget *card = m_cardCache.find(id))
+            card->setVisible(visible.contains(id));
+    m_shownIds = ids;
+    if (ids.isEmpty() && !m_laidIds.isEmpty() && !m_noMatch) {
+        m_noMatch = emptyCards();
+        m_cards->addWidget(m_noMatch);
+    }
+    if (m_noMatch)
+        m_noMatch->setVisible(ids.isEmpty());
 }
 
 void SuppliersScreen::detachCards()
 {
     m_cardCache.detachFrom(m_cards);
+    m_laidIds.clear();
+    m_noMatch = nullptr;
 }
 
 void SuppliersScreen::dropCardCache()
 {
     m_cardCache.clear(m_cards);
     m_shownIds.clear();
+    m_laidIds.clear();
+    m_noMatch = nullptr;
     m_tileCache.clear(m_receipts);
+    m_shownReceiptIds.clear();
 }
 
 void SuppliersScreen::fillCards(const QList<Supplier> &shown)
@@ -672,15 +746,8 @@ void SuppliersScreen::fillCards(const QList<Supplier> &shown)
     m_shownIds.clear();
     for (const Supplier &supplier : shown)
         m_shownIds.append(supplier.id.value_or(-1));
-    if (shown.isEmpty()) {
-        if (m_debtOnly)
-            m_cards->addWidget(new EmptyState(glyph::truck, ZELTO_I18N("هیچ فرۆشیارێکی قەرزدار نەدۆزرایەوە."),
-                                              ZELTO_I18N("بەشی فرۆشیاران")));
-        else
-            m_cards->addWidget(new EmptyState(glyph::truck, ZELTO_I18N("هێشتا هیچ فرۆشیارێک تۆمار نەکراوە."),
-                                              ZELTO_I18N("بەشی فرۆشیاران"), ZELTO_I18N("فرۆشیاری نوێ"),
-                                              [this] { _addSupplier(); }));
-    }
+    if (shown.isEmpty())
+        m_cards->addWidget(emptyCards());
     for (const Supplier &supplier : shown) {
         QWidget *card = supplier.id ? m_cardCache.find(*supplier.id) : nullptr;
         if (!card) {
@@ -701,9 +768,16 @@ void SuppliersScreen::fillReceipts()
                                                 typed.isEmpty() ? ZELTO_I18N("دوا وەسڵەکان • دەستکاری، سڕینەوە و پارەدان لە یەک شوێن")
                                                                 : tr_(QStringLiteral("ئەنجامی گەڕان بۆ «")) + typed + QStringLiteral("»"),
                                                 nullptr, glyph::receipt));
+    const QList<PurchaseRecord> receipts = shownReceipts();
+    QList<qint64> ids;
+    for (const PurchaseRecord &purchase : receipts)
+        ids.append(purchase.id.value_or(-1));
+    // The same tiles in the same order stay where they are.
+    if (ids == m_shownReceiptIds && !ids.isEmpty() && !ids.contains(-1))
+        return;
+    m_shownReceiptIds = ids;
     // Tiles of the last refresh are taken out and put back in the new order; only new ones are built.
     m_tileCache.detachFrom(m_receipts);
-    const QList<PurchaseRecord> receipts = shownReceipts();
     if (receipts.isEmpty())
         m_receipts->addWidget(new EmptyState(glyph::receipt, ZELTO_I18N("هیچ پسوولەی کڕینێک بەم گەڕانە نەدۆزرایەوە.")));
     for (const PurchaseRecord &purchase : receipts) {

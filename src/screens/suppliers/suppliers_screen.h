@@ -13,6 +13,7 @@
 #include <functional>
 
 #include <optional>
+#include <vector>
 
 class AppState;
 class PageRefresh;
@@ -61,14 +62,40 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    // Debts per currency and purchases of every supplier, read once per refresh.
+    // Debts per currency and purchases of every supplier, and the lower-cased texts the search
+    // looks in, made once per refresh so that a keystroke only compares prepared texts.
     struct DirectoryIndex
     {
         QHash<qint64, QList<std::pair<QString, double>>> debts;
         QHash<qint64, QList<const PurchaseRecord *>> purchases;
+        // Per supplier of the state, in its order: name, phone, address, then the reference and
+        // note of each of its purchases.
+        std::vector<QStringList> supplierTexts;
+        // Every purchase, newest first (equal dates in the state's order), with its reference,
+        // supplier name and note.
+        struct Receipt
+        {
+            const PurchaseRecord *purchase;
+            QString reference;
+            QString supplier;
+            QString note;
+        };
+        std::vector<Receipt> receipts;
+        // The lists of the state the index was made from: a reload that replaced them makes it again.
+        const Supplier *suppliersFrom = nullptr;
+        qsizetype supplierCount = -1;
+        const PurchaseRecord *purchasesFrom = nullptr;
+        qsizetype purchaseCount = -1;
     };
     void rebuildIndex() const;
-    QList<Supplier> matchingSuppliers() const;
+    void ensureIndex() const;
+    // The suppliers the text matches (all for an empty text), biggest debt first.
+    QList<Supplier> matchingSuppliers(const QString &query) const;
+    QString searchQuery() const;
+    // Shows the cards of these suppliers: the cards of every supplier the page lists stay laid out
+    // in their order and a search only hides and shows them.
+    void showCards(const QList<Supplier> &shown);
+    QWidget *emptyCards();
     QWidget *supplierCard(const Supplier &supplier);
     void detachCards();
     void dropCardCache();
@@ -95,8 +122,12 @@ private:
     // Supplier cards by id, built once per refresh and reused while the search changes.
     KeptWidgets m_cardCache;
     QList<qint64> m_shownIds;
-    // Receipt tiles by purchase id, reused the same way.
+    // The cards laid out, in order, and the notice shown when the search hides every one.
+    QList<qint64> m_laidIds;
+    QPointer<QWidget> m_noMatch;
+    // Receipt tiles by purchase id, reused the same way, and the receipts shown.
     KeptWidgets m_tileCache;
+    QList<qint64> m_shownReceiptIds;
     QVBoxLayout *m_receipts = nullptr;
     QWidget *m_receiptsTitleHolder = nullptr;
     QVBoxLayout *m_receiptsTitle = nullptr;

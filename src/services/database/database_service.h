@@ -42,7 +42,7 @@ struct sqlite3;
 class DatabaseService
 {
 public:
-    static constexpr int schemaVersion = 58;
+    static constexpr int schemaVersion = 59;
 
     // The process-wide instance used by the application.
     static DatabaseService &instance();

@@ -81,16 +81,7 @@ ReportRecords DatabaseService::getReportRecords(const std::optional<QDate> &firs
     records.walletBalances = getWalletBalances();
     records.walletHistoricalBaseBalances = getWalletHistoricalBaseBalances();
 
-    for (const QVariantMap &row :
-         sql::select(db, QStringLiteral("SELECT i.customer_id AS party, COUNT(*) AS documents, "
-                                        "SUM(MAX(0, i.total - i.paid - ")
-                             + reducingCredit
-                             + QStringLiteral(")) AS dues FROM invoices i WHERE i.is_voided = 0 "
-                                              "AND i.customer_id IS NOT NULL GROUP BY i.customer_id"))) {
-        records.customerDebts.insert(row.value(QStringLiteral("party")).toLongLong(),
-                                     {row.value(QStringLiteral("documents")).toInt(),
-                                      row.value(QStringLiteral("dues")).toDouble()});
-    }
+    records.customerDebts = report_window::customerDues(db);
     // Purchase remainders are in the purchase's currency; the debt is their base value.
     for (const QVariantMap &row :
          sql::select(db, QStringLiteral("SELECT p.supplier_id AS party, COUNT(*) AS documents, "

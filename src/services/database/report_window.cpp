@@ -30,4 +30,28 @@ const QString purchasePaid = QStringLiteral(
     " + COALESCE((SELECT SUM(sr.payable_credit_amount) FROM supplier_returns sr"
     " WHERE sr.purchase_id = p.id AND sr.is_voided = 0), 0)");
 
+QHash<qint64, ReportRecords::PartyDebt> customerDues(SQLite::Database &db)
+{
+    QHash<qint64, ReportRecords::PartyDebt> dues;
+    sql::forEach(db,
+                 QStringLiteral("SELECT i.customer_id, COUNT(*), SUM(MAX(0, i.total - i.paid)) FROM invoices i "
+                                "WHERE i.is_voided = 0 AND i.customer_id IS NOT NULL GROUP BY i.customer_id"),
+                 {}, [&](const SQLite::Statement &row) {
+                     dues.insert(row.getColumn(0).getInt64(), {row.getColumn(1).getInt(), row.getColumn(2).getDouble()});
+                 });
+    // What the credit notes take off each credited sale's remainder.
+    sql::forEach(db,
+                 QStringLiteral("SELECT i.customer_id, SUM(MAX(0, i.total - i.paid - c.credit) - MAX(0, i.total - i.paid)) "
+                                "FROM (SELECT invoice_id, SUM(amount) AS credit FROM credit_notes "
+                                "WHERE COALESCE(reduce_customer_balance, 1) = 1 GROUP BY invoice_id) c "
+                                "JOIN invoices i ON i.id = c.invoice_id "
+                                "WHERE i.is_voided = 0 AND i.customer_id IS NOT NULL GROUP BY i.customer_id"),
+                 {}, [&](const SQLite::Statement &row) {
+                     const auto found = dues.find(row.getColumn(0).getInt64());
+                     if (found != dues.end())
+                         found->documentDues += row.getColumn(1).getDouble();
+                 });
+    return dues;
+}
+
 } // namespace report_window

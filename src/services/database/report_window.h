@@ -1,6 +1,9 @@
 #pragma once
 
+#include "services/database/report_records.h"
 #include "services/database/sql.h"
+
+#include <QHash>
 
 #include <QDate>
 #include <QString>
@@ -26,5 +29,10 @@ extern const QString reducingCredit;
 // A purchase's paid amount in its own currency (alias p): paid at the till, linked supplier
 // payments (kept in base money) and return credits.
 extern const QString purchasePaid;
+
+// The live sales and their dues per customer id, in one pass over the sales of every customer
+// (read from an index that holds the figures) and one over the credit notes that lower a balance;
+// a sale credited beyond what is open owes nothing.
+QHash<qint64, ReportRecords::PartyDebt> customerDues(SQLite::Database &db);
 
 } // namespace report_window

@@ -84,8 +84,9 @@ const PerformanceIndex performanceIndexes[] = {
     { "idx_accounting_journal_date", "accounting_journal(entry_date)" },
     { "idx_accounting_journal_source", "accounting_journal(source_type, source_id)" },
     { "idx_accounting_lines_account", "accounting_journal_lines(account_code)" },
-    // The dashboard's whole-history invoice and wallet figures read these instead of the tables.
-    { "idx_invoices_voided_amounts", "invoices(is_voided, total, paid)" },
+    // The dashboard's whole-history invoice and wallet figures read these instead of the tables; the
+    // customer debt lists sum every customer's live sales from the first, customer by customer.
+    { "idx_invoices_figures", "invoices(is_voided, customer_id, total, paid)" },
     { "idx_wallet_transactions_wallet_amount", "wallet_transactions(wallet_id, amount, type)" },
     // The state's newest movements are read in this order on every reload.
     { "idx_wallet_transactions_newest", "wallet_transactions(date, id)" },

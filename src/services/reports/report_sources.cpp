@@ -65,14 +65,7 @@ void readCustomers(SQLite::Database &db, ReportRecords &records)
     records.customers = store::readAll<Customer>(
         db, QStringLiteral("SELECT id, name, phone, address, opening_balance, opening_currency, opening_exchange_rate "
                            "FROM customers WHERE is_active = 1 ORDER BY id DESC"));
-    sql::forEach(db,
-                 QStringLiteral("SELECT i.customer_id, COUNT(*), SUM(MAX(0, i.total - i.paid - ") + reducingCredit
-                     + QStringLiteral(")) FROM invoices i WHERE i.is_voided = 0 AND i.customer_id IS NOT NULL "
-                                      "GROUP BY i.customer_id"),
-                 {}, [&](const SQLite::Statement &statement) {
-                     records.customerDebts.insert(statement.getColumn(0).getInt64(),
-                                                  {statement.getColumn(1).getInt(), statement.getColumn(2).getDouble()});
-                 });
+    records.customerDebts = report_window::customerDues(db);
 }
 
 void readSuppliers(DatabaseService &database, SQLite::Database &db, ReportRecords &records)

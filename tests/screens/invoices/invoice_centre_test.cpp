@@ -140,6 +140,48 @@ TEST(InvoiceListIndexTest, SearchMatchesNumberCustomerOrMethod)
         EXPECT_EQ(index.shownRows(c.filter, c.query), c.rows) << c.query.toStdString();
 }
 
+// Typed a character at a time, deleted back, the filter changed between keystrokes and the list
+// rebuilt with other invoices: every answer is the one a look at every invoice gives.
+TEST(InvoiceListIndexTest, TypingOnNarrowsToTheSameRowsAsAFullLook)
+{
+    QList<InvoiceRecord> invoices;
+    const char *names[] = {"ئاراس محەمەد", "سارا أحمد", "Shwan Ali", "Shwana", "0750 123 4567", ""};
+    for (int i = 0; i < 12; ++i) {
+        InvoiceRecord invoice = invoiceOf(i + 1, 100, i % 3 == 0 ? 0 : 100, i == 7);
+        invoice.customerName = QString::fromUtf8(names[i % 6]);
+        invoice.paymentMethod = i % 2 ? QStringLiteral("Cash") : QStringLiteral("Credit");
+        invoices << invoice;
+    }
+    InvoiceListIndex index;
+    index.rebuild(invoices, {creditOf(3, 10, true)});
+    const auto fullLook = [](const InvoiceListIndex &list, InvoiceFilter filter, const QString &typed) {
+        QList<int> rows;
+        for (int i = 0; i < list.size(); ++i)
+            if (passesFilter(filter, list.invoice(i).isVoided, list.figures(i))
+                && matchesQuery(list.invoice(i), normalizedQuery(typed)))
+                rows.append(i);
+        return rows;
+    };
+    const std::pair<InvoiceFilter, const char *> steps[] = {
+        {InvoiceFilter::all, "s"},       {InvoiceFilter::all, "sh"},      {InvoiceFilter::all, "shwan"},
+        {InvoiceFilter::all, "shwana"},  {InvoiceFilter::all, "shwan"},   {InvoiceFilter::due, "shwan"},
+        {InvoiceFilter::due, "shwan "},  {InvoiceFilter::all, "ئا"},      {InvoiceFilter::all, "ئاراس"},
+        {InvoiceFilter::all, "أحمد"},    {InvoiceFilter::all, "0750"},    {InvoiceFilter::all, "0750 123"},
+        {InvoiceFilter::all, "inv-1"},   {InvoiceFilter::all, "inv-10"},  {InvoiceFilter::all, "inv-1"},
+        {InvoiceFilter::paid, "cash"},   {InvoiceFilter::paid, "cashx"},  {InvoiceFilter::all, ""},
+        {InvoiceFilter::returned, ""},   {InvoiceFilter::voided, "c"},    {InvoiceFilter::all, "CR"},
+    };
+    for (const auto &[filter, typed] : steps) {
+        const QString text = QString::fromUtf8(typed);
+        EXPECT_EQ(index.shownRows(filter, text), fullLook(index, filter, text)) << typed;
+    }
+    // A rebuild forgets the last answer.
+    index.shownRows(InvoiceFilter::all, QStringLiteral("shwan"));
+    invoices[0].customerName = QStringLiteral("Shwan Dara");
+    index.rebuild(invoices, {});
+    EXPECT_EQ(index.shownRows(InvoiceFilter::all, QStringLiteral("shwan d")), QList<int>{0});
+}
+
 TEST(InvoiceListIndexTest, SummaryCountsVoidedInvoicesOnlyInTheCount)
 {
     InvoiceListIndex empty;

@@ -533,3 +533,71 @@ TEST_F(SupplierPagesTest, ReturnComposerReadsInEveryLanguageAndTheme)
         return composer;
     }, options);
 }
+
+// The directory's search over names, phones, addresses and the receipts' references and notes, in
+// Kurdish, Arabic and Latin letters and digits, typed a character at a time, then cleared.
+TEST_F(SupplierPagesTest, DirectorySearchFindsSuppliersAndReceiptsByEveryText)
+{
+    const Supplier hawre = addSupplier(QStringLiteral("هاوڕێ بازرگانی"), 25000);
+    const Supplier noor = addSupplier(QStringLiteral("شركة النور"));
+    const Supplier nian = addSupplier(QStringLiteral("Nian Import"));
+    sql::exec(raw(), QStringLiteral("UPDATE suppliers SET phone = '0770 111 2233', address = 'Erbil 60m' WHERE id = ?"),
+              {*noor.id});
+    sql::exec(raw(), QStringLiteral("UPDATE suppliers SET phone = '0750 999 0001', address = 'Slemani' WHERE id = ?"),
+              {*nian.id});
+    storedPurchase(hawre, box, 10, 1000, 10000, 2);
+    const qint64 tv = storedPurchase(noor, box, 5, 2000, 0, 3);
+    sql::exec(raw(), QStringLiteral("UPDATE purchases SET note = 'تەلەفزیۆن 55' WHERE id = ?"), {tv});
+    const qint64 dollars = storedPurchase(nian, box, 2, 50, 0, 4, QStringLiteral("USD"), 1310);
+    const QString reference = purchase(dollars).referenceNo;
+    state.reload();
+    SuppliersScreen screen(state, false);
+    screen.resize(1000, 1300);
+    screen.refresh();
+
+    const QString h = hawre.name, o = noor.name, n = nian.name;
+    struct Case
+    {
+        QString typed;
+        QStringList suppliers;
+        QStringList receipts; // by supplier, newest first
+    };
+    const Case cases[] = {
+        {QString(), {h, o, n}, {n, o, h}},
+        {QStringLiteral("nian"), {n}, {n}},
+        {QStringLiteral("  NIAN "), {n}, {n}},
+        {QStringLiteral("0750"), {h, n}, {}},
+        {QStringLiteral("نور"), {o}, {o}},
+        {QStringLiteral("هاوڕێ"), {h}, {h}},
+        {QStringLiteral("55"), {h, o}, {o}},
+        {QStringLiteral("erbil"), {o}, {}},
+        {reference.toLower(), {n}, {n}},
+        {QStringLiteral("zzz"), {}, {}},
+        {QString(), {h, o, n}, {n, o, h}},
+    };
+    auto *search = screen.findChild<QLineEdit *>(QStringLiteral("supplierSearchField"));
+    ASSERT_NE(search, nullptr);
+    // A character at a time, as typed (the test keyboard types Latin letters only).
+    const auto typeOn = [search](const QString &text) {
+        search->clear();
+        for (qsizetype i = 1; i <= text.size(); ++i)
+            search->setText(text.left(i));
+    };
+    for (const Case &c : cases) {
+        typeOn(c.typed);
+        QStringList suppliers;
+        for (const Supplier &s : screen.shownSuppliers())
+            suppliers << s.name;
+        QStringList receipts;
+        for (const PurchaseRecord &p : screen.shownReceipts())
+            receipts << p.supplierName;
+        EXPECT_EQ(suppliers, c.suppliers) << c.typed.toStdString();
+        EXPECT_EQ(receipts, c.receipts) << c.typed.toStdString();
+    }
+
+    // A purchase written after a reload is found without another refresh of the page.
+    storedPurchase(nian, box, 1, 70, 0, 5, QStringLiteral("USD"), 1310);
+    state.reload();
+    typeOn(QStringLiteral("nian"));
+    EXPECT_EQ(screen.shownReceipts().size(), 2);
+}

@@ -30,11 +30,11 @@ QStringList schemaObjects(SQLite::Database &db)
 
 } // namespace
 
-TEST(OpenSequence, NewFileEndsAtVersion58WithBaseTablesAndSeeds)
+TEST(OpenSequence, NewFileEndsAtVersion59WithBaseTablesAndSeeds)
 {
     TempDataFolder folder;
     SQLite::Database &db = folder.database().database();
-    EXPECT_EQ(sql::scalar(db, QStringLiteral("PRAGMA user_version")).toInt(), 58);
+    EXPECT_EQ(sql::scalar(db, QStringLiteral("PRAGMA user_version")).toInt(), 59);
     for (const char *table : {"products", "customers", "invoices", "invoice_items", "expenses", "purchases", "settings"})
         EXPECT_TRUE(sql::tableExists(db, QString::fromLatin1(table))) << table;
 
@@ -82,7 +82,7 @@ TEST(OpenSequence, DriftRepairAddsTheReceiptImageColumn)
         SQLite::Database raw(folder.filePath(QStringLiteral("zelto_vizivoro.db")).toStdString(),
                              SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         raw.exec("CREATE TABLE purchases (id INTEGER PRIMARY KEY, reference_no TEXT)");
-        raw.exec("PRAGMA user_version = 58");
+        raw.exec("PRAGMA user_version = 59");
     }
     SQLite::Database &db = folder.database().database();
     EXPECT_TRUE(columnsOf(db, QStringLiteral("purchases")).contains(QStringLiteral("receipt_image_data")));
@@ -194,7 +194,7 @@ TEST(OpenSequence, AFailedOpenHoldsNothingAndTheNextUseOpensAgain)
     EXPECT_FALSE(folder.database().isOpen());
     fail = false;
     SQLite::Database &db = folder.database().database();
-    EXPECT_EQ(sql::scalar(db, QStringLiteral("PRAGMA user_version")).toInt(), 58);
+    EXPECT_EQ(sql::scalar(db, QStringLiteral("PRAGMA user_version")).toInt(), 59);
     EXPECT_EQ(folder.database().schemaRunCount(), 2);
 }
 
