@@ -105,7 +105,7 @@ TEST(StartupProgram, AFirstStartCreatesTheDatabaseInTheUsersDataFolder)
     const QString file = databasesFolder(home.filePath(QStringLiteral("data"))) + QStringLiteral("/zelto_vizivoro.db");
     ASSERT_TRUE(QFile::exists(file)) << run.errors.toStdString();
     SQLite::Database db(file.toStdString(), SQLite::OPEN_READONLY);
-    EXPECT_EQ(sql::scalar(db, QStringLiteral("PRAGMA user_version")).toInt(), 59);
+    EXPECT_EQ(sql::scalar(db, QStringLiteral("PRAGMA user_version")).toInt(), 58);
     EXPECT_EQ(sql::scalar(db, QStringLiteral("SELECT value FROM settings WHERE key = 'shop_name'")).toString(),
               QStringLiteral("ZELTO Zuzozuva"));
     EXPECT_EQ(sql::scalar(db, QStringLiteral("SELECT value FROM settings WHERE key = 'profile_setup_complete'")).toString(),
@@ -166,7 +166,7 @@ TEST(StartupProgram, AFirstStartKilledDuringTheSchemaLeavesAFileTheNextStartComp
         ASSERT_TRUE(QFile::exists(file));
         EXPECT_EQ(schemaObjects(file), fullSchema);
         SQLite::Database db(file.toStdString(), SQLite::OPEN_READONLY);
-        EXPECT_EQ(sql::scalar(db, QStringLiteral("PRAGMA user_version")).toInt(), 59);
+        EXPECT_EQ(sql::scalar(db, QStringLiteral("PRAGMA user_version")).toInt(), 58);
         EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.creating*")}, QDir::Files), QStringList{});
     }
 }

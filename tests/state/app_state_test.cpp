@@ -278,7 +278,7 @@ TEST_F(AppStateTest, InitializeOpensTheDatabaseAndArmsTheTimers)
 {
     state.initialize();
     EXPECT_TRUE(folder.database().isOpen());
-    EXPECT_EQ(sql::scalar(folder.database().database(), QStringLiteral("PRAGMA user_version")).toInt(), 59);
+    EXPECT_EQ(sql::scalar(folder.database().database(), QStringLiteral("PRAGMA user_version")).toInt(), 58);
     EXPECT_FALSE(state.loading);
     EXPECT_TRUE(state.liveSyncArmed());
     EXPECT_TRUE(state.backupTimerArmed());

@@ -157,6 +157,7 @@ void DatabaseService::awaitIntegrityCheck()
         throw FormatError(integrity::damagedFileMessage(databasePath(), findings));
     if (m_optimizePending && m_db) {
         m_optimizePending = false;
+        _replaceInvoiceFiguresIndex(*m_db);
         try {
             m_db->exec("PRAGMA optimize");
         } catch (...) { }
@@ -388,9 +389,34 @@ void DatabaseService::_onConfigure(SQLite::Database &db)
 void DatabaseService::_onOpen(SQLite::Database &db)
 {
     _repairCriticalSchemaDrift(db);
+    _replaceInvoiceFiguresIndex(db);
     try {
         db.exec("PRAGMA optimize");
     } catch (...) { }
+}
+
+// The invoice figures index gains the customer, so that the debt lists read it alone. Files of
+// this schema version made before carry the narrower index; it is swapped once, on open, and a file
+// that keeps planner statistics gets them for the new index at once: without them the planner would
+// take its first column for a narrow one and read the dated sales through it.
+void DatabaseService::_replaceInvoiceFiguresIndex(SQLite::Database &db)
+{
+    if (!sql::scalar(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'idx_invoices_voided_amounts'"))
+             .isValid())
+        return;
+    // A savepoint, since the first write may already hold a transaction when the file check ends.
+    db.exec("SAVEPOINT invoice_figures_index");
+    try {
+        sql::exec(db, QStringLiteral("DROP INDEX IF EXISTS idx_invoices_voided_amounts"));
+        sql::exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_invoices_figures ON invoices(is_voided, customer_id, total, paid)"));
+        if (sql::tableExists(db, QStringLiteral("sqlite_stat1")))
+            sql::exec(db, QStringLiteral("ANALYZE idx_invoices_figures"));
+    } catch (...) {
+        db.exec("ROLLBACK TO invoice_figures_index");
+        db.exec("RELEASE invoice_figures_index");
+        throw;
+    }
+    db.exec("RELEASE invoice_figures_index");
 }
 
 void DatabaseService::_repairCriticalSchemaDrift(SQLite::Database &db)

@@ -42,7 +42,7 @@ struct sqlite3;
 class DatabaseService
 {
 public:
-    static constexpr int schemaVersion = 59;
+    static constexpr int schemaVersion = 58;
 
     // The process-wide instance used by the application.
     static DatabaseService &instance();
@@ -131,6 +131,7 @@ public:
     void _onCreate(SQLite::Database &db);
     void _onUpgrade(SQLite::Database &db, int oldVersion, int newVersion);
     void _onOpen(SQLite::Database &db);
+    void _replaceInvoiceFiguresIndex(SQLite::Database &db);
     void _repairCriticalSchemaDrift(SQLite::Database &db);
     void _createBaseTables(SQLite::Database &db);
     // Runs one named step through the step hook.

@@ -237,16 +237,6 @@ void DatabaseService::_runUpgradeSteps(SQLite::Database &db, int old)
         _repairMisdecodedTexts(db);
     if (old < 53)
         _repairCriticalSchemaDrift(db);
-    // The invoice figures index gains the customer, so that the debt lists read it alone. A file
-    // that keeps planner statistics gets them for the new index at once: without them the planner
-    // would take its first column for a narrow one and read the dated sales through it.
-    if (old < 59) {
-        sql::exec(db, QStringLiteral("DROP INDEX IF EXISTS idx_invoices_voided_amounts"));
-        _createPerformanceIndexes(db);
-        if (sql::tableExists(db, QStringLiteral("sqlite_stat1"))
-            && sql::scalar(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'idx_invoices_figures'")).isValid())
-            sql::exec(db, QStringLiteral("ANALYZE idx_invoices_figures"));
-    }
 }
 
 void DatabaseService::_runUpgradeCreators(SQLite::Database &db)

@@ -185,7 +185,7 @@ TEST_F(BackupRoundTripTest, TheExportLeavesOutDeviceSettingsAndKeepsTheOwnerInTh
     const QJsonObject snapshot = objectOf(db().exportBackupSnapshot());
     EXPECT_EQ(snapshot.value(QStringLiteral("business_name")).toString(), QStringLiteral("Erbil Tools"));
     EXPECT_EQ(snapshot.value(QStringLiteral("owner_email")).toString(), QStringLiteral("owner@example.com"));
-    EXPECT_EQ(snapshot.value(QStringLiteral("database_schema")).toInt(), 59);
+    EXPECT_EQ(snapshot.value(QStringLiteral("database_schema")).toInt(), 58);
     QStringList keys;
     for (const QJsonValue &row : snapshot.value(QStringLiteral("tables")).toObject().value(QStringLiteral("settings")).toArray())
         keys << row.toObject().value(QStringLiteral("key")).toString();

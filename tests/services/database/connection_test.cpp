@@ -30,11 +30,11 @@ QStringList schemaObjects(SQLite::Database &db)
 
 } // namespace
 
-TEST(OpenSequence, NewFileEndsAtVersion59WithBaseTablesAndSeeds)
+TEST(OpenSequence, NewFileEndsAtVersion58WithBaseTablesAndSeeds)
 {
     TempDataFolder folder;
     SQLite::Database &db = folder.database().database();
-    EXPECT_EQ(sql::scalar(db, QStringLiteral("PRAGMA user_version")).toInt(), 59);
+    EXPECT_EQ(sql::scalar(db, QStringLiteral("PRAGMA user_version")).toInt(), 58);
     for (const char *table : {"products", "customers", "invoices", "invoice_items", "expenses", "purchases", "settings"})
         EXPECT_TRUE(sql::tableExists(db, QString::fromLatin1(table))) << table;
 
@@ -82,10 +82,34 @@ TEST(OpenSequence, DriftRepairAddsTheReceiptImageColumn)
         SQLite::Database raw(folder.filePath(QStringLiteral("zelto_vizivoro.db")).toStdString(),
                              SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         raw.exec("CREATE TABLE purchases (id INTEGER PRIMARY KEY, reference_no TEXT)");
-        raw.exec("PRAGMA user_version = 59");
+        raw.exec("PRAGMA user_version = 58");
     }
     SQLite::Database &db = folder.database().database();
     EXPECT_TRUE(columnsOf(db, QStringLiteral("purchases")).contains(QStringLiteral("receipt_image_data")));
+}
+
+// A file of this version made before the customer debt lists carries the narrower figures index.
+TEST(OpenSequence, AnUpToDateFileGetsTheInvoiceFiguresIndexInPlaceOfTheOldOne)
+{
+    TempDataFolder folder;
+    const QString path = folder.filePath(QStringLiteral("zelto_vizivoro.db"));
+    folder.database().database();
+    folder.database().close();
+    {
+        SQLite::Database raw(path.toStdString(), SQLite::OPEN_READWRITE);
+        raw.exec("DROP INDEX idx_invoices_figures");
+        raw.exec("CREATE INDEX idx_invoices_voided_amounts ON invoices(is_voided, total, paid)");
+    }
+    SQLite::Database &db = folder.database().database();
+    folder.database().awaitIntegrityCheck();
+    const auto has = [&](const char *name) {
+        return sql::scalar(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"),
+                           {QString::fromLatin1(name)})
+            .isValid();
+    };
+    EXPECT_TRUE(has("idx_invoices_figures"));
+    EXPECT_FALSE(has("idx_invoices_voided_amounts"));
+    EXPECT_EQ(sql::scalar(db, QStringLiteral("PRAGMA user_version")).toInt(), 58);
 }
 
 TEST(OpenSequence, FailingCreatorRollsTheFileBack)
@@ -194,7 +218,7 @@ TEST(OpenSequence, AFailedOpenHoldsNothingAndTheNextUseOpensAgain)
     EXPECT_FALSE(folder.database().isOpen());
     fail = false;
     SQLite::Database &db = folder.database().database();
-    EXPECT_EQ(sql::scalar(db, QStringLiteral("PRAGMA user_version")).toInt(), 59);
+    EXPECT_EQ(sql::scalar(db, QStringLiteral("PRAGMA user_version")).toInt(), 58);
     EXPECT_EQ(folder.database().schemaRunCount(), 2);
 }
 

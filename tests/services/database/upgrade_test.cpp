@@ -77,10 +77,10 @@ protected:
 
 } // namespace
 
-TEST_P(Upgrade, OpensAtVersion59WithItsMarkersAndASecondOpenChangesNothing)
+TEST_P(Upgrade, OpensAtVersion58WithItsMarkersAndASecondOpenChangesNothing)
 {
     SQLite::Database &db = upgraded();
-    EXPECT_EQ(count(db, QStringLiteral("PRAGMA user_version")), 59);
+    EXPECT_EQ(count(db, QStringLiteral("PRAGMA user_version")), 58);
     EXPECT_EQ(folder.database().schemaRunCount(), 1);
     for (const char *marker : {"phase10_enterprise_foundation_v42", "phase11_turkish_production_v43",
                                "phase12_production_integrity_v44", "phase13_operational_money_v45",
