@@ -176,6 +176,32 @@ void AppState::_upgradeLocalPinStorage()
     }
 }
 
+namespace {
+
+// The PIN rows of an owner who has just set up the account: a hashed owner PIN, an unset manager
+// PIN, and every failure count and lock cleared.
+AppState::SettingsBatch freshLockRows(const QString &pinSalt, const QString &pinHash)
+{
+    return {
+        {QStringLiteral("pin"), QString()},
+        {QStringLiteral("pin_salt"), pinSalt},
+        {QStringLiteral("pin_hash"), pinHash},
+        {QStringLiteral("pin_failed_attempts"), QStringLiteral("0")},
+        {QStringLiteral("pin_locked_until"), QString()},
+        {QStringLiteral("manager_finance_pin"), QString()},
+        // The manager PIN stays unset until the owner chooses one of its own in the manager area.
+        {QStringLiteral("manager_finance_pin_salt"), QString()},
+        {QStringLiteral("manager_finance_pin_hash"), QString()},
+        {QStringLiteral("manager_finance_pin_failed_attempts"), QStringLiteral("0")},
+        {QStringLiteral("manager_finance_pin_locked_until"), QString()},
+        {kPasswordFailures, QStringLiteral("0")},
+        {kPasswordLock, QString()},
+        {QStringLiteral("profile_setup_complete"), QStringLiteral("1")},
+    };
+}
+
+} // namespace
+
 AppState::SettingsBatch AppState::recoveredIdentitySettings(const QString &backupOwnerEmail,
                                                             const QString &fallbackName,
                                                             const QString &accountEmail,
@@ -199,26 +225,14 @@ AppState::SettingsBatch AppState::recoveredIdentitySettings(const QString &backu
     const QString pinSalt = LocalAuthSecurity::createSalt();
     const QString pinHash = LocalAuthSecurity::hashPasswordStrong(trimmedPin, pinSalt);
     const QString name = ownerName.trimmed().isEmpty() ? fallbackName.trimmed() : ownerName.trimmed();
-    return {
+    SettingsBatch rows = {
         {QStringLiteral("owner_name"), name},
         {QStringLiteral("owner_email"), account},
         {QStringLiteral("auth_password_salt"), passwordSalt},
         {QStringLiteral("auth_password_hash"), passwordHash},
-        {QStringLiteral("pin"), QString()},
-        {QStringLiteral("pin_salt"), pinSalt},
-        {QStringLiteral("pin_hash"), pinHash},
-        {QStringLiteral("pin_failed_attempts"), QStringLiteral("0")},
-        {QStringLiteral("pin_locked_until"), QString()},
-        {QStringLiteral("manager_finance_pin"), QString()},
-        // The manager PIN stays unset until the owner chooses one of its own in the manager area.
-        {QStringLiteral("manager_finance_pin_salt"), QString()},
-        {QStringLiteral("manager_finance_pin_hash"), QString()},
-        {QStringLiteral("manager_finance_pin_failed_attempts"), QStringLiteral("0")},
-        {QStringLiteral("manager_finance_pin_locked_until"), QString()},
-        {kPasswordFailures, QStringLiteral("0")},
-        {kPasswordLock, QString()},
-        {QStringLiteral("profile_setup_complete"), QStringLiteral("1")},
     };
+    rows.append(freshLockRows(pinSalt, pinHash));
+    return rows;
 }
 
 void AppState::completeBusinessSetup(const BusinessRegistration &form)
@@ -245,7 +259,7 @@ void AppState::completeBusinessSetup(const BusinessRegistration &form)
         ? form.logoData.trimmed()
         : QString();
 
-    database.saveSettingsBatch({
+    SettingsBatch rows = {
         {QStringLiteral("owner_name"), owner},
         {QStringLiteral("owner_email"), email},
         {QStringLiteral("auth_password_salt"), passwordSalt},
@@ -262,20 +276,8 @@ void AppState::completeBusinessSetup(const BusinessRegistration &form)
         {QStringLiteral("business_partner_logos"),
          QString::fromUtf8(QJsonDocument(partners).toJson(QJsonDocument::Compact))},
         {QStringLiteral("industry_profile_code"), QStringLiteral("general_trade")},
-        {QStringLiteral("pin"), QString()},
-        {QStringLiteral("pin_salt"), pinSalt},
-        {QStringLiteral("pin_hash"), pinHash},
-        {QStringLiteral("pin_failed_attempts"), QStringLiteral("0")},
-        {QStringLiteral("pin_locked_until"), QString()},
-        {QStringLiteral("manager_finance_pin"), QString()},
-        // The manager PIN stays unset until the owner chooses one of its own in the manager area.
-        {QStringLiteral("manager_finance_pin_salt"), QString()},
-        {QStringLiteral("manager_finance_pin_hash"), QString()},
-        {QStringLiteral("manager_finance_pin_failed_attempts"), QStringLiteral("0")},
-        {QStringLiteral("manager_finance_pin_locked_until"), QString()},
-        {kPasswordFailures, QStringLiteral("0")},
-        {kPasswordLock, QString()},
-        {QStringLiteral("profile_setup_complete"), QStringLiteral("1")},
-    });
+    };
+    rows.append(freshLockRows(pinSalt, pinHash));
+    database.saveSettingsBatch(rows);
     reload();
 }
