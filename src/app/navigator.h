@@ -16,12 +16,10 @@ public:
     // The navigator that holds the widget, or null.
     static Navigator *of(const QWidget *widget);
 
-    void push(QWidget *page);
+    void push(QWidget *page) override;
     void pop() override;
-    // Shows the page alone: every other page is removed and deleted.
-    void replaceAll(QWidget *page);
-    // Replaces the given page (or the top one) by a new one.
-    void replace(QWidget *page, QWidget *oldPage = nullptr);
+    void replaceAll(QWidget *page) override;
+    void replace(QWidget *page, QWidget *oldPage = nullptr) override;
     QWidget *top() const override { return count() > 0 ? widget(count() - 1) : nullptr; }
     int placeOf(const QWidget *page) const override { return indexOf(page); }
     void discard(QWidget *page) override;

@@ -1,5 +1,8 @@
 #include "app/screen_links.h"
 
+#include "app/zelto_vizivoro_app.h"
+#include "screens/startup/startup_bootstrap.h"
+
 #include "screens/backup/backup_file_restore.h"
 #include "screens/estimates/estimates_screen.h"
 #include "screens/products/product_editor_sheet.h"
@@ -18,6 +21,7 @@ std::optional<Product> newProduct(QWidget *context, AppState &state, const QStri
 
 void installScreenLinks()
 {
+    ZeltoStartupBootstrap::setDefaultRootWindow([](AppState &state) { return std::make_unique<ZeltoVizivoroApp>(state); });
     BackupCenterScreen::setDefaultRestoreEngine(restoreBusinessFromBackupFile);
     SaleScreen::setDefaultProductEditor(newProduct);
     EstimatesScreen::setDefaultProductCreator([](QWidget *context, AppState &state) {

@@ -11,3 +11,8 @@ PageStack *PageStack::of(const QWidget *widget)
     }
     return nullptr;
 }
+
+bool PageStack::holdsDirectly(const QWidget *widget)
+{
+    return widget && dynamic_cast<const PageStack *>(widget->parentWidget()) != nullptr;
+}

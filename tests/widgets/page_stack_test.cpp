@@ -16,7 +16,7 @@ namespace {
 class PlainStack : public QStackedWidget, public PageStack
 {
 public:
-    void push(QWidget *page)
+    void push(QWidget *page) override
     {
         addWidget(page);
         setCurrentWidget(page);
@@ -27,6 +27,18 @@ public:
             return;
         discard(top());
         setCurrentIndex(count() - 1);
+    }
+    void replaceAll(QWidget *page) override
+    {
+        push(page);
+        while (count() > 1)
+            discard(widget(0));
+    }
+    void replace(QWidget *page, QWidget *oldPage) override
+    {
+        QWidget *old = oldPage ? oldPage : top();
+        insertWidget(indexOf(old), page);
+        discard(old);
     }
     QWidget *top() const override { return count() > 0 ? widget(count() - 1) : nullptr; }
     int placeOf(const QWidget *page) const override { return indexOf(page); }

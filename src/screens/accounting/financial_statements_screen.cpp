@@ -4,7 +4,7 @@
 #include "screens/reports/professional_report_open.h"
 
 #include "state/app_state.h"
-#include "app/navigator.h"
+#include "widgets/page_stack.h"
 #include "core/errors.h"
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
@@ -82,7 +82,7 @@ FinancialStatementsScreen::FinancialStatementsScreen(AppState &state, QWidget *p
     connect(refreshKey, &QShortcut::activated, this, [this] { refresh(); });
 
     showPage = [this](QWidget *page) {
-        if (Navigator *navigator = Navigator::of(this)) {
+        if (PageStack *navigator = PageStack::of(this)) {
             navigator->push(page);
             return;
         }

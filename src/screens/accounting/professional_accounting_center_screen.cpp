@@ -1,7 +1,7 @@
 #include "screens/accounting/professional_accounting_center_screen.h"
 
 #include "state/app_state.h"
-#include "app/navigator.h"
+#include "widgets/page_stack.h"
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/format/bidi.h"
@@ -113,7 +113,7 @@ ProfessionalAccountingCenterScreen::ProfessionalAccountingCenterScreen(AppState 
     icons::setButtonIcon(back, glyph::back, el::colors::gold, 20);
     back->setToolTip(ZeltoI18n::translate(QStringLiteral("گەڕانەوە")));
     connect(back, &QPushButton::clicked, this, [this] {
-        if (Navigator *navigator = Navigator::of(this); navigator && navigator->count() > 1)
+        if (PageStack *navigator = PageStack::of(this); navigator)
             navigator->pop();
         else
             close();

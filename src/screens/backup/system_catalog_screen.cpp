@@ -2,7 +2,7 @@
 
 #include "widgets/sheet_geometry.h"
 #include "state/app_state.h"
-#include "app/navigator.h"
+#include "widgets/page_stack.h"
 #include "core/fonts.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/contrast.h"
@@ -279,13 +279,13 @@ void SystemCatalogScreen::updateTitleBar()
 {
     m_titleBar->setTitle(ZeltoI18n::translate(_pick("ZELTO Davazerovovu Handbook")));
     m_titleBar->setFont(_style(14, 800));
-    m_titleBar->setVisible(qobject_cast<Navigator *>(parentWidget()) != nullptr);
+    m_titleBar->setVisible(PageStack::holdsDirectly(this));
 }
 
 bool SystemCatalogScreen::event(QEvent *event)
 {
     if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)
-        m_titleBar->setVisible(qobject_cast<Navigator *>(parentWidget()) != nullptr);
+        m_titleBar->setVisible(PageStack::holdsDirectly(this));
     return QWidget::event(event);
 }
 

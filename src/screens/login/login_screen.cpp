@@ -6,7 +6,7 @@
 #include "core/i18n/zelto_i18n.h"
 #include "platform/biometric.h"
 #include "platform/secure_store.h"
-#include "app/navigator.h"
+#include "widgets/page_stack.h"
 #include "screens/access/access_kit.h"
 #include "screens/backup/system_catalog_screen.h"
 #include "screens/shell/home_shell.h"
@@ -73,7 +73,7 @@ LoginScreen::LoginScreen(AppState &state, QWidget *parent)
     useDarkScrollBars(m_scroll);
     outer->addWidget(m_scroll);
     connect(this, &LoginScreen::handbookRequested, this, [this] {
-        Navigator *navigator = Navigator::of(this);
+        PageStack *navigator = PageStack::of(this);
         if (!navigator)
             return;
         // Standing on the navigator, the handbook brings its own title bar.
@@ -538,6 +538,6 @@ void LoginScreen::_toggleTheme()
 void LoginScreen::_openHomeShell()
 {
     Q_EMIT signedIn();
-    if (Navigator *navigator = Navigator::of(this))
+    if (PageStack *navigator = PageStack::of(this))
         navigator->replace(new HomeShell(m_state), this);
 }

@@ -1,7 +1,7 @@
 #include "screens/settings/settings_screen.h"
 
 #include "state/app_state.h"
-#include "app/navigator.h"
+#include "widgets/page_stack.h"
 #include "core/errors.h"
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
@@ -484,7 +484,7 @@ void SettingsScreen::_openAccountPage(const std::function<QWidget *()> &builder,
     };
     QWidget *page = nullptr;
     try {
-        Navigator *navigator = Navigator::of(this);
+        PageStack *navigator = PageStack::of(this);
         if (!navigator)
             throw StateError(QStringLiteral("No page stack"));
         QWidget *content = builder();

@@ -2,7 +2,7 @@
 
 #include "widgets/common.h"
 #include "state/app_state.h"
-#include "app/navigator.h"
+#include "widgets/page_stack.h"
 #include "core/format/bidi.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/registry/app_module_registry.h"
@@ -468,7 +468,7 @@ void BusinessSetupScreen::submit()
     showMessage(window(), !cashFailed.isEmpty() ? cashFailed : shown(QStringLiteral("هەژمارە تایبەتییەکەت و PIN ـی پارێزراو ئامادەن."), QStringLiteral("حساب المالك ورمز PIN الآمن جاهزان."),
                                 QStringLiteral("Your owner account and secure PIN are ready."), QStringLiteral("حساب مالک و PIN امن آمادهاند.")));
     Q_EMIT setupCompleted();
-    if (Navigator *navigator = Navigator::of(this))
+    if (PageStack *navigator = PageStack::of(this))
         navigator->replace(new LoginScreen(state), this);
 }
 
@@ -476,7 +476,7 @@ void BusinessSetupScreen::restoreExistingBusiness()
 {
     if (_saving || _pickingImage)
         return;
-    Navigator *navigator = Navigator::of(this);
+    PageStack *navigator = PageStack::of(this);
     if (!navigator)
         return;
     if (QWidget *focused = QApplication::focusWidget())
@@ -490,7 +490,7 @@ void BusinessSetupScreen::restoreExistingBusiness()
         if (!state.setupComplete)
             return;
         Q_EMIT setupCompleted();
-        if (Navigator *current = Navigator::of(this))
+        if (PageStack *current = PageStack::of(this))
             current->replace(new LoginScreen(state), this);
     });
     navigator->push(centre);
@@ -498,7 +498,7 @@ void BusinessSetupScreen::restoreExistingBusiness()
 
 void BusinessSetupScreen::openHandbook()
 {
-    Navigator *navigator = Navigator::of(this);
+    PageStack *navigator = PageStack::of(this);
     if (!navigator)
         return;
     if (QWidget *focused = QApplication::focusWidget())

@@ -1,7 +1,6 @@
 #include "screens/startup/startup_bootstrap.h"
 
 #include "state/app_state.h"
-#include "app/zelto_vizivoro_app.h"
 #include "services/database/database_service.h"
 #include "services/database/integrity_gate.h"
 #include "services/database/ledger_rebuild_aside.h"
@@ -21,6 +20,12 @@ namespace {
 
 constexpr int failureExitCode = 3;
 
+ZeltoStartupBootstrap::RootWindow &defaultRootWindow()
+{
+    static ZeltoStartupBootstrap::RootWindow rootWindow;
+    return rootWindow;
+}
+
 // The dialogs and sheets shown over the windows, the one in front last.
 QList<QWidget *> openModals()
 {
@@ -36,6 +41,11 @@ QList<QWidget *> openModals()
 
 } // namespace
 
+void ZeltoStartupBootstrap::setDefaultRootWindow(RootWindow rootWindow)
+{
+    defaultRootWindow() = std::move(rootWindow);
+}
+
 ZeltoStartupBootstrap::ZeltoStartupBootstrap(AppState &state, QObject *parent)
     : ZeltoStartupBootstrap(state, Options{}, parent)
 {
@@ -48,6 +58,8 @@ ZeltoStartupBootstrap::ZeltoStartupBootstrap(AppState &state, Options options, Q
 {
     if (!m_options.configureDataFolder)
         m_options.configureDataFolder = [] { database_desktop::configureDesktopDatabaseFactory(); };
+    if (!m_options.rootWindow)
+        m_options.rootWindow = defaultRootWindow();
     m_minimumSplashTimer.setSingleShot(true);
     connect(&m_minimumSplashTimer, &QTimer::timeout, this, &ZeltoStartupBootstrap::showRoot);
     connect(&m_state, &AppState::startupSettled, this, &ZeltoStartupBootstrap::takeFileVerdict);
@@ -105,7 +117,7 @@ void ZeltoStartupBootstrap::showRoot()
     if (m_stage != Stage::Splash)
         return;
     m_rootLoopLevel = QThread::currentThread()->loopLevel();
-    showWindow(std::make_unique<ZeltoVizivoroApp>(m_state), Stage::Root);
+    showWindow(m_options.rootWindow ? m_options.rootWindow(m_state) : std::make_unique<QWidget>(), Stage::Root);
     showLedgerRebuild();
 }
 

@@ -29,12 +29,19 @@ public:
 
     static constexpr std::chrono::microseconds defaultMinimumSplash{7'000'000};
 
+    // Builds the root application window over the loaded state.
+    using RootWindow = std::function<std::unique_ptr<QWidget>(AppState &)>;
+    // The root window of every start-up whose options name none; the application installs it.
+    static void setDefaultRootWindow(RootWindow rootWindow);
+
     struct Options
     {
         // Chooses the data folder; the default is the desktop database factory.
         std::function<void()> configureDataFolder;
         // The splash stays at least this long after the start-up work began.
         std::chrono::microseconds minimumSplash = defaultMinimumSplash;
+        // The root window; the installed default when empty.
+        RootWindow rootWindow;
     };
 
     explicit ZeltoStartupBootstrap(AppState &state, QObject *parent = nullptr);

@@ -50,6 +50,7 @@ protected:
     std::unique_ptr<ZeltoStartupBootstrap> bootstrap(std::chrono::microseconds minimum = 7s)
     {
         ZeltoStartupBootstrap::Options options;
+        options.rootWindow = [](AppState &root) { return std::make_unique<ZeltoVizivoroApp>(root); };
         options.minimumSplash = minimum;
         options.configureDataFolder = [this] {
             clock.advance(folderStepTakes);
@@ -194,6 +195,7 @@ TEST_F(StartupTest, TheRootComesUpBeforeTheFileCheckAndADamagedVerdictClosesTheS
         files.database().setIntegrityCheck(held.check());
         AppState starting{files.database()};
         ZeltoStartupBootstrap::Options options;
+        options.rootWindow = [](AppState &root) { return std::make_unique<ZeltoVizivoroApp>(root); };
         options.minimumSplash = 0s;
         options.configureDataFolder = [] {};
         ZeltoStartupBootstrap startup(starting, options);
