@@ -36,6 +36,23 @@ double finiteNumber(const QString &name, double value)
     return value;
 }
 
+std::optional<double> typedNumber(const QString &text)
+{
+    QString cleaned = text;
+    cleaned.remove(QLatin1Char(','));
+    cleaned = cleaned.trimmed();
+    bool ok = false;
+    const double value = cleaned.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+double typedNumberOr(const QString &text, double fallback)
+{
+    return typedNumber(text).value_or(fallback);
+}
+
 namespace fields {
 
 NumberField money(const QString &name) { return {name, 0, maxMoney, false}; }

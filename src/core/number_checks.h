@@ -25,6 +25,12 @@ std::optional<double> checkedNumber(const NumberField &field, std::optional<doub
 // Only finiteness, for a number whose range the caller then clamps: NaN and infinities are refused.
 double finiteNumber(const QString &name, double value);
 
+// A number typed in a form field: every comma removed (they group thousands), trimmed, read with a
+// dot as the decimal point. None when the text is empty, does not read as a number or is not finite.
+std::optional<double> typedNumber(const QString &text);
+// The typed number, or the fallback when there is none.
+double typedNumberOr(const QString &text, double fallback = 0);
+
 // The largest amount of money, in any currency, that a form or an import may carry.
 constexpr double maxMoney = 1e15;
 // The largest exchange rate to the base currency.

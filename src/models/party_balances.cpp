@@ -49,11 +49,6 @@ double openingLeft(const Supplier &supplier, double paid)
 
 } // namespace
 
-double effectiveRate(double rate)
-{
-    return std::isfinite(rate) && rate > 0 ? rate : 1.0;
-}
-
 bool sameCurrency(const QString &a, const QString &b)
 {
     return format::normalizeCurrency(a) == format::normalizeCurrency(b);

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 
+#include <cmath>
 #include <utility>
 
 // What a customer owes the business and what the business owes a supplier, computed once for the
@@ -23,7 +24,10 @@ namespace party_balance {
 inline constexpr double kSettled = 1e-6;
 
 // A stored rate that is not a positive number counts as 1.
-double effectiveRate(double rate);
+inline double effectiveRate(double rate)
+{
+    return std::isfinite(rate) && rate > 0 ? rate : 1.0;
+}
 // Currency codes compared as format::normalizeCurrency writes them.
 bool sameCurrency(const QString &a, const QString &b);
 // The row names the saved supplier.

@@ -52,4 +52,25 @@ TEST(NumberChecks, AFieldTakesFiniteNumbersInsideItsLimitsAndNamesItselfOtherwis
     EXPECT_EQ(core::finiteNumber(QStringLiteral("Tax rate"), 1e6), 1e6);
 }
 
+// One reading for every typed amount, rate and quantity: thousands commas go, blanks around go,
+// a dot is the decimal point; what does not read, or reads as infinity or NaN, is no number.
+TEST(TypedNumber, ReadsWhatAPersonTypes)
+{
+    const struct {
+        const char *typed;
+        std::optional<double> expected;
+    } cases[] = {
+        {"1,250", 1250.0},        {" 1,475.25 ", 1475.25}, {"-12.5", -12.5}, {"12,5", 125.0},
+        {"0", 0.0},               {"1e3", 1000.0},         {"", std::nullopt}, {"   ", std::nullopt},
+        {",", std::nullopt},      {"12a", std::nullopt},   {"1.2.3", std::nullopt},
+        {"inf", std::nullopt},    {"nan", std::nullopt},   {"1e400", std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(core::typedNumber(QString::fromUtf8(c.typed)), c.expected);
+    }
+    EXPECT_EQ(core::typedNumberOr(QStringLiteral("x"), 30), 30);
+    EXPECT_EQ(core::typedNumberOr(QStringLiteral("inf")), 0);
+}
+
 } // namespace

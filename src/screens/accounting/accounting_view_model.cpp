@@ -1,5 +1,6 @@
 #include "screens/accounting/accounting_view_model.h"
 
+#include "core/number_checks.h"
 #include "core/errors.h"
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
@@ -257,14 +258,7 @@ QList<QVariantMap> activeAccounts(const QList<QVariantMap> &vizivoro)
 
 std::optional<double> parseAmount(const QString &typed)
 {
-    QString cleaned = typed;
-    cleaned.remove(QLatin1Char(','));
-    cleaned = cleaned.trimmed();
-    bool ok = false;
-    const double value = cleaned.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return core::typedNumber(typed);
 }
 
 bool manualEntryValid(const QString &memo, const QString &amountText, const QString &debitAccount,

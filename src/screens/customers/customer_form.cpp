@@ -1,5 +1,6 @@
 #include "screens/customers/customer_form.h"
 
+#include "core/number_checks.h"
 #include "core/format/format.h"
 
 #include <algorithm>
@@ -32,11 +33,7 @@ QString amountText(double value)
 
 double readAmount(const QString &text)
 {
-    QString cleaned = text;
-    cleaned.remove(QLatin1Char(','));
-    bool ok = false;
-    const double value = cleaned.trimmed().toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0;
+    return core::typedNumberOr(text);
 }
 
 int readPaymentTerms(const QString &text)

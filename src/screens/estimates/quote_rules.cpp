@@ -1,7 +1,8 @@
 #include "screens/estimates/quote_rules.h"
 
 #include "core/format/format.h"
-#include "screens/customers/customer_form.h"
+#include "core/number_checks.h"
+#include "core/i18n/zelto_i18n.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -13,7 +14,7 @@ namespace quote_rules {
 
 double readNumber(const QString &text)
 {
-    return customer_form::readAmount(text);
+    return core::typedNumberOr(text);
 }
 
 double estimateRate(const QString &currency, double quoteRate)

@@ -1,5 +1,6 @@
 #include "screens/exchange/daily_rate_rules.h"
 
+#include "core/number_checks.h"
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
 
@@ -34,11 +35,7 @@ QStringList converterCurrencies(Mode mode)
 
 double readValue(const QString &text)
 {
-    QString plain = text;
-    plain.remove(QLatin1Char(','));
-    bool ok = false;
-    const double value = plain.trimmed().toDouble(&ok);
-    return ok ? value : 0;
+    return core::typedNumberOr(text);
 }
 
 double rateFor(Mode mode, const QString &currency, const Rates &rates)

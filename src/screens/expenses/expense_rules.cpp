@@ -1,5 +1,6 @@
 #include "screens/expenses/expense_rules.h"
 
+#include "models/party_balances.h"
 #include "core/i18n/stored_word_groups.h"
 #include "core/i18n/zelto_i18n.h"
 
@@ -105,8 +106,7 @@ PanelFigures panelFigures(const QList<WalletTransaction> &movements, qint64 wall
     for (const WalletTransaction &movement : movements) {
         if (movement.walletId != walletId || movement.type != QLatin1String("expense"))
             continue;
-        const double rate = movement.exchangeRate > 0 ? movement.exchangeRate : 1;
-        const double native = std::abs(movement.amount / rate);
+        const double native = std::abs(movement.amount / party_balance::effectiveRate(movement.exchangeRate));
         figures.total += native;
         if (movement.date.date() == today)
             figures.today += native;

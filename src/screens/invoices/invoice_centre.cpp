@@ -1,5 +1,6 @@
 #include "screens/invoices/invoice_centre.h"
 
+#include "core/number_checks.h"
 #include "core/format/format.h"
 #include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"
@@ -268,13 +269,7 @@ QString customerLabel(const InvoiceRecord &invoice)
 
 std::optional<double> parseTypedNumber(const QString &typed)
 {
-    QString text = typed;
-    text.remove(QLatin1Char(','));
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return core::typedNumber(typed);
 }
 
 double readTypedNumber(const QString &typed)

@@ -1,7 +1,8 @@
 #include "screens/manager/manager_kit.h"
 
+#include "core/number_checks.h"
 #include "state/app_state.h"
-#include "app/navigator.h"
+#include "widgets/page_stack.h"
 #include "core/errors.h"
 #include "core/format/format.h"
 #include "core/i18n/service_messages.h"
@@ -54,12 +55,7 @@ QString money(const AppState &state, double baseAmount)
 
 double parseAmount(const QString &text, double fallback)
 {
-    QString cleaned = text;
-    cleaned.remove(QLatin1Char(','));
-    cleaned = cleaned.trimmed();
-    bool ok = false;
-    const double value = cleaned.toDouble(&ok);
-    return ok && std::isfinite(value) ? value : fallback;
+    return core::typedNumberOr(text, fallback);
 }
 
 QString percentText(double rate)
@@ -598,7 +594,7 @@ void openFullPage(QWidget *from, const QString &title, QWidget *page, std::funct
         if (guard && onClosed)
             onClosed();
     });
-    if (Navigator *navigator = Navigator::of(from)) {
+    if (PageStack *navigator = PageStack::of(from)) {
         navigator->push(full);
         return;
     }

@@ -3,7 +3,7 @@
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
 #include "models/party_balances.h"
-#include "screens/customers/customer_form.h"
+#include "core/number_checks.h"
 
 #include <QSet>
 
@@ -55,7 +55,7 @@ QString amountFillText(double due, const QString &currency)
 
 double readAmount(const QString &text)
 {
-    return customer_form::readAmount(text);
+    return core::typedNumberOr(text);
 }
 
 bool amountInRange(double amount, double due)

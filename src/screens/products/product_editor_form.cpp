@@ -1,5 +1,6 @@
 #include "screens/products/product_editor_form.h"
 
+#include "core/number_checks.h"
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/number_text.h"
@@ -32,11 +33,7 @@ QString unitChoiceFor(const QString &unitLabel)
 
 double readNumber(const QString &text, double fallback)
 {
-    QString plain = text;
-    plain.remove(QLatin1Char(','));
-    bool ok = false;
-    const double value = plain.trimmed().toDouble(&ok);
-    return ok && std::isfinite(value) ? value : fallback;
+    return core::typedNumberOr(text, fallback);
 }
 
 QString newBarcode()

@@ -1,5 +1,6 @@
 #include "screens/sale/sale_form.h"
 
+#include "core/number_checks.h"
 #include "core/clock.h"
 #include "core/format/bidi.h"
 #include "core/format/format.h"
@@ -402,11 +403,7 @@ namespace sale_rules {
 
 double readNumber(const QString &text)
 {
-    QString cleaned = text;
-    cleaned.remove(QLatin1Char(','));
-    bool ok = false;
-    const double value = cleaned.trimmed().toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0;
+    return core::typedNumberOr(text);
 }
 
 QString cleanError(const QString &errorText)

@@ -1,7 +1,8 @@
 #include "screens/suppliers/purchasing_kit.h"
 
+#include "core/number_checks.h"
 #include "state/app_state.h"
-#include "app/navigator.h"
+#include "widgets/page_stack.h"
 #include "core/format/bidi.h"
 #include "core/format/format.h"
 #include "core/format/global_money_runtime.h"
@@ -30,11 +31,7 @@ namespace purchasing_kit {
 
 double number(const QString &text)
 {
-    QString cleaned = text;
-    cleaned.remove(QLatin1Char(','));
-    bool ok = false;
-    const double value = cleaned.trimmed().toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0.0;
+    return core::typedNumberOr(text);
 }
 
 QString ltr(const QString &text)
@@ -199,7 +196,7 @@ void pushPage(QWidget *host, const QString &kurdishTitle, QWidget *body, std::fu
                 onClosed();
         });
     }
-    if (Navigator *navigator = Navigator::of(host)) {
+    if (PageStack *navigator = PageStack::of(host)) {
         navigator->push(page);
         return;
     }

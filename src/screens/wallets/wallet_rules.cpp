@@ -1,5 +1,7 @@
 #include "screens/wallets/wallet_rules.h"
 
+#include "models/party_balances.h"
+#include "core/number_checks.h"
 #include "core/format/bidi.h"
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
@@ -136,8 +138,7 @@ QString viewMoney(double amount, const QString &currency)
 
 double nativeAmount(const WalletTransaction &movement)
 {
-    const double rate = movement.exchangeRate > 0 ? movement.exchangeRate : 1;
-    return movement.amount / rate;
+    return movement.amount / party_balance::effectiveRate(movement.exchangeRate);
 }
 
 bool isEditableManualTransaction(const WalletTransaction &movement)
@@ -211,13 +212,10 @@ double readAmount(const QString &text)
 
 std::optional<double> typedAmount(const QString &text)
 {
-    QString cleaned = text.trimmed();
-    cleaned.remove(QLatin1Char(','));
-    if (cleaned.isEmpty())
+    // An empty amount field reads as 0 and is refused as such, not as unreadable.
+    if (QString(text).remove(QLatin1Char(',')).trimmed().isEmpty())
         return 0.0;
-    bool ok = false;
-    const double value = cleaned.toDouble(&ok);
-    return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+    return core::typedNumber(text);
 }
 
 QStringList walletKindPresets(const QString &countryCode)

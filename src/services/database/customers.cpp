@@ -1,5 +1,6 @@
 #include "services/database/database_service.h"
 
+#include "models/party_balances.h"
 #include "core/clock.h"
 #include "services/database/entered_records.h"
 #include "services/database/records_support.h"
@@ -19,7 +20,7 @@ void DatabaseService::_upsertPartyCurrencyAccount(SQLite::Database &db, double c
                              "opening_balance, opening_exchange_rate, credit_limit, payment_terms_days, created_at, "
                              "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
               {partyType, partyId, store::normalizedCurrency(currency), openingBalance,
-               store::rateOrOne(openingExchangeRate), creditLimit, paymentTermsDays, now, now});
+               party_balance::effectiveRate(openingExchangeRate), creditLimit, paymentTermsDays, now, now});
 }
 
 double DatabaseService::_keptOpeningRate(SQLite::Database &db, const QString &table, qint64 partyId,

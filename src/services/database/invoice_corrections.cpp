@@ -1,5 +1,6 @@
 #include "services/database/database_service.h"
 
+#include "models/party_balances.h"
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/i18n/stored_words.h"
@@ -51,7 +52,7 @@ InvoiceFacts invoiceFacts(const QVariantMap &invoice)
     facts.currency = store::text(invoice, "currency", QStringLiteral("IQD"));
     if (facts.currency.isEmpty())
         facts.currency = QStringLiteral("IQD");
-    facts.exchangeRate = store::rateOrOne(store::real(invoice, "exchange_rate", 1));
+    facts.exchangeRate = party_balance::effectiveRate(store::real(invoice, "exchange_rate", 1));
     facts.serviceTicket = store::text(invoice, "source_type") == serviceTicketSource;
     return facts;
 }

@@ -1,4 +1,5 @@
 #include "services/database/ledger_posting.h"
+#include "models/party_balances.h"
 #include "core/i18n/stored_words.h"
 #include "services/database/ledger_totals.h"
 
@@ -69,11 +70,6 @@ Line credit(const char *code, double amount)
 double clampTo(double value, double low, double high)
 {
     return std::min(std::max(value, low), high);
-}
-
-double rateOrOne(double rate)
-{
-    return std::isfinite(rate) && rate > 0 ? rate : 1.0;
 }
 
 // Reads columns of the current row by name.
@@ -562,7 +558,7 @@ private:
                  .arg(scope("purchases", "p")),
              [&](const Row &r) {
                  const QString no = r.text("no");
-                 const double rate = rateOrOne(r.real("rate"));
+                 const double rate = party_balance::effectiveRate(r.real("rate"));
                  const double total = r.real("total") * rate;
                  if (total < 0)
                      throw ArgumentError(QStringLiteral("Cannot post purchase ") + no + QStringLiteral(": its total is negative"));

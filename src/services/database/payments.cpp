@@ -1,5 +1,6 @@
 #include "services/database/database_service.h"
 
+#include "models/party_balances.h"
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/i18n/stored_words.h"
@@ -46,7 +47,7 @@ QString DatabaseService::recordPayment(double amount, const QDateTime &date, con
         const QString trimmedReference = reference.trimmed();
         const QString storedReference
             = trimmedReference.isEmpty() ? receiptNo : receiptNo + QStringLiteral(" \u2022 ") + trimmedReference;
-        const double rate = store::rateOrOne(invoice.exchangeRate);
+        const double rate = party_balance::effectiveRate(invoice.exchangeRate);
         const QString dateText = core::isoLocal(date);
         sql::exec(db,
                   QStringLiteral("INSERT INTO payments(invoice_id, invoice_no, customer_id, customer_name, amount, method, "

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/party_balances.h"
 #include "models/record_reader.h"
 #include "services/database/sql.h"
 
@@ -22,16 +23,10 @@ QString baseCurrency();
 // Currency codes pass through format::normalizeCurrency before use.
 QString normalizedCurrency(const QString &code);
 
-// An exchange rate that is not greater than 0 (or not a number) counts as 1.
-inline double rateOrOne(double rate)
-{
-    return std::isfinite(rate) && rate > 0 ? rate : 1.0;
-}
-
 // A purchase keeps its amounts in its own currency; this is its value in the base currency.
 inline double purchaseBaseAmount(double amount, double exchangeRate)
 {
-    return amount * rateOrOne(exchangeRate);
+    return amount * party_balance::effectiveRate(exchangeRate);
 }
 
 inline double clampValue(double value, double low, double high)

@@ -62,7 +62,7 @@ QString DatabaseService::recordSupplierPayment(const SupplierPaymentInput &input
                 db, QStringLiteral("SELECT reference_no, supplier_id, currency, exchange_rate FROM purchases "
                                    "WHERE id = ? LIMIT 1"),
                 {*input.purchaseId});
-            const double purchaseRate = store::rateOrOne(store::real(purchase, "exchange_rate", debtRate));
+            const double purchaseRate = party_balance::effectiveRate(store::real(purchase, "exchange_rate", debtRate));
             const double openDebt = _purchaseOutstanding(db, *input.purchaseId) * purchaseRate;
             if (openDebt <= stockTolerance)
                 throw StateError(QStringLiteral("This purchase has no remaining debt"));
@@ -97,7 +97,7 @@ QString DatabaseService::recordSupplierPayment(const SupplierPaymentInput &input
                     break;
                 const double rate = store::real(purchase, "exchange_rate", debtRate);
                 const double openDebt
-                    = _purchaseOutstanding(db, store::integer(purchase, "id")) * store::rateOrOne(rate);
+                    = _purchaseOutstanding(db, store::integer(purchase, "id")) * party_balance::effectiveRate(rate);
                 if (openDebt <= stockTolerance)
                     continue;
                 const double share = std::min(openDebt, remaining);

@@ -1,5 +1,6 @@
 #include "services/database/database_service.h"
 
+#include "models/party_balances.h"
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/i18n/stored_words.h"
@@ -210,7 +211,7 @@ static QString voidReturn(DatabaseService &store, qint64 returnId, const QString
             throw StateError(QStringLiteral("Supplier return was not found"));
         if (store::integer(row, "is_voided", 0) == 1)
             throw StateError(QStringLiteral("This supplier return is already voided"));
-        const double rate = store::rateOrOne(store::real(row, "exchange_rate", 1));
+        const double rate = party_balance::effectiveRate(store::real(row, "exchange_rate", 1));
         double stockEffect = 0;
         for (const QVariantMap &line :
              sql::select(db, QStringLiteral("SELECT * FROM supplier_return_items WHERE supplier_return_id = ? "

@@ -42,6 +42,8 @@ TEST(DailyRateConverter, ConvertsAtTheTypedRates)
     EXPECT_DOUBLE_EQ(converted(Mode::persian, QStringLiteral("USD"), QStringLiteral("TOMAN"), 5, Rates{1310, 0, 0}), 0);
     EXPECT_DOUBLE_EQ(readValue(QStringLiteral("1,475.25")), 1475.25);
     EXPECT_DOUBLE_EQ(readValue(QStringLiteral("x")), 0);
+    // An infinite rate is no rate: the converter gives 0 instead of infinity.
+    EXPECT_DOUBLE_EQ(readValue(QStringLiteral("inf")), 0);
 }
 
 TEST(DailyRateConverter, PairStaysValid)
