@@ -51,23 +51,14 @@ AfterSalesControlCenterScreen::AfterSalesControlCenterScreen(AppState &state, QW
     , m_erp(state.database)
 {
     setObjectName(QStringLiteral("afterSalesCenter"));
-    const auto label = [this](const char *ku, const char *ar, const char *fa, const char *en) {
-        return [this, ku, ar, fa, en] { return l(ku, ar, fa, en); };
-    };
     setUp({
-              {0xf0e2, label("تیکەتەکان", "التذاكر", "تیکت‌ها", "Tickets"), [this] { return ticketsTab(false); }},
-              {0xe869, label("کارگە", "الورشة", "کارگاه", "Workshop"), [this] { return ticketsTab(true); }},
-              {0xe7fd, label("تیم", "الفريق", "تیم", "Team"), [this] { return teamTab(); }},
-              {0xe8f9, label("گرێبەست", "العقود", "قراردادها", "Contracts"), [this] { return contractsTab(); }},
-              {0xe8e8, label("کۆنترۆڵ", "الرقابة", "کنترل", "Control"), [this] { return controlTab(); }},
+              {0xf0e2, [] { return tr_(QStringLiteral("تیکەتەکان")); }, [this] { return ticketsTab(false); }},
+              {0xe869, [] { return tr_(QStringLiteral("کارگە")); }, [this] { return ticketsTab(true); }},
+              {0xe7fd, [] { return tr_(QStringLiteral("تیم")); }, [this] { return teamTab(); }},
+              {0xe8f9, [] { return tr_(QStringLiteral("گرێبەست")); }, [this] { return contractsTab(); }},
+              {0xe8e8, [] { return tr_(QStringLiteral("کۆنترۆڵ [control]")); }, [this] { return controlTab(); }},
           },
           gold);
-}
-
-QString AfterSalesControlCenterScreen::l(const char *ku, const char *ar, const char *fa, const char *en) const
-{
-    return ZeltoI18n::pick(QString::fromUtf8(ku), QString::fromUtf8(ar), QString::fromUtf8(fa), QString::fromUtf8(en),
-                           QString(), m_state.language());
 }
 
 QString AfterSalesControlCenterScreen::statusLabel(const QString &status)
@@ -107,17 +98,14 @@ QWidget *AfterSalesControlCenterScreen::makeHero()
     auto *row = new QHBoxLayout;
     row->addWidget(icons::label(0xe869, purple, 34, band));
     auto *titles = new QVBoxLayout;
-    titles->addWidget(heavy(l("ناوەندی خزمەتگوزاری دوای فرۆشتن", "مركز خدمة ما بعد البيع", "مرکز خدمات پس از فروش",
-                              "After-Sales Service Center"),
+    titles->addWidget(heavy(tr_(QStringLiteral("ناوەندی خزمەتگوزاری دوای فرۆشتن [after-sales service center]")),
                             band, 1.3));
-    titles->addWidget(small(l("چاککردنەوە • RMA • دامەزراندن • SLA • کارتی کار • پارچەکان",
-                              "إصلاح • RMA • تركيب • SLA • بطاقة عمل • قطع", "تعمیر • RMA • نصب • SLA • کارت کار • قطعات",
-                              "Repair • RMA • Installation • SLA • Job Card • Parts")));
+    titles->addWidget(small(tr_(QStringLiteral("چاککردنەوە • RMA • دامەزراندن • SLA • کارتی کار • پارچەکان"))));
     row->addLayout(titles, 1);
     auto *refresh = new QToolButton(band);
     refresh->setObjectName(QStringLiteral("afterSalesRefresh"));
     icons::setButtonIcon(refresh, icons::glyph::refresh, gold, 22);
-    refresh->setToolTip(l("نوێکردنەوە", "تحديث", "به‌روزرسانی", "Refresh"));
+    refresh->setToolTip(tr_(QStringLiteral("نوێکردنەوە")));
     connect(refresh, &QToolButton::clicked, this, [this] { load(); });
     trackBusy(refresh);
     row->addWidget(refresh);
@@ -133,11 +121,11 @@ QWidget *AfterSalesControlCenterScreen::makeHero()
         QString value;
         QColor accent;
     } metrics[] = {
-        {"open", l("کراوە", "مفتوحة", "باز", "Open"), whole("open"), blue},
-        {"urgent", l("فۆری", "عاجلة", "فوری", "Urgent"), whole("urgent"), red},
+        {"open", tr_(QStringLiteral("کراوە")), whole("open"), blue},
+        {"urgent", tr_(QStringLiteral("فۆری")), whole("urgent"), red},
         {"sla_breached", QStringLiteral("SLA"), whole("sla_breached"), orange},
-        {"ready", l("ئامادە", "جاهزة", "آماده", "Ready"), whole("ready"), green},
-        {"service_revenue", l("داهات", "الإيراد", "درآمد", "Revenue"),
+        {"ready", tr_(QStringLiteral("ئامادە")), whole("ready"), green},
+        {"service_revenue", tr_(QStringLiteral("داهات")),
          format::money(AfterSalesService::_number(m_lists.dashboard.value(QStringLiteral("service_revenue")))), gold},
     };
     for (const auto &metric : metrics) {
@@ -174,7 +162,7 @@ QWidget *AfterSalesControlCenterScreen::listShell(QWidget *button, const QList<Q
         empty->setObjectName(QStringLiteral("afterSalesEmpty"));
         auto *box = new QVBoxLayout(empty);
         box->addWidget(icons::label(0xe156, grey, 40), 0, Qt::AlignHCenter);
-        box->addWidget(small(l("هیچ تۆمارێک نییە", "لا توجد سجلات", "هیچ رکوردی نیست", "No records")), 0,
+        box->addWidget(small(tr_(QStringLiteral("هیچ تۆمارێک نییە"))), 0,
                        Qt::AlignHCenter);
         column->addWidget(empty);
     }
@@ -221,14 +209,14 @@ QWidget *AfterSalesControlCenterScreen::ticketCard(const QVariantMap &ticket)
     column->addWidget(issue);
     QStringList chips;
     const QString product = textOf(ticket, "product_name");
-    chips << (product.isEmpty() ? l("ئامێر", "جهاز", "دستگاه", "Asset") : product);
+    chips << (product.isEmpty() ? tr_(QStringLiteral("ئامێر [asset]")) : product);
     const QString technician = textOf(ticket, "technician_name");
-    chips << (technician.isEmpty() ? l("دیاری نەکراوە", "غير معيّن", "تعیین‌نشده", "Unassigned") : technician);
+    chips << (technician.isEmpty() ? tr_(QStringLiteral("دیاری نەکراوە [unassigned]")) : technician);
     auto *chipRow = new QHBoxLayout;
     for (const QString &chip : chips)
         chipRow->addWidget(small(chip, blue));
     if (breached)
-        chipRow->addWidget(small(l("SLA تێپەڕیوە", "تجاوز SLA", "SLA گذشته", "SLA breached"), red));
+        chipRow->addWidget(small(tr_(QStringLiteral("SLA تێپەڕیوە")), red));
     if (!textOf(ticket, "invoice_no").isEmpty())
         chipRow->addWidget(small(isolated(textOf(ticket, "invoice_no")), green));
     chipRow->addStretch();
@@ -247,20 +235,20 @@ QWidget *AfterSalesControlCenterScreen::ticketsTab(bool openOnly)
     }
     QPushButton *button = nullptr;
     if (openOnly) {
-        button = new QPushButton(l("نوێکردنەوە", "تحديث", "به‌روزرسانی", "Refresh"));
+        button = new QPushButton(tr_(QStringLiteral("نوێکردنەوە")));
         icons::setButtonIcon(button, icons::glyph::refresh, gold, 18);
         button->setObjectName(QStringLiteral("afterSalesWorkshopRefresh"));
         connect(button, &QPushButton::clicked, this, [this] { load(); });
     } else {
-        button = new QPushButton(l("تیکەتی نوێ", "تذكرة جديدة", "تیکت جدید", "New ticket"));
+        button = new QPushButton(tr_(QStringLiteral("تیکەتی نوێ")));
         icons::setButtonIcon(button, 0xe145, QColor(0x1B, 0x1B, 0x1B), 18);
         button->setObjectName(QStringLiteral("afterSalesNewTicket"));
         connect(button, &QPushButton::clicked, this, [this] { createTicket(); });
     }
     trackBusy(button);
     return listShell(button, cards,
-                     openOnly ? l("تابلۆی کارەکانی کارگە", "لوحة أعمال الورشة", "تابلوی کار کارگاه", "Workshop job board")
-                              : l("هەموو تیکەتەکان", "كل التذاكر", "همه تیکت‌ها", "All tickets"));
+                     openOnly ? tr_(QStringLiteral("تابلۆی کارەکانی کارگە"))
+                              : tr_(QStringLiteral("هەموو تیکەتەکان")));
 }
 
 QWidget *AfterSalesControlCenterScreen::teamTab()
@@ -275,7 +263,7 @@ QWidget *AfterSalesControlCenterScreen::teamTab()
         titles->addWidget(small(textOf(technician, "employee_code") + QStringLiteral(" • ")
                                 + textOf(technician, "specialization") + QStringLiteral(" • ")
                                 + QString::number(qint64(numberOf(technician, "open_jobs"))) + QLatin1Char(' ')
-                                + l("کاری کراوە", "أعمال مفتوحة", "کار باز", "open jobs")));
+                                + tr_(QStringLiteral("کاری کراوە"))));
         row->addLayout(titles, 1);
         auto *active = new QCheckBox(frame);
         active->setObjectName(QStringLiteral("technicianActive"));
@@ -283,19 +271,18 @@ QWidget *AfterSalesControlCenterScreen::teamTab()
         const qint64 id = AfterSalesService::_id(technician.value(QStringLiteral("id"))).value_or(0);
         connect(active, &QCheckBox::clicked, this, [this, id](bool on) {
             run([this, id, on] { m_service.setTechnicianActive(id, on); },
-                l("دۆخی تەکنیکیان نوێکرایەوە", "تم تحديث حالة الفني", "وضعیت تکنسین به‌روز شد",
-                  "Technician status updated"));
+                tr_(QStringLiteral("دۆخی تەکنیکیان نوێکرایەوە")));
         });
         trackBusy(active);
         row->addWidget(active);
         cards << frame;
     }
-    auto *add = new QPushButton(l("زیادکردن", "إضافة", "افزودن", "Add"));
+    auto *add = new QPushButton(tr_(QStringLiteral("زیادکردن")));
     icons::setButtonIcon(add, 0xe7fe, QColor(0x1B, 0x1B, 0x1B), 18);
     add->setObjectName(QStringLiteral("afterSalesAddTechnician"));
     connect(add, &QPushButton::clicked, this, [this] { createTechnician(); });
     trackBusy(add);
-    return listShell(add, cards, l("تیمی تەکنیکی", "الفريق الفني", "تیم فنی", "Technical team"));
+    return listShell(add, cards, tr_(QStringLiteral("تیمی تەکنیکی")));
 }
 
 QWidget *AfterSalesControlCenterScreen::contractsTab()
@@ -310,18 +297,18 @@ QWidget *AfterSalesControlCenterScreen::contractsTab()
         titles->addWidget(small(textOf(contract, "customer_name") + QStringLiteral(" • ") + textOf(contract, "title")));
         titles->addWidget(small(isolated(QString::number(qint64(numberOf(contract, "used_visits"))) + QLatin1Char('/')
                                          + QString::number(qint64(numberOf(contract, "included_visits"))))
-                                + QLatin1Char(' ') + l("سەردان", "زيارات", "بازدید", "visits")));
+                                + QLatin1Char(' ') + tr_(QStringLiteral("سەردان [visits]"))));
         row->addLayout(titles, 1);
         auto *schedule = new QToolButton(frame);
         schedule->setObjectName(QStringLiteral("contractScheduleVisit"));
         icons::setButtonIcon(schedule, 0xe878, gold, 20);
-        schedule->setToolTip(l("سەردان پلاندانان", "جدولة زيارة", "برنامه‌ریزی بازدید", "Schedule visit"));
+        schedule->setToolTip(tr_(QStringLiteral("سەردان پلاندانان")));
         connect(schedule, &QToolButton::clicked, this, [this, contract] { scheduleVisit(contract); });
         row->addWidget(schedule);
         items << frame;
     }
     if (!m_lists.visits.isEmpty())
-        items << heavy(l("سەردانەکان", "الزيارات", "بازدیدها", "Visits"));
+        items << heavy(tr_(QStringLiteral("سەردانەکان")));
     for (int i = 0; i < std::min<qsizetype>(30, m_lists.visits.size()); ++i) {
         const QVariantMap &visit = m_lists.visits.at(i);
         const bool done = textOf(visit, "status") == QLatin1String("completed");
@@ -337,24 +324,23 @@ QWidget *AfterSalesControlCenterScreen::contractsTab()
             auto *complete = new QToolButton(frame);
             complete->setObjectName(QStringLiteral("visitComplete"));
             icons::setButtonIcon(complete, 0xe876, green, 20);
-            complete->setToolTip(l("تەواو", "إكمال", "تکمیل", "Complete"));
+            complete->setToolTip(tr_(QStringLiteral("تەواو [complete]")));
             const qint64 id = AfterSalesService::_id(visit.value(QStringLiteral("id"))).value_or(0);
             connect(complete, &QToolButton::clicked, this, [this, id] {
                 run([this, id] { m_service.completeContractVisit(id); },
-                    l("سەردان تەواو کرا", "اكتملت الزيارة", "بازدید تکمیل شد", "Visit completed"));
+                    tr_(QStringLiteral("سەردان تەواو کرا")));
             });
             row->addWidget(complete);
         }
         items << frame;
     }
-    auto *add = new QPushButton(l("گرێبەستی نوێ", "عقد جديد", "قرارداد جدید", "New contract"));
+    auto *add = new QPushButton(tr_(QStringLiteral("گرێبەستی نوێ")));
     icons::setButtonIcon(add, icons::glyph::add, QColor(0x1B, 0x1B, 0x1B), 18);
     add->setObjectName(QStringLiteral("afterSalesNewContract"));
     connect(add, &QPushButton::clicked, this, [this] { createContract(); });
     trackBusy(add);
     return listShell(add, items,
-                     l("گرێبەستی خزمەتگوزاری و SLA", "عقود الخدمة و SLA", "قراردادهای خدمات و SLA",
-                       "Service contracts & SLA"));
+                     tr_(QStringLiteral("گرێبەستی خزمەتگوزاری و SLA")));
 }
 
 QWidget *AfterSalesControlCenterScreen::controlTab()
@@ -363,12 +349,11 @@ QWidget *AfterSalesControlCenterScreen::controlTab()
     auto *column = new QVBoxLayout(content);
     auto *serialCard = card(blue);
     auto *serialColumn = new QVBoxLayout(serialCard);
-    serialColumn->addWidget(heavy(l("پشکنینی سریاڵ و مێژووی خزمەتگوزاری", "الرقم التسلسلي وسجل الخدمة",
-                                    "سریال و سابقه خدمات", "Serial & service history"),
+    serialColumn->addWidget(heavy(tr_(QStringLiteral("پشکنینی سریاڵ و مێژووی خزمەتگوزاری")),
                                   serialCard));
     auto *field = new QLineEdit(serialCard);
     field->setObjectName(QStringLiteral("afterSalesSerial"));
-    field->setPlaceholderText(l("سریاڵ / IMEI", "الرقم التسلسلي", "شماره سریال", "Serial / IMEI"));
+    field->setPlaceholderText(tr_(QStringLiteral("سریاڵ / IMEI [serial / imei]")));
     field->setText(m_typedSerial);
     field->setModified(m_serialTyped);
     connect(field, &QLineEdit::textEdited, this, [this](const QString &text) {
@@ -376,7 +361,7 @@ QWidget *AfterSalesControlCenterScreen::controlTab()
         m_serialTyped = true;
     });
     serialColumn->addWidget(field);
-    auto *search = new QPushButton(l("پشکنین", "بحث", "جستجو", "Search"), serialCard);
+    auto *search = new QPushButton(tr_(QStringLiteral("پشکنین [search]")), serialCard);
     icons::setButtonIcon(search, 0xe8b6, gold, 18);
     search->setObjectName(QStringLiteral("afterSalesSerialSearch"));
     connect(search, &QPushButton::clicked, this, [this, field] { serialLookup(field->text()); });
@@ -387,11 +372,8 @@ QWidget *AfterSalesControlCenterScreen::controlTab()
     auto *row = new QHBoxLayout(diagnosticCard);
     row->addWidget(icons::label(0xe1c4, green, 26, diagnosticCard));
     auto *titles = new QVBoxLayout;
-    titles->addWidget(heavy(l("JSON ـی پشکنینی تەکنیکی", "JSON التشخيص", "JSON عیب‌یابی", "Diagnostic JSON"), diagnosticCard));
-    titles->addWidget(small(l("دروستی کارتی کار، لیستی پشکنین، SLA و بەستەرەکان",
-                              "بطاقات العمل وقائمة الفحص وSLA والسلامة العلائقية",
-                              "کارت کار، چک‌لیست، SLA و یکپارچگی ارتباطات",
-                              "Job cards, checklist, SLA and relational integrity")));
+    titles->addWidget(heavy(tr_(QStringLiteral("JSON ـی پشکنینی تەکنیکی")), diagnosticCard));
+    titles->addWidget(small(tr_(QStringLiteral("دروستی کارتی کار، لیستی پشکنین، SLA و بەستەرەکان"))));
     row->addLayout(titles, 1);
     auto *open = new QToolButton(diagnosticCard);
     open->setObjectName(QStringLiteral("afterSalesDiagnostic"));
@@ -414,17 +396,17 @@ void AfterSalesControlCenterScreen::serialLookup(const QString &text)
     }
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("afterSalesSerialHistory"));
-    dialog.setWindowTitle(l("مێژووی خزمەتگوزاری", "سجل الخدمة", "سابقه خدمات", "Service history"));
+    dialog.setWindowTitle(tr_(QStringLiteral("مێژووی خزمەتگوزاری")));
     dialog.setMaximumWidth(520);
     auto *column = new QVBoxLayout(&dialog);
     if (rows.isEmpty())
-        column->addWidget(small(l("هیچ تۆمارێک نییە", "لا توجد سجلات", "هیچ رکوردی نیست", "No records")));
+        column->addWidget(small(tr_(QStringLiteral("هیچ تۆمارێک نییە"))));
     for (const QVariantMap &row : rows) {
         column->addWidget(heavy(isolated(textOf(row, "ticket_no")), &dialog));
         column->addWidget(small(statusLabel(textOf(row, "status")) + QStringLiteral(" • ")
                                 + isolated(dateText(row.value(QStringLiteral("opened_at"))))));
     }
-    auto *close = new QPushButton(l("داخستن", "إغلاق", "بستن", "Close"), &dialog);
+    auto *close = new QPushButton(tr_(QStringLiteral("داخستن")), &dialog);
     connect(close, &QPushButton::clicked, &dialog, &QDialog::accept);
     column->addWidget(close);
     dialog.exec();
@@ -452,7 +434,7 @@ void AfterSalesControlCenterScreen::showDiagnostic()
     mono.setPointSize(11);
     view->setFont(mono);
     column->addWidget(view);
-    auto *close = new QPushButton(l("داخستن", "إغلاق", "بستن", "Close"), &dialog);
+    auto *close = new QPushButton(tr_(QStringLiteral("داخستن")), &dialog);
     connect(close, &QPushButton::clicked, &dialog, &QDialog::accept);
     column->addWidget(close);
     dialog.exec();
@@ -464,8 +446,8 @@ bool AfterSalesControlCenterScreen::form(QDialog &dialog, QWidget *content, cons
     dialog.setWindowTitle(title);
     dialog.setMaximumWidth(520);
     form_ui::layOutFormSheet(dialog, heavy(title, &dialog, 1.1), content,
-                             new QPushButton(l("پاشگەزبوونەوە", "إلغاء", "انصراف", "Cancel")),
-                             new QPushButton(confirm.isEmpty() ? l("پاشەکەوت", "حفظ", "ذخیره", "Save") : confirm),
+                             new QPushButton(tr_(QStringLiteral("پاشگەزبوونەوە"))),
+                             new QPushButton(confirm.isEmpty() ? tr_(QStringLiteral("پاشەکەوت")) : confirm),
                              false);
     return dialog.exec() == QDialog::Accepted;
 }
@@ -499,7 +481,7 @@ void AfterSalesControlCenterScreen::createTicket()
     priority->setCurrentIndex(1);
     auto *product = new QComboBox;
     product->setObjectName(QStringLiteral("ticketProduct"));
-    product->addItem(l("دیاری نەکراوە", "غير محدد", "انتخاب نشده", "Not selected"));
+    product->addItem(tr_(QStringLiteral("دیاری نەکراوە")));
     for (const Product &p : m_state.products) {
         if (p.id)
             product->addItem(p.name, *p.id);
@@ -512,7 +494,7 @@ void AfterSalesControlCenterScreen::createTicket()
     model->setObjectName(QStringLiteral("ticketModel"));
     auto *technician = new QComboBox;
     technician->setObjectName(QStringLiteral("ticketTechnician"));
-    technician->addItem(l("دواتر", "لاحقاً", "بعداً", "Later"));
+    technician->addItem(tr_(QStringLiteral("دواتر")));
     for (const QVariantMap &t : m_lists.technicians) {
         if (qint64(numberOf(t, "is_active")) == 1)
             technician->addItem(textOf(t, "name"), AfterSalesService::_id(t.value(QStringLiteral("id"))).value_or(0));
@@ -523,22 +505,21 @@ void AfterSalesControlCenterScreen::createTicket()
     auto *condition = new QPlainTextEdit;
     condition->setMaximumHeight(condition->fontMetrics().lineSpacing() * 2 + 12);
     auto *accessories = new QLineEdit;
-    fields->addRow(l("کڕیار", "العميل", "مشتری", "Customer"), customer);
-    fields->addRow(l("جۆر", "النوع", "نوع", "Type"), type);
-    fields->addRow(l("گرنگی", "الأولوية", "اولویت", "Priority"), priority);
-    fields->addRow(l("کاڵا / ئامێر (ئارەزوومەندانە)", "المنتج / الجهاز (اختياري)", "کالا / دستگاه (اختیاری)",
-                     "Product / asset (optional)"),
+    fields->addRow(tr_(QStringLiteral("کڕیار")), customer);
+    fields->addRow(tr_(QStringLiteral("جۆر")), type);
+    fields->addRow(tr_(QStringLiteral("گرنگی")), priority);
+    fields->addRow(tr_(QStringLiteral("کاڵا / ئامێر (ئارەزوومەندانە)")),
                    product);
-    fields->addRow(l("سریاڵ / IMEI", "الرقم التسلسلي", "شماره سریال", "Serial / IMEI"), serial);
-    fields->addRow(l("براند", "العلامة التجارية", "برند", "Brand"), brand);
-    fields->addRow(l("مۆدێل", "الطراز", "مدل", "Model"), model);
-    fields->addRow(l("تەکنیکیان (ئارەزوومەندانە)", "الفني (اختياري)", "تکنسین (اختیاری)", "Technician (optional)"),
+    fields->addRow(tr_(QStringLiteral("سریاڵ / IMEI [serial / imei]")), serial);
+    fields->addRow(tr_(QStringLiteral("براند")), brand);
+    fields->addRow(tr_(QStringLiteral("مۆدێل")), model);
+    fields->addRow(tr_(QStringLiteral("تەکنیکیان (ئارەزوومەندانە)")),
                    technician);
-    fields->addRow(l("کێشەی کڕیار *", "مشكلة العميل *", "مشکل مشتری *", "Customer issue *"), issue);
-    fields->addRow(l("دۆخی کاتی وەرگرتن", "الحالة عند الاستلام", "وضعیت هنگام دریافت", "Intake condition"), condition);
-    fields->addRow(l("کەرەستە هاوپێچەکان", "الملحقات", "لوازم همراه", "Accessories"), accessories);
-    if (!form(dialog, content, l("تیکەتی خزمەتگوزاری نوێ", "تذكرة خدمة جديدة", "تیکت خدمات جدید", "New service ticket"),
-              l("دروستکردن", "إنشاء", "ایجاد", "Create")))
+    fields->addRow(tr_(QStringLiteral("کێشەی کڕیار *")), issue);
+    fields->addRow(tr_(QStringLiteral("دۆخی کاتی وەرگرتن")), condition);
+    fields->addRow(tr_(QStringLiteral("کەرەستە هاوپێچەکان")), accessories);
+    if (!form(dialog, content, tr_(QStringLiteral("تیکەتی خزمەتگوزاری نوێ")),
+              tr_(QStringLiteral("دروستکردن"))))
         return;
     const auto optionalId = [](const QComboBox *box) -> std::optional<qint64> {
         const QVariant value = box->currentData();
@@ -562,7 +543,7 @@ void AfterSalesControlCenterScreen::createTicket()
             m_service.createTicket(customerId, typeWord, priorityWord, issueText, conditionText, accessoriesText,
                                    brandText, modelText, serialText, productId, technicianId, m_state.ownerName);
         },
-        l("تیکەتی خزمەتگوزاری دروست کرا", "تم إنشاء تذكرة الخدمة", "تیکت خدمات ایجاد شد", "Service ticket created"));
+        tr_(QStringLiteral("تیکەتی خزمەتگوزاری دروست کرا")));
 }
 
 void AfterSalesControlCenterScreen::createTechnician()
@@ -579,12 +560,12 @@ void AfterSalesControlCenterScreen::createTechnician()
     auto *specialization = new QLineEdit;
     auto *rate = new QLineEdit(QStringLiteral("0"));
     rate->setObjectName(QStringLiteral("technicianRate"));
-    fields->addRow(l("کۆدی کارمەند", "رمز الموظف", "کد کارمند", "Employee code"), code);
-    fields->addRow(l("ناو", "الاسم", "نام", "Name"), name);
-    fields->addRow(l("مۆبایل", "الهاتف", "تلفن", "Phone"), phone);
-    fields->addRow(l("پسپۆڕی", "التخصص", "تخصص", "Specialization"), specialization);
-    fields->addRow(l("نرخی کاتژمێر", "أجر الساعة", "نرخ ساعتی", "Hourly rate"), rate);
-    if (!form(dialog, content, l("تەکنیکیانی نوێ", "فني جديد", "تکنسین جدید", "New technician")))
+    fields->addRow(tr_(QStringLiteral("کۆدی کارمەند")), code);
+    fields->addRow(tr_(QStringLiteral("ناو")), name);
+    fields->addRow(tr_(QStringLiteral("مۆبایل [phone]")), phone);
+    fields->addRow(tr_(QStringLiteral("پسپۆڕی")), specialization);
+    fields->addRow(tr_(QStringLiteral("نرخی کاتژمێر")), rate);
+    if (!form(dialog, content, tr_(QStringLiteral("تەکنیکیانی نوێ"))))
         return;
     bool ok = false;
     const double hourly = rate->text().trimmed().toDouble(&ok);
@@ -593,7 +574,7 @@ void AfterSalesControlCenterScreen::createTechnician()
     const QString phoneText = phone->text();
     const QString specializationText = specialization->text();
     run([&] { m_service.createTechnician(codeText, nameText, phoneText, specializationText, ok ? hourly : -1); },
-        l("تەکنیکیان زیاد کرا", "تمت إضافة الفني", "تکنسین اضافه شد", "Technician added"));
+        tr_(QStringLiteral("تەکنیکیان زیاد کرا")));
 }
 
 void AfterSalesControlCenterScreen::run(const std::function<void()> &action, const QString &success)
@@ -647,7 +628,7 @@ void AfterSalesControlCenterScreen::openTicket(qint64 ticketId)
 {
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("afterSalesJobCard"));
-    dialog.setWindowTitle(l("کارتی کار", "بطاقة العمل", "کارت کار", "Job card"));
+    dialog.setWindowTitle(tr_(QStringLiteral("کارتی کار")));
     if (QWidget *top = window())
         dialog.resize(top->size());
     auto *column = new QVBoxLayout(&dialog);
@@ -706,15 +687,15 @@ void AfterSalesControlCenterScreen::createContract()
     visits->setObjectName(QStringLiteral("contractVisits"));
     auto *price = new QLineEdit(QStringLiteral("0"));
     price->setObjectName(QStringLiteral("contractPrice"));
-    fields->addRow(l("کڕیار", "العميل", "مشتری", "Customer"), customer);
-    fields->addRow(l("ناونیشان", "العنوان", "عنوان", "Title"), title);
-    fields->addRow(l("داپۆشین", "التغطية", "پوشش", "Coverage"), coverage);
+    fields->addRow(tr_(QStringLiteral("کڕیار")), customer);
+    fields->addRow(tr_(QStringLiteral("ناونیشان [title]")), title);
+    fields->addRow(tr_(QStringLiteral("داپۆشین")), coverage);
     fields->addRow(dates);
     fields->addRow(QStringLiteral("SLA hours"), sla);
-    fields->addRow(l("سەردان", "الزيارات", "بازدیدها", "Visits"), visits);
-    fields->addRow(l("نرخ", "السعر", "قیمت", "Price"), price);
+    fields->addRow(tr_(QStringLiteral("سەردان")), visits);
+    fields->addRow(tr_(QStringLiteral("نرخ")), price);
     if (!form(dialog, content,
-              l("گرێبەستی خزمەتگوزاری نوێ", "عقد خدمة جديد", "قرارداد خدمات جدید", "New service contract")))
+              tr_(QStringLiteral("گرێبەستی خزمەتگوزاری نوێ"))))
         return;
     // A day left as it was keeps the time of day at which the form opened; a picked day is midnight.
     const auto chosen = [&now](const QDateEdit *edit, const QDate &initial) {
@@ -735,7 +716,7 @@ void AfterSalesControlCenterScreen::createContract()
             m_service.createContract(customerId, titleText, coverageText, startAt, endAt, slaOk ? slaHours : 0,
                                      visitsOk ? included : -1, priceValue);
         },
-        l("گرێبەست دروست کرا", "تم إنشاء العقد", "قرارداد ایجاد شد", "Contract created"));
+        tr_(QStringLiteral("گرێبەست دروست کرا")));
 }
 
 void AfterSalesControlCenterScreen::scheduleVisit(const QVariantMap &contract)
@@ -756,12 +737,12 @@ void AfterSalesControlCenterScreen::scheduleVisit(const QVariantMap &contract)
     note->setObjectName(QStringLiteral("visitNote"));
     note->setMaximumHeight(note->fontMetrics().lineSpacing() * 2 + 14);
     fields->addRow(day);
-    fields->addRow(l("تێبینی", "ملاحظة", "یادداشت", "Note"), note);
-    if (!form(dialog, content, l("پلاندانانی سەردان", "جدولة زيارة", "برنامه‌ریزی بازدید", "Schedule visit")))
+    fields->addRow(tr_(QStringLiteral("تێبینی")), note);
+    if (!form(dialog, content, tr_(QStringLiteral("پلاندانانی سەردان"))))
         return;
     const QDateTime when = day->date() == initial.date() ? initial : QDateTime(day->date(), QTime(0, 0));
     const QString noteText = note->toPlainText();
     const qint64 contractId = idOf(contract, "id");
     run([&] { m_service.scheduleContractVisit(contractId, when, noteText); },
-        l("سەردان پلاندانرا", "تمت جدولة الزيارة", "بازدید برنامه‌ریزی شد", "Visit scheduled"));
+        tr_(QStringLiteral("سەردان پلاندانرا")));
 }

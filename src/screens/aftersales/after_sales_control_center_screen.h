@@ -55,7 +55,6 @@ protected:
     QWidget *makeHero() override;
 
 private:
-    QString l(const char *ku, const char *ar, const char *fa, const char *en) const;
     QWidget *listShell(QWidget *button, const QList<QWidget *> &items, const QString &title);
     QWidget *ticketCard(const QVariantMap &ticket);
     QWidget *ticketsTab(bool openOnly);

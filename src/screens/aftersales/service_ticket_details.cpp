@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "core/format/format.h"
 #include "core/i18n/fixed_names.h"
+#include "core/i18n/stored_word_groups.h"
 #include "core/i18n/zelto_i18n.h"
 #include "platform/image_picker.h"
 #include "screens/aftersales/after_sales_ui.h"
@@ -91,12 +92,6 @@ ServiceTicketDetails::ServiceTicketDetails(AppState &state, AfterSalesService &s
     load();
 }
 
-QString ServiceTicketDetails::l(const char *ku, const char *ar, const char *fa, const char *en, const char *tr) const
-{
-    return ZeltoI18n::pick(QString::fromUtf8(ku), QString::fromUtf8(ar), QString::fromUtf8(fa), QString::fromUtf8(en),
-                           tr ? QString::fromUtf8(tr) : QString(), m_state.language());
-}
-
 QVariantMap ServiceTicketDetails::ticket() const
 {
     return m_data.value(QStringLiteral("ticket")).toMap();
@@ -179,13 +174,13 @@ void ServiceTicketDetails::rebuild()
         text->setAlignment(Qt::AlignCenter);
         column->addWidget(text);
         auto *buttons = new QHBoxLayout;
-        auto *retry = new QPushButton(l("دووبارە هەوڵبدەوە", "أعد المحاولة", "دوباره تلاش کنید", "Retry"), box);
+        auto *retry = new QPushButton(tr_(QStringLiteral("دووبارە هەوڵبدەوە [retry]")), box);
         retry->setObjectName(QStringLiteral("jobCardRetry"));
         connect(retry, &QPushButton::clicked, this, [this] {
             m_loading = true;
             load();
         });
-        auto *close = new QPushButton(l("داخستن", "إغلاق", "بستن", "Close"), box);
+        auto *close = new QPushButton(tr_(QStringLiteral("داخستن")), box);
         close->setObjectName(QStringLiteral("jobCardClose"));
         connect(close, &QPushButton::clicked, this, &ServiceTicketDetails::closeRequested);
         buttons->addStretch();
@@ -252,7 +247,7 @@ QWidget *ServiceTicketDetails::titleBar()
     auto *refresh = new QToolButton(bar);
     refresh->setObjectName(QStringLiteral("jobCardRefresh"));
     icons::setButtonIcon(refresh, icons::glyph::refresh, gold, 22);
-    refresh->setToolTip(l("نوێکردنەوە", "تحديث", "به‌روزرسانی", "Refresh"));
+    refresh->setToolTip(tr_(QStringLiteral("نوێکردنەوە")));
     refresh->setEnabled(!m_busy);
     connect(refresh, &QToolButton::clicked, this, [this] { load(); });
     m_busyControls << refresh;
@@ -260,7 +255,7 @@ QWidget *ServiceTicketDetails::titleBar()
     auto *close = new QToolButton(bar);
     close->setObjectName(QStringLiteral("jobCardClose"));
     icons::setButtonIcon(close, icons::glyph::close, grey, 22);
-    close->setToolTip(l("داخستن", "إغلاق", "بستن", "Close"));
+    close->setToolTip(tr_(QStringLiteral("داخستن")));
     connect(close, &QToolButton::clicked, this, &ServiceTicketDetails::closeRequested);
     row->addWidget(close);
     return bar;
@@ -319,46 +314,46 @@ QWidget *ServiceTicketDetails::summaryPanel()
     const QString warranty = textOf(t, "warranty_status");
     auto *issue = heavy(textOf(t, "issue"));
     issue->setWordWrap(true);
-    QWidget *asset = line(l("ئامێر", "الجهاز", "دستگاه", "Asset"), AfterSalesService::deviceText(t));
+    QWidget *asset = line(tr_(QStringLiteral("ئامێر")), AfterSalesService::deviceText(t));
     asset->setObjectName(QStringLiteral("jobCardAsset"));
     column->addWidget(section(
-        l("زانیاری کارتی کار", "تفاصيل بطاقة العمل", "جزئیات کارت کار", "Job card details"),
-        {line(l("کڕیار", "العميل", "مشتری", "Customer"), textOf(t, "customer_name")),
-         line(l("مۆبایل", "الهاتف", "تلفن", "Phone"), isolated(textOf(t, "customer_phone"))),
+        tr_(QStringLiteral("زانیاری کارتی کار")),
+        {line(tr_(QStringLiteral("کڕیار")), textOf(t, "customer_name")),
+         line(tr_(QStringLiteral("مۆبایل [phone]")), isolated(textOf(t, "customer_phone"))),
          asset,
-         line(l("سریاڵ / IMEI", "الرقم التسلسلي / IMEI", "شماره سریال / IMEI", "Serial / IMEI"), isolated(textOf(t, "serial_no"))),
-         line(l("ضمان", "الضمان", "گارانتی", "Warranty"), storedWord(warranty.isEmpty() ? QStringLiteral("unknown") : warranty)),
+         line(tr_(QStringLiteral("سریاڵ / IMEI")), isolated(textOf(t, "serial_no"))),
+         line(tr_(QStringLiteral("ضمان")), storedWord(warranty.isEmpty() ? QStringLiteral("unknown") : warranty)),
          line(QStringLiteral("SLA"), isolated(dateText(t.value(QStringLiteral("promised_at"))))),
-         line(l("تەکنیکیان", "الفني", "تکنسین", "Technician"), textOf(t, "technician_name")), issue},
+         line(tr_(QStringLiteral("تەکنیکیان")), textOf(t, "technician_name")), issue},
         "jobCardDetails"));
 
     auto *actions = new QWidget;
     auto *grid = new QGridLayout(actions);
     grid->setContentsMargins(0, 0, 0, 0);
     const QList<QPushButton *> buttons = {
-        action(0xea3d, l("دیاریکردن", "تعيين", "تخصیص", "Assign"), "actionAssign", &ServiceTicketDetails::assign),
-        action(0xe1d2, l("پشکنین", "تشخيص", "عیب‌یابی", "Diagnose"), "actionDiagnose", &ServiceTicketDetails::diagnose),
-        action(0xe146, l("پارچە", "قطعة", "قطعه", "Part"), "actionPart", &ServiceTicketDetails::reservePart),
-        action(0xe425, l("کار", "العمل", "کار", "Labor"), "actionLabor", &ServiceTicketDetails::addLabor),
-        action(0xf1b6, l("نرخ", "التسعير", "برآورد", "Estimate"), "actionEstimate", &ServiceTicketDetails::estimate),
-        action(0xf184, l("دۆخ", "الحالة", "وضعیت", "Status"), "actionStatus", &ServiceTicketDetails::transition),
-        action(0xe3c9, l("واژۆ", "التوقيع", "امضا", "Sign-off"), "actionSignoff", &ServiceTicketDetails::signoff),
-        action(0xe439, l("وێنە", "صورة", "عکس", "Photo"), "actionPhoto", &ServiceTicketDetails::photo),
-        action(0xe415, l("PDF ـی کارتی کار", "PDF بطاقة العمل", "PDF کارت کار", "Job Card PDF"), "actionJobCardPdf", &ServiceTicketDetails::jobCardPdf),
+        action(0xea3d, tr_(QStringLiteral("دیاریکردن")), "actionAssign", &ServiceTicketDetails::assign),
+        action(0xe1d2, tr_(QStringLiteral("پشکنین [diagnose]")), "actionDiagnose", &ServiceTicketDetails::diagnose),
+        action(0xe146, tr_(QStringLiteral("پارچە [part 3]")), "actionPart", &ServiceTicketDetails::reservePart),
+        action(0xe425, tr_(QStringLiteral("کار")), "actionLabor", &ServiceTicketDetails::addLabor),
+        action(0xf1b6, tr_(QStringLiteral("نرخ [estimate]")), "actionEstimate", &ServiceTicketDetails::estimate),
+        action(0xf184, tr_(QStringLiteral("دۆخ")), "actionStatus", &ServiceTicketDetails::transition),
+        action(0xe3c9, tr_(QStringLiteral("واژۆ")), "actionSignoff", &ServiceTicketDetails::signoff),
+        action(0xe439, tr_(QStringLiteral("وێنە")), "actionPhoto", &ServiceTicketDetails::photo),
+        action(0xe415, tr_(QStringLiteral("PDF ـی کارتی کار")), "actionJobCardPdf", &ServiceTicketDetails::jobCardPdf),
         // The caption has its own Turkish word: the Kurdish one also names counts ("3 fatura").
-        action(0xe8b0, l("وەسڵ", "فاتورة", "فاکتور", "Invoice", "Fatura"), "actionInvoice", &ServiceTicketDetails::invoice),
+        action(0xe8b0, tr_(QStringLiteral("وەسڵ [invoice]")), "actionInvoice", &ServiceTicketDetails::invoice),
     };
     for (int i = 0; i < buttons.size(); ++i)
         grid->addWidget(buttons.at(i), i / 2, i % 2);
-    column->addWidget(section(l("کردارەکان", "الإجراءات", "اقدامات", "Actions"), {actions}, "jobCardActions"));
+    column->addWidget(section(tr_(QStringLiteral("کردارەکان [actions]")), {actions}, "jobCardActions"));
 
     const QString estimateStatus = textOf(t, "estimate_status");
     column->addWidget(section(
-        l("پەسەند و نرخ", "الموافقة والتسعير", "تأیید و برآورد", "Approval & estimate"),
-        {line(l("دۆخ", "الحالة", "وضعیت", "Status"), storedWord(estimateStatus.isEmpty() ? QStringLiteral("none") : estimateStatus)),
-         line(l("پارچە", "القطع", "قطعات", "Parts"), isolated(format::money(numberOf(t, "parts_estimate")))),
-         line(l("کار", "العمل", "کار", "Labor"), isolated(format::money(numberOf(t, "labor_estimate")))),
-         line(l("کۆ", "المجموع", "جمع", "Total"), isolated(format::money(numberOf(t, "total_estimate"))))},
+        tr_(QStringLiteral("پەسەند و نرخ")),
+        {line(tr_(QStringLiteral("دۆخ")), storedWord(estimateStatus.isEmpty() ? QStringLiteral("none") : estimateStatus)),
+         line(tr_(QStringLiteral("پارچە")), isolated(format::money(numberOf(t, "parts_estimate")))),
+         line(tr_(QStringLiteral("کار")), isolated(format::money(numberOf(t, "labor_estimate")))),
+         line(tr_(QStringLiteral("کۆ")), isolated(format::money(numberOf(t, "total_estimate"))))},
         "jobCardEstimate"));
     column->addStretch();
     return panel;
@@ -385,7 +380,7 @@ QWidget *ServiceTicketDetails::partsSection()
     const QVariantMap t = ticket();
     const bool invoiced = idOf(t, "invoice_id") != 0 && qint64(numberOf(t, "invoice_voided")) != 1;
     if (parts.isEmpty())
-        children << small(l("هیچ پارچەیەک نییە", "لا توجد قطع", "قطعه‌ای نیست", "No parts"));
+        children << small(tr_(QStringLiteral("هیچ پارچەیەک نییە")));
     for (const QVariantMap &part : parts) {
         const double reserved = numberOf(part, "reserved_qty");
         const double consumed = numberOf(part, "consumed_qty");
@@ -396,9 +391,11 @@ QWidget *ServiceTicketDetails::partsSection()
         first->addWidget(heavy(textOf(part, "product_name"), inner), 1);
         first->addWidget(small(ZeltoFixedNames::shown(textOf(part, "warehouse_name"))));
         column->addLayout(first);
-        column->addWidget(small(isolated(l("حیجز ", "محجوز ", "رزرو ", "R ") + format::money(reserved)
-                                         + l(" • بەکارهاتوو ", " • مستهلك ", " • مصرف ", " • C ") + format::money(consumed)
-                                         + l(" • گەڕاوە ", " • مُرجع ", " • برگشتی ", " • RT ") + format::money(returned)
+        column->addWidget(small(isolated(tr_(QStringLiteral("حیجز [reserved, short]")) + QLatin1Char(' ') + format::money(reserved)
+                                         + QStringLiteral(" • ") + tr_(QStringLiteral("بەکارهاتوو [consumed, short]")) + QLatin1Char(' ')
+                                         + format::money(consumed)
+                                         + QStringLiteral(" • ") + tr_(QStringLiteral("گەڕاوە [returned, short]")) + QLatin1Char(' ')
+                                         + format::money(returned)
                                          + QStringLiteral(" • ")
                                          + format::money(numberOf(part, "unit_price")))));
         PartButtons offered = partButtons(reserved, consumed, returned);
@@ -421,26 +418,26 @@ QWidget *ServiceTicketDetails::partsSection()
         };
         if (offered.consume) {
             const double maximum = *offered.consume;
-            addButton(0xe8cc, l("بەکارهێنان", "استهلاك", "مصرف", "Consume"), "partConsume",
+            addButton(0xe8cc, tr_(QStringLiteral("بەکارهێنان")), "partConsume",
                       [this, part, maximum] { quantityAction(part, true, maximum); });
         }
         if (offered.giveBack) {
             const double maximum = *offered.giveBack;
-            addButton(0xe166, l("گەڕاندنەوە", "إرجاع", "بازگشت", "Return"), "partReturn",
+            addButton(0xe166, tr_(QStringLiteral("گەڕاندنەوە [return]")), "partReturn",
                       [this, part, maximum] { quantityAction(part, false, maximum); });
         }
         if (offered.release) {
             const qint64 id = idOf(part, "id");
-            addButton(0xe898, l("ئازادکردن", "تحرير", "آزادسازی", "Release"), "partRelease", [this, id] {
+            addButton(0xe898, tr_(QStringLiteral("ئازادکردن")), "partRelease", [this, id] {
                 runPlain([this, id] { m_service.releasePartReservation(id); },
-                         l("حیجزەکە ئازاد کرا", "تم تحرير الحجز", "رزرو آزاد شد", "Reservation released"));
+                         tr_(QStringLiteral("حیجزەکە ئازاد کرا")));
             });
         }
         buttons->addStretch();
         column->addLayout(buttons);
         children << inner;
     }
-    return section(l("پارچەی یەدەگ و کۆگا", "قطع الغيار والمخزون", "قطعات یدکی و انبار", "Spare parts & inventory"),
+    return section(tr_(QStringLiteral("پارچەی یەدەگ و کۆگا")),
                    children, "jobCardParts");
 }
 
@@ -449,7 +446,7 @@ QWidget *ServiceTicketDetails::laborSection()
     QList<QWidget *> children;
     const Rows labor = list("labor");
     if (labor.isEmpty())
-        children << small(l("هیچ کارێک نییە", "لا يوجد عمل", "کاری نیست", "No labor"));
+        children << small(tr_(QStringLiteral("هیچ کارێک نییە")));
     for (const QVariantMap &lineRow : labor) {
         auto *row = new QWidget;
         row->setObjectName(QStringLiteral("laborRow"));
@@ -470,19 +467,19 @@ QWidget *ServiceTicketDetails::laborSection()
             auto *complete = new QToolButton(row);
             complete->setObjectName(QStringLiteral("laborComplete"));
             icons::setButtonIcon(complete, 0xe876, green, 20);
-            complete->setToolTip(l("تەواو", "إكمال", "تکمیل", "Done"));
+            complete->setToolTip(tr_(QStringLiteral("تەواو [done]")));
             complete->setEnabled(!m_busy);
             const qint64 id = idOf(lineRow, "id");
             connect(complete, &QToolButton::clicked, this, [this, id] {
                 runPlain([this, id] { m_service.completeLabor(id); },
-                         l("کار تەواو کرا", "اكتمل العمل", "کار تکمیل شد", "Labor completed"));
+                         tr_(QStringLiteral("کار تەواو کرا")));
             });
             m_busyControls << complete;
             layout->addWidget(complete);
         }
         children << row;
     }
-    return section(l("کار و کاتژمێر", "العمل والساعات", "کار و ساعت", "Labor & hours"), children, "jobCardLabor");
+    return section(tr_(QStringLiteral("کار و کاتژمێر")), children, "jobCardLabor");
 }
 
 QWidget *ServiceTicketDetails::checklistSection()
@@ -499,7 +496,7 @@ QWidget *ServiceTicketDetails::checklistSection()
         const qint64 id = idOf(item, "id");
         connect(box, &QCheckBox::clicked, this, [this, id](bool on) {
             runPlain([this, id, on] { m_service.setChecklistCompleted(id, on, m_state.ownerName); },
-                     l("لیستی پشکنین نوێکرایەوە", "تم تحديث قائمة الفحص", "چک‌لیست به‌روز شد", "Checklist updated"));
+                     tr_(QStringLiteral("لیستی پشکنین نوێکرایەوە")));
         });
         m_busyControls << box;
         layout->addWidget(box);
@@ -508,7 +505,7 @@ QWidget *ServiceTicketDetails::checklistSection()
             layout->addWidget(small(by));
         children << row;
     }
-    return section(l("لیستی پشکنینی کوالێتی", "قائمة فحص الجودة", "چک‌لیست کیفیت", "Quality checklist"), children,
+    return section(tr_(QStringLiteral("لیستی پشکنینی کوالێتی")), children,
                    "jobCardChecklist");
 }
 
@@ -527,62 +524,31 @@ QWidget *ServiceTicketDetails::historySection()
         titles->addWidget(heavy(eventLabel(textOf(event, "action")), row));
         // The program writes "Technician" as the actor of a part used at the bench.
         const QString actor = textOf(event, "actor");
-        titles->addWidget(small((actor == QLatin1String("Technician") ? l("تەکنیکیان", "الفني", "تکنسین", "Technician") : actor)
+        titles->addWidget(small((actor == QLatin1String("Technician") ? tr_(QStringLiteral("تەکنیکیان")) : actor)
                                 + QStringLiteral(" • ")
                                 + isolated(dateText(event.value(QStringLiteral("created_at")))) + QLatin1Char('\n')
                                 + textOf(event, "note")));
         layout->addLayout(titles, 1);
         children << row;
     }
-    return section(l("مێژووی وردبینی", "سجل التدقيق", "سابقه ممیزی", "Audit history"), children, "jobCardHistory");
+    return section(tr_(QStringLiteral("مێژووی وردبینی")), children, "jobCardHistory");
 }
 
 QString ServiceTicketDetails::eventLabel(const QString &action) const
 {
-    struct Entry
-    {
-        const char *word, *ku, *ar, *fa, *en;
-    };
-    static const Entry entries[] = {
-        {"created", "تیکەت کرایەوە", "فُتحت التذكرة", "تیکت باز شد", "Ticket opened"},
-        {"status_changed", "دۆخ گۆڕا", "تغيّرت الحالة", "وضعیت تغییر کرد", "Status changed"},
-        {"technician_assigned", "تەکنیکیان دیاری کرا", "تم تعيين الفني", "تکنسین تعیین شد", "Technician assigned"},
-        {"diagnosed", "پشکنرا", "تم التشخيص", "عیب‌یابی شد", "Diagnosed"},
-        {"estimate_sent", "نرخ نێردرا", "أُرسل التسعير", "برآورد ارسال شد", "Estimate sent"},
-        {"estimate_approved", "نرخ پەسەند کرا", "تمت الموافقة على التسعير", "برآورد تأیید شد", "Estimate approved"},
-        {"estimate_rejected", "نرخ ڕەتکرایەوە", "رُفض التسعير", "برآورد رد شد", "Estimate rejected"},
-        {"part_consumed", "پارچە بەکارهات", "استُهلكت قطعة", "قطعه مصرف شد", "Part consumed"},
-        {"customer_signoff", "واژۆی کڕیار", "توقيع العميل", "امضای مشتری", "Customer sign-off"},
-        {"invoiced", "وەسڵ کرا", "تمت الفوترة", "فاکتور شد", "Invoiced"},
-    };
-    for (const Entry &entry : entries) {
-        if (action == QLatin1String(entry.word))
-            return l(entry.ku, entry.ar, entry.fa, entry.en);
-    }
-    return isolated(action);
+    static const ZeltoStoredWords::Group events(QStringLiteral("service_event"));
+    if (!ZeltoStoredWords::groupForms(events.name(), action))
+        return isolated(action);
+    return events.text(action, m_state.language());
 }
 
 QString ServiceTicketDetails::storedWord(const QString &word) const
 {
-    struct Entry
-    {
-        const char *word, *ku, *ar, *fa;
-    };
-    static const Entry entries[] = {
-        {"unknown", "نەزانراو", "غير معروف", "نامشخص"},
-        {"in_warranty", "لە ماوەی ضماندایە", "ضمن الضمان", "در گارانتی"},
-        {"out_of_warranty", "ضمانی نییە", "خارج الضمان", "خارج از گارانتی"},
-        {"none", "نییە", "لا يوجد", "ندارد"},
-        {"draft", "ڕەشنووس", "مسودة", "پیش‌نویس"},
-        {"sent", "نێردراوە", "مُرسل", "ارسال‌شده"},
-        {"approved", "پەسەندکراو", "موافق عليه", "تأییدشده"},
-        {"rejected", "ڕەتکراوە", "مرفوض", "ردشده"},
-    };
-    for (const Entry &entry : entries) {
-        if (word == QLatin1String(entry.word))
-            return l(entry.ku, entry.ar, entry.fa, entry.word);
-    }
-    return word;
+    // English shows the word as stored.
+    static const ZeltoStoredWords::Group words(QStringLiteral("service_word"));
+    if (!ZeltoStoredWords::groupForms(words.name(), word))
+        return word;
+    return words.text(word, m_state.language());
 }
 
 QString ServiceTicketDetails::dateText(const QVariant &value)
@@ -667,8 +633,8 @@ bool ServiceTicketDetails::form(QDialog &dialog, QWidget *content, const QString
     dialog.setMaximumWidth(520);
     dialog.setLayoutDirection(layoutDirection());
     const form_ui::FormSheet sheet = form_ui::layOutFormSheet(
-        dialog, heavy(title, &dialog, 1.1), content, new QPushButton(l("پاشگەزبوونەوە", "إلغاء", "انصراف", "Cancel")),
-        new QPushButton(confirm.isEmpty() ? l("پاشەکەوت", "حفظ", "ذخیره", "Save") : confirm));
+        dialog, heavy(title, &dialog, 1.1), content, new QPushButton(tr_(QStringLiteral("پاشگەزبوونەوە"))),
+        new QPushButton(confirm.isEmpty() ? tr_(QStringLiteral("پاشەکەوت")) : confirm));
     sheet.scroll->setMinimumSize(content->sizeHint().boundedTo(QSize(520, 600)));
     return dialog.exec() == QDialog::Accepted;
 }
@@ -690,14 +656,14 @@ void ServiceTicketDetails::transition()
         target->addItem(statusText(word), word);
     auto *note = lines(2);
     note->setObjectName(QStringLiteral("statusNote"));
-    fields->addRow(l("دۆخی نوێ", "الحالة الجديدة", "وضعیت جدید", "New status"), target);
-    fields->addRow(l("تێبینی", "ملاحظة", "یادداشت", "Note"), note);
-    if (!form(dialog, content, l("گۆڕینی دۆخ", "تغيير الحالة", "تغییر وضعیت", "Change status")))
+    fields->addRow(tr_(QStringLiteral("دۆخی نوێ")), target);
+    fields->addRow(tr_(QStringLiteral("تێبینی")), note);
+    if (!form(dialog, content, tr_(QStringLiteral("گۆڕینی دۆخ"))))
         return;
     const QString chosen = target->currentData().toString();
     const QString noteText = note->toPlainText();
     runPlain([&] { m_service.transitionTicket(m_ticketId, chosen, m_state.ownerName, noteText); },
-             l("دۆخ نوێکرایەوە", "تم تحديث الحالة", "وضعیت به‌روز شد", "Status updated"));
+             tr_(QStringLiteral("دۆخ نوێکرایەوە")));
 }
 
 void ServiceTicketDetails::diagnose()
@@ -711,14 +677,14 @@ void ServiceTicketDetails::diagnose()
     diagnosis->setObjectName(QStringLiteral("diagnosisText"));
     auto *resolution = lines(3, textOf(t, "resolution"));
     resolution->setObjectName(QStringLiteral("resolutionText"));
-    fields->addRow(l("پشکنین *", "التشخيص *", "عیب‌یابی *", "Diagnosis *"), diagnosis);
-    fields->addRow(l("چارەسەر", "الحل", "راه‌حل", "Resolution"), resolution);
-    if (!form(dialog, content, l("پشکنین و چارەسەر", "التشخيص والحل", "عیب‌یابی و راه‌حل", "Diagnosis & resolution")))
+    fields->addRow(tr_(QStringLiteral("پشکنین *")), diagnosis);
+    fields->addRow(tr_(QStringLiteral("چارەسەر")), resolution);
+    if (!form(dialog, content, tr_(QStringLiteral("پشکنین و چارەسەر"))))
         return;
     const QString diagnosisText = diagnosis->toPlainText();
     const QString resolutionText = resolution->toPlainText();
     runPlain([&] { m_service.diagnose(m_ticketId, m_state.ownerName, diagnosisText, resolutionText); },
-             l("پشکنین پاشەکەوت کرا", "تم حفظ التشخيص", "عیب‌یابی ذخیره شد", "Diagnosis saved"));
+             tr_(QStringLiteral("پشکنین پاشەکەوت کرا")));
 }
 
 void ServiceTicketDetails::assign()
@@ -742,12 +708,12 @@ void ServiceTicketDetails::assign()
         choice->addItem(textOf(technician, "name") + QStringLiteral(" • ")
                             + QString::number(qint64(numberOf(technician, "open_jobs"))),
                         idOf(technician, "id"));
-    fields->addRow(l("تەکنیکیان", "الفني", "تکنسین", "Technician"), choice);
-    if (!form(dialog, content, l("دیاریکردنی تەکنیکیان", "تعيين فني", "تخصیص تکنسین", "Assign technician")))
+    fields->addRow(tr_(QStringLiteral("تەکنیکیان")), choice);
+    if (!form(dialog, content, tr_(QStringLiteral("دیاریکردنی تەکنیکیان"))))
         return;
     const qint64 chosen = choice->currentData().toLongLong();
     runPlain([&] { m_service.assignTechnician(m_ticketId, chosen, m_state.ownerName); },
-             l("تەکنیکیان دیاری کرا", "تم تعيين الفني", "تکنسین تخصیص داده شد", "Technician assigned"));
+             tr_(QStringLiteral("تەکنیکیان دیاری کرا")));
 }
 
 void ServiceTicketDetails::estimate()
@@ -761,10 +727,10 @@ void ServiceTicketDetails::estimate()
         auto *choices = new QWidget;
         auto *row = new QHBoxLayout(choices);
         row->setContentsMargins(0, 0, 0, 0);
-        auto *approve = new QRadioButton(l("پەسەند", "موافقة", "تأیید", "Approve"));
+        auto *approve = new QRadioButton(tr_(QStringLiteral("پەسەند")));
         icons::setButtonIcon(approve, icons::glyph::check, green, 16);
         approve->setObjectName(QStringLiteral("decisionApprove"));
-        auto *reject = new QRadioButton(l("ڕەتکردنەوە", "رفض", "رد", "Reject"));
+        auto *reject = new QRadioButton(tr_(QStringLiteral("ڕەتکردنەوە")));
         icons::setButtonIcon(reject, icons::glyph::close, red, 16);
         reject->setObjectName(QStringLiteral("decisionReject"));
         approve->setChecked(true);
@@ -776,16 +742,16 @@ void ServiceTicketDetails::estimate()
         auto *note = lines(2);
         note->setObjectName(QStringLiteral("decisionNote"));
         fields->addRow(choices);
-        fields->addRow(l("ناوی کڕیار", "اسم العميل", "نام مشتری", "Customer name"), name);
-        fields->addRow(l("تێبینی", "ملاحظة", "یادداشت", "Note"), note);
-        if (!form(dialog, content, l("بڕیاری کڕیار", "قرار العميل", "تصمیم مشتری", "Customer decision")))
+        fields->addRow(tr_(QStringLiteral("ناوی کڕیار")), name);
+        fields->addRow(tr_(QStringLiteral("تێبینی")), note);
+        if (!form(dialog, content, tr_(QStringLiteral("بڕیاری کڕیار"))))
             return;
         const bool approved = approve->isChecked();
         const QString nameText = name->text();
         const QString noteText = note->toPlainText();
         runPlain([&] { m_service.decideEstimate(m_ticketId, m_state.ownerName, approved, nameText, noteText); },
-                 approved ? l("نرخ پەسەند کرا", "تمت الموافقة على التسعير", "برآورد تأیید شد", "Estimate approved")
-                          : l("نرخ ڕەتکرایەوە", "تم رفض التسعير", "برآورد رد شد", "Estimate rejected"));
+                 approved ? tr_(QStringLiteral("نرخ پەسەند کرا"))
+                          : tr_(QStringLiteral("نرخ ڕەتکرایەوە")));
         return;
     }
     dialog.setObjectName(QStringLiteral("jobCardEstimateForm"));
@@ -795,15 +761,15 @@ void ServiceTicketDetails::estimate()
     auto *tax = new QLineEdit(QStringLiteral("0"));
     tax->setObjectName(QStringLiteral("estimateTax"));
     tax->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    fields->addRow(l("داشکاندن", "الخصم", "تخفیف", "Discount"), discount);
+    fields->addRow(tr_(QStringLiteral("داشکاندن")), discount);
     fields->addRow(ZeltoI18n::translate(QStringLiteral("باج %")), tax);
-    if (!form(dialog, content, l("ناردنی نرخ بۆ پەسەند", "إرسال التسعير للموافقة", "ارسال برآورد برای تأیید", "Submit estimate"),
-              l("ناردن", "إرسال", "ارسال", "Submit")))
+    if (!form(dialog, content, tr_(QStringLiteral("ناردنی نرخ بۆ پەسەند")),
+              tr_(QStringLiteral("ناردن [submit]"))))
         return;
     const double discountValue = typedNumber(discount->text());
     const double taxValue = typedNumber(tax->text());
     runPlain([&] { m_service.submitEstimate(m_ticketId, m_state.ownerName, discountValue, taxValue); },
-             l("نرخ نێردرا بۆ پەسەند", "تم إرسال التسعير للموافقة", "برآورد برای تأیید ارسال شد", "Estimate submitted"));
+             tr_(QStringLiteral("نرخ نێردرا بۆ پەسەند")));
 }
 
 // ---- parts, labour ----
@@ -817,22 +783,22 @@ void ServiceTicketDetails::quantityAction(const QVariantMap &part, bool consume,
     auto *quantity = new QLineEdit(decimalText(maximum));
     quantity->setObjectName(QStringLiteral("partQuantity"));
     quantity->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    fields->addRow(l("بڕ", "الكمية", "مقدار", "Quantity"), quantity);
-    fields->addRow(small(l("زۆرترین:", "الحد الأقصى:", "حداکثر:", "Maximum:") + QLatin1Char(' ')
+    fields->addRow(tr_(QStringLiteral("بڕ [quantity]")), quantity);
+    fields->addRow(small(tr_(QStringLiteral("زۆرترین:")) + QLatin1Char(' ')
                          + isolated(format::money(maximum))));
     if (!form(dialog, content,
-              consume ? l("بەکارهێنانی پارچە", "استهلاك قطعة", "مصرف قطعه", "Consume part")
-                      : l("گەڕاندنەوەی پارچە", "إرجاع قطعة", "بازگشت قطعه", "Return part")))
+              consume ? tr_(QStringLiteral("بەکارهێنانی پارچە"))
+                      : tr_(QStringLiteral("گەڕاندنەوەی پارچە"))))
         return;
     const double amount = typedNumber(quantity->text());
     const qint64 id = idOf(part, "id");
     if (consume)
         run([&] { return m_service.consumePart(id, amount); },
-            l("پارچە لە کۆگا کەمکرایەوە", "تم صرف القطعة من المخزون", "قطعه از انبار کسر شد", "Part consumed from stock"),
+            tr_(QStringLiteral("پارچە لە کۆگا کەمکرایەوە")),
             true);
     else
         run([&] { return m_service.returnConsumedPart(id, amount); },
-            l("پارچە بۆ کۆگا گەڕایەوە", "أعيدت القطعة إلى المخزون", "قطعه به انبار برگشت", "Part returned to stock"), true);
+            tr_(QStringLiteral("پارچە بۆ کۆگا گەڕایەوە")), true);
 }
 
 void ServiceTicketDetails::reservePart()
@@ -867,19 +833,19 @@ void ServiceTicketDetails::reservePart()
     auto *amounts = new QWidget;
     auto *pair = new QFormLayout(amounts);
     pair->setContentsMargins(0, 0, 0, 0);
-    pair->addRow(l("بڕ", "الكمية", "مقدار", "Quantity"), quantity);
-    pair->addRow(l("نرخی فرۆشتن", "سعر البيع", "قیمت فروش", "Sale price"), price);
-    fields->addRow(l("پارچە", "القطعة", "قطعه", "Part"), product);
-    fields->addRow(l("کۆگا", "المستودع", "انبار", "Warehouse"), warehouse);
+    pair->addRow(tr_(QStringLiteral("بڕ [quantity]")), quantity);
+    pair->addRow(tr_(QStringLiteral("نرخی فرۆشتن")), price);
+    fields->addRow(tr_(QStringLiteral("پارچە [part]")), product);
+    fields->addRow(tr_(QStringLiteral("کۆگا [warehouse]")), warehouse);
     fields->addRow(amounts);
-    if (!form(dialog, content, l("حیجزکردنی پارچە", "حجز قطعة", "رزرو قطعه", "Reserve part")))
+    if (!form(dialog, content, tr_(QStringLiteral("حیجزکردنی پارچە"))))
         return;
     const qint64 productId = product->currentData().toLongLong();
     const qint64 warehouseId = warehouse->currentData().toLongLong();
     const double amount = typedNumber(quantity->text());
     const double unitPrice = typedNumber(price->text());
     runPlain([&] { m_service.reservePart(m_ticketId, productId, warehouseId, amount, unitPrice); },
-             l("پارچەکە حیجز کرا", "تم حجز القطعة", "قطعه رزرو شد", "Part reserved"));
+             tr_(QStringLiteral("پارچەکە حیجز کرا")));
 }
 
 void ServiceTicketDetails::addLabor()
@@ -892,7 +858,7 @@ void ServiceTicketDetails::addLabor()
     description->setObjectName(QStringLiteral("laborDescription"));
     auto *technician = new QComboBox;
     technician->setObjectName(QStringLiteral("laborTechnician"));
-    technician->addItem(l("دیاری نەکراوە", "غير محدد", "انتخاب نشده", "Not selected"));
+    technician->addItem(tr_(QStringLiteral("دیاری نەکراوە")));
     for (const QVariantMap &t : m_technicians) {
         if (qint64(numberOf(t, "is_active")) == 1)
             technician->addItem(textOf(t, "name"), idOf(t, "id"));
@@ -913,18 +879,18 @@ void ServiceTicketDetails::addLabor()
     auto *amounts = new QWidget;
     auto *pair = new QFormLayout(amounts);
     pair->setContentsMargins(0, 0, 0, 0);
-    pair->addRow(l("کاتژمێر", "الساعات", "ساعت", "Hours"), hours);
-    pair->addRow(l("نرخ", "السعر", "نرخ", "Rate"), rate);
-    fields->addRow(l("وەسف", "الوصف", "شرح", "Description"), description);
-    fields->addRow(l("تەکنیکیان", "الفني", "تکنسین", "Technician"), technician);
+    pair->addRow(tr_(QStringLiteral("کاتژمێر")), hours);
+    pair->addRow(tr_(QStringLiteral("نرخ [rate]")), rate);
+    fields->addRow(tr_(QStringLiteral("وەسف")), description);
+    fields->addRow(tr_(QStringLiteral("تەکنیکیان")), technician);
     fields->addRow(amounts);
-    if (!form(dialog, content, l("زیادکردنی کار", "إضافة عمل", "افزودن کار", "Add labor")))
+    if (!form(dialog, content, tr_(QStringLiteral("زیادکردنی کار"))))
         return;
     const QString descriptionText = description->text();
     const double hoursValue = typedNumber(hours->text());
     const double rateValue = typedNumber(rate->text());
     runPlain([&] { m_service.addLabor(m_ticketId, chosen, descriptionText, hoursValue, rateValue); },
-             l("کار زیاد کرا", "تمت إضافة العمل", "کار اضافه شد", "Labor added"));
+             tr_(QStringLiteral("کار زیاد کرا")));
 }
 
 // ---- photo, sign-off, invoice, job card ----
@@ -955,7 +921,7 @@ void ServiceTicketDetails::photo()
         = QStringLiteral("data:") + mediaType + QStringLiteral(";base64,") + QString::fromLatin1(bytes.toBase64());
     const QString name = picked->name();
     runPlain([&] { m_service.addAttachment(m_ticketId, uri, name); },
-             l("وێنە زیاد کرا", "تمت إضافة الصورة", "عکس اضافه شد", "Photo added"));
+             tr_(QStringLiteral("وێنە زیاد کرا")));
 }
 
 void ServiceTicketDetails::signoff()
@@ -968,19 +934,16 @@ void ServiceTicketDetails::signoff()
     name->setObjectName(QStringLiteral("signoffName"));
     auto *note = lines(3);
     note->setObjectName(QStringLiteral("signoffNote"));
-    fields->addRow(l("ناوی کڕیار", "اسم العميل", "نام مشتری", "Customer name"), name);
-    fields->addRow(l("ڕەزامەندی و تێبینی", "الموافقة والملاحظة", "رضایت و یادداشت", "Consent & note"), note);
-    fields->addRow(small(l("بە پاشەکەوتکردن، کڕیار ڕاستی ڕادەستکردن و دۆخی ئامێر پەسەند دەکات.",
-                           "بالحفظ يُسجَّل إقرار العميل بالاستلام وحالة الجهاز.",
-                           "با ذخیره، تأیید مشتری بر تحویل و وضعیت دستگاه ثبت می‌شود.",
-                           "Saving records the customer acknowledgement of handover and asset condition.")));
-    if (!form(dialog, content, l("واژۆی کڕیار", "توقيع العميل", "امضای مشتری", "Customer sign-off"),
-              l("واژۆکردن", "توقيع", "امضا", "Sign")))
+    fields->addRow(tr_(QStringLiteral("ناوی کڕیار")), name);
+    fields->addRow(tr_(QStringLiteral("ڕەزامەندی و تێبینی")), note);
+    fields->addRow(small(tr_(QStringLiteral("بە پاشەکەوتکردن، کڕیار ڕاستی ڕادەستکردن و دۆخی ئامێر پەسەند دەکات."))));
+    if (!form(dialog, content, tr_(QStringLiteral("واژۆی کڕیار")),
+              tr_(QStringLiteral("واژۆکردن"))))
         return;
     const QString nameText = name->text();
     const QString noteText = note->toPlainText();
     runPlain([&] { m_service.signOff(m_ticketId, nameText, noteText); },
-             l("واژۆ پاشەکەوت کرا", "تم حفظ التوقيع", "امضا ذخیره شد", "Sign-off saved"));
+             tr_(QStringLiteral("واژۆ پاشەکەوت کرا")));
 }
 
 void ServiceTicketDetails::invoice()
@@ -1006,9 +969,9 @@ void ServiceTicketDetails::invoice()
         if (w.id && w.isActive && format::normalizeCurrency(w.currency) == format::normalizeCurrency(currency))
             wallet->addItem(w.name, *w.id);
     }
-    fields->addRow(l("پارەی وەرگیراو", "المبلغ المستلم", "مبلغ دریافتی", "Amount received"), amount);
-    fields->addRow(l("قاسە / والێت", "الصندوق / المحفظة", "صندوق / کیف پول", "Cashbox / wallet"), wallet);
-    const QString title = l("دروستکردنی وەسڵ", "إنشاء فاتورة", "ایجاد فاکتور", "Create invoice");
+    fields->addRow(tr_(QStringLiteral("پارەی وەرگیراو [amount received]")), amount);
+    fields->addRow(tr_(QStringLiteral("قاسە / والێت")), wallet);
+    const QString title = tr_(QStringLiteral("دروستکردنی وەسڵ"));
     if (!form(dialog, content, title, title))
         return;
     const double paid = typedNumber(amount->text());
@@ -1022,7 +985,7 @@ void ServiceTicketDetails::invoice()
             m_service.createServiceInvoice(m_ticketId, currency, rate, paid, walletId, &warning);
             return warning;
         },
-        l("وەسڵی خزمەتگوزاری دروست کرا", "تم إنشاء فاتورة الخدمة", "فاکتور خدمات ایجاد شد", "Service invoice created"),
+        tr_(QStringLiteral("وەسڵی خزمەتگوزاری دروست کرا")),
         true);
 }
 
@@ -1038,8 +1001,8 @@ void ServiceTicketDetails::jobCardPdf()
                 m_state.language(), list("parts"), m_state.shopName, list("signoff"), t);
             if (!self)
                 return;
-            PdfService::previewBytes(this, bytes, number, l("کارتی کار", "بطاقة العمل", "کارت کار", "Job card"),
+            PdfService::previewBytes(this, bytes, number, tr_(QStringLiteral("کارتی کار")),
                                      QStringLiteral("ZELTO_Service_Job_Card"));
         },
-        l("PDF ـی کارتی کار ئامادە کرا", "تم تجهيز PDF بطاقة العمل", "PDF کارت کار آماده شد", "Job card PDF prepared"));
+        tr_(QStringLiteral("PDF ـی کارتی کار ئامادە کرا")));
 }

@@ -74,7 +74,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QString l(const char *ku, const char *ar, const char *fa, const char *en, const char *tr = nullptr) const;
     // A status word the ticket stores (warranty, estimate) in the page's language.
     QString storedWord(const QString &word) const;
     QVariantMap ticket() const;

@@ -298,16 +298,10 @@ void InvoiceBrandingScreen::refreshPreview()
     const QString name = m_business->text().trimmed();
     m_editorLogo->setBusiness(m_logoData, m_business->text());
     m_previewLogo->setBusiness(m_logoData, m_business->text());
-    m_previewName->setText(name.isEmpty() ? ZeltoI18n::pick(QStringLiteral("ناوی بیزنس"), QStringLiteral("اسم النشاط التجاري"),
-                                                            QStringLiteral("نام کسب‌وکار"), QStringLiteral("BUSINESS NAME"),
-                                                            QStringLiteral("İŞLETME ADI"), m_state.language())
+    m_previewName->setText(name.isEmpty() ? tr_(QStringLiteral("ناوی بیزنس"))
                                           : name);
     const QString tagline = m_tagline->text().trimmed();
-    m_previewTagline->setText(tagline.isEmpty() ? ZeltoI18n::pick(QStringLiteral("ناسنامەی بازرگانیی Davazerovovu"),
-                                                                  QStringLiteral("هوية Davazerovovu التجارية"),
-                                                                  QStringLiteral("هویت تجاری Davazerovovu"),
-                                                                  QStringLiteral("Davazerovovu Business Identity"),
-                                                                  QStringLiteral("Davazerovovu İşletme Kimliği"), m_state.language())
+    m_previewTagline->setText(tagline.isEmpty() ? tr_(QStringLiteral("ناسنامەی بازرگانیی Davazerovovu"))
                                                 : tagline);
     const QString services = m_services->toPlainText().trimmed();
     m_previewServices->setText(services);

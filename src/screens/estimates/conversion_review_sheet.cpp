@@ -24,11 +24,7 @@ ConversionReviewSheet::ConversionReviewSheet(AppState &state, const EstimateReco
     column->setContentsMargins(20, 10, 20, 20);
     column->addWidget(handleBar(this), 0, Qt::AlignHCenter);
     column->addWidget(text(ZELTO_I18N("پێداچوونەوەی کۆتایی پێش Invoice"), this, 13, true));
-    column->addWidget(access_kit::label(ZeltoI18n::pick(QStringLiteral("کۆنترۆڵی گۆڕین • پشکنینی کۆگا"),
-                                                        QStringLiteral("ضبط التحويل • التحقق من المخزون"),
-                                                        QStringLiteral("کنترل تبدیل • بررسی موجودی"),
-                                                        QStringLiteral("Conversion Control • stock validation"),
-                                                        QStringLiteral("Dönüştürme kontrolü • stok doğrulama")),
+    column->addWidget(access_kit::label(tr_(QStringLiteral("کۆنترۆڵی گۆڕین • پشکنینی کۆگا")),
                                         this, 8, false, kGrey));
     QFrame *box = card(this, "conversionProblems", m_problems.isEmpty() ? kGreen : kRed, false, 12);
     auto *boxColumn = new QVBoxLayout(box);

@@ -227,7 +227,7 @@ QStringList NotificationCenterScreen::_availableModules() const
 QString NotificationCenterScreen::loadedTime() const
 {
     if (!m_loadedAt)
-        return t("هێشتا نەنوێکراوەتەوە", "لم يتم التحديث بعد", "Not refreshed yet", "هنوز به‌روزرسانی نشده");
+        return tr_(QStringLiteral("هێشتا نەنوێکراوەتەوە"));
     return m_loadedAt->toString(QStringLiteral("HH:mm"));
 }
 
@@ -268,24 +268,20 @@ void NotificationCenterScreen::redraw()
     if (!alerts.isEmpty())
         m_inventory->draw(alerts, m_showAllStockAlerts);
 
-    setLabel(m_historyTitle, t("مێژووی چالاکییەکان", "سجل النشاط", "Activity history", "تاریخچه فعالیت‌ها"));
-    setLabel(m_historySubtitle, t("هەموو گۆڕانکارییەکان بە وردەکاری، کات، بەش و ئاست",
-                                  "كل تغيير مع التفاصيل والوقت والقسم والأولوية",
-                                  "Every change with details, time, module and priority",
-                                  "هر تغییر با جزئیات، زمان، بخش و اولویت"));
+    setLabel(m_historyTitle, tr_(QStringLiteral("مێژووی چالاکییەکان")));
+    setLabel(m_historySubtitle, tr_(QStringLiteral("هەموو گۆڕانکارییەکان بە وردەکاری، کات، بەش و ئاست")));
     m_filterBar->draw(m_filters, _availableModules());
     drawList(false);
 }
 
 void NotificationCenterScreen::drawTopBar()
 {
-    setLabel(m_title, t("ناوەندی ئاگادارکردنەوە", "مركز الإشعارات", "Notification center", "مرکز اعلان‌ها"));
-    setLabel(m_subtitle, t("چاودێری کۆگا، چالاکی و خەزنکردنی داتا", "مراقبة المخزون والنشاط والنسخ الاحتياطي",
-                           "Inventory, activity and backup monitoring", "پایش انبار، فعالیت و پشتیبان‌گیری"));
-    const QString markAll = t("هەمووی وەک خوێندراو دیاری بکە", "تعليم الكل كمقروء", "Mark all as read", "علامت‌گذاری همه به عنوان خوانده‌شده");
+    setLabel(m_title, tr_(QStringLiteral("ناوەندی ئاگادارکردنەوە [notification center]")));
+    setLabel(m_subtitle, tr_(QStringLiteral("چاودێری کۆگا، چالاکی و خەزنکردنی داتا")));
+    const QString markAll = tr_(QStringLiteral("هەمووی وەک خوێندراو دیاری بکە"));
     if (m_markAllButton->toolTip() != markAll)
         m_markAllButton->setToolTip(markAll);
-    const QString refresh = t("نوێکردنەوە", "تحديث", "Refresh", "به‌روزرسانی");
+    const QString refresh = tr_(QStringLiteral("نوێکردنەوە"));
     if (m_refreshButton->toolTip() != refresh)
         m_refreshButton->setToolTip(refresh);
 }
@@ -307,7 +303,7 @@ void NotificationCenterScreen::drawList(bool force)
     const QList<int> visible = listState == 2 ? _visibleNotifications() : QList<int>();
     m_countBadge->setVisible(!m_notifications.isEmpty());
     setBadge(m_countBadge, QString::number(visible.size()) + QLatin1Char('/') + QString::number(m_notifications.size()),
-             t("پیشاندراو", "معروض", "shown", "نمایش‌داده"));
+             tr_(QStringLiteral("پیشاندراو")));
     const bool empty = listState == 2 && visible.isEmpty();
     m_emptyCard->setVisible(empty);
     if (empty)
@@ -485,13 +481,11 @@ void NotificationCenterScreen::_markAll()
             row = row.markedRead();
         ++m_rowsVersion;
         redraw();
-        showMessage(t("هەموو ئاگادارکردنەوەکان خوێندرانەوە.", "تم تعليم كل الإشعارات كمقروءة.",
-                      "All notifications were marked as read.", "همه اعلان‌ها خوانده‌شده علامت خوردند."),
+        showMessage(tr_(QStringLiteral("هەموو ئاگادارکردنەوەکان خوێندرانەوە.")),
                     false);
     } catch (const std::exception &) {
         if (guard)
-            showMessage(t("کردارەکە سەرکەوتوو نەبوو.", "تعذر إكمال الإجراء.", "The action could not be completed.",
-                          "انجام عملیات ممکن نشد."),
+            showMessage(tr_(QStringLiteral("کردارەکە سەرکەوتوو نەبوو.")),
                         true);
     }
 }
@@ -514,15 +508,13 @@ void NotificationCenterScreen::_setCadence(const QString &cadence)
             return;
         m_savingCadence = false;
         _load(false);
-        showMessage(t("کاتی خەزنکردنی خۆکار نوێکرایەوە.", "تم تحديث جدول النسخ الاحتياطي التلقائي.",
-                      "Automatic backup schedule updated.", "زمان‌بندی پشتیبان‌گیری خودکار به‌روز شد."),
+        showMessage(tr_(QStringLiteral("کاتی خەزنکردنی خۆکار نوێکرایەوە.")),
                     false);
     } catch (const std::exception &) {
         if (!guard)
             return;
         m_backupCadence = previous;
-        showMessage(t("گۆڕینی کاتی خەزنکردن سەرکەوتوو نەبوو.", "تعذر تحديث جدول النسخ الاحتياطي.",
-                      "Could not update the backup schedule.", "به‌روزرسانی زمان‌بندی پشتیبان‌گیری ممکن نشد."),
+        showMessage(tr_(QStringLiteral("گۆڕینی کاتی خەزنکردن سەرکەوتوو نەبوو.")),
                     true);
     }
     m_savingCadence = false;

@@ -12,11 +12,6 @@
 
 namespace notifications {
 
-QString t(const char *ku, const char *ar, const char *en, const char *fa)
-{
-    return ZeltoI18n::pick(QString::fromUtf8(ku), QString::fromUtf8(ar), QString::fromUtf8(fa), QString::fromUtf8(en));
-}
-
 namespace {
 
 QString textOf(const QVariantMap &map, const QString &column)
@@ -304,30 +299,30 @@ bool isYesterday(const QDateTime &date, const QDateTime &now)
 QString dayLabel(const QDateTime &date, const QDateTime &now)
 {
     if (!date.isValid())
-        return t("بێ کات", "بدون تاريخ", "No date", "بدون تاریخ");
+        return tr_(QStringLiteral("بێ کات"));
     if (sameDay(date, now))
-        return t("ئەمڕۆ", "اليوم", "Today", "امروز");
+        return tr_(QStringLiteral("ئەمڕۆ"));
     if (isYesterday(date, now))
-        return t("دوێنێ", "أمس", "Yesterday", "دیروز");
+        return tr_(QStringLiteral("دوێنێ"));
     return dateOnly(date);
 }
 
 QString dateText(const QDateTime &date, const QDateTime &now)
 {
     if (!date.isValid())
-        return t("کاتی نادیار", "وقت غير معروف", "Unknown time", "زمان نامشخص");
+        return tr_(QStringLiteral("کاتی نادیار"));
     const QString separator = QStringLiteral(" • ");
     if (sameDay(date, now))
-        return t("ئەمڕۆ", "اليوم", "Today", "امروز") + separator + timeOnly(date);
+        return tr_(QStringLiteral("ئەمڕۆ")) + separator + timeOnly(date);
     if (isYesterday(date, now))
-        return t("دوێنێ", "أمس", "Yesterday", "دیروز") + separator + timeOnly(date);
+        return tr_(QStringLiteral("دوێنێ")) + separator + timeOnly(date);
     return dateOnly(date) + separator + timeOnly(date);
 }
 
 QString exactDate(const QDateTime &date)
 {
     if (!date.isValid())
-        return t("نادیار", "غير معروف", "Unknown", "نامشخص");
+        return tr_(QStringLiteral("نادیار"));
     return dateOnly(date) + QStringLiteral("  ") + timeOnly(date) + QLatin1Char(':') + twoDigits(date.time().second());
 }
 

@@ -15,9 +15,6 @@ struct Product;
 // groups and date texts. No widgets; every label is in the active interface language.
 namespace notifications {
 
-// The centre's own text chooser: Kurdish, Arabic, English and Persian forms, in that order.
-QString t(const char *ku, const char *ar, const char *en, const char *fa);
-
 // One loaded row of app_notifications with its columns read once.
 struct Row
 {

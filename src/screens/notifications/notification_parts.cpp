@@ -316,35 +316,32 @@ void Hero::resizeEvent(QResizeEvent *event)
 
 void Hero::draw(const HeroValues &values)
 {
-    setLabel(m_title, t("ناوەندی چاودێری کاروبار", "مركز مراقبة الأعمال", "Business monitoring center", "مرکز پایش کسب‌وکار"));
-    setLabel(m_line, t("ئاگادارییە گرنگەکان، گۆڕانکارییەکان، کۆگا و پاراستنی داتا لە یەک شوێن.",
-                       "التنبيهات المهمة والتغييرات والمخزون وحماية البيانات في مكان واحد.",
-                       "Important alerts, changes, inventory and data protection in one place.",
-                       "هشدارهای مهم، تغییرات، انبار و حفاظت از داده در یک جا."));
-    setLabel(m_live, t("چاودێری چالاکە", "المراقبة مباشرة", "Monitoring live", "پایش زنده است"));
+    setLabel(m_title, tr_(QStringLiteral("ناوەندی چاودێری کاروبار")));
+    setLabel(m_line, tr_(QStringLiteral("ئاگادارییە گرنگەکان، گۆڕانکارییەکان، کۆگا و پاراستنی داتا لە یەک شوێن.")));
+    setLabel(m_live, tr_(QStringLiteral("چاودێری چالاکە")));
     setLabel(m_lastRefresh,
-             t("دوا نوێکردنەوە", "آخر تحديث", "Last refresh", "آخرین به‌روزرسانی") + QStringLiteral(": ")
+             tr_(QStringLiteral("دوا نوێکردنەوە")) + QStringLiteral(": ")
                  + ltr(values.loadedTime));
     const int numbers[] = {values.counts.loaded, values.counts.unread, values.counts.critical,
                            values.counts.warning, values.outOfStock, values.lowStock};
     const QString labels[] = {
-        t("هەموو تۆمارەکان", "كل السجلات", "All events", "همه رویدادها"),
-        t("نەخوێندراو", "غير مقروء", "Unread", "خوانده‌نشده"),
-        t("زۆر گرنگ", "حرج", "Critical", "بحرانی"),
-        t("ئاگاداری", "تحذيرات", "Warnings", "هشدارها"),
-        t("کاڵای نەماو", "نفد من المخزون", "Out of stock", "ناموجود"),
-        t("کۆگای کەم", "مخزون منخفض", "Low stock", "موجودی کم"),
+        tr_(QStringLiteral("هەموو تۆمارەکان")),
+        tr_(QStringLiteral("نەخوێندراو")),
+        tr_(QStringLiteral("زۆر گرنگ")),
+        tr_(QStringLiteral("ئاگاداری [warnings]")),
+        tr_(QStringLiteral("کاڵای نەماو")),
+        tr_(QStringLiteral("کۆگای کەم")),
     };
     for (int i = 0; i < m_metrics.size(); ++i) {
         setLabel(m_metrics[i].value, ltr(QString::number(numbers[i])));
         setLabel(m_metrics[i].label, labels[i]);
     }
-    setText(m_markAll, t("هەمووی خوێندراوە", "تعليم الكل كمقروء", "Mark all read", "همه خوانده شد"));
-    setText(m_refresh, t("نوێکردنەوە", "تحديث", "Refresh", "به‌روزرسانی"));
+    setText(m_markAll, tr_(QStringLiteral("هەمووی خوێندراوە")));
+    setText(m_refresh, tr_(QStringLiteral("نوێکردنەوە")));
     m_markAll->setEnabled(values.canMarkAll);
     m_refresh->setEnabled(values.canRefresh);
     setBadge(m_today, QString::number(values.counts.today),
-             t("چالاکیی ئەمڕۆ", "نشاط اليوم", "today", "فعالیت امروز"));
+             tr_(QStringLiteral("چالاکیی ئەمڕۆ")));
 }
 
 // ---- Control grid ----
@@ -449,17 +446,12 @@ void ControlGrid::draw(const QString &cadence, bool saving, const HealthValues &
 {
     m_cadenceIcon->setVisible(!saving);
     m_cadenceBusy->setVisible(saving);
-    setLabel(m_cadenceTitle, t("پاراستن و خەزنکردنی داتا", "حماية البيانات والنسخ الاحتياطي", "Data protection & backup",
-                               "حفاظت و پشتیبان‌گیری داده"));
-    setLabel(m_cadenceLine, t("پلانی خەزنکردنی خۆکار", "جدول النسخ الاحتياطي التلقائي", "Automatic backup cadence",
-                              "برنامه پشتیبان‌گیری خودکار"));
-    setLabel(m_active, t("چالاک", "نشط", "ACTIVE", "فعال"));
-    setLabel(m_hint, t("کاتێک دیاری بکە؛ خەزنکردن بە شێوەی خۆکار کار دەکات کاتێک هەور و دەستگەیشتن بە ڕاژەکار بەردەست بن.",
-                       "اختر موعدًا؛ يعمل النسخ الاحتياطي تلقائيًا عندما تتوفر السحابة والوصول إلى الخادم.",
-                       "Choose a cadence; backup runs automatically when Cloud and server access are available.",
-                       "زمان‌بندی را انتخاب کنید؛ پشتیبان‌گیری هنگام دسترسی به فضای ابری و سرور خودکار انجام می‌شود."));
-    const QString labels[] = {t("ڕۆژانە", "يومي", "Daily", "روزانه"), t("هەفتانە", "أسبوعي", "Weekly", "هفتگی"),
-                              t("مانگانە", "شهري", "Monthly", "ماهانه")};
+    setLabel(m_cadenceTitle, tr_(QStringLiteral("پاراستن و خەزنکردنی داتا")));
+    setLabel(m_cadenceLine, tr_(QStringLiteral("پلانی خەزنکردنی خۆکار")));
+    setLabel(m_active, tr_(QStringLiteral("چالاک [active]")));
+    setLabel(m_hint, tr_(QStringLiteral("کاتێک دیاری بکە؛ خەزنکردن بە شێوەی خۆکار کار دەکات کاتێک هەور و دەستگەیشتن بە ڕاژەکار بەردەست بن.")));
+    const QString labels[] = {tr_(QStringLiteral("ڕۆژانە")), tr_(QStringLiteral("هەفتانە")),
+                              tr_(QStringLiteral("مانگانە"))};
     for (int i = 0; i < m_cadenceChips.size(); ++i) {
         QToolButton *chip = m_cadenceChips.at(i);
         const bool selected = chip->objectName() == QStringLiteral("cadence_") + cadence;
@@ -471,11 +463,11 @@ void ControlGrid::draw(const QString &cadence, bool saving, const HealthValues &
         icons::setButtonIcon(chip, char16_t(chip->property("glyph").toInt()), selected ? textInk() : greyInk(), 18);
     }
 
-    setLabel(m_healthTitle, t("دۆخی کارکردنی سیستەم", "الحالة التشغيلية", "Operational health", "وضعیت عملیاتی"));
+    setLabel(m_healthTitle, tr_(QStringLiteral("دۆخی کارکردنی سیستەم")));
     const bool attention = health.critical >= 1 || health.outOfStock >= 1;
     const QColor statusColor = attention ? colour::orange : colour::green;
-    setLabel(m_status, attention ? t("پێویستی بە سەرنج هەیە", "يحتاج إلى انتباه", "Needs attention", "نیاز به توجه دارد")
-                                 : t("دۆخەکە ئاساییە", "الحالة سليمة", "Status healthy", "وضعیت سالم است"));
+    setLabel(m_status, attention ? tr_(QStringLiteral("پێویستی بە سەرنج هەیە"))
+                                 : tr_(QStringLiteral("دۆخەکە ئاساییە")));
     m_status->setStyleSheet(css(ink(statusColor), 0, 700));
     icons::setLabelGlyph(m_healthIcon, attention ? glyph::shield : glyph::verifiedUser, ink(statusColor), 26);
     const struct {
@@ -483,13 +475,13 @@ void ControlGrid::draw(const QString &cadence, bool saving, const HealthValues &
         QString value;
         QColor color;
     } lines[] = {
-        {t("ئاگاداری نەخوێندراو", "تنبيهات غير مقروءة", "Unread alerts", "هشدارهای خوانده‌نشده"),
+        {tr_(QStringLiteral("ئاگاداری نەخوێندراو")),
          QString::number(health.unread), health.unread == 0 ? colour::green : colour::gold},
-        {t("تۆماری زۆر گرنگ", "أحداث حرجة", "Critical events", "رویدادهای بحرانی"), QString::number(health.critical),
+        {tr_(QStringLiteral("تۆماری زۆر گرنگ")), QString::number(health.critical),
          health.critical == 0 ? colour::green : colour::red},
-        {t("ئاگاداری پشکنین", "تحذيرات للمراجعة", "Warnings to review", "هشدارهای قابل بررسی"),
+        {tr_(QStringLiteral("ئاگاداری پشکنین")),
          QString::number(health.warning), health.warning == 0 ? colour::green : colour::orange},
-        {t("کاڵای نەماو / کەم", "نفد / منخفض", "Out / low stock", "ناموجود / کم"),
+        {tr_(QStringLiteral("کاڵای نەماو / کەم")),
          QString::number(health.outOfStock) + QStringLiteral(" / ") + QString::number(health.lowStock),
          health.outOfStock == 0 ? colour::orange : colour::red},
     };
@@ -573,7 +565,7 @@ QFrame *stockTile(const Product &product, QWidget *parent)
     names->addWidget(sku);
     first->addLayout(names, 1);
     QLabel *tag = badge(color, tile, "stockTag");
-    tag->setText(out ? t("نەماوە", "نفد", "OUT", "تمام شد") : t("کەمە", "منخفض", "LOW", "کم"));
+    tag->setText(out ? tr_(QStringLiteral("نەماوە")) : tr_(QStringLiteral("کەمە")));
     first->addWidget(tag, 0, Qt::AlignTop);
     column->addLayout(first);
     auto *values = new QHBoxLayout;
@@ -588,12 +580,12 @@ QFrame *stockTile(const Product &product, QWidget *parent)
         box->addWidget(caption);
         values->addLayout(box, 1);
     };
-    mini("available", t("بەردەست", "المتوفر", "Available", "موجود"), quantityText(product.stock), ink(color));
+    mini("available", tr_(QStringLiteral("بەردەست [available]")), quantityText(product.stock), ink(color));
     auto *divider = new QFrame(tile);
     divider->setFixedWidth(1);
     divider->setStyleSheet(QStringLiteral("background: %1;").arg(report_ui::lineColor().name()));
     values->addWidget(divider);
-    mini("minimum", t("سنووری کەم", "الحد الأدنى", "Minimum", "حداقل"), quantityText(product.minStock), greyInk());
+    mini("minimum", tr_(QStringLiteral("سنووری کەم")), quantityText(product.minStock), greyInk());
     column->addLayout(values);
     auto *bar = new QProgressBar(tile);
     bar->setObjectName(QStringLiteral("stockBar"));
@@ -613,12 +605,11 @@ QFrame *stockTile(const Product &product, QWidget *parent)
 
 void InventoryPanel::draw(const QList<Product> &alerts, bool showAll)
 {
-    setLabel(m_title, t("ئاگاداری ڕاستەوخۆی کۆگا", "تنبيهات المخزون المباشرة", "Live inventory alerts", "هشدارهای زنده انبار"));
-    setLabel(m_subtitle, t("کاڵای نەماو یان گەیشتوو بە سنووری کەمترین بڕ", "أصناف نفدت أو بلغت الحد الأدنى",
-                           "Items out of stock or at their minimum threshold", "کالاهای ناموجود یا رسیده به حداقل"));
+    setLabel(m_title, tr_(QStringLiteral("ئاگاداری ڕاستەوخۆی کۆگا")));
+    setLabel(m_subtitle, tr_(QStringLiteral("کاڵای نەماو یان گەیشتوو بە سنووری کەمترین بڕ")));
     const int outCount = int(std::count_if(alerts.cbegin(), alerts.cend(), [](const Product &p) { return p.stock <= 0; }));
-    setBadge(m_out, QString::number(outCount), t("نەماو", "نفد", "out", "ناموجود"));
-    setBadge(m_low, QString::number(alerts.size() - outCount), t("کەم", "منخفض", "low", "کم"));
+    setBadge(m_out, QString::number(outCount), tr_(QStringLiteral("نەماو")));
+    setBadge(m_low, QString::number(alerts.size() - outCount), tr_(QStringLiteral("کەم")));
     const QList<Product> shown = showAll ? alerts : alerts.mid(0, 6);
     QList<std::tuple<qint64, double, double, QString, QString>> key;
     for (const Product &product : shown)
@@ -637,8 +628,8 @@ void InventoryPanel::draw(const QList<Product> &alerts, bool showAll)
     }
     m_toggle->setVisible(alerts.size() > 6);
     if (alerts.size() > 6) {
-        const QString label = showAll ? t("کەمتر پیشان بدە", "عرض أقل", "Show less", "نمایش کمتر")
-                                      : t("هەموو ئاگادارییەکان", "كل التنبيهات", "Show all alerts", "همه هشدارها")
+        const QString label = showAll ? tr_(QStringLiteral("کەمتر پیشان بدە"))
+                                      : tr_(QStringLiteral("هەموو ئاگادارییەکان"))
                 + QLatin1Char(' ') + ltr(QStringLiteral("(") + QString::number(alerts.size()) + QLatin1Char(')'));
         if (m_toggle->text() != label) {
             m_toggle->setText(label);
@@ -771,8 +762,7 @@ void ActivityFilters::resizeEvent(QResizeEvent *event)
 
 void ActivityFilters::draw(const Filters &filters, const QStringList &modules)
 {
-    const QString placeholder = t("گەڕان بە ناونیشان، بەش، ژمارە یان وردەکاری...", "ابحث في العنوان أو القسم أو المرجع أو التفاصيل...",
-                                  "Search title, module, reference or details...", "جستجو در عنوان، بخش، مرجع یا جزئیات...");
+    const QString placeholder = tr_(QStringLiteral("گەڕان بە ناونیشان، بەش، ژمارە یان وردەکاری..."));
     if (m_search->placeholderText() != placeholder)
         m_search->setPlaceholderText(placeholder);
     if (m_search->text() != filters.search) {
@@ -786,7 +776,7 @@ void ActivityFilters::draw(const Filters &filters, const QStringList &modules)
         const QSignalBlocker block(m_module);
         m_module->clear();
         m_module->addItem(icons::icon(glyph::dashboard, greyInk(), 16),
-                          t("هەموو بەشەکان", "كل الأقسام", "All modules", "همه بخش‌ها"), QStringLiteral("all"));
+                          tr_(QStringLiteral("هەموو بەشەکان")), QStringLiteral("all"));
         for (const QString &key : modules)
             m_module->addItem(moduleLabel(key), key);
     }
@@ -799,32 +789,32 @@ void ActivityFilters::draw(const Filters &filters, const QStringList &modules)
         const QSignalBlocker block(m_unread);
         m_unread->setChecked(filters.unreadOnly);
     }
-    setText(m_unread, t("نەخوێندراو", "غير مقروء", "Unread", "خوانده‌نشده"));
-    const QString severityLabels[] = {t("هەموو ئاستەکان", "كل المستويات", "All levels", "همه سطوح"),
-                                      t("زۆر گرنگ", "حرج", "Critical", "بحرانی"), t("ئاگاداری", "تحذير", "Warning", "هشدار"),
-                                      t("سەرکەوتوو", "نجاح", "Success", "موفق")};
+    setText(m_unread, tr_(QStringLiteral("نەخوێندراو")));
+    const QString severityLabels[] = {tr_(QStringLiteral("هەموو ئاستەکان")),
+                                      tr_(QStringLiteral("زۆر گرنگ")), tr_(QStringLiteral("ئاگاداری [warning]")),
+                                      tr_(QStringLiteral("سەرکەوتوو"))};
     for (int i = 0; i < m_severityChips.size(); ++i) {
         QToolButton *chip = m_severityChips.at(i);
         setText(chip, severityLabels[i]);
         chip->setChecked(chip->objectName() == QStringLiteral("severity_") + filters.severity);
     }
-    const QString timeLabel = filters.time == QLatin1String("today") ? t("ئەمڕۆ", "اليوم", "Today", "امروز")
-        : filters.time == QLatin1String("week")                      ? t("٧ ڕۆژ", "٧ أيام", "7 days", "۷ روز")
-                                                                     : t("هەموو کات", "كل الأوقات", "All time", "همه زمان‌ها");
+    const QString timeLabel = filters.time == QLatin1String("today") ? tr_(QStringLiteral("ئەمڕۆ"))
+        : filters.time == QLatin1String("week")                      ? tr_(QStringLiteral("٧ ڕۆژ [7 days]"))
+                                                                     : tr_(QStringLiteral("هەموو کات"));
     setText(m_time, timeLabel);
-    m_time->setToolTip(t("فلتەری کات", "مرشح الوقت", "Time filter", "فیلتر زمان"));
-    const QString menuLabels[] = {t("هەموو کات", "كل الأوقات", "All time", "همه زمان‌ها"),
-                                  t("ئەمڕۆ", "اليوم", "Today", "امروز"),
-                                  t("٧ ڕۆژی ڕابردوو", "آخر ٧ أيام", "Last 7 days", "۷ روز گذشته")};
+    m_time->setToolTip(tr_(QStringLiteral("فلتەری کات")));
+    const QString menuLabels[] = {tr_(QStringLiteral("هەموو کات")),
+                                  tr_(QStringLiteral("ئەمڕۆ")),
+                                  tr_(QStringLiteral("٧ ڕۆژی ڕابردوو [last 7 days]"))};
     const QList<QAction *> entries = m_time->menu()->actions();
     for (int i = 0; i < entries.size(); ++i) {
         entries[i]->setText(menuLabels[i]);
         entries[i]->setChecked(entries[i]->data().toString() == filters.time);
     }
-    setText(m_sort, filters.newestFirst ? t("نوێترین یەکەم", "الأحدث أولاً", "Newest first", "جدیدترین اول")
-                                        : t("کۆنترین یەکەم", "الأقدم أولاً", "Oldest first", "قدیمی‌ترین اول"));
+    setText(m_sort, filters.newestFirst ? tr_(QStringLiteral("نوێترین یەکەم"))
+                                        : tr_(QStringLiteral("کۆنترین یەکەم")));
     icons::setButtonIcon(m_sort, filters.newestFirst ? glyph::arrowDown : glyph::arrowUp, greyInk(), 16);
-    setText(m_reset, t("پاککردنەوە", "مسح", "Reset", "بازنشانی"));
+    setText(m_reset, tr_(QStringLiteral("پاککردنەوە [reset]")));
     m_reset->setVisible(filters.active());
 }
 
@@ -849,7 +839,7 @@ DayHeader::DayHeader(QWidget *parent) : QWidget(parent)
 void DayHeader::draw(const QString &label, int count)
 {
     setLabel(m_label, label);
-    setLabel(m_count, ltr(QString::number(count)) + QLatin1Char(' ') + t("تۆمار", "سجل", "events", "رویداد"));
+    setLabel(m_count, ltr(QString::number(count)) + QLatin1Char(' ') + tr_(QStringLiteral("تۆمار [events]")));
 }
 
 NotificationTile::NotificationTile(QWidget *parent) : QFrame(parent)
@@ -965,7 +955,7 @@ void NotificationTile::draw(const Row &row, const QString &timeText)
     m_severityPill->setText(pillText(severityIcon(row.severity), severityLabel(row.severity)));
     m_time->setText(ltr(timeText));
     const QString title = row.title.trimmed();
-    m_title->setText(title.isEmpty() ? t("ئاگادارکردنەوەی سیستەم", "إشعار النظام", "System notification", "اعلان سیستم") : title);
+    m_title->setText(title.isEmpty() ? tr_(QStringLiteral("ئاگادارکردنەوەی سیستەم")) : title);
     m_title->setStyleSheet(css(textInk(), 0, unread ? 800 : 600));
     const QString message = row.message.trimmed();
     m_message->setVisible(!message.isEmpty());
@@ -977,8 +967,8 @@ void NotificationTile::draw(const Row &row, const QString &timeText)
     m_reference->setVisible(!reference.isEmpty());
     m_reference->setText(ltr(reference));
     m_readState->setStyleSheet(css(unread ? ink(colour::gold) : greyInk(), 12, 700));
-    m_readState->setText(unread ? t("نەخوێندراو", "غير مقروء", "Unread", "خوانده‌نشده")
-                                : t("خوێندراوەتەوە", "مقروء", "Read", "خوانده‌شده"));
+    m_readState->setText(unread ? tr_(QStringLiteral("نەخوێندراو"))
+                                : tr_(QStringLiteral("خوێندراوەتەوە")));
     icons::setLabelGlyph(m_chevron, ZeltoI18n::isRtl() ? glyph::chevronStart : glyph::chevronEnd, ink(color), 22);
 }
 
@@ -1041,27 +1031,24 @@ void StateCard::draw(bool filtersActive, const QString &errorText)
         return;
     if (m_kind == Kind::Error) {
         icons::setLabelGlyph(m_icon, glyph::cloudOff, ink(colour::red), 34);
-        setLabel(m_title, t("داتا بار نەبوو", "تعذر تحميل الإشعارات", "Could not load notifications", "بارگذاری اعلان‌ها ممکن نشد"));
+        setLabel(m_title, tr_(QStringLiteral("داتا بار نەبوو")));
         QString shown = errorText;
         const QStringList lines = shown.split(QLatin1Char('\n'));
         if (lines.size() > 2)
             shown = lines.mid(0, 2).join(QLatin1Char('\n')) + QStringLiteral("…");
         setLabel(m_line, ltr(shown));
-        m_button->setText(t("هەوڵدانەوە", "حاول مرة أخرى", "Try again", "تلاش دوباره"));
+        m_button->setText(tr_(QStringLiteral("هەوڵدانەوە")));
         icons::setButtonIcon(m_button, glyph::refresh, ink(colour::gold), 18);
         return;
     }
     icons::setLabelGlyph(m_icon, filtersActive ? glyph::searchOff : glyph::bellEmpty, ink(colour::blue), 30);
     m_icon->setStyleSheet(m_icon->styleSheet()
                           + QStringLiteral("background: %1; border-radius: 28px;").arg(tinted(colour::blue, 0.14).name(QColor::HexArgb)));
-    setLabel(m_title, filtersActive ? t("هیچ ئەنجامێک نەدۆزرایەوە", "لا توجد إشعارات مطابقة", "No matching notifications",
-                                        "اعلان مطابقی یافت نشد")
-                                    : t("هیچ ئاگادارکردنەوەیەک نییە", "لا توجد إشعارات", "No notifications", "اعلانی وجود ندارد"));
-    setLabel(m_line, filtersActive ? t("فلتەرەکان بگۆڕە یان پاکیان بکەرەوە.", "غيّر المرشحات النشطة أو امسحها.",
-                                       "Change or reset the active filters.", "فیلترهای فعال را تغییر دهید یا پاک کنید.")
-                                   : t("کاتێک گۆڕانکاری یان ئاگادارییەک هەبێت لێرە دەردەکەوێت.", "ستظهر هنا الأنشطة والتنبيهات الجديدة.",
-                                       "New activity and alerts will appear here.", "فعالیت‌ها و هشدارهای جدید اینجا نمایش داده می‌شوند."));
-    m_button->setText(t("پاککردنەوەی فلتەر", "مسح المرشحات", "Reset filters", "بازنشانی فیلترها"));
+    setLabel(m_title, filtersActive ? tr_(QStringLiteral("هیچ ئەنجامێک نەدۆزرایەوە"))
+                                    : tr_(QStringLiteral("هیچ ئاگادارکردنەوەیەک نییە")));
+    setLabel(m_line, filtersActive ? tr_(QStringLiteral("فلتەرەکان بگۆڕە یان پاکیان بکەرەوە."))
+                                   : tr_(QStringLiteral("کاتێک گۆڕانکاری یان ئاگادارییەک هەبێت لێرە دەردەکەوێت.")));
+    m_button->setText(tr_(QStringLiteral("پاککردنەوەی فلتەر")));
     icons::setButtonIcon(m_button, glyph::filterOff, ink(colour::gold), 18);
     m_button->setVisible(filtersActive);
 }
@@ -1106,7 +1093,7 @@ QDialog *detailsSheet(const Row &row, QWidget *anchor)
     header->addWidget(iconTile(severityIcon(row.severity), color, 44, content));
     auto *titles = new QVBoxLayout;
     QLabel *title = text(content, "detailsHeading", textInk(), 17, 800);
-    title->setText(t("وردەکاری ئاگادارکردنەوە", "تفاصيل الإشعار", "Notification details", "جزئیات اعلان"));
+    title->setText(tr_(QStringLiteral("وردەکاری ئاگادارکردنەوە")));
     QLabel *pill = new QLabel(content);
     pill->setObjectName(QStringLiteral("detailsSeverity"));
     pill->setStyleSheet(pillStyle(color));
@@ -1127,7 +1114,7 @@ QDialog *detailsSheet(const Row &row, QWidget *anchor)
     QLabel *rowTitle = text(content, "detailsTitle", textInk(), 0, 800);
     rowTitle->setWordWrap(true);
     const QString trimmedTitle = row.title.trimmed();
-    rowTitle->setText(trimmedTitle.isEmpty() ? t("ئاگادارکردنەوەی سیستەم", "إشعار النظام", "System notification", "اعلان سیستم")
+    rowTitle->setText(trimmedTitle.isEmpty() ? tr_(QStringLiteral("ئاگادارکردنەوەی سیستەم"))
                                              : trimmedTitle);
     textColumn->addWidget(rowTitle);
     const QString message = row.message.trimmed();
@@ -1149,15 +1136,15 @@ QDialog *detailsSheet(const Row &row, QWidget *anchor)
         const char *name;
     };
     QList<Detail> details = {
-        {glyph::view, t("بەش", "القسم", "Module", "بخش"), moduleLabel(row.module), false, "detailModule"},
-        {glyph::bolt, t("کردار", "الإجراء", "Action", "عملیات"), actionLabel(row.action), false, "detailAction"},
-        {glyph::event, t("کات و ڕێکەوت", "التاريخ والوقت", "Date & time", "تاریخ و زمان"), exactDate(row.date), true,
+        {glyph::view, tr_(QStringLiteral("بەش [module]")), moduleLabel(row.module), false, "detailModule"},
+        {glyph::bolt, tr_(QStringLiteral("کردار")), actionLabel(row.action), false, "detailAction"},
+        {glyph::event, tr_(QStringLiteral("کات و ڕێکەوت")), exactDate(row.date), true,
          "detailDate"},
     };
     const QString reference = row.reference.trimmed();
     if (!reference.isEmpty())
-        details.append({glyph::tag, t("ژمارەی پەیوەندیدار", "المرجع", "Reference", "مرجع"), reference, true, "detailReference"});
-    details.append({glyph::fingerprint, t("ناسنامەی تۆمار", "معرّف السجل", "Record ID", "شناسه رکورد"),
+        details.append({glyph::tag, tr_(QStringLiteral("ژمارەی پەیوەندیدار")), reference, true, "detailReference"});
+    details.append({glyph::fingerprint, tr_(QStringLiteral("ناسنامەی تۆمار")),
                     row.id ? QString::number(*row.id) : QStringLiteral("—"), true, "detailRecordId"});
     for (int i = 0; i < details.size(); ++i) {
         const Detail &detail = details.at(i);
@@ -1179,7 +1166,7 @@ QDialog *detailsSheet(const Row &row, QWidget *anchor)
             rows->addWidget(rule(content));
     }
     QPushButton *done = pushButton(content, "detailsDone", true);
-    done->setText(t("باشە", "تم", "Done", "تمام"));
+    done->setText(tr_(QStringLiteral("باشە [done]")));
     icons::setButtonIcon(done, glyph::check, ink(colour::gold), 18);
     QObject::connect(done, &QPushButton::clicked, sheet, &QDialog::accept);
     column->addWidget(done);

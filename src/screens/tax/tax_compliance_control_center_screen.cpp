@@ -3,6 +3,7 @@
 #include "state/app_state.h"
 #include "core/errors.h"
 #include "core/format/format.h"
+#include "core/i18n/stored_word_groups.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
@@ -106,18 +107,15 @@ TaxComplianceControlCenterScreen::TaxComplianceControlCenterScreen(AppState &sta
     tabs->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 8px 14px; border: none; border-bottom: 3px solid transparent; }"
                                        " QTabBar::tab:selected { border-bottom: 3px solid %1; font-weight: 700; }")
                             .arg(ZeltoColors::accent.name()));
-    const auto label = [this](const char *ku, const char *ar, const char *fa, const char *en) {
-        return [this, ku, ar, fa, en] { return l(ku, ar, fa, en); };
-    };
     setUp({
-              {0, label("پوختە", "نظرة عامة", "نمای کلی", "Overview"), [this] { return overviewTab(); }},
-              {0, label("ڕێژە و پڕۆفایل", "النسب والملفات", "نرخ‌ها و پروفایل‌ها", "Rates & profiles"),
+              {0, [] { return tr_(QStringLiteral("پوختە")); }, [this] { return overviewTab(); }},
+              {0, [] { return tr_(QStringLiteral("ڕێژە و پڕۆفایل")); },
                [this] { return profilesTab(); }},
-              {0, label("وەسڵی ئەلیکترۆنی", "الفواتير الإلكترونية", "صورتحساب‌های الکترونیکی", "E‑Invoices"),
+              {0, [] { return tr_(QStringLiteral("وەسڵی ئەلیکترۆنی [tab]")); },
                [this] { return documentsTab(); }},
-              {0, label("ئاگادارنامەی دائن/مەدین", "إشعارات دائنة/مدينة", "اعلامیه‌های بستانکار/بدهکار", "Credit/Debit notes"),
+              {0, [] { return tr_(QStringLiteral("ئاگادارنامەی دائن/مەدین")); },
                [this] { return notesTab(); }},
-              {0, label("بەیاننامە و وردبینی", "الإقرارات والتدقيق", "اظهارنامه‌ها و حسابرسی", "Returns & audit"),
+              {0, [] { return tr_(QStringLiteral("بەیاننامە و وردبینی")); },
                [this] { return returnsAuditTab(); }},
           },
           ZeltoColors::accent, tabs);
@@ -158,59 +156,15 @@ QString TaxComplianceControlCenterScreen::actor() const
     return owner.isEmpty() ? QStringLiteral("ZELTO Zuzozuva") : owner;
 }
 
-QString TaxComplianceControlCenterScreen::l(const char *ku, const char *ar, const char *fa, const char *en) const
-{
-    return ZeltoI18n::pick(QString::fromUtf8(ku), QString::fromUtf8(ar), QString::fromUtf8(fa), QString::fromUtf8(en),
-                           {}, m_state.language());
-}
-
 QString TaxComplianceControlCenterScreen::storedWord(const QString &word) const
 {
-    struct Form
-    {
-        const char *stored, *ku, *ar, *fa;
-    };
-    static const Form forms[] = {
-        {"approved", "پەسەندکراو", "معتمد", "تأییدشده"},
-        {"both", "هەردووک", "كلاهما", "هر دو"},
-        {"calculated", "هەژمارکراو", "محتسب", "محاسبه‌شده"},
-        {"cancelled", "هەڵوەشاوە", "ملغى", "لغوشده"},
-        {"captured", "تۆمارکراو", "مسجّل", "ثبت‌شده"},
-        {"created", "دروستکرا", "أُنشئ", "ایجاد شد"},
-        {"credit", "دائن", "دائن", "بستانکار"},
-        {"debit", "مەدین", "مدين", "بدهکار"},
-        {"draft", "ڕەشنووس", "مسودة", "پیش‌نویس"},
-        {"exported", "هەناردەکراو", "مُصدَّر", "صادرشده"},
-        {"export_only", "تەنها هەناردەکردن", "تصدير فقط", "فقط خروجی"},
-        {"filed", "پێشکەشکراو", "مُقدَّم", "ارسال‌شده"},
-        {"finalized", "کۆتاییپێهاتوو", "نهائي", "نهایی"},
-        {"generated", "دروستکراو", "مُنشأ", "تولیدشده"},
-        {"iraq — general commission for taxes", "عێراق — دەستەی گشتیی باج", "العراق — الهيئة العامة للضرائب",
-         "عراق — سازمان امور مالیاتی"},
-        {"invalid", "نادروست", "غير صالح", "نامعتبر"},
-        {"locked", "قوفڵکراو", "مقفل", "قفل‌شده"},
-        {"non-standard category; verify eligibility", "پۆلی نائاسایی؛ شایستەبوون بپشکنە",
-         "فئة غير قياسية؛ تحقق من الأهلية", "دسته غیراستاندارد؛ واجد شرایط بودن را بررسی کنید"},
-        {"non-standard category; verify local eligibility", "پۆلی نائاسایی؛ شایستەبوونی ناوخۆیی بپشکنە",
-         "فئة غير قياسية؛ تحقق من الأهلية المحلية", "دسته غیراستاندارد؛ واجد شرایط بودن محلی را بررسی کنید"},
-        {"pending", "چاوەڕوان", "قيد الانتظار", "در انتظار"},
-        {"purchase", "کڕین", "المشتريات", "خرید"},
-        {"sales", "فرۆشتن", "المبيعات", "فروش"},
-        {"system", "سیستەم", "النظام", "سیستم"},
-        {"updated", "نوێکرایەوە", "حُدِّث", "به‌روز شد"},
-        {"valid", "دروستە", "صالح", "معتبر"},
-        {"voided", "پووچەڵکراو", "ملغى", "باطل‌شده"},
-        {"warning", "ئاگاداری", "تحذير", "هشدار"},
-    };
-    const QString language = ZeltoI18n::normalizeLanguage(m_state.language());
-    if (language != QLatin1String("ku") && language != QLatin1String("ar") && language != QLatin1String("fa"))
-        return word;
+    // English shows the word as stored.
+    static const ZeltoStoredWords::Group words(QStringLiteral("tax_word"));
     const QString key = word.trimmed().toLower();
-    for (const Form &form : forms) {
-        if (key == QString::fromUtf8(form.stored))
-            return l(form.ku, form.ar, form.fa, form.stored);
-    }
-    return word;
+    if (ZeltoI18n::normalizeLanguage(m_state.language()) == QLatin1String("en")
+        || !ZeltoStoredWords::groupForms(words.name(), key))
+        return word;
+    return words.text(key, m_state.language());
 }
 
 QString TaxComplianceControlCenterScreen::para(const QString &text) const
@@ -272,8 +226,7 @@ QWidget *TaxComplianceControlCenterScreen::makeHero()
     badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(ZeltoColors::accent.name()));
     row->addWidget(badge);
     auto *titles = new QVBoxLayout;
-    auto *title = new QLabel(l("ناوەندی باج و پابەندی یاسایی", "مركز الضريبة والامتثال", "مرکز مالیات و انطباق",
-                               "Tax & Compliance Control Center"),
+    auto *title = new QLabel(tr_(QStringLiteral("ناوەندی باج و پابەندی یاسایی")),
                              band);
     title->setObjectName(QStringLiteral("taxTitle"));
     QFont font = title->font();
@@ -282,7 +235,7 @@ QWidget *TaxComplianceControlCenterScreen::makeHero()
     title->setFont(font);
     titles->addWidget(title);
     const Row first = m_lists.jurisdictions.isEmpty() ? Row() : m_lists.jurisdictions.first();
-    const QString name = first.isEmpty() ? l("عێراق", "العراق", "عراق", "Iraq") : first.value(QStringLiteral("name")).toString();
+    const QString name = first.isEmpty() ? tr_(QStringLiteral("عێراق")) : first.value(QStringLiteral("name")).toString();
     const QString mode = first.isEmpty() ? QStringLiteral("export_only") : first.value(QStringLiteral("integration_mode")).toString();
     auto *subtitle = new QLabel(storedWord(name) + QStringLiteral(" • ") + form_ui::isolated(storedWord(mode)) + QStringLiteral(" • ")
                                     + form_ui::isolated(QStringLiteral("UBL 2.1")),
@@ -305,19 +258,18 @@ QWidget *TaxComplianceControlCenterScreen::makeHero()
         line->addWidget(label);
         return frame;
     };
-    row->addWidget(chainValid ? heroBadge(0xe157, l("زنجیرەی وردبینی سالمە", "سلسلة التدقيق سليمة", "زنجیره حسابرسی سالم است",
-                                                    "Audit chain valid"),
+    row->addWidget(chainValid ? heroBadge(0xe157, tr_(QStringLiteral("زنجیرەی وردبینی سالمە")),
                                           ZeltoColors::green, "taxAuditBadge")
-                              : heroBadge(0xe16f, l("کێشەی وردبینی", "مشكلة في التدقيق", "مشکل حسابرسی", "Audit issue"),
+                              : heroBadge(0xe16f, tr_(QStringLiteral("کێشەی وردبینی")),
                                           ZeltoColors::error, "taxAuditBadge"),
                    0, Qt::AlignVCenter);
-    row->addWidget(heroBadge(0xe2c1, l("تەنها هەناردەکردن", "تصدير فقط", "فقط خروجی", "Export only"), ZeltoColors::accent,
+    row->addWidget(heroBadge(0xe2c1, tr_(QStringLiteral("تەنها هەناردەکردن")), ZeltoColors::accent,
                              "taxExportBadge"),
                    0, Qt::AlignVCenter);
     auto *refresh = new QToolButton(band);
     refresh->setObjectName(QStringLiteral("taxRefresh"));
     icons::setButtonIcon(refresh, icons::glyph::refresh, ZeltoColors::accent, 22);
-    refresh->setToolTip(l("نوێکردنەوە", "تحديث", "بازخوانی", "Refresh"));
+    refresh->setToolTip(tr_(QStringLiteral("نوێکردنەوە [refresh]")));
     connect(refresh, &QToolButton::clicked, this, [this] { load(); });
     trackBusy(refresh);
     row->addWidget(refresh);
@@ -376,7 +328,7 @@ void TaxComplianceControlCenterScreen::failure(const std::exception &error)
 bool TaxComplianceControlCenterScreen::saveExport(const QByteArray &bytes, const QString &fileName, const QString &extension)
 {
     const std::optional<QString> path = FileDialogs::instance().saveFile(
-        l("پاشەکەوتکردنی فایل", "حفظ الملف", "ذخیره فایل", "Save file"), fileName, {extension}, bytes);
+        tr_(QStringLiteral("پاشەکەوتکردنی فایل")), fileName, {extension}, bytes);
     if (!path)
         return false;
     QSaveFile file(*path);
@@ -542,6 +494,6 @@ bool TaxComplianceControlCenterScreen::form(QDialog &dialog, QWidget *content, c
     font.setPointSizeF(font.pointSizeF() * 1.15);
     heading->setFont(font);
     form_ui::layOutFormSheet(dialog, heading, content,
-                             new QPushButton(l("پاشگەزبوونەوە", "إلغاء", "انصراف", "Cancel")), new QPushButton(confirm));
+                             new QPushButton(tr_(QStringLiteral("پاشگەزبوونەوە"))), new QPushButton(confirm));
     return dialog.exec() == QDialog::Accepted;
 }

@@ -63,7 +63,6 @@ private:
     void message(const QString &text, bool error = false);
     void failure(const std::exception &error);
     // Four-language text of the interface language.
-    QString l(const char *ku, const char *ar, const char *fa, const char *en) const;
     // A word the tax records store (a status, a direction, an audit action, a seeded note) in the
     // page's language; other languages and unknown words show it as stored.
     QString storedWord(const QString &word) const;

@@ -9,6 +9,7 @@
 #include "services/tax/tax_compliance_pdf_service.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
+#include "core/i18n/zelto_i18n.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -30,23 +31,16 @@ QString textOf(const QVariantMap &row, const char *key)
 QWidget *TaxComplianceControlCenterScreen::documentsTab()
 {
     QList<QWidget *> children{sectionHeader(
-        l("وێنەی باج و وەسڵی ئەلیکترۆنی", "اللقطات الضريبية والفواتير الإلكترونية", "تصویرهای مالیاتی و صورتحساب الکترونیکی",
-          "Tax snapshots & e-invoices"),
-        l("پێش UBL/JSON کۆتایی پێبهێنە؛ پەیامی هەناردەکراو ناگۆڕدرێت.", "اعتمد قبل UBL/JSON؛ الحمولات المصدّرة غير قابلة للتغيير.",
-          "پیش از UBL/JSON نهایی کنید؛ محتوای صادرشده تغییرناپذیر است.",
-          "Finalize before UBL/JSON; exported payloads are immutable."),
-        {action(icons::glyph::add, l("فرۆشتن", "بيع", "فروش", "Sale"), [this] { pickSource(true); }, "taxCaptureSale", true),
-         action(0xe854, l("کڕین", "شراء", "خرید", "Purchase"), [this] { pickSource(false); }, "taxCapturePurchase")})};
+        tr_(QStringLiteral("وێنەی باج و وەسڵی ئەلیکترۆنی")),
+        tr_(QStringLiteral("پێش UBL/JSON کۆتایی پێبهێنە؛ پەیامی هەناردەکراو ناگۆڕدرێت.")),
+        {action(icons::glyph::add, tr_(QStringLiteral("فرۆشتن [sale]")), [this] { pickSource(true); }, "taxCaptureSale", true),
+         action(0xe854, tr_(QStringLiteral("کڕین [purchase]")), [this] { pickSource(false); }, "taxCapturePurchase")})};
     if (m_lists.documents.isEmpty())
-        children << empty(l("هیچ بەڵگەیەکی باج نییە", "لا توجد مستندات ضريبية", "سند مالیاتی وجود ندارد", "No fiscal documents"));
+        children << empty(tr_(QStringLiteral("هیچ بەڵگەیەکی باج نییە")));
     for (const Row &row : m_lists.documents)
         children << documentCard(row);
-    children << sectionHeader(l("وەسڵە ئەلیکترۆنییە دروستکراوەکان", "الفواتير الإلكترونية المنشأة", "صورتحساب‌های الکترونیکی ساخته‌شده",
-                                "Generated e-invoices"),
-                              l("QR ـی ZELTO و \u2068SHA-256\u2069 و هەموو قۆناغەکان تۆمار دەکرێن.",
-                                "رمز ZELTO QR وبصمة \u2068SHA-256\u2069 ودورة الحياة مسجلة بالكامل.",
-                                "کد QR زلتو، \u2068SHA-256\u2069 و چرخه عمر کامل ثبت می‌شوند.",
-                                "ZELTO QR, SHA-256 and lifecycle are fully recorded."));
+    children << sectionHeader(tr_(QStringLiteral("وەسڵە ئەلیکترۆنییە دروستکراوەکان")),
+                              tr_(QStringLiteral("QR ـی ZELTO و SHA-256 و هەموو قۆناغەکان تۆمار دەکرێن.")));
     for (const Row &row : m_lists.eInvoices)
         children << eInvoiceCard(row);
     return scrollBody(children);
@@ -70,15 +64,9 @@ QWidget *TaxComplianceControlCenterScreen::documentCard(const Row &row)
     // The two messages of the capture, in the interface language.
     QString noteText = textOf(row, "validation_message");
     if (validation == QLatin1String("valid"))
-        noteText = l("کۆی سەرچاوە و وێنەی باج لە سنووری ڕێگەپێدراوی دراودا یەکن.",
-                     "إجمالي المصدر واللقطة الضريبية متطابقان ضمن هامش العملة.",
-                     "جمع منبع و تصویر مالیاتی در حد مجاز ارز برابرند.",
-                     "Source and tax snapshot totals agree within currency tolerance.");
+        noteText = tr_(QStringLiteral("کۆی سەرچاوە و وێنەی باج لە سنووری ڕێگەپێدراوی دراودا یەکن."));
     else if (validation == QLatin1String("warning"))
-        noteText = l("وێنەی باج لە کۆی سەرچاوە جیاوازە. ڕێژە، نرخی باج‌لەخۆگر و بەربوونەکان بپشکنە.",
-                     "تختلف اللقطة الضريبية عن إجمالي المصدر. راجع النسب والأسعار الشاملة والإعفاءات.",
-                     "تصویر مالیاتی با جمع منبع تفاوت دارد. نرخ‌ها، قیمت‌های شامل مالیات و معافیت‌ها را بررسی کنید.",
-                     "Tax snapshot differs from the source total. Review rates, inclusive pricing and exemptions.");
+        noteText = tr_(QStringLiteral("وێنەی باج لە کۆی سەرچاوە جیاوازە. ڕێژە، نرخی باج‌لەخۆگر و بەربوونەکان بپشکنە."));
     auto *note = new QLabel(para(noteText), details);
     note->setObjectName(QStringLiteral("taxValidationMessage"));
     note->setWordWrap(true);
@@ -95,7 +83,7 @@ QWidget *TaxComplianceControlCenterScreen::documentCard(const Row &row)
             0xe897, QStringLiteral("Finalize"),
             [this, documentId] {
                 run([this, documentId] { m_service.finalizeTaxDocument(documentId, actor()); },
-                    l("بەڵگەی باج کۆتایی کرا", "تم اعتماد المستند الضريبي", "سند مالیاتی نهایی شد", "Tax document finalized"));
+                    tr_(QStringLiteral("بەڵگەی باج کۆتایی کرا")));
             },
             "taxFinalize", true);
         if (!valid) {
@@ -125,7 +113,7 @@ QWidget *TaxComplianceControlCenterScreen::eInvoiceCard(const Row &row)
     auto *exportButton = new QToolButton;
     exportButton->setObjectName(QStringLiteral("taxEInvoiceExport"));
     icons::setButtonIcon(exportButton, icons::glyph::download, ZeltoColors::accent, 20);
-    exportButton->setToolTip(l("هەناردەکردن", "تصدير", "خروجی", "Export"));
+    exportButton->setToolTip(tr_(QStringLiteral("هەناردەکردن")));
     connect(exportButton, &QToolButton::clicked, this, [this, eInvoiceId] { saveEInvoice(eInvoiceId); });
     trackBusy(exportButton);
     const QString title = form_ui::isolated(textOf(row, "source_no")) + QStringLiteral(" • ") + form_ui::isolated(textOf(row, "format"));
@@ -160,8 +148,8 @@ void TaxComplianceControlCenterScreen::pickSource(bool sale)
     dialog.setObjectName(QStringLiteral("taxSourcePicker"));
     dialog.setModal(true);
     dialog.setLayoutDirection(layoutDirection());
-    const QString title = sale ? l("وەسڵێکی فرۆشتن هەڵبژێرە", "اختر فاتورة بيع", "یک فاکتور فروش انتخاب کنید", "Select a sale invoice")
-                               : l("کڕینێک هەڵبژێرە", "اختر عملية شراء", "یک خرید انتخاب کنید", "Select a purchase");
+    const QString title = sale ? tr_(QStringLiteral("وەسڵێکی فرۆشتن هەڵبژێرە"))
+                               : tr_(QStringLiteral("کڕینێک هەڵبژێرە"));
     dialog.setWindowTitle(title);
     const int height = window() ? window()->height() : 800;
     dialog.resize(std::max(480, width() / 2), int(height * 0.72));
@@ -175,7 +163,7 @@ void TaxComplianceControlCenterScreen::pickSource(bool sale)
     column->addWidget(heading);
     qint64 chosen = 0;
     if (candidates.isEmpty()) {
-        column->addWidget(empty(l("هیچ تۆمارێک نییە", "لا توجد سجلات", "رکوردی وجود ندارد", "No records")));
+        column->addWidget(empty(tr_(QStringLiteral("هیچ تۆمارێک نییە [no records]"))));
         column->addStretch();
     } else {
         auto *list = new QListWidget(&dialog);
@@ -203,7 +191,7 @@ void TaxComplianceControlCenterScreen::pickSource(bool sale)
         else
             m_service.capturePurchase(chosen, actor());
     },
-        l("وێنەی باج دروست کرا", "تم إنشاء اللقطة الضريبية", "تصویر مالیاتی ساخته شد", "Tax snapshot created"));
+        tr_(QStringLiteral("وێنەی باج دروست کرا")));
 }
 
 void TaxComplianceControlCenterScreen::shareDocumentPdf(const Row &row)
@@ -236,7 +224,7 @@ void TaxComplianceControlCenterScreen::shareDocumentPdf(const Row &row)
                                                         QStringLiteral("pdf")),
                               QStringLiteral("pdf"));
         },
-        l("PDF ـی باج ئامادە کرا", "تم تجهيز ملف PDF الضريبي", "PDF مالیاتی آماده شد", "Tax PDF prepared"));
+        tr_(QStringLiteral("PDF ـی باج ئامادە کرا")));
 }
 
 void TaxComplianceControlCenterScreen::generateAndSave(const Row &row, const QString &format)
@@ -244,7 +232,7 @@ void TaxComplianceControlCenterScreen::generateAndSave(const Row &row, const QSt
     const qint64 documentId = id(row.value(QStringLiteral("id")));
     qint64 generated = 0;
     run([&] { generated = id(m_service.generateEInvoice(documentId, actor(), format).value(QStringLiteral("id"))); },
-        l("وەسڵی ئەلیکترۆنی دروست کرا", "تم إنشاء الفاتورة الإلكترونية", "صورتحساب الکترونیکی ساخته شد", "E-invoice generated"));
+        tr_(QStringLiteral("وەسڵی ئەلیکترۆنی دروست کرا")));
     if (generated > 0)
         saveEInvoice(generated);
 }
@@ -268,5 +256,5 @@ void TaxComplianceControlCenterScreen::saveEInvoice(qint64 eInvoiceId)
     if (!completed)
         return;
     run([this, eInvoiceId] { m_service.markEInvoiceExported(eInvoiceId, actor()); },
-        l("وەسڵی ئەلیکترۆنی هەناردە کرا", "تم تصدير الفاتورة الإلكترونية", "صورتحساب الکترونیکی صادر شد", "E-invoice exported"));
+        tr_(QStringLiteral("وەسڵی ئەلیکترۆنی هەناردە کرا")));
 }

@@ -8,6 +8,7 @@
 #include "services/tax/tax_compliance_pdf_service.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
+#include "core/i18n/zelto_i18n.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -70,15 +71,12 @@ private:
 QWidget *TaxComplianceControlCenterScreen::notesTab()
 {
     QList<QWidget *> children{sectionHeader(
-        l("ئاگادارنامەی دائن/مەدینی باج", "الإشعارات الضريبية الدائنة/المدينة", "اعلامیه‌های مالیاتی بستانکار/بدهکار",
-          "Fiscal credit/debit notes"),
-        l("هەر ئاگادارنامەیەک بە وێنەی کۆتایی باج دەبەسترێتەوە و هۆکار پێویستە.",
-          "كل إشعار مرتبط بلقطة ضريبية نهائية ويتطلب سبباً.", "هر اعلامیه به یک تصویر مالیاتی نهایی وصل است و دلیل لازم دارد.",
-          "Every note links to a finalized tax snapshot and requires a reason."),
-        {action(icons::glyph::add, l("ئاگادارنامەی نوێ", "إشعار جديد", "اعلامیه جدید", "New note"), [this] { createNote(); }, "taxNewNote",
+        tr_(QStringLiteral("ئاگادارنامەی دائن/مەدینی باج")),
+        tr_(QStringLiteral("هەر ئاگادارنامەیەک بە وێنەی کۆتایی باج دەبەسترێتەوە و هۆکار پێویستە.")),
+        {action(icons::glyph::add, tr_(QStringLiteral("ئاگادارنامەی نوێ")), [this] { createNote(); }, "taxNewNote",
                 true)})};
     if (m_lists.notes.isEmpty())
-        children << empty(l("هیچ ئاگادارنامەیەک نییە", "لا توجد إشعارات", "اعلامیه‌ای وجود ندارد", "No fiscal notes"));
+        children << empty(tr_(QStringLiteral("هیچ ئاگادارنامەیەک نییە")));
     for (const Row &note : m_lists.notes) {
         const bool credit = textOf(note, "note_type") == QLatin1String("credit");
         const QString status = textOf(note, "status");
@@ -103,18 +101,17 @@ void TaxComplianceControlCenterScreen::finalizeNote(const Row &row)
         return;
     // A finalized note is frozen with its hash: the user confirms first.
     common::ConfirmOptions options;
-    options.cancelText = l("پاشگەزبوونەوە", "إلغاء", "انصراف", "Cancel");
-    options.confirmText = l("کۆتایی پێبهێنە", "اعتماد", "نهایی کن", "Finalize");
+    options.cancelText = tr_(QStringLiteral("پاشگەزبوونەوە"));
+    options.confirmText = tr_(QStringLiteral("کۆتایی پێبهێنە"));
     options.icon = 0xe897;
-    if (!common::confirmDialog(this, l("کۆتاییهێنانی ئاگادارنامە", "اعتماد الإشعار", "نهایی کردن اعلامیه", "Finalize fiscal note"),
-                               l("دوای کۆتاییهێنان ئەم ئاگادارنامەیە ناگۆڕدرێت: ", "بعد الاعتماد لا يمكن تغيير هذا الإشعار: ",
-                                 "پس از نهایی شدن این اعلامیه تغییر نمی‌کند: ", "Once finalized this note cannot change: ")
+    if (!common::confirmDialog(this, tr_(QStringLiteral("کۆتاییهێنانی ئاگادارنامە")),
+                               tr_(QStringLiteral("دوای کۆتاییهێنان ئەم ئاگادارنامەیە ناگۆڕدرێت:")) + QLatin1Char(' ')
                                    + form_ui::isolated(textOf(row, "note_no")),
                                options))
         return;
     const qint64 noteId = id(row.value(QStringLiteral("id")));
     run([this, noteId] { m_service.finalizeFiscalNote(noteId, actor()); },
-        l("ئاگادارنامەکە کۆتایی کرا", "تم اعتماد الإشعار", "اعلامیه نهایی شد", "Fiscal note finalized"));
+        tr_(QStringLiteral("ئاگادارنامەکە کۆتایی کرا")));
 }
 
 void TaxComplianceControlCenterScreen::createNote()
@@ -127,8 +124,7 @@ void TaxComplianceControlCenterScreen::createNote()
             candidates << document;
     }
     if (candidates.isEmpty()) {
-        message(l("سەرەتا بەڵگەنامەی باجی فرۆشتن کۆتایی پێبهێنە.", "اعتمد مستنداً ضريبياً للبيع أولاً.",
-                  "ابتدا یک سند مالیاتی فروش را نهایی کنید.", "Finalize a sales tax document first."),
+        message(tr_(QStringLiteral("سەرەتا بەڵگەنامەی باجی فرۆشتن کۆتایی پێبهێنە.")),
                 true);
         return;
     }
@@ -143,8 +139,8 @@ void TaxComplianceControlCenterScreen::createNote()
                         id(document.value(QStringLiteral("id"))));
     auto *type = new QComboBox(content);
     type->setObjectName(QStringLiteral("noteType"));
-    type->addItem(l("ئاگادارنامەی دائن", "إشعار دائن", "اعلامیه بستانکار", "Credit note"), QStringLiteral("credit"));
-    type->addItem(l("ئاگادارنامەی مەدین", "إشعار مدين", "اعلامیه بدهکار", "Debit note"), QStringLiteral("debit"));
+    type->addItem(tr_(QStringLiteral("ئاگادارنامەی دائن")), QStringLiteral("credit"));
+    type->addItem(tr_(QStringLiteral("ئاگادارنامەی مەدین")), QStringLiteral("debit"));
     auto *percentage = new QLineEdit(QStringLiteral("100"), content);
     percentage->setObjectName(QStringLiteral("notePercentage"));
     percentage->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -153,13 +149,13 @@ void TaxComplianceControlCenterScreen::createNote()
     auto *reason = new QPlainTextEdit(content);
     reason->setObjectName(QStringLiteral("noteReason"));
     reason->setFixedHeight(reason->fontMetrics().lineSpacing() * 3 + 16);
-    layout->addRow(l("بەڵگەی سەرچاوە", "المستند المصدر", "سند مبدأ", "Source document"), source);
-    layout->addRow(l("جۆر", "النوع", "نوع", "Type"), type);
-    layout->addRow(l("ڕێژەی بەڵگە %", "نسبة المستند %", "درصد سند ٪", "Document percentage %"), percentage);
-    layout->addRow(l("کۆدی هۆکار", "رمز السبب", "کد دلیل", "Reason code"), reasonCode);
-    layout->addRow(l("هۆکار", "السبب", "دلیل", "Reason"), reason);
-    if (!form(dialog, content, l("ئاگادارنامەی باجی نوێ", "إشعار ضريبي جديد", "اعلامیه مالیاتی جدید", "New fiscal note"),
-              l("دروستکردن", "إنشاء", "ایجاد", "Create"), 500))
+    layout->addRow(tr_(QStringLiteral("بەڵگەی سەرچاوە")), source);
+    layout->addRow(tr_(QStringLiteral("جۆر")), type);
+    layout->addRow(tr_(QStringLiteral("ڕێژەی بەڵگە %")), percentage);
+    layout->addRow(tr_(QStringLiteral("کۆدی هۆکار")), reasonCode);
+    layout->addRow(tr_(QStringLiteral("هۆکار")), reason);
+    if (!form(dialog, content, tr_(QStringLiteral("ئاگادارنامەی باجی نوێ")),
+              tr_(QStringLiteral("دروستکردن")), 500))
         return;
     bool ok = false;
     double percent = percentage->text().trimmed().toDouble(&ok);
@@ -170,7 +166,7 @@ void TaxComplianceControlCenterScreen::createNote()
     const QString reasonText = reason->toPlainText();
     const QString codeText = reasonCode->text();
     run([&] { m_service.createFullFiscalNote(actor(), noteType, reasonText, codeText, sourceId.value_or(0), percent); },
-        l("ئاگادارنامەی باج دروست کرا", "تم إنشاء الإشعار الضريبي", "اعلامیه مالیاتی ایجاد شد", "Fiscal note created"));
+        tr_(QStringLiteral("ئاگادارنامەی باج دروست کرا")));
 }
 
 // ---- returns and audit ----
@@ -178,15 +174,12 @@ void TaxComplianceControlCenterScreen::createNote()
 QWidget *TaxComplianceControlCenterScreen::returnsAuditTab()
 {
     QList<QWidget *> children{sectionHeader(
-        l("بەیاننامەکانی باج", "الإقرارات الضريبية", "اظهارنامه‌های مالیاتی", "Tax returns"),
-        l("هەژمارکردن ← پەسەندکردن ← پێشکەشکردن ← قوفڵکردن؛ بەیاننامەی قوفڵکراو ناگۆڕدرێت.",
-          "احتساب ← اعتماد ← تقديم ← قفل؛ الإقرارات المقفلة غير قابلة للتغيير.",
-          "محاسبه ← تأیید ← ثبت ← قفل؛ اظهارنامه قفل‌شده تغییر نمی‌کند.",
-          "Calculate → Approve → Filed → Locked; locked returns are immutable."),
-        {action(icons::glyph::add, l("بەیاننامەی نوێ", "إقرار جديد", "اظهارنامه جدید", "New return"), [this] { createReturn(); },
+        tr_(QStringLiteral("بەیاننامەکانی باج")),
+        tr_(QStringLiteral("هەژمارکردن ← پەسەندکردن ← پێشکەشکردن ← قوفڵکردن؛ بەیاننامەی قوفڵکراو ناگۆڕدرێت.")),
+        {action(icons::glyph::add, tr_(QStringLiteral("بەیاننامەی نوێ")), [this] { createReturn(); },
                 "taxNewReturn", true)})};
     if (m_lists.returns.isEmpty())
-        children << empty(l("هیچ بەیاننامەیەک نییە", "لا توجد إقرارات", "اظهارنامه‌ای وجود ندارد", "No tax returns"));
+        children << empty(tr_(QStringLiteral("هیچ بەیاننامەیەک نییە")));
     for (const Row &row : m_lists.returns)
         children << returnCard(row);
 
@@ -194,10 +187,10 @@ QWidget *TaxComplianceControlCenterScreen::returnsAuditTab()
     spacer->setFixedHeight(18);
     children << spacer;
     const QString count = form_ui::isolated(QString::number(m_lists.auditEvents.size()));
-    children << sectionHeader(l("ڕێڕەوی وردبینیی زنجیرەیی", "سجل تدقيق متسلسل", "ردپای حسابرسی زنجیره‌ای", "Hash-chained audit trail"),
-                              count + l(" تۆمار", " حدث", " رویداد", " events") + QStringLiteral(" • ")
+    children << sectionHeader(tr_(QStringLiteral("ڕێڕەوی وردبینیی زنجیرەیی")),
+                              count + QLatin1Char(' ') + tr_(QStringLiteral("تۆمار [audit events]")) + QStringLiteral(" • ")
                                   + form_ui::isolated(QStringLiteral("SHA-256")) + QStringLiteral(" • ")
-                                  + l("تەنها زیادکردن", "إضافة فقط", "فقط افزودنی", "append-only"));
+                                  + tr_(QStringLiteral("تەنها زیادکردن")));
     for (const Row &event : m_lists.auditEvents.mid(0, 80)) {
         auto *frame = new QFrame;
         frame->setObjectName(QStringLiteral("taxAuditRow"));
@@ -244,24 +237,24 @@ QWidget *TaxComplianceControlCenterScreen::returnCard(const Row &row)
             buttons->add(action(0xea5f, QStringLiteral("Calculate"),
                                 [this, returnId] {
                                     run([this, returnId] { m_service.calculateTaxReturn(returnId, actor()); },
-                                        l("بەیاننامەکە هەژمار کرا", "تم احتساب الإقرار", "اظهارنامه محاسبه شد", "Tax return calculated"));
+                                        tr_(QStringLiteral("بەیاننامەکە هەژمار کرا")));
                                 },
                                 "returnCalculate", true));
         } else if (key == QLatin1String("approve")) {
             buttons->add(action(0xe86c, QStringLiteral("Approve"),
                                 [this, returnId] {
                                     run([this, returnId] { m_service.approveTaxReturn(returnId, actor()); },
-                                        l("بەیاننامەکە پەسەند کرا", "تم اعتماد الإقرار", "اظهارنامه تأیید شد", "Tax return approved"));
+                                        tr_(QStringLiteral("بەیاننامەکە پەسەند کرا")));
                                 },
                                 "returnApprove"));
         } else if (key == QLatin1String("filed")) {
-            buttons->add(action(0xe163, l("تۆمارکردنی پێشکەشکردن", "تسجيل التقديم", "ثبت ارسال", "Mark filed"), [this, row] { markFiled(row); },
+            buttons->add(action(0xe163, tr_(QStringLiteral("تۆمارکردنی پێشکەشکردن")), [this, row] { markFiled(row); },
                                 "returnFiled"));
         } else if (key == QLatin1String("lock")) {
             buttons->add(action(0xe897, QStringLiteral("Lock"),
                                 [this, returnId] {
                                     run([this, returnId] { m_service.lockTaxReturn(returnId, actor()); },
-                                        l("بەیاننامەکە قوفڵ کرا", "تم قفل الإقرار", "اظهارنامه قفل شد", "Tax return locked"));
+                                        tr_(QStringLiteral("بەیاننامەکە قوفڵ کرا")));
                                 },
                                 "returnLock"));
         } else if (key == QLatin1String("pdf")) {
@@ -284,7 +277,7 @@ QWidget *TaxComplianceControlCenterScreen::returnCard(const Row &row)
     expand->setObjectName(QStringLiteral("returnExpand"));
     expand->setCheckable(true);
     icons::setButtonIcon(expand, 0xe5cf, ZeltoColors::accent, 20);
-    expand->setToolTip(l("کردارەکان", "الإجراءات", "اقدامات", "Actions"));
+    expand->setToolTip(tr_(QStringLiteral("کردارەکان [actions]")));
     connect(expand, &QToolButton::toggled, details, &QWidget::setVisible);
 
     auto *trailing = new QWidget;
@@ -313,15 +306,15 @@ void TaxComplianceControlCenterScreen::createReturn()
     const QDate first(today.year(), today.month(), 1);
     QDateEdit *start = dateRow(content, "returnStart", first);
     QDateEdit *end = dateRow(content, "returnEnd", first.addMonths(1).addDays(-1));
-    layout->addRow(l("دەستپێک", "البداية", "شروع", "Period start"), start);
-    layout->addRow(l("کۆتایی", "النهاية", "پایان", "Period end"), end);
-    if (!form(dialog, content, l("بەیاننامەی باجی نوێ", "إقرار ضريبي جديد", "اظهارنامه مالیاتی جدید", "New tax return"),
-              l("دروستکردن", "إنشاء", "ایجاد", "Create"), 420))
+    layout->addRow(tr_(QStringLiteral("دەستپێک [period start]")), start);
+    layout->addRow(tr_(QStringLiteral("کۆتایی")), end);
+    if (!form(dialog, content, tr_(QStringLiteral("بەیاننامەی باجی نوێ")),
+              tr_(QStringLiteral("دروستکردن")), 420))
         return;
     const QDateTime periodStart(start->date(), QTime(0, 0));
     const QDateTime periodEnd(end->date(), QTime(0, 0));
     run([&] { m_service.createTaxReturn(actor(), periodEnd, periodStart); },
-        l("بەیاننامەی باج دروست کرا", "تم إنشاء الإقرار الضريبي", "اظهارنامه مالیاتی ایجاد شد", "Tax return created"));
+        tr_(QStringLiteral("بەیاننامەی باج دروست کرا")));
 }
 
 void TaxComplianceControlCenterScreen::markFiled(const Row &row)
@@ -334,15 +327,15 @@ void TaxComplianceControlCenterScreen::markFiled(const Row &row)
     auto *layout = new QFormLayout(content);
     auto *reference = new QLineEdit(content);
     reference->setObjectName(QStringLiteral("filingReference"));
-    layout->addRow(l("ژمارە/سەرچاوە", "المرجع", "مرجع", "Reference"), reference);
+    layout->addRow(tr_(QStringLiteral("ژمارە/سەرچاوە")), reference);
     reference->setFocus();
-    if (!form(dialog, content, l("ژمارەی پێشکەشکردن", "مرجع التقديم اليدوي", "مرجع ارسال دستی", "Manual filing reference"),
-              l("تۆمارکردن", "تسجيل", "ثبت", "Record"), 420))
+    if (!form(dialog, content, tr_(QStringLiteral("ژمارەی پێشکەشکردن")),
+              tr_(QStringLiteral("تۆمارکردن")), 420))
         return;
     const qint64 returnId = id(row.value(QStringLiteral("id")));
     const QString text = reference->text();
     run([&] { m_service.markTaxReturnFiled(returnId, actor(), text); },
-        l("پێشکەشکردن تۆمار کرا", "تم تسجيل التقديم", "ارسال ثبت شد", "Manual filing recorded"));
+        tr_(QStringLiteral("پێشکەشکردن تۆمار کرا")));
 }
 
 void TaxComplianceControlCenterScreen::shareReturnPdf(const Row &row)
@@ -361,7 +354,7 @@ void TaxComplianceControlCenterScreen::shareReturnPdf(const Row &row)
                                                         QStringLiteral("pdf")),
                               QStringLiteral("pdf"));
         },
-        l("PDF ئامادە کرا", "تم تجهيز ملف PDF", "PDF آماده شد", "Tax-return PDF prepared"));
+        tr_(QStringLiteral("PDF ئامادە کرا")));
 }
 
 void TaxComplianceControlCenterScreen::saveReturnJson(const Row &row)
@@ -375,7 +368,7 @@ void TaxComplianceControlCenterScreen::saveReturnJson(const Row &row)
         if (payload.isEmpty())
             return;
         if (saveExport(payload.toUtf8(), TaxComplianceService::taxReturnExportFileName(taxReturn), QStringLiteral("json")))
-            message(l("JSON ـی بەیاننامە پاشەکەوت کرا", "تم حفظ ملف JSON للإقرار", "JSON اظهارنامه ذخیره شد", "Tax-return JSON saved"));
+            message(tr_(QStringLiteral("JSON ـی بەیاننامە پاشەکەوت کرا")));
     } catch (const std::exception &error) {
         failure(error);
     }

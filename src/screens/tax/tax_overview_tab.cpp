@@ -5,6 +5,7 @@
 #include "screens/common/form_ui.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
+#include "core/i18n/zelto_i18n.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -28,12 +29,12 @@ QWidget *TaxComplianceControlCenterScreen::overviewTab()
         QColor color;
         const char *name;
     } metrics[] = {
-        {icons::glyph::dollar, l("ڕێژەی ڕێکخراو", "النسب المهيأة", "نرخ‌های تنظیم‌شده", "Configured rates"), whole("configured_rates"),
+        {icons::glyph::dollar, tr_(QStringLiteral("ڕێژەی ڕێکخراو")), whole("configured_rates"),
          ZeltoColors::blue, "configured_rates"},
-        {0xe873, l("بەڵگەی کۆتایی", "المستندات النهائية", "اسناد نهایی", "Final documents"), whole("final_documents"),
+        {0xe873, tr_(QStringLiteral("بەڵگەی کۆتایی")), whole("final_documents"),
          ZeltoColors::green, "final_documents"},
-        {0xef6b, l("وەسڵی ئەلیکترۆنی", "الفواتير الإلكترونية", "صورتحساب الکترونیکی", "E‑Invoice"), whole("e_invoices"), ZeltoColors::purple, "e_invoices"},
-        {0xe84f, l("باجی کۆتایی", "صافي الضريبة المستحقة", "خالص مالیات پرداختنی", "Net tax due"),
+        {0xef6b, tr_(QStringLiteral("وەسڵی ئەلیکترۆنی")), whole("e_invoices"), ZeltoColors::purple, "e_invoices"},
+        {0xe84f, tr_(QStringLiteral("باجی کۆتایی")),
          money(m_lists.dashboard.value(QStringLiteral("net_tax_due"))), ZeltoColors::accent, "net_tax_due"},
     };
     const int columns = m_wide ? 4 : 2;
@@ -66,21 +67,18 @@ QWidget *TaxComplianceControlCenterScreen::overviewTab()
         ++index;
     }
 
-    QWidget *notice = card(0xe8e8, ZeltoColors::accent, l("سەلامەتی پابەندبوون", "سلامة الامتثال", "ایمنی انطباق", "Compliance safety"),
-                           l("عێراق تەنها هەناردەیە. هیچ ڕێژەیەکی حکومی جێگیر نەکراوە و هیچ بەڵگەیەک بە خۆکاری نانێردرێت.",
-                             "العراق للتصدير فقط. لا توجد نسبة حكومية ثابتة في البرنامج ولا يُرسل أي مستند تلقائياً.",
-                             "عراق فقط خروجی است. هیچ نرخ دولتی در برنامه ثابت نشده و هیچ سندی خودکار ارسال نمی‌شود.",
-                             "Iraq is export-only. No government rate is hard-coded and no document is submitted automatically."));
+    QWidget *notice = card(0xe8e8, ZeltoColors::accent, tr_(QStringLiteral("سەلامەتی پابەندبوون")),
+                           tr_(QStringLiteral("عێراق تەنها هەناردەیە. هیچ ڕێژەیەکی حکومی جێگیر نەکراوە و هیچ بەڵگەیەک بە خۆکاری نانێردرێت.")));
     notice->setObjectName(QStringLiteral("taxNotice"));
 
     QList<QWidget *> quick{
-        action(0xef6e, l("وەسڵی فرۆشتن", "فاتورة بيع", "فاکتور فروش", "Capture sale invoice"), [this] { pickSource(true); },
+        action(0xef6e, tr_(QStringLiteral("وەسڵی فرۆشتن [capture sale invoice]")), [this] { pickSource(true); },
                "taxQuickSale", true),
-        action(0xe8cc, l("وەسڵی کڕین", "فاتورة شراء", "فاکتور خرید", "Capture purchase"), [this] { pickSource(false); },
+        action(0xe8cc, tr_(QStringLiteral("وەسڵی کڕین")), [this] { pickSource(false); },
                "taxQuickPurchase"),
-        action(icons::glyph::dollar, l("ڕێژەی نوێ", "نسبة جديدة", "نرخ جدید", "New effective rate"), [this] { addRate(); },
+        action(icons::glyph::dollar, tr_(QStringLiteral("ڕێژەی نوێ")), [this] { addRate(); },
                "taxQuickRate"),
-        action(0xe0af, l("پڕۆفایلی باجی بازرگانی", "الملف الضريبي للنشاط", "پروفایل مالیاتی کسب‌وکار", "Business tax profile"),
+        action(0xe0af, tr_(QStringLiteral("پڕۆفایلی باجی بازرگانی")),
                [this] { businessProfile(); }, "taxQuickBusiness"),
     };
     auto *quickRow = new form_ui::FlowRow;
@@ -88,18 +86,11 @@ QWidget *TaxComplianceControlCenterScreen::overviewTab()
         quickRow->add(button);
 
     QList<QWidget *> children{grid, notice,
-                              sectionHeader(l("کردارە خێراکان", "إجراءات سريعة", "اقدامات سریع", "Quick actions"),
-                                            l("وێنەی باجی لە سەرچاوە ژمێریارییەکان دروست بکە.",
-                                              "أنشئ لقطات ضريبية من المصادر المحاسبية.",
-                                              "از منابع حسابداری تصویر مالیاتی بسازید.",
-                                              "Create fiscal snapshots from accounting sources.")),
+                              sectionHeader(tr_(QStringLiteral("کردارە خێراکان")),
+                                            tr_(QStringLiteral("وێنەی باجی لە سەرچاوە ژمێریارییەکان دروست بکە."))),
                               quickRow,
-                              sectionHeader(l("دوایین بەڵگە باجییەکان", "أحدث المستندات الضريبية", "آخرین اسناد مالیاتی",
-                                              "Recent fiscal documents"),
-                                            l("وێنەکان سەرچاوە، پێداچوونەوە و جیاوازی کۆ نیشان دەدەن.",
-                                              "تعرض اللقطات مصدرها ومراجعتها وفرق الإجمالي.",
-                                              "تصویرها منبع، بازبینی و اختلاف جمع را نشان می‌دهند.",
-                                              "Snapshots show their source, revision and total discrepancy."))};
+                              sectionHeader(tr_(QStringLiteral("دوایین بەڵگە باجییەکان")),
+                                            tr_(QStringLiteral("وێنەکان سەرچاوە، پێداچوونەوە و جیاوازی کۆ نیشان دەدەن.")))};
     for (const Row &row : m_lists.documents.mid(0, 5))
         children << documentCard(row);
     return scrollBody(children);

@@ -4,6 +4,7 @@
 #include "state/app_state.h"
 #include "services/database/database_service.h"
 #include "services/database/sql.h"
+#include "core/i18n/zelto_i18n.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -52,7 +53,7 @@ void TaxComplianceControlCenterScreen::addExemption()
     auto *endRow = new QWidget(content);
     auto *endLine = new QHBoxLayout(endRow);
     endLine->setContentsMargins(0, 0, 0, 0);
-    auto *hasEnd = new QCheckBox(l("بێ کۆتایی", "مفتوح المدة", "بدون پایان", "Open-ended"), endRow);
+    auto *hasEnd = new QCheckBox(tr_(QStringLiteral("بێ کۆتایی")), endRow);
     hasEnd->setObjectName(QStringLiteral("exemptionOpenEnded"));
     hasEnd->setChecked(true);
     QDateEdit *to = dateRow(endRow, "exemptionTo", from->date());
@@ -65,13 +66,13 @@ void TaxComplianceControlCenterScreen::addExemption()
         // Keeps the end picker on a date it offers.
         to->setMinimumDate(start);
     });
-    layout->addRow(l("کۆدی بەربوون", "رمز الإعفاء", "کد معافیت", "Exemption code"), code);
-    layout->addRow(l("هۆکار/شرۆڤە", "السبب/الوصف", "دلیل/شرح", "Reason/description"), reason);
-    layout->addRow(l("ژمارەی بەڵگەنامە", "رقم الشهادة", "شماره گواهی", "Certificate number"), certificate);
-    layout->addRow(l("دەستپێکی کارایی", "ساري من", "شروع اعتبار", "Effective from"), from);
-    layout->addRow(l("کۆتایی کارایی", "ساري حتى", "پایان اعتبار", "Effective to"), endRow);
-    if (!form(dialog, content, l("بەڵگەی بەربوون", "سجل الإعفاء الضريبي", "سند معافیت مالیاتی", "Tax exemption record"),
-              l("پاشەکەوت", "حفظ", "ذخیره", "Save"), 470))
+    layout->addRow(tr_(QStringLiteral("کۆدی بەربوون")), code);
+    layout->addRow(tr_(QStringLiteral("هۆکار/شرۆڤە")), reason);
+    layout->addRow(tr_(QStringLiteral("ژمارەی بەڵگەنامە")), certificate);
+    layout->addRow(tr_(QStringLiteral("دەستپێکی کارایی")), from);
+    layout->addRow(tr_(QStringLiteral("کۆتایی کارایی")), endRow);
+    if (!form(dialog, content, tr_(QStringLiteral("بەڵگەی بەربوون [tax exemption record]")),
+              tr_(QStringLiteral("پاشەکەوت")), 470))
         return;
     const QString codeText = code->text();
     const QString reasonText = reason->toPlainText();
@@ -79,7 +80,7 @@ void TaxComplianceControlCenterScreen::addExemption()
     const QDateTime start = midnight(from->date());
     const std::optional<QDateTime> end = hasEnd->isChecked() ? std::nullopt : std::optional(midnight(to->date()));
     run([&] { m_service.saveTaxExemption(actor(), certificateText, reasonText, codeText, start, end); },
-        l("بەڵگەی بەربوون پاشەکەوت کرا", "تم حفظ سجل الإعفاء", "سند معافیت ذخیره شد", "Tax exemption saved"));
+        tr_(QStringLiteral("بەڵگەی بەربوون پاشەکەوت کرا")));
 }
 
 void TaxComplianceControlCenterScreen::partyProfile(const QString &partyType)
@@ -97,8 +98,7 @@ void TaxComplianceControlCenterScreen::partyProfile(const QString &partyType)
         return;
     }
     if (parties.isEmpty()) {
-        message(l("سەرەتا لایەنی بازرگانی زیاد بکە.", "أضف طرفاً تجارياً أولاً.", "ابتدا یک طرف تجاری اضافه کنید.",
-                  "Add a business party first."),
+        message(tr_(QStringLiteral("سەرەتا لایەنی بازرگانی زیاد بکە.")),
                 true);
         return;
     }
@@ -113,16 +113,16 @@ void TaxComplianceControlCenterScreen::partyProfile(const QString &partyType)
         party->addItem(row.value(QStringLiteral("name")).toString(), row.value(QStringLiteral("id")).toLongLong());
     auto *status = new QComboBox(content);
     status->setObjectName(QStringLiteral("partyStatus"));
-    status->addItem(l("تۆمارکراو", "مسجل", "ثبت‌شده", "Registered"), QStringLiteral("registered"));
-    status->addItem(l("تۆمارنەکراو", "غير مسجل", "ثبت‌نشده", "Unregistered"), QStringLiteral("unregistered"));
-    status->addItem(l("بەربوو", "معفى", "معاف", "Exempt"), QStringLiteral("exempt"));
-    status->addItem(l("نەناسراو", "غير معروف", "نامعلوم", "Unknown"), QStringLiteral("unknown"));
+    status->addItem(tr_(QStringLiteral("تۆمارکراو")), QStringLiteral("registered"));
+    status->addItem(tr_(QStringLiteral("تۆمارنەکراو")), QStringLiteral("unregistered"));
+    status->addItem(tr_(QStringLiteral("بەربوو")), QStringLiteral("exempt"));
+    status->addItem(tr_(QStringLiteral("نەناسراو")), QStringLiteral("unknown"));
     auto *code = new QComboBox(content);
     code->setObjectName(QStringLiteral("partyCode"));
     fillTaxCodes(code, m_lists.taxCodes);
     auto *exemption = new QComboBox(content);
     exemption->setObjectName(QStringLiteral("partyExemption"));
-    fillExemptions(exemption, m_lists.exemptions, l("نییە", "لا يوجد", "هیچ", "None"));
+    fillExemptions(exemption, m_lists.exemptions, tr_(QStringLiteral("نییە [none]")));
     auto *taxNo = new QLineEdit(content);
     taxNo->setObjectName(QStringLiteral("partyTaxNo"));
     auto *nationalId = new QLineEdit(content);
@@ -160,16 +160,15 @@ void TaxComplianceControlCenterScreen::partyProfile(const QString &partyType)
     refill(0);
     connect(party, &QComboBox::currentIndexChanged, &dialog, refill);
 
-    layout->addRow(customer ? l("کڕیار", "العميل", "مشتری", "Customer") : l("فرۆشیار", "المورد", "تأمین‌کننده", "Supplier"), party);
-    layout->addRow(l("دۆخی تۆمار", "حالة التسجيل", "وضعیت ثبت", "Registration status"), status);
-    layout->addRow(l("کۆدی باج", "رمز الضريبة", "کد مالیاتی", "Tax code"), code);
-    layout->addRow(l("بەڵگەی بەربوون", "سجل الإعفاء", "سند معافیت", "Exemption record"), exemption);
-    layout->addRow(l("ژمارەی باج", "رقم التسجيل الضريبي", "شماره ثبت مالیاتی", "Tax registration number"), taxNo);
-    layout->addRow(l("ناسنامەی نەتەوەیی", "الرقم الوطني", "کد ملی", "National ID"), nationalId);
-    const QString title = customer ? l("پڕۆفایلی باجی کڕیار", "الملف الضريبي للعميل", "پروفایل مالیاتی مشتری", "Customer tax profile")
-                                   : l("پڕۆفایلی باجی فرۆشیار", "الملف الضريبي للمورد", "پروفایل مالیاتی تأمین‌کننده",
-                                       "Supplier tax profile");
-    if (!form(dialog, content, title, l("پاشەکەوت", "حفظ", "ذخیره", "Save"), 480))
+    layout->addRow(customer ? tr_(QStringLiteral("کڕیار")) : tr_(QStringLiteral("فرۆشیار")), party);
+    layout->addRow(tr_(QStringLiteral("دۆخی تۆمار")), status);
+    layout->addRow(tr_(QStringLiteral("کۆدی باج")), code);
+    layout->addRow(tr_(QStringLiteral("بەڵگەی بەربوون")), exemption);
+    layout->addRow(tr_(QStringLiteral("ژمارەی باج")), taxNo);
+    layout->addRow(tr_(QStringLiteral("ناسنامەی نەتەوەیی")), nationalId);
+    const QString title = customer ? tr_(QStringLiteral("پڕۆفایلی باجی کڕیار"))
+                                   : tr_(QStringLiteral("پڕۆفایلی باجی فرۆشیار"));
+    if (!form(dialog, content, title, tr_(QStringLiteral("پاشەکەوت")), 480))
         return;
     const int index = party->currentIndex();
     if (index < 0 || index >= parties.size())
@@ -187,7 +186,7 @@ void TaxComplianceControlCenterScreen::partyProfile(const QString &partyType)
         m_service.savePartyProfile(actor(), address, exemptionId, codeId, name, partyType, registration, number, QString(),
                                    national, partyId);
     },
-        l("پڕۆفایل پاشەکەوت کرا", "تم حفظ الملف", "پروفایل ذخیره شد", "Tax profile saved"));
+        tr_(QStringLiteral("پڕۆفایل پاشەکەوت کرا")));
 }
 
 void TaxComplianceControlCenterScreen::productProfile()
@@ -203,8 +202,7 @@ void TaxComplianceControlCenterScreen::productProfile()
         return;
     }
     if (products.isEmpty() || m_lists.taxCodes.isEmpty()) {
-        message(l("کاڵا و کۆدی باج پێویستن.", "المنتج ورمز الضريبة مطلوبان.", "کالا و کد مالیاتی لازم است.",
-                  "A product and tax code are required."),
+        message(tr_(QStringLiteral("کاڵا و کۆدی باج پێویستن.")),
                 true);
         return;
     }
@@ -229,20 +227,20 @@ void TaxComplianceControlCenterScreen::productProfile()
     selectId(purchaseCode, initial);
     auto *exemption = new QComboBox(content);
     exemption->setObjectName(QStringLiteral("productExemption"));
-    fillExemptions(exemption, m_lists.exemptions, l("نییە", "لا يوجد", "هیچ", "None"));
+    fillExemptions(exemption, m_lists.exemptions, tr_(QStringLiteral("نییە [none]")));
     QDateEdit *from = dateRow(content, "productFrom", QDate::currentDate());
     auto *commodity = new QLineEdit(content);
     commodity->setObjectName(QStringLiteral("productCommodity"));
     QPlainTextEdit *note = lines(content, "productNote", 2);
-    layout->addRow(l("کاڵا", "المنتج", "کالا", "Product"), product);
-    layout->addRow(l("کۆدی فرۆشتن", "رمز ضريبة البيع", "کد مالیات فروش", "Sales tax code"), salesCode);
-    layout->addRow(l("کۆدی کڕین", "رمز ضريبة الشراء", "کد مالیات خرید", "Purchase tax code"), purchaseCode);
-    layout->addRow(l("بەڵگەی بەربوون", "سجل الإعفاء", "سند معافیت", "Exemption record"), exemption);
-    layout->addRow(l("بەرواری کارایی", "تاريخ السريان", "تاریخ اعتبار", "Effective date"), from);
-    layout->addRow(l("کۆدی کاڵا", "رمز السلعة", "کد کالا", "Commodity code"), commodity);
-    layout->addRow(l("تێبینی پۆلێن", "ملاحظة التصنيف", "یادداشت طبقه‌بندی", "Classification note"), note);
-    if (!form(dialog, content, l("پڕۆفایلی باجی کاڵا", "الملف الضريبي للمنتج", "پروفایل مالیاتی کالا", "Product tax profile"),
-              l("پاشەکەوت", "حفظ", "ذخیره", "Save"), 480))
+    layout->addRow(tr_(QStringLiteral("کاڵا")), product);
+    layout->addRow(tr_(QStringLiteral("کۆدی فرۆشتن")), salesCode);
+    layout->addRow(tr_(QStringLiteral("کۆدی کڕین")), purchaseCode);
+    layout->addRow(tr_(QStringLiteral("بەڵگەی بەربوون")), exemption);
+    layout->addRow(tr_(QStringLiteral("بەرواری کارایی")), from);
+    layout->addRow(tr_(QStringLiteral("کۆدی کاڵا")), commodity);
+    layout->addRow(tr_(QStringLiteral("تێبینی پۆلێن")), note);
+    if (!form(dialog, content, tr_(QStringLiteral("پڕۆفایلی باجی کاڵا")),
+              tr_(QStringLiteral("پاشەکەوت")), 480))
         return;
     const std::optional<qint64> productId = chosenId(product);
     if (!productId)
@@ -256,5 +254,5 @@ void TaxComplianceControlCenterScreen::productProfile()
     run([&] {
         m_service.assignProductTaxProfile(actor(), noteText, commodityText, exemptionId, *productId, purchase, sales, validFrom);
     },
-        l("پڕۆفایلی کاڵا پاشەکەوت کرا", "تم حفظ الملف الضريبي للمنتج", "پروفایل مالیاتی کالا ذخیره شد", "Product tax profile saved"));
+        tr_(QStringLiteral("پڕۆفایلی کاڵا پاشەکەوت کرا")));
 }

@@ -6,6 +6,7 @@
 #include "screens/common/form_ui.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
+#include "core/i18n/zelto_i18n.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,31 +33,26 @@ QString textOf(const QVariantMap &row, const char *key)
 QWidget *TaxComplianceControlCenterScreen::profilesTab()
 {
     QList<QWidget *> children{sectionHeader(
-        l("ڕێژەی باجی بەرواردار", "نسب ضريبية حسب التاريخ", "نرخ‌های مالیاتی تاریخ‌دار", "Effective-dated tax rates"),
-        l("ڕێژەی پێکداچوو ڕێگری لێدەکرێت و ڕێژەی پێشوو پێش نوێ دادەخرێت.",
-          "يُمنع التداخل وتُغلق النسبة السابقة قبل الجديدة.",
-          "همپوشانی ممنوع است و نرخ قبلی پیش از نرخ جدید بسته می‌شود.",
-          "Overlaps are blocked and the previous rate is closed before the new one."),
-        {action(icons::glyph::add, l("زیادکردن", "إضافة", "افزودن", "Add rate"), [this] { addRate(); }, "taxAddRate", true)})};
+        tr_(QStringLiteral("ڕێژەی باجی بەرواردار")),
+        tr_(QStringLiteral("ڕێژەی پێکداچوو ڕێگری لێدەکرێت و ڕێژەی پێشوو پێش نوێ دادەخرێت.")),
+        {action(icons::glyph::add, tr_(QStringLiteral("زیادکردن [add rate]")), [this] { addRate(); }, "taxAddRate", true)})};
     if (m_lists.taxRates.isEmpty())
-        children << empty(l("هیچ ڕێژەیەک ڕێکنەخراوە", "لا توجد نسب مهيأة", "نرخی تنظیم نشده است", "No rates configured"));
+        children << empty(tr_(QStringLiteral("هیچ ڕێژەیەک ڕێکنەخراوە")));
     for (const Row &rate : m_lists.taxRates) {
         const QString validTo = textOf(rate, "valid_to").trimmed();
         const QString reference = textOf(rate, "authority_reference").trimmed();
         const QString subtitle = form_ui::isolated(storedWord(textOf(rate, "direction"))) + QStringLiteral(" • ")
                                + form_ui::isolated(textOf(rate, "valid_from")) + QStringLiteral(" → ")
                                + form_ui::isolated(validTo.isEmpty() ? QStringLiteral("∞") : validTo) + QLatin1Char('\n')
-                               + (reference.isEmpty() ? l("ژمارەی سەرچاوەی ژمێریار پێویستە", "مرجع المحاسب أو الجهة مطلوب",
-                                                          "مرجع حسابدار یا مرجع قانونی لازم است",
-                                                          "Accountant authority reference required")
+                               + (reference.isEmpty() ? tr_(QStringLiteral("ژمارەی سەرچاوەی ژمێریار پێویستە"))
                                                       : form_ui::isolated(storedWord(reference)));
         auto *chips = new QWidget;
         auto *chipColumn = new QVBoxLayout(chips);
         chipColumn->setContentsMargins(0, 0, 0, 0);
         chipColumn->setSpacing(3);
         const bool inclusive = id(rate.value(QStringLiteral("price_includes_tax"))) == 1;
-        chipColumn->addWidget(chip(inclusive ? l("باج لەناو نرخدایە", "شامل الضريبة", "شامل مالیات", "Tax inclusive")
-                                             : l("باج لە دەرەوەی نرخە", "غير شامل الضريبة", "بدون مالیات", "Tax exclusive"),
+        chipColumn->addWidget(chip(inclusive ? tr_(QStringLiteral("باج لەناو نرخدایە"))
+                                             : tr_(QStringLiteral("باج لە دەرەوەی نرخە")),
                                    ZeltoColors::blue));
         if (textOf(rate, "created_by") == QLatin1String("system"))
             chipColumn->addWidget(chip(storedWord(QStringLiteral("system")), ZeltoColors::muted));
@@ -69,28 +65,22 @@ QWidget *TaxComplianceControlCenterScreen::profilesTab()
         children << frame;
     }
 
-    children << sectionHeader(l("پڕۆفایلی مامەڵەی باج", "ملفات المعاملة الضريبية", "پروفایل‌های رفتار مالیاتی", "Tax treatment profiles"),
-                              l("کۆدی باجی بازرگانی، کاڵا، کڕیار و فرۆشیار جیا دیاری بکە.",
-                                "عيّن رموز الضريبة للنشاط والمنتج والعميل والمورد بشكل مستقل.",
-                                "کدهای مالیاتی کسب‌وکار، کالا، مشتری و تأمین‌کننده را جداگانه تعیین کنید.",
-                                "Assign business, product, customer and supplier tax codes independently."));
+    children << sectionHeader(tr_(QStringLiteral("پڕۆفایلی مامەڵەی باج")),
+                              tr_(QStringLiteral("کۆدی باجی بازرگانی، کاڵا، کڕیار و فرۆشیار جیا دیاری بکە.")));
     auto *profileButtons = new form_ui::FlowRow;
-    profileButtons->add(action(0xe0af, l("بازرگانی", "النشاط التجاري", "کسب‌وکار", "Business"), [this] { businessProfile(); },
+    profileButtons->add(action(0xe0af, tr_(QStringLiteral("بازرگانی")), [this] { businessProfile(); },
                                "taxProfileBusiness"));
-    profileButtons->add(action(0xe1a1, l("کاڵا", "المنتج", "کالا", "Product"), [this] { productProfile(); }, "taxProfileProduct"));
-    profileButtons->add(action(0xef76, l("بەربوون", "الإعفاء", "معافیت", "Exemption"), [this] { addExemption(); },
+    profileButtons->add(action(0xe1a1, tr_(QStringLiteral("کاڵا")), [this] { productProfile(); }, "taxProfileProduct"));
+    profileButtons->add(action(0xef76, tr_(QStringLiteral("بەربوون")), [this] { addExemption(); },
                                "taxProfileExemption"));
-    profileButtons->add(action(0xe7fd, l("کڕیار", "العميل", "مشتری", "Customer"),
+    profileButtons->add(action(0xe7fd, tr_(QStringLiteral("کڕیار")),
                                [this] { partyProfile(QStringLiteral("customer")); }, "taxProfileCustomer"));
-    profileButtons->add(action(0xe558, l("فرۆشیار", "المورد", "تأمین‌کننده", "Supplier"),
+    profileButtons->add(action(0xe558, tr_(QStringLiteral("فرۆشیار")),
                                [this] { partyProfile(QStringLiteral("supplier")); }, "taxProfileSupplier"));
     children << profileButtons;
 
-    children << sectionHeader(l("کۆدەکانی باج", "رموز الضريبة", "کدهای مالیاتی", "Tax codes"),
-                              l("ستاندارد، سفر، بەربوو و دەرەوەی بوار جیا کراونەتەوە.",
-                                "القياسي والصفري والمعفى وخارج النطاق منفصلة.",
-                                "استاندارد، صفر، معاف و خارج از شمول جدا شده‌اند.",
-                                "Standard, zero, exempt and out-of-scope are separated."));
+    children << sectionHeader(tr_(QStringLiteral("کۆدەکانی باج")),
+                              tr_(QStringLiteral("ستاندارد، سفر، بەربوو و دەرەوەی بوار جیا کراونەتەوە.")));
     auto *codeChips = new form_ui::FlowRow;
     codeChips->setObjectName(QStringLiteral("taxCodeChips"));
     for (const Row &code : m_lists.taxCodes)
@@ -98,10 +88,8 @@ QWidget *TaxComplianceControlCenterScreen::profilesTab()
     children << codeChips;
 
     if (!m_lists.exemptions.isEmpty()) {
-        children << sectionHeader(l("تۆماری بەربوون", "سجل الإعفاءات", "دفتر معافیت‌ها", "Exemption register"),
-                                  l("کۆد، بەڵگەنامە و ماوەی کارایی دەپارێزرێن.", "يُحتفظ بالرمز والشهادة وفترة السريان.",
-                                    "کد، گواهی و دوره اعتبار نگهداری می‌شوند.",
-                                    "Code, certificate and effective period are retained."));
+        children << sectionHeader(tr_(QStringLiteral("تۆماری بەربوون")),
+                                  tr_(QStringLiteral("کۆد، بەڵگەنامە و ماوەی کارایی دەپارێزرێن.")));
         for (const Row &exemption : m_lists.exemptions) {
             const QString validTo = textOf(exemption, "valid_to").trimmed();
             QWidget *frame = card(0xef76, ZeltoColors::green,
@@ -134,25 +122,25 @@ void TaxComplianceControlCenterScreen::addRate()
     rate->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     auto *direction = new QComboBox(content);
     direction->setObjectName(QStringLiteral("rateDirection"));
-    direction->addItem(l("فرۆشتن + کڕین", "بيع + شراء", "فروش + خرید", "Sales + Purchase"), QStringLiteral("both"));
-    direction->addItem(l("فرۆشتن", "بيع", "فروش", "Sales"), QStringLiteral("sales"));
-    direction->addItem(l("کڕین", "شراء", "خرید", "Purchase"), QStringLiteral("purchase"));
-    auto *inclusive = new QCheckBox(l("نرخ باجی تێدایە", "السعر يشمل الضريبة", "قیمت شامل مالیات است", "Price includes tax"), content);
+    direction->addItem(tr_(QStringLiteral("فرۆشتن + کڕین")), QStringLiteral("both"));
+    direction->addItem(tr_(QStringLiteral("فرۆشتن [sales]")), QStringLiteral("sales"));
+    direction->addItem(tr_(QStringLiteral("کڕین [purchase]")), QStringLiteral("purchase"));
+    auto *inclusive = new QCheckBox(tr_(QStringLiteral("نرخ باجی تێدایە")), content);
     inclusive->setObjectName(QStringLiteral("rateInclusive"));
     const QDateTime now = QDateTime::currentDateTime();
     QDateEdit *from = dateRow(content, "rateFrom", now.date());
     auto *reference = new QPlainTextEdit(content);
     reference->setObjectName(QStringLiteral("rateReference"));
     reference->setFixedHeight(reference->fontMetrics().lineSpacing() * 2 + 16);
-    layout->addRow(l("کۆدی باج", "رمز الضريبة", "کد مالیاتی", "Tax code"), code);
-    layout->addRow(l("ڕێژە %", "النسبة %", "نرخ ٪", "Rate %"), rate);
-    layout->addRow(l("ئاراستە", "الاتجاه", "جهت", "Direction"), direction);
+    layout->addRow(tr_(QStringLiteral("کۆدی باج")), code);
+    layout->addRow(tr_(QStringLiteral("ڕێژە %")), rate);
+    layout->addRow(tr_(QStringLiteral("ئاراستە")), direction);
     layout->addRow(QString(), inclusive);
-    layout->addRow(l("کارایی لە", "ساري من", "مؤثر از", "Effective from"), from);
-    layout->addRow(l("سەرچاوەی دەسەڵات/ژمێریار", "مرجع الجهة/المحاسب", "مرجع قانونی/حسابدار", "Authority/accountant reference"),
+    layout->addRow(tr_(QStringLiteral("کارایی لە")), from);
+    layout->addRow(tr_(QStringLiteral("سەرچاوەی دەسەڵات/ژمێریار")),
                    reference);
-    if (!form(dialog, content, l("ڕێژەی باجی نوێ", "نسبة ضريبية جديدة", "نرخ مالیاتی جدید", "New effective tax rate"),
-              l("پاشەکەوت", "حفظ", "ذخیره", "Save"), 460))
+    if (!form(dialog, content, tr_(QStringLiteral("ڕێژەی باجی نوێ")),
+              tr_(QStringLiteral("پاشەکەوت")), 460))
         return;
     bool ok = false;
     const double value = rate->text().trimmed().toDouble(&ok);
@@ -166,7 +154,7 @@ void TaxComplianceControlCenterScreen::addRate()
     const bool includes = inclusive->isChecked();
     const QString authority = reference->toPlainText();
     run([&] { m_service.addEffectiveTaxRate(*codeId, chosenDirection, value, includes, effective, authority, actor()); },
-        l("ڕێژەی باج زیاد کرا", "تمت إضافة النسبة الضريبية", "نرخ مالیاتی افزوده شد", "Tax rate added"));
+        tr_(QStringLiteral("ڕێژەی باج زیاد کرا")));
 }
 
 void TaxComplianceControlCenterScreen::businessProfile()
@@ -196,10 +184,10 @@ void TaxComplianceControlCenterScreen::businessProfile()
     taxNo->setObjectName(QStringLiteral("businessTaxNo"));
     auto *status = new QComboBox(content);
     status->setObjectName(QStringLiteral("businessStatus"));
-    status->addItem(l("تۆمارنەکراو", "غير مسجل", "ثبت‌نشده", "Unregistered"), QStringLiteral("unregistered"));
-    status->addItem(l("تۆمارکراو", "مسجل", "ثبت‌شده", "Registered"), QStringLiteral("registered"));
-    status->addItem(l("بەربوو", "معفى", "معاف", "Exempt"), QStringLiteral("exempt"));
-    status->addItem(l("نەناسراو", "غير معروف", "نامعلوم", "Unknown"), QStringLiteral("unknown"));
+    status->addItem(tr_(QStringLiteral("تۆمارنەکراو")), QStringLiteral("unregistered"));
+    status->addItem(tr_(QStringLiteral("تۆمارکراو")), QStringLiteral("registered"));
+    status->addItem(tr_(QStringLiteral("بەربوو")), QStringLiteral("exempt"));
+    status->addItem(tr_(QStringLiteral("نەناسراو")), QStringLiteral("unknown"));
     selectText(status, storedText("registration_status", QStringLiteral("unregistered")), QStringLiteral("unregistered"));
     auto *code = new QComboBox(content);
     code->setObjectName(QStringLiteral("businessCode"));
@@ -207,21 +195,21 @@ void TaxComplianceControlCenterScreen::businessProfile()
     selectId(code, stored.isEmpty() ? standardCodeId(m_lists.taxCodes) : storedId(stored, QStringLiteral("default_tax_code_id")));
     auto *exemption = new QComboBox(content);
     exemption->setObjectName(QStringLiteral("businessExemption"));
-    fillExemptions(exemption, m_lists.exemptions, l("نییە", "لا يوجد", "هیچ", "None"));
+    fillExemptions(exemption, m_lists.exemptions, tr_(QStringLiteral("نییە [none]")));
     selectId(exemption, storedId(stored, QStringLiteral("default_exemption_id")));
     auto *address = new QLineEdit(storedText("address", m_state.businessAddress), content);
     address->setObjectName(QStringLiteral("businessAddress"));
     auto *city = new QLineEdit(storedText("city", QString()), content);
     city->setObjectName(QStringLiteral("businessCity"));
-    layout->addRow(l("ناوی یاسایی", "الاسم القانوني", "نام قانونی", "Legal name"), legalName);
-    layout->addRow(l("ژمارەی تۆماری باج", "رقم التسجيل الضريبي", "شماره ثبت مالیاتی", "Tax registration no."), taxNo);
-    layout->addRow(l("دۆخی تۆمار", "حالة التسجيل", "وضعیت ثبت", "Registration status"), status);
-    layout->addRow(l("کۆدی باجی بنەڕەت", "رمز الضريبة الافتراضي", "کد مالیاتی پیش‌فرض", "Default tax code"), code);
-    layout->addRow(l("بەڵگەی بەربوون", "سجل الإعفاء", "سند معافیت", "Exemption record"), exemption);
-    layout->addRow(l("ناونیشان", "العنوان", "نشانی", "Address"), address);
-    layout->addRow(l("شار", "المدينة", "شهر", "City"), city);
-    if (!form(dialog, content, l("پڕۆفایلی باجی بازرگانی", "الملف الضريبي للنشاط", "پروفایل مالیاتی کسب‌وکار", "Business tax profile"),
-              l("پاشەکەوت", "حفظ", "ذخیره", "Save"), 480))
+    layout->addRow(tr_(QStringLiteral("ناوی یاسایی")), legalName);
+    layout->addRow(tr_(QStringLiteral("ژمارەی تۆماری باج")), taxNo);
+    layout->addRow(tr_(QStringLiteral("دۆخی تۆمار")), status);
+    layout->addRow(tr_(QStringLiteral("کۆدی باجی بنەڕەت")), code);
+    layout->addRow(tr_(QStringLiteral("بەڵگەی بەربوون")), exemption);
+    layout->addRow(tr_(QStringLiteral("ناونیشان [address]")), address);
+    layout->addRow(tr_(QStringLiteral("شار")), city);
+    if (!form(dialog, content, tr_(QStringLiteral("پڕۆفایلی باجی بازرگانی")),
+              tr_(QStringLiteral("پاشەکەوت")), 480))
         return;
     const QString statusValue = status->currentData().toString().isEmpty() ? QStringLiteral("unregistered")
                                                                              : status->currentData().toString();
@@ -232,5 +220,5 @@ void TaxComplianceControlCenterScreen::businessProfile()
         m_service.savePartyProfile(actor(), addressText, exemptionId, codeId, name, QStringLiteral("business"), registration,
                                    number, cityText);
     },
-        l("پڕۆفایل پاشەکەوت کرا", "تم حفظ الملف", "پروفایل ذخیره شد", "Tax profile saved"));
+        tr_(QStringLiteral("پڕۆفایل پاشەکەوت کرا")));
 }

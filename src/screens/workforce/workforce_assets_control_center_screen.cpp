@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/format/format.h"
+#include "core/i18n/stored_word_groups.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/common/form_ui.h"
@@ -33,89 +34,6 @@
 using form_ui::isolated;
 
 namespace {
-
-struct WordEntry
-{
-    const char *word;
-    const char *ku;
-    const char *ar;
-    const char *fa;
-    const char *en;
-};
-
-// Shown names of the stored words of the centre (statuses, kinds and types).
-const WordEntry words[] = {
-    {"active", "چالاک", "نشط", "فعال", "active"},
-    {"suspended", "ڕاگیراو", "موقوف", "تعلیقشده", "suspended"},
-    {"terminated", "کۆتاییهاتوو", "منتهي", "خاتمهیافته", "terminated"},
-    {"present", "ئامادە", "حاضر", "حاضر", "Present"},
-    {"absent", "ئامادەنەبوو", "غائب", "غایب", "Absent"},
-    {"paid_leave", "مۆڵەتی بە مووچە", "إجازة مدفوعة", "مرخصی با حقوق", "Paid leave"},
-    {"unpaid_leave", "مۆڵەتی بێ مووچە", "إجازة غير مدفوعة", "مرخصی بدون حقوق", "Unpaid leave"},
-    {"holiday", "پشوو", "عطلة", "تعطیل", "Holiday"},
-    {"day_off", "ڕۆژی پشوو", "يوم راحة", "روز استراحت", "Day off"},
-    {"annual", "ساڵانە", "سنوية", "سالانه", "Annual"},
-    {"sick", "نەخۆشی", "مرضية", "استعلاجی", "Sick"},
-    {"unpaid", "بێ مووچە", "بدون راتب", "بدون حقوق", "Unpaid"},
-    {"maternity", "دایکبوون", "أمومة", "زایمان", "Maternity"},
-    {"bereavement", "سەرەخۆشی", "عزاء", "سوگواری", "Bereavement"},
-    {"other", "هیتر", "أخرى", "سایر", "Other"},
-    {"draft", "ڕەشنووس", "مسودة", "پیشنویس", "draft"},
-    {"pending", "چاوەڕوان", "معلق", "در انتظار", "pending"},
-    {"approved", "پەسەندکراو", "معتمد", "تأییدشده", "approved"},
-    {"rejected", "ڕەتکراوە", "مرفوض", "ردشده", "rejected"},
-    {"cancelled", "هەڵوەشێندراو", "ملغى", "لغوشده", "cancelled"},
-    {"calculated", "هەژمارکراو", "محسوب", "محاسبهشده", "calculated"},
-    {"posted", "تۆمارکراو", "مرحّل", "ثبتشده", "posted"},
-    {"partially_paid", "بەشێکی دراوە", "مدفوع جزئياً", "بخشی پرداختشده", "partially paid"},
-    {"paid", "دراوە", "مدفوع", "پرداختشده", "paid"},
-    {"voided", "پووچەڵکراو", "ملغى", "باطلشده", "voided"},
-    {"disbursed", "دراوە", "مصروف", "پرداختشده", "disbursed"},
-    {"settled", "تەواوبوو", "مسدد", "تسویهشده", "settled"},
-    {"scheduled", "خشتەکراو", "مجدول", "زمانبندیشده", "scheduled"},
-    {"completed", "تەواوکراو", "مكتمل", "تکمیلشده", "completed"},
-    {"fully_depreciated", "بە تەواوی کەمبووەوە", "مستهلك بالكامل", "کاملاً مستهلکشده", "fully depreciated"},
-    {"disposed", "لابراو", "مستبعد", "واگذارشده", "disposed"},
-    {"retired", "خانەنشین", "متقاعد", "بازنشسته", "retired"},
-    {"returned", "گەڕاوە", "مُعاد", "برگشتی", "returned"},
-    {"earning", "داهات", "استحقاق", "درآمد", "earning"},
-    {"deduction", "لێبڕین", "استقطاع", "کسر", "deduction"},
-    {"employer_cost", "تێچووی خاوەنکار", "تكلفة صاحب العمل", "هزینه کارفرما", "employer cost"},
-    {"allowance", "دەرماڵە", "بدل", "مزایا", "allowance"},
-    {"fixed", "بڕی جێگیر", "مبلغ ثابت", "مبلغ ثابت", "Fixed amount"},
-    {"percent_base", "% ی مووچەی بنەڕەت", "% من الراتب الأساسي", "% از حقوق پایه", "% of base salary"},
-    {"full_time", "کاتی تەواو", "دوام كامل", "تماموقت", "Full time"},
-    {"part_time", "کاتی بەشێک", "دوام جزئي", "پارهوقت", "Part time"},
-    {"contract", "گرێبەست", "عقد", "قراردادی", "Contract"},
-    {"temporary", "کاتی", "مؤقت", "موقت", "Temporary"},
-    {"preventive", "پێشگیری", "وقائية", "پیشگیرانه", "Preventive"},
-    {"corrective", "چاککردنەوە", "تصحيحية", "اصلاحی", "Corrective"},
-    {"inspection", "پشکنین", "فحص", "بازرسی", "Inspection"},
-    {"upgrade", "باشترکردن", "ترقية", "ارتقا", "Upgrade"},
-    {"sale", "فرۆشتن", "بيع", "فروش", "Sale"},
-    {"scrap", "فڕێدان", "خردة", "اسقاط", "Scrap"},
-    {"write_off", "سڕینەوە", "شطب", "حذف از دفاتر", "Write-off"},
-    {"straight_line", "هێڵی ڕاست", "القسط الثابت", "خط مستقیم", "Straight line"},
-    {"declining_balance", "باڵانسی کەمبوو", "الرصيد المتناقص", "مانده نزولی", "Declining balance"},
-    {"opening", "سەرمایەی سەرەتا", "حقوق ملكية افتتاحية", "سرمایه افتتاحیه", "Opening equity"},
-    {"payable", "قەرزی دابینکەر", "ذمم دائنة", "حساب پرداختنی", "Zuzozuva payable"},
-    {"wallet", "لە جزدان دراوە", "مدفوع من المحفظة", "پرداخت از کیف پول", "Paid from wallet"},
-    {"employee", "کارمەند", "موظف", "کارمند", "employee"},
-    {"attendance", "ئامادەبوون", "حضور", "حضور", "attendance"},
-    {"leave", "مۆڵەت", "إجازة", "مرخصی", "leave"},
-    {"payroll_period", "ماوەی مووچە", "فترة رواتب", "دوره حقوق", "payroll period"},
-    {"payroll_slip", "فیشی مووچە", "قسيمة راتب", "فیش حقوقی", "payroll slip"},
-    {"advance", "پێشەکی", "سلفة", "مساعده", "advance"},
-    {"fixed_asset", "موڵکی جێگیر", "أصل ثابت", "دارایی ثابت", "fixed asset"},
-    {"asset_maintenance", "چاکسازی موڵک", "صيانة أصل", "نگهداری دارایی", "asset maintenance"},
-    {"depreciation_run", "خولی کەمبوونەوە", "دورة استهلاك", "دوره استهلاک", "depreciation run"},
-    {"created", "دروستکرا", "أُنشئ", "ایجاد شد", "created"},
-    {"recorded", "تۆمارکرا", "سُجّل", "ثبت شد", "recorded"},
-    {"requested", "داواکرا", "طُلب", "درخواست شد", "requested"},
-    {"acquired", "کڕدرا", "اقتُني", "خریداری شد", "acquired"},
-    {"assigned", "ڕادەستکرا", "سُلّم", "تحویل شد", "assigned"},
-    {"reopened", "کرایەوە", "أعيد فتحه", "بازگشایی شد", "reopened"},
-};
 
 QString stripKindPrefix(const QString &text)
 {
@@ -197,11 +115,10 @@ QString WorkforceAssetsControlCenterScreen::t(const char *ku, const char *ar, co
 
 QString WorkforceAssetsControlCenterScreen::word(const QString &stored) const
 {
-    for (const WordEntry &entry : words) {
-        if (stored == QLatin1String(entry.word))
-            return t(entry.ku, entry.ar, entry.fa, entry.en);
-    }
-    return QString(stored).replace(QLatin1Char('_'), QLatin1Char(' '));
+    static const ZeltoStoredWords::Group words(QStringLiteral("workforce_word"));
+    if (!ZeltoStoredWords::groupForms(words.name(), stored) || stored != stored.trimmed())
+        return QString(stored).replace(QLatin1Char('_'), QLatin1Char(' '));
+    return words.text(stored, m_state.language());
 }
 
 QString WorkforceAssetsControlCenterScreen::actor() const

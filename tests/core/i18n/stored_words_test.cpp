@@ -2,6 +2,7 @@
 #include "core/errors.h"
 #include "core/i18n/service_messages.h"
 #include "core/i18n/stored_word_groups.h"
+#include "core/i18n/zelto_catalogs.h"
 #include "core/i18n/zelto_i18n.h"
 
 #include <QRegularExpression>
@@ -121,6 +122,44 @@ TEST_F(StoredWords, AGroupReadsItsOwnWordsThenTheSharedTableOrItsFallback)
         EXPECT_EQ(c.group.text(c.stored, c.language), c.shown) << c.stored.toStdString() << " in " << c.language.toStdString();
     EXPECT_FALSE(statuses.contains(word::posted));
     EXPECT_TRUE(open.contains(word::posted));
+}
+
+// Every word of a group has its five forms; English and Turkish are never left in Arabic script.
+TEST_F(StoredWords, EveryGroupWordHasItsFiveForms)
+{
+    const QList<QStringList> rows = ZeltoCatalogs::readTableRows(QStringLiteral("word_groups"));
+    ASSERT_FALSE(rows.isEmpty());
+    for (const QStringList &row : rows) {
+        ASSERT_EQ(row.size(), 7) << row.join(QLatin1Char('|')).toStdString();
+        const QString word = row.at(0) + QLatin1Char('/') + row.at(1);
+        for (int i = 2; i < 7; ++i)
+            EXPECT_FALSE(row.at(i).trimmed().isEmpty()) << word.toStdString() << " column " << i;
+        EXPECT_FALSE(hasArabicScript(row.at(5))) << word.toStdString();
+        EXPECT_FALSE(hasArabicScript(row.at(6))) << word.toStdString();
+    }
+}
+
+TEST_F(StoredWords, GroupsOfTheCentresReadTheirWordsInTurkish)
+{
+    const struct
+    {
+        const char *group, *stored, *language, *shown;
+    } cases[] = {
+        {"service_event", "estimate_sent", "tr", "Fiyat teklifi gönderildi"},
+        {"service_event", "estimate_sent", "ar", "أُرسل التسعير"},
+        // English shows the warranty word as stored.
+        {"service_word", "in_warranty", "en", "in_warranty"},
+        {"service_word", "in_warranty", "tr", "Garanti kapsamında"},
+        {"tax_word", "filed", "tr", "Beyan edildi"},
+        {"tax_word", "filed", "fa", "ارسال‌شده"},
+        {"workforce_word", "paid_leave", "tr", "Ücretli izin"},
+        {"workforce_word", "payable", "en", "Zuzozuva payable"},
+    };
+    for (const auto &c : cases) {
+        const ZeltoStoredWords::Group group{QString::fromLatin1(c.group)};
+        EXPECT_EQ(group.text(QString::fromLatin1(c.stored), QString::fromLatin1(c.language)), QString::fromUtf8(c.shown))
+            << c.group << " " << c.stored << " in " << c.language;
+    }
 }
 
 TEST_F(StoredWords, ServiceMessagesReachTheUserInTheirLanguage)

@@ -124,6 +124,26 @@ TEST_F(TranslationTest, ExactLookupsPerFamily)
         EXPECT_EQ(in(c.language, c.text), c.expected) << c.language << " " << c.text.toStdString();
 }
 
+// A Kurdish word with two senses keeps one key per sense: the key with a bracketed context shows
+// the same Kurdish word, and the plain key keeps the sense the other pages rely on.
+TEST_F(TranslationTest, AContextKeyShowsTheWordInItsOwnSense)
+{
+    const LookupCase cases[] = {
+        {"ku", "پشکنین [search]", "پشکنین"},
+        {"en", "پشکنین [search]", "Search"},
+        {"ar", "پشکنین [search]", "بحث"},
+        {"tr", "پشکنین [search]", "Ara"},
+        {"en", "پشکنین", "Check"},
+        {"ku", "نرخ [estimate]", "نرخ"},
+        {"en", "نرخ [estimate]", "Estimate"},
+        {"en", "نرخ", "Price"},
+        {"fa", "ناونیشان [title]", "عنوان"},
+        {"en", "ناونیشان", "Address"},
+    };
+    for (const LookupCase &c : cases)
+        EXPECT_EQ(in(c.language, c.text), c.expected) << c.language << " " << c.text.toStdString();
+}
+
 TEST_F(TranslationTest, CrossLocaleLookupsThroughTheReverseMaps)
 {
     const LookupCase cases[] = {
