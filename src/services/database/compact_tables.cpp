@@ -4,6 +4,8 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include <exception>
+
 namespace {
 
 struct CompactTable {
@@ -42,11 +44,13 @@ void rebuild(SQLite::Database &db, const CompactTable &table)
     const QString name = QString::fromLatin1(table.name);
     const QString columns = columnsOf(db, table.name);
     sql::exec(db, QStringLiteral("DROP TABLE IF EXISTS temp.compact_rows"));
-    sql::exec(db, QStringLiteral("CREATE TEMP TABLE compact_rows AS SELECT %1 FROM main.%2").arg(columns, name));
+    // Read in key order through the old key index, so neither step sorts.
+    sql::exec(db, QStringLiteral("CREATE TEMP TABLE compact_rows AS SELECT %1 FROM main.%2 ORDER BY %3")
+                      .arg(columns, name, QString::fromLatin1(table.keyColumns)));
     sql::exec(db, QStringLiteral("DROP TABLE main.") + name);
     sql::execScript(db, QString::fromLatin1(table.createSql));
-    sql::exec(db, QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM temp.compact_rows ORDER BY %3")
-                      .arg(name, columns, QString::fromLatin1(table.keyColumns)));
+    sql::exec(db, QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM temp.compact_rows ORDER BY rowid")
+                      .arg(name, columns));
     sql::exec(db, QStringLiteral("DROP TABLE temp.compact_rows"));
 }
 
@@ -69,11 +73,12 @@ bool compact_tables::convert(SQLite::Database &db)
             if (inOldForm(db, table.name))
                 rebuild(db, table);
         }
-    } catch (...) {
+    } catch (const std::exception &) {
+        // The old form still serves every reader and writer; the next open tries again.
         db.exec("ROLLBACK TO compact_tables");
         db.exec("RELEASE compact_tables");
         sql::scalar(db, QStringLiteral("PRAGMA secure_delete = %1").arg(secureDelete.toInt()));
-        throw;
+        return false;
     }
     db.exec("RELEASE compact_tables");
     sql::scalar(db, QStringLiteral("PRAGMA secure_delete = %1").arg(secureDelete.toInt()));

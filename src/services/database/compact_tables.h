@@ -48,7 +48,8 @@ CREATE TABLE IF NOT EXISTS sync_tombstones (
 )SQL";
 
 // Rebuilds, in the form above and in one savepoint, each of these tables that the file still has
-// as a rowid table, with every row as it was. Returns whether any was rebuilt.
+// as a rowid table, with every row as it was. Returns whether they were rebuilt; a failure leaves
+// the file as it was (the old form works as before) for the next open to try again.
 bool convert(SQLite::Database &db);
 
 } // namespace compact_tables
