@@ -785,3 +785,21 @@ TEST_F(BusinessSetupTest, OpeningCashStepReadsInEveryLanguageAndTheme)
         return setup;
     }, page);
 }
+
+// The story panels are tall only when narrow: on a wide window the page ends with the form,
+// not with the height the panels would need at their narrowest.
+TEST_F(BusinessSetupTest, ThePageEndsWithTheFormOnAWideWindow)
+{
+    for (const QSize size : {QSize(1600, 1000), QSize(1280, 720)}) {
+        navigator.resize(size);
+        for (const char *code : {"en", "ku"}) {
+            chooseLanguage(code);
+            QApplication::processEvents();
+            auto *content = screen->findChild<QWidget *>(QStringLiteral("setupContent"));
+            auto *form = screen->findChild<QWidget *>(QStringLiteral("setupForm"));
+            ASSERT_NE(content, nullptr);
+            ASSERT_NE(form, nullptr);
+            EXPECT_LE(content->height(), form->geometry().bottom() + 40) << size.width() << " " << code;
+        }
+    }
+}
