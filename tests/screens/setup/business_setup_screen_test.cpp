@@ -240,6 +240,15 @@ TEST_F(BusinessSetupTest, FirstRunRegistersTheOwnerAndOpensTheLogin)
 
     auto *login = qobject_cast<LoginScreen *>(navigator.top());
     ASSERT_NE(login, nullptr);
+    // Laid out for the window it opens in: on a wide window the introduction stands beside the
+    // sign-in panel, not below it.
+    QApplication::processEvents();
+    auto *loginContent = login->findChild<QWidget *>(QStringLiteral("loginContent"));
+    const auto top = [&](const char *name) {
+        auto *widget = login->findChild<QWidget *>(QString::fromLatin1(name));
+        return widget ? widget->mapTo(loginContent, QPoint(0, 0)).y() : -1;
+    };
+    EXPECT_LT(top("introTitle"), top("signInButton"));
     QSignalSpy signedIn(login, &LoginScreen::signedIn);
     QTest::keyClicks(login->findChild<QLineEdit *>(QStringLiteral("pinField")), QStringLiteral("2580"));
     QTest::mouseClick(login->findChild<QPushButton *>(QStringLiteral("signInButton")), Qt::LeftButton);
