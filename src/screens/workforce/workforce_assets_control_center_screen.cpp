@@ -85,17 +85,14 @@ WorkforceAssetsControlCenterScreen::WorkforceAssetsControlCenterScreen(AppState 
     : CentreFrame(state, QStringLiteral("workforce"), parent)
 {
     setObjectName(QStringLiteral("workforceCenter"));
-    const auto label = [this](const char *ku, const char *ar, const char *fa, const char *en) {
-        return [this, ku, ar, fa, en] { return t(ku, ar, fa, en); };
-    };
     setUp({
-              {0xea67, label("کارمەندان", "الموظفون", "کارکنان", "Workforce"), [this] { return workforceTab(); }},
-              {0xe614, label("کات و مۆڵەت", "الوقت والإجازات", "زمان و مرخصی", "Time & leave"),
+              {0xea67, [] { return tr_(QStringLiteral("کارمەندان [workforce tab]")); }, [this] { return workforceTab(); }},
+              {0xe614, [] { return tr_(QStringLiteral("کات و مۆڵەت")); },
                [this] { return timeLeaveTab(); }},
-              {0xef63, label("مووچە", "الرواتب", "حقوق", "Payroll"), [this] { return payrollTab(); }},
-              {0xea40, label("موڵکی جێگیر", "الأصول الثابتة", "داراییهای ثابت", "Fixed assets"),
+              {0xef63, [] { return tr_(QStringLiteral("مووچە")); }, [this] { return payrollTab(); }},
+              {0xea40, [] { return tr_(QStringLiteral("موڵکی جێگیر")); },
                [this] { return assetsTab(); }},
-              {0xe8e8, label("کۆنترۆڵ", "الرقابة", "کنترل", "Control"), [this] { return controlTab(); }},
+              {0xe8e8, [] { return tr_(QStringLiteral("کۆنترۆڵ [control]")); }, [this] { return controlTab(); }},
           },
           ZeltoColors::accent);
 }
@@ -105,12 +102,6 @@ WorkforceAssetService &WorkforceAssetsControlCenterScreen::service()
     if (!m_serviceStore)
         m_serviceStore.emplace(m_state.database);
     return *m_serviceStore;
-}
-
-QString WorkforceAssetsControlCenterScreen::t(const char *ku, const char *ar, const char *fa, const char *en) const
-{
-    return ZeltoI18n::pick(QString::fromUtf8(ku), QString::fromUtf8(ar), QString::fromUtf8(fa),
-                           QString::fromUtf8(en), {}, m_state.language());
 }
 
 QString WorkforceAssetsControlCenterScreen::word(const QString &stored) const
@@ -225,7 +216,7 @@ void WorkforceAssetsControlCenterScreen::showMessage(const QString &text)
     box.setText(text);
     box.setStandardButtons(QMessageBox::Ok);
     if (QAbstractButton *ok = box.button(QMessageBox::Ok))
-        ok->setText(t("باشە", "موافق", "باشه", "OK"));
+        ok->setText(tr_(QStringLiteral("باشە [ok]")));
     box.exec();
 }
 
@@ -260,20 +251,16 @@ QWidget *WorkforceAssetsControlCenterScreen::makeHero()
                             .arg(tinted(ZeltoColors::accent, 0.13).name(QColor::HexArgb)));
     row->addWidget(tile);
     auto *titles = new QVBoxLayout;
-    auto *title = boldLabel(t("ناوەندی کارمەند و موڵکی کۆمپانیا", "مركز الموظفين والأصول", "مرکز کارکنان و داراییها",
-                              "Workforce & Assets Control Center"),
+    auto *title = boldLabel(tr_(QStringLiteral("ناوەندی کارمەند و موڵکی کۆمپانیا")),
                             1.3);
     title->setObjectName(QStringLiteral("workforceTitle"));
     titles->addWidget(title);
-    titles->addWidget(greyLabel(t("کارمەندان • ئامادەبوون • مۆڵەت • مووچە • پێشەکی • کەمبوونەوەی بەها",
-                                  "الموارد البشرية • الحضور • الإجازات • الرواتب • السلف • الاستهلاك",
-                                  "منابع انسانی • حضور • مرخصی • حقوق • مساعده • استهلاک",
-                                  "HR • Attendance • Leave • Payroll • Advances • Depreciation")));
+    titles->addWidget(greyLabel(tr_(QStringLiteral("کارمەندان • ئامادەبوون • مۆڵەت • مووچە • پێشەکی • کەمبوونەوەی بەها"))));
     row->addLayout(titles, 1);
     auto *refresh = new QToolButton(band);
     refresh->setObjectName(QStringLiteral("workforceRefresh"));
     icons::setButtonIcon(refresh, icons::glyph::refresh, ZeltoColors::accent, 22);
-    refresh->setToolTip(t("نوێکردنەوە", "تحديث", "بازخوانی", "Refresh"));
+    refresh->setToolTip(tr_(QStringLiteral("نوێکردنەوە [refresh]")));
     connect(refresh, &QToolButton::clicked, this, [this] { load(); });
     trackBusy(refresh);
     row->addWidget(refresh);
@@ -284,13 +271,13 @@ QWidget *WorkforceAssetsControlCenterScreen::makeHero()
     tilesLayout->setContentsMargins(0, 0, 0, 0);
     tilesLayout->setSpacing(8);
     const auto figure = [this](const char *key) { return n(m_lists.dashboard.value(QString::fromLatin1(key))); };
-    tilesLayout->addWidget(metric(0xe7ef, QColor(0x4B, 0x8F, 0xFF), t("کارمەندی چالاک", "الموظفون النشطون", "کارکنان فعال", "Active employees"),
+    tilesLayout->addWidget(metric(0xe7ef, QColor(0x4B, 0x8F, 0xFF), tr_(QStringLiteral("کارمەندی چالاک")),
                                   isolated(format::money(figure("active_employees")))));
-    tilesLayout->addWidget(metric(0xe8b5, QColor(0xF3, 0x9B, 0x32), t("مۆڵەتی چاوەڕوان", "إجازات معلقة", "مرخصی در انتظار", "Pending leave"),
+    tilesLayout->addWidget(metric(0xe8b5, QColor(0xF3, 0x9B, 0x32), tr_(QStringLiteral("مۆڵەتی چاوەڕوان")),
                                   isolated(format::money(figure("pending_leave")))));
-    tilesLayout->addWidget(metric(0xe850, QColor(0xFF, 0x62, 0x6B), t("مووچەی نەدراو", "رواتب مستحقة", "حقوق پرداختنی", "Payroll payable"),
+    tilesLayout->addWidget(metric(0xe850, QColor(0xFF, 0x62, 0x6B), tr_(QStringLiteral("مووچەی نەدراو")),
                                   money(figure("payroll_payable"))));
-    tilesLayout->addWidget(metric(0xe0af, ZeltoColors::purple, t("بەهای دفتەری موڵک", "القيمة الدفترية للأصول", "ارزش دفتری داراییها", "Asset book value"),
+    tilesLayout->addWidget(metric(0xe0af, ZeltoColors::purple, tr_(QStringLiteral("بەهای دفتەری موڵک")),
                                   money(figure("asset_book_value"))));
     tilesLayout->addStretch();
     auto *tilesScroll = new QScrollArea(band);
@@ -489,9 +476,7 @@ void WorkforceAssetsControlCenterScreen::run(const std::function<void()> &action
         if (warning.isEmpty()) {
             MessageBar::showRaw(this, message);
         } else {
-            const QString saved = t("پاشەکەوت کرا، بەڵام دەفتەری ژمێریاری نوێ نەبووەوە: ",
-                                    "حُفظ، لكن دفتر الحسابات لم يُحدَّث: ", "ذخیره شد، اما دفتر حسابداری بهروز نشد: ",
-                                    "Saved, but the ledger was not brought up to date: ");
+            const QString saved = tr_(QStringLiteral("پاشەکەوت کرا، بەڵام دەفتەری ژمێریاری نوێ نەبووەوە:")) + QLatin1Char(' ');
             const QString text = message + QStringLiteral(" — ") + saved
                 + ZeltoI18n::translateFor(m_state.language(), stripKindPrefix(warning));
             MessageBar::showRaw(this, text);
@@ -499,8 +484,7 @@ void WorkforceAssetsControlCenterScreen::run(const std::function<void()> &action
     } catch (const std::exception &error) {
         if (!self)
             return;
-        const QString failed = t("کردارەکە جێبەجێ نەبوو: ", "لم تكتمل العملية: ", "عملیات انجام نشد: ",
-                                 "The operation was not completed: ");
+        const QString failed = tr_(QStringLiteral("کردارەکە جێبەجێ نەبوو:")) + QLatin1Char(' ');
         const QString text = failed + ZeltoI18n::translateFor(m_state.language(), stripKindPrefix(core::errorText(error)));
         MessageBar::showRaw(this, text, true);
     }
@@ -572,7 +556,7 @@ std::optional<QMap<QString, QString>> WorkforceAssetsControlCenterScreen::form(c
             }
             column->addWidget(input.line);
         }
-        input.error = new QLabel(t("پێویستە", "مطلوب", "الزامی", "Required"), content);
+        input.error = new QLabel(tr_(QStringLiteral("پێویستە")), content);
         input.error->setObjectName(QStringLiteral("fieldError_") + field.key);
         input.error->setStyleSheet(QStringLiteral("color: %1;").arg(ZeltoColors::error.name()));
         input.error->setVisible(false);
@@ -584,9 +568,9 @@ std::optional<QMap<QString, QString>> WorkforceAssetsControlCenterScreen::form(c
     outer->addWidget(area, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto *cancel = new QPushButton(t("پاشگەزبوونەوە", "إلغاء", "انصراف", "Cancel"), &dialog);
+    auto *cancel = new QPushButton(tr_(QStringLiteral("پاشگەزبوونەوە")), &dialog);
     cancel->setObjectName(QStringLiteral("formCancel"));
-    auto *save = new QPushButton(action.isEmpty() ? t("پاشەکەوت", "حفظ", "ذخیره", "Save") : action, &dialog);
+    auto *save = new QPushButton(action.isEmpty() ? tr_(QStringLiteral("پاشەکەوت")) : action, &dialog);
     save->setObjectName(QStringLiteral("formSave"));
     save->setDefault(true);
     buttons->addWidget(cancel);
@@ -614,8 +598,8 @@ std::optional<QMap<QString, QString>> WorkforceAssetsControlCenterScreen::form(c
 bool WorkforceAssetsControlCenterScreen::confirm(const QString &title, const QString &message)
 {
     common::ConfirmOptions options;
-    options.cancelText = t("نەخێر", "إلغاء", "انصراف", "Cancel");
-    options.confirmText = t("بەڵێ", "تأكيد", "تأیید", "Confirm");
+    options.cancelText = tr_(QStringLiteral("نەخێر [cancel]"));
+    options.confirmText = tr_(QStringLiteral("بەڵێ [confirm]"));
     return common::confirmDialog(this, title, message, options);
 }
 
@@ -625,24 +609,19 @@ QWidget *WorkforceAssetsControlCenterScreen::controlTab()
 {
     QList<QWidget *> controls{
         control(0xe897, QColor(0x35, 0xC9, 0x78),
-                t("مووچەی تۆمارکراو ناگۆڕدرێت", "الرواتب المرحّلة غير قابلة للتعديل", "حقوق ثبتشده تغییرناپذیر است",
-                  "Posted payroll is immutable")),
+                tr_(QStringLiteral("مووچەی تۆمارکراو ناگۆڕدرێت"))),
         control(0xe84f, QColor(0x4B, 0x8F, 0xFF),
-                t("مووچە و موڵک لە دەفتەری دووانەیی تۆمار دەکرێن", "الرواتب والأصول تُرحّل إلى القيد المزدوج",
-                  "حقوق و داراییها در دفتر دوطرفه ثبت میشوند", "Payroll and assets post to the double-entry ledger")),
+                tr_(QStringLiteral("مووچە و موڵک لە دەفتەری دووانەیی تۆمار دەکرێن"))),
         control(0xe850, QColor(0xF3, 0x9B, 0x32),
-                t("هەر جووڵەیەکی پارە مامەڵەیەکی جزدانی هەیە", "لكل حركة نقدية معاملة محفظة مطابقة",
-                  "هر جابجایی پول یک تراکنش کیف پول دارد", "Every cash movement has a matching wallet transaction")),
+                tr_(QStringLiteral("هەر جووڵەیەکی پارە مامەڵەیەکی جزدانی هەیە"))),
         control(0xe889, ZeltoColors::purple,
-                t("هەر بڕیار و گۆڕانێک تۆماری پشکنینی هەیە", "لكل قرار وانتقال حدث تدقيق",
-                  "هر تصمیم و تغییر وضعیت رویداد حسابرسی دارد", "Every decision and transition has an audit event")),
+                tr_(QStringLiteral("هەر بڕیار و گۆڕانێک تۆماری پشکنینی هەیە"))),
         control(0xe2bf, QColor(0x35, 0xC9, 0x78),
-                t("هەموو خشتەکانی ئەم ناوەندە لە پاشەکەوت و گەڕاندنەوەدان", "كل جداول هذا المركز ضمن النسخ والاستعادة",
-                  "همه جدولهای این مرکز در پشتیبان و بازیابی هستند", "All Phase 4 tables are included in backup/restore")),
+                tr_(QStringLiteral("هەموو خشتەکانی ئەم ناوەندە لە پاشەکەوت و گەڕاندنەوەدان"))),
     };
     QList<QWidget *> trail;
     if (m_lists.events.isEmpty()) {
-        trail << empty(t("هیچ تۆمارێکی پشکنین نییە", "لا توجد أحداث تدقيق", "رویداد حسابرسی وجود ندارد", "No audit events"));
+        trail << empty(tr_(QStringLiteral("هیچ تۆمارێکی پشکنین نییە")));
     } else {
         const int shown = std::min<int>(200, int(m_lists.events.size()));
         for (int i = 0; i < shown; ++i) {
@@ -662,14 +641,10 @@ QWidget *WorkforceAssetsControlCenterScreen::controlTab()
             trail << line;
         }
     }
-    return scroll({section(t("کۆنترۆڵی پیشەیی", "ضوابط احترافية", "کنترلهای حرفهای", "Davazerovovu controls"),
-                           t("یاساکان لە بنکەدراوە و خزمەتگوزارییەکاندان، نەک تەنها لە ڕووکار",
-                             "القواعد في قاعدة البيانات والخدمات، لا في الواجهة فقط",
-                             "قواعد در پایگاه داده و سرویسها هستند، نه فقط در رابط",
-                             "Rules live in the database/service layer, not only in the UI"),
+    return scroll({section(tr_(QStringLiteral("کۆنترۆڵی پیشەیی")),
+                           tr_(QStringLiteral("یاساکان لە بنکەدراوە و خزمەتگوزارییەکاندان، نەک تەنها لە ڕووکار")),
                            controls),
-                   section(t("تۆماری پشکنین", "سجل التدقيق", "رد حسابرسی", "Audit trail"),
-                           t("کردار، دۆخی کۆن و نوێ، کەس و کات", "الإجراء والحالة القديمة والجديدة والمنفذ والوقت",
-                             "اقدام، وضعیت قدیم و جدید، کاربر و زمان", "Action, old/new state, actor and timestamp"),
+                   section(tr_(QStringLiteral("تۆماری پشکنین")),
+                           tr_(QStringLiteral("کردار، دۆخی کۆن و نوێ، کەس و کات")),
                            trail)});
 }

@@ -74,7 +74,6 @@ protected:
     QWidget *makeHero() override;
 
 private:
-    QString t(const char *ku, const char *ar, const char *fa, const char *en) const;
     QString money(const QVariant &value) const;
     static QString today();
     static qint64 id(const QVariant &value);

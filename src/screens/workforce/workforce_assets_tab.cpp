@@ -9,6 +9,7 @@
 #include "widgets/common.h"
 #include "services/workforce/workforce_asset_pdf_service.h"
 #include "widgets/icon.h"
+#include "core/i18n/zelto_i18n.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,11 +41,11 @@ int typedMonths(const QString &text)
 
 QWidget *WorkforceAssetsControlCenterScreen::assetsTab()
 {
-    QPushButton *add = button(t("موڵک زیاد بکە", "إضافة أصل", "افزودن دارایی", "Add asset"), [this] { addAsset(); }, true,
+    QPushButton *add = button(tr_(QStringLiteral("موڵک زیاد بکە")), [this] { addAsset(); }, true,
                               "addAsset", 0xe145);
-    QPushButton *depreciation = button(t("هەژمارکردنی کەمبوونەوە", "احتساب الاستهلاك", "محاسبه استهلاک", "Run depreciation"),
+    QPushButton *depreciation = button(tr_(QStringLiteral("هەژمارکردنی کەمبوونەوە [run depreciation]")),
                                        [this] { runDepreciation(); }, false, "runDepreciation", 0xe8e3);
-    QPushButton *pdf = button(t("تۆماری PDF", "سجل PDF", "دفتر PDF", "Asset register PDF"), [this] { assetRegisterPdf(); },
+    QPushButton *pdf = button(tr_(QStringLiteral("تۆماری PDF")), [this] { assetRegisterPdf(); },
                               false, "assetRegisterPdf", 0xe415);
     if (m_lists.assetCategories.isEmpty()) {
         untrackBusy(add, false);
@@ -57,27 +58,27 @@ QWidget *WorkforceAssetsControlCenterScreen::assetsTab()
         // The register can be printed while another action runs.
         untrackBusy(pdf);
     }
-    QWidget *actions = buttonRow({button(t("پۆلی موڵک", "فئة أصل", "دسته دارایی", "Asset category"),
+    QWidget *actions = buttonRow({button(tr_(QStringLiteral("پۆلی موڵک")),
                                          [this] { addAssetCategory(); }, true, "addAssetCategory", 0xe574),
                                   add, depreciation, pdf});
 
     QList<QWidget *> register_;
     if (m_lists.assets.isEmpty())
-        register_ << empty(t("هیچ موڵکێکی جێگیر نییە", "لا توجد أصول ثابتة", "دارایی ثابتی وجود ندارد", "No fixed assets"));
+        register_ << empty(tr_(QStringLiteral("هیچ موڵکێکی جێگیر نییە")));
     for (const Row &asset : m_lists.assets)
         register_ << assetCard(asset);
 
     QList<QWidget *> runs;
     if (m_lists.depreciationRuns.isEmpty())
-        runs << empty(t("هیچ خولێکی کەمبوونەوە نییە", "لا توجد دورات استهلاك", "دوره استهلاکی وجود ندارد", "No depreciation runs"));
+        runs << empty(tr_(QStringLiteral("هیچ خولێکی کەمبوونەوە نییە")));
     for (const Row &runRow : m_lists.depreciationRuns) {
         const QString status = runRow.value(QStringLiteral("status")).toString();
         QList<QWidget *> trailing;
         if (status == QLatin1String("calculated")) {
-            trailing << button(t("تۆمارکردن", "ترحيل", "ثبت", "Post"), [this, runRow] { confirmPostDepreciation(runRow); }, true,
+            trailing << button(tr_(QStringLiteral("تۆمارکردن [post]")), [this, runRow] { confirmPostDepreciation(runRow); }, true,
                                "postDepreciation");
             // A run that can no longer be posted is voided, so it stops blocking later runs and disposals.
-            trailing << button(t("پووچەڵکردنەوە", "إلغاء", "ابطال", "Void"), [this, runRow] { voidDepreciation(runRow); }, false,
+            trailing << button(tr_(QStringLiteral("پووچەڵکردنەوە")), [this, runRow] { voidDepreciation(runRow); }, false,
                                "voidDepreciation");
         } else {
             trailing << statusChip(status);
@@ -92,12 +93,12 @@ QWidget *WorkforceAssetsControlCenterScreen::assetsTab()
 
     QList<QWidget *> orders;
     if (m_lists.maintenance.isEmpty())
-        orders << empty(t("هیچ تۆماری چاکسازی نییە", "لا توجد سجلات صيانة", "سابقه نگهداری وجود ندارد", "No maintenance records"));
+        orders << empty(tr_(QStringLiteral("هیچ تۆماری چاکسازی نییە")));
     for (const Row &order : m_lists.maintenance) {
         const QString status = order.value(QStringLiteral("status")).toString();
         QList<QWidget *> trailing;
         if (status == QLatin1String("scheduled"))
-            trailing << iconButton(0xe2e6, QColor(0x35, 0xC9, 0x78), t("تەواوکردن", "إكمال", "تکمیل", "Complete"),
+            trailing << iconButton(0xe2e6, QColor(0x35, 0xC9, 0x78), tr_(QStringLiteral("تەواوکردن")),
                                    [this, order] { completeMaintenance(order); }, "completeMaintenance");
         else
             trailing << statusChip(status);
@@ -112,17 +113,14 @@ QWidget *WorkforceAssetsControlCenterScreen::assetsTab()
     }
 
     return scroll({actions,
-                   section(t("تۆماری موڵک", "سجل الأصول", "دفتر داراییها", "Asset register"),
-                           t("نرخ، کەمبوونەوەی کۆکراوە، بایی دفتەر و بەرپرسیار", "التكلفة والاستهلاك المتراكم والقيمة الدفترية والعهدة",
-                             "بها، استهلاک انباشته، ارزش دفتری و متصدی", "Cost, accumulated depreciation, book value and custodian"),
+                   section(tr_(QStringLiteral("تۆماری موڵک")),
+                           tr_(QStringLiteral("نرخ، کەمبوونەوەی کۆکراوە، بایی دفتەر و بەرپرسیار")),
                            register_),
-                   section(t("خولەکانی کەمبوونەوە", "دورات الاستهلاك", "دورههای استهلاک", "Depreciation runs"),
-                           t("هەژمارکراو و تۆمارکردنی نەگۆڕ", "محسوبة وترحيل غير قابل للتعديل", "محاسبهشده و ثبت تغییرناپذیر",
-                             "Calculated and immutable posting"),
+                   section(tr_(QStringLiteral("خولەکانی کەمبوونەوە")),
+                           tr_(QStringLiteral("هەژمارکراو و تۆمارکردنی نەگۆڕ")),
                            runs),
-                   section(t("چاکسازی و بەکارهێنان", "الصيانة والعهدة", "نگهداری و تحویل", "Maintenance & custody"),
-                           t("چاکسازی خشتەکراو و تەواوکراو بە جزدانەوە بەستراوە", "صيانة مجدولة ومكتملة مرتبطة بالمحفظة",
-                             "نگهداری زمانبندیشده و تکمیلشده مرتبط با کیف پول", "Scheduled/completed maintenance linked to wallet"),
+                   section(tr_(QStringLiteral("چاکسازی و بەکارهێنان")),
+                           tr_(QStringLiteral("چاکسازی خشتەکراو و تەواوکراو بە جزدانەوە بەستراوە")),
                            orders)});
 }
 
@@ -149,16 +147,16 @@ QWidget *WorkforceAssetsControlCenterScreen::assetCard(const Row &asset)
     head->addLayout(titles, 1);
     head->addWidget(statusChip(status), 0, Qt::AlignTop);
     column->addLayout(head);
-    column->addWidget(new QLabel(t("نرخ", "التكلفة", "بها", "Cost") + QStringLiteral(": ")
+    column->addWidget(new QLabel(tr_(QStringLiteral("نرخ [cost]")) + QStringLiteral(": ")
                                  + money(asset.value(QStringLiteral("acquisition_cost"))) + QStringLiteral("  •  ")
-                                 + t("بایی دفتەر", "القيمة الدفترية", "ارزش دفتری", "Book") + QStringLiteral(": ")
+                                 + tr_(QStringLiteral("بایی دفتەر")) + QStringLiteral(": ")
                                  + money(asset.value(QStringLiteral("book_value")))));
     if (status == QLatin1String("active") || status == QLatin1String("fully_depreciated")) {
         column->addWidget(buttonRow(
-            {button(t("ڕادەستکردن", "تسليم", "تحویل", "Assign"), [this, asset] { assignAsset(asset); }, false, "assignAsset"),
-             button(t("چاکسازی", "صيانة", "نگهداری", "Maintenance"), [this, asset] { scheduleMaintenance(asset); }, false,
+            {button(tr_(QStringLiteral("ڕادەستکردن")), [this, asset] { assignAsset(asset); }, false, "assignAsset"),
+             button(tr_(QStringLiteral("چاکسازی")), [this, asset] { scheduleMaintenance(asset); }, false,
                     "scheduleMaintenance"),
-             button(t("فرۆشتن/لابردن", "بيع/استبعاد", "فروش/واگذاری", "Dispose"), [this, asset] { disposeAsset(asset); }, false,
+             button(tr_(QStringLiteral("فرۆشتن/لابردن")), [this, asset] { disposeAsset(asset); }, false,
                     "disposeAsset")}));
     }
     return card;
@@ -169,13 +167,13 @@ void WorkforceAssetsControlCenterScreen::addAssetCategory()
     const Options methods{{QStringLiteral("straight_line"), word(QStringLiteral("straight_line"))},
                           {QStringLiteral("declining_balance"), word(QStringLiteral("declining_balance"))}};
     const auto values = form(
-        t("پۆلی موڵک", "فئة أصل", "دسته دارایی", "Asset category"),
-        {{QStringLiteral("code"), t("کۆد", "الرمز", "کد", "Code"), {}, true},
-         {QStringLiteral("name"), t("ناو", "الاسم", "نام", "Name"), {}, true},
-         {QStringLiteral("life"), t("تەمەنی بەکارهێنان / مانگ", "العمر الإنتاجي / أشهر", "عمر مفید / ماه", "Useful life / months"),
+        tr_(QStringLiteral("پۆلی موڵک")),
+        {{QStringLiteral("code"), tr_(QStringLiteral("کۆد")), {}, true},
+         {QStringLiteral("name"), tr_(QStringLiteral("ناو")), {}, true},
+         {QStringLiteral("life"), tr_(QStringLiteral("تەمەنی بەکارهێنان / مانگ")),
           QStringLiteral("60"), true, true},
-         {QStringLiteral("method"), t("شێواز", "الطريقة", "روش", "Method"), {}, false, false, false, methods},
-         {QStringLiteral("rate"), t("ڕێژەی کەمبوونەوە %", "نسبة التناقص %", "نرخ نزولی %", "Declining rate %"), QStringLiteral("20"),
+         {QStringLiteral("method"), tr_(QStringLiteral("شێواز")), {}, false, false, false, methods},
+         {QStringLiteral("rate"), tr_(QStringLiteral("ڕێژەی کەمبوونەوە %")), QStringLiteral("20"),
           false, true}});
     if (!values)
         return;
@@ -184,7 +182,7 @@ void WorkforceAssetsControlCenterScreen::addAssetCategory()
                                       v.value(QStringLiteral("name")), typedMonths(v.value(QStringLiteral("life"))),
                                       parseNumber(v.value(QStringLiteral("rate"))));
     },
-        t("پۆلی موڵک زیاد کرا", "أُضيفت فئة الأصل", "دسته دارایی افزوده شد", "Asset category added"));
+        tr_(QStringLiteral("پۆلی موڵک زیاد کرا")));
 }
 
 void WorkforceAssetsControlCenterScreen::addAsset()
@@ -205,19 +203,19 @@ void WorkforceAssetsControlCenterScreen::addAsset()
     Options custodians{{QString(), QStringLiteral("—")}};
     custodians.append(employeeOptions());
     const auto values = form(
-        t("موڵکی جێگیری نوێ", "أصل ثابت جديد", "دارایی ثابت جدید", "New fixed asset"),
-        {{QStringLiteral("category"), t("پۆل", "الفئة", "دسته", "Category"), {}, true, false, false, categories},
-         {QStringLiteral("name"), t("ناو", "الاسم", "نام", "Name"), {}, true},
-         {QStringLiteral("serial"), t("ژمارەی زنجیرە", "الرقم التسلسلي", "شماره سریال", "Serial no.")},
-         {QStringLiteral("date"), t("بەرواری کڕین", "تاريخ الاقتناء", "تاریخ تحصیل", "Acquisition date"), today(), true},
-         {QStringLiteral("cost"), t("نرخی کڕین", "تكلفة الاقتناء", "بهای تحصیل", "Acquisition cost"), {}, true, true},
-         {QStringLiteral("residual"), t("بەهای ماوە", "القيمة المتبقية", "ارزش اسقاط", "Residual value"), QStringLiteral("0"), true, true},
-         {QStringLiteral("funding"), t("سەرچاوەی پارە", "مصدر التمويل", "منبع تأمین", "Funding source"), {}, false, false, false, funding},
-         {QStringLiteral("wallet"), t("جزدان ئەگەر درابێت", "المحفظة عند الدفع", "کیف پول در صورت پرداخت", "Wallet if paid"), {}, false,
+        tr_(QStringLiteral("موڵکی جێگیری نوێ")),
+        {{QStringLiteral("category"), tr_(QStringLiteral("پۆل")), {}, true, false, false, categories},
+         {QStringLiteral("name"), tr_(QStringLiteral("ناو")), {}, true},
+         {QStringLiteral("serial"), tr_(QStringLiteral("ژمارەی زنجیرە"))},
+         {QStringLiteral("date"), tr_(QStringLiteral("بەرواری کڕین")), today(), true},
+         {QStringLiteral("cost"), tr_(QStringLiteral("نرخی کڕین [acquisition cost]")), {}, true, true},
+         {QStringLiteral("residual"), tr_(QStringLiteral("بەهای ماوە")), QStringLiteral("0"), true, true},
+         {QStringLiteral("funding"), tr_(QStringLiteral("سەرچاوەی پارە")), {}, false, false, false, funding},
+         {QStringLiteral("wallet"), tr_(QStringLiteral("جزدان ئەگەر درابێت")), {}, false,
           false, false, walletChoice},
-         {QStringLiteral("location"), t("شوێن", "الموقع", "محل", "Location")},
-         {QStringLiteral("employee"), t("بەرپرسیار", "المسؤول", "متصدی", "Custodian"), {}, false, false, false, custodians},
-         {QStringLiteral("note"), t("تێبینی", "ملاحظة", "یادداشت", "Note"), {}, false, false, true}});
+         {QStringLiteral("location"), tr_(QStringLiteral("شوێن"))},
+         {QStringLiteral("employee"), tr_(QStringLiteral("بەرپرسیار")), {}, false, false, false, custodians},
+         {QStringLiteral("note"), tr_(QStringLiteral("تێبینی")), {}, false, false, true}});
     if (!values)
         return;
     run([this, v = *values] {
@@ -230,7 +228,7 @@ void WorkforceAssetsControlCenterScreen::addAsset()
                               v.value(QStringLiteral("location")), v.value(QStringLiteral("name")), v.value(QStringLiteral("note")),
                               v.value(QStringLiteral("serial")), chosenId(v.value(QStringLiteral("wallet"))));
     },
-        t("موڵکی جێگیر زیاد کرا", "أُضيف الأصل الثابت", "دارایی ثابت افزوده شد", "Fixed asset added"), true);
+        tr_(QStringLiteral("موڵکی جێگیر زیاد کرا")), true);
 }
 
 void WorkforceAssetsControlCenterScreen::assignAsset(const Row &asset)
@@ -238,11 +236,11 @@ void WorkforceAssetsControlCenterScreen::assignAsset(const Row &asset)
     Options employees{{QString(), QStringLiteral("—")}};
     employees.append(employeeOptions());
     const auto values = form(
-        t("ڕادەستکردنی موڵک", "تسليم أصل", "تحویل دارایی", "Assign asset"),
-        {{QStringLiteral("employee"), t("کارمەند", "الموظف", "کارمند", "Employee"), {}, false, false, false, employees},
-         {QStringLiteral("location"), t("شوێن", "الموقع", "محل", "Location"), asset.value(QStringLiteral("location")).toString()},
-         {QStringLiteral("date"), t("بەروار", "التاريخ", "تاریخ", "Date"), today(), true},
-         {QStringLiteral("note"), t("تێبینی", "ملاحظة", "یادداشت", "Note")}});
+        tr_(QStringLiteral("ڕادەستکردنی موڵک")),
+        {{QStringLiteral("employee"), tr_(QStringLiteral("کارمەند [employee]")), {}, false, false, false, employees},
+         {QStringLiteral("location"), tr_(QStringLiteral("شوێن")), asset.value(QStringLiteral("location")).toString()},
+         {QStringLiteral("date"), tr_(QStringLiteral("بەروار")), today(), true},
+         {QStringLiteral("note"), tr_(QStringLiteral("تێبینی"))}});
     if (!values)
         return;
     const qint64 assetId = id(asset.value(QStringLiteral("id")));
@@ -251,7 +249,7 @@ void WorkforceAssetsControlCenterScreen::assignAsset(const Row &asset)
                               chosenId(v.value(QStringLiteral("employee"))), v.value(QStringLiteral("location")),
                               v.value(QStringLiteral("note")));
     },
-        t("موڵک ڕادەست کرا", "سُلّم الأصل", "دارایی تحویل شد", "Asset assigned"));
+        tr_(QStringLiteral("موڵک ڕادەست کرا")));
 }
 
 void WorkforceAssetsControlCenterScreen::scheduleMaintenance(const Row &asset)
@@ -260,12 +258,12 @@ void WorkforceAssetsControlCenterScreen::scheduleMaintenance(const Row &asset)
     for (const char *type : {"preventive", "corrective", "inspection", "upgrade"})
         types.append({QString::fromLatin1(type), word(QString::fromLatin1(type))});
     const auto values = form(
-        t("پلانی چاکسازی", "جدولة صيانة", "برنامه نگهداری", "Schedule maintenance"),
-        {{QStringLiteral("type"), t("جۆر", "النوع", "نوع", "Type"), {}, false, false, false, types},
-         {QStringLiteral("date"), t("بەرواری خشتەکراو", "التاريخ المجدول", "تاریخ برنامه", "Scheduled date"), today(), true},
-         {QStringLiteral("next"), t("بەرواری داهاتوو", "الموعد التالي", "سررسید بعدی", "Next due date")},
-         {QStringLiteral("vendor"), t("دابینکەر", "المورد", "تأمینکننده", "Vendor")},
-         {QStringLiteral("note"), t("تێبینی", "ملاحظة", "یادداشت", "Note")}});
+        tr_(QStringLiteral("پلانی چاکسازی")),
+        {{QStringLiteral("type"), tr_(QStringLiteral("جۆر")), {}, false, false, false, types},
+         {QStringLiteral("date"), tr_(QStringLiteral("بەرواری خشتەکراو")), today(), true},
+         {QStringLiteral("next"), tr_(QStringLiteral("بەرواری داهاتوو"))},
+         {QStringLiteral("vendor"), tr_(QStringLiteral("دابینکەر [vendor]"))},
+         {QStringLiteral("note"), tr_(QStringLiteral("تێبینی"))}});
     if (!values)
         return;
     const qint64 assetId = id(asset.value(QStringLiteral("id")));
@@ -276,7 +274,7 @@ void WorkforceAssetsControlCenterScreen::scheduleMaintenance(const Row &asset)
                                       v.value(QStringLiteral("note")), parseDate(v.value(QStringLiteral("date"))),
                                       v.value(QStringLiteral("vendor")));
     },
-        t("چاکسازی خشتە کرا", "جُدولت الصيانة", "نگهداری برنامهریزی شد", "Maintenance scheduled"));
+        tr_(QStringLiteral("چاکسازی خشتە کرا")));
 }
 
 void WorkforceAssetsControlCenterScreen::completeMaintenance(const Row &order)
@@ -284,11 +282,11 @@ void WorkforceAssetsControlCenterScreen::completeMaintenance(const Row &order)
     Options wallets{{QString(), QStringLiteral("—")}};
     wallets.append(walletOptions());
     const auto values = form(
-        t("تەواوکردنی چاکسازی", "إكمال الصيانة", "تکمیل نگهداری", "Complete maintenance"),
-        {{QStringLiteral("date"), t("بەرواری تەواوبوون", "تاريخ الإكمال", "تاریخ تکمیل", "Completion date"), today(), true},
-         {QStringLiteral("cost"), t("تێچوو", "التكلفة", "هزینه", "Cost"), QStringLiteral("0"), true, true},
-         {QStringLiteral("wallet"), t("جزدان", "المحفظة", "کیف پول", "Wallet"), {}, false, false, false, wallets},
-         {QStringLiteral("note"), t("تێبینی", "ملاحظة", "یادداشت", "Note")}});
+        tr_(QStringLiteral("تەواوکردنی چاکسازی")),
+        {{QStringLiteral("date"), tr_(QStringLiteral("بەرواری تەواوبوون")), today(), true},
+         {QStringLiteral("cost"), tr_(QStringLiteral("تێچوو")), QStringLiteral("0"), true, true},
+         {QStringLiteral("wallet"), tr_(QStringLiteral("جزدان")), {}, false, false, false, wallets},
+         {QStringLiteral("note"), tr_(QStringLiteral("تێبینی"))}});
     if (!values)
         return;
     const qint64 orderId = id(order.value(QStringLiteral("id")));
@@ -297,48 +295,42 @@ void WorkforceAssetsControlCenterScreen::completeMaintenance(const Row &order)
                                       v.value(QStringLiteral("note")), chosenId(v.value(QStringLiteral("wallet"))),
                                       parseNumber(v.value(QStringLiteral("cost"))));
     },
-        t("چاکسازی تەواو کرا", "اكتملت الصيانة", "نگهداری تکمیل شد", "Maintenance completed"), true);
+        tr_(QStringLiteral("چاکسازی تەواو کرا")), true);
 }
 
 void WorkforceAssetsControlCenterScreen::runDepreciation()
 {
     const auto values = form(
-        t("هەژمارکردنی کەمبوونەوە", "احتساب الاستهلاك", "محاسبه استهلاک", "Calculate depreciation"),
-        {{QStringLiteral("through"), t("تا بەرواری", "حتى تاريخ", "تا تاریخ", "Through date"), today(), true},
-         {QStringLiteral("note"), t("تێبینی", "ملاحظة", "یادداشت", "Note")}},
-        t("هەژمارکردن", "احتساب", "محاسبه", "Calculate"));
+        tr_(QStringLiteral("هەژمارکردنی کەمبوونەوە")),
+        {{QStringLiteral("through"), tr_(QStringLiteral("تا بەرواری [through date]")), today(), true},
+         {QStringLiteral("note"), tr_(QStringLiteral("تێبینی"))}},
+        tr_(QStringLiteral("هەژمارکردن")));
     if (!values)
         return;
     run([this, v = *values] {
         service().calculateDepreciation(actor(), v.value(QStringLiteral("note")), parseDate(v.value(QStringLiteral("through"))));
     },
-        t("کەمبوونەوە هەژمار کرا", "احتُسب الاستهلاك", "استهلاک محاسبه شد", "Depreciation calculated"));
+        tr_(QStringLiteral("کەمبوونەوە هەژمار کرا")));
 }
 
 void WorkforceAssetsControlCenterScreen::confirmPostDepreciation(const Row &runRow)
 {
-    if (!confirm(t("تۆمارکردنی کەمبوونەوە", "ترحيل الاستهلاك", "ثبت استهلاک", "Post depreciation"),
-                 t("دوای تۆمارکردن، خولەکە ناگۆڕدرێت و بایی دفتەری موڵکەکان نوێ دەبێتەوە.",
-                   "بعد الترحيل تصبح الدورة غير قابلة للتعديل وتُحدَّث القيم الدفترية.",
-                   "پس از ثبت، دوره تغییرناپذیر است و ارزش دفتری داراییها بهروز میشود.",
-                   "After posting, the run is immutable and asset book values are updated.")))
+    if (!confirm(tr_(QStringLiteral("تۆمارکردنی کەمبوونەوە")),
+                 tr_(QStringLiteral("دوای تۆمارکردن، خولەکە ناگۆڕدرێت و بایی دفتەری موڵکەکان نوێ دەبێتەوە."))))
         return;
     const qint64 runId = id(runRow.value(QStringLiteral("id")));
     run([this, runId] { service().postDepreciation(runId, actor()); },
-        t("کەمبوونەوە تۆمار کرا", "رُحّل الاستهلاك", "استهلاک ثبت شد", "Depreciation posted"), true);
+        tr_(QStringLiteral("کەمبوونەوە تۆمار کرا")), true);
 }
 
 void WorkforceAssetsControlCenterScreen::voidDepreciation(const Row &runRow)
 {
-    if (!confirm(t("پووچەڵکردنەوەی خول", "إلغاء الدورة", "ابطال دوره", "Void depreciation"),
-                 t("ئەم خولە هەرگیز تۆمار ناکرێت و ڕێگری لە خولی نوێ و لابردنی موڵک ناکات.",
-                   "لن تُرحّل هذه الدورة أبداً ولن تمنع دورات جديدة أو استبعاد الأصول.",
-                   "این دوره هرگز ثبت نمیشود و مانع دوره جدید یا واگذاری دارایی نمیشود.",
-                   "The run will never be posted and no longer blocks new runs or disposals.")))
+    if (!confirm(tr_(QStringLiteral("پووچەڵکردنەوەی خول")),
+                 tr_(QStringLiteral("ئەم خولە هەرگیز تۆمار ناکرێت و ڕێگری لە خولی نوێ و لابردنی موڵک ناکات."))))
         return;
     const qint64 runId = id(runRow.value(QStringLiteral("id")));
     run([this, runId] { service().voidDepreciation(runId, actor()); },
-        t("خولەکە پووچەڵ کرایەوە", "أُلغيت الدورة", "دوره باطل شد", "Depreciation voided"));
+        tr_(QStringLiteral("خولەکە پووچەڵ کرایەوە")));
 }
 
 void WorkforceAssetsControlCenterScreen::disposeAsset(const Row &asset)
@@ -349,19 +341,17 @@ void WorkforceAssetsControlCenterScreen::disposeAsset(const Row &asset)
     Options wallets{{QString(), QStringLiteral("—")}};
     wallets.append(walletOptions());
     const auto values = form(
-        t("لابردنی موڵک", "استبعاد أصل", "واگذاری دارایی", "Dispose asset"),
-        {{QStringLiteral("type"), t("جۆر", "النوع", "نوع", "Type"), {}, false, false, false, types},
-         {QStringLiteral("date"), t("بەروار", "التاريخ", "تاریخ", "Date"), today(), true},
-         {QStringLiteral("proceeds"), t("داهات", "العائد", "عواید", "Proceeds"), QStringLiteral("0"), true, true},
-         {QStringLiteral("wallet"), t("جزدان", "المحفظة", "کیف پول", "Wallet"), {}, false, false, false, wallets},
-         {QStringLiteral("buyer"), t("کڕیار", "المشتري", "خریدار", "Buyer")},
-         {QStringLiteral("note"), t("هۆکار / تێبینی", "السبب / ملاحظة", "دلیل / یادداشت", "Reason / note"), {}, false, false, true}});
+        tr_(QStringLiteral("لابردنی موڵک")),
+        {{QStringLiteral("type"), tr_(QStringLiteral("جۆر")), {}, false, false, false, types},
+         {QStringLiteral("date"), tr_(QStringLiteral("بەروار")), today(), true},
+         {QStringLiteral("proceeds"), tr_(QStringLiteral("داهات [proceeds]")), QStringLiteral("0"), true, true},
+         {QStringLiteral("wallet"), tr_(QStringLiteral("جزدان")), {}, false, false, false, wallets},
+         {QStringLiteral("buyer"), tr_(QStringLiteral("کڕیار [buyer]"))},
+         {QStringLiteral("note"), tr_(QStringLiteral("هۆکار / تێبینی")), {}, false, false, true}});
     if (!values)
         return;
-    if (!confirm(t("پشتڕاستکردنەوەی لابردن", "تأكيد الاستبعاد", "تأیید واگذاری", "Confirm disposal"),
-                 t("لابردنەکە تۆمار دەکرێت و موڵکەکە لە کار دەکەوێت.", "سيُرحّل الاستبعاد ويُخرج الأصل من الخدمة.",
-                   "واگذاری ثبت میشود و دارایی از خدمت خارج میشود.",
-                   "The disposal will post and remove the asset from service.")))
+    if (!confirm(tr_(QStringLiteral("پشتڕاستکردنەوەی لابردن")),
+                 tr_(QStringLiteral("لابردنەکە تۆمار دەکرێت و موڵکەکە لە کار دەکەوێت."))))
         return;
     const qint64 assetId = id(asset.value(QStringLiteral("id")));
     run([this, assetId, v = *values] {
@@ -369,7 +359,7 @@ void WorkforceAssetsControlCenterScreen::disposeAsset(const Row &asset)
                                v.value(QStringLiteral("type")), parseNumber(v.value(QStringLiteral("proceeds"))),
                                v.value(QStringLiteral("note")), chosenId(v.value(QStringLiteral("wallet"))));
     },
-        t("موڵک لابرا", "استُبعد الأصل", "دارایی واگذار شد", "Asset disposed"), true);
+        tr_(QStringLiteral("موڵک لابرا")), true);
 }
 
 void WorkforceAssetsControlCenterScreen::assetRegisterPdf()
@@ -377,8 +367,8 @@ void WorkforceAssetsControlCenterScreen::assetRegisterPdf()
     run([this] {
         const QByteArray bytes = WorkforceAssetPdfService::buildAssetRegister(m_lists.assets, m_state.language(), m_state.shopName);
         PdfService::previewBytes(this, bytes, QStringLiteral("ASSET-REGISTER"),
-                                 t("تۆماری موڵک", "سجل الأصول", "دفتر داراییها", "Asset register"),
+                                 tr_(QStringLiteral("تۆماری موڵک")),
                                  WorkforceAssetPdfService::registerFilePrefix);
     },
-        t("PDF ی تۆماری موڵک ئامادە کرا", "أُعدّ سجل الأصول PDF", "PDF دفتر داراییها آماده شد", "Asset register PDF prepared"));
+        tr_(QStringLiteral("PDF ی تۆماری موڵک ئامادە کرا")));
 }

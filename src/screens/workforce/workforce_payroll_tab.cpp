@@ -8,6 +8,7 @@
 #include "widgets/common.h"
 #include "services/workforce/workforce_asset_pdf_service.h"
 #include "widgets/icon.h"
+#include "core/i18n/zelto_i18n.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -19,36 +20,33 @@ using form_ui::isolated;
 
 QWidget *WorkforceAssetsControlCenterScreen::payrollTab()
 {
-    QPushButton *assign = button(t("پێکهاتە ببەستەوە", "ربط بند", "تخصیص جزء", "Assign component"), [this] { assignComponent(); },
+    QPushButton *assign = button(tr_(QStringLiteral("پێکهاتە ببەستەوە")), [this] { assignComponent(); },
                                  false, "assignComponent", 0xe157);
     if (m_lists.payrollComponents.isEmpty() || m_lists.employees.isEmpty()) {
         untrackBusy(assign, false);
     }
-    QWidget *actions = buttonRow({button(t("ماوەی مووچە", "فترة رواتب", "دوره حقوق", "New payroll period"),
+    QWidget *actions = buttonRow({button(tr_(QStringLiteral("ماوەی مووچە")),
                                          [this] { addPayrollPeriod(); }, true, "addPayrollPeriod", 0xe935),
-                                  button(t("پێکهاتە زیاد بکە", "إضافة بند", "افزودن جزء", "Add component"),
+                                  button(tr_(QStringLiteral("پێکهاتە زیاد بکە")),
                                          [this] { addComponent(); }, false, "addComponent", 0xe145),
                                   assign});
     QList<QWidget *> periods;
     if (m_lists.payrollPeriods.isEmpty())
-        periods << empty(t("هیچ ماوەیەکی مووچە نییە", "لا توجد فترات رواتب", "دوره حقوقی وجود ندارد", "No payroll periods"));
+        periods << empty(tr_(QStringLiteral("هیچ ماوەیەکی مووچە نییە")));
     for (const Row &period : m_lists.payrollPeriods)
         periods << periodCard(period);
     QList<QWidget *> slips;
     if (m_lists.payrollSlips.isEmpty())
-        slips << empty(t("هیچ فیشێکی مووچە نییە", "لا توجد قسائم رواتب", "فیش حقوقی وجود ندارد", "No payroll slips"));
+        slips << empty(tr_(QStringLiteral("هیچ فیشێکی مووچە نییە")));
     const int shown = std::min<int>(150, int(m_lists.payrollSlips.size()));
     for (int i = 0; i < shown; ++i)
         slips << slipTile(m_lists.payrollSlips.at(i));
     return scroll({actions,
-                   section(t("ماوەکانی مووچە", "فترات الرواتب", "دورههای حقوق", "Payroll periods"),
-                           t("ڕەشنووس ← هەژمارکراو ← پەسەندکراو ← تۆمارکراو ← دراوە",
-                             "مسودة ← محسوب ← معتمد ← مرحّل ← مدفوع", "پیشنویس ← محاسبهشده ← تأییدشده ← ثبتشده ← پرداختشده",
-                             "Draft → Calculated → Approved → Posted → Paid"),
+                   section(tr_(QStringLiteral("ماوەکانی مووچە")),
+                           tr_(QStringLiteral("ڕەشنووس ← هەژمارکراو ← پەسەندکراو ← تۆمارکراو ← دراوە")),
                            periods),
-                   section(t("فیشەکانی مووچە", "قسائم الرواتب", "فیشهای حقوق", "Payroll slips"),
-                           t("وردەکاری، مووچەی خالص، پارەدان و PDF", "التفاصيل وصافي الراتب والدفع و PDF",
-                             "جزئیات، خالص حقوق، پرداخت و PDF", "Breakdown, net pay, payment and PDF"),
+                   section(tr_(QStringLiteral("فیشەکانی مووچە")),
+                           tr_(QStringLiteral("وردەکاری، مووچەی خالص، پارەدان و PDF")),
                            slips)});
 }
 
@@ -74,35 +72,35 @@ QWidget *WorkforceAssetsControlCenterScreen::periodCard(const Row &period)
     head->addLayout(titles, 1);
     head->addWidget(statusChip(status), 0, Qt::AlignTop);
     column->addLayout(head);
-    column->addWidget(new QLabel(t("خالص", "الصافي", "خالص", "Net") + QStringLiteral(": ") + money(period.value(QStringLiteral("net_total")))
-                                 + QStringLiteral("  •  ") + t("دراوە", "المدفوع", "پرداختشده", "Paid") + QStringLiteral(": ")
+    column->addWidget(new QLabel(tr_(QStringLiteral("خالص")) + QStringLiteral(": ") + money(period.value(QStringLiteral("net_total")))
+                                 + QStringLiteral("  •  ") + tr_(QStringLiteral("دراوە")) + QStringLiteral(": ")
                                  + money(period.value(QStringLiteral("paid_total")))));
     QList<QWidget *> actions;
     if (status == QLatin1String("draft") || status == QLatin1String("calculated")) {
-        actions << button(t("هەژمارکردن", "احتساب", "محاسبه", "Calculate"), [this, periodId] {
+        actions << button(tr_(QStringLiteral("هەژمارکردن")), [this, periodId] {
             run([this, periodId] { service().calculatePayroll(periodId, actor()); },
-                t("مووچە هەژمار کرا", "احتُسبت الرواتب", "حقوق محاسبه شد", "Payroll calculated"));
+                tr_(QStringLiteral("مووچە هەژمار کرا")));
         }, false, "calculatePayroll", 0xea5f);
     }
     if (status == QLatin1String("calculated")) {
-        actions << button(t("پەسەند", "اعتماد", "تأیید", "Approve"), [this, periodId] {
+        actions << button(tr_(QStringLiteral("پەسەند [approve]")), [this, periodId] {
             WorkforceAssetService::ManagerCheck check;
             if (!managerApproval(check))
                 return;
             run([this, periodId, check] { service().approvePayroll(periodId, actor(), check); },
-                t("مووچە پەسەند کرا", "اعتُمدت الرواتب", "حقوق تأیید شد", "Payroll approved"));
+                tr_(QStringLiteral("مووچە پەسەند کرا")));
         }, true, "approvePayroll", 0xe86c);
     }
     if (status == QLatin1String("approved")) {
-        actions << button(t("تۆمارکردنی مووچە", "ترحيل الرواتب", "ثبت حقوق", "Post payroll"),
+        actions << button(tr_(QStringLiteral("تۆمارکردنی مووچە")),
                           [this, period] { confirmPostPayroll(period); }, true, "postPayroll", 0xe897);
         // A period whose posting is refused (an advance changed) goes back to calculated.
-        actions << button(t("کردنەوەی دووبارە", "إعادة فتح", "بازگشایی", "Reopen"), [this, periodId] {
+        actions << button(tr_(QStringLiteral("کردنەوەی دووبارە")), [this, periodId] {
             WorkforceAssetService::ManagerCheck check;
             if (!managerApproval(check))
                 return;
             run([this, periodId, check] { service().reopenPayroll(periodId, actor(), check); },
-                t("ماوەکە کرایەوە", "أعيد فتح الفترة", "دوره بازگشایی شد", "Payroll reopened"));
+                tr_(QStringLiteral("ماوەکە کرایەوە")));
         }, false, "reopenPayroll", 0xe042);
     }
     if (!actions.isEmpty())
@@ -116,13 +114,13 @@ QWidget *WorkforceAssetsControlCenterScreen::slipTile(const Row &slip)
     QList<QWidget *> trailing{iconButton(0xe415, ZeltoColors::accent, QStringLiteral("PDF"), [this, slip] { payslipPdf(slip); },
                                          "slipPdf")};
     if (status == QLatin1String("posted") || status == QLatin1String("partially_paid"))
-        trailing << iconButton(0xef63, QColor(0x35, 0xC9, 0x78), t("پارەدان", "دفع", "پرداخت", "Pay"),
+        trailing << iconButton(0xef63, QColor(0x35, 0xC9, 0x78), tr_(QStringLiteral("پارەدان [pay]")),
                                [this, slip] { paySlip(slip); }, "paySlip");
     QWidget *tile = listRow(icons::label(0xe8b0, statusColor(status), 22),
                             slip.value(QStringLiteral("slip_no")).toString() + QStringLiteral(" • ")
                                 + slip.value(QStringLiteral("employee_name")).toString(),
                             isolated(slip.value(QStringLiteral("period_no")).toString()) + QStringLiteral(" • ")
-                                + t("خالص", "الصافي", "خالص", "Net") + QStringLiteral(": ")
+                                + tr_(QStringLiteral("خالص")) + QStringLiteral(": ")
                                 + money(slip.value(QStringLiteral("net_pay"))) + QStringLiteral(" • ") + word(status),
                             trailing);
     tile->setObjectName(QStringLiteral("slipTile"));
@@ -135,11 +133,11 @@ void WorkforceAssetsControlCenterScreen::addPayrollPeriod()
     const QDate first(now.year(), now.month(), 1);
     const QDate last = first.addMonths(1).addDays(-1);
     const auto values = form(
-        t("ماوەی مووچە", "فترة رواتب", "دوره حقوق", "Payroll period"),
-        {{QStringLiteral("title"), t("ناونیشان", "العنوان", "عنوان", "Title"), now.toString(QStringLiteral("yyyy-MM")), true},
-         {QStringLiteral("start"), t("دەستپێک", "البداية", "شروع", "Start"), first.toString(Qt::ISODate), true},
-         {QStringLiteral("end"), t("کۆتایی", "النهاية", "پایان", "End"), last.toString(Qt::ISODate), true},
-         {QStringLiteral("pay"), t("بەرواری پارەدان", "تاريخ الدفع", "تاریخ پرداخت", "Pay date"), last.toString(Qt::ISODate)}});
+        tr_(QStringLiteral("ماوەی مووچە [payroll period]")),
+        {{QStringLiteral("title"), tr_(QStringLiteral("ناونیشان [title]")), now.toString(QStringLiteral("yyyy-MM")), true},
+         {QStringLiteral("start"), tr_(QStringLiteral("دەستپێک [start]")), first.toString(Qt::ISODate), true},
+         {QStringLiteral("end"), tr_(QStringLiteral("کۆتایی [end]")), last.toString(Qt::ISODate), true},
+         {QStringLiteral("pay"), tr_(QStringLiteral("بەرواری پارەدان")), last.toString(Qt::ISODate)}});
     if (!values)
         return;
     run([this, v = *values] {
@@ -148,7 +146,7 @@ void WorkforceAssetsControlCenterScreen::addPayrollPeriod()
                                       parseDate(v.value(QStringLiteral("end"))),
                                       pay.isEmpty() ? std::nullopt : std::optional<QDateTime>(parseDate(pay)), actor());
     },
-        t("ماوەی مووچە دروست کرا", "أُنشئت فترة الرواتب", "دوره حقوق ایجاد شد", "Payroll period created"));
+        tr_(QStringLiteral("ماوەی مووچە دروست کرا")));
 }
 
 void WorkforceAssetsControlCenterScreen::addComponent()
@@ -159,12 +157,12 @@ void WorkforceAssetsControlCenterScreen::addComponent()
     for (const char *kind : {"fixed", "percent_base"})
         calculations.append({QString::fromLatin1(kind), word(QString::fromLatin1(kind))});
     const auto values = form(
-        t("پێکهاتەی مووچە", "بند الراتب", "جزء حقوق", "Payroll component"),
-        {{QStringLiteral("code"), t("کۆد", "الرمز", "کد", "Code"), {}, true},
-         {QStringLiteral("name"), t("ناو", "الاسم", "نام", "Name"), {}, true},
-         {QStringLiteral("type"), t("جۆر", "النوع", "نوع", "Type"), {}, false, false, false, types},
-         {QStringLiteral("calculation"), t("هەژمارکردن", "طريقة الحساب", "محاسبه", "Calculation"), {}, false, false, false, calculations},
-         {QStringLiteral("value"), t("بەها", "القيمة", "مقدار", "Value"), QStringLiteral("0"), true, true}});
+        tr_(QStringLiteral("پێکهاتەی مووچە")),
+        {{QStringLiteral("code"), tr_(QStringLiteral("کۆد")), {}, true},
+         {QStringLiteral("name"), tr_(QStringLiteral("ناو")), {}, true},
+         {QStringLiteral("type"), tr_(QStringLiteral("جۆر")), {}, false, false, false, types},
+         {QStringLiteral("calculation"), tr_(QStringLiteral("هەژمارکردن [calculation]")), {}, false, false, false, calculations},
+         {QStringLiteral("value"), tr_(QStringLiteral("بەها")), QStringLiteral("0"), true, true}});
     if (!values)
         return;
     run([this, v = *values] {
@@ -172,7 +170,7 @@ void WorkforceAssetsControlCenterScreen::addComponent()
                                          v.value(QStringLiteral("type")), v.value(QStringLiteral("calculation")),
                                          parseNumber(v.value(QStringLiteral("value"))));
     },
-        t("پێکهاتەی مووچە زیاد کرا", "أُضيف بند الراتب", "جزء حقوق افزوده شد", "Payroll component added"));
+        tr_(QStringLiteral("پێکهاتەی مووچە زیاد کرا")));
 }
 
 void WorkforceAssetsControlCenterScreen::assignComponent()
@@ -185,11 +183,11 @@ void WorkforceAssetsControlCenterScreen::assignComponent()
                                    + component.value(QStringLiteral("name")).toString()});
     }
     const auto values = form(
-        t("بەستنەوەی پێکهاتە", "ربط بند", "تخصیص جزء", "Assign component"),
-        {{QStringLiteral("employee"), t("کارمەند", "الموظف", "کارمند", "Employee"), {}, true, false, false, employeeOptions()},
-         {QStringLiteral("component"), t("پێکهاتە", "البند", "جزء", "Component"), {}, true, false, false, components},
-         {QStringLiteral("value"), t("بەها", "القيمة", "مقدار", "Value"), QStringLiteral("0"), true, true},
-         {QStringLiteral("from"), t("کارا لە", "ساري من", "مؤثر از", "Effective from"), today(), true}});
+        tr_(QStringLiteral("بەستنەوەی پێکهاتە")),
+        {{QStringLiteral("employee"), tr_(QStringLiteral("کارمەند [employee]")), {}, true, false, false, employeeOptions()},
+         {QStringLiteral("component"), tr_(QStringLiteral("پێکهاتە")), {}, true, false, false, components},
+         {QStringLiteral("value"), tr_(QStringLiteral("بەها")), QStringLiteral("0"), true, true},
+         {QStringLiteral("from"), tr_(QStringLiteral("کارا لە")), today(), true}});
     if (!values)
         return;
     run([this, v = *values] {
@@ -197,23 +195,20 @@ void WorkforceAssetsControlCenterScreen::assignComponent()
                                          v.value(QStringLiteral("component")).toLongLong(),
                                          parseNumber(v.value(QStringLiteral("value"))), parseDate(v.value(QStringLiteral("from"))));
     },
-        t("پێکهاتە بەسترایەوە", "رُبط البند", "جزء تخصیص یافت", "Component assigned"));
+        tr_(QStringLiteral("پێکهاتە بەسترایەوە")));
 }
 
 void WorkforceAssetsControlCenterScreen::confirmPostPayroll(const Row &period)
 {
-    if (!confirm(t("تۆمارکردنی مووچە", "ترحيل الرواتب", "ثبت حقوق", "Post payroll"),
-                 t("دوای تۆمارکردن، فیش و بڕەکان ناگۆڕدرێن و تۆماری ژمێریاری دروست دەبێت.",
-                   "بعد الترحيل تصبح القسائم والمبالغ غير قابلة للتعديل وتُنشأ القيود.",
-                   "پس از ثبت، فیشها و مبالغ تغییرناپذیرند و سندهای حسابداری ایجاد میشوند.",
-                   "After posting, slips and amounts are immutable and journals are created.")))
+    if (!confirm(tr_(QStringLiteral("تۆمارکردنی مووچە")),
+                 tr_(QStringLiteral("دوای تۆمارکردن، فیش و بڕەکان ناگۆڕدرێن و تۆماری ژمێریاری دروست دەبێت."))))
         return;
     WorkforceAssetService::ManagerCheck check;
     if (!managerApproval(check))
         return;
     const qint64 periodId = id(period.value(QStringLiteral("id")));
     run([this, periodId, check] { service().postPayroll(periodId, actor(), check); },
-        t("مووچە تۆمار کرا", "رُحّلت الرواتب", "حقوق ثبت شد", "Payroll posted"), true);
+        tr_(QStringLiteral("مووچە تۆمار کرا")), true);
 }
 
 void WorkforceAssetsControlCenterScreen::paySlip(const Row &slip)
@@ -226,12 +221,12 @@ void WorkforceAssetsControlCenterScreen::paySlip(const Row &slip)
     while (dueText.endsWith(QLatin1Char('0')) && !dueText.endsWith(QLatin1String(".0")))
         dueText.chop(1);
     const auto values = form(
-        t("پارەدانی مووچە", "دفع الراتب", "پرداخت حقوق", "Payroll payment"),
-        {{QStringLiteral("amount"), t("بڕ", "المبلغ", "مبلغ", "Amount"), dueText, true, true},
-         {QStringLiteral("wallet"), t("جزدان", "المحفظة", "کیف پول", "Wallet"), {}, true, false, false, wallets},
-         {QStringLiteral("date"), t("بەروار", "التاريخ", "تاریخ", "Date"), today(), true},
-         {QStringLiteral("reference"), t("ڕیفەرەنس", "المرجع", "مرجع", "Reference")},
-         {QStringLiteral("note"), t("تێبینی", "ملاحظة", "یادداشت", "Note")}});
+        tr_(QStringLiteral("پارەدانی مووچە [payroll payment]")),
+        {{QStringLiteral("amount"), tr_(QStringLiteral("بڕ")), dueText, true, true},
+         {QStringLiteral("wallet"), tr_(QStringLiteral("جزدان")), {}, true, false, false, wallets},
+         {QStringLiteral("date"), tr_(QStringLiteral("بەروار")), today(), true},
+         {QStringLiteral("reference"), tr_(QStringLiteral("ڕیفەرەنس"))},
+         {QStringLiteral("note"), tr_(QStringLiteral("تێبینی"))}});
     if (!values)
         return;
     WorkforceAssetService::ManagerCheck check;
@@ -243,7 +238,7 @@ void WorkforceAssetsControlCenterScreen::paySlip(const Row &slip)
                                  parseNumber(v.value(QStringLiteral("amount"))), parseDate(v.value(QStringLiteral("date"))),
                                  v.value(QStringLiteral("reference")), v.value(QStringLiteral("note")), actor(), check);
     },
-        t("مووچە درا", "دُفع الراتب", "حقوق پرداخت شد", "Payroll paid"), true);
+        tr_(QStringLiteral("مووچە درا")), true);
 }
 
 void WorkforceAssetsControlCenterScreen::payslipPdf(const Row &slip)
@@ -263,8 +258,8 @@ void WorkforceAssetsControlCenterScreen::payslipPdf(const Row &slip)
             m_state.language(), m_state.shopName, m_state.businessAddress, m_state.businessPhone);
         const QString number = row.value(QStringLiteral("slip_no")).toString();
         PdfService::previewBytes(this, bytes, number.isEmpty() ? QStringLiteral("PAYSLIP") : number,
-                                 t("فیشی مووچە", "قسيمة الراتب", "فیش حقوقی", "Payroll slip"),
+                                 tr_(QStringLiteral("فیشی مووچە")),
                                  WorkforceAssetPdfService::payslipFilePrefix);
     },
-        t("PDF ی مووچە ئامادە کرا", "أُعدّت قسيمة PDF", "PDF فیش حقوق آماده شد", "Payroll PDF prepared"));
+        tr_(QStringLiteral("PDF ی مووچە ئامادە کرا")));
 }

@@ -6,6 +6,7 @@
 #include "screens/common/form_ui.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
+#include "core/i18n/zelto_i18n.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -17,19 +18,19 @@ using form_ui::isolated;
 
 QWidget *WorkforceAssetsControlCenterScreen::workforceTab()
 {
-    QPushButton *advance = button(t("پێشەکی مووچە", "سلفة راتب", "مساعده حقوق", "Employee advance"), [this] { addAdvance(); },
+    QPushButton *advance = button(tr_(QStringLiteral("پێشەکی مووچە")), [this] { addAdvance(); },
                                   false, "addAdvance", 0xef63);
     if (m_lists.employees.isEmpty())
         untrackBusy(advance, false);
-    QWidget *actions = buttonRow({button(t("بەش زیاد بکە", "إضافة قسم", "افزودن بخش", "Add department"),
+    QWidget *actions = buttonRow({button(tr_(QStringLiteral("بەش زیاد بکە")),
                                          [this] { addDepartment(); }, true, "addDepartment", 0xe145),
-                                  button(t("کارمەند زیاد بکە", "إضافة موظف", "افزودن کارمند", "Add employee"),
+                                  button(tr_(QStringLiteral("کارمەند زیاد بکە")),
                                          [this] { addEmployee(); }, true, "addEmployee", 0xe7fe),
                                   advance});
 
     QList<QWidget *> people;
     if (m_lists.employees.isEmpty())
-        people << empty(t("هێشتا هیچ کارمەندێک نییە", "لا يوجد موظفون بعد", "هنوز کارمندی نیست", "No employees yet"));
+        people << empty(tr_(QStringLiteral("هێشتا هیچ کارمەندێک نییە")));
     for (const Row &employee : m_lists.employees) {
         const QString status = employee.value(QStringLiteral("status")).toString();
         const QColor color = statusColor(status);
@@ -59,12 +60,12 @@ QWidget *WorkforceAssetsControlCenterScreen::workforceTab()
 
     QList<QWidget *> advances;
     if (m_lists.advances.isEmpty())
-        advances << empty(t("هیچ پێشەکییەک نییە", "لا توجد سلف", "مساعدهای نیست", "No advances"));
+        advances << empty(tr_(QStringLiteral("هیچ پێشەکییەک نییە")));
     for (const Row &row : m_lists.advances) {
         QWidget *line = listRow(icons::label(0xef63, QColor(0xF3, 0x9B, 0x32), 22),
                                 row.value(QStringLiteral("advance_no")).toString() + QStringLiteral(" • ")
                                     + row.value(QStringLiteral("full_name")).toString(),
-                                t("قیست", "القسط", "قسط", "Installment") + QStringLiteral(": ")
+                                tr_(QStringLiteral("قیست")) + QStringLiteral(": ")
                                     + money(row.value(QStringLiteral("installment_amount"))) + QStringLiteral(" • ")
                                     + word(row.value(QStringLiteral("status")).toString()),
                                 {boldLabelFor(money(row.value(QStringLiteral("balance"))))});
@@ -73,13 +74,11 @@ QWidget *WorkforceAssetsControlCenterScreen::workforceTab()
     }
 
     return scroll({actions,
-                   section(t("کارمەندان", "الموظفون", "کارکنان", "Employees"),
-                           t("ناسنامە، بەش، ڕۆڵ، مووچە و دۆخی کار", "الهوية والقسم والدور والراتب ودورة العمل",
-                             "هویت، بخش، نقش، حقوق و چرخه کار", "Identity, department, role, salary and lifecycle"),
+                   section(tr_(QStringLiteral("کارمەندان")),
+                           tr_(QStringLiteral("ناسنامە، بەش، ڕۆڵ، مووچە و دۆخی کار")),
                            people),
-                   section(t("پێشەکی کارمەندان", "سلف الموظفين", "مساعدههای کارکنان", "Employee advances"),
-                           t("پێدان، قیست و ماوەی ماوە", "الصرف والقسط والرصيد المتبقي", "پرداخت، قسط و مانده باز",
-                             "Disbursement, installment and open balance"),
+                   section(tr_(QStringLiteral("پێشەکی کارمەندان")),
+                           tr_(QStringLiteral("پێدان، قیست و ماوەی ماوە")),
                            advances)});
 }
 
@@ -94,18 +93,18 @@ QLabel *WorkforceAssetsControlCenterScreen::boldLabelFor(const QString &text)
 
 void WorkforceAssetsControlCenterScreen::addDepartment()
 {
-    const auto values = form(t("بەشی نوێ", "قسم جديد", "بخش جدید", "New department"),
-                             {{QStringLiteral("code"), t("کۆد", "الرمز", "کد", "Code"), {}, true},
-                              {QStringLiteral("name"), t("ناو", "الاسم", "نام", "Name"), {}, true},
-                              {QStringLiteral("cost"), t("ناوەندی تێچوو", "مركز التكلفة", "مرکز هزینه", "Cost center")},
-                              {QStringLiteral("note"), t("تێبینی", "ملاحظة", "یادداشت", "Note"), {}, false, false, true}});
+    const auto values = form(tr_(QStringLiteral("بەشی نوێ")),
+                             {{QStringLiteral("code"), tr_(QStringLiteral("کۆد")), {}, true},
+                              {QStringLiteral("name"), tr_(QStringLiteral("ناو")), {}, true},
+                              {QStringLiteral("cost"), tr_(QStringLiteral("ناوەندی تێچوو"))},
+                              {QStringLiteral("note"), tr_(QStringLiteral("تێبینی")), {}, false, false, true}});
     if (!values)
         return;
     run([this, v = *values] {
         service().createDepartment(v.value(QStringLiteral("code")), v.value(QStringLiteral("cost")),
                                    v.value(QStringLiteral("name")), v.value(QStringLiteral("note")));
     },
-        t("بەش زیاد کرا", "أُضيف القسم", "بخش افزوده شد", "Department added"));
+        tr_(QStringLiteral("بەش زیاد کرا")));
 }
 
 void WorkforceAssetsControlCenterScreen::addEmployee()
@@ -118,18 +117,18 @@ void WorkforceAssetsControlCenterScreen::addEmployee()
     for (const char *type : {"full_time", "part_time", "contract", "temporary"})
         types.append({QString::fromLatin1(type), word(QString::fromLatin1(type))});
     const auto values = form(
-        t("کارمەندی نوێ", "موظف جديد", "کارمند جدید", "New employee"),
-        {{QStringLiteral("no"), t("ژمارەی کارمەند", "رقم الموظف", "شماره کارمند", "Employee no."), {}, true},
-         {QStringLiteral("name"), t("ناوی تەواو", "الاسم الكامل", "نام کامل", "Full name"), {}, true},
-         {QStringLiteral("department"), t("بەش", "القسم", "بخش", "Department"), {}, false, false, false, departments},
-         {QStringLiteral("job"), t("ناونیشانی کار", "المسمى الوظيفي", "عنوان شغلی", "Job title")},
-         {QStringLiteral("phone"), t("تەلەفۆن", "الهاتف", "تلفن", "Phone")},
-         {QStringLiteral("hire"), t("بەرواری دامەزراندن", "تاريخ التعيين", "تاریخ استخدام", "Hire date"), today(), true},
-         {QStringLiteral("type"), t("جۆری کار", "نوع التوظيف", "نوع استخدام", "Employment type"), QStringLiteral("full_time"),
+        tr_(QStringLiteral("کارمەندی نوێ")),
+        {{QStringLiteral("no"), tr_(QStringLiteral("ژمارەی کارمەند")), {}, true},
+         {QStringLiteral("name"), tr_(QStringLiteral("ناوی تەواو")), {}, true},
+         {QStringLiteral("department"), tr_(QStringLiteral("بەش [department]")), {}, false, false, false, departments},
+         {QStringLiteral("job"), tr_(QStringLiteral("ناونیشانی کار"))},
+         {QStringLiteral("phone"), tr_(QStringLiteral("تەلەفۆن"))},
+         {QStringLiteral("hire"), tr_(QStringLiteral("بەرواری دامەزراندن")), today(), true},
+         {QStringLiteral("type"), tr_(QStringLiteral("جۆری کار")), QStringLiteral("full_time"),
           false, false, false, types},
-         {QStringLiteral("salary"), t("مووچەی بنەڕەت", "الراتب الأساسي", "حقوق پایه", "Base salary"), QStringLiteral("0"), true, true},
-         {QStringLiteral("hours"), t("کاتژمێری ڕۆژانە", "ساعات يومية", "ساعات روزانه", "Daily hours"), QStringLiteral("8"), true, true},
-         {QStringLiteral("overtime"), t("هاوکۆلکەی کاتی زیادە", "معامل العمل الإضافي", "ضریب اضافهکاری", "Overtime multiplier"),
+         {QStringLiteral("salary"), tr_(QStringLiteral("مووچەی بنەڕەت")), QStringLiteral("0"), true, true},
+         {QStringLiteral("hours"), tr_(QStringLiteral("کاتژمێری ڕۆژانە")), QStringLiteral("8"), true, true},
+         {QStringLiteral("overtime"), tr_(QStringLiteral("هاوکۆلکەی کاتی زیادە")),
           QStringLiteral("1.5"), true, true}});
     if (!values)
         return;
@@ -146,25 +145,24 @@ void WorkforceAssetsControlCenterScreen::addEmployee()
                                  parseDate(v.value(QStringLiteral("hire"))), v.value(QStringLiteral("job")),
                                  v.value(QStringLiteral("phone")));
     },
-        t("کارمەند زیاد کرا", "أُضيف الموظف", "کارمند افزوده شد", "Employee added"));
+        tr_(QStringLiteral("کارمەند زیاد کرا")));
 }
 
 void WorkforceAssetsControlCenterScreen::addAdvance()
 {
     const Options wallets = walletOptions();
     if (wallets.isEmpty()) {
-        showMessage(t("پێویستە جزدانێکی چالاک هەبێت", "يلزم وجود محفظة نشطة", "یک کیف پول فعال لازم است",
-                      "An active wallet is required"));
+        showMessage(tr_(QStringLiteral("پێویستە جزدانێکی چالاک هەبێت")));
         return;
     }
     const auto values = form(
-        t("پێشەکی مووچە", "سلفة راتب", "مساعده حقوق", "Employee advance"),
-        {{QStringLiteral("employee"), t("کارمەند", "الموظف", "کارمند", "Employee"), {}, true, false, false, employeeOptions()},
-         {QStringLiteral("amount"), t("بڕ", "المبلغ", "مبلغ", "Amount"), {}, true, true},
-         {QStringLiteral("installment"), t("قیستی مووچە", "قسط الراتب", "قسط حقوق", "Payroll installment"), {}, true, true},
-         {QStringLiteral("wallet"), t("جزدان", "المحفظة", "کیف پول", "Wallet"), {}, true, false, false, wallets},
-         {QStringLiteral("date"), t("بەروار", "التاريخ", "تاریخ", "Date"), today(), true},
-         {QStringLiteral("reason"), t("هۆکار", "السبب", "دلیل", "Reason")}});
+        tr_(QStringLiteral("پێشەکی مووچە")),
+        {{QStringLiteral("employee"), tr_(QStringLiteral("کارمەند [employee]")), {}, true, false, false, employeeOptions()},
+         {QStringLiteral("amount"), tr_(QStringLiteral("بڕ")), {}, true, true},
+         {QStringLiteral("installment"), tr_(QStringLiteral("قیستی مووچە")), {}, true, true},
+         {QStringLiteral("wallet"), tr_(QStringLiteral("جزدان")), {}, true, false, false, wallets},
+         {QStringLiteral("date"), tr_(QStringLiteral("بەروار")), today(), true},
+         {QStringLiteral("reason"), tr_(QStringLiteral("هۆکار"))}});
     if (!values)
         return;
     WorkforceAssetService::ManagerCheck check;
@@ -177,5 +175,5 @@ void WorkforceAssetsControlCenterScreen::addAdvance()
                                   parseNumber(v.value(QStringLiteral("amount"))),
                                   parseNumber(v.value(QStringLiteral("installment"))), check);
     },
-        t("پێشەکی درا", "صُرفت السلفة", "مساعده پرداخت شد", "Advance disbursed"), true);
+        tr_(QStringLiteral("پێشەکی درا")), true);
 }

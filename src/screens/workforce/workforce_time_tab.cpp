@@ -28,9 +28,9 @@ std::optional<double> typedHours(const QString &text)
 
 QWidget *WorkforceAssetsControlCenterScreen::timeLeaveTab()
 {
-    QPushButton *attendance = button(t("تۆماری هاتن", "تسجيل الحضور", "ثبت حضور", "Record attendance"),
+    QPushButton *attendance = button(tr_(QStringLiteral("تۆماری هاتن")),
                                      [this] { recordAttendance(); }, true, "recordAttendance", 0xe614);
-    QPushButton *leave = button(t("داواکاری مۆڵەت", "طلب إجازة", "درخواست مرخصی", "Request leave"), [this] { requestLeave(); },
+    QPushButton *leave = button(tr_(QStringLiteral("داواکاری مۆڵەت [request leave]")), [this] { requestLeave(); },
                                 true, "requestLeave", 0xe935);
     if (m_lists.employees.isEmpty()) {
         for (QPushButton *b : {attendance, leave}) {
@@ -40,14 +40,14 @@ QWidget *WorkforceAssetsControlCenterScreen::timeLeaveTab()
 
     QList<QWidget *> requests;
     if (m_lists.leaveRequests.isEmpty())
-        requests << empty(t("هیچ داواکارییەکی مۆڵەت نییە", "لا توجد طلبات إجازة", "درخواست مرخصی وجود ندارد", "No leave requests"));
+        requests << empty(tr_(QStringLiteral("هیچ داواکارییەکی مۆڵەت نییە")));
     for (const Row &request : m_lists.leaveRequests) {
         const QString status = request.value(QStringLiteral("status")).toString();
         QList<QWidget *> trailing;
         if (status == QLatin1String("pending")) {
-            trailing << iconButton(0xe86c, QColor(0x35, 0xC9, 0x78), t("پەسەندکردن", "موافقة", "تأیید", "Approve"),
+            trailing << iconButton(0xe86c, QColor(0x35, 0xC9, 0x78), tr_(QStringLiteral("پەسەندکردن")),
                                    [this, request] { decideLeave(request, true); }, "approveLeave")
-                     << iconButton(0xe5c9, ZeltoColors::error, t("ڕەتکردنەوە", "رفض", "رد", "Reject"),
+                     << iconButton(0xe5c9, ZeltoColors::error, tr_(QStringLiteral("ڕەتکردنەوە")),
                                    [this, request] { decideLeave(request, false); }, "rejectLeave");
         } else {
             trailing << statusChip(status);
@@ -68,7 +68,7 @@ QWidget *WorkforceAssetsControlCenterScreen::timeLeaveTab()
 
     QList<QWidget *> records;
     if (m_lists.attendance.isEmpty())
-        records << empty(t("هیچ تۆماری ئامادەبوون نییە", "لا توجد سجلات حضور", "سابقه حضور وجود ندارد", "No attendance records"));
+        records << empty(tr_(QStringLiteral("هیچ تۆماری ئامادەبوون نییە")));
     const int shown = std::min<int>(80, int(m_lists.attendance.size()));
     for (int i = 0; i < shown; ++i) {
         const Row &row = m_lists.attendance.at(i);
@@ -77,8 +77,8 @@ QWidget *WorkforceAssetsControlCenterScreen::timeLeaveTab()
         const QString overtime = isolated(format::money(n(row.value(QStringLiteral("overtime_hours")))));
         // "8h + 2 OT" ("8 sa + 2 FM" in Turkish); the right-to-left languages name both figures in words.
         auto *hours = new QLabel(ZeltoI18n::isRtl(m_state.language())
-                                     ? regular + QStringLiteral(" ") + t("کاتژمێر", "ساعة", "ساعت", "h") + QStringLiteral(" + ")
-                                           + overtime + QStringLiteral(" ") + t("کاتی زیادە", "إضافي", "اضافهکاری", "OT")
+                                     ? regular + QStringLiteral(" ") + tr_(QStringLiteral("کاتژمێر [h]")) + QStringLiteral(" + ")
+                                           + overtime + QStringLiteral(" ") + tr_(QStringLiteral("کاتی زیادە"))
                                      : regular + ZeltoI18n::pick({}, {}, {}, QStringLiteral("h + "), QStringLiteral(" sa + "), m_state.language())
                                            + overtime
                                            + ZeltoI18n::pick({}, {}, {}, QStringLiteral(" OT"), QStringLiteral(" FM"), m_state.language()));
@@ -91,13 +91,11 @@ QWidget *WorkforceAssetsControlCenterScreen::timeLeaveTab()
     }
 
     return scroll({buttonRow({attendance, leave}),
-                   section(t("داواکارییەکانی مۆڵەت", "طلبات الإجازة", "درخواستهای مرخصی", "Leave requests"),
-                           t("ڕێڕەوی پەسەندکردن لەگەڵ مێژووی تەواو", "مسار الموافقة مع سجل كامل",
-                             "گردش تأیید با سابقه کامل", "Approval workflow with complete history"),
+                   section(tr_(QStringLiteral("داواکارییەکانی مۆڵەت")),
+                           tr_(QStringLiteral("ڕێڕەوی پەسەندکردن لەگەڵ مێژووی تەواو")),
                            requests),
-                   section(t("ئامادەبوونی ئەم دواییە", "الحضور الأخير", "حضور اخیر", "Recent attendance"),
-                           t("کاتژمێری ئاسایی و کاتی زیادە", "الساعات العادية والإضافية", "ساعات عادی و اضافهکاری",
-                             "Regular hours and overtime"),
+                   section(tr_(QStringLiteral("ئامادەبوونی ئەم دواییە")),
+                           tr_(QStringLiteral("کاتژمێری ئاسایی و کاتی زیادە")),
                            records)});
 }
 
@@ -107,13 +105,13 @@ void WorkforceAssetsControlCenterScreen::recordAttendance()
     for (const char *status : {"present", "absent", "paid_leave", "unpaid_leave", "holiday", "day_off"})
         statuses.append({QString::fromLatin1(status), word(QString::fromLatin1(status))});
     const auto values = form(
-        t("تۆماری هاتن", "تسجيل الحضور", "ثبت حضور", "Record attendance"),
-        {{QStringLiteral("employee"), t("کارمەند", "الموظف", "کارمند", "Employee"), {}, true, false, false, employeeOptions()},
-         {QStringLiteral("date"), t("بەروار", "التاريخ", "تاریخ", "Date"), today(), true},
-         {QStringLiteral("status"), t("دۆخ", "الحالة", "وضعیت", "Status"), {}, false, false, false, statuses},
-         {QStringLiteral("regular"), t("کاتژمێری ئاسایی", "الساعات العادية", "ساعات عادی", "Regular hours"), QStringLiteral("8"), false, true},
-         {QStringLiteral("overtime"), t("کاتژمێری زیادە", "ساعات إضافية", "ساعات اضافهکاری", "Overtime hours"), QStringLiteral("0"), false, true},
-         {QStringLiteral("note"), t("تێبینی", "ملاحظة", "یادداشت", "Note")}});
+        tr_(QStringLiteral("تۆماری هاتن")),
+        {{QStringLiteral("employee"), tr_(QStringLiteral("کارمەند [employee]")), {}, true, false, false, employeeOptions()},
+         {QStringLiteral("date"), tr_(QStringLiteral("بەروار")), today(), true},
+         {QStringLiteral("status"), tr_(QStringLiteral("دۆخ")), {}, false, false, false, statuses},
+         {QStringLiteral("regular"), tr_(QStringLiteral("کاتژمێری ئاسایی")), QStringLiteral("8"), false, true},
+         {QStringLiteral("overtime"), tr_(QStringLiteral("کاتژمێری زیادە")), QStringLiteral("0"), false, true},
+         {QStringLiteral("note"), tr_(QStringLiteral("تێبینی"))}});
     if (!values)
         return;
     run([this, v = *values] {
@@ -121,7 +119,7 @@ void WorkforceAssetsControlCenterScreen::recordAttendance()
                                    v.value(QStringLiteral("status")), typedHours(v.value(QStringLiteral("regular"))),
                                    typedHours(v.value(QStringLiteral("overtime"))), v.value(QStringLiteral("note")), actor());
     },
-        t("ئامادەبوون تۆمار کرا", "سُجّل الحضور", "حضور ثبت شد", "Attendance recorded"));
+        tr_(QStringLiteral("ئامادەبوون تۆمار کرا")));
 }
 
 void WorkforceAssetsControlCenterScreen::requestLeave()
@@ -130,12 +128,12 @@ void WorkforceAssetsControlCenterScreen::requestLeave()
     for (const char *type : {"annual", "sick", "unpaid", "maternity", "bereavement", "other"})
         types.append({QString::fromLatin1(type), word(QString::fromLatin1(type))});
     const auto values = form(
-        t("داواکاری مۆڵەت", "طلب إجازة", "درخواست مرخصی", "Leave request"),
-        {{QStringLiteral("employee"), t("کارمەند", "الموظف", "کارمند", "Employee"), {}, true, false, false, employeeOptions()},
-         {QStringLiteral("type"), t("جۆر", "النوع", "نوع", "Type"), {}, false, false, false, types},
-         {QStringLiteral("start"), t("دەستپێک", "البداية", "شروع", "Start"), today(), true},
-         {QStringLiteral("end"), t("کۆتایی", "النهاية", "پایان", "End"), today(), true},
-         {QStringLiteral("reason"), t("هۆکار", "السبب", "دلیل", "Reason"), {}, false, false, true}});
+        tr_(QStringLiteral("داواکاری مۆڵەت")),
+        {{QStringLiteral("employee"), tr_(QStringLiteral("کارمەند [employee]")), {}, true, false, false, employeeOptions()},
+         {QStringLiteral("type"), tr_(QStringLiteral("جۆر")), {}, false, false, false, types},
+         {QStringLiteral("start"), tr_(QStringLiteral("دەستپێک [start]")), today(), true},
+         {QStringLiteral("end"), tr_(QStringLiteral("کۆتایی [end]")), today(), true},
+         {QStringLiteral("reason"), tr_(QStringLiteral("هۆکار")), {}, false, false, true}});
     if (!values)
         return;
     run([this, v = *values] {
@@ -143,22 +141,22 @@ void WorkforceAssetsControlCenterScreen::requestLeave()
                                parseDate(v.value(QStringLiteral("start"))), parseDate(v.value(QStringLiteral("end"))),
                                v.value(QStringLiteral("reason")));
     },
-        t("داواکاری مۆڵەت نێردرا", "أُرسل طلب الإجازة", "درخواست مرخصی ثبت شد", "Leave request submitted"));
+        tr_(QStringLiteral("داواکاری مۆڵەت نێردرا")));
 }
 
 void WorkforceAssetsControlCenterScreen::decideLeave(const Row &request, bool approve)
 {
-    const auto values = form(approve ? t("پەسەندکردنی مۆڵەت", "الموافقة على الإجازة", "تأیید مرخصی", "Approve leave")
-                                     : t("ڕەتکردنەوەی مۆڵەت", "رفض الإجازة", "رد مرخصی", "Reject leave"),
-                             {{QStringLiteral("note"), t("تێبینی بڕیار", "ملاحظة القرار", "یادداشت تصمیم", "Decision note"), {},
+    const auto values = form(approve ? tr_(QStringLiteral("پەسەندکردنی مۆڵەت"))
+                                     : tr_(QStringLiteral("ڕەتکردنەوەی مۆڵەت")),
+                             {{QStringLiteral("note"), tr_(QStringLiteral("تێبینی بڕیار")), {},
                                false, false, true}},
-                             approve ? t("پەسەندکردن", "موافقة", "تأیید", "Approve") : t("ڕەتکردنەوە", "رفض", "رد", "Reject"));
+                             approve ? tr_(QStringLiteral("پەسەندکردن")) : tr_(QStringLiteral("ڕەتکردنەوە")));
     if (!values)
         return;
     const qint64 requestId = id(request.value(QStringLiteral("id")));
     run([this, requestId, approve, v = *values] {
         service().decideLeave(requestId, approve, v.value(QStringLiteral("note")), actor());
     },
-        approve ? t("مۆڵەت پەسەند کرا", "تمت الموافقة على الإجازة", "مرخصی تأیید شد", "Leave approved")
-                : t("مۆڵەت ڕەتکرایەوە", "رُفضت الإجازة", "مرخصی رد شد", "Leave rejected"));
+        approve ? tr_(QStringLiteral("مۆڵەت پەسەند کرا"))
+                : tr_(QStringLiteral("مۆڵەت ڕەتکرایەوە")));
 }
