@@ -24,6 +24,7 @@
 #include "support/large_database.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -41,6 +42,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <map>
 #include <memory>
@@ -53,12 +55,26 @@ namespace {
 
 const char *const stagesVariable = "ZELTO_STARTUP_BENCH_STAGES";
 const char *const launchedVariable = "ZELTO_STARTUP_BENCH_LAUNCHED_NS";
+const char *const prepareVariable = "ZELTO_STARTUP_BENCH_PREPARE";
 
 qint64 monotonicNs()
 {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// The peak resident memory of this process so far (its own, from its start on).
+double ownPeakMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return -1;
 }
 
 // The child of StartStages: main.cpp's start, with the milliseconds since the launch written to
@@ -95,7 +111,7 @@ int runStages(int argc, char **argv)
                      });
     QObject::connect(&bootstrap, &ZeltoStartupBootstrap::startupSettled, &application,
                      [&](ZeltoStartupBootstrap::Stage stage) {
-                         std::printf("%.1f %.1f\n", window, sinceLaunch());
+                         std::printf("%.1f %.1f %.1f\n", window, sinceLaunch(), ownPeakMiB());
                          std::fflush(stdout);
                          QTimer::singleShot(0, &application, [stage] {
                              QCoreApplication::exit(stage == ZeltoStartupBootstrap::Stage::Root ? 0 : 3);
@@ -104,6 +120,9 @@ int runStages(int argc, char **argv)
     bootstrap.start();
     return application.exec();
 }
+
+std::map<std::string, std::vector<double>> g_figures;
+QString g_label;
 
 bench::LargeDatabase &largeDatabase()
 {
@@ -192,20 +211,35 @@ Finished runIn(const QString &home, const char *program, bool stages)
     return finished;
 }
 
-// The large database as the program leaves it after its first start on it.
+// The large database as the program leaves it after its first start on it, made by a child of
+// this program (ZELTO_STARTUP_BENCH_PREPARE names the folder), so that this process stays small: a
+// child's peak memory as the system counts it starts from the size of the process that started it.
+int prepareOpenedBefore(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    const QString home = qEnvironmentVariable(prepareVariable);
+    const QString source = QString::fromStdString(largeDatabase().database().database().getFilename());
+    QDir().mkpath(databasesFolder(home));
+    QFile::copy(source, QDir(databasesFolder(home)).filePath(QFileInfo(source).fileName()));
+    const Finished first = runIn(home, ZELTO_APP_PATH, false);
+    if (first.status != 0)
+        std::fprintf(stderr, "the first start on the copy ended with %d\n", first.status);
+    std::printf("%s\n", qPrintable(largeDatabase().scale().label()));
+    return first.status;
+}
+
 const QString &openedBefore()
 {
     static QTemporaryDir folder;
     static const QString file = [] {
-        const QString source = QString::fromStdString(largeDatabase().database().database().getFilename());
         const QString home = folder.filePath(QStringLiteral("home"));
-        QDir().mkpath(databasesFolder(home));
-        const QString copy = QDir(databasesFolder(home)).filePath(QFileInfo(source).fileName());
-        QFile::copy(source, copy);
-        const Finished first = runIn(home, ZELTO_APP_PATH, false);
-        if (first.status != 0)
-            std::fprintf(stderr, "the first start on the copy ended with %d\n", first.status);
-        return copy;
+        Finished prepared;
+        setenv(prepareVariable, qPrintable(home), 1);
+        prepared = runIn(home, "/proc/self/exe", false);
+        unsetenv(prepareVariable);
+        g_label = QString::fromStdString(prepared.output).trimmed();
+        const QStringList files = QDir(databasesFolder(home)).entryList({QStringLiteral("*.db")}, QDir::Files);
+        return files.isEmpty() ? QString() : QDir(databasesFolder(home)).filePath(files.first());
     }();
     return file;
 }
@@ -219,7 +253,6 @@ std::unique_ptr<QTemporaryDir> freshHome()
     return home;
 }
 
-std::map<std::string, std::vector<double>> g_figures;
 
 void BM_ProgramStart(benchmark::State &state)
 {
@@ -250,13 +283,14 @@ void BM_StartStages(benchmark::State &state)
         state.SetIterationTime(run.wallSeconds);
         double window = -1;
         double settled = -1;
-        if (run.status != 0 || std::sscanf(run.output.c_str(), "%lf %lf", &window, &settled) != 2) {
+        double peak = -1;
+        if (run.status != 0 || std::sscanf(run.output.c_str(), "%lf %lf %lf", &window, &settled, &peak) != 3) {
             state.SkipWithError("the start did not settle");
             return;
         }
         g_figures["window ms"].push_back(window);
         g_figures["settled ms"].push_back(settled);
-        g_figures["stages peak MiB"].push_back(run.peakMiB);
+        g_figures["stages peak MiB"].push_back(peak);
     }
 }
 BENCHMARK(BM_StartStages)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
@@ -267,12 +301,14 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsSet(stagesVariable))
         return runStages(argc, argv);
-    QApplication application(argc, argv);
+    if (qEnvironmentVariableIsSet(prepareVariable))
+        return prepareOpenedBefore(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\nstart of the program on %s, opened before (min / median / max of the runs)\n",
-                qPrintable(largeDatabase().scale().label()));
+    std::printf("\nstart of the program on %s, opened before (min / median / max of the runs; the program's\n"
+                "peak counts from this process's own, %.1f MiB)\n",
+                qPrintable(g_label), ownPeakMiB());
     for (auto &[name, values] : g_figures) {
         std::sort(values.begin(), values.end());
         std::printf("  %-18s %9.2f %9.2f %9.2f\n", name.c_str(), values.front(), values[values.size() / 2],

@@ -10,6 +10,14 @@
 
 #include <SQLiteCpp/Database.h>
 
+#if defined(Q_OS_LINUX)
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#elif defined(Q_OS_WIN)
+#include <windows.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -334,6 +342,16 @@ private:
     std::vector<std::optional<QList<Record>>> m_parts;
 };
 
+// Puts the calling thread below the others of the process.
+void yieldToOtherThreads()
+{
+#if defined(Q_OS_LINUX)
+    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 10);
+#elif defined(Q_OS_WIN)
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+#endif
+}
+
 // The rows of each slice of a table's list.
 QList<qsizetype> sliceCounts(DatabaseService &database, const char *table, const QList<DatabaseService::ListSlice> &slices)
 {
@@ -359,8 +377,10 @@ public:
     using Slices = QList<DatabaseService::ListSlice>;
     using Job = std::function<void(DatabaseService &source)>;
 
+    // Readers that yield run below the other threads of the process (the window's, when nothing
+    // waits for the lists), which come first on a busy machine.
     LongListsAside(DatabaseService &database, Slices invoices, Slices payments, std::vector<Job> jobs, int readers,
-                   bool evenShort = false)
+                   bool evenShort = false, bool yielding = false)
         : m_invoiceSlices(std::move(invoices))
         , m_paymentSlices(std::move(payments))
         , m_jobs(std::move(jobs))
@@ -389,7 +409,9 @@ public:
             if (!reader)
                 break;
             stop_flag::set(*reader, &m_stop);
-            m_readers.push_back(std::async(std::launch::async, [this, reader = std::move(reader)]() mutable {
+            m_readers.push_back(std::async(std::launch::async, [this, yielding, reader = std::move(reader)]() mutable {
+                if (yielding)
+                    yieldToOtherThreads();
                 // The connection closes on this thread too: freeing its schema costs about as much
                 // as reading it.
                 const std::unique_ptr<DatabaseService> closing = std::move(reader);
@@ -631,7 +653,7 @@ AppState::WholeReadPtr AppState::startWholeRead(bool aside, bool evenShort)
             jobs.push_back(std::move(job));
     }
     whole->lists.emplace(database, asideSlices(invoiceSlices), asideSlices(paymentSlices), std::move(jobs),
-                         asideReaders(aside), aside && evenShort);
+                         asideReaders(aside), aside && evenShort, aside);
     if (!aside) {
         for (auto &job : shortListJobs(read, *whole->index))
             job(database);

@@ -589,6 +589,7 @@ TEST(AppStateRecordsAside, AReadOfTheListsThatFailsEndsTheStartWithItsErrorAndNo
     // A supplier whose payment terms are not a number cannot be read, here or on a reader.
     sql::exec(start.folder.database().database(),
               QStringLiteral("UPDATE suppliers SET payment_terms_days = 'thirty' WHERE id = 3"));
+    start.folder.database().ensureAccountingLedgerCurrent();
     start.folder.reopen();
     start.folder.database().setIntegrityCheck(start.held.check());
     AppState state{start.folder.database()};
