@@ -302,8 +302,13 @@ void BulkPurchaseProductSelector::refreshList()
         m_chips->addWidget(chip);
     }
     m_chips->addStretch(1);
-    // The row is as tall as its chips, with room for the bar that scrolls it sideways.
-    m_chipScroll->setFixedHeight(m_chips->sizeHint().height() + m_chipScroll->horizontalScrollBar()->sizeHint().height());
+    // The row is as tall as its chips, with room for the bar that scrolls it sideways. The chips
+    // are asked themselves: new ones are not shown yet, so the layout would not count them.
+    int chipHeight = 0;
+    for (int i = 0; i < m_chips->count(); ++i)
+        if (QWidget *chip = m_chips->itemAt(i)->widget())
+            chipHeight = std::max(chipHeight, chip->sizeHint().height());
+    m_chipScroll->setFixedHeight(chipHeight + m_chipScroll->horizontalScrollBar()->sizeHint().height());
 
     clearLayout(m_cards);
     const QList<Product> visible = _visibleProducts();

@@ -203,6 +203,10 @@ TEST_F(PurchasesScreenTest, TheBulkSelectorTakesTheWindowsHeightAndShowsItsGroup
         EXPECT_GE(dialog->height(), int(0.9 * form->height()));
         auto *chips = dialog->findChild<QScrollArea *>(QStringLiteral("bulkGroupChips"));
         EXPECT_NE(chips, nullptr);
+        // Also after a tick draws the list again.
+        if (auto *selector = qobject_cast<BulkPurchaseProductSelector *>(dialog))
+            selector->_selectVisible();
+        QApplication::processEvents();
         for (QPushButton *chip : chips ? chips->findChildren<QPushButton *>(QStringLiteral("bulkGroupChip")) : QList<QPushButton *>())
             EXPECT_LE(chip->mapTo(chips->viewport(), QPoint(0, chip->height())).y(), chips->viewport()->height());
         dialog->reject();
