@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QVariantMap>
 #include <QWidget>
 
 #include <functional>
@@ -26,6 +27,10 @@ class CentreFrame : public QWidget
     Q_OBJECT
 
 public:
+    // A read row by column name, and a list of them.
+    using Row = QVariantMap;
+    using Rows = QList<QVariantMap>;
+
     ~CentreFrame() override;
 
     // Reads the lists again beside the window; the busy bar shows until they land.
