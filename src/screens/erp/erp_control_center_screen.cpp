@@ -297,31 +297,21 @@ void ErpControlCenterScreen::copyDiagnostic()
 
 void ErpControlCenterScreen::run(const std::function<void()> &action, const QString &successKurdish, bool reloadApp)
 {
-    if (isBusy())
-        return;
-    setBusy(true);
-    QPointer<ErpControlCenterScreen> self(this);
-    try {
-        action();
-        if (reloadApp)
-            m_state.reload();
-        if (!self)
-            return;
-        refresh();
-        if (!self)
-            return;
-        MessageBar::showRaw(this, ZeltoI18n::translate(successKurdish));
-    } catch (const std::exception &error) {
-        if (!self)
-            return;
-        const QString text = stripKindPrefix(core::errorText(error));
-        MessageBar::showRaw(this,
-                            ZeltoI18n::translate(QStringLiteral("کردارەکە جێبەجێ نەبوو: "))
-                                + ZeltoI18n::translateFor(m_state.language(), text),
-                            true);
-    }
-    if (self)
-        setBusy(false);
+    runWrite(
+        [this, &action, reloadApp] {
+            action();
+            if (reloadApp)
+                m_state.reload();
+            return true;
+        },
+        [this, &successKurdish] { MessageBar::showRaw(this, ZeltoI18n::translate(successKurdish)); },
+        [this](const std::exception &error) {
+            const QString text = stripKindPrefix(core::errorText(error));
+            MessageBar::showRaw(this,
+                                ZeltoI18n::translate(QStringLiteral("کردارەکە جێبەجێ نەبوو: "))
+                                    + ZeltoI18n::translateFor(m_state.language(), text),
+                                true);
+        });
 }
 
 void ErpControlCenterScreen::message(const QString &kurdish, bool error)
