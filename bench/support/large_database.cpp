@@ -204,7 +204,8 @@ LargeDatabase::LargeDatabase() : m_scale(LargeDatabaseScale::fromEnvironment())
         if (file.open(QIODevice::WriteOnly))
             file.write(QByteArray::number(m_generationSeconds));
     }
-    QFile::copy(QDir(cache).filePath(databaseFile), m_dir.filePath(databaseFile));
+    m_cachedFilePath = QDir(cache).filePath(databaseFile);
+    QFile::copy(m_cachedFilePath, m_dir.filePath(databaseFile));
     m_database = std::make_unique<DatabaseService>(m_dir.path());
     for (const QVariantMap &row :
          sql::select(m_database->database(), QStringLiteral("SELECT id FROM products WHERE is_active = 1 ORDER BY id")))

@@ -40,6 +40,8 @@ public:
     const std::vector<qint64> &productIds() const { return m_productIds; }
     // Seconds the generation took when this run had to build it, else 0.
     double generationSeconds() const { return m_generationSeconds; }
+    // The generated file in the cache, as the generation left it (the working copy is opened).
+    const QString &cachedFilePath() const { return m_cachedFilePath; }
 
 private:
     LargeDatabaseScale m_scale;
@@ -47,6 +49,7 @@ private:
     std::unique_ptr<DatabaseService> m_database;
     std::vector<qint64> m_productIds;
     double m_generationSeconds = 0;
+    QString m_cachedFilePath;
 };
 
 // Builds the database into the folder through the services.

@@ -480,7 +480,9 @@ QStringList legibilityFaults(QWidget *root, const Options &options)
             area = area.adjusted(std::min(8, area.width() / 4), std::min(6, area.height() / 4),
                                  -std::min(8, area.width() / 4), -std::min(6, area.height() / 4));
         const QRect seen = w->visibleRegion().boundingRect().intersected(area);
-        if (seen.width() < 4 || seen.height() < 4)
+        // A line cut by the edge of its scroll area shows the thin ends of its strokes, not their
+        // core: only whole lines are measured.
+        if (seen.width() < 4 || seen.height() < std::min(area.height(), w->fontMetrics().height()))
             continue;
         const QPoint origin = w->mapTo(top, seen.topLeft());
         const QRect pixels = QRect(QPoint(qRound(origin.x() * scale), qRound(origin.y() * scale)),

@@ -9,6 +9,7 @@
 #include "app/navigator.h"
 #include "screens/access/access_kit.h"
 #include "screens/backup/system_catalog_screen.h"
+#include "widgets/icon.h"
 #include "screens/shell/home_shell.h"
 
 #include <QApplication>
@@ -120,7 +121,9 @@ bool LoginScreen::isRtl() const
 
 int LoginScreen::bodyWidth() const
 {
-    return m_scroll->viewport()->width() > 0 ? m_scroll->viewport()->width() : width();
+    // From the page's own width: the scroll area's viewport is resized only after the page's
+    // resize event, and not at all while the page waits hidden behind another one.
+    return width() - m_scroll->verticalScrollBar()->sizeHint().width();
 }
 
 QString LoginScreen::layoutKey() const
@@ -348,7 +351,9 @@ QWidget *LoginScreen::_loginPanel()
     layout->addWidget(biometric);
 
     auto *account = new QHBoxLayout;
-    account->addWidget(label(QStringLiteral("☺"), panel, 11, false, kGold, false));
+    QLabel *person = icons::label(icons::glyph::person, kGold, 18, panel);
+    inkIcon(person, kGold);
+    account->addWidget(person);
     QLabel *owner = label(m_state.ownerName, panel, 10, true, {}, false);
     owner->setObjectName(QStringLiteral("accountOwner"));
     account->addWidget(owner, 1);

@@ -2,6 +2,7 @@
 
 #include "core/format/bidi.h"
 #include "core/format/format.h"
+#include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"
 
 #include <QSet>
@@ -170,16 +171,25 @@ QString statusLine(int shown, int total, const QString &group, const QString &la
                                    a + QStringLiteral(" of ") + b + QStringLiteral(" products"),
                                    a + QStringLiteral(" / ") + b + QStringLiteral(" ürün"), language);
     if (group != kAllGroups)
-        line += QStringLiteral(" • ") + group;
+        line += QStringLiteral(" • ") + ZeltoStoredWords::text(group, language);
     return format::isolateNumbers(line);
 }
 
-QString stockBadgeText(const Product &product)
+QString stockBadgeText(const Product &product, const QString &language)
 {
-    QString text = format::money(product.stock) + QLatin1Char(' ') + product.unitLabel;
+    QString text = format::money(product.stock) + QLatin1Char(' ') + ZeltoStoredWords::text(product.unitLabel, language);
     if (product.hasPackageUnit())
-        text += QStringLiteral(" • ") + product.packageUnitLabel + QStringLiteral("×") + format::money(product.packageFactor);
+        text += QStringLiteral(" • ") + ZeltoStoredWords::text(product.packageUnitLabel, language) + QStringLiteral("×")
+            + format::money(product.packageFactor);
     return text;
+}
+
+QString groupsText(const Product &product, const QString &language)
+{
+    QStringList shown;
+    for (const QString &group : product.allGroups())
+        shown << ZeltoStoredWords::text(group, language);
+    return shown.join(QStringLiteral(" • "));
 }
 
 int cardColumns(int width)

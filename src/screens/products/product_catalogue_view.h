@@ -75,8 +75,11 @@ QString currencyView(const QString &displayCurrency, const QString &language, do
 
 // "12 لە 40 کاڵا" and, with a group selected, " • " and the group.
 QString statusLine(int shown, int total, const QString &group, const QString &language = {});
-// The stock, a blank and the unit, and the package conversion when there is one.
-QString stockBadgeText(const Product &product);
+// The stock, a blank and the unit, and the package conversion when there is one; the units in the
+// language (the interface language when empty).
+QString stockBadgeText(const Product &product, const QString &language = {});
+// The product's groups joined by " • ", each in the language (the built-in "General" included).
+QString groupsText(const Product &product, const QString &language = {});
 // Unit profit text parts.
 double unitProfit(const Product &product);
 

@@ -209,7 +209,7 @@ void ProductItemDelegate::paintRow(QPainter *painter, const QRect &rect, const P
     painter->setFont(withSize(base, 0.85, false));
     painter->setPen(ZeltoContrast::mutedText());
     drawLine(painter, QRect(body.left(), body.top() + line, body.width(), line),
-             QString(QChar(0x25A4)) + QLatin1Char(' ') + product.allGroups().join(QStringLiteral(" • ")), rtl);
+             QString(QChar(0x25A4)) + QLatin1Char(' ') + product_catalogue::groupsText(product), rtl);
     QString third = product.sku;
     const QString description = product.description.trimmed();
     if (!description.isEmpty())
@@ -255,7 +255,7 @@ void ProductItemDelegate::paintCard(QPainter *painter, const QRect &rect, const 
     y += 24;
     painter->setFont(withSize(base, 0.82, false));
     painter->setPen(ZeltoContrast::mutedText());
-    drawLine(painter, QRect(x, y, w, 22), product.allGroups().join(QStringLiteral(" • ")), rtl);
+    drawLine(painter, QRect(x, y, w, 22), product_catalogue::groupsText(product), rtl);
     y += 22;
     drawLine(painter, QRect(x, y, w, 22), QString(QChar(0x2590)) + QChar(0x258C) + QLatin1Char(' ') + product.sku, rtl);
     y += 24;

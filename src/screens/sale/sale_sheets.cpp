@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "core/format/format.h"
 #include "core/i18n/service_messages.h"
+#include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
@@ -871,7 +872,7 @@ void previewProduct(QWidget *anchor, const Product &product)
     QStringList parts;
     const QStringList groups = product.allGroups();
     if (!groups.isEmpty())
-        parts << groups.join(QStringLiteral(" • "));
+        parts << ZeltoStoredWords::text(groups.join(QStringLiteral(" • ")));
     parts << product.sku;
     texts->addWidget(label(parts.join(QStringLiteral(" • ")), &dialog, 8.5, false, kGrey, false));
     if (!product.description.trimmed().isEmpty())

@@ -41,6 +41,9 @@ void BusinessSetupScreen::rebuild()
         font.setPointSizeF(font.pointSizeF() * 1.14);
     content->setFont(font);
     content->setAutoFillBackground(false);
+    // The scroll area makes the page as tall as its width needs; without a minimum of its own the
+    // page would take the height its panels need at their narrowest and end in empty space.
+    content->setMinimumHeight(1);
     // The page lies on the dark backdrop in both themes.
     setGround(content, QColor(0x07, 0x0A, 0x10));
     content->setStyleSheet(QStringLiteral("QWidget#setupContent { background: transparent; color: #F4F7FA; }"

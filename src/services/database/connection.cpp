@@ -2,6 +2,7 @@
 
 #include "core/data_folder.h"
 #include "core/errors.h"
+#include "services/database/compact_tables.h"
 #include "services/database/integrity_gate.h"
 #include "services/database/ledger_rebuild_aside.h"
 #include "services/database/new_file_tables.h"
@@ -158,6 +159,7 @@ void DatabaseService::awaitIntegrityCheck()
     if (m_optimizePending && m_db) {
         m_optimizePending = false;
         _replaceInvoiceFiguresIndex(*m_db);
+        compact_tables::convert(*m_db);
         try {
             m_db->exec("PRAGMA optimize");
         } catch (...) { }
@@ -390,6 +392,7 @@ void DatabaseService::_onOpen(SQLite::Database &db)
 {
     _repairCriticalSchemaDrift(db);
     _replaceInvoiceFiguresIndex(db);
+    compact_tables::convert(db);
     try {
         db.exec("PRAGMA optimize");
     } catch (...) { }

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/money.h"
+#include "services/database/compact_tables.h"
 #include "services/database/portable_tables.h"
 #include "services/database/sql.h"
 
@@ -103,20 +104,7 @@ const MoneySpec moneySpecs[] = {
       "debit_adjustments"}},
 };
 
-const char *const mirrorTablesSql = R"SQL(
-CREATE TABLE IF NOT EXISTS operational_money_amounts (
-  entity_type TEXT NOT NULL,
-  entity_id TEXT NOT NULL,
-  field_name TEXT NOT NULL,
-  currency TEXT NOT NULL,
-  minor_unit INTEGER NOT NULL CHECK (minor_unit BETWEEN 0 AND 4),
-  amount_minor INTEGER NOT NULL,
-  source_amount REAL NOT NULL,
-  updated_at TEXT NOT NULL,
-  PRIMARY KEY (entity_type, entity_id, field_name)
-);
-CREATE INDEX IF NOT EXISTS idx_operational_money_currency
-  ON operational_money_amounts(currency, entity_type, entity_id);
+const char *const appliedBatchesSql = R"SQL(
 CREATE TABLE IF NOT EXISTS sync_applied_batches (
   batch_id TEXT PRIMARY KEY,
   server_revision INTEGER NOT NULL CHECK (server_revision > 0),
@@ -292,7 +280,8 @@ void DatabaseService::_fillOperationalMoney(SQLite::Database &db, const Mirrored
 
 void DatabaseService::_createPhaseThirteenEnterpriseFoundation(SQLite::Database &db)
 {
-    sql::execScript(db, QString::fromLatin1(mirrorTablesSql));
+    sql::execScript(db, QString::fromLatin1(compact_tables::moneyMirrorSql));
+    sql::execScript(db, QString::fromLatin1(appliedBatchesSql));
     if (sql::tableExists(db, QStringLiteral("sync_conflicts"))) {
         const QString conflicts = QStringLiteral("sync_conflicts");
         _addColumnIfMissing(db, conflicts, QStringLiteral("remote_operation"), QStringLiteral("TEXT NOT NULL DEFAULT ''"));

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/money.h"
+#include "services/database/compact_tables.h"
 #include "services/database/guard_support.h"
 #include "services/database/portable_tables.h"
 #include "services/database/sql.h"
@@ -148,14 +149,6 @@ CREATE TABLE IF NOT EXISTS accounting_posting_outbox (
   dirty_reason TEXT NOT NULL DEFAULT '',
   changed_at TEXT NOT NULL DEFAULT ''
 );
-CREATE TABLE IF NOT EXISTS sync_entity_revisions (
-  entity_type TEXT NOT NULL,
-  entity_id TEXT NOT NULL,
-  local_revision INTEGER NOT NULL DEFAULT 0 CHECK (local_revision >= 0),
-  server_revision INTEGER NOT NULL DEFAULT 0 CHECK (server_revision >= 0),
-  updated_at TEXT NOT NULL,
-  PRIMARY KEY (entity_type, entity_id)
-);
 CREATE TABLE IF NOT EXISTS sync_change_outbox (
   event_id TEXT PRIMARY KEY,
   entity_type TEXT NOT NULL,
@@ -166,13 +159,6 @@ CREATE TABLE IF NOT EXISTS sync_change_outbox (
   attempt_count INTEGER NOT NULL DEFAULT 0 CHECK (attempt_count >= 0),
   last_error TEXT NOT NULL DEFAULT '',
   UNIQUE (entity_type, entity_id)
-);
-CREATE TABLE IF NOT EXISTS sync_tombstones (
-  entity_type TEXT NOT NULL,
-  entity_id TEXT NOT NULL,
-  local_revision INTEGER NOT NULL CHECK (local_revision > 0),
-  deleted_at TEXT NOT NULL,
-  PRIMARY KEY (entity_type, entity_id)
 );
 CREATE TABLE IF NOT EXISTS sync_conflicts (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -273,7 +259,9 @@ void DatabaseService::_createPhaseTenEnterpriseTables(SQLite::Database &db)
     }
 
     // 2–3. The dirty flag, revisions, outbox, tombstones and conflicts.
+    sql::execScript(db, QString::fromLatin1(compact_tables::entityRevisionsSql));
     sql::execScript(db, QString::fromLatin1(phaseTenTablesSql));
+    sql::execScript(db, QString::fromLatin1(compact_tables::tombstonesSql));
     guard_support::createSyncBatchInsertsTable(db);
     sql::exec(db, QStringLiteral("INSERT OR IGNORE INTO accounting_posting_outbox(id, dirty, dirty_reason, changed_at) "
                                  "VALUES (1, 0, '', ?)"),

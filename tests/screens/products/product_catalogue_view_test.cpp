@@ -153,6 +153,28 @@ TEST(CatalogueTexts, StatusLineAndStockBadge)
     EXPECT_EQ(stockBadgeText(cable), QStringLiteral("1,250.5 مەتر"));
 }
 
+// The built-in group and unit are stored in one language and read in the page's; the owner's own
+// group names stay as typed.
+TEST(CatalogueTexts, BuiltInGroupAndUnitReadInThePageLanguage)
+{
+    Product sugar = product(QStringLiteral("شەکر"), 4, 3, 0, 0, QStringLiteral("General"), {QStringLiteral("General"), QStringLiteral("Camera")});
+    sugar.unitLabel = QStringLiteral("دانە");
+    const struct {
+        const char *language;
+        QString groups;
+        QString badge;
+    } cases[] = {
+        {"ku", QStringLiteral("گشتی • Camera"), QStringLiteral("4 دانە")},
+        {"en", QStringLiteral("General • Camera"), QStringLiteral("4 pcs")},
+    };
+    for (const auto &c : cases) {
+        const QString language = QString::fromLatin1(c.language);
+        EXPECT_EQ(groupsText(sugar, language), c.groups) << c.language;
+        EXPECT_EQ(stockBadgeText(sugar, language), c.badge) << c.language;
+    }
+    EXPECT_EQ(format::withoutIsolates(statusLine(1, 1, QStringLiteral("General"), QStringLiteral("ku"))), QStringLiteral("1 لە 1 کاڵا • گشتی"));
+}
+
 TEST(CatalogueLayout, ColumnsFollowTheWidthSteps)
 {
     const std::pair<int, int> cards[] = {{1100, 4}, {1099, 3}, {760, 3}, {759, 2}, {500, 2}, {499, 1}};

@@ -240,6 +240,15 @@ TEST_F(BusinessSetupTest, FirstRunRegistersTheOwnerAndOpensTheLogin)
 
     auto *login = qobject_cast<LoginScreen *>(navigator.top());
     ASSERT_NE(login, nullptr);
+    // Laid out for the window it opens in: on a wide window the introduction stands beside the
+    // sign-in panel, not below it.
+    QApplication::processEvents();
+    auto *loginContent = login->findChild<QWidget *>(QStringLiteral("loginContent"));
+    const auto top = [&](const char *name) {
+        auto *widget = login->findChild<QWidget *>(QString::fromLatin1(name));
+        return widget ? widget->mapTo(loginContent, QPoint(0, 0)).y() : -1;
+    };
+    EXPECT_LT(top("introTitle"), top("signInButton"));
     QSignalSpy signedIn(login, &LoginScreen::signedIn);
     QTest::keyClicks(login->findChild<QLineEdit *>(QStringLiteral("pinField")), QStringLiteral("2580"));
     QTest::mouseClick(login->findChild<QPushButton *>(QStringLiteral("signInButton")), Qt::LeftButton);
@@ -784,4 +793,22 @@ TEST_F(BusinessSetupTest, OpeningCashStepReadsInEveryLanguageAndTheme)
         EXPECT_NE(setup->findChild<QWidget *>(QStringLiteral("openingCashStep")), nullptr);
         return setup;
     }, page);
+}
+
+// The story panels are tall only when narrow: on a wide window the page ends with the form,
+// not with the height the panels would need at their narrowest.
+TEST_F(BusinessSetupTest, ThePageEndsWithTheFormOnAWideWindow)
+{
+    for (const QSize size : {QSize(1600, 1000), QSize(1280, 720)}) {
+        navigator.resize(size);
+        for (const char *code : {"en", "ku"}) {
+            chooseLanguage(code);
+            QApplication::processEvents();
+            auto *content = screen->findChild<QWidget *>(QStringLiteral("setupContent"));
+            auto *form = screen->findChild<QWidget *>(QStringLiteral("setupForm"));
+            ASSERT_NE(content, nullptr);
+            ASSERT_NE(form, nullptr);
+            EXPECT_LE(content->height(), form->geometry().bottom() + 40) << size.width() << " " << code;
+        }
+    }
 }
