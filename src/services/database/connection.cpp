@@ -8,6 +8,7 @@
 #include "services/database/new_file_tables.h"
 #include "services/database/busy_wait.h"
 #include "services/database/sql.h"
+#include "services/database/stop_flag.h"
 #include "services/enterprise/enterprise_intelligence_schema.h"
 #include "services/globalization/globalization_schema.h"
 #include "services/tax/tax_compliance_schema.h"
@@ -15,8 +16,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QRegularExpression>
+
+#include <mutex>
+#include <unordered_map>
 
 #include <sqlite3.h>
 
@@ -31,31 +34,6 @@ namespace {
 // several threads queue; nothing here reads the counts. Set when the library loads, before SQLite
 // starts (later it is refused and changes nothing).
 [[maybe_unused]] const int sqliteMemoryCountsOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-
-// The tables of a new file by the creator step that first makes them (see new_file_tables.h).
-QHash<QString, QString> &newFileTablesByStep()
-{
-    static QHash<QString, QString> steps;
-    return steps;
-}
-
-// The new file whose tables are created whole, step by step, while its creators run.
-thread_local SQLite::Database *newFileWithTables = nullptr;
-
-// Gives an empty file's creator steps their tables whole, with every column, so that none of them
-// adds a column by ALTER TABLE (each of which makes SQLite read the whole schema again).
-struct NewFileTables
-{
-    explicit NewFileTables(SQLite::Database &db)
-    {
-        if (!newFileTablesByStep().isEmpty()
-            && sql::scalar(db, QStringLiteral("SELECT count(*) FROM sqlite_master")).toInt() == 0)
-            newFileWithTables = &db;
-    }
-    ~NewFileTables() { newFileWithTables = nullptr; }
-    NewFileTables(const NewFileTables &) = delete;
-    NewFileTables &operator=(const NewFileTables &) = delete;
-};
 
 // A new file is made under this name and moved to the real one when complete.
 QString creatingPath(const QString &path)
@@ -83,22 +61,31 @@ void syncDirectory(const QString &directory)
 #endif
 }
 
-} // namespace
+// The stop flags of the services that have one (stop_flag.h).
+std::mutex stopFlagsMutex;
+std::unordered_map<const DatabaseService *, const std::atomic<bool> *> stopFlags;
 
-void new_file_tables::use(const char *script)
+const std::atomic<bool> *stopFlagOf(const DatabaseService &service)
 {
-    QHash<QString, QString> &steps = newFileTablesByStep();
-    steps.clear();
-    if (!script)
-        return;
-    QString step;
-    for (const QString &line : QString::fromUtf8(script).split(QLatin1Char('\n'))) {
-        if (line.startsWith(QLatin1String("-- step ")))
-            step = line.mid(8);
-        else if (!line.trimmed().isEmpty())
-            steps[step] += line + QLatin1Char('\n');
-    }
+    const std::lock_guard lock(stopFlagsMutex);
+    const auto found = stopFlags.find(&service);
+    return found == stopFlags.end() ? nullptr : found->second;
 }
+
+int stopWhenFlagged(void *flag)
+{
+    return static_cast<const std::atomic<bool> *>(flag)->load(std::memory_order_relaxed) ? 1 : 0;
+}
+
+void watchStopFlag(sqlite3 *handle, const std::atomic<bool> *flag)
+{
+    if (flag)
+        sqlite3_progress_handler(handle, 1000, &stopWhenFlagged, const_cast<std::atomic<bool> *>(flag));
+    else
+        sqlite3_progress_handler(handle, 0, nullptr, nullptr);
+}
+
+} // namespace
 
 DatabaseService &DatabaseService::instance()
 {
@@ -111,6 +98,7 @@ DatabaseService::DatabaseService(const QString &databasesDirectory) : m_director
 DatabaseService::~DatabaseService()
 {
     close();
+    stop_flag::set(*this, nullptr);
 }
 
 QString DatabaseService::_safeWorkspaceCode(const QString &code)
@@ -205,25 +193,47 @@ std::unique_ptr<DatabaseService> DatabaseService::openReader()
     reader->m_activeWorkspaceCode = m_activeWorkspaceCode;
     reader->m_legacyWorkspaceCode = m_legacyWorkspaceCode;
     reader->m_reader = true;
+    stop_flag::set(*reader, stopFlagOf(*this));
     return reader;
 }
 
 SQLite::Database &DatabaseService::database()
 {
-    if (!m_db)
+    if (!m_db) {
         m_db = _open();
+        if (const std::atomic<bool> *flag = stopFlagOf(*this))
+            watchStopFlag(m_db->getHandle(), flag);
+    }
     return *m_db;
+}
+
+void stop_flag::set(DatabaseService &service, const std::atomic<bool> *flag)
+{
+    {
+        const std::lock_guard lock(stopFlagsMutex);
+        if (flag)
+            stopFlags[&service] = flag;
+        else
+            stopFlags.erase(&service);
+    }
+    if (service.isOpen())
+        watchStopFlag(service.database().getHandle(), flag);
 }
 
 void DatabaseService::_runStep(const QString &name, const std::function<void()> &step)
 {
     if (m_stepHook)
         m_stepHook(name);
-    if (newFileWithTables) {
-        if (const auto tables = newFileTablesByStep().constFind(name); tables != newFileTablesByStep().constEnd())
-            sql::execScript(*newFileWithTables, *tables);
-    }
     step();
+}
+
+// A new file is made whole from the schema the creators were found to make when the program was
+// built; a file that already holds something (or a program without that schema) is left to the
+// creators.
+void DatabaseService::_makeNewFile(SQLite::Database &db)
+{
+    if (!new_file_tables::make(db, m_stepHook))
+        _onCreate(db);
 }
 
 void DatabaseService::_addColumnIfMissing(SQLite::Database &db, const QString &table,
@@ -284,8 +294,7 @@ std::unique_ptr<SQLite::Database> DatabaseService::_open()
                     db,
                     [&] {
                         ++m_schemaRuns;
-                        const NewFileTables tables(db);
-                        _onCreate(db);
+                        _makeNewFile(db);
                         db.exec("PRAGMA user_version = " + std::to_string(schemaVersion));
                     },
                     sql::Lock::Exclusive);
@@ -350,8 +359,7 @@ std::unique_ptr<SQLite::Database> DatabaseService::_open()
             [&] {
                 ++m_schemaRuns;
                 if (version == 0) {
-                    const NewFileTables tables(*db);
-                    _onCreate(*db);
+                    _makeNewFile(*db);
                 } else {
                     _onUpgrade(*db, version, schemaVersion);
                 }
