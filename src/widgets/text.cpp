@@ -153,7 +153,10 @@ TextButton::TextButton(std::function<QString()> producer, QWidget *parent)
 
 void TextButton::retranslate()
 {
-    setText(m_producer ? m_producer() : ZeltoI18n::translate(m_source));
+    // A label such as "Account & settings" shows its ampersand: a single one would mark the next
+    // letter as a keyboard shortcut and draw a line under it instead.
+    QString shown = m_producer ? m_producer() : ZeltoI18n::translate(m_source);
+    setText(shown.replace(QLatin1Char('&'), QStringLiteral("&&")));
 }
 
 void TextButton::changeEvent(QEvent *event)

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
+#include <QKeySequence>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -53,6 +54,18 @@ TEST(TextElement, RetranslatesOnLanguageChange)
     EXPECT_EQ(produced.text(), QStringLiteral("Yes"));
     EXPECT_EQ(kurdish.text(), ZeltoI18n::translate(QStringLiteral("بەڵێ")));
     EXPECT_EQ(calls, 2);
+}
+
+// A translated label with an ampersand shows it: no letter becomes a shortcut underlined instead.
+TEST(TextElement, ButtonLabelsKeepTheirAmpersand)
+{
+    LanguageScope english("en");
+    TextButton account(QStringLiteral("ئەکاونت و ڕێکخستن"));
+    TextButton produced(std::function<QString()>([] { return QStringLiteral("Sales & POS"); }));
+    for (const TextButton *button : {&account, &produced}) {
+        EXPECT_TRUE(button->text().contains(QLatin1Char('&'))) << button->text().toStdString();
+        EXPECT_TRUE(QKeySequence::mnemonic(button->text()).isEmpty()) << button->text().toStdString();
+    }
 }
 
 TEST(TextElement, ElidedTextKeepsTheFullTextAsTooltip)

@@ -117,6 +117,14 @@ void setInk(QLabel *label, const QColor &hue, double minimum, const QString &she
     applyInk(label);
 }
 
+void reapplyInk(QWidget *root)
+{
+    for (QLabel *label : root->findChildren<QLabel *>()) {
+        if (label->property(kHue).isValid())
+            applyInk(label);
+    }
+}
+
 double inkMinimum(double pointSize)
 {
     if (pointSize < 8)

@@ -41,6 +41,8 @@ QColor groundOf(const QWidget *widget);
 // Gives the label the hue, shaded to reach the ratio against its ground once it is shown.
 // `sheet` is the label's style sheet with "%1" where the colour goes.
 void setInk(QLabel *label, const QColor &hue, double minimum, const QString &sheet = QStringLiteral("color: %1;"));
+// Shades the ink of every label below the root again (after a theme switch).
+void reapplyInk(QWidget *root);
 // The ratio asked of a label's text at a point size: room for the anti-aliasing of small text and
 // the thin strokes of the Naskh face.
 double inkMinimum(double pointSize);

@@ -579,25 +579,12 @@ void AfterSalesControlCenterScreen::createTechnician()
 
 void AfterSalesControlCenterScreen::run(const std::function<void()> &action, const QString &success)
 {
-    if (isBusy())
-        return;
-    setBusy(true);
-    QPointer<AfterSalesControlCenterScreen> self(this);
-    try {
-        action();
-        if (!self)
-            return;
-        refresh();
-        if (!self)
-            return;
-        MessageBar::showRaw(this, success);
-    } catch (const std::exception &error) {
-        if (!self)
-            return;
-        showFailure(error);
-    }
-    if (self)
-        setBusy(false);
+    runWrite(
+        [&action] {
+            action();
+            return true;
+        },
+        [this, &success] { MessageBar::showRaw(this, success); }, [this](const std::exception &error) { showFailure(error); });
 }
 
 void AfterSalesControlCenterScreen::showFailure(const std::exception &error)

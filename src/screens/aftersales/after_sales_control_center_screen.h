@@ -12,11 +12,7 @@
 
 #include <functional>
 
-class AppState;
-class PageRefresh;
 class QDialog;
-class QTabWidget;
-class QVBoxLayout;
 
 // Home-shell page 26: the workshop's service tickets, the job board of open tickets, the technical
 // team, service contracts with their visits, and the serial lookup and diagnostic. Every write
@@ -27,8 +23,6 @@ class AfterSalesControlCenterScreen : public CentreFrame
     Q_OBJECT
 
 public:
-    using Rows = QList<QVariantMap>;
-
     explicit AfterSalesControlCenterScreen(AppState &state, QWidget *parent = nullptr);
 
     AfterSalesService &service() { return m_service; }

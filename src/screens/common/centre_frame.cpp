@@ -274,6 +274,35 @@ void CentreFrame::redraw()
     }
 }
 
+bool CentreFrame::runWrite(const std::function<bool()> &write, const std::function<void()> &done,
+                           const std::function<void(const std::exception &)> &failed)
+{
+    if (m_busy)
+        return false;
+    setBusy(true);
+    QPointer<CentreFrame> self(this);
+    bool ran = false;
+    try {
+        const bool completed = write();
+        if (!self)
+            return false;
+        ran = true;
+        if (completed) {
+            refresh();
+            if (!self)
+                return true;
+            done();
+        }
+    } catch (const std::exception &error) {
+        if (!self)
+            return false;
+        failed(error);
+    }
+    if (self)
+        setBusy(false);
+    return ran;
+}
+
 void CentreFrame::trackBusy(QWidget *control)
 {
     m_busyControls.append(control);

@@ -4,8 +4,10 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QVariantMap>
 #include <QWidget>
 
+#include <exception>
 #include <functional>
 
 class AppState;
@@ -26,6 +28,10 @@ class CentreFrame : public QWidget
     Q_OBJECT
 
 public:
+    // A read row by column name, and a list of them.
+    using Row = QVariantMap;
+    using Rows = QList<QVariantMap>;
+
     ~CentreFrame() override;
 
     // Reads the lists again beside the window; the busy bar shows until they land.
@@ -77,6 +83,12 @@ protected:
 
     // Draws the hero and every tab again from the rows held.
     void redraw();
+    // One write at a time (none while another runs): the busy controls are disabled, the write
+    // runs, then the lists are read again and drawn and `done` says what was done. A write that
+    // returns false was cancelled: nothing is read again or said. A write that throws leaves the
+    // page as it stood and `failed` shows the error. Returns whether the write ran without an error.
+    bool runWrite(const std::function<bool()> &write, const std::function<void()> &done,
+                  const std::function<void(const std::exception &)> &failed);
     // A control that is disabled while an action runs (pruned when its tab is drawn anew).
     void trackBusy(QWidget *control);
     // A control that no action in progress disables: it stays as `enabled` says.

@@ -1,6 +1,9 @@
 #include "screens/common/form_ui.h"
 
 #include "core/i18n/zelto_i18n.h"
+#include "core/theme/zelto_theme.h"
+#include "widgets/common.h"
+#include "widgets/icon.h"
 #include "widgets/text.h"
 
 #include <QDate>
@@ -14,6 +17,8 @@
 #include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace form_ui {
 
@@ -90,6 +95,52 @@ private:
 QString isolated(const QString &text)
 {
     return QChar(0x2068) + text + QChar(0x2069);
+}
+
+double number(const QVariant &value)
+{
+    bool ok = false;
+    const double read = value.isNull() ? 0.0 : value.toDouble(&ok);
+    return ok && std::isfinite(read) ? read : 0.0;
+}
+
+double number(const QVariantMap &row, const char *column)
+{
+    return number(row.value(QLatin1String(column)));
+}
+
+qint64 wholeNumber(const QVariantMap &row, const char *column)
+{
+    return qint64(std::trunc(number(row, column)));
+}
+
+QString twoDecimals(double value)
+{
+    return QString::number(value, 'f', 2);
+}
+
+QLabel *iconTile(char16_t icon, const QColor &fill, QWidget *parent)
+{
+    QLabel *tile = icons::label(icon, ZeltoColors::inkOnAccent, 22, parent);
+    tile->setFixedSize(40, 40);
+    tile->setAlignment(Qt::AlignCenter);
+    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(fill.name()));
+    return tile;
+}
+
+OutlinedRow outlinedRow(const QString &objectName, const QColor &color, int radius, char16_t icon, const QColor &iconColor,
+                        int iconSize, const QMargins &margins)
+{
+    OutlinedRow made;
+    made.frame = new QFrame;
+    made.frame->setObjectName(objectName);
+    made.frame->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid %2; border-radius: %3px; }")
+                                  .arg(objectName, tinted(color, 0.5).name(QColor::HexArgb))
+                                  .arg(radius));
+    made.row = new QHBoxLayout(made.frame);
+    made.row->setContentsMargins(margins);
+    made.row->addWidget(icons::label(icon, iconColor, iconSize, made.frame));
+    return made;
 }
 
 double parseNumber(const QString &text, double fallback)

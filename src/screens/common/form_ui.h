@@ -6,11 +6,15 @@
 #include <QMargins>
 #include <QPlainTextEdit>
 #include <QString>
+#include <QVariantMap>
 #include <QWidget>
 
 #include <optional>
 
+class QColor;
 class QDialog;
+class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QLayout;
 class QProgressBar;
@@ -23,6 +27,14 @@ namespace form_ui {
 
 // The text kept left to right inside a right-to-left line (amounts, numbers, codes).
 QString isolated(const QString &text);
+
+// A value of a read row as a real: nothing, a non-number or a non-finite number counts as 0.
+double number(const QVariant &value);
+double number(const QVariantMap &row, const char *column);
+// A row's column as a whole number, the fraction dropped (nothing counts as 0).
+qint64 wholeNumber(const QVariantMap &row, const char *column = "id");
+// A real with two decimals ("12.50").
+QString twoDecimals(double value);
 
 // A decimal number typed with a point; the fallback when the text does not read as one.
 double parseNumber(const QString &text, double fallback);
@@ -38,6 +50,17 @@ QWidget *labelled(QWidget *field);
 
 // An ISO-8601 date typed as yyyy-MM-dd; none for a blank text; an invalid date for anything else.
 std::optional<QDate> typedDate(const QString &text);
+
+// A 40-pixel square filled with the colour, the icon on it in the ink for the accent.
+QLabel *iconTile(char16_t icon, const QColor &fill, QWidget *parent = nullptr);
+// A frame outlined in a tint of the colour, its row starting with the icon in that colour.
+struct OutlinedRow
+{
+    QFrame *frame = nullptr;
+    QHBoxLayout *row = nullptr;
+};
+OutlinedRow outlinedRow(const QString &objectName, const QColor &color, int radius, char16_t icon, const QColor &iconColor,
+                        int iconSize, const QMargins &margins);
 
 // A vertical scroll area over the widgets (null ones skipped), a stretch below them and no
 // horizontal scrolling.

@@ -13,11 +13,8 @@
 #include <functional>
 #include <optional>
 
-class AppState;
 class QGridLayout;
 class QPushButton;
-class QTabWidget;
-class QVBoxLayout;
 
 // Home-shell page 37: companies and branches that scope the data, roles and users, recurring
 // documents and projects, customer portal tokens and webhooks, and the risk scan, cash-flow
@@ -27,9 +24,6 @@ class EnterpriseIntelligenceCenterScreen : public CentreFrame
     Q_OBJECT
 
 public:
-    using Row = QVariantMap;
-    using Rows = QList<QVariantMap>;
-
     explicit EnterpriseIntelligenceCenterScreen(AppState &state, QWidget *parent = nullptr);
 
     int metricColumns() const { return m_metricColumns; }

@@ -24,19 +24,6 @@
 
 using namespace form_ui;
 
-namespace {
-
-double n(const QVariantMap &row, const char *column)
-{
-    const QVariant value = row.value(QLatin1String(column));
-    return value.isNull() ? 0.0 : value.toDouble();
-}
-qint64 id(const QVariantMap &row, const char *column = "id")
-{
-    return static_cast<qint64>(n(row, column));
-}
-} // namespace
-
 QWidget *ErpControlCenterScreen::bankTab()
 {
     QList<QWidget *> children;
@@ -53,7 +40,7 @@ QWidget *ErpControlCenterScreen::bankTab()
         if (open) {
             actions << smallAction(0xe2c6, QStringLiteral("CSV"), [this, row] { importCsv(row); }, "bankCsv");
             actions << smallAction(0xe627, QStringLiteral("Auto Match"), [this, row] {
-                run([this, row] { m_erp.autoMatchBankTransactions(id(row)); }, QStringLiteral("Matching ـی خۆکار تەواو بوو."));
+                run([this, row] { m_erp.autoMatchBankTransactions(wholeNumber(row)); }, QStringLiteral("Matching ـی خۆکار تەواو بوو."));
             }, "bankAuto");
         }
         QPushButton *lines = smallAction(0xe896, QStringLiteral("ڕیزەکان"), [this, row] { bankLines(row); }, "bankLines");
@@ -64,15 +51,15 @@ QWidget *ErpControlCenterScreen::bankTab()
             0xe84f,
             {isolated(dateText(row.value(QStringLiteral("statement_from")))) + QStringLiteral(" → ")
                  + isolated(dateText(row.value(QStringLiteral("statement_to")))),
-             ZeltoI18n::translate(QStringLiteral("کۆتایی: ")) + isolated(format::money(n(row, "closing_balance")))
-                 + ZeltoI18n::translate(QStringLiteral(" • جیاوازی: ")) + isolated(format::money(n(row, "difference"))),
-             isolated(QString::number(id(row, "matched_count")) + QLatin1Char('/') + QString::number(id(row, "line_count")))
+             ZeltoI18n::translate(QStringLiteral("کۆتایی: ")) + isolated(format::money(number(row, "closing_balance")))
+                 + ZeltoI18n::translate(QStringLiteral(" • جیاوازی: ")) + isolated(format::money(number(row, "difference"))),
+             isolated(QString::number(wholeNumber(row, "matched_count")) + QLatin1Char('/') + QString::number(wholeNumber(row, "line_count")))
                  + ZeltoI18n::translate(QStringLiteral(" ڕیز یەکسانکراون"))},
             status,
             row.value(QStringLiteral("reconciliation_no")).toString() + QStringLiteral(" • ")
                 + row.value(QStringLiteral("wallet_name")).toString(),
             actions);
-        card->setProperty("recordId", id(row));
+        card->setProperty("recordId", wholeNumber(row));
         card->setProperty("recordKind", QStringLiteral("bank_reconciliation"));
         children << card;
     }
@@ -145,14 +132,14 @@ void ErpControlCenterScreen::importCsv(const Row &row)
     if (!simpleForm(dialog, content, QStringLiteral("هاوردەی CSV ـی بانک"), QStringLiteral("پاشەکەوت"), 700))
         return;
     const QString csv = text->toPlainText();
-    run([this, row, csv] { m_erp.importBankCsv(id(row), csv); }, QStringLiteral("ڕیزەکانی کشف حساب هاوردە کران."));
+    run([this, row, csv] { m_erp.importBankCsv(wholeNumber(row), csv); }, QStringLiteral("ڕیزەکانی کشف حساب هاوردە کران."));
 }
 
 void ErpControlCenterScreen::bankLines(const Row &row)
 {
     Rows lines;
     try {
-        lines = m_erp.bankStatementLines(id(row));
+        lines = m_erp.bankStatementLines(wholeNumber(row));
     } catch (const std::exception &) {
         return;
     }
@@ -177,7 +164,7 @@ void ErpControlCenterScreen::bankLines(const Row &row)
                         status == QLatin1String("matched") ? ZeltoColors::green : ZeltoColors::orange, 20),
             isolated(dateText(line.value(QStringLiteral("transaction_date")))) + QStringLiteral(" • ")
                 + line.value(QStringLiteral("description")).toString() + QStringLiteral("   ")
-                + isolated(format::money(n(line, "amount"))) + QLatin1Char('\n') + subtitle,
+                + isolated(format::money(number(line, "amount"))) + QLatin1Char('\n') + subtitle,
             list);
         item->setData(Qt::UserRole, QVariant(line));
     }
@@ -208,7 +195,7 @@ void ErpControlCenterScreen::manualBankMatch(const Row &reconciliation, const Ro
 {
     Rows candidates;
     try {
-        candidates = m_erp.bankMatchCandidates(id(reconciliation), id(line));
+        candidates = m_erp.bankMatchCandidates(wholeNumber(reconciliation), wholeNumber(line));
     } catch (const std::exception &) {
         return;
     }
@@ -220,10 +207,10 @@ void ErpControlCenterScreen::manualBankMatch(const Row &reconciliation, const Ro
     auto *list = new QListWidget(&dialog);
     list->setObjectName(QStringLiteral("bankCandidateList"));
     list->setMinimumSize(560, 320);
-    const double amount = n(line, "amount");
+    const double amount = number(line, "amount");
     for (const Row &candidate : candidates) {
-        const double rate = n(candidate, "exchange_rate") > 0 ? n(candidate, "exchange_rate") : 1.0;
-        const double native = n(candidate, "amount") / rate;
+        const double rate = number(candidate, "exchange_rate") > 0 ? number(candidate, "exchange_rate") : 1.0;
+        const double native = number(candidate, "amount") / rate;
         const bool equal = std::abs(native - amount) <= 0.01;
         auto *item = new QListWidgetItem(icons::icon(equal ? 0xe157 : 0xe16f, equal ? ZeltoColors::green : ZeltoColors::muted, 20),
                                          candidate.value(QStringLiteral("title")).toString() + QStringLiteral(" • ")
@@ -231,7 +218,7 @@ void ErpControlCenterScreen::manualBankMatch(const Row &reconciliation, const Ro
                                              + isolated(dateText(candidate.value(QStringLiteral("date"))))
                                              + QStringLiteral(" • ") + candidate.value(QStringLiteral("reference")).toString(),
                                          list);
-        item->setData(Qt::UserRole, id(candidate));
+        item->setData(Qt::UserRole, wholeNumber(candidate));
         if (!equal)
             item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
     }
@@ -261,11 +248,11 @@ void ErpControlCenterScreen::manualBankMatch(const Row &reconciliation, const Ro
     column->addLayout(buttons);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const qint64 lineId = id(line);
+    const qint64 lineId = wholeNumber(line);
     if (ignore) {
         run([this, lineId] { m_erp.setBankLineIgnored(lineId); }, QStringLiteral("ڕیزەکە پشتگوێ خرا."));
     } else if (chosen > 0) {
-        const qint64 reconciliationId = id(reconciliation);
+        const qint64 reconciliationId = wholeNumber(reconciliation);
         run([this, reconciliationId, lineId, chosen] { m_erp.matchBankLine(reconciliationId, lineId, chosen); },
             QStringLiteral("ڕیزەکە بە دەستی یەکسان کرا."));
     }
@@ -274,7 +261,7 @@ void ErpControlCenterScreen::manualBankMatch(const Row &reconciliation, const Ro
 void ErpControlCenterScreen::finalizeBank(const Row &row)
 {
     run([this, row] {
-        const QVariantMap result = m_erp.finalizeReconciliation(id(row));
+        const QVariantMap result = m_erp.finalizeReconciliation(wholeNumber(row));
         if (!result.value(QStringLiteral("reconciled")).toBool()) {
             throw StateError(
                 ZeltoI18n::translate(QStringLiteral("یەکسان نەکراو: "))

@@ -297,31 +297,21 @@ void ErpControlCenterScreen::copyDiagnostic()
 
 void ErpControlCenterScreen::run(const std::function<void()> &action, const QString &successKurdish, bool reloadApp)
 {
-    if (isBusy())
-        return;
-    setBusy(true);
-    QPointer<ErpControlCenterScreen> self(this);
-    try {
-        action();
-        if (reloadApp)
-            m_state.reload();
-        if (!self)
-            return;
-        refresh();
-        if (!self)
-            return;
-        MessageBar::showRaw(this, ZeltoI18n::translate(successKurdish));
-    } catch (const std::exception &error) {
-        if (!self)
-            return;
-        const QString text = stripKindPrefix(core::errorText(error));
-        MessageBar::showRaw(this,
-                            ZeltoI18n::translate(QStringLiteral("کردارەکە جێبەجێ نەبوو: "))
-                                + ZeltoI18n::translateFor(m_state.language(), text),
-                            true);
-    }
-    if (self)
-        setBusy(false);
+    runWrite(
+        [this, &action, reloadApp] {
+            action();
+            if (reloadApp)
+                m_state.reload();
+            return true;
+        },
+        [this, &successKurdish] { MessageBar::showRaw(this, ZeltoI18n::translate(successKurdish)); },
+        [this](const std::exception &error) {
+            const QString text = stripKindPrefix(core::errorText(error));
+            MessageBar::showRaw(this,
+                                ZeltoI18n::translate(QStringLiteral("کردارەکە جێبەجێ نەبوو: "))
+                                    + ZeltoI18n::translateFor(m_state.language(), text),
+                                true);
+        });
 }
 
 void ErpControlCenterScreen::message(const QString &kurdish, bool error)
@@ -343,10 +333,7 @@ QWidget *ErpControlCenterScreen::section(char16_t icon, const QString &title, co
     auto *outer = new QVBoxLayout(box);
     outer->setContentsMargins(0, 8, 0, 0);
     auto *row = new QHBoxLayout;
-    auto *tile = icons::label(icon, ZeltoColors::inkOnAccent, 22);
-    tile->setFixedSize(40, 40);
-    tile->setAlignment(Qt::AlignCenter);
-    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(ZeltoColors::accent.name()));
+    QLabel *tile = iconTile(icon, ZeltoColors::accent);
     row->addWidget(tile, 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
     auto *heading = new Text(title, box);
@@ -396,10 +383,7 @@ QWidget *ErpControlCenterScreen::recordCard(char16_t icon, const QStringList &li
                             .arg(tinted(color, 0.45).name(QColor::HexArgb)));
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(12, 10, 12, 10);
-    auto *tile = icons::label(icon, ZeltoColors::inkOnAccent, 22);
-    tile->setFixedSize(40, 40);
-    tile->setAlignment(Qt::AlignCenter);
-    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(color.name()));
+    QLabel *tile = iconTile(icon, color);
     row->addWidget(tile, 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
     auto *head = new QHBoxLayout;
@@ -439,10 +423,7 @@ QWidget *ErpControlCenterScreen::metricCard(char16_t icon, const QString &label,
                             .arg(accent.name()));
     card->setMinimumHeight(92);
     auto *row = new QHBoxLayout(card);
-    auto *tile = icons::label(icon, ZeltoColors::inkOnAccent, 22);
-    tile->setFixedSize(40, 40);
-    tile->setAlignment(Qt::AlignCenter);
-    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(accent.name()));
+    QLabel *tile = iconTile(icon, accent);
     row->addWidget(tile);
     auto *column = new QVBoxLayout;
     column->addWidget(new Text(label, card));
@@ -463,13 +444,7 @@ QWidget *ErpControlCenterScreen::metricCard(char16_t icon, const QString &label,
 QWidget *ErpControlCenterScreen::compactRow(char16_t icon, const QString &title, const QString &subtitle,
                                             const QColor &color)
 {
-    auto *frame = new QFrame;
-    frame->setObjectName(QStringLiteral("erpCompactRow"));
-    frame->setStyleSheet(QStringLiteral("QFrame#erpCompactRow { border: 1px solid %1; border-radius: 12px; }")
-                             .arg(tinted(color, 0.5).name(QColor::HexArgb)));
-    auto *row = new QHBoxLayout(frame);
-    row->setContentsMargins(10, 6, 10, 6);
-    row->addWidget(icons::label(icon, color, 22, frame));
+    const auto [frame, row] = outlinedRow(QStringLiteral("erpCompactRow"), color, 12, icon, color, 22, QMargins(10, 6, 10, 6));
     auto *column = new QVBoxLayout;
     auto *titleLabel = new QLabel(isolated(title), frame);
     QFont font = titleLabel->font();

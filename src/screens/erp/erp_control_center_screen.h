@@ -13,12 +13,8 @@
 #include <optional>
 #include <utility>
 
-class AppState;
 class QDialog;
-class QLayout;
 class QPushButton;
-class QTabWidget;
-class QVBoxLayout;
 
 // Home-shell page 25: purchase orders to bills, sales orders to delivery, warehouses, bank
 // reconciliation and receivables, with the ERP health counters. Every write runs through run():
@@ -28,9 +24,6 @@ class ErpControlCenterScreen : public CentreFrame
     Q_OBJECT
 
 public:
-    using Row = QVariantMap;
-    using Rows = QList<QVariantMap>;
-
     explicit ErpControlCenterScreen(AppState &state, QWidget *parent = nullptr);
 
     // Display helpers shared by the tabs (public for tests).

@@ -14,20 +14,6 @@
 
 using namespace form_ui;
 
-namespace {
-
-double n(const QVariantMap &row, const char *column)
-{
-    const QVariant value = row.value(QLatin1String(column));
-    return value.isNull() ? 0.0 : value.toDouble();
-}
-QString two(double value)
-{
-    return QString::number(value, 'f', 2);
-}
-
-} // namespace
-
 QWidget *ErpControlCenterScreen::inventoryTab()
 {
     QList<QWidget *> children;
@@ -38,10 +24,10 @@ QWidget *ErpControlCenterScreen::inventoryTab()
                          smallAction(0xe065, QStringLiteral("سەرژمێری کۆگا"), [this] { stockCount(); }, "invCount")});
     auto *cards = new FlowRow;
     for (const Row &row : m_lists.warehouses) {
-        QWidget *card = metricCard(0xe1bd, row.value(QStringLiteral("name")).toString(), two(n(row, "total_quantity")),
+        QWidget *card = metricCard(0xe1bd, row.value(QStringLiteral("name")).toString(), twoDecimals(number(row, "total_quantity")),
                                    ZeltoI18n::translate(QStringLiteral("بەهای کۆگا: "))
                                        + money(row.value(QStringLiteral("stock_value")), QVariant(m_state.currency)),
-                                   n(row, "is_default") == 1 ? ZeltoColors::accent : ZeltoColors::blue);
+                                   number(row, "is_default") == 1 ? ZeltoColors::accent : ZeltoColors::blue);
         card->setFixedWidth(280);
         cards->add(card);
     }
@@ -56,9 +42,9 @@ QWidget *ErpControlCenterScreen::inventoryTab()
         children << compactRow(0xe7f4,
                                row.value(QStringLiteral("product_name")).toString() + QStringLiteral(" • ")
                                    + ZeltoFixedNames::shown(row.value(QStringLiteral("warehouse_name")).toString()),
-                               ZeltoI18n::translate(QStringLiteral("بەردەست ")) + isolated(two(n(row, "current_qty")))
+                               ZeltoI18n::translate(QStringLiteral("بەردەست ")) + isolated(twoDecimals(number(row, "current_qty")))
                                    + ZeltoI18n::translate(QStringLiteral(" • پێشنیار "))
-                                   + isolated(two(n(row, "suggested_qty"))),
+                                   + isolated(twoDecimals(number(row, "suggested_qty"))),
                                ZeltoColors::orange);
     }
 
@@ -80,7 +66,7 @@ QWidget *ErpControlCenterScreen::inventoryTab()
                                row.value(QStringLiteral("product_name")).toString() + QStringLiteral(" • ")
                                    + row.value(QStringLiteral("lot_no")).toString(),
                                ZeltoFixedNames::shown(row.value(QStringLiteral("warehouse_name")).toString()) + QStringLiteral(" • ")
-                                   + isolated(two(n(row, "quantity_available"))) + QStringLiteral(" • ") + expiry,
+                                   + isolated(twoDecimals(number(row, "quantity_available"))) + QStringLiteral(" • ") + expiry,
                                color);
     }
     return scrollBody(children);
@@ -186,12 +172,12 @@ void ErpControlCenterScreen::reorderRule()
     for (const Supplier &entry : m_state.suppliers)
         supplier->addItem(entry.name, entry.id ? QVariant(*entry.id) : QVariant());
     const double minimumStock = m_state.products.first().minStock;
-    QLineEdit *minimum = lineField(content, "rrMinimum", QStringLiteral("Minimum"), two(minimumStock));
-    QLineEdit *target = lineField(content, "rrTarget", QStringLiteral("Target"), two(minimumStock * 2));
+    QLineEdit *minimum = lineField(content, "rrMinimum", QStringLiteral("Minimum"), twoDecimals(minimumStock));
+    QLineEdit *target = lineField(content, "rrTarget", QStringLiteral("Target"), twoDecimals(minimumStock * 2));
     QObject::connect(product, &QComboBox::currentIndexChanged, content, [this, minimum, target](int index) {
         if (index >= 0 && index < m_state.products.size()) {
-            minimum->setText(two(m_state.products.at(index).minStock));
-            target->setText(two(m_state.products.at(index).minStock * 2));
+            minimum->setText(twoDecimals(m_state.products.at(index).minStock));
+            target->setText(twoDecimals(m_state.products.at(index).minStock * 2));
         }
     });
     column->addWidget(labelled(warehouse));

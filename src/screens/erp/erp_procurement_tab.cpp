@@ -24,24 +24,6 @@
 
 using namespace form_ui;
 
-namespace {
-
-double n(const QVariantMap &row, const char *column)
-{
-    const QVariant value = row.value(QLatin1String(column));
-    return value.isNull() ? 0.0 : value.toDouble();
-}
-qint64 id(const QVariantMap &row, const char *column = "id")
-{
-    return static_cast<qint64>(n(row, column));
-}
-QString two(double value)
-{
-    return QString::number(value, 'f', 2);
-}
-
-} // namespace
-
 QWidget *ErpControlCenterScreen::procurementTab()
 {
     QList<QWidget *> children;
@@ -68,7 +50,7 @@ QWidget *ErpControlCenterScreen::orderCard(const Row &row)
     QList<QWidget *> actions;
     if (status == QLatin1String("draft")) {
         actions << smallAction(0xe163, QStringLiteral("ناردن بۆ پەسەند"), [this, row] {
-            run([this, row] { m_erp.submitPurchaseOrder(id(row), actor()); }, QStringLiteral("PO نێردرا بۆ پەسەندکردن."));
+            run([this, row] { m_erp.submitPurchaseOrder(wholeNumber(row), actor()); }, QStringLiteral("PO نێردرا بۆ پەسەندکردن."));
         }, "poSubmit");
     }
     if (status == QLatin1String("submitted")) {
@@ -78,7 +60,7 @@ QWidget *ErpControlCenterScreen::orderCard(const Row &row)
                 return;
             run([this, row, check] {
                 m_state.database._requireManagerApproval(check);
-                m_erp.approvePurchaseOrder(id(row), actor(), true);
+                m_erp.approvePurchaseOrder(wholeNumber(row), actor(), true);
             }, QStringLiteral("PO پەسەند کرا."));
         }, "poApprove");
         actions << smallAction(0xe5c9, QStringLiteral("ڕەتکردنەوە"), [this, row] { rejectOrder(row); }, "poReject");
@@ -86,24 +68,24 @@ QWidget *ErpControlCenterScreen::orderCard(const Row &row)
     if (status == QLatin1String("approved") || status == QLatin1String("partially_received"))
         actions << smallAction(0xe1bd, QStringLiteral("GRN / وەرگرتن"), [this, row] { receiveOrder(row); }, "poReceive");
     if ((status == QLatin1String("partially_received") || status == QLatin1String("received"))
-        && n(row, "received_qty") - n(row, "billed_qty") > 0.0001)
+        && number(row, "received_qty") - number(row, "billed_qty") > 0.0001)
         actions << smallAction(0xef6e, QStringLiteral("فاکتوری دابینکەر"), [this, row] { createBill(row); }, "poBill");
 
     QWidget *card = recordCard(0xe8cc,
                                {ZeltoI18n::translate(QStringLiteral("کۆی گشتی: "))
                                     + money(row.value(QStringLiteral("total")), row.value(QStringLiteral("currency"))),
-                                ZeltoI18n::translate(QStringLiteral("داواکراو ")) + isolated(two(n(row, "ordered_qty")))
+                                ZeltoI18n::translate(QStringLiteral("داواکراو ")) + isolated(twoDecimals(number(row, "ordered_qty")))
                                     + ZeltoI18n::translate(QStringLiteral(" • وەرگیراو "))
-                                    + isolated(two(n(row, "received_qty")))
+                                    + isolated(twoDecimals(number(row, "received_qty")))
                                     + ZeltoI18n::translate(QStringLiteral(" • فاکتورکراو "))
-                                    + isolated(two(n(row, "billed_qty")))
+                                    + isolated(twoDecimals(number(row, "billed_qty")))
                                     + ZeltoI18n::translate(QStringLiteral(" • وەرگیراوی فاکتورنەکراو "))
-                                    + isolated(two(n(row, "received_unbilled_qty")))},
+                                    + isolated(twoDecimals(number(row, "received_unbilled_qty")))},
                                status,
                                row.value(QStringLiteral("po_no")).toString() + QStringLiteral(" • ")
                                    + row.value(QStringLiteral("supplier_name")).toString(),
                                actions);
-    card->setProperty("recordId", id(row));
+    card->setProperty("recordId", wholeNumber(row));
     card->setProperty("recordKind", QStringLiteral("purchase_order"));
     return card;
 }
@@ -118,7 +100,7 @@ QWidget *ErpControlCenterScreen::billCard(const Row &row)
         actions << smallAction(0xe558, QStringLiteral("Landed cost"), [this, row] { addLandedCost(row); }, "billLanded");
     if (status == QLatin1String("matched") || status == QLatin1String("posting")) {
         actions << smallAction(0xe5ca, QStringLiteral("Posting"), [this, row] {
-            run([this, row] { m_erp.postMatchedSupplierBill(id(row), actor()); },
+            run([this, row] { m_erp.postMatchedSupplierBill(wholeNumber(row), actor()); },
                 QStringLiteral("فاکتور post کرا و کۆگا/قەرز/ledger نوێ بوونەوە."), true);
         }, "billPost");
     }
@@ -137,7 +119,7 @@ QWidget *ErpControlCenterScreen::billCard(const Row &row)
              + money(row.value(QStringLiteral("landed_cost")), row.value(QStringLiteral("currency"))),
          localizedMatchNote(row.value(QStringLiteral("match_note")).toString())},
         status, title + QStringLiteral(" • ") + row.value(QStringLiteral("supplier_name")).toString(), actions);
-    card->setProperty("recordId", id(row));
+    card->setProperty("recordId", wholeNumber(row));
     card->setProperty("recordKind", QStringLiteral("supplier_bill"));
     return card;
 }
@@ -145,7 +127,7 @@ QWidget *ErpControlCenterScreen::billCard(const Row &row)
 void ErpControlCenterScreen::matchBill(const Row &row)
 {
     run([this, row] {
-        const QVariantMap result = m_erp.matchSupplierBill(id(row));
+        const QVariantMap result = m_erp.matchSupplierBill(wholeNumber(row));
         if (!result.value(QStringLiteral("matched")).toBool()) {
             QStringList parts;
             for (const QString &exception : result.value(QStringLiteral("exceptions")).toStringList())
@@ -173,7 +155,7 @@ void ErpControlCenterScreen::newPurchaseOrder()
         product->addItem(entry.name + QStringLiteral(" • ") + entry.sku);
     QLineEdit *quantity = lineField(content, "poQuantity", QStringLiteral("بڕ"), QStringLiteral("1"));
     QLineEdit *cost = lineField(content, "poUnitCost", QStringLiteral("نرخی یەکە"),
-                                two(m_state.products.first().costPrice));
+                                twoDecimals(m_state.products.first().costPrice));
     auto *add = new QToolButton(content);
     add->setObjectName(QStringLiteral("poAddLine"));
     icons::setButtonIcon(add, icons::glyph::add, ZeltoColors::accent, 20);
@@ -211,7 +193,7 @@ void ErpControlCenterScreen::newPurchaseOrder()
             row->setContentsMargins(0, 0, 0, 0);
             row->addWidget(new QLabel(item.product.name, line), 1);
             row->addWidget(new QLabel(isolated(QString::number(item.qty, 'f', item.qty == std::floor(item.qty) ? 1 : -1)
-                                               + QStringLiteral(" × ") + two(item.unitCost)),
+                                               + QStringLiteral(" × ") + twoDecimals(item.unitCost)),
                                       line));
             auto *remove = new QToolButton(line);
             remove->setObjectName(QStringLiteral("poRemoveLine"));
@@ -228,7 +210,7 @@ void ErpControlCenterScreen::newPurchaseOrder()
     };
     QObject::connect(product, &QComboBox::currentIndexChanged, content, [this, cost](int index) {
         if (index >= 0 && index < m_state.products.size())
-            cost->setText(two(m_state.products.at(index).costPrice));
+            cost->setText(twoDecimals(m_state.products.at(index).costPrice));
     });
     QObject::connect(add, &QToolButton::clicked, content, [this, lines, product, quantity, cost, &redraw] {
         const double qty = parseNumber(quantity->text(), 0);
@@ -282,7 +264,7 @@ void ErpControlCenterScreen::rejectOrder(const Row &row)
         return;
     run([this, row, text, check] {
         m_state.database._requireManagerApproval(check);
-        m_erp.approvePurchaseOrder(id(row), actor(), false, text);
+        m_erp.approvePurchaseOrder(wholeNumber(row), actor(), false, text);
     }, QStringLiteral("PO ڕەتکرایەوە و هۆکارەکە تۆمار کرا."));
 }
 
@@ -290,7 +272,7 @@ void ErpControlCenterScreen::receiveOrder(const Row &row)
 {
     Rows items;
     try {
-        items = m_erp.purchaseOrderItems(id(row));
+        items = m_erp.purchaseOrderItems(wholeNumber(row));
     } catch (const std::exception &) {
         return;
     }
@@ -320,9 +302,9 @@ void ErpControlCenterScreen::receiveOrder(const Row &row)
         auto *boxColumn = new QVBoxLayout(box);
         boxColumn->addWidget(new QLabel(item.value(QStringLiteral("product_name")).toString(), box));
         auto *grid = new QHBoxLayout;
-        LineFields line{id(item),
+        LineFields line{wholeNumber(item),
                         lineField(box, "grnAccepted", QStringLiteral("قبوڵکراو"),
-                                  two(std::max(n(item, "ordered_qty") - n(item, "received_qty"), 0.0))),
+                                  twoDecimals(std::max(number(item, "ordered_qty") - number(item, "received_qty"), 0.0))),
                         lineField(box, "grnRejected", QStringLiteral("ڕەتکراوە"), QStringLiteral("0")),
                         lineField(box, "grnLot", QStringLiteral("لۆت / Batch")),
                         lineField(box, "grnMade", QStringLiteral("MFG YYYY-MM-DD")),
@@ -357,7 +339,7 @@ void ErpControlCenterScreen::receiveOrder(const Row &row)
         lines.append(receipt);
     }
     const qint64 warehouseId = warehouse->currentData().toLongLong();
-    run([this, row, lines, warehouseId] { m_erp.receiveGoods(actor(), lines, id(row), warehouseId); },
+    run([this, row, lines, warehouseId] { m_erp.receiveGoods(actor(), lines, wholeNumber(row), warehouseId); },
         QStringLiteral("GRN تۆمار کرا؛ کاڵاکان کاتێک دەچنە کۆگاوە کە فاکتورەکەیان post بکرێت."));
 }
 
@@ -365,7 +347,7 @@ void ErpControlCenterScreen::createBill(const Row &row)
 {
     Rows items;
     try {
-        items = m_erp.purchaseOrderItems(id(row));
+        items = m_erp.purchaseOrderItems(wholeNumber(row));
     } catch (const std::exception &) {
         return;
     }
@@ -373,19 +355,19 @@ void ErpControlCenterScreen::createBill(const Row &row)
     dialog.setObjectName(QStringLiteral("erpBillDialog"));
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
-    QLineEdit *number = lineField(content, "billSupplierNo", QStringLiteral("ژمارەی فاکتوری دابینکەر"));
-    column->addWidget(labelled(number));
+    QLineEdit *supplierNumberField = lineField(content, "billSupplierNo", QStringLiteral("ژمارەی فاکتوری دابینکەر"));
+    column->addWidget(labelled(supplierNumberField));
     QList<std::tuple<qint64, QLineEdit *, QLineEdit *>> fields;
     for (const Row &item : items) {
         auto *line = new QHBoxLayout;
         line->addWidget(new QLabel(item.value(QStringLiteral("product_name")).toString(), content), 1);
         QLineEdit *qty = lineField(content, "billQty", QStringLiteral("بڕ"),
-                                   two(std::max(n(item, "received_qty") - n(item, "billed_qty"), 0.0)));
-        QLineEdit *cost = lineField(content, "billCost", QStringLiteral("تێچوو"), two(n(item, "unit_cost")));
+                                   twoDecimals(std::max(number(item, "received_qty") - number(item, "billed_qty"), 0.0)));
+        QLineEdit *cost = lineField(content, "billCost", QStringLiteral("تێچوو"), twoDecimals(number(item, "unit_cost")));
         line->addWidget(labelled(qty));
         line->addWidget(labelled(cost));
         column->addLayout(line);
-        fields.append({id(item), qty, cost});
+        fields.append({wholeNumber(item), qty, cost});
     }
     QLineEdit *discount = lineField(content, "billDiscount", QStringLiteral("داشکاندن"), QStringLiteral("0"));
     QLineEdit *tax = lineField(content, "billTax", QStringLiteral("باج %"), QStringLiteral("0"));
@@ -402,11 +384,11 @@ void ErpControlCenterScreen::createBill(const Row &row)
             continue;
         lines.append(ErpBillLine{orderLineId, quantity, parseNumber(cost->text(), 0)});
     }
-    const QString supplierNumber = number->text();
+    const QString supplierNumber = supplierNumberField->text();
     const double discountValue = parseNumber(discount->text(), 0);
     const double taxValue = parseNumber(tax->text(), 0);
     run([this, row, lines, supplierNumber, discountValue, taxValue] {
-        m_erp.createSupplierBill(lines, id(row), supplierNumber, discountValue, taxValue);
+        m_erp.createSupplierBill(lines, wholeNumber(row), supplierNumber, discountValue, taxValue);
     }, QStringLiteral("فاکتور تۆمار کرا؛ ئێستا matching بکە."));
 }
 
@@ -434,7 +416,7 @@ void ErpControlCenterScreen::addLandedCost(const Row &row)
     const double value = parseNumber(amount->text(), 0);
     const QString basisWord = basis->currentData().toString();
     run([this, row, typeText, value, basisWord, currency] {
-        m_erp.addLandedCost(basisWord, typeText, currency, id(row), value);
+        m_erp.addLandedCost(basisWord, typeText, currency, wholeNumber(row), value);
     }, QStringLiteral("Landed cost زیاد کرا و لە posting دابەش دەکرێت."));
 }
 
@@ -454,6 +436,6 @@ void ErpControlCenterScreen::voidBill(const Row &row)
         return;
     run([this, row, text, check] {
         m_state.database._requireManagerApproval(check);
-        m_erp.voidSupplierBill(id(row), actor(), text);
+        m_erp.voidSupplierBill(wholeNumber(row), actor(), text);
     }, QStringLiteral("فاکتور هەڵوەشایەوە؛ دەتوانیت فاکتورێکی ڕاست دروست بکەیت."));
 }

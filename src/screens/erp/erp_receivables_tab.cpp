@@ -20,15 +20,6 @@
 
 using namespace form_ui;
 
-namespace {
-
-double n(const QVariantMap &row, const char *column)
-{
-    const QVariant value = row.value(QLatin1String(column));
-    return value.isNull() ? 0.0 : value.toDouble();
-}
-} // namespace
-
 QWidget *ErpControlCenterScreen::receivablesTab()
 {
     QList<QWidget *> children;
@@ -51,8 +42,8 @@ QWidget *ErpControlCenterScreen::receivablesTab()
     int overdue = 0;
     for (const Row &row : m_lists.aging) {
         const QString currency = row.value(QStringLiteral("currency")).toString().trimmed().toUpper();
-        totals[currency.isEmpty() ? m_state.currency : currency] += n(row, "due");
-        if (n(row, "days_past_due") > 0)
+        totals[currency.isEmpty() ? m_state.currency : currency] += number(row, "due");
+        if (number(row, "days_past_due") > 0)
             ++overdue;
     }
     if (totals.isEmpty())
@@ -76,7 +67,7 @@ QWidget *ErpControlCenterScreen::receivablesTab()
 
     for (int i = 0; i < std::min<qsizetype>(50, m_lists.aging.size()); ++i) {
         const Row &row = m_lists.aging.at(i);
-        const double days = n(row, "days_past_due");
+        const double days = number(row, "days_past_due");
         children << compactRow(0xe7fd,
                                row.value(QStringLiteral("customer_name")).toString() + QStringLiteral(" • ")
                                    + row.value(QStringLiteral("invoice_no")).toString(),
@@ -94,7 +85,7 @@ QWidget *ErpControlCenterScreen::receivablesTab()
         const QString status = row.value(QStringLiteral("status")).toString();
         QList<QWidget *> actions;
         if (status == QLatin1String("scheduled")) {
-            const qint64 reminderId = static_cast<qint64>(n(row, "id"));
+            const qint64 reminderId = static_cast<qint64>(number(row, "id"));
             actions << smallAction(0xe877, QStringLiteral("نێردرا"), [this, reminderId] {
                 run([this, reminderId] { m_erp.markReminderSent(reminderId); },
                     QStringLiteral("Reminder وەک نێردراو تۆمار کرا."));
@@ -174,7 +165,7 @@ void ErpControlCenterScreen::customerStatement()
                             statusLabel(row.value(QStringLiteral("entry_type")).toString()) + QStringLiteral(" • ")
                                 + row.value(QStringLiteral("reference")).toString() + QStringLiteral("   ")
                                 + ZeltoI18n::translate(QStringLiteral("باڵانس")) + QStringLiteral(": ")
-                                + isolated(format::money(n(row, "balance")) + QLatin1Char(' ') + currency) + QLatin1Char('\n')
+                                + isolated(format::money(number(row, "balance")) + QLatin1Char(' ') + currency) + QLatin1Char('\n')
                                 + isolated(dateText(row.value(QStringLiteral("date")))) + QStringLiteral(" • ")
                                 + currency,
                             list);

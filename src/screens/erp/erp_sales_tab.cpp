@@ -23,15 +23,6 @@ using namespace form_ui;
 
 namespace {
 
-double n(const QVariantMap &row, const char *column)
-{
-    const QVariant value = row.value(QLatin1String(column));
-    return value.isNull() ? 0.0 : value.toDouble();
-}
-QString two(double value)
-{
-    return QString::number(value, 'f', 2);
-}
 QString plainDecimal(double value)
 {
     return value == std::floor(value) ? QString::number(value, 'f', 1) : QString::number(value);
@@ -56,7 +47,7 @@ QWidget *ErpControlCenterScreen::salesOrdersTab()
 QWidget *ErpControlCenterScreen::salesOrderCard(const Row &row)
 {
     const QString status = row.value(QStringLiteral("status")).toString();
-    const qint64 orderId = static_cast<qint64>(n(row, "id"));
+    const qint64 orderId = static_cast<qint64>(number(row, "id"));
     QList<QWidget *> actions;
     if (status == QLatin1String("draft")) {
         actions << smallAction(0xe86c, QStringLiteral("پەسەندکردن"), [this, orderId] {
@@ -72,10 +63,10 @@ QWidget *ErpControlCenterScreen::salesOrderCard(const Row &row)
                                "soCancel");
 
     QStringList lines{money(row.value(QStringLiteral("total")), row.value(QStringLiteral("currency")))
-                          + QStringLiteral(" • ") + isolated(QString::number(static_cast<qint64>(n(row, "line_count"))))
+                          + QStringLiteral(" • ") + isolated(QString::number(static_cast<qint64>(number(row, "line_count"))))
                           + QStringLiteral(" lines"),
-                      ZeltoI18n::translate(QStringLiteral("داواکراو ")) + isolated(two(n(row, "ordered_qty")))
-                          + ZeltoI18n::translate(QStringLiteral(" • گەیەندراو ")) + isolated(two(n(row, "fulfilled_qty")))};
+                      ZeltoI18n::translate(QStringLiteral("داواکراو ")) + isolated(twoDecimals(number(row, "ordered_qty")))
+                          + ZeltoI18n::translate(QStringLiteral(" • گەیەندراو ")) + isolated(twoDecimals(number(row, "fulfilled_qty")))};
     const QString deliveryNo = row.value(QStringLiteral("delivery_no")).toString();
     if (!deliveryNo.isEmpty())
         lines << deliveryNo + QStringLiteral(" • ") + row.value(QStringLiteral("invoice_no")).toString();
@@ -103,9 +94,9 @@ void ErpControlCenterScreen::newSalesOrder()
         customer->addItem(entry.name);
     QComboBox *product = choice(content, "soProduct", QStringLiteral("کاڵا"));
     for (const Product &entry : m_state.products)
-        product->addItem(entry.name + QStringLiteral(" • ") + two(entry.stock));
+        product->addItem(entry.name + QStringLiteral(" • ") + twoDecimals(entry.stock));
     QLineEdit *quantity = lineField(content, "soQuantity", QStringLiteral("بڕ"), QStringLiteral("1"));
-    QLineEdit *price = lineField(content, "soPrice", QStringLiteral("نرخ"), two(m_state.products.first().salePrice));
+    QLineEdit *price = lineField(content, "soPrice", QStringLiteral("نرخ"), twoDecimals(m_state.products.first().salePrice));
     auto *add = new QToolButton(content);
     add->setObjectName(QStringLiteral("soAddLine"));
     add->setToolTip(ZeltoI18n::translate(QStringLiteral("زیادکردنی ڕیز")));
@@ -142,7 +133,7 @@ void ErpControlCenterScreen::newSalesOrder()
             auto *row = new QHBoxLayout(line);
             row->setContentsMargins(0, 0, 0, 0);
             row->addWidget(new QLabel(item.product.name, line), 1);
-            row->addWidget(new QLabel(isolated(plainDecimal(item.qty) + QStringLiteral(" × ") + two(item.unitPrice)), line));
+            row->addWidget(new QLabel(isolated(plainDecimal(item.qty) + QStringLiteral(" × ") + twoDecimals(item.unitPrice)), line));
             auto *remove = new QToolButton(line);
             remove->setObjectName(QStringLiteral("soRemoveLine"));
             icons::setButtonIcon(remove, icons::glyph::close, ZeltoColors::error, 18);
@@ -158,7 +149,7 @@ void ErpControlCenterScreen::newSalesOrder()
     };
     QObject::connect(product, &QComboBox::currentIndexChanged, content, [this, price](int index) {
         if (index >= 0 && index < m_state.products.size())
-            price->setText(two(m_state.products.at(index).salePrice));
+            price->setText(twoDecimals(m_state.products.at(index).salePrice));
     });
     QObject::connect(add, &QToolButton::clicked, content, [this, lines, product, quantity, price, &redraw] {
         const double qty = parseNumber(quantity->text(), 0);
@@ -209,7 +200,7 @@ void ErpControlCenterScreen::fulfillSalesOrder(const Row &row)
     column->addWidget(labelled(proof));
     if (!simpleForm(dialog, content, QStringLiteral("بەڵگەی گەیاندن"), QStringLiteral("گەیاندن و وەسڵ")))
         return;
-    const qint64 orderId = static_cast<qint64>(n(row, "id"));
+    const qint64 orderId = static_cast<qint64>(number(row, "id"));
     const QString receiverText = receiver->text().trimmed();
     const QString proofText = proof->text().trimmed();
     run([this, orderId, receiverText, proofText] { m_erp.fulfillSalesOrder(actor(), orderId, proofText, receiverText); },
@@ -227,7 +218,7 @@ void ErpControlCenterScreen::cancelSalesOrder(const Row &row)
     if (!simpleForm(dialog, content, QStringLiteral("هەڵوەشاندنەوەی فەرمانی فرۆشتن"),
                     QStringLiteral("هەڵوەشاندنەوەی فەرمان")))
         return;
-    const qint64 orderId = static_cast<qint64>(n(row, "id"));
+    const qint64 orderId = static_cast<qint64>(number(row, "id"));
     const QString text = reason->toPlainText().trimmed();
     run([this, orderId, text] { m_erp.cancelSalesOrder(orderId, actor(), text); },
         QStringLiteral("فەرمانی فرۆشتن هەڵوەشێندرایەوە."));

@@ -328,11 +328,7 @@ QWidget *GlobalizationControlCenterScreen::metric(char16_t icon, const QString &
                             .arg(tinted(color, 0.6).name(QColor::HexArgb)));
     tile->setMinimumHeight(84);
     auto *row = new QHBoxLayout(tile);
-    auto *mark = icons::label(icon, ZeltoColors::inkOnAccent, 22, tile);
-    mark->setFixedSize(40, 40);
-    mark->setAlignment(Qt::AlignCenter);
-    mark->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(color.name()));
-    row->addWidget(mark);
+    row->addWidget(form_ui::iconTile(icon, color, tile));
     auto *column = new QVBoxLayout;
     auto *number = new QLabel(isolated(value), tile);
     number->setObjectName(QStringLiteral("metricValue"));

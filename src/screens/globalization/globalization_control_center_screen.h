@@ -12,11 +12,8 @@
 #include <functional>
 #include <optional>
 
-class AppState;
 class QDialog;
 class QPushButton;
-class QTabWidget;
-class QVBoxLayout;
 
 // Home-shell page 29: markets, money, languages and compliance of the business profile, with an
 // overview and the readiness report. Every action calls the globalization service, then reads
@@ -27,8 +24,6 @@ class GlobalizationControlCenterScreen : public CentreFrame
     Q_OBJECT
 
 public:
-    using Rows = QList<QVariantMap>;
-
     GlobalizationControlCenterScreen(AppState &state, int initialTab, QWidget *parent = nullptr);
 
     // The tab shown first (0..4: overview, markets, money, languages, compliance).

@@ -102,8 +102,44 @@ LanguageCard::LanguageCard(const QVariantMap &row, const QString &activeLanguage
 {
     setObjectName(QStringLiteral("languageCard"));
     setCursor(Qt::PointingHandCursor);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 12, 12, 12);
+    auto *top = new QHBoxLayout;
+    m_badge = new QLabel(m_code.toUpper(), this);
+    m_badge->setFixedSize(40, 40);
+    m_badge->setAlignment(Qt::AlignCenter);
+    top->addWidget(m_badge);
+    auto *names = new QVBoxLayout;
+    auto *name = new Text(std::function<QString()>([code = m_code] { return ZeltoI18n::languageName(code); }), this);
+    name->setElided(true);
+    names->addWidget(name);
+    m_detail = new QLabel(this);
+    m_detail->setLayoutDirection(Qt::LeftToRight);
+    names->addWidget(m_detail);
+    top->addLayout(names, 1);
+    m_mark = new QLabel(this);
+    top->addWidget(m_mark);
+    column->addLayout(top);
+    m_bar = new QProgressBar(this);
+    m_bar->setRange(0, 1000);
+    m_bar->setTextVisible(false);
+    column->addWidget(m_bar);
+    auto *bottom = new QHBoxLayout;
+    m_percentLabel = new QLabel(this);
+    m_percentLabel->setObjectName(QStringLiteral("percent"));
+    bottom->addWidget(m_percentLabel);
+    bottom->addStretch(1);
+    m_word = new QLabel(this);
+    bottom->addWidget(m_word);
+    column->addLayout(bottom);
+    showRow(row, activeLanguage);
+}
+
+void LanguageCard::showRow(const QVariantMap &row, const QString &activeLanguage)
+{
     const bool active = m_code == activeLanguage;
     const bool ready = LanguageCenterScreen::_isReady(row);
+    m_tappable = ready && !active;
     const double completeness = std::clamp(LanguageCenterScreen::_double(row.value(QStringLiteral("completeness"))), 0.0, 1.0);
     m_percent = QString::number(completeness * 100.0, 'f', 1) + QLatin1Char('%');
     const QColor color = active ? ZeltoColors::purple : ready ? ZeltoColors::green : ZeltoColors::orange;
@@ -111,55 +147,33 @@ LanguageCard::LanguageCard(const QVariantMap &row, const QString &activeLanguage
     m_state = active ? P("چالاکە", "نشطة", "فعال", "ACTIVE")
         : ready      ? P("بۆ گۆڕین کرتە بکە", "اضغط للتبديل", "برای تغییر بزنید", "TAP TO SWITCH")
                      : P("هێشتا تەواو نییە", "غير مكتملة", "هنوز کامل نیست", "INCOMPLETE");
-    setStyleSheet(QStringLiteral("#languageCard { background: %1; border: 1px solid %2; border-radius: 18px; }")
+    // Each sheet is set only when it changes: setting one restyles the widget.
+    const auto restyle = [](QWidget *widget, const QString &sheet) {
+        if (widget->styleSheet() != sheet)
+            widget->setStyleSheet(sheet);
+    };
+    restyle(this, QStringLiteral("#languageCard { background: %1; border: 1px solid %2; border-radius: 18px; }")
                       .arg(active ? rgba(tinted(ZeltoColors::purple, 0.10)) : ZeltoColors::surface().name(),
                            active ? ZeltoColors::purple.name() : rgba(tinted(ZeltoColors::muted, 0.35))));
-
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 12, 12, 12);
-    auto *top = new QHBoxLayout;
-    auto *badge = new QLabel(m_code.toUpper(), this);
-    badge->setFixedSize(40, 40);
-    badge->setAlignment(Qt::AlignCenter);
-    badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px; font-weight: 900;")
-                             .arg(rgba(tinted(color, 0.16)), onTint(color, 0.16).name()));
-    top->addWidget(badge);
-    auto *names = new QVBoxLayout;
-    auto *name = new Text(std::function<QString()>([code = m_code] { return ZeltoI18n::languageName(code); }), this);
-    name->setElided(true);
-    names->addWidget(name);
+    restyle(m_badge, QStringLiteral("background: %1; color: %2; border-radius: 10px; font-weight: 900;")
+                         .arg(rgba(tinted(color, 0.16)), onTint(color, 0.16).name()));
     const QString direction = row.value(QStringLiteral("direction")).toString().toUpper();
-    auto *detail = new QLabel(row.value(QStringLiteral("locale_tag")).toString() + QStringLiteral(" • ")
-                                  + (direction.isEmpty() ? QStringLiteral("LTR") : direction) + QStringLiteral(" • v")
-                                  + row.value(QStringLiteral("version")).toString(),
-                              this);
-    detail->setLayoutDirection(Qt::LeftToRight);
-    detail->setStyleSheet(QStringLiteral("color: %1; font-size: 10px;").arg(ZeltoContrast::mutedText().name()));
-    names->addWidget(detail);
-    top->addLayout(names, 1);
-    top->addWidget(icons::label(glyph, color, 20, this));
-    column->addLayout(top);
-    auto *bar = new QProgressBar(this);
-    bar->setRange(0, 1000);
-    bar->setValue(int(std::lround(completeness * 1000)));
-    bar->setTextVisible(false);
-    bar->setStyleSheet(QStringLiteral("QProgressBar::chunk { background: %1; }").arg(color.name()));
-    column->addWidget(bar);
-    auto *bottom = new QHBoxLayout;
-    auto *percent = new QLabel(m_percent, this);
-    percent->setObjectName(QStringLiteral("percent"));
-    bottom->addWidget(percent);
-    bottom->addStretch(1);
-    auto *word = new QLabel(m_state, this);
-    word->setStyleSheet(QStringLiteral("color: %1; font-weight: 900; font-size: 10px;").arg(onTint(color, 0).name()));
-    bottom->addWidget(word);
-    column->addLayout(bottom);
+    m_detail->setText(row.value(QStringLiteral("locale_tag")).toString() + QStringLiteral(" • ")
+                      + (direction.isEmpty() ? QStringLiteral("LTR") : direction) + QStringLiteral(" • v")
+                      + row.value(QStringLiteral("version")).toString());
+    restyle(m_detail, QStringLiteral("color: %1; font-size: 10px;").arg(ZeltoContrast::mutedText().name()));
+    icons::setLabelGlyph(m_mark, glyph, color, 20);
+    m_bar->setValue(int(std::lround(completeness * 1000)));
+    restyle(m_bar, QStringLiteral("QProgressBar::chunk { background: %1; }").arg(color.name()));
+    m_percentLabel->setText(m_percent);
+    m_word->setText(m_state);
+    restyle(m_word, QStringLiteral("color: %1; font-weight: 900; font-size: 10px;").arg(onTint(color, 0).name()));
 }
 
 void LanguageCard::mouseReleaseEvent(QMouseEvent *event)
 {
     QFrame::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_tappable && m_onTap)
         m_onTap(m_code);
 }
 
@@ -447,6 +461,15 @@ void LanguageCenterScreen::rebuild()
     }
     if (!m_grid)
         buildContent();
+    // The chips' ink is shaded against the theme's surface.
+    for (const Chip &chip : std::as_const(m_chips)) {
+        const double alpha = chip.label == m_badge ? 0.14 : 0.16;
+        const QString sheet = QStringLiteral("background: %1; color: %2; ")
+                                  .arg(rgba(tinted(chip.hue, alpha)), onTint(chip.hue, alpha).name())
+                              + chip.rest;
+        if (chip.label->styleSheet() != sheet)
+            chip.label->setStyleSheet(sheet);
+    }
     const QString active = m_state.appLanguage;
     int ready = 0;
     for (const auto &row : m_rows) {
@@ -461,24 +484,35 @@ void LanguageCenterScreen::rebuild()
     m_badge->setText(QString::number(ready) + QLatin1Char('/') + QString::number(m_rows.size()));
     m_add->setEnabled(!m_busy);
 
-    // The cards carry the active language and their state words: they are made anew in the grid.
+    // One card per language, kept by its code and shown anew in place; only a language that came
+    // or went changes the grid.
+    QList<LanguageCard *> cards;
+    for (const auto &row : m_rows) {
+        const QString code = row.value(QStringLiteral("code")).toString();
+        LanguageCard *card = this->card(code);
+        if (card && !cards.contains(card)) {
+            card->showRow(row, active);
+        } else {
+            card = new LanguageCard(row, active,
+                                    [this](const QString &tapped) {
+                                        if (!m_busy)
+                                            _switchLanguage(tapped);
+                                    },
+                                    m_gridHolder);
+        }
+        cards.append(card);
+    }
     // A card may be inside its own tap (the switch it started lands here): it goes later.
     for (LanguageCard *card : std::as_const(m_cards)) {
+        if (cards.contains(card))
+            continue;
         m_grid->removeWidget(card);
         retireWidget(card);
     }
-    m_cards.clear();
-    for (const auto &row : m_rows) {
-        const QString code = row.value(QStringLiteral("code")).toString();
-        const bool tappable = _isReady(row) && code != active;
-        m_cards.append(new LanguageCard(row, active,
-                                        [this, tappable](const QString &tapped) {
-                                            if (tappable && !m_busy)
-                                                _switchLanguage(tapped);
-                                        },
-                                        m_gridHolder));
+    if (cards != m_cards) {
+        m_cards = cards;
+        m_columns = 0;
     }
-    m_columns = 0;
     layoutGrid();
     m_views->setCurrentIndex(2);
 }
@@ -565,8 +599,7 @@ void LanguageCenterScreen::buildContent()
         auto *number = new QLabel(QString::number(i + 1), guide);
         number->setFixedSize(26, 26);
         number->setAlignment(Qt::AlignCenter);
-        number->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 13px; font-weight: 900;")
-                                  .arg(rgba(tinted(ZeltoColors::blue, 0.16)), onTint(ZeltoColors::blue, 0.16).name()));
+        m_chips.append({number, ZeltoColors::blue, QStringLiteral("border-radius: 13px; font-weight: 900;")});
         row->addWidget(number, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->addWidget(bold(steps[i].title, 1.0, guide));
@@ -613,8 +646,7 @@ void LanguageCenterScreen::buildContent()
                             1.1, m_content),
                        1);
     m_badge = new QLabel(m_content);
-    m_badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px; padding: 3px 10px; font-weight: 900;")
-                               .arg(rgba(tinted(ZeltoColors::purple, 0.14)), onTint(ZeltoColors::purple, 0.14).name()));
+    m_chips.append({m_badge, ZeltoColors::purple, QStringLiteral("border-radius: 10px; padding: 3px 10px; font-weight: 900;")});
     heading->addWidget(m_badge);
     m_contentLayout->addLayout(heading);
     m_gridHolder = new QWidget(m_content);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QFrame>
 #include <QList>
 #include <QVariantMap>
@@ -11,12 +12,14 @@
 class AppState;
 class QGridLayout;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QStackedLayout;
 class QVBoxLayout;
 class Text;
 
-// One language card of the language centre.
+// One language card of the language centre: made once per language code, and shown anew in
+// place from its row, the active language and the theme.
 class LanguageCard : public QFrame
 {
     Q_OBJECT
@@ -24,9 +27,12 @@ class LanguageCard : public QFrame
 public:
     LanguageCard(const QVariantMap &row, const QString &activeLanguage, std::function<void(const QString &)> onTap,
                  QWidget *parent = nullptr);
+    void showRow(const QVariantMap &row, const QString &activeLanguage);
     QString code() const { return m_code; }
     QString percentText() const { return m_percent; }
     QString stateWord() const { return m_state; }
+    // Ready and not the active language: a tap switches to it.
+    bool tappable() const { return m_tappable; }
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -35,7 +41,14 @@ private:
     QString m_code;
     QString m_percent;
     QString m_state;
+    bool m_tappable = false;
     std::function<void(const QString &)> m_onTap;
+    QLabel *m_badge = nullptr;
+    QLabel *m_detail = nullptr;
+    QLabel *m_mark = nullptr;
+    QProgressBar *m_bar = nullptr;
+    QLabel *m_percentLabel = nullptr;
+    QLabel *m_word = nullptr;
 };
 
 // Home-shell page 30: every interface language the system knows and whether it is ready; switches
@@ -121,4 +134,12 @@ private:
     QPushButton *m_globalization = nullptr;
     QPushButton *m_account = nullptr;
     int m_columns = 0;
+    // Labels on a tint of their hue, whose ink follows the theme.
+    struct Chip
+    {
+        QLabel *label;
+        QColor hue;
+        QString rest;
+    };
+    QList<Chip> m_chips;
 };

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -63,6 +64,9 @@ BulkPurchaseProductSelector::BulkPurchaseProductSelector(const QList<Product> &p
     : access_kit::BottomSheet(anchor, 860), m_currency(currency)
 {
     setObjectName(QStringLiteral("bulkPurchaseSelector"));
+    // A tall sheet: the list of products takes what the window has room for.
+    if (QWidget *window = anchor ? anchor->window() : nullptr)
+        setMinimumHeight(int(0.94 * window->height()));
     for (const Product &product : products) {
         const QString key = _key(product);
         if (m_drafts.contains(key))
@@ -102,7 +106,9 @@ BulkPurchaseProductSelector::BulkPurchaseProductSelector(const QList<Product> &p
     auto *chipScroll = new QScrollArea(this);
     chipScroll->setFrameShape(QFrame::NoFrame);
     chipScroll->setWidgetResizable(true);
-    chipScroll->setFixedHeight(46);
+    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll->setObjectName(QStringLiteral("bulkGroupChips"));
+    m_chipScroll = chipScroll;
     auto *chipHolder = new QWidget(chipScroll);
     m_chips = new QHBoxLayout(chipHolder);
     m_chips->setContentsMargins(0, 0, 0, 0);
@@ -296,6 +302,13 @@ void BulkPurchaseProductSelector::refreshList()
         m_chips->addWidget(chip);
     }
     m_chips->addStretch(1);
+    // The row is as tall as its chips, with room for the bar that scrolls it sideways. The chips
+    // are asked themselves: new ones are not shown yet, so the layout would not count them.
+    int chipHeight = 0;
+    for (int i = 0; i < m_chips->count(); ++i)
+        if (QWidget *chip = m_chips->itemAt(i)->widget())
+            chipHeight = std::max(chipHeight, chip->sizeHint().height());
+    m_chipScroll->setFixedHeight(chipHeight + m_chipScroll->horizontalScrollBar()->sizeHint().height());
 
     clearLayout(m_cards);
     const QList<Product> visible = _visibleProducts();

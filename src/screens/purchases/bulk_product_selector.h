@@ -8,6 +8,7 @@
 class QLineEdit;
 class QPushButton;
 class QHBoxLayout;
+class QScrollArea;
 class QVBoxLayout;
 class Text;
 
@@ -56,6 +57,7 @@ private:
 
     QLineEdit *m_search;
     QHBoxLayout *m_chips;
+    QScrollArea *m_chipScroll = nullptr;
     QVBoxLayout *m_cards;
     QWidget *m_cardHolder;
     Text *m_statAll;

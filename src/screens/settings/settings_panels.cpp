@@ -8,6 +8,7 @@
 #include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
 #include "models/cash_records.h"
+#include "screens/common/live_part.h"
 #include "widgets/icon.h"
 #include "widgets/text.h"
 #include "widgets/zelto_brand.h"
@@ -19,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <memory>
 #include <utility>
 
 namespace settings_panels {
@@ -37,6 +39,20 @@ QString rgba(const QColor &color, int alpha)
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(alpha);
 }
 
+} // namespace
+
+Words kurdish(const QString &text)
+{
+    return [text] { return ZeltoI18n::translate(text); };
+}
+
+Words shown(const QString &text)
+{
+    return [text] { return text; };
+}
+
+namespace {
+
 QString surfaceColor()
 {
     return isLightTheme ? QStringLiteral("#FFFFFF") : QStringLiteral("#0B141D");
@@ -54,16 +70,21 @@ void styleText(QLabel *label, double pointSize, bool bold, const QColor &color =
     font.setBold(bold);
     label->setFont(font);
     label->setWordWrap(true);
-    if (color.isValid())
-        label->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;")
-                                 .arg(ZeltoContrast::readable(color, ZeltoContrast::textMinimum(pointSize)).name()));
-    else
-        label->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    // The readable shade of a colour depends on the theme.
+    live_part::add(label, [label, pointSize, color] {
+        live_part::setSheet(label, color.isValid()
+                                       ? QStringLiteral("color: %1; background: transparent; border: none;")
+                                             .arg(ZeltoContrast::readable(color, ZeltoContrast::textMinimum(pointSize)).name())
+                                       : QStringLiteral("background: transparent; border: none;"));
+    });
 }
 
-Text *text(const QString &kurdish, QWidget *parent, double pointSize, bool bold, const QColor &color = {})
+// A label showing what the words give, drawn anew with the page.
+QLabel *text(const Words &words, QWidget *parent, double pointSize, bool bold, const QColor &color = {})
 {
-    auto *label = new Text(kurdish, parent);
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    live_part::add(label, [label, words] { label->setText(format::isolateNumbers(words())); });
     styleText(label, pointSize, bold, color);
     return label;
 }
@@ -83,18 +104,22 @@ QLabel *iconTile(char16_t icon, const QColor &color, QWidget *parent, int size =
     tile->setFixedSize(size, size);
     tile->setAlignment(Qt::AlignCenter);
     // The tint darkens the surface a little, so the icon keeps some room above 3:1.
-    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px; color: %2;")
-                            .arg(rgba(color, 36), ZeltoContrast::readable(color, 3.8).name()));
+    live_part::add(tile, [tile, color] {
+        live_part::setSheet(tile, QStringLiteral("background: %1; border-radius: 10px; color: %2;")
+                                      .arg(rgba(color, 36), ZeltoContrast::readable(color, 3.8).name()));
+    });
     return tile;
 }
 
-QLabel *badgeLabel(const QString &shown, const QColor &color, QWidget *parent)
+QLabel *badgeLabel(const QString &kurdish, const QColor &color, QWidget *parent)
 {
-    QLabel *badge = plain(shown, parent, 7.5, true, color);
+    QLabel *badge = text(settings_panels::kurdish(kurdish), parent, 7.5, true, color);
     badge->setWordWrap(false);
     badge->setLayoutDirection(Qt::LeftToRight);
-    badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 8px;")
-                             .arg(ZeltoContrast::readable(color, 5.0).name(), rgba(color, 34)));
+    live_part::add(badge, [badge, color] {
+        live_part::setSheet(badge, QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 8px;")
+                                       .arg(ZeltoContrast::readable(color, 5.0).name(), rgba(color, 34)));
+    });
     badge->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     return badge;
 }
@@ -143,8 +168,8 @@ QWidget *settingsHeader(char16_t icon, const QString &kurdishTitle, const QStrin
 {
     auto *header = new QWidget(parent);
     header->setObjectName(QStringLiteral("settingsHeader"));
-    auto *layout = iconRow(header, icon, kGold, text(kurdishTitle, header, 11.5, true),
-                           text(kurdishSubtitle, header, 8.5, false, kGrey));
+    auto *layout = iconRow(header, icon, kGold, text(kurdish(kurdishTitle), header, 11.5, true),
+                           text(kurdish(kurdishSubtitle), header, 8.5, false, kGrey));
     layout->setContentsMargins(0, 14, 0, 4);
     return header;
 }
@@ -153,8 +178,10 @@ QFrame *settingsPanel(QWidget *parent, QVBoxLayout **layout)
 {
     auto *panel = new QFrame(parent);
     panel->setObjectName(QStringLiteral("settingsPanel"));
-    panel->setStyleSheet(QStringLiteral("QFrame#settingsPanel { background: %1; border: 1px solid %2; border-radius: 18px; }")
-                             .arg(surfaceColor(), borderColor()));
+    live_part::add(panel, [panel] {
+        live_part::setSheet(panel, QStringLiteral("QFrame#settingsPanel { background: %1; border: 1px solid %2; border-radius: 18px; }")
+                                       .arg(surfaceColor(), borderColor()));
+    });
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(8);
@@ -165,6 +192,11 @@ QFrame *settingsPanel(QWidget *parent, QVBoxLayout **layout)
 QFrame *infoBanner(char16_t icon, const QColor &color, const QString &kurdishTitle, const QString &kurdishText,
                    QWidget *parent)
 {
+    return infoBanner(icon, color, kurdish(kurdishTitle), kurdish(kurdishText), parent);
+}
+
+QFrame *infoBanner(char16_t icon, const QColor &color, const Words &title, const Words &words, QWidget *parent)
+{
     auto *banner = new QFrame(parent);
     banner->setObjectName(QStringLiteral("infoBanner"));
     banner->setStyleSheet(QStringLiteral("QFrame#infoBanner { background: %1; border: 1px solid %2; border-radius: 14px; }")
@@ -173,23 +205,23 @@ QFrame *infoBanner(char16_t icon, const QColor &color, const QString &kurdishTit
     layout->setContentsMargins(12, 10, 12, 10);
     auto *top = new QHBoxLayout;
     top->addWidget(icons::label(icon, color, 18, banner));
-    top->addWidget(text(kurdishTitle, banner, 9.5, true, color), 1);
+    top->addWidget(text(title, banner, 9.5, true, color), 1);
     layout->addLayout(top);
-    layout->addWidget(text(kurdishText, banner, 8.5, false, kGrey));
+    layout->addWidget(text(words, banner, 8.5, false, kGrey));
     return banner;
 }
 
-QFrame *statusRow(char16_t icon, const QColor &color, const QString &title, const QString &subtitle,
-                  const QString &badge, QWidget *parent, bool translate)
+QFrame *statusRow(char16_t icon, const QColor &color, const Words &title, const Words &subtitle, const QString &badge,
+                  QWidget *parent)
 {
     auto *row = new QFrame(parent);
     row->setObjectName(QStringLiteral("statusRow"));
-    QLabel *titleLabel = translate ? text(title, row, 10, true) : plain(title, row, 10, true);
+    QLabel *titleLabel = text(title, row, 10, true);
     titleLabel->setObjectName(QStringLiteral("statusTitle"));
-    QLabel *subtitleLabel = translate ? text(subtitle, row, 8.5, false, kGrey) : plain(subtitle, row, 8.5, false, kGrey);
+    QLabel *subtitleLabel = text(subtitle, row, 8.5, false, kGrey);
     subtitleLabel->setObjectName(QStringLiteral("statusSubtitle"));
     QHBoxLayout *layout = iconRow(row, icon, color, titleLabel, subtitleLabel);
-    layout->addWidget(badgeLabel(ZeltoI18n::translate(badge), color, row));
+    layout->addWidget(badgeLabel(badge, color, row));
     return row;
 }
 
@@ -201,10 +233,13 @@ ClickableFrame *actionTile(char16_t icon, const QColor &color, const QString &ku
     tile->setStyleSheet(QStringLiteral("QFrame[actionTile=\"true\"] { border-radius: 12px; }"
                                        " QFrame[actionTile=\"true\"]:hover { background: %1; }")
                             .arg(rgba(color, 18)));
-    QHBoxLayout *layout = iconRow(tile, icon, color, text(kurdishTitle, tile, 10, true),
-                                  text(kurdishSubtitle, tile, 8.5, false, kGrey));
-    const bool rtl = ZeltoI18n::isRtl();
-    layout->addWidget(icons::label(rtl ? glyph::chevronBack : glyph::chevronForward, kGrey, 20, tile));
+    QHBoxLayout *layout = iconRow(tile, icon, color, text(kurdish(kurdishTitle), tile, 10, true),
+                                  text(kurdish(kurdishSubtitle), tile, 8.5, false, kGrey));
+    QLabel *chevron = icons::label(glyph::chevronForward, kGrey, 20, tile);
+    live_part::add(chevron, [chevron] {
+        icons::setLabelGlyph(chevron, ZeltoI18n::isRtl() ? glyph::chevronBack : glyph::chevronForward, kGrey, 20);
+    });
+    layout->addWidget(chevron);
     tile->onClick = std::move(action);
     return tile;
 }
@@ -213,39 +248,48 @@ QFrame *divider(QWidget *parent)
 {
     auto *line = new QFrame(parent);
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(borderColor()));
+    live_part::add(line, [line] { live_part::setSheet(line, QStringLiteral("background: %1; border: none;").arg(borderColor())); });
     return line;
 }
 
-QFrame *ownerHero(const QString &businessName, const QString &ownerName, const QString &logoData, QWidget *parent)
+QFrame *ownerHero(const Words &businessName, const Words &ownerName, const std::function<QString()> &logoData,
+                  QWidget *parent)
 {
     auto *hero = new QFrame(parent);
     hero->setObjectName(QStringLiteral("ownerHero"));
-    const QString from = isLightTheme ? QStringLiteral("#FFF8EA") : QStringLiteral("#16202B");
-    const QString to = isLightTheme ? QStringLiteral("#F4E2BA") : QStringLiteral("#0B141D");
-    hero->setStyleSheet(QStringLiteral("QFrame#ownerHero { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %1, stop:1 %2);"
-                                       " border: 1px solid %3; border-radius: 22px; }")
-                            .arg(from, to, rgba(kGold, 120)));
     auto *shadow = new QGraphicsDropShadowEffect(hero);
     shadow->setBlurRadius(24);
     shadow->setOffset(0, 8);
-    shadow->setColor(QColor(0, 0, 0, isLightTheme ? 28 : 90));
     hero->setGraphicsEffect(shadow);
+    live_part::add(hero, [hero, shadow] {
+        const QString from = isLightTheme ? QStringLiteral("#FFF8EA") : QStringLiteral("#16202B");
+        const QString to = isLightTheme ? QStringLiteral("#F4E2BA") : QStringLiteral("#0B141D");
+        live_part::setSheet(hero, QStringLiteral("QFrame#ownerHero { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %1, stop:1 %2);"
+                                                 " border: 1px solid %3; border-radius: 22px; }")
+                                      .arg(from, to, rgba(kGold, 120)));
+        shadow->setColor(QColor(0, 0, 0, isLightTheme ? 28 : 90));
+    });
     auto *layout = new QHBoxLayout(hero);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(14);
-    layout->addWidget(new ZeltoBrandLogo(52, false, logoData, businessName, hero));
+    auto *logo = new ZeltoBrandLogo(52, false, logoData(), businessName(), hero);
+    live_part::add(logo, [logo, logoData, businessName] { logo->setBusiness(logoData(), businessName()); });
+    layout->addWidget(logo);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    QLabel *name = plain(businessName, hero, 13, true);
+    QLabel *name = text(businessName, hero, 13, true);
     name->setObjectName(QStringLiteral("heroBusinessName"));
     name->setWordWrap(false);
     texts->addWidget(name);
-    QLabel *owner = ownerName.trimmed().isEmpty() ? text(QStringLiteral("BUSINESS OWNER"), hero, 9, true, kGold)
-                                                  : plain(ownerName, hero, 9, true, kGold);
+    QLabel *owner = text(
+        [ownerName] {
+            const QString shown = ownerName();
+            return shown.trimmed().isEmpty() ? ZeltoI18n::translate(QStringLiteral("BUSINESS OWNER")) : shown;
+        },
+        hero, 9, true, kGold);
     owner->setObjectName(QStringLiteral("heroOwnerName"));
     texts->addWidget(owner);
-    QLabel *line = text(QStringLiteral("Local administrator • PIN protected"), hero, 8, false, kGrey);
+    QLabel *line = text(kurdish(QStringLiteral("Local administrator • PIN protected")), hero, 8, false, kGrey);
     texts->addWidget(line);
     layout->addLayout(texts, 1);
     QLabel *verified = iconTile(glyph::verified, kGreen, hero, 34);
@@ -271,11 +315,13 @@ QFrame *quickExpenseWalletCard(const WalletAccount &wallet, double balance, cons
     layout->addWidget(icon);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    QLabel *name = plain(ZeltoFixedNames::shown(wallet.name), card, 10, true);
-    name->setObjectName(QStringLiteral("walletCardName"));
-    texts->addWidget(name);
-    texts->addWidget(plain(ZeltoFixedNames::shown(wallet.kind) + QStringLiteral(" • ") + tr_(QStringLiteral("باڵانسی بەردەست")), card, 8.5,
-                           false, kGrey));
+    const QString name = wallet.name;
+    const QString kind = wallet.kind;
+    QLabel *nameLabel = text([name] { return ZeltoFixedNames::shown(name); }, card, 10, true);
+    nameLabel->setObjectName(QStringLiteral("walletCardName"));
+    texts->addWidget(nameLabel);
+    texts->addWidget(text([kind] { return ZeltoFixedNames::shown(kind) + QStringLiteral(" • ") + tr_(QStringLiteral("باڵانسی بەردەست")); },
+                          card, 8.5, false, kGrey));
     layout->addLayout(texts, 1);
     QLabel *amount = plain(format::money(balance) + QLatin1Char(' ') + currency, card, 11, true, balance < 0 ? kRed : shown);
     amount->setObjectName(QStringLiteral("walletCardBalance"));
@@ -285,7 +331,8 @@ QFrame *quickExpenseWalletCard(const WalletAccount &wallet, double balance, cons
     return card;
 }
 
-QWidget *languageSelector(const QString &selected, const std::function<void(const QString &)> &onSelect, QWidget *parent)
+QWidget *languageSelector(const std::function<QString()> &selected, const std::function<void(const QString &)> &onSelect,
+                          QWidget *parent)
 {
     auto *box = new QWidget(parent);
     box->setObjectName(QStringLiteral("languageSelector"));
@@ -295,38 +342,47 @@ QWidget *languageSelector(const QString &selected, const std::function<void(cons
     const QStringList codes = ZeltoI18n::availableLanguages();
     for (int i = 0; i < codes.size(); ++i) {
         const QString code = codes.at(i);
-        const bool isSelected = code == selected;
         if (i > 0)
             column->addWidget(divider(box));
         auto *tile = new ClickableFrame(box);
         tile->setObjectName(QStringLiteral("languageTile_") + code);
-        tile->setProperty("selected", isSelected);
-        tile->setStyleSheet(isSelected ? QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }")
-                                             .arg(tile->objectName(), rgba(kGold, 30), kGold.name())
-                                       : QString());
         auto *row = new QHBoxLayout(tile);
         row->setContentsMargins(8, 6, 8, 6);
         row->setSpacing(10);
-        QLabel *badge = plain(code.toUpper(), tile, 9, true, isSelected ? QColor(0x07, 0x10, 0x19) : kGrey);
+        QLabel *badge = plain(code.toUpper(), tile, 9, true, kGrey);
         badge->setAlignment(Qt::AlignCenter);
         badge->setFixedSize(38, 38);
-        badge->setStyleSheet(QStringLiteral("border-radius: 10px; background: %1; color: %2;")
-                                 .arg(isSelected ? kGold.name() : rgba(kGrey, 30),
-                                      isSelected ? QStringLiteral("#071019") : kGrey.name()));
         row->addWidget(badge);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(1);
-        texts->addWidget(plain(ZeltoI18n::languageName(code, selected), tile, 10, true));
-        texts->addWidget(plain(ZeltoI18n::languageDirectionLabel(code, selected), tile, 8, false, kGrey));
+        texts->addWidget(text([code, selected] { return ZeltoI18n::languageName(code, selected()); }, tile, 10, true));
+        texts->addWidget(text([code, selected] { return ZeltoI18n::languageDirectionLabel(code, selected()); }, tile, 8, false, kGrey));
         row->addLayout(texts, 1);
-        row->addWidget(icons::label(isSelected ? glyph::checkCircle : glyph::ring, isSelected ? kGold : kGrey, 20, tile));
+        QLabel *mark = icons::label(glyph::ring, kGrey, 20, tile);
+        row->addWidget(mark);
+        // The tile's marks follow the language chosen; the badge's sheet comes after its ink.
+        live_part::add(tile, [tile, badge, mark, code, selected] {
+            const bool isSelected = code == selected();
+            tile->setProperty("selected", isSelected);
+            live_part::setSheet(tile, isSelected ? QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }")
+                                                       .arg(tile->objectName(), rgba(kGold, 30), kGold.name())
+                                                 : QString());
+            icons::setLabelGlyph(mark, isSelected ? glyph::checkCircle : glyph::ring, isSelected ? kGold : kGrey, 20);
+        });
+        live_part::add(badge, [badge, code, selected] {
+            const bool isSelected = code == selected();
+            live_part::setSheet(badge, QStringLiteral("border-radius: 10px; background: %1; color: %2;")
+                                           .arg(isSelected ? kGold.name() : rgba(kGrey, 30),
+                                                isSelected ? QStringLiteral("#071019") : kGrey.name()));
+        });
         tile->onClick = [onSelect, code] { onSelect(code); };
         column->addWidget(tile);
     }
     return box;
 }
 
-QWidget *appearanceSelector(const QString &selected, const std::function<void(const QString &)> &onSelect, QWidget *parent)
+QWidget *appearanceSelector(const std::function<QString()> &selected, const std::function<void(const QString &)> &onSelect,
+                            QWidget *parent)
 {
     struct Option
     {
@@ -345,23 +401,27 @@ QWidget *appearanceSelector(const QString &selected, const std::function<void(co
     row->setSpacing(10);
     for (const Option &option : options) {
         const QString value = QString::fromLatin1(option.value);
-        const bool isSelected = value == selected;
         auto *tile = new ClickableFrame(box);
         tile->setObjectName(QStringLiteral("themeOption_") + value);
-        tile->setProperty("selected", isSelected);
-        tile->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: %3px solid %4; border-radius: 16px; }")
-                                .arg(tile->objectName(), isSelected ? rgba(kGold, 30) : QStringLiteral("transparent"))
-                                .arg(isSelected ? 2 : 1)
-                                .arg(isSelected ? kGold.name() : borderColor()));
         auto *column = new QVBoxLayout(tile);
         column->setContentsMargins(12, 12, 12, 12);
         auto *top = new QHBoxLayout;
         top->addWidget(icons::label(option.icon, kGold, 24, tile));
         top->addStretch(1);
-        top->addWidget(icons::label(isSelected ? glyph::checkCircle : glyph::ring, isSelected ? kGreen : kGrey, 20, tile));
+        QLabel *mark = icons::label(glyph::ring, kGrey, 20, tile);
+        top->addWidget(mark);
+        live_part::add(tile, [tile, mark, value, selected] {
+            const bool isSelected = value == selected();
+            tile->setProperty("selected", isSelected);
+            live_part::setSheet(tile, QStringLiteral("QFrame#%1 { background: %2; border: %3px solid %4; border-radius: 16px; }")
+                                          .arg(tile->objectName(), isSelected ? rgba(kGold, 30) : QStringLiteral("transparent"))
+                                          .arg(isSelected ? 2 : 1)
+                                          .arg(isSelected ? kGold.name() : borderColor()));
+            icons::setLabelGlyph(mark, isSelected ? glyph::checkCircle : glyph::ring, isSelected ? kGreen : kGrey, 20);
+        });
         column->addLayout(top);
-        column->addWidget(text(QString::fromLatin1(option.title), tile, 10, true));
-        column->addWidget(text(option.subtitle, tile, 8.5, false, kGrey));
+        column->addWidget(text(kurdish(QString::fromLatin1(option.title)), tile, 10, true));
+        column->addWidget(text(kurdish(option.subtitle), tile, 8.5, false, kGrey));
         tile->onClick = [onSelect, value] { onSelect(value); };
         row->addWidget(tile, 1);
     }
@@ -407,17 +467,23 @@ QString creditNoteSubtitle(const CreditNoteSummary &summary, const QString &curr
 
 QFrame *creditNoteSettingsPanel(const AppState &state, QWidget *parent)
 {
-    const CreditNoteSummary summary = creditNoteSummary(state);
     QVBoxLayout *layout = nullptr;
     QFrame *panel = settingsPanel(parent, &layout);
     panel->setProperty("creditNotePanel", true);
-    layout->addWidget(statusRow(glyph::inventory, kGreen, QStringLiteral("گەڕاندنەوەی کۆگا خۆکارە"),
-                                QStringLiteral("کاتێک Credit Note تۆمار دەکرێت، بڕی کاڵا بە خۆکار زیاد دەبێتەوە ناو کۆگا."),
+    layout->addWidget(statusRow(glyph::inventory, kGreen, kurdish(QStringLiteral("گەڕاندنەوەی کۆگا خۆکارە")),
+                                kurdish(QStringLiteral("کاتێک Credit Note تۆمار دەکرێت، بڕی کاڵا بە خۆکار زیاد دەبێتەوە ناو کۆگا.")),
                                 QStringLiteral("ON"), panel));
     layout->addWidget(divider(panel));
-    QFrame *figures = statusRow(glyph::calculate, kOrange, creditNoteTitle(summary, state.appLanguage),
-                                creditNoteSubtitle(summary, state.currency, state.appLanguage), QStringLiteral("SYNCED"),
-                                panel, false);
+    // The figures are summed again each time the page is shown.
+    auto summary = std::make_shared<CreditNoteSummary>();
+    QFrame *figures = statusRow(
+        glyph::calculate, kOrange,
+        [&state, summary] {
+            *summary = creditNoteSummary(state);
+            return creditNoteTitle(*summary, state.appLanguage);
+        },
+        [&state, summary] { return creditNoteSubtitle(*summary, state.currency, state.appLanguage); }, QStringLiteral("SYNCED"),
+        panel);
     figures->setObjectName(QStringLiteral("creditNoteFigures"));
     layout->addWidget(figures);
     layout->addWidget(infoBanner(glyph::shield, kBlue, QStringLiteral("پاراستنی حسابات"),

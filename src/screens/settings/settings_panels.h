@@ -11,8 +11,7 @@ class AppState;
 class QVBoxLayout;
 struct WalletAccount;
 
-// The small stateless elements the settings page is made of. Kurdish texts are drawn through the
-// translating Text element; texts already chosen per language are passed in final form.
+// The small elements the settings page is made of.
 namespace settings_panels {
 
 // Material icon code points used by the page.
@@ -80,30 +79,43 @@ private:
     bool m_pressed = false; // a release acts only after a press on this frame
 };
 
+// What a label shows, worked out each time the page is shown (the language, the page's values).
+using Words = std::function<QString()>;
+// A Kurdish text in the active language.
+Words kurdish(const QString &text);
+// A text shown as it stands.
+Words shown(const QString &text);
+
+// The elements keep their texts, states and theme colours current through live parts
+// (screens/common/live_part): they are made once and shown anew in place.
+
 // Icon tile, bold title over a small grey subtitle.
 QWidget *settingsHeader(char16_t icon, const QString &kurdishTitle, const QString &kurdishSubtitle, QWidget *parent);
 // A rounded bordered card; children go into the returned layout, full width.
 QFrame *settingsPanel(QWidget *parent, QVBoxLayout **layout);
 QFrame *infoBanner(char16_t icon, const QColor &color, const QString &kurdishTitle, const QString &kurdishText,
                    QWidget *parent);
-QFrame *statusRow(char16_t icon, const QColor &color, const QString &title, const QString &subtitle,
-                  const QString &badge, QWidget *parent, bool translate = true);
+QFrame *infoBanner(char16_t icon, const QColor &color, const Words &title, const Words &text, QWidget *parent);
+// The badge is Kurdish (or a code) and translated.
+QFrame *statusRow(char16_t icon, const QColor &color, const Words &title, const Words &subtitle, const QString &badge,
+                  QWidget *parent);
 ClickableFrame *actionTile(char16_t icon, const QColor &color, const QString &kurdishTitle,
                            const QString &kurdishSubtitle, std::function<void()> action, QWidget *parent);
 QFrame *divider(QWidget *parent);
 
-// The owner card at the top of the page, from the stored business name, owner name and logo.
-QFrame *ownerHero(const QString &businessName, const QString &ownerName, const QString &logoData, QWidget *parent);
+// The owner card at the top of the page, from the business name, owner name and logo.
+QFrame *ownerHero(const Words &businessName, const Words &ownerName, const std::function<QString()> &logoData,
+                  QWidget *parent);
 
 // The chosen quick-expense wallet: icon, name, "kind • available balance", balance and currency.
 QFrame *quickExpenseWalletCard(const WalletAccount &wallet, double balance, const QString &currency,
                                QWidget *parent);
 
 // One tile for each available language, the selected one marked; a tap calls onSelect with its code.
-QWidget *languageSelector(const QString &selected, const std::function<void(const QString &)> &onSelect,
+QWidget *languageSelector(const std::function<QString()> &selected, const std::function<void(const QString &)> &onSelect,
                           QWidget *parent);
 // Light and dark, side by side; a tap calls onSelect with "light" or "dark".
-QWidget *appearanceSelector(const QString &selected, const std::function<void(const QString &)> &onSelect,
+QWidget *appearanceSelector(const std::function<QString()> &selected, const std::function<void(const QString &)> &onSelect,
                             QWidget *parent);
 
 // The figures of the returns and credit-note panel, from the application state.
@@ -114,7 +126,7 @@ struct CreditNoteSummary
     int archiveCount = 0;
 };
 CreditNoteSummary creditNoteSummary(const AppState &state);
-// The panel itself; its title and subtitle are chosen for the application language.
+// The panel itself; its figures, title and subtitle follow the state and the application language.
 QFrame *creditNoteSettingsPanel(const AppState &state, QWidget *parent);
 QString creditNoteTitle(const CreditNoteSummary &summary, const QString &language);
 QString creditNoteSubtitle(const CreditNoteSummary &summary, const QString &currency, const QString &language);

@@ -62,12 +62,8 @@ SettingsScreen::SettingsScreen(AppState &state, QWidget *parent) : QWidget(paren
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     loadValues();
-    rebuild();
-    m_redraw = new PageRefresh(this, [this] {
-        const RetireOld retire = PageRefresh::heldHidden(this) ? RetireOld::now : m_retireOnRedraw;
-        m_retireOnRedraw = RetireOld::now;
-        rebuild(retire);
-    });
+    buildPage();
+    m_redraw = new PageRefresh(this, [this] { showPage(); });
     connect(&m_state, &AppState::changed, this, &SettingsScreen::onStateChanged);
 }
 
@@ -83,14 +79,12 @@ void SettingsScreen::onStateChanged()
         m_reloadSeen = false;
         if (!m_saving) {
             loadValues();
-            m_retireOnRedraw = RetireOld::later;
             m_redraw->request();
         }
         return;
     }
-    // The language and theme take effect at once wherever they were chosen. A change never comes
-    // from a control of this page while its signal runs (the tiles pass it on from the event loop),
-    // so the old content goes at once; a hidden page redraws when it is shown again.
+    // The language and theme take effect at once wherever they were chosen; a hidden page shows
+    // them when it is shown again.
     m_selectedLanguage = m_state.language();
     m_selectedTheme = m_state.themeMode;
     if (m_drawnLanguage != ZeltoI18n::language() || m_drawnLightTheme != isLightTheme)
@@ -268,7 +262,7 @@ void SettingsScreen::saveSettings()
         if (!guard)
             return;
         m_saving = false;
-        rebuild();
+        showPage();
         showMessage(this, _t(QStringLiteral("ڕێکخستنەکان پاشەکەوت نەکران: "), QStringLiteral("تعذر حفظ الإعدادات: "),
                              QStringLiteral("Settings could not be saved: "), QStringLiteral("تنظیمات ذخیره نشد: "))
                               + errorMessage(error));
@@ -285,7 +279,7 @@ void SettingsScreen::saveSettings()
         return;
     m_saving = false;
     loadValues();
-    rebuild();
+    showPage();
     if (reloadFailure)
         showMessage(this, _t(QStringLiteral("ڕێکخستنەکان پاشەکەوت کران، بەڵام نوێکردنەوەی پەڕە سەرکەوتوو نەبوو: "),
                              QStringLiteral("تم حفظ الإعدادات، لكن تعذر تحديث الصفحة: "),
@@ -302,7 +296,7 @@ void SettingsScreen::pickBusinessLogo()
         return;
     dropKeyboardFocus();
     m_processingImage = true;
-    rebuild();
+    showPage();
     QPointer<SettingsScreen> guard(this);
     std::optional<QString> message;
     try {
@@ -321,7 +315,7 @@ void SettingsScreen::pickBusinessLogo()
         message = tr_(QStringLiteral("Upload ـی وێنە تەواو نەبوو، بەڵام بەرنامەکە پارێزراوە."));
     }
     m_processingImage = false;
-    rebuild();
+    showPage();
     if (message)
         showMessage(this, *message);
 }
@@ -336,7 +330,7 @@ void SettingsScreen::pickPartnerLogos()
     }
     dropKeyboardFocus();
     m_processingImage = true;
-    rebuild();
+    showPage();
     QPointer<SettingsScreen> guard(this);
     std::optional<QString> message;
     try {
@@ -355,13 +349,12 @@ void SettingsScreen::pickPartnerLogos()
         message = tr_(QStringLiteral("کێشەی upload ڕوویدا، بەڵام هیچ داتایەک تێکنەچوو."));
     }
     m_processingImage = false;
-    rebuild();
+    showPage();
     if (message)
         showMessage(this, *message);
 }
 
-// The tile's click has returned before the choice is applied: the page is then drawn anew with
-// nothing of the old one still running.
+// The tile's click has returned before the choice is applied.
 void SettingsScreen::selectLanguage(const QString &code)
 {
     if (code == m_selectedLanguage)
@@ -397,7 +390,7 @@ void SettingsScreen::storeChoice(const std::function<void()> &store)
         showMessage(this, errorMessage(error));
     }
     if (m_drawings == drawn)
-        rebuild(RetireOld::now);
+        showPage();
 }
 
 void SettingsScreen::removePartnerLogoAt(int index)
@@ -405,7 +398,7 @@ void SettingsScreen::removePartnerLogoAt(int index)
     if (index < 0 || index >= m_partnerLogos.size())
         return;
     m_partnerLogos.removeAt(index);
-    rebuild();
+    showPage();
 }
 
 void SettingsScreen::addExpense()
@@ -514,6 +507,6 @@ void SettingsScreen::_openAccountPage(const std::function<QWidget *()> &builder,
             return;
         if (syncBusinessProfileAfter)
             _syncBusinessProfileEditorsFromState();
-        rebuild();
+        showPage();
     });
 }

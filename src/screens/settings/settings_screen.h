@@ -60,15 +60,18 @@ public:
 private:
     void loadValues();
     void onStateChanged();
-    // How the content being replaced goes: later (a control of it may be inside its own signal)
-    // or, from the event loop, at once.
-    enum class RetireOld { later, now };
-    void rebuild(RetireOld retire = RetireOld::later);
-    // Stores a language or theme choice; the page redraws once, if the store did not redraw it.
+    // The page is made once; showPage() draws the values, the language and the theme into it.
+    void buildPage();
+    void showPage();
+    // Stores a language or theme choice; the page is shown anew once, if the store did not.
     void storeChoice(const std::function<void()> &store);
     QString _t(const QString &ku, const QString &ar, const QString &en, const QString &fa) const;
-    QLineEdit *editor(QWidget *parent, QVBoxLayout *layout, const char *name, const QString &labelText,
-                      const QString &value, const QString &caption = {}, const QString &suffix = {});
+    // The same words, picked for the page's language each time the page is shown.
+    std::function<QString()> picked(const QString &ku, const QString &ar, const QString &en, const QString &fa) const;
+    // A labelled line edit showing the value (and typing into it), with a caption and a unit.
+    QLineEdit *editor(QWidget *parent, QVBoxLayout *layout, const char *name, const std::function<QString()> &labelText,
+                      QString *value, const std::function<QString()> &caption = {},
+                      const std::function<QString()> &suffix = {});
     std::optional<QString> promptForCurrentPin();
     QList<WalletAccount> expenseWallets() const;
     std::optional<WalletAccount> chosenExpenseWallet() const;
@@ -85,6 +88,7 @@ private:
     void buildSaveButton(QWidget *content, QVBoxLayout *layout);
     void buildQuickExpense(QWidget *content, QVBoxLayout *layout);
     void fillQuickExpenseWallet();
+    void fillPartnerLogos(QWidget *holder);
     void buildSoldItems(QWidget *content, QVBoxLayout *layout);
     void buildCreditNotes(QWidget *content, QVBoxLayout *layout);
     void buildProgramUpdate(QWidget *content, QVBoxLayout *layout);
@@ -111,10 +115,11 @@ private:
     QString m_drawnLanguage;
     bool m_drawnLightTheme = true;
     bool m_reloadSeen = false;
-    // Redraws for a reload, a language or a theme change; a hidden page redraws when next shown.
+    // Shows the page anew for a reload, a language or a theme change; a hidden page when next shown.
     PageRefresh *m_redraw = nullptr;
-    RetireOld m_retireOnRedraw = RetireOld::now;
     int m_drawings = 0;
+    // What the quick-expense wallet card shows.
+    QString m_walletCardKey;
 
     QPointer<QScrollArea> m_content;
     QPointer<ZeltoBrandLogo> m_logoPreview;

@@ -11,6 +11,7 @@
 #include "screens/access/access_kit.h"
 #include "screens/backup/backup_center_screen.h"
 #include "screens/branding/invoice_branding_screen.h"
+#include "screens/common/live_part.h"
 #include "screens/maintenance/app_update_screen.h"
 #include "screens/settings/settings_panels.h"
 #include "screens/sold_sales/sold_sales_screen.h"
@@ -32,13 +33,16 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <memory>
+#include <optional>
 
-// The page's sections, drawn anew from the page's values by rebuild().
+// The page's sections, made once by buildPage() and shown anew in place from the page's values.
 
 using namespace access_kit;
 namespace panels = settings_panels;
@@ -52,75 +56,84 @@ constexpr int kPartnerColumns = 6;
 // "PIN" would sit on the left: pin every leading-aligned label to the page's own leading edge.
 void alignToLeadingEdge(QWidget *content, bool rtl)
 {
+    static const char *const leadingEdge = "alignedToLeadingEdge";
     const Qt::Alignment leading = Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
     for (QLabel *label : content->findChildren<QLabel *>()) {
         const Qt::Alignment alignment = label->alignment();
-        if ((alignment & Qt::AlignHorizontal_Mask) == Qt::AlignLeft)
-            label->setAlignment((alignment & Qt::AlignVertical_Mask) | leading);
+        if ((alignment & Qt::AlignHorizontal_Mask) == Qt::AlignLeft || label->property(leadingEdge).toBool()) {
+            label->setProperty(leadingEdge, true);
+            if ((alignment & Qt::AlignHorizontal_Mask) != leading)
+                label->setAlignment((alignment & Qt::AlignVertical_Mask) | leading);
+        }
     }
+}
+
+// A label of the page (access_kit::label) whose words are worked out each time the page is shown.
+QLabel *liveLabel(const settings_panels::Words &words, QWidget *parent, double pointSize = 10, bool bold = false,
+                  const QColor &color = {})
+{
+    QLabel *shown = label(QString(), parent, pointSize, bold, color);
+    live_part::add(shown, [shown, words] { shown->setText(format::isolateNumbers(words())); });
+    return shown;
+}
+
+// A line edit showing the page's value: drawn anew when the value was loaded again.
+void showValue(QLineEdit *edit, const QString *value)
+{
+    live_part::add(edit, [edit, value] {
+        if (edit->text() != *value)
+            edit->setText(*value);
+    });
 }
 
 } // namespace
 
-QLineEdit *SettingsScreen::editor(QWidget *parent, QVBoxLayout *layout, const char *name, const QString &labelText,
-                                  const QString &value, const QString &caption, const QString &suffix)
+settings_panels::Words SettingsScreen::picked(const QString &ku, const QString &ar, const QString &en, const QString &fa) const
 {
-    layout->addWidget(label(labelText, parent, 8.5, false, kGrey));
-    auto *edit = new QLineEdit(value, parent);
+    return [this, ku, ar, en, fa] { return _t(ku, ar, en, fa); };
+}
+
+QLineEdit *SettingsScreen::editor(QWidget *parent, QVBoxLayout *layout, const char *name, const settings_panels::Words &labelText,
+                                  QString *value, const settings_panels::Words &caption, const settings_panels::Words &suffix)
+{
+    layout->addWidget(liveLabel(labelText, parent, 8.5, false, kGrey));
+    auto *edit = new QLineEdit(*value, parent);
     edit->setObjectName(QString::fromLatin1(name));
-    if (suffix.isEmpty()) {
+    showValue(edit, value);
+    if (!suffix) {
         layout->addWidget(edit);
     } else {
         auto *row = new QHBoxLayout;
         row->addWidget(edit, 1);
-        row->addWidget(latinLabel(suffix, parent, 9, true, kGold));
+        QLabel *unit = latinLabel(suffix(), parent, 9, true, kGold);
+        live_part::add(unit, [unit, suffix] {
+            const QString text = suffix();
+            unit->setText(format::isolateNumbers(text));
+            if (ZeltoI18n::containsArabicScript(text))
+                unit->unsetLayoutDirection();
+            else
+                unit->setLayoutDirection(Qt::LeftToRight);
+        });
+        row->addWidget(unit);
         layout->addLayout(row);
     }
-    if (!caption.isEmpty())
-        layout->addWidget(label(caption, parent, 7.5, false, kGrey));
+    if (caption)
+        layout->addWidget(liveLabel(caption, parent, 7.5, false, kGrey));
     return edit;
 }
 
-void SettingsScreen::rebuild(RetireOld retire)
+void SettingsScreen::buildPage()
 {
-    ++m_drawings;
-    int scrolled = 0;
-    QScrollArea *scroll = m_content;
-    if (scroll) {
-        scrolled = scroll->verticalScrollBar()->value();
-        if (QWidget *old = scroll->widget()) {
-            // With no dialog or menu open, a rebuild run from the event loop has no control of the
-            // old content inside one of its own signals: it goes at once (deleting it hides it
-            // without a hide event for each widget). Otherwise the old content may hold the
-            // control whose signal led here: it is taken out now and deleted later.
-            if (retire == RetireOld::now && !QApplication::activeModalWidget() && !QApplication::activePopupWidget()) {
-                delete old;
-            } else {
-                old->hide();
-                scroll->takeWidget();
-                old->setParent(nullptr);
-                old->deleteLater();
-            }
-        }
-    } else {
-        // The scroll area stays; only its content is drawn anew.
-        scroll = new QScrollArea(this);
-        scroll->setObjectName(QStringLiteral("settingsScroll"));
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        m_content = scroll;
-        this->layout()->addWidget(scroll);
-    }
-    m_drawnLanguage = ZeltoI18n::language();
-    m_drawnLightTheme = isLightTheme;
+    // The scroll area and its content are made once; showPage() draws the values, the language
+    // and the theme into them.
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("settingsScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    m_content = scroll;
+    this->layout()->addWidget(scroll);
 
-    // Every widget is made in its place, hidden until the content is whole: one moved into a
-    // styled page afterwards is styled anew, with all below it.
     auto *content = new QWidget(scroll->viewport());
-    content->hide();
-    // Drawn anew for every language and theme: the switch itself need not reach it.
-    redrawnOnEverySwitch(content);
-    content->setLayoutDirection(ZeltoI18n::isRtl(m_selectedLanguage) ? Qt::RightToLeft : Qt::LeftToRight);
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(16, 16, 16, 110);
     layout->setSpacing(8);
@@ -144,10 +157,28 @@ void SettingsScreen::rebuild(RetireOld retire)
     buildProgramUpdate(content, layout);
     buildDataProtection(content, layout);
     layout->addStretch(1);
-    alignToLeadingEdge(content, ZeltoI18n::isRtl(m_selectedLanguage));
-
     scroll->setWidget(content);
-    scroll->verticalScrollBar()->setValue(scrolled);
+    m_drawnLanguage = ZeltoI18n::language();
+    m_drawnLightTheme = isLightTheme;
+    content->setLayoutDirection(ZeltoI18n::isRtl(m_selectedLanguage) ? Qt::RightToLeft : Qt::LeftToRight);
+    alignToLeadingEdge(content, ZeltoI18n::isRtl(m_selectedLanguage));
+}
+
+void SettingsScreen::showPage()
+{
+    ++m_drawings;
+    QWidget *content = m_content ? m_content->widget() : nullptr;
+    if (!content)
+        return;
+    const bool themeChanged = m_drawnLightTheme != isLightTheme;
+    m_drawnLanguage = ZeltoI18n::language();
+    m_drawnLightTheme = isLightTheme;
+    const bool rtl = ZeltoI18n::isRtl(m_selectedLanguage);
+    content->setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    live_part::showAll(content);
+    if (themeChanged)
+        reapplyInk(content);
+    alignToLeadingEdge(content, rtl);
 }
 
 namespace {
@@ -157,11 +188,17 @@ void bindText(QObject *context, QLineEdit *edit, QString *field)
     QObject::connect(edit, &QLineEdit::textChanged, context, [field](const QString &text) { *field = text; });
 }
 
+panels::Words kurdish(const QString &text)
+{
+    return panels::kurdish(text);
+}
+
 } // namespace
 
 void SettingsScreen::buildHero(QWidget *content, QVBoxLayout *layout)
 {
-    layout->addWidget(panels::ownerHero(m_state.shopName, m_state.ownerName, m_state.businessLogoData, content));
+    layout->addWidget(panels::ownerHero([this] { return m_state.shopName; }, [this] { return m_state.ownerName; },
+                                        [this] { return m_state.businessLogoData; }, content));
 }
 
 void SettingsScreen::buildSupplierReceipts(QWidget *content, QVBoxLayout *layout)
@@ -193,7 +230,6 @@ void SettingsScreen::buildBusinessIdentity(QWidget *content, QVBoxLayout *layout
     QVBoxLayout *column = nullptr;
     layout->addWidget(panels::settingsPanel(content, &column));
     QWidget *panel = column->parentWidget();
-    const bool busy = m_processingImage || m_saving;
 
     // Logo preview and its button.
     auto *preview = new panels::ClickableFrame(panel);
@@ -204,18 +240,23 @@ void SettingsScreen::buildBusinessIdentity(QWidget *content, QVBoxLayout *layout
     previewRow->addStretch(1);
     previewRow->addWidget(m_logoPreview);
     previewRow->addStretch(1);
-    preview->setEnabled(!busy);
+    live_part::add(preview, [this, preview] {
+        preview->setEnabled(!m_processingImage && !m_saving);
+        m_logoPreview->setBusiness(m_logoData, m_shop);
+    });
     preview->onClick = [this] { pickBusinessLogo(); };
     column->addWidget(preview);
-    auto *change = new QPushButton(m_processingImage ? _t(QStringLiteral("وێنە ئامادە دەکرێت..."), QStringLiteral("يتم تجهيز الصورة..."),
-                                                         QStringLiteral("Preparing image..."), QStringLiteral("در حال آمادهسازی تصویر..."))
-                                                     : _t(QStringLiteral("گۆڕینی لۆگۆ"), QStringLiteral("تغيير الشعار"),
-                                                         QStringLiteral("Change logo"), QStringLiteral("تغییر لوگو")),
-                                   panel);
+    auto *change = new QPushButton(panel);
     change->setObjectName(QStringLiteral("changeLogoButton"));
     change->setFlat(true);
     icons::setButtonIcon(change, glyph::addPhoto, kGold, 20);
-    change->setEnabled(!busy);
+    live_part::add(change, [this, change] {
+        change->setText(m_processingImage ? _t(QStringLiteral("وێنە ئامادە دەکرێت..."), QStringLiteral("يتم تجهيز الصورة..."),
+                                               QStringLiteral("Preparing image..."), QStringLiteral("در حال آمادهسازی تصویر..."))
+                                          : _t(QStringLiteral("گۆڕینی لۆگۆ"), QStringLiteral("تغيير الشعار"),
+                                               QStringLiteral("Change logo"), QStringLiteral("تغییر لوگو")));
+        change->setEnabled(!m_processingImage && !m_saving);
+    });
     connect(change, &QPushButton::clicked, this, [this] { pickBusinessLogo(); });
     column->addWidget(change, 0, Qt::AlignHCenter);
 
@@ -224,22 +265,25 @@ void SettingsScreen::buildBusinessIdentity(QWidget *content, QVBoxLayout *layout
     box->setObjectName(QStringLiteral("pdfLogoBox"));
     box->setStyleSheet(QStringLiteral("QFrame#pdfLogoBox { border: 1px solid rgba(216,163,62,90); border-radius: 14px; }"));
     auto *boxColumn = new QVBoxLayout(box);
-    boxColumn->addWidget(label(_t(QStringLiteral("قیاس و شێوازی لۆگۆ لە PDF"), QStringLiteral("حجم وطريقة الشعار في PDF"),
-                                  QStringLiteral("PDF logo sizing and fit"), QStringLiteral("اندازه و حالت لوگو در PDF")),
-                               box, 9, true));
+    boxColumn->addWidget(liveLabel(picked(QStringLiteral("قیاس و شێوازی لۆگۆ لە PDF"), QStringLiteral("حجم وطريقة الشعار في PDF"),
+                                          QStringLiteral("PDF logo sizing and fit"), QStringLiteral("اندازه و حالت لوگو در PDF")),
+                                   box, 9, true));
     auto *segments = new QHBoxLayout;
     auto *fitGroup = new QButtonGroup(box);
     fitGroup->setExclusive(true);
-    const std::pair<QString, QString> fits[] = {
-        {QStringLiteral("contain"), _t(QStringLiteral("تەواوی وێنە"), QStringLiteral("كامل الصورة"), QStringLiteral("Fit"), QStringLiteral("کامل"))},
-        {QStringLiteral("cover"), _t(QStringLiteral("پڕکردنەوە"), QStringLiteral("ملء الإطار"), QStringLiteral("Fill"), QStringLiteral("پرکردن"))},
+    const std::pair<QString, panels::Words> fits[] = {
+        {QStringLiteral("contain"), picked(QStringLiteral("تەواوی وێنە"), QStringLiteral("كامل الصورة"), QStringLiteral("Fit"), QStringLiteral("کامل"))},
+        {QStringLiteral("cover"), picked(QStringLiteral("پڕکردنەوە"), QStringLiteral("ملء الإطار"), QStringLiteral("Fill"), QStringLiteral("پرکردن"))},
     };
     for (const auto &[value, text] : fits) {
-        auto *segment = new QPushButton(text, box);
+        auto *segment = new QPushButton(box);
         segment->setObjectName(QStringLiteral("logoFit_") + value);
         segment->setCheckable(true);
-        segment->setChecked(value == (m_pdfLogoFit == QLatin1String("cover") ? QStringLiteral("cover") : QStringLiteral("contain")));
         fitGroup->addButton(segment);
+        live_part::add(segment, [this, segment, value = value, text = text] {
+            segment->setText(text());
+            segment->setChecked(value == (m_pdfLogoFit == QLatin1String("cover") ? QStringLiteral("cover") : QStringLiteral("contain")));
+        });
         connect(segment, &QPushButton::clicked, this, [this, value = value] { m_pdfLogoFit = value; });
         segments->addWidget(segment, 1);
     }
@@ -248,9 +292,14 @@ void SettingsScreen::buildBusinessIdentity(QWidget *content, QVBoxLayout *layout
     auto *scale = new QSlider(Qt::Horizontal, box);
     scale->setObjectName(QStringLiteral("logoScaleSlider"));
     scale->setRange(0, 9);
-    scale->setValue(int(std::lround((m_pdfLogoScale - 0.55) / 0.05)));
-    auto *scaleText = latinLabel(QString::number(std::lround(m_pdfLogoScale * 100)) + QLatin1Char('%'), box, 9, true, kGold);
+    auto *scaleText = latinLabel(QString(), box, 9, true, kGold);
     scaleText->setObjectName(QStringLiteral("logoScaleText"));
+    live_part::add(scale, [this, scale, scaleText] {
+        const int step = int(std::lround((m_pdfLogoScale - 0.55) / 0.05));
+        if (scale->value() != step)
+            scale->setValue(step);
+        scaleText->setText(QString::number(std::lround(m_pdfLogoScale * 100)) + QLatin1Char('%'));
+    });
     connect(scale, &QSlider::valueChanged, this, [this, scaleText](int step) {
         m_pdfLogoScale = 0.55 + 0.05 * step;
         scaleText->setText(QString::number(std::lround(m_pdfLogoScale * 100)) + QLatin1Char('%'));
@@ -258,23 +307,23 @@ void SettingsScreen::buildBusinessIdentity(QWidget *content, QVBoxLayout *layout
     scaleRow->addWidget(scale, 1);
     scaleRow->addWidget(scaleText);
     boxColumn->addLayout(scaleRow);
-    boxColumn->addWidget(label(_t(QStringLiteral("«تەواوی وێنە» وێنەکە بە تەواوی لە چوارگۆشەکەدا دەگونجێنێت؛ هیچ بەشێک نابڕێت."),
-                                  QStringLiteral("يضع «كامل الصورة» الصورة كاملة داخل الإطار دون قص."),
-                                  QStringLiteral("Fit keeps the complete image inside the square without cropping."),
-                                  QStringLiteral("حالت کامل، کل تصویر را بدون برش در کادر قرار میدهد.")),
-                               box, 8, false, kGrey));
+    boxColumn->addWidget(liveLabel(picked(QStringLiteral("«تەواوی وێنە» وێنەکە بە تەواوی لە چوارگۆشەکەدا دەگونجێنێت؛ هیچ بەشێک نابڕێت."),
+                                          QStringLiteral("يضع «كامل الصورة» الصورة كاملة داخل الإطار دون قص."),
+                                          QStringLiteral("Fit keeps the complete image inside the square without cropping."),
+                                          QStringLiteral("حالت کامل، کل تصویر را بدون برش در کادر قرار میدهد.")),
+                                   box, 8, false, kGrey));
     column->addWidget(box);
 
-    QLineEdit *shop = editor(panel, column, "shopEditor", tr_(QStringLiteral("ناوی بیزنس / پڕۆژە")), m_shop);
+    QLineEdit *shop = editor(panel, column, "shopEditor", kurdish(QStringLiteral("ناوی بیزنس / پڕۆژە")), &m_shop);
     connect(shop, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_shop = text;
         if (m_logoPreview)
             m_logoPreview->setBusiness(m_logoData, text);
     });
-    bindText(this, editor(panel, column, "ownerEditor", tr_(QStringLiteral("ناوی خاوەن بیزنس")), m_owner), &m_owner);
-    bindText(this, editor(panel, column, "emailEditor", tr_(QStringLiteral("ئیمەیڵ")), m_email), &m_email);
-    bindText(this, editor(panel, column, "phoneEditor", tr_(QStringLiteral("ژمارەی تەلەفۆن")), m_phone), &m_phone);
-    bindText(this, editor(panel, column, "addressEditor", tr_(QStringLiteral("ناونیشان")), m_address), &m_address);
+    bindText(this, editor(panel, column, "ownerEditor", kurdish(QStringLiteral("ناوی خاوەن بیزنس")), &m_owner), &m_owner);
+    bindText(this, editor(panel, column, "emailEditor", kurdish(QStringLiteral("ئیمەیڵ")), &m_email), &m_email);
+    bindText(this, editor(panel, column, "phoneEditor", kurdish(QStringLiteral("ژمارەی تەلەفۆن")), &m_phone), &m_phone);
+    bindText(this, editor(panel, column, "addressEditor", kurdish(QStringLiteral("ناونیشان")), &m_address), &m_address);
 }
 
 void SettingsScreen::buildInvoiceIdentity(QWidget *content, QVBoxLayout *layout)
@@ -301,46 +350,69 @@ void SettingsScreen::buildInvoiceIdentity(QWidget *content, QVBoxLayout *layout)
     column->addWidget(panels::divider(panel));
 
     bindText(this,
-             editor(panel, column, "taglineEditor", tr_(QStringLiteral("تاگڵاین / ناساندنی کورت")), m_tagline,
-                    tr_(QStringLiteral("لە ڕیکلامی جوڵاوی داشبۆرد و ناسنامەی وەسڵدا پیشان دەدرێت."))),
+             editor(panel, column, "taglineEditor", kurdish(QStringLiteral("تاگڵاین / ناساندنی کورت")), &m_tagline,
+                    kurdish(QStringLiteral("لە ڕیکلامی جوڵاوی داشبۆرد و ناسنامەی وەسڵدا پیشان دەدرێت."))),
              &m_tagline);
     bindText(this,
-             editor(panel, column, "servicesEditor", tr_(QStringLiteral("دەربارە / خزمەتگوزارییەکان")), m_services,
-                    tr_(QStringLiteral("نمونە: فرۆشتن • کڕین • کۆگا • خزمەتگوزاری"))),
+             editor(panel, column, "servicesEditor", kurdish(QStringLiteral("دەربارە / خزمەتگوزارییەکان")), &m_services,
+                    kurdish(QStringLiteral("نمونە: فرۆشتن • کڕین • کۆگا • خزمەتگوزاری"))),
              &m_services);
     bindText(this,
-             editor(panel, column, "publicEmailEditor", tr_(QStringLiteral("ئیمەیڵی بیزنس بۆ وەسڵ")), m_publicEmail,
-                    tr_(QStringLiteral("ئەمە لە هیدەر/فوتەری PDF پیشان دەدرێت"))),
+             editor(panel, column, "publicEmailEditor", kurdish(QStringLiteral("ئیمەیڵی بیزنس بۆ وەسڵ")), &m_publicEmail,
+                    kurdish(QStringLiteral("ئەمە لە هیدەر/فوتەری PDF پیشان دەدرێت"))),
              &m_publicEmail);
-    bindText(this, editor(panel, column, "websiteEditor", tr_(QStringLiteral("مالبەر / Website")), m_website, QStringLiteral("www.example.com")),
+    bindText(this,
+             editor(panel, column, "websiteEditor", kurdish(QStringLiteral("مالبەر / Website")), &m_website,
+                    panels::shown(QStringLiteral("www.example.com"))),
              &m_website);
     bindText(this,
-             editor(panel, column, "socialEditor", tr_(QStringLiteral("Social / WhatsApp / Facebook / Instagram / TikTok")), m_social,
-                    tr_(QStringLiteral("FB: zelto.shop • IG: @zelto.shop • TikTok: @zelto • WhatsApp: 0750 000 0000"))),
+             editor(panel, column, "socialEditor", kurdish(QStringLiteral("Social / WhatsApp / Facebook / Instagram / TikTok")), &m_social,
+                    kurdish(QStringLiteral("FB: zelto.shop • IG: @zelto.shop • TikTok: @zelto • WhatsApp: 0750 000 0000"))),
              &m_social);
 
     // Partner logos.
     auto *heading = new QHBoxLayout;
-    heading->addWidget(label(tr_(QStringLiteral("لوگۆی مارکە هاوبەشەکان")), panel, 10, true), 1);
-    auto *add = new QPushButton(tr_(QStringLiteral("زیادکردنی لوگۆ")), panel);
+    heading->addWidget(liveLabel(kurdish(QStringLiteral("لوگۆی مارکە هاوبەشەکان")), panel, 10, true), 1);
+    auto *add = new QPushButton(panel);
     add->setObjectName(QStringLiteral("addPartnerLogoButton"));
     add->setFlat(true);
     icons::setButtonIcon(add, glyph::addImage, kGold, 20);
-    add->setEnabled(!m_processingImage && !m_saving);
+    live_part::add(add, [this, add] {
+        add->setText(tr_(QStringLiteral("زیادکردنی لوگۆ")));
+        add->setEnabled(!m_processingImage && !m_saving);
+    });
     connect(add, &QPushButton::clicked, this, [this] { pickPartnerLogos(); });
     heading->addWidget(add);
     column->addLayout(heading);
+    // The logos are a list: its cells are made anew only when the logos themselves changed.
+    auto *logos = new QWidget(panel);
+    auto *logosLayout = new QVBoxLayout(logos);
+    logosLayout->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(logos);
+    auto drawn = std::make_shared<std::optional<QStringList>>();
+    live_part::add(logos, [this, logos, drawn] {
+        if (*drawn == m_partnerLogos)
+            return;
+        *drawn = m_partnerLogos;
+        clearLayout(logos->layout());
+        fillPartnerLogos(logos);
+    });
+}
+
+void SettingsScreen::fillPartnerLogos(QWidget *holder)
+{
+    auto *layout = static_cast<QVBoxLayout *>(holder->layout());
     if (m_partnerLogos.isEmpty()) {
-        QLabel *none = label(tr_(QStringLiteral("هیچ لوگۆیەکت زیاد نەکردووە. دەتوانیت یەک ڕیز یان دوو ڕیز لوگۆ بۆ footer ـی وەسڵەکان زیاد بکەیت.")),
-                             panel, 8.5, false, kGrey);
+        QLabel *none = liveLabel(kurdish(QStringLiteral("هیچ لوگۆیەکت زیاد نەکردووە. دەتوانیت یەک ڕیز یان دوو ڕیز لوگۆ بۆ footer ـی وەسڵەکان زیاد بکەیت.")),
+                                 holder, 8.5, false, kGrey);
         none->setObjectName(QStringLiteral("noPartnerLogos"));
-        column->addWidget(none);
+        layout->addWidget(none);
         return;
     }
     auto *grid = new QGridLayout;
     grid->setSpacing(8);
     for (int i = 0; i < m_partnerLogos.size(); ++i) {
-        auto *cell = new QWidget(panel);
+        auto *cell = new QWidget(holder);
         cell->setObjectName(QStringLiteral("partnerLogo_%1").arg(i));
         cell->setFixedSize(96, 52);
         auto *fallback = icons::label(glyph::brokenImage, kGrey, 22);
@@ -353,8 +425,10 @@ void SettingsScreen::buildInvoiceIdentity(QWidget *content, QVBoxLayout *layout)
         icons::setButtonIcon(remove, glyph::close, Qt::white, 12);
         remove->setFixedSize(18, 18);
         remove->setStyleSheet(QStringLiteral("QToolButton { background: #FF626B; border-radius: 9px; border: none; }"));
-        remove->move(ZeltoI18n::isRtl(m_selectedLanguage) ? 0 : 78, 0);
-        remove->setEnabled(!m_processingImage);
+        live_part::add(remove, [this, remove] {
+            remove->move(ZeltoI18n::isRtl(m_selectedLanguage) ? 0 : 78, 0);
+            remove->setEnabled(!m_processingImage);
+        });
         connect(remove, &QToolButton::clicked, this, [this, i] {
             if (m_processingImage)
                 return;
@@ -363,7 +437,7 @@ void SettingsScreen::buildInvoiceIdentity(QWidget *content, QVBoxLayout *layout)
         grid->addWidget(cell, i / kPartnerColumns, i % kPartnerColumns);
     }
     grid->setColumnStretch(kPartnerColumns, 1);
-    column->addLayout(grid);
+    layout->addLayout(grid);
 }
 
 void SettingsScreen::buildLanguage(QWidget *content, QVBoxLayout *layout)
@@ -374,7 +448,7 @@ void SettingsScreen::buildLanguage(QWidget *content, QVBoxLayout *layout)
     layout->addWidget(panels::settingsPanel(content, &column));
     QWidget *panel = column->parentWidget();
     column->addWidget(panels::languageSelector(
-        m_selectedLanguage,
+        [this] { return m_selectedLanguage; },
         [this](const QString &code) { selectLanguage(code); },
         panel));
     column->addWidget(panels::infoBanner(
@@ -391,7 +465,7 @@ void SettingsScreen::buildAppearance(QWidget *content, QVBoxLayout *layout)
     layout->addWidget(panels::settingsPanel(content, &column));
     QWidget *panel = column->parentWidget();
     column->addWidget(panels::appearanceSelector(
-        m_selectedTheme,
+        [this] { return m_selectedTheme; },
         [this](const QString &mode) { selectThemeMode(mode); },
         panel));
     column->addWidget(panels::infoBanner(
@@ -406,38 +480,38 @@ void SettingsScreen::buildCurrency(QWidget *content, QVBoxLayout *layout)
     QVBoxLayout *column = nullptr;
     layout->addWidget(panels::settingsPanel(content, &column));
     QWidget *panel = column->parentWidget();
-    QLineEdit *currency = editor(panel, column, "currencyEditor", tr_(QStringLiteral("دراوی سەرەکی")), m_currency,
-                                 _t(QStringLiteral("دینار یان دولار"), QStringLiteral("دينار أو دولار"), QStringLiteral("IQD or USD"),
-                                    QStringLiteral("تومان یا دلار")));
+    QLineEdit *currency = editor(panel, column, "currencyEditor", kurdish(QStringLiteral("دراوی سەرەکی")), &m_currency,
+                                 picked(QStringLiteral("دینار یان دولار"), QStringLiteral("دينار أو دولار"), QStringLiteral("IQD or USD"),
+                                        QStringLiteral("تومان یا دلار")));
     currency->setLayoutDirection(Qt::LeftToRight);
     bindText(this, currency, &m_currency);
     QLineEdit *usd = editor(panel, column, "usdRateEditor",
-                            _t(QStringLiteral("نرخی 1 دولار بە دیناری عێراقی"), QStringLiteral("سعر 1 دولار بالدينار العراقي"),
-                               QStringLiteral("1 USD in Iraqi dinar"), QStringLiteral("نرخ 1 دلار به دینار عراق")),
-                            m_usdRate, tr_(QStringLiteral("نمونە: 1310 — لە وەسڵەکەدا وەک نرخێکی مێژوویی دەپارێزرێت")));
+                            picked(QStringLiteral("نرخی 1 دولار بە دیناری عێراقی"), QStringLiteral("سعر 1 دولار بالدينار العراقي"),
+                                   QStringLiteral("1 USD in Iraqi dinar"), QStringLiteral("نرخ 1 دلار به دینار عراق")),
+                            &m_usdRate, kurdish(QStringLiteral("نمونە: 1310 — لە وەسڵەکەدا وەک نرخێکی مێژوویی دەپارێزرێت")));
     usd->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     usd->setLayoutDirection(Qt::LeftToRight);
     bindText(this, usd, &m_usdRate);
     QLineEdit *toman = editor(panel, column, "tomanRateEditor",
-                              _t(QStringLiteral("1 دولار بە تومانی ئێرانی"), QStringLiteral("1 دولار بالتومان الإيراني"),
-                                 QStringLiteral("1 USD in Iranian toman"), QStringLiteral("۱ دلار آمریکا به تومان")),
-                              m_tomanRate,
-                              _t(QStringLiteral("بۆ زمانی فارسی پێویستە؛ تومان + دولار پیشان دەدرێت و نرخ بە خۆکار حدس نادرێت."),
-                                 QStringLiteral("مطلوب للفارسية؛ يظهر تومان + دولار ولا يتم تخمين السعر تلقائياً."),
-                                 QStringLiteral("Required for Persian; Toman + USD is shown and the rate is never guessed."),
-                                 QStringLiteral("برای فارسی لازم است؛ تومان + دلار نمایش داده میشود و نرخ خودکار حدس زده نمیشود.")),
-                              format::currencyCompactLabel(QStringLiteral("TOMAN"), m_selectedLanguage));
+                              picked(QStringLiteral("1 دولار بە تومانی ئێرانی"), QStringLiteral("1 دولار بالتومان الإيراني"),
+                                     QStringLiteral("1 USD in Iranian toman"), QStringLiteral("۱ دلار آمریکا به تومان")),
+                              &m_tomanRate,
+                              picked(QStringLiteral("بۆ زمانی فارسی پێویستە؛ تومان + دولار پیشان دەدرێت و نرخ بە خۆکار حدس نادرێت."),
+                                     QStringLiteral("مطلوب للفارسية؛ يظهر تومان + دولار ولا يتم تخمين السعر تلقائياً."),
+                                     QStringLiteral("Required for Persian; Toman + USD is shown and the rate is never guessed."),
+                                     QStringLiteral("برای فارسی لازم است؛ تومان + دلار نمایش داده میشود و نرخ خودکار حدس زده نمیشود.")),
+                              [this] { return format::currencyCompactLabel(QStringLiteral("TOMAN"), m_selectedLanguage); });
     toman->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     toman->setLayoutDirection(Qt::LeftToRight);
     bindText(this, toman, &m_tomanRate);
     column->addWidget(panels::infoBanner(
         glyph::shield, kGold,
-        _t(QStringLiteral("سیستەمی دوو دراو"), QStringLiteral("نظام عملتين"), QStringLiteral("Currency display policy"),
-           QStringLiteral("سیستم دو ارزی")),
-        _t(QStringLiteral("کوردی و عەرەبی: دینار + دولار • فارسی: تومان + دولار • ئینگلیزی: تەنها دولار."),
-           QStringLiteral("الكردية والعربية: دينار + دولار • الفارسية: تومان + دولار • الإنجليزية: دولار فقط."),
-           QStringLiteral("Kurdish/Arabic: IQD + USD • Persian: TOMAN + USD • English: USD only."),
-           QStringLiteral("کردی/عربی: دینار + دلار • فارسی: تومان + دلار • انگلیسی: فقط دلار.")),
+        picked(QStringLiteral("سیستەمی دوو دراو"), QStringLiteral("نظام عملتين"), QStringLiteral("Currency display policy"),
+               QStringLiteral("سیستم دو ارزی")),
+        picked(QStringLiteral("کوردی و عەرەبی: دینار + دولار • فارسی: تومان + دولار • ئینگلیزی: تەنها دولار."),
+               QStringLiteral("الكردية والعربية: دينار + دولار • الفارسية: تومان + دولار • الإنجليزية: دولار فقط."),
+               QStringLiteral("Kurdish/Arabic: IQD + USD • Persian: TOMAN + USD • English: USD only."),
+               QStringLiteral("کردی/عربی: دینار + دلار • فارسی: تومان + دلار • انگلیسی: فقط دلار.")),
         panel));
 }
 
@@ -448,15 +522,15 @@ void SettingsScreen::buildSecurity(QWidget *content, QVBoxLayout *layout)
     QVBoxLayout *column = nullptr;
     layout->addWidget(panels::settingsPanel(content, &column));
     QWidget *panel = column->parentWidget();
-    column->addWidget(label(tr_(QStringLiteral("PIN ـی نوێ (4 ژمارە)")), panel, 8.5, false, kGrey));
+    column->addWidget(liveLabel(kurdish(QStringLiteral("PIN ـی نوێ (4 ژمارە)")), panel, 8.5, false, kGrey));
     auto *pinRow = new QHBoxLayout;
     pinRow->addWidget(icons::label(glyph::lock, kGold, 20, panel));
     auto *pin = new QLineEdit(m_pin, panel);
     pin->setObjectName(QStringLiteral("pinEditor"));
-    pin->setEchoMode(m_showPin ? QLineEdit::Normal : QLineEdit::Password);
     pin->setMaxLength(4);
     pin->setInputMethodHints(Qt::ImhDigitsOnly);
     pin->setLayoutDirection(Qt::LeftToRight);
+    showValue(pin, &m_pin);
     bindText(this, pin, &m_pin);
     pinRow->addWidget(pin, 1);
     auto *eye = new QToolButton(panel);
@@ -466,25 +540,31 @@ void SettingsScreen::buildSecurity(QWidget *content, QVBoxLayout *layout)
         eye->setToolTip(m_showPin ? tr_(QStringLiteral("شاردنەوەی PIN")) : tr_(QStringLiteral("پیشاندانی PIN")));
         pin->setEchoMode(m_showPin ? QLineEdit::Normal : QLineEdit::Password);
     };
-    showEye();
+    live_part::add(eye, showEye);
     connect(eye, &QToolButton::clicked, this, [this, showEye] {
         m_showPin = !m_showPin;
         showEye();
     });
     pinRow->addWidget(eye);
     column->addLayout(pinRow);
-    column->addWidget(label(tr_(QStringLiteral("بەتاڵی بهێڵە ئەگەر ناتەوێت PIN بگۆڕیت")), panel, 7.5, false, kGrey));
+    column->addWidget(liveLabel(kurdish(QStringLiteral("بەتاڵی بهێڵە ئەگەر ناتەوێت PIN بگۆڕیت")), panel, 7.5, false, kGrey));
 
-    column->addWidget(label(tr_(QStringLiteral("ماوەی بەردەوامبوونی چوونەژوورەوە")), panel, 8.5, false, kGrey));
+    column->addWidget(liveLabel(kurdish(QStringLiteral("ماوەی بەردەوامبوونی چوونەژوورەوە")), panel, 8.5, false, kGrey));
     auto *lockRow = new QHBoxLayout;
     lockRow->addWidget(icons::label(glyph::timer, kGold, 20, panel));
     auto *autoLock = new QComboBox(panel);
     autoLock->setObjectName(QStringLiteral("autoLockChoice"));
-    const QStringList lockLabels = {tr_(QStringLiteral("15 خولەک")), tr_(QStringLiteral("30 خولەک")), tr_(QStringLiteral("1 کاتژمێر")),
-                                    tr_(QStringLiteral("4 کاتژمێر")), tr_(QStringLiteral("1 ڕۆژ"))};
-    for (int i = 0; i < kAutoLockChoices.size(); ++i)
-        autoLock->addItem(format::isolateNumbers(lockLabels.at(i)), kAutoLockChoices.at(i));
-    autoLock->setCurrentIndex(int(kAutoLockChoices.indexOf(m_autoLockSeconds)));
+    for (int seconds : kAutoLockChoices)
+        autoLock->addItem(QString(), seconds);
+    live_part::add(autoLock, [this, autoLock] {
+        const QStringList lockLabels = {tr_(QStringLiteral("15 خولەک")), tr_(QStringLiteral("30 خولەک")), tr_(QStringLiteral("1 کاتژمێر")),
+                                        tr_(QStringLiteral("4 کاتژمێر")), tr_(QStringLiteral("1 ڕۆژ"))};
+        for (int i = 0; i < kAutoLockChoices.size(); ++i)
+            autoLock->setItemText(i, format::isolateNumbers(lockLabels.at(i)));
+        const int chosen = int(kAutoLockChoices.indexOf(m_autoLockSeconds));
+        if (autoLock->currentIndex() != chosen)
+            autoLock->setCurrentIndex(chosen);
+    });
     connect(autoLock, &QComboBox::currentIndexChanged, this, [this, autoLock](int) {
         bool ok = false;
         const int value = autoLock->currentData().toInt(&ok);
@@ -492,20 +572,23 @@ void SettingsScreen::buildSecurity(QWidget *content, QVBoxLayout *layout)
     });
     lockRow->addWidget(autoLock, 1);
     column->addLayout(lockRow);
-    column->addWidget(label(tr_(QStringLiteral("لە ناو ئەم ماوەیەدا بە دەرچوون و گەڕانەوە PIN داوا ناکرێتەوە.")), panel, 7.5, false, kGrey));
+    column->addWidget(liveLabel(kurdish(QStringLiteral("لە ناو ئەم ماوەیەدا بە دەرچوون و گەڕانەوە PIN داوا ناکرێتەوە.")), panel, 7.5, false, kGrey));
     column->addWidget(panels::infoBanner(glyph::privacy, kGreen, QStringLiteral("تایبەتی و پارێزراو"),
                                          QStringLiteral("داتاکانت لەسەر ئامێرەکەت دەمێنن و PIN ـەکە تەنها کاتێک دەگۆڕێت کە پاشەکەوت بکەیت."), panel));
 }
 
 void SettingsScreen::buildSaveButton(QWidget *content, QVBoxLayout *layout)
 {
-    auto *save = new QPushButton(m_saving ? tr_(QStringLiteral("پاشەکەوت دەکرێت...")) : tr_(QStringLiteral("پاشەکەوتکردنی هەموو ڕێکخستنەکان")), content);
+    auto *save = new QPushButton(content);
     save->setObjectName(QStringLiteral("saveSettingsButton"));
     save->setMinimumHeight(54);
     icons::setButtonIcon(save, glyph::save, ZeltoColors::inkOnAccent, 22);
     save->setStyleSheet(QStringLiteral("QPushButton { background: #D8A33E; color: #071019; border-radius: 14px; font-weight: bold; }"
                                        " QPushButton:disabled { background: rgba(216,163,62,110); }"));
-    save->setEnabled(!m_saving && !m_processingImage);
+    live_part::add(save, [this, save] {
+        save->setText(m_saving ? tr_(QStringLiteral("پاشەکەوت دەکرێت...")) : tr_(QStringLiteral("پاشەکەوتکردنی هەموو ڕێکخستنەکان")));
+        save->setEnabled(!m_saving && !m_processingImage);
+    });
     connect(save, &QPushButton::clicked, this, [this] { saveSettings(); });
     layout->addSpacing(8);
     layout->addWidget(save);
@@ -540,10 +623,10 @@ void SettingsScreen::buildQuickExpense(QWidget *content, QVBoxLayout *layout)
     QVBoxLayout *column = nullptr;
     layout->addWidget(panels::settingsPanel(content, &column));
     QWidget *panel = column->parentWidget();
-    QLineEdit *title = editor(panel, column, "expenseTitleEditor", tr_(QStringLiteral("ناوی خەرجی")), m_expenseTitle);
-    title->setPlaceholderText(tr_(QStringLiteral("نمونە: کرێی دوکان")));
+    QLineEdit *title = editor(panel, column, "expenseTitleEditor", kurdish(QStringLiteral("ناوی خەرجی")), &m_expenseTitle);
+    live_part::add(title, [title] { title->setPlaceholderText(tr_(QStringLiteral("نمونە: کرێی دوکان"))); });
     bindText(this, title, &m_expenseTitle);
-    QLineEdit *amount = editor(panel, column, "expenseAmountEditor", tr_(QStringLiteral("بڕی پارە")), m_expenseAmount);
+    QLineEdit *amount = editor(panel, column, "expenseAmountEditor", kurdish(QStringLiteral("بڕی پارە")), &m_expenseAmount);
     amount->setPlaceholderText(QStringLiteral("0"));
     amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     amount->setLayoutDirection(Qt::LeftToRight);
@@ -551,42 +634,56 @@ void SettingsScreen::buildQuickExpense(QWidget *content, QVBoxLayout *layout)
     connect(title, &QLineEdit::returnPressed, amount, [amount] { amount->setFocus(); });
     connect(amount, &QLineEdit::returnPressed, this, [this] { addExpense(); });
 
-    column->addWidget(label(tr_(QStringLiteral("والێتی پارەدان")), panel, 8.5, false, kGrey));
+    column->addWidget(liveLabel(kurdish(QStringLiteral("والێتی پارەدان")), panel, 8.5, false, kGrey));
     auto *walletRow = new QHBoxLayout;
     walletRow->addWidget(icons::label(glyph::wallet, kGold, 20, panel));
     auto *choice = new QComboBox(panel);
     choice->setObjectName(QStringLiteral("expenseWalletChoice"));
-    const QList<WalletAccount> wallets = expenseWallets();
-    const std::optional<WalletAccount> chosen = chosenExpenseWallet();
-    for (const WalletAccount &wallet : wallets) {
-        choice->addItem(format::isolateNumbers(ZeltoFixedNames::shown(wallet.name) + QStringLiteral(" • ")
-                                               + ZeltoFixedNames::shown(walletMethod(wallet)) + QStringLiteral(" • ") + wallet.currency),
-                        QVariant::fromValue(*wallet.id));
-        if (chosen && chosen->id == wallet.id)
-            choice->setCurrentIndex(choice->count() - 1);
-    }
-    choice->setEnabled(!wallets.isEmpty());
+    // The wallets are a list: the choice's items are set anew in place, the chosen one kept.
+    live_part::add(choice, [this, choice] {
+        const QSignalBlocker quiet(choice);
+        const QList<WalletAccount> wallets = expenseWallets();
+        const std::optional<WalletAccount> chosen = chosenExpenseWallet();
+        while (choice->count() > wallets.size())
+            choice->removeItem(choice->count() - 1);
+        for (int i = 0; i < wallets.size(); ++i) {
+            const WalletAccount &wallet = wallets.at(i);
+            const QString text = format::isolateNumbers(ZeltoFixedNames::shown(wallet.name) + QStringLiteral(" • ")
+                                                        + ZeltoFixedNames::shown(walletMethod(wallet)) + QStringLiteral(" • ")
+                                                        + wallet.currency);
+            if (i < choice->count()) {
+                choice->setItemText(i, text);
+                choice->setItemData(i, QVariant::fromValue(*wallet.id));
+            } else {
+                choice->addItem(text, QVariant::fromValue(*wallet.id));
+            }
+            if (chosen && chosen->id == wallet.id)
+                choice->setCurrentIndex(i);
+        }
+        choice->setEnabled(!wallets.isEmpty());
+    });
     connect(choice, &QComboBox::currentIndexChanged, this, [this, choice](int index) {
         if (index < 0)
             return;
         m_selectedExpenseWalletId = choice->itemData(index).toLongLong();
-        rebuild();
+        fillQuickExpenseWallet();
     });
     walletRow->addWidget(choice, 1);
     column->addLayout(walletRow);
-    column->addWidget(label(tr_(QStringLiteral("خەرجی لە باڵانسی والێتی هەڵبژێردراو کەم دەبێتەوە.")), panel, 7.5, false, kGrey));
+    column->addWidget(liveLabel(kurdish(QStringLiteral("خەرجی لە باڵانسی والێتی هەڵبژێردراو کەم دەبێتەوە.")), panel, 7.5, false, kGrey));
 
     m_walletCardHolder = new QWidget(panel);
     auto *holderLayout = new QVBoxLayout(m_walletCardHolder);
     holderLayout->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_walletCardHolder);
-    fillQuickExpenseWallet();
+    live_part::add(m_walletCardHolder, [this] { fillQuickExpenseWallet(); });
 
-    auto *add = new QPushButton(tr_(QStringLiteral("زیادکردنی خەرجی")), panel);
+    auto *add = new QPushButton(panel);
     add->setObjectName(QStringLiteral("addExpenseButton"));
     add->setMinimumHeight(48);
     icons::setButtonIcon(add, glyph::addCircle, kGold, 20);
     add->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #D8A33E; border-radius: 12px; background: transparent; }"));
+    live_part::add(add, [add] { add->setText(tr_(QStringLiteral("زیادکردنی خەرجی"))); });
     connect(add, &QPushButton::clicked, this, [this] { addExpense(); });
     column->addWidget(add);
 }
@@ -595,17 +692,28 @@ void SettingsScreen::fillQuickExpenseWallet()
 {
     if (!m_walletCardHolder)
         return;
-    clearLayout(m_walletCardHolder->layout());
+    // The card of the chosen wallet is made anew only when what it shows changed.
     const std::optional<WalletAccount> wallet = chosenExpenseWallet();
+    const double balance = wallet ? m_state.walletBalances.value(*wallet->id, 0) : 0;
+    const QString key = wallet ? QStringLiteral("%1|%2|%3|%4|%5|%6")
+                                     .arg(*wallet->id)
+                                     .arg(wallet->name, wallet->kind, wallet->currency)
+                                     .arg(wallet->colorValue)
+                                     .arg(balance, 0, 'g', 17)
+                               : QString();
+    if (m_walletCardHolder->layout()->count() > 0 && m_walletCardKey == key)
+        return;
+    m_walletCardKey = key;
+    clearLayout(m_walletCardHolder->layout());
     if (!wallet) {
-        QLabel *none = label(tr_(QStringLiteral("هیچ والێتێک نییە؛ سەرەتا لە بەشی صندوق و والێت والێت دروست بکە.")), m_walletCardHolder, 8.5,
-                             false, kOrange);
+        QLabel *none = liveLabel(kurdish(QStringLiteral("هیچ والێتێک نییە؛ سەرەتا لە بەشی صندوق و والێت والێت دروست بکە.")), m_walletCardHolder,
+                                 8.5, false, kOrange);
         none->setObjectName(QStringLiteral("noExpenseWallet"));
         m_walletCardHolder->layout()->addWidget(none);
         return;
     }
     m_walletCardHolder->layout()->addWidget(
-        panels::quickExpenseWalletCard(*wallet, m_state.walletBalances.value(*wallet->id, 0), wallet->currency, m_walletCardHolder));
+        panels::quickExpenseWalletCard(*wallet, balance, wallet->currency, m_walletCardHolder));
 }
 
 void SettingsScreen::buildSoldItems(QWidget *content, QVBoxLayout *layout)
@@ -652,8 +760,9 @@ void SettingsScreen::buildDataProtection(QWidget *content, QVBoxLayout *layout)
     QVBoxLayout *column = nullptr;
     layout->addWidget(panels::settingsPanel(content, &column));
     QWidget *panel = column->parentWidget();
-    column->addWidget(panels::statusRow(glyph::phone, kGreen, QStringLiteral("Offline-first چالاکە"),
-                                        QStringLiteral("هەموو داتاکانت سەرەتا لەسەر ئامێرەکەت دەپارێزرێن"), QStringLiteral("READY"), panel));
+    column->addWidget(panels::statusRow(glyph::phone, kGreen, kurdish(QStringLiteral("Offline-first چالاکە")),
+                                        kurdish(QStringLiteral("هەموو داتاکانت سەرەتا لەسەر ئامێرەکەت دەپارێزرێن")), QStringLiteral("READY"),
+                                        panel));
     column->addWidget(panels::divider(panel));
     auto *tile = panels::actionTile(
         glyph::cloudSync, kGold, QStringLiteral("Backup، Upload، Import و Live Sync"),
@@ -663,10 +772,9 @@ void SettingsScreen::buildDataProtection(QWidget *content, QVBoxLayout *layout)
     tile->setObjectName(QStringLiteral("openBackupCenter"));
     column->addWidget(tile);
     column->addWidget(panels::divider(panel));
-    QFrame *business = panels::statusRow(glyph::verified, kGreen, m_state.shopName,
-                                         QStringLiteral("ZELTO Zuzozuva v") + core::applicationVersion,
-                                         QStringLiteral("ACTIVE"), panel, false);
+    QFrame *business = panels::statusRow(glyph::verified, kGreen, [this] { return m_state.shopName; },
+                                         panels::shown(QStringLiteral("ZELTO Zuzozuva v") + core::applicationVersion),
+                                         QStringLiteral("ACTIVE"), panel);
     business->setObjectName(QStringLiteral("businessStatusRow"));
     column->addWidget(business);
 }
-

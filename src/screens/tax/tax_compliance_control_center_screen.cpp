@@ -278,29 +278,7 @@ QWidget *TaxComplianceControlCenterScreen::makeHero()
 
 bool TaxComplianceControlCenterScreen::runUnlessCancelled(const std::function<bool()> &action, const QString &success)
 {
-    if (isBusy())
-        return false;
-    setBusy(true);
-    QPointer<TaxComplianceControlCenterScreen> self(this);
-    bool done = false;
-    try {
-        const bool completed = action();
-        if (!self)
-            return false;
-        done = true;
-        if (completed) {
-            refresh();
-            if (!self)
-                return true;
-            message(success);
-        }
-    } catch (const std::exception &error) {
-        if (!self)
-            return false;
-        failure(error);
-    }
-    setBusy(false);
-    return done;
+    return runWrite(action, [this, &success] { message(success); }, [this](const std::exception &error) { failure(error); });
 }
 
 bool TaxComplianceControlCenterScreen::run(const std::function<void()> &action, const QString &success)

@@ -13,12 +13,9 @@
 #include <memory>
 #include <optional>
 
-class AppState;
 class QDialog;
 class QPushButton;
 class QResizeEvent;
-class QTabWidget;
-class QVBoxLayout;
 
 // Home-shell page 28: tax snapshots and e-invoices, rates and tax profiles, fiscal notes, tax
 // returns and the tax audit trail. The page reads everything at once; every write runs through
@@ -28,9 +25,6 @@ class TaxComplianceControlCenterScreen : public CentreFrame
     Q_OBJECT
 
 public:
-    using Row = QVariantMap;
-    using Rows = QList<QVariantMap>;
-
     explicit TaxComplianceControlCenterScreen(AppState &state, QWidget *parent = nullptr);
 
     TaxComplianceService &service() { return m_service; }

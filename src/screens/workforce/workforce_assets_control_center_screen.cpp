@@ -450,46 +450,38 @@ QWidget *WorkforceAssetsControlCenterScreen::buttonRow(const QList<QWidget *> &b
 
 void WorkforceAssetsControlCenterScreen::run(const std::function<void()> &action, const QString &message, bool reloadApp)
 {
-    if (isBusy())
-        return;
-    setBusy(true);
-    QPointer<WorkforceAssetsControlCenterScreen> self(this);
-    try {
-        action();
-        // The write stands; a ledger rebuild that failed after it is reported, not undone.
-        QString warning = m_serviceStore ? m_serviceStore->ledgerWarning() : QString();
-        if (reloadApp) {
-            // The write has committed: a reload that fails now must not read as a failed action,
-            // or a retry would pay twice.
-            try {
-                m_state.reload();
-            } catch (const std::exception &error) {
-                if (warning.isEmpty())
-                    warning = core::errorText(error);
+    QString warning;
+    runWrite(
+        [this, &action, &warning, reloadApp] {
+            action();
+            // The write stands; a ledger rebuild that failed after it is reported, not undone.
+            warning = m_serviceStore ? m_serviceStore->ledgerWarning() : QString();
+            if (reloadApp) {
+                // The write has committed: a reload that fails now must not read as a failed
+                // action, or a retry would pay twice.
+                try {
+                    m_state.reload();
+                } catch (const std::exception &error) {
+                    if (warning.isEmpty())
+                        warning = core::errorText(error);
+                }
             }
-        }
-        if (!self)
-            return;
-        refresh();
-        if (!self)
-            return;
-        if (warning.isEmpty()) {
-            MessageBar::showRaw(this, message);
-        } else {
+            return true;
+        },
+        [this, &message, &warning] {
+            if (warning.isEmpty()) {
+                MessageBar::showRaw(this, message);
+                return;
+            }
             const QString saved = tr_(QStringLiteral("پاشەکەوت کرا، بەڵام دەفتەری ژمێریاری نوێ نەبووەوە:")) + QLatin1Char(' ');
-            const QString text = message + QStringLiteral(" — ") + saved
-                + ZeltoI18n::translateFor(m_state.language(), stripKindPrefix(warning));
-            MessageBar::showRaw(this, text);
-        }
-    } catch (const std::exception &error) {
-        if (!self)
-            return;
-        const QString failed = tr_(QStringLiteral("کردارەکە جێبەجێ نەبوو:")) + QLatin1Char(' ');
-        const QString text = failed + ZeltoI18n::translateFor(m_state.language(), stripKindPrefix(core::errorText(error)));
-        MessageBar::showRaw(this, text, true);
-    }
-    if (self)
-        setBusy(false);
+            MessageBar::showRaw(this, message + QStringLiteral(" — ") + saved
+                                          + ZeltoI18n::translateFor(m_state.language(), stripKindPrefix(warning)));
+        },
+        [this](const std::exception &error) {
+            const QString failed = tr_(QStringLiteral("کردارەکە جێبەجێ نەبوو:")) + QLatin1Char(' ');
+            MessageBar::showRaw(this, failed + ZeltoI18n::translateFor(m_state.language(), stripKindPrefix(core::errorText(error))),
+                                true);
+        });
 }
 
 std::optional<QMap<QString, QString>> WorkforceAssetsControlCenterScreen::form(const QString &title,

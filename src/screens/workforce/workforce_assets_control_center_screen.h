@@ -16,11 +16,8 @@
 #include <optional>
 #include <utility>
 
-class AppState;
 class QLabel;
 class QPushButton;
-class QTabWidget;
-class QVBoxLayout;
 
 // One input of the centre's form dialog: a text line, a text area, or a choice when options are
 // given (value to label, in order).
@@ -43,8 +40,6 @@ class WorkforceAssetsControlCenterScreen : public CentreFrame
     Q_OBJECT
 
 public:
-    using Row = QVariantMap;
-    using Rows = QList<QVariantMap>;
     using Options = QList<std::pair<QString, QString>>;
 
     explicit WorkforceAssetsControlCenterScreen(AppState &state, QWidget *parent = nullptr);

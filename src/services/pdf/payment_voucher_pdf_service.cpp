@@ -236,7 +236,7 @@ QByteArray PaymentVoucherPdfService::_build(const VoucherInput &in)
                      {v.infoCell(v.l(QStringLiteral("Date")),
                                  v.valueText(format::dateTimeText(in.date), Run{.size = 7.8, .bold = true})),
                       v.infoCell(v.l(QStringLiteral("Payment method")), v.labelText(storedWord(in.method, in.language), Run{.size = 7.8, .bold = true})),
-                      v.infoCell(v.l(QStringLiteral("Cashbox / wallet")), v.labelText(in.wallet, Run{.size = 7.8, .bold = true}))},
+                      v.infoCell(v.l(QStringLiteral("Cashbox / wallet")), v.labelText(storedWord(in.wallet, in.language), Run{.size = 7.8, .bold = true}))},
                      7, Align::stretch));
     if (!in.reference.trimmed().isEmpty()) {
         document.add(vgap(7));

@@ -13,11 +13,14 @@
 #include "support/screen_checks.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -87,6 +90,36 @@ TEST_F(LiveLanguageSwitch, PagesMatchAFreshBuildAfterEverySwitch)
             EXPECT_EQ(switched.widgets, made.widgets);
             EXPECT_EQ(switched.texts, made.texts);
         }
+    }
+}
+
+// Settings and the language centre are made once: a language switch, a theme switch and a reload
+// show the same widgets anew, and the page then matches one made fresh in that language and theme.
+TEST_F(LiveLanguageSwitch, SettingsAndTheLanguageCentreKeepTheirWidgetsAcrossSwitchesAndReloads)
+{
+    const PageCase pages[] = {
+        {"language centre", [](AppState &s) { return new LanguageCenterScreen(s, {}, {}); }},
+        {"settings", [](AppState &s) { return new SettingsScreen(s); }},
+    };
+    for (const PageCase &page : pages) {
+        SCOPED_TRACE(page.name);
+        screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
+        std::unique_ptr<QWidget> live = show([&] { return page.make(state); });
+        const auto before = live->findChildren<QWidget *>();
+        QList<QPointer<QWidget>> kept(before.begin(), before.end());
+        for (const char *language : {"en", "ar"}) {
+            screenChecks::useLanguageAndTheme(state, QString::fromLatin1(language), QStringLiteral("dark"));
+            settle();
+            state.reload();
+            settle();
+        }
+        EXPECT_TRUE(std::all_of(kept.begin(), kept.end(), [](const QPointer<QWidget> &widget) { return !widget.isNull(); }))
+            << "no widget of the page is made anew";
+        const pageMakeup::Makeup switched = pageMakeup::of(live.get());
+        std::unique_ptr<QWidget> fresh = show([&] { return page.make(state); });
+        const pageMakeup::Makeup made = pageMakeup::of(fresh.get());
+        EXPECT_EQ(switched.widgets, made.widgets);
+        EXPECT_EQ(switched.texts, made.texts);
     }
 }
 

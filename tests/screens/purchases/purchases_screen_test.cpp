@@ -8,6 +8,7 @@
 #include "support/screen_checks.h"
 
 #include <QCheckBox>
+#include <QScrollArea>
 
 namespace {
 
@@ -188,6 +189,30 @@ TEST_F(PurchasesScreenTest, TheBulkSelectorAddsThreeProductsAndMergesASecondPick
     EXPECT_DOUBLE_EQ(lineOf(QStringLiteral("Cable")).unitCost, 1000);
     EXPECT_DOUBLE_EQ(lineOf(QStringLiteral("Tape")).qty, 2);
     Q_UNUSED(tape);
+}
+
+// The selector is a tall sheet over the form's window, and its group chips show whole.
+TEST_F(PurchasesScreenTest, TheBulkSelectorTakesTheWindowsHeightAndShowsItsGroupChipsWhole)
+{
+    auto form = openForm();
+    form->resize(1000, 700);
+    QApplication::processEvents();
+    bool seen = false;
+    onNextModal([&](QDialog *dialog) {
+        seen = true;
+        EXPECT_GE(dialog->height(), int(0.9 * form->height()));
+        auto *chips = dialog->findChild<QScrollArea *>(QStringLiteral("bulkGroupChips"));
+        EXPECT_NE(chips, nullptr);
+        // Also after a tick draws the list again.
+        if (auto *selector = qobject_cast<BulkPurchaseProductSelector *>(dialog))
+            selector->_selectVisible();
+        QApplication::processEvents();
+        for (QPushButton *chip : chips ? chips->findChildren<QPushButton *>(QStringLiteral("bulkGroupChip")) : QList<QPushButton *>())
+            EXPECT_LE(chip->mapTo(chips->viewport(), QPoint(0, chip->height())).y(), chips->viewport()->height());
+        dialog->reject();
+    });
+    form->_addLine();
+    EXPECT_TRUE(seen);
 }
 
 TEST_F(PurchasesScreenTest, SwitchingCurrencyMovesTheAmountsAndRefusesACurrencyWithoutRate)

@@ -230,10 +230,13 @@ TEST(StoredWordsInDocuments, PrintInTheDocumentLanguage)
     VoucherInput voucher = sampleVoucher(VoucherKind::receipt, InvoiceLanguage::arabic);
     voucher.party = ZeltoStoredWords::word::cashCustomer;
     voucher.method = ZeltoStoredWords::word::transfer;
+    // The built-in cash wallet, as it is stored.
+    voucher.wallet = ZeltoStoredWords::word::cash + QStringLiteral(" • IQD");
     const QByteArray voucherBytes = PaymentVoucherPdfService::_build(voucher);
     const QString voucherText = PdfProbe(voucherBytes, QStringLiteral("stored_voucher_ar")).text();
     EXPECT_TRUE(voucherText.contains(arabic(ZeltoStoredWords::word::cashCustomer)));
     EXPECT_TRUE(voucherText.contains(arabic(ZeltoStoredWords::word::transfer)));
+    EXPECT_TRUE(voucherText.contains(arabic(ZeltoStoredWords::word::cash)));
     // The allocation details "Cash" of the sample, in Arabic; the stamp still covers the stored words.
     EXPECT_FALSE(voucherText.contains(QRegularExpression(QStringLiteral("\\bCash\\b"))));
     EXPECT_TRUE(voucherText.contains(PdfService::_verificationCode(PaymentVoucherPdfService::verificationFields(voucher))));
