@@ -31,9 +31,6 @@ Loaded &loaded()
     static Loaded data = [] {
         Loaded made;
         made.database = std::make_unique<bench::LargeDatabase>();
-        if (made.database->generationSeconds() > 0)
-            std::fprintf(stderr, "generated %s in %.1f s\n", qPrintable(made.database->scale().label()),
-                         made.database->generationSeconds());
         made.state = std::make_unique<AppState>(made.database->database());
         made.state->reload();
         return made;

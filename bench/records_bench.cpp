@@ -19,9 +19,6 @@ bench::LargeDatabase &largeDatabase()
 {
     static std::unique_ptr<bench::LargeDatabase> database = [] {
         auto made = std::make_unique<bench::LargeDatabase>();
-        if (made->generationSeconds() > 0)
-            std::fprintf(stderr, "generated %s in %.1f s\n", qPrintable(made->scale().label()),
-                         made->generationSeconds());
         return made;
     }();
     return *database;

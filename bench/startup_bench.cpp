@@ -9,17 +9,11 @@
 // ZELTO_BENCH_SCALE=0.1 runs on 10,000 invoices. Timing is noisy on a shared machine: note the
 // load and compare runs that alternate with the code before.
 
-#include "app/screen_links.h"
+#include "app/desktop_platform.h"
 #include "core/clock.h"
-#include "platform/keychain_secure_store.h"
-#include "platform/ui/desktop_url_opener.h"
-#include "platform/ui/file_dialog_image_picker.h"
-#include "platform/ui/qt_file_dialogs.h"
-#include "platform/ui/qt_pdf_presenter.h"
 #include "screens/startup/startup_bootstrap.h"
 #include "services/database/database_service.h"
 #include "services/database/new_file_tables.h"
-#include "services/registry/industry_system_registry.h"
 #include "state/app_state.h"
 #include "support/large_database.h"
 
@@ -88,15 +82,7 @@ int runStages(int argc, char **argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZELTO Zuzozuva"));
     QApplication::setOrganizationName(QStringLiteral("ZELTO"));
-    QtPdfPresenter pdfPresenter;
-    PdfPresenter::install(&pdfPresenter);
-    KeychainSecureStore secureStore(QStringLiteral("ZELTO Zuzozuva"), IndustrySystemRegistryService::keys(),
-                                    KeychainSecureStore::defaultFallbackFile());
-    SecureStore::setInstance(&secureStore);
-    FileDialogImagePicker::install();
-    QtFileDialogs::install();
-    DesktopUrlOpener::install();
-    installScreenLinks();
+    DesktopPlatform platform;
 
     AppState state;
     state.setFirstRecordRead(AppState::FirstRecordRead::AsideWhenLong);
@@ -128,9 +114,6 @@ bench::LargeDatabase &largeDatabase()
 {
     static std::unique_ptr<bench::LargeDatabase> database = [] {
         auto made = std::make_unique<bench::LargeDatabase>();
-        if (made->generationSeconds() > 0)
-            std::fprintf(stderr, "generated %s in %.1f s\n", qPrintable(made->scale().label()),
-                         made->generationSeconds());
         made->database().synchronizeAccountingLedger();
         return made;
     }();

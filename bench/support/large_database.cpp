@@ -200,6 +200,7 @@ LargeDatabase::LargeDatabase() : m_scale(LargeDatabaseScale::fromEnvironment())
         timer.start();
         generateLargeDatabase(cache, m_scale);
         m_generationSeconds = timer.elapsed() / 1000.0;
+        std::fprintf(stderr, "generated %s in %.1f s\n", qPrintable(m_scale.label()), m_generationSeconds);
         QFile file(marker);
         if (file.open(QIODevice::WriteOnly))
             file.write(QByteArray::number(m_generationSeconds));
