@@ -134,6 +134,9 @@ int main(int argc, char **argv)
     if ((mode == QLatin1String("export") && args.size() == 4) || (mode == QLatin1String("balance") && args.size() == 3)) {
         try {
             DatabaseService service(args.value(2));
+            // Opened as the program opens a file: the file's check runs beside the work, and the
+            // rebuild's commit waits for its verdict.
+            service.setIntegrityCheckAside(true);
             return mode == QLatin1String("export") ? exportJournal(service, args.value(3)) : printBalance(service);
         } catch (const std::exception &error) {
             std::fprintf(stderr, "%s\n", error.what());

@@ -65,10 +65,10 @@ void BM_LedgerRebuild(benchmark::State &state)
 }
 BENCHMARK(BM_LedgerRebuild)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// The floor: the very rows the rebuild writes (read back from it beforehand), written again with one
-// bare prepared statement per table into the same tables, with every index of the real tables in
-// place and, as while the rebuild writes, without the journal tables' triggers; in one transaction
-// that is rolled back. Only the inserts are timed.
+// The floor: the very rows the rebuild writes (read back from it beforehand), written again into
+// new tables of the same columns with no trigger, foreign key, constraint or index, with prepared
+// inserts of 64 rows as the rebuild's and its 128 MiB page cache, and committed like the rebuild.
+// The inserts and the commit are timed; the tables are dropped afterwards.
 struct Cell
 {
     int type = SQLITE_NULL;
@@ -100,34 +100,53 @@ Rows readRows(SQLite::Database &raw, const std::string &query)
     return rows;
 }
 
+using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)>;
+
+Statement prepareInsert(SQLite::Database &raw, const std::string &table, const std::string &columns, size_t width,
+                        size_t rows)
+{
+    std::string row = "(";
+    for (size_t i = 0; i < width; ++i)
+        row += i ? ", ?" : "?";
+    row += ")";
+    std::string text = "INSERT INTO " + table + "(" + columns + ") VALUES ";
+    for (size_t i = 0; i < rows; ++i)
+        text += (i ? ", " : "") + row;
+    sqlite3_stmt *handle = nullptr;
+    if (sqlite3_prepare_v2(raw.getHandle(), text.c_str(), int(text.size()), &handle, nullptr) != SQLITE_OK)
+        throw SQLite::Exception(raw.getHandle(), sqlite3_errcode(raw.getHandle()));
+    return Statement(handle, sqlite3_finalize);
+}
+
 void insertRows(SQLite::Database &raw, const std::string &table, const std::string &columns, const Rows &rows)
 {
     if (rows.empty())
         return;
-    std::string marks;
-    for (size_t i = 0; i < rows.front().size(); ++i)
-        marks += i ? ", ?" : "?";
-    const std::string text = "INSERT INTO " + table + "(" + columns + ") VALUES (" + marks + ")";
-    sqlite3_stmt *handle = nullptr;
-    if (sqlite3_prepare_v2(raw.getHandle(), text.c_str(), int(text.size()), &handle, nullptr) != SQLITE_OK)
-        throw SQLite::Exception(raw.getHandle(), sqlite3_errcode(raw.getHandle()));
-    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> statement(handle, sqlite3_finalize);
-    for (const std::vector<Cell> &row : rows) {
+    constexpr size_t perInsert = 64;
+    const size_t width = rows.front().size();
+    const Statement many = prepareInsert(raw, table, columns, width, perInsert);
+    const Statement one = prepareInsert(raw, table, columns, width, 1);
+    for (size_t done = 0; done < rows.size();) {
+        sqlite3_stmt *handle = rows.size() - done >= perInsert ? many.get() : one.get();
+        const size_t count = handle == many.get() ? perInsert : 1;
         sqlite3_reset(handle);
-        for (size_t i = 0; i < row.size(); ++i) {
-            const Cell &cell = row[i];
-            const int at = int(i) + 1;
-            if (cell.type == SQLITE_INTEGER)
-                sqlite3_bind_int64(handle, at, cell.integer);
-            else if (cell.type == SQLITE_FLOAT)
-                sqlite3_bind_double(handle, at, cell.real);
-            else if (cell.type == SQLITE_NULL)
-                sqlite3_bind_null(handle, at);
-            else
-                sqlite3_bind_text(handle, at, cell.text.data(), int(cell.text.size()), SQLITE_STATIC);
+        int at = 1;
+        for (size_t r = done; r < done + count; ++r) {
+            for (const Cell &cell : rows[r]) {
+                if (cell.type == SQLITE_INTEGER)
+                    sqlite3_bind_int64(handle, at, cell.integer);
+                else if (cell.type == SQLITE_FLOAT)
+                    sqlite3_bind_double(handle, at, cell.real);
+                else if (cell.type == SQLITE_NULL)
+                    sqlite3_bind_null(handle, at);
+                else
+                    sqlite3_bind_text(handle, at, cell.text.data(), int(cell.text.size()), SQLITE_STATIC);
+                ++at;
+            }
         }
         if (sqlite3_step(handle) != SQLITE_DONE)
             throw SQLite::Exception(raw.getHandle(), sqlite3_errcode(raw.getHandle()));
+        done += count;
     }
 }
 
@@ -147,32 +166,28 @@ void BM_BareJournalInserts(benchmark::State &state)
                                                                "l.debit_minor, l.credit_minor, l.minor_unit")
                                          + " FROM accounting_journal_lines l JOIN accounting_journal j ON j.id = "
                                            "l.journal_id WHERE j.generated_by = 'system' ORDER BY l.id");
+    const qint64 cacheBefore = sql::scalar(raw, QStringLiteral("PRAGMA cache_size")).toLongLong();
+    raw.exec("PRAGMA cache_size = -131072");
     double seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        raw.exec("CREATE TABLE bench_bare_journal AS SELECT " + headerColumns + " FROM accounting_journal WHERE 0");
+        raw.exec("CREATE TABLE bench_bare_lines AS SELECT " + lineColumns + " FROM accounting_journal_lines WHERE 0");
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         {
             SQLite::Transaction transaction(raw);
-            std::vector<std::string> triggers;
-            {
-                SQLite::Statement names(raw, "SELECT name FROM sqlite_master WHERE type = 'trigger' AND tbl_name IN "
-                                             "('accounting_journal', 'accounting_journal_lines')");
-                while (names.executeStep())
-                    triggers.push_back(names.getColumn(0).getString());
-            }
-            for (const std::string &trigger : triggers)
-                raw.exec("DROP TRIGGER \"" + trigger + "\"");
-            raw.exec("DELETE FROM accounting_journal_lines WHERE journal_id IN "
-                     "(SELECT id FROM accounting_journal WHERE generated_by = 'system')");
-            raw.exec("DELETE FROM accounting_journal WHERE generated_by = 'system'");
-            state.ResumeTiming();
-            const auto start = std::chrono::steady_clock::now();
-            insertRows(raw, "accounting_journal", headerColumns, headers);
-            insertRows(raw, "accounting_journal_lines", lineColumns, lines);
-            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            state.PauseTiming();
-        } // rolled back
+            insertRows(raw, "bench_bare_journal", headerColumns, headers);
+            insertRows(raw, "bench_bare_lines", lineColumns, lines);
+            transaction.commit();
+        }
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.PauseTiming();
+        raw.exec("DROP TABLE bench_bare_journal");
+        raw.exec("DROP TABLE bench_bare_lines");
         state.ResumeTiming();
     }
+    raw.exec("PRAGMA cache_size = " + std::to_string(cacheBefore));
     g_bareSeconds = seconds / double(state.iterations());
     state.counters["journals"] = double(headers.size());
     state.counters["lines"] = double(lines.size());
