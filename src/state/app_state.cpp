@@ -79,10 +79,7 @@ AppState::AppState(DatabaseService &db)
             [this] { dropErrors([this] { refreshNotificationCount(); }); });
     // The check's verdict is looked for on the event loop, so the window is up while it runs.
     m_verdictPoll.setInterval(20);
-    connect(&m_verdictPoll, &QTimer::timeout, this, [this] {
-        if (!database.integrityCheckPending())
-            _takeFileVerdict();
-    });
+    connect(&m_verdictPoll, &QTimer::timeout, this, &AppState::_pollStartup);
 }
 
 
@@ -102,6 +99,7 @@ void AppState::initialize()
     // work (sync, backup, polling) starts before its verdict.
     database.setIntegrityCheckAside(true);
     m_fileVerdict = FileVerdict::Pending;
+    m_settled = false;
     m_startupError.clear();
     try {
         _upgradeLocalPinStorage();
@@ -109,39 +107,96 @@ void AppState::initialize()
         ledger_rebuild_aside::hold(database);
         reload();
     } catch (...) {
+        dropRecordsAside();
         _stopBackgroundWork();
         m_fileVerdict = FileVerdict::Damaged;
+        m_settled = true;
         // What fails on a damaged file is reported as the damage the check found.
         database.awaitIntegrityCheck();
         throw;
     }
-    if (database.integrityCheckPending()) {
-        m_verdictPoll.start();
-        return;
-    }
     // A new file, or a check already through: the verdict is taken now, a damaged one thrown.
-    if (const std::exception_ptr failure = _takeFileVerdict())
-        std::rethrow_exception(failure);
+    if (!database.integrityCheckPending()) {
+        if (const std::exception_ptr failure = _takeFileVerdict())
+            std::rethrow_exception(failure);
+    }
+    if (!m_settled)
+        m_verdictPoll.start();
+}
+
+void AppState::_pollStartup()
+{
+    if (m_fileVerdict == FileVerdict::Pending && !database.integrityCheckPending())
+        _takeFileVerdict();
+    if (recordsPending() && recordsAsideRead())
+        _takeRecordsAside();
 }
 
 std::exception_ptr AppState::_takeFileVerdict()
 {
-    m_verdictPoll.stop();
     if (m_fileVerdict != FileVerdict::Pending)
         return {};
     std::exception_ptr failure;
     try {
         database.awaitIntegrityCheck();
         m_fileVerdict = FileVerdict::Sound;
-        _startBackgroundWork();
     } catch (const std::exception &error) {
         failure = std::current_exception();
         m_fileVerdict = FileVerdict::Damaged;
         m_startupError = core::errorText(error);
-        _stopBackgroundWork();
+        // Nothing more is read from a damaged file.
+        dropRecordsAside();
     }
-    Q_EMIT startupSettled();
+    _settleStartup();
     return failure;
+}
+
+std::exception_ptr AppState::_takeRecordsAside()
+{
+    if (!recordsPending())
+        return {};
+    try {
+        takeRecordsAside();
+    } catch (const std::exception &error) {
+        m_recordsFailure = std::current_exception();
+        const QString readError = core::errorText(error);
+        // A read that fails on a damaged file fails as the damage the check finds.
+        if (m_fileVerdict == FileVerdict::Pending) {
+            try {
+                database.awaitIntegrityCheck();
+                m_fileVerdict = FileVerdict::Sound;
+            } catch (const std::exception &damage) {
+                m_fileVerdict = FileVerdict::Damaged;
+                m_startupError = core::errorText(damage);
+                m_recordsFailure = std::current_exception();
+            }
+        }
+        if (m_startupError.isEmpty())
+            m_startupError = readError;
+    }
+    _settleStartup();
+    return m_recordsFailure;
+}
+
+bool AppState::awaitRecords()
+{
+    _takeRecordsAside();
+    return !m_recordsFailure;
+}
+
+void AppState::_settleStartup()
+{
+    if (m_settled || m_fileVerdict == FileVerdict::Pending)
+        return;
+    if (m_startupError.isEmpty() && recordsPending())
+        return;
+    m_settled = true;
+    m_verdictPoll.stop();
+    if (backgroundAllowed())
+        _startBackgroundWork();
+    else
+        _stopBackgroundWork();
+    Q_EMIT startupSettled();
 }
 
 void AppState::_stopBackgroundWork()
@@ -178,6 +233,11 @@ void AppState::reload()
     if (m_reloading) {
         m_reloadPending = true;
         return;
+    }
+    // The lists read beside the window come in first; a read that failed fails the reload.
+    if (recordsPending()) {
+        if (const std::exception_ptr failure = _takeRecordsAside())
+            std::rethrow_exception(failure);
     }
     m_reloading = true;
     try {
@@ -274,7 +334,7 @@ void AppState::reloadOnce()
             ? QStringLiteral("cover")
             : QStringLiteral("contain");
         pdfLogoScale = std::clamp(parseReal(setting("pdf_logo_scale", QStringLiteral(".92")), 0.92), 0.55, 1.0);
-        if (!unchanged) {
+        if (!unchanged && !recordsPending()) {
             // A read that wrote (a ledger brought up to date) counts as a change of its own; the
             // next reload then reads once more and settles.
             if (const ChangeStamp after = changeStamp(); after == before)

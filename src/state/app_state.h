@@ -96,8 +96,18 @@ public:
     // start only once it has passed (startupSettled), and a file it finds damaged keeps them off
     // for good (startupError).
     void initialize();
-    // Whether the start still waits for the verdict of the file's check.
-    bool startupPending() const { return m_fileVerdict == FileVerdict::Pending; }
+    // Where the first reload reads the record lists: here, before initialize returns (the
+    // default), or on reader connections while the window is up, for a long history (as the
+    // program does) or always. Set before initialize.
+    enum class FirstRecordRead { Here, AsideWhenLong, Aside };
+    void setFirstRecordRead(FirstRecordRead where) { m_firstRecordRead = where; }
+    // Whether the record lists of the first reload are still being read beside the window.
+    bool recordsPending() const { return m_recordsAside != nullptr; }
+    // Waits for the record lists read beside the window and puts them in the state; false when
+    // that read failed (the start then ends on the recovery screen, see startupError).
+    bool awaitRecords();
+    // Whether the start still waits for the verdict of the file's check or for the record lists.
+    bool startupPending() const { return m_fileVerdict == FileVerdict::Pending || recordsPending(); }
     // Why the start failed after initialize returned (a damaged file); empty while it has not.
     QString startupError() const { return m_startupError; }
     // Reads everything again. A reload asked for while one runs is folded into one more pass
@@ -187,7 +197,8 @@ public:
 Q_SIGNALS:
     // Emitted whenever a field changes (the "notify listeners" of the state).
     void changed();
-    // Emitted once the start no longer waits for the file's check: startupError() tells how it went.
+    // Emitted once the start no longer waits for the file's check and the record lists:
+    // startupError() tells how it went.
     void startupSettled();
 
 private:
@@ -197,21 +208,48 @@ private:
     FileVerdict m_fileVerdict = FileVerdict::Sound;
     QString m_startupError;
     QTimer m_verdictPoll;
-    // Starts the background work on a sound verdict, or keeps it off and gives the failure.
+    // Takes the check's verdict, a damaged one as the start's failure, which it also gives.
     std::exception_ptr _takeFileVerdict();
+    // Takes the record lists read beside the window once the readers are through (or waits for
+    // them); a failed read is the start's failure.
+    std::exception_ptr _takeRecordsAside();
+    // Once the verdict and the lists are in: starts the background work on a sound start, or keeps
+    // it off for good, and tells the listeners.
+    void _settleStartup();
+    void _pollStartup();
     void _startBackgroundWork();
     void _stopBackgroundWork();
-    bool backgroundAllowed() const { return m_fileVerdict == FileVerdict::Sound; }
+    bool backgroundAllowed() const
+    {
+        return m_fileVerdict == FileVerdict::Sound && !recordsPending() && m_startupError.isEmpty();
+    }
+    bool m_settled = true;
     void reloadOnce();
     // The record lists and balances of the store (steps 3 and 4 of a reload): patched from the
     // connection's change journal when it can say what changed since the last read, else read
     // whole (app_state_records.cpp).
     struct RecordSnapshot;
     struct RecordIndex;
+    struct WholeRead;
+    // Ends a whole read where its type is known (app_state_records.cpp).
+    struct WholeReadEnd
+    {
+        void operator()(WholeRead *read) const;
+    };
+    using WholeReadPtr = std::unique_ptr<WholeRead, WholeReadEnd>;
     void readRecords(const void *connection, qint64 dataVersion);
-    void readRecordsWhole();
+    WholeReadPtr startWholeRead(bool aside, bool evenShort);
+    void finishWholeRead(WholeRead &whole);
+    bool takeRecordsAside();
+    // Whether the readers of the lists read beside the window are through.
+    bool recordsAsideRead() const;
+    // Stops that read and forgets it.
+    void dropRecordsAside();
     bool patchRecords(const void *connection, qint64 dataVersion);
     std::unique_ptr<RecordIndex> m_recordIndex;
+    FirstRecordRead m_firstRecordRead = FirstRecordRead::Here;
+    WholeReadPtr m_recordsAside;
+    std::exception_ptr m_recordsFailure;
     int m_wholeRecordReads = 0;
     // What the database has been through, as far as the record lists can tell: the connection,
     // its own count of changed rows (every insert, update and delete, triggers included), SQLite's

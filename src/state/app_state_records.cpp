@@ -1,15 +1,26 @@
 #include "state/app_state.h"
 #include "state/app_state_records.h"
 
+#include "core/errors.h"
 #include "services/globalization/globalization_service.h"
 
 #include "services/database/database_service.h"
 #include "services/database/sql.h"
+#include "services/database/stop_flag.h"
 
 #include <SQLiteCpp/Database.h>
 
+#if defined(Q_OS_LINUX)
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#elif defined(Q_OS_WIN)
+#include <windows.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <future>
@@ -62,6 +73,45 @@ int sqliteOrder(const QVariant &a, const QVariant &b)
     return x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
 }
 
+// The digits of a local date-time in the form the program writes, as one integer; -1 for any other.
+qint64 packedDate(const QVariant &stored)
+{
+    if (stored.typeId() != QMetaType::QString)
+        return -1;
+    // "2026-03-14T10:05:00.000": digits everywhere but at these places, which hold these.
+    static constexpr char form[] = "0000-00-00T00:00:00.000";
+    const QString text = stored.toString();
+    if (text.size() != qsizetype(sizeof form - 1))
+        return -1;
+    qint64 packed = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (form[i] == '0') {
+            if (c < u'0' || c > u'9')
+                return -1;
+            packed = packed * 10 + (c - u'0');
+        } else if (c != char16_t(form[i])) {
+            return -1;
+        }
+    }
+    return packed;
+}
+
+QString unpackedDate(qint64 packed)
+{
+    static constexpr char form[] = "0000-00-00T00:00:00.000";
+    QString text(qsizetype(sizeof form - 1), QLatin1Char('0'));
+    for (qsizetype i = text.size() - 1; i >= 0; --i) {
+        if (form[i] == '0') {
+            text[i] = QLatin1Char(char('0' + packed % 10));
+            packed /= 10;
+        } else {
+            text[i] = QLatin1Char(form[i]);
+        }
+    }
+    return text;
+}
+
 QString idList(const QSet<qint64> &ids)
 {
     QStringList parts;
@@ -110,6 +160,27 @@ void patchById(SQLite::Database &db, QList<Record> &list, const QSet<qint64> &id
 
 } // namespace
 
+DateKey::DateKey(const QVariant &stored) : m_packed(packedDate(stored))
+{
+    if (m_packed == notPacked)
+        m_stored = stored;
+}
+
+QVariant DateKey::stored() const
+{
+    return m_packed == notPacked ? m_stored : QVariant(unpackedDate(m_packed));
+}
+
+int DateKey::compare(const QVariant &stored) const
+{
+    if (m_packed != notPacked) {
+        // Two texts of the same form order as their digits.
+        if (const qint64 other = packedDate(stored); other != notPacked)
+            return m_packed < other ? -1 : m_packed > other ? 1 : 0;
+    }
+    return sqliteOrder(this->stored(), stored);
+}
+
 
 struct AppState::RecordSnapshot
 {
@@ -148,18 +219,18 @@ qsizetype rowCount(SQLite::Database &db, const char *table, const QString &filte
 }
 
 // The date keys of the table's rows in "date DESC, id DESC" order.
-QList<QVariant> dateKeys(SQLite::Database &db, const char *table)
+QList<DateKey> dateKeys(SQLite::Database &db, const char *table)
 {
-    QList<QVariant> keys;
+    QList<DateKey> keys;
     sql::forEach(db, QStringLiteral("SELECT date FROM %1 ORDER BY date DESC, id DESC").arg(QLatin1String(table)), {},
-                 [&](const SQLite::Statement &statement) { keys.append(sql::columnValue(statement, 0)); });
+                 [&](const SQLite::Statement &statement) { keys.append(DateKey(sql::columnValue(statement, 0))); });
     return keys;
 }
 
 // A list kept in "date DESC, id DESC" order with its date keys beside it: changed rows are taken
 // out, then those that still exist are put back at the place their date and id give.
 template<typename Record>
-bool patchByDate(SQLite::Database &db, QList<Record> &list, QList<QVariant> &keys, const QSet<qint64> &ids,
+bool patchByDate(SQLite::Database &db, QList<Record> &list, QList<DateKey> &keys, const QSet<qint64> &ids,
                  const char *table)
 {
     if (ids.isEmpty())
@@ -182,7 +253,7 @@ bool patchByDate(SQLite::Database &db, QList<Record> &list, QList<QVariant> &key
                      qsizetype high = list.size();
                      while (low < high) {
                          const qsizetype middle = (low + high) / 2;
-                         const int order = sqliteOrder(keys.at(middle), date);
+                         const int order = keys.at(middle).compare(date);
                          const bool before = order > 0 || (order == 0 && list.at(middle).id.value_or(0) > id);
                          if (before)
                              low = middle + 1;
@@ -190,14 +261,12 @@ bool patchByDate(SQLite::Database &db, QList<Record> &list, QList<QVariant> &key
                              high = middle;
                      }
                      list.insert(low, Record::fromMap(row));
-                     keys.insert(low, date);
+                     keys.insert(low, DateKey(date));
                  });
     return true;
 }
 
 } // namespace
-
-AppState::~AppState() = default;
 
 namespace {
 
@@ -205,8 +274,97 @@ namespace {
 struct DatedPayments
 {
     QList<PaymentRecord> payments;
-    QList<QVariant> dates;
+    QList<DateKey> dates;
 };
+
+// A long list read in slices, put straight in its place: the rows of every slice are counted
+// first and the list is made that long once; a slice read is moved to its place at once (on the
+// thread that read it) and goes, so the list and all its slices are never held together. A slice
+// that reads another number of rows than was counted (a write came between) is kept apart and
+// joined at the end.
+template<typename Record>
+class PlacedList
+{
+public:
+    void plan(const QList<qsizetype> &counts)
+    {
+        m_counts = counts;
+        m_offsets.clear();
+        qsizetype total = 0;
+        for (const qsizetype count : counts) {
+            m_offsets.append(total);
+            total += count;
+        }
+        m_list.resize(total);
+        m_base = m_list.data();
+        m_placed.assign(size_t(counts.size()), 0);
+        m_parts.assign(size_t(counts.size()), std::nullopt);
+    }
+    qsizetype slices() const { return m_counts.size(); }
+    bool has(size_t slice) const { return m_placed[slice] || m_parts[slice]; }
+    // Takes the rows of one slice; each slice once, any thread.
+    void put(size_t slice, QList<Record> rows)
+    {
+        if (rows.size() == m_counts.at(qsizetype(slice))) {
+            std::move(rows.begin(), rows.end(), m_base + m_offsets.at(qsizetype(slice)));
+            m_placed[slice] = 1;
+        } else {
+            m_parts[slice] = std::move(rows);
+        }
+    }
+    // The whole list in slice order, once every slice is in.
+    QList<Record> take()
+    {
+        if (std::all_of(m_placed.cbegin(), m_placed.cend(), [](char placed) { return placed != 0; }))
+            return std::move(m_list);
+        QList<Record> joined;
+        for (size_t i = 0; i < m_placed.size(); ++i) {
+            if (m_placed[i]) {
+                const auto from = m_list.begin() + m_offsets.at(qsizetype(i));
+                joined.append(QList<Record>(std::make_move_iterator(from),
+                                            std::make_move_iterator(from + m_counts.at(qsizetype(i)))));
+            } else {
+                joined.append(std::move(*m_parts[i]));
+                m_parts[i].reset();
+            }
+        }
+        m_list.clear();
+        return joined;
+    }
+
+private:
+    QList<qsizetype> m_counts;
+    QList<qsizetype> m_offsets;
+    QList<Record> m_list;
+    Record *m_base = nullptr;
+    // One flag per slice, each written by the thread that read it (a byte each, not a bit vector).
+    std::vector<char> m_placed;
+    std::vector<std::optional<QList<Record>>> m_parts;
+};
+
+// Puts the calling thread below the others of the process.
+void yieldToOtherThreads()
+{
+#if defined(Q_OS_LINUX)
+    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 10);
+#elif defined(Q_OS_WIN)
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+#endif
+}
+
+// The rows of each slice of a table's list.
+QList<qsizetype> sliceCounts(DatabaseService &database, const char *table, const QList<DatabaseService::ListSlice> &slices)
+{
+    QList<qsizetype> counts;
+    for (const DatabaseService::ListSlice &slice : slices) {
+        const QString where = slice.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + slice.where;
+        counts.append(qsizetype(
+            sql::scalar(database.database(), QStringLiteral("SELECT COUNT(*) FROM %1%2").arg(QLatin1String(table), where),
+                        slice.params)
+                .toLongLong()));
+    }
+    return counts;
+}
 
 // The invoices and receipts of a long history, read in slices shared out to reader connections on
 // threads of their own, with some whole lists beside them (jobs): each reader takes the next task
@@ -219,17 +377,22 @@ public:
     using Slices = QList<DatabaseService::ListSlice>;
     using Job = std::function<void(DatabaseService &source)>;
 
-    LongListsAside(DatabaseService &database, Slices invoices, Slices payments, std::vector<Job> jobs, int readers)
+    // Readers that yield run below the other threads of the process (the window's, when nothing
+    // waits for the lists), which come first on a busy machine.
+    LongListsAside(DatabaseService &database, Slices invoices, Slices payments, std::vector<Job> jobs, int readers,
+                   bool evenShort = false, bool yielding = false)
         : m_invoiceSlices(std::move(invoices))
         , m_paymentSlices(std::move(payments))
         , m_jobs(std::move(jobs))
         , m_jobsDone(m_jobs.size(), false)
-        , m_invoices(size_t(m_invoiceSlices.size()))
-        , m_payments(size_t(m_paymentSlices.size()))
     {
+        m_invoices.plan(sliceCounts(database, "invoices", m_invoiceSlices));
+        const QList<qsizetype> paymentCounts = sliceCounts(database, "payments", m_paymentSlices);
+        m_payments.plan(paymentCounts);
+        m_paymentDates.plan(paymentCounts);
         // A short history is read here alone: a reader first reads the schema, which costs more
         // than reading a short list.
-        if (m_invoiceSlices.size() < 2 && m_paymentSlices.size() < 2)
+        if (!evenShort && m_invoiceSlices.size() < 2 && m_paymentSlices.size() < 2)
             readers = 0;
         // The whole lists first, then both long lists alternately, so they go on at once.
         for (size_t i = 0; i < m_jobs.size(); ++i)
@@ -245,7 +408,10 @@ public:
             std::unique_ptr<DatabaseService> reader = database.openReader();
             if (!reader)
                 break;
-            m_readers.push_back(std::async(std::launch::async, [this, reader = std::move(reader)]() mutable {
+            stop_flag::set(*reader, &m_stop);
+            m_readers.push_back(std::async(std::launch::async, [this, yielding, reader = std::move(reader)]() mutable {
+                if (yielding)
+                    yieldToOtherThreads();
                 // The connection closes on this thread too: freeing its schema costs about as much
                 // as reading it.
                 const std::unique_ptr<DatabaseService> closing = std::move(reader);
@@ -260,10 +426,23 @@ public:
 
     ~LongListsAside()
     {
+        // Nothing waits for what the readers would still read.
+        m_next = m_tasks.size();
+        m_stop = true;
         for (auto &reader : m_readers) {
             if (reader.valid())
                 reader.wait();
         }
+    }
+
+    // Whether the lists are read on reader connections.
+    bool aside() const { return !m_readers.empty(); }
+    // Whether every reader is through with its tasks.
+    bool readersDone() const
+    {
+        return std::all_of(m_readers.cbegin(), m_readers.cend(), [](const std::future<void> &reader) {
+            return reader.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        });
     }
 
     // Does tasks here until none is left, waits for the readers, does what they could not and joins
@@ -278,29 +457,17 @@ public:
             if (!m_jobsDone[i])
                 m_jobs[i](database);
         }
-        for (size_t i = 0; i < m_invoices.size(); ++i) {
-            if (!m_invoices[i])
-                m_invoices[i] = database.getInvoices(m_invoiceSlices.at(qsizetype(i)));
+        for (size_t i = 0; i < size_t(m_invoices.slices()); ++i) {
+            if (!m_invoices.has(i))
+                m_invoices.put(i, database.getInvoices(m_invoiceSlices.at(qsizetype(i))));
         }
-        for (size_t i = 0; i < m_payments.size(); ++i) {
-            if (!m_payments[i])
-                m_payments[i] = read(database, m_paymentSlices.at(qsizetype(i)));
+        for (size_t i = 0; i < size_t(m_payments.slices()); ++i) {
+            if (!m_payments.has(i))
+                putPayments(i, read(database, m_paymentSlices.at(qsizetype(i))));
         }
-        qsizetype invoiceCount = 0;
-        qsizetype paymentCount = 0;
-        for (const auto &part : m_invoices)
-            invoiceCount += part->size();
-        for (const auto &part : m_payments)
-            paymentCount += part->payments.size();
-        invoices.reserve(invoiceCount);
-        payments.payments.reserve(paymentCount);
-        payments.dates.reserve(paymentCount);
-        for (auto &part : m_invoices)
-            invoices.append(std::move(*part));
-        for (auto &part : m_payments) {
-            payments.payments.append(std::move(part->payments));
-            payments.dates.append(std::move(part->dates));
-        }
+        invoices = m_invoices.take();
+        payments.payments = m_payments.take();
+        payments.dates = m_paymentDates.take();
     }
 
 private:
@@ -313,8 +480,24 @@ private:
     static DatedPayments read(DatabaseService &source, const DatabaseService::ListSlice &slice)
     {
         DatedPayments read;
-        read.payments = source.getPayments(slice, read.dates);
+        QList<QVariant> dates;
+        read.payments = source.getPayments(slice, dates);
+        read.dates.reserve(dates.size());
+        for (QVariant &date : dates) {
+            read.dates.append(DateKey(date));
+            date = QVariant();
+        }
         return read;
+    }
+
+    // A slice of receipts and their date keys go in together, or apart as a slice whose count
+    // changed.
+    void putPayments(size_t slice, DatedPayments read)
+    {
+        if (read.payments.size() != read.dates.size())
+            throw StateError(QStringLiteral("The receipts and their dates were read apart."));
+        m_payments.put(slice, std::move(read.payments));
+        m_paymentDates.put(slice, std::move(read.dates));
     }
 
     // Does the next task that no one has taken; false when none is left. A task that fails on a
@@ -332,10 +515,10 @@ private:
                 m_jobsDone[task.index] = true;
                 break;
             case Task::Invoices:
-                m_invoices[task.index] = source.getInvoices(m_invoiceSlices.at(qsizetype(task.index)));
+                m_invoices.put(task.index, source.getInvoices(m_invoiceSlices.at(qsizetype(task.index))));
                 break;
             case Task::Payments:
-                m_payments[task.index] = read(source, m_paymentSlices.at(qsizetype(task.index)));
+                putPayments(task.index, read(source, m_paymentSlices.at(qsizetype(task.index))));
                 break;
             }
         } catch (...) {
@@ -353,9 +536,11 @@ private:
     // One flag per job, each written by the thread that did it (a byte each, not a bit vector).
     std::vector<char> m_jobsDone;
     std::vector<Task> m_tasks;
-    std::vector<std::optional<QList<InvoiceRecord>>> m_invoices;
-    std::vector<std::optional<DatedPayments>> m_payments;
+    PlacedList<InvoiceRecord> m_invoices;
+    PlacedList<PaymentRecord> m_payments;
+    PlacedList<DateKey> m_paymentDates;
     std::atomic<size_t> m_next{0};
+    std::atomic<bool> m_stop{false};
     std::vector<std::future<void>> m_readers;
 };
 
@@ -364,11 +549,13 @@ private:
 constexpr qint64 smallestAsideSlice = 15000;
 constexpr qint64 asideSliceIds = 12000;
 
-int asideReaders()
+// Beside this connection and the file's check. Each reader first reads the schema (some 870
+// triggers, about 10 MB of SQLite's memory); with the rows now cheap to read, more than four cost
+// more than they share out. Read beside the window, nothing waits for the lists but the settling
+// of the start, which waits for the check of the file too: two readers are through before it.
+int asideReaders(bool besideTheWindow)
 {
-    // Beside this connection and the file's check. Each reader first reads the schema (some 870
-    // triggers); with the rows now cheap to read, more than four cost more than they share out.
-    return int(std::clamp<int>(int(std::thread::hardware_concurrency()) - 2, 1, 4));
+    return int(std::clamp<int>(int(std::thread::hardware_concurrency()) - 2, 1, besideTheWindow ? 2 : 4));
 }
 
 template <class SliceOf>
@@ -381,12 +568,75 @@ QList<DatabaseService::ListSlice> asideSlices(SliceOf slices)
 
 } // namespace
 
-void AppState::readRecordsWhole()
+// A whole read of the record lists: the long lists (and the totals and longer lists beside them)
+// go to reader connections; read aside, the short lists go there too and the read goes on while
+// this connection serves the window.
+struct AppState::WholeRead
+{
+    RecordSnapshot read;
+    std::unique_ptr<RecordIndex> index = std::make_unique<RecordIndex>();
+    DatedPayments receipts;
+    // The connection's stamp when the read began.
+    ChangeStamp stamp;
+    // Last, so that its readers stop before what they read into goes.
+    std::optional<LongListsAside> lists;
+};
+
+namespace {
+
+// The short lists, read in a few parts; each part is read whole before it is set.
+template<typename Read, typename Index>
+std::vector<LongListsAside::Job> shortListJobs(Read &read, Index &index)
+{
+    return {
+        [&read, &index](DatabaseService &source) {
+            auto suppliers = source.getSuppliers();
+            auto supplierPayments = source.getSupplierPayments();
+            auto creditNotes = source.getCreditNotes();
+            auto estimates = source.getEstimates();
+            auto contracts = source.getContracts();
+            SQLite::Database &db = source.database();
+            auto creditNoteDates = dateKeys(db, "credit_notes");
+            auto supplierPaymentDates = dateKeys(db, "supplier_payments");
+            auto contractDates = dateKeys(db, "contracts");
+            read.suppliers = std::move(suppliers);
+            read.supplierPayments = std::move(supplierPayments);
+            read.creditNotes = std::move(creditNotes);
+            read.estimates = std::move(estimates);
+            read.contracts = std::move(contracts);
+            index.creditNoteDates = std::move(creditNoteDates);
+            index.supplierPaymentDates = std::move(supplierPaymentDates);
+            index.contractDates = std::move(contractDates);
+        },
+        [&read](DatabaseService &source) {
+            auto wallets = source.getWallets();
+            auto walletTransactions = source.getWalletTransactions();
+            auto walletBalances = source.getWalletBalances();
+            auto exchangeRates = source.getExchangeRates();
+            auto managerWallets = source.getManagerWallets();
+            auto managerFinanceTransactions = source.getManagerFinanceTransactions();
+            auto managerWalletBalances = source.getManagerWalletBalances();
+            auto historical = source.getWalletHistoricalBaseBalances();
+            read.wallets = std::move(wallets);
+            read.walletTransactions = std::move(walletTransactions);
+            read.walletBalances = std::move(walletBalances);
+            read.exchangeRates = std::move(exchangeRates);
+            read.managerWallets = std::move(managerWallets);
+            read.managerFinanceTransactions = std::move(managerFinanceTransactions);
+            read.managerWalletBalances = std::move(managerWalletBalances);
+            read.walletHistoricalBaseBalances = std::move(historical);
+        },
+    };
+}
+
+} // namespace
+
+AppState::WholeReadPtr AppState::startWholeRead(bool aside, bool evenShort)
 {
     SQLite::Database &db = database.database();
-    auto index = std::make_unique<RecordIndex>();
-    index->mark = ChangeJournal::of(db.getHandle()).mark();
-    RecordSnapshot read;
+    WholeReadPtr whole(new WholeRead);
+    whole->index->mark = ChangeJournal::of(db.getHandle()).mark();
+    RecordSnapshot &read = whole->read;
     const auto invoiceSlices = [&](int count, qint64 smallest) { return database.invoiceSlices(count, smallest); };
     const auto paymentSlices = [&](int count, qint64 smallest) { return database.paymentSlices(count, smallest); };
     // The totals (the ledger is current: summing it only reads) and the longest of the other lists
@@ -398,28 +648,26 @@ void AppState::readRecordsWhole()
         [&read](DatabaseService &source) { read.expenses = source.getExpenses(); },
         [&read](DatabaseService &source) { read.customers = source.getCustomers(); },
     };
-    LongListsAside aside(database, asideSlices(invoiceSlices), asideSlices(paymentSlices), std::move(jobs),
-                         asideReaders());
-    read.suppliers = database.getSuppliers();
-    read.supplierPayments = database.getSupplierPayments();
-    read.creditNotes = database.getCreditNotes();
-    read.estimates = database.getEstimates();
-    read.contracts = database.getContracts();
-    read.wallets = database.getWallets();
-    read.walletTransactions = database.getWalletTransactions();
-    read.walletBalances = database.getWalletBalances();
-    read.exchangeRates = database.getExchangeRates();
-    read.managerWallets = database.getManagerWallets();
-    read.managerFinanceTransactions = database.getManagerFinanceTransactions();
-    read.managerWalletBalances = database.getManagerWalletBalances();
-    read.walletHistoricalBaseBalances = database.getWalletHistoricalBaseBalances();
-    index->creditNoteDates = dateKeys(db, "credit_notes");
-    index->supplierPaymentDates = dateKeys(db, "supplier_payments");
-    index->contractDates = dateKeys(db, "contracts");
-    DatedPayments receipts;
-    aside.finish(database, read.invoices, receipts);
-    read.payments = std::move(receipts.payments);
-    index->paymentDates = std::move(receipts.dates);
+    if (aside) {
+        for (auto &job : shortListJobs(read, *whole->index))
+            jobs.push_back(std::move(job));
+    }
+    whole->lists.emplace(database, asideSlices(invoiceSlices), asideSlices(paymentSlices), std::move(jobs),
+                         asideReaders(aside), aside && evenShort, aside);
+    if (!aside) {
+        for (auto &job : shortListJobs(read, *whole->index))
+            job(database);
+    }
+    return whole;
+}
+
+void AppState::finishWholeRead(WholeRead &whole)
+{
+    whole.lists->finish(database, whole.read.invoices, whole.receipts);
+    whole.lists.reset();
+    RecordSnapshot &read = whole.read;
+    read.payments = std::move(whole.receipts.payments);
+    whole.index->paymentDates = std::move(whole.receipts.dates);
 
     products = std::move(read.products);
     customers = std::move(read.customers);
@@ -441,7 +689,7 @@ void AppState::readRecordsWhole()
     managerFinanceTransactions = std::move(read.managerFinanceTransactions);
     managerWalletBalances = std::move(read.managerWalletBalances);
     walletHistoricalBaseBalances = std::move(read.walletHistoricalBaseBalances);
-    m_recordIndex = std::move(index);
+    m_recordIndex = std::move(whole.index);
 }
 
 bool AppState::patchRecords(const void *connection, qint64 dataVersion)
@@ -480,7 +728,7 @@ bool AppState::patchRecords(const void *connection, qint64 dataVersion)
     patchIds(estimates, "estimates", QStringLiteral("SELECT * FROM estimates"),
              [&] { return database.getEstimates(); });
 
-    const auto patchDates = [&](auto &list, QList<QVariant> &keys, const char *table, auto reread) {
+    const auto patchDates = [&](auto &list, QList<DateKey> &keys, const char *table, auto reread) {
         const auto ids = rows(table);
         if (!ids || !patchByDate(db, list, keys, *ids, table) || rowCount(db, table) != list.size()) {
             list = reread();
@@ -540,10 +788,53 @@ bool AppState::patchRecords(const void *connection, qint64 dataVersion)
 
 void AppState::readRecords(const void *connection, qint64 dataVersion)
 {
-    if (!patchRecords(connection, dataVersion)) {
-        readRecordsWhole();
-        ++m_wholeRecordReads;
+    if (patchRecords(connection, dataVersion)) {
+        m_recordIndex->connection = connection;
+        m_recordIndex->dataVersion = dataVersion;
+        return;
     }
-    m_recordIndex->connection = connection;
-    m_recordIndex->dataVersion = dataVersion;
+    ++m_wholeRecordReads;
+    const bool aside = m_firstRecordRead != FirstRecordRead::Here && !m_recordIndex;
+    WholeReadPtr whole = startWholeRead(aside, m_firstRecordRead == FirstRecordRead::Aside);
+    whole->stamp = changeStamp();
+    whole->index->connection = connection;
+    whole->index->dataVersion = dataVersion;
+    if (aside && whole->lists->aside()) {
+        // The lists come in beside the window (takeRecordsAside).
+        m_recordsAside = std::move(whole);
+        return;
+    }
+    finishWholeRead(*whole);
 }
+
+void AppState::WholeReadEnd::operator()(WholeRead *read) const
+{
+    delete read;
+}
+
+bool AppState::recordsAsideRead() const
+{
+    return m_recordsAside && m_recordsAside->lists->readersDone();
+}
+
+void AppState::dropRecordsAside()
+{
+    m_recordsAside.reset();
+}
+
+bool AppState::takeRecordsAside()
+{
+    if (!m_recordsAside)
+        return true;
+    const WholeReadPtr whole = std::move(m_recordsAside);
+    const ChangeStamp started = whole->stamp;
+    finishWholeRead(*whole);
+    // A write since the read began leaves the stamp unset: the next reload patches what it changed
+    // (the journal's mark is the one from before the read).
+    if (changeStamp() == started)
+        m_recordsStamp = started;
+    notify();
+    return true;
+}
+
+AppState::~AppState() = default;

@@ -6,6 +6,25 @@
 #include <QList>
 #include <QVariant>
 
+// The stored date of a row as SQLite orders it. A local date-time in the form the program writes
+// ("2026-03-14T10:05:00.000") is kept as the integer of its digits, which orders such texts as
+// their bytes do, without a text of its own; any other value is kept as it is.
+class DateKey
+{
+public:
+    DateKey() = default;
+    explicit DateKey(const QVariant &stored);
+    // Below zero, zero or above zero as this key comes before, with or after the stored value in
+    // SQLite's order (null, numbers, texts by their bytes, blobs).
+    int compare(const QVariant &stored) const;
+    QVariant stored() const;
+
+private:
+    static constexpr qint64 notPacked = -1;
+    qint64 m_packed = notPacked;
+    QVariant m_stored;
+};
+
 // Sort keys of the lists kept in "date DESC, id DESC" order, parallel to the lists, and the mark
 // of the change journal at the last read.
 struct AppState::RecordIndex
@@ -13,8 +32,8 @@ struct AppState::RecordIndex
     ChangeJournal::Mark mark;
     const void *connection = nullptr;
     qint64 dataVersion = -1;
-    QList<QVariant> paymentDates;
-    QList<QVariant> creditNoteDates;
-    QList<QVariant> supplierPaymentDates;
-    QList<QVariant> contractDates;
+    QList<DateKey> paymentDates;
+    QList<DateKey> creditNoteDates;
+    QList<DateKey> supplierPaymentDates;
+    QList<DateKey> contractDates;
 };

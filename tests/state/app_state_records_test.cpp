@@ -108,4 +108,15 @@ TEST(AppStateRecords, ALongHistoryReadInSlicesEqualsOneWholeReadAndPatchesInItsO
     state.reload();
     EXPECT_EQ(state.wholeRecordReads(), 1) << "the change was patched in";
     EXPECT_EQ(idsOf(state.payments), idsOf(db.getPayments()));
+
+    // Dates of other forms (a day alone, a space for the T, a zone) take their texts' places among
+    // the others, and a patch beside them still finds its place.
+    sql::exec(raw, QStringLiteral("UPDATE payments SET date = '2024-03-03' WHERE id = 20"));
+    sql::exec(raw, QStringLiteral("UPDATE payments SET date = '2024-03-03 10:00:00' WHERE id = 21"));
+    sql::exec(raw, QStringLiteral("UPDATE payments SET date = '2024-03-03T10:00:00.000Z' WHERE id = 22"));
+    state.reload();
+    sql::exec(raw, QStringLiteral("UPDATE payments SET date = '2024-03-03T09:00:00.000' WHERE id = 23"));
+    state.reload();
+    EXPECT_EQ(state.wholeRecordReads(), 1);
+    EXPECT_EQ(idsOf(state.payments), idsOf(db.getPayments()));
 }

@@ -431,3 +431,178 @@ TEST(AppStateLedgerRebuild, ALedgerNeverBuiltIsLeftOutOfTheFirstReadAndRebuiltBe
     }
     EXPECT_DOUBLE_EQ(revenueCredit, 30000);
 }
+
+namespace {
+
+// A file with a few records of most lists, written straight into the tables.
+void writeRecords(DatabaseService &service)
+{
+    SQLite::Database &db = service.database();
+    sql::transaction(db, [&] {
+        for (int i = 1; i <= 40; ++i) {
+            sql::exec(db, QStringLiteral("INSERT INTO customers(name, phone) VALUES (?, ?)"),
+                      {QStringLiteral("Customer %1").arg(i), QStringLiteral("0750%1").arg(i)});
+            sql::exec(db,
+                      QStringLiteral("INSERT INTO invoices(invoice_no, customer_id, customer_name, date, subtotal, "
+                                     "discount, tax, total, paid, payment_method) VALUES (?, ?, ?, ?, 100, 0, 0, 100, "
+                                     "40, 'Cash')"),
+                      {QStringLiteral("INV-%1").arg(i), (i % 5) + 1, QStringLiteral("Customer %1").arg((i % 5) + 1),
+                       QStringLiteral("2026-03-%1T10:00:00.000").arg(10 + i % 9)});
+            sql::exec(db,
+                      QStringLiteral("INSERT INTO payments(invoice_id, invoice_no, customer_name, amount, method, "
+                                     "date) VALUES (?, ?, 'Customer 1', 40, 'Cash', ?)"),
+                      {i, QStringLiteral("INV-%1").arg(i), QStringLiteral("2026-03-%1T11:00:00.000").arg(10 + i % 9)});
+            sql::exec(db, QStringLiteral("INSERT INTO suppliers(name) VALUES (?)"),
+                      {QStringLiteral("Supplier %1").arg(i)});
+        }
+    });
+}
+
+// What a state that reads every list before initialize returns holds.
+struct ListsOf
+{
+    explicit ListsOf(const AppState &state)
+        : products(state.products.size()), customers(state.customers), suppliers(state.suppliers),
+          invoices(state.invoices), payments(state.payments), wallets(state.wallets.size()),
+          totals(state.totals), walletBalances(state.walletBalances)
+    {
+    }
+    qsizetype products;
+    QList<Customer> customers;
+    QList<Supplier> suppliers;
+    QList<InvoiceRecord> invoices;
+    QList<PaymentRecord> payments;
+    qsizetype wallets;
+    QMap<QString, double> totals;
+    QMap<qint64, double> walletBalances;
+    bool operator==(const ListsOf &) const = default;
+};
+
+// A file with records, opened before; its check is held until the test lets it go.
+struct StartOnRecords
+{
+    TempDataFolder folder;
+    HeldCheck held;
+    StartOnRecords()
+    {
+        writeRecords(folder.database());
+        folder.database().ensureAccountingLedgerCurrent();
+        {
+            AppState first{folder.database()};
+            first.initialize();
+        }
+        folder.reopen();
+        folder.database().setIntegrityCheck(held.check());
+    }
+    ListsOf readHere()
+    {
+        TempDataFolder copy;
+        folder.database().close();
+        QFile::copy(folder.database().databasePath(), copy.database().databasePath());
+        copy.reopen();
+        AppState here{copy.database()};
+        here.reload();
+        return ListsOf(here);
+    }
+};
+
+} // namespace
+
+TEST(AppStateRecordsAside, TheListsComeInBesideTheWindowAndTheStartSettlesOnlyOnceTheyAreIn)
+{
+    StartOnRecords start;
+    const ListsOf expected = start.readHere();
+    start.folder.database().setIntegrityCheck(start.held.check());
+    AppState state{start.folder.database()};
+    state.setFirstRecordRead(AppState::FirstRecordRead::Aside);
+    QList<qsizetype> invoicesWhenSettled;
+    QObject::connect(&state, &AppState::startupSettled, [&] { invoicesWhenSettled << state.invoices.size(); });
+
+    state.initialize();
+    // The window has what it needs: the settings, not the lists.
+    EXPECT_FALSE(state.loading);
+    EXPECT_TRUE(state.recordsPending());
+    EXPECT_TRUE(state.invoices.isEmpty());
+    EXPECT_TRUE(state.startupPending());
+
+    start.held.letGo();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state.startupPending(); }, 20000));
+    EXPECT_EQ(invoicesWhenSettled, QList<qsizetype>{40});
+    EXPECT_TRUE(state.startupError().isEmpty());
+    EXPECT_TRUE(state.liveSyncArmed());
+    const ListsOf read(state);
+    EXPECT_EQ(read.products, expected.products);
+    EXPECT_EQ(read.customers, expected.customers);
+    EXPECT_EQ(read.suppliers, expected.suppliers);
+    EXPECT_EQ(read.invoices, expected.invoices);
+    EXPECT_EQ(read.payments, expected.payments);
+    EXPECT_EQ(read.wallets, expected.wallets);
+    EXPECT_EQ(read.totals, expected.totals);
+    EXPECT_EQ(read.walletBalances, expected.walletBalances);
+}
+
+TEST(AppStateRecordsAside, WaitingForTheListsPutsThemInAtOnce)
+{
+    StartOnRecords start;
+    AppState state{start.folder.database()};
+    state.setFirstRecordRead(AppState::FirstRecordRead::Aside);
+    state.initialize();
+    ASSERT_TRUE(state.recordsPending());
+
+    EXPECT_TRUE(state.awaitRecords());
+    EXPECT_FALSE(state.recordsPending());
+    EXPECT_EQ(state.invoices.size(), 40);
+    EXPECT_EQ(state.suppliers.size(), 40);
+    // The check is still held: the start has not settled, and nothing runs in the background.
+    EXPECT_TRUE(state.startupPending());
+    EXPECT_FALSE(state.backupTimerArmed());
+}
+
+TEST(AppStateRecordsAside, AWriteMadeWhileTheListsAreReadIsInTheNextReload)
+{
+    TempDataFolder folder;
+    writeRecords(folder.database());
+    AppState state{folder.database()};
+    state.setFirstRecordRead(AppState::FirstRecordRead::Aside);
+    state.initialize(); // a file without a check to wait for
+    ASSERT_TRUE(state.recordsPending());
+    Customer added;
+    added.name = QStringLiteral("Late Customer");
+    const qint64 id = folder.database().addCustomer(added);
+    sql::exec(folder.database().database(), QStringLiteral("UPDATE invoices SET paid = 100 WHERE invoice_no = 'INV-7'"));
+
+    state.reload();
+    EXPECT_FALSE(state.recordsPending());
+    EXPECT_TRUE(std::any_of(state.customers.cbegin(), state.customers.cend(),
+                            [&](const Customer &customer) { return customer.id == id; }));
+    EXPECT_EQ(state.customers.size(), 41);
+    for (const InvoiceRecord &invoice : state.invoices) {
+        if (invoice.invoiceNo == QLatin1String("INV-7")) {
+            EXPECT_EQ(invoice.paid, 100);
+        }
+    }
+}
+
+TEST(AppStateRecordsAside, AReadOfTheListsThatFailsEndsTheStartWithItsErrorAndNoBackgroundWork)
+{
+    StartOnRecords start;
+    // A supplier whose payment terms are not a number cannot be read, here or on a reader.
+    sql::exec(start.folder.database().database(),
+              QStringLiteral("UPDATE suppliers SET payment_terms_days = 'thirty' WHERE id = 3"));
+    start.folder.database().ensureAccountingLedgerCurrent();
+    start.folder.reopen();
+    start.folder.database().setIntegrityCheck(start.held.check());
+    AppState state{start.folder.database()};
+    state.setFirstRecordRead(AppState::FirstRecordRead::Aside);
+    QSignalSpy settled(&state, &AppState::startupSettled);
+    state.initialize();
+    start.held.letGo();
+
+    ASSERT_TRUE(settled.wait(20000));
+    EXPECT_EQ(settled.count(), 1);
+    EXPECT_FALSE(state.startupError().isEmpty());
+    EXPECT_FALSE(state.startupPending());
+    EXPECT_FALSE(state.awaitRecords());
+    EXPECT_FALSE(state.liveSyncArmed());
+    EXPECT_FALSE(state.backupTimerArmed());
+}

@@ -247,6 +247,8 @@ void NavTile::mouseReleaseEvent(QMouseEvent *event)
 
 HomeShell::HomeShell(AppState &state, QWidget *parent) : QWidget(parent), appState(state)
 {
+    // The pages read the record lists, which the start may still be reading beside the window.
+    appState.awaitRecords();
     setObjectName(QStringLiteral("HomeShell"));
     applyInterfaceLanguage(appState.appLanguage, appState.themeMode);
     m_appliedLanguage = appState.appLanguage;

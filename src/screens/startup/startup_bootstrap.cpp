@@ -216,6 +216,8 @@ void ZeltoStartupBootstrap::showFileWait(bool waiting)
 int ZeltoStartupBootstrap::run(QApplication &application)
 {
     AppState state;
+    // The window needs the settings only; the long record lists are read beside it.
+    state.setFirstRecordRead(AppState::FirstRecordRead::AsideWhenLong);
     Options options;
     const bool exitAfterStartup = qEnvironmentVariable("ZELTO_EXIT_AFTER_STARTUP") == QLatin1String("1");
     if (exitAfterStartup)

@@ -43,8 +43,8 @@ public:
 
     // Runs the whole program on the given application: the splash, the start-up and the event
     // loop. ZELTO_EXIT_AFTER_STARTUP=1 skips the minimum splash time and quits once the start is
-    // settled: the root application is shown and the file's check has passed (exit code 0), or the
-    // recovery screen is shown (exit code 3).
+    // settled: the root application is shown, the file's check has passed and the record lists are
+    // in (exit code 0), or the recovery screen is shown (exit code 3).
     static int run(QApplication &application);
 
     // Shows the splash and runs the start-up work on the next turn of the event loop.
@@ -53,7 +53,8 @@ public:
     void _initialize();
 
     Stage stage() const { return m_stage; }
-    // The root application is shown and the file's check has passed, or the recovery screen is up.
+    // The root application is shown, the file's check has passed and the record lists are in, or the
+    // recovery screen is up.
     bool settled() const;
     QWidget *currentWindow() const { return m_window.get(); }
     QString startupError() const { return m_error; }

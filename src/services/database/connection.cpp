@@ -8,6 +8,7 @@
 #include "services/database/new_file_tables.h"
 #include "services/database/busy_wait.h"
 #include "services/database/sql.h"
+#include "services/database/stop_flag.h"
 #include "services/enterprise/enterprise_intelligence_schema.h"
 #include "services/globalization/globalization_schema.h"
 #include "services/tax/tax_compliance_schema.h"
@@ -16,6 +17,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <mutex>
+#include <unordered_map>
 
 #include <sqlite3.h>
 
@@ -57,6 +61,30 @@ void syncDirectory(const QString &directory)
 #endif
 }
 
+// The stop flags of the services that have one (stop_flag.h).
+std::mutex stopFlagsMutex;
+std::unordered_map<const DatabaseService *, const std::atomic<bool> *> stopFlags;
+
+const std::atomic<bool> *stopFlagOf(const DatabaseService &service)
+{
+    const std::lock_guard lock(stopFlagsMutex);
+    const auto found = stopFlags.find(&service);
+    return found == stopFlags.end() ? nullptr : found->second;
+}
+
+int stopWhenFlagged(void *flag)
+{
+    return static_cast<const std::atomic<bool> *>(flag)->load(std::memory_order_relaxed) ? 1 : 0;
+}
+
+void watchStopFlag(sqlite3 *handle, const std::atomic<bool> *flag)
+{
+    if (flag)
+        sqlite3_progress_handler(handle, 1000, &stopWhenFlagged, const_cast<std::atomic<bool> *>(flag));
+    else
+        sqlite3_progress_handler(handle, 0, nullptr, nullptr);
+}
+
 } // namespace
 
 DatabaseService &DatabaseService::instance()
@@ -70,6 +98,7 @@ DatabaseService::DatabaseService(const QString &databasesDirectory) : m_director
 DatabaseService::~DatabaseService()
 {
     close();
+    stop_flag::set(*this, nullptr);
 }
 
 QString DatabaseService::_safeWorkspaceCode(const QString &code)
@@ -164,14 +193,31 @@ std::unique_ptr<DatabaseService> DatabaseService::openReader()
     reader->m_activeWorkspaceCode = m_activeWorkspaceCode;
     reader->m_legacyWorkspaceCode = m_legacyWorkspaceCode;
     reader->m_reader = true;
+    stop_flag::set(*reader, stopFlagOf(*this));
     return reader;
 }
 
 SQLite::Database &DatabaseService::database()
 {
-    if (!m_db)
+    if (!m_db) {
         m_db = _open();
+        if (const std::atomic<bool> *flag = stopFlagOf(*this))
+            watchStopFlag(m_db->getHandle(), flag);
+    }
     return *m_db;
+}
+
+void stop_flag::set(DatabaseService &service, const std::atomic<bool> *flag)
+{
+    {
+        const std::lock_guard lock(stopFlagsMutex);
+        if (flag)
+            stopFlags[&service] = flag;
+        else
+            stopFlags.erase(&service);
+    }
+    if (service.isOpen())
+        watchStopFlag(service.database().getHandle(), flag);
 }
 
 void DatabaseService::_runStep(const QString &name, const std::function<void()> &step)

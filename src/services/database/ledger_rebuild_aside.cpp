@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "services/database/database_service.h"
 #include "services/database/sql.h"
+#include "services/database/stop_flag.h"
 
 #include <atomic>
 #include <memory>
@@ -43,11 +44,6 @@ void forget(const DatabaseService &service)
     registry.erase(&service);
 }
 
-int stopWhenCancelled(void *rebuild)
-{
-    return static_cast<Rebuild *>(rebuild)->cancelled.load() ? 1 : 0;
-}
-
 bool neverBuilt(SQLite::Database &db)
 {
     return !sql::tableExists(db, QStringLiteral("accounting_posting_state"))
@@ -63,7 +59,8 @@ void run(Rebuild &rebuild, const QString &directory, const QString &activeCode, 
         // The file's own connection has checked the file before the rebuild starts.
         aside.setIntegrityCheck([](sqlite3 *) { return QStringList{QStringLiteral("ok")}; });
         aside.setIntegrityCheckAside(true);
-        sqlite3_progress_handler(aside.database().getHandle(), 4096, &stopWhenCancelled, &rebuild);
+        // A cancel stops the writer and the readers it reads the sources on alike.
+        stop_flag::set(aside, &rebuild.cancelled);
         aside.ensureAccountingLedgerCurrent();
     } catch (const std::exception &failure) {
         error = core::errorText(failure);

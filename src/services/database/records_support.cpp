@@ -4,9 +4,61 @@
 #include "core/format/global_money_runtime.h"
 #include "core/number_text.h"
 
+#include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace store {
+
+struct RepeatedTexts::Column
+{
+    struct Hash
+    {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    std::unordered_map<std::string, QString, Hash, std::equal_to<>> texts;
+    qint64 rows = 0;
+    bool pooled = true;
+};
+
+RepeatedTexts::RepeatedTexts() = default;
+RepeatedTexts::~RepeatedTexts() = default;
+
+QVariant RepeatedTexts::value(const SQLite::Statement &statement, int index)
+{
+    // Once this many texts are read, a column of nearly as many distinct texts (numbers, dates) is
+    // left alone, and so is one of very many distinct texts.
+    constexpr qint64 judgedAfter = 2048;
+    constexpr size_t mostTexts = 8192;
+    const SQLite::Column column = statement.getColumn(index);
+    if (column.getType() != SQLITE_TEXT)
+        return sql::columnValue(statement, index);
+    if (size_t(index) >= m_columns.size())
+        m_columns.resize(size_t(index) + 1);
+    std::unique_ptr<Column> &pool = m_columns[size_t(index)];
+    if (!pool)
+        pool = std::make_unique<Column>();
+    const std::string_view text(column.getText(), size_t(column.getBytes()));
+    if (!pool->pooled)
+        return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    ++pool->rows;
+    if ((pool->rows == judgedAfter && pool->texts.size() * 10 > size_t(judgedAfter) * 9)
+        || pool->texts.size() >= mostTexts) {
+        pool->pooled = false;
+        pool->texts = {};
+        return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    }
+    if (const auto found = pool->texts.find(text); found != pool->texts.end())
+        return found->second;
+    QString made = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    pool->texts.emplace(std::string(text), made);
+    return made;
+}
 
 QString baseCurrency()
 {

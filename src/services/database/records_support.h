@@ -10,11 +10,30 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <vector>
 
 // Small rules shared by the business record files of the data layer.
 namespace store {
+
+// Column values of one query, row after row, with the texts that repeat from row to row (a
+// method, a currency, a customer's name) kept once and shared by every row that holds them; a
+// column whose texts keep differing (numbers, dates) is no longer looked up.
+class RepeatedTexts
+{
+public:
+    RepeatedTexts();
+    ~RepeatedTexts();
+    RepeatedTexts(const RepeatedTexts &) = delete;
+    RepeatedTexts &operator=(const RepeatedTexts &) = delete;
+
+    QVariant value(const SQLite::Statement &statement, int index);
+
+private:
+    struct Column;
+    std::vector<std::unique_ptr<Column>> m_columns;
+};
 
 // The base currency of the money runtime (GlobalMoneyRuntime), normalised.
 QString baseCurrency();
@@ -62,6 +81,7 @@ template<typename Record, typename Visit>
 QList<Record> readAll(SQLite::Database &db, const QString &query, const sql::Params &params, Visit visit)
 {
     QList<Record> records;
+    RepeatedTexts values;
     if constexpr (requires(const records::RowValues &row) { Record::fromRow(row); }) {
         std::optional<records::RowValues> row;
         sql::forEach(db, query, params, [&](const SQLite::Statement &statement) {
@@ -73,7 +93,7 @@ QList<Record> readAll(SQLite::Database &db, const QString &query, const sql::Par
                 row.emplace(std::move(names));
             }
             for (int i = 0; i < columns; ++i)
-                (*row)[i] = sql::columnValue(statement, i);
+                (*row)[i] = values.value(statement, i);
             records.append(Record::fromRow(*row));
             visit(*row);
         });
@@ -89,11 +109,14 @@ QList<Record> readAll(SQLite::Database &db, const QString &query, const sql::Par
                     slots.push_back(row.find(QString::fromUtf8(statement.getColumnName(i))));
             }
             for (int i = 0; i < columns; ++i)
-                *slots[size_t(i)] = sql::columnValue(statement, i);
+                *slots[size_t(i)] = values.value(statement, i);
             records.append(Record::fromMap(row));
             visit(row);
         });
     }
+    // The room the list grew by, beyond its rows, goes back (long lists stay for the whole run).
+    if (records.capacity() > records.size() + records.size() / 8)
+        records.squeeze();
     return records;
 }
 

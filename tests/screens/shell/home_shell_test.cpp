@@ -15,6 +15,7 @@
 #include "screens/shell/shell_sheets.h"
 #include "screens/warranty/warranty_verification_screen.h"
 #include "services/database/database_service.h"
+#include "services/database/sql.h"
 #include "support/screen_checks.h"
 #include "support/temp_data_folder.h"
 #include "widgets/icon.h"
@@ -873,3 +874,25 @@ TEST_F(HomeShellTest, HiddenPagesDrawAReloadWhenShown)
 }
 
 } // namespace
+
+TEST(HomeShellStart, AShellOpenedWhileTheListsAreReadBesideTheWindowWaitsForThem)
+{
+    TempDataFolder folder;
+    {
+        SQLite::Database &db = folder.database().database();
+        for (int i = 0; i < 12; ++i)
+            sql::exec(db, QStringLiteral("INSERT INTO customers(name) VALUES (?)"), {QStringLiteral("C%1").arg(i)});
+    }
+    AppState state(folder.database());
+    state.setFirstRecordRead(AppState::FirstRecordRead::Aside);
+    state.initialize();
+    ASSERT_TRUE(state.recordsPending());
+    qsizetype customersWhenShown = -1;
+    {
+        HomeShell shell(state);
+        customersWhenShown = state.customers.size();
+        EXPECT_FALSE(state.recordsPending());
+    }
+    EXPECT_GE(customersWhenShown, 12);
+    EXPECT_EQ(customersWhenShown, folder.database().getCustomers().size());
+}

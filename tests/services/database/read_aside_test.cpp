@@ -1,6 +1,7 @@
 #include "core/errors.h"
 #include "services/database/database_service.h"
 #include "services/database/sql.h"
+#include "services/database/stop_flag.h"
 #include "support/held_check.h"
 #include "support/temp_data_folder.h"
 
@@ -10,6 +11,7 @@
 #include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 
 // Reading long lists on reader connections of their own, and the quick check of an existing file
@@ -108,6 +110,70 @@ TEST(ReaderService, ReadsTheSameFileAndRefusesToWrite)
     EXPECT_EQ(idsOf(reader->getInvoices()), idsOf(service.getInvoices()));
     EXPECT_THROW(reader->saveSetting(QStringLiteral("shop_name"), QStringLiteral("B")), std::exception);
     EXPECT_EQ(service.getSetting(QStringLiteral("shop_name")), QStringLiteral("ZELTO Zuzozuva"));
+}
+
+TEST(ReaderService, AStopFlagInterruptsTheServiceAndTheReadersOpenedFromIt)
+{
+    TempDataFolder folder;
+    DatabaseService &service = folder.database();
+    seedDocuments(service, 300);
+    std::atomic<bool> stop{false};
+    stop_flag::set(service, &stop);
+    const std::unique_ptr<DatabaseService> reader = service.openReader();
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->getInvoices().size(), 300);
+
+    stop = true;
+    EXPECT_THROW(reader->getInvoices(), std::exception);
+    EXPECT_THROW(service.getPayments(), std::exception);
+    // A reader opened from another service goes on.
+    TempDataFolder other;
+    seedDocuments(other.database(), 300);
+    EXPECT_EQ(other.database().openReader()->getInvoices().size(), 300);
+
+    stop = false;
+    EXPECT_EQ(reader->getInvoices().size(), 300);
+    stop_flag::set(service, nullptr);
+    stop = true;
+    EXPECT_EQ(service.getPayments().size(), 300);
+}
+
+TEST(LongLists, RepeatedTextsReadAsStoredAndAreKeptOnce)
+{
+    TempDataFolder folder;
+    DatabaseService &service = folder.database();
+    SQLite::Database &db = service.database();
+    // More rows than it takes to judge a column, with texts that repeat (method, customer), texts
+    // that never do (number, date) and empty and missing ones.
+    sql::transaction(db, [&] {
+        for (int i = 1; i <= 5000; ++i)
+            sql::exec(db,
+                      QStringLiteral("INSERT INTO invoices(invoice_no, customer_name, date, subtotal, discount, tax, "
+                                     "total, paid, payment_method, void_reason) VALUES (?, ?, ?, 10, 0, 0, 10, 0, ?, ?)"),
+                      {QStringLiteral("INV-%1").arg(i), QStringLiteral("کڕیار %1").arg(i % 37),
+                       QStringLiteral("2026-01-01T10:%1:%2.000").arg(i / 60 % 60, 2, 10, QLatin1Char('0'))
+                           .arg(i % 60, 2, 10, QLatin1Char('0')),
+                       i % 3 ? QStringLiteral("Cash") : QStringLiteral("Credit"),
+                       i % 7 ? QVariant(QString()) : QVariant(QStringLiteral("void %1").arg(i))});
+    });
+    const QList<InvoiceRecord> invoices = service.getInvoices();
+    ASSERT_EQ(invoices.size(), 5000);
+    QHash<QString, const QChar *> firstOf;
+    for (const InvoiceRecord &invoice : invoices) {
+        const qint64 i = invoice.id.value_or(0);
+        ASSERT_EQ(invoice.invoiceNo, QStringLiteral("INV-%1").arg(i));
+        ASSERT_EQ(invoice.customerName, QStringLiteral("کڕیار %1").arg(i % 37));
+        ASSERT_EQ(invoice.paymentMethod, i % 3 ? QStringLiteral("Cash") : QStringLiteral("Credit"));
+        ASSERT_EQ(invoice.voidReason, i % 7 ? QString() : QStringLiteral("void %1").arg(i));
+        ASSERT_EQ(invoice.date.time().second(), int(i % 60));
+        // One text for every row that holds it.
+        for (const QString &text : {invoice.customerName, invoice.paymentMethod}) {
+            const QChar *&first = firstOf[text];
+            if (!first)
+                first = text.constData();
+            EXPECT_EQ(text.constData(), first) << text.toStdString();
+        }
+    }
 }
 
 TEST(ReaderService, NoReaderWhileThisConnectionHoldsATransaction)

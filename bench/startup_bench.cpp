@@ -1,0 +1,318 @@
+// The program's start on a copy of the large database (bench/support/large_database) that the
+// program has opened before, each run in a home folder of its own:
+//  - ProgramStart runs the real program with ZELTO_EXIT_AFTER_STARTUP=1 (it quits once the window
+//    is up, the file's check has passed and the record lists are in) and gives the whole process's
+//    wall time, CPU time and peak resident memory;
+//  - StartStages runs this program's own copy of the program's start (the same bootstrap and the
+//    same platform set-up as main.cpp) and gives the time from the process's launch until the
+//    window is up and until the start is settled, with its peak memory.
+// ZELTO_BENCH_SCALE=0.1 runs on 10,000 invoices. Timing is noisy on a shared machine: note the
+// load and compare runs that alternate with the code before.
+
+#include "app/screen_links.h"
+#include "core/clock.h"
+#include "platform/keychain_secure_store.h"
+#include "platform/ui/desktop_url_opener.h"
+#include "platform/ui/file_dialog_image_picker.h"
+#include "platform/ui/qt_file_dialogs.h"
+#include "platform/ui/qt_pdf_presenter.h"
+#include "screens/startup/startup_bootstrap.h"
+#include "services/database/database_service.h"
+#include "services/database/new_file_tables.h"
+#include "services/registry/industry_system_registry.h"
+#include "state/app_state.h"
+#include "support/large_database.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+const char *const stagesVariable = "ZELTO_STARTUP_BENCH_STAGES";
+const char *const launchedVariable = "ZELTO_STARTUP_BENCH_LAUNCHED_NS";
+const char *const prepareVariable = "ZELTO_STARTUP_BENCH_PREPARE";
+
+qint64 monotonicNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// The peak resident memory of this process so far (its own, from its start on).
+double ownPeakMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return -1;
+}
+
+// The child of StartStages: main.cpp's start, with the milliseconds since the launch written to
+// standard output when the window is up and when the start is settled.
+int runStages(int argc, char **argv)
+{
+    const qint64 launched = qEnvironmentVariable(launchedVariable).toLongLong();
+    const auto sinceLaunch = [launched] { return double(monotonicNs() - launched) / 1e6; };
+    core::resolveLocalTimeZone();
+    new_file_tables::install();
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("ZELTO Zuzozuva"));
+    QApplication::setOrganizationName(QStringLiteral("ZELTO"));
+    QtPdfPresenter pdfPresenter;
+    PdfPresenter::install(&pdfPresenter);
+    KeychainSecureStore secureStore(QStringLiteral("ZELTO Zuzozuva"), IndustrySystemRegistryService::keys(),
+                                    KeychainSecureStore::defaultFallbackFile());
+    SecureStore::setInstance(&secureStore);
+    FileDialogImagePicker::install();
+    QtFileDialogs::install();
+    DesktopUrlOpener::install();
+    installScreenLinks();
+
+    AppState state;
+    state.setFirstRecordRead(AppState::FirstRecordRead::AsideWhenLong);
+    ZeltoStartupBootstrap::Options options;
+    options.minimumSplash = std::chrono::microseconds::zero();
+    ZeltoStartupBootstrap bootstrap(state, options);
+    double window = -1;
+    QObject::connect(&bootstrap, &ZeltoStartupBootstrap::stageChanged, &application,
+                     [&](ZeltoStartupBootstrap::Stage stage) {
+                         if (stage == ZeltoStartupBootstrap::Stage::Root)
+                             window = sinceLaunch();
+                     });
+    QObject::connect(&bootstrap, &ZeltoStartupBootstrap::startupSettled, &application,
+                     [&](ZeltoStartupBootstrap::Stage stage) {
+                         std::printf("%.1f %.1f %.1f\n", window, sinceLaunch(), ownPeakMiB());
+                         std::fflush(stdout);
+                         QTimer::singleShot(0, &application, [stage] {
+                             QCoreApplication::exit(stage == ZeltoStartupBootstrap::Stage::Root ? 0 : 3);
+                         });
+                     });
+    bootstrap.start();
+    return application.exec();
+}
+
+std::map<std::string, std::vector<double>> g_figures;
+QString g_label;
+
+bench::LargeDatabase &largeDatabase()
+{
+    static std::unique_ptr<bench::LargeDatabase> database = [] {
+        auto made = std::make_unique<bench::LargeDatabase>();
+        if (made->generationSeconds() > 0)
+            std::fprintf(stderr, "generated %s in %.1f s\n", qPrintable(made->scale().label()),
+                         made->generationSeconds());
+        made->database().synchronizeAccountingLedger();
+        return made;
+    }();
+    return *database;
+}
+
+QString databasesFolder(const QString &home)
+{
+    return home + QStringLiteral("/data/ZELTO/ZELTO Zuzozuva/ZELTO Zuzozuva Davazerovovu/databases");
+}
+
+struct Finished
+{
+    int status = -1;
+    double wallSeconds = 0;
+    double cpuSeconds = 0;
+    double peakMiB = 0;
+    std::string output;
+};
+
+// Runs the program in the home folder, with its own data, configuration and runtime folders and
+// no display, and waits for it.
+Finished runIn(const QString &home, const char *program, bool stages)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"LOCALAPPDATA", "APPDATA", "USERPROFILE"})
+        environment.remove(QString::fromLatin1(name));
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("ZELTO_EXIT_AFTER_STARTUP"), QStringLiteral("1"));
+    QDir().mkpath(home + QStringLiteral("/runtime"));
+    QFile::setPermissions(home + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (stages)
+        environment.insert(QString::fromLatin1(stagesVariable), QStringLiteral("1"));
+
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+
+    const qint64 launched = monotonicNs();
+    environment.insert(QString::fromLatin1(launchedVariable), QString::number(launched));
+    std::vector<std::string> texts;
+    for (const QString &entry : environment.toStringList())
+        texts.push_back(entry.toStdString());
+    std::vector<char *> variables;
+    for (std::string &text : texts)
+        variables.push_back(text.data());
+    variables.push_back(nullptr);
+    char *arguments[] = {const_cast<char *>(program), nullptr};
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, program, &actions, nullptr, arguments, variables.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    Finished finished;
+    if (spawned == 0) {
+        char buffer[256];
+        ssize_t got = 0;
+        while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0)
+            finished.output.append(buffer, size_t(got));
+        int status = 0;
+        rusage usage{};
+        wait4(child, &status, 0, &usage);
+        finished.wallSeconds = double(monotonicNs() - launched) / 1e9;
+        finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        finished.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+            + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        finished.peakMiB = double(usage.ru_maxrss) / 1024.0;
+    }
+    close(pipeEnds[0]);
+    return finished;
+}
+
+// The large database as the program leaves it after its first start on it, made by a child of
+// this program (ZELTO_STARTUP_BENCH_PREPARE names the folder), so that this process stays small: a
+// child's peak memory as the system counts it starts from the size of the process that started it.
+int prepareOpenedBefore(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    const QString home = qEnvironmentVariable(prepareVariable);
+    const QString source = QString::fromStdString(largeDatabase().database().database().getFilename());
+    QDir().mkpath(databasesFolder(home));
+    QFile::copy(source, QDir(databasesFolder(home)).filePath(QFileInfo(source).fileName()));
+    const Finished first = runIn(home, ZELTO_APP_PATH, false);
+    if (first.status != 0)
+        std::fprintf(stderr, "the first start on the copy ended with %d\n", first.status);
+    std::printf("%s\n", qPrintable(largeDatabase().scale().label()));
+    return first.status;
+}
+
+const QString &openedBefore()
+{
+    static QTemporaryDir folder;
+    static const QString file = [] {
+        const QString home = folder.filePath(QStringLiteral("home"));
+        Finished prepared;
+        setenv(prepareVariable, qPrintable(home), 1);
+        prepared = runIn(home, "/proc/self/exe", false);
+        unsetenv(prepareVariable);
+        g_label = QString::fromStdString(prepared.output).trimmed();
+        const QStringList files = QDir(databasesFolder(home)).entryList({QStringLiteral("*.db")}, QDir::Files);
+        return files.isEmpty() ? QString() : QDir(databasesFolder(home)).filePath(files.first());
+    }();
+    return file;
+}
+
+// A fresh home folder whose data folder holds a copy of the file opened before.
+std::unique_ptr<QTemporaryDir> freshHome()
+{
+    auto home = std::make_unique<QTemporaryDir>();
+    QDir().mkpath(databasesFolder(home->path()));
+    QFile::copy(openedBefore(), QDir(databasesFolder(home->path())).filePath(QFileInfo(openedBefore()).fileName()));
+    return home;
+}
+
+
+void BM_ProgramStart(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::unique_ptr<QTemporaryDir> home = freshHome();
+        state.ResumeTiming();
+        const Finished run = runIn(home->path(), ZELTO_APP_PATH, false);
+        state.SetIterationTime(run.wallSeconds);
+        if (run.status != 0) {
+            state.SkipWithError("the program did not start");
+            return;
+        }
+        g_figures["program wall s"].push_back(run.wallSeconds);
+        g_figures["program CPU s"].push_back(run.cpuSeconds);
+        g_figures["program peak MiB"].push_back(run.peakMiB);
+    }
+}
+BENCHMARK(BM_ProgramStart)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+
+void BM_StartStages(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::unique_ptr<QTemporaryDir> home = freshHome();
+        state.ResumeTiming();
+        const Finished run = runIn(home->path(), "/proc/self/exe", true);
+        state.SetIterationTime(run.wallSeconds);
+        double window = -1;
+        double settled = -1;
+        double peak = -1;
+        if (run.status != 0 || std::sscanf(run.output.c_str(), "%lf %lf %lf", &window, &settled, &peak) != 3) {
+            state.SkipWithError("the start did not settle");
+            return;
+        }
+        g_figures["window ms"].push_back(window);
+        g_figures["settled ms"].push_back(settled);
+        g_figures["stages peak MiB"].push_back(peak);
+    }
+}
+BENCHMARK(BM_StartStages)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsSet(stagesVariable))
+        return runStages(argc, argv);
+    if (qEnvironmentVariableIsSet(prepareVariable))
+        return prepareOpenedBefore(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::printf("\nstart of the program on %s, opened before (min / median / max of the runs; the program's\n"
+                "peak counts from this process's own, %.1f MiB)\n",
+                qPrintable(g_label), ownPeakMiB());
+    for (auto &[name, values] : g_figures) {
+        std::sort(values.begin(), values.end());
+        std::printf("  %-18s %9.2f %9.2f %9.2f\n", name.c_str(), values.front(), values[values.size() / 2],
+                    values.back());
+    }
+    return 0;
+}
