@@ -453,9 +453,9 @@ TEST_F(Rules, ARebuildLeavesTheSchemaAndCountersAsItFoundThem)
 }
 
 // The rebuild writes with the connection's foreign key checks off and checks the references
-// itself: a line whose account the chart lacks, or a stored close left pointing at a journal the
-// rebuild replaces, fails the rebuild as the checks would, the old ledger stays and the checks are
-// back on afterwards.
+// itself: a stored close left pointing at a journal the rebuild replaces fails the rebuild as the
+// checks would, the old ledger stays and the checks are back on afterwards. (The chart's system
+// accounts, the only ones the rules post to, are seeded again before every rebuild.)
 TEST_F(Rules, ARebuildRefusesWhatTheForeignKeysRefuse)
 {
     const qint64 id = invoice(QStringLiteral("INV-F1"), 30, 0, 30, 30);
@@ -487,11 +487,8 @@ TEST_F(Rules, ARebuildRefusesWhatTheForeignKeysRefuse)
                                 {journal, lock, run});
     refused("a close of a system journal");
     sql::exec(db(), QStringLiteral("DELETE FROM fiscal_year_closes WHERE id = ?"), {close});
-
-    db().exec("PRAGMA foreign_keys = OFF");
-    sql::exec(db(), QStringLiteral("DELETE FROM accounting_vizivoro WHERE code = '4000'"));
-    db().exec("PRAGMA foreign_keys = ON");
-    refused("an account the chart lacks");
+    service().synchronizeAccountingLedger();
+    EXPECT_EQ(systemJournal(), before);
 }
 
 // The rebuild tests the line guard itself while the trigger is lifted: a journal whose rounding puts
