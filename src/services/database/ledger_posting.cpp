@@ -347,9 +347,22 @@ std::vector<size_t> JournalPoster::positionOrder() const
 JournalPoster::AccountTotal &JournalPoster::totalOf(const QString &accountCode)
 {
     AccountTotal *&found = m_totalsByCode[{accountCode.constData(), accountCode.size()}];
-    if (!found)
+    if (!found) {
+        if (m_accountsChecked && !m_accounts.contains(accountCode)) {
+            m_totalsByCode.remove({accountCode.constData(), accountCode.size()});
+            throw SQLite::Exception("FOREIGN KEY constraint failed", SQLITE_CONSTRAINT);
+        }
         found = &m_writtenTotals[accountCode];
+    }
     return *found;
+}
+
+void JournalPoster::checkAccounts()
+{
+    m_accountsChecked = true;
+    m_accounts.clear();
+    sql::forEach(m_db, QStringLiteral("SELECT code FROM accounting_vizivoro"), {},
+                 [&](const SQLite::Statement &row) { m_accounts.insert(QString::fromUtf8(row.getColumn(0).getText())); });
 }
 
 // The test of the journal table's scope guard, once per scope instead of once per row: outside a

@@ -6,6 +6,7 @@
 #include <SQLiteCpp/Statement.h>
 
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -88,6 +89,10 @@ public:
     // The rebuild lifts the line guard too (a trigger program run for every line): the poster
     // then refuses the same lines with the same error before it writes them.
     void setLineGuardLifted(bool lifted) { m_lineGuardLifted = lifted; }
+    // A rebuild that writes with the connection's foreign key checks off: the poster refuses a
+    // line whose account the chart does not hold, with the error of the check (a line's journal is
+    // always one the poster wrote).
+    void checkAccounts();
 
     static QString entryNumber(int counter);
     // The rank of a source type among the rules (the order in which a rebuild posts them).
@@ -164,6 +169,8 @@ private:
     bool m_hasScope = false;
     bool m_scopeTriggersLifted = false;
     bool m_lineGuardLifted = false;
+    bool m_accountsChecked = false;
+    QSet<QString> m_accounts;
     void assertLinesValid() const;
     void assertScopesValid() const;
     JournalScope m_activeScope;

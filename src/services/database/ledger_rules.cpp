@@ -8,6 +8,7 @@
 #include "services/database/sql.h"
 #include "services/database/owner_money.h"
 
+#include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
 
 #include <QHash>
@@ -1127,12 +1128,17 @@ namespace {
 
 // The secondary indexes of the journal tables as (name, statement). The rebuild drops them while it
 // rewrites every system journal and builds each again in one sorted pass at the end, which costs
-// far less than updating them row by row; the unique entry number index stays.
+// far less than updating them row by row. The unique entry number index stays, and so do the
+// indexes of the journals' dates alone and of the lines' journals alone: the rebuild writes their
+// keys in ascending order, so each row only adds its key at the end of the index.
 QList<std::pair<QString, QString>> journalIndexes(SQLite::Database &db)
 {
     QList<std::pair<QString, QString>> indexes;
-    sql::forEach(db, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL "
-                                    "AND tbl_name IN ('accounting_journal', 'accounting_journal_lines') ORDER BY name"),
+    sql::forEach(db, QStringLiteral("SELECT m.name, m.sql FROM sqlite_master m WHERE m.type = 'index' AND m.sql IS NOT NULL "
+                                    "AND m.tbl_name IN ('accounting_journal', 'accounting_journal_lines') AND NOT "
+                                    "(SELECT count(*) = 1 AND max(i.name) = CASE m.tbl_name WHEN 'accounting_journal' "
+                                    "THEN 'entry_date' ELSE 'journal_id' END FROM pragma_index_xinfo(m.name) i "
+                                    "WHERE i.key = 1) ORDER BY m.name"),
                  {}, [&](const SQLite::Statement &row) {
                      indexes.append({QString::fromUtf8(row.getColumn(0).getText()),
                                      QString::fromUtf8(row.getColumn(1).getText())});
@@ -1373,6 +1379,11 @@ void DatabaseService::_rebuildAccountingLedger(SQLite::Database &db, const std::
     Rebuild rebuild(db, profile);
     rebuild.poster().setScopeTriggersLifted(!lifted.isEmpty());
     rebuild.poster().setLineGuardLifted(lineGuardLifted);
+    // With the connection's foreign key checks off (see synchronizeAccountingLedger) the poster
+    // checks the lines' accounts, and the tables that refer to the journals are checked at the end.
+    const bool foreignKeysOff = sql::scalar(db, QStringLiteral("PRAGMA foreign_keys")).toInt() == 0;
+    if (foreignKeysOff)
+        rebuild.poster().checkAccounts();
     if (reads.active()) {
         reads.finish(rebuild);
         rebuild.finish();
@@ -1393,6 +1404,13 @@ void DatabaseService::_rebuildAccountingLedger(SQLite::Database &db, const std::
         ledger_totals::replace(db, totals);
     } else {
         ledger_totals::recompute(db);
+    }
+    if (foreignKeysOff) {
+        for (const QString &table : referringTables(db, QStringLiteral("accounting_journal"))) {
+            if (table != QLatin1String("accounting_journal_lines")
+                && sql::scalar(db, QStringLiteral("SELECT 1 FROM pragma_foreign_key_check(?) LIMIT 1"), {table}).isValid())
+                throw SQLite::Exception("FOREIGN KEY constraint failed", SQLITE_CONSTRAINT);
+        }
     }
     if (sql::tableExists(db, QStringLiteral("accounting_posting_state"))) {
         sql::exec(db, QStringLiteral("DELETE FROM accounting_posting_queue"));

@@ -4,6 +4,9 @@
 #include "services/database/ledger_rebuild_aside.h"
 #include "services/database/sql.h"
 
+#include <sqlite3.h>
+
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -33,6 +36,28 @@ RebuildReaders openRebuildReaders(DatabaseService &service, SQLite::Database &db
         readers.services.push_back(std::move(reader));
     }
     return readers;
+}
+
+// A full rebuild in one transaction, with the connection's foreign key checks off while it writes
+// when the connection has no transaction open (the setting cannot change inside one): the rebuild
+// checks the references of what it writes itself (its lines' journals are its own, their accounts
+// are looked up once), where the per-line checks of both parents cost as much as a third of the
+// writing. The checks come back on, whatever the outcome.
+void inOneTransaction(SQLite::Database &db, const std::function<void()> &rebuild)
+{
+    const bool lift = sqlite3_get_autocommit(db.getHandle())
+        && sql::scalar(db, QStringLiteral("PRAGMA foreign_keys")).toInt() == 1;
+    if (lift)
+        db.exec("PRAGMA foreign_keys = OFF");
+    try {
+        sql::transaction(db, rebuild);
+    } catch (...) {
+        if (lift)
+            db.exec("PRAGMA foreign_keys = ON");
+        throw;
+    }
+    if (lift)
+        db.exec("PRAGMA foreign_keys = ON");
 }
 
 } // namespace
@@ -73,7 +98,7 @@ void DatabaseService::ensureAccountingLedgerCurrent()
     sql::transaction(db, [&] { posted = _postQueuedAccountingDocuments(db); });
     if (!posted) {
         const RebuildReaders readers = openRebuildReaders(*this, db);
-        sql::transaction(db, [&] { _rebuildAccountingLedger(db, readers.connections); });
+        inOneTransaction(db, [&] { _rebuildAccountingLedger(db, readers.connections); });
     }
 }
 
@@ -82,5 +107,5 @@ void DatabaseService::synchronizeAccountingLedger()
     SQLite::Database &db = database();
     _createAccountingTables(db);
     const RebuildReaders readers = openRebuildReaders(*this, db);
-    sql::transaction(db, [&] { _rebuildAccountingLedger(db, readers.connections); });
+    inOneTransaction(db, [&] { _rebuildAccountingLedger(db, readers.connections); });
 }

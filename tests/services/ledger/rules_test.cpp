@@ -452,6 +452,45 @@ TEST_F(Rules, ARebuildLeavesTheSchemaAndCountersAsItFoundThem)
     EXPECT_EQ(sql::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM fiscal_year_closes")).toLongLong(), 1);
 }
 
+// The rebuild writes with the connection's foreign key checks off and checks the references
+// itself: a stored close left pointing at a journal the rebuild replaces fails the rebuild as the
+// checks would, the old ledger stays and the checks are back on afterwards. (The chart's system
+// accounts, the only ones the rules post to, are seeded again before every rebuild.)
+TEST_F(Rules, ARebuildRefusesWhatTheForeignKeysRefuse)
+{
+    const qint64 id = invoice(QStringLiteral("INV-F1"), 30, 0, 30, 30);
+    service().synchronizeAccountingLedger();
+    const QStringList before = systemJournal();
+    const auto refused = [&](const char *what) {
+        SCOPED_TRACE(what);
+        try {
+            service().synchronizeAccountingLedger();
+            ADD_FAILURE() << "the rebuild succeeded";
+        } catch (const SQLite::Exception &error) {
+            EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QStringLiteral("FOREIGN KEY constraint failed")))
+                << error.what();
+        }
+        EXPECT_EQ(systemJournal(), before);
+        EXPECT_EQ(sql::scalar(db(), QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
+    };
+
+    const qint64 journal = sql::scalar(db(), QStringLiteral("SELECT id FROM accounting_journal WHERE source_id = ?"), {id})
+                               .toLongLong();
+    const qint64 run = insert(QStringLiteral("INSERT INTO accounting_integrity_runs(checked_at, status, base_currency, "
+                                             "minor_unit) VALUES ('x', 'passed', 'IQD', 0)"));
+    const qint64 lock = insert(QStringLiteral("INSERT INTO accounting_period_locks(period_name, start_date, end_date, "
+                                              "locked_at) VALUES ('2019', '2019-01-01', '2019-12-31', 'x')"));
+    const qint64 close = insert(QStringLiteral("INSERT INTO fiscal_year_closes(fiscal_year, start_date, end_date, "
+                                               "closing_journal_id, period_lock_id, integrity_run_id, closed_by, "
+                                               "closed_at) VALUES (2019, '2019-01-01', '2019-12-31', ?, ?, ?, "
+                                               "'Owner', 'x')"),
+                                {journal, lock, run});
+    refused("a close of a system journal");
+    sql::exec(db(), QStringLiteral("DELETE FROM fiscal_year_closes WHERE id = ?"), {close});
+    service().synchronizeAccountingLedger();
+    EXPECT_EQ(systemJournal(), before);
+}
+
 // The rebuild tests the line guard itself while the trigger is lifted: a journal whose rounding puts
 // both sides on one line is refused as the trigger refuses it, and the trigger stays in place.
 TEST_F(Rules, ALineWithBothSidesIsRefusedByTheRebuildAsByTheGuard)
