@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QElapsedTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -61,10 +62,18 @@ void BM_DirectoryKeystroke(benchmark::State &state)
     QApplication::processEvents();
     auto *search = screen.findChild<QLineEdit *>(QStringLiteral("supplierSearchField"));
     int i = 0;
+    double setMs = 0, evMs = 0;
+    QElapsedTimer t;
     for (auto _ : state) {
+        t.start();
         search->setText(kTyped[i++ % kTyped.size()]);
+        setMs += t.nsecsElapsed() / 1e6;
+        t.start();
         QApplication::processEvents();
+        evMs += t.nsecsElapsed() / 1e6;
     }
+    state.counters["set_ms"] = setMs / state.iterations();
+    state.counters["events_ms"] = evMs / state.iterations();
 }
 BENCHMARK(BM_DirectoryKeystroke)->Unit(benchmark::kMillisecond);
 

@@ -1,4 +1,6 @@
 #include "widgets/icon.h"
+
+#include "widgets/theme_apply.h"
 #include "widgets/directional_icon.h"
 
 #include "core/fonts.h"
@@ -176,19 +178,34 @@ public:
         m_color = color;
         m_size = size;
         m_shown = 0;
+        m_drawnOnShow = false;
         apply();
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (watched == m_button) {
+            if (event->type() == themeRestyledEvent()) {
+                m_drawnOnShow = false;
+                apply();
+                return false;
+            }
             switch (event->type()) {
             case QEvent::Polish:
             case QEvent::StyleChange:
             case QEvent::PaletteChange:
             case QEvent::ApplicationPaletteChange:
-            case QEvent::Show: // laid out now, over what it will be seen on
+            case QEvent::ParentChange:
+                m_drawnOnShow = false;
                 apply();
+                break;
+            case QEvent::Show:
+                // Laid out now, over what it will be seen on; shown again as it was (a list
+                // that hides and shows its rows), it stands over the same colours.
+                if (!m_drawnOnShow) {
+                    apply();
+                    m_drawnOnShow = true;
+                }
                 break;
             default:
                 break;
@@ -229,6 +246,7 @@ private:
     QColor m_on;
     int m_pixels = 0;
     qint64 m_shown = 0;
+    bool m_drawnOnShow = false;
 };
 
 // What the style paints for a tab, chosen or not, read from the middle of the tab.
@@ -273,6 +291,11 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (watched == m_tabs) {
+            if (event->type() == themeRestyledEvent()) {
+                for (auto it = m_glyphs.keyBegin(); it != m_glyphs.keyEnd(); ++it)
+                    apply(*it);
+                return false;
+            }
             switch (event->type()) {
             case QEvent::Polish:
             case QEvent::StyleChange:

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QEvent>
 
+#include <iterator>
+
 Text::Text(const QString &kurdish, QWidget *parent) : QLabel(parent), m_source(kurdish)
 {
     showText();
@@ -107,6 +109,25 @@ QSize Text::minimumSizeHint() const
     if (!m_elided)
         return QLabel::minimumSizeHint();
     return {0, QLabel::minimumSizeHint().height()};
+}
+
+int Text::heightForWidth(int width) const
+{
+    if (!wordWrap() && textFormat() == Qt::PlainText)
+        return QLabel::heightForWidth(width);
+    // Everything QLabel's answer depends on besides the alignment and format, which stay.
+    const QString shown = text();
+    const QFont shownFont = font();
+    const QMargins margins = contentsMargins();
+    for (const HeightForWidth &kept : m_heights) {
+        if (kept.width == width && kept.margin == margin() && kept.indent == indent() && kept.margins == margins
+            && kept.text == shown && kept.font == shownFont)
+            return kept.height;
+    }
+    HeightForWidth &entry = m_heights[m_nextHeight];
+    m_nextHeight = (m_nextHeight + 1) % int(std::size(m_heights));
+    entry = {width, QLabel::heightForWidth(width), shown, shownFont, margins, margin(), indent()};
+    return entry.height;
 }
 
 void announceLanguageChange()

@@ -31,9 +31,25 @@ protected:
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     QSize minimumSizeHint() const override;
+    // A wrapped text's height for a width is kept for the last few widths: Qt's layouts ask for it
+    // many times per pass, and QLabel shapes the whole text for every answer.
+    int heightForWidth(int width) const override;
 
 private:
     void showText();
+
+    struct HeightForWidth
+    {
+        int width = -1;
+        int height = 0;
+        QString text;
+        QFont font;
+        QMargins margins;
+        int margin = 0;
+        int indent = 0;
+    };
+    mutable HeightForWidth m_heights[4];
+    mutable int m_nextHeight = 0;
 
     QString m_source;
     std::function<QString()> m_producer;

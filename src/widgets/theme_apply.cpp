@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QStyle>
 #include <QPalette>
 #include <QPointer>
 #include <QWidget>
@@ -109,6 +110,52 @@ void sendDown(QWidget *root, QEvent::Type type, bool intoDeferred)
     }
 }
 
+// The parts left out of a theme switch (deferred when it came): restyled when they catch up.
+QSet<const QObject *> &restyleDue()
+{
+    static QSet<const QObject *> roots;
+    return roots;
+}
+
+// Styles the widget and every widget below it again under the palette of a new theme: the style
+// sheet reads its colours from the palette, and Qt keeps what it read in each widget until the
+// widget is polished again. Parents come before children, as a child takes what the sheet does
+// not set from its parent. Deferred parts are marked instead (unless `intoDeferred`), the parts
+// drawn anew on every switch are left out, and widgets never polished are polished when shown.
+void restyleDown(QWidget *root, bool intoDeferred)
+{
+    QList<QPointer<QWidget>> restyled;
+    QList<QPointer<QWidget>> pending{root};
+    while (!pending.isEmpty()) {
+        QPointer<QWidget> widget = pending.takeLast();
+        if (!widget)
+            continue;
+        if (widget != root) {
+            if (redrawn(widget))
+                continue;
+            if (deferred(widget) && !intoDeferred) {
+                restyleDue().insert(widget);
+                continue;
+            }
+        }
+        if (widget->testAttribute(Qt::WA_WState_Polished)) {
+            widget->style()->polish(widget);
+            restyled.append(widget);
+        }
+        const QObjectList children = widget->children();
+        for (auto it = children.crbegin(); it != children.crend(); ++it) {
+            if ((*it)->isWidgetType())
+                pending.append(static_cast<QWidget *>(*it));
+        }
+    }
+    QEvent restyledEvent(themeRestyledEvent());
+    for (const QPointer<QWidget> &widget : std::as_const(restyled)) {
+        if (widget)
+            QCoreApplication::sendEvent(widget, &restyledEvent);
+    }
+    root->update();
+}
+
 // A resizable scroll area fits its content to the new size only when it is resized itself;
 // done once the pending layouts have run, with the pages that redraw for the switch drawn.
 void refitScrollAreas(const QList<QWidget *> &roots)
@@ -137,6 +184,12 @@ void refitScrollAreas(const QList<QWidget *> &roots)
 
 } // namespace
 
+QEvent::Type themeRestyledEvent()
+{
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
 void refreshWidgetFonts()
 {
     // Qt tells only windows of a new application font, and a widget under a style sheet takes
@@ -156,7 +209,10 @@ void keepRoot(QSet<const QObject *> &roots, QWidget *root)
         return;
     roots.insert(root);
     root->installEventFilter(gate());
-    QObject::connect(root, &QObject::destroyed, qApp, [&roots, root] { roots.remove(root); });
+    QObject::connect(root, &QObject::destroyed, qApp, [&roots, root] {
+        roots.remove(root);
+        restyleDue().remove(root);
+    });
 }
 
 } // namespace
@@ -182,6 +238,8 @@ void catchUpDeferred(QWidget *root)
         return;
     QObject::disconnect(root, &QObject::destroyed, qApp, nullptr);
     root->removeEventFilter(gate());
+    if (restyleDue().remove(root))
+        restyleDown(root, true);
     sendDown(root, QEvent::ApplicationFontChange, true);
     QEvent change(QEvent::LanguageChange);
     QCoreApplication::sendEvent(root, &change);
@@ -207,10 +265,18 @@ void applyInterfaceLanguage(const QString &language, const QString &themeMode)
     const bool fontChanged = font != QApplication::font();
     if (fontChanged)
         QApplication::setFont(font);
-    if (const QPalette palette = theme.palette(); palette != QApplication::palette())
+    // The sheet is the same for both themes: a theme switch puts its palette on the program and
+    // restyles the widgets that can be seen; deferred parts are restyled when they catch up.
+    const QPalette palette = theme.palette();
+    const bool paletteChanged = palette != QApplication::palette();
+    if (paletteChanged)
         QApplication::setPalette(palette);
-    if (const QString sheet = theme.styleSheet(); sheet != qApp->styleSheet())
+    if (const QString sheet = theme.styleSheet(); sheet != qApp->styleSheet()) {
         qApp->setStyleSheet(sheet);
+    } else if (paletteChanged) {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            restyleDown(window, false);
+    }
     // Titles need a walk only when the language left or reached a title face of its own.
     static bool ownTitleFace = false;
     if (ownTitleFace || titleFaceDiffers(code)) {

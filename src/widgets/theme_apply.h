@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QEvent>
 #include <QString>
 
 class QWidget;
@@ -30,3 +31,7 @@ void catchUpDeferred(QWidget *root);
 // draws it anew in each language and theme (a page's content that is rebuilt on every switch), so
 // the changes would only reach widgets about to be thrown away.
 void redrawnOnEverySwitch(QWidget *root);
+
+// Sent to each widget a theme switch styles again, once its new colours are in place: what is
+// drawn from the colours around a widget (a button's glyph) is drawn again on it.
+QEvent::Type themeRestyledEvent();

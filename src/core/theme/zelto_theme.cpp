@@ -86,9 +86,19 @@ QPalette ZeltoTheme::palette() const
     p.setColor(QPalette::HighlightedText, ZeltoColors::inkOnAccent);
     p.setColor(QPalette::ToolTipBase, fieldFill);
     p.setColor(QPalette::ToolTipText, text);
-    p.setColor(QPalette::Link, ZeltoColors::accent);
+    // Links are gold text: the accent where it reads, a deeper gold on light surfaces.
+    p.setColor(QPalette::Link, ZeltoContrast::accentText(isLight()));
+    p.setColor(QPalette::LinkVisited, ZeltoContrast::accentText(isLight()));
     p.setColor(QPalette::Mid, line);
     p.setColor(QPalette::Shadow, shadow);
+    // The style sheet's secondary text, the fill of disabled buttons and the scroll handles.
+    p.setColor(QPalette::Dark, mutedText);
+    QColor mutedSoft = mutedText;
+    mutedSoft.setAlphaF(0.20);
+    p.setColor(QPalette::Midlight, mutedSoft);
+    QColor scrollHandle = mutedText;
+    scrollHandle.setAlphaF(0.45);
+    p.setColor(QPalette::Light, scrollHandle);
     for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         p.setColor(QPalette::Disabled, role, mutedText);
     return p;
@@ -113,14 +123,9 @@ QString ZeltoTheme::styleSheet() const
 {
     QColor accentSoft = ZeltoColors::accent;
     accentSoft.setAlphaF(0.16);
-    const QColor mutedText = ZeltoContrast::mutedText(isLight());
-    const QColor accentText = ZeltoContrast::accentText(isLight());
-    QColor mutedSoft = mutedText;
-    mutedSoft.setAlphaF(0.20);
-    QColor scrollHandle = mutedText;
-    scrollHandle.setAlphaF(0.45);
-    // No font family here: the language's faces come with the application font, so a language
-    // switch leaves the sheet as it is and Qt does not restyle every widget.
+    // The same sheet for both themes and every language: the theme's colours are the palette's
+    // roles (see palette()), and the language's faces come with the application font. A theme or
+    // language switch leaves the sheet as it is, so Qt does not restyle every widget at once.
     QString sheet = QStringLiteral(R"(
 QWidget { color: %TEXT%; }
 QMainWindow, QDialog { background: %BG%; }
@@ -164,15 +169,15 @@ QScrollBar::handle:hover { background: %ACCENT%; }
 QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: none; }
 QScrollBar::add-page, QScrollBar::sub-page { background: none; }
 )");
-    sheet.replace(QLatin1String("%SCROLL%"), css(scrollHandle));
-    sheet.replace(QLatin1String("%TEXT%"), css(text));
-    sheet.replace(QLatin1String("%BG%"), css(background));
-    sheet.replace(QLatin1String("%SURFACE%"), css(surface));
-    sheet.replace(QLatin1String("%FIELD%"), css(fieldFill));
-    sheet.replace(QLatin1String("%LINE%"), css(line));
-    sheet.replace(QLatin1String("%MUTEDSOFT%"), css(mutedSoft));
-    sheet.replace(QLatin1String("%MUTED%"), css(mutedText));
-    sheet.replace(QLatin1String("%ACCENTTEXT%"), css(accentText));
+    sheet.replace(QLatin1String("%SCROLL%"), QLatin1String("palette(light)"));
+    sheet.replace(QLatin1String("%TEXT%"), QLatin1String("palette(window-text)"));
+    sheet.replace(QLatin1String("%BG%"), QLatin1String("palette(window)"));
+    sheet.replace(QLatin1String("%SURFACE%"), QLatin1String("palette(alternate-base)"));
+    sheet.replace(QLatin1String("%FIELD%"), QLatin1String("palette(base)"));
+    sheet.replace(QLatin1String("%LINE%"), QLatin1String("palette(mid)"));
+    sheet.replace(QLatin1String("%MUTEDSOFT%"), QLatin1String("palette(midlight)"));
+    sheet.replace(QLatin1String("%MUTED%"), QLatin1String("palette(dark)"));
+    sheet.replace(QLatin1String("%ACCENTTEXT%"), QLatin1String("palette(link)"));
     sheet.replace(QLatin1String("%ICONS%"), fonts::iconFamily());
     sheet.replace(QLatin1String("%ACCENTSOFT%"), css(accentSoft));
     sheet.replace(QLatin1String("%ACCENT%"), css(ZeltoColors::accent));

@@ -6,6 +6,7 @@
 #include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
 #include "widgets/sheet_geometry.h"
+#include "widgets/theme_apply.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -54,14 +55,16 @@ void applyInk(QLabel *label)
         label->setStyleSheet(wanted);
 }
 
-// Shades the ink of marked labels when they are shown, that is once they sit in their frame.
+// Shades the ink of marked labels when they are shown, that is once they sit in their frame, and
+// again under a new theme.
 class InkFilter : public QObject
 {
 public:
     using QObject::QObject;
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Show || event->type() == QEvent::ParentChange) {
+        if (event->type() == QEvent::Show || event->type() == QEvent::ParentChange
+            || event->type() == themeRestyledEvent()) {
             if (auto *label = qobject_cast<QLabel *>(watched))
                 applyInk(label);
         }

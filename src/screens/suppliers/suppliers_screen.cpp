@@ -62,6 +62,27 @@ private:
     std::function<void()> m_onTap;
 };
 
+// Puts these widgets in the layout, in order: kept widgets that stay are neither hidden nor shown
+// again, kept ones left out are hidden, and other widgets left out are retired.
+void layOut(QVBoxLayout *layout, const QList<QWidget *> &widgets)
+{
+    const QSet<QWidget *> wanted(widgets.cbegin(), widgets.cend());
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget(); widget && !wanted.contains(widget)) {
+            if (widget->property("keptWidget").toBool())
+                widget->hide();
+            else
+                retireWidget(widget);
+        }
+        delete item;
+    }
+    for (QWidget *widget : widgets) {
+        layout->addWidget(widget);
+        if (widget->isHidden())
+            widget->show();
+    }
+}
+
 bool receiptMatches(const PurchaseRecord &purchase, const QString &query)
 {
     return query.isEmpty() || purchase.referenceNo.toLower().contains(query)
@@ -437,8 +458,10 @@ SuppliersScreen::SuppliersScreen(AppState &state, bool debtsOnly, QWidget *paren
     m_cards = new QVBoxLayout;
     m_cards->setSpacing(8);
     column->addLayout(m_cards);
-    m_receiptsTitle = new QVBoxLayout;
-    column->addLayout(m_receiptsTitle);
+    m_receiptsHeading = new SectionTitle(ZELTO_I18N("ناوەندی وەسڵەکانی کڕین"),
+                                         ZELTO_I18N("دوا وەسڵەکان • دەستکاری، سڕینەوە و پارەدان لە یەک شوێن"), nullptr,
+                                         glyph::receipt, page);
+    column->addWidget(m_receiptsHeading);
     m_receipts = new QVBoxLayout;
     m_receipts->setSpacing(8);
     column->addLayout(m_receipts);
@@ -688,86 +711,61 @@ QWidget *SuppliersScreen::emptyCards()
 
 void SuppliersScreen::showCards(const QList<Supplier> &shown)
 {
+    // A new search starts again at the first page.
+    const QString query = searchQuery();
+    if (query != m_cardQuery) {
+        m_cardQuery = query;
+        m_cardLimit = kPage;
+    }
+    const qsizetype count = std::min<qsizetype>(shown.size(), m_cardLimit);
     QList<qint64> ids;
-    for (const Supplier &supplier : shown)
-        ids.append(supplier.id.value_or(-1));
-    if (ids == m_shownIds && !ids.isEmpty() && !ids.contains(-1))
+    for (qsizetype i = 0; i < count; ++i)
+        ids.append(shown[i].id.value_or(-1));
+    const qsizetype more = shown.size() - count;
+    if (ids == m_shownIds && more == m_moreCards && !ids.contains(-1))
         return;
-    // The search keeps the order of the whole list, so its cards are a run of the laid ones.
-    const auto laidOut = [&] {
-        if (ids.contains(-1) || m_laidIds.isEmpty())
-            return false;
-        qsizetype next = 0;
-        for (const qint64 id : std::as_const(m_laidIds))
-            if (next < ids.size() && ids[next] == id)
-                ++next;
-        return next == ids.size();
-    };
-    if (!laidOut()) {
-        detachCards();
-        const QList<Supplier> all = ids.contains(-1) ? shown : matchingSuppliers(QString());
-        fillCards(all);
-        m_laidIds = m_shownIds;
-        if (ids.contains(-1))
-            return;
-    }
-    const QSet<qint64> visible(ids.cbegin(), ids.cend());
-    for (const qint64 id : std::as_const(m_laidIds))
-        if (QWidget *card = m_cardCache.find(id))
-            card->setVisible(visible.contains(id));
     m_shownIds = ids;
-    if (ids.isEmpty() && !m_laidIds.isEmpty() && !m_noMatch) {
-        m_noMatch = emptyCards();
-        m_cards->addWidget(m_noMatch);
-    }
-    if (m_noMatch)
-        m_noMatch->setVisible(ids.isEmpty());
-}
-
-void SuppliersScreen::detachCards()
-{
-    m_cardCache.detachFrom(m_cards);
-    m_laidIds.clear();
-    m_noMatch = nullptr;
-}
-
-void SuppliersScreen::dropCardCache()
-{
-    m_cardCache.clear(m_cards);
-    m_shownIds.clear();
-    m_laidIds.clear();
-    m_noMatch = nullptr;
-    m_tileCache.clear(m_receipts);
-    m_shownReceiptIds.clear();
-}
-
-void SuppliersScreen::fillCards(const QList<Supplier> &shown)
-{
-    m_shownIds.clear();
-    for (const Supplier &supplier : shown)
-        m_shownIds.append(supplier.id.value_or(-1));
+    m_moreCards = more;
+    QList<QWidget *> cards;
     if (shown.isEmpty())
-        m_cards->addWidget(emptyCards());
-    for (const Supplier &supplier : shown) {
+        cards.append(emptyCards());
+    for (qsizetype i = 0; i < count; ++i) {
+        const Supplier &supplier = shown[i];
         QWidget *card = supplier.id ? m_cardCache.find(*supplier.id) : nullptr;
         if (!card) {
             card = supplierCard(supplier);
             if (supplier.id)
                 m_cardCache.keep(*supplier.id, card);
         }
-        m_cards->addWidget(card);
-        card->show();
+        cards.append(card);
     }
+    if (more > 0) {
+        cards.append(showMoreButton(more, QStringLiteral("showMoreSuppliers"), [this] {
+            m_cardLimit += kPage;
+            setUpdatesEnabled(false);
+            showCards(matchingSuppliers(searchQuery()));
+            setUpdatesEnabled(true);
+        }));
+    }
+    layOut(m_cards, cards);
+}
+
+void SuppliersScreen::dropCardCache()
+{
+    m_cardCache.clear(m_cards);
+    m_shownIds.clear();
+    m_moreCards = -1;
+    m_tileCache.clear(m_receipts);
+    m_shownReceiptIds.clear();
 }
 
 void SuppliersScreen::fillReceipts()
 {
-    clearLayout(m_receiptsTitle);
     const QString typed = m_search->text().trimmed();
-    m_receiptsTitle->addWidget(new SectionTitle(ZELTO_I18N("ناوەندی وەسڵەکانی کڕین"),
-                                                typed.isEmpty() ? ZELTO_I18N("دوا وەسڵەکان • دەستکاری، سڕینەوە و پارەدان لە یەک شوێن")
-                                                                : tr_(QStringLiteral("ئەنجامی گەڕان بۆ «")) + typed + QStringLiteral("»"),
-                                                nullptr, glyph::receipt));
+    const QString subtitle = typed.isEmpty() ? ZELTO_I18N("دوا وەسڵەکان • دەستکاری، سڕینەوە و پارەدان لە یەک شوێن")
+                                             : tr_(QStringLiteral("ئەنجامی گەڕان بۆ «")) + typed + QStringLiteral("»");
+    if (m_receiptsHeading->subtitleText()->source() != subtitle)
+        m_receiptsHeading->subtitleText()->setSource(subtitle);
     const QList<PurchaseRecord> receipts = shownReceipts();
     QList<qint64> ids;
     for (const PurchaseRecord &purchase : receipts)
@@ -776,10 +774,10 @@ void SuppliersScreen::fillReceipts()
     if (ids == m_shownReceiptIds && !ids.isEmpty() && !ids.contains(-1))
         return;
     m_shownReceiptIds = ids;
-    // Tiles of the last refresh are taken out and put back in the new order; only new ones are built.
-    m_tileCache.detachFrom(m_receipts);
+    // Tiles of the last refresh are kept by id and put in the new order; only new ones are built.
+    QList<QWidget *> tiles;
     if (receipts.isEmpty())
-        m_receipts->addWidget(new EmptyState(glyph::receipt, ZELTO_I18N("هیچ پسوولەی کڕینێک بەم گەڕانە نەدۆزرایەوە.")));
+        tiles.append(new EmptyState(glyph::receipt, ZELTO_I18N("هیچ پسوولەی کڕینێک بەم گەڕانە نەدۆزرایەوە.")));
     for (const PurchaseRecord &purchase : receipts) {
         QWidget *tile = purchase.id ? m_tileCache.find(*purchase.id) : nullptr;
         if (!tile) {
@@ -792,9 +790,9 @@ void SuppliersScreen::fillReceipts()
             if (purchase.id)
                 m_tileCache.keep(*purchase.id, tile);
         }
-        m_receipts->addWidget(tile);
-        tile->show();
+        tiles.append(tile);
     }
+    layOut(m_receipts, tiles);
 }
 
 QWidget *SuppliersScreen::supplierCard(const Supplier &supplier)

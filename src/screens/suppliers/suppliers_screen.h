@@ -22,6 +22,7 @@ class QGridLayout;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
+class SectionTitle;
 
 // The supplier directory: every supplier with its debt in one chosen currency, the search, the
 // add, edit, pay, statement and details actions, and the latest purchase receipts below. Page
@@ -31,6 +32,9 @@ class SuppliersScreen : public QWidget
     Q_OBJECT
 
 public:
+    // Supplier cards are drawn this many at a time, with "show more" under them.
+    static constexpr int kPage = 30;
+
     SuppliersScreen(AppState &state, bool debtsOnly, QWidget *parent = nullptr);
     bool debtsOnly() const { return m_debtsOnlyPage; }
 
@@ -54,8 +58,9 @@ public:
     void _openSupplierPaymentPdf(const Supplier &supplier, const suppliers_screen::PaymentGroup &group);
 
     void refresh();
-    // A new search text: the cards of the last refresh are shown again in the new order and only
-    // the receipt list below is drawn anew; debts, metrics and the voucher list stay as they are.
+    // A new search text: the first page of the matching suppliers' cards (kept from the last
+    // refresh where they were drawn) and the receipt list below; debts, metrics and the voucher
+    // list stay as they are.
     void applySearch();
 
 protected:
@@ -92,14 +97,11 @@ private:
     // The suppliers the text matches (all for an empty text), biggest debt first.
     QList<Supplier> matchingSuppliers(const QString &query) const;
     QString searchQuery() const;
-    // Shows the cards of these suppliers: the cards of every supplier the page lists stay laid out
-    // in their order and a search only hides and shows them.
+    // Lays out the cards of the first m_cardLimit of these suppliers, then "show more" for the rest.
     void showCards(const QList<Supplier> &shown);
     QWidget *emptyCards();
     QWidget *supplierCard(const Supplier &supplier);
-    void detachCards();
     void dropCardCache();
-    void fillCards(const QList<Supplier> &shown);
     void fillReceipts();
     QString nativeView(double amount) const;
 
@@ -119,18 +121,18 @@ private:
     QList<QPushButton *> m_currencyButtons;
     QGridLayout *m_metrics = nullptr;
     QVBoxLayout *m_cards = nullptr;
-    // Supplier cards by id, built once per refresh and reused while the search changes.
+    // Supplier cards by id, built when first shown after a refresh and reused while the search
+    // changes; the ids laid out, in order, and how many more "show more" stands for.
     KeptWidgets m_cardCache;
     QList<qint64> m_shownIds;
-    // The cards laid out, in order, and the notice shown when the search hides every one.
-    QList<qint64> m_laidIds;
-    QPointer<QWidget> m_noMatch;
+    qsizetype m_moreCards = -1;
+    qsizetype m_cardLimit = kPage;
+    QString m_cardQuery;
     // Receipt tiles by purchase id, reused the same way, and the receipts shown.
     KeptWidgets m_tileCache;
     QList<qint64> m_shownReceiptIds;
     QVBoxLayout *m_receipts = nullptr;
-    QWidget *m_receiptsTitleHolder = nullptr;
-    QVBoxLayout *m_receiptsTitle = nullptr;
+    SectionTitle *m_receiptsHeading = nullptr;
 };
 
 // One purchase receipt with its due amount and its pay, edit and delete actions; the pay button

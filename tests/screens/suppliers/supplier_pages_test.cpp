@@ -601,3 +601,45 @@ TEST_F(SupplierPagesTest, DirectorySearchFindsSuppliersAndReceiptsByEveryText)
     typeOn(QStringLiteral("nian"));
     EXPECT_EQ(screen.shownReceipts().size(), 2);
 }
+
+// A long directory draws its cards a page at a time, biggest debt first, with "show more" for the
+// rest; a new search starts again at its first page.
+TEST_F(SupplierPagesTest, LongDirectoriesAreDrawnAPageAtATime)
+{
+    const int count = SuppliersScreen::kPage + 5;
+    qint64 biggest = 0;
+    for (int i = 0; i < count; ++i)
+        biggest = *addSupplier(QStringLiteral("Vendor %1").arg(i, 2, 10, QLatin1Char('0')), 1000 * (i + 1)).id;
+    state.reload();
+    SuppliersScreen screen(state, false);
+    screen.resize(1000, 1300);
+    screen.show();
+    const auto shownIds = [&] {
+        QList<qint64> ids;
+        for (QWidget *card : screen.findChildren<QWidget *>(QStringLiteral("supplierCard")))
+            if (card->isVisibleTo(&screen))
+                ids << card->property("supplierId").toLongLong();
+        return ids;
+    };
+    const auto more = [&] { return screen.findChild<QPushButton *>(QStringLiteral("showMoreSuppliers")); };
+    const QList<qint64> firstPage = shownIds();
+    ASSERT_EQ(firstPage.size(), SuppliersScreen::kPage);
+    EXPECT_TRUE(firstPage.contains(biggest));
+    ASSERT_NE(more(), nullptr);
+    EXPECT_TRUE(more()->text().endsWith(QStringLiteral("(5)"))) << more()->text().toStdString();
+
+    QTest::mouseClick(more(), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(shownIds().size(), count);
+    EXPECT_EQ(more(), nullptr);
+
+    auto *search = screen.findChild<QLineEdit *>(QStringLiteral("supplierSearchField"));
+    search->setText(QStringLiteral("vendor 0"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(shownIds().size(), 10);
+    EXPECT_EQ(more(), nullptr);
+    search->setText(QStringLiteral("vendor"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(shownIds(), firstPage);
+    ASSERT_NE(more(), nullptr);
+}
