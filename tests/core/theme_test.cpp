@@ -23,8 +23,9 @@ TEST(ZeltoTheme, OnlyTheExactDarkModeGivesTheDarkTheme)
     EXPECT_EQ(dark.surface, QColor(0x0B, 0x14, 0x1D));
     EXPECT_EQ(dark.background, QColor(0x05, 0x0A, 0x0F));
     EXPECT_EQ(dark.palette().color(QPalette::Highlight), QColor(0xD8, 0xA3, 0x3E));
-    EXPECT_TRUE(dark.styleSheet().contains(QStringLiteral("#0b141d")));
-    ZeltoTheme::light(QStringLiteral("ku"));
+    // The theme's colours reach the style sheet through the palette: one sheet serves both themes.
+    EXPECT_EQ(dark.palette().color(QPalette::AlternateBase), QColor(0x0B, 0x14, 0x1D));
+    EXPECT_EQ(dark.styleSheet(), ZeltoTheme::light(QStringLiteral("ku")).styleSheet());
 }
 
 TEST(ZeltoTheme, FontFamiliesFollowTheLanguage)

@@ -1,9 +1,12 @@
 #include "core/i18n/zelto_i18n.h"
+#include "core/theme/zelto_theme.h"
 #include "widgets/text.h"
 #include "widgets/theme_apply.h"
 
 #include <QApplication>
 #include <QFontInfo>
+#include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -119,6 +122,54 @@ TEST_F(ThemeApplyTest, ADeferredPartCatchesUpWithTheLanguageAndFace)
     EXPECT_FALSE(languageChangesDeferred(hidden));
     EXPECT_EQ(waiting->text(), shown->text());
     EXPECT_EQ(QFontInfo(waiting->font()).family(), QStringLiteral("Noto Sans"));
+}
+
+// A new palette alone repaints nothing that the style sheet has coloured: a theme switch styles
+// again what can be seen at once, and a deferred part when it catches up.
+TEST_F(ThemeApplyTest, AThemeSwitchColoursWhatCanBeSeenAndADeferredPartWhenItCatchesUp)
+{
+    const ZeltoTheme light = ZeltoTheme::light(QStringLiteral("ku"));
+    const ZeltoTheme dark = ZeltoTheme::dark(QStringLiteral("ku"));
+    applyInterfaceLanguage(QStringLiteral("ku"), QStringLiteral("light"));
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    const auto card = [&] {
+        auto *frame = new QFrame(&window);
+        frame->setProperty("role", QStringLiteral("card"));
+        frame->setFixedSize(120, 60);
+        auto *inside = new QVBoxLayout(frame);
+        inside->addWidget(new QLabel(QStringLiteral("کاڵا"), frame));
+        column->addWidget(frame);
+        return frame;
+    };
+    QFrame *shown = card();
+    QFrame *held = card();
+    window.show();
+    QCoreApplication::processEvents();
+    // The card's fill under its top edge, and the ink of its label.
+    const auto fill = [](QFrame *frame) {
+        const QImage image = frame->grab().toImage();
+        return image.pixelColor(image.width() / 2, 4);
+    };
+    const auto ink = [](QFrame *frame) { return frame->findChild<QLabel *>()->palette().color(QPalette::WindowText); };
+    ASSERT_EQ(fill(shown), light.surface);
+    ASSERT_EQ(ink(shown), light.text);
+
+    deferLanguageChanges(held);
+    applyInterfaceLanguage(QStringLiteral("ku"), QStringLiteral("dark"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fill(shown), dark.surface);
+    EXPECT_EQ(ink(shown), dark.text);
+
+    catchUpDeferred(held);
+    EXPECT_EQ(fill(held), dark.surface);
+    EXPECT_EQ(ink(held), dark.text);
+
+    applyInterfaceLanguage(QStringLiteral("ku"), QStringLiteral("light"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fill(shown), light.surface);
+    EXPECT_EQ(fill(held), light.surface);
+    EXPECT_EQ(ink(held), light.text);
 }
 
 } // namespace

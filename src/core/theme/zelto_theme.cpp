@@ -86,9 +86,10 @@ QPalette ZeltoTheme::palette() const
     p.setColor(QPalette::HighlightedText, ZeltoColors::inkOnAccent);
     p.setColor(QPalette::ToolTipBase, fieldFill);
     p.setColor(QPalette::ToolTipText, text);
-    // Links are gold text: the accent where it reads, a deeper gold on light surfaces.
+    // Links are gold text: the accent where it reads, a deeper gold on light surfaces. Labels
+    // keep no visited links: that role holds the grey of small captions for the style sheets.
     p.setColor(QPalette::Link, ZeltoContrast::accentText(isLight()));
-    p.setColor(QPalette::LinkVisited, ZeltoContrast::accentText(isLight()));
+    p.setColor(QPalette::LinkVisited, ZeltoContrast::captionText(isLight()));
     p.setColor(QPalette::Mid, line);
     p.setColor(QPalette::Shadow, shadow);
     // The style sheet's secondary text, the fill of disabled buttons and the scroll handles.

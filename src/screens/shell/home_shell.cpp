@@ -727,35 +727,30 @@ NavTile *HomeShell::navTile(int page) const
 
 void HomeShell::applyShellStyle()
 {
-    const bool light = m_appliedTheme != QLatin1String("dark");
-    const QColor surface = light ? QColor(Qt::white) : ZeltoColors::darkSurface;
-    const QColor background = light ? QColor(Qt::white) : QColor(0x05, 0x0A, 0x0F);
-    const QColor line = light ? QColor(0xD9, 0xDE, 0xE6) : QColor(0x22, 0x30, 0x3D);
-    const QColor text = light ? QColor(0x11, 0x11, 0x11) : ZeltoColors::lightText;
-    const QColor field = light ? QColor(0xF5, 0xF7, 0xFA) : QColor(0x11, 0x1C, 0x27);
-    const QString sheet = QStringLiteral(
-                      "#shellTopBar { background: %1; border-bottom: 1px solid %3; }"
-                      "#shellSidePanel, #shellDrawer, #sideList { background: %2; }"
-                      "#shellBottomBar { background: %2; border-top: 1px solid %3; }"
-                      "#shellDivider, #sideDivider { background: %3; }"
-                      "#shellTitle { font-size: 18px; font-weight: 900; color: %4; }"
-                      "#shellSubtitle, #navSubtitle, #groupHeading { font-size: 10px; color: %9; }"
-                      "#groupHeading { font-weight: 800; }"
-                      "#businessCard, #accountChip { background: %6; border: 1px solid %3; border-radius: 16px; }"
-                      "#navTile { background: transparent; border: 1px solid transparent; border-radius: 14px; }"
-                      "#navTile[selected=\"true\"] { background: %7; border: 1px solid %8; }"
-                      "#navTile #navTitle { color: %5; }"
-                      "#navTile[selected=\"true\"] #navTitle { color: %4; }"
-                      "#reloadLayer { background: %1; }")
-                      .arg(background.name(), surface.name(), line.name(), text.name(), ZeltoContrast::mutedText(light).name(),
-                           field.name(), rgba(tinted(ZeltoColors::accent, 0.12)), rgba(tinted(ZeltoColors::accent, 0.55)),
-                           ZeltoContrast::captionText(light).name());
+    // The theme's colours are the palette's roles, so the sheet is the same in both themes and a
+    // theme switch restyles the frame with the rest of what can be seen.
+    static const QString sheet =
+        QStringLiteral("#shellTopBar { background: palette(window); border-bottom: 1px solid palette(mid); }"
+                       "#shellSidePanel, #shellDrawer, #sideList { background: palette(alternate-base); }"
+                       "#shellBottomBar { background: palette(alternate-base); border-top: 1px solid palette(mid); }"
+                       "#shellDivider, #sideDivider { background: palette(mid); }"
+                       "#shellTitle { font-size: 18px; font-weight: 900; color: palette(window-text); }"
+                       "#shellSubtitle, #navSubtitle, #groupHeading { font-size: 10px; color: palette(link-visited); }"
+                       "#groupHeading { font-weight: 800; }"
+                       "#businessCard, #accountChip { background: palette(base); border: 1px solid palette(mid); border-radius: 16px; }"
+                       "#navTile { background: transparent; border: 1px solid transparent; border-radius: 14px; }"
+                       "#navTile[selected=\"true\"] { background: %1; border: 1px solid %2; }"
+                       "#navTile #navTitle { color: palette(dark); }"
+                       "#navTile[selected=\"true\"] #navTitle { color: palette(window-text); }"
+                       "#reloadLayer { background: palette(window); }")
+            .arg(rgba(tinted(ZeltoColors::accent, 0.12)), rgba(tinted(ZeltoColors::accent, 0.55)));
     // The sheet is put on the frame's parts, not on the shell: a sheet on the shell would restyle
-    // every page below it, hidden ones too, on each theme switch. A language switch leaves it.
+    // every page below it, hidden ones too, whenever it is set.
     for (QWidget *part : {m_topBar, m_sidePanel, m_drawer, m_bottomBar, m_divider, m_reloadLayer}) {
         if (part->styleSheet() != sheet)
             part->setStyleSheet(sheet);
     }
+    const QColor background = QApplication::palette().color(QPalette::Window);
     if (background != m_background) {
         m_background = background;
         update();

@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QRegularExpression>
 
 #include <sqlite3.h>
@@ -31,31 +30,6 @@ namespace {
 // several threads queue; nothing here reads the counts. Set when the library loads, before SQLite
 // starts (later it is refused and changes nothing).
 [[maybe_unused]] const int sqliteMemoryCountsOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-
-// The tables of a new file by the creator step that first makes them (see new_file_tables.h).
-QHash<QString, QString> &newFileTablesByStep()
-{
-    static QHash<QString, QString> steps;
-    return steps;
-}
-
-// The new file whose tables are created whole, step by step, while its creators run.
-thread_local SQLite::Database *newFileWithTables = nullptr;
-
-// Gives an empty file's creator steps their tables whole, with every column, so that none of them
-// adds a column by ALTER TABLE (each of which makes SQLite read the whole schema again).
-struct NewFileTables
-{
-    explicit NewFileTables(SQLite::Database &db)
-    {
-        if (!newFileTablesByStep().isEmpty()
-            && sql::scalar(db, QStringLiteral("SELECT count(*) FROM sqlite_master")).toInt() == 0)
-            newFileWithTables = &db;
-    }
-    ~NewFileTables() { newFileWithTables = nullptr; }
-    NewFileTables(const NewFileTables &) = delete;
-    NewFileTables &operator=(const NewFileTables &) = delete;
-};
 
 // A new file is made under this name and moved to the real one when complete.
 QString creatingPath(const QString &path)
@@ -84,21 +58,6 @@ void syncDirectory(const QString &directory)
 }
 
 } // namespace
-
-void new_file_tables::use(const char *script)
-{
-    QHash<QString, QString> &steps = newFileTablesByStep();
-    steps.clear();
-    if (!script)
-        return;
-    QString step;
-    for (const QString &line : QString::fromUtf8(script).split(QLatin1Char('\n'))) {
-        if (line.startsWith(QLatin1String("-- step ")))
-            step = line.mid(8);
-        else if (!line.trimmed().isEmpty())
-            steps[step] += line + QLatin1Char('\n');
-    }
-}
 
 DatabaseService &DatabaseService::instance()
 {
@@ -219,11 +178,16 @@ void DatabaseService::_runStep(const QString &name, const std::function<void()> 
 {
     if (m_stepHook)
         m_stepHook(name);
-    if (newFileWithTables) {
-        if (const auto tables = newFileTablesByStep().constFind(name); tables != newFileTablesByStep().constEnd())
-            sql::execScript(*newFileWithTables, *tables);
-    }
     step();
+}
+
+// A new file is made whole from the schema the creators were found to make when the program was
+// built; a file that already holds something (or a program without that schema) is left to the
+// creators.
+void DatabaseService::_makeNewFile(SQLite::Database &db)
+{
+    if (!new_file_tables::make(db, m_stepHook))
+        _onCreate(db);
 }
 
 void DatabaseService::_addColumnIfMissing(SQLite::Database &db, const QString &table,
@@ -284,8 +248,7 @@ std::unique_ptr<SQLite::Database> DatabaseService::_open()
                     db,
                     [&] {
                         ++m_schemaRuns;
-                        const NewFileTables tables(db);
-                        _onCreate(db);
+                        _makeNewFile(db);
                         db.exec("PRAGMA user_version = " + std::to_string(schemaVersion));
                     },
                     sql::Lock::Exclusive);
@@ -350,8 +313,7 @@ std::unique_ptr<SQLite::Database> DatabaseService::_open()
             [&] {
                 ++m_schemaRuns;
                 if (version == 0) {
-                    const NewFileTables tables(*db);
-                    _onCreate(*db);
+                    _makeNewFile(*db);
                 } else {
                     _onUpgrade(*db, version, schemaVersion);
                 }

@@ -129,6 +129,7 @@ public:
     // PRAGMA quick_check of a file that existed before the open; throws FormatError with the findings.
     static void _checkFileIntegrity(SQLite::Database &db, const QString &path);
     void _onCreate(SQLite::Database &db);
+    void _makeNewFile(SQLite::Database &db);
     void _onUpgrade(SQLite::Database &db, int oldVersion, int newVersion);
     void _onOpen(SQLite::Database &db);
     void _replaceInvoiceFiguresIndex(SQLite::Database &db);

@@ -2,8 +2,11 @@
 #include "schema_test_helpers.h"
 #include "support/temp_data_folder.h"
 
+#include "core/clock.h"
+
 #include <QMap>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -165,4 +168,44 @@ TEST(NewFileShape, AFileLeftHalfMadeIsMadeAgainWhole)
                                                     "WHERE name = 'is_active'")),
               0);
     EXPECT_FALSE(QFile::exists(path + QStringLiteral(".creating")));
+}
+
+// The seeds' times and random ids are made when the file is, not kept from the build: a file takes
+// the time of its own making, and no two files share a random id (a peer tells changes apart by
+// them).
+TEST(NewFileShape, AFreshFileMakesItsSeedTimesAndRandomIdsWhenItIsMade)
+{
+    static const QRegularExpression randomId(QStringLiteral("^[0-9a-f]{32}$"));
+    struct Made
+    {
+        QSet<QString> values;
+        QSet<QString> randomIds;
+    };
+    const auto makeAt = [&](const QDateTime &moment) {
+        core::Clock::setNow(moment);
+        TempDataFolder folder;
+        SQLite::Database &db = folder.database().database();
+        core::Clock::reset();
+        Made made;
+        for (const QVariantMap &table : sql::select(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))) {
+            for (const QVariantMap &row : sql::select(db, QStringLiteral("SELECT * FROM \"%1\"")
+                                                              .arg(table.value(QStringLiteral("name")).toString()))) {
+                for (const QVariant &value : row) {
+                    made.values.insert(value.toString());
+                    if (randomId.match(value.toString()).hasMatch())
+                        made.randomIds.insert(value.toString());
+                }
+            }
+        }
+        return made;
+    };
+    const QDateTime first(QDate(2027, 3, 4), QTime(5, 6, 7, 891), Qt::UTC);
+    const QDateTime second(QDate(2028, 9, 10), QTime(11, 12, 13, 141), Qt::UTC);
+    const Made a = makeAt(first);
+    const Made b = makeAt(second);
+    EXPECT_TRUE(a.values.contains(core::isoUtc(first)));
+    EXPECT_TRUE(b.values.contains(core::isoUtc(second)));
+    EXPECT_TRUE(a.values.contains(core::isoLocal(first.toLocalTime())));
+    EXPECT_FALSE(b.values.contains(core::isoUtc(first)));
+    EXPECT_FALSE(a.randomIds.intersects(b.randomIds));
 }
