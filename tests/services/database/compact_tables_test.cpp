@@ -2,6 +2,7 @@
 #include "support/temp_data_folder.h"
 
 #include <QMap>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,7 @@ QMap<QString, QStringList> rowsOf(SQLite::Database &db)
 
 // Rewrites the compact tables as the earlier build made them: the same columns in a rowid table,
 // its key in an index of its own, the named indexes as they were, the rows in another order.
-void makeOldForm(SQLite::Database &db)
+void makeOldForm(SQLite::Database &db, bool withoutChecks = false)
 {
     for (const char *table : compactTables) {
         const QString name = QString::fromLatin1(table);
@@ -62,6 +63,8 @@ void makeOldForm(SQLite::Database &db)
                              .toString();
         ASSERT_TRUE(create.contains(QLatin1String(" WITHOUT ROWID"))) << table;
         create.remove(QLatin1String(" WITHOUT ROWID"));
+        if (withoutChecks)
+            create.replace(QRegularExpression(QStringLiteral("CHECK \\(([^()]|\\([^()]*\\))*\\)")), QString());
         QStringList indexes;
         for (const QVariantMap &row : sql::select(db, QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' "
                                                                      "AND tbl_name = ? AND sql IS NOT NULL"),
@@ -125,4 +128,34 @@ TEST(CompactTables, AnOldFormFileGetsTheNewFormWithEveryRowAsItWas)
     SQLite::Database &again = folder.database().database();
     folder.database().awaitIntegrityCheck();
     EXPECT_EQ(schemaOf(again), newSchema);
+}
+
+// A row the new table refuses (here a minor unit its check does not allow) stops the conversion:
+// the file stays in the old form, whole, and works as before.
+TEST(CompactTables, AConversionThatFailsLeavesTheOldFormWhole)
+{
+    TempDataFolder folder;
+    QMap<QString, QStringList> rows;
+    {
+        SQLite::Database &db = folder.database().database();
+        insertInvoice(db, QStringLiteral("INV-1"));
+        makeOldForm(db, true);
+        sql::exec(db, QStringLiteral("INSERT INTO operational_money_amounts VALUES ('invoices', '999', 'total', 'IQD', 9, "
+                                     "1, 1, '2026-12-15T10:00:00.000Z')"));
+        rows = rowsOf(db);
+    }
+    folder.reopen();
+    SQLite::Database &db = folder.database().database();
+    folder.database().awaitIntegrityCheck();
+
+    EXPECT_EQ(rowsOf(db), rows);
+    for (const char *table : compactTables)
+        EXPECT_FALSE(text(db, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?"), {QString::fromLatin1(table)})
+                         .contains(QLatin1String("WITHOUT ROWID")))
+            << table;
+    const qint64 invoice = insertInvoice(db, QStringLiteral("INV-2"));
+    EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM operational_money_amounts WHERE entity_type = 'invoices' "
+                                       "AND entity_id = ?"),
+                    {QString::number(invoice)}),
+              5);
 }
