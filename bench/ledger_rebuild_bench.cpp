@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -36,9 +37,19 @@ bench::LargeDatabase &largeDatabase()
 }
 
 double g_rebuildSeconds = 0;
+double g_rebuildCpuSeconds = 0;
 double g_documents = 0;
 double g_bareSeconds = 0;
+double g_bareCpuSeconds = 0;
 double g_reloadSeconds = 0;
+
+// CPU time of the whole process, the rebuild's reader threads included.
+double processCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
 
 qint64 countOf(DatabaseService &db, const char *query)
 {
@@ -49,12 +60,16 @@ void BM_LedgerRebuild(benchmark::State &state)
 {
     DatabaseService &db = largeDatabase().database();
     double seconds = 0;
+    double cpu = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = processCpuSeconds();
         db.synchronizeAccountingLedger();
+        cpu += processCpuSeconds() - cpuStart;
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     g_rebuildSeconds = seconds / double(state.iterations());
+    g_rebuildCpuSeconds = cpu / double(state.iterations());
     const double journals = double(countOf(db, "SELECT COUNT(*) FROM accounting_journal WHERE generated_by = 'system'"));
     g_documents = journals;
     state.counters["journals"] = journals;
@@ -166,18 +181,21 @@ void BM_BareJournalInserts(benchmark::State &state)
     const qint64 cacheBefore = sql::scalar(raw, QStringLiteral("PRAGMA cache_size")).toLongLong();
     raw.exec("PRAGMA cache_size = -131072");
     double seconds = 0;
+    double cpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         raw.exec("CREATE TABLE bench_bare_journal AS SELECT " + headerColumns + " FROM accounting_journal WHERE 0");
         raw.exec("CREATE TABLE bench_bare_lines AS SELECT " + lineColumns + " FROM accounting_journal_lines WHERE 0");
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = processCpuSeconds();
         {
             SQLite::Transaction transaction(raw);
             insertRows(raw, "bench_bare_journal", headerColumns, headers);
             insertRows(raw, "bench_bare_lines", lineColumns, lines);
             transaction.commit();
         }
+        cpu += processCpuSeconds() - cpuStart;
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.PauseTiming();
         raw.exec("DROP TABLE bench_bare_journal");
@@ -186,6 +204,7 @@ void BM_BareJournalInserts(benchmark::State &state)
     }
     raw.exec("PRAGMA cache_size = " + std::to_string(cacheBefore));
     g_bareSeconds = seconds / double(state.iterations());
+    g_bareCpuSeconds = cpu / double(state.iterations());
     state.counters["journals"] = double(headers.size());
     state.counters["lines"] = double(lines.size());
 }
@@ -233,7 +252,9 @@ int main(int argc, char **argv)
     if (g_reloadSeconds > 0)
         std::printf("AppState::reload after one sale %.3f s\n", g_reloadSeconds);
     if (g_rebuildSeconds > 0 && g_bareSeconds > 0)
-        std::printf("bare inserts %.3f s, rebuild / bare inserts %.2f (target: at most 2)\n", g_bareSeconds,
-                    g_rebuildSeconds / g_bareSeconds);
+        std::printf("bare inserts %.3f s, rebuild / bare inserts %.2f (target: at most 2); in process CPU "
+                    "%.3f / %.3f s, %.2f\n",
+                    g_bareSeconds, g_rebuildSeconds / g_bareSeconds, g_rebuildCpuSeconds, g_bareCpuSeconds,
+                    g_rebuildCpuSeconds / g_bareCpuSeconds);
     return 0;
 }

@@ -70,23 +70,30 @@ JournalPoster::JournalPoster(SQLite::Database &db, const DatabaseService::MoneyP
     , m_mode(mode)
     , m_createdAt(core::nowIsoLocal())
 {
-    if (m_mode == Mode::CheckOnly || m_mode == Mode::Collect)
+}
+
+// Looked up at the first flush, so that a poster made before the old journals are cleared (or
+// before the journal table exists) touches nothing of them until it writes.
+void JournalPoster::prepareWrites()
+{
+    if (m_writesPrepared)
         return;
-    m_hasScope = sql::columnExists(db, QStringLiteral("accounting_journal"), QStringLiteral("branch_id"));
+    m_hasScope = sql::columnExists(m_db, QStringLiteral("accounting_journal"), QStringLiteral("branch_id"));
     if (m_hasScope) {
-        const QVariantMap active = sql::selectOne(db, QStringLiteral(
+        const QVariantMap active = sql::selectOne(m_db, QStringLiteral(
             "SELECT CAST(COALESCE((SELECT value FROM settings WHERE key = 'enterprise_active_company_id'), '1') "
             "AS INTEGER) AS c, CAST(COALESCE((SELECT value FROM settings WHERE key = "
             "'enterprise_active_branch_id'), '1') AS INTEGER) AS b"));
         m_activeScope = {active.value(QStringLiteral("c")).toLongLong(),
                          active.value(QStringLiteral("b")).toLongLong()};
-        m_restoreScope = std::make_unique<SQLite::Statement>(db,
+        m_restoreScope = std::make_unique<SQLite::Statement>(m_db,
             "UPDATE accounting_journal SET company_id = 1, branch_id = 1 WHERE id = ?");
     }
     // Journals take the ids that the table's AUTOINCREMENT would give them, one after the other.
-    m_nextJournalId = sql::scalar(db, QStringLiteral(
+    m_nextJournalId = sql::scalar(m_db, QStringLiteral(
         "SELECT MAX(COALESCE((SELECT seq FROM sqlite_sequence WHERE name = 'accounting_journal'), 0), "
         "COALESCE((SELECT MAX(id) FROM accounting_journal), 0)) + 1")).toLongLong();
+    m_writesPrepared = true;
 }
 
 JournalPoster::~JournalPoster() = default;
@@ -226,6 +233,7 @@ void JournalPoster::flush()
 {
     if (m_mode == Mode::CheckOnly || m_mode == Mode::Collect || m_held.empty())
         return;
+    prepareWrites();
     // The journals are visited through their positions in order; the held journals stay in place.
     const std::vector<size_t> order = positionOrder();
     if (m_scopeTriggersLifted)

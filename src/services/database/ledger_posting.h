@@ -11,6 +11,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -163,6 +164,8 @@ private:
     std::vector<size_t> positionOrder() const;
     AccountTotal &totalOf(const QString &accountCode);
 
+    void prepareWrites();
+    bool m_writesPrepared = false;
     int m_counter = 0;
     qint64 m_nextJournalId = 1;
     qint64 m_inventoryMinor = 0;
@@ -189,5 +192,11 @@ private:
     StatementsBySize m_lineStatements;
     std::unique_ptr<SQLite::Statement> m_restoreScope;
 };
+
+// DatabaseService::_rebuildAccountingLedger inside the caller's transaction (ledger_rules.cpp).
+// With `beforeWrites`, every source is read and posted first, then it runs, then the rebuild
+// writes.
+void rebuildLedger(SQLite::Database &db, const std::vector<SQLite::Database *> &readers,
+                   const std::function<void()> &beforeWrites);
 
 } // namespace ledger

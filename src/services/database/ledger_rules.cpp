@@ -160,11 +160,11 @@ public:
         return all;
     }
 
-    void run()
+    // Reads and posts every source; finish() writes them.
+    void readAll()
     {
         for (const Rule rule : rules())
             (this->*rule)();
-        finish();
     }
 
     // Runs one rule of the rebuild, on the rows whose rowid lies in [low, high] when ranged.
@@ -344,12 +344,26 @@ private:
         auto found = m_scopes.constFind(key);
         if (found != m_scopes.constEnd())
             return *found;
-        const QString columns = sql::columnExists(m_db, QString::fromLatin1(table), QStringLiteral("branch_id"))
+        const QString columns = hasColumn(table, "branch_id")
             ? QStringLiteral("COALESCE(%1.company_id, 1) AS scope_company, COALESCE(%1.branch_id, 1) AS scope_branch")
                   .arg(a)
             : QStringLiteral("1 AS scope_company, 1 AS scope_branch");
         m_scopes.insert(key, columns);
         return columns;
+    }
+
+    // Whether the table has the column, by the PRAGMA statement: the first use of the pragma's
+    // table form on a connection declares a virtual table, which the file check's guard takes for
+    // a write to the schema and holds until the check is through.
+    bool hasColumn(const char *table, const char *column)
+    {
+        bool found = false;
+        sql::forEach(m_db, QStringLiteral("PRAGMA table_info(\"%1\")").arg(QString::fromLatin1(table)), {},
+                     [&](const SQLite::Statement &row) {
+                         if (qstrcmp(row.getColumn(1).getText(), column) == 0)
+                             found = true;
+                     });
+        return found;
     }
 
     bool has(const char *table)
@@ -918,6 +932,13 @@ private:
 
 namespace {
 
+// The first and last rowid of a table. Each is its own subquery: SQLite finds a lone MIN or MAX
+// of the rowid at one end of the table, where both in one query read the whole table.
+QString rowidSpan(const QString &table)
+{
+    return QStringLiteral("SELECT (SELECT MIN(rowid) FROM \"%1\"), (SELECT MAX(rowid) FROM \"%1\")").arg(table);
+}
+
 // The source reads of a full rebuild shared out among the writer and read-only connections to the
 // same file, each on a thread of its own. The work is the rules in their order, the long ones cut
 // into ranges of rowids; every piece is posted by the poster of the connection that reads it, and
@@ -1013,7 +1034,7 @@ private:
             qint64 last = -1;
             if (sql::tableExists(db, table)) {
                 try {
-                    sql::forEach(db, QStringLiteral("SELECT MIN(rowid), MAX(rowid) FROM \"%1\"").arg(table), {},
+                    sql::forEach(db, rowidSpan(table), {},
                                  [&](const SQLite::Statement &row) {
                                      if (!row.getColumn(0).isNull()) {
                                          first = row.getColumn(0).getInt64();
@@ -1291,10 +1312,10 @@ int DatabaseService::_rebuildReaderCount(SQLite::Database &db)
         if (!sql::tableExists(db, table))
             continue;
         try {
-            const QVariantMap span = sql::selectOne(
-                db, QStringLiteral("SELECT MIN(rowid) AS first, MAX(rowid) AS last FROM \"%1\"").arg(table));
-            if (!span.value(QStringLiteral("first")).isNull())
-                rows += span.value(QStringLiteral("last")).toDouble() - span.value(QStringLiteral("first")).toDouble() + 1;
+            sql::forEach(db, rowidSpan(table), {}, [&](const SQLite::Statement &span) {
+                if (!span.getColumn(0).isNull())
+                    rows += span.getColumn(1).getDouble() - span.getColumn(0).getDouble() + 1;
+            });
         } catch (const std::exception &) {
         }
     }
@@ -1306,7 +1327,13 @@ int DatabaseService::_rebuildReaderCount(SQLite::Database &db)
 
 void DatabaseService::_rebuildAccountingLedger(SQLite::Database &db, const std::vector<SQLite::Database *> &readers)
 {
-    const MoneyProfile profile = _accountingMoneyProfile(db);
+    ledger::rebuildLedger(db, readers, {});
+}
+
+void ledger::rebuildLedger(SQLite::Database &db, const std::vector<SQLite::Database *> &readers,
+                           const std::function<void()> &beforeWrites)
+{
+    const DatabaseService::MoneyProfile profile = DatabaseService::_accountingMoneyProfile(db);
     // Each reader holds its read lock from before the first write here, so it reads the state this
     // transaction began with; one that cannot start is left out.
     std::vector<SQLite::Database *> reading;
@@ -1324,6 +1351,19 @@ void DatabaseService::_rebuildAccountingLedger(SQLite::Database &db, const std::
     }
     SourceReads reads(db, reading, profile);
     const RebuildCache cache(db);
+    Rebuild rebuild(db, profile);
+    // Every source is read and posted before the first write when the caller has work for that
+    // moment; otherwise the old ledger is cleared while the readers read.
+    const auto readSources = [&] {
+        if (reads.active())
+            reads.finish(rebuild);
+        else
+            rebuild.readAll();
+    };
+    if (beforeWrites) {
+        readSources();
+        beforeWrites();
+    }
     // An index that cannot be dropped now (a statement of the connection still reading the
     // table) simply stays and is kept up to date row by row.
     QList<std::pair<QString, QString>> dropped;
@@ -1376,7 +1416,6 @@ void DatabaseService::_rebuildAccountingLedger(SQLite::Database &db, const std::
     sql::scalar(db, QStringLiteral("PRAGMA secure_delete = FAST"));
     const bool onlySystem = deleteSystemJournals(db);
     sql::scalar(db, QStringLiteral("PRAGMA secure_delete = %1").arg(secureDelete.toInt()));
-    Rebuild rebuild(db, profile);
     rebuild.poster().setScopeTriggersLifted(!lifted.isEmpty());
     rebuild.poster().setLineGuardLifted(lineGuardLifted);
     // With the connection's foreign key checks off (see synchronizeAccountingLedger) the poster
@@ -1384,12 +1423,9 @@ void DatabaseService::_rebuildAccountingLedger(SQLite::Database &db, const std::
     const bool foreignKeysOff = sql::scalar(db, QStringLiteral("PRAGMA foreign_keys")).toInt() == 0;
     if (foreignKeysOff)
         rebuild.poster().checkAccounts();
-    if (reads.active()) {
-        reads.finish(rebuild);
-        rebuild.finish();
-    } else {
-        rebuild.run();
-    }
+    if (!beforeWrites)
+        readSources();
+    rebuild.finish();
     for (const auto &trigger : lifted)
         sql::exec(db, trigger.second);
     if (lineGuardLifted)

@@ -1,6 +1,7 @@
 #include "services/database/database_service.h"
 
 #include "core/money.h"
+#include "services/database/ledger_posting.h"
 #include "services/database/ledger_rebuild_aside.h"
 #include "services/database/sql.h"
 
@@ -42,7 +43,8 @@ RebuildReaders openRebuildReaders(DatabaseService &service, SQLite::Database &db
 // when the connection has no transaction open (the setting cannot change inside one): the rebuild
 // checks the references of what it writes itself (its lines' journals are its own, their accounts
 // are looked up once), where the per-line checks of both parents cost as much as a third of the
-// writing. The checks come back on, whatever the outcome.
+// writing. The checks come back on, whatever the outcome. The transaction takes the write lock at
+// once, so no other writer comes between the rebuild's reads and its writes.
 void inOneTransaction(SQLite::Database &db, const std::function<void()> &rebuild)
 {
     const bool lift = sqlite3_get_autocommit(db.getHandle())
@@ -105,7 +107,15 @@ void DatabaseService::ensureAccountingLedgerCurrent()
 void DatabaseService::synchronizeAccountingLedger()
 {
     SQLite::Database &db = database();
-    _createAccountingTables(db);
+    // While the file's check still runs beside this connection, every write waits for its verdict:
+    // the rebuild then reads and posts its sources meanwhile, and the ledger's tables and system
+    // accounts are seeded in its transaction, right before its first write.
+    const bool checking = integrityCheckPending();
+    if (!checking)
+        _createAccountingTables(db);
     const RebuildReaders readers = openRebuildReaders(*this, db);
-    inOneTransaction(db, [&] { _rebuildAccountingLedger(db, readers.connections); });
+    inOneTransaction(db, [&] {
+        ledger::rebuildLedger(db, readers.connections,
+                              checking ? std::function<void()>([&] { _createAccountingTables(db); }) : nullptr);
+    });
 }

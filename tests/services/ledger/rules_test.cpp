@@ -1,4 +1,5 @@
 #include "ledger_fixture.h"
+#include "support/held_check.h"
 
 // The posting rules, one table of documents per rule, each asserting the exact lines.
 
@@ -489,6 +490,69 @@ TEST_F(Rules, ARebuildRefusesWhatTheForeignKeysRefuse)
     sql::exec(db(), QStringLiteral("DELETE FROM fiscal_year_closes WHERE id = ?"), {close});
     service().synchronizeAccountingLedger();
     EXPECT_EQ(systemJournal(), before);
+}
+
+// A rebuild started while the file's check still runs beside the connection reads its sources
+// before its first write, which waits for the verdict: once the check has passed it writes the
+// journal a rebuild after the check writes, with the system accounts seeded again; a damaged
+// verdict refuses it and leaves the old ledger.
+TEST_F(Rules, ARebuildStartedDuringTheFileCheckWritesOnlyOnceTheCheckHasPassed)
+{
+    const qint64 id = invoice(QStringLiteral("INV-K1"), 20, 0, 20, 20);
+    payment(id, 20, QStringLiteral("CR-K1"));
+    invoice(QStringLiteral("INV-K2"), 15, 0, 15, 0, QStringLiteral("2026-05-01T09:00:00.000"));
+    const auto retotal = [&](double total) {
+        sql::exec(db(), QStringLiteral("UPDATE invoices SET subtotal = ?, total = ?, paid = ? WHERE id = ?"),
+                  {total, total, total, id});
+    };
+    const auto journalAt = [&](double total) {
+        retotal(total);
+        service().synchronizeAccountingLedger();
+        return systemJournal();
+    };
+    const QStringList at25 = journalAt(25);
+    const QStringList at20 = journalAt(20);
+    ASSERT_NE(at25, at20);
+    const struct {
+        const char *name;
+        QStringList verdict;
+        double total; // the documents' state the rebuild reads, other than the ledger's
+        bool lands;
+        const QStringList &journal;
+    } cases[] = {
+        {"sound", {QStringLiteral("ok")}, 25, true, at25},
+        {"damaged", damagedVerdict(), 20, false, at25},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // An account no journal uses, which the rebuild seeds again before it writes.
+        sql::exec(db(), QStringLiteral("DELETE FROM accounting_vizivoro WHERE code = '6100'"));
+        retotal(c.total);
+        folder.reopen();
+        HeldCheck held;
+        held.verdict = c.verdict;
+        service().setIntegrityCheckAside(true);
+        service().setIntegrityCheck(held.check());
+        // The verdict comes while a write of the rebuild waits for it.
+        service().setIntegrityWaitView([&](bool waiting) {
+            if (waiting)
+                held.letGo();
+        });
+        db();
+        ASSERT_TRUE(service().integrityCheckPending());
+        bool written = true;
+        try {
+            service().synchronizeAccountingLedger();
+        } catch (const std::exception &) {
+            written = false;
+        }
+        EXPECT_EQ(written, c.lands);
+        EXPECT_EQ(systemJournal(), c.journal);
+        EXPECT_EQ(sql::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM accounting_vizivoro WHERE code = '6100'")).toInt(),
+                  c.lands ? 1 : 0);
+        EXPECT_EQ(sql::scalar(db(), QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
+        folder.reopen();
+    }
 }
 
 // The rebuild tests the line guard itself while the trigger is lifted: a journal whose rounding puts
