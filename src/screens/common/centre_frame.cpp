@@ -267,14 +267,8 @@ void CentreFrame::replace(QWidget *&content, QVBoxLayout *layout, QWidget *next,
 
 void CentreFrame::redraw()
 {
-    if (drawsInPlace()) {
-        if (!m_made) {
-            m_made = true;
-            replace(m_hero, m_heroLayout, makeHero(), false);
-            for (Page &page : m_pages)
-                replace(page.content, page.layout, page.tab.build(), false);
-            return;
-        }
+    if (drawsInPlace() && m_made) {
+        // The tab a write came from shows its fields as the rows now stand.
         if (m_freshTab >= 0 && m_freshTab < m_pages.size() && m_pages[m_freshTab].content)
             dropTyped(m_pages[m_freshTab].content);
         if (m_hero)
@@ -285,6 +279,7 @@ void CentreFrame::redraw()
         }
         return;
     }
+    m_made = true;
     // The hero and every tab register their controls again as they are made.
     m_busyControls.clear();
     replace(m_hero, m_heroLayout, makeHero(), true);

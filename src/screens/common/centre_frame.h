@@ -90,7 +90,8 @@ protected:
     // Whether the rows themselves follow the interface language (a record that stores it): a
     // language switch then reads them again instead of drawing the rows held.
     virtual bool rowsFollowLanguage() const { return false; }
-    // Whether the hero and the tabs are made once and shown anew in place.
+    // Whether the hero and the tabs are made once, when the first read lands, and afterwards shown
+    // anew in place through their live parts (screens/common/live_part).
     virtual bool drawsInPlace() const { return false; }
 
     // A column of cards, one a row of `rows()`, shown anew in place with the page: a row whose key
