@@ -51,6 +51,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The catalogue text of the key in the state\'s language.
+    QString t(const QString &key) const;
     QString t(const QString &ku, const QString &ar, const QString &en, const QString &fa) const;
     void syncView();
     void rebuildHub();

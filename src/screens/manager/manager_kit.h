@@ -36,7 +36,9 @@ inline const QColor kGrey{0x7C, 0x87, 0x99};
 // The meaning colour as a readable text colour on the theme's surface.
 QColor ink(const QColor &color);
 
-// The form of the state's language among the four; a missing Persian form is the Persian
+// The catalogue text of the key in the state's language.
+QString translated(const AppState &state, const QString &key);
+// The form of the state's language among the four, for texts composed around names and figures; a missing Persian form is the Persian
 // translation of the Kurdish one.
 QString pick(const AppState &state, const QString &ku, const QString &ar, const QString &en,
              const QString &fa = {});
