@@ -85,11 +85,6 @@ QString ManagerCenterScreen::t(const QString &key) const
     return translated(m_state, key);
 }
 
-QString ManagerCenterScreen::t(const QString &ku, const QString &ar, const QString &en, const QString &fa) const
-{
-    return pick(m_state, ku, ar, en, fa);
-}
-
 bool ManagerCenterScreen::showsHub() const
 {
     return m_stack->currentWidget() == m_hub;

@@ -154,11 +154,6 @@ QString ManagerControlCenterScreen::t(const QString &key) const
     return translated(m_state, key);
 }
 
-QString ManagerControlCenterScreen::t(const QString &ku, const QString &ar, const QString &en, const QString &fa) const
-{
-    return pick(m_state, ku, ar, en, fa);
-}
-
 QString ManagerControlCenterScreen::dual(double amount) const
 {
     return money(m_state, amount);
@@ -615,7 +610,7 @@ void ManagerControlCenterScreen::buildOperations(QVBoxLayout *column)
             continue;
         ++shown;
         QFrame *row = adminRow(kBlue, QStringLiteral("purchaseRow"), kCart, p.referenceNo + QStringLiteral(" • ") + p.supplierName,
-                               format::dateText(p.date) + QStringLiteral(" • ") + t(QStringLiteral("ماوە "), QStringLiteral("المستحق "), QStringLiteral("Due "), QStringLiteral("مانده ")) + dual(p.due()),
+                               format::dateText(p.date) + QStringLiteral(" • ") + t(ZELTO_I18N("ماوە %1")).arg(dual(p.due())),
                                dual(p.total), {});
         auto *layout = static_cast<QHBoxLayout *>(row->layout());
         QToolButton *edit = iconButton(kEdit, kGold, ZeltoI18n::translate(QStringLiteral("Edit")), QStringLiteral("purchaseEdit"));
@@ -650,7 +645,7 @@ void ManagerControlCenterScreen::buildOperations(QVBoxLayout *column)
         ++shown;
         const QString second = i.isVoided ? format::dateText(i.date) + QStringLiteral(" • VOID")
                                           : format::dateText(i.date) + QStringLiteral(" • ")
-                                              + t(QStringLiteral("ماوە "), QStringLiteral("المستحق "), QStringLiteral("Due "), QStringLiteral("مانده ")) + dual(i.total - i.paid);
+                                              + t(ZELTO_I18N("ماوە %1")).arg(dual(i.total - i.paid));
         QFrame *row = adminRow(i.isVoided ? kRed : kGold, QStringLiteral("invoiceRow"), i.isVoided ? kBlocked : icons::glyph::receiptLong,
                                i.invoiceNo + QStringLiteral(" • ") + i.customerName, second, dual(i.total), {});
         row->setProperty("voided", i.isVoided);
@@ -682,7 +677,7 @@ void ManagerControlCenterScreen::buildOperations(QVBoxLayout *column)
         ++shown;
         const bool low = p.stock <= p.minStock;
         QFrame *row = adminRow(low ? kOrange : kGold, QStringLiteral("productRow"), low ? icons::glyph::warning : icons::glyph::inventory, p.name,
-                               p.sku + QStringLiteral(" • ") + t(QStringLiteral("تێچوو "), QStringLiteral("التكلفة "), QStringLiteral("Cost "), QStringLiteral("بهای تمام‌شده ")) + dual(p.costPrice),
+                               p.sku + QStringLiteral(" • ") + t(ZELTO_I18N("تێچوو %1")).arg(dual(p.costPrice)),
                                format::money(p.stock) + QLatin1Char(' ') + p.unitLabel, ink(low ? kOrange : kGold));
         row->setProperty("low", low);
         auto *layout = static_cast<QHBoxLayout *>(row->layout());
@@ -826,14 +821,14 @@ void ManagerControlCenterScreen::buildAudit(QVBoxLayout *column)
         auto *effects = new QVBoxLayout;
         if (std::abs(r.cashEffect) > 0.001) {
             const bool plus = r.cashEffect >= 0;
-            Text *cash = label(t(QStringLiteral("پارە "), QStringLiteral("النقد "), QStringLiteral("Cash "), QStringLiteral("نقد ")) + (plus ? QStringLiteral("+") : QStringLiteral("-")) + dual(std::abs(r.cashEffect)), 0.85, true,
+            Text *cash = label(t(ZELTO_I18N("پارە %1")).arg((plus ? QStringLiteral("+") : QStringLiteral("-")) + dual(std::abs(r.cashEffect))), 0.85, true,
                                ink(plus ? kGreen : kRed), false);
             cash->setObjectName(QStringLiteral("auditCash"));
             effects->addWidget(cash);
         }
         if (std::abs(r.stockEffect) > 0.001) {
             const bool plus = r.stockEffect >= 0;
-            Text *stock = label(t(QStringLiteral("کۆگا "), QStringLiteral("المخزون "), QStringLiteral("Stock "), QStringLiteral("موجودی ")) + (plus ? QStringLiteral("+") : QString()) + format::money(r.stockEffect), 0.85, true,
+            Text *stock = label(t(ZELTO_I18N("کۆگا %1")).arg((plus ? QStringLiteral("+") : QString()) + format::money(r.stockEffect)), 0.85, true,
                                 ink(plus ? kGreen : kRed), false);
             stock->setObjectName(QStringLiteral("auditStock"));
             effects->addWidget(stock);
@@ -954,12 +949,9 @@ void ManagerControlCenterScreen::_deletePurchase(const PurchaseRecord &purchase)
         return;
     const QString ref = purchase.referenceNo;
     if (!confirmDialog(this, m_state, t(ZELTO_I18N("بەڕێوەبردن • سڕینەوەی کڕین")),
-                       t(QStringLiteral("پسوولەی ") + ref
-                             + QStringLiteral(" بسڕدرێتەوە؟ کۆگا، پارەدانی فرۆشیار و والێت خۆکارانە ڕێکدەخرێنەوە. ئەگەر کاڵای ئەم کڕینە فرۆشرابێت و کۆگا بەس نەبێت، سیستەم سڕینەوە ڕەت دەکاتەوە."),
-                         QStringLiteral("حذف ") + ref + QStringLiteral("؟ ستتم مزامنة المخزون ودفعات المورد ونقد المحفظة تلقائياً. تُمنع العملية إذا كان عكس المخزون غير آمن."),
-                         QStringLiteral("Delete ") + ref
-                             + QStringLiteral("? Stock, supplier payments and wallet cash will be synchronized automatically. The operation is blocked if reversing stock would be unsafe."),
-                         QStringLiteral("حذف ") + ref + QStringLiteral("؟ موجودی، پرداخت‌های تأمین‌کننده و نقد کیف پول خودکار هماهنگ می‌شوند. اگر برگرداندن موجودی ناامن باشد عملیات مسدود می‌شود.")),
+                       t(ZELTO_I18N("پسوولەی %1 بسڕدرێتەوە؟ کۆگا، پارەدانی فرۆشیار و والێت خۆکارانە ڕێکدەخرێنەوە. ئەگەر کاڵای ئەم کڕینە "
+                                  "فرۆشرابێت و کۆگا بەس نەبێت، سیستەم سڕینەوە ڕەت دەکاتەوە."))
+                           .arg(ref),
                        t(ZELTO_I18N("پشتڕاستکردنەوە"))))
         return;
     DatabaseService::PurchaseDeletionLog log;
@@ -1027,10 +1019,8 @@ void ManagerControlCenterScreen::_deleteExpense(const ExpenseRecord &expense)
     if (!why)
         return;
     if (!confirmDialog(this, m_state, t(ZELTO_I18N("سڕینەوەی خەرجی")),
-                       t(QStringLiteral("خەرجی «") + expense.title + QStringLiteral("» بسڕدرێتەوە؟ پارەکە خۆکارانە دەگەڕێتەوە بۆ صندوق و کردارەکە لە Audit دەمێنێتەوە."),
-                         QStringLiteral("حذف «") + expense.title + QStringLiteral("»؟ سيُعكس أثره على المحفظة ويبقى الإجراء في التدقيق."),
-                         QStringLiteral("Delete “") + expense.title + QStringLiteral("”? Its wallet effect will be reversed and the action will remain in Audit."),
-                         QStringLiteral("«") + expense.title + QStringLiteral("» حذف شود؟ اثر آن بر کیف پول برگردانده می‌شود و اقدام در ممیزی می‌ماند.")),
+                       t(ZELTO_I18N("خەرجی «%1» بسڕدرێتەوە؟ پارەکە خۆکارانە دەگەڕێتەوە بۆ صندوق و کردارەکە لە Audit دەمێنێتەوە."))
+                           .arg(expense.title),
                        t(ZELTO_I18N("پشتڕاستکردنەوە"))))
         return;
     QPointer<ManagerControlCenterScreen> guard(this);

@@ -67,7 +67,6 @@ protected:
 private:
     // The catalogue text of the key in the state\'s language.
     QString t(const QString &key) const;
-    QString t(const QString &ku, const QString &ar, const QString &en, const QString &fa = {}) const;
     QString dual(double amount) const;
     void syncView();
     void rebuild();

@@ -115,11 +115,6 @@ QString ManagerDealsScreen::t(const QString &key) const
     return translated(m_state, key);
 }
 
-QString ManagerDealsScreen::t(const QString &ku, const QString &ar, const QString &en, const QString &fa) const
-{
-    return pick(m_state, ku, ar, en, fa);
-}
-
 QString ManagerDealsScreen::moneyView(double amount) const
 {
     return money(m_state, amount);
@@ -527,11 +522,7 @@ void ManagerDealsScreen::fillList()
     clearLayout(m_list);
     const QList<ManagerDeal> visible = _visibleDeals();
     auto *counter = new QHBoxLayout;
-    const QString subtitle = m_state.language() == QLatin1String("ku")
-        ? QString::number(visible.size()) + QStringLiteral(" لە ") + QString::number(m_deals.size()) + QStringLiteral(" پڕۆژە پیشان دەدرێت")
-        : t(QString(), QStringLiteral("عرض %1 من %2 صفقة"), QStringLiteral("Showing %1 of %2 deals"), QStringLiteral("نمایش %1 از %2 معامله"))
-              .arg(visible.size())
-              .arg(m_deals.size());
+    const QString subtitle = t(ZELTO_I18N("%1 لە %2 پڕۆژە پیشان دەدرێت")).arg(visible.size()).arg(m_deals.size());
     QWidget *caption = sectionCaption(kFolder, t(ZELTO_I18N("پڕۆژە و حسابەکان")),
                                       subtitle);
     caption->setObjectName(QStringLiteral("dealsCounter"));
@@ -675,9 +666,7 @@ public:
 
         const QList<ManagerDealEntry> entries = figures.forDeal(deal.id);
         body()->addWidget(sectionCaption(kFolder, t(ZELTO_I18N("دەفتەری حساب")),
-                                         QString::number(entries.size())
-                                             + t(QStringLiteral(" تۆمار لەم پڕۆژەیەدا"), QStringLiteral(" قيود في هذا المشروع"),
-                                                 QStringLiteral(" entries in this project"), QStringLiteral(" سند در این پروژه"))));
+                                         t(ZELTO_I18N("%1 تۆمار لەم پڕۆژەیەدا")).arg(entries.size())));
         if (entries.isEmpty()) {
             auto *empty = new EmptyState(kFolder, t(ZELTO_I18N("هێشتا هیچ تۆمارێک نییە.")));
             empty->setObjectName(QStringLiteral("entriesEmpty"));
@@ -687,7 +676,7 @@ public:
             const EntryLook look = entryLook(entry.type);
             const QString typeLabel = entry.type == QLatin1String("received")
                 ? t(ZELTO_I18N("وەرگیراو [received 2]"))
-                : entry.type == QLatin1String("paid") ? t(QStringLiteral("دراو"), QStringLiteral("مدفوع"), QStringLiteral("Paid"), QStringLiteral("پرداختی"))
+                : entry.type == QLatin1String("paid") ? t(ZELTO_I18N("دراو [paid entry]"))
                                                       : t(ZELTO_I18N("کار [work]"));
             QFrame *tile = card(look.color, QStringLiteral("entryTile"), 0.04);
             auto *row = new QHBoxLayout(tile);
@@ -1081,12 +1070,9 @@ void ManagerDealsScreen::_deleteDeal(const ManagerDeal &d)
     const std::optional<QString> why = reason(t(ZELTO_I18N("هۆکاری سڕینەوەی پڕۆژە")));
     if (!why)
         return;
-    const QString question = t(QStringLiteral("پڕۆژەی «") + d.title
-                                   + QStringLiteral("» و هەموو هاتوو/دەرچووە پەیوەستەکانی بسڕدرێنەوە؟ cash mirror ـەکان لە دارایی بەڕێوەبەر خۆکارانە پاشگەز دەکرێنەوە و Audit دەمێنێتەوە."),
-                               QStringLiteral("حذف «") + d.title + QStringLiteral("» وكل القيود المرتبطة؟ ستُعكس حركات صناديق المدير المقابلة مع بقاء سجل التدقيق."),
-                               QStringLiteral("Delete “") + d.title
-                                   + QStringLiteral("” and all linked entries? Mirrored manager-wallet movements will be reversed while Audit is retained."),
-                               QStringLiteral("«") + d.title + QStringLiteral("» و همه سندهای مرتبط حذف شوند؟ حرکت‌های متناظر صندوق مدیر برگردانده می‌شوند و ممیزی می‌ماند."));
+    const QString question = t(ZELTO_I18N("پڕۆژەی «%1» و هەموو هاتوو/دەرچووە پەیوەستەکانی بسڕدرێنەوە؟ cash mirror ـەکان لە دارایی بەڕێوەبەر "
+                                          "خۆکارانە پاشگەز دەکرێنەوە و Audit دەمێنێتەوە."))
+                                   .arg(d.title);
     if (!confirmDialog(this, m_state, t(ZELTO_I18N("سڕینەوەی بەڕێوەبەر")),
                        question, t(ZELTO_I18N("سڕینەوە"))))
         return;

@@ -57,7 +57,6 @@ protected:
 private:
     // The catalogue text of the key in the state\'s language.
     QString t(const QString &key) const;
-    QString t(const QString &ku, const QString &ar, const QString &en, const QString &fa = {}) const;
     QString moneyView(double amount) const;
     void rebuild();
     void fillList();

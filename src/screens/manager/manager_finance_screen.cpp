@@ -100,11 +100,6 @@ QString ManagerFinanceScreen::t(const QString &key) const
     return translated(m_state, key);
 }
 
-QString ManagerFinanceScreen::t(const QString &ku, const QString &ar, const QString &en, const QString &fa) const
-{
-    return pick(m_state, ku, ar, en, fa);
-}
-
 void ManagerFinanceScreen::message(const QString &text, bool error)
 {
     showMessage(this, text, error);
@@ -241,9 +236,7 @@ void ManagerFinanceScreen::rebuild()
     total->setObjectName(QStringLiteral("vaultTotal"));
     totalsTexts->addWidget(total);
     const QColor debtColor = debt > 0.001 ? kOrange : kGreen;
-    Text *debtLine = label(t(QStringLiteral("قەرزی ماوە بۆ کاروبار: "), QStringLiteral("الدين المتبقي للعمل: "),
-                             QStringLiteral("Outstanding business debt: "), QStringLiteral("بدهی باقی‌مانده به کسب‌وکار: "))
-                               + money(m_state, debt),
+    Text *debtLine = label(t(ZELTO_I18N("قەرزی ماوە بۆ کاروبار: %1")).arg(money(m_state, debt)),
                            0.95, true, ink(debtColor));
     debtLine->setObjectName(QStringLiteral("vaultDebt"));
     debtLine->setProperty("accent", debtColor.name());
@@ -549,10 +542,7 @@ void ManagerFinanceScreen::_managerWalletTransfer()
         if (saved == Written::yes) {
             const QString from = _managerWalletName(source);
             const QString to = _managerWalletName(destination);
-            message(t(QStringLiteral("پارە لە ") + from + QStringLiteral(" بۆ ") + to + QStringLiteral(" بە سەرکەوتوویی گوازرایەوە."),
-                      QStringLiteral("تم تحويل المال بنجاح من ") + from + QStringLiteral(" إلى ") + to + QStringLiteral("."),
-                      QStringLiteral("Money transferred successfully from ") + from + QStringLiteral(" to ") + to + QStringLiteral("."),
-                      QStringLiteral("پول با موفقیت از ") + from + QStringLiteral(" به ") + to + QStringLiteral(" منتقل شد.")),
+            message(t(ZELTO_I18N("پارە لە %1 بۆ %2 بە سەرکەوتوویی گوازرایەوە.")).arg(from, to),
                     false);
         }
     }

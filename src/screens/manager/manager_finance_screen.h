@@ -53,7 +53,6 @@ protected:
 private:
     // The catalogue text of the key in the state\'s language.
     QString t(const QString &key) const;
-    QString t(const QString &ku, const QString &ar, const QString &en, const QString &fa) const;
     void fillMovements();
     void message(const QString &text, bool error);
 

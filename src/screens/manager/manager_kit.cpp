@@ -47,12 +47,6 @@ QString translated(const AppState &state, const QString &key)
     return ZeltoI18n::translateFor(state.language(), key);
 }
 
-QString pick(const AppState &state, const QString &ku, const QString &ar, const QString &en, const QString &fa)
-{
-    const QString persian = fa.isEmpty() ? ZeltoI18n::translateFor(QStringLiteral("fa"), ku) : fa;
-    return ZeltoI18n::pick(ku, ar, persian, en, {}, state.language());
-}
-
 QString money(const AppState &state, double baseAmount)
 {
     return format::localizedDualMoney(baseAmount, state.usdRate, state.language(), state.tomanPerUsd);
@@ -626,11 +620,8 @@ Written runWrite(QWidget *anchor, const AppState &state, const std::function<QSt
         if (followUp)
             followUp();
     } catch (const std::exception &error) {
-        warning = pick(state, QStringLiteral("پاشەکەوت کرا، بەڵام نوێکردنەوەی پیشاندان سەرکەوتوو نەبوو: "),
-                       QStringLiteral("تم الحفظ، لكن تعذّر تحديث العرض: "),
-                       QStringLiteral("Saved, but the refresh failed: "),
-                       QStringLiteral("ذخیره شد، اما به‌روزرسانی نمایش ناموفق بود: "))
-            + shown(cleanError(error));
+        warning = translated(state, ZELTO_I18N("پاشەکەوت کرا، بەڵام نوێکردنەوەی پیشاندان سەرکەوتوو نەبوو: %1"))
+                      .arg(shown(cleanError(error)));
     }
     if (warning.isEmpty())
         return Written::yes;

@@ -38,10 +38,6 @@ QColor ink(const QColor &color);
 
 // The catalogue text of the key in the state's language.
 QString translated(const AppState &state, const QString &key);
-// The form of the state's language among the four, for texts composed around names and figures; a missing Persian form is the Persian
-// translation of the Kurdish one.
-QString pick(const AppState &state, const QString &ku, const QString &ar, const QString &en,
-             const QString &fa = {});
 // A base-currency amount in the currencies of the state's language.
 QString money(const AppState &state, double baseAmount);
 // An amount field's text with every "," removed and trimmed, as a decimal number; the fallback

@@ -52,8 +52,10 @@ namespace party_statement {
 
 QString rowTitle(const QString &language, const QString &key)
 {
-    static const ZeltoStoredWords::Group titles(QStringLiteral("statement_row"));
-    return titles.text(key, ZeltoI18n::normalizeLanguage(language));
+    const std::optional<ZeltoStoredWords::Forms> forms = ZeltoStoredWords::groupForms(QStringLiteral("statement_row"), key);
+    if (!forms)
+        return key;
+    return ZeltoI18n::literalFor(language, forms->ku, forms->ar, forms->fa, forms->en, forms->tr);
 }
 
 QList<PartyStatementEntry> withRunningBalances(const QList<StatementRow> &rows)
