@@ -608,8 +608,7 @@ QString BackupCenterScreen::_friendly(const QString &error, const QString &langu
             QStringLiteral("بازیابی در رکورد ") + table + QStringLiteral(" (") + record
                 + QStringLiteral(") متوقف شد. داده قبلی محفوظ است؛ با این نسخه دوباره تلاش کنید."),
             QStringLiteral("Restore stopped at ") + table + QStringLiteral(" record ") + record
-                + QStringLiteral(". Existing data is safe; retry with this cross-platform repair build."),
-            {}, language);
+                + QStringLiteral(". Existing data is safe; retry with this cross-platform repair build."), QStringLiteral("Geri yükleme ") + table + QStringLiteral(" tablosunun ") + record + QStringLiteral(" kaydında durdu. Mevcut veriler güvende; bu platformlar arası onarım sürümüyle tekrar deneyin."), language);
     }
     return pick(QStringLiteral("Restore تەواو نەبوو. داتای کۆن پارێزراوە و هیچ restore ـێکی نیمچە پاشەکەوت نەکرا. تکایە دووبارە هەوڵ بدە."),
                 QStringLiteral("لم تكتمل الاستعادة. بياناتك السابقة محفوظة ولم يتم حفظ استعادة جزئية. حاول مرة أخرى."),
@@ -677,8 +676,7 @@ int BackupCenterScreen::_repairMoneyIntegrity()
                          n + QStringLiteral(" مشکل داده مالی اصلاح و ") + m
                              + QStringLiteral(" رکورد بدون تغییر مانده‌های اصلی بررسی شد."),
                          QStringLiteral("Repaired ") + n + QStringLiteral(" money-metadata issue(s) and verified ") + m
-                             + QStringLiteral(" records without changing source balances."),
-                         {}, m_state.appLanguage));
+                             + QStringLiteral(" records without changing source balances."), n + QStringLiteral(" para meta verisi sorunu onarıldı ve ") + m + QStringLiteral(" kayıt kaynak bakiyeler değiştirilmeden doğrulandı."), m_state.appLanguage));
     return int(before.size());
 }
 
@@ -705,8 +703,7 @@ bool BackupCenterScreen::confirmRestore(const DecodedBusinessBackup &decoded)
         QStringLiteral("کسب‌وکار: ") + name + QStringLiteral("\nتاریخ: ") + when + QStringLiteral("\nرکوردها: ") + rows
             + QStringLiteral("\n\nداده‌های فعلی با داده‌های پشتیبان جایگزین می‌شود. ادامه می‌دهید؟"),
         QStringLiteral("Business: ") + name + QStringLiteral("\nDate: ") + when + QStringLiteral("\nRecords: ") + rows
-            + QStringLiteral("\n\nCurrent business data will be replaced by this backup. Continue?"),
-        {}, m_state.appLanguage);
+            + QStringLiteral("\n\nCurrent business data will be replaced by this backup. Continue?"), QStringLiteral("İşletme: ") + name + QStringLiteral("\nTarih: ") + when + QStringLiteral("\nKayıtlar: ") + rows + QStringLiteral("\n\nMevcut işletme verileri bu yedekle değiştirilecek. Devam edilsin mi?"), m_state.appLanguage);
     return confirm(t(QStringLiteral("گەڕاندنەوەی Backup"), QStringLiteral("استعادة النسخة الاحتياطية"), QStringLiteral("Restore backup")),
                    message, t(QStringLiteral("Restore"), QStringLiteral("استعادة"), QStringLiteral("Restore")));
 }
@@ -888,7 +885,7 @@ QWidget *BackupCenterScreen::healthCard()
                                   : ZeltoI18n::pick(count + QStringLiteral(" کێشە پێش Backup دۆزرایەوە"),
                                                     QStringLiteral("تم العثور على ") + count + QStringLiteral(" مشكلة قبل النسخ"),
                                                     count + QStringLiteral(" مشکل پیش از پشتیبان‌گیری یافت شد"),
-                                                    count + QStringLiteral(" issue(s) found before backup"), {}, m_state.appLanguage),
+                                                    count + QStringLiteral(" issue(s) found before backup"), count + QStringLiteral(" sorun yedekten önce bulundu"), m_state.appLanguage),
                           card, 1.0, true, color);
     title->setObjectName(QStringLiteral("backupHealthTitle"));
     head->addWidget(title, 1);
@@ -1064,7 +1061,7 @@ QWidget *BackupCenterScreen::cloudSection()
         QLabel *line = shown(ZeltoI18n::pick(count + QStringLiteral(" ململانێی هاوکاتکردنەوە پێویستی بە بڕیاری تۆیە."),
                                              count + QStringLiteral(" تعارض مزامنة يحتاج إلى قرارك."),
                                              count + QStringLiteral(" تعارض همگام‌سازی به تصمیم شما نیاز دارد."),
-                                             count + QStringLiteral(" sync conflict(s) require your decision."), {}, m_state.appLanguage),
+                                             count + QStringLiteral(" sync conflict(s) require your decision."), count + QStringLiteral(" senkron çakışması kararınızı bekliyor."), m_state.appLanguage),
                              box, 0.95, true, kOrange);
         line->setObjectName(QStringLiteral("cloudConflictsText"));
         boxColumn->addWidget(line);

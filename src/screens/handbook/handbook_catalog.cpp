@@ -495,7 +495,7 @@ QString phrase(const char *english, const QString &language)
 {
     for (const Literal &row : phrases) {
         const HandbookText text = row.text();
-        if (text.en == QLatin1String(english))
+        if (text.en == QString::fromUtf8(english))
             return handbookPick(text, language);
     }
     return QString::fromUtf8(english);

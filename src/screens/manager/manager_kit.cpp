@@ -6,6 +6,7 @@
 #include "core/errors.h"
 #include "core/format/format.h"
 #include "core/i18n/service_messages.h"
+#include "core/i18n/zelto_catalogs.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/local_auth.h"
 #include "core/theme/zelto_theme.h"
@@ -44,7 +45,14 @@ QColor ink(const QColor &color)
 
 QString translated(const AppState &state, const QString &key)
 {
-    return ZeltoI18n::translateFor(state.language(), key);
+    // The catalogue row's own form for the built-in languages keeps its digits as written (the
+    // engine would make "٤" read "4"); Turkish, packs and rows without the form go through the engine.
+    const QString language = ZeltoI18n::normalizeLanguage(state.language());
+    static const QStringList builtIn{QStringLiteral("ku"), QStringLiteral("ar"), QStringLiteral("fa"), QStringLiteral("en")};
+    const ZeltoUiPhrase *row = builtIn.contains(language) ? ZeltoCatalogs::phraseCatalog().find(key) : nullptr;
+    if (row && !row->form(language).trimmed().isEmpty())
+        return row->form(language);
+    return ZeltoI18n::translateFor(language, key);
 }
 
 QString money(const AppState &state, double baseAmount)

@@ -50,12 +50,18 @@ QLabel *plain(const QString &text, const QString &style = {})
 
 namespace party_statement {
 
+QString pick(const QString &language, const QString &ku, const QString &ar, const QString &fa, const QString &en,
+             const QString &tr)
+{
+    return ZeltoI18n::literalFor(language, ku, ar, fa, en, tr);
+}
+
 QString rowTitle(const QString &language, const QString &key)
 {
     const std::optional<ZeltoStoredWords::Forms> forms = ZeltoStoredWords::groupForms(QStringLiteral("statement_row"), key);
     if (!forms)
         return key;
-    return ZeltoI18n::literalFor(language, forms->ku, forms->ar, forms->fa, forms->en, forms->tr);
+    return pick(language, forms->ku, forms->ar, forms->fa, forms->en, forms->tr);
 }
 
 QList<PartyStatementEntry> withRunningBalances(const QList<StatementRow> &rows)
