@@ -342,7 +342,7 @@ QWidget *ManagerDealsScreen::buildControlBar()
     row->addWidget(sort);
     QPushButton *person = button(t(ZELTO_I18N("کەسی نوێ")),
                                  kGold, false, kPersonAdd, QStringLiteral("newPersonButton"));
-    QPushButton *newDeal = button(t(ZELTO_I18N("پڕۆژەی نوێ")),
+    QPushButton *newDeal = button(t(ZELTO_I18N("پڕۆژەی نوێ [new deal]")),
                                   kGold, true, kAddBusiness, QStringLiteral("newDealButton"));
     connect(person, &QPushButton::clicked, this, [this] { _addPerson(); });
     connect(newDeal, &QPushButton::clicked, this, [this] { _addDeal(); });
@@ -481,7 +481,7 @@ void ManagerDealsScreen::rebuild()
     titles->addWidget(label(t(ZELTO_I18N("شوێنی دارایی تەنها بۆ بەڕێوەبەر")), 0.85, false, ink(kGrey)));
     bar->addLayout(titles, 1);
     Text *count = label(QString::number(m_deals.size()) + QLatin1Char(' ')
-                            + t(ZELTO_I18N("پڕۆژە")),
+                            + t(ZELTO_I18N("پڕۆژە [deals]")),
                         0.9, true, ink(kGold), false);
     count->setObjectName(QStringLiteral("dealsCount"));
     bar->addWidget(count);
