@@ -9,6 +9,7 @@
 #include "state/app_state.h"
 #include "support/large_database.h"
 #include "core/registry/app_module_registry.h"
+#include "screens/dashboard/dashboard_screen.h"
 #include "screens/shell/home_shell.h"
 #include "services/database/database_service.h"
 
@@ -291,6 +292,59 @@ void BM_ShowPageLargeShop(benchmark::State &benchState)
     settle();
 }
 BENCHMARK(BM_ShowPageLargeShop)->Unit(benchmark::kMillisecond)->Iterations(80);
+
+// The dashboard on screen, its executive snapshot landed.
+DashboardScreen &showDashboard(LargeShop &shop)
+{
+    shop.shell->openPage(0);
+    settle();
+    auto *dashboard = shop.shell->pages()->widget(0)->findChild<DashboardScreen *>();
+    if (!dashboard)
+        dashboard = qobject_cast<DashboardScreen *>(shop.shell->pages()->widget(0));
+    QElapsedTimer waited;
+    waited.start();
+    while (dashboard && dashboard->snapshotState() == DashboardScreen::SnapshotState::pending && waited.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    settle();
+    return *dashboard;
+}
+
+// A language switch and a theme switch with the dashboard on screen.
+void BM_LanguageSwitchOnDashboardLargeShop(benchmark::State &benchState)
+{
+    LargeShop &shop = largeShop();
+    showDashboard(shop);
+    const QStringList languages{QStringLiteral("en"), QStringLiteral("fa"), QStringLiteral("tr"), QStringLiteral("ar"),
+                                QStringLiteral("ku")};
+    int next = 0;
+    for (auto _ : benchState) {
+        shop.state.setAppLanguage(languages.at(next));
+        next = (next + 1) % languages.size();
+        settle();
+    }
+    shop.state.setAppLanguage(QStringLiteral("ku"));
+    settle();
+    shop.shell->openPage(10);
+    settle();
+}
+BENCHMARK(BM_LanguageSwitchOnDashboardLargeShop)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_ThemeSwitchOnDashboardLargeShop(benchmark::State &benchState)
+{
+    LargeShop &shop = largeShop();
+    showDashboard(shop);
+    bool dark = false;
+    for (auto _ : benchState) {
+        dark = !dark;
+        shop.state.setAppThemeMode(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        settle();
+    }
+    shop.state.setAppThemeMode(QStringLiteral("light"));
+    settle();
+    shop.shell->openPage(10);
+    settle();
+}
+BENCHMARK(BM_ThemeSwitchOnDashboardLargeShop)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 
