@@ -95,10 +95,10 @@ QLabel *icon(QWidget *parent, int size, char16_t glyph, const QColor &color)
     return icon(parent, size, [glyph] { return glyph; }, [color] { return report_ui::ink(color); });
 }
 
-void grid(QBoxLayout *into, const QList<QWidget *> &items, std::function<int()> columns)
+void grid(QBoxLayout *into, const QList<QWidget *> &items, std::function<int()> columns, int spacing)
 {
     auto *layout = new QGridLayout;
-    layout->setSpacing(10);
+    layout->setSpacing(spacing);
     into->addLayout(layout);
     QWidget *owner = items.isEmpty() ? nullptr : items.first()->parentWidget();
     if (!owner)

@@ -38,6 +38,6 @@ QLabel *icon(QWidget *parent, int size, char16_t glyph, const QColor &color);
 // Draws the icon on a label, only when the glyph or its shown colour changed.
 void showIcon(QLabel *label, char16_t glyph, const QColor &color, int size);
 // Lays the items into a grid of `columns()` columns; they move only when that count changes.
-void grid(QBoxLayout *into, const QList<QWidget *> &items, std::function<int()> columns);
+void grid(QBoxLayout *into, const QList<QWidget *> &items, std::function<int()> columns, int spacing = 10);
 
 } // namespace dashboard_live

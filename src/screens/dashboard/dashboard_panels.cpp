@@ -16,7 +16,6 @@
 #include "widgets/icon.h"
 #include "widgets/text.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
@@ -562,12 +561,11 @@ QFrame *dashboard_panels::businessHealth(QWidget *parent, Source<HealthFigures> 
 namespace {
 
 // One row of the recent invoices; what it shows is set for each drawing.
-class InvoiceRow : public QFrame
+class InvoiceRow : public ClickFrame
 {
 public:
-    InvoiceRow(std::function<void()> open, QWidget *parent) : QFrame(parent), m_open(std::move(open))
+    InvoiceRow(std::function<void()> open, QWidget *parent) : ClickFrame(std::move(open), parent)
     {
-        setCursor(Qt::PointingHandCursor);
         setObjectName(QStringLiteral("recentInvoiceRow"));
         setMinimumHeight(46);
         auto *inside = new QHBoxLayout(this);
@@ -616,14 +614,6 @@ public:
         live::paint(m_tag, color, 0, true);
     }
 
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_open)
-            m_open();
-        QFrame::mouseReleaseEvent(event);
-    }
-
 private:
     static void setText(QLabel *label, const QString &text)
     {
@@ -632,7 +622,6 @@ private:
             label->setText(shown);
     }
 
-    std::function<void()> m_open;
     QLabel *m_symbol;
     QLabel *m_number;
     QLabel *m_customer;
@@ -828,22 +817,7 @@ QWidget *dashboard_panels::quickActions(QWidget *parent, Source<QString> languag
         });
         tiles << tile;
     }
-    auto *grid = new QGridLayout;
-    grid->setSpacing(8);
-    column->addLayout(grid);
-    auto laid = std::make_shared<int>(0);
-    live_part::add(panel, [grid, tiles, width, laid] {
-        const int columns = quickActionColumns(width());
-        if (*laid == columns)
-            return;
-        for (QWidget *tile : tiles)
-            grid->removeWidget(tile);
-        for (int c = 0; c < std::max(columns, *laid); ++c)
-            grid->setColumnStretch(c, c < columns ? 1 : 0);
-        for (int i = 0; i < tiles.size(); ++i)
-            grid->addWidget(tiles[i], i / columns, i % columns);
-        *laid = columns;
-    });
+    live::grid(column, tiles, [width] { return quickActionColumns(width()); }, 8);
     return panel;
 }
 

@@ -22,7 +22,6 @@
 #include "widgets/message_bar.h"
 #include "services/database/ledger_rebuild_aside.h"
 #include "widgets/page_refresh.h"
-#include "widgets/theme_apply.h"
 #include "widgets/professional_advertisement_ticker.h"
 #include "widgets/text.h"
 

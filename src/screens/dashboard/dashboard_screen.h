@@ -4,7 +4,6 @@
 
 #include <QDateTime>
 #include <QDialog>
-#include <QPointer>
 #include <QVariantMap>
 #include <QWidget>
 
