@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
+#include "screens/common/live_part.h"
 #include "screens/common/reader_load.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
@@ -263,6 +264,16 @@ void CentreFrame::replace(QWidget *&content, QVBoxLayout *layout, QWidget *next,
 
 void CentreFrame::redraw()
 {
+    if (drawsInPlace() && m_made) {
+        if (m_hero)
+            live_part::showAll(m_hero);
+        for (const Page &page : std::as_const(m_pages)) {
+            if (page.content)
+                live_part::showAll(page.content);
+        }
+        return;
+    }
+    m_made = true;
     // The hero and every tab register their controls again as they are made.
     m_busyControls.clear();
     replace(m_hero, m_heroLayout, makeHero(), true);

@@ -80,6 +80,9 @@ protected:
     // Whether the rows themselves follow the interface language (a record that stores it): a
     // language switch then reads them again instead of drawing the rows held.
     virtual bool rowsFollowLanguage() const { return false; }
+    // Whether the hero and the tabs are made once, when the first read lands, and afterwards shown
+    // anew in place through their live parts (screens/common/live_part).
+    virtual bool drawsInPlace() const { return false; }
 
     // Draws the hero and every tab again from the rows held.
     void redraw();
@@ -123,6 +126,8 @@ private:
     // The tab drawn with empty forms by a refresh after a write; -1 otherwise.
     int m_freshTab = -1;
     QList<QPointer<QWidget>> m_busyControls;
+    // Whether the hero and the tabs' contents are made (a centre drawing in place).
+    bool m_made = false;
 
     QVBoxLayout *m_root = nullptr;
     QWidget *m_busyBox = nullptr;

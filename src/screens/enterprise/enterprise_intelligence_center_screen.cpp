@@ -84,27 +84,15 @@ EnterpriseIntelligenceCenterScreen::EnterpriseIntelligenceCenterScreen(AppState 
     , m_recurring(state.database, m_scopeReader)
 {
     setObjectName(QStringLiteral("enterpriseCenter"));
-    const auto label = [this](const char *ku, const char *ar, const char *fa, const char *en, const char *tr) {
-        return [this, ku, ar, fa, en, tr] { return l(ku, ar, fa, en, tr); };
-    };
+    const auto label = [](const QString &kurdish) { return [kurdish] { return tr_(kurdish); }; };
     setUp({
-              {0, label("دامەزراوە", "المؤسسات", "سازمانها", "Organizations", "Kuruluşlar"), [this] { return organizations(); }},
-              {0, label("کۆنترۆڵ", "الضوابط", "کنترلها", "Controls", "Denetimler"), [this] { return controls(); }},
-              {0, label("پلان", "التخطيط", "برنامه‌ریزی", "Planning", "Planlama"), [this] { return planning(); }},
-              {0,
-               label("پۆرتاڵ و ڕووکاری پەیوەندی", "البوابة والواجهة البرمجية", "پورتال و رابط برنامه‌نویسی", "Portal & API",
-                     "Portal ve API"),
-               [this] { return portal(); }},
-              {0, label("زیرەکی", "الذكاء", "هوشمندی", "Intelligence", "Zekâ"), [this] { return intelligence(); }},
+              {0, label(ZELTO_I18N("دامەزراوە")), [this] { return organizations(); }},
+              {0, label(ZELTO_I18N("کۆنترۆڵ [controls]")), [this] { return controls(); }},
+              {0, label(ZELTO_I18N("پلان")), [this] { return planning(); }},
+              {0, label(ZELTO_I18N("پۆرتاڵ و ڕووکاری پەیوەندی")), [this] { return portal(); }},
+              {0, label(ZELTO_I18N("زیرەکی")), [this] { return intelligence(); }},
           },
           ZeltoColors::accent);
-}
-
-QString EnterpriseIntelligenceCenterScreen::l(const char *ku, const char *ar, const char *fa, const char *en,
-                                              const char *tr) const
-{
-    return ZeltoI18n::pick(QString::fromUtf8(ku), QString::fromUtf8(ar), QString::fromUtf8(fa), QString::fromUtf8(en),
-                           QString::fromUtf8(tr), m_state.language());
 }
 
 QString EnterpriseIntelligenceCenterScreen::answerText(const QList<std::pair<QString, QVariant>> &answer)
@@ -202,9 +190,9 @@ std::optional<QString> EnterpriseIntelligenceCenterScreen::askText(const QString
     column->addWidget(field);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto *cancel = new QPushButton(l("پاشگەزبوونەوە", "إلغاء", "انصراف", "Cancel", "İptal"), &dialog);
+    auto *cancel = new QPushButton(tr_(QStringLiteral("پاشگەزبوونەوە")), &dialog);
     cancel->setObjectName(QStringLiteral("askCancel"));
-    auto *proceed = new QPushButton(l("بەردەوامبوون", "متابعة", "ادامه", "Continue", "Devam"), &dialog);
+    auto *proceed = new QPushButton(tr_(QStringLiteral("بەردەوامبوون")), &dialog);
     proceed->setObjectName(QStringLiteral("askContinue"));
     buttons->addWidget(cancel);
     buttons->addWidget(proceed);
@@ -252,8 +240,7 @@ QWidget *EnterpriseIntelligenceCenterScreen::header()
     row->setContentsMargins(14, 12, 14, 12);
     row->addWidget(icons::label(hubIcon, ZeltoColors::accent, 34, band));
     auto *titles = new QVBoxLayout;
-    auto *heading = new QLabel(l("ناوەندی دامەزراوە و زیرەکی", "مركز المؤسسة والذكاء", "مرکز سازمان و هوشمندی",
-                                 "Enterprise & Intelligence Center", "Kurumsal ve Zekâ Merkezi"),
+    auto *heading = new QLabel(tr_(QStringLiteral("ناوەندی دامەزراوە و زیرەکی")),
                                band);
     heading->setObjectName(QStringLiteral("enterpriseTitle"));
     QFont font = heading->font();
@@ -262,11 +249,7 @@ QWidget *EnterpriseIntelligenceCenterScreen::header()
     heading->setFont(font);
     titles->addWidget(heading);
     auto *subtitle = new QLabel(
-        l("کۆمپانیا، لق، دەسەڵات، بودجە، پۆرتاڵ و زیرەکی بە پشکنینی مرۆڤ.",
-          "الشركات والفروع والصلاحيات والميزانيات والبوابة والذكاء بمراجعة بشرية.",
-          "شرکت‌ها، شعبه‌ها، دسترسی، بودجه، پورتال و هوشمندی با بازبینی انسانی.",
-          "Companies, branches, access, budgets, portal, API and human-reviewed AI.",
-          "Şirketler, şubeler, erişim, bütçeler, portal, API ve insan denetimli yapay zekâ."),
+        tr_(QStringLiteral("کۆمپانیا، لق، دەسەڵات، بودجە، پۆرتاڵ و زیرەکی بە پشکنینی مرۆڤ.")),
         band);
     subtitle->setWordWrap(true);
     titles->addWidget(subtitle);
@@ -274,7 +257,7 @@ QWidget *EnterpriseIntelligenceCenterScreen::header()
     auto *reload = new QToolButton(band);
     reload->setObjectName(QStringLiteral("enterpriseRefresh"));
     icons::setButtonIcon(reload, icons::glyph::refresh, ZeltoColors::accent, 22);
-    reload->setToolTip(l("نوێکردنەوە", "تحديث", "بازخوانی", "Refresh", "Yenile"));
+    reload->setToolTip(tr_(QStringLiteral("نوێکردنەوە")));
     connect(reload, &QToolButton::clicked, this, [this] { refresh(); });
     row->addWidget(reload);
     return band;
@@ -300,10 +283,10 @@ QWidget *EnterpriseIntelligenceCenterScreen::metrics()
         QString label;
         QColor color;
     } tiles[] = {
-        {"companies", companyIcon, l("کۆمپانیا", "الشركات", "شرکت‌ها", "Companies", "Şirketler"), ZeltoColors::accent},
-        {"branches", branchIcon, l("لق", "الفروع", "شعبه‌ها", "Branches", "Şubeler"), ZeltoColors::blue.darker(125)},
-        {"active_projects", projectIcon, l("پڕۆژە", "المشاريع", "پروژه‌ها", "Projects", "Projeler"), ZeltoColors::green},
-        {"open_insights", insightIcon, l("ئاگاداری", "الملاحظات", "بینش‌ها", "Insights", "İçgörüler"),
+        {"companies", companyIcon, tr_(QStringLiteral("کۆمپانیا [companies]")), ZeltoColors::accent},
+        {"branches", branchIcon, tr_(QStringLiteral("لق [branches]")), ZeltoColors::blue.darker(125)},
+        {"active_projects", projectIcon, tr_(QStringLiteral("پڕۆژە")), ZeltoColors::green},
+        {"open_insights", insightIcon, tr_(QStringLiteral("ئاگاداری [insights]")),
          ZeltoColors::orange.darker(150)},
     };
     for (const auto &tile : tiles) {
@@ -466,23 +449,18 @@ QWidget *EnterpriseIntelligenceCenterScreen::organizations()
 
     auto *form = new QWidget;
     auto *layout = new QFormLayout(form);
-    layout->addRow(l("کۆمپانیا", "الشركة", "شرکت", "Company", "Şirket"), companyBox);
-    layout->addRow(l("لق", "الفرع", "شعبه", "Branch", "Şube"), branchBox);
+    layout->addRow(tr_(QStringLiteral("کۆمپانیا")), companyBox);
+    layout->addRow(tr_(QStringLiteral("لق")), branchBox);
 
     auto *actions = new form_ui::FlowRow;
-    actions->add(button(icons::glyph::checkCircle, l("چالاککردن", "تفعيل", "فعال‌سازی", "Activate", "Etkinleştir"),
+    actions->add(button(icons::glyph::checkCircle, tr_(QStringLiteral("چالاککردن")),
                         "activateScope", [this] { activateScope(); }, true));
-    actions->add(button(icons::glyph::add, l("کۆمپانیا", "شركة", "شرکت", "Company", "Şirket"), "addCompany",
+    actions->add(button(icons::glyph::add, tr_(QStringLiteral("کۆمپانیا")), "addCompany",
                         [this] { addCompany(); }));
-    actions->add(button(icons::glyph::add, l("لق", "فرع", "شعبه", "Branch", "Şube"), "addBranch",
+    actions->add(button(icons::glyph::add, tr_(QStringLiteral("لق")), "addBranch",
                         [this] { addBranch(); }));
-    return panel({title(l("چالاککردنی کۆمپانیا و لق", "تفعيل الشركة والفرع", "فعال‌سازی شرکت و شعبه",
-                          "Activate company & branch", "Şirket ve şubeyi etkinleştir")),
-                  note(l("هەموو بەڵگە نوێیەکان بە کۆمپانیا و لقی چالاکەوە تۆمار دەکرێن.",
-                         "تُسجَّل كل المستندات الجديدة باسم الشركة والفرع النشطين.",
-                         "همه اسناد جدید با شرکت و شعبه فعال ثبت می‌شوند.",
-                         "Every new document is recorded under the active company and branch.",
-                         "Her yeni belge etkin şirket ve şube altında kaydedilir."),
+    return panel({title(tr_(QStringLiteral("چالاککردنی کۆمپانیا و لق"))),
+                  note(tr_(QStringLiteral("هەموو بەڵگە نوێیەکان بە کۆمپانیا و لقی چالاکەوە تۆمار دەکرێن.")),
                        ZeltoColors::muted),
                   form, actions});
 }
@@ -495,15 +473,13 @@ void EnterpriseIntelligenceCenterScreen::activateScope()
         [&] {
             m_enterprise.activate(*m_selectedBranchId, *m_selectedCompanyId);
         },
-        l("کۆمپانیا و لق چالاک کران.", "تم تفعيل الشركة والفرع.", "شرکت و شعبه فعال شدند.",
-          "Company and branch activated.", "Şirket ve şube etkinleştirildi."));
+        tr_(QStringLiteral("کۆمپانیا و لق چالاک کران.")));
 }
 
 void EnterpriseIntelligenceCenterScreen::addCompany()
 {
-    const std::optional<QString> answer = askText(l("کۆمپانیای نوێ", "شركة جديدة", "شرکت جدید", "New company", "Yeni şirket"),
-                                                  l("کۆد | ناوی یاسایی", "الرمز | الاسم القانوني", "کد | نام قانونی",
-                                                    "CODE | Legal name", "KOD | Resmî ad"));
+    const std::optional<QString> answer = askText(tr_(QStringLiteral("کۆمپانیای نوێ")),
+                                                  tr_(QStringLiteral("کۆد | ناوی یاسایی")));
     const auto parts = answer ? splitFirst(*answer) : std::nullopt;
     if (!parts)
         return;
@@ -520,9 +496,8 @@ void EnterpriseIntelligenceCenterScreen::addBranch()
 {
     if (!m_selectedCompanyId)
         return;
-    const std::optional<QString> answer = askText(l("لقی نوێ", "فرع جديد", "شعبه جدید", "New branch", "Yeni şube"),
-                                                  l("کۆد | ناوی لق", "الرمز | اسم الفرع", "کد | نام شعبه",
-                                                    "CODE | Branch name", "KOD | Şube adı"));
+    const std::optional<QString> answer = askText(tr_(QStringLiteral("لقی نوێ")),
+                                                  tr_(QStringLiteral("کۆد | ناوی لق")));
     const auto parts = answer ? splitFirst(*answer) : std::nullopt;
     if (!parts)
         return;
@@ -551,24 +526,13 @@ QWidget *EnterpriseIntelligenceCenterScreen::controls()
         chips->add(chip);
     }
     QList<QWidget *> parts{
-        title(l("ڕۆڵەکان و جیاکردنەوەی ئەرکەکان", "الأدوار وفصل المهام", "نقش‌ها و تفکیک وظایف",
-                "Roles & segregation of duties", "Roller ve görev ayrımı")),
+        title(tr_(QStringLiteral("ڕۆڵەکان و جیاکردنەوەی ئەرکەکان"))),
         chips,
-        note(l("ئەم بەرنامەیە تەنها وشەی نهێنی بەڕێوەبەر بۆ کردارە هەستیارەکان دەپشکنێت (بەکارهێنەری نوێ، توکن، بەستەری "
-               "دەرەکی، پەسەندکردنی بەڵگە). ڕۆڵ و دەسەڵاتەکان بۆ تۆمارن و لە کاتی چوونەژوورەوەدا ناپشکنرێن.",
-               "لا يفرض البرنامج إلا رمز المدير على الإجراءات الحساسة (مستخدم جديد، رمز وصول، ربط خارجي، اعتماد مستند). "
-               "الأدوار والصلاحيات للتوثيق ولا تُفحص عند الدخول.",
-               "این برنامه فقط رمز مدیر را برای کارهای حساس بررسی می‌کند (کاربر جدید، توکن، اتصال بیرونی، تأیید سند). "
-               "نقش‌ها و مجوزها برای ثبت هستند و هنگام ورود بررسی نمی‌شوند.",
-               "The program enforces only the manager PIN, on sensitive actions (new users, portal tokens, webhooks, "
-               "approving documents). Roles and permissions are kept for your records and are not checked at sign-in.",
-               "Program yalnızca hassas işlemlerde yönetici PIN'ini denetler (yeni kullanıcı, portal anahtarı, webhook, "
-               "belge onayı). Roller ve yetkiler kayıt içindir, girişte denetlenmez."),
+        note(tr_(QStringLiteral("ئەم بەرنامەیە تەنها وشەی نهێنی بەڕێوەبەر بۆ کردارە هەستیارەکان دەپشکنێت (بەکارهێنەری نوێ، توکن، بەستەری دەرەکی، پەسەندکردنی بەڵگە). ڕۆڵ و دەسەڵاتەکان بۆ تۆمارن و لە کاتی چوونەژوورەوەدا ناپشکنرێن.")),
              ZeltoColors::orange, true),
     };
     auto *userActions = new form_ui::FlowRow;
-    userActions->add(button(personIcon, l("بەکارهێنەر و ڕۆڵ زیاد بکە", "إضافة مستخدم ودور", "افزودن کاربر و نقش",
-                                          "Add user && role", "Kullanıcı ve rol ekle"),
+    userActions->add(button(personIcon, tr_(QStringLiteral("بەکارهێنەر و ڕۆڵ زیاد بکە")),
                             "addUser", [this] { createUser(); }, true));
     parts << userActions;
     for (const Row &user : std::as_const(m_lists.users)) {
@@ -578,13 +542,12 @@ QWidget *EnterpriseIntelligenceCenterScreen::controls()
                              + (roles.isEmpty() ? QString() : QStringLiteral(" • ") + isolated(roles)));
     }
     auto *aging = new QLabel(isolated(QString::number(m_lists.aging.size())) + QLatin1Char(' ')
-                             + l("وەسڵی کراوەی دابینکەر", "فواتير موردين مفتوحة", "صورتحساب باز تأمین‌کننده",
-                                 "open supplier bills", "açık tedarikçi faturası"));
+                             + tr_(QStringLiteral("وەسڵی کراوەی دابینکەر")));
     aging->setObjectName(QStringLiteral("agingCount"));
     QFont bold = aging->font();
     bold.setBold(true);
     aging->setFont(bold);
-    parts << title(l("قەرزی دابینکەران", "أعمار الذمم الدائنة", "سن بدهی‌ها", "Payable aging", "Borç yaşlandırma"))
+    parts << title(tr_(QStringLiteral("قەرزی دابینکەران [payable aging]")))
           << aging;
     return panel(parts);
 }
@@ -594,7 +557,7 @@ void EnterpriseIntelligenceCenterScreen::createUser()
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("enterpriseNewUser"));
     dialog.setModal(true);
-    dialog.setWindowTitle(l("بەکارهێنەری نوێ", "مستخدم جديد", "کاربر جدید", "New user", "Yeni kullanıcı"));
+    dialog.setWindowTitle(tr_(QStringLiteral("بەکارهێنەری نوێ")));
     dialog.setLayoutDirection(layoutDirection());
     auto *column = new QVBoxLayout(&dialog);
     auto *form = new QFormLayout;
@@ -607,21 +570,20 @@ void EnterpriseIntelligenceCenterScreen::createUser()
     pin->setEchoMode(QLineEdit::Password);
     auto *role = new QComboBox(&dialog);
     role->setObjectName(QStringLiteral("userRole"));
-    role->addItem(l("ڕۆڵێک هەڵبژێرە", "اختر دوراً", "یک نقش انتخاب کنید", "Choose a role", "Bir rol seçin"), 0);
+    role->addItem(tr_(QStringLiteral("ڕۆڵێک هەڵبژێرە")), 0);
     for (const Row &entry : std::as_const(m_lists.roles))
         role->addItem(roleName(entry), integerOf(entry.value(QStringLiteral("id"))));
-    form->addRow(l("ناوی چوونەژوورەوە", "اسم الدخول", "نام کاربری", "Username", "Kullanıcı adı"), username);
-    form->addRow(l("ناوی پیشاندان", "الاسم الظاهر", "نام نمایشی", "Display name", "Görünen ad"), display);
-    form->addRow(l("ڕۆڵ", "الدور", "نقش", "Role", "Rol"), role);
-    form->addRow(l("وشەی نهێنی (ئارەزوومەندانە)", "الرمز السري (اختياري)", "رمز (اختیاری)", "PIN (optional)",
-                   "PIN (isteğe bağlı)"),
+    form->addRow(tr_(QStringLiteral("ناوی چوونەژوورەوە")), username);
+    form->addRow(tr_(QStringLiteral("ناوی پیشاندان")), display);
+    form->addRow(tr_(QStringLiteral("ڕۆڵ")), role);
+    form->addRow(tr_(QStringLiteral("وشەی نهێنی (ئارەزوومەندانە)")),
                  pin);
     column->addLayout(form);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto *cancel = new QPushButton(l("پاشگەزبوونەوە", "إلغاء", "انصراف", "Cancel", "İptal"), &dialog);
+    auto *cancel = new QPushButton(tr_(QStringLiteral("پاشگەزبوونەوە")), &dialog);
     cancel->setObjectName(QStringLiteral("userCancel"));
-    auto *save = new QPushButton(l("بەردەوامبوون", "متابعة", "ادامه", "Continue", "Devam"), &dialog);
+    auto *save = new QPushButton(tr_(QStringLiteral("بەردەوامبوون")), &dialog);
     save->setObjectName(QStringLiteral("userSave"));
     save->setEnabled(false);
     buttons->addWidget(cancel);
@@ -649,7 +611,7 @@ void EnterpriseIntelligenceCenterScreen::createUser()
                                             m_selectedBranchId, owner.isEmpty() ? QStringLiteral("Owner") : owner,
                                             pin->text(), *check);
         },
-        l("بەکارهێنەر دروست کرا.", "تم إنشاء المستخدم.", "کاربر ایجاد شد.", "User created.", "Kullanıcı oluşturuldu."));
+        tr_(QStringLiteral("بەکارهێنەر دروست کرا.")));
 }
 
 // ---- Planning ----
@@ -659,45 +621,22 @@ QWidget *EnterpriseIntelligenceCenterScreen::planning()
     auto *head = new QWidget;
     auto *headRow = new QHBoxLayout(head);
     headRow->setContentsMargins(0, 0, 0, 0);
-    headRow->addWidget(title(l("بەڵگە دووبارەبووەکان", "المستندات المتكررة", "اسناد تکرارشونده", "Recurring documents",
-                               "Yinelenen belgeler")),
+    headRow->addWidget(title(tr_(QStringLiteral("بەڵگە دووبارەبووەکان"))),
                        1);
     auto *add = new QToolButton;
     add->setObjectName(QStringLiteral("addRecurring"));
     icons::setButtonIcon(add, alarmIcon, ZeltoColors::accent, 22);
     connect(add, &QToolButton::clicked, this, [this] { createRecurringTemplate(); });
     headRow->addWidget(add);
-    headRow->addWidget(button(playIcon, l("دروستکردنی کاتی هاتوو", "إنشاء المستحق", "ایجاد موارد سررسید",
-                                          "Generate due", "Vadesi geleni oluştur"),
+    headRow->addWidget(button(playIcon, tr_(QStringLiteral("دروستکردنی کاتی هاتوو")),
                               "generateDue", [this] { generateRecurringDue(); }, true));
 
     QList<QWidget *> parts{head,
-                           note(l("هیچ بەڵگەیەک خۆکارانە تۆمار ناکرێت؛ هەر جارێک پێویستی بە پەسەندکردن هەیە.",
-                                  "لا يُرحَّل شيء تلقائياً؛ كل تكرار يحتاج إلى اعتماد.",
-                                  "هیچ سندی خودکار ثبت نمی‌شود؛ هر مورد به تأیید نیاز دارد.",
-                                  "Nothing posts automatically; every occurrence requires approval.",
-                                  "Hiçbir şey kendiliğinden işlenmez; her tekrar onay gerektirir."),
+                           note(tr_(QStringLiteral("هیچ بەڵگەیەک خۆکارانە تۆمار ناکرێت؛ هەر جارێک پێویستی بە پەسەندکردن هەیە.")),
                                 ZeltoColors::muted)};
-    const auto typeName = [this](const QString &type) {
-        return type == QLatin1String("invoice") ? l("وەسڵ", "فاتورة", "فاکتور", "invoice", "fatura")
-                                                : l("خەرجی", "مصروف", "هزینه", "expense", "gider");
-    };
-    const auto frequencyName = [this](const QString &frequency) {
-        if (frequency == QLatin1String("daily"))
-            return l("ڕۆژانە", "يومي", "روزانه", "daily", "günlük");
-        if (frequency == QLatin1String("weekly"))
-            return l("هەفتانە", "أسبوعي", "هفتگی", "weekly", "haftalık");
-        if (frequency == QLatin1String("yearly"))
-            return l("ساڵانە", "سنوي", "سالانه", "yearly", "yıllık");
-        return l("مانگانە", "شهري", "ماهانه", "monthly", "aylık");
-    };
-    const auto statusName = [this](const QString &status) {
-        if (status == QLatin1String("archived"))
-            return l("ئەرشیفکراو", "مؤرشف", "بایگانی", "archived", "arşivlendi");
-        if (status == QLatin1String("paused"))
-            return l("ڕاگیراو", "موقوف", "متوقف", "paused", "duraklatıldı");
-        return l("چالاک", "نشط", "فعال", "active", "etkin");
-    };
+    static const ZeltoStoredWords::Group typeName(QStringLiteral("enterprise_document_type"), ZeltoStoredWords::word::expense);
+    static const ZeltoStoredWords::Group frequencyName(QStringLiteral("enterprise_frequency"), QStringLiteral("monthly"));
+    static const ZeltoStoredWords::Group statusName(QStringLiteral("enterprise_status"), ZeltoStoredWords::word::active);
     for (const Row &entry : m_lists.templates.mid(0, 8)) {
         auto *chip = new QLabel(statusName(textOf(entry, "status")));
         chip->setObjectName(QStringLiteral("templateStatus"));
@@ -712,12 +651,12 @@ QWidget *EnterpriseIntelligenceCenterScreen::planning()
         auto *reject = new QToolButton;
         reject->setObjectName(QStringLiteral("rejectOccurrence"));
         icons::setButtonIcon(reject, icons::glyph::close, ZeltoColors::error, 22);
-        reject->setToolTip(l("ڕەتکردنەوە", "رفض", "رد", "Reject", "Reddet"));
+        reject->setToolTip(tr_(QStringLiteral("ڕەتکردنەوە")));
         connect(reject, &QToolButton::clicked, this, [this, occurrence] { reviewRecurring(occurrence, false); });
         auto *approve = new QToolButton;
         approve->setObjectName(QStringLiteral("approveOccurrence"));
         icons::setButtonIcon(approve, icons::glyph::check, ZeltoColors::green, 22);
-        approve->setToolTip(l("پەسەندکردن", "اعتماد", "تأیید", "Approve", "Onayla"));
+        approve->setToolTip(tr_(QStringLiteral("پەسەندکردن")));
         connect(approve, &QToolButton::clicked, this, [this, occurrence] { reviewRecurring(occurrence, true); });
         parts << listRow(approvalIcon, ZeltoColors::orange, textOf(occurrence, "title"),
                          isolated(textOf(occurrence, "scheduled_for")) + QStringLiteral(" • ")
@@ -731,8 +670,7 @@ QWidget *EnterpriseIntelligenceCenterScreen::planning()
     auto *projectHead = new QWidget;
     auto *projectRow = new QHBoxLayout(projectHead);
     projectRow->setContentsMargins(0, 0, 0, 0);
-    projectRow->addWidget(title(l("قازانجی پڕۆژە", "ربحية المشاريع", "سودآوری پروژه", "Project profitability",
-                                  "Proje kârlılığı")),
+    projectRow->addWidget(title(tr_(QStringLiteral("قازانجی پڕۆژە"))),
                           1);
     auto *addProject = new QToolButton;
     addProject->setObjectName(QStringLiteral("addProject"));
@@ -747,15 +685,14 @@ QWidget *EnterpriseIntelligenceCenterScreen::planning()
         profit->setFont(font);
         parts << listRow(projectIcon, ZeltoColors::green,
                          isolated(textOf(project, "project_no")) + QStringLiteral(" • ") + textOf(project, "name"),
-                         l("داهات", "الإيراد", "درآمد", "Revenue", "Gelir") + QLatin1Char(' ')
+                         tr_(QStringLiteral("داهات")) + QLatin1Char(' ')
                              + isolated(textOf(project, "revenue_minor")) + QStringLiteral(" • ")
-                             + l("تێچوو", "التكلفة", "هزینه", "Cost", "Maliyet") + QLatin1Char(' ')
+                             + tr_(QStringLiteral("تێچوو")) + QLatin1Char(' ')
                              + isolated(textOf(project, "cost_minor")),
                          {profit});
     }
     if (m_lists.projects.isEmpty())
-        parts << note(l("هێشتا پڕۆژە نییە.", "لا توجد مشاريع بعد.", "هنوز پروژه‌ای نیست.", "No projects yet.",
-                        "Henüz proje yok."),
+        parts << note(tr_(QStringLiteral("هێشتا پڕۆژە نییە.")),
                       ZeltoColors::muted);
     return panel(parts);
 }
@@ -763,19 +700,16 @@ QWidget *EnterpriseIntelligenceCenterScreen::planning()
 void EnterpriseIntelligenceCenterScreen::createRecurringTemplate()
 {
     const std::optional<QString> answer = askText(
-        l("بەڵگەی دووبارەبووەوە", "مستند متكرر", "سند تکرارشونده", "Recurring document", "Yinelenen belge"),
-        l("وەسڵ | ناونیشان | مانگانە | ژمارەی کڕیار | بڕ | دراو\nخەرجی | ناونیشان | مانگانە | پۆل | بڕ | دراو",
-          "invoice | العنوان | monthly | رقم العميل | المبلغ | IQD\nexpense | العنوان | monthly | الفئة | المبلغ | IQD",
-          "invoice | عنوان | monthly | شناسه مشتری | مبلغ | IQD\nexpense | عنوان | monthly | دسته | مبلغ | IQD",
-          "invoice | title | monthly | customer_id | amount | IQD\nexpense | title | monthly | category | amount | IQD",
-          "invoice | başlık | monthly | customer_id | tutar | IQD\nexpense | başlık | monthly | kategori | tutar | IQD"));
+        tr_(QStringLiteral("بەڵگەی دووبارەبووەوە")),
+        tr_(QStringLiteral("وەسڵ | ناونیشان | مانگانە | ژمارەی کڕیار | بڕ | دراو")) + QLatin1Char('\n')
+            + tr_(QStringLiteral("خەرجی | ناونیشان | مانگانە | پۆل | بڕ | دراو")));
     if (!answer)
         return;
     QStringList pieces = answer->split(QLatin1Char('|'));
     for (QString &piece : pieces)
         piece = piece.trimmed();
     if (pieces.size() != 6) {
-        message(l("فۆرماتەکە دروست نییە.", "الصيغة غير صحيحة.", "قالب نادرست است.", "Invalid format.", "Geçersiz biçim."),
+        message(tr_(QStringLiteral("فۆرماتەکە دروست نییە.")),
                 true);
         return;
     }
@@ -793,7 +727,7 @@ void EnterpriseIntelligenceCenterScreen::createRecurringTemplate()
                                                {"yearly", "ساڵانە"}});
     static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
     if (!number.match(pieces[4]).hasMatch()) {
-        message(l("بڕی پارە دروست نییە.", "المبلغ غير صحيح.", "مبلغ نادرست است.", "Invalid amount.", "Geçersiz tutar."),
+        message(tr_(QStringLiteral("بڕی پارە دروست نییە.")),
                 true);
         return;
     }
@@ -811,8 +745,7 @@ void EnterpriseIntelligenceCenterScreen::createRecurringTemplate()
             m_recurring.createTemplate(m_state.ownerEmail, QStringLiteral("REC-") + QString::number(core::Clock::epochMillis()),
                                        kind, core::Clock::now(), frequency, payload, pieces[1]);
         },
-        l("خشتەی دووبارەبووەوە زیاد کرا.", "تمت إضافة الجدول المتكرر.", "برنامه تکرار افزوده شد.",
-          "Recurring schedule added.", "Yineleme planı eklendi."));
+        tr_(QStringLiteral("خشتەی دووبارەبووەوە زیاد کرا.")));
 }
 
 void EnterpriseIntelligenceCenterScreen::generateRecurringDue()
@@ -828,16 +761,15 @@ void EnterpriseIntelligenceCenterScreen::generateRecurringDue()
     refresh();
     if (self)
         message(isolated(QString::number(created))
-                + l(" بەڵگە نێردرا بۆ پەسەندکردن.", " مستند أُرسل للاعتماد.", " سند برای تأیید فرستاده شد.",
-                    " document(s) sent for approval.", " belge onaya gönderildi."));
+                + QStringLiteral(" ") + tr_(QStringLiteral("بەڵگە نێردرا بۆ پەسەندکردن.")));
 }
 
 void EnterpriseIntelligenceCenterScreen::reviewRecurring(const Row &occurrence, bool approve)
 {
     const std::optional<QString> answer
-        = askText(approve ? l("پەسەندکردن", "اعتماد", "تأیید", "Approve", "Onayla")
-                          : l("ڕەتکردنەوە", "رفض", "رد", "Reject", "Reddet"),
-                  l("هۆکاری بڕیار", "سبب القرار", "دلیل تصمیم", "Decision reason", "Karar gerekçesi"));
+        = askText(approve ? tr_(QStringLiteral("پەسەندکردن"))
+                          : tr_(QStringLiteral("ڕەتکردنەوە")),
+                  tr_(QStringLiteral("هۆکاری بڕیار")));
     if (!answer || answer->size() < 5)
         return;
     const std::optional<std::function<bool()>> check = managerApproval();
@@ -860,9 +792,8 @@ void EnterpriseIntelligenceCenterScreen::reviewRecurring(const Row &occurrence, 
 void EnterpriseIntelligenceCenterScreen::createProject()
 {
     const std::optional<QString> answer
-        = askText(l("پڕۆژەی نوێ", "مشروع جديد", "پروژه جدید", "New project", "Yeni proje"),
-                  l("PRJ-001 | ناوی پڕۆژە", "PRJ-001 | اسم المشروع", "PRJ-001 | نام پروژه", "PRJ-001 | Project name",
-                    "PRJ-001 | Proje adı"));
+        = askText(tr_(QStringLiteral("پڕۆژەی نوێ")),
+                  tr_(QStringLiteral("PRJ-001 | ناوی پڕۆژە")));
     const auto parts = answer ? splitFirst(*answer) : std::nullopt;
     if (!parts)
         return;
@@ -880,56 +811,38 @@ void EnterpriseIntelligenceCenterScreen::createProject()
 QWidget *EnterpriseIntelligenceCenterScreen::portal()
 {
     auto *actions = new form_ui::FlowRow;
-    actions->add(button(keyIcon, l("توکنی کڕیار", "رمز العميل", "توکن مشتری", "Customer token", "Müşteri anahtarı"),
+    actions->add(button(keyIcon, tr_(QStringLiteral("توکنی کڕیار")),
                         "issueToken", [this] { issuePortalToken(); }, true));
-    actions->add(button(linkIcon, l("بەستەری دەرەکیی HTTPS", "ربط HTTPS خارجي", "اتصال بیرونی HTTPS", "HTTPS Webhook",
-                                    "Harici HTTPS bağlantısı"),
+    actions->add(button(linkIcon, tr_(QStringLiteral("بەستەری دەرەکیی HTTPS")),
                         "registerWebhook", [this] { registerWebhook(); }));
     QList<QWidget *> parts{
-        title(l("پۆرتاڵ و پەیوەندی دەرەکی", "البوابة والتكاملات", "پورتال و یکپارچه‌سازی", "Portal & integrations",
-                "Portal ve entegrasyonlar")),
-        note(l("توکن و نهێنییەکان تەنها یەک جار کۆپی دەکرێن و دوای نیو خولەک لە کۆپیکراوەکان دەسڕدرێنەوە؛ تەنها "
-               "پوختەکەیان هەڵدەگیرێت.",
-               "تُنسخ الرموز والأسرار مرة واحدة وتُمسح من الحافظة بعد نصف دقيقة؛ يُحفظ ملخصها فقط.",
-               "توکن‌ها و رمزها فقط یک بار کپی می‌شوند و پس از نیم دقیقه از حافظه پاک می‌شوند؛ فقط چکیده آنها نگه داشته "
-               "می‌شود.",
-               "Tokens and secrets are shown once; only their hashes are stored. The clipboard is cleared after 30 "
-               "seconds.",
-               "Anahtarlar ve gizli değerler bir kez gösterilir; yalnızca özetleri saklanır. Pano 30 saniye sonra "
-               "temizlenir."),
+        title(tr_(QStringLiteral("پۆرتاڵ و پەیوەندی دەرەکی"))),
+        note(tr_(QStringLiteral("توکن و نهێنییەکان تەنها یەک جار کۆپی دەکرێن و دوای نیو خولەک لە کۆپیکراوەکان دەسڕدرێنەوە؛ تەنها پوختەکەیان هەڵدەگیرێت.")),
              ZeltoColors::muted),
         actions,
-        note(l("تێبینی: خزمەتگوزاری پۆرتاڵ و ناردنی ڕووداوەکان پێویستیان بە ڕاژەکارێکی تایبەت هەیە.",
-               "ملاحظة: الاستضافة والإرسال الخارجي يتطلبان نشر خادم.",
-               "توجه: میزبانی و ارسال بیرونی به استقرار سرور نیاز دارد.",
-               "Note: hosting and outbound delivery require server deployment.",
-               "Not: barındırma ve dışa gönderim sunucu kurulumu gerektirir."),
+        note(tr_(QStringLiteral("تێبینی: خزمەتگوزاری پۆرتاڵ و ناردنی ڕووداوەکان پێویستیان بە ڕاژەکارێکی تایبەت هەیە.")),
              ZeltoColors::orange, true),
     };
     if (!m_lists.tokens.isEmpty())
-        parts << title(l("توکنەکانی کڕیار", "رموز العملاء", "توکن‌های مشتری", "Customer tokens", "Müşteri anahtarları"));
+        parts << title(tr_(QStringLiteral("توکنەکانی کڕیار")));
     for (const Row &token : std::as_const(m_lists.tokens)) {
         const QString state = textOf(token, "state");
-        QString stateText;
+        static const ZeltoStoredWords::Group states(QStringLiteral("enterprise_status"), ZeltoStoredWords::word::active);
+        const QString stateText = states(state);
         QColor color = ZeltoColors::green;
-        if (state == QLatin1String("revoked")) {
-            stateText = l("هەڵوەشێندراوە", "ملغى", "باطل‌شده", "revoked", "iptal edildi");
+        if (state == QLatin1String("revoked"))
             color = ZeltoColors::error;
-        } else if (state == QLatin1String("expired")) {
-            stateText = l("بەسەرچووە", "منتهي", "منقضی", "expired", "süresi doldu");
+        else if (state == QLatin1String("expired"))
             color = ZeltoColors::orange;
-        } else {
-            stateText = l("چالاک", "نشط", "فعال", "active", "etkin");
-        }
         QList<QWidget *> trailing;
         if (state == QLatin1String("active"))
-            trailing << button(blockIcon, l("هەڵوەشاندنەوە", "إلغاء", "ابطال", "Revoke", "İptal et"), "revokeToken",
+            trailing << button(blockIcon, tr_(QStringLiteral("هەڵوەشاندنەوە [revoke]")), "revokeToken",
                                [this, token] { revokePortalToken(token); });
         const QString customer = textOf(token, "customer_name");
         parts << listRow(keyIcon, color,
                          (customer.isEmpty() ? QStringLiteral("#") + isolated(textOf(token, "party_id")) : customer)
                              + QStringLiteral(" • ") + stateText,
-                         l("بەسەرچوون", "ينتهي", "انقضا", "Expires", "Bitiş") + QLatin1Char(' ')
+                         tr_(QStringLiteral("بەسەرچوون")) + QLatin1Char(' ')
                              + isolated(textOf(token, "expires_at").left(10)),
                          trailing);
     }
@@ -939,9 +852,8 @@ QWidget *EnterpriseIntelligenceCenterScreen::portal()
 void EnterpriseIntelligenceCenterScreen::issuePortalToken()
 {
     const std::optional<QString> answer
-        = askText(l("توکنی پۆرتاڵی کڕیار", "رمز بوابة العميل", "توکن پورتال مشتری", "Customer portal token",
-                    "Müşteri portalı anahtarı"),
-                  l("ناسنامەی کڕیار", "رقم العميل", "شناسه مشتری", "Customer ID", "Müşteri numarası"));
+        = askText(tr_(QStringLiteral("توکنی پۆرتاڵی کڕیار")),
+                  tr_(QStringLiteral("ناسنامەی کڕیار")));
     bool whole = false;
     const qint64 customerId = answer.value_or(QString()).toLongLong(&whole);
     if (!whole)
@@ -960,9 +872,7 @@ void EnterpriseIntelligenceCenterScreen::issuePortalToken()
     QPointer<EnterpriseIntelligenceCenterScreen> self(this);
     refresh();
     if (self)
-        message(l("توکن تەنها ئەم جارە کۆپی کرا؛ دوای نیو خولەک دەسڕدرێتەوە.",
-                  "نُسخ الرمز لمرة واحدة؛ يُمسح بعد نصف دقيقة.", "توکن یک‌بار کپی شد؛ پس از نیم دقیقه پاک می‌شود.",
-                  "One-time token copied.", "Tek kullanımlık anahtar kopyalandı."));
+        message(tr_(QStringLiteral("توکن تەنها ئەم جارە کۆپی کرا؛ دوای نیو خولەک دەسڕدرێتەوە.")));
 }
 
 void EnterpriseIntelligenceCenterScreen::revokePortalToken(const Row &token)
@@ -974,13 +884,13 @@ void EnterpriseIntelligenceCenterScreen::revokePortalToken(const Row &token)
         [&] {
             m_enterprise.revokePortalToken(integerOf(token.value(QStringLiteral("id"))), *check);
         },
-        l("توکن هەڵوەشێندرایەوە.", "تم إلغاء الرمز.", "توکن باطل شد.", "Token revoked.", "Anahtar iptal edildi."));
+        tr_(QStringLiteral("توکن هەڵوەشێندرایەوە.")));
 }
 
 void EnterpriseIntelligenceCenterScreen::registerWebhook()
 {
     const std::optional<QString> answer = askText(
-        l("بەستەری دەرەکیی HTTPS", "ربط HTTPS خارجي", "اتصال بیرونی HTTPS", "HTTPS Webhook", "Harici HTTPS bağlantısı"),
+        tr_(QStringLiteral("بەستەری دەرەکیی HTTPS")),
         QStringLiteral("https://…"));
     if (!answer)
         return;
@@ -995,9 +905,7 @@ void EnterpriseIntelligenceCenterScreen::registerWebhook()
         fail(error);
         return;
     }
-    message(l("نهێنی واژۆکردن کۆپی کرا؛ دووبارە پیشان نادرێت.", "نُسخ سر التوقيع؛ لن يظهر مرة أخرى.",
-              "رمز امضا کپی شد؛ دوباره نمایش داده نمی‌شود.", "Signing secret copied; it will not be shown again.",
-              "İmza anahtarı kopyalandı; bir daha gösterilmeyecek."));
+    message(tr_(QStringLiteral("نهێنی واژۆکردن کۆپی کرا؛ دووبارە پیشان نادرێت.")));
 }
 
 // ---- Intelligence ----
@@ -1005,20 +913,14 @@ void EnterpriseIntelligenceCenterScreen::registerWebhook()
 QWidget *EnterpriseIntelligenceCenterScreen::intelligence()
 {
     auto *actions = new form_ui::FlowRow;
-    actions->add(button(scanIcon, l("پشکنینی مەترسی", "فحص المخاطر", "بررسی ریسک", "Risk scan", "Risk taraması"),
+    actions->add(button(scanIcon, tr_(QStringLiteral("پشکنینی مەترسی")),
                         "riskScan", [this] { runRiskScan(); }, true));
-    actions->add(button(chartIcon, l("پێشبینی پارەی نەختینە", "توقع التدفق النقدي", "پیش‌بینی جریان نقد", "Cash-flow",
-                                     "Nakit akışı"),
+    actions->add(button(chartIcon, tr_(QStringLiteral("پێشبینی پارەی نەختینە")),
                         "cashFlow", [this] { forecastCashflow(); }));
-    actions->add(button(chatIcon, l("پرسیار", "اسأل", "پرسش", "Ask", "Sor"), "askData", [this] { askBusiness(); }));
+    actions->add(button(chatIcon, tr_(QStringLiteral("پرسیار")), "askData", [this] { askBusiness(); }));
     QList<QWidget *> parts{
-        title(l("زیرەکی بە کۆنترۆڵی مرۆڤ", "ذكاء تحت رقابة بشرية", "هوشمندی با کنترل انسانی",
-                "Human-controlled intelligence", "İnsan denetimli zekâ")),
-        note(l("زیرەکی هیچ تۆمار یان پارەدانێک ناکات؛ تەنها ڕەشنووس و ئاگاداری دروست دەکات.",
-               "لا يرحّل الذكاء قيوداً أو دفعات؛ ينشئ مسودات وملاحظات فقط.",
-               "هوشمندی هیچ سند یا پرداختی ثبت نمی‌کند؛ فقط پیش‌نویس و مشاهده می‌سازد.",
-               "AI never posts journals or payments; it creates drafts and observations only.",
-               "Yapay zekâ yevmiye ya da ödeme işlemez; yalnızca taslak ve gözlem oluşturur."),
+        title(tr_(QStringLiteral("زیرەکی بە کۆنترۆڵی مرۆڤ"))),
+        note(tr_(QStringLiteral("زیرەکی هیچ تۆمار یان پارەدانێک ناکات؛ تەنها ڕەشنووس و ئاگاداری دروست دەکات.")),
              ZeltoColors::muted),
         actions,
     };
@@ -1043,8 +945,7 @@ void EnterpriseIntelligenceCenterScreen::runRiskScan()
     refresh();
     if (self)
         message(isolated(QString::number(evaluated)) + QLatin1Char(' ')
-                + l("ئاگاداری هەڵسەنگێندرا.", "ملاحظة خطر قُيّمت.", "مشاهده ریسک ارزیابی شد.",
-                    "risk observations evaluated.", "risk gözlemi değerlendirildi."));
+                + tr_(QStringLiteral("ئاگاداری هەڵسەنگێندرا.")));
 }
 
 void EnterpriseIntelligenceCenterScreen::forecastCashflow()
@@ -1053,16 +954,14 @@ void EnterpriseIntelligenceCenterScreen::forecastCashflow()
         [&] {
             m_enterprise.forecastCashflow();
         },
-        l("پێشبینی پارەی نەختینە نوێ کرایەوە.", "تم تحديث توقع التدفق النقدي.", "پیش‌بینی جریان نقد به‌روز شد.",
-          "Cash-flow forecast updated.", "Nakit akışı tahmini güncellendi."));
+        tr_(QStringLiteral("پێشبینی پارەی نەختینە نوێ کرایەوە.")));
 }
 
 void EnterpriseIntelligenceCenterScreen::askBusiness()
 {
     const std::optional<QString> answer
-        = askText(l("پرسیار لە داتا", "اسأل البيانات", "پرسش از داده‌ها", "Ask the data", "Verilere sor"),
-                  l("فرۆشتنی ئەم مانگە چەندە؟", "كم مبيعات هذا الشهر؟", "فروش این ماه چقدر است؟",
-                    "How much are this month sales?", "Bu ayın satışları ne kadar?"));
+        = askText(tr_(QStringLiteral("پرسیار لە داتا")),
+                  tr_(QStringLiteral("فرۆشتنی ئەم مانگە چەندە؟")));
     if (!answer)
         return;
     try {

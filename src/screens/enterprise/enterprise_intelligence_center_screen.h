@@ -31,7 +31,6 @@ public:
     std::optional<qint64> selectedBranchId() const { return m_selectedBranchId; }
 
     // The texts of the page in its language: Kurdish, Arabic, Persian, English and Turkish.
-    QString l(const char *ku, const char *ar, const char *fa, const char *en, const char *tr) const;
     // The text as the answer bar shows it.
     static QString answerText(const QList<std::pair<QString, QVariant>> &answer);
 
