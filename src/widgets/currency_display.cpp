@@ -179,7 +179,12 @@ void CurrencyAmountCard::setAmount(double amount, const QString &currency, doubl
                               .arg(rgba(tinted(color, 0.08)), rgba(tinted(color, 0.30)));
     if (styleSheet() != sheet)
         setStyleSheet(sheet);
-    icons::setLabelGlyph(m_icon, icon, color, 20);
+    // The icon is drawn again only for another glyph or colour (each drawing restyles it).
+    const QString drawn = QString::number(icon) + QLatin1Char(' ') + ZeltoContrast::readable(color, 3.6).name(QColor::HexArgb);
+    if (m_icon->property("drawnIcon").toString() != drawn) {
+        m_icon->setProperty("drawnIcon", drawn);
+        icons::setLabelGlyph(m_icon, icon, color, 20);
+    }
     if (m_label->source() != label)
         m_label->setSource(label);
     m_amount->setProducer([=] {

@@ -63,10 +63,13 @@ Text *kurdish(Words kurdish, QWidget *parent, Hue hue, int pointSize, bool bold)
 QFrame *card(QWidget *parent, QVBoxLayout **layout, Hue accent)
 {
     QFrame *frame = report_ui::card(parent, layout);
+    // The surface and the line are the theme's palette roles, so a theme switch restyles the card
+    // without a new sheet.
     live_part::add(frame, [frame, accent = std::move(accent)] {
         const QColor border = accent ? accent() : QColor();
-        live_part::setSheet(frame, QStringLiteral("QFrame[reportCard=\"true\"] { background: %1; border: 1px solid %2; border-radius: 16px; }")
-                                       .arg(report_ui::cardColor().name(), (border.isValid() ? border : report_ui::lineColor()).name()));
+        live_part::setSheet(frame, QStringLiteral("QFrame[reportCard=\"true\"] { background: palette(alternate-base); border: 1px solid %1; "
+                                                  "border-radius: 16px; }")
+                                       .arg(border.isValid() ? border.name() : QStringLiteral("palette(mid)")));
     });
     return frame;
 }

@@ -115,7 +115,7 @@ QFrame *rule(QWidget *parent)
 {
     auto *line = new QFrame(parent);
     line->setFrameShape(QFrame::VLine);
-    live_part::add(line, [line] { live_part::setSheet(line, QStringLiteral("color: %1;").arg(report_ui::lineColor().name())); });
+    line->setStyleSheet(QStringLiteral("color: palette(mid);"));
     return line;
 }
 
@@ -127,9 +127,9 @@ QProgressBar *bar(QWidget *parent, std::function<double()> ratio, live::Hue hue)
     progress->setFixedHeight(8);
     live_part::add(progress, [progress, ratio = std::move(ratio), hue = std::move(hue)] {
         progress->setValue(int(std::lround(std::clamp(ratio(), 0.0, 1.0) * 1000)));
-        live_part::setSheet(progress, QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 4px; }"
-                                                     "QProgressBar::chunk { background: %2; border-radius: 4px; }")
-                                          .arg(report_ui::lineColor().name(), hue().name()));
+        live_part::setSheet(progress, QStringLiteral("QProgressBar { background: palette(mid); border: none; border-radius: 4px; }"
+                                                     "QProgressBar::chunk { background: %1; border-radius: 4px; }")
+                                          .arg(hue().name()));
     });
     return progress;
 }
@@ -147,19 +147,15 @@ Text *tag(const QString &source, QWidget *parent, const QColor &color)
     return tag([source] { return source; }, parent, [color] { return color; });
 }
 
-// An icon on a soft square of its colour (the square's sheet stands in for the glyph's own).
+// An icon on a soft square of its colour: the square's sheet stands in for the glyph's own, so
+// the glyph takes the text colour of the theme.
 QLabel *tintedIcon(QWidget *parent, char16_t glyph, const QColor &color, int size, int radius, int padding)
 {
-    auto *symbol = new QLabel(parent);
-    symbol->setAccessibleName(QString());
-    const QString sheet = QStringLiteral("background: %1; border-radius: %2px; padding: %3px;")
+    QLabel *symbol = icons::label(glyph, ink(color), size, parent);
+    symbol->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px; padding: %3px;")
                               .arg(tinted(color, 0.16).name(QColor::HexArgb))
                               .arg(radius)
-                              .arg(padding);
-    live_part::add(symbol, [symbol, glyph, color, size, sheet] {
-        live::showIcon(symbol, glyph, ink(color), size);
-        live_part::setSheet(symbol, sheet);
-    });
+                              .arg(padding));
     return symbol;
 }
 
@@ -344,8 +340,9 @@ QWidget *dashboard_panels::todayOverview(QWidget *parent, Source<WalletDay> day,
     auto *panel = new ClickFrame(std::move(open), parent);
     panel->setObjectName(QStringLiteral("todayOverview"));
     live_part::add(panel, [panel, state] {
-        live_part::setSheet(panel, QStringLiteral("QFrame#todayOverview { background: %1; border: 1px solid %2; border-radius: 16px; }")
-                                       .arg(report_ui::cardColor().name(), tinted(state(), 0.5).name(QColor::HexArgb)));
+        live_part::setSheet(panel, QStringLiteral("QFrame#todayOverview { background: palette(alternate-base); border: 1px solid %1; "
+                                                  "border-radius: 16px; }")
+                                       .arg(tinted(state(), 0.5).name(QColor::HexArgb)));
     });
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(14, 12, 14, 12);
@@ -570,8 +567,7 @@ public:
         setMinimumHeight(46);
         auto *inside = new QHBoxLayout(this);
         inside->setContentsMargins(4, 4, 4, 4);
-        m_symbol = new QLabel(this);
-        m_symbol->setAccessibleName(QString());
+        m_symbol = icons::label(glyph::receipt, ink(ZeltoColors::orange), 20, this);
         inside->addWidget(m_symbol);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(1);
@@ -601,7 +597,6 @@ public:
     {
         m_paid = dashboard_figures::invoicePaid(invoice);
         const QColor color = m_paid ? ZeltoColors::green : ZeltoColors::orange;
-        live::showIcon(m_symbol, glyph::receipt, ink(color), 20);
         live_part::setSheet(m_symbol, QStringLiteral("background: %1; border-radius: 8px; padding: 4px;").arg(tinted(color, 0.16).name(QColor::HexArgb)));
         setText(m_number, report_ui::isolate(invoice.invoiceNo));
         setText(m_customer, ZeltoStoredWords::text(invoice.customerName));
@@ -697,10 +692,8 @@ QFrame *actionCard(QWidget *parent, const char *name, char16_t icon, const QColo
 {
     auto *card = new ClickFrame(std::move(open), parent);
     card->setObjectName(QString::fromLatin1(name));
-    live_part::add(card, [card, accent] {
-        live_part::setSheet(card, QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 16px; }")
-                                      .arg(card->objectName(), report_ui::cardColor().name(), tinted(accent, 0.45).name(QColor::HexArgb)));
-    });
+    card->setStyleSheet(QStringLiteral("QFrame#%1 { background: palette(alternate-base); border: 1px solid %2; border-radius: 16px; }")
+                            .arg(card->objectName(), tinted(accent, 0.45).name(QColor::HexArgb)));
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(14, 10, 14, 10);
     row->addWidget(tintedIcon(card, icon, accent, 22, 10, 6));
@@ -772,6 +765,9 @@ QWidget *dashboard_panels::quickActions(QWidget *parent, Source<QString> languag
         tile->setObjectName(QStringLiteral("quick_%1").arg(module.id));
         tile->setCursor(Qt::PointingHandCursor);
         tile->setMinimumHeight(92);
+        tile->setStyleSheet(QStringLiteral("QPushButton#%1 { border: 1px solid %2; border-radius: 14px; "
+                                           "background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %3, stop:1 palette(alternate-base)); }")
+                                .arg(tile->objectName(), tinted(tone, 0.6).name(QColor::HexArgb), tinted(tone, 0.18).name(QColor::HexArgb)));
         auto *inside = new QVBoxLayout(tile);
         inside->setContentsMargins(6, 8, 6, 8);
         inside->setSpacing(4);
@@ -798,10 +794,6 @@ QWidget *dashboard_panels::quickActions(QWidget *parent, Source<QString> languag
             const QString lang = language();
             tile->setAccessibleName(shown->localizedTitle(lang));
             tile->setToolTip(shown->localizedSubtitle(lang));
-            live_part::setSheet(tile, QStringLiteral("QPushButton#%1 { border: 1px solid %2; border-radius: 14px; "
-                                                     "background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %3, stop:1 %4); }")
-                                          .arg(tile->objectName(), tinted(tone, 0.6).name(QColor::HexArgb),
-                                               tinted(tone, 0.18).name(QColor::HexArgb), report_ui::cardColor().name()));
             const QString name = format::isolateNumbers(shown->localizedTitle(lang));
             if (title->text() != name)
                 title->setText(name);
