@@ -8,12 +8,14 @@
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/common/form_ui.h"
+#include "screens/common/live_part.h"
 #include "screens/enterprise/secret_clipboard.h"
 #include "screens/invoices/invoice_ui.h"
 #include "services/database/database_service.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
 #include "widgets/message_bar.h"
+#include "widgets/text.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -220,7 +222,6 @@ QString EnterpriseIntelligenceCenterScreen::roleName(const Row &role) const
 
 QWidget *EnterpriseIntelligenceCenterScreen::makeHero()
 {
-    m_metricTiles.clear();
     auto *hero = new QWidget;
     auto *column = new QVBoxLayout(hero);
     column->setContentsMargins(0, 0, 0, 0);
@@ -240,24 +241,21 @@ QWidget *EnterpriseIntelligenceCenterScreen::header()
     row->setContentsMargins(14, 12, 14, 12);
     row->addWidget(icons::label(hubIcon, ZeltoColors::accent, 34, band));
     auto *titles = new QVBoxLayout;
-    auto *heading = new QLabel(tr_(QStringLiteral("ناوەندی دامەزراوە و زیرەکی")),
-                               band);
+    auto *heading = new Text(QStringLiteral("ناوەندی دامەزراوە و زیرەکی"), band);
     heading->setObjectName(QStringLiteral("enterpriseTitle"));
     QFont font = heading->font();
     font.setBold(true);
     font.setPointSizeF(font.pointSizeF() * 1.35);
     heading->setFont(font);
     titles->addWidget(heading);
-    auto *subtitle = new QLabel(
-        tr_(QStringLiteral("کۆمپانیا، لق، دەسەڵات، بودجە، پۆرتاڵ و زیرەکی بە پشکنینی مرۆڤ.")),
-        band);
+    auto *subtitle = new Text(QStringLiteral("کۆمپانیا، لق، دەسەڵات، بودجە، پۆرتاڵ و زیرەکی بە پشکنینی مرۆڤ."), band);
     subtitle->setWordWrap(true);
     titles->addWidget(subtitle);
     row->addLayout(titles, 1);
     auto *reload = new QToolButton(band);
     reload->setObjectName(QStringLiteral("enterpriseRefresh"));
     icons::setButtonIcon(reload, icons::glyph::refresh, ZeltoColors::accent, 22);
-    reload->setToolTip(tr_(QStringLiteral("نوێکردنەوە")));
+    live_part::add(reload, [reload] { reload->setToolTip(tr_(QStringLiteral("نوێکردنەوە"))); });
     connect(reload, &QToolButton::clicked, this, [this] { refresh(); });
     row->addWidget(reload);
     return band;
@@ -283,15 +281,23 @@ QWidget *EnterpriseIntelligenceCenterScreen::metrics()
         QString label;
         QColor color;
     } tiles[] = {
-        {"companies", companyIcon, tr_(QStringLiteral("کۆمپانیا [companies]")), ZeltoColors::accent},
-        {"branches", branchIcon, tr_(QStringLiteral("لق [branches]")), ZeltoColors::blue.darker(125)},
-        {"active_projects", projectIcon, tr_(QStringLiteral("پڕۆژە")), ZeltoColors::green},
-        {"open_insights", insightIcon, tr_(QStringLiteral("ئاگاداری [insights]")),
-         ZeltoColors::orange.darker(150)},
+        {"companies", companyIcon, ZELTO_I18N("کۆمپانیا [companies]"), ZeltoColors::accent},
+        {"branches", branchIcon, ZELTO_I18N("لق [branches]"), ZeltoColors::blue.darker(125)},
+        {"active_projects", projectIcon, ZELTO_I18N("پڕۆژە"), ZeltoColors::green},
+        {"open_insights", insightIcon, ZELTO_I18N("ئاگاداری [insights]"), ZeltoColors::orange.darker(150)},
     };
     for (const auto &tile : tiles) {
-        auto *card = new MetricCard(tile.label, isolated(value(tile.key)), tile.icon, tile.color);
+        // The label retranslates itself; the count is read again each time the page is shown.
+        auto *card = new MetricCard(tile.label, QString(), tile.icon, tile.color);
         card->setProperty("metricKey", QString::fromLatin1(tile.key));
+        for (Text *text : card->findChildren<Text *>()) {
+            if (!text->source().isEmpty())
+                continue;
+            const char *key = tile.key;
+            text->setProducer([value, key] { return isolated(value(key)); });
+            live_part::add(text, [text] { text->retranslate(); });
+            break;
+        }
         m_metricTiles << card;
     }
     placeMetrics();
@@ -336,9 +342,9 @@ QWidget *EnterpriseIntelligenceCenterScreen::panel(const QList<QWidget *> &parts
     return scroll;
 }
 
-QWidget *EnterpriseIntelligenceCenterScreen::title(const QString &text)
+QWidget *EnterpriseIntelligenceCenterScreen::title(Live text)
 {
-    auto *label = new QLabel(text);
+    QLabel *label = liveText(std::move(text));
     label->setObjectName(QStringLiteral("sectionTitle"));
     QFont font = label->font();
     font.setBold(true);
@@ -348,9 +354,9 @@ QWidget *EnterpriseIntelligenceCenterScreen::title(const QString &text)
     return label;
 }
 
-QWidget *EnterpriseIntelligenceCenterScreen::note(const QString &text, const QColor &color, bool bold)
+QWidget *EnterpriseIntelligenceCenterScreen::note(Live text, const QColor &color, bool bold)
 {
-    auto *label = new QLabel(text);
+    QLabel *label = liveText(std::move(text));
     label->setWordWrap(true);
     // Grey notes keep the palette's text colour for contrast; warnings take the colour as a band.
     if (color == ZeltoColors::muted) {
@@ -365,8 +371,8 @@ QWidget *EnterpriseIntelligenceCenterScreen::note(const QString &text, const QCo
     return label;
 }
 
-QWidget *EnterpriseIntelligenceCenterScreen::listRow(char16_t icon, const QColor &color, const QString &titleText,
-                                                     const QString &subtitle, const QList<QWidget *> &trailing)
+QWidget *EnterpriseIntelligenceCenterScreen::listRow(char16_t icon, const QColor &color, Live titleText, Live subtitle,
+                                                     const QList<QWidget *> &trailing)
 {
     auto *frame = new QFrame;
     frame->setObjectName(QStringLiteral("enterpriseRow"));
@@ -376,15 +382,15 @@ QWidget *EnterpriseIntelligenceCenterScreen::listRow(char16_t icon, const QColor
     row->setContentsMargins(10, 6, 10, 6);
     row->addWidget(icons::label(icon, color, 22, frame));
     auto *column = new QVBoxLayout;
-    auto *head = new QLabel(isolated(titleText), frame);
+    auto *head = liveText([titleText = std::move(titleText)] { return isolated(titleText()); }, frame);
     head->setObjectName(QStringLiteral("rowTitle"));
     QFont font = head->font();
     font.setBold(true);
     head->setFont(font);
     head->setWordWrap(true);
     column->addWidget(head);
-    if (!subtitle.isEmpty()) {
-        auto *sub = new QLabel(isolated(subtitle), frame);
+    if (subtitle) {
+        auto *sub = liveText([subtitle = std::move(subtitle)] { return isolated(subtitle()); }, frame);
         sub->setObjectName(QStringLiteral("rowSubtitle"));
         sub->setWordWrap(true);
         column->addWidget(sub);
@@ -395,10 +401,11 @@ QWidget *EnterpriseIntelligenceCenterScreen::listRow(char16_t icon, const QColor
     return frame;
 }
 
-QPushButton *EnterpriseIntelligenceCenterScreen::button(char16_t icon, const QString &label, const char *objectName,
+QPushButton *EnterpriseIntelligenceCenterScreen::button(char16_t icon, Live label, const char *objectName,
                                                         std::function<void()> onPress, bool filled)
 {
-    auto *push = new QPushButton(label);
+    auto *push = new QPushButton;
+    live_part::add(push, [push, label = std::move(label)] { push->setText(label()); });
     push->setObjectName(QString::fromLatin1(objectName));
     icons::setButtonIcon(push, icon, ZeltoColors::inkOnAccent, 18);
     // Main actions are filled; the others share their size with a lighter fill.
@@ -410,29 +417,44 @@ QPushButton *EnterpriseIntelligenceCenterScreen::button(char16_t icon, const QSt
     return push;
 }
 
+QLabel *EnterpriseIntelligenceCenterScreen::liveText(Live text, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    live_part::add(label, [label, text = std::move(text)] { label->setText(text()); });
+    return label;
+}
+
 // ---- Organizations ----
 
 QWidget *EnterpriseIntelligenceCenterScreen::organizations()
 {
     auto *companyBox = new QComboBox;
     companyBox->setObjectName(QStringLiteral("companyChooser"));
-    for (const Row &company : std::as_const(m_lists.companies)) {
-        const qint64 id = integerOf(company.value(QStringLiteral("id")));
-        companyBox->addItem(textOf(company, "legal_name"), id);
-        if (m_selectedCompanyId == id)
-            companyBox->setCurrentIndex(companyBox->count() - 1);
-    }
     auto *branchBox = new QComboBox;
     branchBox->setObjectName(QStringLiteral("branchChooser"));
-    for (const Row &branch : std::as_const(m_lists.branches)) {
-        if (integerOf(branch.value(QStringLiteral("company_id"))) != m_selectedCompanyId.value_or(-1))
-            continue;
-        const qint64 id = integerOf(branch.value(QStringLiteral("id")));
-        branchBox->addItem(isolated(textOf(branch, "code")) + QStringLiteral(" • ") + ZeltoFixedNames::shown(textOf(branch, "name")),
-                           id);
-        if (m_selectedBranchId == id)
-            branchBox->setCurrentIndex(branchBox->count() - 1);
-    }
+    // The choosers are filled again from the rows and the chosen scope each time the page is shown.
+    live_part::add(companyBox, [this, companyBox, branchBox] {
+        const QSignalBlocker quietCompanies(companyBox);
+        const QSignalBlocker quietBranches(branchBox);
+        companyBox->clear();
+        for (const Row &company : std::as_const(m_lists.companies)) {
+            const qint64 id = integerOf(company.value(QStringLiteral("id")));
+            companyBox->addItem(textOf(company, "legal_name"), id);
+            if (m_selectedCompanyId == id)
+                companyBox->setCurrentIndex(companyBox->count() - 1);
+        }
+        branchBox->clear();
+        for (const Row &branch : std::as_const(m_lists.branches)) {
+            if (integerOf(branch.value(QStringLiteral("company_id"))) != m_selectedCompanyId.value_or(-1))
+                continue;
+            const qint64 id = integerOf(branch.value(QStringLiteral("id")));
+            branchBox->addItem(isolated(textOf(branch, "code")) + QStringLiteral(" • ")
+                                   + ZeltoFixedNames::shown(textOf(branch, "name")),
+                               id);
+            if (m_selectedBranchId == id)
+                branchBox->setCurrentIndex(branchBox->count() - 1);
+        }
+    });
     connect(companyBox, &QComboBox::activated, this, [this, companyBox](int index) {
         m_selectedCompanyId = companyBox->itemData(index).toLongLong();
         m_selectedBranchId.reset();
@@ -449,20 +471,15 @@ QWidget *EnterpriseIntelligenceCenterScreen::organizations()
 
     auto *form = new QWidget;
     auto *layout = new QFormLayout(form);
-    layout->addRow(tr_(QStringLiteral("کۆمپانیا")), companyBox);
-    layout->addRow(tr_(QStringLiteral("لق")), branchBox);
+    layout->addRow(new Text(QStringLiteral("کۆمپانیا"), form), companyBox);
+    layout->addRow(new Text(QStringLiteral("لق"), form), branchBox);
 
     auto *actions = new form_ui::FlowRow;
-    actions->add(button(icons::glyph::checkCircle, tr_(QStringLiteral("چالاککردن")),
-                        "activateScope", [this] { activateScope(); }, true));
-    actions->add(button(icons::glyph::add, tr_(QStringLiteral("کۆمپانیا")), "addCompany",
-                        [this] { addCompany(); }));
-    actions->add(button(icons::glyph::add, tr_(QStringLiteral("لق")), "addBranch",
-                        [this] { addBranch(); }));
-    return panel({title(tr_(QStringLiteral("چالاککردنی کۆمپانیا و لق"))),
-                  note(tr_(QStringLiteral("هەموو بەڵگە نوێیەکان بە کۆمپانیا و لقی چالاکەوە تۆمار دەکرێن.")),
-                       ZeltoColors::muted),
-                  form, actions});
+    actions->add(button(icons::glyph::checkCircle, [] { return tr_(QStringLiteral("چالاککردن")); }, "activateScope", [this] { activateScope(); }, true));
+    actions->add(button(icons::glyph::add, [] { return tr_(QStringLiteral("کۆمپانیا")); }, "addCompany", [this] { addCompany(); }));
+    actions->add(button(icons::glyph::add, [] { return tr_(QStringLiteral("لق")); }, "addBranch", [this] { addBranch(); }));
+    return panel({title([] { return tr_(QStringLiteral("چالاککردنی کۆمپانیا و لق")); }),
+                  note([] { return tr_(QStringLiteral("هەموو بەڵگە نوێیەکان بە کۆمپانیا و لقی چالاکەوە تۆمار دەکرێن.")); }, ZeltoColors::muted), form, actions});
 }
 
 void EnterpriseIntelligenceCenterScreen::activateScope()
@@ -514,42 +531,67 @@ void EnterpriseIntelligenceCenterScreen::addBranch()
 
 QWidget *EnterpriseIntelligenceCenterScreen::controls()
 {
-    auto *chips = new form_ui::FlowRow;
-    chips->setObjectName(QStringLiteral("roleChips"));
-    for (const Row &role : std::as_const(m_lists.roles)) {
-        auto *chip = new QLabel(roleName(role) + QStringLiteral(" • ")
-                                + isolated(QString::number(integerOf(role.value(QStringLiteral("permission_count"))))));
-        chip->setObjectName(QStringLiteral("roleChip"));
-        chip->setToolTip(m_enterprise.rolePermissions(integerOf(role.value(QStringLiteral("id")))).join(QStringLiteral(", ")));
-        chip->setStyleSheet(QStringLiteral("QLabel#roleChip { border: 1px solid %1; border-radius: 12px; padding: 4px 10px; }")
-                                .arg(ZeltoColors::accent.name()));
-        chips->add(chip);
-    }
+    // The chips are made anew when a role changes; their names follow the language.
+    QWidget *roles = live_part::list([this] {
+        return QList<live_part::Item>{{QStringLiteral("roles"), QVariant::fromValue(m_lists.roles), [this] {
+                                           auto *chips = new form_ui::FlowRow;
+                                           chips->setObjectName(QStringLiteral("roleChips"));
+                                           for (const Row &role : std::as_const(m_lists.roles))
+                                               chips->add(roleChip(role));
+                                           return chips;
+                                       }}};
+    });
     QList<QWidget *> parts{
-        title(tr_(QStringLiteral("ڕۆڵەکان و جیاکردنەوەی ئەرکەکان"))),
-        chips,
-        note(tr_(QStringLiteral("ئەم بەرنامەیە تەنها وشەی نهێنی بەڕێوەبەر بۆ کردارە هەستیارەکان دەپشکنێت (بەکارهێنەری نوێ، توکن، بەستەری دەرەکی، پەسەندکردنی بەڵگە). ڕۆڵ و دەسەڵاتەکان بۆ تۆمارن و لە کاتی چوونەژوورەوەدا ناپشکنرێن.")),
-             ZeltoColors::orange, true),
+        title([] { return tr_(QStringLiteral("ڕۆڵەکان و جیاکردنەوەی ئەرکەکان")); }),
+        roles,
+        note(
+            [] {
+                return tr_(QStringLiteral("ئەم بەرنامەیە تەنها وشەی نهێنی بەڕێوەبەر بۆ کردارە هەستیارەکان دەپشکنێت "
+                                          "(بەکارهێنەری نوێ، توکن، بەستەری دەرەکی، پەسەندکردنی بەڵگە). ڕۆڵ و "
+                                          "دەسەڵاتەکان بۆ تۆمارن و لە کاتی چوونەژوورەوەدا ناپشکنرێن."));
+            },
+            ZeltoColors::orange, true),
     };
     auto *userActions = new form_ui::FlowRow;
-    userActions->add(button(personIcon, tr_(QStringLiteral("بەکارهێنەر و ڕۆڵ زیاد بکە")),
-                            "addUser", [this] { createUser(); }, true));
+    userActions->add(button(personIcon, [] { return tr_(QStringLiteral("بەکارهێنەر و ڕۆڵ زیاد بکە")); }, "addUser", [this] { createUser(); }, true));
     parts << userActions;
-    for (const Row &user : std::as_const(m_lists.users)) {
-        const QString roles = textOf(user, "roles");
-        parts << listRow(icons::glyph::person, ZeltoColors::blue, textOf(user, "display_name"),
-                         isolated(textOf(user, "username"))
-                             + (roles.isEmpty() ? QString() : QStringLiteral(" • ") + isolated(roles)));
-    }
-    auto *aging = new QLabel(isolated(QString::number(m_lists.aging.size())) + QLatin1Char(' ')
-                             + tr_(QStringLiteral("وەسڵی کراوەی دابینکەر")));
+    parts << live_part::list([this] {
+        QList<live_part::Item> items;
+        for (const Row &user : std::as_const(m_lists.users))
+            items.append({user.value(QStringLiteral("id")).toString(), user, [this, user] {
+                              const QString roles = textOf(user, "roles");
+                              return listRow(
+                                  icons::glyph::person, ZeltoColors::blue, [user] { return textOf(user, "display_name"); },
+                                  [user, roles] {
+                                      return isolated(textOf(user, "username"))
+                                           + (roles.isEmpty() ? QString() : QStringLiteral(" • ") + isolated(roles));
+                                  });
+                          }});
+        return items;
+    });
+    QLabel *aging = liveText([this] {
+        return isolated(QString::number(m_lists.aging.size())) + QLatin1Char(' ')
+             + tr_(QStringLiteral("وەسڵی کراوەی دابینکەر"));
+    });
     aging->setObjectName(QStringLiteral("agingCount"));
     QFont bold = aging->font();
     bold.setBold(true);
     aging->setFont(bold);
-    parts << title(tr_(QStringLiteral("قەرزی دابینکەران [payable aging]")))
-          << aging;
+    parts << title([] { return tr_(QStringLiteral("قەرزی دابینکەران [payable aging]")); }) << aging;
     return panel(parts);
+}
+
+QWidget *EnterpriseIntelligenceCenterScreen::roleChip(const Row &role)
+{
+    QLabel *chip = liveText([this, role] {
+        return roleName(role) + QStringLiteral(" • ")
+             + isolated(QString::number(integerOf(role.value(QStringLiteral("permission_count")))));
+    });
+    chip->setObjectName(QStringLiteral("roleChip"));
+    chip->setToolTip(m_enterprise.rolePermissions(integerOf(role.value(QStringLiteral("id")))).join(QStringLiteral(", ")));
+    chip->setStyleSheet(QStringLiteral("QLabel#roleChip { border: 1px solid %1; border-radius: 12px; padding: 4px 10px; }")
+                            .arg(ZeltoColors::accent.name()));
+    return chip;
 }
 
 void EnterpriseIntelligenceCenterScreen::createUser()
@@ -621,48 +663,66 @@ QWidget *EnterpriseIntelligenceCenterScreen::planning()
     auto *head = new QWidget;
     auto *headRow = new QHBoxLayout(head);
     headRow->setContentsMargins(0, 0, 0, 0);
-    headRow->addWidget(title(tr_(QStringLiteral("بەڵگە دووبارەبووەکان"))),
-                       1);
+    headRow->addWidget(title([] { return tr_(QStringLiteral("بەڵگە دووبارەبووەکان")); }), 1);
     auto *add = new QToolButton;
     add->setObjectName(QStringLiteral("addRecurring"));
     icons::setButtonIcon(add, alarmIcon, ZeltoColors::accent, 22);
     connect(add, &QToolButton::clicked, this, [this] { createRecurringTemplate(); });
     headRow->addWidget(add);
-    headRow->addWidget(button(playIcon, tr_(QStringLiteral("دروستکردنی کاتی هاتوو")),
-                              "generateDue", [this] { generateRecurringDue(); }, true));
+    headRow->addWidget(
+        button(playIcon, [] { return tr_(QStringLiteral("دروستکردنی کاتی هاتوو")); }, "generateDue", [this] { generateRecurringDue(); }, true));
 
-    QList<QWidget *> parts{head,
-                           note(tr_(QStringLiteral("هیچ بەڵگەیەک خۆکارانە تۆمار ناکرێت؛ هەر جارێک پێویستی بە پەسەندکردن هەیە.")),
-                                ZeltoColors::muted)};
+    QList<QWidget *> parts{head, note([] { return tr_(QStringLiteral("هیچ بەڵگەیەک خۆکارانە تۆمار ناکرێت؛ هەر جارێک پێویستی بە پەسەندکردن هەیە.")); }, ZeltoColors::muted)};
     static const ZeltoStoredWords::Group typeName(QStringLiteral("enterprise_document_type"), ZeltoStoredWords::word::expense);
     static const ZeltoStoredWords::Group frequencyName(QStringLiteral("enterprise_frequency"), QStringLiteral("monthly"));
     static const ZeltoStoredWords::Group statusName(QStringLiteral("enterprise_status"), ZeltoStoredWords::word::active);
-    for (const Row &entry : m_lists.templates.mid(0, 8)) {
-        auto *chip = new QLabel(statusName(textOf(entry, "status")));
-        chip->setObjectName(QStringLiteral("templateStatus"));
-        parts << listRow(repeatIcon, ZeltoColors::accent,
-                         isolated(textOf(entry, "template_code")) + QStringLiteral(" • ") + textOf(entry, "title"),
-                         typeName(textOf(entry, "document_type")) + QStringLiteral(" • ")
-                             + frequencyName(textOf(entry, "frequency")) + QStringLiteral(" • ")
-                             + isolated(textOf(entry, "next_run_on")),
-                         {chip});
-    }
-    for (const Row &occurrence : m_lists.occurrences.mid(0, 8)) {
-        auto *reject = new QToolButton;
-        reject->setObjectName(QStringLiteral("rejectOccurrence"));
-        icons::setButtonIcon(reject, icons::glyph::close, ZeltoColors::error, 22);
-        reject->setToolTip(tr_(QStringLiteral("ڕەتکردنەوە")));
-        connect(reject, &QToolButton::clicked, this, [this, occurrence] { reviewRecurring(occurrence, false); });
-        auto *approve = new QToolButton;
-        approve->setObjectName(QStringLiteral("approveOccurrence"));
-        icons::setButtonIcon(approve, icons::glyph::check, ZeltoColors::green, 22);
-        approve->setToolTip(tr_(QStringLiteral("پەسەندکردن")));
-        connect(approve, &QToolButton::clicked, this, [this, occurrence] { reviewRecurring(occurrence, true); });
-        parts << listRow(approvalIcon, ZeltoColors::orange, textOf(occurrence, "title"),
-                         isolated(textOf(occurrence, "scheduled_for")) + QStringLiteral(" • ")
-                             + typeName(textOf(occurrence, "document_type")),
-                         {reject, approve});
-    }
+    parts << live_part::list([this] {
+        QList<live_part::Item> items;
+        for (const Row &entry : m_lists.templates.mid(0, 8))
+            items.append({entry.value(QStringLiteral("id")).toString(), entry, [this, entry] {
+                              QLabel *chip = liveText([entry] { return statusName(textOf(entry, "status")); });
+                              chip->setObjectName(QStringLiteral("templateStatus"));
+                              return listRow(
+                                  repeatIcon, ZeltoColors::accent,
+                                  [entry] {
+                                      return isolated(textOf(entry, "template_code")) + QStringLiteral(" • ")
+                                           + textOf(entry, "title");
+                                  },
+                                  [entry] {
+                                      return typeName(textOf(entry, "document_type")) + QStringLiteral(" • ")
+                                           + frequencyName(textOf(entry, "frequency")) + QStringLiteral(" • ")
+                                           + isolated(textOf(entry, "next_run_on"));
+                                  },
+                                  {chip});
+                          }});
+        return items;
+    });
+    parts << live_part::list([this] {
+        QList<live_part::Item> items;
+        for (const Row &occurrence : m_lists.occurrences.mid(0, 8))
+            items.append({occurrence.value(QStringLiteral("id")).toString(), occurrence, [this, occurrence] {
+                              auto *reject = new QToolButton;
+                              reject->setObjectName(QStringLiteral("rejectOccurrence"));
+                              icons::setButtonIcon(reject, icons::glyph::close, ZeltoColors::error, 22);
+                              live_part::add(reject, [reject] { reject->setToolTip(tr_(QStringLiteral("ڕەتکردنەوە"))); });
+                              connect(reject, &QToolButton::clicked, this,
+                                      [this, occurrence] { reviewRecurring(occurrence, false); });
+                              auto *approve = new QToolButton;
+                              approve->setObjectName(QStringLiteral("approveOccurrence"));
+                              icons::setButtonIcon(approve, icons::glyph::check, ZeltoColors::green, 22);
+                              live_part::add(approve, [approve] { approve->setToolTip(tr_(QStringLiteral("پەسەندکردن"))); });
+                              connect(approve, &QToolButton::clicked, this,
+                                      [this, occurrence] { reviewRecurring(occurrence, true); });
+                              return listRow(
+                                  approvalIcon, ZeltoColors::orange, [occurrence] { return textOf(occurrence, "title"); },
+                                  [occurrence] {
+                                      return isolated(textOf(occurrence, "scheduled_for")) + QStringLiteral(" • ")
+                                           + typeName(textOf(occurrence, "document_type"));
+                                  },
+                                  {reject, approve});
+                          }});
+        return items;
+    });
     auto *divider = new QFrame;
     divider->setFrameShape(QFrame::HLine);
     parts << divider;
@@ -670,30 +730,40 @@ QWidget *EnterpriseIntelligenceCenterScreen::planning()
     auto *projectHead = new QWidget;
     auto *projectRow = new QHBoxLayout(projectHead);
     projectRow->setContentsMargins(0, 0, 0, 0);
-    projectRow->addWidget(title(tr_(QStringLiteral("قازانجی پڕۆژە"))),
-                          1);
+    projectRow->addWidget(title([] { return tr_(QStringLiteral("قازانجی پڕۆژە")); }), 1);
     auto *addProject = new QToolButton;
     addProject->setObjectName(QStringLiteral("addProject"));
     icons::setButtonIcon(addProject, icons::glyph::add, ZeltoColors::accent, 22);
     connect(addProject, &QToolButton::clicked, this, [this] { createProject(); });
     projectRow->addWidget(addProject);
     parts << projectHead;
-    for (const Row &project : m_lists.projects.mid(0, 20)) {
-        auto *profit = new QLabel(isolated(textOf(project, "profit_minor") + QLatin1Char(' ') + textOf(project, "currency")));
-        QFont font = profit->font();
-        font.setBold(true);
-        profit->setFont(font);
-        parts << listRow(projectIcon, ZeltoColors::green,
-                         isolated(textOf(project, "project_no")) + QStringLiteral(" • ") + textOf(project, "name"),
-                         tr_(QStringLiteral("داهات")) + QLatin1Char(' ')
-                             + isolated(textOf(project, "revenue_minor")) + QStringLiteral(" • ")
-                             + tr_(QStringLiteral("تێچوو")) + QLatin1Char(' ')
-                             + isolated(textOf(project, "cost_minor")),
-                         {profit});
-    }
-    if (m_lists.projects.isEmpty())
-        parts << note(tr_(QStringLiteral("هێشتا پڕۆژە نییە.")),
-                      ZeltoColors::muted);
+    parts << live_part::list([this] {
+        QList<live_part::Item> items;
+        if (m_lists.projects.isEmpty())
+            items.append({QStringLiteral("none"), {}, [this] { return note([] { return tr_(QStringLiteral("هێشتا پڕۆژە نییە.")); }, ZeltoColors::muted); }});
+        for (const Row &project : m_lists.projects.mid(0, 20))
+            items.append({project.value(QStringLiteral("id")).toString(), project, [this, project] {
+                              auto *profit = new QLabel(
+                                  isolated(textOf(project, "profit_minor") + QLatin1Char(' ') + textOf(project, "currency")));
+                              QFont font = profit->font();
+                              font.setBold(true);
+                              profit->setFont(font);
+                              return listRow(
+                                  projectIcon, ZeltoColors::green,
+                                  [project] {
+                                      return isolated(textOf(project, "project_no")) + QStringLiteral(" • ")
+                                           + textOf(project, "name");
+                                  },
+                                  [project] {
+                                      return tr_(QStringLiteral("داهات")) + QLatin1Char(' ')
+                                           + isolated(textOf(project, "revenue_minor")) + QStringLiteral(" • ")
+                                           + tr_(QStringLiteral("تێچوو")) + QLatin1Char(' ')
+                                           + isolated(textOf(project, "cost_minor"));
+                                  },
+                                  {profit});
+                          }});
+        return items;
+    });
     return panel(parts);
 }
 
@@ -713,18 +783,21 @@ void EnterpriseIntelligenceCenterScreen::createRecurringTemplate()
                 true);
         return;
     }
-    // Kinds and frequencies may be typed in the page's language too.
-    const auto word = [](const QString &typed, std::initializer_list<std::pair<const char *, const char *>> names) {
+    // Kinds and frequencies may be typed in any interface language too.
+    const auto word = [](const QString &typed, const char *group, std::initializer_list<const char *> codes) {
         const QString lower = typed.toLower();
-        for (const auto &[code, local] : names) {
-            if (lower == QLatin1String(code) || lower == QString::fromUtf8(local))
-                return QString::fromLatin1(code);
+        for (const char *code : codes) {
+            const QString stored = QString::fromLatin1(code);
+            QStringList names{stored};
+            if (const auto forms = ZeltoStoredWords::groupForms(QString::fromLatin1(group), stored))
+                names << forms->ku << forms->ar << forms->fa << forms->en << forms->tr.toLower();
+            if (names.contains(lower))
+                return stored;
         }
         return lower;
     };
-    const QString kind = word(pieces[0], {{"invoice", "وەسڵ"}, {"expense", "خەرجی"}});
-    const QString frequency = word(pieces[2], {{"daily", "ڕۆژانە"}, {"weekly", "هەفتانە"}, {"monthly", "مانگانە"},
-                                               {"yearly", "ساڵانە"}});
+    const QString kind = word(pieces[0], "enterprise_document_type", {"invoice", "expense"});
+    const QString frequency = word(pieces[2], "enterprise_frequency", {"daily", "weekly", "monthly", "yearly"});
     static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
     if (!number.match(pieces[4]).hasMatch()) {
         message(tr_(QStringLiteral("بڕی پارە دروست نییە.")),
@@ -811,41 +884,52 @@ void EnterpriseIntelligenceCenterScreen::createProject()
 QWidget *EnterpriseIntelligenceCenterScreen::portal()
 {
     auto *actions = new form_ui::FlowRow;
-    actions->add(button(keyIcon, tr_(QStringLiteral("توکنی کڕیار")),
-                        "issueToken", [this] { issuePortalToken(); }, true));
-    actions->add(button(linkIcon, tr_(QStringLiteral("بەستەری دەرەکیی HTTPS")),
-                        "registerWebhook", [this] { registerWebhook(); }));
+    actions->add(button(keyIcon, [] { return tr_(QStringLiteral("توکنی کڕیار")); }, "issueToken", [this] { issuePortalToken(); }, true));
+    actions->add(button(linkIcon, [] { return tr_(QStringLiteral("بەستەری دەرەکیی HTTPS")); }, "registerWebhook", [this] { registerWebhook(); }));
     QList<QWidget *> parts{
-        title(tr_(QStringLiteral("پۆرتاڵ و پەیوەندی دەرەکی"))),
-        note(tr_(QStringLiteral("توکن و نهێنییەکان تەنها یەک جار کۆپی دەکرێن و دوای نیو خولەک لە کۆپیکراوەکان دەسڕدرێنەوە؛ تەنها پوختەکەیان هەڵدەگیرێت.")),
-             ZeltoColors::muted),
+        title([] { return tr_(QStringLiteral("پۆرتاڵ و پەیوەندی دەرەکی")); }),
+        note(
+            [] {
+                return tr_(QStringLiteral("توکن و نهێنییەکان تەنها یەک جار کۆپی دەکرێن و دوای نیو خولەک لە "
+                                          "کۆپیکراوەکان دەسڕدرێنەوە؛ تەنها پوختەکەیان هەڵدەگیرێت."));
+            },
+            ZeltoColors::muted),
         actions,
-        note(tr_(QStringLiteral("تێبینی: خزمەتگوزاری پۆرتاڵ و ناردنی ڕووداوەکان پێویستیان بە ڕاژەکارێکی تایبەت هەیە.")),
-             ZeltoColors::orange, true),
+        note([] { return tr_(QStringLiteral("تێبینی: خزمەتگوزاری پۆرتاڵ و ناردنی ڕووداوەکان پێویستیان بە ڕاژەکارێکی تایبەت هەیە.")); }, ZeltoColors::orange, true),
     };
-    if (!m_lists.tokens.isEmpty())
-        parts << title(tr_(QStringLiteral("توکنەکانی کڕیار")));
-    for (const Row &token : std::as_const(m_lists.tokens)) {
-        const QString state = textOf(token, "state");
+    parts << live_part::list([this] {
         static const ZeltoStoredWords::Group states(QStringLiteral("enterprise_status"), ZeltoStoredWords::word::active);
-        const QString stateText = states(state);
-        QColor color = ZeltoColors::green;
-        if (state == QLatin1String("revoked"))
-            color = ZeltoColors::error;
-        else if (state == QLatin1String("expired"))
-            color = ZeltoColors::orange;
-        QList<QWidget *> trailing;
-        if (state == QLatin1String("active"))
-            trailing << button(blockIcon, tr_(QStringLiteral("هەڵوەشاندنەوە [revoke]")), "revokeToken",
-                               [this, token] { revokePortalToken(token); });
-        const QString customer = textOf(token, "customer_name");
-        parts << listRow(keyIcon, color,
-                         (customer.isEmpty() ? QStringLiteral("#") + isolated(textOf(token, "party_id")) : customer)
-                             + QStringLiteral(" • ") + stateText,
-                         tr_(QStringLiteral("بەسەرچوون")) + QLatin1Char(' ')
-                             + isolated(textOf(token, "expires_at").left(10)),
-                         trailing);
-    }
+        QList<live_part::Item> items;
+        if (!m_lists.tokens.isEmpty())
+            items.append({QStringLiteral("title"), {}, [this] { return title([] { return tr_(QStringLiteral("توکنەکانی کڕیار")); }); }});
+        for (const Row &token : std::as_const(m_lists.tokens))
+            items.append({token.value(QStringLiteral("id")).toString(), token, [this, token] {
+                              const QString state = textOf(token, "state");
+                              QColor color = ZeltoColors::green;
+                              if (state == QLatin1String("revoked"))
+                                  color = ZeltoColors::error;
+                              else if (state == QLatin1String("expired"))
+                                  color = ZeltoColors::orange;
+                              QList<QWidget *> trailing;
+                              if (state == QLatin1String("active"))
+                                  trailing << button(blockIcon, [] { return tr_(QStringLiteral("هەڵوەشاندنەوە [revoke]")); }, "revokeToken",
+                                                     [this, token] { revokePortalToken(token); });
+                              return listRow(
+                                  keyIcon, color,
+                                  [token, state] {
+                                      const QString customer = textOf(token, "customer_name");
+                                      return (customer.isEmpty() ? QStringLiteral("#") + isolated(textOf(token, "party_id"))
+                                                                 : customer)
+                                           + QStringLiteral(" • ") + states(state);
+                                  },
+                                  [token] {
+                                      return tr_(QStringLiteral("بەسەرچوون")) + QLatin1Char(' ')
+                                           + isolated(textOf(token, "expires_at").left(10));
+                                  },
+                                  trailing);
+                          }});
+        return items;
+    });
     return panel(parts);
 }
 
@@ -913,22 +997,26 @@ void EnterpriseIntelligenceCenterScreen::registerWebhook()
 QWidget *EnterpriseIntelligenceCenterScreen::intelligence()
 {
     auto *actions = new form_ui::FlowRow;
-    actions->add(button(scanIcon, tr_(QStringLiteral("پشکنینی مەترسی")),
-                        "riskScan", [this] { runRiskScan(); }, true));
-    actions->add(button(chartIcon, tr_(QStringLiteral("پێشبینی پارەی نەختینە")),
-                        "cashFlow", [this] { forecastCashflow(); }));
-    actions->add(button(chatIcon, tr_(QStringLiteral("پرسیار")), "askData", [this] { askBusiness(); }));
+    actions->add(button(scanIcon, [] { return tr_(QStringLiteral("پشکنینی مەترسی")); }, "riskScan", [this] { runRiskScan(); }, true));
+    actions->add(button(chartIcon, [] { return tr_(QStringLiteral("پێشبینی پارەی نەختینە")); }, "cashFlow", [this] { forecastCashflow(); }));
+    actions->add(button(chatIcon, [] { return tr_(QStringLiteral("پرسیار")); }, "askData", [this] { askBusiness(); }));
     QList<QWidget *> parts{
-        title(tr_(QStringLiteral("زیرەکی بە کۆنترۆڵی مرۆڤ"))),
-        note(tr_(QStringLiteral("زیرەکی هیچ تۆمار یان پارەدانێک ناکات؛ تەنها ڕەشنووس و ئاگاداری دروست دەکات.")),
-             ZeltoColors::muted),
+        title([] { return tr_(QStringLiteral("زیرەکی بە کۆنترۆڵی مرۆڤ")); }),
+        note([] { return tr_(QStringLiteral("زیرەکی هیچ تۆمار یان پارەدانێک ناکات؛ تەنها ڕەشنووس و ئاگاداری دروست دەکات.")); }, ZeltoColors::muted),
         actions,
     };
-    for (const Row &insight : m_lists.insights.mid(0, 12)) {
-        const bool critical = textOf(insight, "severity") == QLatin1String("critical");
-        parts << listRow(critical ? 0xe000 : icons::glyph::warning, critical ? ZeltoColors::error : ZeltoColors::orange,
-                         textOf(insight, "title"), textOf(insight, "detail"));
-    }
+    parts << live_part::list([this] {
+        QList<live_part::Item> items;
+        for (const Row &insight : m_lists.insights.mid(0, 12))
+            items.append({insight.value(QStringLiteral("id")).toString(), insight, [this, insight] {
+                              const bool critical = textOf(insight, "severity") == QLatin1String("critical");
+                              return listRow(critical ? 0xe000 : icons::glyph::warning,
+                                             critical ? ZeltoColors::error : ZeltoColors::orange,
+                                             [insight] { return textOf(insight, "title"); },
+                                             [insight] { return textOf(insight, "detail"); });
+                          }});
+        return items;
+    });
     return panel(parts);
 }
 
