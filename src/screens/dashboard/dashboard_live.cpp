@@ -14,6 +14,22 @@
 
 namespace dashboard_live {
 
+namespace {
+
+int drawings = 0;
+
+} // namespace
+
+void newDrawing()
+{
+    ++drawings;
+}
+
+int drawingNumber()
+{
+    return drawings;
+}
+
 void paint(QLabel *label, const QColor &color, int pointSize, bool bold)
 {
     QString css;

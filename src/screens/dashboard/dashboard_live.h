@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QBoxLayout;
 class QFrame;
@@ -37,6 +38,29 @@ QLabel *icon(QWidget *parent, int size, std::function<char16_t()> glyph, Hue hue
 QLabel *icon(QWidget *parent, int size, char16_t glyph, const QColor &color);
 // Draws the icon on a label, only when the glyph or its shown colour changed.
 void showIcon(QLabel *label, char16_t glyph, const QColor &color, int size);
+// Starts a new drawing of a dashboard: what perDrawing() keeps is worked out again.
+void newDrawing();
+int drawingNumber();
+// The value `compute` gives, worked out once per drawing however many parts read it.
+template<class Value>
+std::function<Value()> perDrawing(std::function<Value()> compute)
+{
+    struct Kept
+    {
+        int drawing = -1;
+        Value value{};
+    };
+    auto kept = std::make_shared<Kept>();
+    return [kept, compute = std::move(compute)] {
+        const int now = drawingNumber();
+        if (kept->drawing != now) {
+            kept->value = compute();
+            kept->drawing = now;
+        }
+        return kept->value;
+    };
+}
+
 // Lays the items into a grid of `columns()` columns; they move only when that count changes.
 void grid(QBoxLayout *into, const QList<QWidget *> &items, std::function<int()> columns, int spacing = 10);
 

@@ -885,7 +885,8 @@ dashboard_panels::StateCards dashboard_panels::stateCards(QWidget *parent, const
         double today = 0;
         double remaining = 0;
     };
-    const auto sold = [s] {
+    // The invoices are counted once per drawing for the card's three figures.
+    const auto sold = live::perDrawing<Sold>([s] {
         Sold figures;
         for (const InvoiceRecord &invoice : s->invoices) {
             if (invoice.isVoided)
@@ -896,7 +897,7 @@ dashboard_panels::StateCards dashboard_panels::stateCards(QWidget *parent, const
             figures.remaining += std::max(0.0, invoice.total - invoice.paid);
         }
         return figures;
-    };
+    });
     auto *soldFigures = new QWidget(parent);
     auto *soldRow = new QHBoxLayout(soldFigures);
     soldRow->setContentsMargins(0, 0, 0, 0);

@@ -510,6 +510,7 @@ void DashboardScreen::buildPage()
     m_content = new QVBoxLayout(page);
     m_content->setContentsMargins(16, 16, 16, 24);
     m_content->setSpacing(12);
+    live::newDrawing();
     readFigures();
     addHeader();
     addDeck();
@@ -549,6 +550,7 @@ void DashboardScreen::drawn()
 void DashboardScreen::showPage()
 {
     m_redrawQueued = false;
+    live::newDrawing();
     readFigures();
     drawn();
     live_part::showAll(m_page);
