@@ -117,10 +117,13 @@ QWidget *BusinessSetupScreen::_setupReadinessBar()
         iconGuard->setStyleSheet(iconGuard->styleSheet()
                                  + QStringLiteral(" background: %1; border: 1px solid %2; border-radius: 13px;")
                                        .arg(rgba(accent, 34), rgba(accent, 60)));
+        // Through the ink, which shades them again whenever they are shown.
+        inkIcon(iconGuard, accent);
         percentGuard->setText(format::percentText(value, language));
         percentGuard->setProperty("complete", value == 100);
-        percentGuard->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 11px; padding: 3px 8px;")
-                                        .arg(accent.name(), rgba(accent, 28), rgba(accent, 80)));
+        setInk(percentGuard, accent, inkMinimum(11),
+               QStringLiteral("color: %1; background: ") + rgba(accent, 28) + QStringLiteral("; border: 1px solid ") + rgba(accent, 80)
+                   + QStringLiteral("; border-radius: 11px; padding: 3px 8px;"));
         progressGuard->setValue(steps);
         progressGuard->setStyleSheet(QStringLiteral("QProgressBar { border: none; background: %1; border-radius: 3px; }"
                                                     " QProgressBar::chunk { background: %2; border-radius: 3px; }")
