@@ -222,10 +222,6 @@ const QList<std::pair<const char *, const char *>> &turkishTable()
         {"Invoices, estimates, statements, PDF and management reporting.", "Faturalar, teklifler, hesap ekstreleri, PDF ve yönetim raporlaması."},
         {"Security & continuity", "Güvenlik ve süreklilik"},
         {"PIN protection, backup, restore and protected business identity.", "PIN koruması, yedekleme, geri yükleme ve korunan işletme kimliği."},
-        {"Create identity", "Kimliği oluştur"},
-        {"Configure business", "İşletmeyi yapılandır"},
-        {"Start operations", "Operasyonları başlat"},
-        {"Control & report", "Kontrol et ve raporla"},
         {"How you get started", "Nasıl başlarsınız?"},
         {"This catalog gives you an immediate view of how ZELTO connects sales, inventory, finance, customers, suppliers, documents, "
          "reporting and protection as one operating system.",
