@@ -3,7 +3,10 @@
 #include "state/app_state.h"
 #include "core/errors.h"
 #include "core/i18n/zelto_i18n.h"
+#include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
+#include "screens/common/form_ui.h"
+#include "screens/common/live_part.h"
 #include "screens/common/reader_load.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
@@ -12,6 +15,7 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QFrame>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
@@ -263,6 +267,19 @@ void CentreFrame::replace(QWidget *&content, QVBoxLayout *layout, QWidget *next,
 
 void CentreFrame::redraw()
 {
+    if (drawsInPlace() && m_made) {
+        // The tab a write came from shows its fields as the rows now stand.
+        if (m_freshTab >= 0 && m_freshTab < m_pages.size() && m_pages[m_freshTab].content)
+            dropTyped(m_pages[m_freshTab].content);
+        if (m_hero)
+            live_part::showAll(m_hero);
+        for (const Page &page : std::as_const(m_pages)) {
+            if (page.content)
+                live_part::showAll(page.content);
+        }
+        return;
+    }
+    m_made = true;
     // The hero and every tab register their controls again as they are made.
     m_busyControls.clear();
     replace(m_hero, m_heroLayout, makeHero(), true);
@@ -301,6 +318,140 @@ bool CentreFrame::runWrite(const std::function<bool()> &write, const std::functi
     if (self)
         setBusy(false);
     return ran;
+}
+
+void CentreFrame::dropTyped(QWidget *root)
+{
+    for (QLineEdit *field : root->findChildren<QLineEdit *>()) {
+        if (field->isModified()) {
+            field->clear();
+            field->setModified(false);
+        }
+    }
+    for (QPlainTextEdit *field : root->findChildren<QPlainTextEdit *>()) {
+        if (field->document()->isModified()) {
+            field->clear();
+            field->document()->setModified(false);
+        }
+    }
+    for (QTextEdit *field : root->findChildren<QTextEdit *>()) {
+        if (field->document()->isModified()) {
+            field->clear();
+            field->document()->setModified(false);
+        }
+    }
+}
+
+QWidget *CentreFrame::rowColumn(std::function<Rows()> rows, std::function<QWidget *(const HeldRow &)> card,
+                                QWidget *empty, int spacing, std::function<QString(const Row &)> key)
+{
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    if (empty)
+        column->addWidget(empty);
+    followRows(box, std::move(rows), std::move(card), empty, std::move(key));
+    return box;
+}
+
+QWidget *CentreFrame::rowFlow(std::function<Rows()> rows, std::function<QWidget *(const HeldRow &)> card,
+                              std::function<QString(const Row &)> key)
+{
+    auto *box = new form_ui::FlowRow;
+    followRows(box, std::move(rows), std::move(card), nullptr, std::move(key));
+    return box;
+}
+
+void CentreFrame::followRows(QWidget *box, std::function<Rows()> rows,
+                             std::function<QWidget *(const HeldRow &)> card, QWidget *empty,
+                             std::function<QString(const Row &)> key)
+{
+    struct Entry
+    {
+        QString key;
+        std::shared_ptr<Row> row;
+        QPointer<QWidget> card;
+    };
+    auto entries = std::make_shared<QList<Entry>>();
+    live_part::add(box, [box, empty, entries, rows = std::move(rows), card = std::move(card), key = std::move(key)] {
+        QLayout *layout = box->layout();
+        QHash<QString, Entry> held;
+        for (Entry &entry : *entries)
+            held.insert(entry.key, std::move(entry));
+        QList<Entry> next;
+        QHash<QString, int> seen;
+        for (const Row &row : rows()) {
+            const QString base = key ? key(row) : row.value(QStringLiteral("id")).toString();
+            // A key read twice names its rows by their order.
+            const int repeat = seen[base]++;
+            const QString name = repeat ? base + QLatin1Char('#') + QString::number(repeat) : base;
+            if (auto found = held.find(name); found != held.end() && found->card) {
+                *found->row = row;
+                next.append(std::move(*found));
+                held.erase(found);
+                continue;
+            }
+            Entry entry{name, std::make_shared<Row>(row), nullptr};
+            entry.card = card(entry.row);
+            entry.card->setParent(box);
+            next.append(std::move(entry));
+        }
+        for (const Entry &gone : std::as_const(held)) {
+            if (gone.card) {
+                layout->removeWidget(gone.card);
+                retireWidget(gone.card);
+            }
+        }
+        // The cards stand in the rows' order, after the empty box.
+        const int first = empty ? 1 : 0;
+        bool inOrder = true;
+        for (int i = 0; i < next.size() && inOrder; ++i)
+            inOrder = layout->indexOf(next[i].card) == first + i;
+        if (!inOrder) {
+            for (const Entry &entry : std::as_const(next))
+                layout->removeWidget(entry.card);
+            for (const Entry &entry : std::as_const(next)) {
+                layout->addWidget(entry.card);
+                entry.card->show();
+            }
+        }
+        if (empty)
+            empty->setVisible(next.isEmpty());
+        *entries = std::move(next);
+    });
+}
+
+QLabel *CentreFrame::liveLabel(std::function<QString()> text, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    live_part::add(label, [label, text = std::move(text)] { label->setText(text()); });
+    return label;
+}
+
+Text *CentreFrame::liveText(std::function<QString()> text, QWidget *parent)
+{
+    auto *label = new Text(std::move(text), parent);
+    live_part::add(label, [label] { label->retranslate(); });
+    return label;
+}
+
+QLabel *CentreFrame::liveGlyph(char16_t glyph, std::function<QColor()> color, int pixelSize, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setAccessibleName(QString());
+    live_part::add(label, [label, glyph, pixelSize, color = std::move(color)] { showGlyph(label, glyph, color(), pixelSize); });
+    return label;
+}
+
+void CentreFrame::showGlyph(QLabel *label, char16_t glyph, const QColor &color, int pixelSize)
+{
+    // What the icon's sheet depends on: its hue as the theme's surface makes it readable.
+    const QString drawn = ZeltoContrast::readable(color, 3.6).name(QColor::HexArgb) + QString(QChar(glyph));
+    if (label->property("drawnGlyph").toString() == drawn)
+        return;
+    icons::setLabelGlyph(label, glyph, color, pixelSize);
+    label->setProperty("drawnGlyph", drawn);
 }
 
 void CentreFrame::trackBusy(QWidget *control)

@@ -9,6 +9,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 
 class AppState;
 class DatabaseService;
@@ -18,11 +19,17 @@ class QPushButton;
 class QTabWidget;
 class QVBoxLayout;
 class ReaderLoad;
+class Text;
 
 // The frame every professional centre stands in: its lists are read beside the window on a
 // reader connection while a busy bar runs; a failed read shows the error with a retry; the hero
 // band and the tabs are made once and their contents drawn again in place from the rows held, on
 // a reload, a write, a language or a theme switch. The chosen tab keeps its place; F5 reads again.
+//
+// A centre that draws in place (drawsInPlace()) makes the hero and each tab's content once, when
+// the first read lands; afterwards every occasion shows their live parts anew (live_part), and its
+// lists are rowColumn()s whose cards stay while their rows do. Other centres have the hero and the
+// tabs' contents made anew on each occasion.
 class CentreFrame : public QWidget
 {
     Q_OBJECT
@@ -54,6 +61,9 @@ protected:
     // What a read hands back: it stores the rows into the page, on the window's thread.
     using Landing = std::function<void()>;
 
+    // A row held by a card of a rowColumn(): the column writes each new read of the row into it.
+    using HeldRow = std::shared_ptr<const Row>;
+
     struct Tab
     {
         char16_t icon = 0;
@@ -80,6 +90,28 @@ protected:
     // Whether the rows themselves follow the interface language (a record that stores it): a
     // language switch then reads them again instead of drawing the rows held.
     virtual bool rowsFollowLanguage() const { return false; }
+    // Whether the hero and the tabs are made once, when the first read lands, and afterwards shown
+    // anew in place through their live parts (screens/common/live_part).
+    virtual bool drawsInPlace() const { return false; }
+
+    // A column of cards, one a row of `rows()`, shown anew in place with the page: a row whose key
+    // (its "id" unless `key` says otherwise) was there before keeps its card, whose parts then show
+    // the row as it now stands; a new row gets a card made by `card`; a row gone takes its card
+    // along. The cards stand in the rows' order; with no rows `empty` shows instead.
+    QWidget *rowColumn(std::function<Rows()> rows, std::function<QWidget *(const HeldRow &)> card,
+                       QWidget *empty = nullptr, int spacing = 10,
+                       std::function<QString(const Row &)> key = {});
+    // The same cards in a row that wraps onto further rows.
+    QWidget *rowFlow(std::function<Rows()> rows, std::function<QWidget *(const HeldRow &)> card,
+                     std::function<QString(const Row &)> key = {});
+    // A label whose text is drawn anew with the page.
+    static QLabel *liveLabel(std::function<QString()> text, QWidget *parent = nullptr);
+    // A Text whose producer runs again with the page.
+    static Text *liveText(std::function<QString()> text, QWidget *parent = nullptr);
+    // An icon in a colour kept readable on the theme's surface, drawn again after a theme switch.
+    static QLabel *liveGlyph(char16_t glyph, std::function<QColor()> color, int pixelSize, QWidget *parent = nullptr);
+    // Draws the icon on the label unless it shows it so already.
+    static void showGlyph(QLabel *label, char16_t glyph, const QColor &color, int pixelSize);
 
     // Draws the hero and every tab again from the rows held.
     void redraw();
@@ -114,6 +146,11 @@ private:
     // typed into the old content's fields goes into the new ones of the same name.
     void replace(QWidget *&content, QVBoxLayout *layout, QWidget *next, bool keepTyped);
     void retranslateTabs();
+    // The fields typed into under the root start afresh: their live parts show them as the rows stand.
+    static void dropTyped(QWidget *root);
+    static void followRows(QWidget *box, std::function<Rows()> rows,
+                           std::function<QWidget *(const HeldRow &)> card, QWidget *empty,
+                           std::function<QString(const Row &)> key);
 
     QString m_name;
     ReaderLoad *m_reader = nullptr;
@@ -123,6 +160,8 @@ private:
     // The tab drawn with empty forms by a refresh after a write; -1 otherwise.
     int m_freshTab = -1;
     QList<QPointer<QWidget>> m_busyControls;
+    // Whether the hero and the tabs' contents are made (a centre drawing in place).
+    bool m_made = false;
 
     QVBoxLayout *m_root = nullptr;
     QWidget *m_busyBox = nullptr;

@@ -8,12 +8,14 @@
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/common/form_ui.h"
+#include "screens/common/live_part.h"
 #include "screens/enterprise/secret_clipboard.h"
 #include "screens/invoices/invoice_ui.h"
 #include "services/database/database_service.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
 #include "widgets/message_bar.h"
+#include "widgets/text.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -84,27 +86,15 @@ EnterpriseIntelligenceCenterScreen::EnterpriseIntelligenceCenterScreen(AppState 
     , m_recurring(state.database, m_scopeReader)
 {
     setObjectName(QStringLiteral("enterpriseCenter"));
-    const auto label = [this](const char *ku, const char *ar, const char *fa, const char *en, const char *tr) {
-        return [this, ku, ar, fa, en, tr] { return l(ku, ar, fa, en, tr); };
-    };
+    const auto label = [](const QString &kurdish) { return [kurdish] { return tr_(kurdish); }; };
     setUp({
-              {0, label("دامەزراوە", "المؤسسات", "سازمانها", "Organizations", "Kuruluşlar"), [this] { return organizations(); }},
-              {0, label("کۆنترۆڵ", "الضوابط", "کنترلها", "Controls", "Denetimler"), [this] { return controls(); }},
-              {0, label("پلان", "التخطيط", "برنامه‌ریزی", "Planning", "Planlama"), [this] { return planning(); }},
-              {0,
-               label("پۆرتاڵ و ڕووکاری پەیوەندی", "البوابة والواجهة البرمجية", "پورتال و رابط برنامه‌نویسی", "Portal & API",
-                     "Portal ve API"),
-               [this] { return portal(); }},
-              {0, label("زیرەکی", "الذكاء", "هوشمندی", "Intelligence", "Zekâ"), [this] { return intelligence(); }},
+              {0, label(ZELTO_I18N("دامەزراوە")), [this] { return organizations(); }},
+              {0, label(ZELTO_I18N("کۆنترۆڵ [controls]")), [this] { return controls(); }},
+              {0, label(ZELTO_I18N("پلان")), [this] { return planning(); }},
+              {0, label(ZELTO_I18N("پۆرتاڵ و ڕووکاری پەیوەندی")), [this] { return portal(); }},
+              {0, label(ZELTO_I18N("زیرەکی")), [this] { return intelligence(); }},
           },
           ZeltoColors::accent);
-}
-
-QString EnterpriseIntelligenceCenterScreen::l(const char *ku, const char *ar, const char *fa, const char *en,
-                                              const char *tr) const
-{
-    return ZeltoI18n::pick(QString::fromUtf8(ku), QString::fromUtf8(ar), QString::fromUtf8(fa), QString::fromUtf8(en),
-                           QString::fromUtf8(tr), m_state.language());
 }
 
 QString EnterpriseIntelligenceCenterScreen::answerText(const QList<std::pair<QString, QVariant>> &answer)
@@ -202,9 +192,9 @@ std::optional<QString> EnterpriseIntelligenceCenterScreen::askText(const QString
     column->addWidget(field);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto *cancel = new QPushButton(l("پاشگەزبوونەوە", "إلغاء", "انصراف", "Cancel", "İptal"), &dialog);
+    auto *cancel = new QPushButton(tr_(QStringLiteral("پاشگەزبوونەوە")), &dialog);
     cancel->setObjectName(QStringLiteral("askCancel"));
-    auto *proceed = new QPushButton(l("بەردەوامبوون", "متابعة", "ادامه", "Continue", "Devam"), &dialog);
+    auto *proceed = new QPushButton(tr_(QStringLiteral("بەردەوامبوون")), &dialog);
     proceed->setObjectName(QStringLiteral("askContinue"));
     buttons->addWidget(cancel);
     buttons->addWidget(proceed);
@@ -232,7 +222,6 @@ QString EnterpriseIntelligenceCenterScreen::roleName(const Row &role) const
 
 QWidget *EnterpriseIntelligenceCenterScreen::makeHero()
 {
-    m_metricTiles.clear();
     auto *hero = new QWidget;
     auto *column = new QVBoxLayout(hero);
     column->setContentsMargins(0, 0, 0, 0);
@@ -252,29 +241,21 @@ QWidget *EnterpriseIntelligenceCenterScreen::header()
     row->setContentsMargins(14, 12, 14, 12);
     row->addWidget(icons::label(hubIcon, ZeltoColors::accent, 34, band));
     auto *titles = new QVBoxLayout;
-    auto *heading = new QLabel(l("ناوەندی دامەزراوە و زیرەکی", "مركز المؤسسة والذكاء", "مرکز سازمان و هوشمندی",
-                                 "Enterprise & Intelligence Center", "Kurumsal ve Zekâ Merkezi"),
-                               band);
+    auto *heading = new Text(QStringLiteral("ناوەندی دامەزراوە و زیرەکی"), band);
     heading->setObjectName(QStringLiteral("enterpriseTitle"));
     QFont font = heading->font();
     font.setBold(true);
     font.setPointSizeF(font.pointSizeF() * 1.35);
     heading->setFont(font);
     titles->addWidget(heading);
-    auto *subtitle = new QLabel(
-        l("کۆمپانیا، لق، دەسەڵات، بودجە، پۆرتاڵ و زیرەکی بە پشکنینی مرۆڤ.",
-          "الشركات والفروع والصلاحيات والميزانيات والبوابة والذكاء بمراجعة بشرية.",
-          "شرکت‌ها، شعبه‌ها، دسترسی، بودجه، پورتال و هوشمندی با بازبینی انسانی.",
-          "Companies, branches, access, budgets, portal, API and human-reviewed AI.",
-          "Şirketler, şubeler, erişim, bütçeler, portal, API ve insan denetimli yapay zekâ."),
-        band);
+    auto *subtitle = new Text(QStringLiteral("کۆمپانیا، لق، دەسەڵات، بودجە، پۆرتاڵ و زیرەکی بە پشکنینی مرۆڤ."), band);
     subtitle->setWordWrap(true);
     titles->addWidget(subtitle);
     row->addLayout(titles, 1);
     auto *reload = new QToolButton(band);
     reload->setObjectName(QStringLiteral("enterpriseRefresh"));
     icons::setButtonIcon(reload, icons::glyph::refresh, ZeltoColors::accent, 22);
-    reload->setToolTip(l("نوێکردنەوە", "تحديث", "بازخوانی", "Refresh", "Yenile"));
+    live_part::add(reload, [reload] { reload->setToolTip(tr_(QStringLiteral("نوێکردنەوە"))); });
     connect(reload, &QToolButton::clicked, this, [this] { refresh(); });
     row->addWidget(reload);
     return band;
@@ -300,15 +281,23 @@ QWidget *EnterpriseIntelligenceCenterScreen::metrics()
         QString label;
         QColor color;
     } tiles[] = {
-        {"companies", companyIcon, l("کۆمپانیا", "الشركات", "شرکت‌ها", "Companies", "Şirketler"), ZeltoColors::accent},
-        {"branches", branchIcon, l("لق", "الفروع", "شعبه‌ها", "Branches", "Şubeler"), ZeltoColors::blue.darker(125)},
-        {"active_projects", projectIcon, l("پڕۆژە", "المشاريع", "پروژه‌ها", "Projects", "Projeler"), ZeltoColors::green},
-        {"open_insights", insightIcon, l("ئاگاداری", "الملاحظات", "بینش‌ها", "Insights", "İçgörüler"),
-         ZeltoColors::orange.darker(150)},
+        {"companies", companyIcon, ZELTO_I18N("کۆمپانیا [companies]"), ZeltoColors::accent},
+        {"branches", branchIcon, ZELTO_I18N("لق [branches]"), ZeltoColors::blue.darker(125)},
+        {"active_projects", projectIcon, ZELTO_I18N("پڕۆژە"), ZeltoColors::green},
+        {"open_insights", insightIcon, ZELTO_I18N("ئاگاداری [insights]"), ZeltoColors::orange.darker(150)},
     };
     for (const auto &tile : tiles) {
-        auto *card = new MetricCard(tile.label, isolated(value(tile.key)), tile.icon, tile.color);
+        // The label retranslates itself; the count is read again each time the page is shown.
+        auto *card = new MetricCard(tile.label, QString(), tile.icon, tile.color);
         card->setProperty("metricKey", QString::fromLatin1(tile.key));
+        for (Text *text : card->findChildren<Text *>()) {
+            if (!text->source().isEmpty())
+                continue;
+            const char *key = tile.key;
+            text->setProducer([value, key] { return isolated(value(key)); });
+            live_part::add(text, [text] { text->retranslate(); });
+            break;
+        }
         m_metricTiles << card;
     }
     placeMetrics();
@@ -353,9 +342,9 @@ QWidget *EnterpriseIntelligenceCenterScreen::panel(const QList<QWidget *> &parts
     return scroll;
 }
 
-QWidget *EnterpriseIntelligenceCenterScreen::title(const QString &text)
+QWidget *EnterpriseIntelligenceCenterScreen::title(Live text)
 {
-    auto *label = new QLabel(text);
+    QLabel *label = liveText(std::move(text));
     label->setObjectName(QStringLiteral("sectionTitle"));
     QFont font = label->font();
     font.setBold(true);
@@ -365,9 +354,9 @@ QWidget *EnterpriseIntelligenceCenterScreen::title(const QString &text)
     return label;
 }
 
-QWidget *EnterpriseIntelligenceCenterScreen::note(const QString &text, const QColor &color, bool bold)
+QWidget *EnterpriseIntelligenceCenterScreen::note(Live text, const QColor &color, bool bold)
 {
-    auto *label = new QLabel(text);
+    QLabel *label = liveText(std::move(text));
     label->setWordWrap(true);
     // Grey notes keep the palette's text colour for contrast; warnings take the colour as a band.
     if (color == ZeltoColors::muted) {
@@ -382,8 +371,8 @@ QWidget *EnterpriseIntelligenceCenterScreen::note(const QString &text, const QCo
     return label;
 }
 
-QWidget *EnterpriseIntelligenceCenterScreen::listRow(char16_t icon, const QColor &color, const QString &titleText,
-                                                     const QString &subtitle, const QList<QWidget *> &trailing)
+QWidget *EnterpriseIntelligenceCenterScreen::listRow(char16_t icon, const QColor &color, Live titleText, Live subtitle,
+                                                     const QList<QWidget *> &trailing)
 {
     auto *frame = new QFrame;
     frame->setObjectName(QStringLiteral("enterpriseRow"));
@@ -393,15 +382,15 @@ QWidget *EnterpriseIntelligenceCenterScreen::listRow(char16_t icon, const QColor
     row->setContentsMargins(10, 6, 10, 6);
     row->addWidget(icons::label(icon, color, 22, frame));
     auto *column = new QVBoxLayout;
-    auto *head = new QLabel(isolated(titleText), frame);
+    auto *head = liveText([titleText = std::move(titleText)] { return isolated(titleText()); }, frame);
     head->setObjectName(QStringLiteral("rowTitle"));
     QFont font = head->font();
     font.setBold(true);
     head->setFont(font);
     head->setWordWrap(true);
     column->addWidget(head);
-    if (!subtitle.isEmpty()) {
-        auto *sub = new QLabel(isolated(subtitle), frame);
+    if (subtitle) {
+        auto *sub = liveText([subtitle = std::move(subtitle)] { return isolated(subtitle()); }, frame);
         sub->setObjectName(QStringLiteral("rowSubtitle"));
         sub->setWordWrap(true);
         column->addWidget(sub);
@@ -412,10 +401,11 @@ QWidget *EnterpriseIntelligenceCenterScreen::listRow(char16_t icon, const QColor
     return frame;
 }
 
-QPushButton *EnterpriseIntelligenceCenterScreen::button(char16_t icon, const QString &label, const char *objectName,
+QPushButton *EnterpriseIntelligenceCenterScreen::button(char16_t icon, Live label, const char *objectName,
                                                         std::function<void()> onPress, bool filled)
 {
-    auto *push = new QPushButton(label);
+    auto *push = new QPushButton;
+    live_part::add(push, [push, label = std::move(label)] { push->setText(label()); });
     push->setObjectName(QString::fromLatin1(objectName));
     icons::setButtonIcon(push, icon, ZeltoColors::inkOnAccent, 18);
     // Main actions are filled; the others share their size with a lighter fill.
@@ -427,29 +417,44 @@ QPushButton *EnterpriseIntelligenceCenterScreen::button(char16_t icon, const QSt
     return push;
 }
 
+QLabel *EnterpriseIntelligenceCenterScreen::liveText(Live text, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    live_part::add(label, [label, text = std::move(text)] { label->setText(text()); });
+    return label;
+}
+
 // ---- Organizations ----
 
 QWidget *EnterpriseIntelligenceCenterScreen::organizations()
 {
     auto *companyBox = new QComboBox;
     companyBox->setObjectName(QStringLiteral("companyChooser"));
-    for (const Row &company : std::as_const(m_lists.companies)) {
-        const qint64 id = integerOf(company.value(QStringLiteral("id")));
-        companyBox->addItem(textOf(company, "legal_name"), id);
-        if (m_selectedCompanyId == id)
-            companyBox->setCurrentIndex(companyBox->count() - 1);
-    }
     auto *branchBox = new QComboBox;
     branchBox->setObjectName(QStringLiteral("branchChooser"));
-    for (const Row &branch : std::as_const(m_lists.branches)) {
-        if (integerOf(branch.value(QStringLiteral("company_id"))) != m_selectedCompanyId.value_or(-1))
-            continue;
-        const qint64 id = integerOf(branch.value(QStringLiteral("id")));
-        branchBox->addItem(isolated(textOf(branch, "code")) + QStringLiteral(" • ") + ZeltoFixedNames::shown(textOf(branch, "name")),
-                           id);
-        if (m_selectedBranchId == id)
-            branchBox->setCurrentIndex(branchBox->count() - 1);
-    }
+    // The choosers are filled again from the rows and the chosen scope each time the page is shown.
+    live_part::add(companyBox, [this, companyBox, branchBox] {
+        const QSignalBlocker quietCompanies(companyBox);
+        const QSignalBlocker quietBranches(branchBox);
+        companyBox->clear();
+        for (const Row &company : std::as_const(m_lists.companies)) {
+            const qint64 id = integerOf(company.value(QStringLiteral("id")));
+            companyBox->addItem(textOf(company, "legal_name"), id);
+            if (m_selectedCompanyId == id)
+                companyBox->setCurrentIndex(companyBox->count() - 1);
+        }
+        branchBox->clear();
+        for (const Row &branch : std::as_const(m_lists.branches)) {
+            if (integerOf(branch.value(QStringLiteral("company_id"))) != m_selectedCompanyId.value_or(-1))
+                continue;
+            const qint64 id = integerOf(branch.value(QStringLiteral("id")));
+            branchBox->addItem(isolated(textOf(branch, "code")) + QStringLiteral(" • ")
+                                   + ZeltoFixedNames::shown(textOf(branch, "name")),
+                               id);
+            if (m_selectedBranchId == id)
+                branchBox->setCurrentIndex(branchBox->count() - 1);
+        }
+    });
     connect(companyBox, &QComboBox::activated, this, [this, companyBox](int index) {
         m_selectedCompanyId = companyBox->itemData(index).toLongLong();
         m_selectedBranchId.reset();
@@ -466,25 +471,15 @@ QWidget *EnterpriseIntelligenceCenterScreen::organizations()
 
     auto *form = new QWidget;
     auto *layout = new QFormLayout(form);
-    layout->addRow(l("کۆمپانیا", "الشركة", "شرکت", "Company", "Şirket"), companyBox);
-    layout->addRow(l("لق", "الفرع", "شعبه", "Branch", "Şube"), branchBox);
+    layout->addRow(new Text(QStringLiteral("کۆمپانیا"), form), companyBox);
+    layout->addRow(new Text(QStringLiteral("لق"), form), branchBox);
 
     auto *actions = new form_ui::FlowRow;
-    actions->add(button(icons::glyph::checkCircle, l("چالاککردن", "تفعيل", "فعال‌سازی", "Activate", "Etkinleştir"),
-                        "activateScope", [this] { activateScope(); }, true));
-    actions->add(button(icons::glyph::add, l("کۆمپانیا", "شركة", "شرکت", "Company", "Şirket"), "addCompany",
-                        [this] { addCompany(); }));
-    actions->add(button(icons::glyph::add, l("لق", "فرع", "شعبه", "Branch", "Şube"), "addBranch",
-                        [this] { addBranch(); }));
-    return panel({title(l("چالاککردنی کۆمپانیا و لق", "تفعيل الشركة والفرع", "فعال‌سازی شرکت و شعبه",
-                          "Activate company & branch", "Şirket ve şubeyi etkinleştir")),
-                  note(l("هەموو بەڵگە نوێیەکان بە کۆمپانیا و لقی چالاکەوە تۆمار دەکرێن.",
-                         "تُسجَّل كل المستندات الجديدة باسم الشركة والفرع النشطين.",
-                         "همه اسناد جدید با شرکت و شعبه فعال ثبت می‌شوند.",
-                         "Every new document is recorded under the active company and branch.",
-                         "Her yeni belge etkin şirket ve şube altında kaydedilir."),
-                       ZeltoColors::muted),
-                  form, actions});
+    actions->add(button(icons::glyph::checkCircle, [] { return tr_(QStringLiteral("چالاککردن")); }, "activateScope", [this] { activateScope(); }, true));
+    actions->add(button(icons::glyph::add, [] { return tr_(QStringLiteral("کۆمپانیا")); }, "addCompany", [this] { addCompany(); }));
+    actions->add(button(icons::glyph::add, [] { return tr_(QStringLiteral("لق")); }, "addBranch", [this] { addBranch(); }));
+    return panel({title([] { return tr_(QStringLiteral("چالاککردنی کۆمپانیا و لق")); }),
+                  note([] { return tr_(QStringLiteral("هەموو بەڵگە نوێیەکان بە کۆمپانیا و لقی چالاکەوە تۆمار دەکرێن.")); }, ZeltoColors::muted), form, actions});
 }
 
 void EnterpriseIntelligenceCenterScreen::activateScope()
@@ -495,15 +490,13 @@ void EnterpriseIntelligenceCenterScreen::activateScope()
         [&] {
             m_enterprise.activate(*m_selectedBranchId, *m_selectedCompanyId);
         },
-        l("کۆمپانیا و لق چالاک کران.", "تم تفعيل الشركة والفرع.", "شرکت و شعبه فعال شدند.",
-          "Company and branch activated.", "Şirket ve şube etkinleştirildi."));
+        tr_(QStringLiteral("کۆمپانیا و لق چالاک کران.")));
 }
 
 void EnterpriseIntelligenceCenterScreen::addCompany()
 {
-    const std::optional<QString> answer = askText(l("کۆمپانیای نوێ", "شركة جديدة", "شرکت جدید", "New company", "Yeni şirket"),
-                                                  l("کۆد | ناوی یاسایی", "الرمز | الاسم القانوني", "کد | نام قانونی",
-                                                    "CODE | Legal name", "KOD | Resmî ad"));
+    const std::optional<QString> answer = askText(tr_(QStringLiteral("کۆمپانیای نوێ")),
+                                                  tr_(QStringLiteral("کۆد | ناوی یاسایی")));
     const auto parts = answer ? splitFirst(*answer) : std::nullopt;
     if (!parts)
         return;
@@ -520,9 +513,8 @@ void EnterpriseIntelligenceCenterScreen::addBranch()
 {
     if (!m_selectedCompanyId)
         return;
-    const std::optional<QString> answer = askText(l("لقی نوێ", "فرع جديد", "شعبه جدید", "New branch", "Yeni şube"),
-                                                  l("کۆد | ناوی لق", "الرمز | اسم الفرع", "کد | نام شعبه",
-                                                    "CODE | Branch name", "KOD | Şube adı"));
+    const std::optional<QString> answer = askText(tr_(QStringLiteral("لقی نوێ")),
+                                                  tr_(QStringLiteral("کۆد | ناوی لق")));
     const auto parts = answer ? splitFirst(*answer) : std::nullopt;
     if (!parts)
         return;
@@ -539,54 +531,67 @@ void EnterpriseIntelligenceCenterScreen::addBranch()
 
 QWidget *EnterpriseIntelligenceCenterScreen::controls()
 {
-    auto *chips = new form_ui::FlowRow;
-    chips->setObjectName(QStringLiteral("roleChips"));
-    for (const Row &role : std::as_const(m_lists.roles)) {
-        auto *chip = new QLabel(roleName(role) + QStringLiteral(" • ")
-                                + isolated(QString::number(integerOf(role.value(QStringLiteral("permission_count"))))));
-        chip->setObjectName(QStringLiteral("roleChip"));
-        chip->setToolTip(m_enterprise.rolePermissions(integerOf(role.value(QStringLiteral("id")))).join(QStringLiteral(", ")));
-        chip->setStyleSheet(QStringLiteral("QLabel#roleChip { border: 1px solid %1; border-radius: 12px; padding: 4px 10px; }")
-                                .arg(ZeltoColors::accent.name()));
-        chips->add(chip);
-    }
+    // The chips are made anew when a role changes; their names follow the language.
+    QWidget *roles = live_part::list([this] {
+        return QList<live_part::Item>{{QStringLiteral("roles"), QVariant::fromValue(m_lists.roles), [this] {
+                                           auto *chips = new form_ui::FlowRow;
+                                           chips->setObjectName(QStringLiteral("roleChips"));
+                                           for (const Row &role : std::as_const(m_lists.roles))
+                                               chips->add(roleChip(role));
+                                           return chips;
+                                       }}};
+    });
     QList<QWidget *> parts{
-        title(l("ڕۆڵەکان و جیاکردنەوەی ئەرکەکان", "الأدوار وفصل المهام", "نقش‌ها و تفکیک وظایف",
-                "Roles & segregation of duties", "Roller ve görev ayrımı")),
-        chips,
-        note(l("ئەم بەرنامەیە تەنها وشەی نهێنی بەڕێوەبەر بۆ کردارە هەستیارەکان دەپشکنێت (بەکارهێنەری نوێ، توکن، بەستەری "
-               "دەرەکی، پەسەندکردنی بەڵگە). ڕۆڵ و دەسەڵاتەکان بۆ تۆمارن و لە کاتی چوونەژوورەوەدا ناپشکنرێن.",
-               "لا يفرض البرنامج إلا رمز المدير على الإجراءات الحساسة (مستخدم جديد، رمز وصول، ربط خارجي، اعتماد مستند). "
-               "الأدوار والصلاحيات للتوثيق ولا تُفحص عند الدخول.",
-               "این برنامه فقط رمز مدیر را برای کارهای حساس بررسی می‌کند (کاربر جدید، توکن، اتصال بیرونی، تأیید سند). "
-               "نقش‌ها و مجوزها برای ثبت هستند و هنگام ورود بررسی نمی‌شوند.",
-               "The program enforces only the manager PIN, on sensitive actions (new users, portal tokens, webhooks, "
-               "approving documents). Roles and permissions are kept for your records and are not checked at sign-in.",
-               "Program yalnızca hassas işlemlerde yönetici PIN'ini denetler (yeni kullanıcı, portal anahtarı, webhook, "
-               "belge onayı). Roller ve yetkiler kayıt içindir, girişte denetlenmez."),
-             ZeltoColors::orange, true),
+        title([] { return tr_(QStringLiteral("ڕۆڵەکان و جیاکردنەوەی ئەرکەکان")); }),
+        roles,
+        note(
+            [] {
+                return tr_(QStringLiteral("ئەم بەرنامەیە تەنها وشەی نهێنی بەڕێوەبەر بۆ کردارە هەستیارەکان دەپشکنێت "
+                                          "(بەکارهێنەری نوێ، توکن، بەستەری دەرەکی، پەسەندکردنی بەڵگە). ڕۆڵ و "
+                                          "دەسەڵاتەکان بۆ تۆمارن و لە کاتی چوونەژوورەوەدا ناپشکنرێن."));
+            },
+            ZeltoColors::orange, true),
     };
     auto *userActions = new form_ui::FlowRow;
-    userActions->add(button(personIcon, l("بەکارهێنەر و ڕۆڵ زیاد بکە", "إضافة مستخدم ودور", "افزودن کاربر و نقش",
-                                          "Add user && role", "Kullanıcı ve rol ekle"),
-                            "addUser", [this] { createUser(); }, true));
+    userActions->add(button(personIcon, [] { return tr_(QStringLiteral("بەکارهێنەر و ڕۆڵ زیاد بکە")); }, "addUser", [this] { createUser(); }, true));
     parts << userActions;
-    for (const Row &user : std::as_const(m_lists.users)) {
-        const QString roles = textOf(user, "roles");
-        parts << listRow(icons::glyph::person, ZeltoColors::blue, textOf(user, "display_name"),
-                         isolated(textOf(user, "username"))
-                             + (roles.isEmpty() ? QString() : QStringLiteral(" • ") + isolated(roles)));
-    }
-    auto *aging = new QLabel(isolated(QString::number(m_lists.aging.size())) + QLatin1Char(' ')
-                             + l("وەسڵی کراوەی دابینکەر", "فواتير موردين مفتوحة", "صورتحساب باز تأمین‌کننده",
-                                 "open supplier bills", "açık tedarikçi faturası"));
+    parts << live_part::list([this] {
+        QList<live_part::Item> items;
+        for (const Row &user : std::as_const(m_lists.users))
+            items.append({user.value(QStringLiteral("id")).toString(), user, [this, user] {
+                              const QString roles = textOf(user, "roles");
+                              return listRow(
+                                  icons::glyph::person, ZeltoColors::blue, [user] { return textOf(user, "display_name"); },
+                                  [user, roles] {
+                                      return isolated(textOf(user, "username"))
+                                           + (roles.isEmpty() ? QString() : QStringLiteral(" • ") + isolated(roles));
+                                  });
+                          }});
+        return items;
+    });
+    QLabel *aging = liveText([this] {
+        return isolated(QString::number(m_lists.aging.size())) + QLatin1Char(' ')
+             + tr_(QStringLiteral("وەسڵی کراوەی دابینکەر"));
+    });
     aging->setObjectName(QStringLiteral("agingCount"));
     QFont bold = aging->font();
     bold.setBold(true);
     aging->setFont(bold);
-    parts << title(l("قەرزی دابینکەران", "أعمار الذمم الدائنة", "سن بدهی‌ها", "Payable aging", "Borç yaşlandırma"))
-          << aging;
+    parts << title([] { return tr_(QStringLiteral("قەرزی دابینکەران [payable aging]")); }) << aging;
     return panel(parts);
+}
+
+QWidget *EnterpriseIntelligenceCenterScreen::roleChip(const Row &role)
+{
+    QLabel *chip = liveText([this, role] {
+        return roleName(role) + QStringLiteral(" • ")
+             + isolated(QString::number(integerOf(role.value(QStringLiteral("permission_count")))));
+    });
+    chip->setObjectName(QStringLiteral("roleChip"));
+    chip->setToolTip(m_enterprise.rolePermissions(integerOf(role.value(QStringLiteral("id")))).join(QStringLiteral(", ")));
+    chip->setStyleSheet(QStringLiteral("QLabel#roleChip { border: 1px solid %1; border-radius: 12px; padding: 4px 10px; }")
+                            .arg(ZeltoColors::accent.name()));
+    return chip;
 }
 
 void EnterpriseIntelligenceCenterScreen::createUser()
@@ -594,7 +599,7 @@ void EnterpriseIntelligenceCenterScreen::createUser()
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("enterpriseNewUser"));
     dialog.setModal(true);
-    dialog.setWindowTitle(l("بەکارهێنەری نوێ", "مستخدم جديد", "کاربر جدید", "New user", "Yeni kullanıcı"));
+    dialog.setWindowTitle(tr_(QStringLiteral("بەکارهێنەری نوێ")));
     dialog.setLayoutDirection(layoutDirection());
     auto *column = new QVBoxLayout(&dialog);
     auto *form = new QFormLayout;
@@ -607,21 +612,20 @@ void EnterpriseIntelligenceCenterScreen::createUser()
     pin->setEchoMode(QLineEdit::Password);
     auto *role = new QComboBox(&dialog);
     role->setObjectName(QStringLiteral("userRole"));
-    role->addItem(l("ڕۆڵێک هەڵبژێرە", "اختر دوراً", "یک نقش انتخاب کنید", "Choose a role", "Bir rol seçin"), 0);
+    role->addItem(tr_(QStringLiteral("ڕۆڵێک هەڵبژێرە")), 0);
     for (const Row &entry : std::as_const(m_lists.roles))
         role->addItem(roleName(entry), integerOf(entry.value(QStringLiteral("id"))));
-    form->addRow(l("ناوی چوونەژوورەوە", "اسم الدخول", "نام کاربری", "Username", "Kullanıcı adı"), username);
-    form->addRow(l("ناوی پیشاندان", "الاسم الظاهر", "نام نمایشی", "Display name", "Görünen ad"), display);
-    form->addRow(l("ڕۆڵ", "الدور", "نقش", "Role", "Rol"), role);
-    form->addRow(l("وشەی نهێنی (ئارەزوومەندانە)", "الرمز السري (اختياري)", "رمز (اختیاری)", "PIN (optional)",
-                   "PIN (isteğe bağlı)"),
+    form->addRow(tr_(QStringLiteral("ناوی چوونەژوورەوە")), username);
+    form->addRow(tr_(QStringLiteral("ناوی پیشاندان")), display);
+    form->addRow(tr_(QStringLiteral("ڕۆڵ")), role);
+    form->addRow(tr_(QStringLiteral("وشەی نهێنی (ئارەزوومەندانە)")),
                  pin);
     column->addLayout(form);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto *cancel = new QPushButton(l("پاشگەزبوونەوە", "إلغاء", "انصراف", "Cancel", "İptal"), &dialog);
+    auto *cancel = new QPushButton(tr_(QStringLiteral("پاشگەزبوونەوە")), &dialog);
     cancel->setObjectName(QStringLiteral("userCancel"));
-    auto *save = new QPushButton(l("بەردەوامبوون", "متابعة", "ادامه", "Continue", "Devam"), &dialog);
+    auto *save = new QPushButton(tr_(QStringLiteral("بەردەوامبوون")), &dialog);
     save->setObjectName(QStringLiteral("userSave"));
     save->setEnabled(false);
     buttons->addWidget(cancel);
@@ -649,7 +653,7 @@ void EnterpriseIntelligenceCenterScreen::createUser()
                                             m_selectedBranchId, owner.isEmpty() ? QStringLiteral("Owner") : owner,
                                             pin->text(), *check);
         },
-        l("بەکارهێنەر دروست کرا.", "تم إنشاء المستخدم.", "کاربر ایجاد شد.", "User created.", "Kullanıcı oluşturuldu."));
+        tr_(QStringLiteral("بەکارهێنەر دروست کرا.")));
 }
 
 // ---- Planning ----
@@ -659,71 +663,66 @@ QWidget *EnterpriseIntelligenceCenterScreen::planning()
     auto *head = new QWidget;
     auto *headRow = new QHBoxLayout(head);
     headRow->setContentsMargins(0, 0, 0, 0);
-    headRow->addWidget(title(l("بەڵگە دووبارەبووەکان", "المستندات المتكررة", "اسناد تکرارشونده", "Recurring documents",
-                               "Yinelenen belgeler")),
-                       1);
+    headRow->addWidget(title([] { return tr_(QStringLiteral("بەڵگە دووبارەبووەکان")); }), 1);
     auto *add = new QToolButton;
     add->setObjectName(QStringLiteral("addRecurring"));
     icons::setButtonIcon(add, alarmIcon, ZeltoColors::accent, 22);
     connect(add, &QToolButton::clicked, this, [this] { createRecurringTemplate(); });
     headRow->addWidget(add);
-    headRow->addWidget(button(playIcon, l("دروستکردنی کاتی هاتوو", "إنشاء المستحق", "ایجاد موارد سررسید",
-                                          "Generate due", "Vadesi geleni oluştur"),
-                              "generateDue", [this] { generateRecurringDue(); }, true));
+    headRow->addWidget(
+        button(playIcon, [] { return tr_(QStringLiteral("دروستکردنی کاتی هاتوو")); }, "generateDue", [this] { generateRecurringDue(); }, true));
 
-    QList<QWidget *> parts{head,
-                           note(l("هیچ بەڵگەیەک خۆکارانە تۆمار ناکرێت؛ هەر جارێک پێویستی بە پەسەندکردن هەیە.",
-                                  "لا يُرحَّل شيء تلقائياً؛ كل تكرار يحتاج إلى اعتماد.",
-                                  "هیچ سندی خودکار ثبت نمی‌شود؛ هر مورد به تأیید نیاز دارد.",
-                                  "Nothing posts automatically; every occurrence requires approval.",
-                                  "Hiçbir şey kendiliğinden işlenmez; her tekrar onay gerektirir."),
-                                ZeltoColors::muted)};
-    const auto typeName = [this](const QString &type) {
-        return type == QLatin1String("invoice") ? l("وەسڵ", "فاتورة", "فاکتور", "invoice", "fatura")
-                                                : l("خەرجی", "مصروف", "هزینه", "expense", "gider");
-    };
-    const auto frequencyName = [this](const QString &frequency) {
-        if (frequency == QLatin1String("daily"))
-            return l("ڕۆژانە", "يومي", "روزانه", "daily", "günlük");
-        if (frequency == QLatin1String("weekly"))
-            return l("هەفتانە", "أسبوعي", "هفتگی", "weekly", "haftalık");
-        if (frequency == QLatin1String("yearly"))
-            return l("ساڵانە", "سنوي", "سالانه", "yearly", "yıllık");
-        return l("مانگانە", "شهري", "ماهانه", "monthly", "aylık");
-    };
-    const auto statusName = [this](const QString &status) {
-        if (status == QLatin1String("archived"))
-            return l("ئەرشیفکراو", "مؤرشف", "بایگانی", "archived", "arşivlendi");
-        if (status == QLatin1String("paused"))
-            return l("ڕاگیراو", "موقوف", "متوقف", "paused", "duraklatıldı");
-        return l("چالاک", "نشط", "فعال", "active", "etkin");
-    };
-    for (const Row &entry : m_lists.templates.mid(0, 8)) {
-        auto *chip = new QLabel(statusName(textOf(entry, "status")));
-        chip->setObjectName(QStringLiteral("templateStatus"));
-        parts << listRow(repeatIcon, ZeltoColors::accent,
-                         isolated(textOf(entry, "template_code")) + QStringLiteral(" • ") + textOf(entry, "title"),
-                         typeName(textOf(entry, "document_type")) + QStringLiteral(" • ")
-                             + frequencyName(textOf(entry, "frequency")) + QStringLiteral(" • ")
-                             + isolated(textOf(entry, "next_run_on")),
-                         {chip});
-    }
-    for (const Row &occurrence : m_lists.occurrences.mid(0, 8)) {
-        auto *reject = new QToolButton;
-        reject->setObjectName(QStringLiteral("rejectOccurrence"));
-        icons::setButtonIcon(reject, icons::glyph::close, ZeltoColors::error, 22);
-        reject->setToolTip(l("ڕەتکردنەوە", "رفض", "رد", "Reject", "Reddet"));
-        connect(reject, &QToolButton::clicked, this, [this, occurrence] { reviewRecurring(occurrence, false); });
-        auto *approve = new QToolButton;
-        approve->setObjectName(QStringLiteral("approveOccurrence"));
-        icons::setButtonIcon(approve, icons::glyph::check, ZeltoColors::green, 22);
-        approve->setToolTip(l("پەسەندکردن", "اعتماد", "تأیید", "Approve", "Onayla"));
-        connect(approve, &QToolButton::clicked, this, [this, occurrence] { reviewRecurring(occurrence, true); });
-        parts << listRow(approvalIcon, ZeltoColors::orange, textOf(occurrence, "title"),
-                         isolated(textOf(occurrence, "scheduled_for")) + QStringLiteral(" • ")
-                             + typeName(textOf(occurrence, "document_type")),
-                         {reject, approve});
-    }
+    QList<QWidget *> parts{head, note([] { return tr_(QStringLiteral("هیچ بەڵگەیەک خۆکارانە تۆمار ناکرێت؛ هەر جارێک پێویستی بە پەسەندکردن هەیە.")); }, ZeltoColors::muted)};
+    static const ZeltoStoredWords::Group typeName(QStringLiteral("enterprise_document_type"), ZeltoStoredWords::word::expense);
+    static const ZeltoStoredWords::Group frequencyName(QStringLiteral("enterprise_frequency"), QStringLiteral("monthly"));
+    static const ZeltoStoredWords::Group statusName(QStringLiteral("enterprise_status"), ZeltoStoredWords::word::active);
+    parts << live_part::list([this] {
+        QList<live_part::Item> items;
+        for (const Row &entry : m_lists.templates.mid(0, 8))
+            items.append({entry.value(QStringLiteral("id")).toString(), entry, [this, entry] {
+                              QLabel *chip = liveText([entry] { return statusName(textOf(entry, "status")); });
+                              chip->setObjectName(QStringLiteral("templateStatus"));
+                              return listRow(
+                                  repeatIcon, ZeltoColors::accent,
+                                  [entry] {
+                                      return isolated(textOf(entry, "template_code")) + QStringLiteral(" • ")
+                                           + textOf(entry, "title");
+                                  },
+                                  [entry] {
+                                      return typeName(textOf(entry, "document_type")) + QStringLiteral(" • ")
+                                           + frequencyName(textOf(entry, "frequency")) + QStringLiteral(" • ")
+                                           + isolated(textOf(entry, "next_run_on"));
+                                  },
+                                  {chip});
+                          }});
+        return items;
+    });
+    parts << live_part::list([this] {
+        QList<live_part::Item> items;
+        for (const Row &occurrence : m_lists.occurrences.mid(0, 8))
+            items.append({occurrence.value(QStringLiteral("id")).toString(), occurrence, [this, occurrence] {
+                              auto *reject = new QToolButton;
+                              reject->setObjectName(QStringLiteral("rejectOccurrence"));
+                              icons::setButtonIcon(reject, icons::glyph::close, ZeltoColors::error, 22);
+                              live_part::add(reject, [reject] { reject->setToolTip(tr_(QStringLiteral("ڕەتکردنەوە"))); });
+                              connect(reject, &QToolButton::clicked, this,
+                                      [this, occurrence] { reviewRecurring(occurrence, false); });
+                              auto *approve = new QToolButton;
+                              approve->setObjectName(QStringLiteral("approveOccurrence"));
+                              icons::setButtonIcon(approve, icons::glyph::check, ZeltoColors::green, 22);
+                              live_part::add(approve, [approve] { approve->setToolTip(tr_(QStringLiteral("پەسەندکردن"))); });
+                              connect(approve, &QToolButton::clicked, this,
+                                      [this, occurrence] { reviewRecurring(occurrence, true); });
+                              return listRow(
+                                  approvalIcon, ZeltoColors::orange, [occurrence] { return textOf(occurrence, "title"); },
+                                  [occurrence] {
+                                      return isolated(textOf(occurrence, "scheduled_for")) + QStringLiteral(" • ")
+                                           + typeName(textOf(occurrence, "document_type"));
+                                  },
+                                  {reject, approve});
+                          }});
+        return items;
+    });
     auto *divider = new QFrame;
     divider->setFrameShape(QFrame::HLine);
     parts << divider;
@@ -731,69 +730,77 @@ QWidget *EnterpriseIntelligenceCenterScreen::planning()
     auto *projectHead = new QWidget;
     auto *projectRow = new QHBoxLayout(projectHead);
     projectRow->setContentsMargins(0, 0, 0, 0);
-    projectRow->addWidget(title(l("قازانجی پڕۆژە", "ربحية المشاريع", "سودآوری پروژه", "Project profitability",
-                                  "Proje kârlılığı")),
-                          1);
+    projectRow->addWidget(title([] { return tr_(QStringLiteral("قازانجی پڕۆژە")); }), 1);
     auto *addProject = new QToolButton;
     addProject->setObjectName(QStringLiteral("addProject"));
     icons::setButtonIcon(addProject, icons::glyph::add, ZeltoColors::accent, 22);
     connect(addProject, &QToolButton::clicked, this, [this] { createProject(); });
     projectRow->addWidget(addProject);
     parts << projectHead;
-    for (const Row &project : m_lists.projects.mid(0, 20)) {
-        auto *profit = new QLabel(isolated(textOf(project, "profit_minor") + QLatin1Char(' ') + textOf(project, "currency")));
-        QFont font = profit->font();
-        font.setBold(true);
-        profit->setFont(font);
-        parts << listRow(projectIcon, ZeltoColors::green,
-                         isolated(textOf(project, "project_no")) + QStringLiteral(" • ") + textOf(project, "name"),
-                         l("داهات", "الإيراد", "درآمد", "Revenue", "Gelir") + QLatin1Char(' ')
-                             + isolated(textOf(project, "revenue_minor")) + QStringLiteral(" • ")
-                             + l("تێچوو", "التكلفة", "هزینه", "Cost", "Maliyet") + QLatin1Char(' ')
-                             + isolated(textOf(project, "cost_minor")),
-                         {profit});
-    }
-    if (m_lists.projects.isEmpty())
-        parts << note(l("هێشتا پڕۆژە نییە.", "لا توجد مشاريع بعد.", "هنوز پروژه‌ای نیست.", "No projects yet.",
-                        "Henüz proje yok."),
-                      ZeltoColors::muted);
+    parts << live_part::list([this] {
+        QList<live_part::Item> items;
+        if (m_lists.projects.isEmpty())
+            items.append({QStringLiteral("none"), {}, [this] { return note([] { return tr_(QStringLiteral("هێشتا پڕۆژە نییە.")); }, ZeltoColors::muted); }});
+        for (const Row &project : m_lists.projects.mid(0, 20))
+            items.append({project.value(QStringLiteral("id")).toString(), project, [this, project] {
+                              auto *profit = new QLabel(
+                                  isolated(textOf(project, "profit_minor") + QLatin1Char(' ') + textOf(project, "currency")));
+                              QFont font = profit->font();
+                              font.setBold(true);
+                              profit->setFont(font);
+                              return listRow(
+                                  projectIcon, ZeltoColors::green,
+                                  [project] {
+                                      return isolated(textOf(project, "project_no")) + QStringLiteral(" • ")
+                                           + textOf(project, "name");
+                                  },
+                                  [project] {
+                                      return tr_(QStringLiteral("داهات")) + QLatin1Char(' ')
+                                           + isolated(textOf(project, "revenue_minor")) + QStringLiteral(" • ")
+                                           + tr_(QStringLiteral("تێچوو")) + QLatin1Char(' ')
+                                           + isolated(textOf(project, "cost_minor"));
+                                  },
+                                  {profit});
+                          }});
+        return items;
+    });
     return panel(parts);
 }
 
 void EnterpriseIntelligenceCenterScreen::createRecurringTemplate()
 {
     const std::optional<QString> answer = askText(
-        l("بەڵگەی دووبارەبووەوە", "مستند متكرر", "سند تکرارشونده", "Recurring document", "Yinelenen belge"),
-        l("وەسڵ | ناونیشان | مانگانە | ژمارەی کڕیار | بڕ | دراو\nخەرجی | ناونیشان | مانگانە | پۆل | بڕ | دراو",
-          "invoice | العنوان | monthly | رقم العميل | المبلغ | IQD\nexpense | العنوان | monthly | الفئة | المبلغ | IQD",
-          "invoice | عنوان | monthly | شناسه مشتری | مبلغ | IQD\nexpense | عنوان | monthly | دسته | مبلغ | IQD",
-          "invoice | title | monthly | customer_id | amount | IQD\nexpense | title | monthly | category | amount | IQD",
-          "invoice | başlık | monthly | customer_id | tutar | IQD\nexpense | başlık | monthly | kategori | tutar | IQD"));
+        tr_(QStringLiteral("بەڵگەی دووبارەبووەوە")),
+        tr_(QStringLiteral("وەسڵ | ناونیشان | مانگانە | ژمارەی کڕیار | بڕ | دراو")) + QLatin1Char('\n')
+            + tr_(QStringLiteral("خەرجی | ناونیشان | مانگانە | پۆل | بڕ | دراو")));
     if (!answer)
         return;
     QStringList pieces = answer->split(QLatin1Char('|'));
     for (QString &piece : pieces)
         piece = piece.trimmed();
     if (pieces.size() != 6) {
-        message(l("فۆرماتەکە دروست نییە.", "الصيغة غير صحيحة.", "قالب نادرست است.", "Invalid format.", "Geçersiz biçim."),
+        message(tr_(QStringLiteral("فۆرماتەکە دروست نییە.")),
                 true);
         return;
     }
-    // Kinds and frequencies may be typed in the page's language too.
-    const auto word = [](const QString &typed, std::initializer_list<std::pair<const char *, const char *>> names) {
+    // Kinds and frequencies may be typed in any interface language too.
+    const auto word = [](const QString &typed, const char *group, std::initializer_list<const char *> codes) {
         const QString lower = typed.toLower();
-        for (const auto &[code, local] : names) {
-            if (lower == QLatin1String(code) || lower == QString::fromUtf8(local))
-                return QString::fromLatin1(code);
+        for (const char *code : codes) {
+            const QString stored = QString::fromLatin1(code);
+            QStringList names{stored};
+            if (const auto forms = ZeltoStoredWords::groupForms(QString::fromLatin1(group), stored))
+                names << forms->ku << forms->ar << forms->fa << forms->en << forms->tr.toLower();
+            if (names.contains(lower))
+                return stored;
         }
         return lower;
     };
-    const QString kind = word(pieces[0], {{"invoice", "وەسڵ"}, {"expense", "خەرجی"}});
-    const QString frequency = word(pieces[2], {{"daily", "ڕۆژانە"}, {"weekly", "هەفتانە"}, {"monthly", "مانگانە"},
-                                               {"yearly", "ساڵانە"}});
+    const QString kind = word(pieces[0], "enterprise_document_type", {"invoice", "expense"});
+    const QString frequency = word(pieces[2], "enterprise_frequency", {"daily", "weekly", "monthly", "yearly"});
     static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
     if (!number.match(pieces[4]).hasMatch()) {
-        message(l("بڕی پارە دروست نییە.", "المبلغ غير صحيح.", "مبلغ نادرست است.", "Invalid amount.", "Geçersiz tutar."),
+        message(tr_(QStringLiteral("بڕی پارە دروست نییە.")),
                 true);
         return;
     }
@@ -811,8 +818,7 @@ void EnterpriseIntelligenceCenterScreen::createRecurringTemplate()
             m_recurring.createTemplate(m_state.ownerEmail, QStringLiteral("REC-") + QString::number(core::Clock::epochMillis()),
                                        kind, core::Clock::now(), frequency, payload, pieces[1]);
         },
-        l("خشتەی دووبارەبووەوە زیاد کرا.", "تمت إضافة الجدول المتكرر.", "برنامه تکرار افزوده شد.",
-          "Recurring schedule added.", "Yineleme planı eklendi."));
+        tr_(QStringLiteral("خشتەی دووبارەبووەوە زیاد کرا.")));
 }
 
 void EnterpriseIntelligenceCenterScreen::generateRecurringDue()
@@ -828,16 +834,15 @@ void EnterpriseIntelligenceCenterScreen::generateRecurringDue()
     refresh();
     if (self)
         message(isolated(QString::number(created))
-                + l(" بەڵگە نێردرا بۆ پەسەندکردن.", " مستند أُرسل للاعتماد.", " سند برای تأیید فرستاده شد.",
-                    " document(s) sent for approval.", " belge onaya gönderildi."));
+                + QStringLiteral(" ") + tr_(QStringLiteral("بەڵگە نێردرا بۆ پەسەندکردن.")));
 }
 
 void EnterpriseIntelligenceCenterScreen::reviewRecurring(const Row &occurrence, bool approve)
 {
     const std::optional<QString> answer
-        = askText(approve ? l("پەسەندکردن", "اعتماد", "تأیید", "Approve", "Onayla")
-                          : l("ڕەتکردنەوە", "رفض", "رد", "Reject", "Reddet"),
-                  l("هۆکاری بڕیار", "سبب القرار", "دلیل تصمیم", "Decision reason", "Karar gerekçesi"));
+        = askText(approve ? tr_(QStringLiteral("پەسەندکردن"))
+                          : tr_(QStringLiteral("ڕەتکردنەوە")),
+                  tr_(QStringLiteral("هۆکاری بڕیار")));
     if (!answer || answer->size() < 5)
         return;
     const std::optional<std::function<bool()>> check = managerApproval();
@@ -860,9 +865,8 @@ void EnterpriseIntelligenceCenterScreen::reviewRecurring(const Row &occurrence, 
 void EnterpriseIntelligenceCenterScreen::createProject()
 {
     const std::optional<QString> answer
-        = askText(l("پڕۆژەی نوێ", "مشروع جديد", "پروژه جدید", "New project", "Yeni proje"),
-                  l("PRJ-001 | ناوی پڕۆژە", "PRJ-001 | اسم المشروع", "PRJ-001 | نام پروژه", "PRJ-001 | Project name",
-                    "PRJ-001 | Proje adı"));
+        = askText(tr_(QStringLiteral("پڕۆژەی نوێ")),
+                  tr_(QStringLiteral("PRJ-001 | ناوی پڕۆژە")));
     const auto parts = answer ? splitFirst(*answer) : std::nullopt;
     if (!parts)
         return;
@@ -880,68 +884,60 @@ void EnterpriseIntelligenceCenterScreen::createProject()
 QWidget *EnterpriseIntelligenceCenterScreen::portal()
 {
     auto *actions = new form_ui::FlowRow;
-    actions->add(button(keyIcon, l("توکنی کڕیار", "رمز العميل", "توکن مشتری", "Customer token", "Müşteri anahtarı"),
-                        "issueToken", [this] { issuePortalToken(); }, true));
-    actions->add(button(linkIcon, l("بەستەری دەرەکیی HTTPS", "ربط HTTPS خارجي", "اتصال بیرونی HTTPS", "HTTPS Webhook",
-                                    "Harici HTTPS bağlantısı"),
-                        "registerWebhook", [this] { registerWebhook(); }));
+    actions->add(button(keyIcon, [] { return tr_(QStringLiteral("توکنی کڕیار")); }, "issueToken", [this] { issuePortalToken(); }, true));
+    actions->add(button(linkIcon, [] { return tr_(QStringLiteral("بەستەری دەرەکیی HTTPS")); }, "registerWebhook", [this] { registerWebhook(); }));
     QList<QWidget *> parts{
-        title(l("پۆرتاڵ و پەیوەندی دەرەکی", "البوابة والتكاملات", "پورتال و یکپارچه‌سازی", "Portal & integrations",
-                "Portal ve entegrasyonlar")),
-        note(l("توکن و نهێنییەکان تەنها یەک جار کۆپی دەکرێن و دوای نیو خولەک لە کۆپیکراوەکان دەسڕدرێنەوە؛ تەنها "
-               "پوختەکەیان هەڵدەگیرێت.",
-               "تُنسخ الرموز والأسرار مرة واحدة وتُمسح من الحافظة بعد نصف دقيقة؛ يُحفظ ملخصها فقط.",
-               "توکن‌ها و رمزها فقط یک بار کپی می‌شوند و پس از نیم دقیقه از حافظه پاک می‌شوند؛ فقط چکیده آنها نگه داشته "
-               "می‌شود.",
-               "Tokens and secrets are shown once; only their hashes are stored. The clipboard is cleared after 30 "
-               "seconds.",
-               "Anahtarlar ve gizli değerler bir kez gösterilir; yalnızca özetleri saklanır. Pano 30 saniye sonra "
-               "temizlenir."),
-             ZeltoColors::muted),
+        title([] { return tr_(QStringLiteral("پۆرتاڵ و پەیوەندی دەرەکی")); }),
+        note(
+            [] {
+                return tr_(QStringLiteral("توکن و نهێنییەکان تەنها یەک جار کۆپی دەکرێن و دوای نیو خولەک لە "
+                                          "کۆپیکراوەکان دەسڕدرێنەوە؛ تەنها پوختەکەیان هەڵدەگیرێت."));
+            },
+            ZeltoColors::muted),
         actions,
-        note(l("تێبینی: خزمەتگوزاری پۆرتاڵ و ناردنی ڕووداوەکان پێویستیان بە ڕاژەکارێکی تایبەت هەیە.",
-               "ملاحظة: الاستضافة والإرسال الخارجي يتطلبان نشر خادم.",
-               "توجه: میزبانی و ارسال بیرونی به استقرار سرور نیاز دارد.",
-               "Note: hosting and outbound delivery require server deployment.",
-               "Not: barındırma ve dışa gönderim sunucu kurulumu gerektirir."),
-             ZeltoColors::orange, true),
+        note([] { return tr_(QStringLiteral("تێبینی: خزمەتگوزاری پۆرتاڵ و ناردنی ڕووداوەکان پێویستیان بە ڕاژەکارێکی تایبەت هەیە.")); }, ZeltoColors::orange, true),
     };
-    if (!m_lists.tokens.isEmpty())
-        parts << title(l("توکنەکانی کڕیار", "رموز العملاء", "توکن‌های مشتری", "Customer tokens", "Müşteri anahtarları"));
-    for (const Row &token : std::as_const(m_lists.tokens)) {
-        const QString state = textOf(token, "state");
-        QString stateText;
-        QColor color = ZeltoColors::green;
-        if (state == QLatin1String("revoked")) {
-            stateText = l("هەڵوەشێندراوە", "ملغى", "باطل‌شده", "revoked", "iptal edildi");
-            color = ZeltoColors::error;
-        } else if (state == QLatin1String("expired")) {
-            stateText = l("بەسەرچووە", "منتهي", "منقضی", "expired", "süresi doldu");
-            color = ZeltoColors::orange;
-        } else {
-            stateText = l("چالاک", "نشط", "فعال", "active", "etkin");
-        }
-        QList<QWidget *> trailing;
-        if (state == QLatin1String("active"))
-            trailing << button(blockIcon, l("هەڵوەشاندنەوە", "إلغاء", "ابطال", "Revoke", "İptal et"), "revokeToken",
-                               [this, token] { revokePortalToken(token); });
-        const QString customer = textOf(token, "customer_name");
-        parts << listRow(keyIcon, color,
-                         (customer.isEmpty() ? QStringLiteral("#") + isolated(textOf(token, "party_id")) : customer)
-                             + QStringLiteral(" • ") + stateText,
-                         l("بەسەرچوون", "ينتهي", "انقضا", "Expires", "Bitiş") + QLatin1Char(' ')
-                             + isolated(textOf(token, "expires_at").left(10)),
-                         trailing);
-    }
+    parts << live_part::list([this] {
+        static const ZeltoStoredWords::Group states(QStringLiteral("enterprise_status"), ZeltoStoredWords::word::active);
+        QList<live_part::Item> items;
+        if (!m_lists.tokens.isEmpty())
+            items.append({QStringLiteral("title"), {}, [this] { return title([] { return tr_(QStringLiteral("توکنەکانی کڕیار")); }); }});
+        for (const Row &token : std::as_const(m_lists.tokens))
+            items.append({token.value(QStringLiteral("id")).toString(), token, [this, token] {
+                              const QString state = textOf(token, "state");
+                              QColor color = ZeltoColors::green;
+                              if (state == QLatin1String("revoked"))
+                                  color = ZeltoColors::error;
+                              else if (state == QLatin1String("expired"))
+                                  color = ZeltoColors::orange;
+                              QList<QWidget *> trailing;
+                              if (state == QLatin1String("active"))
+                                  trailing << button(blockIcon, [] { return tr_(QStringLiteral("هەڵوەشاندنەوە [revoke]")); }, "revokeToken",
+                                                     [this, token] { revokePortalToken(token); });
+                              return listRow(
+                                  keyIcon, color,
+                                  [token, state] {
+                                      const QString customer = textOf(token, "customer_name");
+                                      return (customer.isEmpty() ? QStringLiteral("#") + isolated(textOf(token, "party_id"))
+                                                                 : customer)
+                                           + QStringLiteral(" • ") + states(state);
+                                  },
+                                  [token] {
+                                      return tr_(QStringLiteral("بەسەرچوون")) + QLatin1Char(' ')
+                                           + isolated(textOf(token, "expires_at").left(10));
+                                  },
+                                  trailing);
+                          }});
+        return items;
+    });
     return panel(parts);
 }
 
 void EnterpriseIntelligenceCenterScreen::issuePortalToken()
 {
     const std::optional<QString> answer
-        = askText(l("توکنی پۆرتاڵی کڕیار", "رمز بوابة العميل", "توکن پورتال مشتری", "Customer portal token",
-                    "Müşteri portalı anahtarı"),
-                  l("ناسنامەی کڕیار", "رقم العميل", "شناسه مشتری", "Customer ID", "Müşteri numarası"));
+        = askText(tr_(QStringLiteral("توکنی پۆرتاڵی کڕیار")),
+                  tr_(QStringLiteral("ناسنامەی کڕیار")));
     bool whole = false;
     const qint64 customerId = answer.value_or(QString()).toLongLong(&whole);
     if (!whole)
@@ -960,9 +956,7 @@ void EnterpriseIntelligenceCenterScreen::issuePortalToken()
     QPointer<EnterpriseIntelligenceCenterScreen> self(this);
     refresh();
     if (self)
-        message(l("توکن تەنها ئەم جارە کۆپی کرا؛ دوای نیو خولەک دەسڕدرێتەوە.",
-                  "نُسخ الرمز لمرة واحدة؛ يُمسح بعد نصف دقيقة.", "توکن یک‌بار کپی شد؛ پس از نیم دقیقه پاک می‌شود.",
-                  "One-time token copied.", "Tek kullanımlık anahtar kopyalandı."));
+        message(tr_(QStringLiteral("توکن تەنها ئەم جارە کۆپی کرا؛ دوای نیو خولەک دەسڕدرێتەوە.")));
 }
 
 void EnterpriseIntelligenceCenterScreen::revokePortalToken(const Row &token)
@@ -974,13 +968,13 @@ void EnterpriseIntelligenceCenterScreen::revokePortalToken(const Row &token)
         [&] {
             m_enterprise.revokePortalToken(integerOf(token.value(QStringLiteral("id"))), *check);
         },
-        l("توکن هەڵوەشێندرایەوە.", "تم إلغاء الرمز.", "توکن باطل شد.", "Token revoked.", "Anahtar iptal edildi."));
+        tr_(QStringLiteral("توکن هەڵوەشێندرایەوە.")));
 }
 
 void EnterpriseIntelligenceCenterScreen::registerWebhook()
 {
     const std::optional<QString> answer = askText(
-        l("بەستەری دەرەکیی HTTPS", "ربط HTTPS خارجي", "اتصال بیرونی HTTPS", "HTTPS Webhook", "Harici HTTPS bağlantısı"),
+        tr_(QStringLiteral("بەستەری دەرەکیی HTTPS")),
         QStringLiteral("https://…"));
     if (!answer)
         return;
@@ -995,9 +989,7 @@ void EnterpriseIntelligenceCenterScreen::registerWebhook()
         fail(error);
         return;
     }
-    message(l("نهێنی واژۆکردن کۆپی کرا؛ دووبارە پیشان نادرێت.", "نُسخ سر التوقيع؛ لن يظهر مرة أخرى.",
-              "رمز امضا کپی شد؛ دوباره نمایش داده نمی‌شود.", "Signing secret copied; it will not be shown again.",
-              "İmza anahtarı kopyalandı; bir daha gösterilmeyecek."));
+    message(tr_(QStringLiteral("نهێنی واژۆکردن کۆپی کرا؛ دووبارە پیشان نادرێت.")));
 }
 
 // ---- Intelligence ----
@@ -1005,28 +997,26 @@ void EnterpriseIntelligenceCenterScreen::registerWebhook()
 QWidget *EnterpriseIntelligenceCenterScreen::intelligence()
 {
     auto *actions = new form_ui::FlowRow;
-    actions->add(button(scanIcon, l("پشکنینی مەترسی", "فحص المخاطر", "بررسی ریسک", "Risk scan", "Risk taraması"),
-                        "riskScan", [this] { runRiskScan(); }, true));
-    actions->add(button(chartIcon, l("پێشبینی پارەی نەختینە", "توقع التدفق النقدي", "پیش‌بینی جریان نقد", "Cash-flow",
-                                     "Nakit akışı"),
-                        "cashFlow", [this] { forecastCashflow(); }));
-    actions->add(button(chatIcon, l("پرسیار", "اسأل", "پرسش", "Ask", "Sor"), "askData", [this] { askBusiness(); }));
+    actions->add(button(scanIcon, [] { return tr_(QStringLiteral("پشکنینی مەترسی")); }, "riskScan", [this] { runRiskScan(); }, true));
+    actions->add(button(chartIcon, [] { return tr_(QStringLiteral("پێشبینی پارەی نەختینە")); }, "cashFlow", [this] { forecastCashflow(); }));
+    actions->add(button(chatIcon, [] { return tr_(QStringLiteral("پرسیار")); }, "askData", [this] { askBusiness(); }));
     QList<QWidget *> parts{
-        title(l("زیرەکی بە کۆنترۆڵی مرۆڤ", "ذكاء تحت رقابة بشرية", "هوشمندی با کنترل انسانی",
-                "Human-controlled intelligence", "İnsan denetimli zekâ")),
-        note(l("زیرەکی هیچ تۆمار یان پارەدانێک ناکات؛ تەنها ڕەشنووس و ئاگاداری دروست دەکات.",
-               "لا يرحّل الذكاء قيوداً أو دفعات؛ ينشئ مسودات وملاحظات فقط.",
-               "هوشمندی هیچ سند یا پرداختی ثبت نمی‌کند؛ فقط پیش‌نویس و مشاهده می‌سازد.",
-               "AI never posts journals or payments; it creates drafts and observations only.",
-               "Yapay zekâ yevmiye ya da ödeme işlemez; yalnızca taslak ve gözlem oluşturur."),
-             ZeltoColors::muted),
+        title([] { return tr_(QStringLiteral("زیرەکی بە کۆنترۆڵی مرۆڤ")); }),
+        note([] { return tr_(QStringLiteral("زیرەکی هیچ تۆمار یان پارەدانێک ناکات؛ تەنها ڕەشنووس و ئاگاداری دروست دەکات.")); }, ZeltoColors::muted),
         actions,
     };
-    for (const Row &insight : m_lists.insights.mid(0, 12)) {
-        const bool critical = textOf(insight, "severity") == QLatin1String("critical");
-        parts << listRow(critical ? 0xe000 : icons::glyph::warning, critical ? ZeltoColors::error : ZeltoColors::orange,
-                         textOf(insight, "title"), textOf(insight, "detail"));
-    }
+    parts << live_part::list([this] {
+        QList<live_part::Item> items;
+        for (const Row &insight : m_lists.insights.mid(0, 12))
+            items.append({insight.value(QStringLiteral("id")).toString(), insight, [this, insight] {
+                              const bool critical = textOf(insight, "severity") == QLatin1String("critical");
+                              return listRow(critical ? 0xe000 : icons::glyph::warning,
+                                             critical ? ZeltoColors::error : ZeltoColors::orange,
+                                             [insight] { return textOf(insight, "title"); },
+                                             [insight] { return textOf(insight, "detail"); });
+                          }});
+        return items;
+    });
     return panel(parts);
 }
 
@@ -1043,8 +1033,7 @@ void EnterpriseIntelligenceCenterScreen::runRiskScan()
     refresh();
     if (self)
         message(isolated(QString::number(evaluated)) + QLatin1Char(' ')
-                + l("ئاگاداری هەڵسەنگێندرا.", "ملاحظة خطر قُيّمت.", "مشاهده ریسک ارزیابی شد.",
-                    "risk observations evaluated.", "risk gözlemi değerlendirildi."));
+                + tr_(QStringLiteral("ئاگاداری هەڵسەنگێندرا.")));
 }
 
 void EnterpriseIntelligenceCenterScreen::forecastCashflow()
@@ -1053,16 +1042,14 @@ void EnterpriseIntelligenceCenterScreen::forecastCashflow()
         [&] {
             m_enterprise.forecastCashflow();
         },
-        l("پێشبینی پارەی نەختینە نوێ کرایەوە.", "تم تحديث توقع التدفق النقدي.", "پیش‌بینی جریان نقد به‌روز شد.",
-          "Cash-flow forecast updated.", "Nakit akışı tahmini güncellendi."));
+        tr_(QStringLiteral("پێشبینی پارەی نەختینە نوێ کرایەوە.")));
 }
 
 void EnterpriseIntelligenceCenterScreen::askBusiness()
 {
     const std::optional<QString> answer
-        = askText(l("پرسیار لە داتا", "اسأل البيانات", "پرسش از داده‌ها", "Ask the data", "Verilere sor"),
-                  l("فرۆشتنی ئەم مانگە چەندە؟", "كم مبيعات هذا الشهر؟", "فروش این ماه چقدر است؟",
-                    "How much are this month sales?", "Bu ayın satışları ne kadar?"));
+        = askText(tr_(QStringLiteral("پرسیار لە داتا")),
+                  tr_(QStringLiteral("فرۆشتنی ئەم مانگە چەندە؟")));
     if (!answer)
         return;
     try {

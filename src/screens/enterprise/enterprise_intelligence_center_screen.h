@@ -14,6 +14,7 @@
 #include <optional>
 
 class QGridLayout;
+class QLabel;
 class QPushButton;
 
 // Home-shell page 37: companies and branches that scope the data, roles and users, recurring
@@ -30,8 +31,6 @@ public:
     std::optional<qint64> selectedCompanyId() const { return m_selectedCompanyId; }
     std::optional<qint64> selectedBranchId() const { return m_selectedBranchId; }
 
-    // The texts of the page in its language: Kurdish, Arabic, Persian, English and Turkish.
-    QString l(const char *ku, const char *ar, const char *fa, const char *en, const char *tr) const;
     // The text as the answer bar shows it.
     static QString answerText(const QList<std::pair<QString, QVariant>> &answer);
 
@@ -40,6 +39,7 @@ protected:
     Read reading() override;
     QWidget *makeHero() override;
     void rowsLanded() override;
+    bool drawsInPlace() const override { return true; }
 
 private:
     void placeMetrics();
@@ -54,16 +54,21 @@ private:
     QWidget *header();
     QWidget *metrics();
     QWidget *panel(const QList<QWidget *> &parts);
-    QWidget *title(const QString &text);
-    QWidget *note(const QString &text, const QColor &color, bool bold = false);
-    QWidget *listRow(char16_t icon, const QColor &color, const QString &title, const QString &subtitle,
+    // The parts of the page are made once; a Live text is asked again each time the page is shown
+    // anew (a switch, a read), so it follows the language and the rows.
+    using Live = std::function<QString()>;
+    static QLabel *liveText(Live text, QWidget *parent = nullptr);
+    QWidget *title(Live text);
+    QWidget *note(Live text, const QColor &color, bool bold = false);
+    QWidget *listRow(char16_t icon, const QColor &color, Live title, Live subtitle,
                      const QList<QWidget *> &trailing = {});
-    QPushButton *button(char16_t icon, const QString &label, const char *objectName, std::function<void()> onPress,
+    QPushButton *button(char16_t icon, Live label, const char *objectName, std::function<void()> onPress,
                         bool filled = false);
 
     // Organizations and Controls.
     QWidget *organizations();
     QWidget *controls();
+    QWidget *roleChip(const Row &role);
     void activateScope();
     void addCompany();
     void addBranch();

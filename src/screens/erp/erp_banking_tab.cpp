@@ -26,44 +26,50 @@ using namespace form_ui;
 
 QWidget *ErpControlCenterScreen::bankTab()
 {
-    QList<QWidget *> children;
-    children << section(0xe84f, QStringLiteral("Bank Reconciliation"),
-                        QStringLiteral("CSV import • auto-match • manual match • closing lock"),
-                        {filledAction(icons::glyph::add, QStringLiteral("تسویەی نوێ"), [this] { newReconciliation(); },
-                                      "bankNew")});
-    if (m_lists.reconciliations.isEmpty())
-        children << emptyBox(QStringLiteral("هێشتا تسویەی بانکی نییە."));
-    for (const Row &row : m_lists.reconciliations) {
-        const QString status = row.value(QStringLiteral("status")).toString();
-        const bool open = status != QLatin1String("reconciled");
-        QList<QWidget *> actions;
-        if (open) {
-            actions << smallAction(0xe2c6, QStringLiteral("CSV"), [this, row] { importCsv(row); }, "bankCsv");
-            actions << smallAction(0xe627, QStringLiteral("Auto Match"), [this, row] {
-                run([this, row] { m_erp.autoMatchBankTransactions(wholeNumber(row)); }, QStringLiteral("Matching ـی خۆکار تەواو بوو."));
-            }, "bankAuto");
-        }
-        QPushButton *lines = smallAction(0xe896, QStringLiteral("ڕیزەکان"), [this, row] { bankLines(row); }, "bankLines");
-        actions << lines;
-        if (open)
-            actions << smallAction(0xe897, QStringLiteral("داخستنی تسویە"), [this, row] { finalizeBank(row); }, "bankFinalize");
-        QWidget *card = recordCard(
-            0xe84f,
-            {isolated(dateText(row.value(QStringLiteral("statement_from")))) + QStringLiteral(" → ")
-                 + isolated(dateText(row.value(QStringLiteral("statement_to")))),
-             ZeltoI18n::translate(QStringLiteral("کۆتایی: ")) + isolated(format::money(number(row, "closing_balance")))
-                 + ZeltoI18n::translate(QStringLiteral(" • جیاوازی: ")) + isolated(format::money(number(row, "difference"))),
-             isolated(QString::number(wholeNumber(row, "matched_count")) + QLatin1Char('/') + QString::number(wholeNumber(row, "line_count")))
-                 + ZeltoI18n::translate(QStringLiteral(" ڕیز یەکسانکراون"))},
-            status,
-            row.value(QStringLiteral("reconciliation_no")).toString() + QStringLiteral(" • ")
-                + row.value(QStringLiteral("wallet_name")).toString(),
-            actions);
-        card->setProperty("recordId", wholeNumber(row));
-        card->setProperty("recordKind", QStringLiteral("bank_reconciliation"));
-        children << card;
-    }
-    return scrollBody(children);
+    return scrollBody(
+        {section(0xe84f, QStringLiteral("Bank Reconciliation"), QStringLiteral("CSV import • auto-match • manual match • closing lock"),
+                 {filledAction(icons::glyph::add, QStringLiteral("تسویەی نوێ"), [this] { newReconciliation(); }, "bankNew")}),
+         rowColumn([this] { return m_lists.reconciliations; }, [this](const HeldRow &row) { return reconciliationCard(row); },
+                   emptyBox(QStringLiteral("هێشتا تسویەی بانکی نییە.")))});
+}
+
+QWidget *ErpControlCenterScreen::reconciliationCard(const HeldRow &held)
+{
+    const auto open = [](const Row &row) { return row.value(QStringLiteral("status")).toString() != QLatin1String("reconciled"); };
+    const QList<CardAction> actions{
+        {open, [this](const HeldRow &row) {
+             return smallAction(0xe2c6, QStringLiteral("CSV"), [this, row] { importCsv(Row(*row)); }, "bankCsv");
+         }},
+        {open, [this](const HeldRow &row) {
+             return smallAction(0xe627, QStringLiteral("Auto Match"), [this, row] {
+                 const qint64 id = wholeNumber(*row);
+                 run([this, id] { m_erp.autoMatchBankTransactions(id); }, QStringLiteral("Matching ـی خۆکار تەواو بوو."));
+             }, "bankAuto");
+         }},
+        {[](const Row &) { return true; }, [this](const HeldRow &row) {
+             return smallAction(0xe896, QStringLiteral("ڕیزەکان"), [this, row] { bankLines(Row(*row)); }, "bankLines");
+         }},
+        {open, [this](const HeldRow &row) {
+             return smallAction(0xe897, QStringLiteral("داخستنی تسویە"), [this, row] { finalizeBank(Row(*row)); }, "bankFinalize");
+         }},
+    };
+    QWidget *card = recordCard(held, [](const Row &row) {
+        return Record{0xe84f,
+                      row.value(QStringLiteral("reconciliation_no")).toString() + QStringLiteral(" • ")
+                          + row.value(QStringLiteral("wallet_name")).toString(),
+                      row.value(QStringLiteral("status")).toString(),
+                      {isolated(dateText(row.value(QStringLiteral("statement_from")))) + QStringLiteral(" → ")
+                           + isolated(dateText(row.value(QStringLiteral("statement_to")))),
+                       ZeltoI18n::translate(QStringLiteral("کۆتایی: ")) + isolated(format::money(number(row, "closing_balance")))
+                           + ZeltoI18n::translate(QStringLiteral(" • جیاوازی: "))
+                           + isolated(format::money(number(row, "difference"))),
+                       isolated(QString::number(wholeNumber(row, "matched_count")) + QLatin1Char('/')
+                                + QString::number(wholeNumber(row, "line_count")))
+                           + ZeltoI18n::translate(QStringLiteral(" ڕیز یەکسانکراون"))}};
+    }, actions);
+    card->setProperty("recordId", wholeNumber(*held));
+    card->setProperty("recordKind", QStringLiteral("bank_reconciliation"));
+    return card;
 }
 
 void ErpControlCenterScreen::newReconciliation()

@@ -1,5 +1,6 @@
 #include "screens/erp/erp_control_center_screen.h"
 #include "screens/common/form_ui.h"
+#include "screens/common/live_part.h"
 
 #include "state/app_state.h"
 #include "core/errors.h"
@@ -28,6 +29,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QStringList>
 #include <QVBoxLayout>
 
 using namespace form_ui;
@@ -230,7 +232,7 @@ QWidget *ErpControlCenterScreen::makeHero()
     auto *refresh = new QToolButton(band);
     refresh->setObjectName(QStringLiteral("erpRefresh"));
     icons::setButtonIcon(refresh, icons::glyph::refresh, ZeltoColors::accent, 22);
-    refresh->setToolTip(ZeltoI18n::translate(QStringLiteral("نوێکردنەوە")));
+    live_part::add(refresh, [refresh] { refresh->setToolTip(ZeltoI18n::translate(QStringLiteral("نوێکردنەوە"))); });
     connect(refresh, &QToolButton::clicked, this, [this] { load(); });
     trackBusy(refresh);
     row->addWidget(refresh);
@@ -271,19 +273,23 @@ QWidget *ErpControlCenterScreen::controlTab()
     };
     int index = 0;
     for (const auto &metric : metrics) {
-        QWidget *card = metricCard(metric.icon, QString::fromUtf8(metric.label), QString::number(value(metric.key)),
-                                   QString::fromUtf8(metric.caption), metric.accent);
+        const char *key = metric.key;
+        const QString caption = QString::fromUtf8(metric.caption);
+        QWidget *card = metricCard(
+            metric.icon, QString::fromUtf8(metric.label), [value, key] { return QString::number(value(key)); },
+            [caption] { return ZeltoI18n::translate(caption); }, metric.accent);
         card->setObjectName(QStringLiteral("metric_") + QLatin1String(metric.key));
         layout->addWidget(card, index / 3, index % 3);
         ++index;
     }
 
-    QWidget *controls = recordCard(0xe32a,
-                                   {ZeltoI18n::translate(QStringLiteral("• پەسەندکردنی PO پێش GRN")),
-                                    ZeltoI18n::translate(QStringLiteral("• Three-way matching پێش posting ـی دابینکەر")),
-                                    ZeltoI18n::translate(QStringLiteral("• سەرژمێری و گواستنەوەی کۆگا بە تەواوی Audit دەکرێن")),
-                                    ZeltoI18n::translate(QStringLiteral("• داخستنی بانک تەنها کاتێک جیاوازی = 0"))},
-                                   QStringLiteral("healthy"), ZeltoI18n::translate(QStringLiteral("کۆنترۆڵە سەرەکییەکان چالاکن")));
+    QWidget *controls = recordCard(std::make_shared<const Row>(), [](const Row &) {
+        return Record{0xe32a, ZeltoI18n::translate(QStringLiteral("کۆنترۆڵە سەرەکییەکان چالاکن")), QStringLiteral("healthy"),
+                      {ZeltoI18n::translate(QStringLiteral("• پەسەندکردنی PO پێش GRN")),
+                       ZeltoI18n::translate(QStringLiteral("• Three-way matching پێش posting ـی دابینکەر")),
+                       ZeltoI18n::translate(QStringLiteral("• سەرژمێری و گواستنەوەی کۆگا بە تەواوی Audit دەکرێن")),
+                       ZeltoI18n::translate(QStringLiteral("• داخستنی بانک تەنها کاتێک جیاوازی = 0"))}};
+    });
     return scrollBody({section(0xe8e8, QStringLiteral("تەندروستی و Audit ـی ERP"),
                                QStringLiteral("نیشاندەری زیندوو لە خشتە مامەڵەییەکان"), {copy}),
                        grid, controls});
@@ -329,6 +335,12 @@ QWidget *ErpControlCenterScreen::scrollBody(const QList<QWidget *> &children)
 QWidget *ErpControlCenterScreen::section(char16_t icon, const QString &title, const QString &subtitle,
                                          const QList<QWidget *> &actions)
 {
+    return section(icon, title, std::function<QString()>([subtitle] { return ZeltoI18n::translate(subtitle); }), actions);
+}
+
+QWidget *ErpControlCenterScreen::section(char16_t icon, const QString &title, std::function<QString()> subtitle,
+                                         const QList<QWidget *> &actions)
+{
     auto *box = new QWidget;
     auto *outer = new QVBoxLayout(box);
     outer->setContentsMargins(0, 8, 0, 0);
@@ -342,7 +354,7 @@ QWidget *ErpControlCenterScreen::section(char16_t icon, const QString &title, co
     font.setPointSizeF(font.pointSizeF() * 1.15);
     heading->setFont(font);
     titles->addWidget(heading);
-    auto *sub = new Text(subtitle, box);
+    QLabel *sub = liveText(std::move(subtitle), box);
     sub->setWordWrap(true);
     titles->addWidget(sub);
     row->addLayout(titles, 1);
@@ -362,99 +374,181 @@ QWidget *ErpControlCenterScreen::section(char16_t icon, const QString &title, co
     return box;
 }
 
-QWidget *ErpControlCenterScreen::statusChip(const QString &status)
+std::function<bool(const CentreFrame::Row &)> ErpControlCenterScreen::statusIn(std::initializer_list<const char *> words)
 {
-    auto *chip = new QLabel(statusLabel(status));
+    QStringList list;
+    for (const char *word : words)
+        list << QString::fromLatin1(word);
+    return [list](const Row &row) { return list.contains(row.value(QStringLiteral("status")).toString()); };
+}
+
+QLabel *ErpControlCenterScreen::statusChip()
+{
+    auto *chip = new QLabel;
     chip->setObjectName(QStringLiteral("statusChip"));
-    const QColor color = statusColor(status);
-    chip->setStyleSheet(QStringLiteral("QLabel#statusChip { background: %1; color: %2; border-radius: 9px; "
-                                       "padding: 2px 9px; font-weight: 700; }")
-                            .arg(color.name(), ZeltoColors::inkOnAccent.name()));
     return chip;
 }
 
-QWidget *ErpControlCenterScreen::recordCard(char16_t icon, const QStringList &lines, const QString &status,
-                                            const QString &title, const QList<QWidget *> &actions)
+void ErpControlCenterScreen::showStatus(QLabel *chip, const QString &status)
+{
+    chip->setText(statusLabel(status));
+    live_part::setSheet(chip, QStringLiteral("QLabel#statusChip { background: %1; color: %2; border-radius: 9px; "
+                                             "padding: 2px 9px; font-weight: 700; }")
+                                  .arg(statusColor(status).name(), ZeltoColors::inkOnAccent.name()));
+}
+
+QWidget *ErpControlCenterScreen::recordCard(const HeldRow &row, std::function<Record(const Row &)> describe,
+                                            const QList<CardAction> &actions)
 {
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("erpRecordCard"));
-    const QColor color = statusColor(status);
-    card->setStyleSheet(QStringLiteral("QFrame#erpRecordCard { border: 1px solid %1; border-radius: 16px; }")
-                            .arg(tinted(color, 0.45).name(QColor::HexArgb)));
-    auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(12, 10, 12, 10);
-    QLabel *tile = iconTile(icon, color);
-    row->addWidget(tile, 0, Qt::AlignTop);
+    auto *layout = new QHBoxLayout(card);
+    layout->setContentsMargins(12, 10, 12, 10);
+    QLabel *tile = iconTile(0xe8cc, ZeltoColors::accent);
+    layout->addWidget(tile, 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
     auto *head = new QHBoxLayout;
-    auto *titleLabel = new QLabel(isolated(title));
+    auto *titleLabel = new QLabel;
     titleLabel->setObjectName(QStringLiteral("cardTitle"));
     QFont font = titleLabel->font();
     font.setBold(true);
     titleLabel->setFont(font);
     titleLabel->setWordWrap(true);
     head->addWidget(titleLabel, 1);
-    head->addWidget(statusChip(status), 0, Qt::AlignTop);
+    QLabel *chip = statusChip();
+    head->addWidget(chip, 0, Qt::AlignTop);
     column->addLayout(head);
-    for (const QString &line : lines) {
-        if (line.trimmed().isEmpty())
-            continue;
-        auto *text = new QLabel(isolated(line));
-        text->setObjectName(QStringLiteral("cardLine"));
-        text->setWordWrap(true);
-        column->addWidget(text);
-    }
-    if (!actions.isEmpty()) {
-        auto *buttons = new FlowRow;
-        for (QWidget *action : actions)
-            buttons->add(action);
+    auto *linesBox = new QWidget(card);
+    auto *linesColumn = new QVBoxLayout(linesBox);
+    linesColumn->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(linesBox);
+    auto *buttons = actions.isEmpty() ? nullptr : new FlowRow(card);
+    if (buttons)
         column->addWidget(buttons);
-    }
-    row->addLayout(column, 1);
+    layout->addLayout(column, 1);
+
+    auto made = std::make_shared<QList<QPointer<QPushButton>>>(actions.size());
+    live_part::add(card, [card, tile, titleLabel, chip, linesBox, linesColumn, buttons, made, row, actions,
+                          describe = std::move(describe)] {
+        const auto shown = std::make_unique<Record>(describe(*row));
+        showStatus(chip, shown->status);
+        const QColor color = statusColor(shown->status);
+        live_part::setSheet(card, QStringLiteral("QFrame#erpRecordCard { border: 1px solid %1; border-radius: 16px; }")
+                                      .arg(tinted(color, 0.45).name(QColor::HexArgb)));
+        if (tile->text() != QString(QChar(shown->icon)))
+            tile->setText(QString(QChar(shown->icon)));
+        live_part::setSheet(tile, QStringLiteral("background: %1; border-radius: 12px;").arg(color.name()));
+        titleLabel->setText(isolated(shown->title));
+        QStringList lines;
+        for (const QString &line : std::as_const(shown->lines)) {
+            if (!line.trimmed().isEmpty())
+                lines << isolated(line);
+        }
+        QList<QLabel *> labels = linesBox->findChildren<QLabel *>(QStringLiteral("cardLine"), Qt::FindDirectChildrenOnly);
+        for (qsizetype i = labels.size(); i > lines.size(); --i) {
+            linesColumn->removeWidget(labels.at(i - 1));
+            retireWidget(labels.takeLast());
+        }
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i == labels.size()) {
+                auto *text = new QLabel(linesBox);
+                text->setObjectName(QStringLiteral("cardLine"));
+                text->setWordWrap(true);
+                linesColumn->addWidget(text);
+                labels << text;
+            }
+            labels.at(i)->setText(lines.at(i));
+        }
+        linesBox->setVisible(!lines.isEmpty());
+        // The actions the row's state allows; one that comes or goes leaves the others standing.
+        if (!buttons)
+            return;
+        bool changed = false;
+        for (qsizetype i = 0; i < actions.size(); ++i)
+            changed = changed || actions.at(i).shown(*row) != !(*made)[i].isNull();
+        if (!changed)
+            return;
+        for (QPointer<QPushButton> &button : *made) {
+            if (button)
+                retireWidget(button);
+            button = nullptr;
+        }
+        for (qsizetype i = 0; i < actions.size(); ++i) {
+            if (!actions.at(i).shown(*row))
+                continue;
+            (*made)[i] = actions.at(i).make(row);
+            buttons->add((*made)[i]);
+        }
+        buttons->setVisible(std::any_of(made->cbegin(), made->cend(), [](const auto &button) { return !button.isNull(); }));
+    });
     return card;
 }
 
-QWidget *ErpControlCenterScreen::metricCard(char16_t icon, const QString &label, const QString &value,
-                                            const QString &caption, const QColor &accent)
+QWidget *ErpControlCenterScreen::metricCard(char16_t icon, const QString &label, std::function<QString()> value,
+                                            std::function<QString()> caption, const QColor &accent)
+{
+    return metricCard(icon, [label] { return ZeltoI18n::translate(label); }, std::move(value), std::move(caption),
+                      [accent] { return accent; });
+}
+
+QWidget *ErpControlCenterScreen::metricCard(char16_t icon, std::function<QString()> label, std::function<QString()> value,
+                                            std::function<QString()> caption, std::function<QColor()> accent)
 {
     auto *card = new QFrame;
     card->setProperty("metricCard", true);
-    card->setStyleSheet(QStringLiteral("QFrame[metricCard=\"true\"] { border: 1px solid %1; border-radius: 16px; }")
-                            .arg(accent.name()));
     card->setMinimumHeight(92);
     auto *row = new QHBoxLayout(card);
-    QLabel *tile = iconTile(icon, accent);
+    QLabel *tile = iconTile(icon, ZeltoColors::accent);
     row->addWidget(tile);
     auto *column = new QVBoxLayout;
-    column->addWidget(new Text(label, card));
-    auto *number = new QLabel(isolated(value), card);
+    column->addWidget(liveText(std::move(label), card));
+    QLabel *number = liveLabel([value = std::move(value)] { return isolated(value()); }, card);
     number->setObjectName(QStringLiteral("metricValue"));
     QFont font = number->font();
     font.setBold(true);
     font.setPointSizeF(font.pointSizeF() * 1.5);
     number->setFont(font);
     column->addWidget(number);
-    auto *captionText = new Text(caption, card);
+    Text *captionText = liveText(std::move(caption), card);
     captionText->setElided(true);
     column->addWidget(captionText);
     row->addLayout(column, 1);
+    live_part::add(card, [card, tile, accent = std::move(accent)] {
+        const QColor color = accent();
+        live_part::setSheet(card, QStringLiteral("QFrame[metricCard=\"true\"] { border: 1px solid %1; border-radius: 16px; }")
+                                      .arg(color.name()));
+        live_part::setSheet(tile, QStringLiteral("background: %1; border-radius: 12px;").arg(color.name()));
+    });
     return card;
 }
 
-QWidget *ErpControlCenterScreen::compactRow(char16_t icon, const QString &title, const QString &subtitle,
-                                            const QColor &color)
+QWidget *ErpControlCenterScreen::compactRow(char16_t icon, const HeldRow &row, std::function<Compact(const Row &)> describe)
 {
-    const auto [frame, row] = outlinedRow(QStringLiteral("erpCompactRow"), color, 12, icon, color, 22, QMargins(10, 6, 10, 6));
+    auto *frame = new QFrame;
+    frame->setObjectName(QStringLiteral("erpCompactRow"));
+    auto *layout = new QHBoxLayout(frame);
+    layout->setContentsMargins(10, 6, 10, 6);
+    auto *glyph = new QLabel(frame);
+    glyph->setAccessibleName(QString());
+    layout->addWidget(glyph);
     auto *column = new QVBoxLayout;
-    auto *titleLabel = new QLabel(isolated(title), frame);
+    auto *titleLabel = new QLabel(frame);
     QFont font = titleLabel->font();
     font.setBold(true);
     titleLabel->setFont(font);
     column->addWidget(titleLabel);
-    auto *sub = new QLabel(isolated(subtitle), frame);
+    auto *sub = new QLabel(frame);
     sub->setObjectName(QStringLiteral("rowSubtitle"));
     column->addWidget(sub);
-    row->addLayout(column, 1);
+    layout->addLayout(column, 1);
+    live_part::add(frame, [frame, glyph, icon, titleLabel, sub, row, describe = std::move(describe)] {
+        const Compact shown = describe(*row);
+        showGlyph(glyph, icon, shown.color, 22);
+        live_part::setSheet(frame, QStringLiteral("QFrame#erpCompactRow { border: 1px solid %1; border-radius: 12px; }")
+                                       .arg(tinted(shown.color, 0.5).name(QColor::HexArgb)));
+        titleLabel->setText(isolated(shown.title));
+        sub->setText(isolated(shown.subtitle));
+    });
     return frame;
 }
 
@@ -487,10 +581,12 @@ QWidget *ErpControlCenterScreen::emptyBox(const QString &text)
 {
     auto *box = new QFrame;
     box->setObjectName(QStringLiteral("erpEmpty"));
-    box->setStyleSheet(QStringLiteral("QFrame#erpEmpty { border: 1px dashed %1; border-radius: 14px; }")
-                           .arg(ZeltoContrast::mutedText().name()));
+    live_part::add(box, [box] {
+        live_part::setSheet(box, QStringLiteral("QFrame#erpEmpty { border: 1px dashed %1; border-radius: 14px; }")
+                                     .arg(ZeltoContrast::mutedText().name()));
+    });
     auto *column = new QVBoxLayout(box);
-    column->addWidget(icons::label(0xe156, ZeltoColors::muted, 30, box), 0, Qt::AlignHCenter);
+    column->addWidget(liveGlyph(0xe156, [] { return ZeltoColors::muted; }, 30, box), 0, Qt::AlignHCenter);
     auto *label = new Text(text, box);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);

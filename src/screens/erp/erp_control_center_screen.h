@@ -10,10 +10,12 @@
 #include <QWidget>
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <utility>
 
 class QDialog;
+class QLabel;
 class QPushButton;
 
 // Home-shell page 25: purchase orders to bills, sales orders to delivery, warehouses, bank
@@ -37,6 +39,7 @@ public:
 protected:
     Read reading() override;
     QWidget *makeHero() override;
+    bool drawsInPlace() const override { return true; }
 
 private:
     // -- page (erp_control_center_screen.cpp) --
@@ -49,15 +52,41 @@ private:
     bool managerApproval(std::function<bool()> &check);
     double exchangeRateFor(const QString &currency) const;
 
-    // Builders.
+    // Builders. A card shows its row as it stands each time the page is shown anew.
     QWidget *scrollBody(const QList<QWidget *> &children);
     QWidget *section(char16_t icon, const QString &title, const QString &subtitle, const QList<QWidget *> &actions = {});
-    QWidget *recordCard(char16_t icon, const QStringList &lines, const QString &status, const QString &title,
-                        const QList<QWidget *> &actions = {});
-    QWidget *statusChip(const QString &status);
-    QWidget *metricCard(char16_t icon, const QString &label, const QString &value, const QString &caption,
-                        const QColor &accent);
-    QWidget *compactRow(char16_t icon, const QString &title, const QString &subtitle, const QColor &color);
+    QWidget *section(char16_t icon, const QString &title, std::function<QString()> subtitle,
+                     const QList<QWidget *> &actions = {});
+    struct Record
+    {
+        char16_t icon = 0;
+        QString title;
+        QString status;
+        QStringList lines;
+    };
+    // An action of a card, there while its row is in a state that allows it.
+    struct CardAction
+    {
+        std::function<bool(const Row &)> shown;
+        std::function<QPushButton *(const HeldRow &)> make;
+    };
+    // Whether a row's status is one of the words.
+    static std::function<bool(const Row &)> statusIn(std::initializer_list<const char *> words);
+    QWidget *recordCard(const HeldRow &row, std::function<Record(const Row &)> describe,
+                        const QList<CardAction> &actions = {});
+    static QLabel *statusChip();
+    static void showStatus(QLabel *chip, const QString &status);
+    QWidget *metricCard(char16_t icon, const QString &label, std::function<QString()> value,
+                        std::function<QString()> caption, const QColor &accent);
+    QWidget *metricCard(char16_t icon, std::function<QString()> label, std::function<QString()> value,
+                        std::function<QString()> caption, std::function<QColor()> accent);
+    struct Compact
+    {
+        QString title;
+        QString subtitle;
+        QColor color;
+    };
+    QWidget *compactRow(char16_t icon, const HeldRow &row, std::function<Compact(const Row &)> describe);
     QPushButton *smallAction(char16_t icon, const QString &label, std::function<void()> onPress,
                              const char *objectName = nullptr);
     QPushButton *filledAction(char16_t icon, const QString &label, std::function<void()> onPress,
@@ -72,9 +101,14 @@ private:
 
     // -- tabs (one file each) --
     QWidget *procurementTab();
-    QWidget *orderCard(const Row &row);
-    QWidget *billCard(const Row &row);
+    QWidget *orderCard(const HeldRow &row);
+    QWidget *billCard(const HeldRow &row);
     void matchBill(const Row &row);
+    // The new purchase or sales order: the party, the lines, the amounts and the note.
+    struct OrderLine;
+    struct OrderEntry;
+    struct OrderForm;
+    void orderForm(const OrderForm &form);
     void newPurchaseOrder();
     void rejectOrder(const Row &row);
     void receiveOrder(const Row &row);
@@ -83,7 +117,7 @@ private:
     void voidBill(const Row &row);
 
     QWidget *salesOrdersTab();
-    QWidget *salesOrderCard(const Row &row);
+    QWidget *salesOrderCard(const HeldRow &row);
     void newSalesOrder();
     void fulfillSalesOrder(const Row &row);
     void cancelSalesOrder(const Row &row);
@@ -95,6 +129,7 @@ private:
     void reorderRule();
 
     QWidget *bankTab();
+    QWidget *reconciliationCard(const HeldRow &row);
     void newReconciliation();
     void importCsv(const Row &row);
     void bankLines(const Row &row);

@@ -16,60 +16,65 @@ using namespace form_ui;
 
 QWidget *ErpControlCenterScreen::inventoryTab()
 {
-    QList<QWidget *> children;
-    children << section(0xe1bd, QStringLiteral("کۆنترۆڵی کۆگای فرە-کۆگا"),
-                        QStringLiteral("POS لە کۆگای سەرەکی دەفرۆشێت؛ لقەکان بە گواستنەوە کاڵا دەجوڵێنن."),
-                        {smallAction(0xe0af, QStringLiteral("کۆگای نوێ"), [this] { addWarehouse(); }, "invNewWarehouse"),
-                         filledAction(0xe8d4, QStringLiteral("گواستنەوە"), [this] { transferStock(); }, "invTransfer"),
-                         smallAction(0xe065, QStringLiteral("سەرژمێری کۆگا"), [this] { stockCount(); }, "invCount")});
-    auto *cards = new FlowRow;
-    for (const Row &row : m_lists.warehouses) {
-        QWidget *card = metricCard(0xe1bd, row.value(QStringLiteral("name")).toString(), twoDecimals(number(row, "total_quantity")),
-                                   ZeltoI18n::translate(QStringLiteral("بەهای کۆگا: "))
-                                       + money(row.value(QStringLiteral("stock_value")), QVariant(m_state.currency)),
-                                   number(row, "is_default") == 1 ? ZeltoColors::accent : ZeltoColors::blue);
+    QWidget *warehouses = rowFlow([this] { return m_lists.warehouses; }, [this](const HeldRow &row) {
+        QWidget *card = metricCard(
+            0xe1bd, [row] { return ZeltoI18n::translate(row->value(QStringLiteral("name")).toString()); },
+            [row] { return twoDecimals(number(*row, "total_quantity")); },
+            [this, row] {
+                return ZeltoI18n::translate(QStringLiteral("بەهای کۆگا: "))
+                    + money(row->value(QStringLiteral("stock_value")), QVariant(m_state.currency));
+            },
+            [row] { return number(*row, "is_default") == 1 ? ZeltoColors::accent : ZeltoColors::blue; });
         card->setFixedWidth(280);
-        cards->add(card);
-    }
-    children << cards;
-
-    children << section(0xe7f4, QStringLiteral("پێشنیاری داواکردنەوە"),
-                        QString::number(m_lists.reorder.size())
-                            + ZeltoI18n::translate(QStringLiteral(" کاڵا گەیشتوونەتە ئاستی داواکردنەوە")),
-                        {smallAction(0xe429, QStringLiteral("یاسای داواکردنەوە"), [this] { reorderRule(); }, "invReorderRule")});
-    for (int i = 0; i < std::min<qsizetype>(30, m_lists.reorder.size()); ++i) {
-        const Row &row = m_lists.reorder.at(i);
-        children << compactRow(0xe7f4,
-                               row.value(QStringLiteral("product_name")).toString() + QStringLiteral(" • ")
-                                   + ZeltoFixedNames::shown(row.value(QStringLiteral("warehouse_name")).toString()),
-                               ZeltoI18n::translate(QStringLiteral("بەردەست ")) + isolated(twoDecimals(number(row, "current_qty")))
-                                   + ZeltoI18n::translate(QStringLiteral(" • پێشنیار "))
-                                   + isolated(twoDecimals(number(row, "suggested_qty"))),
-                               ZeltoColors::orange);
-    }
-
-    children << section(0xe86f, QStringLiteral("لۆت، batch و بەسەرچوون"),
-                        QStringLiteral("FEFO بۆ فرۆشتن و گواستنەوە خۆکارە."));
-    if (m_lists.lots.isEmpty())
-        children << emptyBox(QStringLiteral("هێشتا هیچ لۆتێک تۆمار نەکراوە."));
-    for (int i = 0; i < std::min<qsizetype>(40, m_lists.lots.size()); ++i) {
-        const Row &row = m_lists.lots.at(i);
-        const QVariant days = row.value(QStringLiteral("days_remaining"));
-        QColor color = ZeltoColors::blue;
-        QString expiry = ZeltoI18n::translate(QStringLiteral("بێ بەسەرچوون"));
-        if (!days.isNull()) {
-            const qint64 remaining = days.toLongLong();
-            color = remaining < 0 ? ZeltoColors::error : (remaining <= 30 ? ZeltoColors::orange : ZeltoColors::green);
-            expiry = isolated(QString::number(remaining)) + ZeltoI18n::translate(QStringLiteral(" ڕۆژ"));
-        }
-        children << compactRow(0xe86f,
-                               row.value(QStringLiteral("product_name")).toString() + QStringLiteral(" • ")
-                                   + row.value(QStringLiteral("lot_no")).toString(),
-                               ZeltoFixedNames::shown(row.value(QStringLiteral("warehouse_name")).toString()) + QStringLiteral(" • ")
-                                   + isolated(twoDecimals(number(row, "quantity_available"))) + QStringLiteral(" • ") + expiry,
-                               color);
-    }
-    return scrollBody(children);
+        return card;
+    });
+    QWidget *reorder = rowColumn([this] { return m_lists.reorder.mid(0, 30); }, [this](const HeldRow &held) {
+        return compactRow(0xe7f4, held, [](const Row &row) {
+            return Compact{row.value(QStringLiteral("product_name")).toString() + QStringLiteral(" • ")
+                               + ZeltoFixedNames::shown(row.value(QStringLiteral("warehouse_name")).toString()),
+                           ZeltoI18n::translate(QStringLiteral("بەردەست ")) + isolated(twoDecimals(number(row, "current_qty")))
+                               + ZeltoI18n::translate(QStringLiteral(" • پێشنیار "))
+                               + isolated(twoDecimals(number(row, "suggested_qty"))),
+                           ZeltoColors::orange};
+        });
+    }, nullptr, 10, [](const Row &row) {
+        return row.value(QStringLiteral("product_id")).toString() + QLatin1Char('/')
+            + row.value(QStringLiteral("warehouse_id")).toString();
+    });
+    QWidget *lots = rowColumn([this] { return m_lists.lots.mid(0, 40); }, [this](const HeldRow &held) {
+        return compactRow(0xe86f, held, [](const Row &row) {
+            const QVariant days = row.value(QStringLiteral("days_remaining"));
+            QColor color = ZeltoColors::blue;
+            QString expiry = ZeltoI18n::translate(QStringLiteral("بێ بەسەرچوون"));
+            if (!days.isNull()) {
+                const qint64 remaining = days.toLongLong();
+                color = remaining < 0 ? ZeltoColors::error : (remaining <= 30 ? ZeltoColors::orange : ZeltoColors::green);
+                expiry = isolated(QString::number(remaining)) + ZeltoI18n::translate(QStringLiteral(" ڕۆژ"));
+            }
+            return Compact{row.value(QStringLiteral("product_name")).toString() + QStringLiteral(" • ")
+                               + row.value(QStringLiteral("lot_no")).toString(),
+                           ZeltoFixedNames::shown(row.value(QStringLiteral("warehouse_name")).toString())
+                               + QStringLiteral(" • ") + isolated(twoDecimals(number(row, "quantity_available")))
+                               + QStringLiteral(" • ") + expiry,
+                           color};
+        });
+    }, emptyBox(QStringLiteral("هێشتا هیچ لۆتێک تۆمار نەکراوە.")));
+    return scrollBody(
+        {section(0xe1bd, QStringLiteral("کۆنترۆڵی کۆگای فرە-کۆگا"),
+                 QStringLiteral("POS لە کۆگای سەرەکی دەفرۆشێت؛ لقەکان بە گواستنەوە کاڵا دەجوڵێنن."),
+                 {smallAction(0xe0af, QStringLiteral("کۆگای نوێ"), [this] { addWarehouse(); }, "invNewWarehouse"),
+                  filledAction(0xe8d4, QStringLiteral("گواستنەوە"), [this] { transferStock(); }, "invTransfer"),
+                  smallAction(0xe065, QStringLiteral("سەرژمێری کۆگا"), [this] { stockCount(); }, "invCount")}),
+         warehouses,
+         section(0xe7f4, QStringLiteral("پێشنیاری داواکردنەوە"),
+                 [this] {
+                     return QString::number(m_lists.reorder.size())
+                         + ZeltoI18n::translate(QStringLiteral(" کاڵا گەیشتوونەتە ئاستی داواکردنەوە"));
+                 },
+                 {smallAction(0xe429, QStringLiteral("یاسای داواکردنەوە"), [this] { reorderRule(); }, "invReorderRule")}),
+         reorder,
+         section(0xe86f, QStringLiteral("لۆت، batch و بەسەرچوون"), QStringLiteral("FEFO بۆ فرۆشتن و گواستنەوە خۆکارە.")),
+         lots});
 }
 
 void ErpControlCenterScreen::addWarehouse()

@@ -1,4 +1,5 @@
 #include "screens/erp/erp_control_center_screen.h"
+#include "screens/erp/erp_order_form.h"
 #include "screens/common/form_ui.h"
 
 #include "state/app_state.h"
@@ -26,100 +27,108 @@ using namespace form_ui;
 
 QWidget *ErpControlCenterScreen::procurementTab()
 {
-    QList<QWidget *> children;
-    children << section(0xf1cc, QStringLiteral("ڕێڕەوی کڕین و پەسەندکردن"),
-                        QStringLiteral("هەموو فاکتورێکی دابینکەر پێش posting لەگەڵ PO و GRN ـەکەی یەکسان دەکرێت."),
-                        {filledAction(icons::glyph::add, QStringLiteral("PO ـی نوێ"), [this] { newPurchaseOrder(); },
-                                      "erpNewPo")});
-    if (m_lists.purchaseOrders.isEmpty())
-        children << emptyBox(QStringLiteral("هێشتا هیچ PO یەک نییە."));
-    for (const Row &row : m_lists.purchaseOrders)
-        children << orderCard(row);
-    children << section(0xe2c7, QStringLiteral("فاکتوری دابینکەر و three-way matching"),
-                        QStringLiteral("داواکراو ↔ وەرگیراو ↔ فاکتورکراو + landed cost"));
-    if (m_lists.supplierBills.isEmpty())
-        children << emptyBox(QStringLiteral("هێشتا هیچ فاکتوری دابینکەری ERP نییە."));
-    for (const Row &row : m_lists.supplierBills)
-        children << billCard(row);
-    return scrollBody(children);
+    return scrollBody(
+        {section(0xf1cc, QStringLiteral("ڕێڕەوی کڕین و پەسەندکردن"),
+                 QStringLiteral("هەموو فاکتورێکی دابینکەر پێش posting لەگەڵ PO و GRN ـەکەی یەکسان دەکرێت."),
+                 {filledAction(icons::glyph::add, QStringLiteral("PO ـی نوێ"), [this] { newPurchaseOrder(); }, "erpNewPo")}),
+         rowColumn([this] { return m_lists.purchaseOrders; }, [this](const HeldRow &row) { return orderCard(row); },
+                   emptyBox(QStringLiteral("هێشتا هیچ PO یەک نییە."))),
+         section(0xe2c7, QStringLiteral("فاکتوری دابینکەر و three-way matching"),
+                 QStringLiteral("داواکراو ↔ وەرگیراو ↔ فاکتورکراو + landed cost")),
+         rowColumn([this] { return m_lists.supplierBills; }, [this](const HeldRow &row) { return billCard(row); },
+                   emptyBox(QStringLiteral("هێشتا هیچ فاکتوری دابینکەری ERP نییە.")))});
 }
 
-QWidget *ErpControlCenterScreen::orderCard(const Row &row)
+QWidget *ErpControlCenterScreen::orderCard(const HeldRow &held)
 {
-    const QString status = row.value(QStringLiteral("status")).toString();
-    QList<QWidget *> actions;
-    if (status == QLatin1String("draft")) {
-        actions << smallAction(0xe163, QStringLiteral("ناردن بۆ پەسەند"), [this, row] {
-            run([this, row] { m_erp.submitPurchaseOrder(wholeNumber(row), actor()); }, QStringLiteral("PO نێردرا بۆ پەسەندکردن."));
-        }, "poSubmit");
-    }
-    if (status == QLatin1String("submitted")) {
-        actions << smallAction(0xe86c, QStringLiteral("پەسەندکردن"), [this, row] {
-            std::function<bool()> check;
-            if (!managerApproval(check))
-                return;
-            run([this, row, check] {
-                m_state.database._requireManagerApproval(check);
-                m_erp.approvePurchaseOrder(wholeNumber(row), actor(), true);
-            }, QStringLiteral("PO پەسەند کرا."));
-        }, "poApprove");
-        actions << smallAction(0xe5c9, QStringLiteral("ڕەتکردنەوە"), [this, row] { rejectOrder(row); }, "poReject");
-    }
-    if (status == QLatin1String("approved") || status == QLatin1String("partially_received"))
-        actions << smallAction(0xe1bd, QStringLiteral("GRN / وەرگرتن"), [this, row] { receiveOrder(row); }, "poReceive");
-    if ((status == QLatin1String("partially_received") || status == QLatin1String("received"))
-        && number(row, "received_qty") - number(row, "billed_qty") > 0.0001)
-        actions << smallAction(0xef6e, QStringLiteral("فاکتوری دابینکەر"), [this, row] { createBill(row); }, "poBill");
-
-    QWidget *card = recordCard(0xe8cc,
-                               {ZeltoI18n::translate(QStringLiteral("کۆی گشتی: "))
-                                    + money(row.value(QStringLiteral("total")), row.value(QStringLiteral("currency"))),
-                                ZeltoI18n::translate(QStringLiteral("داواکراو ")) + isolated(twoDecimals(number(row, "ordered_qty")))
-                                    + ZeltoI18n::translate(QStringLiteral(" • وەرگیراو "))
-                                    + isolated(twoDecimals(number(row, "received_qty")))
-                                    + ZeltoI18n::translate(QStringLiteral(" • فاکتورکراو "))
-                                    + isolated(twoDecimals(number(row, "billed_qty")))
-                                    + ZeltoI18n::translate(QStringLiteral(" • وەرگیراوی فاکتورنەکراو "))
-                                    + isolated(twoDecimals(number(row, "received_unbilled_qty")))},
-                               status,
-                               row.value(QStringLiteral("po_no")).toString() + QStringLiteral(" • ")
-                                   + row.value(QStringLiteral("supplier_name")).toString(),
-                               actions);
-    card->setProperty("recordId", wholeNumber(row));
+    const QList<CardAction> actions{
+        {statusIn({"draft"}), [this](const HeldRow &row) {
+             return smallAction(0xe163, QStringLiteral("ناردن بۆ پەسەند"), [this, row] {
+                 const qint64 id = wholeNumber(*row);
+                 run([this, id] { m_erp.submitPurchaseOrder(id, actor()); }, QStringLiteral("PO نێردرا بۆ پەسەندکردن."));
+             }, "poSubmit");
+         }},
+        {statusIn({"submitted"}), [this](const HeldRow &row) {
+             return smallAction(0xe86c, QStringLiteral("پەسەندکردن"), [this, row] {
+                 std::function<bool()> check;
+                 if (!managerApproval(check))
+                     return;
+                 const qint64 id = wholeNumber(*row);
+                 run([this, id, check] {
+                     m_state.database._requireManagerApproval(check);
+                     m_erp.approvePurchaseOrder(id, actor(), true);
+                 }, QStringLiteral("PO پەسەند کرا."));
+             }, "poApprove");
+         }},
+        {statusIn({"submitted"}), [this](const HeldRow &row) {
+             return smallAction(0xe5c9, QStringLiteral("ڕەتکردنەوە"), [this, row] { rejectOrder(Row(*row)); }, "poReject");
+         }},
+        {statusIn({"approved", "partially_received"}), [this](const HeldRow &row) {
+             return smallAction(0xe1bd, QStringLiteral("GRN / وەرگرتن"), [this, row] { receiveOrder(Row(*row)); }, "poReceive");
+         }},
+        {[](const Row &row) {
+             return statusIn({"partially_received", "received"})(row)
+                 && number(row, "received_qty") - number(row, "billed_qty") > 0.0001;
+         },
+         [this](const HeldRow &row) {
+             return smallAction(0xef6e, QStringLiteral("فاکتوری دابینکەر"), [this, row] { createBill(Row(*row)); }, "poBill");
+         }},
+    };
+    QWidget *card = recordCard(held, [this](const Row &row) {
+        return Record{0xe8cc,
+                      row.value(QStringLiteral("po_no")).toString() + QStringLiteral(" • ")
+                          + row.value(QStringLiteral("supplier_name")).toString(),
+                      row.value(QStringLiteral("status")).toString(),
+                      {ZeltoI18n::translate(QStringLiteral("کۆی گشتی: "))
+                           + money(row.value(QStringLiteral("total")), row.value(QStringLiteral("currency"))),
+                       ZeltoI18n::translate(QStringLiteral("داواکراو ")) + isolated(twoDecimals(number(row, "ordered_qty")))
+                           + ZeltoI18n::translate(QStringLiteral(" • وەرگیراو "))
+                           + isolated(twoDecimals(number(row, "received_qty")))
+                           + ZeltoI18n::translate(QStringLiteral(" • فاکتورکراو "))
+                           + isolated(twoDecimals(number(row, "billed_qty")))
+                           + ZeltoI18n::translate(QStringLiteral(" • وەرگیراوی فاکتورنەکراو "))
+                           + isolated(twoDecimals(number(row, "received_unbilled_qty")))}};
+    }, actions);
+    card->setProperty("recordId", wholeNumber(*held));
     card->setProperty("recordKind", QStringLiteral("purchase_order"));
     return card;
 }
 
-QWidget *ErpControlCenterScreen::billCard(const Row &row)
+QWidget *ErpControlCenterScreen::billCard(const HeldRow &held)
 {
-    const QString status = row.value(QStringLiteral("status")).toString();
-    QList<QWidget *> actions;
-    if (status == QLatin1String("draft") || status == QLatin1String("exception"))
-        actions << smallAction(0xe877, QStringLiteral("Matching"), [this, row] { matchBill(row); }, "billMatch");
-    if (status == QLatin1String("draft") || status == QLatin1String("matched") || status == QLatin1String("exception"))
-        actions << smallAction(0xe558, QStringLiteral("Landed cost"), [this, row] { addLandedCost(row); }, "billLanded");
-    if (status == QLatin1String("matched") || status == QLatin1String("posting")) {
-        actions << smallAction(0xe5ca, QStringLiteral("Posting"), [this, row] {
-            run([this, row] { m_erp.postMatchedSupplierBill(wholeNumber(row), actor()); },
-                QStringLiteral("فاکتور post کرا و کۆگا/قەرز/ledger نوێ بوونەوە."), true);
-        }, "billPost");
-    }
-    if (status == QLatin1String("draft") || status == QLatin1String("exception") || status == QLatin1String("matched"))
-        actions << smallAction(0xe14b, QStringLiteral("هەڵوەشاندنەوە"), [this, row] { voidBill(row); }, "billVoid");
-
-    QString title = row.value(QStringLiteral("bill_no")).toString();
-    const QString supplierNumber = row.value(QStringLiteral("supplier_invoice_no")).toString();
-    if (!supplierNumber.isEmpty())
-        title += QStringLiteral(" (") + supplierNumber + QLatin1Char(')');
-    QWidget *card = recordCard(
-        status == QLatin1String("exception") ? 0xe002 : 0xe873,
-        {row.value(QStringLiteral("po_no")).toString() + QStringLiteral(" • ")
-             + money(row.value(QStringLiteral("total")), row.value(QStringLiteral("currency"))),
-         ZeltoI18n::translate(QStringLiteral("Landed cost: "))
-             + money(row.value(QStringLiteral("landed_cost")), row.value(QStringLiteral("currency"))),
-         localizedMatchNote(row.value(QStringLiteral("match_note")).toString())},
-        status, title + QStringLiteral(" • ") + row.value(QStringLiteral("supplier_name")).toString(), actions);
-    card->setProperty("recordId", wholeNumber(row));
+    const QList<CardAction> actions{
+        {statusIn({"draft", "exception"}), [this](const HeldRow &row) {
+             return smallAction(0xe877, QStringLiteral("Matching"), [this, row] { matchBill(Row(*row)); }, "billMatch");
+         }},
+        {statusIn({"draft", "matched", "exception"}), [this](const HeldRow &row) {
+             return smallAction(0xe558, QStringLiteral("Landed cost"), [this, row] { addLandedCost(Row(*row)); }, "billLanded");
+         }},
+        {statusIn({"matched", "posting"}), [this](const HeldRow &row) {
+             return smallAction(0xe5ca, QStringLiteral("Posting"), [this, row] {
+                 const qint64 id = wholeNumber(*row);
+                 run([this, id] { m_erp.postMatchedSupplierBill(id, actor()); },
+                     QStringLiteral("فاکتور post کرا و کۆگا/قەرز/ledger نوێ بوونەوە."), true);
+             }, "billPost");
+         }},
+        {statusIn({"draft", "exception", "matched"}), [this](const HeldRow &row) {
+             return smallAction(0xe14b, QStringLiteral("هەڵوەشاندنەوە"), [this, row] { voidBill(Row(*row)); }, "billVoid");
+         }},
+    };
+    QWidget *card = recordCard(held, [this](const Row &row) {
+        const QString status = row.value(QStringLiteral("status")).toString();
+        QString title = row.value(QStringLiteral("bill_no")).toString();
+        const QString supplierNumber = row.value(QStringLiteral("supplier_invoice_no")).toString();
+        if (!supplierNumber.isEmpty())
+            title += QStringLiteral(" (") + supplierNumber + QLatin1Char(')');
+        return Record{status == QLatin1String("exception") ? char16_t(0xe002) : char16_t(0xe873),
+                      title + QStringLiteral(" • ") + row.value(QStringLiteral("supplier_name")).toString(), status,
+                      {row.value(QStringLiteral("po_no")).toString() + QStringLiteral(" • ")
+                           + money(row.value(QStringLiteral("total")), row.value(QStringLiteral("currency"))),
+                       ZeltoI18n::translate(QStringLiteral("Landed cost: "))
+                           + money(row.value(QStringLiteral("landed_cost")), row.value(QStringLiteral("currency"))),
+                       localizedMatchNote(row.value(QStringLiteral("match_note")).toString())}};
+    }, actions);
+    card->setProperty("recordId", wholeNumber(*held));
     card->setProperty("recordKind", QStringLiteral("supplier_bill"));
     return card;
 }
@@ -143,109 +152,33 @@ void ErpControlCenterScreen::newPurchaseOrder()
         message(QStringLiteral("سەرەتا دابینکەر و کاڵا زیاد بکە."));
         return;
     }
-    QDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("erpNewPoDialog"));
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    QComboBox *supplier = choice(content, "poSupplier", QStringLiteral("دابینکەر"));
+    OrderForm form{QLatin1String("po"), QStringLiteral("erpNewPoDialog"), "Supplier", QStringLiteral("دابینکەر"), {}, {},
+                   "UnitCost", QStringLiteral("نرخی یەکە"),
+                   [this](int index) { return m_state.products.at(index).costPrice; },
+                   [this](int index) { return m_state.products.at(index).name; },
+                   QStringLiteral("PO ـی نوێ"), QStringLiteral("دروستکردن"), 620, {}};
     for (const Supplier &entry : m_state.suppliers)
-        supplier->addItem(entry.name);
-    QComboBox *product = choice(content, "poProduct", QStringLiteral("کاڵا"));
+        form.parties << entry.name;
     for (const Product &entry : m_state.products)
-        product->addItem(entry.name + QStringLiteral(" • ") + entry.sku);
-    QLineEdit *quantity = lineField(content, "poQuantity", QStringLiteral("بڕ"), QStringLiteral("1"));
-    QLineEdit *cost = lineField(content, "poUnitCost", QStringLiteral("نرخی یەکە"),
-                                twoDecimals(m_state.products.first().costPrice));
-    auto *add = new QToolButton(content);
-    add->setObjectName(QStringLiteral("poAddLine"));
-    icons::setButtonIcon(add, icons::glyph::add, ZeltoColors::accent, 20);
-    QLineEdit *discount = lineField(content, "poDiscount", QStringLiteral("داشکاندن"), QStringLiteral("0"));
-    QLineEdit *tax = lineField(content, "poTax", QStringLiteral("باج %"), QStringLiteral("0"));
-    QPlainTextEdit *note = textField(content, "poNote", QStringLiteral("تێبینی"), 2);
-    auto *linesBox = new QWidget(content);
-    linesBox->setObjectName(QStringLiteral("poLines"));
-    auto *linesColumn = new QVBoxLayout(linesBox);
-    linesColumn->setContentsMargins(0, 0, 0, 0);
-
-    column->addWidget(labelled(supplier));
-    column->addWidget(labelled(product));
-    auto *entryRow = new QHBoxLayout;
-    entryRow->addWidget(labelled(quantity));
-    entryRow->addWidget(labelled(cost));
-    entryRow->addWidget(add, 0, Qt::AlignBottom);
-    column->addLayout(entryRow);
-    column->addWidget(linesBox);
-    auto *amountsRow = new QHBoxLayout;
-    amountsRow->addWidget(labelled(discount));
-    amountsRow->addWidget(labelled(tax));
-    column->addLayout(amountsRow);
-    column->addWidget(labelled(note));
-
-    auto lines = std::make_shared<QList<PurchaseItem>>();
-    auto confirm = std::make_shared<QPointer<QPushButton>>();
-    std::function<void()> redraw;
-    redraw = [lines, linesBox, linesColumn, confirm, &redraw] {
-        clearLayout(linesColumn);
-        for (int i = 0; i < lines->size(); ++i) {
-            const PurchaseItem &item = lines->at(i);
-            auto *line = new QWidget(linesBox);
-            auto *row = new QHBoxLayout(line);
-            row->setContentsMargins(0, 0, 0, 0);
-            row->addWidget(new QLabel(item.product.name, line), 1);
-            row->addWidget(new QLabel(isolated(QString::number(item.qty, 'f', item.qty == std::floor(item.qty) ? 1 : -1)
-                                               + QStringLiteral(" × ") + twoDecimals(item.unitCost)),
-                                      line));
-            auto *remove = new QToolButton(line);
-            remove->setObjectName(QStringLiteral("poRemoveLine"));
-            icons::setButtonIcon(remove, icons::glyph::close, ZeltoColors::error, 18);
-            QObject::connect(remove, &QToolButton::clicked, line, [lines, i, &redraw] {
-                lines->removeAt(i);
-                redraw();
-            });
-            row->addWidget(remove);
-            linesColumn->addWidget(line);
+        form.products << entry.name + QStringLiteral(" • ") + entry.sku;
+    form.save = [this](const OrderEntry &entry) {
+        const Supplier chosen = m_state.suppliers.at(entry.party);
+        QList<PurchaseItem> items;
+        for (const OrderLine &line : entry.lines) {
+            PurchaseItem item;
+            item.product = m_state.products.at(line.product);
+            item.qty = line.quantity;
+            item.unitCost = line.price;
+            item.unitFactor = 1;
+            items.append(item);
         }
-        if (*confirm)
-            (*confirm)->setEnabled(!lines->isEmpty());
+        const QString currency = m_state.currency;
+        run([this, chosen, items, entry, currency] {
+            m_erp.createPurchaseOrder(actor(), currency, items, entry.note, chosen, entry.discount,
+                                      exchangeRateFor(currency), entry.tax);
+        }, QStringLiteral("PO بە سەرکەوتوویی دروست کرا."));
     };
-    QObject::connect(product, &QComboBox::currentIndexChanged, content, [this, cost](int index) {
-        if (index >= 0 && index < m_state.products.size())
-            cost->setText(twoDecimals(m_state.products.at(index).costPrice));
-    });
-    QObject::connect(add, &QToolButton::clicked, content, [this, lines, product, quantity, cost, &redraw] {
-        const double qty = parseNumber(quantity->text(), 0);
-        const double unitCost = parseNumber(cost->text(), -1);
-        const int index = product->currentIndex();
-        if (!(qty > 0) || unitCost < 0 || index < 0 || index >= m_state.products.size())
-            return;
-        PurchaseItem item;
-        item.product = m_state.products.at(index);
-        item.qty = qty;
-        item.unitCost = unitCost;
-        item.unitFactor = 1;
-        lines->append(item);
-        redraw();
-    });
-    const bool accepted = simpleForm(dialog, content, QStringLiteral("PO ـی نوێ"), QStringLiteral("دروستکردن"), 620,
-                                     [confirm, &redraw](QPushButton *button) {
-                                         *confirm = button;
-                                         redraw();
-                                     });
-    if (!accepted || lines->isEmpty())
-        return;
-    const int supplierIndex = supplier->currentIndex();
-    if (supplierIndex < 0 || supplierIndex >= m_state.suppliers.size())
-        return;
-    const Supplier chosen = m_state.suppliers.at(supplierIndex);
-    const QList<PurchaseItem> items = *lines;
-    const QString noteText = note->toPlainText();
-    const double discountValue = parseNumber(discount->text(), 0);
-    const double taxValue = parseNumber(tax->text(), 0);
-    const QString currency = m_state.currency;
-    run([this, chosen, items, noteText, discountValue, taxValue, currency] {
-        m_erp.createPurchaseOrder(actor(), currency, items, noteText, chosen, discountValue, exchangeRateFor(currency),
-                                  taxValue);
-    }, QStringLiteral("PO بە سەرکەوتوویی دروست کرا."));
+    orderForm(form);
 }
 
 void ErpControlCenterScreen::rejectOrder(const Row &row)

@@ -22,7 +22,6 @@ using namespace form_ui;
 
 QWidget *ErpControlCenterScreen::receivablesTab()
 {
-    QList<QWidget *> children;
     QPushButton *statement = smallAction(0xef6e, QStringLiteral("کشف حساب"), [this] { customerStatement(); },
                                          "recvStatement");
     // The receivables report; like the statement it stays available while an action runs.
@@ -31,76 +30,89 @@ QWidget *ErpControlCenterScreen::receivablesTab()
                                    "recvPdf");
     for (QPushButton *always : {statement, pdf})
         untrackBusy(always);
-    children << section(0xf1ea, QStringLiteral("قەرزی کڕیار و بەدواداچوون"),
-                        QStringLiteral("Credit limit • Payment terms • Aging • Statement • Reminder"),
-                        {filledAction(0xe7f4, QStringLiteral("دروستکردنی Reminder"), [this] { generateReminders(); },
-                                      "recvGenerate"),
-                         statement, pdf});
 
     // One total per currency: amounts of different currencies are never added together.
-    QMap<QString, double> totals;
-    int overdue = 0;
-    for (const Row &row : m_lists.aging) {
-        const QString currency = row.value(QStringLiteral("currency")).toString().trimmed().toUpper();
-        totals[currency.isEmpty() ? m_state.currency : currency] += number(row, "due");
-        if (number(row, "days_past_due") > 0)
-            ++overdue;
-    }
-    if (totals.isEmpty())
-        totals.insert(m_state.currency, 0);
-    auto *tiles = new FlowRow;
-    for (auto it = totals.cbegin(); it != totals.cend(); ++it) {
-        QWidget *tile = metricCard(0xe227, QStringLiteral("کۆی قەرز"), isolated(format::money(it.value())), it.key(),
-                                   ZeltoColors::error);
-        tile->setObjectName(QStringLiteral("recvTotal_") + it.key());
+    const auto totals = [this] {
+        QMap<QString, double> sums;
+        for (const Row &row : m_lists.aging) {
+            const QString currency = row.value(QStringLiteral("currency")).toString().trimmed().toUpper();
+            sums[currency.isEmpty() ? m_state.currency : currency] += number(row, "due");
+        }
+        if (sums.isEmpty())
+            sums.insert(m_state.currency, 0);
+        Rows rows;
+        for (auto it = sums.cbegin(); it != sums.cend(); ++it)
+            rows.append(Row{{QStringLiteral("currency"), it.key()}, {QStringLiteral("due"), it.value()}});
+        return rows;
+    };
+    auto *tiles = new QWidget;
+    auto *tilesRow = new QHBoxLayout(tiles);
+    tilesRow->setContentsMargins(0, 0, 0, 0);
+    QWidget *sums = rowFlow(totals, [this](const HeldRow &row) {
+        QWidget *tile = metricCard(0xe227, QStringLiteral("کۆی قەرز"), [row] { return format::money(number(*row, "due")); },
+                                   [row] { return row->value(QStringLiteral("currency")).toString(); }, ZeltoColors::error);
+        tile->setObjectName(QStringLiteral("recvTotal_") + row->value(QStringLiteral("currency")).toString());
         tile->setFixedWidth(260);
-        tiles->add(tile);
-    }
-    QWidget *late = metricCard(0xe855, QStringLiteral("وەسڵی دواکەوتوو"), QString::number(overdue),
-                               ZeltoI18n::translate(QStringLiteral("لە ")) + QString::number(m_lists.aging.size())
-                                   + ZeltoI18n::translate(QStringLiteral(" وەسڵی کراوە")),
-                               ZeltoColors::orange);
+        return tile;
+    }, [](const Row &row) { return row.value(QStringLiteral("currency")).toString(); });
+    QWidget *late = metricCard(
+        0xe855, QStringLiteral("وەسڵی دواکەوتوو"),
+        [this] {
+            return QString::number(std::count_if(m_lists.aging.cbegin(), m_lists.aging.cend(),
+                                                 [](const Row &row) { return number(row, "days_past_due") > 0; }));
+        },
+        [this] {
+            return ZeltoI18n::translate(QStringLiteral("لە ")) + QString::number(m_lists.aging.size())
+                + ZeltoI18n::translate(QStringLiteral(" وەسڵی کراوە"));
+        },
+        ZeltoColors::orange);
     late->setObjectName(QStringLiteral("recvOverdue"));
     late->setFixedWidth(260);
-    tiles->add(late);
-    children << tiles;
+    tilesRow->addWidget(sums);
+    tilesRow->addWidget(late, 0, Qt::AlignTop);
+    tilesRow->addStretch();
 
-    for (int i = 0; i < std::min<qsizetype>(50, m_lists.aging.size()); ++i) {
-        const Row &row = m_lists.aging.at(i);
-        const double days = number(row, "days_past_due");
-        children << compactRow(0xe7fd,
-                               row.value(QStringLiteral("customer_name")).toString() + QStringLiteral(" • ")
-                                   + row.value(QStringLiteral("invoice_no")).toString(),
-                               money(row.value(QStringLiteral("due")), row.value(QStringLiteral("currency")))
-                                   + QStringLiteral(" • ") + isolated(row.value(QStringLiteral("aging_bucket")).toString())
-                                   + QStringLiteral(" • ") + isolated(QString::number(qint64(days)))
-                                   + QLatin1Char(' ') + ZeltoI18n::translate(QStringLiteral("ڕۆژ")),
-                               days > 90 ? ZeltoColors::error : (days > 0 ? ZeltoColors::orange : ZeltoColors::green));
-    }
-
-    children << section(0xe7f4, QStringLiteral("Reminder Queue"),
-                        QString::number(m_lists.reminders.size()) + ZeltoI18n::translate(QStringLiteral(" تۆمار")));
-    for (int i = 0; i < std::min<qsizetype>(40, m_lists.reminders.size()); ++i) {
-        const Row &row = m_lists.reminders.at(i);
-        const QString status = row.value(QStringLiteral("status")).toString();
-        QList<QWidget *> actions;
-        if (status == QLatin1String("scheduled")) {
-            const qint64 reminderId = static_cast<qint64>(number(row, "id"));
-            actions << smallAction(0xe877, QStringLiteral("نێردرا"), [this, reminderId] {
+    QWidget *aging = rowColumn([this] { return m_lists.aging.mid(0, 50); }, [this](const HeldRow &held) {
+        return compactRow(0xe7fd, held, [this](const Row &row) {
+            const double days = number(row, "days_past_due");
+            return Compact{row.value(QStringLiteral("customer_name")).toString() + QStringLiteral(" • ")
+                               + row.value(QStringLiteral("invoice_no")).toString(),
+                           money(row.value(QStringLiteral("due")), row.value(QStringLiteral("currency")))
+                               + QStringLiteral(" • ") + isolated(row.value(QStringLiteral("aging_bucket")).toString())
+                               + QStringLiteral(" • ") + isolated(QString::number(qint64(days))) + QLatin1Char(' ')
+                               + ZeltoI18n::translate(QStringLiteral("ڕۆژ")),
+                           days > 90 ? ZeltoColors::error : (days > 0 ? ZeltoColors::orange : ZeltoColors::green)};
+        });
+    }, nullptr, 10, [](const Row &row) { return row.value(QStringLiteral("invoice_id")).toString(); });
+    QWidget *reminders = rowColumn([this] { return m_lists.reminders.mid(0, 40); }, [this](const HeldRow &held) {
+        const QList<CardAction> actions{{statusIn({"scheduled"}), [this](const HeldRow &row) {
+            return smallAction(0xe877, QStringLiteral("نێردرا"), [this, row] {
+                const qint64 reminderId = wholeNumber(*row);
                 run([this, reminderId] { m_erp.markReminderSent(reminderId); },
                     QStringLiteral("Reminder وەک نێردراو تۆمار کرا."));
             }, "recvMarkSent");
-        }
-        children << recordCard(0xe7f4,
-                               {row.value(QStringLiteral("message")).toString(),
-                                row.value(QStringLiteral("channel")).toString() + QStringLiteral(" • ")
-                                    + money(row.value(QStringLiteral("due")), row.value(QStringLiteral("currency")))},
-                               status,
-                               row.value(QStringLiteral("customer_name")).toString() + QStringLiteral(" • ")
-                                   + row.value(QStringLiteral("invoice_no")).toString(),
-                               actions);
-    }
-    return scrollBody(children);
+        }}};
+        return recordCard(held, [this](const Row &row) {
+            return Record{0xe7f4,
+                          row.value(QStringLiteral("customer_name")).toString() + QStringLiteral(" • ")
+                              + row.value(QStringLiteral("invoice_no")).toString(),
+                          row.value(QStringLiteral("status")).toString(),
+                          {row.value(QStringLiteral("message")).toString(),
+                           row.value(QStringLiteral("channel")).toString() + QStringLiteral(" • ")
+                               + money(row.value(QStringLiteral("due")), row.value(QStringLiteral("currency")))}};
+        }, actions);
+    });
+    return scrollBody(
+        {section(0xf1ea, QStringLiteral("قەرزی کڕیار و بەدواداچوون"),
+                 QStringLiteral("Credit limit • Payment terms • Aging • Statement • Reminder"),
+                 {filledAction(0xe7f4, QStringLiteral("دروستکردنی Reminder"), [this] { generateReminders(); }, "recvGenerate"),
+                  statement, pdf}),
+         tiles, aging,
+         section(0xe7f4, QStringLiteral("Reminder Queue"),
+                 [this] {
+                     return QString::number(m_lists.reminders.size()) + ZeltoI18n::translate(QStringLiteral(" تۆمار"));
+                 }),
+         reminders});
 }
 
 void ErpControlCenterScreen::generateReminders()

@@ -1,4 +1,5 @@
 #include "screens/erp/erp_control_center_screen.h"
+#include "screens/erp/erp_order_form.h"
 #include "screens/common/form_ui.h"
 
 #include "state/app_state.h"
@@ -21,60 +22,53 @@
 
 using namespace form_ui;
 
-namespace {
-
-QString plainDecimal(double value)
-{
-    return value == std::floor(value) ? QString::number(value, 'f', 1) : QString::number(value);
-}
-
-} // namespace
-
 QWidget *ErpControlCenterScreen::salesOrdersTab()
 {
-    QList<QWidget *> children;
-    children << section(0xe558, QStringLiteral("فەرمان تا گەیاندن و وەسڵ"),
-                        QStringLiteral("Available-to-promise • پەسەندکردن • پسوڵەی گەیاندن • وەسڵ • audit"),
-                        {filledAction(icons::glyph::add, QStringLiteral("فەرمانی نوێ"), [this] { newSalesOrder(); },
-                                      "erpNewSalesOrder")});
-    if (m_lists.salesOrders.isEmpty())
-        children << emptyBox(QStringLiteral("هێشتا هیچ فەرمانێکی فرۆشتن نییە."));
-    for (const Row &row : m_lists.salesOrders)
-        children << salesOrderCard(row);
-    return scrollBody(children);
+    return scrollBody(
+        {section(0xe558, QStringLiteral("فەرمان تا گەیاندن و وەسڵ"),
+                 QStringLiteral("Available-to-promise • پەسەندکردن • پسوڵەی گەیاندن • وەسڵ • audit"),
+                 {filledAction(icons::glyph::add, QStringLiteral("فەرمانی نوێ"), [this] { newSalesOrder(); },
+                               "erpNewSalesOrder")}),
+         rowColumn([this] { return m_lists.salesOrders; }, [this](const HeldRow &row) { return salesOrderCard(row); },
+                   emptyBox(QStringLiteral("هێشتا هیچ فەرمانێکی فرۆشتن نییە.")))});
 }
 
-QWidget *ErpControlCenterScreen::salesOrderCard(const Row &row)
+QWidget *ErpControlCenterScreen::salesOrderCard(const HeldRow &held)
 {
-    const QString status = row.value(QStringLiteral("status")).toString();
-    const qint64 orderId = static_cast<qint64>(number(row, "id"));
-    QList<QWidget *> actions;
-    if (status == QLatin1String("draft")) {
-        actions << smallAction(0xe86c, QStringLiteral("پەسەندکردن"), [this, orderId] {
-            run([this, orderId] { m_erp.confirmSalesOrder(orderId, actor()); },
-                QStringLiteral("فەرمان پەسەند کرا و کاڵاکان گلدرانەوە."));
-        }, "soConfirm");
-    }
-    if (status == QLatin1String("confirmed") || status == QLatin1String("processing"))
-        actions << smallAction(0xe558, QStringLiteral("گەیاندن و وەسڵ"), [this, row] { fulfillSalesOrder(row); },
-                               "soFulfill");
-    if (status == QLatin1String("draft") || status == QLatin1String("confirmed"))
-        actions << smallAction(0xe5c9, QStringLiteral("هەڵوەشاندنەوەی فەرمان"), [this, row] { cancelSalesOrder(row); },
-                               "soCancel");
-
-    QStringList lines{money(row.value(QStringLiteral("total")), row.value(QStringLiteral("currency")))
-                          + QStringLiteral(" • ") + isolated(QString::number(static_cast<qint64>(number(row, "line_count"))))
-                          + QStringLiteral(" lines"),
-                      ZeltoI18n::translate(QStringLiteral("داواکراو ")) + isolated(twoDecimals(number(row, "ordered_qty")))
-                          + ZeltoI18n::translate(QStringLiteral(" • گەیەندراو ")) + isolated(twoDecimals(number(row, "fulfilled_qty")))};
-    const QString deliveryNo = row.value(QStringLiteral("delivery_no")).toString();
-    if (!deliveryNo.isEmpty())
-        lines << deliveryNo + QStringLiteral(" • ") + row.value(QStringLiteral("invoice_no")).toString();
-    QWidget *card = recordCard(status == QLatin1String("fulfilled") ? 0xf06e : 0xe558, lines, status,
-                               row.value(QStringLiteral("order_no")).toString() + QStringLiteral(" • ")
-                                   + row.value(QStringLiteral("customer_name")).toString(),
-                               actions);
-    card->setProperty("recordId", orderId);
+    const QList<CardAction> actions{
+        {statusIn({"draft"}), [this](const HeldRow &row) {
+             return smallAction(0xe86c, QStringLiteral("پەسەندکردن"), [this, row] {
+                 const qint64 orderId = wholeNumber(*row);
+                 run([this, orderId] { m_erp.confirmSalesOrder(orderId, actor()); },
+                     QStringLiteral("فەرمان پەسەند کرا و کاڵاکان گلدرانەوە."));
+             }, "soConfirm");
+         }},
+        {statusIn({"confirmed", "processing"}), [this](const HeldRow &row) {
+             return smallAction(0xe558, QStringLiteral("گەیاندن و وەسڵ"), [this, row] { fulfillSalesOrder(Row(*row)); },
+                                "soFulfill");
+         }},
+        {statusIn({"draft", "confirmed"}), [this](const HeldRow &row) {
+             return smallAction(0xe5c9, QStringLiteral("هەڵوەشاندنەوەی فەرمان"), [this, row] { cancelSalesOrder(Row(*row)); },
+                                "soCancel");
+         }},
+    };
+    QWidget *card = recordCard(held, [this](const Row &row) {
+        const QString status = row.value(QStringLiteral("status")).toString();
+        QStringList lines{money(row.value(QStringLiteral("total")), row.value(QStringLiteral("currency")))
+                              + QStringLiteral(" • ") + isolated(QString::number(static_cast<qint64>(number(row, "line_count"))))
+                              + QStringLiteral(" lines"),
+                          ZeltoI18n::translate(QStringLiteral("داواکراو ")) + isolated(twoDecimals(number(row, "ordered_qty")))
+                              + ZeltoI18n::translate(QStringLiteral(" • گەیەندراو "))
+                              + isolated(twoDecimals(number(row, "fulfilled_qty")))};
+        const QString deliveryNo = row.value(QStringLiteral("delivery_no")).toString();
+        if (!deliveryNo.isEmpty())
+            lines << deliveryNo + QStringLiteral(" • ") + row.value(QStringLiteral("invoice_no")).toString();
+        return Record{status == QLatin1String("fulfilled") ? char16_t(0xf06e) : char16_t(0xe558),
+                      row.value(QStringLiteral("order_no")).toString() + QStringLiteral(" • ")
+                          + row.value(QStringLiteral("customer_name")).toString(),
+                      status, lines};
+    }, actions);
+    card->setProperty("recordId", wholeNumber(*held));
     card->setProperty("recordKind", QStringLiteral("sales_order"));
     return card;
 }
@@ -85,107 +79,34 @@ void ErpControlCenterScreen::newSalesOrder()
         message(QStringLiteral("سەرەتا کڕیار و کاڵا زیاد بکە."));
         return;
     }
-    QDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("erpNewSalesOrderDialog"));
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    QComboBox *customer = choice(content, "soCustomer", QStringLiteral("کڕیار"));
+    OrderForm form{QLatin1String("so"), QStringLiteral("erpNewSalesOrderDialog"), "Customer", QStringLiteral("کڕیار"), {}, {},
+                   "Price", QStringLiteral("نرخ"), [this](int index) { return m_state.products.at(index).salePrice; },
+                   [this](int index) { return m_state.products.at(index).name; },
+                   QStringLiteral("فەرمانی فرۆشتنی نوێ"), QStringLiteral("پاشەکەوت"), 640, {}};
     for (const Customer &entry : m_state.customers)
-        customer->addItem(entry.name);
-    QComboBox *product = choice(content, "soProduct", QStringLiteral("کاڵا"));
+        form.parties << entry.name;
     for (const Product &entry : m_state.products)
-        product->addItem(entry.name + QStringLiteral(" • ") + twoDecimals(entry.stock));
-    QLineEdit *quantity = lineField(content, "soQuantity", QStringLiteral("بڕ"), QStringLiteral("1"));
-    QLineEdit *price = lineField(content, "soPrice", QStringLiteral("نرخ"), twoDecimals(m_state.products.first().salePrice));
-    auto *add = new QToolButton(content);
-    add->setObjectName(QStringLiteral("soAddLine"));
-    add->setToolTip(ZeltoI18n::translate(QStringLiteral("زیادکردنی ڕیز")));
-    icons::setButtonIcon(add, icons::glyph::add, ZeltoColors::accent, 20);
-    QLineEdit *discount = lineField(content, "soDiscount", QStringLiteral("داشکاندن"), QStringLiteral("0"));
-    QLineEdit *tax = lineField(content, "soTax", QStringLiteral("باج %"), QStringLiteral("0"));
-    QPlainTextEdit *note = textField(content, "soNote", QStringLiteral("تێبینی"), 2);
-    auto *linesBox = new QWidget(content);
-    auto *linesColumn = new QVBoxLayout(linesBox);
-    linesColumn->setContentsMargins(0, 0, 0, 0);
-
-    column->addWidget(labelled(customer));
-    column->addWidget(labelled(product));
-    auto *entryRow = new QHBoxLayout;
-    entryRow->addWidget(labelled(quantity));
-    entryRow->addWidget(labelled(price));
-    entryRow->addWidget(add, 0, Qt::AlignBottom);
-    column->addLayout(entryRow);
-    column->addWidget(linesBox);
-    auto *amounts = new QHBoxLayout;
-    amounts->addWidget(labelled(discount));
-    amounts->addWidget(labelled(tax));
-    column->addLayout(amounts);
-    column->addWidget(labelled(note));
-
-    auto lines = std::make_shared<QList<SaleItem>>();
-    auto confirm = std::make_shared<QPointer<QPushButton>>();
-    std::function<void()> redraw;
-    redraw = [lines, linesBox, linesColumn, confirm, &redraw] {
-        clearLayout(linesColumn);
-        for (int i = 0; i < lines->size(); ++i) {
-            const SaleItem &item = lines->at(i);
-            auto *line = new QWidget(linesBox);
-            auto *row = new QHBoxLayout(line);
-            row->setContentsMargins(0, 0, 0, 0);
-            row->addWidget(new QLabel(item.product.name, line), 1);
-            row->addWidget(new QLabel(isolated(plainDecimal(item.qty) + QStringLiteral(" × ") + twoDecimals(item.unitPrice)), line));
-            auto *remove = new QToolButton(line);
-            remove->setObjectName(QStringLiteral("soRemoveLine"));
-            icons::setButtonIcon(remove, icons::glyph::close, ZeltoColors::error, 18);
-            QObject::connect(remove, &QToolButton::clicked, line, [lines, i, &redraw] {
-                lines->removeAt(i);
-                redraw();
-            });
-            row->addWidget(remove);
-            linesColumn->addWidget(line);
+        form.products << entry.name + QStringLiteral(" • ") + twoDecimals(entry.stock);
+    form.save = [this](const OrderEntry &entry) {
+        const Customer chosen = m_state.customers.at(entry.party);
+        QList<SaleItem> items;
+        for (const OrderLine &line : entry.lines) {
+            SaleItem item;
+            item.product = m_state.products.at(line.product);
+            item.qty = line.quantity;
+            item.unitPrice = line.price;
+            item.unitLabel = item.product.unitLabel;
+            item.unitFactor = 1;
+            items.append(item);
         }
-        if (*confirm)
-            (*confirm)->setEnabled(!lines->isEmpty());
+        const QString noteText = entry.note.trimmed();
+        const QString currency = m_state.currency;
+        run([this, chosen, items, noteText, entry, currency] {
+            m_erp.createSalesOrder(actor(), currency, chosen, items, noteText, entry.discount, exchangeRateFor(currency),
+                                   entry.tax);
+        }, QStringLiteral("فەرمانی فرۆشتن پاشەکەوت کرا."));
     };
-    QObject::connect(product, &QComboBox::currentIndexChanged, content, [this, price](int index) {
-        if (index >= 0 && index < m_state.products.size())
-            price->setText(twoDecimals(m_state.products.at(index).salePrice));
-    });
-    QObject::connect(add, &QToolButton::clicked, content, [this, lines, product, quantity, price, &redraw] {
-        const double qty = parseNumber(quantity->text(), 0);
-        const double unitPrice = parseNumber(price->text(), -1);
-        const int index = product->currentIndex();
-        if (!(qty > 0) || unitPrice < 0 || index < 0 || index >= m_state.products.size())
-            return;
-        SaleItem item;
-        item.product = m_state.products.at(index);
-        item.qty = qty;
-        item.unitPrice = unitPrice;
-        item.unitLabel = item.product.unitLabel;
-        item.unitFactor = 1;
-        lines->append(item);
-        redraw();
-    });
-    const bool accepted = simpleForm(dialog, content, QStringLiteral("فەرمانی فرۆشتنی نوێ"), QStringLiteral("پاشەکەوت"),
-                                     640, [confirm, &redraw](QPushButton *button) {
-                                         *confirm = button;
-                                         redraw();
-                                     });
-    if (!accepted || lines->isEmpty())
-        return;
-    const int customerIndex = customer->currentIndex();
-    if (customerIndex < 0 || customerIndex >= m_state.customers.size())
-        return;
-    const Customer chosen = m_state.customers.at(customerIndex);
-    const QList<SaleItem> items = *lines;
-    const QString noteText = note->toPlainText().trimmed();
-    const double discountValue = parseNumber(discount->text(), 0);
-    const double taxValue = parseNumber(tax->text(), 0);
-    const QString currency = m_state.currency;
-    run([this, chosen, items, noteText, discountValue, taxValue, currency] {
-        m_erp.createSalesOrder(actor(), currency, chosen, items, noteText, discountValue, exchangeRateFor(currency),
-                               taxValue);
-    }, QStringLiteral("فەرمانی فرۆشتن پاشەکەوت کرا."));
+    orderForm(form);
 }
 
 void ErpControlCenterScreen::fulfillSalesOrder(const Row &row)

@@ -3,9 +3,11 @@
 #include "state/app_state.h"
 #include "core/app_version.h"
 #include "core/errors.h"
+#include "core/i18n/stored_word_groups.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/common/form_ui.h"
+#include "screens/common/live_part.h"
 #include "services/pdf/globalization_pdf_service.h"
 #include "services/pdf/pdf_service.h"
 #include "widgets/common.h"
@@ -55,58 +57,25 @@ GlobalizationControlCenterScreen::GlobalizationControlCenterScreen(AppState &sta
     failureText()->setObjectName(QStringLiteral("globalErrorText"));
     presentReport = [this](const QByteArray &bytes, const QString &number) {
         PdfService::previewBytes(this, bytes, number,
-                                 pick("ڕاپۆرتی ئامادەیی جیهانی", "تقرير الجاهزية العالمية", "گزارش آمادگی جهانی",
-                                      "Global readiness report"),
-                                 GlobalizationPdfService::fileNamePrefix);
+                                 tr_(QStringLiteral("ڕاپۆرتی ئامادەیی جیهانی")), GlobalizationPdfService::fileNamePrefix);
     };
-    const auto label = [this](const char *ku, const char *ar, const char *fa, const char *en) {
-        return [this, ku, ar, fa, en] { return pick(ku, ar, fa, en); };
-    };
+    const auto label = [](const QString &kurdish) { return [kurdish] { return tr_(kurdish); }; };
     setUp({
-              {0xe871, label("پوختە", "نظرة عامة", "خلاصه", "Overview"), [this] { return overviewTab(); }},
-              {0xe55f, label("وڵاتەکان", "الأسواق", "بازارها", "Markets"), [this] { return marketsTab(); }},
-              {0xe227, label("دراو", "المال", "پول", "Money"), [this] { return moneyTab(); }},
-              {icons::glyph::translate, label("زمان", "اللغات", "زبانها", "Languages"), [this] { return languagesTab(); }},
-              {icons::glyph::shield, label("پابەندی", "الامتثال", "انطباق", "Compliance"), [this] { return complianceTab(); }},
+              {0xe871, label(ZELTO_I18N("پوختە")), [this] { return overviewTab(); }},
+              {0xe55f, label(ZELTO_I18N("وڵاتەکان")), [this] { return marketsTab(); }},
+              {0xe227, label(ZELTO_I18N("دراو [money]")), [this] { return moneyTab(); }},
+              {icons::glyph::translate, label(ZELTO_I18N("زمان [languages]")), [this] { return languagesTab(); }},
+              {icons::glyph::shield, label(ZELTO_I18N("پابەندی")), [this] { return complianceTab(); }},
           },
           ZeltoColors::accent);
     tabs()->setCurrentIndex(m_tab);
 }
 
-QString GlobalizationControlCenterScreen::pick(const char *ku, const char *ar, const char *fa, const char *en) const
-{
-    return ZeltoI18n::pick(QString::fromUtf8(ku), QString::fromUtf8(ar), QString::fromUtf8(fa), QString::fromUtf8(en),
-                           QString(), m_state.language());
-}
-
 QString GlobalizationControlCenterScreen::storedWord(const QString &word) const
 {
-    if (!ZeltoI18n::isRtl(m_state.language()))
-        return word;
-    struct Form
-    {
-        const char *stored, *ku, *ar, *fa;
-    };
-    static const Form forms[] = {
-        {"active", "چالاک", "نشط", "فعال"},
-        {"builtin", "ناوخۆیی", "مدمج", "داخلی"},
-        {"certified", "پەسەندکراو", "معتمد", "تأییدشده"},
-        {"disabled", "ناچالاک", "معطّل", "غیرفعال"},
-        {"draft", "ڕەشنووس", "مسودة", "پیش‌نویس"},
-        {"export_only", "تەنها هەناردەکردن", "تصدير فقط", "فقط خروجی"},
-        {"incomplete", "ناتەواو", "غير مكتمل", "ناقص"},
-        {"installed", "دامەزراو", "مثبّت", "نصب‌شده"},
-        {"ltr", "چەپ بۆ ڕاست", "من اليسار إلى اليمين", "چپ به راست"},
-        {"manual", "دەستی", "يدوي", "دستی"},
-        {"posted", "تۆمارکراو", "مُرحّل", "ثبت‌شده"},
-        {"production", "ئامادەی کارکردن", "جاهز للإنتاج", "آماده تولید"},
-        {"rtl", "ڕاست بۆ چەپ", "من اليمين إلى اليسار", "راست به چپ"},
-    };
-    const QString key = word.trimmed().toLower();
-    for (const Form &form : forms) {
-        if (key == QLatin1String(form.stored))
-            return pick(form.ku, form.ar, form.fa, form.stored);
-    }
+    const QString language = ZeltoI18n::normalizeLanguage(m_state.language());
+    if (const auto forms = ZeltoStoredWords::groupForms(QStringLiteral("global_word"), word.trimmed().toLower()))
+        return language == QLatin1String("en") ? word : forms->in(language);
     // The seeded compliance adapters are named "<country> — accountant-reviewed export".
     static const QString reviewed = QString::fromUtf8(" — accountant-reviewed export");
     if (word.endsWith(reviewed)) {
@@ -115,8 +84,7 @@ QString GlobalizationControlCenterScreen::storedWord(const QString &word) const
             if (row.value(QStringLiteral("name_en")).toString() == country) {
                 const QString name = GlobalizationService::localizedCountryName(row, m_state.language());
                 return (name.trimmed().isEmpty() ? country : name)
-                     + pick(" — هەناردەی پێداچووەوە لەلایەن ژمێریار", " — تصدير يراجعه المحاسب",
-                            " — خروجی بازبینی‌شده توسط حسابدار", " — accountant-reviewed export");
+                     + QStringLiteral(" ") + tr_(QStringLiteral("— هەناردەی پێداچووەوە لەلایەن ژمێریار"));
             }
         }
     }
@@ -169,8 +137,8 @@ QWidget *GlobalizationControlCenterScreen::makeHero()
     // The title bar with the report and refresh actions.
     auto *bar = new QHBoxLayout(band);
     bar->setContentsMargins(0, 0, 0, 0);
-    bar->addWidget(icons::label(0xe894, ink(ZeltoColors::accent), 30, band));
-    auto *title = new QLabel(pick("ناوەندی جیهانیکردن", "مركز العولمة", "مرکز جهانیسازی", "Globalization Center"), band);
+    bar->addWidget(inkIcon(0xe894, ZeltoColors::accent, 30, band));
+    auto *title = liveText([] { return tr_(QStringLiteral("ناوەندی جیهانیکردن")); }, band);
     title->setObjectName(QStringLiteral("globalTitle"));
     title->setFont(scaled(title->font(), 1.35, true));
     bar->addWidget(title, 1);
@@ -183,7 +151,7 @@ QWidget *GlobalizationControlCenterScreen::makeHero()
     auto *refresh = new QToolButton(band);
     refresh->setObjectName(QStringLiteral("globalRefresh"));
     icons::setButtonIcon(refresh, icons::glyph::refresh, ZeltoColors::accent, 22);
-    refresh->setToolTip(pick("نوێکردنەوە", "تحديث", "بازخوانی", "Refresh"));
+    live_part::add(refresh, [refresh] { refresh->setToolTip(tr_(QStringLiteral("نوێکردنەوە"))); });
     connect(refresh, &QToolButton::clicked, this, [this] { load(); });
     bar->addWidget(refresh);
     return band;
@@ -215,6 +183,20 @@ QColor GlobalizationControlCenterScreen::ink(const QColor &color)
     return light ? color.darker(165) : color;
 }
 
+QLabel *GlobalizationControlCenterScreen::liveText(Live text, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    live_part::add(label, [label, text = std::move(text)] { label->setText(text()); });
+    return label;
+}
+
+QLabel *GlobalizationControlCenterScreen::inkIcon(char16_t glyph, const QColor &color, int size, QWidget *parent)
+{
+    QLabel *label = icons::label(glyph, ink(color), size, parent);
+    live_part::add(label, [label, glyph, color, size] { icons::setLabelGlyph(label, glyph, ink(color), size); });
+    return label;
+}
+
 QWidget *GlobalizationControlCenterScreen::scrollBody(const QList<QWidget *> &children)
 {
     return form_ui::scrollColumn(children, QMargins(8, 10, 8, 40), 10);
@@ -230,12 +212,12 @@ QWidget *GlobalizationControlCenterScreen::card(const QColor &outline, const cha
     return frame;
 }
 
-QWidget *GlobalizationControlCenterScreen::sectionBox(const QString &title, QWidget *child)
+QWidget *GlobalizationControlCenterScreen::sectionBox(Live title, QWidget *child)
 {
     QWidget *frame = card(tinted(ZeltoColors::muted, 0.45), "globalSection");
     auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(14, 12, 14, 12);
-    auto *heading = new QLabel(title, frame);
+    auto *heading = liveText(std::move(title), frame);
     heading->setFont(scaled(heading->font(), 1.1, true));
     column->addWidget(heading);
     auto *line = new QFrame(frame);
@@ -246,17 +228,17 @@ QWidget *GlobalizationControlCenterScreen::sectionBox(const QString &title, QWid
     return frame;
 }
 
-QWidget *GlobalizationControlCenterScreen::dataRow(const QString &label, const QString &value)
+QWidget *GlobalizationControlCenterScreen::dataRow(Live label, Live value)
 {
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("globalDataRow"));
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 3, 0, 3);
     layout->setSpacing(8);
-    auto *name = new QLabel(label, row);
+    auto *name = liveText(std::move(label), row);
     name->setObjectName(QStringLiteral("dataLabel"));
     layout->addWidget(name, 1);
-    auto *shown = new QLabel(isolated(value), row);
+    auto *shown = liveText([value = std::move(value)] { return isolated(value()); }, row);
     shown->setObjectName(QStringLiteral("dataValue"));
     shown->setFont(scaled(shown->font(), 1.0, true));
     shown->setWordWrap(true);
@@ -265,9 +247,9 @@ QWidget *GlobalizationControlCenterScreen::dataRow(const QString &label, const Q
     return row;
 }
 
-QWidget *GlobalizationControlCenterScreen::statusBadge(const QString &shown, const QColor &color)
+QWidget *GlobalizationControlCenterScreen::statusBadge(Live shown, const QColor &color)
 {
-    auto *badge = new QLabel(isolated(shown));
+    QLabel *badge = liveText([shown = std::move(shown)] { return isolated(shown()); });
     badge->setObjectName(QStringLiteral("globalBadge"));
     badge->setProperty("badgeColor", color.name());
     badge->setStyleSheet(QStringLiteral("QLabel#globalBadge { background: %1; color: %2; border-radius: 9px; "
@@ -277,8 +259,8 @@ QWidget *GlobalizationControlCenterScreen::statusBadge(const QString &shown, con
     return badge;
 }
 
-QWidget *GlobalizationControlCenterScreen::notice(char16_t icon, const QColor &color, const QString &title,
-                                                  const QString &body, const char *objectName)
+QWidget *GlobalizationControlCenterScreen::notice(char16_t icon, const QColor &color, Live title, Live body,
+                                                  const char *objectName)
 {
     auto *frame = new QFrame;
     frame->setObjectName(QString::fromLatin1(objectName ? objectName : "globalNotice"));
@@ -287,14 +269,14 @@ QWidget *GlobalizationControlCenterScreen::notice(char16_t icon, const QColor &c
                                   tinted(color, 0.075).name(QColor::HexArgb)));
     auto *row = new QHBoxLayout(frame);
     row->setContentsMargins(12, 10, 12, 10);
-    row->addWidget(icons::label(icon, ink(color), 26, frame), 0, Qt::AlignTop);
+    row->addWidget(inkIcon(icon, color, 26, frame), 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
-    auto *heading = new QLabel(title, frame);
+    auto *heading = liveText(std::move(title), frame);
     heading->setObjectName(QStringLiteral("noticeTitle"));
     heading->setFont(scaled(heading->font(), 1.05, true));
     heading->setWordWrap(true);
     column->addWidget(heading);
-    auto *text = new QLabel(body, frame);
+    auto *text = liveText(std::move(body), frame);
     text->setObjectName(QStringLiteral("noticeBody"));
     text->setWordWrap(true);
     column->addWidget(text);
@@ -302,7 +284,7 @@ QWidget *GlobalizationControlCenterScreen::notice(char16_t icon, const QColor &c
     return frame;
 }
 
-QWidget *GlobalizationControlCenterScreen::tag(char16_t icon, const QString &shown)
+QWidget *GlobalizationControlCenterScreen::tag(char16_t icon, Live shown)
 {
     auto *chip = new QFrame;
     chip->setObjectName(QStringLiteral("globalTag"));
@@ -311,16 +293,15 @@ QWidget *GlobalizationControlCenterScreen::tag(char16_t icon, const QString &sho
     auto *row = new QHBoxLayout(chip);
     row->setContentsMargins(8, 3, 10, 3);
     row->setSpacing(5);
-    row->addWidget(icons::label(icon, ink(ZeltoColors::accent), 14, chip));
-    auto *label = new QLabel(isolated(shown), chip);
+    row->addWidget(inkIcon(icon, ZeltoColors::accent, 14, chip));
+    auto *label = liveText([shown = std::move(shown)] { return isolated(shown()); }, chip);
     label->setObjectName(QStringLiteral("tagText"));
     label->setFont(scaled(label->font(), 0.95, true));
     row->addWidget(label);
     return chip;
 }
 
-QWidget *GlobalizationControlCenterScreen::metric(char16_t icon, const QString &value, const QString &label,
-                                                  const QColor &color)
+QWidget *GlobalizationControlCenterScreen::metric(char16_t icon, Live value, Live label, const QColor &color)
 {
     auto *tile = new QFrame;
     tile->setObjectName(QStringLiteral("globalMetric"));
@@ -330,11 +311,11 @@ QWidget *GlobalizationControlCenterScreen::metric(char16_t icon, const QString &
     auto *row = new QHBoxLayout(tile);
     row->addWidget(form_ui::iconTile(icon, color, tile));
     auto *column = new QVBoxLayout;
-    auto *number = new QLabel(isolated(value), tile);
+    auto *number = liveText([value = std::move(value)] { return isolated(value()); }, tile);
     number->setObjectName(QStringLiteral("metricValue"));
     number->setFont(scaled(number->font(), 1.6, true));
     column->addWidget(number);
-    auto *caption = new QLabel(label, tile);
+    auto *caption = liveText(std::move(label), tile);
     caption->setObjectName(QStringLiteral("metricLabel"));
     caption->setWordWrap(true);
     column->addWidget(caption);
@@ -342,29 +323,29 @@ QWidget *GlobalizationControlCenterScreen::metric(char16_t icon, const QString &
     return tile;
 }
 
-QWidget *GlobalizationControlCenterScreen::emptyBox(const QString &shown)
+QWidget *GlobalizationControlCenterScreen::emptyBox(Live shown)
 {
     QWidget *frame = card(tinted(ZeltoColors::muted, 0.5), "globalEmpty");
     auto *column = new QVBoxLayout(frame);
-    auto *label = new QLabel(shown, frame);
+    auto *label = liveText(std::move(shown), frame);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     column->addWidget(label);
     return frame;
 }
 
-QWidget *GlobalizationControlCenterScreen::headingRow(const QString &title, const QString &subtitle, QWidget *action)
+QWidget *GlobalizationControlCenterScreen::headingRow(Live title, Live subtitle, QWidget *action)
 {
     auto *box = new QWidget;
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(0, 6, 0, 0);
     auto *column = new QVBoxLayout;
-    auto *heading = new QLabel(title, box);
+    auto *heading = liveText(std::move(title), box);
     heading->setObjectName(QStringLiteral("headingTitle"));
     heading->setFont(scaled(heading->font(), 1.15, true));
     column->addWidget(heading);
-    if (!subtitle.isEmpty()) {
-        auto *sub = new QLabel(subtitle, box);
+    if (subtitle) {
+        auto *sub = liveText(std::move(subtitle), box);
         sub->setWordWrap(true);
         column->addWidget(sub);
     }
@@ -374,10 +355,11 @@ QWidget *GlobalizationControlCenterScreen::headingRow(const QString &title, cons
     return box;
 }
 
-QPushButton *GlobalizationControlCenterScreen::button(char16_t icon, const QString &label, const char *objectName,
+QPushButton *GlobalizationControlCenterScreen::button(char16_t icon, Live label, const char *objectName,
                                                       std::function<void()> onPress, bool filled)
 {
-    auto *push = new QPushButton(label);
+    auto *push = new QPushButton;
+    live_part::add(push, [push, label = std::move(label)] { push->setText(label()); });
     push->setObjectName(QString::fromLatin1(objectName));
     // Buttons are drawn on the accent fill of the theme.
     icons::setButtonIcon(push, icon, ZeltoColors::inkOnAccent, 16);
@@ -412,7 +394,7 @@ bool GlobalizationControlCenterScreen::runDialog(QDialog &dialog, const char *ob
     auto *heading = new QLabel(title, &dialog);
     heading->setFont(scaled(heading->font(), 1.15, true));
     form_ui::layOutFormSheet(dialog, heading, content,
-                             new QPushButton(pick("پاشگەزبوونەوە", "إلغاء", "انصراف", "Cancel")),
+                             new QPushButton(tr_(QStringLiteral("پاشگەزبوونەوە"))),
                              new QPushButton(confirm));
     return dialog.exec() == QDialog::Accepted;
 }
@@ -421,15 +403,17 @@ bool GlobalizationControlCenterScreen::runDialog(QDialog &dialog, const char *ob
 
 QWidget *GlobalizationControlCenterScreen::overviewTab()
 {
-    const GlobalBusinessProfile &p = *m_lists.profile;
-    QVariantMap countryRow;
-    for (const QVariantMap &row : m_lists.countries) {
-        if (text(row, "country_code") == p.countryCode)
-            countryRow = row;
-    }
-    QString countryName = GlobalizationService::localizedCountryName(countryRow, m_state.language());
-    if (countryName.trimmed().isEmpty())
-        countryName = p.countryCode;
+    // Made once; every part reads the profile and lists as they stand when the page is shown.
+    const auto profile = [this]() -> const GlobalBusinessProfile & { return *m_lists.profile; };
+    const auto countryName = [this, profile] {
+        QVariantMap countryRow;
+        for (const QVariantMap &row : m_lists.countries) {
+            if (text(row, "country_code") == profile().countryCode)
+                countryRow = row;
+        }
+        const QString name = GlobalizationService::localizedCountryName(countryRow, m_state.language());
+        return name.trimmed().isEmpty() ? profile().countryCode : name;
+    };
 
     QWidget *hero = card(tinted(ZeltoColors::accent, 0.55), "globalHero");
     auto *heroColumn = new QVBoxLayout(hero);
@@ -441,94 +425,94 @@ QWidget *GlobalizationControlCenterScreen::overviewTab()
     globe->setStyleSheet(QStringLiteral("background: %1; border-radius: 24px;").arg(ZeltoColors::accent.name()));
     heroRow->addWidget(globe);
     auto *titles = new QVBoxLayout;
-    auto *heroTitle = new QLabel(pick("ZELTO ـی جیهانی", "ZELTO العالمي", "ZELTO جهانی", "ZELTO Global"), hero);
+    auto *heroTitle = liveText([] { return tr_(QStringLiteral("ZELTO ـی جیهانی")); }, hero);
     heroTitle->setFont(scaled(heroTitle->font(), 1.3, true));
     titles->addWidget(heroTitle);
-    auto *heroSub = new QLabel(pick("پەکەجی وڵات • پەکەجی زمان • چەند دراو • بەستەری پابەندی",
-                                    "حزم الدول • حزم اللغات • تعدد العملات • موصلات الامتثال",
-                                    "بسته کشور • بسته زبان • چندارزی • اتصال انطباق",
-                                    "Country packs • Language packs • Multi-currency • Compliance adapters"),
-                               hero);
+    auto *heroSub = liveText(
+        [] { return tr_(QStringLiteral("پەکەجی وڵات • پەکەجی زمان • چەند دراو • بەستەری پابەندی")); }, hero);
     heroSub->setWordWrap(true);
     titles->addWidget(heroSub);
     heroRow->addLayout(titles, 1);
-    heroRow->addWidget(statusBadge(QLatin1Char('v') + core::applicationVersion, ZeltoColors::green), 0, Qt::AlignTop);
+    heroRow->addWidget(statusBadge([] { return QLatin1Char('v') + core::applicationVersion; }, ZeltoColors::green), 0,
+                       Qt::AlignTop);
     heroColumn->addLayout(heroRow);
     auto *tags = new form_ui::FlowRow(hero);
     tags->setObjectName(QStringLiteral("globalTags"));
     tags->add(tag(0xe55f, countryName));
-    tags->add(tag(0xe227, p.baseCurrency + QLatin1Char(' ') + pick("بنەڕەت", "أساسية", "پایه", "base")));
-    tags->add(tag(0xe6c4, p.reportingCurrency + QLatin1Char(' ') + pick("ڕاپۆرت", "التقارير", "گزارش", "reporting")));
-    tags->add(tag(0xe192, p.timeZone));
-    tags->add(tag(icons::glyph::translate, p.uiLanguage.toUpper()));
+    tags->add(tag(0xe227, [profile] { return profile().baseCurrency + QLatin1Char(' ') + tr_(QStringLiteral("بنەڕەت")); }));
+    tags->add(tag(0xe6c4, [profile] {
+        return profile().reportingCurrency + QLatin1Char(' ') + tr_(QStringLiteral("ڕاپۆرت [reporting currency]"));
+    }));
+    tags->add(tag(0xe192, [profile] { return profile().timeZone; }));
+    tags->add(tag(icons::glyph::translate, [profile] { return profile().uiLanguage.toUpper(); }));
     heroColumn->addWidget(tags);
 
-    int enabled = 0;
-    for (const QVariantMap &row : m_lists.languagePacks)
-        enabled += row.value(QStringLiteral("is_enabled")).toInt() == 1 ? 1 : 0;
     auto *grid = new QWidget;
     grid->setObjectName(QStringLiteral("globalMetrics"));
     auto *layout = new QGridLayout(grid);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    const int columns = metricColumns(width() > 0 && isVisible() ? width() - 40 : 1000);
-    grid->setProperty("columns", columns);
-    QWidget *tiles[] = {
-        metric(0xe55f, QString::number(m_lists.countries.size()),
-               pick("پڕۆفایلی وڵات", "ملفات الدول", "پروفایل کشور", "Country profiles"), ZeltoColors::accent),
-        metric(0xe227, QString::number(m_lists.currencies.size()),
-               pick("دراوە تۆمارکراوەکان", "العملات المسجلة", "ارزهای ثبتشده", "Registered currencies"),
+    const auto count = [](const Rows &rows) { return [&rows] { return QString::number(rows.size()); }; };
+    QList<QWidget *> tiles{
+        metric(0xe55f, count(m_lists.countries), [] { return tr_(QStringLiteral("پڕۆفایلی وڵات")); },
+               ZeltoColors::accent),
+        metric(0xe227, count(m_lists.currencies), [] { return tr_(QStringLiteral("دراوە تۆمارکراوەکان")); },
                ZeltoColors::green),
-        metric(icons::glyph::translate, QString::number(enabled),
-               pick("زمانە چالاکەکان", "اللغات المفعلة", "زبانهای فعال", "Active languages"), ZeltoColors::blue),
-        metric(icons::glyph::shield, QString::number(m_lists.adapters.size()),
-               pick("بەستەری پابەندی", "موصلات الامتثال", "اتصالهای انطباق", "Compliance adapters"),
+        metric(
+            icons::glyph::translate,
+            [this] {
+                int enabled = 0;
+                for (const QVariantMap &row : m_lists.languagePacks)
+                    enabled += row.value(QStringLiteral("is_enabled")).toInt() == 1 ? 1 : 0;
+                return QString::number(enabled);
+            },
+            [] { return tr_(QStringLiteral("زمانە چالاکەکان")); }, ZeltoColors::blue),
+        metric(icons::glyph::shield, count(m_lists.adapters), [] { return tr_(QStringLiteral("بەستەری پابەندی")); },
                ZeltoColors::purple),
     };
-    for (int i = 0; i < 4; ++i)
-        layout->addWidget(tiles[i], i / columns, i % columns);
+    // The grid takes the columns of the width the page has when it is shown.
+    live_part::add(grid, [this, grid, layout, tiles] {
+        const int columns = metricColumns(width() > 0 && isVisible() ? width() - 40 : 1000);
+        if (grid->property("columns").toInt() == columns)
+            return;
+        grid->setProperty("columns", columns);
+        for (int i = 0; i < tiles.size(); ++i)
+            layout->addWidget(tiles[i], i / columns, i % columns);
+    });
 
     auto *configuration = new QWidget;
     auto *rows = new QVBoxLayout(configuration);
     rows->setContentsMargins(0, 0, 0, 0);
-    rows->addWidget(dataRow(pick("وڵات", "البلد", "کشور", "Country"), p.countryCode));
-    rows->addWidget(dataRow(pick("زمان / ڕێکخستنی ناوچەیی", "اللغة / الإعدادات المحلية", "زبان / محلی", "Language / locale"),
-                            p.uiLanguage + QStringLiteral(" • ") + p.localeTag));
-    rows->addWidget(dataRow(pick("دراوە ڕێگەپێدراوەکان", "العملات المسموحة", "ارزهای مجاز", "Allowed currencies"),
-                            p.allowedCurrencies.join(QStringLiteral(" • "))));
-    rows->addWidget(dataRow(pick("بەروار و کات", "التاريخ والوقت", "تاریخ و زمان", "Date & time"),
-                            p.datePattern + QStringLiteral(" • ") + p.timePattern));
-    rows->addWidget(dataRow(pick("ناوچەی باج", "الولاية الضريبية", "حوزه مالیاتی", "Tax jurisdiction"),
-                            p.taxJurisdictionCode));
-    rows->addWidget(dataRow(pick("وەسڵی ئەلیکترۆنی", "الفاتورة الإلكترونية", "صورتحساب الکترونیکی", "E-invoice"),
-                            p.complianceAdapterCode + QStringLiteral(" • ") + storedWord(p.eInvoiceMode)));
+    rows->addWidget(dataRow([] { return tr_(QStringLiteral("وڵات")); }, [profile] { return profile().countryCode; }));
+    rows->addWidget(dataRow([] { return tr_(QStringLiteral("زمان / ڕێکخستنی ناوچەیی")); },
+                            [profile] { return profile().uiLanguage + QStringLiteral(" • ") + profile().localeTag; }));
+    rows->addWidget(dataRow([] { return tr_(QStringLiteral("دراوە ڕێگەپێدراوەکان")); },
+                            [profile] { return profile().allowedCurrencies.join(QStringLiteral(" • ")); }));
+    rows->addWidget(dataRow([] { return tr_(QStringLiteral("بەروار و کات")); },
+                            [profile] { return profile().datePattern + QStringLiteral(" • ") + profile().timePattern; }));
+    rows->addWidget(dataRow([] { return tr_(QStringLiteral("ناوچەی باج")); },
+                            [profile] { return profile().taxJurisdictionCode; }));
+    rows->addWidget(dataRow([] { return tr_(QStringLiteral("وەسڵی ئەلیکترۆنی")); }, [this, profile] {
+        return profile().complianceAdapterCode + QStringLiteral(" • ") + storedWord(profile().eInvoiceMode);
+    }));
 
     return scrollBody(
         {hero, grid,
-         notice(icons::glyph::shield, ZeltoColors::green,
-                pick("پاراستنی دەفتەری بنەڕەت", "حماية دفتر الأساس", "حفاظت از دفتر پایه", "Base-ledger protection"),
-                pick("دوای یەکەم تۆماری دارایی دراوی بنەڕەت قوفڵ دەبێت. گۆڕینی وڵات یان زمان هەرگیز باڵانس و نرخە "
-                     "مێژووییەکان دووبارە نانووسێتەوە.",
-                     "بعد أول قيد مالي تُقفل العملة الأساسية. تغيير البلد أو اللغة لا يعيد كتابة الأرصدة أو الأسعار "
-                     "التاريخية أبداً.",
-                     "پس از نخستین ثبت مالی ارز پایه قفل میشود. تغییر کشور یا زبان هرگز ماندهها و نرخهای تاریخی را "
-                     "بازنویسی نمیکند.",
-                     "After the first financial posting, base currency is locked. Country or language changes never "
-                     "rewrite balances or historical rates."),
-                "overviewLedgerNotice"),
-         notice(icons::glyph::warning, ZeltoColors::orange,
-                pick("پابەندی بەبێ گومان", "امتثال بلا تخمين", "انطباق بدون حدس", "Compliance without guessing"),
-                pick("هیچ نرخێکی باج یان بەستەرێکی حکومی بە گومان دانانرێت. هەموو بازاڕێک تەنها بە هەناردە دەست "
-                     "پێدەکات تا پڕۆفایلێکی فەرمی و بەستەرێکی پشتڕاستکراو ڕێک دەخرێت.",
-                     "لا يتم تخمين أي نسبة ضريبة أو واجهة حكومية. يبدأ كل سوق بالتصدير فقط حتى يتم إعداد ملف رسمي "
-                     "وموصل معتمد.",
-                     "هیچ نرخ مالیات یا رابط دولتی حدس زده نمیشود. هر بازار فقط با خروجی آغاز میشود تا پروفایل رسمی و "
-                     "اتصال تأییدشده تنظیم شود.",
-                     "No tax rate or government API is guessed. Every market starts export-only until an official "
-                     "profile and certified connector are configured."),
-                "overviewComplianceNotice"),
-         sectionBox(pick("ڕێکخستنی چالاک", "الإعداد النشط", "پیکربندی فعال", "Active configuration"),
-                    configuration)});
+         notice(
+             icons::glyph::shield, ZeltoColors::green, [] { return tr_(QStringLiteral("پاراستنی دەفتەری بنەڕەت")); },
+             [] {
+                 return tr_(QStringLiteral("دوای یەکەم تۆماری دارایی دراوی بنەڕەت قوفڵ دەبێت. گۆڕینی وڵات یان زمان "
+                                           "هەرگیز باڵانس و نرخە مێژووییەکان دووبارە نانووسێتەوە."));
+             },
+             "overviewLedgerNotice"),
+         notice(
+             icons::glyph::warning, ZeltoColors::orange, [] { return tr_(QStringLiteral("پابەندی بەبێ گومان")); },
+             [] {
+                 return tr_(QStringLiteral("هیچ نرخێکی باج یان بەستەرێکی حکومی بە گومان دانانرێت. هەموو بازاڕێک تەنها بە "
+                                           "هەناردە دەست پێدەکات تا پڕۆفایلێکی فەرمی و بەستەرێکی پشتڕاستکراو ڕێک دەخرێت."));
+             },
+             "overviewComplianceNotice"),
+         sectionBox([] { return tr_(QStringLiteral("ڕێکخستنی چالاک")); }, configuration)});
 }
 
 void GlobalizationControlCenterScreen::exportReport()

@@ -13,6 +13,7 @@
 #include <optional>
 
 class QDialog;
+class QLabel;
 class QPushButton;
 
 // Home-shell page 29: markets, money, languages and compliance of the business profile, with an
@@ -55,11 +56,11 @@ protected:
     QWidget *makeHero() override;
     // The business profile stores the interface language the owner switches to.
     bool rowsFollowLanguage() const override { return true; }
+    bool drawsInPlace() const override { return true; }
 
 private:
-    QString pick(const char *ku, const char *ar, const char *fa, const char *en) const;
-    // A word the centre's records store (a status, a direction, a rate source, an integration mode,
-    // the seeded adapter name) in a right-to-left page's language; as stored otherwise.
+    // A word the centre's records store (a status, a direction, an integration mode, the seeded
+    // adapter name) in the page's language; English shows it as stored.
     QString storedWord(const QString &word) const;
     QString actor() const;
     GlobalizationService &service() const;
@@ -69,19 +70,23 @@ private:
 
     // A glyph colour that stays legible on the page background of the current theme.
     static QColor ink(const QColor &color);
-    // Display elements shared by the tabs.
+    // Display elements shared by the tabs. They are made once; their texts (a Live is asked again
+    // each time the page is shown anew) and their glyph colours follow the language, the theme
+    // and the rows read.
+    using Live = std::function<QString()>;
+    static QLabel *liveText(Live text, QWidget *parent = nullptr);
+    static QLabel *inkIcon(char16_t glyph, const QColor &color, int size, QWidget *parent);
     QWidget *scrollBody(const QList<QWidget *> &children);
-    QWidget *sectionBox(const QString &title, QWidget *child);
-    QWidget *dataRow(const QString &label, const QString &value);
-    QWidget *statusBadge(const QString &text, const QColor &color);
-    QWidget *notice(char16_t icon, const QColor &color, const QString &title, const QString &body,
-                    const char *objectName = nullptr);
-    QWidget *tag(char16_t icon, const QString &text);
-    QWidget *metric(char16_t icon, const QString &value, const QString &label, const QColor &color);
-    QWidget *emptyBox(const QString &text);
+    QWidget *sectionBox(Live title, QWidget *child);
+    QWidget *dataRow(Live label, Live value);
+    QWidget *statusBadge(Live text, const QColor &color);
+    QWidget *notice(char16_t icon, const QColor &color, Live title, Live body, const char *objectName = nullptr);
+    QWidget *tag(char16_t icon, Live text);
+    QWidget *metric(char16_t icon, Live value, Live label, const QColor &color);
+    QWidget *emptyBox(Live text);
     QWidget *card(const QColor &outline, const char *objectName = nullptr);
-    QWidget *headingRow(const QString &title, const QString &subtitle, QWidget *action);
-    QPushButton *button(char16_t icon, const QString &label, const char *objectName, std::function<void()> onPress,
+    QWidget *headingRow(Live title, Live subtitle, QWidget *action);
+    QPushButton *button(char16_t icon, Live label, const char *objectName, std::function<void()> onPress,
                         bool filled = false);
     QWidget *codeBadge(const QString &code, const QColor &color);
     // A modal dialog: the content over Cancel and a confirm button; true when confirmed.
@@ -95,10 +100,15 @@ private:
     void activateCountry(const QVariantMap &pack);
     void addCustomCountry();
     QWidget *moneyTab();
+    QWidget *rateCard(const QVariantMap &rate);
+    QWidget *runCard(const QVariantMap &run);
     void addRate();
     void postRevaluation(qint64 runId);
     QWidget *languagesTab();
+    QWidget *turkishCard(const QVariantMap &turkish);
+    QWidget *packCard(const QVariantMap &row);
     QWidget *complianceTab();
+    QWidget *adapterCard(const QVariantMap &adapter);
     void configureAdapter(const QVariantMap &adapter);
     QString modeLabel(const QString &mode) const;
     QString certificationLabel(const QString &status) const;

@@ -4,6 +4,7 @@
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/common/form_ui.h"
+#include "screens/common/live_part.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
 
@@ -67,17 +68,25 @@ QWidget *labelledField(const QString &label, QWidget *field)
 
 QWidget *GlobalizationControlCenterScreen::marketsTab()
 {
-    QList<QWidget *> children;
-    children << headingRow(pick("پاکێجەکانی وڵات", "حزم الدول", "بسته‌های کشور", "Country packs"),
-                           pick("\u206822\u2069 وڵاتی عەرەبی • ئێران • بازاڕە ئینگلیزییەکان • پڕۆفایلی نێودەوڵەتی",
-                                "\u206822\u2069 دولة عربية • إيران • الأسواق الإنجليزية • الملف الدولي",
-                                "\u206822\u2069 کشور عربی • ایران • بازارهای انگلیسی • پروفایل بین‌المللی",
-                                "22 Arab countries • Iran • English markets • International profile"),
-                           button(0xe567, pick("وڵاتی تایبەت", "دولة مخصصة", "کشور سفارشی", "Custom country"),
-                                  "globalCustomCountry", [this] { addCustomCountry(); }));
-    for (const QVariantMap &pack : m_lists.countries)
-        children << countryCard(pack);
-    return scrollBody(children);
+    // A card stays while its pack and the active country do; its texts follow the language.
+    QWidget *cards = live_part::list([this] {
+        const QString activeCode = m_lists.profile ? m_lists.profile->countryCode : QString();
+        QList<live_part::Item> items;
+        for (const QVariantMap &pack : m_lists.countries) {
+            const QString code = text(pack, "country_code");
+            items.append({code, QVariantList{pack, code == activeCode}, [this, pack] { return countryCard(pack); }});
+        }
+        return items;
+    });
+    return scrollBody(
+        {headingRow([] { return tr_(QStringLiteral("پاکێجەکانی وڵات")); },
+                    [] {
+                        return isolated(QStringLiteral("22")) + QLatin1Char(' ')
+                             + tr_(QStringLiteral("وڵاتی عەرەبی • ئێران • بازاڕە ئینگلیزییەکان • پڕۆفایلی نێودەوڵەتی"));
+                    },
+                    button(0xe567, [] { return tr_(QStringLiteral("وڵاتی تایبەت")); }, "globalCustomCountry",
+                           [this] { addCustomCountry(); })),
+         cards});
 }
 
 QWidget *GlobalizationControlCenterScreen::countryCard(const QVariantMap &pack)
@@ -91,14 +100,15 @@ QWidget *GlobalizationControlCenterScreen::countryCard(const QVariantMap &pack)
     row->addWidget(codeBadge(code, regionTint(text(pack, "region_group"))), 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
     auto *head = new QHBoxLayout;
-    auto *name = new QLabel(GlobalizationService::localizedCountryName(pack, m_state.language()), frame);
+    auto *name = liveText([this, pack] { return GlobalizationService::localizedCountryName(pack, m_state.language()); },
+                          frame);
     name->setObjectName(QStringLiteral("countryName"));
     QFont font = name->font();
     font.setBold(true);
     name->setFont(font);
     head->addWidget(name);
     if (active)
-        head->addWidget(statusBadge(pick("چالاک", "نشط", "فعال", "ACTIVE"), ZeltoColors::green));
+        head->addWidget(statusBadge([] { return tr_(QStringLiteral("چالاک [active badge]")); }, ZeltoColors::green));
     head->addStretch();
     column->addLayout(head);
     column->addWidget(new QLabel(isolated(QStringList{text(pack, "default_currency"), text(pack, "locale_tag"),
@@ -110,8 +120,8 @@ QWidget *GlobalizationControlCenterScreen::countryCard(const QVariantMap &pack)
         frame));
     row->addLayout(column, 1);
     QPushButton *action = active
-        ? button(icons::glyph::check, pick("چالاکە", "نشط", "فعال", "Active"), "countryActive", [] {})
-        : button(0xe8b8, pick("ڕێکبخە", "إعداد", "پیکربندی", "Configure"), "countryConfigure",
+        ? button(icons::glyph::check, [] { return tr_(QStringLiteral("چالاکە")); }, "countryActive", [] {})
+        : button(0xe8b8, [] { return tr_(QStringLiteral("ڕێکبخە")); }, "countryConfigure",
                  [this, pack] { activateCountry(pack); });
     action->setEnabled(!active);
     row->addWidget(action, 0, Qt::AlignVCenter);
@@ -152,21 +162,14 @@ void GlobalizationControlCenterScreen::activateCountry(const QVariantMap &pack)
     auto *column = new QVBoxLayout(content);
     if (postings)
         column->addWidget(notice(0xe897, ZeltoColors::orange,
-                                 pick("دراوی بنەڕەت قوفڵە", "العملة الأساسية مقفلة", "ارز پایه قفل است",
-                                      "Base currency locked"),
-                                 pick("تۆماری دارایی هەیە. وڵات و دراوەکانی نیشاندان دەگۆڕێن، بەڵام بنەڕەتی دەفتەر "
-                                      "ناگۆڕێت.",
-                                      "توجد قيود مالية. يمكن تغيير البلد وعملات العرض، لكن لا يمكن تغيير أساس الدفتر.",
-                                      "ثبت مالی وجود دارد. کشور و ارزهای نمایش تغییر میکنند، اما پایه دفتر تغییر "
-                                      "نمیکند.",
-                                      "Financial postings exist. Country and display currencies can change, but the "
-                                      "ledger base cannot."),
+                                 [] { return tr_(QStringLiteral("دراوی بنەڕەت قوفڵە")); },
+                                 [] { return tr_(QStringLiteral("تۆماری دارایی هەیە. وڵات و دراوەکانی نیشاندان دەگۆڕێن، بەڵام بنەڕەتی دەفتەر ناگۆڕێت.")); },
                                  "baseLockedNotice"));
     QComboBox *languageBox = combo(content, "activateLanguage");
     for (const QString &code : usable)
         languageBox->addItem(ZeltoI18n::languageName(code, m_state.language()), code);
     languageBox->setCurrentIndex(std::max(0, int(usable.indexOf(language))));
-    column->addWidget(labelledField(pick("زمانی ڕووکار", "لغة الواجهة", "زبان رابط", "UI language"), languageBox));
+    column->addWidget(labelledField(tr_(QStringLiteral("زمانی ڕووکار")), languageBox));
 
     const auto fillCurrencies = [&](QComboBox *box, const QString &selected) {
         for (const QVariantMap &row : m_lists.currencies)
@@ -176,19 +179,19 @@ void GlobalizationControlCenterScreen::activateCountry(const QVariantMap &pack)
     QComboBox *baseBox = combo(content, "activateBase");
     fillCurrencies(baseBox, base);
     baseBox->setEnabled(!postings);
-    column->addWidget(labelledField(pick("دراوی بنەڕەت", "العملة الأساسية", "ارز پایه", "Base currency"), baseBox));
+    column->addWidget(labelledField(tr_(QStringLiteral("دراوی بنەڕەت")), baseBox));
     QComboBox *reportingBox = combo(content, "activateReporting");
     fillCurrencies(reportingBox, reporting);
     column->addWidget(
-        labelledField(pick("دراوی ڕاپۆرت", "عملة التقارير", "ارز گزارش", "Reporting currency"), reportingBox));
+        labelledField(tr_(QStringLiteral("دراوی ڕاپۆرت")), reportingBox));
     QComboBox *monthBox = combo(content, "activateMonth");
     for (int m = 1; m <= 12; ++m)
         monthBox->addItem(QString::number(m), m);
     monthBox->setCurrentIndex(std::clamp(month, 1, 12) - 1);
     column->addWidget(labelledField(
-        pick("مانگی دەستپێکی ساڵی دارایی", "شهر بداية السنة المالية", "ماه شروع سال مالی", "Fiscal year start month"),
+        tr_(QStringLiteral("مانگی دەستپێکی ساڵی دارایی")),
         monthBox));
-    column->addWidget(new QLabel(pick("دراوە ڕێگەپێدراوەکان", "العملات المسموحة", "ارزهای مجاز", "Allowed currencies"),
+    column->addWidget(new QLabel(tr_(QStringLiteral("دراوە ڕێگەپێدراوەکان")),
                                  content));
     auto *chips = new form_ui::FlowRow(content);
     chips->setObjectName(QStringLiteral("activateChips"));
@@ -242,7 +245,7 @@ void GlobalizationControlCenterScreen::activateCountry(const QVariantMap &pack)
 
     const QString title = text(pack, "country_code") + QStringLiteral(" • ")
         + GlobalizationService::localizedCountryName(pack, m_state.language());
-    if (!runDialog(dialog, "globalActivateDialog", title, content, pick("چالاککردن", "تفعيل", "فعال‌سازی", "Activate")))
+    if (!runDialog(dialog, "globalActivateDialog", title, content, tr_(QStringLiteral("چالاککردن"))))
         return;
     if (!self)
         return;
@@ -263,8 +266,7 @@ void GlobalizationControlCenterScreen::activateCountry(const QVariantMap &pack)
         return;
     refresh();
     if (self)
-        message(pick("پڕۆفایلی وڵات بە پارێزراوی چالاک کرا.", "تم تفعيل ملف البلد بأمان.",
-                     "پروفایل کشور با امنیت فعال شد.", "Country profile activated safely."));
+        message(tr_(QStringLiteral("پڕۆفایلی وڵات بە پارێزراوی چالاک کرا.")));
 }
 
 void GlobalizationControlCenterScreen::addCustomCountry()
@@ -292,10 +294,10 @@ void GlobalizationControlCenterScreen::addCustomCountry()
     isoRow->addWidget(codeBox);
     isoRow->addWidget(iso3Box);
     column->addLayout(isoRow);
-    auto [ku, kuBox] = field("countryNameKu", pick("ناوی کوردی", "الاسم الكردي", "نام کردی", "Kurdish name"));
-    auto [ar, arBox] = field("countryNameAr", pick("ناوی عەرەبی", "الاسم العربي", "نام عربی", "Arabic name"));
-    auto [fa, faBox] = field("countryNameFa", pick("ناوی فارسی", "الاسم الفارسي", "نام فارسی", "Persian name"));
-    auto [en, enBox] = field("countryNameEn", pick("ناوی ئینگلیزی", "الاسم الإنجليزي", "نام انگلیسی", "English name"),
+    auto [ku, kuBox] = field("countryNameKu", tr_(QStringLiteral("ناوی کوردی")));
+    auto [ar, arBox] = field("countryNameAr", tr_(QStringLiteral("ناوی عەرەبی")));
+    auto [fa, faBox] = field("countryNameFa", tr_(QStringLiteral("ناوی فارسی")));
+    auto [en, enBox] = field("countryNameEn", tr_(QStringLiteral("ناوی ئینگلیزی")),
                              false, true);
     for (QWidget *box : {kuBox, arBox, faBox, enBox})
         column->addWidget(box);
@@ -312,18 +314,18 @@ void GlobalizationControlCenterScreen::addCustomCountry()
         if (index >= 0)
             currency = currencyBox->itemData(index).toString();
     });
-    column->addWidget(labelledField(pick("دراوی سەرەکی", "العملة الافتراضية", "ارز پیش‌فرض", "Default currency"),
+    column->addWidget(labelledField(tr_(QStringLiteral("دراوی سەرەکی [default currency]")),
                                     currencyBox));
     auto [locale, localeBox] = field("countryLocale", QStringLiteral("Locale tag • en_XX"), false, true);
     auto [zone, zoneBox] = field("countryTimeZone", QStringLiteral("IANA time zone • Region/City"), false, true);
-    auto [phone, phoneBox] = field("countryPhone", pick("پێشگری تەلەفۆن", "رمز الهاتف", "پیش‌شماره تلفن", "Phone prefix"),
+    auto [phone, phoneBox] = field("countryPhone", tr_(QStringLiteral("پێشگری تەلەفۆن")),
                                    false, true);
     for (QWidget *box : {localeBox, zoneBox, phoneBox})
         column->addWidget(box);
 
     if (!runDialog(dialog, "globalCustomCountryDialog",
-                   pick("پاکێجی وڵاتی تایبەت", "حزمة دولة مخصصة", "بسته کشور سفارشی", "Custom country pack"), content,
-                   pick("پاشەکەوت", "حفظ", "ذخیره", "Save")))
+                   tr_(QStringLiteral("پاکێجی وڵاتی تایبەت")), content,
+                   tr_(QStringLiteral("پاشەکەوت"))))
         return;
     GlobalizationService::CountryPack input;
     input.actor = actor();
@@ -341,7 +343,7 @@ void GlobalizationControlCenterScreen::addCustomCountry()
         return;
     refresh();
     if (self)
-        message(pick("پاکێجی وڵات زیاد کرا.", "تمت إضافة حزمة الدولة.", "بسته کشور افزوده شد.", "Country pack added."));
+        message(tr_(QStringLiteral("پاکێجی وڵات زیاد کرا.")));
 }
 
 // ---- compliance ----
@@ -349,107 +351,122 @@ void GlobalizationControlCenterScreen::addCustomCountry()
 QString GlobalizationControlCenterScreen::modeLabel(const QString &mode) const
 {
     if (mode == QLatin1String("manual_portal"))
-        return pick("پۆرتاڵی دەستی", "بوابة يدوية", "درگاه دستی", "Manual portal");
+        return tr_(QStringLiteral("پۆرتاڵی دەستی"));
     if (mode == QLatin1String("api"))
-        return pick("پەیوەندی پشتڕاستکراو", "واجهة برمجية معتمدة", "رابط تأییدشده", "Certified API");
-    return pick("تەنها دەرکردن", "تصدير فقط", "فقط خروجی", "Export only");
+        return tr_(QStringLiteral("پەیوەندی پشتڕاستکراو"));
+    return tr_(QStringLiteral("تەنها دەرکردن"));
 }
 
 QString GlobalizationControlCenterScreen::certificationLabel(const QString &status) const
 {
     if (status == QLatin1String("export_only"))
-        return pick("تەنها دەرکردن", "تصدير فقط", "فقط خروجی", "Export only");
+        return tr_(QStringLiteral("تەنها دەرکردن"));
     if (status == QLatin1String("configured"))
-        return pick("ڕێکخراو", "مُعد", "پیکربندی‌شده", "Configured");
+        return tr_(QStringLiteral("ڕێکخراو"));
     if (status == QLatin1String("certified"))
-        return pick("پەسەندکراو", "معتمد", "تأییدشده", "Certified");
-    return pick("ڕێکنەخراو", "غير مُعد", "پیکربندی‌نشده", "Not configured");
+        return tr_(QStringLiteral("پەسەندکراو [certified]"));
+    return tr_(QStringLiteral("ڕێکنەخراو"));
 }
 
 QWidget *GlobalizationControlCenterScreen::complianceTab()
 {
     QList<QWidget *> children;
-    children << notice(icons::glyph::shield, ZeltoColors::blue,
-                       pick("سنووری بەستەری پابەندبوون", "حدود موصل الامتثال", "مرز اتصال انطباق",
-                            "Compliance-adapter boundary"),
-                       pick("کلیلی API، بڕوانامە و کلیلی تایبەت هەرگیز لە بنکەدراوە یان باکئەپدا هەڵناگیرێن. تەنها "
-                            "ئاماژەیەکی ناسنامە دەمێنێتەوە، و شێوازی API پڕۆفایلێکی پشتڕاستکراوی پێویستە.",
-                            "لا تُخزَّن مفاتيح API والشهادات والمفاتيح الخاصة في قاعدة البيانات أو النسخ الاحتياطي أبداً. "
-                            "يُحفظ مرجع الاعتماد فقط، ويتطلب وضع API ملفاً معتمداً.",
-                            "کلیدهای API، گواهی‌ها و کلیدهای خصوصی هرگز در پایگاه داده یا پشتیبان ذخیره نمی‌شوند. فقط "
-                            "یک ارجاع اعتبار نگه داشته می‌شود و حالت API پروفایل تأییدشده می‌خواهد.",
-                            "API keys, certificates and private keys are never stored in the database or backup. Only "
-                            "a credential reference is kept, and API mode requires a certified profile."),
-                       "complianceBoundary");
-    const bool checked = m_auditChainValid.has_value();
-    auto *verify = button(checked && *m_auditChainValid ? icons::glyph::verified : icons::glyph::shield,
-                          pick("پشکنینی وردبینی", "تحقق من التدقيق", "بررسی حسابرسی", "Verify audit"), "globalVerifyAudit",
-                          [this] { verifyAudit(); });
-    children << headingRow(pick("بەستەرەکانی پابەندبوون", "موصلات الامتثال", "اتصال‌های انطباق", "Compliance adapters"),
-                           QString(), verify);
-    if (checked) {
-        children << (*m_auditChainValid
-                         ? notice(icons::glyph::verified, ZeltoColors::green,
-                                  pick("زنجیرەی وردبینی دروستە", "سلسلة التدقيق سليمة", "زنجیره حسابرسی معتبر است",
-                                       "Audit chain valid"),
-                                  pick("هەموو هاشێکی ڕووداوەکان بەیەکەوە بەستراون.", "كل بصمات الأحداث مترابطة.",
-                                       "همه هش‌های رویداد پیوسته‌اند.", "Every event hash is linked."),
-                                  "auditVerdict")
-                         : notice(icons::glyph::warning, ZeltoColors::error,
-                                  pick("زنجیرەی وردبینی هەڵەیە", "سلسلة التدقيق غير سليمة", "زنجیره حسابرسی نامعتبر است",
-                                       "Audit chain invalid"),
-                                  pick("داتاکان پێویستیان بە پشکنینی زیاتر هەیە.", "تحتاج البيانات إلى مراجعة إضافية.",
-                                       "داده‌ها به بررسی بیشتر نیاز دارند.", "The data requires further review."),
-                                  "auditVerdict"));
-    }
-    for (const QVariantMap &adapter : m_lists.adapters) {
-        const QString code = text(adapter, "adapter_code");
-        const bool current = m_lists.profile && code == m_lists.profile->complianceAdapterCode;
-        QWidget *frame = card(current ? ZeltoColors::green : tinted(ZeltoColors::muted, 0.45), "adapterCard");
-        frame->setProperty("adapterCode", code);
-        auto *row = new QHBoxLayout(frame);
-        row->setContentsMargins(12, 8, 12, 8);
-        const bool api = text(adapter, "mode") == QLatin1String("api");
-        auto *mark = icons::label(api ? 0xe2bf : icons::glyph::download, ink(api ? ZeltoColors::green : ZeltoColors::orange),
-                                  26, frame);
-        mark->setObjectName(api ? QStringLiteral("adapterApiMark") : QStringLiteral("adapterExportMark"));
-        row->addWidget(mark);
-        auto *column = new QVBoxLayout;
-        auto *title = new QLabel(isolated(text(adapter, "country_code") + QStringLiteral(" • ") + code), frame);
-        QFont font = title->font();
-        font.setBold(true);
-        title->setFont(font);
-        column->addWidget(title);
-        auto *line = new QLabel(isolated(QStringList{text(adapter, "document_standard"),
-                                                     text(adapter, "validation_profile"), storedWord(text(adapter, "display_name"))}
-                                             .join(QStringLiteral(" • "))),
-                                frame);
-        line->setWordWrap(true);
-        column->addWidget(line);
-        row->addLayout(column, 1);
-        const QString status = text(adapter, "certification_status");
-        row->addWidget(statusBadge(storedWord(status).toUpper(), status == QLatin1String("certified") ? ZeltoColors::green
-                                                                                          : ZeltoColors::orange));
-        auto *configure = new QToolButton(frame);
-        configure->setObjectName(QStringLiteral("adapterConfigure"));
-        icons::setButtonIcon(configure, 0xe8b8, ZeltoColors::accent, 20);
-        configure->setToolTip(pick("ڕێکخستن", "إعداد", "پیکربندی", "Configure"));
-        connect(configure, &QToolButton::clicked, this, [this, adapter] { configureAdapter(adapter); });
-        row->addWidget(configure);
-        children << frame;
-    }
+    children << notice(
+        icons::glyph::shield, ZeltoColors::blue, [] { return tr_(QStringLiteral("سنووری بەستەری پابەندبوون")); },
+        [] {
+            return tr_(QStringLiteral("کلیلی API، بڕوانامە و کلیلی تایبەت هەرگیز لە بنکەدراوە یان باکئەپدا "
+                                      "هەڵناگیرێن. تەنها ئاماژەیەکی ناسنامە دەمێنێتەوە، و شێوازی API پڕۆفایلێکی "
+                                      "پشتڕاستکراوی پێویستە."));
+        },
+        "complianceBoundary");
+    auto *verify = button(icons::glyph::shield, [] { return tr_(QStringLiteral("پشکنینی وردبینی")); },
+                          "globalVerifyAudit", [this] { verifyAudit(); });
+    live_part::add(verify, [this, verify] {
+        const bool valid = m_auditChainValid.value_or(false);
+        icons::setButtonIcon(verify, valid ? icons::glyph::verified : icons::glyph::shield, ZeltoColors::inkOnAccent, 16);
+    });
+    children << headingRow([] { return tr_(QStringLiteral("بەستەرەکانی پابەندبوون")); }, {}, verify);
+    // The verdict of the last check, when there was one.
+    children << live_part::list([this] {
+        QList<live_part::Item> items;
+        if (!m_auditChainValid)
+            return items;
+        const bool valid = *m_auditChainValid;
+        items.append({QStringLiteral("verdict"), valid, [this, valid] {
+                          return valid ? notice(
+                                             icons::glyph::verified, ZeltoColors::green,
+                                             [] { return tr_(QStringLiteral("زنجیرەی وردبینی دروستە")); },
+                                             [] { return tr_(QStringLiteral("هەموو هاشێکی ڕووداوەکان بەیەکەوە بەستراون.")); },
+                                             "auditVerdict")
+                                       : notice(
+                                             icons::glyph::warning, ZeltoColors::error,
+                                             [] { return tr_(QStringLiteral("زنجیرەی وردبینی هەڵەیە")); },
+                                             [] { return tr_(QStringLiteral("داتاکان پێویستیان بە پشکنینی زیاتر هەیە.")); },
+                                             "auditVerdict");
+                      }});
+        return items;
+    });
+    children << live_part::list([this] {
+        const QString current = m_lists.profile ? m_lists.profile->complianceAdapterCode : QString();
+        QList<live_part::Item> items;
+        for (const QVariantMap &adapter : m_lists.adapters) {
+            const QString code = text(adapter, "adapter_code");
+            items.append({code, QVariantList{adapter, code == current}, [this, adapter] { return adapterCard(adapter); }});
+        }
+        return items;
+    });
     auto *profiles = new QWidget;
     auto *rows = new QVBoxLayout(profiles);
     rows->setContentsMargins(0, 0, 0, 0);
-    rows->addWidget(dataRow(pick("کۆی پڕۆفایلەکان", "إجمالي الملفات", "کل پروفایل‌ها", "Total profiles"),
-                            QString::number(m_lists.documentProfiles.size())));
-    rows->addWidget(dataRow(QStringLiteral("UBL"), QStringLiteral("2.1")));
-    rows->addWidget(dataRow(pick("ژمارەکردن", "الترقيم", "شماره‌گذاری", "Numbering"),
-                            pick("هەرگیز / ساڵانە / مانگانە", "أبداً / سنوياً / شهرياً", "هرگز / سالانه / ماهانه",
-                                 "Never / Yearly / Monthly")));
-    rows->addWidget(dataRow(pick("کاغەز", "الورق", "کاغذ", "Paper"), QStringLiteral("A4 • LETTER • THERMAL80")));
-    children << sectionBox(pick("پرۆفایلەکانی بەڵگەنامە", "ملفات المستندات", "پروفایل‌های سند", "Document profiles"), profiles);
+    rows->addWidget(dataRow([] { return tr_(QStringLiteral("کۆی پڕۆفایلەکان")); },
+                            [this] { return QString::number(m_lists.documentProfiles.size()); }));
+    rows->addWidget(dataRow([] { return QStringLiteral("UBL"); }, [] { return QStringLiteral("2.1"); }));
+    rows->addWidget(dataRow([] { return tr_(QStringLiteral("ژمارەکردن")); },
+                            [] { return tr_(QStringLiteral("هەرگیز / ساڵانە / مانگانە")); }));
+    rows->addWidget(dataRow([] { return tr_(QStringLiteral("کاغەز")); },
+                            [] { return QStringLiteral("A4 • LETTER • THERMAL80"); }));
+    children << sectionBox([] { return tr_(QStringLiteral("پرۆفایلەکانی بەڵگەنامە")); }, profiles);
     return scrollBody(children);
+}
+
+QWidget *GlobalizationControlCenterScreen::adapterCard(const QVariantMap &adapter)
+{
+    const QString code = text(adapter, "adapter_code");
+    const bool current = m_lists.profile && code == m_lists.profile->complianceAdapterCode;
+    QWidget *frame = card(current ? ZeltoColors::green : tinted(ZeltoColors::muted, 0.45), "adapterCard");
+    frame->setProperty("adapterCode", code);
+    auto *row = new QHBoxLayout(frame);
+    row->setContentsMargins(12, 8, 12, 8);
+    const bool api = text(adapter, "mode") == QLatin1String("api");
+    auto *mark = inkIcon(api ? 0xe2bf : icons::glyph::download, api ? ZeltoColors::green : ZeltoColors::orange, 26, frame);
+    mark->setObjectName(api ? QStringLiteral("adapterApiMark") : QStringLiteral("adapterExportMark"));
+    row->addWidget(mark);
+    auto *column = new QVBoxLayout;
+    auto *title = new QLabel(isolated(text(adapter, "country_code") + QStringLiteral(" • ") + code), frame);
+    QFont font = title->font();
+    font.setBold(true);
+    title->setFont(font);
+    column->addWidget(title);
+    auto *line = liveText(
+        [this, adapter] {
+            return isolated(QStringList{text(adapter, "document_standard"), text(adapter, "validation_profile"),
+                                        storedWord(text(adapter, "display_name"))}
+                                .join(QStringLiteral(" • ")));
+        },
+        frame);
+    line->setWordWrap(true);
+    column->addWidget(line);
+    row->addLayout(column, 1);
+    const QString status = text(adapter, "certification_status");
+    row->addWidget(statusBadge([this, status] { return storedWord(status).toUpper(); },
+                               status == QLatin1String("certified") ? ZeltoColors::green : ZeltoColors::orange));
+    auto *configure = new QToolButton(frame);
+    configure->setObjectName(QStringLiteral("adapterConfigure"));
+    icons::setButtonIcon(configure, 0xe8b8, ZeltoColors::accent, 20);
+    live_part::add(configure, [configure] { configure->setToolTip(tr_(QStringLiteral("ڕێکخستن [configure]"))); });
+    connect(configure, &QToolButton::clicked, this, [this, adapter] { configureAdapter(adapter); });
+    row->addWidget(configure);
+    return frame;
 }
 
 void GlobalizationControlCenterScreen::verifyAudit()
@@ -477,15 +494,8 @@ void GlobalizationControlCenterScreen::configureAdapter(const QVariantMap &adapt
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->addWidget(notice(0xe73c, ZeltoColors::orange,
-                             pick("نهێنی هەڵناگیرێت", "لا تُخزَّن أسرار", "هیچ رازی ذخیره نمی‌شود", "No secrets are stored"),
-                             pick("تەنها ناوێکی ناسنامە لە Secure Storage یان Keychain هەڵدەگیرێت. هەرگیز کلیلی API یان "
-                                  "کلیلی تایبەت لێرە دامەنێ.",
-                                  "يُحفظ اسم مستعار للاعتماد من التخزين الآمن فقط. لا تلصق مفتاح API أو مفتاحاً خاصاً هنا "
-                                  "أبداً.",
-                                  "فقط نام مستعار اعتبار از فضای امن ذخیره می‌شود. هرگز کلید API یا کلید خصوصی را اینجا "
-                                  "نچسبانید.",
-                                  "Only a credential alias from Secure Storage or Keychain is saved. Never paste an API "
-                                  "key or private key here.")));
+                             [] { return tr_(QStringLiteral("نهێنی هەڵناگیرێت")); },
+                             [] { return tr_(QStringLiteral("تەنها ناوێکی ناسنامە لە Secure Storage یان Keychain هەڵدەگیرێت. هەرگیز کلیلی API یان کلیلی تایبەت لێرە دامەنێ.")); }));
     QComboBox *modeBox = combo(content, "adapterMode");
     const QStringList modes{QStringLiteral("export_only"), QStringLiteral("manual_portal"), QStringLiteral("api")};
     for (const QString &value : modes)
@@ -495,7 +505,7 @@ void GlobalizationControlCenterScreen::configureAdapter(const QVariantMap &adapt
         if (index >= 0)
             mode = modeBox->itemData(index).toString();
     });
-    column->addWidget(labelledField(pick("شێواز", "الوضع", "حالت", "Mode"), modeBox));
+    column->addWidget(labelledField(tr_(QStringLiteral("شێواز [mode]")), modeBox));
     QComboBox *statusBox = combo(content, "adapterStatus");
     const QStringList statuses{QStringLiteral("not_configured"), QStringLiteral("export_only"),
                                QStringLiteral("configured"), QStringLiteral("certified")};
@@ -507,7 +517,7 @@ void GlobalizationControlCenterScreen::configureAdapter(const QVariantMap &adapt
             certification = statusBox->itemData(index).toString();
     });
     column->addWidget(
-        labelledField(pick("دۆخی پشتڕاستکردنەوە", "حالة الاعتماد", "وضعیت گواهی", "Certification status"), statusBox));
+        labelledField(tr_(QStringLiteral("دۆخی پشتڕاستکردنەوە")), statusBox));
     const auto field = [&](const char *name, const QString &label, const QString &initial) {
         auto *edit = new QLineEdit(initial);
         edit->setObjectName(QString::fromLatin1(name));
@@ -523,7 +533,7 @@ void GlobalizationControlCenterScreen::configureAdapter(const QVariantMap &adapt
 
     const QString title = text(adapter, "country_code") + QStringLiteral(" • ") + text(adapter, "adapter_code");
     if (!runDialog(dialog, "globalAdapterDialog", title, content,
-                   pick("پشکنین و پاشەکەوت", "تحقق وحفظ", "بررسی و ذخیره", "Validate & save")))
+                   tr_(QStringLiteral("پشکنین و پاشەکەوت"))))
         return;
     GlobalizationService::AdapterConfiguration configuration;
     configuration.actor = actor();
@@ -541,6 +551,5 @@ void GlobalizationControlCenterScreen::configureAdapter(const QVariantMap &adapt
         return;
     refresh();
     if (self)
-        message(pick("بەستەری پابەندبوون پشکنرا و پاشەکەوت کرا.", "تم التحقق من موصل الامتثال وحفظه.",
-                     "اتصال انطباق بررسی و ذخیره شد.", "Compliance adapter validated and saved."));
+        message(tr_(QStringLiteral("بەستەری پابەندبوون پشکنرا و پاشەکەوت کرا.")));
 }

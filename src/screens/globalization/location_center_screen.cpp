@@ -3,6 +3,7 @@
 #include "state/app_state.h"
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/number_text.h"
 #include "core/theme/zelto_theme.h"
@@ -13,6 +14,7 @@
 #include "widgets/icon.h"
 #include "widgets/message_bar.h"
 #include "widgets/page_refresh.h"
+#include "widgets/text.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -29,38 +31,12 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
-#include <QTextCursor>
-#include <QTextDocument>
 
-#include <array>
 #include <cmath>
 
 using form_ui::isolated;
 
 namespace {
-
-struct Phrase
-{
-    const char *en, *ku, *ar, *fa, *tr;
-};
-
-// Messages of the page by their English text.
-const Phrase messages[] = {
-    {"Location could not be loaded", "لوکەیشن بار نەکرا", "تعذر تحميل الموقع", "بارگذاری موقعیت ممکن نشد",
-     "Konum yüklenemedi"},
-    {"Location name and address are required.", "ناوی لوکەیشن و ناونیشان پێویستن.", "اسم الموقع والعنوان مطلوبان.",
-     "نام موقعیت و نشانی الزامی است.", "Konum adı ve adres zorunludur."},
-    {"Enter valid latitude and longitude.", "پانی و درێژی جوگرافی دروست بنووسە.", "أدخل خط عرض وخط طول صحيحين.",
-     "عرض و طول جغرافیایی معتبر وارد کنید.", "Geçerli enlem ve boylam girin."},
-    {"The location radius is invalid.", "نیوەتیرەی لوکەیشن هەڵەیە.", "نصف قطر الموقع غير صالح.",
-     "شعاع موقعیت نامعتبر است.", "Konum yarıçapı geçersiz."},
-    {"Location and branch information saved.", "لوکەیشن و زانیاری لق پاشەکەوت کران.", "تم حفظ الموقع ومعلومات الفرع.",
-     "موقعیت و اطلاعات شعبه ذخیره شد.", "Konum ve şube bilgileri kaydedildi."},
-    {"Could not open Google Maps.", "نەتوانرا Google Maps بکرێتەوە.", "تعذر فتح Google Maps.",
-     "باز کردن Google Maps ممکن نشد.", "Google Maps açılamadı."},
-    {"Could not open directions.", "نەتوانرا ڕێنمایی ڕێگا بکرێتەوە.", "تعذر فتح الاتجاهات.", "مسیریابی باز نشد.",
-     "Yol tarifi açılamadı."},
-};
 
 QFont boldFont(QFont font, double factor = 1.0)
 {
@@ -104,66 +80,14 @@ void LocationCenterScreen::changeEvent(QEvent *event)
 
 void LocationCenterScreen::redraw()
 {
-    struct Typed
-    {
-        QString text;
-        bool modified;
-        int cursor;
-    };
-    const auto lines = [this] {
-        return std::array<QLineEdit *, 6>{m_name, m_latitude, m_longitude, m_radius, m_hours, m_delivery};
-    };
-    const auto notes = [this] { return std::array<QPlainTextEdit *, 3>{m_address, m_parking, m_emergency}; };
-    QList<Typed> typed;
-    for (QLineEdit *edit : lines())
-        typed.append({edit->text(), edit->isModified(), edit->cursorPosition()});
-    for (QPlainTextEdit *edit : notes())
-        typed.append({edit->toPlainText(), edit->document()->isModified(), edit->textCursor().position()});
-    const int view = m_views->currentIndex();
-    const int scrolled = m_scroll->verticalScrollBar()->value();
-
-    QWidget *old = m_body;
-    m_tiles.clear();
-    m_tileValues.clear();
-    m_detailValues.clear();
-    build();
-    retireWidget(old);
-
-    int i = 0;
-    for (QLineEdit *edit : lines()) {
-        const QSignalBlocker quiet(edit);
-        edit->setText(typed[i].text);
-        edit->setModified(typed[i].modified);
-        edit->setCursorPosition(typed[i].cursor);
-        ++i;
-    }
-    for (QPlainTextEdit *edit : notes()) {
-        const QSignalBlocker quiet(edit);
-        edit->setPlainText(typed[i].text);
-        edit->document()->setModified(typed[i].modified);
-        QTextCursor cursor = edit->textCursor();
-        cursor.setPosition(std::min<int>(typed[i].cursor, edit->document()->characterCount() - 1));
-        edit->setTextCursor(cursor);
-        ++i;
-    }
+    // The labels and buttons retranslate themselves; what the page composes is shown anew.
+    setLayoutDirection(ZeltoI18n::isRtlLanguage(m_state.language().toLower()) ? Qt::RightToLeft : Qt::LeftToRight);
     refresh();
-    m_views->setCurrentIndex(view);
-    PageRefresh::restoreScroll(m_scroll->verticalScrollBar(), scrolled);
-}
-
-QString LocationCenterScreen::t(const char *ku, const char *ar, const char *fa, const char *en, const char *tr) const
-{
-    return ZeltoI18n::literalFor(m_state.language().toLower(), QString::fromUtf8(ku), QString::fromUtf8(ar),
-                                 QString::fromUtf8(fa), QString::fromUtf8(en), QString::fromUtf8(tr));
 }
 
 QString LocationCenterScreen::say(const QString &english) const
 {
-    for (const Phrase &phrase : messages) {
-        if (english == QLatin1String(phrase.en))
-            return t(phrase.ku, phrase.ar, phrase.fa, phrase.en, phrase.tr);
-    }
-    return english;
+    return tr_(english);
 }
 
 std::optional<double> LocationCenterScreen::coordinate(const QString &text)
@@ -255,10 +179,10 @@ void LocationCenterScreen::message(const QString &text, bool error)
 void LocationCenterScreen::build()
 {
     setLayoutDirection(ZeltoI18n::isRtlLanguage(m_state.language().toLower()) ? Qt::RightToLeft : Qt::LeftToRight);
-    m_body = new QWidget(this);
-    layout()->addWidget(m_body);
-    m_views = new QStackedLayout(m_body);
-    auto *loadingView = new QWidget(m_body);
+    auto *body = new QWidget(this);
+    layout()->addWidget(body);
+    m_views = new QStackedLayout(body);
+    auto *loadingView = new QWidget(body);
     auto *loadingColumn = new QVBoxLayout(loadingView);
     auto *spinner = new QProgressBar(loadingView);
     spinner->setObjectName(QStringLiteral("locationLoading"));
@@ -268,7 +192,7 @@ void LocationCenterScreen::build()
     loadingColumn->addWidget(spinner, 0, Qt::AlignCenter);
     m_views->addWidget(loadingView);
 
-    auto *scroll = new QScrollArea(m_body);
+    auto *scroll = new QScrollArea(body);
     m_scroll = scroll;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -280,14 +204,14 @@ void LocationCenterScreen::build()
     scroll->setWidget(m_content);
     m_views->addWidget(scroll);
 
-    const auto panel = [this](const char *objectName, const QString &title) {
+    const auto panel = [this](const char *objectName, const QString &kurdishTitle) {
         auto *frame = new QFrame(m_content);
         frame->setObjectName(QString::fromLatin1(objectName));
         frame->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid %2; border-radius: 16px; }")
                                  .arg(frame->objectName(), tinted(ZeltoColors::muted, 0.45).name(QColor::HexArgb)));
         auto *layout = new QVBoxLayout(frame);
         layout->setContentsMargins(14, 12, 14, 12);
-        auto *heading = new QLabel(title, frame);
+        auto *heading = new Text(kurdishTitle, frame);
         heading->setFont(boldFont(heading->font(), 1.1));
         layout->addWidget(heading);
         return std::pair<QFrame *, QVBoxLayout *>(frame, layout);
@@ -304,8 +228,7 @@ void LocationCenterScreen::build()
     heroRow->setContentsMargins(14, 12, 14, 12);
     heroRow->addWidget(icons::label(0xe55f, ZeltoColors::accent, 34, hero));
     auto *titles = new QVBoxLayout;
-    auto *title = new QLabel(t("ناوەندی لوکەیشن و لق", "مركز الموقع والفرع", "مرکز موقعیت و شعبه",
-                               "Location & Branch Center", "Konum ve Şube Merkezi"),
+    auto *title = new Text(QStringLiteral("ناوەندی لوکەیشن و لق"),
                              hero);
     title->setObjectName(QStringLiteral("locationTitle"));
     title->setFont(boldFont(title->font(), 1.35));
@@ -331,10 +254,10 @@ void LocationCenterScreen::build()
         char16_t icon;
         QString label;
     } tileKinds[] = {
-        {icons::glyph::business, t("لق / لوکەیشن", "الفرع / الموقع", "شعبه / موقعیت", "Branch / location", "Şube / konum")},
-        {0xe55c, t("پانی و درێژی", "الإحداثيات", "مختصات", "Coordinates", "Koordinatlar")},
-        {0xe558, t("ناوچەی گەیاندن", "منطقة التوصيل", "محدوده تحویل", "Delivery zone", "Teslimat bölgesi")},
-        {0xe192, t("کاتژمێرەکانی کار", "ساعات العمل", "ساعات کاری", "Opening hours", "Çalışma saatleri")},
+        {icons::glyph::business, ZELTO_I18N("لق / لوکەیشن")},
+        {0xe55c, ZELTO_I18N("پانی و درێژی")},
+        {0xe558, ZELTO_I18N("ناوچەی گەیاندن")},
+        {0xe192, ZELTO_I18N("کاتژمێرەکانی کار")},
     };
     for (const auto &kind : tileKinds) {
         auto *tile = new QFrame(tiles);
@@ -350,7 +273,7 @@ void LocationCenterScreen::build()
         value->setFont(boldFont(value->font(), 1.05));
         value->setMaximumHeight(value->fontMetrics().lineSpacing() * 2 + 4);
         texts->addWidget(value);
-        auto *label = new QLabel(kind.label, tile);
+        auto *label = new Text(kind.label, tile);
         label->setObjectName(QStringLiteral("tileLabel"));
         texts->addWidget(label);
         row->addLayout(texts, 1);
@@ -360,28 +283,25 @@ void LocationCenterScreen::build()
     column->addWidget(tiles);
 
     // Verified location.
-    auto [verified, verifiedLayout] = panel("locationVerified", t("لوکەیشنی پشتڕاستکراو", "الموقع الموثق",
-                                                                  "موقعیت تأییدشده", "Verified location",
-                                                                  "Doğrulanmış konum"));
+    auto [verified, verifiedLayout] = panel("locationVerified", ZELTO_I18N("لوکەیشنی پشتڕاستکراو"));
     m_verifiedAddress = new QLabel(verified);
     m_verifiedAddress->setObjectName(QStringLiteral("verifiedAddress"));
     m_verifiedAddress->setWordWrap(true);
     verifiedLayout->addWidget(m_verifiedAddress);
     auto *buttons = new form_ui::FlowRow(verified);
-    const auto action = [&](char16_t icon, const QString &label, const char *name) {
-        auto *push = new QPushButton(label, buttons);
+    const auto action = [&](char16_t icon, const QString &kurdishLabel, const char *name) {
+        auto *push = new TextButton(kurdishLabel, buttons);
         icons::setButtonIcon(push, icon, ZeltoColors::inkOnAccent, 16);
         push->setObjectName(QString::fromLatin1(name));
         buttons->add(push);
         return push;
     };
-    m_copyAddress = action(0xe14d, t("کۆپی ناونیشان", "نسخ العنوان", "کپی نشانی", "Copy address", "Adresi kopyala"),
+    m_copyAddress = action(0xe14d, ZELTO_I18N("کۆپی ناونیشان"),
                            "copyAddress");
-    m_copyCoordinates = action(0xe55c, t("کۆپی پانی و درێژی", "نسخ الإحداثيات", "کپی مختصات", "Copy coordinates",
-                                         "Koordinatları kopyala"),
+    m_copyCoordinates = action(0xe55c, ZELTO_I18N("کۆپی پانی و درێژی"),
                                "copyCoordinates");
-    m_maps = action(0xe55b, t("نەخشەی گووگڵ", "خرائط جوجل", "نقشه گوگل", "Google Maps", "Google Haritalar"), "openMaps");
-    m_directions = action(0xe52e, t("ڕێنمایی ڕێگا", "الاتجاهات", "مسیریابی", "Directions", "Yol tarifi"),
+    m_maps = action(0xe55b, ZELTO_I18N("نەخشەی گووگڵ"), "openMaps");
+    m_directions = action(0xe52e, ZELTO_I18N("ڕێنمایی ڕێگا"),
                           "openDirections");
     verifiedLayout->addWidget(buttons);
     m_lastUpdated = new QLabel(verified);
@@ -389,10 +309,10 @@ void LocationCenterScreen::build()
     verifiedLayout->addWidget(m_lastUpdated);
     column->addWidget(verified);
     connect(m_copyAddress, &QPushButton::clicked, this,
-            [this] { copy(address(), t("ناونیشان", "العنوان", "نشانی", "Address", "Adres")); });
+            [this] { copy(address(), tr_(QStringLiteral("ناونیشان"))); });
     connect(m_copyCoordinates, &QPushButton::clicked, this, [this] {
         copy(mapText(m_latitude->text(), m_longitude->text(), address()),
-             t("پانی و درێژی", "الإحداثيات", "مختصات", "Coordinates", "Koordinatlar"));
+             tr_(QStringLiteral("پانی و درێژی")));
     });
     connect(m_maps, &QPushButton::clicked, this, [this] {
         openUri(googleMapsUri(m_latitude->text(), m_longitude->text(), address()), say(QStringLiteral("Could not open Google Maps.")));
@@ -403,19 +323,16 @@ void LocationCenterScreen::build()
     });
 
     // Operational details.
-    auto [details, detailsLayout] = panel("locationDetails", t("وردەکاری کارکردنی لوکەیشن", "تفاصيل تشغيل الموقع",
-                                                               "جزئیات عملیاتی موقعیت", "Operational location details",
-                                                               "Operasyonel konum ayrıntıları"));
+    auto [details, detailsLayout] = panel("locationDetails", ZELTO_I18N("وردەکاری کارکردنی لوکەیشن"));
     const QString detailLabels[] = {
-        t("سنووری جوگرافی / نیوەتیرە", "السياج الجغرافي / نصف القطر", "حصار جغرافیایی / شعاع", "Geofence / radius",
-          "Coğrafi sınır / yarıçap"),
-        t("ناوچەی گەیاندن", "منطقة التوصيل", "محدوده تحویل", "Delivery zone", "Teslimat bölgesi"),
-        t("پارکینگ / چوونەژوورەوە", "الموقف / الوصول", "پارکینگ / دسترسی", "Parking / access", "Otopark / erişim"),
-        t("تێبینی فریاکەوتن", "ملاحظة الطوارئ", "یادداشت اضطراری", "Emergency note", "Acil durum notu"),
+        ZELTO_I18N("سنووری جوگرافی / نیوەتیرە"),
+        ZELTO_I18N("ناوچەی گەیاندن"),
+        ZELTO_I18N("پارکینگ / چوونەژوورەوە"),
+        ZELTO_I18N("تێبینی فریاکەوتن"),
     };
     for (const QString &label : detailLabels) {
         auto *row = new QHBoxLayout;
-        row->addWidget(new QLabel(label, details), 1);
+        row->addWidget(new Text(label, details), 1);
         auto *value = new QLabel(details);
         value->setObjectName(QStringLiteral("detailValue"));
         value->setWordWrap(true);
@@ -428,18 +345,16 @@ void LocationCenterScreen::build()
     column->addWidget(details);
 
     // Manager editor.
-    auto [editor, editorLayout] = panel("locationEditor", t("کۆنترۆڵی بەڕێوەبەر", "تحكم المدير بالموقع",
-                                                            "کنترل مدیر بر موقعیت", "Manager location control",
-                                                            "Yönetici konum kontrolü"));
+    auto [editor, editorLayout] = panel("locationEditor", ZELTO_I18N("کۆنترۆڵی بەڕێوەبەر"));
     m_editor = editor;
-    const auto labelled = [&](const QString &label, char16_t icon, QWidget *input) {
+    const auto labelled = [&](const QString &kurdishLabel, char16_t icon, QWidget *input) {
         auto *box = new QWidget(editor);
         auto *layout = new QVBoxLayout(box);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(3);
         auto *head = new QHBoxLayout;
         head->addWidget(icons::label(icon, ZeltoColors::accent, 16, box));
-        head->addWidget(new QLabel(label, box));
+        head->addWidget(new Text(kurdishLabel, box));
         head->addStretch();
         layout->addLayout(head);
         input->setParent(box);
@@ -473,35 +388,29 @@ void LocationCenterScreen::build()
     m_delivery = line("locationDelivery");
     m_parking = lines("locationParking", 2);
     m_emergency = lines("locationEmergency", 2);
-    editorLayout->addWidget(labelled(t("ناوی لق / لوکەیشن", "اسم الفرع / الموقع", "نام شعبه / موقعیت",
-                                       "Branch / location name", "Şube / konum adı"),
+    editorLayout->addWidget(labelled(ZELTO_I18N("ناوی لق / لوکەیشن"),
                                      icons::glyph::business, m_name));
-    editorLayout->addWidget(labelled(t("ناونیشانی تەواو", "العنوان الكامل", "نشانی کامل", "Full address", "Tam adres"),
+    editorLayout->addWidget(labelled(ZELTO_I18N("ناونیشانی تەواو"),
                                      0xe0c8, m_address));
     auto *coordinates = new QHBoxLayout;
-    coordinates->addWidget(labelled(t("هێڵی پانی", "خط العرض", "عرض جغرافیایی", "Latitude", "Enlem"), 0xe55c, m_latitude));
-    coordinates->addWidget(labelled(t("هێڵی درێژی", "خط الطول", "طول جغرافیایی", "Longitude", "Boylam"), 0xe55c, m_longitude));
+    coordinates->addWidget(labelled(ZELTO_I18N("هێڵی پانی"), 0xe55c, m_latitude));
+    coordinates->addWidget(labelled(ZELTO_I18N("هێڵی درێژی"), 0xe55c, m_longitude));
     editorLayout->addLayout(coordinates);
     auto *radiusRow = new QHBoxLayout;
-    radiusRow->addWidget(labelled(t("نیوەتیرە (m)", "نصف القطر (m)", "شعاع (m)", "Radius (m)", "Yarıçap (m)"), 0xe1b7,
+    radiusRow->addWidget(labelled(ZELTO_I18N("نیوەتیرە (m)"), 0xe1b7,
                                   m_radius));
-    radiusRow->addWidget(labelled(t("کاتژمێرەکانی کار", "ساعات العمل", "ساعات کاری", "Opening hours", "Çalışma saatleri"),
+    radiusRow->addWidget(labelled(ZELTO_I18N("کاتژمێرەکانی کار"),
                                   0xe192, m_hours));
     editorLayout->addLayout(radiusRow);
-    editorLayout->addWidget(labelled(t("بەرفراوانی گەیاندن", "نطاق التوصيل", "پوشش تحویل", "Delivery coverage",
-                                       "Teslimat kapsamı"),
+    editorLayout->addWidget(labelled(ZELTO_I18N("بەرفراوانی گەیاندن"),
                                      0xe558, m_delivery));
-    editorLayout->addWidget(labelled(t("تێبینی پارکینگ / چوونەژوورەوە", "ملاحظات الموقف / الوصول",
-                                       "یادداشت پارکینگ / دسترسی", "Parking / access notes", "Otopark / erişim notları"),
+    editorLayout->addWidget(labelled(ZELTO_I18N("تێبینی پارکینگ / چوونەژوورەوە"),
                                      0xe54f, m_parking));
-    editorLayout->addWidget(labelled(t("تێبینی فریاکەوتن", "ملاحظة الطوارئ", "یادداشت اضطراری", "Emergency note",
-                                       "Acil durum notu"),
+    editorLayout->addWidget(labelled(ZELTO_I18N("تێبینی فریاکەوتن"),
                                      icons::glyph::warning, m_emergency));
     auto *saveRow = new QHBoxLayout;
-    m_saveButton = new QPushButton(icons::icon(0xe161, ZeltoColors::inkOnAccent, 18),
-                                   t("پاشەکەوتکردنی لوکەیشن", "حفظ الموقع", "ذخیره موقعیت", "Save location",
-                                     "Konumu kaydet"),
-                                   editor);
+    m_saveButton = new TextButton(QStringLiteral("پاشەکەوتکردنی لوکەیشن"), editor);
+    m_saveButton->setIcon(icons::icon(0xe161, ZeltoColors::inkOnAccent, 18));
     m_saveButton->setObjectName(QStringLiteral("saveLocation"));
     m_saveButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 10px; "
                                                "padding: 8px 14px; font-weight: 700; }")
@@ -544,19 +453,11 @@ void LocationCenterScreen::resizeEvent(QResizeEvent *event)
 void LocationCenterScreen::refresh()
 {
     const bool manage = canManage();
-    m_subtitle->setText(manage ? t("کۆنترۆڵی بەڕێوەبەر بۆ ناونیشان، پانی و درێژی، ناوچەی گەیاندن و وردەکاری کارکردن.",
-                                   "تحكم المدير في العنوان والإحداثيات ومنطقة التوصيل وتفاصيل التشغيل.",
-                                   "کنترل مدیر برای نشانی، مختصات، محدوده تحویل و جزئیات کار.",
-                                   "Manager control for address, coordinates, delivery zone and operating details.",
-                                   "Adres, koordinatlar, teslimat bölgesi ve çalışma ayrıntıları için yönetici kontrolü.")
-                               : t("زانیاری پشتڕاستکراوی شوێنی کار بۆ بەکارهێنەرانی ئاسایی.",
-                                   "معلومات موقع العمل الموثقة للمستخدمين العاديين.",
-                                   "اطلاعات تأییدشده محل کسب‌وکار برای کاربران عادی.",
-                                   "Verified business-location information for regular users.",
-                                   "Normal kullanıcılar için doğrulanmış işletme konumu bilgileri."));
+    m_subtitle->setText(manage ? tr_(QStringLiteral("کۆنترۆڵی بەڕێوەبەر بۆ ناونیشان، پانی و درێژی، ناوچەی گەیاندن و وردەکاری کارکردن."))
+                               : tr_(QStringLiteral("زانیاری پشتڕاستکراوی شوێنی کار بۆ بەکارهێنەرانی ئاسایی.")));
     const QColor roleColor = manage ? ZeltoColors::green : ZeltoColors::blue;
-    m_role->setText(manage ? t("بەڕێوەبەر", "المدير", "مدیر", "MANAGER", "YÖNETİCİ")
-                           : t("بینەر", "مستخدم", "کاربر", "USER", "KULLANICI"));
+    m_role->setText(manage ? tr_(QStringLiteral("بەڕێوەبەر [role badge]"))
+                           : tr_(QStringLiteral("بینەر")));
     m_role->setProperty("roleColor", roleColor.name());
     m_role->setStyleSheet(QStringLiteral("QLabel#locationRole { background: %1; color: %2; border-radius: 9px; "
                                          "padding: 3px 10px; font-weight: 700; }")
@@ -567,22 +468,18 @@ void LocationCenterScreen::refresh()
     for (int i = 0; i < m_tileValues.size(); ++i)
         m_tileValues[i]->setText(isolated(dashIfBlank(tileTexts[i])));
 
-    m_verifiedAddress->setText(address().isEmpty() ? t("هیچ ناونیشانێک دانەنراوە.", "لم يتم إعداد عنوان.",
-                                                       "نشانی تنظیم نشده است.", "No address configured.",
-                                                       "Adres ayarlanmadı.")
+    m_verifiedAddress->setText(address().isEmpty() ? tr_(QStringLiteral("هیچ ناونیشانێک دانەنراوە."))
                                                    : address());
     m_copyAddress->setEnabled(!address().isEmpty());
     m_copyCoordinates->setEnabled(!where.isEmpty());
     m_maps->setEnabled(googleMapsUri(m_latitude->text(), m_longitude->text(), address()).has_value());
     m_directions->setEnabled(googleDirectionsUri(m_latitude->text(), m_longitude->text(), address()).has_value());
     m_lastUpdated->setVisible(!m_updatedAt.isEmpty());
-    m_lastUpdated->setText(t("دوایین نوێکردنەوە", "آخر تحديث", "آخرین به‌روزرسانی", "Last updated", "Son güncelleme")
+    m_lastUpdated->setText(tr_(QStringLiteral("دوایین نوێکردنەوە"))
                            + QStringLiteral(": ") + isolated(m_updatedAt)
                            + (m_updatedBy.isEmpty() ? QString()
                                                      : QStringLiteral(" • ")
-                                                         + isolated(m_updatedBy == QLatin1String("Manager")
-                                                                        ? t("بەڕێوەبەر", "المدير", "مدیر", "Manager", "Yönetici")
-                                                                        : m_updatedBy)));
+                                                         + isolated(ZeltoStoredWords::text(m_updatedBy))));
 
     const QString radius = m_radius->text().trimmed().isEmpty() ? QStringLiteral("0") : m_radius->text().trimmed();
     const QString detailTexts[] = {isolated(radius + QStringLiteral(" m")), dashIfBlank(m_delivery->text()),
@@ -699,7 +596,7 @@ void LocationCenterScreen::copy(const QString &text, const QString &label)
     if (trimmed.isEmpty())
         return;
     QGuiApplication::clipboard()->setText(trimmed);
-    message(label + QStringLiteral(" • ") + t("کۆپی کرا", "تم النسخ", "کپی شد", "Copied", "Kopyalandı"));
+    message(label + QStringLiteral(" • ") + tr_(QStringLiteral("کۆپی کرا")));
 }
 
 void LocationCenterScreen::openUri(const std::optional<QUrl> &uri, const QString &failure)

@@ -53,11 +53,10 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    QString t(const char *ku, const char *ar, const char *fa, const char *en, const char *tr) const;
     // The English message key in the page's language.
     QString say(const QString &english) const;
     void build();
-    // Builds the page again in the active language and theme, keeping what was typed and the scroll.
+    // Made once; a language or theme switch shows it anew in place (what was typed stays).
     void redraw();
     void refresh();
     void layoutTiles();
@@ -82,7 +81,6 @@ private:
     QPlainTextEdit *m_parking = nullptr;
     QPlainTextEdit *m_emergency = nullptr;
 
-    QWidget *m_body = nullptr;
     QScrollArea *m_scroll = nullptr;
     PageRefresh *m_redraw = nullptr;
     QStackedLayout *m_views = nullptr;

@@ -9,6 +9,7 @@
 #include "core/theme/zelto_theme.h"
 #include "platform/file_dialogs.h"
 #include "screens/common/form_ui.h"
+#include "screens/common/live_part.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
 #include "widgets/message_bar.h"
@@ -226,50 +227,54 @@ QWidget *TaxComplianceControlCenterScreen::makeHero()
     badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(ZeltoColors::accent.name()));
     row->addWidget(badge);
     auto *titles = new QVBoxLayout;
-    auto *title = new QLabel(tr_(QStringLiteral("ناوەندی باج و پابەندی یاسایی")),
-                             band);
+    QLabel *title = liveLabel(kurdish(QStringLiteral("ناوەندی باج و پابەندی یاسایی")), band);
     title->setObjectName(QStringLiteral("taxTitle"));
     QFont font = title->font();
     font.setBold(true);
     font.setPointSizeF(font.pointSizeF() * 1.3);
     title->setFont(font);
     titles->addWidget(title);
-    const Row first = m_lists.jurisdictions.isEmpty() ? Row() : m_lists.jurisdictions.first();
-    const QString name = first.isEmpty() ? tr_(QStringLiteral("عێراق")) : first.value(QStringLiteral("name")).toString();
-    const QString mode = first.isEmpty() ? QStringLiteral("export_only") : first.value(QStringLiteral("integration_mode")).toString();
-    auto *subtitle = new QLabel(storedWord(name) + QStringLiteral(" • ") + form_ui::isolated(storedWord(mode)) + QStringLiteral(" • ")
-                                    + form_ui::isolated(QStringLiteral("UBL 2.1")),
-                                band);
+    QLabel *subtitle = liveLabel([this] {
+        const Row first = m_lists.jurisdictions.isEmpty() ? Row() : m_lists.jurisdictions.first();
+        const QString name = first.isEmpty() ? tr_(QStringLiteral("عێراق")) : first.value(QStringLiteral("name")).toString();
+        const QString mode =
+            first.isEmpty() ? QStringLiteral("export_only") : first.value(QStringLiteral("integration_mode")).toString();
+        return storedWord(name) + QStringLiteral(" • ") + form_ui::isolated(storedWord(mode)) + QStringLiteral(" • ")
+            + form_ui::isolated(QStringLiteral("UBL 2.1"));
+    }, band);
     subtitle->setObjectName(QStringLiteral("taxHeroSubtitle"));
     subtitle->setWordWrap(true);
     titles->addWidget(subtitle);
     row->addLayout(titles, 1);
 
-    const bool chainValid = m_lists.dashboard.value(QStringLiteral("audit_chain_valid")).toBool();
-    const auto heroBadge = [band](char16_t, const QString &text, const QColor &color, const char *objectName) {
+    const auto heroBadge = [band](Words text, std::function<QColor()> color, const char *objectName) {
         auto *frame = new QFrame(band);
         frame->setObjectName(QString::fromLatin1(objectName));
-        frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 10px; } QFrame#%1 QLabel { color: %3; }")
-                                 .arg(QString::fromLatin1(objectName), color.name(), readableOn(color).name()));
         auto *line = new QHBoxLayout(frame);
         line->setContentsMargins(8, 4, 10, 4);
-        auto *label = new QLabel(text, frame);
+        QLabel *label = liveLabel(std::move(text), frame);
         label->setObjectName(QStringLiteral("heroBadgeText"));
         line->addWidget(label);
+        live_part::add(frame, [frame, color = std::move(color), name = QString::fromLatin1(objectName)] {
+            const QColor fill = color();
+            live_part::setSheet(frame, QStringLiteral("QFrame#%1 { background: %2; border-radius: 10px; } QFrame#%1 QLabel { color: %3; }")
+                                           .arg(name, fill.name(), readableOn(fill).name()));
+        });
         return frame;
     };
-    row->addWidget(chainValid ? heroBadge(0xe157, tr_(QStringLiteral("زنجیرەی وردبینی سالمە")),
-                                          ZeltoColors::green, "taxAuditBadge")
-                              : heroBadge(0xe16f, tr_(QStringLiteral("کێشەی وردبینی")),
-                                          ZeltoColors::error, "taxAuditBadge"),
+    const auto chainValid = [this] { return m_lists.dashboard.value(QStringLiteral("audit_chain_valid")).toBool(); };
+    row->addWidget(heroBadge([chainValid] {
+                                 return tr_(chainValid() ? QStringLiteral("زنجیرەی وردبینی سالمە")
+                                                         : QStringLiteral("کێشەی وردبینی"));
+                             },
+                             [chainValid] { return chainValid() ? ZeltoColors::green : ZeltoColors::error; }, "taxAuditBadge"),
                    0, Qt::AlignVCenter);
-    row->addWidget(heroBadge(0xe2c1, tr_(QStringLiteral("تەنها هەناردەکردن")), ZeltoColors::accent,
-                             "taxExportBadge"),
+    row->addWidget(heroBadge(kurdish(QStringLiteral("تەنها هەناردەکردن")), [] { return ZeltoColors::accent; }, "taxExportBadge"),
                    0, Qt::AlignVCenter);
     auto *refresh = new QToolButton(band);
     refresh->setObjectName(QStringLiteral("taxRefresh"));
     icons::setButtonIcon(refresh, icons::glyph::refresh, ZeltoColors::accent, 22);
-    refresh->setToolTip(tr_(QStringLiteral("نوێکردنەوە [refresh]")));
+    live_part::add(refresh, [refresh] { refresh->setToolTip(tr_(QStringLiteral("نوێکردنەوە [refresh]"))); });
     connect(refresh, &QToolButton::clicked, this, [this] { load(); });
     trackBusy(refresh);
     row->addWidget(refresh);
@@ -322,7 +327,23 @@ QWidget *TaxComplianceControlCenterScreen::scrollBody(const QList<QWidget *> &ch
     return form_ui::scrollColumn(children, QMargins(16, 16, 16, 16), 8);
 }
 
+TaxComplianceControlCenterScreen::Words TaxComplianceControlCenterScreen::kurdish(const QString &text)
+{
+    return [text] { return tr_(text); };
+}
+
+TaxComplianceControlCenterScreen::Words TaxComplianceControlCenterScreen::fixed(const QString &text)
+{
+    return [text] { return text; };
+}
+
 QWidget *TaxComplianceControlCenterScreen::sectionHeader(const QString &title, const QString &subtitle,
+                                                         const QList<QWidget *> &actions)
+{
+    return sectionHeader(title, kurdish(subtitle), actions);
+}
+
+QWidget *TaxComplianceControlCenterScreen::sectionHeader(const QString &title, Words subtitle,
                                                          const QList<QWidget *> &actions)
 {
     auto *box = new QWidget;
@@ -331,7 +352,7 @@ QWidget *TaxComplianceControlCenterScreen::sectionHeader(const QString &title, c
     row->setContentsMargins(0, 4, 0, 8);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(3);
-    auto *heading = new QLabel(para(title), box);
+    QLabel *heading = liveLabel([this, title] { return para(tr_(title)); }, box);
     heading->setObjectName(QStringLiteral("sectionTitle"));
     QFont font = heading->font();
     font.setBold(true);
@@ -339,7 +360,7 @@ QWidget *TaxComplianceControlCenterScreen::sectionHeader(const QString &title, c
     heading->setFont(font);
     heading->setWordWrap(true);
     titles->addWidget(heading);
-    auto *line = new QLabel(para(subtitle), box);
+    QLabel *line = liveLabel([this, subtitle = std::move(subtitle)] { return para(subtitle()); }, box);
     line->setObjectName(QStringLiteral("sectionSubtitle"));
     line->setWordWrap(true);
     titles->addWidget(line);
@@ -356,11 +377,13 @@ QWidget *TaxComplianceControlCenterScreen::empty(const QString &message)
 {
     auto *box = new QFrame;
     box->setObjectName(QStringLiteral("taxEmpty"));
-    box->setStyleSheet(QStringLiteral("QFrame#taxEmpty { background: %1; border-radius: 16px; }")
-                           .arg(darkTheme(this) ? QStringLiteral("#111C27") : QStringLiteral("#F5F7FA")));
+    live_part::add(box, [this, box] {
+        live_part::setSheet(box, QStringLiteral("QFrame#taxEmpty { background: %1; border-radius: 16px; }")
+                                     .arg(darkTheme(this) ? QStringLiteral("#111C27") : QStringLiteral("#F5F7FA")));
+    });
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(24, 24, 24, 24);
-    auto *label = new QLabel(para(message), box);
+    QLabel *label = liveLabel([this, message] { return para(tr_(message)); }, box);
     label->setObjectName(QStringLiteral("taxEmptyText"));
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
@@ -371,42 +394,41 @@ QWidget *TaxComplianceControlCenterScreen::empty(const QString &message)
     return box;
 }
 
-QWidget *TaxComplianceControlCenterScreen::chip(const QString &label, const QColor &color)
+QWidget *TaxComplianceControlCenterScreen::chip(Words label, std::function<QColor()> color)
 {
-    auto *chip = new QLabel(form_ui::isolated(label.toUpper()));
+    auto *chip = new QLabel;
     chip->setObjectName(QStringLiteral("taxChip"));
-    chip->setStyleSheet(QStringLiteral("QLabel#taxChip { background: %1; color: %2; border-radius: 8px; padding: 3px 7px; "
-                                       "font-weight: 900; }")
-                            .arg(color.name(), readableOn(color).name()));
     chip->setAlignment(Qt::AlignCenter);
+    live_part::add(chip, [chip, label = std::move(label), color = std::move(color)] {
+        chip->setText(form_ui::isolated(label().toUpper()));
+        const QColor fill = color();
+        live_part::setSheet(chip, QStringLiteral("QLabel#taxChip { background: %1; color: %2; border-radius: 8px; "
+                                                 "padding: 3px 7px; font-weight: 900; }")
+                                      .arg(fill.name(), readableOn(fill).name()));
+    });
     return chip;
 }
 
-QWidget *TaxComplianceControlCenterScreen::card(char16_t icon, const QColor &color, const QString &title,
-                                                const QString &subtitle, QWidget *trailing, QWidget *below)
+QWidget *TaxComplianceControlCenterScreen::card(std::function<Card()> describe, QWidget *trailing, QWidget *below)
 {
     auto *frame = new QFrame;
     frame->setObjectName(QStringLiteral("taxCard"));
-    frame->setStyleSheet(QStringLiteral("QFrame#taxCard { border: 1px solid %1; border-radius: 14px; background: %2; }")
-                             .arg(tinted(color, 0.45).name(QColor::HexArgb),
-                                  darkTheme(this) ? ZeltoColors::darkSurface.name() : QStringLiteral("#FFFFFF")));
     auto *outer = new QVBoxLayout(frame);
     outer->setContentsMargins(12, 10, 12, 10);
     auto *row = new QHBoxLayout;
-    auto *badge = icons::label(icon, readableOn(color), 20, frame);
+    auto *badge = new QLabel(frame);
     badge->setFixedSize(38, 38);
     badge->setAlignment(Qt::AlignCenter);
-    badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 19px;").arg(color.name()));
     row->addWidget(badge, 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
-    auto *titleLabel = new QLabel(para(title), frame);
+    auto *titleLabel = new QLabel(frame);
     titleLabel->setObjectName(QStringLiteral("cardTitle"));
     QFont font = titleLabel->font();
     font.setBold(true);
     titleLabel->setFont(font);
     titleLabel->setWordWrap(true);
     column->addWidget(titleLabel);
-    auto *sub = new QLabel(para(subtitle), frame);
+    auto *sub = new QLabel(frame);
     sub->setObjectName(QStringLiteral("cardSubtitle"));
     sub->setWordWrap(true);
     column->addWidget(sub);
@@ -416,37 +438,63 @@ QWidget *TaxComplianceControlCenterScreen::card(char16_t icon, const QColor &col
     outer->addLayout(row);
     if (below)
         outer->addWidget(below);
+    live_part::add(frame, [this, frame, badge, titleLabel, sub, describe = std::move(describe)] {
+        const Card shown = describe();
+        live_part::setSheet(frame, QStringLiteral("QFrame#taxCard { border: 1px solid %1; border-radius: 14px; background: %2; }")
+                                       .arg(tinted(shown.color, 0.45).name(QColor::HexArgb),
+                                            darkTheme(this) ? ZeltoColors::darkSurface.name() : QStringLiteral("#FFFFFF")));
+        // The glyph's sheet gives way to the badge's fill, as on a tile.
+        const QString glyph(QChar(shown.icon));
+        const QString fill = QStringLiteral("background: %1; border-radius: 19px;").arg(shown.color.name());
+        if (badge->text() != glyph || badge->styleSheet() != fill) {
+            icons::setLabelGlyph(badge, shown.icon, readableOn(shown.color), 20);
+            badge->setStyleSheet(fill);
+        }
+        titleLabel->setText(para(shown.title));
+        sub->setText(para(shown.subtitle));
+    });
     return frame;
 }
 
-QWidget *TaxComplianceControlCenterScreen::trailingAmount(const QString &amountText, const QString &status)
+QWidget *TaxComplianceControlCenterScreen::trailingAmount(Words amountText, Words status)
 {
     auto *box = new QWidget;
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(3);
-    auto *value = new QLabel(amountText, box);
+    QLabel *value = liveLabel(std::move(amountText), box);
     value->setObjectName(QStringLiteral("cardAmount"));
     QFont font = value->font();
     font.setBold(true);
     value->setFont(font);
     column->addWidget(value, 0, Qt::AlignRight);
-    column->addWidget(chip(storedWord(status), statusColor(status)), 0, Qt::AlignRight);
+    column->addWidget(chip([this, status] { return storedWord(status()); }, [status] { return statusColor(status()); }), 0,
+                      Qt::AlignRight);
     return box;
 }
 
-QPushButton *TaxComplianceControlCenterScreen::action(char16_t icon, const QString &label, std::function<void()> onPress,
+QPushButton *TaxComplianceControlCenterScreen::action(char16_t icon, const QString &labelKurdish, std::function<void()> onPress,
                                                       const char *objectName, bool filled)
 {
-    auto *button = new QPushButton(label);
+    return action(icon, kurdish(labelKurdish), std::move(onPress), objectName, filled);
+}
+
+QPushButton *TaxComplianceControlCenterScreen::action(char16_t icon, Words label, std::function<void()> onPress,
+                                                      const char *objectName, bool filled)
+{
+    auto *button = new QPushButton;
     button->setObjectName(QString::fromLatin1(objectName));
+    live_part::add(button, [button, label = std::move(label)] { button->setText(label()); });
     icons::setButtonIcon(button, icon, filled ? ZeltoColors::inkOnAccent : ZeltoColors::accent, 16);
     if (filled) {
-        button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 10px; padding: 6px 14px; "
-                                             "font-weight: 700; } QPushButton:disabled { background: %3; color: %4; }")
-                                  .arg(ZeltoColors::accent.name(), ZeltoColors::inkOnAccent.name(),
-                                       tinted(ZeltoColors::accent, 0.4).name(QColor::HexArgb),
-                                       ZeltoContrast::mutedText().name()));
+        live_part::add(button, [button] {
+            live_part::setSheet(button, QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 10px; "
+                                                       "padding: 6px 14px; font-weight: 700; } QPushButton:disabled { "
+                                                       "background: %3; color: %4; }")
+                                            .arg(ZeltoColors::accent.name(), ZeltoColors::inkOnAccent.name(),
+                                                 tinted(ZeltoColors::accent, 0.4).name(QColor::HexArgb),
+                                                 ZeltoContrast::mutedText().name()));
+        });
     } else {
         // Drawn without a fill: the theme gives it the page's text colour, and its muted one when disabled.
         button->setProperty("variant", QStringLiteral("outlined"));

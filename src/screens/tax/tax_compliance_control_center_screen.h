@@ -47,6 +47,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     Read reading() override;
     QWidget *makeHero() override;
+    bool drawsInPlace() const override { return true; }
 
 private:
     // -- page (tax_compliance_control_center_screen.cpp) --
@@ -67,15 +68,28 @@ private:
     // Hands the bytes to the save dialog under the file name; false when the user cancelled.
     bool saveExport(const QByteArray &bytes, const QString &fileName, const QString &extension);
 
-    // Builders.
+    // Builders. Each part shows the rows as they stand each time the page is shown anew; a text
+    // given as Kurdish is translated then.
+    using Words = std::function<QString()>;
+    static Words kurdish(const QString &text);
+    static Words fixed(const QString &text);
     QWidget *scrollBody(const QList<QWidget *> &children);
+    QWidget *sectionHeader(const QString &title, Words subtitle, const QList<QWidget *> &actions = {});
     QWidget *sectionHeader(const QString &title, const QString &subtitle, const QList<QWidget *> &actions = {});
     QWidget *empty(const QString &message);
-    QWidget *chip(const QString &label, const QColor &color);
-    QWidget *card(char16_t icon, const QColor &color, const QString &title, const QString &subtitle,
-                  QWidget *trailing = nullptr, QWidget *below = nullptr);
-    QWidget *trailingAmount(const QString &amount, const QString &status);
-    QPushButton *action(char16_t icon, const QString &label, std::function<void()> onPress, const char *objectName,
+    QWidget *chip(Words label, std::function<QColor()> color);
+    struct Card
+    {
+        char16_t icon = 0;
+        QColor color;
+        QString title;
+        QString subtitle;
+    };
+    QWidget *card(std::function<Card()> describe, QWidget *trailing = nullptr, QWidget *below = nullptr);
+    QWidget *trailingAmount(Words amount, Words status);
+    QPushButton *action(char16_t icon, Words label, std::function<void()> onPress, const char *objectName,
+                        bool filled = false);
+    QPushButton *action(char16_t icon, const QString &labelKurdish, std::function<void()> onPress, const char *objectName,
                         bool filled = false);
     // A modal form: the content over Cancel and the confirm button; true when confirmed.
     bool form(QDialog &dialog, QWidget *content, const QString &title, const QString &confirm, int width);
@@ -85,8 +99,8 @@ private:
 
     // -- documents and e-invoices (tax_documents_tab.cpp) --
     QWidget *documentsTab();
-    QWidget *documentCard(const Row &row);
-    QWidget *eInvoiceCard(const Row &row);
+    QWidget *documentCard(const HeldRow &row);
+    QWidget *eInvoiceCard(const HeldRow &row);
     void pickSource(bool sale);
     void shareDocumentPdf(const Row &row);
     void generateAndSave(const Row &row, const QString &format);
@@ -103,7 +117,7 @@ private:
     // -- notes, returns and audit (tax_notes_returns_tabs.cpp) --
     QWidget *notesTab();
     QWidget *returnsAuditTab();
-    QWidget *returnCard(const Row &row);
+    QWidget *returnCard(const HeldRow &row);
     void createNote();
     void finalizeNote(const Row &row);
     void createReturn();

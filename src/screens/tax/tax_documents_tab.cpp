@@ -4,6 +4,7 @@
 #include "core/text_safety.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/common/form_ui.h"
+#include "screens/common/live_part.h"
 #include "services/database/database_service.h"
 #include "services/database/sql.h"
 #include "services/tax/tax_compliance_pdf_service.h"
@@ -30,98 +31,115 @@ QString textOf(const QVariantMap &row, const char *key)
 
 QWidget *TaxComplianceControlCenterScreen::documentsTab()
 {
-    QList<QWidget *> children{sectionHeader(
-        tr_(QStringLiteral("وێنەی باج و وەسڵی ئەلیکترۆنی")),
-        tr_(QStringLiteral("پێش UBL/JSON کۆتایی پێبهێنە؛ پەیامی هەناردەکراو ناگۆڕدرێت.")),
-        {action(icons::glyph::add, tr_(QStringLiteral("فرۆشتن [sale]")), [this] { pickSource(true); }, "taxCaptureSale", true),
-         action(0xe854, tr_(QStringLiteral("کڕین [purchase]")), [this] { pickSource(false); }, "taxCapturePurchase")})};
-    if (m_lists.documents.isEmpty())
-        children << empty(tr_(QStringLiteral("هیچ بەڵگەیەکی باج نییە")));
-    for (const Row &row : m_lists.documents)
-        children << documentCard(row);
-    children << sectionHeader(tr_(QStringLiteral("وەسڵە ئەلیکترۆنییە دروستکراوەکان")),
-                              tr_(QStringLiteral("QR ـی ZELTO و SHA-256 و هەموو قۆناغەکان تۆمار دەکرێن.")));
-    for (const Row &row : m_lists.eInvoices)
-        children << eInvoiceCard(row);
-    return scrollBody(children);
+    return scrollBody(
+        {sectionHeader(QStringLiteral("وێنەی باج و وەسڵی ئەلیکترۆنی"),
+                       QStringLiteral("پێش UBL/JSON کۆتایی پێبهێنە؛ پەیامی هەناردەکراو ناگۆڕدرێت."),
+                       {action(icons::glyph::add, QStringLiteral("فرۆشتن [sale]"), [this] { pickSource(true); }, "taxCaptureSale",
+                               true),
+                        action(0xe854, QStringLiteral("کڕین [purchase]"), [this] { pickSource(false); }, "taxCapturePurchase")}),
+         rowColumn([this] { return m_lists.documents; }, [this](const HeldRow &row) { return documentCard(row); },
+                   empty(QStringLiteral("هیچ بەڵگەیەکی باج نییە")), 8),
+         sectionHeader(QStringLiteral("وەسڵە ئەلیکترۆنییە دروستکراوەکان"),
+                       QStringLiteral("QR ـی ZELTO و SHA-256 و هەموو قۆناغەکان تۆمار دەکرێن.")),
+         rowColumn([this] { return m_lists.eInvoices; }, [this](const HeldRow &row) { return eInvoiceCard(row); }, nullptr, 8)});
 }
 
-QWidget *TaxComplianceControlCenterScreen::documentCard(const Row &row)
+QWidget *TaxComplianceControlCenterScreen::documentCard(const HeldRow &row)
 {
-    const QString status = textOf(row, "status");
-    const QString currency = textOf(row, "currency");
-    const QString validation = textOf(row, "validation_status");
-    const QString title = form_ui::isolated(textOf(row, "source_no") + QStringLiteral(" • r")
-                                            + QString::number(id(row.value(QStringLiteral("revision")))));
-    const QString subtitle = textOf(row, "party_name") + QStringLiteral(" • ") + form_ui::isolated(textOf(row, "issue_date"))
-                           + QLatin1Char('\n') + form_ui::isolated(storedWord(validation)) + QStringLiteral(" • Δ ")
-                           + amount(row.value(QStringLiteral("discrepancy")), currency);
-
     auto *details = new QWidget;
     details->setObjectName(QStringLiteral("taxDocumentDetails"));
     auto *column = new QVBoxLayout(details);
     column->setContentsMargins(0, 4, 0, 0);
-    // The two messages of the capture, in the interface language.
-    QString noteText = textOf(row, "validation_message");
-    if (validation == QLatin1String("valid"))
-        noteText = tr_(QStringLiteral("کۆی سەرچاوە و وێنەی باج لە سنووری ڕێگەپێدراوی دراودا یەکن."));
-    else if (validation == QLatin1String("warning"))
-        noteText = tr_(QStringLiteral("وێنەی باج لە کۆی سەرچاوە جیاوازە. ڕێژە، نرخی باج‌لەخۆگر و بەربوونەکان بپشکنە."));
-    auto *note = new QLabel(para(noteText), details);
+    auto *note = new QLabel(details);
     note->setObjectName(QStringLiteral("taxValidationMessage"));
     note->setWordWrap(true);
-    const bool valid = validation == QLatin1String("valid");
-    note->setStyleSheet(QStringLiteral("QLabel#taxValidationMessage { border: none; border-%1: 3px solid %2; padding: 2px 6px; }")
-                            .arg(layoutDirection() == Qt::RightToLeft ? QStringLiteral("right") : QStringLiteral("left"),
-                                 (valid ? ZeltoColors::green : ZeltoColors::error).name()));
-    note->setProperty("valid", valid);
     column->addWidget(note);
     auto *buttons = new form_ui::FlowRow(details);
-    const qint64 documentId = id(row.value(QStringLiteral("id")));
-    if (status == QLatin1String("draft")) {
-        QPushButton *finalize = action(
-            0xe897, QStringLiteral("Finalize"),
-            [this, documentId] {
-                run([this, documentId] { m_service.finalizeTaxDocument(documentId, actor()); },
-                    tr_(QStringLiteral("بەڵگەی باج کۆتایی کرا")));
-            },
-            "taxFinalize", true);
-        if (!valid) {
-            untrackBusy(finalize);
-            finalize->setEnabled(false);
-        }
-        buttons->add(finalize);
-    } else if (status == QLatin1String("finalized")) {
-        buttons->add(action(0xe86f, QStringLiteral("UBL 2.1"), [this, row] { generateAndSave(row, QStringLiteral("UBL-2.1")); },
-                            "taxUbl"));
-        buttons->add(action(0xe86f, QStringLiteral("JSON 1.0"), [this, row] { generateAndSave(row, QStringLiteral("JSON-1.0")); },
-                            "taxJson"));
-        buttons->add(action(0xe415, QStringLiteral("PDF + QR"), [this, row] { shareDocumentPdf(row); }, "taxDocumentPdf"));
-    }
     column->addWidget(buttons);
+    // The two messages of the capture, in the interface language.
+    live_part::add(note, [this, note, row] {
+        const QString validation = textOf(*row, "validation_status");
+        QString noteText = textOf(*row, "validation_message");
+        if (validation == QLatin1String("valid"))
+            noteText = tr_(QStringLiteral("کۆی سەرچاوە و وێنەی باج لە سنووری ڕێگەپێدراوی دراودا یەکن."));
+        else if (validation == QLatin1String("warning"))
+            noteText = tr_(QStringLiteral("وێنەی باج لە کۆی سەرچاوە جیاوازە. ڕێژە، نرخی باج‌لەخۆگر و بەربوونەکان بپشکنە."));
+        note->setText(para(noteText));
+        const bool valid = validation == QLatin1String("valid");
+        live_part::setSheet(note, QStringLiteral("QLabel#taxValidationMessage { border: none; border-%1: 3px solid %2; padding: 2px 6px; }")
+                                      .arg(layoutDirection() == Qt::RightToLeft ? QStringLiteral("right") : QStringLiteral("left"),
+                                           (valid ? ZeltoColors::green : ZeltoColors::error).name()));
+        note->setProperty("valid", valid);
+    });
+    // The actions of the document's state, made again when it changes.
+    auto drawn = std::make_shared<QString>();
+    live_part::add(buttons, [this, buttons, row, drawn] {
+        const QString status = textOf(*row, "status");
+        const bool valid = textOf(*row, "validation_status") == QLatin1String("valid");
+        const QString state = status + (valid ? QStringLiteral("/valid") : QString());
+        if (state == *drawn)
+            return;
+        *drawn = state;
+        clearLayout(buttons->layout());
+        const qint64 documentId = id(row->value(QStringLiteral("id")));
+        if (status == QLatin1String("draft")) {
+            QPushButton *finalize = action(
+                0xe897, fixed(QStringLiteral("Finalize")),
+                [this, documentId] {
+                    run([this, documentId] { m_service.finalizeTaxDocument(documentId, actor()); },
+                        tr_(QStringLiteral("بەڵگەی باج کۆتایی کرا")));
+                },
+                "taxFinalize", true);
+            if (!valid) {
+                untrackBusy(finalize);
+                finalize->setEnabled(false);
+            }
+            buttons->add(finalize);
+        } else if (status == QLatin1String("finalized")) {
+            buttons->add(action(0xe86f, fixed(QStringLiteral("UBL 2.1")),
+                                [this, row] { generateAndSave(Row(*row), QStringLiteral("UBL-2.1")); }, "taxUbl"));
+            buttons->add(action(0xe86f, fixed(QStringLiteral("JSON 1.0")),
+                                [this, row] { generateAndSave(Row(*row), QStringLiteral("JSON-1.0")); }, "taxJson"));
+            buttons->add(action(0xe415, fixed(QStringLiteral("PDF + QR")), [this, row] { shareDocumentPdf(Row(*row)); },
+                                "taxDocumentPdf"));
+        }
+    });
 
-    const char16_t arrow = textOf(row, "direction") == QLatin1String("sales") ? 0xe0b2 : 0xe0b5;
-    QWidget *frame = card(arrow, statusColor(status), title, subtitle,
-                          trailingAmount(amount(row.value(QStringLiteral("total_amount")), currency), status), details);
-    frame->setProperty("taxDocumentId", documentId);
+    QWidget *frame = card(
+        [this, row] {
+            const QString currency = textOf(*row, "currency");
+            const QString validation = textOf(*row, "validation_status");
+            return Card{textOf(*row, "direction") == QLatin1String("sales") ? char16_t(0xe0b2) : char16_t(0xe0b5),
+                        statusColor(textOf(*row, "status")),
+                        form_ui::isolated(textOf(*row, "source_no") + QStringLiteral(" • r")
+                                          + QString::number(id(row->value(QStringLiteral("revision"))))),
+                        textOf(*row, "party_name") + QStringLiteral(" • ") + form_ui::isolated(textOf(*row, "issue_date"))
+                            + QLatin1Char('\n') + form_ui::isolated(storedWord(validation)) + QStringLiteral(" • Δ ")
+                            + amount(row->value(QStringLiteral("discrepancy")), currency)};
+        },
+        trailingAmount([row] { return amount(row->value(QStringLiteral("total_amount")), textOf(*row, "currency")); },
+                       [row] { return textOf(*row, "status"); }),
+        details);
+    frame->setProperty("taxDocumentId", id(row->value(QStringLiteral("id"))));
     return frame;
 }
 
-QWidget *TaxComplianceControlCenterScreen::eInvoiceCard(const Row &row)
+QWidget *TaxComplianceControlCenterScreen::eInvoiceCard(const HeldRow &row)
 {
-    const qint64 eInvoiceId = id(row.value(QStringLiteral("id")));
+    const qint64 eInvoiceId = id(row->value(QStringLiteral("id")));
     auto *exportButton = new QToolButton;
     exportButton->setObjectName(QStringLiteral("taxEInvoiceExport"));
     icons::setButtonIcon(exportButton, icons::glyph::download, ZeltoColors::accent, 20);
-    exportButton->setToolTip(tr_(QStringLiteral("هەناردەکردن")));
+    live_part::add(exportButton, [exportButton] { exportButton->setToolTip(tr_(QStringLiteral("هەناردەکردن"))); });
     connect(exportButton, &QToolButton::clicked, this, [this, eInvoiceId] { saveEInvoice(eInvoiceId); });
     trackBusy(exportButton);
-    const QString title = form_ui::isolated(textOf(row, "source_no")) + QStringLiteral(" • ") + form_ui::isolated(textOf(row, "format"));
-    const QString subtitle = form_ui::isolated(storedWord(textOf(row, "status"))) + QStringLiteral(" • ")
-                           + form_ui::isolated(textOf(row, "document_uuid")) + QLatin1Char('\n')
-                           + form_ui::isolated(QStringLiteral("SHA-256 ") + textOf(row, "payload_sha256"));
-    QWidget *frame = card(0xef6b, statusColor(textOf(row, "status")), title, subtitle, exportButton);
-    frame->setObjectName(QStringLiteral("taxCard"));
+    QWidget *frame = card([this, row] {
+        return Card{0xef6b, statusColor(textOf(*row, "status")),
+                    form_ui::isolated(textOf(*row, "source_no")) + QStringLiteral(" • ") + form_ui::isolated(textOf(*row, "format")),
+                    form_ui::isolated(storedWord(textOf(*row, "status"))) + QStringLiteral(" • ")
+                        + form_ui::isolated(textOf(*row, "document_uuid")) + QLatin1Char('\n')
+                        + form_ui::isolated(QStringLiteral("SHA-256 ") + textOf(*row, "payload_sha256"))};
+    }, exportButton);
     frame->setProperty("eInvoiceId", eInvoiceId);
     return frame;
 }

@@ -5,6 +5,7 @@
 #include "core/text_safety.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/common/form_ui.h"
+#include "screens/common/live_part.h"
 #include "services/tax/tax_compliance_pdf_service.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
@@ -70,29 +71,36 @@ private:
 
 QWidget *TaxComplianceControlCenterScreen::notesTab()
 {
-    QList<QWidget *> children{sectionHeader(
-        tr_(QStringLiteral("ئاگادارنامەی دائن/مەدینی باج")),
-        tr_(QStringLiteral("هەر ئاگادارنامەیەک بە وێنەی کۆتایی باج دەبەسترێتەوە و هۆکار پێویستە.")),
-        {action(icons::glyph::add, tr_(QStringLiteral("ئاگادارنامەی نوێ")), [this] { createNote(); }, "taxNewNote",
-                true)})};
-    if (m_lists.notes.isEmpty())
-        children << empty(tr_(QStringLiteral("هیچ ئاگادارنامەیەک نییە")));
-    for (const Row &note : m_lists.notes) {
-        const bool credit = textOf(note, "note_type") == QLatin1String("credit");
-        const QString status = textOf(note, "status");
-        QWidget *frame = card(credit ? 0xe0b5 : 0xe0b2, credit ? ZeltoColors::green : ZeltoColors::blue,
-                              form_ui::isolated(textOf(note, "note_no")) + QStringLiteral(" • ") + form_ui::isolated(storedWord(textOf(note, "note_type"))),
-                              form_ui::isolated(textOf(note, "source_no")) + QStringLiteral(" • ") + textOf(note, "party_name")
-                                  + QLatin1Char('\n') + form_ui::isolated(textOf(note, "reason_code")) + QStringLiteral(" • ")
-                                  + textOf(note, "reason"),
-                              trailingAmount(amount(note.value(QStringLiteral("total_amount")), note.value(QStringLiteral("currency"))),
-                                             status));
-        frame->setProperty("fiscalNoteId", id(note.value(QStringLiteral("id"))));
-        if (status == QLatin1String("draft"))
-            new ClickFilter(frame, [this, note] { finalizeNote(note); });
-        children << frame;
-    }
-    return scrollBody(children);
+    QWidget *notes = rowColumn([this] { return m_lists.notes; }, [this](const HeldRow &note) {
+        QWidget *frame = card(
+            [this, note] {
+                const bool credit = textOf(*note, "note_type") == QLatin1String("credit");
+                return Card{credit ? char16_t(0xe0b5) : char16_t(0xe0b2), credit ? ZeltoColors::green : ZeltoColors::blue,
+                            form_ui::isolated(textOf(*note, "note_no")) + QStringLiteral(" • ")
+                                + form_ui::isolated(storedWord(textOf(*note, "note_type"))),
+                            form_ui::isolated(textOf(*note, "source_no")) + QStringLiteral(" • ") + textOf(*note, "party_name")
+                                + QLatin1Char('\n') + form_ui::isolated(textOf(*note, "reason_code")) + QStringLiteral(" • ")
+                                + textOf(*note, "reason")};
+            },
+            trailingAmount(
+                [note] { return amount(note->value(QStringLiteral("total_amount")), note->value(QStringLiteral("currency"))); },
+                [note] { return textOf(*note, "status"); }));
+        frame->setProperty("fiscalNoteId", id(note->value(QStringLiteral("id"))));
+        // A draft is finalized with a click on it.
+        new ClickFilter(frame, [this, note] {
+            if (textOf(*note, "status") == QLatin1String("draft"))
+                finalizeNote(Row(*note));
+        });
+        live_part::add(frame, [frame, note] {
+            frame->setCursor(textOf(*note, "status") == QLatin1String("draft") ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        });
+        return frame;
+    }, empty(QStringLiteral("هیچ ئاگادارنامەیەک نییە")), 8);
+    return scrollBody({sectionHeader(QStringLiteral("ئاگادارنامەی دائن/مەدینی باج"),
+                                     QStringLiteral("هەر ئاگادارنامەیەک بە وێنەی کۆتایی باج دەبەسترێتەوە و هۆکار پێویستە."),
+                                     {action(icons::glyph::add, QStringLiteral("ئاگادارنامەی نوێ"), [this] { createNote(); },
+                                             "taxNewNote", true)}),
+                       notes});
 }
 
 void TaxComplianceControlCenterScreen::finalizeNote(const Row &row)
@@ -173,56 +181,58 @@ void TaxComplianceControlCenterScreen::createNote()
 
 QWidget *TaxComplianceControlCenterScreen::returnsAuditTab()
 {
-    QList<QWidget *> children{sectionHeader(
-        tr_(QStringLiteral("بەیاننامەکانی باج")),
-        tr_(QStringLiteral("هەژمارکردن ← پەسەندکردن ← پێشکەشکردن ← قوفڵکردن؛ بەیاننامەی قوفڵکراو ناگۆڕدرێت.")),
-        {action(icons::glyph::add, tr_(QStringLiteral("بەیاننامەی نوێ")), [this] { createReturn(); },
-                "taxNewReturn", true)})};
-    if (m_lists.returns.isEmpty())
-        children << empty(tr_(QStringLiteral("هیچ بەیاننامەیەک نییە")));
-    for (const Row &row : m_lists.returns)
-        children << returnCard(row);
-
+    QWidget *returns = rowColumn([this] { return m_lists.returns; }, [this](const HeldRow &row) { return returnCard(row); },
+                                 empty(QStringLiteral("هیچ بەیاننامەیەک نییە")), 8);
     auto *spacer = new QWidget;
     spacer->setFixedHeight(18);
-    children << spacer;
-    const QString count = form_ui::isolated(QString::number(m_lists.auditEvents.size()));
-    children << sectionHeader(tr_(QStringLiteral("ڕێڕەوی وردبینیی زنجیرەیی")),
-                              count + QLatin1Char(' ') + tr_(QStringLiteral("تۆمار [audit events]")) + QStringLiteral(" • ")
-                                  + form_ui::isolated(QStringLiteral("SHA-256")) + QStringLiteral(" • ")
-                                  + tr_(QStringLiteral("تەنها زیادکردن")));
-    for (const Row &event : m_lists.auditEvents.mid(0, 80)) {
+    QWidget *audit = rowColumn([this] { return m_lists.auditEvents.mid(0, 80); }, [this](const HeldRow &event) {
         auto *frame = new QFrame;
         frame->setObjectName(QStringLiteral("taxAuditRow"));
         frame->setStyleSheet(QStringLiteral("QFrame#taxAuditRow { border: 1px solid %1; border-radius: 10px; }")
                                  .arg(tinted(ZeltoColors::green, 0.5).name(QColor::HexArgb)));
         auto *row = new QHBoxLayout(frame);
         row->setContentsMargins(10, 6, 10, 6);
-        row->addWidget(icons::label(0xe157, ZeltoColors::green, 20, frame), 0, Qt::AlignTop);
+        QLabel *glyph = liveGlyph(0xe157, [] { return ZeltoColors::green; }, 20, frame);
+        row->addWidget(glyph, 0, Qt::AlignTop);
         auto *column = new QVBoxLayout;
-        auto *title = new QLabel(form_ui::isolated(textOf(event, "event_no")) + QStringLiteral(" • ")
-                                     + form_ui::isolated(storedWord(textOf(event, "action"))),
-                                 frame);
+        auto *title = new QLabel(frame);
         QFont font = title->font();
         font.setWeight(QFont::ExtraBold);
         title->setFont(font);
         column->addWidget(title);
-        const QString detail = textOf(event, "entity_type") + QStringLiteral(" #") + textOf(event, "entity_id")
-                             + QStringLiteral(" • ") + textOf(event, "created_at") + QLatin1Char('\n') + textOf(event, "event_hash");
-        auto *subtitle = new QLabel(form_ui::isolated(detail), frame);
+        auto *subtitle = new QLabel(frame);
         subtitle->setObjectName(QStringLiteral("auditDetail"));
         subtitle->setWordWrap(true);
         subtitle->setMaximumHeight(subtitle->fontMetrics().lineSpacing() * 3 + 4);
         column->addWidget(subtitle);
         row->addLayout(column, 1);
-        children << frame;
-    }
-    return scrollBody(children);
+        live_part::add(frame, [this, title, subtitle, event] {
+            title->setText(form_ui::isolated(textOf(*event, "event_no")) + QStringLiteral(" • ")
+                           + form_ui::isolated(storedWord(textOf(*event, "action"))));
+            subtitle->setText(form_ui::isolated(textOf(*event, "entity_type") + QStringLiteral(" #") + textOf(*event, "entity_id")
+                                                + QStringLiteral(" • ") + textOf(*event, "created_at") + QLatin1Char('\n')
+                                                + textOf(*event, "event_hash")));
+        });
+        return frame;
+    }, nullptr, 8);
+    return scrollBody(
+        {sectionHeader(QStringLiteral("بەیاننامەکانی باج"),
+                       QStringLiteral("هەژمارکردن ← پەسەندکردن ← پێشکەشکردن ← قوفڵکردن؛ بەیاننامەی قوفڵکراو ناگۆڕدرێت."),
+                       {action(icons::glyph::add, QStringLiteral("بەیاننامەی نوێ"), [this] { createReturn(); }, "taxNewReturn",
+                               true)}),
+         returns, spacer,
+         sectionHeader(QStringLiteral("ڕێڕەوی وردبینیی زنجیرەیی"),
+                       [this] {
+                           return form_ui::isolated(QString::number(m_lists.auditEvents.size())) + QLatin1Char(' ')
+                               + tr_(QStringLiteral("تۆمار [audit events]")) + QStringLiteral(" • ")
+                               + form_ui::isolated(QStringLiteral("SHA-256")) + QStringLiteral(" • ")
+                               + tr_(QStringLiteral("تەنها زیادکردن"));
+                       }),
+         audit});
 }
 
-QWidget *TaxComplianceControlCenterScreen::returnCard(const Row &row)
+QWidget *TaxComplianceControlCenterScreen::returnCard(const HeldRow &row)
 {
-    const QString status = textOf(row, "status");
     auto *details = new QWidget;
     details->setObjectName(QStringLiteral("taxReturnActions"));
     details->setVisible(false);
@@ -230,66 +240,80 @@ QWidget *TaxComplianceControlCenterScreen::returnCard(const Row &row)
     auto *detailLayout = new QVBoxLayout(details);
     detailLayout->setContentsMargins(16, 0, 16, 14);
     detailLayout->addWidget(buttons);
-    const qint64 returnId = id(row.value(QStringLiteral("id")));
-    const auto add = [&](const char *name) {
-        const QString key = QString::fromLatin1(name);
+    const qint64 returnId = id(row->value(QStringLiteral("id")));
+    const auto add = [this, buttons, row, returnId](const QString &key) {
         if (key == QLatin1String("calculate")) {
-            buttons->add(action(0xea5f, QStringLiteral("Calculate"),
+            buttons->add(action(0xea5f, fixed(QStringLiteral("Calculate")),
                                 [this, returnId] {
                                     run([this, returnId] { m_service.calculateTaxReturn(returnId, actor()); },
                                         tr_(QStringLiteral("بەیاننامەکە هەژمار کرا")));
                                 },
                                 "returnCalculate", true));
         } else if (key == QLatin1String("approve")) {
-            buttons->add(action(0xe86c, QStringLiteral("Approve"),
+            buttons->add(action(0xe86c, fixed(QStringLiteral("Approve")),
                                 [this, returnId] {
                                     run([this, returnId] { m_service.approveTaxReturn(returnId, actor()); },
                                         tr_(QStringLiteral("بەیاننامەکە پەسەند کرا")));
                                 },
                                 "returnApprove"));
         } else if (key == QLatin1String("filed")) {
-            buttons->add(action(0xe163, tr_(QStringLiteral("تۆمارکردنی پێشکەشکردن")), [this, row] { markFiled(row); },
+            buttons->add(action(0xe163, QStringLiteral("تۆمارکردنی پێشکەشکردن"), [this, row] { markFiled(Row(*row)); },
                                 "returnFiled"));
         } else if (key == QLatin1String("lock")) {
-            buttons->add(action(0xe897, QStringLiteral("Lock"),
+            buttons->add(action(0xe897, fixed(QStringLiteral("Lock")),
                                 [this, returnId] {
                                     run([this, returnId] { m_service.lockTaxReturn(returnId, actor()); },
                                         tr_(QStringLiteral("بەیاننامەکە قوفڵ کرا")));
                                 },
                                 "returnLock"));
         } else if (key == QLatin1String("pdf")) {
-            buttons->add(action(0xe415, QStringLiteral("PDF"), [this, row] { shareReturnPdf(row); }, "returnPdf"));
+            buttons->add(action(0xe415, fixed(QStringLiteral("PDF")), [this, row] { shareReturnPdf(Row(*row)); }, "returnPdf"));
         } else if (key == QLatin1String("json")) {
-            buttons->add(action(0xe86f, QStringLiteral("JSON"), [this, row] { saveReturnJson(row); }, "returnJson"));
+            buttons->add(action(0xe86f, fixed(QStringLiteral("JSON")), [this, row] { saveReturnJson(Row(*row)); }, "returnJson"));
         }
     };
-    static const QHash<QString, QList<const char *>> offered = {
-        {QStringLiteral("draft"), {"calculate"}},
-        {QStringLiteral("calculated"), {"calculate", "approve", "pdf", "json"}},
-        {QStringLiteral("approved"), {"filed", "pdf", "json"}},
-        {QStringLiteral("filed"), {"lock", "pdf", "json"}},
-        {QStringLiteral("locked"), {"pdf", "json"}},
-    };
-    for (const char *name : offered.value(status))
-        add(name);
+    // The actions of the return's state, made again when it changes.
+    auto drawn = std::make_shared<QString>(QStringLiteral("-"));
+    live_part::add(buttons, [buttons, row, drawn, add] {
+        static const QHash<QString, QStringList> offered = {
+            {QStringLiteral("draft"), {QStringLiteral("calculate")}},
+            {QStringLiteral("calculated"),
+             {QStringLiteral("calculate"), QStringLiteral("approve"), QStringLiteral("pdf"), QStringLiteral("json")}},
+            {QStringLiteral("approved"), {QStringLiteral("filed"), QStringLiteral("pdf"), QStringLiteral("json")}},
+            {QStringLiteral("filed"), {QStringLiteral("lock"), QStringLiteral("pdf"), QStringLiteral("json")}},
+            {QStringLiteral("locked"), {QStringLiteral("pdf"), QStringLiteral("json")}},
+        };
+        const QString status = textOf(*row, "status");
+        if (status == *drawn)
+            return;
+        *drawn = status;
+        clearLayout(buttons->layout());
+        for (const QString &key : offered.value(status))
+            add(key);
+    });
 
     auto *expand = new QToolButton;
     expand->setObjectName(QStringLiteral("returnExpand"));
     expand->setCheckable(true);
     icons::setButtonIcon(expand, 0xe5cf, ZeltoColors::accent, 20);
-    expand->setToolTip(tr_(QStringLiteral("کردارەکان [actions]")));
+    live_part::add(expand, [expand] { expand->setToolTip(tr_(QStringLiteral("کردارەکان [actions]"))); });
     connect(expand, &QToolButton::toggled, details, &QWidget::setVisible);
 
     auto *trailing = new QWidget;
     auto *trailingRow = new QHBoxLayout(trailing);
     trailingRow->setContentsMargins(0, 0, 0, 0);
-    trailingRow->addWidget(trailingAmount(money(row.value(QStringLiteral("net_tax_due"))), status));
+    trailingRow->addWidget(trailingAmount([this, row] { return money(row->value(QStringLiteral("net_tax_due"))); },
+                                          [row] { return textOf(*row, "status"); }));
     trailingRow->addWidget(expand, 0, Qt::AlignTop);
-    QWidget *frame = card(0xe065, statusColor(status),
-                          form_ui::isolated(textOf(row, "return_no")) + QStringLiteral(" • ")
-                              + form_ui::isolated(textOf(row, "period_start") + QStringLiteral(" → ") + textOf(row, "period_end")),
-                          form_ui::isolated(textOf(row, "jurisdiction_code") + QStringLiteral(" • ") + textOf(row, "integration_mode")),
-                          trailing, details);
+    QWidget *frame = card(
+        [row] {
+            return Card{0xe065, statusColor(textOf(*row, "status")),
+                        form_ui::isolated(textOf(*row, "return_no")) + QStringLiteral(" • ")
+                            + form_ui::isolated(textOf(*row, "period_start") + QStringLiteral(" → ") + textOf(*row, "period_end")),
+                        form_ui::isolated(textOf(*row, "jurisdiction_code") + QStringLiteral(" • ")
+                                          + textOf(*row, "integration_mode"))};
+        },
+        trailing, details);
     frame->setProperty("taxReturnId", returnId);
     return frame;
 }

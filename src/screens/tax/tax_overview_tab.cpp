@@ -3,6 +3,7 @@
 #include "state/app_state.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/common/form_ui.h"
+#include "screens/common/live_part.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
 #include "core/i18n/zelto_i18n.h"
@@ -16,29 +17,23 @@ QWidget *TaxComplianceControlCenterScreen::overviewTab()
 {
     auto *grid = new QWidget;
     grid->setObjectName(QStringLiteral("taxMetrics"));
-    auto *layout = new QGridLayout(grid);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
     const auto whole = [this](const char *key) {
-        return form_ui::isolated(QString::number(id(m_lists.dashboard.value(QString::fromLatin1(key)))));
+        return [this, key] { return form_ui::isolated(QString::number(id(m_lists.dashboard.value(QString::fromLatin1(key))))); };
     };
     const struct {
         char16_t icon;
         QString label;
-        QString value;
+        Words value;
         QColor color;
         const char *name;
     } metrics[] = {
-        {icons::glyph::dollar, tr_(QStringLiteral("ڕێژەی ڕێکخراو")), whole("configured_rates"),
-         ZeltoColors::blue, "configured_rates"},
-        {0xe873, tr_(QStringLiteral("بەڵگەی کۆتایی")), whole("final_documents"),
-         ZeltoColors::green, "final_documents"},
-        {0xef6b, tr_(QStringLiteral("وەسڵی ئەلیکترۆنی")), whole("e_invoices"), ZeltoColors::purple, "e_invoices"},
-        {0xe84f, tr_(QStringLiteral("باجی کۆتایی")),
-         money(m_lists.dashboard.value(QStringLiteral("net_tax_due"))), ZeltoColors::accent, "net_tax_due"},
+        {icons::glyph::dollar, QStringLiteral("ڕێژەی ڕێکخراو"), whole("configured_rates"), ZeltoColors::blue, "configured_rates"},
+        {0xe873, QStringLiteral("بەڵگەی کۆتایی"), whole("final_documents"), ZeltoColors::green, "final_documents"},
+        {0xef6b, QStringLiteral("وەسڵی ئەلیکترۆنی"), whole("e_invoices"), ZeltoColors::purple, "e_invoices"},
+        {0xe84f, QStringLiteral("باجی کۆتایی"), [this] { return money(m_lists.dashboard.value(QStringLiteral("net_tax_due"))); },
+         ZeltoColors::accent, "net_tax_due"},
     };
-    const int columns = m_wide ? 4 : 2;
-    int index = 0;
+    QList<QWidget *> tiles;
     for (const auto &metric : metrics) {
         auto *tile = new QFrame(grid);
         tile->setObjectName(QStringLiteral("metric_") + QLatin1String(metric.name));
@@ -52,46 +47,55 @@ QWidget *TaxComplianceControlCenterScreen::overviewTab()
         badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(metric.color.name()));
         row->addWidget(badge);
         auto *column = new QVBoxLayout;
-        auto *value = new QLabel(metric.value, tile);
+        QLabel *value = liveLabel(metric.value, tile);
         value->setObjectName(QStringLiteral("metricValue"));
         QFont font = value->font();
         font.setBold(true);
         font.setPointSizeF(font.pointSizeF() * 1.2);
         value->setFont(font);
         column->addWidget(value);
-        auto *label = new QLabel(metric.label, tile);
+        QLabel *label = liveLabel(kurdish(metric.label), tile);
         label->setWordWrap(true);
         column->addWidget(label);
         row->addLayout(column, 1);
-        layout->addWidget(tile, index / columns, index % columns);
-        ++index;
+        tiles << tile;
     }
+    // Four tiles a row on a wide page, two otherwise: the tiles go into a grid laid out anew.
+    auto columnsShown = std::make_shared<int>(0);
+    live_part::add(grid, [this, grid, tiles, columnsShown] {
+        const int columns = m_wide ? 4 : 2;
+        if (columns == *columnsShown)
+            return;
+        *columnsShown = columns;
+        delete grid->layout();
+        auto *layout = new QGridLayout(grid);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(10);
+        for (int index = 0; index < tiles.size(); ++index)
+            layout->addWidget(tiles.at(index), index / columns, index % columns);
+    });
 
-    QWidget *notice = card(0xe8e8, ZeltoColors::accent, tr_(QStringLiteral("سەلامەتی پابەندبوون")),
-                           tr_(QStringLiteral("عێراق تەنها هەناردەیە. هیچ ڕێژەیەکی حکومی جێگیر نەکراوە و هیچ بەڵگەیەک بە خۆکاری نانێردرێت.")));
+    QWidget *notice = card([] {
+        return Card{0xe8e8, ZeltoColors::accent, tr_(QStringLiteral("سەلامەتی پابەندبوون")),
+                    tr_(QStringLiteral("عێراق تەنها هەناردەیە. هیچ ڕێژەیەکی حکومی جێگیر نەکراوە و هیچ بەڵگەیەک بە خۆکاری نانێردرێت."))};
+    });
     notice->setObjectName(QStringLiteral("taxNotice"));
 
-    QList<QWidget *> quick{
-        action(0xef6e, tr_(QStringLiteral("وەسڵی فرۆشتن [capture sale invoice]")), [this] { pickSource(true); },
-               "taxQuickSale", true),
-        action(0xe8cc, tr_(QStringLiteral("وەسڵی کڕین")), [this] { pickSource(false); },
-               "taxQuickPurchase"),
-        action(icons::glyph::dollar, tr_(QStringLiteral("ڕێژەی نوێ")), [this] { addRate(); },
-               "taxQuickRate"),
-        action(0xe0af, tr_(QStringLiteral("پڕۆفایلی باجی بازرگانی")),
-               [this] { businessProfile(); }, "taxQuickBusiness"),
-    };
     auto *quickRow = new form_ui::FlowRow;
-    for (QWidget *button : quick)
+    for (QWidget *button : {action(0xef6e, QStringLiteral("وەسڵی فرۆشتن [capture sale invoice]"), [this] { pickSource(true); },
+                                   "taxQuickSale", true),
+                            action(0xe8cc, QStringLiteral("وەسڵی کڕین"), [this] { pickSource(false); }, "taxQuickPurchase"),
+                            action(icons::glyph::dollar, QStringLiteral("ڕێژەی نوێ"), [this] { addRate(); }, "taxQuickRate"),
+                            action(0xe0af, QStringLiteral("پڕۆفایلی باجی بازرگانی"), [this] { businessProfile(); },
+                                   "taxQuickBusiness")})
         quickRow->add(button);
 
-    QList<QWidget *> children{grid, notice,
-                              sectionHeader(tr_(QStringLiteral("کردارە خێراکان")),
-                                            tr_(QStringLiteral("وێنەی باجی لە سەرچاوە ژمێریارییەکان دروست بکە."))),
-                              quickRow,
-                              sectionHeader(tr_(QStringLiteral("دوایین بەڵگە باجییەکان")),
-                                            tr_(QStringLiteral("وێنەکان سەرچاوە، پێداچوونەوە و جیاوازی کۆ نیشان دەدەن.")))};
-    for (const Row &row : m_lists.documents.mid(0, 5))
-        children << documentCard(row);
-    return scrollBody(children);
+    return scrollBody({grid, notice,
+                       sectionHeader(QStringLiteral("کردارە خێراکان"),
+                                     QStringLiteral("وێنەی باجی لە سەرچاوە ژمێریارییەکان دروست بکە.")),
+                       quickRow,
+                       sectionHeader(QStringLiteral("دوایین بەڵگە باجییەکان"),
+                                     QStringLiteral("وێنەکان سەرچاوە، پێداچوونەوە و جیاوازی کۆ نیشان دەدەن.")),
+                       rowColumn([this] { return m_lists.documents.mid(0, 5); },
+                                 [this](const HeldRow &row) { return documentCard(row); }, nullptr, 8)});
 }

@@ -4,6 +4,7 @@
 #include "state/app_state.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/common/form_ui.h"
+#include "screens/common/live_part.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
 #include "core/i18n/zelto_i18n.h"
@@ -32,76 +33,86 @@ QString textOf(const QVariantMap &row, const char *key)
 
 QWidget *TaxComplianceControlCenterScreen::profilesTab()
 {
-    QList<QWidget *> children{sectionHeader(
-        tr_(QStringLiteral("ڕێژەی باجی بەرواردار")),
-        tr_(QStringLiteral("ڕێژەی پێکداچوو ڕێگری لێدەکرێت و ڕێژەی پێشوو پێش نوێ دادەخرێت.")),
-        {action(icons::glyph::add, tr_(QStringLiteral("زیادکردن [add rate]")), [this] { addRate(); }, "taxAddRate", true)})};
-    if (m_lists.taxRates.isEmpty())
-        children << empty(tr_(QStringLiteral("هیچ ڕێژەیەک ڕێکنەخراوە")));
-    for (const Row &rate : m_lists.taxRates) {
-        const QString validTo = textOf(rate, "valid_to").trimmed();
-        const QString reference = textOf(rate, "authority_reference").trimmed();
-        const QString subtitle = form_ui::isolated(storedWord(textOf(rate, "direction"))) + QStringLiteral(" • ")
-                               + form_ui::isolated(textOf(rate, "valid_from")) + QStringLiteral(" → ")
-                               + form_ui::isolated(validTo.isEmpty() ? QStringLiteral("∞") : validTo) + QLatin1Char('\n')
-                               + (reference.isEmpty() ? tr_(QStringLiteral("ژمارەی سەرچاوەی ژمێریار پێویستە"))
-                                                      : form_ui::isolated(storedWord(reference)));
+    QWidget *rates = rowColumn([this] { return m_lists.taxRates; }, [this](const HeldRow &rate) {
         auto *chips = new QWidget;
         auto *chipColumn = new QVBoxLayout(chips);
         chipColumn->setContentsMargins(0, 0, 0, 0);
         chipColumn->setSpacing(3);
-        const bool inclusive = id(rate.value(QStringLiteral("price_includes_tax"))) == 1;
-        chipColumn->addWidget(chip(inclusive ? tr_(QStringLiteral("باج لەناو نرخدایە"))
-                                             : tr_(QStringLiteral("باج لە دەرەوەی نرخە")),
-                                   ZeltoColors::blue));
-        if (textOf(rate, "created_by") == QLatin1String("system"))
-            chipColumn->addWidget(chip(storedWord(QStringLiteral("system")), ZeltoColors::muted));
-        QWidget *frame = card(icons::glyph::dollar, ZeltoColors::blue,
-                              form_ui::isolated(textOf(rate, "tax_code") + QStringLiteral(" • ")
-                                                + QString::number(n(rate.value(QStringLiteral("rate_percent"))), 'f', 2)
-                                                + QLatin1Char('%')),
-                              subtitle, chips);
+        chipColumn->addWidget(chip(
+            [rate] {
+                return id(rate->value(QStringLiteral("price_includes_tax"))) == 1 ? tr_(QStringLiteral("باج لەناو نرخدایە"))
+                                                                                  : tr_(QStringLiteral("باج لە دەرەوەی نرخە"));
+            },
+            [] { return ZeltoColors::blue; }));
+        QWidget *system = chip([this] { return storedWord(QStringLiteral("system")); }, [] { return ZeltoColors::muted; });
+        chipColumn->addWidget(system);
+        live_part::add(system, [system, rate] { system->setVisible(textOf(*rate, "created_by") == QLatin1String("system")); });
+        QWidget *frame = card(
+            [this, rate] {
+                const QString validTo = textOf(*rate, "valid_to").trimmed();
+                const QString reference = textOf(*rate, "authority_reference").trimmed();
+                return Card{icons::glyph::dollar, ZeltoColors::blue,
+                            form_ui::isolated(textOf(*rate, "tax_code") + QStringLiteral(" • ")
+                                              + QString::number(n(rate->value(QStringLiteral("rate_percent"))), 'f', 2)
+                                              + QLatin1Char('%')),
+                            form_ui::isolated(storedWord(textOf(*rate, "direction"))) + QStringLiteral(" • ")
+                                + form_ui::isolated(textOf(*rate, "valid_from")) + QStringLiteral(" → ")
+                                + form_ui::isolated(validTo.isEmpty() ? QStringLiteral("∞") : validTo) + QLatin1Char('\n')
+                                + (reference.isEmpty() ? tr_(QStringLiteral("ژمارەی سەرچاوەی ژمێریار پێویستە"))
+                                                       : form_ui::isolated(storedWord(reference)))};
+            },
+            chips);
         frame->setProperty("taxRateCard", true);
-        children << frame;
-    }
+        return frame;
+    }, empty(QStringLiteral("هیچ ڕێژەیەک ڕێکنەخراوە")), 8);
 
-    children << sectionHeader(tr_(QStringLiteral("پڕۆفایلی مامەڵەی باج")),
-                              tr_(QStringLiteral("کۆدی باجی بازرگانی، کاڵا، کڕیار و فرۆشیار جیا دیاری بکە.")));
     auto *profileButtons = new form_ui::FlowRow;
-    profileButtons->add(action(0xe0af, tr_(QStringLiteral("بازرگانی")), [this] { businessProfile(); },
-                               "taxProfileBusiness"));
-    profileButtons->add(action(0xe1a1, tr_(QStringLiteral("کاڵا")), [this] { productProfile(); }, "taxProfileProduct"));
-    profileButtons->add(action(0xef76, tr_(QStringLiteral("بەربوون")), [this] { addExemption(); },
-                               "taxProfileExemption"));
-    profileButtons->add(action(0xe7fd, tr_(QStringLiteral("کڕیار")),
-                               [this] { partyProfile(QStringLiteral("customer")); }, "taxProfileCustomer"));
-    profileButtons->add(action(0xe558, tr_(QStringLiteral("فرۆشیار")),
-                               [this] { partyProfile(QStringLiteral("supplier")); }, "taxProfileSupplier"));
-    children << profileButtons;
+    profileButtons->add(action(0xe0af, QStringLiteral("بازرگانی"), [this] { businessProfile(); }, "taxProfileBusiness"));
+    profileButtons->add(action(0xe1a1, QStringLiteral("کاڵا"), [this] { productProfile(); }, "taxProfileProduct"));
+    profileButtons->add(action(0xef76, QStringLiteral("بەربوون"), [this] { addExemption(); }, "taxProfileExemption"));
+    profileButtons->add(action(0xe7fd, QStringLiteral("کڕیار"), [this] { partyProfile(QStringLiteral("customer")); },
+                               "taxProfileCustomer"));
+    profileButtons->add(action(0xe558, QStringLiteral("فرۆشیار"), [this] { partyProfile(QStringLiteral("supplier")); },
+                               "taxProfileSupplier"));
 
-    children << sectionHeader(tr_(QStringLiteral("کۆدەکانی باج")),
-                              tr_(QStringLiteral("ستاندارد، سفر، بەربوو و دەرەوەی بوار جیا کراونەتەوە.")));
-    auto *codeChips = new form_ui::FlowRow;
+    QWidget *codeChips = rowFlow([this] { return m_lists.taxCodes; }, [this](const HeldRow &code) {
+        return chip([code] { return textOf(*code, "tax_code") + QStringLiteral(" • ") + textOf(*code, "category"); },
+                    [] { return ZeltoColors::purple; });
+    });
     codeChips->setObjectName(QStringLiteral("taxCodeChips"));
-    for (const Row &code : m_lists.taxCodes)
-        codeChips->add(chip(textOf(code, "tax_code") + QStringLiteral(" • ") + textOf(code, "category"), ZeltoColors::purple));
-    children << codeChips;
 
-    if (!m_lists.exemptions.isEmpty()) {
-        children << sectionHeader(tr_(QStringLiteral("تۆماری بەربوون")),
-                                  tr_(QStringLiteral("کۆد، بەڵگەنامە و ماوەی کارایی دەپارێزرێن.")));
-        for (const Row &exemption : m_lists.exemptions) {
-            const QString validTo = textOf(exemption, "valid_to").trimmed();
-            QWidget *frame = card(0xef76, ZeltoColors::green,
-                                  textOf(exemption, "exemption_code") + QStringLiteral(" • ") + textOf(exemption, "description"),
-                                  form_ui::isolated(textOf(exemption, "certificate_no")) + QLatin1Char('\n')
-                                      + form_ui::isolated(textOf(exemption, "valid_from")) + QStringLiteral(" → ")
-                                      + form_ui::isolated(validTo.isEmpty() ? QStringLiteral("∞") : validTo));
-            frame->setProperty("taxExemptionCard", true);
-            children << frame;
-        }
-    }
-    return scrollBody(children);
+    // The exemptions' section stands only while there are some.
+    auto *exemptions = new QWidget;
+    auto *exemptionColumn = new QVBoxLayout(exemptions);
+    exemptionColumn->setContentsMargins(0, 0, 0, 0);
+    exemptionColumn->setSpacing(8);
+    exemptionColumn->addWidget(sectionHeader(QStringLiteral("تۆماری بەربوون"),
+                                             QStringLiteral("کۆد، بەڵگەنامە و ماوەی کارایی دەپارێزرێن.")));
+    exemptionColumn->addWidget(rowColumn([this] { return m_lists.exemptions; }, [this](const HeldRow &exemption) {
+        QWidget *frame = card([exemption] {
+            const QString validTo = textOf(*exemption, "valid_to").trimmed();
+            return Card{0xef76, ZeltoColors::green,
+                        textOf(*exemption, "exemption_code") + QStringLiteral(" • ") + textOf(*exemption, "description"),
+                        form_ui::isolated(textOf(*exemption, "certificate_no")) + QLatin1Char('\n')
+                            + form_ui::isolated(textOf(*exemption, "valid_from")) + QStringLiteral(" → ")
+                            + form_ui::isolated(validTo.isEmpty() ? QStringLiteral("∞") : validTo)};
+        });
+        frame->setProperty("taxExemptionCard", true);
+        return frame;
+    }, nullptr, 8));
+    live_part::add(exemptions, [this, exemptions] { exemptions->setVisible(!m_lists.exemptions.isEmpty()); });
+
+    return scrollBody({sectionHeader(QStringLiteral("ڕێژەی باجی بەرواردار"),
+                                     QStringLiteral("ڕێژەی پێکداچوو ڕێگری لێدەکرێت و ڕێژەی پێشوو پێش نوێ دادەخرێت."),
+                                     {action(icons::glyph::add, QStringLiteral("زیادکردن [add rate]"), [this] { addRate(); },
+                                             "taxAddRate", true)}),
+                       rates,
+                       sectionHeader(QStringLiteral("پڕۆفایلی مامەڵەی باج"),
+                                     QStringLiteral("کۆدی باجی بازرگانی، کاڵا، کڕیار و فرۆشیار جیا دیاری بکە.")),
+                       profileButtons,
+                       sectionHeader(QStringLiteral("کۆدەکانی باج"),
+                                     QStringLiteral("ستاندارد، سفر، بەربوو و دەرەوەی بوار جیا کراونەتەوە.")),
+                       codeChips, exemptions});
 }
 
 void TaxComplianceControlCenterScreen::addRate()

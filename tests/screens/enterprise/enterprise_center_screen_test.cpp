@@ -11,8 +11,10 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -92,6 +94,61 @@ protected:
 
     qint64 customerId = 0;
 };
+
+TEST_F(EnterpriseCentre, ASwitchOrAReadShowsTheSamePageInPlace)
+{
+    auto page = openPage(1);
+    QPointer<QLabel> title = page->findChild<QLabel *>(QStringLiteral("enterpriseTitle"));
+    QPointer<QWidget> chips = page->findChild<QWidget *>(QStringLiteral("roleChips"));
+    ASSERT_TRUE(title && chips);
+    const int roles = int(chips->findChildren<QLabel *>(QStringLiteral("roleChip")).size());
+    const struct
+    {
+        const char *language, *theme, *title, *owner;
+    } switches[] = {{"en", "light", "Enterprise & Intelligence Center", "Owner"},
+                    {"tr", "dark", "Kurumsal ve Zekâ Merkezi", "Sahip"},
+                    {"fa", "light", "مرکز سازمان و هوشمندی", "مالک"}};
+    for (const auto &c : switches) {
+        screenChecks::useLanguageAndTheme(state, QString::fromLatin1(c.language), QString::fromLatin1(c.theme));
+        QApplication::processEvents();
+        EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("enterpriseTitle")), title.data()) << c.language;
+        EXPECT_EQ(page->findChild<QWidget *>(QStringLiteral("roleChips")), chips.data()) << c.language;
+        EXPECT_EQ(title->text(), QString::fromUtf8(c.title));
+        QStringList names;
+        for (QLabel *chip : chips->findChildren<QLabel *>(QStringLiteral("roleChip")))
+            names << chip->text();
+        EXPECT_EQ(names.size(), roles);
+        EXPECT_TRUE(names.join(QLatin1Char('|')).contains(QString::fromUtf8(c.owner))) << names.join(QLatin1Char('|')).toStdString();
+        // In place, the page is the page made anew in that language.
+        EnterpriseIntelligenceCenterScreen fresh(state);
+        pageMakeup::loaded(fresh);
+        fresh.resize(page->size());
+        fresh.show();
+        fresh.tabs()->setCurrentIndex(1);
+        QApplication::processEvents();
+        const pageMakeup::Makeup shown = pageMakeup::of(page.get());
+        const pageMakeup::Makeup made = pageMakeup::of(&fresh);
+        EXPECT_EQ(shown.widgets, made.widgets) << c.language;
+        EXPECT_EQ(shown.texts, made.texts) << c.language;
+    }
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
+
+    // A read after a new project: the project shows in place of the empty note, the rest stays.
+    QPointer<QWidget> none;
+    for (QLabel *label : page->findChildren<QLabel *>(QStringLiteral("enterpriseNote"))) {
+        if (label->text() == QStringLiteral("هێشتا پڕۆژە نییە."))
+            none = label;
+    }
+    ASSERT_TRUE(none);
+    EnterpriseIntelligenceService(db()).createProject(QStringLiteral("Tower"), QStringLiteral("PRJ-1"));
+    QTest::mouseClick(page->findChild<QToolButton *>(QStringLiteral("enterpriseRefresh")), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(none.isNull());
+    EXPECT_EQ(page->findChild<QWidget *>(QStringLiteral("roleChips")), chips.data());
+    EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("enterpriseTitle")), title.data());
+    EXPECT_EQ(metric(page.get(), "active_projects"), QStringLiteral("1"));
+    EXPECT_EQ(page->tabs()->currentIndex(), 1);
+}
 
 TEST_F(EnterpriseCentre, ShowsTheHeadOfficeAndItsCounts)
 {

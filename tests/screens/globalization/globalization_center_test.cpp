@@ -19,6 +19,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -146,6 +147,55 @@ TEST_F(GlobalizationCentreTest, OpensOnTheClampedTabAndKeepsTheChosenOneOnARead)
     EXPECT_EQ(page->tabs()->currentIndex(), 2);
     EXPECT_EQ(GlobalizationControlCenterScreen::metricColumns(899), 2);
     EXPECT_EQ(GlobalizationControlCenterScreen::metricColumns(900), 4);
+}
+
+TEST_F(GlobalizationCentreTest, ASwitchOrAReloadShowsTheSamePageInPlace)
+{
+    open(1);
+    QWidget *const tabContent = currentTab();
+    QPointer<QWidget> iraq = cardWith("countryCard", "countryCode", QStringLiteral("IQ"));
+    QPointer<QLabel> title = page->findChild<QLabel *>(QStringLiteral("globalTitle"));
+    ASSERT_TRUE(iraq && title);
+    const struct
+    {
+        const char *language, *theme, *title;
+    } switches[] = {{"en", "light", "Globalization Center"},
+                    {"tr", "dark", "Küreselleşme Merkezi"},
+                    {"ar", "light", "مركز العولمة"}};
+    for (const auto &c : switches) {
+        screenChecks::useLanguageAndTheme(state, QString::fromLatin1(c.language), QString::fromLatin1(c.theme));
+        pageMakeup::loaded(*page);
+        QApplication::processEvents();
+        EXPECT_EQ(currentTab(), tabContent) << c.language;
+        EXPECT_EQ(cardWith("countryCard", "countryCode", QStringLiteral("IQ")), iraq.data()) << c.language;
+        EXPECT_EQ(title->text(), QString::fromUtf8(c.title));
+        // The page shown in place is the page made anew in that language: nothing doubled, nothing left over.
+        GlobalizationControlCenterScreen fresh(state, 1);
+        pageMakeup::loaded(fresh);
+        fresh.resize(page->size());
+        fresh.show();
+        QApplication::processEvents();
+        const pageMakeup::Makeup shown = pageMakeup::of(page.get());
+        const pageMakeup::Makeup made = pageMakeup::of(&fresh);
+        EXPECT_EQ(shown.widgets, made.widgets) << c.language;
+        EXPECT_EQ(shown.texts, made.texts) << c.language;
+    }
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
+    pageMakeup::loaded(*page);
+
+    // A read after a new rate keeps every card whose row stayed and adds the new one.
+    showTab(2);
+    EXPECT_TRUE(page->findChildren<QWidget *>(QStringLiteral("rateCard")).isEmpty());
+    QPointer<QWidget> empty = page->findChild<QWidget *>(QStringLiteral("globalEmpty"));
+    service().saveExchangeRate(QStringLiteral("owner"), QStringLiteral("IQD"), QStringLiteral("USD"), 1320,
+                               QDateTime::currentDateTime().addSecs(-60), QStringLiteral("CBI"), false);
+    page->load();
+    pageMakeup::loaded(*page);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(cardWith("countryCard", "countryCode", QStringLiteral("IQ")), iraq.data());
+    EXPECT_EQ(page->findChildren<QWidget *>(QStringLiteral("rateCard")).size(), 1);
+    EXPECT_TRUE(empty.isNull());
+    EXPECT_EQ(currentTab(), page->tabs()->widget(2));
 }
 
 TEST_F(GlobalizationCentreTest, AFailedLoadShowsTheFullErrorAndRetry)

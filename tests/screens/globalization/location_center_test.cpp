@@ -8,6 +8,10 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -209,6 +213,43 @@ TEST_F(LocationCentreTest, RegularUsersReadButCannotEdit)
     EXPECT_FALSE(buttonNamed("openMaps")->isEnabled());
     EXPECT_FALSE(buttonNamed("openDirections")->isEnabled());
     EXPECT_FALSE(buttonNamed("copyAddress")->isEnabled());
+}
+
+TEST_F(LocationCentreTest, ALanguageSwitchRetranslatesThePageInPlaceAndKeepsWhatWasTyped)
+{
+    open(true);
+    auto *name = page->findChild<QLineEdit *>(QStringLiteral("locationName"));
+    QPointer<QLabel> title = page->findChild<QLabel *>(QStringLiteral("locationTitle"));
+    QPointer<QPushButton> save = buttonNamed("saveLocation");
+    ASSERT_TRUE(name && title && save);
+    name->setFocus();
+    name->end(false);
+    QTest::keyClicks(name, QStringLiteral(" East"));
+    const int widgets = int(page->findChildren<QWidget *>().size());
+    const struct
+    {
+        const char *language, *title, *role, *save;
+        Qt::LayoutDirection direction;
+    } switches[] = {
+        {"tr", "Konum ve Şube Merkezi", "YÖNETİCİ", "Konumu kaydet", Qt::LeftToRight},
+        {"en", "Location & Branch Center", "MANAGER", "Save location", Qt::LeftToRight},
+        {"fa", "مرکز موقعیت و شعبه", "مدیر", "ذخیره موقعیت", Qt::RightToLeft},
+    };
+    for (const auto &c : switches) {
+        screenChecks::useLanguageAndTheme(state, QString::fromLatin1(c.language), QStringLiteral("light"));
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("locationTitle")), title.data()) << c.language;
+        EXPECT_EQ(title->text(), QString::fromUtf8(c.title));
+        EXPECT_EQ(labelText("locationRole"), QString::fromUtf8(c.role));
+        EXPECT_EQ(save->text(), QString::fromUtf8(c.save));
+        EXPECT_EQ(page->layoutDirection(), c.direction) << c.language;
+        EXPECT_EQ(int(page->findChildren<QWidget *>().size()), widgets) << c.language;
+        EXPECT_EQ(name->text(), QStringLiteral("Nova East"));
+        EXPECT_TRUE(name->isModified());
+        EXPECT_EQ(labelText("tileValue"), QStringLiteral("Nova East"));
+    }
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
 }
 
 TEST_F(LocationCentreTest, ReadableInEveryLanguage)
