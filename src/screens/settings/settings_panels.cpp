@@ -139,6 +139,35 @@ QHBoxLayout *iconRow(QWidget *row, char16_t icon, const QColor &color, QLabel *t
     return layout;
 }
 
+// Keeps a frame's shadow as deep as the active theme wants it, set again whenever a theme switch
+// styles the frame (its sheet holds both themes' colours, so nothing else is drawn anew).
+class ThemeShadow : public QObject
+{
+public:
+    ThemeShadow(QWidget *frame, QGraphicsDropShadowEffect *shadow) : QObject(frame), m_shadow(shadow)
+    {
+        frame->installEventFilter(this);
+        show();
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == themeRestyledEvent() || event->type() == QEvent::Polish)
+            show();
+        return false;
+    }
+
+private:
+    void show()
+    {
+        const QColor wanted(0, 0, 0, isLightTheme ? 28 : 90);
+        if (m_shadow->color() != wanted)
+            m_shadow->setColor(wanted);
+    }
+
+    QGraphicsDropShadowEffect *m_shadow;
+};
+
 } // namespace
 
 ClickableFrame::ClickableFrame(QWidget *parent) : QFrame(parent)
@@ -264,7 +293,7 @@ QFrame *ownerHero(const Words &businessName, const Words &ownerName, const std::
     };
     setThemedSheet(hero, QStringLiteral("border: 1px solid %1; border-radius: 22px;").arg(rgba(kGold, 120)),
                    fill("#FFF8EA", "#F4E2BA"), fill("#16202B", "#0B141D"), QStringLiteral("QFrame#ownerHero"));
-    live_part::add(hero, [shadow] { shadow->setColor(QColor(0, 0, 0, isLightTheme ? 28 : 90)); });
+    new ThemeShadow(hero, shadow);
     auto *layout = new QHBoxLayout(hero);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(14);

@@ -171,8 +171,17 @@ void SettingsScreen::showPage()
     if (!content)
         return;
     const bool themeChanged = m_drawnLightTheme != isLightTheme;
+    const bool themeAlone = themeChanged && !m_valuesDue && m_drawnLanguage == ZeltoI18n::language();
     m_drawnLanguage = ZeltoI18n::language();
     m_drawnLightTheme = isLightTheme;
+    if (themeAlone) {
+        // The page's sheets hold the colours of both themes and the switch has styled them again:
+        // only the theme choice and the inks are drawn anew.
+        live_part::showAll(m_appearance);
+        reapplyInk(content);
+        return;
+    }
+    m_valuesDue = false;
     const bool rtl = ZeltoI18n::isRtl(m_selectedLanguage);
     content->setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
     live_part::showAll(content);
@@ -464,10 +473,9 @@ void SettingsScreen::buildAppearance(QWidget *content, QVBoxLayout *layout)
     QVBoxLayout *column = nullptr;
     layout->addWidget(panels::settingsPanel(content, &column));
     QWidget *panel = column->parentWidget();
-    column->addWidget(panels::appearanceSelector(
-        [this] { return m_selectedTheme; },
-        [this](const QString &mode) { selectThemeMode(mode); },
-        panel));
+    m_appearance = panels::appearanceSelector([this] { return m_selectedTheme; },
+                                              [this](const QString &mode) { selectThemeMode(mode); }, panel);
+    column->addWidget(m_appearance);
     column->addWidget(panels::infoBanner(
         glyph::sparkle, kGold, QStringLiteral("Davazerovovu Light & Dark Workspace"),
         QStringLiteral("دۆخی ڕووناک و ڕەش هەردووکیان لە Dashboard، POS، وەسڵ، Dialog، Drawer و Settings بە یەک ستاندارد جێبەجێ دەبن."), panel));
