@@ -1,5 +1,6 @@
 #include "screens/aftersales/after_sales_control_center_screen.h"
 #include "screens/common/form_ui.h"
+#include "screens/common/live_part.h"
 
 #include "state/app_state.h"
 #include "core/errors.h"
@@ -90,22 +91,69 @@ CentreFrame::Read AfterSalesControlCenterScreen::reading()
     };
 }
 
+namespace {
+
+std::function<QString()> kurdish(const QString &text)
+{
+    return [text] { return tr_(text); };
+}
+
+// A bold label whose text is shown anew with the page.
+QLabel *liveHeavy(std::function<QString()> text, QWidget *parent = nullptr, double scale = 1.0)
+{
+    QLabel *label = heavy(QString(), parent, scale);
+    live_part::add(label, [label, text = std::move(text)] { label->setText(text()); });
+    return label;
+}
+
+// A small label in the ink of its colour on the theme's window, shown anew with the page.
+QLabel *liveSmall(std::function<QString()> text, std::function<QColor()> color = [] { return grey; })
+{
+    QLabel *label = small(QString());
+    live_part::add(label, [label, text = std::move(text), color = std::move(color)] {
+        label->setText(text());
+        live_part::setSheet(label, QStringLiteral("color: %1;").arg(ink(color()).name()));
+    });
+    return label;
+}
+
+// A tool button whose tooltip follows the language.
+QToolButton *toolButton(QWidget *parent, const char *objectName, char16_t glyph, const QColor &color, int size,
+                        const QString &tipKurdish = {})
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(objectName));
+    icons::setButtonIcon(button, glyph, color, size);
+    if (!tipKurdish.isEmpty())
+        live_part::add(button, [button, tipKurdish] { button->setToolTip(tr_(tipKurdish)); });
+    return button;
+}
+
+// A push button whose Kurdish label follows the language.
+QPushButton *pushButton(const QString &labelKurdish, const char *objectName, char16_t glyph, const QColor &color,
+                        QWidget *parent = nullptr)
+{
+    auto *button = new QPushButton(parent);
+    button->setObjectName(QString::fromLatin1(objectName));
+    live_part::add(button, [button, labelKurdish] { button->setText(tr_(labelKurdish)); });
+    icons::setButtonIcon(button, glyph, color, 18);
+    return button;
+}
+
+} // namespace
+
 QWidget *AfterSalesControlCenterScreen::makeHero()
 {
     auto *band = new QFrame(this);
     band->setObjectName(QStringLiteral("afterSalesHero"));
     auto *column = new QVBoxLayout(band);
     auto *row = new QHBoxLayout;
-    row->addWidget(icons::label(0xe869, purple, 34, band));
+    row->addWidget(liveGlyph(0xe869, [] { return purple; }, 34, band));
     auto *titles = new QVBoxLayout;
-    titles->addWidget(heavy(tr_(QStringLiteral("ناوەندی خزمەتگوزاری دوای فرۆشتن [after-sales service center]")),
-                            band, 1.3));
-    titles->addWidget(small(tr_(QStringLiteral("چاککردنەوە • RMA • دامەزراندن • SLA • کارتی کار • پارچەکان"))));
+    titles->addWidget(liveHeavy(kurdish(QStringLiteral("ناوەندی خزمەتگوزاری دوای فرۆشتن [after-sales service center]")), band, 1.3));
+    titles->addWidget(liveSmall(kurdish(QStringLiteral("چاککردنەوە • RMA • دامەزراندن • SLA • کارتی کار • پارچەکان"))));
     row->addLayout(titles, 1);
-    auto *refresh = new QToolButton(band);
-    refresh->setObjectName(QStringLiteral("afterSalesRefresh"));
-    icons::setButtonIcon(refresh, icons::glyph::refresh, gold, 22);
-    refresh->setToolTip(tr_(QStringLiteral("نوێکردنەوە")));
+    QToolButton *refresh = toolButton(band, "afterSalesRefresh", icons::glyph::refresh, gold, 22, QStringLiteral("نوێکردنەوە"));
     connect(refresh, &QToolButton::clicked, this, [this] { load(); });
     trackBusy(refresh);
     row->addWidget(refresh);
@@ -113,20 +161,23 @@ QWidget *AfterSalesControlCenterScreen::makeHero()
 
     auto *tiles = new QHBoxLayout;
     const auto whole = [this](const char *key) {
-        return QString::number(qint64(AfterSalesService::_number(m_lists.dashboard.value(QString::fromLatin1(key)))));
+        return [this, key] {
+            return QString::number(qint64(AfterSalesService::_number(m_lists.dashboard.value(QString::fromLatin1(key)))));
+        };
     };
     const struct {
         const char *key;
-        QString label;
-        QString value;
+        std::function<QString()> label;
+        std::function<QString()> value;
         QColor accent;
     } metrics[] = {
-        {"open", tr_(QStringLiteral("کراوە")), whole("open"), blue},
-        {"urgent", tr_(QStringLiteral("فۆری")), whole("urgent"), red},
-        {"sla_breached", QStringLiteral("SLA"), whole("sla_breached"), orange},
-        {"ready", tr_(QStringLiteral("ئامادە")), whole("ready"), green},
-        {"service_revenue", tr_(QStringLiteral("داهات")),
-         format::money(AfterSalesService::_number(m_lists.dashboard.value(QStringLiteral("service_revenue")))), gold},
+        {"open", kurdish(QStringLiteral("کراوە")), whole("open"), blue},
+        {"urgent", kurdish(QStringLiteral("فۆری")), whole("urgent"), red},
+        {"sla_breached", [] { return QStringLiteral("SLA"); }, whole("sla_breached"), orange},
+        {"ready", kurdish(QStringLiteral("ئامادە")), whole("ready"), green},
+        {"service_revenue", kurdish(QStringLiteral("داهات")),
+         [this] { return format::money(AfterSalesService::_number(m_lists.dashboard.value(QStringLiteral("service_revenue")))); },
+         gold},
     };
     for (const auto &metric : metrics) {
         auto *tile = card(metric.accent);
@@ -134,11 +185,13 @@ QWidget *AfterSalesControlCenterScreen::makeHero()
         tile->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid %2; border-radius: 14px; }")
                                 .arg(tile->objectName(), tinted(metric.accent, 0.5).name(QColor::HexArgb)));
         auto *inner = new QVBoxLayout(tile);
-        QLabel *value = heavy(isolated(metric.value), tile, 1.5);
+        QLabel *value = liveHeavy([value = metric.value] { return isolated(value()); }, tile, 1.5);
         value->setObjectName(QStringLiteral("value"));
-        value->setStyleSheet(QStringLiteral("color: %1;").arg(ink(metric.accent).name()));
+        live_part::add(value, [value, accent = metric.accent] {
+            live_part::setSheet(value, QStringLiteral("color: %1;").arg(ink(accent).name()));
+        });
         inner->addWidget(value);
-        inner->addWidget(small(metric.label));
+        inner->addWidget(liveSmall(metric.label));
         tiles->addWidget(tile);
     }
     column->addLayout(tiles);
@@ -153,19 +206,10 @@ QWidget *AfterSalesControlCenterScreen::listShell(QWidget *button, const QList<Q
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     auto *heading = new QHBoxLayout;
-    heading->addWidget(heavy(title, content, 1.1), 1);
+    heading->addWidget(liveHeavy(kurdish(title), content, 1.1), 1);
     if (button)
         heading->addWidget(button);
     column->addLayout(heading);
-    if (items.isEmpty()) {
-        auto *empty = new QWidget;
-        empty->setObjectName(QStringLiteral("afterSalesEmpty"));
-        auto *box = new QVBoxLayout(empty);
-        box->addWidget(icons::label(0xe156, grey, 40), 0, Qt::AlignHCenter);
-        box->addWidget(small(tr_(QStringLiteral("هیچ تۆمارێک نییە"))), 0,
-                       Qt::AlignHCenter);
-        column->addWidget(empty);
-    }
     for (QWidget *item : items)
         column->addWidget(item);
     column->addStretch();
@@ -173,52 +217,87 @@ QWidget *AfterSalesControlCenterScreen::listShell(QWidget *button, const QList<Q
     return scroll;
 }
 
-QWidget *AfterSalesControlCenterScreen::ticketCard(const QVariantMap &ticket)
+QWidget *AfterSalesControlCenterScreen::emptyList()
 {
-    const QString status = textOf(ticket, "status");
-    const bool breached = qint64(numberOf(ticket, "sla_breached")) == 1;
-    const QColor accent = breached ? red
-        : status == QLatin1String("ready")             ? green
-        : status == QLatin1String("awaiting_approval") ? orange
-                                                       : blue;
-    auto *frame = card(accent);
-    frame->setProperty("ticketId", AfterSalesService::_id(ticket.value(QStringLiteral("id"))).value_or(0));
+    auto *empty = new QWidget;
+    empty->setObjectName(QStringLiteral("afterSalesEmpty"));
+    auto *box = new QVBoxLayout(empty);
+    box->addWidget(liveGlyph(0xe156, [] { return grey; }, 40), 0, Qt::AlignHCenter);
+    box->addWidget(liveSmall(kurdish(QStringLiteral("هیچ تۆمارێک نییە"))), 0, Qt::AlignHCenter);
+    return empty;
+}
+
+QWidget *AfterSalesControlCenterScreen::ticketCard(const HeldRow &ticket)
+{
+    const auto accent = [ticket] {
+        const QString status = textOf(*ticket, "status");
+        return qint64(numberOf(*ticket, "sla_breached")) == 1 ? red
+            : status == QLatin1String("ready")                  ? green
+            : status == QLatin1String("awaiting_approval")      ? orange
+                                                                : blue;
+    };
+    auto *frame = card(blue);
+    frame->setProperty("ticketId", AfterSalesService::_id(ticket->value(QStringLiteral("id"))).value_or(0));
     frame->setCursor(Qt::PointingHandCursor);
     frame->installEventFilter(this);
+    live_part::add(frame, [frame, accent] {
+        live_part::setSheet(frame, QStringLiteral("QFrame#%1 { border: 1px solid %2; border-radius: 14px; }")
+                                       .arg(frame->objectName(), tinted(accent(), 0.5).name(QColor::HexArgb)));
+    });
     auto *column = new QVBoxLayout(frame);
     auto *row = new QHBoxLayout;
-    const QString type = textOf(ticket, "ticket_type");
-    const char16_t glyph = type == QLatin1String("rma") ? 0xe31b
-        : type == QLatin1String("installation")         ? 0xe1bd
-        : type == QLatin1String("maintenance")          ? 0xe8b8
-                                                        : 0xe869;
-    row->addWidget(icons::label(glyph, accent, 26, frame));
+    const auto type = [ticket] { return textOf(*ticket, "ticket_type"); };
+    auto *glyph = new QLabel(frame);
+    live_part::add(glyph, [glyph, type, accent] {
+        const QString kind = type();
+        showGlyph(glyph,
+                  kind == QLatin1String("rma")                ? 0xe31b
+                      : kind == QLatin1String("installation") ? 0xe1bd
+                      : kind == QLatin1String("maintenance")  ? 0xe8b8
+                                                              : 0xe869,
+                  accent(), 26);
+    });
+    row->addWidget(glyph);
     auto *titles = new QVBoxLayout;
-    titles->addWidget(heavy(isolated(textOf(ticket, "ticket_no")), frame));
-    titles->addWidget(small(textOf(ticket, "customer_name") + QStringLiteral(" • ") + typeLabel(type)));
+    titles->addWidget(liveHeavy([ticket] { return isolated(textOf(*ticket, "ticket_no")); }, frame));
+    titles->addWidget(liveSmall([ticket, type] { return textOf(*ticket, "customer_name") + QStringLiteral(" • ") + typeLabel(type()); }));
     row->addLayout(titles, 1);
-    auto *badge = heavy(statusLabel(status), frame, 0.9);
+    QLabel *badge = liveHeavy([ticket] { return statusLabel(textOf(*ticket, "status")); }, frame, 0.9);
     badge->setObjectName(QStringLiteral("statusBadge"));
-    badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 8px;")
-                             .arg(ink(accent).name(), tinted(accent, 0.08).name(QColor::HexArgb)));
+    live_part::add(badge, [badge, accent] {
+        const QColor shown = accent();
+        live_part::setSheet(badge, QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 8px;")
+                                       .arg(ink(shown).name(), tinted(shown, 0.08).name(QColor::HexArgb)));
+    });
     row->addWidget(badge, 0, Qt::AlignTop);
     column->addLayout(row);
-    auto *issue = new QLabel(textOf(ticket, "issue"), frame);
+    auto *issue = new QLabel(frame);
     issue->setWordWrap(true);
     issue->setMaximumHeight(issue->fontMetrics().lineSpacing() * 2 + 4);
+    live_part::add(issue, [issue, ticket] { issue->setText(textOf(*ticket, "issue")); });
     column->addWidget(issue);
-    QStringList chips;
-    const QString product = textOf(ticket, "product_name");
-    chips << (product.isEmpty() ? tr_(QStringLiteral("ئامێر [asset]")) : product);
-    const QString technician = textOf(ticket, "technician_name");
-    chips << (technician.isEmpty() ? tr_(QStringLiteral("دیاری نەکراوە [unassigned]")) : technician);
     auto *chipRow = new QHBoxLayout;
-    for (const QString &chip : chips)
-        chipRow->addWidget(small(chip, blue));
-    if (breached)
-        chipRow->addWidget(small(tr_(QStringLiteral("SLA تێپەڕیوە")), red));
-    if (!textOf(ticket, "invoice_no").isEmpty())
-        chipRow->addWidget(small(isolated(textOf(ticket, "invoice_no")), green));
+    chipRow->addWidget(liveSmall(
+        [ticket] {
+            const QString product = textOf(*ticket, "product_name");
+            return product.isEmpty() ? tr_(QStringLiteral("ئامێر [asset]")) : product;
+        },
+        [] { return blue; }));
+    chipRow->addWidget(liveSmall(
+        [ticket] {
+            const QString technician = textOf(*ticket, "technician_name");
+            return technician.isEmpty() ? tr_(QStringLiteral("دیاری نەکراوە [unassigned]")) : technician;
+        },
+        [] { return blue; }));
+    // The breach and the invoice show while the ticket has them.
+    QLabel *breached = liveSmall(kurdish(QStringLiteral("SLA تێپەڕیوە")), [] { return red; });
+    QLabel *invoice = liveSmall([ticket] { return isolated(textOf(*ticket, "invoice_no")); }, [] { return green; });
+    live_part::add(frame, [ticket, breached, invoice] {
+        breached->setVisible(qint64(numberOf(*ticket, "sla_breached")) == 1);
+        invoice->setVisible(!textOf(*ticket, "invoice_no").isEmpty());
+    });
+    chipRow->addWidget(breached);
+    chipRow->addWidget(invoice);
     chipRow->addStretch();
     column->addLayout(chipRow);
     return frame;
@@ -226,121 +305,127 @@ QWidget *AfterSalesControlCenterScreen::ticketCard(const QVariantMap &ticket)
 
 QWidget *AfterSalesControlCenterScreen::ticketsTab(bool openOnly)
 {
-    QList<QWidget *> cards;
-    for (const QVariantMap &ticket : m_lists.tickets) {
-        const QString status = textOf(ticket, "status");
-        if (openOnly && (status == QLatin1String("closed") || status == QLatin1String("cancelled")))
-            continue;
-        cards << ticketCard(ticket);
-    }
     QPushButton *button = nullptr;
     if (openOnly) {
-        button = new QPushButton(tr_(QStringLiteral("نوێکردنەوە")));
-        icons::setButtonIcon(button, icons::glyph::refresh, gold, 18);
-        button->setObjectName(QStringLiteral("afterSalesWorkshopRefresh"));
+        button = pushButton(QStringLiteral("نوێکردنەوە"), "afterSalesWorkshopRefresh", icons::glyph::refresh, gold);
         connect(button, &QPushButton::clicked, this, [this] { load(); });
     } else {
-        button = new QPushButton(tr_(QStringLiteral("تیکەتی نوێ")));
-        icons::setButtonIcon(button, 0xe145, QColor(0x1B, 0x1B, 0x1B), 18);
-        button->setObjectName(QStringLiteral("afterSalesNewTicket"));
+        button = pushButton(QStringLiteral("تیکەتی نوێ"), "afterSalesNewTicket", 0xe145, QColor(0x1B, 0x1B, 0x1B));
         connect(button, &QPushButton::clicked, this, [this] { createTicket(); });
     }
     trackBusy(button);
-    return listShell(button, cards,
-                     openOnly ? tr_(QStringLiteral("تابلۆی کارەکانی کارگە"))
-                              : tr_(QStringLiteral("هەموو تیکەتەکان")));
+    QWidget *cards = rowColumn(
+        [this, openOnly] {
+            Rows shown;
+            for (const Row &ticket : m_lists.tickets) {
+                const QString status = textOf(ticket, "status");
+                if (!openOnly || (status != QLatin1String("closed") && status != QLatin1String("cancelled")))
+                    shown << ticket;
+            }
+            return shown;
+        },
+        [this](const HeldRow &ticket) { return ticketCard(ticket); }, emptyList(), 6);
+    return listShell(button, {cards}, openOnly ? QStringLiteral("تابلۆی کارەکانی کارگە") : QStringLiteral("هەموو تیکەتەکان"));
 }
 
 QWidget *AfterSalesControlCenterScreen::teamTab()
 {
-    QList<QWidget *> cards;
-    for (const QVariantMap &technician : m_lists.technicians) {
+    QWidget *cards = rowColumn([this] { return m_lists.technicians; }, [this](const HeldRow &technician) {
         auto *frame = card(purple);
         auto *row = new QHBoxLayout(frame);
-        row->addWidget(icons::label(0xe7fd, purple, 26, frame));
+        row->addWidget(liveGlyph(0xe7fd, [] { return purple; }, 26, frame));
         auto *titles = new QVBoxLayout;
-        titles->addWidget(heavy(textOf(technician, "name"), frame));
-        titles->addWidget(small(textOf(technician, "employee_code") + QStringLiteral(" • ")
-                                + textOf(technician, "specialization") + QStringLiteral(" • ")
-                                + QString::number(qint64(numberOf(technician, "open_jobs"))) + QLatin1Char(' ')
-                                + tr_(QStringLiteral("کاری کراوە"))));
+        titles->addWidget(liveHeavy([technician] { return textOf(*technician, "name"); }, frame));
+        titles->addWidget(liveSmall([technician] {
+            return textOf(*technician, "employee_code") + QStringLiteral(" • ") + textOf(*technician, "specialization")
+                + QStringLiteral(" • ") + QString::number(qint64(numberOf(*technician, "open_jobs"))) + QLatin1Char(' ')
+                + tr_(QStringLiteral("کاری کراوە"));
+        }));
         row->addLayout(titles, 1);
         auto *active = new QCheckBox(frame);
         active->setObjectName(QStringLiteral("technicianActive"));
-        active->setChecked(qint64(numberOf(technician, "is_active")) == 1);
-        const qint64 id = AfterSalesService::_id(technician.value(QStringLiteral("id"))).value_or(0);
+        live_part::add(active, [active, technician] { active->setChecked(qint64(numberOf(*technician, "is_active")) == 1); });
+        const qint64 id = AfterSalesService::_id(technician->value(QStringLiteral("id"))).value_or(0);
         connect(active, &QCheckBox::clicked, this, [this, id](bool on) {
-            run([this, id, on] { m_service.setTechnicianActive(id, on); },
-                tr_(QStringLiteral("دۆخی تەکنیکیان نوێکرایەوە")));
+            run([this, id, on] { m_service.setTechnicianActive(id, on); }, tr_(QStringLiteral("دۆخی تەکنیکیان نوێکرایەوە")));
         });
         trackBusy(active);
         row->addWidget(active);
-        cards << frame;
-    }
-    auto *add = new QPushButton(tr_(QStringLiteral("زیادکردن")));
-    icons::setButtonIcon(add, 0xe7fe, QColor(0x1B, 0x1B, 0x1B), 18);
-    add->setObjectName(QStringLiteral("afterSalesAddTechnician"));
+        return frame;
+    }, emptyList(), 6);
+    QPushButton *add = pushButton(QStringLiteral("زیادکردن"), "afterSalesAddTechnician", 0xe7fe, QColor(0x1B, 0x1B, 0x1B));
     connect(add, &QPushButton::clicked, this, [this] { createTechnician(); });
     trackBusy(add);
-    return listShell(add, cards, tr_(QStringLiteral("تیمی تەکنیکی")));
+    return listShell(add, {cards}, QStringLiteral("تیمی تەکنیکی"));
 }
 
 QWidget *AfterSalesControlCenterScreen::contractsTab()
 {
-    QList<QWidget *> items;
-    for (const QVariantMap &contract : m_lists.contracts) {
+    QWidget *contracts = rowColumn([this] { return m_lists.contracts; }, [this](const HeldRow &contract) {
         auto *frame = card(gold);
         auto *row = new QHBoxLayout(frame);
-        row->addWidget(icons::label(0xe8f9, gold, 26, frame));
+        row->addWidget(liveGlyph(0xe8f9, [] { return gold; }, 26, frame));
         auto *titles = new QVBoxLayout;
-        titles->addWidget(heavy(isolated(textOf(contract, "contract_no")), frame));
-        titles->addWidget(small(textOf(contract, "customer_name") + QStringLiteral(" • ") + textOf(contract, "title")));
-        titles->addWidget(small(isolated(QString::number(qint64(numberOf(contract, "used_visits"))) + QLatin1Char('/')
-                                         + QString::number(qint64(numberOf(contract, "included_visits"))))
-                                + QLatin1Char(' ') + tr_(QStringLiteral("سەردان [visits]"))));
+        titles->addWidget(liveHeavy([contract] { return isolated(textOf(*contract, "contract_no")); }, frame));
+        titles->addWidget(liveSmall(
+            [contract] { return textOf(*contract, "customer_name") + QStringLiteral(" • ") + textOf(*contract, "title"); }));
+        titles->addWidget(liveSmall([contract] {
+            return isolated(QString::number(qint64(numberOf(*contract, "used_visits"))) + QLatin1Char('/')
+                            + QString::number(qint64(numberOf(*contract, "included_visits"))))
+                + QLatin1Char(' ') + tr_(QStringLiteral("سەردان [visits]"));
+        }));
         row->addLayout(titles, 1);
-        auto *schedule = new QToolButton(frame);
-        schedule->setObjectName(QStringLiteral("contractScheduleVisit"));
-        icons::setButtonIcon(schedule, 0xe878, gold, 20);
-        schedule->setToolTip(tr_(QStringLiteral("سەردان پلاندانان")));
-        connect(schedule, &QToolButton::clicked, this, [this, contract] { scheduleVisit(contract); });
+        QToolButton *schedule = toolButton(frame, "contractScheduleVisit", 0xe878, gold, 20, QStringLiteral("سەردان پلاندانان"));
+        connect(schedule, &QToolButton::clicked, this, [this, contract] { scheduleVisit(Row(*contract)); });
         row->addWidget(schedule);
-        items << frame;
-    }
-    if (!m_lists.visits.isEmpty())
-        items << heavy(tr_(QStringLiteral("سەردانەکان")));
-    for (int i = 0; i < std::min<qsizetype>(30, m_lists.visits.size()); ++i) {
-        const QVariantMap &visit = m_lists.visits.at(i);
-        const bool done = textOf(visit, "status") == QLatin1String("completed");
+        return frame;
+    });
+    QLabel *visitsHeading = liveHeavy(kurdish(QStringLiteral("سەردانەکان")));
+    live_part::add(visitsHeading, [this, visitsHeading] { visitsHeading->setVisible(!m_lists.visits.isEmpty()); });
+    QWidget *visits = rowColumn([this] { return m_lists.visits.mid(0, 30); }, [this](const HeldRow &visit) {
+        const auto done = [visit] { return textOf(*visit, "status") == QLatin1String("completed"); };
         auto *frame = new QWidget;
         auto *row = new QHBoxLayout(frame);
-        row->addWidget(icons::label(done ? 0xe876 : 0xe8b5, done ? green : blue, 22, frame));
+        auto *glyph = new QLabel(frame);
+        live_part::add(glyph, [glyph, done] { showGlyph(glyph, done() ? 0xe876 : 0xe8b5, done() ? green : blue, 22); });
+        row->addWidget(glyph);
         auto *titles = new QVBoxLayout;
-        titles->addWidget(heavy(isolated(textOf(visit, "contract_no")), frame));
-        titles->addWidget(small(textOf(visit, "customer_name") + QStringLiteral(" • ")
-                                + isolated(dateText(visit.value(QStringLiteral("scheduled_at"))))));
+        titles->addWidget(liveHeavy([visit] { return isolated(textOf(*visit, "contract_no")); }, frame));
+        titles->addWidget(liveSmall([visit] {
+            return textOf(*visit, "customer_name") + QStringLiteral(" • ")
+                + isolated(dateText(visit->value(QStringLiteral("scheduled_at"))));
+        }));
         row->addLayout(titles, 1);
-        if (textOf(visit, "status") == QLatin1String("scheduled")) {
-            auto *complete = new QToolButton(frame);
-            complete->setObjectName(QStringLiteral("visitComplete"));
-            icons::setButtonIcon(complete, 0xe876, green, 20);
-            complete->setToolTip(tr_(QStringLiteral("تەواو [complete]")));
-            const qint64 id = AfterSalesService::_id(visit.value(QStringLiteral("id"))).value_or(0);
+        // A scheduled visit is completed from here.
+        auto *completion = new QWidget(frame);
+        auto *completionRow = new QHBoxLayout(completion);
+        completionRow->setContentsMargins(0, 0, 0, 0);
+        auto drawn = std::make_shared<std::optional<bool>>();
+        live_part::add(completion, [this, completion, completionRow, visit, drawn] {
+            const bool scheduled = textOf(*visit, "status") == QLatin1String("scheduled");
+            if (*drawn == scheduled)
+                return;
+            *drawn = scheduled;
+            clearLayout(completionRow);
+            if (!scheduled)
+                return;
+            QToolButton *complete = toolButton(completion, "visitComplete", 0xe876, green, 20, QStringLiteral("تەواو [complete]"));
+            const qint64 id = AfterSalesService::_id(visit->value(QStringLiteral("id"))).value_or(0);
             connect(complete, &QToolButton::clicked, this, [this, id] {
-                run([this, id] { m_service.completeContractVisit(id); },
-                    tr_(QStringLiteral("سەردان تەواو کرا")));
+                run([this, id] { m_service.completeContractVisit(id); }, tr_(QStringLiteral("سەردان تەواو کرا")));
             });
-            row->addWidget(complete);
-        }
-        items << frame;
-    }
-    auto *add = new QPushButton(tr_(QStringLiteral("گرێبەستی نوێ")));
-    icons::setButtonIcon(add, icons::glyph::add, QColor(0x1B, 0x1B, 0x1B), 18);
-    add->setObjectName(QStringLiteral("afterSalesNewContract"));
+            completionRow->addWidget(complete);
+        });
+        row->addWidget(completion);
+        return frame;
+    });
+    QPushButton *add = pushButton(QStringLiteral("گرێبەستی نوێ"), "afterSalesNewContract", icons::glyph::add, QColor(0x1B, 0x1B, 0x1B));
     connect(add, &QPushButton::clicked, this, [this] { createContract(); });
     trackBusy(add);
-    return listShell(add, items,
-                     tr_(QStringLiteral("گرێبەستی خزمەتگوزاری و SLA")));
+    // With neither contracts nor visits the list says it is empty.
+    QWidget *empty = emptyList();
+    live_part::add(empty, [this, empty] { empty->setVisible(m_lists.contracts.isEmpty() && m_lists.visits.isEmpty()); });
+    return listShell(add, {empty, contracts, visitsHeading, visits}, QStringLiteral("گرێبەستی خزمەتگوزاری و SLA"));
 }
 
 QWidget *AfterSalesControlCenterScreen::controlTab()
@@ -349,35 +434,24 @@ QWidget *AfterSalesControlCenterScreen::controlTab()
     auto *column = new QVBoxLayout(content);
     auto *serialCard = card(blue);
     auto *serialColumn = new QVBoxLayout(serialCard);
-    serialColumn->addWidget(heavy(tr_(QStringLiteral("پشکنینی سریاڵ و مێژووی خزمەتگوزاری")),
-                                  serialCard));
+    serialColumn->addWidget(liveHeavy(kurdish(QStringLiteral("پشکنینی سریاڵ و مێژووی خزمەتگوزاری")), serialCard));
     auto *field = new QLineEdit(serialCard);
     field->setObjectName(QStringLiteral("afterSalesSerial"));
-    field->setPlaceholderText(tr_(QStringLiteral("سریاڵ / IMEI [serial / imei]")));
-    field->setText(m_typedSerial);
-    field->setModified(m_serialTyped);
-    connect(field, &QLineEdit::textEdited, this, [this](const QString &text) {
-        m_typedSerial = text;
-        m_serialTyped = true;
-    });
+    live_part::add(field, [field] { field->setPlaceholderText(tr_(QStringLiteral("سریاڵ / IMEI [serial / imei]"))); });
     serialColumn->addWidget(field);
-    auto *search = new QPushButton(tr_(QStringLiteral("پشکنین [search]")), serialCard);
-    icons::setButtonIcon(search, 0xe8b6, gold, 18);
-    search->setObjectName(QStringLiteral("afterSalesSerialSearch"));
+    QPushButton *search = pushButton(QStringLiteral("پشکنین [search]"), "afterSalesSerialSearch", 0xe8b6, gold, serialCard);
     connect(search, &QPushButton::clicked, this, [this, field] { serialLookup(field->text()); });
     serialColumn->addWidget(search);
     column->addWidget(serialCard);
 
     auto *diagnosticCard = card(green);
     auto *row = new QHBoxLayout(diagnosticCard);
-    row->addWidget(icons::label(0xe1c4, green, 26, diagnosticCard));
+    row->addWidget(liveGlyph(0xe1c4, [] { return green; }, 26, diagnosticCard));
     auto *titles = new QVBoxLayout;
-    titles->addWidget(heavy(tr_(QStringLiteral("JSON ـی پشکنینی تەکنیکی")), diagnosticCard));
-    titles->addWidget(small(tr_(QStringLiteral("دروستی کارتی کار، لیستی پشکنین، SLA و بەستەرەکان"))));
+    titles->addWidget(liveHeavy(kurdish(QStringLiteral("JSON ـی پشکنینی تەکنیکی")), diagnosticCard));
+    titles->addWidget(liveSmall(kurdish(QStringLiteral("دروستی کارتی کار، لیستی پشکنین، SLA و بەستەرەکان"))));
     row->addLayout(titles, 1);
-    auto *open = new QToolButton(diagnosticCard);
-    open->setObjectName(QStringLiteral("afterSalesDiagnostic"));
-    icons::setButtonIcon(open, 0xead1, green, 22);
+    QToolButton *open = toolButton(diagnosticCard, "afterSalesDiagnostic", 0xead1, green, 22);
     connect(open, &QToolButton::clicked, this, [this] { showDiagnostic(); });
     row->addWidget(open);
     column->addWidget(diagnosticCard);

@@ -47,10 +47,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     Read reading() override;
     QWidget *makeHero() override;
+    bool drawsInPlace() const override { return true; }
 
 private:
     QWidget *listShell(QWidget *button, const QList<QWidget *> &items, const QString &title);
-    QWidget *ticketCard(const QVariantMap &ticket);
+    QWidget *emptyList();
+    QWidget *ticketCard(const HeldRow &ticket);
     QWidget *ticketsTab(bool openOnly);
     QWidget *teamTab();
     QWidget *contractsTab();
@@ -75,7 +77,4 @@ private:
         Rows warehouses;
     };
     Lists m_lists;
-    // The serial typed on the control tab, kept when the tab is drawn anew.
-    QString m_typedSerial;
-    bool m_serialTyped = false;
 };

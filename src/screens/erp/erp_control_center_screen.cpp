@@ -98,21 +98,14 @@ ErpControlCenterScreen::ErpControlCenterScreen(AppState &state, QWidget *parent)
     , m_erp(state.database)
 {
     setObjectName(QStringLiteral("erpControlCenter"));
-    const auto label = [this](const char *ku, const char *ar, const char *fa, const char *en, const char *tr) {
-        return [this, ku, ar, fa, en, tr] {
-            return ZeltoI18n::pick(QString::fromUtf8(ku), QString::fromUtf8(ar), QString::fromUtf8(fa),
-                                   QString::fromUtf8(en), QString::fromUtf8(tr), m_state.language());
-        };
-    };
+    const auto label = [](const QString &kurdish) { return [kurdish] { return ZeltoI18n::translate(kurdish); }; };
     setUp({
-              {0xe8cc, label("کڕین", "المشتريات", "خرید", "Procurement", "Satın alma"), [this] { return procurementTab(); }},
-              {0xe558, label("فەرمانی فرۆشتن", "طلبات البيع", "سفارش فروش", "Sales orders", "Satış siparişleri"),
-               [this] { return salesOrdersTab(); }},
-              {0xe1bd, label("کۆگا", "المخزون", "انبار", "Inventory", "Stok"), [this] { return inventoryTab(); }},
-              {0xe84f, label("بانک", "البنك", "بانک", "Banking", "Banka"), [this] { return bankTab(); }},
-              {0xf1ea, label("قەرزی کڕیار", "الذمم المدينة", "دریافتنیها", "Receivables", "Alacaklar"),
-               [this] { return receivablesTab(); }},
-              {0xe8e8, label("کۆنترۆڵ", "الرقابة", "کنترل", "Control", "Kontrol"), [this] { return controlTab(); }},
+              {0xe8cc, label(QStringLiteral("کڕین [erp tab]")), [this] { return procurementTab(); }},
+              {0xe558, label(QStringLiteral("فەرمانی فرۆشتن [erp tab]")), [this] { return salesOrdersTab(); }},
+              {0xe1bd, label(QStringLiteral("کۆگا [erp tab]")), [this] { return inventoryTab(); }},
+              {0xe84f, label(QStringLiteral("بانک [erp tab]")), [this] { return bankTab(); }},
+              {0xf1ea, label(QStringLiteral("قەرزی کڕیار [erp tab]")), [this] { return receivablesTab(); }},
+              {0xe8e8, label(QStringLiteral("کۆنترۆڵ [erp tab]")), [this] { return controlTab(); }},
           },
           ZeltoColors::accent);
 }
@@ -592,6 +585,21 @@ QWidget *ErpControlCenterScreen::emptyBox(const QString &text)
     label->setWordWrap(true);
     column->addWidget(label);
     return box;
+}
+
+std::optional<QString> ErpControlCenterScreen::askReason(const char *dialogName, const char *fieldName,
+                                                        const QString &labelKurdish, const QString &title,
+                                                        const QString &confirmKurdish)
+{
+    QDialog dialog(this);
+    dialog.setObjectName(QString::fromLatin1(dialogName));
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    QPlainTextEdit *reason = textField(content, fieldName, labelKurdish, 3);
+    column->addWidget(labelled(reason));
+    if (!simpleForm(dialog, content, title, confirmKurdish))
+        return std::nullopt;
+    return reason->toPlainText();
 }
 
 bool ErpControlCenterScreen::simpleForm(QDialog &dialog, QWidget *content, const QString &title,

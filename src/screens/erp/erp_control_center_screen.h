@@ -96,6 +96,9 @@ private:
     // The preparation step sees the confirm button before the dialog opens.
     bool simpleForm(QDialog &dialog, QWidget *content, const QString &title, const QString &confirmKurdish,
                     int width = 480, const std::function<void(QPushButton *)> &prepare = {});
+    // A form asking for a reason; none when cancelled.
+    std::optional<QString> askReason(const char *dialogName, const char *fieldName, const QString &labelKurdish,
+                                     const QString &title, const QString &confirmKurdish);
     void message(const QString &kurdish, bool error = false);
     QString money(const QVariant &value, const QVariant &currency) const;
 

@@ -183,21 +183,14 @@ void ErpControlCenterScreen::newPurchaseOrder()
 
 void ErpControlCenterScreen::rejectOrder(const Row &row)
 {
-    QDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("erpRejectDialog"));
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    QPlainTextEdit *reason = textField(content, "rejectReason", QStringLiteral("هۆکار"), 3);
-    column->addWidget(labelled(reason));
-    if (!simpleForm(dialog, content, QStringLiteral("هۆکاری ڕەتکردنەوەی PO"), QStringLiteral("پاشەکەوت")))
-        return;
-    const QString text = reason->toPlainText();
+    const std::optional<QString> text = askReason("erpRejectDialog", "rejectReason", QStringLiteral("هۆکار"),
+                                                  QStringLiteral("هۆکاری ڕەتکردنەوەی PO"), QStringLiteral("پاشەکەوت"));
     std::function<bool()> check;
-    if (!managerApproval(check))
+    if (!text || !managerApproval(check))
         return;
     run([this, row, text, check] {
         m_state.database._requireManagerApproval(check);
-        m_erp.approvePurchaseOrder(wholeNumber(row), actor(), false, text);
+        m_erp.approvePurchaseOrder(wholeNumber(row), actor(), false, *text);
     }, QStringLiteral("PO ڕەتکرایەوە و هۆکارەکە تۆمار کرا."));
 }
 
@@ -355,20 +348,13 @@ void ErpControlCenterScreen::addLandedCost(const Row &row)
 
 void ErpControlCenterScreen::voidBill(const Row &row)
 {
-    QDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("erpVoidDialog"));
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    QPlainTextEdit *reason = textField(content, "voidReason", QStringLiteral("هۆکاری پێویست"), 3);
-    column->addWidget(labelled(reason));
-    if (!simpleForm(dialog, content, QStringLiteral("هەڵوەشاندنەوەی فاکتوری دابینکەر"), QStringLiteral("پاشەکەوت")))
-        return;
-    const QString text = reason->toPlainText();
+    const std::optional<QString> text = askReason("erpVoidDialog", "voidReason", QStringLiteral("هۆکاری پێویست"),
+                                                  QStringLiteral("هەڵوەشاندنەوەی فاکتوری دابینکەر"), QStringLiteral("پاشەکەوت"));
     std::function<bool()> check;
-    if (!managerApproval(check))
+    if (!text || !managerApproval(check))
         return;
     run([this, row, text, check] {
         m_state.database._requireManagerApproval(check);
-        m_erp.voidSupplierBill(wholeNumber(row), actor(), text);
+        m_erp.voidSupplierBill(wholeNumber(row), actor(), *text);
     }, QStringLiteral("فاکتور هەڵوەشایەوە؛ دەتوانیت فاکتورێکی ڕاست دروست بکەیت."));
 }

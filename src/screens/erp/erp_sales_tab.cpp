@@ -130,17 +130,12 @@ void ErpControlCenterScreen::fulfillSalesOrder(const Row &row)
 
 void ErpControlCenterScreen::cancelSalesOrder(const Row &row)
 {
-    QDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("erpCancelOrderDialog"));
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    QPlainTextEdit *reason = textField(content, "soCancelReason", QStringLiteral("هۆکاری ورد"), 3);
-    column->addWidget(labelled(reason));
-    if (!simpleForm(dialog, content, QStringLiteral("هەڵوەشاندنەوەی فەرمانی فرۆشتن"),
-                    QStringLiteral("هەڵوەشاندنەوەی فەرمان")))
+    const std::optional<QString> text =
+        askReason("erpCancelOrderDialog", "soCancelReason", QStringLiteral("هۆکاری ورد"),
+                  QStringLiteral("هەڵوەشاندنەوەی فەرمانی فرۆشتن"), QStringLiteral("هەڵوەشاندنەوەی فەرمان"));
+    if (!text)
         return;
-    const qint64 orderId = static_cast<qint64>(number(row, "id"));
-    const QString text = reason->toPlainText().trimmed();
-    run([this, orderId, text] { m_erp.cancelSalesOrder(orderId, actor(), text); },
+    const qint64 orderId = wholeNumber(row);
+    run([this, orderId, reason = text->trimmed()] { m_erp.cancelSalesOrder(orderId, actor(), reason); },
         QStringLiteral("فەرمانی فرۆشتن هەڵوەشێندرایەوە."));
 }

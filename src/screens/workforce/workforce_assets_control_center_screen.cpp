@@ -8,6 +8,7 @@
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/common/form_ui.h"
+#include "screens/common/live_part.h"
 #include "screens/invoices/invoice_ui.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
@@ -69,14 +70,31 @@ QLabel *boldLabel(const QString &text, double scale = 1.0)
     return label;
 }
 
+// Quieter than the body text, still readable on the theme's surface.
+QString greySheet()
+{
+    return QStringLiteral("color: %1;").arg(isLightTheme ? QStringLiteral("#4A5568") : QStringLiteral("#B8C2D0"));
+}
+
 QLabel *greyLabel(const QString &text)
 {
     auto *label = new QLabel(text);
     label->setObjectName(QStringLiteral("rowSubtitle"));
     label->setWordWrap(true);
-    // Quieter than the body text, still readable on the theme's surface.
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(isLightTheme ? QStringLiteral("#4A5568") : QStringLiteral("#B8C2D0")));
+    live_part::add(label, [label] { live_part::setSheet(label, greySheet()); });
     return label;
+}
+
+// The label shows the text anew with the page.
+QLabel *following(QLabel *label, std::function<QString()> text)
+{
+    live_part::add(label, [label, text = std::move(text)] { label->setText(text()); });
+    return label;
+}
+
+std::function<QString()> kurdish(const QString &text)
+{
+    return [text] { return tr_(text); };
 }
 
 } // namespace
@@ -251,34 +269,33 @@ QWidget *WorkforceAssetsControlCenterScreen::makeHero()
                             .arg(tinted(ZeltoColors::accent, 0.13).name(QColor::HexArgb)));
     row->addWidget(tile);
     auto *titles = new QVBoxLayout;
-    auto *title = boldLabel(tr_(QStringLiteral("ناوەندی کارمەند و موڵکی کۆمپانیا")),
-                            1.3);
+    QLabel *title = following(boldLabel(QString(), 1.3), kurdish(QStringLiteral("ناوەندی کارمەند و موڵکی کۆمپانیا")));
     title->setObjectName(QStringLiteral("workforceTitle"));
     titles->addWidget(title);
-    titles->addWidget(greyLabel(tr_(QStringLiteral("کارمەندان • ئامادەبوون • مۆڵەت • مووچە • پێشەکی • کەمبوونەوەی بەها"))));
+    titles->addWidget(following(greyLabel(QString()),
+                                kurdish(QStringLiteral("کارمەندان • ئامادەبوون • مۆڵەت • مووچە • پێشەکی • کەمبوونەوەی بەها"))));
     row->addLayout(titles, 1);
     auto *refresh = new QToolButton(band);
     refresh->setObjectName(QStringLiteral("workforceRefresh"));
     icons::setButtonIcon(refresh, icons::glyph::refresh, ZeltoColors::accent, 22);
-    refresh->setToolTip(tr_(QStringLiteral("نوێکردنەوە [refresh]")));
+    live_part::add(refresh, [refresh] { refresh->setToolTip(tr_(QStringLiteral("نوێکردنەوە [refresh]"))); });
     connect(refresh, &QToolButton::clicked, this, [this] { load(); });
     trackBusy(refresh);
     row->addWidget(refresh);
     column->addLayout(row);
-
     auto *tilesRow = new QWidget(band);
     auto *tilesLayout = new QHBoxLayout(tilesRow);
     tilesLayout->setContentsMargins(0, 0, 0, 0);
     tilesLayout->setSpacing(8);
     const auto figure = [this](const char *key) { return n(m_lists.dashboard.value(QString::fromLatin1(key))); };
-    tilesLayout->addWidget(metric(0xe7ef, QColor(0x4B, 0x8F, 0xFF), tr_(QStringLiteral("کارمەندی چالاک")),
-                                  isolated(format::money(figure("active_employees")))));
-    tilesLayout->addWidget(metric(0xe8b5, QColor(0xF3, 0x9B, 0x32), tr_(QStringLiteral("مۆڵەتی چاوەڕوان")),
-                                  isolated(format::money(figure("pending_leave")))));
-    tilesLayout->addWidget(metric(0xe850, QColor(0xFF, 0x62, 0x6B), tr_(QStringLiteral("مووچەی نەدراو")),
-                                  money(figure("payroll_payable"))));
-    tilesLayout->addWidget(metric(0xe0af, ZeltoColors::purple, tr_(QStringLiteral("بەهای دفتەری موڵک")),
-                                  money(figure("asset_book_value"))));
+    tilesLayout->addWidget(metric(0xe7ef, QColor(0x4B, 0x8F, 0xFF), QStringLiteral("کارمەندی چالاک"),
+                                  [figure] { return isolated(format::money(figure("active_employees"))); }));
+    tilesLayout->addWidget(metric(0xe8b5, QColor(0xF3, 0x9B, 0x32), QStringLiteral("مۆڵەتی چاوەڕوان"),
+                                  [figure] { return isolated(format::money(figure("pending_leave"))); }));
+    tilesLayout->addWidget(metric(0xe850, QColor(0xFF, 0x62, 0x6B), QStringLiteral("مووچەی نەدراو"),
+                                  [this, figure] { return money(figure("payroll_payable")); }));
+    tilesLayout->addWidget(metric(0xe0af, ZeltoColors::purple, QStringLiteral("بەهای دفتەری موڵک"),
+                                  [this, figure] { return money(figure("asset_book_value")); }));
     tilesLayout->addStretch();
     auto *tilesScroll = new QScrollArea(band);
     tilesScroll->setFrameShape(QFrame::NoFrame);
@@ -290,8 +307,7 @@ QWidget *WorkforceAssetsControlCenterScreen::makeHero()
     return band;
 }
 
-QWidget *WorkforceAssetsControlCenterScreen::metric(char16_t icon, const QColor &color, const QString &label,
-                                                   const QString &value)
+QWidget *WorkforceAssetsControlCenterScreen::metric(char16_t icon, const QColor &color, const QString &label, Words value)
 {
     auto *tile = new QFrame;
     tile->setProperty("workforceMetric", true);
@@ -300,10 +316,10 @@ QWidget *WorkforceAssetsControlCenterScreen::metric(char16_t icon, const QColor 
                             .arg(tinted(color, 0.6).name(QColor::HexArgb)));
     auto *row = new QHBoxLayout(tile);
     row->setContentsMargins(10, 8, 10, 8);
-    row->addWidget(icons::label(icon, color, 20, tile), 0, Qt::AlignTop);
+    row->addWidget(liveGlyph(icon, [color] { return color; }, 20, tile), 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
-    column->addWidget(greyLabel(label));
-    auto *number = boldLabel(value);
+    column->addWidget(following(greyLabel(QString()), kurdish(label)));
+    QLabel *number = following(boldLabel(QString()), std::move(value));
     number->setObjectName(QStringLiteral("metricValue"));
     number->setWordWrap(true);
     column->addWidget(number);
@@ -326,8 +342,8 @@ QWidget *WorkforceAssetsControlCenterScreen::section(const QString &title, const
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(14, 12, 14, 12);
     column->setSpacing(6);
-    column->addWidget(boldLabel(title, 1.12));
-    column->addWidget(greyLabel(subtitle));
+    column->addWidget(following(boldLabel(QString(), 1.12), kurdish(title)));
+    column->addWidget(following(greyLabel(QString()), kurdish(subtitle)));
     for (QWidget *child : children)
         column->addWidget(child);
     return card;
@@ -338,38 +354,42 @@ QWidget *WorkforceAssetsControlCenterScreen::control(char16_t icon, const QColor
     auto *line = new QWidget;
     auto *row = new QHBoxLayout(line);
     row->setContentsMargins(0, 2, 0, 2);
-    row->addWidget(icons::label(icon, color, 20, line));
-    row->addWidget(boldLabel(text), 1);
+    row->addWidget(liveGlyph(icon, [color] { return color; }, 20, line));
+    row->addWidget(following(boldLabel(QString()), kurdish(text)), 1);
     return line;
 }
 
 QWidget *WorkforceAssetsControlCenterScreen::empty(const QString &text)
 {
-    auto *label = greyLabel(text);
+    QLabel *label = following(greyLabel(QString()), kurdish(text));
     label->setObjectName(QStringLiteral("workforceEmpty"));
     label->setAlignment(Qt::AlignCenter);
     label->setMinimumHeight(40);
     return label;
 }
 
-QWidget *WorkforceAssetsControlCenterScreen::statusChip(const QString &status)
+QWidget *WorkforceAssetsControlCenterScreen::statusChip(Words status)
 {
-    auto *chip = new QLabel(word(status));
+    auto *chip = new QLabel;
     chip->setObjectName(QStringLiteral("statusChip"));
-    chip->setProperty("status", status);
-    const QColor color = statusColor(status);
-    // The word in its colour would be too faint on the light tint; the chip keeps the colour as
-    // its border and tint and writes the word in the page's text colour.
-    chip->setStyleSheet(QStringLiteral("QLabel#statusChip { background: %1; border: 1px solid %2; border-radius: 9px; "
-                                       "padding: 2px 9px; font-weight: 800; }")
-                            .arg(tinted(color, 0.13).name(QColor::HexArgb), color.name()));
     QFont font = chip->font();
     font.setPointSizeF(std::max(8.5, font.pointSizeF() * 0.9));
     chip->setFont(font);
+    live_part::add(chip, [this, chip, status = std::move(status)] {
+        const QString shown = status();
+        chip->setText(word(shown));
+        chip->setProperty("status", shown);
+        const QColor color = statusColor(shown);
+        // The word in its colour would be too faint on the light tint; the chip keeps the colour as
+        // its border and tint and writes the word in the page's text colour.
+        live_part::setSheet(chip, QStringLiteral("QLabel#statusChip { background: %1; border: 1px solid %2; border-radius: 9px; "
+                                                 "padding: 2px 9px; font-weight: 800; }")
+                                      .arg(tinted(color, 0.13).name(QColor::HexArgb), color.name()));
+    });
     return chip;
 }
 
-QWidget *WorkforceAssetsControlCenterScreen::listRow(QWidget *leading, const QString &title, const QString &subtitle,
+QWidget *WorkforceAssetsControlCenterScreen::listRow(QWidget *leading, Words title, Words subtitle,
                                                     const QList<QWidget *> &trailing)
 {
     auto *frame = new QFrame;
@@ -381,12 +401,12 @@ QWidget *WorkforceAssetsControlCenterScreen::listRow(QWidget *leading, const QSt
     if (leading)
         row->addWidget(leading, 0, Qt::AlignVCenter);
     auto *column = new QVBoxLayout;
-    auto *titleLabel = boldLabel(isolateNumbers(title));
+    QLabel *titleLabel = following(boldLabel(QString()), [title = std::move(title)] { return isolateNumbers(title()); });
     titleLabel->setObjectName(QStringLiteral("rowTitle"));
     titleLabel->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     column->addWidget(titleLabel);
-    if (!subtitle.isEmpty()) {
-        QLabel *sub = greyLabel(isolateNumbers(subtitle));
+    if (subtitle) {
+        QLabel *sub = following(greyLabel(QString()), [subtitle = std::move(subtitle)] { return isolateNumbers(subtitle()); });
         sub->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
         column->addWidget(sub);
     }
@@ -396,38 +416,86 @@ QWidget *WorkforceAssetsControlCenterScreen::listRow(QWidget *leading, const QSt
     return frame;
 }
 
+QLabel *WorkforceAssetsControlCenterScreen::rowGlyph(char16_t icon, std::function<QColor()> color)
+{
+    return liveGlyph(icon, std::move(color), 22);
+}
+
+QWidget *WorkforceAssetsControlCenterScreen::stateBox(Words state, std::function<QList<QWidget *>()> make)
+{
+    auto *box = new QWidget;
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto drawn = std::make_shared<std::optional<QString>>();
+    live_part::add(box, [row, drawn, state = std::move(state), make = std::move(make)] {
+        const QString now = state();
+        if (*drawn == now)
+            return;
+        *drawn = now;
+        clearLayout(row);
+        for (QWidget *widget : make())
+            row->addWidget(widget, 0, Qt::AlignVCenter);
+    });
+    return box;
+}
+
+void WorkforceAssetsControlCenterScreen::enableWhen(QPushButton *button, std::function<bool()> allowed)
+{
+    live_part::add(button, [this, button, allowed = std::move(allowed)] {
+        untrackBusy(button, false);
+        if (allowed())
+            trackBusy(button);
+    });
+}
+
+QLabel *WorkforceAssetsControlCenterScreen::boldLabelFor(Words text)
+{
+    auto *label = new QLabel;
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return following(label, std::move(text));
+}
+
 QPushButton *WorkforceAssetsControlCenterScreen::button(const QString &label, std::function<void()> onPress, bool filled,
                                                        const char *objectName, char16_t icon)
 {
-    auto *button = new QPushButton(label);
+    auto *button = new QPushButton;
     button->setObjectName(QString::fromLatin1(objectName));
+    live_part::add(button, [button, label] { button->setText(tr_(label)); });
     if (icon)
         icons::setButtonIcon(button, icon, filled ? ZeltoColors::inkOnAccent : ZeltoColors::accent, 16);
-    if (!filled)
-        button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %3; border: 1px solid %1; "
-                                             "border-radius: 10px; padding: 6px 14px; font-weight: 700; } "
-                                             "QPushButton:disabled { border-color: %2; color: %4; }")
-                                  .arg(ZeltoColors::accent.name(), tinted(ZeltoColors::accent, 0.4).name(QColor::HexArgb),
-                                       isLightTheme ? QStringLiteral("#172033") : QStringLiteral("#F4F7FA"),
-                                       isLightTheme ? QStringLiteral("#5A6475") : QStringLiteral("#A9B3C1")));
-    if (filled)
+    if (!filled) {
+        live_part::add(button, [button] {
+            live_part::setSheet(button, QStringLiteral("QPushButton { background: transparent; color: %3; border: 1px solid %1; "
+                                                       "border-radius: 10px; padding: 6px 14px; font-weight: 700; } "
+                                                       "QPushButton:disabled { border-color: %2; color: %4; }")
+                                            .arg(ZeltoColors::accent.name(), tinted(ZeltoColors::accent, 0.4).name(QColor::HexArgb),
+                                                 isLightTheme ? QStringLiteral("#172033") : QStringLiteral("#F4F7FA"),
+                                                 isLightTheme ? QStringLiteral("#5A6475") : QStringLiteral("#A9B3C1")));
+        });
+    } else {
         button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 10px; padding: 6px 14px; "
                                              "font-weight: 700; } QPushButton:disabled { background: %3; }")
                                   .arg(ZeltoColors::accent.name(), ZeltoColors::inkOnAccent.name(),
                                        tinted(ZeltoColors::accent, 0.4).name(QColor::HexArgb)));
+    }
     connect(button, &QPushButton::clicked, this, [onPress] { onPress(); });
     trackBusy(button);
     return button;
 }
 
-QPushButton *WorkforceAssetsControlCenterScreen::iconButton(char16_t icon, const QColor &color, const QString &tooltip,
+QPushButton *WorkforceAssetsControlCenterScreen::iconButton(char16_t icon, const QColor &color, Words tooltip,
                                                            std::function<void()> onPress, const char *objectName)
 {
     auto *button = new QPushButton;
     button->setObjectName(QString::fromLatin1(objectName));
     icons::setButtonIcon(button, icon, color, 20);
-    button->setToolTip(tooltip);
-    button->setAccessibleName(tooltip);
+    live_part::add(button, [button, tooltip = std::move(tooltip)] {
+        const QString tip = tooltip();
+        button->setToolTip(tip);
+        button->setAccessibleName(tip);
+    });
     button->setFlat(true);
     button->setIconSize(QSize(22, 22));
     button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: 1px solid %1; border-radius: 10px; "
@@ -600,43 +668,32 @@ bool WorkforceAssetsControlCenterScreen::confirm(const QString &title, const QSt
 QWidget *WorkforceAssetsControlCenterScreen::controlTab()
 {
     QList<QWidget *> controls{
-        control(0xe897, QColor(0x35, 0xC9, 0x78),
-                tr_(QStringLiteral("مووچەی تۆمارکراو ناگۆڕدرێت"))),
-        control(0xe84f, QColor(0x4B, 0x8F, 0xFF),
-                tr_(QStringLiteral("مووچە و موڵک لە دەفتەری دووانەیی تۆمار دەکرێن"))),
-        control(0xe850, QColor(0xF3, 0x9B, 0x32),
-                tr_(QStringLiteral("هەر جووڵەیەکی پارە مامەڵەیەکی جزدانی هەیە"))),
-        control(0xe889, ZeltoColors::purple,
-                tr_(QStringLiteral("هەر بڕیار و گۆڕانێک تۆماری پشکنینی هەیە"))),
-        control(0xe2bf, QColor(0x35, 0xC9, 0x78),
-                tr_(QStringLiteral("هەموو خشتەکانی ئەم ناوەندە لە پاشەکەوت و گەڕاندنەوەدان"))),
+        control(0xe897, QColor(0x35, 0xC9, 0x78), QStringLiteral("مووچەی تۆمارکراو ناگۆڕدرێت")),
+        control(0xe84f, QColor(0x4B, 0x8F, 0xFF), QStringLiteral("مووچە و موڵک لە دەفتەری دووانەیی تۆمار دەکرێن")),
+        control(0xe850, QColor(0xF3, 0x9B, 0x32), QStringLiteral("هەر جووڵەیەکی پارە مامەڵەیەکی جزدانی هەیە")),
+        control(0xe889, ZeltoColors::purple, QStringLiteral("هەر بڕیار و گۆڕانێک تۆماری پشکنینی هەیە")),
+        control(0xe2bf, QColor(0x35, 0xC9, 0x78), QStringLiteral("هەموو خشتەکانی ئەم ناوەندە لە پاشەکەوت و گەڕاندنەوەدان")),
     };
-    QList<QWidget *> trail;
-    if (m_lists.events.isEmpty()) {
-        trail << empty(tr_(QStringLiteral("هیچ تۆمارێکی پشکنین نییە")));
-    } else {
-        const int shown = std::min<int>(200, int(m_lists.events.size()));
-        for (int i = 0; i < shown; ++i) {
-            const Row &event = m_lists.events.at(i);
-            const QString moment =
-                event.value(QStringLiteral("created_at")).toString().replace(QLatin1Char('T'), QLatin1Char(' ')).left(16);
-            const QString from = event.value(QStringLiteral("from_status")).toString();
-            const QString to = event.value(QStringLiteral("to_status")).toString();
-            QWidget *line = listRow(icons::label(0xe889, ZeltoColors::accent, 18),
-                                    word(event.value(QStringLiteral("entity_type")).toString()) + QStringLiteral(" • ")
-                                        + word(event.value(QStringLiteral("action")).toString()),
-                                    (from.isEmpty() ? QString() : word(from)) + QStringLiteral(" → ")
-                                        + (to.isEmpty() ? QString() : word(to)) + QStringLiteral(" • ")
-                                        + event.value(QStringLiteral("actor")).toString(),
-                                    {greyLabel(isolated(moment))});
-            line->setObjectName(QStringLiteral("auditRow"));
-            trail << line;
-        }
-    }
-    return scroll({section(tr_(QStringLiteral("کۆنترۆڵی پیشەیی")),
-                           tr_(QStringLiteral("یاساکان لە بنکەدراوە و خزمەتگوزارییەکاندان، نەک تەنها لە ڕووکار")),
-                           controls),
-                   section(tr_(QStringLiteral("تۆماری پشکنین")),
-                           tr_(QStringLiteral("کردار، دۆخی کۆن و نوێ، کەس و کات")),
-                           trail)});
+    QWidget *trail = rowColumn([this] { return m_lists.events.mid(0, 200); }, [this](const HeldRow &event) {
+        QWidget *line = listRow(
+            liveGlyph(0xe889, [] { return ZeltoColors::accent; }, 18),
+            [this, event] {
+                return word(event->value(QStringLiteral("entity_type")).toString()) + QStringLiteral(" • ")
+                    + word(event->value(QStringLiteral("action")).toString());
+            },
+            [this, event] {
+                const QString from = event->value(QStringLiteral("from_status")).toString();
+                const QString to = event->value(QStringLiteral("to_status")).toString();
+                return (from.isEmpty() ? QString() : word(from)) + QStringLiteral(" → ") + (to.isEmpty() ? QString() : word(to))
+                    + QStringLiteral(" • ") + event->value(QStringLiteral("actor")).toString();
+            },
+            {following(greyLabel(QString()), [event] {
+                return isolated(event->value(QStringLiteral("created_at")).toString().replace(QLatin1Char('T'), QLatin1Char(' ')).left(16));
+            })});
+        line->setObjectName(QStringLiteral("auditRow"));
+        return line;
+    }, empty(QStringLiteral("هیچ تۆمارێکی پشکنین نییە")), 6);
+    return scroll({section(QStringLiteral("کۆنترۆڵی پیشەیی"),
+                           QStringLiteral("یاساکان لە بنکەدراوە و خزمەتگوزارییەکاندان، نەک تەنها لە ڕووکار"), controls),
+                   section(QStringLiteral("تۆماری پشکنین"), QStringLiteral("کردار، دۆخی کۆن و نوێ، کەس و کات"), {trail})});
 }

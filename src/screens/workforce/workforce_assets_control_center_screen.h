@@ -67,6 +67,7 @@ public:
 protected:
     Read reading() override;
     QWidget *makeHero() override;
+    bool drawsInPlace() const override { return true; }
 
 private:
     QString money(const QVariant &value) const;
@@ -77,19 +78,26 @@ private:
     bool managerApproval(WorkforceAssetService::ManagerCheck &check);
     void showMessage(const QString &text);
 
-    QWidget *metric(char16_t icon, const QColor &color, const QString &label, const QString &value);
+    // Builders: every part shows the rows anew with the page; a text given as Kurdish is
+    // translated then.
+    using Words = std::function<QString()>;
+    QWidget *metric(char16_t icon, const QColor &color, const QString &label, Words value);
     QWidget *scroll(const QList<QWidget *> &children);
     QWidget *section(const QString &title, const QString &subtitle, const QList<QWidget *> &children);
     QWidget *control(char16_t icon, const QColor &color, const QString &text);
     QWidget *empty(const QString &text);
-    QWidget *statusChip(const QString &status);
-    // A list row: leading icon, bold title, grey subtitle and trailing widgets.
-    QWidget *listRow(QWidget *leading, const QString &title, const QString &subtitle,
-                     const QList<QWidget *> &trailing = {});
-    static QLabel *boldLabelFor(const QString &text);
-    QPushButton *button(const QString &label, std::function<void()> onPress, bool filled, const char *objectName,
+    QWidget *statusChip(Words status);
+    // A list row: leading icon, bold title, grey subtitle (none without one) and trailing widgets.
+    QWidget *listRow(QWidget *leading, Words title, Words subtitle, const QList<QWidget *> &trailing = {});
+    static QLabel *rowGlyph(char16_t icon, std::function<QColor()> color);
+    // Widgets made anew by `make` whenever `state` gives another answer.
+    QWidget *stateBox(Words state, std::function<QList<QWidget *>()> make);
+    // The button is enabled, and follows the busy state, only while `allowed` holds.
+    void enableWhen(QPushButton *button, std::function<bool()> allowed);
+    static QLabel *boldLabelFor(Words text);
+    QPushButton *button(const QString &labelKurdish, std::function<void()> onPress, bool filled, const char *objectName,
                         char16_t icon = 0);
-    QPushButton *iconButton(char16_t icon, const QColor &color, const QString &tooltip, std::function<void()> onPress,
+    QPushButton *iconButton(char16_t icon, const QColor &color, Words tooltip, std::function<void()> onPress,
                             const char *objectName);
     QWidget *buttonRow(const QList<QWidget *> &buttons);
 
@@ -109,8 +117,8 @@ private:
     void requestLeave();
     void decideLeave(const Row &request, bool approve);
     // Payroll.
-    QWidget *periodCard(const Row &period);
-    QWidget *slipTile(const Row &slip);
+    QWidget *periodCard(const HeldRow &period);
+    QWidget *slipTile(const HeldRow &slip);
     void addPayrollPeriod();
     void addComponent();
     void assignComponent();
@@ -118,7 +126,7 @@ private:
     void paySlip(const Row &slip);
     void payslipPdf(const Row &slip);
     // Fixed assets.
-    QWidget *assetCard(const Row &asset);
+    QWidget *assetCard(const HeldRow &asset);
     void addAssetCategory();
     void addAsset();
     void assignAsset(const Row &asset);

@@ -5,6 +5,7 @@
 #include "core/format/format.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/common/form_ui.h"
+#include "screens/common/live_part.h"
 #include "services/pdf/pdf_service.h"
 #include "widgets/common.h"
 #include "services/workforce/workforce_asset_pdf_service.h"
@@ -41,124 +42,128 @@ int typedMonths(const QString &text)
 
 QWidget *WorkforceAssetsControlCenterScreen::assetsTab()
 {
-    QPushButton *add = button(tr_(QStringLiteral("موڵک زیاد بکە")), [this] { addAsset(); }, true,
-                              "addAsset", 0xe145);
-    QPushButton *depreciation = button(tr_(QStringLiteral("هەژمارکردنی کەمبوونەوە [run depreciation]")),
-                                       [this] { runDepreciation(); }, false, "runDepreciation", 0xe8e3);
-    QPushButton *pdf = button(tr_(QStringLiteral("تۆماری PDF")), [this] { assetRegisterPdf(); },
-                              false, "assetRegisterPdf", 0xe415);
-    if (m_lists.assetCategories.isEmpty()) {
-        untrackBusy(add, false);
-    }
-    if (m_lists.assets.isEmpty()) {
-        for (QPushButton *b : {depreciation, pdf}) {
-            untrackBusy(b, false);
-        }
-    } else {
-        // The register can be printed while another action runs.
-        untrackBusy(pdf);
-    }
-    QWidget *actions = buttonRow({button(tr_(QStringLiteral("پۆلی موڵک")),
-                                         [this] { addAssetCategory(); }, true, "addAssetCategory", 0xe574),
+    QPushButton *add = button(QStringLiteral("موڵک زیاد بکە"), [this] { addAsset(); }, true, "addAsset", 0xe145);
+    QPushButton *depreciation = button(QStringLiteral("هەژمارکردنی کەمبوونەوە [run depreciation]"), [this] { runDepreciation(); },
+                                       false, "runDepreciation", 0xe8e3);
+    QPushButton *pdf = button(QStringLiteral("تۆماری PDF"), [this] { assetRegisterPdf(); }, false, "assetRegisterPdf", 0xe415);
+    enableWhen(add, [this] { return !m_lists.assetCategories.isEmpty(); });
+    enableWhen(depreciation, [this] { return !m_lists.assets.isEmpty(); });
+    // The register can be printed while another action runs.
+    live_part::add(pdf, [this, pdf] { untrackBusy(pdf, !m_lists.assets.isEmpty()); });
+    QWidget *actions = buttonRow({button(QStringLiteral("پۆلی موڵک"), [this] { addAssetCategory(); }, true, "addAssetCategory", 0xe574),
                                   add, depreciation, pdf});
 
-    QList<QWidget *> register_;
-    if (m_lists.assets.isEmpty())
-        register_ << empty(tr_(QStringLiteral("هیچ موڵکێکی جێگیر نییە")));
-    for (const Row &asset : m_lists.assets)
-        register_ << assetCard(asset);
+    QWidget *register_ = rowColumn([this] { return m_lists.assets; }, [this](const HeldRow &asset) { return assetCard(asset); },
+                                   empty(QStringLiteral("هیچ موڵکێکی جێگیر نییە")), 6);
 
-    QList<QWidget *> runs;
-    if (m_lists.depreciationRuns.isEmpty())
-        runs << empty(tr_(QStringLiteral("هیچ خولێکی کەمبوونەوە نییە")));
-    for (const Row &runRow : m_lists.depreciationRuns) {
-        const QString status = runRow.value(QStringLiteral("status")).toString();
-        QList<QWidget *> trailing;
-        if (status == QLatin1String("calculated")) {
-            trailing << button(tr_(QStringLiteral("تۆمارکردن [post]")), [this, runRow] { confirmPostDepreciation(runRow); }, true,
-                               "postDepreciation");
-            // A run that can no longer be posted is voided, so it stops blocking later runs and disposals.
-            trailing << button(tr_(QStringLiteral("پووچەڵکردنەوە")), [this, runRow] { voidDepreciation(runRow); }, false,
-                               "voidDepreciation");
-        } else {
-            trailing << statusChip(status);
-        }
-        QWidget *line = listRow(icons::label(0xe8e3, statusColor(status), 22),
-                                runRow.value(QStringLiteral("run_no")).toString() + QStringLiteral(" • ")
-                                    + runRow.value(QStringLiteral("through_date")).toString().left(10),
-                                money(runRow.value(QStringLiteral("total_depreciation"))), trailing);
+    QWidget *runs = rowColumn([this] { return m_lists.depreciationRuns; }, [this](const HeldRow &runRow) {
+        const auto status = [runRow] { return runRow->value(QStringLiteral("status")).toString(); };
+        QWidget *decision = stateBox([status] { return status() == QLatin1String("calculated") ? QStringLiteral("open") : QString(); },
+                                     [this, runRow, status]() -> QList<QWidget *> {
+                                         if (status() != QLatin1String("calculated"))
+                                             return {statusChip(status)};
+                                         // A run that can no longer be posted is voided, so it stops blocking
+                                         // later runs and disposals.
+                                         return {button(QStringLiteral("تۆمارکردن [post]"),
+                                                        [this, runRow] { confirmPostDepreciation(Row(*runRow)); }, true,
+                                                        "postDepreciation"),
+                                                 button(QStringLiteral("پووچەڵکردنەوە"),
+                                                        [this, runRow] { voidDepreciation(Row(*runRow)); }, false,
+                                                        "voidDepreciation")};
+                                     });
+        QWidget *line = listRow(
+            rowGlyph(0xe8e3, [status] { return statusColor(status()); }),
+            [runRow] {
+                return runRow->value(QStringLiteral("run_no")).toString() + QStringLiteral(" • ")
+                    + runRow->value(QStringLiteral("through_date")).toString().left(10);
+            },
+            [this, runRow] { return money(runRow->value(QStringLiteral("total_depreciation"))); }, {decision});
         line->setObjectName(QStringLiteral("depreciationRow"));
-        runs << line;
-    }
+        return line;
+    }, empty(QStringLiteral("هیچ خولێکی کەمبوونەوە نییە")), 6);
 
-    QList<QWidget *> orders;
-    if (m_lists.maintenance.isEmpty())
-        orders << empty(tr_(QStringLiteral("هیچ تۆماری چاکسازی نییە")));
-    for (const Row &order : m_lists.maintenance) {
-        const QString status = order.value(QStringLiteral("status")).toString();
-        QList<QWidget *> trailing;
-        if (status == QLatin1String("scheduled"))
-            trailing << iconButton(0xe2e6, QColor(0x35, 0xC9, 0x78), tr_(QStringLiteral("تەواوکردن")),
-                                   [this, order] { completeMaintenance(order); }, "completeMaintenance");
-        else
-            trailing << statusChip(status);
-        QWidget *line = listRow(icons::label(0xe869, statusColor(status), 22),
-                                order.value(QStringLiteral("maintenance_no")).toString() + QStringLiteral(" • ")
-                                    + order.value(QStringLiteral("asset_name")).toString(),
-                                isolated(order.value(QStringLiteral("scheduled_date")).toString().left(10)) + QStringLiteral(" • ")
-                                    + word(order.value(QStringLiteral("maintenance_type")).toString()),
-                                trailing);
+    QWidget *orders = rowColumn([this] { return m_lists.maintenance; }, [this](const HeldRow &order) {
+        const auto status = [order] { return order->value(QStringLiteral("status")).toString(); };
+        QWidget *decision = stateBox([status] { return status() == QLatin1String("scheduled") ? QStringLiteral("open") : QString(); },
+                                     [this, order, status]() -> QList<QWidget *> {
+                                         if (status() != QLatin1String("scheduled"))
+                                             return {statusChip(status)};
+                                         return {iconButton(0xe2e6, QColor(0x35, 0xC9, 0x78),
+                                                            [] { return tr_(QStringLiteral("تەواوکردن")); },
+                                                            [this, order] { completeMaintenance(Row(*order)); },
+                                                            "completeMaintenance")};
+                                     });
+        QWidget *line = listRow(
+            rowGlyph(0xe869, [status] { return statusColor(status()); }),
+            [order] {
+                return order->value(QStringLiteral("maintenance_no")).toString() + QStringLiteral(" • ")
+                    + order->value(QStringLiteral("asset_name")).toString();
+            },
+            [this, order] {
+                return isolated(order->value(QStringLiteral("scheduled_date")).toString().left(10)) + QStringLiteral(" • ")
+                    + word(order->value(QStringLiteral("maintenance_type")).toString());
+            },
+            {decision});
         line->setObjectName(QStringLiteral("maintenanceRow"));
-        orders << line;
-    }
+        return line;
+    }, empty(QStringLiteral("هیچ تۆماری چاکسازی نییە")), 6);
 
     return scroll({actions,
-                   section(tr_(QStringLiteral("تۆماری موڵک")),
-                           tr_(QStringLiteral("نرخ، کەمبوونەوەی کۆکراوە، بایی دفتەر و بەرپرسیار")),
-                           register_),
-                   section(tr_(QStringLiteral("خولەکانی کەمبوونەوە")),
-                           tr_(QStringLiteral("هەژمارکراو و تۆمارکردنی نەگۆڕ")),
-                           runs),
-                   section(tr_(QStringLiteral("چاکسازی و بەکارهێنان")),
-                           tr_(QStringLiteral("چاکسازی خشتەکراو و تەواوکراو بە جزدانەوە بەستراوە")),
-                           orders)});
+                   section(QStringLiteral("تۆماری موڵک"), QStringLiteral("نرخ، کەمبوونەوەی کۆکراوە، بایی دفتەر و بەرپرسیار"), {register_}),
+                   section(QStringLiteral("خولەکانی کەمبوونەوە"), QStringLiteral("هەژمارکراو و تۆمارکردنی نەگۆڕ"), {runs}),
+                   section(QStringLiteral("چاکسازی و بەکارهێنان"),
+                           QStringLiteral("چاکسازی خشتەکراو و تەواوکراو بە جزدانەوە بەستراوە"), {orders})});
 }
 
-QWidget *WorkforceAssetsControlCenterScreen::assetCard(const Row &asset)
+QWidget *WorkforceAssetsControlCenterScreen::assetCard(const HeldRow &asset)
 {
-    const QString status = asset.value(QStringLiteral("status")).toString();
+    const auto status = [asset] { return asset->value(QStringLiteral("status")).toString(); };
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("assetCard"));
-    card->setStyleSheet(QStringLiteral("QFrame#assetCard { border: 1px solid %1; border-radius: 14px; }")
-                            .arg(tinted(statusColor(status), 0.5).name(QColor::HexArgb)));
+    live_part::add(card, [card, status] {
+        live_part::setSheet(card, QStringLiteral("QFrame#assetCard { border: 1px solid %1; border-radius: 14px; }")
+                                      .arg(tinted(statusColor(status()), 0.5).name(QColor::HexArgb)));
+    });
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(12, 10, 12, 10);
     auto *head = new QHBoxLayout;
-    head->addWidget(icons::label(0xe0af, ZeltoColors::accent, 24), 0, Qt::AlignTop);
+    head->addWidget(liveGlyph(0xe0af, [] { return ZeltoColors::accent; }, 24), 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
-    titles->addWidget(boldLabelFor(isolated(asset.value(QStringLiteral("asset_no")).toString()) + QStringLiteral(" • ")
-                                   + asset.value(QStringLiteral("name")).toString()));
-    const QString location = asset.value(QStringLiteral("location")).toString();
-    auto *where = new QLabel(asset.value(QStringLiteral("category_name")).toString() + QStringLiteral(" • ")
-                             + (location.isEmpty() ? QStringLiteral("—") : location));
+    titles->addWidget(boldLabelFor([asset] {
+        return isolated(asset->value(QStringLiteral("asset_no")).toString()) + QStringLiteral(" • ")
+            + asset->value(QStringLiteral("name")).toString();
+    }));
+    QLabel *where = liveLabel([asset] {
+        const QString location = asset->value(QStringLiteral("location")).toString();
+        return asset->value(QStringLiteral("category_name")).toString() + QStringLiteral(" • ")
+            + (location.isEmpty() ? QStringLiteral("—") : location);
+    });
     where->setObjectName(QStringLiteral("rowSubtitle"));
-    where->setStyleSheet(QStringLiteral("color: %1;").arg(isLightTheme ? QStringLiteral("#4A5568") : QStringLiteral("#B8C2D0")));
+    live_part::add(where, [where] {
+        live_part::setSheet(where, QStringLiteral("color: %1;").arg(isLightTheme ? QStringLiteral("#4A5568") : QStringLiteral("#B8C2D0")));
+    });
     titles->addWidget(where);
     head->addLayout(titles, 1);
     head->addWidget(statusChip(status), 0, Qt::AlignTop);
     column->addLayout(head);
-    column->addWidget(new QLabel(tr_(QStringLiteral("نرخ [cost]")) + QStringLiteral(": ")
-                                 + money(asset.value(QStringLiteral("acquisition_cost"))) + QStringLiteral("  •  ")
-                                 + tr_(QStringLiteral("بایی دفتەر")) + QStringLiteral(": ")
-                                 + money(asset.value(QStringLiteral("book_value")))));
-    if (status == QLatin1String("active") || status == QLatin1String("fully_depreciated")) {
-        column->addWidget(buttonRow(
-            {button(tr_(QStringLiteral("ڕادەستکردن")), [this, asset] { assignAsset(asset); }, false, "assignAsset"),
-             button(tr_(QStringLiteral("چاکسازی")), [this, asset] { scheduleMaintenance(asset); }, false,
-                    "scheduleMaintenance"),
-             button(tr_(QStringLiteral("فرۆشتن/لابردن")), [this, asset] { disposeAsset(asset); }, false,
-                    "disposeAsset")}));
-    }
+    column->addWidget(liveLabel([this, asset] {
+        return tr_(QStringLiteral("نرخ [cost]")) + QStringLiteral(": ") + money(asset->value(QStringLiteral("acquisition_cost")))
+            + QStringLiteral("  •  ") + tr_(QStringLiteral("بایی دفتەر")) + QStringLiteral(": ")
+            + money(asset->value(QStringLiteral("book_value")));
+    }));
+    const auto inService = [status] { return status() == QLatin1String("active") || status() == QLatin1String("fully_depreciated"); };
+    column->addWidget(stateBox([inService] { return inService() ? QStringLiteral("in service") : QString(); },
+                               [this, asset, inService]() -> QList<QWidget *> {
+                                   if (!inService())
+                                       return {};
+                                   return {buttonRow({button(QStringLiteral("ڕادەستکردن"), [this, asset] { assignAsset(Row(*asset)); },
+                                                             false, "assignAsset"),
+                                                      button(QStringLiteral("چاکسازی"),
+                                                             [this, asset] { scheduleMaintenance(Row(*asset)); }, false,
+                                                             "scheduleMaintenance"),
+                                                      button(QStringLiteral("فرۆشتن/لابردن"),
+                                                             [this, asset] { disposeAsset(Row(*asset)); }, false, "disposeAsset")})};
+                               }));
     return card;
 }
 

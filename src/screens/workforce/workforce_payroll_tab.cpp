@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/common/form_ui.h"
+#include "screens/common/live_part.h"
 #include "services/pdf/pdf_service.h"
 #include "widgets/common.h"
 #include "services/workforce/workforce_asset_pdf_service.h"
@@ -20,109 +21,117 @@ using form_ui::isolated;
 
 QWidget *WorkforceAssetsControlCenterScreen::payrollTab()
 {
-    QPushButton *assign = button(tr_(QStringLiteral("پێکهاتە ببەستەوە")), [this] { assignComponent(); },
-                                 false, "assignComponent", 0xe157);
-    if (m_lists.payrollComponents.isEmpty() || m_lists.employees.isEmpty()) {
-        untrackBusy(assign, false);
-    }
-    QWidget *actions = buttonRow({button(tr_(QStringLiteral("ماوەی مووچە")),
-                                         [this] { addPayrollPeriod(); }, true, "addPayrollPeriod", 0xe935),
-                                  button(tr_(QStringLiteral("پێکهاتە زیاد بکە")),
-                                         [this] { addComponent(); }, false, "addComponent", 0xe145),
+    QPushButton *assign = button(QStringLiteral("پێکهاتە ببەستەوە"), [this] { assignComponent(); }, false, "assignComponent", 0xe157);
+    enableWhen(assign, [this] { return !m_lists.payrollComponents.isEmpty() && !m_lists.employees.isEmpty(); });
+    QWidget *actions = buttonRow({button(QStringLiteral("ماوەی مووچە"), [this] { addPayrollPeriod(); }, true, "addPayrollPeriod", 0xe935),
+                                  button(QStringLiteral("پێکهاتە زیاد بکە"), [this] { addComponent(); }, false, "addComponent", 0xe145),
                                   assign});
-    QList<QWidget *> periods;
-    if (m_lists.payrollPeriods.isEmpty())
-        periods << empty(tr_(QStringLiteral("هیچ ماوەیەکی مووچە نییە")));
-    for (const Row &period : m_lists.payrollPeriods)
-        periods << periodCard(period);
-    QList<QWidget *> slips;
-    if (m_lists.payrollSlips.isEmpty())
-        slips << empty(tr_(QStringLiteral("هیچ فیشێکی مووچە نییە")));
-    const int shown = std::min<int>(150, int(m_lists.payrollSlips.size()));
-    for (int i = 0; i < shown; ++i)
-        slips << slipTile(m_lists.payrollSlips.at(i));
+    QWidget *periods = rowColumn([this] { return m_lists.payrollPeriods; }, [this](const HeldRow &row) { return periodCard(row); },
+                                 empty(QStringLiteral("هیچ ماوەیەکی مووچە نییە")), 6);
+    QWidget *slips = rowColumn([this] { return m_lists.payrollSlips.mid(0, 150); }, [this](const HeldRow &row) { return slipTile(row); },
+                               empty(QStringLiteral("هیچ فیشێکی مووچە نییە")), 6);
     return scroll({actions,
-                   section(tr_(QStringLiteral("ماوەکانی مووچە")),
-                           tr_(QStringLiteral("ڕەشنووس ← هەژمارکراو ← پەسەندکراو ← تۆمارکراو ← دراوە")),
-                           periods),
-                   section(tr_(QStringLiteral("فیشەکانی مووچە")),
-                           tr_(QStringLiteral("وردەکاری، مووچەی خالص، پارەدان و PDF")),
-                           slips)});
+                   section(QStringLiteral("ماوەکانی مووچە"), QStringLiteral("ڕەشنووس ← هەژمارکراو ← پەسەندکراو ← تۆمارکراو ← دراوە"),
+                           {periods}),
+                   section(QStringLiteral("فیشەکانی مووچە"), QStringLiteral("وردەکاری، مووچەی خالص، پارەدان و PDF"), {slips})});
 }
 
-QWidget *WorkforceAssetsControlCenterScreen::periodCard(const Row &period)
+QWidget *WorkforceAssetsControlCenterScreen::periodCard(const HeldRow &period)
 {
-    const QString status = period.value(QStringLiteral("status")).toString();
-    const qint64 periodId = id(period.value(QStringLiteral("id")));
+    const auto status = [period] { return period->value(QStringLiteral("status")).toString(); };
+    const qint64 periodId = id(period->value(QStringLiteral("id")));
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("periodCard"));
-    card->setStyleSheet(QStringLiteral("QFrame#periodCard { border: 1px solid %1; border-radius: 14px; }")
-                            .arg(tinted(statusColor(status), 0.5).name(QColor::HexArgb)));
+    live_part::add(card, [card, status] {
+        live_part::setSheet(card, QStringLiteral("QFrame#periodCard { border: 1px solid %1; border-radius: 14px; }")
+                                      .arg(tinted(statusColor(status()), 0.5).name(QColor::HexArgb)));
+    });
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(12, 10, 12, 10);
     auto *head = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
-    titles->addWidget(boldLabelFor(isolated(period.value(QStringLiteral("period_no")).toString()) + QStringLiteral(" • ")
-                                   + period.value(QStringLiteral("title")).toString()));
-    auto *dates = new QLabel(isolated(period.value(QStringLiteral("start_date")).toString().left(10) + QStringLiteral(" → ")
-                                      + period.value(QStringLiteral("end_date")).toString().left(10)));
+    titles->addWidget(boldLabelFor([period] {
+        return isolated(period->value(QStringLiteral("period_no")).toString()) + QStringLiteral(" • ")
+            + period->value(QStringLiteral("title")).toString();
+    }));
+    QLabel *dates = liveLabel([period] {
+        return isolated(period->value(QStringLiteral("start_date")).toString().left(10) + QStringLiteral(" → ")
+                        + period->value(QStringLiteral("end_date")).toString().left(10));
+    });
     dates->setObjectName(QStringLiteral("rowSubtitle"));
-    dates->setStyleSheet(QStringLiteral("color: %1;").arg(isLightTheme ? QStringLiteral("#4A5568") : QStringLiteral("#B8C2D0")));
+    live_part::add(dates, [dates] {
+        live_part::setSheet(dates, QStringLiteral("color: %1;").arg(isLightTheme ? QStringLiteral("#4A5568") : QStringLiteral("#B8C2D0")));
+    });
     titles->addWidget(dates);
     head->addLayout(titles, 1);
     head->addWidget(statusChip(status), 0, Qt::AlignTop);
     column->addLayout(head);
-    column->addWidget(new QLabel(tr_(QStringLiteral("خالص")) + QStringLiteral(": ") + money(period.value(QStringLiteral("net_total")))
-                                 + QStringLiteral("  •  ") + tr_(QStringLiteral("دراوە")) + QStringLiteral(": ")
-                                 + money(period.value(QStringLiteral("paid_total")))));
-    QList<QWidget *> actions;
-    if (status == QLatin1String("draft") || status == QLatin1String("calculated")) {
-        actions << button(tr_(QStringLiteral("هەژمارکردن")), [this, periodId] {
-            run([this, periodId] { service().calculatePayroll(periodId, actor()); },
-                tr_(QStringLiteral("مووچە هەژمار کرا")));
-        }, false, "calculatePayroll", 0xea5f);
-    }
-    if (status == QLatin1String("calculated")) {
-        actions << button(tr_(QStringLiteral("پەسەند [approve]")), [this, periodId] {
-            WorkforceAssetService::ManagerCheck check;
-            if (!managerApproval(check))
-                return;
-            run([this, periodId, check] { service().approvePayroll(periodId, actor(), check); },
-                tr_(QStringLiteral("مووچە پەسەند کرا")));
-        }, true, "approvePayroll", 0xe86c);
-    }
-    if (status == QLatin1String("approved")) {
-        actions << button(tr_(QStringLiteral("تۆمارکردنی مووچە")),
-                          [this, period] { confirmPostPayroll(period); }, true, "postPayroll", 0xe897);
-        // A period whose posting is refused (an advance changed) goes back to calculated.
-        actions << button(tr_(QStringLiteral("کردنەوەی دووبارە")), [this, periodId] {
-            WorkforceAssetService::ManagerCheck check;
-            if (!managerApproval(check))
-                return;
-            run([this, periodId, check] { service().reopenPayroll(periodId, actor(), check); },
-                tr_(QStringLiteral("ماوەکە کرایەوە")));
-        }, false, "reopenPayroll", 0xe042);
-    }
-    if (!actions.isEmpty())
-        column->addWidget(buttonRow(actions));
+    column->addWidget(liveLabel([this, period] {
+        return tr_(QStringLiteral("خالص")) + QStringLiteral(": ") + money(period->value(QStringLiteral("net_total")))
+            + QStringLiteral("  •  ") + tr_(QStringLiteral("دراوە")) + QStringLiteral(": ")
+            + money(period->value(QStringLiteral("paid_total")));
+    }));
+    // The actions of the period's state, made again when it changes.
+    column->addWidget(stateBox(status, [this, period, periodId, status]() -> QList<QWidget *> {
+        const QString now = status();
+        QList<QWidget *> actions;
+        if (now == QLatin1String("draft") || now == QLatin1String("calculated")) {
+            actions << button(QStringLiteral("هەژمارکردن"), [this, periodId] {
+                run([this, periodId] { service().calculatePayroll(periodId, actor()); }, tr_(QStringLiteral("مووچە هەژمار کرا")));
+            }, false, "calculatePayroll", 0xea5f);
+        }
+        if (now == QLatin1String("calculated")) {
+            actions << button(QStringLiteral("پەسەند [approve]"), [this, periodId] {
+                WorkforceAssetService::ManagerCheck check;
+                if (!managerApproval(check))
+                    return;
+                run([this, periodId, check] { service().approvePayroll(periodId, actor(), check); },
+                    tr_(QStringLiteral("مووچە پەسەند کرا")));
+            }, true, "approvePayroll", 0xe86c);
+        }
+        if (now == QLatin1String("approved")) {
+            actions << button(QStringLiteral("تۆمارکردنی مووچە"), [this, period] { confirmPostPayroll(Row(*period)); }, true,
+                              "postPayroll", 0xe897);
+            // A period whose posting is refused (an advance changed) goes back to calculated.
+            actions << button(QStringLiteral("کردنەوەی دووبارە"), [this, periodId] {
+                WorkforceAssetService::ManagerCheck check;
+                if (!managerApproval(check))
+                    return;
+                run([this, periodId, check] { service().reopenPayroll(periodId, actor(), check); },
+                    tr_(QStringLiteral("ماوەکە کرایەوە")));
+            }, false, "reopenPayroll", 0xe042);
+        }
+        if (actions.isEmpty())
+            return {};
+        return {buttonRow(actions)};
+    }));
     return card;
 }
 
-QWidget *WorkforceAssetsControlCenterScreen::slipTile(const Row &slip)
+QWidget *WorkforceAssetsControlCenterScreen::slipTile(const HeldRow &slip)
 {
-    const QString status = slip.value(QStringLiteral("status")).toString();
-    QList<QWidget *> trailing{iconButton(0xe415, ZeltoColors::accent, QStringLiteral("PDF"), [this, slip] { payslipPdf(slip); },
-                                         "slipPdf")};
-    if (status == QLatin1String("posted") || status == QLatin1String("partially_paid"))
-        trailing << iconButton(0xef63, QColor(0x35, 0xC9, 0x78), tr_(QStringLiteral("پارەدان [pay]")),
-                               [this, slip] { paySlip(slip); }, "paySlip");
-    QWidget *tile = listRow(icons::label(0xe8b0, statusColor(status), 22),
-                            slip.value(QStringLiteral("slip_no")).toString() + QStringLiteral(" • ")
-                                + slip.value(QStringLiteral("employee_name")).toString(),
-                            isolated(slip.value(QStringLiteral("period_no")).toString()) + QStringLiteral(" • ")
-                                + tr_(QStringLiteral("خالص")) + QStringLiteral(": ")
-                                + money(slip.value(QStringLiteral("net_pay"))) + QStringLiteral(" • ") + word(status),
-                            trailing);
+    const auto status = [slip] { return slip->value(QStringLiteral("status")).toString(); };
+    const auto payable = [status] { return status() == QLatin1String("posted") || status() == QLatin1String("partially_paid"); };
+    QWidget *pay = stateBox([payable] { return payable() ? QStringLiteral("pay") : QString(); },
+                            [this, slip, payable]() -> QList<QWidget *> {
+                                if (!payable())
+                                    return {};
+                                return {iconButton(0xef63, QColor(0x35, 0xC9, 0x78), [] { return tr_(QStringLiteral("پارەدان [pay]")); },
+                                                   [this, slip] { paySlip(Row(*slip)); }, "paySlip")};
+                            });
+    QWidget *tile = listRow(
+        rowGlyph(0xe8b0, [status] { return statusColor(status()); }),
+        [slip] {
+            return slip->value(QStringLiteral("slip_no")).toString() + QStringLiteral(" • ")
+                + slip->value(QStringLiteral("employee_name")).toString();
+        },
+        [this, slip, status] {
+            return isolated(slip->value(QStringLiteral("period_no")).toString()) + QStringLiteral(" • ") + tr_(QStringLiteral("خالص"))
+                + QStringLiteral(": ") + money(slip->value(QStringLiteral("net_pay"))) + QStringLiteral(" • ") + word(status());
+        },
+        {iconButton(0xe415, ZeltoColors::accent, [] { return QStringLiteral("PDF"); }, [this, slip] { payslipPdf(Row(*slip)); },
+                    "slipPdf"),
+         pay});
     tile->setObjectName(QStringLiteral("slipTile"));
     return tile;
 }

@@ -4,6 +4,7 @@
 #include "core/format/format.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/common/form_ui.h"
+#include "screens/common/live_part.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
 #include "core/i18n/zelto_i18n.h"
@@ -18,77 +19,61 @@ using form_ui::isolated;
 
 QWidget *WorkforceAssetsControlCenterScreen::workforceTab()
 {
-    QPushButton *advance = button(tr_(QStringLiteral("پێشەکی مووچە")), [this] { addAdvance(); },
-                                  false, "addAdvance", 0xef63);
-    if (m_lists.employees.isEmpty())
-        untrackBusy(advance, false);
-    QWidget *actions = buttonRow({button(tr_(QStringLiteral("بەش زیاد بکە")),
-                                         [this] { addDepartment(); }, true, "addDepartment", 0xe145),
-                                  button(tr_(QStringLiteral("کارمەند زیاد بکە")),
-                                         [this] { addEmployee(); }, true, "addEmployee", 0xe7fe),
+    QPushButton *advance = button(QStringLiteral("پێشەکی مووچە"), [this] { addAdvance(); }, false, "addAdvance", 0xef63);
+    enableWhen(advance, [this] { return !m_lists.employees.isEmpty(); });
+    QWidget *actions = buttonRow({button(QStringLiteral("بەش زیاد بکە"), [this] { addDepartment(); }, true, "addDepartment", 0xe145),
+                                  button(QStringLiteral("کارمەند زیاد بکە"), [this] { addEmployee(); }, true, "addEmployee", 0xe7fe),
                                   advance});
 
-    QList<QWidget *> people;
-    if (m_lists.employees.isEmpty())
-        people << empty(tr_(QStringLiteral("هێشتا هیچ کارمەندێک نییە")));
-    for (const Row &employee : m_lists.employees) {
-        const QString status = employee.value(QStringLiteral("status")).toString();
-        const QColor color = statusColor(status);
-        auto *badge = icons::label(0xea67, color, 20);
+    QWidget *people = rowColumn([this] { return m_lists.employees; }, [this](const HeldRow &employee) {
+        const auto status = [employee] { return employee->value(QStringLiteral("status")).toString(); };
+        auto *badge = new QLabel;
         badge->setFixedSize(36, 36);
-        badge->setAlignment(Qt::AlignCenter);
-        badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 18px;").arg(tinted(color, 0.14).name(QColor::HexArgb)));
-        const QString department = employee.value(QStringLiteral("department_name")).toString();
+        live_part::add(badge, [badge, status] {
+            const QColor color = statusColor(status());
+            showGlyph(badge, 0xea67, color, 20);
+            badge->setAlignment(Qt::AlignCenter);
+            live_part::setSheet(badge, QStringLiteral("background: %1; border-radius: 18px;")
+                                           .arg(tinted(color, 0.14).name(QColor::HexArgb)));
+        });
         auto *figures = new QWidget;
         auto *column = new QVBoxLayout(figures);
         column->setContentsMargins(0, 0, 0, 0);
-        auto *salary = new QLabel(money(employee.value(QStringLiteral("base_salary"))));
-        QFont font = salary->font();
-        font.setBold(true);
-        salary->setFont(font);
+        QLabel *salary = boldLabelFor([this, employee] { return money(employee->value(QStringLiteral("base_salary"))); });
         salary->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         column->addWidget(salary);
         column->addWidget(statusChip(status), 0, Qt::AlignRight);
-        QWidget *line = listRow(badge, employee.value(QStringLiteral("full_name")).toString(),
-                                employee.value(QStringLiteral("employee_no")).toString() + QStringLiteral(" • ")
-                                    + (department.isEmpty() ? QStringLiteral("—") : department) + QStringLiteral(" • ")
-                                    + employee.value(QStringLiteral("job_title")).toString(),
-                                {figures});
+        QWidget *line = listRow(
+            badge, [employee] { return employee->value(QStringLiteral("full_name")).toString(); },
+            [employee] {
+                const QString department = employee->value(QStringLiteral("department_name")).toString();
+                return employee->value(QStringLiteral("employee_no")).toString() + QStringLiteral(" • ")
+                    + (department.isEmpty() ? QStringLiteral("—") : department) + QStringLiteral(" • ")
+                    + employee->value(QStringLiteral("job_title")).toString();
+            },
+            {figures});
         line->setObjectName(QStringLiteral("employeeRow"));
-        people << line;
-    }
+        return line;
+    }, empty(QStringLiteral("هێشتا هیچ کارمەندێک نییە")), 6);
 
-    QList<QWidget *> advances;
-    if (m_lists.advances.isEmpty())
-        advances << empty(tr_(QStringLiteral("هیچ پێشەکییەک نییە")));
-    for (const Row &row : m_lists.advances) {
-        QWidget *line = listRow(icons::label(0xef63, QColor(0xF3, 0x9B, 0x32), 22),
-                                row.value(QStringLiteral("advance_no")).toString() + QStringLiteral(" • ")
-                                    + row.value(QStringLiteral("full_name")).toString(),
-                                tr_(QStringLiteral("قیست")) + QStringLiteral(": ")
-                                    + money(row.value(QStringLiteral("installment_amount"))) + QStringLiteral(" • ")
-                                    + word(row.value(QStringLiteral("status")).toString()),
-                                {boldLabelFor(money(row.value(QStringLiteral("balance"))))});
+    QWidget *advances = rowColumn([this] { return m_lists.advances; }, [this](const HeldRow &row) {
+        QWidget *line = listRow(
+            rowGlyph(0xef63, [] { return QColor(0xF3, 0x9B, 0x32); }),
+            [row] {
+                return row->value(QStringLiteral("advance_no")).toString() + QStringLiteral(" • ")
+                    + row->value(QStringLiteral("full_name")).toString();
+            },
+            [this, row] {
+                return tr_(QStringLiteral("قیست")) + QStringLiteral(": ") + money(row->value(QStringLiteral("installment_amount")))
+                    + QStringLiteral(" • ") + word(row->value(QStringLiteral("status")).toString());
+            },
+            {boldLabelFor([this, row] { return money(row->value(QStringLiteral("balance"))); })});
         line->setObjectName(QStringLiteral("advanceRow"));
-        advances << line;
-    }
+        return line;
+    }, empty(QStringLiteral("هیچ پێشەکییەک نییە")), 6);
 
-    return scroll({actions,
-                   section(tr_(QStringLiteral("کارمەندان")),
-                           tr_(QStringLiteral("ناسنامە، بەش، ڕۆڵ، مووچە و دۆخی کار")),
-                           people),
-                   section(tr_(QStringLiteral("پێشەکی کارمەندان")),
-                           tr_(QStringLiteral("پێدان، قیست و ماوەی ماوە")),
-                           advances)});
-}
-
-QLabel *WorkforceAssetsControlCenterScreen::boldLabelFor(const QString &text)
-{
-    auto *label = new QLabel(text);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    return label;
+    return scroll({actions, section(QStringLiteral("کارمەندان"), QStringLiteral("ناسنامە، بەش، ڕۆڵ، مووچە و دۆخی کار"), {people}),
+                   section(QStringLiteral("پێشەکی کارمەندان"), QStringLiteral("پێدان، قیست و ماوەی ماوە"), {advances})});
 }
 
 void WorkforceAssetsControlCenterScreen::addDepartment()

@@ -28,75 +28,71 @@ std::optional<double> typedHours(const QString &text)
 
 QWidget *WorkforceAssetsControlCenterScreen::timeLeaveTab()
 {
-    QPushButton *attendance = button(tr_(QStringLiteral("تۆماری هاتن")),
-                                     [this] { recordAttendance(); }, true, "recordAttendance", 0xe614);
-    QPushButton *leave = button(tr_(QStringLiteral("داواکاری مۆڵەت [request leave]")), [this] { requestLeave(); },
-                                true, "requestLeave", 0xe935);
-    if (m_lists.employees.isEmpty()) {
-        for (QPushButton *b : {attendance, leave}) {
-            untrackBusy(b, false);
-        }
-    }
+    QPushButton *attendance = button(QStringLiteral("تۆماری هاتن"), [this] { recordAttendance(); }, true, "recordAttendance", 0xe614);
+    QPushButton *leave = button(QStringLiteral("داواکاری مۆڵەت [request leave]"), [this] { requestLeave(); }, true,
+                                "requestLeave", 0xe935);
+    for (QPushButton *b : {attendance, leave})
+        enableWhen(b, [this] { return !m_lists.employees.isEmpty(); });
 
-    QList<QWidget *> requests;
-    if (m_lists.leaveRequests.isEmpty())
-        requests << empty(tr_(QStringLiteral("هیچ داواکارییەکی مۆڵەت نییە")));
-    for (const Row &request : m_lists.leaveRequests) {
-        const QString status = request.value(QStringLiteral("status")).toString();
-        QList<QWidget *> trailing;
-        if (status == QLatin1String("pending")) {
-            trailing << iconButton(0xe86c, QColor(0x35, 0xC9, 0x78), tr_(QStringLiteral("پەسەندکردن")),
-                                   [this, request] { decideLeave(request, true); }, "approveLeave")
-                     << iconButton(0xe5c9, ZeltoColors::error, tr_(QStringLiteral("ڕەتکردنەوە")),
-                                   [this, request] { decideLeave(request, false); }, "rejectLeave");
-        } else {
-            trailing << statusChip(status);
-        }
-        QWidget *line = listRow(icons::label(0xe614, statusColor(status), 22),
-                                request.value(QStringLiteral("leave_no")).toString() + QStringLiteral(" • ")
-                                    + request.value(QStringLiteral("full_name")).toString(),
-                                word(request.value(QStringLiteral("leave_type")).toString()) + QStringLiteral(" • ")
-                                    + isolated(request.value(QStringLiteral("start_date")).toString().left(10)
-                                               + QStringLiteral(" → ")
-                                               + request.value(QStringLiteral("end_date")).toString().left(10))
-                                    + QStringLiteral(" • ")
-                                    + isolated(QString::number(n(request.value(QStringLiteral("days"))), 'f', 1)),
-                                trailing);
+    QWidget *requests = rowColumn([this] { return m_lists.leaveRequests; }, [this](const HeldRow &request) {
+        const auto status = [request] { return request->value(QStringLiteral("status")).toString(); };
+        // A pending request is decided here; a decided one shows its status.
+        QWidget *decision = stateBox([status] { return status() == QLatin1String("pending") ? QStringLiteral("pending") : QString(); },
+                                     [this, request, status]() -> QList<QWidget *> {
+                                         if (status() != QLatin1String("pending"))
+                                             return {statusChip(status)};
+                                         return {iconButton(0xe86c, QColor(0x35, 0xC9, 0x78),
+                                                            [] { return tr_(QStringLiteral("پەسەندکردن")); },
+                                                            [this, request] { decideLeave(Row(*request), true); }, "approveLeave"),
+                                                 iconButton(0xe5c9, ZeltoColors::error,
+                                                            [] { return tr_(QStringLiteral("ڕەتکردنەوە")); },
+                                                            [this, request] { decideLeave(Row(*request), false); }, "rejectLeave")};
+                                     });
+        QWidget *line = listRow(
+            rowGlyph(0xe614, [status] { return statusColor(status()); }),
+            [request] {
+                return request->value(QStringLiteral("leave_no")).toString() + QStringLiteral(" • ")
+                    + request->value(QStringLiteral("full_name")).toString();
+            },
+            [this, request] {
+                return word(request->value(QStringLiteral("leave_type")).toString()) + QStringLiteral(" • ")
+                    + isolated(request->value(QStringLiteral("start_date")).toString().left(10) + QStringLiteral(" → ")
+                               + request->value(QStringLiteral("end_date")).toString().left(10))
+                    + QStringLiteral(" • ") + isolated(QString::number(n(request->value(QStringLiteral("days"))), 'f', 1));
+            },
+            {decision});
         line->setObjectName(QStringLiteral("leaveRow"));
-        requests << line;
-    }
+        return line;
+    }, empty(QStringLiteral("هیچ داواکارییەکی مۆڵەت نییە")), 6);
 
-    QList<QWidget *> records;
-    if (m_lists.attendance.isEmpty())
-        records << empty(tr_(QStringLiteral("هیچ تۆماری ئامادەبوون نییە")));
-    const int shown = std::min<int>(80, int(m_lists.attendance.size()));
-    for (int i = 0; i < shown; ++i) {
-        const Row &row = m_lists.attendance.at(i);
-        const QString status = row.value(QStringLiteral("status")).toString();
-        const QString regular = isolated(format::money(n(row.value(QStringLiteral("regular_hours")))));
-        const QString overtime = isolated(format::money(n(row.value(QStringLiteral("overtime_hours")))));
-        // "8h + 2 OT" ("8 sa + 2 FM" in Turkish); the right-to-left languages name both figures in words.
-        auto *hours = new QLabel(ZeltoI18n::isRtl(m_state.language())
-                                     ? regular + QStringLiteral(" ") + tr_(QStringLiteral("کاتژمێر [h]")) + QStringLiteral(" + ")
-                                           + overtime + QStringLiteral(" ") + tr_(QStringLiteral("کاتی زیادە"))
-                                     : regular + ZeltoI18n::pick({}, {}, {}, QStringLiteral("h + "), QStringLiteral(" sa + "), m_state.language())
-                                           + overtime
-                                           + ZeltoI18n::pick({}, {}, {}, QStringLiteral(" OT"), QStringLiteral(" FM"), m_state.language()));
-        QWidget *line = listRow(icons::label(0xe935, statusColor(status), 22), row.value(QStringLiteral("full_name")).toString(),
-                                isolated(row.value(QStringLiteral("attendance_date")).toString().left(10))
-                                    + QStringLiteral(" • ") + word(status),
-                                {hours});
+    QWidget *records = rowColumn([this] { return m_lists.attendance.mid(0, 80); }, [this](const HeldRow &row) {
+        const auto status = [row] { return row->value(QStringLiteral("status")).toString(); };
+        QLabel *hours = liveLabel([this, row] {
+            const QString regular = isolated(format::money(n(row->value(QStringLiteral("regular_hours")))));
+            const QString overtime = isolated(format::money(n(row->value(QStringLiteral("overtime_hours")))));
+            // "8h + 2 OT" ("8 sa + 2 FM" in Turkish); the right-to-left languages name both figures in words.
+            return ZeltoI18n::isRtl(m_state.language())
+                ? regular + QStringLiteral(" ") + tr_(QStringLiteral("کاتژمێر [h]")) + QStringLiteral(" + ") + overtime
+                      + QStringLiteral(" ") + tr_(QStringLiteral("کاتی زیادە"))
+                : regular + ZeltoI18n::pick({}, {}, {}, QStringLiteral("h + "), QStringLiteral(" sa + "), m_state.language())
+                      + overtime
+                      + ZeltoI18n::pick({}, {}, {}, QStringLiteral(" OT"), QStringLiteral(" FM"), m_state.language());
+        });
+        QWidget *line = listRow(
+            rowGlyph(0xe935, [status] { return statusColor(status()); }),
+            [row] { return row->value(QStringLiteral("full_name")).toString(); },
+            [this, row, status] {
+                return isolated(row->value(QStringLiteral("attendance_date")).toString().left(10)) + QStringLiteral(" • ")
+                    + word(status());
+            },
+            {hours});
         line->setObjectName(QStringLiteral("attendanceRow"));
-        records << line;
-    }
+        return line;
+    }, empty(QStringLiteral("هیچ تۆماری ئامادەبوون نییە")), 6);
 
     return scroll({buttonRow({attendance, leave}),
-                   section(tr_(QStringLiteral("داواکارییەکانی مۆڵەت")),
-                           tr_(QStringLiteral("ڕێڕەوی پەسەندکردن لەگەڵ مێژووی تەواو")),
-                           requests),
-                   section(tr_(QStringLiteral("ئامادەبوونی ئەم دواییە")),
-                           tr_(QStringLiteral("کاتژمێری ئاسایی و کاتی زیادە")),
-                           records)});
+                   section(QStringLiteral("داواکارییەکانی مۆڵەت"), QStringLiteral("ڕێڕەوی پەسەندکردن لەگەڵ مێژووی تەواو"), {requests}),
+                   section(QStringLiteral("ئامادەبوونی ئەم دواییە"), QStringLiteral("کاتژمێری ئاسایی و کاتی زیادە"), {records})});
 }
 
 void WorkforceAssetsControlCenterScreen::recordAttendance()

@@ -3,11 +3,15 @@
 // made fresh in that language and theme.
 #include "state/app_state.h"
 #include "screens/common/centre_frame.h"
+#include "screens/aftersales/after_sales_control_center_screen.h"
 #include "screens/erp/erp_control_center_screen.h"
 #include "services/database/sql.h"
 #include "screens/tax/tax_compliance_control_center_screen.h"
+#include "screens/workforce/workforce_assets_control_center_screen.h"
+#include "services/aftersales/after_sales_service.h"
 #include "services/erp/erp_service.h"
 #include "services/tax/tax_compliance_service.h"
+#include "services/workforce/workforce_asset_service.h"
 #include "support/access_screen_fixture.h"
 #include "support/page_makeup.h"
 #include "support/screen_checks.h"
@@ -100,6 +104,36 @@ public:
         }
         state.reload();
     }
+
+    // Two employees, an advance, an attendance record and a pending leave request.
+    void seedWorkforce()
+    {
+        WorkforceAssetService service(folder.database());
+        const qint64 sales = service.createDepartment(QStringLiteral("S1"), {}, QStringLiteral("Sales"), {});
+        const qint64 dara = service.createEmployee(QStringLiteral("Aram"), QStringLiteral("IQD"), sales, QStringLiteral("E-1"),
+                                                   QStringLiteral("full_time"), 1'000'000, 1, 1.5, 8, QStringLiteral("Dara Omar"),
+                                                   QDateTime(QDate(2024, 1, 1), QTime()), QStringLiteral("Seller"), {});
+        service.createEmployee(QStringLiteral("Aram"), QStringLiteral("IQD"), std::nullopt, QStringLiteral("E-2"),
+                               QStringLiteral("part_time"), 600'000, 1, 1.5, 8, QStringLiteral("Shilan Ahmad"),
+                               QDateTime(QDate(2024, 1, 1), QTime()), {}, {});
+        service.recordAttendance(dara, QDateTime::currentDateTime(), QStringLiteral("present"), 8, 2, {}, QStringLiteral("Aram"));
+        service.requestLeave(dara, QStringLiteral("annual"), QDateTime::currentDateTime().addDays(3),
+                             QDateTime::currentDateTime().addDays(4), QStringLiteral("Trip"));
+        state.reload();
+    }
+
+    // A technician and an urgent repair ticket.
+    void seedAfterSales()
+    {
+        SQLite::Database &db = folder.database().database();
+        sql::exec(db, QStringLiteral("INSERT INTO customers(name, phone) VALUES ('Aram', '0750')"));
+        const qint64 customer = sql::lastInsertId(db);
+        AfterSalesService service(folder.database());
+        service.createTicket(customer, "repair", "urgent", "Screen broken", {}, {}, {}, {}, "SN-1", std::nullopt, std::nullopt,
+                             "Owner");
+        service.createTechnician("T-1", "Dara", "", "Phones", 10);
+        state.reload();
+    }
 };
 
 struct CentreCase
@@ -114,6 +148,10 @@ TEST_F(CentresInPlace, KeepTheirWidgetsAcrossSwitchesReadsAndWrites)
     const CentreCase centres[] = {
         {"erp", [](AppState &s) { return new ErpControlCenterScreen(s); }, [](CentresInPlace &t) { t.seedErp(); }},
         {"tax", [](AppState &s) { return new TaxComplianceControlCenterScreen(s); }, [](CentresInPlace &t) { t.seedTax(); }},
+        {"workforce", [](AppState &s) { return new WorkforceAssetsControlCenterScreen(s); },
+         [](CentresInPlace &t) { t.seedWorkforce(); }},
+        {"after-sales", [](AppState &s) { return new AfterSalesControlCenterScreen(s); },
+         [](CentresInPlace &t) { t.seedAfterSales(); }},
     };
     for (const CentreCase &centre : centres) {
         SCOPED_TRACE(centre.name);
