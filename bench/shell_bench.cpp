@@ -1,14 +1,16 @@
 // Switching among the home shell's sections: the time to show one page, laid out and painted
 // (target: under 30 ms per page), a language switch (target: under 200 ms) and a theme switch
-// (target: under 150 ms) with every page built (on an empty shop and at 100,000 invoices), a
-// language switch with only the first page built and a reload with every page built. The page
-// on screen is drawn anew at once; a hidden page that keeps work in progress only marks itself
-// stale and is drawn when it is shown again, so a switch or a reload costs the page on screen,
-// not every page visited. The style sheet is the application's, so a switch restyles every live
-// shell: run each benchmark in its own process (--benchmark_filter) for figures that do not mix.
+// (target: under 150 ms) with every page built (on an empty shop and at 100,000 invoices), both
+// switches with the dashboard on screen, a language switch with only the first page built and a
+// reload with every page built. The page on screen is drawn anew at once; a hidden page that keeps
+// work in progress only marks itself stale and is drawn when it is shown again, so a switch or a
+// reload costs the page on screen, not every page visited. The style sheet is the application's,
+// so a switch restyles every live shell: run each benchmark in its own process
+// (--benchmark_filter) for figures that do not mix.
 #include "state/app_state.h"
 #include "support/large_database.h"
 #include "core/registry/app_module_registry.h"
+#include "screens/dashboard/dashboard_screen.h"
 #include "screens/shell/home_shell.h"
 #include "services/database/database_service.h"
 
@@ -225,9 +227,8 @@ void settle()
 }
 
 // The window's language switch: each switch goes round the five languages in turn.
-void BM_LanguageSwitchEveryPageLargeShop(benchmark::State &benchState)
+void switchLanguages(LargeShop &shop, benchmark::State &benchState)
 {
-    LargeShop &shop = largeShop();
     const QStringList languages{QStringLiteral("en"), QStringLiteral("fa"), QStringLiteral("tr"), QStringLiteral("ar"),
                                 QStringLiteral("ku")};
     int next = 0;
@@ -238,14 +239,11 @@ void BM_LanguageSwitchEveryPageLargeShop(benchmark::State &benchState)
     }
     shop.state.setAppLanguage(QStringLiteral("ku"));
     settle();
-    benchState.counters["invoices"] = shop.large.scale().invoices;
 }
-BENCHMARK(BM_LanguageSwitchEveryPageLargeShop)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The window's theme switch, light and dark in turn.
-void BM_ThemeSwitchEveryPageLargeShop(benchmark::State &benchState)
+void switchThemes(LargeShop &shop, benchmark::State &benchState)
 {
-    LargeShop &shop = largeShop();
     bool dark = false;
     for (auto _ : benchState) {
         dark = !dark;
@@ -254,6 +252,20 @@ void BM_ThemeSwitchEveryPageLargeShop(benchmark::State &benchState)
     }
     shop.state.setAppThemeMode(QStringLiteral("light"));
     settle();
+}
+
+void BM_LanguageSwitchEveryPageLargeShop(benchmark::State &benchState)
+{
+    LargeShop &shop = largeShop();
+    switchLanguages(shop, benchState);
+    benchState.counters["invoices"] = shop.large.scale().invoices;
+}
+BENCHMARK(BM_LanguageSwitchEveryPageLargeShop)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_ThemeSwitchEveryPageLargeShop(benchmark::State &benchState)
+{
+    LargeShop &shop = largeShop();
+    switchThemes(shop, benchState);
     // What a theme switch restyles: every live widget, and the largest page among them.
     benchState.counters["widgets"] = double(QApplication::allWidgets().size());
     int largest = 0;
@@ -291,6 +303,40 @@ void BM_ShowPageLargeShop(benchmark::State &benchState)
     settle();
 }
 BENCHMARK(BM_ShowPageLargeShop)->Unit(benchmark::kMillisecond)->Iterations(80);
+
+// The dashboard on screen, its executive snapshot landed.
+void showDashboard(LargeShop &shop)
+{
+    shop.shell->openPage(0);
+    settle();
+    const auto *dashboard = qobject_cast<DashboardScreen *>(shop.shell->pages()->widget(0));
+    QElapsedTimer waited;
+    waited.start();
+    while (dashboard && dashboard->snapshotState() == DashboardScreen::SnapshotState::pending && waited.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    settle();
+}
+
+// A language switch and a theme switch with the dashboard on screen.
+void BM_LanguageSwitchOnDashboardLargeShop(benchmark::State &benchState)
+{
+    LargeShop &shop = largeShop();
+    showDashboard(shop);
+    switchLanguages(shop, benchState);
+    shop.shell->openPage(10);
+    settle();
+}
+BENCHMARK(BM_LanguageSwitchOnDashboardLargeShop)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_ThemeSwitchOnDashboardLargeShop(benchmark::State &benchState)
+{
+    LargeShop &shop = largeShop();
+    showDashboard(shop);
+    switchThemes(shop, benchState);
+    shop.shell->openPage(10);
+    settle();
+}
+BENCHMARK(BM_ThemeSwitchOnDashboardLargeShop)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 

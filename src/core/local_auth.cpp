@@ -57,3 +57,29 @@ bool LocalAuthSecurity::verifyPassword(const QString &storedHash, const QString 
     // Constant time as well: a stored legacy hash is as much a secret as a strong one.
     return constantTimeEquals(hashPassword(secret, salt), storedHash);
 }
+
+QList<std::pair<QString, QString>> LocalAuthSecurity::identitySettings(const QString &ownerName, const QString &email,
+                                                                       const QString &password, const QString &pin)
+{
+    const QString passwordSalt = createSalt();
+    const QString pinSalt = createSalt();
+    return {
+        {QStringLiteral("owner_name"), ownerName},
+        {QStringLiteral("owner_email"), email},
+        {QStringLiteral("auth_password_salt"), passwordSalt},
+        {QStringLiteral("auth_password_hash"), hashPasswordStrong(password, passwordSalt)},
+        {QStringLiteral("pin"), QString()},
+        {QStringLiteral("pin_salt"), pinSalt},
+        {QStringLiteral("pin_hash"), hashPasswordStrong(pin, pinSalt)},
+        {QStringLiteral("pin_failed_attempts"), QStringLiteral("0")},
+        {QStringLiteral("pin_locked_until"), QString()},
+        {QStringLiteral("manager_finance_pin"), QString()},
+        {QStringLiteral("manager_finance_pin_salt"), QString()},
+        {QStringLiteral("manager_finance_pin_hash"), QString()},
+        {QStringLiteral("manager_finance_pin_failed_attempts"), QStringLiteral("0")},
+        {QStringLiteral("manager_finance_pin_locked_until"), QString()},
+        {QStringLiteral("auth_failed_attempts"), QStringLiteral("0")},
+        {QStringLiteral("auth_locked_until"), QString()},
+        {QStringLiteral("profile_setup_complete"), QStringLiteral("1")},
+    };
+}

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+
+#include <utility>
 
 // Salted hashing of the owner's account password and security PINs.
 //
@@ -32,4 +35,11 @@ public:
     // The legacy form, kept to recognise hashes stored by older versions.
     static QString hashPassword(const QString &secret, const QString &salt);
     static bool verifyPassword(const QString &storedHash, const QString &secret, const QString &salt);
+
+    // The settings rows of a new sign-in identity: owner name and e-mail, the password and the PIN
+    // under fresh salts, every failure count at 0 and no lock, the manager PIN unset until the
+    // owner chooses one in the manager area, the profile marked set up. The secrets are used as
+    // given; the caller checks and trims them.
+    static QList<std::pair<QString, QString>> identitySettings(const QString &ownerName, const QString &email,
+                                                               const QString &password, const QString &pin);
 };

@@ -176,32 +176,6 @@ void AppState::_upgradeLocalPinStorage()
     }
 }
 
-namespace {
-
-// The PIN rows of an owner who has just set up the account: a hashed owner PIN, an unset manager
-// PIN, and every failure count and lock cleared.
-AppState::SettingsBatch freshLockRows(const QString &pinSalt, const QString &pinHash)
-{
-    return {
-        {QStringLiteral("pin"), QString()},
-        {QStringLiteral("pin_salt"), pinSalt},
-        {QStringLiteral("pin_hash"), pinHash},
-        {QStringLiteral("pin_failed_attempts"), QStringLiteral("0")},
-        {QStringLiteral("pin_locked_until"), QString()},
-        {QStringLiteral("manager_finance_pin"), QString()},
-        // The manager PIN stays unset until the owner chooses one of its own in the manager area.
-        {QStringLiteral("manager_finance_pin_salt"), QString()},
-        {QStringLiteral("manager_finance_pin_hash"), QString()},
-        {QStringLiteral("manager_finance_pin_failed_attempts"), QStringLiteral("0")},
-        {QStringLiteral("manager_finance_pin_locked_until"), QString()},
-        {kPasswordFailures, QStringLiteral("0")},
-        {kPasswordLock, QString()},
-        {QStringLiteral("profile_setup_complete"), QStringLiteral("1")},
-    };
-}
-
-} // namespace
-
 AppState::SettingsBatch AppState::recoveredIdentitySettings(const QString &backupOwnerEmail,
                                                             const QString &fallbackName,
                                                             const QString &accountEmail,
@@ -220,19 +194,8 @@ AppState::SettingsBatch AppState::recoveredIdentitySettings(const QString &backu
     if (backupOwner.isEmpty() || backupOwner != account)
         throw ArgumentError(QStringLiteral("Backup owner identity does not match this account."));
 
-    const QString passwordSalt = LocalAuthSecurity::createSalt();
-    const QString passwordHash = LocalAuthSecurity::hashPasswordStrong(password, passwordSalt);
-    const QString pinSalt = LocalAuthSecurity::createSalt();
-    const QString pinHash = LocalAuthSecurity::hashPasswordStrong(trimmedPin, pinSalt);
     const QString name = ownerName.trimmed().isEmpty() ? fallbackName.trimmed() : ownerName.trimmed();
-    SettingsBatch rows = {
-        {QStringLiteral("owner_name"), name},
-        {QStringLiteral("owner_email"), account},
-        {QStringLiteral("auth_password_salt"), passwordSalt},
-        {QStringLiteral("auth_password_hash"), passwordHash},
-    };
-    rows.append(freshLockRows(pinSalt, pinHash));
-    return rows;
+    return LocalAuthSecurity::identitySettings(name, account, password, trimmedPin);
 }
 
 void AppState::completeBusinessSetup(const BusinessRegistration &form)
@@ -247,11 +210,6 @@ void AppState::completeBusinessSetup(const BusinessRegistration &form)
     if (!isFourDigitPin(pin))
         throw ArgumentError(QStringLiteral("Security PIN must contain exactly 4 digits."));
 
-    const QString passwordSalt = LocalAuthSecurity::createSalt();
-    const QString passwordHash = LocalAuthSecurity::hashPasswordStrong(form.password, passwordSalt);
-    const QString pinSalt = LocalAuthSecurity::createSalt();
-    const QString pinHash = LocalAuthSecurity::hashPasswordStrong(pin, pinSalt);
-
     QJsonArray partners;
     for (const QString &logo : SafeImageUploadService::sanitizePartnerLogos(form.partnerLogos))
         partners.append(logo);
@@ -259,11 +217,8 @@ void AppState::completeBusinessSetup(const BusinessRegistration &form)
         ? form.logoData.trimmed()
         : QString();
 
-    SettingsBatch rows = {
-        {QStringLiteral("owner_name"), owner},
-        {QStringLiteral("owner_email"), email},
-        {QStringLiteral("auth_password_salt"), passwordSalt},
-        {QStringLiteral("auth_password_hash"), passwordHash},
+    SettingsBatch rows = LocalAuthSecurity::identitySettings(owner, email, form.password, pin);
+    rows += {
         {QStringLiteral("shop_name"), form.businessName.trimmed()},
         {QStringLiteral("business_phone"), form.phone.trimmed()},
         {QStringLiteral("business_address"), form.address.trimmed()},
@@ -277,7 +232,6 @@ void AppState::completeBusinessSetup(const BusinessRegistration &form)
          QString::fromUtf8(QJsonDocument(partners).toJson(QJsonDocument::Compact))},
         {QStringLiteral("industry_profile_code"), QStringLiteral("general_trade")},
     };
-    rows.append(freshLockRows(pinSalt, pinHash));
     database.saveSettingsBatch(rows);
     reload();
 }

@@ -151,30 +151,49 @@ QString rgba(const QColor &c)
 CurrencyAmountCard::CurrencyAmountCard(double amount, const QString &currency, double usdRate, double tomanPerUsd,
                                        const QString &label, char16_t icon, const QColor &color, QWidget *parent)
     : QFrame(parent)
-    , m_currency(currency)
 {
     setObjectName(QStringLiteral("CurrencyAmountCard"));
-    setStyleSheet(QStringLiteral("#CurrencyAmountCard { background: %1; border: 1px solid %2; border-radius: 18px; }")
-                      .arg(rgba(tinted(color, 0.08)), rgba(tinted(color, 0.30))));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 12, 10);
-    auto *tile = icons::label(icon, color, 20, this);
-    tile->setFixedSize(36, 36);
-    row->addWidget(tile);
+    m_icon = new QLabel(this);
+    m_icon->setAccessibleName(QString());
+    m_icon->setFixedSize(36, 36);
+    row->addWidget(m_icon);
     auto *column = new QVBoxLayout;
-    m_label = new Text(label, this);
+    m_label = new Text(QString(), this);
     m_label->setProperty("role", QStringLiteral("muted"));
     m_label->setElided(true);
     column->addWidget(m_label);
-    m_amount = new Text(std::function<QString()>([=] {
-                            return format::isolated(currency_display::localizedSingleMoney(amount, currency, usdRate, tomanPerUsd));
-                        }),
-                        this);
-    // The colour as ink: deepened on the light theme so it reads on its own tint.
-    m_amount->setStyleSheet(QStringLiteral("color: %1; font-weight: 800;").arg((isLightTheme ? color.darker(175) : color).name()));
+    m_amount = new Text(QString(), this);
     m_amount->setElided(true);
     column->addWidget(m_amount);
     row->addLayout(column, 1);
+    setAmount(amount, currency, usdRate, tomanPerUsd, label, icon, color);
+}
+
+void CurrencyAmountCard::setAmount(double amount, const QString &currency, double usdRate, double tomanPerUsd, const QString &label,
+                              char16_t icon, const QColor &color)
+{
+    m_currency = currency;
+    const QString sheet = QStringLiteral("#CurrencyAmountCard { background: %1; border: 1px solid %2; border-radius: 18px; }")
+                              .arg(rgba(tinted(color, 0.08)), rgba(tinted(color, 0.30)));
+    if (styleSheet() != sheet)
+        setStyleSheet(sheet);
+    // The icon is drawn again only for another glyph or colour (each drawing restyles it).
+    const QString drawn = QString::number(icon) + QLatin1Char(' ') + ZeltoContrast::readable(color, 3.6).name(QColor::HexArgb);
+    if (m_icon->property("drawnIcon").toString() != drawn) {
+        m_icon->setProperty("drawnIcon", drawn);
+        icons::setLabelGlyph(m_icon, icon, color, 20);
+    }
+    if (m_label->source() != label)
+        m_label->setSource(label);
+    m_amount->setProducer([=] {
+        return format::isolated(currency_display::localizedSingleMoney(amount, currency, usdRate, tomanPerUsd));
+    });
+    // The colour as ink: deepened on the light theme so it reads on its own tint.
+    const QString ink = QStringLiteral("color: %1; font-weight: 800;").arg((isLightTheme ? color.darker(175) : color).name());
+    if (m_amount->styleSheet() != ink)
+        m_amount->setStyleSheet(ink);
 }
 
 QString CurrencyAmountCard::amountText() const
@@ -191,27 +210,35 @@ DualCurrencyBreakdown::DualCurrencyBreakdown(double amount, const QString &langu
                                              double tomanPerUsd, const std::optional<QString> &localLabel,
                                              const std::optional<QString> &usdLabel, QWidget *parent)
     : QFrame(parent)
+    , m_local(new CurrencyAmountCard(0, QStringLiteral("USD"), usdRate, tomanPerUsd, {}, icons::glyph::wallet, ZeltoColors::green, this))
+    , m_usd(new CurrencyAmountCard(0, QStringLiteral("USD"), usdRate, tomanPerUsd, {}, icons::glyph::dollar, ZeltoColors::blue, this))
     , m_layout(new QBoxLayout(QBoxLayout::LeftToRight, this))
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(8);
+    m_layout->addWidget(m_local, 1);
+    m_layout->addWidget(m_usd, 1);
+    setAmount(amount, language, usdRate, tomanPerUsd, localLabel, usdLabel);
+}
+
+QList<CurrencyAmountCard *> DualCurrencyBreakdown::cards() const
+{
+    if (m_local->isHidden())
+        return {m_usd};
+    return {m_local, m_usd};
+}
+
+void DualCurrencyBreakdown::setAmount(double amount, const QString &language, double usdRate, double tomanPerUsd,
+                                      const std::optional<QString> &localLabel, const std::optional<QString> &usdLabel)
+{
     const QString lang = language.trimmed().toLower();
-    if (lang == QLatin1String("en")) {
-        m_cards.append(new CurrencyAmountCard(amount, QStringLiteral("USD"), usdRate, tomanPerUsd,
-                                              usdLabel.value_or(QStringLiteral("USD")), icons::glyph::dollar,
-                                              ZeltoColors::blue, this));
-    } else {
-        const QString local = currency_display::primaryLocalCurrencyForLanguage(language);
-        m_cards.append(new CurrencyAmountCard(amount, local, usdRate, tomanPerUsd,
-                                              localLabel.value_or(currency_display::currencyNativeLabel(local, language)),
-                                              icons::glyph::wallet, ZeltoColors::green, this));
-        m_cards.append(new CurrencyAmountCard(
-            amount, QStringLiteral("USD"), usdRate, tomanPerUsd,
-            usdLabel.value_or(language == QLatin1String("fa") ? QStringLiteral("دلار") : QStringLiteral("USD")),
-            icons::glyph::dollar, ZeltoColors::blue, this));
-    }
-    for (auto *card : m_cards)
-        m_layout->addWidget(card, 1);
+    const bool english = lang == QLatin1String("en");
+    const QString local = currency_display::primaryLocalCurrencyForLanguage(language);
+    m_local->setHidden(english);
+    m_local->setAmount(amount, local, usdRate, tomanPerUsd, localLabel.value_or(currency_display::currencyNativeLabel(local, language)),
+                  icons::glyph::wallet, ZeltoColors::green);
+    const QString dollar = english ? QStringLiteral("USD") : language == QLatin1String("fa") ? QStringLiteral("دلار") : QStringLiteral("USD");
+    m_usd->setAmount(amount, QStringLiteral("USD"), usdRate, tomanPerUsd, usdLabel.value_or(dollar), icons::glyph::dollar, ZeltoColors::blue);
 }
 
 bool DualCurrencyBreakdown::sideBySide() const
@@ -229,32 +256,50 @@ ProfessionalCurrencySelector::ProfessionalCurrencySelector(const QString &langua
                                                            std::function<void(const QString &)> onChanged,
                                                            QWidget *parent)
     : QFrame(parent)
-    , m_codes(currency_display::commercialCurrenciesForLanguage(language))
+    , m_onChanged(std::move(onChanged))
 {
-    const QString normalized = format::normalizeCurrency(selected);
-    m_highlighted = m_codes.contains(normalized) ? normalized : m_codes.value(0);
     setObjectName(QStringLiteral("ProfessionalCurrencySelector"));
     setStyleSheet(QStringLiteral("#ProfessionalCurrencySelector { border: 1px solid %1; border-radius: 14px; }")
                       .arg(rgba(tinted(ZeltoColors::muted, 0.35))));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(4, 4, 4, 4);
     row->setSpacing(4);
-    for (const QString &code : m_codes) {
-        auto *segment = new QPushButton(currency_display::currencyNativeLabel(code, language), this);
+    setChoice(language, selected);
+}
+
+void ProfessionalCurrencySelector::setChoice(const QString &language, const QString &selected)
+{
+    m_codes = currency_display::commercialCurrenciesForLanguage(language);
+    const QString normalized = format::normalizeCurrency(selected);
+    m_highlighted = m_codes.contains(normalized) ? normalized : m_codes.value(0);
+    while (m_segments.size() > m_codes.size())
+        delete m_segments.takeLast();
+    while (m_segments.size() < m_codes.size()) {
+        auto *segment = new QPushButton(this);
+        // The segment reports the code it shows when tapped.
+        connect(segment, &QPushButton::clicked, this, [this, segment] {
+            if (m_onChanged)
+                m_onChanged(segment->objectName());
+        });
+        m_segments.append(segment);
+        static_cast<QBoxLayout *>(layout())->addWidget(segment, 1);
+    }
+    for (qsizetype i = 0; i < m_codes.size(); ++i) {
+        const QString &code = m_codes[i];
+        QPushButton *segment = m_segments[i];
         segment->setObjectName(code);
-        const bool on = code == m_highlighted;
+        const QString label = currency_display::currencyNativeLabel(code, language);
+        if (segment->text() != label)
+            segment->setText(label);
         // The chosen currency is a solid gold segment; the others are plain readable text.
-        segment->setStyleSheet(on ? QStringLiteral("background: %1; color: %2; border: none; border-radius: 10px; padding: 6px 12px;"
+        const QString sheet = code == m_highlighted
+                                  ? QStringLiteral("background: %1; color: %2; border: none; border-radius: 10px; padding: 6px 12px;"
                                                    " font-weight: 900;")
                                         .arg(ZeltoColors::accent.name(), ZeltoColors::inkOnAccent.name())
                                   : QStringLiteral("background: transparent; color: %1; border: none; padding: 6px 12px;")
-                                        .arg(ZeltoContrast::mutedText().name()));
-        connect(segment, &QPushButton::clicked, this, [onChanged, code] {
-            if (onChanged)
-                onChanged(code);
-        });
-        m_segments.append(segment);
-        row->addWidget(segment, 1);
+                                        .arg(ZeltoContrast::mutedText().name());
+        if (segment->styleSheet() != sheet)
+            segment->setStyleSheet(sheet);
     }
 }
 

@@ -9,6 +9,7 @@
 
 class QBoxLayout;
 class QPushButton;
+class QLabel;
 class Text;
 
 // One amount (base currency) shown in a currency, with a label and an icon, tinted with a colour.
@@ -23,9 +24,13 @@ public:
     QString amountText() const;
     QString currency() const { return m_currency; }
     QString labelText() const;
+    // Shows another amount, currency, label, icon or colour in the same card.
+    void setAmount(double amount, const QString &currency, double usdRate, double tomanPerUsd, const QString &label, char16_t icon,
+              const QColor &color);
 
 private:
     QString m_currency;
+    QLabel *m_icon;
     Text *m_label;
     Text *m_amount;
 };
@@ -41,14 +46,19 @@ public:
                           const std::optional<QString> &localLabel = std::nullopt,
                           const std::optional<QString> &usdLabel = std::nullopt, QWidget *parent = nullptr);
 
-    QList<CurrencyAmountCard *> cards() const { return m_cards; }
+    // The cards shown: the local currency's and the dollar's (the dollar's only in English).
+    QList<CurrencyAmountCard *> cards() const;
     bool sideBySide() const;
+    // Shows another amount or language in the same cards (English keeps the local card hidden).
+    void setAmount(double amount, const QString &language, double usdRate, double tomanPerUsd,
+                   const std::optional<QString> &localLabel = std::nullopt, const std::optional<QString> &usdLabel = std::nullopt);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QList<CurrencyAmountCard *> m_cards;
+    CurrencyAmountCard *m_local;
+    CurrencyAmountCard *m_usd;
     QBoxLayout *m_layout;
 };
 
@@ -64,8 +74,12 @@ public:
     QStringList offeredCodes() const { return m_codes; }
     QString highlightedCode() const { return m_highlighted; }
     QPushButton *segment(const QString &code) const;
+    // Offers the currencies of another language and highlights another code in the same row: a
+    // segment is made or dropped only when the number of currencies offered changes.
+    void setChoice(const QString &language, const QString &selected);
 
 private:
+    std::function<void(const QString &)> m_onChanged;
     QStringList m_codes;
     QString m_highlighted;
     QList<QPushButton *> m_segments;

@@ -174,7 +174,7 @@ std::optional<QString> FinancialStatementsScreen::promptManagerPin()
     auto [no, yes] = dialogActions(layout, dialog, _l(QStringLiteral("پاشگەزبوونەوە"), QStringLiteral("إلغاء"),
                                                       QStringLiteral("انصراف"), QStringLiteral("Cancel")),
                                    _l(QStringLiteral("پشتڕاستکردنەوە"), QStringLiteral("تأكيد"), QStringLiteral("تأیید"),
-                                      QStringLiteral("Confirm")));
+                                      QStringLiteral("Confirm"), QStringLiteral("Onayla")));
     connect(no, &QPushButton::clicked, dialog, &QDialog::reject);
     connect(yes, &QPushButton::clicked, dialog, &QDialog::accept);
     field->setFocus();
@@ -209,7 +209,7 @@ std::optional<std::pair<QDate, QDate>> FinancialStatementsScreen::promptDateRang
     auto [no, yes] = dialogActions(layout, dialog, _l(QStringLiteral("پاشگەزبوونەوە"), QStringLiteral("إلغاء"),
                                                       QStringLiteral("لغو"), QStringLiteral("Cancel")),
                                    _l(QStringLiteral("پشتڕاستکردنەوە"), QStringLiteral("تأكيد"), QStringLiteral("تأیید"),
-                                      QStringLiteral("Confirm")));
+                                      QStringLiteral("Confirm"), QStringLiteral("Onayla")));
     connect(no, &QPushButton::clicked, dialog, &QDialog::reject);
     connect(yes, &QPushButton::clicked, dialog, &QDialog::accept);
     if (dialog->exec() != QDialog::Accepted)
@@ -258,7 +258,7 @@ void FinancialStatementsScreen::showPeriodControls()
     connect(closePeriod, &QPushButton::clicked, sheet, [this, closeThen] { closeThen([this] { closeNewPeriod(); }); });
     layout->addWidget(closePeriod);
     auto *closeYear = dialogButton(_l(QStringLiteral("داخستنی ساڵی دارایی"), QStringLiteral("إقفال السنة المالية"),
-                                      QStringLiteral("بستن سال مالی"), QStringLiteral("Close fiscal year")),
+                                      QStringLiteral("بستن سال مالی"), QStringLiteral("Close fiscal year"), QStringLiteral("Mali yılı kapat")),
                                    "closeFiscalYearButton", QStringLiteral("outlined"), sheet);
     icons::setButtonIcon(closeYear, glyph::calendar, el::colors::gold, 18);
     connect(closeYear, &QPushButton::clicked, sheet, [this, closeThen] { closeThen([this] { closeFiscalYear(); }); });
@@ -300,7 +300,7 @@ void FinancialStatementsScreen::showPeriodControls()
             undo->setProperty("kind", QStringLiteral("icon"));
             icons::setButtonIcon(undo, glyph::undo, el::colors::gold, 20);
             undo->setToolTip(_l(QStringLiteral("هەڵوەشاندنەوە"), QStringLiteral("عكس الإقفال"), QStringLiteral("برگشت بستن"),
-                                QStringLiteral("Reverse close")));
+                                QStringLiteral("Reverse close"), QStringLiteral("Kapanışı geri al")));
             connect(undo, &QPushButton::clicked, sheet,
                     [this, closeThen, close] { closeThen([this, close] { reopenFiscalYear(close); }); });
             line->addWidget(undo);
@@ -383,7 +383,7 @@ void FinancialStatementsScreen::reopenPeriod(const QVariantMap &lock)
                                    _l(QStringLiteral("پاشگەزبوونەوە"), QStringLiteral("إلغاء"), QStringLiteral("لغو"),
                                       QStringLiteral("Cancel")),
                                    _l(QStringLiteral("کردنەوە"), QStringLiteral("إعادة الفتح"), QStringLiteral("بازگشایی"),
-                                      QStringLiteral("Reopen")));
+                                      QStringLiteral("Reopen"), QStringLiteral("Yeniden aç")));
     icons::setButtonIcon(yes, glyph::lockOpen, ZeltoColors::inkOnAccent, 18);
     connect(no, &QPushButton::clicked, dialog, &QDialog::reject);
     connect(yes, &QPushButton::clicked, dialog, [dialog, reason] {
@@ -413,7 +413,7 @@ void FinancialStatementsScreen::closeFiscalYear()
     {
         QDialog *dialog = makeDialog(this, QStringLiteral("fiscalYearDialog"),
                                      _l(QStringLiteral("داخستنی ساڵی دارایی"), QStringLiteral("إقفال السنة المالية"),
-                                        QStringLiteral("بستن سال مالی"), QStringLiteral("Close fiscal year")),
+                                        QStringLiteral("بستن سال مالی"), QStringLiteral("Close fiscal year"), QStringLiteral("Mali yılı kapat")),
                                      380);
         std::unique_ptr<QDialog> owner(dialog);
         auto *layout = new QVBoxLayout(dialog);
@@ -476,7 +476,7 @@ void FinancialStatementsScreen::closeFiscalYear()
                                        _l(QStringLiteral("پاشگەز"), QStringLiteral("إلغاء"), QStringLiteral("لغو"),
                                           QStringLiteral("Cancel")),
                                        _l(QStringLiteral("داخستن"), QStringLiteral("إقفال"), QStringLiteral("بستن"),
-                                          QStringLiteral("Close")));
+                                          QStringLiteral("Close"), QStringLiteral("Kapat")));
         connect(no, &QPushButton::clicked, dialog, &QDialog::reject);
         const int typedYear = *year;
         connect(yes, &QPushButton::clicked, dialog, [dialog, field, typedYear] {
@@ -508,7 +508,7 @@ void FinancialStatementsScreen::reopenFiscalYear(const QVariantMap &close)
     auto *layout = new QVBoxLayout(dialog);
     layout->addWidget(dialogTitle(dialog->windowTitle(), dialog));
     layout->addWidget(fieldLabel(_l(QStringLiteral("هۆکاری ورد"), QStringLiteral("سبب تفصيلي"), QStringLiteral("دلیل کامل"),
-                                    QStringLiteral("Detailed reason")),
+                                    QStringLiteral("Detailed reason"), QStringLiteral("Ayrıntılı gerekçe")),
                                  dialog));
     auto *reason = new QPlainTextEdit(dialog);
     reason->setObjectName(QStringLiteral("fiscalReopenReasonField"));
@@ -577,7 +577,7 @@ void FinancialStatementsScreen::showAddAccount()
                                    _l(QStringLiteral("پاشگەزبوونەوە"), QStringLiteral("إلغاء"), QStringLiteral("انصراف"),
                                       QStringLiteral("Cancel")),
                                    _l(QStringLiteral("زیادکردن"), QStringLiteral("إضافة"), QStringLiteral("افزودن"),
-                                      QStringLiteral("Add")));
+                                      QStringLiteral("Add"), QStringLiteral("Ekle")));
     connect(no, &QPushButton::clicked, dialog, &QDialog::reject);
     QPointer<FinancialStatementsScreen> self(this);
     connect(yes, &QPushButton::clicked, dialog, [this, dialog, code, name, type, side] {
@@ -637,7 +637,7 @@ void FinancialStatementsScreen::showManualJournal()
     QButtonGroup *kind = segments({{QStringLiteral("manual"), _l(QStringLiteral("دەستی"), QStringLiteral("يدوي"),
                                                                   QStringLiteral("دستی"), QStringLiteral("Manual"))},
                                    {QStringLiteral("adjusting"), _l(QStringLiteral("ڕێکخستن"), QStringLiteral("تسوية"),
-                                                                     QStringLiteral("تعدیلی"), QStringLiteral("Adjusting"))}},
+                                                                     QStringLiteral("تعدیلی"), QStringLiteral("Adjusting"), QStringLiteral("Düzeltme"))}},
                                   QStringLiteral("manual"), kindRow, body, QStringLiteral("kind_"));
     icons::setButtonIcon(kind->buttons().at(0), glyph::note, el::colors::gold, 16);
     icons::setButtonIcon(kind->buttons().at(1), glyph::tune, el::colors::gold, 16);
@@ -677,7 +677,7 @@ void FinancialStatementsScreen::showManualJournal()
     layout->addWidget(hint);
 
     layout->addWidget(fieldLabel(_l(QStringLiteral("تێبینی"), QStringLiteral("البيان"), QStringLiteral("شرح"),
-                                    QStringLiteral("Memo")),
+                                    QStringLiteral("Memo"), QStringLiteral("Açıklama")),
                                  body));
     auto *memo = new QLineEdit(body);
     memo->setObjectName(QStringLiteral("journalMemoField"));
@@ -706,7 +706,7 @@ void FinancialStatementsScreen::showManualJournal()
     auto *creditMenu = accountMenu("creditAccountMenu", 1);
     layout->addWidget(creditMenu);
     layout->addWidget(fieldLabel(_l(QStringLiteral("بڕ"), QStringLiteral("المبلغ"), QStringLiteral("مبلغ"),
-                                    QStringLiteral("Amount")),
+                                    QStringLiteral("Amount"), QStringLiteral("Tutar")),
                                  body));
     auto *amount = new QLineEdit(body);
     amount->setObjectName(QStringLiteral("journalAmountField"));
@@ -784,13 +784,13 @@ void FinancialStatementsScreen::reverseJournal(const QVariantMap &journal)
 {
     QDialog *dialog = makeDialog(this, QStringLiteral("reverseJournalDialog"),
                                  _l(QStringLiteral("پێچەوانەکردنەوەی تۆمار"), QStringLiteral("عكس القيد"),
-                                    QStringLiteral("معکوسکردن سند"), QStringLiteral("Reverse journal")),
+                                    QStringLiteral("معکوسکردن سند"), QStringLiteral("Reverse journal"), QStringLiteral("Yevmiyeyi ters çevir")),
                                  420);
     std::unique_ptr<QDialog> owner(dialog);
     auto *layout = new QVBoxLayout(dialog);
     layout->addWidget(dialogTitle(dialog->windowTitle(), dialog));
     layout->addWidget(fieldLabel(_l(QStringLiteral("هۆکار"), QStringLiteral("السبب"), QStringLiteral("دلیل"),
-                                    QStringLiteral("Reason")),
+                                    QStringLiteral("Reason"), QStringLiteral("Gerekçe")),
                                  dialog));
     auto *reason = new QLineEdit(dialog);
     reason->setObjectName(QStringLiteral("reversalReasonField"));

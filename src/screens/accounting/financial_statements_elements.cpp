@@ -270,34 +270,49 @@ QWidget *accountingControlBar(int lockedPeriods, const Callback &manualJournal, 
     auto *grid = new QGridLayout(bar);
     grid->setContentsMargins(14, 12, 14, 12);
     grid->setSpacing(8);
+    // A caption is drawn again on every language switch.
+    using Caption = std::function<QString()>;
+    const auto caption = [](const QString &ku, const QString &ar, const QString &fa, const QString &en,
+                            const QString &tr) -> Caption {
+        return [=] { return ZeltoI18n::pick(ku, ar, fa, en, tr); };
+    };
     struct ControlButton {
         const char *name;
-        QString ku, ar, fa, en, tr;
+        Caption caption;
         char16_t icon;
         const char *kind;
         Callback tap;
     };
     const QString n = QString::number(lockedPeriods);
     const QList<ControlButton> buttons{
-        {"accountingCenterButton", QStringLiteral("ناوەندی حساباتی پیشەیی"), QStringLiteral("مركز الحسابات الاحترافي"),
-         QStringLiteral("مرکز حسابداری حرفهای"), QStringLiteral("Davazerovovu accounting center"),
-         QStringLiteral("Davazerovovu muhasebe merkezi"), glyph::bank,
-         "filled", accountingCenter},
-        {"subsidiaryLedgerButton", QStringLiteral("دەفتەری وردی لایەنەکان"), QStringLiteral("دفتر الأستاذ المساعد"),
-         QStringLiteral("دفتر تفصیلی اشخاص"), QStringLiteral("Subsidiary ledger"), QStringLiteral("Yardımcı defter"), glyph::people, "tonal",
-         subsidiaryLedger},
-        {"manualJournalButton", QStringLiteral("تۆماری دەستی"), QStringLiteral("قيد يدوي"), QStringLiteral("سند دستی"),
-         QStringLiteral("Manual journal"), QStringLiteral("Elle yevmiye kaydı"), glyph::addPost, "tonal", manualJournal},
-        {"newAccountButton", QStringLiteral("حسابی نوێ"), QStringLiteral("حساب جديد"), QStringLiteral("حساب جدید"),
-         QStringLiteral("New account"), QStringLiteral("Yeni hesap"), glyph::accountTree, "outlined", newAccount},
-        {"periodsButton", QStringLiteral("ماوەکان (") + n + u')', QStringLiteral("الفترات (") + n + u')',
-         QStringLiteral("دورهها (") + n + u')', QStringLiteral("Periods (") + n + u')', QStringLiteral("Dönemler (") + n + u')',
+        {"accountingCenterButton",
+         caption(QStringLiteral("ناوەندی حساباتی پیشەیی"), QStringLiteral("مركز الحسابات الاحترافي"),
+                 QStringLiteral("مرکز حسابداری حرفهای"), QStringLiteral("Davazerovovu accounting center"),
+                 QStringLiteral("Davazerovovu muhasebe merkezi")),
+         glyph::bank, "filled", accountingCenter},
+        {"subsidiaryLedgerButton",
+         caption(QStringLiteral("دەفتەری وردی لایەنەکان"), QStringLiteral("دفتر الأستاذ المساعد"),
+                 QStringLiteral("دفتر تفصیلی اشخاص"), QStringLiteral("Subsidiary ledger"), QStringLiteral("Yardımcı defter")),
+         glyph::people, "tonal", subsidiaryLedger},
+        {"manualJournalButton",
+         caption(QStringLiteral("تۆماری دەستی"), QStringLiteral("قيد يدوي"), QStringLiteral("سند دستی"),
+                 QStringLiteral("Manual journal"), QStringLiteral("Elle yevmiye kaydı")),
+         glyph::addPost, "tonal", manualJournal},
+        {"newAccountButton",
+         caption(QStringLiteral("حسابی نوێ"), QStringLiteral("حساب جديد"), QStringLiteral("حساب جدید"),
+                 QStringLiteral("New account"), QStringLiteral("Yeni hesap")),
+         glyph::accountTree, "outlined", newAccount},
+        {"periodsButton",
+         caption(QStringLiteral("ماوەکان (") + n + u')', QStringLiteral("الفترات (") + n + u')',
+                 QStringLiteral("دورهها (") + n + u')', QStringLiteral("Periods (") + n + u')',
+                 QStringLiteral("Dönemler (") + n + u')'),
          lockedPeriods >= 1 ? glyph::lock : glyph::lockOpen, "outlined", periods},
     };
     int index = 0;
     for (const ControlButton &entry : buttons) {
-        auto *b = button([entry] { return format::isolateNumbers(ZeltoI18n::pick(entry.ku, entry.ar, entry.fa, entry.en, entry.tr)); }, entry.icon,
-                         QString::fromLatin1(entry.kind), entry.tap, bar);
+        const Caption shown = entry.caption;
+        auto *b = button([shown] { return format::isolateNumbers(shown()); }, entry.icon, QString::fromLatin1(entry.kind),
+                         entry.tap, bar);
         b->setObjectName(QString::fromLatin1(entry.name));
         if (entry.icon == glyph::lock || entry.icon == glyph::lockOpen)
             b->setProperty("lockGlyph", entry.icon == glyph::lock ? QStringLiteral("closed") : QStringLiteral("open"));

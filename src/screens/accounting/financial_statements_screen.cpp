@@ -123,9 +123,10 @@ void FinancialStatementsScreen::resizeEvent(QResizeEvent *event)
         m_column->setMaximumWidth(event->size().width() >= 1360 ? 1280 : QWIDGETSIZE_MAX);
 }
 
-QString FinancialStatementsScreen::_l(const QString &ku, const QString &ar, const QString &fa, const QString &en) const
+QString FinancialStatementsScreen::_l(const QString &ku, const QString &ar, const QString &fa, const QString &en,
+                                      const QString &tr) const
 {
-    return ZeltoI18n::pick(ku, ar, fa, en, QString(), m_state.language());
+    return ZeltoI18n::pick(ku, ar, fa, en, tr, m_state.language());
 }
 
 QString FinancialStatementsScreen::currencyView() const

@@ -108,7 +108,8 @@ private:
     void rebuildJournals();
     QWidget *buildPage(QWidget *parent);
     void detachSearchField();
-    QString _l(const QString &ku, const QString &ar, const QString &fa, const QString &en) const;
+    QString _l(const QString &ku, const QString &ar, const QString &fa, const QString &en,
+               const QString &tr = {}) const;
     void message(const QString &text, bool error = false);
     // Runs a write, then refreshes, then shows the success text; a failure shows its full text.
     void runAction(const std::function<void()> &write, const QString &success);

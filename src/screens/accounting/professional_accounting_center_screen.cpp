@@ -7,6 +7,7 @@
 #include "core/format/bidi.h"
 #include "core/format/format.h"
 #include "core/i18n/service_messages.h"
+#include "core/i18n/stored_word_groups.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/contrast.h"
 #include "screens/accounting/financial_statements_elements.h"
@@ -51,27 +52,10 @@ constexpr char16_t northEast = 0xf1e1;
 constexpr char16_t report = 0xe873;
 } // namespace glyph
 
-struct ReportButton
-{
-    const char *kind;
-    const char *ku;
-    const char *ar;
-    const char *fa;
-    const char *en;
-};
-
-const ReportButton kReports[] = {
-    {"comprehensive", "ڕاپۆرتی تەواو", "تقرير شامل", "گزارش جامع", "Comprehensive"},
-    {"sales", "فرۆشتن", "المبيعات", "فروش", "Sales"},
-    {"purchases", "کڕین", "المشتريات", "خرید", "Purchases"},
-    {"wallets", "صندوق", "الصناديق", "صندوقها", "Cashboxes"},
-    {"receivables", "قەرزی کڕیار", "ذمم العملاء", "مطالبات", "Receivables"},
-    {"supplierDebts", "قەرزی فرۆشیار", "ذمم الموردين", "بدهی تأمینکننده", "Payables"},
-    {"inventory", "کۆگا", "المخزون", "موجودی", "Inventory"},
-    {"expenses", "خەرجی", "المصروفات", "هزینهها", "Expenses"},
-    {"profitLoss", "قازانج و زەرەر", "الربح والخسارة", "سود و زیان", "Profit & Loss"},
-    {"payments", "پارەدان", "المدفوعات", "پرداختها", "Payments"},
-};
+// The report kinds of the PDF buttons, in their order; their captions are the words of the
+// "accounting_report" group.
+const char *const kReports[] = {"comprehensive", "sales", "purchases", "wallets", "receivables",
+                                "supplierDebts", "inventory", "expenses", "profitLoss", "payments"};
 
 QLabel *plain(const QString &shown, QWidget *parent, const QString &role = {}, const QColor &color = {})
 {
@@ -82,11 +66,6 @@ QLabel *plain(const QString &shown, QWidget *parent, const QString &role = {}, c
         label->setStyleSheet(QStringLiteral("color: %1;").arg(ZeltoContrast::readable(color, 7.0).name()));
     label->setWordWrap(true);
     return label;
-}
-
-QString u8(const char *text)
-{
-    return QString::fromUtf8(text);
 }
 
 } // namespace
@@ -141,7 +120,7 @@ ProfessionalAccountingCenterScreen::ProfessionalAccountingCenterScreen(AppState 
     connect(pdfButton, &QPushButton::clicked, this, [this] { pdf(QStringLiteral("comprehensive")); });
     barRow->addWidget(pdfButton);
     auto *refreshButton = barButton(glyph::refresh, _l(QStringLiteral("نوێکردنەوە"), QStringLiteral("تحديث"),
-                                                       QStringLiteral("بهروزرسانی"), QStringLiteral("Refresh")),
+                                                       QStringLiteral("بهروزرسانی"), QStringLiteral("Refresh"), QStringLiteral("Yenile")),
                                     "centerRefreshButton");
     connect(refreshButton, &QPushButton::clicked, this, [this] { refresh(); });
     barRow->addWidget(refreshButton);
@@ -158,9 +137,9 @@ ProfessionalAccountingCenterScreen::ProfessionalAccountingCenterScreen(AppState 
 }
 
 QString ProfessionalAccountingCenterScreen::_l(const QString &ku, const QString &ar, const QString &fa,
-                                               const QString &en) const
+                                               const QString &en, const QString &tr) const
 {
-    return ZeltoI18n::pick(ku, ar, fa, en, QString(), m_state.language());
+    return ZeltoI18n::pick(ku, ar, fa, en, tr, m_state.language());
 }
 
 double ProfessionalAccountingCenterScreen::rate(const QString &currency) const
@@ -266,7 +245,7 @@ void ProfessionalAccountingCenterScreen::rebuild()
         text->setAlignment(Qt::AlignCenter);
         column->addWidget(text);
         auto *retry = new QPushButton(_l(QStringLiteral("دووبارە"), QStringLiteral("إعادة المحاولة"), QStringLiteral("تلاش مجدد"),
-                                         QStringLiteral("Retry")),
+                                         QStringLiteral("Retry"), QStringLiteral("Tekrar dene")),
                                       box);
         icons::setButtonIcon(retry, glyph::refresh, el::colors::gold, 18);
         retry->setObjectName(QStringLiteral("centerRetryButton"));
@@ -345,7 +324,7 @@ QWidget *ProfessionalAccountingCenterScreen::content(QWidget *parent)
     controls->addWidget(selector);
     auto *windows = new QButtonGroup(page);
     const std::pair<Window, QString> windowChoices[] = {
-        {Window::month, _l(QStringLiteral("مانگ"), QStringLiteral("شهر"), QStringLiteral("ماه"), QStringLiteral("Month"))},
+        {Window::month, _l(QStringLiteral("مانگ"), QStringLiteral("شهر"), QStringLiteral("ماه"), QStringLiteral("Month"), QStringLiteral("Ay"))},
         {Window::year, _l(QStringLiteral("ساڵ"), QStringLiteral("سنة"), QStringLiteral("سال"), QStringLiteral("Year"))},
         {Window::all, _l(QStringLiteral("هەموو"), QStringLiteral("الكل"), QStringLiteral("همه"), QStringLiteral("All"))},
     };
@@ -384,21 +363,21 @@ QWidget *ProfessionalAccountingCenterScreen::content(QWidget *parent)
         {_l(QStringLiteral("صندوقی ڕاستەقینە"), QStringLiteral("النقد الفعلي"), QStringLiteral("نقد واقعی"),
             QStringLiteral("Physical cash")),
          data.cashTotal, glyph::wallet, el::colors::green, "metric_cash"},
-        {_l(QStringLiteral("فرۆشتن"), QStringLiteral("المبيعات"), QStringLiteral("فروش"), QStringLiteral("Sales")), f.sales,
+        {_l(QStringLiteral("فرۆشتن"), QStringLiteral("المبيعات"), QStringLiteral("فروش"), QStringLiteral("Sales"), QStringLiteral("Satışlar")), f.sales,
          glyph::trending, QColor(0x4B, 0x8F, 0xFF), "metric_sales"},
         {_l(QStringLiteral("قازانجی گشتی"), QStringLiteral("إجمالي الربح"), QStringLiteral("سود ناخالص"),
-            QStringLiteral("Gross profit")),
+            QStringLiteral("Gross profit"), QStringLiteral("Brüt kâr")),
          f.grossProfit, glyph::analytics, el::colors::gold, "metric_gross_profit"},
         {_l(QStringLiteral("قازانجی خالص"), QStringLiteral("صافي الربح"), QStringLiteral("سود خالص"), QStringLiteral("Net profit")),
          f.netProfit, glyph::savings, f.netProfit >= 0 ? el::colors::green : el::colors::red, "metric_net_profit"},
         {_l(QStringLiteral("قەرزی کڕیار"), QStringLiteral("ذمم العملاء"), QStringLiteral("مطالبات مشتری"),
-            QStringLiteral("Receivables")),
+            QStringLiteral("Receivables"), QStringLiteral("Alacaklar")),
          f.receivables, glyph::person, QColor(0xF3, 0x9B, 0x32), "metric_receivables"},
         {_l(QStringLiteral("قەرزی فرۆشیار"), QStringLiteral("ذمم الموردين"), QStringLiteral("بدهی تأمینکننده"),
-            QStringLiteral("Payables")),
+            QStringLiteral("Payables"), QStringLiteral("Borçlar")),
          f.payables, glyph::truck, QColor(0x8D, 0x6C, 0xFF), "metric_payables"},
         {_l(QStringLiteral("بەهای کۆگا"), QStringLiteral("قيمة المخزون"), QStringLiteral("ارزش موجودی"),
-            QStringLiteral("Inventory")),
+            QStringLiteral("Inventory"), QStringLiteral("Stok")),
          f.inventory, glyph::inventory, QColor(0x4B, 0x8F, 0xFF), "metric_inventory"},
         {_l(QStringLiteral("خەرجی"), QStringLiteral("المصروفات"), QStringLiteral("هزینهها"), QStringLiteral("Expenses")),
          f.expenses, glyph::receipt, el::colors::red, "metric_expenses"},
@@ -523,22 +502,23 @@ QWidget *ProfessionalAccountingCenterScreen::content(QWidget *parent)
 
     // Reports.
     section(_l(QStringLiteral("ڕاپۆرت و PDF"), QStringLiteral("التقارير وPDF"), QStringLiteral("گزارشها و PDF"),
-               QStringLiteral("Reports and PDF")));
+               QStringLiteral("Reports and PDF"), QStringLiteral("Raporlar ve PDF")));
     auto *reports = new el::Responsive({560, 840}, [this](QWidget *host, int tier) {
         const int columns = tier + 2;
         auto *gridLayout = new QGridLayout(host);
         gridLayout->setContentsMargins(0, 0, 0, 0);
         gridLayout->setSpacing(8);
         int i = 0;
-        for (const ReportButton &report : kReports) {
+        static const ZeltoStoredWords::Group captions(QStringLiteral("accounting_report"));
+        for (const char *report : kReports) {
+            const QString kind = QString::fromLatin1(report);
             // "&" would mark a keyboard mnemonic on a button: it is doubled to show as written.
-            QString caption = _l(u8(report.ku), u8(report.ar), u8(report.fa), u8(report.en)) + QStringLiteral(" • PDF");
+            QString caption = captions.text(kind, m_state.language()) + QStringLiteral(" • PDF");
             caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
             auto *b = new QPushButton(caption, host);
             icons::setButtonIcon(b, glyph::report, el::colors::gold, 16);
-            b->setObjectName(QStringLiteral("report_") + QLatin1String(report.kind));
+            b->setObjectName(QStringLiteral("report_") + kind);
             b->setProperty("kind", QStringLiteral("outlined"));
-            const QString kind = QString::fromLatin1(report.kind);
             connect(b, &QPushButton::clicked, this, [this, kind] { pdf(kind); });
             gridLayout->addWidget(b, i / columns, i % columns);
             ++i;

@@ -61,7 +61,8 @@ private:
     void rebuild();
     QWidget *content(QWidget *parent);
     void pdf(const QString &kind);
-    QString _l(const QString &ku, const QString &ar, const QString &fa, const QString &en) const;
+    QString _l(const QString &ku, const QString &ar, const QString &fa, const QString &en,
+               const QString &tr = {}) const;
 
     AppState &m_state;
     QString m_currency;

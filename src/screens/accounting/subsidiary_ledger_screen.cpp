@@ -58,7 +58,7 @@ SubsidiaryLedgerScreen::SubsidiaryLedgerScreen(AppState &state, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(new PageTitleBar(pick(QStringLiteral("دەفتەری وردی لایەنەکان"), QStringLiteral("دفتر الأستاذ المساعد"),
-                                            QStringLiteral("دفتر تفصیلی اشخاص"), QStringLiteral("Subsidiary Ledger")),
+                                            QStringLiteral("دفتر تفصیلی اشخاص"), QStringLiteral("Subsidiary Ledger"), QStringLiteral("Yardımcı Defter")),
                                        this));
     auto *page = new QWidget(this);
     auto *content = new QVBoxLayout(page);
@@ -72,8 +72,8 @@ SubsidiaryLedgerScreen::SubsidiaryLedgerScreen(AppState &state, QWidget *parent)
         char16_t icon;
         QString label;
     } types[] = {
-        {"customer", 0xe7fb, pick(QStringLiteral("کڕیار"), QStringLiteral("العملاء"), QStringLiteral("مشتریان"), QStringLiteral("Customers"))},
-        {"supplier", 0xe558, pick(QStringLiteral("فرۆشیار"), QStringLiteral("الموردون"), QStringLiteral("تأمینکنندگان"), QStringLiteral("Suppliers"))},
+        {"customer", 0xe7fb, pick(QStringLiteral("کڕیار"), QStringLiteral("العملاء"), QStringLiteral("مشتریان"), QStringLiteral("Customers"), QStringLiteral("Müşteri"))},
+        {"supplier", 0xe558, pick(QStringLiteral("فرۆشیار"), QStringLiteral("الموردون"), QStringLiteral("تأمینکنندگان"), QStringLiteral("Suppliers"), QStringLiteral("Tedarikçi"))},
     };
     for (const auto &type : types) {
         auto *button = new QPushButton(type.label, page);
@@ -99,7 +99,7 @@ SubsidiaryLedgerScreen::SubsidiaryLedgerScreen(AppState &state, QWidget *parent)
     choices->addLayout(partyColumn, 1);
     auto *currencyColumn = new QVBoxLayout;
     currencyColumn->addWidget(new QLabel(pick(QStringLiteral("دراو"), QStringLiteral("العملة"), QStringLiteral("ارز"),
-                                              QStringLiteral("Currency")),
+                                              QStringLiteral("Currency"), QStringLiteral("Para birimi")),
                                          page));
     m_currencies = new QComboBox(page);
     m_currencies->setObjectName(QStringLiteral("subCurrency"));
@@ -138,7 +138,7 @@ SubsidiaryLedgerScreen::SubsidiaryLedgerScreen(AppState &state, QWidget *parent)
     m_credit = metricTile(page, tileColumn, pick(QStringLiteral("بستانکار"), QStringLiteral("دائن"), QStringLiteral("بستانکار"), QStringLiteral("Credit")), ZeltoColors::error);
     m_credit->setObjectName(QStringLiteral("subCredit"));
     tiles->addWidget(m_credit->parentWidget());
-    m_balance = metricTile(page, tileColumn, pick(QStringLiteral("مانەوە"), QStringLiteral("الرصيد"), QStringLiteral("مانده"), QStringLiteral("Balance")), ZeltoColors::accent);
+    m_balance = metricTile(page, tileColumn, pick(QStringLiteral("مانەوە"), QStringLiteral("الرصيد"), QStringLiteral("مانده"), QStringLiteral("Balance"), QStringLiteral("Bakiye")), ZeltoColors::accent);
     m_balance->setObjectName(QStringLiteral("subBalance"));
     tiles->addWidget(m_balance->parentWidget());
     content->addLayout(tiles);
@@ -155,9 +155,10 @@ SubsidiaryLedgerScreen::SubsidiaryLedgerScreen(AppState &state, QWidget *parent)
     selectFirst();
 }
 
-QString SubsidiaryLedgerScreen::pick(const QString &ku, const QString &ar, const QString &fa, const QString &en) const
+QString SubsidiaryLedgerScreen::pick(const QString &ku, const QString &ar, const QString &fa, const QString &en,
+                                     const QString &tr) const
 {
-    return ZeltoI18n::pick(ku, ar, fa, en, {}, m_state.language());
+    return ZeltoI18n::pick(ku, ar, fa, en, tr, m_state.language());
 }
 
 QString SubsidiaryLedgerScreen::money(double value) const
@@ -199,8 +200,8 @@ void SubsidiaryLedgerScreen::selectFirst()
     m_filling = true;
     m_parties->clear();
     const bool customers = m_partyType == QLatin1String("customer");
-    m_partyLabel->setText(customers ? pick(QStringLiteral("کڕیار"), QStringLiteral("العميل"), QStringLiteral("مشتری"), QStringLiteral("Customer"))
-                                    : pick(QStringLiteral("فرۆشیار"), QStringLiteral("المورد"), QStringLiteral("تأمینکننده"), QStringLiteral("Supplier")));
+    m_partyLabel->setText(customers ? pick(QStringLiteral("کڕیار"), QStringLiteral("العميل"), QStringLiteral("مشتری"), QStringLiteral("Customer"), QStringLiteral("Müşteri"))
+                                    : pick(QStringLiteral("فرۆشیار"), QStringLiteral("المورد"), QStringLiteral("تأمینکننده"), QStringLiteral("Supplier"), QStringLiteral("Tedarikçi")));
     if (customers) {
         for (const Customer &customer : m_state.customers)
             if (customer.id)
@@ -253,7 +254,7 @@ void SubsidiaryLedgerScreen::rebuild()
     clearLayout(m_body);
     if (!m_error.isEmpty() || m_rows.isEmpty()) {
         auto *text = new QLabel(m_error.isEmpty() ? pick(QStringLiteral("هیچ جوڵەیەک نییە."), QStringLiteral("لا توجد حركات."),
-                                                         QStringLiteral("گردشی وجود ندارد."), QStringLiteral("No movements found."))
+                                                         QStringLiteral("گردشی وجود ندارد."), QStringLiteral("No movements found."), QStringLiteral("Hareket bulunamadı."))
                                                   : m_error);
         text->setObjectName(QStringLiteral("subEmpty"));
         text->setAlignment(Qt::AlignCenter);

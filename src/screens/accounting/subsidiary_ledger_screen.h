@@ -38,7 +38,8 @@ private:
     void load();
     void rebuild();
     QString money(double value) const;
-    QString pick(const QString &ku, const QString &ar, const QString &fa, const QString &en) const;
+    QString pick(const QString &ku, const QString &ar, const QString &fa, const QString &en,
+                 const QString &tr = {}) const;
 
     AppState &m_state;
     ErpService m_erp;

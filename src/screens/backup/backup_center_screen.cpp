@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/i18n/zelto_catalogs.h"
+#include "core/i18n/stored_word_groups.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/registry/app_module_registry.h"
 #include "core/theme/contrast.h"
@@ -73,7 +74,8 @@ BackupCenterScreen::RestoreEngine &defaultEngine()
 
 // The text of the language from Kurdish, Arabic and English literals; Persian from its own literal
 // or, without one, from the Kurdish through the translation engine.
-QString pickKuArEnOptFa(const QString &ku, const QString &ar, const QString &en, const QString &fa, const QString &language)
+QString pickKuArEnOptFa(const QString &ku, const QString &ar, const QString &en, const QString &fa, const QString &language,
+                        const QString &tr = {})
 {
     // A catalogue row for the Kurdish text gives the wording the right-to-left languages show; the
     // literals stand in where there is none.
@@ -87,7 +89,7 @@ QString pickKuArEnOptFa(const QString &ku, const QString &ar, const QString &en,
             return row->fa;
     }
     const bool persian = code == QLatin1String("fa");
-    return ZeltoI18n::pick(ku, ar, persian && fa.isEmpty() ? ZeltoI18n::translateFor(QStringLiteral("fa"), ku) : fa, en, {},
+    return ZeltoI18n::pick(ku, ar, persian && fa.isEmpty() ? ZeltoI18n::translateFor(QStringLiteral("fa"), ku) : fa, en, tr,
                            language);
 }
 
@@ -195,9 +197,10 @@ QString BackupCenterScreen::pageTitle() const
     return module ? module->localizedTitle(m_state.appLanguage) : QString();
 }
 
-QString BackupCenterScreen::t(const QString &ku, const QString &ar, const QString &en, const QString &fa) const
+QString BackupCenterScreen::t(const QString &ku, const QString &ar, const QString &en, const QString &fa,
+                              const QString &tr) const
 {
-    return pickKuArEnOptFa(ku, ar, en, fa, m_state.appLanguage);
+    return pickKuArEnOptFa(ku, ar, en, fa, m_state.appLanguage, tr);
 }
 
 void BackupCenterScreen::say(const QString &words)
@@ -580,14 +583,15 @@ QString BackupCenterScreen::_friendly(const QString &error, const QString &langu
             words.remove(at, prefix.size());
     }
     words = words.trimmed();
-    const auto pick = [&](const QString &ku, const QString &ar, const QString &en, const QString &fa = {}) {
-        return pickKuArEnOptFa(ku, ar, en, fa, language);
+    const auto pick = [&](const QString &ku, const QString &ar, const QString &en, const QString &fa = {},
+                          const QString &tr = {}) {
+        return pickKuArEnOptFa(ku, ar, en, fa, language, tr);
     };
     if (words.contains(QLatin1String("operational money integrity")) || words.contains(QLatin1String("Operational money repair")))
         return pick(QStringLiteral("پشکنینی ژمارە پارەییەکان تەواو نەبوو. لە کارتی «تەندروستی Backup» وردەکارییەکە ببینە و «چاککردنەوە و پشکنین» دابگرە؛ هیچ باڵانسێکی سەرەکی ناگۆڕدرێت."),
                     QStringLiteral("لم يكتمل فحص القيم المالية. راجع بطاقة صحة النسخة واضغط الإصلاح والتحقق؛ لن يتغير أي رصيد أصلي."),
                     QStringLiteral("Money verification did not complete. Use Repair & verify in Backup Health; no authoritative balance will be changed."),
-                    QStringLiteral("بررسی مبالغ کامل نشد. در سلامت پشتیبان، تعمیر و بررسی را بزنید؛ هیچ مانده اصلی تغییر نمی‌کند."));
+                    QStringLiteral("بررسی مبالغ کامل نشد. در سلامت پشتیبان، تعمیر و بررسی را بزنید؛ هیچ مانده اصلی تغییر نمی‌کند."), QStringLiteral("Para doğrulaması tamamlanmadı. Yedek Sağlığı bölümünde Onar ve doğrula'yı kullanın; hiçbir asıl bakiye değiştirilmeyecek."));
     if (words.size() <= 420 && !words.contains(QLatin1String("while executing statement")))
         return ZeltoI18n::translateFor(language, words);
     static const QRegularExpression stopped(QStringLiteral("Restore could not migrate ([a-z0-9_]+) record ([^:]+)"),
@@ -604,12 +608,11 @@ QString BackupCenterScreen::_friendly(const QString &error, const QString &langu
             QStringLiteral("بازیابی در رکورد ") + table + QStringLiteral(" (") + record
                 + QStringLiteral(") متوقف شد. داده قبلی محفوظ است؛ با این نسخه دوباره تلاش کنید."),
             QStringLiteral("Restore stopped at ") + table + QStringLiteral(" record ") + record
-                + QStringLiteral(". Existing data is safe; retry with this cross-platform repair build."),
-            {}, language);
+                + QStringLiteral(". Existing data is safe; retry with this cross-platform repair build."), QStringLiteral("Geri yükleme ") + table + QStringLiteral(" tablosunun ") + record + QStringLiteral(" kaydında durdu. Mevcut veriler güvende; bu platformlar arası onarım sürümüyle tekrar deneyin."), language);
     }
     return pick(QStringLiteral("Restore تەواو نەبوو. داتای کۆن پارێزراوە و هیچ restore ـێکی نیمچە پاشەکەوت نەکرا. تکایە دووبارە هەوڵ بدە."),
                 QStringLiteral("لم تكتمل الاستعادة. بياناتك السابقة محفوظة ولم يتم حفظ استعادة جزئية. حاول مرة أخرى."),
-                QStringLiteral("Restore did not complete. Your previous data is safe and no partial restore was committed. Please try again."));
+                QStringLiteral("Restore did not complete. Your previous data is safe and no partial restore was committed. Please try again."), {}, QStringLiteral("Geri yükleme tamamlanmadı. Önceki verileriniz güvende ve kısmi bir geri yükleme kaydedilmedi. Lütfen tekrar deneyin."));
 }
 
 QString BackupCenterScreen::_friendlyMoneyIssue(const QString &issue, const QString &language)
@@ -621,25 +624,11 @@ QString BackupCenterScreen::_friendlyMoneyIssue(const QString &issue, const QStr
     const QString table = match.captured(1);
     const QString column = match.captured(2);
     const QString count = match.captured(3);
-    struct Words
-    {
-        QString ku, ar, fa, en;
-    };
-    Words area{QStringLiteral("حسابات"), QStringLiteral("الحسابات"), QStringLiteral("حساب‌ها"), QStringLiteral("Zuzozuva")};
-    if (table == QLatin1String("wallets"))
-        area = {QStringLiteral("صندوق و والێت"), QStringLiteral("الصناديق والمحافظ"), QStringLiteral("صندوق و کیف پول"),
-                QStringLiteral("Cashboxes & wallets")};
-    else if (table == QLatin1String("invoices") || table == QLatin1String("invoice_items"))
-        area = {QStringLiteral("فرۆشتن و وەسڵ"), QStringLiteral("المبيعات والفواتير"), QStringLiteral("فروش و فاکتورها"),
-                QStringLiteral("Sales & invoices")};
-    else if (table == QLatin1String("purchases") || table == QLatin1String("purchase_items"))
-        area = {QStringLiteral("کڕین و فرۆشیار"), QStringLiteral("المشتريات والموردون"), QStringLiteral("خرید و تأمین‌کنندگان"),
-                QStringLiteral("Purchases & suppliers")};
-    Words name{QString(column).replace(QLatin1Char('_'), QLatin1Char(' ')), QString(column).replace(QLatin1Char('_'), QLatin1Char(' ')),
-               QString(column).replace(QLatin1Char('_'), QLatin1Char(' ')), QString(column).replace(QLatin1Char('_'), QLatin1Char(' '))};
-    if (column == QLatin1String("opening_balance"))
-        name = {QStringLiteral("باڵانسی سەرەتایی"), QStringLiteral("الرصيد الافتتاحي"), QStringLiteral("مانده افتتاحیه"),
-                QStringLiteral("opening balance")};
+    static const ZeltoStoredWords::Group areas(QStringLiteral("backup_money_area"), QStringLiteral("ledger"));
+    const ZeltoStoredWords::Forms area = areas.forms(table).value_or(ZeltoStoredWords::Forms{});
+    const QString spaced = QString(column).replace(QLatin1Char('_'), QLatin1Char(' '));
+    const ZeltoStoredWords::Forms name = ZeltoStoredWords::groupForms(QStringLiteral("backup_money_column"), column)
+                                             .value_or(ZeltoStoredWords::Forms{spaced, spaced, spaced, spaced, spaced});
     return ZeltoI18n::pick(
         area.ku + QStringLiteral(": ") + count + QStringLiteral(" تۆماری پشکنینی ") + name.ku
             + QStringLiteral(" پێویستی بە نوێکردنەوەیە؛ باڵانسی سەرەکی پارێزراوە."),
@@ -649,7 +638,9 @@ QString BackupCenterScreen::_friendlyMoneyIssue(const QString &issue, const QStr
             + QStringLiteral(" نیاز به نوسازی دارد؛ مانده اصلی محفوظ است."),
         area.en + QStringLiteral(": ") + count + QLatin1Char(' ') + name.en
             + QStringLiteral(" verification record(s) need refresh; source balances are safe."),
-        {}, language);
+        area.tr + QStringLiteral(": ") + count + QLatin1Char(' ') + name.tr
+            + QStringLiteral(" doğrulama kaydının yenilenmesi gerekiyor; kaynak bakiyeler güvende."),
+        language);
 }
 
 QString BackupCenterScreen::sizeText(qint64 bytes)
@@ -685,8 +676,7 @@ int BackupCenterScreen::_repairMoneyIntegrity()
                          n + QStringLiteral(" مشکل داده مالی اصلاح و ") + m
                              + QStringLiteral(" رکورد بدون تغییر مانده‌های اصلی بررسی شد."),
                          QStringLiteral("Repaired ") + n + QStringLiteral(" money-metadata issue(s) and verified ") + m
-                             + QStringLiteral(" records without changing source balances."),
-                         {}, m_state.appLanguage));
+                             + QStringLiteral(" records without changing source balances."), n + QStringLiteral(" para meta verisi sorunu onarıldı ve ") + m + QStringLiteral(" kayıt kaynak bakiyeler değiştirilmeden doğrulandı."), m_state.appLanguage));
     return int(before.size());
 }
 
@@ -713,8 +703,7 @@ bool BackupCenterScreen::confirmRestore(const DecodedBusinessBackup &decoded)
         QStringLiteral("کسب‌وکار: ") + name + QStringLiteral("\nتاریخ: ") + when + QStringLiteral("\nرکوردها: ") + rows
             + QStringLiteral("\n\nداده‌های فعلی با داده‌های پشتیبان جایگزین می‌شود. ادامه می‌دهید؟"),
         QStringLiteral("Business: ") + name + QStringLiteral("\nDate: ") + when + QStringLiteral("\nRecords: ") + rows
-            + QStringLiteral("\n\nCurrent business data will be replaced by this backup. Continue?"),
-        {}, m_state.appLanguage);
+            + QStringLiteral("\n\nCurrent business data will be replaced by this backup. Continue?"), QStringLiteral("İşletme: ") + name + QStringLiteral("\nTarih: ") + when + QStringLiteral("\nKayıtlar: ") + rows + QStringLiteral("\n\nMevcut işletme verileri bu yedekle değiştirilecek. Devam edilsin mi?"), m_state.appLanguage);
     return confirm(t(QStringLiteral("گەڕاندنەوەی Backup"), QStringLiteral("استعادة النسخة الاحتياطية"), QStringLiteral("Restore backup")),
                    message, t(QStringLiteral("Restore"), QStringLiteral("استعادة"), QStringLiteral("Restore")));
 }
@@ -769,7 +758,7 @@ void BackupCenterScreen::_importFileOrDrive()
             words += QLatin1Char(' ')
                      + t(QStringLiteral("ئامێرەکانی تری هەژمار ئەم گەڕاندنەوەیە وەک snapshot ـێک وەردەگرن، نەک وەک سڕینەوە."),
                          QStringLiteral("ستتلقى أجهزة الحساب الأخرى هذه الاستعادة كلقطة واحدة وليس كحذف."),
-                         QStringLiteral("The other devices of the account receive this restore as one snapshot, not as deletions."));
+                         QStringLiteral("The other devices of the account receive this restore as one snapshot, not as deletions."), {}, QStringLiteral("Hesabın diğer cihazları bu geri yüklemeyi silme olarak değil, tek bir anlık görüntü olarak alır."));
         try {
             _load();
         } catch (const std::exception &) {
@@ -896,7 +885,7 @@ QWidget *BackupCenterScreen::healthCard()
                                   : ZeltoI18n::pick(count + QStringLiteral(" کێشە پێش Backup دۆزرایەوە"),
                                                     QStringLiteral("تم العثور على ") + count + QStringLiteral(" مشكلة قبل النسخ"),
                                                     count + QStringLiteral(" مشکل پیش از پشتیبان‌گیری یافت شد"),
-                                                    count + QStringLiteral(" issue(s) found before backup"), {}, m_state.appLanguage),
+                                                    count + QStringLiteral(" issue(s) found before backup"), count + QStringLiteral(" sorun yedekten önce bulundu"), m_state.appLanguage),
                           card, 1.0, true, color);
     title->setObjectName(QStringLiteral("backupHealthTitle"));
     head->addWidget(title, 1);
@@ -911,7 +900,7 @@ QWidget *BackupCenterScreen::healthCard()
         for (const QString &issue : m_moneyIssues.mid(0, 6))
             column->addWidget(shown(QStringLiteral("• ") + _friendlyMoneyIssue(issue, m_state.appLanguage), card, 0.9, false, kGrey));
         column->addWidget(actionButton(t(QStringLiteral("چاککردنەوە و پشکنین"), QStringLiteral("إصلاح وتحقق"), QStringLiteral("Repair & verify"),
-                                         QStringLiteral("تعمیر و بررسی")),
+                                         QStringLiteral("تعمیر و بررسی"), QStringLiteral("Onar ve doğrula")),
                                        "repairMoneyButton", glyph::healing, card, [this] { _run([this] { _repairMoneyIntegrity(); }); }));
     }
     return card;
@@ -1014,7 +1003,7 @@ QWidget *BackupCenterScreen::cloudSection()
         email->setLayoutDirection(Qt::LeftToRight);
         connect(email, &QLineEdit::textChanged, this, [this](const QString &value) { m_cloudEmail = value; });
         column->addWidget(email);
-        column->addWidget(shown(t(QStringLiteral("پاسۆرد"), QStringLiteral("كلمة المرور"), QStringLiteral("Password")), frame, 0.92, false, kGrey));
+        column->addWidget(shown(t(QStringLiteral("پاسۆرد"), QStringLiteral("كلمة المرور"), QStringLiteral("Password"), {}, QStringLiteral("Parola")), frame, 0.92, false, kGrey));
         QLineEdit *password = lineEdit(frame, "cloudPasswordInput", m_cloudPassword, true);
         connect(password, &QLineEdit::textChanged, this, [this](const QString &value) { m_cloudPassword = value; });
         column->addWidget(password);
@@ -1041,10 +1030,10 @@ QWidget *BackupCenterScreen::cloudSection()
     QLabel *protection = shown(m_cloud.passphrase
                                    ? t(QStringLiteral("داتاکان بە دەستەواژەی نهێنی ئامێرەکانت قفڵ دەکرێن؛ سێرڤەر ناتوانێت بیانخوێنێتەوە."),
                                        QStringLiteral("تُقفل البيانات بعبارة المرور الخاصة بأجهزتك؛ لا يستطيع الخادم قراءتها."),
-                                       QStringLiteral("Data is locked with your devices' passphrase; the server cannot read it."))
+                                       QStringLiteral("Data is locked with your devices' passphrase; the server cannot read it."), {}, QStringLiteral("Veriler cihazlarınızın parolası ile kilitlenir; sunucu bunları okuyamaz."))
                                    : t(QStringLiteral("داتاکان بە کلیلێک قفڵ دەکرێن کە لە پاسۆردی هەژمارەوە دێت، سێرڤەریش ئەو پاسۆردە لە کاتی چوونەژوورەوەدا وەردەگرێت. بۆ ئەوەی سێرڤەر نەتوانێت بیانخوێنێتەوە، دەستەواژەیەکی نهێنی دابنێ."),
                                        QStringLiteral("تُقفل البيانات بمفتاح مشتق من كلمة مرور الحساب، ويستلم الخادم هذه الكلمة عند الدخول. عيّن عبارة مرور كي لا يستطيع الخادم قراءتها."),
-                                       QStringLiteral("Data is locked with a key made from the account password, which the server receives at sign-in. Set a passphrase so that the server cannot read it.")),
+                                       QStringLiteral("Data is locked with a key made from the account password, which the server receives at sign-in. Set a passphrase so that the server cannot read it."), {}, QStringLiteral("Veriler, sunucunun oturum açarken aldığı hesap parolasından üretilen bir anahtarla kilitlenir. Sunucunun okuyamaması için bir parola belirleyin.")),
                                frame, 0.9, false, m_cloud.passphrase ? kGreen : kOrange);
     protection->setObjectName(QStringLiteral("cloudProtection"));
     column->addWidget(protection);
@@ -1052,7 +1041,7 @@ QWidget *BackupCenterScreen::cloudSection()
     QLineEdit *phrase = lineEdit(frame, "passphraseInput", m_passphrase, true);
     phrase->setPlaceholderText(t(QStringLiteral("دەستەواژەی نهێنی (هەمان دەستەواژە لە هەموو ئامێرەکان)"),
                                  QStringLiteral("عبارة المرور (نفسها على كل الأجهزة)"),
-                                 QStringLiteral("Passphrase (the same on every device)")));
+                                 QStringLiteral("Passphrase (the same on every device)"), {}, QStringLiteral("Parola (her cihazda aynı)")));
     connect(phrase, &QLineEdit::textChanged, this, [this](const QString &value) { m_passphrase = value; });
     phraseRow->addWidget(phrase, 1);
     phraseRow->addWidget(actionButton(t(QStringLiteral("دانانی دەستەواژە"), QStringLiteral("تعيين العبارة"), QStringLiteral("Set passphrase")),
@@ -1072,7 +1061,7 @@ QWidget *BackupCenterScreen::cloudSection()
         QLabel *line = shown(ZeltoI18n::pick(count + QStringLiteral(" ململانێی هاوکاتکردنەوە پێویستی بە بڕیاری تۆیە."),
                                              count + QStringLiteral(" تعارض مزامنة يحتاج إلى قرارك."),
                                              count + QStringLiteral(" تعارض همگام‌سازی به تصمیم شما نیاز دارد."),
-                                             count + QStringLiteral(" sync conflict(s) require your decision."), {}, m_state.appLanguage),
+                                             count + QStringLiteral(" sync conflict(s) require your decision."), count + QStringLiteral(" senkron çakışması kararınızı bekliyor."), m_state.appLanguage),
                              box, 0.95, true, kOrange);
         line->setObjectName(QStringLiteral("cloudConflictsText"));
         boxColumn->addWidget(line);
@@ -1106,13 +1095,13 @@ QWidget *BackupCenterScreen::cloudSection()
     switchRow(t(QStringLiteral("Live Sync"), QStringLiteral("مزامنة مباشرة"), QStringLiteral("Live sync")),
               t(QStringLiteral("یەک هەژمار بۆ مۆبایل و کۆمپیوتەر؛ گۆڕانکارییەکان خۆکارانە هاوکات دەکرێن کاتێک ئامێرەکەی تر دەکرێتەوە."),
                 QStringLiteral("حساب واحد للهاتف والحاسوب؛ تتم مزامنة التغييرات تلقائياً عند فتح الجهاز الآخر."),
-                QStringLiteral("One account across phone and computer; changes sync automatically when the other device opens.")),
+                QStringLiteral("One account across phone and computer; changes sync automatically when the other device opens."), {}, QStringLiteral("Telefon ve bilgisayarda tek hesap; diğer cihaz açıldığında değişiklikler otomatik olarak senkronlanır.")),
               "liveSyncSwitch", m_cloud.liveSync, true,
               [this](bool on) { CloudBackupService::instance().setLiveSync(m_state.database, on); });
     switchRow(t(QStringLiteral("Auto Backup"), QStringLiteral("نسخ تلقائي"), QStringLiteral("Auto backup")),
               t(QStringLiteral("تەنها سێرڤەری تایبەت؛ دۆخی بێ ئینتەرنێت بەردەوام کار دەکات."),
                 QStringLiteral("الخادم الخاص فقط؛ يستمر العمل دون إنترنت."),
-                QStringLiteral("Private server only; offline mode continues to work.")),
+                QStringLiteral("Private server only; offline mode continues to work."), {}, QStringLiteral("Yalnızca özel sunucu; çevrimdışı mod çalışmaya devam eder.")),
               "autoBackupSwitch", m_cloud.autoBackup, false,
               [this](bool on) { CloudBackupService::instance().setAutoBackup(m_state.database, on); });
 
@@ -1201,7 +1190,7 @@ QWidget *BackupCenterScreen::cloudSection()
                 if (!confirm(t(QStringLiteral("سڕینەوەی Private Cloud Backup"), QStringLiteral("حذف النسخة السحابية الخاصة"),
                                QStringLiteral("Delete private cloud backup")),
                              t(QStringLiteral("ئەم کارە ناگەڕێتەوە."), QStringLiteral("لا يمكن التراجع عن هذا الإجراء."),
-                               QStringLiteral("This action cannot be undone.")),
+                               QStringLiteral("This action cannot be undone."), {}, QStringLiteral("Bu işlem geri alınamaz.")),
                              t(QStringLiteral("سڕینەوە"), QStringLiteral("حذف"), QStringLiteral("Delete")), true))
                     return;
                 CloudBackupService::instance().deleteBackup(m_state.database, id);
@@ -1241,7 +1230,7 @@ void BackupCenterScreen::saveServer()
     if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
         throw StateError(t(QStringLiteral("ناونیشانی سێرڤەر دەبێت بە https:// یان http:// دەست پێبکات"),
                            QStringLiteral("يجب أن يبدأ رابط الخادم بـ https:// أو http://"),
-                           QStringLiteral("Server URL must start with https:// or http://")));
+                           QStringLiteral("Server URL must start with https:// or http://"), {}, QStringLiteral("Sunucu adresi https:// veya http:// ile başlamalıdır")));
     cloud.setServerUrl(m_state.database, address);
     m_cloud.configured = true;
     if (!cloud.testServer(m_state.database))
@@ -1261,7 +1250,7 @@ void BackupCenterScreen::signIn(bool newAccount)
     const QString email = m_cloudEmail.trimmed().toLower();
     if (!email.contains(QLatin1Char('@')) || m_cloudPassword.size() < 6)
         throw StateError(t(QStringLiteral("ئیمەیڵ و پاسۆردی دروست بنووسە."), QStringLiteral("أدخل بريداً وكلمة مرور صحيحة."),
-                           QStringLiteral("Enter a valid email and password.")));
+                           QStringLiteral("Enter a valid email and password."), {}, QStringLiteral("Geçerli bir e-posta ve parola girin.")));
     CloudBackupService &cloud = CloudBackupService::instance();
     if (newAccount) {
         const QString owner = m_state.ownerName.trimmed();
@@ -1285,10 +1274,10 @@ void BackupCenterScreen::resolveConflicts(bool keepLocal)
         const QString message = keepLocal
                                     ? t(QStringLiteral("ئەم ئامێرە دەبێتە وەشانی سەرەکی Cloud. بەردەوام دەبیت؟"),
                                         QStringLiteral("سيصبح هذا الجهاز النسخة المعتمدة في السحابة. متابعة؟"),
-                                        QStringLiteral("This device becomes the authoritative cloud version. Continue?"))
+                                        QStringLiteral("This device becomes the authoritative cloud version. Continue?"), {}, QStringLiteral("Bu cihaz yetkili bulut sürümü olur. Devam edilsin mi?"))
                                     : t(QStringLiteral("داتای Cloud جێگەی ئەم ئامێرە دەگرێتەوە. پێشتر Backup ـێکی داتای ئەم ئامێرە بۆ Cloud دەنێردرێت. بەردەوام دەبیت؟"),
                                         QStringLiteral("ستحل بيانات السحابة محل هذا الجهاز. ستُرفع أولاً نسخة من بيانات هذا الجهاز إلى السحابة. متابعة؟"),
-                                        QStringLiteral("Cloud data will replace this device. A backup of this device is uploaded to the cloud first. Continue?"));
+                                        QStringLiteral("Cloud data will replace this device. A backup of this device is uploaded to the cloud first. Continue?"), {}, QStringLiteral("Bulut verileri bu cihazın yerini alacak. Önce bu cihazın bir yedeği buluta yüklenir. Devam edilsin mi?"));
         if (!confirm(t(QStringLiteral("چارەسەری ململانێکی هاوکاتکردنەوە"), QStringLiteral("حل تعارض المزامنة"), QStringLiteral("Resolve sync conflict")),
                      message, t(QStringLiteral("پشتڕاستکردنەوە"), QStringLiteral("تأكيد"), QStringLiteral("Confirm")))
             || !guard)

@@ -109,7 +109,8 @@ private:
 
     void finish(std::optional<bool> result);
     QString pageTitle() const;
-    QString t(const QString &ku, const QString &ar, const QString &en, const QString &fa = {}) const;
+    QString t(const QString &ku, const QString &ar, const QString &en, const QString &fa = {},
+              const QString &tr = {}) const;
     void say(const QString &text);
     void setBusy(bool busy);
     QPushButton *actionButton(const QString &label, const char *name, char16_t icon, QWidget *parent,

@@ -4,6 +4,7 @@
 
 #include "state/app_state.h"
 #include "core/app_version.h"
+#include "core/i18n/stored_word_groups.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/json_text.h"
 #include "core/theme/contrast.h"
@@ -50,14 +51,6 @@ constexpr char16_t globe = 0xe80b;
 constexpr char16_t bell = 0xe7f7;
 } // namespace glyph
 
-struct Words
-{
-    const char16_t *ku;
-    const char16_t *ar;
-    const char16_t *fa;
-    const char16_t *en;
-    const char16_t *tr = u"";
-};
 
 // A status colour dark enough to read on its own tint in the light theme.
 QColor readable(const QColor &color)
@@ -65,90 +58,60 @@ QColor readable(const QColor &color)
     return isLightTheme ? color.darker(185) : color;
 }
 
-QString pick(const Words &w, const QString &language)
-{
-    return ZeltoI18n::pick(QString::fromUtf16(w.ku), QString::fromUtf16(w.ar), QString::fromUtf16(w.fa),
-                           QString::fromUtf16(w.en), QString::fromUtf16(w.tr), language);
-}
 
 // How a check's detail line is made from its metric.
 enum class Detail { prefix, issues, pair, suffix, metric };
 
-struct CheckWords
+// The words of a check are the groups "readiness_check" (its title), "readiness_detail" (the
+// prefix or suffix of its figure; the ready text of a pair) and "readiness_detail_other" (the other
+// text of a pair), keyed by its code.
+struct CheckDetail
 {
     const char *code;
-    Words title;
     Detail detail;
-    Words first;  // the prefix or suffix; the ready text of a pair
-    Words second; // the other text of a pair
 };
 
-constexpr Words none{u"", u"", u"", u""};
-
-const CheckWords kChecks[] = {
-    {"database_schema", {u"سکیمای داتابەیس", u"مخطط قاعدة البيانات", u"طرح پایگاه داده", u"Database schema", u"Veritabanı şeması"}, Detail::prefix,
-     {u"وەشانی چالاک/پێویست: ", u"الإصدار الفعلي/المطلوب: ", u"نسخه فعال/لازم: ", u"Active/required version: ", u"Etkin/gerekli sürüm: "}, none},
-    {"sqlite_integrity", {u"تەندروستی داتابەیس", u"سلامة قاعدة البيانات", u"سلامت پایگاه داده", u"Database integrity", u"Veritabanı bütünlüğü"}, Detail::pair,
-     {u"هیچ تێکچوونێک لە داتابەیسدا نەدۆزرایەوە.", u"لم يتم العثور على تلف في قاعدة البيانات.", u"هیچ خرابی در پایگاه داده یافت نشد.",
-      u"No database corruption found.", u"Veritabanında bozulma bulunmadı."},
-     {u"تەندروستی داتابەیس پێویستی بە سەرنجە.", u"سلامة قاعدة البيانات تحتاج إلى مراجعة.", u"سلامت پایگاه داده نیاز به بررسی دارد.",
-      u"Database integrity needs attention.", u"Veritabanı bütünlüğü ilgi gerektiriyor."}},
-    {"foreign_keys", {u"پەیوەندی تۆمارەکان", u"السلامة العلائقية", u"یکپارچگی رابطهای", u"Relational integrity", u"İlişkisel bütünlük"}, Detail::issues, none, none},
-    {"accounting_ledger", {u"هاوسەنگی ژمێریاری", u"توازن المحاسبة", u"تراز حسابداری", u"Accounting balance", u"Muhasebe dengesi"}, Detail::issues, none, none},
-    {"integrity_checkpoint",
-     {u"خاڵی پشکنینی تەندروستی ژمێریاری", u"نقطة فحص سلامة المحاسبة", u"نقطه کنترل سلامت حسابداری", u"Accounting integrity checkpoint", u"Muhasebe bütünlük denetimi"},
-     Detail::pair,
-     {u"دوایین پشکنینی تەندروستی سەرکەوتوو بوو و بەڵگەکەی هەڵگیراوە.", u"نجح آخر فحص للسلامة وتم الاحتفاظ بدليله.",
-      u"آخرین بررسی سلامت موفق بود و مدرک آن نگهداری شد.", u"The latest integrity checkpoint passed and its evidence is retained.", u"Son bütünlük denetimi geçti ve kanıtı saklanıyor."},
-     {u"بەڵگەی پشکنینی ژمێریاری ئامادە نییە.", u"دليل فحص المحاسبة غير جاهز.", u"مدرک بررسی حسابداری آماده نیست.",
-      u"Accounting checkpoint evidence is not ready.", u"Muhasebe denetim kanıtı hazır değil."}},
-    {"accounting_minor_units", {u"یەکە بچووکەکانی ژمێریاری", u"الوحدات الصغرى للمحاسبة", u"واحدهای خرد حسابداری", u"Accounting minor units", u"Muhasebe alt birimleri"},
-     Detail::issues, none, none},
-    {"operational_minor_units", {u"یەکە بچووکەکانی کارپێکردن", u"الوحدات الصغرى التشغيلية", u"واحدهای خرد عملیاتی", u"Operational minor units", u"İşletim alt birimleri"},
-     Detail::issues, none, none},
-    {"accounting_posting_outbox", {u"دۆخی تۆمارکردنی لێجەر", u"حالة ترحيل الدفتر", u"وضعیت ثبت دفتر", u"Ledger posting state", u"Defter kayıt durumu"}, Detail::pair,
-     {u"لێجەر لەگەڵ تۆمارە سەرچاوەکان نوێیە.", u"الدفتر محدث مع السجلات المصدرية.", u"دفتر با اسناد مبدأ به‌روز است.",
-      u"Ledger is current with source records.", u"Defter kaynak kayıtlarla güncel."},
-     {u"لێجەر پێویستی بە تۆمارکردنە.", u"الدفتر يحتاج إلى ترحيل.", u"دفتر نیاز به ثبت دارد.", u"Ledger requires posting.", u"Defterin kayda alınması gerekiyor."}},
-    {"admin_audit_chain", {u"زنجیرەی وردبینی بەڕێوەبەر", u"سلسلة تدقيق المدير", u"زنجیره ممیزی مدیر", u"Manager audit chain", u"Yönetici denetim zinciri"}, Detail::issues,
-     none, none},
-    {"sync_conflicts", {u"ململانێی هاوکاتکردن", u"تعارضات المزامنة", u"تعارض‌های همگام‌سازی", u"Sync conflicts", u"Senkron çakışmaları"}, Detail::suffix,
-     {u" ململانێی کراوە.", u" تعارض مفتوح.", u" تعارض باز.", u" open conflict(s).", u" açık çakışma."}, none},
-    {"delta_sync_transport", {u"گواستنەوەی هاوکاتکردنی گۆڕانکارییەکان", u"نقل المزامنة التفاضلية", u"انتقال همگام‌سازی تغییرات", u"Delta Sync transport", u"Değişiklik senkronu aktarımı"}, Detail::pair,
-     {u"هاوکاتکردنی گۆڕانکارییەکان چالاکە و هیچ وێنەیەکی کۆنی داتا لە ڕیزدا نییە.", u"المزامنة التفاضلية نشطة ولا توجد لقطة قديمة في الانتظار.",
-      u"همگام‌سازی تغییرات فعال است و هیچ نسخه قدیمی در صف نیست.", u"Delta Sync is active and no legacy snapshot is queued.", u"Değişiklik senkronu etkin ve sırada eski anlık görüntü yok."},
-     {u"پەیوەستکردنی هاوکاتکردنی گۆڕانکارییەکان ناتەواوە: ", u"ربط المزامنة التفاضلية غير مكتمل: ", u"اتصال همگام‌سازی تغییرات ناقص است: ",
-      u"Delta Sync wiring is incomplete: ", u"Değişiklik senkronu bağlantısı eksik: "}},
-    {"backup_snapshot", {u"تەواوی کۆپیی یەدەگ", u"اكتمال النسخ الاحتياطي", u"کامل بودن پشتیبان", u"Backup completeness", u"Yedek bütünlüğü"}, Detail::prefix,
-     {u"خشتە/کەمبوو: ", u"الجداول/الناقصة: ", u"جدول‌ها/کمبود: ", u"Tables/missing: ", u"Tablolar/eksik: "}, none},
-    {"notification_triggers", {u"ئۆتۆماتیکی ئاگادارکردنەوە", u"أتمتة الإشعارات", u"خودکارسازی اعلان‌ها", u"Notification automation", u"Bildirim otomasyonu"},
-     Detail::suffix, {u" کارپێکەری چالاک.", u" مشغلات نشطة.", u" تریگر فعال.", u" active triggers.", u" etkin tetikleyici."}, none},
-    {"tax_audit_chain", {u"زنجیرەی وردبینی باج", u"سلسلة تدقيق الضرائب", u"زنجیره ممیزی مالیات", u"Tax audit chain", u"Vergi denetim zinciri"}, Detail::issues, none, none},
-    {"global_audit_chain", {u"زنجیرەی وردبینی جیهانی", u"سلسلة التدقيق العالمية", u"زنجیره ممیزی جهانی", u"Global audit chain", u"Genel denetim zinciri"}, Detail::pair,
-     {u"زنجیرەکە دروستە و دەستکاری نەکراوە.", u"السلسلة صالحة ولم يتم العبث بها.", u"زنجیره معتبر و دست‌نخورده است.",
-      u"The chain is valid and untampered.", u"Zincir geçerli ve değiştirilmemiş."},
-     {u"زنجیرەکە پێویستی بە پێداچوونەوەیە.", u"السلسلة تحتاج إلى مراجعة.", u"زنجیره نیاز به بازبینی دارد.", u"The chain requires review.", u"Zincirin incelenmesi gerekiyor."}},
-    {"pdf_unicode_fonts", {u"فۆنتی یونیکۆدی بەڵگەنامە", u"خطوط يونيكود للمستندات", u"فونت‌های یونیکد اسناد", u"Document Unicode fonts", u"Belge Unicode yazı tipleri"},
-     Detail::prefix, {u"بایتی فۆنتی جێگیرکراو: ", u"بايتات الخط المضمّن: ", u"بایت فونت جاسازی‌شده: ", u"Embedded font bytes: ", u"Gömülü yazı tipi baytları: "}, none},
-    {"pdf_symbol_fallback", {u"فۆنتی جێگرەوەی هێما", u"الخط البديل للرموز", u"فونت جایگزین نمادها", u"Document symbol fallback", u"Belge sembol yedeği"},
-     Detail::prefix, {u"بایتی جێگرەوەی هێما: ", u"بايتات بديل الرموز: ", u"بایت جایگزین نماد: ", u"Symbol fallback bytes: ", u"Sembol yedeği baytları: "}, none},
-    {"enterprise_scope", {u"سنووری کۆمپانیا و لق", u"نطاق الشركة والفرع", u"محدوده شرکت و شعبه", u"Company and branch scope", u"Şirket ve şube kapsamı"}, Detail::metric,
-     none, none},
-    {"ai_human_approval", {u"ڕەزامەندی مرۆیی بۆ زیرەکی دەستکرد", u"الموافقة البشرية للذكاء الاصطناعي", u"تأیید انسانی برای هوش مصنوعی", u"Human approval for AI", u"Yapay zekâ için insan onayı"},
-     Detail::metric, none, none},
-    {"recovery_identity", {u"ناسنامەی گەڕاندنەوە", u"هوية الاستعادة", u"هویت بازیابی", u"Recovery identity", u"Kurtarma kimliği"}, Detail::pair,
-     {u"ئیمەیڵ و ناسنامەی بازرگانی ڕێکخراون.", u"تم إعداد البريد وهوية النشاط.", u"ایمیل و هویت کسب‌وکار تنظیم شده‌اند.",
-      u"Email and business identity are configured.", u"E-posta ve işletme kimliği ayarlandı."},
-     {u"ئیمەیڵی خاوەن بۆ گەڕاندنەوە تەواو بکە.", u"أكمل بريد المالك للاستعادة.", u"ایمیل مالک را برای بازیابی کامل کنید.",
-      u"Complete the owner email for recovery.", u"Kurtarma için sahibin e-postasını tamamlayın."}},
+const CheckDetail kChecks[] = {
+    {"database_schema", Detail::prefix},
+    {"sqlite_integrity", Detail::pair},
+    {"foreign_keys", Detail::issues},
+    {"accounting_ledger", Detail::issues},
+    {"integrity_checkpoint", Detail::pair},
+    {"accounting_minor_units", Detail::issues},
+    {"operational_minor_units", Detail::issues},
+    {"accounting_posting_outbox", Detail::pair},
+    {"admin_audit_chain", Detail::issues},
+    {"sync_conflicts", Detail::suffix},
+    {"delta_sync_transport", Detail::pair},
+    {"backup_snapshot", Detail::prefix},
+    {"notification_triggers", Detail::suffix},
+    {"tax_audit_chain", Detail::issues},
+    {"global_audit_chain", Detail::pair},
+    {"pdf_unicode_fonts", Detail::prefix},
+    {"pdf_symbol_fallback", Detail::prefix},
+    {"enterprise_scope", Detail::metric},
+    {"ai_human_approval", Detail::metric},
+    {"recovery_identity", Detail::pair},
 };
 
-const CheckWords *wordsFor(const QString &code)
+const CheckDetail *detailFor(const QString &code)
 {
-    for (const CheckWords &words : kChecks)
-        if (code == QLatin1String(words.code))
-            return &words;
+    for (const CheckDetail &check : kChecks)
+        if (code == QLatin1String(check.code))
+            return &check;
     return nullptr;
+}
+
+QString checkWord(const char *group, const QString &code, const QString &language)
+{
+    const std::optional<ZeltoStoredWords::Forms> forms = ZeltoStoredWords::groupForms(QString::fromLatin1(group), code);
+    return forms ? forms->in(ZeltoI18n::normalizeLanguage(language)) : QString();
+}
+
+QString statusWord(ProductionCheckStatus status, const QString &language)
+{
+    static const QString codes[] = {QStringLiteral("ready"), QStringLiteral("warning"), QStringLiteral("blocker")};
+    return checkWord("readiness_status", codes[int(status)], language);
 }
 
 QColor statusColor(ProductionCheckStatus status)
@@ -163,12 +126,6 @@ QColor statusColor(ProductionCheckStatus status)
     }
     return kRed;
 }
-
-const Words kStatusWords[] = {
-    {u"ئامادە", u"جاهز", u"آماده", u"Ready", u"Hazır"},
-    {u"ئاگاداری", u"تنبيه", u"هشدار", u"Warning", u"Uyarı"},
-    {u"ڕاگیرکەر", u"مانع", u"مسدودکننده", u"Blocker", u"Engel"},
-};
 
 QLabel *plain(const QString &text, QWidget *parent, double scale = 1.0, bool bold = false, const QColor &color = {})
 {
@@ -236,23 +193,25 @@ int ProductionReadinessScreen::columnsForWidth(int width)
 
 QString ProductionReadinessScreen::checkTitle(const QString &code, const QString &language)
 {
-    const CheckWords *words = wordsFor(code);
-    return words ? pick(words->title, language) : code;
+    return detailFor(code) ? checkWord("readiness_check", code, language) : code;
 }
 
 QString ProductionReadinessScreen::checkDetail(const ProductionReadinessCheck &check, const QString &language)
 {
     if (check.metric == QLatin1String("error"))
-        return pick({u"پشکنینەکە تەواو نەبوو.", u"لم يكتمل الفحص.", u"بررسی کامل نشد.", u"The check could not complete.", u"Denetim tamamlanamadı."}, language);
-    const CheckWords *words = wordsFor(check.code);
-    if (!words)
+        return ZeltoI18n::pick(QStringLiteral("پشکنینەکە تەواو نەبوو."), QStringLiteral("لم يكتمل الفحص."),
+                               QStringLiteral("بررسی کامل نشد."), QStringLiteral("The check could not complete."),
+                               QStringLiteral("Denetim tamamlanamadı."), language);
+    const CheckDetail *found = detailFor(check.code);
+    if (!found)
         return check.metric;
+    const auto first = [&] { return checkWord("readiness_detail", check.code, language); };
     const bool ready = check.status == ProductionCheckStatus::ready;
-    switch (words->detail) {
+    switch (found->detail) {
     case Detail::prefix:
-        return pick(words->first, language) + check.metric;
+        return first() + check.metric;
     case Detail::suffix:
-        return check.metric + pick(words->first, language);
+        return check.metric + first();
     case Detail::issues:
         return ZeltoI18n::pick(check.metric + QStringLiteral(" کێشە دۆزرایەوە."),
                                QStringLiteral("تم العثور على ") + check.metric + QStringLiteral(" مشكلة."),
@@ -260,14 +219,15 @@ QString ProductionReadinessScreen::checkDetail(const ProductionReadinessCheck &c
                                check.metric + QStringLiteral(" sorun bulundu."), language);
     case Detail::pair:
         if (ready)
-            return pick(words->first, language);
+            return first();
         // The wiring line quotes the figures it found.
-        return pick(words->second, language) + (check.code == QLatin1String("delta_sync_transport") ? check.metric : QString());
+        return checkWord("readiness_detail_other", check.code, language) + (check.code == QLatin1String("delta_sync_transport") ? check.metric : QString());
     case Detail::metric:
         // The approval mode is stored as a code; it is read out in the page's language.
         if (check.metric == QLatin1String("review-gated"))
-            return pick({u"بە پێداچوونەوەی مرۆیی", u"بمراجعة بشرية", u"با بازبینی انسانی", u"review-gated", u"insan onaylı"},
-                        language);
+            return ZeltoI18n::pick(QStringLiteral("بە پێداچوونەوەی مرۆیی"), QStringLiteral("بمراجعة بشرية"),
+                                   QStringLiteral("با بازبینی انسانی"), QStringLiteral("review-gated"),
+                                   QStringLiteral("insan onaylı"), language);
         break;
     }
     return check.metric;
@@ -427,7 +387,7 @@ QWidget *ProductionReadinessScreen::summary()
         };
         for (const auto &[number, kind] : counts) {
             const QColor color = statusColor(kind);
-            auto *chip = plain(QString::number(number) + QStringLiteral(" • ") + pick(kStatusWords[int(kind)], m_state.appLanguage),
+            auto *chip = plain(QString::number(number) + QStringLiteral(" • ") + statusWord(kind, m_state.appLanguage),
                                frame, 0.95, true);
             chip->setObjectName(QStringLiteral("readinessChip_") + ProductionReadinessCheck::statusName(kind));
             chip->setWordWrap(false);
@@ -465,7 +425,7 @@ QWidget *ProductionReadinessScreen::card(const ProductionReadinessCheck &check)
     QLabel *title = plain(checkTitle(check.code, m_state.appLanguage), frame, 1.0, true);
     title->setObjectName(QStringLiteral("readinessCardTitle"));
     head->addWidget(title, 1);
-    QLabel *chip = plain(pick(kStatusWords[int(check.status)], m_state.appLanguage), frame, 0.85, true);
+    QLabel *chip = plain(statusWord(check.status, m_state.appLanguage), frame, 0.85, true);
     chip->setObjectName(QStringLiteral("readinessCardStatus"));
     chip->setWordWrap(false);
     chip->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 10px; padding: 2px 10px;")
@@ -497,17 +457,25 @@ QWidget *ProductionReadinessScreen::completionPaths()
     row->setSpacing(8);
     const struct
     {
-        Words label;
+        QString label;
         char16_t icon;
         int page;
     } paths[] = {
-        {{u"کۆپیی یەدەگ", u"النسخ الاحتياطي", u"پشتیبان", u"Backup", u"Yedekleme"}, glyph::cloudSync, 32},
-        {{u"زمانەکان", u"اللغات", u"زبان‌ها", u"Languages", u"Diller"}, glyph::translate, 30},
-        {{u"بازاڕەکان", u"الأسواق", u"بازارها", u"Markets", u"Pazarlar"}, glyph::globe, 29},
-        {{u"ئاگادارکردنەوەکان", u"الإشعارات", u"اعلان‌ها", u"Notifications", u"Bildirimler"}, glyph::bell, 31},
+        {t(QStringLiteral("کۆپیی یەدەگ"), QStringLiteral("النسخ الاحتياطي"), QStringLiteral("پشتیبان"), QStringLiteral("Backup"),
+           QStringLiteral("Yedekleme")),
+         glyph::cloudSync, 32},
+        {t(QStringLiteral("زمانەکان"), QStringLiteral("اللغات"), QStringLiteral("زبان‌ها"), QStringLiteral("Languages"),
+           QStringLiteral("Diller")),
+         glyph::translate, 30},
+        {t(QStringLiteral("بازاڕەکان"), QStringLiteral("الأسواق"), QStringLiteral("بازارها"), QStringLiteral("Markets"),
+           QStringLiteral("Pazarlar")),
+         glyph::globe, 29},
+        {t(QStringLiteral("ئاگادارکردنەوەکان"), QStringLiteral("الإشعارات"), QStringLiteral("اعلان‌ها"), QStringLiteral("Notifications"),
+           QStringLiteral("Bildirimler")),
+         glyph::bell, 31},
     };
     for (const auto &path : paths) {
-        auto *button = new QPushButton(pick(path.label, m_state.appLanguage), host);
+        auto *button = new QPushButton(path.label, host);
         icons::setButtonIcon(button, path.icon, kGold, 20);
         button->setObjectName(QStringLiteral("readinessPath_%1").arg(path.page));
         button->setMinimumHeight(40);

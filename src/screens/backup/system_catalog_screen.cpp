@@ -697,11 +697,8 @@ QWidget *SystemCatalogScreen::_professionalBook()
     for (const handbook::BookChapter &chapter : handbook::bookChapters()) {
         QStringList body;
         for (const HandbookText &paragraph : chapter.paragraphs)
-            body.append(handbookPick(paragraph.ku, paragraph.ar, paragraph.fa, paragraph.en, _language));
-        column->addWidget(_bookChapter(chapter.number, chapter.icon,
-                                       handbookPick(chapter.title.ku, chapter.title.ar, chapter.title.fa,
-                                                    chapter.title.en, _language),
-                                       body));
+            body.append(handbookPick(paragraph, _language));
+        column->addWidget(_bookChapter(chapter.number, chapter.icon, handbookPick(chapter.title, _language), body));
     }
     return book;
 }

@@ -6,14 +6,16 @@
 #include "core/format/format.h"
 #include "core/registry/app_module_registry.h"
 #include "screens/suppliers/supplier_balances.h"
+#include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
+#include "screens/common/live_part.h"
+#include "screens/dashboard/dashboard_live.h"
 #include "screens/reports/report_ui.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
 #include "widgets/text.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
@@ -26,7 +28,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 namespace {
 
 namespace glyph {
@@ -47,6 +48,7 @@ constexpr char16_t warningRound = 0xe000;
 } // namespace glyph
 
 using report_ui::ink;
+namespace live = dashboard_live;
 
 // A panel that runs its action when clicked anywhere.
 class ClickFrame : public QFrame
@@ -70,16 +72,23 @@ private:
 };
 
 // Labels keep to the reading side of the page whatever script their text starts with (an amount
-// or a Latin name in a right-to-left line otherwise drifts to the left).
-QLabel *atStart(QLabel *label)
+// or a Latin name in a right-to-left line otherwise drifts to the left); drawn again with the
+// direction of each language.
+template<class Label>
+Label *atStart(Label *label)
 {
-    label->setAlignment((ZeltoI18n::isRtl() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
+    live_part::add(label, [label] {
+        label->setAlignment((ZeltoI18n::isRtl() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
+    });
     return label;
 }
 
-QLabel *atEnd(QLabel *label)
+template<class Label>
+Label *atEnd(Label *label)
 {
-    label->setAlignment((ZeltoI18n::isRtl() ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignAbsolute | Qt::AlignVCenter);
+    live_part::add(label, [label] {
+        label->setAlignment((ZeltoI18n::isRtl() ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignAbsolute | Qt::AlignVCenter);
+    });
     return label;
 }
 
@@ -89,14 +98,14 @@ QString count(double value)
 }
 
 // A grey label over a value in its colour, on one line.
-QWidget *metric(QWidget *parent, const QString &kurdish, const QString &value, const QColor &color)
+QWidget *metric(QWidget *parent, const QString &kurdish, live::Words value, live::Hue hue)
 {
     auto *box = new QWidget(parent);
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(6, 0, 6, 0);
     column->setSpacing(2);
-    column->addWidget(report_ui::label(kurdish, box, ZeltoColors::muted));
-    QLabel *shown = atStart(report_ui::plain(report_ui::isolate(value), box, color, 0, true));
+    column->addWidget(live::kurdish(kurdish, box, ZeltoColors::muted));
+    QLabel *shown = atStart(live::label(box, [value = std::move(value)] { return report_ui::isolate(value()); }, std::move(hue), 0, true));
     shown->setObjectName(QStringLiteral("metricValue"));
     column->addWidget(shown);
     return box;
@@ -106,45 +115,70 @@ QFrame *rule(QWidget *parent)
 {
     auto *line = new QFrame(parent);
     line->setFrameShape(QFrame::VLine);
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(report_ui::lineColor().name()));
+    line->setStyleSheet(QStringLiteral("color: palette(mid);"));
     return line;
 }
 
-QProgressBar *bar(QWidget *parent, double ratio, const QColor &color)
+QProgressBar *bar(QWidget *parent, std::function<double()> ratio, live::Hue hue)
 {
     auto *progress = new QProgressBar(parent);
     progress->setRange(0, 1000);
-    progress->setValue(int(std::lround(std::clamp(ratio, 0.0, 1.0) * 1000)));
     progress->setTextVisible(false);
     progress->setFixedHeight(8);
-    progress->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 4px; }"
-                                           "QProgressBar::chunk { background: %2; border-radius: 4px; }")
-                                .arg(report_ui::lineColor().name(), color.name()));
+    live_part::add(progress, [progress, ratio = std::move(ratio), hue = std::move(hue)] {
+        progress->setValue(int(std::lround(std::clamp(ratio(), 0.0, 1.0) * 1000)));
+        live_part::setSheet(progress, QStringLiteral("QProgressBar { background: palette(mid); border: none; border-radius: 4px; }"
+                                                     "QProgressBar::chunk { background: %1; border-radius: 4px; }")
+                                          .arg(hue().name()));
+    });
     return progress;
 }
 
 // A small tag in its colour: the text goes through the translation.
-Text *tag(const QString &source, QWidget *parent, const QColor &color)
+Text *tag(live::Words source, QWidget *parent, live::Hue hue)
 {
-    Text *shown = report_ui::label(source, parent, color, 0, true);
+    Text *shown = live::kurdish(std::move(source), parent, std::move(hue), 0, true);
     shown->setObjectName(QStringLiteral("panelTag"));
     return shown;
 }
 
-QHBoxLayout *heading(QWidget *parent, QVBoxLayout *column, char16_t icon, const QColor &color, const QString &title,
-                     const QString &subtitle)
+Text *tag(const QString &source, QWidget *parent, const QColor &color)
+{
+    return tag([source] { return source; }, parent, [color] { return color; });
+}
+
+// An icon on a soft square of its colour: the square's sheet stands in for the glyph's own, so
+// the glyph takes the text colour of the theme.
+QLabel *tintedIcon(QWidget *parent, char16_t glyph, const QColor &color, int size, int radius, int padding)
+{
+    QLabel *symbol = icons::label(glyph, ink(color), size, parent);
+    symbol->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px; padding: %3px;")
+                              .arg(tinted(color, 0.16).name(QColor::HexArgb))
+                              .arg(radius)
+                              .arg(padding));
+    return symbol;
+}
+
+QHBoxLayout *heading(QWidget *parent, QVBoxLayout *column, std::function<char16_t()> icon, live::Hue hue, live::Words title,
+                     live::Words subtitle)
 {
     auto *row = new QHBoxLayout;
     if (icon)
-        row->addWidget(icons::label(icon, ink(color), 22, parent));
+        row->addWidget(live::icon(parent, 22, std::move(icon), [hue = std::move(hue)] { return ink(hue()); }));
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(report_ui::label(title, parent, {}, 0, true));
-    if (!subtitle.isEmpty())
-        titles->addWidget(report_ui::label(subtitle, parent, ZeltoColors::muted));
+    titles->addWidget(live::kurdish(std::move(title), parent, {}, 0, true));
+    if (subtitle)
+        titles->addWidget(live::kurdish(std::move(subtitle), parent, [] { return QColor(ZeltoColors::muted); }));
     row->addLayout(titles, 1);
     column->addLayout(row);
     return row;
+}
+
+QHBoxLayout *heading(QWidget *parent, QVBoxLayout *column, const QString &title, const QString &subtitle)
+{
+    return heading(parent, column, {}, {}, [title] { return title; },
+                   subtitle.isEmpty() ? live::Words() : live::Words([subtitle] { return subtitle; }));
 }
 
 } // namespace
@@ -246,6 +280,16 @@ SalesBars::SalesBars(const QList<double> &values, const QDate &today, QWidget *p
     setMinimumHeight(130);
 }
 
+void SalesBars::setDays(const QList<double> &values, const QDate &today)
+{
+    const QList<double> heights = dashboard_figures::barHeights(values);
+    if (heights == m_heights && today == m_today)
+        return;
+    m_heights = heights;
+    m_today = today;
+    update();
+}
+
 void SalesBars::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -279,69 +323,83 @@ void SalesBars::paintEvent(QPaintEvent *)
     }
 }
 
+
 // ---- Panels ----
 
-QWidget *dashboard_panels::todayOverview(QWidget *parent, double inflow, double outflow, double balance, const Money &money,
-                                         std::function<void()> open)
+QWidget *dashboard_panels::todayOverview(QWidget *parent, Source<WalletDay> day, Money money, std::function<void()> open)
 {
-    const bool healthy = dashboard_figures::walletsHealthy(inflow, outflow, balance);
-    const QColor state = healthy ? ZeltoColors::green : ZeltoColors::orange;
+    const auto healthy = [day] {
+        const WalletDay figures = day();
+        return dashboard_figures::walletsHealthy(figures.inflow, figures.outflow, figures.balance);
+    };
+    const auto state = [healthy] { return healthy() ? ZeltoColors::green : ZeltoColors::orange; };
+    const auto ratio = [day] {
+        const WalletDay figures = day();
+        return dashboard_figures::walletRatio(figures.inflow, figures.outflow);
+    };
     auto *panel = new ClickFrame(std::move(open), parent);
     panel->setObjectName(QStringLiteral("todayOverview"));
-    panel->setStyleSheet(QStringLiteral("QFrame#todayOverview { background: %1; border: 1px solid %2; border-radius: 16px; }")
-                             .arg(report_ui::cardColor().name(), tinted(state, 0.5).name(QColor::HexArgb)));
+    live_part::add(panel, [panel, state] {
+        live_part::setSheet(panel, QStringLiteral("QFrame#todayOverview { background: palette(alternate-base); border: 1px solid %1; "
+                                                  "border-radius: 16px; }")
+                                       .arg(tinted(state(), 0.5).name(QColor::HexArgb)));
+    });
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(14, 12, 14, 12);
     column->setSpacing(8);
-    QHBoxLayout *top = heading(panel, column, healthy ? glyph::shield : glyph::warning, state,
-                               healthy ? QStringLiteral("دۆخی والێتەکان باشە") : QStringLiteral("پێویستی بە چاودێری والێت هەیە"),
-                               healthy ? QStringLiteral("باڵانس و خالصی مامەڵەکانی ئەمڕۆ بەدۆخێکی سەلامەتدان")
-                                       : QStringLiteral("دەرچوو لە هاتوو زیاترە یان باڵانسی والێت نەرێنییە؛ پشکنینی بکە"));
-    const double ratio = dashboard_figures::walletRatio(inflow, outflow);
-    QLabel *percent = report_ui::plain(report_ui::isolate(report_ui::percent(ratio)), panel, state, 14, true);
+    QHBoxLayout *top = heading(
+        panel, column, [healthy] { return healthy() ? glyph::shield : glyph::warning; }, state,
+        [healthy] { return healthy() ? QStringLiteral("دۆخی والێتەکان باشە") : QStringLiteral("پێویستی بە چاودێری والێت هەیە"); },
+        [healthy] {
+            return healthy() ? QStringLiteral("باڵانس و خالصی مامەڵەکانی ئەمڕۆ بەدۆخێکی سەلامەتدان")
+                             : QStringLiteral("دەرچوو لە هاتوو زیاترە یان باڵانسی والێت نەرێنییە؛ پشکنینی بکە");
+        });
+    QLabel *percent = live::label(panel, [ratio] { return report_ui::isolate(report_ui::percent(ratio())); }, state, 14, true);
     percent->setObjectName(QStringLiteral("todayOverviewRatio"));
     top->addWidget(percent);
-    column->addWidget(bar(panel, ratio, ink(state)));
+    column->addWidget(bar(panel, ratio, [state] { return ink(state()); }));
     auto *figures = new QHBoxLayout;
-    figures->addWidget(metric(panel, QStringLiteral("هاتووی والێت"), money(inflow), ZeltoColors::green), 1);
+    figures->addWidget(metric(panel, QStringLiteral("هاتووی والێت"), [day, money] { return money(day().inflow); },
+                              [] { return ZeltoColors::green; }),
+                       1);
     figures->addWidget(rule(panel));
-    figures->addWidget(metric(panel, QStringLiteral("دەرچووی والێت"), money(outflow), ZeltoColors::orange), 1);
+    figures->addWidget(metric(panel, QStringLiteral("دەرچووی والێت"), [day, money] { return money(day().outflow); },
+                              [] { return ZeltoColors::orange; }),
+                       1);
     figures->addWidget(rule(panel));
-    figures->addWidget(metric(panel, QStringLiteral("باڵانسی والێت"), money(balance),
-                              balance >= 0 ? ZeltoColors::purple : ZeltoColors::error),
+    figures->addWidget(metric(panel, QStringLiteral("باڵانسی والێت"), [day, money] { return money(day().balance); },
+                              [day] { return day().balance >= 0 ? ZeltoColors::purple : ZeltoColors::error; }),
                        1);
     column->addLayout(figures);
     return panel;
 }
 
-QFrame *dashboard_panels::kpiCard(QWidget *parent, const QString &kurdishLabel, const QString &badge, const QString &value,
+QFrame *dashboard_panels::kpiCard(QWidget *parent, const QString &kurdishLabel, const QString &badge, Source<QString> value,
                                   char16_t icon, const QColor &accent)
 {
     QVBoxLayout *column = nullptr;
-    QFrame *card = report_ui::card(parent, &column);
+    QFrame *card = live::card(parent, &column);
     auto *top = new QHBoxLayout;
-    QLabel *symbol = icons::label(icon, ink(accent), 20, card);
-    symbol->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px; padding: 4px;").arg(tinted(accent, 0.16).name(QColor::HexArgb)));
-    top->addWidget(symbol);
+    top->addWidget(tintedIcon(card, icon, accent, 20, 8, 4));
     top->addStretch(1);
     top->addWidget(tag(badge, card, accent));
     column->addLayout(top);
-    QLabel *amount = atStart(report_ui::plain(report_ui::isolate(value), card, {}, 14, true));
+    QLabel *amount = atStart(live::label(card, [value = std::move(value)] { return report_ui::isolate(value()); }, {}, 14, true));
     amount->setObjectName(QStringLiteral("kpiValue"));
     column->addWidget(amount);
-    column->addWidget(report_ui::label(kurdishLabel, card, ZeltoColors::muted));
+    column->addWidget(live::kurdish(kurdishLabel, card, ZeltoColors::muted));
     return card;
 }
 
-QFrame *dashboard_panels::salesAnalytics(QWidget *parent, double revenue, double net, const QList<double> &days,
-                                         const QDate &today, const Money &money)
+QFrame *dashboard_panels::salesAnalytics(QWidget *parent, Source<SalesWeek> week, Money money)
 {
     QVBoxLayout *column = nullptr;
-    QFrame *panel = report_ui::card(parent, &column);
+    QFrame *panel = live::card(parent, &column);
     panel->setObjectName(QStringLiteral("salesAnalytics"));
-    QHBoxLayout *top = heading(panel, column, 0, {}, QStringLiteral("شیکاری فرۆشتن"), {});
+    QHBoxLayout *top = heading(panel, column, QStringLiteral("شیکاری فرۆشتن"), {});
     // The day count stays a number of its own inside the translated line.
-    QLabel *period = report_ui::plain(format::isolateNumbers(tr_(QStringLiteral("داتای ڕاستەقینەی 7 ڕۆژی دواوە"))), panel, ZeltoColors::muted);
+    QLabel *period = live::label(panel, [] { return format::isolateNumbers(tr_(QStringLiteral("داتای ڕاستەقینەی 7 ڕۆژی دواوە"))); },
+                                 [] { return ZeltoColors::muted; });
     column->addWidget(period);
     auto *pill = new QFrame(panel);
     pill->setObjectName(QStringLiteral("weeklyPill"));
@@ -349,94 +407,114 @@ QFrame *dashboard_panels::salesAnalytics(QWidget *parent, double revenue, double
                             .arg(tinted(ZeltoColors::blue, 0.16).name(QColor::HexArgb)));
     auto *pillRow = new QHBoxLayout(pill);
     pillRow->setContentsMargins(10, 4, 8, 4);
-    pillRow->addWidget(report_ui::label(QStringLiteral("هەفتانە"), pill, ZeltoColors::blue, 0, true));
-    pillRow->addWidget(icons::label(glyph::expand, ink(ZeltoColors::blue), 16, pill));
+    pillRow->addWidget(live::kurdish(QStringLiteral("هەفتانە"), pill, ZeltoColors::blue, 0, true));
+    pillRow->addWidget(live::icon(pill, 16, glyph::expand, ZeltoColors::blue));
     top->addWidget(pill, 0, Qt::AlignTop);
-    column->addWidget(new SalesBars(days, today, panel), 1);
+    const SalesWeek first = week();
+    auto *bars = new SalesBars(first.days, first.today, panel);
+    live_part::add(bars, [bars, week] {
+        const SalesWeek figures = week();
+        bars->setDays(figures.days, figures.today);
+    });
+    column->addWidget(bars, 1);
     auto *footer = new QHBoxLayout;
-    footer->addWidget(report_ui::plain(tr_(QStringLiteral("کۆ:")) + QLatin1Char(' ') + report_ui::isolate(money(revenue)), panel,
-                                       ZeltoColors::accent, 0, true));
+    footer->addWidget(live::label(panel, [week, money] {
+        return tr_(QStringLiteral("کۆ:")) + QLatin1Char(' ') + report_ui::isolate(money(week().revenue));
+    }, [] { return ZeltoColors::accent; }, 0, true));
     footer->addStretch(1);
-    footer->addWidget(report_ui::plain(tr_(QStringLiteral("قازانج:")) + QLatin1Char(' ') + report_ui::isolate(money(net)), panel,
-                                       ZeltoColors::green, 0, true));
+    footer->addWidget(live::label(panel, [week, money] {
+        return tr_(QStringLiteral("قازانج:")) + QLatin1Char(' ') + report_ui::isolate(money(week().net));
+    }, [] { return ZeltoColors::green; }, 0, true));
     column->addLayout(footer);
     return panel;
 }
 
-QFrame *dashboard_panels::cashFlow(QWidget *parent, double revenue, double costs, double received, double outstanding,
-                                   const Money &money, int width)
+QFrame *dashboard_panels::cashFlow(QWidget *parent, Source<CashFigures> figures, Money money, Source<int> width)
 {
-    const double rate = dashboard_figures::collectionRate(received, revenue);
-    const double net = received - costs;
+    const auto rate = [figures] {
+        const CashFigures f = figures();
+        return dashboard_figures::collectionRate(f.received, f.revenue);
+    };
+    const auto net = [figures] {
+        const CashFigures f = figures();
+        return f.received - f.costs;
+    };
     QVBoxLayout *column = nullptr;
-    QFrame *panel = report_ui::card(parent, &column);
+    QFrame *panel = live::card(parent, &column);
     panel->setObjectName(QStringLiteral("cashFlow"));
-    QHBoxLayout *top = heading(panel, column, glyph::wallet, ZeltoColors::accent, QStringLiteral("کاش فلۆ"),
-                               QStringLiteral("وەرگیراو • خەرجی • خالص • قەرزی ماوە"));
-    QLabel *chip = report_ui::plain(report_ui::isolate(report_ui::percent(rate)), panel, ZeltoColors::accent, 0, true);
+    QHBoxLayout *top = heading(panel, column, [] { return glyph::wallet; }, [] { return ZeltoColors::accent; },
+                               [] { return QStringLiteral("کاش فلۆ"); }, [] { return QStringLiteral("وەرگیراو • خەرجی • خالص • قەرزی ماوە"); });
+    QLabel *chip = live::label(panel, [rate] { return report_ui::isolate(report_ui::percent(rate())); }, [] { return ZeltoColors::accent; }, 0, true);
     chip->setObjectName(QStringLiteral("collectionChip"));
     top->addWidget(chip, 0, Qt::AlignTop);
     auto *rateRow = new QHBoxLayout;
-    rateRow->addWidget(report_ui::label(QStringLiteral("ڕێژەی کۆکردنەوە"), panel, ZeltoColors::muted), 1);
-    QLabel *ratePercent = report_ui::plain(report_ui::isolate(QString::number(rate * 100, 'f', 1) + QLatin1Char('%')), panel, {}, 0, true);
+    rateRow->addWidget(live::kurdish(QStringLiteral("ڕێژەی کۆکردنەوە"), panel, ZeltoColors::muted), 1);
+    QLabel *ratePercent = live::label(panel, [rate] { return report_ui::isolate(QString::number(rate() * 100, 'f', 1) + QLatin1Char('%')); },
+                                      {}, 0, true);
     ratePercent->setObjectName(QStringLiteral("collectionRate"));
     rateRow->addWidget(ratePercent);
     column->addLayout(rateRow);
-    column->addWidget(bar(panel, rate, ZeltoColors::accent));
+    column->addWidget(bar(panel, rate, [] { return ZeltoColors::accent; }));
     struct Tile
     {
         QString label, tag;
-        double value;
-        QColor color;
-        char16_t icon;
+        std::function<double()> value;
+        std::function<QColor()> color;
+        std::function<char16_t()> icon;
     };
     const QList<Tile> tiles = {
-        {QStringLiteral("وەرگیراو"), QStringLiteral("IN"), received, ZeltoColors::green, glyph::south},
-        {QStringLiteral("خەرجی"), QStringLiteral("OUT"), costs, ZeltoColors::orange, glyph::north},
-        {QStringLiteral("کاش فلۆی خالص"), QStringLiteral("NET"), net, net >= 0 ? ZeltoColors::blue : ZeltoColors::error,
-         net >= 0 ? glyph::trendUp : glyph::trendDown},
-        {QStringLiteral("قەرزی ماوە"), QStringLiteral("DUE"), outstanding, ZeltoColors::purple, glyph::pending},
+        {QStringLiteral("وەرگیراو"), QStringLiteral("IN"), [figures] { return figures().received; }, [] { return ZeltoColors::green; },
+         [] { return glyph::south; }},
+        {QStringLiteral("خەرجی"), QStringLiteral("OUT"), [figures] { return figures().costs; }, [] { return ZeltoColors::orange; },
+         [] { return glyph::north; }},
+        {QStringLiteral("کاش فلۆی خالص"), QStringLiteral("NET"), net, [net] { return net() >= 0 ? ZeltoColors::blue : ZeltoColors::error; },
+         [net] { return net() >= 0 ? glyph::trendUp : glyph::trendDown; }},
+        {QStringLiteral("قەرزی ماوە"), QStringLiteral("DUE"), [figures] { return figures().outstanding; }, [] { return ZeltoColors::purple; },
+         [] { return glyph::pending; }},
     };
     QList<QWidget *> shown;
     for (const Tile &entry : tiles) {
         auto *tile = new QFrame(panel);
         tile->setObjectName(QStringLiteral("cashFlowTile"));
-        tile->setStyleSheet(QStringLiteral("QFrame#cashFlowTile { background: %1; border-radius: 12px; }")
-                                .arg(tinted(entry.color, 0.09).name(QColor::HexArgb)));
+        live_part::add(tile, [tile, color = entry.color] {
+            live_part::setSheet(tile, QStringLiteral("QFrame#cashFlowTile { background: %1; border-radius: 12px; }")
+                                          .arg(tinted(color(), 0.09).name(QColor::HexArgb)));
+        });
         auto *row = new QHBoxLayout(tile);
         row->setContentsMargins(10, 8, 10, 8);
-        row->addWidget(icons::label(entry.icon, ink(entry.color), 20, tile));
+        row->addWidget(live::icon(tile, 20, entry.icon, [color = entry.color] { return ink(color()); }));
         auto *texts = new QVBoxLayout;
         auto *labels = new QHBoxLayout;
-        labels->addWidget(report_ui::label(entry.label, tile, ZeltoColors::muted), 1);
-        labels->addWidget(tag(entry.tag, tile, entry.color));
+        labels->addWidget(live::kurdish(entry.label, tile, ZeltoColors::muted), 1);
+        labels->addWidget(tag([source = entry.tag] { return source; }, tile, entry.color));
         texts->addLayout(labels);
-        QLabel *value = atStart(report_ui::plain(report_ui::isolate(money(entry.value)), tile, {}, 0, true));
+        QLabel *value = atStart(live::label(tile, [value = entry.value, money] { return report_ui::isolate(money(value())); }, {}, 0, true));
         value->setWordWrap(true);
         texts->addWidget(value);
         row->addLayout(texts, 1);
         shown << tile;
     }
-    report_ui::grid(column, shown, width >= 430 ? 2 : 1);
+    live::grid(column, shown, [width] { return width() >= 430 ? 2 : 1; });
     auto *note = new QHBoxLayout;
-    const QColor noteColor = net >= 0 ? ZeltoColors::green : ZeltoColors::error;
-    note->addWidget(icons::label(net >= 0 ? glyph::check : glyph::warningRound, ink(noteColor), 18, panel));
-    Text *words = report_ui::label(net >= 0 ? QStringLiteral("خالصی کاش ئەرێنییە؛ پارەی وەرگیراو لە خەرجی زیاترە.")
-                                            : QStringLiteral("خالصی کاش نەرێنییە؛ خەرجی لە پارەی وەرگیراو زیاترە."),
-                                   panel, noteColor);
-    words->setWordWrap(true);
+    const auto noteColor = [net] { return net() >= 0 ? ZeltoColors::green : ZeltoColors::error; };
+    note->addWidget(live::icon(panel, 18, [net] { return net() >= 0 ? glyph::check : glyph::warningRound; },
+                               [noteColor] { return ink(noteColor()); }));
+    Text *words = live::kurdish([net] {
+        return net() >= 0 ? QStringLiteral("خالصی کاش ئەرێنییە؛ پارەی وەرگیراو لە خەرجی زیاترە.")
+                          : QStringLiteral("خالصی کاش نەرێنییە؛ خەرجی لە پارەی وەرگیراو زیاترە.");
+    }, panel, noteColor);
     note->addWidget(words, 1);
     column->addLayout(note);
     return panel;
 }
 
-QFrame *dashboard_panels::businessHealth(QWidget *parent, double stockValue, double invoices, double lowStock,
-                                         double outstanding, const Money &money, int width, std::function<void()> openStock)
+QFrame *dashboard_panels::businessHealth(QWidget *parent, Source<HealthFigures> figures, Money money, Source<int> width,
+                                         std::function<void()> openStock)
 {
     QVBoxLayout *column = nullptr;
-    QFrame *panel = report_ui::card(parent, &column);
+    QFrame *panel = live::card(parent, &column);
     panel->setObjectName(QStringLiteral("businessHealth"));
-    QHBoxLayout *top = heading(panel, column, 0, {}, QStringLiteral("دۆخی کاروبار"), QStringLiteral("کۆگا، وەسڵ و قەرز"));
+    QHBoxLayout *top = heading(panel, column, QStringLiteral("دۆخی کاروبار"), QStringLiteral("کۆگا، وەسڵ و قەرز"));
     auto *stock = new TextButton(QStringLiteral("کۆگا"), panel);
     stock->setObjectName(QStringLiteral("healthStockButton"));
     stock->setFlat(true);
@@ -447,36 +525,107 @@ QFrame *dashboard_panels::businessHealth(QWidget *parent, double stockValue, dou
     top->addWidget(stock, 0, Qt::AlignTop);
     struct Item
     {
-        QString label, value;
+        QString label;
+        std::function<QString()> value;
         QColor color;
         char16_t icon;
     };
     const QList<Item> items = {
-        {QStringLiteral("بەهای کۆگا"), money(stockValue), ZeltoColors::blue, glyph::inventory},
-        {QStringLiteral("کۆی وەسڵەکان"), count(invoices), ZeltoColors::purple, glyph::receipt},
-        {QStringLiteral("کاڵای کەم ماوە"), count(lowStock), ZeltoColors::orange, glyph::warning},
-        {QStringLiteral("قەرزی وەرگرتن"), money(outstanding), ZeltoColors::green, glyph::pending},
+        {QStringLiteral("بەهای کۆگا"), [figures, money] { return money(figures().stockValue); }, ZeltoColors::blue, glyph::inventory},
+        {QStringLiteral("کۆی وەسڵەکان"), [figures] { return count(figures().invoices); }, ZeltoColors::purple, glyph::receipt},
+        {QStringLiteral("کاڵای کەم ماوە"), [figures] { return count(figures().lowStock); }, ZeltoColors::orange, glyph::warning},
+        {QStringLiteral("قەرزی وەرگرتن"), [figures, money] { return money(figures().outstanding); }, ZeltoColors::green, glyph::pending},
     };
     QList<QWidget *> shown;
     for (const Item &item : items) {
         auto *box = new QWidget(panel);
         auto *row = new QHBoxLayout(box);
         row->setContentsMargins(0, 0, 0, 0);
-        QLabel *symbol = icons::label(item.icon, ink(item.color), 20, box);
-        symbol->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px; padding: 4px;").arg(tinted(item.color, 0.16).name(QColor::HexArgb)));
-        row->addWidget(symbol);
+        row->addWidget(tintedIcon(box, item.icon, item.color, 20, 8, 4));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(1);
-        QLabel *value = atStart(report_ui::plain(report_ui::isolate(item.value), box, {}, 0, true));
+        QLabel *value = atStart(live::label(box, [value = item.value] { return report_ui::isolate(value()); }, {}, 0, true));
         value->setObjectName(QStringLiteral("healthValue"));
         texts->addWidget(value);
-        texts->addWidget(report_ui::label(item.label, box, ZeltoColors::muted));
+        texts->addWidget(live::kurdish(item.label, box, ZeltoColors::muted));
         row->addLayout(texts, 1);
         shown << box;
     }
-    report_ui::grid(column, shown, width > 640 ? 4 : 2);
+    live::grid(column, shown, [width] { return width() > 640 ? 4 : 2; });
     return panel;
 }
+
+namespace {
+
+// One row of the recent invoices; what it shows is set for each drawing.
+class InvoiceRow : public ClickFrame
+{
+public:
+    InvoiceRow(std::function<void()> open, QWidget *parent) : ClickFrame(std::move(open), parent)
+    {
+        setObjectName(QStringLiteral("recentInvoiceRow"));
+        setMinimumHeight(46);
+        auto *inside = new QHBoxLayout(this);
+        inside->setContentsMargins(4, 4, 4, 4);
+        m_symbol = icons::label(glyph::receipt, ink(ZeltoColors::orange), 20, this);
+        inside->addWidget(m_symbol);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(1);
+        m_number = atStart(new QLabel(this));
+        live::paint(m_number, {}, 0, true);
+        texts->addWidget(m_number);
+        m_customer = atStart(new QLabel(this));
+        texts->addWidget(m_customer);
+        inside->addLayout(texts, 1);
+        auto *amounts = new QVBoxLayout;
+        amounts->setSpacing(1);
+        m_total = atEnd(new QLabel(this));
+        m_total->setObjectName(QStringLiteral("recentInvoiceTotal"));
+        live::paint(m_total, {}, 0, true);
+        amounts->addWidget(m_total);
+        m_tag = atEnd(new Text(QString(), this));
+        m_tag->setWordWrap(true);
+        m_tag->setObjectName(QStringLiteral("recentInvoiceTag"));
+        amounts->addWidget(m_tag);
+        inside->addLayout(amounts);
+        inside->addWidget(live::icon(this, 18, [] { return glyph::chevron; }, [] { return QColor(ZeltoColors::muted); }));
+        for (QLabel *label : {m_number, m_customer, m_total})
+            label->setWordWrap(true);
+    }
+
+    void show(const InvoiceRecord &invoice)
+    {
+        m_paid = dashboard_figures::invoicePaid(invoice);
+        const QColor color = m_paid ? ZeltoColors::green : ZeltoColors::orange;
+        live_part::setSheet(m_symbol, QStringLiteral("background: %1; border-radius: 8px; padding: 4px;").arg(tinted(color, 0.16).name(QColor::HexArgb)));
+        setText(m_number, report_ui::isolate(invoice.invoiceNo));
+        setText(m_customer, ZeltoStoredWords::text(invoice.customerName));
+        live::paint(m_customer, ZeltoColors::muted);
+        setText(m_total, report_ui::isolate(format::money(dashboard_figures::invoiceNativeTotal(invoice)) + QLatin1Char(' ')
+                                            + format::normalizeCurrency(invoice.currency)));
+        const QString state = m_paid ? QStringLiteral("PAID") : QStringLiteral("DUE");
+        if (m_tag->source() != state)
+            m_tag->setSource(state);
+        live::paint(m_tag, color, 0, true);
+    }
+
+private:
+    static void setText(QLabel *label, const QString &text)
+    {
+        const QString shown = format::isolateNumbers(text);
+        if (label->text() != shown)
+            label->setText(shown);
+    }
+
+    QLabel *m_symbol;
+    QLabel *m_number;
+    QLabel *m_customer;
+    QLabel *m_total;
+    Text *m_tag;
+    bool m_paid = false;
+};
+
+} // namespace
 
 QWidget *dashboard_panels::recentInvoices(QWidget *parent, const QList<InvoiceRecord> &invoices, std::function<void()> openInvoices)
 {
@@ -492,8 +641,8 @@ QWidget *dashboard_panels::recentInvoices(QWidget *parent, const QList<InvoiceRe
     };
     auto *head = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
-    titles->addWidget(report_ui::label(QStringLiteral("دوایین وەسڵەکان"), box, {}, 0, true));
-    titles->addWidget(report_ui::label(QStringLiteral("کلیک بکە بۆ بینینی وردەکاری"), box, ZeltoColors::muted));
+    titles->addWidget(live::kurdish(QStringLiteral("دوایین وەسڵەکان"), box, {}, 0, true));
+    titles->addWidget(live::kurdish(QStringLiteral("کلیک بکە بۆ بینینی وردەکاری"), box, ZeltoColors::muted));
     head->addLayout(titles, 1);
     auto *all = new TextButton(QStringLiteral("هەمووی"), box);
     all->setObjectName(QStringLiteral("recentInvoicesAll"));
@@ -502,52 +651,33 @@ QWidget *dashboard_panels::recentInvoices(QWidget *parent, const QList<InvoiceRe
     head->addWidget(all, 0, Qt::AlignTop);
     column->addLayout(head);
 
-    QList<const InvoiceRecord *> recent;
-    for (const InvoiceRecord &invoice : invoices) {
-        if (recent.size() >= 6)
-            break;
-        if (!invoice.isVoided)
-            recent.append(&invoice);
-    }
-    if (recent.isEmpty()) {
-        column->addWidget(new EmptyState(glyph::receipt, QStringLiteral("هێشتا وەسڵێکی چالاک نییە"), {}, {}, {}, box));
-        return box;
-    }
+    auto *empty = new EmptyState(glyph::receipt, QStringLiteral("هێشتا وەسڵێکی چالاک نییە"), {}, {}, {}, box);
+    column->addWidget(empty);
     QVBoxLayout *rows = nullptr;
-    QFrame *list = report_ui::card(box, &rows);
-    for (const InvoiceRecord *invoice : recent) {
-        const bool paid = dashboard_figures::invoicePaid(*invoice);
-        const QColor color = paid ? ZeltoColors::green : ZeltoColors::orange;
-        auto *row = new ClickFrame(run, list);
-        row->setObjectName(QStringLiteral("recentInvoiceRow"));
-        row->setMinimumHeight(46);
-        auto *inside = new QHBoxLayout(row);
-        inside->setContentsMargins(4, 4, 4, 4);
-        QLabel *symbol = icons::label(glyph::receipt, ink(color), 20, row);
-        symbol->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px; padding: 4px;").arg(tinted(color, 0.16).name(QColor::HexArgb)));
-        inside->addWidget(symbol);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(1);
-        texts->addWidget(atStart(report_ui::plain(report_ui::isolate(invoice->invoiceNo), row, {}, 0, true)));
-        QLabel *customer = atStart(report_ui::plain(ZeltoI18n::translate(invoice->customerName), row, ZeltoColors::muted));
-        texts->addWidget(customer);
-        inside->addLayout(texts, 1);
-        auto *amounts = new QVBoxLayout;
-        amounts->setSpacing(1);
-        QLabel *total = atEnd(report_ui::plain(report_ui::isolate(format::money(dashboard_figures::invoiceNativeTotal(*invoice))
-                                                            + QLatin1Char(' ') + format::normalizeCurrency(invoice->currency)),
-                                         row, {}, 0, true));
-        total->setObjectName(QStringLiteral("recentInvoiceTotal"));
-        amounts->addWidget(total);
-        Text *state = tag(paid ? QStringLiteral("PAID") : QStringLiteral("DUE"), row, color);
-        state->setObjectName(QStringLiteral("recentInvoiceTag"));
-        atEnd(state);
-        amounts->addWidget(state);
-        inside->addLayout(amounts);
-        inside->addWidget(icons::label(glyph::chevron, ZeltoColors::muted, 18, row));
-        rows->addWidget(row);
-    }
+    QFrame *list = live::card(box, &rows);
     column->addWidget(list);
+    live_part::add(box, [&invoices, empty, list, rows, run] {
+        QList<const InvoiceRecord *> recent;
+        for (const InvoiceRecord &invoice : invoices) {
+            if (recent.size() >= 6)
+                break;
+            if (!invoice.isVoided)
+                recent.append(&invoice);
+        }
+        empty->setVisible(recent.isEmpty());
+        list->setVisible(!recent.isEmpty());
+        // Rows are kept in their places; only a change in their number makes or drops one.
+        QList<InvoiceRow *> shown = list->findChildren<InvoiceRow *>(Qt::FindDirectChildrenOnly);
+        while (shown.size() > recent.size())
+            delete shown.takeLast();
+        while (shown.size() < recent.size()) {
+            auto *row = new InvoiceRow(run, list);
+            rows->addWidget(row);
+            shown.append(row);
+        }
+        for (int i = 0; i < recent.size(); ++i)
+            shown[i]->show(*recent[i]);
+    });
     return box;
 }
 
@@ -558,28 +688,25 @@ namespace {
 // A tappable card: icon in its accent, title (translated when drawn) over a grey line already in
 // the interface language, then an optional trailing widget.
 QFrame *actionCard(QWidget *parent, const char *name, char16_t icon, const QColor &accent, const QString &title,
-                   const QString &line, std::function<void()> open, QWidget *trailing = nullptr)
+                   live::Words line, std::function<void()> open, QWidget *trailing = nullptr)
 {
     auto *card = new ClickFrame(std::move(open), parent);
     card->setObjectName(QString::fromLatin1(name));
-    card->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 16px; }")
-                            .arg(QString::fromLatin1(name), report_ui::cardColor().name(), tinted(accent, 0.45).name(QColor::HexArgb)));
+    card->setStyleSheet(QStringLiteral("QFrame#%1 { background: palette(alternate-base); border: 1px solid %2; border-radius: 16px; }")
+                            .arg(card->objectName(), tinted(accent, 0.45).name(QColor::HexArgb)));
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(14, 10, 14, 10);
-    QLabel *symbol = icons::label(icon, ink(accent), 22, card);
-    symbol->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px; padding: 6px;").arg(tinted(accent, 0.16).name(QColor::HexArgb)));
-    row->addWidget(symbol);
+    row->addWidget(tintedIcon(card, icon, accent, 22, 10, 6));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(report_ui::label(title, card, {}, 0, true));
-    QLabel *detail = atStart(report_ui::plain(line, card, ZeltoColors::muted));
+    texts->addWidget(live::kurdish(title, card, {}, 0, true));
+    QLabel *detail = atStart(live::label(card, std::move(line), [] { return ZeltoColors::muted; }));
     detail->setObjectName(QStringLiteral("cardLine"));
-    detail->setWordWrap(true);
     texts->addWidget(detail);
     row->addLayout(texts, 1);
     if (trailing)
         row->addWidget(trailing);
-    row->addWidget(icons::label(glyph::chevron, ZeltoColors::muted, 18, card));
+    row->addWidget(live::icon(card, 18, [] { return glyph::chevron; }, [] { return QColor(ZeltoColors::muted); }));
     return card;
 }
 
@@ -605,85 +732,89 @@ int dashboard_panels::quickActionColumns(int width)
     return 4;
 }
 
-QWidget *dashboard_panels::quickActions(QWidget *parent, const QString &language, int width, std::function<void(int)> openPage)
+QWidget *dashboard_panels::quickActions(QWidget *parent, Source<QString> language, Source<int> width, std::function<void(int)> openPage)
 {
     QVBoxLayout *column = nullptr;
-    QFrame *panel = report_ui::card(parent, &column);
+    QFrame *panel = live::card(parent, &column);
     panel->setObjectName(QStringLiteral("quickActions"));
     const QList<AppModuleDefinition> &modules = AppModuleRegistry::quickStartModules();
     auto *head = new QHBoxLayout;
-    QLabel *apps = icons::label(0xe5c3, ink(ZeltoColors::accent), 20, panel);
-    apps->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px; padding: 4px;").arg(tinted(ZeltoColors::accent, 0.16).name(QColor::HexArgb)));
-    head->addWidget(apps);
+    head->addWidget(tintedIcon(panel, 0xe5c3, ZeltoColors::accent, 20, 8, 4));
     auto *titles = new QVBoxLayout;
-    titles->addWidget(report_ui::plain(ZeltoI18n::pick(QStringLiteral("هەموو کردارە خێراکان"), QStringLiteral("جميع الإجراءات السريعة"),
-                                                       QStringLiteral("همه اقدامات سریع"), QStringLiteral("All quick actions"), {},
-                                                       language),
-                                       panel, {}, 0, true));
-    titles->addWidget(report_ui::plain(ZeltoI18n::pick(QStringLiteral("هەر بەشێکی سیستەم بە یەک کرتە"),
-                                                       QStringLiteral("كل قسم في النظام بنقرة واحدة"),
-                                                       QStringLiteral("هر بخش سیستم با یک لمس"),
-                                                       QStringLiteral("Every system module in one tap"), {}, language),
-                                       panel, ZeltoColors::muted));
+    titles->addWidget(live::label(panel, [language] {
+        return ZeltoI18n::pick(QStringLiteral("هەموو کردارە خێراکان"), QStringLiteral("جميع الإجراءات السريعة"),
+                               QStringLiteral("همه اقدامات سریع"), QStringLiteral("All quick actions"), {}, language());
+    }, {}, 0, true));
+    titles->addWidget(live::label(panel, [language] {
+        return ZeltoI18n::pick(QStringLiteral("هەر بەشێکی سیستەم بە یەک کرتە"), QStringLiteral("كل قسم في النظام بنقرة واحدة"),
+                               QStringLiteral("هر بخش سیستم با یک لمس"), QStringLiteral("Every system module in one tap"), {},
+                               language());
+    }, [] { return ZeltoColors::muted; }));
     head->addLayout(titles, 1);
-    QLabel *chip = report_ui::plain(report_ui::isolate(QString::number(modules.size())), panel, ZeltoColors::accent, 0, true);
+    const QString moduleCount = report_ui::isolate(QString::number(modules.size()));
+    QLabel *chip = live::label(panel, [moduleCount] { return moduleCount; }, [] { return ZeltoColors::accent; }, 0, true);
     chip->setObjectName(QStringLiteral("quickActionCount"));
     head->addWidget(chip);
     column->addLayout(head);
 
-    auto *grid = new QGridLayout;
-    grid->setSpacing(8);
-    const int columns = quickActionColumns(width);
     auto open = std::make_shared<std::function<void(int)>>(std::move(openPage));
-    for (int i = 0; i < modules.size(); ++i) {
-        const AppModuleDefinition &module = modules[i];
+    QList<QWidget *> tiles;
+    for (const AppModuleDefinition &module : modules) {
         const QColor tone = QColor::fromRgba(appModuleToneColor(module.tone));
         auto *tile = new QPushButton(panel);
         tile->setObjectName(QStringLiteral("quick_%1").arg(module.id));
         tile->setCursor(Qt::PointingHandCursor);
-        tile->setAccessibleName(module.localizedTitle(language));
-        tile->setToolTip(module.localizedSubtitle(language));
         tile->setMinimumHeight(92);
         tile->setStyleSheet(QStringLiteral("QPushButton#%1 { border: 1px solid %2; border-radius: 14px; "
-                                           "background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %3, stop:1 %4); }")
-                                .arg(tile->objectName(), tinted(tone, 0.6).name(QColor::HexArgb), tinted(tone, 0.18).name(QColor::HexArgb),
-                                     report_ui::cardColor().name()));
+                                           "background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %3, stop:1 palette(alternate-base)); }")
+                                .arg(tile->objectName(), tinted(tone, 0.6).name(QColor::HexArgb), tinted(tone, 0.18).name(QColor::HexArgb)));
         auto *inside = new QVBoxLayout(tile);
         inside->setContentsMargins(6, 8, 6, 8);
         inside->setSpacing(4);
-        QLabel *symbol = icons::label(module.icon, ink(tone), 22, tile);
+        QLabel *symbol = live::icon(tile, 22, module.icon, tone);
         symbol->setAlignment(Qt::AlignCenter);
         inside->addWidget(symbol, 0, Qt::AlignHCenter);
-        QLabel *title = report_ui::plain(module.localizedTitle(language), tile, {}, 0, true);
+        auto *title = new QLabel(tile);
         title->setObjectName(QStringLiteral("quickTitle"));
         title->setAlignment(Qt::AlignCenter);
         title->setWordWrap(true);
+        live::paint(title, {}, 0, true);
         title->setAttribute(Qt::WA_TransparentForMouseEvents);
         symbol->setAttribute(Qt::WA_TransparentForMouseEvents);
         inside->addWidget(title);
-        const QString command = module.localizedCommandLabel(language);
-        if (!command.isEmpty()) {
-            QLabel *code = report_ui::plain(command, tile, tone, 0, true);
-            code->setObjectName(QStringLiteral("quickCommand"));
-            code->setAlignment(Qt::AlignCenter);
-            code->setAttribute(Qt::WA_TransparentForMouseEvents);
-            inside->addWidget(code);
-        }
+        // The command code is shown in the languages that write one.
+        auto *code = new QLabel(tile);
+        code->setObjectName(QStringLiteral("quickCommand"));
+        code->setAlignment(Qt::AlignCenter);
+        code->setWordWrap(true);
+        code->setAttribute(Qt::WA_TransparentForMouseEvents);
+        inside->addWidget(code);
+        const AppModuleDefinition *shown = &module;
+        live_part::add(tile, [tile, title, code, shown, tone, language] {
+            const QString lang = language();
+            tile->setAccessibleName(shown->localizedTitle(lang));
+            tile->setToolTip(shown->localizedSubtitle(lang));
+            const QString name = format::isolateNumbers(shown->localizedTitle(lang));
+            if (title->text() != name)
+                title->setText(name);
+            const QString command = shown->localizedCommandLabel(lang);
+            code->setText(format::isolateNumbers(command));
+            code->setVisible(!command.isEmpty());
+            live::paint(code, tone, 0, true);
+        });
         const int page = module.id;
         QObject::connect(tile, &QPushButton::clicked, panel, [open, page] {
             if (*open)
                 (*open)(page);
         });
-        grid->addWidget(tile, i / columns, i % columns);
+        tiles << tile;
     }
-    for (int c = 0; c < columns; ++c)
-        grid->setColumnStretch(c, 1);
-    column->addLayout(grid);
+    live::grid(column, tiles, [width] { return quickActionColumns(width()); }, 8);
     return panel;
 }
 
-dashboard_panels::StateCards dashboard_panels::stateCards(QWidget *parent, const AppState &state, const WalletDay &wallets,
-                                                          const Money &money, std::function<void(int)> openPage)
+dashboard_panels::StateCards dashboard_panels::stateCards(QWidget *parent, const AppState &state, Source<WalletDay> wallets,
+                                                          Money money, std::function<void(int)> openPage)
 {
     auto open = std::make_shared<std::function<void(int)>>(std::move(openPage));
     const auto opener = [open](int page) {
@@ -692,89 +823,125 @@ dashboard_panels::StateCards dashboard_panels::stateCards(QWidget *parent, const
                 (*open)(page);
         };
     };
+    const AppState *s = &state;
     StateCards cards;
 
-    double totals = 0;
-    double paid = 0;
-    for (const PurchaseRecord &purchase : state.purchases) {
-        totals += purchase.total;
-        paid += purchase.paid;
-    }
     cards.supplierInvoices = actionCard(parent, "supplierInvoicesCard", glyph::receipt, ZeltoColors::blue,
                                         QStringLiteral("وەسڵەکانی فرۆشیاران"),
-                                        report_ui::isolate(count(state.purchases.size())) + QLatin1Char(' ') + tr_(QStringLiteral("وەسڵ"))
-                                            + QStringLiteral("  •  ") + tr_(QStringLiteral("قەرزی ماوە")) + QLatin1Char(' ')
-                                            + report_ui::isolate(money(std::max(0.0, totals - paid))),
+                                        [s, money] {
+                                            double totals = 0;
+                                            double paid = 0;
+                                            for (const PurchaseRecord &purchase : s->purchases) {
+                                                totals += purchase.total;
+                                                paid += purchase.paid;
+                                            }
+                                            return report_ui::isolate(count(s->purchases.size())) + QLatin1Char(' ') + tr_(QStringLiteral("وەسڵ"))
+                                                   + QStringLiteral("  •  ") + tr_(QStringLiteral("قەرزی ماوە")) + QLatin1Char(' ')
+                                                   + report_ui::isolate(money(std::max(0.0, totals - paid)));
+                                        },
                                         opener(19), tag(QStringLiteral("OPEN"), parent, ZeltoColors::blue));
 
-    int owing = 0;
-    double debt = 0;
-    for (double owed : suppliers_screen::allSupplierDebts(state)) {
-        if (owed > 0.01)
-            ++owing;
-        debt += owed;
-    }
     cards.supplierDebt = actionCard(parent, "supplierDebtCard", 0xef63, ZeltoColors::error, QStringLiteral("دانەوەی قەرزی فرۆشیار"),
-                                    report_ui::isolate(count(owing)) + QLatin1Char(' ') + tr_(QStringLiteral("فرۆشیاری قەرزدار"))
-                                        + QStringLiteral("  •  ") + report_ui::isolate(money(debt)),
+                                    [s, money] {
+                                        int owing = 0;
+                                        double debt = 0;
+                                        for (double owed : suppliers_screen::allSupplierDebts(*s)) {
+                                            if (owed > 0.01)
+                                                ++owing;
+                                            debt += owed;
+                                        }
+                                        return report_ui::isolate(count(owing)) + QLatin1Char(' ') + tr_(QStringLiteral("فرۆشیاری قەرزدار"))
+                                               + QStringLiteral("  •  ") + report_ui::isolate(money(debt));
+                                    },
                                     opener(23));
     cards.supplierReturn = actionCard(parent, "supplierReturnCard", 0xe31b, ZeltoColors::orange,
                                       QStringLiteral("گەڕاندنەوەی کاڵا بۆ فرۆشیار"),
-                                      tr_(QStringLiteral("کۆگا • قەرزی فرۆشیار • صندوق • ژمێریاری")), opener(24));
+                                      [] { return tr_(QStringLiteral("کۆگا • قەرزی فرۆشیار • صندوق • ژمێریاری")); }, opener(24));
     cards.warranty = actionCard(parent, "warrantyCard", glyph::shield, ZeltoColors::blue, QStringLiteral("پشکنینی ضمان بە سریاڵ"),
-                                tr_(QStringLiteral("گەڕانی خێرا و بینینی کڕیار، وەسڵ و بەرواری ضمان")), opener(14));
+                                [] { return tr_(QStringLiteral("گەڕانی خێرا و بینینی کڕیار، وەسڵ و بەرواری ضمان")); }, opener(14));
 
-    const double inflow = wallets.inflow;
-    const double outflow = wallets.outflow;
-    const double balance = wallets.balance;
     auto *walletFigures = new QWidget(parent);
     auto *walletRow = new QHBoxLayout(walletFigures);
     walletRow->setContentsMargins(0, 0, 0, 0);
-    walletRow->addWidget(metric(walletFigures, QStringLiteral("هاتووی ئەمڕۆ"), money(inflow), ZeltoColors::green), 1);
+    walletRow->addWidget(metric(walletFigures, QStringLiteral("هاتووی ئەمڕۆ"), [wallets, money] { return money(wallets().inflow); },
+                                [] { return ZeltoColors::green; }),
+                         1);
     walletRow->addWidget(rule(walletFigures));
-    walletRow->addWidget(metric(walletFigures, QStringLiteral("دەرچووی ئەمڕۆ"), money(outflow), ZeltoColors::error), 1);
+    walletRow->addWidget(metric(walletFigures, QStringLiteral("دەرچووی ئەمڕۆ"), [wallets, money] { return money(wallets().outflow); },
+                                [] { return ZeltoColors::error; }),
+                         1);
     walletRow->addWidget(rule(walletFigures));
-    walletRow->addWidget(metric(walletFigures, QStringLiteral("باڵانسی والێتەکان"), money(balance),
-                                balance >= 0 ? ZeltoColors::green : ZeltoColors::error),
+    walletRow->addWidget(metric(walletFigures, QStringLiteral("باڵانسی والێتەکان"), [wallets, money] { return money(wallets().balance); },
+                                [wallets] { return wallets().balance >= 0 ? ZeltoColors::green : ZeltoColors::error; }),
                          1);
     QFrame *walletCard = actionCard(parent, "walletSummaryCard", glyph::wallet, ZeltoColors::error, QStringLiteral("پوختەی والێت و صندوق"),
-                                 tr_(QStringLiteral("داتای ڕاستەوخۆ لە هەموو والێتە چالاکەکان")), opener(13));
+                                    [] { return tr_(QStringLiteral("داتای ڕاستەوخۆ لە هەموو والێتە چالاکەکان")); }, opener(13));
     static_cast<QBoxLayout *>(walletCard->layout())->insertWidget(2, walletFigures, 2);
     cards.wallets = walletCard;
 
-    int invoiceCount = 0;
-    double today = 0;
-    double remaining = 0;
-    for (const InvoiceRecord &invoice : state.invoices) {
-        if (invoice.isVoided)
-            continue;
-        ++invoiceCount;
-        if (isToday(invoice.date))
-            today += invoice.total;
-        remaining += std::max(0.0, invoice.total - invoice.paid);
-    }
+    struct Sold
+    {
+        int invoices = 0;
+        double today = 0;
+        double remaining = 0;
+    };
+    // The invoices are counted once per drawing for the card's three figures.
+    const auto sold = live::perDrawing<Sold>([s] {
+        Sold figures;
+        for (const InvoiceRecord &invoice : s->invoices) {
+            if (invoice.isVoided)
+                continue;
+            ++figures.invoices;
+            if (isToday(invoice.date))
+                figures.today += invoice.total;
+            figures.remaining += std::max(0.0, invoice.total - invoice.paid);
+        }
+        return figures;
+    });
     auto *soldFigures = new QWidget(parent);
     auto *soldRow = new QHBoxLayout(soldFigures);
     soldRow->setContentsMargins(0, 0, 0, 0);
-    soldRow->addWidget(metric(soldFigures, QStringLiteral("هەموو وەسڵ"), QString::number(invoiceCount), ZeltoColors::blue), 1);
+    soldRow->addWidget(metric(soldFigures, QStringLiteral("هەموو وەسڵ"), [sold] { return QString::number(sold().invoices); },
+                              [] { return ZeltoColors::blue; }),
+                       1);
     soldRow->addWidget(rule(soldFigures));
-    soldRow->addWidget(metric(soldFigures, QStringLiteral("فرۆشتنی ئەمڕۆ"), money(today), ZeltoColors::green), 1);
+    soldRow->addWidget(metric(soldFigures, QStringLiteral("فرۆشتنی ئەمڕۆ"), [sold, money] { return money(sold().today); },
+                              [] { return ZeltoColors::green; }),
+                       1);
     soldRow->addWidget(rule(soldFigures));
-    soldRow->addWidget(metric(soldFigures, QStringLiteral("قەرزی ماوە"), money(remaining), ZeltoColors::orange), 1);
-    QFrame *sold = actionCard(parent, "soldSalesCard", 0xf1cc, ZeltoColors::blue, QStringLiteral("فرۆشراوەکان"),
-                              tr_(QStringLiteral("هەموو فرۆشتن و وەسڵە تۆمارکراوەکان")), opener(17));
-    static_cast<QBoxLayout *>(sold->layout())->insertWidget(2, soldFigures, 2);
-    cards.soldSales = sold;
+    soldRow->addWidget(metric(soldFigures, QStringLiteral("قەرزی ماوە"), [sold, money] { return money(sold().remaining); },
+                              [] { return ZeltoColors::orange; }),
+                       1);
+    QFrame *soldCard = actionCard(parent, "soldSalesCard", 0xf1cc, ZeltoColors::blue, QStringLiteral("فرۆشراوەکان"),
+                                  [] { return tr_(QStringLiteral("هەموو فرۆشتن و وەسڵە تۆمارکراوەکان")); }, opener(17));
+    static_cast<QBoxLayout *>(soldCard->layout())->insertWidget(2, soldFigures, 2);
+    cards.soldSales = soldCard;
 
-    QLabel *vault = nullptr;
-    if (state.managerCenterUnlocked) {
+    QFrame *manager = actionCard(parent, "managerCard", 0xeb3f, ZeltoColors::accent, QStringLiteral("ناوەندی بەڕێوەبەر"),
+                                 [] { return tr_(QStringLiteral("دارایی تایبەت • پڕۆژە • KPI • نرخی دراو")); }, opener(21));
+    // The private vault's sum is on the card only while the manager centre is unlocked: the
+    // label is made when it opens and dropped when it locks.
+    auto *managerRow = static_cast<QBoxLayout *>(manager->layout());
+    live_part::add(manager, [manager, managerRow, s, money] {
+        auto *vault = manager->findChild<QLabel *>(QStringLiteral("managerCardAmount"), Qt::FindDirectChildrenOnly);
+        if (!s->managerCenterUnlocked) {
+            delete vault;
+            return;
+        }
+        if (!vault) {
+            vault = atEnd(new QLabel(manager));
+            vault->setObjectName(QStringLiteral("managerCardAmount"));
+            vault->setWordWrap(true);
+            managerRow->insertWidget(managerRow->count() - 1, vault);
+        }
         double sum = 0;
-        for (double value : state.managerWalletBalances)
+        for (double value : s->managerWalletBalances)
             sum += value;
-        vault = atEnd(report_ui::plain(report_ui::isolate(money(sum)), parent, ZeltoColors::accent, 0, true));
-        vault->setObjectName(QStringLiteral("managerCardAmount"));
-    }
-    cards.manager = actionCard(parent, "managerCard", 0xeb3f, ZeltoColors::accent, QStringLiteral("ناوەندی بەڕێوەبەر"),
-                               tr_(QStringLiteral("دارایی تایبەت • پڕۆژە • KPI • نرخی دراو")), opener(21), vault);
+        const QString text = format::isolateNumbers(report_ui::isolate(money(sum)));
+        if (vault->text() != text)
+            vault->setText(text);
+        live::paint(vault, ZeltoColors::accent, 0, true);
+    });
+    cards.manager = manager;
     return cards;
 }

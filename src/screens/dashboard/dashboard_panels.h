@@ -64,6 +64,7 @@ class SalesBars : public QWidget
 
 public:
     SalesBars(const QList<double> &values, const QDate &today, QWidget *parent = nullptr);
+    void setDays(const QList<double> &values, const QDate &today);
     const QList<double> &heights() const { return m_heights; }
     QSize sizeHint() const override { return {320, 150}; }
 
@@ -75,30 +76,63 @@ private:
     QDate m_today;
 };
 
-// The panels of the dashboard that analyse the day. Each is built from figures the dashboard has
-// already computed; `money` turns a base amount into the dashboard's money text.
+// The panels of the dashboard. Each is made once and reads its figures, which the dashboard has
+// already computed, at every drawing of the page; `money` turns a base amount into the
+// dashboard's money text.
 namespace dashboard_panels {
 
 using Money = std::function<QString(double)>;
+template<class Figures>
+using Source = std::function<Figures()>;
 
-QWidget *todayOverview(QWidget *parent, double inflow, double outflow, double balance, const Money &money,
-                       std::function<void()> open);
-QFrame *kpiCard(QWidget *parent, const QString &kurdishLabel, const QString &badge, const QString &value, char16_t icon,
+// Today's wallet figures in the dashboard's view currency, from every movement of the day.
+struct WalletDay
+{
+    double inflow = 0;
+    double outflow = 0;
+    double balance = 0;
+};
+struct SalesWeek
+{
+    double revenue = 0;
+    double net = 0;
+    // Oldest first; the last is today.
+    QList<double> days;
+    QDate today;
+};
+struct CashFigures
+{
+    double revenue = 0;
+    double costs = 0;
+    double received = 0;
+    double outstanding = 0;
+};
+struct HealthFigures
+{
+    double stockValue = 0;
+    double invoices = 0;
+    double lowStock = 0;
+    double outstanding = 0;
+};
+
+QWidget *todayOverview(QWidget *parent, Source<WalletDay> day, Money money, std::function<void()> open);
+QFrame *kpiCard(QWidget *parent, const QString &kurdishLabel, const QString &badge, Source<QString> value, char16_t icon,
                 const QColor &accent);
-QFrame *salesAnalytics(QWidget *parent, double revenue, double net, const QList<double> &days, const QDate &today,
-                       const Money &money);
-QFrame *cashFlow(QWidget *parent, double revenue, double costs, double received, double outstanding, const Money &money,
-                 int width);
-QFrame *businessHealth(QWidget *parent, double stockValue, double invoices, double lowStock, double outstanding,
-                       const Money &money, int width, std::function<void()> openStock);
-// The six newest invoices that are not voided, each in its own currency with PAID or DUE.
+QFrame *salesAnalytics(QWidget *parent, Source<SalesWeek> week, Money money);
+// `width` is the width the panel has; its tiles stand in two columns from 430.
+QFrame *cashFlow(QWidget *parent, Source<CashFigures> figures, Money money, Source<int> width);
+QFrame *businessHealth(QWidget *parent, Source<HealthFigures> figures, Money money, Source<int> width,
+                       std::function<void()> openStock);
+// The six newest invoices that are not voided, each in its own currency with PAID or DUE; the
+// list is read at every drawing and a row is made or dropped only when their number changes.
 QWidget *recentInvoices(QWidget *parent, const QList<InvoiceRecord> &invoices, std::function<void()> openInvoices);
 
 // The module grid's column count for its width: 9 from 1450, 8 from 1200, 7 from 980, 6 from 760,
 // 5 from 600, else 4.
 int quickActionColumns(int width);
-// Every visible module of the registry as a tile; a tap opens its page.
-QWidget *quickActions(QWidget *parent, const QString &language, int width, std::function<void(int)> openPage);
+// Every visible module of the registry as a tile, in the language `language` gives; a tap opens
+// its page.
+QWidget *quickActions(QWidget *parent, Source<QString> language, Source<int> width, std::function<void(int)> openPage);
 
 // The cards that read the state themselves: supplier invoices, supplier debt, supplier return,
 // warranty check, the wallet summary, sold sales and the
@@ -113,14 +147,7 @@ struct StateCards
     QWidget *soldSales = nullptr;
     QWidget *manager = nullptr;
 };
-// Today's wallet figures in the dashboard's view currency, from every movement of the day.
-struct WalletDay
-{
-    double inflow = 0;
-    double outflow = 0;
-    double balance = 0;
-};
-StateCards stateCards(QWidget *parent, const AppState &state, const WalletDay &wallets, const Money &money,
+StateCards stateCards(QWidget *parent, const AppState &state, Source<WalletDay> wallets, Money money,
                       std::function<void(int)> openPage);
 
 } // namespace dashboard_panels

@@ -8,7 +8,10 @@
 #include "core/format/global_money_runtime.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
+#include "core/i18n/stored_words.h"
+#include "screens/common/live_part.h"
 #include "screens/common/reader_load.h"
+#include "screens/dashboard/dashboard_live.h"
 #include "screens/dashboard/dashboard_panels.h"
 #include "screens/reports/report_ui.h"
 #include "screens/suppliers/purchasing_kit.h"
@@ -19,7 +22,6 @@
 #include "widgets/message_bar.h"
 #include "services/database/ledger_rebuild_aside.h"
 #include "widgets/page_refresh.h"
-#include "widgets/theme_apply.h"
 #include "widgets/professional_advertisement_ticker.h"
 #include "widgets/text.h"
 
@@ -142,6 +144,7 @@ BusinessDayCloseDialog::BusinessDayCloseDialog(const QString &language, const QS
 {
     setObjectName(QStringLiteral("BusinessDayCloseDialog"));
     setModal(true);
+    // The close flow's texts are chosen per language as they stand for it.
     const auto pick = [&language](const char *ku, const char *ar, const char *fa, const char *en, const char *tr) {
         return ZeltoI18n::pick(u8(ku), u8(ar), u8(fa), u8(en), tr ? u8(tr) : QString(), language);
     };
@@ -205,6 +208,31 @@ QString BusinessDayCloseDialog::reason() const
 
 // ---- DashboardScreen ----
 
+namespace {
+
+namespace live = dashboard_live;
+
+// A value tile: the value on one line over its caption, both in the tile's colour, on a card.
+QFrame *valueTile(QWidget *parent, live::Words value, live::Hue hue, live::Words caption)
+{
+    QVBoxLayout *column = nullptr;
+    QFrame *frame = live::card(parent, &column);
+    QLabel *shown = live::label(frame, std::move(value), hue, 13, true);
+    shown->setObjectName(QStringLiteral("tileValue"));
+    shown->setWordWrap(false);
+    column->addWidget(shown);
+    column->addWidget(live::label(frame, std::move(caption), std::move(hue)));
+    return frame;
+}
+
+// A tool button's icon in a colour of the theme (and of the state), drawn again at each drawing.
+void liveButtonIcon(QAbstractButton *button, char16_t glyph, live::Hue hue, int size)
+{
+    live_part::add(button, [button, glyph, hue = std::move(hue), size] { icons::setButtonIcon(button, glyph, hue(), size); });
+}
+
+} // namespace
+
 DashboardScreen::DashboardScreen(AppState &state, std::function<void(int)> openPage, std::function<void()> openNotifications,
                                  QWidget *parent)
     : QWidget(parent)
@@ -230,9 +258,10 @@ DashboardScreen::DashboardScreen(AppState &state, std::function<void(int)> openP
             m_snapshotStale = false;
             loadExecutiveSnapshot();
         } else {
-            rebuild();
+            showPage();
         }
     });
+    buildPage();
     loadExecutiveSnapshot();
 }
 
@@ -277,7 +306,7 @@ void DashboardScreen::_changeDashboardCurrency(const QString &currency)
     }
     m_displayCurrency = currency;
     m_currencyChosen = true;
-    rebuild();
+    showPage();
 }
 
 QString DashboardScreen::dual(double amount) const
@@ -285,16 +314,11 @@ QString DashboardScreen::dual(double amount) const
     return format::localizedSingleMoney(amount, currencyView(), m_state.usdRate, m_state.tomanPerUsd);
 }
 
-QString DashboardScreen::pick(const char *ku, const char *ar, const char *fa, const char *en, const char *tr) const
-{
-    return ZeltoI18n::pick(u8(ku), u8(ar), u8(fa), u8(en), tr ? u8(tr) : QString(), m_state.language());
-}
-
 void DashboardScreen::loadExecutiveSnapshot()
 {
     const int ticket = ++m_snapshotTicket;
     m_snapshotState = SnapshotState::pending;
-    rebuild();
+    showPage();
     QPointer<DashboardScreen> self(this);
     QTimer::singleShot(0, this, [self, ticket] {
         if (self && ticket == self->m_snapshotTicket)
@@ -350,7 +374,7 @@ void DashboardScreen::landSnapshot(int ticket, const std::function<QVariantMap()
         return;
     m_snapshot = loaded ? read : QVariantMap();
     m_snapshotState = loaded ? SnapshotState::loaded : SnapshotState::failed;
-    rebuild(RetireOld::now);
+    showPage();
     Q_EMIT snapshotFinished();
 }
 
@@ -372,19 +396,18 @@ void DashboardScreen::onStateChanged()
         return;
     }
     // A new language or theme is drawn once the shell has put its fonts, direction and colours on
-    // the program, not before: so the new page is styled once.
+    // the program, not before; the labels that translate themselves have followed already.
     if (m_drawnLanguage != ZeltoI18n::language() || m_drawnLightTheme != isLightTheme || m_drawnTheme != m_state.themeMode) {
         // Until the owner picks one, the page shows the currencies of its language.
         if (!m_currencyChosen && m_drawnLanguage != ZeltoI18n::language())
             useLanguageCurrencies();
         if (!m_redrawQueued) {
             m_redrawQueued = true;
-            // The old page would only take the new fonts and texts to be thrown away: it goes now
-            // (a switch is never made from a control of this page).
-            retirePage(RetireOld::now);
             QMetaObject::invokeMethod(this, [this] {
-                if (m_redrawQueued)
-                    rebuild(RetireOld::now);
+                if (m_redrawQueued) {
+                    m_redrawQueued = false;
+                    m_redraw->request();
+                }
             }, Qt::QueuedConnection);
         }
         return;
@@ -458,7 +481,7 @@ void DashboardScreen::_closeBusinessDay()
         }
         QString actor = m_state.ownerName.trimmed();
         if (actor.isEmpty())
-            actor = QStringLiteral("Manager");
+            actor = ZeltoStoredWords::word::manager;
         // The service checks the typed confirmation, so a wrong date is refused with its message.
         m_state.database.closeBusinessDay(actor, dialog.typedConfirmation(), moment, dialog.reason(),
                                           dialog.countedCash());
@@ -477,28 +500,18 @@ void DashboardScreen::_closeBusinessDay()
         m_closing = false;
 }
 
-void DashboardScreen::rebuild(RetireOld retire)
+// The page is made once; every later drawing shows the state, the language and the theme in the
+// same widgets.
+void DashboardScreen::buildPage()
 {
-    m_redrawQueued = false;
-    m_drawnLanguage = ZeltoI18n::language();
-    m_drawnLightTheme = isLightTheme;
-    m_drawnTheme = m_state.themeMode;
-    // The page is drawn hidden and swapped in whole, so a redraw never shows half a page. It is
-    // made in its place in the scroll area: a widget moved into a styled page afterwards is
-    // styled anew, with all below it.
     auto *page = new QWidget(m_scroll->viewport());
-    page->hide();
     page->setObjectName(QStringLiteral("dashboardPage"));
-    // Drawn anew for every language and theme: the switch itself need not reach it.
-    redrawnOnEverySwitch(page);
-    page->setLayoutDirection(ZeltoI18n::isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
     m_page = page;
     m_content = new QVBoxLayout(page);
-    // Today's movements are read once per drawing; the panels that show them share the rows.
-    m_todayRows = todayFlowRows();
-    m_todayFlows = flowsFrom(m_todayRows);
     m_content->setContentsMargins(16, 16, 16, 24);
     m_content->setSpacing(12);
+    live::newDrawing();
+    readFigures();
     addHeader();
     addDeck();
     addPulse();
@@ -513,49 +526,56 @@ void DashboardScreen::rebuild(RetireOld retire)
     addStateCards();
     addRecentInvoices();
     m_content->addStretch(1);
-    retirePage(retire);
     m_scroll->setWidget(page);
-    m_shown = page;
+    drawn();
 }
 
-void DashboardScreen::retirePage(RetireOld retire)
+void DashboardScreen::readFigures()
 {
-    QWidget *previous = m_shown;
-    if (!previous)
-        return;
-    m_shown = nullptr;
-    previous->hide();
-    // With no dialog or menu open, no control of the old page is inside one of its own signals
-    // and it goes at once (the scroll area lets go of it by itself). Otherwise it leaves the page
-    // now (so lookups find the new page only) and is deleted later.
-    if (retire == RetireOld::now && !QApplication::activeModalWidget() && !QApplication::activePopupWidget()) {
-        delete previous;
-    } else {
-        if (m_scroll->widget() == previous)
-            m_scroll->takeWidget();
-        previous->setParent(nullptr);
-        previous->deleteLater();
-    }
+    // Today's movements are read once per drawing; the panels that show them share the rows.
+    m_todayRows = todayFlowRows();
+    m_todayFlows = flowsFrom(m_todayRows);
+    m_walletSummary = dashboard_figures::walletSummary(m_state.wallets, m_state.walletBalances, m_state.walletHistoricalBaseBalances,
+                                                       m_todayRows, walletCurrency());
+}
+
+void DashboardScreen::drawn()
+{
+    m_drawnLanguage = ZeltoI18n::language();
+    m_drawnLightTheme = isLightTheme;
+    m_drawnTheme = m_state.themeMode;
+    m_page->setLayoutDirection(ZeltoI18n::isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
+}
+
+void DashboardScreen::showPage()
+{
+    m_redrawQueued = false;
+    live::newDrawing();
+    readFigures();
+    drawn();
+    live_part::showAll(m_page);
 }
 
 void DashboardScreen::addHeader()
 {
     auto *header = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
-    QLabel *shop = report_ui::plain(m_state.shopName, m_page, {}, 16, true);
+    QLabel *shop = live::label(m_page, [this] { return m_state.shopName; }, {}, 16, true);
     shop->setObjectName(QStringLiteral("dashboardShopName"));
     titles->addWidget(shop);
-    titles->addWidget(report_ui::plain(QStringLiteral("1 USD = ") + format::money(m_state.usdRate) + QLatin1Char(' ')
-                                           + format::currencyCompactLabel(QStringLiteral("IQD")),
-                                       m_page, ZeltoColors::accent, 0, true));
+    titles->addWidget(live::label(m_page, [this] {
+        return QStringLiteral("1 USD = ") + format::money(m_state.usdRate) + QLatin1Char(' ')
+               + format::currencyCompactLabel(QStringLiteral("IQD"));
+    }, [] { return ZeltoColors::accent; }, 0, true));
     header->addLayout(titles, 1);
     auto *bell = new QToolButton(m_page);
     bell->setObjectName(QStringLiteral("dashboardNotifications"));
-    icons::setButtonIcon(bell, glyph::notifications, report_ui::ink(ZeltoColors::accent), 24);
-    const int badge = m_state.notificationBadgeCount();
-    if (badge > 0)
-        bell->setText(QString::number(badge));
     bell->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    live_part::add(bell, [this, bell] {
+        icons::setButtonIcon(bell, glyph::notifications, report_ui::ink(ZeltoColors::accent), 24);
+        const int badge = m_state.notificationBadgeCount();
+        bell->setText(badge > 0 ? QString::number(badge) : QString());
+    });
     connect(bell, &QToolButton::clicked, this, [this] { openNotificationsRequested(); });
     header->addWidget(bell);
     m_content->addLayout(header);
@@ -565,16 +585,18 @@ void DashboardScreen::addHeader()
 
     // Currency control.
     QVBoxLayout *column = nullptr;
-    QFrame *control = report_ui::card(m_page, &column);
+    QFrame *control = live::card(m_page, &column);
     control->setObjectName(QStringLiteral("currencyControl"));
     auto *row = new QHBoxLayout;
-    row->addWidget(icons::label(glyph::payments, report_ui::ink(ZeltoColors::accent), 22, control));
+    row->addWidget(live::icon(control, 22, glyph::payments, ZeltoColors::accent));
     auto *texts = new QVBoxLayout;
-    texts->addWidget(report_ui::label(QStringLiteral("دراوی پیشاندانی داشبۆرد"), control, {}, 0, true));
-    texts->addWidget(report_ui::label(QStringLiteral("تەنها پیشاندان دەگۆڕێت؛ حسابات و دەفتەری گشتی ناگۆڕێن."), control, ZeltoColors::muted));
+    texts->addWidget(live::kurdish(QStringLiteral("دراوی پیشاندانی داشبۆرد"), control, {}, 0, true));
+    texts->addWidget(live::kurdish(QStringLiteral("تەنها پیشاندان دەگۆڕێت؛ حسابات و دەفتەری گشتی ناگۆڕێن."), control, ZeltoColors::muted));
     row->addLayout(texts, 1);
-    row->addWidget(new ProfessionalCurrencySelector(m_state.language(), currencyView(),
-                                                    [this](const QString &code) { _changeDashboardCurrency(code); }, control));
+    auto *selector = new ProfessionalCurrencySelector(m_state.language(), currencyView(),
+                                                      [this](const QString &code) { _changeDashboardCurrency(code); }, control);
+    live_part::add(selector, [this, selector] { selector->setChoice(m_state.language(), currencyView()); });
+    row->addWidget(selector);
     column->addLayout(row);
     m_content->addWidget(control);
 }
@@ -584,36 +606,42 @@ void DashboardScreen::addTicker()
     auto *ticker = new ProfessionalAdvertisementTicker(m_state.language(), m_state.shopName, m_state.businessTagline,
                                                        m_state.businessServices, m_page);
     ticker->setObjectName(QStringLiteral("dashboardTicker"));
+    live_part::add(ticker, [this, ticker] {
+        ticker->setFields(m_state.language(), m_state.shopName, m_state.businessTagline, m_state.businessServices);
+    });
     m_content->addWidget(ticker);
 }
 
 void DashboardScreen::addCommandHero()
 {
-    const double todaySales = m_state.totals.value(QStringLiteral("todayRevenue"));
     QVBoxLayout *column = nullptr;
-    QFrame *hero = report_ui::card(m_page, &column, ZeltoColors::accent);
+    QFrame *hero = live::card(m_page, &column, [] { return ZeltoColors::accent; });
     hero->setObjectName(QStringLiteral("commandHero"));
     auto *top = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
-    titles->addWidget(report_ui::plain(ZeltoI18n::translate(QStringLiteral("ZELTO  •  BUSINESS COMMAND CENTER")), hero, ZeltoColors::accent, 0, true));
-    titles->addWidget(report_ui::label(QStringLiteral("ڕێکخەری زیرەکی کاروبارەکەت"), hero, {}, 15, true));
-    titles->addWidget(report_ui::label(QStringLiteral("حسابداری • کۆگا • POS • ڕاپۆرت"), hero, ZeltoColors::muted));
+    titles->addWidget(live::label(hero, [] { return ZeltoI18n::translate(QStringLiteral("ZELTO  •  BUSINESS COMMAND CENTER")); },
+                                  [] { return ZeltoColors::accent; }, 0, true));
+    titles->addWidget(live::kurdish(QStringLiteral("ڕێکخەری زیرەکی کاروبارەکەت"), hero, {}, 15, true));
+    titles->addWidget(live::kurdish(QStringLiteral("حسابداری • کۆگا • POS • ڕاپۆرت"), hero, ZeltoColors::muted));
     top->addLayout(titles, 1);
-    top->addWidget(icons::label(glyph::verified, report_ui::ink(ZeltoColors::accent), 30, hero));
+    top->addWidget(live::icon(hero, 30, glyph::verified, ZeltoColors::accent));
     column->addLayout(top);
 
     auto *rates = new QToolButton(hero);
     rates->setObjectName(QStringLiteral("heroRateStrip"));
     rates->setAutoRaise(true);
     rates->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    icons::setButtonIcon(rates, glyph::exchange, report_ui::ink(ZeltoColors::accent), 18);
-    rates->setText(heroRateText(m_state.language(), m_state.tomanPerUsd, m_state.usdRate));
+    live_part::add(rates, [this, rates] {
+        icons::setButtonIcon(rates, glyph::exchange, report_ui::ink(ZeltoColors::accent), 18);
+        rates->setText(heroRateText(m_state.language(), m_state.tomanPerUsd, m_state.usdRate));
+    });
     connect(rates, &QPushButton::clicked, this, [this] { openPageRequested(6); });
     column->addWidget(rates);
 
-    QLabel *sales = report_ui::plain(ZeltoI18n::translate(QStringLiteral("فرۆشتنی ئەمڕۆ:")) + QLatin1Char(' ')
-                                         + report_ui::isolate(dual(todaySales)),
-                                     hero, ZeltoColors::green, 0, true);
+    QLabel *sales = live::label(hero, [this] {
+        return ZeltoI18n::translate(QStringLiteral("فرۆشتنی ئەمڕۆ:")) + QLatin1Char(' ')
+               + report_ui::isolate(dual(m_state.totals.value(QStringLiteral("todayRevenue"))));
+    }, [] { return ZeltoColors::green; }, 0, true);
     sales->setObjectName(QStringLiteral("heroTodaySales"));
     column->addWidget(sales);
 
@@ -630,102 +658,109 @@ void DashboardScreen::addCommandHero()
 
 void DashboardScreen::addExecutiveBrief()
 {
-    const double revenue = m_state.totals.value(QStringLiteral("todayRevenue"));
-    const double net = m_state.totals.value(QStringLiteral("todayNet"));
-    const double outstanding = m_state.totals.value(QStringLiteral("due"));
-    const double margin = dashboard_figures::margin(net, revenue);
+    const auto totals = [this](const char *key) { return m_state.totals.value(QString::fromLatin1(key)); };
+    const auto profitable = [totals] { return totals("todayNet") >= 0; };
     QVBoxLayout *column = nullptr;
-    QFrame *brief = report_ui::card(m_page, &column);
+    QFrame *brief = live::card(m_page, &column);
     brief->setObjectName(QStringLiteral("executiveBrief"));
     auto *row = new QHBoxLayout;
-    QLabel *gauge = report_ui::plain(QString::number(std::lround(margin)) + QLatin1Char('%'), brief,
-                                     net >= 0 ? ZeltoColors::green : ZeltoColors::orange, 16, true);
+    QLabel *gauge = live::label(brief, [totals] {
+        return QString::number(std::lround(dashboard_figures::margin(totals("todayNet"), totals("todayRevenue")))) + QLatin1Char('%');
+    }, [profitable] { return profitable() ? ZeltoColors::green : ZeltoColors::orange; }, 16, true);
     gauge->setObjectName(QStringLiteral("briefMargin"));
     row->addWidget(gauge);
     auto *texts = new QVBoxLayout;
-    texts->addWidget(report_ui::plain(ZeltoI18n::translate(QStringLiteral("EXECUTIVE PERFORMANCE")), brief, ZeltoColors::accent, 0, true));
-    Text *headline = report_ui::label(net >= 0 ? QStringLiteral("کاروبارەکەت بە ئاراستهی قازانج دەڕوات")
-                                               : QStringLiteral("خەرجییەکان پێویستیان بە چاودێرییە"),
-                                      brief, {}, 0, true);
+    texts->addWidget(live::label(brief, [] { return ZeltoI18n::translate(QStringLiteral("EXECUTIVE PERFORMANCE")); },
+                                 [] { return ZeltoColors::accent; }, 0, true));
+    Text *headline = live::kurdish([profitable] {
+        return profitable() ? QStringLiteral("کاروبارەکەت بە ئاراستهی قازانج دەڕوات") : QStringLiteral("خەرجییەکان پێویستیان بە چاودێرییە");
+    }, brief, {}, 0, true);
     headline->setObjectName(QStringLiteral("briefHeadline"));
     texts->addWidget(headline);
-    const QString profit = report_ui::isolate(dual(net));
-    const QString debt = report_ui::isolate(dual(outstanding));
-    QLabel *summary = report_ui::plain(pick("قازانج ", "الربح ", "سود ", "Profit ") + profit + pick("  •  قەرز ", "  •  الدين ", "  •  بدهی ", "  •  Debt ") + debt,
-                                       brief, ZeltoColors::muted);
+    // The summary line is worded per language as a whole.
+    QLabel *summary = live::label(brief, [this, totals] {
+        const QString profit = report_ui::isolate(dual(totals("todayNet")));
+        const QString debt = report_ui::isolate(dual(totals("due")));
+        return ZeltoI18n::pick(QStringLiteral("قازانج "), QStringLiteral("الربح "), QStringLiteral("سود "), QStringLiteral("Profit "), {},
+                               m_state.language())
+               + profit
+               + ZeltoI18n::pick(QStringLiteral("  •  قەرز "), QStringLiteral("  •  الدين "), QStringLiteral("  •  بدهی "),
+                                 QStringLiteral("  •  Debt "), {}, m_state.language())
+               + debt;
+    }, [] { return ZeltoColors::muted; });
     summary->setObjectName(QStringLiteral("briefSummary"));
     texts->addWidget(summary);
     row->addLayout(texts, 1);
-    row->addWidget(icons::label(glyph::analytics, report_ui::ink(ZeltoColors::accent), 26, brief));
+    row->addWidget(live::icon(brief, 26, glyph::analytics, ZeltoColors::accent));
     column->addLayout(row);
     m_content->addWidget(brief);
 }
 
 void DashboardScreen::addLiveStatusStrip()
 {
-    const double invoices = m_state.totals.value(QStringLiteral("invoices"));
-    const double lowStock = m_state.totals.value(QStringLiteral("lowStock"));
-    const double outstanding = m_state.totals.value(QStringLiteral("due"));
-    const bool attention = dashboard_figures::needsAttention(lowStock, outstanding);
+    const auto totals = [this](const char *key) { return m_state.totals.value(QString::fromLatin1(key)); };
+    const auto attention = [totals] { return dashboard_figures::needsAttention(totals("lowStock"), totals("due")); };
+    const auto tone = [attention] { return attention() ? ZeltoColors::orange : ZeltoColors::green; };
     QVBoxLayout *column = nullptr;
-    QFrame *strip = report_ui::card(m_page, &column, attention ? ZeltoColors::orange : ZeltoColors::green);
+    QFrame *strip = live::card(m_page, &column, tone);
     strip->setObjectName(QStringLiteral("liveStatusStrip"));
     auto *row = new QHBoxLayout;
-    row->addWidget(report_ui::plain(QStringLiteral("●"), strip, attention ? ZeltoColors::orange : ZeltoColors::green, 0, true));
-    Text *state = report_ui::label(attention ? QStringLiteral("چاودێری پێویستە") : QStringLiteral("هەموو کردارەکان بە ئاسایی بەڕێوەدەچن"),
-                                   strip, {}, 0, true);
+    row->addWidget(live::label(strip, [] { return QStringLiteral("●"); }, tone, 0, true));
+    Text *state = live::kurdish([attention] {
+        return attention() ? QStringLiteral("چاودێری پێویستە") : QStringLiteral("هەموو کردارەکان بە ئاسایی بەڕێوەدەچن");
+    }, strip, {}, 0, true);
     state->setObjectName(QStringLiteral("liveStatusText"));
     row->addWidget(state, 1);
-    if (width() > 350 || width() == 0) {
-        QLabel *count = report_ui::plain(report_ui::isolate(format::money(invoices)) + QLatin1Char(' ')
-                                             + ZeltoI18n::translate(QStringLiteral("وەسڵ")),
-                                         strip, ZeltoColors::muted);
-        count->setObjectName(QStringLiteral("liveStatusInvoices"));
-        row->addWidget(count);
-    }
-    if (outstanding > 0.01) {
-        QLabel *chip = report_ui::plain(report_ui::isolate(dual(outstanding)), strip, ZeltoColors::orange, 0, true);
-        chip->setObjectName(QStringLiteral("liveStatusDue"));
-        row->addWidget(chip);
-    }
+    QLabel *count = live::label(strip, [totals] {
+        return report_ui::isolate(format::money(totals("invoices"))) + QLatin1Char(' ') + ZeltoI18n::translate(QStringLiteral("وەسڵ"));
+    }, [] { return ZeltoColors::muted; });
+    count->setObjectName(QStringLiteral("liveStatusInvoices"));
+    live_part::add(count, [this, count] { count->setVisible(width() > 350 || width() == 0); });
+    row->addWidget(count);
+    QLabel *chip = live::label(strip, [this, totals] { return report_ui::isolate(dual(totals("due"))); },
+                               [] { return ZeltoColors::orange; }, 0, true);
+    chip->setObjectName(QStringLiteral("liveStatusDue"));
+    live_part::add(chip, [chip, totals] { chip->setVisible(totals("due") > 0.01); });
+    row->addWidget(chip);
     column->addLayout(row);
     m_content->addWidget(strip);
 }
 
 void DashboardScreen::addAttentionCentre()
 {
-    const double outstanding = m_state.totals.value(QStringLiteral("due"));
-    const double lowStock = m_state.totals.value(QStringLiteral("lowStock"));
-    const double net = m_state.totals.value(QStringLiteral("todayNet"));
-    const double revenue = m_state.totals.value(QStringLiteral("todayRevenue"));
+    const auto totals = [this](const char *key) { return m_state.totals.value(QString::fromLatin1(key)); };
     QVBoxLayout *column = nullptr;
-    QFrame *centre = report_ui::card(m_page, &column);
+    QFrame *centre = live::card(m_page, &column);
     centre->setObjectName(QStringLiteral("attentionCentre"));
     auto *head = new QHBoxLayout;
-    head->addWidget(icons::label(glyph::lightbulb, report_ui::ink(ZeltoColors::accent), 22, centre));
-    head->addWidget(report_ui::label(QStringLiteral("ناوەندی چاودێری زیرەکی"), centre, {}, 0, true), 1);
+    head->addWidget(live::icon(centre, 22, glyph::lightbulb, ZeltoColors::accent));
+    head->addWidget(live::kurdish(QStringLiteral("ناوەندی چاودێری زیرەکی"), centre, {}, 0, true), 1);
     column->addLayout(head);
     struct Row
     {
         const char *name;
         QString label;
-        QString value;
-        QColor color;
+        live::Words value;
+        live::Hue color;
     };
     const QList<Row> rows = {
-        {"attentionProfit", QStringLiteral("ڕێژەی قازانج"), QString::number(std::lround(dashboard_figures::margin(net, revenue))) + QLatin1Char('%'),
-         ZeltoColors::green},
-        {"attentionDue", QStringLiteral("پارەی پێویستی وەرگرتن"), report_ui::isolate(dual(outstanding)),
-         outstanding > 0 ? ZeltoColors::orange : ZeltoColors::green},
+        {"attentionProfit", QStringLiteral("ڕێژەی قازانج"),
+         [totals] { return QString::number(std::lround(dashboard_figures::margin(totals("todayNet"), totals("todayRevenue")))) + QLatin1Char('%'); },
+         [] { return ZeltoColors::green; }},
+        {"attentionDue", QStringLiteral("پارەی پێویستی وەرگرتن"), [this, totals] { return report_ui::isolate(dual(totals("due"))); },
+         [totals] { return totals("due") > 0 ? ZeltoColors::orange : ZeltoColors::green; }},
         {"attentionStock", QStringLiteral("ئاگاداری کۆگا"),
-         lowStock > 0 ? report_ui::isolate(format::money(lowStock)) + QLatin1Char(' ') + ZeltoI18n::translate(QStringLiteral("جۆر کاڵا کەمە"))
-                      : ZeltoI18n::translate(QStringLiteral("هەموو کۆگا بەردەستە")),
-         lowStock > 0 ? ZeltoColors::orange : ZeltoColors::green},
+         [totals] {
+             const double lowStock = totals("lowStock");
+             return lowStock > 0 ? report_ui::isolate(format::money(lowStock)) + QLatin1Char(' ') + ZeltoI18n::translate(QStringLiteral("جۆر کاڵا کەمە"))
+                                 : ZeltoI18n::translate(QStringLiteral("هەموو کۆگا بەردەستە"));
+         },
+         [totals] { return totals("lowStock") > 0 ? ZeltoColors::orange : ZeltoColors::green; }},
     };
     for (const Row &entry : rows) {
         auto *line = new QHBoxLayout;
-        line->addWidget(report_ui::label(entry.label, centre, ZeltoColors::muted), 1);
-        QLabel *value = report_ui::plain(entry.value, centre, entry.color, 0, true);
+        line->addWidget(live::kurdish(entry.label, centre, ZeltoColors::muted), 1);
+        QLabel *value = live::label(centre, entry.value, entry.color, 0, true);
         value->setObjectName(QString::fromLatin1(entry.name));
         line->addWidget(value);
         column->addLayout(line);
@@ -735,76 +770,88 @@ void DashboardScreen::addAttentionCentre()
 
 void DashboardScreen::addDeck()
 {
-    const QMap<QString, double> &totals = m_state.totals;
-    const double todaySales = totals.value(QStringLiteral("todayRevenue"));
-    const double todayNet = totals.value(QStringLiteral("todayNet"));
-    const double outstanding = totals.value(QStringLiteral("due"));
-    const double stockValue = totals.value(QStringLiteral("stockValue"));
-    const double lowStock = totals.value(QStringLiteral("lowStock"));
-    const double invoices = totals.value(QStringLiteral("invoices"));
-
+    const auto totals = [this](const char *key) { return m_state.totals.value(QString::fromLatin1(key)); };
+    const auto language = [this] { return m_state.language(); };
+    const auto positive = [totals] { return totals("todayNet") >= 0; };
     QVBoxLayout *column = nullptr;
-    QFrame *deck = report_ui::card(m_page, &column);
+    QFrame *deck = live::card(m_page, &column);
     deck->setObjectName(QStringLiteral("controlDeck"));
     auto *header = new QHBoxLayout;
-    header->addWidget(icons::label(glyph::dashboard, report_ui::ink(ZeltoColors::accent), 24, deck));
+    header->addWidget(live::icon(deck, 24, glyph::dashboard, ZeltoColors::accent));
     auto *titles = new QVBoxLayout;
-    titles->addWidget(report_ui::plain(pick("ناوەندی کۆنترۆڵ و بەڕێوەبردن", "مركز التحكم والإدارة", "مرکز کنترل و مدیریت",
-                                            "Control & Management Center"),
-                                       deck, {}, 12, true));
-    titles->addWidget(report_ui::plain(pick("فرۆشتن، قازانج، کۆگا و هەڵسوکەوتی دارایی لە یەک شوێن.",
-                                            "المبيعات والربح والمخزون والحركة المالية في مكان واحد.",
-                                            "فروش، سود، موجودی و جریان مالی در یک مکان.",
-                                            "Sales, profit, inventory and finance in one control deck."),
-                                       deck, ZeltoColors::muted));
+    titles->addWidget(live::kurdish(QStringLiteral("ناوەندی کۆنترۆڵ و بەڕێوەبردن"), deck, {}, 12, true));
+    titles->addWidget(live::kurdish(QStringLiteral("فرۆشتن، قازانج، کۆگا و هەڵسوکەوتی دارایی لە یەک شوێن."), deck, ZeltoColors::muted));
     header->addLayout(titles, 1);
-    const bool live = todayNet >= 0;
-    QLabel *pill = report_ui::plain(ZeltoI18n::translate(live ? QStringLiteral("LIVE") : QStringLiteral("WATCH")), deck,
-                                    live ? ZeltoColors::green : ZeltoColors::error, 0, true);
+    QLabel *pill = live::label(deck, [positive] { return ZeltoI18n::translate(positive() ? QStringLiteral("LIVE") : QStringLiteral("WATCH")); },
+                               [positive] { return positive() ? ZeltoColors::green : ZeltoColors::error; }, 0, true);
     pill->setObjectName(QStringLiteral("deckPill"));
     header->addWidget(pill);
     column->addLayout(header);
 
+    // The shared catalogue words these captions differently elsewhere ("Outstanding debt",
+    // "Stock value"): the deck's own words are chosen per language here.
+    const auto outstanding = [language] {
+        return ZeltoI18n::pick(QStringLiteral("قەرزی ماوە"), QStringLiteral("الديون المستحقة"), QStringLiteral("بدهی باقیمانده"),
+                               QStringLiteral("Outstanding"), {}, language());
+    };
+    const auto stock = [language] {
+        return ZeltoI18n::pick(QStringLiteral("بەهای کۆگا"), QStringLiteral("قيمة المخزون"), QStringLiteral("ارزش موجودی"),
+                               QStringLiteral("Inventory value"), {}, language());
+    };
     QList<QWidget *> tiles;
-    auto *salesTile = report_ui::tile(deck, {}, dual(todaySales), ZeltoColors::blue, pick("فرۆشتنی ئەمڕۆ", "مبيعات اليوم", "فروش امروز", "Today sales"));
+    auto *salesTile = valueTile(deck, [this, totals] { return dual(totals("todayRevenue")); }, [] { return ZeltoColors::blue; },
+                                [] { return tr_(QStringLiteral("فرۆشتنی ئەمڕۆ")); });
     salesTile->setObjectName(QStringLiteral("deckTodaySales"));
     tiles << salesTile;
-    tiles << report_ui::tile(deck, {}, dual(todayNet), live ? ZeltoColors::green : ZeltoColors::error,
-                             pick("قازانجی پاک", "صافي الربح", "سود خالص", "Net profit"));
-    auto *dueTile = report_ui::tile(deck, {}, dual(outstanding), ZeltoColors::orange, pick("قەرزی ماوە", "الديون المستحقة", "بدهی باقیمانده", "Outstanding"));
+    tiles << valueTile(deck, [this, totals] { return dual(totals("todayNet")); },
+                       [positive] { return positive() ? ZeltoColors::green : ZeltoColors::error; }, [] { return tr_(QStringLiteral("قازانجی پاک")); });
+    auto *dueTile = valueTile(deck, [this, totals] { return dual(totals("due")); }, [] { return ZeltoColors::orange; }, outstanding);
     dueTile->setObjectName(QStringLiteral("deckOutstanding"));
     tiles << dueTile;
-    const QString badge = lowStock <= 0 ? pick("باشە", "جيد", "خوب", "healthy")
-                                        : countText(lowStock) + QLatin1Char(' ') + pick("کەم", "منخفض", "کم", "low");
-    tiles << report_ui::tile(deck, {}, dual(stockValue), lowStock <= 0 ? ZeltoColors::purple : ZeltoColors::orange,
-                             pick("بەهای کۆگا", "قيمة المخزون", "ارزش موجودی", "Inventory value") + QStringLiteral(" • ") + badge);
-    for (QWidget *tile : tiles) {
-        // These tiles carry their label in the subtitle line; the empty label row goes.
-        if (auto *caption = tile->findChild<Text *>())
-            caption->hide();
-    }
-    report_ui::grid(column, tiles, width() >= 720 ? 4 : 2);
+    tiles << valueTile(deck, [this, totals] { return dual(totals("stockValue")); },
+                       [totals] { return totals("lowStock") <= 0 ? ZeltoColors::purple : ZeltoColors::orange; },
+                       [totals, stock, language] {
+                           const double lowStock = totals("lowStock");
+                           const QString badge = lowStock <= 0 ? ZeltoI18n::pick(QStringLiteral("باشە"), QStringLiteral("جيد"), QStringLiteral("خوب"),
+                                                                                 QStringLiteral("healthy"), {}, language())
+                                                               : countText(lowStock) + QLatin1Char(' ') + tr_(QStringLiteral("کەم"));
+                           return stock() + QStringLiteral(" • ") + badge;
+                       });
+    live::grid(column, tiles, [this] { return width() >= 720 ? 4 : 2; });
 
     struct Action
     {
         char16_t icon;
-        QString label;
+        live::Words label;
         int page;
     };
+    const auto literal = [language](const char *ku, const char *ar, const char *fa, const char *en, const char *tr = nullptr) {
+        return [=] { return ZeltoI18n::pick(u8(ku), u8(ar), u8(fa), u8(en), tr ? u8(tr) : QString(), language()); };
+    };
     const QList<Action> actions = {
-        {glyph::sale, pick("فرۆشتن", "المبيعات", "فروش", "Sales"), 1},
-        {glyph::cart, pick("کڕین", "الشراء", "خرید", "Purchase"), 2},
+        {glyph::sale, [] { return tr_(QStringLiteral("فرۆشتن")); }, 1},
+        {glyph::cart, literal("کڕین", "الشراء", "خرید", "Purchase"), 2},
         // Captions carry their own Turkish word: the Kurdish one also names counts ("3 fatura").
-        {glyph::receipt, pick("وەسڵ", "الفواتير", "فاکتورها", "Invoices", "Faturalar") + QStringLiteral(" • ") + report_ui::isolate(countText(invoices)), 5},
-        {glyph::analytics, pick("ڕاپۆرت", "التقارير", "گزارشها", "Reports"), 9},
-        {glyph::wallet, pick("صندوق", "الصناديق", "کیف پول", "Wallets", "Kasalar"), 13},
-        {glyph::accounting, pick("حسابداری", "المحاسبة", "حسابداری", "Accounting"), 16},
+        {glyph::receipt,
+         [literal, totals] {
+             return literal("وەسڵ", "الفواتير", "فاکتورها", "Invoices", "Faturalar")() + QStringLiteral(" • ")
+                    + report_ui::isolate(countText(totals("invoices")));
+         },
+         5},
+        {glyph::analytics, literal("ڕاپۆرت", "التقارير", "گزارشها", "Reports"), 9},
+        {glyph::wallet, literal("صندوق", "الصناديق", "کیف پول", "Wallets", "Kasalar"), 13},
+        {glyph::accounting, literal("حسابداری", "المحاسبة", "حسابداری", "Accounting"), 16},
     };
     auto *chips = new QHBoxLayout;
     for (const Action &action : actions) {
-        auto *button = new QPushButton(action.label, deck);
+        auto *button = new QPushButton(deck);
         icons::setButtonIcon(button, action.icon, ZeltoColors::inkOnAccent, 18);
         button->setObjectName(QStringLiteral("deckAction_%1").arg(action.page));
+        live_part::add(button, [button, label = action.label] {
+            const QString text = label();
+            if (button->text() != text)
+                button->setText(text);
+        });
         const int page = action.page;
         connect(button, &QPushButton::clicked, this, [this, page] { openPageRequested(page); });
         chips->addWidget(button);
@@ -816,71 +863,70 @@ void DashboardScreen::addDeck()
 
 void DashboardScreen::addPulse()
 {
-    if (m_snapshotState == SnapshotState::pending) {
-        QVBoxLayout *column = nullptr;
-        QFrame *pending = report_ui::card(m_page, &column);
-        pending->setObjectName(QStringLiteral("pulsePending"));
-        pending->setFixedHeight(154);
-        QLabel *dots = report_ui::plain(QStringLiteral("…"), pending, ZeltoColors::accent, 18, true);
-        dots->setAlignment(Qt::AlignCenter);
-        column->addWidget(dots);
-        m_content->addWidget(pending);
-        return;
-    }
-    if (m_snapshotState == SnapshotState::failed) {
-        QVBoxLayout *column = nullptr;
-        QFrame *failed = report_ui::card(m_page, &column, ZeltoColors::error);
-        failed->setObjectName(QStringLiteral("pulseFailed"));
-        auto *row = new QHBoxLayout;
-        row->addWidget(icons::label(glyph::warning, report_ui::ink(ZeltoColors::error), 24, failed));
-        row->addWidget(report_ui::plain(pick("پوختەی حسابداری بارنەبوو؛ داتای پێشوو پارێزراوە.",
-                                             "تعذر تحميل الملخص المحاسبي؛ البيانات السابقة محفوظة.",
-                                             "خلاصه حسابداری بارگیری نشد؛ دادههای قبلی محفوظ است.",
-                                             "Accounting snapshot could not load; existing data remains protected."),
-                                        failed, ZeltoColors::error, 0, true),
-                     1);
-        auto *review = new QPushButton(pick("پشکنین", "مراجعة", "بررسی", "Review"), failed);
-        connect(review, &QPushButton::clicked, this, [this] { openPageRequested(16); });
-        row->addWidget(review);
-        column->addLayout(row);
-        m_content->addWidget(failed);
-        return;
-    }
+    const auto language = [this] { return m_state.language(); };
+    const auto literal = [language](const char *ku, const char *ar, const char *fa, const char *en) {
+        return ZeltoI18n::pick(u8(ku), u8(ar), u8(fa), u8(en), {}, language());
+    };
+    // While the snapshot loads.
+    QVBoxLayout *pendingColumn = nullptr;
+    QFrame *pending = live::card(m_page, &pendingColumn);
+    pending->setObjectName(QStringLiteral("pulsePending"));
+    pending->setFixedHeight(154);
+    QLabel *dots = live::label(pending, [] { return QStringLiteral("…"); }, [] { return ZeltoColors::accent; }, 18, true);
+    dots->setAlignment(Qt::AlignCenter);
+    pendingColumn->addWidget(dots);
+    m_content->addWidget(pending);
 
-    const QVariantMap &s = m_snapshot;
-    const bool balanced = s.value(QStringLiteral("ledger_balanced")).toBool();
-    const bool ready = s.value(QStringLiteral("daily_close_ready")).toBool();
+    // When it could not be read.
+    QVBoxLayout *failedColumn = nullptr;
+    QFrame *failed = live::card(m_page, &failedColumn, [] { return ZeltoColors::error; });
+    failed->setObjectName(QStringLiteral("pulseFailed"));
+    auto *failedRow = new QHBoxLayout;
+    failedRow->addWidget(live::icon(failed, 24, glyph::warning, ZeltoColors::error));
+    failedRow->addWidget(live::kurdish(QStringLiteral("پوختەی حسابداری بارنەبوو؛ داتای پێشوو پارێزراوە."), failed, ZeltoColors::error, 0, true), 1);
+    auto *review = new QPushButton(failed);
+    live_part::add(review, [review, literal] { review->setText(literal("پشکنین", "مراجعة", "بررسی", "Review")); });
+    connect(review, &QPushButton::clicked, this, [this] { openPageRequested(16); });
+    failedRow->addWidget(review);
+    failedColumn->addLayout(failedRow);
+    m_content->addWidget(failed);
+
+    const QVariantMap *s = &m_snapshot;
+    const auto value = [s](const char *key) { return number(*s, key); };
+    const auto balanced = [s] { return s->value(QStringLiteral("ledger_balanced")).toBool(); };
+    const auto ready = [s] { return s->value(QStringLiteral("daily_close_ready")).toBool(); };
     QVBoxLayout *column = nullptr;
-    QFrame *pulse = report_ui::card(m_page, &column, balanced ? ZeltoColors::green : ZeltoColors::error);
+    QFrame *pulse = live::card(m_page, &column, [balanced] { return balanced() ? ZeltoColors::green : ZeltoColors::error; });
     pulse->setObjectName(QStringLiteral("accountingPulse"));
+    live_part::add(pending, [this, pending, failed, pulse] {
+        pending->setVisible(m_snapshotState == SnapshotState::pending);
+        failed->setVisible(m_snapshotState == SnapshotState::failed);
+        pulse->setVisible(m_snapshotState == SnapshotState::loaded);
+    });
 
     auto *header = new QHBoxLayout;
-    header->addWidget(icons::label(glyph::accounting, report_ui::ink(ZeltoColors::accent), 24, pulse));
+    header->addWidget(live::icon(pulse, 24, glyph::accounting, ZeltoColors::accent));
     auto *titles = new QVBoxLayout;
-    titles->addWidget(report_ui::plain(pick("ناوەندی بڕیاردانی دارایی", "مركز القرار المالي", "مرکز تصمیمگیری مالی",
-                                            "Financial Decision Center"),
-                                       pulse, {}, 12, true));
-    titles->addWidget(report_ui::plain(pick("ژمارە پشتڕاستکراوەکانی دەفتەری گشتی • ئەم مانگە", "أرقام موثقة من دفتر الأستاذ • هذا الشهر",
-                                            "ارقام تأییدشده دفتر کل • این ماه", "Verified ledger figures • current month"),
-                                       pulse, ZeltoColors::muted));
+    titles->addWidget(live::kurdish(QStringLiteral("ناوەندی بڕیاردانی دارایی"), pulse, {}, 12, true));
+    titles->addWidget(live::kurdish(QStringLiteral("ژمارە پشتڕاستکراوەکانی دەفتەری گشتی • ئەم مانگە"), pulse, ZeltoColors::muted));
     header->addLayout(titles, 1);
-    QLabel *status = report_ui::plain(balanced ? pick("هاوسەنگ", "متوازن", "تراز", "Balanced")
-                                               : pick("پێویستی بە پشکنینە", "يحتاج مراجعة", "نیازمند بررسی", "Review"),
-                                      pulse, balanced ? ZeltoColors::green : ZeltoColors::error, 0, true);
+    QLabel *status = live::label(pulse, [balanced, literal] {
+        return balanced() ? literal("هاوسەنگ", "متوازن", "تراز", "Balanced") : tr_(QStringLiteral("پێویستی بە پشکنینە"));
+    }, [balanced] { return balanced() ? ZeltoColors::green : ZeltoColors::error; }, 0, true);
     status->setObjectName(QStringLiteral("ledgerStatus"));
     header->addWidget(status);
     auto *open = new QToolButton(pulse);
-    icons::setButtonIcon(open, glyph::openInNew, report_ui::ink(ZeltoColors::accent), 20);
-    open->setToolTip(pick("ناوەندی حسابات", "مركز الحسابات", "مرکز حسابداری", "Accounting center"));
+    liveButtonIcon(open, glyph::openInNew, [] { return report_ui::ink(ZeltoColors::accent); }, 20);
+    live_part::add(open, [open] { open->setToolTip(tr_(QStringLiteral("ناوەندی حسابات"))); });
     connect(open, &QToolButton::clicked, this, [this] { openPageRequested(16); });
     header->addWidget(open);
     auto *closeDay = new QToolButton(pulse);
     closeDay->setObjectName(QStringLiteral("closeDayButton"));
-    icons::setButtonIcon(closeDay, glyph::lockClock, report_ui::ink(ready ? ZeltoColors::accent : ZeltoColors::muted), 20);
-    closeDay->setEnabled(ready);
-    closeDay->setToolTip(ready ? pick("داخستنی ڕۆژ", "إقفال اليوم", "بستن روز", "Close day")
-                               : pick("سەرەتا شیفت و قاسەکان پشکنە", "راجع الورديات والصناديق أولاً",
-                                      "ابتدا شیفتها و صندوقها را بررسی کنید", "Check shifts and cashboxes first"));
+    live_part::add(closeDay, [closeDay, ready] {
+        icons::setButtonIcon(closeDay, glyph::lockClock, report_ui::ink(ready() ? ZeltoColors::accent : ZeltoColors::muted), 20);
+        closeDay->setEnabled(ready());
+        closeDay->setToolTip(ready() ? tr_(QStringLiteral("داخستنی ڕۆژ")) : tr_(QStringLiteral("سەرەتا شیفت و قاسەکان پشکنە")));
+    });
     connect(closeDay, &QToolButton::clicked, this, [this] { _closeBusinessDay(); });
     header->addWidget(closeDay);
     column->addLayout(header);
@@ -888,34 +934,42 @@ void DashboardScreen::addPulse()
     // Month metrics.
     struct Metric
     {
-        QString label;
+        live::Words label;
         const char *key;
         const char *growth;
         QColor color;
         int page;
     };
     const QList<Metric> metrics = {
-        {pick("فرۆشتنی مانگ", "مبيعات الشهر", "فروش ماه", "Month sales"), "month_sales", "sales_growth_percent", ZeltoColors::blue, -1},
-        {pick("قازانجی پاک", "صافي الربح", "سود خالص", "Net profit"), "month_net_profit", "profit_growth_percent", ZeltoColors::green, -1},
-        {pick("کاش و صندوق", "النقد والصناديق", "نقد و صندوق", "Cash & wallets"), "cash", nullptr, ZeltoColors::accent, -1},
-        {pick("بەهای کۆگا", "قيمة المخزون", "ارزش موجودی", "Inventory value"), "inventory", nullptr, ZeltoColors::purple, -1},
-        {pick("قەرزی کڕیار", "ذمم العملاء", "مطالبات مشتری", "Receivables"), "receivables", nullptr, ZeltoColors::orange, 4},
-        {pick("قەرزی فرۆشیار", "ذمم الموردين", "بدهی تأمینکننده", "Payables"), "payables", nullptr, ZeltoColors::error, 15},
+        {[] { return tr_(QStringLiteral("فرۆشتنی مانگ")); }, "month_sales", "sales_growth_percent", ZeltoColors::blue, -1},
+        {[] { return tr_(QStringLiteral("قازانجی پاک")); }, "month_net_profit", "profit_growth_percent", ZeltoColors::green, -1},
+        {[] { return tr_(QStringLiteral("کاش و صندوق")); }, "cash", nullptr, ZeltoColors::accent, -1},
+        // The shared catalogue words these three otherwise ("Stock value", "Customer debt"): the
+        // ledger's own words per language.
+        {[literal] { return literal("بەهای کۆگا", "قيمة المخزون", "ارزش موجودی", "Inventory value"); }, "inventory", nullptr,
+         ZeltoColors::purple, -1},
+        {[literal] { return literal("قەرزی کڕیار", "ذمم العملاء", "مطالبات مشتری", "Receivables"); }, "receivables", nullptr,
+         ZeltoColors::orange, 4},
+        {[literal] { return literal("قەرزی فرۆشیار", "ذمم الموردين", "بدهی تأمینکننده", "Payables"); }, "payables", nullptr,
+         ZeltoColors::error, 15},
     };
     QList<QWidget *> tiles;
     for (const Metric &metric : metrics) {
-        QString subtitle = metric.label;
-        if (metric.growth) {
-            const double growth = number(s, metric.growth);
-            subtitle += QStringLiteral(" • ") + report_ui::isolate((growth >= 0 ? QStringLiteral("+") : QString()) + percentText(growth));
-        }
-        QFrame *tile = report_ui::tile(pulse, {}, dual(number(s, metric.key)), metric.color, subtitle);
+        const QColor color = metric.color;
+        QFrame *tile = valueTile(pulse, [this, value, key = metric.key] { return dual(value(key)); }, [color] { return color; },
+                                 [value, label = metric.label, growth = metric.growth] {
+                                     QString subtitle = label();
+                                     if (growth) {
+                                         const double percent = value(growth);
+                                         subtitle += QStringLiteral(" • ")
+                                                     + report_ui::isolate((percent >= 0 ? QStringLiteral("+") : QString()) + percentText(percent));
+                                     }
+                                     return subtitle;
+                                 });
         tile->setObjectName(QStringLiteral("pulse_") + QString::fromLatin1(metric.key));
-        if (auto *caption = tile->findChild<Text *>())
-            caption->hide();
         if (metric.page >= 0) {
             auto *go = new QToolButton(tile);
-            icons::setButtonIcon(go, glyph::chevron, report_ui::ink(metric.color), 18);
+            liveButtonIcon(go, glyph::chevron, [color] { return report_ui::ink(color); }, 18);
             go->setAutoRaise(true);
             go->setObjectName(QStringLiteral("open_%1").arg(metric.page));
             const int page = metric.page;
@@ -924,140 +978,137 @@ void DashboardScreen::addPulse()
         }
         tiles << tile;
     }
-    const int w = width();
-    report_ui::grid(column, tiles, w >= 1040 ? 4 : w >= 560 ? 3 : 2);
+    live::grid(column, tiles, [this] {
+        const int w = width();
+        return w >= 1040 ? 4 : w >= 560 ? 3 : 2;
+    });
 
     // Health monitor.
-    const double equation = number(s, "accounting_equation_difference");
     struct Signal
     {
-        QString label;
-        QString value;
-        bool ok;
+        live::Words label;
+        live::Words value;
+        std::function<bool()> ok;
     };
+    const auto money = [this, value](const char *key) { return [this, value, key] { return dual(value(key)); }; };
+    const auto percent = [value](const char *key) { return [value, key] { return percentText(value(key)); }; };
+    const auto count = [value](const char *key) { return [value, key] { return countText(value(key)); }; };
+    const auto none = [value](const char *key) { return [value, key] { return value(key) == 0; }; };
     const QList<Signal> signalList = {
-        {pick("هاوکێشەی حسابات", "معادلة الحسابات", "معادله حسابداری", "Accounting equation"),
-         std::abs(equation) <= 0.001 ? pick("دروست", "سليمة", "سالم", "Balanced") : dual(equation), std::abs(equation) <= 0.001},
-        {pick("پەراوێزی قازانجی گشتی", "هامش الربح", "حاشیه سود ناخالص", "Gross margin"), percentText(number(s, "gross_margin_percent")),
-         number(s, "gross_margin_percent") >= 0},
-        {pick("پەراوێزی قازانجی پاک", "الهامش الصافي", "حاشیه سود خالص", "Net margin"), percentText(number(s, "net_margin_percent")),
-         number(s, "net_margin_percent") >= 0},
-        {pick("سەرمایەی کار", "رأس المال العامل", "سرمایه در گردش", "Working capital"), dual(number(s, "working_capital")),
-         number(s, "working_capital") >= 0},
-        {pick("قەرزی دواکەوتوو", "الذمم المتأخرة", "مطالبات معوق", "Overdue AR"), percentText(number(s, "overdue_receivable_percent")),
-         number(s, "overdue_receivable_percent") <= 25},
-        {pick("شیفتی کراوە", "ورديات مفتوحة", "شیفت باز", "Open shifts"), countText(number(s, "open_cashier_shifts")),
-         number(s, "open_cashier_shifts") == 0},
-        {pick("قاسەی نەپشکنراو", "صناديق غير مراجعة", "صندوق بررسینشده", "Unchecked cashboxes"),
-         countText(number(s, "unreconciled_cashboxes")), number(s, "unreconciled_cashboxes") == 0},
-        {pick("تسویەی بانکی کراوە", "تسويات بنكية مفتوحة", "تطبیق بانکی باز", "Open bank recs"),
-         countText(number(s, "open_bank_reconciliations")), number(s, "open_bank_reconciliations") == 0},
-        {pick("فاکتۆری کڕیاری کراوە", "فواتير عملاء مفتوحة", "فاکتور باز مشتری", "Open customer invoices"),
-         countText(number(s, "open_customer_invoices")), number(s, "open_customer_invoices") == 0},
-        {pick("فاکتۆری فرۆشیاری کراوە", "فواتير موردين مفتوحة", "فاکتور باز تأمینکننده", "Open supplier purchases"),
-         countText(number(s, "open_supplier_purchases")), number(s, "open_supplier_purchases") == 0},
-        {pick("گەڕانەوەی کڕیار / مانگ", "مرتجعات العملاء / شهر", "مرجوعی مشتری / ماه", "Customer returns / month"),
-         countText(number(s, "month_customer_returns")), true},
-        {pick("گەڕانەوەی فرۆشیار / مانگ", "مرتجعات الموردين / شهر", "مرجوعی تأمینکننده / ماه", "Supplier returns / month"),
-         countText(number(s, "month_supplier_returns")), true},
+        {[] { return tr_(QStringLiteral("هاوکێشەی حسابات")); },
+         [this, value, literal] {
+             const double equation = value("accounting_equation_difference");
+             return std::abs(equation) <= 0.001 ? literal("دروست", "سليمة", "سالم", "Balanced") : dual(equation);
+         },
+         [value] { return std::abs(value("accounting_equation_difference")) <= 0.001; }},
+        {[] { return tr_(QStringLiteral("پەراوێزی قازانجی گشتی")); }, percent("gross_margin_percent"), [value] { return value("gross_margin_percent") >= 0; }},
+        {[] { return tr_(QStringLiteral("پەراوێزی قازانجی پاک")); }, percent("net_margin_percent"), [value] { return value("net_margin_percent") >= 0; }},
+        {[] { return tr_(QStringLiteral("سەرمایەی کار")); }, money("working_capital"), [value] { return value("working_capital") >= 0; }},
+        {[] { return tr_(QStringLiteral("قەرزی دواکەوتوو")); }, percent("overdue_receivable_percent"), [value] { return value("overdue_receivable_percent") <= 25; }},
+        {[] { return tr_(QStringLiteral("شیفتی کراوە")); }, count("open_cashier_shifts"), none("open_cashier_shifts")},
+        {[] { return tr_(QStringLiteral("قاسەی نەپشکنراو")); }, count("unreconciled_cashboxes"), none("unreconciled_cashboxes")},
+        {[literal] { return literal("تسویەی بانکی کراوە", "تسويات بنكية مفتوحة", "تطبیق بانکی باز", "Open bank recs"); },
+         count("open_bank_reconciliations"), none("open_bank_reconciliations")},
+        {[] { return tr_(QStringLiteral("فاکتۆری کڕیاری کراوە")); }, count("open_customer_invoices"), none("open_customer_invoices")},
+        {[] { return tr_(QStringLiteral("فاکتۆری فرۆشیاری کراوە")); }, count("open_supplier_purchases"), none("open_supplier_purchases")},
+        {[] { return tr_(QStringLiteral("گەڕانەوەی کڕیار / مانگ")); }, count("month_customer_returns"), [] { return true; }},
+        {[] { return tr_(QStringLiteral("گەڕانەوەی فرۆشیار / مانگ")); }, count("month_supplier_returns"), [] { return true; }},
     };
     QVBoxLayout *healthColumn = nullptr;
-    QFrame *health = report_ui::card(pulse, &healthColumn);
+    QFrame *health = live::card(pulse, &healthColumn);
     health->setObjectName(QStringLiteral("healthMonitor"));
     auto *healthHeader = new QHBoxLayout;
-    healthHeader->addWidget(report_ui::plain(pick("چاودێری تەندروستی حسابات", "مراقبة صحة الحسابات", "پایش سلامت حسابها",
-                                                  "Accounting health monitor"),
-                                             health, {}, 0, true),
-                            1);
-    healthHeader->addWidget(report_ui::plain(ZeltoI18n::translate(QStringLiteral("LIVE")), health, ZeltoColors::green, 0, true));
+    healthHeader->addWidget(live::kurdish(QStringLiteral("چاودێری تەندروستی حسابات"), health, {}, 0, true), 1);
+    healthHeader->addWidget(live::label(health, [] { return ZeltoI18n::translate(QStringLiteral("LIVE")); },
+                                        [] { return ZeltoColors::green; }, 0, true));
     healthColumn->addLayout(healthHeader);
     QList<QWidget *> signalTiles;
     for (const Signal &signal : signalList) {
         auto *cell = new QFrame(health);
-        cell->setProperty("ok", signal.ok);
+        live_part::add(cell, [cell, ok = signal.ok] { cell->setProperty("ok", ok()); });
         auto *cellRow = new QHBoxLayout(cell);
         cellRow->setContentsMargins(4, 4, 4, 4);
-        cellRow->addWidget(icons::label(signal.ok ? glyph::check : glyph::warning,
-                                        report_ui::ink(signal.ok ? ZeltoColors::green : ZeltoColors::orange), 16, cell));
+        cellRow->addWidget(live::icon(cell, 16, [ok = signal.ok] { return ok() ? glyph::check : glyph::warning; },
+                                      [ok = signal.ok] { return report_ui::ink(ok() ? ZeltoColors::green : ZeltoColors::orange); }));
         auto *texts = new QVBoxLayout;
-        QLabel *value = report_ui::plain(signal.value, cell, {}, 0, true);
-        value->setWordWrap(false);
-        texts->addWidget(value);
-        texts->addWidget(report_ui::plain(signal.label, cell, ZeltoColors::muted));
+        QLabel *shown = live::label(cell, signal.value, {}, 0, true);
+        shown->setWordWrap(false);
+        texts->addWidget(shown);
+        texts->addWidget(live::label(cell, signal.label, [] { return ZeltoColors::muted; }));
         cellRow->addLayout(texts, 1);
         signalTiles << cell;
     }
-    report_ui::grid(healthColumn, signalTiles, w >= 900 ? 4 : 3);
+    live::grid(healthColumn, signalTiles, [this] { return width() >= 900 ? 4 : 3; });
     column->addWidget(health);
 
     // Ageing panels.
     auto *ageing = new QHBoxLayout;
-    const auto agePanel = [&](const QString &title, const QVariantMap &map, const QColor &color, int page, const QString &name) {
+    const auto agePanel = [&](const QString &title, const QString &key, const QColor &color, int page, const QString &name) {
+        const auto bucket = [s, key](const char *part) { return number(s->value(key).toMap(), part); };
         QVBoxLayout *panelColumn = nullptr;
-        QFrame *panel = report_ui::card(pulse, &panelColumn, color);
+        QFrame *panel = live::card(pulse, &panelColumn, [color] { return color; });
         panel->setObjectName(name);
         auto *top = new QHBoxLayout;
-        top->addWidget(report_ui::plain(title, panel, {}, 0, true), 1);
-        top->addWidget(report_ui::plain(report_ui::isolate(dual(number(map, "total"))), panel, color, 0, true));
+        top->addWidget(live::kurdish(title, panel, {}, 0, true), 1);
+        top->addWidget(live::label(panel, [this, bucket] { return report_ui::isolate(dual(bucket("total"))); }, [color] { return color; }, 0, true));
         panelColumn->addLayout(top);
-        const char *keys[] = {"current", "1_30", "31_60", "61_90", "90_plus"};
-        const QString labels[] = {pick("هێشتا نەگەیشتووە", "غير مستحق", "سررسیدنشده", "Current"), QStringLiteral("1–30"), QStringLiteral("31–60"),
-                                  QStringLiteral("61–90"), QStringLiteral("90+")};
-        for (int i = 0; i < 5; ++i)
-            panelColumn->addWidget(report_ui::plain(format::isolated(labels[i]) + QStringLiteral(": ")
-                                                        + report_ui::isolate(dual(number(map, keys[i]))),
-                                                    panel,
-                                                    i == 0 ? ZeltoColors::green : i == 4 ? ZeltoColors::error : color));
-        const double overdue = number(map, "overdue");
-        const double documents = number(map, "document_count");
-        panelColumn->addWidget(report_ui::plain(report_ui::isolate(countText(documents)) + QLatin1Char(' ')
-                                                    + (qint64(documents) == 1
-                                                           ? pick("سند • دواخراو", "مستند • متأخر", "سند • سررسید گذشته", "document • overdue")
-                                                           : pick("سند • دواخراو", "مستند • متأخر", "سند • سررسید گذشته", "documents • overdue"))
-                                                    + QStringLiteral(": ") + report_ui::isolate(dual(overdue)),
-                                                panel, overdue > 0 ? ZeltoColors::orange : ZeltoColors::green, 0, true));
+        static const char *const keys[] = {"current", "1_30", "31_60", "61_90", "90_plus"};
+        static const char *const ranges[] = {nullptr, "1–30", "31–60", "61–90", "90+"};
+        for (int i = 0; i < 5; ++i) {
+            const QColor tone = i == 0 ? ZeltoColors::green : i == 4 ? ZeltoColors::error : color;
+            panelColumn->addWidget(live::label(panel, [this, bucket, i] {
+                const QString label = i == 0 ? tr_(QStringLiteral("هێشتا نەگەیشتووە")) : u8(ranges[i]);
+                return format::isolated(label) + QStringLiteral(": ") + report_ui::isolate(dual(bucket(keys[i])));
+            }, [tone] { return tone; }));
+        }
+        panelColumn->addWidget(live::label(panel, [this, bucket, literal] {
+            const double documents = bucket("document_count");
+            return report_ui::isolate(countText(documents)) + QLatin1Char(' ')
+                   + (qint64(documents) == 1 ? literal("سند • دواخراو", "مستند • متأخر", "سند • سررسید گذشته", "document • overdue")
+                                             : literal("سند • دواخراو", "مستند • متأخر", "سند • سررسید گذشته", "documents • overdue"))
+                   + QStringLiteral(": ") + report_ui::isolate(dual(bucket("overdue")));
+        }, [bucket] { return bucket("overdue") > 0 ? ZeltoColors::orange : ZeltoColors::green; }, 0, true));
         auto *go = new QToolButton(panel);
-        icons::setButtonIcon(go, glyph::chevron, report_ui::ink(color), 18);
+        liveButtonIcon(go, glyph::chevron, [color] { return report_ui::ink(color); }, 18);
         go->setAutoRaise(true);
         connect(go, &QToolButton::clicked, this, [this, page] { openPageRequested(page); });
         panelColumn->addWidget(go, 0, Qt::AlignRight);
         ageing->addWidget(panel, 1);
     };
-    agePanel(pick("تەمەنی قەرزی کڕیار", "أعمار ذمم العملاء", "سن مطالبات مشتری", "Receivable aging"),
-             s.value(QStringLiteral("receivable_aging")).toMap(), ZeltoColors::orange, 4, QStringLiteral("receivableAging"));
-    agePanel(pick("تەمەنی قەرزی فرۆشیار", "أعمار ذمم الموردين", "سن بدهی تأمینکننده", "Payable aging"),
-             s.value(QStringLiteral("payable_aging")).toMap(), ZeltoColors::error, 15, QStringLiteral("payableAging"));
+    agePanel(QStringLiteral("تەمەنی قەرزی کڕیار"), QStringLiteral("receivable_aging"), ZeltoColors::orange, 4, QStringLiteral("receivableAging"));
+    agePanel(QStringLiteral("تەمەنی قەرزی فرۆشیار"), QStringLiteral("payable_aging"), ZeltoColors::error, 15, QStringLiteral("payableAging"));
     column->addLayout(ageing);
 
     // Inventory control row and the daily control box.
-    const double low = number(s, "low_stock");
+    const auto low = [value] { return value("low_stock"); };
     auto *inventory = new QPushButton(pulse);
     inventory->setObjectName(QStringLiteral("inventoryControl"));
     inventory->setFlat(true);
-    icons::setButtonIcon(inventory, glyph::inventory, report_ui::ink(low > 0 ? ZeltoColors::orange : ZeltoColors::green), 20);
-    inventory->setText(pick("چاودێری کۆگا", "مراقبة المخزون", "کنترل موجودی", "Inventory control") + QStringLiteral("  —  ")
-                       + report_ui::isolate(countText(low)) + QLatin1Char(' ') + pick("کەم", "منخفض", "کم", "low") + QStringLiteral(" • ")
-                       + report_ui::isolate(countText(number(s, "out_of_stock"))) + QLatin1Char(' ') + pick("تەواوبوو", "نافد", "تمامشده", "out"));
+    live_part::add(inventory, [inventory, low, value, literal] {
+        icons::setButtonIcon(inventory, glyph::inventory, report_ui::ink(low() > 0 ? ZeltoColors::orange : ZeltoColors::green), 20);
+        inventory->setText(tr_(QStringLiteral("چاودێری کۆگا")) + QStringLiteral("  —  ") + report_ui::isolate(countText(low())) + QLatin1Char(' ')
+                           + tr_(QStringLiteral("کەم")) + QStringLiteral(" • ") + report_ui::isolate(countText(value("out_of_stock")))
+                           + QLatin1Char(' ') + literal("تەواوبوو", "نافد", "تمامشده", "out"));
+    });
     connect(inventory, &QPushButton::clicked, this, [this] { openPageRequested(3); });
     column->addWidget(inventory);
 
     QVBoxLayout *dailyColumn = nullptr;
-    QFrame *daily = report_ui::card(pulse, &dailyColumn);
+    QFrame *daily = live::card(pulse, &dailyColumn);
     daily->setObjectName(QStringLiteral("dailyControl"));
-    dailyColumn->addWidget(report_ui::plain(pick("کۆنترۆڵی ڕۆژانەی قاسە و حسابات", "الرقابة اليومية على الصندوق والحسابات",
-                                                 "کنترل روزانه صندوق و حسابها", "Daily cash & accounts control"),
-                                            daily, {}, 0, true));
-    const QString lastDate = s.value(QStringLiteral("last_daily_close_date")).toString();
-    QLabel *last = report_ui::plain(lastDate.isEmpty()
-                                        ? pick("هێشتا ڕۆژێک داخراو نییە", "لم يتم إقفال أي يوم بعد", "هنوز روزی بسته نشده",
-                                               "No day has been closed yet")
-                                        : lastDate + QStringLiteral(" • ") + s.value(QStringLiteral("last_daily_close_status")).toString(),
-                                    daily, ZeltoColors::muted);
+    dailyColumn->addWidget(live::kurdish(QStringLiteral("کۆنترۆڵی ڕۆژانەی قاسە و حسابات"), daily, {}, 0, true));
+    QLabel *last = live::label(daily, [s] {
+        const QString lastDate = s->value(QStringLiteral("last_daily_close_date")).toString();
+        // The status is stored as a word of the program ("closed"): it reads in the page's language.
+        return lastDate.isEmpty() ? tr_(QStringLiteral("هێشتا ڕۆژێک داخراو نییە"))
+                                  : lastDate + QStringLiteral(" • ")
+                                        + ZeltoStoredWords::text(s->value(QStringLiteral("last_daily_close_status")).toString());
+    }, [] { return ZeltoColors::muted; });
     last->setObjectName(QStringLiteral("lastClose"));
     dailyColumn->addWidget(last);
-    const double difference = number(s, "last_cash_difference");
-    dailyColumn->addWidget(report_ui::plain(pick("جیاوازی: ", "الفرق: ", "اختلاف: ", "Difference: ") + report_ui::isolate(dual(difference)), daily,
-                                            std::abs(difference) > 0.001 ? ZeltoColors::error : ZeltoColors::green, 0, true));
+    dailyColumn->addWidget(live::label(daily, [this, value, literal] {
+        return literal("جیاوازی: ", "الفرق: ", "اختلاف: ", "Difference: ") + report_ui::isolate(dual(value("last_cash_difference")));
+    }, [value] { return std::abs(value("last_cash_difference")) > 0.001 ? ZeltoColors::error : ZeltoColors::green; }, 0, true));
     column->addWidget(daily);
     m_content->addWidget(pulse);
 }
@@ -1087,86 +1138,98 @@ void DashboardScreen::_changeWalletCurrency(const QString &currency)
     }
     m_walletCurrency = currency;
     m_currencyChosen = true;
-    rebuild();
+    showPage();
 }
 
 void DashboardScreen::addWalletOverview()
 {
-    const QString currency = walletCurrency();
-    const dashboard_figures::WalletSummary summary = dashboard_figures::walletSummary(
-        m_state.wallets, m_state.walletBalances, m_state.walletHistoricalBaseBalances, m_todayRows, currency);
-    const QString language = m_state.language();
-    const auto view = [&](double amount) {
-        return report_ui::isolate(GlobalMoneyRuntime::format(amount, currency) + QLatin1Char(' ')
-                                  + format::currencyCompactLabel(currency, language));
+    const dashboard_figures::WalletSummary *summary = &m_walletSummary;
+    const auto view = [this](double amount) {
+        return report_ui::isolate(GlobalMoneyRuntime::format(amount, m_walletCurrency) + QLatin1Char(' ')
+                                  + format::currencyCompactLabel(m_walletCurrency, m_state.language()));
     };
     QVBoxLayout *column = nullptr;
-    QFrame *overview = report_ui::card(m_page, &column);
+    QFrame *overview = live::card(m_page, &column);
     overview->setObjectName(QStringLiteral("walletOverview"));
     auto *header = new QHBoxLayout;
-    header->addWidget(icons::label(glyph::wallet, report_ui::ink(ZeltoColors::accent), 22, overview));
+    header->addWidget(live::icon(overview, 22, glyph::wallet, ZeltoColors::accent));
     auto *titles = new QVBoxLayout;
-    titles->addWidget(report_ui::label(QStringLiteral("پوختەی صندوق"), overview, {}, 0, true));
-    titles->addWidget(report_ui::label(QStringLiteral("باڵانسی بەردەست، هاتوو و دەرچووی ئەمڕۆ"), overview, ZeltoColors::muted));
+    titles->addWidget(live::kurdish(QStringLiteral("پوختەی صندوق"), overview, {}, 0, true));
+    titles->addWidget(live::kurdish(QStringLiteral("باڵانسی بەردەست، هاتوو و دەرچووی ئەمڕۆ"), overview, ZeltoColors::muted));
     header->addLayout(titles, 1);
-    auto *chooser = new ProfessionalCurrencySelector(language, currency, [this](const QString &code) {
+    auto *chooser = new ProfessionalCurrencySelector(m_state.language(), m_walletCurrency, [this](const QString &code) {
         QTimer::singleShot(0, this, [this, code] { _changeWalletCurrency(code); });
     }, overview);
     chooser->setObjectName(QStringLiteral("walletCurrencySelector"));
+    live_part::add(chooser, [this, chooser] { chooser->setChoice(m_state.language(), m_walletCurrency); });
     header->addWidget(chooser, 0, Qt::AlignTop);
     column->addLayout(header);
 
-    const bool healthy = summary.available >= 0;
-    auto *balanceRow = new QBoxLayout(contentWidth() >= 510 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    const auto healthy = [summary] { return summary->available >= 0; };
+    const auto healthTone = [healthy] { return healthy() ? ZeltoColors::green : ZeltoColors::orange; };
+    auto *balanceRow = new QBoxLayout(QBoxLayout::LeftToRight);
     QVBoxLayout *balanceColumn = nullptr;
-    QFrame *balance = report_ui::card(overview, &balanceColumn, healthy ? ZeltoColors::green : ZeltoColors::orange);
+    QFrame *balance = live::card(overview, &balanceColumn, healthTone);
     auto *balanceHead = new QHBoxLayout;
-    balanceHead->addWidget(icons::label(healthy ? glyph::verified : glyph::warning,
-                                        report_ui::ink(healthy ? ZeltoColors::green : ZeltoColors::orange), 20, balance));
-    balanceHead->addWidget(report_ui::label(QStringLiteral("باڵانسی بەردەست"), balance, ZeltoColors::muted), 1);
+    balanceHead->addWidget(live::icon(balance, 20, [healthy] { return healthy() ? glyph::verified : glyph::warning; },
+                                      [healthTone] { return report_ui::ink(healthTone()); }));
+    balanceHead->addWidget(live::kurdish(QStringLiteral("باڵانسی بەردەست"), balance, ZeltoColors::muted), 1);
     balanceColumn->addLayout(balanceHead);
-    QLabel *available = report_ui::plain(view(summary.available), balance, {}, 18, true);
+    QLabel *available = live::label(balance, [summary, view] { return view(summary->available); }, {}, 18, true);
     available->setObjectName(QStringLiteral("walletBalance"));
     balanceColumn->addWidget(available);
-    const QColor netColor = summary.net >= 0 ? ZeltoColors::green : ZeltoColors::error;
+    const auto netTone = [summary] { return summary->net >= 0 ? ZeltoColors::green : ZeltoColors::error; };
     QVBoxLayout *netColumn = nullptr;
-    QFrame *netBox = report_ui::card(overview, &netColumn, netColor);
-    netColumn->addWidget(report_ui::label(QStringLiteral("خالصی ئەمڕۆ"), netBox, ZeltoColors::muted));
-    QLabel *net = report_ui::plain(report_ui::isolate((summary.net >= 0 ? QStringLiteral("+ ") : QStringLiteral("- "))
-                                                      + view(std::abs(summary.net))),
-                                   netBox, netColor, 14, true);
+    QFrame *netBox = live::card(overview, &netColumn, netTone);
+    netColumn->addWidget(live::kurdish(QStringLiteral("خالصی ئەمڕۆ"), netBox, ZeltoColors::muted));
+    QLabel *net = live::label(netBox, [summary, view] {
+        return report_ui::isolate((summary->net >= 0 ? QStringLiteral("+ ") : QStringLiteral("- ")) + view(std::abs(summary->net)));
+    }, netTone, 14, true);
     net->setObjectName(QStringLiteral("walletNet"));
     netColumn->addWidget(net);
     balanceRow->addWidget(balance, 3);
     balanceRow->addWidget(netBox, 2);
+    live_part::add(overview, [this, balanceRow] {
+        balanceRow->setDirection(contentWidth() >= 510 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    });
     column->addLayout(balanceRow);
 
     QList<QWidget *> tiles;
-    const auto mini = [&](const QString &kurdish, const QString &value, const QColor &color, char16_t icon, const char *name) {
+    const auto mini = [&](const QString &kurdish, live::Words value, live::Hue color, std::function<char16_t()> icon, const char *name) {
         auto *tile = new QFrame(overview);
         tile->setObjectName(QString::fromLatin1(name));
-        tile->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 12px; }")
-                                .arg(QString::fromLatin1(name), tinted(color, 0.09).name(QColor::HexArgb)));
+        live_part::add(tile, [tile, color] {
+            live_part::setSheet(tile, QStringLiteral("QFrame#%1 { background: %2; border-radius: 12px; }")
+                                          .arg(tile->objectName(), tinted(color(), 0.09).name(QColor::HexArgb)));
+        });
         auto *row = new QHBoxLayout(tile);
         row->setContentsMargins(10, 8, 10, 8);
-        row->addWidget(icons::label(icon, report_ui::ink(color), 18, tile));
+        row->addWidget(live::icon(tile, 18, std::move(icon), [color] { return report_ui::ink(color()); }));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(1);
-        QLabel *shown = report_ui::plain(value, tile, color, 0, true);
+        QLabel *shown = live::label(tile, std::move(value), color, 0, true);
         shown->setObjectName(QStringLiteral("miniValue"));
         texts->addWidget(shown);
-        texts->addWidget(report_ui::label(kurdish, tile, ZeltoColors::muted));
+        texts->addWidget(live::kurdish(kurdish, tile, ZeltoColors::muted));
         row->addLayout(texts, 1);
         tiles << tile;
     };
-    mini(QStringLiteral("هاتووی ئەمڕۆ"), view(summary.inflow), ZeltoColors::green, 0xe5db, "walletInflow");
-    mini(QStringLiteral("دەرچووی ئەمڕۆ"), view(summary.outflow), ZeltoColors::error, 0xe5d8, "walletOutflow");
-    mini(QStringLiteral("خالصی ئەمڕۆ"), view(std::abs(summary.net)), summary.net >= 0 ? ZeltoColors::accent : ZeltoColors::orange,
-         summary.net >= 0 ? glyph::trendUp : glyph::trendDown, "walletNetTile");
-    mini(QStringLiteral("صندوقەکان"), QString::number(summary.walletCount), ZeltoColors::blue, glyph::wallet, "walletCount");
-    report_ui::grid(column, tiles, contentWidth() >= 720 ? 4 : 2);
-    column->addWidget(new DualCurrencyBreakdown(summary.baseTotal, language, m_state.usdRate, m_state.tomanPerUsd, std::nullopt,
-                                                std::nullopt, overview));
+    mini(QStringLiteral("هاتووی ئەمڕۆ"), [summary, view] { return view(summary->inflow); }, [] { return ZeltoColors::green; },
+         [] { return char16_t(0xe5db); }, "walletInflow");
+    mini(QStringLiteral("دەرچووی ئەمڕۆ"), [summary, view] { return view(summary->outflow); }, [] { return ZeltoColors::error; },
+         [] { return char16_t(0xe5d8); }, "walletOutflow");
+    mini(QStringLiteral("خالصی ئەمڕۆ"), [summary, view] { return view(std::abs(summary->net)); },
+         [summary] { return summary->net >= 0 ? ZeltoColors::accent : ZeltoColors::orange; },
+         [summary] { return summary->net >= 0 ? glyph::trendUp : glyph::trendDown; }, "walletNetTile");
+    mini(QStringLiteral("صندوقەکان"), [summary] { return QString::number(summary->walletCount); }, [] { return ZeltoColors::blue; },
+         [] { return glyph::wallet; }, "walletCount");
+    live::grid(column, tiles, [this] { return contentWidth() >= 720 ? 4 : 2; });
+    auto *breakdown = new DualCurrencyBreakdown(summary->baseTotal, m_state.language(), m_state.usdRate, m_state.tomanPerUsd, std::nullopt,
+                                                std::nullopt, overview);
+    live_part::add(breakdown, [this, breakdown, summary] {
+        breakdown->setAmount(summary->baseTotal, m_state.language(), m_state.usdRate, m_state.tomanPerUsd);
+    });
+    column->addWidget(breakdown);
     auto *open = new TextButton(QStringLiteral("بەشی صندوقەکان"), overview);
     open->setObjectName(QStringLiteral("walletOverviewOpen"));
     connect(open, &QPushButton::clicked, this, [this] { openPageRequested(13); });
@@ -1179,72 +1242,77 @@ int DashboardScreen::contentWidth() const
     return std::max(320, (m_scroll ? m_scroll->viewport()->width() : width()) - 32);
 }
 
+dashboard_panels::WalletDay DashboardScreen::walletDay() const
+{
+    return {m_todayFlows.inflow, m_todayFlows.outflow, m_todayFlows.balanceInView};
+}
+
 void DashboardScreen::addTodayOverview()
 {
-    const TodayFlows &flows = m_todayFlows;
-    m_content->addWidget(dashboard_panels::todayOverview(m_page, flows.inflow, flows.outflow, flows.balanceInView,
+    m_content->addWidget(dashboard_panels::todayOverview(m_page, [this] { return walletDay(); },
                                                          [this](double amount) { return dual(amount); },
                                                          [this] { openPageRequested(13); }));
 }
 
 void DashboardScreen::addKpis()
 {
-    const QMap<QString, double> &totals = m_state.totals;
+    const auto total = [this](const char *key) {
+        return [this, key] { return dual(m_state.totals.value(QString::fromLatin1(key))); };
+    };
     m_content->addWidget(new SectionTitle(QStringLiteral("پوختەی دارایی"), QStringLiteral("داتای ڕاستەوخۆی کاروبارەکەت"), nullptr, std::nullopt, m_page));
     QList<QWidget *> cards;
-    cards << dashboard_panels::kpiCard(m_page, QStringLiteral("فرۆشتنی ئەمڕۆ"), QStringLiteral("TODAY"),
-                                       dual(totals.value(QStringLiteral("todayRevenue"))), glyph::trendUp, ZeltoColors::blue);
-    cards << dashboard_panels::kpiCard(m_page, QStringLiteral("قازانجی پاک"), QStringLiteral("LIVE"),
-                                       dual(totals.value(QStringLiteral("todayNet"))), glyph::analytics, ZeltoColors::green);
-    QFrame *paid = dashboard_panels::kpiCard(m_page, QStringLiteral("پارەی وەرگیراو"), QStringLiteral("CASH"),
-                                             dual(totals.value(QStringLiteral("paid"))), glyph::payments, ZeltoColors::purple);
+    cards << dashboard_panels::kpiCard(m_page, QStringLiteral("فرۆشتنی ئەمڕۆ"), QStringLiteral("TODAY"), total("todayRevenue"),
+                                       glyph::trendUp, ZeltoColors::blue);
+    cards << dashboard_panels::kpiCard(m_page, QStringLiteral("قازانجی پاک"), QStringLiteral("LIVE"), total("todayNet"), glyph::analytics,
+                                       ZeltoColors::green);
+    QFrame *paid = dashboard_panels::kpiCard(m_page, QStringLiteral("پارەی وەرگیراو"), QStringLiteral("CASH"), total("paid"),
+                                             glyph::payments, ZeltoColors::purple);
     paid->setObjectName(QStringLiteral("kpiReceived"));
     cards << paid;
-    cards << dashboard_panels::kpiCard(m_page, QStringLiteral("قەرزی ماوە"), QStringLiteral("DUE"),
-                                       dual(totals.value(QStringLiteral("due"))), glyph::receipt, ZeltoColors::orange);
-    report_ui::grid(m_content, cards, contentWidth() >= 900 ? 4 : 2);
+    cards << dashboard_panels::kpiCard(m_page, QStringLiteral("قەرزی ماوە"), QStringLiteral("DUE"), total("due"), glyph::receipt,
+                                       ZeltoColors::orange);
+    live::grid(m_content, cards, [this] { return contentWidth() >= 900 ? 4 : 2; });
 }
 
 void DashboardScreen::addAnalytics()
 {
-    const QMap<QString, double> &totals = m_state.totals;
+    const auto totals = [this](const char *key) { return m_state.totals.value(QString::fromLatin1(key)); };
     const auto money = [this](double amount) { return dual(amount); };
-    QList<double> days;
-    for (int i = 0; i < 7; ++i)
-        days << totals.value(QStringLiteral("salesDay%1").arg(i));
-    const int available = contentWidth();
-    const bool sideBySide = available >= 760;
-    const int cashWidth = sideBySide ? available * 9 / 22 : available;
-    QFrame *sales = dashboard_panels::salesAnalytics(m_page, totals.value(QStringLiteral("todayRevenue")),
-                                                     totals.value(QStringLiteral("todayNet")), days,
-                                                     core::Clock::now().date(), money);
-    QFrame *cash = dashboard_panels::cashFlow(m_page, totals.value(QStringLiteral("todayRevenue")),
-                                              totals.value(QStringLiteral("todayTotalCosts")), totals.value(QStringLiteral("paid")),
-                                              totals.value(QStringLiteral("due")), money, cashWidth);
-    if (sideBySide) {
-        auto *pair = new QHBoxLayout;
-        pair->setSpacing(12);
-        pair->addWidget(sales, 13, Qt::AlignTop);
-        pair->addWidget(cash, 9, Qt::AlignTop);
-        m_content->addLayout(pair);
-    } else {
-        m_content->addWidget(sales);
-        m_content->addWidget(cash);
-    }
-    m_content->addWidget(dashboard_panels::businessHealth(m_page, totals.value(QStringLiteral("stockValue")),
-                                                          totals.value(QStringLiteral("invoices")),
-                                                          totals.value(QStringLiteral("lowStock")),
-                                                          totals.value(QStringLiteral("due")), money, available,
-                                                          [this] { openPageRequested(3); }));
+    const auto sideBySide = [this] { return contentWidth() >= 760; };
+    QFrame *sales = dashboard_panels::salesAnalytics(m_page, [this, totals] {
+        dashboard_panels::SalesWeek week{totals("todayRevenue"), totals("todayNet"), {}, core::Clock::now().date()};
+        for (int i = 0; i < 7; ++i)
+            week.days << m_state.totals.value(QStringLiteral("salesDay%1").arg(i));
+        return week;
+    }, money);
+    QFrame *cash = dashboard_panels::cashFlow(m_page, [totals] {
+        return dashboard_panels::CashFigures{totals("todayRevenue"), totals("todayTotalCosts"), totals("paid"), totals("due")};
+    }, money, [this, sideBySide] { return sideBySide() ? contentWidth() * 9 / 22 : contentWidth(); });
+    // Side by side from 760 of width, else one above the other.
+    auto *pair = new QBoxLayout(QBoxLayout::LeftToRight);
+    pair->setSpacing(12);
+    pair->addWidget(sales, 13, Qt::AlignTop);
+    pair->addWidget(cash, 9, Qt::AlignTop);
+    live_part::add(sales, [pair, sales, cash, sideBySide] {
+        const bool across = sideBySide();
+        pair->setDirection(across ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+        pair->setStretchFactor(sales, across ? 13 : 0);
+        pair->setStretchFactor(cash, across ? 9 : 0);
+        pair->setAlignment(sales, across ? Qt::AlignTop : Qt::Alignment());
+        pair->setAlignment(cash, across ? Qt::AlignTop : Qt::Alignment());
+    });
+    m_content->addLayout(pair);
+    m_content->addWidget(dashboard_panels::businessHealth(m_page, [totals] {
+        return dashboard_panels::HealthFigures{totals("stockValue"), totals("invoices"), totals("lowStock"), totals("due")};
+    }, money, [this] { return contentWidth(); }, [this] { openPageRequested(3); }));
 }
 
 void DashboardScreen::addQuickActions()
 {
     m_content->addWidget(new SectionTitle(QStringLiteral("دەستپێکردنی خێرا"), QStringLiteral("بەشەکانی سەرەکیی سیستەم"), nullptr, std::nullopt, m_page));
-    m_content->addWidget(dashboard_panels::quickActions(m_page, m_state.language(), contentWidth(),
+    m_content->addWidget(dashboard_panels::quickActions(m_page, [this] { return m_state.language(); }, [this] { return contentWidth(); },
                                                         [this](int page) { openPageRequested(page); }));
-    m_cards = dashboard_panels::stateCards(m_page, m_state,
-                                           {m_todayFlows.inflow, m_todayFlows.outflow, m_todayFlows.balanceInView},
+    m_cards = dashboard_panels::stateCards(m_page, m_state, [this] { return walletDay(); },
                                            [this](double amount) { return dual(amount); },
                                            [this](int page) { openPageRequested(page); });
     for (QWidget *card : {m_cards.supplierInvoices, m_cards.supplierDebt, m_cards.supplierReturn, m_cards.warranty, m_cards.wallets})

@@ -4,7 +4,6 @@
 
 #include <QDateTime>
 #include <QDialog>
-#include <QPointer>
 #include <QVariantMap>
 #include <QWidget>
 
@@ -108,14 +107,15 @@ private:
     void useLanguageCurrencies();
     QList<WalletFlowRow> todayFlowRows() const;
     TodayFlows flowsFrom(const QList<WalletFlowRow> &rows) const;
-    // How the page being replaced goes: later (a control of it may be inside its own signal) or,
-    // from the event loop, at once.
-    enum class RetireOld { later, now };
-    void rebuild(RetireOld retire = RetireOld::later);
-    void retirePage(RetireOld retire);
+    dashboard_panels::WalletDay walletDay() const;
+    // Makes the page's widgets, once; showPage() draws the state, the language and the theme
+    // into them.
+    void buildPage();
+    void showPage();
+    // The figures every part of a drawing reads: today's wallet movements and the wallet overview.
+    void readFigures();
+    void drawn();
     QString dual(double amount) const;
-    // The literal of the page's language; Turkish, when not given, is translated from the others.
-    QString pick(const char *ku, const char *ar, const char *fa, const char *en, const char *tr = nullptr) const;
     void addHeader();
     void addTicker();
     void addCommandHero();
@@ -150,16 +150,15 @@ private:
     dashboard_panels::StateCards m_cards;
     QList<WalletFlowRow> m_todayRows;
     TodayFlows m_todayFlows;
+    dashboard_figures::WalletSummary m_walletSummary;
     QVBoxLayout *m_content = nullptr;
-    // The page being built and the page on show (the same once a rebuild is done).
     QWidget *m_page = nullptr;
-    QPointer<QWidget> m_shown;
     // What the page was last drawn with; a change is drawn from the event loop.
     QString m_drawnLanguage;
     QString m_drawnTheme;
     bool m_drawnLightTheme = true;
     bool m_redrawQueued = false;
-    // Redraws for the state; a reload missed while hidden loads the snapshot again when shown.
+    // Draws the page for the state; a reload missed while hidden loads the snapshot again when shown.
     PageRefresh *m_redraw = nullptr;
     bool m_snapshotStale = false;
     // The snapshot is read on a reader beside the window, one read at a time; a load asked for

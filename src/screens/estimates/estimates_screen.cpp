@@ -424,8 +424,7 @@ void EstimatesScreen::_delete(const EstimateRecord &estimate)
         QStringLiteral("دڵنیایت لە سڕینەوەی ") + number + QStringLiteral("؟\n\nئەم کردارە تەنها پێشنیاری نرخەکە دەسڕێتەوە و کاریگەری لە کۆگا یان قاسە نابێت."),
         QStringLiteral("هل تريد حذف ") + number + QStringLiteral("؟\n\nسيُحذف عرض السعر فقط من دون التأثير في المخزون أو الصندوق."),
         QStringLiteral("آیا از حذف ") + number + QStringLiteral(" مطمئن هستید؟\n\nفقط پیشفاکتور حذف میشود و موجودی یا صندوق تغییر نمیکند."),
-        QStringLiteral("Delete ") + number + QStringLiteral("?\n\nOnly the estimate will be deleted; inventory and cash accounts will not change."),
-        {}, m_state.language());
+        QStringLiteral("Delete ") + number + QStringLiteral("?\n\nOnly the estimate will be deleted; inventory and cash accounts will not change."), number + QStringLiteral(" silinsin mi?\n\nYalnızca teklif silinir; stok ve kasa hesapları değişmez."), m_state.language());
     common::ConfirmOptions options;
     options.cancelText = ZELTO_I18N("پاشگەزبوونەوە");
     options.confirmText = ZELTO_I18N("سڕینەوە");
@@ -439,7 +438,7 @@ void EstimatesScreen::_delete(const EstimateRecord &estimate)
     } catch (const std::exception &error) {
         if (guard)
             access_kit::showMessage(this, ZeltoI18n::pick(QStringLiteral("سڕینەوە سەرکەوتوو نەبوو: "), QStringLiteral("تعذر الحذف: "),
-                                                          QStringLiteral("حذف انجام نشد: "), QStringLiteral("Could not delete the estimate: "))
+                                                          QStringLiteral("حذف انجام نشد: "), QStringLiteral("Could not delete the estimate: "), QStringLiteral("Teklif silinemedi: "))
                                               + ZeltoServiceMessages::shown(error));
         return;
     }

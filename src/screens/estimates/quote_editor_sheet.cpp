@@ -701,7 +701,7 @@ void QuoteEditorSheet::_save()
         setButtonBusy(m_save, false, glyph::save);
         static_cast<TextButton *>(m_save)->retranslate();
         access_kit::showMessage(this, ZeltoI18n::pick(QStringLiteral("پاشەکەوتکردن سەرکەوتوو نەبوو: "), QStringLiteral("تعذر الحفظ: "),
-                                                      QStringLiteral("ذخیره انجام نشد: "), QStringLiteral("Could not save the estimate: "))
+                                                      QStringLiteral("ذخیره انجام نشد: "), QStringLiteral("Could not save the estimate: "), QStringLiteral("Teklif kaydedilemedi: "))
                                           + ZeltoServiceMessages::shown(error));
         return;
     }

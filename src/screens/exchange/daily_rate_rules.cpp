@@ -159,7 +159,7 @@ QString saveRefusal(Mode mode, const Rates &rates, const QString &language)
         return ZeltoI18n::pick(QStringLiteral("بۆ زمانی فارسی نرخی 1 USD بە TOMAN پێویستە."),
                                QStringLiteral("يلزم إدخال سعر 1 USD بالتومان للوضع الفارسي."),
                                QStringLiteral("برای حالت فارسی، نرخ ۱ دلار به تومان الزامی است."),
-                               QStringLiteral("A TOMAN per USD rate is required for Persian mode."), {}, language);
+                               QStringLiteral("A TOMAN per USD rate is required for Persian mode."), QStringLiteral("Farsça mod için USD başına TOMAN kuru gereklidir."), language);
     if (mode == Mode::turkish && !valid(rates.tryUsd))
         return QStringLiteral("Türkiye sistemi için 1 USD karşılığı Türk lirası kuru zorunludur.");
     return {};

@@ -89,7 +89,7 @@ QString summaryLine(int shown, int total, const QString &shownSum, const QString
     return ZeltoI18n::pick(head + QStringLiteral(" تۆمار • دیارکراو: ") + shownSum + QStringLiteral(" • هەموو: ") + totalSum,
                            head + QStringLiteral(" سجل • المحدد: ") + shownSum + QStringLiteral(" • الكل: ") + totalSum,
                            head + QStringLiteral(" رکورد • انتخاب\u200Cشده: ") + shownSum + QStringLiteral(" • همه: ") + totalSum,
-                           head + QStringLiteral(" records • Selected: ") + shownSum + QStringLiteral(" • All: ") + totalSum, {},
+                           head + QStringLiteral(" records • Selected: ") + shownSum + QStringLiteral(" • All: ") + totalSum, head + QStringLiteral(" kayıt • Seçilen: ") + shownSum + QStringLiteral(" • Tümü: ") + totalSum,
                            language);
 }
 
@@ -97,7 +97,7 @@ QString recordCount(int count, const QString &language)
 {
     const QString n = QString::number(count);
     return ZeltoI18n::pick(n + QStringLiteral(" تۆمار"), n + QStringLiteral(" سجل"), n + QStringLiteral(" رکورد"),
-                           n + QStringLiteral(" records"), {}, language);
+                           n + QStringLiteral(" records"), n + QStringLiteral(" kayıt"), language);
 }
 
 PanelFigures panelFigures(const QList<WalletTransaction> &movements, qint64 walletId, const QDate &today)

@@ -705,7 +705,7 @@ void NewExpenseSheet::save()
         showMessage(ZeltoI18n::pick(QStringLiteral("باڵانسی ") + name + QStringLiteral(" بۆ ئەم خەرجییە بەس نییە."),
                                     QStringLiteral("رصيد ") + name + QStringLiteral(" غير كافٍ لهذا المصروف."),
                                     QStringLiteral("موجودی ") + name + QStringLiteral(" برای این هزینه کافی نیست."),
-                                    name + QStringLiteral(" does not have enough balance for this expense."), {}, language));
+                                    name + QStringLiteral(" does not have enough balance for this expense."), name + QStringLiteral(" bu gider için yeterli bakiyeye sahip değil."), language));
         return;
     }
     if (!(rate > 0)) {

@@ -15,9 +15,12 @@ struct HandbookText
     QString ar;
     QString fa;
     QString en;
+    // The catalogue key the forms were read from (the Kurdish text, or it with its sense in
+    // brackets); empty for texts that come with their forms.
+    QString key = {};
 
-    // ar, fa and en their own field; tr the translation engine's Turkish rendering of the Kurdish
-    // text, exactly as returned; every other code the Kurdish text.
+    // ar, fa and en their own field; tr the translation engine's Turkish rendering of the key (else
+    // the Kurdish text), exactly as returned; every other code the Kurdish text.
     QString text(const QString &language) const;
 };
 
@@ -25,6 +28,7 @@ struct HandbookText
 // rendering falls back to the English literal.
 QString handbookPick(const QString &ku, const QString &ar, const QString &fa, const QString &en,
                      const QString &language);
+QString handbookPick(const HandbookText &text, const QString &language);
 
 // One module of the handbook. Its 1-based position in the catalogue is its number.
 struct HandbookEntry

@@ -37,12 +37,12 @@ QWidget *redIcon(char16_t icon, QWidget *parent)
 QString voidSentence(const QString &number, const QString &language)
 {
     const QString prefix = ZeltoI18n::pick(QStringLiteral("وەسڵی "), QStringLiteral("ستُعالج الفاتورة "), QStringLiteral("فاکتور "),
-                                           QStringLiteral("Invoice "), {}, language);
+                                           QStringLiteral("Invoice "), QStringLiteral("Fatura "), language);
     const QString suffix = ZeltoI18n::pick(
         QStringLiteral(" بە یەک مامەڵە چارەسەر دەکرێت. ئەگەر هەر هەنگاوێک سەرکەوتوو نەبێت، هیچ گۆڕانکارییەک پاشەکەوت نابێت."),
         QStringLiteral(" ضمن معاملة واحدة. إذا فشلت أي خطوة فلن يُحفظ أي تغيير."),
         QStringLiteral(" در یک تراکنش واحد پردازش میشود. اگر هر مرحله ناموفق باشد هیچ تغییری ذخیره نخواهد شد."),
-        QStringLiteral(" will be processed in one transaction. If any step fails, no changes will be saved."), {}, language);
+        QStringLiteral(" will be processed in one transaction. If any step fails, no changes will be saved."), QStringLiteral(" tek işlemde yürütülecek. Herhangi bir adım başarısız olursa hiçbir değişiklik kaydedilmez."), language);
     return prefix + number + suffix;
 }
 
@@ -52,7 +52,7 @@ QString deleteConfirmationLabel(const QString &number)
     return ZeltoI18n::pick(QStringLiteral("بۆ پشتڕاستکردنەوە ") + number + QStringLiteral(" بنووسە"),
                            QStringLiteral("اكتب ") + number + QStringLiteral(" للتأكيد"),
                            QStringLiteral("برای تأیید ") + number + QStringLiteral(" را وارد کنید"),
-                           QStringLiteral("Enter ") + number + QStringLiteral(" to confirm"));
+                           QStringLiteral("Enter ") + number + QStringLiteral(" to confirm"), QStringLiteral("Onaylamak için ") + number + QStringLiteral(" yazın"));
 }
 
 } // namespace

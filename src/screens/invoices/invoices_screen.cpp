@@ -424,9 +424,9 @@ void InvoicesScreen::refreshSummary()
     m_summaryLayout->addLayout(figures);
 
     const QString localLabel = ZeltoI18n::pick(QStringLiteral("فرۆشتن • IQD"), QStringLiteral("المبيعات • IQD"),
-                                               QStringLiteral("فروش • تومان"), QStringLiteral("Sales • USD"), {}, language);
+                                               QStringLiteral("فروش • تومان"), QStringLiteral("Sales • USD"), QStringLiteral("Satışlar • USD"), language);
     const QString usdLabel = ZeltoI18n::pick(QStringLiteral("فرۆشتن • USD"), QStringLiteral("المبيعات • USD"),
-                                             QStringLiteral("فروش • دلار"), QStringLiteral("Sales • USD"), {}, language);
+                                             QStringLiteral("فروش • دلار"), QStringLiteral("Sales • USD"), QStringLiteral("Satışlar • USD"), language);
     m_summaryLayout->addWidget(
         new DualCurrencyBreakdown(summary.netSales, language, m_state.usdRate, m_state.tomanPerUsd, localLabel, usdLabel, host));
 

@@ -33,12 +33,12 @@ void LoginScreen::_recoverPin()
     handle->setStyleSheet(QStringLiteral("background: #7C8799; border-radius: 2px;"));
     layout->addWidget(handle, 0, Qt::AlignHCenter);
     layout->addWidget(label(QStringLiteral("⚿ ") + shown(QStringLiteral("گەڕاندنەوەی PIN"), QStringLiteral("استعادة PIN"),
-                                                        QStringLiteral("PIN recovery"), QStringLiteral("بازیابی PIN")),
+                                                        QStringLiteral("PIN recovery"), QStringLiteral("بازیابی PIN"), QStringLiteral("PIN kurtarma")),
                             &sheet, 14, true));
     layout->addWidget(label(shown(QStringLiteral("ئیمەیڵ و پاسۆردی یەکەم تۆمارکردن بەکاربهێنە."),
                                   QStringLiteral("استخدم البريد وكلمة المرور المسجلين أول مرة."),
                                   QStringLiteral("Use the email and password from first-time registration."),
-                                  QStringLiteral("از ایمیل و رمز عبوری که هنگام ثبتنام اولیه وارد کردهاید استفاده کنید.")),
+                                  QStringLiteral("از ایمیل و رمز عبوری که هنگام ثبتنام اولیه وارد کردهاید استفاده کنید."), QStringLiteral("İlk kayıtta kullandığınız e-posta ve parolayı kullanın.")),
                             &sheet, 9, false, kGrey));
 
     const auto field = [&](const char *name, const QString &caption) {
@@ -55,7 +55,7 @@ void LoginScreen::_recoverPin()
     email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     email->setLayoutDirection(Qt::LeftToRight);
     QLineEdit *password = field("recoveryPassword", shown(QStringLiteral("پاسۆرد"), QStringLiteral("كلمة المرور"),
-                                                          QStringLiteral("Password"), QStringLiteral("رمز عبور")));
+                                                          QStringLiteral("Password"), QStringLiteral("رمز عبور"), QStringLiteral("Parola")));
     password->setEchoMode(QLineEdit::Password);
     auto *eye = new QPushButton(QStringLiteral("👁"), &sheet);
     eye->setObjectName(QStringLiteral("recoveryPasswordEye"));
@@ -75,7 +75,7 @@ void LoginScreen::_recoverPin()
         edit->setLayoutDirection(Qt::LeftToRight);
     }
     auto *set = new QPushButton(QStringLiteral("↻ ") + shown(QStringLiteral("دانانی PIN ـی نوێ"), QStringLiteral("تعيين PIN جديد"),
-                                                            QStringLiteral("Set new PIN"), QStringLiteral("تنظیم PIN جدید")),
+                                                            QStringLiteral("Set new PIN"), QStringLiteral("تنظیم PIN جدید"), QStringLiteral("Yeni PIN belirle")),
                                 &sheet);
     set->setObjectName(QStringLiteral("setNewPinButton"));
     set->setMinimumHeight(46);
@@ -91,7 +91,7 @@ void LoginScreen::_recoverPin()
         }
         if (!accepted) {
             showMessage(&sheet, shown(QStringLiteral("ئیمەیڵ یان پاسۆرد هەڵەیە."), QStringLiteral("البريد أو كلمة المرور غير صحيحة."),
-                                      QStringLiteral("Incorrect email or password."), QStringLiteral("ایمیل یا رمز عبور نادرست است.")));
+                                      QStringLiteral("Incorrect email or password."), QStringLiteral("ایمیل یا رمز عبور نادرست است."), QStringLiteral("E-posta veya parola yanlış.")));
             return;
         }
         const QString pin = newPin->text().trimmed();
@@ -100,7 +100,7 @@ void LoginScreen::_recoverPin()
             showMessage(&sheet, shown(QStringLiteral("PIN دەبێت 4 ژمارە بێت و دوو خانەکە یەکسان بن."),
                                       QStringLiteral("يجب أن يكون PIN من 4 أرقام ومتطابقاً."),
                                       QStringLiteral("PIN must be 4 digits and both values must match."),
-                                      QStringLiteral("PIN باید ۴ رقم و هر دو مقدار یکسان باشد.")));
+                                      QStringLiteral("PIN باید ۴ رقم و هر دو مقدار یکسان باشد."), QStringLiteral("PIN 4 haneli olmalı ve iki değer eşleşmelidir.")));
             return;
         }
         try {
@@ -118,6 +118,6 @@ void LoginScreen::_recoverPin()
         if (m_pinField)
             m_pinField->clear();
         showMessage(this, shown(QStringLiteral("PIN ـی نوێ بە سەرکەوتوویی دانرا."), QStringLiteral("تم تعيين PIN الجديد بنجاح."),
-                                QStringLiteral("The new PIN was set successfully."), QStringLiteral("PIN جدید با موفقیت تنظیم شد.")));
+                                QStringLiteral("The new PIN was set successfully."), QStringLiteral("PIN جدید با موفقیت تنظیم شد."), QStringLiteral("Yeni PIN başarıyla belirlendi.")));
     }
 }

@@ -315,16 +315,16 @@ QWidget *LoginScreen::_loginPanel()
     auto *eye = new QPushButton(m_pinHidden ? QStringLiteral("👁") : QStringLiteral("◌"), panel);
     eye->setObjectName(QStringLiteral("pinEyeButton"));
     eye->setFlat(true);
-    eye->setToolTip(m_pinHidden ? shown(QStringLiteral("پیشاندان"), QStringLiteral("إظهار"), QStringLiteral("Show"), QStringLiteral("نمایش"))
-                                : shown(QStringLiteral("شاردنەوە"), QStringLiteral("إخفاء"), QStringLiteral("Hide"), QStringLiteral("پنهان کردن")));
+    eye->setToolTip(m_pinHidden ? shown(QStringLiteral("پیشاندان"), QStringLiteral("إظهار"), QStringLiteral("Show"), QStringLiteral("نمایش"), QStringLiteral("Göster"))
+                                : shown(QStringLiteral("شاردنەوە"), QStringLiteral("إخفاء"), QStringLiteral("Hide"), QStringLiteral("پنهان کردن"), QStringLiteral("Gizle")));
     connect(eye, &QPushButton::clicked, this, [this] {
         m_pinHidden = !m_pinHidden;
         if (m_pinField)
             m_pinField->setEchoMode(m_pinHidden ? QLineEdit::Password : QLineEdit::Normal);
         if (m_eyeButton) {
             m_eyeButton->setText(m_pinHidden ? QStringLiteral("👁") : QStringLiteral("◌"));
-            m_eyeButton->setToolTip(m_pinHidden ? shown(QStringLiteral("پیشاندان"), QStringLiteral("إظهار"), QStringLiteral("Show"), QStringLiteral("نمایش"))
-                                                : shown(QStringLiteral("شاردنەوە"), QStringLiteral("إخفاء"), QStringLiteral("Hide"), QStringLiteral("پنهان کردن")));
+            m_eyeButton->setToolTip(m_pinHidden ? shown(QStringLiteral("پیشاندان"), QStringLiteral("إظهار"), QStringLiteral("Show"), QStringLiteral("نمایش"), QStringLiteral("Göster"))
+                                                : shown(QStringLiteral("شاردنەوە"), QStringLiteral("إخفاء"), QStringLiteral("Hide"), QStringLiteral("پنهان کردن"), QStringLiteral("Gizle")));
         }
     });
     m_eyeButton = eye;
@@ -381,7 +381,7 @@ void LoginScreen::refreshSignInControls()
     if (m_signInButton) {
         m_signInButton->setEnabled(!m_busy);
         m_signInButton->setText(m_busy ? QStringLiteral("◌ ") + shown(QStringLiteral("پشکنین دەکرێت..."), QStringLiteral("جارٍ التحقق..."),
-                                                                    QStringLiteral("Verifying..."), QStringLiteral("در حال بررسی..."))
+                                                                    QStringLiteral("Verifying..."), QStringLiteral("در حال بررسی..."), QStringLiteral("Doğrulanıyor..."))
                                        : QStringLiteral("➜ ") + shown(QStringLiteral("چوونە ناو سیستەم"), QStringLiteral("الدخول إلى النظام"),
                                                                     QStringLiteral("Enter system"), QStringLiteral("ورود به سیستم"),
                                                                     QStringLiteral("Sisteme gir")));

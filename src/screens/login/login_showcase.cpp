@@ -240,20 +240,25 @@ QWidget *LoginScreen::_premiumAccessRail()
     struct Chip {
         const char *icon;
         QColor accent;
-        const char *en, *ku, *ar, *fa, *tr;
+        QString label;
     };
     const Chip chips[] = {
-        {"🔒", kGreen, "SECURE ACCESS", "چوونەژوورەوەی پارێزراو", "دخول آمن", "ورود امن", "GÜVENLİ ERİŞİM"},
-        {"🗄", kBlue, "UNIFIED BUSINESS DATA", "داتای کاروباری یەکگرتوو", "بيانات أعمال موحدة", "داده یکپارچه", "BİRLEŞİK İŞLETME VERİSİ"},
-        {"⚡", kGold, "OFFLINE-FIRST READY", "ئامادەی کارکردنی بێ ئینتەرنێت", "جاهز للعمل دون إنترنت", "آماده آفلاین", "ÇEVRİMDIŞI ÖNCELİKLİ"},
-        {"♁", kPurple, "5-LANGUAGE WORKSPACE", "پێنج زمانی سیستەم", "خمس لغات للنظام", "محیط ۵ زبانه", "5 DİLLİ ÇALIŞMA ALANI"},
+        {"🔒", kGreen,
+         shown(QStringLiteral("چوونەژوورەوەی پارێزراو"), QStringLiteral("دخول آمن"), QStringLiteral("SECURE ACCESS"),
+               QStringLiteral("ورود امن"), QStringLiteral("GÜVENLİ ERİŞİM"))},
+        {"🗄", kBlue,
+         shown(QStringLiteral("داتای کاروباری یەکگرتوو"), QStringLiteral("بيانات أعمال موحدة"), QStringLiteral("UNIFIED BUSINESS DATA"),
+               QStringLiteral("داده یکپارچه"), QStringLiteral("BİRLEŞİK İŞLETME VERİSİ"))},
+        {"⚡", kGold,
+         shown(QStringLiteral("ئامادەی کارکردنی بێ ئینتەرنێت"), QStringLiteral("جاهز للعمل دون إنترنت"), QStringLiteral("OFFLINE-FIRST READY"),
+               QStringLiteral("آماده آفلاین"), QStringLiteral("ÇEVRİMDIŞI ÖNCELİKLİ"))},
+        {"♁", kPurple,
+         shown(QStringLiteral("پێنج زمانی سیستەم"), QStringLiteral("خمس لغات للنظام"), QStringLiteral("5-LANGUAGE WORKSPACE"),
+               QStringLiteral("محیط ۵ زبانه"), QStringLiteral("5 DİLLİ ÇALIŞMA ALANI"))},
     };
     QList<QWidget *> widgets;
     for (const Chip &chip : chips) {
-        QLabel *widget = pill(QString::fromUtf8(chip.icon) + QLatin1Char(' ')
-                                  + shown(QString::fromUtf8(chip.ku), QString::fromUtf8(chip.ar), QString::fromUtf8(chip.en),
-                                          QString::fromUtf8(chip.fa), QString::fromUtf8(chip.tr)),
-                              chip.accent, rail, false);
+        QLabel *widget = pill(QString::fromUtf8(chip.icon) + QLatin1Char(' ') + chip.label, chip.accent, rail, false);
         widget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         widgets << widget;
     }
@@ -275,15 +280,18 @@ QWidget *LoginScreen::_accessCommandDeck(bool wide)
     struct Tile {
         const char *icon;
         QColor accent;
-        const char *en, *ku, *ar, *fa, *tr;
+        QString label;
         QString value;
         const char *name;
     };
     const Tile tiles[] = {
-        {"▭", kGold, "IDENTITY", "ناسنامەی کارپێکەر", "هوية المستخدم", "هویت کاربر", "KİMLİK", owner, "deckIdentity"},
-        {"🛡", kGreen, "ACCESS MODE", "شێوازی دەستگەیشتن", "طريقة الدخول", "روش دسترسی", "ERİŞİM MODU", tr_(QStringLiteral("PIN")), "deckAccessMode"},
-        {"▣", kBlue, "WORKSPACE", "ژینگەی کار", "بيئة العمل", "محیط کاری", "ÇALIŞMA ALANI", m_state.shopName, "deckWorkspace"},
-        {"⟳", kPurple, "DATA POSTURE", "پاراستنی داتا", "حماية البيانات", "وضعیت داده", "VERİ DURUMU",
+        {"▭", kGold, shown(QStringLiteral("ناسنامەی کارپێکەر"), QStringLiteral("هوية المستخدم"), QStringLiteral("IDENTITY"), QStringLiteral("هویت کاربر"), QStringLiteral("KİMLİK")),
+         owner, "deckIdentity"},
+        {"🛡", kGreen, shown(QStringLiteral("شێوازی دەستگەیشتن"), QStringLiteral("طريقة الدخول"), QStringLiteral("ACCESS MODE"), QStringLiteral("روش دسترسی"), QStringLiteral("ERİŞİM MODU")),
+         tr_(QStringLiteral("PIN")), "deckAccessMode"},
+        {"▣", kBlue, shown(QStringLiteral("ژینگەی کار"), QStringLiteral("بيئة العمل"), QStringLiteral("WORKSPACE"), QStringLiteral("محیط کاری"), QStringLiteral("ÇALIŞMA ALANI")),
+         m_state.shopName, "deckWorkspace"},
+        {"⟳", kPurple, shown(QStringLiteral("پاراستنی داتا"), QStringLiteral("حماية البيانات"), QStringLiteral("DATA POSTURE"), QStringLiteral("وضعیت داده"), QStringLiteral("VERİ DURUMU")),
          tr_(QStringLiteral("LOCAL • PROTECTED")), "deckDataPosture"},
     };
     QList<QWidget *> widgets;
@@ -292,9 +300,7 @@ QWidget *LoginScreen::_accessCommandDeck(bool wide)
         auto *row = new QHBoxLayout(frame);
         row->addWidget(label(QString::fromUtf8(tile.icon), frame, 14, false, tile.accent, false));
         auto *stack = new QVBoxLayout;
-        stack->addWidget(label(shown(QString::fromUtf8(tile.ku), QString::fromUtf8(tile.ar), QString::fromUtf8(tile.en),
-                                     QString::fromUtf8(tile.fa), QString::fromUtf8(tile.tr)),
-                               frame, 7.5, false, kGrey, false));
+        stack->addWidget(label(tile.label, frame, 7.5, false, kGrey, false));
         QLabel *value = label(tile.value, frame, 10, true, {}, false);
         value->setObjectName(QString::fromLatin1(tile.name));
         stack->addWidget(value);
@@ -569,8 +575,8 @@ void LoginScreen::_showModuleDetails(const _CatalogModule &entry, int number)
         widget->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         badges->addWidget(widget, 1);
     };
-    badge(QStringLiteral("✓ ") + shown(QStringLiteral("بەشی چالاک"), QStringLiteral("قسم فعّال"), QStringLiteral("ACTIVE MODULE")), kGreen);
-    badge(QStringLiteral("⟳ ") + shown(QStringLiteral("بەستراو بە سیستەم"), QStringLiteral("مرتبط بالنظام"), QStringLiteral("SYSTEM LINKED")), kBlue);
+    badge(QStringLiteral("✓ ") + shown(QStringLiteral("بەشی چالاک"), QStringLiteral("قسم فعّال"), QStringLiteral("ACTIVE MODULE"), {}, QStringLiteral("ETKİN MODÜL")), kGreen);
+    badge(QStringLiteral("⟳ ") + shown(QStringLiteral("بەستراو بە سیستەم"), QStringLiteral("مرتبط بالنظام"), QStringLiteral("SYSTEM LINKED"), {}, QStringLiteral("SİSTEM BAĞLI")), kBlue);
     badge(QStringLiteral("▣ ") + m_state.shopName.toUpper(), kGold);
     layout->addLayout(badges);
     sheet.exec();

@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "core/format/format.h"
 #include "core/i18n/service_messages.h"
+#include "core/i18n/stored_word_groups.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
 #include "services/database/database_service.h"
@@ -42,43 +43,6 @@ const QColor green{0x35, 0xC9, 0x78};
 const QColor red{0xFF, 0x62, 0x6B};
 const QColor blue{0x4B, 0x8F, 0xFF};
 const QColor darkInk{0x07, 0x10, 0x19};
-
-struct Vocabulary
-{
-    const char *en;
-    const char *ku;
-    const char *ar;
-    const char *fa;
-    const char *tr;
-};
-
-const Vocabulary vocabulary[] = {
-    {"Application Update", "نوێکردنەوەی بەرنامە", "تحديث التطبيق", "به‌روزرسانی برنامه", "Uygulama Güncellemesi"},
-    {"Could not reach the update server", "پەیوەندی بە سێرڤەری Update نەکرا", "تعذر الاتصال بخادم التحديث",
-     "اتصال به سرور به‌روزرسانی برقرار نشد", "Güncelleme sunucusuna ulaşılamadı"},
-    {"Check your connection and try again. Your app and data remain safe.",
-     "ئینتەرنێت بپشکنە و دووبارە هەوڵ بدە. بەرنامە و داتاکانت بەردەوام پارێزراون.",
-     "تحقق من الإنترنت وحاول مجدداً. التطبيق وبياناتك ما زالا آمنين.",
-     "اینترنت را بررسی و دوباره تلاش کنید. برنامه و داده‌های شما امن هستند.",
-     "Bağlantınızı kontrol edip tekrar deneyin. Uygulamanız ve verileriniz güvende."},
-    {"Try again", "دووبارە پشکنین", "إعادة المحاولة", "تلاش دوباره", "Tekrar dene"},
-    {"A new version is available", "وەشانی نوێ بەردەستە", "يتوفر إصدار جديد", "نسخه جدید موجود است", "Yeni bir sürüm mevcut"},
-    {"Your app is up to date", "بەرنامەکەت نوێترین وەشانە", "لديك أحدث إصدار", "برنامه شما به‌روز است", "Uygulamanız güncel"},
-    {"This update is required for security and data compatibility.",
-     "ئەم Updateـە گرنگ و پێویستە بۆ پاراستن و گونجانی داتا.", "هذا تحديث مهم ومطلوب للأمان وتوافق البيانات.",
-     "این به‌روزرسانی برای امنیت و سازگاری داده‌ها ضروری است.",
-     "Bu güncelleme güvenlik ve veri uyumluluğu için gereklidir."},
-    {"What changed", "گۆڕانکارییەکانی ئەم وەشانە", "تغييرات هذا الإصدار", "تغییرات این نسخه", "Neler değişti"},
-    {"Download new version", "داگرتنی وەشانی نوێ", "تنزيل الإصدار الجديد", "دانلود نسخه جدید", "Yeni sürümü indir"},
-    // The secure-update note around the host name.
-    {"Updates download only from ", "نوێکردنەوەکان تەنها لە ", "يتم تنزيل التحديثات فقط من ", "به‌روزرسانی‌ها فقط از ",
-     "Güncellemeler yalnızca "},
-    {". Your database and backups remain in their protected location.",
-     " دادەگیرێن. داتابەیس و باکئەپەکانت لە شوێنی پارێزراوی خۆیان دەمێننەوە.",
-     ". تبقى قاعدة البيانات والنسخ الاحتياطية في موقعها المحمي.",
-     " دانلود می‌شوند. پایگاه داده و پشتیبان‌های شما در محل محافظت‌شده خود می‌مانند.",
-     " adresinden indirilir. Veritabanınız ve yedekleriniz korunan konumlarında kalır."},
-};
 
 QFrame *card(const QColor &color, char16_t icon, const QString &title, QVBoxLayout *&content)
 {
@@ -150,12 +114,11 @@ AppUpdateScreen::AppUpdateScreen(AppState &state, QWidget *parent)
 
 QString AppUpdateScreen::_text(const char *english) const
 {
-    for (const Vocabulary &v : vocabulary) {
-        if (qstrcmp(v.en, english) == 0)
-            return ZeltoI18n::literalFor(m_state.language(), QString::fromUtf8(v.ku), QString::fromUtf8(v.ar),
-                                         QString::fromUtf8(v.fa), QString::fromUtf8(v.en), QString::fromUtf8(v.tr));
-    }
-    return QString::fromUtf8(english);
+    const QString key = QString::fromUtf8(english);
+    const std::optional<ZeltoStoredWords::Forms> forms = ZeltoStoredWords::groupForms(QStringLiteral("update_text"), key);
+    if (!forms)
+        return key;
+    return ZeltoI18n::literalFor(m_state.language(), forms->ku, forms->ar, forms->fa, forms->en, forms->tr);
 }
 
 QString AppUpdateScreen::_size(qint64 bytes)

@@ -60,14 +60,9 @@ ManagerCenterScreen::ManagerCenterScreen(AppState &state, QWidget *parent)
     m_stack = new QStackedWidget(this);
     outer->addWidget(m_stack);
     m_gate = new PinGate(m_state, [this] { return PinGate::Texts{
-                         kCase, t(QStringLiteral("ناوەندی بەڕێوەبەر"), QStringLiteral("مركز المدير"),
-                                   QStringLiteral("Manager Center"), QStringLiteral("مرکز مدیر")),
-                          t(QStringLiteral("دارایی، کەس، پڕۆژە و گرێبەستەکانی بەڕێوەبەر لە داتای کاروبار جیا کراونەتەوە؛ تەنها پردی نێوانیان قەرز یان دانەوەیەکی بەڵگەدارە لە نێوان قاسەکاندا."),
-                            QStringLiteral("أموال المدير وأشخاصه ومشاريعه وعقوده معزولة عن بيانات العمل؛ الجسر الوحيد قرض أو سداد موثق بين الخزائن."),
-                            QStringLiteral("Manager funds, people, projects and contracts are isolated from business data; the only bridge is a documented loan or repayment between vaults."),
-                            QStringLiteral("دارایی، افراد، پروژه‌ها و قراردادهای مدیر از داده‌های کسب‌وکار جدا هستند؛ تنها پل، وام یا بازپرداخت مستند میان صندوق‌هاست.")),
-                          t(QStringLiteral("کردنەوەی ناوەندی بەڕێوەبەر"), QStringLiteral("فتح مركز المدير"),
-                            QStringLiteral("Open Manager Center"), QStringLiteral("باز کردن مرکز مدیر")),
+                         kCase, t(ZELTO_I18N("ناوەندی بەڕێوەبەر [manager center]")),
+                          t(ZELTO_I18N("دارایی، کەس، پڕۆژە و گرێبەستەکانی بەڕێوەبەر لە داتای کاروبار جیا کراونەتەوە؛ تەنها پردی نێوانیان قەرز یان دانەوەیەکی بەڵگەدارە لە نێوان قاسەکاندا.")),
+                          t(ZELTO_I18N("کردنەوەی ناوەندی بەڕێوەبەر")),
                           {}}; },
                          m_stack);
     connect(m_gate, &PinGate::submitted, this, [this] { _unlock(); });
@@ -85,9 +80,9 @@ ManagerCenterScreen::ManagerCenterScreen(AppState &state, QWidget *parent)
     syncView();
 }
 
-QString ManagerCenterScreen::t(const QString &ku, const QString &ar, const QString &en, const QString &fa) const
+QString ManagerCenterScreen::t(const QString &key) const
 {
-    return pick(m_state, ku, ar, en, fa);
+    return translated(m_state, key);
 }
 
 bool ManagerCenterScreen::showsHub() const
@@ -123,8 +118,7 @@ void ManagerCenterScreen::_unlock()
         return; // a failing check says nothing and stays locked
     }
     if (!ok) {
-        errorBar(t(QStringLiteral("کۆدی بەڕێوەبەر هەڵەیە."), QStringLiteral("رمز المدير غير صحيح."),
-                   QStringLiteral("Manager PIN is incorrect."), QStringLiteral("رمز مدیر نادرست است.")));
+        errorBar(t(ZELTO_I18N("کۆدی بەڕێوەبەر هەڵەیە.")));
         return;
     }
     m_state.unlockManagerCenterSession();
@@ -223,27 +217,21 @@ QWidget *ManagerCenterScreen::buildHeader(const Figures &f)
     auto *top = new QHBoxLayout;
     top->addWidget(iconBox(kCase, kGold, 48));
     auto *titles = new QVBoxLayout;
-    Text *title = label(QStringLiteral("ZELTO • ") + t(QStringLiteral("ناوەندی بەڕێوەبەر"), QStringLiteral("مركز المدير"),
-                                                        QStringLiteral("Manager Center"), QStringLiteral("مرکز مدیر")),
+    Text *title = label(QStringLiteral("ZELTO • ") + t(ZELTO_I18N("ناوەندی بەڕێوەبەر [manager center]")),
                         1.35, true);
     title->setObjectName(QStringLiteral("hubTitle"));
     titles->addWidget(title);
-    titles->addWidget(label(t(QStringLiteral("قاسەی تایبەت • کەسەکان • پڕۆژەکان • گرێبەستەکان • ئۆدیت. فرۆشتن، کڕین، کڕیار و فرۆشیاری کاروبار لێرە بەکارناهێنرێن."),
-                              QStringLiteral("خزينة خاصة • أشخاص • مشاريع • عقود • تدقيق. لا تُستخدم هنا مبيعات العمل ومشترياته وعملاؤه ومورّدوه."),
-                              QStringLiteral("Private vault • people • projects • contracts • audit. Business sales, purchases, customers and suppliers are never used here."),
-                              QStringLiteral("صندوق خصوصی • افراد • پروژه‌ها • قراردادها • ممیزی. فروش، خرید، مشتریان و تأمین‌کنندگان کسب‌وکار اینجا به کار نمی‌روند.")),
+    titles->addWidget(label(t(ZELTO_I18N("قاسەی تایبەت • کەسەکان • پڕۆژەکان • گرێبەستەکان • ئۆدیت. فرۆشتن، کڕین، کڕیار و فرۆشیاری کاروبار لێرە بەکارناهێنرێن.")),
                             0.9, false, ink(kGrey)));
     top->addLayout(titles, 1);
     auto *actions = new QHBoxLayout;
-    m_refreshButton = iconButton(kRefresh, kGold, t(QStringLiteral("نوێکردنەوە"), QStringLiteral("تحديث"),
-                                                   QStringLiteral("Refresh"), QStringLiteral("به‌روزرسانی")),
+    m_refreshButton = iconButton(kRefresh, kGold, t(ZELTO_I18N("نوێکردنەوە")),
                                  QStringLiteral("hubRefresh"));
     m_refreshButton->setEnabled(!m_loading);
     if (m_loading)
         icons::setButtonIcon(m_refreshButton, icons::glyph::pending, kGrey, 18);
     connect(m_refreshButton, &QToolButton::clicked, this, [this] { _refresh(true); });
-    QToolButton *lockButton = iconButton(kLock, kRed, t(QStringLiteral("داخستن"), QStringLiteral("قفل"),
-                                                        QStringLiteral("Lock"), QStringLiteral("قفل")),
+    QToolButton *lockButton = iconButton(kLock, kRed, t(ZELTO_I18N("داخستن [lock]")),
                                          QStringLiteral("hubLock"));
     connect(lockButton, &QToolButton::clicked, this, [this] { lock(); });
     actions->addWidget(m_refreshButton);
@@ -258,13 +246,13 @@ QWidget *ManagerCenterScreen::buildHeader(const Figures &f)
     }
     auto *chips = new QGridLayout;
     const QList<QWidget *> chipList{
-        darkChip(kShield, t(QStringLiteral("دارایی بەڕێوەبەر"), QStringLiteral("أموال المدير"), QStringLiteral("Manager funds"), QStringLiteral("دارایی مدیر")),
+        darkChip(kShield, t(ZELTO_I18N("دارایی بەڕێوەبەر")),
                  money(m_state, f.funds), kGold, 175),
-        darkChip(kTree, t(QStringLiteral("پڕۆژە چالاکەکان"), QStringLiteral("المشاريع النشطة"), QStringLiteral("Active projects"), QStringLiteral("پروژه‌های فعال")),
+        darkChip(kTree, t(ZELTO_I18N("پڕۆژە چالاکەکان")),
                  QString::number(f.active), kViolet, 175),
-        darkChip(kQuote, t(QStringLiteral("ماوەی پڕۆژەکان"), QStringLiteral("مستحقات المشاريع"), QStringLiteral("Project outstanding"), QStringLiteral("مانده پروژه‌ها")),
+        darkChip(kQuote, t(ZELTO_I18N("ماوەی پڕۆژەکان")),
                  money(m_state, f.outstanding), kOrange, 175),
-        darkChip(kExchange, t(QStringLiteral("قەرزی کاروبار"), QStringLiteral("قرض العمل"), QStringLiteral("Business loan"), QStringLiteral("وام کسب‌وکار")),
+        darkChip(kExchange, t(ZELTO_I18N("قەرزی کاروبار")),
                  money(m_state, f.loan), kBlue, 175)};
     chipList[0]->setObjectName(QStringLiteral("chipFunds"));
     chipList[1]->setObjectName(QStringLiteral("chipActive"));
@@ -281,12 +269,10 @@ QWidget *ManagerCenterScreen::buildPortfolio()
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    const QString projects = t(QStringLiteral("پڕۆژە تایبەتەکان"), QStringLiteral("المشاريع الخاصة"),
-                               QStringLiteral("Private Projects"), QStringLiteral("پروژه‌های خصوصی"));
+    const QString projects = t(ZELTO_I18N("پڕۆژە تایبەتەکان"));
     if (m_deals.isEmpty()) {
-        auto *empty = new EmptyState(kTree, t(QStringLiteral("هێشتا هیچ پڕۆژەیەکی تایبەت نییە."), QStringLiteral("لا توجد مشاريع خاصة بعد."),
-                                              QStringLiteral("No private projects yet."), QStringLiteral("هنوز پروژه خصوصی وجود ندارد.")),
-                                     {}, t(QStringLiteral("کردنەوە"), QStringLiteral("فتح"), QStringLiteral("Open"), QStringLiteral("باز کردن")),
+        auto *empty = new EmptyState(kTree, t(ZELTO_I18N("هێشتا هیچ پڕۆژەیەکی تایبەت نییە.")),
+                                     {}, t(ZELTO_I18N("کردنەوە [open]")),
                                      [this, projects] { openDeals(projects); });
         empty->setObjectName(QStringLiteral("portfolioEmpty"));
         column->addWidget(empty);
@@ -313,16 +299,15 @@ QWidget *ManagerCenterScreen::buildPortfolio()
         Text *title = label(deal.title, 1.0, true, {}, false);
         title->setElided(true);
         names->addWidget(title);
-        QString person = t(QStringLiteral("لایەنی بەرامبەر"), QStringLiteral("الطرف المقابل"), QStringLiteral("Counterparty"),
-                           QStringLiteral("طرف حساب"));
+        QString person = t(ZELTO_I18N("لایەنی بەرامبەر"));
         for (const ManagerCounterparty &c : m_counterparties)
             if (c.id && *c.id == deal.counterpartyId) {
                 person = c.name;
                 break;
             }
         Text *personLine = label(person + QStringLiteral(" • ")
-                                     + (closed ? t(QStringLiteral("داخراو"), QStringLiteral("مغلق"), QStringLiteral("Closed"), QStringLiteral("بسته"))
-                                               : t(QStringLiteral("چالاک"), QStringLiteral("نشط"), QStringLiteral("Active"), QStringLiteral("فعال"))),
+                                     + (closed ? t(ZELTO_I18N("داخراو"))
+                                               : t(ZELTO_I18N("چالاک [active 2]"))),
                                  0.85, false, ink(kGrey), false);
         personLine->setObjectName(QStringLiteral("tilePerson"));
         names->addWidget(personLine);
@@ -341,9 +326,9 @@ QWidget *ManagerCenterScreen::buildPortfolio()
             c->addWidget(label(name, 0.8, false, ink(kGrey)));
             return w;
         };
-        minis->addWidget(mini(t(QStringLiteral("بەدەستهاتوو"), QStringLiteral("المكتسب"), QStringLiteral("Earned"), QStringLiteral("کسب‌شده")), earned), 1);
-        minis->addWidget(mini(t(QStringLiteral("وەرگیراو"), QStringLiteral("المستلم"), QStringLiteral("Received"), QStringLiteral("دریافتی")), received), 1);
-        minis->addWidget(mini(t(QStringLiteral("دراو"), QStringLiteral("المدفوع"), QStringLiteral("Paid"), QStringLiteral("پرداختی")), book.paid(deal)), 1);
+        minis->addWidget(mini(t(ZELTO_I18N("بەدەستهاتوو")), earned), 1);
+        minis->addWidget(mini(t(ZELTO_I18N("وەرگیراو [received]")), received), 1);
+        minis->addWidget(mini(t(ZELTO_I18N("دراو [paid]")), book.paid(deal)), 1);
         Text *badge = label(percentText(rate), 0.9, true, ink(rate >= 0.75 ? kGreen : kGold), false);
         badge->setObjectName(QStringLiteral("tilePercent"));
         minis->addWidget(badge);
@@ -368,11 +353,8 @@ void ManagerCenterScreen::rebuildHub()
     column->addWidget(buildHeader(f));
 
     column->addWidget(sectionCaption(icons::glyph::dashboard,
-                                     t(QStringLiteral("پوختەی بەڕێوەبەرایەتی"), QStringLiteral("لمحة تنفيذية"), QStringLiteral("Executive Snapshot"), QStringLiteral("نمای مدیریتی")),
-                                     t(QStringLiteral("دارایی، جووڵەی پارە، پڕۆژەکان و وەرگرتنەکان لە یەک شوێن."),
-                                       QStringLiteral("المالية وحركة النقد والمشاريع والتحصيل في مكان واحد."),
-                                       QStringLiteral("Finance, cash movement, projects and collections in one place."),
-                                       QStringLiteral("مالی، جریان نقد، پروژه‌ها و وصول در یک جا."))));
+                                     t(ZELTO_I18N("پوختەی بەڕێوەبەرایەتی")),
+                                     t(ZELTO_I18N("دارایی، جووڵەی پارە، پڕۆژەکان و وەرگرتنەکان لە یەک شوێن."))));
     const bool rising = f.net >= 0;
     struct Kpi {
         QString name, label, value, tag;
@@ -380,25 +362,25 @@ void ManagerCenterScreen::rebuildHub()
         QColor color;
     };
     const QList<Kpi> kpis{
-        {QStringLiteral("kpiFunds"), t(QStringLiteral("دارایی بەڕێوەبەر"), QStringLiteral("أموال المدير"), QStringLiteral("Manager funds"), QStringLiteral("دارایی مدیر")),
-         money(m_state, f.funds), t(QStringLiteral("قاسە"), QStringLiteral("الخزينة"), QStringLiteral("VAULT"), QStringLiteral("صندوق")), kShield, kGold},
-        {QStringLiteral("kpiInflow"), t(QStringLiteral("هاتووی تایبەت"), QStringLiteral("الوارد الخاص"), QStringLiteral("Private inflow"), QStringLiteral("ورودی خصوصی")),
-         money(m_state, f.inflow), t(QStringLiteral("هاتوو"), QStringLiteral("وارد"), QStringLiteral("IN"), QStringLiteral("ورودی")), kIn, kGreen},
-        {QStringLiteral("kpiOutflow"), t(QStringLiteral("دەرچووی تایبەت"), QStringLiteral("الصادر الخاص"), QStringLiteral("Private outflow"), QStringLiteral("خروجی خصوصی")),
-         money(m_state, f.outflow), t(QStringLiteral("دەرچوو"), QStringLiteral("صادر"), QStringLiteral("OUT"), QStringLiteral("خروجی")), kOut, kRed},
-        {QStringLiteral("kpiNet"), t(QStringLiteral("جووڵەی خاوێن"), QStringLiteral("صافي الحركة"), QStringLiteral("Net movement"), QStringLiteral("خالص جریان")),
-         money(m_state, std::abs(f.net)), t(QStringLiteral("خاوێن"), QStringLiteral("صافي"), QStringLiteral("NET"), QStringLiteral("خالص")) + (rising ? QStringLiteral(" +") : QStringLiteral(" -")), rising ? kUp : kDown,
+        {QStringLiteral("kpiFunds"), t(ZELTO_I18N("دارایی بەڕێوەبەر")),
+         money(m_state, f.funds), t(ZELTO_I18N("قاسە [vault]")), kShield, kGold},
+        {QStringLiteral("kpiInflow"), t(ZELTO_I18N("هاتووی تایبەت")),
+         money(m_state, f.inflow), t(ZELTO_I18N("هاتوو [in]")), kIn, kGreen},
+        {QStringLiteral("kpiOutflow"), t(ZELTO_I18N("دەرچووی تایبەت")),
+         money(m_state, f.outflow), t(ZELTO_I18N("دەرچوو [out]")), kOut, kRed},
+        {QStringLiteral("kpiNet"), t(ZELTO_I18N("جووڵەی خاوێن")),
+         money(m_state, std::abs(f.net)), t(ZELTO_I18N("خاوێن")) + (rising ? QStringLiteral(" +") : QStringLiteral(" -")), rising ? kUp : kDown,
          rising ? kGreen : kRed},
-        {QStringLiteral("kpiLoan"), t(QStringLiteral("قەرزی کاروبار"), QStringLiteral("قرض العمل"), QStringLiteral("Business loan"), QStringLiteral("وام کسب‌وکار")),
-         money(m_state, f.loan), t(QStringLiteral("قەرز"), QStringLiteral("قرض"), QStringLiteral("LOAN"), QStringLiteral("وام")), kExchange, kBlue},
-        {QStringLiteral("kpiEarned"), t(QStringLiteral("بەهای بەدەستهاتووی پڕۆژە"), QStringLiteral("مكتسب المشاريع"), QStringLiteral("Project earned"), QStringLiteral("کسب‌شده پروژه‌ها")),
-         money(m_state, f.earned), t(QStringLiteral("بەدەستهاتوو"), QStringLiteral("مكتسب"), QStringLiteral("EARNED"), QStringLiteral("کسب‌شده")), kTree, kViolet},
-        {QStringLiteral("kpiReceived"), t(QStringLiteral("وەرگیراوی پڕۆژە"), QStringLiteral("مستلم المشاريع"), QStringLiteral("Project received"), QStringLiteral("دریافتی پروژه‌ها")),
-         money(m_state, f.received), t(QStringLiteral("وەرگرتن"), QStringLiteral("تحصيل"), QStringLiteral("COLLECT"), QStringLiteral("وصول")), kIn, kGreen},
-        {QStringLiteral("kpiOutstanding"), t(QStringLiteral("ماوە"), QStringLiteral("المستحق"), QStringLiteral("Outstanding"), QStringLiteral("مانده")),
-         money(m_state, f.outstanding), t(QStringLiteral("ماوە"), QStringLiteral("مستحق"), QStringLiteral("DUE"), QStringLiteral("مانده")), kQuote, kOrange},
-        {QStringLiteral("kpiPaid"), t(QStringLiteral("دراوی پڕۆژە"), QStringLiteral("مدفوع المشاريع"), QStringLiteral("Project paid"), QStringLiteral("پرداختی پروژه‌ها")),
-         money(m_state, f.paid), t(QStringLiteral("دراو"), QStringLiteral("مدفوع"), QStringLiteral("PAID"), QStringLiteral("پرداختی")), kOut, kRed},
+        {QStringLiteral("kpiLoan"), t(ZELTO_I18N("قەرزی کاروبار")),
+         money(m_state, f.loan), t(ZELTO_I18N("قەرز")), kExchange, kBlue},
+        {QStringLiteral("kpiEarned"), t(ZELTO_I18N("بەهای بەدەستهاتووی پڕۆژە")),
+         money(m_state, f.earned), t(ZELTO_I18N("بەدەستهاتوو [earned]")), kTree, kViolet},
+        {QStringLiteral("kpiReceived"), t(ZELTO_I18N("وەرگیراوی پڕۆژە")),
+         money(m_state, f.received), t(ZELTO_I18N("وەرگرتن [collect]")), kIn, kGreen},
+        {QStringLiteral("kpiOutstanding"), t(ZELTO_I18N("ماوە [outstanding]")),
+         money(m_state, f.outstanding), t(ZELTO_I18N("ماوە [due]")), kQuote, kOrange},
+        {QStringLiteral("kpiPaid"), t(ZELTO_I18N("دراوی پڕۆژە")),
+         money(m_state, f.paid), t(ZELTO_I18N("دراو [paid 2]")), kOut, kRed},
     };
     QList<QWidget *> cards;
     for (const Kpi &k : kpis) {
@@ -416,14 +398,13 @@ void ManagerCenterScreen::rebuildHub()
     auto *panelLayout = w >= 700 ? static_cast<QBoxLayout *>(new QHBoxLayout(panel)) : new QVBoxLayout(panel);
     auto *performance = new QVBoxLayout;
     auto *head = new QHBoxLayout;
-    head->addWidget(label(t(QStringLiteral("ئاستی وەرگرتنی پارەی پڕۆژەکان"), QStringLiteral("أداء تحصيل المشاريع"), QStringLiteral("Project Collection Performance"), QStringLiteral("عملکرد وصول پروژه‌ها")), 1.0, true), 1);
+    head->addWidget(label(t(ZELTO_I18N("ئاستی وەرگرتنی پارەی پڕۆژەکان")), 1.0, true), 1);
     Text *rateText = label(QString::number(f.rate * 100, 'f', 1) + QLatin1Char('%'), 1.0, true, ink(f.rate >= 0.75 ? kGreen : kGold), false);
     rateText->setObjectName(QStringLiteral("collectionRate"));
     head->addWidget(rateText);
     performance->addLayout(head);
     performance->addWidget(progressBar(f.rate, f.rate >= 0.75 ? kGreen : kGold, 9));
-    Text *counts = label(t(QStringLiteral("چالاک: %1 • داخراو: %2 • کۆی گشتی: %3"), QStringLiteral("نشط: %1 • مغلق: %2 • الإجمالي: %3"),
-                           QStringLiteral("Active: %1 • Closed: %2 • Total: %3"), QStringLiteral("فعال: %1 • بسته: %2 • کل: %3"))
+    Text *counts = label(t(ZELTO_I18N("چالاک: %1 • داخراو: %2 • کۆی گشتی: %3"))
                              .arg(f.active).arg(f.closed).arg(f.total), 0.9,
                          false, ink(kGrey));
     counts->setObjectName(QStringLiteral("collectionCounts"));
@@ -432,17 +413,16 @@ void ManagerCenterScreen::rebuildHub()
     auto *note = new QHBoxLayout;
     note->addWidget(icons::label(kShield, kBlue, 22));
     auto *noteTexts = new QVBoxLayout;
-    noteTexts->addWidget(label(t(QStringLiteral("داتای جیاکراوە"), QStringLiteral("بيانات معزولة"), QStringLiteral("Isolated data"), QStringLiteral("داده‌های جداشده")), 0.9, true));
-    noteTexts->addWidget(label(t(QStringLiteral("تەنها قەرز / دانەوە"), QStringLiteral("قرض / سداد فقط"), QStringLiteral("Loan / repayment only"), QStringLiteral("فقط وام / بازپرداخت")),
+    noteTexts->addWidget(label(t(ZELTO_I18N("داتای جیاکراوە")), 0.9, true));
+    noteTexts->addWidget(label(t(ZELTO_I18N("تەنها قەرز / دانەوە")),
                                0.85, false, ink(kGrey)));
     note->addLayout(noteTexts);
     panelLayout->addLayout(note);
     column->addWidget(panel);
 
     column->addWidget(sectionCaption(icons::glyph::gridView,
-                                     t(QStringLiteral("تەختەی فەرمانی بەڕێوەبەر"), QStringLiteral("لوحة أوامر المدير"), QStringLiteral("Manager Command Deck"), QStringLiteral("میز فرمان مدیر")),
-                                     t(QStringLiteral("گەیشتنی ڕاستەوخۆ بە هەموو بەشەکانی بەڕێوەبەر."), QStringLiteral("وصول مباشر إلى كل مساحات عمل المدير."),
-                                       QStringLiteral("Direct access to every manager workspace."), QStringLiteral("دسترسی مستقیم به همه فضاهای کاری مدیر."))));
+                                     t(ZELTO_I18N("تەختەی فەرمانی بەڕێوەبەر")),
+                                     t(ZELTO_I18N("گەیشتنی ڕاستەوخۆ بە هەموو بەشەکانی بەڕێوەبەر."))));
     struct Command {
         QString name, title, subtitle, barTitle;
         char16_t glyph;
@@ -450,18 +430,18 @@ void ManagerCenterScreen::rebuildHub()
         bool finance;
     };
     const QList<Command> commands{
-        {QStringLiteral("commandFinance"), t(QStringLiteral("دارایی بەڕێوەبەر"), QStringLiteral("مالية المدير"), QStringLiteral("Manager finance"), QStringLiteral("مالی مدیر")),
-         t(QStringLiteral("قاسەکان • جووڵەی پارە • قەرز • گواستنەوە"), QStringLiteral("خزائن • حركة نقد • قروض • تحويلات"), QStringLiteral("Vaults • cash flow • loans • transfers"), QStringLiteral("صندوق‌ها • جریان نقد • وام‌ها • انتقال‌ها")),
-         t(QStringLiteral("دارایی بەڕێوەبەر"), QStringLiteral("مالية المدير"), QStringLiteral("Manager Finance"), QStringLiteral("مالی مدیر")), kWallet, kGold, true},
-        {QStringLiteral("commandProjects"), t(QStringLiteral("پڕۆژە تایبەتەکان"), QStringLiteral("المشاريع الخاصة"), QStringLiteral("Private projects"), QStringLiteral("پروژه‌های خصوصی")),
-         t(QStringLiteral("گرێبەست • کار • وەرگیراو • دراو • ماوە"), QStringLiteral("عقد • عمل • مستلم • مدفوع • مستحق"), QStringLiteral("Contract • work • received • paid • outstanding"), QStringLiteral("قرارداد • کار • دریافتی • پرداختی • مانده")),
-         t(QStringLiteral("پڕۆژە تایبەتەکان"), QStringLiteral("المشاريع الخاصة"), QStringLiteral("Private Projects"), QStringLiteral("پروژه‌های خصوصی")), kTree, kViolet, false},
-        {QStringLiteral("commandPeople"), t(QStringLiteral("کەسە تایبەتەکان"), QStringLiteral("الأشخاص الخاصون"), QStringLiteral("Private people"), QStringLiteral("افراد خصوصی")),
-         t(QStringLiteral("هەر کەسێک حسابی پڕۆژەی جیاکراوەی هەیە"), QStringLiteral("لكل شخص حساب مشروع معزول"), QStringLiteral("Each person has an isolated project account"), QStringLiteral("هر فرد حساب پروژه جداگانه دارد")),
-         t(QStringLiteral("کەس و پڕۆژە تایبەتەکان"), QStringLiteral("الأشخاص والمشاريع الخاصة"), QStringLiteral("Private People & Projects"), QStringLiteral("افراد و پروژه‌های خصوصی")), kGroups, kGreen, false},
-        {QStringLiteral("commandLoan"), t(QStringLiteral("قەرز و دانەوە"), QStringLiteral("قرض وسداد"), QStringLiteral("Loan & repayment"), QStringLiteral("وام و بازپرداخت")),
-         t(QStringLiteral("تاکە پرد بۆ قاسەی کاروبار"), QStringLiteral("الجسر الوحيد إلى خزينة العمل"), QStringLiteral("The only bridge to the business vault"), QStringLiteral("تنها پل به صندوق کسب‌وکار")),
-         t(QStringLiteral("قەرز و دانەوە"), QStringLiteral("قرض وسداد"), QStringLiteral("Loan & Repayment"), QStringLiteral("وام و بازپرداخت")), kExchange, kBlue, true},
+        {QStringLiteral("commandFinance"), t(ZELTO_I18N("دارایی بەڕێوەبەر [manager finance]")),
+         t(ZELTO_I18N("قاسەکان • جووڵەی پارە • قەرز • گواستنەوە")),
+         t(ZELTO_I18N("دارایی بەڕێوەبەر [manager finance 2]")), kWallet, kGold, true},
+        {QStringLiteral("commandProjects"), t(ZELTO_I18N("پڕۆژە تایبەتەکان [private projects]")),
+         t(ZELTO_I18N("گرێبەست • کار • وەرگیراو • دراو • ماوە")),
+         t(ZELTO_I18N("پڕۆژە تایبەتەکان")), kTree, kViolet, false},
+        {QStringLiteral("commandPeople"), t(ZELTO_I18N("کەسە تایبەتەکان")),
+         t(ZELTO_I18N("هەر کەسێک حسابی پڕۆژەی جیاکراوەی هەیە")),
+         t(ZELTO_I18N("کەس و پڕۆژە تایبەتەکان")), kGroups, kGreen, false},
+        {QStringLiteral("commandLoan"), t(ZELTO_I18N("قەرز و دانەوە")),
+         t(ZELTO_I18N("تاکە پرد بۆ قاسەی کاروبار")),
+         t(ZELTO_I18N("قەرز و دانەوە [loan & repayment]")), kExchange, kBlue, true},
     };
     QList<QWidget *> commandCards;
     for (const Command &c : commands) {
@@ -493,11 +473,8 @@ void ManagerCenterScreen::rebuildHub()
     column->addLayout(deck);
 
     column->addWidget(sectionCaption(kTree,
-                                     t(QStringLiteral("کۆمەڵەی پڕۆژەکان"), QStringLiteral("محفظة المشاريع"), QStringLiteral("Project Portfolio"), QStringLiteral("سبد پروژه‌ها")),
-                                     t(QStringLiteral("بینینی خێرای دۆخی پڕۆژەکان، وەرگرتن و ماوەکان."),
-                                       QStringLiteral("عرض سريع لحالة المشاريع والتحصيل والأرصدة المستحقة."),
-                                       QStringLiteral("Fast view of project status, collection and outstanding balances."),
-                                       QStringLiteral("نمای سریع وضعیت پروژه‌ها، وصول و مانده‌ها."))));
+                                     t(ZELTO_I18N("کۆمەڵەی پڕۆژەکان")),
+                                     t(ZELTO_I18N("بینینی خێرای دۆخی پڕۆژەکان، وەرگرتن و ماوەکان."))));
     column->addWidget(buildPortfolio());
     column->addStretch(1);
     m_hub->setWidget(content);

@@ -124,14 +124,10 @@ ManagerControlCenterScreen::ManagerControlCenterScreen(AppState &state, QWidget 
     m_stack = new QStackedWidget(this);
     outer->addWidget(m_stack);
     m_gate = new PinGate(m_state, [this] { return PinGate::Texts{
-                         kTune, t(QStringLiteral("ناوەندی کۆنترۆڵ"), QStringLiteral("مركز التحكم"), QStringLiteral("Control Center"), QStringLiteral("مرکز کنترل")),
-                          t(QStringLiteral("کۆنترۆڵی داتا، کڕین، فرۆشتن، پسوولە، کۆگا، خەرجی، جووڵەی پارە و ئۆدیت/ئاسایش. دارایی بەڕێوەبەر و پڕۆژە تایبەتەکان لە ناوەندی بەڕێوەبەردان."),
-                            QStringLiteral("تحكم في البيانات والمشتريات والمبيعات والفواتير والمخزون والمصروفات والتدفق النقدي والتدقيق/الأمان. مالية المدير ومشاريعه الخاصة في مركز المدير."),
-                            QStringLiteral("Davazerovovu control for data, purchases, sales, invoices, stock, expenses, cash flow and audit/security. Manager finance and private projects live in Manager Center."),
-                            QStringLiteral("کنترل داده، خرید، فروش، فاکتور، انبار، هزینه، جریان نقد و ممیزی/امنیت. مالی مدیر و پروژه‌های خصوصی در مرکز مدیر هستند.")),
-                          t(QStringLiteral("کردنەوەی ناوەندی کۆنترۆڵ"), QStringLiteral("فتح مركز التحكم"), QStringLiteral("Unlock Control Center"), QStringLiteral("باز کردن مرکز کنترل")),
-                          t(QStringLiteral("کۆدی پارێزراوی بەڕێوەبەر بەکاربهێنە."), QStringLiteral("استخدم رمز المدير الآمن المُعدّ."),
-                            QStringLiteral("Use the configured secure manager PIN."), QStringLiteral("از رمز امن تنظیم‌شده مدیر استفاده کنید."))}; },
+                         kTune, t(ZELTO_I18N("ناوەندی کۆنترۆڵ")),
+                          t(ZELTO_I18N("کۆنترۆڵی داتا، کڕین، فرۆشتن، پسوولە، کۆگا، خەرجی، جووڵەی پارە و ئۆدیت/ئاسایش. دارایی بەڕێوەبەر و پڕۆژە تایبەتەکان لە ناوەندی بەڕێوەبەردان.")),
+                          t(ZELTO_I18N("کردنەوەی ناوەندی کۆنترۆڵ")),
+                          t(ZELTO_I18N("کۆدی پارێزراوی بەڕێوەبەر بەکاربهێنە."))}; },
                          m_stack);
     connect(m_gate, &PinGate::submitted, this, [this] { _unlock(); });
     m_stack->addWidget(m_gate);
@@ -153,9 +149,9 @@ ManagerControlCenterScreen::ManagerControlCenterScreen(AppState &state, QWidget 
     syncView();
 }
 
-QString ManagerControlCenterScreen::t(const QString &ku, const QString &ar, const QString &en, const QString &fa) const
+QString ManagerControlCenterScreen::t(const QString &key) const
 {
-    return pick(m_state, ku, ar, en, fa);
+    return translated(m_state, key);
 }
 
 QString ManagerControlCenterScreen::dual(double amount) const
@@ -204,8 +200,7 @@ void ManagerControlCenterScreen::_unlock()
         return;
     }
     if (!ok) {
-        snack(t(QStringLiteral("کۆدی بەڕێوەبەر هەڵەیە."), QStringLiteral("رمز المدير غير صحيح."), QStringLiteral("Manager PIN is incorrect."),
-                QStringLiteral("رمز مدیر نادرست است.")));
+        snack(t(ZELTO_I18N("کۆدی بەڕێوەبەر هەڵەیە.")));
         return;
     }
     m_state.unlockControlCenterSession();
@@ -338,23 +333,20 @@ QWidget *ManagerControlCenterScreen::buildHeader()
     top->addWidget(iconBox(kTune, kGold, 48));
     auto *titles = new QVBoxLayout;
     titles->addWidget(label(QStringLiteral("ZELTO • ")
-                                + t(QStringLiteral("ناوەندی کۆنترۆڵ"), QStringLiteral("مركز التحكم"), QStringLiteral("Control Center"), QStringLiteral("مرکز کنترل")),
+                                + t(ZELTO_I18N("ناوەندی کۆنترۆڵ")),
                             1.35, true));
-    titles->addWidget(label(t(QStringLiteral("شوێنێکی تایبەت بۆ کۆنترۆڵی کارەکان، ڕاستکردنەوەی داتا و ئۆدیت/ئاسایش، پارێزراو بە PIN و مامەڵەی یەکپارچە."),
-                              QStringLiteral("مساحة مخصصة للتحكم التشغيلي وتصحيح البيانات والتدقيق/الأمان، محمية برمز PIN ومعاملات ذرية."),
-                              QStringLiteral("A dedicated workspace for operational control, data correction and audit/security, protected by PIN and atomic transactions."),
-                              QStringLiteral("فضایی ویژه برای کنترل عملیات، اصلاح داده و ممیزی/امنیت، محافظت‌شده با PIN و تراکنش‌های اتمی.")),
+    titles->addWidget(label(t(ZELTO_I18N("شوێنێکی تایبەت بۆ کۆنترۆڵی کارەکان، ڕاستکردنەوەی داتا و ئۆدیت/ئاسایش، پارێزراو بە PIN و مامەڵەی یەکپارچە.")),
                             0.9, false, ink(kGrey)));
     top->addLayout(titles, 1);
     auto *actions = new QVBoxLayout;
     QToolButton *refresh = iconButton(m_loading ? icons::glyph::pending : icons::glyph::refresh, kGold,
-                                      t(QStringLiteral("نوێکردنەوە"), QStringLiteral("تحديث"), QStringLiteral("Refresh"), QStringLiteral("به‌روزرسانی")),
+                                      t(ZELTO_I18N("نوێکردنەوە")),
                                       QStringLiteral("controlRefresh"));
     refresh->setEnabled(!m_loading);
     connect(refresh, &QToolButton::clicked, this, [this] {
         QMetaObject::invokeMethod(this, [this] { _refreshControlData(true); }, Qt::QueuedConnection);
     });
-    QToolButton *lockButton = iconButton(kLock, kRed, t(QStringLiteral("داخستن"), QStringLiteral("قفل"), QStringLiteral("Lock"), QStringLiteral("قفل")),
+    QToolButton *lockButton = iconButton(kLock, kRed, t(ZELTO_I18N("داخستن [lock]")),
                                          QStringLiteral("controlLock"));
     connect(lockButton, &QToolButton::clicked, this, [this] {
         QMetaObject::invokeMethod(this, [this] { lock(); }, Qt::QueuedConnection);
@@ -366,13 +358,13 @@ QWidget *ManagerControlCenterScreen::buildHeader()
     auto *chips = new QGridLayout;
     chips->setSpacing(8);
     QList<QWidget *> list{
-        darkChip(kWallet, t(QStringLiteral("پارەی کاروبار"), QStringLiteral("نقد العمل"), QStringLiteral("Business cash"), QStringLiteral("نقد کسب‌وکار")),
+        darkChip(kWallet, t(ZELTO_I18N("پارەی کاروبار")),
                  dual(m_state.totals.value(QStringLiteral("walletBalance"), 0)), kGreen),
-        darkChip(icons::glyph::warning, t(QStringLiteral("کۆگای کەم"), QStringLiteral("مخزون منخفض"), QStringLiteral("Low stock"), QStringLiteral("موجودی کم")),
+        darkChip(icons::glyph::warning, t(ZELTO_I18N("کۆگای کەم")),
                  QString::number(lowStockCount(m_state)), kOrange),
-        darkChip(kQuote, t(QStringLiteral("پسوولەی قەرز"), QStringLiteral("فواتير مستحقة"), QStringLiteral("Invoices due"), QStringLiteral("فاکتورهای بدهکار")),
+        darkChip(kQuote, t(ZELTO_I18N("پسوولەی قەرز")),
                  QString::number(invoicesDue(m_state)), kRed),
-        darkChip(kHistory, t(QStringLiteral("کردارەکانی ئۆدیت"), QStringLiteral("إجراءات التدقيق"), QStringLiteral("Audit actions"), QStringLiteral("اقدامات ممیزی")),
+        darkChip(kHistory, t(ZELTO_I18N("کردارەکانی ئۆدیت")),
                  QString::number(m_auditLog.size()), kBlue)};
     list[0]->setObjectName(QStringLiteral("chipCash"));
     list[1]->setObjectName(QStringLiteral("chipLowStock"));
@@ -386,10 +378,10 @@ QWidget *ManagerControlCenterScreen::buildHeader()
 QWidget *ManagerControlCenterScreen::buildSelector()
 {
     const QList<std::pair<QString, QString>> areas{
-        {QStringLiteral("overview"), t(QStringLiteral("پوختە"), QStringLiteral("نظرة عامة"), QStringLiteral("Overview"), QStringLiteral("نمای کلی"))},
-        {QStringLiteral("operations"), t(QStringLiteral("کۆنترۆڵی داتا"), QStringLiteral("التحكم بالبيانات"), QStringLiteral("Data control"), QStringLiteral("کنترل داده"))},
-        {QStringLiteral("cashflow"), t(QStringLiteral("جووڵەی پارە"), QStringLiteral("التدفق النقدي"), QStringLiteral("Cash flow"), QStringLiteral("جریان نقد"))},
-        {QStringLiteral("audit"), t(QStringLiteral("ئۆدیت و ئاسایش"), QStringLiteral("التدقيق والأمان"), QStringLiteral("Audit & Security"), QStringLiteral("ممیزی و امنیت"))}};
+        {QStringLiteral("overview"), t(ZELTO_I18N("پوختە"))},
+        {QStringLiteral("operations"), t(ZELTO_I18N("کۆنترۆڵی داتا"))},
+        {QStringLiteral("cashflow"), t(ZELTO_I18N("جووڵەی پارە"))},
+        {QStringLiteral("audit"), t(ZELTO_I18N("ئۆدیت و ئاسایش"))}};
     static const QStringList keys{QStringLiteral("overview"), QStringLiteral("operations"), QStringLiteral("cashflow"), QStringLiteral("audit")};
     return segments(areas, keys[int(m_area)], QStringLiteral("area_"), [this](const QString &key) {
         const Area chosen = Area(keys.indexOf(key));
@@ -439,7 +431,7 @@ namespace {
 
 QWidget *miniEmpty(const AppState &state)
 {
-    Text *text = label(pick(state, QStringLiteral("هیچ داتایەک نییە"), QStringLiteral("لا توجد بيانات"), QStringLiteral("No data"), QStringLiteral("داده‌ای نیست")),
+    Text *text = label(translated(state, ZELTO_I18N("هیچ داتایەک نییە")),
                        0.85, false, ink(kGrey));
     text->setObjectName(QStringLiteral("miniEmpty"));
     text->setAlignment(Qt::AlignCenter);
@@ -472,9 +464,8 @@ QFrame *adminRow(const QColor &accent, const QString &name, char16_t glyph, cons
 
 void ManagerControlCenterScreen::buildOverview(QVBoxLayout *column)
 {
-    column->addWidget(sectionCaption(kInsights, t(QStringLiteral("پوختەی بەڕێوەبەرایەتی"), QStringLiteral("لمحة تنفيذية"), QStringLiteral("Executive Snapshot"), QStringLiteral("نمای مدیریتی")),
-                                     t(QStringLiteral("ژمارە گرنگەکانی کاروبار لە یەک شوێندا."), QStringLiteral("أرقام العمل الحرجة في مكان واحد."),
-                                       QStringLiteral("Critical business numbers in one place."), QStringLiteral("اعداد مهم کسب‌وکار در یک جا."))));
+    column->addWidget(sectionCaption(kInsights, t(ZELTO_I18N("پوختەی بەڕێوەبەرایەتی")),
+                                     t(ZELTO_I18N("ژمارە گرنگەکانی کاروبار لە یەک شوێندا."))));
     const auto total = [this](const char *key) { return m_state.totals.value(QString::fromLatin1(key), 0); };
     const double payables = supplierPayables(m_state);
     const double working = total("walletBalance") + total("due") + total("stockValue") - payables;
@@ -485,14 +476,14 @@ void ManagerControlCenterScreen::buildOverview(QVBoxLayout *column)
         char16_t glyph;
     };
     const QList<Kpi> kpis{
-        {QStringLiteral("kpiSales"), t(QStringLiteral("فرۆشتنی خاوێن"), QStringLiteral("صافي المبيعات"), QStringLiteral("Net sales"), QStringLiteral("فروش خالص")), t(QStringLiteral("فرۆشتن"), QStringLiteral("مبيعات"), QStringLiteral("SALES"), QStringLiteral("فروش")), total("revenue"), kGreen, kUp},
-        {QStringLiteral("kpiPurchases"), t(QStringLiteral("کڕینەکان"), QStringLiteral("المشتريات"), QStringLiteral("Purchases"), QStringLiteral("خریدها")), t(QStringLiteral("کڕین"), QStringLiteral("شراء"), QStringLiteral("BUY"), QStringLiteral("خرید")), total("purchaseValue"), kBlue, kCart},
-        {QStringLiteral("kpiExpenses"), t(QStringLiteral("خەرجییەکان"), QStringLiteral("المصروفات"), QStringLiteral("Expenses"), QStringLiteral("هزینه‌ها")), t(QStringLiteral("خەرجی"), QStringLiteral("مصروف"), QStringLiteral("OPEX"), QStringLiteral("هزینه")), total("expenses"), kRed, kNorthEast},
-        {QStringLiteral("kpiReceivables"), t(QStringLiteral("قەرزی کڕیاران"), QStringLiteral("الذمم المدينة"), QStringLiteral("Receivables"), QStringLiteral("مطالبات")), t(QStringLiteral("قەرزی کڕیار"), QStringLiteral("ذمم مدينة"), QStringLiteral("A/R"), QStringLiteral("مطالبات")), total("due"), kOrange, kQuote},
-        {QStringLiteral("kpiPayables"), t(QStringLiteral("قەرزی فرۆشیاران"), QStringLiteral("الذمم الدائنة"), QStringLiteral("Payables"), QStringLiteral("بدهی‌ها")), t(QStringLiteral("قەرزی فرۆشیار"), QStringLiteral("ذمم دائنة"), QStringLiteral("A/P"), QStringLiteral("بدهی")), payables, kRed, kShipping},
-        {QStringLiteral("kpiStock"), t(QStringLiteral("بەهای کۆگا"), QStringLiteral("قيمة المخزون"), QStringLiteral("Inventory value"), QStringLiteral("ارزش موجودی")), t(QStringLiteral("کۆگا"), QStringLiteral("مخزون"), QStringLiteral("STOCK"), QStringLiteral("موجودی")), total("stockValue"), kGold, icons::glyph::inventory},
-        {QStringLiteral("kpiCash"), t(QStringLiteral("پارە و والێتەکان"), QStringLiteral("النقد والمحافظ"), QStringLiteral("Cash & wallets"), QStringLiteral("نقد و کیف پول‌ها")), t(QStringLiteral("پارە"), QStringLiteral("نقد"), QStringLiteral("CASH"), QStringLiteral("نقد")), total("walletBalance"), kGreen, kWallet},
-        {QStringLiteral("kpiWorking"), t(QStringLiteral("سەرمایەی کار"), QStringLiteral("رأس المال العامل"), QStringLiteral("Working capital"), QStringLiteral("سرمایه در گردش")), t(QStringLiteral("خاوێن"), QStringLiteral("صافي"), QStringLiteral("NET"), QStringLiteral("خالص")), working,
+        {QStringLiteral("kpiSales"), t(ZELTO_I18N("فرۆشتنی خاوێن")), t(ZELTO_I18N("فرۆشتن [sales 2]")), total("revenue"), kGreen, kUp},
+        {QStringLiteral("kpiPurchases"), t(ZELTO_I18N("کڕینەکان")), t(ZELTO_I18N("کڕین [buy]")), total("purchaseValue"), kBlue, kCart},
+        {QStringLiteral("kpiExpenses"), t(ZELTO_I18N("خەرجییەکان")), t(ZELTO_I18N("خەرجی [opex]")), total("expenses"), kRed, kNorthEast},
+        {QStringLiteral("kpiReceivables"), t(ZELTO_I18N("قەرزی کڕیاران [receivables]")), t(ZELTO_I18N("قەرزی کڕیار [a/r]")), total("due"), kOrange, kQuote},
+        {QStringLiteral("kpiPayables"), t(ZELTO_I18N("قەرزی فرۆشیاران [payables]")), t(ZELTO_I18N("قەرزی فرۆشیار")), payables, kRed, kShipping},
+        {QStringLiteral("kpiStock"), t(ZELTO_I18N("بەهای کۆگا [inventory value]")), t(ZELTO_I18N("کۆگا [stock]")), total("stockValue"), kGold, icons::glyph::inventory},
+        {QStringLiteral("kpiCash"), t(ZELTO_I18N("پارە و والێتەکان")), t(ZELTO_I18N("پارە")), total("walletBalance"), kGreen, kWallet},
+        {QStringLiteral("kpiWorking"), t(ZELTO_I18N("سەرمایەی کار")), t(ZELTO_I18N("خاوێن")), working,
          working >= 0 ? kViolet : kRed, kBank},
     };
     QList<QWidget *> cards;
@@ -506,9 +497,8 @@ void ManagerControlCenterScreen::buildOverview(QVBoxLayout *column)
     fillGrid(grid, cards, width() >= 1050 ? 4 : width() >= 620 ? 3 : 2);
     column->addLayout(grid);
 
-    column->addWidget(sectionCaption(kApps, t(QStringLiteral("تەختەی فەرمان"), QStringLiteral("لوحة الأوامر"), QStringLiteral("Command Deck"), QStringLiteral("میز فرمان")),
-                                     t(QStringLiteral("چوونەژوورەوە بە یەک کرتە بۆ هەموو بەشە سەرەکییەکان."), QStringLiteral("وصول بنقرة واحدة إلى كل وحدة تشغيل أساسية."),
-                                       QStringLiteral("One-click access to every core operating module."), QStringLiteral("دسترسی با یک کلیک به همه بخش‌های اصلی."))));
+    column->addWidget(sectionCaption(kApps, t(ZELTO_I18N("تەختەی فەرمان")),
+                                     t(ZELTO_I18N("چوونەژوورەوە بە یەک کرتە بۆ هەموو بەشە سەرەکییەکان."))));
     struct Module {
         QString label, title;
         QColor color;
@@ -516,21 +506,21 @@ void ManagerControlCenterScreen::buildOverview(QVBoxLayout *column)
         std::function<QWidget *()> make;
     };
     const QList<Module> modules{
-        {t(QStringLiteral("فرۆشتن / POS"), QStringLiteral("المبيعات / POS"), QStringLiteral("Sales / POS"), QStringLiteral("فروش / POS")), t(QStringLiteral("فرۆشتن"), QStringLiteral("المبيعات"), QStringLiteral("Sales"), QStringLiteral("فروش")), kGreen, icons::glyph::pointOfSale, [this] { return new SaleScreen(m_state); }},
-        {t(QStringLiteral("کڕینەکان"), QStringLiteral("المشتريات"), QStringLiteral("Purchases"), QStringLiteral("خریدها")), t(QStringLiteral("کڕینەکان"), QStringLiteral("المشتريات"), QStringLiteral("Purchases"), QStringLiteral("خریدها")), kBlue, kAddBusiness, [this] { return new PurchasesScreen(m_state, {}, {}); }},
-        {t(QStringLiteral("پسوولەکان"), QStringLiteral("الفواتير"), QStringLiteral("Invoices"), QStringLiteral("فاکتورها")), t(QStringLiteral("پسوولەکان"), QStringLiteral("الفواتير"), QStringLiteral("Invoices"), QStringLiteral("فاکتورها")), kGold, icons::glyph::receiptLong, [this] { return new InvoicesScreen(m_state, std::nullopt); }},
-        {t(QStringLiteral("کۆگا"), QStringLiteral("المخزون"), QStringLiteral("Inventory"), QStringLiteral("انبار")), t(QStringLiteral("کۆگا"), QStringLiteral("المخزون"), QStringLiteral("Inventory"), QStringLiteral("انبار")), kViolet, icons::glyph::inventory, [this] { return new ProductsScreen(m_state); }},
-        {t(QStringLiteral("خەرجییەکان"), QStringLiteral("المصروفات"), QStringLiteral("Expenses"), QStringLiteral("هزینه‌ها")), t(QStringLiteral("خەرجییەکان"), QStringLiteral("المصروفات"), QStringLiteral("Expenses"), QStringLiteral("هزینه‌ها")), kRed, kPayments, [this] { return new ExpensesScreen(m_state); }},
-        {t(QStringLiteral("والێتەکان"), QStringLiteral("المحافظ"), QStringLiteral("Wallets"), QStringLiteral("کیف پول‌ها")), t(QStringLiteral("والێتەکان"), QStringLiteral("المحافظ"), QStringLiteral("Wallets"), QStringLiteral("کیف پول‌ها")), kGreen, kWallet, [this] { return new WalletsScreen(m_state, {}); }},
-        {t(QStringLiteral("کڕیاران"), QStringLiteral("العملاء"), QStringLiteral("Customers"), QStringLiteral("مشتریان")), t(QStringLiteral("کڕیاران"), QStringLiteral("العملاء"), QStringLiteral("Customers"), QStringLiteral("مشتریان")), kBlue, kGroups, [this] { return new CustomersScreen(m_state); }},
-        {t(QStringLiteral("فرۆشیاران"), QStringLiteral("الموردون"), QStringLiteral("Suppliers"), QStringLiteral("تأمین‌کنندگان")), t(QStringLiteral("فرۆشیاران"), QStringLiteral("الموردون"), QStringLiteral("Suppliers"), QStringLiteral("تأمین‌کنندگان")), kOrange, kShipping, [this] { return new SuppliersScreen(m_state, false); }},
-        {t(QStringLiteral("پارەوەرگرتن"), QStringLiteral("التحصيلات"), QStringLiteral("Payments"), QStringLiteral("دریافت‌ها")), t(QStringLiteral("پارەوەرگرتن"), QStringLiteral("التحصيلات"), QStringLiteral("Payments"), QStringLiteral("دریافت‌ها")), kGreen, kPriceCheck, [this] { return new PaymentsScreen(m_state, {}); }},
-        {t(QStringLiteral("ڕاپۆرتەکان"), QStringLiteral("التقارير"), QStringLiteral("Reports"), QStringLiteral("گزارش‌ها")), t(QStringLiteral("ڕاپۆرتەکان"), QStringLiteral("التقارير"), QStringLiteral("Reports"), QStringLiteral("گزارش‌ها")), kBlue, kInsights, [this] { return new ReportsScreen(m_state); }},
-        {t(QStringLiteral("ژمێریاری"), QStringLiteral("المحاسبة"), QStringLiteral("Accounting"), QStringLiteral("حسابداری")), t(QStringLiteral("ژمێریاری"), QStringLiteral("المحاسبة"), QStringLiteral("Accounting"), QStringLiteral("حسابداری")), kViolet, kBank, [this] { return new FinancialStatementsScreen(m_state); }},
-        {t(QStringLiteral("نرخنامەکان"), QStringLiteral("عروض الأسعار"), QStringLiteral("Estimates"), QStringLiteral("پیش‌فاکتورها")), t(QStringLiteral("نرخنامەکان"), QStringLiteral("عروض الأسعار"), QStringLiteral("Estimates"), QStringLiteral("پیش‌فاکتورها")), kOrange, kQuote, [this] { return new EstimatesScreen(m_state); }},
-        {t(QStringLiteral("گرێبەستەکان"), QStringLiteral("العقود"), QStringLiteral("Contracts"), QStringLiteral("قراردادها")), t(QStringLiteral("گرێبەستەکان"), QStringLiteral("العقود"), QStringLiteral("Contracts"), QStringLiteral("قراردادها")), kGold, kGavel, [this] { return new ContractsScreen(m_state, {}); }},
-        {t(QStringLiteral("ئەرشیفی فرۆشتن"), QStringLiteral("أرشيف المبيعات"), QStringLiteral("Sales archive"), QStringLiteral("بایگانی فروش")), t(QStringLiteral("ئەرشیفی فرۆشتن"), QStringLiteral("أرشيف المبيعات"), QStringLiteral("Sales archive"), QStringLiteral("بایگانی فروش")), kBlue, icons::glyph::shoppingBag, [this] { return new SoldSalesScreen(m_state); }},
-        {t(QStringLiteral("پسوولەی فرۆشیاران"), QStringLiteral("فواتير الموردين"), QStringLiteral("Supplier invoices"), QStringLiteral("فاکتورهای تأمین‌کننده")), t(QStringLiteral("پسوولەی فرۆشیاران"), QStringLiteral("فواتير الموردين"), QStringLiteral("Supplier invoices"), QStringLiteral("فاکتورهای تأمین‌کننده")), kOrange, kReceipt, [this] { return new SupplierInvoicesScreen(m_state); }},
+        {t(ZELTO_I18N("فرۆشتن / POS")), t(ZELTO_I18N("فرۆشتن")), kGreen, icons::glyph::pointOfSale, [this] { return new SaleScreen(m_state); }},
+        {t(ZELTO_I18N("کڕینەکان")), t(ZELTO_I18N("کڕینەکان")), kBlue, kAddBusiness, [this] { return new PurchasesScreen(m_state, {}, {}); }},
+        {t(ZELTO_I18N("پسوولەکان")), t(ZELTO_I18N("پسوولەکان")), kGold, icons::glyph::receiptLong, [this] { return new InvoicesScreen(m_state, std::nullopt); }},
+        {t(ZELTO_I18N("کۆگا [inventory]")), t(ZELTO_I18N("کۆگا [inventory]")), kViolet, icons::glyph::inventory, [this] { return new ProductsScreen(m_state); }},
+        {t(ZELTO_I18N("خەرجییەکان")), t(ZELTO_I18N("خەرجییەکان")), kRed, kPayments, [this] { return new ExpensesScreen(m_state); }},
+        {t(ZELTO_I18N("والێتەکان")), t(ZELTO_I18N("والێتەکان")), kGreen, kWallet, [this] { return new WalletsScreen(m_state, {}); }},
+        {t(ZELTO_I18N("کڕیاران")), t(ZELTO_I18N("کڕیاران")), kBlue, kGroups, [this] { return new CustomersScreen(m_state); }},
+        {t(ZELTO_I18N("فرۆشیاران")), t(ZELTO_I18N("فرۆشیاران")), kOrange, kShipping, [this] { return new SuppliersScreen(m_state, false); }},
+        {t(ZELTO_I18N("پارەوەرگرتن")), t(ZELTO_I18N("پارەوەرگرتن")), kGreen, kPriceCheck, [this] { return new PaymentsScreen(m_state, {}); }},
+        {t(ZELTO_I18N("ڕاپۆرتەکان")), t(ZELTO_I18N("ڕاپۆرتەکان")), kBlue, kInsights, [this] { return new ReportsScreen(m_state); }},
+        {t(ZELTO_I18N("ژمێریاری")), t(ZELTO_I18N("ژمێریاری")), kViolet, kBank, [this] { return new FinancialStatementsScreen(m_state); }},
+        {t(ZELTO_I18N("نرخنامەکان")), t(ZELTO_I18N("نرخنامەکان")), kOrange, kQuote, [this] { return new EstimatesScreen(m_state); }},
+        {t(ZELTO_I18N("گرێبەستەکان")), t(ZELTO_I18N("گرێبەستەکان")), kGold, kGavel, [this] { return new ContractsScreen(m_state, {}); }},
+        {t(ZELTO_I18N("ئەرشیفی فرۆشتن")), t(ZELTO_I18N("ئەرشیفی فرۆشتن")), kBlue, icons::glyph::shoppingBag, [this] { return new SoldSalesScreen(m_state); }},
+        {t(ZELTO_I18N("پسوولەی فرۆشیاران")), t(ZELTO_I18N("پسوولەی فرۆشیاران")), kOrange, kReceipt, [this] { return new SupplierInvoicesScreen(m_state); }},
     };
     QList<QWidget *> tiles;
     int index = 0;
@@ -561,9 +551,8 @@ void ManagerControlCenterScreen::buildOverview(QVBoxLayout *column)
 
     QFrame *attention = card(kOrange, QStringLiteral("attentionCenter"), 0.03);
     auto *attentionColumn = new QVBoxLayout(attention);
-    attentionColumn->addWidget(sectionCaption(kAlert, t(QStringLiteral("ناوەندی ئاگاداری"), QStringLiteral("مركز التنبيه"), QStringLiteral("Attention Center"), QStringLiteral("مرکز توجه")),
-                                              t(QStringLiteral("ئەو بەشانەی پێویستیان بە سەرنجی بەڕێوەبەرە."), QStringLiteral("مجالات تحتاج إلى انتباه المدير."),
-                                                QStringLiteral("Areas that need manager attention."), QStringLiteral("بخش‌هایی که به توجه مدیر نیاز دارند."))));
+    attentionColumn->addWidget(sectionCaption(kAlert, t(ZELTO_I18N("ناوەندی ئاگاداری")),
+                                              t(ZELTO_I18N("ئەو بەشانەی پێویستیان بە سەرنجی بەڕێوەبەرە."))));
     struct Attention {
         QString name, title, hint;
         int count;
@@ -571,14 +560,14 @@ void ManagerControlCenterScreen::buildOverview(QVBoxLayout *column)
         char16_t glyph;
     };
     const QList<Attention> cardsList{
-        {QStringLiteral("attentionLowStock"), t(QStringLiteral("کاڵای کەم لە کۆگا"), QStringLiteral("أصناف منخفضة المخزون"), QStringLiteral("Low stock items"), QStringLiteral("کالاهای کم‌موجودی")),
-         t(QStringLiteral("پشکنینی کۆگا"), QStringLiteral("راجع المخزون"), QStringLiteral("Review inventory"), QStringLiteral("بازبینی انبار")), lowStockCount(m_state), kOrange, icons::glyph::warning},
-        {QStringLiteral("attentionInvoices"), t(QStringLiteral("پسوولەی قەرزدار"), QStringLiteral("فواتير برصيد"), QStringLiteral("Invoices with balance"), QStringLiteral("فاکتورهای دارای مانده")),
-         t(QStringLiteral("بەدواداچوونی کۆکردنەوە"), QStringLiteral("تابع التحصيل"), QStringLiteral("Follow collections"), QStringLiteral("پیگیری وصول")), invoicesDue(m_state), kRed, kQuote},
-        {QStringLiteral("attentionPurchases"), t(QStringLiteral("کڕینی قەرزدار"), QStringLiteral("مشتريات مستحقة"), QStringLiteral("Purchases with due"), QStringLiteral("خریدهای دارای بدهی")),
-         t(QStringLiteral("یەکلاکردنەوەی فرۆشیار"), QStringLiteral("تسوية الموردين"), QStringLiteral("Supplier settlement"), QStringLiteral("تسویه تأمین‌کننده")), purchasesDue(m_state), kOrange, kShipping},
-        {QStringLiteral("attentionAudit"), t(QStringLiteral("کردارەکانی ئۆدیت"), QStringLiteral("إجراءات التدقيق"), QStringLiteral("Audit actions"), QStringLiteral("اقدامات ممیزی")),
-         t(QStringLiteral("پشکنینی ئۆدیت"), QStringLiteral("راجع التدقيق"), QStringLiteral("Review audit"), QStringLiteral("بازبینی ممیزی")), int(m_auditLog.size()), kBlue, kPolicy},
+        {QStringLiteral("attentionLowStock"), t(ZELTO_I18N("کاڵای کەم لە کۆگا")),
+         t(ZELTO_I18N("پشکنینی کۆگا")), lowStockCount(m_state), kOrange, icons::glyph::warning},
+        {QStringLiteral("attentionInvoices"), t(ZELTO_I18N("پسوولەی قەرزدار")),
+         t(ZELTO_I18N("بەدواداچوونی کۆکردنەوە")), invoicesDue(m_state), kRed, kQuote},
+        {QStringLiteral("attentionPurchases"), t(ZELTO_I18N("کڕینی قەرزدار")),
+         t(ZELTO_I18N("یەکلاکردنەوەی فرۆشیار")), purchasesDue(m_state), kOrange, kShipping},
+        {QStringLiteral("attentionAudit"), t(ZELTO_I18N("کردارەکانی ئۆدیت")),
+         t(ZELTO_I18N("پشکنینی ئۆدیت")), int(m_auditLog.size()), kBlue, kPolicy},
     };
     QList<QWidget *> attentionCards;
     for (const Attention &a : cardsList) {
@@ -604,17 +593,14 @@ void ManagerControlCenterScreen::buildOverview(QVBoxLayout *column)
 void ManagerControlCenterScreen::buildOperations(QVBoxLayout *column)
 {
     const QString query = m_search->text().trimmed().toLower();
-    m_search->setPlaceholderText(t(QStringLiteral("گەڕان بە ژمارە، کڕیار، فرۆشیار، کاڵا یان SKU..."), QStringLiteral("ابحث برقم أو عميل أو مورد أو منتج أو SKU..."),
-                                   QStringLiteral("Search number, customer, supplier, product or SKU..."), QStringLiteral("جستجوی شماره، مشتری، تأمین‌کننده، کالا یا SKU...")));
-    column->addWidget(sectionCaption(kTune, t(QStringLiteral("کۆنسۆڵی کۆنترۆڵی داتا"), QStringLiteral("وحدة التحكم بالبيانات"), QStringLiteral("Data Control Console"), QStringLiteral("کنسول کنترل داده")),
-                                     t(QStringLiteral("ئامرازی ڕاستکردنەوەی پارێزراو بۆ کڕین، پسوولە و کۆگا."), QStringLiteral("أدوات تصحيح آمنة للمشتريات والفواتير والمخزون."),
-                                       QStringLiteral("Transaction-safe correction tools for purchases, invoices and inventory."), QStringLiteral("ابزارهای اصلاح امن برای خرید، فاکتور و انبار."))));
+    m_search->setPlaceholderText(t(ZELTO_I18N("گەڕان بە ژمارە، کڕیار، فرۆشیار، کاڵا یان SKU...")));
+    column->addWidget(sectionCaption(kTune, t(ZELTO_I18N("کۆنسۆڵی کۆنترۆڵی داتا")),
+                                     t(ZELTO_I18N("ئامرازی ڕاستکردنەوەی پارێزراو بۆ کڕین، پسوولە و کۆگا."))));
     QVBoxLayout *body = nullptr;
-    column->addWidget(controlPanel(kCart, kBlue, t(QStringLiteral("کڕینەکان • دەستکاری / سڕینەوە"), QStringLiteral("المشتريات • تعديل / حذف"), QStringLiteral("Purchases • Edit / Delete"), QStringLiteral("خریدها • ویرایش / حذف")),
-                                   t(QStringLiteral("دەستکاریکەری تەواوی کڕین لەگەڵ سڕینەوەی پارێزراو بۆ کۆگا و والێت."), QStringLiteral("محرر مشتريات كامل مع حذف آمن للمخزون والمحافظ."),
-                                     QStringLiteral("Full purchase editor with stock/wallet-safe deletion."), QStringLiteral("ویرایشگر کامل خرید با حذف امن برای انبار و کیف پول.")),
+    column->addWidget(controlPanel(kCart, kBlue, t(ZELTO_I18N("کڕینەکان • دەستکاری / سڕینەوە")),
+                                   t(ZELTO_I18N("دەستکاریکەری تەواوی کڕین لەگەڵ سڕینەوەی پارێزراو بۆ کۆگا و والێت.")),
                                    QStringLiteral("purchasesPanel"),
-                                   [this] { _openModule(t(QStringLiteral("کڕینەکان"), QStringLiteral("المشتريات"), QStringLiteral("Purchases"), QStringLiteral("خریدها")), new PurchasesScreen(m_state, {}, {})); },
+                                   [this] { _openModule(t(ZELTO_I18N("کڕینەکان")), new PurchasesScreen(m_state, {}, {})); },
                                    &body));
     int shown = 0;
     for (const PurchaseRecord &p : m_state.purchases) {
@@ -624,14 +610,14 @@ void ManagerControlCenterScreen::buildOperations(QVBoxLayout *column)
             continue;
         ++shown;
         QFrame *row = adminRow(kBlue, QStringLiteral("purchaseRow"), kCart, p.referenceNo + QStringLiteral(" • ") + p.supplierName,
-                               format::dateText(p.date) + QStringLiteral(" • ") + t(QStringLiteral("ماوە "), QStringLiteral("المستحق "), QStringLiteral("Due "), QStringLiteral("مانده ")) + dual(p.due()),
+                               format::dateText(p.date) + QStringLiteral(" • ") + t(ZELTO_I18N("ماوە %1")).arg(dual(p.due())),
                                dual(p.total), {});
         auto *layout = static_cast<QHBoxLayout *>(row->layout());
         QToolButton *edit = iconButton(kEdit, kGold, ZeltoI18n::translate(QStringLiteral("Edit")), QStringLiteral("purchaseEdit"));
         QToolButton *remove = iconButton(kDelete, kRed, ZeltoI18n::translate(QStringLiteral("Delete")), QStringLiteral("purchaseDelete"));
         connect(edit, &QToolButton::clicked, this, [this, p] {
             QMetaObject::invokeMethod(this, [this, p] {
-                _openModule(t(QStringLiteral("دەستکاری کڕین"), QStringLiteral("تعديل الشراء"), QStringLiteral("Edit purchase"), QStringLiteral("ویرایش خرید")),
+                _openModule(t(ZELTO_I18N("دەستکاری کڕین")),
                             new PurchasesScreen(m_state, {}, {}, p));
             }, Qt::QueuedConnection);
         });
@@ -645,11 +631,10 @@ void ManagerControlCenterScreen::buildOperations(QVBoxLayout *column)
     if (shown == 0)
         body->addWidget(miniEmpty(m_state));
 
-    column->addWidget(controlPanel(icons::glyph::receiptLong, kGold, t(QStringLiteral("پسوولەکان • کۆنترۆڵی بەڕێوەبەر"), QStringLiteral("الفواتير • تحكم إداري"), QStringLiteral("Invoices • ADMIN Control"), QStringLiteral("فاکتورها • کنترل مدیریتی")),
-                                   t(QStringLiteral("دەستکاری کاڵا • هەڵوەشاندنەوە • گەڕاندنەوە • سڕینەوەی هەمیشەیی • مێژووی ئۆدیت."), QStringLiteral("تعديل الأصناف • إلغاء • استعادة • حذف نهائي • سجل التدقيق."),
-                                     QStringLiteral("Edit items • Void • Restore • Permanent Delete • Audit history."), QStringLiteral("ویرایش اقلام • ابطال • بازگردانی • حذف دائمی • تاریخچه ممیزی.")),
+    column->addWidget(controlPanel(icons::glyph::receiptLong, kGold, t(ZELTO_I18N("پسوولەکان • کۆنترۆڵی بەڕێوەبەر")),
+                                   t(ZELTO_I18N("دەستکاری کاڵا • هەڵوەشاندنەوە • گەڕاندنەوە • سڕینەوەی هەمیشەیی • مێژووی ئۆدیت.")),
                                    QStringLiteral("invoicesPanel"),
-                                   [this] { _openModule(t(QStringLiteral("پسوولەکان"), QStringLiteral("الفواتير"), QStringLiteral("Invoices"), QStringLiteral("فاکتورها")), new InvoicesScreen(m_state, std::nullopt)); },
+                                   [this] { _openModule(t(ZELTO_I18N("پسوولەکان")), new InvoicesScreen(m_state, std::nullopt)); },
                                    &body));
     shown = 0;
     for (const InvoiceRecord &i : m_state.invoices) {
@@ -660,7 +645,7 @@ void ManagerControlCenterScreen::buildOperations(QVBoxLayout *column)
         ++shown;
         const QString second = i.isVoided ? format::dateText(i.date) + QStringLiteral(" • VOID")
                                           : format::dateText(i.date) + QStringLiteral(" • ")
-                                              + t(QStringLiteral("ماوە "), QStringLiteral("المستحق "), QStringLiteral("Due "), QStringLiteral("مانده ")) + dual(i.total - i.paid);
+                                              + t(ZELTO_I18N("ماوە %1")).arg(dual(i.total - i.paid));
         QFrame *row = adminRow(i.isVoided ? kRed : kGold, QStringLiteral("invoiceRow"), i.isVoided ? kBlocked : icons::glyph::receiptLong,
                                i.invoiceNo + QStringLiteral(" • ") + i.customerName, second, dual(i.total), {});
         row->setProperty("voided", i.isVoided);
@@ -669,7 +654,7 @@ void ManagerControlCenterScreen::buildOperations(QVBoxLayout *column)
         const std::optional<qint64> id = i.id;
         connect(admin, &QToolButton::clicked, this, [this, id] {
             QMetaObject::invokeMethod(this, [this, id] {
-                _openModule(t(QStringLiteral("کۆنترۆڵی پسوولە"), QStringLiteral("التحكم بالفاتورة"), QStringLiteral("Invoice control"), QStringLiteral("کنترل فاکتور")), new InvoicesScreen(m_state, id));
+                _openModule(t(ZELTO_I18N("کۆنترۆڵی پسوولە")), new InvoicesScreen(m_state, id));
             }, Qt::QueuedConnection);
         });
         layout->addWidget(admin);
@@ -678,11 +663,10 @@ void ManagerControlCenterScreen::buildOperations(QVBoxLayout *column)
     if (shown == 0)
         body->addWidget(miniEmpty(m_state));
 
-    column->addWidget(controlPanel(icons::glyph::inventory, kOrange, t(QStringLiteral("کۆگا • ڕێکخستنی بڕ"), QStringLiteral("المخزون • تسوية الكمية"), QStringLiteral("Inventory • Stock Adjustment"), QStringLiteral("انبار • تعدیل موجودی")),
-                                   t(QStringLiteral("زیاد/کەمکردنی کۆگا بە هۆکاری پێویست و تۆماری وردبینی."), QStringLiteral("زيادة/إنقاص المخزون بسبب إلزامي وسجل تدقيق."),
-                                     QStringLiteral("Increase/decrease stock with required reason and audit trail."), QStringLiteral("افزایش/کاهش موجودی با دلیل الزامی و ردپای ممیزی.")),
+    column->addWidget(controlPanel(icons::glyph::inventory, kOrange, t(ZELTO_I18N("کۆگا • ڕێکخستنی بڕ")),
+                                   t(ZELTO_I18N("زیاد/کەمکردنی کۆگا بە هۆکاری پێویست و تۆماری وردبینی.")),
                                    QStringLiteral("inventoryPanel"),
-                                   [this] { _openModule(t(QStringLiteral("کۆگا"), QStringLiteral("المخزون"), QStringLiteral("Inventory"), QStringLiteral("انبار")), new ProductsScreen(m_state)); },
+                                   [this] { _openModule(t(ZELTO_I18N("کۆگا [inventory]")), new ProductsScreen(m_state)); },
                                    &body));
     shown = 0;
     for (const Product &p : m_state.products) {
@@ -693,7 +677,7 @@ void ManagerControlCenterScreen::buildOperations(QVBoxLayout *column)
         ++shown;
         const bool low = p.stock <= p.minStock;
         QFrame *row = adminRow(low ? kOrange : kGold, QStringLiteral("productRow"), low ? icons::glyph::warning : icons::glyph::inventory, p.name,
-                               p.sku + QStringLiteral(" • ") + t(QStringLiteral("تێچوو "), QStringLiteral("التكلفة "), QStringLiteral("Cost "), QStringLiteral("بهای تمام‌شده ")) + dual(p.costPrice),
+                               p.sku + QStringLiteral(" • ") + t(ZELTO_I18N("تێچوو %1")).arg(dual(p.costPrice)),
                                format::money(p.stock) + QLatin1Char(' ') + p.unitLabel, ink(low ? kOrange : kGold));
         row->setProperty("low", low);
         auto *layout = static_cast<QHBoxLayout *>(row->layout());
@@ -710,20 +694,17 @@ void ManagerControlCenterScreen::buildOperations(QVBoxLayout *column)
 
 void ManagerControlCenterScreen::buildCashflow(QVBoxLayout *column)
 {
-    m_search->setPlaceholderText(t(QStringLiteral("گەڕان لە خەرجییەکان..."), QStringLiteral("ابحث في المصروفات..."), QStringLiteral("Search expenses..."), QStringLiteral("جستجو در هزینه‌ها...")));
-    column->addWidget(sectionCaption(kSwapVert, t(QStringLiteral("کۆنترۆڵی جووڵەی پارە"), QStringLiteral("التحكم بالتدفق النقدي"), QStringLiteral("Cash Flow Control"), QStringLiteral("کنترل جریان نقد")),
-                                     t(QStringLiteral("پارەی کاروبار، خەرجی، پارەوەرگرتن و والێتەکان؛ دارایی تایبەتی بەڕێوەبەر لە ناوەندی بەڕێوەبەر دەمێنێتەوە."),
-                                       QStringLiteral("نقد العمل والمصروفات والتحصيلات والمحافظ؛ تبقى مالية المدير الخاصة في مركز المدير."),
-                                       QStringLiteral("Business cash, expenses, payments and wallets; private manager finance stays in Manager Center."),
-                                       QStringLiteral("نقد کسب‌وکار، هزینه‌ها، دریافت‌ها و کیف پول‌ها؛ مالی خصوصی مدیر در مرکز مدیر می‌ماند."))));
+    m_search->setPlaceholderText(t(ZELTO_I18N("گەڕان لە خەرجییەکان...")));
+    column->addWidget(sectionCaption(kSwapVert, t(ZELTO_I18N("کۆنترۆڵی جووڵەی پارە")),
+                                     t(ZELTO_I18N("پارەی کاروبار، خەرجی، پارەوەرگرتن و والێتەکان؛ دارایی تایبەتی بەڕێوەبەر لە ناوەندی بەڕێوەبەر دەمێنێتەوە."))));
     const CashFlow flow = cashFlow(m_state);
     const bool positive = flow.in >= flow.out;
     QList<QWidget *> cards{
-        kpiCard(t(QStringLiteral("پارەی هاتوو"), QStringLiteral("النقد الوارد"), QStringLiteral("Cash in"), QStringLiteral("نقد ورودی")), dual(flow.in), kSouthWest, kGreen, t(QStringLiteral("هاتوو"), QStringLiteral("وارد"), QStringLiteral("IN"), QStringLiteral("ورودی"))),
-        kpiCard(t(QStringLiteral("پارەی دەرچوو"), QStringLiteral("النقد الصادر"), QStringLiteral("Cash out"), QStringLiteral("نقد خروجی")), dual(flow.out), kNorthEast, kRed, t(QStringLiteral("دەرچوو"), QStringLiteral("صادر"), QStringLiteral("OUT"), QStringLiteral("خروجی"))),
-        kpiCard(t(QStringLiteral("خەرجییەکان"), QStringLiteral("المصروفات"), QStringLiteral("Expenses"), QStringLiteral("هزینه‌ها")), dual(flow.expenses), kReceipt, kOrange, t(QStringLiteral("خەرجی"), QStringLiteral("مصروف"), QStringLiteral("EXP"), QStringLiteral("هزینه"))),
-        kpiCard(t(QStringLiteral("جووڵەی خاوێنی پارە"), QStringLiteral("صافي التدفق النقدي"), QStringLiteral("Net cash flow"), QStringLiteral("خالص جریان نقد")), dual(std::abs(flow.in - flow.out)),
-                positive ? kUp : kDown, positive ? kGreen : kRed, t(QStringLiteral("خاوێن"), QStringLiteral("صافي"), QStringLiteral("NET"), QStringLiteral("خالص")) + (positive ? QStringLiteral(" +") : QStringLiteral(" -")))};
+        kpiCard(t(ZELTO_I18N("پارەی هاتوو [cash in]")), dual(flow.in), kSouthWest, kGreen, t(ZELTO_I18N("هاتوو [in]"))),
+        kpiCard(t(ZELTO_I18N("پارەی دەرچوو [cash out]")), dual(flow.out), kNorthEast, kRed, t(ZELTO_I18N("دەرچوو [out]"))),
+        kpiCard(t(ZELTO_I18N("خەرجییەکان")), dual(flow.expenses), kReceipt, kOrange, t(ZELTO_I18N("خەرجی [exp]"))),
+        kpiCard(t(ZELTO_I18N("جووڵەی خاوێنی پارە")), dual(std::abs(flow.in - flow.out)),
+                positive ? kUp : kDown, positive ? kGreen : kRed, t(ZELTO_I18N("خاوێن")) + (positive ? QStringLiteral(" +") : QStringLiteral(" -")))};
     cards[0]->setObjectName(QStringLiteral("kpiCashIn"));
     cards[1]->setObjectName(QStringLiteral("kpiCashOut"));
     cards[2]->setObjectName(QStringLiteral("kpiCashExpenses"));
@@ -742,20 +723,19 @@ void ManagerControlCenterScreen::buildCashflow(QVBoxLayout *column)
         });
         quick->addWidget(push);
     };
-    const QString expensesTitle = t(QStringLiteral("خەرجییەکان"), QStringLiteral("المصروفات"), QStringLiteral("Expenses"), QStringLiteral("هزینه‌ها"));
-    quickButton(QStringLiteral("quickExpense"), t(QStringLiteral("خەرجی نوێ"), QStringLiteral("مصروف جديد"), QStringLiteral("New expense"), QStringLiteral("هزینه جدید")), kRed, kPayments,
+    const QString expensesTitle = t(ZELTO_I18N("خەرجییەکان"));
+    quickButton(QStringLiteral("quickExpense"), t(ZELTO_I18N("خەرجی نوێ")), kRed, kPayments,
                 expensesTitle, [this] { return new ExpensesScreen(m_state); });
-    quickButton(QStringLiteral("quickWallets"), t(QStringLiteral("والێتەکان"), QStringLiteral("المحافظ"), QStringLiteral("Wallets"), QStringLiteral("کیف پول‌ها")), kGreen, kWallet,
-                t(QStringLiteral("والێتەکان"), QStringLiteral("المحافظ"), QStringLiteral("Wallets"), QStringLiteral("کیف پول‌ها")), [this] { return new WalletsScreen(m_state, {}); });
-    quickButton(QStringLiteral("quickCollections"), t(QStringLiteral("کۆکردنەوە"), QStringLiteral("التحصيلات"), QStringLiteral("Collections"), QStringLiteral("وصول‌ها")), kBlue, kPriceCheck,
-                t(QStringLiteral("پارەوەرگرتن"), QStringLiteral("التحصيلات"), QStringLiteral("Payments"), QStringLiteral("دریافت‌ها")), [this] { return new PaymentsScreen(m_state, {}); });
+    quickButton(QStringLiteral("quickWallets"), t(ZELTO_I18N("والێتەکان")), kGreen, kWallet,
+                t(ZELTO_I18N("والێتەکان")), [this] { return new WalletsScreen(m_state, {}); });
+    quickButton(QStringLiteral("quickCollections"), t(ZELTO_I18N("کۆکردنەوە")), kBlue, kPriceCheck,
+                t(ZELTO_I18N("پارەوەرگرتن")), [this] { return new PaymentsScreen(m_state, {}); });
     quick->addStretch(1);
     column->addLayout(quick);
 
     QVBoxLayout *body = nullptr;
-    column->addWidget(controlPanel(kPayments, kRed, t(QStringLiteral("خەرجییەکان • دەستکاری تەواوی بەڕێوەبەر"), QStringLiteral("المصروفات • تعديل إداري كامل"), QStringLiteral("Expenses • Full Admin Edit"), QStringLiteral("هزینه‌ها • ویرایش کامل مدیریتی")),
-                                   t(QStringLiteral("دەستکاری ناونیشان، بڕ، والێت یان سڕینەوە؛ کاریگەرییەکانی پارە هاوتا دەمێننەوە."), QStringLiteral("عدّل العنوان أو المبلغ أو المحفظة أو احذف؛ تبقى الآثار النقدية متزامنة."),
-                                     QStringLiteral("Edit title, amount, wallet or delete; cash effects stay synchronized."), QStringLiteral("ویرایش عنوان، مبلغ، کیف پول یا حذف؛ آثار نقدی هماهنگ می‌مانند.")),
+    column->addWidget(controlPanel(kPayments, kRed, t(ZELTO_I18N("خەرجییەکان • دەستکاری تەواوی بەڕێوەبەر")),
+                                   t(ZELTO_I18N("دەستکاری ناونیشان، بڕ، والێت یان سڕینەوە؛ کاریگەرییەکانی پارە هاوتا دەمێننەوە.")),
                                    QStringLiteral("expensesPanel"), [this, expensesTitle] { _openModule(expensesTitle, new ExpensesScreen(m_state)); }, &body));
     const QString query = m_search->text().trimmed().toLower();
     int shown = 0;
@@ -785,17 +765,13 @@ void ManagerControlCenterScreen::buildCashflow(QVBoxLayout *column)
 
 void ManagerControlCenterScreen::buildAudit(QVBoxLayout *column)
 {
-    m_search->setPlaceholderText(t(QStringLiteral("گەڕان لە تۆماری ئۆدیت..."), QStringLiteral("ابحث في سجل التدقيق..."), QStringLiteral("Search audit log..."), QStringLiteral("جستجو در گزارش ممیزی...")));
-    column->addWidget(sectionCaption(kPolicy, t(QStringLiteral("ناوەندی ئۆدیت و ئاسایش"), QStringLiteral("مركز التدقيق والأمان"), QStringLiteral("Audit & Security Center"), QStringLiteral("مرکز ممیزی و امنیت")),
-                                     t(QStringLiteral("مێژووی هەمیشەیی کردارە گرنگەکانی بەڕێوەبەر."), QStringLiteral("سجل دائم لإجراءات المدير عالية الأثر."),
-                                       QStringLiteral("Durable history of high-impact manager actions."), QStringLiteral("تاریخچه ماندگار اقدامات پراثر مدیر."))));
+    m_search->setPlaceholderText(t(ZELTO_I18N("گەڕان لە تۆماری ئۆدیت...")));
+    column->addWidget(sectionCaption(kPolicy, t(ZELTO_I18N("ناوەندی ئۆدیت و ئاسایش")),
+                                     t(ZELTO_I18N("مێژووی هەمیشەیی کردارە گرنگەکانی بەڕێوەبەر."))));
     QFrame *info = card(kGold, QStringLiteral("auditInfo"), 0.08);
     auto *infoRow = new QHBoxLayout(info);
     infoRow->addWidget(icons::label(kVerified, kGold, 20));
-    infoRow->addWidget(label(t(QStringLiteral("ڕێکخستنی کۆگا، ڕاستکردنەوەی خەرجی، کردارەکانی پڕۆژە و کردارە بەڕێوەبەرییەکانی پسوولە لێرە دەپارێزرێن."),
-                               QStringLiteral("تُحفظ هنا تسويات المخزون وتصحيحات المصروفات وإجراءات المشاريع والإجراءات الإدارية للفواتير."),
-                               QStringLiteral("Stock adjustments, expense corrections, project actions and invoice ADMIN actions are preserved here."),
-                               QStringLiteral("تعدیل‌های انبار، اصلاح هزینه‌ها، اقدامات پروژه و اقدامات مدیریتی فاکتور اینجا نگه داشته می‌شوند.")),
+    infoRow->addWidget(label(t(ZELTO_I18N("ڕێکخستنی کۆگا، ڕاستکردنەوەی خەرجی، کردارەکانی پڕۆژە و کردارە بەڕێوەبەرییەکانی پسوولە لێرە دەپارێزرێن.")),
                              0.9),
                        1);
     column->addWidget(info);
@@ -805,14 +781,8 @@ void ManagerControlCenterScreen::buildAudit(QVBoxLayout *column)
     QFrame *chain = card(intact ? kGreen : kRed, QStringLiteral("auditChain"), 0.08);
     chain->setProperty("intact", intact);
     auto *chainColumn = new QVBoxLayout(chain);
-    Text *verdict = label(intact ? t(QStringLiteral("زنجیرەی hash ـی تۆماری ئۆدیت دروستە؛ هیچ تۆمارێک نەگۆڕدراوە و نەسڕدراوەتەوە."),
-                                     QStringLiteral("سلسلة تجزئة سجل التدقيق سليمة؛ لم يُعدَّل أي قيد ولم يُحذف."),
-                                     QStringLiteral("The audit log's hash chain is intact; no entry was altered or removed."),
-                                     QStringLiteral("زنجیره هش گزارش ممیزی سالم است؛ هیچ سندی تغییر نکرده و حذف نشده است."))
-                                 : t(QStringLiteral("زنجیرەی hash ـی تۆماری ئۆدیت شکاوە: تۆمارێک گۆڕدراوە یان سڕدراوەتەوە."),
-                                     QStringLiteral("سلسلة تجزئة سجل التدقيق مكسورة: قيد عُدِّل أو حُذف."),
-                                     QStringLiteral("The audit log's hash chain is broken: an entry was altered or removed."),
-                                     QStringLiteral("زنجیره هش گزارش ممیزی شکسته است: سندی تغییر کرده یا حذف شده است.")),
+    Text *verdict = label(intact ? t(ZELTO_I18N("زنجیرەی hash ـی تۆماری ئۆدیت دروستە؛ هیچ تۆمارێک نەگۆڕدراوە و نەسڕدراوەتەوە."))
+                                 : t(ZELTO_I18N("زنجیرەی hash ـی تۆماری ئۆدیت شکاوە: تۆمارێک گۆڕدراوە یان سڕدراوەتەوە.")),
                           0.95, true, ink(intact ? kGreen : kRed));
     verdict->setObjectName(QStringLiteral("chainVerdict"));
     chainColumn->addWidget(verdict);
@@ -843,7 +813,7 @@ void ManagerControlCenterScreen::buildAudit(QVBoxLayout *column)
         Text *why = label(r.reason.isEmpty() ? QStringLiteral("—") : r.reason, 0.85, false, ink(kGrey));
         why->setObjectName(QStringLiteral("auditReason"));
         texts->addWidget(why);
-        Text *who = label((r.actor.isEmpty() ? t(QStringLiteral("بەڕێوەبەر"), QStringLiteral("المدير"), QStringLiteral("Manager"), QStringLiteral("مدیر")) : r.actor) + QStringLiteral(" • ") + format::dateTimeText(r.createdAt),
+        Text *who = label((r.actor.isEmpty() ? t(ZELTO_I18N("بەڕێوەبەر")) : r.actor) + QStringLiteral(" • ") + format::dateTimeText(r.createdAt),
                           0.8, false, ink(kGrey), false);
         who->setObjectName(QStringLiteral("auditActor"));
         texts->addWidget(who);
@@ -851,14 +821,14 @@ void ManagerControlCenterScreen::buildAudit(QVBoxLayout *column)
         auto *effects = new QVBoxLayout;
         if (std::abs(r.cashEffect) > 0.001) {
             const bool plus = r.cashEffect >= 0;
-            Text *cash = label(t(QStringLiteral("پارە "), QStringLiteral("النقد "), QStringLiteral("Cash "), QStringLiteral("نقد ")) + (plus ? QStringLiteral("+") : QStringLiteral("-")) + dual(std::abs(r.cashEffect)), 0.85, true,
+            Text *cash = label(t(ZELTO_I18N("پارە %1")).arg((plus ? QStringLiteral("+") : QStringLiteral("-")) + dual(std::abs(r.cashEffect))), 0.85, true,
                                ink(plus ? kGreen : kRed), false);
             cash->setObjectName(QStringLiteral("auditCash"));
             effects->addWidget(cash);
         }
         if (std::abs(r.stockEffect) > 0.001) {
             const bool plus = r.stockEffect >= 0;
-            Text *stock = label(t(QStringLiteral("کۆگا "), QStringLiteral("المخزون "), QStringLiteral("Stock "), QStringLiteral("موجودی ")) + (plus ? QStringLiteral("+") : QString()) + format::money(r.stockEffect), 0.85, true,
+            Text *stock = label(t(ZELTO_I18N("کۆگا %1")).arg((plus ? QStringLiteral("+") : QString()) + format::money(r.stockEffect)), 0.85, true,
                                 ink(plus ? kGreen : kRed), false);
             stock->setObjectName(QStringLiteral("auditStock"));
             effects->addWidget(stock);
@@ -877,19 +847,19 @@ class StockDialog : public ManagerSheet
 public:
     StockDialog(QWidget *page, AppState &state, const Product &product) : ManagerSheet(page, QStringLiteral("stockDialog"), 430)
     {
-        const auto t = [&](const QString &ku, const QString &ar, const QString &en, const QString &fa) {
-            return pick(state, ku, ar, en, fa);
+        const auto t = [&](const QString &key) {
+            return translated(state, key);
         };
-        addTitle(icons::glyph::inventory, kGold, t(QStringLiteral("ڕێکخستنی کۆگا"), QStringLiteral("تسوية المخزون"), QStringLiteral("Stock adjustment"), QStringLiteral("تعدیل موجودی")),
+        addTitle(icons::glyph::inventory, kGold, t(ZELTO_I18N("ڕێکخستنی کۆگا [stock adjustment]")),
                  product.name + QStringLiteral(" • ") + format::money(product.stock) + QLatin1Char(' ') + product.unitLabel);
-        body()->addWidget(segments({{QStringLiteral("add"), t(QStringLiteral("زیادکردن"), QStringLiteral("إضافة"), QStringLiteral("Add"), QStringLiteral("افزودن"))},
-                                    {QStringLiteral("remove"), t(QStringLiteral("کەمکردن"), QStringLiteral("إنقاص"), QStringLiteral("Remove"), QStringLiteral("کاستن"))}},
+        body()->addWidget(segments({{QStringLiteral("add"), t(ZELTO_I18N("زیادکردن"))},
+                                    {QStringLiteral("remove"), t(ZELTO_I18N("کەمکردن"))}},
                                    direction, QStringLiteral("stock_"), [this](const QString &v) { direction = v; }));
-        quantity = addField(QStringLiteral("stockQuantity"), t(QStringLiteral("بڕ"), QStringLiteral("الكمية"), QStringLiteral("Quantity"), QStringLiteral("مقدار")));
-        reason = addNote(QStringLiteral("stockReason"), t(QStringLiteral("هۆکاری ڕێکخستن"), QStringLiteral("سبب التسوية"), QStringLiteral("Adjustment reason"), QStringLiteral("دلیل تعدیل")));
+        quantity = addField(QStringLiteral("stockQuantity"), t(ZELTO_I18N("بڕ [quantity]")));
+        reason = addNote(QStringLiteral("stockReason"), t(ZELTO_I18N("هۆکاری ڕێکخستن")));
         auto *buttons = new QHBoxLayout;
-        QPushButton *cancel = button(t(QStringLiteral("پاشگەزبوونەوە"), QStringLiteral("إلغاء"), QStringLiteral("Cancel"), QStringLiteral("انصراف")), kGrey, false, 0, QStringLiteral("stockCancel"));
-        QPushButton *apply = button(t(QStringLiteral("جێبەجێکردن"), QStringLiteral("تطبيق"), QStringLiteral("Apply"), QStringLiteral("اعمال")), kGold, true, 0, QStringLiteral("stockApply"));
+        QPushButton *cancel = button(t(ZELTO_I18N("پاشگەزبوونەوە")), kGrey, false, 0, QStringLiteral("stockCancel"));
+        QPushButton *apply = button(t(ZELTO_I18N("جێبەجێکردن")), kGold, true, 0, QStringLiteral("stockApply"));
         connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
         connect(apply, &QPushButton::clicked, this, &QDialog::accept);
         buttons->addWidget(cancel);
@@ -908,8 +878,8 @@ public:
     ExpenseEditSheet(QWidget *page, AppState &state, const ExpenseRecord &expense)
         : ManagerSheet(page, QStringLiteral("expenseEditSheet"))
     {
-        const auto t = [&](const QString &ku, const QString &ar, const QString &en, const QString &fa) {
-            return pick(state, ku, ar, en, fa);
+        const auto t = [&](const QString &key) {
+            return translated(state, key);
         };
         walletId = expense.walletId;
         if (!walletId)
@@ -918,13 +888,12 @@ public:
                     walletId = w.id;
                     break;
                 }
-        addTitle(kEdit, kGold, t(QStringLiteral("دەستکاری خەرجی"), QStringLiteral("تعديل المصروف"), QStringLiteral("Edit expense"), QStringLiteral("ویرایش هزینه")),
-                 t(QStringLiteral("پارەی والێت و ledger بە یەکجار ڕاست دەکرێنەوە."), QStringLiteral("يُصحَّح نقد المحفظة والدفتر معاً بشكل ذري."),
-                   QStringLiteral("Wallet cash and ledger are corrected atomically."), QStringLiteral("نقد کیف پول و دفتر به صورت اتمی اصلاح می‌شوند.")));
-        title = addField(QStringLiteral("expenseTitle"), t(QStringLiteral("ناونیشانی خەرجی"), QStringLiteral("عنوان المصروف"), QStringLiteral("Expense title"), QStringLiteral("عنوان هزینه")), expense.title);
+        addTitle(kEdit, kGold, t(ZELTO_I18N("دەستکاری خەرجی")),
+                 t(ZELTO_I18N("پارەی والێت و ledger بە یەکجار ڕاست دەکرێنەوە.")));
+        title = addField(QStringLiteral("expenseTitle"), t(ZELTO_I18N("ناونیشانی خەرجی")), expense.title);
         amountInitial = format::money(expense.amount);
-        amount = addField(QStringLiteral("expenseAmount"), t(QStringLiteral("بڕ"), QStringLiteral("المبلغ"), QStringLiteral("Amount"), QStringLiteral("مبلغ")), amountInitial);
-        body()->addWidget(label(t(QStringLiteral("والێت"), QStringLiteral("المحفظة"), QStringLiteral("Wallet"), QStringLiteral("کیف پول")), 0.9, true));
+        amount = addField(QStringLiteral("expenseAmount"), t(ZELTO_I18N("بڕ")), amountInitial);
+        body()->addWidget(label(t(ZELTO_I18N("والێت")), 0.9, true));
         auto *box = new QComboBox;
         box->setObjectName(QStringLiteral("expenseWallet"));
         for (const WalletAccount &w : state.wallets)
@@ -936,8 +905,8 @@ public:
                 walletId = box->itemData(i).toLongLong();
         });
         body()->addWidget(box);
-        note = addNote(QStringLiteral("expenseNote"), t(QStringLiteral("تێبینی"), QStringLiteral("ملاحظة"), QStringLiteral("Note"), QStringLiteral("یادداشت")), expense.note);
-        addConfirm(QStringLiteral("expenseSave"), t(QStringLiteral("پاشەکەوتکردن"), QStringLiteral("حفظ التصحيح"), QStringLiteral("Save correction"), QStringLiteral("ذخیره اصلاح")), kGold, 0xe161);
+        note = addNote(QStringLiteral("expenseNote"), t(ZELTO_I18N("تێبینی")), expense.note);
+        addConfirm(QStringLiteral("expenseSave"), t(ZELTO_I18N("پاشەکەوتکردن [save correction]")), kGold, 0xe161);
     }
     std::optional<qint64> walletId;
     QString amountInitial;
@@ -958,8 +927,7 @@ void ManagerControlCenterScreen::_adjustStock(const Product &product)
     const double quantity = parseAmount(dialog.quantity->text(), 0);
     const QString why = dialog.reason->toPlainText().trimmed();
     if (!(quantity > 0) || why.size() < 3) {
-        snack(t(QStringLiteral("بڕ و هۆکار بە دروستی بنووسە."), QStringLiteral("أدخل كمية وسبباً صحيحين."), QStringLiteral("Enter a valid quantity and reason."),
-                QStringLiteral("مقدار و دلیل را درست وارد کنید.")));
+        snack(t(ZELTO_I18N("بڕ و هۆکار بە دروستی بنووسە.")));
         return;
     }
     const double change = dialog.direction == QLatin1String("remove") ? -quantity : quantity;
@@ -976,19 +944,15 @@ void ManagerControlCenterScreen::_deletePurchase(const PurchaseRecord &purchase)
 {
     if (!purchase.id)
         return;
-    const std::optional<QString> why = reasonDialog(this, m_state, t(QStringLiteral("هۆکاری سڕینەوەی کڕین"), QStringLiteral("سبب حذف الشراء"),
-                                                                     QStringLiteral("Reason for deleting purchase"), QStringLiteral("دلیل حذف خرید")));
+    const std::optional<QString> why = reasonDialog(this, m_state, t(ZELTO_I18N("هۆکاری سڕینەوەی کڕین")));
     if (!why)
         return;
     const QString ref = purchase.referenceNo;
-    if (!confirmDialog(this, m_state, t(QStringLiteral("بەڕێوەبردن • سڕینەوەی کڕین"), QStringLiteral("إدارة • حذف الشراء"), QStringLiteral("ADMIN • Delete purchase"), QStringLiteral("مدیریت • حذف خرید")),
-                       t(QStringLiteral("پسوولەی ") + ref
-                             + QStringLiteral(" بسڕدرێتەوە؟ کۆگا، پارەدانی فرۆشیار و والێت خۆکارانە ڕێکدەخرێنەوە. ئەگەر کاڵای ئەم کڕینە فرۆشرابێت و کۆگا بەس نەبێت، سیستەم سڕینەوە ڕەت دەکاتەوە."),
-                         QStringLiteral("حذف ") + ref + QStringLiteral("؟ ستتم مزامنة المخزون ودفعات المورد ونقد المحفظة تلقائياً. تُمنع العملية إذا كان عكس المخزون غير آمن."),
-                         QStringLiteral("Delete ") + ref
-                             + QStringLiteral("? Stock, supplier payments and wallet cash will be synchronized automatically. The operation is blocked if reversing stock would be unsafe."),
-                         QStringLiteral("حذف ") + ref + QStringLiteral("؟ موجودی، پرداخت‌های تأمین‌کننده و نقد کیف پول خودکار هماهنگ می‌شوند. اگر برگرداندن موجودی ناامن باشد عملیات مسدود می‌شود.")),
-                       t(QStringLiteral("پشتڕاستکردنەوە"), QStringLiteral("تأكيد"), QStringLiteral("Confirm"), QStringLiteral("تأیید"))))
+    if (!confirmDialog(this, m_state, t(ZELTO_I18N("بەڕێوەبردن • سڕینەوەی کڕین")),
+                       t(ZELTO_I18N("پسوولەی %1 بسڕدرێتەوە؟ کۆگا، پارەدانی فرۆشیار و والێت خۆکارانە ڕێکدەخرێنەوە. ئەگەر کاڵای ئەم کڕینە "
+                                  "فرۆشرابێت و کۆگا بەس نەبێت، سیستەم سڕینەوە ڕەت دەکاتەوە."))
+                           .arg(ref),
+                       t(ZELTO_I18N("پشتڕاستکردنەوە"))))
         return;
     DatabaseService::PurchaseDeletionLog log;
     log.reason = *why;
@@ -1023,12 +987,10 @@ void ManagerControlCenterScreen::_editExpense(const ExpenseRecord &expense)
     // The amount shown for an unchanged field stands for the stored amount, whatever its rounding.
     const double amount = sheet.amount->text().trimmed() == sheet.amountInitial ? expense.amount : parseAmount(sheet.amount->text(), 0);
     if (title.isEmpty() || !(amount > 0)) {
-        snack(t(QStringLiteral("ناو و بڕی دروست بنووسە."), QStringLiteral("أدخل عنواناً ومبلغاً صحيحين."), QStringLiteral("Enter a valid title and amount."),
-                QStringLiteral("عنوان و مبلغ معتبر وارد کنید.")));
+        snack(t(ZELTO_I18N("ناو و بڕی دروست بنووسە.")));
         return;
     }
-    const std::optional<QString> why = reasonDialog(this, m_state, t(QStringLiteral("هۆکاری دەستکاری خەرجی"), QStringLiteral("سبب تصحيح المصروف"),
-                                                                     QStringLiteral("Reason for expense correction"), QStringLiteral("دلیل اصلاح هزینه")));
+    const std::optional<QString> why = reasonDialog(this, m_state, t(ZELTO_I18N("هۆکاری دەستکاری خەرجی")));
     if (!why)
         return;
     ExpenseInput input;
@@ -1053,16 +1015,13 @@ void ManagerControlCenterScreen::_deleteExpense(const ExpenseRecord &expense)
 {
     if (!expense.id)
         return;
-    const std::optional<QString> why = reasonDialog(this, m_state, t(QStringLiteral("هۆکاری سڕینەوەی خەرجی"), QStringLiteral("سبب حذف المصروف"),
-                                                                     QStringLiteral("Reason for deleting expense"), QStringLiteral("دلیل حذف هزینه")));
+    const std::optional<QString> why = reasonDialog(this, m_state, t(ZELTO_I18N("هۆکاری سڕینەوەی خەرجی")));
     if (!why)
         return;
-    if (!confirmDialog(this, m_state, t(QStringLiteral("سڕینەوەی خەرجی"), QStringLiteral("حذف المصروف"), QStringLiteral("Delete expense"), QStringLiteral("حذف هزینه")),
-                       t(QStringLiteral("خەرجی «") + expense.title + QStringLiteral("» بسڕدرێتەوە؟ پارەکە خۆکارانە دەگەڕێتەوە بۆ صندوق و کردارەکە لە Audit دەمێنێتەوە."),
-                         QStringLiteral("حذف «") + expense.title + QStringLiteral("»؟ سيُعكس أثره على المحفظة ويبقى الإجراء في التدقيق."),
-                         QStringLiteral("Delete “") + expense.title + QStringLiteral("”? Its wallet effect will be reversed and the action will remain in Audit."),
-                         QStringLiteral("«") + expense.title + QStringLiteral("» حذف شود؟ اثر آن بر کیف پول برگردانده می‌شود و اقدام در ممیزی می‌ماند.")),
-                       t(QStringLiteral("پشتڕاستکردنەوە"), QStringLiteral("تأكيد"), QStringLiteral("Confirm"), QStringLiteral("تأیید"))))
+    if (!confirmDialog(this, m_state, t(ZELTO_I18N("سڕینەوەی خەرجی")),
+                       t(ZELTO_I18N("خەرجی «%1» بسڕدرێتەوە؟ پارەکە خۆکارانە دەگەڕێتەوە بۆ صندوق و کردارەکە لە Audit دەمێنێتەوە."))
+                           .arg(expense.title),
+                       t(ZELTO_I18N("پشتڕاستکردنەوە"))))
         return;
     QPointer<ManagerControlCenterScreen> guard(this);
     runWrite(this, m_state, [&] { return m_state.database.adminDeleteExpense(*expense.id, *why); },

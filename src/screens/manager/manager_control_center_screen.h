@@ -65,7 +65,8 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    QString t(const QString &ku, const QString &ar, const QString &en, const QString &fa = {}) const;
+    // The catalogue text of the key in the state\'s language.
+    QString t(const QString &key) const;
     QString dual(double amount) const;
     void syncView();
     void rebuild();

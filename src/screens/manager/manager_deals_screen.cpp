@@ -110,9 +110,9 @@ ManagerDealsScreen::ManagerDealsScreen(AppState &state, QWidget *parent) : QWidg
     _load();
 }
 
-QString ManagerDealsScreen::t(const QString &ku, const QString &ar, const QString &en, const QString &fa) const
+QString ManagerDealsScreen::t(const QString &key) const
 {
-    return pick(m_state, ku, ar, en, fa);
+    return translated(m_state, key);
 }
 
 QString ManagerDealsScreen::moneyView(double amount) const
@@ -152,8 +152,7 @@ void ManagerDealsScreen::_load()
             return;
         m_loading = false;
         rebuild();
-        error(t(QStringLiteral("هەڵە لە بارکردنی حسابە تایبەتەکان"), QStringLiteral("تعذر تحميل الحسابات الخاصة"),
-                QStringLiteral("Could not load private accounts"), QStringLiteral("بارگذاری حساب‌های خصوصی ممکن نشد"))
+        error(t(ZELTO_I18N("هەڵە لە بارکردنی حسابە تایبەتەکان"))
               + QStringLiteral(": ") + ZeltoServiceMessages::shown(failure));
         return;
     }
@@ -172,10 +171,10 @@ std::optional<ManagerCounterparty> ManagerDealsScreen::_person(qint64 counterpar
 QString ManagerDealsScreen::_statusText(const QString &status) const
 {
     if (status == QLatin1String("closed"))
-        return t(QStringLiteral("داخراو"), QStringLiteral("مغلق"), QStringLiteral("Closed"), QStringLiteral("بسته"));
+        return t(ZELTO_I18N("داخراو"));
     if (status == QLatin1String("on_hold"))
-        return t(QStringLiteral("ڕاگیراو"), QStringLiteral("معلّق"), QStringLiteral("On hold"), QStringLiteral("متوقف"));
-    return t(QStringLiteral("چالاک"), QStringLiteral("نشط"), QStringLiteral("Active"), QStringLiteral("فعال"));
+        return t(ZELTO_I18N("ڕاگیراو"));
+    return t(ZELTO_I18N("چالاک [active 2]"));
 }
 
 QList<ManagerDeal> ManagerDealsScreen::_visibleDeals() const
@@ -256,13 +255,9 @@ QWidget *ManagerDealsScreen::buildHeader()
     auto *top = new QHBoxLayout;
     top->addWidget(iconBox(kTree, kGold, 44));
     auto *titles = new QVBoxLayout;
-    titles->addWidget(label(t(QStringLiteral("ناوەندی کۆنترۆڵی دارایی تایبەتی بەڕێوەبەر"), QStringLiteral("مركز التحكم بالمالية الخاصة للمدير"),
-                              QStringLiteral("Manager Private Finance Control Center"), QStringLiteral("مرکز کنترل مالی خصوصی مدیر")),
+    titles->addWidget(label(t(ZELTO_I18N("ناوەندی کۆنترۆڵی دارایی تایبەتی بەڕێوەبەر")),
                             1.2, true));
-    titles->addWidget(label(t(QStringLiteral("ڕێککەوتن، بەهای کار، وەرگرتن، پارەدان، قەرزی ماوە و تۆماری وردبینی لە یەک شوێندا."),
-                              QStringLiteral("الاتفاقات وقيمة العمل والمقبوضات والمدفوعات والأرصدة المستحقة وسجل التدقيق في مكان واحد."),
-                              QStringLiteral("Agreements, work value, receipts, payouts, outstanding balances and audit trail in one workspace."),
-                              QStringLiteral("توافق‌ها، ارزش کار، دریافت‌ها، پرداخت‌ها، مانده‌ها و ردپای ممیزی در یک جا.")),
+    titles->addWidget(label(t(ZELTO_I18N("ڕێککەوتن، بەهای کار، وەرگرتن، پارەدان، قەرزی ماوە و تۆماری وردبینی لە یەک شوێندا.")),
                             0.9, false, ink(kGrey)));
     top->addLayout(titles, 1);
     top->addWidget(label(QStringLiteral("PRIVATE"), 0.8, true, ink(kGold), false));
@@ -277,13 +272,13 @@ QWidget *ManagerDealsScreen::buildHeader()
         char16_t glyph;
     };
     const QList<Tile> list{
-        {QStringLiteral("totalEarned"), t(QStringLiteral("کۆی بەهای بەدەستهاتوو"), QStringLiteral("إجمالي القيمة المكتسبة"), QStringLiteral("Total earned value"), QStringLiteral("جمع ارزش کسب‌شده")),
+        {QStringLiteral("totalEarned"), t(ZELTO_I18N("کۆی بەهای بەدەستهاتوو")),
          totals.earned, kBlue, kInsights},
-        {QStringLiteral("totalReceived"), t(QStringLiteral("کۆی وەرگیراو"), QStringLiteral("إجمالي المستلم"), QStringLiteral("Total received"), QStringLiteral("جمع دریافتی")),
+        {QStringLiteral("totalReceived"), t(ZELTO_I18N("کۆی وەرگیراو [total received]")),
          totals.received, kGreen, kReceivedGlyph},
-        {QStringLiteral("totalDue"), t(QStringLiteral("ماوە"), QStringLiteral("المستحق"), QStringLiteral("Outstanding"), QStringLiteral("مانده")),
+        {QStringLiteral("totalDue"), t(ZELTO_I18N("ماوە [outstanding]")),
          totals.due, kOrange, kClock},
-        {QStringLiteral("totalPaid"), t(QStringLiteral("دراو"), QStringLiteral("المدفوع"), QStringLiteral("Paid out"), QStringLiteral("پرداخت‌شده")),
+        {QStringLiteral("totalPaid"), t(ZELTO_I18N("دراو [paid out]")),
          totals.paid, kRed, kPaidGlyph},
     };
     QList<QWidget *> widgets;
@@ -298,7 +293,7 @@ QWidget *ManagerDealsScreen::buildHeader()
     auto *collection = width() >= 700 ? static_cast<QBoxLayout *>(new QHBoxLayout) : new QVBoxLayout;
     auto *bar = new QVBoxLayout;
     auto *line = new QHBoxLayout;
-    line->addWidget(label(t(QStringLiteral("ئاستی کۆکردنەوە"), QStringLiteral("أداء التحصيل"), QStringLiteral("Collection performance"), QStringLiteral("عملکرد وصول")),
+    line->addWidget(label(t(ZELTO_I18N("ئاستی کۆکردنەوە")),
                           0.9, true),
                     1);
     Text *percent = label(percentText(totals.rate), 0.9, true, ink(kGreen), false);
@@ -308,11 +303,11 @@ QWidget *ManagerDealsScreen::buildHeader()
     bar->addWidget(progressBar(totals.rate, kGreen));
     collection->addLayout(bar, 1);
     Text *active = label(QString::number(totals.active) + QLatin1Char(' ')
-                             + t(QStringLiteral("چالاک"), QStringLiteral("نشط"), QStringLiteral("Active"), QStringLiteral("فعال")),
+                             + t(ZELTO_I18N("چالاک [active 2]")),
                          0.9, true, {}, false);
     active->setObjectName(QStringLiteral("headerActive"));
     Text *people = label(QString::number(m_counterparties.size()) + QLatin1Char(' ')
-                             + t(QStringLiteral("کەس"), QStringLiteral("أشخاص"), QStringLiteral("People"), QStringLiteral("افراد")),
+                             + t(ZELTO_I18N("کەس")),
                          0.9, true, {}, false);
     people->setObjectName(QStringLiteral("headerPeople"));
     collection->addWidget(active);
@@ -330,14 +325,13 @@ QWidget *ManagerDealsScreen::buildControlBar()
     column->setContentsMargins(0, 0, 0, 0);
     const bool narrow = width() < 780;
     auto *row = narrow ? static_cast<QBoxLayout *>(new QVBoxLayout) : new QHBoxLayout;
-    m_search->setPlaceholderText(t(QStringLiteral("گەڕان بە کەس، ژمارە یان کار"), QStringLiteral("ابحث عن شخص أو هاتف أو عمل"),
-                                   QStringLiteral("Search person, phone, or job"), QStringLiteral("جستجوی فرد، تلفن یا کار")));
+    m_search->setPlaceholderText(t(ZELTO_I18N("گەڕان بە کەس، ژمارە یان کار")));
     row->addWidget(m_search, 1);
     QComboBox *sort = choiceBox(QStringLiteral("dealsSort"));
-    sort->addItem(t(QStringLiteral("زۆرترین ماوە"), QStringLiteral("الأعلى استحقاقاً"), QStringLiteral("Highest due"), QStringLiteral("بیشترین مانده")), QStringLiteral("due_desc"));
-    sort->addItem(t(QStringLiteral("زۆرترین بەدەستهاتوو"), QStringLiteral("الأعلى اكتساباً"), QStringLiteral("Highest earned"), QStringLiteral("بیشترین کسب‌شده")), QStringLiteral("earned_desc"));
-    sort->addItem(t(QStringLiteral("زۆرترین وەرگیراو"), QStringLiteral("الأكثر استلاماً"), QStringLiteral("Most received"), QStringLiteral("بیشترین دریافتی")), QStringLiteral("received_desc"));
-    sort->addItem(t(QStringLiteral("ناو A-Z"), QStringLiteral("الاسم A-Z"), QStringLiteral("Name A-Z"), QStringLiteral("نام A-Z")), QStringLiteral("name_asc"));
+    sort->addItem(t(ZELTO_I18N("زۆرترین ماوە")), QStringLiteral("due_desc"));
+    sort->addItem(t(ZELTO_I18N("زۆرترین بەدەستهاتوو")), QStringLiteral("earned_desc"));
+    sort->addItem(t(ZELTO_I18N("زۆرترین وەرگیراو")), QStringLiteral("received_desc"));
+    sort->addItem(t(ZELTO_I18N("ناو A-Z")), QStringLiteral("name_asc"));
     sort->setCurrentIndex(std::max(0, sort->findData(m_sort)));
     if (!narrow)
         sort->setFixedWidth(210);
@@ -346,9 +340,9 @@ QWidget *ManagerDealsScreen::buildControlBar()
             QMetaObject::invokeMethod(this, [this, key = sort->itemData(i).toString()] { setSort(key); }, Qt::QueuedConnection);
     });
     row->addWidget(sort);
-    QPushButton *person = button(t(QStringLiteral("کەسی نوێ"), QStringLiteral("شخص جديد"), QStringLiteral("New person"), QStringLiteral("فرد جدید")),
+    QPushButton *person = button(t(ZELTO_I18N("کەسی نوێ")),
                                  kGold, false, kPersonAdd, QStringLiteral("newPersonButton"));
-    QPushButton *newDeal = button(t(QStringLiteral("پڕۆژەی نوێ"), QStringLiteral("صفقة جديدة"), QStringLiteral("New deal"), QStringLiteral("معامله جدید")),
+    QPushButton *newDeal = button(t(ZELTO_I18N("پڕۆژەی نوێ [new deal]")),
                                   kGold, true, kAddBusiness, QStringLiteral("newDealButton"));
     connect(person, &QPushButton::clicked, this, [this] { _addPerson(); });
     connect(newDeal, &QPushButton::clicked, this, [this] { _addDeal(); });
@@ -363,7 +357,7 @@ QWidget *ManagerDealsScreen::buildControlBar()
         QColor color;
     };
     const QList<Pill> list{
-        {QStringLiteral("all"), t(QStringLiteral("هەموو"), QStringLiteral("الكل"), QStringLiteral("All"), QStringLiteral("همه")), totals.all, kGold},
+        {QStringLiteral("all"), t(ZELTO_I18N("هەموو")), totals.all, kGold},
         {QStringLiteral("active"), _statusText(QStringLiteral("active")), totals.active, kBlue},
         {QStringLiteral("on_hold"), _statusText(QStringLiteral("on_hold")), totals.onHold, kOrange},
         {QStringLiteral("closed"), _statusText(QStringLiteral("closed")), totals.closed, kGreen},
@@ -426,7 +420,7 @@ QWidget *ManagerDealsScreen::buildCard(const ManagerDeal &d)
     if (!d.description.trimmed().isEmpty())
         column->addWidget(label(d.description, 0.85, false, ink(kGrey)));
     auto *collection = new QHBoxLayout;
-    collection->addWidget(label(t(QStringLiteral("کۆکردنەوە"), QStringLiteral("التحصيل"), QStringLiteral("Collection"), QStringLiteral("وصول")), 0.85), 1);
+    collection->addWidget(label(t(ZELTO_I18N("کۆکردنەوە [collection]")), 0.85), 1);
     Text *percent = label(percentText(rate), 0.85, true, {}, false);
     percent->setObjectName(QStringLiteral("dealPercent"));
     collection->addWidget(percent);
@@ -445,14 +439,14 @@ QWidget *ManagerDealsScreen::buildCard(const ManagerDeal &d)
         return static_cast<QWidget *>(box);
     };
     fillGrid(minis,
-             {mini(QStringLiteral("miniEarned"), t(QStringLiteral("بەدەستهاتوو"), QStringLiteral("المكتسب"), QStringLiteral("Earned"), QStringLiteral("کسب‌شده")), figures.earned(d), kBlue),
-              mini(QStringLiteral("miniReceived"), t(QStringLiteral("وەرگیراو"), QStringLiteral("المستلم"), QStringLiteral("Received"), QStringLiteral("دریافتی")), figures.received(d), kGreen),
-              mini(QStringLiteral("miniDue"), t(QStringLiteral("ماوە"), QStringLiteral("المستحق"), QStringLiteral("Due"), QStringLiteral("مانده")), due, kOrange),
-              mini(QStringLiteral("miniPaid"), t(QStringLiteral("دراو"), QStringLiteral("المدفوع"), QStringLiteral("Paid out"), QStringLiteral("پرداخت‌شده")), figures.paid(d), kRed)},
+             {mini(QStringLiteral("miniEarned"), t(ZELTO_I18N("بەدەستهاتوو")), figures.earned(d), kBlue),
+              mini(QStringLiteral("miniReceived"), t(ZELTO_I18N("وەرگیراو [received]")), figures.received(d), kGreen),
+              mini(QStringLiteral("miniDue"), t(ZELTO_I18N("ماوە [due 2]")), due, kOrange),
+              mini(QStringLiteral("miniPaid"), t(ZELTO_I18N("دراو [paid out]")), figures.paid(d), kRed)},
              2);
     column->addLayout(minis);
-    Text *footer = label(open ? t(QStringLiteral("قەرزی ماوە هەیە"), QStringLiteral("يوجد رصيد مستحق"), QStringLiteral("Outstanding balance remains"), QStringLiteral("مانده باقی است"))
-                              : t(QStringLiteral("کۆکردنەوە تەواوە"), QStringLiteral("اكتمل التحصيل"), QStringLiteral("Collection is complete"), QStringLiteral("وصول کامل است")),
+    Text *footer = label(open ? t(ZELTO_I18N("قەرزی ماوە هەیە"))
+                              : t(ZELTO_I18N("کۆکردنەوە تەواوە")),
                          0.85, true, ink(open ? kOrange : kGreen));
     footer->setObjectName(QStringLiteral("dealFooter"));
     column->addWidget(footer);
@@ -480,19 +474,18 @@ void ManagerDealsScreen::rebuild()
 
     auto *bar = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
-    Text *title = label(t(QStringLiteral("دەفتەری پڕۆژە تایبەتەکان"), QStringLiteral("دفتر الصفقات الخاصة"), QStringLiteral("Private Deal Ledger"),
-                          QStringLiteral("دفتر معاملات خصوصی")),
+    Text *title = label(t(ZELTO_I18N("دەفتەری پڕۆژە تایبەتەکان")),
                         1.3, true);
     title->setObjectName(QStringLiteral("dealsTitle"));
     titles->addWidget(title);
-    titles->addWidget(label(t(QStringLiteral("شوێنی دارایی تەنها بۆ بەڕێوەبەر"), QStringLiteral("مساحة مالية للمدير فقط"), QStringLiteral("Manager-only financial workspace"), QStringLiteral("فضای مالی ویژه مدیر")), 0.85, false, ink(kGrey)));
+    titles->addWidget(label(t(ZELTO_I18N("شوێنی دارایی تەنها بۆ بەڕێوەبەر")), 0.85, false, ink(kGrey)));
     bar->addLayout(titles, 1);
     Text *count = label(QString::number(m_deals.size()) + QLatin1Char(' ')
-                            + t(QStringLiteral("پڕۆژە"), QStringLiteral("صفقات"), QStringLiteral("Deals"), QStringLiteral("معامله")),
+                            + t(ZELTO_I18N("پڕۆژە [deals]")),
                         0.9, true, ink(kGold), false);
     count->setObjectName(QStringLiteral("dealsCount"));
     bar->addWidget(count);
-    m_refresh = iconButton(kSync, kGold, t(QStringLiteral("نوێکردنەوە"), QStringLiteral("تحديث"), QStringLiteral("Refresh"), QStringLiteral("به‌روزرسانی")),
+    m_refresh = iconButton(kSync, kGold, t(ZELTO_I18N("نوێکردنەوە")),
                            QStringLiteral("dealsRefresh"));
     m_refresh->setEnabled(!m_loading);
     connect(m_refresh, &QToolButton::clicked, this, [this] {
@@ -502,7 +495,7 @@ void ManagerDealsScreen::rebuild()
     column->addLayout(bar);
 
     if (m_loading) {
-        Text *wait = label(t(QStringLiteral("بارکردن..."), QStringLiteral("جارٍ التحميل..."), QStringLiteral("Loading..."), QStringLiteral("در حال بارگذاری...")),
+        Text *wait = label(t(ZELTO_I18N("بارکردن...")),
                            1.0, true, ink(kGold));
         wait->setObjectName(QStringLiteral("dealsLoading"));
         wait->setAlignment(Qt::AlignCenter);
@@ -529,20 +522,14 @@ void ManagerDealsScreen::fillList()
     clearLayout(m_list);
     const QList<ManagerDeal> visible = _visibleDeals();
     auto *counter = new QHBoxLayout;
-    const QString subtitle = m_state.language() == QLatin1String("ku")
-        ? QString::number(visible.size()) + QStringLiteral(" لە ") + QString::number(m_deals.size()) + QStringLiteral(" پڕۆژە پیشان دەدرێت")
-        : t(QString(), QStringLiteral("عرض %1 من %2 صفقة"), QStringLiteral("Showing %1 of %2 deals"), QStringLiteral("نمایش %1 از %2 معامله"))
-              .arg(visible.size())
-              .arg(m_deals.size());
-    QWidget *caption = sectionCaption(kFolder, t(QStringLiteral("پڕۆژە و حسابەکان"), QStringLiteral("المشاريع والحسابات"),
-                                                 QStringLiteral("Projects & accounts"), QStringLiteral("پروژه‌ها و حساب‌ها")),
+    const QString subtitle = t(ZELTO_I18N("%1 لە %2 پڕۆژە پیشان دەدرێت")).arg(visible.size()).arg(m_deals.size());
+    QWidget *caption = sectionCaption(kFolder, t(ZELTO_I18N("پڕۆژە و حسابەکان")),
                                       subtitle);
     caption->setObjectName(QStringLiteral("dealsCounter"));
     caption->setProperty("subtitle", subtitle);
     counter->addWidget(caption, 1);
     if (m_statusFilter != QLatin1String("all") || !m_search->text().trimmed().isEmpty()) {
-        QPushButton *reset = button(t(QStringLiteral("سڕینەوەی فلتەرەکان"), QStringLiteral("إعادة ضبط المرشحات"), QStringLiteral("Reset filters"),
-                                      QStringLiteral("بازنشانی فیلترها")),
+        QPushButton *reset = button(t(ZELTO_I18N("سڕینەوەی فلتەرەکان")),
                                     kGold, false, kRestart, QStringLiteral("resetFilters"));
         connect(reset, &QPushButton::clicked, this, [this] {
             QMetaObject::invokeMethod(this, [this] { resetFilters(); }, Qt::QueuedConnection);
@@ -556,13 +543,9 @@ void ManagerDealsScreen::fillList()
     if (visible.isEmpty()) {
         const bool none = m_deals.isEmpty();
         auto *empty = new EmptyState(icons::glyph::searchOff,
-                                     t(QStringLiteral("هیچ پڕۆژەیەک بەو گەڕان و filter ـە نەدۆزرایەوە."),
-                                       QStringLiteral("لا توجد صفقات تطابق البحث والمرشحات الحالية."),
-                                       QStringLiteral("No deals match the current search and filters."),
-                                       QStringLiteral("هیچ معامله‌ای با جستجو و فیلترهای فعلی پیدا نشد.")),
+                                     t(ZELTO_I18N("هیچ پڕۆژەیەک بەو گەڕان و filter ـە نەدۆزرایەوە.")),
                                      {},
-                                     none ? t(QStringLiteral("دروستکردنی یەکەم پڕۆژە"), QStringLiteral("إنشاء أول صفقة"),
-                                              QStringLiteral("Create first deal"), QStringLiteral("ایجاد نخستین معامله"))
+                                     none ? t(ZELTO_I18N("دروستکردنی یەکەم پڕۆژە"))
                                           : QString(),
                                      none ? std::function<void()>([this] { _addDeal(); }) : std::function<void()>());
         empty->setObjectName(QStringLiteral("dealsEmpty"));
@@ -601,8 +584,8 @@ public:
     DealDetailsSheet(ManagerDealsScreen *page, AppState &state, const ManagerDeal &deal)
         : ManagerSheet(page, QStringLiteral("dealDetailsSheet"))
     {
-        const auto t = [&](const QString &ku, const QString &ar, const QString &en, const QString &fa) {
-            return pick(state, ku, ar, en, fa);
+        const auto t = [&](const QString &key) {
+            return translated(state, key);
         };
         const DealBook figures = page->book();
         const std::optional<ManagerCounterparty> person = page->_person(deal.counterpartyId);
@@ -625,7 +608,7 @@ public:
             headerColumn->addWidget(label(deal.description, 0.9));
         const double rate = figures.collectionRate(deal);
         auto *progressLine = new QHBoxLayout;
-        progressLine->addWidget(label(t(QStringLiteral("ڕەوتی کۆکردنەوە"), QStringLiteral("تقدم التحصيل"), QStringLiteral("Collection progress"), QStringLiteral("پیشرفت وصول")), 0.9), 1);
+        progressLine->addWidget(label(t(ZELTO_I18N("ڕەوتی کۆکردنەوە")), 0.9), 1);
         Text *percent = label(percentText(rate), 0.9, true, {}, false);
         percent->setObjectName(QStringLiteral("detailsPercent"));
         progressLine->addWidget(percent);
@@ -647,17 +630,16 @@ public:
             return static_cast<QWidget *>(box);
         };
         fillGrid(metrics,
-                 {metric(QStringLiteral("metricEarned"), t(QStringLiteral("بەهای بەدەستهاتوو"), QStringLiteral("القيمة المكتسبة"), QStringLiteral("Earned value"), QStringLiteral("ارزش کسب‌شده")), figures.earned(deal), kBlue),
-                  metric(QStringLiteral("metricReceived"), t(QStringLiteral("وەرگیراو"), QStringLiteral("المستلم"), QStringLiteral("Received"), QStringLiteral("دریافتی")), figures.received(deal), kGreen),
-                  metric(QStringLiteral("metricDue"), t(QStringLiteral("ماوە"), QStringLiteral("المستحق"), QStringLiteral("Outstanding"), QStringLiteral("مانده")), figures.due(deal), kOrange),
-                  metric(QStringLiteral("metricPaid"), t(QStringLiteral("دراو"), QStringLiteral("المدفوع"), QStringLiteral("Paid out"), QStringLiteral("پرداخت‌شده")), figures.paid(deal), kRed)},
+                 {metric(QStringLiteral("metricEarned"), t(ZELTO_I18N("بەهای بەدەستهاتوو")), figures.earned(deal), kBlue),
+                  metric(QStringLiteral("metricReceived"), t(ZELTO_I18N("وەرگیراو [received]")), figures.received(deal), kGreen),
+                  metric(QStringLiteral("metricDue"), t(ZELTO_I18N("ماوە [outstanding]")), figures.due(deal), kOrange),
+                  metric(QStringLiteral("metricPaid"), t(ZELTO_I18N("دراو [paid out]")), figures.paid(deal), kRed)},
                  2);
         body()->addLayout(metrics);
 
         body()->addWidget(sectionCaption(icons::glyph::dashboard,
-                                         t(QStringLiteral("کردارە خێراکان"), QStringLiteral("إجراءات سريعة"), QStringLiteral("Quick actions"), QStringLiteral("اقدامات سریع")),
-                                         t(QStringLiteral("هەر جووڵەیەک بە ژمارەی سەرچاوە و تۆماری وردبینی تۆمار دەکرێت."), QStringLiteral("تُحفظ كل حركة بمرجع وسجل تدقيق."),
-                                           QStringLiteral("Every movement is stored with a reference and audit trail."), QStringLiteral("هر حرکت با مرجع و ردپای ممیزی ذخیره می‌شود."))));
+                                         t(ZELTO_I18N("کردارە خێراکان")),
+                                         t(ZELTO_I18N("هەر جووڵەیەک بە ژمارەی سەرچاوە و تۆماری وردبینی تۆمار دەکرێت."))));
         auto *actions = new QGridLayout;
         const auto action = [&](const QString &name, const QString &text, const QColor &color, bool primary, char16_t glyph,
                                 std::function<void()> run) {
@@ -669,36 +651,33 @@ public:
             return static_cast<QWidget *>(push);
         };
         fillGrid(actions,
-                 {action(QStringLiteral("actionReceive"), t(QStringLiteral("وەرگرتن"), QStringLiteral("استلام"), QStringLiteral("Receive"), QStringLiteral("دریافت")), kGreen, true, kReceivedGlyph,
+                 {action(QStringLiteral("actionReceive"), t(ZELTO_I18N("وەرگرتن [receive]")), kGreen, true, kReceivedGlyph,
                          [page, deal] { page->_post(deal, QStringLiteral("received")); }),
-                  action(QStringLiteral("actionPay"), t(QStringLiteral("پارەدان"), QStringLiteral("دفع"), QStringLiteral("Pay"), QStringLiteral("پرداخت")), kRed, false, kPaidGlyph,
+                  action(QStringLiteral("actionPay"), t(ZELTO_I18N("پارەدان [pay]")), kRed, false, kPaidGlyph,
                          [page, deal] { page->_post(deal, QStringLiteral("paid")); }),
-                  action(QStringLiteral("actionWork"), t(QStringLiteral("زیادکردنی کار"), QStringLiteral("إضافة عمل"), QStringLiteral("Add work"), QStringLiteral("افزودن کار")), kBlue, false, kEngineer,
+                  action(QStringLiteral("actionWork"), t(ZELTO_I18N("زیادکردنی کار [add work]")), kBlue, false, kEngineer,
                          [page, deal] { page->_post(deal, QStringLiteral("work")); }),
-                  action(QStringLiteral("actionEdit"), t(QStringLiteral("دەستکاری"), QStringLiteral("تعديل"), QStringLiteral("Edit"), QStringLiteral("ویرایش")), kGold, false, kEdit,
+                  action(QStringLiteral("actionEdit"), t(ZELTO_I18N("دەستکاری")), kGold, false, kEdit,
                          [page, deal] { page->_editDeal(deal); }),
-                  action(QStringLiteral("actionDelete"), t(QStringLiteral("سڕینەوە"), QStringLiteral("حذف"), QStringLiteral("Delete"), QStringLiteral("حذف")), kRed, false, kDelete,
+                  action(QStringLiteral("actionDelete"), t(ZELTO_I18N("سڕینەوە")), kRed, false, kDelete,
                          [page, deal] { page->_deleteDeal(deal); })},
                  3);
         body()->addLayout(actions);
 
         const QList<ManagerDealEntry> entries = figures.forDeal(deal.id);
-        body()->addWidget(sectionCaption(kFolder, t(QStringLiteral("دەفتەری حساب"), QStringLiteral("دفتر الحساب"), QStringLiteral("Account ledger"), QStringLiteral("دفتر حساب")),
-                                         QString::number(entries.size())
-                                             + t(QStringLiteral(" تۆمار لەم پڕۆژەیەدا"), QStringLiteral(" قيود في هذا المشروع"),
-                                                 QStringLiteral(" entries in this project"), QStringLiteral(" سند در این پروژه"))));
+        body()->addWidget(sectionCaption(kFolder, t(ZELTO_I18N("دەفتەری حساب")),
+                                         t(ZELTO_I18N("%1 تۆمار لەم پڕۆژەیەدا")).arg(entries.size())));
         if (entries.isEmpty()) {
-            auto *empty = new EmptyState(kFolder, t(QStringLiteral("هێشتا هیچ تۆمارێک نییە."), QStringLiteral("لا توجد قيود بعد."),
-                                                    QStringLiteral("No entries yet."), QStringLiteral("هنوز سندی وجود ندارد.")));
+            auto *empty = new EmptyState(kFolder, t(ZELTO_I18N("هێشتا هیچ تۆمارێک نییە.")));
             empty->setObjectName(QStringLiteral("entriesEmpty"));
             body()->addWidget(empty);
         }
         for (const ManagerDealEntry &entry : entries) {
             const EntryLook look = entryLook(entry.type);
             const QString typeLabel = entry.type == QLatin1String("received")
-                ? t(QStringLiteral("وەرگیراو"), QStringLiteral("مستلم"), QStringLiteral("Received"), QStringLiteral("دریافتی"))
-                : entry.type == QLatin1String("paid") ? t(QStringLiteral("دراو"), QStringLiteral("مدفوع"), QStringLiteral("Paid"), QStringLiteral("پرداختی"))
-                                                      : t(QStringLiteral("کار"), QStringLiteral("عمل"), QStringLiteral("Work"), QStringLiteral("کار"));
+                ? t(ZELTO_I18N("وەرگیراو [received 2]"))
+                : entry.type == QLatin1String("paid") ? t(ZELTO_I18N("دراو [paid entry]"))
+                                                      : t(ZELTO_I18N("کار [work]"));
             QFrame *tile = card(look.color, QStringLiteral("entryTile"), 0.04);
             auto *row = new QHBoxLayout(tile);
             row->addWidget(iconBox(look.glyph, look.color, 36));
@@ -718,9 +697,9 @@ public:
             end->addWidget(label(format::historicalCurrencyMoney(entry.currency, state.language(), entry.amount, entry.exchangeRate),
                                  0.8, false, ink(kGrey), false));
             auto *buttons = new QHBoxLayout;
-            QToolButton *edit = iconButton(kEdit, kGold, t(QStringLiteral("دەستکاری"), QStringLiteral("تعديل"), QStringLiteral("Edit"), QStringLiteral("ویرایش")),
+            QToolButton *edit = iconButton(kEdit, kGold, t(ZELTO_I18N("دەستکاری")),
                                            QStringLiteral("entryEdit"));
-            QToolButton *remove = iconButton(kDelete, kRed, t(QStringLiteral("سڕینەوە"), QStringLiteral("حذف"), QStringLiteral("Delete"), QStringLiteral("حذف")),
+            QToolButton *remove = iconButton(kDelete, kRed, t(ZELTO_I18N("سڕینەوە")),
                                              QStringLiteral("entryDelete"));
             connect(edit, &QToolButton::clicked, this, [this, page, entry] {
                 next = [page, entry] { page->_editEntry(entry); };
@@ -737,18 +716,17 @@ public:
             body()->addWidget(tile);
         }
 
-        body()->addWidget(sectionCaption(kTaskDone, t(QStringLiteral("کۆنترۆڵی دۆخ"), QStringLiteral("التحكم بالحالة"), QStringLiteral("Status control"), QStringLiteral("کنترل وضعیت")),
-                                         t(QStringLiteral("ڕاگرتن، چالاککردنەوە یان داخستنی فەرمی ئەم پڕۆژەیە."), QStringLiteral("إيقاف هذه الصفقة أو إعادة تفعيلها أو إغلاقها رسمياً."),
-                                           QStringLiteral("Pause, reactivate or formally close this deal."), QStringLiteral("توقف، فعال‌سازی دوباره یا بستن رسمی این معامله."))));
+        body()->addWidget(sectionCaption(kTaskDone, t(ZELTO_I18N("کۆنترۆڵی دۆخ")),
+                                         t(ZELTO_I18N("ڕاگرتن، چالاککردنەوە یان داخستنی فەرمی ئەم پڕۆژەیە."))));
         auto *statuses = new QHBoxLayout;
         struct StatusButton {
             QString status, text;
             QColor color;
             char16_t glyph;
         };
-        for (const StatusButton &s : {StatusButton{QStringLiteral("active"), t(QStringLiteral("چالاک"), QStringLiteral("نشط"), QStringLiteral("Active"), QStringLiteral("فعال")), kBlue, kPlay},
-                                      StatusButton{QStringLiteral("on_hold"), t(QStringLiteral("ڕاگیراو"), QStringLiteral("معلّق"), QStringLiteral("On hold"), QStringLiteral("متوقف")), kOrange, kPause},
-                                      StatusButton{QStringLiteral("closed"), t(QStringLiteral("داخستن"), QStringLiteral("إغلاق"), QStringLiteral("Close"), QStringLiteral("بستن")), kGreen, kTaskDone}}) {
+        for (const StatusButton &s : {StatusButton{QStringLiteral("active"), t(ZELTO_I18N("چالاک [active 2]")), kBlue, kPlay},
+                                      StatusButton{QStringLiteral("on_hold"), t(ZELTO_I18N("ڕاگیراو")), kOrange, kPause},
+                                      StatusButton{QStringLiteral("closed"), t(ZELTO_I18N("داخستن")), kGreen, kTaskDone}}) {
             const bool selected = deal.status == s.status;
             QPushButton *push = button(s.text, s.color, false, selected ? icons::glyph::checkCircle : s.glyph,
                                        QStringLiteral("status_") + s.status);
@@ -803,8 +781,8 @@ public:
                    const QList<ManagerWalletAccount> &wallets)
         : ManagerSheet(page, QStringLiteral("postEntrySheet")), m_state(state)
     {
-        const auto t = [&](const QString &ku, const QString &ar, const QString &en, const QString &fa) {
-            return pick(state, ku, ar, en, fa);
+        const auto t = [&](const QString &key) {
+            return translated(state, key);
         };
         const QStringList currencies = format::commercialCurrenciesForLanguage(state.language());
         const QString dealCurrency = format::normalizeCurrency(deal.currency);
@@ -814,13 +792,10 @@ public:
             walletId = *wallets.first().id;
         const EntryLook look = entryLook(type);
         const QString subtitle = type == QLatin1String("received")
-            ? t(QStringLiteral("پارە وەربگرە و قەرزی ماوە کەم بکەرەوە"), QStringLiteral("استلم المال وخفّض الرصيد المستحق"),
-                QStringLiteral("Receive money and reduce the outstanding balance"), QStringLiteral("پول دریافت کنید و مانده را کم کنید"))
+            ? t(ZELTO_I18N("پارە وەربگرە و قەرزی ماوە کەم بکەرەوە"))
             : type == QLatin1String("paid")
-            ? t(QStringLiteral("پارەدان لە صندوقێکی تایبەتی بەڕێوەبەر"), QStringLiteral("الدفع من صندوق خاص للمدير"),
-                QStringLiteral("Pay from a private manager wallet"), QStringLiteral("پرداخت از صندوق خصوصی مدیر"))
-            : t(QStringLiteral("زیادکردنی بەهای کاری تەواوبوو بەبێ جووڵەی پارە"), QStringLiteral("إضافة قيمة عمل منجز دون حركة نقدية"),
-                QStringLiteral("Add completed work value without cash movement"), QStringLiteral("افزودن ارزش کار انجام‌شده بدون حرکت نقدی"));
+            ? t(ZELTO_I18N("پارەدان لە صندوقێکی تایبەتی بەڕێوەبەر"))
+            : t(ZELTO_I18N("زیادکردنی بەهای کاری تەواوبوو بەبێ جووڵەی پارە"));
         addTitle(look.glyph, look.color, deal.title, subtitle);
         const DealBook figures = page->book();
         auto *strip = new QHBoxLayout;
@@ -830,9 +805,9 @@ public:
             c->addWidget(label(money(state, value), 0.9, true, ink(color)));
             strip->addLayout(c, 1);
         };
-        stripValue(t(QStringLiteral("بەدەستهاتوو"), QStringLiteral("المكتسب"), QStringLiteral("Earned"), QStringLiteral("کسب‌شده")), figures.earned(deal), kBlue);
-        stripValue(t(QStringLiteral("وەرگیراو"), QStringLiteral("المستلم"), QStringLiteral("Received"), QStringLiteral("دریافتی")), figures.received(deal), kGreen);
-        stripValue(t(QStringLiteral("ماوە"), QStringLiteral("المستحق"), QStringLiteral("Due"), QStringLiteral("مانده")), figures.due(deal), kOrange);
+        stripValue(t(ZELTO_I18N("بەدەستهاتوو")), figures.earned(deal), kBlue);
+        stripValue(t(ZELTO_I18N("وەرگیراو [received]")), figures.received(deal), kGreen);
+        stripValue(t(ZELTO_I18N("ماوە [due 2]")), figures.due(deal), kOrange);
         body()->addLayout(strip);
         auto *suffix = new QLabel(format::currencyCompactLabel(currency));
         suffix->setObjectName(QStringLiteral("postCurrencyLabel"));
@@ -841,16 +816,16 @@ public:
             suffix->setText(format::currencyCompactLabel(code));
         }));
         body()->addWidget(label(format::localizedLiveExchangeRate(state.language(), state.tomanPerUsd, state.usdRate), 0.85, false, ink(kGrey)));
-        amount = addField(QStringLiteral("postAmount"), t(QStringLiteral("بڕ"), QStringLiteral("المبلغ"), QStringLiteral("Amount"), QStringLiteral("مبلغ")));
+        amount = addField(QStringLiteral("postAmount"), t(ZELTO_I18N("بڕ")));
         body()->addWidget(suffix);
         const QString defaultTitle = type == QLatin1String("received")
-            ? t(QStringLiteral("پارەی وەرگیراو"), QStringLiteral("دفعة مستلمة"), QStringLiteral("Payment received"), QStringLiteral("پرداخت دریافتی"))
-            : type == QLatin1String("paid") ? t(QStringLiteral("پارەی دراو"), QStringLiteral("دفعة مدفوعة"), QStringLiteral("Payment made"), QStringLiteral("پرداخت انجام‌شده"))
-                                            : t(QStringLiteral("بەهای کاری ئەنجامدراو"), QStringLiteral("قيمة عمل منجز"), QStringLiteral("Work value completed"), QStringLiteral("ارزش کار انجام‌شده"));
-        title = addField(QStringLiteral("postTitle"), t(QStringLiteral("ناونیشانی تۆمار"), QStringLiteral("عنوان القيد"), QStringLiteral("Entry title"), QStringLiteral("عنوان سند")),
+            ? t(ZELTO_I18N("پارەی وەرگیراو [payment received]"))
+            : type == QLatin1String("paid") ? t(ZELTO_I18N("پارەی دراو [payment made]"))
+                                            : t(ZELTO_I18N("بەهای کاری ئەنجامدراو"));
+        title = addField(QStringLiteral("postTitle"), t(ZELTO_I18N("ناونیشانی تۆمار")),
                          defaultTitle);
         if (cash) {
-            body()->addWidget(label(t(QStringLiteral("صندوقی بەڕێوەبەر"), QStringLiteral("صندوق المدير"), QStringLiteral("Manager wallet"), QStringLiteral("صندوق مدیر")), 0.9, true));
+            body()->addWidget(label(t(ZELTO_I18N("صندوقی بەڕێوەبەر [manager wallet]")), 0.9, true));
             QComboBox *box = choiceBox(QStringLiteral("postWallet"));
             for (const ManagerWalletAccount &w : wallets)
                 box->addItem(w.name, *w.id);
@@ -861,9 +836,8 @@ public:
             });
             body()->addWidget(box);
         }
-        note = addNote(QStringLiteral("postNote"), t(QStringLiteral("تێبینی / بەڵگە / Reference"), QStringLiteral("ملاحظة / دليل / مرجع"),
-                                                     QStringLiteral("Note / evidence / reference"), QStringLiteral("یادداشت / مدرک / مرجع")));
-        addConfirm(QStringLiteral("postConfirm"), t(QStringLiteral("تۆمارکردنی مامەڵە"), QStringLiteral("ترحيل الحركة"), QStringLiteral("Post transaction"), QStringLiteral("ثبت تراکنش")),
+        note = addNote(QStringLiteral("postNote"), t(ZELTO_I18N("تێبینی / بەڵگە / Reference")));
+        addConfirm(QStringLiteral("postConfirm"), t(ZELTO_I18N("تۆمارکردنی مامەڵە")),
                    look.color, 0xe161);
         amount->setFocus();
     }
@@ -897,10 +871,7 @@ void ManagerDealsScreen::_post(const ManagerDeal &d, const QString &type)
     const bool cash = type != QLatin1String("work");
     const QList<ManagerWalletAccount> wallets = walletChoices(m_state);
     if (cash && wallets.isEmpty()) {
-        error(t(QStringLiteral("پێش وەرگرتن یان پارەدان، لانیکەم یەک صندوقی بەڕێوەبەر دروست بکە."),
-                QStringLiteral("أنشئ صندوقاً واحداً على الأقل للمدير قبل الاستلام أو الدفع."),
-                QStringLiteral("Create at least one manager wallet before receiving or paying cash."),
-                QStringLiteral("پیش از دریافت یا پرداخت، دست‌کم یک صندوق مدیر بسازید.")));
+        error(t(ZELTO_I18N("پێش وەرگرتن یان پارەدان، لانیکەم یەک صندوقی بەڕێوەبەر دروست بکە.")));
         return;
     }
     PostEntrySheet sheet(this, m_state, d, type, wallets);
@@ -910,8 +881,7 @@ void ManagerDealsScreen::_post(const ManagerDeal &d, const QString &type)
         return;
     const double rate = rateOf(m_state, sheet.currency);
     if (!(rate > 0)) {
-        error(t(QStringLiteral("نرخی ئەم دراوە دیاری نییە؛ بەشی نرخی دراو نوێ بکەرەوە."), QStringLiteral("سعر هذه العملة غير متوفر؛ حدّث أسعار الصرف أولاً."),
-                QStringLiteral("This currency rate is missing. Update Exchange Rates first."), QStringLiteral("نرخ این ارز موجود نیست؛ ابتدا نرخ ارز را به‌روز کنید.")));
+        error(t(ZELTO_I18N("نرخی ئەم دراوە دیاری نییە؛ بەشی نرخی دراو نوێ بکەرەوە.")));
         return;
     }
     QPointer<ManagerDealsScreen> guard(this);
@@ -940,8 +910,8 @@ public:
     EntryEditSheet(QWidget *page, AppState &state, const ManagerDealEntry &entry)
         : ManagerSheet(page, QStringLiteral("entryEditSheet")), m_state(state), m_entry(entry)
     {
-        const auto t = [&](const QString &ku, const QString &ar, const QString &en, const QString &fa) {
-            return pick(state, ku, ar, en, fa);
+        const auto t = [&](const QString &key) {
+            return translated(state, key);
         };
         wallets = walletChoices(state);
         type = entry.type;
@@ -949,16 +919,13 @@ public:
         const QStringList currencies = format::commercialCurrenciesForLanguage(state.language());
         const QString stored = format::normalizeCurrency(entry.currency);
         currency = currencies.contains(stored) ? stored : format::primaryLocalCurrencyForLanguage(state.language());
-        addTitle(kEdit, kGold, t(QStringLiteral("دەستکاری هاتوو / دەرچوو"), QStringLiteral("تعديل قيد المشروع"), QStringLiteral("Edit project entry"), QStringLiteral("ویرایش سند پروژه")),
-                 t(QStringLiteral("جۆر، دراو، بڕ، صندوق، ناونیشان و تێبینی دەستکاری بکە؛ mirror ـی صندوق بە نرخی ئێستای دراو نوێ دەکرێتەوە."),
-                   QStringLiteral("عدّل النوع والعملة والمبلغ والصندوق والعنوان والملاحظة؛ يُعاد بناء قيد الصندوق بسعر الصرف الحالي."),
-                   QStringLiteral("Edit type, currency, amount, wallet, title and note; the wallet mirror is rebuilt with the live exchange-rate source."),
-                   QStringLiteral("نوع، ارز، مبلغ، صندوق، عنوان و یادداشت را ویرایش کنید؛ سند صندوق با نرخ روز بازسازی می‌شود.")));
+        addTitle(kEdit, kGold, t(ZELTO_I18N("دەستکاری هاتوو / دەرچوو")),
+                 t(ZELTO_I18N("جۆر، دراو، بڕ، صندوق، ناونیشان و تێبینی دەستکاری بکە؛ mirror ـی صندوق بە نرخی ئێستای دراو نوێ دەکرێتەوە.")));
         walletBox = choiceBox(QStringLiteral("editWallet"));
-        walletLabel = label(t(QStringLiteral("صندوقی بەڕێوەبەر"), QStringLiteral("صندوق المدير"), QStringLiteral("Manager wallet"), QStringLiteral("صندوق مدیر")), 0.9, true);
-        body()->addWidget(segments({{QStringLiteral("received"), t(QStringLiteral("وەرگرتن"), QStringLiteral("استلام"), QStringLiteral("Receive"), QStringLiteral("دریافت"))},
-                                    {QStringLiteral("paid"), t(QStringLiteral("پارەدان"), QStringLiteral("دفع"), QStringLiteral("Pay"), QStringLiteral("پرداخت"))},
-                                    {QStringLiteral("work"), t(QStringLiteral("کار"), QStringLiteral("عمل"), QStringLiteral("Work"), QStringLiteral("کار"))}},
+        walletLabel = label(t(ZELTO_I18N("صندوقی بەڕێوەبەر [manager wallet]")), 0.9, true);
+        body()->addWidget(segments({{QStringLiteral("received"), t(ZELTO_I18N("وەرگرتن [receive]"))},
+                                    {QStringLiteral("paid"), t(ZELTO_I18N("پارەدان [pay]"))},
+                                    {QStringLiteral("work"), t(ZELTO_I18N("کار [work]"))}},
                                    type, QStringLiteral("editType_"), [this](const QString &v) {
                                        type = v;
                                        if (v == QLatin1String("work"))
@@ -979,7 +946,7 @@ public:
         body()->addWidget(label(format::localizedCurrencyPairLabel(state.language()) + QStringLiteral("  •  ")
                                     + format::localizedLiveExchangeRate(state.language(), state.tomanPerUsd, state.usdRate),
                                 0.85, false, ink(kGrey)));
-        amount = addField(QStringLiteral("editAmount"), t(QStringLiteral("بڕ"), QStringLiteral("المبلغ"), QStringLiteral("Amount"), QStringLiteral("مبلغ")), initialText(currency));
+        amount = addField(QStringLiteral("editAmount"), t(ZELTO_I18N("بڕ")), initialText(currency));
         body()->addWidget(suffix);
         body()->addWidget(walletLabel);
         for (const ManagerWalletAccount &w : wallets)
@@ -989,9 +956,9 @@ public:
                 walletId = walletBox->itemData(i).toLongLong();
         });
         body()->addWidget(walletBox);
-        title = addField(QStringLiteral("editTitle"), t(QStringLiteral("ناونیشان"), QStringLiteral("العنوان"), QStringLiteral("Title"), QStringLiteral("عنوان")), entry.title);
-        note = addNote(QStringLiteral("editNote"), t(QStringLiteral("تێبینی"), QStringLiteral("ملاحظة"), QStringLiteral("Note"), QStringLiteral("یادداشت")), entry.note);
-        addConfirm(QStringLiteral("editSave"), t(QStringLiteral("پاشەکەوت"), QStringLiteral("حفظ"), QStringLiteral("Save"), QStringLiteral("ذخیره")), kGold, 0xe161);
+        title = addField(QStringLiteral("editTitle"), t(ZELTO_I18N("ناونیشان [title]")), entry.title);
+        note = addNote(QStringLiteral("editNote"), t(ZELTO_I18N("تێبینی")), entry.note);
+        addConfirm(QStringLiteral("editSave"), t(ZELTO_I18N("پاشەکەوت")), kGold, 0xe161);
         syncWallet();
     }
 
@@ -1045,18 +1012,14 @@ void ManagerDealsScreen::_editEntry(const ManagerDealEntry &entry)
     const double typed = parseAmount(sheet.amount->text(), 0);
     const double rate = rateOf(m_state, sheet.currency);
     if (!(typed > 0)) {
-        error(t(QStringLiteral("بڕێکی دروست بنووسە."), QStringLiteral("أدخل مبلغاً صحيحاً."), QStringLiteral("Enter a valid amount."), QStringLiteral("مبلغ معتبری وارد کنید.")));
+        error(t(ZELTO_I18N("بڕێکی دروست بنووسە.")));
         return;
     }
     if (!(rate > 0)) {
-        error(t(QStringLiteral("نرخی ئەم دراوە دانەنراوە؛ سەرەتا لە بەشی نرخی دراو نوێی بکەرەوە."),
-                QStringLiteral("سعر هذه العملة غير محدد؛ حدّثه أولاً في أسعار الصرف."),
-                QStringLiteral("This currency rate is missing. Update it first in Exchange Rates."),
-                QStringLiteral("نرخ این ارز تعیین نشده است؛ ابتدا آن را در نرخ ارز به‌روز کنید.")));
+        error(t(ZELTO_I18N("نرخی ئەم دراوە دانەنراوە؛ سەرەتا لە بەشی نرخی دراو نوێی بکەرەوە.")));
         return;
     }
-    const std::optional<QString> why = reason(t(QStringLiteral("هۆکاری دەستکاری تۆمار"), QStringLiteral("سبب تصحيح القيد"),
-                                                QStringLiteral("Reason for entry correction"), QStringLiteral("دلیل اصلاح سند")));
+    const std::optional<QString> why = reason(t(ZELTO_I18N("هۆکاری دەستکاری تۆمار")));
     if (!why)
         return;
     const BaseAmount value = sheet.base();
@@ -1080,16 +1043,12 @@ void ManagerDealsScreen::_deleteEntry(const ManagerDealEntry &entry)
 {
     if (!entry.id)
         return;
-    const std::optional<QString> why = reason(t(QStringLiteral("هۆکاری سڕینەوەی تۆمار"), QStringLiteral("سبب حذف القيد"),
-                                                QStringLiteral("Reason for deleting entry"), QStringLiteral("دلیل حذف سند")));
+    const std::optional<QString> why = reason(t(ZELTO_I18N("هۆکاری سڕینەوەی تۆمار")));
     if (!why)
         return;
-    if (!confirmDialog(this, m_state, t(QStringLiteral("سڕینەوەی تۆمار"), QStringLiteral("حذف القيد"), QStringLiteral("Delete entry"), QStringLiteral("حذف سند")),
-                       t(QStringLiteral("ئەم هاتوو/دەرچووە بسڕدرێتەوە؟ cash mirror ـەکەش خۆکارانە پاشگەز دەکرێتەوە."),
-                         QStringLiteral("حذف هذا القيد؟ سيُعكس أثره النقدي المقابل تلقائياً."),
-                         QStringLiteral("Delete this entry? Its mirrored cash effect will be reversed automatically."),
-                         QStringLiteral("این سند حذف شود؟ اثر نقدی متناظر آن خودکار برگردانده می‌شود.")),
-                       t(QStringLiteral("سڕینەوە"), QStringLiteral("حذف"), QStringLiteral("Delete"), QStringLiteral("حذف"))))
+    if (!confirmDialog(this, m_state, t(ZELTO_I18N("سڕینەوەی تۆمار")),
+                       t(ZELTO_I18N("ئەم هاتوو/دەرچووە بسڕدرێتەوە؟ cash mirror ـەکەش خۆکارانە پاشگەز دەکرێتەوە.")),
+                       t(ZELTO_I18N("سڕینەوە"))))
         return;
     QPointer<ManagerDealsScreen> guard(this);
     runWrite(this, m_state,
@@ -1108,18 +1067,14 @@ void ManagerDealsScreen::_deleteDeal(const ManagerDeal &d)
 {
     if (!d.id)
         return;
-    const std::optional<QString> why = reason(t(QStringLiteral("هۆکاری سڕینەوەی پڕۆژە"), QStringLiteral("سبب حذف المشروع"),
-                                                QStringLiteral("Reason for deleting project"), QStringLiteral("دلیل حذف پروژه")));
+    const std::optional<QString> why = reason(t(ZELTO_I18N("هۆکاری سڕینەوەی پڕۆژە")));
     if (!why)
         return;
-    const QString question = t(QStringLiteral("پڕۆژەی «") + d.title
-                                   + QStringLiteral("» و هەموو هاتوو/دەرچووە پەیوەستەکانی بسڕدرێنەوە؟ cash mirror ـەکان لە دارایی بەڕێوەبەر خۆکارانە پاشگەز دەکرێنەوە و Audit دەمێنێتەوە."),
-                               QStringLiteral("حذف «") + d.title + QStringLiteral("» وكل القيود المرتبطة؟ ستُعكس حركات صناديق المدير المقابلة مع بقاء سجل التدقيق."),
-                               QStringLiteral("Delete “") + d.title
-                                   + QStringLiteral("” and all linked entries? Mirrored manager-wallet movements will be reversed while Audit is retained."),
-                               QStringLiteral("«") + d.title + QStringLiteral("» و همه سندهای مرتبط حذف شوند؟ حرکت‌های متناظر صندوق مدیر برگردانده می‌شوند و ممیزی می‌ماند."));
-    if (!confirmDialog(this, m_state, t(QStringLiteral("سڕینەوەی بەڕێوەبەر"), QStringLiteral("حذف إداري"), QStringLiteral("ADMIN delete"), QStringLiteral("حذف مدیریتی")),
-                       question, t(QStringLiteral("سڕینەوە"), QStringLiteral("حذف"), QStringLiteral("Delete"), QStringLiteral("حذف"))))
+    const QString question = t(ZELTO_I18N("پڕۆژەی «%1» و هەموو هاتوو/دەرچووە پەیوەستەکانی بسڕدرێنەوە؟ cash mirror ـەکان لە دارایی بەڕێوەبەر "
+                                          "خۆکارانە پاشگەز دەکرێنەوە و Audit دەمێنێتەوە."))
+                                   .arg(d.title);
+    if (!confirmDialog(this, m_state, t(ZELTO_I18N("سڕینەوەی بەڕێوەبەر")),
+                       question, t(ZELTO_I18N("سڕینەوە"))))
         return;
     QPointer<ManagerDealsScreen> guard(this);
     runWrite(this, m_state,
@@ -1143,19 +1098,18 @@ class PersonDialog : public ManagerSheet
 public:
     PersonDialog(QWidget *page, AppState &state) : ManagerSheet(page, QStringLiteral("personDialog"), 500)
     {
-        const auto t = [&](const QString &ku, const QString &ar, const QString &en, const QString &fa) {
-            return pick(state, ku, ar, en, fa);
+        const auto t = [&](const QString &key) {
+            return translated(state, key);
         };
-        addTitle(kPersonAdd, kGold, t(QStringLiteral("کەسی نوێ بۆ حسابی تایبەت"), QStringLiteral("طرف مقابل خاص جديد"), QStringLiteral("New private counterparty"), QStringLiteral("طرف حساب خصوصی جدید")),
-                 t(QStringLiteral("ئەم کەسە بۆ کاری تایبەت و بەدواداچوونی حساب تۆمار بکە."), QStringLiteral("سجّل هذا الشخص للأعمال الخاصة ومتابعة الحساب."),
-                   QStringLiteral("Register this person for private jobs and account tracking."), QStringLiteral("این فرد را برای کارهای خصوصی و پیگیری حساب ثبت کنید.")));
-        name = addField(QStringLiteral("personName"), t(QStringLiteral("ناوی تەواو"), QStringLiteral("الاسم الكامل"), QStringLiteral("Full name"), QStringLiteral("نام کامل")));
-        phone = addField(QStringLiteral("personPhone"), t(QStringLiteral("ژمارەی مۆبایل"), QStringLiteral("رقم الهاتف"), QStringLiteral("Phone number"), QStringLiteral("شماره تلفن")));
+        addTitle(kPersonAdd, kGold, t(ZELTO_I18N("کەسی نوێ بۆ حسابی تایبەت")),
+                 t(ZELTO_I18N("ئەم کەسە بۆ کاری تایبەت و بەدواداچوونی حساب تۆمار بکە.")));
+        name = addField(QStringLiteral("personName"), t(ZELTO_I18N("ناوی تەواو")));
+        phone = addField(QStringLiteral("personPhone"), t(ZELTO_I18N("ژمارەی مۆبایل [phone number]")));
         phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-        note = addNote(QStringLiteral("personNote"), t(QStringLiteral("تێبینی / ناسنامە"), QStringLiteral("ملاحظات / هوية"), QStringLiteral("Notes / identification"), QStringLiteral("یادداشت / شناسایی")));
+        note = addNote(QStringLiteral("personNote"), t(ZELTO_I18N("تێبینی / ناسنامە")));
         auto *buttons = new QHBoxLayout;
-        QPushButton *cancel = button(t(QStringLiteral("پاشگەزبوونەوە"), QStringLiteral("إلغاء"), QStringLiteral("Cancel"), QStringLiteral("انصراف")), kGrey, false, 0, QStringLiteral("personCancel"));
-        QPushButton *create = button(t(QStringLiteral("دروستکردن"), QStringLiteral("إنشاء"), QStringLiteral("Create"), QStringLiteral("ایجاد")), kGold, true, 0, QStringLiteral("personCreate"));
+        QPushButton *cancel = button(t(ZELTO_I18N("پاشگەزبوونەوە")), kGrey, false, 0, QStringLiteral("personCancel"));
+        QPushButton *create = button(t(ZELTO_I18N("دروستکردن")), kGold, true, 0, QStringLiteral("personCreate"));
         connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
         connect(create, &QPushButton::clicked, this, &QDialog::accept);
         buttons->addWidget(cancel);
@@ -1179,16 +1133,15 @@ public:
     NewDealDialog(QWidget *page, AppState &state, const QList<ManagerCounterparty> &choices)
         : ManagerSheet(page, QStringLiteral("newDealDialog"), 590)
     {
-        const auto t = [&](const QString &ku, const QString &ar, const QString &en, const QString &fa) {
-            return pick(state, ku, ar, en, fa);
+        const auto t = [&](const QString &key) {
+            return translated(state, key);
         };
         counterparty = *choices.first().id;
         currency = format::primaryLocalCurrencyForLanguage(state.language());
         addTitle(icons::glyph::briefcase, kGold,
-                 t(QStringLiteral("کردنەوەی کاری / پڕۆژەی تایبەت"), QStringLiteral("فتح عمل / مشروع خاص"), QStringLiteral("Open private job / project"), QStringLiteral("گشودن کار / پروژه خصوصی")),
-                 t(QStringLiteral("ڕێککەوتن، کرێی بەڕێوەبەر و سنووری کار لە یەک شوێندا دیاری بکە."), QStringLiteral("حدّد الاتفاق وأتعاب المدير ونطاق العمل في مكان واحد."),
-                   QStringLiteral("Define the agreement, manager fee and scope in one place."), QStringLiteral("توافق، حق‌الزحمه مدیر و دامنه کار را در یک جا تعیین کنید.")));
-        body()->addWidget(label(t(QStringLiteral("لایەنی بەرامبەر"), QStringLiteral("الطرف المقابل"), QStringLiteral("Counterparty"), QStringLiteral("طرف حساب")), 0.9, true));
+                 t(ZELTO_I18N("کردنەوەی کاری / پڕۆژەی تایبەت")),
+                 t(ZELTO_I18N("ڕێککەوتن، کرێی بەڕێوەبەر و سنووری کار لە یەک شوێندا دیاری بکە.")));
+        body()->addWidget(label(t(ZELTO_I18N("لایەنی بەرامبەر")), 0.9, true));
         QComboBox *box = choiceBox(QStringLiteral("dealCounterparty"));
         for (const ManagerCounterparty &c : choices)
             box->addItem(counterpartyLabel(c, true), *c.id);
@@ -1197,9 +1150,8 @@ public:
                 counterparty = box->itemData(i).toLongLong();
         });
         body()->addWidget(box);
-        title = addField(QStringLiteral("dealTitle"), t(QStringLiteral("ناونیشانی کار / پڕۆژە"), QStringLiteral("عنوان العمل / المشروع"), QStringLiteral("Job / project title"), QStringLiteral("عنوان کار / پروژه")));
-        scope = addNote(QStringLiteral("dealScope"), t(QStringLiteral("سنوور، مەرج و وردەکاری کار"), QStringLiteral("النطاق والشروط وتفاصيل العمل"),
-                                                       QStringLiteral("Scope, terms and job details"), QStringLiteral("دامنه، شرایط و جزئیات کار")));
+        title = addField(QStringLiteral("dealTitle"), t(ZELTO_I18N("ناونیشانی کار / پڕۆژە")));
+        scope = addNote(QStringLiteral("dealScope"), t(ZELTO_I18N("سنوور، مەرج و وردەکاری کار")));
         auto *suffixes = new QLabel(format::currencyCompactLabel(currency));
         suffixes->setObjectName(QStringLiteral("dealCurrencyLabel"));
         body()->addWidget(currencyChooser(state, format::commercialCurrenciesForLanguage(state.language()), currency,
@@ -1208,14 +1160,14 @@ public:
                                               suffixes->setText(format::currencyCompactLabel(code));
                                           }));
         body()->addWidget(label(format::localizedLiveExchangeRate(state.language(), state.tomanPerUsd, state.usdRate) + QStringLiteral("  •  ")
-                                    + t(QStringLiteral("بەستراوە بە نرخی دراو"), QStringLiteral("مرتبط بسعر الصرف"), QStringLiteral("Linked to exchange rate"), QStringLiteral("وابسته به نرخ ارز")),
+                                    + t(ZELTO_I18N("بەستراوە بە نرخی دراو")),
                                 0.85, false, ink(kGrey)));
-        agreed = addField(QStringLiteral("dealAgreed"), t(QStringLiteral("بەهای ڕێککەوتن"), QStringLiteral("القيمة المتفق عليها"), QStringLiteral("Agreed value"), QStringLiteral("ارزش توافقی")));
-        fee = addField(QStringLiteral("dealFee"), t(QStringLiteral("کرێی بەڕێوەبەر"), QStringLiteral("أتعاب المدير"), QStringLiteral("Manager fee"), QStringLiteral("حق‌الزحمه مدیر")));
+        agreed = addField(QStringLiteral("dealAgreed"), t(ZELTO_I18N("بەهای ڕێککەوتن")));
+        fee = addField(QStringLiteral("dealFee"), t(ZELTO_I18N("کرێی بەڕێوەبەر")));
         body()->addWidget(suffixes);
         auto *buttons = new QHBoxLayout;
-        QPushButton *cancel = button(t(QStringLiteral("پاشگەزبوونەوە"), QStringLiteral("إلغاء"), QStringLiteral("Cancel"), QStringLiteral("انصراف")), kGrey, false, 0, QStringLiteral("dealCancel"));
-        QPushButton *open = button(t(QStringLiteral("کردنەوەی حساب"), QStringLiteral("فتح الحساب"), QStringLiteral("Open account"), QStringLiteral("گشودن حساب")), kGold, true, 0, QStringLiteral("dealOpen"));
+        QPushButton *cancel = button(t(ZELTO_I18N("پاشگەزبوونەوە")), kGrey, false, 0, QStringLiteral("dealCancel"));
+        QPushButton *open = button(t(ZELTO_I18N("کردنەوەی حساب")), kGold, true, 0, QStringLiteral("dealOpen"));
         connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
         connect(open, &QPushButton::clicked, this, &QDialog::accept);
         buttons->addWidget(cancel);
@@ -1236,8 +1188,8 @@ public:
     DealEditorSheet(ManagerDealsScreen *page, AppState &state, const ManagerDeal &deal, const QList<ManagerCounterparty> &choices)
         : ManagerSheet(page, QStringLiteral("dealEditorSheet")), m_state(state), m_deal(deal)
     {
-        const auto t = [&](const QString &ku, const QString &ar, const QString &en, const QString &fa) {
-            return pick(state, ku, ar, en, fa);
+        const auto t = [&](const QString &key) {
+            return translated(state, key);
         };
         // The deal keeps its counterparty unless the manager picks another one.
         counterparty = deal.counterpartyId;
@@ -1247,12 +1199,9 @@ public:
         const QStringList currencies = format::commercialCurrenciesForLanguage(state.language());
         const QString stored = format::normalizeCurrency(deal.currency);
         currency = currencies.contains(stored) ? stored : format::primaryLocalCurrencyForLanguage(state.language());
-        addTitle(kEdit, kGold, t(QStringLiteral("دەستکاری تەواوی پڕۆژە"), QStringLiteral("محرر المشروع الكامل"), QStringLiteral("Full project editor"), QStringLiteral("ویرایشگر کامل پروژه")),
-                 t(QStringLiteral("لایەنی بەرامبەر، ناونیشان، بەها، کرێی بەڕێوەبەر، دۆخ و بەروارەکان دەستکاری بکە."),
-                   QStringLiteral("عدّل الطرف المقابل والعنوان والقيمة وأتعاب المدير والحالة والتواريخ."),
-                   QStringLiteral("Edit counterparty, title, value, manager fee, status and dates."),
-                   QStringLiteral("طرف حساب، عنوان، ارزش، حق‌الزحمه مدیر، وضعیت و تاریخ‌ها را ویرایش کنید.")));
-        body()->addWidget(label(t(QStringLiteral("لایەنی بەرامبەر"), QStringLiteral("الطرف المقابل"), QStringLiteral("Counterparty"), QStringLiteral("طرف حساب")), 0.9, true));
+        addTitle(kEdit, kGold, t(ZELTO_I18N("دەستکاری تەواوی پڕۆژە")),
+                 t(ZELTO_I18N("لایەنی بەرامبەر، ناونیشان، بەها، کرێی بەڕێوەبەر، دۆخ و بەروارەکان دەستکاری بکە.")));
+        body()->addWidget(label(t(ZELTO_I18N("لایەنی بەرامبەر")), 0.9, true));
         QComboBox *box = choiceBox(QStringLiteral("editCounterparty"));
         bool listed = false;
         for (const ManagerCounterparty &c : choices)
@@ -1267,8 +1216,8 @@ public:
                 counterparty = box->itemData(i).toLongLong();
         });
         body()->addWidget(box);
-        title = addField(QStringLiteral("editDealTitle"), t(QStringLiteral("ناونیشانی پڕۆژە"), QStringLiteral("عنوان المشروع"), QStringLiteral("Project title"), QStringLiteral("عنوان پروژه")), deal.title);
-        description = addNote(QStringLiteral("editDescription"), t(QStringLiteral("وەسف"), QStringLiteral("الوصف"), QStringLiteral("Description"), QStringLiteral("شرح")), deal.description);
+        title = addField(QStringLiteral("editDealTitle"), t(ZELTO_I18N("ناونیشانی پڕۆژە")), deal.title);
+        description = addNote(QStringLiteral("editDescription"), t(ZELTO_I18N("وەسف")), deal.description);
         auto *suffix = new QLabel(format::currencyCompactLabel(currency));
         suffix->setObjectName(QStringLiteral("editDealCurrencyLabel"));
         body()->addWidget(currencyChooser(state, currencies, currency, [this, suffix](const QString &code) {
@@ -1278,12 +1227,12 @@ public:
             fee->setText(initialText(code, m_deal.managerFee));
         }));
         body()->addWidget(label(format::localizedLiveExchangeRate(state.language(), state.tomanPerUsd, state.usdRate), 0.85, false, ink(kGrey)));
-        agreed = addField(QStringLiteral("editAgreed"), t(QStringLiteral("بەهای ڕێککەوتن"), QStringLiteral("قيمة الاتفاق"), QStringLiteral("Agreement value"), QStringLiteral("ارزش توافق")),
+        agreed = addField(QStringLiteral("editAgreed"), t(ZELTO_I18N("بەهای ڕێککەوتن [agreement value]")),
                           initialText(currency, deal.agreedAmount));
-        fee = addField(QStringLiteral("editFee"), t(QStringLiteral("کرێی بەڕێوەبەر"), QStringLiteral("أتعاب المدير"), QStringLiteral("Manager fee"), QStringLiteral("حق‌الزحمه مدیر")),
+        fee = addField(QStringLiteral("editFee"), t(ZELTO_I18N("کرێی بەڕێوەبەر")),
                        initialText(currency, deal.managerFee));
         body()->addWidget(suffix);
-        body()->addWidget(label(t(QStringLiteral("دۆخ"), QStringLiteral("الحالة"), QStringLiteral("Status"), QStringLiteral("وضعیت")), 0.9, true));
+        body()->addWidget(label(t(ZELTO_I18N("دۆخ")), 0.9, true));
         QComboBox *statusBox = choiceBox(QStringLiteral("editStatus"));
         for (const QString &s : {QStringLiteral("active"), QStringLiteral("on_hold"), QStringLiteral("closed")})
             statusBox->addItem(page->_statusText(s), s);
@@ -1313,7 +1262,7 @@ public:
         dates->addWidget(dueButton);
         body()->addLayout(dates);
         syncDates();
-        addConfirm(QStringLiteral("editDealSave"), t(QStringLiteral("پاشەکەوتکردنی گۆڕانکارییەکان"), QStringLiteral("حفظ التغييرات"), QStringLiteral("Save changes"), QStringLiteral("ذخیره تغییرات")),
+        addConfirm(QStringLiteral("editDealSave"), t(ZELTO_I18N("پاشەکەوتکردنی گۆڕانکارییەکان")),
                    kGold, 0xe161);
     }
 
@@ -1354,12 +1303,12 @@ public:
 
     void syncDates()
     {
-        const auto t = [&](const QString &ku, const QString &ar, const QString &en, const QString &fa) {
-            return pick(m_state, ku, ar, en, fa);
+        const auto t = [&](const QString &key) {
+            return translated(m_state, key);
         };
-        startButton->setText(t(QStringLiteral("دەستپێک"), QStringLiteral("البداية"), QStringLiteral("Start"), QStringLiteral("شروع")) + QStringLiteral(": ")
+        startButton->setText(t(ZELTO_I18N("دەستپێک [start]")) + QStringLiteral(": ")
                              + format::dateText(start));
-        dueButton->setText(t(QStringLiteral("کۆتایی"), QStringLiteral("الاستحقاق"), QStringLiteral("Due"), QStringLiteral("سررسید")) + QStringLiteral(": ")
+        dueButton->setText(t(ZELTO_I18N("کۆتایی [due]")) + QStringLiteral(": ")
                            + (due ? format::dateText(*due) : QStringLiteral("—")));
     }
 
@@ -1425,8 +1374,7 @@ void ManagerDealsScreen::_addDeal()
     const double fee = parseAmount(dialog.fee->text(), 0);
     const double rate = rateOf(m_state, dialog.currency);
     if (!(rate > 0)) {
-        error(t(QStringLiteral("نرخی دراو دیاری نییە؛ سەرەتا لە بەشی نرخی دراو نرخەکە تۆمار بکە."), QStringLiteral("سعر الصرف غير متوفر؛ حدّثه أولاً في أسعار الصرف."),
-                QStringLiteral("The exchange rate is missing. Update it in Exchange Rates first."), QStringLiteral("نرخ ارز موجود نیست؛ ابتدا آن را در نرخ ارز ثبت کنید.")));
+        error(t(ZELTO_I18N("نرخی دراو دیاری نییە؛ سەرەتا لە بەشی نرخی دراو نرخەکە تۆمار بکە.")));
         return;
     }
     QPointer<ManagerDealsScreen> guard(this);
@@ -1458,12 +1406,10 @@ void ManagerDealsScreen::_editDeal(const ManagerDeal &d)
     const double fee = sheet.baseOf(sheet.fee, d.managerFee);
     const double rate = rateOf(m_state, sheet.currency);
     if (sheet.title->text().trimmed().isEmpty() || agreed < 0 || fee < 0 || !(rate > 0)) {
-        error(t(QStringLiteral("زانیارییەکان بە دروستی بنووسە."), QStringLiteral("أدخل قيم المشروع بشكل صحيح."), QStringLiteral("Enter valid project values."),
-                QStringLiteral("مقادیر پروژه را درست وارد کنید.")));
+        error(t(ZELTO_I18N("زانیارییەکان بە دروستی بنووسە.")));
         return;
     }
-    const std::optional<QString> why = reason(t(QStringLiteral("هۆکاری دەستکاری پڕۆژە"), QStringLiteral("سبب تصحيح المشروع"),
-                                                QStringLiteral("Reason for project correction"), QStringLiteral("دلیل اصلاح پروژه")));
+    const std::optional<QString> why = reason(t(ZELTO_I18N("هۆکاری دەستکاری پڕۆژە")));
     if (!why)
         return;
     const bool keepRate = agreed == d.agreedAmount && fee == d.managerFee && sheet.currency == format::normalizeCurrency(d.currency)

@@ -55,7 +55,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QString t(const QString &ku, const QString &ar, const QString &en, const QString &fa = {}) const;
+    // The catalogue text of the key in the state\'s language.
+    QString t(const QString &key) const;
     QString moneyView(double amount) const;
     void rebuild();
     void fillList();

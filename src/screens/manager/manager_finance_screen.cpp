@@ -6,6 +6,7 @@
 #include "core/format/global_money_runtime.h"
 #include "core/i18n/service_messages.h"
 #include "core/i18n/stored_words.h"
+#include "core/i18n/stored_word_groups.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/manager/manager_deals_screen.h"
@@ -55,20 +56,8 @@ const QStringList kCategories{QStringLiteral("Personal"), QStringLiteral("Purcha
 // The stored English word of a category in the state's language.
 QString categoryLabel(const AppState &state, const QString &category)
 {
-    static const QMap<QString, QStringList> labels{
-        {QStringLiteral("Personal"), {QStringLiteral("کەسی"), QStringLiteral("شخصي"), QStringLiteral("Personal"), QStringLiteral("شخصی")}},
-        {QStringLiteral("Purchase"), {QStringLiteral("کڕین"), QStringLiteral("شراء"), QStringLiteral("Purchase"), QStringLiteral("خرید")}},
-        {QStringLiteral("Sale"), {QStringLiteral("فرۆشتن"), QStringLiteral("بيع"), QStringLiteral("Sale"), QStringLiteral("فروش")}},
-        {QStringLiteral("Government"), {QStringLiteral("حکومی"), QStringLiteral("حكومي"), QStringLiteral("Government"), QStringLiteral("دولتی")}},
-        {QStringLiteral("Office"), {QStringLiteral("نووسینگە"), QStringLiteral("مكتب"), QStringLiteral("Office"), QStringLiteral("دفتر")}},
-        {QStringLiteral("Travel"), {QStringLiteral("گەشت"), QStringLiteral("سفر"), QStringLiteral("Travel"), QStringLiteral("سفر")}},
-        {QStringLiteral("Family"), {QStringLiteral("خێزان"), QStringLiteral("عائلة"), QStringLiteral("Family"), QStringLiteral("خانواده")}},
-        {QStringLiteral("Other"), {QStringLiteral("هیتر"), QStringLiteral("أخرى"), QStringLiteral("Other"), QStringLiteral("سایر")}},
-    };
-    const auto found = labels.constFind(category);
-    if (found == labels.constEnd())
-        return ZeltoI18n::translate(category);
-    return pick(state, found->at(0), found->at(1), found->at(2), found->at(3));
+    static const ZeltoStoredWords::Group categories(QStringLiteral("manager_category"));
+    return categories.text(category, state.language());
 }
 
 double rateOf(const AppState &state, const QString &currency)
@@ -106,9 +95,9 @@ ManagerFinanceScreen::ManagerFinanceScreen(AppState &state, QWidget *parent)
     rebuild();
 }
 
-QString ManagerFinanceScreen::t(const QString &ku, const QString &ar, const QString &en, const QString &fa) const
+QString ManagerFinanceScreen::t(const QString &key) const
 {
-    return pick(m_state, ku, ar, en, fa);
+    return translated(m_state, key);
 }
 
 void ManagerFinanceScreen::message(const QString &text, bool error)
@@ -194,19 +183,13 @@ void ManagerFinanceScreen::rebuild()
     // Heading with the PIN and new-movement buttons.
     auto *heading = new QHBoxLayout;
     heading->addWidget(sectionCaption(kAdmin,
-                                      t(QStringLiteral("قاسە و دارایی تایبەتی بەڕێوەبەر"), QStringLiteral("خزينة المدير وأمواله الخاصة"),
-                                        QStringLiteral("Manager private vault and finance"), QStringLiteral("صندوق و دارایی خصوصی مدیر")),
-                                      t(QStringLiteral("داتای سەربەخۆ • قاسەی تایبەت • پڕۆژە و عقد • خەرجی • تۆماری وردبینی • تەنها قەرز/دانەوە بە قاسەی کاروبارەوە"),
-                                        QStringLiteral("بيانات مستقلة • خزينة خاصة • مشاريع وعقود • مصروفات • سجل تدقيق • قرض/سداد فقط مع خزينة العمل"),
-                                        QStringLiteral("Independent data • private cashbox • projects and contracts • expenses • audit trail • only loan/repayment with the business cashbox"),
-                                        QStringLiteral("داده مستقل • صندوق خصوصی • پروژه و قرارداد • هزینه • ردپای ممیزی • فقط وام/بازپرداخت با صندوق کسب‌وکار"))),
+                                      t(ZELTO_I18N("قاسە و دارایی تایبەتی بەڕێوەبەر")),
+                                      t(ZELTO_I18N("داتای سەربەخۆ • قاسەی تایبەت • پڕۆژە و عقد • خەرجی • تۆماری وردبینی • تەنها قەرز/دانەوە بە قاسەی کاروبارەوە"))),
                      1);
-    QToolButton *pinButton = iconButton(kPassword, kGold, t(QStringLiteral("گۆڕینی کۆد"), QStringLiteral("تغيير الرمز"),
-                                                          QStringLiteral("Change code"), QStringLiteral("تغییر رمز")),
+    QToolButton *pinButton = iconButton(kPassword, kGold, t(ZELTO_I18N("گۆڕینی کۆد")),
                                         QStringLiteral("vaultPinButton"));
     connect(pinButton, &QToolButton::clicked, this, [this] { _changePin(); });
-    QToolButton *addButton = iconButton(icons::glyph::add, kGold, t(QStringLiteral("مامەڵەی نوێ"), QStringLiteral("حركة جديدة"),
-                                                                  QStringLiteral("New transaction"), QStringLiteral("تراکنش جدید")),
+    QToolButton *addButton = iconButton(icons::glyph::add, kGold, t(ZELTO_I18N("مامەڵەی نوێ")),
                                         QStringLiteral("vaultAddButton"));
     connect(addButton, &QToolButton::clicked, this, [this] { _addTransaction(); });
     heading->addWidget(pinButton);
@@ -218,11 +201,8 @@ void ManagerFinanceScreen::rebuild()
     auto *bannerRow = new QHBoxLayout(banner);
     bannerRow->addWidget(icons::label(kShield, kBlue, 26));
     auto *bannerTexts = new QVBoxLayout;
-    bannerTexts->addWidget(label(t(QStringLiteral("دیواری پاراستنی داتای بەڕێوەبەر"), QStringLiteral("جدار حماية بيانات المدير"), QStringLiteral("MANAGER DATA FIREWALL"), QStringLiteral("دیوار حفاظتی داده‌های مدیر")), 0.95, true, ink(kBlue)));
-    bannerTexts->addWidget(label(t(QStringLiteral("فرۆشتن، کڕین، کڕیار، فرۆشیار، خەرجی و ڕاپۆرتی کاروبار لەم بەشەدا بەکارناهێنرێن. تەنها قەرز و دانەوەی قەرز بە سندی هاوبەش پەیوەندی بە قاسەی کاروبارەوە هەیە."),
-                                   QStringLiteral("لا تُستخدم في هذا القسم مبيعات العمل ومشترياته وعملاؤه ومورّدوه ومصروفاته وتقاريره. القرض وسداده بسند مشترك فقط يرتبطان بخزينة العمل."),
-                                   QStringLiteral("Business sales, purchases, customers, suppliers, expenses and reports are not used here. Only loans and their repayments, with a shared voucher, touch the business cashbox."),
-                                   QStringLiteral("فروش، خرید، مشتری، تأمین‌کننده، هزینه و گزارش‌های کسب‌وکار اینجا به کار نمی‌روند. فقط وام و بازپرداخت آن با سند مشترک به صندوق کسب‌وکار مربوط است.")),
+    bannerTexts->addWidget(label(t(ZELTO_I18N("دیواری پاراستنی داتای بەڕێوەبەر")), 0.95, true, ink(kBlue)));
+    bannerTexts->addWidget(label(t(ZELTO_I18N("فرۆشتن، کڕین، کڕیار، فرۆشیار، خەرجی و ڕاپۆرتی کاروبار لەم بەشەدا بەکارناهێنرێن. تەنها قەرز و دانەوەی قەرز بە سندی هاوبەش پەیوەندی بە قاسەی کاروبارەوە هەیە.")),
                                  0.9));
     bannerRow->addLayout(bannerTexts, 1);
     column->addWidget(banner);
@@ -236,13 +216,9 @@ void ManagerFinanceScreen::rebuild()
     auto *dealsRow = new QHBoxLayout(deals);
     dealsRow->addWidget(iconBox(kHandshake, kViolet, 44));
     auto *dealsTexts = new QVBoxLayout;
-    dealsTexts->addWidget(label(t(QStringLiteral("حسابی کار و پڕۆژە تایبەتەکان"), QStringLiteral("حساب الأعمال والمشاريع الخاصة"),
-                                  QStringLiteral("Work account and private projects"), QStringLiteral("حساب کار و پروژه‌های خصوصی")),
+    dealsTexts->addWidget(label(t(ZELTO_I18N("حسابی کار و پڕۆژە تایبەتەکان")),
                                 1.0, true));
-    dealsTexts->addWidget(label(t(QStringLiteral("طرف حساب • ڕێککەوتن • بەهای کار • وەرگرتن • پارەدان • قەرزی ماوە • تۆماری وردبینی"),
-                                  QStringLiteral("الطرف المقابل • الاتفاق • قيمة العمل • المقبوضات • المدفوعات • الدين المتبقي • سجل التدقيق"),
-                                  QStringLiteral("Counterparty • agreement • work value • receipts • payments • remaining debt • audit trail"),
-                                  QStringLiteral("طرف حساب • توافق • ارزش کار • دریافت • پرداخت • بدهی باقی‌مانده • ردپای ممیزی")),
+    dealsTexts->addWidget(label(t(ZELTO_I18N("طرف حساب • ڕێککەوتن • بەهای کار • وەرگرتن • پارەدان • قەرزی ماوە • تۆماری وردبینی")),
                                 0.85, false, ink(kGrey)));
     dealsRow->addLayout(dealsTexts, 1);
     dealsRow->addWidget(label(QStringLiteral("OPEN"), 0.85, true, ink(kViolet), false));
@@ -254,25 +230,22 @@ void ManagerFinanceScreen::rebuild()
     QFrame *totals = card(kGold, QStringLiteral("vaultTotals"));
     auto *totalsRow = new QHBoxLayout(totals);
     auto *totalsTexts = new QVBoxLayout;
-    totalsTexts->addWidget(label(t(QStringLiteral("کۆی قاسە و دارایی تایبەتی بەڕێوەبەر"), QStringLiteral("إجمالي خزينة المدير وأمواله الخاصة"),
-                                   QStringLiteral("Total of the manager's private vault and finance"), QStringLiteral("جمع صندوق و دارایی خصوصی مدیر")),
+    totalsTexts->addWidget(label(t(ZELTO_I18N("کۆی قاسە و دارایی تایبەتی بەڕێوەبەر")),
                                  0.9, false, ink(kGrey)));
     Text *total = label(money(m_state, fundsTotal(m_state)), 1.6, true);
     total->setObjectName(QStringLiteral("vaultTotal"));
     totalsTexts->addWidget(total);
     const QColor debtColor = debt > 0.001 ? kOrange : kGreen;
-    Text *debtLine = label(t(QStringLiteral("قەرزی ماوە بۆ کاروبار: "), QStringLiteral("الدين المتبقي للعمل: "),
-                             QStringLiteral("Outstanding business debt: "), QStringLiteral("بدهی باقی‌مانده به کسب‌وکار: "))
-                               + money(m_state, debt),
+    Text *debtLine = label(t(ZELTO_I18N("قەرزی ماوە بۆ کاروبار: %1")).arg(money(m_state, debt)),
                            0.95, true, ink(debtColor));
     debtLine->setObjectName(QStringLiteral("vaultDebt"));
     debtLine->setProperty("accent", debtColor.name());
     totalsTexts->addWidget(debtLine);
     totalsRow->addLayout(totalsTexts, 1);
     auto *loanButtons = new QVBoxLayout;
-    QPushButton *borrow = button(t(QStringLiteral("قەرز"), QStringLiteral("اقتراض"), QStringLiteral("Borrow"), QStringLiteral("وام")),
+    QPushButton *borrow = button(t(ZELTO_I18N("قەرز [borrow]")),
                                  kGold, false, kIn, QStringLiteral("vaultBorrow"));
-    QPushButton *repay = button(t(QStringLiteral("دانەوە"), QStringLiteral("سداد"), QStringLiteral("Repay"), QStringLiteral("بازپرداخت")),
+    QPushButton *repay = button(t(ZELTO_I18N("دانەوە")),
                                 kGold, false, kOut, QStringLiteral("vaultRepay"));
     connect(borrow, &QPushButton::clicked, this, [this] { _companyTransfer(true); });
     connect(repay, &QPushButton::clicked, this, [this] { _companyTransfer(false); });
@@ -286,10 +259,9 @@ void ManagerFinanceScreen::rebuild()
     QFrame *fundCard = card(kGreen, QStringLiteral("vaultFund"));
     auto *fundLayout = w >= 560 ? static_cast<QBoxLayout *>(new QHBoxLayout(fundCard)) : new QVBoxLayout(fundCard);
     auto *fundTexts = new QVBoxLayout;
-    fundTexts->addWidget(label(t(QStringLiteral("قاسەی بەڕێوەبەر"), QStringLiteral("صندوق المدير"), QStringLiteral("Manager Cashbox"), QStringLiteral("صندوق مدیر")), 0.9, true));
+    fundTexts->addWidget(label(t(ZELTO_I18N("قاسەی بەڕێوەبەر")), 0.9, true));
     Text *fundName = label(fund ? fund->name
-                                : t(QStringLiteral("صندوق بەردەست نییە"), QStringLiteral("لا يوجد صندوق"),
-                                    QStringLiteral("No fund available"), QStringLiteral("صندوقی موجود نیست")),
+                                : t(ZELTO_I18N("صندوق بەردەست نییە")),
                            1.0, true);
     fundName->setObjectName(QStringLiteral("vaultFundName"));
     fundTexts->addWidget(fundName);
@@ -298,8 +270,7 @@ void ManagerFinanceScreen::rebuild()
     fundAmount->setObjectName(QStringLiteral("vaultFundBalance"));
     fundTexts->addWidget(fundAmount);
     fundLayout->addLayout(fundTexts);
-    QPushButton *setFund = button(t(QStringLiteral("دیاریکردنی بڕی صندوق"), QStringLiteral("تحديد مبلغ الصندوق"),
-                                    QStringLiteral("Set the fund amount"), QStringLiteral("تعیین مبلغ صندوق")),
+    QPushButton *setFund = button(t(ZELTO_I18N("دیاریکردنی بڕی صندوق")),
                                   kGreen, false, kTune, QStringLiteral("vaultSetFund"));
     setFund->setEnabled(fund && fund->id);
     connect(setFund, &QPushButton::clicked, this, [this] { _setCashFundBalance(); });
@@ -313,17 +284,12 @@ void ManagerFinanceScreen::rebuild()
     QFrame *transferCard = card(kBlue, QStringLiteral("vaultTransferCard"));
     auto *transferLayout = w >= 590 ? static_cast<QBoxLayout *>(new QHBoxLayout(transferCard)) : new QVBoxLayout(transferCard);
     auto *transferTexts = new QVBoxLayout;
-    transferTexts->addWidget(label(t(QStringLiteral("گواستنەوەی پارە لە نێوان صندوقەکان"), QStringLiteral("تحويل الأموال بين الصناديق"),
-                                     QStringLiteral("Moving money between funds"), QStringLiteral("انتقال پول بین صندوق‌ها")),
+    transferTexts->addWidget(label(t(ZELTO_I18N("گواستنەوەی پارە لە نێوان صندوقەکان")),
                                    1.0, true));
-    transferTexts->addWidget(label(t(QStringLiteral("ناردن و وەرگرتن لە صندوقێکی بەڕێوەبەر بۆ صندوقێکی تر؛ بە دوو تۆماری هاوتا و تۆماری وردبینیی تەواو."),
-                                     QStringLiteral("إرسال واستلام من صندوق للمدير إلى آخر؛ بقيدين متقابلين وسجل تدقيق كامل."),
-                                     QStringLiteral("Send and receive from one manager fund to another, with two matching records and a full audit trail."),
-                                     QStringLiteral("ارسال و دریافت از یک صندوق مدیر به صندوق دیگر؛ با دو سند متناظر و ردپای کامل ممیزی.")),
+    transferTexts->addWidget(label(t(ZELTO_I18N("ناردن و وەرگرتن لە صندوقێکی بەڕێوەبەر بۆ صندوقێکی تر؛ بە دوو تۆماری هاوتا و تۆماری وردبینیی تەواو.")),
                                    0.85, false, ink(kGrey)));
     transferLayout->addLayout(transferTexts);
-    QPushButton *transfer = button(t(QStringLiteral("ناردن / وەرگرتن"), QStringLiteral("إرسال / استلام"),
-                                     QStringLiteral("Send / receive"), QStringLiteral("ارسال / دریافت")),
+    QPushButton *transfer = button(t(ZELTO_I18N("ناردن / وەرگرتن")),
                                    kBlue, false, kSwap, QStringLiteral("vaultTransfer"));
     transfer->setEnabled(walletsWithId >= 2);
     connect(transfer, &QPushButton::clicked, this, [this] { _managerWalletTransfer(); });
@@ -359,8 +325,7 @@ void ManagerFinanceScreen::rebuild()
     fillGrid(grid, tiles, w >= 760 ? 4 : 2);
     column->addLayout(grid);
 
-    m_search->setPlaceholderText(t(QStringLiteral("گەڕان لە مامەڵەکانی بەڕێوەبەر..."), QStringLiteral("ابحث في حركات المدير..."),
-                                   QStringLiteral("Search the manager's transactions..."), QStringLiteral("جستجو در تراکنش‌های مدیر...")));
+    m_search->setPlaceholderText(t(ZELTO_I18N("گەڕان لە مامەڵەکانی بەڕێوەبەر...")));
     column->addWidget(m_search);
     m_movements = new QVBoxLayout;
     m_movements->setSpacing(8);
@@ -378,10 +343,7 @@ void ManagerFinanceScreen::fillMovements()
     clearLayout(m_movements);
     const QList<ManagerFinanceTransaction> rows = filtered(m_state, m_search->text());
     if (rows.isEmpty()) {
-        auto *empty = new EmptyState(kReceipt, t(QStringLiteral("هیچ مامەڵەی تایبەتی بەڕێوەبەر تۆمار نەکراوە"),
-                                                 QStringLiteral("لم تُسجَّل أي حركة خاصة للمدير"),
-                                                 QStringLiteral("No private manager transaction has been recorded"),
-                                                 QStringLiteral("هیچ تراکنش خصوصی مدیر ثبت نشده است")));
+        auto *empty = new EmptyState(kReceipt, t(ZELTO_I18N("هیچ مامەڵەی تایبەتی بەڕێوەبەر تۆمار نەکراوە")));
         empty->setObjectName(QStringLiteral("vaultEmpty"));
         m_movements->addWidget(empty);
         return;
@@ -422,8 +384,7 @@ void ManagerFinanceScreen::fillMovements()
 void ManagerFinanceScreen::openDeals()
 {
     openFullPage(this,
-                 t(QStringLiteral("پڕۆژە تایبەتەکان"), QStringLiteral("المشاريع الخاصة"), QStringLiteral("Private Projects"),
-                   QStringLiteral("پروژه‌های خصوصی")),
+                 t(ZELTO_I18N("پڕۆژە تایبەتەکان")),
                  new ManagerDealsScreen(m_state), {});
 }
 
@@ -458,8 +419,7 @@ void ManagerFinanceScreen::_setCashFundBalance()
 {
     const std::optional<ManagerWalletAccount> fund = cashFundWallet(m_state);
     if (!fund || !fund->id) {
-        message(t(QStringLiteral("هیچ صندوقێکی بەڕێوەبەر بەردەست نییە."), QStringLiteral("لا يوجد صندوق للمدير."),
-                  QStringLiteral("No manager fund is available."), QStringLiteral("هیچ صندوق مدیری موجود نیست.")),
+        message(t(ZELTO_I18N("هیچ صندوقێکی بەڕێوەبەر بەردەست نییە.")),
                 true);
         return;
     }
@@ -471,8 +431,7 @@ void ManagerFinanceScreen::_setCashFundBalance()
     const double rate = rateOf(m_state, currency);
     const double entered = parseAmount(sheet.amountText(), -1);
     if (entered < 0 || !(rate > 0)) {
-        message(t(QStringLiteral("بڕی پارە یان نرخی دراو دروست نییە."), QStringLiteral("المبلغ أو سعر العملة غير صحيح."),
-                  QStringLiteral("The amount or the currency rate is not valid."), QStringLiteral("مبلغ یا نرخ ارز معتبر نیست.")),
+        message(t(ZELTO_I18N("بڕی پارە یان نرخی دراو دروست نییە.")),
                 true);
         return;
     }
@@ -481,8 +440,7 @@ void ManagerFinanceScreen::_setCashFundBalance()
     const bool unchanged = sheet.amountText().trimmed() == sheet.proposal(currency);
     const double difference = unchanged ? 0.0 : entered * rate - current;
     if (std::abs(difference) <= 0.005) {
-        message(t(QStringLiteral("باڵانسی صندوق پێشتر لە هەمان بڕدایە."), QStringLiteral("رصيد الصندوق بهذا المبلغ أصلاً."),
-                  QStringLiteral("The fund balance is already at this amount."), QStringLiteral("موجودی صندوق از قبل همین مبلغ است.")),
+        message(t(ZELTO_I18N("باڵانسی صندوق پێشتر لە هەمان بڕدایە.")),
                 false);
         return;
     }
@@ -505,8 +463,7 @@ void ManagerFinanceScreen::_setCashFundBalance()
         m_selectedWalletId = fundId;
         rebuild();
         if (saved == Written::yes)
-            message(t(QStringLiteral("باڵانسی صندوق بە سەرکەوتوویی نوێکرایەوە."), QStringLiteral("تم تحديث رصيد الصندوق بنجاح."),
-                      QStringLiteral("The fund balance was updated successfully."), QStringLiteral("موجودی صندوق با موفقیت به‌روز شد.")),
+            message(t(ZELTO_I18N("باڵانسی صندوق بە سەرکەوتوویی نوێکرایەوە.")),
                     false);
     }
 }
@@ -526,17 +483,13 @@ void ManagerFinanceScreen::_changePin()
         return;
     }
     if (!currentOk)
-        problem = t(QStringLiteral("کۆدی بەڕێوەبەر هەڵەیە."), QStringLiteral("رمز المدير غير صحيح."),
-                    QStringLiteral("Manager PIN is incorrect."), QStringLiteral("رمز مدیر نادرست است."));
+        problem = t(ZELTO_I18N("کۆدی بەڕێوەبەر هەڵەیە."));
     else if (!isFourDigits(fresh))
-        problem = t(QStringLiteral("کۆدەکە دەبێت تەنها ٤ ژمارە بێت."), QStringLiteral("يجب أن يتكون الرمز من 4 أرقام فقط."),
-                    QStringLiteral("The PIN must be exactly 4 digits."), QStringLiteral("رمز باید دقیقاً ۴ رقم باشد."));
+        problem = t(ZELTO_I18N("کۆدەکە دەبێت تەنها ٤ ژمارە بێت."));
     else if (fresh != dialog.repeat())
-        problem = t(QStringLiteral("دوو کۆدەکە وەک یەک نین."), QStringLiteral("الرمزان غير متطابقين."),
-                    QStringLiteral("The two PINs do not match."), QStringLiteral("دو رمز یکسان نیستند."));
+        problem = t(ZELTO_I18N("دوو کۆدەکە وەک یەک نین."));
     else if (isMainPin(m_state.database, fresh))
-        problem = t(QStringLiteral("کۆدی بەڕێوەبەر دەبێت جیاواز بێت لە کۆدی سەرەکی."), QStringLiteral("يجب أن يختلف رمز المدير عن الرمز الرئيسي."),
-                    QStringLiteral("The manager PIN must differ from the main PIN."), QStringLiteral("رمز مدیر باید با رمز اصلی متفاوت باشد."));
+        problem = t(ZELTO_I18N("کۆدی بەڕێوەبەر دەبێت جیاواز بێت لە کۆدی سەرەکی."));
     if (!problem.isEmpty()) {
         message(problem, true);
         return;
@@ -547,18 +500,14 @@ void ManagerFinanceScreen::_changePin()
         message(shown(cleanError(error)), true);
         return;
     }
-    message(t(QStringLiteral("کۆدی بەڕێوەبەر نوێکرایەوە."), QStringLiteral("تم تحديث رمز المدير."),
-              QStringLiteral("The manager code was updated."), QStringLiteral("رمز مدیر به‌روز شد.")),
+    message(t(ZELTO_I18N("کۆدی بەڕێوەبەر نوێکرایەوە.")),
             false);
 }
 
 void ManagerFinanceScreen::_managerWalletTransfer()
 {
     if (ManagerTransferSheet::offered(m_state).size() < 2) {
-        message(t(QStringLiteral("بۆ گواستنەوەی ناوخۆ لانیکەم دوو صندوقی بەڕێوەبەر پێویستە."),
-                  QStringLiteral("يلزم صندوقان للمدير على الأقل للتحويل الداخلي."),
-                  QStringLiteral("At least two manager wallets are needed for an internal transfer."),
-                  QStringLiteral("برای انتقال داخلی دست‌کم دو صندوق مدیر لازم است.")),
+        message(t(ZELTO_I18N("بۆ گواستنەوەی ناوخۆ لانیکەم دوو صندوقی بەڕێوەبەر پێویستە.")),
                 true);
         return;
     }
@@ -568,8 +517,7 @@ void ManagerFinanceScreen::_managerWalletTransfer()
     const double amount = parseAmount(sheet.amountText(), 0);
     const double rate = rateOf(m_state, sheet.currency());
     if (!(amount > 0) || !(rate > 0) || !(amount * rate > 0)) {
-        message(t(QStringLiteral("بڕی پارە یان نرخی دراو دروست نییە."), QStringLiteral("المبلغ أو سعر العملة غير صحيح."),
-                  QStringLiteral("The amount or the currency rate is not valid."), QStringLiteral("مبلغ یا نرخ ارز معتبر نیست.")),
+        message(t(ZELTO_I18N("بڕی پارە یان نرخی دراو دروست نییە.")),
                 true);
         return;
     }
@@ -594,10 +542,7 @@ void ManagerFinanceScreen::_managerWalletTransfer()
         if (saved == Written::yes) {
             const QString from = _managerWalletName(source);
             const QString to = _managerWalletName(destination);
-            message(t(QStringLiteral("پارە لە ") + from + QStringLiteral(" بۆ ") + to + QStringLiteral(" بە سەرکەوتوویی گوازرایەوە."),
-                      QStringLiteral("تم تحويل المال بنجاح من ") + from + QStringLiteral(" إلى ") + to + QStringLiteral("."),
-                      QStringLiteral("Money transferred successfully from ") + from + QStringLiteral(" to ") + to + QStringLiteral("."),
-                      QStringLiteral("پول با موفقیت از ") + from + QStringLiteral(" به ") + to + QStringLiteral(" منتقل شد.")),
+            message(t(ZELTO_I18N("پارە لە %1 بۆ %2 بە سەرکەوتوویی گوازرایەوە.")).arg(from, to),
                     false);
         }
     }
@@ -647,16 +592,14 @@ ManagerMovementSheet::ManagerMovementSheet(AppState &state, qint64 walletId, QWi
     : ManagerSheet(anchor, QStringLiteral("managerMovementSheet")), m_state(state),
       m_currency(format::primaryLocalCurrencyForLanguage(state.language())), m_walletId(walletId)
 {
-    const auto t = [&](const QString &ku, const QString &ar, const QString &en, const QString &fa) {
-        return pick(m_state, ku, ar, en, fa);
+    const auto t = [&](const QString &key) {
+        return translated(m_state, key);
     };
-    addTitle(kPayments, kGold, t(QStringLiteral("مامەڵەی تایبەتی بەڕێوەبەر"), QStringLiteral("حركة المدير الخاصة"),
-                                 QStringLiteral("Manager private transaction"), QStringLiteral("تراکنش خصوصی مدیر")));
-    body()->addWidget(segments({{QStringLiteral("expense"), t(QStringLiteral("خەرجی"), QStringLiteral("مصروف"), QStringLiteral("Expense"), QStringLiteral("هزینه"))},
-                                {QStringLiteral("income"), t(QStringLiteral("داهات"), QStringLiteral("دخل"), QStringLiteral("Income"), QStringLiteral("درآمد"))}},
+    addTitle(kPayments, kGold, t(ZELTO_I18N("مامەڵەی تایبەتی بەڕێوەبەر")));
+    body()->addWidget(segments({{QStringLiteral("expense"), t(ZELTO_I18N("خەرجی"))},
+                                {QStringLiteral("income"), t(ZELTO_I18N("داهات [income]"))}},
                                m_type, QStringLiteral("type_"), [this](const QString &v) { m_type = v; }));
-    body()->addWidget(label(t(QStringLiteral("صندوقی تایبەتی بەڕێوەبەر"), QStringLiteral("صندوق المدير الخاص"),
-                              QStringLiteral("Manager private fund"), QStringLiteral("صندوق خصوصی مدیر")),
+    body()->addWidget(label(t(ZELTO_I18N("صندوقی تایبەتی بەڕێوەبەر")),
                             0.9, true));
     QComboBox *wallets = choiceBox(QStringLiteral("movementWallet"));
     for (const ManagerWalletAccount &w : state.managerWallets)
@@ -670,8 +613,7 @@ ManagerMovementSheet::ManagerMovementSheet(AppState &state, qint64 walletId, QWi
             m_walletId = wallets->itemData(index).toLongLong();
     });
     body()->addWidget(wallets);
-    body()->addWidget(label(t(QStringLiteral("جۆری مامەڵە"), QStringLiteral("نوع الحركة"), QStringLiteral("Kind of transaction"),
-                              QStringLiteral("نوع تراکنش")),
+    body()->addWidget(label(t(ZELTO_I18N("جۆری مامەڵە")),
                             0.9, true));
     QComboBox *categories = choiceBox(QStringLiteral("movementCategory"));
     for (const QString &category : kCategories)
@@ -681,23 +623,19 @@ ManagerMovementSheet::ManagerMovementSheet(AppState &state, qint64 walletId, QWi
             m_category = categories->itemData(index).toString();
     });
     body()->addWidget(categories);
-    m_title = addField(QStringLiteral("movementTitle"), t(QStringLiteral("ناونیشان / مەبەست"), QStringLiteral("العنوان / الغرض"),
-                                                          QStringLiteral("Title / purpose"), QStringLiteral("عنوان / هدف")));
+    m_title = addField(QStringLiteral("movementTitle"), t(ZELTO_I18N("ناونیشان / مەبەست")));
     auto *suffix = new QLabel;
     body()->addWidget(currencyChooser(state, format::commercialCurrenciesForLanguage(state.language()), m_currency,
                                       [this, suffix](const QString &code) {
                                           m_currency = code;
                                           suffix->setText(format::currencyCompactLabel(code));
                                       }));
-    m_amount = addField(QStringLiteral("movementAmount"), t(QStringLiteral("بڕی پارە"), QStringLiteral("المبلغ"), QStringLiteral("Amount"),
-                                                            QStringLiteral("مبلغ")));
+    m_amount = addField(QStringLiteral("movementAmount"), t(ZELTO_I18N("بڕی پارە")));
     suffix->setObjectName(QStringLiteral("movementCurrencyLabel"));
     suffix->setText(format::currencyCompactLabel(m_currency));
     body()->addWidget(suffix);
-    m_note = addNote(QStringLiteral("movementNote"), t(QStringLiteral("تێبینی"), QStringLiteral("ملاحظة"), QStringLiteral("Note"),
-                                                       QStringLiteral("یادداشت")));
-    addConfirm(QStringLiteral("movementSave"), t(QStringLiteral("تۆمارکردنی مامەڵە"), QStringLiteral("تسجيل الحركة"),
-                                                  QStringLiteral("Record the transaction"), QStringLiteral("ثبت تراکنش")),
+    m_note = addNote(QStringLiteral("movementNote"), t(ZELTO_I18N("تێبینی")));
+    addConfirm(QStringLiteral("movementSave"), t(ZELTO_I18N("تۆمارکردنی مامەڵە [record the transaction]")),
                kGold, 0xe161);
     m_amount->setFocus();
 }
@@ -712,17 +650,15 @@ CashFundSheet::CashFundSheet(AppState &state, const ManagerWalletAccount &fund, 
     : ManagerSheet(anchor, QStringLiteral("cashFundSheet")), m_state(state), m_current(currentBalance),
       m_currency(format::primaryLocalCurrencyForLanguage(state.language()))
 {
-    const auto t = [&](const QString &ku, const QString &ar, const QString &en, const QString &fa) {
-        return pick(m_state, ku, ar, en, fa);
+    const auto t = [&](const QString &key) {
+        return translated(m_state, key);
     };
-    addTitle(kPayments, kGreen, t(QStringLiteral("دیاریکردنی باڵانسی قاسەی بەڕێوەبەر"), QStringLiteral("تحديد رصيد خزينة المدير"),
-                                  QStringLiteral("Set the manager cashbox balance"), QStringLiteral("تعیین موجودی صندوق مدیر")),
+    addTitle(kPayments, kGreen, t(ZELTO_I18N("دیاریکردنی باڵانسی قاسەی بەڕێوەبەر")),
              fund.name);
     QFrame *box = card(kGreen, QStringLiteral("fundCurrentBox"));
     auto *boxRow = new QHBoxLayout(box);
     boxRow->addWidget(icons::label(kWalletGlyph, kGreen, 22));
-    boxRow->addWidget(label(t(QStringLiteral("باڵانسی ئێستا"), QStringLiteral("الرصيد الحالي"), QStringLiteral("Current balance"),
-                              QStringLiteral("موجودی فعلی")),
+    boxRow->addWidget(label(t(ZELTO_I18N("باڵانسی ئێستا [current balance]")),
                             0.9, true), 1);
     boxRow->addWidget(label(money(state, currentBalance), 1.0, true, ink(kGreen), false));
     body()->addWidget(box);
@@ -735,29 +671,20 @@ CashFundSheet::CashFundSheet(AppState &state, const ManagerWalletAccount &fund, 
                                           m_amount->setText(proposal(code));
                                           m_amount->setCursorPosition(int(m_amount->text().size()));
                                       }));
-    m_amount = addField(QStringLiteral("fundAmount"), t(QStringLiteral("باڵانسی ڕاستەقینەی صندوق"), QStringLiteral("الرصيد الحقيقي للصندوق"),
-                                                        QStringLiteral("The fund's real balance"), QStringLiteral("موجودی واقعی صندوق")),
+    m_amount = addField(QStringLiteral("fundAmount"), t(ZELTO_I18N("باڵانسی ڕاستەقینەی صندوق")),
                         proposal(m_currency));
     body()->addWidget(suffix);
-    body()->addWidget(label(t(QStringLiteral("بڕی پارەی ئێستای صندوق بنووسە؛ سیستەم تەنها جیاوازییەکە بە Audit trail تۆمار دەکات."),
-                              QStringLiteral("اكتب المبلغ الموجود الآن في الصندوق؛ يسجل النظام الفرق فقط مع سجل التدقيق."),
-                              QStringLiteral("Write the amount now in the fund; the system records only the difference, with an audit trail."),
-                              QStringLiteral("مبلغ فعلی صندوق را بنویسید؛ سیستم فقط اختلاف را با ردپای ممیزی ثبت می‌کند.")),
+    body()->addWidget(label(t(ZELTO_I18N("بڕی پارەی ئێستای صندوق بنووسە؛ سیستەم تەنها جیاوازییەکە بە Audit trail تۆمار دەکات.")),
                             0.85, false, ink(kGrey)));
-    m_note = addNote(QStringLiteral("fundNote"), t(QStringLiteral("هۆکار / تێبینی (ئارەزوومەندانە)"), QStringLiteral("السبب / ملاحظة (اختياري)"),
-                                                   QStringLiteral("Reason / note (optional)"), QStringLiteral("دلیل / یادداشت (اختیاری)")));
+    m_note = addNote(QStringLiteral("fundNote"), t(ZELTO_I18N("هۆکار / تێبینی (ئارەزوومەندانە)")));
     QFrame *notice = card(kBlue, QStringLiteral("fundNotice"));
     auto *noticeRow = new QHBoxLayout(notice);
     noticeRow->addWidget(icons::label(kShield, kBlue, 20));
-    noticeRow->addWidget(label(t(QStringLiteral("ئەم کارە باڵانس بە ڕاستەوخۆ نانوسێتەوە؛ مامەڵەی ڕێکخستن دروست دەکات بۆ ئەوەی مێژوو و Audit trail ون نەبێت."),
-                                 QStringLiteral("لا يعيد هذا الإجراء كتابة الرصيد مباشرة؛ بل ينشئ حركة تسوية حتى لا يضيع السجل والتدقيق."),
-                                 QStringLiteral("This does not overwrite the balance; it creates an adjustment movement so that the history and the audit trail are not lost."),
-                                 QStringLiteral("این کار موجودی را مستقیماً بازنویسی نمی‌کند؛ یک تراکنش تعدیل می‌سازد تا تاریخچه و ردپای ممیزی از دست نرود.")),
+    noticeRow->addWidget(label(t(ZELTO_I18N("ئەم کارە باڵانس بە ڕاستەوخۆ نانوسێتەوە؛ مامەڵەی ڕێکخستن دروست دەکات بۆ ئەوەی مێژوو و Audit trail ون نەبێت.")),
                                0.85),
                          1);
     body()->addWidget(notice);
-    addConfirm(QStringLiteral("fundSave"), t(QStringLiteral("پاشەکەوتکردنی باڵانسی صندوق"), QStringLiteral("حفظ رصيد الصندوق"),
-                                             QStringLiteral("Save the fund balance"), QStringLiteral("ذخیره موجودی صندوق")),
+    addConfirm(QStringLiteral("fundSave"), t(ZELTO_I18N("پاشەکەوتکردنی باڵانسی صندوق")),
                kGreen, icons::glyph::check);
     m_amount->setFocus();
 }
@@ -781,26 +708,22 @@ QString CashFundSheet::noteText() const { return m_note->toPlainText(); }
 ManagerPinDialog::ManagerPinDialog(AppState &state, QWidget *anchor)
     : ManagerSheet(anchor, QStringLiteral("managerPinDialog"), 520)
 {
-    const auto t = [&](const QString &ku, const QString &ar, const QString &en, const QString &fa) {
-        return pick(state, ku, ar, en, fa);
+    const auto t = [&](const QString &key) {
+        return translated(state, key);
     };
-    addTitle(kPassword, kGold, t(QStringLiteral("گۆڕینی کۆدی بەڕێوەبەر"), QStringLiteral("تغيير رمز المدير"),
-                                 QStringLiteral("Change the manager code"), QStringLiteral("تغییر رمز مدیر")));
+    addTitle(kPassword, kGold, t(ZELTO_I18N("گۆڕینی کۆدی بەڕێوەبەر")));
     const auto hidden = [](QLineEdit *edit) {
         edit->setEchoMode(QLineEdit::Password);
         edit->setInputMethodHints(Qt::ImhDigitsOnly);
         return edit;
     };
-    m_current = hidden(addField(QStringLiteral("pinCurrent"), t(QStringLiteral("کۆدی ئێستا"), QStringLiteral("الرمز الحالي"),
-                                                                QStringLiteral("Current code"), QStringLiteral("رمز فعلی"))));
-    m_new = hidden(addField(QStringLiteral("pinNew"), t(QStringLiteral("کۆدی نوێ"), QStringLiteral("الرمز الجديد"),
-                                                        QStringLiteral("New code"), QStringLiteral("رمز جدید"))));
-    m_repeat = hidden(addField(QStringLiteral("pinRepeat"), t(QStringLiteral("دووبارەکردنەوەی کۆدی نوێ"), QStringLiteral("تأكيد الرمز الجديد"),
-                                                              QStringLiteral("Repeat the new code"), QStringLiteral("تکرار رمز جدید"))));
+    m_current = hidden(addField(QStringLiteral("pinCurrent"), t(ZELTO_I18N("کۆدی ئێستا"))));
+    m_new = hidden(addField(QStringLiteral("pinNew"), t(ZELTO_I18N("کۆدی نوێ"))));
+    m_repeat = hidden(addField(QStringLiteral("pinRepeat"), t(ZELTO_I18N("دووبارەکردنەوەی کۆدی نوێ"))));
     auto *buttons = new QHBoxLayout;
-    QPushButton *cancel = button(t(QStringLiteral("پاشگەزبوونەوە"), QStringLiteral("إلغاء"), QStringLiteral("Cancel"), QStringLiteral("انصراف")),
+    QPushButton *cancel = button(t(ZELTO_I18N("پاشگەزبوونەوە")),
                                  kGrey, false, 0, QStringLiteral("pinCancel"));
-    QPushButton *save = button(t(QStringLiteral("پاشەکەوت"), QStringLiteral("حفظ"), QStringLiteral("Save"), QStringLiteral("ذخیره")),
+    QPushButton *save = button(t(ZELTO_I18N("پاشەکەوت")),
                                kGold, true, 0, QStringLiteral("pinSave"));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(save, &QPushButton::clicked, this, &QDialog::accept);
@@ -829,8 +752,8 @@ ManagerTransferSheet::ManagerTransferSheet(AppState &state, std::optional<qint64
     : ManagerSheet(anchor, QStringLiteral("managerTransferSheet")), m_state(state), m_wallets(offered(state)),
       m_currency(format::primaryLocalCurrencyForLanguage(state.language()))
 {
-    const auto t = [&](const QString &ku, const QString &ar, const QString &en, const QString &fa) {
-        return pick(m_state, ku, ar, en, fa);
+    const auto t = [&](const QString &key) {
+        return translated(m_state, key);
     };
     m_source = m_wallets.isEmpty() ? 0 : *m_wallets.first().id;
     for (const ManagerWalletAccount &w : m_wallets)
@@ -841,22 +764,16 @@ ManagerTransferSheet::ManagerTransferSheet(AppState &state, std::optional<qint64
             m_destination = *w.id;
             break;
         }
-    addTitle(kSwap, kBlue, t(QStringLiteral("گواستنەوە لە نێوان قاسەکانی بەڕێوەبەر"), QStringLiteral("التحويل بين خزائن المدير"),
-                             QStringLiteral("Transfer between the manager's cashboxes"), QStringLiteral("انتقال بین صندوق‌های مدیر")),
-             t(QStringLiteral("ناردن و وەرگرتنی پارە بە Audit trail ـی تەواو و یەک Reference"), QStringLiteral("إرسال واستلام المال بسجل تدقيق كامل ومرجع واحد"),
-               QStringLiteral("Sending and receiving money with a full audit trail under one reference"),
-               QStringLiteral("ارسال و دریافت پول با ردپای کامل ممیزی و یک مرجع")));
-    body()->addWidget(label(t(QStringLiteral("لە صندوق / نێرەر"), QStringLiteral("من الصندوق / المرسل"), QStringLiteral("From wallet / sender"),
-                              QStringLiteral("از صندوق / فرستنده")),
+    addTitle(kSwap, kBlue, t(ZELTO_I18N("گواستنەوە لە نێوان قاسەکانی بەڕێوەبەر")),
+             t(ZELTO_I18N("ناردن و وەرگرتنی پارە بە Audit trail ـی تەواو و یەک Reference")));
+    body()->addWidget(label(t(ZELTO_I18N("لە صندوق / نێرەر")),
                             0.9, true, ink(kOrange)));
     m_sourceList = choiceBox(QStringLiteral("transferSource"));
     body()->addWidget(m_sourceList);
-    QToolButton *swap = iconButton(kSwap, kBlue, t(QStringLiteral("گۆڕینی ئاراستە"), QStringLiteral("عكس الاتجاه"),
-                                                  QStringLiteral("Change direction"), QStringLiteral("تغییر جهت")),
+    QToolButton *swap = iconButton(kSwap, kBlue, t(ZELTO_I18N("گۆڕینی ئاراستە")),
                                    QStringLiteral("transferSwap"));
     body()->addWidget(swap, 0, Qt::AlignHCenter);
-    body()->addWidget(label(t(QStringLiteral("بۆ صندوق / وەرگر"), QStringLiteral("إلى الصندوق / المستلم"), QStringLiteral("To wallet / receiver"),
-                              QStringLiteral("به صندوق / گیرنده")),
+    body()->addWidget(label(t(ZELTO_I18N("بۆ صندوق / وەرگر")),
                             0.9, true, ink(kGreen)));
     m_destinationList = choiceBox(QStringLiteral("transferDestination"));
     body()->addWidget(m_destinationList);
@@ -874,15 +791,13 @@ ManagerTransferSheet::ManagerTransferSheet(AppState &state, std::optional<qint64
                                           m_currency = code;
                                           sync();
                                       }));
-    m_amount = addField(QStringLiteral("transferAmount"), t(QStringLiteral("بڕی گواستنەوە"), QStringLiteral("مبلغ التحويل"),
-                                                            QStringLiteral("Transfer amount"), QStringLiteral("مبلغ انتقال")));
+    m_amount = addField(QStringLiteral("transferAmount"), t(ZELTO_I18N("بڕی گواستنەوە")));
     connect(m_amount, &QLineEdit::textChanged, this, [this] { sync(); });
     m_warning = new QLabel;
     m_warning->setObjectName(QStringLiteral("transferWarning"));
     m_warning->setStyleSheet(QStringLiteral("color: %1;").arg(ink(kRed).name()));
     body()->addWidget(m_warning);
-    m_note = addNote(QStringLiteral("transferNote"), t(QStringLiteral("تێبینی / هۆکار (ئارەزوومەندانە)"), QStringLiteral("ملاحظة / سبب (اختياري)"),
-                                                       QStringLiteral("Note / reason (optional)"), QStringLiteral("یادداشت / دلیل (اختیاری)")));
+    m_note = addNote(QStringLiteral("transferNote"), t(ZELTO_I18N("تێبینی / هۆکار (ئارەزوومەندانە)")));
     auto *metrics = new QHBoxLayout;
     m_sourceBalance = new QLabel;
     m_sourceBalance->setObjectName(QStringLiteral("transferSourceBalance"));
@@ -896,15 +811,11 @@ ManagerTransferSheet::ManagerTransferSheet(AppState &state, std::optional<qint64
     QFrame *notice = card(kBlue, QStringLiteral("transferNotice"));
     auto *noticeRow = new QHBoxLayout(notice);
     noticeRow->addWidget(icons::label(kShield, kBlue, 20));
-    noticeRow->addWidget(label(t(QStringLiteral("گواستنەوەکە بە دوو تۆماری هاوتا تۆمار دەکرێت: دەرچوون لە صندوقی نێرەر و چوونەژوورەوە بۆ صندوقی وەرگر. کۆی دارایی بەڕێوەبەر ناگۆڕێت."),
-                                 QStringLiteral("يُسجَّل التحويل بقيدين متقابلين: خروج من صندوق المرسل ودخول إلى صندوق المستلم. لا يتغير إجمالي أموال المدير."),
-                                 QStringLiteral("The transfer is recorded as two matching entries: an outflow from the sender and an inflow to the receiver. The manager's total funds do not change."),
-                                 QStringLiteral("انتقال با دو سند متناظر ثبت می‌شود: خروج از صندوق فرستنده و ورود به صندوق گیرنده. جمع دارایی مدیر تغییر نمی‌کند.")),
+    noticeRow->addWidget(label(t(ZELTO_I18N("گواستنەوەکە بە دوو تۆماری هاوتا تۆمار دەکرێت: دەرچوون لە صندوقی نێرەر و چوونەژوورەوە بۆ صندوقی وەرگر. کۆی دارایی بەڕێوەبەر ناگۆڕێت.")),
                                0.85),
                          1);
     body()->addWidget(notice);
-    m_confirm = addConfirm(QStringLiteral("transferConfirm"), t(QStringLiteral("پشتڕاستکردنەوەی گواستنەوە"), QStringLiteral("تأكيد التحويل"),
-                                                                QStringLiteral("Confirm transfer"), QStringLiteral("تأیید انتقال")),
+    m_confirm = addConfirm(QStringLiteral("transferConfirm"), t(ZELTO_I18N("پشتڕاستکردنەوەی گواستنەوە")),
                            kBlue, kSwap);
     m_confirm->setMinimumHeight(52);
     fillLists();
@@ -951,11 +862,9 @@ void ManagerTransferSheet::sync()
                 return w.name;
         return QString();
     };
-    m_sourceBalance->setText(pick(m_state, QStringLiteral("باڵانسی نێرەر"), QStringLiteral("رصيد المرسل"), QStringLiteral("Sender's balance"),
-                                  QStringLiteral("موجودی فرستنده"))
+    m_sourceBalance->setText(translated(m_state, ZELTO_I18N("باڵانسی نێرەر"))
                              + QLatin1Char('\n') + name(m_source) + QLatin1Char('\n') + money(m_state, balanceOf(m_source)));
-    m_destinationBalance->setText(pick(m_state, QStringLiteral("باڵانسی وەرگر"), QStringLiteral("رصيد المستلم"),
-                                       QStringLiteral("Receiver's balance"), QStringLiteral("موجودی گیرنده"))
+    m_destinationBalance->setText(translated(m_state, ZELTO_I18N("باڵانسی وەرگر"))
                                   + QLatin1Char('\n') + name(m_destination) + QLatin1Char('\n')
                                   + money(m_state, balanceOf(m_destination)));
 }
@@ -1012,27 +921,18 @@ ManagerLoanSheet::ManagerLoanSheet(AppState &state, bool borrow, qint64 managerW
     : ManagerSheet(anchor, QStringLiteral("managerLoanSheet")), m_state(state), m_managerWallet(managerWalletId),
       m_currency(currency)
 {
-    const auto t = [&](const QString &ku, const QString &ar, const QString &en, const QString &fa) {
-        return pick(m_state, ku, ar, en, fa);
+    const auto t = [&](const QString &key) {
+        return translated(m_state, key);
     };
     const QList<WalletAccount> first = companyWallets(state, currency);
     if (!first.isEmpty())
         m_companyWallet = *first.first().id;
     addTitle(borrow ? kIn : kOut, kGold,
-             borrow ? t(QStringLiteral("قەرزکردن لە صندوقی کاروبار"), QStringLiteral("الاقتراض من صندوق العمل"),
-                        QStringLiteral("Borrowing from the business wallet"), QStringLiteral("وام گرفتن از صندوق کسب‌وکار"))
-                    : t(QStringLiteral("دانەوەی قەرز بۆ صندوقی کاروبار"), QStringLiteral("سداد القرض لصندوق العمل"),
-                        QStringLiteral("Repaying the loan to the business wallet"), QStringLiteral("بازپرداخت وام به صندوق کسب‌وکار")),
-             borrow ? t(QStringLiteral("ئەمە تەنها دەرگای پەیوەندی نێوان قاسەی تایبەتی بەڕێوەبەر و قاسەی کاروبارە؛ هەردوو لایەن بە یەک Reference تۆمار دەکرێن."),
-                        QStringLiteral("هذا هو الرابط الوحيد بين خزينة المدير الخاصة وخزينة العمل؛ يُسجَّل الطرفان بمرجع واحد."),
-                        QStringLiteral("This is the only link between the manager's private cash and the business cash; both sides are recorded under one reference."),
-                        QStringLiteral("این تنها پیوند میان صندوق خصوصی مدیر و صندوق کسب‌وکار است؛ هر دو طرف با یک مرجع ثبت می‌شوند."))
-                    : t(QStringLiteral("دانەوە تەنها تا بڕی قەرزی ماوە ڕێگەپێدراوە و لە هەردوو ledger ـدا بە یەک transaction نوێ دەبێتەوە."),
-                        QStringLiteral("يُسمح بالسداد حتى مبلغ القرض المتبقي فقط ويُسجَّل في الدفترين كعملية واحدة."),
-                        QStringLiteral("A repayment is allowed only up to the outstanding loan and is recorded in both ledgers as one transaction."),
-                        QStringLiteral("بازپرداخت فقط تا مبلغ وام باقی‌مانده مجاز است و در هر دو دفتر به صورت یک تراکنش ثبت می‌شود.")));
-    body()->addWidget(label(t(QStringLiteral("صندوقی بەڕێوەبەر"), QStringLiteral("صندوق المدير"), QStringLiteral("Manager wallet"),
-                              QStringLiteral("صندوق مدیر")),
+             borrow ? t(ZELTO_I18N("قەرزکردن لە صندوقی کاروبار"))
+                    : t(ZELTO_I18N("دانەوەی قەرز بۆ صندوقی کاروبار")),
+             borrow ? t(ZELTO_I18N("ئەمە تەنها دەرگای پەیوەندی نێوان قاسەی تایبەتی بەڕێوەبەر و قاسەی کاروبارە؛ هەردوو لایەن بە یەک Reference تۆمار دەکرێن."))
+                    : t(ZELTO_I18N("دانەوە تەنها تا بڕی قەرزی ماوە ڕێگەپێدراوە و لە هەردوو ledger ـدا بە یەک transaction نوێ دەبێتەوە.")));
+    body()->addWidget(label(t(ZELTO_I18N("صندوقی بەڕێوەبەر [manager wallet]")),
                             0.9, true));
     QComboBox *managers = choiceBox(QStringLiteral("loanManagerWallet"));
     for (const ManagerWalletAccount &w : state.managerWallets)
@@ -1044,8 +944,7 @@ ManagerLoanSheet::ManagerLoanSheet(AppState &state, bool borrow, qint64 managerW
             m_managerWallet = managers->itemData(i).toLongLong();
     });
     body()->addWidget(managers);
-    body()->addWidget(label(t(QStringLiteral("صندوق / والێتی کاروبار"), QStringLiteral("صندوق / محفظة العمل"),
-                              QStringLiteral("Business cashbox / wallet"), QStringLiteral("صندوق / کیف پول کسب‌وکار")),
+    body()->addWidget(label(t(ZELTO_I18N("صندوق / والێتی کاروبار")),
                             0.9, true));
     m_companyList = choiceBox(QStringLiteral("loanCompanyWallet"));
     connect(m_companyList, &QComboBox::activated, this, [this](int i) {
@@ -1064,16 +963,12 @@ ManagerLoanSheet::ManagerLoanSheet(AppState &state, bool borrow, qint64 managerW
                                               m_companyWallet = *wallets.first().id;
                                           fillCompanyList();
                                       }));
-    m_amount = addField(QStringLiteral("loanAmount"), t(QStringLiteral("بڕی پارە"), QStringLiteral("المبلغ"), QStringLiteral("Amount"),
-                                                        QStringLiteral("مبلغ")));
+    m_amount = addField(QStringLiteral("loanAmount"), t(ZELTO_I18N("بڕی پارە")));
     body()->addWidget(suffix);
-    m_note = addField(QStringLiteral("loanNote"), t(QStringLiteral("تێبینی"), QStringLiteral("ملاحظة"), QStringLiteral("Note"),
-                                                    QStringLiteral("یادداشت")));
+    m_note = addField(QStringLiteral("loanNote"), t(ZELTO_I18N("تێبینی")));
     addConfirm(QStringLiteral("loanConfirm"),
-               borrow ? t(QStringLiteral("وەرگرتنی قەرز"), QStringLiteral("استلام القرض"), QStringLiteral("Receive the loan"),
-                          QStringLiteral("دریافت وام"))
-                      : t(QStringLiteral("دانەوەی قەرز"), QStringLiteral("سداد القرض"), QStringLiteral("Repay the loan"),
-                          QStringLiteral("بازپرداخت وام")),
+               borrow ? t(ZELTO_I18N("وەرگرتنی قەرز"))
+                      : t(ZELTO_I18N("دانەوەی قەرز")),
                kGold, borrow ? kIn : kOut);
     fillCompanyList();
 }

@@ -6,6 +6,7 @@
 #include "core/errors.h"
 #include "core/format/format.h"
 #include "core/i18n/service_messages.h"
+#include "core/i18n/zelto_catalogs.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/local_auth.h"
 #include "core/theme/zelto_theme.h"
@@ -42,10 +43,16 @@ QColor ink(const QColor &color)
     return isLightTheme ? color.darker(165) : color.lighter(115);
 }
 
-QString pick(const AppState &state, const QString &ku, const QString &ar, const QString &en, const QString &fa)
+QString translated(const AppState &state, const QString &key)
 {
-    const QString persian = fa.isEmpty() ? ZeltoI18n::translateFor(QStringLiteral("fa"), ku) : fa;
-    return ZeltoI18n::pick(ku, ar, persian, en, {}, state.language());
+    // The catalogue row's own form for the built-in languages keeps its digits as written (the
+    // engine would make "٤" read "4"); Turkish, packs and rows without the form go through the engine.
+    const QString language = ZeltoI18n::normalizeLanguage(state.language());
+    static const QStringList builtIn{QStringLiteral("ku"), QStringLiteral("ar"), QStringLiteral("fa"), QStringLiteral("en")};
+    const ZeltoUiPhrase *row = builtIn.contains(language) ? ZeltoCatalogs::phraseCatalog().find(key) : nullptr;
+    if (row && !row->form(language).trimmed().isEmpty())
+        return row->form(language);
+    return ZeltoI18n::translateFor(language, key);
 }
 
 QString money(const AppState &state, double baseAmount)
@@ -533,19 +540,16 @@ std::optional<QString> reasonDialog(QWidget *context, const AppState &state, con
     dialog.setLayoutDirection(ZeltoI18n::isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
     auto *column = new QVBoxLayout(&dialog);
     column->addWidget(label(title, 1.15, true));
-    column->addWidget(label(pick(state, QStringLiteral("هۆکار / تێبینی بەڕێوەبەر"), QStringLiteral("سبب / ملاحظة المدير"),
-                                 QStringLiteral("Manager reason / note"), QStringLiteral("دلیل / یادداشت مدیر")),
+    column->addWidget(label(translated(state, ZELTO_I18N("هۆکار / تێبینی بەڕێوەبەر")),
                             0.9));
     auto *field = new QPlainTextEdit;
     field->setObjectName(QStringLiteral("reasonField"));
     field->setFixedHeight(80);
     column->addWidget(field);
     auto *buttons = new QHBoxLayout;
-    QPushButton *cancel = button(pick(state, QStringLiteral("پاشگەزبوونەوە"), QStringLiteral("إلغاء"),
-                                      QStringLiteral("Cancel"), QStringLiteral("انصراف")),
+    QPushButton *cancel = button(translated(state, ZELTO_I18N("پاشگەزبوونەوە")),
                                  kGrey, false, 0, QStringLiteral("reasonCancel"));
-    QPushButton *next = button(pick(state, QStringLiteral("بەردەوامبوون"), QStringLiteral("متابعة"),
-                                    QStringLiteral("Continue"), QStringLiteral("ادامه")),
+    QPushButton *next = button(translated(state, ZELTO_I18N("بەردەوامبوون")),
                                kGold, true, 0, QStringLiteral("reasonContinue"));
     buttons->addWidget(cancel);
     buttons->addWidget(next);
@@ -574,8 +578,7 @@ bool confirmDialog(QWidget *context, const AppState &state, const QString &title
     messageText->setObjectName(QStringLiteral("confirmMessage"));
     column->addWidget(messageText);
     auto *buttons = new QHBoxLayout;
-    QPushButton *cancel = button(pick(state, QStringLiteral("پاشگەزبوونەوە"), QStringLiteral("إلغاء"),
-                                      QStringLiteral("Cancel"), QStringLiteral("انصراف")),
+    QPushButton *cancel = button(translated(state, ZELTO_I18N("پاشگەزبوونەوە")),
                                  kGrey, false, 0, QStringLiteral("confirmCancel"));
     QPushButton *yes = button(confirmText, kRed, true, 0, QStringLiteral("confirmYes"));
     buttons->addWidget(cancel);
@@ -625,11 +628,8 @@ Written runWrite(QWidget *anchor, const AppState &state, const std::function<QSt
         if (followUp)
             followUp();
     } catch (const std::exception &error) {
-        warning = pick(state, QStringLiteral("پاشەکەوت کرا، بەڵام نوێکردنەوەی پیشاندان سەرکەوتوو نەبوو: "),
-                       QStringLiteral("تم الحفظ، لكن تعذّر تحديث العرض: "),
-                       QStringLiteral("Saved, but the refresh failed: "),
-                       QStringLiteral("ذخیره شد، اما به‌روزرسانی نمایش ناموفق بود: "))
-            + shown(cleanError(error));
+        warning = translated(state, ZELTO_I18N("پاشەکەوت کرا، بەڵام نوێکردنەوەی پیشاندان سەرکەوتوو نەبوو: %1"))
+                      .arg(shown(cleanError(error)));
     }
     if (warning.isEmpty())
         return Written::yes;
@@ -699,11 +699,7 @@ void PinGate::refresh()
     title->setObjectName(QStringLiteral("gateTitle"));
     title->setAlignment(Qt::AlignCenter);
     m_column->addWidget(title);
-    Text *line = label(creating ? pick(m_state,
-                                       QStringLiteral("هێشتا کۆدی بەڕێوەبەر دانەنراوە. کۆدێکی ٤ ژمارەیی جیاواز لە کۆدی سەرەکی دابنێ."),
-                                       QStringLiteral("لم يُعيَّن رمز المدير بعد. اختر رمزاً من 4 أرقام يختلف عن الرمز الرئيسي."),
-                                       QStringLiteral("No manager PIN is set yet. Choose a 4-digit PIN that differs from the main PIN."),
-                                       QStringLiteral("هنوز رمز مدیر تعیین نشده است. رمزی ۴ رقمی متفاوت با رمز اصلی انتخاب کنید."))
+    Text *line = label(creating ? translated(m_state, ZELTO_I18N("هێشتا کۆدی بەڕێوەبەر دانەنراوە. کۆدێکی ٤ ژمارەیی جیاواز لە کۆدی سەرەکی دابنێ."))
                                 : m_texts.line,
                        0.95, false, kGrey.darker(isLightTheme ? 125 : 90));
     line->setAlignment(Qt::AlignCenter);
@@ -723,13 +719,10 @@ void PinGate::refresh()
     };
     if (creating) {
         m_pin = pinField(QStringLiteral("newManagerPin"),
-                         pick(m_state, QStringLiteral("کۆدی نوێی بەڕێوەبەر"), QStringLiteral("رمز المدير الجديد"),
-                              QStringLiteral("New manager PIN"), QStringLiteral("رمز جدید مدیر")));
+                         translated(m_state, ZELTO_I18N("کۆدی نوێی بەڕێوەبەر")));
         m_repeat = pinField(QStringLiteral("repeatManagerPin"),
-                            pick(m_state, QStringLiteral("دووبارەکردنەوەی کۆد"), QStringLiteral("تأكيد الرمز"),
-                                 QStringLiteral("Repeat the PIN"), QStringLiteral("تکرار رمز")));
-        QPushButton *save = button(pick(m_state, QStringLiteral("دانانی کۆدی بەڕێوەبەر"), QStringLiteral("تعيين رمز المدير"),
-                                        QStringLiteral("Set manager PIN"), QStringLiteral("تعیین رمز مدیر")),
+                            translated(m_state, ZELTO_I18N("دووبارەکردنەوەی کۆد")));
+        QPushButton *save = button(translated(m_state, ZELTO_I18N("دانانی کۆدی بەڕێوەبەر")),
                                    kGold, true, icons::glyph::verified, QStringLiteral("createPinButton"));
         save->setMinimumHeight(52);
         m_column->addWidget(save);
@@ -737,8 +730,7 @@ void PinGate::refresh()
         connect(m_repeat, &QLineEdit::returnPressed, this, &PinGate::createPin);
     } else {
         m_pin = pinField(QStringLiteral("managerPinField"),
-                         pick(m_state, QStringLiteral("کۆدی بەڕێوەبەر"), QStringLiteral("رمز المدير"),
-                              QStringLiteral("Manager PIN"), QStringLiteral("رمز مدیر")));
+                         translated(m_state, ZELTO_I18N("کۆدی بەڕێوەبەر")));
         QPushButton *open = button(m_texts.button, kGold, true, icons::glyph::verified, QStringLiteral("unlockButton"));
         open->setMinimumHeight(52);
         m_column->addWidget(open);
@@ -760,16 +752,11 @@ void PinGate::createPin()
     const QString repeat = m_repeat->text().trimmed();
     QString problem;
     if (!isFourDigits(pin))
-        problem = pick(m_state, QStringLiteral("کۆدەکە دەبێت تەنها ٤ ژمارە بێت."), QStringLiteral("يجب أن يتكون الرمز من 4 أرقام فقط."),
-                       QStringLiteral("The PIN must be exactly 4 digits."), QStringLiteral("رمز باید دقیقاً ۴ رقم باشد."));
+        problem = translated(m_state, ZELTO_I18N("کۆدەکە دەبێت تەنها ٤ ژمارە بێت."));
     else if (pin != repeat)
-        problem = pick(m_state, QStringLiteral("دوو کۆدەکە وەک یەک نین."), QStringLiteral("الرمزان غير متطابقين."),
-                       QStringLiteral("The two PINs do not match."), QStringLiteral("دو رمز یکسان نیستند."));
+        problem = translated(m_state, ZELTO_I18N("دوو کۆدەکە وەک یەک نین."));
     else if (isMainPin(m_state.database, pin))
-        problem = pick(m_state, QStringLiteral("کۆدی بەڕێوەبەر دەبێت جیاواز بێت لە کۆدی سەرەکی."),
-                       QStringLiteral("يجب أن يختلف رمز المدير عن الرمز الرئيسي."),
-                       QStringLiteral("The manager PIN must differ from the main PIN."),
-                       QStringLiteral("رمز مدیر باید با رمز اصلی متفاوت باشد."));
+        problem = translated(m_state, ZELTO_I18N("کۆدی بەڕێوەبەر دەبێت جیاواز بێت لە کۆدی سەرەکی."));
     if (!problem.isEmpty()) {
         showMessage(this, problem, true);
         return;
@@ -782,10 +769,7 @@ void PinGate::createPin()
     }
     refresh();
     showMessage(this,
-                pick(m_state, QStringLiteral("کۆدی بەڕێوەبەر دانرا؛ ئێستا بۆ کردنەوە بەکاریبهێنە."),
-                     QStringLiteral("تم تعيين رمز المدير؛ استخدمه الآن للفتح."),
-                     QStringLiteral("The manager PIN is set; use it now to unlock."),
-                     QStringLiteral("رمز مدیر تعیین شد؛ اکنون برای باز کردن از آن استفاده کنید.")),
+                translated(m_state, ZELTO_I18N("کۆدی بەڕێوەبەر دانرا؛ ئێستا بۆ کردنەوە بەکاریبهێنە.")),
                 false);
 }
 

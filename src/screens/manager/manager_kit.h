@@ -36,10 +36,8 @@ inline const QColor kGrey{0x7C, 0x87, 0x99};
 // The meaning colour as a readable text colour on the theme's surface.
 QColor ink(const QColor &color);
 
-// The form of the state's language among the four; a missing Persian form is the Persian
-// translation of the Kurdish one.
-QString pick(const AppState &state, const QString &ku, const QString &ar, const QString &en,
-             const QString &fa = {});
+// The catalogue text of the key in the state's language.
+QString translated(const AppState &state, const QString &key);
 // A base-currency amount in the currencies of the state's language.
 QString money(const AppState &state, double baseAmount);
 // An amount field's text with every "," removed and trimmed, as a decimal number; the fallback

@@ -70,7 +70,7 @@ QString amountRangeMessage(double due, const QString &currency)
     return ZeltoI18n::pick(QStringLiteral("بڕی پارە دەبێت لە 0 زیاتر و لە ") + shown + QStringLiteral(" کەمتر یان یەکسان بێت."),
                            QStringLiteral("يجب أن يكون المبلغ أكبر من 0 وأقل من أو يساوي ") + shown + QStringLiteral("."),
                            QStringLiteral("مبلغ باید بیشتر از 0 و کمتر یا مساوی ") + shown + QStringLiteral(" باشد."),
-                           QStringLiteral("Amount must be greater than 0 and no more than ") + shown + QStringLiteral("."));
+                           QStringLiteral("Amount must be greater than 0 and no more than ") + shown + QStringLiteral("."), QStringLiteral("Tutar 0'dan büyük ve en fazla ") + shown + QStringLiteral(" olmalıdır."));
 }
 
 QList<PaymentRecord> history(const QList<PaymentRecord> &payments, const QString &filter, const QDateTime &now)

@@ -289,7 +289,7 @@ void PaymentEditorSheet::refresh()
         m_summary->setText(format::isolateNumbers(
             m_model.customer->name + QStringLiteral(" • ") + QString::number(m_model.customerInvoices().size())
             + ZeltoI18n::pick(QStringLiteral(" وەسڵی ماوە\nکۆی قەرز: "), QStringLiteral(" فاتورة مستحقة\nإجمالي الدين: "),
-                              QStringLiteral(" فاکتور باز\nکل بدهی: "), QStringLiteral(" open invoices\nTotal debt: "))
+                              QStringLiteral(" فاکتور باز\nکل بدهی: "), QStringLiteral(" open invoices\nTotal debt: "), QStringLiteral(" açık fatura\nToplam borç: "))
             + due));
     } else if (m_model.invoice) {
         m_summary->setText(format::isolateNumbers(ZeltoStoredWords::text(m_model.invoice->customerName) + QStringLiteral(" • ") + m_model.invoice->invoiceNo
@@ -375,7 +375,7 @@ void PaymentEditorSheet::_save()
         static_cast<TextButton *>(m_save)->retranslate();
         access_kit::showMessage(this, ZeltoI18n::pick(QStringLiteral("تۆمارکردنی پارەدان سەرکەوتوو نەبوو: "),
                                                       QStringLiteral("تعذر تسجيل الدفع: "), QStringLiteral("ثبت پرداخت ناموفق بود: "),
-                                                      QStringLiteral("Payment could not be recorded: "))
+                                                      QStringLiteral("Payment could not be recorded: "), QStringLiteral("Ödeme kaydedilemedi: "))
                                           + tr_(QString::fromUtf8(error.what())));
         return;
     }

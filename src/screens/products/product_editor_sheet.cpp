@@ -443,7 +443,7 @@ void ProductEditorSheet::refreshProfit()
     const double costRate = format::baseRateForCurrency(m_form.costCurrency, m_state.tomanPerUsd, m_state.usdRate);
     const double profit = profitPerUnit(m_form.sale, saleRate, m_form.cost, costRate);
     m_profit->setText(ZeltoI18n::pick(QStringLiteral("قازانجی یەک دانە"), QStringLiteral("ربح الوحدة"), QStringLiteral("سود هر واحد"),
-                                      QStringLiteral("Profit per unit"))
+                                      QStringLiteral("Profit per unit"), QStringLiteral("Birim başına kâr"))
                       + QStringLiteral(": ")
                       + format::localizedSingleMoney(profit, m_form.saleCurrency, m_state.usdRate, m_state.tomanPerUsd));
     m_profit->setStyleSheet(
@@ -564,7 +564,7 @@ void ProductEditorSheet::remove()
         m_saving = false;
         refreshSaveButton();
         const QString prefix = ZeltoI18n::pick(QStringLiteral("سڕینەوە سەرکەوتوو نەبوو: "), QStringLiteral("تعذر الحذف: "),
-                                               QStringLiteral("حذف انجام نشد: "), QStringLiteral("Could not delete the product: "));
+                                               QStringLiteral("حذف انجام نشد: "), QStringLiteral("Could not delete the product: "), QStringLiteral("Ürün silinemedi: "));
         MessageBar::showRaw(this, prefix + ZeltoServiceMessages::shown(error), true);
     }
 }

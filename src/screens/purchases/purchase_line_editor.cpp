@@ -41,7 +41,7 @@ QString costLabel(const QString &unitLabel)
 {
     const QString unit = ZeltoI18n::translate(unitLabel);
     return ZeltoI18n::pick(QStringLiteral("نرخی یەک ") + unit, QStringLiteral("سعر الوحدة (") + unit + QLatin1Char(')'),
-                           QStringLiteral("قیمت هر ") + unit, QStringLiteral("Unit price (") + unit + QLatin1Char(')'));
+                           QStringLiteral("قیمت هر ") + unit, QStringLiteral("Unit price (") + unit + QLatin1Char(')'), QStringLiteral("Birim fiyatı (") + unit + QLatin1Char(')'));
 }
 
 bool matches(const Product &product, const QString &query)

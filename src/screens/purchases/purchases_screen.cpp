@@ -446,7 +446,7 @@ void PurchasesScreen::refresh()
             const QString tail = toman ? format::money(m_state.tomanPerUsd) + QStringLiteral(" TOMAN")
                                        : format::money(m_state.usdRate) + QStringLiteral(" IQD");
             note = ZeltoI18n::pick(QStringLiteral("نرخی مێژوویی: 1 USD = "), QStringLiteral("السعر التاريخي: 1 USD = "),
-                                   QStringLiteral("نرخ تاریخی: 1 USD = "), QStringLiteral("Historical rate: 1 USD = "))
+                                   QStringLiteral("نرخ تاریخی: 1 USD = "), QStringLiteral("Historical rate: 1 USD = "), QStringLiteral("Tarihsel kur: 1 USD = "))
                 + tail;
         }
         m_currencyNote->setProducer([note] { return note; });

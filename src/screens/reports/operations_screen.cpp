@@ -187,12 +187,12 @@ void OperationsScreen::rebuild()
             ? ZeltoI18n::pick(QStringLiteral("دۆخی دارایی بە باشی بەڕێوەدەچێت؛ خالصی پارە ") + amount + QStringLiteral(" ـە."),
                               QStringLiteral("الوضع المالي جيد؛ صافي النقد ") + amount + QStringLiteral("."),
                               QStringLiteral("وضعیت مالی مناسب است؛ خالص نقدی ") + amount + QStringLiteral("."),
-                              QStringLiteral("Financial position is healthy; net cash is ") + amount + QStringLiteral("."), {},
+                              QStringLiteral("Financial position is healthy; net cash is ") + amount + QStringLiteral("."), QStringLiteral("Mali durum sağlıklı; net nakit ") + amount + QStringLiteral("."),
                               language)
             : ZeltoI18n::pick(QStringLiteral("پێویستە چاودێری خەرجیەکان بکەیت؛ قەرزی ماوە ") + amount + QStringLiteral(" ـە."),
                               QStringLiteral("تحتاج المصروفات إلى المراجعة؛ الدين المستحق ") + amount + QStringLiteral("."),
                               QStringLiteral("هزینهها نیاز به بررسی دارند؛ بدهی باقیمانده ") + amount + QStringLiteral("."),
-                              QStringLiteral("Expenses need attention; outstanding debt is ") + amount + QStringLiteral("."), {},
+                              QStringLiteral("Expenses need attention; outstanding debt is ") + amount + QStringLiteral("."), QStringLiteral("Giderlerin izlenmesi gerekiyor; kalan borç ") + amount + QStringLiteral("."),
                               language);
         QLabel *text = report_ui::plain(sentence, insight, tone, 0, true);
         text->setObjectName(QStringLiteral("insightText"));

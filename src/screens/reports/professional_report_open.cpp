@@ -37,7 +37,7 @@ void openProfessionalReport(QWidget *context, ProfessionalReportKind kind, AppSt
             return;
         const QString prefix = ZeltoI18n::pick(QStringLiteral("دروستکردنی ڕاپۆرت سەرکەوتوو نەبوو: "),
                                                QStringLiteral("تعذر إنشاء التقرير: "), QStringLiteral("گزارش ایجاد نشد: "),
-                                               QStringLiteral("Could not create the report: "), {}, state.language());
+                                               QStringLiteral("Could not create the report: "), QStringLiteral("Rapor oluşturulamadı: "), state.language());
         MessageBar::showRaw(page, prefix + ZeltoServiceMessages::shown(error), true);
     }
 }

@@ -75,7 +75,7 @@ ReportPeriodSheet::ReportPeriodSheet(ProfessionalReportKind kind, const QString 
         ZeltoI18n::pick(QStringLiteral("کشف حسابی دوو دراو • IQD + USD • PDF • ئامادەی چاپ و ناردن"),
                         QStringLiteral("كشف حساب ثنائي العملة • IQD + USD • PDF • جاهز للطباعة والمشاركة"),
                         QStringLiteral("گزارش دو ارزی • TOMAN + USD • PDF • آماده چاپ و ارسال"),
-                        QStringLiteral("Davazerovovu statement • USD • PDF • Ready to print and share"), {}, language),
+                        QStringLiteral("Davazerovovu statement • USD • PDF • Ready to print and share"), QStringLiteral("Davazerovovu ekstre • USD • PDF • Yazdırmaya ve paylaşmaya hazır"), language),
         panel(), ZeltoColors::muted));
     header->addLayout(titles, 1);
     auto *badge = report_ui::label(QStringLiteral("PDF READY"), panel(), ZeltoColors::green, 0, true);

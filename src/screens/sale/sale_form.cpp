@@ -14,9 +14,9 @@
 
 namespace {
 
-QString pick(const QString &ku, const QString &ar, const QString &fa, const QString &en)
+QString pick(const QString &ku, const QString &ar, const QString &fa, const QString &en, const QString &tr)
 {
-    return ZeltoI18n::pick(ku, ar, fa, en);
+    return ZeltoI18n::pick(ku, ar, fa, en, tr);
 }
 
 bool validIndex(const QList<SaleItem> &cart, int index)
@@ -420,44 +420,43 @@ QString cleanError(const QString &errorText)
 QString friendlyCheckoutError(const QString &errorText)
 {
     const QString text = cleanError(errorText.trimmed());
-    struct Mapping
-    {
-        QStringList patterns;
-        QString ku, ar, fa, en;
-    };
-    static const QList<Mapping> table = {
+    // The known failures by the words of their message; a message without its own English shows the
+    // error as it came.
+    const std::pair<QStringList, QString> known[] = {
         {{QStringLiteral("UNIQUE constraint failed: product_serials.serial_number")},
-         QStringLiteral("ئەم ژمارە سریاڵە پێشتر لە سیستەم تۆمار کراوە. سریاڵی دروست هەڵبژێرە یان دۆخی سریاڵەکە بپشکنە."),
-         QStringLiteral("هذا الرقم التسلسلي مسجل مسبقاً في النظام. اختر رقماً صحيحاً أو تحقق من حالة الرقم التسلسلي."),
-         QStringLiteral("این شماره سریال قبلاً در سیستم ثبت شده است. یک شماره معتبر انتخاب کنید یا وضعیت سریال را بررسی کنید."),
-         QStringLiteral("This serial number is already registered. Enter a valid serial number or check its current status.")},
+         pick(QStringLiteral("ئەم ژمارە سریاڵە پێشتر لە سیستەم تۆمار کراوە. سریاڵی دروست هەڵبژێرە یان دۆخی سریاڵەکە بپشکنە."),
+              QStringLiteral("هذا الرقم التسلسلي مسجل مسبقاً في النظام. اختر رقماً صحيحاً أو تحقق من حالة الرقم التسلسلي."),
+              QStringLiteral("این شماره سریال قبلاً در سیستم ثبت شده است. یک شماره معتبر انتخاب کنید یا وضعیت سریال را بررسی کنید."),
+              QStringLiteral("This serial number is already registered. Enter a valid serial number or check its current status."),
+              QStringLiteral("Bu seri numarası zaten kayıtlı. Geçerli bir seri numarası girin veya mevcut durumunu kontrol edin."))},
         {{QStringLiteral("Credit sales require a saved customer")},
-         QStringLiteral("بۆ فرۆشتنی قەرزدار، کڕیارێکی تۆمارکراو دیاری بکە."),
-         QStringLiteral("للبيع الآجل، اختر عميلاً مسجلاً."),
-         QStringLiteral("برای فروش نسیه، یک مشتری ثبت\u200Cشده انتخاب کنید."),
-         QStringLiteral("Credit sales require a saved customer.")},
+         pick(QStringLiteral("بۆ فرۆشتنی قەرزدار، کڕیارێکی تۆمارکراو دیاری بکە."), QStringLiteral("للبيع الآجل، اختر عميلاً مسجلاً."),
+              QStringLiteral("برای فروش نسیه، یک مشتری ثبت\u200Cشده انتخاب کنید."),
+              QStringLiteral("Credit sales require a saved customer."),
+              QStringLiteral("Veresiye satış için kayıtlı bir müşteri seçin."))},
         {{QStringLiteral("Insufficient stock for")},
-         QStringLiteral("بڕی کۆگا بۆ یەکێک لە کاڵاکان بەس نییە. بڕی بەردەست بپشکنە."),
-         QStringLiteral("المخزون غير كافٍ لأحد الأصناف. تحقق من الكمية المتاحة."),
-         QStringLiteral("موجودی یکی از کالاها کافی نیست. مقدار موجود را بررسی کنید."),
-         QString()},
+         pick(QStringLiteral("بڕی کۆگا بۆ یەکێک لە کاڵاکان بەس نییە. بڕی بەردەست بپشکنە."),
+              QStringLiteral("المخزون غير كافٍ لأحد الأصناف. تحقق من الكمية المتاحة."),
+              QStringLiteral("موجودی یکی از کالاها کافی نیست. مقدار موجود را بررسی کنید."), text,
+              QStringLiteral("Ürünlerden birinin stoku yetersiz. Mevcut miktarı kontrol edin."))},
         {{QStringLiteral("Serialized/warranty items must be sold"), QStringLiteral("Warranty items must be sold"),
           QStringLiteral("unique serial number")},
-         QStringLiteral("کاڵای سریاڵدار/ضماندار دەبێت بە دانەی تەواو و بە ژمارە سریاڵی دروست بفرۆشرێت."),
-         QStringLiteral("يجب بيع الصنف ذي الرقم التسلسلي/الضمان كوحدات كاملة وبأرقام تسلسلية صحيحة."),
-         QStringLiteral("کالای سریال\u200Cدار/گارانتی\u200Cدار باید به واحد کامل و با سریال معتبر فروخته شود."),
-         QString()},
+         pick(QStringLiteral("کاڵای سریاڵدار/ضماندار دەبێت بە دانەی تەواو و بە ژمارە سریاڵی دروست بفرۆشرێت."),
+              QStringLiteral("يجب بيع الصنف ذي الرقم التسلسلي/الضمان كوحدات كاملة وبأرقام تسلسلية صحيحة."),
+              QStringLiteral("کالای سریال\u200Cدار/گارانتی\u200Cدار باید به واحد کامل و با سریال معتبر فروخته شود."), text,
+              QStringLiteral("Seri numaralı/garantili ürünler tam adet olarak ve geçerli seri numaralarıyla satılmalıdır."))},
     };
-    for (const Mapping &mapping : table) {
-        for (const QString &pattern : mapping.patterns) {
+    for (const auto &[patterns, message] : known) {
+        for (const QString &pattern : patterns) {
             if (text.contains(pattern))
-                return pick(mapping.ku, mapping.ar, mapping.fa, mapping.en.isEmpty() ? text : mapping.en);
+                return message;
         }
     }
     if (!text.isEmpty())
         return text;
     return pick(QStringLiteral("هەڵەیەکی نەناسراو ڕوویدا."), QStringLiteral("حدث خطأ غير معروف."),
-                QStringLiteral("یک خطای ناشناخته رخ داد."), QStringLiteral("An unknown error occurred."));
+                QStringLiteral("یک خطای ناشناخته رخ داد."), QStringLiteral("An unknown error occurred."),
+                QStringLiteral("Bilinmeyen bir hata oluştu."));
 }
 
 QList<Customer> matchCustomers(const QList<Customer> &customers, const QString &text)

@@ -527,11 +527,11 @@ void SaleScreen::_editItemPrice(int index)
     showMessage(restored ? ZeltoI18n::pick(QStringLiteral("نرخی ") + name + QStringLiteral(" گەڕایەوە بۆ نرخی سەرەکی."),
                                            QStringLiteral("أُعيد سعر ") + name + QStringLiteral(" إلى السعر الأساسي."),
                                            QStringLiteral("قیمت ") + name + QStringLiteral(" به قیمت پایه بازگشت."),
-                                           name + QStringLiteral(" was restored to its base price."), {}, lang)
+                                           name + QStringLiteral(" was restored to its base price."), name + QStringLiteral(" temel fiyatına döndürüldü."), lang)
                          : ZeltoI18n::pick(QStringLiteral("نرخی ") + name + QStringLiteral(" بۆ ئەم وەسڵە نوێ کرایەوە."),
                                            QStringLiteral("تم تحديث سعر ") + name + QStringLiteral(" لهذه الفاتورة."),
                                            QStringLiteral("قیمت ") + name + QStringLiteral(" برای این فاکتور به\u200Cروزرسانی شد."),
-                                           name + QStringLiteral(" was updated for this invoice."), {}, lang));
+                                           name + QStringLiteral(" was updated for this invoice."), name + QStringLiteral(" fiyatı bu fatura için güncellendi."), lang));
 }
 
 void SaleScreen::_editItemSerials(int index)
@@ -641,7 +641,7 @@ void SaleScreen::checkout()
         showMessage(pick(QStringLiteral("بۆ پارەی وەرگیراو، سەرەتا صندوق / والێتی هەمان دراو دیاری بکە."),
                          QStringLiteral("للمبلغ المستلم، اختر أولاً صندوقاً أو محفظة بنفس العملة."),
                          QStringLiteral("برای مبلغ دریافتی، ابتدا صندوق یا کیف پول همان ارز را انتخاب کنید."),
-                         QStringLiteral("Select an active wallet in the invoice currency before collecting payment.")));
+                         QStringLiteral("Select an active wallet in the invoice currency before collecting payment."), QStringLiteral("Ödeme almadan önce fatura para biriminde etkin bir cüzdan seçin.")));
         return;
     }
     m_form.checkoutRunning = true;
@@ -727,7 +727,7 @@ void SaleScreen::showReceipt(const SaleScreenState::Snapshot &sale, const QStrin
     receipt.paymentMethod = ZeltoStoredWords::text(sale.paymentMethod);
     receipt.walletText = sale.paid > 0 ? format::isolateNumbers(ZeltoStoredWords::text(sale.walletName))
                                        : pick(QStringLiteral("پارەی وەرنەگیراوە"), QStringLiteral("لم تُستلم دفعة"),
-                                              QStringLiteral("وجهی دریافت نشده است"), QStringLiteral("No payment collected"));
+                                              QStringLiteral("وجهی دریافت نشده است"), QStringLiteral("No payment collected"), QStringLiteral("Ödeme alınmadı"));
     receipt.total = sale.total / (sale.exchangeRate > 0 ? sale.exchangeRate : 1);
     receipt.lines = sale.lines;
     sale_sheets::receipt(this, receipt);

@@ -175,7 +175,7 @@ void SaleScreen::drawCustomerCard()
     else
         m_customerSubtitle->setProducer([] {
             return pick(QStringLiteral("کڕیار دیاری کراوە"), QStringLiteral("تم اختيار العميل"), QStringLiteral("مشتری انتخاب شد"),
-                        QStringLiteral("Customer selected"));
+                        QStringLiteral("Customer selected"), QStringLiteral("Müşteri seçildi"));
         });
 
     QVBoxLayout *layout = emptied(m_customerResults);

@@ -450,7 +450,7 @@ std::optional<QStringList> enterSerials(QWidget *anchor, AppState &state, const 
         sheet.layout->addWidget(label(ZeltoI18n::pick(QStringLiteral("سریاڵی دانەی ") + QString::number(k),
                                                       QStringLiteral("الرقم التسلسلي للقطعة ") + QString::number(k),
                                                       QStringLiteral("شماره سریال قطعه ") + QString::number(k),
-                                                      QStringLiteral("Serial for item ") + QString::number(k)),
+                                                      QStringLiteral("Serial for item ") + QString::number(k), QStringLiteral("Ürün seri numarası ") + QString::number(k)),
                                       sheet.dialog, 8.5, true, kGrey));
         auto *field = new QLineEdit(k - 1 < current.size() ? current.at(k - 1) : QString(), sheet.dialog);
         field->setObjectName(QStringLiteral("serialField_%1").arg(k));
@@ -565,7 +565,7 @@ std::optional<QStringList> enterSerials(QWidget *anchor, AppState &state, const 
                     QStringLiteral("این شماره سریال در داده\u200Cهای قدیمی به کالای دیگری متصل است. اگر هنوز فروخته نشده، می\u200Cتوان آن را با حفظ سابقه داده\u200Cها به ")
                         + QStringLiteral("«") + name + QStringLiteral("»") + QStringLiteral(" منتقل کرد. آیا می\u200Cخواهید اصلاح انجام شود؟"),
                     QStringLiteral("This serial number is linked to another item in legacy data. If it has not been sold, it can be reassigned to “")
-                        + name + QStringLiteral("” while preserving its history. Apply the repair?"));
+                        + name + QStringLiteral("” while preserving its history. Apply the repair?"), QStringLiteral("Bu seri numarası eski verilerde başka bir ürüne bağlı. Satılmadıysa geçmişi korunarak “") + name + QStringLiteral("” ürününe yeniden atanabilir. Onarım uygulansın mı?"));
                 const bool confirmed = common::confirmDialog(dialog, tr_(QStringLiteral("چاککردنەوەی بەستنی سریاڵ")), question, options);
                 if (!dialog)
                     return;

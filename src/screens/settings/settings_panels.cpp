@@ -450,17 +450,17 @@ QString creditNoteTitle(const CreditNoteSummary &summary, const QString &languag
 {
     const QString count = QString::number(summary.activeCount);
     return ZeltoI18n::pick(count + QStringLiteral(" پسوولەی گەڕاندنەوەی چالاک"), count + QStringLiteral(" إشعار ائتمان نشط"),
-                           count + QStringLiteral(" یادداشت اعتباری فعال"), count + QStringLiteral(" active credit notes"), {},
+                           count + QStringLiteral(" یادداشت اعتباری فعال"), count + QStringLiteral(" active credit notes"), count + QStringLiteral(" etkin alacak dekontu"),
                            language);
 }
 
 QString creditNoteSubtitle(const CreditNoteSummary &summary, const QString &currency, const QString &language)
 {
     const QString lead = ZeltoI18n::pick(QStringLiteral("کۆی بڕی گەڕاوەی وەسڵە چالاکەکان: "), QStringLiteral("إجمالي المرتجعات النشطة: "),
-                                         QStringLiteral("مجموع مرجوعی فعال: "), QStringLiteral("Active returned total: "), {},
+                                         QStringLiteral("مجموع مرجوعی فعال: "), QStringLiteral("Active returned total: "), QStringLiteral("Etkin iade toplamı: "),
                                          language);
     const QString archive = ZeltoI18n::pick(QStringLiteral(" • ئەرشیف: "), QStringLiteral(" • الأرشيف: "),
-                                            QStringLiteral(" • بایگانی: "), QStringLiteral(" • Archive: "), {}, language);
+                                            QStringLiteral(" • بایگانی: "), QStringLiteral(" • Archive: "), QStringLiteral(" • Arşiv: "), language);
     return lead + QString::number(summary.returnedTotal, 'f', 0) + QLatin1Char(' ') + currency + archive
            + QString::number(summary.archiveCount);
 }

@@ -3,6 +3,7 @@
 #include "state/app_state.h"
 #include "core/format/format.h"
 #include "core/format/global_money_runtime.h"
+#include "core/i18n/stored_word_groups.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/common/document_inputs.h"
@@ -36,30 +37,6 @@ const QColor debitColor{0xE5, 0x48, 0x4D};
 const QColor creditColor{0x35, 0xC9, 0x78};
 const QColor amber{0xF3, 0x9B, 0x32};
 
-struct RowTitle
-{
-    const char *key;
-    const char *ku;
-    const char *ar;
-    const char *fa;
-    const char *en;
-    const char *tr;
-};
-
-const RowTitle rowTitles[] = {
-    {"Opening balance", "باڵانسی سەرەتایی", "رصيد افتتاحي", "مانده افتتاحیه", "Opening balance", "Açılış bakiyesi"},
-    {"Balance before system start, supplier", "قەرزی پێش دەستپێکردنی سیستەم", "الرصيد قبل بدء النظام",
-     "مانده قبل از شروع سیستم", "Balance before system start", "Sistem öncesi bakiye"},
-    {"Balance before system start, customer", "باڵانسی پێش دەستپێکردنی سیستەم", "الرصيد قبل بدء النظام",
-     "مانده قبل از شروع سیستم", "Balance before system start", "Sistem öncesi bakiye"},
-    {"Purchase invoice", "وەسڵی کڕین", "فاتورة شراء", "فاکتور خرید", "Purchase invoice", "Alış faturası"},
-    {"Initial payment", "پارەدانی سەرەتایی", "دفعة أولية", "پرداخت اولیه", "Initial payment", "İlk ödeme"},
-    {"Supplier payment", "سند صرف", "سند صرف", "سند پرداخت", "Payment voucher", "Ödeme makbuzu"},
-    {"Sales invoice", "وەسڵی فرۆشتن", "فاتورة بيع", "فاکتور فروش", "Sales invoice", "Satış faturası"},
-    {"Payment received", "سند قبض", "سند قبض", "سند دریافت", "Receipt voucher", "Tahsilat makbuzu"},
-    {"Credit note", "گەڕاندنەوە / Credit Note", "إشعار دائن", "یادداشت اعتباری", "Credit note", "İade / alacak dekontu"},
-};
-
 QLabel *plain(const QString &text, const QString &style = {})
 {
     auto *label = new QLabel(text);
@@ -81,12 +58,10 @@ QString pick(const QString &language, const QString &ku, const QString &ar, cons
 
 QString rowTitle(const QString &language, const QString &key)
 {
-    for (const RowTitle &row : rowTitles) {
-        if (key == QLatin1String(row.key))
-            return pick(language, QString::fromUtf8(row.ku), QString::fromUtf8(row.ar), QString::fromUtf8(row.fa),
-                        QString::fromUtf8(row.en), QString::fromUtf8(row.tr));
-    }
-    return key;
+    const std::optional<ZeltoStoredWords::Forms> forms = ZeltoStoredWords::groupForms(QStringLiteral("statement_row"), key);
+    if (!forms)
+        return key;
+    return pick(language, forms->ku, forms->ar, forms->fa, forms->en, forms->tr);
 }
 
 QList<PartyStatementEntry> withRunningBalances(const QList<StatementRow> &rows)

@@ -615,7 +615,7 @@ void SupplierReturnComposer::_save()
         m_saving = false;
         refreshSettlement();
         rawMessage(this, ZeltoI18n::pick(QStringLiteral("تۆمارکردن سەرکەوتوو نەبوو: "), QStringLiteral("تعذر التسجيل: "),
-                                         QStringLiteral("ثبت انجام نشد: "), QStringLiteral("Could not record the supplier return: "))
+                                         QStringLiteral("ثبت انجام نشد: "), QStringLiteral("Could not record the supplier return: "), QStringLiteral("Tedarikçi iadesi kaydedilemedi: "))
                              + ZeltoServiceMessages::shown(error));
         return;
     }

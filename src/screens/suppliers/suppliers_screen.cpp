@@ -961,7 +961,7 @@ void SuppliersScreen::_deletePurchaseRecord(const PurchaseRecord &purchase)
     if (!guard || !approval)
         return;
     const QString failed = ZeltoI18n::pick(QStringLiteral("سڕینەوە سەرکەوتوو نەبوو: "), QStringLiteral("تعذر الحذف: "),
-                                           QStringLiteral("حذف انجام نشد: "), QStringLiteral("Could not delete the purchase: "));
+                                           QStringLiteral("حذف انجام نشد: "), QStringLiteral("Could not delete the purchase: "), QStringLiteral("Alış silinemedi: "));
     m_busy = true;
     try {
         if (!purchase.id)

@@ -122,28 +122,11 @@ CloudBackupRecord CloudBackupService::recoverLatestBusiness(DatabaseService &dat
     body.insert(QStringLiteral("replace_device"), false);
     const QJsonObject answer = _request(database, QStringLiteral("POST"), QStringLiteral("/api/v1/auth/recover"), false, body);
 
-    const QString passwordSalt = LocalAuthSecurity::createSalt();
-    const QString pinSalt = LocalAuthSecurity::createSalt();
-    const QMap<QString, QString> destination{
-        {QStringLiteral("owner_name"), core::jsonValueText(answer.value(QStringLiteral("owner_name")))},
-        {QStringLiteral("owner_email"), account},
-        {QStringLiteral("auth_password_salt"), passwordSalt},
-        {QStringLiteral("auth_password_hash"), LocalAuthSecurity::hashPasswordStrong(password, passwordSalt)},
-        {QStringLiteral("pin_salt"), pinSalt},
-        {QStringLiteral("pin_hash"), LocalAuthSecurity::hashPasswordStrong(digits, pinSalt)},
-        {QStringLiteral("pin_failed_attempts"), QStringLiteral("0")},
-        {QStringLiteral("pin_locked_until"), QString()},
-        {QStringLiteral("manager_finance_pin"), QString()},
-        // Unset until the owner chooses a manager PIN of its own.
-        {QStringLiteral("manager_finance_pin_salt"), QString()},
-        {QStringLiteral("manager_finance_pin_hash"), QString()},
-        {QStringLiteral("manager_finance_pin_failed_attempts"), QStringLiteral("0")},
-        {QStringLiteral("manager_finance_pin_locked_until"), QString()},
-        {QStringLiteral("auth_failed_attempts"), QStringLiteral("0")},
-        {QStringLiteral("auth_locked_until"), QString()},
-        {QStringLiteral("pin"), QString()},
-        {QStringLiteral("profile_setup_complete"), QStringLiteral("1")},
-    };
+    QMap<QString, QString> destination;
+    const auto identity = LocalAuthSecurity::identitySettings(
+        core::jsonValueText(answer.value(QStringLiteral("owner_name"))), account, password, digits);
+    for (const auto &[key, value] : identity)
+        destination.insert(key, value);
     _saveSession(database, answer, email, password);
 
     const QList<CloudBackupRecord> backups = listBackups(database);

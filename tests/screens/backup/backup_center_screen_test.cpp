@@ -361,6 +361,38 @@ TEST_F(BackupCentreTest, TheReadinessPageCopiesEvidenceAndOpensTheCentres)
     EXPECT_EQ(ProductionReadinessScreen::checkDetail(failed, QStringLiteral("ar")), QStringLiteral("تم العثور على 2 مشكلة."));
 }
 
+// Each kind of detail line reads its words in the asked language, Turkish included; a code the
+// page does not know shows as it is.
+TEST(ProductionReadinessWords, TitlesAndDetailsReadInEveryLanguage)
+{
+    EXPECT_EQ(ProductionReadinessScreen::checkTitle(QStringLiteral("sync_conflicts"), QStringLiteral("tr")),
+              QStringLiteral("Senkron çakışmaları"));
+    EXPECT_EQ(ProductionReadinessScreen::checkTitle(QStringLiteral("database_schema"), QStringLiteral("fa")),
+              QStringLiteral("طرح پایگاه داده"));
+    EXPECT_EQ(ProductionReadinessScreen::checkTitle(QStringLiteral("new_check"), QStringLiteral("tr")),
+              QStringLiteral("new_check"));
+    const struct
+    {
+        const char *code;
+        ProductionCheckStatus status;
+        const char *metric, *language, *shown;
+    } cases[] = {
+        {"database_schema", ProductionCheckStatus::ready, "58/58", "tr", "Etkin/gerekli sürüm: 58/58"},
+        {"database_schema", ProductionCheckStatus::ready, "58/58", "ku", "وەشانی چالاک/پێویست: 58/58"},
+        {"sync_conflicts", ProductionCheckStatus::warning, "3", "en", "3 open conflict(s)."},
+        {"sync_conflicts", ProductionCheckStatus::warning, "3", "tr", "3 açık çakışma."},
+        {"accounting_posting_outbox", ProductionCheckStatus::ready, "0", "tr", "Defter kaynak kayıtlarla güncel."},
+        {"accounting_posting_outbox", ProductionCheckStatus::blocker, "4", "ar", "الدفتر يحتاج إلى ترحيل."},
+        {"ai_human_approval", ProductionCheckStatus::ready, "review-gated", "tr", "insan onaylı"},
+        {"enterprise_scope", ProductionCheckStatus::ready, "2/3", "tr", "2/3"},
+    };
+    for (const auto &c : cases) {
+        const ProductionReadinessCheck check{QString::fromLatin1(c.code), c.status, QString::fromLatin1(c.metric)};
+        EXPECT_EQ(ProductionReadinessScreen::checkDetail(check, QString::fromLatin1(c.language)), QString::fromUtf8(c.shown))
+            << c.code << " " << c.language;
+    }
+}
+
 TEST_F(BackupCentreTest, ThePrivateCloudSectionSignsInUploadsAndDeletes)
 {
     ReferenceCloudServer server;

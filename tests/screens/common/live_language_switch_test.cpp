@@ -123,6 +123,49 @@ TEST_F(LiveLanguageSwitch, SettingsAndTheLanguageCentreKeepTheirWidgetsAcrossSwi
     }
 }
 
+// The dashboard is made once too: after a language switch, a theme switch and a reload (which
+// reads its snapshot again) it holds the very widgets it was made with, no more, showing the new
+// language as a page made fresh would.
+TEST_F(LiveLanguageSwitch, TheDashboardKeepsItsWidgetsAcrossSwitchesAndReloads)
+{
+    const auto landed = [](QWidget *page) {
+        return static_cast<DashboardScreen *>(page)->snapshotState() == DashboardScreen::SnapshotState::loaded;
+    };
+    const auto make = [this] { return new DashboardScreen(state, {}, {}); };
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
+    std::unique_ptr<QWidget> live = show(make, landed);
+    const auto before = live->findChildren<QWidget *>();
+    QList<QPointer<QWidget>> kept(before.begin(), before.end());
+    const struct
+    {
+        const char *language;
+        const char *theme;
+        const char *deckTitle;
+    } steps[] = {
+        {"en", "dark", "Control & Management Center"},
+        {"ar", "light", "مركز التحكم والإدارة"},
+        {"ku", "dark", "ناوەندی کۆنترۆڵ و بەڕێوەبردن"},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.language);
+        screenChecks::useLanguageAndTheme(state, QString::fromLatin1(step.language), QString::fromLatin1(step.theme));
+        settle();
+        state.reload();
+        ASSERT_TRUE(pageMakeup::waitFor([&] { return landed(live.get()); }));
+        settle();
+        EXPECT_TRUE(std::all_of(kept.begin(), kept.end(), [](const QPointer<QWidget> &widget) { return !widget.isNull(); }))
+            << "no widget of the page is made anew";
+        EXPECT_EQ(live->findChildren<QWidget *>().size(), before.size()) << "nothing is added beside what the page holds";
+        EXPECT_EQ(live->findChildren<QWidget *>(QStringLiteral("dashboardPage")).size(), 1);
+        const pageMakeup::Makeup switched = pageMakeup::of(live.get());
+        EXPECT_TRUE(switched.texts.contains(QString::fromUtf8(step.deckTitle)));
+        std::unique_ptr<QWidget> fresh = show(make, landed);
+        const pageMakeup::Makeup made = pageMakeup::of(fresh.get());
+        EXPECT_EQ(switched.widgets, made.widgets);
+        EXPECT_EQ(switched.texts, made.texts);
+    }
+}
+
 // The centre's read runs beside the window: a switch while it runs shows the centre, once landed,
 // in the new language with each of its parts once.
 TEST_F(LiveLanguageSwitch, ACentreLoadingDuringASwitchLandsInTheNewLanguage)

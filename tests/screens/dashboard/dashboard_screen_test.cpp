@@ -141,7 +141,8 @@ TEST_F(Dashboard, BusinessDayCloseStoresItsRowOnceAndRefusesTheSecond)
                   .toInt(),
               1);
     EXPECT_EQ(screen->snapshot().value(QStringLiteral("last_daily_close_date")).toString(), QStringLiteral("2026-03-05"));
-    EXPECT_EQ(labelText(screen.get(), "lastClose"), QStringLiteral("2026-03-05 • closed"));
+    // The stored status reads in the page's language.
+    EXPECT_EQ(bare(labelText(screen.get(), "lastClose")), QStringLiteral("2026-03-05 • داخراو"));
 
     EXPECT_EQ(closeDay(*screen, QStringLiteral("CLOSE DAY 2026-03-05")), QStringLiteral("Bad state: This business day is already closed"));
     EXPECT_EQ(sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM daily_financial_closes")).toInt(), 1);

@@ -78,6 +78,36 @@ TEST(HandbookCatalogue, EveryWrittenTextExistsInTheFourLanguages)
         EXPECT_TRUE(complete(step.title) && complete(step.body));
 }
 
+// Every written text reads in each language of its own; Turkish is the engine's Turkish of the
+// catalogue key, never Kurdish or a blank left for the English fallback.
+TEST(HandbookCatalogue, EveryWrittenTextReadsInItsLanguageTurkishIncluded)
+{
+    QList<HandbookText> texts;
+    for (int i = 0; i < handbook::coveredKeys().size(); ++i) {
+        const HandbookEntry &e = handbook::modules().at(i);
+        texts << e.category << e.title << e.summary << e.usage << e.connections << handbook::categoryGuide(e)
+              << handbook::categoryVerify(e);
+    }
+    for (const handbook::WorkflowStep &step : handbook::workflow())
+        texts << step.title << step.body;
+    for (const handbook::BookChapter &chapter : handbook::bookChapters())
+        texts << chapter.title << chapter.paragraphs;
+    ASSERT_GT(texts.size(), 100);
+    for (const HandbookText &text : texts) {
+        SCOPED_TRACE(text.ku.toStdString());
+        for (const char *language : {"ar", "fa", "en", "tr"}) {
+            const QString shown = text.text(QString::fromLatin1(language));
+            EXPECT_FALSE(shown.trimmed().isEmpty()) << language;
+            EXPECT_NE(shown, text.ku) << language;
+        }
+        EXPECT_FALSE(ZeltoI18n::containsArabicScript(text.text(QStringLiteral("tr"))));
+    }
+    // A word that reads another way elsewhere keeps the handbook's sense in Turkish too.
+    EXPECT_EQ(handbook::phrase("MODULES", QStringLiteral("tr")), QStringLiteral("MODÜLLER"));
+    EXPECT_EQ(handbook::phrase("LANGUAGES", QStringLiteral("tr")), QStringLiteral("DİLLER"));
+    EXPECT_EQ(handbook::phrase("MODULES", QStringLiteral("ku")), QStringLiteral("بەش"));
+}
+
 TEST(HandbookCatalogue, RetiredAndCoveredDefinitionsGiveNoSupplementAndANewOneDoes)
 {
     AppModuleDefinition retired = definition(QStringLiteral("supplier_debt"));

@@ -361,3 +361,29 @@ TEST_F(ManagerCenter, VaultSearchFiltersTheLedger)
     page->searchField()->setText(QStringLiteral("nothing"));
     EXPECT_NE(page->findChild<QWidget *>(QStringLiteral("vaultEmpty")), nullptr);
 }
+
+// The manager pages read their texts from the catalogue in the state's language: Kurdish keeps
+// the digits as written, a word with a second sense keeps the sense of its key, and Turkish reads
+// Turkish instead of falling back to English.
+TEST_F(ManagerCenter, TextsReadInTheStateLanguageTurkishIncluded)
+{
+    const struct
+    {
+        const char *key, *language, *shown;
+    } cases[] = {
+        {"کۆدەکە دەبێت تەنها ٤ ژمارە بێت.", "ku", "کۆدەکە دەبێت تەنها ٤ ژمارە بێت."},
+        {"کۆدەکە دەبێت تەنها ٤ ژمارە بێت.", "tr", "PIN tam olarak 4 haneli olmalıdır."},
+        {"دراو [paid entry]", "ku", "دراو"},
+        {"دراو [paid entry]", "ar", "مدفوع"},
+        {"دراو [paid entry]", "tr", "Ödenen"},
+        {"قەرزی ماوە بۆ کاروبار: %1", "en", "Outstanding business debt: %1"},
+        {"قەرزی ماوە بۆ کاروبار: %1", "tr", "Kalan işletme borcu: %1"},
+        {"دیواری پاراستنی داتای بەڕێوەبەر", "en", "MANAGER DATA FIREWALL"},
+        {"دیواری پاراستنی داتای بەڕێوەبەر", "tr", "YÖNETİCİ VERİ GÜVENLİK DUVARI"},
+    };
+    for (const auto &c : cases) {
+        state.appLanguage = QString::fromLatin1(c.language);
+        EXPECT_EQ(manager_kit::translated(state, QString::fromUtf8(c.key)), QString::fromUtf8(c.shown))
+            << c.key << " in " << c.language;
+    }
+}

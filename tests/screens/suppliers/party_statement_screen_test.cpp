@@ -49,12 +49,25 @@ TEST(PartyStatementBalances, EachCurrencyRunsItsOwnBalanceAndCardsAreInTextOrder
 
 TEST(PartyStatementTitles, RowTitlesFollowTheLanguage)
 {
-    EXPECT_EQ(party_statement::rowTitle(QStringLiteral("en"), QStringLiteral("Payment received")),
-              QStringLiteral("Receipt voucher"));
-    EXPECT_EQ(party_statement::rowTitle(QStringLiteral(" TR "), QStringLiteral("Supplier payment")),
-              QStringLiteral("Ödeme makbuzu"));
-    EXPECT_EQ(party_statement::rowTitle(QStringLiteral("de"), QStringLiteral("Sales invoice")),
-              QStringLiteral("وەسڵی فرۆشتن"));
+    const struct
+    {
+        const char *language, *kind, *shown;
+    } cases[] = {
+        {"en", "Payment received", "Receipt voucher"},
+        {" TR ", "Supplier payment", "Ödeme makbuzu"},
+        {"tr", "Opening balance", "Açılış bakiyesi"},
+        {"tr", "Credit note", "İade / alacak dekontu"},
+        {"fa", "Balance before system start, customer", "مانده قبل از شروع سیستم"},
+        {"ku", "Balance before system start, supplier", "قەرزی پێش دەستپێکردنی سیستەم"},
+        {"ar", "Purchase invoice", "فاتورة شراء"},
+        // A language without its own column reads Kurdish; a kind the table lacks reads as it is.
+        {"de", "Sales invoice", "وەسڵی فرۆشتن"},
+        {"tr", "Adjustment row", "Adjustment row"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(party_statement::rowTitle(QString::fromUtf8(c.language), QString::fromUtf8(c.kind)),
+                  QString::fromUtf8(c.shown))
+            << c.language << " " << c.kind;
 }
 
 class PartyStatementScreenTest : public RecordsTest

@@ -122,6 +122,16 @@ TEST(CompactTables, AnOldFormFileGetsTheNewFormWithEveryRowAsItWas)
                                        "AND entity_id = ?"),
                     {QString::number(invoice)}),
               1);
+    // A record's next change raises its revision and replaces its one outbox event.
+    const QString eventBefore = text(db, QStringLiteral("SELECT event_id FROM sync_change_outbox WHERE entity_type = "
+                                                        "'invoices' AND entity_id = ?"),
+                                     {QString::number(invoice)});
+    sql::exec(db, QStringLiteral("UPDATE invoices SET total = total WHERE id = ?"), {invoice});
+    const QVariantMap latest = sql::selectOne(db, QStringLiteral("SELECT event_id, local_revision FROM sync_change_outbox "
+                                                                 "WHERE entity_type = 'invoices' AND entity_id = ?"),
+                                              {QString::number(invoice)});
+    EXPECT_NE(latest.value(QStringLiteral("event_id")).toString(), eventBefore);
+    EXPECT_EQ(latest.value(QStringLiteral("local_revision")).toLongLong(), 2);
 
     // A second open finds nothing to convert.
     folder.reopen();
@@ -130,32 +140,48 @@ TEST(CompactTables, AnOldFormFileGetsTheNewFormWithEveryRowAsItWas)
     EXPECT_EQ(schemaOf(again), newSchema);
 }
 
-// A row the new table refuses (here a minor unit its check does not allow) stops the conversion:
-// the file stays in the old form, whole, and works as before.
+// A row a new table refuses stops the conversion: the file stays in the old form, whole (the tables
+// converted before it included), and works as before. The old tables here have no checks, so they
+// take a minor unit or a revision the new ones refuse.
 TEST(CompactTables, AConversionThatFailsLeavesTheOldFormWhole)
 {
-    TempDataFolder folder;
-    QMap<QString, QStringList> rows;
-    {
+    struct Case {
+        const char *what;
+        const char *refusedRow;
+    };
+    const Case cases[] = {
+        {"the first table", "INSERT INTO operational_money_amounts VALUES ('invoices', '999', 'total', 'IQD', 9, 1, 1, "
+                            "'2026-12-15T10:00:00.000Z')"},
+        {"the last table", "INSERT INTO sync_tombstones VALUES ('products', '999', 0, '2026-12-15 10:00:00')"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDataFolder folder;
+        QMap<QString, QStringList> rows;
+        {
+            SQLite::Database &db = folder.database().database();
+            insertInvoice(db, QStringLiteral("INV-1"));
+            makeOldForm(db, true);
+            sql::exec(db, QString::fromLatin1(c.refusedRow));
+            rows = rowsOf(db);
+        }
+        folder.reopen();
         SQLite::Database &db = folder.database().database();
-        insertInvoice(db, QStringLiteral("INV-1"));
-        makeOldForm(db, true);
-        sql::exec(db, QStringLiteral("INSERT INTO operational_money_amounts VALUES ('invoices', '999', 'total', 'IQD', 9, "
-                                     "1, 1, '2026-12-15T10:00:00.000Z')"));
-        rows = rowsOf(db);
-    }
-    folder.reopen();
-    SQLite::Database &db = folder.database().database();
-    folder.database().awaitIntegrityCheck();
+        folder.database().awaitIntegrityCheck();
 
-    EXPECT_EQ(rowsOf(db), rows);
-    for (const char *table : compactTables)
-        EXPECT_FALSE(text(db, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?"), {QString::fromLatin1(table)})
-                         .contains(QLatin1String("WITHOUT ROWID")))
-            << table;
-    const qint64 invoice = insertInvoice(db, QStringLiteral("INV-2"));
-    EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM operational_money_amounts WHERE entity_type = 'invoices' "
-                                       "AND entity_id = ?"),
-                    {QString::number(invoice)}),
-              5);
+        EXPECT_EQ(rowsOf(db), rows);
+        for (const char *table : compactTables)
+            EXPECT_FALSE(text(db, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?"), {QString::fromLatin1(table)})
+                             .contains(QLatin1String("WITHOUT ROWID")))
+                << table;
+        const qint64 invoice = insertInvoice(db, QStringLiteral("INV-2"));
+        EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM operational_money_amounts WHERE entity_type = 'invoices' "
+                                           "AND entity_id = ?"),
+                        {QString::number(invoice)}),
+                  5);
+        EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM sync_change_outbox WHERE entity_type = 'invoices' "
+                                           "AND entity_id = ?"),
+                        {QString::number(invoice)}),
+                  1);
+    }
 }
