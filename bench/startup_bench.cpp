@@ -5,7 +5,8 @@
 //    wall time, CPU time and peak resident memory;
 //  - StartStages runs this program's own copy of the program's start (the same bootstrap and the
 //    same platform set-up as main.cpp) and gives the time from the process's launch until the
-//    window is up and until the start is settled, with its peak memory.
+//    window is up and until the start is settled, with its peak memory then; and, since the record
+//    lists of a long history are read after the start, until they are in, with the peak then.
 // ZELTO_BENCH_SCALE=0.1 runs on 10,000 invoices. Timing is noisy on a shared machine: note the
 // load and compare runs that alternate with the code before.
 
@@ -71,8 +72,8 @@ double ownPeakMiB()
     return -1;
 }
 
-// The child of StartStages: main.cpp's start, with the milliseconds since the launch written to
-// standard output when the window is up and when the start is settled.
+// The child of StartStages: main.cpp's start, with the milliseconds since the launch and the peak
+// memory written to standard output when the start is settled and when the record lists are in.
 int runStages(int argc, char **argv)
 {
     const qint64 launched = qEnvironmentVariable(launchedVariable).toLongLong();
@@ -85,7 +86,7 @@ int runStages(int argc, char **argv)
     DesktopPlatform platform;
 
     AppState state;
-    state.setFirstRecordRead(AppState::FirstRecordRead::AsideWhenLong);
+    state.setFirstRecordRead(AppState::FirstRecordRead::AfterStartWhenLong);
     ZeltoStartupBootstrap::Options options;
     options.minimumSplash = std::chrono::microseconds::zero();
     ZeltoStartupBootstrap bootstrap(state, options);
@@ -95,13 +96,27 @@ int runStages(int argc, char **argv)
                          if (stage == ZeltoStartupBootstrap::Stage::Root)
                              window = sinceLaunch();
                      });
+    double settled = -1;
+    double settledPeak = -1;
+    QTimer listsIn;
+    listsIn.setInterval(5);
+    QObject::connect(&listsIn, &QTimer::timeout, &application, [&] {
+        if (state.recordsDeferred() || state.recordsPending())
+            return;
+        listsIn.stop();
+        std::printf("%.1f %.1f %.1f %.1f %.1f\n", window, settled, settledPeak, sinceLaunch(), ownPeakMiB());
+        std::fflush(stdout);
+        QCoreApplication::exit(0);
+    });
     QObject::connect(&bootstrap, &ZeltoStartupBootstrap::startupSettled, &application,
                      [&](ZeltoStartupBootstrap::Stage stage) {
-                         std::printf("%.1f %.1f %.1f\n", window, sinceLaunch(), ownPeakMiB());
-                         std::fflush(stdout);
-                         QTimer::singleShot(0, &application, [stage] {
-                             QCoreApplication::exit(stage == ZeltoStartupBootstrap::Stage::Root ? 0 : 3);
-                         });
+                         settled = sinceLaunch();
+                         settledPeak = ownPeakMiB();
+                         if (stage != ZeltoStartupBootstrap::Stage::Root) {
+                             QTimer::singleShot(0, &application, [] { QCoreApplication::exit(3); });
+                             return;
+                         }
+                         listsIn.start();
                      });
     bootstrap.start();
     return application.exec();
@@ -267,13 +282,18 @@ void BM_StartStages(benchmark::State &state)
         double window = -1;
         double settled = -1;
         double peak = -1;
-        if (run.status != 0 || std::sscanf(run.output.c_str(), "%lf %lf %lf", &window, &settled, &peak) != 3) {
+        double lists = -1;
+        double listsPeak = -1;
+        if (run.status != 0
+            || std::sscanf(run.output.c_str(), "%lf %lf %lf %lf %lf", &window, &settled, &peak, &lists, &listsPeak) != 5) {
             state.SkipWithError("the start did not settle");
             return;
         }
         g_figures["window ms"].push_back(window);
         g_figures["settled ms"].push_back(settled);
         g_figures["stages peak MiB"].push_back(peak);
+        g_figures["lists in ms"].push_back(lists);
+        g_figures["with lists peak MiB"].push_back(listsPeak);
     }
 }
 BENCHMARK(BM_StartStages)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();

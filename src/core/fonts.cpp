@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QHash>
+#include <QResource>
 
 static void initFontResources()
 {
@@ -51,7 +52,14 @@ int registerBundledFonts()
         initFontResources();
         int count = 0;
         for (const char *file : bundledFiles) {
-            if (QFontDatabase::addApplicationFont(QString::fromLatin1(file)) >= 0)
+            // A face stored as it is in the program is read from there; a copy of it would stay
+            // on the heap for the whole run.
+            const QResource resource(QString::fromLatin1(file));
+            const int id = resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression
+                ? QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(
+                      reinterpret_cast<const char *>(resource.data()), qsizetype(resource.size())))
+                : QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+            if (id >= 0)
                 ++count;
         }
         return count;

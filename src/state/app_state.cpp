@@ -80,6 +80,9 @@ AppState::AppState(DatabaseService &db)
     // The check's verdict is looked for on the event loop, so the window is up while it runs.
     m_verdictPoll.setInterval(20);
     connect(&m_verdictPoll, &QTimer::timeout, this, &AppState::_pollStartup);
+    m_deferredRead.setSingleShot(true);
+    m_deferredRead.setInterval(0);
+    connect(&m_deferredRead, &QTimer::timeout, this, &AppState::_readDeferredRecordsAside);
 }
 
 
@@ -108,6 +111,7 @@ void AppState::initialize()
         reload();
     } catch (...) {
         dropRecordsAside();
+        m_recordsDeferred = false;
         _stopBackgroundWork();
         m_fileVerdict = FileVerdict::Damaged;
         m_settled = true;
@@ -130,6 +134,8 @@ void AppState::_pollStartup()
         _takeFileVerdict();
     if (recordsPending() && recordsAsideRead())
         _takeRecordsAside();
+    if (m_settled && !recordsPending())
+        m_verdictPoll.stop();
 }
 
 std::exception_ptr AppState::_takeFileVerdict()
@@ -173,6 +179,11 @@ std::exception_ptr AppState::_takeRecordsAside()
         }
         if (m_startupError.isEmpty())
             m_startupError = readError;
+        // After the start, the failure ends the run as a damaged file ends it.
+        if (m_settled) {
+            _stopBackgroundWork();
+            Q_EMIT recordsFailed();
+        }
     }
     _settleStartup();
     return m_recordsFailure;
@@ -180,8 +191,35 @@ std::exception_ptr AppState::_takeRecordsAside()
 
 bool AppState::awaitRecords()
 {
+    if (m_recordsDeferred && !m_recordsFailure) {
+        try {
+            readDeferredRecords(false);
+        } catch (const std::exception &error) {
+            m_recordsFailure = std::current_exception();
+            m_startupError = core::errorText(error);
+            _stopBackgroundWork();
+            Q_EMIT recordsFailed();
+        }
+    }
     _takeRecordsAside();
     return !m_recordsFailure;
+}
+
+void AppState::_readDeferredRecordsAside()
+{
+    if (!m_recordsDeferred || !backgroundAllowed())
+        return;
+    try {
+        readDeferredRecords(true);
+    } catch (const std::exception &error) {
+        m_recordsFailure = std::current_exception();
+        m_startupError = core::errorText(error);
+        _stopBackgroundWork();
+        Q_EMIT recordsFailed();
+        return;
+    }
+    if (recordsPending())
+        m_verdictPoll.start();
 }
 
 void AppState::_settleStartup()
@@ -197,6 +235,9 @@ void AppState::_settleStartup()
     else
         _stopBackgroundWork();
     Q_EMIT startupSettled();
+    // The lists left for after the start are read beside the window from the next turn on.
+    if (m_recordsDeferred)
+        m_deferredRead.start();
 }
 
 void AppState::_stopBackgroundWork()
@@ -334,7 +375,7 @@ void AppState::reloadOnce()
             ? QStringLiteral("cover")
             : QStringLiteral("contain");
         pdfLogoScale = std::clamp(parseReal(setting("pdf_logo_scale", QStringLiteral(".92")), 0.92), 0.55, 1.0);
-        if (!unchanged && !recordsPending()) {
+        if (!unchanged && !recordsPending() && !m_recordsDeferred) {
             // A read that wrote (a ledger brought up to date) counts as a change of its own; the
             // next reload then reads once more and settles.
             if (const ChangeStamp after = changeStamp(); after == before)

@@ -97,17 +97,23 @@ public:
     // for good (startupError).
     void initialize();
     // Where the first reload reads the record lists: here, before initialize returns (the
-    // default), or on reader connections while the window is up, for a long history (as the
-    // program does) or always. Set before initialize.
-    enum class FirstRecordRead { Here, AsideWhenLong, Aside };
+    // default); on reader connections while the window is up, for a long history or always, the
+    // start settling once they are in; or after the start, for a long history (as the program
+    // does) or always: the window and the file's check go without them, and they are read beside
+    // the window once the start has settled, or at once when something waits for them. Set
+    // before initialize.
+    enum class FirstRecordRead { Here, AsideWhenLong, Aside, AfterStartWhenLong, AfterStart };
     void setFirstRecordRead(FirstRecordRead where) { m_firstRecordRead = where; }
     // Whether the record lists of the first reload are still being read beside the window.
     bool recordsPending() const { return m_recordsAside != nullptr; }
-    // Waits for the record lists read beside the window and puts them in the state; false when
-    // that read failed (the start then ends on the recovery screen, see startupError).
+    // Whether the record lists are left for after the start and their read has not begun.
+    bool recordsDeferred() const { return m_recordsDeferred; }
+    // Waits for the record lists read beside the window (reading them now when they were left for
+    // after the start) and puts them in the state; false when that read failed (the program then
+    // ends on the recovery screen, see startupError).
     bool awaitRecords();
     // Whether the start still waits for the verdict of the file's check or for the record lists.
-    bool startupPending() const { return m_fileVerdict == FileVerdict::Pending || recordsPending(); }
+    bool startupPending() const { return m_fileVerdict == FileVerdict::Pending || startWaitsForRecords(); }
     // Why the start failed after initialize returned (a damaged file); empty while it has not.
     QString startupError() const { return m_startupError; }
     // Reads everything again. A reload asked for while one runs is folded into one more pass
@@ -200,6 +206,8 @@ Q_SIGNALS:
     // Emitted once the start no longer waits for the file's check and the record lists:
     // startupError() tells how it went.
     void startupSettled();
+    // The record lists read after the start could not be read: startupError() tells why.
+    void recordsFailed();
 
 private:
     // The file's check: known sound (a new file, or a state without initialize), still running,
@@ -208,6 +216,9 @@ private:
     FileVerdict m_fileVerdict = FileVerdict::Sound;
     QString m_startupError;
     QTimer m_verdictPoll;
+    // Begins the read of the lists left for after the start, once the events of the start are
+    // through.
+    QTimer m_deferredRead;
     // Takes the check's verdict, a damaged one as the start's failure, which it also gives.
     std::exception_ptr _takeFileVerdict();
     // Takes the record lists read beside the window once the readers are through (or waits for
@@ -221,9 +232,19 @@ private:
     void _stopBackgroundWork();
     bool backgroundAllowed() const
     {
-        return m_fileVerdict == FileVerdict::Sound && !recordsPending() && m_startupError.isEmpty();
+        return m_fileVerdict == FileVerdict::Sound && !startWaitsForRecords() && m_startupError.isEmpty();
     }
+    // Lists read beside the window before the start has settled hold it; a read begun after it
+    // does not.
+    bool startWaitsForRecords() const { return !m_settled && recordsPending(); }
     bool m_settled = true;
+    // The record lists left for after the start (recordsDeferred).
+    bool m_recordsDeferred = false;
+    // Whether the history is long enough for its lists to be read on reader connections.
+    bool longHistory();
+    // Begins the read of the lists left for after the start: beside the window, or here, whole.
+    void readDeferredRecords(bool aside);
+    void _readDeferredRecordsAside();
     void reloadOnce();
     // The record lists and balances of the store (steps 3 and 4 of a reload): patched from the
     // connection's change journal when it can say what changed since the last read, else read

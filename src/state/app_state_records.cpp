@@ -5,6 +5,7 @@
 #include "services/globalization/globalization_service.h"
 
 #include "services/database/database_service.h"
+#include "services/database/ledger_rebuild_aside.h"
 #include "services/database/sql.h"
 #include "services/database/stop_flag.h"
 
@@ -163,12 +164,27 @@ void patchById(SQLite::Database &db, QList<Record> &list, const QSet<qint64> &id
 DateKey::DateKey(const QVariant &stored) : m_packed(packedDate(stored))
 {
     if (m_packed == notPacked)
-        m_stored = stored;
+        m_stored = std::make_unique<const QVariant>(stored);
+}
+
+DateKey::DateKey(const DateKey &other)
+    : m_packed(other.m_packed)
+    , m_stored(other.m_stored ? std::make_unique<const QVariant>(*other.m_stored) : nullptr)
+{
+}
+
+DateKey &DateKey::operator=(const DateKey &other)
+{
+    if (this != &other)
+        *this = DateKey(other);
+    return *this;
 }
 
 QVariant DateKey::stored() const
 {
-    return m_packed == notPacked ? m_stored : QVariant(unpackedDate(m_packed));
+    if (m_packed != notPacked)
+        return QVariant(unpackedDate(m_packed));
+    return m_stored ? *m_stored : QVariant();
 }
 
 int DateKey::compare(const QVariant &stored) const
@@ -295,6 +311,8 @@ public:
             m_offsets.append(total);
             total += count;
         }
+        // Reserved first: a list made that long by resize alone gets room for up to twice as many.
+        m_list.reserve(total);
         m_list.resize(total);
         m_base = m_list.data();
         m_placed.assign(size_t(counts.size()), 0);
@@ -545,9 +563,10 @@ private:
 };
 
 // A list is read aside only when it gives at least two slices of this many ids; it is then cut in
-// slices of about `asideSliceIds` ids, which the readers share out.
+// slices of about `asideSliceIds` ids, which the readers share out. A slice is held twice while it
+// is read (its rows, then the room the list grows into), so slices are kept small.
 constexpr qint64 smallestAsideSlice = 15000;
-constexpr qint64 asideSliceIds = 12000;
+constexpr qint64 asideSliceIds = 2500;
 
 // Beside this connection and the file's check. Each reader first reads the schema (some 870
 // triggers, about 10 MB of SQLite's memory); with the rows now cheap to read, more than four cost
@@ -793,6 +812,15 @@ void AppState::readRecords(const void *connection, qint64 dataVersion)
         m_recordIndex->dataVersion = dataVersion;
         return;
     }
+    if (m_recordsDeferred)
+        return;
+    // The first read of a start that leaves the lists for after it reads nothing now.
+    const bool afterStart = m_firstRecordRead == FirstRecordRead::AfterStart
+        || (m_firstRecordRead == FirstRecordRead::AfterStartWhenLong && longHistory());
+    if (!m_recordIndex && !m_settled && afterStart) {
+        m_recordsDeferred = true;
+        return;
+    }
     ++m_wholeRecordReads;
     const bool aside = m_firstRecordRead != FirstRecordRead::Here && !m_recordIndex;
     WholeReadPtr whole = startWholeRead(aside, m_firstRecordRead == FirstRecordRead::Aside);
@@ -805,6 +833,36 @@ void AppState::readRecords(const void *connection, qint64 dataVersion)
         return;
     }
     finishWholeRead(*whole);
+}
+
+bool AppState::longHistory()
+{
+    const auto longList = [](const QList<DatabaseService::ListSlice> &slices) { return slices.size() >= 2; };
+    return longList(database.invoiceSlices(2, smallestAsideSlice)) || longList(database.paymentSlices(2, smallestAsideSlice));
+}
+
+void AppState::readDeferredRecords(bool aside)
+{
+    if (!m_recordsDeferred)
+        return;
+    m_recordsDeferred = false;
+    // The totals read the ledger, which is brought up to date first so that reading writes nothing.
+    if (!ledger_rebuild_aside::pending(database))
+        database.ensureAccountingLedgerCurrent();
+    const ChangeStamp before = changeStamp();
+    ++m_wholeRecordReads;
+    WholeReadPtr whole = startWholeRead(aside, m_firstRecordRead == FirstRecordRead::AfterStart);
+    whole->stamp = before;
+    whole->index->connection = before.connection;
+    whole->index->dataVersion = before.dataVersion;
+    if (aside && whole->lists->aside()) {
+        m_recordsAside = std::move(whole);
+        return;
+    }
+    finishWholeRead(*whole);
+    if (changeStamp() == before)
+        m_recordsStamp = before;
+    notify();
 }
 
 void AppState::WholeReadEnd::operator()(WholeRead *read) const

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QVariant>
 
+#include <memory>
+
 // The stored date of a row as SQLite orders it. A local date-time in the form the program writes
 // ("2026-03-14T10:05:00.000") is kept as the integer of its digits, which orders such texts as
 // their bytes do, without a text of its own; any other value is kept as it is.
@@ -14,6 +16,11 @@ class DateKey
 public:
     DateKey() = default;
     explicit DateKey(const QVariant &stored);
+    DateKey(const DateKey &other);
+    DateKey(DateKey &&other) noexcept = default;
+    DateKey &operator=(const DateKey &other);
+    DateKey &operator=(DateKey &&other) noexcept = default;
+    ~DateKey() = default;
     // Below zero, zero or above zero as this key comes before, with or after the stored value in
     // SQLite's order (null, numbers, texts by their bytes, blobs).
     int compare(const QVariant &stored) const;
@@ -22,7 +29,8 @@ public:
 private:
     static constexpr qint64 notPacked = -1;
     qint64 m_packed = notPacked;
-    QVariant m_stored;
+    // Any other value; most lists have none, so a key is two words.
+    std::unique_ptr<const QVariant> m_stored;
 };
 
 // Sort keys of the lists kept in "date DESC, id DESC" order, parallel to the lists, and the mark

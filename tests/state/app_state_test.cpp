@@ -606,3 +606,140 @@ TEST(AppStateRecordsAside, AReadOfTheListsThatFailsEndsTheStartWithItsErrorAndNo
     EXPECT_FALSE(state.liveSyncArmed());
     EXPECT_FALSE(state.backupTimerArmed());
 }
+
+TEST(AppStateRecordsAfterStart, TheStartSettlesOnTheCheckAloneAndTheListsComeInBesideTheWindowAfterIt)
+{
+    StartOnRecords start;
+    const ListsOf expected = start.readHere();
+    start.folder.database().setIntegrityCheck(start.held.check());
+    AppState state{start.folder.database()};
+    state.setFirstRecordRead(AppState::FirstRecordRead::AfterStart);
+    QList<qsizetype> invoicesWhenSettled;
+    QObject::connect(&state, &AppState::startupSettled, [&] { invoicesWhenSettled << state.invoices.size(); });
+
+    state.initialize();
+    EXPECT_FALSE(state.loading);
+    EXPECT_TRUE(state.recordsDeferred());
+    EXPECT_FALSE(state.recordsPending());
+    EXPECT_TRUE(state.startupPending());
+    // A reload before the start is through reads the settings and leaves the lists for later.
+    state.reload();
+    EXPECT_TRUE(state.recordsDeferred());
+    EXPECT_TRUE(state.invoices.isEmpty());
+
+    start.held.letGo();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state.startupPending(); }, 20000));
+    EXPECT_EQ(invoicesWhenSettled, QList<qsizetype>{0});
+    EXPECT_TRUE(state.startupError().isEmpty());
+    EXPECT_TRUE(state.liveSyncArmed()) << "the background work starts on the check alone";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state.recordsDeferred() && !state.recordsPending(); }, 20000));
+    EXPECT_TRUE(ListsOf(state) == expected);
+    EXPECT_TRUE(state.liveSyncArmed());
+}
+
+TEST(AppStateRecordsAfterStart, OnlyALongHistoryLeavesItsListsForAfterTheStart)
+{
+    const struct {
+        const char *name;
+        qint64 lastInvoiceId; // 0: none beyond the forty
+        bool deferred;
+    } cases[] = {
+        {"a short history", 0, false},
+        {"invoice ids spread over more than two slices", 40000, true},
+    };
+    for (const auto &c : cases) {
+        TempDataFolder folder;
+        writeRecords(folder.database());
+        if (c.lastInvoiceId > 0) {
+            sql::exec(folder.database().database(),
+                      QStringLiteral("INSERT INTO invoices(id, invoice_no, customer_name, date, subtotal, discount, tax, "
+                                     "total, paid, payment_method) VALUES (?, 'INV-LAST', 'Customer 1', "
+                                     "'2026-03-20T10:00:00.000', 10, 0, 0, 10, 10, 'Cash')"),
+                      {c.lastInvoiceId});
+        }
+        AppState state{folder.database()};
+        state.setFirstRecordRead(AppState::FirstRecordRead::AfterStartWhenLong);
+        state.initialize();
+        EXPECT_EQ(state.recordsDeferred(), c.deferred) << c.name;
+        EXPECT_EQ(state.invoices.size(), c.deferred ? 0 : 40) << c.name;
+        EXPECT_TRUE(state.awaitRecords()) << c.name;
+        EXPECT_EQ(state.invoices.size(), c.deferred ? 41 : 40) << c.name;
+        EXPECT_EQ(state.customers.size(), 40) << c.name;
+    }
+}
+
+TEST(AppStateRecordsAfterStart, WaitingForTheListsBeforeTheStartIsThroughReadsThemAtOnce)
+{
+    StartOnRecords start;
+    const ListsOf expected = start.readHere();
+    start.folder.database().setIntegrityCheck(start.held.check());
+    AppState state{start.folder.database()};
+    state.setFirstRecordRead(AppState::FirstRecordRead::AfterStart);
+    state.initialize();
+    ASSERT_TRUE(state.recordsDeferred());
+
+    EXPECT_TRUE(state.awaitRecords());
+    EXPECT_FALSE(state.recordsDeferred());
+    EXPECT_FALSE(state.recordsPending());
+    EXPECT_TRUE(ListsOf(state) == expected);
+    // The check is still held: the start has not settled, and nothing runs in the background.
+    EXPECT_TRUE(state.startupPending());
+    EXPECT_FALSE(state.backupTimerArmed());
+    start.held.letGo();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state.startupPending(); }, 20000));
+    EXPECT_TRUE(state.backupTimerArmed());
+    EXPECT_EQ(state.wholeRecordReads(), 1) << "the lists are not read again after the start";
+}
+
+TEST(AppStateRecordsAfterStart, AWriteMadeBeforeTheListsAreReadIsInThem)
+{
+    TempDataFolder folder;
+    writeRecords(folder.database());
+    AppState state{folder.database()};
+    state.setFirstRecordRead(AppState::FirstRecordRead::AfterStart);
+    state.initialize(); // a file without a check to wait for: the lists are read from the next turn
+    ASSERT_TRUE(state.recordsDeferred());
+    Customer added;
+    added.name = QStringLiteral("Late Customer");
+    const qint64 id = folder.database().addCustomer(added);
+    sql::exec(folder.database().database(), QStringLiteral("UPDATE invoices SET paid = 100 WHERE invoice_no = 'INV-7'"));
+    state.reload();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state.recordsDeferred() && !state.recordsPending(); }, 20000));
+    EXPECT_EQ(state.customers.size(), 41);
+    EXPECT_TRUE(std::any_of(state.customers.cbegin(), state.customers.cend(),
+                            [&](const Customer &customer) { return customer.id == id; }));
+    const auto seventh = std::find_if(state.invoices.cbegin(), state.invoices.cend(),
+                                      [](const InvoiceRecord &invoice) { return invoice.invoiceNo == QLatin1String("INV-7"); });
+    ASSERT_NE(seventh, state.invoices.cend());
+    EXPECT_EQ(seventh->paid, 100);
+    added.name = QStringLiteral("Later Customer");
+    folder.database().addCustomer(added);
+    state.reload();
+    EXPECT_EQ(state.customers.size(), 42);
+}
+
+TEST(AppStateRecordsAfterStart, AReadOfTheListsThatFailsAfterTheStartEndsTheRunWithItsError)
+{
+    StartOnRecords start;
+    sql::exec(start.folder.database().database(),
+              QStringLiteral("UPDATE suppliers SET payment_terms_days = 'thirty' WHERE id = 3"));
+    start.folder.database().ensureAccountingLedgerCurrent();
+    start.folder.reopen();
+    start.folder.database().setIntegrityCheck(start.held.check());
+    AppState state{start.folder.database()};
+    state.setFirstRecordRead(AppState::FirstRecordRead::AfterStart);
+    QSignalSpy settled(&state, &AppState::startupSettled);
+    QSignalSpy failed(&state, &AppState::recordsFailed);
+    state.initialize();
+    start.held.letGo();
+
+    ASSERT_TRUE(settled.wait(20000));
+    EXPECT_TRUE(state.startupError().isEmpty()) << "the start itself went well";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failed.count() > 0; }, 20000));
+    EXPECT_EQ(failed.count(), 1);
+    EXPECT_FALSE(state.startupError().isEmpty());
+    EXPECT_FALSE(state.awaitRecords());
+    EXPECT_FALSE(state.liveSyncArmed());
+    EXPECT_FALSE(state.backupTimerArmed());
+}

@@ -63,6 +63,8 @@ ZeltoStartupBootstrap::ZeltoStartupBootstrap(AppState &state, Options options, Q
     m_minimumSplashTimer.setSingleShot(true);
     connect(&m_minimumSplashTimer, &QTimer::timeout, this, &ZeltoStartupBootstrap::showRoot);
     connect(&m_state, &AppState::startupSettled, this, &ZeltoStartupBootstrap::takeFileVerdict);
+    // Lists read after the start that cannot be read end the run as a damaged file does.
+    connect(&m_state, &AppState::recordsFailed, this, &ZeltoStartupBootstrap::takeFileVerdict);
     m_ledgerRebuildBeat.setInterval(int(IntegrityGate::waitViewInterval.count()));
     connect(&m_ledgerRebuildBeat, &QTimer::timeout, this, &ZeltoStartupBootstrap::showLedgerRebuild);
     connect(&m_state, &AppState::changed, this, &ZeltoStartupBootstrap::showLedgerRebuild);
@@ -228,8 +230,9 @@ void ZeltoStartupBootstrap::showFileWait(bool waiting)
 int ZeltoStartupBootstrap::run(QApplication &application)
 {
     AppState state;
-    // The window needs the settings only; the long record lists are read beside it.
-    state.setFirstRecordRead(AppState::FirstRecordRead::AsideWhenLong);
+    // The window needs the settings only; the long record lists are read beside it once the start
+    // is through, or when a page that shows them comes first.
+    state.setFirstRecordRead(AppState::FirstRecordRead::AfterStartWhenLong);
     Options options;
     const bool exitAfterStartup = qEnvironmentVariable("ZELTO_EXIT_AFTER_STARTUP") == QLatin1String("1");
     if (exitAfterStartup)

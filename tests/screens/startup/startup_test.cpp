@@ -260,6 +260,39 @@ TEST_F(StartupTest, TheRootComesUpBeforeTheFileCheckAndADamagedVerdictClosesTheS
     }
 }
 
+TEST(StartupLists, ListsReadAfterTheStartThatCannotBeReadEndTheRunOnTheRecoveryScreen)
+{
+    TempDataFolder files;
+    {
+        AppState first{files.database()};
+        first.initialize();
+        files.database().saveSetting(QStringLiteral("profile_setup_complete"), QStringLiteral("1"));
+        SQLite::Database &db = files.database().database();
+        sql::exec(db, QStringLiteral("INSERT INTO suppliers(name) VALUES ('Supplier')"));
+        // Payment terms that are not a number cannot be read.
+        sql::exec(db, QStringLiteral("UPDATE suppliers SET payment_terms_days = 'thirty'"));
+    }
+    files.reopen();
+    AppState starting{files.database()};
+    starting.setFirstRecordRead(AppState::FirstRecordRead::AfterStart);
+    ZeltoStartupBootstrap::Options options;
+    options.rootWindow = [](AppState &root) { return std::make_unique<ZeltoVizivoroApp>(root); };
+    options.minimumSplash = 0s;
+    options.configureDataFolder = [] {};
+    ZeltoStartupBootstrap startup(starting, options);
+    QSignalSpy settled(&startup, &ZeltoStartupBootstrap::startupSettled);
+
+    startup.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return startup.stage() == ZeltoStartupBootstrap::Stage::Failure; }, 20000));
+    ASSERT_EQ(settled.count(), 1);
+    EXPECT_EQ(settled.first().first().value<ZeltoStartupBootstrap::Stage>(), ZeltoStartupBootstrap::Stage::Root)
+        << "the start itself was through";
+    auto *recovery = qobject_cast<StartupFailureApp *>(startup.currentWindow());
+    ASSERT_TRUE(recovery);
+    EXPECT_FALSE(recovery->errorText().isEmpty());
+    EXPECT_FALSE(starting.liveSyncArmed());
+}
+
 TEST(FileCheckIndicator, ShowsInTheMiddleOfItsWindowInTheLanguageOfTheDayUntilTheWaitIsOver)
 {
     const struct {
