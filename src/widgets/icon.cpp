@@ -396,6 +396,35 @@ void setLabelGlyph(QLabel *label, char16_t glyph, const QColor &color, int pixel
     label->setAlignment(Qt::AlignCenter);
 }
 
+void setThemedLabelGlyph(QLabel *label, char16_t glyph, const QColor &color, int pixelSize, const QString &extra)
+{
+    const auto shown = [&color](bool light) {
+        return QStringLiteral("color: %1;").arg(ZeltoContrast::readable(color, 3.6, light).name(QColor::HexArgb));
+    };
+    const QFont face = font(pixelSize);
+    if (label->font() != face)
+        label->setFont(face);
+    label->setProperty("zeltoIcon", true);
+    const QString text{QChar(glyph)};
+    if (label->text() != text)
+        label->setText(text);
+    setThemedSheet(label,
+                   QStringLiteral("background: transparent; font-family: \"%1\"; font-size: %2px; %3")
+                       .arg(fonts::iconFamily())
+                       .arg(pixelSize)
+                       .arg(extra),
+                   shown(true), shown(false));
+    label->setAlignment(Qt::AlignCenter);
+}
+
+QLabel *themedLabel(char16_t glyph, const QColor &color, int pixelSize, QWidget *parent)
+{
+    auto *result = new QLabel(parent);
+    setThemedLabelGlyph(result, glyph, color, pixelSize);
+    result->setAccessibleName(QString());
+    return result;
+}
+
 QLabel *label(char16_t glyph, const QColor &color, int pixelSize, QWidget *parent)
 {
     auto *result = new QLabel(parent);

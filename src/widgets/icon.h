@@ -73,6 +73,12 @@ void setTabIcon(QTabWidget *tabs, int index, char16_t glyph, const QColor &color
 // A label showing one icon.
 QLabel *label(char16_t glyph, const QColor &color, int pixelSize, QWidget *parent = nullptr);
 void setLabelGlyph(QLabel *label, char16_t glyph, const QColor &color, int pixelSize);
+// The same glyph with its shade for each theme in the label's sheet (theme_apply's themedSheet),
+// and `extra` declarations for both: a theme switch only polishes it again. Its sheet is the
+// label's own and is not to be added to.
+void setThemedLabelGlyph(QLabel *label, char16_t glyph, const QColor &color, int pixelSize,
+                         const QString &extra = {});
+QLabel *themedLabel(char16_t glyph, const QColor &color, int pixelSize, QWidget *parent = nullptr);
 // A square button that shows only an icon, on a soft tint of the icon's hue (the solid accent fill
 // of push buttons would swallow an icon of the accent's colour); the tooltip is its name.
 QPushButton *tintedButton(char16_t glyph, const QColor &color, const QString &tooltip, QWidget *parent,

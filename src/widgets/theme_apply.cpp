@@ -184,6 +184,47 @@ void refitScrollAreas(const QList<QWidget *> &roots)
 
 } // namespace
 
+namespace {
+
+// The window property that names the active theme for themed sheets.
+constexpr char kThemeFlag[] = "zeltoTheme";
+// What a themed sheet was made from, so that it is set again only when that changes.
+constexpr char kThemedKey[] = "zeltoThemedSheet";
+
+void flagWindows(bool light)
+{
+    const QString name = light ? QStringLiteral("light") : QStringLiteral("dark");
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->property(kThemeFlag).toString() != name)
+            window->setProperty(kThemeFlag, name);
+    }
+}
+
+} // namespace
+
+QString themedSheet(const QString &both, const QString &light, const QString &dark, const QString &selector)
+{
+    if (light == dark) {
+        if (selector == QLatin1String("*"))
+            return both.isEmpty() ? light : both + QLatin1Char(' ') + light;
+        return QStringLiteral("%1 { %2 %3 }").arg(selector, both, light);
+    }
+    return QStringLiteral("%1 { %2 %3 } *[%4=\"light\"] %1 { %5 } *[%4=\"dark\"] %1 { %6 }")
+        .arg(selector, both, isLightTheme ? light : dark, QLatin1String(kThemeFlag), light, dark);
+}
+
+void setThemedSheet(QWidget *widget, const QString &both, const QString &light, const QString &dark,
+                    const QString &selector)
+{
+    const QStringList key{selector, both, light, dark, widget->styleSheet()};
+    if (widget->property(kThemedKey).toStringList() == key)
+        return;
+    const QString sheet = themedSheet(both, light, dark, selector);
+    if (widget->styleSheet() != sheet)
+        widget->setStyleSheet(sheet);
+    widget->setProperty(kThemedKey, QStringList{selector, both, light, dark, sheet});
+}
+
 QEvent::Type themeRestyledEvent()
 {
     static const auto type = QEvent::Type(QEvent::registerEventType());
@@ -267,6 +308,7 @@ void applyInterfaceLanguage(const QString &language, const QString &themeMode)
         QApplication::setFont(font);
     // The sheet is the same for both themes: a theme switch puts its palette on the program and
     // restyles the widgets that can be seen; deferred parts are restyled when they catch up.
+    flagWindows(theme.isLight());
     const QPalette palette = theme.palette();
     const bool paletteChanged = palette != QApplication::palette();
     if (paletteChanged)

@@ -32,6 +32,17 @@ void catchUpDeferred(QWidget *root);
 // the changes would only reach widgets about to be thrown away.
 void redrawnOnEverySwitch(QWidget *root);
 
+// A style sheet of a widget's own that holds its rules for both themes: `both` in each, `light` and
+// `dark` in the theme they name, under the selector (the widget itself and all below it for "*").
+// The theme is read from a flag that a switch puts on every window, so a switch only polishes the
+// widget again; a window made since the last switch takes the rules of the active theme.
+QString themedSheet(const QString &both, const QString &light, const QString &dark,
+                    const QString &selector = QStringLiteral("*"));
+// Sets the themed sheet only when it differs from the one the widget has from here: setting a
+// sheet restyles the widget and all below it.
+void setThemedSheet(QWidget *widget, const QString &both, const QString &light, const QString &dark,
+                    const QString &selector = QStringLiteral("*"));
+
 // Sent to each widget a theme switch styles again, once its new colours are in place: what is
 // drawn from the colours around a widget (a button's glyph) is drawn again on it.
 QEvent::Type themeRestyledEvent();

@@ -87,6 +87,11 @@ QColor readable(const QColor &hue, double minimum)
     return readableOn(hue, ZeltoColors::surface(), minimum);
 }
 
+QColor readable(const QColor &hue, double minimum, bool light)
+{
+    return readableOn(hue, light ? QColor(Qt::white) : ZeltoColors::darkSurface, minimum);
+}
+
 double textMinimum(double pointSize)
 {
     return pointSize < 9.5 ? 6.5 : 5.3;

@@ -25,6 +25,8 @@ QColor fillUnder(const QColor &hue, const QColor &text = Qt::white);
 
 // readableOn against the surface of the active theme (white in the light theme).
 QColor readable(const QColor &hue, double minimum = 5.3);
+// readableOn against the surface of the light or the dark theme.
+QColor readable(const QColor &hue, double minimum, bool light);
 
 // The ratio to ask of text at a point size: the thin strokes of text below 9.5 points lose more
 // to anti-aliasing, so they are given a darker (or lighter) shade.

@@ -137,6 +137,8 @@ QFrame[role="card"] { background: %SURFACE%; border: 1px solid %LINE%; border-ra
 QFrame[role="sheet"] { background: %SURFACE%; border-top-left-radius: 26px; border-top-right-radius: 26px; }
 QFrame[role="divider"] { background: %LINE%; max-width: 1px; min-width: 1px; }
 QFrame[role="topBar"] { background: %BG%; }
+QFrame#settingsPanel { background: %SURFACE%; border: 1px solid %LINE%; border-radius: 18px; }
+QFrame#settingsDivider { background: %LINE%; border: none; }
 QFrame[role="sidePanel"], QFrame[role="bottomBar"] { background: %SURFACE%; }
 QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QComboBox {
   background: %FIELD%; border: 1px solid %LINE%; border-radius: 16px; padding: 14px 15px; font-weight: 600; }

@@ -49,10 +49,19 @@ void applyInk(QLabel *label)
     if (!hue.isValid())
         return;
     const QString sheet = label->property(kSheet).toString();
-    const QString shade = ZeltoContrast::readableOn(hue, groundOf(label), label->property(kMinimum).toDouble()).name();
-    const QString wanted = sheet.arg(shade);
-    if (label->styleSheet() != wanted)
-        label->setStyleSheet(wanted);
+    const double minimum = label->property(kMinimum).toDouble();
+    const auto shaded = [&](bool light) {
+        return sheet.arg(ZeltoContrast::readableOn(hue, groundOf(label, light), minimum).name());
+    };
+    // A sheet of rules of its own takes the active theme's shade and is set again on a switch;
+    // declarations hold the shades of both themes, so a switch only polishes the label again.
+    if (sheet.contains(QLatin1Char('{'))) {
+        const QString wanted = shaded(isLightTheme);
+        if (label->styleSheet() != wanted)
+            label->setStyleSheet(wanted);
+        return;
+    }
+    setThemedSheet(label, QString(), shaded(true), shaded(false));
 }
 
 // Shades the ink of marked labels when they are shown, that is once they sit in their frame, and
@@ -87,6 +96,11 @@ void setGround(QWidget *frame, const QColor &fill)
 
 QColor groundOf(const QWidget *widget)
 {
+    return groundOf(widget, isLightTheme);
+}
+
+QColor groundOf(const QWidget *widget, bool light)
+{
     QList<QColor> tints;
     QColor base;
     for (const QWidget *w = widget; w; w = w->parentWidget()) {
@@ -100,7 +114,7 @@ QColor groundOf(const QWidget *widget)
         }
         tints.prepend(fill);
     }
-    QColor result = base.isValid() ? base : ZeltoColors::surface();
+    QColor result = base.isValid() ? base : (light ? QColor(Qt::white) : ZeltoColors::darkSurface);
     // Tints from the outermost to the innermost.
     for (const QColor &tint : std::as_const(tints))
         result = over(tint, result);

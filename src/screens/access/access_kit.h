@@ -38,6 +38,8 @@ void setGround(QWidget *frame, const QColor &fill);
 // The colour a widget's text is read on: the marked fills of its ancestors, tints laid over the
 // nearest opaque one (the theme's surface when none is marked).
 QColor groundOf(const QWidget *widget);
+// The same in the light or the dark theme.
+QColor groundOf(const QWidget *widget, bool light);
 // Gives the label the hue, shaded to reach the ratio against its ground once it is shown.
 // `sheet` is the label's style sheet with "%1" where the colour goes.
 void setInk(QLabel *label, const QColor &hue, double minimum, const QString &sheet = QStringLiteral("color: %1;"));

@@ -40,12 +40,8 @@ QWidget *ErpControlCenterScreen::reconciliationCard(const HeldRow &held)
         {open, [this](const HeldRow &row) {
              return smallAction(0xe2c6, QStringLiteral("CSV"), [this, row] { importCsv(Row(*row)); }, "bankCsv");
          }},
-        {open, [this](const HeldRow &row) {
-             return smallAction(0xe627, QStringLiteral("Auto Match"), [this, row] {
-                 const qint64 id = wholeNumber(*row);
-                 run([this, id] { m_erp.autoMatchBankTransactions(id); }, QStringLiteral("Matching ـی خۆکار تەواو بوو."));
-             }, "bankAuto");
-         }},
+        writeAction(open, 0xe627, QStringLiteral("Auto Match"), "bankAuto",
+                    [this](qint64 id) { m_erp.autoMatchBankTransactions(id); }, QStringLiteral("Matching ـی خۆکار تەواو بوو.")),
         {[](const Row &) { return true; }, [this](const HeldRow &row) {
              return smallAction(0xe896, QStringLiteral("ڕیزەکان"), [this, row] { bankLines(Row(*row)); }, "bankLines");
          }},

@@ -375,6 +375,19 @@ std::function<bool(const CentreFrame::Row &)> ErpControlCenterScreen::statusIn(s
     return [list](const Row &row) { return list.contains(row.value(QStringLiteral("status")).toString()); };
 }
 
+ErpControlCenterScreen::CardAction ErpControlCenterScreen::writeAction(std::function<bool(const Row &)> shown, char16_t icon,
+                                                                     const QString &label, const char *objectName,
+                                                                     std::function<void(qint64)> write,
+                                                                     const QString &successKurdish, bool reloadApp)
+{
+    return {std::move(shown), [=, this](const HeldRow &row) {
+                return smallAction(icon, label, [=, this] {
+                    const qint64 id = wholeNumber(*row);
+                    run([&write, id] { write(id); }, successKurdish, reloadApp);
+                }, objectName);
+            }};
+}
+
 QLabel *ErpControlCenterScreen::statusChip()
 {
     auto *chip = new QLabel;

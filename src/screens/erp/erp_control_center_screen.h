@@ -72,6 +72,9 @@ private:
     };
     // Whether a row's status is one of the words.
     static std::function<bool(const Row &)> statusIn(std::initializer_list<const char *> words);
+    // An action that runs one write on its row's id.
+    CardAction writeAction(std::function<bool(const Row &)> shown, char16_t icon, const QString &label, const char *objectName,
+                           std::function<void(qint64)> write, const QString &successKurdish, bool reloadApp = false);
     QWidget *recordCard(const HeldRow &row, std::function<Record(const Row &)> describe,
                         const QList<CardAction> &actions = {});
     static QLabel *statusChip();

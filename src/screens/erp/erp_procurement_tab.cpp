@@ -42,12 +42,8 @@ QWidget *ErpControlCenterScreen::procurementTab()
 QWidget *ErpControlCenterScreen::orderCard(const HeldRow &held)
 {
     const QList<CardAction> actions{
-        {statusIn({"draft"}), [this](const HeldRow &row) {
-             return smallAction(0xe163, QStringLiteral("ناردن بۆ پەسەند"), [this, row] {
-                 const qint64 id = wholeNumber(*row);
-                 run([this, id] { m_erp.submitPurchaseOrder(id, actor()); }, QStringLiteral("PO نێردرا بۆ پەسەندکردن."));
-             }, "poSubmit");
-         }},
+        writeAction(statusIn({"draft"}), 0xe163, QStringLiteral("ناردن بۆ پەسەند"), "poSubmit",
+                    [this](qint64 id) { m_erp.submitPurchaseOrder(id, actor()); }, QStringLiteral("PO نێردرا بۆ پەسەندکردن.")),
         {statusIn({"submitted"}), [this](const HeldRow &row) {
              return smallAction(0xe86c, QStringLiteral("پەسەندکردن"), [this, row] {
                  std::function<bool()> check;
@@ -103,13 +99,9 @@ QWidget *ErpControlCenterScreen::billCard(const HeldRow &held)
         {statusIn({"draft", "matched", "exception"}), [this](const HeldRow &row) {
              return smallAction(0xe558, QStringLiteral("Landed cost"), [this, row] { addLandedCost(Row(*row)); }, "billLanded");
          }},
-        {statusIn({"matched", "posting"}), [this](const HeldRow &row) {
-             return smallAction(0xe5ca, QStringLiteral("Posting"), [this, row] {
-                 const qint64 id = wholeNumber(*row);
-                 run([this, id] { m_erp.postMatchedSupplierBill(id, actor()); },
-                     QStringLiteral("فاکتور post کرا و کۆگا/قەرز/ledger نوێ بوونەوە."), true);
-             }, "billPost");
-         }},
+        writeAction(statusIn({"matched", "posting"}), 0xe5ca, QStringLiteral("Posting"), "billPost",
+                    [this](qint64 id) { m_erp.postMatchedSupplierBill(id, actor()); },
+                    QStringLiteral("فاکتور post کرا و کۆگا/قەرز/ledger نوێ بوونەوە."), true),
         {statusIn({"draft", "exception", "matched"}), [this](const HeldRow &row) {
              return smallAction(0xe14b, QStringLiteral("هەڵوەشاندنەوە"), [this, row] { voidBill(Row(*row)); }, "billVoid");
          }},

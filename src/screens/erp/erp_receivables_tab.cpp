@@ -85,13 +85,9 @@ QWidget *ErpControlCenterScreen::receivablesTab()
         });
     }, nullptr, 10, [](const Row &row) { return row.value(QStringLiteral("invoice_id")).toString(); });
     QWidget *reminders = rowColumn([this] { return m_lists.reminders.mid(0, 40); }, [this](const HeldRow &held) {
-        const QList<CardAction> actions{{statusIn({"scheduled"}), [this](const HeldRow &row) {
-            return smallAction(0xe877, QStringLiteral("نێردرا"), [this, row] {
-                const qint64 reminderId = wholeNumber(*row);
-                run([this, reminderId] { m_erp.markReminderSent(reminderId); },
-                    QStringLiteral("Reminder وەک نێردراو تۆمار کرا."));
-            }, "recvMarkSent");
-        }}};
+        const QList<CardAction> actions{writeAction(statusIn({"scheduled"}), 0xe877, QStringLiteral("نێردرا"), "recvMarkSent",
+                                                    [this](qint64 id) { m_erp.markReminderSent(id); },
+                                                    QStringLiteral("Reminder وەک نێردراو تۆمار کرا."))};
         return recordCard(held, [this](const Row &row) {
             return Record{0xe7f4,
                           row.value(QStringLiteral("customer_name")).toString() + QStringLiteral(" • ")

@@ -36,13 +36,9 @@ QWidget *ErpControlCenterScreen::salesOrdersTab()
 QWidget *ErpControlCenterScreen::salesOrderCard(const HeldRow &held)
 {
     const QList<CardAction> actions{
-        {statusIn({"draft"}), [this](const HeldRow &row) {
-             return smallAction(0xe86c, QStringLiteral("پەسەندکردن"), [this, row] {
-                 const qint64 orderId = wholeNumber(*row);
-                 run([this, orderId] { m_erp.confirmSalesOrder(orderId, actor()); },
-                     QStringLiteral("فەرمان پەسەند کرا و کاڵاکان گلدرانەوە."));
-             }, "soConfirm");
-         }},
+        writeAction(statusIn({"draft"}), 0xe86c, QStringLiteral("پەسەندکردن"), "soConfirm",
+                    [this](qint64 id) { m_erp.confirmSalesOrder(id, actor()); },
+                    QStringLiteral("فەرمان پەسەند کرا و کاڵاکان گلدرانەوە.")),
         {statusIn({"confirmed", "processing"}), [this](const HeldRow &row) {
              return smallAction(0xe558, QStringLiteral("گەیاندن و وەسڵ"), [this, row] { fulfillSalesOrder(Row(*row)); },
                                 "soFulfill");

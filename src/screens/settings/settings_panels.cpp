@@ -11,6 +11,7 @@
 #include "screens/common/live_part.h"
 #include "widgets/icon.h"
 #include "widgets/text.h"
+#include "widgets/theme_apply.h"
 #include "widgets/zelto_brand.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -53,14 +54,16 @@ Words shown(const QString &text)
 
 namespace {
 
-QString surfaceColor()
+// The colour's readable shade in each theme, as the declarations of a themed sheet.
+QString ink(const QColor &color, double minimum, bool light)
 {
-    return isLightTheme ? QStringLiteral("#FFFFFF") : QStringLiteral("#0B141D");
+    return QStringLiteral("color: %1;").arg(ZeltoContrast::readable(color, minimum, light).name());
 }
 
-QString borderColor()
+// Gives the widget the colour's readable shade for each theme beside the declarations of both.
+void setInked(QWidget *widget, const QString &both, const QColor &color, double minimum)
 {
-    return isLightTheme ? QStringLiteral("#E3E8EF") : QStringLiteral("#1F2C3A");
+    setThemedSheet(widget, both, ink(color, minimum, true), ink(color, minimum, false));
 }
 
 void styleText(QLabel *label, double pointSize, bool bold, const QColor &color = {})
@@ -70,13 +73,11 @@ void styleText(QLabel *label, double pointSize, bool bold, const QColor &color =
     font.setBold(bold);
     label->setFont(font);
     label->setWordWrap(true);
-    // The readable shade of a colour depends on the theme.
-    live_part::add(label, [label, pointSize, color] {
-        live_part::setSheet(label, color.isValid()
-                                       ? QStringLiteral("color: %1; background: transparent; border: none;")
-                                             .arg(ZeltoContrast::readable(color, ZeltoContrast::textMinimum(pointSize)).name())
-                                       : QStringLiteral("background: transparent; border: none;"));
-    });
+    const QString plain = QStringLiteral("background: transparent; border: none;");
+    if (color.isValid())
+        setInked(label, plain, color, ZeltoContrast::textMinimum(pointSize));
+    else
+        label->setStyleSheet(plain);
 }
 
 // A label showing what the words give, drawn anew with the page.
@@ -100,14 +101,15 @@ QLabel *plain(const QString &shown, QWidget *parent, double pointSize, bool bold
 // A coloured icon in a square tinted with its colour.
 QLabel *iconTile(char16_t icon, const QColor &color, QWidget *parent, int size = 38)
 {
-    QLabel *tile = icons::label(icon, color, size / 2 + 2, parent);
+    auto *tile = new QLabel(parent);
+    tile->setFont(icons::font(size / 2 + 2));
+    tile->setProperty("zeltoIcon", true);
+    tile->setText(QString(QChar(icon)));
+    tile->setAccessibleName(QString());
     tile->setFixedSize(size, size);
     tile->setAlignment(Qt::AlignCenter);
     // The tint darkens the surface a little, so the icon keeps some room above 3:1.
-    live_part::add(tile, [tile, color] {
-        live_part::setSheet(tile, QStringLiteral("background: %1; border-radius: 10px; color: %2;")
-                                      .arg(rgba(color, 36), ZeltoContrast::readable(color, 3.8).name()));
-    });
+    setInked(tile, QStringLiteral("background: %1; border-radius: 10px;").arg(rgba(color, 36)), color, 3.8);
     return tile;
 }
 
@@ -116,10 +118,7 @@ QLabel *badgeLabel(const QString &kurdish, const QColor &color, QWidget *parent)
     QLabel *badge = text(settings_panels::kurdish(kurdish), parent, 7.5, true, color);
     badge->setWordWrap(false);
     badge->setLayoutDirection(Qt::LeftToRight);
-    live_part::add(badge, [badge, color] {
-        live_part::setSheet(badge, QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 8px;")
-                                       .arg(ZeltoContrast::readable(color, 5.0).name(), rgba(color, 34)));
-    });
+    setInked(badge, QStringLiteral("background: %1; border-radius: 8px; padding: 2px 8px;").arg(rgba(color, 34)), color, 5.0);
     badge->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     return badge;
 }
@@ -139,6 +138,35 @@ QHBoxLayout *iconRow(QWidget *row, char16_t icon, const QColor &color, QLabel *t
     layout->addLayout(texts, 1);
     return layout;
 }
+
+// Keeps a frame's shadow as deep as the active theme wants it, set again whenever a theme switch
+// styles the frame (its sheet holds both themes' colours, so nothing else is drawn anew).
+class ThemeShadow : public QObject
+{
+public:
+    ThemeShadow(QWidget *frame, QGraphicsDropShadowEffect *shadow) : QObject(frame), m_shadow(shadow)
+    {
+        frame->installEventFilter(this);
+        show();
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == themeRestyledEvent() || event->type() == QEvent::Polish)
+            show();
+        return false;
+    }
+
+private:
+    void show()
+    {
+        const QColor wanted(0, 0, 0, isLightTheme ? 28 : 90);
+        if (m_shadow->color() != wanted)
+            m_shadow->setColor(wanted);
+    }
+
+    QGraphicsDropShadowEffect *m_shadow;
+};
 
 } // namespace
 
@@ -177,11 +205,8 @@ QWidget *settingsHeader(char16_t icon, const QString &kurdishTitle, const QStrin
 QFrame *settingsPanel(QWidget *parent, QVBoxLayout **layout)
 {
     auto *panel = new QFrame(parent);
+    // Drawn by the application's style sheet in the theme's surface and line colours.
     panel->setObjectName(QStringLiteral("settingsPanel"));
-    live_part::add(panel, [panel] {
-        live_part::setSheet(panel, QStringLiteral("QFrame#settingsPanel { background: %1; border: 1px solid %2; border-radius: 18px; }")
-                                       .arg(surfaceColor(), borderColor()));
-    });
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(8);
@@ -204,7 +229,7 @@ QFrame *infoBanner(char16_t icon, const QColor &color, const Words &title, const
     auto *layout = new QVBoxLayout(banner);
     layout->setContentsMargins(12, 10, 12, 10);
     auto *top = new QHBoxLayout;
-    top->addWidget(icons::label(icon, color, 18, banner));
+    top->addWidget(icons::themedLabel(icon, color, 18, banner));
     top->addWidget(text(title, banner, 9.5, true, color), 1);
     layout->addLayout(top);
     layout->addWidget(text(words, banner, 8.5, false, kGrey));
@@ -235,9 +260,9 @@ ClickableFrame *actionTile(char16_t icon, const QColor &color, const QString &ku
                             .arg(rgba(color, 18)));
     QHBoxLayout *layout = iconRow(tile, icon, color, text(kurdish(kurdishTitle), tile, 10, true),
                                   text(kurdish(kurdishSubtitle), tile, 8.5, false, kGrey));
-    QLabel *chevron = icons::label(glyph::chevronForward, kGrey, 20, tile);
+    auto *chevron = new QLabel(tile);
     live_part::add(chevron, [chevron] {
-        icons::setLabelGlyph(chevron, ZeltoI18n::isRtl() ? glyph::chevronBack : glyph::chevronForward, kGrey, 20);
+        icons::setThemedLabelGlyph(chevron, ZeltoI18n::isRtl() ? glyph::chevronBack : glyph::chevronForward, kGrey, 20);
     });
     layout->addWidget(chevron);
     tile->onClick = std::move(action);
@@ -247,8 +272,9 @@ ClickableFrame *actionTile(char16_t icon, const QColor &color, const QString &ku
 QFrame *divider(QWidget *parent)
 {
     auto *line = new QFrame(parent);
+    // Drawn by the application's style sheet in the theme's line colour.
+    line->setObjectName(QStringLiteral("settingsDivider"));
     line->setFixedHeight(1);
-    live_part::add(line, [line] { live_part::setSheet(line, QStringLiteral("background: %1; border: none;").arg(borderColor())); });
     return line;
 }
 
@@ -261,14 +287,13 @@ QFrame *ownerHero(const Words &businessName, const Words &ownerName, const std::
     shadow->setBlurRadius(24);
     shadow->setOffset(0, 8);
     hero->setGraphicsEffect(shadow);
-    live_part::add(hero, [hero, shadow] {
-        const QString from = isLightTheme ? QStringLiteral("#FFF8EA") : QStringLiteral("#16202B");
-        const QString to = isLightTheme ? QStringLiteral("#F4E2BA") : QStringLiteral("#0B141D");
-        live_part::setSheet(hero, QStringLiteral("QFrame#ownerHero { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %1, stop:1 %2);"
-                                                 " border: 1px solid %3; border-radius: 22px; }")
-                                      .arg(from, to, rgba(kGold, 120)));
-        shadow->setColor(QColor(0, 0, 0, isLightTheme ? 28 : 90));
-    });
+    const auto fill = [](const char *from, const char *to) {
+        return QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %1, stop:1 %2);")
+            .arg(QLatin1String(from), QLatin1String(to));
+    };
+    setThemedSheet(hero, QStringLiteral("border: 1px solid %1; border-radius: 22px;").arg(rgba(kGold, 120)),
+                   fill("#FFF8EA", "#F4E2BA"), fill("#16202B", "#0B141D"), QStringLiteral("QFrame#ownerHero"));
+    new ThemeShadow(hero, shadow);
     auto *layout = new QHBoxLayout(hero);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(14);
@@ -358,7 +383,7 @@ QWidget *languageSelector(const std::function<QString()> &selected, const std::f
         texts->addWidget(text([code, selected] { return ZeltoI18n::languageName(code, selected()); }, tile, 10, true));
         texts->addWidget(text([code, selected] { return ZeltoI18n::languageDirectionLabel(code, selected()); }, tile, 8, false, kGrey));
         row->addLayout(texts, 1);
-        QLabel *mark = icons::label(glyph::ring, kGrey, 20, tile);
+        auto *mark = new QLabel(tile);
         row->addWidget(mark);
         // The tile's marks follow the language chosen; the badge's sheet comes after its ink.
         live_part::add(tile, [tile, badge, mark, code, selected] {
@@ -367,7 +392,7 @@ QWidget *languageSelector(const std::function<QString()> &selected, const std::f
             live_part::setSheet(tile, isSelected ? QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }")
                                                        .arg(tile->objectName(), rgba(kGold, 30), kGold.name())
                                                  : QString());
-            icons::setLabelGlyph(mark, isSelected ? glyph::checkCircle : glyph::ring, isSelected ? kGold : kGrey, 20);
+            icons::setThemedLabelGlyph(mark, isSelected ? glyph::checkCircle : glyph::ring, isSelected ? kGold : kGrey, 20);
         });
         live_part::add(badge, [badge, code, selected] {
             const bool isSelected = code == selected();
@@ -406,9 +431,9 @@ QWidget *appearanceSelector(const std::function<QString()> &selected, const std:
         auto *column = new QVBoxLayout(tile);
         column->setContentsMargins(12, 12, 12, 12);
         auto *top = new QHBoxLayout;
-        top->addWidget(icons::label(option.icon, kGold, 24, tile));
+        top->addWidget(icons::themedLabel(option.icon, kGold, 24, tile));
         top->addStretch(1);
-        QLabel *mark = icons::label(glyph::ring, kGrey, 20, tile);
+        auto *mark = new QLabel(tile);
         top->addWidget(mark);
         live_part::add(tile, [tile, mark, value, selected] {
             const bool isSelected = value == selected();
@@ -416,8 +441,8 @@ QWidget *appearanceSelector(const std::function<QString()> &selected, const std:
             live_part::setSheet(tile, QStringLiteral("QFrame#%1 { background: %2; border: %3px solid %4; border-radius: 16px; }")
                                           .arg(tile->objectName(), isSelected ? rgba(kGold, 30) : QStringLiteral("transparent"))
                                           .arg(isSelected ? 2 : 1)
-                                          .arg(isSelected ? kGold.name() : borderColor()));
-            icons::setLabelGlyph(mark, isSelected ? glyph::checkCircle : glyph::ring, isSelected ? kGreen : kGrey, 20);
+                                          .arg(isSelected ? kGold.name() : QStringLiteral("palette(mid)")));
+            icons::setThemedLabelGlyph(mark, isSelected ? glyph::checkCircle : glyph::ring, isSelected ? kGreen : kGrey, 20);
         });
         column->addLayout(top);
         column->addWidget(text(kurdish(QString::fromLatin1(option.title)), tile, 10, true));

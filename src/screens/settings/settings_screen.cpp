@@ -79,6 +79,7 @@ void SettingsScreen::onStateChanged()
         m_reloadSeen = false;
         if (!m_saving) {
             loadValues();
+            m_valuesDue = true;
             m_redraw->request();
         }
         return;

@@ -114,6 +114,9 @@ private:
     // What the page was last drawn with, and whether a reload of the state is under way.
     QString m_drawnLanguage;
     bool m_drawnLightTheme = true;
+    // Values loaded again since the page was last drawn.
+    bool m_valuesDue = false;
+    QWidget *m_appearance = nullptr;
     bool m_reloadSeen = false;
     // Shows the page anew for a reload, a language or a theme change; a hidden page when next shown.
     PageRefresh *m_redraw = nullptr;

@@ -171,8 +171,17 @@ void SettingsScreen::showPage()
     if (!content)
         return;
     const bool themeChanged = m_drawnLightTheme != isLightTheme;
+    const bool themeAlone = themeChanged && !m_valuesDue && m_drawnLanguage == ZeltoI18n::language();
     m_drawnLanguage = ZeltoI18n::language();
     m_drawnLightTheme = isLightTheme;
+    if (themeAlone) {
+        // The page's sheets hold the colours of both themes and the switch has styled them again:
+        // only the theme choice and the inks are drawn anew.
+        live_part::showAll(m_appearance);
+        reapplyInk(content);
+        return;
+    }
+    m_valuesDue = false;
     const bool rtl = ZeltoI18n::isRtl(m_selectedLanguage);
     content->setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
     live_part::showAll(content);
@@ -415,7 +424,7 @@ void SettingsScreen::fillPartnerLogos(QWidget *holder)
         auto *cell = new QWidget(holder);
         cell->setObjectName(QStringLiteral("partnerLogo_%1").arg(i));
         cell->setFixedSize(96, 52);
-        auto *fallback = icons::label(glyph::brokenImage, kGrey, 22);
+        auto *fallback = icons::themedLabel(glyph::brokenImage, kGrey, 22);
         fallback->setAlignment(Qt::AlignCenter);
         auto *image = new SafeDataUriImage(m_partnerLogos.at(i), SafeDataUriImage::Fit::contain, 190, 100,
                                            SafeImageUploadService::mainLogoStoredBytes, fallback, cell);
@@ -464,10 +473,9 @@ void SettingsScreen::buildAppearance(QWidget *content, QVBoxLayout *layout)
     QVBoxLayout *column = nullptr;
     layout->addWidget(panels::settingsPanel(content, &column));
     QWidget *panel = column->parentWidget();
-    column->addWidget(panels::appearanceSelector(
-        [this] { return m_selectedTheme; },
-        [this](const QString &mode) { selectThemeMode(mode); },
-        panel));
+    m_appearance = panels::appearanceSelector([this] { return m_selectedTheme; },
+                                              [this](const QString &mode) { selectThemeMode(mode); }, panel);
+    column->addWidget(m_appearance);
     column->addWidget(panels::infoBanner(
         glyph::sparkle, kGold, QStringLiteral("Davazerovovu Light & Dark Workspace"),
         QStringLiteral("دۆخی ڕووناک و ڕەش هەردووکیان لە Dashboard، POS، وەسڵ، Dialog، Drawer و Settings بە یەک ستاندارد جێبەجێ دەبن."), panel));
@@ -524,7 +532,7 @@ void SettingsScreen::buildSecurity(QWidget *content, QVBoxLayout *layout)
     QWidget *panel = column->parentWidget();
     column->addWidget(liveLabel(kurdish(QStringLiteral("PIN ـی نوێ (4 ژمارە)")), panel, 8.5, false, kGrey));
     auto *pinRow = new QHBoxLayout;
-    pinRow->addWidget(icons::label(glyph::lock, kGold, 20, panel));
+    pinRow->addWidget(icons::themedLabel(glyph::lock, kGold, 20, panel));
     auto *pin = new QLineEdit(m_pin, panel);
     pin->setObjectName(QStringLiteral("pinEditor"));
     pin->setMaxLength(4);
@@ -551,7 +559,7 @@ void SettingsScreen::buildSecurity(QWidget *content, QVBoxLayout *layout)
 
     column->addWidget(liveLabel(kurdish(QStringLiteral("ماوەی بەردەوامبوونی چوونەژوورەوە")), panel, 8.5, false, kGrey));
     auto *lockRow = new QHBoxLayout;
-    lockRow->addWidget(icons::label(glyph::timer, kGold, 20, panel));
+    lockRow->addWidget(icons::themedLabel(glyph::timer, kGold, 20, panel));
     auto *autoLock = new QComboBox(panel);
     autoLock->setObjectName(QStringLiteral("autoLockChoice"));
     for (int seconds : kAutoLockChoices)
@@ -636,7 +644,7 @@ void SettingsScreen::buildQuickExpense(QWidget *content, QVBoxLayout *layout)
 
     column->addWidget(liveLabel(kurdish(QStringLiteral("والێتی پارەدان")), panel, 8.5, false, kGrey));
     auto *walletRow = new QHBoxLayout;
-    walletRow->addWidget(icons::label(glyph::wallet, kGold, 20, panel));
+    walletRow->addWidget(icons::themedLabel(glyph::wallet, kGold, 20, panel));
     auto *choice = new QComboBox(panel);
     choice->setObjectName(QStringLiteral("expenseWalletChoice"));
     // The wallets are a list: the choice's items are set anew in place, the chosen one kept.

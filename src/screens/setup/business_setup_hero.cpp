@@ -210,12 +210,14 @@ QWidget *BusinessSetupScreen::_languageChoice(const QString &code, const QString
     auto *row = new QHBoxLayout(choice);
     row->setContentsMargins(6, 5, 12, 5);
     row->setSpacing(7);
-    QLabel *badgeLabel = latinLabel(badge, choice, 7.5, true, selected ? kDarkInk : kGold);
+    const QColor badgeInk = selected ? kDarkInk : kGold;
+    QLabel *badgeLabel = latinLabel(badge, choice, 7.5, true, badgeInk);
     badgeLabel->setAlignment(Qt::AlignCenter);
     badgeLabel->setFixedSize(26, 22);
-    badgeLabel->setStyleSheet(badgeLabel->styleSheet()
-                              + QStringLiteral(" background: %1; border-radius: 7px;")
-                                    .arg(selected ? QStringLiteral("rgba(7,16,25,40)") : QStringLiteral("rgba(216,163,62,36)")));
+    setInk(badgeLabel, badgeInk, inkMinimum(7.5),
+           QStringLiteral("color: %1; background: ")
+               + (selected ? QStringLiteral("rgba(7,16,25,40)") : QStringLiteral("rgba(216,163,62,36)"))
+               + QStringLiteral("; border-radius: 7px;"));
     row->addWidget(badgeLabel);
     const bool rtlName = ZeltoI18n::isRtlLanguage(code);
     QLabel *name = label(nativeName, choice, code == QLatin1String("fa") ? 10.8 : 9.2, true,
@@ -472,9 +474,11 @@ QWidget *BusinessSetupScreen::_heroConsole()
         iconGuard->setStyleSheet(iconGuard->styleSheet()
                                  + QStringLiteral(" background: %1; border: 1px solid %2; border-radius: 13px;")
                                        .arg(rgba(accent, 34), rgba(accent, 60)));
+        // Through the ink, which shades them again whenever they are shown.
+        inkIcon(iconGuard, accent);
         iconGuard->setProperty("glyph", int(done ? glyph::rocket : glyph::dashboard));
         percentGuard->setText(format::percentText(value, language));
-        percentGuard->setStyleSheet(QStringLiteral("color: %1;").arg(accent.name()));
+        setInk(percentGuard, accent, inkMinimum(22));
         progressGuard->setValue(steps);
         progressGuard->setStyleSheet(progressStyle(accent, light, 4));
         complete->setText(QString::number(steps) + QStringLiteral("/8"));

@@ -5,6 +5,7 @@
 #include "widgets/page_stack.h"
 #include "core/format/bidi.h"
 #include "core/i18n/zelto_i18n.h"
+#include "core/theme/zelto_theme.h"
 #include "core/registry/app_module_registry.h"
 #include "screens/access/access_kit.h"
 #include "screens/backup/backup_center_screen.h"
@@ -13,6 +14,7 @@
 #include "screens/setup/business_setup_background.h"
 #include "widgets/icon.h"
 #include "widgets/full_page.h"
+#include "widgets/theme_apply.h"
 #include "services/images/safe_image_upload_service.h"
 
 #include <QApplication>
@@ -220,10 +222,6 @@ const QList<std::pair<const char *, const char *>> &turkishTable()
         {"Invoices, estimates, statements, PDF and management reporting.", "Faturalar, teklifler, hesap ekstreleri, PDF ve yönetim raporlaması."},
         {"Security & continuity", "Güvenlik ve süreklilik"},
         {"PIN protection, backup, restore and protected business identity.", "PIN koruması, yedekleme, geri yükleme ve korunan işletme kimliği."},
-        {"Create identity", "Kimliği oluştur"},
-        {"Configure business", "İşletmeyi yapılandır"},
-        {"Start operations", "Operasyonları başlat"},
-        {"Control & report", "Kontrol et ve raporla"},
         {"How you get started", "Nasıl başlarsınız?"},
         {"This catalog gives you an immediate view of how ZELTO connects sales, inventory, finance, customers, suppliers, documents, "
          "reporting and protection as one operating system.",
@@ -263,10 +261,15 @@ BusinessSetupScreen::BusinessSetupScreen(AppState &appState, QWidget *parent)
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     outer->addWidget(m_scroll);
     rebuild();
-    // A change of language or theme made elsewhere draws the page again.
+    // A change of language or theme made elsewhere draws the page again, in the theme the program
+    // shows: a new theme mode is put on the program first (the root window puts it there a moment
+    // later and then finds nothing to change), or the page would mix the two themes.
     connect(&state, &AppState::changed, this, [this] {
-        if (layoutKey() != m_builtKey)
-            rebuild();
+        if (layoutKey() == m_builtKey)
+            return;
+        if (isLightTheme != (state.themeMode != QLatin1String("dark")))
+            applyInterfaceLanguage(state.appLanguage, state.themeMode);
+        rebuild();
     });
     // The setup always opens in the dark theme, right after its first frame.
     QTimer::singleShot(0, this, [this] {
@@ -363,7 +366,11 @@ int BusinessSetupScreen::contentWidth() const
 
 bool BusinessSetupScreen::lightTheme() const
 {
-    return state.themeMode == QLatin1String("light");
+    // The page is a dark showcase in both themes: its backdrop, bands, hero and consoles are dark,
+    // so the parts that would follow the theme take their dark look too (light pills, tiles and
+    // cards on the dark page read as a mix of two themes, and their inks as faint text). The
+    // chosen theme is stored and is the program's from the login screen on.
+    return false;
 }
 
 QString BusinessSetupScreen::fixedLabel(const QString &label, const QString &turkish) const

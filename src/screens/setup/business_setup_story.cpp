@@ -117,10 +117,13 @@ QWidget *BusinessSetupScreen::_setupReadinessBar()
         iconGuard->setStyleSheet(iconGuard->styleSheet()
                                  + QStringLiteral(" background: %1; border: 1px solid %2; border-radius: 13px;")
                                        .arg(rgba(accent, 34), rgba(accent, 60)));
+        // Through the ink, which shades them again whenever they are shown.
+        inkIcon(iconGuard, accent);
         percentGuard->setText(format::percentText(value, language));
         percentGuard->setProperty("complete", value == 100);
-        percentGuard->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 11px; padding: 3px 8px;")
-                                        .arg(accent.name(), rgba(accent, 28), rgba(accent, 80)));
+        setInk(percentGuard, accent, inkMinimum(11),
+               QStringLiteral("color: %1; background: ") + rgba(accent, 28) + QStringLiteral("; border: 1px solid ") + rgba(accent, 80)
+                   + QStringLiteral("; border-radius: 11px; padding: 3px 8px;"));
         progressGuard->setValue(steps);
         progressGuard->setStyleSheet(QStringLiteral("QProgressBar { border: none; background: %1; border-radius: 3px; }"
                                                     " QProgressBar::chunk { background: %2; border-radius: 3px; }")
@@ -341,13 +344,13 @@ QWidget *BusinessSetupScreen::_professionalCatalogShowcase()
                                  start, pt(11), true, kInk));
     struct StartStep {
         char16_t icon;
-        const char *en, *ku, *ar, *fa;
+        QString title;
     };
     const StartStep startSteps[] = {
-        {glyph::badge, "Create identity", "ناسنامە دروست بکە", "أنشئ الهوية", "ایجاد هویت"},
-        {glyph::tune, "Configure business", "بیزنس ڕێکبخە", "اضبط المشروع", "تنظیم کسب\u200cوکار"},
-        {glyph::rocketLaunch, "Start operations", "کار دەست پێ بکە", "ابدأ العمليات", "شروع عملیات"},
-        {glyph::insights, "Control & report", "کۆنترۆڵ و ڕاپۆرت", "الرقابة والتقارير", "کنترل و گزارش"},
+        {glyph::badge, ZeltoI18n::translateFor(m_language, QStringLiteral("ناسنامە دروست بکە"))},
+        {glyph::tune, ZeltoI18n::translateFor(m_language, QStringLiteral("بیزنس ڕێکبخە"))},
+        {glyph::rocketLaunch, ZeltoI18n::translateFor(m_language, QStringLiteral("کار دەست پێ بکە"))},
+        {glyph::insights, ZeltoI18n::translateFor(m_language, QStringLiteral("کۆنترۆڵ و ڕاپۆرت"))},
     };
     auto *steps = new QWidget;
     auto *stepGrid = new showcase::TileGridLayout({{820, 4}, {460, 2}}, 8, steps);
@@ -362,8 +365,7 @@ QWidget *BusinessSetupScreen::_professionalCatalogShowcase()
         auto *stack = new QVBoxLayout;
         stack->setSpacing(1);
         stack->addWidget(latinLabel(showcase::twoDigits(number), tile, 8, true, kGold));
-        stack->addWidget(label(shown(QString::fromUtf8(step.ku), QString::fromUtf8(step.ar), QString::fromUtf8(step.en), QString::fromUtf8(step.fa)),
-                               tile, pt(9), true, kInk));
+        stack->addWidget(label(step.title, tile, pt(9), true, kInk));
         row->addLayout(stack, 1);
         stepGrid->addWidget(tile);
     }

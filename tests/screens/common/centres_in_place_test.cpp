@@ -1,6 +1,6 @@
-// The professional centres are made once: a language switch, a theme switch, a read beside the
-// window and a refresh after a write show the same widgets anew, and the centre then matches one
-// made fresh in that language and theme.
+// The professional centres are made once: a language switch, a theme switch, a reload of the
+// state, a read beside the window and a refresh after a write show the same widgets anew, and
+// the centre then matches one made fresh in that language and theme.
 #include "state/app_state.h"
 #include "screens/common/centre_frame.h"
 #include "screens/aftersales/after_sales_control_center_screen.h"
@@ -165,6 +165,8 @@ TEST_F(CentresInPlace, KeepTheirWidgetsAcrossSwitchesReadsAndWrites)
             SCOPED_TRACE(language);
             screenChecks::useLanguageAndTheme(state, QString::fromLatin1(language),
                                               QString::fromLatin1(language[0] == 'e' ? "dark" : "light"));
+            settle();
+            state.reload();
             settle();
             live->load();
             ASSERT_TRUE(pageMakeup::waitFor([&] { return !live->isLoading(); }));

@@ -1,5 +1,6 @@
 #include "app/navigator.h"
 #include "core/errors.h"
+#include "core/theme/zelto_theme.h"
 #include "platform/image_picker.h"
 #include "screens/access/showcase_kit.h"
 #include "screens/backup/backup_center_screen.h"
@@ -8,6 +9,7 @@
 #include "screens/setup/business_setup_screen.h"
 #include "support/screen_checks.h"
 #include "support/access_screen_fixture.h"
+#include "widgets/theme_apply.h"
 #include "widgets/zelto_brand.h"
 #include "services/database/numbered_documents.h"
 #include "services/database/owner_money.h"
@@ -21,6 +23,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -378,6 +381,60 @@ TEST_F(BusinessSetupTest, TheThemeControlAlternatesAndSavesTheMode)
     EXPECT_EQ(screen->findChild<QPushButton *>(QStringLiteral("setupThemeControl"))->property("glyph").toInt(), 0xe51c); // moon
     click(screen, "setupThemeControl");
     EXPECT_EQ(setting("app_theme_mode"), QStringLiteral("dark"));
+}
+
+// What each widget of the page is drawn with: its own sheet and the colours its style gave it.
+QStringList looksOf(QWidget *page)
+{
+    QStringList looks;
+    auto *content = page->findChild<QWidget *>(QStringLiteral("setupContent"));
+    for (QWidget *widget : content->findChildren<QWidget *>()) {
+        const QPalette colours = widget->palette();
+        QStringList roles;
+        for (const auto role : {QPalette::Window, QPalette::WindowText, QPalette::Base, QPalette::Text,
+                                QPalette::Button, QPalette::ButtonText})
+            roles << colours.color(role).name(QColor::HexArgb);
+        looks << QStringLiteral("%1 %2 {%3} %4")
+                     .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName(),
+                          widget->styleSheet(), roles.join(QLatin1Char(' ')));
+    }
+    return looks;
+}
+
+TEST_F(BusinessSetupTest, ALiveThemeSwitchGivesThePageTheLookItHasWhenOpenedInThatTheme)
+{
+    // As the root window does, the state's theme reaches the program after the current event.
+    QObject root;
+    QObject::connect(&state, &AppState::changed, &root, [this] {
+        QTimer::singleShot(0, [this] { applyInterfaceLanguage(state.appLanguage, state.themeMode); });
+    });
+    QApplication::processEvents();
+    ASSERT_EQ(state.themeMode, QStringLiteral("dark"));
+    applyInterfaceLanguage(state.appLanguage, state.themeMode);
+    for (const char *mode : {"light", "dark"}) {
+        click(screen, "setupThemeControl");
+        QApplication::processEvents();
+        ASSERT_EQ(state.themeMode, QLatin1String(mode));
+        ASSERT_EQ(isLightTheme, QLatin1String(mode) == QLatin1String("light"));
+        // The same page opened in that theme, at the same size (shown without running the event
+        // loop, which would let it switch to the dark theme as a page does on opening).
+        Navigator opened;
+        opened.resize(navigator.size());
+        auto *fresh = new BusinessSetupScreen(state);
+        opened.push(fresh);
+        opened.show();
+        const QStringList live = looksOf(screen);
+        const QStringList expected = looksOf(fresh);
+        ASSERT_EQ(live.size(), expected.size()) << mode;
+        QStringList mixed;
+        for (qsizetype i = 0; i < live.size(); ++i) {
+            if (live.at(i) != expected.at(i))
+                mixed << live.at(i) + QStringLiteral("\n  opened: ") + expected.at(i);
+        }
+        EXPECT_TRUE(mixed.isEmpty()) << mode << ": " << mixed.size() << " widgets differ, first:\n"
+                                     << mixed.mid(0, 4).join(QLatin1Char('\n')).toStdString();
+    }
+    applyInterfaceLanguage(state.appLanguage, QStringLiteral("light"));
 }
 
 // ---- Showcase panels ----
