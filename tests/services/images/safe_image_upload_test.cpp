@@ -223,6 +223,13 @@ TEST(EncodeFile, LabelsAndMessagesFollowTheLanguage)
         EXPECT_EQ(S::_localizedLabel(QStringLiteral("Business logo")), QStringLiteral("لوگوی کسبوکار"));
         EXPECT_EQ(S::_localizedLabel(QStringLiteral("Partner logo x")), QStringLiteral("Partner logo x"));
     }
+    {
+        // Turkish has forms of its own rather than the English ones.
+        LanguageScope turkish("tr");
+        EXPECT_EQ(S::encodeFile(empty, QStringLiteral("Business logo"), 100).message,
+                  QStringLiteral("İşletme logosu boş bir dosya."));
+        EXPECT_EQ(S::_localizedLabel(QStringLiteral("Partner logo 3")), QStringLiteral("Ortak logosu 3"));
+    }
 }
 
 // A picker that hands out prepared images, or fails.
