@@ -51,21 +51,9 @@ QSet<const QObject *> &deferredRoots()
     return roots;
 }
 
-// The roots of the parts drawn anew on every switch, left out of the walks for good.
-QSet<const QObject *> &redrawnRoots()
-{
-    static QSet<const QObject *> roots;
-    return roots;
-}
-
 bool deferred(const QWidget *widget)
 {
     return deferredRoots().contains(widget);
-}
-
-bool redrawn(const QWidget *widget)
-{
-    return redrawnRoots().contains(widget);
 }
 
 // Holds a language change back from a deferred part: Qt passes one from a widget to all below it.
@@ -78,7 +66,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         return event->type() == QEvent::LanguageChange
-               && (deferredRoots().contains(watched) || redrawnRoots().contains(watched));
+               && deferredRoots().contains(watched);
     }
 };
 
@@ -97,7 +85,7 @@ void sendDown(QWidget *root, QEvent::Type type, bool intoDeferred)
     QList<QPointer<QWidget>> pending{root};
     while (!pending.isEmpty()) {
         QPointer<QWidget> widget = pending.takeLast();
-        if (!widget || (widget != root && (redrawn(widget) || (!intoDeferred && deferred(widget)))))
+        if (!widget || (widget != root && !intoDeferred && deferred(widget)))
             continue;
         QCoreApplication::sendEvent(widget, &event);
         if (!widget)
@@ -131,8 +119,6 @@ void restyleDown(QWidget *root, bool intoDeferred)
         if (!widget)
             continue;
         if (widget != root) {
-            if (redrawn(widget))
-                continue;
             if (deferred(widget) && !intoDeferred) {
                 restyleDue().insert(widget);
                 continue;
@@ -261,11 +247,6 @@ void keepRoot(QSet<const QObject *> &roots, QWidget *root)
 void deferLanguageChanges(QWidget *root)
 {
     keepRoot(deferredRoots(), root);
-}
-
-void redrawnOnEverySwitch(QWidget *root)
-{
-    keepRoot(redrawnRoots(), root);
 }
 
 bool languageChangesDeferred(const QWidget *root)

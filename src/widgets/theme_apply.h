@@ -27,11 +27,6 @@ void deferLanguageChanges(QWidget *root);
 bool languageChangesDeferred(const QWidget *root);
 void catchUpDeferred(QWidget *root);
 
-// Leaves the widget, with all below it, out of every language and font change for good: its owner
-// draws it anew in each language and theme (a page's content that is rebuilt on every switch), so
-// the changes would only reach widgets about to be thrown away.
-void redrawnOnEverySwitch(QWidget *root);
-
 // A style sheet of a widget's own that holds its rules for both themes: `both` in each, `light` and
 // `dark` in the theme they name, under the selector (the widget itself and all below it for "*").
 // The theme is read from a flag that a switch puts on every window, so a switch only polishes the
