@@ -3,6 +3,7 @@
 #include "models/party_balances.h"
 #include "core/i18n/stored_word_groups.h"
 #include "core/i18n/zelto_i18n.h"
+#include "core/format/format.h"
 
 #include <QRegularExpression>
 
@@ -155,6 +156,20 @@ QList<WalletAccount> currencyWallets(const QList<WalletAccount> &wallets, const 
         if (wallet.id && wallet.currency == currency)
             found << wallet;
     return found;
+}
+
+QString startingCurrency(const QString &local, const QStringList &offered, const QList<WalletAccount> &wallets,
+                         double tomanPerUsd, double usdRate)
+{
+    const auto usable = [&](const QString &code) {
+        return format::baseRateForCurrency(code, tomanPerUsd, usdRate) > 0 && !currencyWallets(wallets, code).isEmpty();
+    };
+    if (usable(local))
+        return local;
+    for (const QString &code : offered)
+        if (code != local && usable(code))
+            return code;
+    return local;
 }
 
 } // namespace expense_rules

@@ -507,7 +507,9 @@ void ExpensesScreen::keyPressEvent(QKeyEvent *event)
 NewExpenseSheet::NewExpenseSheet(AppState &state, std::optional<qint64> presetWalletId, QWidget *parent)
     : wallet_sheets::WalletSheet(state, tr_(QStringLiteral("تۆمارکردنی خەرجی نوێ")),
                                  tr_(QStringLiteral("خەرجییەکە ڕاستەوخۆ لە حسابات و باڵانسی صندوق کەم دەکرێتەوە.")), parent)
-    , m_currency(format::primaryLocalCurrencyForLanguage(state.language()))
+    , m_currency(startingCurrency(format::primaryLocalCurrencyForLanguage(state.language()),
+                                  format::commercialCurrenciesForLanguage(state.language()), state.wallets, state.tomanPerUsd,
+                                  state.usdRate))
     , m_category(kGeneral)
 {
     setObjectName(QStringLiteral("newExpenseSheet"));
@@ -701,7 +703,8 @@ void NewExpenseSheet::save()
         return;
     }
     if (amount > m_state.walletBalances.value(*wallet->id, 0)) {
-        const QString name = wallet->name;
+        // The seeded wallets are stored under English words ("Cash • IQD"): named in the page's language.
+        const QString name = ZeltoStoredWords::text(wallet->name, language);
         showMessage(ZeltoI18n::pick(QStringLiteral("باڵانسی ") + name + QStringLiteral(" بۆ ئەم خەرجییە بەس نییە."),
                                     QStringLiteral("رصيد ") + name + QStringLiteral(" غير كافٍ لهذا المصروف."),
                                     QStringLiteral("موجودی ") + name + QStringLiteral(" برای این هزینه کافی نیست."),

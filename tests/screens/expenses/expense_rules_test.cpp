@@ -142,3 +142,28 @@ TEST(ExpenseCategories, ShownInTheLanguageWithTheirOwnWording)
     EXPECT_EQ(categoryLabel(kAllCategories, QStringLiteral("ar")), QStringLiteral("الكل"));
     EXPECT_EQ(categoryLabel(QStringLiteral("بازاڕگەری"), QStringLiteral("tr")), QStringLiteral("Pazarlama"));
 }
+
+TEST(ExpenseSheet, StartsOnAUsableCurrency)
+{
+    const QList<WalletAccount> wallets{wallet(1, QStringLiteral("Cash • IQD"), QStringLiteral("Cash")),
+                                       wallet(2, QStringLiteral("Cash • USD"), QStringLiteral("Cash"), QStringLiteral("USD")),
+                                       wallet(3, QStringLiteral("Cash • TRY"), QStringLiteral("Cash"), QStringLiteral("TRY"))};
+    const QList<WalletAccount> noDollar{wallets.at(0), wallets.at(2)};
+    const struct {
+        QString local;
+        QStringList offered;
+        QList<WalletAccount> wallets;
+        QString expected;
+    } cases[] = {
+        // The local currency with a rate and a wallet stays.
+        {QStringLiteral("IQD"), {QStringLiteral("IQD"), QStringLiteral("USD")}, wallets, QStringLiteral("IQD")},
+        // No lira rate: the dollar cashbox.
+        {QStringLiteral("TRY"), {QStringLiteral("TRY"), QStringLiteral("USD")}, wallets, QStringLiteral("USD")},
+        // No wallet in the local currency: the next offered one that has one.
+        {QStringLiteral("USD"), {QStringLiteral("USD"), QStringLiteral("IQD")}, {wallets.at(0)}, QStringLiteral("IQD")},
+        // Nothing usable: the local currency, so the sheet says what is missing.
+        {QStringLiteral("TRY"), {QStringLiteral("TRY"), QStringLiteral("USD")}, noDollar, QStringLiteral("TRY")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(startingCurrency(c.local, c.offered, c.wallets, 0, 1310), c.expected) << c.local.toStdString();
+}

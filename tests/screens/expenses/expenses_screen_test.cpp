@@ -78,7 +78,7 @@ TEST_F(ExpensesTest, SheetChecksThenRecordsTheExpenseWithItsNote)
         type(sheet, "expenseTitleField", QStringLiteral("Shop rent"));
         type(sheet, "expenseAmountField", QStringLiteral("100,000.5"));
         click(sheet, "saveExpenseButton");
-        EXPECT_EQ(sheet->lastMessage(), QStringLiteral("باڵانسی FIB بۆ ئەم خەرجییە بەس نییە."));
+        EXPECT_EQ(sheet->lastMessage(), QStringLiteral("باڵانسی ئێف ئای بی بۆ ئەم خەرجییە بەس نییە."));
         type(sheet, "expenseAmountField", QStringLiteral("100,000"));
         sheet->chooseCategory(QStringLiteral("کرێ و شوێن"));
         type(sheet, "expenseNoteField", QStringLiteral("  May  "));
@@ -134,7 +134,7 @@ TEST_F(ExpensesTest, MethodAndCurrencyPickThePreferredWallet)
     type(&sheet, "expenseTitleField", QStringLiteral("Fuel"));
     type(&sheet, "expenseAmountField", QStringLiteral("1"));
     sheet.save();
-    EXPECT_EQ(sheet.lastMessage(), QStringLiteral("باڵانسی Cash • USD بۆ ئەم خەرجییە بەس نییە."));
+    EXPECT_EQ(sheet.lastMessage(), QStringLiteral("باڵانسی کاش • USD بۆ ئەم خەرجییە بەس نییە."));
 }
 
 TEST_F(ExpensesTest, PersianTomanWithoutARateStopsAtTheRateMessage)
@@ -145,16 +145,47 @@ TEST_F(ExpensesTest, PersianTomanWithoutARateStopsAtTheRateMessage)
     fund(toman, QStringLiteral("TOMAN"), 1000, 1);
     NewExpenseSheet sheet(state, std::nullopt, nullptr);
     sheet.show();
+    // Without a toman rate the sheet starts on the dollar cashbox.
+    EXPECT_EQ(sheet.currency(), QStringLiteral("USD"));
+    sheet.chooseCurrency(QStringLiteral("TOMAN"));
     EXPECT_EQ(sheet.currency(), QStringLiteral("TOMAN"));
     EXPECT_EQ(sheet.selectedWalletId(), toman);
     type(&sheet, "expenseTitleField", QStringLiteral("Rent"));
     type(&sheet, "expenseAmountField", QStringLiteral("2000"));
     sheet.save();
-    EXPECT_EQ(sheet.lastMessage(), QStringLiteral("موجودی Cash • TOMAN برای این هزینه کافی نیست."));
+    EXPECT_EQ(sheet.lastMessage(), QStringLiteral("موجودی نقدی • TOMAN برای این هزینه کافی نیست."));
     type(&sheet, "expenseAmountField", QStringLiteral("10"));
     sheet.save();
     EXPECT_EQ(sheet.lastMessage(), tr_(QStringLiteral("نرخی")) + QStringLiteral(" TOMAN ") + tr_(QStringLiteral("دیاری نەکراوە.")));
     EXPECT_TRUE(folder.database().getExpenses().isEmpty());
+}
+
+// A Turkish shop trades in lira and dollars; with no lira rate yet its money is in the dollar
+// cashbox, where the first expense must go.
+TEST_F(ExpensesTest, TurkishShopWithoutALiraRateRecordsTheFirstExpenseFromItsDollarCashbox)
+{
+    state.setAppLanguage(QStringLiteral("tr"));
+    ZeltoI18n::setLanguage(QStringLiteral("tr"));
+    const qint64 usd = walletId(folder.database(), QStringLiteral("Cash • USD"));
+    fund(usd, QStringLiteral("USD"), 50, 1310);
+    NewExpenseSheet sheet(state, std::nullopt, nullptr);
+    sheet.show();
+    EXPECT_EQ(sheet.currency(), QStringLiteral("USD"));
+    EXPECT_EQ(sheet.selectedWalletId(), usd);
+    type(&sheet, "expenseTitleField", QStringLiteral("Kira"));
+    type(&sheet, "expenseAmountField", QStringLiteral("60"));
+    sheet.save();
+    EXPECT_EQ(sheet.lastMessage(), QStringLiteral("Nakit • USD bu gider için yeterli bakiyeye sahip değil."));
+    type(&sheet, "expenseAmountField", QStringLiteral("20"));
+    sheet.save();
+    EXPECT_TRUE(sheet.saved());
+    const QList<ExpenseRecord> expenses = folder.database().getExpenses();
+    ASSERT_EQ(expenses.size(), 1);
+    EXPECT_EQ(expenses.first().currency, QStringLiteral("USD"));
+    EXPECT_DOUBLE_EQ(expenses.first().exchangeRate, 1310);
+    EXPECT_DOUBLE_EQ(expenses.first().amount, 20 * 1310);
+    EXPECT_EQ(expenses.first().walletId, usd);
+    EXPECT_NEAR(state.walletBalances.value(usd), 30, 1e-9);
 }
 
 TEST_F(ExpensesTest, PanelFollowsTheWatchedWallet)
