@@ -28,6 +28,11 @@ the field. Tables:
     qt_standard_ku: context, source text, Kurdish
 Every data file must also be listed in resources/i18n.qrc. Exit status 1 when anything is missing.
 
+Per-language picks: a call whose first four arguments are string literals, Kurdish first and English
+fourth (ZeltoI18n::pick and the small pickers built on it), and that passes no Turkish literal fifth,
+needs a Turkish entry for its Kurdish or its English text; without one Turkish would show English. A
+statement just before the call that tests for "tr" (a branch of its own for Turkish) stands for it.
+
 Service messages: the text of every error that a service in src/services throws with one whole literal,
 throw StateError(QStringLiteral("...")) and its kin, reaches the screens, which show it translated. Each
 needs an exact entry in Kurdish, Arabic, Persian and Turkish (English texts pass through English); a
@@ -197,6 +202,75 @@ def kurdish_coverage(tables):
         found |= {r[0] for r in tables.get(n, []) if len(r) > 1 and r[1].strip()}
     return found
 
+CALL_OPEN = re.compile(r'(?<![A-Za-z0-9_])[A-Za-z_][A-Za-z0-9_:]*\s*\(')
+TURKISH_BRANCH = re.compile(r'==\s*(?:QLatin1String|QStringLiteral|u)\(?\s*"tr"')
+LITERAL_ARG = re.compile(r'^(?:QStringLiteral\(\s*)?(?:(?:u8|u|L)?"(?:[^"\\]|\\.)*"\s*)+\)?$')
+
+def call_arguments(text, start):
+    """The top-level arguments (stripped source text) of the call whose '(' ends at text[start-1]."""
+    args, depth, i, begin = [], 1, start, start
+    while i < len(text) and depth > 0:
+        c = text[i]
+        if c == '"' or (c == "'" and not text[i - 1].isalnum()):
+            i, _ = skip_string(text, i)
+            continue
+        if text.startswith('//', i):
+            i = text.find('\n', i)
+            i = len(text) if i < 0 else i
+            continue
+        if c in '([{':
+            depth += 1
+        elif c in ')]}':
+            depth -= 1
+            if depth == 0:
+                args.append(text[begin:i].strip())
+                break
+        elif c == ',' and depth == 1:
+            args.append(text[begin:i].strip())
+            begin = i + 1
+        i += 1
+    return args
+
+def literal_value(arg):
+    """The text of an argument made only of string literals, else None."""
+    if not LITERAL_ARG.match(arg):
+        return None
+    return ''.join(decode(m) for m in re.findall(r'"((?:[^"\\]|\\.)*)"', arg))
+
+def previous_statement(text, at):
+    """The statement before the one that holds text[at], when it ends with ';'."""
+    def boundary(end):
+        return max(text.rfind(c, 0, end) for c in ';{}')
+    start = boundary(at)
+    if start < 0 or text[start] != ';':
+        return ''
+    return text[boundary(start) + 1:start]
+
+def four_literal_picks():
+    """(path, line, Kurdish, English) of every per-language pick call without a Turkish literal."""
+    for folder, _, files in os.walk(SRC):
+        for name in sorted(files):
+            if not name.endswith(('.cpp', '.h')):
+                continue
+            path = os.path.join(folder, name)
+            with open(path, encoding='utf-8') as f:
+                text = f.read()
+            if not ARABIC.search(text):
+                continue
+            for m in CALL_OPEN.finditer(text):
+                args = call_arguments(text, m.end())
+                if len(args) < 4:
+                    continue
+                values = [literal_value(a) for a in args[:4]]
+                if None in values or not ARABIC.search(values[0]) or ARABIC.search(values[3]):
+                    continue
+                if len(args) > 4 and (literal_value(args[4]) or '').strip():
+                    continue
+                # A statement of its own for Turkish just before the call stands for its Turkish form.
+                if TURKISH_BRANCH.search(previous_statement(text, m.start())):
+                    continue
+                yield os.path.relpath(path, ROOT), text.count('\n', 0, m.start()) + 1, values[0], values[3]
+
 def main():
     problems = []
     tables = load_tables(problems)
@@ -214,6 +288,11 @@ def main():
         missing = [lang for lang in ('ar', 'fa', 'en', 'tr') if text not in covered[lang]]
         if missing:
             problems.append('%s:%d: %s  (missing: %s)' % (path, line, text, ', '.join(missing)))
+    for path, line, kurdish_text, english in four_literal_picks():
+        checked += 1
+        if not {kurdish_text, english} & covered['tr']:
+            problems.append('%s:%d: "%s" picks among four literals with no Turkish  (missing: tr)'
+                            % (path, line, kurdish_text))
     kurdish = kurdish_coverage(tables)
     neutral = {lang: {r[0] for r in tables.get('neutral_' + lang, []) if len(r) > 1 and r[1].strip()}
                for lang in ('ar', 'fa')}

@@ -1,4 +1,6 @@
 #include "core/registry/app_module_registry.h"
+#include "core/i18n/zelto_i18n.h"
+#include "core/i18n/zelto_language_pack.h"
 #include "core/registry/industry_profiles.h"
 #include "support/qt_printers.h"
 
@@ -55,6 +57,25 @@ TEST(AppModuleRegistry, LabelsResolvePerLanguage)
     EXPECT_FALSE(turkish.contains(QChar(0x0641))) << "Turkish never falls back to Arabic script";
     for (const char *language : {"ku", "ar", "fa", "en", "tr"})
         EXPECT_TRUE(AppModuleRegistry::byId(38)->localizedTitle(QString::fromLatin1(language)).isEmpty());
+}
+
+// Every section and group label has a Turkish form of its own in the Turkish pack, filed under its
+// Kurdish text, so Turkish never falls back to English or to a word-by-word rendering.
+TEST(AppModuleRegistry, EveryLabelHasItsOwnTurkishForm)
+{
+    QList<AppLocalizedLabel> labels;
+    for (const auto &module : AppModuleRegistry::visibleModules())
+        labels << module.title << module.subtitle;
+    for (const auto group : AppModuleRegistry::groups())
+        labels << AppModuleRegistry::groupTitle(group) << AppModuleRegistry::groupSubtitle(group);
+    for (const AppLocalizedLabel &label : labels) {
+        const std::optional<QString> own = ZeltoLanguagePackRegistry::translate(QStringLiteral("tr"), label.ku);
+        ASSERT_TRUE(own.has_value()) << label.ku.toStdString();
+        const QString turkish = label.resolve(QStringLiteral("tr"));
+        EXPECT_EQ(turkish, *own) << label.ku.toStdString();
+        EXPECT_NE(turkish, label.en) << label.ku.toStdString();
+        EXPECT_FALSE(ZeltoI18n::containsArabicScript(turkish)) << turkish.toStdString();
+    }
 }
 
 TEST(AppModuleRegistry, CommandLabelOnlyInEnglish)

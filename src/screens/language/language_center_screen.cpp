@@ -314,11 +314,12 @@ void LanguageCenterScreen::_switchLanguage(const QString &code)
     if (m_add)
         m_add->setEnabled(false);
     try {
+        m_heardLanguageChange = false;
         m_state.setAppLanguage(code);
-        // Without the shell around, nothing else moves the interface to the new language.
-        // The state already switched the engine; the direction follows the pack's own.
+        // Inside the shell the state's listeners move the interface to the new language and this
+        // page hears of it; without the shell nothing else does, also when the direction stays.
         const bool rtl = ZeltoI18n::isRtl(m_state.appLanguage);
-        if (ZeltoI18n::language() != ZeltoI18n::normalizeLanguage(m_state.appLanguage)
+        if (!m_heardLanguageChange || ZeltoI18n::language() != ZeltoI18n::normalizeLanguage(m_state.appLanguage)
             || (QApplication::layoutDirection() == Qt::RightToLeft) != rtl)
             applyInterfaceLanguage(m_state.appLanguage, m_state.themeMode);
         if (guard) {
@@ -437,6 +438,8 @@ std::optional<QString> LanguageCenterScreen::runDefaultInstallDialog()
 void LanguageCenterScreen::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        m_heardLanguageChange = true;
     if (event->type() == QEvent::LanguageChange && !m_loading && m_error.isEmpty())
         rebuild();
 }

@@ -112,6 +112,9 @@ private:
 
     bool m_loading = true;
     bool m_busy = false;
+    // Set by a language change that reaches the page, so that a switch knows whether the
+    // interface already follows it.
+    bool m_heardLanguageChange = false;
     QString m_error;
     QList<QVariantMap> m_rows;
 

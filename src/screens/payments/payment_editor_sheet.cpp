@@ -294,7 +294,8 @@ void PaymentEditorSheet::refresh()
     } else if (m_model.invoice) {
         m_summary->setText(format::isolateNumbers(ZeltoStoredWords::text(m_model.invoice->customerName) + QStringLiteral(" • ") + m_model.invoice->invoiceNo
                                                   + ZeltoI18n::pick(QStringLiteral("\nپارەی ماوە: "), QStringLiteral("\nالمبلغ المستحق: "),
-                                                                    QStringLiteral("\nمانده: "), QStringLiteral("\nAmount due: "))
+                                                                    QStringLiteral("\nمانده: "), QStringLiteral("\nAmount due: "),
+                                                                    QStringLiteral("\nÖdenecek tutar: "))
                                                   + due));
     } else {
         m_summary->clear();
@@ -333,7 +334,8 @@ void PaymentEditorSheet::updateCurrencyLine()
 {
     const double base = m_model.typedAmount() * m_model.targetRate();
     m_currencyLine->setText(ZeltoI18n::pick(QStringLiteral("هەردوو دراو: "), QStringLiteral("عرض العملة: "),
-                                            QStringLiteral("نمایش ارز: "), QStringLiteral("Currency view: "))
+                                            QStringLiteral("نمایش ارز: "), QStringLiteral("Currency view: "),
+                                            QStringLiteral("Para birimi görünümü: "))
                             + format::localizedDualMoney(base, m_state.usdRate, m_state.language(), m_state.tomanPerUsd));
 }
 

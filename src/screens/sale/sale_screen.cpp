@@ -700,7 +700,7 @@ void SaleScreen::checkout()
             return;
         if (!saved) {
             showMessage(pick(QStringLiteral("وەسڵ دروست نەکرا: "), QStringLiteral("لم يتم إنشاء الفاتورة: "), QStringLiteral("فاکتور ایجاد نشد: "),
-                             QStringLiteral("Invoice was not created: "))
+                             QStringLiteral("Invoice was not created: "), QStringLiteral("Fatura oluşturulamadı: "))
                             + _friendlyCheckoutError(core::errorText(error)),
                         6000);
         } else {

@@ -17,34 +17,43 @@ const QColor verified{0x16, 0x84, 0x67};
 const QColor review{0xC9, 0x77, 0x24};
 const QColor noticeFill{0xFF, 0xF5, 0xE8};
 
-Literals lit(const char *ku, const char *ar, const char *fa, const char *en)
+Literals lit(const char *ku, const char *ar, const char *fa, const char *en, const char *tr)
 {
-    return {QString::fromUtf8(ku), QString::fromUtf8(ar), QString::fromUtf8(fa), QString::fromUtf8(en), QString()};
+    return {QString::fromUtf8(ku), QString::fromUtf8(ar), QString::fromUtf8(fa), QString::fromUtf8(en),
+            QString::fromUtf8(tr)};
 }
 
 const LiteralTable &labels()
 {
     static const LiteralTable table = {
         {QStringLiteral("heading"), lit("ڕاپۆرتی ئامادەیی جیهانی", "تقرير الجاهزية العالمية", "گزارش آمادگی جهانی",
-                                        "GLOBAL READINESS REPORT")},
-        {QStringLiteral("country"), lit("وڵات", "البلد", "کشور", "Country")},
-        {QStringLiteral("base"), lit("دراوی بنەڕەت", "العملة الأساسية", "ارز پایه", "Base currency")},
-        {QStringLiteral("reporting"), lit("دراوی ڕاپۆرت", "عملة التقارير", "ارز گزارش", "Reporting currency")},
-        {QStringLiteral("ui"), lit("زمانی ڕووکار", "لغة الواجهة", "زبان رابط", "UI language")},
-        {QStringLiteral("fiscal"), lit("ساڵی دارایی", "السنة المالية", "سال مالی", "Fiscal start month")},
-        {QStringLiteral("profiles"), lit("پڕۆفایلی بەڵگە", "ملفات المستندات", "پروفایل سند", "Document profiles")},
-        {QStringLiteral("currencies"), lit("دراوە چالاکەکان", "العملات النشطة", "ارزهای فعال", "ACTIVE CURRENCIES")},
-        {QStringLiteral("code"), lit("کۆد", "الرمز", "کد", "Code")},
-        {QStringLiteral("currency"), lit("ناو", "الاسم", "نام", "Currency")},
-        {QStringLiteral("minor"), lit("وردی", "المنازل", "اعشار", "Minor units")},
+                                        "GLOBAL READINESS REPORT", "KÜRESEL HAZIRLIK RAPORU")},
+        {QStringLiteral("country"), lit("وڵات", "البلد", "کشور", "Country", "Ülke")},
+        {QStringLiteral("base"), lit("دراوی بنەڕەت", "العملة الأساسية", "ارز پایه", "Base currency",
+                                     "Ana para birimi")},
+        {QStringLiteral("reporting"), lit("دراوی ڕاپۆرت", "عملة التقارير", "ارز گزارش", "Reporting currency",
+                                          "Raporlama para birimi")},
+        {QStringLiteral("ui"), lit("زمانی ڕووکار", "لغة الواجهة", "زبان رابط", "UI language", "Arayüz dili")},
+        {QStringLiteral("fiscal"), lit("ساڵی دارایی", "السنة المالية", "سال مالی", "Fiscal start month",
+                                       "Mali yıl başlangıç ayı")},
+        {QStringLiteral("profiles"), lit("پڕۆفایلی بەڵگە", "ملفات المستندات", "پروفایل سند", "Document profiles",
+                                         "Belge profilleri")},
+        {QStringLiteral("currencies"), lit("دراوە چالاکەکان", "العملات النشطة", "ارزهای فعال", "ACTIVE CURRENCIES",
+                                           "ETKİN PARA BİRİMLERİ")},
+        {QStringLiteral("code"), lit("کۆد", "الرمز", "کد", "Code", "Kod")},
+        {QStringLiteral("currency"), lit("ناو", "الاسم", "نام", "Currency", "Para birimi")},
+        {QStringLiteral("minor"), lit("وردی", "المنازل", "اعشار", "Minor units", "Ondalık basamak")},
         {QStringLiteral("readiness"), lit("زمان و بەڵگە", "اللغات والمستندات", "زبان و اسناد",
-                                          "LANGUAGE & DOCUMENT READINESS")},
-        {QStringLiteral("languages"), lit("زمانە چالاکەکان", "اللغات المفعلة", "زبانهای فعال", "Enabled languages")},
+                                          "LANGUAGE & DOCUMENT READINESS", "DİL VE BELGE HAZIRLIĞI")},
+        {QStringLiteral("languages"), lit("زمانە چالاکەکان", "اللغات المفعلة", "زبانهای فعال", "Enabled languages",
+                                          "Etkin diller")},
         {QStringLiteral("compliance"), lit("پابەندی و وەسڵی ئەلیکترۆنی", "الامتثال والفاتورة الإلكترونية",
-                                           "انطباق و صورتحساب الکترونیکی", "COMPLIANCE & E-INVOICE")},
-        {QStringLiteral("adapter"), lit("بەستەر", "الموصل", "اتصال", "Adapter")},
-        {QStringLiteral("mode"), lit("شێواز", "الوضع", "حالت", "Mode")},
-        {QStringLiteral("certification"), lit("پشتڕاستکردنەوە", "الاعتماد", "گواهی", "Certification")},
+                                           "انطباق و صورتحساب الکترونیکی", "COMPLIANCE & E-INVOICE",
+                                           "UYUM VE E-FATURA")},
+        {QStringLiteral("adapter"), lit("بەستەر", "الموصل", "اتصال", "Adapter", "Bağdaştırıcı")},
+        {QStringLiteral("mode"), lit("شێواز", "الوضع", "حالت", "Mode", "Mod")},
+        {QStringLiteral("certification"), lit("پشتڕاستکردنەوە", "الاعتماد", "گواهی", "Certification",
+                                              "Sertifikasyon")},
         {QStringLiteral("disclaimer"),
          lit("ئەم ڕاپۆرتە ئامادەیی تەکنیکی پشتڕاست دەکات، نە پەسەندکردنی یاسایی. نرخەکانی باج و ناردنی حکومی "
              "پێویستیان بە پڕۆفایلی فەرمی و بەستەری پشتڕاستکراو هەیە.",
@@ -53,7 +62,9 @@ const LiteralTable &labels()
              "این گزارش آمادگی فنی را تأیید میکند نه تأیید حقوقی. نرخ مالیات و ارسال دولتی نیازمند پروفایل رسمی و "
              "اتصال تأییدشده است.",
              "This report verifies technical readiness, not legal certification. Tax rates and government "
-             "submission require an official profile and certified adapter.")},
+             "submission require an official profile and certified adapter.",
+             "Bu rapor yasal sertifikasyonu değil, teknik hazırlığı doğrular. Vergi oranları ve resmî gönderim, "
+             "resmî bir profil ve sertifikalı bir bağdaştırıcı gerektirir.")},
     };
     return table;
 }

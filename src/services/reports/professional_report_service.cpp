@@ -344,8 +344,8 @@ ReportWindow ProfessionalReportService::_resolveWindow(ReportPreset preset, std:
 {
     const QDateTime now = core::Clock::now();
     const QDate today = now.date();
-    const auto label = [&language](const char *ku, const char *ar, const char *fa, const char *en) {
-        return ZeltoI18n::pick(u8(ku), u8(ar), u8(fa), u8(en), {}, language);
+    const auto label = [&language](const char *ku, const char *ar, const char *fa, const char *en, const char *tr) {
+        return ZeltoI18n::pick(u8(ku), u8(ar), u8(fa), u8(en), u8(tr), language);
     };
     const auto range = [](const QDate &a, const QDate &b) {
         return format::dateText(a) + QStringLiteral(" - ") + format::dateText(b);
@@ -355,12 +355,14 @@ ReportWindow ProfessionalReportService::_resolveWindow(ReportPreset preset, std:
     case ReportPreset::today:
         window.start = dayStart(today);
         window.end = dayEnd(today);
-        window.label = label("ئەمڕۆ • ", "اليوم • ", "امروز • ", "Today • ") + format::dateText(today);
+        window.label = label("ئەمڕۆ • ", "اليوم • ", "امروز • ", "Today • ",
+                             "Bugün • ") + format::dateText(today);
         break;
     case ReportPreset::week: {
         window.start = dayStart(today).addSecs(-518400);
         window.end = dayEnd(today);
-        window.label = label("7 ڕۆژی کۆتایی • ", "آخر 7 أيام • ", "7 روز گذشته • ", "Last 7 days • ")
+        window.label = label("7 ڕۆژی کۆتایی • ", "آخر 7 أيام • ", "7 روز گذشته • ", "Last 7 days • ",
+                             "Son 7 gün • ")
             + range(window.start->date(), today);
         break;
     }
@@ -369,13 +371,15 @@ ReportWindow ProfessionalReportService::_resolveWindow(ReportPreset preset, std:
         const QDate last(today.year(), today.month(), today.daysInMonth());
         window.start = dayStart(first);
         window.end = dayEnd(last);
-        window.label = label("ئەم مانگە • ", "هذا الشهر • ", "این ماه • ", "This month • ") + range(first, last);
+        window.label = label("ئەم مانگە • ", "هذا الشهر • ", "این ماه • ", "This month • ",
+                             "Bu ay • ") + range(first, last);
         break;
     }
     case ReportPreset::year:
         window.start = dayStart(QDate(today.year(), 1, 1));
         window.end = dayEnd(QDate(today.year(), 12, 31));
-        window.label = label("ئەم ساڵە • ", "هذه السنة • ", "امسال • ", "This year • ") + QString::number(today.year());
+        window.label = label("ئەم ساڵە • ", "هذه السنة • ", "امسال • ", "This year • ",
+                             "Bu yıl • ") + QString::number(today.year());
         break;
     case ReportPreset::custom: {
         const QDate a = from.value_or(today);
@@ -384,12 +388,14 @@ ReportWindow ProfessionalReportService::_resolveWindow(ReportPreset preset, std:
         const QDate last = std::max(a, b);
         window.start = dayStart(first);
         window.end = dayEnd(last);
-        window.label = label("ماوەی دیاریکراو • ", "فترة مخصصة • ", "بازه سفارشی • ", "Custom period • ")
+        window.label = label("ماوەی دیاریکراو • ", "فترة مخصصة • ", "بازه سفارشی • ", "Custom period • ",
+                             "Özel dönem • ")
             + range(first, last);
         break;
     }
     case ReportPreset::all:
-        window.label = label("هەموو تۆمارەکان تا ", "كل السجلات حتى ", "همه رکوردها تا ", "All records through ")
+        window.label = label("هەموو تۆمارەکان تا ", "كل السجلات حتى ", "همه رکوردها تا ", "All records through ",
+                             "Bugüne kadar tüm kayıtlar • ")
             + format::dateText(today);
         break;
     }

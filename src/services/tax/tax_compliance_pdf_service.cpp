@@ -26,10 +26,11 @@ struct TaxPdfTheme
 
     Qt::LayoutDirection dir() const { return faces.direction(); }
 
-    QString t(const char *ku, const char *ar, const char *fa, const char *en) const
+    // A label in the document language, from its Kurdish, Arabic, Persian, English and Turkish forms.
+    QString t(const char *ku, const char *ar, const char *fa, const char *en, const char *tr) const
     {
         const Literals literals{QString::fromUtf8(ku), QString::fromUtf8(ar), QString::fromUtf8(fa),
-                                QString::fromUtf8(en), QString()};
+                                QString::fromUtf8(en), QString::fromUtf8(tr)};
         return PdfUnicodeService::prepareLocalized(kit::pick(literals, faces.language()), faces.code());
     }
 
@@ -87,8 +88,8 @@ struct TaxPdfTheme
     ElementPtr hashBox(const QString &hash) const
     {
         const QString shown = hash.trimmed().isEmpty() ? QStringLiteral("DRAFT — NOT FINALIZED") : hash.trimmed();
-        return box(column(dir(), {text(t("SHA-256 ـی بەڵگە", "بصمة SHA-256", "اثر SHA-256", "Document SHA-256"), 5.8, true,
-                                       ink::slate),
+        return box(column(dir(), {text(t("SHA-256 ـی بەڵگە", "بصمة SHA-256", "اثر SHA-256", "Document SHA-256", "Belge SHA-256"),
+                                       5.8, true, ink::slate),
                                   vgap(2), text(shown, 5.7, false, ink::navy, true)},
                           Align::stretch),
                    BoxStyle{.fill = ink::mist, .radius = 7, .padding = Insets::all(8)});
@@ -183,7 +184,8 @@ QByteArray TaxCompliancePdfService::buildTaxDocument(const QVariantMap &document
     pdf.setAuthor(author);
     pdf.setCreator(author);
     const QString subtitle = theme.t("بەڵگەی باج و وەسڵی ئەلیکترۆنی", "مستند الضريبة والفاتورة الإلكترونية",
-                                     "سند مالیات و صورتحساب الکترونیکی", "Tax & e‑Invoice Document");
+                                     "سند مالیات و صورتحساب الکترونیکی", "Tax & e‑Invoice Document",
+                                     "Vergi ve e‑Fatura Belgesi");
     const QString meta = sourceNo + QStringLiteral(" • ") + textOf(document, "issue_date");
     pdf.setHeader([theme, shopName, meta, subtitle](int, int) { return theme.header(shopName, meta, subtitle); });
     pdf.setFooter([theme](int page, int count) { return theme.footer(page, count); }, false);
@@ -193,13 +195,15 @@ QByteArray TaxCompliancePdfService::buildTaxDocument(const QVariantMap &document
         withFlex(column(dir, {theme.text(theme.t("دۆخی یاسایی: تەنها هەناردە و پشکنینی ژمێریاری",
                                                  "الوضع القانوني: تصدير ومراجعة محاسبية فقط",
                                                  "وضعیت قانونی: فقط خروجی و بررسی حسابداری",
-                                                 "Legal mode: accounting export and review only"),
+                                                 "Legal mode: accounting export and review only",
+                                                 "Yasal durum: yalnızca muhasebe dışa aktarımı ve incelemesi"),
                                          8.2, true, ink::gold),
                               vgap(3),
                               theme.text(theme.t("ئەم بەڵگەیە بەڵگەی پەسەندکردنی حکومی نییە. ڕێژە و پێشکەشکردن دەبێت لەلایەن ژمێریار یان ڕاوێژکاری باجەوە پشتڕاست بکرێتەوە.",
                                                  "هذا المستند ليس إثبات قبول حكومي. يجب مراجعة المعدلات والإقرار من محاسب أو مستشار ضريبي مخول.",
                                                  "این سند گواه پذیرش دولتی نیست. نرخها و اظهار باید توسط حسابدار یا مشاور مالیاتی مجاز بررسی شود.",
-                                                 "This document is not evidence of government acceptance. Rates and filing must be reviewed by an authorized accountant or tax adviser."),
+                                                 "This document is not evidence of government acceptance. Rates and filing must be reviewed by an authorized accountant or tax adviser.",
+                                                 "Bu belge resmî kabulün kanıtı değildir. Oranlar ve beyan, yetkili bir muhasebeci veya vergi danışmanı tarafından incelenmelidir."),
                                          7.1, false, ink::slate)}))};
     if (!qrPayload.trimmed().isEmpty()) {
         notice.push_back(gap(12));
@@ -215,29 +219,38 @@ QByteArray TaxCompliancePdfService::buildTaxDocument(const QVariantMap &document
 
     pdf.add(vgap(10));
     pdf.add(row(dir,
-                {theme.field(theme.t("ژمارەی بەڵگە", "رقم المستند", "شماره سند", "Document no."), orDash(sourceNo), true),
+                {theme.field(theme.t("ژمارەی بەڵگە", "رقم المستند", "شماره سند", "Document no.", "Belge no."),
+                             orDash(sourceNo), true),
                  gap(6),
-                 theme.field(theme.t("بەروار", "التاريخ", "تاریخ", "Issue date"), orDash(textOf(document, "issue_date")), true),
+                 theme.field(theme.t("بەروار", "التاريخ", "تاریخ", "Issue date", "Düzenleme tarihi"),
+                             orDash(textOf(document, "issue_date")), true),
                  gap(6),
-                 theme.field(theme.t("دۆخ", "الحالة", "وضعیت", "Status"), orDash(textOf(document, "status")), true)},
+                 theme.field(theme.t("دۆخ", "الحالة", "وضعیت", "Status", "Durum"), orDash(textOf(document, "status")),
+                             true)},
                 0, Align::stretch));
     pdf.add(vgap(6));
     pdf.add(row(dir,
-                {theme.field(theme.t("لایەنی مامەڵە", "طرف المعاملة", "طرف معامله", "Counterparty"),
+                {theme.field(theme.t("لایەنی مامەڵە", "طرف المعاملة", "طرف معامله", "Counterparty",
+                                     "Karşı taraf"),
                              orDash(textOf(document, "party_name"))),
                  gap(6),
-                 theme.field(theme.t("ژمارەی باج", "الرقم الضريبي", "شماره مالیاتی", "Tax registration no."),
+                 theme.field(theme.t("ژمارەی باج", "الرقم الضريبي", "شماره مالیاتی", "Tax registration no.",
+                                     "Vergi kimlik no."),
                              orDash(textOf(document, "party_tax_no").trimmed()), true)},
                 0, Align::stretch));
 
     pdf.add(vgap(10));
-    pdf.add(theme.sectionTitle(theme.t("هێڵەکانی بەڵگە", "بنود المستند", "ردیفهای سند", "Document lines")));
+    pdf.add(theme.sectionTitle(theme.t("هێڵەکانی بەڵگە", "بنود المستند", "ردیفهای سند", "Document lines",
+                                       "Belge satırları")));
     const Insets linePadding = Insets::all(4);
     auto lineTable = theme.table({{.fixed = 18}, {2.4}, {0.65}, {1.05}, {1.05}, {0.95}, {1.05}},
-                                 {QStringLiteral("#"), theme.t("کاڵا/خزمەت", "الصنف/الخدمة", "کالا/خدمت", "Item/service"),
-                                  theme.t("بڕ", "الكمية", "تعداد", "Qty"), theme.t("بنەما", "الأساس", "مبنای مالیات", "Taxable"),
-                                  theme.t("کۆد/ڕێژە", "الرمز/النسبة", "کد/نرخ", "Code/rate"),
-                                  theme.t("باج", "الضريبة", "مالیات", "Tax"), theme.t("کۆ", "الإجمالي", "جمع", "Total")},
+                                 {QStringLiteral("#"),
+                                  theme.t("کاڵا/خزمەت", "الصنف/الخدمة", "کالا/خدمت", "Item/service", "Ürün/hizmet"),
+                                  theme.t("بڕ", "الكمية", "تعداد", "Qty", "Miktar"),
+                                  theme.t("بنەما", "الأساس", "مبنای مالیات", "Taxable", "Matrah"),
+                                  theme.t("کۆد/ڕێژە", "الرمز/النسبة", "کد/نرخ", "Code/rate", "Kod/oran"),
+                                  theme.t("باج", "الضريبة", "مالیات", "Tax", "Vergi"),
+                                  theme.t("کۆ", "الإجمالي", "جمع", "Total", "Toplam")},
                                  6.2, linePadding);
     for (const QVariantMap &line : lines) {
         theme.addRow(*lineTable,
@@ -250,12 +263,16 @@ QByteArray TaxCompliancePdfService::buildTaxDocument(const QVariantMap &document
     pdf.add(lineTable);
 
     pdf.add(vgap(10));
-    pdf.add(theme.sectionTitle(theme.t("پوختەی باج", "ملخص الضريبة", "خلاصه مالیات", "Tax breakdown")));
+    pdf.add(theme.sectionTitle(theme.t("پوختەی باج", "ملخص الضريبة", "خلاصه مالیات", "Tax breakdown",
+                                       "Vergi dökümü")));
     const Insets breakdownPadding{5, 4, 5, 4};
     auto breakdownTable = theme.table({{1}, {1}, {1}, {1}, {1}},
-                                      {theme.t("کۆد", "الرمز", "کد", "Code"), theme.t("ڕێژە", "النسبة", "نرخ", "Rate"),
-                                       theme.t("بنەما", "الأساس", "مبنا", "Taxable"), theme.t("باج", "الضريبة", "مالیات", "Tax"),
-                                       theme.t("باجی وەرگیراو", "الضريبة القابلة للاسترداد", "مالیات بازیافتی", "Recoverable")},
+                                      {theme.t("کۆد", "الرمز", "کد", "Code", "Kod"),
+                                       theme.t("ڕێژە", "النسبة", "نرخ", "Rate", "Oran"),
+                                       theme.t("بنەما", "الأساس", "مبنا", "Taxable", "Matrah"),
+                                       theme.t("باج", "الضريبة", "مالیات", "Tax", "Vergi"),
+                                       theme.t("باجی وەرگیراو", "الضريبة القابلة للاسترداد", "مالیات بازیافتی", "Recoverable",
+                                               "İndirilebilir")},
                                       6.3, breakdownPadding);
     for (const QVariantMap &breakdown : breakdowns) {
         theme.addRow(*breakdownTable,
@@ -269,12 +286,15 @@ QByteArray TaxCompliancePdfService::buildTaxDocument(const QVariantMap &document
 
     pdf.add(vgap(10));
     pdf.add(TaxPdfTheme::atRightEdge(
-        box(column(dir, {theme.total(theme.t("بنەمای باج", "المبلغ الخاضع", "مبلغ مشمول", "Taxable amount"),
+        box(column(dir, {theme.total(theme.t("بنەمای باج", "المبلغ الخاضع", "مبلغ مشمول", "Taxable amount",
+                                             "Vergi matrahı"),
                                      document.value(QStringLiteral("taxable_amount")), currency),
-                         theme.total(theme.t("کۆی باج", "إجمالي الضريبة", "جمع مالیات", "Total tax"),
+                         theme.total(theme.t("کۆی باج", "إجمالي الضريبة", "جمع مالیات", "Total tax",
+                                             "Toplam vergi"),
                                      document.value(QStringLiteral("tax_amount")), currency),
                          std::make_shared<Bar>(ink::line, 0.5),
-                         theme.total(theme.t("کۆی گشتی", "الإجمالي العام", "جمع کل", "Grand total"),
+                         theme.total(theme.t("کۆی گشتی", "الإجمالي العام", "جمع کل", "Grand total",
+                                             "Genel toplam"),
                                      document.value(QStringLiteral("total_amount")), currency, true)}),
             BoxStyle{.fill = ink::mist, .radius = 8, .padding = Insets::all(10)}),
         250));
@@ -309,35 +329,44 @@ QByteArray TaxCompliancePdfService::buildTaxReturn(const QString &languageCode, 
     pdf.setCreator(author);
     const QString period = textOf(taxReturn, "period_start") + QStringLiteral(" → ") + textOf(taxReturn, "period_end");
     const QString subtitle = theme.t("ڕاپۆرتی باج", "ورقة عمل الإقرار الضريبي", "کاربرگ اظهارنامه مالیاتی",
-                                     "Tax Return Working Paper");
+                                     "Tax Return Working Paper", "Vergi Beyannamesi Çalışma Kâğıdı");
     pdf.setHeader([theme, businessName, period, subtitle](int, int) { return theme.header(businessName, period, subtitle); });
     pdf.setFooter([theme](int page, int count) { return theme.footer(page, count); }, false);
 
     pdf.add(box(theme.text(theme.t("ئەمە پەڕەی کاری تەنها هەناردەکردنە و پێش پێشکەشکردن پێویستی بە پشکنینی ژمێریار یان ڕاوێژکاری باج هەیە.",
                                    "هذه ورقة عمل للتصدير فقط وتتطلب مراجعة المحاسب أو المستشار الضريبي قبل الإقرار.",
                                    "این کاربرگ فقط برای خروجی است و پیش از اظهار به بررسی حسابدار یا مشاور مالیاتی نیاز دارد.",
-                                   "This is an export-only working paper and requires accountant/tax-adviser review before filing."),
+                                   "This is an export-only working paper and requires accountant/tax-adviser review before filing.",
+                                   "Bu, yalnızca dışa aktarım amaçlı bir çalışma kâğıdıdır ve beyandan önce muhasebeci/vergi danışmanı incelemesi gerektirir."),
                            7.2, true, ink::gold),
                 BoxStyle{.fill = ink::cream, .border = ink::gold, .borderWidth = 0.5, .radius = 8,
                          .padding = Insets::all(10)}));
     pdf.add(vgap(10));
     const QString mode = textOf(taxReturn, "integration_mode").trimmed();
     pdf.add(row(dir,
-                {theme.field(theme.t("ژمارە", "رقم الإقرار", "شماره", "Return no."), returnNo, true), gap(6),
-                 theme.field(theme.t("دۆخ", "الحالة", "وضعیت", "Status"), textOf(taxReturn, "status"), true), gap(6),
-                 theme.field(theme.t("سیستەمی ناردن", "وضع الإرسال", "روش ارسال", "Submission mode"),
+                {theme.field(theme.t("ژمارە", "رقم الإقرار", "شماره", "Return no.", "Beyanname no."), returnNo,
+                             true),
+                 gap(6),
+                 theme.field(theme.t("دۆخ", "الحالة", "وضعیت", "Status", "Durum"), textOf(taxReturn, "status"), true),
+                 gap(6),
+                 theme.field(theme.t("سیستەمی ناردن", "وضع الإرسال", "روش ارسال", "Submission mode",
+                                     "Gönderim yöntemi"),
                              mode.isEmpty() ? QStringLiteral("export_only") : mode, true)},
                 0, Align::stretch));
     pdf.add(vgap(10));
 
     const Insets padding{4, 5, 4, 5};
     auto grid = theme.table({{1.3}, {1}, {1}, {1}, {1}, {1}},
-                            {theme.t("کۆد/ڕێژە", "الرمز/النسبة", "کد/نرخ", "Code/rate"),
-                             theme.t("فرۆشتنی مشمول", "المبيعات الخاضعة", "فروش مشمول", "Taxable sales"),
-                             theme.t("باجی فرۆشتن", "ضريبة المخرجات", "مالیات فروش", "Output tax"),
-                             theme.t("کڕینی مشمول", "المشتريات الخاضعة", "خرید مشمول", "Taxable purchases"),
-                             theme.t("باجی وەرگیراو", "ضريبة المدخلات القابلة للاسترداد", "مالیات قابل بازیافت", "Recoverable input"),
-                             theme.t("ڕێکخستن", "التسويات", "تعدیلات", "Adjustments")},
+                            {theme.t("کۆد/ڕێژە", "الرمز/النسبة", "کد/نرخ", "Code/rate", "Kod/oran"),
+                             theme.t("فرۆشتنی مشمول", "المبيعات الخاضعة", "فروش مشمول", "Taxable sales",
+                                     "Vergiye tabi satışlar"),
+                             theme.t("باجی فرۆشتن", "ضريبة المخرجات", "مالیات فروش", "Output tax",
+                                     "Hesaplanan vergi"),
+                             theme.t("کڕینی مشمول", "المشتريات الخاضعة", "خرید مشمول", "Taxable purchases",
+                                     "Vergiye tabi alışlar"),
+                             theme.t("باجی وەرگیراو", "ضريبة المدخلات القابلة للاسترداد", "مالیات قابل بازیافت", "Recoverable input",
+                                     "İndirilecek vergi"),
+                             theme.t("ڕێکخستن", "التسويات", "تعدیلات", "Adjustments", "Düzeltmeler")},
                             6.1, padding);
     for (const QVariantMap &line : lines) {
         const double adjustment =
@@ -355,17 +384,21 @@ QByteArray TaxCompliancePdfService::buildTaxReturn(const QString &languageCode, 
 
     const auto value = [&](const char *key) { return taxReturn.value(QString::fromLatin1(key)); };
     pdf.add(TaxPdfTheme::atRightEdge(
-        box(column(dir, {theme.total(theme.t("باجی فرۆشتن", "ضريبة المخرجات", "مالیات فروش", "Output tax"), value("output_tax"),
+        box(column(dir, {theme.total(theme.t("باجی فرۆشتن", "ضريبة المخرجات", "مالیات فروش", "Output tax",
+                                             "Hesaplanan vergi"), value("output_tax"),
                                      currency),
                          theme.total(theme.t("باجی کڕینی وەرگیراو", "ضريبة المدخلات القابلة للاسترداد", "مالیات خرید قابل بازیافت",
-                                             "Recoverable input"),
+                                             "Recoverable input", "İndirilecek vergi"),
                                      value("recoverable_input_tax"), currency),
-                         theme.total(theme.t("ڕێکخستنی قەرزدەر", "تسويات دائنة", "تعدیلات بستانکار", "Credit adjustments"),
+                         theme.total(theme.t("ڕێکخستنی قەرزدەر", "تسويات دائنة", "تعدیلات بستانکار", "Credit adjustments",
+                                             "Alacak düzeltmeleri"),
                                      value("credit_adjustments"), currency),
-                         theme.total(theme.t("ڕێکخستنی قەرزدار", "تسويات مدينة", "تعدیلات بدهکار", "Debit adjustments"),
+                         theme.total(theme.t("ڕێکخستنی قەرزدار", "تسويات مدينة", "تعدیلات بدهکار", "Debit adjustments",
+                                             "Borç düzeltmeleri"),
                                      value("debit_adjustments"), currency),
                          std::make_shared<Bar>(ink::line, 0.5),
-                         theme.total(theme.t("باجی کۆتایی", "صافي الضريبة المستحقة", "خالص مالیات پرداختنی", "Net tax due"),
+                         theme.total(theme.t("باجی کۆتایی", "صافي الضريبة المستحقة", "خالص مالیات پرداختنی", "Net tax due",
+                                             "Ödenecek net vergi"),
                                      value("net_tax_due"), currency, true)}),
             BoxStyle{.fill = ink::mist, .radius = 8, .padding = Insets::all(10)}),
         270));

@@ -26,7 +26,8 @@ struct Doc
 {
     Faces faces;
 
-    QString t(const QString &ku, const QString &ar, const QString &fa, const QString &en) const
+    QString t(const QString &ku, const QString &ar, const QString &fa, const QString &en,
+              const QString &tr = {}) const
     {
         const QString code = faces.code();
         QString chosen;
@@ -37,7 +38,7 @@ struct Doc
         else if (code == QLatin1String("en"))
             chosen = en;
         else if (code == QLatin1String("tr"))
-            chosen = ZeltoI18n::pick(ku, ar, fa, en, {}, QStringLiteral("tr"));
+            chosen = ZeltoI18n::pick(ku, ar, fa, en, tr, QStringLiteral("tr"));
         else
             chosen = ku;
         return PdfUnicodeService::prepareLocalized(chosen, code);
@@ -104,7 +105,8 @@ QByteArray WorkforceAssetPdfService::buildAssetRegister(const QList<QVariantMap>
     }
 
     const QString title = d.t(QStringLiteral("تۆماری موڵکی جێگیر"), QStringLiteral("سجل الأصول الثابتة"),
-                              QStringLiteral("دفتر داراییهای ثابت"), QStringLiteral("FIXED ASSET REGISTER"));
+                              QStringLiteral("دفتر داراییهای ثابت"), QStringLiteral("FIXED ASSET REGISTER"),
+                              QStringLiteral("DURAN VARLIK DEFTERİ"));
     Document document(QMarginsF(26, 26, 26, 38));
     document.setTitle(QStringLiteral("Fixed Asset Register"));
     document.setAuthor(businessName);
@@ -144,7 +146,7 @@ QByteArray WorkforceAssetPdfService::buildAssetRegister(const QList<QVariantMap>
                    cell(d.t(QStringLiteral("بەروار"), QStringLiteral("التاريخ"), QStringLiteral("تاریخ"), QStringLiteral("Date")), true),
                    cell(d.t(QStringLiteral("نرخ"), QStringLiteral("التكلفة"), QStringLiteral("بها"), QStringLiteral("Cost")), true),
                    cell(d.t(QStringLiteral("کەمبوونەوە"), QStringLiteral("الاستهلاك"), QStringLiteral("استهلاک"),
-                            QStringLiteral("Depreciation")),
+                            QStringLiteral("Depreciation"), QStringLiteral("Amortisman")),
                         true),
                    cell(d.t(QStringLiteral("بایی دفتەر"), QStringLiteral("القيمة الدفترية"), QStringLiteral("ارزش دفتری"),
                             QStringLiteral("Book value")),
@@ -239,7 +241,7 @@ QByteArray WorkforceAssetPdfService::buildPayslip(const QVariantMap &slip, const
                                 QStringLiteral("عنوان شغلی"), QStringLiteral("Job title")),
                             textOf(slip.value(QStringLiteral("job_title")))),
                       field(d.t(QStringLiteral("ڕۆژی کار"), QStringLiteral("أيام العمل"), QStringLiteral("روزهای کاری"),
-                                QStringLiteral("Work days")),
+                                QStringLiteral("Work days"), QStringLiteral("Çalışma günleri")),
                             _money(slip.value(QStringLiteral("work_days"))))},
                      7, Align::stretch));
 
@@ -280,7 +282,7 @@ QByteArray WorkforceAssetPdfService::buildPayslip(const QVariantMap &slip, const
                                     QStringLiteral("Gross pay")),
                                 slip.value(QStringLiteral("gross_pay")), ink),
                           total(d.t(QStringLiteral("لێبڕین"), QStringLiteral("الاستقطاعات"), QStringLiteral("کسورات"),
-                                    QStringLiteral("Deductions")),
+                                    QStringLiteral("Deductions"), QStringLiteral("Kesintiler")),
                                 slip.value(QStringLiteral("deduction_total")), ink),
                           total(d.t(QStringLiteral("خالص"), QStringLiteral("الصافي"), QStringLiteral("خالص"),
                                     QStringLiteral("Net pay")),
@@ -310,7 +312,9 @@ QByteArray WorkforceAssetPdfService::buildPayslip(const QVariantMap &slip, const
     document.add(d.text(d.t(QStringLiteral("ئەم فیشە لە داتای تۆمارکراوی سیستەم دروستکراوە و بەڵگەی پشکنینە."),
                             QStringLiteral("أُنشئت هذه القسيمة من بيانات الرواتب المرحلة وهي وثيقة تدقيق."),
                             QStringLiteral("این فیش از دادههای حقوق ثبتشده تولید شده و سند حسابرسی است."),
-                            QStringLiteral("This slip is generated from posted payroll data and is an audit document.")),
+                            QStringLiteral("This slip is generated from posted payroll data and is an audit document."),
+                            QStringLiteral("Bu bordro, kaydedilmiş maaş verilerinden oluşturulmuştur ve bir denetim "
+                                           "belgesidir.")),
                         Run{.size = 6.5, .color = grey}));
     return document.render();
 }

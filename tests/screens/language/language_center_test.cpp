@@ -14,7 +14,9 @@
 
 #include <QApplication>
 
+#include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -120,6 +122,72 @@ TEST_F(LanguageCenterTest, TappingAReadyCardSwitchesTheLanguage)
     EXPECT_EQ(message(), QStringLiteral("The system language was changed successfully."));
     EXPECT_EQ(center.card(QStringLiteral("en"))->stateWord(), QStringLiteral("ACTIVE"));
     EXPECT_FALSE(center.busy());
+}
+
+// Switching the language live, from card to card, keeps one card per language and one of each
+// panel, and every text of the page follows into the new language, Turkish included.
+TEST_F(LanguageCenterTest, LiveSwitchKeepsOneOfEachRowInTheNewLanguage)
+{
+    LanguageCenterScreen &center = make();
+    const auto shownCards = [&] {
+        QStringList codes;
+        for (const LanguageCard *card : screen->findChildren<LanguageCard *>()) {
+            if (card->isVisibleTo(screen.get()))
+                codes << card->code();
+        }
+        codes.sort();
+        return codes;
+    };
+    const auto shownTexts = [&](const QString &text) {
+        int count = 0;
+        for (const QLabel *label : screen->findChildren<QLabel *>()) {
+            if (label->isVisibleTo(screen.get()) && label->text() == text)
+                ++count;
+        }
+        return count;
+    };
+    const QStringList codes = shownCards();
+    ASSERT_EQ(codes.size(), center.cards().size());
+    ASSERT_EQ(QSet<QString>(codes.begin(), codes.end()).size(), codes.size());
+    ASSERT_TRUE(codes.contains(QStringLiteral("tr")));
+
+    const struct
+    {
+        const char *code;
+        const char *title;
+        const char *add;
+        const char *active;
+        const char *tapToSwitch;
+        const char *direction;
+        const char *message;
+    } steps[] = {
+        {"en", "Language Center", "Add Language", "ACTIVE", "TAP TO SWITCH", "Left to right",
+         "The system language was changed successfully."},
+        {"tr", "Dil Merkezi", "Dil ekle", "ETKİN", "GEÇMEK İÇİN DOKUNUN", "Soldan sağa",
+         "Sistem dili başarıyla değiştirildi."},
+        {"ar", "مركز اللغات", "إضافة لغة", "نشطة", "اضغط للتبديل", "من اليمين إلى اليسار", "تم تغيير لغة النظام بنجاح."},
+        {"tr", "Dil Merkezi", "Dil ekle", "ETKİN", "GEÇMEK İÇİN DOKUNUN", "Soldan sağa",
+         "Sistem dili başarıyla değiştirildi."},
+        {"ku", "ناوەندی زمانەکان", "زیادکردنی زمان", "چالاکە", "بۆ گۆڕین کرتە بکە", "ڕاست بۆ چەپ",
+         "زمانی سیستەم بە سەرکەوتوویی گۆڕدرا."},
+    };
+    for (const auto &step : steps) {
+        const QString code = QString::fromLatin1(step.code);
+        SCOPED_TRACE(step.code);
+        QTest::mouseClick(screen->card(code), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(state->appLanguage, code);
+        EXPECT_EQ(message(), QString::fromUtf8(step.message));
+        EXPECT_EQ(shownCards(), codes) << "one card per language";
+        EXPECT_EQ(screen->cards().size(), codes.size());
+        EXPECT_EQ(shownTexts(QString::fromUtf8(step.title)), 1) << "one hero";
+        EXPECT_EQ(screen->addLanguageButton()->text(), QString::fromUtf8(step.add));
+        EXPECT_EQ(screen->card(code)->stateWord(), QString::fromUtf8(step.active));
+        EXPECT_EQ(screen->card(QStringLiteral("ku") == code ? QStringLiteral("en") : QStringLiteral("ku"))->stateWord(),
+                  QString::fromUtf8(step.tapToSwitch));
+        EXPECT_EQ(shownTexts(QString::fromUtf8(step.direction)), 1);
+        EXPECT_EQ(shownTexts(code.toUpper()), 2) << "the current-language figure and the card's badge";
+    }
 }
 
 TEST_F(LanguageCenterTest, NotReadyCardIgnoresTaps)

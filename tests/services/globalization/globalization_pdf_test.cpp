@@ -97,4 +97,23 @@ TEST_F(ReadinessReportTest, KurdishReportIsRightToLeftWithCodesKeptLatin)
     EXPECT_FALSE(text.contains(QStringLiteral("Base currency")));
 }
 
+TEST_F(ReadinessReportTest, TurkishReportHasTurkishLabels)
+{
+    const PdfProbe pdf(GlobalizationPdfService::buildReadinessReport(seeded(QStringLiteral("tr"))),
+                       QStringLiteral("global_readiness_tr"));
+    const QString text = pdf.text();
+    for (const char *expected : {"KÜRESEL HAZIRLIK RAPORU", "Ülke", "Ana para birimi", "Raporlama para birimi",
+                                 "Mali yıl başlangıç ayı", "ETKİN PARA BİRİMLERİ", "Para birimi", "Ondalık basamak",
+                                 "DİL VE BELGE HAZIRLIĞI", "UYUM VE E-FATURA", "Bağdaştırıcı", "Sertifikasyon",
+                                 "Bu rapor yasal sertifikasyonu değil"}) {
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+    }
+    // Codes and data stay as they are; no label falls back to English or to a word of another sense.
+    EXPECT_TRUE(text.contains(QStringLiteral("IQ-EXPORT")));
+    EXPECT_TRUE(text.contains(QStringLiteral("ISO 4217")));
+    for (const char *absent : {"GLOBAL READINESS REPORT", "Base currency", "Certification", "Onayla"})
+        EXPECT_FALSE(text.contains(QString::fromUtf8(absent))) << absent;
+    EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("[\\x{0600}-\\x{06FF}]"))));
+}
+
 } // namespace

@@ -150,6 +150,22 @@ TEST(ReportWindow, PresetsResolveToWholeLocalDays)
     }
     EXPECT_EQ(ProfessionalReportService::_resolveWindow(ReportPreset::today, {}, {}, QStringLiteral("ku")).label,
               QStringLiteral("ئەمڕۆ • 11/02/2026"));
+    // Turkish has its own prefixes instead of the English ones.
+    const struct
+    {
+        ReportPreset preset;
+        const char *label;
+    } turkish[] = {
+        {ReportPreset::today, "Bugün • 11/02/2026"},
+        {ReportPreset::week, "Son 7 gün • 05/02/2026 - 11/02/2026"},
+        {ReportPreset::month, "Bu ay • 01/02/2026 - 28/02/2026"},
+        {ReportPreset::year, "Bu yıl • 2026"},
+        {ReportPreset::custom, "Özel dönem • 11/02/2026 - 11/02/2026"},
+        {ReportPreset::all, "Bugüne kadar tüm kayıtlar • 11/02/2026"},
+    };
+    for (const auto &c : turkish)
+        EXPECT_EQ(ProfessionalReportService::_resolveWindow(c.preset, {}, {}, QStringLiteral("tr")).label,
+                  QString::fromUtf8(c.label));
     // Both bounds are inclusive.
     const ReportWindow today = ProfessionalReportService::_resolveWindow(ReportPreset::today, {}, {}, QStringLiteral("en"));
     EXPECT_TRUE(ProfessionalReportService::_inWindow(QDateTime(QDate(2026, 2, 11), QTime(23, 59, 59, 999)), today));

@@ -154,6 +154,43 @@ TEST(TaxReturnPdf, PrintsWorkingPaperInKurdishAndEnglish)
     }
 }
 
+// Turkish documents carry Turkish labels of their own: none is left in English, none falls back to
+// a Kurdish word, and short labels such as "Qty" keep their sense in this document.
+TEST(TaxPdf, TurkishDocumentsAreLabelledInTurkish)
+{
+    static const QRegularExpression arabicScript(QStringLiteral("[\\x{0600}-\\x{06FF}]"));
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        QStringList shown;
+        QStringList absent;
+    } cases[] = {
+        {"tax_document_tr",
+         TaxCompliancePdfService::buildTaxDocument(finalizedDocument(), documentLines(), documentBreakdowns(),
+                                                   QStringLiteral("ZQR-payload-123"), QStringLiteral("tr"),
+                                                   QStringLiteral("Nova Market"), {}, {}),
+         {"Yasal durum: yalnızca muhasebe dışa aktarımı ve incelemesi", "Belge satırları", "Vergi dökümü", "Miktar",
+          "Genel toplam", "Toplam vergi", "Vergi matrahı", "Belge SHA-256", "Karşı taraf", "Düzenleme tarihi"},
+         {"Document lines", "Tax breakdown", "Grand total", "Qty", "Tutar", "Document SHA-256", "Counterparty"}},
+        {"tax_return_tr",
+         TaxCompliancePdfService::buildTaxReturn(QStringLiteral("tr"), {returnLine(QStringLiteral("STANDARD"), 15)},
+                                                 QStringLiteral("Nova Market"), calculatedReturn()),
+         {"Vergi Beyannamesi Çalışma Kâğıdı", "Beyanname no.", "Gönderim yöntemi", "Hesaplanan vergi",
+          "Alacak düzeltmeleri", "Borç düzeltmeleri", "Ödenecek net vergi", "Düzeltmeler"},
+         {"Tax Return Working Paper", "Return no.", "Submission mode", "Net tax due", "Ayarlar", "Miktar"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const PdfProbe probe(c.bytes, QString::fromLatin1(c.name));
+        const QString text = probe.text();
+        for (const QString &label : c.shown)
+            EXPECT_TRUE(text.contains(label)) << label.toStdString() << "\n" << text.toStdString();
+        for (const QString &label : c.absent)
+            EXPECT_FALSE(text.contains(label)) << label.toStdString();
+        EXPECT_FALSE(text.contains(arabicScript)) << text.toStdString();
+    }
+}
+
 TEST(TaxReturnPdf, LongReturnFlowsOverPagesWithHeaderAndFooterOnEach)
 {
     QList<QVariantMap> lines;

@@ -92,6 +92,11 @@ TEST(WorkforceAssetPdf, RegisterTotalsTheBookValueAndPrintsStatusesAsStored)
     EXPECT_TRUE(kurdish.rawText().contains(QStringLiteral("AST-2025-000001")));
     EXPECT_FALSE(kurdish.rawText().contains(QStringLiteral("FIXED ASSET REGISTER")));
 
+    const PdfProbe turkish(WorkforceAssetPdfService::buildAssetRegister(assets, QStringLiteral("tr"), QStringLiteral("Nova Shop")),
+                           QStringLiteral("workforce_register_tr"));
+    EXPECT_TRUE(turkish.text().contains(QStringLiteral("DURAN VARLIK DEFTERİ"))) << turkish.text().toStdString();
+    EXPECT_TRUE(turkish.text().contains(QStringLiteral("Amortisman")));
+
     const PdfProbe none(WorkforceAssetPdfService::buildAssetRegister({}, QStringLiteral("en"), QStringLiteral("Nova Shop")),
                         QStringLiteral("workforce_register_empty"));
     EXPECT_TRUE(shows(none.text(), QStringLiteral("0 • 0")));
