@@ -395,7 +395,14 @@ void ExpensesScreen::refreshPanel()
     for (const WalletAccount &w : m_state.wallets)
         if (w.id)
             wallets << w;
-    const std::optional<WalletAccount> wallet = panelWallet(wallets, m_watched);
+    // Until a wallet is chosen the panel follows the cashbox a new expense would be paid from.
+    std::optional<qint64> watched = m_watched;
+    if (!watched)
+        watched = preferredWalletId(currencyWallets(wallets, startingCurrency(format::primaryLocalCurrencyForLanguage(language),
+                                                                            format::commercialCurrenciesForLanguage(language), wallets,
+                                                                            m_state.tomanPerUsd, m_state.usdRate)),
+                                    QStringLiteral("Cash"));
+    const std::optional<WalletAccount> wallet = panelWallet(wallets, watched);
     const QColor colour = wallet ? walletColour(*wallet) : kRed;
     auto *panel = new QFrame;
     panel->setObjectName(QStringLiteral("expenseHero"));

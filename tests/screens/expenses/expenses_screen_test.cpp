@@ -188,6 +188,19 @@ TEST_F(ExpensesTest, TurkishShopWithoutALiraRateRecordsTheFirstExpenseFromItsDol
     EXPECT_NEAR(state.walletBalances.value(usd), 30, 1e-9);
 }
 
+TEST_F(ExpensesTest, TurkishPanelStartsOnTheCashboxTheSheetPaysFrom)
+{
+    state.setAppLanguage(QStringLiteral("tr"));
+    ZeltoI18n::setLanguage(QStringLiteral("tr"));
+    const qint64 usd = walletId(folder.database(), QStringLiteral("Cash • USD"));
+    fund(usd, QStringLiteral("USD"), 50, 1310);
+    auto screen = openPage();
+    EXPECT_EQ(labelText(screen.get(), "heroBalance"), QStringLiteral("50.00 USD"));
+    EXPECT_EQ(child<QPushButton>(screen.get(), "heroNewExpenseButton")->text(), QStringLiteral("Yeni gider: Nakit • USD"));
+    choose(screen.get(), "heroWalletChoice", iqd);
+    EXPECT_EQ(labelText(screen.get(), "heroBalance"), QStringLiteral("0 IQD"));
+}
+
 TEST_F(ExpensesTest, PanelFollowsTheWatchedWallet)
 {
     fund(fib, QStringLiteral("IQD"), 9000);
