@@ -1,6 +1,7 @@
 // The showcase panels and the module catalogue around the login screen's sign-in panel.
 
 #include "state/app_state.h"
+#include "core/i18n/zelto_catalogs.h"
 #include "core/i18n/zelto_i18n.h"
 #include "screens/access/access_kit.h"
 #include "screens/access/showcase_kit.h"
@@ -43,77 +44,50 @@ QString _CatalogModule::body(const QString &language) const
 
 QList<_CatalogModule> LoginScreen::_modules()
 {
-    const auto m = [](const char *icon, const QColor &accent, const char *kuT, const char *arT, const char *enT,
-                      const char *kuB, const char *arB, const char *enB) {
-        return _CatalogModule{QString::fromUtf8(icon), accent, QString::fromUtf8(kuT), QString::fromUtf8(arT),
-                              QString::fromUtf8(enT), QString::fromUtf8(kuB), QString::fromUtf8(arB),
-                              QString::fromUtf8(enB)};
+    // Each entry names the catalogue rows of its title and body by their keys; the row gives the
+    // Kurdish, Arabic and English forms. A key with its sense in brackets shows its plain Kurdish form.
+    const auto m = [](const char *icon, const QColor &accent, const QString &titleKey, const QString &bodyKey) {
+        const auto row = [](const QString &key) {
+            const ZeltoUiPhrase *found = ZeltoCatalogs::phraseCatalog().find(key);
+            return found ? *found : ZeltoUiPhrase{key, key, key, key};
+        };
+        const ZeltoUiPhrase title = row(titleKey);
+        const ZeltoUiPhrase body = row(bodyKey);
+        return _CatalogModule{QString::fromUtf8(icon), accent, title.ku, title.ar, title.en, body.ku, body.ar, body.en};
     };
     return {
-        m("▦", kGold, "داشبۆرد و پوختەی کاروبار", "لوحة التحكم وملخص الأعمال", "Dashboard & business overview",
-          "پوختەی ڕاستەوخۆی فرۆشتن، قازانج، پارەی وەرگیراو، قەرزی ماوە، بەهای کۆگا، کەمماوە، کاش فلو و دۆخی صندوقەکان.",
-          "ملخص مباشر للمبيعات والأرباح والمبالغ المستلمة والديون وقيمة المخزون ونقص المخزون والتدفق النقدي وحالة الصناديق.",
-          "Live overview of sales, profit, collections, receivables, inventory value, low stock, cash flow and wallet position."),
-        m("▤", kGreen, "فرۆشتن / خاڵی فرۆشتن", "المبيعات / نقطة البيع", "Sales / POS",
-          "گەڕان و سکان بە بارکۆد، گرووپی کاڵا، نرخی دەستکاریکراوی تایبەت بە وەسڵ، کڕیار، IQD/USD، داشکاندن، باج، پارەدان، والێت، سریاڵ، ضمان و PDF.",
-          "بحث ومسح باركود، مجموعات المنتجات، تعديل سعر السطر داخل الفاتورة فقط، العميل، IQD/USD، خصم، ضريبة، دفع، محفظة، سيريال، ضمان وPDF.",
-          "Search/barcode scanning, product groups, invoice-only line price override, customer, IQD/USD, discount, tax, payment, wallet, serials, warranty and PDF."),
-        m("⌂", kOrange, "کڕین و وەرگرتنی کاڵا", "المشتريات واستلام البضاعة", "Purchases & receiving",
-          "کڕین بە فرۆشیار، زیادکردنی کاڵای نوێ، نوێکردنەوەی ستۆک، پارەدراو/ماوە، شێوازی پارەدان و بەستنەوە بە والێت.",
-          "شراء من المورد، إضافة منتج جديد، تحديث المخزون، المدفوع/المتبقي، طريقة الدفع والربط بالمحفظة.",
-          "Supplier purchasing, new-product creation, stock updates, paid/remaining balances, payment method and wallet linkage."),
-        m("▣", kPurple, "کاڵا و کۆگا", "المنتجات والمخزون", "Products & inventory",
-          "وێنە، ناو، کۆدی کاڵا/بارکۆد، گرووپ، نرخی کڕین و فرۆشتن، قازانجی یەک دانە، ستۆک، سنووری کەمماوە، ضمان و لیستی سریاڵ.",
-          "صورة واسم ورمز المنتج/باركود ومجموعة وسعر شراء وبيع وربح الوحدة والمخزون وحد النقص والضمان وقائمة السيريال.",
-          "Image, name, SKU/barcode, group, buy/sell prices, unit profit, stock, low-stock threshold, warranty and serial inventory."),
-        m("☷", kBlue, "کڕیارەکان", "العملاء", "Customers",
-          "ناسنامە، مۆبایل، ناونیشان، باڵانسی سەرەتا و پەیوەندی بە وەسڵ و قەرزەکانی کڕیار.",
-          "بيانات العميل والهاتف والعنوان والرصيد الافتتاحي والربط بالفواتير والديون.",
-          "Customer identity, phone, address, opening balance, invoices and receivable relationships."),
-        m("☰", kGold, "وەسڵەکان", "الفواتير", "Invoices",
-          "گەڕان و فلتەر، وەسڵی پارەدراو/ماوە/ڕەشکراو، گەڕاندنەوە و پسوولەی گەڕاندنەوە، پارەدان، سریاڵ، PDF، چاپ و ناردن.",
-          "بحث وفلاتر للفواتير المدفوعة والمتبقية والملغاة، مرتجعات وإشعارات دائنة، مدفوعات، سيريال، PDF وطباعة ومشاركة.",
-          "Search and filters for paid/due/voided invoices, returns and credit notes, payments, serial lookup, PDF, print and share."),
-        m("⇄", kOrange, "ناوەندی نرخی دراو", "مركز أسعار الصرف", "Exchange-rate center",
-          "تۆمار و بەڕێوەبردنی نرخی USD ↔ IQD بۆ بەکارهێنان لە وەسڵ و حیسابەکانی دوو دراو.",
-          "تسجيل وإدارة سعر USD ↔ IQD لاستخدامه في الفواتير والحسابات ثنائية العملة.",
-          "Record and manage USD ↔ IQD rates used by invoices and dual-currency calculations."),
-        m("$", kBlue, "پێشنیاری نرخ", "عروض الأسعار", "Estimates & quotations",
-          "پێشنیاری نرخ بە کڕیار، کاڵا، داشکاندن، باج، ماوەی بەسەرچوون، PDF و گۆڕینی پێشنیار بۆ وەسڵ.",
-          "عرض سعر للعميل مع المنتجات والخصم والضريبة وتاريخ الصلاحية وPDF وتحويل العرض إلى فاتورة.",
-          "Customer quotations with items, discount, tax, validity date, PDF and conversion from estimate to invoice."),
-        m("◫", kRed, "پارە و خەرجی", "المالية والمصروفات", "Finance & expenses",
-          "پوختەی هاتوو/دەرچوو، خەرجییە ڕۆژانەکان و دۆخی پارە کە لە هەمان داتای فرۆشتن و پارەدانەکان وەردەگیرێت.",
-          "ملخص الداخل والخارج والمصروفات اليومية والحالة المالية المبنية على بيانات المبيعات والمدفوعات.",
-          "Cash-in/out summary, daily expenses and financial position sourced from sales and payment data."),
-        m("↗", kGreen, "ڕاپۆرت و کشف حساب", "التقارير وكشوف الحساب", "Reports & statements",
-          "کشف حسابی PDF بۆ فرۆشتن، کڕین، کۆگا، قەرزی کڕیار، قەرزی فرۆشیار، قازانج/زەرەر، خەرجی، پارەدان، والێت و ڕاپۆرتی گشتی.",
-          "تقارير PDF للمبيعات والمشتريات والمخزون وديون العملاء والموردين والأرباح/الخسائر والمصروفات والمدفوعات والمحافظ والتقرير الشامل.",
-          "PDF statements for sales, purchases, inventory, customer/supplier debts, profit/loss, expenses, payments, wallets and comprehensive reporting."),
-        m("⚙", kPurple, "ئەکاونت و ڕێکخستن", "الحساب والإعدادات", "Account & settings",
-          "ناوی کاروبار، دراوی سەرەکی، نرخی USD، زمانی ئەپ، پین، پاراستن، دۆخی بێ ئینتەرنێت/هاوکاتکردن و تۆمارکردنی خەرجی خێرا.",
-          "اسم العمل والعملة الأساسية وسعر الدولار ولغة التطبيق والرمز السري والحماية وحالة العمل دون اتصال/المزامنة وإضافة مصروف سريع.",
-          "Business identity, base currency, USD rate, app language, PIN, security, offline/sync status and quick expense entry."),
-        m("¤", kGreen, "پارەدانەکانی کڕیار", "مدفوعات العملاء", "Customer payments",
-          "وەرگرتنی پارە بۆ وەسڵ یان قەرزی کڕیار، شێوازی پارەدان، ژمارەی ئاماژە و بەستنەوە بە والێت.",
-          "تحصيل دفعات على الفاتورة أو دين العميل مع طريقة الدفع والمرجع والربط بالمحفظة.",
-          "Collect payments against invoices/customer debt with method, reference and wallet linkage."),
-        m("✎", kGold, "عقد و ڕێککەوتن", "العقود والاتفاقيات", "Contracts & agreements",
-          "عقدی سەربەخۆ یان بەستراو بە وەسڵ، دەقی ئامادە، ضمان، واژوو، ٥ زمان و PDF بۆ چاپ و ناردن.",
-          "عقد مستقل أو مرتبط بفاتورة، نص جاهز، ضمان، توقيع، خمس لغات وPDF للطباعة والمشاركة.",
-          "Independent or invoice-linked agreements with ready text, warranty, signatures, five languages and PDF."),
-        m("◫", kBlue, "صندوق و والێت", "الصناديق والمحافظ", "Wallets & cash accounts",
-          "کاش، بانک و والێتی مۆبایل؛ باڵانسی سەرەتا، هاتوو/دەرچوو، گواستنەوە، مێژووی مامەڵە و باڵانسی ڕاستەوخۆ.",
-          "نقد وبنك ومحافظ إلكترونية؛ رصيد افتتاحي وداخل/خارج وتحويلات وسجل حركات ورصيد مباشر.",
-          "Cash, bank and mobile wallets with opening balance, in/out flows, transfers, transaction history and live balances."),
-        m("✔", kGreen, "پشکنینی ضمان", "التحقق من الضمان", "Warranty verification",
-          "بە ژمارەی سریاڵ وەسڵ، کڕیار، کاڵا، بەرواری فرۆشتن و دۆخی ضمان بە یەکجار دەدۆزرێتەوە.",
-          "باستخدام الرقم التسلسلي يتم العثور على الفاتورة والعميل والمنتج وتاريخ البيع وحالة الضمان مباشرة.",
-          "Use a serial number to find the invoice, customer, product, sale date and warranty status in one lookup."),
-        m("⛟", kOrange, "فرۆشیاران و قەرز", "الموردون والديون", "Suppliers & debt",
-          "پڕۆفایلی فرۆشیار، کۆی کڕین، قەرزی ماوە، مێژووی پارەدان و پارەدان بە والێت؛ کڕینە نەپارەدراوەکان خۆکارانە قەرز دەبن.",
-          "ملف المورد وإجمالي المشتريات والدين المتبقي وسجل المدفوعات والسداد من المحفظة؛ المشتريات غير المدفوعة تتحول إلى دين.",
-          "Supplier profile, purchase totals, outstanding debt, payment history and wallet-based settlement; unpaid purchases become debt."),
+        m("▦", kGold, ZELTO_I18N("داشبۆرد و پوختەی کاروبار"),
+          ZELTO_I18N("پوختەی ڕاستەوخۆی فرۆشتن، قازانج، پارەی وەرگیراو، قەرزی ماوە، بەهای کۆگا، کەمماوە، کاش فلو و دۆخی صندوقەکان.")),
+        m("▤", kGreen, ZELTO_I18N("فرۆشتن / خاڵی فرۆشتن"),
+          ZELTO_I18N("گەڕان و سکان بە بارکۆد، گرووپی کاڵا، نرخی دەستکاریکراوی تایبەت بە وەسڵ، کڕیار، IQD/USD، داشکاندن، باج، پارەدان، والێت، سریاڵ، ضمان و PDF.")),
+        m("⌂", kOrange, ZELTO_I18N("کڕین و وەرگرتنی کاڵا [purchases & goods receiving]"),
+          ZELTO_I18N("کڕین بە فرۆشیار، زیادکردنی کاڵای نوێ، نوێکردنەوەی ستۆک، پارەدراو/ماوە، شێوازی پارەدان و بەستنەوە بە والێت.")),
+        m("▣", kPurple, ZELTO_I18N("کاڵا و کۆگا"),
+          ZELTO_I18N("وێنە، ناو، کۆدی کاڵا/بارکۆد، گرووپ، نرخی کڕین و فرۆشتن، قازانجی یەک دانە، ستۆک، سنووری کەمماوە، ضمان و لیستی سریاڵ.")),
+        m("☷", kBlue, ZELTO_I18N("کڕیارەکان"),
+          ZELTO_I18N("ناسنامە، مۆبایل، ناونیشان، باڵانسی سەرەتا و پەیوەندی بە وەسڵ و قەرزەکانی کڕیار.")),
+        m("☰", kGold, ZELTO_I18N("وەسڵەکان"),
+          ZELTO_I18N("گەڕان و فلتەر، وەسڵی پارەدراو/ماوە/ڕەشکراو، گەڕاندنەوە و پسوولەی گەڕاندنەوە، پارەدان، سریاڵ، PDF، چاپ و ناردن.")),
+        m("⇄", kOrange, ZELTO_I18N("ناوەندی نرخی دراو"),
+          ZELTO_I18N("تۆمار و بەڕێوەبردنی نرخی USD ↔ IQD بۆ بەکارهێنان لە وەسڵ و حیسابەکانی دوو دراو.")),
+        m("$", kBlue, ZELTO_I18N("پێشنیاری نرخ"),
+          ZELTO_I18N("پێشنیاری نرخ بە کڕیار، کاڵا، داشکاندن، باج، ماوەی بەسەرچوون، PDF و گۆڕینی پێشنیار بۆ وەسڵ.")),
+        m("◫", kRed, ZELTO_I18N("پارە و خەرجی"),
+          ZELTO_I18N("پوختەی هاتوو/دەرچوو، خەرجییە ڕۆژانەکان و دۆخی پارە کە لە هەمان داتای فرۆشتن و پارەدانەکان وەردەگیرێت.")),
+        m("↗", kGreen, ZELTO_I18N("ڕاپۆرت و کشف حساب"),
+          ZELTO_I18N("کشف حسابی PDF بۆ فرۆشتن، کڕین، کۆگا، قەرزی کڕیار، قەرزی فرۆشیار، قازانج/زەرەر، خەرجی، پارەدان، والێت و ڕاپۆرتی گشتی.")),
+        m("⚙", kPurple, ZELTO_I18N("ئەکاونت و ڕێکخستن"),
+          ZELTO_I18N("ناوی کاروبار، دراوی سەرەکی، نرخی USD، زمانی ئەپ، پین، پاراستن، دۆخی بێ ئینتەرنێت/هاوکاتکردن و تۆمارکردنی خەرجی خێرا.")),
+        m("¤", kGreen, ZELTO_I18N("پارەدانەکانی کڕیار"),
+          ZELTO_I18N("وەرگرتنی پارە بۆ وەسڵ یان قەرزی کڕیار، شێوازی پارەدان، ژمارەی ئاماژە و بەستنەوە بە والێت.")),
+        m("✎", kGold, ZELTO_I18N("عقد و ڕێککەوتن"),
+          ZELTO_I18N("عقدی سەربەخۆ یان بەستراو بە وەسڵ، دەقی ئامادە، ضمان، واژوو، ٥ زمان و PDF بۆ چاپ و ناردن.")),
+        m("◫", kBlue, ZELTO_I18N("صندوق و والێت"),
+          ZELTO_I18N("کاش، بانک و والێتی مۆبایل؛ باڵانسی سەرەتا، هاتوو/دەرچوو، گواستنەوە، مێژووی مامەڵە و باڵانسی ڕاستەوخۆ.")),
+        m("✔", kGreen, ZELTO_I18N("پشکنینی ضمان"),
+          ZELTO_I18N("بە ژمارەی سریاڵ وەسڵ، کڕیار، کاڵا، بەرواری فرۆشتن و دۆخی ضمان بە یەکجار دەدۆزرێتەوە.")),
+        m("⛟", kOrange, ZELTO_I18N("فرۆشیاران و قەرز"),
+          ZELTO_I18N("پڕۆفایلی فرۆشیار، کۆی کڕین، قەرزی ماوە، مێژووی پارەدان و پارەدان بە والێت؛ کڕینە نەپارەدراوەکان خۆکارانە قەرز دەبن.")),
     };
 }
 

@@ -327,6 +327,41 @@ TEST_F(LoginScreenTest, AModuleCardOpensItsDetailsAndLeavesThePinAlone)
     EXPECT_EQ(setting("pin_failed_attempts"), QStringLiteral("0"));
 }
 
+// The catalogue's sixteen entries take every form from the catalogues: Arabic and English of their
+// own, Persian and Turkish the Kurdish text translated, never a Kurdish or English stand-in.
+TEST(LoginCatalogue, EveryEntryReadsInEachLanguage)
+{
+    const QList<_CatalogModule> modules = LoginScreen::_modules();
+    ASSERT_EQ(modules.size(), 16);
+    EXPECT_EQ(modules.at(0).title(QStringLiteral("en")), QStringLiteral("Dashboard & business overview"));
+    EXPECT_EQ(modules.at(2).title(QStringLiteral("ku")), QStringLiteral("کڕین و وەرگرتنی کاڵا"));
+    EXPECT_EQ(modules.at(2).title(QStringLiteral("ar")), QStringLiteral("المشتريات واستلام البضاعة"));
+    EXPECT_EQ(modules.at(2).title(QStringLiteral("EN")), QStringLiteral("Purchases & receiving"));
+    EXPECT_EQ(modules.at(15).body(QStringLiteral("en")),
+              QStringLiteral("Supplier profile, purchase totals, outstanding debt, payment history and wallet-based settlement; unpaid purchases become debt."));
+    for (qsizetype i = 0; i < modules.size(); ++i) {
+        const _CatalogModule &entry = modules.at(i);
+        SCOPED_TRACE(entry.enTitle.toStdString());
+        for (const QString &text : {entry.kuTitle, entry.kuBody}) {
+            EXPECT_FALSE(text.contains(QLatin1Char('[')));
+            EXPECT_TRUE(ZeltoI18n::containsArabicScript(text));
+        }
+        EXPECT_NE(entry.arTitle, entry.kuTitle);
+        EXPECT_NE(entry.arBody, entry.kuBody);
+        EXPECT_FALSE(ZeltoI18n::containsArabicScript(entry.enTitle));
+        EXPECT_FALSE(ZeltoI18n::containsArabicScript(entry.enBody));
+        EXPECT_NE(entry.title(QStringLiteral("fa")), entry.kuTitle);
+        EXPECT_NE(entry.body(QStringLiteral("fa")), entry.kuBody);
+        for (const QString &text : {entry.title(QStringLiteral("tr")), entry.body(QStringLiteral("tr"))}) {
+            EXPECT_FALSE(text.trimmed().isEmpty());
+            EXPECT_FALSE(ZeltoI18n::containsArabicScript(text)) << text.toStdString();
+        }
+        EXPECT_NE(entry.body(QStringLiteral("tr")), entry.enBody);
+        // An installed pack reads the Kurdish text.
+        EXPECT_EQ(entry.title(QStringLiteral("de")), entry.kuTitle);
+    }
+}
+
 TEST_F(LoginScreenTest, DeckShowsZeltoUserForABlankOwner)
 {
     folder.database().saveSetting(QStringLiteral("owner_name"), QStringLiteral("   "));
