@@ -5,6 +5,7 @@
 #include "state/app_state.h"
 #include "core/errors.h"
 #include "core/format/format.h"
+#include "core/i18n/stored_word_groups.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
@@ -36,39 +37,9 @@ using namespace form_ui;
 
 namespace {
 
-struct StatusEntry
-{
-    const char *word;
-    const char *kurdish;
-};
-
-// The Kurdish label of each status word; the catalogue gives the other languages.
-const StatusEntry statusLabels[] = {
-    {"draft", "ڕەشنووس"},
-    {"submitted", "نێردراو"},
-    {"approved", "پەسەندکراو"},
-    {"partially_received", "بەشێک وەرگیراو"},
-    {"received", "وەرگیراو"},
-    {"closed", "داخراو"},
-    {"rejected", "ڕەتکراوە"},
-    {"cancelled", "هەڵوەشێندراو"},
-    {"matched", "یەکسانکراو"},
-    {"exception", "جیاوازی"},
-    {"posting", "لە posting ـدایە"},
-    {"posted", "Post کراو"},
-    {"voided", "پووچەڵکراو"},
-    {"in_progress", "لە کاردایە"},
-    {"reconciled", "تسویەکراو"},
-    {"scheduled", "خشتەکراو"},
-    {"sent", "نێردرا"},
-    {"healthy", "ساغ"},
-    {"unmatched", "یەکسان نەکراو"},
-    {"ignored", "پشتگوێخراو"},
-    {"invoice", "وەسڵ"},
-    {"payment", "پارەدان"},
-    {"credit_note", "گەڕاندنەوە"},
-    {"opening_balance", "باڵانسی سەرەتا"},
-};
+// The group of the status words' labels in resources/i18n/word_groups.erp.tsv, Turkish included.
+// Only the words of the group have a label: any other word is shown as its code.
+const QString statusGroup = QStringLiteral("erp_status");
 
 const char *const greenWords[] = {"approved", "received", "matched", "posted", "reconciled", "sent", "healthy"};
 const char *const redWords[] = {"exception", "rejected", "voided", "expired"};
@@ -135,9 +106,12 @@ QString ErpControlCenterScreen::dateText(const QVariant &value)
 QString ErpControlCenterScreen::statusLabel(const QString &status)
 {
     const QString word = status.toLower();
-    for (const StatusEntry &entry : statusLabels) {
-        if (word == QLatin1String(entry.word))
-            return ZeltoI18n::translate(QString::fromUtf8(entry.kurdish));
+    if (const std::optional<ZeltoStoredWords::Forms> forms = ZeltoStoredWords::groupForms(statusGroup, word)) {
+        // The five languages read their own form; an installed pack translates the Kurdish one.
+        const QString language = ZeltoI18n::language();
+        static const QStringList own = {QStringLiteral("ku"), QStringLiteral("ar"), QStringLiteral("fa"),
+                                        QStringLiteral("en"), QStringLiteral("tr")};
+        return own.contains(language) ? forms->in(language) : ZeltoI18n::translate(forms->ku);
     }
     return QString(word).replace(QLatin1Char('_'), QLatin1Char(' ')).toUpper();
 }

@@ -357,6 +357,50 @@ TEST(ErpCentreText, StatusLabelsMoneyAndDates)
     ZeltoI18n::setLanguage(QStringLiteral("ku"));
 }
 
+// The chips read the centre's own forms in every language: words that share a Kurdish form
+// ("submitted" and "sent", "cancelled" and "voided") keep their own sense elsewhere, and a goods
+// receipt never reads as money collected.
+TEST(ErpCentreText, StatusLabelsInEveryLanguage)
+{
+    struct Case
+    {
+        const char *language;
+        const char *word;
+        QString label;
+    };
+    const Case cases[] = {
+        {"ku", "submitted", QStringLiteral("نێردراو")},
+        {"ku", "sent", QStringLiteral("نێردراو")},
+        {"ku", "voided", QStringLiteral("هەڵوەشێندراو")},
+        {"ar", "submitted", QStringLiteral("مرسل للموافقة")},
+        {"ar", "sent", QStringLiteral("مرسل")},
+        {"fa", "partially_received", QStringLiteral("دریافت جزئی")},
+        {"en", "sent", QStringLiteral("Sent")},
+        {"en", "voided", QStringLiteral("Voided")},
+        {"en", "cancelled", QStringLiteral("Cancelled")},
+        {"en", "Posted", QStringLiteral("Posted")},
+        {"tr", "received", QStringLiteral("Teslim alındı")},
+        {"tr", "submitted", QStringLiteral("Onaya gönderildi")},
+        {"tr", "sent", QStringLiteral("Gönderildi")},
+        {"tr", "credit_note", QStringLiteral("Alacak dekontu")},
+        {"tr", "pending", QStringLiteral("PENDING")},
+        {"ar", "awaiting_parts", QStringLiteral("AWAITING PARTS")},
+        {"ku", "", QString()},
+    };
+    for (const Case &c : cases) {
+        ZeltoI18n::setLanguage(QString::fromLatin1(c.language));
+        EXPECT_EQ(ErpControlCenterScreen::statusLabel(QString::fromLatin1(c.word)), c.label) << c.language << " " << c.word;
+    }
+    ZeltoI18n::setLanguage(QStringLiteral("tr"));
+    for (const char *word : {"draft", "approved", "matched", "exception", "posting", "in_progress", "reconciled",
+                             "scheduled", "healthy", "unmatched", "ignored", "invoice", "payment", "opening_balance"}) {
+        const QString label = ErpControlCenterScreen::statusLabel(QString::fromLatin1(word));
+        EXPECT_FALSE(ZeltoI18n::containsArabicScript(label)) << word;
+        EXPECT_NE(label, QString::fromLatin1(word).replace(QLatin1Char('_'), QLatin1Char(' ')).toUpper()) << word;
+    }
+    ZeltoI18n::setLanguage(QStringLiteral("ku"));
+}
+
 TEST_F(ErpCentreTest, SubsidiaryLedgerShowsThePartyStatementNewestFirst)
 {
     sql::exec(raw(), QStringLiteral("INSERT INTO purchases(reference_no, supplier_id, supplier_name, date, subtotal, "
