@@ -628,14 +628,15 @@ QWidget *BusinessSetupScreen::_enterpriseControlRail(bool wide)
     struct Tile {
         char16_t icon;
         QColor accent;
-        const char *status, *ku, *ar, *en;
+        const char *status;
+        QString title;
     };
     const Tile tiles[] = {
-        {glyph::calculate, kGold, "CORE", "حسابداری", "المحاسبة", "ACCOUNTING"},
-        {glyph::pointOfSale, kGreen, "LIVE", "فرۆشتن", "المبيعات", "SALES & POS"},
-        {glyph::inventory, kBlue, "SYNC", "کۆگا", "المخزون", "INVENTORY"},
-        {glyph::security, kPurple, "AES", "پاراستن", "الحماية", "SECURITY"},
-        {glyph::cloudDone, kGreen, "READY", "Backup", "النسخ الاحتياطي", "BACKUP"},
+        {glyph::calculate, kGold, "CORE", ZELTO_I18N("حسابداری")},
+        {glyph::pointOfSale, kGreen, "LIVE", ZELTO_I18N("فرۆشتن [sales & pos]")},
+        {glyph::inventory, kBlue, "SYNC", ZELTO_I18N("کۆگا")},
+        {glyph::security, kPurple, "AES", ZELTO_I18N("پاراستن [security]")},
+        {glyph::cloudDone, kGreen, "READY", ZELTO_I18N("Backup")},
     };
     for (const Tile &tile : tiles) {
         auto *frame = new QFrame;
@@ -649,7 +650,7 @@ QWidget *BusinessSetupScreen::_enterpriseControlRail(bool wide)
         row->addWidget(showcase::iconSquare(tile.icon, tile.accent, 36, frame));
         auto *stack = new QVBoxLayout;
         stack->setSpacing(3);
-        auto *title = new showcase::ElidedLabel(shown(QString::fromUtf8(tile.ku), QString::fromUtf8(tile.ar), QString::fromUtf8(tile.en)), frame);
+        auto *title = new showcase::ElidedLabel(phrase(tile.title), frame);
         title->setObjectName(QStringLiteral("railTitle"));
         QFont font = title->font();
         font.setPointSizeF(pt(9));
@@ -681,13 +682,13 @@ QWidget *BusinessSetupScreen::_signupTrustStrip()
     struct Tile {
         char16_t icon;
         QColor accent;
-        const char *ku, *ar, *en, *caption;
+        QString title, caption;
     };
     const Tile tiles[] = {
-        {glyph::lock, kGreen, "هەژماری پارێزراو", "حساب آمن", "Secure owner account", "Password + PIN protection"},
-        {glyph::storage, kBlue, "داتای یەکگرتوو", "بيانات موحدة", "Unified business data", "SQLite • Offline-first"},
-        {glyph::translate, kGold, "چەند زمان", "متعدد اللغات", "Multi-language", "KU • AR • FA • EN • TR"},
-        {glyph::pdf, kPurple, "PDF و Backup", "PDF والنسخ الاحتياطي", "PDF & backup", "Invoices • Reports • Restore"},
+        {glyph::lock, kGreen, ZELTO_I18N("هەژماری پارێزراو"), ZELTO_I18N("Password + PIN protection")},
+        {glyph::storage, kBlue, ZELTO_I18N("داتای یەکگرتوو"), ZELTO_I18N("SQLite • Offline-first")},
+        {glyph::translate, kGold, ZELTO_I18N("چەند زمان"), ZELTO_I18N("KU • AR • FA • EN • TR")},
+        {glyph::pdf, kPurple, ZELTO_I18N("PDF و Backup"), ZELTO_I18N("Invoices • Reports • Restore")},
     };
     for (const Tile &tile : tiles) {
         auto *frame = new QFrame;
@@ -700,10 +701,8 @@ QWidget *BusinessSetupScreen::_signupTrustStrip()
         row->addWidget(showcase::iconSquare(tile.icon, tile.accent, 36, frame));
         auto *stack = new QVBoxLayout;
         stack->setSpacing(2);
-        stack->addWidget(label(shown(QString::fromUtf8(tile.ku), QString::fromUtf8(tile.ar), QString::fromUtf8(tile.en)), frame, pt(9.2), true,
-                               light ? QColor(0x11, 0x11, 0x11) : kInk, false));
-        const QString caption = QString::fromUtf8(tile.caption);
-        QLabel *captionLabel = label(shown(caption, caption, caption), frame, pt(7.4), false, kGrey, false);
+        stack->addWidget(label(phrase(tile.title), frame, pt(9.2), true, light ? QColor(0x11, 0x11, 0x11) : kInk, false));
+        QLabel *captionLabel = label(phrase(tile.caption), frame, pt(7.4), false, kGrey, false);
         captionLabel->setLayoutDirection(Qt::LeftToRight);
         captionLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         stack->addWidget(captionLabel);

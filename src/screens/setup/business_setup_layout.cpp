@@ -216,7 +216,10 @@ QWidget *BusinessSetupScreen::_identityPanel()
                                 + QStringLiteral(" *"),
                             panel, 8, false, kGrey);
     caption->setObjectName(QStringLiteral("logoCaption"));
-    layout->addWidget(caption, 0, Qt::AlignHCenter);
+    // As wide as the panel, centred within it: a wrapped label placed by alignment gets the width
+    // of its own hint and the height of one line, and a long caption is cut off.
+    caption->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    layout->addWidget(caption);
     input(panel, layout, "businessNameInput", t(QStringLiteral("ناوی بیزنس / پڕۆژە *"), QStringLiteral("اسم المشروع / الشركة *"), QStringLiteral("Business / project name *")),
           &_businessName, true);
     QLineEdit *phone = input(panel, layout, "phoneInput", t(QStringLiteral("ژمارەی تەلەفۆن *"), QStringLiteral("رقم الهاتف *"), QStringLiteral("Business phone *")),
@@ -279,20 +282,29 @@ QWidget *BusinessSetupScreen::_accountPanel()
     QLineEdit *email = input(panel, layout, "emailInput", t(QStringLiteral("ئیمەیڵ *"), QStringLiteral("البريد الإلكتروني *"), QStringLiteral("Email address *")),
                              &_email, true);
     email->setLayoutDirection(Qt::LeftToRight);
-    QLineEdit *password = input(panel, layout, "passwordInput",
+    // The eye button stands at the end of the password field, on its row.
+    auto *passwordRow = new QHBoxLayout;
+    passwordRow->setSpacing(6);
+    auto *passwordColumn = new QVBoxLayout;
+    passwordColumn->setSpacing(layout->spacing());
+    QLineEdit *password = input(panel, passwordColumn, "passwordInput",
                                 t(QStringLiteral("پاسۆردی هەژمار *"), QStringLiteral("كلمة مرور الحساب *"), QStringLiteral("Account password *")), &_password, true);
+    passwordRow->addLayout(passwordColumn, 1);
     // An open eye while the passwords are hidden, a crossed-out eye while they are shown.
     const auto eyeIcon = [](bool shownInClear) { return icons::icon(shownInClear ? 0xe8f5 : 0xe8f4, kGold, 20); };
     auto *eye = new QPushButton(panel);
     eye->setIcon(eyeIcon(_showPassword));
     eye->setObjectName(QStringLiteral("passwordEye"));
     eye->setFlat(true);
+    eye->setCursor(Qt::PointingHandCursor);
+    eye->setFixedSize(38, 38);
     connect(eye, &QPushButton::clicked, this, [this, eye, eyeIcon] {
         _showPassword = !_showPassword;
         eye->setIcon(eyeIcon(_showPassword));
         refreshLive();
     });
-    layout->addWidget(eye, 0, Qt::AlignRight);
+    passwordRow->addWidget(eye, 0, Qt::AlignBottom);
+    layout->addLayout(passwordRow);
     QLineEdit *confirm = input(panel, layout, "confirmPasswordInput",
                                t(QStringLiteral("دووبارە پاسۆرد *"), QStringLiteral("تأكيد كلمة المرور *"), QStringLiteral("Confirm password *")), &_confirmPassword, true);
     m_passwordFields << password << confirm;

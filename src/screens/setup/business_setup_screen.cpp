@@ -316,6 +316,11 @@ QString BusinessSetupScreen::t(const QString &ku, const QString &ar, const QStri
     return pack.isEmpty() || pack == ku ? en : pack;
 }
 
+QString BusinessSetupScreen::phrase(const QString &key) const
+{
+    return ZeltoI18n::translateFor(m_language, key);
+}
+
 QString BusinessSetupScreen::shown(const QString &ku, const QString &ar, const QString &en, const QString &fa) const
 {
     return ZeltoI18n::translate(t(ku, ar, en, fa));
@@ -408,29 +413,22 @@ void BusinessSetupScreen::submit()
 {
     if (_saving || _pickingImage)
         return;
-    struct Check {
-        bool failed;
-        const char *ku, *ar, *en, *fa;
+    // The checks in the order they are made; the first that fails is shown.
+    const std::pair<bool, QString> checks[] = {
+        {_ownerName.trimmed().size() < 2, ZELTO_I18N("ناوی خاوەن بیزنس بنووسە.")},
+        {!_validEmail(_email), ZELTO_I18N("ئیمەیڵێکی دروست بنووسە.")},
+        {_password.size() < 8, ZELTO_I18N("پاسۆرد لانیکەم 8 پیت/ژمارە بێت.")},
+        {_password != _confirmPassword, ZELTO_I18N("دوو پاسۆردەکە یەکسان نین.")},
+        {!isFourDigits(_pin.trimmed()), ZELTO_I18N("PIN دەبێت تەنها 4 ژمارە بێت. [pin digits]")},
+        {_pin.trimmed() != _confirmPin.trimmed(), ZELTO_I18N("دوو PIN ـەکە یەکسان نین. [pin values]")},
+        {_logoData.isEmpty(), ZELTO_I18N("تکایە لۆگۆی بیزنس هەڵبژێرە.")},
+        {_businessName.trimmed().size() < 2, ZELTO_I18N("ناوی بیزنس/پڕۆژە بنووسە.")},
+        {_phone.trimmed().isEmpty(), ZELTO_I18N("ژمارەی تەلەفۆنی بیزنس بنووسە. [business phone]")},
+        {_address.trimmed().isEmpty(), ZELTO_I18N("ناونیشانی بیزنس بنووسە.")},
     };
-    const Check checks[] = {
-        {_ownerName.trimmed().size() < 2, "ناوی خاوەن بیزنس بنووسە.", "اكتب اسم صاحب العمل.", "Enter the business owner name.", ""},
-        {!_validEmail(_email), "ئیمەیڵێکی دروست بنووسە.", "أدخل بريداً إلكترونياً صحيحاً.", "Enter a valid email address.", ""},
-        {_password.size() < 8, "پاسۆرد لانیکەم 8 پیت/ژمارە بێت.", "يجب أن تتكون كلمة المرور من 8 أحرف على الأقل.",
-         "Password must be at least 8 characters.", ""},
-        {_password != _confirmPassword, "دوو پاسۆردەکە یەکسان نین.", "كلمتا المرور غير متطابقتين.", "Passwords do not match.", ""},
-        {!isFourDigits(_pin.trimmed()), "PIN دەبێت تەنها 4 ژمارە بێت.", "يجب أن يتكون PIN من 4 أرقام فقط.",
-         "PIN must contain exactly 4 digits.", "PIN باید دقیقاً ۴ رقم باشد."},
-        {_pin.trimmed() != _confirmPin.trimmed(), "دوو PIN ـەکە یەکسان نین.", "رمزا PIN غير متطابقين.", "PIN values do not match.",
-         "دو مقدار PIN یکسان نیستند."},
-        {_logoData.isEmpty(), "تکایە لۆگۆی بیزنس هەڵبژێرە.", "يرجى اختيار شعار المشروع.", "Please select a business logo.", ""},
-        {_businessName.trimmed().size() < 2, "ناوی بیزنس/پڕۆژە بنووسە.", "اكتب اسم المشروع أو الشركة.", "Enter the business/project name.", ""},
-        {_phone.trimmed().isEmpty(), "ژمارەی تەلەفۆنی بیزنس بنووسە.", "أدخل رقم هاتف العمل.", "Enter the business phone number.", ""},
-        {_address.trimmed().isEmpty(), "ناونیشانی بیزنس بنووسە.", "أدخل عنوان العمل.", "Enter the business address.", ""},
-    };
-    for (const Check &check : checks) {
-        if (check.failed) {
-            showMessage(this, shown(QString::fromUtf8(check.ku), QString::fromUtf8(check.ar), QString::fromUtf8(check.en),
-                                    QString::fromUtf8(check.fa)));
+    for (const auto &[failed, message] : checks) {
+        if (failed) {
+            showMessage(this, phrase(message));
             return;
         }
     }

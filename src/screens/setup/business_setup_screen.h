@@ -64,6 +64,8 @@ private:
     void rebuild();
     void refreshLive();
     void _switchLanguage(const QString &code);
+    // The catalogue's form of a Kurdish key in the screen's language.
+    QString phrase(const QString &key) const;
     QString shown(const QString &ku, const QString &ar, const QString &en, const QString &fa = {}) const;
     // A fixed label: as written, or its Turkish form in Turkish.
     QString fixedLabel(const QString &label, const QString &turkish) const;

@@ -24,14 +24,12 @@ namespace {
 
 const QColor kInk{0xF4, 0xF7, 0xFA};
 
-// One item of a tile grid: icon, title, description and accent (the number is its position).
+// One item of a tile grid: icon, catalogue keys of its title and description, and accent (the
+// number is its position).
 struct StoryItem {
     char16_t icon;
-    const char *en, *ku, *ar;
-    const char *enBody, *kuBody, *arBody;
+    QString title, body;
     QColor accent;
-    const char *faTitle = nullptr;
-    const char *faBody = nullptr;
 };
 
 } // namespace
@@ -282,31 +280,12 @@ QWidget *BusinessSetupScreen::_professionalCatalogShowcase()
     column->addWidget(header);
 
     const StoryItem capabilities[] = {
-        {glyph::pointOfSale, "Sales & POS", "فرۆشتن و POS", "المبيعات ونقطة البيع",
-         "Invoices, payments, returns and customer balances in one workflow.", "وەسڵ، پارەدان، گەڕاندنەوە و حسابی کڕیار لە یەک ڕەوتی کاردا.",
-         "الفواتير والمدفوعات والمرتجعات وحساب العميل ضمن مسار واحد.", kGold, "فروش و POS", "فاکتور، پرداخت، مرجوعی و مانده مشتری در یک گردش کار."},
-        {glyph::inventory, "Inventory & purchasing", "کۆگا و کڕین", "المخزون والمشتريات",
-         "Products, groups, barcodes, serials, warranty, purchasing and stock control.",
-         "کاڵا، گرووپ، بارکۆد، سریاڵ، ضمان، کڕین و کۆنترۆڵی ستۆک بە یەکەوە.",
-         "المنتجات والمجموعات والباركود والسيريال والضمان والمشتريات والتحكم بالمخزون.", kBlue, "انبار و خرید",
-         "کالا، گروه، بارکد، سریال، گارانتی، خرید و کنترل موجودی."},
-        {glyph::wallet, "Money & accounting", "پارە و حسابداری", "الأموال والمحاسبة",
-         "Wallets, currencies, debt, payments, transfers and cash flow with clear traceability.",
-         "صندوق، دراو، قەرز، پارەدان، گواستنەوە و ڕەوتی پارە بە پەیوەندییەکی ڕوون.",
-         "الصناديق والعملات والديون والمدفوعات والتحويلات والتدفق النقدي بترابط واضح.", kGreen, "مالی و حسابداری",
-         "صندوق، ارز، بدهی، پرداخت، انتقال و جریان نقدی با رهگیری روشن."},
-        {glyph::groups, "Customers & suppliers", "کڕیار و فرۆشیار", "العملاء والموردون", "Balances, statements, credit and relationship history.",
-         "باڵانس، کشف حساب، قەرز، مێژووی مامەڵە و پەیوەندییە بازرگانییەکان.", "الأرصدة وكشوف الحساب والائتمان وسجل التعاملات والعلاقات التجارية.",
-         kOrange, "مشتریان و تأمین\u200cکنندگان", "مانده\u200cها، صورتحساب، اعتبار و سابقه ارتباطات تجاری."},
-        {glyph::description, "Documents & reports", "بەڵگە و ڕاپۆرت", "المستندات والتقارير",
-         "Invoices, estimates, statements, PDF and management reporting.",
-         "وەسڵ، پێشنیار، کشف حساب، PDF و ڕاپۆرتی بەڕێوەبەر لە یەک ناسنامەی بیزنسدا.",
-         "الفواتير والعروض وكشوف الحساب وPDF وتقارير الإدارة ضمن هوية مشروع واحدة.", kPurple, "اسناد و گزارش\u200cها",
-         "فاکتور، پیشنهاد، صورتحساب، PDF و گزارش\u200cهای مدیریتی."},
-        {glyph::adminPanel, "Security & continuity", "پاراستن و بەردەوامی", "الأمان والاستمرارية",
-         "PIN protection, backup, restore and protected business identity.", "پین، هەژماری خاوەن، کۆپیی یەدەگ، گەڕاندنەوە و ناسنامەی پارێزراوی کاروبار.",
-         "الرمز السري وحساب المالك والنسخ الاحتياطي والاستعادة وهوية المشروع المحمية.", kRed, "امنیت و تداوم",
-         "پین، حساب مالک، پشتیبان\u200cگیری، بازیابی و هویت محافظت\u200cشده کسب\u200cوکار."},
+        {glyph::pointOfSale, ZELTO_I18N("فرۆشتن و POS"), ZELTO_I18N("وەسڵ، پارەدان، گەڕاندنەوە و حسابی کڕیار لە یەک ڕەوتی کاردا."), kGold},
+        {glyph::inventory, ZELTO_I18N("کۆگا و کڕین [inventory & purchasing]"), ZELTO_I18N("کاڵا، گرووپ، بارکۆد، سریاڵ، ضمان، کڕین و کۆنترۆڵی ستۆک بە یەکەوە."), kBlue},
+        {glyph::wallet, ZELTO_I18N("پارە و حسابداری"), ZELTO_I18N("صندوق، دراو، قەرز، پارەدان، گواستنەوە و ڕەوتی پارە بە پەیوەندییەکی ڕوون."), kGreen},
+        {glyph::groups, ZELTO_I18N("کڕیار و فرۆشیار"), ZELTO_I18N("باڵانس، کشف حساب، قەرز، مێژووی مامەڵە و پەیوەندییە بازرگانییەکان."), kOrange},
+        {glyph::description, ZELTO_I18N("بەڵگە و ڕاپۆرت"), ZELTO_I18N("وەسڵ، پێشنیار، کشف حساب، PDF و ڕاپۆرتی بەڕێوەبەر لە یەک ناسنامەی بیزنسدا."), kPurple},
+        {glyph::adminPanel, ZELTO_I18N("پاراستن و بەردەوامی"), ZELTO_I18N("پین، هەژماری خاوەن، کۆپیی یەدەگ، گەڕاندنەوە و ناسنامەی پارێزراوی کاروبار."), kRed},
     };
     auto *cards = new QWidget;
     cards->setObjectName(QStringLiteral("catalogCapabilities"));
@@ -323,10 +302,9 @@ QWidget *BusinessSetupScreen::_professionalCatalogShowcase()
         top->addStretch(1);
         top->addWidget(latinLabel(showcase::twoDigits(number), tile, 9, true, item.accent), 0, Qt::AlignTop);
         tileColumn->addLayout(top);
-        tileColumn->addWidget(label(shown(QString::fromUtf8(item.ku), QString::fromUtf8(item.ar), QString::fromUtf8(item.en), QString::fromUtf8(item.faTitle)),
+        tileColumn->addWidget(label(phrase(item.title),
                                     tile, pt(10.5), true, kInk));
-        tileColumn->addWidget(label(shown(QString::fromUtf8(item.kuBody), QString::fromUtf8(item.arBody), QString::fromUtf8(item.enBody),
-                                          QString::fromUtf8(item.faBody)),
+        tileColumn->addWidget(label(phrase(item.body),
                                     tile, pt(8.6), false, kGrey));
         tileColumn->addStretch(1);
         grid->addWidget(tile);
@@ -415,14 +393,10 @@ QWidget *BusinessSetupScreen::_premiumManifesto()
     header->addLayout(texts, 1);
     column->addLayout(header);
     const StoryItem items[] = {
-        {glyph::pointOfSale, "Sales & POS", "فرۆشتن و POS", "المبيعات ونقطة البيع", "Invoices, payments and customers in one workflow.",
-         "وەسڵ، پارەدان، کڕیار و مامەڵە لە یەک workflow.", "الفواتير والمدفوعات والعملاء في مسار واحد.", kGreen, nullptr, nullptr},
-        {glyph::inventory, "Inventory & purchases", "کۆگا و کڕین", "المخزون والمشتريات", "Products, purchasing, suppliers and stock control together.",
-         "کاڵا، کڕین، فرۆشیار و stock control بە یەکەوە.", "المنتجات والمشتريات والموردون والمخزون معاً.", kBlue, nullptr, nullptr},
-        {glyph::wallet, "Money & accounting", "پارە و حسابات", "الأموال والحسابات", "Cash, wallets, debt, payments and reporting.",
-         "صندوق، والێت، قەرز، پارەدان و ڕاپۆرت.", "الصناديق والمحافظ والديون والمدفوعات والتقارير.", kGold, nullptr, nullptr},
-        {glyph::pdf, "Documents & protection", "بەڵگە و پاراستن", "المستندات والحماية", "PDF, backup, restore and business identity.",
-         "PDF، backup، restore و ناسنامەی کاروبار.", "PDF والنسخ الاحتياطي والاستعادة وهوية المشروع.", kPurple, nullptr, nullptr},
+        {glyph::pointOfSale, ZELTO_I18N("فرۆشتن و POS"), ZELTO_I18N("وەسڵ، پارەدان، کڕیار و مامەڵە لە یەک workflow."), kGreen},
+        {glyph::inventory, ZELTO_I18N("کۆگا و کڕین [inventory & purchases]"), ZELTO_I18N("کاڵا، کڕین، فرۆشیار و stock control بە یەکەوە."), kBlue},
+        {glyph::wallet, ZELTO_I18N("پارە و حسابات"), ZELTO_I18N("صندوق، والێت، قەرز، پارەدان و ڕاپۆرت."), kGold},
+        {glyph::pdf, ZELTO_I18N("بەڵگە و پاراستن"), ZELTO_I18N("PDF، backup، restore و ناسنامەی کاروبار."), kPurple},
     };
     auto *tiles = new QWidget;
     tiles->setObjectName(QStringLiteral("manifestoTiles"));
@@ -433,8 +407,8 @@ QWidget *BusinessSetupScreen::_premiumManifesto()
         tileColumn->setContentsMargins(12, 12, 12, 12);
         tileColumn->setSpacing(6);
         tileColumn->addWidget(icons::label(item.icon, item.accent, 22, tile), 0, Qt::AlignLeading);
-        tileColumn->addWidget(label(shown(QString::fromUtf8(item.ku), QString::fromUtf8(item.ar), QString::fromUtf8(item.en)), tile, pt(10), true, ink));
-        tileColumn->addWidget(label(shown(QString::fromUtf8(item.kuBody), QString::fromUtf8(item.arBody), QString::fromUtf8(item.enBody)), tile,
+        tileColumn->addWidget(label(phrase(item.title), tile, pt(10), true, ink));
+        tileColumn->addWidget(label(phrase(item.body), tile,
                                     pt(8.4), false, kGrey));
         tileColumn->addStretch(1);
         grid->addWidget(tile);
@@ -473,26 +447,17 @@ QWidget *BusinessSetupScreen::_operatingArchitecture()
         header->addWidget(pill, 0, Qt::AlignTop);
     }
     column->addLayout(header);
-    struct Stage {
-        char16_t icon;
-        const char *en, *ku, *ar, *enBody, *kuBody, *arBody;
-        QColor accent;
-    };
-    const Stage stages[] = {
-        {glyph::pointOfSale, "TRANSACT", "مامەڵە", "المعاملات", "Sales, purchases, payments and returns through one operating flow.",
-         "فرۆشتن، کڕین، پارەدان و گەڕاندنەوە لە یەک ڕەوتدا.", "مبيعات ومشتريات ومدفوعات ومرتجعات ضمن مسار واحد.", kGold},
-        {glyph::inventory, "CONTROL", "کۆنترۆڵ", "التحكم", "Inventory, customers, suppliers, wallets and currencies stay connected.",
-         "کۆگا، کڕیار، فرۆشیار، صندوق و currency بە پەیوەندی یەکگرتوو.", "المخزون والعملاء والموردون والصناديق والعملات مترابطة.", kBlue},
-        {glyph::analytics, "UNDERSTAND", "تێگەیشتن", "الرؤية", "Reports, profit, cash flow, debt and management visibility.",
-         "ڕاپۆرت، قازانج، cash flow، قەرز و هەڵسەنگاندنی کاروبار.", "تقارير وأرباح وتدفق نقدي وديون ورؤية إدارية.", kGreen},
-        {glyph::verifiedUser, "PROTECT", "پاراستن", "الحماية", "PIN, backup, restore and protected business identity.",
-         "PIN، backup، restore و ڕێکخستنی ناسنامەی بیزنس.", "PIN ونسخ احتياطي واستعادة وهوية مشروع محمية.", kPurple},
+    const StoryItem stages[] = {
+        {glyph::pointOfSale, ZELTO_I18N("مامەڵە [transact]"), ZELTO_I18N("فرۆشتن، کڕین، پارەدان و گەڕاندنەوە لە یەک ڕەوتدا."), kGold},
+        {glyph::inventory, ZELTO_I18N("کۆنترۆڵ"), ZELTO_I18N("کۆگا، کڕیار، فرۆشیار، صندوق و currency بە پەیوەندی یەکگرتوو."), kBlue},
+        {glyph::analytics, ZELTO_I18N("تێگەیشتن"), ZELTO_I18N("ڕاپۆرت، قازانج، cash flow، قەرز و هەڵسەنگاندنی کاروبار."), kGreen},
+        {glyph::verifiedUser, ZELTO_I18N("پاراستن [protect]"), ZELTO_I18N("PIN، backup، restore و ڕێکخستنی ناسنامەی بیزنس."), kPurple},
     };
     auto *tiles = new QWidget;
     tiles->setObjectName(QStringLiteral("architectureStages"));
     auto *grid = new showcase::TileGridLayout({{1040, 4}, {620, 2}}, 10, tiles);
     int number = 0;
-    for (const Stage &stage : stages) {
+    for (const StoryItem &stage : stages) {
         ++number;
         QFrame *tile = showcase::tintedFrame(stage.accent, 16, 18, 60);
         auto *tileColumn = new QVBoxLayout(tile);
@@ -503,8 +468,8 @@ QWidget *BusinessSetupScreen::_operatingArchitecture()
         top->addStretch(1);
         top->addWidget(latinLabel(showcase::twoDigits(number), tile, 10, true, stage.accent), 0, Qt::AlignTop);
         tileColumn->addLayout(top);
-        tileColumn->addWidget(label(shown(QString::fromUtf8(stage.ku), QString::fromUtf8(stage.ar), QString::fromUtf8(stage.en)), tile, pt(10), true, ink));
-        tileColumn->addWidget(label(shown(QString::fromUtf8(stage.kuBody), QString::fromUtf8(stage.arBody), QString::fromUtf8(stage.enBody)), tile,
+        tileColumn->addWidget(label(phrase(stage.title), tile, pt(10), true, ink));
+        tileColumn->addWidget(label(phrase(stage.body), tile,
                                     pt(8.4), false, kGrey));
         tileColumn->addStretch(1);
         grid->addWidget(tile);
@@ -523,20 +488,13 @@ QWidget *BusinessSetupScreen::_capabilityDeck()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     const StoryItem cards[] = {
-        {glyph::pointOfSale, "Sales & POS", "فرۆشتن و POS", "المبيعات ونقطة البيع", "Invoices, payments, returns and customer balances.",
-         "وەسڵ، پارەدان، گەڕاندنەوە و حسابی کڕیار.", "فواتير ومدفوعات ومرتجعات وحساب العميل.", kGold, nullptr, nullptr},
-        {glyph::cartCheckout, "Purchases & suppliers", "کڕین و فرۆشیار", "المشتريات والموردون", "Purchases, supplier balances and supplier returns.",
-         "کڕین، قەرزی فرۆشیار و گەڕاندنەوە بۆ دابینکەر.", "المشتريات وديون المورد ومرتجعات المورد.", kOrange, nullptr, nullptr},
-        {glyph::inventory, "Inventory & products", "کۆگا و کاڵا", "المخزون والمواد", "Groups, serials, warranty, pricing and stock control.",
-         "گروپ، سریاڵ، ضمان، نرخ و کۆنترۆڵی ستۆک.", "المجموعات والسيريال والضمان والأسعار والتحكم بالمخزون.", kBlue, nullptr, nullptr},
-        {glyph::wallet, "Wallets & currency", "صندوق و دراو", "الصناديق والعملات", "Cash, FIB, FastPay, Qi Card and currency isolation.",
-         "Cash، FIB، FastPay، Qi Card و جیاکردنەوەی دراو.", "نقدي وإف آي بي وفاست باي وكي كارد وفصل العملات.", kGreen, nullptr, nullptr},
-        {glyph::receiptLong, "Documents & PDF", "بەڵگە و PDF", "المستندات وPDF", "Invoices, estimates, contracts, statements and print.",
-         "وەسڵ، پێشنیار، گرێبەست، کشف حساب و چاپ.", "فواتير وعروض وعقود وكشف حساب وطباعة.", kPurple, nullptr, nullptr},
-        {glyph::analytics, "Reports & accounting", "ڕاپۆرت و حسابداری", "التقارير والمحاسبة", "Profit, cash flow, debts, assets and management reports.",
-         "قازانج، cash flow، قەرز، دارایی و ڕاپۆرتی بەڕێوەبەر.", "الأرباح والتدفق النقدي والديون والأصول وتقارير الإدارة.", kGold, nullptr, nullptr},
-        {glyph::cloudDone, "Backup & restore", "Backup و Restore", "النسخ والاستعادة", "Protected backup and business-data recovery.",
-         "Backup ـی پارێزراو و گەڕاندنەوەی داتا بۆ سیستەم.", "نسخ احتياطي آمن واستعادة البيانات للنظام.", kBlue, nullptr, nullptr},
+        {glyph::pointOfSale, ZELTO_I18N("فرۆشتن و POS"), ZELTO_I18N("وەسڵ، پارەدان، گەڕاندنەوە و حسابی کڕیار."), kGold},
+        {glyph::cartCheckout, ZELTO_I18N("کڕین و فرۆشیار"), ZELTO_I18N("کڕین، قەرزی فرۆشیار و گەڕاندنەوە بۆ دابینکەر."), kOrange},
+        {glyph::inventory, ZELTO_I18N("کۆگا و کاڵا"), ZELTO_I18N("گروپ، سریاڵ، ضمان، نرخ و کۆنترۆڵی ستۆک."), kBlue},
+        {glyph::wallet, ZELTO_I18N("صندوق و دراو"), ZELTO_I18N("Cash، FIB، FastPay، Qi Card و جیاکردنەوەی دراو."), kGreen},
+        {glyph::receiptLong, ZELTO_I18N("بەڵگە و PDF"), ZELTO_I18N("وەسڵ، پێشنیار، گرێبەست، کشف حساب و چاپ."), kPurple},
+        {glyph::analytics, ZELTO_I18N("ڕاپۆرت و حسابداری"), ZELTO_I18N("قازانج، cash flow، قەرز، دارایی و ڕاپۆرتی بەڕێوەبەر."), kGold},
+        {glyph::cloudDone, ZELTO_I18N("Backup و Restore"), ZELTO_I18N("Backup ـی پارێزراو و گەڕاندنەوەی داتا بۆ سیستەم."), kBlue},
     };
     const int count = int(std::size(cards));
     auto *header = new QHBoxLayout;
@@ -572,8 +530,8 @@ QWidget *BusinessSetupScreen::_capabilityDeck()
         top->addStretch(1);
         top->addWidget(latinLabel(showcase::twoDigits(number), tile, 8.5, true, kGrey), 0, Qt::AlignTop);
         tileColumn->addLayout(top);
-        tileColumn->addWidget(label(shown(QString::fromUtf8(item.ku), QString::fromUtf8(item.ar), QString::fromUtf8(item.en)), tile, pt(10), true, ink));
-        tileColumn->addWidget(label(shown(QString::fromUtf8(item.kuBody), QString::fromUtf8(item.arBody), QString::fromUtf8(item.enBody)), tile,
+        tileColumn->addWidget(label(phrase(item.title), tile, pt(10), true, ink));
+        tileColumn->addWidget(label(phrase(item.body), tile,
                                     pt(8.4), false, kGrey));
         tileColumn->addStretch(1);
         grid->addWidget(tile);
@@ -595,17 +553,13 @@ QWidget *BusinessSetupScreen::_onboardingJourney()
                             card, pt(12.5), true, ink));
     struct JourneyStep {
         char16_t icon;
-        const char *en, *ku, *ar, *enBody, *kuBody, *arBody;
+        QString title, body;
     };
     const JourneyStep steps[] = {
-        {glyph::personOutline, "01 • Owner identity", "01 • ناسنامەی خاوەن", "01 • هوية المالك", "Name, email and recovery password.",
-         "ناو، ئیمەیڵ و پاسۆردی recovery.", "الاسم والبريد وكلمة مرور الاسترداد."},
-        {glyph::apartment, "02 • Business identity", "02 • ناسنامەی بیزنس", "02 • هوية المشروع", "Logo, name, phone and address.",
-         "لۆگۆ، ناو، ژمارە و ناونیشان.", "الشعار والاسم والهاتف والعنوان."},
-        {glyph::pin, "03 • Secure PIN", "03 • PIN ـی پارێزراو", "03 • رمز PIN آمن", "For fast daily sign-in.", "بۆ چوونەژوورەوەی ڕۆژانە.",
-         "للدخول اليومي السريع."},
-        {glyph::rocketLaunch, "04 • Launch workspace", "04 • دەستپێکردن", "04 • بدء النظام", "Your workspace is prepared around your business identity.",
-         "هەموو بەشەکان لەسەر ناسنامەی تۆ ئامادە دەبن.", "تُجهّز الأقسام بهوية مشروعك."},
+        {glyph::personOutline, ZELTO_I18N("01 • ناسنامەی خاوەن"), ZELTO_I18N("ناو، ئیمەیڵ و پاسۆردی recovery.")},
+        {glyph::apartment, ZELTO_I18N("02 • ناسنامەی بیزنس"), ZELTO_I18N("لۆگۆ، ناو، ژمارە و ناونیشان.")},
+        {glyph::pin, ZELTO_I18N("03 • PIN ـی پارێزراو"), ZELTO_I18N("بۆ چوونەژوورەوەی ڕۆژانە.")},
+        {glyph::rocketLaunch, ZELTO_I18N("04 • دەستپێکردن"), ZELTO_I18N("هەموو بەشەکان لەسەر ناسنامەی تۆ ئامادە دەبن.")},
     };
     auto *tiles = new QWidget;
     tiles->setObjectName(QStringLiteral("journeySteps"));
@@ -618,8 +572,8 @@ QWidget *BusinessSetupScreen::_onboardingJourney()
         row->addWidget(icons::label(step.icon, kGold, 22, tile), 0, Qt::AlignTop);
         auto *stack = new QVBoxLayout;
         stack->setSpacing(3);
-        stack->addWidget(label(shown(QString::fromUtf8(step.ku), QString::fromUtf8(step.ar), QString::fromUtf8(step.en)), tile, pt(9.6), true, ink));
-        stack->addWidget(label(shown(QString::fromUtf8(step.kuBody), QString::fromUtf8(step.arBody), QString::fromUtf8(step.enBody)), tile, pt(8.3),
+        stack->addWidget(label(phrase(step.title), tile, pt(9.6), true, ink));
+        stack->addWidget(label(phrase(step.body), tile, pt(8.3),
                                false, kGrey));
         stack->addStretch(1);
         row->addLayout(stack, 1);

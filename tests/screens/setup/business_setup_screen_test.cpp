@@ -1,5 +1,6 @@
 #include "app/navigator.h"
 #include "core/errors.h"
+#include "core/format/bidi.h"
 #include "core/theme/zelto_theme.h"
 #include "platform/image_picker.h"
 #include "screens/access/showcase_kit.h"
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -322,6 +324,108 @@ TEST_F(BusinessSetupTest, TurkishCountLinesAndFixedLabels)
     EXPECT_TRUE(labelsOf("signupTrustStrip").contains(QStringLiteral("Parola + PIN koruması")));
     for (const char *panel : {"hero", "catalogShowcase", "enterpriseControlRail"})
         EXPECT_FALSE(labelsOf(panel).contains(QStringLiteral("Türkçe çeviri eksik"))) << panel;
+}
+
+// Every text of the page except the language choices (each in its own language), for comparing
+// what two languages show.
+QStringList pageTexts(QWidget *screen)
+{
+    QStringList texts;
+    auto *content = screen->findChild<QWidget *>(QStringLiteral("setupContent"));
+    for (QWidget *widget : content->findChildren<QWidget *>()) {
+        bool inChoice = false;
+        for (QWidget *up = widget; up && !inChoice; up = up->parentWidget())
+            inChoice = up->objectName().startsWith(QLatin1String("languageChoice_"));
+        if (inChoice)
+            continue;
+        QString text;
+        if (auto *label = qobject_cast<QLabel *>(widget))
+            text = label->text();
+        else if (auto *button = qobject_cast<QPushButton *>(widget))
+            text = button->text();
+        text.remove(QChar(0x200F));
+        if (!text.trimmed().isEmpty())
+            texts << text;
+    }
+    return texts;
+}
+
+TEST_F(BusinessSetupTest, TurkishShowsEveryPanelInTurkishAndASwitchRedrawsThePage)
+{
+    const QStringList english = pageTexts(screen);
+    chooseLanguage("tr");
+    const QStringList turkish = pageTexts(screen);
+    // Words, not marks, numbers or names that read alike in both languages.
+    static const QRegularExpression word(QStringLiteral("[A-Za-z]{4}"));
+    const QStringList sameInBoth = {QStringLiteral("ZELTO ZUZOZUVA"), QStringLiteral("KU • AR • FA • EN • TR")};
+    QStringList english_left;
+    for (const QString &text : turkish)
+        if (english.contains(text) && word.match(text).hasMatch() && !sameInBoth.contains(text))
+            english_left << text;
+    EXPECT_TRUE(english_left.isEmpty()) << english_left.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_FALSE(turkish.contains(QStringLiteral("Türkçe çeviri eksik")));
+    // The tables of the rail, the trust strip, the story panels and the journey.
+    for (const auto &[panel, text] : {std::pair{"enterpriseControlRail", "SATIŞ VE POS"}, {"signupTrustStrip", "Güvenli sahip hesabı"},
+                                      {"catalogShowcase", "Güvenlik ve süreklilik"}, {"premiumManifesto", "Stok ve satın alma"},
+                                      {"operatingArchitecture", "KORUMA"}, {"capabilityDeck", "Cüzdanlar ve para birimi"},
+                                      {"onboardingJourney", "03 • Güvenli PIN"}}) {
+        const QStringList shown = labelsOf(panel);
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(text)) || shown.contains(format::isolateNumbers(QString::fromUtf8(text))))
+            << panel << ": " << shown.join(QStringLiteral(" | ")).toStdString();
+    }
+    save();
+    EXPECT_EQ(messageOf(screen), QStringLiteral("İşletme sahibinin adını girin."));
+
+    // Away and back: the other language holds none of the Turkish texts, and the way back shows
+    // the page as it was.
+    chooseLanguage("ar");
+    const QStringList arabic = pageTexts(screen);
+    EXPECT_FALSE(arabic.contains(QStringLiteral("SATIŞ VE POS")));
+    EXPECT_TRUE(labelsOf("enterpriseControlRail").contains(QStringLiteral("المبيعات")));
+    save();
+    EXPECT_EQ(messageOf(screen), QStringLiteral("اكتب اسم صاحب العمل."));
+    chooseLanguage("tr");
+    EXPECT_EQ(pageTexts(screen), turkish);
+}
+
+TEST_F(BusinessSetupTest, TheLogoCaptionIsWholeAndTheEyeStandsAtTheEndOfThePasswordField)
+{
+    for (const QSize size : {QSize(1024, 700), QSize(1366, 768), QSize(760, 700)}) {
+        navigator.resize(size);
+        for (const char *code : {"tr", "ku", "ar", "fa", "en"}) {
+            SCOPED_TRACE(std::to_string(size.width()) + " " + code);
+            chooseLanguage(code);
+            QApplication::processEvents();
+            auto *caption = screen->findChild<QLabel *>(QStringLiteral("logoCaption"));
+            ASSERT_NE(caption, nullptr);
+            // The caption stays inside its panel and has the height its text needs at its width.
+            QWidget *identity = screen->findChild<QWidget *>(QStringLiteral("identityPanel"));
+            EXPECT_LE(caption->width(), identity->width());
+            EXPECT_GE(caption->height(), caption->heightForWidth(caption->width()));
+            auto *field = screen->findChild<QLineEdit *>(QStringLiteral("passwordInput"));
+            auto *eye = screen->findChild<QPushButton *>(QStringLiteral("passwordEye"));
+            ASSERT_NE(field, nullptr);
+            ASSERT_NE(eye, nullptr);
+            QWidget *panel = screen->findChild<QWidget *>(QStringLiteral("accountPanel"));
+            const QRect fieldBox(field->mapTo(panel, QPoint(0, 0)), field->size());
+            const QRect eyeBox(eye->mapTo(panel, QPoint(0, 0)), eye->size());
+            // On the field's row ...
+            EXPECT_GE(eyeBox.center().y(), fieldBox.top());
+            EXPECT_LE(eyeBox.center().y(), fieldBox.bottom());
+            // ... after its end in the page's direction.
+            if (screen->layoutDirection() == Qt::RightToLeft)
+                EXPECT_LE(eyeBox.right(), fieldBox.left());
+            else
+                EXPECT_GE(eyeBox.left(), fieldBox.right());
+        }
+    }
+    // The eye shows both passwords in clear at once and hides them again; the PIN stays hidden.
+    click(screen, "passwordEye");
+    for (const char *name : {"passwordInput", "confirmPasswordInput"})
+        EXPECT_EQ(screen->findChild<QLineEdit *>(QString::fromLatin1(name))->echoMode(), QLineEdit::Normal) << name;
+    EXPECT_EQ(screen->findChild<QLineEdit *>(QStringLiteral("pinInput"))->echoMode(), QLineEdit::Password);
+    click(screen, "passwordEye");
+    EXPECT_EQ(screen->findChild<QLineEdit *>(QStringLiteral("confirmPasswordInput"))->echoMode(), QLineEdit::Password);
 }
 
 // ---- Language gateway and theme control ----
