@@ -116,7 +116,7 @@ PurchasesScreen::PurchasesScreen(AppState &state, std::function<void()> openProd
 {
     setObjectName(QStringLiteral("purchasesScreen"));
     closePage = [this] { closeHostPage(this); };
-    m_currency = format::primaryLocalCurrencyForLanguage(state.language());
+    m_currency = purchase_form::startingCurrency(state.language(), state.tomanPerUsd, state.usdRate);
     buildForm();
     if (m_purchase) {
         m_loadingPurchase = true;
@@ -733,9 +733,7 @@ void PurchasesScreen::_ensureLanguageCurrencyPolicy()
     const double oldRate = purchaseRate() > 0 ? purchaseRate() : 1;
     const double discount = number(m_discount->text());
     const double paid = number(m_paid->text());
-    QString target = format::primaryLocalCurrencyForLanguage(language);
-    if (!(format::baseRateForCurrency(target, m_state.tomanPerUsd, m_state.usdRate) > 0))
-        target = QStringLiteral("USD");
+    const QString target = purchase_form::startingCurrency(language, m_state.tomanPerUsd, m_state.usdRate);
     const double newRate = format::baseRateForCurrency(target, m_state.tomanPerUsd, m_state.usdRate);
     if (!(newRate > 0))
         return;
@@ -905,7 +903,7 @@ void PurchasesScreen::reset()
     m_note->clear();
     m_receiptImageData.clear();
     m_method = QStringLiteral("Cash");
-    m_currency = format::primaryLocalCurrencyForLanguage(m_state.language());
+    m_currency = purchase_form::startingCurrency(m_state.language(), m_state.tomanPerUsd, m_state.usdRate);
     m_walletId.reset();
 }
 

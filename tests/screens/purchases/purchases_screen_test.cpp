@@ -235,6 +235,25 @@ TEST_F(PurchasesScreenTest, SwitchingCurrencyMovesTheAmountsAndRefusesACurrencyW
     EXPECT_EQ(messageOf(form.get()), QStringLiteral("نرخی ئەم دراوە تۆمار نەکراوە؛ سەرەتا نرخەکە لە ڕێکخستنەکان دابنێ."));
 }
 
+// A Turkish shop has no lira rate until the owner sets one: its first purchase starts in dollars,
+// which the store can record, and so does the form after a save.
+TEST_F(PurchasesScreenTest, ATurkishShopWithoutALiraRateStartsItsPurchaseInDollars)
+{
+    state.setAppLanguage(QStringLiteral("tr"));
+    ZeltoI18n::setLanguage(QStringLiteral("tr"));
+    auto form = openForm();
+    EXPECT_EQ(form->purchaseCurrency(), QStringLiteral("USD"));
+    form->chooseSupplier(azad);
+    form->setLines({item(cable, 2, 10)});
+    click(form.get(), "savePurchaseButton");
+    const PurchaseRecord stored = onlyPurchase();
+    EXPECT_EQ(stored.currency, QStringLiteral("USD"));
+    EXPECT_DOUBLE_EQ(stored.exchangeRate, 1310);
+    EXPECT_DOUBLE_EQ(stored.total, 20);
+    EXPECT_TRUE(form->lines().isEmpty());
+    EXPECT_EQ(form->purchaseCurrency(), QStringLiteral("USD"));
+}
+
 TEST_F(PurchasesScreenTest, TheFormRefusesWhatTheStoreCouldNotRecord)
 {
     auto form = openForm();
