@@ -15,7 +15,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+
 namespace {
+
+// A first start on the file: it leaves nothing for the next one to write.
+void startOnce(DatabaseService &database)
+{
+    AppState first{database};
+    first.initialize();
+}
 
 // A state over its own temporary database, counting its notifications.
 class AppStateTest : public ::testing::Test
@@ -287,11 +297,7 @@ TEST_F(AppStateTest, InitializeOpensTheDatabaseAndArmsTheTimers)
 
 TEST_F(AppStateTest, ADamagedPageTheFirstReadNeverMeetsStopsTheStartBeforeAnyBackgroundWork)
 {
-    {
-        // A first start leaves nothing for the next one to write.
-        AppState first{folder.database()};
-        first.initialize();
-    }
+    startOnce(folder.database());
     qint64 page = 0;
     qint64 pageSize = 0;
     {
@@ -339,11 +345,7 @@ TEST_F(AppStateTest, BackgroundWorkWaitsForTheVerdictOfTheFileCheckAndADamagedOn
     };
     for (const auto &c : cases) {
         TempDataFolder existing;
-        {
-            // A first start leaves nothing for the next one to write.
-            AppState first{existing.database()};
-            first.initialize();
-        }
+        startOnce(existing.database());
         existing.reopen();
         HeldCheck held;
         held.verdict = c.verdict;
@@ -390,12 +392,9 @@ TEST_F(AppStateTest, ReloadPostsTheDocumentsAndTheStartUpCheckReadsTheBooks)
 TEST(AppStateLedgerRebuild, ALedgerNeverBuiltIsLeftOutOfTheFirstReadAndRebuiltBesideTheWindow)
 {
     TempDataFolder folder;
-    {
-        // A first start leaves nothing for the next one to write; then sales come in whose ledger is
-        // never built (as from a file of a version that kept no posting state).
-        AppState first{folder.database()};
-        first.initialize();
-    }
+    startOnce(folder.database());
+    // Then sales come in whose ledger is never built (as from a file of a version that kept no
+    // posting state).
     {
         SQLite::Database &db = folder.database().database();
         sql::exec(db, QStringLiteral("DELETE FROM accounting_posting_state"));
@@ -478,22 +477,48 @@ struct ListsOf
     bool operator==(const ListsOf &) const = default;
 };
 
-// A file with records, opened before; its check is held until the test lets it go.
+// Every list of the state equals the ones read before.
+void expectLists(const AppState &state, const ListsOf &expected)
+{
+    const ListsOf read(state);
+    EXPECT_EQ(read.products, expected.products);
+    EXPECT_EQ(read.customers, expected.customers);
+    EXPECT_EQ(read.suppliers, expected.suppliers);
+    EXPECT_EQ(read.invoices, expected.invoices);
+    EXPECT_EQ(read.payments, expected.payments);
+    EXPECT_EQ(read.wallets, expected.wallets);
+    EXPECT_EQ(read.totals, expected.totals);
+    EXPECT_EQ(read.walletBalances, expected.walletBalances);
+}
+
+// The two ways of reading the first lists beside the window, and how each shows that the lists
+// are still to come right after initialize().
+struct Mode
+{
+    const char *name;
+    AppState::FirstRecordRead read;
+    bool (AppState::*waiting)() const;
+};
+const Mode aside{"aside", AppState::FirstRecordRead::Aside, &AppState::recordsPending};
+const Mode afterStart{"after the start", AppState::FirstRecordRead::AfterStart, &AppState::recordsDeferred};
+
+// A file with records, opened before; its check is held until the test lets it go. The state over
+// it reads its first lists as the mode says.
 struct StartOnRecords
 {
     TempDataFolder folder;
     HeldCheck held;
+    std::optional<AppState> state;
+
     StartOnRecords()
     {
         writeRecords(folder.database());
         folder.database().ensureAccountingLedgerCurrent();
-        {
-            AppState first{folder.database()};
-            first.initialize();
-        }
+        startOnce(folder.database());
         folder.reopen();
-        folder.database().setIntegrityCheck(held.check());
+        holdTheCheck();
     }
+    // The lists as a state that reads them all before initialize holds them (from a copy).
     ListsOf readHere()
     {
         TempDataFolder copy;
@@ -502,8 +527,27 @@ struct StartOnRecords
         copy.reopen();
         AppState here{copy.database()};
         here.reload();
+        holdTheCheck();
         return ListsOf(here);
     }
+    // A supplier whose payment terms are not a number cannot be read, here or on a reader.
+    void spoilASupplier()
+    {
+        sql::exec(folder.database().database(),
+                  QStringLiteral("UPDATE suppliers SET payment_terms_days = 'thirty' WHERE id = 3"));
+        folder.database().ensureAccountingLedgerCurrent();
+        folder.reopen();
+        holdTheCheck();
+    }
+    AppState &start(const Mode &mode)
+    {
+        state.emplace(folder.database());
+        state->setFirstRecordRead(mode.read);
+        return *state;
+    }
+
+private:
+    void holdTheCheck() { folder.database().setIntegrityCheck(held.check()); }
 };
 
 } // namespace
@@ -512,9 +556,7 @@ TEST(AppStateRecordsAside, TheListsComeInBesideTheWindowAndTheStartSettlesOnlyOn
 {
     StartOnRecords start;
     const ListsOf expected = start.readHere();
-    start.folder.database().setIntegrityCheck(start.held.check());
-    AppState state{start.folder.database()};
-    state.setFirstRecordRead(AppState::FirstRecordRead::Aside);
+    AppState &state = start.start(aside);
     QList<qsizetype> invoicesWhenSettled;
     QObject::connect(&state, &AppState::startupSettled, [&] { invoicesWhenSettled << state.invoices.size(); });
 
@@ -530,90 +572,14 @@ TEST(AppStateRecordsAside, TheListsComeInBesideTheWindowAndTheStartSettlesOnlyOn
     EXPECT_EQ(invoicesWhenSettled, QList<qsizetype>{40});
     EXPECT_TRUE(state.startupError().isEmpty());
     EXPECT_TRUE(state.liveSyncArmed());
-    const ListsOf read(state);
-    EXPECT_EQ(read.products, expected.products);
-    EXPECT_EQ(read.customers, expected.customers);
-    EXPECT_EQ(read.suppliers, expected.suppliers);
-    EXPECT_EQ(read.invoices, expected.invoices);
-    EXPECT_EQ(read.payments, expected.payments);
-    EXPECT_EQ(read.wallets, expected.wallets);
-    EXPECT_EQ(read.totals, expected.totals);
-    EXPECT_EQ(read.walletBalances, expected.walletBalances);
-}
-
-TEST(AppStateRecordsAside, WaitingForTheListsPutsThemInAtOnce)
-{
-    StartOnRecords start;
-    AppState state{start.folder.database()};
-    state.setFirstRecordRead(AppState::FirstRecordRead::Aside);
-    state.initialize();
-    ASSERT_TRUE(state.recordsPending());
-
-    EXPECT_TRUE(state.awaitRecords());
-    EXPECT_FALSE(state.recordsPending());
-    EXPECT_EQ(state.invoices.size(), 40);
-    EXPECT_EQ(state.suppliers.size(), 40);
-    // The check is still held: the start has not settled, and nothing runs in the background.
-    EXPECT_TRUE(state.startupPending());
-    EXPECT_FALSE(state.backupTimerArmed());
-}
-
-TEST(AppStateRecordsAside, AWriteMadeWhileTheListsAreReadIsInTheNextReload)
-{
-    TempDataFolder folder;
-    writeRecords(folder.database());
-    AppState state{folder.database()};
-    state.setFirstRecordRead(AppState::FirstRecordRead::Aside);
-    state.initialize(); // a file without a check to wait for
-    ASSERT_TRUE(state.recordsPending());
-    Customer added;
-    added.name = QStringLiteral("Late Customer");
-    const qint64 id = folder.database().addCustomer(added);
-    sql::exec(folder.database().database(), QStringLiteral("UPDATE invoices SET paid = 100 WHERE invoice_no = 'INV-7'"));
-
-    state.reload();
-    EXPECT_FALSE(state.recordsPending());
-    EXPECT_TRUE(std::any_of(state.customers.cbegin(), state.customers.cend(),
-                            [&](const Customer &customer) { return customer.id == id; }));
-    EXPECT_EQ(state.customers.size(), 41);
-    for (const InvoiceRecord &invoice : state.invoices) {
-        if (invoice.invoiceNo == QLatin1String("INV-7")) {
-            EXPECT_EQ(invoice.paid, 100);
-        }
-    }
-}
-
-TEST(AppStateRecordsAside, AReadOfTheListsThatFailsEndsTheStartWithItsErrorAndNoBackgroundWork)
-{
-    StartOnRecords start;
-    // A supplier whose payment terms are not a number cannot be read, here or on a reader.
-    sql::exec(start.folder.database().database(),
-              QStringLiteral("UPDATE suppliers SET payment_terms_days = 'thirty' WHERE id = 3"));
-    start.folder.database().ensureAccountingLedgerCurrent();
-    start.folder.reopen();
-    start.folder.database().setIntegrityCheck(start.held.check());
-    AppState state{start.folder.database()};
-    state.setFirstRecordRead(AppState::FirstRecordRead::Aside);
-    QSignalSpy settled(&state, &AppState::startupSettled);
-    state.initialize();
-    start.held.letGo();
-
-    ASSERT_TRUE(settled.wait(20000));
-    EXPECT_EQ(settled.count(), 1);
-    EXPECT_FALSE(state.startupError().isEmpty());
-    EXPECT_FALSE(state.startupPending());
-    EXPECT_FALSE(state.awaitRecords());
-    EXPECT_FALSE(state.liveSyncArmed());
-    EXPECT_FALSE(state.backupTimerArmed());
+    expectLists(state, expected);
 }
 
 TEST(AppStateRecordsAfterStart, TheStartSettlesOnTheCheckAloneAndTheListsComeInBesideTheWindowAfterIt)
 {
     StartOnRecords start;
     const ListsOf expected = start.readHere();
-    start.folder.database().setIntegrityCheck(start.held.check());
-    AppState state{start.folder.database()};
-    state.setFirstRecordRead(AppState::FirstRecordRead::AfterStart);
+    AppState &state = start.start(afterStart);
     QList<qsizetype> invoicesWhenSettled;
     QObject::connect(&state, &AppState::startupSettled, [&] { invoicesWhenSettled << state.invoices.size(); });
 
@@ -633,8 +599,105 @@ TEST(AppStateRecordsAfterStart, TheStartSettlesOnTheCheckAloneAndTheListsComeInB
     EXPECT_TRUE(state.startupError().isEmpty());
     EXPECT_TRUE(state.liveSyncArmed()) << "the background work starts on the check alone";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !state.recordsDeferred() && !state.recordsPending(); }, 20000));
-    EXPECT_TRUE(ListsOf(state) == expected);
+    expectLists(state, expected);
     EXPECT_TRUE(state.liveSyncArmed());
+}
+
+// Waiting for the lists before the start is through reads them at once, once: the check is still
+// held, so the start has not settled and nothing runs in the background until it is let go.
+TEST(AppStateRecordsBesideTheWindow, WaitingForTheListsBeforeTheStartIsThroughPutsThemInAtOnce)
+{
+    for (const Mode &mode : {aside, afterStart}) {
+        SCOPED_TRACE(mode.name);
+        StartOnRecords start;
+        const ListsOf expected = start.readHere();
+        AppState &state = start.start(mode);
+        state.initialize();
+        ASSERT_TRUE((state.*mode.waiting)());
+
+        EXPECT_TRUE(state.awaitRecords());
+        EXPECT_FALSE(state.recordsDeferred());
+        EXPECT_FALSE(state.recordsPending());
+        EXPECT_EQ(state.invoices.size(), 40);
+        EXPECT_EQ(state.suppliers.size(), 40);
+        expectLists(state, expected);
+        EXPECT_TRUE(state.startupPending());
+        EXPECT_FALSE(state.backupTimerArmed());
+        start.held.letGo();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !state.startupPending(); }, 20000));
+        EXPECT_TRUE(state.backupTimerArmed());
+        EXPECT_EQ(state.wholeRecordReads(), 1) << "the lists are not read again after the start";
+    }
+}
+
+// On a file without a check to wait for, a write made before the lists are in is in them: read
+// aside, it is in the next reload; left for after the start, the lists are read from the next turn.
+TEST(AppStateRecordsBesideTheWindow, AWriteMadeBeforeTheListsAreInIsInThem)
+{
+    for (const Mode &mode : {aside, afterStart}) {
+        SCOPED_TRACE(mode.name);
+        TempDataFolder folder;
+        writeRecords(folder.database());
+        AppState state{folder.database()};
+        state.setFirstRecordRead(mode.read);
+        state.initialize();
+        ASSERT_TRUE((state.*mode.waiting)());
+        Customer added;
+        added.name = QStringLiteral("Late Customer");
+        const qint64 id = folder.database().addCustomer(added);
+        sql::exec(folder.database().database(),
+                  QStringLiteral("UPDATE invoices SET paid = 100 WHERE invoice_no = 'INV-7'"));
+
+        state.reload();
+        if (mode.read == AppState::FirstRecordRead::Aside) {
+            EXPECT_FALSE(state.recordsPending());
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !state.recordsDeferred() && !state.recordsPending(); }, 20000));
+        EXPECT_EQ(state.customers.size(), 41);
+        EXPECT_TRUE(std::any_of(state.customers.cbegin(), state.customers.cend(),
+                                [&](const Customer &customer) { return customer.id == id; }));
+        const auto seventh = std::find_if(state.invoices.cbegin(), state.invoices.cend(), [](const InvoiceRecord &invoice) {
+            return invoice.invoiceNo == QLatin1String("INV-7");
+        });
+        ASSERT_NE(seventh, state.invoices.cend());
+        EXPECT_EQ(seventh->paid, 100);
+        added.name = QStringLiteral("Later Customer");
+        folder.database().addCustomer(added);
+        state.reload();
+        EXPECT_EQ(state.customers.size(), 42);
+    }
+}
+
+// A read of the lists that fails ends the run with its error and no background work: read aside,
+// the start itself fails; left for after the start, the start goes well and the failure follows.
+TEST(AppStateRecordsBesideTheWindow, AReadOfTheListsThatFailsEndsTheRunWithItsErrorAndNoBackgroundWork)
+{
+    for (const Mode &mode : {aside, afterStart}) {
+        SCOPED_TRACE(mode.name);
+        const bool startFails = mode.read == AppState::FirstRecordRead::Aside;
+        StartOnRecords start;
+        start.spoilASupplier();
+        AppState &state = start.start(mode);
+        QSignalSpy settled(&state, &AppState::startupSettled);
+        QSignalSpy failed(&state, &AppState::recordsFailed);
+        state.initialize();
+        start.held.letGo();
+
+        ASSERT_TRUE(settled.wait(20000));
+        EXPECT_EQ(settled.count(), 1);
+        if (startFails) {
+            EXPECT_FALSE(state.startupError().isEmpty());
+        } else {
+            EXPECT_TRUE(state.startupError().isEmpty()) << "the start itself went well";
+            ASSERT_TRUE(QTest::qWaitFor([&] { return failed.count() > 0; }, 20000));
+            EXPECT_EQ(failed.count(), 1);
+            EXPECT_FALSE(state.startupError().isEmpty());
+        }
+        EXPECT_FALSE(state.startupPending());
+        EXPECT_FALSE(state.awaitRecords());
+        EXPECT_FALSE(state.liveSyncArmed());
+        EXPECT_FALSE(state.backupTimerArmed());
+    }
 }
 
 TEST(AppStateRecordsAfterStart, OnlyALongHistoryLeavesItsListsForAfterTheStart)
@@ -666,80 +729,4 @@ TEST(AppStateRecordsAfterStart, OnlyALongHistoryLeavesItsListsForAfterTheStart)
         EXPECT_EQ(state.invoices.size(), c.deferred ? 41 : 40) << c.name;
         EXPECT_EQ(state.customers.size(), 40) << c.name;
     }
-}
-
-TEST(AppStateRecordsAfterStart, WaitingForTheListsBeforeTheStartIsThroughReadsThemAtOnce)
-{
-    StartOnRecords start;
-    const ListsOf expected = start.readHere();
-    start.folder.database().setIntegrityCheck(start.held.check());
-    AppState state{start.folder.database()};
-    state.setFirstRecordRead(AppState::FirstRecordRead::AfterStart);
-    state.initialize();
-    ASSERT_TRUE(state.recordsDeferred());
-
-    EXPECT_TRUE(state.awaitRecords());
-    EXPECT_FALSE(state.recordsDeferred());
-    EXPECT_FALSE(state.recordsPending());
-    EXPECT_TRUE(ListsOf(state) == expected);
-    // The check is still held: the start has not settled, and nothing runs in the background.
-    EXPECT_TRUE(state.startupPending());
-    EXPECT_FALSE(state.backupTimerArmed());
-    start.held.letGo();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !state.startupPending(); }, 20000));
-    EXPECT_TRUE(state.backupTimerArmed());
-    EXPECT_EQ(state.wholeRecordReads(), 1) << "the lists are not read again after the start";
-}
-
-TEST(AppStateRecordsAfterStart, AWriteMadeBeforeTheListsAreReadIsInThem)
-{
-    TempDataFolder folder;
-    writeRecords(folder.database());
-    AppState state{folder.database()};
-    state.setFirstRecordRead(AppState::FirstRecordRead::AfterStart);
-    state.initialize(); // a file without a check to wait for: the lists are read from the next turn
-    ASSERT_TRUE(state.recordsDeferred());
-    Customer added;
-    added.name = QStringLiteral("Late Customer");
-    const qint64 id = folder.database().addCustomer(added);
-    sql::exec(folder.database().database(), QStringLiteral("UPDATE invoices SET paid = 100 WHERE invoice_no = 'INV-7'"));
-    state.reload();
-
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !state.recordsDeferred() && !state.recordsPending(); }, 20000));
-    EXPECT_EQ(state.customers.size(), 41);
-    EXPECT_TRUE(std::any_of(state.customers.cbegin(), state.customers.cend(),
-                            [&](const Customer &customer) { return customer.id == id; }));
-    const auto seventh = std::find_if(state.invoices.cbegin(), state.invoices.cend(),
-                                      [](const InvoiceRecord &invoice) { return invoice.invoiceNo == QLatin1String("INV-7"); });
-    ASSERT_NE(seventh, state.invoices.cend());
-    EXPECT_EQ(seventh->paid, 100);
-    added.name = QStringLiteral("Later Customer");
-    folder.database().addCustomer(added);
-    state.reload();
-    EXPECT_EQ(state.customers.size(), 42);
-}
-
-TEST(AppStateRecordsAfterStart, AReadOfTheListsThatFailsAfterTheStartEndsTheRunWithItsError)
-{
-    StartOnRecords start;
-    sql::exec(start.folder.database().database(),
-              QStringLiteral("UPDATE suppliers SET payment_terms_days = 'thirty' WHERE id = 3"));
-    start.folder.database().ensureAccountingLedgerCurrent();
-    start.folder.reopen();
-    start.folder.database().setIntegrityCheck(start.held.check());
-    AppState state{start.folder.database()};
-    state.setFirstRecordRead(AppState::FirstRecordRead::AfterStart);
-    QSignalSpy settled(&state, &AppState::startupSettled);
-    QSignalSpy failed(&state, &AppState::recordsFailed);
-    state.initialize();
-    start.held.letGo();
-
-    ASSERT_TRUE(settled.wait(20000));
-    EXPECT_TRUE(state.startupError().isEmpty()) << "the start itself went well";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return failed.count() > 0; }, 20000));
-    EXPECT_EQ(failed.count(), 1);
-    EXPECT_FALSE(state.startupError().isEmpty());
-    EXPECT_FALSE(state.awaitRecords());
-    EXPECT_FALSE(state.liveSyncArmed());
-    EXPECT_FALSE(state.backupTimerArmed());
 }

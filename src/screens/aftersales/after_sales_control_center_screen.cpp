@@ -314,7 +314,7 @@ QWidget *AfterSalesControlCenterScreen::ticketsTab(bool openOnly)
         connect(button, &QPushButton::clicked, this, [this] { createTicket(); });
     }
     trackBusy(button);
-    QWidget *cards = rowColumn(
+    QWidget *cards = live_part::rowColumn(
         [this, openOnly] {
             Rows shown;
             for (const Row &ticket : m_lists.tickets) {
@@ -330,7 +330,7 @@ QWidget *AfterSalesControlCenterScreen::ticketsTab(bool openOnly)
 
 QWidget *AfterSalesControlCenterScreen::teamTab()
 {
-    QWidget *cards = rowColumn([this] { return m_lists.technicians; }, [this](const HeldRow &technician) {
+    QWidget *cards = live_part::rowColumn([this] { return m_lists.technicians; }, [this](const HeldRow &technician) {
         auto *frame = card(purple);
         auto *row = new QHBoxLayout(frame);
         row->addWidget(liveGlyph(0xe7fd, [] { return purple; }, 26, frame));
@@ -361,7 +361,7 @@ QWidget *AfterSalesControlCenterScreen::teamTab()
 
 QWidget *AfterSalesControlCenterScreen::contractsTab()
 {
-    QWidget *contracts = rowColumn([this] { return m_lists.contracts; }, [this](const HeldRow &contract) {
+    QWidget *contracts = live_part::rowColumn([this] { return m_lists.contracts; }, [this](const HeldRow &contract) {
         auto *frame = card(gold);
         auto *row = new QHBoxLayout(frame);
         row->addWidget(liveGlyph(0xe8f9, [] { return gold; }, 26, frame));
@@ -382,7 +382,7 @@ QWidget *AfterSalesControlCenterScreen::contractsTab()
     });
     QLabel *visitsHeading = liveHeavy(kurdish(QStringLiteral("سەردانەکان")));
     live_part::add(visitsHeading, [this, visitsHeading] { visitsHeading->setVisible(!m_lists.visits.isEmpty()); });
-    QWidget *visits = rowColumn([this] { return m_lists.visits.mid(0, 30); }, [this](const HeldRow &visit) {
+    QWidget *visits = live_part::rowColumn([this] { return m_lists.visits.mid(0, 30); }, [this](const HeldRow &visit) {
         const auto done = [visit] { return textOf(*visit, "status") == QLatin1String("completed"); };
         auto *frame = new QWidget;
         auto *row = new QHBoxLayout(frame);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "screens/common/live_part.h"
+
 #include <QColor>
 #include <QList>
 #include <QPointer>
@@ -28,7 +30,7 @@ class Text;
 //
 // A centre that draws in place (drawsInPlace()) makes the hero and each tab's content once, when
 // the first read lands; afterwards every occasion shows their live parts anew (live_part), and its
-// lists are rowColumn()s whose cards stay while their rows do. Other centres have the hero and the
+// lists are live_part::rowColumn()s whose cards stay while their rows do. Other centres have the hero and the
 // tabs' contents made anew on each occasion.
 class CentreFrame : public QWidget
 {
@@ -36,8 +38,8 @@ class CentreFrame : public QWidget
 
 public:
     // A read row by column name, and a list of them.
-    using Row = QVariantMap;
-    using Rows = QList<QVariantMap>;
+    using Row = live_part::Row;
+    using Rows = live_part::Rows;
 
     ~CentreFrame() override;
 
@@ -61,8 +63,9 @@ protected:
     // What a read hands back: it stores the rows into the page, on the window's thread.
     using Landing = std::function<void()>;
 
-    // A row held by a card of a rowColumn(): the column writes each new read of the row into it.
-    using HeldRow = std::shared_ptr<const Row>;
+    // A row held by a card of a live_part::rowColumn(): the column writes each new read of the
+    // row into it.
+    using HeldRow = live_part::HeldRow;
 
     struct Tab
     {
@@ -94,16 +97,6 @@ protected:
     // anew in place through their live parts (screens/common/live_part).
     virtual bool drawsInPlace() const { return false; }
 
-    // A column of cards, one a row of `rows()`, shown anew in place with the page: a row whose key
-    // (its "id" unless `key` says otherwise) was there before keeps its card, whose parts then show
-    // the row as it now stands; a new row gets a card made by `card`; a row gone takes its card
-    // along. The cards stand in the rows' order; with no rows `empty` shows instead.
-    QWidget *rowColumn(std::function<Rows()> rows, std::function<QWidget *(const HeldRow &)> card,
-                       QWidget *empty = nullptr, int spacing = 10,
-                       std::function<QString(const Row &)> key = {});
-    // The same cards in a row that wraps onto further rows.
-    QWidget *rowFlow(std::function<Rows()> rows, std::function<QWidget *(const HeldRow &)> card,
-                     std::function<QString(const Row &)> key = {});
     // A label whose text is drawn anew with the page.
     static QLabel *liveLabel(std::function<QString()> text, QWidget *parent = nullptr);
     // A Text whose producer runs again with the page.
@@ -148,9 +141,6 @@ private:
     void retranslateTabs();
     // The fields typed into under the root start afresh: their live parts show them as the rows stand.
     static void dropTyped(QWidget *root);
-    static void followRows(QWidget *box, std::function<Rows()> rows,
-                           std::function<QWidget *(const HeldRow &)> card, QWidget *empty,
-                           std::function<QString(const Row &)> key);
 
     QString m_name;
     ReaderLoad *m_reader = nullptr;

@@ -3,8 +3,10 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 
 #include <functional>
+#include <memory>
 
 class QObject;
 class QWidget;
@@ -27,8 +29,24 @@ struct Item
 };
 // A column whose widgets follow `items()` each time the parts run: a widget whose key and value
 // stay is kept as it is (its own parts run), one whose value changed or whose key is new is made,
-// and one whose key left goes. The widgets stand in the order of the items.
-QWidget *list(std::function<QList<Item>()> items, int spacing = 10);
+// and one whose key left goes. A key given twice names its items by their order. The widgets
+// stand in the order of the items; with no items `empty` (when given) shows instead.
+QWidget *list(std::function<QList<Item>()> items, int spacing = 10, QWidget *empty = nullptr);
+
+// A read row by column name, and a row held by its card: each new read of the row is written into
+// it, and the card's own parts then show the row as it now stands.
+using Row = QVariantMap;
+using Rows = QList<Row>;
+using HeldRow = std::shared_ptr<const Row>;
+using RowCard = std::function<QWidget *(const HeldRow &)>;
+using RowKey = std::function<QString(const Row &)>;
+// A list() of cards, one a row of `rows()`, kept while their rows are: a row whose key (its "id"
+// unless `key` says otherwise) was there before keeps its card, a new row gets a card made by
+// `card`, a row gone takes its card along.
+QWidget *rowColumn(std::function<Rows()> rows, RowCard card, QWidget *empty = nullptr, int spacing = 10,
+                   RowKey key = {});
+// The same cards in a row that wraps onto further rows.
+QWidget *rowFlow(std::function<Rows()> rows, RowCard card, RowKey key = {});
 // Sets the style sheet only when it differs: each setting restyles the widget and all below it.
 void setSheet(QWidget *widget, const QString &sheet);
 

@@ -141,9 +141,7 @@ void EnterpriseIntelligenceCenterScreen::message(const QString &text, bool error
     MessageBar::showRaw(this, text, error);
 }
 
-// Runs one write of the page: a failure is shown and nothing else happens; after a success the
-// page reads its lists again and says what was done.
-void EnterpriseIntelligenceCenterScreen::perform(const std::function<void()> &write, const QString &done)
+void EnterpriseIntelligenceCenterScreen::perform(const std::function<void()> &write, const std::function<QString()> &done)
 {
     try {
         write();
@@ -153,8 +151,15 @@ void EnterpriseIntelligenceCenterScreen::perform(const std::function<void()> &wr
     }
     QPointer<EnterpriseIntelligenceCenterScreen> self(this);
     refresh();
-    if (self)
-        message(done);
+    if (!self || !done)
+        return;
+    if (const QString said = done(); !said.isEmpty())
+        message(said);
+}
+
+void EnterpriseIntelligenceCenterScreen::perform(const std::function<void()> &write, const QString &done)
+{
+    perform(write, [done] { return done; });
 }
 
 void EnterpriseIntelligenceCenterScreen::fail(const std::exception &error)
@@ -165,6 +170,13 @@ void EnterpriseIntelligenceCenterScreen::fail(const std::exception &error)
 std::optional<std::function<bool()>> EnterpriseIntelligenceCenterScreen::managerApproval()
 {
     return invoice_ui::askManagerApproval(this, m_state);
+}
+
+std::optional<std::pair<QString, QString>> EnterpriseIntelligenceCenterScreen::askPair(const QString &title,
+                                                                                       const QString &label)
+{
+    const std::optional<QString> answer = askText(title, label);
+    return answer ? splitFirst(*answer) : std::nullopt;
 }
 
 std::optional<QString> EnterpriseIntelligenceCenterScreen::askText(const QString &titleText, const QString &label)
@@ -495,36 +507,18 @@ void EnterpriseIntelligenceCenterScreen::activateScope()
 
 void EnterpriseIntelligenceCenterScreen::addCompany()
 {
-    const std::optional<QString> answer = askText(tr_(QStringLiteral("کۆمپانیای نوێ")),
-                                                  tr_(QStringLiteral("کۆد | ناوی یاسایی")));
-    const auto parts = answer ? splitFirst(*answer) : std::nullopt;
-    if (!parts)
-        return;
-    try {
-        m_enterprise.createCompany(parts->first, parts->second);
-    } catch (const std::exception &error) {
-        fail(error);
-        return;
-    }
-    refresh();
+    const auto parts = askPair(tr_(QStringLiteral("کۆمپانیای نوێ")), tr_(QStringLiteral("کۆد | ناوی یاسایی")));
+    if (parts)
+        perform([&] { m_enterprise.createCompany(parts->first, parts->second); });
 }
 
 void EnterpriseIntelligenceCenterScreen::addBranch()
 {
     if (!m_selectedCompanyId)
         return;
-    const std::optional<QString> answer = askText(tr_(QStringLiteral("لقی نوێ")),
-                                                  tr_(QStringLiteral("کۆد | ناوی لق")));
-    const auto parts = answer ? splitFirst(*answer) : std::nullopt;
-    if (!parts)
-        return;
-    try {
-        m_enterprise.createBranch(parts->first, *m_selectedCompanyId, parts->second);
-    } catch (const std::exception &error) {
-        fail(error);
-        return;
-    }
-    refresh();
+    const auto parts = askPair(tr_(QStringLiteral("لقی نوێ")), tr_(QStringLiteral("کۆد | ناوی لق")));
+    if (parts)
+        perform([&] { m_enterprise.createBranch(parts->first, *m_selectedCompanyId, parts->second); });
 }
 
 // ---- Controls ----
@@ -824,17 +818,10 @@ void EnterpriseIntelligenceCenterScreen::createRecurringTemplate()
 void EnterpriseIntelligenceCenterScreen::generateRecurringDue()
 {
     int created = 0;
-    try {
-        created = m_recurring.generateDue(m_state.ownerEmail);
-    } catch (const std::exception &error) {
-        fail(error);
-        return;
-    }
-    QPointer<EnterpriseIntelligenceCenterScreen> self(this);
-    refresh();
-    if (self)
-        message(isolated(QString::number(created))
-                + QStringLiteral(" ") + tr_(QStringLiteral("بەڵگە نێردرا بۆ پەسەندکردن.")));
+    perform([&] { created = m_recurring.generateDue(m_state.ownerEmail); }, [&] {
+        return isolated(QString::number(created)) + QStringLiteral(" ")
+             + tr_(QStringLiteral("بەڵگە نێردرا بۆ پەسەندکردن."));
+    });
 }
 
 void EnterpriseIntelligenceCenterScreen::reviewRecurring(const Row &occurrence, bool approve)
@@ -864,19 +851,9 @@ void EnterpriseIntelligenceCenterScreen::reviewRecurring(const Row &occurrence, 
 
 void EnterpriseIntelligenceCenterScreen::createProject()
 {
-    const std::optional<QString> answer
-        = askText(tr_(QStringLiteral("پڕۆژەی نوێ")),
-                  tr_(QStringLiteral("PRJ-001 | ناوی پڕۆژە")));
-    const auto parts = answer ? splitFirst(*answer) : std::nullopt;
-    if (!parts)
-        return;
-    try {
-        m_enterprise.createProject(parts->second, parts->first);
-    } catch (const std::exception &error) {
-        fail(error);
-        return;
-    }
-    refresh();
+    const auto parts = askPair(tr_(QStringLiteral("پڕۆژەی نوێ")), tr_(QStringLiteral("PRJ-001 | ناوی پڕۆژە")));
+    if (parts)
+        perform([&] { m_enterprise.createProject(parts->second, parts->first); });
 }
 
 // ---- Portal & API ----
@@ -945,18 +922,14 @@ void EnterpriseIntelligenceCenterScreen::issuePortalToken()
     const std::optional<std::function<bool()>> check = managerApproval();
     if (!check)
         return;
-    try {
-        const QString token = m_enterprise.issuePortalToken(customerId, QStringLiteral("Customer self-service"),
-                                                            EnterpriseIntelligenceService::kDefaultPortalTokenDays, *check);
-        enterprise_ui::copySecret(token);
-    } catch (const std::exception &error) {
-        fail(error);
-        return;
-    }
-    QPointer<EnterpriseIntelligenceCenterScreen> self(this);
-    refresh();
-    if (self)
-        message(tr_(QStringLiteral("توکن تەنها ئەم جارە کۆپی کرا؛ دوای نیو خولەک دەسڕدرێتەوە.")));
+    perform(
+        [&] {
+            const QString token = m_enterprise.issuePortalToken(customerId, QStringLiteral("Customer self-service"),
+                                                                EnterpriseIntelligenceService::kDefaultPortalTokenDays,
+                                                                *check);
+            enterprise_ui::copySecret(token);
+        },
+        tr_(QStringLiteral("توکن تەنها ئەم جارە کۆپی کرا؛ دوای نیو خولەک دەسڕدرێتەوە.")));
 }
 
 void EnterpriseIntelligenceCenterScreen::revokePortalToken(const Row &token)
@@ -1023,17 +996,9 @@ QWidget *EnterpriseIntelligenceCenterScreen::intelligence()
 void EnterpriseIntelligenceCenterScreen::runRiskScan()
 {
     int evaluated = 0;
-    try {
-        evaluated = m_enterprise.detectRisks();
-    } catch (const std::exception &error) {
-        fail(error);
-        return;
-    }
-    QPointer<EnterpriseIntelligenceCenterScreen> self(this);
-    refresh();
-    if (self)
-        message(isolated(QString::number(evaluated)) + QLatin1Char(' ')
-                + tr_(QStringLiteral("ئاگاداری هەڵسەنگێندرا.")));
+    perform([&] { evaluated = m_enterprise.detectRisks(); }, [&] {
+        return isolated(QString::number(evaluated)) + QLatin1Char(' ') + tr_(QStringLiteral("ئاگاداری هەڵسەنگێندرا."));
+    });
 }
 
 void EnterpriseIntelligenceCenterScreen::forecastCashflow()

@@ -29,7 +29,7 @@ QWidget *ErpControlCenterScreen::bankTab()
     return scrollBody(
         {section(0xe84f, QStringLiteral("Bank Reconciliation"), QStringLiteral("CSV import • auto-match • manual match • closing lock"),
                  {filledAction(icons::glyph::add, QStringLiteral("تسویەی نوێ"), [this] { newReconciliation(); }, "bankNew")}),
-         rowColumn([this] { return m_lists.reconciliations; }, [this](const HeldRow &row) { return reconciliationCard(row); },
+         live_part::rowColumn([this] { return m_lists.reconciliations; }, [this](const HeldRow &row) { return reconciliationCard(row); },
                    emptyBox(QStringLiteral("هێشتا تسویەی بانکی نییە.")))});
 }
 

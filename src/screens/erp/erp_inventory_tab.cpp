@@ -16,7 +16,7 @@ using namespace form_ui;
 
 QWidget *ErpControlCenterScreen::inventoryTab()
 {
-    QWidget *warehouses = rowFlow([this] { return m_lists.warehouses; }, [this](const HeldRow &row) {
+    QWidget *warehouses = live_part::rowFlow([this] { return m_lists.warehouses; }, [this](const HeldRow &row) {
         QWidget *card = metricCard(
             0xe1bd, [row] { return ZeltoI18n::translate(row->value(QStringLiteral("name")).toString()); },
             [row] { return twoDecimals(number(*row, "total_quantity")); },
@@ -28,7 +28,7 @@ QWidget *ErpControlCenterScreen::inventoryTab()
         card->setFixedWidth(280);
         return card;
     });
-    QWidget *reorder = rowColumn([this] { return m_lists.reorder.mid(0, 30); }, [this](const HeldRow &held) {
+    QWidget *reorder = live_part::rowColumn([this] { return m_lists.reorder.mid(0, 30); }, [this](const HeldRow &held) {
         return compactRow(0xe7f4, held, [](const Row &row) {
             return Compact{row.value(QStringLiteral("product_name")).toString() + QStringLiteral(" • ")
                                + ZeltoFixedNames::shown(row.value(QStringLiteral("warehouse_name")).toString()),
@@ -41,7 +41,7 @@ QWidget *ErpControlCenterScreen::inventoryTab()
         return row.value(QStringLiteral("product_id")).toString() + QLatin1Char('/')
             + row.value(QStringLiteral("warehouse_id")).toString();
     });
-    QWidget *lots = rowColumn([this] { return m_lists.lots.mid(0, 40); }, [this](const HeldRow &held) {
+    QWidget *lots = live_part::rowColumn([this] { return m_lists.lots.mid(0, 40); }, [this](const HeldRow &held) {
         return compactRow(0xe86f, held, [](const Row &row) {
             const QVariant days = row.value(QStringLiteral("days_remaining"));
             QColor color = ZeltoColors::blue;

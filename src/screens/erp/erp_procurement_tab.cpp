@@ -31,11 +31,11 @@ QWidget *ErpControlCenterScreen::procurementTab()
         {section(0xf1cc, QStringLiteral("ڕێڕەوی کڕین و پەسەندکردن"),
                  QStringLiteral("هەموو فاکتورێکی دابینکەر پێش posting لەگەڵ PO و GRN ـەکەی یەکسان دەکرێت."),
                  {filledAction(icons::glyph::add, QStringLiteral("PO ـی نوێ"), [this] { newPurchaseOrder(); }, "erpNewPo")}),
-         rowColumn([this] { return m_lists.purchaseOrders; }, [this](const HeldRow &row) { return orderCard(row); },
+         live_part::rowColumn([this] { return m_lists.purchaseOrders; }, [this](const HeldRow &row) { return orderCard(row); },
                    emptyBox(QStringLiteral("هێشتا هیچ PO یەک نییە."))),
          section(0xe2c7, QStringLiteral("فاکتوری دابینکەر و three-way matching"),
                  QStringLiteral("داواکراو ↔ وەرگیراو ↔ فاکتورکراو + landed cost")),
-         rowColumn([this] { return m_lists.supplierBills; }, [this](const HeldRow &row) { return billCard(row); },
+         live_part::rowColumn([this] { return m_lists.supplierBills; }, [this](const HeldRow &row) { return billCard(row); },
                    emptyBox(QStringLiteral("هێشتا هیچ فاکتوری دابینکەری ERP نییە.")))});
 }
 

@@ -48,7 +48,7 @@ QWidget *ErpControlCenterScreen::receivablesTab()
     auto *tiles = new QWidget;
     auto *tilesRow = new QHBoxLayout(tiles);
     tilesRow->setContentsMargins(0, 0, 0, 0);
-    QWidget *sums = rowFlow(totals, [this](const HeldRow &row) {
+    QWidget *sums = live_part::rowFlow(totals, [this](const HeldRow &row) {
         QWidget *tile = metricCard(0xe227, QStringLiteral("کۆی قەرز"), [row] { return format::money(number(*row, "due")); },
                                    [row] { return row->value(QStringLiteral("currency")).toString(); }, ZeltoColors::error);
         tile->setObjectName(QStringLiteral("recvTotal_") + row->value(QStringLiteral("currency")).toString());
@@ -72,7 +72,7 @@ QWidget *ErpControlCenterScreen::receivablesTab()
     tilesRow->addWidget(late, 0, Qt::AlignTop);
     tilesRow->addStretch();
 
-    QWidget *aging = rowColumn([this] { return m_lists.aging.mid(0, 50); }, [this](const HeldRow &held) {
+    QWidget *aging = live_part::rowColumn([this] { return m_lists.aging.mid(0, 50); }, [this](const HeldRow &held) {
         return compactRow(0xe7fd, held, [this](const Row &row) {
             const double days = number(row, "days_past_due");
             return Compact{row.value(QStringLiteral("customer_name")).toString() + QStringLiteral(" • ")
@@ -84,7 +84,7 @@ QWidget *ErpControlCenterScreen::receivablesTab()
                            days > 90 ? ZeltoColors::error : (days > 0 ? ZeltoColors::orange : ZeltoColors::green)};
         });
     }, nullptr, 10, [](const Row &row) { return row.value(QStringLiteral("invoice_id")).toString(); });
-    QWidget *reminders = rowColumn([this] { return m_lists.reminders.mid(0, 40); }, [this](const HeldRow &held) {
+    QWidget *reminders = live_part::rowColumn([this] { return m_lists.reminders.mid(0, 40); }, [this](const HeldRow &held) {
         const QList<CardAction> actions{writeAction(statusIn({"scheduled"}), 0xe877, QStringLiteral("نێردرا"), "recvMarkSent",
                                                     [this](qint64 id) { m_erp.markReminderSent(id); },
                                                     QStringLiteral("Reminder وەک نێردراو تۆمار کرا."))};

@@ -29,7 +29,7 @@ QWidget *ErpControlCenterScreen::salesOrdersTab()
                  QStringLiteral("Available-to-promise • پەسەندکردن • پسوڵەی گەیاندن • وەسڵ • audit"),
                  {filledAction(icons::glyph::add, QStringLiteral("فەرمانی نوێ"), [this] { newSalesOrder(); },
                                "erpNewSalesOrder")}),
-         rowColumn([this] { return m_lists.salesOrders; }, [this](const HeldRow &row) { return salesOrderCard(row); },
+         live_part::rowColumn([this] { return m_lists.salesOrders; }, [this](const HeldRow &row) { return salesOrderCard(row); },
                    emptyBox(QStringLiteral("هێشتا هیچ فەرمانێکی فرۆشتن نییە.")))});
 }
 

@@ -37,11 +37,11 @@ QWidget *TaxComplianceControlCenterScreen::documentsTab()
                        {action(icons::glyph::add, QStringLiteral("فرۆشتن [sale]"), [this] { pickSource(true); }, "taxCaptureSale",
                                true),
                         action(0xe854, QStringLiteral("کڕین [purchase]"), [this] { pickSource(false); }, "taxCapturePurchase")}),
-         rowColumn([this] { return m_lists.documents; }, [this](const HeldRow &row) { return documentCard(row); },
+         live_part::rowColumn([this] { return m_lists.documents; }, [this](const HeldRow &row) { return documentCard(row); },
                    empty(QStringLiteral("هیچ بەڵگەیەکی باج نییە")), 8),
          sectionHeader(QStringLiteral("وەسڵە ئەلیکترۆنییە دروستکراوەکان"),
                        QStringLiteral("QR ـی ZELTO و SHA-256 و هەموو قۆناغەکان تۆمار دەکرێن.")),
-         rowColumn([this] { return m_lists.eInvoices; }, [this](const HeldRow &row) { return eInvoiceCard(row); }, nullptr, 8)});
+         live_part::rowColumn([this] { return m_lists.eInvoices; }, [this](const HeldRow &row) { return eInvoiceCard(row); }, nullptr, 8)});
 }
 
 QWidget *TaxComplianceControlCenterScreen::documentCard(const HeldRow &row)

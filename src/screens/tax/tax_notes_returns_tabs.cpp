@@ -71,7 +71,7 @@ private:
 
 QWidget *TaxComplianceControlCenterScreen::notesTab()
 {
-    QWidget *notes = rowColumn([this] { return m_lists.notes; }, [this](const HeldRow &note) {
+    QWidget *notes = live_part::rowColumn([this] { return m_lists.notes; }, [this](const HeldRow &note) {
         QWidget *frame = card(
             [this, note] {
                 const bool credit = textOf(*note, "note_type") == QLatin1String("credit");
@@ -181,11 +181,11 @@ void TaxComplianceControlCenterScreen::createNote()
 
 QWidget *TaxComplianceControlCenterScreen::returnsAuditTab()
 {
-    QWidget *returns = rowColumn([this] { return m_lists.returns; }, [this](const HeldRow &row) { return returnCard(row); },
+    QWidget *returns = live_part::rowColumn([this] { return m_lists.returns; }, [this](const HeldRow &row) { return returnCard(row); },
                                  empty(QStringLiteral("هیچ بەیاننامەیەک نییە")), 8);
     auto *spacer = new QWidget;
     spacer->setFixedHeight(18);
-    QWidget *audit = rowColumn([this] { return m_lists.auditEvents.mid(0, 80); }, [this](const HeldRow &event) {
+    QWidget *audit = live_part::rowColumn([this] { return m_lists.auditEvents.mid(0, 80); }, [this](const HeldRow &event) {
         auto *frame = new QFrame;
         frame->setObjectName(QStringLiteral("taxAuditRow"));
         frame->setStyleSheet(QStringLiteral("QFrame#taxAuditRow { border: 1px solid %1; border-radius: 10px; }")

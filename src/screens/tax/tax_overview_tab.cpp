@@ -96,6 +96,6 @@ QWidget *TaxComplianceControlCenterScreen::overviewTab()
                        quickRow,
                        sectionHeader(QStringLiteral("دوایین بەڵگە باجییەکان"),
                                      QStringLiteral("وێنەکان سەرچاوە، پێداچوونەوە و جیاوازی کۆ نیشان دەدەن.")),
-                       rowColumn([this] { return m_lists.documents.mid(0, 5); },
+                       live_part::rowColumn([this] { return m_lists.documents.mid(0, 5); },
                                  [this](const HeldRow &row) { return documentCard(row); }, nullptr, 8)});
 }

@@ -33,7 +33,7 @@ QString textOf(const QVariantMap &row, const char *key)
 
 QWidget *TaxComplianceControlCenterScreen::profilesTab()
 {
-    QWidget *rates = rowColumn([this] { return m_lists.taxRates; }, [this](const HeldRow &rate) {
+    QWidget *rates = live_part::rowColumn([this] { return m_lists.taxRates; }, [this](const HeldRow &rate) {
         auto *chips = new QWidget;
         auto *chipColumn = new QVBoxLayout(chips);
         chipColumn->setContentsMargins(0, 0, 0, 0);
@@ -75,7 +75,7 @@ QWidget *TaxComplianceControlCenterScreen::profilesTab()
     profileButtons->add(action(0xe558, QStringLiteral("فرۆشیار"), [this] { partyProfile(QStringLiteral("supplier")); },
                                "taxProfileSupplier"));
 
-    QWidget *codeChips = rowFlow([this] { return m_lists.taxCodes; }, [this](const HeldRow &code) {
+    QWidget *codeChips = live_part::rowFlow([this] { return m_lists.taxCodes; }, [this](const HeldRow &code) {
         return chip([code] { return textOf(*code, "tax_code") + QStringLiteral(" • ") + textOf(*code, "category"); },
                     [] { return ZeltoColors::purple; });
     });
@@ -88,7 +88,7 @@ QWidget *TaxComplianceControlCenterScreen::profilesTab()
     exemptionColumn->setSpacing(8);
     exemptionColumn->addWidget(sectionHeader(QStringLiteral("تۆماری بەربوون"),
                                              QStringLiteral("کۆد، بەڵگەنامە و ماوەی کارایی دەپارێزرێن.")));
-    exemptionColumn->addWidget(rowColumn([this] { return m_lists.exemptions; }, [this](const HeldRow &exemption) {
+    exemptionColumn->addWidget(live_part::rowColumn([this] { return m_lists.exemptions; }, [this](const HeldRow &exemption) {
         QWidget *frame = card([exemption] {
             const QString validTo = textOf(*exemption, "valid_to").trimmed();
             return Card{0xef76, ZeltoColors::green,

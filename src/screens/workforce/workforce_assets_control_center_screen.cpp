@@ -674,7 +674,7 @@ QWidget *WorkforceAssetsControlCenterScreen::controlTab()
         control(0xe889, ZeltoColors::purple, QStringLiteral("هەر بڕیار و گۆڕانێک تۆماری پشکنینی هەیە")),
         control(0xe2bf, QColor(0x35, 0xC9, 0x78), QStringLiteral("هەموو خشتەکانی ئەم ناوەندە لە پاشەکەوت و گەڕاندنەوەدان")),
     };
-    QWidget *trail = rowColumn([this] { return m_lists.events.mid(0, 200); }, [this](const HeldRow &event) {
+    QWidget *trail = live_part::rowColumn([this] { return m_lists.events.mid(0, 200); }, [this](const HeldRow &event) {
         QWidget *line = listRow(
             liveGlyph(0xe889, [] { return ZeltoColors::accent; }, 18),
             [this, event] {

@@ -53,10 +53,10 @@ QWidget *WorkforceAssetsControlCenterScreen::assetsTab()
     QWidget *actions = buttonRow({button(QStringLiteral("پۆلی موڵک"), [this] { addAssetCategory(); }, true, "addAssetCategory", 0xe574),
                                   add, depreciation, pdf});
 
-    QWidget *register_ = rowColumn([this] { return m_lists.assets; }, [this](const HeldRow &asset) { return assetCard(asset); },
+    QWidget *register_ = live_part::rowColumn([this] { return m_lists.assets; }, [this](const HeldRow &asset) { return assetCard(asset); },
                                    empty(QStringLiteral("هیچ موڵکێکی جێگیر نییە")), 6);
 
-    QWidget *runs = rowColumn([this] { return m_lists.depreciationRuns; }, [this](const HeldRow &runRow) {
+    QWidget *runs = live_part::rowColumn([this] { return m_lists.depreciationRuns; }, [this](const HeldRow &runRow) {
         const auto status = [runRow] { return runRow->value(QStringLiteral("status")).toString(); };
         QWidget *decision = stateBox([status] { return status() == QLatin1String("calculated") ? QStringLiteral("open") : QString(); },
                                      [this, runRow, status]() -> QList<QWidget *> {
@@ -82,7 +82,7 @@ QWidget *WorkforceAssetsControlCenterScreen::assetsTab()
         return line;
     }, empty(QStringLiteral("هیچ خولێکی کەمبوونەوە نییە")), 6);
 
-    QWidget *orders = rowColumn([this] { return m_lists.maintenance; }, [this](const HeldRow &order) {
+    QWidget *orders = live_part::rowColumn([this] { return m_lists.maintenance; }, [this](const HeldRow &order) {
         const auto status = [order] { return order->value(QStringLiteral("status")).toString(); };
         QWidget *decision = stateBox([status] { return status() == QLatin1String("scheduled") ? QStringLiteral("open") : QString(); },
                                      [this, order, status]() -> QList<QWidget *> {

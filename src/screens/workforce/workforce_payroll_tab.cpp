@@ -26,9 +26,9 @@ QWidget *WorkforceAssetsControlCenterScreen::payrollTab()
     QWidget *actions = buttonRow({button(QStringLiteral("ماوەی مووچە"), [this] { addPayrollPeriod(); }, true, "addPayrollPeriod", 0xe935),
                                   button(QStringLiteral("پێکهاتە زیاد بکە"), [this] { addComponent(); }, false, "addComponent", 0xe145),
                                   assign});
-    QWidget *periods = rowColumn([this] { return m_lists.payrollPeriods; }, [this](const HeldRow &row) { return periodCard(row); },
+    QWidget *periods = live_part::rowColumn([this] { return m_lists.payrollPeriods; }, [this](const HeldRow &row) { return periodCard(row); },
                                  empty(QStringLiteral("هیچ ماوەیەکی مووچە نییە")), 6);
-    QWidget *slips = rowColumn([this] { return m_lists.payrollSlips.mid(0, 150); }, [this](const HeldRow &row) { return slipTile(row); },
+    QWidget *slips = live_part::rowColumn([this] { return m_lists.payrollSlips.mid(0, 150); }, [this](const HeldRow &row) { return slipTile(row); },
                                empty(QStringLiteral("هیچ فیشێکی مووچە نییە")), 6);
     return scroll({actions,
                    section(QStringLiteral("ماوەکانی مووچە"), QStringLiteral("ڕەشنووس ← هەژمارکراو ← پەسەندکراو ← تۆمارکراو ← دراوە"),

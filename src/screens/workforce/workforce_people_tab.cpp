@@ -25,7 +25,7 @@ QWidget *WorkforceAssetsControlCenterScreen::workforceTab()
                                   button(QStringLiteral("کارمەند زیاد بکە"), [this] { addEmployee(); }, true, "addEmployee", 0xe7fe),
                                   advance});
 
-    QWidget *people = rowColumn([this] { return m_lists.employees; }, [this](const HeldRow &employee) {
+    QWidget *people = live_part::rowColumn([this] { return m_lists.employees; }, [this](const HeldRow &employee) {
         const auto status = [employee] { return employee->value(QStringLiteral("status")).toString(); };
         auto *badge = new QLabel;
         badge->setFixedSize(36, 36);
@@ -56,7 +56,7 @@ QWidget *WorkforceAssetsControlCenterScreen::workforceTab()
         return line;
     }, empty(QStringLiteral("هێشتا هیچ کارمەندێک نییە")), 6);
 
-    QWidget *advances = rowColumn([this] { return m_lists.advances; }, [this](const HeldRow &row) {
+    QWidget *advances = live_part::rowColumn([this] { return m_lists.advances; }, [this](const HeldRow &row) {
         QWidget *line = listRow(
             rowGlyph(0xef63, [] { return QColor(0xF3, 0x9B, 0x32); }),
             [row] {

@@ -34,7 +34,7 @@ QWidget *WorkforceAssetsControlCenterScreen::timeLeaveTab()
     for (QPushButton *b : {attendance, leave})
         enableWhen(b, [this] { return !m_lists.employees.isEmpty(); });
 
-    QWidget *requests = rowColumn([this] { return m_lists.leaveRequests; }, [this](const HeldRow &request) {
+    QWidget *requests = live_part::rowColumn([this] { return m_lists.leaveRequests; }, [this](const HeldRow &request) {
         const auto status = [request] { return request->value(QStringLiteral("status")).toString(); };
         // A pending request is decided here; a decided one shows its status.
         QWidget *decision = stateBox([status] { return status() == QLatin1String("pending") ? QStringLiteral("pending") : QString(); },
@@ -65,7 +65,7 @@ QWidget *WorkforceAssetsControlCenterScreen::timeLeaveTab()
         return line;
     }, empty(QStringLiteral("هیچ داواکارییەکی مۆڵەت نییە")), 6);
 
-    QWidget *records = rowColumn([this] { return m_lists.attendance.mid(0, 80); }, [this](const HeldRow &row) {
+    QWidget *records = live_part::rowColumn([this] { return m_lists.attendance.mid(0, 80); }, [this](const HeldRow &row) {
         const auto status = [row] { return row->value(QStringLiteral("status")).toString(); };
         QLabel *hours = liveLabel([this, row] {
             const QString regular = isolated(format::money(n(row->value(QStringLiteral("regular_hours")))));

@@ -161,10 +161,15 @@ bool tableExists(SQLite::Database &db, const QString &table)
 
 bool columnExists(SQLite::Database &db, const QString &table, const QString &column)
 {
+    // The PRAGMA statement, not its table form: the first use of that on a connection declares a
+    // virtual table, which the guard of a file check running aside takes for a write to the
+    // schema and holds until the check is through.
+    QString quoted = table;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     bool found = false;
-    forEach(db, QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table},
+    forEach(db, QStringLiteral("PRAGMA table_info(\"%1\")").arg(quoted), {},
             [&](const SQLite::Statement &statement) {
-                if (QString::fromUtf8(statement.getColumn(0).getText()) == column)
+                if (QString::fromUtf8(statement.getColumn(1).getText()) == column)
                     found = true;
             });
     return found;

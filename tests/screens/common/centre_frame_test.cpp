@@ -72,7 +72,7 @@ public:
         setUp({{0, [] { return QStringLiteral("List"); }, [this] {
                     auto *empty = new QLabel(QStringLiteral("none"));
                     empty->setObjectName(QStringLiteral("none"));
-                    return rowColumn([this] { return rows; }, [](const HeldRow &row) {
+                    return live_part::rowColumn([this] { return rows; }, [](const HeldRow &row) {
                         auto *card = liveLabel([row] { return row->value(QStringLiteral("name")).toString(); });
                         card->setObjectName(QStringLiteral("card"));
                         return card;

@@ -261,6 +261,34 @@ TEST(IntegrityCheckAside, ASoundFileReadsAtOnceAndWritesOnceTheCheckHasPassed)
     EXPECT_NO_THROW(sql::exec(service.database(), QStringLiteral("CREATE TEMP TABLE scratch(x)")));
 }
 
+// Looking up a column reads the schema: it answers while the check is still held, without waiting
+// for the verdict, as the first lookup on the connection (the table form of the pragma, which
+// declares a virtual table, would wait as a write to the schema does).
+TEST(IntegrityCheckAside, AColumnLookupAnswersWithoutWaitingForTheCheck)
+{
+    TempDataFolder folder;
+    folder.database().database();
+    folder.reopen();
+    HeldCheck held;
+    DatabaseService &service = folder.database();
+    service.setIntegrityCheckAside(true);
+    service.setIntegrityCheck(held.check());
+    bool waited = false;
+    service.setIntegrityWaitView([&](bool waiting) {
+        if (waiting) {
+            waited = true;
+            held.letGo();
+        }
+    });
+    SQLite::Database &db = service.database();
+    ASSERT_TRUE(service.integrityCheckPending());
+    EXPECT_TRUE(sql::columnExists(db, QStringLiteral("settings"), QStringLiteral("value")));
+    EXPECT_FALSE(sql::columnExists(db, QStringLiteral("settings"), QStringLiteral("nowhere")));
+    EXPECT_FALSE(sql::columnExists(db, QStringLiteral("nowhere"), QStringLiteral("value")));
+    EXPECT_FALSE(waited) << "the lookup waited for the check";
+    EXPECT_TRUE(service.integrityCheckPending());
+}
+
 TEST(IntegrityCheckAside, ClosingWhileTheCheckRunsStopsIt)
 {
     TempDataFolder folder;
