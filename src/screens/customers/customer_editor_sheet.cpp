@@ -5,6 +5,7 @@
 #include "core/i18n/zelto_i18n.h"
 #include "screens/customers/sheet_kit.h"
 #include "widgets/icon.h"
+#include "widgets/scroll_column.h"
 #include "widgets/text.h"
 
 #include <QHBoxLayout>
@@ -33,15 +34,8 @@ CustomerEditorSheet::CustomerEditorSheet(AppState &state, const std::optional<Cu
 
 void CustomerEditorSheet::build()
 {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *content = new QWidget(scroll);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 10, 20, 20);
-    column->setSpacing(8);
+    QVBoxLayout *column = scrollColumnIn(this, {20, 10, 20, 20}, 8);
+    QWidget *content = column->parentWidget();
     column->addWidget(handleBar(content), 0, Qt::AlignHCenter);
 
     // Header.
@@ -141,8 +135,6 @@ void CustomerEditorSheet::build()
     column->addStretch(1);
 
     alignToReadingSide(content);
-    scroll->setWidget(content);
-    outer->addWidget(scroll);
 }
 
 void CustomerEditorSheet::showEvent(QShowEvent *event)

@@ -1,3 +1,4 @@
+#include "screens/common/document_inputs.h"
 #include "screens/estimates/estimates_screen.h"
 
 #include "state/app_state.h"
@@ -18,6 +19,7 @@
 #include "widgets/common.h"
 #include "widgets/icon.h"
 #include "widgets/page_refresh.h"
+#include "widgets/scroll_column.h"
 #include "widgets/text.h"
 
 #include <QGridLayout>
@@ -53,31 +55,13 @@ const QList<FilterChip> &filterChips()
     return chips;
 }
 
-pdfdoc::SaleLine pdfLine(const SaleItem &item)
-{
-    pdfdoc::SaleLine line;
-    line.product = {item.product.id, item.product.name, item.product.imagePath, item.product.description, item.product.unitLabel};
-    line.qty = item.qty;
-    line.unitPrice = item.unitPrice;
-    line.serialNumbers = item.serialNumbers;
-    line.unitLabel = item.unitLabel;
-    line.unitFactor = item.unitFactor;
-    return line;
-}
-
 } // namespace
 
 EstimatesScreen::EstimatesScreen(AppState &state, QWidget *parent) : QWidget(parent), m_state(state)
 {
     setObjectName(QStringLiteral("estimatesScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *page = new QWidget(scroll);
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(16, 16, 16, 24);
+    QVBoxLayout *column = scrollColumnIn(this, {16, 16, 16, 24});
+    QWidget *page = column->parentWidget();
     auto *create = iconButton(ZELTO_I18N("پێشنیاری نوێ"), icons::glyph::add, page, true);
     create->setObjectName(QStringLiteral("newQuoteButton"));
     connect(create, &QPushButton::clicked, this, &EstimatesScreen::_create);
@@ -99,8 +83,6 @@ EstimatesScreen::EstimatesScreen(AppState &state, QWidget *parent) : QWidget(par
     m_holder->setContentsMargins(0, 0, 0, 0);
     column->addWidget(holder);
     column->addStretch(1);
-    scroll->setWidget(page);
-    outer->addWidget(scroll);
     rebuild();
     m_redraw = new PageRefresh(this, [this] { rebuild(); });
     connect(&m_state, &AppState::changed, this, [this] {
@@ -396,8 +378,7 @@ void EstimatesScreen::_preview(const EstimateRecord &estimate)
     document.invoiceNumber = estimate.estimateNo;
     document.currency = estimate.currency;
     document.exchangeRate = estimate.exchangeRate > 0 ? estimate.exchangeRate : 1;
-    for (const SaleItem &item : linesOf(estimate))
-        document.items.append(pdfLine(item));
+    document.items = document_inputs::saleLines(linesOf(estimate));
     document.discount = estimate.discount;
     document.taxRate = storedTaxPercent(estimate);
     document.paid = 0;

@@ -42,22 +42,6 @@ QFrame *divider(QWidget *parent)
     return line;
 }
 
-pdfdoc::SaleLine pdfLine(const SaleItem &item)
-{
-    pdfdoc::SaleLine line;
-    line.product.id = item.product.id;
-    line.product.name = item.product.name;
-    line.product.imagePath = item.product.imagePath;
-    line.product.description = item.product.description;
-    line.product.unitLabel = item.product.unitLabel;
-    line.qty = item.qty;
-    line.unitPrice = item.unitPrice;
-    line.serialNumbers = item.serialNumbers;
-    line.unitLabel = item.unitLabel;
-    line.unitFactor = item.unitFactor;
-    return line;
-}
-
 std::optional<Customer> invoiceCustomer(const AppState &state, const InvoiceRecord &invoice)
 {
     if (invoice.customerId) {
@@ -377,8 +361,7 @@ QByteArray buildInvoicePdf(AppState &state, const InvoiceRecord &invoice, Invoic
 {
     pdfdoc::InvoiceDocument document;
     if (invoice.id) {
-        for (const SaleItem &item : state.database.getInvoiceItems(*invoice.id))
-            document.items.append(pdfLine(item));
+        document.items = document_inputs::saleLines(state.database.getInvoiceItems(*invoice.id));
     }
     const std::optional<Customer> customer = invoiceCustomer(state, invoice);
     document.business.shopName = state.shopName;

@@ -12,6 +12,7 @@
 #include "services/database/database_service.h"
 #include "widgets/icon.h"
 #include "widgets/directional_icon.h"
+#include "widgets/scroll_column.h"
 #include "widgets/text.h"
 
 #include <QComboBox>
@@ -74,15 +75,8 @@ PaymentEditorSheet::PaymentEditorSheet(AppState &state, const QList<InvoiceRecor
 
 void PaymentEditorSheet::build()
 {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *content = new QWidget(scroll);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 10, 20, 20);
-    column->setSpacing(8);
+    QVBoxLayout *column = scrollColumnIn(this, {20, 10, 20, 20}, 8);
+    QWidget *content = column->parentWidget();
     column->addWidget(handleBar(content), 0, Qt::AlignHCenter);
 
     auto *top = new QHBoxLayout;
@@ -242,8 +236,6 @@ void PaymentEditorSheet::build()
     column->addWidget(m_save);
     column->addStretch(1);
     alignToReadingSide(content);
-    scroll->setWidget(content);
-    outer->addWidget(scroll);
 }
 
 void PaymentEditorSheet::refresh()

@@ -1,3 +1,4 @@
+#include "screens/common/document_inputs.h"
 #include "screens/sale/sale_screen.h"
 
 #include "state/app_state.h"
@@ -59,22 +60,6 @@ SaleScreen::ReportOpener &salesReportOpener()
 } // namespace sale_ui
 
 namespace {
-
-pdfdoc::SaleLine pdfLine(const SaleItem &item)
-{
-    pdfdoc::SaleLine line;
-    line.product.id = item.product.id;
-    line.product.name = item.product.name;
-    line.product.imagePath = item.product.imagePath;
-    line.product.description = item.product.description;
-    line.product.unitLabel = item.product.unitLabel;
-    line.qty = item.qty;
-    line.unitPrice = item.unitPrice;
-    line.serialNumbers = item.serialNumbers;
-    line.unitLabel = item.unitLabel;
-    line.unitFactor = item.unitFactor;
-    return line;
-}
 
 } // namespace
 
@@ -624,8 +609,7 @@ pdfdoc::InvoiceDocument SaleScreen::invoiceDocument(const SaleScreenState::Snaps
     if (sale.customer)
         document.customer = pdfdoc::Party{sale.customer->id, sale.customer->name, sale.customer->phone, sale.customer->address};
     document.invoiceNumber = number;
-    for (const SaleItem &item : sale.lines)
-        document.items.append(pdfLine(item));
+    document.items = document_inputs::saleLines(sale.lines);
     document.language = sale.language;
     document.paymentMethod = sale.paymentMethod;
     document.invoiceDate = core::Clock::now();

@@ -6,6 +6,7 @@
 #include "screens/customers/sheet_kit.h"
 #include "screens/suppliers/purchasing_kit.h"
 #include "widgets/icon.h"
+#include "widgets/scroll_column.h"
 #include "widgets/text.h"
 
 #include <QHBoxLayout>
@@ -51,17 +52,8 @@ SupplierEditorSheet::SupplierEditorSheet(AppState &state, const std::optional<Su
     m_openingCurrency = supplier ? format::normalizeCurrency(start.openingCurrency)
                                  : format::primaryLocalCurrencyForLanguage(state.language());
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *body = new QWidget(scroll);
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(18, 10, 18, 18);
-    column->setSpacing(10);
-    scroll->setWidget(body);
-    outer->addWidget(scroll);
+    QVBoxLayout *column = scrollColumnIn(this, {18, 10, 18, 18}, 10);
+    QWidget *body = column->parentWidget();
 
     column->addWidget(sheet_kit::handleBar(body), 0, Qt::AlignHCenter);
     auto *header = new QHBoxLayout;

@@ -21,6 +21,7 @@
 #include "widgets/icon.h"
 #include "widgets/page_refresh.h"
 #include "widgets/safe_data_uri_image.h"
+#include "widgets/scroll_column.h"
 #include "widgets/text.h"
 
 #include <QGridLayout>
@@ -57,17 +58,8 @@ QString summaryCurrency(const QString &raw)
 SupplierInvoicesScreen::SupplierInvoicesScreen(AppState &state, QWidget *parent) : QWidget(parent), m_state(state)
 {
     setObjectName(QStringLiteral("supplierInvoicesScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *page = new QWidget(scroll);
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(16, 16, 16, 104);
-    column->setSpacing(12);
-    scroll->setWidget(page);
-    outer->addWidget(scroll);
+    QVBoxLayout *column = scrollColumnIn(this, {16, 16, 16, 104}, 12);
+    QWidget *page = column->parentWidget();
 
     m_header = new QVBoxLayout;
     column->addLayout(m_header);
@@ -503,17 +495,8 @@ void SupplierInvoicesScreen::_open(const PurchaseRecord &purchase)
     const bool owing = purchaseHasDue(purchase);
     access_kit::BottomSheet sheet(this, 860);
     sheet.setObjectName(QStringLiteral("receiptDetailsSheet"));
-    auto *outer = new QVBoxLayout(&sheet);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(&sheet);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *body = new QWidget(scroll);
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(18, 10, 18, 18);
-    column->setSpacing(10);
-    scroll->setWidget(body);
-    outer->addWidget(scroll);
+    QVBoxLayout *column = scrollColumnIn(&sheet, {18, 10, 18, 18}, 10);
+    QWidget *body = column->parentWidget();
     column->addWidget(sheet_kit::handleBar(body), 0, Qt::AlignHCenter);
 
     auto *header = new QHBoxLayout;

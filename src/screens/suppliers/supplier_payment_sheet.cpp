@@ -16,6 +16,7 @@
 #include "services/database/database_service.h"
 #include "services/pdf/payment_voucher_pdf_service.h"
 #include "widgets/icon.h"
+#include "widgets/scroll_column.h"
 #include "widgets/text.h"
 
 #include <QComboBox>
@@ -77,17 +78,8 @@ SupplierPaymentSheet::SupplierPaymentSheet(AppState &state, const Supplier &supp
     }
     m_paymentCurrency = m_debtCurrency;
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *body = new QWidget(scroll);
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(18, 10, 18, 18);
-    column->setSpacing(9);
-    scroll->setWidget(body);
-    outer->addWidget(scroll);
+    QVBoxLayout *column = scrollColumnIn(this, {18, 10, 18, 18}, 9);
+    QWidget *body = column->parentWidget();
     column->addWidget(sheet_kit::handleBar(body), 0, Qt::AlignHCenter);
 
     auto *header = new QHBoxLayout;

@@ -16,6 +16,7 @@
 #include "widgets/icon.h"
 #include "widgets/page_refresh.h"
 #include "widgets/safe_data_uri_image.h"
+#include "widgets/scroll_column.h"
 #include "widgets/text.h"
 
 #include <QDialog>
@@ -64,17 +65,8 @@ SupplierReturnsScreen::SupplierReturnsScreen(AppState &state, QWidget *parent) :
         return PdfService::chooseDocumentLanguage(this, QStringLiteral("زمانی PDF / لغة PDF / زبان PDF / PDF language"),
                                                   std::nullopt);
     };
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *page = new QWidget(scroll);
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(16, 16, 16, 24);
-    column->setSpacing(12);
-    scroll->setWidget(page);
-    outer->addWidget(scroll);
+    QVBoxLayout *column = scrollColumnIn(this, {16, 16, 16, 24}, 12);
+    QWidget *page = column->parentWidget();
 
     QWidget *header = panel(page, "returnsHeader", kOrange);
     auto *headerRow = new QHBoxLayout(header);

@@ -20,6 +20,7 @@
 #include "widgets/common.h"
 #include "widgets/icon.h"
 #include "widgets/page_refresh.h"
+#include "widgets/scroll_column.h"
 #include "widgets/text.h"
 
 #include <QComboBox>
@@ -133,17 +134,8 @@ public:
             if (supplier.id && payment.supplierId == *supplier.id)
                 m_payments.append(payment);
 
-        auto *outer = new QVBoxLayout(this);
-        outer->setContentsMargins(0, 0, 0, 0);
-        auto *scroll = new QScrollArea(this);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        auto *body = new QWidget(scroll);
-        m_column = new QVBoxLayout(body);
-        m_column->setContentsMargins(18, 10, 18, 18);
-        m_column->setSpacing(10);
-        scroll->setWidget(body);
-        outer->addWidget(scroll);
+        m_column = scrollColumnIn(this, {18, 10, 18, 18}, 10);
+        QWidget *body = m_column->parentWidget();
         m_column->addWidget(sheet_kit::handleBar(body), 0, Qt::AlignHCenter);
 
         auto *header = new QHBoxLayout;
@@ -368,17 +360,8 @@ SuppliersScreen::SuppliersScreen(AppState &state, bool debtsOnly, QWidget *paren
     if (m_displayCurrency == QLatin1String("TOMAN") && !(state.tomanPerUsd > 0))
         m_displayCurrency = QStringLiteral("USD");
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *page = new QWidget(scroll);
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(16, 16, 16, 24);
-    column->setSpacing(12);
-    scroll->setWidget(page);
-    outer->addWidget(scroll);
+    QVBoxLayout *column = scrollColumnIn(this, {16, 16, 16, 24}, 12);
+    QWidget *page = column->parentWidget();
 
     auto *actions = new QWidget(page);
     auto *actionRow = new QHBoxLayout(actions);
