@@ -12,6 +12,7 @@
 #include "widgets/icon.h"
 #include "widgets/page_refresh.h"
 #include "widgets/safe_data_uri_image.h"
+#include "widgets/scroll_column.h"
 #include "widgets/text.h"
 #include "widgets/zelto_brand.h"
 
@@ -36,15 +37,8 @@ InvoiceBrandingScreen::InvoiceBrandingScreen(AppState &state, QWidget *parent)
 {
     setObjectName(QStringLiteral("invoiceBrandingScreen"));
     setLayoutDirection(ZeltoI18n::isRtl(state.language()) ? Qt::RightToLeft : Qt::LeftToRight);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *page = new QWidget(scroll);
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(16, 16, 16, 40);
-    column->setSpacing(12);
+    QVBoxLayout *column = scrollColumnIn(this, {16, 16, 16, 40}, 12);
+    QWidget *page = column->parentWidget();
     m_banner = banner();
     column->addWidget(m_banner);
     m_editor = editorPanel();
@@ -58,8 +52,6 @@ InvoiceBrandingScreen::InvoiceBrandingScreen(AppState &state, QWidget *parent)
     connect(m_save, &QPushButton::clicked, this, &InvoiceBrandingScreen::_save);
     column->addWidget(m_save);
     column->addStretch(1);
-    scroll->setWidget(page);
-    outer->addWidget(scroll);
     arrange(false);
     refreshPreview();
     refreshWall();

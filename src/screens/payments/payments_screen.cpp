@@ -14,6 +14,7 @@
 #include "widgets/directional_icon.h"
 #include "widgets/icon.h"
 #include "widgets/page_refresh.h"
+#include "widgets/scroll_column.h"
 #include "widgets/text.h"
 
 #include <QHBoxLayout>
@@ -31,16 +32,7 @@ PaymentsScreen::PaymentsScreen(AppState &state, std::function<void()> onBack, QW
     : QWidget(parent), m_state(state), m_onBack(std::move(onBack)), m_filter(kFilterAll)
 {
     setObjectName(QStringLiteral("paymentsScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *holder = new QWidget(scroll);
-    m_holder = new QVBoxLayout(holder);
-    m_holder->setContentsMargins(0, 0, 0, 0);
-    scroll->setWidget(holder);
-    outer->addWidget(scroll);
+    m_holder = scrollColumnIn(this, {});
     rebuild();
     m_redraw = new PageRefresh(this, [this] { rebuild(); });
     connect(&m_state, &AppState::changed, this, [this] {

@@ -10,6 +10,7 @@
 #include "widgets/common.h"
 #include "widgets/icon.h"
 #include "widgets/page_refresh.h"
+#include "widgets/scroll_column.h"
 #include "widgets/text.h"
 
 #include <QHBoxLayout>
@@ -59,17 +60,7 @@ OperationsScreen::OperationsScreen(AppState &state, QWidget *parent)
     , m_wasLoading(state.loading)
 {
     setObjectName(QStringLiteral("OperationsScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *body = new QWidget(scroll);
-    m_content = new QVBoxLayout(body);
-    m_content->setContentsMargins(16, 16, 16, 24);
-    m_content->setSpacing(12);
-    scroll->setWidget(body);
-    outer->addWidget(scroll);
+    m_content = scrollColumnIn(this, {16, 16, 16, 24}, 12);
     m_redraw = new PageRefresh(this, [this] {
         if (std::exchange(m_flowsStale, false))
             readFlows();

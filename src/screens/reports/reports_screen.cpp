@@ -14,6 +14,7 @@
 #include "widgets/icon.h"
 #include "widgets/page_refresh.h"
 #include "widgets/message_bar.h"
+#include "widgets/scroll_column.h"
 #include "widgets/text.h"
 
 #include <QHBoxLayout>
@@ -109,17 +110,7 @@ ReportsScreen::ReportsScreen(AppState &state, QWidget *parent)
         m_displayCurrency = QStringLiteral("USD");
     m_wasLoading = state.loading;
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *body = new QWidget(scroll);
-    m_content = new QVBoxLayout(body);
-    m_content->setContentsMargins(16, 16, 16, 24);
-    m_content->setSpacing(12);
-    scroll->setWidget(body);
-    outer->addWidget(scroll);
+    m_content = scrollColumnIn(this, {16, 16, 16, 24}, 12);
 
     m_redraw = new PageRefresh(this, [this] {
         if (std::exchange(m_accountingStale, false))
