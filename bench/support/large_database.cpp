@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLockFile>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -193,6 +194,11 @@ LargeDatabase::LargeDatabase() : m_scale(LargeDatabaseScale::fromEnvironment())
     const QString cacheRoot = qEnvironmentVariable("ZELTO_BENCH_CACHE", QDir::tempPath());
     const QString cache = QDir(cacheRoot).filePath(QStringLiteral("zelto_large_database_") + m_scale.label());
     const QString marker = QDir(cache).filePath(QStringLiteral("complete"));
+    // Two benchmarks started together share one generation instead of wiping each other's.
+    QDir().mkpath(cacheRoot);
+    QLockFile generating(cache + QStringLiteral(".lock"));
+    generating.setStaleLockTime(0);
+    generating.lock();
     if (!QFile::exists(marker)) {
         QDir(cache).removeRecursively();
         QDir().mkpath(cache);
@@ -205,6 +211,7 @@ LargeDatabase::LargeDatabase() : m_scale(LargeDatabaseScale::fromEnvironment())
         if (file.open(QIODevice::WriteOnly))
             file.write(QByteArray::number(m_generationSeconds));
     }
+    generating.unlock();
     m_cachedFilePath = QDir(cache).filePath(databaseFile);
     QFile::copy(m_cachedFilePath, m_dir.filePath(databaseFile));
     m_database = std::make_unique<DatabaseService>(m_dir.path());
