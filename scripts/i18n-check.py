@@ -33,6 +33,13 @@ fourth (ZeltoI18n::pick and the small pickers built on it), and that passes no T
 needs a Turkish entry for its Kurdish or its English text; without one Turkish would show English. A
 statement just before the call that tests for "tr" (a branch of its own for Turkish) stands for it.
 
+One key, one set of forms: the files of a table are read one after another and a key that comes again
+replaces (or, for word_groups, stored words, word_list and typo_fixes, loses to) the earlier row, so a key
+written twice with other forms, in two files or in one, shows one screen's wording on another. Such a
+key is a problem; a key whose sense differs by screen takes the sense in brackets ("کۆگا [warehouse]",
+Kurdish form "کۆگا"). The Turkish forms of a key in the catalogue's sixth column and in tr_core, tr_shell
+and tr_customer must agree as well. Repeats with the same forms are allowed.
+
 Service messages: the text of every error that a service in src/services throws with one whole literal,
 throw StateError(QStringLiteral("...")) and its kin, reaches the screens, which show it translated. Each
 needs an exact entry in Kurdish, Arabic, Persian and Turkish (English texts pass through English); a
@@ -271,6 +278,76 @@ def four_literal_picks():
                     continue
                 yield os.path.relpath(path, ROOT), text.count('\n', 0, m.start()) + 1, values[0], values[3]
 
+# Tables whose rows are (group, word, forms...) or (context, source, Kurdish): the key is the first two fields.
+TWO_FIELD_KEYS = {'word_groups', 'qt_standard_ku'}
+# Turkish forms of one key, wherever they are given.
+TURKISH_SOURCES = (('catalog', 5), ('tr_core', 1), ('tr_shell', 1), ('tr_customer', 1))
+
+def definitions():
+    """table -> key -> [(file, line, forms)], in the order the program reads them."""
+    found = {}
+    for name in sorted(os.listdir(DATA)):
+        m = FILE_NAME.match(name)
+        if not m:
+            continue
+        table = m.group(1)
+        with open(os.path.join(DATA, name), encoding='utf-8') as f:
+            for number, line in enumerate(f, 1):
+                line = line.rstrip('\n').rstrip('\r')
+                if not line or line.startswith('#'):
+                    continue
+                row = [unescape(x) for x in line.split('\t')]
+                width = 2 if table in TWO_FIELD_KEYS else 1
+                if not row[0] or len(row) <= width:
+                    continue
+                key = '\t'.join(row[:width])
+                found.setdefault(table, {}).setdefault(key, []).append((name, number, row[width:]))
+    return found
+
+def differing_columns(table, rows):
+    width = max(len(forms) for _, _, forms in rows)
+    columns = []
+    for i in range(width):
+        values = [forms[i] if i < len(forms) else '' for _, _, forms in rows]
+        if table == 'catalog' and i == 4:
+            values = [v for v in values if v.strip()]  # a blank Turkish form gives no form
+        if len(set(values)) > 1:
+            columns.append(LANGUAGE_OF_COLUMN.get(table, {}).get(i, str(i + 2)))
+    return columns
+
+LANGUAGE_OF_COLUMN = {'catalog': {0: 'ku', 1: 'ar', 2: 'fa', 3: 'en', 4: 'tr'},
+                      'word_groups': {0: 'ku', 1: 'ar', 2: 'fa', 3: 'en', 4: 'tr'},
+                      'stored_words': {0: 'ku', 1: 'ar', 2: 'fa', 3: 'en', 4: 'tr'},
+                      'word_list': {0: 'en', 1: 'fa', 2: 'ar', 3: 'tr'}}
+
+def repeated_keys():
+    """Problems for every key defined more than once with other forms."""
+    problems = []
+    found = definitions()
+    for table in sorted(found):
+        for key, rows in found[table].items():
+            if len(rows) < 2:
+                continue
+            columns = differing_columns(table, rows)
+            if columns:
+                name, number, _ = rows[-1]
+                others = ', '.join('%s:%d' % (n, l) for n, l, _ in rows[:-1])
+                problems.append('resources/i18n/%s:%d: key "%s" is defined again with other forms (%s) in %s; '
+                                'keep one form, or give the narrower sense a bracketed key'
+                                % (name, number, key.replace('\t', ' | '), ', '.join(columns), others))
+    turkish = {}
+    for table, column in TURKISH_SOURCES:
+        for key, rows in found.get(table, {}).items():
+            for name, number, forms in rows:
+                value = forms[column - 1] if len(forms) >= column else ''
+                if value.strip():
+                    turkish.setdefault(key, {}).setdefault(table, (name, number, value))
+    for key, by_table in turkish.items():
+        if len(by_table) > 1 and len({value for _, _, value in by_table.values()}) > 1:
+            places = ', '.join('%s:%d "%s"' % entry for entry in by_table.values())
+            problems.append('resources/i18n: key "%s" has different Turkish forms: %s' % (key, places))
+    return problems
+
 def main():
     problems = []
     tables = load_tables(problems)
@@ -281,6 +358,7 @@ def main():
     for name in sorted(os.listdir(DATA)):
         if name.endswith('.tsv') and name not in listed:
             problems.append('resources/i18n/%s: not listed in resources/i18n.qrc' % name)
+    problems += repeated_keys()
     covered = coverage(tables)
     checked = 0
     for path, line, text in source_texts():

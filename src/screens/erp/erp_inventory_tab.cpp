@@ -138,7 +138,7 @@ void ErpControlCenterScreen::stockCount()
     dialog.setObjectName(QStringLiteral("erpCountDialog"));
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
-    QComboBox *warehouse = choice(content, "cntWarehouse", QStringLiteral("کۆگا"));
+    QComboBox *warehouse = choice(content, "cntWarehouse", QStringLiteral("کۆگا [warehouse]"));
     for (const Row &row : m_lists.warehouses)
         warehouse->addItem(ZeltoFixedNames::shown(row.value(QStringLiteral("name")).toString()), row.value(QStringLiteral("id")));
     QComboBox *product = choice(content, "cntProduct", QStringLiteral("کاڵا"));
@@ -167,7 +167,7 @@ void ErpControlCenterScreen::reorderRule()
     dialog.setObjectName(QStringLiteral("erpReorderDialog"));
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
-    QComboBox *warehouse = choice(content, "rrWarehouse", QStringLiteral("کۆگا"));
+    QComboBox *warehouse = choice(content, "rrWarehouse", QStringLiteral("کۆگا [warehouse]"));
     for (const Row &row : m_lists.warehouses)
         warehouse->addItem(ZeltoFixedNames::shown(row.value(QStringLiteral("name")).toString()), row.value(QStringLiteral("id")));
     QComboBox *product = choice(content, "rrProduct", QStringLiteral("کاڵا"));

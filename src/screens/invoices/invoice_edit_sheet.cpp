@@ -258,7 +258,7 @@ void InvoiceEditSheet::rebuild()
         QToolButton *up = iconButton(glyph::arrowUp, ZELTO_I18N("بۆ سەرەوە"), tile, QStringLiteral("moveUp"));
         QToolButton *down = iconButton(glyph::arrowDown, ZELTO_I18N("بۆ خوارەوە"), tile, QStringLiteral("moveDown"));
         QToolButton *position = iconButton(glyph::more, ZELTO_I18N("ڕێکخستنی شوێنی کاڵا"), tile, QStringLiteral("positionMenu"));
-        QToolButton *remove = iconButton(glyph::deleteForever, ZELTO_I18N("سڕینەوەی کاڵا"), tile, QStringLiteral("removeLine"));
+        QToolButton *remove = iconButton(glyph::deleteForever, ZELTO_I18N("سڕینەوەی کاڵا [remove item]"), tile, QStringLiteral("removeLine"));
         up->setEnabled(i > 0);
         down->setEnabled(i < last);
         auto *menu = new QMenu(position);

@@ -555,7 +555,7 @@ std::optional<QStringList> enterSerials(QWidget *anchor, AppState &state, const 
                 const QString name = product.name;
                 common::ConfirmOptions options;
                 options.confirmText = QStringLiteral("چاککردنەوە");
-                options.cancelText = QStringLiteral("هەڵوەشاندنەوە");
+                options.cancelText = QStringLiteral("هەڵوەشاندنەوە [cancel]");
                 options.icon = 0xe869;
                 const QString question = ZeltoI18n::pick(
                     QStringLiteral("ئەم سریاڵە لە داتای کۆندا بە کاڵایەکی ترەوە بەستراوە. ئەگەر هێشتا نەفرۆشراوە، دەتوانرێت بە پاراستنی مێژووی داتا بگوازرێتەوە بۆ «")

@@ -402,7 +402,7 @@ QWidget *WalletsScreen::buildBalanceCard(const QList<WalletAccount> &shown, doub
                                   QStringLiteral("Bu toplam yalnızca ") + label + QStringLiteral(" içindir; para birimleri karıştırılmaz."), lang()));
     note->setObjectName(QStringLiteral("walletsTotalNote"));
     layout->addWidget(note);
-    auto *count = new QLabel(format::isolateNumbers(QString::number(shown.size()) + QLatin1Char(' ') + tr_(QStringLiteral("صندوق"))));
+    auto *count = new QLabel(format::isolateNumbers(QString::number(shown.size()) + QLatin1Char(' ') + tr_(QStringLiteral("صندوق [cashboxes]"))));
     count->setObjectName(QStringLiteral("walletsCount"));
     layout->addWidget(count);
     return frame;
@@ -537,7 +537,7 @@ QWidget *WalletsScreen::buildDashboard(double total)
     layout->addWidget(grid);
     auto *footer = new QHBoxLayout;
     footer->addWidget(mutedLabel(tr_(QStringLiteral("مامەڵەکانی گواستنەوە لە هاتوو و دەرچوو جیاکرانەتەوە تا ژمارەکان ورد بن."))), 1);
-    auto *count = new QLabel(format::isolateNumbers(QString::number(figures.movements) + QLatin1Char(' ') + tr_(QStringLiteral("مامەڵە"))));
+    auto *count = new QLabel(format::isolateNumbers(QString::number(figures.movements) + QLatin1Char(' ') + tr_(QStringLiteral("مامەڵە [movements]"))));
     count->setObjectName(QStringLiteral("dashboardCount"));
     footer->addWidget(count);
     layout->addLayout(footer);
