@@ -634,7 +634,7 @@ QWidget *BusinessSetupScreen::_enterpriseControlRail(bool wide)
     const Tile tiles[] = {
         {glyph::calculate, kGold, "CORE", ZELTO_I18N("حسابداری")},
         {glyph::pointOfSale, kGreen, "LIVE", ZELTO_I18N("فرۆشتن [sales & pos]")},
-        {glyph::inventory, kBlue, "SYNC", ZELTO_I18N("کۆگا")},
+        {glyph::inventory, kBlue, "SYNC", ZELTO_I18N("کۆگا [inventory rail]")},
         {glyph::security, kPurple, "AES", ZELTO_I18N("پاراستن [security]")},
         {glyph::cloudDone, kGreen, "READY", ZELTO_I18N("Backup")},
     };
