@@ -9,6 +9,7 @@
 #include "screens/common/live_part.h"
 #include "screens/common/reader_load.h"
 #include "widgets/common.h"
+#include "widgets/draws_in_place.h"
 #include "widgets/icon.h"
 #include "widgets/page_refresh.h"
 #include "widgets/text.h"
@@ -174,6 +175,9 @@ void CentreFrame::setUp(const QList<Tab> &tabs, const QColor &tabIconColor, QTab
     m_tabs->setUsesScrollButtons(true);
     m_tabs->tabBar()->setExpanding(false);
     m_tabIconColor = tabIconColor;
+    // Called from the centre's own constructor, so the centre answers for itself.
+    if (drawsInPlace())
+        draws_in_place::mark(this);
     for (const Tab &tab : tabs) {
         Page page;
         page.tab = tab;

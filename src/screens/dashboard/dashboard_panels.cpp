@@ -743,11 +743,11 @@ QWidget *dashboard_panels::quickActions(QWidget *parent, Source<QString> languag
     auto *titles = new QVBoxLayout;
     titles->addWidget(live::label(panel, [language] {
         return ZeltoI18n::pick(QStringLiteral("هەموو کردارە خێراکان"), QStringLiteral("جميع الإجراءات السريعة"),
-                               QStringLiteral("همه اقدامات سریع"), QStringLiteral("All quick actions"), {}, language());
+                               QStringLiteral("همه اقدامات سریع"), QStringLiteral("All quick actions"), QStringLiteral("Tüm hızlı işlemler"), language());
     }, {}, 0, true));
     titles->addWidget(live::label(panel, [language] {
         return ZeltoI18n::pick(QStringLiteral("هەر بەشێکی سیستەم بە یەک کرتە"), QStringLiteral("كل قسم في النظام بنقرة واحدة"),
-                               QStringLiteral("هر بخش سیستم با یک لمس"), QStringLiteral("Every system module in one tap"), {},
+                               QStringLiteral("هر بخش سیستم با یک لمس"), QStringLiteral("Every system module in one tap"), QStringLiteral("Tüm sistem modülleri tek dokunuşta"),
                                language());
     }, [] { return ZeltoColors::muted; }));
     head->addLayout(titles, 1);

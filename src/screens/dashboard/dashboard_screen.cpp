@@ -9,6 +9,7 @@
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
 #include "core/i18n/stored_words.h"
+#include "screens/common/form_ui.h"
 #include "screens/common/live_part.h"
 #include "screens/common/reader_load.h"
 #include "screens/dashboard/dashboard_live.h"
@@ -18,6 +19,7 @@
 #include "services/database/database_service.h"
 #include "widgets/common.h"
 #include "widgets/currency_display.h"
+#include "widgets/draws_in_place.h"
 #include "widgets/icon.h"
 #include "widgets/message_bar.h"
 #include "services/database/ledger_rebuild_aside.h"
@@ -146,7 +148,7 @@ BusinessDayCloseDialog::BusinessDayCloseDialog(const QString &language, const QS
     setModal(true);
     // The close flow's texts are chosen per language as they stand for it.
     const auto pick = [&language](const char *ku, const char *ar, const char *fa, const char *en, const char *tr) {
-        return ZeltoI18n::pick(u8(ku), u8(ar), u8(fa), u8(en), tr ? u8(tr) : QString(), language);
+        return ZeltoI18n::pick(u8(ku), u8(ar), u8(fa), u8(en), u8(tr), language);
     };
     setWindowTitle(pick("داخستنی کاروباری ڕۆژانە", "الإقفال المالي اليومي", "بستن مالی روزانه", "Daily financial close",
                         "Günlük mali kapanış"));
@@ -179,7 +181,7 @@ BusinessDayCloseDialog::BusinessDayCloseDialog(const QString &language, const QS
                  m_reason);
     layout->addLayout(form);
     auto *buttons = new QDialogButtonBox(this);
-    m_cancel = buttons->addButton(pick("پاشگەز", "إلغاء", "لغو", "Cancel", nullptr), QDialogButtonBox::RejectRole);
+    m_cancel = buttons->addButton(pick("پاشگەز", "إلغاء", "لغو", "Cancel", "Vazgeç"), QDialogButtonBox::RejectRole);
     m_confirm = buttons->addButton(pick("پشکنین و داخستن", "مراجعة وإقفال", "بررسی و بستن", "Verify & close", "Doğrula ve kapat"),
                                    QDialogButtonBox::AcceptRole);
     m_confirm->setObjectName(QStringLiteral("closeConfirm"));
@@ -242,6 +244,7 @@ DashboardScreen::DashboardScreen(AppState &state, std::function<void(int)> openP
     , m_wasLoading(state.loading)
 {
     setObjectName(QStringLiteral("DashboardScreen"));
+    draws_in_place::mark(this);
     useLanguageCurrencies();
 
     auto *outer = new QVBoxLayout(this);
@@ -681,11 +684,11 @@ void DashboardScreen::addExecutiveBrief()
     QLabel *summary = live::label(brief, [this, totals] {
         const QString profit = report_ui::isolate(dual(totals("todayNet")));
         const QString debt = report_ui::isolate(dual(totals("due")));
-        return ZeltoI18n::pick(QStringLiteral("قازانج "), QStringLiteral("الربح "), QStringLiteral("سود "), QStringLiteral("Profit "), {},
+        return ZeltoI18n::pick(QStringLiteral("قازانج "), QStringLiteral("الربح "), QStringLiteral("سود "), QStringLiteral("Profit "), QStringLiteral("Kâr "),
                                m_state.language())
                + profit
                + ZeltoI18n::pick(QStringLiteral("  •  قەرز "), QStringLiteral("  •  الدين "), QStringLiteral("  •  بدهی "),
-                                 QStringLiteral("  •  Debt "), {}, m_state.language())
+                                 QStringLiteral("  •  Debt "), QStringLiteral("  •  Borç "), m_state.language())
                + debt;
     }, [] { return ZeltoColors::muted; });
     summary->setObjectName(QStringLiteral("briefSummary"));
@@ -792,11 +795,11 @@ void DashboardScreen::addDeck()
     // "Stock value"): the deck's own words are chosen per language here.
     const auto outstanding = [language] {
         return ZeltoI18n::pick(QStringLiteral("قەرزی ماوە"), QStringLiteral("الديون المستحقة"), QStringLiteral("بدهی باقیمانده"),
-                               QStringLiteral("Outstanding"), {}, language());
+                               QStringLiteral("Outstanding"), QStringLiteral("Kalan borç"), language());
     };
     const auto stock = [language] {
         return ZeltoI18n::pick(QStringLiteral("بەهای کۆگا"), QStringLiteral("قيمة المخزون"), QStringLiteral("ارزش موجودی"),
-                               QStringLiteral("Inventory value"), {}, language());
+                               QStringLiteral("Inventory value"), QStringLiteral("Stok değeri"), language());
     };
     QList<QWidget *> tiles;
     auto *salesTile = valueTile(deck, [this, totals] { return dual(totals("todayRevenue")); }, [] { return ZeltoColors::blue; },
@@ -813,7 +816,7 @@ void DashboardScreen::addDeck()
                        [totals, stock, language] {
                            const double lowStock = totals("lowStock");
                            const QString badge = lowStock <= 0 ? ZeltoI18n::pick(QStringLiteral("باشە"), QStringLiteral("جيد"), QStringLiteral("خوب"),
-                                                                                 QStringLiteral("healthy"), {}, language())
+                                                                                 QStringLiteral("healthy"), QStringLiteral("iyi"), language())
                                                                : countText(lowStock) + QLatin1Char(' ') + tr_(QStringLiteral("کەم"));
                            return stock() + QStringLiteral(" • ") + badge;
                        });
@@ -825,12 +828,12 @@ void DashboardScreen::addDeck()
         live::Words label;
         int page;
     };
-    const auto literal = [language](const char *ku, const char *ar, const char *fa, const char *en, const char *tr = nullptr) {
-        return [=] { return ZeltoI18n::pick(u8(ku), u8(ar), u8(fa), u8(en), tr ? u8(tr) : QString(), language()); };
+    const auto literal = [language](const char *ku, const char *ar, const char *fa, const char *en, const char *tr) {
+        return [=] { return ZeltoI18n::pick(u8(ku), u8(ar), u8(fa), u8(en), u8(tr), language()); };
     };
     const QList<Action> actions = {
         {glyph::sale, [] { return tr_(QStringLiteral("فرۆشتن")); }, 1},
-        {glyph::cart, literal("کڕین", "الشراء", "خرید", "Purchase"), 2},
+        {glyph::cart, literal("کڕین", "الشراء", "خرید", "Purchase", "Satın alma"), 2},
         // Captions carry their own Turkish word: the Kurdish one also names counts ("3 fatura").
         {glyph::receipt,
          [literal, totals] {
@@ -838,13 +841,15 @@ void DashboardScreen::addDeck()
                     + report_ui::isolate(countText(totals("invoices")));
          },
          5},
-        {glyph::analytics, literal("ڕاپۆرت", "التقارير", "گزارشها", "Reports"), 9},
+        {glyph::analytics, literal("ڕاپۆرت", "التقارير", "گزارشها", "Reports", "Raporlar"), 9},
         {glyph::wallet, literal("صندوق", "الصناديق", "کیف پول", "Wallets", "Kasalar"), 13},
-        {glyph::accounting, literal("حسابداری", "المحاسبة", "حسابداری", "Accounting"), 16},
+        {glyph::accounting, literal("حسابداری", "المحاسبة", "حسابداری", "Accounting", "Muhasebe"), 16},
     };
-    auto *chips = new QHBoxLayout;
+    // The chips wrap onto a second row where the width runs out (a narrow window, longer words).
+    auto *chips = new form_ui::FlowRow(deck);
+    chips->setObjectName(QStringLiteral("deckActions"));
     for (const Action &action : actions) {
-        auto *button = new QPushButton(deck);
+        auto *button = new QPushButton(chips);
         icons::setButtonIcon(button, action.icon, ZeltoColors::inkOnAccent, 18);
         button->setObjectName(QStringLiteral("deckAction_%1").arg(action.page));
         live_part::add(button, [button, label = action.label] {
@@ -854,18 +859,17 @@ void DashboardScreen::addDeck()
         });
         const int page = action.page;
         connect(button, &QPushButton::clicked, this, [this, page] { openPageRequested(page); });
-        chips->addWidget(button);
+        chips->add(button);
     }
-    chips->addStretch(1);
-    column->addLayout(chips);
+    column->addWidget(chips);
     m_content->addWidget(deck);
 }
 
 void DashboardScreen::addPulse()
 {
     const auto language = [this] { return m_state.language(); };
-    const auto literal = [language](const char *ku, const char *ar, const char *fa, const char *en) {
-        return ZeltoI18n::pick(u8(ku), u8(ar), u8(fa), u8(en), {}, language());
+    const auto literal = [language](const char *ku, const char *ar, const char *fa, const char *en, const char *tr) {
+        return ZeltoI18n::pick(u8(ku), u8(ar), u8(fa), u8(en), u8(tr), language());
     };
     // While the snapshot loads.
     QVBoxLayout *pendingColumn = nullptr;
@@ -885,7 +889,7 @@ void DashboardScreen::addPulse()
     failedRow->addWidget(live::icon(failed, 24, glyph::warning, ZeltoColors::error));
     failedRow->addWidget(live::kurdish(QStringLiteral("پوختەی حسابداری بارنەبوو؛ داتای پێشوو پارێزراوە."), failed, ZeltoColors::error, 0, true), 1);
     auto *review = new QPushButton(failed);
-    live_part::add(review, [review, literal] { review->setText(literal("پشکنین", "مراجعة", "بررسی", "Review")); });
+    live_part::add(review, [review, literal] { review->setText(literal("پشکنین", "مراجعة", "بررسی", "Review", "İncele")); });
     connect(review, &QPushButton::clicked, this, [this] { openPageRequested(16); });
     failedRow->addWidget(review);
     failedColumn->addLayout(failedRow);
@@ -911,7 +915,7 @@ void DashboardScreen::addPulse()
     titles->addWidget(live::kurdish(QStringLiteral("ژمارە پشتڕاستکراوەکانی دەفتەری گشتی • ئەم مانگە"), pulse, ZeltoColors::muted));
     header->addLayout(titles, 1);
     QLabel *status = live::label(pulse, [balanced, literal] {
-        return balanced() ? literal("هاوسەنگ", "متوازن", "تراز", "Balanced") : tr_(QStringLiteral("پێویستی بە پشکنینە"));
+        return balanced() ? literal("هاوسەنگ", "متوازن", "تراز", "Balanced", "Dengede") : tr_(QStringLiteral("پێویستی بە پشکنینە"));
     }, [balanced] { return balanced() ? ZeltoColors::green : ZeltoColors::error; }, 0, true);
     status->setObjectName(QStringLiteral("ledgerStatus"));
     header->addWidget(status);
@@ -946,11 +950,11 @@ void DashboardScreen::addPulse()
         {[] { return tr_(QStringLiteral("کاش و صندوق")); }, "cash", nullptr, ZeltoColors::accent, -1},
         // The shared catalogue words these three otherwise ("Stock value", "Customer debt"): the
         // ledger's own words per language.
-        {[literal] { return literal("بەهای کۆگا", "قيمة المخزون", "ارزش موجودی", "Inventory value"); }, "inventory", nullptr,
+        {[literal] { return literal("بەهای کۆگا", "قيمة المخزون", "ارزش موجودی", "Inventory value", "Stok değeri"); }, "inventory", nullptr,
          ZeltoColors::purple, -1},
-        {[literal] { return literal("قەرزی کڕیار", "ذمم العملاء", "مطالبات مشتری", "Receivables"); }, "receivables", nullptr,
+        {[literal] { return literal("قەرزی کڕیار", "ذمم العملاء", "مطالبات مشتری", "Receivables", "Alacaklar"); }, "receivables", nullptr,
          ZeltoColors::orange, 4},
-        {[literal] { return literal("قەرزی فرۆشیار", "ذمم الموردين", "بدهی تأمینکننده", "Payables"); }, "payables", nullptr,
+        {[literal] { return literal("قەرزی فرۆشیار", "ذمم الموردين", "بدهی تأمینکننده", "Payables", "Borçlar"); }, "payables", nullptr,
          ZeltoColors::error, 15},
     };
     QList<QWidget *> tiles;
@@ -998,7 +1002,7 @@ void DashboardScreen::addPulse()
         {[] { return tr_(QStringLiteral("هاوکێشەی حسابات")); },
          [this, value, literal] {
              const double equation = value("accounting_equation_difference");
-             return std::abs(equation) <= 0.001 ? literal("دروست", "سليمة", "سالم", "Balanced") : dual(equation);
+             return std::abs(equation) <= 0.001 ? literal("دروست", "سليمة", "سالم", "Balanced", "Dengede") : dual(equation);
          },
          [value] { return std::abs(value("accounting_equation_difference")) <= 0.001; }},
         {[] { return tr_(QStringLiteral("پەراوێزی قازانجی گشتی")); }, percent("gross_margin_percent"), [value] { return value("gross_margin_percent") >= 0; }},
@@ -1007,7 +1011,7 @@ void DashboardScreen::addPulse()
         {[] { return tr_(QStringLiteral("قەرزی دواکەوتوو")); }, percent("overdue_receivable_percent"), [value] { return value("overdue_receivable_percent") <= 25; }},
         {[] { return tr_(QStringLiteral("شیفتی کراوە")); }, count("open_cashier_shifts"), none("open_cashier_shifts")},
         {[] { return tr_(QStringLiteral("قاسەی نەپشکنراو")); }, count("unreconciled_cashboxes"), none("unreconciled_cashboxes")},
-        {[literal] { return literal("تسویەی بانکی کراوە", "تسويات بنكية مفتوحة", "تطبیق بانکی باز", "Open bank recs"); },
+        {[literal] { return literal("تسویەی بانکی کراوە", "تسويات بنكية مفتوحة", "تطبیق بانکی باز", "Open bank recs", "Açık banka mutabakatları"); },
          count("open_bank_reconciliations"), none("open_bank_reconciliations")},
         {[] { return tr_(QStringLiteral("فاکتۆری کڕیاری کراوە")); }, count("open_customer_invoices"), none("open_customer_invoices")},
         {[] { return tr_(QStringLiteral("فاکتۆری فرۆشیاری کراوە")); }, count("open_supplier_purchases"), none("open_supplier_purchases")},
@@ -1064,8 +1068,8 @@ void DashboardScreen::addPulse()
         panelColumn->addWidget(live::label(panel, [this, bucket, literal] {
             const double documents = bucket("document_count");
             return report_ui::isolate(countText(documents)) + QLatin1Char(' ')
-                   + (qint64(documents) == 1 ? literal("سند • دواخراو", "مستند • متأخر", "سند • سررسید گذشته", "document • overdue")
-                                             : literal("سند • دواخراو", "مستند • متأخر", "سند • سررسید گذشته", "documents • overdue"))
+                   + (qint64(documents) == 1 ? literal("سند • دواخراو", "مستند • متأخر", "سند • سررسید گذشته", "document • overdue", "belge • vadesi geçmiş")
+                                             : literal("سند • دواخراو", "مستند • متأخر", "سند • سررسید گذشته", "documents • overdue", "belge • vadesi geçmiş"))
                    + QStringLiteral(": ") + report_ui::isolate(dual(bucket("overdue")));
         }, [bucket] { return bucket("overdue") > 0 ? ZeltoColors::orange : ZeltoColors::green; }, 0, true));
         auto *go = new QToolButton(panel);
@@ -1088,7 +1092,7 @@ void DashboardScreen::addPulse()
         icons::setButtonIcon(inventory, glyph::inventory, report_ui::ink(low() > 0 ? ZeltoColors::orange : ZeltoColors::green), 20);
         inventory->setText(tr_(QStringLiteral("چاودێری کۆگا")) + QStringLiteral("  —  ") + report_ui::isolate(countText(low())) + QLatin1Char(' ')
                            + tr_(QStringLiteral("کەم")) + QStringLiteral(" • ") + report_ui::isolate(countText(value("out_of_stock")))
-                           + QLatin1Char(' ') + literal("تەواوبوو", "نافد", "تمامشده", "out"));
+                           + QLatin1Char(' ') + literal("تەواوبوو", "نافد", "تمامشده", "out", "tükendi"));
     });
     connect(inventory, &QPushButton::clicked, this, [this] { openPageRequested(3); });
     column->addWidget(inventory);
@@ -1107,7 +1111,7 @@ void DashboardScreen::addPulse()
     last->setObjectName(QStringLiteral("lastClose"));
     dailyColumn->addWidget(last);
     dailyColumn->addWidget(live::label(daily, [this, value, literal] {
-        return literal("جیاوازی: ", "الفرق: ", "اختلاف: ", "Difference: ") + report_ui::isolate(dual(value("last_cash_difference")));
+        return literal("جیاوازی: ", "الفرق: ", "اختلاف: ", "Difference: ", "Fark: ") + report_ui::isolate(dual(value("last_cash_difference")));
     }, [value] { return std::abs(value("last_cash_difference")) > 0.001 ? ZeltoColors::error : ZeltoColors::green; }, 0, true));
     column->addWidget(daily);
     m_content->addWidget(pulse);

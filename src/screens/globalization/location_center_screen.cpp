@@ -13,6 +13,7 @@
 #include "widgets/common.h"
 #include "widgets/icon.h"
 #include "widgets/message_bar.h"
+#include "widgets/draws_in_place.h"
 #include "widgets/page_refresh.h"
 #include "widgets/text.h"
 
@@ -64,6 +65,7 @@ LocationCenterScreen::LocationCenterScreen(AppState &state, QWidget *parent)
     , m_state(state)
 {
     setObjectName(QStringLiteral("locationCenter"));
+    draws_in_place::mark(this);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     build();

@@ -10,6 +10,7 @@
 #include "services/database/sql.h"
 #include "services/globalization/globalization_service.h"
 #include "widgets/common.h"
+#include "widgets/draws_in_place.h"
 #include "widgets/icon.h"
 #include "widgets/message_bar.h"
 #include "widgets/text.h"
@@ -219,6 +220,7 @@ LanguageCenterScreen::LanguageCenterScreen(AppState &state, std::function<void()
             return m_state.globalization->installLanguagePack(json, actor).code;
         };
     runInstallDialog = [this] { return runDefaultInstallDialog(); };
+    draws_in_place::mark(this);
 
     m_views = new QStackedLayout(this);
     m_loadingView = new QWidget(this);
@@ -440,8 +442,9 @@ void LanguageCenterScreen::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange)
         m_heardLanguageChange = true;
+    // The rows are read again too: a pack installed since the last switch shows in the new language.
     if (event->type() == QEvent::LanguageChange && !m_loading && m_error.isEmpty())
-        rebuild();
+        _load();
 }
 
 void LanguageCenterScreen::resizeEvent(QResizeEvent *event)

@@ -11,6 +11,7 @@
 #include "widgets/icon.h"
 #include "widgets/page_refresh.h"
 #include "widgets/directional_icon.h"
+#include "widgets/draws_in_place.h"
 #include "widgets/text.h"
 #include "widgets/theme_apply.h"
 #include "widgets/zelto_brand.h"
@@ -321,10 +322,8 @@ const char *const unbuiltPageName = "pageNotYetBuilt";
 
 // Pages whose work in progress lives in the page itself (the till's cart, the purchase basket,
 // the forms of settings, payments, contracts, returns and expenses, the manager centres' open
-// sessions, the invoice asked for from the warranty page). They follow a language or theme switch
-// in place; any other hidden page is dropped and built again when next shown, unless the owner
-// has typed into one of its fields.
-bool keptAcrossSwitch(int index)
+// sessions, the invoice asked for from the warranty page).
+bool holdsWorkInProgress(int index)
 {
     switch (index) {
     case 1: case 2: case 5: case 6: case 7: case 10: case 11: case 12: case 18: case 20: case 21: case 24:
@@ -333,6 +332,14 @@ bool keptAcrossSwitch(int index)
     default:
         return false;
     }
+}
+
+// A hidden page follows a language or theme switch in place when it draws the switch in the
+// widgets it has (the page says so) or holds work in progress; any other hidden page is dropped
+// and built again when next shown, unless the owner has typed into one of its fields.
+bool keptAcrossSwitch(int index, const QWidget *page)
+{
+    return draws_in_place::marked(page) || holdsWorkInProgress(index);
 }
 
 bool holdsTypedText(const QWidget *page)
@@ -486,7 +493,7 @@ void HomeShell::dropHiddenViews()
     const QWidget *focused = QApplication::focusWidget();
     for (int i = 0; i < pageCount; ++i) {
         QWidget *page = m_stack->widget(i);
-        if (i == _index || !m_built[i] || keptAcrossSwitch(i) || holdsTypedText(page)
+        if (i == _index || !m_built[i] || keptAcrossSwitch(i, page) || holdsTypedText(page)
             || (focused && page->isAncestorOf(focused)))
             continue;
         replacePage(i, unbuiltPage(), true);

@@ -896,3 +896,210 @@ TEST(HomeShellStart, AShellOpenedWhileTheListsAreReadBesideTheWindowWaitsForThem
     EXPECT_GE(customersWhenShown, 12);
     EXPECT_EQ(customersWhenShown, folder.database().getCustomers().size());
 }
+
+namespace {
+
+// The visible widgets of the page whose box runs past the left or right edge of the area's view.
+QStringList pastTheEdges(QScrollArea *area)
+{
+    QStringList past;
+    QWidget *view = area->viewport();
+    for (QWidget *part : area->widget()->findChildren<QWidget *>()) {
+        if (!part->isVisibleTo(area->widget()) || part->width() <= 0)
+            continue;
+        const QRect box(part->mapTo(view, QPoint(0, 0)), part->size());
+        if (box.left() < 0 || box.right() >= view->width())
+            past << QStringLiteral("%1 %2 %3..%4 (min %5)")
+                        .arg(QString::fromLatin1(part->metaObject()->className()), part->objectName())
+                        .arg(box.left())
+                        .arg(box.right())
+                        .arg(part->minimumSizeHint().width());
+    }
+    return past;
+}
+
+// A window of 1024 × 700 (the side panel shown) holds the whole dashboard in every language: no
+// part of it stands past the edges of the page, and the page does not scroll sideways.
+TEST_F(HomeShellTest, TheDashboardFitsA1024WideWindowInEveryLanguage)
+{
+    shell->resize(1024, 700);
+    for (const char *language : {"ku", "ar", "fa", "en", "tr"}) {
+        SCOPED_TRACE(language);
+        state->setAppLanguage(QString::fromLatin1(language));
+        auto *dashboard = qobject_cast<DashboardScreen *>(shell->pages()->widget(0));
+        ASSERT_NE(dashboard, nullptr);
+        pageMakeup::waitFor([&] { return dashboard->snapshotState() != DashboardScreen::SnapshotState::pending; });
+        for (int turn = 0; turn < 5; ++turn)
+            QCoreApplication::processEvents();
+        ASSERT_TRUE(shell->isWide());
+        auto *area = dashboard->findChild<QScrollArea *>();
+        ASSERT_NE(area, nullptr);
+        EXPECT_LE(area->widget()->width(), area->viewport()->width());
+        EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0);
+        const QStringList past = pastTheEdges(area);
+        EXPECT_TRUE(past.isEmpty()) << "view " << area->viewport()->width() << '\n'
+                                    << past.join(QLatin1Char('\n')).toStdString();
+        const QString folder = QStringLiteral(ZELTO_BINARY_DIR) + QStringLiteral("/screenshots");
+        QDir().mkpath(folder);
+        ASSERT_TRUE(shell->grab().save(folder + QStringLiteral("/home_shell_dashboard_1024_%1.png").arg(QString::fromLatin1(language))));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The pages that draw a switch in the widgets they have: the dashboard, the professional centres
+// (ERP, after-sales, workforce, tax, globalization, enterprise), the language and location centres.
+constexpr int centrePages[] = {25, 26, 27, 28, 29, 37};
+const struct InPlacePage
+{
+    int page;
+    // Whether every widget outlasts a switch: the globalization centre reads its rows again in the
+    // new language, and a card whose row now reads otherwise is made anew.
+    bool keepsEveryWidget = true;
+} inPlacePages[] = {{0}, {25}, {26}, {27}, {28}, {29, false}, {30}, {37}, {39}};
+
+// Whether what the page reads beside the window (a centre's lists, the dashboard's snapshot) has
+// landed.
+bool landed(QWidget *page)
+{
+    if (auto *centre = qobject_cast<CentreFrame *>(page))
+        return !centre->isLoading();
+    if (auto *dashboard = qobject_cast<DashboardScreen *>(page))
+        return dashboard->snapshotState() != DashboardScreen::SnapshotState::pending;
+    return true;
+}
+
+void settle()
+{
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A centre with every tab shown once and the first one on screen again: a tab never shown is
+// not laid out, and its elided texts stand as they were first cut.
+void visitEveryTab(QWidget *page)
+{
+    auto *centre = qobject_cast<CentreFrame *>(page);
+    if (!centre)
+        return;
+    for (int i = centre->tabs()->count() - 1; i >= 0; --i) {
+        centre->tabs()->setCurrentIndex(i);
+        settle();
+    }
+}
+
+// Shows the page and waits for its read to land.
+QWidget *showLanded(HomeShell &shell, int page)
+{
+    shell.openPage(page);
+    QWidget *shown = shell.pages()->widget(page);
+    EXPECT_TRUE(pageMakeup::waitFor([shown] { return landed(shown); })) << page;
+    settle();
+    return shown;
+}
+
+// A page that draws in place stays in the shell while hidden across language and theme
+// switches, does no work for them until it is shown, and then holds the very widgets it had,
+// showing what a page built in the new language and theme shows.
+TEST_F(HomeShellTest, HiddenPagesThatDrawInPlaceAreKeptAndCatchUpWhenShown)
+{
+    QList<QPointer<QWidget>> kept;
+    for (const InPlacePage &entry : inPlacePages)
+        kept.append(showLanded(*shell, entry.page));
+    const struct
+    {
+        const char *language;
+        const char *theme;
+        Qt::LayoutDirection direction;
+    } switches[] = {{"en", "dark", Qt::LeftToRight}, {"tr", "light", Qt::LeftToRight}, {"ar", "dark", Qt::RightToLeft}};
+    for (const auto &change : switches) {
+        SCOPED_TRACE(change.language);
+        shell->openPage(4);
+        settle();
+        QList<QList<QPointer<QWidget>>> parts;
+        for (const QPointer<QWidget> &page : kept)
+            parts.append(partsOf(page));
+        state->setAppLanguage(QString::fromLatin1(change.language));
+        state->setAppThemeMode(QString::fromLatin1(change.theme));
+        settle();
+        for (int i = 0; i < int(std::size(inPlacePages)); ++i) {
+            const int page = inPlacePages[i].page;
+            ASSERT_EQ(shell->pages()->widget(page), kept[i].data()) << page << " is kept";
+            EXPECT_EQ(partsOf(kept[i]), parts[i]) << page << " does nothing while hidden";
+        }
+        HomeShell fresh(*state);
+        fresh.resize(shell->size());
+        fresh.show();
+        for (int i = 0; i < int(std::size(inPlacePages)); ++i) {
+            const int page = inPlacePages[i].page;
+            QWidget *shown = showLanded(*shell, page);
+            QWidget *made = showLanded(fresh, page);
+            ASSERT_EQ(shown, kept[i].data()) << page;
+            if (auto *centre = qobject_cast<CentreFrame *>(shown)) {
+                EXPECT_TRUE(parts[i].contains(centre->tabs())) << page << " keeps its tabs";
+            }
+            if (inPlacePages[i].keepsEveryWidget) {
+                EXPECT_TRUE(std::all_of(parts[i].begin(), parts[i].end(), [](const QPointer<QWidget> &part) { return !part.isNull(); }))
+                    << page << " shows the switch in the widgets it has";
+            }
+            visitEveryTab(shown);
+            visitEveryTab(made);
+            EXPECT_EQ(shown->layoutDirection(), change.direction) << page;
+            const pageMakeup::Makeup switched = pageMakeup::of(shown);
+            const pageMakeup::Makeup built = pageMakeup::of(made);
+            EXPECT_EQ(switched.widgets, built.widgets) << page << ": nothing doubled, nothing left out";
+            EXPECT_EQ(switched.texts, built.texts) << page;
+        }
+    }
+    state->setAppThemeMode(QStringLiteral("light"));
+}
+
+// A centre reads its lists on a reader connection beside the window. A language switch while the
+// read runs, with the centre on screen or hidden behind another page, shows the centre once the
+// read has landed in the new language, each of its parts once, as a centre built in that language.
+TEST_F(HomeShellTest, ACentreLoadingDuringASwitchLandsInTheNewLanguage)
+{
+    const char *const languages[] = {"en", "tr", "ar"};
+    int next = 0;
+    for (int page : centrePages) {
+        for (const bool hidden : {false, true}) {
+            SCOPED_TRACE(testing::Message() << page << (hidden ? " hidden" : " on screen"));
+            const QString language = QString::fromLatin1(languages[next++ % std::size(languages)]);
+            HomeShell switched(*state);
+            switched.resize(shell->size());
+            switched.show();
+            switched.openPage(page);
+            auto *centre = qobject_cast<CentreFrame *>(switched.pages()->widget(page));
+            ASSERT_NE(centre, nullptr);
+            ASSERT_TRUE(centre->isLoading()) << "the switch comes while the lists are read";
+            if (hidden)
+                switched.openPage(4);
+            state->setAppLanguage(language);
+            ASSERT_TRUE(pageMakeup::waitFor([centre] { return !centre->isLoading(); }));
+            settle();
+            if (hidden)
+                showLanded(switched, page);
+            ASSERT_EQ(switched.pages()->currentWidget(), centre);
+            EXPECT_TRUE(centre->loadError().isEmpty()) << centre->loadError().toStdString();
+            EXPECT_TRUE(centre->tabs()->isVisible());
+            EXPECT_EQ(centre->findChildren<QTabWidget *>(centre->tabs()->objectName()).size(), 1);
+            EXPECT_EQ(centre->layoutDirection(), ZeltoI18n::isRtl(language) ? Qt::RightToLeft : Qt::LeftToRight);
+
+            HomeShell fresh(*state);
+            fresh.resize(shell->size());
+            fresh.show();
+            QWidget *made = showLanded(fresh, page);
+            visitEveryTab(centre);
+            visitEveryTab(made);
+            const pageMakeup::Makeup shown = pageMakeup::of(centre);
+            const pageMakeup::Makeup built = pageMakeup::of(made);
+            EXPECT_EQ(shown.widgets, built.widgets) << "nothing doubled, nothing left out";
+            EXPECT_EQ(shown.texts, built.texts);
+        }
+    }
+}
+
+} // namespace
