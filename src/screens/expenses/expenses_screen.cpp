@@ -464,6 +464,8 @@ void ExpensesScreen::refreshPanel()
             cell->addWidget(muted(caption));
             auto *value = bold(walletMoney(amount, wallet->currency), 1.0, tone);
             value->setObjectName(QString::fromLatin1(name));
+            // The figure reads left to right; it still stands under its caption on a right-to-left page.
+            value->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute | (ZeltoI18n::isRtl(language) ? Qt::AlignRight : Qt::AlignLeft));
             cell->addWidget(value);
             values->addLayout(cell);
         }

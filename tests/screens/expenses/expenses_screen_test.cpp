@@ -214,6 +214,9 @@ TEST_F(ExpensesTest, PanelFollowsTheWatchedWallet)
     EXPECT_EQ(labelText(screen.get(), "heroToday"), QStringLiteral("1,500 IQD"));
     EXPECT_EQ(labelText(screen.get(), "heroTotal"), QStringLiteral("1,500 IQD"));
     EXPECT_EQ(child<QPushButton>(screen.get(), "heroNewExpenseButton")->text(), QStringLiteral("خەرجی نوێ لە ئێف ئای بی"));
+    // On the right-to-left page the figures stand under their captions, at the right.
+    for (const char *figure : {"heroToday", "heroTotal"})
+        EXPECT_TRUE(child<QLabel>(screen.get(), figure)->alignment() & Qt::AlignRight) << figure;
     state.wallets = {};
     screen->refresh();
     QApplication::processEvents();
