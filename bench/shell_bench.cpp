@@ -2,9 +2,9 @@
 // (target: under 30 ms per page), a language switch (target: under 200 ms) and a theme switch
 // (target: under 150 ms) with every page built (on an empty shop and at 100,000 invoices), both
 // switches with the dashboard on screen, a language switch with only the first page built and a
-// reload with every page built. The page on screen is drawn anew at once; a hidden page that keeps
-// work in progress only marks itself stale and is drawn when it is shown again, so a switch or a
-// reload costs the page on screen, not every page visited. The style sheet is the application's,
+// reload with every page built. The page on screen is drawn anew at once; a hidden page the shell
+// keeps (it holds work in progress or draws in place) only marks itself stale and is drawn when it
+// is shown again, so a switch or a reload costs the page on screen, not every page visited. The style sheet is the application's,
 // so a switch restyles every live shell: run each benchmark in its own process
 // (--benchmark_filter) for figures that do not mix.
 #include "state/app_state.h"
