@@ -4,9 +4,9 @@
 // switches with the dashboard on screen, a language switch with only the first page built and a
 // reload with every page built. The page on screen is drawn anew at once; a hidden page the shell
 // keeps (it holds work in progress or draws in place) only marks itself stale and is drawn when it
-// is shown again, so a switch or a reload costs the page on screen, not every page visited. The style sheet is the application's,
-// so a switch restyles every live shell: run each benchmark in its own process
-// (--benchmark_filter) for figures that do not mix.
+// is shown again, so a switch or a reload costs the page on screen, not every page visited. The
+// style sheet is the application's, so a switch restyles every live shell: run each benchmark in
+// its own process (--benchmark_filter) for figures that do not mix.
 #include "state/app_state.h"
 #include "support/large_database.h"
 #include "core/registry/app_module_registry.h"
