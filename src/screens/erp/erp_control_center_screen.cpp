@@ -40,6 +40,7 @@ namespace {
 // The group of the status words' labels in resources/i18n/word_groups.erp.tsv, Turkish included.
 // Only the words of the group have a label: any other word is shown as its code.
 const QString statusGroup = QStringLiteral("erp_status");
+const QString matchNoteGroup = QStringLiteral("erp_match_note");
 
 const char *const greenWords[] = {"approved", "received", "matched", "posted", "reconciled", "sent", "healthy"};
 const char *const redWords[] = {"exception", "rejected", "voided", "expired"};
@@ -129,16 +130,23 @@ QColor ErpControlCenterScreen::statusColor(const QString &status)
 
 QString ErpControlCenterScreen::localizedMatchNote(const QString &note)
 {
-    static const std::pair<const char *, const char *> phrases[] = {
-        {"Purchase order is not approved", "PO پەسەند نەکراوە"},
-        {"billed quantity exceeds accepted GRN quantity", "بڕی فاکتور لە بڕی GRN ـی قبوڵکراو زیاترە"},
-        {"price variance", "جیاوازی نرخ"},
+    // The phrases the matching writes into a bill's note; their forms are in the erp_match_note group.
+    static const char *const phrases[] = {
+        "Purchase order is not approved",
+        "billed quantity exceeds accepted GRN quantity",
+        "price variance",
     };
-    if (ZeltoI18n::language() == QLatin1String("en"))
-        return note;
+    static const QStringList own = {QStringLiteral("ku"), QStringLiteral("ar"), QStringLiteral("fa"),
+                                    QStringLiteral("en"), QStringLiteral("tr")};
+    const QString language = ZeltoI18n::language();
     QString text = note;
-    for (const auto &[english, kurdish] : phrases)
-        text.replace(QLatin1String(english), ZeltoI18n::translate(QString::fromUtf8(kurdish)));
+    for (const char *phrase : phrases) {
+        const QString english = QString::fromLatin1(phrase);
+        if (!text.contains(english))
+            continue;
+        if (const std::optional<ZeltoStoredWords::Forms> forms = ZeltoStoredWords::groupForms(matchNoteGroup, english))
+            text.replace(english, own.contains(language) ? forms->in(language) : ZeltoI18n::translate(forms->ku));
+    }
     return text;
 }
 

@@ -29,8 +29,9 @@ QString pick(const Literals &literals, InvoiceLanguage language)
     }
     if (!literals.tr.isEmpty())
         return literals.tr;
+    // A label the pack only half translates keeps Arabic-script words: the English form reads better.
     const QString fromPack = ZeltoI18n::translateTo(literals.ku, QStringLiteral("tr"));
-    if (!fromPack.isEmpty() && fromPack != literals.ku)
+    if (!fromPack.isEmpty() && fromPack != literals.ku && !ZeltoI18n::containsArabicScript(fromPack))
         return fromPack;
     return literals.en;
 }

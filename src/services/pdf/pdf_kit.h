@@ -31,7 +31,8 @@ inline const QColor white{0xFF, 0xFF, 0xFF};
 } // namespace color
 
 // One text in the five document languages; an empty Turkish text is looked up in the Turkish
-// pack (by the Kurdish text), else the English text is used.
+// pack (by the Kurdish text), else the English text is used, as it is when the pack's text still
+// holds Arabic script.
 struct Literals
 {
     QString ku, ar, fa, en, tr;

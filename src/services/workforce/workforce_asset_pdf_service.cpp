@@ -140,18 +140,18 @@ QByteArray WorkforceAssetPdfService::buildAssetRegister(const QList<QVariantMap>
         const Run run = header ? Run{.size = 6.5, .color = color::white, .bold = true} : Run{.size = 6.2, .color = ink};
         return box(d.text(value, run), BoxStyle{.padding = Insets::symmetric(4, 5)});
     };
-    table->addRow({cell(d.t(QStringLiteral("کۆد"), QStringLiteral("الرمز"), QStringLiteral("کد"), QStringLiteral("Code")), true),
-                   cell(d.t(QStringLiteral("ناو"), QStringLiteral("الاسم"), QStringLiteral("نام"), QStringLiteral("Asset")), true),
-                   cell(d.t(QStringLiteral("پۆل"), QStringLiteral("الفئة"), QStringLiteral("دسته"), QStringLiteral("Category")), true),
-                   cell(d.t(QStringLiteral("بەروار"), QStringLiteral("التاريخ"), QStringLiteral("تاریخ"), QStringLiteral("Date")), true),
-                   cell(d.t(QStringLiteral("نرخ"), QStringLiteral("التكلفة"), QStringLiteral("بها"), QStringLiteral("Cost")), true),
+    table->addRow({cell(d.t(QStringLiteral("کۆد"), QStringLiteral("الرمز"), QStringLiteral("کد"), QStringLiteral("Code"), QStringLiteral("Kod")), true),
+                   cell(d.t(QStringLiteral("ناو"), QStringLiteral("الاسم"), QStringLiteral("نام"), QStringLiteral("Asset"), QStringLiteral("Varlık")), true),
+                   cell(d.t(QStringLiteral("پۆل"), QStringLiteral("الفئة"), QStringLiteral("دسته"), QStringLiteral("Category"), QStringLiteral("Kategori")), true),
+                   cell(d.t(QStringLiteral("بەروار"), QStringLiteral("التاريخ"), QStringLiteral("تاریخ"), QStringLiteral("Date"), QStringLiteral("Tarih")), true),
+                   cell(d.t(QStringLiteral("نرخ"), QStringLiteral("التكلفة"), QStringLiteral("بها"), QStringLiteral("Cost"), QStringLiteral("Maliyet")), true),
                    cell(d.t(QStringLiteral("کەمبوونەوە"), QStringLiteral("الاستهلاك"), QStringLiteral("استهلاک"),
                             QStringLiteral("Depreciation"), QStringLiteral("Amortisman")),
                         true),
                    cell(d.t(QStringLiteral("بایی دفتەر"), QStringLiteral("القيمة الدفترية"), QStringLiteral("ارزش دفتری"),
-                            QStringLiteral("Book value")),
+                            QStringLiteral("Book value"), QStringLiteral("Defter değeri")),
                         true),
-                   cell(d.t(QStringLiteral("دۆخ"), QStringLiteral("الحالة"), QStringLiteral("وضعیت"), QStringLiteral("Status")), true)},
+                   cell(d.t(QStringLiteral("دۆخ"), QStringLiteral("الحالة"), QStringLiteral("وضعیت"), QStringLiteral("Status"), QStringLiteral("Durum")), true)},
                   ink);
     for (const QVariantMap &asset : assets) {
         table->addRow({cell(textOf(asset.value(QStringLiteral("asset_no"))), false),
@@ -195,7 +195,7 @@ QByteArray WorkforceAssetPdfService::buildPayslip(const QVariantMap &slip, const
     std::vector<ElementPtr> business{
         d.text(shopName, Run{.size = 16, .color = ink, .bold = true}),
         d.text(d.t(QStringLiteral("فیشی مووچە"), QStringLiteral("قسيمة الراتب"), QStringLiteral("فیش حقوقی"),
-                   QStringLiteral("PAYROLL SLIP")),
+                   QStringLiteral("PAYROLL SLIP"), QStringLiteral("MAAŞ BORDROSU")),
                Run{.size = 10, .color = gold, .bold = true})};
     if (!businessAddress.trimmed().isEmpty())
         business.push_back(d.text(businessAddress, Run{.size = 6.7, .color = grey}));
@@ -222,23 +222,23 @@ QByteArray WorkforceAssetPdfService::buildPayslip(const QVariantMap &slip, const
     document.add(vgap(10));
     document.add(row(dir,
                      {field(d.t(QStringLiteral("کارمەند"), QStringLiteral("الموظف"), QStringLiteral("کارمند"),
-                                QStringLiteral("Employee")),
+                                QStringLiteral("Employee"), QStringLiteral("Çalışan")),
                             textOf(slip.value(QStringLiteral("employee_name")))),
                       field(d.t(QStringLiteral("ژمارە"), QStringLiteral("الرقم"), QStringLiteral("شماره"),
-                                QStringLiteral("Employee no.")),
+                                QStringLiteral("Employee no."), QStringLiteral("Sicil no.")),
                             textOf(slip.value(QStringLiteral("employee_no")))),
                       field(d.t(QStringLiteral("بەش"), QStringLiteral("القسم"), QStringLiteral("بخش"),
-                                QStringLiteral("Department")),
+                                QStringLiteral("Department"), QStringLiteral("Departman")),
                             textOf(slip.value(QStringLiteral("department_name"))))},
                      7, Align::stretch));
     document.add(vgap(7));
     document.add(row(dir,
                      {field(d.t(QStringLiteral("ماوە"), QStringLiteral("الفترة"), QStringLiteral("دوره"),
-                                QStringLiteral("Period")),
+                                QStringLiteral("Period"), QStringLiteral("Dönem")),
                             _dateOnly(slip.value(QStringLiteral("start_date"))) + QStringLiteral(" — ")
                                 + _dateOnly(slip.value(QStringLiteral("end_date")))),
                       field(d.t(QStringLiteral("ناونیشانی کار"), QStringLiteral("المسمى الوظيفي"),
-                                QStringLiteral("عنوان شغلی"), QStringLiteral("Job title")),
+                                QStringLiteral("عنوان شغلی"), QStringLiteral("Job title"), QStringLiteral("Unvan")),
                             textOf(slip.value(QStringLiteral("job_title")))),
                       field(d.t(QStringLiteral("ڕۆژی کار"), QStringLiteral("أيام العمل"), QStringLiteral("روزهای کاری"),
                                 QStringLiteral("Work days"), QStringLiteral("Çalışma günleri")),
@@ -254,12 +254,12 @@ QByteArray WorkforceAssetPdfService::buildPayslip(const QVariantMap &slip, const
         return box(d.text(value, run), BoxStyle{.padding = Insets::all(6)});
     };
     table->addRow({cell(d.t(QStringLiteral("وردەکاری"), QStringLiteral("التفاصيل"), QStringLiteral("شرح"),
-                            QStringLiteral("Description")),
+                            QStringLiteral("Description"), QStringLiteral("Açıklama")),
                         true),
-                   cell(d.t(QStringLiteral("جۆر"), QStringLiteral("النوع"), QStringLiteral("نوع"), QStringLiteral("Type")), true),
-                   cell(d.t(QStringLiteral("بڕ"), QStringLiteral("الكمية"), QStringLiteral("مقدار"), QStringLiteral("Quantity")),
+                   cell(d.t(QStringLiteral("جۆر"), QStringLiteral("النوع"), QStringLiteral("نوع"), QStringLiteral("Type"), QStringLiteral("Tür")), true),
+                   cell(d.t(QStringLiteral("بڕ"), QStringLiteral("الكمية"), QStringLiteral("مقدار"), QStringLiteral("Quantity"), QStringLiteral("Miktar")),
                         true),
-                   cell(d.t(QStringLiteral("کۆ"), QStringLiteral("المبلغ"), QStringLiteral("مبلغ"), QStringLiteral("Amount")), true)},
+                   cell(d.t(QStringLiteral("کۆ"), QStringLiteral("المبلغ"), QStringLiteral("مبلغ"), QStringLiteral("Amount"), QStringLiteral("Tutar")), true)},
                   ink);
     for (const QVariantMap &line : lines) {
         table->addRow({cell(textOf(line.value(QStringLiteral("description"))), false),
@@ -279,16 +279,16 @@ QByteArray WorkforceAssetPdfService::buildPayslip(const QVariantMap &slip, const
     document.add(vgap(12));
     document.add(box(row(dir,
                          {total(d.t(QStringLiteral("کۆی گشتی"), QStringLiteral("الإجمالي"), QStringLiteral("ناخالص"),
-                                    QStringLiteral("Gross pay")),
+                                    QStringLiteral("Gross pay"), QStringLiteral("Brüt ücret")),
                                 slip.value(QStringLiteral("gross_pay")), ink),
                           total(d.t(QStringLiteral("لێبڕین"), QStringLiteral("الاستقطاعات"), QStringLiteral("کسورات"),
                                     QStringLiteral("Deductions"), QStringLiteral("Kesintiler")),
                                 slip.value(QStringLiteral("deduction_total")), ink),
                           total(d.t(QStringLiteral("خالص"), QStringLiteral("الصافي"), QStringLiteral("خالص"),
-                                    QStringLiteral("Net pay")),
+                                    QStringLiteral("Net pay"), QStringLiteral("Net ücret")),
                                 slip.value(QStringLiteral("net_pay")), gold),
                           total(d.t(QStringLiteral("دراوە"), QStringLiteral("المدفوع"), QStringLiteral("پرداختشده"),
-                                    QStringLiteral("Paid")),
+                                    QStringLiteral("Paid"), QStringLiteral("Ödenen")),
                                 slip.value(QStringLiteral("paid_amount")), ink)},
                          8, Align::start),
                      BoxStyle{.fill = mist, .border = rule, .borderWidth = 0.7, .radius = 9, .padding = Insets::all(11)}));
@@ -296,7 +296,7 @@ QByteArray WorkforceAssetPdfService::buildPayslip(const QVariantMap &slip, const
     if (!payments.isEmpty()) {
         document.add(vgap(12));
         document.add(d.text(d.t(QStringLiteral("مێژووی پارەدان"), QStringLiteral("سجل المدفوعات"),
-                                QStringLiteral("سابقه پرداخت"), QStringLiteral("Payment history")),
+                                QStringLiteral("سابقه پرداخت"), QStringLiteral("Payment history"), QStringLiteral("Ödeme geçmişi")),
                             Run{.size = 9, .color = gold, .bold = true}));
         document.add(vgap(5));
         for (const QVariantMap &payment : payments) {

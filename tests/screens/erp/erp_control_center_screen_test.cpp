@@ -404,6 +404,38 @@ TEST(ErpCentreText, StatusLabelsInEveryLanguage)
     ZeltoI18n::setLanguage(QStringLiteral("ku"));
 }
 
+// The matching note is stored in English; each language reads the phrases in its own words and
+// keeps the product names, figures and typed void reasons as they are.
+TEST(ErpCentreText, MatchNoteInEveryLanguage)
+{
+    struct Case
+    {
+        const char *language;
+        QString note;
+        QString shown;
+    };
+    const QString over = QStringLiteral("Oven: billed quantity exceeds accepted GRN quantity");
+    const QString variance = QStringLiteral("Oven: price variance 5.00%");
+    const Case cases[] = {
+        {"en", over, over},
+        {"en", QStringLiteral("Purchase order is not approved"), QStringLiteral("Purchase order is not approved")},
+        {"ku", QStringLiteral("Purchase order is not approved"), QStringLiteral("داواکاریی کڕین پەسەند نەکراوە")},
+        {"ku", variance, QStringLiteral("Oven: جیاوازی نرخ 5.00%")},
+        {"ar", over, QStringLiteral("Oven: كمية الفاتورة تتجاوز كمية الاستلام المقبولة")},
+        {"fa", variance, QStringLiteral("Oven: اختلاف قیمت 5.00%")},
+        {"tr", QStringLiteral("Purchase order is not approved\n") + variance,
+         QStringLiteral("Satın alma siparişi onaylanmadı\nOven: fiyat farkı 5.00%")},
+        {"tr", over, QStringLiteral("Oven: faturalanan miktar kabul edilen GRN miktarını aşıyor")},
+        {"tr", QStringLiteral("Duplicate bill"), QStringLiteral("Duplicate bill")},
+        {"ar", QString(), QString()},
+    };
+    for (const Case &c : cases) {
+        ZeltoI18n::setLanguage(QString::fromLatin1(c.language));
+        EXPECT_EQ(ErpControlCenterScreen::localizedMatchNote(c.note), c.shown) << c.language << " " << c.note.toStdString();
+    }
+    ZeltoI18n::setLanguage(QStringLiteral("ku"));
+}
+
 TEST_F(ErpCentreTest, SubsidiaryLedgerShowsThePartyStatementNewestFirst)
 {
     sql::exec(raw(), QStringLiteral("INSERT INTO purchases(reference_no, supplier_id, supplier_name, date, subtotal, "

@@ -1,6 +1,7 @@
 #include "services/pdf/pdf_probe.h"
 
 #include "core/errors.h"
+#include "core/i18n/zelto_i18n.h"
 #include "services/workforce/workforce_asset_pdf_service.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +97,9 @@ TEST(WorkforceAssetPdf, RegisterTotalsTheBookValueAndPrintsStatusesAsStored)
                            QStringLiteral("workforce_register_tr"));
     EXPECT_TRUE(turkish.text().contains(QStringLiteral("DURAN VARLIK DEFTERİ"))) << turkish.text().toStdString();
     EXPECT_TRUE(turkish.text().contains(QStringLiteral("Amortisman")));
+    for (const char *expected : {"Kod", "Varlık", "Kategori", "Tarih", "Maliyet", "Defter değeri", "Durum"})
+        EXPECT_TRUE(shows(turkish.text(), QString::fromUtf8(expected))) << expected << "\n" << turkish.text().toStdString();
+    EXPECT_FALSE(ZeltoI18n::containsArabicScript(turkish.text()));
 
     const PdfProbe none(WorkforceAssetPdfService::buildAssetRegister({}, QStringLiteral("en"), QStringLiteral("Nova Shop")),
                         QStringLiteral("workforce_register_empty"));
@@ -141,6 +145,26 @@ TEST(WorkforceAssetPdf, PayslipPrintsLinesTotalsAndPayments)
                           QStringLiteral("workforce_payslip_ar"));
     EXPECT_TRUE(arabic.rawText().contains(QStringLiteral("PSL-2025-000007")));
     EXPECT_FALSE(arabic.rawText().contains(QStringLiteral("PAYROLL SLIP")));
+}
+
+// Every payslip label has its own Turkish wording: "Miktar" for the quantity, not the "Tutar" of an
+// amount, and no Kurdish word left in the page.
+TEST(WorkforceAssetPdf, TurkishPayslipPrintsTurkishLabels)
+{
+    const QList<QVariantMap> payments{{{QStringLiteral("payment_no"), QStringLiteral("PPM-2025-000003")},
+                                       {QStringLiteral("payment_date"), QStringLiteral("2025-03-31T09:00:00.000")},
+                                       {QStringLiteral("amount"), 400'000.5}}};
+    const PdfProbe turkish(WorkforceAssetPdfService::buildPayslip(slip(22, QStringLiteral("Sales")), slipLines(), payments,
+                                                                 QStringLiteral("tr"), QStringLiteral("Nova Shop"), {}, {}),
+                           QStringLiteral("workforce_payslip_tr"));
+    const QString text = turkish.text();
+    for (const char *expected : {"MAAŞ BORDROSU", "Çalışan", "Sicil no.", "Departman", "Dönem", "Unvan", "Çalışma günleri",
+                                 "Açıklama", "Tür", "Miktar", "Tutar", "Brüt ücret", "Kesintiler", "Net ücret", "Ödenen",
+                                 "Ödeme geçmişi", "denetim belgesidir"})
+        EXPECT_TRUE(shows(text, QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+    for (const char *english : {"PAYROLL SLIP", "Employee", "Quantity", "Gross pay", "Payment history"})
+        EXPECT_FALSE(text.contains(QString::fromUtf8(english))) << english;
+    EXPECT_FALSE(ZeltoI18n::containsArabicScript(text));
 }
 
 } // namespace
