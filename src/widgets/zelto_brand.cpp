@@ -6,6 +6,7 @@
 #include "widgets/icon.h"
 #include "widgets/safe_data_uri_image.h"
 #include "widgets/text.h"
+#include "widgets/theme_apply.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -168,11 +169,16 @@ void ZeltoBrandLogo::rebuild()
     column->addWidget(bar);
     auto *line1 = new Text(QStringLiteral("BUSINESS MANAGEMENT"), this);
     line1->setElided(true);
-    line1->setStyleSheet(QStringLiteral("font-size: 10px; font-weight: 800; color: %1;").arg(ZeltoContrast::accentText().name()));
+    // Both themes' shades are in the sheets, so a live theme switch recolours the lines.
+    setThemedSheet(line1, QStringLiteral("font-size: 10px; font-weight: 800;"),
+                   QStringLiteral("color: %1;").arg(ZeltoContrast::accentText(true).name()),
+                   QStringLiteral("color: %1;").arg(ZeltoContrast::accentText(false).name()));
     column->addWidget(line1);
     auto *line2 = new Text(QStringLiteral("PROFESSIONAL BUSINESS SYSTEM"), this);
     line2->setElided(true);
-    line2->setStyleSheet(QStringLiteral("font-size: 9px; color: %1;").arg(ZeltoContrast::captionText().name()));
+    setThemedSheet(line2, QStringLiteral("font-size: 9px;"),
+                   QStringLiteral("color: %1;").arg(ZeltoContrast::captionText(true).name()),
+                   QStringLiteral("color: %1;").arg(ZeltoContrast::captionText(false).name()));
     column->addWidget(line2);
     row->addLayout(column, 1);
 }

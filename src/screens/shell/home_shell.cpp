@@ -583,7 +583,9 @@ QWidget *HomeShell::buildTopBar()
                               }),
                               m_accountNames);
     ownerSub->setElided(true);
-    ownerSub->setStyleSheet(QStringLiteral("font-size: 9px; color: %1;").arg(ZeltoContrast::captionText().name()));
+    setThemedSheet(ownerSub, QStringLiteral("font-size: 9px;"),
+                   QStringLiteral("color: %1;").arg(ZeltoContrast::captionText(true).name()),
+                   QStringLiteral("color: %1;").arg(ZeltoContrast::captionText(false).name()));
     names->addWidget(owner);
     names->addWidget(ownerSub);
     m_chromeTexts << owner << ownerSub;
@@ -620,7 +622,9 @@ QWidget *HomeShell::buildSidePanel()
     space->setObjectName(QStringLiteral("sideSpace"));
     space->setUpperCase(true);
     space->setElided(true);
-    space->setStyleSheet(QStringLiteral("font-size: 9px; color: %1;").arg(ZeltoContrast::captionText().name()));
+    setThemedSheet(space, QStringLiteral("font-size: 9px;"),
+                   QStringLiteral("color: %1;").arg(ZeltoContrast::captionText(true).name()),
+                   QStringLiteral("color: %1;").arg(ZeltoContrast::captionText(false).name()));
     cardTexts->addWidget(shop);
     cardTexts->addWidget(space);
     cardRow->addLayout(cardTexts, 1);

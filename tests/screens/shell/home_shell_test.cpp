@@ -8,6 +8,7 @@
 #include "screens/customers/customers_screen.h"
 #include "screens/dashboard/dashboard_screen.h"
 #include "screens/exchange/currency_exchange_screen.h"
+#include "screens/expenses/expenses_screen.h"
 #include "screens/globalization/globalization_control_center_screen.h"
 #include "screens/invoices/invoices_screen.h"
 #include "screens/sale/sale_screen.h"
@@ -444,6 +445,49 @@ TEST_F(HomeShellTest, ScreenshotsInKurdishLightAndEnglishDark)
     shell->resize(800, 900);
     QCoreApplication::processEvents();
     ASSERT_TRUE(shell->grab().save(folder + QStringLiteral("/home_shell_en_dark_narrow.png")));
+    state->setAppThemeMode(QStringLiteral("light"));
+}
+
+// The grey captions of the header, the side panel and the expense page are shaded for the theme
+// on screen: after a live switch from dark to light they read on the light ground.
+TEST_F(HomeShellTest, GreyCaptionsReadAfterALiveSwitchFromDarkToLight)
+{
+    // The program opened in the dark theme, the expense page kept behind the settings page.
+    shell.reset();
+    state->setAppThemeMode(QStringLiteral("dark"));
+    shell = std::make_unique<HomeShell>(*state);
+    shell->resize(1280, 800);
+    shell->show();
+    shell->openPage(33);
+    shell->openPage(10);
+    QCoreApplication::processEvents();
+    state->setAppThemeMode(QStringLiteral("light"));
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(isLightTheme);
+    shell->openPage(33);
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents();
+    ASSERT_NE(qobject_cast<ExpensesScreen *>(shell->pages()->currentWidget()), nullptr);
+
+    const QString captions[] = {
+        AppModuleRegistry::byId(10)->localizedSubtitle(state->appLanguage).toUpper(), // the account chip
+        ZeltoI18n::translate(QStringLiteral("PROFESSIONAL BUSINESS SYSTEM")),          // under the brand
+        ZeltoI18n::translate(QStringLiteral("BUSINESS MANAGEMENT")),
+        ZeltoI18n::translate(QStringLiteral("داتای ڕاستەوخۆی والێتی پارەدان")),         // the expense panel
+        ZeltoI18n::translate(QStringLiteral("خەرجی ئەمڕۆ")),
+        ZeltoI18n::translate(QStringLiteral("کۆی خەرجی والێت")),
+    };
+    const QStringList faults = screenChecks::legibilityFaults(shell.get());
+    for (const QString &caption : captions) {
+        // Elided texts are matched on their start.
+        const QString start = caption.left(12);
+        ASSERT_TRUE(holdsText(shell.get(), start)) << caption.toStdString();
+        for (const QString &fault : faults)
+            EXPECT_FALSE(fault.contains(start)) << fault.toStdString();
+    }
+    for (const QString &fault : faults)
+        EXPECT_FALSE(fault.contains(QStringLiteral("#sideSpace"))) << fault.toStdString();
     state->setAppThemeMode(QStringLiteral("light"));
 }
 
