@@ -4,6 +4,7 @@
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/number_text.h"
+#include "screens/common/starting_currency.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -56,12 +57,6 @@ QStringList splitSerials(const QString &text)
 
 namespace {
 
-QString startCurrency(const QString &language, double tomanPerUsd)
-{
-    const QString local = format::primaryLocalCurrencyForLanguage(language);
-    return local == QLatin1String("TOMAN") && !(tomanPerUsd > 0) ? QStringLiteral("USD") : local;
-}
-
 QString priceText(double basePrice, const QString &currency, double tomanPerUsd, double usdRate)
 {
     const double rate = format::baseRateForCurrency(currency, tomanPerUsd, usdRate);
@@ -73,7 +68,7 @@ QString priceText(double basePrice, const QString &currency, double tomanPerUsd,
 Form initialForm(const std::optional<Product> &product, const QString &language, double tomanPerUsd, double usdRate)
 {
     Form form;
-    form.saleCurrency = startCurrency(language, tomanPerUsd);
+    form.saleCurrency = starting_currency::forLanguage(language, tomanPerUsd, usdRate);
     form.costCurrency = form.saleCurrency;
     if (!product) {
         form.sku = newBarcode();

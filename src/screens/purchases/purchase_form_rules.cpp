@@ -1,7 +1,6 @@
 #include "screens/purchases/purchase_form_rules.h"
 
 #include "state/app_state.h"
-#include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
 #include "screens/common/document_inputs.h"
 #include "services/pdf/pdf_service.h"
@@ -10,12 +9,6 @@
 #include <cmath>
 
 namespace purchase_form {
-
-QString startingCurrency(const QString &language, double tomanPerUsd, double usdRate)
-{
-    const QString local = format::primaryLocalCurrencyForLanguage(language);
-    return format::baseRateForCurrency(local, tomanPerUsd, usdRate) > 0 ? local : QStringLiteral("USD");
-}
 
 Totals totals(const QList<PurchaseItem> &lines, double typedDiscount, double typedTaxRate, double typedPaid)
 {

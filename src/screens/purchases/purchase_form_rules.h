@@ -35,10 +35,6 @@ QList<PurchaseItem> rescaled(const QList<PurchaseItem> &lines, double oldRate, d
 // The store's refusal in the words the form shows.
 QString friendlyError(const QString &text);
 
-// The currency a new purchase starts in: the language's local currency, or USD while the local
-// one has no rate (a Turkish shop before its lira rate is set), since the store needs a rate.
-QString startingCurrency(const QString &language, double tomanPerUsd, double usdRate);
-
 // The tax percentage of a stored purchase: tax × 100 ÷ (subtotal − discount), 0 without a base.
 double storedTaxRate(const PurchaseRecord &purchase);
 

@@ -12,6 +12,7 @@
 #include "screens/access/access_kit.h"
 #include "screens/customers/sheet_kit.h"
 #include "screens/products/product_editor_sheet.h"
+#include "screens/common/starting_currency.h"
 #include "screens/purchases/bulk_product_selector.h"
 #include "screens/purchases/purchase_line_editor.h"
 #include "screens/suppliers/purchasing_kit.h"
@@ -116,7 +117,7 @@ PurchasesScreen::PurchasesScreen(AppState &state, std::function<void()> openProd
 {
     setObjectName(QStringLiteral("purchasesScreen"));
     closePage = [this] { closeHostPage(this); };
-    m_currency = purchase_form::startingCurrency(state.language(), state.tomanPerUsd, state.usdRate);
+    m_currency = starting_currency::forLanguage(state.language(), state.tomanPerUsd, state.usdRate);
     buildForm();
     if (m_purchase) {
         m_loadingPurchase = true;
@@ -733,7 +734,7 @@ void PurchasesScreen::_ensureLanguageCurrencyPolicy()
     const double oldRate = purchaseRate() > 0 ? purchaseRate() : 1;
     const double discount = number(m_discount->text());
     const double paid = number(m_paid->text());
-    const QString target = purchase_form::startingCurrency(language, m_state.tomanPerUsd, m_state.usdRate);
+    const QString target = starting_currency::forLanguage(language, m_state.tomanPerUsd, m_state.usdRate);
     const double newRate = format::baseRateForCurrency(target, m_state.tomanPerUsd, m_state.usdRate);
     if (!(newRate > 0))
         return;
@@ -903,7 +904,7 @@ void PurchasesScreen::reset()
     m_note->clear();
     m_receiptImageData.clear();
     m_method = QStringLiteral("Cash");
-    m_currency = purchase_form::startingCurrency(m_state.language(), m_state.tomanPerUsd, m_state.usdRate);
+    m_currency = starting_currency::forLanguage(m_state.language(), m_state.tomanPerUsd, m_state.usdRate);
     m_walletId.reset();
 }
 

@@ -6,6 +6,7 @@
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
 #include "models/record_reader.h"
+#include "screens/common/starting_currency.h"
 
 #include <QRegularExpression>
 
@@ -148,8 +149,7 @@ InvoiceLanguage SaleScreenState::documentLanguageFor(const QString &language)
 
 QString SaleScreenState::startingCurrency() const
 {
-    const QString local = format::primaryLocalCurrencyForLanguage(env.language);
-    return format::baseRateForCurrency(local, env.tomanPerUsd, env.usdRate) > 0 ? local : QStringLiteral("USD");
+    return starting_currency::forLanguage(env.language, env.tomanPerUsd, env.usdRate);
 }
 
 void SaleScreenState::_ensureLanguageCurrencyPolicy()

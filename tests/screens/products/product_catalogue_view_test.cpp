@@ -265,6 +265,10 @@ TEST(EditorForm, NewProductStartsInTheLocalCurrencyWithABarcode)
     const Form fa = initialForm(std::nullopt, QStringLiteral("fa"), 0, 1310);
     EXPECT_EQ(fa.saleCurrency, QStringLiteral("USD"));
     EXPECT_EQ(fa.costCurrency, QStringLiteral("USD"));
+    // No lira rate is set: dollars, as for toman.
+    const Form tr = initialForm(std::nullopt, QStringLiteral("tr"), 0, 1310);
+    EXPECT_EQ(tr.saleCurrency, QStringLiteral("USD"));
+    EXPECT_EQ(tr.costCurrency, QStringLiteral("USD"));
 }
 
 TEST(EditorForm, ExistingProductFillsTheFields)

@@ -7,6 +7,7 @@
 
 #include "platform/image_picker.h"
 #include "core/format/format.h"
+#include "core/format/global_money_runtime.h"
 #include "widgets/currency_display.h"
 #include "widgets/common.h"
 #include "widgets/message_bar.h"
@@ -350,6 +351,51 @@ TEST_F(ProductsTest, PriceCurrencyChangesAndProfitLine)
     EXPECT_EQ(child<QLabel>(&sheet, "packageLine")->text(), QStringLiteral("1 لفة = 100 دانە"));
     type(&sheet, "packageFactorField", QStringLiteral("1"));
     EXPECT_FALSE(child<QLabel>(&sheet, "packageLine")->isVisible());
+}
+
+// A Turkish shop has no lira rate until the owner sets one: a new product is priced in dollars,
+// whose profit reads as an amount and whose prices can be stored; once the lira has a rate it is
+// priced in lira.
+TEST_F(ProductsTest, ATurkishShopPricesInLiraOnlyOnceTheLiraHasARate)
+{
+    const struct
+    {
+        bool liraRate;
+        QString currency;
+        QString profit;
+        double storedSale;
+        double storedCost;
+    } cases[] = {
+        {false, QStringLiteral("USD"), QStringLiteral("5.00 USD"), 25 * 1310.0, 20 * 1310.0},
+        {true, QStringLiteral("TRY"), QStringLiteral("5.00 TRY"), 25 * 40.0, 20 * 40.0},
+    };
+    state.setAppLanguage(QStringLiteral("tr"));
+    ZeltoI18n::setLanguage(QStringLiteral("tr"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.liraRate ? "with a lira rate" : "without a lira rate");
+        if (c.liraRate) {
+            GlobalMoneyProfile withLira;
+            withLira.countryCode = QStringLiteral("IQ");
+            withLira.baseCurrency = QStringLiteral("IQD");
+            withLira.rates = {{QStringLiteral("USD"), 1310.0}, {QStringLiteral("TRY"), 40.0}};
+            GlobalMoneyRuntime::configure(withLira);
+        }
+        ProductEditorSheet sheet(state, std::nullopt, {}, nullptr);
+        sheet.show();
+        EXPECT_EQ(sheet.form().saleCurrency, c.currency);
+        EXPECT_EQ(sheet.form().costCurrency, c.currency);
+        type(&sheet, "productNameField", c.liraRate ? QStringLiteral("Kablo") : QStringLiteral("Kamera"));
+        type(&sheet, "salePriceField", QStringLiteral("25"));
+        type(&sheet, "costPriceField", QStringLiteral("20"));
+        const QString profit = format::withoutIsolates(child<QLabel>(&sheet, "profitLine")->text());
+        EXPECT_FALSE(profit.contains(QStringLiteral("—"))) << profit.toStdString();
+        EXPECT_TRUE(profit.contains(c.profit)) << profit.toStdString();
+        sheet.save();
+        ASSERT_TRUE(sheet.savedProduct());
+        EXPECT_DOUBLE_EQ(sheet.savedProduct()->salePrice, c.storedSale);
+        EXPECT_DOUBLE_EQ(sheet.savedProduct()->costPrice, c.storedCost);
+        GlobalMoneyRuntime::resetForTesting();
+    }
 }
 
 TEST_F(ProductsTest, PhotoPickKeepsThePreviousPhotoOnFailure)

@@ -1,5 +1,6 @@
 #include "core/format/bidi.h"
 #include "core/format/format.h"
+#include "core/format/global_money_runtime.h"
 #include "screens/purchases/purchasing_fixture.h"
 #include "screens/suppliers/party_account_statement_screen.h"
 #include "screens/suppliers/supplier_balances.h"
@@ -239,6 +240,44 @@ TEST_F(SupplierPagesTest, TheEditorRefusesARatelessOpeningCurrencyAndKeepsTheSto
     ASSERT_TRUE(raise.result());
     EXPECT_DOUBLE_EQ(raise.result()->openingExchangeRate, 1450);
     EXPECT_DOUBLE_EQ(raise.result()->openingBalance, 600);
+}
+
+// A new supplier's opening debt starts in the language's own currency whatever its rate; in a
+// Turkish shop without a lira rate a lira debt is refused and the same debt is kept in dollars,
+// and once the lira has a rate it is kept at that rate.
+TEST_F(SupplierPagesTest, ATurkishShopKeepsAnOpeningDebtInLiraOnlyOnceTheLiraHasARate)
+{
+    state.appLanguage = QStringLiteral("tr");
+    {
+        SupplierEditorSheet sheet(state, std::nullopt, nullptr);
+        EXPECT_EQ(sheet.openingCurrency(), QStringLiteral("TRY"));
+        type(&sheet, "supplierNameField", QStringLiteral("Demir Ticaret"));
+        type(&sheet, "supplierOpeningField", QStringLiteral("1,500"));
+        sheet.save();
+        EXPECT_FALSE(sheet.result());
+        EXPECT_EQ(messageOf(&sheet), QStringLiteral("نرخی ئەم دراوە تۆمار نەکراوە؛ سەرەتا نرخەکە لە ڕێکخستنەکان دابنێ."));
+        click(&sheet, "openingCurrency_USD");
+        sheet.save();
+        ASSERT_TRUE(sheet.result());
+        EXPECT_EQ(sheet.result()->openingCurrency, QStringLiteral("USD"));
+        EXPECT_DOUBLE_EQ(sheet.result()->openingExchangeRate, 1310);
+        EXPECT_DOUBLE_EQ(sheet.result()->openingBalance, 1500);
+    }
+    GlobalMoneyProfile withLira;
+    withLira.countryCode = QStringLiteral("IQ");
+    withLira.baseCurrency = QStringLiteral("IQD");
+    withLira.rates = {{QStringLiteral("USD"), 1310.0}, {QStringLiteral("TRY"), 40.0}};
+    GlobalMoneyRuntime::configure(withLira);
+    SupplierEditorSheet sheet(state, std::nullopt, nullptr);
+    EXPECT_EQ(sheet.openingCurrency(), QStringLiteral("TRY"));
+    type(&sheet, "supplierNameField", QStringLiteral("Demir Ticaret"));
+    type(&sheet, "supplierOpeningField", QStringLiteral("1,500"));
+    sheet.save();
+    GlobalMoneyRuntime::resetForTesting();
+    state.appLanguage = QStringLiteral("ku");
+    ASSERT_TRUE(sheet.result());
+    EXPECT_EQ(sheet.result()->openingCurrency, QStringLiteral("TRY"));
+    EXPECT_DOUBLE_EQ(sheet.result()->openingExchangeRate, 40);
 }
 
 TEST_F(SupplierPagesTest, AdministrativeDeleteAsksTheManagerPinAndLogsTheSignedInOwner)

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// The currency a new document or price starts in.
+namespace starting_currency {
+
+// The language's local currency, or USD while the local one has no rate (a Turkish shop before
+// its lira rate is set), since an amount cannot be stored without its rate.
+QString forLanguage(const QString &language, double tomanPerUsd, double usdRate);
+
+} // namespace starting_currency
