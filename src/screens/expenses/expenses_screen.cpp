@@ -597,6 +597,7 @@ NewExpenseSheet::NewExpenseSheet(AppState &state, std::optional<qint64> presetWa
     auto *previewRow = new QHBoxLayout(m_preview);
     m_previewCaption = new QLabel;
     m_previewCaption->setObjectName(QStringLiteral("previewCaption"));
+    m_previewCaption->setWordWrap(true);
     m_previewBalance = bold(QString());
     m_previewBalance->setObjectName(QStringLiteral("previewBalance"));
     previewRow->addWidget(m_previewCaption, 1);

@@ -30,8 +30,11 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -159,7 +162,54 @@ QString walletEntry(const WalletAccount &wallet)
     return format::isolateNumbers(ZeltoStoredWords::walletText(cleanWalletText(wallet.name), wallet.currency));
 }
 
+// Paints a right-to-left push button with its label laid out right to left but drawn by a
+// left-to-right painter, so that the text keeps the alignment the style gives it, next to the icon.
+class IconBesideText : public QObject
+{
+public:
+    explicit IconBesideText(QPushButton *button) : QObject(button) { setObjectName(QStringLiteral("zeltoIconBesideText")); }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *button = qobject_cast<QPushButton *>(watched);
+        if (event->type() != QEvent::Paint || !button || button->layoutDirection() != Qt::RightToLeft || button->icon().isNull()
+            || button->text().isEmpty())
+            return false;
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.features = QStyleOptionButton::None;
+        if (button->isFlat())
+            option.features |= QStyleOptionButton::Flat;
+        if (button->menu())
+            option.features |= QStyleOptionButton::HasMenu;
+        if (button->autoDefault())
+            option.features |= QStyleOptionButton::AutoDefaultButton;
+        if (button->isDefault())
+            option.features |= QStyleOptionButton::DefaultButton;
+        if (button->isDown())
+            option.state |= QStyle::State_Sunken;
+        if (button->isChecked())
+            option.state |= QStyle::State_On;
+        if (!button->isFlat() && !button->isDown())
+            option.state |= QStyle::State_Raised;
+        // Right-to-left marks keep the words in their order under the left-to-right painter.
+        option.text = QChar(0x200F) + button->text() + QChar(0x200F);
+        option.icon = button->icon();
+        option.iconSize = button->iconSize();
+        QStylePainter painter(button);
+        painter.setLayoutDirection(Qt::LeftToRight);
+        painter.drawControl(QStyle::CE_PushButton, option);
+        return true;
+    }
+};
+
 } // namespace
+
+void keepIconBesideText(QPushButton *button)
+{
+    if (button && !button->findChild<QObject *>(QStringLiteral("zeltoIconBesideText"), Qt::FindDirectChildrenOnly))
+        button->installEventFilter(new IconBesideText(button));
+}
 
 void TapFrame::mouseReleaseEvent(QMouseEvent *event)
 {
@@ -173,13 +223,37 @@ ResponsiveGrid::ResponsiveGrid(QList<QWidget *> tiles, int wideAbove, int wideCo
 {
     m_grid->setContentsMargins(0, 0, 0, 0);
     m_grid->setSpacing(10);
+    for (QWidget *tile : m_tiles)
+        keepIconBesideText(qobject_cast<QPushButton *>(tile));
     place(2);
+}
+
+QSize ResponsiveGrid::minimumSizeHint() const
+{
+    int widest = 0, tallest = 0;
+    for (const QWidget *tile : m_tiles) {
+        widest = std::max(widest, tile->minimumSizeHint().width());
+        tallest = std::max(tallest, tile->minimumSizeHint().height());
+    }
+    return {widest, tallest};
+}
+
+// The most columns the width takes with every tile at least as wide as it needs.
+int ResponsiveGrid::fitting(int width) const
+{
+    int widest = 0;
+    for (const QWidget *tile : m_tiles)
+        widest = std::max(widest, tile->minimumSizeHint().width());
+    int columns = width > m_wideAbove ? m_wideColumns : 2;
+    while (columns > 1 && columns * widest + (columns - 1) * m_grid->spacing() > width)
+        --columns;
+    return columns;
 }
 
 void ResponsiveGrid::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    place(width() > m_wideAbove ? m_wideColumns : 2);
+    place(fitting(width()));
 }
 
 void ResponsiveGrid::place(int columns)
@@ -248,6 +322,7 @@ QLineEdit *WalletSheet::addField(const char *name, const QString &label, const Q
 {
     auto *caption = new QLabel(label);
     caption->setObjectName(QString::fromLatin1(name) + QStringLiteral("Label"));
+    caption->setWordWrap(true);
     m_body->addWidget(caption);
     auto *row = new QHBoxLayout;
     auto *edit = new QLineEdit;
@@ -268,6 +343,7 @@ QPlainTextEdit *WalletSheet::addNote(const char *name, const QString &label, int
 {
     auto *caption = new QLabel(label);
     caption->setObjectName(QString::fromLatin1(name) + QStringLiteral("Label"));
+    caption->setWordWrap(true);
     m_body->addWidget(caption);
     auto *edit = new QPlainTextEdit;
     edit->setObjectName(QString::fromLatin1(name));
@@ -279,9 +355,14 @@ QPlainTextEdit *WalletSheet::addNote(const char *name, const QString &label, int
 
 QComboBox *WalletSheet::addChoice(const char *name, const QString &label)
 {
-    m_body->addWidget(new QLabel(label));
+    auto *caption = new QLabel(label);
+    caption->setWordWrap(true);
+    m_body->addWidget(caption);
     auto *choice = new QComboBox;
     choice->setObjectName(QString::fromLatin1(name));
+    // A long wallet or category name is cut in the closed box rather than widening the sheet.
+    choice->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    choice->setMinimumContentsLength(12);
     m_body->addWidget(choice);
     return choice;
 }
@@ -292,6 +373,7 @@ QPushButton *WalletSheet::addButton(const char *name, const QString &label, cons
     button->setObjectName(QString::fromLatin1(name));
     button->setMinimumHeight(48);
     button->setStyleSheet(buttonStyle(color));
+    keepIconBesideText(button);
     m_body->addWidget(button);
     return button;
 }
@@ -305,6 +387,8 @@ std::pair<QPushButton *, QPushButton *> WalletSheet::addSwitch(const char *name,
     b->setObjectName(QString::fromLatin1(name) + QStringLiteral("Second"));
     a->setCheckable(true);
     b->setCheckable(true);
+    keepIconBesideText(a);
+    keepIconBesideText(b);
     row->addWidget(a);
     row->addWidget(b);
     m_body->addLayout(row);
@@ -375,6 +459,7 @@ WalletMovementSheet::WalletMovementSheet(AppState &state, bool transfer, std::op
     connect(m_amount, &QLineEdit::textChanged, this, &WalletMovementSheet::refresh);
     m_balanceHint = new QLabel;
     m_balanceHint->setObjectName(QStringLiteral("balanceHint"));
+    m_balanceHint->setWordWrap(true);
     mutedInk(m_balanceHint);
     m_body->addWidget(m_balanceHint);
     if (transfer) {
@@ -400,12 +485,15 @@ WalletMovementSheet::WalletMovementSheet(AppState &state, bool transfer, std::op
         auto *panelLayout = new QVBoxLayout(panel);
         m_preview = new QLabel;
         m_preview->setObjectName(QStringLiteral("transferPreview"));
+        m_preview->setWordWrap(true);
         m_preview->setLayoutDirection(Qt::LeftToRight);
         QFont f = m_preview->font();
         f.setBold(true);
         m_preview->setFont(f);
         panelLayout->addWidget(m_preview);
-        panelLayout->addWidget(new QLabel(l(language, kTransferLine)));
+        auto *transferLine = new QLabel(l(language, kTransferLine));
+        transferLine->setWordWrap(true);
+        panelLayout->addWidget(transferLine);
         m_body->addWidget(panel);
     } else {
         m_rateNote = new QLabel;
@@ -644,6 +732,7 @@ NewWalletSheet::NewWalletSheet(AppState &state, QWidget *parent)
     connect(m_rate, &QLineEdit::textChanged, this, &NewWalletSheet::refresh);
     rateLayout->addWidget(m_rate);
     auto *hint = new QLabel(l(language, kRateHint));
+    hint->setWordWrap(true);
     mutedInk(hint);
     rateLayout->addWidget(hint);
     m_body->addWidget(m_rateBox);
@@ -860,9 +949,11 @@ WalletAdjustmentSheet::WalletAdjustmentSheet(AppState &state, const WalletTransa
     auto *boxLayout = new QVBoxLayout(box);
     auto *walletLine = new QLabel(ZeltoStoredWords::walletText(cleanWalletText(wallet.name), wallet.currency));
     walletLine->setObjectName(QStringLiteral("adjustWalletLine"));
+    walletLine->setWordWrap(true);
     boxLayout->addWidget(walletLine);
     auto *titleLine = new QLabel(ZeltoStoredWords::text(cleanWalletText(movement.title)));
     titleLine->setObjectName(QStringLiteral("adjustMovementTitle"));
+    titleLine->setWordWrap(true);
     boxLayout->addWidget(titleLine);
     m_body->addWidget(box);
     auto [up, down] = addSwitch("adjustDirection", l(language, kIncrease), l(language, kDecrease));
@@ -948,6 +1039,7 @@ WalletOpeningSheet::WalletOpeningSheet(AppState &state, std::optional<qint64> wa
     m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_balanceLine = new QLabel;
     m_balanceLine->setObjectName(QStringLiteral("openingBalanceLine"));
+    m_balanceLine->setWordWrap(true);
     mutedInk(m_balanceLine);
     m_body->addWidget(m_balanceLine);
     m_rateBox = new QWidget;

@@ -30,18 +30,27 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 };
 
-// Lays its tiles out in more columns above a width, two at or below it.
+// Draws the button's icon and text side by side on a right-to-left page as on a left-to-right one.
+// Qt's push button right-aligns its text in the room beside the icon, and a right-to-left painter
+// turns that into left: on a button wider than its label the two end up at opposite ends.
+void keepIconBesideText(QPushButton *button);
+
+// Lays its tiles out in more columns above a width, two at or below it (one where two do not
+// fit). Push-button tiles keep their icon beside their text.
 class ResponsiveGrid : public QWidget
 {
 public:
     ResponsiveGrid(QList<QWidget *> tiles, int wideAbove, int wideColumns);
     int columns() const { return m_columns; }
+    // The narrowest arrangement: the widest tile, so that a narrow sheet takes the tiles in one column.
+    QSize minimumSizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void place(int columns);
+    int fitting(int width) const;
 
     QList<QWidget *> m_tiles;
     int m_wideAbove;
