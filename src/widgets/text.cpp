@@ -70,7 +70,7 @@ void Text::showText()
     // Numbers and amounts inside right-to-left words stay whole.
     m_full = format::isolateNumbers(m_producer ? m_producer() : ZeltoI18n::translate(m_source));
     if (m_upper)
-        m_full = m_full.toUpper();
+        m_full = ZeltoI18n::upper(m_full);
     if (m_latinSpacing != 0) {
         const qreal wanted = ZeltoI18n::containsArabicScript(m_full) ? 0 : m_latinSpacing;
         if (font().letterSpacing() != wanted) {

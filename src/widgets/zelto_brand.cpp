@@ -1,5 +1,6 @@
 #include "widgets/zelto_brand.h"
 
+#include "core/i18n/zelto_i18n.h"
 #include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
 #include "services/images/safe_image_upload_service.h"
@@ -156,7 +157,7 @@ void ZeltoBrandLogo::rebuild()
         return;
     auto *column = new QVBoxLayout;
     column->setSpacing(2);
-    const QString upper = m_name.toUpper();
+    const QString upper = ZeltoI18n::upper(m_name);
     m_wordmarkName = new Text(std::function<QString()>([upper] { return upper; }), this);
     m_wordmarkName->setElided(true);
     QFont f = m_wordmarkName->font();

@@ -4,6 +4,7 @@
 #include "core/i18n/zelto_language_pack.h"
 
 #include <QHash>
+#include <QLocale>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -491,6 +492,15 @@ bool ZeltoI18n::containsArabicScript(const QString &text)
     return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
         return c.unicode() >= 0x0600 && c.unicode() <= 0x06FF;
     });
+}
+
+QString ZeltoI18n::upper(const QString &text)
+{
+    if (language() == QLatin1String("tr")) {
+        static const QLocale turkish(QLocale::Turkish, QLocale::Turkey);
+        return turkish.toUpper(text);
+    }
+    return text.toUpper();
 }
 
 bool ZeltoI18n::isLanguageAvailable(const QString &code)

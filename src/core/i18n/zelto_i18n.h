@@ -57,6 +57,8 @@ public:
     static QString preserveAsciiDigits(const QString &text);
     // Whether the text holds a character of U+0600..U+06FF.
     static bool containsArabicScript(const QString &text);
+    // Capitals as the interface language writes them: Turkish keeps the dot of i (İ).
+    static QString upper(const QString &text);
 
     // Size of the result cache (tests and diagnostics).
     static qsizetype cacheSize();

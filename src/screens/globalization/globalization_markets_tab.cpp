@@ -458,7 +458,7 @@ QWidget *GlobalizationControlCenterScreen::adapterCard(const QVariantMap &adapte
     column->addWidget(line);
     row->addLayout(column, 1);
     const QString status = text(adapter, "certification_status");
-    row->addWidget(statusBadge([this, status] { return storedWord(status).toUpper(); },
+    row->addWidget(statusBadge([this, status] { return ZeltoI18n::upper(storedWord(status)); },
                                status == QLatin1String("certified") ? ZeltoColors::green : ZeltoColors::orange));
     auto *configure = new QToolButton(frame);
     configure->setObjectName(QStringLiteral("adapterConfigure"));

@@ -160,7 +160,7 @@ QWidget *GlobalizationControlCenterScreen::runCard(const QVariantMap &run)
     subtitle->setObjectName(QStringLiteral("runSubtitle"));
     column->addWidget(subtitle);
     row->addLayout(column, 1);
-    row->addWidget(statusBadge([this, status] { return storedWord(status).toUpper(); },
+    row->addWidget(statusBadge([this, status] { return ZeltoI18n::upper(storedWord(status)); },
                                posted ? ZeltoColors::green : ZeltoColors::orange));
     if (status == QLatin1String("draft")) {
         auto *post = new QToolButton(frame);
@@ -340,7 +340,7 @@ QWidget *GlobalizationControlCenterScreen::turkishCard(const QVariantMap &turkis
     titles->addWidget(caption);
     head->addLayout(titles, 1);
     const QString status = text(turkish, "status").isEmpty() ? QStringLiteral("incomplete") : text(turkish, "status");
-    auto *badge = statusBadge([this, status] { return storedWord(status).toUpper(); },
+    auto *badge = statusBadge([this, status] { return ZeltoI18n::upper(storedWord(status)); },
                               turkish.value(QStringLiteral("is_enabled")).toInt() == 1 ? ZeltoColors::green
                                                                                        : ZeltoColors::orange);
     badge->setObjectName(QStringLiteral("globalBadge"));
@@ -397,7 +397,7 @@ QWidget *GlobalizationControlCenterScreen::packCard(const QVariantMap &row)
     texts->addWidget(details);
     line->addLayout(texts, 1);
     const QString status = text(row, "status");
-    line->addWidget(statusBadge([this, status] { return storedWord(status).toUpper(); },
+    line->addWidget(statusBadge([this, status] { return ZeltoI18n::upper(storedWord(status)); },
                                 row.value(QStringLiteral("is_enabled")).toInt() == 1 ? ZeltoColors::green
                                                                                      : ZeltoColors::orange));
     return packCard;

@@ -141,7 +141,7 @@ QWidget *LoginScreen::_hero(bool wide)
     mark->setStyleSheet(QStringLiteral("color: #D8A33E; border: 2px solid #D8A33E; border-radius: 33px;"));
     row->addWidget(mark);
     auto *stack = new QVBoxLayout;
-    QLabel *shop = latinLabel(m_state.shopName.toUpper(), hero, 16, true);
+    QLabel *shop = latinLabel(ZeltoI18n::upper(m_state.shopName), hero, 16, true);
     shop->setObjectName(QStringLiteral("heroShopName"));
     stack->addWidget(shop);
     stack->addWidget(label(shown(QStringLiteral("ژمێریاری • پارە • کۆگا • فرۆشتن"), QStringLiteral("المحاسبة • المالية • المخزون • المبيعات"),
@@ -524,7 +524,7 @@ void LoginScreen::_showModuleDetails(const _CatalogModule &entry, int number)
     QLabel *title = label(ZeltoI18n::translate(entry.title(m_language)), &sheet, 14, true);
     title->setObjectName(QStringLiteral("moduleDetailsTitle"));
     titles->addWidget(title);
-    QLabel *caption = latinLabel(QStringLiteral("MODULE ") + twoDigits(number) + QStringLiteral("  •  ") + m_state.shopName.toUpper(),
+    QLabel *caption = latinLabel(QStringLiteral("MODULE ") + twoDigits(number) + QStringLiteral("  •  ") + ZeltoI18n::upper(m_state.shopName),
                                  &sheet, 8.5, true, entry.accent);
     caption->setObjectName(QStringLiteral("moduleDetailsCaption"));
     titles->addWidget(caption);
@@ -551,7 +551,7 @@ void LoginScreen::_showModuleDetails(const _CatalogModule &entry, int number)
     };
     badge(QStringLiteral("✓ ") + shown(QStringLiteral("بەشی چالاک"), QStringLiteral("قسم فعّال"), QStringLiteral("ACTIVE MODULE"), {}, QStringLiteral("ETKİN MODÜL")), kGreen);
     badge(QStringLiteral("⟳ ") + shown(QStringLiteral("بەستراو بە سیستەم"), QStringLiteral("مرتبط بالنظام"), QStringLiteral("SYSTEM LINKED"), {}, QStringLiteral("SİSTEM BAĞLI")), kBlue);
-    badge(QStringLiteral("▣ ") + m_state.shopName.toUpper(), kGold);
+    badge(QStringLiteral("▣ ") + ZeltoI18n::upper(m_state.shopName), kGold);
     layout->addLayout(badges);
     sheet.exec();
 }

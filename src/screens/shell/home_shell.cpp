@@ -572,14 +572,14 @@ QWidget *HomeShell::buildTopBar()
     names->setSpacing(0);
     auto *owner = new Text(std::function<QString()>([this] {
                                return appState.ownerName.isEmpty()
-                                   ? AppModuleRegistry::byId(10)->localizedTitle(appState.appLanguage).toUpper()
+                                   ? ZeltoI18n::upper(AppModuleRegistry::byId(10)->localizedTitle(appState.appLanguage))
                                    : appState.ownerName;
                            }),
                            m_accountNames);
     owner->setObjectName(QStringLiteral("chipOwner"));
     owner->setElided(true);
     auto *ownerSub = new Text(std::function<QString()>([this] {
-                                  return AppModuleRegistry::byId(10)->localizedSubtitle(appState.appLanguage).toUpper();
+                                  return ZeltoI18n::upper(AppModuleRegistry::byId(10)->localizedSubtitle(appState.appLanguage));
                               }),
                               m_accountNames);
     ownerSub->setElided(true);

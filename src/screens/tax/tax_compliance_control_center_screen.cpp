@@ -400,7 +400,7 @@ QWidget *TaxComplianceControlCenterScreen::chip(Words label, std::function<QColo
     chip->setObjectName(QStringLiteral("taxChip"));
     chip->setAlignment(Qt::AlignCenter);
     live_part::add(chip, [chip, label = std::move(label), color = std::move(color)] {
-        chip->setText(form_ui::isolated(label().toUpper()));
+        chip->setText(form_ui::isolated(ZeltoI18n::upper(label())));
         const QColor fill = color();
         live_part::setSheet(chip, QStringLiteral("QLabel#taxChip { background: %1; color: %2; border-radius: 8px; "
                                                  "padding: 3px 7px; font-weight: 900; }")

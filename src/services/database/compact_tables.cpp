@@ -30,10 +30,8 @@ bool inOldForm(SQLite::Database &db, const char *table)
 QString columnsOf(SQLite::Database &db, const char *table)
 {
     QStringList columns;
-    sql::forEach(db, QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {QString::fromLatin1(table)},
-                 [&](const SQLite::Statement &row) {
-                     columns << QLatin1Char('"') + QString::fromUtf8(row.getColumn(0).getText()) + QLatin1Char('"');
-                 });
+    for (const sql::Column &column : sql::columnsOf(db, QString::fromLatin1(table)))
+        columns << QLatin1Char('"') + column.name + QLatin1Char('"');
     return columns.join(QStringLiteral(", "));
 }
 

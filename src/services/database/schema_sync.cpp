@@ -198,10 +198,8 @@ QString guard_support::valueChangedTest(SQLite::Database &db, const QString &tab
 {
     QStringList names = columns;
     if (names.isEmpty()) {
-        sql::forEach(db, QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table},
-                     [&](const SQLite::Statement &statement) {
-                         names << QString::fromUtf8(statement.getColumn(0).getText());
-                     });
+        for (const sql::Column &column : sql::columnsOf(db, table))
+            names << column.name;
     }
     QStringList tests;
     for (const QString &name : names)

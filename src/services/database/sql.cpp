@@ -5,6 +5,8 @@
 #include <SQLiteCpp/Exception.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace sql {
 
 void bind(SQLite::Statement &statement, const Params &params)
@@ -159,20 +161,26 @@ bool tableExists(SQLite::Database &db, const QString &table)
         .isValid();
 }
 
-bool columnExists(SQLite::Database &db, const QString &table, const QString &column)
+QList<Column> columnsOf(SQLite::Database &db, const QString &table)
 {
     // The PRAGMA statement, not its table form: the first use of that on a connection declares a
     // virtual table, which the guard of a file check running aside takes for a write to the
     // schema and holds until the check is through.
     QString quoted = table;
     quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    bool found = false;
+    QList<Column> columns;
     forEach(db, QStringLiteral("PRAGMA table_info(\"%1\")").arg(quoted), {},
             [&](const SQLite::Statement &statement) {
-                if (QString::fromUtf8(statement.getColumn(1).getText()) == column)
-                    found = true;
+                columns.append({QString::fromUtf8(statement.getColumn(1).getText()),
+                                statement.getColumn(3).getInt() != 0});
             });
-    return found;
+    return columns;
+}
+
+bool columnExists(SQLite::Database &db, const QString &table, const QString &column)
+{
+    const QList<Column> columns = columnsOf(db, table);
+    return std::any_of(columns.begin(), columns.end(), [&](const Column &c) { return c.name == column; });
 }
 
 bool triggerExists(SQLite::Database &db, const QString &trigger)

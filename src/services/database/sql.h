@@ -42,6 +42,12 @@ qint64 lastInsertId(SQLite::Database &db);
 
 bool tableExists(SQLite::Database &db, const QString &table);
 bool columnExists(SQLite::Database &db, const QString &table, const QString &column);
+// A table's columns in their order, from the PRAGMA statement.
+struct Column {
+    QString name;
+    bool notNull = false;
+};
+QList<Column> columnsOf(SQLite::Database &db, const QString &table);
 bool triggerExists(SQLite::Database &db, const QString &trigger);
 bool indexExists(SQLite::Database &db, const QString &index);
 

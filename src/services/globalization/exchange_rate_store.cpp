@@ -7,6 +7,7 @@
 #include "services/database/database_service.h"
 #include "services/database/sql.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -75,12 +76,11 @@ void GlobalizationService::saveExchangeRate(const QString &actor, const QString 
         throw ArgumentError(QStringLiteral("Both currencies must be active."));
     const QString createdAt = core::nowIsoUtc();
     // Files from before the column admitted null keep an empty text there, which readers treat alike.
-    const QVariant openEnded = sql::scalar(db, QStringLiteral("SELECT \"notnull\" FROM pragma_table_info("
-                                                              "'global_exchange_rates') WHERE name = 'valid_until'"))
-                                       .toInt()
-            == 1
-        ? QVariant(QString())
-        : QVariant();
+    const QList<sql::Column> columns = sql::columnsOf(db, QStringLiteral("global_exchange_rates"));
+    const bool untilNotNull = std::any_of(columns.begin(), columns.end(), [](const sql::Column &column) {
+        return column.name == QLatin1String("valid_until") && column.notNull;
+    });
+    const QVariant openEnded = untilNotNull ? QVariant(QString()) : QVariant();
     sql::transaction(db, [&] {
         sql::exec(db,
                   QStringLiteral("INSERT INTO global_exchange_rates(base_currency, quote_currency, rate, effective_at, "

@@ -372,3 +372,24 @@ TEST(CatalogueData, WordListKeepsLeadingBlanksAndTurkishDashes)
 }
 
 } // namespace
+
+TEST_F(TranslationTest, CapitalsFollowTheInterfaceLanguage)
+{
+    struct Case
+    {
+        const char *language;
+        const char *text;
+        const char *upper;
+    };
+    const Case cases[] = {
+        {"tr", "Yerleşik", "YERLEŞİK"},
+        {"tr", "ışık", "IŞIK"},
+        {"en", "Built-in", "BUILT-IN"},
+        {"en", "Yerleşik", "YERLEŞIK"},
+        {"ku", "ناوخۆیی", "ناوخۆیی"},
+    };
+    for (const Case &c : cases) {
+        ZeltoI18n::setLanguage(QString::fromUtf8(c.language));
+        EXPECT_EQ(ZeltoI18n::upper(QString::fromUtf8(c.text)), QString::fromUtf8(c.upper)) << c.language << ' ' << c.text;
+    }
+}
