@@ -14,6 +14,7 @@
 #include "widgets/common.h"
 #include "widgets/icon.h"
 #include "widgets/message_bar.h"
+#include "widgets/scroll_column.h"
 
 #include <QClipboard>
 #include <QEvent>
@@ -157,17 +158,7 @@ ProductionReadinessScreen::ProductionReadinessScreen(AppState &state, std::funct
     : QWidget(parent), m_state(state), m_openPage(std::move(openPage))
 {
     setObjectName(QStringLiteral("productionReadinessScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *content = new QWidget(scroll);
-    m_column = new QVBoxLayout(content);
-    m_column->setContentsMargins(18, 18, 18, 24);
-    m_column->setSpacing(14);
-    scroll->setWidget(content);
-    outer->addWidget(scroll);
+    m_column = scrollColumnIn(this, QMargins(18, 18, 18, 24), 14);
     render();
     QPointer<ProductionReadinessScreen> guard(this);
     QMetaObject::invokeMethod(this, [guard] {

@@ -8,6 +8,7 @@
 #include "screens/customers/sheet_kit.h"
 #include "services/database/database_service.h"
 #include "widgets/icon.h"
+#include "widgets/scroll_column.h"
 
 #include <QCheckBox>
 #include <QDebug>
@@ -57,14 +58,8 @@ QString ContractDraftSheet::t(const QString &ku, const QString &ar, const QStrin
 
 void ContractDraftSheet::build()
 {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *content = new QWidget(scroll);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(18, 12, 18, 20);
+    auto *column = scrollColumnIn(this, QMargins(18, 12, 18, 20));
+    QWidget *content = column->parentWidget();
     column->addWidget(handleBar(content), 0, Qt::AlignHCenter);
 
     auto *head = new QHBoxLayout;
@@ -261,8 +256,6 @@ void ContractDraftSheet::build()
     connect(m_save, &QPushButton::clicked, this, &ContractDraftSheet::_save);
     column->addWidget(m_save);
     column->addStretch(1);
-    scroll->setWidget(content);
-    outer->addWidget(scroll);
     rebuildResults();
     rebuildInvoicePart();
     showStandalone();

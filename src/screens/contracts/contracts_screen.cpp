@@ -14,6 +14,7 @@
 #include "widgets/icon.h"
 #include "widgets/page_refresh.h"
 #include "widgets/text.h"
+#include "widgets/scroll_column.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -42,14 +43,8 @@ ContractsScreen::ContractsScreen(AppState &state, std::function<void()> goHome, 
     : QWidget(parent), m_state(state), m_goHome(std::move(goHome)), m_documentLanguage(uiLanguage(state.language()))
 {
     setObjectName(QStringLiteral("contractsScreen"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *page = new QWidget(scroll);
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(16, 16, 16, 100);
+    auto *column = scrollColumnIn(this, QMargins(16, 16, 16, 100));
+    QWidget *page = column->parentWidget();
     auto *top = new QWidget(page);
     m_topHolder = new QVBoxLayout(top);
     m_topHolder->setContentsMargins(0, 0, 0, 0);
@@ -64,8 +59,6 @@ ContractsScreen::ContractsScreen(AppState &state, std::function<void()> goHome, 
     m_listHolder->setContentsMargins(0, 0, 0, 0);
     column->addWidget(list);
     column->addStretch(1);
-    scroll->setWidget(page);
-    outer->addWidget(scroll);
     rebuild();
     m_redraw = new PageRefresh(this, [this] { rebuild(); });
     connect(&m_state, &AppState::changed, this, [this] {

@@ -9,6 +9,7 @@
 #include "widgets/common.h"
 #include "widgets/icon.h"
 #include "widgets/text.h"
+#include "widgets/scroll_column.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -71,17 +72,8 @@ PurchaseLineEditor::PurchaseLineEditor(const QList<Product> &products, const QSt
         m_unitLabel = baseUnit(*m_selected);
     m_unitFactor = line ? line->unitFactor : 1;
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *body = new QWidget(scroll);
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(18, 10, 18, 18);
-    column->setSpacing(9);
-    scroll->setWidget(body);
-    outer->addWidget(scroll);
+    auto *column = scrollColumnIn(this, QMargins(18, 10, 18, 18), 9);
+    QWidget *body = column->parentWidget();
     column->addWidget(sheet_kit::handleBar(body), 0, Qt::AlignHCenter);
     column->addWidget(text(line ? ZELTO_I18N("دەستکاری هێڵی کڕین") : ZELTO_I18N("زیادکردنی کاڵا بۆ کڕین"), body, 1.2, true));
     m_search = field(column, body, "lineSearchField", ZELTO_I18N("گەڕان بە ناو، SKU یان گرووپ"));
