@@ -4,6 +4,7 @@
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
 #include "widgets/text.h"
+#include "widgets/zelto_style.h"
 
 #include <QApplication>
 #include <QFont>
@@ -277,6 +278,7 @@ void setTitleRole(QWidget *label)
 void applyInterfaceLanguage(const QString &language, const QString &themeMode)
 {
     fonts::registerBundledFonts();
+    ZeltoStyle::install();
     const QString code = ZeltoI18n::normalizeLanguage(language);
     ZeltoI18n::setLanguage(code);
     const ZeltoTheme theme = ZeltoTheme::forMode(code, themeMode);

@@ -5,8 +5,9 @@
 
 class QWidget;
 
-// Puts the theme of a language and mode on the application (palette, style sheet, default font),
-// sets the translation engine's language and the layout direction (ku, ar, fa right to left), and
+// Puts the theme of a language and mode on the application (the program's style, palette, style
+// sheet, default font), sets the translation engine's language and the layout direction (ku, ar,
+// fa right to left), and
 // tells every widget that the language changed. The language's faces travel with the application
 // font, not with the style sheet, so a language switch does not restyle every widget.
 void applyInterfaceLanguage(const QString &language, const QString &themeMode);

@@ -30,8 +30,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
-#include <QStyleOptionButton>
-#include <QStylePainter>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -162,54 +160,7 @@ QString walletEntry(const WalletAccount &wallet)
     return format::isolateNumbers(ZeltoStoredWords::walletText(cleanWalletText(wallet.name), wallet.currency));
 }
 
-// Paints a right-to-left push button with its label laid out right to left but drawn by a
-// left-to-right painter, so that the text keeps the alignment the style gives it, next to the icon.
-class IconBesideText : public QObject
-{
-public:
-    explicit IconBesideText(QPushButton *button) : QObject(button) { setObjectName(QStringLiteral("zeltoIconBesideText")); }
-
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        auto *button = qobject_cast<QPushButton *>(watched);
-        if (event->type() != QEvent::Paint || !button || button->layoutDirection() != Qt::RightToLeft || button->icon().isNull()
-            || button->text().isEmpty())
-            return false;
-        QStyleOptionButton option;
-        option.initFrom(button);
-        option.features = QStyleOptionButton::None;
-        if (button->isFlat())
-            option.features |= QStyleOptionButton::Flat;
-        if (button->menu())
-            option.features |= QStyleOptionButton::HasMenu;
-        if (button->autoDefault())
-            option.features |= QStyleOptionButton::AutoDefaultButton;
-        if (button->isDefault())
-            option.features |= QStyleOptionButton::DefaultButton;
-        if (button->isDown())
-            option.state |= QStyle::State_Sunken;
-        if (button->isChecked())
-            option.state |= QStyle::State_On;
-        if (!button->isFlat() && !button->isDown())
-            option.state |= QStyle::State_Raised;
-        // Right-to-left marks keep the words in their order under the left-to-right painter.
-        option.text = QChar(0x200F) + button->text() + QChar(0x200F);
-        option.icon = button->icon();
-        option.iconSize = button->iconSize();
-        QStylePainter painter(button);
-        painter.setLayoutDirection(Qt::LeftToRight);
-        painter.drawControl(QStyle::CE_PushButton, option);
-        return true;
-    }
-};
-
 } // namespace
-
-void keepIconBesideText(QPushButton *button)
-{
-    if (button && !button->findChild<QObject *>(QStringLiteral("zeltoIconBesideText"), Qt::FindDirectChildrenOnly))
-        button->installEventFilter(new IconBesideText(button));
-}
 
 void TapFrame::mouseReleaseEvent(QMouseEvent *event)
 {
@@ -223,8 +174,6 @@ ResponsiveGrid::ResponsiveGrid(QList<QWidget *> tiles, int wideAbove, int wideCo
 {
     m_grid->setContentsMargins(0, 0, 0, 0);
     m_grid->setSpacing(10);
-    for (QWidget *tile : m_tiles)
-        keepIconBesideText(qobject_cast<QPushButton *>(tile));
     place(2);
 }
 
@@ -373,7 +322,6 @@ QPushButton *WalletSheet::addButton(const char *name, const QString &label, cons
     button->setObjectName(QString::fromLatin1(name));
     button->setMinimumHeight(48);
     button->setStyleSheet(buttonStyle(color));
-    keepIconBesideText(button);
     m_body->addWidget(button);
     return button;
 }
@@ -387,8 +335,6 @@ std::pair<QPushButton *, QPushButton *> WalletSheet::addSwitch(const char *name,
     b->setObjectName(QString::fromLatin1(name) + QStringLiteral("Second"));
     a->setCheckable(true);
     b->setCheckable(true);
-    keepIconBesideText(a);
-    keepIconBesideText(b);
     row->addWidget(a);
     row->addWidget(b);
     m_body->addLayout(row);

@@ -30,13 +30,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 };
 
-// Draws the button's icon and text side by side on a right-to-left page as on a left-to-right one.
-// Qt's push button right-aligns its text in the room beside the icon, and a right-to-left painter
-// turns that into left: on a button wider than its label the two end up at opposite ends.
-void keepIconBesideText(QPushButton *button);
-
 // Lays its tiles out in more columns above a width, two at or below it (one where two do not
-// fit). Push-button tiles keep their icon beside their text.
+// fit).
 class ResponsiveGrid : public QWidget
 {
 public:

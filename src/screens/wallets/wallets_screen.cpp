@@ -150,7 +150,6 @@ QPushButton *wideButton(const char *name, const QString &text, const QColor &col
     icons::setButtonIcon(button, icon, Qt::white, 20);
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 14px; padding: 10px; font-weight: 700; }")
                               .arg(fill.name()));
-    wallet_sheets::keepIconBesideText(button);
     return button;
 }
 
