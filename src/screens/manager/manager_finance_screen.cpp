@@ -9,6 +9,7 @@
 #include "core/i18n/stored_word_groups.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
+#include "screens/common/starting_currency.h"
 #include "screens/manager/manager_deals_screen.h"
 #include "services/database/database_service.h"
 #include "widgets/common.h"
@@ -63,6 +64,12 @@ QString categoryLabel(const AppState &state, const QString &category)
 double rateOf(const AppState &state, const QString &currency)
 {
     return format::baseRateForCurrency(currency, state.tomanPerUsd, state.usdRate);
+}
+
+// Each sheet writes its amount at the currency's rate, so it starts in one that has a rate.
+QString startingCurrency(const AppState &state)
+{
+    return starting_currency::forLanguage(state.language(), state.tomanPerUsd, state.usdRate);
 }
 
 QComboBox *choiceBox(const QString &name)
@@ -553,7 +560,7 @@ void ManagerFinanceScreen::_companyTransfer(bool borrow)
     if (m_state.managerWallets.isEmpty() || m_state.wallets.isEmpty())
         return;
     qint64 managerWallet = m_selectedWalletId.value_or(m_state.managerWallets.first().id.value_or(0));
-    QString currency = format::primaryLocalCurrencyForLanguage(m_state.language());
+    QString currency = startingCurrency(m_state);
     if (ManagerLoanSheet::companyWallets(m_state, currency).isEmpty())
         currency = QStringLiteral("USD");
     if (ManagerLoanSheet::companyWallets(m_state, currency).isEmpty())
@@ -590,7 +597,7 @@ void ManagerFinanceScreen::_companyTransfer(bool borrow)
 
 ManagerMovementSheet::ManagerMovementSheet(AppState &state, qint64 walletId, QWidget *anchor)
     : ManagerSheet(anchor, QStringLiteral("managerMovementSheet")), m_state(state),
-      m_currency(format::primaryLocalCurrencyForLanguage(state.language())), m_walletId(walletId)
+      m_currency(startingCurrency(state)), m_walletId(walletId)
 {
     const auto t = [&](const QString &key) {
         return translated(m_state, key);
@@ -648,7 +655,7 @@ QString ManagerMovementSheet::noteText() const { return m_note->toPlainText(); }
 
 CashFundSheet::CashFundSheet(AppState &state, const ManagerWalletAccount &fund, double currentBalance, QWidget *anchor)
     : ManagerSheet(anchor, QStringLiteral("cashFundSheet")), m_state(state), m_current(currentBalance),
-      m_currency(format::primaryLocalCurrencyForLanguage(state.language()))
+      m_currency(startingCurrency(state))
 {
     const auto t = [&](const QString &key) {
         return translated(m_state, key);
@@ -750,7 +757,7 @@ QList<ManagerWalletAccount> ManagerTransferSheet::offered(const AppState &state)
 
 ManagerTransferSheet::ManagerTransferSheet(AppState &state, std::optional<qint64> selected, QWidget *anchor)
     : ManagerSheet(anchor, QStringLiteral("managerTransferSheet")), m_state(state), m_wallets(offered(state)),
-      m_currency(format::primaryLocalCurrencyForLanguage(state.language()))
+      m_currency(startingCurrency(state))
 {
     const auto t = [&](const QString &key) {
         return translated(m_state, key);

@@ -6,6 +6,7 @@
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
 #include "models/party_balances.h"
+#include "screens/common/starting_currency.h"
 #include "screens/reports/report_ui.h"
 #include "services/database/database_service.h"
 #include "screens/reports/professional_report_open.h"
@@ -105,9 +106,8 @@ ReportsScreen::ReportsScreen(AppState &state, QWidget *parent)
     , m_state(state)
 {
     setObjectName(QStringLiteral("ReportsScreen"));
-    m_displayCurrency = format::primaryLocalCurrencyForLanguage(state.language());
-    if (m_displayCurrency == QLatin1String("TOMAN") && state.tomanPerUsd <= 0)
-        m_displayCurrency = QStringLiteral("USD");
+    // Every amount here is converted, so the page starts in a currency that has a rate.
+    m_displayCurrency = starting_currency::forLanguage(state.language(), state.tomanPerUsd, state.usdRate);
     m_wasLoading = state.loading;
 
     m_content = scrollColumnIn(this, {16, 16, 16, 24}, 12);

@@ -8,6 +8,7 @@
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/access/access_kit.h"
+#include "screens/common/starting_currency.h"
 #include "screens/customers/sheet_kit.h"
 #include "screens/suppliers/purchasing_kit.h"
 #include "screens/suppliers/supplier_balances.h"
@@ -94,10 +95,7 @@ SupplierReturnComposer::SupplierReturnComposer(AppState &state, QWidget *anchor)
     : access_kit::BottomSheet(anchor, 980), m_state(state)
 {
     setObjectName(QStringLiteral("supplierReturnComposer"));
-    const QString language = state.language();
-    m_returnCurrency = format::primaryLocalCurrencyForLanguage(language);
-    if (!(format::baseRateForCurrency(m_returnCurrency, state.tomanPerUsd, state.usdRate) > 0))
-        m_returnCurrency = QStringLiteral("USD");
+    m_returnCurrency = starting_currency::forLanguage(state.language(), state.tomanPerUsd, state.usdRate);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

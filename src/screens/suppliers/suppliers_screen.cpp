@@ -8,6 +8,7 @@
 #include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"
 #include "screens/common/document_inputs.h"
+#include "screens/common/starting_currency.h"
 #include "screens/customers/sheet_kit.h"
 #include "screens/purchases/purchases_screen.h"
 #include "screens/suppliers/party_account_statement_screen.h"
@@ -356,9 +357,8 @@ SuppliersScreen::SuppliersScreen(AppState &state, bool debtsOnly, QWidget *paren
 {
     setObjectName(QStringLiteral("suppliersScreen"));
     const QString language = state.language();
-    m_displayCurrency = format::primaryLocalCurrencyForLanguage(language);
-    if (m_displayCurrency == QLatin1String("TOMAN") && !(state.tomanPerUsd > 0))
-        m_displayCurrency = QStringLiteral("USD");
+    // No debt is recorded in a currency without a rate, so the page then starts in dollars.
+    m_displayCurrency = starting_currency::forLanguage(language, state.tomanPerUsd, state.usdRate);
 
     QVBoxLayout *column = scrollColumnIn(this, {16, 16, 16, 24}, 12);
     QWidget *page = column->parentWidget();

@@ -1,4 +1,5 @@
 #include "platform/pdf_presenter.h"
+#include "screens/common/starting_shops.h"
 #include "screens/estimates/conversion_review_sheet.h"
 #include "screens/estimates/estimates_screen.h"
 #include "screens/estimates/quote_editor_sheet.h"
@@ -157,6 +158,35 @@ TEST_F(EstimatesScreenTest, ANewQuotationNeedsANameAndALineThenStoresWhatWasType
     EXPECT_DOUBLE_EQ(stored.total, 8000);
     EXPECT_EQ(db().getEstimateItems(*stored.id).value(0).qty, 2);
     EXPECT_EQ(screen->visibleEstimates().size(), 1);
+}
+
+// A new quotation starts in the language's own currency, at that currency's rate when it has one,
+// also where the selector offers only dinars and dollars.
+TEST_F(EstimatesScreenTest, ANewQuotationStartsInTheLanguagesCurrency)
+{
+    using namespace starting_shops;
+    const struct
+    {
+        Shop shop;
+        QString currency;
+        std::optional<double> rate;
+    } cases[] = {
+        {kurdish, QStringLiteral("IQD"), 1},
+        {english, QStringLiteral("USD"), 1310},
+        {persianWithoutRate, QStringLiteral("TOMAN"), std::nullopt},
+        {persianWithRate, QStringLiteral("TOMAN"), 1310 / kTomanPerUsd},
+        {turkishWithoutRate, QStringLiteral("TRY"), std::nullopt},
+        {turkishWithRate, QStringLiteral("TRY"), kIqdPerLira},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shop.name);
+        Opened opened(state, c.shop);
+        QuoteEditorSheet editor(state, std::nullopt, {}, nullptr);
+        EXPECT_EQ(editor.currency(), c.currency);
+        if (c.rate) {
+            EXPECT_DOUBLE_EQ(editor.estimateRate(), *c.rate);
+        }
+    }
 }
 
 TEST_F(EstimatesScreenTest, LinesAreAddedByBarcodeInTheChosenUnitAndEditedInPlace)

@@ -3,6 +3,7 @@
 #include "screens/manager/manager_finance_screen.h"
 #include "screens/manager/manager_kit.h"
 #include "screens/manager/manager_helpers.h"
+#include "screens/common/starting_shops.h"
 
 #include "core/format/format.h"
 #include "widgets/text.h"
@@ -235,6 +236,75 @@ TEST_F(ManagerCenter, PrivateExpenseInDollarsIsStoredInBaseMoney)
     page->_addTransaction();
     EXPECT_EQ(barText(page.get()), QStringLiteral("Bad state: باڵانسی صندوقی بەڕێوەبەر بەس نییە."));
     EXPECT_EQ(movements().size(), 2);
+}
+
+// The vault's sheets write their amounts at the currency's rate, so each starts in the language's
+// currency while that one has a rate and in dollars otherwise: a private expense typed as it opens
+// is stored, the counted fund proposes its balance and a transfer can be confirmed.
+TEST_F(ManagerCenter, EverySheetStartsInACurrencyItCanWrite)
+{
+    using namespace starting_shops;
+    const qint64 fund = *ManagerFinanceScreen::cashFundWallet(state)->id;
+    income(fund, 2000000);
+    const struct
+    {
+        Shop shop;
+        QString currency;
+    } cases[] = {
+        {kurdish, QStringLiteral("IQD")},
+        {english, QStringLiteral("USD")},
+        {persianWithoutRate, QStringLiteral("USD")},
+        {persianWithRate, QStringLiteral("TOMAN")},
+        {turkishWithoutRate, QStringLiteral("USD")},
+        {turkishWithRate, QStringLiteral("TRY")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shop.name);
+        Opened opened(state, c.shop);
+        auto page = vault();
+        page->selectWallet(fund);
+        const double rate = format::baseRateForCurrency(c.currency, state.tomanPerUsd, state.usdRate);
+        ASSERT_GT(rate, 0);
+
+        QString started;
+        onDialog(QStringLiteral("managerMovementSheet"), [&](QDialog *sheet) {
+            started = static_cast<ManagerMovementSheet *>(sheet)->currency();
+            type(sheet, QStringLiteral("movementAmount"), QStringLiteral("10"));
+            press(sheet, QStringLiteral("movementSave"));
+        });
+        const int before = int(movements().size());
+        page->_addTransaction();
+        EXPECT_EQ(started, c.currency);
+        ASSERT_EQ(movements().size(), before + 1);
+        EXPECT_EQ(movements().first().currency, c.currency);
+        EXPECT_DOUBLE_EQ(movements().first().amount, -10 * rate);
+
+        const double balance = state.managerWalletBalances.value(fund);
+        onDialog(QStringLiteral("cashFundSheet"), [&](QDialog *sheet) {
+            started = static_cast<CashFundSheet *>(sheet)->currency();
+            EXPECT_EQ(child<QLineEdit>(sheet, QStringLiteral("fundAmount"))->text(), format::money(balance / rate));
+            sheet->reject();
+        });
+        page->_setCashFundBalance();
+        EXPECT_EQ(started, c.currency);
+
+        onDialog(QStringLiteral("managerTransferSheet"), [&](QDialog *dialog) {
+            auto *sheet = static_cast<ManagerTransferSheet *>(dialog);
+            started = sheet->currency();
+            type(sheet, QStringLiteral("transferAmount"), QStringLiteral("1"));
+            EXPECT_TRUE(sheet->confirmButton()->isEnabled());
+            sheet->reject();
+        });
+        page->_managerWalletTransfer();
+        EXPECT_EQ(started, c.currency);
+
+        onDialog(QStringLiteral("managerLoanSheet"), [&](QDialog *sheet) {
+            started = static_cast<ManagerLoanSheet *>(sheet)->currency();
+            sheet->reject();
+        });
+        page->_companyTransfer(true);
+        EXPECT_EQ(started, c.currency);
+    }
 }
 
 TEST_F(ManagerCenter, CountingTheCashFundPostsOnlyTheDifference)

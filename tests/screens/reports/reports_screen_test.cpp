@@ -1,9 +1,11 @@
 #include "report_screen_fixture.h"
 
+#include "screens/common/starting_shops.h"
 #include "screens/reports/operations_screen.h"
 #include "screens/reports/reports_screen.h"
 #include "screens/reports/report_period_sheet.h"
 
+#include "core/format/bidi.h"
 #include "core/format/format.h"
 #include "platform/pdf_presenter.h"
 #include "support/screen_checks.h"
@@ -57,6 +59,36 @@ TEST_F(ReportsPage, FiguresFollowTheLedgerAndTheInvoicesHeld)
     EXPECT_EQ(labelText(&screen, "commandState"), QStringLiteral("دۆخی باش"));
     EXPECT_EQ(labelText(&screen, "heroProfit"),
               format::localizedSingleMoney(f.netProfit, screen.currencyView(), state.usdRate, state.tomanPerUsd));
+}
+
+// Every amount of the page is converted into its currency, so a new page starts in the language's
+// currency only while that one has a rate, and in dollars otherwise.
+TEST_F(ReportsPage, ThePageStartsInACurrencyWhoseFiguresCanBeShown)
+{
+    using namespace starting_shops;
+    sell(3, 30000);
+    const struct
+    {
+        Shop shop;
+        QString currency;
+    } cases[] = {
+        {kurdish, QStringLiteral("IQD")},
+        {english, QStringLiteral("USD")},
+        {persianWithoutRate, QStringLiteral("USD")},
+        {persianWithRate, QStringLiteral("TOMAN")},
+        {turkishWithoutRate, QStringLiteral("USD")},
+        {turkishWithRate, QStringLiteral("TRY")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shop.name);
+        Opened opened(state, c.shop);
+        ReportsScreen screen(state);
+        show(screen);
+        ASSERT_TRUE(waitLoaded(screen));
+        EXPECT_EQ(screen.currencyView(), c.currency);
+        const QString profit = format::withoutIsolates(labelText(&screen, "heroProfit"));
+        EXPECT_FALSE(profit.contains(QStringLiteral("—"))) << profit.toStdString();
+    }
 }
 
 TEST_F(ReportsPage, AVoidReloadsTheLedgerFiguresThoughNoListLengthChanges)

@@ -1,6 +1,7 @@
 #include "core/format/bidi.h"
 #include "core/format/format.h"
 #include "core/format/global_money_runtime.h"
+#include "screens/common/starting_shops.h"
 #include "screens/purchases/purchasing_fixture.h"
 #include "screens/suppliers/party_account_statement_screen.h"
 #include "screens/suppliers/supplier_balances.h"
@@ -488,6 +489,36 @@ TEST_F(SupplierPagesTest, AReturnOfAForeignPurchaseShowsBaseMoneyAtThePurchaseRa
     ASSERT_TRUE(value);
     EXPECT_EQ(value->text(), format::localizedDualMoney(60 * 1310, state.usdRate, state.language(), state.tomanPerUsd,
                                                         QStringLiteral("\n")));
+}
+
+// A new return and the directory start in the language's currency, or in dollars while that one
+// has no rate: a return is stored at its currency's rate, and no debt is kept in a currency
+// without one, so a Turkish shop without a lira rate would see every supplier clear in lira.
+TEST_F(SupplierPagesTest, TheReturnAndTheDirectoryStartInACurrencyWithARate)
+{
+    using namespace starting_shops;
+    const struct
+    {
+        Shop shop;
+        QString currency;
+    } cases[] = {
+        {kurdish, QStringLiteral("IQD")},
+        {english, QStringLiteral("USD")},
+        {persianWithoutRate, QStringLiteral("USD")},
+        {persianWithRate, QStringLiteral("TOMAN")},
+        {turkishWithoutRate, QStringLiteral("USD")},
+        {turkishWithRate, QStringLiteral("TRY")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shop.name);
+        Opened opened(state, c.shop);
+        SupplierReturnComposer composer(state, nullptr);
+        EXPECT_EQ(composer.returnCurrency(), c.currency);
+        for (const bool debtsOnly : {false, true}) {
+            SuppliersScreen directory(state, debtsOnly);
+            EXPECT_EQ(directory._currencyView(), c.currency);
+        }
+    }
 }
 
 TEST_F(SupplierPagesTest, TheCustomerStatementLeavesOutCollectionsOfAVoidedInvoice)
