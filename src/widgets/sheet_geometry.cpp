@@ -86,12 +86,21 @@ int wantedHeight(const QWidget *widget, int width)
 }
 
 // The height the content asks for: once it scrolls inside the sheet, the height of what scrolls.
+// A sheet that scrolls its own column asks for the whole column too, not for the few lines a
+// scroll area hints at, so that it opens as tall as the room allows.
 int contentHeight(const QDialog *dialog, int width)
 {
     const auto *area = dialog->findChild<QScrollArea *>(QStringLiteral("sheetScrollArea"), Qt::FindDirectChildrenOnly);
     if (area && area->widget())
         return wantedHeight(area->widget(), width);
-    return wantedHeight(dialog, width);
+    int height = wantedHeight(dialog, width);
+    for (const QScrollArea *own : dialog->findChildren<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!own->widget() || !own->widgetResizable() || own->isHidden())
+            continue;
+        const int scrolled = wantedHeight(own->widget(), width) + 2 * own->frameWidth();
+        height += std::max(0, scrolled - own->sizeHint().height());
+    }
+    return height;
 }
 
 // Moves the dialog's layout into a scroll area that fills the dialog.

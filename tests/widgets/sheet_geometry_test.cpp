@@ -140,3 +140,48 @@ TEST(SheetGeometry, ADialogPlacedWhenShownOpensWholeWithoutTheApplicationFilter)
         << dialog.frameGeometry().y() << " " << dialog.frameGeometry().height();
     EXPECT_LE(std::abs(dialog.frameGeometry().center().x() - window.frameGeometry().center().x()), 1);
 }
+
+// A sheet that scrolls its own column (as the product editor does) opens as tall as its column or
+// the room, not at the few lines a scroll area hints at.
+TEST(SheetGeometry, ASheetScrollingItsOwnColumnTakesTheRoomItsColumnNeeds)
+{
+    const QRect screen = available();
+    QWidget window;
+    window.setGeometry(screen);
+    window.show();
+    QApplication::processEvents();
+    struct Case
+    {
+        const char *what;
+        int columnHeight;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"column shorter than the screen", screen.height() * 3 / 4, true},
+        {"column taller than the screen", screen.height() * 2, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        access_kit::BottomSheet sheet(&window, 560);
+        auto *outer = new QVBoxLayout(&sheet);
+        outer->setContentsMargins(0, 0, 0, 0);
+        auto *scroll = new QScrollArea(&sheet);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        outer->addWidget(scroll);
+        auto *column = new QWidget;
+        auto *rows = new QVBoxLayout(column);
+        auto *filler = new QWidget;
+        filler->setMinimumHeight(c.columnHeight);
+        rows->addWidget(filler);
+        scroll->setWidget(column);
+        sheet.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(screen.contains(sheet.frameGeometry()));
+        if (c.whole)
+            EXPECT_GE(scroll->viewport()->height(), c.columnHeight);
+        else
+            EXPECT_GE(sheet.frameGeometry().height(), screen.height() * 9 / 10);
+        sheet.hide();
+    }
+}

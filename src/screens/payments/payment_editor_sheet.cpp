@@ -221,7 +221,7 @@ void PaymentEditorSheet::build()
     column->addWidget(m_wallet);
     m_walletNote = new Text(std::function<QString()>([this] { return tr_(QStringLiteral("تەنها صندوقی")) + QLatin1Char(' ') + m_model.currency(); }),
                             content);
-    m_walletNote->setStyleSheet(QStringLiteral("color: %1;").arg(kGrey.name()));
+    access_kit::setInk(m_walletNote, kGrey, access_kit::inkMinimum(m_walletNote->font().pointSizeF()));
     column->addWidget(m_walletNote);
 
     m_reference = lineField(column, content, "paymentReferenceField", ZELTO_I18N("ژمارەی گەڕانەوە / Reference (ئارەزوومەندانە)"));
