@@ -227,12 +227,6 @@ double statementValue(const QMap<QString, double> &statements, const QString &ke
     return statements.value(key, 0.0);
 }
 
-QString initialDisplayCurrency(const QString &language, double tomanPerUsd)
-{
-    const QString local = format::primaryLocalCurrencyForLanguage(language);
-    return local == QLatin1String("TOMAN") && !(tomanPerUsd > 0) ? QStringLiteral("USD") : local;
-}
-
 QString currencyView(const QString &displayCurrency, const QString &language, double tomanPerUsd, double usdRate)
 {
     if (format::commercialCurrenciesForLanguage(language).contains(displayCurrency))

@@ -72,8 +72,6 @@ double statementValue(const QMap<QString, double> &statements, const QString &ke
 
 // ---- Display currency ----
 
-// The language's local currency; "USD" instead of "TOMAN" while there is no toman rate.
-QString initialDisplayCurrency(const QString &language, double tomanPerUsd);
 // The chosen currency while the language offers it; else the local currency when it has a rate;
 // else "USD".
 QString currencyView(const QString &displayCurrency, const QString &language, double tomanPerUsd, double usdRate);

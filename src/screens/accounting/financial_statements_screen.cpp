@@ -1,6 +1,7 @@
 #include "screens/accounting/financial_statements_screen.h"
 #include "core/i18n/service_messages.h"
 #include "screens/accounting/subsidiary_ledger_screen.h"
+#include "screens/common/starting_currency.h"
 #include "screens/reports/professional_report_open.h"
 
 #include "state/app_state.h"
@@ -56,7 +57,7 @@ FinancialStatementsScreen::FinancialStatementsScreen(AppState &state, QWidget *p
     : QWidget(parent), m_state(state)
 {
     setObjectName(QStringLiteral("financialStatementsScreen"));
-    m_displayCurrency = accounting_view::initialDisplayCurrency(m_state.language(), m_state.tomanPerUsd);
+    m_displayCurrency = starting_currency::forLanguage(m_state.language(), m_state.tomanPerUsd, m_state.usdRate);
 
     m_searchField = new QLineEdit(this);
     m_searchField->setObjectName(QStringLiteral("journalSearchField"));

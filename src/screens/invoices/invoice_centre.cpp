@@ -177,14 +177,6 @@ QList<int> InvoiceListIndex::shownRows(InvoiceFilter filter, const QString &type
     return shown;
 }
 
-QString initialDisplayCurrency(const QString &language, double tomanPerUsd)
-{
-    const QString code = format::primaryLocalCurrencyForLanguage(language);
-    if (code == QLatin1String("TOMAN") && !(tomanPerUsd > 0))
-        return QStringLiteral("USD");
-    return code;
-}
-
 QString currencyView(const QString &language, const QString &displayCurrency, double tomanPerUsd, double usdRate)
 {
     if (format::commercialCurrenciesForLanguage(language).contains(displayCurrency))

@@ -153,7 +153,6 @@ private:
 };
 
 // ---- Display currency of the summary ----
-QString initialDisplayCurrency(const QString &language, double tomanPerUsd);
 QString currencyView(const QString &language, const QString &displayCurrency, double tomanPerUsd, double usdRate);
 // False for TOMAN while no toman rate is set.
 bool canChooseDisplayCurrency(const QString &code, double tomanPerUsd);

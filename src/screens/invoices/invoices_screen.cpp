@@ -1,5 +1,6 @@
 #include "screens/invoices/invoices_screen.h"
 
+#include "screens/common/starting_currency.h"
 #include "state/app_state.h"
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
@@ -95,7 +96,7 @@ InvoicesScreen::InvoicesScreen(AppState &state, std::optional<qint64> invoiceId,
     , m_state(state)
 {
     setObjectName(QStringLiteral("invoicesScreen"));
-    m_displayCurrency = initialDisplayCurrency(m_state.language(), m_state.tomanPerUsd);
+    m_displayCurrency = starting_currency::forLanguage(m_state.language(), m_state.tomanPerUsd, m_state.usdRate);
     build();
     m_redraw = new PageRefresh(this, [this] { refresh(); });
     connect(&m_state, &AppState::changed, this, [this] {

@@ -143,14 +143,6 @@ Figures figures(const QList<Product> &products)
     return result;
 }
 
-QString initialDisplayCurrency(const QString &language, double tomanPerUsd)
-{
-    const QString local = format::primaryLocalCurrencyForLanguage(language);
-    if (local == QLatin1String("TOMAN") && !(tomanPerUsd > 0))
-        return QStringLiteral("USD");
-    return local;
-}
-
 QString currencyView(const QString &displayCurrency, const QString &language, double tomanPerUsd, double usdRate)
 {
     if (format::commercialCurrenciesForLanguage(language).contains(displayCurrency))

@@ -67,8 +67,6 @@ struct Figures
 // Over every product, whatever the filter.
 Figures figures(const QList<Product> &products);
 
-// The currency the page opens with.
-QString initialDisplayCurrency(const QString &language, double tomanPerUsd);
 // The currency amounts are shown in: the chosen one while the language offers it, else the local
 // currency when it has a rate, else USD.
 QString currencyView(const QString &displayCurrency, const QString &language, double tomanPerUsd, double usdRate);

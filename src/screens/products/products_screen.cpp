@@ -1,5 +1,6 @@
 #include "screens/products/products_screen.h"
 #include "core/i18n/stored_words.h"
+#include "screens/common/starting_currency.h"
 #include "screens/reports/professional_report_open.h"
 
 #include "state/app_state.h"
@@ -67,7 +68,7 @@ const SortEntry kSortEntries[] = {
 ProductsScreen::ProductsScreen(AppState &state, QWidget *parent) : QWidget(parent), m_state(state)
 {
     setObjectName(QStringLiteral("productsScreen"));
-    m_displayCurrency = initialDisplayCurrency(m_state.language(), m_state.tomanPerUsd);
+    m_displayCurrency = starting_currency::forLanguage(m_state.language(), m_state.tomanPerUsd, m_state.usdRate);
     buildStaticParts();
     _refreshCatalogue();
     m_redraw = new PageRefresh(this, [this] { _refreshCatalogue(); });

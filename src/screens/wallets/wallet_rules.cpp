@@ -105,12 +105,6 @@ QStringList walletCurrencies(const QString &language, const QString &countryCode
     return codes;
 }
 
-QString initialDisplayCurrency(const QString &language, double tomanPerUsd, double usdRate)
-{
-    const QString local = format::primaryLocalCurrencyForLanguage(language);
-    return format::baseRateForCurrency(local, tomanPerUsd, usdRate) > 0 ? local : QStringLiteral("USD");
-}
-
 QString currencyView(const QString &displayCurrency, const QString &language, const QString &countryCode,
                      const QList<WalletAccount> &wallets)
 {

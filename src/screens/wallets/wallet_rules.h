@@ -35,8 +35,6 @@ QString cleanWalletText(const QString &text);
 
 // The currencies the page offers: local currency first, then USD, then the rest by code.
 QStringList walletCurrencies(const QString &language, const QString &countryCode, const QList<WalletAccount> &wallets);
-// The display currency the page opens with.
-QString initialDisplayCurrency(const QString &language, double tomanPerUsd, double usdRate);
 // The currency the page shows: the chosen one while a wallet has it or it is offered.
 QString currencyView(const QString &displayCurrency, const QString &language, const QString &countryCode,
                      const QList<WalletAccount> &wallets);

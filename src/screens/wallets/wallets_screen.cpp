@@ -1,5 +1,6 @@
 #include "screens/wallets/wallets_screen.h"
 #include "core/i18n/service_messages.h"
+#include "screens/common/starting_currency.h"
 #include "screens/reports/professional_report_open.h"
 
 #include "state/app_state.h"
@@ -172,7 +173,7 @@ WalletsScreen::WalletsScreen(AppState &state, std::function<void()> goHome, QWid
     : QWidget(parent), m_state(state), m_goHome(std::move(goHome))
 {
     setObjectName(QStringLiteral("walletsScreen"));
-    m_displayCurrency = initialDisplayCurrency(m_state.language(), m_state.tomanPerUsd, m_state.usdRate);
+    m_displayCurrency = starting_currency::forLanguage(m_state.language(), m_state.tomanPerUsd, m_state.usdRate);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_scroll = new QScrollArea(this);

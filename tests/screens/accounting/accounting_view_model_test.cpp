@@ -188,11 +188,8 @@ TEST(AccountingActor, OwnerNameTrimmedElseManager)
     EXPECT_EQ(av::accountingActor(QStringLiteral("  Aram Ali ")), QStringLiteral("Aram Ali"));
 }
 
-TEST(AccountingDisplayCurrency, TomanWithoutRateFallsBackToDollars)
+TEST(AccountingDisplayCurrency, AChoiceTheLanguageDoesNotOfferFallsBack)
 {
-    EXPECT_EQ(av::initialDisplayCurrency(QStringLiteral("fa"), 0), QStringLiteral("USD"));
-    EXPECT_EQ(av::initialDisplayCurrency(QStringLiteral("fa"), 60000), QStringLiteral("TOMAN"));
-    EXPECT_EQ(av::initialDisplayCurrency(QStringLiteral("ku"), 0), QStringLiteral("IQD"));
     EXPECT_EQ(av::currencyView(QStringLiteral("USD"), QStringLiteral("ku"), 0, 1310), QStringLiteral("USD"));
     // A choice the language does not offer shows the local currency when it has a rate, else dollars.
     EXPECT_EQ(av::currencyView(QStringLiteral("TRY"), QStringLiteral("ku"), 0, 1310), QStringLiteral("IQD"));

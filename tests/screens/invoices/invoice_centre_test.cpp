@@ -203,8 +203,6 @@ TEST(InvoiceListIndexTest, SummaryCountsVoidedInvoicesOnlyInTheCount)
 
 TEST(InvoiceCurrencyViewTest, TomanNeedsARate)
 {
-    EXPECT_EQ(initialDisplayCurrency(QStringLiteral("fa"), 0), QStringLiteral("USD"));
-    EXPECT_EQ(initialDisplayCurrency(QStringLiteral("ku"), 0), QStringLiteral("IQD"));
     EXPECT_FALSE(canChooseDisplayCurrency(QStringLiteral("TOMAN"), 0));
     EXPECT_TRUE(canChooseDisplayCurrency(QStringLiteral("TOMAN"), 60000));
     EXPECT_TRUE(canChooseDisplayCurrency(QStringLiteral("USD"), 0));

@@ -187,9 +187,6 @@ TEST(CatalogueLayout, ColumnsFollowTheWidthSteps)
 
 TEST(CatalogueCurrency, AnOfferedChoiceStaysAndOthersFallBack)
 {
-    EXPECT_EQ(initialDisplayCurrency(QStringLiteral("ku"), 0), QStringLiteral("IQD"));
-    EXPECT_EQ(initialDisplayCurrency(QStringLiteral("fa"), 0), QStringLiteral("USD"));
-    EXPECT_EQ(initialDisplayCurrency(QStringLiteral("fa"), 60000), QStringLiteral("TOMAN"));
     EXPECT_EQ(currencyView(QStringLiteral("USD"), QStringLiteral("ku"), 0, 1310), QStringLiteral("USD"));
     // TOMAN is not offered in Kurdish: the local currency takes over.
     EXPECT_EQ(currencyView(QStringLiteral("TOMAN"), QStringLiteral("ku"), 0, 1310), QStringLiteral("IQD"));

@@ -87,8 +87,6 @@ TEST(WalletViewCurrency, KeptWhileHeldOrOffered)
     const QList<WalletAccount> wallets{wallet(1, QStringLiteral("EUR"))};
     EXPECT_EQ(currencyView(QStringLiteral(" eur "), QStringLiteral("ku"), QStringLiteral("IQ"), wallets), QStringLiteral("EUR"));
     EXPECT_EQ(currencyView(QStringLiteral("GBP"), QStringLiteral("ku"), QStringLiteral("IQ"), wallets), QStringLiteral("IQD"));
-    EXPECT_EQ(initialDisplayCurrency(QStringLiteral("fa"), 0, 1310), QStringLiteral("USD"));
-    EXPECT_EQ(initialDisplayCurrency(QStringLiteral("ku"), 0, 1310), QStringLiteral("IQD"));
 }
 
 TEST(WalletDashboard, TransfersAreKeptApartFromInAndOut)
