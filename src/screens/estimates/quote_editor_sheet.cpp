@@ -8,6 +8,7 @@
 #include "core/i18n/service_messages.h"
 #include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"
+#include "screens/common/starting_currency.h"
 #include "screens/customers/quick_customer_sheet.h"
 #include "screens/customers/sheet_kit.h"
 #include "screens/estimates/quote_line_editor.h"
@@ -123,7 +124,8 @@ QuoteEditorSheet::QuoteEditorSheet(AppState &state, const std::optional<Estimate
     const QDateTime now = core::Clock::now();
     m_validUntil = now.addSecs(604800);
     if (!estimate) {
-        m_currency = format::primaryLocalCurrencyForLanguage(state.language());
+        // A quotation cannot be priced in a currency without a rate: it would be stored at rate 0.
+        m_currency = starting_currency::forLanguage(state.language(), state.tomanPerUsd, state.usdRate);
         m_rate = format::baseRateForCurrency(m_currency, state.tomanPerUsd, state.usdRate);
     } else {
         m_currency = format::normalizeCurrency(estimate->currency);

@@ -6,6 +6,7 @@
 #include "core/i18n/service_messages.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
+#include "screens/common/starting_currency.h"
 #include "services/database/database_service.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
@@ -786,7 +787,7 @@ public:
         };
         const QStringList currencies = format::commercialCurrenciesForLanguage(state.language());
         const QString dealCurrency = format::normalizeCurrency(deal.currency);
-        currency = currencies.contains(dealCurrency) ? dealCurrency : format::primaryLocalCurrencyForLanguage(state.language());
+        currency = currencies.contains(dealCurrency) ? dealCurrency : starting_currency::forLanguage(state.language(), state.tomanPerUsd, state.usdRate);
         const bool cash = type != QLatin1String("work");
         if (cash && !wallets.isEmpty())
             walletId = *wallets.first().id;
@@ -918,7 +919,7 @@ public:
         walletId = entry.managerWalletId;
         const QStringList currencies = format::commercialCurrenciesForLanguage(state.language());
         const QString stored = format::normalizeCurrency(entry.currency);
-        currency = currencies.contains(stored) ? stored : format::primaryLocalCurrencyForLanguage(state.language());
+        currency = currencies.contains(stored) ? stored : starting_currency::forLanguage(state.language(), state.tomanPerUsd, state.usdRate);
         addTitle(kEdit, kGold, t(ZELTO_I18N("دەستکاری هاتوو / دەرچوو")),
                  t(ZELTO_I18N("جۆر، دراو، بڕ، صندوق، ناونیشان و تێبینی دەستکاری بکە؛ mirror ـی صندوق بە نرخی ئێستای دراو نوێ دەکرێتەوە.")));
         walletBox = choiceBox(QStringLiteral("editWallet"));
@@ -1137,7 +1138,7 @@ public:
             return translated(state, key);
         };
         counterparty = *choices.first().id;
-        currency = format::primaryLocalCurrencyForLanguage(state.language());
+        currency = starting_currency::forLanguage(state.language(), state.tomanPerUsd, state.usdRate);
         addTitle(icons::glyph::briefcase, kGold,
                  t(ZELTO_I18N("کردنەوەی کاری / پڕۆژەی تایبەت")),
                  t(ZELTO_I18N("ڕێککەوتن، کرێی بەڕێوەبەر و سنووری کار لە یەک شوێندا دیاری بکە.")));
@@ -1198,7 +1199,7 @@ public:
         due = deal.dueDate;
         const QStringList currencies = format::commercialCurrenciesForLanguage(state.language());
         const QString stored = format::normalizeCurrency(deal.currency);
-        currency = currencies.contains(stored) ? stored : format::primaryLocalCurrencyForLanguage(state.language());
+        currency = currencies.contains(stored) ? stored : starting_currency::forLanguage(state.language(), state.tomanPerUsd, state.usdRate);
         addTitle(kEdit, kGold, t(ZELTO_I18N("دەستکاری تەواوی پڕۆژە")),
                  t(ZELTO_I18N("لایەنی بەرامبەر، ناونیشان، بەها، کرێی بەڕێوەبەر، دۆخ و بەروارەکان دەستکاری بکە.")));
         body()->addWidget(label(t(ZELTO_I18N("لایەنی بەرامبەر")), 0.9, true));

@@ -169,13 +169,14 @@ TEST_F(EstimatesScreenTest, ANewQuotationStartsInTheLanguagesCurrency)
     {
         Shop shop;
         QString currency;
-        std::optional<double> rate;
+        double rate;
     } cases[] = {
         {kurdish, QStringLiteral("IQD"), 1},
         {english, QStringLiteral("USD"), 1310},
-        {persianWithoutRate, QStringLiteral("TOMAN"), std::nullopt},
+        // Without its own rate a quotation would be stored at rate 0: it starts in dollars.
+        {persianWithoutRate, QStringLiteral("USD"), 1310},
         {persianWithRate, QStringLiteral("TOMAN"), 1310 / kTomanPerUsd},
-        {turkishWithoutRate, QStringLiteral("TRY"), std::nullopt},
+        {turkishWithoutRate, QStringLiteral("USD"), 1310},
         {turkishWithRate, QStringLiteral("TRY"), kIqdPerLira},
     };
     for (const auto &c : cases) {
@@ -183,9 +184,7 @@ TEST_F(EstimatesScreenTest, ANewQuotationStartsInTheLanguagesCurrency)
         Opened opened(state, c.shop);
         QuoteEditorSheet editor(state, std::nullopt, {}, nullptr);
         EXPECT_EQ(editor.currency(), c.currency);
-        if (c.rate) {
-            EXPECT_DOUBLE_EQ(editor.estimateRate(), *c.rate);
-        }
+        EXPECT_DOUBLE_EQ(editor.estimateRate(), c.rate);
     }
 }
 
