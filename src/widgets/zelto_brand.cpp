@@ -157,8 +157,8 @@ void ZeltoBrandLogo::rebuild()
         return;
     auto *column = new QVBoxLayout;
     column->setSpacing(2);
-    const QString upper = ZeltoI18n::upper(m_name);
-    m_wordmarkName = new Text(std::function<QString()>([upper] { return upper; }), this);
+    // Capitals follow the language (Turkish keeps the dot of i), so they are taken anew on a switch.
+    m_wordmarkName = new Text(std::function<QString()>([this] { return ZeltoI18n::upper(m_name); }), this);
     m_wordmarkName->setElided(true);
     QFont f = m_wordmarkName->font();
     f.setBold(true);

@@ -189,6 +189,23 @@ TEST(BrandLogoElement, DecodeSizesNamesAndFallbacks)
     EXPECT_EQ(noComma.accessibleName(), QStringLiteral("Shop"));
 }
 
+// The shop's name in capitals follows the language: Turkish keeps the dot of i, the others do not.
+TEST(BrandLogoElement, TheNameInCapitalsFollowsALiveLanguageSwitch)
+{
+    ZeltoI18n::setLanguage(QStringLiteral("tr"));
+    ZeltoBrandLogo brand(38, true, {}, QStringLiteral("Yildiz Market"));
+    const auto shown = [&brand] {
+        for (const QLabel *label : brand.findChildren<QLabel *>())
+            if (label->text().contains(QStringLiteral("MARKET")))
+                return label->text();
+        return QString();
+    };
+    EXPECT_EQ(shown(), QStringLiteral("Y\u0130LD\u0130Z MARKET"));
+    ZeltoI18n::setLanguage(QStringLiteral("ku"));
+    announceLanguageChange();
+    EXPECT_EQ(shown(), QStringLiteral("YILDIZ MARKET"));
+}
+
 TEST(SafeDataUriImageElement, DecodesOnlyWhenTheDataOrLimitChanges)
 {
     const QString first = pngUri(8, 8);

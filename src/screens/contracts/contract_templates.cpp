@@ -2,6 +2,7 @@
 
 #include "core/format/format.h"
 #include "core/number_text.h"
+#include "screens/common/starting_currency.h"
 
 #include <QHash>
 
@@ -589,9 +590,7 @@ QString valueText(const Draft &draft, const Money &money)
 {
     if (!draft.linkedInvoice)
         return QStringLiteral("—");
-    QString currency = format::primaryLocalCurrencyForLanguage(money.appLanguage);
-    if (currency == QLatin1String("TOMAN") && money.tomanPerUsd <= 0)
-        currency = QStringLiteral("USD");
+    const QString currency = starting_currency::forLanguage(money.appLanguage, money.tomanPerUsd, money.usdRate);
     return format::localizedSingleMoney(draft.linkedInvoice->total, currency, money.usdRate, money.tomanPerUsd);
 }
 

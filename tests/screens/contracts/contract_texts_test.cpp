@@ -143,6 +143,11 @@ TEST(ContractTexts, ALinkedInvoiceBringsItsBlockItemsAndValue)
     EXPECT_EQ(lines[9], QStringLiteral("Customer: Shvan"));
     EXPECT_EQ(lines[12], QStringLiteral("The seller has sold and delivered: Phone (2.0)، Cover (1.5)"));
     EXPECT_TRUE(format::withoutIsolates(lines[14]).startsWith(QStringLiteral("Total contract value: 100"))) << lines[14].toStdString();
+    // A Turkish shop without a lira rate reads the value in dollars, not as "— TRY".
+    const QString turkish = format::withoutIsolates(
+        templateText(draft, Language::tr, Language::tr, {QStringLiteral("tr"), 1310, 0}).split(QLatin1Char('\n'))[14]);
+    EXPECT_FALSE(turkish.contains(QStringLiteral("—"))) << turkish.toStdString();
+    EXPECT_TRUE(turkish.contains(QStringLiteral("100"))) << turkish.toStdString();
     draft.includeItems = false;
     EXPECT_EQ(templateText(draft, Language::en, Language::en, {}).split(QLatin1Char('\n'))[12],
               QStringLiteral("The seller has sold and delivered: [Product / service]"));
