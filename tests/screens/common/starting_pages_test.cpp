@@ -23,18 +23,6 @@ TEST_F(StartingPages, PagesOfConvertedAmountsOpenInACurrencyWithARate)
     using namespace starting_shops;
     const struct
     {
-        Shop shop;
-        QString currency;
-    } cases[] = {
-        {kurdish, QStringLiteral("IQD")},
-        {english, QStringLiteral("USD")},
-        {persianWithoutRate, QStringLiteral("USD")},
-        {persianWithRate, QStringLiteral("TOMAN")},
-        {turkishWithoutRate, QStringLiteral("USD")},
-        {turkishWithRate, QStringLiteral("TRY")},
-    };
-    const struct
-    {
         const char *page;
         std::function<QString(AppState &)> opened;
     } pages[] = {
@@ -43,7 +31,7 @@ TEST_F(StartingPages, PagesOfConvertedAmountsOpenInACurrencyWithARate)
         {"wallets", [](AppState &s) { return WalletsScreen(s, [] {})._currencyView(); }},
         {"financial statements", [](AppState &s) { return FinancialStatementsScreen(s).currencyView(); }},
     };
-    for (const auto &c : cases) {
+    for (const Start &c : starts) {
         SCOPED_TRACE(c.shop.name);
         Opened opened(state, c.shop);
         for (const auto &page : pages) {

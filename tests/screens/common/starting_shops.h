@@ -29,6 +29,23 @@ inline const Shop persianWithRate{"fa with a toman rate", QStringLiteral("fa"), 
 inline const Shop turkishWithoutRate{"tr without a lira rate", QStringLiteral("tr"), false};
 inline const Shop turkishWithRate{"tr with a lira rate", QStringLiteral("tr"), true};
 
+// A shop and the currency a new page or sheet of converted amounts starts in there: the language's
+// own while it has a rate, dollars otherwise.
+struct Start
+{
+    Shop shop;
+    QString currency;
+};
+
+inline const Start starts[] = {
+    {kurdish, QStringLiteral("IQD")},
+    {english, QStringLiteral("USD")},
+    {persianWithoutRate, QStringLiteral("USD")},
+    {persianWithRate, QStringLiteral("TOMAN")},
+    {turkishWithoutRate, QStringLiteral("USD")},
+    {turkishWithRate, QStringLiteral("TRY")},
+};
+
 constexpr double kTomanPerUsd = 65500; // 1 toman = 0.02 IQD at 1310 IQD per dollar
 constexpr double kIqdPerLira = 40;
 

@@ -246,19 +246,7 @@ TEST_F(ManagerCenter, EverySheetStartsInACurrencyItCanWrite)
     using namespace starting_shops;
     const qint64 fund = *ManagerFinanceScreen::cashFundWallet(state)->id;
     income(fund, 2000000);
-    const struct
-    {
-        Shop shop;
-        QString currency;
-    } cases[] = {
-        {kurdish, QStringLiteral("IQD")},
-        {english, QStringLiteral("USD")},
-        {persianWithoutRate, QStringLiteral("USD")},
-        {persianWithRate, QStringLiteral("TOMAN")},
-        {turkishWithoutRate, QStringLiteral("USD")},
-        {turkishWithRate, QStringLiteral("TRY")},
-    };
-    for (const auto &c : cases) {
+    for (const Start &c : starts) {
         SCOPED_TRACE(c.shop.name);
         Opened opened(state, c.shop);
         auto page = vault();

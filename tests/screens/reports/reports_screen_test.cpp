@@ -67,19 +67,7 @@ TEST_F(ReportsPage, ThePageStartsInACurrencyWhoseFiguresCanBeShown)
 {
     using namespace starting_shops;
     sell(3, 30000);
-    const struct
-    {
-        Shop shop;
-        QString currency;
-    } cases[] = {
-        {kurdish, QStringLiteral("IQD")},
-        {english, QStringLiteral("USD")},
-        {persianWithoutRate, QStringLiteral("USD")},
-        {persianWithRate, QStringLiteral("TOMAN")},
-        {turkishWithoutRate, QStringLiteral("USD")},
-        {turkishWithRate, QStringLiteral("TRY")},
-    };
-    for (const auto &c : cases) {
+    for (const Start &c : starts) {
         SCOPED_TRACE(c.shop.name);
         Opened opened(state, c.shop);
         ReportsScreen screen(state);

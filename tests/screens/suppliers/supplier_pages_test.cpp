@@ -497,19 +497,7 @@ TEST_F(SupplierPagesTest, AReturnOfAForeignPurchaseShowsBaseMoneyAtThePurchaseRa
 TEST_F(SupplierPagesTest, TheReturnAndTheDirectoryStartInACurrencyWithARate)
 {
     using namespace starting_shops;
-    const struct
-    {
-        Shop shop;
-        QString currency;
-    } cases[] = {
-        {kurdish, QStringLiteral("IQD")},
-        {english, QStringLiteral("USD")},
-        {persianWithoutRate, QStringLiteral("USD")},
-        {persianWithRate, QStringLiteral("TOMAN")},
-        {turkishWithoutRate, QStringLiteral("USD")},
-        {turkishWithRate, QStringLiteral("TRY")},
-    };
-    for (const auto &c : cases) {
+    for (const Start &c : starts) {
         SCOPED_TRACE(c.shop.name);
         Opened opened(state, c.shop);
         SupplierReturnComposer composer(state, nullptr);
