@@ -36,6 +36,12 @@ QString pick(const Literals &literals, InvoiceLanguage language)
     return literals.en;
 }
 
+Literals turkishFrom(Literals literals, const QString &catalogueKey)
+{
+    literals.tr = ZeltoI18n::translateTo(catalogueKey, QStringLiteral("tr"));
+    return literals;
+}
+
 QString storedWord(const QString &stored, InvoiceLanguage language)
 {
     return ZeltoStoredWords::forDocument(stored, invoice_language::code(language));

@@ -40,6 +40,9 @@ struct Literals
 using LiteralTable = QHash<QString, Literals>;
 
 QString pick(const Literals &literals, InvoiceLanguage language);
+// The literals with the Turkish text of a catalogue key: a label whose Kurdish word means
+// something else on other pages names the key of the sense it has on the document.
+Literals turkishFrom(Literals literals, const QString &catalogueKey);
 // A word the program wrote into the file (the cash customer or supplier, a payment method, a
 // composed "Cash • note"), in the document's language; other texts come back as they are.
 QString storedWord(const QString &stored, InvoiceLanguage language);

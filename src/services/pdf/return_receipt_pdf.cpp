@@ -21,7 +21,7 @@ const LiteralTable &returnLabels()
         {QStringLiteral("Return currency"), {QStringLiteral("دراوی گەڕاندنەوە"), QStringLiteral("عملة المرتجع"), QStringLiteral("ارز مرجوعی"), QStringLiteral("Return currency"), QStringLiteral("")}},
         {QStringLiteral("Historical rate"), {QStringLiteral("نرخی ميژوویی"), QStringLiteral("سعر الصرف التاريخي"), QStringLiteral("نرخ تاریخی"), QStringLiteral("Historical rate"), QStringLiteral("")}},
         {QStringLiteral("Column Product"), {QStringLiteral("کاڵا"), QStringLiteral("الصنف"), QStringLiteral("کالا"), QStringLiteral("Product"), QStringLiteral("")}},
-        {QStringLiteral("Column Qty"), {QStringLiteral("بڕ"), QStringLiteral("الكمية"), QStringLiteral("تعداد"), QStringLiteral("Qty"), QStringLiteral("")}},
+        {QStringLiteral("Column Qty"), turkishFrom({QStringLiteral("بڕ"), QStringLiteral("الكمية"), QStringLiteral("تعداد"), QStringLiteral("Qty"), QStringLiteral("")}, QStringLiteral("بڕ [quantity]"))},
         {QStringLiteral("Column Price"), {QStringLiteral("نرخ"), QStringLiteral("السعر"), QStringLiteral("قیمت"), QStringLiteral("Price"), QStringLiteral("")}},
         {QStringLiteral("Column Total"), {QStringLiteral("کۆ"), QStringLiteral("الإجمالي"), QStringLiteral("جمع"), QStringLiteral("Total"), QStringLiteral("")}},
         {QStringLiteral("Return total"), {QStringLiteral("کۆی گەڕاندنەوە"), QStringLiteral("إجمالي المرتجع"), QStringLiteral("جمع مرجوعی"), QStringLiteral("Return total"), QStringLiteral("")}},

@@ -1,0 +1,128 @@
+#include "pdf_probe.h"
+#include "sample_documents.h"
+
+#include "services/pdf/pdf_service.h"
+#include "services/pdf/service_job_card_pdf_service.h"
+
+#include <gtest/gtest.h>
+
+// Turkish documents read as Turkish: every label a document prints has its Turkish form, in the
+// sense the label has on that document, and none of the English labels is left behind.
+namespace {
+
+struct Expected
+{
+    std::vector<const char *> turkish;
+    std::vector<const char *> english;
+};
+
+void expectTurkish(const QString &name, const QByteArray &pdf, const Expected &expected)
+{
+    PdfProbe probe(pdf, name);
+    probe.pngs();
+    const QString text = probe.text().simplified();
+    for (const char *label : expected.turkish)
+        EXPECT_TRUE(text.contains(QString::fromUtf8(label))) << name.toStdString() << ": missing " << label;
+    for (const char *label : expected.english)
+        EXPECT_FALSE(text.contains(QString::fromUtf8(label))) << name.toStdString() << ": English left " << label;
+}
+
+pdfdoc::ReturnReceiptDocument voidedReturn()
+{
+    pdfdoc::ReturnReceiptDocument doc;
+    doc.language = InvoiceLanguage::turkish;
+    doc.shopName = QStringLiteral("ZELTO Market");
+    doc.usdRate = 1310;
+    doc.returnRow = {{QStringLiteral("return_no"), QStringLiteral("SR-2026-000003")},
+                     {QStringLiteral("supplier_name"), QStringLiteral("Aso Co.")},
+                     {QStringLiteral("purchase_no"), QStringLiteral("PUR-2026-000007")},
+                     {QStringLiteral("date"), QStringLiteral("2026-01-05T10:20:30.000")},
+                     {QStringLiteral("currency"), QStringLiteral("USD")},
+                     {QStringLiteral("exchange_rate"), 1310},
+                     {QStringLiteral("amount"), 131000},
+                     {QStringLiteral("payable_credit_amount"), 131000},
+                     {QStringLiteral("reason"), QStringLiteral("Damaged")},
+                     {QStringLiteral("note"), QStringLiteral("Box opened")},
+                     {QStringLiteral("is_voided"), 1},
+                     {QStringLiteral("void_reason"), QStringLiteral("Entered twice")},
+                     {QStringLiteral("voided_at"), QStringLiteral("2026-01-06T09:00:00.000")},
+                     {QStringLiteral("void_actor"), QStringLiteral("Manager")}};
+    doc.lines = {{{QStringLiteral("product_name"), QStringLiteral("HDMI cable")},
+                  {QStringLiteral("qty"), 2},
+                  {QStringLiteral("unit_cost"), 26200},
+                  {QStringLiteral("total"), 52400}}};
+    return doc;
+}
+
+} // namespace
+
+TEST(TurkishDocuments, ReturnReceiptPrintsEveryLabelInTurkish)
+{
+    pdfdoc::ReturnReceiptDocument doc = voidedReturn();
+    expectTurkish(QStringLiteral("return_tr"), PdfService::buildSupplierReturnReceipt(doc),
+                  {{"TEDARİKÇİ İADE FİŞİ", "İptal edildi", "Fiş no.", "Tedarikçi", "Alış fişi", "Tarih",
+                    "İade para birimi", "Tarihsel kur", "Ürün", "Miktar", "Fiyat", "Toplam", "İade toplamı",
+                    "Borç azaltma", "Kasaya nakit iade", "Referans değer", "Neden", "Not", "İptal nedeni"},
+                   {"SUPPLIER RETURN RECEIPT", "VOIDED", "Return no.", "Supplier", "Purchase receipt", "Date",
+                    "Return currency", "Historical rate", "Product", "Qty", "Price", "Total", "Payable credit",
+                    "Cash refund", "Reference value", "Reason", "Note", "Void reason",
+                    // The amount sense of the quantity column's Kurdish word.
+                    "Tutar"}});
+    doc.returnRow.remove(QStringLiteral("is_voided"));
+    expectTurkish(QStringLiteral("return_tr_active"), PdfService::buildSupplierReturnReceipt(doc),
+                  {{"Aktif"}, {"ACTIVE", "İptal nedeni"}});
+}
+
+TEST(TurkishDocuments, JobCardPrintsEveryLabelInTurkish)
+{
+    const QVariantMap ticket{{QStringLiteral("ticket_no"), QStringLiteral("SRV-2026-000012")},
+                             {QStringLiteral("status"), QStringLiteral("in_progress")},
+                             {QStringLiteral("opened_at"), QStringLiteral("2025-01-02T10:30:00.000")},
+                             {QStringLiteral("customer_name"), QStringLiteral("Aras Mohammed")},
+                             {QStringLiteral("ticket_type"), QStringLiteral("repair")},
+                             {QStringLiteral("product_name"), QStringLiteral("Galaxy S24")},
+                             {QStringLiteral("total_estimate"), 1500}};
+    const QList<QVariantMap> parts{{{QStringLiteral("product_name"), QStringLiteral("Screen")},
+                                    {QStringLiteral("reserved_qty"), 1},
+                                    {QStringLiteral("unit_price"), 85}}};
+    const QList<QVariantMap> labor{{{QStringLiteral("description"), QStringLiteral("Fitting")},
+                                    {QStringLiteral("hours"), 2},
+                                    {QStringLiteral("rate"), 12.5},
+                                    {QStringLiteral("total"), 25},
+                                    {QStringLiteral("status"), QStringLiteral("planned")}}};
+    const QList<QVariantMap> checklist{{{QStringLiteral("title"), QStringLiteral("Screen test")}}};
+    const QList<QVariantMap> events{{{QStringLiteral("created_at"), QStringLiteral("2025-01-02T11:00:00")},
+                                     {QStringLiteral("action"), QStringLiteral("opened")},
+                                     {QStringLiteral("actor"), QStringLiteral("Rebaz")}}};
+    expectTurkish(QStringLiteral("job_card_tr"),
+                  ServiceJobCardPdfService::build({}, {}, checklist, events, labor, QStringLiteral("tr"), parts,
+                                                  QStringLiteral("ZELTO Service"), {}, ticket),
+                  {{"SERVİS İŞ KARTI", "Müşteri", "Cep telefonu", "İş türü", "Cihaz", "Teknisyen", "Açılış",
+                    "Garanti", "Kabul ve arıza tespiti", "Müşteri şikâyeti", "Geliş durumu", "Arıza tespiti", "Çözüm",
+                    "Yedek parçalar", "Parça", "Ayrılan", "Kullanılan", "İade", "Fiyat", "İşçilik ve saatler",
+                    "İşçilik", "Saat", "Toplam", "Durum", "Onay ve fiyat teklifi", "Onay durumu", "Onaylayan",
+                    "Teklif toplamı", "Kalite kontrol listesi", "Müşteri teslim imzası", "Müşteri adı", "İmza",
+                    "Denetim izi",
+                    // The same in every language.
+                    "Serial / IMEI", "SLA"},
+                   {"SERVICE JOB CARD", "Customer", "Phone", "Job type", "Asset", "Technician", "Opened", "Warranty",
+                    "Intake", "diagnosis", "Resolution", "Spare parts", "Reserved", "Consumed", "Returned", "Price",
+                    "Labor", "Hours", "Rate", "Total", "Status", "Approval", "Approved by", "Estimate total",
+                    "Quality checklist", "sign-off", "Signature", "Audit trail",
+                    // The senses the same Kurdish words have on other pages.
+                    "İstihdam türü", "Tahsil et"}});
+    EXPECT_EQ(ServiceJobCardPdfService::previewTitle(QStringLiteral("tr")), QStringLiteral("İş kartı"));
+}
+
+TEST(TurkishDocuments, PurchaseReceiptPrintsEveryLabelInItsOwnSense)
+{
+    expectTurkish(QStringLiteral("purchase_tr"),
+                  PdfService::buildSupplierPurchaseReceipt(samplePurchase(InvoiceLanguage::turkish)),
+                  {{"TEDARİKÇİ ALIŞ FİŞİ", "Tedarikçi / satıcı", "Telefon", "Adres", "Ödeme yöntemi", "Genel Toplam",
+                    "Ödendi", "Kalan borç", "ALIŞ KALEMLERİ", "Ürün", "Miktar", "Birim maliyet", "Toplam",
+                    "Ara toplam", "İndirim", "ALIŞ FİŞİ"},
+                   {// The payslip's gross pay and a due date are other senses of the same Kurdish words.
+                    "Brüt ücret", "Vade", "Tutar",
+                    "SUPPLIER", "Phone", "Address", "Payment method", "Total", "Paid", "Due", "PURCHASE ITEMS",
+                    "Item", "Qty", "Unit cost", "Subtotal", "Discount", "Balance due", "PURCHASE RECEIPT"}});
+}
