@@ -40,7 +40,7 @@ void ErpControlCenterScreen::orderForm(const OrderForm &form)
     party->addItems(form.parties);
     QComboBox *product = choice(content, name("Product"), QStringLiteral("کاڵا"));
     product->addItems(form.products);
-    QLineEdit *quantity = lineField(content, name("Quantity"), QStringLiteral("بڕ"), QStringLiteral("1"));
+    QLineEdit *quantity = lineField(content, name("Quantity"), QStringLiteral("بڕ [quantity]"), QStringLiteral("1"));
     QLineEdit *price = lineField(content, name(form.priceName), form.priceLabel, twoDecimals(form.price(0)));
     auto *add = new QToolButton(content);
     add->setObjectName(QString::fromLatin1(name("AddLine")));

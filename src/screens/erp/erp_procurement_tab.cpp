@@ -279,7 +279,7 @@ void ErpControlCenterScreen::createBill(const Row &row)
     for (const Row &item : items) {
         auto *line = new QHBoxLayout;
         line->addWidget(new QLabel(item.value(QStringLiteral("product_name")).toString(), content), 1);
-        QLineEdit *qty = lineField(content, "billQty", QStringLiteral("بڕ"),
+        QLineEdit *qty = lineField(content, "billQty", QStringLiteral("بڕ [quantity]"),
                                    twoDecimals(std::max(number(item, "received_qty") - number(item, "billed_qty"), 0.0)));
         QLineEdit *cost = lineField(content, "billCost", QStringLiteral("تێچوو"), twoDecimals(number(item, "unit_cost")));
         line->addWidget(labelled(qty));
@@ -324,7 +324,7 @@ void ErpControlCenterScreen::addLandedCost(const Row &row)
     QLineEdit *amount = lineField(content, "landedAmount", QStringLiteral("بڕی پارە"));
     QComboBox *basis = choice(content, "landedBasis", QStringLiteral("بنەمای دابەشکردن"));
     basis->addItem(ZeltoI18n::translate(QStringLiteral("نرخ")), QStringLiteral("value"));
-    basis->addItem(ZeltoI18n::translate(QStringLiteral("بڕ")), QStringLiteral("quantity"));
+    basis->addItem(ZeltoI18n::translate(QStringLiteral("بڕ [quantity]")), QStringLiteral("quantity"));
     basis->addItem(ZeltoI18n::translate(QStringLiteral("یەکسان")), QStringLiteral("equal"));
     for (QWidget *field : QList<QWidget *>{type, amount, basis})
         column->addWidget(labelled(field));

@@ -257,7 +257,7 @@ void CreditNoteSheet::rebuild()
         field->setObjectName(QStringLiteral("quantityField"));
         field->setPlaceholderText(QStringLiteral("0"));
         field->setAlignment(Qt::AlignCenter);
-        field->setToolTip(tr_(QStringLiteral("بڕ")));
+        field->setToolTip(tr_(QStringLiteral("بڕ [quantity]")));
         QToolButton *plus = roundButton(QStringLiteral("+"), ZELTO_I18N("زیادکردن"), tile, QStringLiteral("plusButton"));
         plus->setEnabled(line.chosen < line.returnable);
         auto *lineAll = new TextButton(ZELTO_I18N("هەمووی"), tile);

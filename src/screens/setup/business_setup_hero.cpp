@@ -632,11 +632,11 @@ QWidget *BusinessSetupScreen::_enterpriseControlRail(bool wide)
         QString title;
     };
     const Tile tiles[] = {
-        {glyph::calculate, kGold, "CORE", ZELTO_I18N("حسابداری")},
+        {glyph::calculate, kGold, "CORE", ZELTO_I18N("حسابداری [accounting rail]")},
         {glyph::pointOfSale, kGreen, "LIVE", ZELTO_I18N("فرۆشتن [sales & pos]")},
         {glyph::inventory, kBlue, "SYNC", ZELTO_I18N("کۆگا [inventory rail]")},
         {glyph::security, kPurple, "AES", ZELTO_I18N("پاراستن [security]")},
-        {glyph::cloudDone, kGreen, "READY", ZELTO_I18N("Backup")},
+        {glyph::cloudDone, kGreen, "READY", ZELTO_I18N("Backup [backup rail]")},
     };
     for (const Tile &tile : tiles) {
         auto *frame = new QFrame;

@@ -25,7 +25,7 @@ const pdf::kit::LiteralTable &labels()
     {QStringLiteral("itemsTitle (invoice)"), {QStringLiteral("کاڵاکانی ئەم وەسڵە"), QStringLiteral("بنود الفاتورة"), QStringLiteral("اقلام"), QStringLiteral("INVOICE ITEMS"), QStringLiteral("FATURA KALEMLERİ")}},
     {QStringLiteral("itemsTitle (quotation)"), {QStringLiteral("کالاکانی پيشنیاری نرخ"), QStringLiteral("بنود عرض السعر"), QStringLiteral("اقلام پیشفاکتور"), QStringLiteral("QUOTATION ITEMS"), QStringLiteral("QUOTATION ITEMS")}},
     {QStringLiteral("product"), {QStringLiteral("ناوی کاڵا"), QStringLiteral("الصنف"), QStringLiteral("کالا"), QStringLiteral("PRODUCT"), QStringLiteral("ÜRÜN")}},
-    {QStringLiteral("quantity"), {QStringLiteral("بڕ"), QStringLiteral("الكمية"), QStringLiteral("تعداد"), QStringLiteral("QTY"), QStringLiteral("Tutar")}},
+    {QStringLiteral("quantity"), {QStringLiteral("بڕ"), QStringLiteral("الكمية"), QStringLiteral("تعداد"), QStringLiteral("QTY"), QStringLiteral("Miktar")}},
     {QStringLiteral("price"), {QStringLiteral("نرخی یەکە"), QStringLiteral("سعر الوحدة"), QStringLiteral("قیمت"), QStringLiteral("PRICE"), QStringLiteral("FİYAT")}},
     {QStringLiteral("noItems"), {QStringLiteral("هیچ کاڵایەک زیاد نەکراوە"), QStringLiteral("لم تتم إضافة أي صنف"), QStringLiteral("هیچ کالایی اضافه نشده است"), QStringLiteral("No items added"), QStringLiteral("Henüz ürün eklenmedi")}},
     {QStringLiteral("unitPiece"), {QStringLiteral("دانە"), QStringLiteral("قطعة"), QStringLiteral("عدد"), QStringLiteral("PCS"), QStringLiteral("PCS")}},

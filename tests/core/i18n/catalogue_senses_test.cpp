@@ -70,6 +70,33 @@ TEST_F(CatalogueSensesTest, EachKeyShowsTheFormOfItsOwnSense)
         {"tr", "باج لە دەرەوەی نرخە", "Vergi hariç", "tax profiles"},
         {"tr", "گەڕان بە ناوی کڕیار یان ژمارەی مۆبایل", "Müşteri adı veya cep telefonu ile ara", "customers"},
         {"tr", "بەردەوامبوون", "Devam et", "continue buttons"},
+        // An amount of money; a quantity of goods (ERP lines, the credit note, the document columns).
+        {"tr", "بڕ", "Tutar", "wallets, expenses, payroll"},
+        {"en", "بڕ [quantity]", "Quantity", "ERP lines, credit note"},
+        {"tr", "بڕ [quantity]", "Miktar", "ERP lines, credit note, receipts"},
+        {"ku", "بڕ [quantity]", "بڕ", "ERP lines, credit note"},
+        // The job card's job type and opening time against employment type and collecting a payment.
+        {"tr", "جۆری کار", "İstihdam türü", "workforce"},
+        {"tr", "جۆری کار [job type]", "İş türü", "job card"},
+        {"tr", "وەرگرتن", "Tahsil et", "customer payments"},
+        {"tr", "وەرگرتن [opened]", "Açılış", "job card"},
+        {"ku", "وەرگرتن [opened]", "وەرگرتن", "job card"},
+        // The purchase total and balance: not the payslip's gross pay, not a due date.
+        {"tr", "کۆی گشتی", "Genel Toplam", "purchase receipt, sale"},
+        {"tr", "ماوە / قەرز", "Kalan borç", "purchase receipt"},
+        // Plain words read plainly; the setup rail's tiles keep their capitals under keys of their own.
+        {"en", "حسابداری", "Accounting", "sentences"},
+        {"tr", "حسابداری", "Muhasebe", "sentences"},
+        {"en", "حسابداری [accounting rail]", "ACCOUNTING", "setup rail"},
+        {"tr", "حسابداری [accounting rail]", "MUHASEBE", "setup rail"},
+        {"ku", "حسابداری [accounting rail]", "حسابداری", "setup rail"},
+        {"en", "Backup", "Backup", "sentences"},
+        {"tr", "Backup", "Yedekleme", "sentences"},
+        {"ku", "Backup", "کۆپیی یەدەگ", "sentences"},
+        {"tr", "کۆپیی یەدەگ", "Yedekleme", "Kurdish text found through its English key"},
+        {"en", "Backup [backup rail]", "BACKUP", "setup rail"},
+        {"tr", "Backup [backup rail]", "YEDEKLEME", "setup rail"},
+        {"fa", "Backup [backup rail]", "پشتیبان", "setup rail"},
     };
     for (const SenseCase &c : cases) {
         EXPECT_EQ(ZeltoI18n::translateFor(QString::fromUtf8(c.language), QString::fromUtf8(c.key)),
