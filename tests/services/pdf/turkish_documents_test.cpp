@@ -118,11 +118,29 @@ TEST(TurkishDocuments, PurchaseReceiptPrintsEveryLabelInItsOwnSense)
 {
     expectTurkish(QStringLiteral("purchase_tr"),
                   PdfService::buildSupplierPurchaseReceipt(samplePurchase(InvoiceLanguage::turkish)),
-                  {{"TEDARİKÇİ ALIŞ FİŞİ", "Tedarikçi / satıcı", "Telefon", "Adres", "Ödeme yöntemi", "Genel Toplam",
-                    "Ödendi", "Kalan borç", "ALIŞ KALEMLERİ", "Ürün", "Miktar", "Birim maliyet", "Toplam",
-                    "Ara toplam", "İndirim", "ALIŞ FİŞİ"},
+                  {{"TEDARİKÇİ ALIŞ FİŞİ", "Tedarikçi / satıcı", "Telefon", "Adres", "Ödeme yöntemi", "Banka havalesi",
+                    "Genel Toplam", "Ödendi", "Kalan borç", "ALIŞ KALEMLERİ", "Ürün", "Miktar", "Birim maliyet",
+                    "Toplam", "2 KOLİ", "5 ADET", "Ara toplam", "İndirim", "ALIŞ FİŞİ"},
                    {// The payslip's gross pay and a due date are other senses of the same Kurdish words.
                     "Brüt ücret", "Vade", "Tutar",
-                    "SUPPLIER", "Phone", "Address", "Payment method", "Total", "Paid", "Due", "PURCHASE ITEMS",
-                    "Item", "Qty", "Unit cost", "Subtotal", "Discount", "Balance due", "PURCHASE RECEIPT"}});
+                    "SUPPLIER", "Phone", "Address", "Payment method", "Bank transfer", "Total", "Paid", "Due",
+                    "PURCHASE ITEMS", "Item", "Qty", "Unit cost", "CTN", "PCS", "Subtotal", "Discount", "Balance due",
+                    "PURCHASE RECEIPT"}});
+}
+
+TEST(TurkishDocuments, InvoiceAndQuotationPrintTheirLabelsInTurkish)
+{
+    pdfdoc::InvoiceDocument doc = sampleInvoice(InvoiceLanguage::turkish);
+    expectTurkish(QStringLiteral("invoice_tr"), PdfService::buildInvoice(doc),
+                  {{"FATURA", "Satış • Alış • Stok", "FATURA ADRESİ", "FATURA KALEMLERİ", "ÜRÜN", "Miktar", "FİYAT",
+                    "2 ADET", "1 KOLİ", "ÖDEME BİLGİLERİ", "NOTLAR", "Lütfen bu faturayı", "Ara toplam", "ÖDENDİ",
+                    "Bakiye", "Bizi tercih ettiğiniz için teşekkür ederiz.", "Sayfa"},
+                   {"INVOICE", "Sales", "QTY", "Tutar", "PCS", "CTN", "PAYMENT INFORMATION", "Please keep", "Thank you"}});
+    doc.isEstimate = true;
+    expectTurkish(QStringLiteral("quotation_tr"), PdfService::buildInvoice(doc),
+                  {{"TEKLİF", "TEKLİF KALEMLERİ", "TEKLİF ÖZETİ", "Bu teklif faturaya", "Bu belge bir tekliftir",
+                    "Bu teklifteki fiyat", "TEKLİF ONAYI", "Şirket onayı", "Müşteri kabulü", "Yetkili imza",
+                    "İmza ve tarih"},
+                   {"QUOTATION", "This quotation", "This document", "Prices and terms", "Company approval",
+                    "Customer acceptance", "Authorized signature", "Signature & date"}});
 }
