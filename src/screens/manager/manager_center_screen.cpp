@@ -372,7 +372,7 @@ void ManagerCenterScreen::rebuildHub()
          money(m_state, std::abs(f.net)), t(ZELTO_I18N("خاوێن")) + (rising ? QStringLiteral(" +") : QStringLiteral(" -")), rising ? kUp : kDown,
          rising ? kGreen : kRed},
         {QStringLiteral("kpiLoan"), t(ZELTO_I18N("قەرزی کاروبار")),
-         money(m_state, f.loan), t(ZELTO_I18N("قەرز")), kExchange, kBlue},
+         money(m_state, f.loan), t(ZELTO_I18N("قەرز [loan]")), kExchange, kBlue},
         {QStringLiteral("kpiEarned"), t(ZELTO_I18N("بەهای بەدەستهاتووی پڕۆژە")),
          money(m_state, f.earned), t(ZELTO_I18N("بەدەستهاتوو [earned]")), kTree, kViolet},
         {QStringLiteral("kpiReceived"), t(ZELTO_I18N("وەرگیراوی پڕۆژە")),

@@ -480,7 +480,7 @@ void ManagerControlCenterScreen::buildOverview(QVBoxLayout *column)
         {QStringLiteral("kpiPurchases"), t(ZELTO_I18N("کڕینەکان")), t(ZELTO_I18N("کڕین [buy]")), total("purchaseValue"), kBlue, kCart},
         {QStringLiteral("kpiExpenses"), t(ZELTO_I18N("خەرجییەکان")), t(ZELTO_I18N("خەرجی [opex]")), total("expenses"), kRed, kNorthEast},
         {QStringLiteral("kpiReceivables"), t(ZELTO_I18N("قەرزی کڕیاران [receivables]")), t(ZELTO_I18N("قەرزی کڕیار [a/r]")), total("due"), kOrange, kQuote},
-        {QStringLiteral("kpiPayables"), t(ZELTO_I18N("قەرزی فرۆشیاران [payables]")), t(ZELTO_I18N("قەرزی فرۆشیار")), payables, kRed, kShipping},
+        {QStringLiteral("kpiPayables"), t(ZELTO_I18N("قەرزی فرۆشیاران [payables]")), t(ZELTO_I18N("قەرزی فرۆشیار [a/p]")), payables, kRed, kShipping},
         {QStringLiteral("kpiStock"), t(ZELTO_I18N("بەهای کۆگا [inventory value]")), t(ZELTO_I18N("کۆگا [stock]")), total("stockValue"), kGold, icons::glyph::inventory},
         {QStringLiteral("kpiCash"), t(ZELTO_I18N("پارە و والێتەکان")), t(ZELTO_I18N("پارە")), total("walletBalance"), kGreen, kWallet},
         {QStringLiteral("kpiWorking"), t(ZELTO_I18N("سەرمایەی کار")), t(ZELTO_I18N("خاوێن")), working,

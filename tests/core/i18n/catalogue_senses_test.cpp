@@ -84,6 +84,13 @@ TEST_F(CatalogueSensesTest, EachKeyShowsTheFormOfItsOwnSense)
         // The purchase total and balance: not the payslip's gross pay, not a due date.
         {"tr", "کۆی گشتی", "Genel Toplam", "purchase receipt, sale"},
         {"tr", "ماوە / قەرز", "Kalan borç", "purchase receipt"},
+        // Debt in a sentence; the manager centre's loan and payables captions keep their capitals.
+        {"en", "قەرز", "Debt", "sentences"},
+        {"tr", "قەرز", "Borç", "sentences"},
+        {"en", "قەرز [loan]", "LOAN", "manager centre"},
+        {"tr", "قەرز [loan]", "BORÇ", "manager centre"},
+        {"tr", "قەرزی فرۆشیار", "Tedarikçi borcu", "sentences"},
+        {"en", "قەرزی فرۆشیار [a/p]", "A/P", "manager control centre"},
         // Plain words read plainly; the setup rail's tiles keep their capitals under keys of their own.
         {"en", "حسابداری", "Accounting", "sentences"},
         {"tr", "حسابداری", "Muhasebe", "sentences"},
