@@ -1,6 +1,7 @@
 #include "pdf_probe.h"
 #include "sample_documents.h"
 
+#include "services/pdf/party_statement_pdf_service.h"
 #include "services/pdf/pdf_service.h"
 #include "services/pdf/service_job_card_pdf_service.h"
 
@@ -143,4 +144,10 @@ TEST(TurkishDocuments, InvoiceAndQuotationPrintTheirLabelsInTurkish)
                     "İmza ve tarih"},
                    {"QUOTATION", "This quotation", "This document", "Prices and terms", "Company approval",
                     "Customer acceptance", "Authorized signature", "Signature & date"}});
+}
+
+TEST(TurkishDocuments, StatementLanguageSheetAsksInTurkish)
+{
+    EXPECT_EQ(PartyStatementPdfService::_label(InvoiceLanguage::turkish, QStringLiteral("Sheet title")),
+              QStringLiteral("Ekstre dilini seçin"));
 }
