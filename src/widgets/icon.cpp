@@ -348,6 +348,96 @@ private:
     QHash<int, Glyph> m_glyphs;
 };
 
+// Keeps a label's glyph in a shade that stands out on what lies under the label (the label's own
+// fill, a card, the window) in the active theme: worked out again when the label is first shown,
+// moved, restyled or given a fill, and after a theme switch.
+class LabelGlyph : public QObject
+{
+public:
+    // Found again by this name: without a meta-object of its own, a cast would take any child.
+    static constexpr QLatin1StringView name{"zeltoLabelGlyph"};
+
+    LabelGlyph(QLabel *label) : QObject(label), m_label(label)
+    {
+        setObjectName(name);
+        label->installEventFilter(this);
+    }
+
+    void show(char16_t glyph, const QColor &color, int pixelSize)
+    {
+        m_color = color;
+        m_size = pixelSize;
+        m_drawnOnShow = false;
+        m_label->setFont(font(pixelSize));
+        // The style sheet gives every widget the text face; this property keeps the icon face.
+        m_label->setProperty("zeltoIcon", true);
+        m_label->setText(QString(QChar(glyph)));
+        m_label->setAlignment(Qt::AlignCenter);
+        m_sheet.clear();
+        apply(false);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_label || m_applying)
+            return false;
+        if (event->type() == themeRestyledEvent()) {
+            apply(true);
+            return false;
+        }
+        switch (event->type()) {
+        case QEvent::StyleChange:
+        case QEvent::ParentChange:
+            m_drawnOnShow = false;
+            apply(true);
+            break;
+        case QEvent::Show:
+            // Laid out now, over what it will be seen on.
+            if (!m_drawnOnShow) {
+                apply(true);
+                m_drawnOnShow = true;
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    // Puts the shade at the head of the label's sheet; what callers added after it (a fill, a
+    // corner radius) stays. A sheet that other code has put on the label since is left alone.
+    void apply(bool keepTail)
+    {
+        if (!m_label)
+            return;
+        const QString current = m_label->styleSheet();
+        if (keepTail && !current.startsWith(m_sheet))
+            return;
+        const QString tail = keepTail ? current.mid(m_sheet.size()) : QString();
+        // 3:1 is the contrast of meaningful graphics; the room above it is for the anti-aliasing
+        // of thin strokes.
+        const QColor ground = behind(m_label, m_label->rect().center());
+        const QColor shown = ZeltoContrast::readableOn(m_color, ground, 3.6);
+        const QString head = QStringLiteral("color: %1; background: transparent; font-family: \"%2\"; font-size: %3px;")
+                                 .arg(shown.name(QColor::HexArgb), fonts::iconFamily())
+                                 .arg(m_size);
+        if (head == m_sheet && (keepTail || current == head))
+            return;
+        m_applying = true;
+        m_sheet = head;
+        m_label->setStyleSheet(head + tail);
+        m_applying = false;
+    }
+
+    QPointer<QLabel> m_label;
+    QColor m_color;
+    int m_size = 20;
+    QString m_sheet;
+    bool m_drawnOnShow = false;
+    bool m_applying = false;
+};
+
 } // namespace
 
 void setTabIcon(QTabBar *tabs, int index, char16_t glyph, const QColor &color, int size)
@@ -383,17 +473,10 @@ void setButtonIcon(QAbstractButton *button, char16_t glyph, const QColor &color,
 
 void setLabelGlyph(QLabel *label, char16_t glyph, const QColor &color, int pixelSize)
 {
-    // An icon is kept at 3:1 against the theme's surface (the contrast of meaningful graphics), with
-    // room for the soft tint of the panel it often sits on.
-    const QColor shown = ZeltoContrast::readable(color, 3.6);
-    label->setFont(font(pixelSize));
-    // The style sheet gives every widget the text face; this property keeps the icon face.
-    label->setProperty("zeltoIcon", true);
-    label->setText(QString(QChar(glyph)));
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent; font-family: \"%2\"; font-size: %3px;")
-                             .arg(shown.name(QColor::HexArgb), fonts::iconFamily())
-                             .arg(pixelSize));
-    label->setAlignment(Qt::AlignCenter);
+    auto *keeper = static_cast<LabelGlyph *>(label->findChild<QObject *>(LabelGlyph::name, Qt::FindDirectChildrenOnly));
+    if (!keeper)
+        keeper = new LabelGlyph(label);
+    keeper->show(glyph, color, pixelSize);
 }
 
 void setThemedLabelGlyph(QLabel *label, char16_t glyph, const QColor &color, int pixelSize, const QString &extra)

@@ -181,9 +181,19 @@ constexpr char kThemedKey[] = "zeltoThemedSheet";
 void flagWindows(bool light)
 {
     const QString name = light ? QStringLiteral("light") : QStringLiteral("dark");
+    // A widget flagged while it was a window of its own (a page built before it is put in the
+    // root window) loses the flag: kept, its old theme would match the rules of the widgets below
+    // it beside their window's, and the one written last would win.
+    static QList<QPointer<QWidget>> flagged;
+    for (const QPointer<QWidget> &widget : std::as_const(flagged)) {
+        if (widget && !widget->isWindow())
+            widget->setProperty(kThemeFlag, QVariant());
+    }
+    flagged.clear();
     for (QWidget *window : QApplication::topLevelWidgets()) {
         if (window->property(kThemeFlag).toString() != name)
             window->setProperty(kThemeFlag, name);
+        flagged.append(window);
     }
 }
 

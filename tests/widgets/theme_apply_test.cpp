@@ -172,4 +172,36 @@ TEST_F(ThemeApplyTest, AThemeSwitchColoursWhatCanBeSeenAndADeferredPartWhenItCat
     EXPECT_EQ(ink(held), light.text);
 }
 
+TEST_F(ThemeApplyTest, AThemedSheetFollowsASwitchInAPageBuiltAsAWindowOfItsOwn)
+{
+    // The program builds a page on its own (a window while it has no parent, so a theme applied
+    // then marks it as one) and only then puts it in the root window; a page built inside its
+    // window is the other case.
+    const QColor lightInk(0x39, 0x42, 0x4E);
+    const QColor darkInk(0xB8, 0xC1, 0xCE);
+    for (const bool builtAlone : {true, false}) {
+        SCOPED_TRACE(builtAlone ? "page built alone" : "page built in its window");
+        applyInterfaceLanguage(QStringLiteral("en"), QStringLiteral("dark"));
+        QWidget root;
+        auto *rootColumn = new QVBoxLayout(&root);
+        auto *page = new QWidget(builtAlone ? nullptr : &root);
+        auto *caption = new QLabel(QStringLiteral("caption"), page);
+        setThemedSheet(caption, QStringLiteral("font-size: 9px;"), QStringLiteral("color: %1;").arg(lightInk.name()),
+                       QStringLiteral("color: %1;").arg(darkInk.name()));
+        (new QVBoxLayout(page))->addWidget(caption);
+        if (builtAlone)
+            applyInterfaceLanguage(QStringLiteral("en"), QStringLiteral("dark"));
+        rootColumn->addWidget(page);
+        root.show();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(caption->palette().color(QPalette::WindowText), darkInk);
+
+        for (const auto &[mode, ink] : {std::pair{"light", lightInk}, {"dark", darkInk}, {"light", lightInk}}) {
+            applyInterfaceLanguage(QStringLiteral("en"), QString::fromLatin1(mode));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(caption->palette().color(QPalette::WindowText), ink) << mode;
+        }
+    }
+}
+
 } // namespace

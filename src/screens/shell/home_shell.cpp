@@ -707,7 +707,8 @@ QWidget *HomeShell::buildBottomBar()
         });
         auto *label = new Text(QString::fromUtf8(destination.label), cell);
         label->setAlignment(Qt::AlignCenter);
-        label->setStyleSheet(QStringLiteral("color: %1; font-size: 11px; font-weight: 900;").arg(ZeltoColors::accent.name()));
+        // Gold text: the palette's link colour, a deeper gold in the light theme.
+        label->setStyleSheet(QStringLiteral("color: palette(link); font-size: 11px; font-weight: 900;"));
         cellColumn->addWidget(button, 0, Qt::AlignHCenter);
         cellColumn->addWidget(label);
         m_bottomButtons.append(button);

@@ -13,6 +13,7 @@
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -69,8 +70,6 @@ BottomSheet::BottomSheet(QWidget *window, double heightShare)
     , m_content(new QVBoxLayout(m_panel))
 {
     setModal(true);
-    setAttribute(Qt::WA_TranslucentBackground);
-    setStyleSheet(QStringLiteral("BottomSheet { background: rgba(0,0,0,0.35); }"));
     m_panel->setObjectName(QStringLiteral("sheetPanel"));
     m_panel->setStyleSheet(QStringLiteral("#sheetPanel { background: %1; border-top-left-radius: 26px; "
                                           "border-top-right-radius: 26px; }")
@@ -87,6 +86,9 @@ void BottomSheet::place()
     if (!m_window)
         return;
     const QRect area = sheet_geometry::overlayArea(m_window);
+    // The sheet paints the window under it itself: a translucent window would leave the blending
+    // to the window system, and a desktop without a compositor shows it black.
+    m_backdrop = m_window->grab(area.translated(-m_window->mapToGlobal(QPoint(0, 0))));
     setGeometry(area);
     const int height = m_heightShare > 0 ? int(area.height() * m_heightShare)
                                          : std::min(area.height(), m_panel->sizeHint().height());
@@ -97,6 +99,14 @@ void BottomSheet::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     place();
+}
+
+void BottomSheet::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    if (!m_backdrop.isNull())
+        painter.drawPixmap(0, 0, m_backdrop);
+    painter.fillRect(rect(), QColor::fromRgbF(0, 0, 0, float(dimming)));
 }
 
 bool BottomSheet::eventFilter(QObject *watched, QEvent *event)

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QFrame>
+#include <QPixmap>
 
 #include <functional>
 
@@ -16,7 +17,7 @@ class QVBoxLayout;
 class Text;
 
 // A bottom sheet: a modal dialog anchored to the bottom of the main window (rounded top corners,
-// surface colour). Dismissing it returns no result.
+// surface colour) over the window dimmed. Dismissing it returns no result.
 class BottomSheet : public QDialog
 {
     Q_OBJECT
@@ -27,16 +28,21 @@ public:
 
     void place();
 
+    // How much the page behind the sheet is darkened (the opacity of black over it).
+    static constexpr double dimming = 0.35;
+
 protected:
     QFrame *panel() const { return m_panel; }
     QVBoxLayout *content() const { return m_content; }
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     QWidget *m_window;
     double m_heightShare;
+    QPixmap m_backdrop; // the window under the sheet, as it stood when the sheet was placed
     QFrame *m_panel;
     QVBoxLayout *m_content;
 };
