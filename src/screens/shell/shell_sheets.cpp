@@ -3,6 +3,7 @@
 #include "widgets/sheet_geometry.h"
 #include "state/app_state.h"
 #include "core/i18n/zelto_i18n.h"
+#include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
@@ -162,8 +163,11 @@ MoreTile::MoreTile(const AppModuleDefinition &module, bool selected, const QStri
         m_command = new Text(std::function<QString()>([command] { return command; }), this);
         m_command->setAlignment(Qt::AlignCenter);
         m_command->setElided(true);
-        m_command->setStyleSheet(QStringLiteral("color: %1; font-size: 9px; font-weight: 900;")
-                                     .arg(QColor::fromRgba(appModuleToneColor(module.tone)).name()));
+        // The tone's hue, shaded until its small letters read on the tile.
+        const QColor ground = selected ? ZeltoContrast::overSurface(ZeltoColors::accent, 0.14) : card;
+        const QColor ink = ZeltoContrast::readableOn(QColor::fromRgba(appModuleToneColor(module.tone)), ground,
+                                                     ZeltoContrast::textMinimum(9 * 0.75));
+        m_command->setStyleSheet(QStringLiteral("color: %1; font-size: 9px; font-weight: 900;").arg(ink.name()));
         column->addWidget(m_command);
     }
 }
@@ -237,8 +241,9 @@ ModuleSheet::ModuleSheet(AppState &state, int currentPage, QWidget *window)
         },
         1.3, body), 1);
     m_badge = new Text(QString(), body);
-    m_badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px; padding: 3px 10px; font-weight: 900;")
-                               .arg(rgba(tinted(ZeltoColors::accent, 0.16)), ZeltoColors::accent.name()));
+    m_badge->setStyleSheet(QStringLiteral("background: %1; color: palette(link); border-radius: 10px; padding: 3px 10px; "
+                                          "font-weight: 900;")
+                               .arg(rgba(tinted(ZeltoColors::accent, 0.16))));
     header->addWidget(m_badge);
     column->addLayout(header);
     auto *subtitle = new Text(std::function<QString()>(moduleSheetSubtitle), body);
@@ -344,7 +349,7 @@ void ModuleSheet::rebuild()
         titles->addWidget(sub);
         head->addLayout(titles, 1);
         auto *count = new Text(std::function<QString()>([n = inGroup.size()] { return QString::number(n); }), section);
-        count->setStyleSheet(QStringLiteral("color: %1; font-weight: 900;").arg(ZeltoColors::accent.name()));
+        count->setStyleSheet(QStringLiteral("color: palette(link); font-weight: 900;"));
         head->addWidget(count);
         sectionColumn->addLayout(head);
         auto *grid = new QGridLayout;
@@ -425,7 +430,8 @@ AccountSheet::AccountSheet(AppState &state, QWidget *window, std::function<void(
         1.15, panel());
     names->addWidget(m_owner);
     m_shop = new Text(std::function<QString()>([this] { return m_state.shopName; }), panel());
-    m_shop->setStyleSheet(QStringLiteral("color: %1; font-weight: 800;").arg(ZeltoColors::accent.name()));
+    // Gold text: the palette's link colour, a deeper gold in the light theme.
+    m_shop->setStyleSheet(QStringLiteral("color: palette(link); font-weight: 800;"));
     names->addWidget(m_shop);
     m_email = new Text(std::function<QString()>([this] { return m_state.ownerEmail; }), panel());
     m_email->setProperty("role", QStringLiteral("muted"));

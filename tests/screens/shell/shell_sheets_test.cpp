@@ -2,6 +2,7 @@
 #include "core/theme/zelto_theme.h"
 #include "screens/shell/home_shell.h"
 #include "screens/shell/shell_sheets.h"
+#include "services/database/database_service.h"
 #include "state/app_state.h"
 #include "support/screen_checks.h"
 #include "support/temp_data_folder.h"
@@ -190,6 +191,31 @@ TEST(ShellIcons, EveryShellIconStandsOutInBothThemesAlsoAfterASwitch)
             ADD_FAILURE() << fault.toStdString();
     }
     applyInterfaceLanguage(QStringLiteral("ku"), QStringLiteral("light"));
+}
+
+TEST(ShellSheetsReading, TheAccountAndModuleSheetsReadInEveryLanguageAndTheme)
+{
+    TempDataFolder folder;
+    AppState state(folder.database());
+    folder.database().saveSetting(QStringLiteral("owner_name"), QStringLiteral("ئارام کەریم"));
+    state.reload();
+    const auto shell = [&]() -> std::unique_ptr<QWidget> {
+        auto page = std::make_unique<HomeShell>(state);
+        page->sheetCloseDelayMs = 0;
+        page->resize(1024, 700);
+        return page;
+    };
+    screenChecks::Options options;
+    options.size = QSize(1024, 700);
+    options.enteredTexts = {QStringLiteral("ئارام کەریم")};
+    // The language button names the interface language by its code ("... • KU").
+    options.allowedWords = {QStringLiteral("KU"), QStringLiteral("AR"), QStringLiteral("FA")};
+    screenChecks::expectSheetReadableEverywhere(
+        state, QStringLiteral("account_sheet"), shell,
+        [](QWidget *page) { static_cast<HomeShell *>(page)->_showAccountCenter(); }, options);
+    screenChecks::expectSheetReadableEverywhere(
+        state, QStringLiteral("module_sheet"), shell,
+        [](QWidget *page) { static_cast<HomeShell *>(page)->_showMoreMenu(); }, options);
 }
 
 } // namespace
