@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QListView>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -283,4 +284,29 @@ TEST_F(ExpensesTest, NewExpenseSheetReadsInEveryLanguageAndTheme)
     options.size = QSize(600, 1100);
     screenChecks::expectReadableEverywhere(state, QStringLiteral("expense_new"),
                                            [&] { return std::make_unique<NewExpenseSheet>(state, iqd, nullptr); }, options);
+}
+
+TEST_F(ExpensesTest, CaptionsFollowALiveThemeSwitchOnceThePageSitsInTheRootWindow)
+{
+    // The program builds a page on its own and then puts it in its window; a switch made later
+    // reaches the page only through that window.
+    seedRentAndInternet();
+    for (const auto &[from, to] : {std::pair{"dark", "light"}, {"light", "dark"}}) {
+        SCOPED_TRACE(std::string(from) + " to " + to);
+        screenChecks::useLanguageAndTheme(state, QStringLiteral("en"), QString::fromLatin1(from));
+        auto *screen = new ExpensesScreen(state);
+        screenChecks::useLanguageAndTheme(state, QStringLiteral("en"), QString::fromLatin1(from));
+        QWidget root;
+        (new QVBoxLayout(&root))->addWidget(screen);
+        root.resize(900, 1000);
+        root.show();
+        QApplication::processEvents();
+        screenChecks::useLanguageAndTheme(state, QStringLiteral("en"), QString::fromLatin1(to));
+        QApplication::processEvents();
+        screenChecks::Options seeded;
+        seeded.allowedWords = {QStringLiteral("Shop"), QStringLiteral("rent"), QStringLiteral("Internet")};
+        for (const QString &fault : screenChecks::legibilityFaults(&root, seeded))
+            ADD_FAILURE() << fault.toStdString();
+    }
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
 }
