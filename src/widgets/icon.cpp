@@ -387,6 +387,11 @@ public:
         }
         switch (event->type()) {
         case QEvent::StyleChange:
+            // A label still being built is shaded when it is first shown; one on screen, or one
+            // given a fill of its own, now.
+            if (m_label->isVisible() || m_label->styleSheet() != m_sheet)
+                apply(true);
+            break;
         case QEvent::ParentChange:
             m_drawnOnShow = false;
             apply(true);
