@@ -626,10 +626,12 @@ void BusinessSetupScreen::refreshLive()
     if (m_saveButton) {
         m_saveButton->setEnabled(!blocked);
         icons::setButtonIcon(m_saveButton, _saving ? 0xe863 : 0xeb9b, QColor(0x07, 0x10, 0x19), 20); // progress, rocket
-        m_saveButton->setText(_saving ? shown(QStringLiteral("هەژمار دروست دەکرێت..."), QStringLiteral("جارٍ إنشاء الحساب..."),
-                                                                    QStringLiteral("Creating business..."))
-                                      : shown(QStringLiteral("هەڵگرتنی بیزنس و بەردەوامبوون"), QStringLiteral("حفظ المشروع والمتابعة"),
-                                                                     QStringLiteral("Save business & launch workspace")));
+        // The "&" of the English label is a letter, not a shortcut mark.
+        m_saveButton->setText((_saving ? shown(QStringLiteral("هەژمار دروست دەکرێت..."), QStringLiteral("جارٍ إنشاء الحساب..."),
+                                                                     QStringLiteral("Creating business..."))
+                                       : shown(QStringLiteral("هەڵگرتنی بیزنس و بەردەوامبوون"), QStringLiteral("حفظ المشروع والمتابعة"),
+                                                                      QStringLiteral("Save business & launch workspace")))
+                                  .replace(QLatin1Char('&'), QStringLiteral("&&")));
     }
     for (QPushButton *button : {m_restoreButton.data(), m_logoButton.data(), m_addLogosButton.data()})
         if (button)

@@ -571,6 +571,11 @@ TEST_F(BusinessSetupTest, EveryShowcasePanelIsShownInKurdishAndEnglish)
             SCOPED_TRACE(std::string(language) + " " + panel.name);
             EXPECT_TRUE(labelsOf(panel.name).contains(QString::fromUtf8(english ? panel.english : panel.kurdish)));
         }
+        if (english) {
+            // The ampersand shows as itself instead of underlining the "l" of "launch".
+            EXPECT_EQ(screen->findChild<QPushButton *>(QStringLiteral("saveBusinessButton"))->text(),
+                      QStringLiteral("Save business && launch workspace"));
+        }
     }
     // The section order of the page.
     QStringList order;
