@@ -155,8 +155,7 @@ void TextButton::retranslate()
 {
     // A label such as "Account & settings" shows its ampersand: a single one would mark the next
     // letter as a keyboard shortcut and draw a line under it instead.
-    QString shown = m_producer ? m_producer() : ZeltoI18n::translate(m_source);
-    setText(shown.replace(QLatin1Char('&'), QStringLiteral("&&")));
+    setText(withLiteralAmpersands(m_producer ? m_producer() : ZeltoI18n::translate(m_source)));
 }
 
 void TextButton::changeEvent(QEvent *event)
@@ -164,4 +163,9 @@ void TextButton::changeEvent(QEvent *event)
     if (event->type() == QEvent::LanguageChange)
         retranslate();
     QPushButton::changeEvent(event);
+}
+
+QString withLiteralAmpersands(QString text)
+{
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }

@@ -65,6 +65,10 @@ void spaceLatinLetters(QLabel *label, qreal pixels);
 // Tells every widget that the interface language changed (QEvent::LanguageChange).
 void announceLanguageChange();
 
+// The text as a button, tab or menu label must hold it to show every "&" as itself: doubled, so
+// that none marks the next letter as a keyboard shortcut.
+QString withLiteralAmpersands(QString text);
+
 #include <QPushButton>
 
 // A push button whose Kurdish label (or produced label) is translated anew on every language

@@ -512,10 +512,8 @@ QWidget *ProfessionalAccountingCenterScreen::content(QWidget *parent)
         static const ZeltoStoredWords::Group captions(QStringLiteral("accounting_report"));
         for (const char *report : kReports) {
             const QString kind = QString::fromLatin1(report);
-            // "&" would mark a keyboard mnemonic on a button: it is doubled to show as written.
-            QString caption = captions.text(kind, m_state.language()) + QStringLiteral(" • PDF");
-            caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
-            auto *b = new QPushButton(caption, host);
+            auto *b = new QPushButton(withLiteralAmpersands(captions.text(kind, m_state.language()) + QStringLiteral(" • PDF")),
+                                      host);
             icons::setButtonIcon(b, glyph::report, el::colors::gold, 16);
             b->setObjectName(QStringLiteral("report_") + kind);
             b->setProperty("kind", QStringLiteral("outlined"));

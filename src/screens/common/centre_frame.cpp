@@ -405,7 +405,7 @@ void CentreFrame::retranslateTabs()
     for (int i = 0; i < m_pages.size(); ++i) {
         // "&&": a single ampersand would mark a shortcut letter.
         const QString label = m_pages[i].tab.label ? m_pages[i].tab.label() : QString();
-        m_tabs->setTabText(i, QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        m_tabs->setTabText(i, withLiteralAmpersands(label));
     }
 }
 

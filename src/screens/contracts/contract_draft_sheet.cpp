@@ -9,6 +9,7 @@
 #include "services/database/database_service.h"
 #include "widgets/icon.h"
 #include "widgets/scroll_column.h"
+#include "widgets/text.h"
 
 #include <QCheckBox>
 #include <QDebug>
@@ -106,7 +107,7 @@ void ContractDraftSheet::build()
             {Template::service, t(QStringLiteral("خزمەتگوزاری"), QStringLiteral("خدمة"), QStringLiteral("Service")), "templateService"},
         };
         for (const auto &[kind, label, name] : kinds) {
-            auto *chip = new QPushButton(QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")), frame);
+            auto *chip = new QPushButton(withLiteralAmpersands(label), frame);
             chip->setObjectName(QString::fromLatin1(name));
             chip->setCheckable(true);
             chip->setChecked(kind == m_draft.kind);

@@ -400,7 +400,7 @@ QWidget *segments(const QList<std::pair<QString, QString>> &options, const QStri
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     for (const auto &[value, text] : options) {
-        auto *push = new QPushButton(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        auto *push = new QPushButton(withLiteralAmpersands(text));
         push->setObjectName(prefix + value);
         push->setCheckable(true);
         push->setChecked(value == current);

@@ -15,6 +15,7 @@
 #include "widgets/icon.h"
 #include "widgets/full_page.h"
 #include "widgets/theme_apply.h"
+#include "widgets/text.h"
 #include "services/images/safe_image_upload_service.h"
 
 #include <QApplication>
@@ -626,12 +627,11 @@ void BusinessSetupScreen::refreshLive()
     if (m_saveButton) {
         m_saveButton->setEnabled(!blocked);
         icons::setButtonIcon(m_saveButton, _saving ? 0xe863 : 0xeb9b, QColor(0x07, 0x10, 0x19), 20); // progress, rocket
-        // The "&" of the English label is a letter, not a shortcut mark.
-        m_saveButton->setText((_saving ? shown(QStringLiteral("هەژمار دروست دەکرێت..."), QStringLiteral("جارٍ إنشاء الحساب..."),
-                                                                     QStringLiteral("Creating business..."))
-                                       : shown(QStringLiteral("هەڵگرتنی بیزنس و بەردەوامبوون"), QStringLiteral("حفظ المشروع والمتابعة"),
-                                                                      QStringLiteral("Save business & launch workspace")))
-                                  .replace(QLatin1Char('&'), QStringLiteral("&&")));
+        m_saveButton->setText(withLiteralAmpersands(
+            _saving ? shown(QStringLiteral("هەژمار دروست دەکرێت..."), QStringLiteral("جارٍ إنشاء الحساب..."),
+                            QStringLiteral("Creating business..."))
+                    : shown(QStringLiteral("هەڵگرتنی بیزنس و بەردەوامبوون"), QStringLiteral("حفظ المشروع والمتابعة"),
+                            QStringLiteral("Save business & launch workspace"))));
     }
     for (QPushButton *button : {m_restoreButton.data(), m_logoButton.data(), m_addLogosButton.data()})
         if (button)
