@@ -172,7 +172,8 @@ def literals_in_call(text, start):
         found.append((pending_at, pending))
     return found
 
-def source_texts():
+def arabic_sources():
+    """(path, text) of every C++ source under src/ that holds Arabic-script text."""
     for folder, _, files in os.walk(SRC):
         for name in sorted(files):
             if not name.endswith(('.cpp', '.h')):
@@ -180,15 +181,18 @@ def source_texts():
             path = os.path.join(folder, name)
             with open(path, encoding='utf-8') as f:
                 text = f.read()
-            if not ARABIC.search(text):
-                continue
-            seen = set()
-            for m in CALL.finditer(text):
-                for offset, literal in literals_in_call(text, m.end()):
-                    if offset in seen or not ARABIC.search(literal):
-                        continue
-                    seen.add(offset)
-                    yield os.path.relpath(path, ROOT), text.count('\n', 0, offset) + 1, literal.strip()
+            if ARABIC.search(text):
+                yield path, text
+
+def source_texts():
+    for path, text in arabic_sources():
+        seen = set()
+        for m in CALL.finditer(text):
+            for offset, literal in literals_in_call(text, m.end()):
+                if offset in seen or not ARABIC.search(literal):
+                    continue
+                seen.add(offset)
+                yield os.path.relpath(path, ROOT), text.count('\n', 0, offset) + 1, literal.strip()
 
 THROW = re.compile(r'throw\s+[A-Za-z_:]*Error\s*\(\s*QStringLiteral\("((?:[^"\\]|\\.)*)"\)\s*\)')
 
@@ -255,28 +259,20 @@ def previous_statement(text, at):
 
 def four_literal_picks():
     """(path, line, Kurdish, English) of every per-language pick call without a Turkish literal."""
-    for folder, _, files in os.walk(SRC):
-        for name in sorted(files):
-            if not name.endswith(('.cpp', '.h')):
+    for path, text in arabic_sources():
+        for m in CALL_OPEN.finditer(text):
+            args = call_arguments(text, m.end())
+            if len(args) < 4:
                 continue
-            path = os.path.join(folder, name)
-            with open(path, encoding='utf-8') as f:
-                text = f.read()
-            if not ARABIC.search(text):
+            values = [literal_value(a) for a in args[:4]]
+            if None in values or not ARABIC.search(values[0]) or ARABIC.search(values[3]):
                 continue
-            for m in CALL_OPEN.finditer(text):
-                args = call_arguments(text, m.end())
-                if len(args) < 4:
-                    continue
-                values = [literal_value(a) for a in args[:4]]
-                if None in values or not ARABIC.search(values[0]) or ARABIC.search(values[3]):
-                    continue
-                if len(args) > 4 and (literal_value(args[4]) or '').strip():
-                    continue
-                # A statement of its own for Turkish just before the call stands for its Turkish form.
-                if TURKISH_BRANCH.search(previous_statement(text, m.start())):
-                    continue
-                yield os.path.relpath(path, ROOT), text.count('\n', 0, m.start()) + 1, values[0], values[3]
+            if len(args) > 4 and (literal_value(args[4]) or '').strip():
+                continue
+            # A statement of its own for Turkish just before the call stands for its Turkish form.
+            if TURKISH_BRANCH.search(previous_statement(text, m.start())):
+                continue
+            yield os.path.relpath(path, ROOT), text.count('\n', 0, m.start()) + 1, values[0], values[3]
 
 # Tables whose rows are (group, word, forms...) or (context, source, Kurdish): the key is the first two fields.
 TWO_FIELD_KEYS = {'word_groups', 'qt_standard_ku'}
