@@ -246,11 +246,39 @@ void DesktopHabits::placeWindow(QWidget *window)
         return;
     window->setProperty("zeltoPlaced", true);
     const QByteArray saved = m_settings->value(QLatin1String(geometryKey)).toByteArray();
-    if (!saved.isEmpty() && window->restoreGeometry(saved))
+    if (!saved.isEmpty() && window->restoreGeometry(saved)) {
+        fitToScreen(window);
         return;
+    }
     if (QScreen *screen = window->screen())
         window->setGeometry(screen->availableGeometry());
     window->setWindowState(window->windowState() | Qt::WindowMaximized);
+}
+
+void DesktopHabits::fitToScreen(QWidget *window)
+{
+    // A window saved on a larger screen opens within this one: on a right-to-left page the titles
+    // and the first column stand on the right, which must not lie off the screen.
+    QScreen *screen = window->screen();
+    if (!screen || window->isMaximized() || window->isFullScreen())
+        return;
+    const QRect available = screen->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    const QSize margins = frame.size() - window->geometry().size();
+    const QSize fits = window->size().boundedTo(available.size() - margins);
+    if (fits != window->size())
+        window->resize(fits.expandedTo(window->minimumSize()));
+    QRect placed = window->frameGeometry();
+    if (placed.right() > available.right())
+        placed.moveRight(available.right());
+    if (placed.bottom() > available.bottom())
+        placed.moveBottom(available.bottom());
+    if (placed.left() < available.left())
+        placed.moveLeft(available.left());
+    if (placed.top() < available.top())
+        placed.moveTop(available.top());
+    if (placed.topLeft() != window->frameGeometry().topLeft())
+        window->move(placed.topLeft());
 }
 
 void DesktopHabits::fitDialog(QWidget *dialog)

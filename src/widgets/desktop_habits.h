@@ -57,6 +57,7 @@ private:
     bool filterWheel(QWidget *receiver, QEvent *event);
     bool filterRelease(QWidget *receiver, QEvent *event);
     void placeWindow(QWidget *window);
+    static void fitToScreen(QWidget *window);
     void fitDialog(QWidget *dialog);
     static void settleMainAction(QDialog *dialog);
     static bool isMainWindow(const QWidget *widget);

@@ -258,4 +258,28 @@ TEST_F(DesktopHabitsTest, TheMainWindowOpensMaximizedFirstAndAtItsLastGeometryLa
     EXPECT_EQ(again.size(), QSize(700, 500));
 }
 
+TEST_F(DesktopHabitsTest, AWindowSavedOnALargerScreenOpensWithinThisOne)
+{
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+        // Saved on a screen larger than this one, at a place beyond its right edge.
+        QWidget window;
+        window.show();
+        QApplication::processEvents();
+        window.setWindowState(Qt::WindowNoState);
+        window.setGeometry(available.x() + 300, available.y() + 40, available.width() + 400,
+                           available.height() + 300);
+        QApplication::processEvents();
+    }
+    QWidget again;
+    again.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(available.contains(again.frameGeometry())) << "available " << available.width() << "x"
+                                                            << available.height() << ", window at "
+                                                            << again.frameGeometry().x() << ","
+                                                            << again.frameGeometry().y() << " "
+                                                            << again.frameGeometry().width() << "x"
+                                                            << again.frameGeometry().height();
+}
+
 } // namespace
