@@ -1,6 +1,7 @@
 #include "screens/enterprise/enterprise_intelligence_center_screen.h"
 
 #include "state/app_state.h"
+#include "core/i18n/service_messages.h"
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/i18n/fixed_names.h"
@@ -164,7 +165,7 @@ void EnterpriseIntelligenceCenterScreen::perform(const std::function<void()> &wr
 
 void EnterpriseIntelligenceCenterScreen::fail(const std::exception &error)
 {
-    message(core::errorText(error), true);
+    message(ZeltoServiceMessages::forPerson(error, m_state.language()), true);
 }
 
 std::optional<std::function<bool()>> EnterpriseIntelligenceCenterScreen::managerApproval()

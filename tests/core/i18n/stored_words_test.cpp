@@ -177,7 +177,7 @@ TEST_F(StoredWords, ServiceMessagesReachTheUserInTheirLanguage)
     for (const auto &c : cases) {
         ZeltoI18n::setLanguage(QString::fromLatin1(c.language));
         EXPECT_EQ(ZeltoServiceMessages::shownWithoutPrefix(error), c.shown) << c.language;
-        EXPECT_EQ(ZeltoServiceMessages::shown(error), QStringLiteral("Bad state: ") + c.shown) << c.language;
+        EXPECT_EQ(ZeltoServiceMessages::shown(error), c.shown) << c.language;
     }
 }
 
