@@ -72,7 +72,22 @@ bool isKnownKey(const QString &text)
     return ZeltoCatalogs::phraseCatalog().find(text) != nullptr;
 }
 
-QString sentence(const QString &message, const QString &language)
+QString sentence(const QString &message, const QString &language, int depth = 0);
+
+// A value inside a message that is itself a message of the catalogue (a JSON reader's "Unexpected
+// character" inside "… (at character 7)") reads in the language; any other value stays as written.
+QString value(const QString &text, const QString &language, int depth)
+{
+    static const QRegularExpression sentenceLike(QStringLiteral("[A-Za-z]+ [A-Za-z]+"));
+    if (depth >= 2)
+        return text;
+    const QRegularExpressionMatch code = codeShape().match(text);
+    if ((isKnownKey(text) && text.contains(sentenceLike)) || (code.hasMatch() && isKnownKey(code.captured(1))))
+        return sentence(text, language, depth + 1);
+    return text;
+}
+
+QString sentence(const QString &message, const QString &language, int depth)
 {
     if (isKnownKey(message))
         return inLanguage(language, message);
@@ -97,7 +112,7 @@ QString sentence(const QString &message, const QString &language)
             const QRegularExpressionMatch s = it.next();
             filled += result.mid(at, s.capturedStart() - at);
             const int index = pattern.places.indexOf(s.captured(1).toInt());
-            filled += index >= 0 ? m.captured(index + 1) : s.captured(0);
+            filled += index >= 0 ? value(m.captured(index + 1), language, depth) : s.captured(0);
             at = s.capturedEnd();
         }
         filled += result.mid(at);

@@ -247,10 +247,12 @@ QList<Message> thrownMessages()
             }
             // A parameter: the function or lambda whose parameter list ends with it.
             const QRegularExpression parameter(
-                QStringLiteral("([A-Za-z_][A-Za-z0-9_:]*)\\s*(?:=\\s*\\[[^\\]]*\\]\\s*)?\\([^;{}()]*\\b%1\\s*\\)\\s*(?:const\\s*)?\\{")
+                QStringLiteral("([A-Za-z_][A-Za-z0-9_:]*)\\s*(?:=\\s*\\[[^\\]]*\\]\\s*)?\\([^;{}()]*"
+                               "(?:const char\\s*\\*|const QString\\s*&)\\s*%1\\s*\\)\\s*(?:const\\s*)?\\{")
                     .arg(variable));
             QString helper;
-            const QString before = file.text.left(m.capturedStart());
+            const qsizetype from = std::max<qsizetype>(0, m.capturedStart() - 600);
+            const QString before = file.text.mid(from, m.capturedStart() - from);
             for (auto p = parameter.globalMatch(before); p.hasNext();)
                 helper = p.next().captured(1);
             helper = helper.section(QStringLiteral("::"), -1);
@@ -302,7 +304,9 @@ QString withSamples(const QString &message)
 QStringList englishWords(const QString &message)
 {
     static const QRegularExpression word(QStringLiteral("(?<![A-Za-z0-9_-])[a-z]{4,}(?![A-Za-z0-9_-])"));
-    static const QSet<QString> kept = {QStringLiteral("https"), QStringLiteral("http")};
+    // Names a translation keeps as they are: the web's and the backup file's.
+    static const QSet<QString> kept = {QStringLiteral("https"), QStringLiteral("http"), QStringLiteral("localhost"),
+                                       QStringLiteral("zeltobackup")};
     QStringList words;
     for (auto it = word.globalMatch(message); it.hasNext();) {
         const QString w = it.next().captured(0);
