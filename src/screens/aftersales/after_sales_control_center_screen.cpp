@@ -280,8 +280,8 @@ QWidget *AfterSalesControlCenterScreen::ticketCard(const HeldRow &ticket)
     auto *chipRow = new QHBoxLayout;
     chipRow->addWidget(liveSmall(
         [ticket] {
-            const QString product = textOf(*ticket, "product_name");
-            return product.isEmpty() ? tr_(QStringLiteral("ئامێر [asset]")) : product;
+            const QString device = AfterSalesService::deviceText(*ticket);
+            return device.isEmpty() ? tr_(QStringLiteral("ئامێر [asset]")) : device;
         },
         [] { return blue; }));
     chipRow->addWidget(liveSmall(

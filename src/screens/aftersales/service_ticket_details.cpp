@@ -490,7 +490,12 @@ QWidget *ServiceTicketDetails::checklistSection()
         auto *row = new QWidget;
         auto *layout = new QVBoxLayout(row);
         layout->setContentsMargins(0, 2, 0, 2);
-        auto *box = new QCheckBox(ZeltoI18n::translateFor(m_state.language(), textOf(item, "title")), row);
+        // The items the service writes are stored words; one the user added reads as before.
+        const QString title = textOf(item, "title");
+        auto *box = new QCheckBox(ZeltoStoredWords::groupForms(QStringLiteral("service_word"), title)
+                                      ? storedWord(title)
+                                      : ZeltoI18n::translateFor(m_state.language(), title),
+                                  row);
         box->setObjectName(QStringLiteral("checklistItem"));
         box->setChecked(qint64(numberOf(item, "is_completed")) == 1);
         box->setEnabled(!m_busy);

@@ -452,7 +452,12 @@ QWidget *EnterpriseIntelligenceCenterScreen::organizations()
         companyBox->clear();
         for (const Row &company : std::as_const(m_lists.companies)) {
             const qint64 id = integerOf(company.value(QStringLiteral("id")));
-            companyBox->addItem(textOf(company, "legal_name"), id);
+            // The company the file starts with carries the program's name until it is renamed:
+            // it is the business itself.
+            const QString legalName = textOf(company, "legal_name");
+            const bool seeded = textOf(company, "code") == QLatin1String("ZELTO")
+                && legalName == QLatin1String("ZELTO Zuzozuva") && !m_state.shopName.trimmed().isEmpty();
+            companyBox->addItem(seeded ? m_state.shopName.trimmed() : legalName, id);
             if (m_selectedCompanyId == id)
                 companyBox->setCurrentIndex(companyBox->count() - 1);
         }

@@ -176,7 +176,8 @@ const QList<SourceFile> &sources()
 {
     static const QList<SourceFile> files = [] {
         QList<SourceFile> list;
-        const QDir root(QStringLiteral(ZELTO_SOURCE_DIR));
+        // The program's sources, beside the tests' data.
+        const QDir root(QDir::cleanPath(QStringLiteral(ZELTO_TEST_DATA "/../../src")));
         QDirIterator it(root.path(), {QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
