@@ -108,6 +108,7 @@ QByteArray WorkforceAssetPdfService::buildAssetRegister(const QList<QVariantMap>
                               QStringLiteral("دفتر داراییهای ثابت"), QStringLiteral("FIXED ASSET REGISTER"),
                               QStringLiteral("DURAN VARLIK DEFTERİ"));
     Document document(QMarginsF(26, 26, 26, 38));
+    document.setLandscape(true);
     document.setTitle(QStringLiteral("Fixed Asset Register"));
     document.setAuthor(businessName);
     document.setCreator(businessName);
