@@ -1,34 +1,168 @@
 #include "core/i18n/service_messages.h"
 
 #include "core/errors.h"
+#include "core/i18n/zelto_catalogs.h"
 #include "core/i18n/zelto_i18n.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <vector>
 
 namespace ZeltoServiceMessages {
 
 namespace {
 
 const QString kPrefixes[] = {QStringLiteral("Bad state: "), QStringLiteral("Invalid argument(s): "),
-                             QStringLiteral("FormatException: "), QStringLiteral("FileSystemException: ")};
+                             QStringLiteral("FormatException: "), QStringLiteral("FileSystemException: "),
+                             QStringLiteral("Exception: "), QStringLiteral("Unsupported operation: ")};
+
+struct Pattern
+{
+    QString key;
+    QRegularExpression match;
+    QList<int> places; // the number of each "%N" in the order the captures stand
+};
+
+// Guard codes: upper-case words joined by "_", then an optional ":" and what the guard adds.
+const QRegularExpression &codeShape()
+{
+    static const QRegularExpression shape(QStringLiteral("^([A-Z][A-Z0-9]*(?:_[A-Z0-9]+)+)(?::\\s*(.*))?$"),
+                                          QRegularExpression::DotMatchesEverythingOption);
+    return shape;
+}
+
+const std::vector<Pattern> &compiledPatterns()
+{
+    static const std::vector<Pattern> compiled = [] {
+        static const QRegularExpression slot(QStringLiteral("%([1-9])"));
+        std::vector<Pattern> list;
+        for (const QString &key : patterns()) {
+            Pattern pattern{key, {}, {}};
+            QString expression = QStringLiteral("^");
+            qsizetype at = 0;
+            for (auto it = slot.globalMatch(key); it.hasNext();) {
+                const QRegularExpressionMatch m = it.next();
+                expression += QRegularExpression::escape(key.mid(at, m.capturedStart() - at));
+                expression += QStringLiteral("(.+?)");
+                pattern.places.append(m.captured(1).toInt());
+                at = m.capturedEnd();
+            }
+            expression += QRegularExpression::escape(key.mid(at)) + QStringLiteral("$");
+            pattern.match = QRegularExpression(expression, QRegularExpression::DotMatchesEverythingOption);
+            list.push_back(std::move(pattern));
+        }
+        // The longest fixed wording first, so "Cannot post %1 %2: its total is negative" wins over
+        // "Cannot post %1".
+        std::stable_sort(list.begin(), list.end(), [](const Pattern &a, const Pattern &b) {
+            return a.key.size() - a.places.size() * 2 > b.key.size() - b.places.size() * 2;
+        });
+        return list;
+    }();
+    return compiled;
+}
+
+QString inLanguage(const QString &language, const QString &text)
+{
+    return ZeltoI18n::translateFor(language, text);
+}
+
+bool isKnownKey(const QString &text)
+{
+    return ZeltoCatalogs::phraseCatalog().find(text) != nullptr;
+}
+
+QString sentence(const QString &message, const QString &language, int depth = 0);
+
+// A value inside a message that is itself a message of the catalogue (a JSON reader's "Unexpected
+// character" inside "… (at character 7)") reads in the language; any other value stays as written.
+QString value(const QString &text, const QString &language, int depth)
+{
+    static const QRegularExpression sentenceLike(QStringLiteral("[A-Za-z]+ [A-Za-z]+"));
+    if (depth >= 2)
+        return text;
+    const QRegularExpressionMatch code = codeShape().match(text);
+    if ((isKnownKey(text) && text.contains(sentenceLike)) || (code.hasMatch() && isKnownKey(code.captured(1))))
+        return sentence(text, language, depth + 1);
+    return text;
+}
+
+QString sentence(const QString &message, const QString &language, int depth)
+{
+    if (isKnownKey(message))
+        return inLanguage(language, message);
+    if (const QRegularExpressionMatch code = codeShape().match(message); code.hasMatch()) {
+        const QString name = code.captured(1);
+        if (isKnownKey(name)) {
+            const QString detail = code.captured(2).trimmed();
+            const QString said = inLanguage(language, name);
+            return detail.isEmpty() ? said : said + QStringLiteral(": ") + detail;
+        }
+    }
+    for (const Pattern &pattern : compiledPatterns()) {
+        const QRegularExpressionMatch m = pattern.match.match(message);
+        if (!m.hasMatch())
+            continue;
+        QString result = inLanguage(language, pattern.key);
+        // Values go in one pass, so a value that itself holds "%2" stays as typed.
+        QString filled;
+        static const QRegularExpression slot(QStringLiteral("%([1-9])"));
+        qsizetype at = 0;
+        for (auto it = slot.globalMatch(result); it.hasNext();) {
+            const QRegularExpressionMatch s = it.next();
+            filled += result.mid(at, s.capturedStart() - at);
+            const int index = pattern.places.indexOf(s.captured(1).toInt());
+            filled += index >= 0 ? value(m.captured(index + 1), language, depth) : s.captured(0);
+            at = s.capturedEnd();
+        }
+        filled += result.mid(at);
+        return filled;
+    }
+    return inLanguage(language, message);
+}
 
 } // namespace
 
-QString translated(const QString &errorText)
+QString withoutKindPrefix(const QString &errorText)
 {
-    for (const QString &prefix : kPrefixes) {
-        if (errorText.startsWith(prefix))
-            return prefix + ZeltoI18n::translate(errorText.mid(prefix.size()).trimmed());
+    QString text = errorText.trimmed();
+    for (bool again = true; again;) {
+        again = false;
+        for (const QString &prefix : kPrefixes) {
+            if (text.startsWith(prefix)) {
+                text = text.mid(prefix.size()).trimmed();
+                again = true;
+            }
+        }
     }
-    return ZeltoI18n::translate(errorText.trimmed());
+    return text;
 }
 
-QString shown(const std::exception &error)
+const QStringList &patterns()
 {
-    return translated(core::errorText(error));
+    static const QStringList keys = [] {
+        static const QRegularExpression slot(QStringLiteral("%[1-9]"));
+        QStringList list;
+        for (const auto &entry : ZeltoCatalogs::phraseCatalog().entries) {
+            if (entry.first.contains(slot))
+                list.append(entry.first);
+        }
+        return list;
+    }();
+    return keys;
 }
 
-QString shownWithoutPrefix(const std::exception &error)
+QString forPerson(const QString &errorText, const QString &language)
 {
-    return ZeltoI18n::translate(QString::fromUtf8(error.what()).trimmed());
+    const QString message = withoutKindPrefix(errorText);
+    if (message.isEmpty())
+        return message;
+    return sentence(message, language.isEmpty() ? ZeltoI18n::language() : language);
+}
+
+QString forPerson(const std::exception &error, const QString &language)
+{
+    return forPerson(QString::fromUtf8(error.what()), language);
 }
 
 } // namespace ZeltoServiceMessages

@@ -1,19 +1,40 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 
-// A failure of a service as a screen shows it: the kind prefix the error text carries ("Bad state: ",
-// "Invalid argument(s): ", ...) stays as it is, and the service's message after it is shown in the
-// interface language (resources/i18n/catalog.service_messages.tsv holds the messages).
+// A failure as a person reads it: the kind prefix of the error text ("Bad state: ",
+// "Invalid argument(s): ", ...) is dropped, a guard code ("ACCOUNTING_PERIOD_LOCKED", with or
+// without a ":detail" after it) reads as its sentence with the detail after it, a message that
+// carries values ("Insufficient stock for Rice") reads through its catalogue pattern
+// ("Insufficient stock for %1") with the values kept, and any other message is translated whole
+// (resources/i18n/catalog.service_messages.tsv holds the messages and codes).
 namespace ZeltoServiceMessages {
 
-// The error's text with its message translated into the active language.
-QString shown(const std::exception &error);
-// The same without the kind prefix.
-QString shownWithoutPrefix(const std::exception &error);
-// A message text (with or without a kind prefix) in the active language.
-QString translated(const QString &errorText);
+// The error in the language (the active interface language when empty).
+QString forPerson(const std::exception &error, const QString &language = {});
+// An error or message text, with or without a kind prefix, in the language.
+QString forPerson(const QString &errorText, const QString &language = {});
+
+// The same in the active language, for the screens that show a failure.
+inline QString shown(const std::exception &error)
+{
+    return forPerson(error);
+}
+inline QString shownWithoutPrefix(const std::exception &error)
+{
+    return forPerson(error);
+}
+inline QString translated(const QString &errorText)
+{
+    return forPerson(errorText);
+}
+
+// The text without its kind prefix, untranslated.
+QString withoutKindPrefix(const QString &errorText);
+// The catalogue's patterns of messages that carry values ("%1", "%2", ...), in catalogue order.
+const QStringList &patterns();
 
 } // namespace ZeltoServiceMessages

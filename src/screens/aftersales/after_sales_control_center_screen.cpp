@@ -3,6 +3,7 @@
 #include "screens/common/live_part.h"
 
 #include "state/app_state.h"
+#include "core/i18n/service_messages.h"
 #include "core/errors.h"
 #include "core/format/format.h"
 #include "core/i18n/stored_word_groups.h"
@@ -279,8 +280,8 @@ QWidget *AfterSalesControlCenterScreen::ticketCard(const HeldRow &ticket)
     auto *chipRow = new QHBoxLayout;
     chipRow->addWidget(liveSmall(
         [ticket] {
-            const QString product = textOf(*ticket, "product_name");
-            return product.isEmpty() ? tr_(QStringLiteral("ئامێر [asset]")) : product;
+            const QString device = AfterSalesService::deviceText(*ticket);
+            return device.isEmpty() ? tr_(QStringLiteral("ئامێر [asset]")) : device;
         },
         [] { return blue; }));
     chipRow->addWidget(liveSmall(
@@ -663,12 +664,9 @@ void AfterSalesControlCenterScreen::run(const std::function<void()> &action, con
 
 void AfterSalesControlCenterScreen::showFailure(const std::exception &error)
 {
-    static const QRegularExpression prefix(
-        QStringLiteral("^(Bad state:|Invalid argument\\(s\\):|FormatException:)\\s*"));
-    const QString text = core::errorText(error).remove(prefix);
     MessageBar::showRaw(this,
                         ZeltoI18n::translate(QStringLiteral("کردارەکە جێبەجێ نەبوو: "))
-                            + ZeltoI18n::translateFor(m_state.language(), text),
+                            + ZeltoServiceMessages::forPerson(error, m_state.language()),
                         true);
 }
 

@@ -2,6 +2,7 @@
 #include "screens/common/form_ui.h"
 
 #include "state/app_state.h"
+#include "core/i18n/service_messages.h"
 #include "core/errors.h"
 #include "core/format/format.h"
 #include "core/i18n/fixed_names.h"
@@ -140,7 +141,7 @@ void ServiceTicketDetails::load()
         m_loadError.clear();
     } catch (const std::exception &error) {
         if (m_loading) {
-            m_loadError = core::strippedErrorText(core::errorText(error));
+            m_loadError = ZeltoServiceMessages::withoutKindPrefix(core::errorText(error));
         } else {
             // The shown card stays; the failure is told.
             showFailure(error);
@@ -169,7 +170,7 @@ void ServiceTicketDetails::rebuild()
         auto *column = new QVBoxLayout(box);
         column->setAlignment(Qt::AlignCenter);
         column->addWidget(icons::label(icons::glyph::warning, red, 48), 0, Qt::AlignHCenter);
-        auto *text = new QLabel(ZeltoI18n::translateFor(m_state.language(), m_loadError), box);
+        auto *text = new QLabel(ZeltoServiceMessages::forPerson(m_loadError, m_state.language()), box);
         text->setWordWrap(true);
         text->setAlignment(Qt::AlignCenter);
         column->addWidget(text);
@@ -489,7 +490,12 @@ QWidget *ServiceTicketDetails::checklistSection()
         auto *row = new QWidget;
         auto *layout = new QVBoxLayout(row);
         layout->setContentsMargins(0, 2, 0, 2);
-        auto *box = new QCheckBox(ZeltoI18n::translateFor(m_state.language(), textOf(item, "title")), row);
+        // The items the service writes are stored words; one the user added reads as before.
+        const QString title = textOf(item, "title");
+        auto *box = new QCheckBox(ZeltoStoredWords::groupForms(QStringLiteral("service_word"), title)
+                                      ? storedWord(title)
+                                      : ZeltoI18n::translateFor(m_state.language(), title),
+                                  row);
         box->setObjectName(QStringLiteral("checklistItem"));
         box->setChecked(qint64(numberOf(item, "is_completed")) == 1);
         box->setEnabled(!m_busy);
@@ -570,9 +576,7 @@ void ServiceTicketDetails::setBusy(bool busy)
 
 void ServiceTicketDetails::showFailure(const std::exception &error)
 {
-    static const QRegularExpression prefix(QStringLiteral("^(Bad state:|Invalid argument\\(s\\):)\\s*"));
-    const QString text = core::errorText(error).remove(prefix);
-    MessageBar::showRaw(this, ZeltoI18n::translateFor(m_state.language(), text), true);
+    MessageBar::showRaw(this, ZeltoServiceMessages::forPerson(error, m_state.language()), true);
 }
 
 void ServiceTicketDetails::runPlain(const std::function<void()> &action, const QString &success, bool reloadApp)
@@ -618,7 +622,7 @@ void ServiceTicketDetails::run(const std::function<QString()> &action, const QSt
     } catch (const std::exception &error) {
         if (warning.isEmpty())
             warning = ZeltoI18n::translateFor(m_state.language(), refreshWarningLead) + QLatin1Char(' ')
-                + ZeltoI18n::translateFor(m_state.language(), core::strippedErrorText(core::errorText(error)));
+                + ZeltoServiceMessages::forPerson(error, m_state.language());
     }
     if (!self)
         return;

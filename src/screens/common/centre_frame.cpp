@@ -2,6 +2,7 @@
 
 #include "state/app_state.h"
 #include "core/errors.h"
+#include "core/i18n/service_messages.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
@@ -241,7 +242,7 @@ void CentreFrame::showView()
     const bool failed = !m_loading && !m_error.isEmpty();
     const bool shown = !m_loading && !failed;
     m_busyBox->setVisible(m_loading);
-    m_failureText->setText(m_error);
+    m_failureText->setText(ZeltoServiceMessages::forPerson(m_error, m_state.language()));
     m_failure->setVisible(failed);
     m_heroHolder->setVisible(shown && m_hero);
     if (m_tabs)

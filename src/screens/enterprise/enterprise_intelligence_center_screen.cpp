@@ -1,6 +1,7 @@
 #include "screens/enterprise/enterprise_intelligence_center_screen.h"
 
 #include "state/app_state.h"
+#include "core/i18n/service_messages.h"
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/i18n/fixed_names.h"
@@ -164,7 +165,7 @@ void EnterpriseIntelligenceCenterScreen::perform(const std::function<void()> &wr
 
 void EnterpriseIntelligenceCenterScreen::fail(const std::exception &error)
 {
-    message(core::errorText(error), true);
+    message(ZeltoServiceMessages::forPerson(error, m_state.language()), true);
 }
 
 std::optional<std::function<bool()>> EnterpriseIntelligenceCenterScreen::managerApproval()
@@ -451,7 +452,12 @@ QWidget *EnterpriseIntelligenceCenterScreen::organizations()
         companyBox->clear();
         for (const Row &company : std::as_const(m_lists.companies)) {
             const qint64 id = integerOf(company.value(QStringLiteral("id")));
-            companyBox->addItem(textOf(company, "legal_name"), id);
+            // The company the file starts with carries the program's name until it is renamed:
+            // it is the business itself.
+            const QString legalName = textOf(company, "legal_name");
+            const bool seeded = textOf(company, "code") == QLatin1String("ZELTO")
+                && legalName == QLatin1String("ZELTO Zuzozuva") && !m_state.shopName.trimmed().isEmpty();
+            companyBox->addItem(seeded ? m_state.shopName.trimmed() : legalName, id);
             if (m_selectedCompanyId == id)
                 companyBox->setCurrentIndex(companyBox->count() - 1);
         }

@@ -1,4 +1,5 @@
 #include "screens/erp/erp_control_center_screen.h"
+#include "core/i18n/stored_words.h"
 #include "core/format/format.h"
 #include "screens/common/form_ui.h"
 
@@ -52,7 +53,7 @@ QWidget *ErpControlCenterScreen::reconciliationCard(const HeldRow &held)
     QWidget *card = recordCard(held, [](const Row &row) {
         return Record{0xe84f,
                       row.value(QStringLiteral("reconciliation_no")).toString() + QStringLiteral(" • ")
-                          + row.value(QStringLiteral("wallet_name")).toString(),
+                          + ZeltoStoredWords::text(row.value(QStringLiteral("wallet_name")).toString()),
                       row.value(QStringLiteral("status")).toString(),
                       {isolated(dateText(row.value(QStringLiteral("statement_from")))) + QStringLiteral(" → ")
                            + isolated(dateText(row.value(QStringLiteral("statement_to")))),

@@ -5,6 +5,7 @@
 #include "state/app_state.h"
 #include "core/errors.h"
 #include "core/format/format.h"
+#include "core/i18n/service_messages.h"
 #include "core/i18n/stored_word_groups.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/contrast.h"
@@ -54,13 +55,6 @@ bool among(const QString &word, const char *const (&list)[N])
             return true;
     }
     return false;
-}
-
-QString stripKindPrefix(const QString &text)
-{
-    static const QRegularExpression prefix(QStringLiteral("^(Bad state:|Invalid argument\\(s\\):|FormatException:)\\s*"));
-    QString stripped = text;
-    return stripped.remove(prefix);
 }
 
 } // namespace
@@ -287,10 +281,9 @@ void ErpControlCenterScreen::run(const std::function<void()> &action, const QStr
         },
         [this, &successKurdish] { MessageBar::showRaw(this, ZeltoI18n::translate(successKurdish)); },
         [this](const std::exception &error) {
-            const QString text = stripKindPrefix(core::errorText(error));
             MessageBar::showRaw(this,
                                 ZeltoI18n::translate(QStringLiteral("کردارەکە جێبەجێ نەبوو: "))
-                                    + ZeltoI18n::translateFor(m_state.language(), text),
+                                    + ZeltoServiceMessages::forPerson(error, m_state.language()),
                                 true);
         });
 }

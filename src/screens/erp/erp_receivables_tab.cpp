@@ -1,4 +1,5 @@
 #include "screens/erp/erp_control_center_screen.h"
+#include "core/i18n/stored_words.h"
 #include "core/format/format.h"
 
 #include "screens/common/form_ui.h"
@@ -75,7 +76,7 @@ QWidget *ErpControlCenterScreen::receivablesTab()
     QWidget *aging = live_part::rowColumn([this] { return m_lists.aging.mid(0, 50); }, [this](const HeldRow &held) {
         return compactRow(0xe7fd, held, [this](const Row &row) {
             const double days = number(row, "days_past_due");
-            return Compact{row.value(QStringLiteral("customer_name")).toString() + QStringLiteral(" • ")
+            return Compact{ZeltoStoredWords::text(row.value(QStringLiteral("customer_name")).toString()) + QStringLiteral(" • ")
                                + row.value(QStringLiteral("invoice_no")).toString(),
                            money(row.value(QStringLiteral("due")), row.value(QStringLiteral("currency")))
                                + QStringLiteral(" • ") + isolated(row.value(QStringLiteral("aging_bucket")).toString())
@@ -90,7 +91,7 @@ QWidget *ErpControlCenterScreen::receivablesTab()
                                                     QStringLiteral("Reminder وەک نێردراو تۆمار کرا."))};
         return recordCard(held, [this](const Row &row) {
             return Record{0xe7f4,
-                          row.value(QStringLiteral("customer_name")).toString() + QStringLiteral(" • ")
+                          ZeltoStoredWords::text(row.value(QStringLiteral("customer_name")).toString()) + QStringLiteral(" • ")
                               + row.value(QStringLiteral("invoice_no")).toString(),
                           row.value(QStringLiteral("status")).toString(),
                           {row.value(QStringLiteral("message")).toString(),

@@ -1,4 +1,5 @@
 #include "screens/erp/erp_control_center_screen.h"
+#include "core/i18n/stored_words.h"
 #include "screens/erp/erp_order_form.h"
 #include "screens/common/form_ui.h"
 
@@ -61,7 +62,7 @@ QWidget *ErpControlCenterScreen::salesOrderCard(const HeldRow &held)
             lines << deliveryNo + QStringLiteral(" • ") + row.value(QStringLiteral("invoice_no")).toString();
         return Record{status == QLatin1String("fulfilled") ? char16_t(0xf06e) : char16_t(0xe558),
                       row.value(QStringLiteral("order_no")).toString() + QStringLiteral(" • ")
-                          + row.value(QStringLiteral("customer_name")).toString(),
+                          + ZeltoStoredWords::text(row.value(QStringLiteral("customer_name")).toString()),
                       status, lines};
     }, actions);
     card->setProperty("recordId", wholeNumber(*held));

@@ -1,6 +1,7 @@
 #include "screens/globalization/globalization_control_center_screen.h"
 
 #include "state/app_state.h"
+#include "core/i18n/service_messages.h"
 #include "core/app_version.h"
 #include "core/errors.h"
 #include "core/i18n/stored_word_groups.h"
@@ -170,7 +171,7 @@ bool GlobalizationControlCenterScreen::attempt(const std::function<void()> &acti
         return true;
     } catch (const std::exception &error) {
         if (self)
-            message(core::errorText(error), true);
+            message(ZeltoServiceMessages::forPerson(error, m_state.language()), true);
         return false;
     }
 }

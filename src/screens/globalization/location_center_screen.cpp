@@ -1,6 +1,7 @@
 #include "screens/globalization/location_center_screen.h"
 
 #include "state/app_state.h"
+#include "core/i18n/service_messages.h"
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/i18n/stored_words.h"
@@ -532,7 +533,7 @@ void LocationCenterScreen::_load()
         if (!self)
             return;
         m_loading = false;
-        message(say(QStringLiteral("Location could not be loaded")) + QStringLiteral(": ") + core::errorText(error),
+        message(say(QStringLiteral("Location could not be loaded")) + QStringLiteral(": ") + ZeltoServiceMessages::forPerson(error, m_state.language()),
                 true);
     }
     refresh();
@@ -575,7 +576,7 @@ void LocationCenterScreen::_save()
             return;
         m_saving = false;
         refresh();
-        message(core::errorText(error), true);
+        message(ZeltoServiceMessages::forPerson(error, m_state.language()), true);
         return;
     }
     try {

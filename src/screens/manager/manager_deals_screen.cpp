@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/format/format.h"
 #include "core/i18n/service_messages.h"
+#include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/common/starting_currency.h"
@@ -951,7 +952,7 @@ public:
         body()->addWidget(suffix);
         body()->addWidget(walletLabel);
         for (const ManagerWalletAccount &w : wallets)
-            walletBox->addItem(w.name, *w.id);
+            walletBox->addItem(ZeltoStoredWords::text(w.name), *w.id);
         connect(walletBox, &QComboBox::activated, this, [this](int i) {
             if (i >= 0)
                 walletId = walletBox->itemData(i).toLongLong();

@@ -1,5 +1,7 @@
 #include "screens/tax/tax_centre_forms.h"
 
+#include "core/i18n/stored_word_groups.h"
+
 #include <QComboBox>
 #include <QDateEdit>
 
@@ -21,8 +23,9 @@ QDateEdit *dateRow(QWidget *parent, const char *objectName, const QDate &initial
 void fillTaxCodes(QComboBox *box, const QList<QVariantMap> &codes)
 {
     for (const QVariantMap &code : codes) {
-        box->addItem(code.value(QStringLiteral("tax_code")).toString() + QStringLiteral(" • ")
-                         + code.value(QStringLiteral("category")).toString(),
+        static const ZeltoStoredWords::Group words(QStringLiteral("tax_word"));
+        box->addItem(ZeltoStoredWords::text(code.value(QStringLiteral("tax_code")).toString()) + QStringLiteral(" • ")
+                         + words.text(code.value(QStringLiteral("category")).toString()),
                      code.value(QStringLiteral("id")).toLongLong());
     }
 }

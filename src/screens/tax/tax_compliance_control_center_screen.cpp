@@ -3,6 +3,7 @@
 #include "state/app_state.h"
 #include "core/errors.h"
 #include "core/format/format.h"
+#include "core/i18n/service_messages.h"
 #include "core/i18n/stored_word_groups.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/contrast.h"
@@ -141,14 +142,6 @@ double TaxComplianceControlCenterScreen::n(const QVariant &value)
 qint64 TaxComplianceControlCenterScreen::id(const QVariant &value)
 {
     return qint64(std::trunc(n(value)));
-}
-
-QString TaxComplianceControlCenterScreen::stripKindPrefix(const QString &text)
-{
-    static const QRegularExpression prefix(
-        QStringLiteral("^(Bad state:|Invalid argument\\(s\\):|Unsupported operation:)\\s*"));
-    QString stripped = text;
-    return stripped.remove(prefix);
 }
 
 QString TaxComplianceControlCenterScreen::actor() const
@@ -302,9 +295,8 @@ void TaxComplianceControlCenterScreen::message(const QString &text, bool error)
 
 void TaxComplianceControlCenterScreen::failure(const std::exception &error)
 {
-    const QString text = stripKindPrefix(core::errorText(error));
     message(ZeltoI18n::translateFor(m_state.language(), QStringLiteral("کردارەکە جێبەجێ نەبوو:")) + QLatin1Char(' ')
-                + ZeltoI18n::translateFor(m_state.language(), text),
+                + ZeltoServiceMessages::forPerson(error, m_state.language()),
             true);
 }
 

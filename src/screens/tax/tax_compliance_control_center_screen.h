@@ -37,9 +37,6 @@ public:
     static double n(const QVariant &value);
     // A number or nothing as a whole number, the fraction dropped (nothing counts as 0).
     static qint64 id(const QVariant &value);
-    // The failure text without a leading "Bad state:", "Invalid argument(s):" or "Unsupported
-    // operation:" and the blanks after it.
-    static QString stripKindPrefix(const QString &text);
     // The trimmed owner name, or "ZELTO Zuzozuva".
     QString actor() const;
 

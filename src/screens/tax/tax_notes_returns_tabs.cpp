@@ -1,4 +1,5 @@
 #include "screens/tax/tax_compliance_control_center_screen.h"
+#include "core/format/format.h"
 #include "screens/tax/tax_centre_forms.h"
 
 #include "state/app_state.h"
@@ -11,6 +12,7 @@
 #include "widgets/icon.h"
 #include "core/i18n/zelto_i18n.h"
 
+#include <QDateTime>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
@@ -209,8 +211,11 @@ QWidget *TaxComplianceControlCenterScreen::returnsAuditTab()
         live_part::add(frame, [this, title, subtitle, event] {
             title->setText(form_ui::isolated(textOf(*event, "event_no")) + QStringLiteral(" • ")
                            + form_ui::isolated(storedWord(textOf(*event, "action"))));
-            subtitle->setText(form_ui::isolated(textOf(*event, "entity_type") + QStringLiteral(" #") + textOf(*event, "entity_id")
-                                                + QStringLiteral(" • ") + textOf(*event, "created_at") + QLatin1Char('\n')
+            // The moment is stored in UTC; the card shows it as the program writes every moment.
+            const QDateTime moment = QDateTime::fromString(textOf(*event, "created_at"), Qt::ISODateWithMs);
+            const QString when = moment.isValid() ? format::dateTimeText(moment.toLocalTime()) : textOf(*event, "created_at");
+            subtitle->setText(form_ui::isolated(storedWord(textOf(*event, "entity_type")) + QStringLiteral(" #")
+                                                + textOf(*event, "entity_id") + QStringLiteral(" • ") + when + QLatin1Char('\n')
                                                 + textOf(*event, "event_hash")));
         });
         return frame;

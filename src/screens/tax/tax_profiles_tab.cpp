@@ -2,6 +2,7 @@
 #include "screens/tax/tax_centre_forms.h"
 
 #include "state/app_state.h"
+#include "core/i18n/stored_words.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/common/form_ui.h"
 #include "screens/common/live_part.h"
@@ -52,7 +53,7 @@ QWidget *TaxComplianceControlCenterScreen::profilesTab()
                 const QString validTo = textOf(*rate, "valid_to").trimmed();
                 const QString reference = textOf(*rate, "authority_reference").trimmed();
                 return Card{icons::glyph::dollar, ZeltoColors::blue,
-                            form_ui::isolated(textOf(*rate, "tax_code") + QStringLiteral(" • ")
+                            form_ui::isolated(ZeltoStoredWords::text(textOf(*rate, "tax_code"), m_state.language()) + QStringLiteral(" • ")
                                               + QString::number(n(rate->value(QStringLiteral("rate_percent"))), 'f', 2)
                                               + QLatin1Char('%')),
                             form_ui::isolated(storedWord(textOf(*rate, "direction"))) + QStringLiteral(" • ")
@@ -76,7 +77,10 @@ QWidget *TaxComplianceControlCenterScreen::profilesTab()
                                "taxProfileSupplier"));
 
     QWidget *codeChips = live_part::rowFlow([this] { return m_lists.taxCodes; }, [this](const HeldRow &code) {
-        return chip([code] { return textOf(*code, "tax_code") + QStringLiteral(" • ") + textOf(*code, "category"); },
+        return chip([this, code] {
+            return ZeltoStoredWords::text(textOf(*code, "tax_code"), m_state.language()) + QStringLiteral(" • ")
+                + storedWord(textOf(*code, "category"));
+        },
                     [] { return ZeltoColors::purple; });
     });
     codeChips->setObjectName(QStringLiteral("taxCodeChips"));

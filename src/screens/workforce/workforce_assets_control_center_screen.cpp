@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/format/format.h"
+#include "core/i18n/service_messages.h"
 #include "core/i18n/stored_word_groups.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
@@ -35,14 +36,6 @@
 using form_ui::isolated;
 
 namespace {
-
-QString stripKindPrefix(const QString &text)
-{
-    static const QRegularExpression prefix(
-        QStringLiteral("^(Bad state:|Invalid argument\\(s\\):|FormatException:)\\s*"));
-    QString stripped = text;
-    return stripped.remove(prefix);
-}
 
 // Codes, numbers and amounts kept left to right inside a line of either direction.
 QString isolateNumbers(const QString &text)
@@ -531,7 +524,7 @@ void WorkforceAssetsControlCenterScreen::run(const std::function<void()> &action
                     m_state.reload();
                 } catch (const std::exception &error) {
                     if (warning.isEmpty())
-                        warning = core::errorText(error);
+                        warning = ZeltoServiceMessages::withoutKindPrefix(core::errorText(error));
                 }
             }
             return true;
@@ -543,12 +536,11 @@ void WorkforceAssetsControlCenterScreen::run(const std::function<void()> &action
             }
             const QString saved = tr_(QStringLiteral("پاشەکەوت کرا، بەڵام دەفتەری ژمێریاری نوێ نەبووەوە:")) + QLatin1Char(' ');
             MessageBar::showRaw(this, message + QStringLiteral(" — ") + saved
-                                          + ZeltoI18n::translateFor(m_state.language(), stripKindPrefix(warning)));
+                                          + ZeltoServiceMessages::forPerson(warning, m_state.language()));
         },
         [this](const std::exception &error) {
             const QString failed = tr_(QStringLiteral("کردارەکە جێبەجێ نەبوو:")) + QLatin1Char(' ');
-            MessageBar::showRaw(this, failed + ZeltoI18n::translateFor(m_state.language(), stripKindPrefix(core::errorText(error))),
-                                true);
+            MessageBar::showRaw(this, failed + ZeltoServiceMessages::forPerson(error, m_state.language()), true);
         });
 }
 

@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "services/database/compact_tables.h"
 #include "services/database/integrity_gate.h"
+#include "services/database/ledger_cash.h"
 #include "services/database/ledger_rebuild_aside.h"
 #include "services/database/new_file_tables.h"
 #include "services/database/busy_wait.h"
@@ -147,6 +148,7 @@ void DatabaseService::awaitIntegrityCheck()
     if (m_optimizePending && m_db) {
         m_optimizePending = false;
         _replaceInvoiceFiguresIndex(*m_db);
+        ledger::queueOwnCashExchangeJournals(*m_db);
         compact_tables::convert(*m_db);
         try {
             m_db->exec("PRAGMA optimize");
@@ -400,6 +402,7 @@ void DatabaseService::_onOpen(SQLite::Database &db)
 {
     _repairCriticalSchemaDrift(db);
     _replaceInvoiceFiguresIndex(db);
+    ledger::queueOwnCashExchangeJournals(db);
     compact_tables::convert(db);
     try {
         db.exec("PRAGMA optimize");

@@ -1,5 +1,7 @@
 #include "services/database/database_service.h"
 
+#include "core/clock.h"
+#include "services/database/ledger_cash.h"
 #include "services/database/sql.h"
 
 // The posting queue: the ledger-dirty triggers name, beside raising the flag, the source
@@ -124,4 +126,35 @@ QString DatabaseService::_ledgerQueueSql(const QString &table, const QString &op
     if (!named)
         body += enqueue(QStringLiteral("*"), QStringLiteral("0"));
     return body;
+}
+
+void ledger::queueOwnCashExchangeJournals(SQLite::Database &db)
+{
+    for (const char *table : {"accounting_journal", "accounting_posting_queue", "accounting_posting_outbox",
+                              "wallet_transactions"}) {
+        if (!sql::tableExists(db, QString::fromLatin1(table)))
+            return;
+    }
+    // Through the journals' source index: the wallet adjustments are few beside the documents.
+    const QString stale = QStringLiteral(
+        "FROM accounting_journal j JOIN wallet_transactions t ON t.id = j.source_id "
+        "WHERE j.source_type = 'wallet_adjustment' AND j.generated_by = 'system' "
+        "AND COALESCE(t.type, '') IN ('fx_in', 'fx_out')");
+    if (!sql::scalar(db, QStringLiteral("SELECT 1 ") + stale + QStringLiteral(" LIMIT 1")).isValid())
+        return;
+    // A savepoint, since the first write may already hold a transaction when the file check ends.
+    db.exec("SAVEPOINT own_cash_exchanges");
+    try {
+        sql::exec(db, QStringLiteral("INSERT OR IGNORE INTO accounting_posting_queue(source_type, source_id) "
+                                     "SELECT DISTINCT 'wallet_adjustment', j.source_id ") + stale);
+        sql::exec(db, QStringLiteral("INSERT INTO accounting_posting_outbox(id, dirty, dirty_reason, changed_at) "
+                                     "VALUES (1, 1, 'own_cash_exchanges', ?) ON CONFLICT(id) DO UPDATE SET dirty = 1, "
+                                     "dirty_reason = excluded.dirty_reason, changed_at = excluded.changed_at"),
+                  {core::nowIsoUtc()});
+    } catch (...) {
+        db.exec("ROLLBACK TO own_cash_exchanges");
+        db.exec("RELEASE own_cash_exchanges");
+        throw;
+    }
+    db.exec("RELEASE own_cash_exchanges");
 }

@@ -48,6 +48,10 @@ const char *const documentMovementTypes
       "'transfer_out', 'admin_invoice_void', 'admin_invoice_restore', 'employee_advance', 'advance_repayment', "
       "'payroll_payment', 'asset_acquisition', 'asset_maintenance', 'asset_disposal'";
 
+// The two legs of an exchange between two cash boxes: both boxes are on the cash account, so the
+// business's cash changes box and currency, never amount, and the legs post nothing.
+const char *const ownCashExchangeTypes = "'fx_in', 'fx_out'";
+
 // The account codes are literals: each is made a QString once and shared after.
 QString accountCode(const char *code)
 {
@@ -894,9 +898,11 @@ private:
                             "COALESCE(t.title, '') AS title, COALESCE(t.amount, 0) AS amount, COALESCE(t.date, '') "
                             "AS date, COALESCE(t.currency, 'IQD') AS currency, COALESCE(t.exchange_rate, 1) AS rate, "
                             "%1 FROM wallet_transactions t LEFT JOIN wallets w ON w.id = t.wallet_id "
-                            "WHERE NOT (COALESCE(t.type, '') IN (%2) OR (COALESCE(t.type, '') = 'expense' AND %3)){AND_ONLY} "
+                            "WHERE NOT (COALESCE(t.type, '') IN (%2) OR COALESCE(t.type, '') IN (%4) OR "
+                            "(COALESCE(t.type, '') = 'expense' AND %3)){AND_ONLY} "
                             "ORDER BY t.date, t.id")
-                 .arg(scope("wallets", "w"), QString::fromLatin1(documentMovementTypes), ownExpense),
+                 .arg(scope("wallets", "w"), QString::fromLatin1(documentMovementTypes), ownExpense,
+                      QString::fromLatin1(ownCashExchangeTypes)),
              [&](const Row &r) {
                  const double amount = r.real("amount");
                  if (std::abs(amount) <= smallAmount)

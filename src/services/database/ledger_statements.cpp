@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/errors.h"
+#include "services/database/ledger_cash.h"
 #include "services/database/ledger_totals.h"
 #include "services/database/sql.h"
 
@@ -316,6 +317,39 @@ AccountingPeriodSummary DatabaseService::getAccountingPeriodSummary(const std::o
                  });
     return AccountingPeriodSummary::fromLedgerBalances(balances, double(cashInflow) / factor,
                                                        double(cashOutflow) / factor);
+}
+
+double ledger::cashBefore(DatabaseService &database, const QDateTime &start)
+{
+    database.ensureAccountingLedgerCurrent();
+    SQLite::Database &db = database.database();
+    const DatabaseService::MoneyProfile profile = DatabaseService::_accountingMoneyProfile(db);
+    if (profile.currency.isEmpty() || profile.minorUnits < 0)
+        throw StateError(QStringLiteral("Accounting money profile is invalid"));
+    const QString day = dayStartText(start.date());
+    // The whole history's kept total less what is dated from the day on (through the date
+    // index: a period is short beside the history), or the earlier lines themselves.
+    qint64 minor = 0;
+    if (ledger_totals::available(db)) {
+        const std::pair<qint64, qint64> whole = wholeHistorySides(db).value(QStringLiteral("1000"), {0, 0});
+        const qint64 later = sql::scalar(db, QStringLiteral("SELECT COALESCE(SUM(l.debit_minor - l.credit_minor), 0) "
+                                                            "FROM accounting_journal j CROSS JOIN accounting_journal_lines l "
+                                                            "ON l.journal_id = j.id WHERE j.entry_date >= ? AND "
+                                                            "l.account_code = '1000' AND %1")
+                                                 .arg(QString::fromLatin1(withoutFiscalJournals)),
+                                             {day})
+                                 .toLongLong();
+        minor = whole.first - whole.second - later;
+    } else {
+        minor = sql::scalar(db, QStringLiteral("SELECT COALESCE(SUM(l.debit_minor - l.credit_minor), 0) FROM "
+                                               "accounting_journal j CROSS JOIN accounting_journal_lines l ON "
+                                               "l.journal_id = j.id WHERE j.entry_date < ? AND l.account_code = '1000' "
+                                               "AND %1")
+                                    .arg(QString::fromLatin1(withoutFiscalJournals)),
+                            {day})
+                    .toLongLong();
+    }
+    return double(minor) / double(profile.factor);
 }
 
 QMap<QString, double> DatabaseService::getTotals()

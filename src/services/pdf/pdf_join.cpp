@@ -488,4 +488,191 @@ QByteArray joinPdfParts(const std::vector<JoinPart> &inputs)
     return out;
 }
 
+namespace {
+
+// A PDF text string: UTF-16BE with its byte order mark, in hexadecimal.
+QByteArray textString(const QString &text)
+{
+    QByteArray out("<FEFF");
+    out.reserve(6 + 4 * text.size());
+    for (const QChar c : text)
+        out.append(QByteArray::number(c.unicode(), 16).rightJustified(4, '0').toUpper());
+    out.append('>');
+    return out;
+}
+
+// The literal string after `key` in a dictionary, brackets included; empty when absent.
+QByteArrayView literalAfter(QByteArrayView dictionary, QByteArrayView key)
+{
+    const qsizetype found = dictionary.indexOf(key);
+    if (found < 0)
+        return {};
+    const qsizetype open = skipSpace(dictionary, found + key.size());
+    if (open >= dictionary.size() || dictionary[open] != '(')
+        return {};
+    const qsizetype close = dictionary.indexOf(')', open);
+    return close < 0 ? QByteArrayView() : dictionary.sliced(open, close - open + 1);
+}
+
+// The name after `key` ("/BaseFont /NotoSans-Regular" gives NotoSans-Regular); empty when absent.
+QByteArrayView nameAfter(QByteArrayView dictionary, QByteArrayView key)
+{
+    const qsizetype found = dictionary.indexOf(key);
+    if (found < 0)
+        return {};
+    const qsizetype slash = skipSpace(dictionary, found + key.size());
+    if (slash >= dictionary.size() || dictionary[slash] != '/')
+        return {};
+    qsizetype end = slash + 1;
+    while (end < dictionary.size() && !std::isspace(static_cast<unsigned char>(dictionary[end]))
+           && !QByteArrayView("/[]<>()").contains(dictionary[end]))
+        ++end;
+    return dictionary.sliced(slash + 1, end - slash - 1);
+}
+
+// Whether a font name already carries a subset tag ("ABCDEF+").
+bool tagged(QByteArrayView name)
+{
+    if (name.size() < 8 || name[6] != '+')
+        return false;
+    return std::all_of(name.begin(), name.begin() + 6, [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
+// The object texts in which an embedded font subset gets its tag: the Type0 font, its descendant
+// and its descriptor, each named "ABCDEF+Name". The tag follows from the name and the descriptor,
+// so that each subset of a joined file has a tag of its own.
+std::map<int, QByteArray> subsetTags(const Part &part)
+{
+    const QByteArrayView text(part.bytes);
+    const auto dictionary = [&](int number) -> QByteArrayView {
+        const auto found = part.objects.find(number);
+        if (found == part.objects.end())
+            return {};
+        return dictionaryOf(text.sliced(found->second.first, found->second.second - found->second.first));
+    };
+    std::map<int, QByteArray> renamed;
+    const auto rename = [&](int number, QByteArrayView key, QByteArrayView name, const QByteArray &tag) {
+        QByteArray object = renamed.count(number) ? renamed[number] : dictionary(number).toByteArray();
+        const QByteArray from = key.toByteArray() + " /" + name.toByteArray();
+        const qsizetype at = object.indexOf(from);
+        if (at < 0)
+            return false;
+        object.replace(at, from.size(), key.toByteArray() + " /" + tag + '+' + name.toByteArray());
+        renamed[number] = object;
+        return true;
+    };
+    for (const auto &[number, range] : part.objects) {
+        const QByteArrayView font = dictionary(number);
+        if (!font.contains("/Subtype /Type0"))
+            continue;
+        const QByteArrayView name = nameAfter(font, "/BaseFont");
+        const qsizetype descendants = font.indexOf("/DescendantFonts");
+        if (name.isEmpty() || tagged(name) || descendants < 0)
+            continue;
+        qsizetype at = font.indexOf('[', descendants);
+        if (at < 0)
+            continue;
+        at = skipSpace(font, at + 1);
+        const int cid = readNumber(font, at);
+        const QByteArrayView cidFont = dictionary(cid);
+        const int descriptor = referenceAfter(cidFont, "/FontDescriptor");
+        const QByteArrayView described = dictionary(descriptor);
+        // Only an embedded font is a subset of one.
+        if (!descriptor || !(described.contains("/FontFile2") || described.contains("/FontFile3")))
+            continue;
+        quint32 hash = 2166136261u;
+        for (const char c : name.toByteArray() + '#' + QByteArray::number(descriptor))
+            hash = (hash ^ quint8(c)) * 16777619u;
+        QByteArray tag(6, 'A');
+        for (char &c : tag) {
+            c = char('A' + hash % 26);
+            hash = hash / 26 + 0x9E3779B9u * quint32(c);
+        }
+        rename(number, "/BaseFont", name, tag);
+        if (nameAfter(cidFont, "/BaseFont") == name)
+            rename(cid, "/BaseFont", name, tag);
+        if (nameAfter(described, "/FontName") == name)
+            rename(descriptor, "/FontName", name, tag);
+    }
+    return renamed;
+}
+
+} // namespace
+
+QByteArray withDocumentInfo(const QByteArray &pdf, const DocumentInfo &info)
+{
+    const Part part = parse(pdf);
+    const QByteArrayView text(part.bytes);
+    const auto objectText = [&](int number) {
+        const auto &range = part.objects.at(number);
+        return text.sliced(range.first, range.second - range.first);
+    };
+    const std::map<int, QByteArray> renamed = subsetTags(part);
+    int infoNumber = part.info;
+    QByteArrayView created;
+    if (infoNumber && part.objects.count(infoNumber))
+        created = literalAfter(dictionaryOf(objectText(infoNumber)), "/CreationDate");
+    if (!infoNumber || !part.objects.count(infoNumber))
+        infoNumber = part.objects.empty() ? 1 : part.objects.rbegin()->first + 1;
+
+    QByteArray dictionary = QByteArray::number(infoNumber) + " 0 obj\n<<";
+    const std::pair<const char *, const QString *> entries[] = {{"/Title ", &info.title},
+                                                                {"/Author ", &info.author},
+                                                                {"/Subject ", &info.subject},
+                                                                {"/Creator ", &info.creator},
+                                                                {"/Producer ", &info.producer}};
+    for (const auto &[key, value] : entries) {
+        if (!value->isEmpty())
+            dictionary.append("\n" + QByteArray(key) + textString(*value));
+    }
+    if (!created.isEmpty())
+        dictionary.append("\n/CreationDate " + created.toByteArray());
+    dictionary.append("\n>>\nendobj\n");
+
+    std::vector<std::pair<qsizetype, int>> order;
+    order.reserve(part.objects.size() + 1);
+    for (const auto &[number, range] : part.objects)
+        order.emplace_back(range.first, number);
+    std::sort(order.begin(), order.end());
+    const int size = std::max(infoNumber, part.objects.empty() ? 0 : part.objects.rbegin()->first) + 1;
+
+    QByteArray out;
+    out.reserve(pdf.size() + dictionary.size() + 20 * qsizetype(size) + 128);
+    out.append(text.first(order.empty() ? text.size() : order.front().first));
+    std::vector<qsizetype> offsets(size_t(size), -1);
+    for (const auto &[offset, number] : order) {
+        offsets[size_t(number)] = out.size();
+        if (number == infoNumber) {
+            out.append(dictionary);
+            continue;
+        }
+        const QByteArrayView object = objectText(number);
+        const auto tag = renamed.find(number);
+        if (tag == renamed.end()) {
+            out.append(object);
+        } else {
+            // The renamed object up to its stream, if it has one, then the rest as it was.
+            out.append(tag->second);
+            out.append(object.sliced(dictionaryOf(object).size()));
+        }
+        out.append('\n');
+    }
+    if (offsets[size_t(infoNumber)] < 0) {
+        offsets[size_t(infoNumber)] = out.size();
+        out.append(dictionary);
+    }
+    const qsizetype xref = out.size();
+    out.append("xref\n0 " + QByteArray::number(size) + "\n0000000000 65535 f \n");
+    for (int number = 1; number < size; ++number) {
+        if (offsets[size_t(number)] < 0)
+            out.append("0000000000 00000 f \n");
+        else
+            out.append(QByteArray::number(offsets[size_t(number)]).rightJustified(10, '0') + " 00000 n \n");
+    }
+    out.append("trailer\n<<\n/Size " + QByteArray::number(size) + "\n/Info " + QByteArray::number(infoNumber)
+               + " 0 R\n/Root " + QByteArray::number(part.root) + " 0 R\n>>\nstartxref\n" + QByteArray::number(xref)
+               + "\n%%EOF\n");
+    return out;
+}
+
 } // namespace pdf

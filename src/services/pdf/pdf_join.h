@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QString>
 
 #include <map>
 #include <memory>
@@ -50,5 +51,17 @@ struct JoinPart
 // own fonts and resources, renumbered. Throws FormatError when a part is not of that shape.
 QByteArray joinPdfParts(const std::vector<QByteArray> &parts);
 QByteArray joinPdfParts(const std::vector<JoinPart> &parts);
+
+// The properties a document carries in its information dictionary.
+struct DocumentInfo
+{
+    QString title, author, subject, creator, producer;
+};
+
+// The file with an information dictionary of exactly these properties (empty ones left out) in
+// place of its own, keeping its creation date, and its embedded font subsets named as subsets
+// ("ABCDEF+NotoSans-Regular"); written as one revision, so that the file keeps its shape. Throws
+// FormatError when the file is not of the shape PdfObjects reads.
+QByteArray withDocumentInfo(const QByteArray &pdf, const DocumentInfo &info);
 
 } // namespace pdf

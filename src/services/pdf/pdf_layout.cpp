@@ -790,41 +790,71 @@ std::vector<std::vector<Document::Slice>> Document::paginate(double contentTop, 
     return pages;
 }
 
+DocumentInfo Document::info() const
+{
+    return {m_title, m_author, m_subject, m_creator, producer};
+}
+
+namespace {
+
+QString xmlEscaped(QString text)
+{
+    return text.replace(QLatin1Char('&'), QLatin1String("&amp;"))
+        .replace(QLatin1Char('<'), QLatin1String("&lt;"))
+        .replace(QLatin1Char('>'), QLatin1String("&gt;"));
+}
+
+// The XMP packet of the properties: the same title, author, subject, creator and producer as the
+// information dictionary.
+QByteArray xmpMetadata(const DocumentInfo &info)
+{
+    QString description;
+    const auto alternative = [](const QString &text) {
+        return QStringLiteral("<rdf:Alt><rdf:li xml:lang='x-default'>%1</rdf:li></rdf:Alt>").arg(xmlEscaped(text));
+    };
+    if (!info.title.isEmpty())
+        description += QStringLiteral("<dc:title>") + alternative(info.title) + QStringLiteral("</dc:title>");
+    if (!info.author.isEmpty())
+        description += QStringLiteral("<dc:creator><rdf:Seq><rdf:li>%1</rdf:li></rdf:Seq></dc:creator>")
+                           .arg(xmlEscaped(info.author));
+    if (!info.subject.isEmpty())
+        description += QStringLiteral("<dc:description>") + alternative(info.subject)
+                     + QStringLiteral("</dc:description>");
+    if (!info.creator.isEmpty())
+        description += QStringLiteral("<xmp:CreatorTool>%1</xmp:CreatorTool>").arg(xmlEscaped(info.creator));
+    description += QStringLiteral("<pdf:Producer>%1</pdf:Producer>").arg(xmlEscaped(info.producer));
+    return QStringLiteral("<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>"
+                          "<x:xmpmeta xmlns:x='adobe:ns:meta/'>"
+                          "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+                          "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/' "
+                          "xmlns:xmp='http://ns.adobe.com/xap/1.0/' xmlns:pdf='http://ns.adobe.com/pdf/1.3/'>"
+                          "%1</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end='w'?>")
+        .arg(description)
+        .toUtf8();
+}
+
+} // namespace
+
 void Document::setUp(QPdfWriter &writer) const
 {
     writer.setResolution(72);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
-                                     QPageLayout::Point));
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
+                                     m_landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                     QMarginsF(0, 0, 0, 0), QPageLayout::Point));
     writer.setTitle(m_title);
     writer.setCreator(m_creator);
-    if (!m_author.isEmpty() || !m_title.isEmpty()) {
-        auto escape = [](QString text) {
-            return text.replace(QLatin1Char('&'), QLatin1String("&amp;"))
-                .replace(QLatin1Char('<'), QLatin1String("&lt;"))
-                .replace(QLatin1Char('>'), QLatin1String("&gt;"));
-        };
-        const QString xmp = QStringLiteral(
-            "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>"
-            "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
-            "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/' "
-            "xmlns:xmp='http://ns.adobe.com/xap/1.0/' xmlns:pdf='http://ns.adobe.com/pdf/1.3/'>"
-            "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>%1</rdf:li></rdf:Alt></dc:title>"
-            "<dc:creator><rdf:Seq><rdf:li>%2</rdf:li></rdf:Seq></dc:creator>"
-            "<xmp:CreatorTool>%3</xmp:CreatorTool><pdf:Producer>ZELTO Zuzozuva</pdf:Producer>"
-            "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end='w'?>")
-                                .arg(escape(m_title), escape(m_author), escape(m_creator));
-        writer.setDocumentXmpMetadata(xmp.toUtf8());
-    }
+    writer.setDocumentXmpMetadata(xmpMetadata(info()));
 }
 
 Document::Frame Document::frame() const
 {
     Frame f{};
-    f.width = pageWidth - m_margins.left() - m_margins.right();
+    const QSizeF page = pageSize();
+    f.width = page.width() - m_margins.left() - m_margins.right();
     f.headerHeight = m_header ? m_header(0, 1)->height(f.width) : 0;
     f.footerHeight = m_footer && !m_footerInMargin ? m_footer(0, 1)->height(f.width) : 0;
     f.contentTop = m_margins.top() + f.headerHeight;
-    f.contentBottom = pageHeight - m_margins.bottom() - f.footerHeight;
+    f.contentBottom = page.height() - m_margins.bottom() - f.footerHeight;
     return f;
 }
 
@@ -835,7 +865,7 @@ void Document::paintPages(QPdfWriter &writer, const Frame &f, const std::vector<
     const int pageCount = int(pages.size());
     QPainter painter(&writer);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-    const QRectF pageRect(0, 0, pageWidth, pageHeight);
+    const QRectF pageRect(QPointF(0, 0), pageSize());
     for (int p = first; p <= last; ++p) {
         if (p > first)
             writer.newPage();
@@ -854,7 +884,7 @@ void Document::paintPages(QPdfWriter &writer, const Frame &f, const std::vector<
             const double h = footer->height(f.width);
             double top = f.contentBottom;
             if (m_footerInMargin)
-                top = std::min(pageHeight - m_margins.bottom() + 10, pageHeight - 12 - h);
+                top = std::min(pageRect.height() - m_margins.bottom() + 10, pageRect.height() - 12 - h);
             footer->paint(painter, QRectF(m_margins.left(), top, f.width, h));
         }
     }
@@ -879,7 +909,7 @@ QByteArray Document::render()
         m_pageCount = int(pages.size());
         paintPages(writer, f, pages, 0, m_pageCount - 1);
     }
-    return buffer.data();
+    return withDocumentInfo(buffer.data(), info());
 }
 
 QByteArray Document::renderOnThreads(const std::function<std::unique_ptr<Document>()> &make, int threads)
@@ -901,6 +931,7 @@ QByteArray Document::renderOnThreads(const std::function<std::unique_ptr<Documen
     std::atomic<bool> redraw = false;
     std::mutex errorLock;
     std::exception_ptr error;
+    DocumentInfo properties;
 
     const auto work = [&](int t) {
         // Every thread passes every barrier, also after a failure, so none waits forever.
@@ -929,6 +960,7 @@ QByteArray Document::renderOnThreads(const std::function<std::unique_ptr<Documen
             documents[size_t(t)]->setUp(*writer);
             f = documents[size_t(t)]->frame();
             if (t == 0) {
+                properties = documents[0]->info();
                 heights.resize(documents[0]->m_body.size());
                 firstPiece.resize(heights.size());
                 for (size_t e = 0; e < heights.size(); ++e) {
@@ -1012,7 +1044,7 @@ QByteArray Document::renderOnThreads(const std::function<std::unique_ptr<Documen
     if (redraw)
         return make()->render();
     try {
-        return joinPdfParts(written);
+        return withDocumentInfo(joinPdfParts(written), properties);
     } catch (const FormatError &) {
         // Parts the joiner does not read (another writer's output) are drawn again as one.
         return make()->render();

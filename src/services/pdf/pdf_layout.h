@@ -1,11 +1,14 @@
 #pragma once
 
+#include "services/pdf/pdf_join.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QFont>
 #include <QImage>
 #include <QMarginsF>
 #include <QRectF>
+#include <QSizeF>
 #include <QString>
 
 #include <functional>
@@ -321,7 +324,16 @@ public:
     explicit Document(QMarginsF margins);
     void setTitle(const QString &title) { m_title = title; }
     void setAuthor(const QString &author) { m_author = author; }
+    void setSubject(const QString &subject) { m_subject = subject; }
     void setCreator(const QString &creator) { m_creator = creator; }
+    // A4 turned a quarter: 841.89 points wide, 595.28 high.
+    void setLandscape(bool landscape) { m_landscape = landscape; }
+    QSizeF pageSize() const
+    {
+        return m_landscape ? QSizeF(pageHeight, pageWidth) : QSizeF(pageWidth, pageHeight);
+    }
+    // The properties written into the file's information dictionary and its metadata.
+    DocumentInfo info() const;
     void setBackground(std::function<void(QPainter &, const QRectF &)> background)
     {
         m_background = std::move(background);
@@ -346,8 +358,11 @@ public:
     // the pages by PageText. `make` must build the same document every time.
     static QByteArray renderOnThreads(const std::function<std::unique_ptr<Document>()> &make, int threads);
 
+    // A4 upright.
     static constexpr double pageWidth = 595.2756;  // 210 mm
     static constexpr double pageHeight = 841.8898; // 297 mm
+    // The one producer every document names.
+    static inline const QString producer = QStringLiteral("ZELTO Zuzozuva");
 
 private:
     struct Slice
@@ -369,7 +384,8 @@ private:
                     int last, PageText *text = nullptr) const;
 
     QMarginsF m_margins;
-    QString m_title, m_author, m_creator;
+    QString m_title, m_author, m_subject, m_creator;
+    bool m_landscape = false;
     std::function<void(QPainter &, const QRectF &)> m_background;
     PageElement m_header, m_footer;
     bool m_footerInMargin = true;

@@ -1,5 +1,6 @@
 #include "services/pdf/service_job_card_pdf_service.h"
 
+#include "core/i18n/stored_word_groups.h"
 #include "services/aftersales/after_sales_service.h"
 #include "services/pdf/pdf_kit.h"
 #include "services/pdf/pdf_unicode_service.h"
@@ -135,6 +136,16 @@ QString orDash(const QString &text)
     return text.isEmpty() ? QStringLiteral("—") : text;
 }
 
+// A code the after-sales service stores (a status, a job type, a warranty or estimate word, a
+// history step, a checklist item it writes) in the document's language; a code the group lacks and
+// a text the user typed print as stored.
+QString storedIn(const char *group, const QString &stored, const QString &language)
+{
+    if (stored.isEmpty() || stored == QStringLiteral("—"))
+        return stored;
+    return ZeltoStoredWords::Group(QString::fromLatin1(group)).text(stored, language);
+}
+
 QString timeText(const QVariantMap &ticket, const QString &key)
 {
     return JobCard::value(ticket, key).replace(QLatin1Char('T'), QLatin1Char(' '));
@@ -167,8 +178,9 @@ QByteArray ServiceJobCardPdfService::build(const QString &businessAddress, const
     const QString ticketNo = JobCard::value(ticket, QStringLiteral("ticket_no"));
     const QString opened = timeText(ticket, QStringLiteral("opened_at"));
     const QString promised = timeText(ticket, QStringLiteral("promised_at"));
-    const QString status = JobCard::value(ticket, QStringLiteral("status"));
+    const QString status = storedIn("service_status", JobCard::value(ticket, QStringLiteral("status")), code);
     auto v = [&](const char *key) { return JobCard::value(ticket, QString::fromLatin1(key)); };
+    auto word = [&](const char *group, const char *key) { return storedIn(group, v(key), code); };
 
     Document document(QMarginsF(28, 28, 28, 42));
     document.setTitle(QStringLiteral("Service Job Card ") + ticketNo);
@@ -205,7 +217,7 @@ QByteArray ServiceJobCardPdfService::build(const QString &businessAddress, const
     document.add(vgap(10));
     document.add(j.fieldRow({j.field(j.t(QStringLiteral("Customer")), v("customer_name")),
                              j.field(j.t(QStringLiteral("Phone")), v("customer_phone"), true),
-                             j.field(j.t(QStringLiteral("Job type")), v("ticket_type"))}));
+                             j.field(j.t(QStringLiteral("Job type")), word("service_type", "ticket_type"))}));
     document.add(vgap(7));
     document.add(j.fieldRow({j.field(j.t(QStringLiteral("Asset")), orDash(AfterSalesService::deviceText(ticket))),
                              j.field(QStringLiteral("Serial / IMEI"), v("serial_no"), true),
@@ -213,7 +225,7 @@ QByteArray ServiceJobCardPdfService::build(const QString &businessAddress, const
     document.add(vgap(7));
     document.add(j.fieldRow({j.field(j.t(QStringLiteral("Opened")), opened, true),
                              j.field(QStringLiteral("SLA"), promised, true),
-                             j.field(j.t(QStringLiteral("Warranty")), v("warranty_status"))}));
+                             j.field(j.t(QStringLiteral("Warranty")), word("service_word", "warranty_status"))}));
 
     document.add(j.section(j.t(QStringLiteral("Section: intake and diagnosis")),
                            {j.field(j.t(QStringLiteral("Customer issue")), v("issue")), vgap(6),
@@ -242,12 +254,13 @@ QByteArray ServiceJobCardPdfService::build(const QString &businessAddress, const
         for (const QVariantMap &line : labor)
             j.addRow(*t, {line.value(QStringLiteral("description")).toString(),
                           twoDecimals(line.value(QStringLiteral("hours"))), twoDecimals(line.value(QStringLiteral("rate"))),
-                          twoDecimals(line.value(QStringLiteral("total"))), line.value(QStringLiteral("status")).toString()});
+                          twoDecimals(line.value(QStringLiteral("total"))),
+                          storedIn("service_word", line.value(QStringLiteral("status")).toString(), code)});
         document.add(j.section(j.t(QStringLiteral("Section: labour")), {t}));
     }
 
     document.add(j.section(j.t(QStringLiteral("Section: approval")),
-                           {j.fieldRow({j.field(j.t(QStringLiteral("Approval status")), v("estimate_status")),
+                           {j.fieldRow({j.field(j.t(QStringLiteral("Approval status")), word("service_word", "estimate_status")),
                                         j.field(j.t(QStringLiteral("Approved by")), v("customer_approval_name")),
                                         j.field(j.t(QStringLiteral("Estimate total")),
                                                 twoDecimals(ticket.value(QStringLiteral("total_estimate"))), true)})}));
@@ -270,7 +283,7 @@ QByteArray ServiceJobCardPdfService::build(const QString &businessAddress, const
             }
         });
         check->fixedWidth = 10;
-        items.push_back(row(j.dir(), {check, gap(6), withFlex(j.text(item.value(QStringLiteral("title")).toString(),
+        items.push_back(row(j.dir(), {check, gap(6), withFlex(j.text(storedIn("service_word", item.value(QStringLiteral("title")).toString(), code),
                                                                      Run{.size = 7.2}))},
                             0, Align::center));
         items.push_back(vgap(4));
@@ -306,7 +319,7 @@ QByteArray ServiceJobCardPdfService::build(const QString &businessAddress, const
                                Run{.size = 5.8, .color = color::slate}, true);
             when->fixedWidth = 98;
             lines.push_back(row(j.dir(), {when, gap(6),
-                                          withFlex(j.text(event.value(QStringLiteral("action")).toString()
+                                          withFlex(j.text(storedIn("service_event", event.value(QStringLiteral("action")).toString(), code)
                                                               + QStringLiteral(" • ")
                                                               + event.value(QStringLiteral("actor")).toString(),
                                                           Run{.size = 6.5}))},

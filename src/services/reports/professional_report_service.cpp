@@ -3,8 +3,10 @@
 #include "core/clock.h"
 #include "core/format/format.h"
 #include "core/format/global_money_runtime.h"
+#include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"
 #include "models/party_balances.h"
+#include "models/statement_figures.h"
 #include "services/database/database_service.h"
 #include "services/reports/report_sources.h"
 
@@ -214,6 +216,19 @@ public:
     double due(const InvoiceRecord &invoice) const
     {
         return ProfessionalReportService::_invoiceDue(invoice, invoice.id ? r.invoiceCredits.value(*invoice.id) : 0);
+    }
+    // How an invoice is being paid, as its money stands: the stored method while nothing is
+    // owed; debt for what is still owed, beside the method of what was paid.
+    QString paidBy(const InvoiceRecord &invoice) const
+    {
+        using ZeltoStoredWords::word::debt;
+        const QString method = invoice.paymentMethod.trimmed();
+        const bool onCredit = method.compare(debt, Qt::CaseInsensitive) == 0
+            || method.compare(QLatin1String("credit"), Qt::CaseInsensitive) == 0;
+        QString stored = method;
+        if (due(invoice) > 0.01 && !onCredit)
+            stored = invoice.paid > 0.01 && !method.isEmpty() ? method + QStringLiteral(" • ") + debt : debt;
+        return ZeltoStoredWords::forDocument(stored, c.language);
     }
     double purchasesTotal() const
     {
@@ -437,10 +452,11 @@ ReportDocument ProfessionalReportService::build(DatabaseService &database, Profe
     // on a reader connection of their own, or after it here when the file cannot be shared now. The
     // whole history is summed from kept totals, too quickly to be worth a second connection.
     database.ensureAccountingLedgerCurrent();
-    // Only the comprehensive and the profit and loss reports print figures of the summary; the
-    // others read their records alone, a long window's sales in halves on this connection and a
-    // reader.
-    if (kind != ProfessionalReportKind::comprehensive && kind != ProfessionalReportKind::profitLoss) {
+    // Only the comprehensive, the profit and loss and the sales reports print figures of the
+    // summary; the others read their records alone, a long window's sales in halves on this
+    // connection and a reader.
+    if (kind != ProfessionalReportKind::comprehensive && kind != ProfessionalReportKind::profitLoss
+        && kind != ProfessionalReportKind::sales) {
         const std::shared_ptr<DatabaseService> second =
             report_sources::readsInHalves(kind, firstDay, lastDay) ? database.openReader() : nullptr;
         return _buildReport(AccountingPeriodSummary{}, kind,
@@ -488,7 +504,7 @@ ReportDocument ProfessionalReportService::_buildReport(const AccountingPeriodSum
     const double R = summary.revenue;
     const double S = summary.salesReturns;
     const double C = summary.costOfGoodsSold;
-    const double E = summary.operatingExpenses + summary.otherExpenses;
+    const double E = statement_figures::expenses(summary);
     const double O = summary.otherIncome;
     const double N = summary.netProfit();
     const auto profitLabel = [N] { return N >= 0 ? u8("قازانج") : u8("زەرەر"); };
@@ -512,23 +528,22 @@ ReportDocument ProfessionalReportService::_buildReport(const AccountingPeriodSum
             {QStringLiteral("COGS"), b.dual(C), u8("تێچووی کاڵای فرۆشراو")},
             {u8("قازانجی گشتی"), b.dual(R - S - C), u8("فرۆشتنی پاک - COGS")},
             {u8("کڕین"), b.dual(P), count(records.purchases.size()) + u8(" پسوولە")},
-            {u8("خەرجی"), b.dual(E), count(records.expenses.size()) + u8(" تۆمار")},
+            {u8("خەرجی"), b.dual(E), u8("خەرجی کردار و خەرجی تر")},
             {netLabel(), b.dual(N), N >= 0 ? QStringLiteral("POSITIVE") : QStringLiteral("NEGATIVE")},
             {u8("قەرزی کڕیار"), b.dual(D), u8("ماوەی وەسڵەکان")},
             {u8("بەهای کۆگای ئێستا"), b.dual(V), count(records.products.size()) + u8(" کاڵا")},
         };
         doc.sections = {summarySection, b.salesSection(u8("فرۆشتن")), b.purchasesSection(u8("کڕین")),
-                        b.expensesSection(u8("خەرجی"), 2.0)};
+                        b.expensesSection(u8("خەرجییە تۆمارکراوەکان"), 2.0)};
         break;
     }
     case ProfessionalReportKind::sales: {
         doc.subtitle = u8("وردەکاری وەسڵەکان، پارەی وەرگیراو و قەرزی ماوە");
-        double total = 0, paid = 0;
-        for (const InvoiceRecord &invoice : records.sales) {
-            total += invoice.total;
+        // Sales as the statements count them: net of tax and of returns.
+        double paid = 0;
+        for (const InvoiceRecord &invoice : records.sales)
             paid += invoice.paid;
-        }
-        doc.metrics = {{u8("کۆی فرۆشتن"), b.dual(total)},
+        doc.metrics = {{u8("کۆی فرۆشتن"), b.dual(statement_figures::netSales(summary))},
                        {u8("وەرگیراو"), b.dual(paid)},
                        {u8("ماوە"), b.dual(b.salesDue())},
                        {u8("ژمارەی وەسڵ"), count(records.sales.size())}};
@@ -540,7 +555,7 @@ ReportDocument ProfessionalReportService::_buildReport(const AccountingPeriodSum
         for (const InvoiceRecord &invoice : records.sales)
             section.rows.append({b.dateOf(invoice.date), invoice.invoiceNo, invoice.customerName,
                                  b.dual(invoice.total), b.dual(invoice.paid), b.dual(b.due(invoice)),
-                                 invoice.paymentMethod});
+                                 b.paidBy(invoice)});
         doc.sections = {section};
         break;
     }
@@ -563,7 +578,7 @@ ReportDocument ProfessionalReportService::_buildReport(const AccountingPeriodSum
         };
         if (std::abs(O) > 0.0001)
             section.rows.append({u8("داهاتی تر"), b.dual(O), u8("داهاتی نا-فرۆشتن")});
-        section.rows.append({u8("خەرجی کردار"), QStringLiteral("- ") + b.dual(E), u8("خەرجییە تۆمارکراوەکان")});
+        section.rows.append({u8("خەرجی کردار"), QStringLiteral("- ") + b.dual(E), u8("خەرجی کردار و خەرجی تر")});
         section.rows.append({netLabel(), b.dual(N), u8("قازانجی گشتی + داهاتی تر - خەرجی")});
         section.rows.append({u8("کڕینی کۆگا"), b.dual(b.purchasesTotal()),
                              u8("زانیاری سەرمایە/کۆگا؛ لە قازانجی کردار کەم نەکراوەتەوە")});

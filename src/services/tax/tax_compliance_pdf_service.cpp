@@ -182,6 +182,7 @@ QByteArray TaxCompliancePdfService::buildTaxDocument(const QVariantMap &document
     Document pdf(QMarginsF(28, 28, 28, 34));
     pdf.setTitle(QStringLiteral("Tax document ") + sourceNo);
     pdf.setAuthor(author);
+    pdf.setSubject(QStringLiteral("Immutable fiscal snapshot and tax breakdown"));
     pdf.setCreator(author);
     const QString subtitle = theme.t("بەڵگەی باج و وەسڵی ئەلیکترۆنی", "مستند الضريبة والفاتورة الإلكترونية",
                                      "سند مالیات و صورتحساب الکترونیکی", "Tax & e‑Invoice Document",

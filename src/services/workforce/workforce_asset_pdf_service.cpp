@@ -1,6 +1,7 @@
 #include "services/workforce/workforce_asset_pdf_service.h"
 
 #include "core/errors.h"
+#include "core/i18n/stored_word_groups.h"
 #include "core/i18n/zelto_i18n.h"
 #include "services/pdf/pdf_font_service.h"
 #include "services/pdf/pdf_kit.h"
@@ -51,6 +52,19 @@ struct Doc
 QString textOf(const QVariant &value)
 {
     return value.isNull() || !value.isValid() ? QString() : value.toString();
+}
+
+// A word the workforce service stores (a status, a line's effect, the wording of a line it
+// writes) in the document's language; a word it does not know, and a name the user typed, print
+// as stored. An advance line is "Advance " and the advance's number.
+QString stored(const QVariant &value, const QString &language)
+{
+    static const ZeltoStoredWords::Group words(QStringLiteral("workforce_word"));
+    const QString text = textOf(value);
+    static const QString advance = QStringLiteral("Advance ");
+    if (text.startsWith(advance) && text.size() > advance.size())
+        return words.text(advance.trimmed(), language) + QLatin1Char(' ') + text.mid(advance.size());
+    return text.isEmpty() ? text : words.text(text, language);
 }
 
 } // namespace
@@ -108,6 +122,7 @@ QByteArray WorkforceAssetPdfService::buildAssetRegister(const QList<QVariantMap>
                               QStringLiteral("دفتر داراییهای ثابت"), QStringLiteral("FIXED ASSET REGISTER"),
                               QStringLiteral("DURAN VARLIK DEFTERİ"));
     Document document(QMarginsF(26, 26, 26, 38));
+    document.setLandscape(true);
     document.setTitle(QStringLiteral("Fixed Asset Register"));
     document.setAuthor(businessName);
     document.setCreator(businessName);
@@ -161,7 +176,7 @@ QByteArray WorkforceAssetPdfService::buildAssetRegister(const QList<QVariantMap>
                        cell(_money(asset.value(QStringLiteral("acquisition_cost"))), false),
                        cell(_money(asset.value(QStringLiteral("accumulated_depreciation"))), false),
                        cell(_money(asset.value(QStringLiteral("book_value"))), false),
-                       cell(textOf(asset.value(QStringLiteral("status"))), false)});
+                       cell(stored(asset.value(QStringLiteral("status")), d.faces.code()), false)});
     }
     document.add(table);
     return document.render();
@@ -203,7 +218,7 @@ QByteArray WorkforceAssetPdfService::buildPayslip(const QVariantMap &slip, const
         business.push_back(d.text(businessPhone, Run{.size = 6.7, .color = grey}));
     auto badge = box(column(dir,
                             {latinText(d.faces, slipNo, Run{.size = 10, .color = ink, .bold = true}),
-                             d.text(textOf(slip.value(QStringLiteral("status"))), Run{.size = 7, .color = gold, .bold = true})},
+                             d.text(stored(slip.value(QStringLiteral("status")), d.faces.code()), Run{.size = 7, .color = gold, .bold = true})},
                             Align::center),
                      BoxStyle{.fill = color::white, .border = gold, .borderWidth = 0.8, .radius = 8,
                               .padding = Insets::all(9)});
@@ -262,8 +277,8 @@ QByteArray WorkforceAssetPdfService::buildPayslip(const QVariantMap &slip, const
                    cell(d.t(QStringLiteral("کۆ"), QStringLiteral("المبلغ"), QStringLiteral("مبلغ"), QStringLiteral("Amount"), QStringLiteral("Tutar")), true)},
                   ink);
     for (const QVariantMap &line : lines) {
-        table->addRow({cell(textOf(line.value(QStringLiteral("description"))), false),
-                       cell(textOf(line.value(QStringLiteral("effect"))), false),
+        table->addRow({cell(stored(line.value(QStringLiteral("description")), d.faces.code()), false),
+                       cell(stored(line.value(QStringLiteral("effect")), d.faces.code()), false),
                        cell(_money(line.value(QStringLiteral("quantity"))), false),
                        cell(_money(line.value(QStringLiteral("amount"))), false)});
     }

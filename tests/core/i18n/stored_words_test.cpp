@@ -177,7 +177,48 @@ TEST_F(StoredWords, ServiceMessagesReachTheUserInTheirLanguage)
     for (const auto &c : cases) {
         ZeltoI18n::setLanguage(QString::fromLatin1(c.language));
         EXPECT_EQ(ZeltoServiceMessages::shownWithoutPrefix(error), c.shown) << c.language;
-        EXPECT_EQ(ZeltoServiceMessages::shown(error), QStringLiteral("Bad state: ") + c.shown) << c.language;
+        EXPECT_EQ(ZeltoServiceMessages::shown(error), c.shown) << c.language;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Values the centres, the job card and the payslip show, stored by the program, read on an Arabic
+// page in Arabic (and in Turkish on a Turkish one), never in the Kurdish or English they are stored in.
+TEST_F(StoredWords, StoredCodesOfTheCentresReadInThePagesLanguage)
+{
+    const struct
+    {
+        const char *group; // empty: the shared table
+        const char *stored;
+        const char *language;
+        const char *shown;
+    } cases[] = {
+        {"", "کێس", "ar", "كيس"},
+        {"", "کێس", "tr", "Torba"},
+        {"", "بانکی بەڕێوەبەر", "ar", "بنك المدير"},
+        {"", "پارەی تایبەت", "ar", "المال الخاص"},
+        {"", "صندوقی بەڕێوەبەر", "ar", "صندوق المدير"},
+        {"", "Internal transfer", "ar", "تحويل داخلي"},
+        {"", "Cash Customer", "ar", "عميل نقدي"},
+        {"", "EXEMPT", "ar", "معفى"},
+        {"erp_status", "confirmed", "ar", "مؤكد"},
+        {"erp_status", "fulfilled", "tr", "Karşılandı"},
+        {"tax_word", "exempt", "ar", "معفى"},
+        {"service_event", "status_changed", "ar", "تغيّرت الحالة"},
+        {"service_word", "Primary fault resolved", "ar", "تم حل العطل الرئيسي"},
+        {"service_word", "planned", "ar", "مخطط"},
+        {"workforce_word", "Payable base salary", "ar", "الراتب الأساسي المستحق"},
+        {"workforce_word", "earning", "ar", "استحقاق"},
+    };
+    for (const auto &c : cases) {
+        const QString stored = QString::fromUtf8(c.stored);
+        const QString language = QString::fromLatin1(c.language);
+        const QString shown = *c.group ? ZeltoStoredWords::Group(QString::fromLatin1(c.group)).text(stored, language)
+                                       : text(stored, language);
+        EXPECT_EQ(shown, QString::fromUtf8(c.shown)) << c.group << " " << c.stored << " in " << c.language;
     }
 }
 

@@ -172,7 +172,7 @@ TEST_F(CustomersScreenTest, CancellingWritesNothingAndAFailedUpdateShowsTheFullE
     folder.database().database().exec("DELETE FROM customers");
     onNextModal([&](QDialog *dialog) { click(dialog, "submitCustomerButton"); });
     click(screen.get(), "editCustomerButton");
-    EXPECT_EQ(messageOf(screen.get()), QStringLiteral("دەستکاریکردنی کڕیار سەرکەوتوو نەبوو: Bad state: کڕیار نەدۆزرایەوە."));
+    EXPECT_EQ(messageOf(screen.get()), QStringLiteral("دەستکاریکردنی کڕیار سەرکەوتوو نەبوو: کڕیار نەدۆزرایەوە."));
     Q_UNUSED(customer);
 }
 
@@ -235,7 +235,7 @@ TEST_F(CustomersScreenTest, TheQuickSheetStoresAnIqdCustomerAndKeepsTheFormOnFai
     type(&sheet, "quickCustomerName", QStringLiteral(" Lana "));
     type(&sheet, "quickCustomerPhone", QStringLiteral("0770 555"));
     click(&sheet, "quickCustomerSave");
-    EXPECT_EQ(messageOf(&sheet), QStringLiteral("Customer could not be added: Bad state: NO_NEW_CUSTOMERS"));
+    EXPECT_EQ(messageOf(&sheet), QStringLiteral("Customer could not be added: NO_NEW_CUSTOMERS"));
     EXPECT_FALSE(sheet.saving());
     EXPECT_EQ(field(&sheet, "quickCustomerName"), QStringLiteral(" Lana "));
 

@@ -178,7 +178,7 @@ TEST_F(EnterpriseCentre, CompaniesAndBranchesAreAddedFromOneLine)
     press(page.get(), "addCompany");
     answerNext(QStringLiteral("|"));
     press(page.get(), "addCompany");
-    EXPECT_EQ(barText(page.get()), QStringLiteral("Invalid argument(s): Company code and legal name are required"));
+    EXPECT_EQ(barText(page.get()), QStringLiteral("Company code and legal name are required"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM enterprise_companies")).toInt(), 2);
 
     // The new company has no branch: the branch chooser is empty and Activate does nothing.
@@ -234,7 +234,7 @@ TEST_F(EnterpriseCentre, PortalTokenGoesToTheClipboardOnceAndCanBeRevoked)
     press(page.get(), "issueToken");
     answerNext(QStringLiteral("999"));
     press(page.get(), "issueToken");
-    EXPECT_EQ(barText(page.get()), QStringLiteral("Bad state: Customer was not found"));
+    EXPECT_EQ(barText(page.get()), QStringLiteral("Customer was not found"));
 
     press(page.get(), "revokeToken");
     EXPECT_FALSE(scalar(QStringLiteral("SELECT revoked_at FROM portal_access_tokens")).isNull());
@@ -242,7 +242,7 @@ TEST_F(EnterpriseCentre, PortalTokenGoesToTheClipboardOnceAndCanBeRevoked)
 
     answerNext(QStringLiteral("http://hooks.example.com"));
     press(page.get(), "registerWebhook");
-    EXPECT_EQ(barText(page.get()), QStringLiteral("Invalid argument(s): Webhook endpoint must use HTTPS"));
+    EXPECT_EQ(barText(page.get()), QStringLiteral("Webhook endpoint must use HTTPS"));
     answerNext(QStringLiteral("https://hooks.example.com"));
     press(page.get(), "registerWebhook");
     const QString secret = QGuiApplication::clipboard()->text();
@@ -274,7 +274,7 @@ TEST_F(EnterpriseCentre, RecurringInvoiceGoesFromTemplateToPostedInvoice)
         {QStringLiteral("invoice | Support | monthly | 1 | 250"), "Invalid format."},
         {QStringLiteral("invoice | Support | monthly | 1 | 1,250 | IQD"), "Invalid amount."},
         {QStringLiteral("invoice | Support | monthly | x | 250 | IQD"),
-         "Invalid argument(s): Recurring invoice needs a customer"},
+         "Recurring invoice needs a customer"},
     };
     for (const auto &c : refused) {
         SCOPED_TRACE(c.line.toStdString());

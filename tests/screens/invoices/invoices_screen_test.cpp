@@ -464,7 +464,7 @@ TEST_F(InvoicesScreenTest, ACreditNoteRefusedByTheStoreShowsTheFullError)
     refund->chooseAll();
     db().adminVoidInvoice(id, QStringLiteral("meanwhile"), {});
     QTest::mouseClick(refund->saveButton(), Qt::LeftButton);
-    EXPECT_EQ(messageOn(refund), QStringLiteral("نەتوانرا گەڕاندنەوەکە تۆمار بکرێت: Bad state: ڕەشکردنەوە/Credit Note بۆ وەسڵی "
+    EXPECT_EQ(messageOn(refund), QStringLiteral("نەتوانرا گەڕاندنەوەکە تۆمار بکرێت: ڕەشکردنەوە/Credit Note بۆ وەسڵی "
                                                 "ڕەشکراو ڕێگەپێدراو نییە؛ سەرەتا وەسڵەکە بگەڕێنەوە."));
     EXPECT_TRUE(refund->saveButton()->isEnabled()) << "the saving flag is cleared";
 }
@@ -527,7 +527,7 @@ TEST_F(InvoicesScreenTest, AnEditBelowThePaidAmountCannotBeSavedAndStoreErrorsAr
     }
     QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
     settle();
-    EXPECT_EQ(messageOn(editor), QStringLiteral("نەتوانرا وەسڵەکە نوێ بکرێتەوە: Bad state: Insufficient stock for Cable"));
+    EXPECT_EQ(messageOn(editor), QStringLiteral("نەتوانرا وەسڵەکە نوێ بکرێتەوە: ستۆکی Cable بەس نییە"));
     EXPECT_DOUBLE_EQ(editor->lines()[0].qty, 7);
     EXPECT_DOUBLE_EQ(invoice(id).total, 20);
 }
@@ -632,7 +632,7 @@ TEST_F(InvoicesScreenTest, ARestoreRefusedForStockKeepsTheDetailsOpen)
     settle();
     EXPECT_TRUE(invoice(id).isVoided);
     ASSERT_NE(sheet(QStringLiteral("invoiceDetailsSheet")), nullptr);
-    EXPECT_EQ(messageOn(details), QStringLiteral("گەڕاندنەوە جێگیر نەکرا؛ هیچ بەشێک نەگۆڕا. هەڵە: Bad state: کۆگای «Cable» بڕی "
+    EXPECT_EQ(messageOn(details), QStringLiteral("گەڕاندنەوە جێگیر نەکرا؛ هیچ بەشێک نەگۆڕا. هەڵە: کۆگای «Cable» بڕی "
                                                  "پێویستی تێدا نییە بۆ گەڕاندنەوەی وەسڵ."));
 }
 
@@ -661,7 +661,7 @@ TEST_F(InvoicesScreenTest, AManagerPinGuardsTheVoid)
     settle();
     EXPECT_FALSE(invoice(id).isVoided);
     EXPECT_EQ(messageOn(voidSheet),
-              QStringLiteral("هیچ گۆڕانکارییەک پاشەکەوت نەکرا. هەڵە: Bad state: پشتڕاستکردنەوەی PINی بەڕێوەبەر پێویستە."));
+              QStringLiteral("هیچ گۆڕانکارییەک پاشەکەوت نەکرا. هەڵە: پشتڕاستکردنەوەی PINی بەڕێوەبەر پێویستە."));
     EXPECT_TRUE(voidSheet->voidButton()->isEnabled());
 
     typePin(QStringLiteral("4321"));

@@ -234,7 +234,7 @@ TEST_F(ManagerCenter, PrivateExpenseInDollarsIsStoredInBaseMoney)
         press(sheet, QStringLiteral("movementSave"));
     });
     page->_addTransaction();
-    EXPECT_EQ(barText(page.get()), QStringLiteral("Bad state: باڵانسی صندوقی بەڕێوەبەر بەس نییە."));
+    EXPECT_EQ(barText(page.get()), QStringLiteral("باڵانسی صندوقی بەڕێوەبەر بەس نییە."));
     EXPECT_EQ(movements().size(), 2);
 }
 
@@ -373,7 +373,7 @@ TEST_F(ManagerCenter, RepaymentStopsAtTheOutstandingLoan)
     loan(true, QStringLiteral("300"));
     EXPECT_DOUBLE_EQ(ManagerFinanceScreen::businessDebt(state), 300);
     loan(false, QStringLiteral("300.01"));
-    EXPECT_EQ(barText(page.get()), QStringLiteral("Bad state: بڕی دانەوە لە قەرزی ماوە زیاترە."));
+    EXPECT_EQ(barText(page.get()), QStringLiteral("بڕی دانەوە لە قەرزی ماوە زیاترە."));
     EXPECT_DOUBLE_EQ(ManagerFinanceScreen::businessDebt(state), 300);
     loan(false, QStringLiteral("300.0005"));
     EXPECT_NEAR(ManagerFinanceScreen::businessDebt(state), 0, 1e-9);

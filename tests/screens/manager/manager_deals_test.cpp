@@ -178,7 +178,7 @@ TEST_F(ManagerDeals, ADealKeepsItsCounterpartyAndRefusalsAreShown)
         press(dialog, QStringLiteral("dealOpen"));
     });
     page->_addDeal();
-    EXPECT_EQ(barText(page.get()), QStringLiteral("Invalid argument(s): بەهاکانی ڕێککەوتن نابێت نەرێنی بن"));
+    EXPECT_EQ(barText(page.get()), QStringLiteral("بەهاکانی ڕێککەوتن نابێت نەرێنی بن"));
 }
 
 TEST_F(ManagerDeals, DeletingADealLogsItAndReversesItsMirrors)

@@ -301,7 +301,7 @@ TEST_F(ProductsTest, EditorReportsRefusalsAndKeepsTheSheetOpen)
     type(&sheet, "costPriceField", QStringLiteral("-5"));
     child<QPlainTextEdit>(&sheet, "serialField")->clear();
     sheet.save();
-    EXPECT_EQ(barText(&sheet), QStringLiteral("هەڵە: Bad state: INVALID_INVENTORY_VALUE"));
+    EXPECT_EQ(barText(&sheet), QStringLiteral("هەڵە: بڕ یان تێچووی کاڵا نابێت لە سفر کەمتر بێت"));
 
     // Removing a product with stock asks, then fails with the database's reason in the page's language.
     answerConfirm(true);

@@ -7,6 +7,7 @@
 #include "services/tax/tax_compliance_service.h"
 #include "support/page_makeup.h"
 #include "support/screen_checks.h"
+#include "core/i18n/service_messages.h"
 #include "core/theme/zelto_theme.h"
 #include "widgets/common.h"
 
@@ -164,7 +165,7 @@ TEST(TaxCentreRules, StatusWordsTakeTheirColours)
         EXPECT_EQ(TaxComplianceControlCenterScreen::statusColor(QString::fromLatin1(c.status)), c.color) << c.status;
 }
 
-TEST(TaxCentreRules, FailureTextsLoseOnlyTheirKindPrefix)
+TEST(TaxCentreRules, FailureTextsReadWithoutKindPrefixOrRawCode)
 {
     const struct {
         const char *raw;
@@ -172,10 +173,10 @@ TEST(TaxCentreRules, FailureTextsLoseOnlyTheirKindPrefix)
     } cases[] = {{"Invalid argument(s): Manual filing reference is required", "Manual filing reference is required"},
                  {"Bad state:   Only a draft tax document can be finalized", "Only a draft tax document can be finalized"},
                  {"Unsupported operation: x", "x"},
-                 {"FILED_TAX_RETURN_IMMUTABLE", "FILED_TAX_RETURN_IMMUTABLE"},
-                 {"FormatException: bad", "FormatException: bad"}};
+                 {"FILED_TAX_RETURN_IMMUTABLE", "This tax return is filed and cannot change"},
+                 {"FormatException: bad", "bad"}};
     for (const auto &c : cases)
-        EXPECT_EQ(TaxComplianceControlCenterScreen::stripKindPrefix(QString::fromLatin1(c.raw)), QString::fromLatin1(c.shown));
+        EXPECT_EQ(ZeltoServiceMessages::forPerson(QString::fromLatin1(c.raw), QStringLiteral("en")), QString::fromLatin1(c.shown));
 }
 
 TEST(TaxCentreRules, MissingNumbersCountAsZero)

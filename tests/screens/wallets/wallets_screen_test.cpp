@@ -312,7 +312,7 @@ TEST_F(WalletsTest, ManualMovementEditDeleteAndAdjust)
                 type(&byWallet, "adjustReasonField", QStringLiteral("Count"));
                 byWallet.save();
                 // The service's message in the page's language, behind its kind.
-                EXPECT_EQ(byWallet.lastMessage(), QStringLiteral("Bad state: باڵانسی صندوق بەس نییە"));
+                EXPECT_EQ(byWallet.lastMessage(), QStringLiteral("باڵانسی صندوق بەس نییە"));
                 click(&byWallet, "adjustDirectionFirst");
                 byWallet.save();
                 EXPECT_FALSE(byWallet.isVisible());

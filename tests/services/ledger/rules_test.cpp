@@ -1,5 +1,7 @@
 #include "ledger_fixture.h"
 #include "support/held_check.h"
+#include "models/statement_figures.h"
+#include "services/database/ledger_cash.h"
 
 // The posting rules, one table of documents per rule, each asserting the exact lines.
 
@@ -210,6 +212,92 @@ TEST_F(Rules, WalletOutflowsReachTheLedgerButAnExpenseIsPostedOnce)
     sql::exec(db(), QStringLiteral("DELETE FROM expenses WHERE id = ?"), {rent});
     EXPECT_EQ(lines(QStringLiteral("wallet_adjustment"), QStringLiteral("EXP-%1").arg(rent)),
               (QStringList{"6100 D 300", "1000 C 300"}));
+}
+
+// The business's cash changes box and currency in an exchange, never amount: both boxes are on
+// the cash account, and no income or expense appears.
+TEST_F(Rules, AnExchangeBetweenTwoCashBoxesPostsNoIncomeOrExpense)
+{
+    const qint64 dinars = wallet(QStringLiteral("IQD"), 500000);
+    const qint64 dollars = wallet(QStringLiteral("USD"), 0, 1310);
+    EXPECT_DOUBLE_EQ(service().exchangeCashboxBalance(dinars, QString(), dollars, 393000, 1, 1310), 300);
+    const AccountingPeriodSummary all = service().getAccountingPeriodSummary(std::nullopt, std::nullopt);
+    EXPECT_DOUBLE_EQ(all.otherIncome, 0);
+    EXPECT_DOUBLE_EQ(all.otherExpenses, 0);
+    EXPECT_DOUBLE_EQ(all.cashInflow, 500000);
+    EXPECT_DOUBLE_EQ(all.cashOutflow, 0);
+    EXPECT_EQ(balance(QStringLiteral("1000")), 500000);
+    EXPECT_EQ(sql::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM accounting_journal WHERE source_type = "
+                                               "'wallet_adjustment'")).toLongLong(),
+              0);
+    // A full rebuild agrees with the incremental posting.
+    const QStringList posted = systemJournal();
+    service().synchronizeAccountingLedger();
+    EXPECT_EQ(systemJournal(), posted);
+}
+
+// Files whose ledger an earlier build wrote carry the exchange as other income and other expense;
+// opening the file queues those journals, and bringing the ledger current takes them away.
+TEST_F(Rules, ExchangeJournalsOfAnEarlierBuildAreTakenAwayOnceTheFileIsOpened)
+{
+    const qint64 dinars = wallet(QStringLiteral("IQD"), 500000);
+    const qint64 dollars = wallet(QStringLiteral("USD"), 0, 1310);
+    service().exchangeCashboxBalance(dinars, QString(), dollars, 393000, 1, 1310);
+    service().ensureAccountingLedgerCurrent();
+    const auto legOf = [&](const char *type) {
+        return sql::scalar(db(), QStringLiteral("SELECT id FROM wallet_transactions WHERE type = ?"),
+                           {QString::fromLatin1(type)})
+            .toLongLong();
+    };
+    struct OldLeg
+    {
+        const char *type;
+        const char *debit;
+        const char *credit;
+    };
+    int number = 90;
+    for (const OldLeg &leg : {OldLeg{"fx_in", "1000", "4900"}, OldLeg{"fx_out", "6100", "1000"}}) {
+        const qint64 journal = insert(QStringLiteral("INSERT INTO accounting_journal(entry_no, entry_date, source_type, "
+                                                     "source_id, source_no, generated_by, created_at) VALUES (?, "
+                                                     "'2026-06-15T10:00:00.000', 'wallet_adjustment', ?, 'FX', 'system', "
+                                                     "'2026-06-15T10:00:00.000')"),
+                                      {QStringLiteral("AUTO-%1").arg(++number, 7, 10, QLatin1Char('0')), legOf(leg.type)});
+        for (const auto &[code, debit] : {std::pair{leg.debit, true}, std::pair{leg.credit, false}})
+            insert(QStringLiteral("INSERT INTO accounting_journal_lines(journal_id, account_code, debit, credit, "
+                                  "debit_minor, credit_minor, minor_unit) VALUES (?, ?, ?, ?, ?, ?, 0)"),
+                   {journal, QString::fromLatin1(code), debit ? 393000.0 : 0.0, debit ? 0.0 : 393000.0,
+                    debit ? 393000 : 0, debit ? 0 : 393000});
+    }
+    // The ledger counts itself current: only the file's opening finds the stale journals.
+    sql::exec(db(), QStringLiteral("UPDATE accounting_posting_outbox SET dirty = 0"));
+    EXPECT_DOUBLE_EQ(service().getAccountingPeriodSummary(std::nullopt, std::nullopt).otherIncome, 393000);
+
+    folder.reopen();
+    const AccountingPeriodSummary all = service().getAccountingPeriodSummary(std::nullopt, std::nullopt);
+    EXPECT_DOUBLE_EQ(all.otherIncome, 0);
+    EXPECT_DOUBLE_EQ(all.otherExpenses, 0);
+    EXPECT_DOUBLE_EQ(all.cashInflow, 500000);
+    EXPECT_EQ(journalCount(), 1); // the opening of the dinar box
+    // Once none is left, opening the file writes nothing to the queue.
+    folder.reopen();
+    service();
+    EXPECT_EQ(sql::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM accounting_posting_queue")).toLongLong(), 0);
+    EXPECT_FALSE(service().isAccountingLedgerDirty());
+}
+
+// The cash before a period holds the boxes' openings and every earlier movement; with the
+// period's flows it gives what the boxes hold.
+TEST_F(Rules, CashBeforeAPeriodHoldsTheOpeningsAndEarlierMovements)
+{
+    const qint64 box = wallet(QStringLiteral("IQD"), 500000);
+    invoice(QStringLiteral("INV-MAY"), 100000, 0, 100000, 100000, QStringLiteral("2026-05-20T09:00:00.000"));
+    invoice(QStringLiteral("INV-JUN"), 40000, 0, 40000, 40000, QStringLiteral("2026-06-02T09:00:00.000"));
+    movement(box, QStringLiteral("expense"), -1500, QStringLiteral("CNT-1"), QStringLiteral("Cash shortage"));
+    const QDateTime june(QDate(2026, 6, 1), QTime(0, 0));
+    EXPECT_DOUBLE_EQ(ledger::cashBefore(service(), june), 600000);
+    const AccountingPeriodSummary month = service().getAccountingPeriodSummary(june, core::Clock::now());
+    EXPECT_DOUBLE_EQ(statement_figures::cashOnHand(month, ledger::cashBefore(service(), june)), 638500);
+    EXPECT_DOUBLE_EQ(ledger::cashBefore(service(), QDateTime(QDate(1999, 1, 1), QTime(0, 0))), 0);
 }
 
 TEST_F(Rules, ADocumentThatCannotPostNamesItselfAndKeepsThePreviousJournal)

@@ -221,6 +221,59 @@ TEST_F(ReportService, SalesAndComprehensiveFiguresOfTheMonth)
     EXPECT_EQ(all.sections[3].rows.size(), 1);
 }
 
+// The sales report names the same sales as the statements: net of tax. A sale that is still
+// owed shows debt as its method, whatever method was stored with it.
+TEST_F(ReportService, SalesReportTotalIsNetOfTaxAndCreditSalesReadAsDebt)
+{
+    product = addProduct(QStringLiteral("Tea"), 100, 5000, 10000);
+    dara = addCustomer(QStringLiteral("Dara"));
+    InvoiceInput taxed = sale({line(product, 10, 10000)}, 100200);
+    taxed.taxRate = 0.2;
+    db().createInvoice(taxed);
+    db().createInvoice(sale({line(product, 5, 10000)}, 0, QStringLiteral("Cash"), dara));
+    db().createInvoice(sale({line(product, 2, 10000)}, 5000, QStringLiteral("Cash"), dara));
+    db().createInvoice(sale({line(product, 1, 10000)}, 0, QStringLiteral("Debt"), dara));
+
+    const ReportDocument sales = build(ProfessionalReportKind::sales);
+    const ReportDocument all = build(ProfessionalReportKind::comprehensive);
+    const AccountingPeriodSummary month = db().getAccountingPeriodSummary(
+        ProfessionalReportService::_resolveWindow(ReportPreset::month, {}, {}, context.language).start, core::Clock::now());
+    EXPECT_DOUBLE_EQ(month.revenue, 180000);
+    EXPECT_EQ(metric(sales, QStringLiteral("کۆی فرۆشتن")), dual(180000));
+    EXPECT_EQ(metric(sales, QStringLiteral("کۆی فرۆشتن")), metric(all, QStringLiteral("فرۆشتنی پاک")));
+    // Received and remaining stay invoice money, tax included.
+    EXPECT_EQ(metric(sales, QStringLiteral("وەرگیراو")), dual(105200));
+    EXPECT_EQ(metric(sales, QStringLiteral("ماوە")), dual(75000));
+
+    QMap<QString, QString> methods;
+    for (const QStringList &row : sales.sections[0].rows)
+        methods.insert(row[3], row[6]);
+    EXPECT_EQ(methods.value(dual(100200)), QStringLiteral("Cash"));
+    EXPECT_EQ(methods.value(dual(50000)), QStringLiteral("Debt"));
+    EXPECT_EQ(methods.value(dual(20000)), QStringLiteral("Cash • Debt"));
+    EXPECT_EQ(methods.value(dual(10000)), QStringLiteral("Debt"));
+}
+
+// The comprehensive report's expenses are the statements' expenses; the expense table under it
+// is named for what it lists, the recorded expenses.
+TEST_F(ReportService, ComprehensiveExpensesAreTheStatementsExpenses)
+{
+    seedDocuments();
+    // A cash shortage booked on the cash box is an expense of the statements, not an expense record.
+    db().postWalletAdjustment(QStringLiteral("Owner"), QStringLiteral("IQD"), 1, -1500, QString(),
+                              QStringLiteral("Count"), QStringLiteral("Shortage"), cashIqd());
+    const ReportDocument all = build(ProfessionalReportKind::comprehensive);
+    EXPECT_EQ(metric(all, QStringLiteral("خەرجی کردار")), dual(26500));
+    const QStringList expenses = all.sections[0].rows[6];
+    EXPECT_EQ(expenses[0], QStringLiteral("خەرجی"));
+    EXPECT_EQ(expenses[1], dual(26500));
+    EXPECT_EQ(expenses[2], QStringLiteral("خەرجی کردار و خەرجی تر"));
+    EXPECT_EQ(all.sections[3].title, QStringLiteral("خەرجییە تۆمارکراوەکان"));
+    EXPECT_EQ(all.sections[3].rows.size(), 1);
+    const ReportDocument profitLoss = build(ProfessionalReportKind::profitLoss);
+    EXPECT_EQ(metric(profitLoss, QStringLiteral("خەرجی کردار")), dual(26500));
+}
+
 TEST_F(ReportService, PaymentsReceivablesAndCustomers)
 {
     seedDocuments();

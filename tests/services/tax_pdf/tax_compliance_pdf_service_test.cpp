@@ -217,3 +217,34 @@ TEST(TaxReturnPdf, LongReturnFlowsOverPagesWithHeaderAndFooterOnEach)
 }
 
 } // namespace
+
+// The tax documents name the house as author and say what they hold, in the information
+// dictionary and the metadata alike.
+TEST(TaxPdf, DocumentPropertiesNameTheHouseAndTheSnapshot)
+{
+    const auto field = [](const QString &info, const QString &key) {
+        const auto match = QRegularExpression(QStringLiteral("^%1:[ \\t]*(.*)$").arg(key),
+                                              QRegularExpression::MultilineOption)
+                               .match(info);
+        return match.hasMatch() ? match.captured(1).trimmed() : QString();
+    };
+    const PdfProbe document(TaxCompliancePdfService::buildTaxDocument(finalizedDocument(), documentLines(),
+                                                                      documentBreakdowns(), {}, QStringLiteral("ar"),
+                                                                      QStringLiteral("Nova Market"), {}, {}),
+                            QStringLiteral("tax_document_properties"));
+    const QString info = document.info();
+    EXPECT_EQ(field(info, QStringLiteral("Title")), QStringLiteral("Tax document INV-2026-000042"));
+    EXPECT_EQ(field(info, QStringLiteral("Author")), QStringLiteral("ZELTO Zuzozuva Davazerovovu"));
+    EXPECT_EQ(field(info, QStringLiteral("Subject")), QStringLiteral("Immutable fiscal snapshot and tax breakdown"));
+    EXPECT_EQ(field(info, QStringLiteral("Producer")), QStringLiteral("ZELTO Zuzozuva"));
+    const QString xmp = PdfProbe::run(QStringLiteral("pdfinfo"), {QStringLiteral("-meta"), document.path()});
+    EXPECT_TRUE(xmp.contains(QStringLiteral("Immutable fiscal snapshot and tax breakdown</rdf:li>")));
+    EXPECT_TRUE(xmp.contains(QStringLiteral("<rdf:li>ZELTO Zuzozuva Davazerovovu</rdf:li>")));
+
+    const PdfProbe taxReturn(TaxCompliancePdfService::buildTaxReturn(QStringLiteral("fa"),
+                                                                     {returnLine(QStringLiteral("STANDARD"), 15)},
+                                                                     QStringLiteral("Nova Market"), calculatedReturn()),
+                             QStringLiteral("tax_return_properties"));
+    EXPECT_EQ(field(taxReturn.info(), QStringLiteral("Author")), QStringLiteral("ZELTO Zuzozuva Davazerovovu"));
+    EXPECT_EQ(field(taxReturn.info(), QStringLiteral("Producer")), QStringLiteral("ZELTO Zuzozuva"));
+}
