@@ -1,4 +1,5 @@
 #include "models/party_balances.h"
+#include "models/supplier_debt_views.h"
 
 #include <gtest/gtest.h>
 
@@ -117,4 +118,42 @@ TEST(InvoiceDue, ReducingCreditLowersTheDueAndAVoidedInvoiceOwesNothing)
     invoice.isVoided = true;
     EXPECT_EQ(party_balance::invoiceDue(invoice, 0), 0);
     EXPECT_EQ(party_balance::invoiceRemainder(invoice, 0), 60000);
+}
+
+TEST(SupplierDebtViews, OpeningDebtsAndTheWholeDebtToldInOneCurrency)
+{
+    const QList<Supplier> suppliers{supplier(7, 300, QStringLiteral("USD"), 1300), supplier(8, 0, QStringLiteral("IQD"), 1)};
+    const QList<PurchaseRecord> purchases{
+        purchase(1, 7, 500000, 250000, QStringLiteral("IQD"), 1),
+        purchase(2, 7, 100, 25, QStringLiteral("USD"), 1310),
+        purchase(4, 8, 40, 10, QStringLiteral("USD"), 1320),
+    };
+    const QList<SupplierPaymentRecord> payments{payment(7, 130000, QStringLiteral("USD"), 1300)};
+    const party_balance::SupplierLedger ledger{suppliers, purchases, payments};
+
+    const QHash<qint64, double> opening = party_balance::openingDebts(ledger);
+    EXPECT_NEAR(opening.value(7), 200 * 1300, 1e-6);
+    EXPECT_NEAR(opening.value(8), 0, 1e-9);
+
+    struct Case
+    {
+        const char *name;
+        QString currency;
+        double rate;
+        double seven, eight;
+    };
+    const QList<Case> cases{
+        // In dinars every debt is its base value.
+        {"dinars", QStringLiteral("IQD"), 1, 250000 + 200 * 1300 + 75 * 1310, 30 * 1320},
+        // In dollars the dollars owed stand as they are and the dinars are turned at the rate.
+        {"dollars", QStringLiteral("USD"), 1310, 200 + 75 + 250000 / 1310.0, 30},
+        {"currency written in lower case", QStringLiteral("usd"), 1310, 200 + 75 + 250000 / 1310.0, 30},
+        {"a currency owed nothing", QStringLiteral("EUR"), 1500, (250000 + 200 * 1300 + 75 * 1310) / 1500.0, 30 * 1320 / 1500.0},
+        {"a rate of 0 counts as 1", QStringLiteral("EUR"), 0, 250000 + 200 * 1300 + 75 * 1310, 30 * 1320},
+    };
+    for (const Case &c : cases) {
+        const QHash<qint64, double> debts = party_balance::debtsAs(ledger, c.currency, c.rate);
+        EXPECT_NEAR(debts.value(7), c.seven, 1e-6) << c.name;
+        EXPECT_NEAR(debts.value(8), c.eight, 1e-6) << c.name;
+    }
 }

@@ -5,6 +5,7 @@
 #include "core/format/bidi.h"
 #include "core/format/format.h"
 #include "core/registry/app_module_registry.h"
+#include "models/party_balances.h"
 #include "screens/suppliers/supplier_balances.h"
 #include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"
@@ -240,6 +241,39 @@ bool dashboard_figures::invoicePaid(const InvoiceRecord &invoice)
 double dashboard_figures::invoiceNativeTotal(const InvoiceRecord &invoice)
 {
     return invoice.total / (invoice.exchangeRate > 0 ? invoice.exchangeRate : 1.0);
+}
+
+double dashboard_figures::purchasesRemaining(const QList<PurchaseRecord> &purchases)
+{
+    double totals = 0;
+    double paid = 0;
+    for (const PurchaseRecord &purchase : purchases) {
+        totals += party_balance::purchaseBase(purchase, purchase.total);
+        paid += party_balance::purchaseBase(purchase, purchase.paid);
+    }
+    return std::max(0.0, totals - paid);
+}
+
+QVariantMap dashboard_figures::withOpeningDebts(QVariantMap aging, const QHash<qint64, double> &openingDebts)
+{
+    double owed = 0;
+    qint64 documents = 0;
+    for (const double debt : openingDebts) {
+        if (debt > 0.01) {
+            owed += debt;
+            ++documents;
+        }
+    }
+    if (documents == 0)
+        return aging;
+    const auto add = [&aging](const QString &key, double amount) {
+        aging.insert(key, aging.value(key).toDouble() + amount);
+    };
+    add(QStringLiteral("90_plus"), owed);
+    add(QStringLiteral("total"), owed);
+    add(QStringLiteral("overdue"), owed);
+    aging.insert(QStringLiteral("document_count"), aging.value(QStringLiteral("document_count")).toLongLong() + documents);
+    return aging;
 }
 
 dashboard_figures::WalletSummary dashboard_figures::walletSummary(const QList<WalletAccount> &wallets,
@@ -829,15 +863,9 @@ dashboard_panels::StateCards dashboard_panels::stateCards(QWidget *parent, const
     cards.supplierInvoices = actionCard(parent, "supplierInvoicesCard", glyph::receipt, ZeltoColors::blue,
                                         QStringLiteral("وەسڵەکانی فرۆشیاران"),
                                         [s, money] {
-                                            double totals = 0;
-                                            double paid = 0;
-                                            for (const PurchaseRecord &purchase : s->purchases) {
-                                                totals += purchase.total;
-                                                paid += purchase.paid;
-                                            }
                                             return report_ui::isolate(count(s->purchases.size())) + QLatin1Char(' ') + tr_(QStringLiteral("وەسڵ"))
                                                    + QStringLiteral("  •  ") + tr_(QStringLiteral("قەرزی ماوە")) + QLatin1Char(' ')
-                                                   + report_ui::isolate(money(std::max(0.0, totals - paid)));
+                                                   + report_ui::isolate(money(dashboard_figures::purchasesRemaining(s->purchases)));
                                         },
                                         opener(19), tag(QStringLiteral("OPEN"), parent, ZeltoColors::blue));
 

@@ -2,9 +2,12 @@
 
 #include "models/sales_records.h"
 #include "models/cash_records.h"
+#include "models/purchase_records.h"
 #include "services/database/report_records.h"
 
+#include <QHash>
 #include <QMap>
+#include <QVariantMap>
 
 #include <QDate>
 #include <QList>
@@ -36,6 +39,13 @@ QString weekdayInitial(const QDate &date);
 bool invoicePaid(const InvoiceRecord &invoice);
 // The invoice total in its own currency (a rate of 0 or less counts as 1).
 double invoiceNativeTotal(const InvoiceRecord &invoice);
+// What is left to pay on the purchases, in base money: the sum of their totals less the sum of
+// their paid amounts, each at its purchase's rate, never below 0.
+double purchasesRemaining(const QList<PurchaseRecord> &purchases);
+// The payable ageing with what the suppliers still owe of their opening balances (base money, by
+// supplier). An opening balance stands before the first document, so each one still owed counts
+// as one overdue document of the oldest bucket.
+QVariantMap withOpeningDebts(QVariantMap aging, const QHash<qint64, double> &openingDebts);
 
 
 // The wallet overview of one currency, in that currency's own unit except the base total.

@@ -9,6 +9,7 @@
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
 #include "core/i18n/stored_words.h"
+#include "models/supplier_debt_views.h"
 #include "screens/common/form_ui.h"
 #include "screens/common/live_part.h"
 #include "screens/common/reader_load.h"
@@ -1047,8 +1048,9 @@ void DashboardScreen::addPulse()
 
     // Ageing panels.
     auto *ageing = new QHBoxLayout;
-    const auto agePanel = [&](const QString &title, const QString &key, const QColor &color, int page, const QString &name) {
-        const auto bucket = [s, key](const char *part) { return number(s->value(key).toMap(), part); };
+    const auto agePanel = [&](const QString &title, std::function<QVariantMap()> aging, const QColor &color, int page,
+                              const QString &name) {
+        const auto bucket = [aging](const char *part) { return number(aging(), part); };
         QVBoxLayout *panelColumn = nullptr;
         QFrame *panel = live::card(pulse, &panelColumn, [color] { return color; });
         panel->setObjectName(name);
@@ -1079,8 +1081,15 @@ void DashboardScreen::addPulse()
         panelColumn->addWidget(go, 0, Qt::AlignRight);
         ageing->addWidget(panel, 1);
     };
-    agePanel(QStringLiteral("تەمەنی قەرزی کڕیار"), QStringLiteral("receivable_aging"), ZeltoColors::orange, 4, QStringLiteral("receivableAging"));
-    agePanel(QStringLiteral("تەمەنی قەرزی فرۆشیار"), QStringLiteral("payable_aging"), ZeltoColors::error, 15, QStringLiteral("payableAging"));
+    agePanel(QStringLiteral("تەمەنی قەرزی کڕیار"), [s] { return s->value(QStringLiteral("receivable_aging")).toMap(); },
+             ZeltoColors::orange, 4, QStringLiteral("receivableAging"));
+    // What the suppliers are owed of their opening balances is part of what the business owes them.
+    agePanel(QStringLiteral("تەمەنی قەرزی فرۆشیار"), live::perDrawing<QVariantMap>([this, s] {
+                 const party_balance::SupplierLedger ledger{m_state.suppliers, m_state.purchases, m_state.supplierPayments};
+                 return dashboard_figures::withOpeningDebts(s->value(QStringLiteral("payable_aging")).toMap(),
+                                                            party_balance::openingDebts(ledger));
+             }),
+             ZeltoColors::error, 15, QStringLiteral("payableAging"));
     column->addLayout(ageing);
 
     // Inventory control row and the daily control box.

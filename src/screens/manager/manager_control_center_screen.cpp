@@ -6,6 +6,8 @@
 #include "core/i18n/zelto_i18n.h"
 #include "core/json_text.h"
 #include "core/theme/zelto_theme.h"
+#include "models/accounting_period_summary.h"
+#include "models/supplier_debt_views.h"
 #include "screens/accounting/financial_statements_screen.h"
 #include "screens/contracts/contracts_screen.h"
 #include "screens/customers/customers_screen.h"
@@ -275,21 +277,43 @@ int ManagerControlCenterScreen::purchasesDue(const AppState &state)
 
 double ManagerControlCenterScreen::supplierPayables(const AppState &state)
 {
+    // Purchases keep their own currency: each due counts at its purchase's rate.
     double total = 0;
     for (const PurchaseRecord &p : state.purchases)
-        total += p.due();
-    for (const Supplier &s : state.suppliers) {
-        if (!s.id || !(s.openingBalance > 0))
-            continue;
-        const QString currency = format::normalizeCurrency(s.openingCurrency);
-        double paid = 0;
-        for (const SupplierPaymentRecord &payment : state.supplierPayments)
-            if (payment.supplierId == *s.id && !payment.purchaseId && format::normalizeCurrency(payment.currency) == currency)
-                paid += payment.amount / (payment.exchangeRate > 0 ? payment.exchangeRate : 1);
-        const double remaining = std::max(0.0, s.openingBalance - paid);
-        total += remaining * (s.openingExchangeRate > 0 ? s.openingExchangeRate : 1);
-    }
+        total += party_balance::purchaseBase(p, p.due());
+    const party_balance::SupplierLedger ledger{state.suppliers, state.purchases, state.supplierPayments};
+    for (const double opening : party_balance::openingDebts(ledger))
+        total += opening;
     return total;
+}
+
+double ManagerControlCenterScreen::purchaseValue(const AppState &state)
+{
+    double total = 0;
+    for (const PurchaseRecord &p : state.purchases)
+        total += party_balance::purchaseBase(p, p.total);
+    return total;
+}
+
+ManagerControlCenterScreen::LedgerFigures ManagerControlCenterScreen::ledgerFigures(DatabaseService &database)
+{
+    // Net sales as the profit-and-loss statement has them (sales revenue less returns, tax apart),
+    // over the whole history; the tax balances from the balance sheet.
+    const AccountingPeriodSummary summary = database.getAccountingPeriodSummary(std::nullopt, std::nullopt);
+    const QMap<QString, double> statements = database.getFinancialStatements();
+    LedgerFigures figures;
+    figures.netSales = summary.revenue - summary.salesReturns;
+    figures.taxPayable = statements.value(QStringLiteral("tax_payable"), 0);
+    figures.taxRecoverable = statements.value(QStringLiteral("tax_asset"), 0);
+    return figures;
+}
+
+double ManagerControlCenterScreen::workingCapital(const AppState &state, const LedgerFigures &ledger)
+{
+    const auto total = [&state](const char *key) { return state.totals.value(QString::fromLatin1(key), 0); };
+    const double currentAssets = total("walletBalance") + total("due") + total("stockValue") + ledger.taxRecoverable;
+    const double currentLiabilities = supplierPayables(state) + ledger.taxPayable;
+    return currentAssets - currentLiabilities;
 }
 
 ManagerControlCenterScreen::CashFlow ManagerControlCenterScreen::cashFlow(const AppState &state)
@@ -468,7 +492,13 @@ void ManagerControlCenterScreen::buildOverview(QVBoxLayout *column)
                                      t(ZELTO_I18N("ژمارە گرنگەکانی کاروبار لە یەک شوێندا."))));
     const auto total = [this](const char *key) { return m_state.totals.value(QString::fromLatin1(key), 0); };
     const double payables = supplierPayables(m_state);
-    const double working = total("walletBalance") + total("due") + total("stockValue") - payables;
+    LedgerFigures ledger;
+    try {
+        ledger = ledgerFigures(m_state.database);
+    } catch (const std::exception &error) {
+        snack(shown(cleanError(error)));
+    }
+    const double working = workingCapital(m_state, ledger);
     struct Kpi {
         QString name, title, tag;
         double value;
@@ -476,8 +506,8 @@ void ManagerControlCenterScreen::buildOverview(QVBoxLayout *column)
         char16_t glyph;
     };
     const QList<Kpi> kpis{
-        {QStringLiteral("kpiSales"), t(ZELTO_I18N("فرۆشتنی خاوێن")), t(ZELTO_I18N("فرۆشتن [sales 2]")), total("revenue"), kGreen, kUp},
-        {QStringLiteral("kpiPurchases"), t(ZELTO_I18N("کڕینەکان")), t(ZELTO_I18N("کڕین [buy]")), total("purchaseValue"), kBlue, kCart},
+        {QStringLiteral("kpiSales"), t(ZELTO_I18N("فرۆشتنی خاوێن")), t(ZELTO_I18N("فرۆشتن [sales 2]")), ledger.netSales, kGreen, kUp},
+        {QStringLiteral("kpiPurchases"), t(ZELTO_I18N("کڕینەکان")), t(ZELTO_I18N("کڕین [buy]")), purchaseValue(m_state), kBlue, kCart},
         {QStringLiteral("kpiExpenses"), t(ZELTO_I18N("خەرجییەکان")), t(ZELTO_I18N("خەرجی [opex]")), total("expenses"), kRed, kNorthEast},
         {QStringLiteral("kpiReceivables"), t(ZELTO_I18N("قەرزی کڕیاران [receivables]")), t(ZELTO_I18N("قەرزی کڕیار [a/r]")), total("due"), kOrange, kQuote},
         {QStringLiteral("kpiPayables"), t(ZELTO_I18N("قەرزی فرۆشیاران [payables]")), t(ZELTO_I18N("قەرزی فرۆشیار [a/p]")), payables, kRed, kShipping},
@@ -610,8 +640,9 @@ void ManagerControlCenterScreen::buildOperations(QVBoxLayout *column)
             continue;
         ++shown;
         QFrame *row = adminRow(kBlue, QStringLiteral("purchaseRow"), kCart, p.referenceNo + QStringLiteral(" • ") + p.supplierName,
-                               format::dateText(p.date) + QStringLiteral(" • ") + t(ZELTO_I18N("ماوە %1")).arg(dual(p.due())),
-                               dual(p.total), {});
+                               format::dateText(p.date) + QStringLiteral(" • ")
+                                   + t(ZELTO_I18N("ماوە %1")).arg(dual(party_balance::purchaseBase(p, p.due()))),
+                               dual(party_balance::purchaseBase(p, p.total)), {});
         auto *layout = static_cast<QHBoxLayout *>(row->layout());
         QToolButton *edit = iconButton(kEdit, kGold, ZeltoI18n::translate(QStringLiteral("Edit")), QStringLiteral("purchaseEdit"));
         QToolButton *remove = iconButton(kDelete, kRed, ZeltoI18n::translate(QStringLiteral("Delete")), QStringLiteral("purchaseDelete"));

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class AppState;
+class DatabaseService;
 class PageRefresh;
 class QLineEdit;
 class QScrollArea;
@@ -44,7 +45,19 @@ public:
     static int lowStockCount(const AppState &state);
     static int invoicesDue(const AppState &state);
     static int purchasesDue(const AppState &state);
+    // What is owed to suppliers in base money: every purchase's due at its rate and what is still
+    // owed of the opening balances.
     static double supplierPayables(const AppState &state);
+    // The purchases' totals in base money.
+    static double purchaseValue(const AppState &state);
+    // The figures the overview takes from the ledger.
+    struct LedgerFigures {
+        double netSales = 0, taxPayable = 0, taxRecoverable = 0;
+    };
+    static LedgerFigures ledgerFigures(DatabaseService &database);
+    // Current assets (cash, receivables, stock, recoverable purchase tax) less current liabilities
+    // (supplier payables, tax payable).
+    static double workingCapital(const AppState &state, const LedgerFigures &ledger);
     struct CashFlow {
         double in = 0, out = 0, expenses = 0;
     };

@@ -7,6 +7,7 @@
 #include "core/i18n/service_messages.h"
 #include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"
+#include "models/supplier_debt_views.h"
 #include "screens/common/document_inputs.h"
 #include "screens/common/starting_currency.h"
 #include "screens/customers/sheet_kit.h"
@@ -480,9 +481,23 @@ QString SuppliersScreen::_currencyView() const
     return QStringLiteral("USD");
 }
 
+double SuppliersScreen::viewRate() const
+{
+    return party_balance::effectiveRate(format::baseRateForCurrency(_currencyView(), m_state.tomanPerUsd, m_state.usdRate));
+}
+
+double SuppliersScreen::inView(const QString &currency, double native, double base) const
+{
+    return party_balance::sameCurrency(currency, _currencyView()) ? native : base / viewRate();
+}
+
 void SuppliersScreen::rebuildIndex() const
 {
     m_index.debts = allSupplierDebtsByCurrency(m_state);
+    m_index.view = _currencyView();
+    m_index.viewRate = viewRate();
+    m_index.wholeDebts = party_balance::debtsAs({m_state.suppliers, m_state.purchases, m_state.supplierPayments},
+                                                m_index.view, m_index.viewRate);
     m_index.purchases.clear();
     for (const PurchaseRecord &purchase : m_state.purchases)
         if (purchase.supplierId)
@@ -515,17 +530,25 @@ void SuppliersScreen::rebuildIndex() const
 void SuppliersScreen::ensureIndex() const
 {
     if (m_index.suppliersFrom != m_state.suppliers.constData() || m_index.supplierCount != m_state.suppliers.size()
-        || m_index.purchasesFrom != m_state.purchases.constData() || m_index.purchaseCount != m_state.purchases.size())
+        || m_index.purchasesFrom != m_state.purchases.constData() || m_index.purchaseCount != m_state.purchases.size()
+        || m_index.view != _currencyView() || m_index.viewRate != viewRate())
         rebuildIndex();
 }
 
 double SuppliersScreen::visibleDebt(const Supplier &supplier) const
 {
-    if (!supplier.id)
-        return debtIn(supplierDebtByCurrency(m_state, supplier), _currencyView());
-    const auto found = m_index.debts.constFind(*supplier.id);
-    return found == m_index.debts.cend() ? debtIn(supplierDebtByCurrency(m_state, supplier), _currencyView())
-                                         : debtIn(*found, _currencyView());
+    if (supplier.id) {
+        ensureIndex();
+        const auto found = m_index.wholeDebts.constFind(*supplier.id);
+        if (found != m_index.wholeDebts.cend())
+            return *found;
+    }
+    // A supplier the state does not hold: its opening balance and its purchases in the lists.
+    const double opening = supplierOpeningRemaining(m_state, supplier);
+    double debt = inView(supplier.openingCurrency, opening, opening * effectiveRate(supplier.openingExchangeRate));
+    for (const PurchaseRecord &purchase : purchasesOf(m_state, supplier))
+        debt += inView(purchase.currency, purchase.due(), purchaseBase(purchase, purchase.due()));
+    return debt;
 }
 
 QString SuppliersScreen::nativeView(double amount) const
@@ -656,8 +679,7 @@ void SuppliersScreen::refresh()
     }
     double paid = 0;
     for (const SupplierPaymentRecord &payment : m_state.supplierPayments)
-        if (format::normalizeCurrency(payment.currency) == view)
-            paid += paymentNative(payment);
+        paid += inView(payment.currency, paymentNative(payment), payment.amount);
     auto *totalDebt = new MetricCard(ZELTO_I18N("کۆی قەرزی ماوە"), nativeView(debt), glyph::payments, kRed, QStringLiteral("PAYABLE"));
     totalDebt->setObjectName(QStringLiteral("metricPayable"));
     auto *laterPaid = new MetricCard(ZELTO_I18N("پارەدانی دواتر"), nativeView(paid), glyph::checkCircle, kGreen, QStringLiteral("PAID"));
@@ -799,19 +821,28 @@ QWidget *SuppliersScreen::supplierCard(const Supplier &supplier)
     top->addWidget(name, 1);
     top->addWidget(badge(tr_(owing ? QStringLiteral("قەرزدار") : QStringLiteral("پاک")), color, card));
     texts->addLayout(top);
-    int count = 0;
+    // Every purchase of the supplier counts, each told in the view currency.
+    const QList<const PurchaseRecord *> purchases = supplier.id ? m_index.purchases.value(*supplier.id) : QList<const PurchaseRecord *>();
     double total = 0;
-    for (const PurchaseRecord *purchase : supplier.id ? m_index.purchases.value(*supplier.id) : QList<const PurchaseRecord *>())
-        if (format::normalizeCurrency(purchase->currency) == view) {
-            ++count;
-            total += purchase->total;
-        }
-    texts->addWidget(plain(QString::number(count) + (QStringLiteral(" ") + tr_(QStringLiteral("کڕین • کۆی کڕین:")) + QStringLiteral(" ")) + nativeView(total), card, 0.85,
+    for (const PurchaseRecord *purchase : purchases)
+        total += inView(purchase->currency, purchase->total, purchaseBase(*purchase, purchase->total));
+    texts->addWidget(plain(QString::number(purchases.size()) + (QStringLiteral(" ") + tr_(QStringLiteral("کڕین • کۆی کڕین:")) + QStringLiteral(" ")) + nativeView(total), card, 0.85,
                            false, kGrey));
     auto *debtLine = owing ? plain((tr_(QStringLiteral("قەرزی ماوە:")) + QStringLiteral(" ")) + nativeView(debt), card, 0.95, true, color)
                            : text(ZELTO_I18N("هیچ قەرزێکی ماوە نییە"), card, 0.95, true, color);
     debtLine->setObjectName(QStringLiteral("supplierDebtLine"));
     texts->addWidget(debtLine);
+    // A debt in another currency than the view is also shown as it stands, in its own currency.
+    const QList<std::pair<QString, double>> owed = supplier.id ? m_index.debts.value(*supplier.id) : supplierDebtByCurrency(m_state, supplier);
+    const bool otherCurrency = std::any_of(owed.cbegin(), owed.cend(), [&view](const auto &entry) { return entry.first != view; });
+    if (owing && otherCurrency) {
+        QStringList parts;
+        for (const auto &[currency, amount] : owed)
+            parts << ltr(GlobalMoneyRuntime::format(amount, currency) + QLatin1Char(' ') + format::currencyCompactLabel(currency));
+        auto *each = plain(parts.join(QStringLiteral(" • ")), card, 0.85, false, kGrey);
+        each->setObjectName(QStringLiteral("supplierDebtCurrencies"));
+        texts->addWidget(each);
+    }
     row->addLayout(texts, 1);
     auto *buttons = new QVBoxLayout;
     QPushButton *statement = iconButton(glyph::receipt, ZELTO_I18N("کشف حسابی ئەم فرۆشیارە / PDF"), card, "supplierStatementButton");

@@ -39,7 +39,14 @@ public:
     bool debtsOnly() const { return m_debtsOnlyPage; }
 
     QString _currencyView() const;
+    // The supplier's whole debt told in the view currency: what is owed in that currency and
+    // every other currency's debt at its base value turned at the view currency's rate.
     double visibleDebt(const Supplier &supplier) const;
+    // Base units per one unit of the view currency (1 when it has no rate).
+    double viewRate() const;
+    // An amount of a row in `currency` (`native` in that currency, `base` in base money) told in
+    // the view currency.
+    double inView(const QString &currency, double native, double base) const;
     QList<Supplier> shownSuppliers() const;
     QList<PurchaseRecord> shownReceipts() const;
     std::optional<Supplier> _supplierForPurchase(const PurchaseRecord &purchase) const;
@@ -72,6 +79,10 @@ private:
     struct DirectoryIndex
     {
         QHash<qint64, QList<std::pair<QString, double>>> debts;
+        // The whole debt of each supplier in the view currency, and that currency with its rate.
+        QHash<qint64, double> wholeDebts;
+        QString view;
+        double viewRate = 0;
         QHash<qint64, QList<const PurchaseRecord *>> purchases;
         // Per supplier of the state, in its order: name, phone, address, then the reference and
         // note of each of its purchases.

@@ -76,7 +76,7 @@ ReportRecords DatabaseService::getReportRecords(const std::optional<QDate> &firs
     records.products = getProducts();
     records.customers = getCustomers();
     records.suppliers = getSuppliers();
-    records.supplierPayments = getSupplierPayments();
+    records.supplierPayments = report_window::supplierPaymentsMade(db, getSupplierPayments());
     records.wallets = getWallets();
     records.walletBalances = getWalletBalances();
     records.walletHistoricalBaseBalances = getWalletHistoricalBaseBalances();

@@ -1,5 +1,9 @@
 #include "services/database/report_window.h"
 
+#include "services/database/records_support.h"
+
+#include <algorithm>
+
 #include <QStringList>
 
 namespace report_window {
@@ -52,6 +56,18 @@ QHash<qint64, ReportRecords::PartyDebt> customerDues(SQLite::Database &db)
                          found->documentDues += row.getColumn(1).getDouble();
                  });
     return dues;
+}
+
+QList<SupplierPaymentRecord> supplierPaymentsMade(SQLite::Database &db, QList<SupplierPaymentRecord> payments)
+{
+    payments += store::readAll<SupplierPaymentRecord>(
+        db, QStringLiteral("SELECT p.supplier_id, p.supplier_name, p.id AS purchase_id, p.reference_no AS purchase_no, "
+                           "p.paid * (CASE WHEN p.exchange_rate > 0 THEN p.exchange_rate ELSE 1 END) AS amount, "
+                           "p.payment_method AS method, p.date, p.wallet_id, p.currency, p.exchange_rate "
+                           "FROM purchases p WHERE p.supplier_id IS NOT NULL AND p.paid > 0"));
+    std::stable_sort(payments.begin(), payments.end(),
+                     [](const SupplierPaymentRecord &a, const SupplierPaymentRecord &b) { return a.date > b.date; });
+    return payments;
 }
 
 } // namespace report_window

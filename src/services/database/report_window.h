@@ -35,4 +35,9 @@ extern const QString purchasePaid;
 // a sale credited beyond what is open owes nothing.
 QHash<qint64, ReportRecords::PartyDebt> customerDues(SQLite::Database &db);
 
+// The payments made to suppliers, newest first: the supplier payment rows as given, and what was
+// paid with each purchase of a supplier when it was recorded (its stored paid amount, base money
+// at its rate) as a row of its own without an id.
+QList<SupplierPaymentRecord> supplierPaymentsMade(SQLite::Database &db, QList<SupplierPaymentRecord> payments);
+
 } // namespace report_window

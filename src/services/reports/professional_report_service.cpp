@@ -679,6 +679,7 @@ ReportDocument ProfessionalReportService::_buildReport(const AccountingPeriodSum
             if (d.totalDebt > 0.01)
                 ++indebted;
         }
+        // The records hold what was paid with each purchase beside the later payments.
         for (const SupplierPaymentRecord &p : records.supplierPayments)
             paidTotal += p.amount;
         doc.metrics = {{u8("کۆی قەرز"), b.dual(total)},

@@ -71,7 +71,7 @@ void readCustomers(SQLite::Database &db, ReportRecords &records)
 void readSuppliers(DatabaseService &database, SQLite::Database &db, ReportRecords &records)
 {
     records.suppliers = database.getSuppliers();
-    records.supplierPayments = database.getSupplierPayments();
+    records.supplierPayments = report_window::supplierPaymentsMade(db, database.getSupplierPayments());
     records.wallets = database.getWallets();
     // Purchase remainders are in the purchase's currency; the debt is their base value.
     sql::forEach(db,

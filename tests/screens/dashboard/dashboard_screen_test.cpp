@@ -477,3 +477,73 @@ TEST_F(Dashboard, AMissingRateSaysWhereToSetIt)
 }
 
 } // namespace
+
+TEST_F(Dashboard, SupplierCardsAndThePayableAgeingTellForeignDebtsInBaseMoneyWithTheOpeningBalance)
+{
+    DatabaseService &db = folder.database();
+    const qint64 usdCash = sql::scalar(db.database(), QStringLiteral("SELECT id FROM wallets WHERE name = ?"),
+                                       {QStringLiteral("Cash \u2022 USD")})
+                               .toLongLong();
+    db.postWalletTransaction(300, QStringLiteral("USD"), 1310, {}, QStringLiteral("Funding"), QStringLiteral("income"), usdCash);
+    Supplier soran;
+    soran.name = QStringLiteral("Soran");
+    soran.openingBalance = 200;
+    soran.openingCurrency = QStringLiteral("USD");
+    soran.openingExchangeRate = 1310;
+    soran.id = db.addSupplier(soran);
+    const auto purchase = [&](const QString &currency, double rate, double cost, double paid, std::optional<qint64> wallet) {
+        PurchaseInput bill;
+        bill.referenceNumber = db.nextDocumentNumber(QStringLiteral("purchase"), QStringLiteral("PUR"));
+        PurchaseItem item;
+        item.product = product;
+        item.qty = 10;
+        item.unitCost = cost;
+        bill.items = {item};
+        bill.paid = paid;
+        bill.paymentMethod = paid > 0 ? QStringLiteral("Cash") : QStringLiteral("Credit");
+        bill.supplier = soran;
+        bill.currency = currency;
+        bill.exchangeRate = rate;
+        bill.walletId = wallet;
+        db.createPurchase(bill);
+    };
+    purchase(QStringLiteral("USD"), 1310, 100, 300, usdCash); // 1,000 dollars, 300 paid
+    purchase(QStringLiteral("IQD"), 1, 5000, 0, std::nullopt); // 50,000 dinars on credit
+    state.reload();
+    auto screen = open();
+    ASSERT_EQ(screen->currencyView(), QStringLiteral("IQD"));
+
+    const double bills = 700 * 1310 + 50000;
+    const double debt = bills + 200 * 1310;
+    const auto cardLine = [&](const char *card) {
+        return bare(screen->findChild<QWidget *>(QString::fromLatin1(card))->findChild<QLabel *>(QStringLiteral("cardLine"))->text());
+    };
+    EXPECT_TRUE(cardLine("supplierInvoicesCard").endsWith(money(*screen, bills))) << cardLine("supplierInvoicesCard").toStdString();
+    EXPECT_TRUE(cardLine("supplierDebtCard").endsWith(money(*screen, debt))) << cardLine("supplierDebtCard").toStdString();
+    // The ageing owes what the supplier-debt card says.
+    const QStringList ageing = texts(screen->findChild<QWidget *>(QStringLiteral("payableAging")));
+    EXPECT_TRUE(ageing.contains(money(*screen, debt))) << ageing.join(QLatin1Char('|')).toStdString();
+}
+
+TEST(DashboardFigures, OpeningDebtsJoinTheOldestBucketOfThePayableAgeing)
+{
+    const QVariantMap aging{{QStringLiteral("current"), 100.0}, {QStringLiteral("90_plus"), 5.0}, {QStringLiteral("total"), 105.0},
+                            {QStringLiteral("overdue"), 5.0}, {QStringLiteral("document_count"), 2}};
+    const QVariantMap joined = dashboard_figures::withOpeningDebts(aging, {{1, 262000.0}, {2, 0.01}, {3, 0.0}});
+    EXPECT_DOUBLE_EQ(joined.value(QStringLiteral("90_plus")).toDouble(), 262005);
+    EXPECT_DOUBLE_EQ(joined.value(QStringLiteral("total")).toDouble(), 262105);
+    EXPECT_DOUBLE_EQ(joined.value(QStringLiteral("overdue")).toDouble(), 262005);
+    EXPECT_EQ(joined.value(QStringLiteral("document_count")).toLongLong(), 3); // a debt of 0.01 is settled
+    EXPECT_DOUBLE_EQ(joined.value(QStringLiteral("current")).toDouble(), 100);
+    EXPECT_EQ(dashboard_figures::withOpeningDebts(aging, {}), aging);
+
+    PurchaseRecord dollars, overpaid;
+    dollars.total = 1000;
+    dollars.paid = 300;
+    dollars.exchangeRate = 1310;
+    overpaid.total = 10;
+    overpaid.paid = 1000000;
+    EXPECT_DOUBLE_EQ(dashboard_figures::purchasesRemaining({dollars}), 700 * 1310);
+    EXPECT_DOUBLE_EQ(dashboard_figures::purchasesRemaining({dollars, overpaid}), 0); // never below 0
+    EXPECT_DOUBLE_EQ(dashboard_figures::purchasesRemaining({}), 0);
+}

@@ -271,3 +271,88 @@ TEST_F(ControlCenter, EditingAPurchaseOpensThatPurchaseInTheForm)
     EXPECT_EQ(form->activeSupplier()->name, QStringLiteral("Karwan"));
     form->window()->close();
 }
+
+namespace {
+
+// A dollar supplier owed 200 of its opening balance and a bill of 1,000 dollars of which 300 were
+// paid at the till, and a taxed sale: the overview's figures as a shop enters them.
+class ControlCenterFigures : public ControlCenter
+{
+protected:
+    ControlCenterFigures()
+    {
+        const qint64 usdCash = sql::scalar(db().database(), QStringLiteral("SELECT id FROM wallets WHERE name = ?"),
+                                           {QStringLiteral("Cash \u2022 USD")})
+                                   .toLongLong();
+        db().postWalletTransaction(300, QStringLiteral("USD"), 1310, {}, QStringLiteral("Funding"), QStringLiteral("income"), usdCash);
+        tea = Product::fromMap(sql::selectOne(db().database(), QStringLiteral("SELECT * FROM products WHERE id = ?"),
+                                              {addProduct(QStringLiteral("Tea"), 0)}));
+        Supplier soran;
+        soran.name = QStringLiteral("Soran");
+        soran.openingBalance = 200;
+        soran.openingCurrency = QStringLiteral("USD");
+        soran.openingExchangeRate = 1310;
+        soran.id = db().addSupplier(soran);
+        PurchaseInput bill;
+        bill.referenceNumber = QStringLiteral("PUR-USD");
+        PurchaseItem item;
+        item.product = tea;
+        item.qty = 10;
+        item.unitCost = 100;
+        bill.items = {item};
+        bill.paid = 300;
+        bill.supplier = soran;
+        bill.currency = QStringLiteral("USD");
+        bill.exchangeRate = 1310;
+        bill.walletId = usdCash;
+        db().createPurchase(bill);
+
+        InvoiceInput sale;
+        sale.invoiceNumber = QStringLiteral("INV-T1");
+        SaleItem line;
+        line.product = Product::fromMap(sql::selectOne(db().database(), QStringLiteral("SELECT * FROM products WHERE id = ?"), {*tea.id}));
+        line.qty = 2;
+        line.unitPrice = 50000;
+        sale.items = {line};
+        sale.taxRate = 2;
+        sale.paid = 102000;
+        db().createInvoice(sale);
+    }
+    QString kpi(QWidget *screen, const char *name)
+    {
+        return child<QWidget>(screen, QString::fromLatin1(name))->property("value").toString();
+    }
+    Product tea;
+};
+
+} // namespace
+
+TEST_F(ControlCenterFigures, ForeignPurchasesCountAtTheirRateBesideTheSupplierDebt)
+{
+    auto screen = openUnlocked(ManagerControlCenterScreen::Area::overview);
+    // 700 dollars of the bill and 200 of the opening balance, each at 1,310.
+    EXPECT_DOUBLE_EQ(ManagerControlCenterScreen::supplierPayables(state), 700 * 1310 + 200 * 1310);
+    EXPECT_EQ(kpi(screen.get(), "kpiPayables"), money(900 * 1310));
+    EXPECT_EQ(kpi(screen.get(), "kpiPurchases"), money(1000 * 1310));
+
+    screen->setArea(ManagerControlCenterScreen::Area::operations);
+    auto *row = child<QWidget>(screen.get(), QStringLiteral("purchaseRow"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(child<Text>(row, QStringLiteral("rowFigure"))->source(), money(1000 * 1310));
+    EXPECT_TRUE(child<Text>(row, QStringLiteral("rowSecond"))->source().contains(money(700 * 1310)));
+}
+
+TEST_F(ControlCenterFigures, NetSalesLeaveTheTaxOutAndWorkingCapitalOwesIt)
+{
+    auto screen = openUnlocked(ManagerControlCenterScreen::Area::overview);
+    // 100,000 of sales and 2,000 of tax on top.
+    EXPECT_EQ(kpi(screen.get(), "kpiSales"), money(100000));
+    const ManagerControlCenterScreen::LedgerFigures ledger = ManagerControlCenterScreen::ledgerFigures(db());
+    EXPECT_DOUBLE_EQ(ledger.netSales, 100000);
+    EXPECT_DOUBLE_EQ(ledger.taxPayable, 2000);
+    const auto total = [this](const char *key) { return state.totals.value(QString::fromLatin1(key), 0); };
+    const double working = total("walletBalance") + total("due") + total("stockValue") + ledger.taxRecoverable
+        - ManagerControlCenterScreen::supplierPayables(state) - 2000;
+    EXPECT_DOUBLE_EQ(ManagerControlCenterScreen::workingCapital(state, ledger), working);
+    EXPECT_EQ(kpi(screen.get(), "kpiWorking"), money(working));
+}

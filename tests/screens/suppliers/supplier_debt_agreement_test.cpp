@@ -25,7 +25,7 @@ protected:
         fund(QStringLiteral("IQD"), 2000000);
         fund(QStringLiteral("USD"), 1000, 1310);
         soran = addSupplier(QStringLiteral("Soran"), 300, QStringLiteral("USD"), 1310);
-        const qint64 dinarBill = storedPurchase(soran, box, 10, 50000, 100000, 2);
+        dinarBill = storedPurchase(soran, box, 10, 50000, 100000, 2);
         const qint64 dollarBill = storedPurchase(soran, box, 4, 25, 0, 3, QStringLiteral("USD"), 1310);
 
         pay(QStringLiteral("USD"), 1310, 131000, std::nullopt); // 100 USD of the opening balance
@@ -72,13 +72,17 @@ protected:
         return closing;
     }
 
+    ReportDocument debtReport()
+    {
+        const ReportContext context = document_inputs::reportContext(state);
+        return ProfessionalReportService::build(db(), ProfessionalReportKind::supplierDebts, context,
+                                                ProfessionalReportService::_resolveWindow(ReportPreset::all, {}, {}, context.language));
+    }
+
     // The supplier's total debt as the supplier-debt report prints it.
     QString reportedDebt()
     {
-        const ReportContext context = document_inputs::reportContext(state);
-        const ReportDocument document = ProfessionalReportService::build(
-            db(), ProfessionalReportKind::supplierDebts, context,
-            ProfessionalReportService::_resolveWindow(ReportPreset::all, {}, {}, context.language));
+        const ReportDocument document = debtReport();
         for (const ReportSection &section : document.sections)
             for (const QStringList &row : section.rows)
                 if (!row.isEmpty() && row.first() == soran.name)
@@ -88,6 +92,7 @@ protected:
 
     Product box;
     Supplier soran;
+    qint64 dinarBill = 0;
 };
 
 } // namespace
@@ -106,7 +111,9 @@ TEST_F(SupplierDebtAgreement, ThePageTheStatementAndTheReportOweTheSame)
     EXPECT_NEAR(allSupplierDebts(state).value(*soran.id), base, 1e-6);
 
     SuppliersScreen screen(state, false);
-    EXPECT_NEAR(screen.visibleDebt(soran), debtIn(page, screen._currencyView()), 1e-6);
+    // The dinar view tells the whole debt in dinars.
+    ASSERT_EQ(screen._currencyView(), QStringLiteral("IQD"));
+    EXPECT_NEAR(screen.visibleDebt(soran), base, 1e-6);
     EXPECT_TRUE(labelText(&screen, "supplierDebtLine")
                     .contains(GlobalMoneyRuntime::format(screen.visibleDebt(soran), screen._currencyView())));
 
@@ -134,4 +141,31 @@ TEST_F(SupplierDebtAgreement, PayingTheRestSettlesTheAccountEverywhere)
     const ReportContext context = document_inputs::reportContext(state);
     EXPECT_EQ(reportedDebt(),
               format::localizedDualMoney(0, context.usdRate, context.language, context.tomanPerUsd, QStringLiteral(" / ")));
+}
+
+TEST_F(SupplierDebtAgreement, TheReportCountsThePaymentMadeWithAPurchaseAmongThePaymentsRecorded)
+{
+    const ReportDocument document = debtReport();
+    const ReportContext context = document_inputs::reportContext(state);
+    // 100 dollars of the opening, 150,000 dinars paid later and 100,000 paid with the dinar bill.
+    const QString recorded = format::localizedDualMoney(131000 + 150000 + 100000, context.usdRate, context.language,
+                                                        context.tomanPerUsd, QStringLiteral(" / "));
+    const auto metric = std::find_if(document.metrics.cbegin(), document.metrics.cend(),
+                                     [](const ReportMetric &m) { return m.label == QStringLiteral("پارەدانی تۆمارکراو"); });
+    ASSERT_NE(metric, document.metrics.cend());
+    EXPECT_EQ(metric->value, recorded);
+
+    QString billNumber;
+    for (const PurchaseRecord &purchase : state.purchases)
+        if (purchase.id == dinarBill)
+            billNumber = purchase.referenceNo;
+    ASSERT_EQ(document.sections.size(), 2);
+    const QList<QStringList> &history = document.sections[1].rows;
+    ASSERT_EQ(history.size(), 3);
+    const auto atPurchase = std::find_if(history.cbegin(), history.cend(), [&](const QStringList &row) {
+        return row.value(2) == billNumber && row.value(3) == format::transactionMoney(100000, QStringLiteral("IQD"), 1);
+    });
+    EXPECT_NE(atPurchase, history.cend());
+    // Newest first: the bill of 2 March comes after the later payments.
+    EXPECT_EQ(history.last().value(2), billNumber);
 }

@@ -620,18 +620,19 @@ TEST_F(SupplierPagesTest, DirectorySearchFindsSuppliersAndReceiptsByEveryText)
         QStringList suppliers;
         QStringList receipts; // by supplier, newest first
     };
+    // Biggest debt first: Nian's 100 dollars are 131,000 dinars, then Hawre's 25,000 and Noor's 10,000.
     const Case cases[] = {
-        {QString(), {h, o, n}, {n, o, h}},
+        {QString(), {n, h, o}, {n, o, h}},
         {QStringLiteral("nian"), {n}, {n}},
         {QStringLiteral("  NIAN "), {n}, {n}},
-        {QStringLiteral("0750"), {h, n}, {}},
+        {QStringLiteral("0750"), {n, h}, {}},
         {QStringLiteral("نور"), {o}, {o}},
         {QStringLiteral("هاوڕێ"), {h}, {h}},
         {QStringLiteral("55"), {h, o}, {o}},
         {QStringLiteral("erbil"), {o}, {}},
         {reference.toLower(), {n}, {n}},
         {QStringLiteral("zzz"), {}, {}},
-        {QString(), {h, o, n}, {n, o, h}},
+        {QString(), {n, h, o}, {n, o, h}},
     };
     auto *search = screen.findChild<QLineEdit *>(QStringLiteral("supplierSearchField"));
     ASSERT_NE(search, nullptr);
@@ -700,4 +701,109 @@ TEST_F(SupplierPagesTest, LongDirectoriesAreDrawnAPageAtATime)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(shownIds(), firstPage);
     ASSERT_NE(more(), nullptr);
+}
+
+namespace {
+
+// Every text of the labels under a widget, without the marks that keep amounts whole.
+QString shownText(QWidget *root)
+{
+    QStringList all;
+    for (QLabel *label : root->findChildren<QLabel *>())
+        all << label->text();
+    QString text = all.join(QLatin1Char('|'));
+    for (char16_t mark : {u'\u2066', u'\u2067', u'\u2068', u'\u2069', u'\u200E', u'\u200F'})
+        text.remove(QChar(mark));
+    return text;
+}
+
+QWidget *cardOf(QWidget *screen, const Supplier &supplier)
+{
+    for (QWidget *card : screen->findChildren<QWidget *>(QStringLiteral("supplierCard")))
+        if (card->property("supplierId").toLongLong() == *supplier.id)
+            return card;
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(SupplierPagesTest, ADebtInAnotherCurrencyIsOwedInEveryViewOfTheDirectory)
+{
+    const Supplier nian = addSupplier(QStringLiteral("Nian Import"));
+    const Supplier hawre = addSupplier(QStringLiteral("Hawre Trading"));
+    storedPurchase(nian, box, 4, 50, 0, 4, QStringLiteral("USD"), 1310); // 200 dollars on credit
+    state.reload();
+
+    for (const bool debtsOnly : {false, true}) {
+        SuppliersScreen screen(state, debtsOnly);
+        ASSERT_EQ(screen._currencyView(), QStringLiteral("IQD"));
+        EXPECT_NEAR(screen.visibleDebt(nian), 200 * 1310, 1e-6);
+        EXPECT_NEAR(screen.visibleDebt(hawre), 0, 1e-9);
+        QWidget *card = cardOf(&screen, nian);
+        ASSERT_NE(card, nullptr) << debtsOnly;
+        EXPECT_TRUE(labelText(card, "supplierDebtLine").contains(GlobalMoneyRuntime::format(200 * 1310, QStringLiteral("IQD"))));
+        // The debt is also shown as it stands, in dollars.
+        EXPECT_TRUE(labelText(card, "supplierDebtCurrencies").contains(GlobalMoneyRuntime::format(200, QStringLiteral("USD"))));
+        EXPECT_TRUE(child<QPushButton>(card, "supplierPayButton")->isEnabled());
+        EXPECT_TRUE(shownText(child<QWidget>(&screen, "metricPayable")).contains(GlobalMoneyRuntime::format(200 * 1310, QStringLiteral("IQD"))));
+        EXPECT_TRUE(shownText(child<QWidget>(&screen, "metricOwing")).contains(QStringLiteral("1")));
+        EXPECT_EQ(cardOf(&screen, hawre) == nullptr, debtsOnly);
+    }
+
+    // In dollars the dinar bill is told at the dollar's rate and the dollar debt as it stands.
+    storedPurchase(nian, box, 1, 131000, 0, 5); // 131,000 dinars on credit
+    state.reload();
+    SuppliersScreen screen(state, false);
+    screen.chooseDisplayCurrency(QStringLiteral("USD"));
+    ASSERT_EQ(screen._currencyView(), QStringLiteral("USD"));
+    EXPECT_NEAR(screen.visibleDebt(nian), 200 + 131000 / screen.viewRate(), 1e-6);
+    EXPECT_TRUE(labelText(cardOf(&screen, nian), "supplierDebtCurrencies").contains(GlobalMoneyRuntime::format(131000, QStringLiteral("IQD"))));
+    screen.chooseDisplayCurrency(QStringLiteral("IQD"));
+    EXPECT_NEAR(screen.visibleDebt(nian), 200 * 1310 + 131000, 1e-6);
+    EXPECT_NEAR(screen.visibleDebt(nian), supplierDebt(state, nian), 1e-6);
+
+    // A later payment in dollars counts among the later payments of the dinar view too.
+    DatabaseService::SupplierPaymentInput pay;
+    pay.supplier = nian;
+    pay.currency = QStringLiteral("USD");
+    pay.exchangeRate = 1310;
+    pay.amount = 65500; // 50 dollars
+    pay.paymentCurrency = QStringLiteral("USD");
+    pay.paymentExchangeRate = 1310;
+    pay.walletId = wallet(QStringLiteral("USD"));
+    db().recordSupplierPayment(pay);
+    state.reload();
+    screen.refresh();
+    EXPECT_TRUE(shownText(child<QWidget>(&screen, "metricPaid")).contains(GlobalMoneyRuntime::format(65500, QStringLiteral("IQD"))));
+    EXPECT_NEAR(screen.visibleDebt(nian), 150 * 1310 + 131000, 1e-6);
+}
+
+TEST_F(SupplierPagesTest, AVoucherOfASupplierOwedInTwoCurrenciesPrintsTheDebtOfItsOwnCurrency)
+{
+    const Supplier rebwar = addSupplier(QStringLiteral("Rebwar"), 100000); // 100,000 dinars owed from before
+    const qint64 bill = storedPurchase(rebwar, box, 4, 50, 0, 4, QStringLiteral("USD"), 1310); // 200 dollars
+    DatabaseService::SupplierPaymentInput pay;
+    pay.supplier = rebwar;
+    pay.currency = QStringLiteral("USD");
+    pay.exchangeRate = 1310;
+    pay.amount = 65500; // 50 dollars
+    pay.paymentCurrency = QStringLiteral("USD");
+    pay.paymentExchangeRate = 1310;
+    pay.walletId = wallet(QStringLiteral("USD"));
+    pay.purchaseId = bill;
+    db().recordSupplierPayment(pay);
+    state.reload();
+
+    const PaymentGroup group = paymentGroups(paymentsOf(rebwar)).first();
+    const VoucherFigures figures = voucherFigures(state, fresh(rebwar), group);
+    EXPECT_EQ(figures.currency, QStringLiteral("USD"));
+    EXPECT_NEAR(figures.amount, 50, 1e-9);
+    // The dollars owed before and after; the dinar debt is not turned into dollars.
+    EXPECT_NEAR(figures.balanceBefore, 200, 1e-9);
+    EXPECT_NEAR(figures.balanceAfter, 150, 1e-9);
+    // A reprint after the dollar's rate moved reads the same.
+    state.usdRate = 1500;
+    const VoucherFigures later = voucherFigures(state, fresh(rebwar), group);
+    EXPECT_NEAR(later.balanceBefore, 200, 1e-9);
+    EXPECT_NEAR(later.balanceAfter, 150, 1e-9);
 }
