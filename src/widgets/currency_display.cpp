@@ -1,6 +1,7 @@
 #include "widgets/currency_display.h"
 
 #include "core/format/format.h"
+#include "core/format/global_money_runtime.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/contrast.h"
 #include "core/format/bidi.h"
@@ -36,17 +37,6 @@ QString formatIn(double amount, const QString &code)
     const double factor = std::pow(10.0, digits);
     const double rounded = std::round(amount * factor) / factor;
     return QLocale(QLocale::English, QLocale::UnitedStates).toString(rounded, 'f', digits);
-}
-
-double baseRateForCurrency(const QString &code, double tomanRate, double usdRate)
-{
-    if (code == QLatin1String("IQD"))
-        return 1;
-    if (code == QLatin1String("USD"))
-        return usdRate > 0 ? usdRate : 1;
-    if (code == QLatin1String("TOMAN"))
-        return usdRate > 0 && tomanRate > 0 ? usdRate / tomanRate : 0;
-    return 0;
 }
 
 } // namespace
@@ -130,7 +120,7 @@ QString localizedSingleMoney(double baseAmount, const QString &currency, double 
 {
     const QString code = format::normalizeCurrency(currency);
     const QString lang = language.isEmpty() ? ZeltoI18n::language() : language;
-    const double rate = baseRateForCurrency(code, tomanPerUsd, usdRate);
+    const double rate = format::baseRateForCurrency(code, tomanPerUsd, usdRate);
     const QString label = currencyCompactLabel(code, lang);
     if (rate <= 0)
         return QStringLiteral("— ") + label;
@@ -233,9 +223,16 @@ void DualCurrencyBreakdown::setAmount(double amount, const QString &language, do
 {
     const QString lang = language.trimmed().toLower();
     const bool english = lang == QLatin1String("en");
-    const QString local = currency_display::primaryLocalCurrencyForLanguage(language);
+    QString local = currency_display::primaryLocalCurrencyForLanguage(language);
+    std::optional<QString> label = localLabel;
+    if (!(format::baseRateForCurrency(local, tomanPerUsd, usdRate) > 0)) {
+        // The language's own currency has no rate yet (toman, lira): the amount stands in the base
+        // currency rather than vanishing behind a dash.
+        local = GlobalMoneyRuntime::baseCurrency();
+        label.reset();
+    }
     m_local->setHidden(english);
-    m_local->setAmount(amount, local, usdRate, tomanPerUsd, localLabel.value_or(currency_display::currencyNativeLabel(local, language)),
+    m_local->setAmount(amount, local, usdRate, tomanPerUsd, label.value_or(currency_display::currencyNativeLabel(local, language)),
                   icons::glyph::wallet, ZeltoColors::green);
     const QString dollar = english ? QStringLiteral("USD") : language == QLatin1String("fa") ? QStringLiteral("دلار") : QStringLiteral("USD");
     m_usd->setAmount(amount, QStringLiteral("USD"), usdRate, tomanPerUsd, usdLabel.value_or(dollar), icons::glyph::dollar, ZeltoColors::blue);

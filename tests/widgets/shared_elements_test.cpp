@@ -15,6 +15,7 @@
 #include <QKeySequence>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -140,11 +141,11 @@ TEST(DualCurrencyBreakdownElement, CardsFollowTheLanguageAndWidth)
     EXPECT_EQ(english.cards().first()->currency(), QStringLiteral("USD"));
 
     LanguageScope farsi("fa");
-    DualCurrencyBreakdown persian(13100, QStringLiteral("fa"), 1310, 0);
+    DualCurrencyBreakdown persian(13100, QStringLiteral("fa"), 1310, 650);
     ASSERT_EQ(persian.cards().size(), 2);
     EXPECT_EQ(persian.cards()[0]->currency(), QStringLiteral("TOMAN"));
+    EXPECT_EQ(format::withoutIsolates(persian.cards()[0]->amountText()), QStringLiteral("6,500 تومان"));
     EXPECT_EQ(persian.cards()[1]->labelText(), QStringLiteral("دلار"));
-    EXPECT_EQ(persian.cards()[0]->amountText(), QStringLiteral("— تومان"));
 
     ZeltoI18n::setLanguage(QStringLiteral("ku"));
     DualCurrencyBreakdown kurdish(13100, QStringLiteral("ku"), 1310, 0);
@@ -158,6 +159,34 @@ TEST(DualCurrencyBreakdownElement, CardsFollowTheLanguageAndWidth)
     kurdish.resize(470, 200);
     QCoreApplication::processEvents();
     EXPECT_TRUE(kurdish.sideBySide());
+}
+
+// While the language's own currency has no rate, its card shows the base amount instead of a dash.
+TEST(DualCurrencyBreakdownElement, ALocalCurrencyWithoutARateShowsTheBaseAmount)
+{
+    const struct {
+        const char *language;
+        const char *localLabel;
+        QString amount;
+        QString label;
+    } cases[] = {
+        {"fa", nullptr, "13,100 د.ع", "د.ع"},
+        {"fa", "فروش • تومان", "13,100 د.ع", "د.ع"},
+        {"tr", nullptr, "13,100 IQD", "Irak dinarı"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        LanguageScope scope(c.language);
+        const std::optional<QString> localLabel
+            = c.localLabel ? std::optional<QString>(QString::fromUtf8(c.localLabel)) : std::nullopt;
+        DualCurrencyBreakdown breakdown(13100, QString::fromLatin1(c.language), 1310, 0, localLabel);
+        ASSERT_EQ(breakdown.cards().size(), 2);
+        EXPECT_EQ(breakdown.cards()[0]->currency(), QStringLiteral("IQD"));
+        EXPECT_EQ(format::withoutIsolates(breakdown.cards()[0]->amountText()), c.amount);
+        EXPECT_EQ(breakdown.cards()[0]->labelText(), c.label);
+        EXPECT_EQ(format::withoutIsolates(breakdown.cards()[1]->amountText()).remove(QRegularExpression(QStringLiteral("[^0-9.,]"))),
+                  QStringLiteral("10.00"));
+    }
 }
 
 TEST(CurrencySelectorElement, UnofferedSelectionHighlightsTheFirstCode)

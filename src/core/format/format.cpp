@@ -601,14 +601,23 @@ static QString dualMoneyPlain(double baseAmount, double usdRate, const QString &
         if (reporting == base)
             return text;
         const double rate = GlobalMoneyRuntime::rateFor(reporting);
-        const QString label = currencyCompactLabel(reporting, labelLanguage);
-        return text + separator
-            + (rate > 0 ? F(baseAmount / rate, reporting) + QLatin1Char(' ') + label : kDash + label);
+        // Without a rate the base amount stands alone: a figure is never replaced by a dash.
+        if (!(rate > 0))
+            return text;
+        return text + separator + F(baseAmount / rate, reporting) + QLatin1Char(' ')
+            + currencyCompactLabel(reporting, labelLanguage);
     }
+    // The base amount, where the language's own currency has no rate yet; a left-to-right
+    // language reads the base currency's code rather than an Arabic-script sign.
+    const auto inBase = [&](bool rightToLeft) {
+        const QString base = GlobalMoneyRuntime::baseCurrency();
+        return A(baseAmount, base) + QLatin1Char(' ')
+            + (rightToLeft ? currencyCompactLabel(base, normalizedLanguage(language)) : base);
+    };
     if (lang == QLatin1String("fa")) {
         const bool known = usdRate > 0 && tomanPerUsd > 0;
         const QString toman = known ? A(baseAmount / (usdRate / tomanPerUsd), kToman) + QStringLiteral(" تومان")
-                                    : QStringLiteral("— تومان");
+                                    : inBase(true);
         return toman + separator + A(usd, kUsd) + QStringLiteral(" دلار");
     }
     if (lang == QLatin1String("ar"))
@@ -617,7 +626,7 @@ static QString dualMoneyPlain(double baseAmount, double usdRate, const QString &
         return A(baseAmount, kIqd) + QStringLiteral(" دینار") + separator + A(usd, kUsd) + QStringLiteral(" دولار");
     const auto profileLocal = [&](const QString &code, const QString &word, const QString &usdLabel) {
         const double rate = GlobalMoneyRuntime::rateFor(code);
-        const QString local = rate > 0 ? F(baseAmount / rate, code) + QLatin1Char(' ') + word : kDash + word;
+        const QString local = rate > 0 ? F(baseAmount / rate, code) + QLatin1Char(' ') + word : inBase(false);
         return local + separator + A(usd, kUsd) + usdLabel;
     };
     if (lang == QLatin1String("tr"))

@@ -31,6 +31,7 @@ namespace ZeltoStoredWords {
     X(cash, "Cash") \
     X(cashKurdish, "کاش") \
     X(debt, "Debt") \
+    X(onCredit, "Credit") \
     X(transfer, "Transfer") \
     X(bank, "Bank") \
     X(safe, "Safe") \

@@ -841,18 +841,14 @@ void EnterpriseIntelligenceCenterScreen::reviewRecurring(const Row &occurrence, 
     const std::optional<std::function<bool()>> check = managerApproval();
     if (!check)
         return;
-    QString warning;
     try {
-        warning = m_recurring.reviewOccurrence(m_state.ownerEmail, approve, integerOf(occurrence.value(QStringLiteral("id"))),
-                                               *answer, *check);
+        m_recurring.reviewOccurrence(m_state.ownerEmail, approve, integerOf(occurrence.value(QStringLiteral("id"))),
+                                     *answer, *check);
     } catch (const std::exception &error) {
         fail(error);
         return;
     }
-    QPointer<EnterpriseIntelligenceCenterScreen> self(this);
     refresh();
-    if (self && !warning.isEmpty())
-        message(warning, true);
 }
 
 void EnterpriseIntelligenceCenterScreen::createProject()

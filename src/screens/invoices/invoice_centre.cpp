@@ -4,6 +4,7 @@
 #include "core/format/format.h"
 #include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"
+#include "models/invoice_rules.h"
 #include "models/party_balances.h"
 
 #include <algorithm>
@@ -115,7 +116,7 @@ bool matchesQuery(const InvoiceRecord &invoice, const QString &query)
     if (query.isEmpty())
         return true;
     return invoice.invoiceNo.toLower().contains(query) || invoice.customerName.toLower().contains(query)
-        || invoice.paymentMethod.toLower().contains(query);
+        || invoice_rules::paymentMethodOf(invoice).toLower().contains(query);
 }
 
 double InvoiceSummary::ratio() const
@@ -142,7 +143,7 @@ void InvoiceListIndex::rebuild(const QList<InvoiceRecord> &invoices, const QList
         row.figures = InvoiceFigures::of(invoice, m_credits.sumsFor(invoice));
         row.number = invoice.invoiceNo.toLower();
         row.customer = invoice.customerName.toLower();
-        row.method = invoice.paymentMethod.toLower();
+        row.method = invoice_rules::paymentMethodOf(invoice).toLower();
         if (!invoice.isVoided) {
             m_summary.netSales += row.figures.net;
             m_summary.collected += row.figures.collectedPart;
@@ -384,10 +385,12 @@ CreditImpact creditImpact(const InvoiceRecord &invoice, double grossBase, bool r
 }
 
 EditTotals editTotals(const QList<SaleItem> &lines, const QString &discountText, const QString &taxText,
-                      const InvoiceRecord &invoice)
+                      const InvoiceRecord &invoice, const QList<SaleItem> &keptLines)
 {
     EditTotals totals;
     for (const SaleItem &line : lines)
+        totals.subtotal += line.qty * line.unitPrice;
+    for (const SaleItem &line : keptLines)
         totals.subtotal += line.qty * line.unitPrice;
     const double discount = format::toBaseIqd(invoice.currency, readTypedNumber(discountText), displayRate(invoice));
     totals.discount = std::clamp(discount, 0.0, std::max(totals.subtotal, 0.0));

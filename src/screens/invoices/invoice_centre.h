@@ -254,8 +254,10 @@ struct EditTotals
     double tax = 0;
     double total = 0;
 };
+// The figures of the invoice the editor would save: its lines and the lines it keeps as they are
+// (products no longer in the active catalogue).
 EditTotals editTotals(const QList<SaleItem> &lines, const QString &discountText, const QString &taxText,
-                      const InvoiceRecord &invoice);
+                      const InvoiceRecord &invoice, const QList<SaleItem> &keptLines = {});
 bool totalBelowPaid(const EditTotals &totals, double paid);
 bool canSaveEdit(const QList<SaleItem> &lines, bool saving, const EditTotals &totals, double paid);
 QString initialDiscountText(const InvoiceRecord &invoice);

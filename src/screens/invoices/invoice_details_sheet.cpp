@@ -9,6 +9,7 @@
 #include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
+#include "models/invoice_rules.h"
 #include "platform/pdf_presenter.h"
 #include "screens/invoices/invoices_screen.h"
 #include "services/database/database_service.h"
@@ -87,7 +88,7 @@ InvoiceDetailsSheet::InvoiceDetailsSheet(InvoicesScreen &screen, const InvoiceRe
 
     column->addWidget(invoice_ui::detailRow(ZELTO_I18N("کڕیار"), ZeltoStoredWords::text(m_invoice.customerName), glyph::person, this));
     column->addWidget(invoice_ui::detailRow(ZELTO_I18N("بەروار"), format::dateTimeText(m_invoice.date), glyph::calendar, this));
-    column->addWidget(invoice_ui::detailRow(ZELTO_I18N("شێوازی پارەدان"), tr_(m_invoice.paymentMethod), glyph::payments, this));
+    column->addWidget(invoice_ui::detailRow(ZELTO_I18N("شێوازی پارەدان"), ZeltoStoredWords::text(invoice_rules::paymentMethodOf(m_invoice)), glyph::payments, this));
     column->addWidget(divider(this));
     column->addWidget(invoice_ui::detailRow(ZELTO_I18N("کۆی گشتی"), money(m_figures.total), glyph::sum, this, kGold));
     if (m_figures.credited > 0) {
@@ -378,7 +379,7 @@ QByteArray buildInvoicePdf(AppState &state, const InvoiceRecord &invoice, Invoic
     document.business.partnerLogos = state.partnerLogos;
     document.currency = invoice.currency;
     document.invoiceNumber = invoice.invoiceNo;
-    document.paymentMethod = invoice.paymentMethod;
+    document.paymentMethod = invoice_rules::paymentMethodOf(invoice);
     document.exchangeRate = invoice.exchangeRate;
     document.paid = invoice.paid;
     document.language = language;

@@ -4,9 +4,12 @@
 
 #include "state/app_state.h"
 #include "core/clock.h"
+#include "core/errors.h"
 #include "core/format/format.h"
+#include "core/i18n/service_messages.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
+#include "models/invoice_rules.h"
 #include "screens/invoices/invoices_screen.h"
 #include "services/database/database_service.h"
 #include "widgets/common.h"
@@ -22,7 +25,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
-#include <QSet>
 #include <QVBoxLayout>
 
 using namespace invoice_centre;
@@ -60,13 +62,13 @@ QWidget *totalRow(const QString &kurdishLabel, const QString &value, bool emphas
 
 } // namespace
 
-InvoiceEditSheet::InvoiceEditSheet(InvoiceDetailsSheet &details, QList<SaleItem> lines, int hiddenLines)
+InvoiceEditSheet::InvoiceEditSheet(InvoiceDetailsSheet &details, QList<SaleItem> lines, QList<SaleItem> keptLines)
     : invoice_ui::Sheet(&details, QStringLiteral("invoiceEditSheet"), 860)
     , m_details(&details)
     , m_screen(details.screen())
     , m_invoice(details.invoice())
     , m_lines(std::move(lines))
-    , m_hiddenLines(hiddenLines)
+    , m_keptLines(std::move(keptLines))
     , m_date(details.invoice().date)
 {
     AppState &state = m_screen.appState();
@@ -153,7 +155,7 @@ InvoiceEditSheet::InvoiceEditSheet(InvoiceDetailsSheet &details, QList<SaleItem>
     column->addWidget(new Text([currency] {
         return tr_(QStringLiteral("دراوی وەسڵ: ")) + currency + QLatin1Char(' ') + tr_(QStringLiteral("• نرخی مێژوویی پارێزراوە"));
     }, this));
-    if (m_hiddenLines > 0)
+    if (!m_keptLines.isEmpty())
         column->addWidget(invoice_ui::text(ZELTO_I18N("ئەم وەسڵە کاڵای تێدایە کە لە لیستی کاڵا چالاکەکاندا نییە؛ وەک خۆی دەمێنێتەوە."),
                                            this, 0.9, false, kOrange));
 
@@ -207,7 +209,7 @@ void InvoiceEditSheet::setChosenDate(const QDate &date)
 
 EditTotals InvoiceEditSheet::totals() const
 {
-    return editTotals(m_lines, m_discount->text(), m_tax->text(), m_invoice);
+    return editTotals(m_lines, m_discount->text(), m_tax->text(), m_invoice, m_keptLines);
 }
 
 void InvoiceEditSheet::addProduct(const Product &product)
@@ -365,22 +367,8 @@ void InvoiceEditSheet::save()
     m_save->setEnabled(false);
     m_save->setText(tr_(QStringLiteral("چاوەڕێبە...")));
 
-    QList<SaleItem> items = m_lines;
-    if (m_invoice.id && m_hiddenLines > 0) {
-        // Lines of products no longer in the active catalogue stay on the invoice as they are.
-        QSet<qint64> active;
-        for (const Product &product : state.products) {
-            if (product.id)
-                active.insert(*product.id);
-        }
-        try {
-            for (const SaleItem &item : state.database.getInvoiceItems(*m_invoice.id)) {
-                if (!item.product.id || !active.contains(*item.product.id))
-                    items.append(item);
-            }
-        } catch (const std::exception &) {
-        }
-    }
+    // Lines of products no longer in the active catalogue stay on the invoice as they are.
+    const QList<SaleItem> items = m_lines + m_keptLines;
     std::optional<qint64> customerId;
     QString customerName = QStringLiteral("Cash Customer");
     const qint64 chosen = m_customer->currentData().toLongLong();
@@ -520,16 +508,29 @@ void editInvoice(InvoiceDetailsSheet &details)
     }
     if (!guard)
         return;
+    // A line the rewrite refuses (labour on a service invoice, the line of a recurring document) is
+    // said before the owner works on the invoice, not after the save.
+    for (const SaleItem &item : stored) {
+        if (!invoice_rules::isRewritableLine(item)) {
+            const ArgumentError refused(QStringLiteral("Invalid invoice item"));
+            QString text = tr_(QStringLiteral("نەتوانرا وەسڵەکە نوێ بکرێتەوە:")) + QLatin1Char(' ')
+                + ZeltoServiceMessages::shownWithoutPrefix(refused);
+            if (!item.product.name.trimmed().isEmpty())
+                text += QStringLiteral(" \u2022 ") + item.product.name.trimmed();
+            MessageBar::showRaw(&details, text, true);
+            return;
+        }
+    }
     QHash<qint64, Product> catalogue;
     for (const Product &product : state.products) {
         if (product.id)
             catalogue.insert(*product.id, product);
     }
     QList<SaleItem> lines;
-    int hidden = 0;
+    QList<SaleItem> kept;
     for (const SaleItem &item : stored) {
-        if (!item.product.id || !catalogue.contains(*item.product.id)) {
-            ++hidden;
+        if (!catalogue.contains(*item.product.id)) {
+            kept.append(item);
             continue;
         }
         SaleItem line = item;
@@ -537,7 +538,7 @@ void editInvoice(InvoiceDetailsSheet &details)
         line.unitLabel = item.effectiveUnitLabel();
         lines.append(line);
     }
-    auto *sheet = new InvoiceEditSheet(details, lines, hidden);
+    auto *sheet = new InvoiceEditSheet(details, lines, kept);
     sheet->present();
 }
 

@@ -1,8 +1,10 @@
 #include "screens/invoices/invoice_list_model.h"
 
 #include "core/format/format.h"
+#include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
+#include "models/invoice_rules.h"
 #include "screens/invoices/invoice_ui.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
@@ -53,7 +55,7 @@ QVariant InvoiceListModel::data(const QModelIndex &index, int role) const
     case NumberRole: return invoice.invoiceNo;
     case CustomerRole: return customerLabel(invoice);
     case DateRole: return format::dateTimeText(invoice.date);
-    case MethodRole: return tr_(invoice.paymentMethod);
+    case MethodRole: return ZeltoStoredWords::text(invoice_rules::paymentMethodOf(invoice));
     case HasDueRole: return figures.hasDue;
     default: break;
     }

@@ -113,9 +113,12 @@ class InvoiceEditSheet : public invoice_ui::Sheet
     Q_OBJECT
 
 public:
-    InvoiceEditSheet(InvoiceDetailsSheet &details, QList<SaleItem> lines, int hiddenLines);
+    // `keptLines`: lines of products no longer in the active catalogue, which the editor does not
+    // show and saves unchanged; they count in every figure of the sheet.
+    InvoiceEditSheet(InvoiceDetailsSheet &details, QList<SaleItem> lines, QList<SaleItem> keptLines);
 
     QList<SaleItem> &lines() { return m_lines; }
+    const QList<SaleItem> &keptLines() const { return m_keptLines; }
     QComboBox *customerBox() const { return m_customer; }
     QLineEdit *discountField() const { return m_discount; }
     QLineEdit *taxField() const { return m_tax; }
@@ -136,7 +139,7 @@ private:
     InvoicesScreen &m_screen;
     InvoiceRecord m_invoice;
     QList<SaleItem> m_lines;
-    int m_hiddenLines = 0;
+    QList<SaleItem> m_keptLines;
     QDateTime m_date;
     bool m_saving = false;
     QComboBox *m_customer = nullptr;

@@ -65,7 +65,18 @@ QString priceText(double basePrice, const QString &currency, double tomanPerUsd,
 
 } // namespace
 
-Form initialForm(const std::optional<Product> &product, const QString &language, double tomanPerUsd, double usdRate)
+QString priceCurrenciesKey(qint64 productId)
+{
+    return QStringLiteral("product_price_currencies_") + QString::number(productId);
+}
+
+QString priceCurrenciesValue(const Form &form)
+{
+    return form.saleCurrency + QLatin1Char('|') + form.costCurrency;
+}
+
+Form initialForm(const std::optional<Product> &product, const QString &language, double tomanPerUsd, double usdRate,
+                 const QString &keptCurrencies)
 {
     Form form;
     form.saleCurrency = starting_currency::forLanguage(language, tomanPerUsd, usdRate);
@@ -73,6 +84,19 @@ Form initialForm(const std::optional<Product> &product, const QString &language,
     if (!product) {
         form.sku = newBarcode();
         return form;
+    }
+    const QStringList kept = keptCurrencies.split(QLatin1Char('|'));
+    const auto usable = [&](const QString &code) {
+        return format::commercialCurrenciesForLanguage(language).contains(code)
+            && format::baseRateForCurrency(code, tomanPerUsd, usdRate) > 0;
+    };
+    if (kept.size() == 2) {
+        const QString sale = format::normalizeCurrency(kept.at(0));
+        const QString cost = format::normalizeCurrency(kept.at(1));
+        if (usable(sale))
+            form.saleCurrency = sale;
+        if (usable(cost))
+            form.costCurrency = cost;
     }
     form.name = product->name;
     form.sku = product->sku;

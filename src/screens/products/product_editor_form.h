@@ -51,8 +51,16 @@ struct Form
     QString imageData;
 };
 
-// The form the sheet opens with; a new product gets a new barcode.
-Form initialForm(const std::optional<Product> &product, const QString &language, double tomanPerUsd, double usdRate);
+// The setting that keeps the currencies a product was priced in, and its value for a form
+// ("USD|IQD": the sale, then the purchase currency). The prices themselves stay in base money.
+QString priceCurrenciesKey(qint64 productId);
+QString priceCurrenciesValue(const Form &form);
+
+// The form the sheet opens with; a new product gets a new barcode. An existing product opens in
+// the currencies it was priced in (`keptCurrencies`, a value of priceCurrenciesValue) where the
+// language offers them and they have a rate, else in the language's starting currency.
+Form initialForm(const std::optional<Product> &product, const QString &language, double tomanPerUsd, double usdRate,
+                 const QString &keptCurrencies = {});
 
 // The base unit shown in labels: the unit text, "دانە" when blank.
 QString baseUnit(const QString &unitLabel);

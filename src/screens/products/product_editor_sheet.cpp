@@ -60,6 +60,17 @@ QString chipStyle(bool selected)
         .arg(ZeltoContrast::mutedText().name(), tinted(ZeltoColors::muted, 0.4).name(QColor::HexArgb));
 }
 
+QString keptCurrencies(AppState &state, const std::optional<Product> &product)
+{
+    if (!product || !product->id)
+        return {};
+    try {
+        return state.database.getSetting(product_editor::priceCurrenciesKey(*product->id));
+    } catch (const std::exception &) {
+        return {}; // unreadable: the language's currency
+    }
+}
+
 } // namespace
 
 ProductEditorSheet::ProductEditorSheet(AppState &state, const std::optional<Product> &product,
@@ -68,7 +79,7 @@ ProductEditorSheet::ProductEditorSheet(AppState &state, const std::optional<Prod
     , m_state(state)
     , m_product(product)
     , m_existingGroups(existingGroups)
-    , m_form(initialForm(product, state.language(), state.tomanPerUsd, state.usdRate))
+    , m_form(initialForm(product, state.language(), state.tomanPerUsd, state.usdRate, keptCurrencies(state, product)))
 {
     setObjectName(QStringLiteral("productEditorSheet"));
     setLayoutDirection(ZeltoI18n::isRtl(state.language()) ? Qt::RightToLeft : Qt::LeftToRight);
@@ -507,6 +518,9 @@ void ProductEditorSheet::save()
             savedId = m_state.database.addProduct(built);
         else
             m_state.database.updateProduct(built);
+        // The currencies the owner priced it in, so the product reopens in them.
+        if (savedId)
+            m_state.database.saveSetting(priceCurrenciesKey(*savedId), priceCurrenciesValue(m_form));
         m_state.reload();
         // The saved product by its id (the barcode need not be unique).
         Product saved = built;

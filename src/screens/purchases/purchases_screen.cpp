@@ -118,10 +118,12 @@ PurchasesScreen::PurchasesScreen(AppState &state, std::function<void()> openProd
     setObjectName(QStringLiteral("purchasesScreen"));
     closePage = [this] { closeHostPage(this); };
     m_currency = starting_currency::forLanguage(state.language(), state.tomanPerUsd, state.usdRate);
+    m_currencyStartsFor = state.language();
     buildForm();
     if (m_purchase) {
         m_loadingPurchase = true;
         m_currency = format::normalizeCurrency(m_purchase->currency);
+        m_currencyPicked = true;
         m_method = m_purchase->paymentMethod == QLatin1String("Credit") ? QStringLiteral("Cash") : m_purchase->paymentMethod;
         m_discount->setText(format::money(m_purchase->discount));
         m_tax->setText(format::money(purchase_form::storedTaxRate(*m_purchase)));
@@ -264,26 +266,9 @@ void PurchasesScreen::buildForm()
     // 5. Currency panel.
     QVBoxLayout *currencyPanel = framed(column, page, "purchaseCurrencyPanel");
     currencyPanel->addWidget(panelHeading(page, glyph::exchange, ZELTO_I18N("دراوی ئەم کڕینە"), pickedCurrencySubtitle(), true));
-    auto *options = new QHBoxLayout;
-    const QString local = format::primaryLocalCurrencyForLanguage(m_state.language());
-    QStringList offered{local};
-    if (local != QLatin1String("USD"))
-        offered.append(QStringLiteral("USD"));
-    for (const QString &code : offered) {
-        const bool dollar = code == QLatin1String("USD");
-        auto *option = new QPushButton(ltr(code) + QStringLiteral(" • ")
-                                           + (dollar ? QStringLiteral("$") : format::currencyNativeLabel(code, m_state.language())),
-                                       page);
-        option->setObjectName(QStringLiteral("purchaseCurrency_") + code);
-        icons::setButtonIcon(option, dollar ? glyph::dollar : glyph::wallet, kGold, 18);
-        option->setCheckable(true);
-        option->setMinimumHeight(42);
-        option->setProperty("currency", code);
-        connect(option, &QPushButton::clicked, this, [this, code] { changeCurrency(code); });
-        m_currencyButtons.append(option);
-        options->addWidget(option);
-    }
-    currencyPanel->addLayout(options);
+    m_currencyOptions = new QHBoxLayout;
+    currencyPanel->addLayout(m_currencyOptions);
+    rebuildCurrencyOptions();
     m_currencyNote = plain({}, page, 0.85, false, kBlue);
     m_currencyNote->setObjectName(QStringLiteral("purchaseCurrencyNote"));
     currencyPanel->addWidget(m_currencyNote);
@@ -435,6 +420,7 @@ void PurchasesScreen::refresh()
     } else {
         m_supplierChoice->setCurrentIndex(0);
     }
+    rebuildCurrencyOptions();
     for (QPushButton *option : m_currencyButtons)
         option->setChecked(option->property("currency").toString() == m_currency);
     const QString language = m_state.language();
@@ -719,6 +705,7 @@ void PurchasesScreen::changeCurrency(const QString &code)
     const double baseDiscount = t.discount * r0;
     const double basePaid = t.paid * r0;
     m_currency = target;
+    m_currencyPicked = true;
     m_walletId.reset();
     m_lines = purchase_form::rescaled(m_lines, r0, r1);
     m_discount->setText(format::money(format::fromBaseIqd(baseDiscount, target, r1)));
@@ -726,24 +713,64 @@ void PurchasesScreen::changeCurrency(const QString &code)
     refresh();
 }
 
-void PurchasesScreen::_ensureLanguageCurrencyPolicy()
+bool PurchasesScreen::moveCurrency(const QString &target)
 {
-    const QString language = m_state.language();
-    if (format::commercialCurrenciesForLanguage(language).contains(format::normalizeCurrency(m_currency)))
-        return;
+    const double newRate = format::baseRateForCurrency(target, m_state.tomanPerUsd, m_state.usdRate);
+    if (!(newRate > 0))
+        return false;
     const double oldRate = purchaseRate() > 0 ? purchaseRate() : 1;
     const double discount = number(m_discount->text());
     const double paid = number(m_paid->text());
-    const QString target = starting_currency::forLanguage(language, m_state.tomanPerUsd, m_state.usdRate);
-    const double newRate = format::baseRateForCurrency(target, m_state.tomanPerUsd, m_state.usdRate);
-    if (!(newRate > 0))
-        return;
     m_currency = target;
     m_lines = purchase_form::rescaled(m_lines, oldRate, newRate);
     const QSignalBlocker blockDiscount(m_discount);
     const QSignalBlocker blockPaid(m_paid);
     m_discount->setText(format::money(discount * oldRate / newRate));
     m_paid->setText(format::money(paid * oldRate / newRate));
+    return true;
+}
+
+void PurchasesScreen::_ensureLanguageCurrencyPolicy()
+{
+    const QString language = m_state.language();
+    const QString starting = starting_currency::forLanguage(language, m_state.tomanPerUsd, m_state.usdRate);
+    if (m_currencyStartsFor != language) {
+        // A currency the owner did not pick is the new language's, as if the page had opened in it.
+        m_currencyStartsFor = language;
+        if (!m_currencyPicked && starting != m_currency && moveCurrency(starting))
+            m_walletId.reset();
+    }
+    if (format::commercialCurrenciesForLanguage(language).contains(format::normalizeCurrency(m_currency)))
+        return;
+    moveCurrency(starting);
+}
+
+void PurchasesScreen::rebuildCurrencyOptions()
+{
+    const QString language = m_state.language();
+    if (!m_currencyOptions || m_currencyOptionsLanguage == language)
+        return;
+    m_currencyOptionsLanguage = language;
+    qDeleteAll(m_currencyButtons);
+    m_currencyButtons.clear();
+    const QString local = format::primaryLocalCurrencyForLanguage(language);
+    QStringList offered{local};
+    if (local != QLatin1String("USD"))
+        offered.append(QStringLiteral("USD"));
+    for (const QString &code : offered) {
+        const bool dollar = code == QLatin1String("USD");
+        auto *option = new QPushButton(ltr(code) + QStringLiteral(" • ")
+                                           + (dollar ? QStringLiteral("$") : format::currencyNativeLabel(code, language)),
+                                       m_currencyOptions->parentWidget());
+        option->setObjectName(QStringLiteral("purchaseCurrency_") + code);
+        icons::setButtonIcon(option, dollar ? glyph::dollar : glyph::wallet, kGold, 18);
+        option->setCheckable(true);
+        option->setMinimumHeight(42);
+        option->setProperty("currency", code);
+        connect(option, &QPushButton::clicked, this, [this, code] { changeCurrency(code); });
+        m_currencyButtons.append(option);
+        m_currencyOptions->addWidget(option);
+    }
 }
 
 void PurchasesScreen::_addLine()
@@ -905,6 +932,8 @@ void PurchasesScreen::reset()
     m_receiptImageData.clear();
     m_method = QStringLiteral("Cash");
     m_currency = starting_currency::forLanguage(m_state.language(), m_state.tomanPerUsd, m_state.usdRate);
+    m_currencyStartsFor = m_state.language();
+    m_currencyPicked = false;
     m_walletId.reset();
 }
 

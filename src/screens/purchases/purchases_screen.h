@@ -13,6 +13,7 @@
 class AppState;
 class QComboBox;
 class QGridLayout;
+class QHBoxLayout;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -81,6 +82,11 @@ private:
     void refresh();
     void refreshTotals();
     void rebuildLines();
+    // The two currency options of the interface language, made again after a switch.
+    void rebuildCurrencyOptions();
+    // Moves the currency with the basket and the typed discount and paid amount re-expressed;
+    // false, and nothing moved, without a rate.
+    bool moveCurrency(const QString &target);
     void rebuildSupplierPanel();
     void rebuildPhoto();
     void rebuildMetrics();
@@ -96,6 +102,10 @@ private:
     QList<PurchaseItem> m_lines;
     std::optional<Supplier> m_supplier;
     QString m_currency;
+    // The interface language the starting currency was taken for, and whether the owner picked
+    // the currency since (an opened purchase keeps its own): unpicked, it follows a switch.
+    QString m_currencyStartsFor;
+    bool m_currencyPicked = false;
     QString m_method = QStringLiteral("Cash");
     std::optional<qint64> m_walletId;
     bool m_saving = false;
@@ -122,6 +132,8 @@ private:
     QWidget *m_warning = nullptr;
     QPushButton *m_saveButton = nullptr;
     QList<QPushButton *> m_currencyButtons;
+    QHBoxLayout *m_currencyOptions = nullptr;
+    QString m_currencyOptionsLanguage;
     QVBoxLayout *m_linesLayout = nullptr;
     QVBoxLayout *m_supplierStrip = nullptr;
     QVBoxLayout *m_photoLayout = nullptr;

@@ -38,6 +38,8 @@ void SaleScreenState::initState()
 {
     invoiceLanguage = documentLanguageFor(env.language);
     invoiceCurrency = startingCurrency();
+    startsFor = env.language;
+    currencyPicked = documentLanguagePicked = false;
 }
 
 double SaleScreenState::conversionRate() const
@@ -154,18 +156,35 @@ QString SaleScreenState::startingCurrency() const
 
 void SaleScreenState::_ensureLanguageCurrencyPolicy()
 {
+    const auto moveTo = [this](const QString &next) {
+        const double oldRate = conversionRate();
+        const double typedDiscount = sale_rules::readNumber(discountInput);
+        const double typedPaid = sale_rules::readNumber(paidInput);
+        double newRate = format::baseRateForCurrency(next, env.tomanPerUsd, env.usdRate);
+        if (!(newRate > 0))
+            newRate = 1;
+        if (next != invoiceCurrency)
+            selectedWalletId.reset();
+        invoiceCurrency = next;
+        discountInput = format::money(typedDiscount * oldRate / newRate);
+        paidInput = format::money(typedPaid * oldRate / newRate);
+    };
+    if (startsFor != env.language) {
+        startsFor = env.language;
+        if (!documentLanguagePicked)
+            invoiceLanguage = documentLanguageFor(env.language);
+        if (!currencyPicked && startingCurrency() != invoiceCurrency)
+            moveTo(startingCurrency());
+    }
     if (format::commercialCurrenciesForLanguage(env.language).contains(invoiceCurrency))
         return;
-    const double oldRate = conversionRate();
-    const double typedDiscount = sale_rules::readNumber(discountInput);
-    const double typedPaid = sale_rules::readNumber(paidInput);
-    const QString next = startingCurrency();
-    double newRate = format::baseRateForCurrency(next, env.tomanPerUsd, env.usdRate);
-    if (!(newRate > 0))
-        newRate = 1;
-    invoiceCurrency = next;
-    discountInput = format::money(typedDiscount * oldRate / newRate);
-    paidInput = format::money(typedPaid * oldRate / newRate);
+    moveTo(startingCurrency());
+}
+
+void SaleScreenState::pickDocumentLanguage(InvoiceLanguage language)
+{
+    invoiceLanguage = language;
+    documentLanguagePicked = true;
 }
 
 SaleScreenState::CurrencyChange SaleScreenState::_changeInvoiceCurrency(const QString &code)
@@ -179,6 +198,7 @@ SaleScreenState::CurrencyChange SaleScreenState::_changeInvoiceCurrency(const QS
     const double baseDiscount = discount();
     const double basePaid = paid();
     invoiceCurrency = next;
+    currencyPicked = true;
     selectedWalletId.reset();
     discountInput = format::money(baseDiscount / newRate);
     paidInput = format::money(basePaid / newRate);
@@ -194,6 +214,8 @@ void SaleScreenState::resetAfterSale()
     selectedWalletId.reset();
     invoiceCurrency = startingCurrency();
     invoiceLanguage = documentLanguageFor(env.language);
+    startsFor = env.language;
+    currencyPicked = documentLanguagePicked = false;
 }
 
 // ---- Cart lines ----

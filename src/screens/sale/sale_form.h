@@ -53,6 +53,11 @@ public:
     QString invoiceCurrency = QStringLiteral("IQD");
     InvoiceLanguage invoiceLanguage = InvoiceLanguage::kurdish;
     bool inStockOnly = false;
+    // The interface language the starting currency and document language were taken for, and
+    // whether the cashier has since picked either: unpicked, they follow a switch of language.
+    QString startsFor;
+    bool currencyPicked = false;
+    bool documentLanguagePicked = false;
     bool checkoutRunning = false;
     bool barcodeBusy = false;
 
@@ -80,8 +85,12 @@ public:
     // ---- Currency policy ----
     static InvoiceLanguage documentLanguageFor(const QString &language);
     QString startingCurrency() const;
-    // Keeps the invoice currency among the language's commercial currencies.
+    // Keeps the invoice currency among the language's commercial currencies. After a switch of the
+    // interface language, a currency and document language the cashier did not pick become those
+    // of the new language, so a visit to another language leaves nothing of it behind.
     void _ensureLanguageCurrencyPolicy();
+    // The cashier's pick in the invoice language selector.
+    void pickDocumentLanguage(InvoiceLanguage language);
     enum class CurrencyChange { unchanged, changed, noRate };
     CurrencyChange _changeInvoiceCurrency(const QString &code);
     // The form after a saved sale.

@@ -10,6 +10,7 @@
 #include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
+#include "models/invoice_rules.h"
 #include "screens/access/access_kit.h"
 #include "screens/sale/sale_sheets.h"
 #include "screens/sale/sale_ui.h"
@@ -60,6 +61,12 @@ SaleScreen::ReportOpener &salesReportOpener()
 } // namespace sale_ui
 
 namespace {
+
+// The method the invoice is recorded with: a sale with nothing received reads as on credit.
+QString recordedMethod(const SaleScreenState::Snapshot &sale)
+{
+    return invoice_rules::paymentMethodFor(sale.paymentMethod, sale.total, sale.paid);
+}
 
 } // namespace
 
@@ -611,7 +618,7 @@ pdfdoc::InvoiceDocument SaleScreen::invoiceDocument(const SaleScreenState::Snaps
     document.invoiceNumber = number;
     document.items = document_inputs::saleLines(sale.lines);
     document.language = sale.language;
-    document.paymentMethod = sale.paymentMethod;
+    document.paymentMethod = recordedMethod(sale);
     document.invoiceDate = core::Clock::now();
     return document;
 }
@@ -708,7 +715,7 @@ void SaleScreen::showReceipt(const SaleScreenState::Snapshot &sale, const QStrin
     receipt.customerText = sale.customer ? sale.customer->name
                                          : pick(QStringLiteral("کڕیاری کاش"), QStringLiteral("عميل نقدي"), QStringLiteral("مشتری نقدی"),
                                                 QStringLiteral("Cash Customer"));
-    receipt.paymentMethod = ZeltoStoredWords::text(sale.paymentMethod);
+    receipt.paymentMethod = ZeltoStoredWords::text(recordedMethod(sale));
     receipt.walletText = sale.paid > 0 ? format::isolateNumbers(ZeltoStoredWords::text(sale.walletName))
                                        : pick(QStringLiteral("پارەی وەرنەگیراوە"), QStringLiteral("لم تُستلم دفعة"),
                                               QStringLiteral("وجهی دریافت نشده است"), QStringLiteral("No payment collected"), QStringLiteral("Ödeme alınmadı"));

@@ -136,7 +136,7 @@ void SaleScreen::drawLanguageSelector()
         choice->addItem(ZeltoI18n::documentLanguageTitle(code), code);
     choice->setCurrentIndex(choice->findData(invoice_language::code(m_form.invoiceLanguage)));
     connect(choice, &QComboBox::currentIndexChanged, this, [this, choice](int index) {
-        m_form.invoiceLanguage = invoice_language::fromCode(choice->itemData(index).toString());
+        m_form.pickDocumentLanguage(invoice_language::fromCode(choice->itemData(index).toString()));
         QTimer::singleShot(0, this, [this] { redraw(); });
     });
     row->addWidget(choice, 1);

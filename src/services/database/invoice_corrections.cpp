@@ -1,5 +1,6 @@
 #include "services/database/database_service.h"
 
+#include "models/invoice_rules.h"
 #include "models/party_balances.h"
 #include "core/clock.h"
 #include "core/errors.h"
@@ -454,7 +455,7 @@ void DatabaseService::updateInvoiceItems(std::optional<qint64> customerId, const
 
         QList<QStringList> lineSerials;
         for (const SaleItem &item : items) {
-            if (!item.product.id || !(item.qty > 0) || item.unitPrice < 0)
+            if (!invoice_rules::isRewritableLine(item))
                 throw ArgumentError(QStringLiteral("Invalid invoice item"));
             const QStringList serials = _uniqueSerials(item.serialNumbers);
             lineSerials.append(serials);

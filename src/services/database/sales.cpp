@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "core/i18n/stored_words.h"
 #include "core/number_text.h"
+#include "models/invoice_rules.h"
 #include "services/database/records_support.h"
 #include "services/database/sql.h"
 
@@ -326,7 +327,8 @@ qint64 storeInvoice(DatabaseService &self, const InvoiceInput &input, QString *d
                                  "subtotal, discount, tax, total, paid, payment_method, currency, exchange_rate) "
                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                   {invoiceNo, store::nullableId(customerId), customerName, nowText, dueDate, subtotal,
-                   discount, tax, total, paid, input.paymentMethod, input.currency, input.exchangeRate});
+                   discount, tax, total, paid, invoice_rules::paymentMethodFor(input.paymentMethod, total, paid),
+                   input.currency, input.exchangeRate});
         const qint64 invoiceId = sql::lastInsertId(db);
 
         if (paid > moneyTolerance) {

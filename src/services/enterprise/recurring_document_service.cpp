@@ -3,7 +3,6 @@
 #include "core/clock.h"
 #include "core/crypto.h"
 #include "core/errors.h"
-#include "services/database/corrections_support.h"
 #include "services/database/database_service.h"
 #include "services/database/sql.h"
 #include "services/enterprise/enterprise_intelligence_service.h"
@@ -258,53 +257,13 @@ int RecurringDocumentService::generateDue(const QString &actor)
     });
 }
 
-qint64 RecurringDocumentService::_materializeInvoice(SQLite::Database &db, const Row &occurrence)
-{
-    const JsonValue payload = JsonValue::parse(occurrence.value(QStringLiteral("payload_snapshot_json")).toString());
-    const double amount = payload.value(QStringLiteral("amount")).toReal();
-    const qint64 customerId = payload.value(QStringLiteral("customer_id")).toInteger();
-    const QString currency = payload.value(QStringLiteral("currency")).toString().trimmed().toUpper();
-    const JsonValue rateValue = payload.value(QStringLiteral("exchange_rate"));
-    const double rate = DatabaseService::_validatedHistoricalRate(currency, rateValue.isNull() ? 1.0 : rateValue.toReal());
-    const Row customer = sql::selectOne(
-        db, QStringLiteral("SELECT name, payment_terms_days FROM customers WHERE id = ? AND COALESCE(is_active, 1) = 1"),
-        {customerId});
-    if (customer.isEmpty())
-        throw StateError(QStringLiteral("Customer was not found"));
-    m_database._assertCustomerCreditAvailable(db, currency, customerId, amount);
-
-    const QString number = DatabaseService::_nextDocumentNumber(db, QStringLiteral("recurring_invoice"),
-                                                                QStringLiteral("RINV"));
-    const QDateTime now = core::Clock::now();
-    const qint64 terms = std::max<qint64>(0, customer.value(QStringLiteral("payment_terms_days")).toLongLong());
-    const QString title = occurrence.value(QStringLiteral("title")).toString();
-    sql::exec(db,
-              QStringLiteral("INSERT INTO invoices(invoice_no, customer_id, customer_name, date, due_date, subtotal, "
-                             "discount, tax, total, paid, payment_method, currency, exchange_rate, source_type, "
-                             "source_id) VALUES (?, ?, ?, ?, ?, ?, 0, 0, ?, 0, 'Credit', ?, ?, "
-                             "'recurring_document', ?)"),
-              {number, customerId, customer.value(QStringLiteral("name")), core::isoLocal(now),
-               core::isoLocal(now.addDays(terms)), amount, amount, currency, rate,
-               occurrence.value(QStringLiteral("id"))});
-    const qint64 invoiceId = sql::lastInsertId(db);
-    sql::exec(db,
-              QStringLiteral("INSERT INTO invoice_items(invoice_id, product_id, product_name, product_sku, "
-                             "product_image_path, qty, unit_price, total, cost_snapshot, cost_snapshot_locked, "
-                             "serial_numbers, unit_label, unit_factor) VALUES (?, NULL, ?, 'RECURRING', '', 1, ?, ?, "
-                             "0, 1, '[]', 'service', 1)"),
-              {invoiceId, title, amount, amount});
-    DatabaseService::_assertPostable(db, QStringLiteral("invoice"), invoiceId);
-    return invoiceId;
-}
-
-QString RecurringDocumentService::reviewOccurrence(const QString &actor, bool approve, qint64 occurrenceId,
-                                                   const QString &reason, const ManagerCheck &check)
+void RecurringDocumentService::reviewOccurrence(const QString &actor, bool approve, qint64 occurrenceId,
+                                                const QString &reason, const ManagerCheck &check)
 {
     if (actor.trimmed().isEmpty() || reason.trimmed().size() < 5)
         throw ArgumentError(QStringLiteral("Review requires a named actor and clear reason"));
     m_database._requireManagerApproval(check);
     SQLite::Database &db = m_database.database();
-    bool invoiced = false;
     sql::transaction(db, [&] {
         const QString status = approve ? QStringLiteral("approved") : QStringLiteral("rejected");
         const int changed = sql::exec(db,
@@ -315,22 +274,7 @@ QString RecurringDocumentService::reviewOccurrence(const QString &actor, bool ap
         if (changed != 1)
             throw StateError(QStringLiteral("Occurrence is missing or was already reviewed"));
         _audit(db, QStringLiteral("occurrence"), occurrenceId, status, actor, reason, JsonValue::object());
-        const Row occurrence = sql::selectOne(
-            db, QStringLiteral("SELECT * FROM recurring_document_occurrences WHERE id = ?"), {occurrenceId});
-        if (!approve || occurrence.value(QStringLiteral("document_type")).toString() != QLatin1String("invoice"))
-            return;
-        const qint64 invoiceId = _materializeInvoice(db, occurrence);
-        sql::exec(db,
-                  QStringLiteral("UPDATE recurring_document_occurrences SET status = 'materialized', "
-                                 "materialized_entity_id = ? WHERE id = ?"),
-                  {invoiceId, occurrenceId});
-        _audit(db, QStringLiteral("occurrence"), occurrenceId, QStringLiteral("materialized"), actor, {},
-               JsonValue::object({{QStringLiteral("invoice_id"), invoiceId}}));
-        invoiced = true;
     });
-    if (!invoiced)
-        return {};
-    return corrections::afterCommit([&] { m_database.synchronizeAccountingLedger(); });
 }
 
 RecurringDocumentService::Rows RecurringDocumentService::templates()

@@ -29,8 +29,8 @@ public:
 };
 
 // Recurring invoice and expense templates, their due occurrences, the review of each occurrence
-// and a hash-chained audit of every step. An approved invoice occurrence becomes a credit invoice
-// of the template's customer and is posted to the ledger like any other sale.
+// and a hash-chained audit of every step. A review records the decision only: no invoice or
+// expense is issued from an occurrence.
 class RecurringDocumentService
 {
 public:
@@ -48,9 +48,8 @@ public:
                           const QString &title);
     // Number of occurrences created.
     int generateDue(const QString &actor);
-    // Approving an invoice occurrence also issues its invoice; the result is a warning when the
-    // ledger could not be brought up to date afterwards (the review itself is saved).
-    QString reviewOccurrence(const QString &actor, bool approve, qint64 occurrenceId, const QString &reason,
+    // Records the decision on an occurrence awaiting approval; an approval issues no document.
+    void reviewOccurrence(const QString &actor, bool approve, qint64 occurrenceId, const QString &reason,
                              const ManagerCheck &check = {});
     Rows templates();
     Rows pendingOccurrences();
@@ -62,9 +61,6 @@ public:
     QStringList verifyAuditChain();
 
 private:
-    // The invoice of an approved occurrence; returns its id.
-    qint64 _materializeInvoice(SQLite::Database &db, const Row &occurrence);
-
     DatabaseService &m_database;
     EnterpriseIntelligenceService &m_enterprise;
 };

@@ -300,9 +300,9 @@ TEST_F(FormatTest, AmountsInEveryLanguage)
     } configured[] = {
         {"ku", "100.00 دولار", "131,000 دینار  •  100.00 دولار"},
         {"ar", "100.00 دولار", "131,000 دينار  •  100.00 دولار"},
-        {"fa", "100.00 دلار", "— تومان  •  100.00 دلار"},
+        {"fa", "100.00 دلار", "131,000 د.ع  •  100.00 دلار"},
         {"en", "100.00 USD", "100.00 USD"},
-        {"tr", "100.00 USD", "— Türk lirası  •  100.00 ABD doları"},
+        {"tr", "100.00 USD", "131,000 IQD  •  100.00 ABD doları"},
     };
     for (const auto &c : configured) {
         EXPECT_EQ(plain(format::localizedSingleMoney(131000, QStringLiteral("USD"), 1310, 0, c.language)), c.single)
@@ -329,11 +329,11 @@ TEST_F(FormatTest, DualCurrencyTexts)
         {"ku", 0, "131,000 دینار  •  100 دولار"},
         {"ar", 0, "131,000 دينار  •  100 دولار"},
         {"en", 0, "100 USD"},
-        {"fa", 0, "— تومان  •  100 دلار"},
+        {"fa", 0, "131,000 د.ع  •  100 دلار"},
         {"fa", 65000, "6,500,000 تومان  •  100 دلار"},
         {" FA ", 65000, "6,500,000 تومان  •  100 دلار"},
-        {"tr", 0, "— Türk lirası  •  100 ABD doları"},
-        {"de", 0, "— Euro  •  100 US-Dollar"},
+        {"tr", 0, "131,000 IQD  •  100 ABD doları"},
+        {"de", 0, "131,000 IQD  •  100 US-Dollar"},
     };
     for (const auto &c : unconfigured)
         EXPECT_EQ(plain(format::localizedDualMoney(131000, 1310, c.language, c.tomanPerUsd)), c.text) << c.language;
@@ -387,7 +387,8 @@ TEST_F(FormatTest, ExchangeRateLines)
     sameReporting.reportingCurrency = QStringLiteral("GBP");
     GlobalMoneyRuntime::configure(sameReporting);
     EXPECT_EQ(plain(format::localizedLiveExchangeRate(QStringLiteral("ku"), 0, 1310)), QStringLiteral("1 GBP = — EUR"));
-    EXPECT_EQ(plain(format::localizedDualMoney(10, 1310, QStringLiteral("ku"), 0)), QStringLiteral("10.00 EUR  •  — GBP"));
+    EXPECT_EQ(plain(format::localizedDualMoney(10, 1310, QStringLiteral("ku"), 0)), QStringLiteral("10.00 EUR"))
+        << "without a GBP rate the base amount stands alone";
 }
 
 TEST_F(FormatTest, Dates)

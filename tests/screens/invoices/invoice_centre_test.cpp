@@ -130,6 +130,9 @@ TEST(InvoiceListIndexTest, SearchMatchesNumberCustomerOrMethod)
         {InvoiceFilter::all, QStringLiteral("  SHWAN "), {0}},
         {InvoiceFilter::all, QStringLiteral("cash"), {0}},
         {InvoiceFilter::voided, QStringLiteral("cash"), {2}},
+        // Nothing received on the card invoice: it reads, and is found, as on credit.
+        {InvoiceFilter::all, QStringLiteral("credit"), {1}},
+        {InvoiceFilter::all, QStringLiteral("card"), {}},
         {InvoiceFilter::all, QStringLiteral("inv-2"), {1}},
         {InvoiceFilter::due, QString(), {1}},
         {InvoiceFilter::paid, QString(), {0}},

@@ -532,6 +532,98 @@ TEST_F(InvoicesScreenTest, AnEditBelowThePaidAmountCannotBeSavedAndStoreErrorsAr
     EXPECT_DOUBLE_EQ(invoice(id).total, 20);
 }
 
+TEST_F(InvoicesScreenTest, LinesOfArchivedProductsCountInTheEditorsFigures)
+{
+    // A paid invoice of a cable still on sale and a lamp since taken out of the catalogue.
+    const Product cable = addProduct(QStringLiteral("Cable"), 10);
+    const Product lamp = addProduct(QStringLiteral("Lamp"), 1);
+    const qint64 id = sell({line(cable, 2, 10), line(lamp, 1, 30)}, 50, QStringLiteral("Cash"),
+                           addCustomer(QStringLiteral("Shwan")));
+    db().deleteProduct(*lamp.id);
+    openScreen();
+    InvoiceDetailsSheet *details = openDetails(numberOf(id));
+    ASSERT_NE(details, nullptr);
+    click(details, QStringLiteral("editButton"));
+    auto *editor = sheet<InvoiceEditSheet>(QStringLiteral("invoiceEditSheet"));
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->lines().size(), 1);
+    ASSERT_EQ(editor->keptLines().size(), 1);
+
+    // The figures are the invoice's: 20 + 30, so the paid 50 does not block the save.
+    EXPECT_DOUBLE_EQ(editor->totals().subtotal, 50);
+    EXPECT_DOUBLE_EQ(editor->totals().total, 50);
+    EXPECT_FALSE(editor->findChild<QWidget *>(QStringLiteral("paidWarning"))->isVisible());
+    EXPECT_TRUE(editor->saveButton()->isEnabled());
+
+    // The discount is limited by the whole invoice, the kept line included.
+    editor->discountField()->setText(QStringLiteral("45"));
+    EXPECT_DOUBLE_EQ(editor->totals().discount, 45);
+    EXPECT_FALSE(editor->saveButton()->isEnabled()) << "50 paid is above the new total of 5";
+    editor->discountField()->setText(QStringLiteral("0"));
+    click(editor, QStringLiteral("plusButton"));
+    settle();
+    EXPECT_DOUBLE_EQ(editor->totals().total, 60);
+    QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+    settle();
+
+    EXPECT_DOUBLE_EQ(invoice(id).total, 60);
+    EXPECT_EQ(count(QStringLiteral("invoice_items"), QStringLiteral("invoice_id = ?"), {id}), 2);
+    EXPECT_EQ(count(QStringLiteral("invoice_items"), QStringLiteral("invoice_id = ? AND product_id = ? AND qty = 1"),
+                    {id, *lamp.id}),
+              1);
+    EXPECT_DOUBLE_EQ(stockOf(*cable.id), 7);
+    EXPECT_DOUBLE_EQ(stockOf(*lamp.id), 0);
+}
+
+TEST_F(InvoicesScreenTest, AnInvoiceWithALineWithoutAProductIsRefusedBeforeEditing)
+{
+    const Product cable = addProduct(QStringLiteral("Cable"), 10);
+    const qint64 id = sell({line(cable, 1, 10), line(cable, 1, 25)}, 0, QStringLiteral("Cash"),
+                           addCustomer(QStringLiteral("Shwan")));
+    // A labour line of a service invoice is stored without a product.
+    sql::exec(raw(),
+              QStringLiteral("UPDATE invoice_items SET product_id = NULL, product_name = 'Fit screen' WHERE id = "
+                             "(SELECT MAX(id) FROM invoice_items WHERE invoice_id = ?)"),
+              {id});
+    openScreen();
+    InvoiceDetailsSheet *details = openDetails(numberOf(id));
+    ASSERT_NE(details, nullptr);
+    click(details, QStringLiteral("editButton"));
+    EXPECT_EQ(sheet(QStringLiteral("invoiceEditSheet")), nullptr);
+    EXPECT_EQ(messageOn(details),
+              QStringLiteral("نەتوانرا وەسڵەکە نوێ بکرێتەوە: کاڵای وەسڵ دروست نییە \u2022 Fit screen"));
+    EXPECT_DOUBLE_EQ(invoice(id).total, 35);
+}
+
+TEST_F(InvoicesScreenTest, InvoicesOnCreditReadAsCreditNotCash)
+{
+    const Product cable = addProduct(QStringLiteral("Cable"), 20);
+    const Customer shwan = addCustomer(QStringLiteral("Shwan"));
+    const qint64 cash = sell({line(cable, 1, 10)}, 10);
+    const qint64 onAccount = sell({line(cable, 1, 10)}, 0, QStringLiteral("Cash"), shwan);
+    const qint64 part = sell({line(cable, 1, 10)}, 4, QStringLiteral("Cash"), shwan);
+    // A row written before the rule: nothing received, yet "Cash".
+    const qint64 older = sell({line(cable, 1, 10)}, 0, QStringLiteral("Cash"), shwan);
+    sql::exec(raw(), QStringLiteral("UPDATE invoices SET payment_method = 'Cash' WHERE id = ?"), {older});
+    openScreen();
+    const auto method = [&](qint64 id) {
+        return screen->listModel()->index(rowOf(numberOf(id))).data(InvoiceListModel::MethodRole).toString();
+    };
+    EXPECT_EQ(method(cash), QStringLiteral("کاش"));
+    EXPECT_EQ(method(onAccount), QStringLiteral("قەرز"));
+    EXPECT_EQ(method(part), QStringLiteral("کاش")) << "partly paid: the method of the money received";
+    EXPECT_EQ(method(older), QStringLiteral("قەرز"));
+
+    // Searching for "cash" finds the invoices paid in cash only.
+    auto *search = screen->findChild<QLineEdit *>(QStringLiteral("invoiceSearch"));
+    ASSERT_NE(search, nullptr);
+    QTest::keyClicks(search, QStringLiteral("cash"));
+    settle();
+    EXPECT_EQ(screen->listModel()->rowCount(), 2);
+    EXPECT_GE(rowOf(numberOf(cash)), 0);
+    EXPECT_GE(rowOf(numberOf(part)), 0);
+}
+
 TEST_F(InvoicesScreenTest, VoidRestoreAndDeleteWithTheirMessagesAndAuditRows)
 {
     const Product cable = addProduct(QStringLiteral("Cable"), 50);

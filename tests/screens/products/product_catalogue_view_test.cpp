@@ -291,6 +291,40 @@ TEST(EditorForm, ExistingProductFillsTheFields)
     EXPECT_EQ(unitEntries().size(), 19);
 }
 
+TEST(EditorForm, AnExistingProductOpensInTheCurrenciesItWasPricedIn)
+{
+    Product p;
+    p.id = 7;
+    p.salePrice = 13100;
+    p.costPrice = 6550;
+    const struct {
+        const char *name;
+        const char *language;
+        double toman;
+        QString kept;
+        QString sale, saleText, cost, costText;
+    } cases[] = {
+        {"nothing kept", "ku", 0, {}, "IQD", "13,100", "IQD", "6,550"},
+        {"dollars kept", "ku", 0, "USD|USD", "USD", "10", "USD", "5"},
+        {"one side each", "ku", 0, "USD|IQD", "USD", "10", "IQD", "6,550"},
+        {"not offered in Persian", "fa", 0, "IQD|USD", "USD", "10", "USD", "5"},
+        {"toman without a rate", "fa", 0, "TOMAN|TOMAN", "USD", "10", "USD", "5"},
+        {"unreadable", "ku", 0, "USD", "IQD", "13,100", "IQD", "6,550"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Form form = initialForm(p, QString::fromLatin1(c.language), c.toman, 1310, c.kept);
+        EXPECT_EQ(form.saleCurrency, c.sale);
+        EXPECT_EQ(form.sale, c.saleText);
+        EXPECT_EQ(form.costCurrency, c.cost);
+        EXPECT_EQ(form.cost, c.costText);
+    }
+    Form chosen;
+    chosen.saleCurrency = QStringLiteral("USD");
+    chosen.costCurrency = QStringLiteral("IQD");
+    EXPECT_EQ(priceCurrenciesValue(chosen), QStringLiteral("USD|IQD"));
+}
+
 TEST(EditorBuild, FieldsAreReadWithTheirDefaultsAndLimits)
 {
     const struct {

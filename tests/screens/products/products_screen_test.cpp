@@ -353,6 +353,40 @@ TEST_F(ProductsTest, PriceCurrencyChangesAndProfitLine)
     EXPECT_FALSE(child<QLabel>(&sheet, "packageLine")->isVisible());
 }
 
+TEST_F(ProductsTest, AProductPricedInDollarsReopensInDollars)
+{
+    const qint64 cable = addProduct(QStringLiteral("Cable"), 0);
+    state.reload();
+    {
+        ProductEditorSheet sheet(state, stored(cable), {}, nullptr);
+        sheet.show();
+        sheet._changePriceCurrency(QStringLiteral("USD"), true);
+        sheet._changePriceCurrency(QStringLiteral("USD"), false);
+        type(&sheet, "salePriceField", QStringLiteral("10"));
+        type(&sheet, "costPriceField", QStringLiteral("6"));
+        sheet.save();
+        ASSERT_TRUE(sheet.savedProduct());
+    }
+    // Stored in base money, as every price is.
+    EXPECT_DOUBLE_EQ(stored(cable).salePrice, 13100);
+    EXPECT_DOUBLE_EQ(stored(cable).costPrice, 7860);
+
+    ProductEditorSheet reopened(state, stored(cable), {}, nullptr);
+    EXPECT_EQ(reopened.form().saleCurrency, QStringLiteral("USD"));
+    EXPECT_EQ(reopened.form().costCurrency, QStringLiteral("USD"));
+    EXPECT_EQ(reopened.form().sale, QStringLiteral("10"));
+    EXPECT_EQ(reopened.form().cost, QStringLiteral("6"));
+
+    // Saved again in dinars, it reopens in dinars.
+    reopened.show();
+    reopened._changePriceCurrency(QStringLiteral("IQD"), true);
+    reopened.save();
+    ProductEditorSheet third(state, stored(cable), {}, nullptr);
+    EXPECT_EQ(third.form().saleCurrency, QStringLiteral("IQD"));
+    EXPECT_EQ(third.form().sale, QStringLiteral("13,100"));
+    EXPECT_EQ(third.form().costCurrency, QStringLiteral("USD"));
+}
+
 // A Turkish shop has no lira rate until the owner sets one: a new product is priced in dollars,
 // whose profit reads as an amount and whose prices can be stored; once the lira has a rate it is
 // priced in lira.

@@ -6,6 +6,7 @@
 #include "screens/suppliers/supplier_balances.h"
 #include "services/pdf/pdf_probe.h"
 #include "support/screen_checks.h"
+#include "widgets/page_refresh.h"
 
 #include <QCheckBox>
 #include <QScrollArea>
@@ -252,6 +253,43 @@ TEST_F(PurchasesScreenTest, ATurkishShopWithoutALiraRateStartsItsPurchaseInDolla
     EXPECT_DOUBLE_EQ(stored.total, 20);
     EXPECT_TRUE(form->lines().isEmpty());
     EXPECT_EQ(form->purchaseCurrency(), QStringLiteral("USD"));
+}
+
+// A page first opened in English and then used in Kurdish offers Kurdish currencies and starts in
+// dinars, as if it had been opened in Kurdish.
+TEST_F(PurchasesScreenTest, ASwitchOfLanguageOffersThatLanguagesCurrencies)
+{
+    const auto offered = [](QWidget *form) {
+        QStringList codes;
+        for (QPushButton *button : form->findChildren<QPushButton *>()) {
+            if (button->objectName().startsWith(QStringLiteral("purchaseCurrency_")))
+                codes << button->property("currency").toString();
+        }
+        codes.sort();
+        return codes;
+    };
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("en"), QStringLiteral("light"));
+    auto form = openForm();
+    const auto switchTo = [&](const QString &language) {
+        screenChecks::useLanguageAndTheme(state, language, QStringLiteral("light"));
+        QApplication::processEvents();
+        PageRefresh::flushPage(form.get());
+    };
+    EXPECT_EQ(offered(form.get()), QStringList{QStringLiteral("USD")});
+    EXPECT_EQ(form->purchaseCurrency(), QStringLiteral("USD"));
+    form->setLines({item(cable, 2, 10)});
+
+    switchTo(QStringLiteral("ku"));
+    EXPECT_EQ(offered(form.get()), (QStringList{QStringLiteral("IQD"), QStringLiteral("USD")}));
+    EXPECT_EQ(form->purchaseCurrency(), QStringLiteral("IQD"));
+    EXPECT_DOUBLE_EQ(form->lines()[0].unitCost, 13100) << "the same cost, in dinars";
+
+    // A currency the owner picked stays.
+    form->changeCurrency(QStringLiteral("USD"));
+    switchTo(QStringLiteral("en"));
+    switchTo(QStringLiteral("ku"));
+    EXPECT_EQ(form->purchaseCurrency(), QStringLiteral("USD"));
+    EXPECT_DOUBLE_EQ(form->lines()[0].unitCost, 10);
 }
 
 TEST_F(PurchasesScreenTest, TheFormRefusesWhatTheStoreCouldNotRecord)

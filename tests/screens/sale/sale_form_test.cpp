@@ -182,6 +182,44 @@ TEST_F(SaleFormTest, LanguagePolicyMovesTheSaleIntoTheLanguagesCurrencies)
     EXPECT_EQ(withToman.paidInput, QStringLiteral("655,000"));
 }
 
+TEST_F(SaleFormTest, ASwitchOfLanguageAndBackLeavesTheTillAsItWas)
+{
+    // Opened in English: dollars and an English receipt, neither picked by the cashier.
+    SaleScreenState till;
+    till.env.language = QStringLiteral("en");
+    till.initState();
+    ASSERT_EQ(till.invoiceCurrency, QStringLiteral("USD"));
+    till.paidInput = QStringLiteral("10");
+    till.env.language = QStringLiteral("ku");
+    till._ensureLanguageCurrencyPolicy();
+    EXPECT_EQ(till.invoiceCurrency, QStringLiteral("IQD"));
+    EXPECT_EQ(till.invoiceLanguage, InvoiceLanguage::kurdish);
+    EXPECT_EQ(till.paidInput, QStringLiteral("13,100")) << "the typed amount is the same money";
+
+    // Kurdish, to English and back: the Kurdish till.
+    form.env.language = QStringLiteral("en");
+    form._ensureLanguageCurrencyPolicy();
+    form.env.language = QStringLiteral("ku");
+    form._ensureLanguageCurrencyPolicy();
+    EXPECT_EQ(form.invoiceCurrency, QStringLiteral("IQD"));
+    EXPECT_EQ(form.invoiceLanguage, InvoiceLanguage::kurdish);
+
+    // What the cashier picked stays through a switch (while the language offers it).
+    ASSERT_EQ(form._changeInvoiceCurrency(QStringLiteral("USD")), SaleScreenState::CurrencyChange::changed);
+    form.pickDocumentLanguage(InvoiceLanguage::arabic);
+    form.env.language = QStringLiteral("en");
+    form._ensureLanguageCurrencyPolicy();
+    form.env.language = QStringLiteral("ku");
+    form._ensureLanguageCurrencyPolicy();
+    EXPECT_EQ(form.invoiceCurrency, QStringLiteral("USD"));
+    EXPECT_EQ(form.invoiceLanguage, InvoiceLanguage::arabic);
+
+    // A sale made starts the next one afresh in the language of the moment.
+    form.resetAfterSale();
+    EXPECT_EQ(form.invoiceCurrency, QStringLiteral("IQD"));
+    EXPECT_EQ(form.invoiceLanguage, InvoiceLanguage::kurdish);
+}
+
 TEST_F(SaleFormTest, OnlyWalletsOfTheInvoiceCurrencyReceiveTheMoney)
 {
     form.env.wallets = {wallet(1, QStringLiteral("Cash IQD"), QStringLiteral("IQD")), wallet(2, QStringLiteral("Bank IQD"), QStringLiteral("IQD")),

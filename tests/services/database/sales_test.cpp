@@ -1,5 +1,7 @@
 #include "records_fixture.h"
 
+#include "core/clock.h"
+
 class Sales : public RecordsTest { };
 
 TEST_F(Sales, CashSaleWritesHeaderReceiptLinesStockAndWalletMovement)
@@ -193,6 +195,39 @@ TEST_F(Sales, TinyPaymentsAndReceipts)
     db().createInvoice(sale({line(product, 1, 0.0005)}, 0.0005, QStringLiteral("Cash")));
     EXPECT_EQ(count(QStringLiteral("payments")), 0);
     EXPECT_EQ(count(QStringLiteral("wallet_transactions"), QStringLiteral("type = 'sale'")), 1);
+}
+
+TEST_F(Sales, AnInvoiceWithNothingReceivedIsRecordedOnCredit)
+{
+    const Product product = addProduct(QStringLiteral("P"), 50);
+    const Customer aso = addCustomer(QStringLiteral("Aso"));
+    const struct {
+        const char *name;
+        const char *method;
+        double paid;
+        double price;
+        const char *stored;
+    } cases[] = {
+        {"cash sale", "Cash", 10, 10, "Cash"},
+        {"partly paid", "FastPay", 4, 10, "FastPay"},
+        {"nothing received, method left at cash", "Cash", 0, 10, "Credit"},
+        {"nothing received, another method", "FIB", 0, 10, "Credit"},
+        {"the till's debt", "Debt", 0, 10, "Debt"},
+        {"nothing owed either", "Cash", 0, 0, "Cash"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        InvoiceInput input = sale({line(product, 1, c.price)}, c.paid, QString::fromLatin1(c.method), aso);
+        if (c.paid > 0)
+            input.walletId = cashIqd();
+        const qint64 id = db().createInvoice(input);
+        EXPECT_EQ(invoice(id).paymentMethod, QLatin1String(c.stored));
+    }
+
+    // A later collection names the method of the money received.
+    const qint64 id = db().createInvoice(sale({line(product, 1, 10)}, 0, QStringLiteral("Cash"), aso));
+    db().recordPayment(6, core::Clock::now(), invoice(id), QStringLiteral("Cash"), cashIqd());
+    EXPECT_EQ(invoice(id).paymentMethod, QStringLiteral("Cash"));
 }
 
 TEST_F(Sales, StockCheckHasATenThousandthOfTolerance)

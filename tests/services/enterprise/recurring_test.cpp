@@ -174,7 +174,7 @@ TEST_F(Recurring, TemplateIsArchivedAfterItsEndDate)
               core::Clock::now().addDays(-9).date().toString(Qt::ISODate));
 }
 
-TEST_F(Recurring, ApprovedInvoiceIsPostedToTheLedgerOnce)
+TEST_F(Recurring, ApprovingAnInvoiceOccurrenceRecordsTheDecisionOnly)
 {
     const Customer customer = addCustomer(QStringLiteral("Rawa"), 0, 0, 15);
     recurring.createTemplate(QStringLiteral("owner@example.com"), QStringLiteral("SUPPORT"), QStringLiteral("invoice"),
@@ -182,27 +182,22 @@ TEST_F(Recurring, ApprovedInvoiceIsPostedToTheLedgerOnce)
                              QStringLiteral("Support plan"));
     ASSERT_EQ(recurring.generateDue(QStringLiteral("owner@example.com")), 1);
     const qint64 occurrence = recurring.pendingOccurrences().first().value(QStringLiteral("id")).toLongLong();
-    EXPECT_EQ(recurring.reviewOccurrence(QStringLiteral("owner@example.com"), true, occurrence,
-                                         QStringLiteral("Contract renewed")),
-              QString());
+    recurring.reviewOccurrence(QStringLiteral("owner@example.com"), true, occurrence, QStringLiteral(" Contract renewed "));
 
-    const QVariantMap invoice = row(QStringLiteral("SELECT * FROM invoices WHERE source_type = 'recurring_document'"));
-    EXPECT_EQ(invoice.value(QStringLiteral("customer_id")).toLongLong(), *customer.id);
-    EXPECT_DOUBLE_EQ(invoice.value(QStringLiteral("total")).toDouble(), 250);
-    EXPECT_DOUBLE_EQ(invoice.value(QStringLiteral("paid")).toDouble(), 0);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT status || '/' || materialized_entity_id FROM "
-                                    "recurring_document_occurrences WHERE id = ?"),
+    const QVariantMap reviewed
+        = row(QStringLiteral("SELECT * FROM recurring_document_occurrences WHERE id = ?"), {occurrence});
+    EXPECT_EQ(reviewed.value(QStringLiteral("status")).toString(), QStringLiteral("approved"));
+    EXPECT_EQ(reviewed.value(QStringLiteral("reviewed_by")).toString(), QStringLiteral("owner@example.com"));
+    EXPECT_EQ(reviewed.value(QStringLiteral("review_reason")).toString(), QStringLiteral("Contract renewed"));
+    EXPECT_TRUE(reviewed.value(QStringLiteral("materialized_entity_id")).isNull());
+    EXPECT_EQ(count(QStringLiteral("invoices")), 0);
+    EXPECT_EQ(count(QStringLiteral("invoice_items")), 0);
+    EXPECT_EQ(count(QStringLiteral("accounting_journal")), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(action, ',') FROM (SELECT action FROM recurring_document_audit "
+                                    "WHERE entity_type = 'occurrence' AND entity_id = ? ORDER BY id)"),
                      {occurrence})
                   .toString(),
-              QStringLiteral("materialized/") + invoice.value(QStringLiteral("id")).toString());
-    const QVariantMap posted = row(
-        QStringLiteral("SELECT SUM(CASE WHEN l.account_code = '1100' THEN l.debit ELSE 0 END) AS receivable, "
-                       "SUM(CASE WHEN l.account_code = '4000' THEN l.credit ELSE 0 END) AS revenue FROM "
-                       "accounting_journal j JOIN accounting_journal_lines l ON l.journal_id = j.id "
-                       "WHERE j.source_no = ?"),
-        {invoice.value(QStringLiteral("invoice_no"))});
-    EXPECT_DOUBLE_EQ(posted.value(QStringLiteral("receivable")).toDouble(), 250);
-    EXPECT_DOUBLE_EQ(posted.value(QStringLiteral("revenue")).toDouble(), 250);
+              QStringLiteral("generate,approved"));
 
     // Generating and reviewing again adds nothing.
     EXPECT_EQ(recurring.generateDue(QStringLiteral("owner@example.com")), 0);
@@ -211,7 +206,7 @@ TEST_F(Recurring, ApprovedInvoiceIsPostedToTheLedgerOnce)
                                              QStringLiteral("Contract renewed"));
               }),
               QStringLiteral("state: Occurrence is missing or was already reviewed"));
-    EXPECT_EQ(count(QStringLiteral("invoices"), QStringLiteral("source_type = 'recurring_document'")), 1);
+    EXPECT_EQ(count(QStringLiteral("invoices")), 0);
 }
 
 TEST_F(Recurring, ReviewsNeedANamedActorAReasonAndTheManager)
