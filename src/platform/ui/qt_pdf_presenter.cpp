@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -23,8 +24,13 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStyle>
+#include <QTemporaryFile>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#if ZELTO_HAVE_CUPS
+#include <cups/cups.h>
+#endif
 
 namespace {
 
@@ -112,8 +118,13 @@ QString PdfPreviewPage::title() const
 void QtPdfPresenter::preview(QObject *context, const QByteArray &bytes, const QString &title, const QString &fileName)
 {
     PdfPreviewPage page(hostWindow(context), bytes, title, fileName);
-    QObject::connect(&page, &PdfPreviewPage::shareRequested, &page, [&] { share(bytes, fileName); });
-    QObject::connect(&page, &PdfPreviewPage::printRequested, &page, [&] { print(bytes, QStringLiteral("Document")); });
+    QObject::connect(&page, &PdfPreviewPage::shareRequested, &page, [&] {
+        reportFailures(&page, QStringLiteral("پاشەکەوتکردنی PDF سەرکەوتوو نەبوو:"), [&] { share(bytes, fileName); });
+    });
+    QObject::connect(&page, &PdfPreviewPage::printRequested, &page, [&] {
+        reportFailures(&page, QStringLiteral("چاپکردنی PDF سەرکەوتوو نەبوو:"),
+                       [&] { print(bytes, QStringLiteral("Document")); });
+    });
     page.setWindowState(page.windowState() | Qt::WindowMaximized);
     page.exec();
 }
@@ -166,6 +177,82 @@ void QtPdfPresenter::printPages(const QByteArray &bytes, QPrinter &printer)
     painter.end();
 }
 
+void QtPdfPresenter::reportFailures(QWidget *page, const QString &caption, const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const std::exception &error) {
+        // The message of a known failure reads in the interface language; the caption always does.
+        const QString message = QString::fromUtf8(error.what());
+        MessageBar::showRaw(page, ZeltoI18n::translate(caption) + QLatin1Char(' ') + ZeltoI18n::translate(message),
+                            true);
+    }
+}
+
+namespace {
+
+#if ZELTO_HAVE_CUPS
+// Queues the file on the print system with what was chosen in the dialog; the job number.
+int queueWithCups(const QString &path, const QPrinter &printer, const QString &jobName)
+{
+    cups_option_t *options = nullptr;
+    int count = 0;
+    const auto add = [&](const char *name, const QByteArray &value) {
+        count = cupsAddOption(name, value.constData(), count, &options);
+    };
+    add("copies", QByteArray::number(std::max(1, printer.copyCount())));
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0)
+        add("page-ranges", QByteArray::number(printer.fromPage()) + '-'
+                               + QByteArray::number(std::max(printer.fromPage(), printer.toPage())));
+    switch (printer.duplex()) {
+    case QPrinter::DuplexLongSide:
+        add("sides", "two-sided-long-edge");
+        break;
+    case QPrinter::DuplexShortSide:
+        add("sides", "two-sided-short-edge");
+        break;
+    case QPrinter::DuplexNone:
+        add("sides", "one-sided");
+        break;
+    case QPrinter::DuplexAuto:
+        break;
+    }
+    if (printer.collateCopies())
+        add("collate", "true");
+    add("fit-to-page", "true");
+    const int job = cupsPrintFile(printer.printerName().toLocal8Bit().constData(), QFile::encodeName(path).constData(),
+                                  jobName.toUtf8().constData(), count, options);
+    cupsFreeOptions(count, options);
+    return job;
+}
+#endif
+
+} // namespace
+
+void QtPdfPresenter::sendToPrinter(const QByteArray &bytes, QPrinter &printer, const QString &jobName)
+{
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        writeFile(bytes, printer.outputFileName());
+        return;
+    }
+#if ZELTO_HAVE_CUPS
+    if (!printer.printerName().isEmpty()) {
+        QTemporaryFile file(QDir::tempPath() + QStringLiteral("/zelto-print-XXXXXX.pdf"));
+        if (!file.open() || file.write(bytes) != bytes.size() || !file.flush())
+            throw FileSystemError(file.errorString());
+        file.close();
+        if (queueWithCups(file.fileName(), printer, jobName) == 0) {
+            qWarning("Printing to %s failed: %s", qPrintable(printer.printerName()), cupsLastErrorString());
+            throw StateError(QStringLiteral("The printer could not be started"));
+        }
+        return;
+    }
+#else
+    Q_UNUSED(jobName);
+#endif
+    printPages(bytes, printer);
+}
+
 void QtPdfPresenter::print(const QByteArray &bytes, const QString &jobName)
 {
     QPrinter printer(QPrinter::HighResolution);
@@ -173,7 +260,7 @@ void QtPdfPresenter::print(const QByteArray &bytes, const QString &jobName)
     printer.setPageSize(QPageSize(QPageSize::A4));
     QPrintDialog dialog(&printer, QApplication::activeWindow());
     if (dialog.exec() == QDialog::Accepted)
-        printPages(bytes, printer);
+        sendToPrinter(bytes, printer, jobName);
 }
 
 std::optional<QString> QtPdfPresenter::chooseLanguage(QObject *context, const QString &title,

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QBuffer;
 class QLabel;
 class QPdfDocument;
@@ -33,7 +35,7 @@ private:
 };
 
 // The platform facility over Qt: QPdfView preview, a save dialog for sharing, and printing of the
-// rendered pages through QPrinter.
+// document through the print dialog's printer.
 class QtPdfPresenter : public PdfPresenter
 {
 public:
@@ -43,8 +45,15 @@ public:
     std::optional<QString> chooseLanguage(QObject *context, const QString &title, const QList<LanguageChoice> &choices,
                                           const std::optional<QString> &preselected) override;
 
+    // Sends the document itself to the printer the dialog chose: the bytes as they are to a file
+    // printer, to the print system's queue where there is one (it prints PDF as vectors), else
+    // every page drawn at the printer's resolution. Throws when nothing reached the printer.
+    static void sendToPrinter(const QByteArray &bytes, class QPrinter &printer, const QString &jobName);
     // Draws every page of the PDF onto the printer, scaled to its page; the bytes are not re-laid out.
     static void printPages(const QByteArray &bytes, class QPrinter &printer);
     // Writes the bytes to the path through a temporary file.
     static void writeFile(const QByteArray &bytes, const QString &path);
+    // Runs an action of the preview page; a failure shows on the page, in the interface language,
+    // after the given caption ("The PDF could not be saved: ").
+    static void reportFailures(QWidget *page, const QString &caption, const std::function<void()> &action);
 };

@@ -909,7 +909,12 @@ QByteArray Document::render()
         m_pageCount = int(pages.size());
         paintPages(writer, f, pages, 0, m_pageCount - 1);
     }
-    return withDocumentInfo(buffer.data(), info());
+    try {
+        return withDocumentInfo(buffer.data(), info());
+    } catch (const FormatError &) {
+        // A file of another shape keeps the writer's own properties; its pages are whole.
+        return buffer.data();
+    }
 }
 
 QByteArray Document::renderOnThreads(const std::function<std::unique_ptr<Document>()> &make, int threads)

@@ -1,6 +1,9 @@
 #include "platform/ui/qt_pdf_presenter.h"
+#include "core/errors.h"
+#include "core/i18n/zelto_i18n.h"
 #include "services/pdf/pdf_service.h"
 #include "support/qt_printers.h"
+#include "widgets/message_bar.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -84,6 +87,66 @@ TEST(QtPdfPresenter, PrintsEveryRenderedPageOntoThePrinterPaper)
     EXPECT_GE(source.pageCount(), 2);
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(source.pageCount()))))
         << text.toStdString();
+}
+
+TEST(QtPdfPresenter, SendsTheDocumentItselfToAFilePrinter)
+{
+    const QByteArray bytes = threePageInvoice();
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("printed.pdf")));
+    QtPdfPresenter::sendToPrinter(bytes, printer, QStringLiteral("Document"));
+    QFile printed(dir.filePath(QStringLiteral("printed.pdf")));
+    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+    // The pages stay what they were built as (text and vectors), not pictures of them.
+    EXPECT_EQ(printed.readAll(), bytes);
+}
+
+namespace {
+
+// A platform whose save and print fail, as a full disk or a printer that is off would.
+class FailingPresenter : public QtPdfPresenter
+{
+public:
+    void share(const QByteArray &, const QString &) override { throw FileSystemError(QStringLiteral("No space left")); }
+    void print(const QByteArray &, const QString &) override
+    {
+        throw StateError(QStringLiteral("The printer could not be started"));
+    }
+};
+
+// Presses a button of the open preview page and gives back the message the page then shows.
+QString messageAfterPressing(const char *button)
+{
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *page = qobject_cast<PdfPreviewPage *>(widget);
+            if (!page || !page->isVisible())
+                continue;
+            QTest::mouseClick(page->findChild<QToolButton *>(QString::fromLatin1(button)), Qt::LeftButton);
+            if (MessageBar *bar = MessageBar::current(page))
+                shown = bar->isError() ? bar->text() : QStringLiteral("(not an error) ") + bar->text();
+            page->accept();
+        }
+    });
+    FailingPresenter presenter;
+    presenter.preview(nullptr, threePageInvoice(), QStringLiteral("PDF • INV-1"), QStringLiteral("INV-1.pdf"));
+    return shown;
+}
+
+} // namespace
+
+TEST(QtPdfPresenter, AFailedSaveOrPrintShowsOnThePageInTheInterfaceLanguage)
+{
+    ZeltoI18n::setLanguage(QStringLiteral("ar"));
+    EXPECT_EQ(messageAfterPressing("pdfPreviewPrint"), QStringLiteral("تعذرت طباعة ملف PDF: تعذر تشغيل الطابعة"));
+    EXPECT_EQ(messageAfterPressing("pdfPreviewShare"), QStringLiteral("تعذر حفظ ملف PDF: No space left"));
+    ZeltoI18n::setLanguage(QStringLiteral("en"));
+    EXPECT_EQ(messageAfterPressing("pdfPreviewPrint"),
+              QStringLiteral("The PDF could not be printed: The printer could not be started"));
+    ZeltoI18n::setLanguage(QStringLiteral("ku"));
 }
 
 TEST(QtPdfPresenter, WritesSharedFilesWhole)
