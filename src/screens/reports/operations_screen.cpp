@@ -159,7 +159,7 @@ void OperationsScreen::rebuild()
         column->addLayout(trend);
         auto *minis = new QHBoxLayout;
         minis->addWidget(report_ui::tile(cash, QStringLiteral("وەرگیراو"), moneyView(f.received), ZeltoColors::green));
-        minis->addWidget(report_ui::tile(cash, QStringLiteral("خەرجی"), moneyView(f.spent), ZeltoColors::error));
+        minis->addWidget(report_ui::tile(cash, QStringLiteral("دەرچوو"), moneyView(f.spent), ZeltoColors::error));
         column->addLayout(minis);
         m_content->addWidget(cash);
     }
@@ -197,8 +197,10 @@ void OperationsScreen::rebuild()
         QList<QWidget *> tiles;
         tiles << report_ui::tile(this, QStringLiteral("پارەی وەرگیراو"), moneyView(f.received), ZeltoColors::green,
                                  ZeltoI18n::translate(QStringLiteral("کۆی پارەی وەرگیراو")), glyph::received);
-        tiles << report_ui::tile(this, QStringLiteral("خەرجی گشتی"), moneyView(f.spent), ZeltoColors::error,
-                                 ZeltoI18n::translate(QStringLiteral("خەرجیە تۆمارکراوەکان")), glyph::expense);
+        // Money paid out of the wallets (purchases, supplier payments, payroll, advances and
+        // expenses alike); the expenses of the statements are another figure.
+        tiles << report_ui::tile(this, QStringLiteral("پارەی چووە دەرەوە"), moneyView(f.spent), ZeltoColors::error,
+                                 ZeltoI18n::translate(QStringLiteral("کۆی پارەی دەرچوو")), glyph::expense);
         tiles << report_ui::tile(this, QStringLiteral("قەرزی کڕیار"), moneyView(f.customerDebt), ZeltoColors::orange,
                                  ZeltoI18n::translate(QStringLiteral("پارەی ماوە لە کڕیاران")), glyph::debt);
         tiles << report_ui::tile(this, QStringLiteral("نرخی کڕین"), moneyView(f.stockValue), ZeltoColors::blue,
@@ -217,7 +219,7 @@ void OperationsScreen::rebuild()
         const double debtShare = share(f.customerDebt, f.received + f.customerDebt);
         column->addWidget(report_ui::progressLine(bars, QStringLiteral("پارەی وەرگیراو"), receivedShare, report_ui::percent(receivedShare),
                                                   ZeltoColors::green));
-        column->addWidget(report_ui::progressLine(bars, QStringLiteral("خەرجی بەرامبەر وەرگرتن"), spentShare,
+        column->addWidget(report_ui::progressLine(bars, QStringLiteral("دەرچوو بەرامبەر وەرگرتن"), spentShare,
                                                   report_ui::percent(spentShare), ZeltoColors::error));
         column->addWidget(report_ui::progressLine(bars, QStringLiteral("قەرزی ماوە"), debtShare, report_ui::percent(debtShare),
                                                   ZeltoColors::orange));

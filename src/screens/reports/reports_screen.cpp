@@ -6,9 +6,11 @@
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
 #include "models/party_balances.h"
+#include "models/statement_figures.h"
 #include "screens/common/starting_currency.h"
 #include "screens/reports/report_ui.h"
 #include "services/database/database_service.h"
+#include "services/database/ledger_cash.h"
 #include "screens/reports/professional_report_open.h"
 #include "widgets/common.h"
 #include "widgets/currency_display.h"
@@ -136,15 +138,17 @@ QDateTime ReportsScreen::startDate(Range range, const QDateTime &now)
 }
 
 ReportsScreen::Figures ReportsScreen::figures(const AppState &state, const AccountingPeriodSummary &summary,
-                                              Range range, const QDateTime &now)
+                                              Range range, const QDateTime &now, double cashBefore)
 {
     Figures f;
-    f.netSales = summary.revenue - summary.salesReturns;
+    f.netSales = statement_figures::netSales(summary);
     f.costOfGoodsSold = summary.costOfGoodsSold;
     f.totalCosts = summary.totalCosts();
     f.netProfit = summary.netProfit();
     f.cashIn = summary.cashInflow;
     f.cashOut = summary.cashOutflow;
+    f.cashOpening = cashBefore;
+    f.cashOnHand = statement_figures::cashOnHand(summary, cashBefore);
 
     const QHash<qint64, double> credits = party_balance::reducingCredits(state.creditNotes);
     const auto creditOf = [&credits](const InvoiceRecord &invoice) {
@@ -180,8 +184,10 @@ ReportsScreen::Figures ReportsScreen::figures(const AppState &state, const Accou
     f.overdueAmount = f.ageing[1] + f.ageing[2] + f.ageing[3] + f.ageing[4];
     f.collectionRate = f.netSales > 0 ? std::clamp(f.collected / f.netSales, 0.0, 1.0) : 0;
     for (const ExpenseRecord &expense : state.expenses) {
-        if (expense.date >= start)
+        if (expense.date >= start) {
             f.rangeExpenses.append(&expense);
+            f.rangeExpensesTotal += expense.amount;
+        }
     }
     std::stable_sort(f.rangeExpenses.begin(), f.rangeExpenses.end(),
                      [](const ExpenseRecord *a, const ExpenseRecord *b) { return a->date > b->date; });
@@ -237,9 +243,11 @@ void ReportsScreen::loadAccounting()
             const std::optional<QDateTime> start =
                 range == Range::all ? std::nullopt : std::optional(startDate(range, now));
             AccountingPeriodSummary summary = self->m_state.database.getAccountingPeriodSummary(start, now);
+            const double cashBefore = start ? ledger::cashBefore(self->m_state.database, *start) : 0.0;
             if (!self || ticket != self->m_ticket)
                 return;
             self->m_summary = summary;
+            self->m_cashBefore = cashBefore;
             self->m_loadError = false;
         } catch (const std::exception &) {
             if (!self || ticket != self->m_ticket)
@@ -365,7 +373,7 @@ void ReportsScreen::rebuild()
         return;
     }
 
-    const Figures f = figures(m_state, *m_summary, m_range, core::Clock::now());
+    const Figures f = figures(m_state, *m_summary, m_range, core::Clock::now(), m_cashBefore);
     const int w = width();
 
     if (m_loadError) {
@@ -449,10 +457,18 @@ void ReportsScreen::rebuild()
         flows->addWidget(report_ui::tile(board, QStringLiteral("پارەی هاتوو"), view(f.cashIn), ZeltoColors::green));
         flows->addWidget(report_ui::tile(board, QStringLiteral("پارەی چووە دەرەوە"), view(f.cashOut), ZeltoColors::error));
         column->addLayout(flows);
-        const double available = f.cashIn - f.cashOut;
+        // What was in the cash boxes before the range, then what they hold at its end.
+        auto *opening = new QHBoxLayout;
+        opening->addWidget(report_ui::label(QStringLiteral("باڵانسی سەرەتا"), board, ZeltoColors::muted), 1);
+        QLabel *openingAmount = report_ui::plain(view(f.cashOpening), board, ZeltoColors::muted);
+        openingAmount->setObjectName(QStringLiteral("cashOpening"));
+        opening->addWidget(openingAmount);
+        column->addLayout(opening);
         auto *line = new QHBoxLayout;
         line->addWidget(report_ui::label(QStringLiteral("کاشی بەردەست"), board, {}, 0, true), 1);
-        line->addWidget(report_ui::plain(view(available), board, available >= 0 ? ZeltoColors::accent : ZeltoColors::error, 0, true));
+        QLabel *onHand = report_ui::plain(view(f.cashOnHand), board, f.cashOnHand >= 0 ? ZeltoColors::accent : ZeltoColors::error, 0, true);
+        onHand->setObjectName(QStringLiteral("cashOnHand"));
+        line->addWidget(onHand);
         column->addLayout(line);
         m_content->addWidget(board);
     }
@@ -597,11 +613,13 @@ void ReportsScreen::rebuild()
 
     // Expense records of the range.
     {
-        auto *cashOut = report_ui::plain(view(f.cashOut), this, ZeltoColors::error, 0, true);
+        // The records' own total: cash out also holds purchases, payroll and supplier payments.
+        auto *expensesTotal = report_ui::plain(view(f.rangeExpensesTotal), this, ZeltoColors::error, 0, true);
+        expensesTotal->setObjectName(QStringLiteral("rangeExpensesTotal"));
         m_content->addWidget(new SectionTitle(QStringLiteral("تۆمارەکانی خەرجی"),
                                               QString::number(f.rangeExpenses.size())
                                                   + ZeltoI18n::translate(QStringLiteral(" تۆمار لە ماوەی هەڵبژێردراو")),
-                                              cashOut));
+                                              expensesTotal));
         if (f.rangeExpenses.isEmpty()) {
             m_content->addWidget(new EmptyState(glyph::receipt, QStringLiteral("لەو ماوەیەدا هیچ خەرجییەک تۆمار نەکراوە")));
         } else {

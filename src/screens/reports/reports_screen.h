@@ -32,6 +32,9 @@ public:
         double netProfit = 0;
         double cashIn = 0;
         double cashOut = 0;
+        // Cash before the range and at its end (what the cash boxes hold).
+        double cashOpening = 0;
+        double cashOnHand = 0;
         int invoiceCount = 0;
         double collected = 0;
         double remainingDues = 0;
@@ -42,13 +45,15 @@ public:
         double overdueAmount = 0;
         int overdueCount = 0;
         QList<const ExpenseRecord *> rangeExpenses;
+        double rangeExpensesTotal = 0;
     };
 
     explicit ReportsScreen(AppState &state, QWidget *parent = nullptr);
 
     static QDateTime startDate(Range range, const QDateTime &now);
+    // `cashBefore`: the cash account before the range (ledger::cashBefore).
     static Figures figures(const AppState &state, const AccountingPeriodSummary &summary, Range range,
-                           const QDateTime &now);
+                           const QDateTime &now, double cashBefore = 0);
 
     Range range() const { return m_range; }
     void setRange(Range range);
@@ -76,6 +81,7 @@ private:
     Range m_range = Range::month;
     QString m_displayCurrency;
     std::optional<AccountingPeriodSummary> m_summary;
+    double m_cashBefore = 0;
     bool m_loadError = false;
     int m_ticket = 0;
     bool m_loading = false;

@@ -148,11 +148,12 @@ void DatabaseService::awaitIntegrityCheck()
     if (m_optimizePending && m_db) {
         m_optimizePending = false;
         _replaceInvoiceFiguresIndex(*m_db);
-        ledger::queueOwnCashExchangeJournals(*m_db);
         compact_tables::convert(*m_db);
         try {
             m_db->exec("PRAGMA optimize");
         } catch (...) { }
+        // After the optimize, which would otherwise analyze the tables this query read.
+        ledger::queueOwnCashExchangeJournals(*m_db);
     }
 }
 
@@ -402,11 +403,12 @@ void DatabaseService::_onOpen(SQLite::Database &db)
 {
     _repairCriticalSchemaDrift(db);
     _replaceInvoiceFiguresIndex(db);
-    ledger::queueOwnCashExchangeJournals(db);
     compact_tables::convert(db);
     try {
         db.exec("PRAGMA optimize");
     } catch (...) { }
+    // After the optimize, which would otherwise analyze the tables this query read.
+    ledger::queueOwnCashExchangeJournals(db);
 }
 
 // The invoice figures index gains the customer, so that the debt lists read it alone. Files of

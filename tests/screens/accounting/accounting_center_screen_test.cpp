@@ -89,6 +89,29 @@ TEST_F(AccountingCenterTest, ShowsTheMonthOfTheLocalCurrencyWithItsCashboxes)
     EXPECT_EQ(center->findChild<QPushButton *>(QStringLiteral("report_customers")), nullptr);
 }
 
+// The centre's sales are those of the statements and of every other page: after returns.
+TEST_F(AccountingCenterTest, SalesAreNetOfReturns)
+{
+    seedDocuments();
+    InvoiceRecord sold;
+    for (const InvoiceRecord &invoice : state->invoices) {
+        if (invoice.total == 20) // the sale on credit to Karwan
+            sold = invoice;
+    }
+    ASSERT_TRUE(sold.id.has_value());
+    CreditNoteItem back;
+    back.productId = scalar(QStringLiteral("SELECT id FROM products WHERE name = 'Pen'")).toLongLong();
+    back.productName = QStringLiteral("Pen");
+    back.qty = 1;
+    back.unitPrice = 10;
+    db().createCreditNote(sold, {back}, {}, QStringLiteral("Broken"), true);
+    state->reload();
+    openCenter();
+    ASSERT_TRUE(center->data().has_value()) << center->loadError().toStdString();
+    EXPECT_EQ(labelText(center.get(), "metric_sales"), center->money(40));
+    EXPECT_EQ(labelText(center.get(), "metric_gross_profit"), center->money(40 - 16));
+}
+
 TEST_F(AccountingCenterTest, CurrencyAndWindowChoicesLoadAgain)
 {
     seedDocuments();

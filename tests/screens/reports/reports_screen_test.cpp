@@ -6,6 +6,7 @@
 #include "screens/reports/report_period_sheet.h"
 
 #include "core/format/bidi.h"
+#include "models/statement_figures.h"
 #include "core/format/format.h"
 #include "platform/pdf_presenter.h"
 #include "support/screen_checks.h"
@@ -212,6 +213,67 @@ TEST_F(ReportsPage, OperationsCountEveryMovementAndLeaveTransfersOut)
     EXPECT_DOUBLE_EQ(screen.figures().received, 510000);
     EXPECT_DOUBLE_EQ(screen.figures().spent, 3000);
     EXPECT_EQ(labelText(&screen, "statusPill"), QStringLiteral("دۆخی باش"));
+}
+
+// The cash-flow card ends in what the cash boxes hold: the cash before the range, openings
+// included, and the range's flows, in which an exchange between two boxes is neither.
+TEST_F(ReportsPage, CashOnHandAgreesWithTheCashBoxes)
+{
+    SQLite::Database &db = folder.database().database();
+    sql::exec(db, QStringLiteral("UPDATE wallets SET opening_balance = 500000 WHERE id = ?"), {cashbox});
+    const qint64 dollars = sql::scalar(db, QStringLiteral("SELECT id FROM wallets WHERE name = ?"),
+                                       {QStringLiteral("Cash \u2022 USD")})
+                               .toLongLong();
+    ASSERT_GT(dollars, 0);
+    folder.database().exchangeCashboxBalance(cashbox, QString(), dollars, 393000, 1, 1310);
+    sell(3, 30000);
+    spend(4000);
+    // A counted shortage leaves the box without being an expense record.
+    folder.database().postWalletAdjustment(QStringLiteral("Owner"), QStringLiteral("IQD"), 1, -1500, QString(),
+                                           QStringLiteral("Count"), QStringLiteral("Shortage"), cashbox);
+    state.reload();
+
+    ReportsScreen screen(state);
+    show(screen);
+    ASSERT_TRUE(waitLoaded(screen));
+    double boxes = 0;
+    for (double balance : state.walletHistoricalBaseBalances)
+        boxes += balance;
+    EXPECT_DOUBLE_EQ(boxes, 528500);
+    const auto shown = [&](double amount) {
+        return format::localizedSingleMoney(amount, screen.currencyView(), state.usdRate, state.tomanPerUsd);
+    };
+    EXPECT_EQ(labelText(&screen, "cashOnHand"), shown(boxes));
+    EXPECT_EQ(labelText(&screen, "cashOpening"), shown(500000));
+    // The expense records' own total heads their list; the cash out also holds the shortage.
+    EXPECT_EQ(labelText(&screen, "rangeExpensesTotal"), shown(4000));
+    // The exchange is no income or expense: profit is the sale less its cost and the outflows.
+    const AccountingPeriodSummary month = folder.database().getAccountingPeriodSummary(
+        ReportsScreen::startDate(ReportsScreen::Range::month, core::Clock::now()), core::Clock::now());
+    EXPECT_DOUBLE_EQ(month.otherIncome, 4000);
+    EXPECT_DOUBLE_EQ(statement_figures::expenses(month), 5500);
+    EXPECT_DOUBLE_EQ(month.totalCosts(), 18000 + 5500);
+    EXPECT_DOUBLE_EQ(month.cashInflow, 34000);
+    EXPECT_DOUBLE_EQ(month.cashOutflow, 5500);
+}
+
+// The finance page's money out is cash paid out, named so: it is not the expenses.
+TEST_F(ReportsPage, OperationsNameTheMoneyPaidOutForWhatItIs)
+{
+    spend(4000);
+    SQLite::Database &db = folder.database().database();
+    sql::exec(db, QStringLiteral("INSERT INTO wallet_transactions(wallet_id, type, amount, date, title, currency, exchange_rate) "
+                                 "VALUES (?, 'supplier_payment', -20000, '2026-03-02T09:00:00.000', 'Baran', 'IQD', 1)"),
+              {cashbox});
+    state.reload();
+    OperationsScreen screen(state);
+    show(screen);
+    EXPECT_DOUBLE_EQ(screen.figures().spent, 24000);
+    const QStringList shown = texts(&screen);
+    EXPECT_TRUE(shown.contains(QStringLiteral("پارەی چووە دەرەوە"))) << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("کۆی پارەی دەرچوو")));
+    EXPECT_FALSE(shown.contains(QStringLiteral("خەرجی گشتی")));
+    EXPECT_FALSE(shown.contains(QStringLiteral("خەرجیە تۆمارکراوەکان")));
 }
 
 TEST_F(ReportsPage, OperationsScreenshots)
