@@ -5,6 +5,7 @@
 #include "core/format/global_money_runtime.h"
 #include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"
+#include "models/invoice_rules.h"
 #include "models/party_balances.h"
 #include "models/statement_figures.h"
 #include "services/database/database_service.h"
@@ -217,12 +218,12 @@ public:
     {
         return ProfessionalReportService::_invoiceDue(invoice, invoice.id ? r.invoiceCredits.value(*invoice.id) : 0);
     }
-    // How an invoice is being paid, as its money stands: the stored method while nothing is
-    // owed; debt for what is still owed, beside the method of what was paid.
+    // How an invoice is being paid, as its money stands: the method it reads with ("Credit" while
+    // nothing was received); debt for what is still owed, beside the method of what was paid.
     QString paidBy(const InvoiceRecord &invoice) const
     {
         using ZeltoStoredWords::word::debt;
-        const QString method = invoice.paymentMethod.trimmed();
+        const QString method = invoice_rules::paymentMethodOf(invoice).trimmed();
         const bool onCredit = method.compare(debt, Qt::CaseInsensitive) == 0
             || method.compare(QLatin1String("credit"), Qt::CaseInsensitive) == 0;
         QString stored = method;

@@ -249,7 +249,7 @@ TEST_F(ReportService, SalesReportTotalIsNetOfTaxAndCreditSalesReadAsDebt)
     for (const QStringList &row : sales.sections[0].rows)
         methods.insert(row[3], row[6]);
     EXPECT_EQ(methods.value(dual(100200)), QStringLiteral("Cash"));
-    EXPECT_EQ(methods.value(dual(50000)), QStringLiteral("Debt"));
+    EXPECT_EQ(methods.value(dual(50000)), QStringLiteral("Credit"));
     EXPECT_EQ(methods.value(dual(20000)), QStringLiteral("Cash • Debt"));
     EXPECT_EQ(methods.value(dual(10000)), QStringLiteral("Debt"));
 }
