@@ -157,7 +157,7 @@ TEST_F(AccountingScreenTest, PeriodIsClosedAndReopenedWithAReason)
     // The same range again is refused by the service with its full text.
     onDialog("periodControlsSheet", [&](QDialog *sheet) { press(sheet, "closeNewPeriodButton"); });
     click(periods);
-    EXPECT_EQ(shownMessage(), QStringLiteral("Bad state: ئەم ماوەی حسابدارییە لەگەڵ قفڵێکی هەبوو تێکەڵ دەبێت"));
+    EXPECT_EQ(shownMessage(), QStringLiteral("ئەم ماوەی حسابدارییە لەگەڵ قفڵێکی هەبوو تێکەڵ دەبێت"));
     EXPECT_TRUE(messageIsError());
 
     // Reopening: four characters leave the dialog open, five reopen the period.
@@ -210,7 +210,7 @@ TEST_F(AccountingScreenTest, FiscalYearIsClosedAfterPreviewAndTypedConfirmationT
         dialog->findChild<QLineEdit *>(QStringLiteral("fiscalYearField"))->setText(QStringLiteral("1800"));
         press(dialog, "confirmButton");
     });
-    EXPECT_EQ(shownMessage(), QStringLiteral("Invalid argument(s): ساڵی دارایی لە دەرەوەی سنووری پشتگیریکراوە"));
+    EXPECT_EQ(shownMessage(), QStringLiteral("ساڵی دارایی لە دەرەوەی سنووری پشتگیریکراوە"));
     clearMessage();
 
     // Another year's confirmation closes the final dialog with no, and nothing is closed.
@@ -252,7 +252,7 @@ TEST_F(AccountingScreenTest, FiscalYearIsClosedAfterPreviewAndTypedConfirmationT
         click(find<QPushButton>("periodsButton"));
     };
     reverseWith(QStringLiteral("too short"));
-    EXPECT_EQ(shownMessage(), QStringLiteral("Invalid argument(s): کردنەوەی ساڵی دارایی پێویستی بە ئەنجامدەر و هۆکارێکی ورد هەیە"));
+    EXPECT_EQ(shownMessage(), QStringLiteral("کردنەوەی ساڵی دارایی پێویستی بە ئەنجامدەر و هۆکارێکی ورد هەیە"));
     reverseWith(QStringLiteral("Reopened for the audit adjustments"));
     waitLoaded();
     EXPECT_EQ(shownMessage(), QStringLiteral("داخستنی ساڵ هەڵوەشێنرایەوە."));
@@ -356,7 +356,7 @@ TEST_F(AccountingScreenTest, ManualJournalIsPostedAndReversedWithTheManagerPin)
     EXPECT_TRUE(shownMessage().isEmpty());
     reverseWith(find("reverseJournalButton"), QStringLiteral("Wrong amount"));
     EXPECT_EQ(pinAsked, 1);
-    EXPECT_EQ(shownMessage(), QStringLiteral("Bad state: پشتڕاستکردنەوەی PINی بەڕێوەبەر پێویستە."));
+    EXPECT_EQ(shownMessage(), QStringLiteral("پشتڕاستکردنەوەی PINی بەڕێوەبەر پێویستە."));
     pinAnswer = QStringLiteral("2580");
     reverseWith(find("reverseJournalButton"), QStringLiteral("Wrong amount"));
     waitLoaded();
@@ -413,7 +413,7 @@ TEST_F(AccountingScreenTest, NewAccountIsAddedAndABadCodeKeepsTheDialogOpen)
     click(find<QPushButton>("newAccountButton"));
     waitLoaded();
     EXPECT_TRUE(stayedOpen);
-    EXPECT_EQ(refusal, QStringLiteral("Invalid argument(s): پێناسەی لیستی هەژمارەکان دروست نییە"));
+    EXPECT_EQ(refusal, QStringLiteral("پێناسەی لیستی هەژمارەکان دروست نییە"));
     EXPECT_EQ(shownMessage(), QStringLiteral("حسابەکە زیاد کرا."));
     const QVariantMap account = row(QStringLiteral("SELECT * FROM accounting_vizivoro WHERE code = 'AB-12'"));
     EXPECT_EQ(account.value(QStringLiteral("name")).toString(), QStringLiteral("Petty cash"));
@@ -439,7 +439,7 @@ TEST_F(AccountingScreenTest, IntegrityFailureShowsTheErrorCardAndTheRepairLoadsA
               {bad});
     openScreen(900, 800);
     ASSERT_EQ(screen->loadStatus(), FinancialStatementsScreen::LoadStatus::failed);
-    EXPECT_TRUE(screen->loadError().startsWith(QStringLiteral("Bad state: Accounting integrity failed: Unbalanced journal")))
+    EXPECT_TRUE(screen->loadError().startsWith(QStringLiteral("پشکنینی دروستی حسابداری سەرنەکەوت: Unbalanced journal")))
         << screen->loadError().toStdString();
     EXPECT_EQ(sourceOf(find("errorMessage")), screen->loadError());
     screenshot(screen.get(), QStringLiteral("financial_statements_error_ku"));

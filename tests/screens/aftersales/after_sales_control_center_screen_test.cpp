@@ -114,6 +114,10 @@ TEST_F(AfterSalesCentreTest, NewTicketDialogCreatesTheTicketAndTheWorkshopHidesC
                                                 .value("ticket")
                                                 .toMap()),
               "Samsung Galaxy A54");
+    // The ticket card names the typed device too, not the placeholder.
+    const QWidget *card = page->tabs()->widget(0)->findChild<QWidget *>(QStringLiteral("afterSalesCard"));
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(labels(const_cast<QWidget *>(card)).contains(QStringLiteral("Samsung Galaxy A54"))) << labels(const_cast<QWidget *>(card)).join(u'|').toStdString();
 
     // An empty issue is refused with the service's message behind the centre's lead text.
     whenDialog(QStringLiteral("afterSalesTicketForm"), [](QDialog *dialog) {

@@ -166,6 +166,21 @@ TEST_F(EnterpriseCentre, ShowsTheHeadOfficeAndItsCounts)
     EXPECT_EQ(page->metricColumns(), 4);
 }
 
+TEST_F(EnterpriseCentre, TheCompanyTheFileStartsWithIsTheBusiness)
+{
+    db().saveSetting(QStringLiteral("shop_name"), QStringLiteral("Hawler Phones"));
+    auto page = openPage(0, QStringLiteral("ar"));
+    auto *companies = page->findChild<QComboBox *>(QStringLiteral("companyChooser"));
+    ASSERT_TRUE(companies);
+    ASSERT_EQ(companies->count(), 1);
+    EXPECT_EQ(companies->itemText(0), QStringLiteral("Hawler Phones"));
+    // Once renamed it is shown as named.
+    sql::exec(raw(), QStringLiteral("UPDATE enterprise_companies SET legal_name = 'Hawler Phones LLC' WHERE id = 1"));
+    page = openPage(0, QStringLiteral("ar"));
+    companies = page->findChild<QComboBox *>(QStringLiteral("companyChooser"));
+    EXPECT_EQ(companies->itemText(0), QStringLiteral("Hawler Phones LLC"));
+}
+
 TEST_F(EnterpriseCentre, CompaniesAndBranchesAreAddedFromOneLine)
 {
     auto page = openPage(0, QStringLiteral("en"));

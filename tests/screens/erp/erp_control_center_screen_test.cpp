@@ -340,7 +340,8 @@ TEST_F(ErpCentreTest, ControlTabCountsAndReadsInEnglish)
 TEST(ErpCentreText, StatusLabelsMoneyAndDates)
 {
     ZeltoI18n::setLanguage(QStringLiteral("en"));
-    EXPECT_EQ(ErpControlCenterScreen::statusLabel(QStringLiteral("pending")), QStringLiteral("PENDING"));
+    EXPECT_EQ(ErpControlCenterScreen::statusLabel(QStringLiteral("pending")), QStringLiteral("Pending"));
+    EXPECT_EQ(ErpControlCenterScreen::statusLabel(QStringLiteral("awaiting_parts")), QStringLiteral("AWAITING PARTS"));
     EXPECT_EQ(ErpControlCenterScreen::statusLabel(QStringLiteral("partially_received")), QStringLiteral("Partially received"));
     EXPECT_EQ(ErpControlCenterScreen::statusColor(QStringLiteral("expired")), ZeltoColors::error);
     EXPECT_EQ(ErpControlCenterScreen::statusColor(QStringLiteral("partially_received")), ZeltoColors::orange);
@@ -386,7 +387,12 @@ TEST(ErpCentreText, StatusLabelsInEveryLanguage)
         {"tr", "submitted", QStringLiteral("Onaya gönderildi")},
         {"tr", "sent", QStringLiteral("Gönderildi")},
         {"tr", "credit_note", QStringLiteral("Alacak dekontu")},
-        {"tr", "pending", QStringLiteral("PENDING")},
+        {"tr", "pending", QStringLiteral("Beklemede")},
+        // The statuses of sales orders read in the page's language, not as their codes.
+        {"ar", "confirmed", QStringLiteral("مؤكد")},
+        {"ar", "fulfilled", QStringLiteral("منفّذ")},
+        {"ar", "processing", QStringLiteral("قيد المعالجة")},
+        {"fa", "invoiced", QStringLiteral("فاکتورشده")},
         {"ar", "awaiting_parts", QStringLiteral("AWAITING PARTS")},
         {"ku", "", QString()},
     };

@@ -295,7 +295,7 @@ TEST_F(EstimatesScreenTest, StoreRefusalsAreShownWithTheirFullText)
     onNextModal([&](QDialog *review) { click(review, "conversionConfirm"); });
     click(screen.get(), "quoteInvoiceButton");
     EXPECT_EQ(messageOf(screen.get()),
-              QStringLiteral("نەتوانرا پێشنرخ بگۆڕدرێت بۆ وەسڵ: Bad state: فرۆشتنی قەرز پێویستی بە کڕیاری پاشەکەوتکراو هەیە."));
+              QStringLiteral("نەتوانرا پێشنرخ بگۆڕدرێت بۆ وەسڵ: فرۆشتنی قەرز پێویستی بە کڕیاری پاشەکەوتکراو هەیە."));
     EXPECT_TRUE(db().getInvoices().isEmpty());
 
     EstimateRecord accepted = walkIn;
@@ -304,7 +304,7 @@ TEST_F(EstimatesScreenTest, StoreRefusalsAreShownWithTheirFullText)
     onNextModal([](QDialog *dialog) { click(dialog, "confirm"); });
     screen->_delete(accepted);
     EXPECT_EQ(messageOf(screen.get()),
-              QStringLiteral("سڕینەوە سەرکەوتوو نەبوو: Bad state: Accepted estimates are linked to an invoice and cannot be deleted."));
+              QStringLiteral("سڕینەوە سەرکەوتوو نەبوو: پێشنیازە پەسەندکراوەکان بە وەسڵێکەوە بەستراون و ناسڕدرێنەوە."));
 }
 
 TEST_F(EstimatesScreenTest, DeletingAsksFirstAndThePdfOpensInTheChosenLanguage)

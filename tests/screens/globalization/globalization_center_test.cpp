@@ -205,7 +205,7 @@ TEST_F(GlobalizationCentreTest, AFailedLoadShowsTheFullErrorAndRetry)
     EXPECT_TRUE(page->tabs()->isHidden());
     auto *error = page->findChild<QLabel *>(QStringLiteral("globalErrorText"));
     ASSERT_NE(error, nullptr);
-    EXPECT_EQ(error->text(), QStringLiteral("Global business profile is missing."));
+    EXPECT_EQ(error->text(), QStringLiteral("پرۆفایلی گشتیی بازرگانی بوونی نییە."));
     GlobalizationSchema::create(raw());
     click(page.get(), "globalRetry");
     pageMakeup::loaded(*page);
@@ -350,7 +350,7 @@ TEST_F(GlobalizationCentreTest, CustomCountryDialogLeavesCheckingToTheService)
     open(1);
     onDialog(QStringLiteral("globalCustomCountryDialog"), [](QDialog *dialog) { click(dialog, "formConfirm"); });
     click(page.get(), "globalCustomCountry");
-    EXPECT_EQ(barText(page.get()), QStringLiteral("ISO alpha-2 and alpha-3 codes are required."));
+    EXPECT_EQ(barText(page.get()), QStringLiteral("کۆدەکانی ISO alpha-2 و alpha-3 پێویستن."));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM global_country_packs")), 39);
 
     onDialog(QStringLiteral("globalCustomCountryDialog"), [](QDialog *dialog) {
@@ -471,7 +471,7 @@ TEST_F(GlobalizationCentreTest, LanguagesTabShowsTheTurkishPackAndInstalls)
     EXPECT_EQ(copied, GlobalizationService::turkishTemplateJson());
     page->runPackDialog = [copied] { return std::optional<QString>(copied); };
     click(currentTab(), "globalInstallPack");
-    EXPECT_EQ(barText(page.get()), QStringLiteral("Built-in language packs cannot be replaced."));
+    EXPECT_EQ(barText(page.get()), QStringLiteral("پاکێجە ناوخۆییەکانی زمان ناگۆڕدرێن."));
 
     // A valid pack below completeness installs as incomplete.
     const QString small = QStringLiteral(
@@ -526,7 +526,7 @@ TEST_F(GlobalizationCentreTest, ComplianceTabVerifiesTheChainAndConfiguresAdapte
     });
     QWidget *saudi = cardWith("adapterCard", "adapterCode", QStringLiteral("SA-EXPORT"));
     QTest::mouseClick(saudi->findChild<QToolButton *>(QStringLiteral("adapterConfigure")), Qt::LeftButton);
-    EXPECT_TRUE(barText(page.get()).contains(QStringLiteral("API adapters require a certified profile and endpoint.")));
+    EXPECT_TRUE(barText(page.get()).contains(QStringLiteral("بەستەرەکانی API پرۆفایلێکی پەسەندکراو و ناونیشانی پەیوەندییان پێویستە.")));
 }
 
 TEST_F(GlobalizationCentreTest, ReadinessReportIsOfferedUnderItsNumber)

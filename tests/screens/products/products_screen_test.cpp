@@ -292,7 +292,7 @@ TEST_F(ProductsTest, EditorReportsRefusalsAndKeepsTheSheetOpen)
     type(&sheet, "stockField", QStringLiteral("5"));
     child<QPlainTextEdit>(&sheet, "serialField")->setPlainText(QStringLiteral("sn-1"));
     sheet.save();
-    EXPECT_EQ(barText(&sheet), QStringLiteral("هەڵە: Bad state: سریاڵی «sn-1» پێشتر بۆ کاڵایەکی تر تۆمار کراوە."));
+    EXPECT_EQ(barText(&sheet), QStringLiteral("هەڵە: سریاڵی «sn-1» پێشتر بۆ کاڵایەکی تر تۆمار کراوە."));
     EXPECT_FALSE(sheet.savedProduct());
     EXPECT_FALSE(sheet.saving());
     EXPECT_DOUBLE_EQ(stored(cable).stock, 5);
@@ -306,7 +306,7 @@ TEST_F(ProductsTest, EditorReportsRefusalsAndKeepsTheSheetOpen)
     // Removing a product with stock asks, then fails with the database's reason in the page's language.
     answerConfirm(true);
     sheet.remove();
-    EXPECT_EQ(barText(&sheet), QStringLiteral("سڕینەوە سەرکەوتوو نەبوو: Bad state: پێش ئەرشیفکردن، بڕی کاڵاکە بە "
+    EXPECT_EQ(barText(&sheet), QStringLiteral("سڕینەوە سەرکەوتوو نەبوو: پێش ئەرشیفکردن، بڕی کاڵاکە بە "
                                               "ڕێکخستنێکی وردبینیکراوی کۆگا بکە بە سفر."));
     EXPECT_EQ(folder.database().getProducts().size(), 2);
 }

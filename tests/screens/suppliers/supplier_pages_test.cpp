@@ -301,7 +301,7 @@ TEST_F(SupplierPagesTest, AdministrativeDeleteAsksTheManagerPinAndLogsTheSignedI
     approveNext(3, QStringLiteral("1111"), QStringLiteral("typo"));
     reg._delete(bill);
     EXPECT_EQ(db().getPurchases().size(), 1);
-    EXPECT_TRUE(messageOf(&reg).startsWith(QStringLiteral("Bad state: "))) << messageOf(&reg).toStdString();
+    EXPECT_EQ(messageOf(&reg), QStringLiteral("پشتڕاستکردنەوەی PINی بەڕێوەبەر پێویستە."));
 
     approveNext(3, QStringLiteral("9876"), QStringLiteral("entered twice"));
     reg._delete(bill);

@@ -569,11 +569,10 @@ TEST_F(TaxCentreTest, PagesAreReadableInEveryLanguage)
                             "EXEMPT", "OUT", "SYSTEM", "FINALIZED", "both", "valid", "Accountant", "memo", "Invoice"};
     // The jurisdiction's name and the audit hashes are stored data.
     options.skippedObjectNames = {"taxHeroSubtitle", "auditDetail"};
-    // The right-to-left pages keep in Latin letters only the formats and hashes, the tax codes the
-    // jurisdiction defines (STANDARD, ZERO, EXEMPT, OUT_OF_SCOPE) and the seeded party and shop.
+    // The right-to-left pages keep in Latin letters only the formats and hashes and the seeded party
+    // and shop: the tax codes the jurisdiction defines and their categories read in the page's language.
     screenChecks::Options rtl;
-    rtl.allowedWords = {"UBL", "JSON", "QR", "SHA", "GCT", "IQ-GCT", "STANDARD", "ZERO", "EXEMPT", "OUT", "OF", "SCOPE",
-                        "Rawa", "Nova"};
+    rtl.allowedWords = {"UBL", "JSON", "QR", "SHA", "GCT", "IQ-GCT", "Rawa", "Nova"};
     rtl.skippedObjectNames = {"auditDetail"};
     for (int tab = 0; tab < 5; ++tab) {
         const auto build = [this, tab] {

@@ -352,10 +352,18 @@ TEST(ServiceJobCardPdf, PrintsTheTicket)
                        QStringLiteral("job_card_%1").arg(QLatin1String(code)));
         probe.pngs();
         const QString text = probe.text();
-        for (const char *figure : {"SRV-2026-000012", "awaiting_parts", "2025-01-02 10:30:00.000", "IMEI-3567",
-                                   "1500.00", "85.00", "2.00", "12.50", "25.00", "planned", "step-24", "Serial / IMEI",
-                                   "SLA"})
+        for (const char *figure : {"SRV-2026-000012", "2025-01-02 10:30:00.000", "IMEI-3567", "1500.00", "85.00",
+                                   "2.00", "12.50", "25.00", "step-24", "Serial / IMEI", "SLA"})
             EXPECT_TRUE(text.contains(QString::fromUtf8(figure))) << code << " " << figure;
+        // The stored status, job type and labour state read in the document's language.
+        for (const char *stored : {"awaiting_parts", "repair"})
+            EXPECT_FALSE(text.contains(QString::fromUtf8(stored))) << code << " " << stored;
+        if (QLatin1String(code) == QLatin1String("en")) {
+            for (const char *word : {"Awaiting parts", "Repair", "planned"})
+                EXPECT_TRUE(text.contains(QString::fromUtf8(word))) << word;
+        } else {
+            EXPECT_FALSE(text.contains(QStringLiteral("planned")));
+        }
         EXPECT_FALSE(text.contains(QStringLiteral("step-25")));
         const int pages = probe.pageCount();
         EXPECT_TRUE(probe.text(pages).contains(QRegularExpression(QStringLiteral("%1 ?/ ?%1").arg(pages))));

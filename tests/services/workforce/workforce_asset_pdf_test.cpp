@@ -75,7 +75,7 @@ TEST(WorkforceAssetPdf, ValueFormatters)
     EXPECT_EQ(WorkforceAssetPdfService::_dateOnly(QVariant()), QString());
 }
 
-TEST(WorkforceAssetPdf, RegisterTotalsTheBookValueAndPrintsStatusesAsStored)
+TEST(WorkforceAssetPdf, RegisterTotalsTheBookValueAndPrintsStatusesInItsLanguage)
 {
     const QList<QVariantMap> assets{asset(QStringLiteral("AST-2025-000001"), QStringLiteral("Oven"), 10'000, 4'000,
                                           QStringLiteral("active")),
@@ -85,13 +85,14 @@ TEST(WorkforceAssetPdf, RegisterTotalsTheBookValueAndPrintsStatusesAsStored)
                            QStringLiteral("workforce_register_en"));
     const QString text = english.text();
     for (const char *expected : {"FIXED ASSET REGISTER", "Nova Shop", "2 • 6000", "AST-2025-000002", "2025-03-01", "10000",
-                                 "4000", "fully_depreciated", "Book value", "1 / 1"})
+                                 "4000", "fully depreciated", "Book value", "1 / 1"})
         EXPECT_TRUE(shows(text, QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
 
     const PdfProbe kurdish(WorkforceAssetPdfService::buildAssetRegister(assets, QStringLiteral("ku"), QStringLiteral("Nova Shop")),
                            QStringLiteral("workforce_register_ku"));
     EXPECT_TRUE(kurdish.rawText().contains(QStringLiteral("AST-2025-000001")));
     EXPECT_FALSE(kurdish.rawText().contains(QStringLiteral("FIXED ASSET REGISTER")));
+    EXPECT_FALSE(kurdish.rawText().contains(QStringLiteral("fully_depreciated")));
 
     const PdfProbe turkish(WorkforceAssetPdfService::buildAssetRegister(assets, QStringLiteral("tr"), QStringLiteral("Nova Shop")),
                            QStringLiteral("workforce_register_tr"));
@@ -128,7 +129,7 @@ TEST(WorkforceAssetPdf, PayslipPrintsLinesTotalsAndPayments)
                                                               QStringLiteral("0750 000 0000")),
                         QStringLiteral("workforce_payslip_en"));
     const QString text = paid.text();
-    for (const char *expected : {"PAYROLL SLIP", "PSL-2025-000007", "partially_paid", "Dara Omar", "Department", "—",
+    for (const char *expected : {"PAYROLL SLIP", "PSL-2025-000007", "partially paid", "Dara Omar", "Department", "—",
                                  "2025-03-01 — 2025-03-31", "21.50", "Payable base salary", "earning", "deduction", "950000",
                                  "920000", "400000.50", "Payment history", "PPM-2025-000003", "Erbil", "audit document"})
         EXPECT_TRUE(shows(text, QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
@@ -160,9 +161,12 @@ TEST(WorkforceAssetPdf, TurkishPayslipPrintsTurkishLabels)
     const QString text = turkish.text();
     for (const char *expected : {"MAAŞ BORDROSU", "Çalışan", "Sicil no.", "Departman", "Dönem", "Unvan", "Çalışma günleri",
                                  "Açıklama", "Tür", "Miktar", "Tutar", "Brüt ücret", "Kesintiler", "Net ücret", "Ödenen",
-                                 "Ödeme geçmişi", "denetim belgesidir"})
+                                 "Ödeme geçmişi", "denetim belgesidir",
+                                 // The lines and the status the payroll run stores, in Turkish.
+                                 "Ödenecek temel maaş", "Kazanç", "Kesinti", "Avans ADV-2025-000001", "Kısmen ödendi"})
         EXPECT_TRUE(shows(text, QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
-    for (const char *english : {"PAYROLL SLIP", "Employee", "Quantity", "Gross pay", "Payment history"})
+    for (const char *english : {"PAYROLL SLIP", "Employee", "Quantity", "Gross pay", "Payment history",
+                                "Payable base salary", "earning", "deduction", "partially"})
         EXPECT_FALSE(text.contains(QString::fromUtf8(english))) << english;
     EXPECT_FALSE(ZeltoI18n::containsArabicScript(text));
 }
