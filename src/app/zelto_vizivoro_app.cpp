@@ -132,9 +132,7 @@ void ZeltoVizivoroApp::_handleStateChanged()
 
 int ZeltoVizivoroApp::autoLockSeconds(const QString &stored)
 {
-    bool ok = false;
-    const int seconds = stored.trimmed().toInt(&ok);
-    return std::clamp(ok ? seconds : unreadableAutoLockSeconds, minimumAutoLockSeconds, maximumAutoLockSeconds);
+    return core::autoLockSeconds(stored);
 }
 
 void ZeltoVizivoroApp::didChangeAppLifecycleState(Lifecycle lifecycle)

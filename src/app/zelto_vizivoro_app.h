@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/auto_lock.h"
+
 #include <QDateTime>
 #include <QPointer>
 #include <QWidget>
@@ -18,10 +20,10 @@ class ZeltoVizivoroApp : public QWidget
 public:
     enum class Lifecycle { Resumed, Inactive, Hidden, Paused, Detached };
 
-    static constexpr int defaultAutoLockSeconds = 3600;
-    static constexpr int unreadableAutoLockSeconds = 120;
-    static constexpr int minimumAutoLockSeconds = 60;
-    static constexpr int maximumAutoLockSeconds = 86400;
+    static constexpr int defaultAutoLockSeconds = core::defaultAutoLockSeconds;
+    static constexpr int unreadableAutoLockSeconds = core::unreadableAutoLockSeconds;
+    static constexpr int minimumAutoLockSeconds = core::minimumAutoLockSeconds;
+    static constexpr int maximumAutoLockSeconds = core::maximumAutoLockSeconds;
 
     explicit ZeltoVizivoroApp(AppState &state, QWidget *parent = nullptr);
     ~ZeltoVizivoroApp() override;

@@ -516,15 +516,22 @@ void AfterSalesControlCenterScreen::showDiagnostic()
 }
 
 bool AfterSalesControlCenterScreen::form(QDialog &dialog, QWidget *content, const QString &title,
-                                         const QString &confirm)
+                                         const std::function<bool()> &save)
+{
+    return form(dialog, content, title, {}, save);
+}
+
+bool AfterSalesControlCenterScreen::form(QDialog &dialog, QWidget *content, const QString &title,
+                                         const QString &confirm, const std::function<bool()> &save)
 {
     dialog.setWindowTitle(title);
     dialog.setMaximumWidth(520);
-    form_ui::layOutFormSheet(dialog, heavy(title, &dialog, 1.1), content,
-                             new QPushButton(tr_(QStringLiteral("پاشگەزبوونەوە"))),
-                             new QPushButton(confirm.isEmpty() ? tr_(QStringLiteral("پاشەکەوت")) : confirm),
-                             false);
-    return dialog.exec() == QDialog::Accepted;
+    const form_ui::FormSheet sheet =
+        form_ui::layOutFormSheet(dialog, heavy(title, &dialog, 1.1), content,
+                                 new QPushButton(tr_(QStringLiteral("پاشگەزبوونەوە"))),
+                                 new QPushButton(confirm.isEmpty() ? tr_(QStringLiteral("پاشەکەوت")) : confirm), false,
+                                 false);
+    return saveFromSheet(dialog, sheet.confirm, save);
 }
 
 void AfterSalesControlCenterScreen::createTicket()
@@ -593,32 +600,32 @@ void AfterSalesControlCenterScreen::createTicket()
     fields->addRow(tr_(QStringLiteral("کێشەی کڕیار *")), issue);
     fields->addRow(tr_(QStringLiteral("دۆخی کاتی وەرگرتن")), condition);
     fields->addRow(tr_(QStringLiteral("کەرەستە هاوپێچەکان")), accessories);
-    if (!form(dialog, content, tr_(QStringLiteral("تیکەتی خزمەتگوزاری نوێ")),
-              tr_(QStringLiteral("دروستکردن"))))
-        return;
-    const auto optionalId = [](const QComboBox *box) -> std::optional<qint64> {
-        const QVariant value = box->currentData();
-        if (!value.isValid())
-            return std::nullopt;
-        return value.toLongLong();
-    };
-    const qint64 customerId = customer->currentData().toLongLong();
-    const QString typeWord = type->currentData().toString();
-    const QString priorityWord = priority->currentData().toString();
-    const std::optional<qint64> productId = optionalId(product);
-    const std::optional<qint64> technicianId = optionalId(technician);
-    const QString issueText = issue->toPlainText();
-    const QString conditionText = condition->toPlainText();
-    const QString accessoriesText = accessories->text();
-    const QString brandText = brand->text();
-    const QString modelText = model->text();
-    const QString serialText = serial->text();
-    run(
-        [&] {
-            m_service.createTicket(customerId, typeWord, priorityWord, issueText, conditionText, accessoriesText,
-                                   brandText, modelText, serialText, productId, technicianId, m_state.ownerName);
-        },
-        tr_(QStringLiteral("تیکەتی خزمەتگوزاری دروست کرا")));
+    form(dialog, content, tr_(QStringLiteral("تیکەتی خزمەتگوزاری نوێ")),
+          tr_(QStringLiteral("دروستکردن")), [&] {
+        const auto optionalId = [](const QComboBox *box) -> std::optional<qint64> {
+            const QVariant value = box->currentData();
+            if (!value.isValid())
+                return std::nullopt;
+            return value.toLongLong();
+        };
+        const qint64 customerId = customer->currentData().toLongLong();
+        const QString typeWord = type->currentData().toString();
+        const QString priorityWord = priority->currentData().toString();
+        const std::optional<qint64> productId = optionalId(product);
+        const std::optional<qint64> technicianId = optionalId(technician);
+        const QString issueText = issue->toPlainText();
+        const QString conditionText = condition->toPlainText();
+        const QString accessoriesText = accessories->text();
+        const QString brandText = brand->text();
+        const QString modelText = model->text();
+        const QString serialText = serial->text();
+        return run(
+            [&] {
+                m_service.createTicket(customerId, typeWord, priorityWord, issueText, conditionText, accessoriesText,
+                                       brandText, modelText, serialText, productId, technicianId, m_state.ownerName);
+            },
+            tr_(QStringLiteral("تیکەتی خزمەتگوزاری دروست کرا")));
+    });
 }
 
 void AfterSalesControlCenterScreen::createTechnician()
@@ -635,26 +642,27 @@ void AfterSalesControlCenterScreen::createTechnician()
     auto *specialization = new QLineEdit;
     auto *rate = new QLineEdit(QStringLiteral("0"));
     rate->setObjectName(QStringLiteral("technicianRate"));
+    form_ui::acceptNumbersOnly(rate);
     fields->addRow(tr_(QStringLiteral("کۆدی کارمەند")), code);
     fields->addRow(tr_(QStringLiteral("ناو")), name);
     fields->addRow(tr_(QStringLiteral("مۆبایل [phone]")), phone);
     fields->addRow(tr_(QStringLiteral("پسپۆڕی")), specialization);
     fields->addRow(tr_(QStringLiteral("نرخی کاتژمێر")), rate);
-    if (!form(dialog, content, tr_(QStringLiteral("تەکنیکیانی نوێ"))))
-        return;
-    bool ok = false;
-    const double hourly = rate->text().trimmed().toDouble(&ok);
-    const QString codeText = code->text();
-    const QString nameText = name->text();
-    const QString phoneText = phone->text();
-    const QString specializationText = specialization->text();
-    run([&] { m_service.createTechnician(codeText, nameText, phoneText, specializationText, ok ? hourly : -1); },
-        tr_(QStringLiteral("تەکنیکیان زیاد کرا")));
+    form(dialog, content, tr_(QStringLiteral("تەکنیکیانی نوێ")), [&] {
+        bool ok = false;
+        const double hourly = rate->text().trimmed().toDouble(&ok);
+        const QString codeText = code->text();
+        const QString nameText = name->text();
+        const QString phoneText = phone->text();
+        const QString specializationText = specialization->text();
+        return run([&] { m_service.createTechnician(codeText, nameText, phoneText, specializationText, ok ? hourly : -1); },
+            tr_(QStringLiteral("تەکنیکیان زیاد کرا")));
+    });
 }
 
-void AfterSalesControlCenterScreen::run(const std::function<void()> &action, const QString &success)
+bool AfterSalesControlCenterScreen::run(const std::function<void()> &action, const QString &success)
 {
-    runWrite(
+    return runWrite(
         [&action] {
             action();
             return true;
@@ -664,7 +672,7 @@ void AfterSalesControlCenterScreen::run(const std::function<void()> &action, con
 
 void AfterSalesControlCenterScreen::showFailure(const std::exception &error)
 {
-    MessageBar::showRaw(this,
+    MessageBar::showRaw(refusalAnchor(),
                         ZeltoI18n::translate(QStringLiteral("کردارەکە جێبەجێ نەبوو: "))
                             + ZeltoServiceMessages::forPerson(error, m_state.language()),
                         true);
@@ -741,10 +749,13 @@ void AfterSalesControlCenterScreen::createContract()
     dates->addWidget(start);
     dates->addWidget(end);
     auto *sla = new QLineEdit(QStringLiteral("48"));
+    form_ui::acceptNumbersOnly(sla);
     sla->setObjectName(QStringLiteral("contractSla"));
     auto *visits = new QLineEdit(QStringLiteral("4"));
+    form_ui::acceptNumbersOnly(visits);
     visits->setObjectName(QStringLiteral("contractVisits"));
     auto *price = new QLineEdit(QStringLiteral("0"));
+    form_ui::acceptNumbersOnly(price);
     price->setObjectName(QStringLiteral("contractPrice"));
     fields->addRow(tr_(QStringLiteral("کڕیار")), customer);
     fields->addRow(tr_(QStringLiteral("ناونیشان [title]")), title);
@@ -753,29 +764,29 @@ void AfterSalesControlCenterScreen::createContract()
     fields->addRow(QStringLiteral("SLA hours"), sla);
     fields->addRow(tr_(QStringLiteral("سەردان")), visits);
     fields->addRow(tr_(QStringLiteral("نرخ")), price);
-    if (!form(dialog, content,
-              tr_(QStringLiteral("گرێبەستی خزمەتگوزاری نوێ"))))
-        return;
-    // A day left as it was keeps the time of day at which the form opened; a picked day is midnight.
-    const auto chosen = [&now](const QDateEdit *edit, const QDate &initial) {
-        return edit->date() == initial ? QDateTime(initial, now.time()) : QDateTime(edit->date(), QTime(0, 0));
-    };
-    const QDateTime startAt = chosen(start, now.date());
-    const QDateTime endAt = chosen(end, now.addSecs(31536000).date());
-    bool slaOk = false;
-    bool visitsOk = false;
-    const int slaHours = sla->text().trimmed().toInt(&slaOk);
-    const int included = visits->text().trimmed().toInt(&visitsOk);
-    const double priceValue = typedNumber(price->text());
-    const qint64 customerId = customer->currentData().toLongLong();
-    const QString titleText = title->text();
-    const QString coverageText = coverage->toPlainText();
-    run(
-        [&] {
-            m_service.createContract(customerId, titleText, coverageText, startAt, endAt, slaOk ? slaHours : 0,
-                                     visitsOk ? included : -1, priceValue);
-        },
-        tr_(QStringLiteral("گرێبەست دروست کرا")));
+    form(dialog, content,
+          tr_(QStringLiteral("گرێبەستی خزمەتگوزاری نوێ")), [&] {
+        // A day left as it was keeps the time of day at which the form opened; a picked day is midnight.
+        const auto chosen = [&now](const QDateEdit *edit, const QDate &initial) {
+            return edit->date() == initial ? QDateTime(initial, now.time()) : QDateTime(edit->date(), QTime(0, 0));
+        };
+        const QDateTime startAt = chosen(start, now.date());
+        const QDateTime endAt = chosen(end, now.addSecs(31536000).date());
+        bool slaOk = false;
+        bool visitsOk = false;
+        const int slaHours = sla->text().trimmed().toInt(&slaOk);
+        const int included = visits->text().trimmed().toInt(&visitsOk);
+        const double priceValue = typedNumber(price->text());
+        const qint64 customerId = customer->currentData().toLongLong();
+        const QString titleText = title->text();
+        const QString coverageText = coverage->toPlainText();
+        return run(
+            [&] {
+                m_service.createContract(customerId, titleText, coverageText, startAt, endAt, slaOk ? slaHours : 0,
+                                         visitsOk ? included : -1, priceValue);
+            },
+            tr_(QStringLiteral("گرێبەست دروست کرا")));
+    });
 }
 
 void AfterSalesControlCenterScreen::scheduleVisit(const QVariantMap &contract)
@@ -797,11 +808,11 @@ void AfterSalesControlCenterScreen::scheduleVisit(const QVariantMap &contract)
     note->setMaximumHeight(note->fontMetrics().lineSpacing() * 2 + 14);
     fields->addRow(day);
     fields->addRow(tr_(QStringLiteral("تێبینی")), note);
-    if (!form(dialog, content, tr_(QStringLiteral("پلاندانانی سەردان"))))
-        return;
-    const QDateTime when = day->date() == initial.date() ? initial : QDateTime(day->date(), QTime(0, 0));
-    const QString noteText = note->toPlainText();
-    const qint64 contractId = idOf(contract, "id");
-    run([&] { m_service.scheduleContractVisit(contractId, when, noteText); },
-        tr_(QStringLiteral("سەردان پلاندانرا")));
+    form(dialog, content, tr_(QStringLiteral("پلاندانانی سەردان")), [&] {
+        const QDateTime when = day->date() == initial.date() ? initial : QDateTime(day->date(), QTime(0, 0));
+        const QString noteText = note->toPlainText();
+        const qint64 contractId = idOf(contract, "id");
+        return run([&] { m_service.scheduleContractVisit(contractId, when, noteText); },
+            tr_(QStringLiteral("سەردان پلاندانرا")));
+    });
 }

@@ -59,9 +59,14 @@ private:
     QWidget *controlTab();
     void showFailure(const std::exception &error);
     // Runs one write; the failure is shown with its kind prefix taken off.
-    void run(const std::function<void()> &action, const QString &success);
+    // Returns whether the action went through.
+    bool run(const std::function<void()> &action, const QString &success);
     // A modal form of the content over Cancel and a confirm button; true when confirmed.
-    bool form(QDialog &dialog, QWidget *content, const QString &title, const QString &confirm = {});
+    // A modal form whose confirm button runs `save` with the form still open: a refused save keeps
+    // the form and what was typed. True when a save went through.
+    bool form(QDialog &dialog, QWidget *content, const QString &title, const std::function<bool()> &save);
+    bool form(QDialog &dialog, QWidget *content, const QString &title, const QString &confirm,
+              const std::function<bool()> &save);
 
     AfterSalesService m_service;
     ErpService m_erp;

@@ -576,12 +576,13 @@ void ServiceTicketDetails::setBusy(bool busy)
 
 void ServiceTicketDetails::showFailure(const std::exception &error)
 {
-    MessageBar::showRaw(this, ZeltoServiceMessages::forPerson(error, m_state.language()), true);
+    QWidget *anchor = m_savingSheet ? static_cast<QWidget *>(m_savingSheet.data()) : this;
+    MessageBar::showRaw(anchor, ZeltoServiceMessages::forPerson(error, m_state.language()), true);
 }
 
-void ServiceTicketDetails::runPlain(const std::function<void()> &action, const QString &success, bool reloadApp)
+bool ServiceTicketDetails::runPlain(const std::function<void()> &action, const QString &success, bool reloadApp)
 {
-    run(
+    return run(
         [action] {
             action();
             return QString();
@@ -589,10 +590,10 @@ void ServiceTicketDetails::runPlain(const std::function<void()> &action, const Q
         success, reloadApp);
 }
 
-void ServiceTicketDetails::run(const std::function<QString()> &action, const QString &success, bool reloadApp)
+bool ServiceTicketDetails::run(const std::function<QString()> &action, const QString &success, bool reloadApp)
 {
     if (m_busy)
-        return;
+        return false;
     setBusy(true);
     QPointer<ServiceTicketDetails> self(this);
     QString warning;
@@ -600,13 +601,13 @@ void ServiceTicketDetails::run(const std::function<QString()> &action, const QSt
         warning = action();
     } catch (const std::exception &error) {
         if (!self)
-            return;
+            return false;
         showFailure(error);
         setBusy(false);
-        return;
+        return false;
     }
     if (!self)
-        return;
+        return true;
     // The write is stored from here on. A failing step after it is told beside the success:
     // "not completed" would invite the user to repeat a write that already happened.
     if (warning.startsWith(ledgerWarningLead))
@@ -625,22 +626,36 @@ void ServiceTicketDetails::run(const std::function<QString()> &action, const QSt
                 + ZeltoServiceMessages::forPerson(error, m_state.language());
     }
     if (!self)
-        return;
+        return true;
     m_busy = false;
     rebuild();
     MessageBar::showRaw(this, warning.isEmpty() ? success : success + QLatin1Char('\n') + warning);
+    return true;
 }
 
-bool ServiceTicketDetails::form(QDialog &dialog, QWidget *content, const QString &title, const QString &confirm)
+bool ServiceTicketDetails::form(QDialog &dialog, QWidget *content, const QString &title,
+                                const std::function<bool()> &save)
+{
+    return form(dialog, content, title, {}, save);
+}
+
+bool ServiceTicketDetails::form(QDialog &dialog, QWidget *content, const QString &title, const QString &confirm,
+                                const std::function<bool()> &save)
 {
     dialog.setWindowTitle(title);
     dialog.setMaximumWidth(520);
     dialog.setLayoutDirection(layoutDirection());
     const form_ui::FormSheet sheet = form_ui::layOutFormSheet(
         dialog, heavy(title, &dialog, 1.1), content, new QPushButton(tr_(QStringLiteral("پاشگەزبوونەوە"))),
-        new QPushButton(confirm.isEmpty() ? tr_(QStringLiteral("پاشەکەوت")) : confirm));
+        new QPushButton(confirm.isEmpty() ? tr_(QStringLiteral("پاشەکەوت")) : confirm), true, false);
     sheet.scroll->setMinimumSize(content->sizeHint().boundedTo(QSize(520, 600)));
-    return dialog.exec() == QDialog::Accepted;
+    return form_ui::execUntilSaved(dialog, sheet.confirm, [this, &dialog, &save] {
+        const QPointer<QDialog> previous = m_savingSheet;
+        m_savingSheet = &dialog;
+        const bool saved = save();
+        m_savingSheet = previous;
+        return saved;
+    });
 }
 
 // ---- workflow dialogs ----
@@ -662,12 +677,12 @@ void ServiceTicketDetails::transition()
     note->setObjectName(QStringLiteral("statusNote"));
     fields->addRow(tr_(QStringLiteral("دۆخی نوێ")), target);
     fields->addRow(tr_(QStringLiteral("تێبینی")), note);
-    if (!form(dialog, content, tr_(QStringLiteral("گۆڕینی دۆخ"))))
-        return;
-    const QString chosen = target->currentData().toString();
-    const QString noteText = note->toPlainText();
-    runPlain([&] { m_service.transitionTicket(m_ticketId, chosen, m_state.ownerName, noteText); },
-             tr_(QStringLiteral("دۆخ نوێکرایەوە")));
+    form(dialog, content, tr_(QStringLiteral("گۆڕینی دۆخ")), [&] {
+        const QString chosen = target->currentData().toString();
+        const QString noteText = note->toPlainText();
+        return runPlain([&] { m_service.transitionTicket(m_ticketId, chosen, m_state.ownerName, noteText); },
+                 tr_(QStringLiteral("دۆخ نوێکرایەوە")));
+    });
 }
 
 void ServiceTicketDetails::diagnose()
@@ -683,12 +698,12 @@ void ServiceTicketDetails::diagnose()
     resolution->setObjectName(QStringLiteral("resolutionText"));
     fields->addRow(tr_(QStringLiteral("پشکنین *")), diagnosis);
     fields->addRow(tr_(QStringLiteral("چارەسەر")), resolution);
-    if (!form(dialog, content, tr_(QStringLiteral("پشکنین و چارەسەر"))))
-        return;
-    const QString diagnosisText = diagnosis->toPlainText();
-    const QString resolutionText = resolution->toPlainText();
-    runPlain([&] { m_service.diagnose(m_ticketId, m_state.ownerName, diagnosisText, resolutionText); },
-             tr_(QStringLiteral("پشکنین پاشەکەوت کرا")));
+    form(dialog, content, tr_(QStringLiteral("پشکنین و چارەسەر")), [&] {
+        const QString diagnosisText = diagnosis->toPlainText();
+        const QString resolutionText = resolution->toPlainText();
+        return runPlain([&] { m_service.diagnose(m_ticketId, m_state.ownerName, diagnosisText, resolutionText); },
+                 tr_(QStringLiteral("پشکنین پاشەکەوت کرا")));
+    });
 }
 
 void ServiceTicketDetails::assign()
@@ -713,11 +728,11 @@ void ServiceTicketDetails::assign()
                             + QString::number(qint64(numberOf(technician, "open_jobs"))),
                         idOf(technician, "id"));
     fields->addRow(tr_(QStringLiteral("تەکنیکیان")), choice);
-    if (!form(dialog, content, tr_(QStringLiteral("دیاریکردنی تەکنیکیان"))))
-        return;
-    const qint64 chosen = choice->currentData().toLongLong();
-    runPlain([&] { m_service.assignTechnician(m_ticketId, chosen, m_state.ownerName); },
-             tr_(QStringLiteral("تەکنیکیان دیاری کرا")));
+    form(dialog, content, tr_(QStringLiteral("دیاریکردنی تەکنیکیان")), [&] {
+        const qint64 chosen = choice->currentData().toLongLong();
+        return runPlain([&] { m_service.assignTechnician(m_ticketId, chosen, m_state.ownerName); },
+                 tr_(QStringLiteral("تەکنیکیان دیاری کرا")));
+    });
 }
 
 void ServiceTicketDetails::estimate()
@@ -748,32 +763,32 @@ void ServiceTicketDetails::estimate()
         fields->addRow(choices);
         fields->addRow(tr_(QStringLiteral("ناوی کڕیار")), name);
         fields->addRow(tr_(QStringLiteral("تێبینی")), note);
-        if (!form(dialog, content, tr_(QStringLiteral("بڕیاری کڕیار"))))
-            return;
-        const bool approved = approve->isChecked();
-        const QString nameText = name->text();
-        const QString noteText = note->toPlainText();
-        runPlain([&] { m_service.decideEstimate(m_ticketId, m_state.ownerName, approved, nameText, noteText); },
-                 approved ? tr_(QStringLiteral("نرخ پەسەند کرا"))
-                          : tr_(QStringLiteral("نرخ ڕەتکرایەوە")));
+        form(dialog, content, tr_(QStringLiteral("بڕیاری کڕیار")), [&] {
+            const bool approved = approve->isChecked();
+            const QString nameText = name->text();
+            const QString noteText = note->toPlainText();
+            return runPlain([&] { m_service.decideEstimate(m_ticketId, m_state.ownerName, approved, nameText, noteText); },
+                     approved ? tr_(QStringLiteral("نرخ پەسەند کرا"))
+                              : tr_(QStringLiteral("نرخ ڕەتکرایەوە")));
+        });
         return;
     }
     dialog.setObjectName(QStringLiteral("jobCardEstimateForm"));
     auto *discount = new QLineEdit(QStringLiteral("0"));
     discount->setObjectName(QStringLiteral("estimateDiscount"));
-    discount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    form_ui::acceptNumbersOnly(discount);
     auto *tax = new QLineEdit(QStringLiteral("0"));
     tax->setObjectName(QStringLiteral("estimateTax"));
-    tax->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    form_ui::acceptNumbersOnly(tax);
     fields->addRow(tr_(QStringLiteral("داشکاندن")), discount);
     fields->addRow(ZeltoI18n::translate(QStringLiteral("باج %")), tax);
-    if (!form(dialog, content, tr_(QStringLiteral("ناردنی نرخ بۆ پەسەند")),
-              tr_(QStringLiteral("ناردن [submit]"))))
-        return;
-    const double discountValue = typedNumber(discount->text());
-    const double taxValue = typedNumber(tax->text());
-    runPlain([&] { m_service.submitEstimate(m_ticketId, m_state.ownerName, discountValue, taxValue); },
-             tr_(QStringLiteral("نرخ نێردرا بۆ پەسەند")));
+    form(dialog, content, tr_(QStringLiteral("ناردنی نرخ بۆ پەسەند")),
+              tr_(QStringLiteral("ناردن [submit]")), [&] {
+        const double discountValue = typedNumber(discount->text());
+        const double taxValue = typedNumber(tax->text());
+        return runPlain([&] { m_service.submitEstimate(m_ticketId, m_state.ownerName, discountValue, taxValue); },
+                 tr_(QStringLiteral("نرخ نێردرا بۆ پەسەند")));
+    });
 }
 
 // ---- parts, labour ----
@@ -786,23 +801,21 @@ void ServiceTicketDetails::quantityAction(const QVariantMap &part, bool consume,
     auto *fields = new QFormLayout(content);
     auto *quantity = new QLineEdit(decimalText(maximum));
     quantity->setObjectName(QStringLiteral("partQuantity"));
-    quantity->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    form_ui::acceptNumbersOnly(quantity);
     fields->addRow(tr_(QStringLiteral("بڕ [quantity]")), quantity);
     fields->addRow(small(tr_(QStringLiteral("زۆرترین:")) + QLatin1Char(' ')
                          + isolated(format::money(maximum))));
-    if (!form(dialog, content,
+    form(dialog, content,
               consume ? tr_(QStringLiteral("بەکارهێنانی پارچە"))
-                      : tr_(QStringLiteral("گەڕاندنەوەی پارچە"))))
-        return;
-    const double amount = typedNumber(quantity->text());
-    const qint64 id = idOf(part, "id");
-    if (consume)
-        run([&] { return m_service.consumePart(id, amount); },
-            tr_(QStringLiteral("پارچە لە کۆگا کەمکرایەوە")),
-            true);
-    else
-        run([&] { return m_service.returnConsumedPart(id, amount); },
-            tr_(QStringLiteral("پارچە بۆ کۆگا گەڕایەوە")), true);
+                      : tr_(QStringLiteral("گەڕاندنەوەی پارچە")), [&] {
+        const double amount = typedNumber(quantity->text());
+        const qint64 id = idOf(part, "id");
+        if (consume)
+            return run([&] { return m_service.consumePart(id, amount); },
+                       tr_(QStringLiteral("پارچە لە کۆگا کەمکرایەوە")), true);
+        return run([&] { return m_service.returnConsumedPart(id, amount); },
+                   tr_(QStringLiteral("پارچە بۆ کۆگا گەڕایەوە")), true);
+    });
 }
 
 void ServiceTicketDetails::reservePart()
@@ -828,7 +841,9 @@ void ServiceTicketDetails::reservePart()
         warehouse->addItem(ZeltoFixedNames::shown(textOf(w, "name")), idOf(w, "id"));
     auto *quantity = new QLineEdit(QStringLiteral("1"));
     quantity->setObjectName(QStringLiteral("partQuantity"));
+    form_ui::acceptNumbersOnly(quantity);
     auto *price = new QLineEdit(decimalText(products.first()->salePrice));
+    form_ui::acceptNumbersOnly(price);
     price->setObjectName(QStringLiteral("partPrice"));
     connect(product, &QComboBox::currentIndexChanged, price, [price, products](int index) {
         if (index >= 0 && index < products.size())
@@ -842,14 +857,14 @@ void ServiceTicketDetails::reservePart()
     fields->addRow(tr_(QStringLiteral("پارچە [part]")), product);
     fields->addRow(tr_(QStringLiteral("کۆگا [warehouse]")), warehouse);
     fields->addRow(amounts);
-    if (!form(dialog, content, tr_(QStringLiteral("حیجزکردنی پارچە"))))
-        return;
-    const qint64 productId = product->currentData().toLongLong();
-    const qint64 warehouseId = warehouse->currentData().toLongLong();
-    const double amount = typedNumber(quantity->text());
-    const double unitPrice = typedNumber(price->text());
-    runPlain([&] { m_service.reservePart(m_ticketId, productId, warehouseId, amount, unitPrice); },
-             tr_(QStringLiteral("پارچەکە حیجز کرا")));
+    form(dialog, content, tr_(QStringLiteral("حیجزکردنی پارچە")), [&] {
+        const qint64 productId = product->currentData().toLongLong();
+        const qint64 warehouseId = warehouse->currentData().toLongLong();
+        const double amount = typedNumber(quantity->text());
+        const double unitPrice = typedNumber(price->text());
+        return runPlain([&] { m_service.reservePart(m_ticketId, productId, warehouseId, amount, unitPrice); },
+                 tr_(QStringLiteral("پارچەکە حیجز کرا")));
+    });
 }
 
 void ServiceTicketDetails::addLabor()
@@ -877,8 +892,10 @@ void ServiceTicketDetails::addLabor()
         chosen = value.isValid() ? std::optional<qint64>(value.toLongLong()) : std::nullopt;
     });
     auto *hours = new QLineEdit(QStringLiteral("1"));
+    form_ui::acceptNumbersOnly(hours);
     hours->setObjectName(QStringLiteral("laborHours"));
     auto *rate = new QLineEdit(QStringLiteral("0"));
+    form_ui::acceptNumbersOnly(rate);
     rate->setObjectName(QStringLiteral("laborRate"));
     auto *amounts = new QWidget;
     auto *pair = new QFormLayout(amounts);
@@ -888,13 +905,13 @@ void ServiceTicketDetails::addLabor()
     fields->addRow(tr_(QStringLiteral("وەسف")), description);
     fields->addRow(tr_(QStringLiteral("تەکنیکیان")), technician);
     fields->addRow(amounts);
-    if (!form(dialog, content, tr_(QStringLiteral("زیادکردنی کار"))))
-        return;
-    const QString descriptionText = description->text();
-    const double hoursValue = typedNumber(hours->text());
-    const double rateValue = typedNumber(rate->text());
-    runPlain([&] { m_service.addLabor(m_ticketId, chosen, descriptionText, hoursValue, rateValue); },
-             tr_(QStringLiteral("کار زیاد کرا")));
+    form(dialog, content, tr_(QStringLiteral("زیادکردنی کار")), [&] {
+        const QString descriptionText = description->text();
+        const double hoursValue = typedNumber(hours->text());
+        const double rateValue = typedNumber(rate->text());
+        return runPlain([&] { m_service.addLabor(m_ticketId, chosen, descriptionText, hoursValue, rateValue); },
+                 tr_(QStringLiteral("کار زیاد کرا")));
+    });
 }
 
 // ---- photo, sign-off, invoice, job card ----
@@ -941,13 +958,13 @@ void ServiceTicketDetails::signoff()
     fields->addRow(tr_(QStringLiteral("ناوی کڕیار")), name);
     fields->addRow(tr_(QStringLiteral("ڕەزامەندی و تێبینی")), note);
     fields->addRow(small(tr_(QStringLiteral("بە پاشەکەوتکردن، کڕیار ڕاستی ڕادەستکردن و دۆخی ئامێر پەسەند دەکات."))));
-    if (!form(dialog, content, tr_(QStringLiteral("واژۆی کڕیار")),
-              tr_(QStringLiteral("واژۆکردن"))))
-        return;
-    const QString nameText = name->text();
-    const QString noteText = note->toPlainText();
-    runPlain([&] { m_service.signOff(m_ticketId, nameText, noteText); },
-             tr_(QStringLiteral("واژۆ پاشەکەوت کرا")));
+    form(dialog, content, tr_(QStringLiteral("واژۆی کڕیار")),
+              tr_(QStringLiteral("واژۆکردن")), [&] {
+        const QString nameText = name->text();
+        const QString noteText = note->toPlainText();
+        return runPlain([&] { m_service.signOff(m_ticketId, nameText, noteText); },
+                 tr_(QStringLiteral("واژۆ پاشەکەوت کرا")));
+    });
 }
 
 void ServiceTicketDetails::invoice()
@@ -966,6 +983,7 @@ void ServiceTicketDetails::invoice()
     auto *content = new QWidget;
     auto *fields = new QFormLayout(content);
     auto *amount = new QLineEdit(QStringLiteral("0"));
+    form_ui::acceptNumbersOnly(amount);
     amount->setObjectName(QStringLiteral("invoiceAmount"));
     auto *wallet = new QComboBox;
     wallet->setObjectName(QStringLiteral("invoiceWallet"));
@@ -976,21 +994,21 @@ void ServiceTicketDetails::invoice()
     fields->addRow(tr_(QStringLiteral("پارەی وەرگیراو [amount received]")), amount);
     fields->addRow(tr_(QStringLiteral("قاسە / والێت")), wallet);
     const QString title = tr_(QStringLiteral("دروستکردنی وەسڵ"));
-    if (!form(dialog, content, title, title))
-        return;
-    const double paid = typedNumber(amount->text());
-    const std::optional<qint64> walletId
-        = wallet->currentData().isValid() ? std::optional<qint64>(wallet->currentData().toLongLong()) : std::nullopt;
-    run(
-        [&] {
-            if (!(rate > 0))
-                throw StateError(QStringLiteral("The exchange rate of the invoice currency is not set"));
-            QString warning;
-            m_service.createServiceInvoice(m_ticketId, currency, rate, paid, walletId, &warning);
-            return warning;
-        },
-        tr_(QStringLiteral("وەسڵی خزمەتگوزاری دروست کرا")),
-        true);
+    form(dialog, content, title, title, [&] {
+        const double paid = typedNumber(amount->text());
+        const std::optional<qint64> walletId
+            = wallet->currentData().isValid() ? std::optional<qint64>(wallet->currentData().toLongLong()) : std::nullopt;
+        return run(
+            [&] {
+                if (!(rate > 0))
+                    throw StateError(QStringLiteral("The exchange rate of the invoice currency is not set"));
+                QString warning;
+                m_service.createServiceInvoice(m_ticketId, currency, rate, paid, walletId, &warning);
+                return warning;
+            },
+            tr_(QStringLiteral("وەسڵی خزمەتگوزاری دروست کرا")),
+            true);
+    });
 }
 
 void ServiceTicketDetails::jobCardPdf()

@@ -94,10 +94,15 @@ private:
     QPushButton *action(char16_t icon, const QString &label, const char *objectName, void (ServiceTicketDetails::*handler)());
     // Runs one write; the action returns a warning to show beside the success (a step after the
     // commit that failed), or empty.
-    void run(const std::function<QString()> &action, const QString &success, bool reloadApp = false);
-    void runPlain(const std::function<void()> &action, const QString &success, bool reloadApp = false);
+    // Both return whether the action went through.
+    bool run(const std::function<QString()> &action, const QString &success, bool reloadApp = false);
+    bool runPlain(const std::function<void()> &action, const QString &success, bool reloadApp = false);
     void showFailure(const std::exception &error);
-    bool form(QDialog &dialog, QWidget *content, const QString &title, const QString &confirm = {});
+    // A modal form whose confirm button runs `save` with the form still open: a refused save keeps
+    // the form and what was typed, its refusal shown over it. True when a save went through.
+    bool form(QDialog &dialog, QWidget *content, const QString &title, const std::function<bool()> &save);
+    bool form(QDialog &dialog, QWidget *content, const QString &title, const QString &confirm,
+              const std::function<bool()> &save);
     void setBusy(bool busy);
 
     AppState &m_state;
@@ -116,4 +121,6 @@ private:
     QBoxLayout *m_panels = nullptr;
     QWidget *m_summary = nullptr;
     QList<QPointer<QWidget>> m_busyControls;
+    // The form being saved: its refusal shows over it.
+    QPointer<QDialog> m_savingSheet;
 };

@@ -16,6 +16,7 @@
 #include "widgets/text.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QEvent>
 #include <QFrame>
 #include <QHash>
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
@@ -323,6 +325,24 @@ bool CentreFrame::runWrite(const std::function<bool()> &write, const std::functi
     if (self)
         setBusy(false);
     return ran;
+}
+
+bool CentreFrame::saveFromSheet(QDialog &dialog, QPushButton *confirm, const std::function<bool()> &save)
+{
+    return form_ui::execUntilSaved(dialog, confirm, [this, &dialog, &save] {
+        if (m_busy)
+            return false;
+        const QPointer<QDialog> previous = m_savingSheet;
+        m_savingSheet = &dialog;
+        const bool saved = save();
+        m_savingSheet = previous;
+        return saved;
+    });
+}
+
+QWidget *CentreFrame::refusalAnchor()
+{
+    return m_savingSheet ? static_cast<QWidget *>(m_savingSheet.data()) : this;
 }
 
 void CentreFrame::dropTyped(QWidget *root)

@@ -15,6 +15,7 @@
 
 class AppState;
 class DatabaseService;
+class QDialog;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -114,6 +115,12 @@ protected:
     // page as it stood and `failed` shows the error. Returns whether the write ran without an error.
     bool runWrite(const std::function<bool()> &write, const std::function<void()> &done,
                   const std::function<void(const std::exception &)> &failed);
+    // Runs a form sheet until its save is known. The confirming button runs `save` with the sheet
+    // still open: a save that is refused or cancelled keeps the sheet and what was typed, its
+    // refusal shown over the sheet; one that goes through closes it. Returns whether one did.
+    bool saveFromSheet(QDialog &dialog, QPushButton *confirm, const std::function<bool()> &save);
+    // Where a refusal shows: over the sheet being saved, else over the page.
+    QWidget *refusalAnchor();
     // A control that is disabled while an action runs (pruned when its tab is drawn anew).
     void trackBusy(QWidget *control);
     // A control that no action in progress disables: it stays as `enabled` says.
@@ -146,6 +153,7 @@ private:
     ReaderLoad *m_reader = nullptr;
     bool m_loading = true;
     bool m_busy = false;
+    QPointer<QDialog> m_savingSheet;
     QString m_error;
     // The tab drawn with empty forms by a refresh after a write; -1 otherwise.
     int m_freshTab = -1;

@@ -1,6 +1,7 @@
 #include "screens/common/form_ui.h"
 
 #include "core/i18n/zelto_i18n.h"
+#include "core/number_checks.h"
 #include "core/theme/zelto_theme.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
@@ -13,6 +14,8 @@
 #include <QLabel>
 #include <QLayout>
 #include <QProgressBar>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
@@ -145,9 +148,23 @@ OutlinedRow outlinedRow(const QString &objectName, const QColor &color, int radi
 
 double parseNumber(const QString &text, double fallback)
 {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(value) ? value : fallback;
+    return core::typedNumberOr(text, fallback);
+}
+
+void acceptNumbersOnly(QLineEdit *field, bool allowNegative)
+{
+    static const QRegularExpression unsignedNumber(QStringLiteral("[0-9,]*\\.?[0-9]*"));
+    static const QRegularExpression signedNumber(QStringLiteral("-?[0-9,]*\\.?[0-9]*"));
+    field->setValidator(new QRegularExpressionValidator(allowNegative ? signedNumber : unsignedNumber, field));
+    field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+}
+
+QLineEdit *numberField(QWidget *parent, const char *objectName, const QString &labelKurdish, const QString &initial,
+                       bool allowNegative)
+{
+    QLineEdit *field = lineField(parent, objectName, labelKurdish, initial);
+    acceptNumbersOnly(field, allowNegative);
+    return field;
 }
 
 QLineEdit *lineField(QWidget *parent, const char *objectName, const QString &labelKurdish, const QString &initial)
@@ -196,6 +213,19 @@ std::optional<QDate> typedDate(const QString &text)
     if (trimmed.isEmpty())
         return std::nullopt;
     return QDate::fromString(trimmed, Qt::ISODate);
+}
+
+bool execUntilSaved(QDialog &dialog, QPushButton *confirm, const std::function<bool()> &save)
+{
+    bool saved = false;
+    QObject::connect(confirm, &QPushButton::clicked, &dialog, [&dialog, &save, &saved] {
+        if (save()) {
+            saved = true;
+            dialog.accept();
+        }
+    });
+    dialog.exec();
+    return saved;
 }
 
 FlowRow::FlowRow(QWidget *parent)

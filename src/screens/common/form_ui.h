@@ -9,6 +9,7 @@
 #include <QVariantMap>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QColor;
@@ -36,12 +37,19 @@ qint64 wholeNumber(const QVariantMap &row, const char *column = "id");
 // A real with two decimals ("12.50").
 QString twoDecimals(double value);
 
-// A decimal number typed with a point; the fallback when the text does not read as one.
+// A decimal number typed with a point (thousands commas allowed, core::typedNumber); the fallback
+// when the text does not read as one.
 double parseNumber(const QString &text, double fallback);
 
 // A labelled line edit (the label is Kurdish and translated).
 QLineEdit *lineField(QWidget *parent, const char *objectName, const QString &labelKurdish,
                      const QString &initial = {});
+// Lets only a plain decimal number be typed into the field (digits, thousands commas and one
+// point, with a leading minus when `allowNegative`): letters and other signs are refused as typed.
+void acceptNumbersOnly(QLineEdit *field, bool allowNegative = false);
+// A labelled line edit that takes only a number (acceptNumbersOnly).
+QLineEdit *numberField(QWidget *parent, const char *objectName, const QString &labelKurdish,
+                       const QString &initial = {}, bool allowNegative = false);
 QPlainTextEdit *textField(QWidget *parent, const char *objectName, const QString &labelKurdish, int lines,
                           const QString &initial = {});
 QComboBox *choice(QWidget *parent, const char *objectName, const QString &labelKurdish);
@@ -86,6 +94,11 @@ struct FormSheet
 };
 FormSheet layOutFormSheet(QDialog &dialog, QWidget *heading, QWidget *content, QPushButton *cancel,
                           QPushButton *confirm, bool scrolls = true, bool acceptOnConfirm = true);
+
+// Runs the dialog until its save is known: the confirming button runs `save` with the dialog still
+// open; a save that fails (false) keeps it open with what was typed, one that succeeds accepts it.
+// Returns whether a save succeeded.
+bool execUntilSaved(QDialog &dialog, QPushButton *confirm, const std::function<bool()> &save);
 
 // A row of widgets that wraps onto further rows when the width runs out.
 class FlowRow : public QWidget

@@ -139,28 +139,29 @@ void EnterpriseIntelligenceCenterScreen::rowsLanded()
 
 void EnterpriseIntelligenceCenterScreen::message(const QString &text, bool error)
 {
-    MessageBar::showRaw(this, text, error);
+    MessageBar::showRaw(error ? refusalAnchor() : this, text, error);
 }
 
-void EnterpriseIntelligenceCenterScreen::perform(const std::function<void()> &write, const std::function<QString()> &done)
+bool EnterpriseIntelligenceCenterScreen::perform(const std::function<void()> &write, const std::function<QString()> &done)
 {
     try {
         write();
     } catch (const std::exception &error) {
         fail(error);
-        return;
+        return false;
     }
     QPointer<EnterpriseIntelligenceCenterScreen> self(this);
     refresh();
     if (!self || !done)
-        return;
+        return true;
     if (const QString said = done(); !said.isEmpty())
         message(said);
+    return true;
 }
 
-void EnterpriseIntelligenceCenterScreen::perform(const std::function<void()> &write, const QString &done)
+bool EnterpriseIntelligenceCenterScreen::perform(const std::function<void()> &write, const QString &done)
 {
-    perform(write, [done] { return done; });
+    return perform(write, [done] { return done; });
 }
 
 void EnterpriseIntelligenceCenterScreen::fail(const std::exception &error)
@@ -640,20 +641,19 @@ void EnterpriseIntelligenceCenterScreen::createUser()
     connect(username, &QLineEdit::textChanged, &dialog, update);
     connect(display, &QLineEdit::textChanged, &dialog, update);
     connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
-    connect(save, &QPushButton::clicked, &dialog, &QDialog::accept);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    const std::optional<std::function<bool()>> check = managerApproval();
-    if (!check)
-        return;
-    const QString owner = m_state.ownerName.trimmed();
-    perform(
-        [&] {
-            m_enterprise.createUserWithRole(display->text(), username->text(), role->currentData().toLongLong(),
-                                            m_selectedBranchId, owner.isEmpty() ? QStringLiteral("Owner") : owner,
-                                            pin->text(), *check);
-        },
-        tr_(QStringLiteral("بەکارهێنەر دروست کرا.")));
+    saveFromSheet(dialog, save, [&] {
+        const std::optional<std::function<bool()>> check = managerApproval();
+        if (!check)
+            return false;
+        const QString owner = m_state.ownerName.trimmed();
+        return perform(
+            [&] {
+                m_enterprise.createUserWithRole(display->text(), username->text(), role->currentData().toLongLong(),
+                                                m_selectedBranchId, owner.isEmpty() ? QStringLiteral("Owner") : owner,
+                                                pin->text(), *check);
+            },
+            tr_(QStringLiteral("بەکارهێنەر دروست کرا.")));
+    });
 }
 
 // ---- Planning ----

@@ -46,9 +46,10 @@ private:
     void message(const QString &text, bool error = false);
     void fail(const std::exception &error);
     // Runs one write of the page: a failure is shown and nothing else happens; after a success
-    // the page reads its lists again and says what `done` tells, if anything.
-    void perform(const std::function<void()> &write, const std::function<QString()> &done = {});
-    void perform(const std::function<void()> &write, const QString &done);
+    // the page reads its lists again and says what `done` tells, if anything. Returns whether the
+    // write went through.
+    bool perform(const std::function<void()> &write, const std::function<QString()> &done = {});
+    bool perform(const std::function<void()> &write, const QString &done);
     std::optional<QString> askText(const QString &title, const QString &label);
     // Two texts typed as "first | rest"; none when cancelled or typed without the bar.
     std::optional<std::pair<QString, QString>> askPair(const QString &title, const QString &label);

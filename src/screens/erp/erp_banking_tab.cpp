@@ -96,8 +96,8 @@ void ErpControlCenterScreen::newReconciliation()
     to->setDateRange(from->date(), today);
     to->setProperty("fieldLabel", QStringLiteral("کۆتایی ماوە"));
     QObject::connect(from, &QDateEdit::dateChanged, to, [to, today](const QDate &date) { to->setDateRange(date, today); });
-    QLineEdit *opening = lineField(content, "recOpening", QStringLiteral("باڵانسی سەرەتا"), QStringLiteral("0"));
-    QLineEdit *closing = lineField(content, "recClosing", QStringLiteral("باڵانسی کۆتایی"), QStringLiteral("0"));
+    QLineEdit *opening = numberField(content, "recOpening", QStringLiteral("باڵانسی سەرەتا"), QStringLiteral("0"), true);
+    QLineEdit *closing = numberField(content, "recClosing", QStringLiteral("باڵانسی کۆتایی"), QStringLiteral("0"), true);
     column->addWidget(labelled(wallet));
     auto *dates = new QHBoxLayout;
     dates->addWidget(labelled(from));
@@ -107,16 +107,16 @@ void ErpControlCenterScreen::newReconciliation()
     balances->addWidget(labelled(opening));
     balances->addWidget(labelled(closing));
     column->addLayout(balances);
-    if (!simpleForm(dialog, content, QStringLiteral("تسویەی بانکی نوێ"), QStringLiteral("دروستکردن"), 520))
-        return;
-    const qint64 walletId = wallet->currentData().toLongLong();
-    const QDateTime start(from->date(), QTime(0, 0));
-    const QDateTime end(to->date(), QTime(23, 59, 59));
-    const double openingValue = parseNumber(opening->text(), 0);
-    const double closingValue = parseNumber(closing->text(), 0);
-    run([this, walletId, start, end, openingValue, closingValue] {
-        m_erp.createReconciliation(walletId, start, end, openingValue, closingValue, actor());
-    }, QStringLiteral("تسویە دروست کرا؛ کشف حسابی CSV هاوردە بکە."));
+    simpleForm(dialog, content, QStringLiteral("تسویەی بانکی نوێ"), QStringLiteral("دروستکردن"), 520, [&] {
+        const qint64 walletId = wallet->currentData().toLongLong();
+        const QDateTime start(from->date(), QTime(0, 0));
+        const QDateTime end(to->date(), QTime(23, 59, 59));
+        const double openingValue = parseNumber(opening->text(), 0);
+        const double closingValue = parseNumber(closing->text(), 0);
+        return run([this, walletId, start, end, openingValue, closingValue] {
+            m_erp.createReconciliation(walletId, start, end, openingValue, closingValue, actor());
+        }, QStringLiteral("تسویە دروست کرا؛ کشف حسابی CSV هاوردە بکە."));
+    });
 }
 
 void ErpControlCenterScreen::importCsv(const Row &row)
@@ -132,10 +132,10 @@ void ErpControlCenterScreen::importCsv(const Row &row)
                                      QStringLiteral("date,description,reference,amount\n"));
     text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     column->addWidget(labelled(text));
-    if (!simpleForm(dialog, content, QStringLiteral("هاوردەی CSV ـی بانک"), QStringLiteral("پاشەکەوت"), 700))
-        return;
-    const QString csv = text->toPlainText();
-    run([this, row, csv] { m_erp.importBankCsv(wholeNumber(row), csv); }, QStringLiteral("ڕیزەکانی کشف حساب هاوردە کران."));
+    simpleForm(dialog, content, QStringLiteral("هاوردەی CSV ـی بانک"), QStringLiteral("پاشەکەوت"), 700, [&] {
+        const QString csv = text->toPlainText();
+        return run([this, row, csv] { m_erp.importBankCsv(wholeNumber(row), csv); }, QStringLiteral("ڕیزەکانی کشف حساب هاوردە کران."));
+    });
 }
 
 void ErpControlCenterScreen::bankLines(const Row &row)

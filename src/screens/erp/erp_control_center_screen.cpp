@@ -270,9 +270,9 @@ void ErpControlCenterScreen::copyDiagnostic()
         QStringLiteral("Diagnostic JSON کۆپی کرا."));
 }
 
-void ErpControlCenterScreen::run(const std::function<void()> &action, const QString &successKurdish, bool reloadApp)
+bool ErpControlCenterScreen::run(const std::function<void()> &action, const QString &successKurdish, bool reloadApp)
 {
-    runWrite(
+    return runWrite(
         [this, &action, reloadApp] {
             action();
             if (reloadApp)
@@ -281,7 +281,7 @@ void ErpControlCenterScreen::run(const std::function<void()> &action, const QStr
         },
         [this, &successKurdish] { MessageBar::showRaw(this, ZeltoI18n::translate(successKurdish)); },
         [this](const std::exception &error) {
-            MessageBar::showRaw(this,
+            MessageBar::showRaw(refusalAnchor(),
                                 ZeltoI18n::translate(QStringLiteral("کردارەکە جێبەجێ نەبوو: "))
                                     + ZeltoServiceMessages::forPerson(error, m_state.language()),
                                 true);
@@ -290,7 +290,7 @@ void ErpControlCenterScreen::run(const std::function<void()> &action, const QStr
 
 void ErpControlCenterScreen::message(const QString &kurdish, bool error)
 {
-    MessageBar::showRaw(this, ZeltoI18n::translate(kurdish), error);
+    MessageBar::showRaw(error ? refusalAnchor() : this, ZeltoI18n::translate(kurdish), error);
 }
 
 // ---- builders ----
@@ -575,9 +575,9 @@ QWidget *ErpControlCenterScreen::emptyBox(const QString &text)
     return box;
 }
 
-std::optional<QString> ErpControlCenterScreen::askReason(const char *dialogName, const char *fieldName,
-                                                        const QString &labelKurdish, const QString &title,
-                                                        const QString &confirmKurdish)
+bool ErpControlCenterScreen::askReason(const char *dialogName, const char *fieldName, const QString &labelKurdish,
+                                       const QString &title, const QString &confirmKurdish,
+                                       const std::function<bool(const QString &reason)> &save)
 {
     QDialog dialog(this);
     dialog.setObjectName(QString::fromLatin1(dialogName));
@@ -585,13 +585,11 @@ std::optional<QString> ErpControlCenterScreen::askReason(const char *dialogName,
     auto *column = new QVBoxLayout(content);
     QPlainTextEdit *reason = textField(content, fieldName, labelKurdish, 3);
     column->addWidget(labelled(reason));
-    if (!simpleForm(dialog, content, title, confirmKurdish))
-        return std::nullopt;
-    return reason->toPlainText();
+    return simpleForm(dialog, content, title, confirmKurdish, 480, [&] { return save(reason->toPlainText()); });
 }
 
 bool ErpControlCenterScreen::simpleForm(QDialog &dialog, QWidget *content, const QString &title,
-                                        const QString &confirmKurdish, int width,
+                                        const QString &confirmKurdish, int width, const std::function<bool()> &save,
                                         const std::function<void(QPushButton *)> &prepare)
 {
     dialog.setModal(true);
@@ -609,6 +607,5 @@ bool ErpControlCenterScreen::simpleForm(QDialog &dialog, QWidget *content, const
                                  new TextButton(confirmKurdish), true, false);
     if (prepare)
         prepare(sheet.confirm);
-    connect(sheet.confirm, &QPushButton::clicked, &dialog, &QDialog::accept);
-    return dialog.exec() == QDialog::Accepted;
+    return saveFromSheet(dialog, sheet.confirm, save);
 }

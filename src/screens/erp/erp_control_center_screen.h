@@ -46,7 +46,8 @@ private:
     QWidget *controlTab();
     void copyDiagnostic();
     // Runs one write; with reloadApp the application state is reloaded after it.
-    void run(const std::function<void()> &action, const QString &successKurdish, bool reloadApp = false);
+    // Returns whether the action went through.
+    bool run(const std::function<void()> &action, const QString &successKurdish, bool reloadApp = false);
     QString actor() const;
     // Asks the manager PIN when one is set; false when the user cancelled.
     bool managerApproval(std::function<bool()> &check);
@@ -95,13 +96,14 @@ private:
     QPushButton *filledAction(char16_t icon, const QString &label, std::function<void()> onPress,
                               const char *objectName = nullptr);
     QWidget *emptyBox(const QString &text);
-    // A modal form: the content over Cancel and a confirm button; true when confirmed.
-    // The preparation step sees the confirm button before the dialog opens.
-    bool simpleForm(QDialog &dialog, QWidget *content, const QString &title, const QString &confirmKurdish,
-                    int width = 480, const std::function<void(QPushButton *)> &prepare = {});
-    // A form asking for a reason; none when cancelled.
-    std::optional<QString> askReason(const char *dialogName, const char *fieldName, const QString &labelKurdish,
-                                     const QString &title, const QString &confirmKurdish);
+    // A modal form: the content over Cancel and a confirm button. The confirm button runs `save`
+    // with the form still open; a refused save keeps the form and what was typed. True when a save
+    // went through. The preparation step sees the confirm button before the dialog opens.
+    bool simpleForm(QDialog &dialog, QWidget *content, const QString &title, const QString &confirmKurdish, int width,
+                    const std::function<bool()> &save, const std::function<void(QPushButton *)> &prepare = {});
+    // A form asking for a reason, which `save` receives with the form still open (as simpleForm).
+    bool askReason(const char *dialogName, const char *fieldName, const QString &labelKurdish, const QString &title,
+                   const QString &confirmKurdish, const std::function<bool(const QString &reason)> &save);
     void message(const QString &kurdish, bool error = false);
     QString money(const QVariant &value, const QVariant &currency) const;
 

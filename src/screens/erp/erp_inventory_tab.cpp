@@ -10,6 +10,7 @@
 
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 
 using namespace form_ui;
@@ -88,13 +89,13 @@ void ErpControlCenterScreen::addWarehouse()
     QLineEdit *address = lineField(content, "whAddress", QStringLiteral("ناونیشان"));
     for (QWidget *field : QList<QWidget *>{code, name, address})
         column->addWidget(labelled(field));
-    if (!simpleForm(dialog, content, QStringLiteral("کۆگای نوێ"), QStringLiteral("پاشەکەوت")))
-        return;
-    const QString codeText = code->text();
-    const QString nameText = name->text();
-    const QString addressText = address->text();
-    run([this, codeText, nameText, addressText] { m_erp.addWarehouse(addressText, codeText, nameText); },
-        QStringLiteral("کۆگا زیاد کرا."));
+    simpleForm(dialog, content, QStringLiteral("کۆگای نوێ"), QStringLiteral("پاشەکەوت"), 480, [&] {
+        const QString codeText = code->text();
+        const QString nameText = name->text();
+        const QString addressText = address->text();
+        return run([this, codeText, nameText, addressText] { m_erp.addWarehouse(addressText, codeText, nameText); },
+            QStringLiteral("کۆگا زیاد کرا."));
+    });
 }
 
 void ErpControlCenterScreen::transferStock()
@@ -117,17 +118,17 @@ void ErpControlCenterScreen::transferStock()
     QComboBox *product = choice(content, "trProduct", QStringLiteral("کاڵا"));
     for (const Product &entry : m_state.products)
         product->addItem(entry.name, entry.id ? QVariant(*entry.id) : QVariant());
-    QLineEdit *quantity = lineField(content, "trQuantity", QStringLiteral("بڕ بە یەکەی بنەڕەت"));
+    QLineEdit *quantity = numberField(content, "trQuantity", QStringLiteral("بڕ بە یەکەی بنەڕەت"));
     for (QWidget *field : QList<QWidget *>{from, to, product, quantity})
         column->addWidget(labelled(field));
-    if (!simpleForm(dialog, content, QStringLiteral("گواستنەوەی کۆگا"), QStringLiteral("Posting"), 520))
-        return;
-    const qint64 fromId = from->currentData().toLongLong();
-    const qint64 toId = to->currentData().toLongLong();
-    const qint64 productId = product->currentData().toLongLong();
-    const double qty = parseNumber(quantity->text(), 0);
-    run([this, fromId, toId, productId, qty] { m_erp.transferStock(actor(), fromId, productId, toId, qty); },
-        QStringLiteral("کاڵا گواسترایەوە."), true);
+    simpleForm(dialog, content, QStringLiteral("گواستنەوەی کۆگا"), QStringLiteral("Posting"), 520, [&] {
+        const qint64 fromId = from->currentData().toLongLong();
+        const qint64 toId = to->currentData().toLongLong();
+        const qint64 productId = product->currentData().toLongLong();
+        const double qty = parseNumber(quantity->text(), 0);
+        return run([this, fromId, toId, productId, qty] { m_erp.transferStock(actor(), fromId, productId, toId, qty); },
+            QStringLiteral("کاڵا گواسترایەوە."), true);
+    });
 }
 
 void ErpControlCenterScreen::stockCount()
@@ -144,19 +145,42 @@ void ErpControlCenterScreen::stockCount()
     QComboBox *product = choice(content, "cntProduct", QStringLiteral("کاڵا"));
     for (const Product &entry : m_state.products)
         product->addItem(entry.name, entry.id ? QVariant(*entry.id) : QVariant());
-    QLineEdit *counted = lineField(content, "cntQuantity", QStringLiteral("بڕی ژمێردراو"));
+    // What the warehouse holds of the product on record, beside the count that replaces it.
+    auto *expected = new QLabel(content);
+    expected->setObjectName(QStringLiteral("cntExpected"));
+    const auto showExpected = [this, warehouse, product, expected] {
+        const qint64 productId = product->currentData().toLongLong();
+        double quantity = 0;
+        try {
+            for (const Row &row : m_erp.warehouseStock(warehouse->currentData().toLongLong())) {
+                if (wholeNumber(row, "product_id") == productId)
+                    quantity = number(row, "quantity");
+            }
+        } catch (const std::exception &) {
+            expected->clear();
+            return;
+        }
+        expected->setText(ZeltoI18n::translate(QStringLiteral("بڕی تۆمارکراو لە کۆگا:")) + QLatin1Char(' ') + isolated(twoDecimals(quantity)));
+    };
+    QObject::connect(warehouse, &QComboBox::currentIndexChanged, expected, showExpected);
+    QObject::connect(product, &QComboBox::currentIndexChanged, expected, showExpected);
+    showExpected();
+    QLineEdit *counted = numberField(content, "cntQuantity", QStringLiteral("بڕی ژمێردراو"));
     QLineEdit *note = lineField(content, "cntNote", QStringLiteral("هۆکار/تێبینی"), QStringLiteral("Physical count"));
-    for (QWidget *field : QList<QWidget *>{warehouse, product, counted, note})
-        column->addWidget(labelled(field));
-    if (!simpleForm(dialog, content, QStringLiteral("سەرژمێری کۆگا"), QStringLiteral("Posting"), 500))
-        return;
-    const qint64 warehouseId = warehouse->currentData().toLongLong();
-    const qint64 productId = product->currentData().toLongLong();
-    const double qty = parseNumber(counted->text(), -1);
-    const QString noteText = note->text();
-    run([this, warehouseId, productId, qty, noteText] {
-        m_erp.postStockCount(actor(), {{productId, qty}}, noteText, warehouseId);
-    }, QStringLiteral("سەرژمێری کۆگا post کرا؛ بەها و ledger نوێ بوونەوە."), true);
+    column->addWidget(labelled(warehouse));
+    column->addWidget(labelled(product));
+    column->addWidget(expected);
+    column->addWidget(labelled(counted));
+    column->addWidget(labelled(note));
+    simpleForm(dialog, content, QStringLiteral("سەرژمێری کۆگا"), QStringLiteral("Posting"), 500, [&] {
+        const qint64 warehouseId = warehouse->currentData().toLongLong();
+        const qint64 productId = product->currentData().toLongLong();
+        const double qty = parseNumber(counted->text(), -1);
+        const QString noteText = note->text();
+        return run([this, warehouseId, productId, qty, noteText] {
+            m_erp.postStockCount(actor(), {{productId, qty}}, noteText, warehouseId);
+        }, QStringLiteral("سەرژمێری کۆگا post کرا؛ بەها و ledger نوێ بوونەوە."), true);
+    });
 }
 
 void ErpControlCenterScreen::reorderRule()
@@ -177,8 +201,8 @@ void ErpControlCenterScreen::reorderRule()
     for (const Supplier &entry : m_state.suppliers)
         supplier->addItem(entry.name, entry.id ? QVariant(*entry.id) : QVariant());
     const double minimumStock = m_state.products.first().minStock;
-    QLineEdit *minimum = lineField(content, "rrMinimum", QStringLiteral("Minimum"), twoDecimals(minimumStock));
-    QLineEdit *target = lineField(content, "rrTarget", QStringLiteral("Target"), twoDecimals(minimumStock * 2));
+    QLineEdit *minimum = numberField(content, "rrMinimum", QStringLiteral("Minimum"), twoDecimals(minimumStock));
+    QLineEdit *target = numberField(content, "rrTarget", QStringLiteral("Target"), twoDecimals(minimumStock * 2));
     QObject::connect(product, &QComboBox::currentIndexChanged, content, [this, minimum, target](int index) {
         if (index >= 0 && index < m_state.products.size()) {
             minimum->setText(twoDecimals(m_state.products.at(index).minStock));
@@ -195,16 +219,16 @@ void ErpControlCenterScreen::reorderRule()
     limits->addWidget(labelled(minimum));
     limits->addWidget(labelled(target));
     column->addLayout(limits);
-    if (!simpleForm(dialog, content, QStringLiteral("یاسای داواکردنەوە"), QStringLiteral("پاشەکەوت"), 520))
-        return;
-    const qint64 warehouseId = warehouse->currentData().toLongLong();
-    const qint64 productId = product->currentData().toLongLong();
-    const std::optional<qint64> supplierId = m_state.suppliers.isEmpty() || !supplier->currentData().isValid()
-        ? std::nullopt
-        : std::optional<qint64>(supplier->currentData().toLongLong());
-    const double minimumValue = parseNumber(minimum->text(), 0);
-    const double targetValue = parseNumber(target->text(), 0);
-    run([this, supplierId, productId, warehouseId, minimumValue, targetValue] {
-        m_erp.setReorderRule(supplierId, productId, warehouseId, minimumValue, targetValue);
-    }, QStringLiteral("یاسای داواکردنەوە پاشەکەوت کرا."));
+    simpleForm(dialog, content, QStringLiteral("یاسای داواکردنەوە"), QStringLiteral("پاشەکەوت"), 520, [&] {
+        const qint64 warehouseId = warehouse->currentData().toLongLong();
+        const qint64 productId = product->currentData().toLongLong();
+        const std::optional<qint64> supplierId = m_state.suppliers.isEmpty() || !supplier->currentData().isValid()
+            ? std::nullopt
+            : std::optional<qint64>(supplier->currentData().toLongLong());
+        const double minimumValue = parseNumber(minimum->text(), 0);
+        const double targetValue = parseNumber(target->text(), 0);
+        return run([this, supplierId, productId, warehouseId, minimumValue, targetValue] {
+            m_erp.setReorderRule(supplierId, productId, warehouseId, minimumValue, targetValue);
+        }, QStringLiteral("یاسای داواکردنەوە پاشەکەوت کرا."));
+    });
 }

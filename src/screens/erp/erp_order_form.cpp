@@ -40,14 +40,14 @@ void ErpControlCenterScreen::orderForm(const OrderForm &form)
     party->addItems(form.parties);
     QComboBox *product = choice(content, name("Product"), QStringLiteral("کاڵا"));
     product->addItems(form.products);
-    QLineEdit *quantity = lineField(content, name("Quantity"), QStringLiteral("بڕ [quantity]"), QStringLiteral("1"));
-    QLineEdit *price = lineField(content, name(form.priceName), form.priceLabel, twoDecimals(form.price(0)));
+    QLineEdit *quantity = numberField(content, name("Quantity"), QStringLiteral("بڕ [quantity]"), QStringLiteral("1"));
+    QLineEdit *price = numberField(content, name(form.priceName), form.priceLabel, twoDecimals(form.price(0)));
     auto *add = new QToolButton(content);
     add->setObjectName(QString::fromLatin1(name("AddLine")));
     add->setToolTip(ZeltoI18n::translate(QStringLiteral("زیادکردنی ڕیز")));
     icons::setButtonIcon(add, icons::glyph::add, ZeltoColors::accent, 20);
-    QLineEdit *discount = lineField(content, name("Discount"), QStringLiteral("داشکاندن"), QStringLiteral("0"));
-    QLineEdit *tax = lineField(content, name("Tax"), QStringLiteral("باج %"), QStringLiteral("0"));
+    QLineEdit *discount = numberField(content, name("Discount"), QStringLiteral("داشکاندن"), QStringLiteral("0"));
+    QLineEdit *tax = numberField(content, name("Tax"), QStringLiteral("باج %"), QStringLiteral("0"));
     QPlainTextEdit *note = textField(content, name("Note"), QStringLiteral("تێبینی"), 2);
     auto *linesBox = new QWidget(content);
     linesBox->setObjectName(QString::fromLatin1(name("Lines")));
@@ -107,16 +107,17 @@ void ErpControlCenterScreen::orderForm(const OrderForm &form)
         lines->append(OrderLine{index, qty, unitPrice});
         redraw();
     });
-    const bool accepted = simpleForm(dialog, content, form.title, form.confirm, form.width,
-                                     [confirm, &redraw](QPushButton *button) {
-                                         *confirm = button;
-                                         redraw();
-                                     });
-    if (!accepted || lines->isEmpty())
-        return;
-    const int partyIndex = party->currentIndex();
-    if (partyIndex < 0 || partyIndex >= form.parties.size())
-        return;
-    form.save(OrderEntry{partyIndex, *lines, note->toPlainText(), parseNumber(discount->text(), 0),
-                         parseNumber(tax->text(), 0)});
+    simpleForm(
+        dialog, content, form.title, form.confirm, form.width,
+        [&] {
+            const int partyIndex = party->currentIndex();
+            if (lines->isEmpty() || partyIndex < 0 || partyIndex >= form.parties.size())
+                return false;
+            return form.save(OrderEntry{partyIndex, *lines, note->toPlainText(), parseNumber(discount->text(), 0),
+                                        parseNumber(tax->text(), 0)});
+        },
+        [confirm, &redraw](QPushButton *button) {
+            *confirm = button;
+            redraw();
+        });
 }

@@ -44,5 +44,6 @@ struct ErpControlCenterScreen::OrderForm
     QString title;
     QString confirm;
     int width = 620;
-    std::function<void(const OrderEntry &)> save;
+    // Saves the entry with the form still open; false keeps the form (a refusal or nothing to save).
+    std::function<bool(const OrderEntry &)> save;
 };

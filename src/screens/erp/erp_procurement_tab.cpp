@@ -165,7 +165,7 @@ void ErpControlCenterScreen::newPurchaseOrder()
             items.append(item);
         }
         const QString currency = m_state.currency;
-        run([this, chosen, items, entry, currency] {
+        return run([this, chosen, items, entry, currency] {
             m_erp.createPurchaseOrder(actor(), currency, items, entry.note, chosen, entry.discount,
                                       exchangeRateFor(currency), entry.tax);
         }, QStringLiteral("PO بە سەرکەوتوویی دروست کرا."));
@@ -175,15 +175,16 @@ void ErpControlCenterScreen::newPurchaseOrder()
 
 void ErpControlCenterScreen::rejectOrder(const Row &row)
 {
-    const std::optional<QString> text = askReason("erpRejectDialog", "rejectReason", QStringLiteral("هۆکار"),
-                                                  QStringLiteral("هۆکاری ڕەتکردنەوەی PO"), QStringLiteral("پاشەکەوت"));
-    std::function<bool()> check;
-    if (!text || !managerApproval(check))
-        return;
-    run([this, row, text, check] {
-        m_state.database._requireManagerApproval(check);
-        m_erp.approvePurchaseOrder(wholeNumber(row), actor(), false, *text);
-    }, QStringLiteral("PO ڕەتکرایەوە و هۆکارەکە تۆمار کرا."));
+    askReason("erpRejectDialog", "rejectReason", QStringLiteral("هۆکار"), QStringLiteral("هۆکاری ڕەتکردنەوەی PO"),
+              QStringLiteral("پاشەکەوت"), [&](const QString &text) {
+                  std::function<bool()> check;
+                  if (!managerApproval(check))
+                      return false;
+                  return run([this, row, text, check] {
+                      m_state.database._requireManagerApproval(check);
+                      m_erp.approvePurchaseOrder(wholeNumber(row), actor(), false, text);
+                  }, QStringLiteral("PO ڕەتکرایەوە و هۆکارەکە تۆمار کرا."));
+              });
 }
 
 void ErpControlCenterScreen::receiveOrder(const Row &row)
@@ -221,9 +222,9 @@ void ErpControlCenterScreen::receiveOrder(const Row &row)
         boxColumn->addWidget(new QLabel(item.value(QStringLiteral("product_name")).toString(), box));
         auto *grid = new QHBoxLayout;
         LineFields line{wholeNumber(item),
-                        lineField(box, "grnAccepted", QStringLiteral("قبوڵکراو"),
+                        numberField(box, "grnAccepted", QStringLiteral("قبوڵکراو"),
                                   twoDecimals(std::max(number(item, "ordered_qty") - number(item, "received_qty"), 0.0))),
-                        lineField(box, "grnRejected", QStringLiteral("ڕەتکراوە"), QStringLiteral("0")),
+                        numberField(box, "grnRejected", QStringLiteral("ڕەتکراوە"), QStringLiteral("0")),
                         lineField(box, "grnLot", QStringLiteral("لۆت / Batch")),
                         lineField(box, "grnMade", QStringLiteral("MFG YYYY-MM-DD")),
                         lineField(box, "grnExpires", QStringLiteral("بەسەرچوون YYYY-MM-DD"))};
@@ -233,32 +234,32 @@ void ErpControlCenterScreen::receiveOrder(const Row &row)
         column->addWidget(box);
         fields.append(line);
     }
-    if (!simpleForm(dialog, content, QStringLiteral("GRN / وەرگرتنی کاڵا"), QStringLiteral("Posting ـی GRN"), 700))
-        return;
+    simpleForm(dialog, content, QStringLiteral("GRN / وەرگرتنی کاڵا"), QStringLiteral("Posting ـی GRN"), 700, [&] {
 
-    QList<ErpReceiptLine> lines;
-    for (const LineFields &line : fields) {
-        ErpReceiptLine receipt;
-        receipt.purchaseOrderItemId = line.orderLineId;
-        receipt.acceptedQty = parseNumber(line.accepted->text(), 0);
-        receipt.rejectedQty = parseNumber(line.rejected->text(), 0);
-        if (!(receipt.acceptedQty + receipt.rejectedQty > 0))
-            continue;
-        receipt.lotNo = line.lot->text();
-        // A typed date that is not a date is refused rather than dropped.
-        const std::optional<QDate> made = typedDate(line.made->text());
-        const std::optional<QDate> expires = typedDate(line.expires->text());
-        if ((made && !made->isValid()) || (expires && !expires->isValid())) {
-            message(QStringLiteral("بەروار دەبێت بەم شێوەیە بێت: YYYY-MM-DD"), true);
-            return;
+        QList<ErpReceiptLine> lines;
+        for (const LineFields &line : fields) {
+            ErpReceiptLine receipt;
+            receipt.purchaseOrderItemId = line.orderLineId;
+            receipt.acceptedQty = parseNumber(line.accepted->text(), 0);
+            receipt.rejectedQty = parseNumber(line.rejected->text(), 0);
+            if (!(receipt.acceptedQty + receipt.rejectedQty > 0))
+                continue;
+            receipt.lotNo = line.lot->text();
+            // A typed date that is not a date is refused rather than dropped.
+            const std::optional<QDate> made = typedDate(line.made->text());
+            const std::optional<QDate> expires = typedDate(line.expires->text());
+            if ((made && !made->isValid()) || (expires && !expires->isValid())) {
+                message(QStringLiteral("بەروار دەبێت بەم شێوەیە بێت: YYYY-MM-DD"), true);
+                return false;
+            }
+            receipt.manufacturedAt = made;
+            receipt.expiresAt = expires;
+            lines.append(receipt);
         }
-        receipt.manufacturedAt = made;
-        receipt.expiresAt = expires;
-        lines.append(receipt);
-    }
-    const qint64 warehouseId = warehouse->currentData().toLongLong();
-    run([this, row, lines, warehouseId] { m_erp.receiveGoods(actor(), lines, wholeNumber(row), warehouseId); },
-        QStringLiteral("GRN تۆمار کرا؛ کاڵاکان کاتێک دەچنە کۆگاوە کە فاکتورەکەیان post بکرێت."));
+        const qint64 warehouseId = warehouse->currentData().toLongLong();
+        return run([this, row, lines, warehouseId] { m_erp.receiveGoods(actor(), lines, wholeNumber(row), warehouseId); },
+            QStringLiteral("GRN تۆمار کرا؛ کاڵاکان کاتێک دەچنە کۆگاوە کە فاکتورەکەیان post بکرێت."));
+    });
 }
 
 void ErpControlCenterScreen::createBill(const Row &row)
@@ -279,35 +280,35 @@ void ErpControlCenterScreen::createBill(const Row &row)
     for (const Row &item : items) {
         auto *line = new QHBoxLayout;
         line->addWidget(new QLabel(item.value(QStringLiteral("product_name")).toString(), content), 1);
-        QLineEdit *qty = lineField(content, "billQty", QStringLiteral("بڕ [quantity]"),
+        QLineEdit *qty = numberField(content, "billQty", QStringLiteral("بڕ [quantity]"),
                                    twoDecimals(std::max(number(item, "received_qty") - number(item, "billed_qty"), 0.0)));
-        QLineEdit *cost = lineField(content, "billCost", QStringLiteral("تێچوو"), twoDecimals(number(item, "unit_cost")));
+        QLineEdit *cost = numberField(content, "billCost", QStringLiteral("تێچوو"), twoDecimals(number(item, "unit_cost")));
         line->addWidget(labelled(qty));
         line->addWidget(labelled(cost));
         column->addLayout(line);
         fields.append({wholeNumber(item), qty, cost});
     }
-    QLineEdit *discount = lineField(content, "billDiscount", QStringLiteral("داشکاندن"), QStringLiteral("0"));
-    QLineEdit *tax = lineField(content, "billTax", QStringLiteral("باج %"), QStringLiteral("0"));
+    QLineEdit *discount = numberField(content, "billDiscount", QStringLiteral("داشکاندن"), QStringLiteral("0"));
+    QLineEdit *tax = numberField(content, "billTax", QStringLiteral("باج %"), QStringLiteral("0"));
     auto *amounts = new QHBoxLayout;
     amounts->addWidget(labelled(discount));
     amounts->addWidget(labelled(tax));
     column->addLayout(amounts);
-    if (!simpleForm(dialog, content, QStringLiteral("فاکتوری دابینکەر"), QStringLiteral("تۆمارکردن"), 650))
-        return;
-    QList<ErpBillLine> lines;
-    for (const auto &[orderLineId, qty, cost] : fields) {
-        const double quantity = parseNumber(qty->text(), 0);
-        if (!(quantity > 0))
-            continue;
-        lines.append(ErpBillLine{orderLineId, quantity, parseNumber(cost->text(), 0)});
-    }
-    const QString supplierNumber = supplierNumberField->text();
-    const double discountValue = parseNumber(discount->text(), 0);
-    const double taxValue = parseNumber(tax->text(), 0);
-    run([this, row, lines, supplierNumber, discountValue, taxValue] {
-        m_erp.createSupplierBill(lines, wholeNumber(row), supplierNumber, discountValue, taxValue);
-    }, QStringLiteral("فاکتور تۆمار کرا؛ ئێستا matching بکە."));
+    simpleForm(dialog, content, QStringLiteral("فاکتوری دابینکەر"), QStringLiteral("تۆمارکردن"), 650, [&] {
+        QList<ErpBillLine> lines;
+        for (const auto &[orderLineId, qty, cost] : fields) {
+            const double quantity = parseNumber(qty->text(), 0);
+            if (!(quantity > 0))
+                continue;
+            lines.append(ErpBillLine{orderLineId, quantity, parseNumber(cost->text(), 0)});
+        }
+        const QString supplierNumber = supplierNumberField->text();
+        const double discountValue = parseNumber(discount->text(), 0);
+        const double taxValue = parseNumber(tax->text(), 0);
+        return run([this, row, lines, supplierNumber, discountValue, taxValue] {
+            m_erp.createSupplierBill(lines, wholeNumber(row), supplierNumber, discountValue, taxValue);
+        }, QStringLiteral("فاکتور تۆمار کرا؛ ئێستا matching بکە."));
+    });
 }
 
 void ErpControlCenterScreen::addLandedCost(const Row &row)
@@ -321,32 +322,33 @@ void ErpControlCenterScreen::addLandedCost(const Row &row)
     auto *column = new QVBoxLayout(content);
     QLineEdit *type = lineField(content, "landedType", QStringLiteral("جۆر: گواستنەوە/گومرگ..."),
                                 ZeltoI18n::translate(QStringLiteral("گواستنەوە")));
-    QLineEdit *amount = lineField(content, "landedAmount", QStringLiteral("بڕی پارە"));
+    QLineEdit *amount = numberField(content, "landedAmount", QStringLiteral("بڕی پارە"));
     QComboBox *basis = choice(content, "landedBasis", QStringLiteral("بنەمای دابەشکردن"));
     basis->addItem(ZeltoI18n::translate(QStringLiteral("نرخ")), QStringLiteral("value"));
     basis->addItem(ZeltoI18n::translate(QStringLiteral("بڕ [quantity]")), QStringLiteral("quantity"));
     basis->addItem(ZeltoI18n::translate(QStringLiteral("یەکسان")), QStringLiteral("equal"));
     for (QWidget *field : QList<QWidget *>{type, amount, basis})
         column->addWidget(labelled(field));
-    if (!simpleForm(dialog, content, QStringLiteral("Landed Cost"), QStringLiteral("زیادکردن"), 440))
-        return;
-    const QString typeText = type->text();
-    const double value = parseNumber(amount->text(), 0);
-    const QString basisWord = basis->currentData().toString();
-    run([this, row, typeText, value, basisWord, currency] {
-        m_erp.addLandedCost(basisWord, typeText, currency, wholeNumber(row), value);
-    }, QStringLiteral("Landed cost زیاد کرا و لە posting دابەش دەکرێت."));
+    simpleForm(dialog, content, QStringLiteral("Landed Cost"), QStringLiteral("زیادکردن"), 440, [&] {
+        const QString typeText = type->text();
+        const double value = parseNumber(amount->text(), 0);
+        const QString basisWord = basis->currentData().toString();
+        return run([this, row, typeText, value, basisWord, currency] {
+            m_erp.addLandedCost(basisWord, typeText, currency, wholeNumber(row), value);
+        }, QStringLiteral("Landed cost زیاد کرا و لە posting دابەش دەکرێت."));
+    });
 }
 
 void ErpControlCenterScreen::voidBill(const Row &row)
 {
-    const std::optional<QString> text = askReason("erpVoidDialog", "voidReason", QStringLiteral("هۆکاری پێویست"),
-                                                  QStringLiteral("هەڵوەشاندنەوەی فاکتوری دابینکەر"), QStringLiteral("پاشەکەوت"));
-    std::function<bool()> check;
-    if (!text || !managerApproval(check))
-        return;
-    run([this, row, text, check] {
-        m_state.database._requireManagerApproval(check);
-        m_erp.voidSupplierBill(wholeNumber(row), actor(), *text);
-    }, QStringLiteral("فاکتور هەڵوەشایەوە؛ دەتوانیت فاکتورێکی ڕاست دروست بکەیت."));
+    askReason("erpVoidDialog", "voidReason", QStringLiteral("هۆکاری پێویست"),
+              QStringLiteral("هەڵوەشاندنەوەی فاکتوری دابینکەر"), QStringLiteral("پاشەکەوت"), [&](const QString &text) {
+                  std::function<bool()> check;
+                  if (!managerApproval(check))
+                      return false;
+                  return run([this, row, text, check] {
+                      m_state.database._requireManagerApproval(check);
+                      m_erp.voidSupplierBill(wholeNumber(row), actor(), text);
+                  }, QStringLiteral("فاکتور هەڵوەشایەوە؛ دەتوانیت فاکتورێکی ڕاست دروست بکەیت."));
+              });
 }

@@ -129,11 +129,11 @@ void ErpControlCenterScreen::generateReminders()
     for (const auto &[word, label] : channels)
         channel->addItem(label, QString::fromLatin1(word));
     column->addWidget(labelled(channel));
-    if (!simpleForm(dialog, content, QStringLiteral("دروستکردنی Reminder"), QStringLiteral("دروستکردن")))
-        return;
-    const QString word = channel->currentData().toString();
-    run([this, word] { m_erp.generateReceivableReminders(actor(), word, m_state.language()); },
-        QStringLiteral("Reminder ـە نوێکان دروست کران؛ duplicate دروست نەکرا."));
+    simpleForm(dialog, content, QStringLiteral("دروستکردنی Reminder"), QStringLiteral("دروستکردن"), 480, [&] {
+        const QString word = channel->currentData().toString();
+        return run([this, word] { m_erp.generateReceivableReminders(actor(), word, m_state.language()); },
+            QStringLiteral("Reminder ـە نوێکان دروست کران؛ duplicate دروست نەکرا."));
+    });
 }
 
 void ErpControlCenterScreen::customerStatement()
@@ -148,7 +148,7 @@ void ErpControlCenterScreen::customerStatement()
     for (const Customer &entry : m_state.customers)
         customer->addItem(entry.name, entry.id ? QVariant(*entry.id) : QVariant());
     column->addWidget(labelled(customer));
-    if (!simpleForm(picker, content, QStringLiteral("کشف حسابی کڕیار"), QStringLiteral("کردنەوە"), 460))
+    if (!simpleForm(picker, content, QStringLiteral("کشف حسابی کڕیار"), QStringLiteral("کردنەوە"), 460, [] { return true; }))
         return;
     const qint64 customerId = customer->currentData().toLongLong();
     const QString name = customer->currentText();

@@ -98,7 +98,7 @@ void ErpControlCenterScreen::newSalesOrder()
         }
         const QString noteText = entry.note.trimmed();
         const QString currency = m_state.currency;
-        run([this, chosen, items, noteText, entry, currency] {
+        return run([this, chosen, items, noteText, entry, currency] {
             m_erp.createSalesOrder(actor(), currency, chosen, items, noteText, entry.discount, exchangeRateFor(currency),
                                    entry.tax);
         }, QStringLiteral("فەرمانی فرۆشتن پاشەکەوت کرا."));
@@ -116,23 +116,22 @@ void ErpControlCenterScreen::fulfillSalesOrder(const Row &row)
     QLineEdit *proof = lineField(content, "soProof", QStringLiteral("ژمارەی بەڵگە/واژوو"));
     column->addWidget(labelled(receiver));
     column->addWidget(labelled(proof));
-    if (!simpleForm(dialog, content, QStringLiteral("بەڵگەی گەیاندن"), QStringLiteral("گەیاندن و وەسڵ")))
-        return;
-    const qint64 orderId = static_cast<qint64>(number(row, "id"));
-    const QString receiverText = receiver->text().trimmed();
-    const QString proofText = proof->text().trimmed();
-    run([this, orderId, receiverText, proofText] { m_erp.fulfillSalesOrder(actor(), orderId, proofText, receiverText); },
-        QStringLiteral("گەیاندن و وەسڵ تۆمار کران."), true);
+    simpleForm(dialog, content, QStringLiteral("بەڵگەی گەیاندن"), QStringLiteral("گەیاندن و وەسڵ"), 480, [&] {
+        const qint64 orderId = static_cast<qint64>(number(row, "id"));
+        const QString receiverText = receiver->text().trimmed();
+        const QString proofText = proof->text().trimmed();
+        return run([this, orderId, receiverText, proofText] { m_erp.fulfillSalesOrder(actor(), orderId, proofText, receiverText); },
+            QStringLiteral("گەیاندن و وەسڵ تۆمار کران."), true);
+    });
 }
 
 void ErpControlCenterScreen::cancelSalesOrder(const Row &row)
 {
-    const std::optional<QString> text =
-        askReason("erpCancelOrderDialog", "soCancelReason", QStringLiteral("هۆکاری ورد"),
-                  QStringLiteral("هەڵوەشاندنەوەی فەرمانی فرۆشتن"), QStringLiteral("هەڵوەشاندنەوەی فەرمان"));
-    if (!text)
-        return;
     const qint64 orderId = wholeNumber(row);
-    run([this, orderId, reason = text->trimmed()] { m_erp.cancelSalesOrder(orderId, actor(), reason); },
-        QStringLiteral("فەرمانی فرۆشتن هەڵوەشێندرایەوە."));
+    askReason("erpCancelOrderDialog", "soCancelReason", QStringLiteral("هۆکاری ورد"),
+              QStringLiteral("هەڵوەشاندنەوەی فەرمانی فرۆشتن"), QStringLiteral("هەڵوەشاندنەوەی فەرمان"),
+              [&](const QString &text) {
+                  return run([this, orderId, reason = text.trimmed()] { m_erp.cancelSalesOrder(orderId, actor(), reason); },
+                             QStringLiteral("فەرمانی فرۆشتن هەڵوەشێندرایەوە."));
+              });
 }

@@ -160,7 +160,7 @@ QWidget *GlobalizationControlCenterScreen::makeHero()
 
 void GlobalizationControlCenterScreen::message(const QString &shown, bool error)
 {
-    MessageBar::showRaw(this, shown, error);
+    MessageBar::showRaw(error ? refusalAnchor() : this, shown, error);
 }
 
 bool GlobalizationControlCenterScreen::attempt(const std::function<void()> &action)
@@ -385,7 +385,15 @@ QWidget *GlobalizationControlCenterScreen::codeBadge(const QString &code, const 
 }
 
 bool GlobalizationControlCenterScreen::runDialog(QDialog &dialog, const char *objectName, const QString &title,
-                                                 QWidget *content, const QString &confirm, int width)
+                                                 QWidget *content, const QString &confirm,
+                                                 const std::function<bool()> &save)
+{
+    return runDialog(dialog, objectName, title, content, confirm, 480, save);
+}
+
+bool GlobalizationControlCenterScreen::runDialog(QDialog &dialog, const char *objectName, const QString &title,
+                                                 QWidget *content, const QString &confirm, int width,
+                                                 const std::function<bool()> &save)
 {
     dialog.setObjectName(QString::fromLatin1(objectName));
     dialog.setModal(true);
@@ -394,10 +402,10 @@ bool GlobalizationControlCenterScreen::runDialog(QDialog &dialog, const char *ob
     dialog.setMinimumWidth(width);
     auto *heading = new QLabel(title, &dialog);
     heading->setFont(scaled(heading->font(), 1.15, true));
-    form_ui::layOutFormSheet(dialog, heading, content,
-                             new QPushButton(tr_(QStringLiteral("پاشگەزبوونەوە"))),
-                             new QPushButton(confirm));
-    return dialog.exec() == QDialog::Accepted;
+    const form_ui::FormSheet sheet = form_ui::layOutFormSheet(
+        dialog, heading, content, new QPushButton(tr_(QStringLiteral("پاشگەزبوونەوە"))), new QPushButton(confirm), true,
+        false);
+    return saveFromSheet(dialog, sheet.confirm, save);
 }
 
 // ---- overview and report ----

@@ -90,8 +90,12 @@ private:
                         bool filled = false);
     QWidget *codeBadge(const QString &code, const QColor &color);
     // A modal dialog: the content over Cancel and a confirm button; true when confirmed.
+    // A modal form whose confirm button runs `save` with the form still open: a refused save keeps
+    // the form and what was typed. True when a save went through.
     bool runDialog(QDialog &dialog, const char *objectName, const QString &title, QWidget *content,
-                   const QString &confirm, int width = 480);
+                   const QString &confirm, const std::function<bool()> &save);
+    bool runDialog(QDialog &dialog, const char *objectName, const QString &title, QWidget *content,
+                   const QString &confirm, int width, const std::function<bool()> &save);
 
     // Tabs.
     QWidget *overviewTab();

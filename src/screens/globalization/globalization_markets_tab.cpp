@@ -245,28 +245,29 @@ void GlobalizationControlCenterScreen::activateCountry(const QVariantMap &pack)
 
     const QString title = text(pack, "country_code") + QStringLiteral(" • ")
         + GlobalizationService::localizedCountryName(pack, m_state.language());
-    if (!runDialog(dialog, "globalActivateDialog", title, content, tr_(QStringLiteral("چالاککردن"))))
-        return;
-    if (!self)
-        return;
-    GlobalizationService::Activation activation;
-    activation.actor = actor();
-    activation.allowedCurrencies = allowed;
-    activation.baseCurrency = base;
-    activation.countryCode = text(pack, "country_code");
-    activation.fiscalYearStartMonth = month;
-    activation.languageCode = language;
-    activation.reportingCurrency = reporting;
-    if (!attempt([&] {
-            service().activateProfile(activation);
-            m_state.reload();
-        }))
-        return;
-    if (!self)
-        return;
-    refresh();
-    if (self)
-        message(tr_(QStringLiteral("پڕۆفایلی وڵات بە پارێزراوی چالاک کرا.")));
+    runDialog(dialog, "globalActivateDialog", title, content, tr_(QStringLiteral("چالاککردن")), [&] {
+        if (!self)
+            return false;
+        GlobalizationService::Activation activation;
+        activation.actor = actor();
+        activation.allowedCurrencies = allowed;
+        activation.baseCurrency = base;
+        activation.countryCode = text(pack, "country_code");
+        activation.fiscalYearStartMonth = month;
+        activation.languageCode = language;
+        activation.reportingCurrency = reporting;
+        if (!attempt([&] {
+                service().activateProfile(activation);
+                m_state.reload();
+            }))
+            return false;
+        if (!self)
+            return false;
+        refresh();
+        if (self)
+            message(tr_(QStringLiteral("پڕۆفایلی وڵات بە پارێزراوی چالاک کرا.")));
+        return true;
+    });
 }
 
 void GlobalizationControlCenterScreen::addCustomCountry()
@@ -323,27 +324,28 @@ void GlobalizationControlCenterScreen::addCustomCountry()
     for (QWidget *box : {localeBox, zoneBox, phoneBox})
         column->addWidget(box);
 
-    if (!runDialog(dialog, "globalCustomCountryDialog",
-                   tr_(QStringLiteral("پاکێجی وڵاتی تایبەت")), content,
-                   tr_(QStringLiteral("پاشەکەوت"))))
-        return;
-    GlobalizationService::CountryPack input;
-    input.actor = actor();
-    input.countryCode = code->text();
-    input.defaultCurrency = currency;
-    input.iso3 = iso3->text();
-    input.localeTag = locale->text();
-    input.names = {{QStringLiteral("ku"), ku->text()},
-                   {QStringLiteral("ar"), ar->text()},
-                   {QStringLiteral("fa"), fa->text()},
-                   {QStringLiteral("en"), en->text()}};
-    input.phonePrefix = phone->text();
-    input.timeZone = zone->text();
-    if (!self || !attempt([&] { service().saveCustomCountryPack(input); }) || !self)
-        return;
-    refresh();
-    if (self)
-        message(tr_(QStringLiteral("پاکێجی وڵات زیاد کرا.")));
+    runDialog(dialog, "globalCustomCountryDialog",
+               tr_(QStringLiteral("پاکێجی وڵاتی تایبەت")), content,
+               tr_(QStringLiteral("پاشەکەوت")), [&] {
+        GlobalizationService::CountryPack input;
+        input.actor = actor();
+        input.countryCode = code->text();
+        input.defaultCurrency = currency;
+        input.iso3 = iso3->text();
+        input.localeTag = locale->text();
+        input.names = {{QStringLiteral("ku"), ku->text()},
+                       {QStringLiteral("ar"), ar->text()},
+                       {QStringLiteral("fa"), fa->text()},
+                       {QStringLiteral("en"), en->text()}};
+        input.phonePrefix = phone->text();
+        input.timeZone = zone->text();
+        if (!self || !attempt([&] { service().saveCustomCountryPack(input); }) || !self)
+            return false;
+        refresh();
+        if (self)
+            message(tr_(QStringLiteral("پاکێجی وڵات زیاد کرا.")));
+        return true;
+    });
 }
 
 // ---- compliance ----
@@ -532,24 +534,25 @@ void GlobalizationControlCenterScreen::configureAdapter(const QVariantMap &adapt
                                   text(adapter, "credential_reference"));
 
     const QString title = text(adapter, "country_code") + QStringLiteral(" • ") + text(adapter, "adapter_code");
-    if (!runDialog(dialog, "globalAdapterDialog", title, content,
-                   tr_(QStringLiteral("پشکنین و پاشەکەوت"))))
-        return;
-    GlobalizationService::AdapterConfiguration configuration;
-    configuration.actor = actor();
-    configuration.adapterCode = text(adapter, "adapter_code");
-    configuration.certificationStatus = certification;
-    configuration.credentialReference = credential->text();
-    configuration.endpoint = endpoint->text();
-    configuration.mode = mode;
-    configuration.validationProfile = profile->text();
-    if (!self || !attempt([&] {
-            service().configureComplianceAdapter(configuration);
-            m_state.reload();
-        })
-        || !self)
-        return;
-    refresh();
-    if (self)
-        message(tr_(QStringLiteral("بەستەری پابەندبوون پشکنرا و پاشەکەوت کرا.")));
+    runDialog(dialog, "globalAdapterDialog", title, content,
+               tr_(QStringLiteral("پشکنین و پاشەکەوت")), [&] {
+        GlobalizationService::AdapterConfiguration configuration;
+        configuration.actor = actor();
+        configuration.adapterCode = text(adapter, "adapter_code");
+        configuration.certificationStatus = certification;
+        configuration.credentialReference = credential->text();
+        configuration.endpoint = endpoint->text();
+        configuration.mode = mode;
+        configuration.validationProfile = profile->text();
+        if (!self || !attempt([&] {
+                service().configureComplianceAdapter(configuration);
+                m_state.reload();
+            })
+            || !self)
+            return false;
+        refresh();
+        if (self)
+            message(tr_(QStringLiteral("بەستەری پابەندبوون پشکنرا و پاشەکەوت کرا.")));
+        return true;
+    });
 }

@@ -213,7 +213,7 @@ void GlobalizationControlCenterScreen::addRate()
     auto *rate = new QLineEdit(content);
     rate->setObjectName(QStringLiteral("rateValue"));
     rate->setLayoutDirection(Qt::LeftToRight);
-    rate->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    form_ui::acceptNumbersOnly(rate);
     column->addWidget(rate);
     column->addWidget(new QLabel(tr_(QStringLiteral("تێبینی / سەرچاوە")), content));
     auto *note = new QLineEdit(content);
@@ -232,24 +232,25 @@ void GlobalizationControlCenterScreen::addRate()
         showRateLabel();
     });
     connect(lock, &QCheckBox::toggled, &dialog, [&](bool on) { locked = on; });
-    if (!runDialog(dialog, "globalRateDialog",
-                   tr_(QStringLiteral("تۆمارکردنی نرخی مێژوویی")),
-                   content, tr_(QStringLiteral("پاشەکەوت")), 430))
-        return;
-    const QString typed = rate->text();
-    const QString noteText = note->text();
-    if (!self || !attempt([&] {
-            const std::optional<double> value = parseRate(typed);
-            if (!value)
-                throw FormatError(QStringLiteral("Invalid double"));
-            service().saveExchangeRate(actor(), profile.baseCurrency, quote, *value, QDateTime::currentDateTime(),
-                                       noteText, locked);
-        })
-        || !self)
-        return;
-    refresh();
-    if (self)
-        message(tr_(QStringLiteral("نرخ تۆمار کرا.")));
+    runDialog(dialog, "globalRateDialog",
+               tr_(QStringLiteral("تۆمارکردنی نرخی مێژوویی")),
+               content, tr_(QStringLiteral("پاشەکەوت")), 430, [&] {
+        const QString typed = rate->text();
+        const QString noteText = note->text();
+        if (!self || !attempt([&] {
+                const std::optional<double> value = parseRate(typed);
+                if (!value)
+                    throw FormatError(QStringLiteral("Invalid double"));
+                service().saveExchangeRate(actor(), profile.baseCurrency, quote, *value, QDateTime::currentDateTime(),
+                                           noteText, locked);
+            })
+            || !self)
+            return false;
+        refresh();
+        if (self)
+            message(tr_(QStringLiteral("نرخ تۆمار کرا.")));
+        return true;
+    });
 }
 
 void GlobalizationControlCenterScreen::createRevaluation()
@@ -413,34 +414,36 @@ void GlobalizationControlCenterScreen::copyTurkishTemplate()
 
 void GlobalizationControlCenterScreen::installLanguagePack()
 {
-    const std::optional<QString> json = runPackDialog ? runPackDialog() : [&]() -> std::optional<QString> {
-        QDialog dialog(this);
-        auto *content = new QWidget;
-        auto *column = new QVBoxLayout(content);
-        auto *field = new QPlainTextEdit(content);
-        field->setObjectName(QStringLiteral("packJson"));
-        field->setLayoutDirection(Qt::LeftToRight);
-        QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        mono.setPointSize(10);
-        field->setFont(mono);
-        field->setPlaceholderText(QStringLiteral("{\"format\":\"zelto_language_pack\", ...}"));
-        field->setMinimumHeight(QFontMetrics(mono).lineSpacing() * 12 + 12);
-        field->setMaximumHeight(QFontMetrics(mono).lineSpacing() * 20 + 12);
-        field->setMinimumWidth(620);
-        column->addWidget(field);
-        if (!runDialog(dialog, "globalPackDialog",
-                       tr_(QStringLiteral("JSON ـی پاکێجی زمان")), content,
-                       tr_(QStringLiteral("پشکنین و دانان")), 660))
-            return std::nullopt;
-        return field->toPlainText();
-    }();
-    if (!json)
-        return;
     QPointer<GlobalizationControlCenterScreen> self(this);
-    QString code;
-    if (!attempt([&] { code = service().installLanguagePack(*json, actor()).code; }) || !self)
+    // Installs the pack; a refused one leaves the sheet open with the text pasted into it.
+    const auto install = [&](const QString &json) {
+        QString code;
+        if (!attempt([&] { code = service().installLanguagePack(json, actor()).code; }) || !self)
+            return false;
+        refresh();
+        if (self)
+            message(code.toUpper() + QStringLiteral(" • ") + tr_(QStringLiteral("پشکنرا")));
+        return true;
+    };
+    if (runPackDialog) {
+        if (const std::optional<QString> json = runPackDialog())
+            install(*json);
         return;
-    refresh();
-    if (self)
-        message(code.toUpper() + QStringLiteral(" • ") + tr_(QStringLiteral("پشکنرا")));
+    }
+    QDialog dialog(this);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    auto *field = new QPlainTextEdit(content);
+    field->setObjectName(QStringLiteral("packJson"));
+    field->setLayoutDirection(Qt::LeftToRight);
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPointSize(10);
+    field->setFont(mono);
+    field->setPlaceholderText(QStringLiteral("{\"format\":\"zelto_language_pack\", ...}"));
+    field->setMinimumHeight(QFontMetrics(mono).lineSpacing() * 12 + 12);
+    field->setMaximumHeight(QFontMetrics(mono).lineSpacing() * 20 + 12);
+    field->setMinimumWidth(620);
+    column->addWidget(field);
+    runDialog(dialog, "globalPackDialog", tr_(QStringLiteral("JSON ـی پاکێجی زمان")), content,
+              tr_(QStringLiteral("پشکنین و دانان")), 660, [&] { return install(field->toPlainText()); });
 }

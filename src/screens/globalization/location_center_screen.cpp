@@ -372,7 +372,7 @@ void LocationCenterScreen::build()
     const auto number = [&](const char *name, const QString &initial = {}) {
         QLineEdit *edit = line(name, initial);
         edit->setLayoutDirection(Qt::LeftToRight);
-        edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        form_ui::acceptNumbersOnly(edit, true);
         return edit;
     };
     const auto lines = [](const char *name, int count) {

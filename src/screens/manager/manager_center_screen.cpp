@@ -1,6 +1,8 @@
 #include "screens/manager/manager_center_screen.h"
 
 #include "state/app_state.h"
+#include "core/auto_lock.h"
+#include "core/clock.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/manager/manager_deals_screen.h"
@@ -10,8 +12,10 @@
 #include "widgets/common.h"
 #include "widgets/icon.h"
 #include "widgets/page_refresh.h"
+#include "widgets/page_stack.h"
 #include "widgets/text.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -20,11 +24,13 @@
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using namespace manager_kit;
 
@@ -77,7 +83,45 @@ ManagerCenterScreen::ManagerCenterScreen(AppState &state, QWidget *parent)
         if (!m_state.loading)
             m_redraw->request();
     });
+    m_lastUse = core::Clock::nowUtc();
+    qApp->installEventFilter(this);
+    auto *idleCheck = new QTimer(this);
+    idleCheck->setInterval(15000);
+    connect(idleCheck, &QTimer::timeout, this, [this] { lockWhenIdle(); });
+    idleCheck->start();
     syncView();
+}
+
+bool ManagerCenterScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+        m_lastUse = core::Clock::nowUtc();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ManagerCenterScreen::lockWhenIdle()
+{
+    if (!m_state.managerCenterUnlocked)
+        return;
+    const int limit = core::autoLockSeconds(m_state.database.getSetting(
+        QStringLiteral("security_auto_lock_seconds"), QString::number(core::defaultAutoLockSeconds)));
+    if (m_lastUse.secsTo(core::Clock::nowUtc()) < limit)
+        return;
+    // A sheet still open is being filled in; the lock waits until it is closed.
+    if (QApplication::activeModalWidget())
+        return;
+    lock();
+    // The vault and the ledger opened from the hub close with the session.
+    closeOpenedPages();
 }
 
 QString ManagerCenterScreen::t(const QString &key) const
@@ -121,6 +165,7 @@ void ManagerCenterScreen::_unlock()
         errorBar(t(ZELTO_I18N("کۆدی بەڕێوەبەر هەڵەیە.")));
         return;
     }
+    m_lastUse = core::Clock::nowUtc();
     m_state.unlockManagerCenterSession();
     m_gate->clear();
     syncView();
@@ -482,10 +527,30 @@ void ManagerCenterScreen::rebuildHub()
 
 void ManagerCenterScreen::openFinance(const QString &title)
 {
-    openFullPage(this, title, new ManagerFinanceScreen(m_state), [this] { _refresh(true); });
+    auto *page = new ManagerFinanceScreen(m_state);
+    m_opened.append(page);
+    openFullPage(this, title, page, [this] { _refresh(true); });
 }
 
 void ManagerCenterScreen::openDeals(const QString &title)
 {
-    openFullPage(this, title, new ManagerDealsScreen(m_state), [this] { _refresh(true); });
+    auto *page = new ManagerDealsScreen(m_state);
+    m_opened.append(page);
+    openFullPage(this, title, page, [this] { _refresh(true); });
+}
+
+void ManagerCenterScreen::closeOpenedPages()
+{
+    const QList<QPointer<QWidget>> opened = std::exchange(m_opened, {});
+    for (const QPointer<QWidget> &page : opened) {
+        QWidget *holder = page;
+        while (holder && !PageStack::holdsDirectly(holder) && !holder->isWindow())
+            holder = holder->parentWidget();
+        if (!holder)
+            continue;
+        if (PageStack::holdsDirectly(holder))
+            PageStack::of(holder)->discard(holder);
+        else
+            holder->close();
+    }
 }

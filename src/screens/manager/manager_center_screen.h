@@ -2,6 +2,9 @@
 
 #include "services/database/record_inputs.h"
 
+#include <QDateTime>
+#include <QList>
+#include <QPointer>
 #include <QWidget>
 
 class AppState;
@@ -35,6 +38,9 @@ public:
     void _unlock();
     void _refresh(bool reloadApp = true);
     void lock();
+    // Locks the open session once the program has gone unused for the owner's auto-lock time
+    // (a till left alone keeps no vault open); a timer asks every few seconds.
+    void lockWhenIdle();
 
     bool isLoading() const { return m_loading; }
     bool showsHub() const;
@@ -48,6 +54,7 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -55,6 +62,8 @@ private:
     QString t(const QString &key) const;
     void syncView();
     void rebuildHub();
+    // Closes the pages opened from the hub that are still open.
+    void closeOpenedPages();
     QWidget *buildHeader(const Figures &f);
     QWidget *buildPortfolio();
     void errorBar(const QString &text);
@@ -67,6 +76,9 @@ private:
     QToolButton *m_refreshButton = nullptr;
     bool m_loading = false;
     int m_builtWidthBucket = -1;
+    // The last key press, click, wheel turn or pointer move anywhere in the program.
+    QDateTime m_lastUse;
+    QList<QPointer<QWidget>> m_opened;
     QList<ManagerCounterparty> m_counterparties;
     QList<ManagerDeal> m_deals;
     QList<ManagerDealEntry> m_entries;

@@ -290,7 +290,7 @@ bool TaxComplianceControlCenterScreen::run(const std::function<void()> &action, 
 
 void TaxComplianceControlCenterScreen::message(const QString &text, bool error)
 {
-    MessageBar::showRaw(this, text, error);
+    MessageBar::showRaw(error ? refusalAnchor() : this, text, error);
 }
 
 void TaxComplianceControlCenterScreen::failure(const std::exception &error)
@@ -500,7 +500,7 @@ QPushButton *TaxComplianceControlCenterScreen::action(char16_t icon, Words label
 }
 
 bool TaxComplianceControlCenterScreen::form(QDialog &dialog, QWidget *content, const QString &title,
-                                            const QString &confirm, int width)
+                                            const QString &confirm, int width, const std::function<bool()> &save)
 {
     dialog.setModal(true);
     dialog.setWindowTitle(title);
@@ -511,7 +511,8 @@ bool TaxComplianceControlCenterScreen::form(QDialog &dialog, QWidget *content, c
     font.setBold(true);
     font.setPointSizeF(font.pointSizeF() * 1.15);
     heading->setFont(font);
-    form_ui::layOutFormSheet(dialog, heading, content,
-                             new QPushButton(tr_(QStringLiteral("پاشگەزبوونەوە"))), new QPushButton(confirm));
-    return dialog.exec() == QDialog::Accepted;
+    const form_ui::FormSheet sheet =
+        form_ui::layOutFormSheet(dialog, heading, content, new QPushButton(tr_(QStringLiteral("پاشگەزبوونەوە"))),
+                                 new QPushButton(confirm), true, false);
+    return saveFromSheet(dialog, sheet.confirm, save);
 }

@@ -88,8 +88,10 @@ private:
                         bool filled = false);
     QPushButton *action(char16_t icon, const QString &labelKurdish, std::function<void()> onPress, const char *objectName,
                         bool filled = false);
-    // A modal form: the content over Cancel and the confirm button; true when confirmed.
-    bool form(QDialog &dialog, QWidget *content, const QString &title, const QString &confirm, int width);
+    // A modal form: the content over Cancel and the confirm button, which runs `save` with the form
+    // still open; a refused save keeps the form and what was typed. True when a save went through.
+    bool form(QDialog &dialog, QWidget *content, const QString &title, const QString &confirm, int width,
+              const std::function<bool()> &save);
 
     // -- overview (tax_overview_tab.cpp) --
     QWidget *overviewTab();
@@ -99,6 +101,8 @@ private:
     QWidget *documentCard(const HeldRow &row);
     QWidget *eInvoiceCard(const HeldRow &row);
     void pickSource(bool sale);
+    // Captures a sale invoice (sale) or a purchase again: an open draft of it is replaced.
+    void capture(bool sale, qint64 sourceId);
     void shareDocumentPdf(const Row &row);
     void generateAndSave(const Row &row, const QString &format);
     void saveEInvoice(qint64 eInvoiceId);

@@ -95,6 +95,15 @@ QWidget *TaxComplianceControlCenterScreen::documentCard(const HeldRow &row)
                 finalize->setEnabled(false);
             }
             buttons->add(finalize);
+            // A snapshot that differs from its source is replaced by capturing the source again once
+            // its rates, profiles or the source itself are put right; it is never finalized as it is.
+            if (!valid) {
+                const bool sale = textOf(*row, "source_type") == QLatin1String("invoice");
+                const qint64 sourceId = id(row->value(QStringLiteral("source_id")));
+                buttons->add(action(
+                    0xe5d5, QStringLiteral("دووبارە دروستکردنەوە لە سەرچاوە"),
+                    [this, sale, sourceId] { capture(sale, sourceId); }, "taxRecapture"));
+            }
         } else if (status == QLatin1String("finalized")) {
             buttons->add(action(0xe86f, fixed(QStringLiteral("UBL 2.1")),
                                 [this, row] { generateAndSave(Row(*row), QStringLiteral("UBL-2.1")); }, "taxUbl"));
@@ -203,11 +212,16 @@ void TaxComplianceControlCenterScreen::pickSource(bool sale)
     }
     if (dialog.exec() != QDialog::Accepted || chosen <= 0)
         return;
-    run([this, sale, chosen] {
+    capture(sale, chosen);
+}
+
+void TaxComplianceControlCenterScreen::capture(bool sale, qint64 sourceId)
+{
+    run([this, sale, sourceId] {
         if (sale)
-            m_service.captureInvoice(chosen, actor());
+            m_service.captureInvoice(sourceId, actor());
         else
-            m_service.capturePurchase(chosen, actor());
+            m_service.capturePurchase(sourceId, actor());
     },
         tr_(QStringLiteral("وێنەی باج دروست کرا")));
 }

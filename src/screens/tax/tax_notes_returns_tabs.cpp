@@ -153,7 +153,7 @@ void TaxComplianceControlCenterScreen::createNote()
     type->addItem(tr_(QStringLiteral("ئاگادارنامەی مەدین")), QStringLiteral("debit"));
     auto *percentage = new QLineEdit(QStringLiteral("100"), content);
     percentage->setObjectName(QStringLiteral("notePercentage"));
-    percentage->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    form_ui::acceptNumbersOnly(percentage);
     auto *reasonCode = new QLineEdit(QStringLiteral("CORRECTION"), content);
     reasonCode->setObjectName(QStringLiteral("noteReasonCode"));
     auto *reason = new QPlainTextEdit(content);
@@ -164,19 +164,19 @@ void TaxComplianceControlCenterScreen::createNote()
     layout->addRow(tr_(QStringLiteral("ڕێژەی بەڵگە %")), percentage);
     layout->addRow(tr_(QStringLiteral("کۆدی هۆکار")), reasonCode);
     layout->addRow(tr_(QStringLiteral("هۆکار")), reason);
-    if (!form(dialog, content, tr_(QStringLiteral("ئاگادارنامەی باجی نوێ")),
-              tr_(QStringLiteral("دروستکردن")), 500))
-        return;
-    bool ok = false;
-    double percent = percentage->text().trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(percent))
-        percent = 0;
-    const std::optional<qint64> sourceId = chosenId(source);
-    const QString noteType = type->currentData().toString().isEmpty() ? QStringLiteral("credit") : type->currentData().toString();
-    const QString reasonText = reason->toPlainText();
-    const QString codeText = reasonCode->text();
-    run([&] { m_service.createFullFiscalNote(actor(), noteType, reasonText, codeText, sourceId.value_or(0), percent); },
-        tr_(QStringLiteral("ئاگادارنامەی باج دروست کرا")));
+    form(dialog, content, tr_(QStringLiteral("ئاگادارنامەی باجی نوێ")),
+          tr_(QStringLiteral("دروستکردن")), 500, [&] {
+        bool ok = false;
+        double percent = percentage->text().trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(percent))
+            percent = 0;
+        const std::optional<qint64> sourceId = chosenId(source);
+        const QString noteType = type->currentData().toString().isEmpty() ? QStringLiteral("credit") : type->currentData().toString();
+        const QString reasonText = reason->toPlainText();
+        const QString codeText = reasonCode->text();
+        return run([&] { m_service.createFullFiscalNote(actor(), noteType, reasonText, codeText, sourceId.value_or(0), percent); },
+            tr_(QStringLiteral("ئاگادارنامەی باج دروست کرا")));
+    });
 }
 
 // ---- returns and audit ----
@@ -337,13 +337,13 @@ void TaxComplianceControlCenterScreen::createReturn()
     QDateEdit *end = dateRow(content, "returnEnd", first.addMonths(1).addDays(-1));
     layout->addRow(tr_(QStringLiteral("دەستپێک [period start]")), start);
     layout->addRow(tr_(QStringLiteral("کۆتایی")), end);
-    if (!form(dialog, content, tr_(QStringLiteral("بەیاننامەی باجی نوێ")),
-              tr_(QStringLiteral("دروستکردن")), 420))
-        return;
-    const QDateTime periodStart(start->date(), QTime(0, 0));
-    const QDateTime periodEnd(end->date(), QTime(0, 0));
-    run([&] { m_service.createTaxReturn(actor(), periodEnd, periodStart); },
-        tr_(QStringLiteral("بەیاننامەی باج دروست کرا")));
+    form(dialog, content, tr_(QStringLiteral("بەیاننامەی باجی نوێ")),
+          tr_(QStringLiteral("دروستکردن")), 420, [&] {
+        const QDateTime periodStart(start->date(), QTime(0, 0));
+        const QDateTime periodEnd(end->date(), QTime(0, 0));
+        return run([&] { m_service.createTaxReturn(actor(), periodEnd, periodStart); },
+            tr_(QStringLiteral("بەیاننامەی باج دروست کرا")));
+    });
 }
 
 void TaxComplianceControlCenterScreen::markFiled(const Row &row)
@@ -358,13 +358,13 @@ void TaxComplianceControlCenterScreen::markFiled(const Row &row)
     reference->setObjectName(QStringLiteral("filingReference"));
     layout->addRow(tr_(QStringLiteral("ژمارە/سەرچاوە")), reference);
     reference->setFocus();
-    if (!form(dialog, content, tr_(QStringLiteral("ژمارەی پێشکەشکردن")),
-              tr_(QStringLiteral("تۆمارکردن")), 420))
-        return;
-    const qint64 returnId = id(row.value(QStringLiteral("id")));
-    const QString text = reference->text();
-    run([&] { m_service.markTaxReturnFiled(returnId, actor(), text); },
-        tr_(QStringLiteral("پێشکەشکردن تۆمار کرا")));
+    form(dialog, content, tr_(QStringLiteral("ژمارەی پێشکەشکردن")),
+          tr_(QStringLiteral("تۆمارکردن")), 420, [&] {
+        const qint64 returnId = id(row.value(QStringLiteral("id")));
+        const QString text = reference->text();
+        return run([&] { m_service.markTaxReturnFiled(returnId, actor(), text); },
+            tr_(QStringLiteral("پێشکەشکردن تۆمار کرا")));
+    });
 }
 
 void TaxComplianceControlCenterScreen::shareReturnPdf(const Row &row)

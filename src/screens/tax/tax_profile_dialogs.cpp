@@ -71,16 +71,16 @@ void TaxComplianceControlCenterScreen::addExemption()
     layout->addRow(tr_(QStringLiteral("ژمارەی بەڵگەنامە")), certificate);
     layout->addRow(tr_(QStringLiteral("دەستپێکی کارایی")), from);
     layout->addRow(tr_(QStringLiteral("کۆتایی کارایی")), endRow);
-    if (!form(dialog, content, tr_(QStringLiteral("بەڵگەی بەربوون [tax exemption record]")),
-              tr_(QStringLiteral("پاشەکەوت")), 470))
-        return;
-    const QString codeText = code->text();
-    const QString reasonText = reason->toPlainText();
-    const QString certificateText = certificate->text();
-    const QDateTime start = midnight(from->date());
-    const std::optional<QDateTime> end = hasEnd->isChecked() ? std::nullopt : std::optional(midnight(to->date()));
-    run([&] { m_service.saveTaxExemption(actor(), certificateText, reasonText, codeText, start, end); },
-        tr_(QStringLiteral("بەڵگەی بەربوون پاشەکەوت کرا")));
+    form(dialog, content, tr_(QStringLiteral("بەڵگەی بەربوون [tax exemption record]")),
+          tr_(QStringLiteral("پاشەکەوت")), 470, [&] {
+        const QString codeText = code->text();
+        const QString reasonText = reason->toPlainText();
+        const QString certificateText = certificate->text();
+        const QDateTime start = midnight(from->date());
+        const std::optional<QDateTime> end = hasEnd->isChecked() ? std::nullopt : std::optional(midnight(to->date()));
+        return run([&] { m_service.saveTaxExemption(actor(), certificateText, reasonText, codeText, start, end); },
+            tr_(QStringLiteral("بەڵگەی بەربوون پاشەکەوت کرا")));
+    });
 }
 
 void TaxComplianceControlCenterScreen::partyProfile(const QString &partyType)
@@ -168,25 +168,25 @@ void TaxComplianceControlCenterScreen::partyProfile(const QString &partyType)
     layout->addRow(tr_(QStringLiteral("ناسنامەی نەتەوەیی")), nationalId);
     const QString title = customer ? tr_(QStringLiteral("پڕۆفایلی باجی کڕیار"))
                                    : tr_(QStringLiteral("پڕۆفایلی باجی فرۆشیار"));
-    if (!form(dialog, content, title, tr_(QStringLiteral("پاشەکەوت")), 480))
-        return;
-    const int index = party->currentIndex();
-    if (index < 0 || index >= parties.size())
-        return;
-    const QVariantMap row = parties.at(index);
-    const qint64 partyId = row.value(QStringLiteral("id")).toLongLong();
-    const QString name = row.value(QStringLiteral("name")).toString();
-    const QString address = row.value(QStringLiteral("address")).toString();
-    const QString registration = status->currentData().toString();
-    const std::optional<qint64> codeId = chosenId(code);
-    const std::optional<qint64> exemptionId = chosenId(exemption);
-    const QString number = taxNo->text();
-    const QString national = nationalId->text();
-    run([&] {
-        m_service.savePartyProfile(actor(), address, exemptionId, codeId, name, partyType, registration, number, QString(),
-                                   national, partyId);
-    },
-        tr_(QStringLiteral("پڕۆفایل پاشەکەوت کرا")));
+    form(dialog, content, title, tr_(QStringLiteral("پاشەکەوت")), 480, [&] {
+        const int index = party->currentIndex();
+        if (index < 0 || index >= parties.size())
+            return false;
+        const QVariantMap row = parties.at(index);
+        const qint64 partyId = row.value(QStringLiteral("id")).toLongLong();
+        const QString name = row.value(QStringLiteral("name")).toString();
+        const QString address = row.value(QStringLiteral("address")).toString();
+        const QString registration = status->currentData().toString();
+        const std::optional<qint64> codeId = chosenId(code);
+        const std::optional<qint64> exemptionId = chosenId(exemption);
+        const QString number = taxNo->text();
+        const QString national = nationalId->text();
+        return run([&] {
+            m_service.savePartyProfile(actor(), address, exemptionId, codeId, name, partyType, registration, number, QString(),
+                                       national, partyId);
+        },
+            tr_(QStringLiteral("پڕۆفایل پاشەکەوت کرا")));
+    });
 }
 
 void TaxComplianceControlCenterScreen::productProfile()
@@ -239,20 +239,20 @@ void TaxComplianceControlCenterScreen::productProfile()
     layout->addRow(tr_(QStringLiteral("بەرواری کارایی")), from);
     layout->addRow(tr_(QStringLiteral("کۆدی کاڵا")), commodity);
     layout->addRow(tr_(QStringLiteral("تێبینی پۆلێن")), note);
-    if (!form(dialog, content, tr_(QStringLiteral("پڕۆفایلی باجی کاڵا")),
-              tr_(QStringLiteral("پاشەکەوت")), 480))
-        return;
-    const std::optional<qint64> productId = chosenId(product);
-    if (!productId)
-        return;
-    const std::optional<qint64> sales = chosenId(salesCode);
-    const std::optional<qint64> purchase = chosenId(purchaseCode);
-    const std::optional<qint64> exemptionId = chosenId(exemption);
-    const QDateTime validFrom = midnight(from->date());
-    const QString commodityText = commodity->text();
-    const QString noteText = note->toPlainText();
-    run([&] {
-        m_service.assignProductTaxProfile(actor(), noteText, commodityText, exemptionId, *productId, purchase, sales, validFrom);
-    },
-        tr_(QStringLiteral("پڕۆفایلی کاڵا پاشەکەوت کرا")));
+    form(dialog, content, tr_(QStringLiteral("پڕۆفایلی باجی کاڵا")),
+          tr_(QStringLiteral("پاشەکەوت")), 480, [&] {
+        const std::optional<qint64> productId = chosenId(product);
+        if (!productId)
+            return false;
+        const std::optional<qint64> sales = chosenId(salesCode);
+        const std::optional<qint64> purchase = chosenId(purchaseCode);
+        const std::optional<qint64> exemptionId = chosenId(exemption);
+        const QDateTime validFrom = midnight(from->date());
+        const QString commodityText = commodity->text();
+        const QString noteText = note->toPlainText();
+        return run([&] {
+            m_service.assignProductTaxProfile(actor(), noteText, commodityText, exemptionId, *productId, purchase, sales, validFrom);
+        },
+            tr_(QStringLiteral("پڕۆفایلی کاڵا پاشەکەوت کرا")));
+    });
 }

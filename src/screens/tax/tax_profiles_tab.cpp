@@ -134,7 +134,7 @@ void TaxComplianceControlCenterScreen::addRate()
     selectId(code, standard ? standard : storedId(m_lists.taxCodes.first(), QStringLiteral("id")));
     auto *rate = new QLineEdit(content);
     rate->setObjectName(QStringLiteral("rateValue"));
-    rate->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    form_ui::acceptNumbersOnly(rate);
     auto *direction = new QComboBox(content);
     direction->setObjectName(QStringLiteral("rateDirection"));
     direction->addItem(tr_(QStringLiteral("فرۆشتن + کڕین")), QStringLiteral("both"));
@@ -154,22 +154,22 @@ void TaxComplianceControlCenterScreen::addRate()
     layout->addRow(tr_(QStringLiteral("کارایی لە")), from);
     layout->addRow(tr_(QStringLiteral("سەرچاوەی دەسەڵات/ژمێریار")),
                    reference);
-    if (!form(dialog, content, tr_(QStringLiteral("ڕێژەی باجی نوێ")),
-              tr_(QStringLiteral("پاشەکەوت")), 460))
-        return;
-    bool ok = false;
-    const double value = rate->text().trimmed().toDouble(&ok);
-    const std::optional<qint64> codeId = chosenId(code);
-    if (!ok || !std::isfinite(value) || !codeId)
-        return;
-    // The chosen day at the time of day the sheet was opened.
-    const QDateTime effective(from->date(), now.time());
-    const QString chosenDirection = direction->currentData().toString().isEmpty() ? QStringLiteral("both")
-                                                                                   : direction->currentData().toString();
-    const bool includes = inclusive->isChecked();
-    const QString authority = reference->toPlainText();
-    run([&] { m_service.addEffectiveTaxRate(*codeId, chosenDirection, value, includes, effective, authority, actor()); },
-        tr_(QStringLiteral("ڕێژەی باج زیاد کرا")));
+    form(dialog, content, tr_(QStringLiteral("ڕێژەی باجی نوێ")),
+          tr_(QStringLiteral("پاشەکەوت")), 460, [&] {
+        bool ok = false;
+        const double value = rate->text().trimmed().toDouble(&ok);
+        const std::optional<qint64> codeId = chosenId(code);
+        if (!ok || !std::isfinite(value) || !codeId)
+            return false;
+        // The chosen day at the time of day the sheet was opened.
+        const QDateTime effective(from->date(), now.time());
+        const QString chosenDirection = direction->currentData().toString().isEmpty() ? QStringLiteral("both")
+                                                                                       : direction->currentData().toString();
+        const bool includes = inclusive->isChecked();
+        const QString authority = reference->toPlainText();
+        return run([&] { m_service.addEffectiveTaxRate(*codeId, chosenDirection, value, includes, effective, authority, actor()); },
+            tr_(QStringLiteral("ڕێژەی باج زیاد کرا")));
+    });
 }
 
 void TaxComplianceControlCenterScreen::businessProfile()
@@ -223,17 +223,17 @@ void TaxComplianceControlCenterScreen::businessProfile()
     layout->addRow(tr_(QStringLiteral("بەڵگەی بەربوون")), exemption);
     layout->addRow(tr_(QStringLiteral("ناونیشان [address]")), address);
     layout->addRow(tr_(QStringLiteral("شار")), city);
-    if (!form(dialog, content, tr_(QStringLiteral("پڕۆفایلی باجی بازرگانی")),
-              tr_(QStringLiteral("پاشەکەوت")), 480))
-        return;
-    const QString statusValue = status->currentData().toString().isEmpty() ? QStringLiteral("unregistered")
-                                                                             : status->currentData().toString();
-    const auto values = std::make_tuple(address->text(), chosenId(exemption), chosenId(code), legalName->text(), statusValue,
-                                        taxNo->text(), city->text());
-    run([&] {
-        const auto &[addressText, exemptionId, codeId, name, registration, number, cityText] = values;
-        m_service.savePartyProfile(actor(), addressText, exemptionId, codeId, name, QStringLiteral("business"), registration,
-                                   number, cityText);
-    },
-        tr_(QStringLiteral("پڕۆفایل پاشەکەوت کرا")));
+    form(dialog, content, tr_(QStringLiteral("پڕۆفایلی باجی بازرگانی")),
+          tr_(QStringLiteral("پاشەکەوت")), 480, [&] {
+        const QString statusValue = status->currentData().toString().isEmpty() ? QStringLiteral("unregistered")
+                                                                                 : status->currentData().toString();
+        const auto values = std::make_tuple(address->text(), chosenId(exemption), chosenId(code), legalName->text(), statusValue,
+                                            taxNo->text(), city->text());
+        return run([&] {
+            const auto &[addressText, exemptionId, codeId, name, registration, number, cityText] = values;
+            m_service.savePartyProfile(actor(), addressText, exemptionId, codeId, name, QStringLiteral("business"), registration,
+                                       number, cityText);
+        },
+            tr_(QStringLiteral("پڕۆفایل پاشەکەوت کرا")));
+    });
 }

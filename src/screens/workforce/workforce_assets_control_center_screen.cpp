@@ -509,10 +509,10 @@ QWidget *WorkforceAssetsControlCenterScreen::buttonRow(const QList<QWidget *> &b
 
 // ---------------------------------------------------------------- run, form, confirm
 
-void WorkforceAssetsControlCenterScreen::run(const std::function<void()> &action, const QString &message, bool reloadApp)
+bool WorkforceAssetsControlCenterScreen::run(const std::function<void()> &action, const QString &message, bool reloadApp)
 {
     QString warning;
-    runWrite(
+    return runWrite(
         [this, &action, &warning, reloadApp] {
             action();
             // The write stands; a ledger rebuild that failed after it is reported, not undone.
@@ -540,13 +540,17 @@ void WorkforceAssetsControlCenterScreen::run(const std::function<void()> &action
         },
         [this](const std::exception &error) {
             const QString failed = tr_(QStringLiteral("کردارەکە جێبەجێ نەبوو:")) + QLatin1Char(' ');
-            MessageBar::showRaw(this, failed + ZeltoServiceMessages::forPerson(error, m_state.language()), true);
+            MessageBar::showRaw(refusalAnchor(), failed + ZeltoServiceMessages::forPerson(error, m_state.language()), true);
         });
 }
 
-std::optional<QMap<QString, QString>> WorkforceAssetsControlCenterScreen::form(const QString &title,
-                                                                               const QList<_PhaseFourField> &fields,
-                                                                               const QString &action)
+bool WorkforceAssetsControlCenterScreen::form(const QString &title, const QList<_PhaseFourField> &fields, const Save &save)
+{
+    return form(title, fields, {}, save);
+}
+
+bool WorkforceAssetsControlCenterScreen::form(const QString &title, const QList<_PhaseFourField> &fields,
+                                              const QString &action, const Save &save)
 {
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("workforceForm"));
@@ -603,7 +607,7 @@ std::optional<QMap<QString, QString>> WorkforceAssetsControlCenterScreen::form(c
             input.line = new QLineEdit(field.initial, content);
             input.line->setObjectName(name);
             if (field.numeric) {
-                input.line->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+                form_ui::acceptNumbersOnly(input.line);
                 input.line->setLayoutDirection(Qt::LeftToRight);
             }
             column->addWidget(input.line);
@@ -622,29 +626,27 @@ std::optional<QMap<QString, QString>> WorkforceAssetsControlCenterScreen::form(c
     buttons->addStretch();
     auto *cancel = new QPushButton(tr_(QStringLiteral("پاشگەزبوونەوە")), &dialog);
     cancel->setObjectName(QStringLiteral("formCancel"));
-    auto *save = new QPushButton(action.isEmpty() ? tr_(QStringLiteral("پاشەکەوت")) : action, &dialog);
-    save->setObjectName(QStringLiteral("formSave"));
-    save->setDefault(true);
+    auto *saveButton = new QPushButton(action.isEmpty() ? tr_(QStringLiteral("پاشەکەوت")) : action, &dialog);
+    saveButton->setObjectName(QStringLiteral("formSave"));
+    saveButton->setDefault(true);
     buttons->addWidget(cancel);
-    buttons->addWidget(save);
+    buttons->addWidget(saveButton);
     outer->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
-    connect(save, &QPushButton::clicked, &dialog, [&] {
+    return saveFromSheet(dialog, saveButton, [&] {
         bool valid = true;
         for (const Input &input : inputs) {
             const bool missing = input.field->required && input.value().isEmpty();
             input.error->setVisible(missing);
             valid = valid && !missing;
         }
-        if (valid)
-            dialog.accept();
+        if (!valid)
+            return false;
+        QMap<QString, QString> values;
+        for (const Input &input : inputs)
+            values.insert(input.field->key, input.value());
+        return save(values);
     });
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    QMap<QString, QString> values;
-    for (const Input &input : inputs)
-        values.insert(input.field->key, input.value());
-    return values;
 }
 
 bool WorkforceAssetsControlCenterScreen::confirm(const QString &title, const QString &message)

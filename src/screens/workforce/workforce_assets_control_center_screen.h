@@ -57,12 +57,16 @@ public:
     // The shown name of a stored word (status, type, kind) in the interface language.
     QString word(const QString &stored) const;
 
-    // The form dialog: the entered values by key, or none when cancelled.
-    std::optional<QMap<QString, QString>> form(const QString &title, const QList<_PhaseFourField> &fields,
-                                               const QString &action = {});
+    // The form dialog. Its save button hands the entered values by key to `save` with the dialog
+    // still open; a refused save keeps the dialog and what was typed. Returns whether a save went
+    // through (false when cancelled). `action` names the save button.
+    using Save = std::function<bool(const QMap<QString, QString> &values)>;
+    bool form(const QString &title, const QList<_PhaseFourField> &fields, const Save &save);
+    bool form(const QString &title, const QList<_PhaseFourField> &fields, const QString &action, const Save &save);
     bool confirm(const QString &title, const QString &message);
     // Runs one action; with reloadApp the application state is reloaded after it.
-    void run(const std::function<void()> &action, const QString &message, bool reloadApp = false);
+    // Returns whether the action went through.
+    bool run(const std::function<void()> &action, const QString &message, bool reloadApp = false);
 
 protected:
     Read reading() override;

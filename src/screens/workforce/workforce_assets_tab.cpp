@@ -171,7 +171,7 @@ void WorkforceAssetsControlCenterScreen::addAssetCategory()
 {
     const Options methods{{QStringLiteral("straight_line"), word(QStringLiteral("straight_line"))},
                           {QStringLiteral("declining_balance"), word(QStringLiteral("declining_balance"))}};
-    const auto values = form(
+    form(
         tr_(QStringLiteral("پۆلی موڵک")),
         {{QStringLiteral("code"), tr_(QStringLiteral("کۆد")), {}, true},
          {QStringLiteral("name"), tr_(QStringLiteral("ناو")), {}, true},
@@ -179,15 +179,14 @@ void WorkforceAssetsControlCenterScreen::addAssetCategory()
           QStringLiteral("60"), true, true},
          {QStringLiteral("method"), tr_(QStringLiteral("شێواز")), {}, false, false, false, methods},
          {QStringLiteral("rate"), tr_(QStringLiteral("ڕێژەی کەمبوونەوە %")), QStringLiteral("20"),
-          false, true}});
-    if (!values)
-        return;
-    run([this, v = *values] {
-        service().createAssetCategory(v.value(QStringLiteral("code")), v.value(QStringLiteral("method")),
-                                      v.value(QStringLiteral("name")), typedMonths(v.value(QStringLiteral("life"))),
-                                      parseNumber(v.value(QStringLiteral("rate"))));
-    },
-        tr_(QStringLiteral("پۆلی موڵک زیاد کرا")));
+          false, true}}, [&](const QMap<QString, QString> &values) {
+        return run([this, v = values] {
+            service().createAssetCategory(v.value(QStringLiteral("code")), v.value(QStringLiteral("method")),
+                                          v.value(QStringLiteral("name")), typedMonths(v.value(QStringLiteral("life"))),
+                                          parseNumber(v.value(QStringLiteral("rate"))));
+        },
+            tr_(QStringLiteral("پۆلی موڵک زیاد کرا")));
+    });
 }
 
 void WorkforceAssetsControlCenterScreen::addAsset()
@@ -207,7 +206,7 @@ void WorkforceAssetsControlCenterScreen::addAsset()
     walletChoice.append(wallets);
     Options custodians{{QString(), QStringLiteral("—")}};
     custodians.append(employeeOptions());
-    const auto values = form(
+    form(
         tr_(QStringLiteral("موڵکی جێگیری نوێ")),
         {{QStringLiteral("category"), tr_(QStringLiteral("پۆل")), {}, true, false, false, categories},
          {QStringLiteral("name"), tr_(QStringLiteral("ناو")), {}, true},
@@ -220,41 +219,40 @@ void WorkforceAssetsControlCenterScreen::addAsset()
           false, false, walletChoice},
          {QStringLiteral("location"), tr_(QStringLiteral("شوێن"))},
          {QStringLiteral("employee"), tr_(QStringLiteral("بەرپرسیار")), {}, false, false, false, custodians},
-         {QStringLiteral("note"), tr_(QStringLiteral("تێبینی")), {}, false, false, true}});
-    if (!values)
-        return;
-    run([this, v = *values] {
-        // An asset bought in the main currency carries rate 1.
-        const double rate = format::baseRateForCurrency(m_state.currency, m_state.tomanPerUsd, m_state.usdRate);
-        service().createAsset(parseDate(v.value(QStringLiteral("date"))), actor(), v.value(QStringLiteral("category")).toLongLong(),
-                              m_state.currency, chosenId(v.value(QStringLiteral("employee"))),
-                              parseNumber(v.value(QStringLiteral("cost"))), rate > 0 ? rate : 1,
-                              parseNumber(v.value(QStringLiteral("residual"))), v.value(QStringLiteral("funding")),
-                              v.value(QStringLiteral("location")), v.value(QStringLiteral("name")), v.value(QStringLiteral("note")),
-                              v.value(QStringLiteral("serial")), chosenId(v.value(QStringLiteral("wallet"))));
-    },
-        tr_(QStringLiteral("موڵکی جێگیر زیاد کرا")), true);
+         {QStringLiteral("note"), tr_(QStringLiteral("تێبینی")), {}, false, false, true}},
+         [&](const QMap<QString, QString> &values) {
+        return run([this, v = values] {
+            // An asset bought in the main currency carries rate 1.
+            const double rate = format::baseRateForCurrency(m_state.currency, m_state.tomanPerUsd, m_state.usdRate);
+            service().createAsset(parseDate(v.value(QStringLiteral("date"))), actor(), v.value(QStringLiteral("category")).toLongLong(),
+                                  m_state.currency, chosenId(v.value(QStringLiteral("employee"))),
+                                  parseNumber(v.value(QStringLiteral("cost"))), rate > 0 ? rate : 1,
+                                  parseNumber(v.value(QStringLiteral("residual"))), v.value(QStringLiteral("funding")),
+                                  v.value(QStringLiteral("location")), v.value(QStringLiteral("name")), v.value(QStringLiteral("note")),
+                                  v.value(QStringLiteral("serial")), chosenId(v.value(QStringLiteral("wallet"))));
+        },
+            tr_(QStringLiteral("موڵکی جێگیر زیاد کرا")), true);
+    });
 }
 
 void WorkforceAssetsControlCenterScreen::assignAsset(const Row &asset)
 {
     Options employees{{QString(), QStringLiteral("—")}};
     employees.append(employeeOptions());
-    const auto values = form(
+    form(
         tr_(QStringLiteral("ڕادەستکردنی موڵک")),
         {{QStringLiteral("employee"), tr_(QStringLiteral("کارمەند [employee]")), {}, false, false, false, employees},
          {QStringLiteral("location"), tr_(QStringLiteral("شوێن")), asset.value(QStringLiteral("location")).toString()},
          {QStringLiteral("date"), tr_(QStringLiteral("بەروار")), today(), true},
-         {QStringLiteral("note"), tr_(QStringLiteral("تێبینی"))}});
-    if (!values)
-        return;
-    const qint64 assetId = id(asset.value(QStringLiteral("id")));
-    run([this, assetId, v = *values] {
-        service().assignAsset(actor(), assetId, parseDate(v.value(QStringLiteral("date"))),
-                              chosenId(v.value(QStringLiteral("employee"))), v.value(QStringLiteral("location")),
-                              v.value(QStringLiteral("note")));
-    },
-        tr_(QStringLiteral("موڵک ڕادەست کرا")));
+         {QStringLiteral("note"), tr_(QStringLiteral("تێبینی"))}}, [&](const QMap<QString, QString> &values) {
+        const qint64 assetId = id(asset.value(QStringLiteral("id")));
+        return run([this, assetId, v = values] {
+            service().assignAsset(actor(), assetId, parseDate(v.value(QStringLiteral("date"))),
+                                  chosenId(v.value(QStringLiteral("employee"))), v.value(QStringLiteral("location")),
+                                  v.value(QStringLiteral("note")));
+        },
+            tr_(QStringLiteral("موڵک ڕادەست کرا")));
+    });
 }
 
 void WorkforceAssetsControlCenterScreen::scheduleMaintenance(const Row &asset)
@@ -262,60 +260,57 @@ void WorkforceAssetsControlCenterScreen::scheduleMaintenance(const Row &asset)
     Options types;
     for (const char *type : {"preventive", "corrective", "inspection", "upgrade"})
         types.append({QString::fromLatin1(type), word(QString::fromLatin1(type))});
-    const auto values = form(
+    form(
         tr_(QStringLiteral("پلانی چاکسازی")),
         {{QStringLiteral("type"), tr_(QStringLiteral("جۆر")), {}, false, false, false, types},
          {QStringLiteral("date"), tr_(QStringLiteral("بەرواری خشتەکراو")), today(), true},
          {QStringLiteral("next"), tr_(QStringLiteral("بەرواری داهاتوو"))},
          {QStringLiteral("vendor"), tr_(QStringLiteral("دابینکەر [vendor]"))},
-         {QStringLiteral("note"), tr_(QStringLiteral("تێبینی"))}});
-    if (!values)
-        return;
-    const qint64 assetId = id(asset.value(QStringLiteral("id")));
-    run([this, assetId, v = *values] {
-        const QString next = v.value(QStringLiteral("next"));
-        service().scheduleMaintenance(assetId, v.value(QStringLiteral("type")),
-                                      next.isEmpty() ? std::nullopt : std::optional<QDateTime>(parseDate(next)),
-                                      v.value(QStringLiteral("note")), parseDate(v.value(QStringLiteral("date"))),
-                                      v.value(QStringLiteral("vendor")));
-    },
-        tr_(QStringLiteral("چاکسازی خشتە کرا")));
+         {QStringLiteral("note"), tr_(QStringLiteral("تێبینی"))}}, [&](const QMap<QString, QString> &values) {
+        const qint64 assetId = id(asset.value(QStringLiteral("id")));
+        return run([this, assetId, v = values] {
+            const QString next = v.value(QStringLiteral("next"));
+            service().scheduleMaintenance(assetId, v.value(QStringLiteral("type")),
+                                          next.isEmpty() ? std::nullopt : std::optional<QDateTime>(parseDate(next)),
+                                          v.value(QStringLiteral("note")), parseDate(v.value(QStringLiteral("date"))),
+                                          v.value(QStringLiteral("vendor")));
+        },
+            tr_(QStringLiteral("چاکسازی خشتە کرا")));
+    });
 }
 
 void WorkforceAssetsControlCenterScreen::completeMaintenance(const Row &order)
 {
     Options wallets{{QString(), QStringLiteral("—")}};
     wallets.append(walletOptions());
-    const auto values = form(
+    form(
         tr_(QStringLiteral("تەواوکردنی چاکسازی")),
         {{QStringLiteral("date"), tr_(QStringLiteral("بەرواری تەواوبوون")), today(), true},
          {QStringLiteral("cost"), tr_(QStringLiteral("تێچوو")), QStringLiteral("0"), true, true},
          {QStringLiteral("wallet"), tr_(QStringLiteral("جزدان")), {}, false, false, false, wallets},
-         {QStringLiteral("note"), tr_(QStringLiteral("تێبینی"))}});
-    if (!values)
-        return;
-    const qint64 orderId = id(order.value(QStringLiteral("id")));
-    run([this, orderId, v = *values] {
-        service().completeMaintenance(actor(), parseDate(v.value(QStringLiteral("date"))), orderId,
-                                      v.value(QStringLiteral("note")), chosenId(v.value(QStringLiteral("wallet"))),
-                                      parseNumber(v.value(QStringLiteral("cost"))));
-    },
-        tr_(QStringLiteral("چاکسازی تەواو کرا")), true);
+         {QStringLiteral("note"), tr_(QStringLiteral("تێبینی"))}}, [&](const QMap<QString, QString> &values) {
+        const qint64 orderId = id(order.value(QStringLiteral("id")));
+        return run([this, orderId, v = values] {
+            service().completeMaintenance(actor(), parseDate(v.value(QStringLiteral("date"))), orderId,
+                                          v.value(QStringLiteral("note")), chosenId(v.value(QStringLiteral("wallet"))),
+                                          parseNumber(v.value(QStringLiteral("cost"))));
+        },
+            tr_(QStringLiteral("چاکسازی تەواو کرا")), true);
+    });
 }
 
 void WorkforceAssetsControlCenterScreen::runDepreciation()
 {
-    const auto values = form(
+    form(
         tr_(QStringLiteral("هەژمارکردنی کەمبوونەوە")),
         {{QStringLiteral("through"), tr_(QStringLiteral("تا بەرواری [through date]")), today(), true},
          {QStringLiteral("note"), tr_(QStringLiteral("تێبینی"))}},
-        tr_(QStringLiteral("هەژمارکردن")));
-    if (!values)
-        return;
-    run([this, v = *values] {
-        service().calculateDepreciation(actor(), v.value(QStringLiteral("note")), parseDate(v.value(QStringLiteral("through"))));
-    },
-        tr_(QStringLiteral("کەمبوونەوە هەژمار کرا")));
+        tr_(QStringLiteral("هەژمارکردن")), [&](const QMap<QString, QString> &values) {
+        return run([this, v = values] {
+            service().calculateDepreciation(actor(), v.value(QStringLiteral("note")), parseDate(v.value(QStringLiteral("through"))));
+        },
+            tr_(QStringLiteral("کەمبوونەوە هەژمار کرا")));
+    });
 }
 
 void WorkforceAssetsControlCenterScreen::confirmPostDepreciation(const Row &runRow)
@@ -345,26 +340,26 @@ void WorkforceAssetsControlCenterScreen::disposeAsset(const Row &asset)
         types.append({QString::fromLatin1(type), word(QString::fromLatin1(type))});
     Options wallets{{QString(), QStringLiteral("—")}};
     wallets.append(walletOptions());
-    const auto values = form(
+    form(
         tr_(QStringLiteral("لابردنی موڵک")),
         {{QStringLiteral("type"), tr_(QStringLiteral("جۆر")), {}, false, false, false, types},
          {QStringLiteral("date"), tr_(QStringLiteral("بەروار")), today(), true},
          {QStringLiteral("proceeds"), tr_(QStringLiteral("داهات [proceeds]")), QStringLiteral("0"), true, true},
          {QStringLiteral("wallet"), tr_(QStringLiteral("جزدان")), {}, false, false, false, wallets},
          {QStringLiteral("buyer"), tr_(QStringLiteral("کڕیار [buyer]"))},
-         {QStringLiteral("note"), tr_(QStringLiteral("هۆکار / تێبینی")), {}, false, false, true}});
-    if (!values)
-        return;
-    if (!confirm(tr_(QStringLiteral("پشتڕاستکردنەوەی لابردن")),
-                 tr_(QStringLiteral("لابردنەکە تۆمار دەکرێت و موڵکەکە لە کار دەکەوێت."))))
-        return;
-    const qint64 assetId = id(asset.value(QStringLiteral("id")));
-    run([this, assetId, v = *values] {
-        service().disposeAsset(actor(), assetId, v.value(QStringLiteral("buyer")), parseDate(v.value(QStringLiteral("date"))),
-                               v.value(QStringLiteral("type")), parseNumber(v.value(QStringLiteral("proceeds"))),
-                               v.value(QStringLiteral("note")), chosenId(v.value(QStringLiteral("wallet"))));
-    },
-        tr_(QStringLiteral("موڵک لابرا")), true);
+         {QStringLiteral("note"), tr_(QStringLiteral("هۆکار / تێبینی")), {}, false, false, true}},
+         [&](const QMap<QString, QString> &values) {
+        if (!confirm(tr_(QStringLiteral("پشتڕاستکردنەوەی لابردن")),
+                     tr_(QStringLiteral("لابردنەکە تۆمار دەکرێت و موڵکەکە لە کار دەکەوێت."))))
+            return false;
+        const qint64 assetId = id(asset.value(QStringLiteral("id")));
+        return run([this, assetId, v = values] {
+            service().disposeAsset(actor(), assetId, v.value(QStringLiteral("buyer")), parseDate(v.value(QStringLiteral("date"))),
+                                   v.value(QStringLiteral("type")), parseNumber(v.value(QStringLiteral("proceeds"))),
+                                   v.value(QStringLiteral("note")), chosenId(v.value(QStringLiteral("wallet"))));
+        },
+            tr_(QStringLiteral("موڵک لابرا")), true);
+    });
 }
 
 void WorkforceAssetsControlCenterScreen::assetRegisterPdf()

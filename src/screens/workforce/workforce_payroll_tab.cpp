@@ -141,21 +141,21 @@ void WorkforceAssetsControlCenterScreen::addPayrollPeriod()
     const QDate now = core::Clock::today();
     const QDate first(now.year(), now.month(), 1);
     const QDate last = first.addMonths(1).addDays(-1);
-    const auto values = form(
+    form(
         tr_(QStringLiteral("ماوەی مووچە [payroll period]")),
         {{QStringLiteral("title"), tr_(QStringLiteral("ناونیشان [title]")), now.toString(QStringLiteral("yyyy-MM")), true},
          {QStringLiteral("start"), tr_(QStringLiteral("دەستپێک [start]")), first.toString(Qt::ISODate), true},
          {QStringLiteral("end"), tr_(QStringLiteral("کۆتایی [end]")), last.toString(Qt::ISODate), true},
-         {QStringLiteral("pay"), tr_(QStringLiteral("بەرواری پارەدان")), last.toString(Qt::ISODate)}});
-    if (!values)
-        return;
-    run([this, v = *values] {
-        const QString pay = v.value(QStringLiteral("pay"));
-        service().createPayrollPeriod(v.value(QStringLiteral("title")), parseDate(v.value(QStringLiteral("start"))),
-                                      parseDate(v.value(QStringLiteral("end"))),
-                                      pay.isEmpty() ? std::nullopt : std::optional<QDateTime>(parseDate(pay)), actor());
-    },
-        tr_(QStringLiteral("ماوەی مووچە دروست کرا")));
+         {QStringLiteral("pay"), tr_(QStringLiteral("بەرواری پارەدان")), last.toString(Qt::ISODate)}},
+         [&](const QMap<QString, QString> &values) {
+        return run([this, v = values] {
+            const QString pay = v.value(QStringLiteral("pay"));
+            service().createPayrollPeriod(v.value(QStringLiteral("title")), parseDate(v.value(QStringLiteral("start"))),
+                                          parseDate(v.value(QStringLiteral("end"))),
+                                          pay.isEmpty() ? std::nullopt : std::optional<QDateTime>(parseDate(pay)), actor());
+        },
+            tr_(QStringLiteral("ماوەی مووچە دروست کرا")));
+    });
 }
 
 void WorkforceAssetsControlCenterScreen::addComponent()
@@ -165,21 +165,21 @@ void WorkforceAssetsControlCenterScreen::addComponent()
         types.append({QString::fromLatin1(type), word(QString::fromLatin1(type))});
     for (const char *kind : {"fixed", "percent_base"})
         calculations.append({QString::fromLatin1(kind), word(QString::fromLatin1(kind))});
-    const auto values = form(
+    form(
         tr_(QStringLiteral("پێکهاتەی مووچە")),
         {{QStringLiteral("code"), tr_(QStringLiteral("کۆد")), {}, true},
          {QStringLiteral("name"), tr_(QStringLiteral("ناو")), {}, true},
          {QStringLiteral("type"), tr_(QStringLiteral("جۆر")), {}, false, false, false, types},
          {QStringLiteral("calculation"), tr_(QStringLiteral("هەژمارکردن [calculation]")), {}, false, false, false, calculations},
-         {QStringLiteral("value"), tr_(QStringLiteral("بەها")), QStringLiteral("0"), true, true}});
-    if (!values)
-        return;
-    run([this, v = *values] {
-        service().createPayrollComponent(v.value(QStringLiteral("code")), v.value(QStringLiteral("name")),
-                                         v.value(QStringLiteral("type")), v.value(QStringLiteral("calculation")),
-                                         parseNumber(v.value(QStringLiteral("value"))));
-    },
-        tr_(QStringLiteral("پێکهاتەی مووچە زیاد کرا")));
+         {QStringLiteral("value"), tr_(QStringLiteral("بەها")), QStringLiteral("0"), true, true}},
+         [&](const QMap<QString, QString> &values) {
+        return run([this, v = values] {
+            service().createPayrollComponent(v.value(QStringLiteral("code")), v.value(QStringLiteral("name")),
+                                             v.value(QStringLiteral("type")), v.value(QStringLiteral("calculation")),
+                                             parseNumber(v.value(QStringLiteral("value"))));
+        },
+            tr_(QStringLiteral("پێکهاتەی مووچە زیاد کرا")));
+    });
 }
 
 void WorkforceAssetsControlCenterScreen::assignComponent()
@@ -191,20 +191,20 @@ void WorkforceAssetsControlCenterScreen::assignComponent()
                                component.value(QStringLiteral("component_code")).toString() + QStringLiteral(" • ")
                                    + component.value(QStringLiteral("name")).toString()});
     }
-    const auto values = form(
+    form(
         tr_(QStringLiteral("بەستنەوەی پێکهاتە")),
         {{QStringLiteral("employee"), tr_(QStringLiteral("کارمەند [employee]")), {}, true, false, false, employeeOptions()},
          {QStringLiteral("component"), tr_(QStringLiteral("پێکهاتە")), {}, true, false, false, components},
          {QStringLiteral("value"), tr_(QStringLiteral("بەها")), QStringLiteral("0"), true, true},
-         {QStringLiteral("from"), tr_(QStringLiteral("کارا لە")), today(), true}});
-    if (!values)
-        return;
-    run([this, v = *values] {
-        service().assignPayrollComponent(v.value(QStringLiteral("employee")).toLongLong(),
-                                         v.value(QStringLiteral("component")).toLongLong(),
-                                         parseNumber(v.value(QStringLiteral("value"))), parseDate(v.value(QStringLiteral("from"))));
-    },
-        tr_(QStringLiteral("پێکهاتە بەسترایەوە")));
+         {QStringLiteral("from"), tr_(QStringLiteral("کارا لە")), today(), true}},
+         [&](const QMap<QString, QString> &values) {
+        return run([this, v = values] {
+            service().assignPayrollComponent(v.value(QStringLiteral("employee")).toLongLong(),
+                                             v.value(QStringLiteral("component")).toLongLong(),
+                                             parseNumber(v.value(QStringLiteral("value"))), parseDate(v.value(QStringLiteral("from"))));
+        },
+            tr_(QStringLiteral("پێکهاتە بەسترایەوە")));
+    });
 }
 
 void WorkforceAssetsControlCenterScreen::confirmPostPayroll(const Row &period)
@@ -229,25 +229,24 @@ void WorkforceAssetsControlCenterScreen::paySlip(const Row &slip)
     QString dueText = QString::number(due, 'f', 6);
     while (dueText.endsWith(QLatin1Char('0')) && !dueText.endsWith(QLatin1String(".0")))
         dueText.chop(1);
-    const auto values = form(
+    form(
         tr_(QStringLiteral("پارەدانی مووچە [payroll payment]")),
         {{QStringLiteral("amount"), tr_(QStringLiteral("بڕ")), dueText, true, true},
          {QStringLiteral("wallet"), tr_(QStringLiteral("جزدان")), {}, true, false, false, wallets},
          {QStringLiteral("date"), tr_(QStringLiteral("بەروار")), today(), true},
          {QStringLiteral("reference"), tr_(QStringLiteral("ڕیفەرەنس"))},
-         {QStringLiteral("note"), tr_(QStringLiteral("تێبینی"))}});
-    if (!values)
-        return;
-    WorkforceAssetService::ManagerCheck check;
-    if (!managerApproval(check))
-        return;
-    const qint64 slipId = id(slip.value(QStringLiteral("id")));
-    run([this, slipId, check, v = *values] {
-        service().payPayrollSlip(slipId, v.value(QStringLiteral("wallet")).toLongLong(),
-                                 parseNumber(v.value(QStringLiteral("amount"))), parseDate(v.value(QStringLiteral("date"))),
-                                 v.value(QStringLiteral("reference")), v.value(QStringLiteral("note")), actor(), check);
-    },
-        tr_(QStringLiteral("مووچە درا")), true);
+         {QStringLiteral("note"), tr_(QStringLiteral("تێبینی"))}}, [&](const QMap<QString, QString> &values) {
+        WorkforceAssetService::ManagerCheck check;
+        if (!managerApproval(check))
+            return false;
+        const qint64 slipId = id(slip.value(QStringLiteral("id")));
+        return run([this, slipId, check, v = values] {
+            service().payPayrollSlip(slipId, v.value(QStringLiteral("wallet")).toLongLong(),
+                                     parseNumber(v.value(QStringLiteral("amount"))), parseDate(v.value(QStringLiteral("date"))),
+                                     v.value(QStringLiteral("reference")), v.value(QStringLiteral("note")), actor(), check);
+        },
+            tr_(QStringLiteral("مووچە درا")), true);
+    });
 }
 
 void WorkforceAssetsControlCenterScreen::payslipPdf(const Row &slip)

@@ -78,18 +78,18 @@ QWidget *WorkforceAssetsControlCenterScreen::workforceTab()
 
 void WorkforceAssetsControlCenterScreen::addDepartment()
 {
-    const auto values = form(tr_(QStringLiteral("بەشی نوێ")),
+    form(tr_(QStringLiteral("بەشی نوێ")),
                              {{QStringLiteral("code"), tr_(QStringLiteral("کۆد")), {}, true},
                               {QStringLiteral("name"), tr_(QStringLiteral("ناو")), {}, true},
                               {QStringLiteral("cost"), tr_(QStringLiteral("ناوەندی تێچوو"))},
-                              {QStringLiteral("note"), tr_(QStringLiteral("تێبینی")), {}, false, false, true}});
-    if (!values)
-        return;
-    run([this, v = *values] {
-        service().createDepartment(v.value(QStringLiteral("code")), v.value(QStringLiteral("cost")),
-                                   v.value(QStringLiteral("name")), v.value(QStringLiteral("note")));
-    },
-        tr_(QStringLiteral("بەش زیاد کرا")));
+                              {QStringLiteral("note"), tr_(QStringLiteral("تێبینی")), {}, false, false, true}},
+         [&](const QMap<QString, QString> &values) {
+        return run([this, v = values] {
+            service().createDepartment(v.value(QStringLiteral("code")), v.value(QStringLiteral("cost")),
+                                       v.value(QStringLiteral("name")), v.value(QStringLiteral("note")));
+        },
+            tr_(QStringLiteral("بەش زیاد کرا")));
+    });
 }
 
 void WorkforceAssetsControlCenterScreen::addEmployee()
@@ -101,7 +101,7 @@ void WorkforceAssetsControlCenterScreen::addEmployee()
     Options types;
     for (const char *type : {"full_time", "part_time", "contract", "temporary"})
         types.append({QString::fromLatin1(type), word(QString::fromLatin1(type))});
-    const auto values = form(
+    form(
         tr_(QStringLiteral("کارمەندی نوێ")),
         {{QStringLiteral("no"), tr_(QStringLiteral("ژمارەی کارمەند")), {}, true},
          {QStringLiteral("name"), tr_(QStringLiteral("ناوی تەواو")), {}, true},
@@ -114,23 +114,22 @@ void WorkforceAssetsControlCenterScreen::addEmployee()
          {QStringLiteral("salary"), tr_(QStringLiteral("مووچەی بنەڕەت")), QStringLiteral("0"), true, true},
          {QStringLiteral("hours"), tr_(QStringLiteral("کاتژمێری ڕۆژانە")), QStringLiteral("8"), true, true},
          {QStringLiteral("overtime"), tr_(QStringLiteral("هاوکۆلکەی کاتی زیادە")),
-          QStringLiteral("1.5"), true, true}});
-    if (!values)
-        return;
-    run([this, v = *values] {
-        const QString department = v.value(QStringLiteral("department"));
-        // Salaries in the main currency carry rate 1; another currency its known rate.
-        const double rate = format::baseRateForCurrency(m_state.currency, m_state.tomanPerUsd, m_state.usdRate);
-        service().createEmployee(actor(), m_state.currency,
-                                 department.isEmpty() ? std::nullopt : std::optional<qint64>(department.toLongLong()),
-                                 v.value(QStringLiteral("no")), v.value(QStringLiteral("type")),
-                                 parseNumber(v.value(QStringLiteral("salary"))), rate > 0 ? rate : 1,
-                                 parseNumber(v.value(QStringLiteral("overtime"))),
-                                 parseNumber(v.value(QStringLiteral("hours"))), v.value(QStringLiteral("name")),
-                                 parseDate(v.value(QStringLiteral("hire"))), v.value(QStringLiteral("job")),
-                                 v.value(QStringLiteral("phone")));
-    },
-        tr_(QStringLiteral("کارمەند زیاد کرا")));
+          QStringLiteral("1.5"), true, true}}, [&](const QMap<QString, QString> &values) {
+        return run([this, v = values] {
+            const QString department = v.value(QStringLiteral("department"));
+            // Salaries in the main currency carry rate 1; another currency its known rate.
+            const double rate = format::baseRateForCurrency(m_state.currency, m_state.tomanPerUsd, m_state.usdRate);
+            service().createEmployee(actor(), m_state.currency,
+                                     department.isEmpty() ? std::nullopt : std::optional<qint64>(department.toLongLong()),
+                                     v.value(QStringLiteral("no")), v.value(QStringLiteral("type")),
+                                     parseNumber(v.value(QStringLiteral("salary"))), rate > 0 ? rate : 1,
+                                     parseNumber(v.value(QStringLiteral("overtime"))),
+                                     parseNumber(v.value(QStringLiteral("hours"))), v.value(QStringLiteral("name")),
+                                     parseDate(v.value(QStringLiteral("hire"))), v.value(QStringLiteral("job")),
+                                     v.value(QStringLiteral("phone")));
+        },
+            tr_(QStringLiteral("کارمەند زیاد کرا")));
+    });
 }
 
 void WorkforceAssetsControlCenterScreen::addAdvance()
@@ -140,25 +139,24 @@ void WorkforceAssetsControlCenterScreen::addAdvance()
         showMessage(tr_(QStringLiteral("پێویستە جزدانێکی چالاک هەبێت")));
         return;
     }
-    const auto values = form(
+    form(
         tr_(QStringLiteral("پێشەکی مووچە")),
         {{QStringLiteral("employee"), tr_(QStringLiteral("کارمەند [employee]")), {}, true, false, false, employeeOptions()},
          {QStringLiteral("amount"), tr_(QStringLiteral("بڕ")), {}, true, true},
          {QStringLiteral("installment"), tr_(QStringLiteral("قیستی مووچە")), {}, true, true},
          {QStringLiteral("wallet"), tr_(QStringLiteral("جزدان")), {}, true, false, false, wallets},
          {QStringLiteral("date"), tr_(QStringLiteral("بەروار")), today(), true},
-         {QStringLiteral("reason"), tr_(QStringLiteral("هۆکار"))}});
-    if (!values)
-        return;
-    WorkforceAssetService::ManagerCheck check;
-    if (!managerApproval(check))
-        return;
-    run([this, v = *values, check] {
-        service().disburseAdvance(actor(), parseDate(v.value(QStringLiteral("date"))),
-                                  v.value(QStringLiteral("employee")).toLongLong(), v.value(QStringLiteral("reason")),
-                                  v.value(QStringLiteral("wallet")).toLongLong(),
-                                  parseNumber(v.value(QStringLiteral("amount"))),
-                                  parseNumber(v.value(QStringLiteral("installment"))), check);
-    },
-        tr_(QStringLiteral("پێشەکی درا")), true);
+         {QStringLiteral("reason"), tr_(QStringLiteral("هۆکار"))}}, [&](const QMap<QString, QString> &values) {
+        WorkforceAssetService::ManagerCheck check;
+        if (!managerApproval(check))
+            return false;
+        return run([this, v = values, check] {
+            service().disburseAdvance(actor(), parseDate(v.value(QStringLiteral("date"))),
+                                      v.value(QStringLiteral("employee")).toLongLong(), v.value(QStringLiteral("reason")),
+                                      v.value(QStringLiteral("wallet")).toLongLong(),
+                                      parseNumber(v.value(QStringLiteral("amount"))),
+                                      parseNumber(v.value(QStringLiteral("installment"))), check);
+        },
+            tr_(QStringLiteral("پێشەکی درا")), true);
+    });
 }

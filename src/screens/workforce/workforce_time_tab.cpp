@@ -100,22 +100,21 @@ void WorkforceAssetsControlCenterScreen::recordAttendance()
     Options statuses;
     for (const char *status : {"present", "absent", "paid_leave", "unpaid_leave", "holiday", "day_off"})
         statuses.append({QString::fromLatin1(status), word(QString::fromLatin1(status))});
-    const auto values = form(
+    form(
         tr_(QStringLiteral("تۆماری هاتن")),
         {{QStringLiteral("employee"), tr_(QStringLiteral("کارمەند [employee]")), {}, true, false, false, employeeOptions()},
          {QStringLiteral("date"), tr_(QStringLiteral("بەروار")), today(), true},
          {QStringLiteral("status"), tr_(QStringLiteral("دۆخ")), {}, false, false, false, statuses},
          {QStringLiteral("regular"), tr_(QStringLiteral("کاتژمێری ئاسایی")), QStringLiteral("8"), false, true},
          {QStringLiteral("overtime"), tr_(QStringLiteral("کاتژمێری زیادە")), QStringLiteral("0"), false, true},
-         {QStringLiteral("note"), tr_(QStringLiteral("تێبینی"))}});
-    if (!values)
-        return;
-    run([this, v = *values] {
-        service().recordAttendance(v.value(QStringLiteral("employee")).toLongLong(), parseDate(v.value(QStringLiteral("date"))),
-                                   v.value(QStringLiteral("status")), typedHours(v.value(QStringLiteral("regular"))),
-                                   typedHours(v.value(QStringLiteral("overtime"))), v.value(QStringLiteral("note")), actor());
-    },
-        tr_(QStringLiteral("ئامادەبوون تۆمار کرا")));
+         {QStringLiteral("note"), tr_(QStringLiteral("تێبینی"))}}, [&](const QMap<QString, QString> &values) {
+        return run([this, v = values] {
+            service().recordAttendance(v.value(QStringLiteral("employee")).toLongLong(), parseDate(v.value(QStringLiteral("date"))),
+                                       v.value(QStringLiteral("status")), typedHours(v.value(QStringLiteral("regular"))),
+                                       typedHours(v.value(QStringLiteral("overtime"))), v.value(QStringLiteral("note")), actor());
+        },
+            tr_(QStringLiteral("ئامادەبوون تۆمار کرا")));
+    });
 }
 
 void WorkforceAssetsControlCenterScreen::requestLeave()
@@ -123,36 +122,36 @@ void WorkforceAssetsControlCenterScreen::requestLeave()
     Options types;
     for (const char *type : {"annual", "sick", "unpaid", "maternity", "bereavement", "other"})
         types.append({QString::fromLatin1(type), word(QString::fromLatin1(type))});
-    const auto values = form(
+    form(
         tr_(QStringLiteral("داواکاری مۆڵەت")),
         {{QStringLiteral("employee"), tr_(QStringLiteral("کارمەند [employee]")), {}, true, false, false, employeeOptions()},
          {QStringLiteral("type"), tr_(QStringLiteral("جۆر")), {}, false, false, false, types},
          {QStringLiteral("start"), tr_(QStringLiteral("دەستپێک [start]")), today(), true},
          {QStringLiteral("end"), tr_(QStringLiteral("کۆتایی [end]")), today(), true},
-         {QStringLiteral("reason"), tr_(QStringLiteral("هۆکار")), {}, false, false, true}});
-    if (!values)
-        return;
-    run([this, v = *values] {
-        service().requestLeave(v.value(QStringLiteral("employee")).toLongLong(), v.value(QStringLiteral("type")),
-                               parseDate(v.value(QStringLiteral("start"))), parseDate(v.value(QStringLiteral("end"))),
-                               v.value(QStringLiteral("reason")));
-    },
-        tr_(QStringLiteral("داواکاری مۆڵەت نێردرا")));
+         {QStringLiteral("reason"), tr_(QStringLiteral("هۆکار")), {}, false, false, true}},
+         [&](const QMap<QString, QString> &values) {
+        return run([this, v = values] {
+            service().requestLeave(v.value(QStringLiteral("employee")).toLongLong(), v.value(QStringLiteral("type")),
+                                   parseDate(v.value(QStringLiteral("start"))), parseDate(v.value(QStringLiteral("end"))),
+                                   v.value(QStringLiteral("reason")));
+        },
+            tr_(QStringLiteral("داواکاری مۆڵەت نێردرا")));
+    });
 }
 
 void WorkforceAssetsControlCenterScreen::decideLeave(const Row &request, bool approve)
 {
-    const auto values = form(approve ? tr_(QStringLiteral("پەسەندکردنی مۆڵەت"))
+    form(approve ? tr_(QStringLiteral("پەسەندکردنی مۆڵەت"))
                                      : tr_(QStringLiteral("ڕەتکردنەوەی مۆڵەت")),
                              {{QStringLiteral("note"), tr_(QStringLiteral("تێبینی بڕیار")), {},
                                false, false, true}},
-                             approve ? tr_(QStringLiteral("پەسەندکردن")) : tr_(QStringLiteral("ڕەتکردنەوە")));
-    if (!values)
-        return;
-    const qint64 requestId = id(request.value(QStringLiteral("id")));
-    run([this, requestId, approve, v = *values] {
-        service().decideLeave(requestId, approve, v.value(QStringLiteral("note")), actor());
-    },
-        approve ? tr_(QStringLiteral("مۆڵەت پەسەند کرا"))
-                : tr_(QStringLiteral("مۆڵەت ڕەتکرایەوە")));
+                             approve ? tr_(QStringLiteral("پەسەندکردن")) : tr_(QStringLiteral("ڕەتکردنەوە")),
+         [&](const QMap<QString, QString> &values) {
+        const qint64 requestId = id(request.value(QStringLiteral("id")));
+        return run([this, requestId, approve, v = values] {
+            service().decideLeave(requestId, approve, v.value(QStringLiteral("note")), actor());
+        },
+            approve ? tr_(QStringLiteral("مۆڵەت پەسەند کرا"))
+                    : tr_(QStringLiteral("مۆڵەت ڕەتکرایەوە")));
+    });
 }

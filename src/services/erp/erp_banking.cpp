@@ -231,9 +231,13 @@ std::optional<QDateTime> ErpService::_parseDate(const QString &text)
 int ErpService::importBankCsv(qint64 reconciliationId, const QString &statementText)
 {
     static const QRegularExpression lineBreaks(QStringLiteral("\r\n|\r|\n"));
+    // A statement saved by a spreadsheet starts with a byte-order mark: it is no part of the text.
+    constexpr QChar byteOrderMark(0xFEFF);
     QStringList lines;
     for (const QString &line : statementText.split(lineBreaks)) {
-        const QString trimmed = line.trimmed();
+        QString trimmed = line.trimmed();
+        while (trimmed.startsWith(byteOrderMark))
+            trimmed = trimmed.mid(1).trimmed();
         if (!trimmed.isEmpty())
             lines << trimmed;
     }

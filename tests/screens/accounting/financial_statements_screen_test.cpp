@@ -71,8 +71,12 @@ TEST_F(AccountingScreenTest, StatementsShowBalancedFiguresInTheDisplayCurrency)
     EXPECT_EQ(screen->findChildren<QWidget *>(QStringLiteral("trialBalanceRow")).size(), chartRows);
     click(find<QPushButton>("activeOnlyChip"));
 
-    // Without an unlocked manager or control centre there is no control bar.
+    // Without an unlocked manager or control centre there is no control bar, and the page says
+    // where its period locks are.
     EXPECT_EQ(find("accountingControlBar"), nullptr);
+    ASSERT_NE(find("accountingControlsLocked"), nullptr);
+    EXPECT_EQ(textOf(find("accountingControlsLocked")),
+              ZeltoI18n::translate(QStringLiteral("قوفڵی ماوەکان، تۆماری دەستی و هەژماری نوێ لێرە دەردەکەون کاتێک ناوەندی بەڕێوەبەر یان ناوەندی کۆنترۆڵ بە PIN کرابێتەوە.")));
     EXPECT_EQ(screen->findChildren<QWidget *>(QStringLiteral("journalEntryRow")).size(), 5);
     EXPECT_EQ(find("reverseJournalButton"), nullptr);
 
@@ -126,6 +130,7 @@ TEST_F(AccountingScreenTest, PeriodIsClosedAndReopenedWithAReason)
     openScreen();
     auto *periods = find<QPushButton>("periodsButton");
     ASSERT_NE(periods, nullptr);
+    EXPECT_EQ(find("accountingControlsLocked"), nullptr);
     EXPECT_TRUE(format::withoutIsolates(periods->text()).endsWith(QStringLiteral("(0)")));
     EXPECT_EQ(periods->property("lockGlyph").toString(), QStringLiteral("open"));
 

@@ -120,13 +120,16 @@ TEST_F(AfterSalesCentreTest, NewTicketDialogCreatesTheTicketAndTheWorkshopHidesC
     EXPECT_TRUE(labels(const_cast<QWidget *>(card)).contains(QStringLiteral("Samsung Galaxy A54"))) << labels(const_cast<QWidget *>(card)).join(u'|').toStdString();
 
     // An empty issue is refused with the service's message behind the centre's lead text.
-    whenDialog(QStringLiteral("afterSalesTicketForm"), [](QDialog *dialog) {
+    // The form stays open under the refusal.
+    bool refusedOpen = false;
+    whenDialog(QStringLiteral("afterSalesTicketForm"), [&](QDialog *dialog) {
         dialog->findChild<QPushButton *>(QStringLiteral("formConfirm"))->click();
+        MessageBar *bar = MessageBar::current(dialog);
+        refusedOpen = dialog->isVisible() && bar && bar->isError();
+        dialog->findChild<QPushButton *>(QStringLiteral("formCancel"))->click();
     });
     page->findChild<QPushButton *>(QStringLiteral("afterSalesNewTicket"))->click();
-    MessageBar *bar = MessageBar::current(page.get());
-    ASSERT_TRUE(bar);
-    EXPECT_TRUE(bar->isError());
+    EXPECT_TRUE(refusedOpen);
     EXPECT_EQ(sql::scalar(raw(), QStringLiteral("SELECT COUNT(*) FROM service_tickets")).toInt(), 1);
 
     page->service().createTicket(customer, "rma", "urgent", "Dead", {}, {}, {}, {}, {}, std::nullopt, std::nullopt,
@@ -177,18 +180,22 @@ TEST_F(AfterSalesCentreTest, ContractsAreCreatedAndVisitsScheduled)
         {"no title", "  ", "48", "The operation was not completed: Service contract dates and title are invalid"},
         {"valid", "Yearly care", "24", "Contract created"},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        whenDialog(QStringLiteral("afterSalesContractForm"), [&c](QDialog *dialog) {
+    // One form through all the cases: a refusal shows over it and keeps it open.
+    QStringList shown;
+    whenDialog(QStringLiteral("afterSalesContractForm"), [&](QDialog *dialog) {
+        for (const auto &c : cases) {
             dialog->findChild<QLineEdit *>(QStringLiteral("contractTitle"))->setText(QString::fromLatin1(c.title));
             dialog->findChild<QLineEdit *>(QStringLiteral("contractSla"))->setText(QString::fromLatin1(c.sla));
             dialog->findChild<QPushButton *>(QStringLiteral("formConfirm"))->click();
-        });
-        page->findChild<QPushButton *>(QStringLiteral("afterSalesNewContract"))->click();
-        MessageBar *bar = MessageBar::current(page.get());
-        ASSERT_TRUE(bar);
-        EXPECT_EQ(bar->text(), QString::fromLatin1(c.message));
-    }
+            MessageBar *bar = MessageBar::current(dialog->isVisible() ? static_cast<QWidget *>(dialog) : page.get());
+            shown << (bar ? bar->text() : QString());
+        }
+    });
+    page->findChild<QPushButton *>(QStringLiteral("afterSalesNewContract"))->click();
+    QStringList expected;
+    for (const auto &c : cases)
+        expected << QString::fromLatin1(c.message);
+    EXPECT_EQ(shown, expected);
     const QVariantMap contract = sql::selectOne(raw(), QStringLiteral("SELECT * FROM service_contracts"));
     EXPECT_EQ(contract.value("sla_hours").toInt(), 24);
     EXPECT_EQ(contract.value("included_visits").toInt(), 4);

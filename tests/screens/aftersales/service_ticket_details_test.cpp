@@ -292,14 +292,24 @@ TEST_F(JobCardTest, PartIsReservedConsumedAndTheFailuresEndTheBusyState)
     EXPECT_EQ(changes, 1);
     ASSERT_EQ(page->findChildren<QPushButton *>(QStringLiteral("partConsume")).size(), 1);
 
-    // A decimal comma does not read as a number; the service refuses it and the card is usable again.
-    whenDialog(QStringLiteral("jobCardQuantityForm"), [](QDialog *dialog) {
+    // A decimal comma does not read as a number; the service refuses it with the form still open
+    // over what was typed, and once it is left the card is usable again.
+    QString refusal;
+    bool error = false;
+    bool stayed = false;
+    QString kept;
+    whenDialog(QStringLiteral("jobCardQuantityForm"), [&](QDialog *dialog) {
         dialog->findChild<QLineEdit *>(QStringLiteral("partQuantity"))->setText(QStringLiteral("1,5"));
         confirm(dialog);
+        stayed = dialog->isVisible();
+        refusal = bar(dialog, &error);
+        kept = dialog->findChild<QLineEdit *>(QStringLiteral("partQuantity"))->text();
+        dialog->findChild<QPushButton *>(QStringLiteral("formCancel"))->click();
     });
     page->findChild<QPushButton *>(QStringLiteral("partConsume"))->click();
-    bool error = false;
-    EXPECT_EQ(bar(page.get(), &error), "Part quantity must be positive");
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(refusal, "Part quantity must be positive");
+    EXPECT_EQ(kept, "1,5");
     EXPECT_TRUE(error);
     EXPECT_FALSE(page->isBusy());
     EXPECT_TRUE(page->findChild<QPushButton *>(QStringLiteral("actionStatus"))->isEnabled());
@@ -316,13 +326,15 @@ TEST_F(JobCardTest, PartIsReservedConsumedAndTheFailuresEndTheBusyState)
     EXPECT_EQ(page->findChildren<QPushButton *>(QStringLiteral("partReturn")).size(), 1);
 
     // Quality check without a technician is refused; the status stays.
-    whenDialog(QStringLiteral("jobCardStatusForm"), [](QDialog *dialog) {
+    whenDialog(QStringLiteral("jobCardStatusForm"), [&](QDialog *dialog) {
         auto *target = dialog->findChild<QComboBox *>(QStringLiteral("statusTarget"));
         target->setCurrentIndex(target->findData(QStringLiteral("quality_check")));
         confirm(dialog);
+        refusal = bar(dialog, &error);
+        dialog->findChild<QPushButton *>(QStringLiteral("formCancel"))->click();
     });
     page->findChild<QPushButton *>(QStringLiteral("actionStatus"))->click();
-    EXPECT_EQ(bar(page.get(), &error), "Diagnosis is required before quality check");
+    EXPECT_EQ(refusal, "Diagnosis is required before quality check");
     EXPECT_TRUE(error);
     EXPECT_EQ(status(id), "in_progress");
     EXPECT_FALSE(page->isBusy());

@@ -3,6 +3,7 @@
 #include "screens/wallets/screen_helpers.h"
 
 #include "core/format/format.h"
+#include "screens/common/form_ui.h"
 #include "services/database/sql.h"
 #include "services/erp/erp_service.h"
 #include "support/page_makeup.h"
@@ -123,22 +124,27 @@ TEST_F(ErpCentreTest, ProcurementRunsFromOrderToPostedBill)
     press(page.get(), "poApprove");
     EXPECT_EQ(scalar(QStringLiteral("SELECT approved_by FROM purchase_orders")).toString(), QStringLiteral("Aram Ali"));
 
-    // A typed expiry that is not a date is refused with a message and nothing is received.
-    onDialog(QStringLiteral("erpReceiveDialog"), [](QDialog *dialog) {
+    // A typed expiry that is not a date is refused with a message over the form, which stays open
+    // with what was typed, and nothing is received; the date put right, the receipt is posted.
+    bool refusedOpen = false;
+    QString keptAccepted;
+    onDialog(QStringLiteral("erpReceiveDialog"), [&](QDialog *dialog) {
         type(dialog, "grnAccepted", QStringLiteral("6"));
         type(dialog, "grnExpires", QStringLiteral("07/03/2026"));
         QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("formConfirm")), Qt::LeftButton);
-    });
-    press(page.get(), "poReceive");
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM goods_receipts")).toLongLong(), 0);
-    EXPECT_TRUE(MessageBar::current(page.get())->isError());
-
-    onDialog(QStringLiteral("erpReceiveDialog"), [](QDialog *dialog) {
-        type(dialog, "grnAccepted", QStringLiteral("6"));
+        refusedOpen = dialog->isVisible() && MessageBar::current(dialog) && MessageBar::current(dialog)->isError();
+        keptAccepted = dialog->findChild<QLineEdit *>(QStringLiteral("grnAccepted"))->text();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM goods_receipts")).toLongLong(), 0);
         type(dialog, "grnExpires", QStringLiteral("2027-01-31"));
         QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("formConfirm")), Qt::LeftButton);
+        if (dialog->isVisible()) {
+            ADD_FAILURE() << barText(dialog).toStdString();
+            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("formCancel")), Qt::LeftButton);
+        }
     });
     press(page.get(), "poReceive");
+    EXPECT_TRUE(refusedOpen);
+    EXPECT_EQ(keptAccepted, QStringLiteral("6"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT expires_at FROM goods_receipt_items")).toString(),
               QStringLiteral("2027-01-31T00:00:00.000"));
     // The receipt moves no stock yet: it says so, and the order shows what waits for a bill.
@@ -212,18 +218,22 @@ TEST_F(ErpCentreTest, SalesOrdersAreConfirmedDeliveredAndInvoiced)
     press(page.get(), "soConfirm");
     EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM sales_orders")).toString(), QStringLiteral("confirmed"));
 
-    onDialog(QStringLiteral("erpFulfillDialog"), [](QDialog *dialog) {
-        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("formConfirm")), Qt::LeftButton);
-    });
-    press(page.get(), "soFulfill");
-    EXPECT_TRUE(MessageBar::current(page.get())->isError());
-    EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM sales_orders")).toString(), QStringLiteral("confirmed"));
-
-    onDialog(QStringLiteral("erpFulfillDialog"), [](QDialog *dialog) {
+    // Without a receiver the delivery is refused over its form, which stays open for the name.
+    bool refusedOpen = false;
+    onDialog(QStringLiteral("erpFulfillDialog"), [&](QDialog *dialog) {
+        auto *deliver = dialog->findChild<QPushButton *>(QStringLiteral("formConfirm"));
+        QTest::mouseClick(deliver, Qt::LeftButton);
+        refusedOpen = dialog->isVisible() && MessageBar::current(dialog) && MessageBar::current(dialog)->isError();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM sales_orders")).toString(), QStringLiteral("confirmed"));
         type(dialog, "soReceiver", QStringLiteral("Karwan"));
-        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("formConfirm")), Qt::LeftButton);
+        QTest::mouseClick(deliver, Qt::LeftButton);
+        if (dialog->isVisible()) {
+            ADD_FAILURE() << barText(dialog).toStdString();
+            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("formCancel")), Qt::LeftButton);
+        }
     });
     press(page.get(), "soFulfill");
+    EXPECT_TRUE(refusedOpen);
     EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM sales_orders")).toString(), QStringLiteral("fulfilled"));
     EXPECT_EQ(state.invoices.size(), 1);
     EXPECT_FALSE(has(page.get(), "soFulfill"));
@@ -255,6 +265,50 @@ TEST_F(ErpCentreTest, InventoryAddsWarehousesAndTransfersStock)
                                            "w.id = ws.warehouse_id WHERE w.code = 'BR2'")).toDouble(), 4);
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT stock FROM products WHERE id = ?"), {productId}).toDouble(), 10);
     shot(page.get(), QStringLiteral("erp_inventory_ku"));
+}
+
+// The count form shows what the warehouse holds on record; its count field takes numbers only, and
+// a refused count keeps the form with what was typed, the refusal shown over it.
+TEST_F(ErpCentreTest, AStockCountShowsTheQuantityOnRecordAndARefusalKeepsTheForm)
+{
+    ErpService erp(db());
+    const qint64 main = scalar(QStringLiteral("SELECT id FROM warehouses WHERE is_default = 1")).toLongLong();
+    erp.postStockCount(QStringLiteral("Aram Ali"), {{productId, 7}}, {}, main);
+    auto page = openPage(2);
+    QString expected, typed, refusal, keptNote;
+    bool stayed = false;
+    onDialog(QStringLiteral("erpCountDialog"), [&](QDialog *dialog) {
+        expected = dialog->findChild<QLabel *>(QStringLiteral("cntExpected"))->text();
+        auto *counted = dialog->findChild<QLineEdit *>(QStringLiteral("cntQuantity"));
+        QTest::keyClicks(counted, QStringLiteral("a1b2"));
+        typed = counted->text();
+        counted->clear();
+        type(dialog, "cntNote", QStringLiteral("Shelf B"));
+        auto *post = dialog->findChild<QPushButton *>(QStringLiteral("formConfirm"));
+        QTest::mouseClick(post, Qt::LeftButton);
+        stayed = dialog->isVisible();
+        refusal = barText(dialog);
+        keptNote = dialog->findChild<QLineEdit *>(QStringLiteral("cntNote"))->text();
+        type(dialog, "cntQuantity", QStringLiteral("5"));
+        QTest::mouseClick(post, Qt::LeftButton);
+        if (dialog->isVisible()) {
+            ADD_FAILURE() << barText(dialog).toStdString();
+            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("formCancel")), Qt::LeftButton);
+        }
+    });
+    press(page.get(), "invCount");
+    EXPECT_EQ(expected, ZeltoI18n::translate(QStringLiteral("بڕی تۆمارکراو لە کۆگا:")) + QLatin1Char(' ')
+                            + form_ui::isolated(QStringLiteral("7.00")));
+    EXPECT_EQ(typed, QStringLiteral("12"));
+    EXPECT_TRUE(stayed);
+    EXPECT_TRUE(refusal.endsWith(ZeltoI18n::translate(QStringLiteral("Counted quantities are invalid")))) << refusal.toStdString();
+    EXPECT_EQ(keptNote, QStringLiteral("Shelf B"));
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT quantity FROM warehouse_stock WHERE warehouse_id = ? AND product_id = ?"),
+                            {main, productId})
+                         .toDouble(),
+                     5);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT reason FROM stock_count_items ORDER BY id DESC LIMIT 1")).toString(),
+              QStringLiteral("Shelf B"));
 }
 
 TEST_F(ErpCentreTest, BankingImportsMatchesAndFinalizes)
@@ -327,11 +381,15 @@ TEST_F(ErpCentreTest, ControlTabCountsAndReadsInEnglish)
     shot(page.get(), QStringLiteral("erp_procurement_en"));
 
     // A refusal is shown without its kind prefix and translated.
-    onDialog(QStringLiteral("erpRejectDialog"), [](QDialog *dialog) {
+    // The reason form stays open under it.
+    QString refusal;
+    onDialog(QStringLiteral("erpRejectDialog"), [&](QDialog *dialog) {
         QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("formConfirm")), Qt::LeftButton);
+        refusal = dialog->isVisible() ? barText(dialog) : QString();
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("formCancel")), Qt::LeftButton);
     });
     press(page.get(), "poReject");
-    EXPECT_EQ(barText(page.get()), QStringLiteral("The operation was not completed: A rejection reason is required"));
+    EXPECT_EQ(refusal, QStringLiteral("The operation was not completed: A rejection reason is required"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM purchase_orders")).toString(), QStringLiteral("submitted"));
     press(page.get(), "poApprove");
     EXPECT_FALSE(has(page.get(), "poApprove"));

@@ -348,9 +348,15 @@ TEST_F(GlobalizationCentreTest, WithPostingsTheBaseCurrencyStaysAndIsOnlyADispla
 TEST_F(GlobalizationCentreTest, CustomCountryDialogLeavesCheckingToTheService)
 {
     open(1);
-    onDialog(QStringLiteral("globalCustomCountryDialog"), [](QDialog *dialog) { click(dialog, "formConfirm"); });
+    // Refused, the sheet stays open under the refusal.
+    QString refusal;
+    onDialog(QStringLiteral("globalCustomCountryDialog"), [&](QDialog *dialog) {
+        click(dialog, "formConfirm");
+        refusal = dialog->isVisible() ? barText(dialog) : QString();
+        click(dialog, "formCancel");
+    });
     click(page.get(), "globalCustomCountry");
-    EXPECT_EQ(barText(page.get()), QStringLiteral("کۆدەکانی ISO alpha-2 و alpha-3 پێویستن."));
+    EXPECT_EQ(refusal, QStringLiteral("کۆدەکانی ISO alpha-2 و alpha-3 پێویستن."));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM global_country_packs")), 39);
 
     onDialog(QStringLiteral("globalCustomCountryDialog"), [](QDialog *dialog) {
@@ -378,22 +384,25 @@ TEST_F(GlobalizationCentreTest, RatesAreTypedWithGroupingAndBadTextStoresNothing
     EXPECT_EQ(GlobalizationControlCenterScreen::parseRate(QStringLiteral(" 1,320 ")), 1320.0);
     EXPECT_FALSE(GlobalizationControlCenterScreen::parseRate(QStringLiteral("abc")).has_value());
     open(2);
-    const struct
-    {
-        QString typed;
-        bool stored;
-    } cases[] = {{QStringLiteral("abc"), false}, {QStringLiteral("1,320"), true}};
-    for (const auto &c : cases) {
-        onDialog(QStringLiteral("globalRateDialog"), [&c](QDialog *dialog) {
-            EXPECT_EQ(dialog->findChild<QComboBox *>(QStringLiteral("rateQuote"))->currentData().toString(),
-                      QStringLiteral("USD"));
-            type(dialog, "rateValue", c.typed);
-            click(dialog, "formConfirm");
-        });
-        click(currentTab(), "globalNewRate");
-        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM global_exchange_rates")), c.stored ? 1 : 0);
-        EXPECT_EQ(MessageBar::current(page.get())->isError(), !c.stored) << barText(page.get()).toStdString();
-    }
+    // Letters cannot be typed; an empty rate is refused over the sheet, which stays open.
+    QString typed;
+    bool refusedOpen = false;
+    onDialog(QStringLiteral("globalRateDialog"), [&](QDialog *dialog) {
+        EXPECT_EQ(dialog->findChild<QComboBox *>(QStringLiteral("rateQuote"))->currentData().toString(),
+                  QStringLiteral("USD"));
+        type(dialog, "rateValue", QStringLiteral("abc"));
+        typed = dialog->findChild<QLineEdit *>(QStringLiteral("rateValue"))->text();
+        click(dialog, "formConfirm");
+        refusedOpen = dialog->isVisible() && MessageBar::current(dialog) && MessageBar::current(dialog)->isError();
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM global_exchange_rates")), 0);
+        type(dialog, "rateValue", QStringLiteral("1,320"));
+        click(dialog, "formConfirm");
+    });
+    click(currentTab(), "globalNewRate");
+    EXPECT_EQ(typed, QString());
+    EXPECT_TRUE(refusedOpen);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM global_exchange_rates")), 1);
+    EXPECT_FALSE(MessageBar::current(page.get())->isError()) << barText(page.get()).toStdString();
     EXPECT_DOUBLE_EQ(sql::scalar(raw(), QStringLiteral("SELECT rate FROM global_exchange_rates")).toDouble(), 1320);
     auto *title = page->findChild<QLabel *>(QStringLiteral("rateTitle"));
     ASSERT_NE(title, nullptr);
@@ -518,15 +527,18 @@ TEST_F(GlobalizationCentreTest, ComplianceTabVerifiesTheChainAndConfiguresAdapte
     EXPECT_EQ(page->auditChainValid(), std::optional<bool>(true)) << "a reload keeps the verdict";
 
     // An API mode without an endpoint is refused by the store and changes nothing.
-    onDialog(QStringLiteral("globalAdapterDialog"), [](QDialog *dialog) {
+    QString refusal;
+    onDialog(QStringLiteral("globalAdapterDialog"), [&](QDialog *dialog) {
         choose(dialog, "adapterMode", QStringLiteral("api"));
         choose(dialog, "adapterStatus", QStringLiteral("certified"));
         type(dialog, "adapterEndpoint", QStringLiteral(" "));
         click(dialog, "formConfirm");
+        refusal = dialog->isVisible() ? barText(dialog) : QString();
+        click(dialog, "formCancel");
     });
     QWidget *saudi = cardWith("adapterCard", "adapterCode", QStringLiteral("SA-EXPORT"));
     QTest::mouseClick(saudi->findChild<QToolButton *>(QStringLiteral("adapterConfigure")), Qt::LeftButton);
-    EXPECT_TRUE(barText(page.get()).contains(QStringLiteral("بەستەرەکانی API پرۆفایلێکی پەسەندکراو و ناونیشانی پەیوەندییان پێویستە.")));
+    EXPECT_TRUE(refusal.contains(QStringLiteral("بەستەرەکانی API پرۆفایلێکی پەسەندکراو و ناونیشانی پەیوەندییان پێویستە.")));
 }
 
 TEST_F(GlobalizationCentreTest, ReadinessReportIsOfferedUnderItsNumber)

@@ -5,8 +5,13 @@
 #include "screens/manager/manager_helpers.h"
 #include "screens/common/starting_shops.h"
 
+#include "core/clock.h"
 #include "core/format/format.h"
+#include "support/fixed_clock.h"
 #include "widgets/text.h"
+
+#include <QPointer>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +98,44 @@ TEST_F(ManagerCenter, FirstUseAsksForAManagerPinOfItsOwn)
     press(screen.get(), QStringLiteral("hubLock"));
     EXPECT_FALSE(screen->showsHub());
     EXPECT_TRUE(gate->pinField()->text().isEmpty());
+}
+
+// A till left alone keeps no vault open: once nobody has touched the program for the owner's
+// auto-lock time the session ends, and the centre asks for the PIN again. Use keeps it open.
+TEST_F(ManagerCenter, AnOpenCentreLocksItselfAfterTheAutoLockTimeUnused)
+{
+    const FixedClock clock(QDateTime(QDate(2026, 3, 14), QTime(10, 0)));
+    db().saveSetting(QStringLiteral("security_auto_lock_seconds"), QStringLiteral("300"));
+    state.setSecurityPin(QStringLiteral("4321"), /*manager=*/true);
+    auto screen = open<ManagerCenterScreen>();
+    type(screen->gate(), QStringLiteral("managerPinField"), QStringLiteral("4321"));
+    press(screen->gate(), QStringLiteral("unlockButton"));
+    ASSERT_TRUE(screen->showsHub());
+
+    core::Clock::advance(std::chrono::seconds(299));
+    screen->lockWhenIdle();
+    EXPECT_TRUE(state.managerCenterUnlocked);
+    // A key pressed anywhere in the program counts as use.
+    QWidget elsewhere;
+    QTest::keyClick(&elsewhere, Qt::Key_A);
+    core::Clock::advance(std::chrono::seconds(200));
+    screen->lockWhenIdle();
+    EXPECT_TRUE(state.managerCenterUnlocked);
+
+    // The vault opened from the hub closes with the session.
+    screen->openFinance(QStringLiteral("Vault"));
+    QPointer<ManagerFinanceScreen> vault;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *found = window->findChild<ManagerFinanceScreen *>())
+            vault = found;
+    }
+    ASSERT_TRUE(vault);
+    core::Clock::advance(std::chrono::seconds(300));
+    screen->lockWhenIdle();
+    EXPECT_FALSE(state.managerCenterUnlocked);
+    EXPECT_FALSE(screen->showsHub());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(vault);
 }
 
 TEST_F(ManagerCenter, FiveWrongPinsLockBothCentresForFiveMinutes)

@@ -270,6 +270,45 @@ TEST_F(TaxCentreTest, ASalePickedFromThePickerIsCapturedAndFinalized)
     EXPECT_EQ(scalar(QStringLiteral("SELECT finalized_by FROM tax_documents")).toString(), QStringLiteral("Aram Ali"));
 }
 
+// A sale made before the shop charged tax differs from its snapshot under today's rate. The draft is
+// not a dead end: once the treatment is put right, the card captures its source again, and the new
+// draft replaces the old one and can be finalized.
+TEST_F(TaxCentreTest, ADraftThatDiffersFromItsSourceIsCapturedAgainFromItsCard)
+{
+    addStandardRate();
+    const qint64 invoice = addSale(QStringLiteral("S-9"));
+    sql::exec(raw(), QStringLiteral("UPDATE invoices SET tax = 0, total = 1000, paid = 1000 WHERE id = ?"), {invoice});
+    TaxComplianceService service(db());
+    service.captureInvoice(invoice, QStringLiteral("Aram Ali"));
+    ASSERT_EQ(scalar(QStringLiteral("SELECT validation_status FROM tax_documents")).toString(), QStringLiteral("warning"));
+
+    auto page = openPage(2);
+    auto *finalize = currentTab(page.get())->findChild<QPushButton *>(QStringLiteral("taxFinalize"));
+    ASSERT_NE(finalize, nullptr);
+    EXPECT_FALSE(finalize->isEnabled());
+
+    // Captured again as it stands: still one draft of revision 1, still a warning.
+    press(page.get(), "taxRecapture");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tax_documents")).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT validation_status FROM tax_documents")).toString(), QStringLiteral("warning"));
+
+    // The business's default treatment for those sales is zero-rated: captured again, it agrees.
+    const qint64 zero = scalar(QStringLiteral("SELECT id FROM tax_codes WHERE tax_code = 'ZERO'")).toLongLong();
+    service.savePartyProfile(QStringLiteral("Aram Ali"), {}, std::nullopt, zero, QStringLiteral("Nova"),
+                             QStringLiteral("business"), QStringLiteral("unregistered"), {});
+    page->tabs()->setCurrentIndex(2);
+    press(page.get(), "taxRecapture");
+    EXPECT_EQ(barText(page.get()), QStringLiteral("وێنەی باج دروست کرا"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM tax_documents")).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT revision FROM tax_documents")).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT validation_status FROM tax_documents")).toString(), QStringLiteral("valid"));
+
+    page->tabs()->setCurrentIndex(2);
+    EXPECT_TRUE(currentTab(page.get())->findChildren<QPushButton *>(QStringLiteral("taxRecapture")).isEmpty());
+    press(page.get(), "taxFinalize");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM tax_documents")).toString(), QStringLiteral("finalized"));
+}
+
 TEST_F(TaxCentreTest, AnEInvoiceIsMarkedExportedOnlyWhenTheSaveIsCompleted)
 {
     finalizedSale(QStringLiteral("S-1/2"));
@@ -331,14 +370,23 @@ TEST_F(TaxCentreTest, ANoteIsCreatedAndFinalizedOnlyAfterConfirmation)
 
     finalizedSale(QStringLiteral("S-1"));
     page = openPage(3);
-    onDialog(QStringLiteral("taxNoteDialog"), [](QDialog *dialog) {
+    // The percentage takes no letters; an empty one reads as 0, which the service refuses with the
+    // sheet still open and its reason kept.
+    bool refusedOpen = false;
+    QString keptReason;
+    onDialog(QStringLiteral("taxNoteDialog"), [&](QDialog *dialog) {
         type(dialog, "notePercentage", QStringLiteral("abc"));
         type(dialog, "noteReason", QStringLiteral("Wrong price"));
         click(dialog, "formConfirm");
+        refusedOpen = dialog->isVisible() && MessageBar::current(dialog) && MessageBar::current(dialog)->isError()
+            && barText(dialog).startsWith(QStringLiteral("کردارەکە جێبەجێ نەبوو: "));
+        keptReason = dialog->findChild<QPlainTextEdit *>(QStringLiteral("noteReason"))->toPlainText();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM fiscal_notes")).toInt(), 0);
+        click(dialog, "formCancel");
     });
     press(page.get(), "taxNewNote");
-    EXPECT_TRUE(MessageBar::current(page.get())->isError());
-    EXPECT_TRUE(barText(page.get()).startsWith(QStringLiteral("کردارەکە جێبەجێ نەبوو: ")));
+    EXPECT_TRUE(refusedOpen);
+    EXPECT_EQ(keptReason, QStringLiteral("Wrong price"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM fiscal_notes")).toInt(), 0);
 
     page->tabs()->setCurrentIndex(3);
@@ -400,9 +448,15 @@ TEST_F(TaxCentreTest, AReturnRunsItsLifeCycleFromItsCard)
     step("returnApprove");
     EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM tax_return_periods")).toString(), QStringLiteral("approved"));
 
-    onDialog(QStringLiteral("taxFiledDialog"), [](QDialog *dialog) { click(dialog, "formConfirm"); });
+    // A missing reference is refused over the sheet, which stays open; cancelled, the card is ready.
+    QString refusal;
+    onDialog(QStringLiteral("taxFiledDialog"), [&](QDialog *dialog) {
+        click(dialog, "formConfirm");
+        refusal = dialog->isVisible() ? barText(dialog) : QString();
+        click(dialog, "formCancel");
+    });
     step("returnFiled");
-    EXPECT_EQ(barText(page.get()), QStringLiteral("کردارەکە جێبەجێ نەبوو: ژمارەی پێشکەشکردنی دەستی پێویستە"));
+    EXPECT_EQ(refusal, QStringLiteral("کردارەکە جێبەجێ نەبوو: ژمارەی پێشکەشکردنی دەستی پێویستە"));
     EXPECT_FALSE(page->isBusy());
     EXPECT_TRUE(currentTab(page.get())->findChild<QPushButton *>(QStringLiteral("returnFiled"))->isEnabled());
     onDialog(QStringLiteral("taxFiledDialog"), [](QDialog *dialog) {
@@ -481,21 +535,22 @@ TEST_F(TaxCentreTest, ThePartySheetRefillsWhenThePartyChanges)
 TEST_F(TaxCentreTest, RatesAndExemptionsAreAddedFromTheirSheets)
 {
     auto page = openPage(1);
-    onDialog(QStringLiteral("taxRateDialog"), [](QDialog *dialog) {
-        type(dialog, "rateValue", QStringLiteral("150"));
+    // A refused rate keeps the sheet open with its refusal over it; put right, it saves.
+    QString refusal;
+    QString typed;
+    onDialog(QStringLiteral("taxRateDialog"), [&](QDialog *dialog) {
+        type(dialog, "rateValue", QStringLiteral("1x5y0"));
+        typed = dialog->findChild<QLineEdit *>(QStringLiteral("rateValue"))->text();
         click(dialog, "formConfirm");
-    });
-    press(page.get(), "taxAddRate");
-    EXPECT_EQ(barText(page.get()), QStringLiteral("کردارەکە جێبەجێ نەبوو: ڕێژەی باج دەبێت لە نێوان 0 و 100 بێت"));
-
-    page->tabs()->setCurrentIndex(1);
-    onDialog(QStringLiteral("taxRateDialog"), [](QDialog *dialog) {
+        refusal = barText(dialog);
         type(dialog, "rateValue", QStringLiteral("12.5"));
         choose(dialog, "rateDirection", QStringLiteral("sales"));
         dialog->findChild<QCheckBox *>(QStringLiteral("rateInclusive"))->setChecked(true);
         click(dialog, "formConfirm");
     });
     press(page.get(), "taxAddRate");
+    EXPECT_EQ(typed, QStringLiteral("150"));
+    EXPECT_EQ(refusal, QStringLiteral("کردارەکە جێبەجێ نەبوو: ڕێژەی باج دەبێت لە نێوان 0 و 100 بێت"));
     const QVariantMap rate = sql::selectOne(raw(), QStringLiteral("SELECT * FROM tax_rates WHERE created_by = 'Aram Ali'"));
     EXPECT_DOUBLE_EQ(rate.value(QStringLiteral("rate_percent")).toDouble(), 12.5);
     EXPECT_EQ(rate.value(QStringLiteral("direction")).toString(), QStringLiteral("sales"));

@@ -100,7 +100,19 @@ protected:
             }
             QTest::mouseClick(dialog->findChild<QPushButton *>(save ? QStringLiteral("formSave") : QStringLiteral("formCancel")),
                               Qt::LeftButton);
+            // A refused form stays open under its refusal: it is noted and the form cancelled.
+            formRefusal().clear();
+            if (save && dialog->isVisible()) {
+                formRefusal() = barText(dialog);
+                QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("formCancel")), Qt::LeftButton);
+            }
         });
+    }
+    // The refusal over the form that fillForm saved last, empty when it went through.
+    static QString &formRefusal()
+    {
+        static QString text;
+        return text;
     }
     static void answerConfirm(bool yes)
     {
@@ -239,22 +251,77 @@ TEST_F(WorkforceCentreTest, FormsCheckRequiredFieldsAndReportBadDates)
     ZeltoI18n::setLanguage(QStringLiteral("en"));
     db().saveSetting(QStringLiteral("app_language"), QStringLiteral("en"));
     page = openPage();
-    fillForm({{QStringLiteral("no"), QStringLiteral("e-9")}, {QStringLiteral("name"), QStringLiteral("Dara")},
-              {QStringLiteral("hire"), QStringLiteral("03/02/2025")}});
+    // The refused form stays open with what was typed; the date put right, it saves.
+    QString refusal;
+    QStringList kept;
+    onDialog(QStringLiteral("workforceForm"), [&](QDialog *dialog) {
+        type(dialog, "field_no", QStringLiteral("e-9"));
+        type(dialog, "field_name", QStringLiteral("Dara"));
+        type(dialog, "field_hire", QStringLiteral("03/02/2025"));
+        auto *save = dialog->findChild<QPushButton *>(QStringLiteral("formSave"));
+        QTest::mouseClick(save, Qt::LeftButton);
+        refusal = barText(dialog);
+        if (dialog->isVisible())
+            kept = {dialog->findChild<QLineEdit *>(QStringLiteral("field_no"))->text(),
+                    dialog->findChild<QLineEdit *>(QStringLiteral("field_name"))->text()};
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM hr_employees")).toInt(), 0);
+        // The base currency at rate 1, never the dollar rate.
+        type(dialog, "field_hire", QDate::currentDate().toString(Qt::ISODate));
+        type(dialog, "field_salary", QStringLiteral("750000"));
+        QTest::mouseClick(save, Qt::LeftButton);
+        if (dialog->isVisible()) {
+            ADD_FAILURE() << barText(dialog).toStdString();
+            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("formCancel")), Qt::LeftButton);
+        }
+    });
     press(page.get(), "addEmployee");
-    EXPECT_EQ(barText(page.get()), QStringLiteral("The operation was not completed: Use a valid date in YYYY-MM-DD format"));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM hr_employees")).toInt(), 0);
-
-    // The base currency at rate 1, never the dollar rate.
-    fillForm({{QStringLiteral("no"), QStringLiteral("e-9")}, {QStringLiteral("name"), QStringLiteral("Dara")},
-              {QStringLiteral("salary"), QStringLiteral("750000")}});
-    press(page.get(), "addEmployee");
+    EXPECT_EQ(refusal, QStringLiteral("The operation was not completed: Use a valid date in YYYY-MM-DD format"));
+    EXPECT_EQ(kept, (QStringList{QStringLiteral("e-9"), QStringLiteral("Dara")}));
     EXPECT_EQ(barText(page.get()), QStringLiteral("Employee added"));
     const QVariantMap employee = sql::selectOne(raw(), QStringLiteral("SELECT * FROM hr_employees"));
     EXPECT_EQ(employee.value(QStringLiteral("employee_no")).toString(), QStringLiteral("E-9"));
     EXPECT_EQ(employee.value(QStringLiteral("currency")).toString(), QStringLiteral("IQD"));
     EXPECT_DOUBLE_EQ(employee.value(QStringLiteral("exchange_rate")).toDouble(), 1);
     EXPECT_TRUE(employee.value(QStringLiteral("department_id")).isNull());
+}
+
+// An advance whose amount does not read as a number is refused with the form still open and what
+// was typed kept; the amount field takes no letters at all.
+TEST_F(WorkforceCentreTest, ARefusedAdvanceKeepsItsFormAndTheAmountTakesNoLetters)
+{
+    seed();
+    auto page = openPage();
+    const int before = scalar(QStringLiteral("SELECT COUNT(*) FROM employee_advances")).toInt();
+    QString typed, refusal, keptReason;
+    bool stayed = false;
+    onDialog(QStringLiteral("workforceForm"), [&](QDialog *dialog) {
+        auto *amount = dialog->findChild<QLineEdit *>(QStringLiteral("field_amount"));
+        QTest::keyClicks(amount, QStringLiteral("12abc"));
+        typed = amount->text();
+        amount->setText(QStringLiteral("."));
+        type(dialog, "field_installment", QStringLiteral("10000"));
+        auto *wallet = dialog->findChild<QComboBox *>(QStringLiteral("field_wallet"));
+        wallet->setCurrentIndex(wallet->findData(QString::number(cash)));
+        dialog->findChild<QLineEdit *>(QStringLiteral("field_reason"))->setText(QStringLiteral("Rent"));
+        auto *save = dialog->findChild<QPushButton *>(QStringLiteral("formSave"));
+        QTest::mouseClick(save, Qt::LeftButton);
+        stayed = dialog->isVisible();
+        refusal = barText(dialog);
+        keptReason = dialog->findChild<QLineEdit *>(QStringLiteral("field_reason"))->text();
+        amount->setText(QStringLiteral("50000"));
+        QTest::mouseClick(save, Qt::LeftButton);
+        if (dialog->isVisible()) {
+            ADD_FAILURE() << barText(dialog).toStdString();
+            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("formCancel")), Qt::LeftButton);
+        }
+    });
+    press(page.get(), "addAdvance");
+    EXPECT_EQ(typed, QStringLiteral("12"));
+    EXPECT_TRUE(stayed);
+    EXPECT_FALSE(refusal.isEmpty());
+    EXPECT_EQ(keptReason, QStringLiteral("Rent"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM employee_advances")).toInt(), before + 1);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT amount FROM employee_advances ORDER BY id DESC LIMIT 1")).toDouble(), 50'000);
 }
 
 TEST_F(WorkforceCentreTest, PayrollRunsFromPeriodToPaidSlip)
@@ -323,7 +390,7 @@ TEST_F(WorkforceCentreTest, TimeAndLeaveRecordsAttendanceAndDecidesLeave)
     fillForm({{QStringLiteral("employee"), QString::number(dara)}, {QStringLiteral("status"), QStringLiteral("absent")},
               {QStringLiteral("regular"), QString()}});
     press(page.get(), "recordAttendance");
-    EXPECT_TRUE(barText(page.get()).startsWith(QStringLiteral("The operation was not completed: "))) << barText(page.get()).toStdString();
+    EXPECT_TRUE(formRefusal().startsWith(QStringLiteral("The operation was not completed: "))) << formRefusal().toStdString();
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM hr_attendance")).toInt(), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM hr_attendance")).toString(), QStringLiteral("present"));
 

@@ -165,6 +165,17 @@ TEST_F(ErpBanking, AnAmountIsReadWholeOrItsRowIsRefused)
     EXPECT_DOUBLE_EQ(line(rec, 1).value(QStringLiteral("amount")).toDouble(), -2000);
 }
 
+// Spreadsheets save a statement with a byte-order mark before its header; it reads as nothing.
+TEST_F(ErpBanking, AByteOrderMarkBeforeTheHeaderIsReadAsNothing)
+{
+    const qint64 rec = reconciliation();
+    const QByteArray saved = QByteArray("\xEF\xBB\xBF") + "Date,Amount\r\n2025-05-01,\"1,500\"\r\n";
+    EXPECT_EQ(erp.importBankCsv(rec, QString::fromUtf8(saved)), 1);
+    EXPECT_DOUBLE_EQ(line(rec, 1).value(QStringLiteral("amount")).toDouble(), 1500);
+    // A mark alone is an empty statement.
+    EXPECT_EQ(failure([&] { erp.importBankCsv(rec, QString(QChar(0xFEFF))); }), QStringLiteral("argument: CSV is empty"));
+}
+
 TEST(ErpBankCsv, CellsHonourQuotes)
 {
     EXPECT_EQ(ErpService::_parseCsvRow(QStringLiteral(R"( a ,"1,250","say ""hi""",)")),
