@@ -425,13 +425,7 @@ QWidget *HomeShell::makePage(int index)
     case 8: return new OperationsScreen(s);
     case 9: return new ReportsScreen(s);
     case 10: return new SettingsScreen(s);
-    case 11: {
-        auto *payments = new PaymentsScreen(s, [this] { _goBackSection(); });
-        payments->setOpenPaymentsReport([payments, &s] {
-            openProfessionalReport(payments, ProfessionalReportKind::payments, s);
-        });
-        return payments;
-    }
+    case 11: return new PaymentsScreen(s, [this] { _goBackSection(); });
     case 12: return new ContractsScreen(s, open(0));
     case 13: return new WalletsScreen(s, open(0));
     case 14: return new WarrantyVerificationScreen(s, [this](qint64 id) { _openInvoiceFromWarranty(id); });
