@@ -45,9 +45,10 @@ int cards(const QWidget &page)
 // Building and showing the page.
 void BM_CollectionCentreOpen(benchmark::State &state)
 {
+    AppState &app = *loaded().state;
     int made = 0;
     for (auto _ : state) {
-        PaymentsScreen screen(*loaded().state, {});
+        PaymentsScreen screen(app, {});
         screen.resize(1000, 1300);
         screen.show();
         QApplication::processEvents();
