@@ -1,6 +1,6 @@
 // Owner credentials: the account password, the main and manager PINs with their failure counters
-// and lockouts, checked on the calling thread or with the hashing on a worker, the start-up upgrade of plain PINs, the identity rebuilt for a restore and the
-// first-run registration.
+// and lockouts, checked on the calling thread or with the hashing on a worker; the start-up upgrade
+// of plain PINs, the identity rebuilt for a restore and the first-run registration.
 
 #include "state/app_state.h"
 #include "state/credential_checks.h"
