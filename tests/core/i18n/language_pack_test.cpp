@@ -2,6 +2,7 @@
 #include "core/i18n/zelto_language_pack.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonArray>
@@ -338,7 +339,10 @@ TEST_F(LanguagePackTest, LookupsOnOtherThreadsSurvivePacksComingAndGoing)
             }
         });
     }
-    for (int round = 0; round < 3000; ++round) {
+    // Packs keep coming and going until the readers have looked up a good while among them.
+    QElapsedTimer running;
+    running.start();
+    for (int round = 0; (round < 3000 || lookups.load() < 20000) && running.elapsed() < 20000; ++round) {
         ZeltoLanguagePackRegistry::registerPack(round % 2 ? first : second);
         if (round % 3 == 0)
             ZeltoLanguagePackRegistry::unregister(QStringLiteral("de"));
