@@ -1,8 +1,9 @@
 // Owner credentials: the account password, the main and manager PINs with their failure counters
-// and lockouts, the start-up upgrade of plain PINs, the identity rebuilt for a restore and the
-// first-run registration.
+// and lockouts, checked on the calling thread or with the hashing on a worker; the start-up upgrade
+// of plain PINs, the identity rebuilt for a restore and the first-run registration.
 
 #include "state/app_state.h"
+#include "state/credential_checks.h"
 
 #include "core/clock.h"
 #include "core/errors.h"
@@ -12,9 +13,16 @@
 #include "services/database/sql.h"
 #include "services/images/safe_image_upload_service.h"
 
+#include <QFutureWatcher>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
+#include <QPromise>
 #include <QRegularExpression>
+#include <QThreadPool>
+
+#include <atomic>
+#include <memory>
 
 namespace {
 
@@ -74,14 +82,35 @@ QString normalizedEmail(const QString &email)
 
 } // namespace
 
-void AppState::setSecurityPin(const QString &pin, bool manager, bool allowLegacy)
-{
-    database.saveSettingsBatch(securityPinSettings(pin, manager, allowLegacy));
-}
+namespace {
 
-AppState::SettingsBatch AppState::securityPinSettings(const QString &pin, bool manager, bool allowLegacy) const
+// A check of a PIN or the password in three steps: what is read before the hashing (interface
+// thread), the hashing and what it decides (any thread: it reads and writes nothing), and what is
+// written after it (interface thread again). The plain and the threaded checks share all three.
+struct CredentialRead
 {
-    const QString trimmed = pin.trimmed();
+    enum class Secret { pin, managerPin, password };
+    Secret secret = Secret::pin;
+    bool locked = false;
+    QString given; // the trimmed PIN, or the password as typed
+    bool emailMatches = false;
+    QString salt, hash, plain;
+
+    pin_lockout::Keys lockout() const
+    {
+        return secret == Secret::password ? kPasswordLockout : PinFamily(secret == Secret::managerPin).lockout();
+    }
+};
+
+struct CredentialJudgement
+{
+    enum class Verdict { locked, accepted, refused, noPin };
+    Verdict verdict = Verdict::refused;
+    AppState::SettingsBatch rows; // written when accepted
+};
+
+AppState::SettingsBatch pinRows(const QString &trimmed, bool manager, bool allowLegacy)
+{
     if (!(allowLegacy ? isLegacyPin(trimmed) : isFourDigitPin(trimmed)))
         throw ArgumentError(QStringLiteral("PIN must contain exactly 4 digits"));
     const PinFamily family(manager);
@@ -96,64 +125,204 @@ AppState::SettingsBatch AppState::securityPinSettings(const QString &pin, bool m
     };
 }
 
+CredentialRead readPinCheck(DatabaseService &database, const QString &pin, bool manager)
+{
+    CredentialRead read;
+    read.secret = manager ? CredentialRead::Secret::managerPin : CredentialRead::Secret::pin;
+    const PinFamily family(manager);
+    read.locked = pin_lockout::isLocked(database, family.lockout(), core::Clock::nowUtc());
+    if (read.locked)
+        return read;
+    read.given = pin.trimmed();
+    read.salt = database.getSetting(family.salt);
+    read.hash = database.getSetting(family.hash);
+    if (read.salt.isEmpty() || read.hash.isEmpty())
+        read.plain = database.getSetting(family.plain);
+    return read;
+}
+
+CredentialRead readPasswordCheck(DatabaseService &database, const QString &email, const QString &password)
+{
+    CredentialRead read;
+    read.secret = CredentialRead::Secret::password;
+    read.locked = pin_lockout::isLocked(database, kPasswordLockout, core::Clock::nowUtc());
+    if (read.locked)
+        return read;
+    read.given = password;
+    read.emailMatches = normalizedEmail(database.getSetting(QStringLiteral("owner_email"))) == normalizedEmail(email);
+    read.salt = database.getSetting(QStringLiteral("auth_password_salt"));
+    read.hash = database.getSetting(QStringLiteral("auth_password_hash"));
+    return read;
+}
+
+CredentialJudgement judge(const CredentialRead &read)
+{
+    using Verdict = CredentialJudgement::Verdict;
+    CredentialJudgement judgement;
+    if (read.locked) {
+        judgement.verdict = Verdict::locked;
+        return judgement;
+    }
+    if (read.secret == CredentialRead::Secret::password) {
+        if (!read.emailMatches || !LocalAuthSecurity::verifyPasswordStrong(read.hash, read.given, read.salt))
+            return judgement;
+        if (!LocalAuthSecurity::isStrongHash(read.hash))
+            judgement.rows.append({QStringLiteral("auth_password_hash"),
+                                   LocalAuthSecurity::hashPasswordStrong(read.given, read.salt)});
+        judgement.rows.append(pin_lockout::cleared(read.lockout()));
+        judgement.verdict = Verdict::accepted;
+        return judgement;
+    }
+    const bool manager = read.secret == CredentialRead::Secret::managerPin;
+    if (!read.salt.isEmpty() && !read.hash.isEmpty()) {
+        if (!LocalAuthSecurity::verifyPasswordStrong(read.hash, read.given, read.salt))
+            return judgement;
+        // A hash of the older SHA-256 form is replaced by the strong form, same salt.
+        if (!LocalAuthSecurity::isStrongHash(read.hash))
+            judgement.rows.append({PinFamily(manager).hash, LocalAuthSecurity::hashPasswordStrong(read.given, read.salt)});
+        judgement.rows.append(pin_lockout::cleared(read.lockout()));
+        judgement.verdict = Verdict::accepted;
+    } else if (!read.plain.isEmpty()) {
+        if (!LocalAuthSecurity::constantTimeEquals(read.plain, read.given))
+            return judgement;
+        // A PIN stored plain by an older version is hashed once it has opened.
+        judgement.rows = pinRows(read.given, manager, /*allowLegacy=*/true);
+        judgement.verdict = Verdict::accepted;
+    } else if (manager) {
+        // No manager PIN in any form yet: nothing opens the manager area. The main PIN never
+        // stands in for it; the manager area asks for a PIN of its own first.
+        judgement.verdict = Verdict::noPin;
+    }
+    return judgement;
+}
+
+bool apply(DatabaseService &database, const CredentialRead &read, const CredentialJudgement &judgement)
+{
+    using Verdict = CredentialJudgement::Verdict;
+    const pin_lockout::Keys lockout = read.lockout();
+    const QDateTime now = core::Clock::nowUtc();
+    switch (judgement.verdict) {
+    case Verdict::locked:
+    case Verdict::noPin:
+        return false;
+    case Verdict::accepted:
+        // A lock set by other checks while this one was hashing holds.
+        if (pin_lockout::isLocked(database, lockout, now))
+            return false;
+        database.saveSettingsBatch(judgement.rows);
+        return true;
+    case Verdict::refused:
+        break;
+    }
+    pin_lockout::recordFailure(database, lockout, now,
+                               read.secret == CredentialRead::Secret::password ? kPasswordLockSeconds
+                                                                              : pin_lockout::pinLockSeconds);
+    return false;
+}
+
+std::atomic<int> checksRunning{0};
+
+void runCheck(AppState &state, const std::function<CredentialRead()> &readCheck, QObject *context,
+              credential_checks::Done done)
+{
+    QPointer<QObject> receiver(context);
+    const auto finish = [receiver, done](bool accepted, std::exception_ptr error) {
+        if (receiver && done)
+            done(accepted, error);
+    };
+    CredentialRead read;
+    try {
+        read = readCheck();
+    } catch (...) {
+        finish(false, std::current_exception());
+        return;
+    }
+    // A locked check has nothing to hash: it answers at once.
+    if (read.locked) {
+        finish(false, nullptr);
+        return;
+    }
+    struct Outcome
+    {
+        CredentialJudgement judgement;
+        std::exception_ptr error;
+    };
+    ++checksRunning;
+    auto *watcher = new QFutureWatcher<Outcome>(&state);
+    DatabaseService *database = &state.database;
+    // The outcome is written even when the asker is gone: a refused PIN counts all the same.
+    QObject::connect(watcher, &QFutureWatcherBase::finished, &state, [database, watcher, read, finish] {
+        watcher->deleteLater();
+        --checksRunning;
+        const Outcome outcome = watcher->result();
+        if (outcome.error) {
+            finish(false, outcome.error);
+            return;
+        }
+        bool accepted = false;
+        try {
+            accepted = apply(*database, read, outcome.judgement);
+        } catch (...) {
+            finish(false, std::current_exception());
+            return;
+        }
+        finish(accepted, nullptr);
+    });
+    auto promise = std::make_shared<QPromise<Outcome>>();
+    watcher->setFuture(promise->future());
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, read] {
+        Outcome outcome;
+        try {
+            outcome.judgement = judge(read);
+        } catch (...) {
+            outcome.error = std::current_exception();
+        }
+        promise->addResult(outcome);
+        promise->finish();
+    });
+}
+
+} // namespace
+
+void AppState::setSecurityPin(const QString &pin, bool manager, bool allowLegacy)
+{
+    database.saveSettingsBatch(securityPinSettings(pin, manager, allowLegacy));
+}
+
+AppState::SettingsBatch AppState::securityPinSettings(const QString &pin, bool manager, bool allowLegacy) const
+{
+    return pinRows(pin.trimmed(), manager, allowLegacy);
+}
+
 bool AppState::verifySecurityPin(const QString &pin, bool manager)
 {
-    const QDateTime now = core::Clock::nowUtc();
-    const PinFamily family(manager);
-    if (pin_lockout::isLocked(database, family.lockout(), now))
-        return false;
-
-    const QString trimmed = pin.trimmed();
-    const QString salt = database.getSetting(family.salt);
-    const QString hash = database.getSetting(family.hash);
-    if (!salt.isEmpty() && !hash.isEmpty()) {
-        if (LocalAuthSecurity::verifyPasswordStrong(hash, trimmed, salt)) {
-            SettingsBatch batch;
-            // A hash of the older SHA-256 form is replaced by the strong form, same salt.
-            if (!LocalAuthSecurity::isStrongHash(hash))
-                batch.append({family.hash, LocalAuthSecurity::hashPasswordStrong(trimmed, salt)});
-            batch.append(pin_lockout::cleared(family.lockout()));
-            database.saveSettingsBatch(batch);
-            return true;
-        }
-    } else {
-        const QString plain = database.getSetting(family.plain);
-        if (!plain.isEmpty()) {
-            if (LocalAuthSecurity::constantTimeEquals(plain, trimmed)) {
-                setSecurityPin(trimmed, manager, /*allowLegacy=*/true);
-                return true;
-            }
-        } else if (manager) {
-            // No manager PIN in any form yet: nothing opens the manager area. The main PIN never
-            // stands in for it; the manager area asks for a PIN of its own first.
-            return false;
-        }
-    }
-    pin_lockout::recordFailure(database, family.lockout(), now, pin_lockout::pinLockSeconds);
-    return false;
+    const CredentialRead read = readPinCheck(database, pin, manager);
+    return apply(database, read, judge(read));
 }
 
 bool AppState::verifyAccountPassword(const QString &email, const QString &password)
 {
-    const QString given = normalizedEmail(email);
-    const QDateTime now = core::Clock::nowUtc();
-    if (pin_lockout::isLocked(database, kPasswordLockout, now))
-        return false;
+    const CredentialRead read = readPasswordCheck(database, email, password);
+    return apply(database, read, judge(read));
+}
 
-    const QString storedEmail = database.getSetting(QStringLiteral("owner_email"));
-    const QString salt = database.getSetting(QStringLiteral("auth_password_salt"));
-    const QString hash = database.getSetting(QStringLiteral("auth_password_hash"));
-    if (normalizedEmail(storedEmail) != given
-        || !LocalAuthSecurity::verifyPasswordStrong(hash, password, salt)) {
-        _recordPasswordFailure(now);
-        return false;
-    }
-    SettingsBatch batch;
-    if (!LocalAuthSecurity::isStrongHash(hash))
-        batch.append({QStringLiteral("auth_password_hash"), LocalAuthSecurity::hashPasswordStrong(password, salt)});
-    batch.append(pin_lockout::cleared(kPasswordLockout));
-    database.saveSettingsBatch(batch);
-    return true;
+void credential_checks::checkSecurityPin(AppState &state, const QString &pin, bool manager, QObject *context, Done done)
+{
+    runCheck(state, [&state, pin, manager] { return readPinCheck(state.database, pin, manager); }, context,
+             std::move(done));
+}
+
+void credential_checks::checkAccountPassword(AppState &state, const QString &email, const QString &password,
+                                             QObject *context, Done done)
+{
+    runCheck(state, [&state, email, password] { return readPasswordCheck(state.database, email, password); },
+             context, std::move(done));
+}
+
+int credential_checks::running()
+{
+    return checksRunning.load();
 }
 
 void AppState::_recordPasswordFailure(const QDateTime &nowUtc)

@@ -1,4 +1,5 @@
 #include "state/app_state.h"
+#include "state/credential_checks.h"
 #include "core/errors.h"
 #include "core/local_auth.h"
 #include "services/database/database_service.h"
@@ -6,7 +7,12 @@
 #include "support/fixed_clock.h"
 #include "support/temp_data_folder.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QThread>
 #include <QTimeZone>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -351,4 +357,123 @@ TEST_F(Credentials, CompletingTheSetupRefusesBadArgumentsBeforeWriting)
     form.pin = QStringLiteral("12345");
     EXPECT_THROW(state.completeBusinessSetup(form), ArgumentError);
     EXPECT_EQ(setting("profile_setup_complete"), QStringLiteral("0"));
+}
+
+namespace {
+
+struct Answer
+{
+    bool arrived = false;
+    bool accepted = false;
+    bool onWindowThread = false;
+    std::exception_ptr error;
+};
+
+credential_checks::Done answerInto(Answer &answer)
+{
+    return [&answer](bool accepted, std::exception_ptr error) {
+        answer.arrived = true;
+        answer.accepted = accepted;
+        answer.error = error;
+        answer.onWindowThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+    };
+}
+
+void waitForChecks()
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (credential_checks::running() > 0 && waited.elapsed() < 30000)
+        QTest::qWait(5);
+    ASSERT_EQ(credential_checks::running(), 0);
+}
+
+} // namespace
+
+TEST_F(Credentials, AThreadedCheckAnswersOnTheWindowThreadOnceTheLoopHasTurned)
+{
+    state.setSecurityPin(QStringLiteral("2580"));
+    failPin(2);
+    QObject asker;
+    Answer answer;
+    credential_checks::checkSecurityPin(state, QStringLiteral(" 2580 "), false, &asker, answerInto(answer));
+    EXPECT_FALSE(answer.arrived);
+    EXPECT_EQ(credential_checks::running(), 1);
+    bool turned = false;
+    QTimer::singleShot(0, &asker, [&] { turned = true; });
+    waitForChecks();
+    ASSERT_TRUE(answer.arrived);
+    EXPECT_TRUE(turned);
+    EXPECT_TRUE(answer.accepted);
+    EXPECT_TRUE(answer.onWindowThread);
+    EXPECT_FALSE(answer.error);
+    EXPECT_EQ(setting("pin_failed_attempts"), QStringLiteral("0"));
+}
+
+TEST_F(Credentials, ThreadedChecksLockLikeThePlainOnes)
+{
+    state.setSecurityPin(QStringLiteral("4321"), /*manager=*/true);
+    QObject asker;
+    for (int i = 0; i < 5; ++i) {
+        Answer wrong;
+        credential_checks::checkSecurityPin(state, QStringLiteral("0000"), true, &asker, answerInto(wrong));
+        waitForChecks();
+        EXPECT_TRUE(wrong.arrived && !wrong.accepted);
+    }
+    EXPECT_FALSE(setting("manager_finance_pin_locked_until").isEmpty());
+    Answer locked;
+    credential_checks::checkSecurityPin(state, QStringLiteral("4321"), true, &asker, answerInto(locked));
+    EXPECT_TRUE(locked.arrived) << "a locked check answers at once, without hashing";
+    EXPECT_FALSE(locked.accepted);
+    clock.advance(300s);
+    Answer open;
+    credential_checks::checkSecurityPin(state, QStringLiteral("4321"), true, &asker, answerInto(open));
+    waitForChecks();
+    EXPECT_TRUE(open.accepted);
+}
+
+TEST_F(Credentials, ALockSetWhileTheRightPinIsHashingHolds)
+{
+    state.setSecurityPin(QStringLiteral("2580"));
+    QObject asker;
+    Answer answer;
+    credential_checks::checkSecurityPin(state, QStringLiteral("2580"), false, &asker, answerInto(answer));
+    failPin(5);
+    waitForChecks();
+    ASSERT_TRUE(answer.arrived);
+    EXPECT_FALSE(answer.accepted);
+    EXPECT_FALSE(setting("pin_locked_until").isEmpty());
+}
+
+TEST_F(Credentials, AWrongAnswerCountsWhenTheAskerIsGone)
+{
+    storeAccount(QStringLiteral("aram@example.com"), QStringLiteral("secret-pass"));
+    Answer answer;
+    {
+        QObject asker;
+        credential_checks::checkAccountPassword(state, QStringLiteral("aram@example.com"), QStringLiteral("wrong-pass"), &asker,
+                                   answerInto(answer));
+    }
+    waitForChecks();
+    EXPECT_FALSE(answer.arrived);
+    EXPECT_EQ(setting("auth_failed_attempts"), QStringLiteral("1"));
+
+    QObject asker;
+    credential_checks::checkAccountPassword(state, QStringLiteral(" ARAM@example.com "), QStringLiteral("secret-pass"), &asker,
+                               answerInto(answer));
+    waitForChecks();
+    EXPECT_TRUE(answer.accepted);
+    EXPECT_EQ(setting("auth_failed_attempts"), QStringLiteral("0"));
+}
+
+TEST_F(Credentials, AThreadedCheckOfAPlainPinOfAWrongFormGivesTheError)
+{
+    save("pin", QStringLiteral("1234567890123"));
+    QObject asker;
+    Answer answer;
+    credential_checks::checkSecurityPin(state, QStringLiteral("1234567890123"), false, &asker, answerInto(answer));
+    waitForChecks();
+    ASSERT_TRUE(answer.arrived);
+    EXPECT_FALSE(answer.accepted);
+    EXPECT_TRUE(answer.error);
 }

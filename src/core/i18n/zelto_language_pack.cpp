@@ -9,9 +9,12 @@
 #include <QSet>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 using core::JsonValue;
@@ -204,58 +207,6 @@ private:
     std::vector<bool> m_failed;
 };
 
-struct RegistryState
-{
-    QMap<QString, ZeltoLanguagePack> compiled;
-    QMap<QString, ZeltoLanguagePack> packs;
-    QHash<QString, EntryList> entries;
-    QHash<QString, EntryIndex> indexes;
-    quint64 generation = 0;
-
-    RegistryState()
-    {
-        ZeltoLanguagePack turkish = buildCompiledTurkish();
-        compiled.insert(turkish.code, turkish);
-        packs = compiled;
-    }
-
-    void forgetLanguage(const QString &code)
-    {
-        ++generation;
-        indexes.remove(code);
-        entries.remove(code);
-    }
-};
-
-RegistryState &registry()
-{
-    static RegistryState state;
-    return state;
-}
-
-// The interpolation results of one thread and the pattern indexes it has taken, kept until the
-// registry changes. Threads drawing one document look up at once and wait on no one.
-struct InterpolationCache
-{
-    quint64 generation = std::numeric_limits<quint64>::max();
-    QHash<QString, QString> resolved;
-    QSet<QString> missing;
-    QHash<QString, EntryIndex> indexes;
-};
-
-InterpolationCache &threadInterpolation()
-{
-    static thread_local InterpolationCache cache;
-    const quint64 generation = registry().generation;
-    if (cache.generation != generation) {
-        cache.resolved.clear();
-        cache.missing.clear();
-        cache.indexes.clear();
-        cache.generation = generation;
-    }
-    return cache;
-}
-
 EntryList buildEntries(const ZeltoTextTable &translations)
 {
     EntryList list;
@@ -292,19 +243,84 @@ EntryList buildEntries(const ZeltoTextTable &translations)
     return list;
 }
 
-const EntryIndex &indexFor(const QString &code)
+// One pack in force with the pattern index of its interpolated entries, built on first use.
+// Immutable once made; whoever reads it holds it, so unregistering the pack frees nothing that a
+// lookup on another thread still walks.
+struct PackEntry
 {
-    RegistryState &state = registry();
-    auto found = state.indexes.find(code);
-    if (found != state.indexes.end())
-        return *found;
-    EntryList &list = state.entries[code];
-    list = buildEntries(ZeltoLanguagePackRegistry::translations(code));
-    EntryIndex index;
-    for (const InterpolatedEntry &entry : list) {
-        index[entry.anchor.size() < 2 ? kShortAnchor : pairAt(entry.anchor, 0)].append(&entry);
+    explicit PackEntry(ZeltoLanguagePack value) : pack(std::move(value)) { }
+
+    const EntryIndex &patternIndex() const
+    {
+        std::call_once(indexBuilt, [this] {
+            entries = buildEntries(pack.translations);
+            for (const InterpolatedEntry &entry : entries)
+                index[entry.anchor.size() < 2 ? kShortAnchor : pairAt(entry.anchor, 0)].append(&entry);
+        });
+        return index;
     }
-    return *state.indexes.insert(code, index);
+
+    const ZeltoLanguagePack pack;
+
+private:
+    mutable std::once_flag indexBuilt;
+    mutable EntryList entries;
+    mutable EntryIndex index;
+};
+
+using SharedPack = std::shared_ptr<const PackEntry>;
+
+// The packs in force. Every read and write takes the lock; a reader leaves with its own hold on
+// the pack it asked for.
+struct RegistryState
+{
+    std::mutex lock;
+    QMap<QString, SharedPack> compiled;
+    QMap<QString, SharedPack> packs;
+    std::atomic<quint64> generation{0};
+
+    RegistryState()
+    {
+        ZeltoLanguagePack turkish = buildCompiledTurkish();
+        const QString code = turkish.code;
+        compiled.insert(code, std::make_shared<const PackEntry>(std::move(turkish)));
+        packs = compiled;
+    }
+
+    SharedPack find(const QString &normalized)
+    {
+        const std::lock_guard guard(lock);
+        return packs.value(normalized);
+    }
+};
+
+RegistryState &registry()
+{
+    static RegistryState state;
+    return state;
+}
+
+// The interpolation results of one thread and the packs whose indexes it walks, kept until the
+// registry changes. Threads drawing one document look up at once and wait on no one.
+struct InterpolationCache
+{
+    quint64 generation = std::numeric_limits<quint64>::max();
+    QHash<QString, QString> resolved;
+    QSet<QString> missing;
+    QHash<QString, SharedPack> packs;
+};
+
+InterpolationCache &threadInterpolation()
+{
+    static thread_local InterpolationCache cache;
+    const quint64 generation = registry().generation.load();
+    if (cache.generation != generation) {
+        cache.resolved.clear();
+        cache.missing.clear();
+        cache.packs.clear();
+        cache.generation = generation;
+    }
+    return cache;
 }
 
 QString fillTemplate(const InterpolatedEntry &entry, const QStringList &groups)
@@ -502,64 +518,76 @@ QString ZeltoLanguagePackRegistry::normalizeCode(const QString &code)
 void ZeltoLanguagePackRegistry::registerPack(const ZeltoLanguagePack &pack)
 {
     RegistryState &state = registry();
+    auto entry = std::make_shared<const PackEntry>(pack);
+    const std::lock_guard guard(state.lock);
     if (state.compiled.contains(pack.code))
         return;
-    state.packs.insert(pack.code, pack);
-    state.forgetLanguage(pack.code);
+    state.packs.insert(pack.code, std::move(entry));
+    ++state.generation;
 }
 
 void ZeltoLanguagePackRegistry::unregister(const QString &code)
 {
     RegistryState &state = registry();
     const QString normalized = normalizeCode(code);
+    SharedPack dropped; // let go outside the lock
+    const std::lock_guard guard(state.lock);
     if (state.compiled.contains(normalized))
         return;
-    state.packs.remove(normalized);
-    state.forgetLanguage(normalized);
+    dropped = state.packs.take(normalized);
+    ++state.generation;
 }
 
 void ZeltoLanguagePackRegistry::clear()
 {
     RegistryState &state = registry();
-    state.packs = state.compiled;
+    QMap<QString, SharedPack> dropped;
+    const std::lock_guard guard(state.lock);
+    dropped = std::exchange(state.packs, state.compiled);
     ++state.generation;
-    state.indexes.clear();
-    state.entries.clear();
+}
+
+std::shared_ptr<const ZeltoLanguagePack> ZeltoLanguagePackRegistry::find(const QString &code)
+{
+    SharedPack entry = registry().find(normalizeCode(code));
+    if (!entry)
+        return nullptr;
+    const ZeltoLanguagePack *pack = &entry->pack;
+    return std::shared_ptr<const ZeltoLanguagePack>(std::move(entry), pack);
 }
 
 const ZeltoLanguagePack *ZeltoLanguagePackRegistry::pack(const QString &code)
 {
-    const RegistryState &state = registry();
-    const auto found = state.packs.constFind(normalizeCode(code));
-    return found == state.packs.constEnd() ? nullptr : &*found;
+    return find(code).get();
 }
 
 bool ZeltoLanguagePackRegistry::contains(const QString &code)
 {
-    return pack(code) != nullptr;
+    return find(code) != nullptr;
 }
 
 QStringList ZeltoLanguagePackRegistry::codes()
 {
-    return registry().packs.keys();
+    RegistryState &state = registry();
+    const std::lock_guard guard(state.lock);
+    return state.packs.keys();
 }
 
 bool ZeltoLanguagePackRegistry::isRtl(const QString &code)
 {
-    const ZeltoLanguagePack *found = pack(code);
+    const auto found = find(code);
     return found && found->isRtl();
 }
 
-const ZeltoTextTable &ZeltoLanguagePackRegistry::translations(const QString &code)
+ZeltoTextTable ZeltoLanguagePackRegistry::translations(const QString &code)
 {
-    static const ZeltoTextTable empty;
-    const ZeltoLanguagePack *found = pack(code);
-    return found ? found->translations : empty;
+    const auto found = find(code);
+    return found ? found->translations : ZeltoTextTable();
 }
 
 std::optional<QString> ZeltoLanguagePackRegistry::translate(const QString &code, const QString &source)
 {
-    const ZeltoLanguagePack *found = pack(code);
+    const auto found = find(code);
     if (!found)
         return std::nullopt;
     const QString *value = found->translations.find(source);
@@ -579,16 +607,18 @@ std::optional<QString> ZeltoLanguagePackRegistry::translateInterpolated(const QS
         return std::nullopt;
 
     std::optional<QString> result;
-    if (contains(normalized) && text.size() <= kMaxInterpolatedTextLength) {
-        auto taken = state.indexes.constFind(normalized);
-        if (taken == state.indexes.constEnd()) {
-            // Lookups run on several threads while packs stay as they are; the index of a pack
-            // is built once, under this lock, and each thread keeps a shared copy.
-            static std::mutex lock;
-            const std::lock_guard guard(lock);
-            taken = state.indexes.insert(normalized, indexFor(normalized));
+    SharedPack held;
+    if (text.size() <= kMaxInterpolatedTextLength) {
+        // The thread holds the pack whose index it walks until the registry changes.
+        held = state.packs.value(normalized);
+        if (!held) {
+            held = registry().find(normalized);
+            if (held)
+                state.packs.insert(normalized, held);
         }
-        const EntryIndex &index = *taken;
+    }
+    if (held) {
+        const EntryIndex &index = held->patternIndex();
         QList<const InterpolatedEntry *> candidates;
         QSet<const InterpolatedEntry *> seen;
         const auto collect = [&](quint64 prefix) {
@@ -636,9 +666,10 @@ std::optional<QString> ZeltoLanguagePackRegistry::translateInterpolated(const QS
 
 const ZeltoLanguagePack &ZeltoLanguagePackRegistry::compiledTurkish()
 {
-    return *registry().compiled.constFind(QStringLiteral("tr"));
+    // The compiled packs are made with the registry and never change.
+    return registry().compiled.constFind(QStringLiteral("tr")).value()->pack;
 }
 
-quint64 ZeltoLanguagePackRegistry::generation() { return registry().generation; }
+quint64 ZeltoLanguagePackRegistry::generation() { return registry().generation.load(); }
 qsizetype ZeltoLanguagePackRegistry::resolvedCacheSize() { return threadInterpolation().resolved.size(); }
 qsizetype ZeltoLanguagePackRegistry::missingCacheSize() { return threadInterpolation().missing.size(); }

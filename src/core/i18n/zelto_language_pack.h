@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 // One interface language delivered as JSON (format "zelto_language_pack"). Immutable.
@@ -46,7 +47,8 @@ public:
 };
 
 // The process-wide registry of the language packs in force. The compiled Turkish pack is always
-// among them and cannot be replaced or removed. Interface thread only.
+// among them and cannot be replaced or removed. Packs are registered and removed on the interface
+// thread; lookups run on any thread.
 class ZeltoLanguagePackRegistry
 {
 public:
@@ -56,13 +58,17 @@ public:
     // Keeps the compiled packs only and empties every cache.
     static void clear();
 
+    // The pack in force, held by the caller for as long as it keeps the pointer.
+    static std::shared_ptr<const ZeltoLanguagePack> find(const QString &code);
+    // The same, valid until the pack is next registered, removed or cleared: for the interface
+    // thread, which alone changes the registry.
     static const ZeltoLanguagePack *pack(const QString &code);
     static bool contains(const QString &code);
     // Codes in force, ascending ("tr" always among them).
     static QStringList codes();
     static bool isRtl(const QString &code);
     // The pack's translation map; an empty table when there is no pack.
-    static const ZeltoTextTable &translations(const QString &code);
+    static ZeltoTextTable translations(const QString &code);
     // The translation of exactly that text when present and not blank (untrimmed).
     static std::optional<QString> translate(const QString &code, const QString &source);
     // The translation of a text that fills one of the pack's entries with placeholders.

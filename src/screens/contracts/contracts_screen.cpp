@@ -3,6 +3,7 @@
 #include "state/app_state.h"
 #include "core/errors.h"
 #include "core/format/format.h"
+#include "core/i18n/service_messages.h"
 #include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"
 #include "screens/access/access_kit.h"
@@ -269,14 +270,22 @@ void ContractsScreen::_createContract()
     ContractDraftSheet sheet(m_state, m_documentLanguage, this);
     if (sheet.exec() != QDialog::Accepted || !guard)
         return;
+    // The sheet closes only once the row is written: a reload that fails after it leaves the
+    // contract saved, and the message says both.
     try {
         m_state.reload();
     } catch (const std::exception &error) {
         qDebug().noquote() << QStringLiteral("ZELTO CONTRACT SAVE ERROR: ") + core::errorText(error);
         if (guard)
-            access_kit::showMessage(this, t(QStringLiteral("پاشەکەوتکردنی عقد سەرکەوتوو نەبوو: "), QStringLiteral("تعذر حفظ العقد: "),
-                                            QStringLiteral("The contract could not be saved: "))
-                                              + QString::fromUtf8(error.what()));
+            access_kit::showMessage(this, t(QStringLiteral("عقدەکە پاشەکەوت کرا."), QStringLiteral("تم حفظ العقد."),
+                                            QStringLiteral("The contract was saved."), QStringLiteral("قرارداد ذخیره شد."))
+                                              + QLatin1Char('\n')
+                                              + t(QStringLiteral("نوێکردنەوەی لیستی عقدەکان سەرکەوتوو نەبوو:"),
+                                                  QStringLiteral("تعذر تحديث قائمة العقود:"),
+                                                  QStringLiteral("The contract list could not be refreshed:"),
+                                                  QStringLiteral("به‌روزرسانی فهرست قراردادها ناموفق بود:"))
+                                              + QLatin1Char(' ') + ZeltoServiceMessages::shown(error),
+                                    6000);
     }
 }
 

@@ -56,7 +56,6 @@ constexpr char16_t scanIcon = 0xe8e1;
 constexpr char16_t chartIcon = 0xe6e1;
 constexpr char16_t chatIcon = 0xe0b7;
 constexpr char16_t personIcon = 0xe7fe;
-constexpr char16_t blockIcon = 0xe14b;
 
 qint64 integerOf(const QVariant &value, qint64 fallback = 0)
 {
@@ -119,7 +118,7 @@ CentreFrame::Read EnterpriseIntelligenceCenterScreen::reading()
         auto read = std::make_shared<Lists>(Lists{
             enterprise.dashboard(), enterprise.companies(), enterprise.branches(), enterprise.roles(),
             enterprise.users(), enterprise.projectProfitability(), enterprise.openInsights(), erp.payableAging(),
-            recurring.templates(), recurring.pendingOccurrences(), enterprise.portalTokens()});
+            recurring.templates(), recurring.pendingOccurrences()});
         return [this, read] { m_lists = std::move(*read); };
     };
 }
@@ -876,39 +875,6 @@ QWidget *EnterpriseIntelligenceCenterScreen::portal()
         actions,
         note([] { return tr_(QStringLiteral("تێبینی: خزمەتگوزاری پۆرتاڵ و ناردنی ڕووداوەکان پێویستیان بە ڕاژەکارێکی تایبەت هەیە.")); }, ZeltoColors::orange, true),
     };
-    parts << live_part::list([this] {
-        static const ZeltoStoredWords::Group states(QStringLiteral("enterprise_status"), ZeltoStoredWords::word::active);
-        QList<live_part::Item> items;
-        if (!m_lists.tokens.isEmpty())
-            items.append({QStringLiteral("title"), {}, [this] { return title([] { return tr_(QStringLiteral("توکنەکانی کڕیار")); }); }});
-        for (const Row &token : std::as_const(m_lists.tokens))
-            items.append({token.value(QStringLiteral("id")).toString(), token, [this, token] {
-                              const QString state = textOf(token, "state");
-                              QColor color = ZeltoColors::green;
-                              if (state == QLatin1String("revoked"))
-                                  color = ZeltoColors::error;
-                              else if (state == QLatin1String("expired"))
-                                  color = ZeltoColors::orange;
-                              QList<QWidget *> trailing;
-                              if (state == QLatin1String("active"))
-                                  trailing << button(blockIcon, [] { return tr_(QStringLiteral("هەڵوەشاندنەوە [revoke]")); }, "revokeToken",
-                                                     [this, token] { revokePortalToken(token); });
-                              return listRow(
-                                  keyIcon, color,
-                                  [token, state] {
-                                      const QString customer = textOf(token, "customer_name");
-                                      return (customer.isEmpty() ? QStringLiteral("#") + isolated(textOf(token, "party_id"))
-                                                                 : customer)
-                                           + QStringLiteral(" • ") + states(state);
-                                  },
-                                  [token] {
-                                      return tr_(QStringLiteral("بەسەرچوون")) + QLatin1Char(' ')
-                                           + isolated(textOf(token, "expires_at").left(10));
-                                  },
-                                  trailing);
-                          }});
-        return items;
-    });
     return panel(parts);
 }
 
@@ -926,24 +892,10 @@ void EnterpriseIntelligenceCenterScreen::issuePortalToken()
         return;
     perform(
         [&] {
-            const QString token = m_enterprise.issuePortalToken(customerId, QStringLiteral("Customer self-service"),
-                                                                EnterpriseIntelligenceService::kDefaultPortalTokenDays,
-                                                                *check);
+            const QString token = m_enterprise.issuePortalToken(customerId, QStringLiteral("Customer self-service"), *check);
             enterprise_ui::copySecret(token);
         },
         tr_(QStringLiteral("توکن تەنها ئەم جارە کۆپی کرا؛ دوای نیو خولەک دەسڕدرێتەوە.")));
-}
-
-void EnterpriseIntelligenceCenterScreen::revokePortalToken(const Row &token)
-{
-    const std::optional<std::function<bool()>> check = managerApproval();
-    if (!check)
-        return;
-    perform(
-        [&] {
-            m_enterprise.revokePortalToken(integerOf(token.value(QStringLiteral("id"))), *check);
-        },
-        tr_(QStringLiteral("توکن هەڵوەشێندرایەوە.")));
 }
 
 void EnterpriseIntelligenceCenterScreen::registerWebhook()

@@ -88,7 +88,6 @@ private:
     // Portal & API and Intelligence.
     QWidget *portal();
     void issuePortalToken();
-    void revokePortalToken(const Row &token);
     void registerWebhook();
     QWidget *intelligence();
     void runRiskScan();
@@ -113,7 +112,6 @@ private:
         Rows aging;
         Rows templates;
         Rows occurrences;
-        Rows tokens;
     };
     Lists m_lists;
     std::optional<qint64> m_selectedCompanyId;

@@ -1,6 +1,7 @@
 // PIN recovery: the account e-mail and password of the first registration allow a new main PIN.
 
 #include "state/app_state.h"
+#include "state/credential_checks.h"
 #include "core/fonts.h"
 #include "core/i18n/zelto_i18n.h"
 #include "screens/access/access_kit.h"
@@ -81,12 +82,25 @@ void LoginScreen::_recoverPin()
     set->setMinimumHeight(46);
     layout->addWidget(set);
 
+    std::function<void(bool, std::exception_ptr)> passwordChecked;
     QObject::connect(set, &QPushButton::clicked, &sheet, [&] {
-        bool accepted = false;
-        try {
-            accepted = m_state.verifyAccountPassword(email->text(), password->text());
-        } catch (const std::exception &error) {
-            showMessage(&sheet, ZeltoI18n::translate(QString::fromUtf8(error.what())));
+        if (set->property("busy").toBool())
+            return;
+        // The password is hashed beside the window; the button waits for the answer.
+        set->setProperty("busy", true);
+        set->setEnabled(false);
+        credential_checks::checkAccountPassword(m_state, email->text(), password->text(), &sheet,
+                                     [&](bool accepted, std::exception_ptr error) { passwordChecked(accepted, error); });
+    });
+    passwordChecked = [&](bool accepted, std::exception_ptr error) {
+        set->setProperty("busy", false);
+        set->setEnabled(true);
+        if (error) {
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::exception &failure) {
+                showMessage(&sheet, ZeltoI18n::translate(QString::fromUtf8(failure.what())));
+            }
             return;
         }
         if (!accepted) {
@@ -110,7 +124,7 @@ void LoginScreen::_recoverPin()
             return;
         }
         sheet.accept();
-    });
+    };
 
     const int result = sheet.exec();
     if (result == QDialog::Accepted && guard) {

@@ -2,6 +2,7 @@
 
 #include "widgets/common.h"
 #include "state/app_state.h"
+#include "state/credential_checks.h"
 #include "core/fonts.h"
 #include "core/i18n/zelto_i18n.h"
 #include "platform/biometric.h"
@@ -429,27 +430,29 @@ void LoginScreen::_login()
     m_busy = true;
     refreshSignInControls();
     const QString pin = m_pinText.trimmed();
-    bool accepted = false;
-    try {
-        accepted = m_state.verifySecurityPin(pin);
-    } catch (const std::exception &error) {
-        // A stored PIN of an older version outside the accepted form: the check cannot answer.
+    // The hashing runs beside the window; the button shows the check until the answer is back.
+    credential_checks::checkSecurityPin(m_state, pin, /*manager=*/false, this, [this, pin](bool accepted, std::exception_ptr error) {
         m_busy = false;
         refreshSignInControls();
-        showMessage(this, ZeltoI18n::translate(QString::fromUtf8(error.what())), 5000);
-        return;
-    }
-    m_busy = false;
-    refreshSignInControls();
-    if (!accepted) {
-        showMessage(this, shown(QStringLiteral("PIN ـەکە هەڵەیە. تکایە دووبارە هەوڵ بدە."),
-                                QStringLiteral("رمز PIN غير صحيح. يرجى المحاولة مرة أخرى."),
-                                QStringLiteral("Incorrect PIN. Please try again."),
-                                QStringLiteral("رمز PIN نادرست است. لطفاً دوباره تلاش کنید.")));
-        return;
-    }
-    _saveBiometricCredential(pin);
-    _openHomeShell();
+        if (error) {
+            // A stored PIN of an older version outside the accepted form: the check cannot answer.
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::exception &failure) {
+                showMessage(this, ZeltoI18n::translate(QString::fromUtf8(failure.what())), 5000);
+            }
+            return;
+        }
+        if (!accepted) {
+            showMessage(this, shown(QStringLiteral("PIN ـەکە هەڵەیە. تکایە دووبارە هەوڵ بدە."),
+                                    QStringLiteral("رمز PIN غير صحيح. يرجى المحاولة مرة أخرى."),
+                                    QStringLiteral("Incorrect PIN. Please try again."),
+                                    QStringLiteral("رمز PIN نادرست است. لطفاً دوباره تلاش کنید.")));
+            return;
+        }
+        _saveBiometricCredential(pin);
+        _openHomeShell();
+    });
 }
 
 void LoginScreen::_saveBiometricCredential(const QString &pin)

@@ -3,6 +3,7 @@
 #include "state/app_state.h"
 #include "core/auto_lock.h"
 #include "core/clock.h"
+#include "state/credential_checks.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/manager/manager_deals_screen.h"
@@ -155,21 +156,23 @@ void ManagerCenterScreen::errorBar(const QString &text)
 void ManagerCenterScreen::_unlock()
 {
     const QString pin = m_gate->pinField() ? m_gate->pinField()->text().trimmed() : QString();
-    bool ok = false;
-    try {
-        ok = m_state.verifySecurityPin(pin, /*manager=*/true);
-    } catch (const std::exception &) {
-        return; // a failing check says nothing and stays locked
-    }
-    if (!ok) {
-        errorBar(t(ZELTO_I18N("کۆدی بەڕێوەبەر هەڵەیە.")));
+    if (m_gate->busy())
         return;
-    }
-    m_lastUse = core::Clock::nowUtc();
-    m_state.unlockManagerCenterSession();
-    m_gate->clear();
-    syncView();
-    _refresh(false);
+    m_gate->setBusy(true);
+    credential_checks::checkSecurityPin(m_state, pin, /*manager=*/true, this, [this](bool ok, std::exception_ptr error) {
+        m_gate->setBusy(false);
+        if (error)
+            return; // a failing check says nothing and stays locked
+        if (!ok) {
+            errorBar(t(ZELTO_I18N("کۆدی بەڕێوەبەر هەڵەیە.")));
+            return;
+        }
+        m_lastUse = core::Clock::nowUtc();
+        m_state.unlockManagerCenterSession();
+        m_gate->clear();
+        syncView();
+        _refresh(false);
+    });
 }
 
 void ManagerCenterScreen::lock()

@@ -1,6 +1,7 @@
 #include "screens/manager/manager_control_center_screen.h"
 
 #include "state/app_state.h"
+#include "state/credential_checks.h"
 #include "core/errors.h"
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
@@ -194,21 +195,28 @@ void ManagerControlCenterScreen::changeEvent(QEvent *event)
 void ManagerControlCenterScreen::_unlock()
 {
     const QString pin = m_gate->pinField() ? m_gate->pinField()->text().trimmed() : QString();
-    bool ok = false;
-    try {
-        ok = m_state.verifySecurityPin(pin, /*manager=*/true);
-    } catch (const std::exception &error) {
-        snack(shown(cleanError(error)));
+    if (m_gate->busy())
         return;
-    }
-    if (!ok) {
-        snack(t(ZELTO_I18N("کۆدی بەڕێوەبەر هەڵەیە.")));
-        return;
-    }
-    m_state.unlockControlCenterSession();
-    m_gate->clear();
-    syncView();
-    _refreshControlData(false);
+    m_gate->setBusy(true);
+    credential_checks::checkSecurityPin(m_state, pin, /*manager=*/true, this, [this](bool ok, std::exception_ptr error) {
+        m_gate->setBusy(false);
+        if (error) {
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::exception &failure) {
+                snack(shown(cleanError(failure)));
+            }
+            return;
+        }
+        if (!ok) {
+            snack(t(ZELTO_I18N("کۆدی بەڕێوەبەر هەڵەیە.")));
+            return;
+        }
+        m_state.unlockControlCenterSession();
+        m_gate->clear();
+        syncView();
+        _refreshControlData(false);
+    });
 }
 
 void ManagerControlCenterScreen::lock()

@@ -692,6 +692,7 @@ void PinGate::refresh()
     clearLayout(m_column);
     m_pin = nullptr;
     m_repeat = nullptr;
+    m_unlock = nullptr;
     const bool creating = !managerPinIsSet(m_state.database);
     m_column->setSpacing(12);
     m_column->addWidget(iconBox(m_texts.glyph, kGold, 72), 0, Qt::AlignHCenter);
@@ -734,7 +735,11 @@ void PinGate::refresh()
         QPushButton *open = button(m_texts.button, kGold, true, icons::glyph::verified, QStringLiteral("unlockButton"));
         open->setMinimumHeight(52);
         m_column->addWidget(open);
-        const auto submit = [this] { Q_EMIT submitted(m_pin->text().trimmed()); };
+        m_unlock = open;
+        const auto submit = [this] {
+            if (!m_busy)
+                Q_EMIT submitted(m_pin->text().trimmed());
+        };
         connect(open, &QPushButton::clicked, this, submit);
         connect(m_pin, &QLineEdit::returnPressed, this, submit);
         if (!m_texts.hint.isEmpty()) {
@@ -743,7 +748,18 @@ void PinGate::refresh()
             m_column->addWidget(hint);
         }
     }
+    setBusy(m_busy);
     m_pin->setFocus();
+}
+
+void PinGate::setBusy(bool busy)
+{
+    m_busy = busy;
+    if (!m_unlock)
+        return;
+    m_unlock->setProperty("busy", busy);
+    m_unlock->setEnabled(!busy);
+    m_pin->setReadOnly(busy);
 }
 
 void PinGate::createPin()

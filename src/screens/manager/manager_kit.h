@@ -196,6 +196,9 @@ public:
     void clear();
     // Rebuilds for the present state of the stored PIN.
     void refresh();
+    // While a typed PIN is being checked the field and the button wait.
+    void setBusy(bool busy);
+    bool busy() const { return m_busy; }
 
 Q_SIGNALS:
     // A PIN was typed and confirmed, trimmed.
@@ -212,7 +215,9 @@ private:
     Texts m_texts;
     QLineEdit *m_pin = nullptr;
     QLineEdit *m_repeat = nullptr;
+    QPushButton *m_unlock = nullptr;
     QVBoxLayout *m_column = nullptr;
+    bool m_busy = false;
 };
 
 } // namespace manager_kit

@@ -10,16 +10,21 @@
 #include "screens/customers/sheet_kit.h"
 #include "screens/payments/collection_rules.h"
 #include "screens/payments/payment_editor_sheet.h"
+#include "screens/reports/professional_report_open.h"
 #include "widgets/common.h"
 #include "widgets/directional_icon.h"
+#include "widgets/full_page.h"
 #include "widgets/icon.h"
+#include "widgets/lazy_rows.h"
 #include "widgets/page_refresh.h"
+#include "widgets/page_stack.h"
 #include "widgets/scroll_column.h"
 #include "widgets/text.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSet>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -27,6 +32,20 @@
 
 using namespace sheet_kit;
 using namespace collection_rules;
+
+namespace {
+
+// The page of a stack that holds the widget (a full page around it, or the widget itself).
+QWidget *stackPageOf(QWidget *widget)
+{
+    for (QWidget *current = widget; current; current = current->parentWidget()) {
+        if (PageStack::holdsDirectly(current))
+            return current;
+    }
+    return nullptr;
+}
+
+} // namespace
 
 PaymentsScreen::PaymentsScreen(AppState &state, std::function<void()> onBack, QWidget *parent)
     : QWidget(parent), m_state(state), m_onBack(std::move(onBack)), m_filter(kFilterAll)
@@ -41,16 +60,37 @@ PaymentsScreen::PaymentsScreen(AppState &state, std::function<void()> onBack, QW
     });
 }
 
-void PaymentsScreen::setOpenPaymentsReport(std::function<void()> open)
+bool PaymentsScreen::canGoBack() const
 {
-    m_openReport = std::move(open);
-    rebuild();
+    if (m_onBack)
+        return true;
+    QWidget *page = stackPageOf(const_cast<PaymentsScreen *>(this));
+    return page && standsAboveAnotherPage(page);
+}
+
+void PaymentsScreen::onBackRequested()
+{
+    if (m_onBack) {
+        m_onBack();
+        return;
+    }
+    if (QWidget *page = stackPageOf(this))
+        popPage(page);
+}
+
+void PaymentsScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Opened without a back action, the page learns only once it stands on a stack whether
+    // there is a page to return to.
+    if (m_back)
+        m_back->setEnabled(canGoBack());
 }
 
 void PaymentsScreen::setFilter(const QString &filter)
 {
     m_filter = filter;
-    m_historyShown = kPage;
+    m_historyFilterChanged = true;
     rebuild();
 }
 
@@ -82,16 +122,20 @@ void PaymentsScreen::rebuild()
                            false, kGrey));
     if (outstanding.isEmpty())
         column->addWidget(new EmptyState(glyph::receipt, ZELTO_I18N("هیچ وەسڵێکی ماوە نییە"), {}, {}, {}, content));
-    // A shop with years of open credit would make a card per invoice: a page at a time.
-    for (qsizetype i = 0; i < std::min<qsizetype>(outstanding.size(), m_outstandingShown); ++i)
-        column->addWidget(outstandingCard(outstanding[i], baseDue(outstanding[i], m_state.creditNotes), content));
-    if (outstanding.size() > m_outstandingShown) {
-        column->addWidget(showMoreButton(outstanding.size() - m_outstandingShown, QStringLiteral("showMoreOutstanding"),
-                                         [this] {
-                                             m_outstandingShown += kPage;
-                                             rebuild();
-                                         },
-                                         content));
+    // A shop with years of open credit: every invoice is listed, its card made as it nears the
+    // screen. A redraw keeps the cards already scrolled through.
+    const qsizetype outstandingMade = m_outstandingRows ? m_outstandingRows->made() : 0;
+    const qsizetype historyMade = m_historyRows ? m_historyRows->made() : 0;
+    if (!outstanding.isEmpty()) {
+        auto *holder = new QWidget(content);
+        holder->setObjectName(QStringLiteral("outstandingList"));
+        m_outstandingRows = new LazyRows(
+            holder, outstanding.size(),
+            [this, outstanding](qsizetype i, QWidget *parent) {
+                return outstandingCard(outstanding[i], baseDue(outstanding[i], m_state.creditNotes), parent);
+            },
+            outstandingMade);
+        column->addWidget(holder);
     }
 
     const QList<PaymentRecord> shown = history(m_state.payments, m_filter, core::Clock::now());
@@ -114,16 +158,25 @@ void PaymentsScreen::rebuild()
     column->addLayout(chips);
     if (shown.isEmpty())
         column->addWidget(new EmptyState(glyph::payments, ZELTO_I18N("هێشتا هیچ پارەدانێک تۆمار نەکراوە"), {}, {}, {}, content));
-    for (qsizetype i = 0; i < std::min<qsizetype>(shown.size(), m_historyShown); ++i)
-        column->addWidget(paymentTile(shown[i], !isOnLiveInvoice(shown[i], m_state.invoices), content));
-    if (shown.size() > m_historyShown) {
-        column->addWidget(showMoreButton(shown.size() - m_historyShown, QStringLiteral("showMorePayments"),
-                                         [this] {
-                                             m_historyShown += kPage;
-                                             rebuild();
-                                         },
-                                         content));
+    if (!shown.isEmpty()) {
+        // The live invoices once, for the voided mark of every tile made later.
+        QSet<qint64> live;
+        for (const InvoiceRecord &invoice : m_state.invoices) {
+            if (!invoice.isVoided && invoice.id)
+                live.insert(*invoice.id);
+        }
+        auto *holder = new QWidget(content);
+        holder->setObjectName(QStringLiteral("historyList"));
+        m_historyRows = new LazyRows(
+            holder, shown.size(),
+            [this, shown, live](qsizetype i, QWidget *parent) {
+                const PaymentRecord &payment = shown[i];
+                return paymentTile(payment, !live.contains(payment.invoiceId), parent);
+            },
+            m_historyFilterChanged ? 0 : historyMade);
+        column->addWidget(holder);
     }
+    m_historyFilterChanged = false;
     column->addStretch(1);
     alignToReadingSide(content);
     m_content = content;
@@ -139,8 +192,9 @@ QWidget *PaymentsScreen::header(QWidget *parent, bool anyOutstanding)
     back->setObjectName(QStringLiteral("paymentsBackButton"));
     icons::setButtonIcon(back, icons::directional(icons::glyph::arrowBack), kGold, 22);
     back->setToolTip(tr_(QStringLiteral("گەڕانەوە")));
-    back->setEnabled(bool(m_onBack));
+    back->setEnabled(canGoBack());
     connect(back, &QPushButton::clicked, this, &PaymentsScreen::onBackRequested);
+    m_back = back;
     layout->addWidget(back, 0, Qt::AlignTop);
     layout->addWidget(new SectionTitle(ZELTO_I18N("پارەدانەکان"), ZELTO_I18N("وەرگرتن و بەڕێوەبردنی قەرزی کڕیارەکان"), nullptr,
                                        std::nullopt, row),
@@ -149,11 +203,8 @@ QWidget *PaymentsScreen::header(QWidget *parent, bool anyOutstanding)
     report->setObjectName(QStringLiteral("paymentsReportButton"));
     icons::setButtonIcon(report, glyph::pdf, kGold, 22);
     report->setToolTip(tr_(QStringLiteral("کشف حسابی پارەدان / PDF")));
-    report->setEnabled(bool(m_openReport));
-    connect(report, &QPushButton::clicked, this, [this] {
-        if (m_openReport)
-            m_openReport();
-    });
+    connect(report, &QPushButton::clicked, this,
+            [this] { openProfessionalReport(this, ProfessionalReportKind::payments, m_state); });
     layout->addWidget(report, 0, Qt::AlignTop);
     auto *receive = iconButton(ZELTO_I18N("پارە وەرگرە"), glyph::payments, row, true);
     receive->setObjectName(QStringLiteral("receivePaymentButton"));

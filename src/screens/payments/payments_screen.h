@@ -9,6 +9,8 @@
 #include <optional>
 
 class AppState;
+class LazyRows;
+class QPushButton;
 class QVBoxLayout;
 
 // Home-shell page 11, the collection centre: what customers still owe, the payment editor and the
@@ -21,22 +23,21 @@ class PaymentsScreen : public QWidget
 
 public:
     explicit PaymentsScreen(AppState &state, std::function<void()> onBack, QWidget *parent = nullptr);
-    // Runs the onBack callback the shell gave.
-    void onBackRequested() { if (m_onBack) m_onBack(); }
+    // Runs the back action the opener gave, else closes the page when it stands above another.
+    void onBackRequested();
 
     // Opens the payment editor over the invoices open now, with the given invoice as target.
     void _showRecordPayment(const std::optional<InvoiceRecord> &invoice = std::nullopt);
     // Reprints the cash receipt voucher of one stored payment.
     void _openPaymentPdf(const PaymentRecord &payment);
     void setFilter(const QString &filter);
-    // The history and the open invoices are drawn this many rows at a time ("Show more").
-    static constexpr int kPage = 50;
     QString filter() const { return m_filter; }
 
-    // What opens the payments report; the report button is disabled while none is set.
-    void setOpenPaymentsReport(std::function<void()> open);
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
+    bool canGoBack() const;
     void rebuild();
     QWidget *header(QWidget *parent, bool anyOutstanding);
     QWidget *banner(QWidget *parent, bool anyOutstanding);
@@ -46,11 +47,13 @@ private:
 
     AppState &m_state;
     std::function<void()> m_onBack;
-    std::function<void()> m_openReport;
     QString m_filter;
-    int m_outstandingShown = kPage;
-    int m_historyShown = kPage;
+    // The open invoices and the history, every row listed, each card made as it nears the screen.
+    QPointer<LazyRows> m_outstandingRows;
+    QPointer<LazyRows> m_historyRows;
+    bool m_historyFilterChanged = false;
     QVBoxLayout *m_holder = nullptr;
     QPointer<QWidget> m_content;
+    QPointer<QPushButton> m_back;
     PageRefresh *m_redraw = nullptr;
 };

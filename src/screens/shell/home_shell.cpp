@@ -334,12 +334,29 @@ bool holdsWorkInProgress(int index)
     }
 }
 
+// Pages that draw a switch anew from what they hold when next shown (their search, filters,
+// chosen rows and tab stay): the product, customer, wallet, supplier and sold-sales lists, the
+// operations and reports pages, statements, the receipt register, notifications, backup and
+// readiness. The warranty page and the system catalogue keep texts of the language they were
+// built in, so they are built again.
+bool redrawsASwitch(int index)
+{
+    switch (index) {
+    case 3: case 4: case 8: case 9: case 13: case 15: case 16: case 17: case 19: case 23: case 31: case 32:
+    case 36:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // A hidden page follows a language or theme switch in place when it draws the switch in the
-// widgets it has (the page says so) or holds work in progress; any other hidden page is dropped
-// and built again when next shown, unless the owner has typed into one of its fields.
+// widgets it has (the page says so), redraws it from what it holds, or holds work in progress;
+// any other hidden page is dropped and built again when next shown, unless the owner has typed
+// into one of its fields.
 bool keptAcrossSwitch(int index, const QWidget *page)
 {
-    return draws_in_place::marked(page) || holdsWorkInProgress(index);
+    return draws_in_place::marked(page) || redrawsASwitch(index) || holdsWorkInProgress(index);
 }
 
 bool holdsTypedText(const QWidget *page)
@@ -425,13 +442,7 @@ QWidget *HomeShell::makePage(int index)
     case 8: return new OperationsScreen(s);
     case 9: return new ReportsScreen(s);
     case 10: return new SettingsScreen(s);
-    case 11: {
-        auto *payments = new PaymentsScreen(s, [this] { _goBackSection(); });
-        payments->setOpenPaymentsReport([payments, &s] {
-            openProfessionalReport(payments, ProfessionalReportKind::payments, s);
-        });
-        return payments;
-    }
+    case 11: return new PaymentsScreen(s, [this] { _goBackSection(); });
     case 12: return new ContractsScreen(s, open(0));
     case 13: return new WalletsScreen(s, open(0));
     case 14: return new WarrantyVerificationScreen(s, [this](qint64 id) { _openInvoiceFromWarranty(id); });

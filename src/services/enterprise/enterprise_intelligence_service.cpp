@@ -480,50 +480,17 @@ QList<std::pair<QString, QVariant>> EnterpriseIntelligenceService::dashboard()
 
 // ---- portal and webhooks ----
 
-QString EnterpriseIntelligenceService::issuePortalToken(qint64 customerId, const QString &label, int validDays,
+QString EnterpriseIntelligenceService::issuePortalToken(qint64 customerId, const QString &label,
                                                         const ManagerCheck &check)
 {
-    if (validDays < 1 || validDays > 3650)
-        throw ArgumentError(QStringLiteral("Token validity must be between 1 and 3650 days"));
     m_database._requireManagerApproval(check);
     const EnterpriseScope scope = activeContext();
-    SQLite::Database &database = db();
-    return sql::transaction<QString>(database, [&] {
-        if (!sql::scalar(database, QStringLiteral("SELECT 1 FROM customers WHERE id = ?"), {customerId}).isValid())
-            throw StateError(QStringLiteral("Customer was not found"));
-        const QString token = _token();
-        const QDateTime now = core::Clock::nowUtc();
-        sql::exec(database,
-                  QStringLiteral("INSERT INTO portal_access_tokens(company_id, party_type, party_id, token_hash, label, "
-                                 "expires_at, created_at) VALUES (?, 'customer', ?, ?, ?, ?, ?)"),
-                  {scope.companyId, customerId, _hash(token), label.trimmed(),
-                   core::isoUtc(now.addDays(validDays)), core::isoUtc(now)});
-        return token;
-    });
-}
-
-void EnterpriseIntelligenceService::revokePortalToken(qint64 tokenId, const ManagerCheck &check)
-{
-    m_database._requireManagerApproval(check);
-    const int changed = sql::exec(db(),
-                                  QStringLiteral("UPDATE portal_access_tokens SET revoked_at = ? WHERE id = ? AND "
-                                                 "revoked_at IS NULL"),
-                                  {_stamp(), tokenId});
-    if (changed != 1)
-        throw StateError(QStringLiteral("Portal token is missing or already revoked"));
-}
-
-EnterpriseIntelligenceService::Rows EnterpriseIntelligenceService::portalTokens()
-{
-    const EnterpriseScope scope = activeContext();
-    return sql::select(db(),
-                       QStringLiteral("SELECT t.id, t.party_id, COALESCE(c.name, '') AS customer_name, t.label, "
-                                      "t.expires_at, t.revoked_at, t.created_at, CASE WHEN t.revoked_at IS NOT NULL "
-                                      "THEN 'revoked' WHEN t.expires_at IS NOT NULL AND t.expires_at <= ? THEN "
-                                      "'expired' ELSE 'active' END AS state FROM portal_access_tokens t LEFT JOIN "
-                                      "customers c ON c.id = t.party_id AND t.party_type = 'customer' WHERE "
-                                      "t.company_id = ? ORDER BY t.created_at DESC, t.id DESC"),
-                       {_stamp(), scope.companyId});
+    const QString token = _token();
+    sql::exec(db(),
+              QStringLiteral("INSERT INTO portal_access_tokens(company_id, party_type, party_id, token_hash, label, "
+                             "expires_at, created_at) VALUES (?, 'customer', ?, ?, ?, NULL, ?)"),
+              {scope.companyId, customerId, _hash(token), label.trimmed(), _stamp()});
+    return token;
 }
 
 QString EnterpriseIntelligenceService::webhookSecretKey(qint64 webhookId)

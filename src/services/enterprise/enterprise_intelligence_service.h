@@ -77,14 +77,10 @@ public:
     QList<std::pair<QString, QVariant>> dashboard();
 
     // ---- portal and webhooks ----
-    static constexpr int kDefaultPortalTokenDays = 90;
-    // Issues a token for an existing customer, valid for the given number of days.
+    // Issues a token for the customer id as given, without expiry, behind the manager PIN; only
+    // its hash is stored.
     QString issuePortalToken(qint64 customerId, const QString &label = QStringLiteral("Customer self-service"),
-                             int validDays = kDefaultPortalTokenDays, const ManagerCheck &check = {});
-    void revokePortalToken(qint64 tokenId, const ManagerCheck &check = {});
-    // Tokens of the active company without their hashes, newest first; `state` is "active",
-    // "expired" or "revoked".
-    Rows portalTokens();
+                             const ManagerCheck &check = {});
     WebhookRegistration registerWebhook(const QString &endpoint,
                                         const QString &eventCode = QStringLiteral("business.document.posted"),
                                         const ManagerCheck &check = {});

@@ -2,10 +2,15 @@
 #include "core/i18n/zelto_language_pack.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonArray>
 #include <QJsonObject>
+
+#include <atomic>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -291,4 +296,62 @@ TEST_F(LanguagePackTest, ALargePackReadsInLinearTimeAndTheSameTextIsReadOnce)
     const QString refused = packText({{"code", "t"}});
     EXPECT_EQ(readError(refused), QStringLiteral("Language code must contain 2-8 lowercase letters."));
     EXPECT_EQ(readError(refused), QStringLiteral("Language code must contain 2-8 lowercase letters."));
+}
+
+TEST_F(LanguagePackTest, APackHeldByAReaderOutlivesItsRemoval)
+{
+    ZeltoLanguagePackRegistry::registerPack(interpolationPack());
+    const auto held = ZeltoLanguagePackRegistry::find(QStringLiteral("DE"));
+    ASSERT_NE(held, nullptr);
+    ZeltoLanguagePackRegistry::unregister(QStringLiteral("de"));
+    EXPECT_EQ(ZeltoLanguagePackRegistry::find(QStringLiteral("de")), nullptr);
+    EXPECT_EQ(held->translations.value(QStringLiteral("$count تۆمار")), QStringLiteral("$count Einträge"));
+    EXPECT_EQ(ZeltoLanguagePackRegistry::translateInterpolated(QStringLiteral("de"), QStringLiteral("4 تۆمار")),
+              std::nullopt);
+}
+
+// Documents are drawn on worker threads that translate while the interface thread installs and
+// removes packs: every lookup sees one pack in force or none, and nothing it walks is freed.
+TEST_F(LanguagePackTest, LookupsOnOtherThreadsSurvivePacksComingAndGoing)
+{
+    const ZeltoLanguagePack first = interpolationPack();
+    const ZeltoLanguagePack second = ZeltoLanguagePack::fromJson(
+        packText({{"translations", QJsonObject{{"$count تۆمار", "$count Zeilen"}, {"داخستن", "Zu"}}}}));
+    std::atomic<bool> stop{false};
+    std::atomic<int> wrong{0};
+    std::atomic<long> lookups{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t) {
+        readers.emplace_back([&, t] {
+            for (int i = 0; !stop.load(); ++i) {
+                const QString number = QString::number(t * 1000000 + i);
+                const auto filled = ZeltoLanguagePackRegistry::translateInterpolated(
+                    QStringLiteral("de"), number + QStringLiteral(" تۆمار"));
+                if (filled && *filled != number + QStringLiteral(" Einträge") && *filled != number + QStringLiteral(" Zeilen"))
+                    ++wrong;
+                const auto word = ZeltoLanguagePackRegistry::translate(QStringLiteral("de"), QStringLiteral("داخستن"));
+                if (word && *word != QStringLiteral("Schließen") && *word != QStringLiteral("Zu"))
+                    ++wrong;
+                if (!ZeltoLanguagePackRegistry::codes().contains(QStringLiteral("tr")))
+                    ++wrong;
+                ZeltoLanguagePackRegistry::translations(QStringLiteral("de")).size();
+                ++lookups;
+            }
+        });
+    }
+    // Packs keep coming and going until the readers have looked up a good while among them.
+    QElapsedTimer running;
+    running.start();
+    for (int round = 0; (round < 3000 || lookups.load() < 20000) && running.elapsed() < 20000; ++round) {
+        ZeltoLanguagePackRegistry::registerPack(round % 2 ? first : second);
+        if (round % 3 == 0)
+            ZeltoLanguagePackRegistry::unregister(QStringLiteral("de"));
+        if (round % 7 == 0)
+            ZeltoLanguagePackRegistry::clear();
+    }
+    stop = true;
+    for (std::thread &reader : readers)
+        reader.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_GT(lookups.load(), 0);
 }

@@ -213,6 +213,28 @@ TEST_F(ContractsScreenTest, ADuplicateNumberKeepsTheSheetOpenWithTheSaveError)
     EXPECT_EQ(state.contracts.size(), 1);
 }
 
+TEST_F(ContractsScreenTest, AReloadThatFailsAfterTheSaveSaysTheContractWasSaved)
+{
+    openScreen();
+    onNextModal([&](QDialog *sheet) {
+        type(sheet, "contractCustomer", QStringLiteral("Lana"));
+        type(sheet, "contractProduct", QStringLiteral("Laptop"));
+        sheet->findChild<QCheckBox *>(QStringLiteral("confirmReviewed"))->click();
+        // The reload counts this table's rows every time; the contract's write does not touch it.
+        sql::exec(raw(), QStringLiteral("ALTER TABLE exchange_rates RENAME TO exchange_rates_away"));
+        click(sheet, "saveContractButton");
+    });
+    click(screen.get(), "addContractButton");
+    const QString shown = messageOf(screen.get());
+    sql::exec(raw(), QStringLiteral("ALTER TABLE exchange_rates_away RENAME TO exchange_rates"));
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("عقدەکە پاشەکەوت کرا.\nنوێکردنەوەی لیستی عقدەکان سەرکەوتوو نەبوو: ")))
+        << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("پاشەکەوتکردنی عقد سەرکەوتوو نەبوو"))) << shown.toStdString();
+    EXPECT_EQ(sql::scalar(raw(), QStringLiteral("SELECT COUNT(*) FROM contracts")).toInt(), 1);
+    state.reload();
+    EXPECT_EQ(state.contracts.size(), 1);
+}
+
 TEST_F(ContractsScreenTest, ThePdfIsPreviewedAndSharedUnderTheEngineDefaults)
 {
     sale();

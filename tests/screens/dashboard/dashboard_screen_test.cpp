@@ -160,15 +160,27 @@ TEST_F(Dashboard, CancelledCloseWritesNothingAndBadCashIsRefused)
     EXPECT_EQ(sql::scalar(folder.database().database(), QStringLiteral("SELECT COUNT(*) FROM daily_financial_closes")).toInt(), 0);
 }
 
-TEST_F(Dashboard, Screenshots)
+// The page on screen follows a switch of language and theme with readable figures, an expense
+// and a part-paid credit sale among them.
+TEST_F(Dashboard, ThePageOnScreenReadsAfterEverySwitch)
 {
     const Customer dara = customer(QStringLiteral("Dara"));
     sell(3, 30000);
     sell(2, 5000, dara);
     spend(4000);
     auto screen = open();
-    shots(screen.get(), QStringLiteral("dashboard"), QStringLiteral("ku"));
-    shots(screen.get(), QStringLiteral("dashboard"), QStringLiteral("en"));
+    screenChecks::Options options;
+    options.allowedWords = {QStringLiteral("Dara")};
+    for (const char *language : {"ku", "en"}) {
+        for (const char *mode : {"light", "dark"}) {
+            screenChecks::useLanguageAndTheme(state, QString::fromLatin1(language), QString::fromLatin1(mode));
+            QApplication::processEvents();
+            screenChecks::expectReadable(screen.get(),
+                                         QStringLiteral("dashboard_%1_%2").arg(QLatin1String(language), QLatin1String(mode)),
+                                         options);
+        }
+    }
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
 }
 
 TEST(DashboardFigures, MarginAndAttentionFollowTheirBounds)

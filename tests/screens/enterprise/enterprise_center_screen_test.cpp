@@ -234,7 +234,7 @@ TEST_F(EnterpriseCentre, NewUserGetsTheRoleTheOwnerChooses)
     EXPECT_TRUE(EnterpriseIntelligenceService(db()).verifyUserPin(QStringLiteral("rawa1"), QStringLiteral("2468")));
 }
 
-TEST_F(EnterpriseCentre, PortalTokenGoesToTheClipboardOnceAndCanBeRevoked)
+TEST_F(EnterpriseCentre, PortalTokenGoesToTheClipboardOnceAndIsNotListed)
 {
     auto page = openPage(3, QStringLiteral("en"));
     answerNext(QString::number(customerId));
@@ -247,13 +247,9 @@ TEST_F(EnterpriseCentre, PortalTokenGoesToTheClipboardOnceAndCanBeRevoked)
 
     answerNext(QStringLiteral("12x"));
     press(page.get(), "issueToken");
-    answerNext(QStringLiteral("999"));
-    press(page.get(), "issueToken");
-    EXPECT_EQ(barText(page.get()), QStringLiteral("Customer was not found"));
-
-    press(page.get(), "revokeToken");
-    EXPECT_FALSE(scalar(QStringLiteral("SELECT revoked_at FROM portal_access_tokens")).isNull());
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM portal_access_tokens")).toInt(), 1);
+    // The tab neither lists issued tokens nor revokes them.
+    EXPECT_EQ(page->findChild<QAbstractButton *>(QStringLiteral("revokeToken")), nullptr);
 
     answerNext(QStringLiteral("http://hooks.example.com"));
     press(page.get(), "registerWebhook");

@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QTest>
 #include <QTimeZone>
 
@@ -48,6 +50,16 @@ protected:
     void clickSignIn(LoginScreen &screen)
     {
         QTest::mouseClick(screen.findChild<QPushButton *>(QStringLiteral("signInButton")), Qt::LeftButton);
+        waitForCheck(screen);
+    }
+    // The PIN is hashed beside the window; the answer lands a few event-loop turns later.
+    static void waitForCheck(LoginScreen &screen)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (screen.busy() && waited.elapsed() < 30000)
+            QTest::qWait(5);
+        EXPECT_FALSE(screen.busy());
     }
     QPushButton *biometricButton(LoginScreen &screen)
     {
@@ -72,9 +84,31 @@ TEST_F(LoginScreenTest, RightPinSignsInAndWrongPinKeepsTheFieldWithAMessage)
 
     typePin(*screen, QStringLiteral(" 2580 "));
     QTest::keyClick(screen->findChild<QLineEdit *>(QStringLiteral("pinField")), Qt::Key_Return);
+    waitForCheck(*screen);
     EXPECT_EQ(signedIn.count(), 1);
     EXPECT_FALSE(screen->busy());
     EXPECT_EQ(setting("pin_failed_attempts"), QStringLiteral("0"));
+}
+
+TEST_F(LoginScreenTest, TheCheckRunsBesideTheWindowWithTheButtonBusy)
+{
+    auto screen = open(QStringLiteral("en"));
+    QSignalSpy signedIn(screen.get(), &LoginScreen::signedIn);
+    typePin(*screen, QStringLiteral("2580"));
+    auto *button = screen->findChild<QPushButton *>(QStringLiteral("signInButton"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    // The click returns before the hashing is done: the window still answers meanwhile.
+    EXPECT_TRUE(screen->busy());
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_EQ(button->text(), QStringLiteral("◌ Verifying..."));
+    EXPECT_EQ(signedIn.count(), 0);
+    bool turned = false;
+    QTimer::singleShot(0, screen.get(), [&] { turned = true; });
+    QTest::mouseClick(button, Qt::LeftButton); // a second press while busy starts nothing
+    waitForCheck(*screen);
+    EXPECT_TRUE(turned);
+    EXPECT_EQ(signedIn.count(), 1);
+    EXPECT_TRUE(button->isEnabled());
 }
 
 TEST_F(LoginScreenTest, AnEmptyPinIsACountedFailure)
@@ -113,7 +147,13 @@ TEST_F(LoginScreenTest, RecoveryNeedsTheRegistrationEmailAndPassword)
         passwordField->setText(password);
         sheet->findChild<QLineEdit *>(QStringLiteral("recoveryNewPin"))->setText(pin);
         sheet->findChild<QLineEdit *>(QStringLiteral("recoveryConfirmPin"))->setText(confirm);
-        QTest::mouseClick(sheet->findChild<QPushButton *>(QStringLiteral("setNewPinButton")), Qt::LeftButton);
+        auto *set = sheet->findChild<QPushButton *>(QStringLiteral("setNewPinButton"));
+        QTest::mouseClick(set, Qt::LeftButton);
+        QPointer<QPushButton> watched(set);
+        QElapsedTimer waited;
+        waited.start();
+        while (watched && watched->property("busy").toBool() && waited.elapsed() < 30000)
+            QTest::qWait(5);
     };
     QStringList sheetMessages;
     QString prefilledEmail;
@@ -385,6 +425,11 @@ TEST_F(LoginScreenTest, SignInReplacesTheLoginPageWithTheHomeShell)
     auto *field = login->findChild<QLineEdit *>(QStringLiteral("pinField"));
     QTest::keyClicks(field, QStringLiteral("2580"));
     QTest::keyClick(field, Qt::Key_Return);
+    // The login page is replaced once the PIN hashed beside the window is accepted.
+    QElapsedTimer waited;
+    waited.start();
+    while (!qobject_cast<HomeShell *>(navigator.top()) && waited.elapsed() < 30000)
+        QTest::qWait(5);
     QApplication::processEvents();
 
     EXPECT_EQ(navigator.count(), 1);

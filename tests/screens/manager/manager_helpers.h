@@ -9,8 +9,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -40,11 +42,23 @@ inline void type(QObject *root, const QString &name, const QString &text)
         note->setPlainText(text);
 }
 
+// Waits while a button shows a check running beside the window (a PIN being hashed).
+inline void waitWhileBusy(QPushButton *button)
+{
+    QPointer<QPushButton> watched(button);
+    QElapsedTimer waited;
+    waited.start();
+    while (watched && watched->property("busy").toBool() && waited.elapsed() < 30000)
+        QTest::qWait(5);
+    EXPECT_TRUE(!watched || !watched->property("busy").toBool()) << "still busy";
+}
+
 inline void press(QObject *root, const QString &name)
 {
     if (auto *push = root->findChild<QPushButton *>(name)) {
         EXPECT_TRUE(push->isEnabled()) << name.toStdString();
         QTest::mouseClick(push, Qt::LeftButton);
+        waitWhileBusy(push);
         return;
     }
     if (auto *tool = child<QToolButton>(root, name))

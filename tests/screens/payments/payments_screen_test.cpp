@@ -1,3 +1,4 @@
+#include "app/navigator.h"
 #include "platform/pdf_presenter.h"
 #include "core/format/bidi.h"
 #include "core/format/format.h"
@@ -7,10 +8,15 @@
 #include "support/screen_checks.h"
 #include "support/access_screen_fixture.h"
 #include "support/fixed_clock.h"
+#include "widgets/full_page.h"
+#include "widgets/lazy_rows.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <SQLiteCpp/Database.h>
@@ -131,10 +137,47 @@ TEST_F(PaymentsScreenTest, WithoutOpenInvoicesTheCreateButtonsAreDisabled)
     openScreen();
     EXPECT_FALSE(screen->findChild<QPushButton *>(QStringLiteral("receivePaymentButton"))->isEnabled());
     EXPECT_FALSE(screen->findChild<QPushButton *>(QStringLiteral("newVoucherButton"))->isEnabled());
-    EXPECT_FALSE(screen->findChild<QPushButton *>(QStringLiteral("paymentsReportButton"))->isEnabled());
     EXPECT_EQ(format::withoutIsolates(labelText("outstandingCountLine")), QStringLiteral("0 وەسڵی کراوە • IQD"));
     clickIn(screen.get(), "paymentsBackButton");
     EXPECT_EQ(backs, 1);
+}
+
+// The manager centre opens the page on a full page of its own, without a back action.
+TEST_F(PaymentsScreenTest, WithoutABackActionTheBackClosesThePageAndTheReportStillOpens)
+{
+    state.reload();
+    auto *loose = new PaymentsScreen(state, {});
+    loose->show();
+    QApplication::processEvents();
+    EXPECT_FALSE(loose->findChild<QPushButton *>(QStringLiteral("paymentsBackButton"))->isEnabled());
+    delete loose;
+
+    Navigator navigator;
+    navigator.resize(900, 1000);
+    navigator.show();
+    navigator.push(new QLabel(QStringLiteral("centre")));
+    auto *payments = new PaymentsScreen(state, {});
+    QPointer<FullPage> page = new FullPage(QStringLiteral("Payments"), payments);
+    navigator.push(page);
+    QApplication::processEvents();
+
+    auto *report = payments->findChild<QPushButton *>(QStringLiteral("paymentsReportButton"));
+    ASSERT_TRUE(report->isEnabled());
+    bool periodSheet = false;
+    onNextModal([&](QDialog *dialog) {
+        periodSheet = dialog->objectName() != QLatin1String("paymentEditorSheet");
+        dialog->reject();
+    });
+    QTest::mouseClick(report, Qt::LeftButton);
+    EXPECT_TRUE(periodSheet);
+
+    auto *back = payments->findChild<QPushButton *>(QStringLiteral("paymentsBackButton"));
+    ASSERT_TRUE(back->isEnabled());
+    QTest::mouseClick(back, Qt::LeftButton);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(navigator.count(), 1);
+    EXPECT_TRUE(page.isNull());
 }
 
 TEST_F(PaymentsScreenTest, CollectingOneInvoiceChecksTheAmountStoresThePaymentAndOpensTheVoucher)
@@ -291,11 +334,11 @@ TEST_F(PaymentsScreenTest, Screenshots)
     }, seeded);
 }
 
-// Years of open credit and receipts: the page draws a page of cards at a time, and "Show more"
-// adds the next page; the totals count every row, not only the ones drawn.
-TEST_F(PaymentsScreenTest, LongListsAreDrawnAPageAtATime)
+// Years of open credit and receipts: every row is listed, its card made as it nears the screen, so
+// the page opens at the cost of the first cards; the totals count every row.
+TEST_F(PaymentsScreenTest, LongListsShowEveryRowAsTheyAreScrolledTo)
 {
-    const int rows = PaymentsScreen::kPage + 20;
+    const int rows = LazyRows::kBatch * 2 + 20;
     for (int i = 0; i < rows; ++i) {
         sql::exec(raw(), QStringLiteral("INSERT INTO invoices(invoice_no, customer_id, customer_name, date, subtotal, discount, "
                                         "tax, total, paid, payment_method, currency, exchange_rate) VALUES (?, ?, 'Shvan', "
@@ -309,20 +352,25 @@ TEST_F(PaymentsScreenTest, LongListsAreDrawnAPageAtATime)
     openScreen();
     const auto count = [&](const char *name) { return int(screen->findChildren<QWidget *>(QString::fromLatin1(name)).size()); };
     EXPECT_EQ(labelText("collectedTotal"), format::money(100.0 * rows));
-    const struct
-    {
-        const char *card;
-        const char *more;
-    } lists[] = {{"outstandingCard", "showMoreOutstanding"}, {"paymentTile", "showMorePayments"}};
-    for (const auto &list : lists) {
-        SCOPED_TRACE(list.card);
-        EXPECT_EQ(count(list.card), PaymentsScreen::kPage);
-        auto *more = screen->findChild<QPushButton *>(QString::fromLatin1(list.more));
-        ASSERT_NE(more, nullptr);
-        EXPECT_TRUE(more->text().endsWith(QStringLiteral("(20)"))) << more->text().toStdString();
-        QTest::mouseClick(more, Qt::LeftButton);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(count(list.card), rows);
-        EXPECT_EQ(screen->findChild<QPushButton *>(QString::fromLatin1(list.more)), nullptr);
+    EXPECT_EQ(format::withoutIsolates(labelText("historyCount")).left(3), QString::number(rows));
+    EXPECT_EQ(count("outstandingCard"), LazyRows::kBatch);
+    EXPECT_EQ(count("paymentTile"), LazyRows::kBatch);
+    EXPECT_EQ(screen->findChild<QPushButton *>(QStringLiteral("showMoreOutstanding")), nullptr);
+    EXPECT_EQ(screen->findChild<QPushButton *>(QStringLiteral("showMorePayments")), nullptr);
+
+    // Scrolling down to the end brings every card of both lists.
+    auto *area = screen->findChild<QScrollArea *>();
+    ASSERT_NE(area, nullptr);
+    for (int step = 0; step < 50 && count("paymentTile") < rows; ++step) {
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        QApplication::processEvents();
     }
+    EXPECT_EQ(count("outstandingCard"), rows);
+    EXPECT_EQ(count("paymentTile"), rows);
+    // A redraw keeps what was scrolled through; a new filter starts the history from its top.
+    state.reload();
+    screen->setFilter(screen->filter());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(count("outstandingCard"), rows);
+    EXPECT_EQ(count("paymentTile"), LazyRows::kBatch);
 }

@@ -132,17 +132,6 @@ protected:
         return qobject_cast<BackupCenterScreen *>(navigator.top());
     }
     // The whole page at once, for review.
-    void fullPageShot(const QString &name)
-    {
-        const QSize before = navigator.size();
-        auto *content = screen->findChild<QWidget *>(QStringLiteral("setupContent"));
-        navigator.resize(before.width(), content->heightForWidth(content->width()) + 4);
-        QApplication::processEvents();
-        screenshot(&navigator, name);
-        navigator.resize(before);
-        QApplication::processEvents();
-    }
-
     FakePicker picker;
     Navigator navigator;
     BusinessSetupScreen *screen = nullptr;
@@ -648,17 +637,32 @@ TEST_F(BusinessSetupTest, TheHandbookOpensAboveTheSetupAndBackKeepsTheForm)
     EXPECT_EQ(screen->findChild<QLineEdit *>(QStringLiteral("ownerNameInput"))->text(), QStringLiteral("Aram Ali"));
 }
 
-TEST_F(BusinessSetupTest, FullPageScreenshotsInKurdishAndEnglish)
+// The whole page, partly filled in, wide and narrow: every text reads in the chosen language and
+// stands out, whatever the owner has typed.
+TEST_F(BusinessSetupTest, APartlyFilledPageReadsInEveryLanguageWideAndNarrow)
 {
     completeItems(3);
-    fullPageShot(QStringLiteral("setup_page_en"));
+    screenChecks::Options options;
+    for (const char *code : {"ku", "ar", "fa", "en", "tr"})
+        options.skippedObjectNames << QStringLiteral("languageChoice_") + QLatin1String(code);
+    options.enteredTexts = {QStringLiteral("Aram Ali"), QStringLiteral("aram@example.com")};
+    const auto check = [&](const QString &name) {
+        const QSize before = navigator.size();
+        auto *content = screen->findChild<QWidget *>(QStringLiteral("setupContent"));
+        navigator.resize(before.width(), content->heightForWidth(content->width()) + 4);
+        QApplication::processEvents();
+        screenChecks::expectReadable(&navigator, name, options);
+        navigator.resize(before);
+        QApplication::processEvents();
+    };
+    check(QStringLiteral("setup_page_en"));
     chooseLanguage("fa");
-    fullPageShot(QStringLiteral("setup_page_fa"));
+    check(QStringLiteral("setup_page_fa"));
     chooseLanguage("ku");
-    fullPageShot(QStringLiteral("setup_page_ku"));
+    check(QStringLiteral("setup_page_ku"));
     navigator.resize(700, 900);
     QApplication::processEvents();
-    fullPageShot(QStringLiteral("setup_page_ku_narrow"));
+    check(QStringLiteral("setup_page_ku_narrow"));
 }
 
 // ---- Restoring an existing business ----

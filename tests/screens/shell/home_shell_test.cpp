@@ -541,6 +541,8 @@ TEST_F(HomeShellTest, AfterALanguageOrThemeSwitchHiddenViewsWaitForTheirNextShow
         QPointer<QWidget> till = shell->pages()->widget(1);
         QPointer<QWidget> products = shell->pages()->widget(3);
         QPointer<QWidget> customers = shell->pages()->widget(4);
+        // A search set by the page's own means, not typed by hand.
+        customers->findChild<QLineEdit *>(QStringLiteral("customerSearchField"))->setText(QStringLiteral("Rebin"));
         auto *typedInto = products->findChild<QLineEdit *>();
         ASSERT_NE(typedInto, nullptr);
         typedInto->setModified(true);
@@ -554,10 +556,12 @@ TEST_F(HomeShellTest, AfterALanguageOrThemeSwitchHiddenViewsWaitForTheirNextShow
         EXPECT_EQ(shell->pages()->widget(1), till.data()) << "the till keeps its cart";
         EXPECT_EQ(shell->pages()->widget(10), settings.data()) << "the page on screen stays";
         EXPECT_EQ(shell->pages()->widget(3), products.data()) << "typed text is not thrown away";
-        EXPECT_TRUE(customers.isNull()) << change.theme;
-        EXPECT_EQ(shell->pages()->widget(4)->objectName(), QStringLiteral("pageNotYetBuilt"));
+        // A list page redraws the switch from what it holds: the search it was given stays.
+        ASSERT_FALSE(customers.isNull()) << change.theme;
+        EXPECT_EQ(shell->pages()->widget(4), customers.data());
         shell->openPage(4);
-        EXPECT_NE(qobject_cast<CustomersScreen *>(shell->pages()->currentWidget()), nullptr);
+        EXPECT_EQ(shell->pages()->currentWidget(), customers.data());
+        EXPECT_EQ(customers->findChild<QLineEdit *>(QStringLiteral("customerSearchField"))->text(), QStringLiteral("Rebin"));
         EXPECT_EQ(shell->index(), 4);
     }
     state->setAppThemeMode(QStringLiteral("light"));
@@ -672,10 +676,11 @@ TEST_F(HomeShellTest, KeptPagesSwitchedWhileHiddenShowOnlyTheNewLanguage)
         bool typedInto; // kept because one of its fields holds typed text
         const char *field = nullptr; // the field typed into, when its text must outlast the switches
         const char *typed = nullptr;
-    } kept[] = {{1, false},  {2, false},  {3, true},   {4, true},   {5, false},  {6, false},  {7, false},
-                {10, false}, {11, false}, {12, false}, {15, true},  {17, true},  {18, false}, {19, true},  {20, false},
-                {21, false}, {23, true},  {24, false}, {26, true, "afterSalesSerial", "4711"},
-                {33, false}, {39, true, "locationLatitude", "36.19"}};
+    } kept[] = {{1, false},  {2, false},  {3, false},  {4, false},  {5, false},  {6, false},  {7, false},
+                {8, false},  {9, false},  {10, false}, {11, false}, {12, false}, {13, false},
+                {15, false}, {16, false}, {17, false}, {18, false}, {19, false}, {20, false}, {21, false},
+                {23, false}, {24, false}, {26, true, "afterSalesSerial", "4711"}, {31, false},
+                {32, false}, {33, false}, {36, false}, {39, true, "locationLatitude", "36.19"}};
     const struct
     {
         const char *language;
