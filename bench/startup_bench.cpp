@@ -252,6 +252,84 @@ std::unique_ptr<QTemporaryDir> freshHome()
 }
 
 
+// A home folder whose data folder holds a copy of a file the program made and opened once, with
+// no records in it.
+std::unique_ptr<QTemporaryDir> freshEmptyHome()
+{
+    static QTemporaryDir folder;
+    static const QString file = [] {
+        const QString home = folder.filePath(QStringLiteral("home"));
+        runIn(home, ZELTO_APP_PATH, false);
+        const QStringList files = QDir(databasesFolder(home)).entryList({QStringLiteral("*.db")}, QDir::Files);
+        return files.isEmpty() ? QString() : QDir(databasesFolder(home)).filePath(files.first());
+    }();
+    auto home = std::make_unique<QTemporaryDir>();
+    QDir().mkpath(databasesFolder(home->path()));
+    QFile::copy(file, QDir(databasesFolder(home->path())).filePath(QFileInfo(file).fileName()));
+    return home;
+}
+
+// The floor: a bare Qt Widgets window that shows one label and quits, started the same way.
+void BM_FloorWindow(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir home;
+        state.ResumeTiming();
+        const Finished run = runIn(home.path(), ZELTO_FLOOR_PATH, false);
+        state.SetIterationTime(run.wallSeconds);
+        double shown = -1;
+        double turned = -1;
+        if (run.status != 0 || std::sscanf(run.output.c_str(), "%lf %lf", &shown, &turned) != 2) {
+            state.SkipWithError("the bare window did not start");
+            return;
+        }
+        g_figures["floor window ms"].push_back(shown);
+        g_figures["floor wall s"].push_back(run.wallSeconds);
+        g_figures["floor CPU s"].push_back(run.cpuSeconds);
+        g_figures["floor peak MiB"].push_back(run.peakMiB);
+    }
+}
+BENCHMARK(BM_FloorWindow)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+
+// The real program on a file it made before and that holds no records, and on a first start that
+// makes the file.
+void BM_ProgramStartEmptyFile(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::unique_ptr<QTemporaryDir> home = freshEmptyHome();
+        state.ResumeTiming();
+        const Finished run = runIn(home->path(), ZELTO_APP_PATH, false);
+        state.SetIterationTime(run.wallSeconds);
+        if (run.status != 0) {
+            state.SkipWithError("the program did not start");
+            return;
+        }
+        g_figures["empty file wall s"].push_back(run.wallSeconds);
+        g_figures["empty file CPU s"].push_back(run.cpuSeconds);
+    }
+}
+BENCHMARK(BM_ProgramStartEmptyFile)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+
+void BM_ProgramStartNoDatabase(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir home;
+        state.ResumeTiming();
+        const Finished run = runIn(home.path(), ZELTO_APP_PATH, false);
+        state.SetIterationTime(run.wallSeconds);
+        if (run.status != 0) {
+            state.SkipWithError("the program did not start");
+            return;
+        }
+        g_figures["new file wall s"].push_back(run.wallSeconds);
+        g_figures["new file CPU s"].push_back(run.cpuSeconds);
+    }
+}
+BENCHMARK(BM_ProgramStartNoDatabase)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+
 void BM_ProgramStart(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -317,5 +395,32 @@ int main(int argc, char **argv)
         std::printf("  %-18s %9.2f %9.2f %9.2f\n", name.c_str(), values.front(), values[values.size() / 2],
                     values.back());
     }
+    // Each start figure beside the bare window started the same way, with its target here and as a
+    // ratio for a machine of another speed.
+    const auto median = [](const char *name) {
+        const auto found = g_figures.find(name);
+        return found == g_figures.end() || found->second.empty() ? -1.0 : found->second[found->second.size() / 2];
+    };
+    const auto line = [&](const char *what, const char *name, const char *floorName, double scale, const char *unit,
+                          const char *target) {
+        const double value = median(name);
+        const double floor = median(floorName);
+        if (value < 0)
+            return;
+        std::printf("  %-44s %9.1f %s  %6.1fx the bare window  (target %s)\n", what, value * scale, unit,
+                    floor > 0 ? value / floor : -1.0, target);
+    };
+    std::printf("\nagainst the bare Qt window (median %.1f ms to the window, %.2f s until exit):\n",
+                median("floor window ms"), median("floor wall s"));
+    line("first window", "window ms", "floor window ms", 1, "ms", "<= 300 ms, <= 5x");
+    line("start settled", "settled ms", "floor window ms", 1, "ms", "<= 800 ms, <= 12x");
+    line("lists in", "lists in ms", "floor window ms", 1, "ms", "<= 1,200 ms");
+    line("real program, opened file, until exit", "program wall s", "floor wall s", 1000, "ms", "");
+    line("real program, empty file, until exit", "empty file wall s", "floor wall s", 1000, "ms", "<= 400 ms");
+    line("real program, no database, until exit", "new file wall s", "floor wall s", 1000, "ms", "<= 500 ms");
+    line("  its CPU", "new file CPU s", "floor CPU s", 1000, "ms", "");
+    if (const double peak = median("with lists peak MiB"); peak > 0)
+        std::printf("  %-44s %9.1f MiB (target <= 150 MiB; the bare window %.1f MiB)\n", "peak with the lists in", peak,
+                    median("floor peak MiB"));
     return 0;
 }

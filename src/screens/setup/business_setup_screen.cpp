@@ -261,6 +261,10 @@ BusinessSetupScreen::BusinessSetupScreen(AppState &appState, QWidget *parent)
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     outer->addWidget(m_scroll);
+    // Made inside the page stack that shows it, the page is built at the stack's size, not once at
+    // a default size and again when it shows.
+    if (QWidget *holder = parentWidget())
+        resize(holder->size());
     rebuild();
     // A change of language or theme made elsewhere draws the page again, in the theme the program
     // shows: a new theme mode is put on the program first (the root window puts it there a moment
