@@ -10,6 +10,9 @@
 // purchases (one thread) 0.24-0.25 s -> 0.14-0.15 s, 221-229 ms -> 120-128 ms. At a load of 2-6
 // the comprehensive report took 0.44-0.70 s. Dashboard drawn after a reload: 86-92 ms at a load
 // of 8-9, 98-124 ms at 11-12; its snapshot load (the ledger rebuild of its integrity run) 4.5-7 s.
+// The dashboard's snapshot now lands in two halves: its figures (target 300 ms, growing at most as
+// the history does) and then its integrity run; both are printed at the end beside the figures of
+// 10,000 invoices (this program run again with ZELTO_BENCH_SCALE=0.1).
 #include "support/large_database.h"
 
 #include "state/app_state.h"

@@ -7,6 +7,10 @@
 //    same platform set-up as main.cpp) and gives the time from the process's launch until the
 //    window is up and until the start is settled, with its peak memory then; and, since the record
 //    lists of a long history are read after the start, until they are in, with the peak then.
+//  - FloorWindow runs floor_window (a bare Qt Widgets window with one label) the same way, and
+//    ProgramStartEmptyFile / ProgramStartNoDatabase the real program on a file it made before
+//    with no records in it and on a first start that makes the file; every start figure is
+//    printed at the end beside the bare window's as a ratio, with its target.
 // ZELTO_BENCH_SCALE=0.1 runs on 10,000 invoices. Timing is noisy on a shared machine: note the
 // load and compare runs that alternate with the code before.
 

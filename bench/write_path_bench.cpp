@@ -2,7 +2,9 @@
 // up to date after one sale, AppState::reload after one sale and with nothing changed, the full
 // rebuild against truly bare inserts of the same rows, the trial balance against one plain
 // GROUP BY over the lines, opening a copy of the database with its first reload, and a language
-// switch of the state. Each figure is printed at the end with its target beside it.
+// switch of the state, and the wait of the first sale right after a start. Each figure is printed
+// at the end with its target beside it and, for the reload after a sale, the open and the first
+// sale, beside the figure of 10,000 invoices (this program run again with ZELTO_BENCH_SCALE=0.1).
 // ZELTO_BENCH_SCALE=0.1 runs on 10,000 invoices.
 
 #include "state/app_state.h"
@@ -113,15 +115,19 @@ void BM_ReloadAfterOneSale(benchmark::State &state)
     AppState appState(db);
     appState.reload();
     double total = 0;
+    double cpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         sellOne(db);
         state.ResumeTiming();
         const auto start = Clock::now();
+        const double cpuStart = cpuSeconds();
         appState.reload();
         total += seconds(start);
+        cpu += cpuSeconds() - cpuStart;
     }
     record(state, "reload_sale", total);
+    g_cpuFigures["reload_sale"] = cpu / double(state.iterations());
 }
 BENCHMARK(BM_ReloadAfterOneSale)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
@@ -504,6 +510,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsSet("ZELTO_BENCH_COUNTERPART")) {
         for (const auto &[name, value] : g_figures)
             std::printf("FIGURE %s %.6f\n", name.c_str(), value);
+        for (const auto &[name, value] : g_cpuFigures)
+            std::printf("FIGURE cpu_%s %.6f\n", name.c_str(), value);
         return 0;
     }
     const std::map<std::string, double> tenth = counterpart(argv[0]);
@@ -524,6 +532,13 @@ int main(int argc, char **argv)
     std::printf("  ledger current after one sale      %9.1f ms   (target <= 20 ms)\n", ms("ledger"));
     std::printf("  AppState::reload after one sale    %9.1f ms   (target <= 50 ms, <= x1.5 of 10k)%s\n", ms("reload_sale"),
                 beside("reload_sale").c_str());
+    if (g_cpuFigures.count("reload_sale")) {
+        const auto tenthCpu = tenth.find("cpu_reload_sale");
+        std::printf("    in CPU time of the process       %9.1f ms", g_cpuFigures["reload_sale"] * 1000);
+        if (tenthCpu != tenth.end() && tenthCpu->second > 0)
+            std::printf("   10k: %.1f ms, x%.2f", tenthCpu->second * 1000, g_cpuFigures["reload_sale"] / tenthCpu->second);
+        std::printf("\n");
+    }
     std::printf("  AppState::reload, nothing changed  %9.1f ms   (target <= 30 ms)\n", ms("reload_unchanged"));
     std::printf("  full rebuild / bare inserts        %9.2f      (target <= 2; %.0f ms / %.0f ms)\n",
                 ratio("rebuild", "bare"), ms("rebuild"), ms("bare"));
