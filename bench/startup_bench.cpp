@@ -144,6 +144,24 @@ QString databasesFolder(const QString &home)
     return home + QStringLiteral("/data/ZELTO/ZELTO Zuzozuva/ZELTO Zuzozuva Davazerovovu/databases");
 }
 
+// No display, with one screen of a desktop's size: the offscreen platform's own screen (800 by
+// 600) is smaller than the window's least size, and a main window placed on it gets a size no
+// desktop gives it.
+QString offscreenPlatform()
+{
+    static QTemporaryDir folder;
+    static const QString platform = [] {
+        const QString path = folder.filePath(QStringLiteral("screens.json"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return QStringLiteral("offscreen");
+        file.write(R"({"screens": [{"name": "Desktop", "x": 0, "y": 0, "width": 1920, "height": 1080, )"
+                   R"("logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+        return QStringLiteral("offscreen:configfile=") + path;
+    }();
+    return platform;
+}
+
 struct Finished
 {
     int status = -1;
@@ -164,7 +182,7 @@ Finished runIn(const QString &home, const char *program, bool stages)
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), offscreenPlatform());
     environment.insert(QStringLiteral("ZELTO_EXIT_AFTER_STARTUP"), QStringLiteral("1"));
     QDir().mkpath(home + QStringLiteral("/runtime"));
     QFile::setPermissions(home + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

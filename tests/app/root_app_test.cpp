@@ -131,11 +131,10 @@ TEST_F(RootAppTest, LeavingTwiceKeepsTheFirstMomentAndLocksBothCentres)
 }
 
 // The first screen is built once, at the size the window shows at: showing the window keeps the
-// widgets it was built with (it was built once at a default size and again on showing). The file
-// holds the dark theme that the setup stores on its first frame, as at every start after the first.
+// widgets it was built with (it was built once at a default size and again on showing), and the
+// setup keeps them when it stores the dark theme it opens in after its first frame.
 TEST_F(RootAppTest, TheFirstScreenIsBuiltOnceAtTheSizeTheWindowShowsAt)
 {
-    folder.database().saveSetting(QStringLiteral("app_theme_mode"), QStringLiteral("dark"));
     for (const bool setupComplete : {false, true}) {
         SCOPED_TRACE(setupComplete ? "login" : "setup");
         if (setupComplete)
@@ -156,6 +155,8 @@ TEST_F(RootAppTest, TheFirstScreenIsBuiltOnceAtTheSizeTheWindowShowsAt)
             return !widget.isNull();
         });
         EXPECT_EQ(kept, built.size()) << "widgets of the first build were dropped when the window showed";
+        if (!setupComplete)
+            EXPECT_EQ(state.themeMode, QStringLiteral("dark"));
     }
 }
 
