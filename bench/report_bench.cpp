@@ -10,6 +10,9 @@
 // purchases (one thread) 0.24-0.25 s -> 0.14-0.15 s, 221-229 ms -> 120-128 ms. At a load of 2-6
 // the comprehensive report took 0.44-0.70 s. Dashboard drawn after a reload: 86-92 ms at a load
 // of 8-9, 98-124 ms at 11-12; its snapshot load (the ledger rebuild of its integrity run) 4.5-7 s.
+// The dashboard's snapshot now lands in two halves: its figures (target 300 ms, growing at most as
+// the history does) and then its integrity run; both are printed at the end beside the figures of
+// 10,000 invoices (this program run again with ZELTO_BENCH_SCALE=0.1).
 #include "support/large_database.h"
 
 #include "state/app_state.h"
@@ -19,6 +22,8 @@
 #include "services/reports/professional_report_service.h"
 
 #include <QApplication>
+#include <QProcessEnvironment>
+#include <QProcess>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -27,6 +32,12 @@
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
 
 #include <ctime>
 
@@ -121,10 +132,16 @@ BENCHMARK(BM_ReportData)->Arg(4)->Arg(10)->Unit(benchmark::kMillisecond);
 
 // Runs the event loop until the dashboard's snapshot load has landed; returns the longest time the
 // loop was kept from running meanwhile (what the owner sees as a frozen window).
-double waitForSnapshot(DashboardScreen &screen)
+// Medians of the dashboard's figures, in milliseconds.
+std::map<std::string, double> g_figures;
+
+double waitForSnapshot(DashboardScreen &screen, bool integrity = false)
 {
     QEventLoop loop;
-    QObject::connect(&screen, &DashboardScreen::snapshotFinished, &loop, &QEventLoop::quit);
+    if (integrity)
+        QObject::connect(&screen, &DashboardScreen::integrityFinished, &loop, &QEventLoop::quit);
+    else
+        QObject::connect(&screen, &DashboardScreen::snapshotFinished, &loop, &QEventLoop::quit);
     QTimer::singleShot(120000, &loop, &QEventLoop::quit);
     QElapsedTimer sinceTick;
     double longest = 0;
@@ -136,7 +153,7 @@ double waitForSnapshot(DashboardScreen &screen)
     });
     sinceTick.start();
     tick.start();
-    if (screen.snapshotState() == DashboardScreen::SnapshotState::pending)
+    if (integrity ? screen.integrityPending() : screen.snapshotState() == DashboardScreen::SnapshotState::pending)
         loop.exec();
     return std::max(longest, double(sinceTick.nsecsElapsed()) / 1e6);
 }
@@ -150,16 +167,24 @@ void BM_DashboardAfterReload(benchmark::State &benchState)
     screen.resize(1280, 900);
     screen.show();
     waitForSnapshot(screen);
+    waitForSnapshot(screen, true);
     QElapsedTimer timer;
     double drawMs = 0;
     double snapshotMs = 0;
+    double integrityMs = 0;
     double pauseMs = 0;
+    std::vector<double> loads;
+    std::vector<double> runs;
     for (auto _ : benchState) {
         benchState.PauseTiming();
         state.reload();
         timer.start();
         pauseMs = std::max(pauseMs, waitForSnapshot(screen));
         snapshotMs = double(timer.nsecsElapsed()) / 1e6;
+        pauseMs = std::max(pauseMs, waitForSnapshot(screen, true));
+        integrityMs = double(timer.nsecsElapsed()) / 1e6;
+        loads.push_back(snapshotMs);
+        runs.push_back(integrityMs);
         benchState.ResumeTiming();
         // One drawing of the whole page from the reloaded state (the currency control redraws it).
         timer.start();
@@ -169,9 +194,52 @@ void BM_DashboardAfterReload(benchmark::State &benchState)
     }
     benchState.counters["draw_ms"] = drawMs;
     benchState.counters["snapshot_load_ms"] = snapshotMs;
+    benchState.counters["integrity_run_ms"] = integrityMs;
     benchState.counters["longest_pause_ms"] = pauseMs;
+    std::sort(loads.begin(), loads.end());
+    std::sort(runs.begin(), runs.end());
+    if (!loads.empty()) {
+        g_figures["snapshot"] = loads[loads.size() / 2];
+        g_figures["integrity"] = runs[runs.size() / 2];
+        g_figures["pause"] = pauseMs;
+    }
 }
 BENCHMARK(BM_DashboardAfterReload)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The dashboard's figures beside those of the tenth of the shop (this program run again on 10,000
+// invoices), so that growth with the history shows on a machine of any speed.
+void printDashboardFigures(const char *program)
+{
+    if (!g_figures.count("snapshot"))
+        return;
+    if (qEnvironmentVariableIsSet("ZELTO_BENCH_COUNTERPART")) {
+        std::printf("FIGURES %.3f %.3f\n", g_figures["snapshot"], g_figures["integrity"]);
+        return;
+    }
+    double snapshot10k = -1;
+    double integrity10k = -1;
+    if (!qEnvironmentVariableIsSet("ZELTO_BENCH_SCALE")) {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("ZELTO_BENCH_SCALE"), QStringLiteral("0.1"));
+        environment.insert(QStringLiteral("ZELTO_BENCH_COUNTERPART"), QStringLiteral("1"));
+        child.setProcessEnvironment(environment);
+        child.start(QString::fromLocal8Bit(program), {QStringLiteral("--benchmark_filter=BM_DashboardAfterReload")});
+        child.waitForFinished(-1);
+        for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+            if (line.startsWith("FIGURES "))
+                std::sscanf(line.constData() + 8, "%lf %lf", &snapshot10k, &integrity10k);
+        }
+    }
+    const double snapshot = g_figures["snapshot"];
+    const double integrity = g_figures["integrity"];
+    std::printf("\ndashboard on %s (medians of the iterations)\n", qPrintable(largeDatabase().scale().label()));
+    std::printf("  snapshot load, the figures in      %9.1f ms   10k: %.1f ms, x%.1f  (target <= 300 ms, at most x10 for x10 data)\n",
+                snapshot, snapshot10k, snapshot10k > 0 ? snapshot / snapshot10k : -1.0);
+    std::printf("  its integrity run recorded         %9.1f ms   10k: %.1f ms, x%.1f  (read beside the figures)\n",
+                integrity, integrity10k, integrity10k > 0 ? integrity / integrity10k : -1.0);
+    std::printf("  longest pause of the window        %9.1f ms\n", g_figures["pause"]);
+}
 
 } // namespace
 
@@ -185,5 +253,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    printDashboardFigures(argv[0]);
     return 0;
 }

@@ -7,6 +7,10 @@
 //    same platform set-up as main.cpp) and gives the time from the process's launch until the
 //    window is up and until the start is settled, with its peak memory then; and, since the record
 //    lists of a long history are read after the start, until they are in, with the peak then.
+//  - FloorWindow runs floor_window (a bare Qt Widgets window with one label) the same way, and
+//    ProgramStartEmptyFile / ProgramStartNoDatabase the real program on a file it made before
+//    with no records in it and on a first start that makes the file; every start figure is
+//    printed at the end beside the bare window's as a ratio, with its target.
 // ZELTO_BENCH_SCALE=0.1 runs on 10,000 invoices. Timing is noisy on a shared machine: note the
 // load and compare runs that alternate with the code before.
 
@@ -140,6 +144,24 @@ QString databasesFolder(const QString &home)
     return home + QStringLiteral("/data/ZELTO/ZELTO Zuzozuva/ZELTO Zuzozuva Davazerovovu/databases");
 }
 
+// No display, with one screen of a desktop's size: the offscreen platform's own screen (800 by
+// 600) is smaller than the window's least size, and a main window placed on it gets a size no
+// desktop gives it.
+QString offscreenPlatform()
+{
+    static QTemporaryDir folder;
+    static const QString platform = [] {
+        const QString path = folder.filePath(QStringLiteral("screens.json"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return QStringLiteral("offscreen");
+        file.write(R"({"screens": [{"name": "Desktop", "x": 0, "y": 0, "width": 1920, "height": 1080, )"
+                   R"("logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+        return QStringLiteral("offscreen:configfile=") + path;
+    }();
+    return platform;
+}
+
 struct Finished
 {
     int status = -1;
@@ -160,7 +182,7 @@ Finished runIn(const QString &home, const char *program, bool stages)
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), offscreenPlatform());
     environment.insert(QStringLiteral("ZELTO_EXIT_AFTER_STARTUP"), QStringLiteral("1"));
     QDir().mkpath(home + QStringLiteral("/runtime"));
     QFile::setPermissions(home + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -252,6 +274,84 @@ std::unique_ptr<QTemporaryDir> freshHome()
 }
 
 
+// A home folder whose data folder holds a copy of a file the program made and opened once, with
+// no records in it.
+std::unique_ptr<QTemporaryDir> freshEmptyHome()
+{
+    static QTemporaryDir folder;
+    static const QString file = [] {
+        const QString home = folder.filePath(QStringLiteral("home"));
+        runIn(home, ZELTO_APP_PATH, false);
+        const QStringList files = QDir(databasesFolder(home)).entryList({QStringLiteral("*.db")}, QDir::Files);
+        return files.isEmpty() ? QString() : QDir(databasesFolder(home)).filePath(files.first());
+    }();
+    auto home = std::make_unique<QTemporaryDir>();
+    QDir().mkpath(databasesFolder(home->path()));
+    QFile::copy(file, QDir(databasesFolder(home->path())).filePath(QFileInfo(file).fileName()));
+    return home;
+}
+
+// The floor: a bare Qt Widgets window that shows one label and quits, started the same way.
+void BM_FloorWindow(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir home;
+        state.ResumeTiming();
+        const Finished run = runIn(home.path(), ZELTO_FLOOR_PATH, false);
+        state.SetIterationTime(run.wallSeconds);
+        double shown = -1;
+        double turned = -1;
+        if (run.status != 0 || std::sscanf(run.output.c_str(), "%lf %lf", &shown, &turned) != 2) {
+            state.SkipWithError("the bare window did not start");
+            return;
+        }
+        g_figures["floor window ms"].push_back(shown);
+        g_figures["floor wall s"].push_back(run.wallSeconds);
+        g_figures["floor CPU s"].push_back(run.cpuSeconds);
+        g_figures["floor peak MiB"].push_back(run.peakMiB);
+    }
+}
+BENCHMARK(BM_FloorWindow)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+
+// The real program on a file it made before and that holds no records, and on a first start that
+// makes the file.
+void BM_ProgramStartEmptyFile(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::unique_ptr<QTemporaryDir> home = freshEmptyHome();
+        state.ResumeTiming();
+        const Finished run = runIn(home->path(), ZELTO_APP_PATH, false);
+        state.SetIterationTime(run.wallSeconds);
+        if (run.status != 0) {
+            state.SkipWithError("the program did not start");
+            return;
+        }
+        g_figures["empty file wall s"].push_back(run.wallSeconds);
+        g_figures["empty file CPU s"].push_back(run.cpuSeconds);
+    }
+}
+BENCHMARK(BM_ProgramStartEmptyFile)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+
+void BM_ProgramStartNoDatabase(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir home;
+        state.ResumeTiming();
+        const Finished run = runIn(home.path(), ZELTO_APP_PATH, false);
+        state.SetIterationTime(run.wallSeconds);
+        if (run.status != 0) {
+            state.SkipWithError("the program did not start");
+            return;
+        }
+        g_figures["new file wall s"].push_back(run.wallSeconds);
+        g_figures["new file CPU s"].push_back(run.cpuSeconds);
+    }
+}
+BENCHMARK(BM_ProgramStartNoDatabase)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+
 void BM_ProgramStart(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -317,5 +417,32 @@ int main(int argc, char **argv)
         std::printf("  %-18s %9.2f %9.2f %9.2f\n", name.c_str(), values.front(), values[values.size() / 2],
                     values.back());
     }
+    // Each start figure beside the bare window started the same way, with its target here and as a
+    // ratio for a machine of another speed.
+    const auto median = [](const char *name) {
+        const auto found = g_figures.find(name);
+        return found == g_figures.end() || found->second.empty() ? -1.0 : found->second[found->second.size() / 2];
+    };
+    const auto line = [&](const char *what, const char *name, const char *floorName, double scale, const char *unit,
+                          const char *target) {
+        const double value = median(name);
+        const double floor = median(floorName);
+        if (value < 0)
+            return;
+        std::printf("  %-44s %9.1f %s  %6.1fx the bare window  (target %s)\n", what, value * scale, unit,
+                    floor > 0 ? value / floor : -1.0, target);
+    };
+    std::printf("\nagainst the bare Qt window (median %.1f ms to the window, %.2f s until exit):\n",
+                median("floor window ms"), median("floor wall s"));
+    line("first window", "window ms", "floor window ms", 1, "ms", "<= 300 ms, <= 5x");
+    line("start settled", "settled ms", "floor window ms", 1, "ms", "<= 800 ms, <= 12x");
+    line("lists in", "lists in ms", "floor window ms", 1, "ms", "<= 1,200 ms");
+    line("real program, opened file, until exit", "program wall s", "floor wall s", 1000, "ms", "");
+    line("real program, empty file, until exit", "empty file wall s", "floor wall s", 1000, "ms", "<= 400 ms");
+    line("real program, no database, until exit", "new file wall s", "floor wall s", 1000, "ms", "<= 500 ms");
+    line("  its CPU", "new file CPU s", "floor CPU s", 1000, "ms", "");
+    if (const double peak = median("with lists peak MiB"); peak > 0)
+        std::printf("  %-44s %9.1f MiB (target <= 150 MiB; the bare window %.1f MiB)\n", "peak with the lists in", peak,
+                    median("floor peak MiB"));
     return 0;
 }

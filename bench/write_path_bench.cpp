@@ -2,7 +2,9 @@
 // up to date after one sale, AppState::reload after one sale and with nothing changed, the full
 // rebuild against truly bare inserts of the same rows, the trial balance against one plain
 // GROUP BY over the lines, opening a copy of the database with its first reload, and a language
-// switch of the state. Each figure is printed at the end with its target beside it.
+// switch of the state, and the wait of the first sale right after a start. Each figure is printed
+// at the end with its target beside it and, for the reload after a sale, the open and the first
+// sale, beside the figure of 10,000 invoices (this program run again with ZELTO_BENCH_SCALE=0.1).
 // ZELTO_BENCH_SCALE=0.1 runs on 10,000 invoices.
 
 #include "state/app_state.h"
@@ -12,6 +14,8 @@
 #include "support/large_database.h"
 
 #include <QApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -111,15 +115,19 @@ void BM_ReloadAfterOneSale(benchmark::State &state)
     AppState appState(db);
     appState.reload();
     double total = 0;
+    double cpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         sellOne(db);
         state.ResumeTiming();
         const auto start = Clock::now();
+        const double cpuStart = cpuSeconds();
         appState.reload();
         total += seconds(start);
+        cpu += cpuSeconds() - cpuStart;
     }
     record(state, "reload_sale", total);
+    g_cpuFigures["reload_sale"] = cpu / double(state.iterations());
 }
 BENCHMARK(BM_ReloadAfterOneSale)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
@@ -412,6 +420,44 @@ void BM_OpenCopyAndFirstReload(benchmark::State &state)
 }
 BENCHMARK(BM_OpenCopyAndFirstReload)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
+// The first sale right after a start: a copy opened and read as the program does, then a sale at
+// once. A write waits for the verdict of the file's check, so the sale's time is the longest wait an
+// owner can meet at the till after a start.
+void BM_FirstSaleAfterOpen(benchmark::State &state)
+{
+    DatabaseService &db = largeDatabase().database();
+    {
+        AppState settled(db);
+        settled.reload();
+    }
+    const QString source = QString::fromStdString(db.database().getFilename());
+    const Product product = db.getProducts().value(0);
+    double total = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir folder;
+        QFile::copy(source, QDir(folder.path()).filePath(QFileInfo(source).fileName()));
+        state.ResumeTiming();
+        DatabaseService opened(folder.path());
+        opened.setIntegrityCheckAside(true);
+        AppState appState(opened);
+        appState.reload();
+        InvoiceInput input;
+        input.invoiceNumber = QStringLiteral("INV-FIRST-SALE");
+        SaleItem item;
+        item.product = product;
+        item.qty = 1;
+        item.unitPrice = product.salePrice;
+        input.items = {item};
+        input.paid = product.salePrice;
+        const auto start = Clock::now();
+        opened.createInvoice(input);
+        total += seconds(start);
+    }
+    record(state, "first_sale", total);
+}
+BENCHMARK(BM_FirstSaleAfterOpen)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
 void BM_LanguageSwitch(benchmark::State &state)
 {
     DatabaseService &db = largeDatabase().database();
@@ -431,6 +477,29 @@ BENCHMARK(BM_LanguageSwitch)->Unit(benchmark::kMillisecond)->Iterations(3)->UseR
 
 } // namespace
 
+// The figures of the tenth of the shop: this program run again on 10,000 invoices.
+std::map<std::string, double> counterpart(const char *program)
+{
+    std::map<std::string, double> figures;
+    if (qEnvironmentVariableIsSet("ZELTO_BENCH_SCALE") || !g_figures.count("reload_sale"))
+        return figures;
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ZELTO_BENCH_SCALE"), QStringLiteral("0.1"));
+    environment.insert(QStringLiteral("ZELTO_BENCH_COUNTERPART"), QStringLiteral("1"));
+    environment.remove(QStringLiteral("ZELTO_BENCH_STATEMENTS"));
+    child.setProcessEnvironment(environment);
+    child.start(QString::fromLocal8Bit(program),
+                {QStringLiteral("--benchmark_filter=BM_ReloadAfterOneSale|BM_OpenCopyAndFirstReload|BM_FirstSaleAfterOpen")});
+    child.waitForFinished(-1);
+    for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() == 3 && parts[0] == "FIGURE")
+            figures[parts[1].toStdString()] = parts[2].toDouble();
+    }
+    return figures;
+}
+
 int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
@@ -438,6 +507,22 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     printStatementTimes();
     benchmark::Shutdown();
+    if (qEnvironmentVariableIsSet("ZELTO_BENCH_COUNTERPART")) {
+        for (const auto &[name, value] : g_figures)
+            std::printf("FIGURE %s %.6f\n", name.c_str(), value);
+        for (const auto &[name, value] : g_cpuFigures)
+            std::printf("FIGURE cpu_%s %.6f\n", name.c_str(), value);
+        return 0;
+    }
+    const std::map<std::string, double> tenth = counterpart(argv[0]);
+    const auto beside = [&tenth](const char *name) {
+        const auto found = tenth.find(name);
+        if (found == tenth.end() || !g_figures.count(name) || found->second <= 0)
+            return std::string();
+        char text[96];
+        std::snprintf(text, sizeof text, "   10k: %.1f ms, x%.2f", found->second * 1000, g_figures[name] / found->second);
+        return std::string(text);
+    };
     const auto ms = [](const char *name) { return g_figures.count(name) ? g_figures[name] * 1000 : -1.0; };
     const auto ratio = [](const char *a, const char *b) {
         return g_figures.count(a) && g_figures.count(b) && g_figures[b] > 0 ? g_figures[a] / g_figures[b] : -1.0;
@@ -445,7 +530,15 @@ int main(int argc, char **argv)
     std::printf("\nwrite path on %s (median-free means of the iterations above)\n",
                 qPrintable(largeDatabase().scale().label()));
     std::printf("  ledger current after one sale      %9.1f ms   (target <= 20 ms)\n", ms("ledger"));
-    std::printf("  AppState::reload after one sale    %9.1f ms   (target <= 150 ms)\n", ms("reload_sale"));
+    std::printf("  AppState::reload after one sale    %9.1f ms   (target <= 50 ms, <= x1.5 of 10k)%s\n", ms("reload_sale"),
+                beside("reload_sale").c_str());
+    if (g_cpuFigures.count("reload_sale")) {
+        const auto tenthCpu = tenth.find("cpu_reload_sale");
+        std::printf("    in CPU time of the process       %9.1f ms", g_cpuFigures["reload_sale"] * 1000);
+        if (tenthCpu != tenth.end() && tenthCpu->second > 0)
+            std::printf("   10k: %.1f ms, x%.2f", tenthCpu->second * 1000, g_cpuFigures["reload_sale"] / tenthCpu->second);
+        std::printf("\n");
+    }
     std::printf("  AppState::reload, nothing changed  %9.1f ms   (target <= 30 ms)\n", ms("reload_unchanged"));
     std::printf("  full rebuild / bare inserts        %9.2f      (target <= 2; %.0f ms / %.0f ms)\n",
                 ratio("rebuild", "bare"), ms("rebuild"), ms("bare"));
@@ -457,8 +550,10 @@ int main(int argc, char **argv)
                 ratio("trial_balance", "group_by"), ms("trial_balance"), ms("group_by"));
     std::printf("  open a copy + first reload         %9.1f ms   (target <= 1000 ms; the first window is up)\n",
                 ms("open"));
-    std::printf("    until the check has passed       %9.1f ms   (writes and background work wait for it)\n",
-                ms("open_checked"));
+    std::printf("    until the check has passed       %9.1f ms   (writes and background work wait for it)%s\n",
+                ms("open_checked"), beside("open_checked").c_str());
+    std::printf("  the first sale right after a start %9.1f ms   (target <= 500 ms: its wait for the check)%s\n",
+                ms("first_sale"), beside("first_sale").c_str());
     if (g_cpuFigures.count("open") && g_cpuFigures.count("open_checked"))
         std::printf("    in CPU time of the process       %9.1f ms / %.1f ms\n", g_cpuFigures["open"] * 1000,
                     g_cpuFigures["open_checked"] * 1000);

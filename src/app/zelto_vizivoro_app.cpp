@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
@@ -30,9 +31,9 @@ const QStringList supportedLocales = {QStringLiteral("ku"), QStringLiteral("ar")
 constexpr double kurdishTextScale = 1.07;
 
 // The login screen (it opens the handbook itself).
-LoginScreen *loginScreen(AppState &state, Navigator *)
+LoginScreen *loginScreen(AppState &state, Navigator *navigator)
 {
-    return new LoginScreen(state);
+    return new LoginScreen(state, navigator);
 }
 
 Qt::LayoutDirection toolkitDirection(const QString &language)
@@ -77,10 +78,16 @@ ZeltoVizivoroApp::ZeltoVizivoroApp(AppState &state, QWidget *parent)
             [this](Qt::ApplicationState state) { didChangeAppLifecycleState(fromApplicationState(state)); });
 
     build();
+    // The first screen is built at the size the window is shown at (the screen's free area, as a
+    // main window is placed), so that it is not built once more for that size when it shows.
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        resize(screen->availableGeometry().size().expandedTo(minimumSize()));
+        m_navigator->resize(size());
+    }
     if (m_state.setupComplete)
         m_navigator->push(loginScreen(m_state, m_navigator));
     else
-        m_navigator->push(new BusinessSetupScreen(m_state));
+        m_navigator->push(new BusinessSetupScreen(m_state, m_navigator));
 }
 
 ZeltoVizivoroApp::~ZeltoVizivoroApp() = default;

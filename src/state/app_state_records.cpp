@@ -5,6 +5,7 @@
 #include "services/globalization/globalization_service.h"
 
 #include "services/database/database_service.h"
+#include "services/database/executive_figures.h"
 #include "services/database/ledger_rebuild_aside.h"
 #include "services/database/sql.h"
 #include "services/database/stop_flag.h"
@@ -224,6 +225,15 @@ struct AppState::RecordSnapshot
 
 namespace {
 
+template<typename Record>
+qint64 largestIdOf(const QList<Record> &list)
+{
+    qint64 largest = 0;
+    for (const Record &record : list)
+        largest = std::max(largest, record.id.value_or(0));
+    return largest;
+}
+
 // The rows a list of the table holds; a patched list that holds another number of rows missed a
 // change (a table emptied in one step reports no rows to the journal) and is read whole.
 qsizetype rowCount(SQLite::Database &db, const char *table, const QString &filter = {})
@@ -245,19 +255,26 @@ QList<DateKey> dateKeys(SQLite::Database &db, const char *table)
 
 // A list kept in "date DESC, id DESC" order with its date keys beside it: changed rows are taken
 // out, then those that still exist are put back at the place their date and id give.
+// `largestId`, where given, is the largest id the list holds: rows above it are new, and a patch of
+// new rows alone does not look for them in the list.
 template<typename Record>
 bool patchByDate(SQLite::Database &db, QList<Record> &list, QList<DateKey> &keys, const QSet<qint64> &ids,
-                 const char *table)
+                 const char *table, qint64 *largestId = nullptr)
 {
     if (ids.isEmpty())
         return true;
     if (keys.size() != list.size())
         return false;
-    for (qsizetype i = list.size() - 1; i >= 0; --i) {
+    const bool allNew = largestId && std::all_of(ids.cbegin(), ids.cend(), [largestId](qint64 id) { return id > *largestId; });
+    for (qsizetype i = allNew ? -1 : list.size() - 1; i >= 0; --i) {
         if (ids.contains(list.at(i).id.value_or(0))) {
             list.remove(i);
             keys.remove(i);
         }
+    }
+    if (largestId) {
+        for (const qint64 id : ids)
+            *largestId = std::max(*largestId, id);
     }
     sql::forEach(db, QStringLiteral("SELECT * FROM %1 WHERE id IN (%2)").arg(QLatin1String(table), idList(ids)), {},
                  [&](const SQLite::Statement &statement) {
@@ -312,9 +329,12 @@ public:
             total += count;
         }
         // Reserved first: a list made that long by resize alone gets room for up to twice as many.
-        m_list.reserve(total);
-        m_list.resize(total);
-        m_base = m_list.data();
+        // The list is newest first, so the rows of later writes go in at its front: it is made with
+        // room there (the first rows, dropped from the front when it is taken), or the first of
+        // them would move every row.
+        m_list.reserve(total + frontRoom);
+        m_list.resize(total + frontRoom);
+        m_base = m_list.data() + frontRoom;
         m_placed.assign(size_t(counts.size()), 0);
         m_parts.assign(size_t(counts.size()), std::nullopt);
     }
@@ -333,12 +353,15 @@ public:
     // The whole list in slice order, once every slice is in.
     QList<Record> take()
     {
-        if (std::all_of(m_placed.cbegin(), m_placed.cend(), [](char placed) { return placed != 0; }))
+        if (std::all_of(m_placed.cbegin(), m_placed.cend(), [](char placed) { return placed != 0; })) {
+            // Erased at the front, the rows stay where they are and the room stays before them.
+            m_list.remove(0, frontRoom);
             return std::move(m_list);
+        }
         QList<Record> joined;
         for (size_t i = 0; i < m_placed.size(); ++i) {
             if (m_placed[i]) {
-                const auto from = m_list.begin() + m_offsets.at(qsizetype(i));
+                const auto from = m_list.begin() + frontRoom + m_offsets.at(qsizetype(i));
                 joined.append(QList<Record>(std::make_move_iterator(from),
                                             std::make_move_iterator(from + m_counts.at(qsizetype(i)))));
             } else {
@@ -351,6 +374,7 @@ public:
     }
 
 private:
+    static constexpr qsizetype frontRoom = 1024;
     QList<qsizetype> m_counts;
     QList<qsizetype> m_offsets;
     QList<Record> m_list;
@@ -650,6 +674,73 @@ std::vector<LongListsAside::Job> shortListJobs(Read &read, Index &index)
 
 } // namespace
 
+namespace {
+
+// The totals that the record lists give, summed over the lists in their order (so a patched list
+// gives what a fresh read of it gives): the figures of the invoices and their credit notes, the
+// expenses, the active products and customers, the purchases and the estimates. The ledger's
+// figures come from executive_figures::ledgerTotals.
+QMap<QString, double> listTotals(const AppState &state)
+{
+    QHash<qint64, double> reducing;
+    for (const CreditNoteRecord &note : state.creditNotes) {
+        if (note.reduceCustomerBalance)
+            reducing[note.invoiceId] += note.amount;
+    }
+    double gross = 0;
+    double paid = 0;
+    double due = 0;
+    qint64 count = 0;
+    for (const InvoiceRecord &invoice : state.invoices) {
+        if (invoice.isVoided)
+            continue;
+        gross += invoice.total;
+        paid += invoice.paid;
+        ++count;
+        const double credit = reducing.isEmpty() ? 0.0 : reducing.value(invoice.id.value_or(0), 0.0);
+        due += std::max(0.0, invoice.total - invoice.paid - credit);
+    }
+    // Credit notes count against the revenue while their invoice stands (the list is in "id DESC").
+    double credited = 0;
+    for (const CreditNoteRecord &note : state.creditNotes) {
+        const auto at = std::lower_bound(state.invoices.cbegin(), state.invoices.cend(), note.invoiceId,
+                                         [](const InvoiceRecord &invoice, qint64 id) { return invoice.id.value_or(0) > id; });
+        if (at != state.invoices.cend() && at->id.value_or(0) == note.invoiceId && !at->isVoided)
+            credited += note.amount;
+    }
+    double expenses = 0;
+    for (const ExpenseRecord &expense : state.expenses)
+        expenses += expense.amount;
+    double stockValue = 0;
+    qint64 lowStock = 0;
+    for (const Product &product : state.products) {
+        stockValue += product.stock * product.costPrice;
+        if (product.stock <= product.minStock)
+            ++lowStock;
+    }
+    double purchaseValue = 0;
+    for (const PurchaseRecord &purchase : state.purchases)
+        purchaseValue += purchase.total;
+
+    QMap<QString, double> totals;
+    totals.insert(QStringLiteral("revenue"), std::max(gross - credited, 0.0));
+    totals.insert(QStringLiteral("paid"), paid);
+    totals.insert(QStringLiteral("grossRevenue"), gross);
+    totals.insert(QStringLiteral("credited"), credited);
+    totals.insert(QStringLiteral("due"), due);
+    totals.insert(QStringLiteral("expenses"), expenses);
+    totals.insert(QStringLiteral("invoices"), double(count));
+    totals.insert(QStringLiteral("products"), double(state.products.size()));
+    totals.insert(QStringLiteral("customers"), double(state.customers.size()));
+    totals.insert(QStringLiteral("stockValue"), stockValue);
+    totals.insert(QStringLiteral("lowStock"), double(lowStock));
+    totals.insert(QStringLiteral("purchaseValue"), purchaseValue);
+    totals.insert(QStringLiteral("estimates"), double(state.estimates.size()));
+    return totals;
+}
+
+} // namespace
+
 AppState::WholeReadPtr AppState::startWholeRead(bool aside, bool evenShort)
 {
     SQLite::Database &db = database.database();
@@ -661,7 +752,7 @@ AppState::WholeReadPtr AppState::startWholeRead(bool aside, bool evenShort)
     // The totals (the ledger is current: summing it only reads) and the longest of the other lists
     // go to the readers too; each job sets its part only once read.
     std::vector<LongListsAside::Job> jobs{
-        [&read](DatabaseService &source) { read.totals = source.getTotals(); },
+        [&read](DatabaseService &source) { read.totals = executive_figures::ledgerTotals(source); },
         [&read](DatabaseService &source) { read.products = source.getProducts(); },
         [&read](DatabaseService &source) { read.purchases = source.getPurchases(); },
         [&read](DatabaseService &source) { read.expenses = source.getExpenses(); },
@@ -687,6 +778,7 @@ void AppState::finishWholeRead(WholeRead &whole)
     RecordSnapshot &read = whole.read;
     read.payments = std::move(whole.receipts.payments);
     whole.index->paymentDates = std::move(whole.receipts.dates);
+    whole.index->largestPaymentId = largestIdOf(read.payments);
 
     products = std::move(read.products);
     customers = std::move(read.customers);
@@ -708,6 +800,7 @@ void AppState::finishWholeRead(WholeRead &whole)
     managerFinanceTransactions = std::move(read.managerFinanceTransactions);
     managerWalletBalances = std::move(read.managerWalletBalances);
     walletHistoricalBaseBalances = std::move(read.walletHistoricalBaseBalances);
+    totals.insert(listTotals(*this));
     m_recordIndex = std::move(whole.index);
 }
 
@@ -725,13 +818,16 @@ bool AppState::patchRecords(const void *connection, qint64 dataVersion)
     const ChangeJournal::Mark now = journal.mark();
     const auto changed = [&](const char *table) { return journal.mayHaveChangedSince(since, table); };
     const auto rows = [&](const char *table) { return journal.changedSince(since, table); };
+    // Where the journal may have missed a table emptied in one step, each list is counted against
+    // its table; where it hears of every delete, a reload reads what the writes changed alone.
+    const bool counted = !ChangeJournal::of(db.getHandle()).seesEveryDelete(db.getHandle());
 
     const auto patchIds = [&](auto &list, const char *table, const QString &select, auto reread,
                               const QString &filter = {}) {
         const auto ids = rows(table);
         if (ids)
             patchById(db, list, *ids, select, filter);
-        if (!ids || rowCount(db, table, filter) != list.size())
+        if (!ids || (counted && rowCount(db, table, filter) != list.size()))
             list = reread();
     };
     patchIds(products, "products", QStringLiteral("SELECT * FROM products"), [&] { return database.getProducts(); },
@@ -747,14 +843,19 @@ bool AppState::patchRecords(const void *connection, qint64 dataVersion)
     patchIds(estimates, "estimates", QStringLiteral("SELECT * FROM estimates"),
              [&] { return database.getEstimates(); });
 
-    const auto patchDates = [&](auto &list, QList<DateKey> &keys, const char *table, auto reread) {
+    const auto patchDates = [&](auto &list, QList<DateKey> &keys, const char *table, auto reread,
+                                qint64 *largestId = nullptr) {
         const auto ids = rows(table);
-        if (!ids || !patchByDate(db, list, keys, *ids, table) || rowCount(db, table) != list.size()) {
+        if (!ids || !patchByDate(db, list, keys, *ids, table, largestId)
+            || (counted && rowCount(db, table) != list.size())) {
             list = reread();
             keys = dateKeys(db, table);
+            if (largestId)
+                *largestId = largestIdOf(list);
         }
     };
-    patchDates(payments, index->paymentDates, "payments", [&] { return database.getPayments(); });
+    patchDates(payments, index->paymentDates, "payments", [&] { return database.getPayments(); },
+               &index->largestPaymentId);
     patchDates(creditNotes, index->creditNoteDates, "credit_notes", [&] { return database.getCreditNotes(); });
     patchDates(supplierPayments, index->supplierPaymentDates, "supplier_payments",
                [&] { return database.getSupplierPayments(); });
@@ -763,6 +864,8 @@ bool AppState::patchRecords(const void *connection, qint64 dataVersion)
     // Small lists, and lists that other tables feed: read whole when one of their tables changed,
     // or when the list no longer holds as many rows as its table gives (an emptied table).
     const auto stale = [&](const auto &list, const char *table, const QString &filter = {}, qsizetype limit = -1) {
+        if (!counted)
+            return false;
         const qsizetype count = rowCount(db, table, filter);
         return list.size() != (limit < 0 ? count : std::min(count, limit));
     };
@@ -798,7 +901,8 @@ bool AppState::patchRecords(const void *connection, qint64 dataVersion)
     }
     if (managerChanged)
         managerWalletBalances = database.getManagerWalletBalances();
-    totals = database.getTotals();
+    totals = executive_figures::ledgerTotals(database);
+    totals.insert(listTotals(*this));
 
     index->mark = now;
     m_recordIndex = std::move(index);

@@ -41,6 +41,8 @@ struct AppState::RecordIndex
     const void *connection = nullptr;
     qint64 dataVersion = -1;
     QList<DateKey> paymentDates;
+    // The largest id of the receipts' list: a receipt above it is new.
+    qint64 largestPaymentId = 0;
     QList<DateKey> creditNoteDates;
     QList<DateKey> supplierPaymentDates;
     QList<DateKey> contractDates;

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace std::chrono_literals;
 using Lifecycle = ZeltoVizivoroApp::Lifecycle;
 
@@ -126,6 +128,36 @@ TEST_F(RootAppTest, LeavingTwiceKeepsTheFirstMomentAndLocksBothCentres)
     QPointer<QWidget> login = root.navigator()->top();
     root.didChangeAppLifecycleState(Lifecycle::Resumed);
     EXPECT_EQ(root.navigator()->top(), login.data());
+}
+
+// The first screen is built once, at the size the window shows at: showing the window keeps the
+// widgets it was built with (it was built once at a default size and again on showing), and the
+// setup keeps them when it stores the dark theme it opens in after its first frame.
+TEST_F(RootAppTest, TheFirstScreenIsBuiltOnceAtTheSizeTheWindowShowsAt)
+{
+    for (const bool setupComplete : {false, true}) {
+        SCOPED_TRACE(setupComplete ? "login" : "setup");
+        if (setupComplete)
+            completeSetup();
+        else
+            state.reload();
+        ZeltoVizivoroApp root(state);
+        QWidget *screen = root.navigator()->top();
+        ASSERT_NE(screen, nullptr);
+        QList<QPointer<QWidget>> built;
+        for (QWidget *child : screen->findChildren<QWidget *>())
+            built << child;
+        ASSERT_GT(built.size(), 20);
+        root.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&root));
+        QApplication::processEvents();
+        const qsizetype kept = std::count_if(built.cbegin(), built.cend(), [](const QPointer<QWidget> &widget) {
+            return !widget.isNull();
+        });
+        EXPECT_EQ(kept, built.size()) << "widgets of the first build were dropped when the window showed";
+        if (!setupComplete)
+            EXPECT_EQ(state.themeMode, QStringLiteral("dark"));
+    }
 }
 
 TEST_F(RootAppTest, BeforeSetupResumingNeverShowsTheLoginButLeavingStillLocks)

@@ -151,6 +151,11 @@ protected:
         EXPECT_EQ(maps(kept.contracts), maps(fresh.contracts)) << qPrintable(when);
         EXPECT_EQ(maps(kept.exchangeRates), maps(fresh.exchangeRates)) << qPrintable(when);
         EXPECT_EQ(kept.managerWalletBalances, fresh.managerWalletBalances) << qPrintable(when);
+        // The totals the state sums over its lists are those the store's queries give.
+        const QMap<QString, double> queried = db().getTotals();
+        EXPECT_EQ(kept.totals.keys(), queried.keys()) << qPrintable(when);
+        for (auto it = queried.cbegin(); it != queried.cend(); ++it)
+            EXPECT_NEAR(kept.totals.value(it.key()), it.value(), 1e-6) << qPrintable(when + QLatin1Char(' ') + it.key());
     }
 };
 

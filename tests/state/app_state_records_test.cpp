@@ -4,6 +4,13 @@
 #include "support/fixed_clock.h"
 #include "support/temp_data_folder.h"
 
+#include <QRegularExpression>
+
+#include <functional>
+
+#include <SQLiteCpp/Database.h>
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 TEST(AppStateRecords, ReloadFillsTheListsBalancesAndStockCounts)
@@ -119,4 +126,110 @@ TEST(AppStateRecords, ALongHistoryReadInSlicesEqualsOneWholeReadAndPatchesInItsO
     state.reload();
     EXPECT_EQ(state.wholeRecordReads(), 1);
     EXPECT_EQ(idsOf(state.payments), idsOf(db.getPayments()));
+}
+
+namespace {
+
+// The statements the work runs on the connection, as SQLite expands them.
+QStringList statementsOf(SQLite::Database &raw, const std::function<void()> &work)
+{
+    QStringList statements;
+    sqlite3_trace_v2(
+        raw.getHandle(), SQLITE_TRACE_STMT,
+        [](unsigned, void *context, void *statement, void *) {
+            if (char *text = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(statement))) {
+                static_cast<QStringList *>(context)->append(QString::fromUtf8(text));
+                sqlite3_free(text);
+            }
+            return 0;
+        },
+        &statements);
+    work();
+    sqlite3_trace_v2(raw.getHandle(), 0, nullptr, nullptr);
+    return statements;
+}
+
+void sellOne(DatabaseService &db, const QString &number)
+{
+    SaleItem item;
+    item.product = db.getProducts().value(0);
+    item.qty = 1;
+    item.unitPrice = 10;
+    InvoiceInput input;
+    input.invoiceNumber = number;
+    input.items = {item};
+    input.paid = 10;
+    db.createInvoice(input);
+}
+
+} // namespace
+
+// A reload after a sale reads what the sale changed: no table that grows with the history is
+// passed over (counted, summed or scanned), and the lists, totals and balances equal a fresh read.
+TEST(AppStateRecords, AReloadAfterASaleReadsWhatTheSaleChangedAlone)
+{
+    FixedClock clock(QDateTime(QDate(2026, 3, 5), QTime(10, 0)));
+    TempDataFolder folder;
+    DatabaseService &db = folder.database();
+    SQLite::Database &raw = db.database();
+    sql::exec(raw, QStringLiteral("INSERT INTO products(name, sku, sale_price, cost_price, stock) VALUES ('P', 'P', 10, 4, 500)"));
+    for (int i = 0; i < 5; ++i)
+        sellOne(db, QStringLiteral("INV-%1").arg(i));
+    AppState state(db);
+    state.reload();
+    sellOne(db, QStringLiteral("INV-NEW"));
+    const QStringList statements = statementsOf(raw, [&] { state.reload(); });
+    EXPECT_EQ(state.wholeRecordReads(), 1);
+    static const QRegularExpression scan(QStringLiteral(
+        "^SCAN (invoices|i|payments|p|invoice_items|ii|wallet_transactions|t|accounting_journal|j|accounting_journal_lines|l)( |$)"));
+    for (const QString &statement : statements) {
+        if (!statement.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
+            continue;
+        // An ordered walk that stops at its limit reads the newest rows alone.
+        if (statement.contains(QLatin1String(" LIMIT "), Qt::CaseInsensitive))
+            continue;
+        for (const QVariantMap &step : sql::select(raw, QStringLiteral("EXPLAIN QUERY PLAN ") + statement)) {
+            const QString detail = step.value(QStringLiteral("detail")).toString();
+            EXPECT_FALSE(scan.match(detail).hasMatch()) << qPrintable(detail) << "\n  in " << qPrintable(statement.simplified());
+        }
+    }
+    AppState fresh(db);
+    fresh.reload();
+    EXPECT_EQ(state.invoices, fresh.invoices);
+    EXPECT_EQ(state.payments, fresh.payments);
+    EXPECT_EQ(state.products, fresh.products);
+    EXPECT_EQ(state.totals, fresh.totals);
+    EXPECT_EQ(state.walletBalances, fresh.walletBalances);
+    const QMap<QString, double> queried = db.getTotals();
+    for (auto it = queried.cbegin(); it != queried.cend(); ++it)
+        EXPECT_NEAR(state.totals.value(it.key()), it.value(), 1e-6) << qPrintable(it.key());
+}
+
+// A table emptied by one DELETE without WHERE is patched: its delete triggers keep SQLite from
+// emptying it in one step that the change journal would not hear of. Without such a trigger the
+// list is counted against its table and read whole.
+TEST(AppStateRecords, ATableEmptiedInOneStatementLeavesNoRowInItsList)
+{
+    for (const bool withoutTriggers : {false, true}) {
+        SCOPED_TRACE(withoutTriggers ? "delete triggers dropped" : "as made");
+        TempDataFolder folder;
+        DatabaseService &db = folder.database();
+        SQLite::Database &raw = db.database();
+        sql::exec(raw, QStringLiteral("INSERT INTO estimates(estimate_no, customer_name, date, valid_until, total) VALUES "
+                                      "('Q-1', 'A', '2026-03-01T10:00:00.000', '2026-04-01', 5), "
+                                      "('Q-2', 'B', '2026-03-02T10:00:00.000', '2026-04-02', 7)"));
+        if (withoutTriggers) {
+            for (const QVariantMap &row : sql::select(raw, QStringLiteral(
+                     "SELECT name FROM sqlite_schema WHERE type = 'trigger' AND tbl_name = 'estimates' AND "
+                     "replace(upper(sql), char(10), ' ') LIKE '% DELETE ON %'")))
+                sql::exec(raw, QStringLiteral("DROP TRIGGER \"%1\"").arg(row.value(QStringLiteral("name")).toString()));
+        }
+        AppState state(db);
+        state.reload();
+        ASSERT_EQ(state.estimates.size(), 2);
+        sql::exec(raw, QStringLiteral("DELETE FROM estimates"));
+        state.reload();
+        EXPECT_TRUE(state.estimates.isEmpty());
+        EXPECT_DOUBLE_EQ(state.totals.value(QStringLiteral("estimates")), 0);
+    }
 }

@@ -18,6 +18,7 @@
 #include "screens/reports/report_ui.h"
 #include "screens/suppliers/purchasing_kit.h"
 #include "services/database/database_service.h"
+#include "services/database/executive_figures.h"
 #include "widgets/common.h"
 #include "widgets/currency_display.h"
 #include "widgets/draws_in_place.h"
@@ -257,6 +258,7 @@ DashboardScreen::DashboardScreen(AppState &state, std::function<void(int)> openP
     outer->addWidget(scroll);
     connect(&state, &AppState::changed, this, &DashboardScreen::onStateChanged);
     m_snapshotReader = new ReaderLoad(state.database, this);
+    m_integrityReader = new ReaderLoad(state.database, this);
     m_redraw = new PageRefresh(this, [this] {
         if (m_snapshotStale) {
             m_snapshotStale = false;
@@ -349,13 +351,12 @@ void DashboardScreen::readSnapshot(int ticket)
         landSnapshot(ticket, [text]() -> QVariantMap { throw StateError(text); });
         return;
     }
+    m_integrityPending = true;
+    m_landedIssues.reset();
     m_snapshotReader->start(
-        [this, wasDirty](DatabaseService &reader) -> ReaderLoad::Result {
-            auto read = std::make_shared<DatabaseService::ExecutiveSnapshotRead>(reader.readExecutiveAccountingSnapshot());
-            return [this, read, wasDirty] {
-                m_state.database.recordExecutiveSnapshotCheck(*read, wasDirty);
-                m_readSnapshot = read->snapshot;
-            };
+        [this](DatabaseService &reader) -> ReaderLoad::Result {
+            auto read = std::make_shared<QVariantMap>(executive_figures::snapshotFigures(reader));
+            return [this, read] { m_readSnapshot = *read; };
         },
         [this, ticket](const ReaderLoad::Result &result) {
             landSnapshot(ticket, [this, &result] {
@@ -363,6 +364,41 @@ void DashboardScreen::readSnapshot(int ticket)
                 return std::exchange(m_readSnapshot, {});
             });
         });
+    m_integrityReader->start(
+        [this, wasDirty](DatabaseService &reader) -> ReaderLoad::Result {
+            DatabaseService::ExecutiveSnapshotRead read;
+            read.integrity = reader._findAccountingIssues();
+            auto found = std::make_shared<DatabaseService::ExecutiveSnapshotRead>(std::move(read));
+            return [this, found, wasDirty] {
+                m_state.database.recordExecutiveSnapshotCheck(*found, wasDirty);
+                m_readIssues = found->integrity.issues;
+            };
+        },
+        [this, ticket](const ReaderLoad::Result &result) {
+            landIntegrity(ticket, [this, &result] {
+                result();
+                return std::exchange(m_readIssues, {});
+            });
+        });
+}
+
+void DashboardScreen::landIntegrity(int ticket, const std::function<QStringList()> &issues)
+{
+    std::optional<QStringList> found;
+    try {
+        found = issues();
+    } catch (const std::exception &) {
+        // A run that could not be read leaves the last run's verdict.
+    }
+    if (ticket != m_snapshotTicket)
+        return;
+    m_integrityPending = false;
+    m_landedIssues = found;
+    if (m_snapshotState == SnapshotState::loaded && found) {
+        executive_figures::setIntegrity(m_snapshot, *found);
+        showPage();
+    }
+    Q_EMIT integrityFinished();
 }
 
 void DashboardScreen::landSnapshot(int ticket, const std::function<QVariantMap()> &snapshot)
@@ -378,6 +414,9 @@ void DashboardScreen::landSnapshot(int ticket, const std::function<QVariantMap()
         return;
     m_snapshot = loaded ? read : QVariantMap();
     m_snapshotState = loaded ? SnapshotState::loaded : SnapshotState::failed;
+    // A run that landed before the figures is put in at once.
+    if (loaded && m_landedIssues)
+        executive_figures::setIntegrity(m_snapshot, *m_landedIssues);
     showPage();
     Q_EMIT snapshotFinished();
 }

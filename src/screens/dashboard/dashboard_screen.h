@@ -98,8 +98,14 @@ public:
     // The close dialog of a running close flow (tests answer it).
     std::function<void(BusinessDayCloseDialog &)> onCloseDialogShown;
 
+    // Whether this load's integrity run is still being read (its verdict is then the last run's).
+    bool integrityPending() const { return m_integrityPending; }
+
 Q_SIGNALS:
+    // The snapshot's figures landed (or failed to), its integrity keys telling the last recorded run.
     void snapshotFinished();
+    // The integrity run of the load landed in the snapshot and is recorded.
+    void integrityFinished();
 
 private:
     void onStateChanged();
@@ -165,6 +171,13 @@ private:
     // meanwhile reads once that one has landed.
     void readSnapshot(int ticket);
     void landSnapshot(int ticket, const std::function<QVariantMap()> &snapshot);
+    void landIntegrity(int ticket, const std::function<QStringList()> &issues);
     ReaderLoad *m_snapshotReader = nullptr;
+    // The integrity run of a load is read on a reader of its own beside the figures (it reads the
+    // whole history), and lands after them.
+    ReaderLoad *m_integrityReader = nullptr;
     QVariantMap m_readSnapshot;
+    QStringList m_readIssues;
+    std::optional<QStringList> m_landedIssues;
+    bool m_integrityPending = false;
 };

@@ -81,6 +81,9 @@ LoginScreen::LoginScreen(AppState &state, QWidget *parent)
         // Standing on the navigator, the handbook brings its own title bar.
         navigator->push(new SystemCatalogScreen(m_state));
     });
+    // Made inside the page stack that shows it, the screen is built at the stack's size.
+    if (QWidget *holder = parentWidget())
+        resize(holder->size());
     rebuild();
     connect(&m_state, &AppState::changed, this, [this] {
         // The theme toggle's symbol and the live values follow the state.

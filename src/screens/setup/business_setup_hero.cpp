@@ -489,7 +489,8 @@ QWidget *BusinessSetupScreen::_heroConsole()
 
 QWidget *BusinessSetupScreen::_themeControl()
 {
-    const bool dark = state.themeMode == QLatin1String("dark");
+    // The theme the page opens in counts as chosen until the state has stored it.
+    const bool dark = m_opensDark || state.themeMode == QLatin1String("dark");
     const bool light = lightTheme();
     auto *control = new QPushButton;
     control->setObjectName(QStringLiteral("setupThemeControl"));

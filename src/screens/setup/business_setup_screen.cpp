@@ -261,11 +261,25 @@ BusinessSetupScreen::BusinessSetupScreen(AppState &appState, QWidget *parent)
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     outer->addWidget(m_scroll);
+    // Made inside the page stack that shows it, the page is built at the stack's size, not once at
+    // a default size and again when it shows.
+    if (QWidget *holder = parentWidget())
+        resize(holder->size());
+    // The page opens in the dark theme, which the state stores after the first frame (a write waits
+    // for the file's check): the program shows it from the first build on, so that the stored
+    // switch finds the page built for it instead of building it again.
+    if (state.themeMode != QLatin1String("dark")) {
+        m_opensDark = true;
+        if (isLightTheme)
+            applyInterfaceLanguage(state.appLanguage, QStringLiteral("dark"));
+    }
     rebuild();
     // A change of language or theme made elsewhere draws the page again, in the theme the program
     // shows: a new theme mode is put on the program first (the root window puts it there a moment
     // later and then finds nothing to change), or the page would mix the two themes.
     connect(&state, &AppState::changed, this, [this] {
+        if (m_opensDark && state.themeMode == QLatin1String("dark"))
+            m_opensDark = false;
         if (layoutKey() == m_builtKey)
             return;
         if (isLightTheme != (state.themeMode != QLatin1String("dark")))
@@ -389,7 +403,8 @@ QString BusinessSetupScreen::fixedLabel(const QString &label, const QString &tur
 QString BusinessSetupScreen::layoutKey() const
 {
     const int windowWidth = window()->width();
-    return m_language + QLatin1Char('|') + state.themeMode + QLatin1Char('|') + QString::number(wide())
+    return m_language + QLatin1Char('|') + (m_opensDark ? QStringLiteral("dark") : state.themeMode) + QLatin1Char('|')
+        + QString::number(wide())
         + QString::number(windowWidth > 720) + QString::number(windowWidth > 760) + QString::number(contentWidth() - 40 >= 860);
 }
 

@@ -136,6 +136,8 @@ private:
     bool _pickingImage = false;
     bool _showPassword = false;
     QString m_builtKey;
+    // The page opens in the dark theme before the state has stored it (after the first frame).
+    bool m_opensDark = false;
 
     QScrollArea *m_scroll = nullptr;
     QPointer<QVBoxLayout> m_column;

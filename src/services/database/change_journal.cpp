@@ -104,3 +104,37 @@ bool ChangeJournal::mayHaveChangedSince(const Mark &mark, const char *table) con
     const TableLog *found = log(mark, table);
     return !found || found->last > mark.sequence;
 }
+
+bool ChangeJournal::seesEveryDelete(sqlite3 *connection)
+{
+    sqlite3_stmt *statement = nullptr;
+    qint64 schema = -1;
+    if (sqlite3_prepare_v2(connection, "PRAGMA main.schema_version", -1, &statement, nullptr) == SQLITE_OK
+        && sqlite3_step(statement) == SQLITE_ROW)
+        schema = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    if (schema < 0)
+        return false;
+    if (schema == m_deletesSchema)
+        return m_seesEveryDelete;
+    // The tables of the file that carry a DELETE trigger, in one pass over the schema.
+    std::vector<bool> guarded(size_t(watchedCount), false);
+    statement = nullptr;
+    bool read = sqlite3_prepare_v2(connection,
+                                   "SELECT DISTINCT tbl_name FROM main.sqlite_schema WHERE type = 'trigger' AND "
+                                   "replace(replace(replace(upper(sql), char(10), ' '), char(13), ' '), char(9), ' ') "
+                                   "LIKE '% DELETE ON %'",
+                                   -1, &statement, nullptr)
+        == SQLITE_OK;
+    int step = SQLITE_DONE;
+    while (read && (step = sqlite3_step(statement)) == SQLITE_ROW) {
+        const auto *table = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
+        if (const int index = table ? tableIndex(table) : -1; index >= 0)
+            guarded[size_t(index)] = true;
+    }
+    read = read && step == SQLITE_DONE;
+    sqlite3_finalize(statement);
+    m_deletesSchema = schema;
+    m_seesEveryDelete = read && std::all_of(guarded.cbegin(), guarded.cend(), [](bool yes) { return yes; });
+    return m_seesEveryDelete;
+}

@@ -33,6 +33,12 @@ public:
     // Whether the table may have changed after the mark (true when the journal cannot say).
     bool mayHaveChangedSince(const Mark &mark, const char *table) const;
 
+    // Whether the hook hears of every row the connection deletes from the watched tables. SQLite
+    // empties a table in one step, telling the hook nothing, only where no DELETE trigger (and no
+    // foreign key) stands in the way; a table of the file without such a trigger leaves the reader
+    // to count its rows. Read from the schema once per schema version.
+    bool seesEveryDelete(sqlite3 *connection);
+
     // Entries kept per table before the oldest half is dropped.
     static constexpr size_t entryLimit = 20000;
 
@@ -51,6 +57,8 @@ private:
     const TableLog *log(const Mark &mark, const char *table) const;
 
     std::vector<TableLog> m_tables;
+    qint64 m_deletesSchema = -1;
+    bool m_seesEveryDelete = false;
     quint64 m_epoch = 0;
     quint64 m_sequence = 0;
 };

@@ -1,4 +1,5 @@
 #include "services/database/database_service.h"
+#include "services/database/executive_figures.h"
 
 #include "core/clock.h"
 #include "core/errors.h"
@@ -56,8 +57,9 @@ const QStringList systemCodes = {
     QStringLiteral("6210"), QStringLiteral("6300"), QStringLiteral("6310"),
 };
 
-// Sums of open documents per aging bucket.
-QVariantMap agingOf(SQLite::Database &db, const QString &openDocuments)
+// Sums of open documents per aging bucket; `openDocuments` gives open, ref and named (whether the
+// document has a party: only those are aged). `allOpen`, when given, counts every open document.
+QVariantMap agingOf(SQLite::Database &db, const QString &openDocuments, qint64 *allOpen = nullptr)
 {
     static const QStringList buckets{QStringLiteral("current"), QStringLiteral("1_30"), QStringLiteral("31_60"),
                                      QStringLiteral("61_90"), QStringLiteral("90_plus")};
@@ -69,10 +71,14 @@ QVariantMap agingOf(SQLite::Database &db, const QString &openDocuments)
                                 "WHEN julianday(date('now')) - julianday(date(ref)) <= 30 THEN '1_30' "
                                 "WHEN julianday(date('now')) - julianday(date(ref)) <= 60 THEN '31_60' "
                                 "WHEN julianday(date('now')) - julianday(date(ref)) <= 90 THEN '61_90' "
-                                "ELSE '90_plus' END AS bucket, COUNT(*), SUM(open) FROM (%1) WHERE open > 0.01 "
-                                "GROUP BY bucket")
+                                "ELSE '90_plus' END AS bucket, COUNT(*), SUM(open), named FROM (%1) WHERE open > 0.01 "
+                                "GROUP BY bucket, named")
                      .arg(openDocuments),
                  {}, [&](const SQLite::Statement &row) {
+                     if (allOpen)
+                         *allOpen += row.getColumn(1).getInt64();
+                     if (row.getColumn(3).getInt64() == 0)
+                         return;
                      QString bucket = QString::fromUtf8(row.getColumn(0).getText());
                      if (!buckets.contains(bucket))
                          bucket = buckets.first();
@@ -91,11 +97,16 @@ QVariantMap agingOf(SQLite::Database &db, const QString &openDocuments)
     return aging;
 }
 
+// The invoices that are not voided and still owe something, named when they have a customer; one
+// pass gives the receivable aging and the count of open invoices. A credit note only lowers what
+// is owed, so the open ones are among those whose total exceeds what was paid, which the amount
+// index finds without reading the settled history.
 const char *const openInvoicesSql = R"SQL(
-SELECT MAX(0, i.total - i.paid - COALESCE(c.amount, 0)) AS open, COALESCE(NULLIF(i.due_date, ''), i.date) AS ref
+SELECT MAX(0, i.total - i.paid - COALESCE(c.amount, 0)) AS open, COALESCE(NULLIF(i.due_date, ''), i.date) AS ref,
+  i.customer_id IS NOT NULL AS named
 FROM invoices i LEFT JOIN (SELECT invoice_id, SUM(amount) AS amount FROM credit_notes
   WHERE reduce_customer_balance = 1 GROUP BY invoice_id) c ON c.invoice_id = i.id
-WHERE i.is_voided = 0 AND i.customer_id IS NOT NULL
+WHERE i.id IN (SELECT id FROM invoices WHERE is_voided = 0 AND total - paid > 0.01)
 )SQL";
 
 // Purchases keep their own currency; their open amount is converted to base money.
@@ -104,8 +115,8 @@ SELECT MAX(0, (p.total - p.paid) * (CASE WHEN p.exchange_rate > 0 THEN p.exchang
   - COALESCE((SELECT SUM(amount) FROM supplier_payments s WHERE s.purchase_id = p.id), 0)
   - COALESCE((SELECT SUM(payable_credit_amount) FROM supplier_returns r WHERE r.purchase_id = p.id
               AND r.is_voided = 0), 0)) AS open,
-  COALESCE(NULLIF(p.due_date, ''), p.date) AS ref
-FROM purchases p WHERE p.supplier_id IS NOT NULL
+  COALESCE(NULLIF(p.due_date, ''), p.date) AS ref, p.supplier_id IS NOT NULL AS named
+FROM purchases p
 )SQL";
 
 const char *const periodAccounts
@@ -375,13 +386,23 @@ QMap<QString, double> DatabaseService::getTotals()
     totals.insert(QStringLiteral("customers"), value("SELECT COUNT(*) FROM customers WHERE is_active = 1"));
     totals.insert(QStringLiteral("stockValue"),
                   value("SELECT COALESCE(SUM(stock * cost_price), 0) FROM products WHERE is_active = 1"));
+    totals.insert(QStringLiteral("lowStock"), value("SELECT COUNT(*) FROM products WHERE is_active = 1 AND stock <= min_stock"));
+    totals.insert(QStringLiteral("purchaseValue"), value("SELECT COALESCE(SUM(total), 0) FROM purchases"));
+    totals.insert(QStringLiteral("estimates"), value("SELECT COUNT(*) FROM estimates"));
+    totals.insert(executive_figures::ledgerTotals(*this));
+    return totals;
+}
 
-    const AccountingPeriodSummary all = getAccountingPeriodSummary(std::nullopt, std::nullopt);
+QMap<QString, double> executive_figures::ledgerTotals(DatabaseService &service)
+{
+    SQLite::Database &db = service.database();
+    QMap<QString, double> totals;
+    const AccountingPeriodSummary all = service.getAccountingPeriodSummary(std::nullopt, std::nullopt);
     totals.insert(QStringLiteral("cogs"), all.costOfGoodsSold);
     totals.insert(QStringLiteral("grossProfit"), all.grossProfit());
     totals.insert(QStringLiteral("net"), all.netProfit());
     const QDateTime now = core::Clock::now();
-    const AccountingPeriodSummary day = getAccountingPeriodSummary(QDateTime(now.date(), QTime(0, 0)), now);
+    const AccountingPeriodSummary day = service.getAccountingPeriodSummary(QDateTime(now.date(), QTime(0, 0)), now);
     totals.insert(QStringLiteral("todayRevenue"), day.revenue - day.salesReturns);
     totals.insert(QStringLiteral("todayCogs"), day.costOfGoodsSold);
     totals.insert(QStringLiteral("todayTotalCosts"), day.totalCosts());
@@ -403,9 +424,6 @@ QMap<QString, double> DatabaseService::getTotals()
         totals.insert(QStringLiteral("salesDay%1").arg(i),
                       salesByDay.value(firstDay.addDays(i).toString(QStringLiteral("yyyy-MM-dd")), 0.0));
 
-    totals.insert(QStringLiteral("lowStock"), value("SELECT COUNT(*) FROM products WHERE is_active = 1 AND stock <= min_stock"));
-    totals.insert(QStringLiteral("purchaseValue"), value("SELECT COALESCE(SUM(total), 0) FROM purchases"));
-    totals.insert(QStringLiteral("estimates"), value("SELECT COUNT(*) FROM estimates"));
     // The opening of every active wallet and its movements.
     struct WalletSums
     {
@@ -452,23 +470,44 @@ void DatabaseService::recordExecutiveSnapshotCheck(const ExecutiveSnapshotRead &
 
 DatabaseService::ExecutiveSnapshotRead DatabaseService::readExecutiveAccountingSnapshot()
 {
-    SQLite::Database &db = database();
+    QVariantMap snapshot = executive_figures::snapshotFigures(*this);
+    IntegrityFindings integrity = _findAccountingIssues();
+    executive_figures::setIntegrity(snapshot, integrity.issues);
+    return {std::move(snapshot), std::move(integrity)};
+}
+
+void executive_figures::setIntegrity(QVariantMap &snapshot, const QStringList &issues)
+{
+    const bool passed = issues.isEmpty();
+    snapshot.insert(QStringLiteral("ledger_balanced"), passed);
+    snapshot.insert(QStringLiteral("integrity_issue_count"), qint64(issues.size()));
+    snapshot.insert(QStringLiteral("commercial_controls_passed"), passed);
+    snapshot.insert(QStringLiteral("daily_close_ready"), passed && snapshot.value(QStringLiteral("open_cashier_shifts")).toLongLong() == 0
+                                                             && snapshot.value(QStringLiteral("unreconciled_cashboxes")).toLongLong() == 0);
+}
+
+QVariantMap executive_figures::snapshotFigures(DatabaseService &service)
+{
+    SQLite::Database &db = service.database();
     const QDateTime now = core::Clock::now();
     const QDate monthStart(now.date().year(), now.date().month(), 1);
     const QDate lastMonthStart = monthStart.addMonths(-1);
     const QDate lastMonthEnd = monthStart.addDays(-1);
 
-    const QMap<QString, double> statements = getFinancialStatements();
-    const AccountingPeriodSummary month = getAccountingPeriodSummary(QDateTime(monthStart, QTime(0, 0)), now);
-    const AccountingPeriodSummary previous = getAccountingPeriodSummary(QDateTime(lastMonthStart, QTime(0, 0)),
+    const QMap<QString, double> statements = service.getFinancialStatements();
+    const AccountingPeriodSummary month = service.getAccountingPeriodSummary(QDateTime(monthStart, QTime(0, 0)), now);
+    const AccountingPeriodSummary previous = service.getAccountingPeriodSummary(QDateTime(lastMonthStart, QTime(0, 0)),
                                                                         QDateTime(lastMonthEnd, QTime(0, 0)));
-    const QVariantMap receivableAging = agingOf(db, QString::fromLatin1(openInvoicesSql));
-    const QVariantMap payableAging = agingOf(db, QString::fromLatin1(openPurchasesSql));
+    qint64 openInvoices = 0;
+    qint64 openPurchases = 0;
+    const QVariantMap receivableAging = agingOf(db, QString::fromLatin1(openInvoicesSql), &openInvoices);
+    const QVariantMap payableAging = agingOf(db, QString::fromLatin1(openPurchasesSql), &openPurchases);
     const QVariantMap products = sql::selectOne(db, QStringLiteral(
         "SELECT COUNT(*) AS count, COALESCE(SUM(stock <= min_stock), 0) AS low, COALESCE(SUM(stock <= 0), 0) AS out, "
         "COALESCE(SUM(stock * cost_price), 0) AS value FROM products WHERE is_active = 1"));
-    IntegrityFindings integrity = _findAccountingIssues();
-    const QStringList &issues = integrity.issues;
+    // The verdict of the last recorded run stands until this snapshot's own run is in.
+    const QVariantMap lastRun = sql::selectOne(db, QStringLiteral(
+        "SELECT status, issue_count FROM accounting_integrity_runs ORDER BY checked_at DESC, id DESC LIMIT 1"));
 
     const QVariantMap close = sql::tableExists(db, QStringLiteral("daily_financial_closes"))
         ? sql::selectOne(db, QStringLiteral("SELECT business_date, status, cash_difference_minor, minor_unit FROM "
@@ -498,12 +537,6 @@ DatabaseService::ExecutiveSnapshotRead DatabaseService::readExecutiveAccountingS
                                                 "c.wallet_id = w.id AND c.business_date = ?)")
                                : QString()),
         hasCashCounts ? sql::Params{now.date().toString(QStringLiteral("yyyy-MM-dd"))} : sql::Params{});
-    const qint64 openInvoices = count("invoices", QStringLiteral("SELECT COUNT(*) FROM (%1) WHERE open > 0.01")
-                                                      .arg(QString::fromLatin1(openInvoicesSql).replace(
-                                                          QStringLiteral(" AND i.customer_id IS NOT NULL"), QString())));
-    const qint64 openPurchases = count("purchases", QStringLiteral("SELECT COUNT(*) FROM (%1) WHERE open > 0.01")
-                                                        .arg(QString::fromLatin1(openPurchasesSql).replace(
-                                                            QStringLiteral(" WHERE p.supplier_id IS NOT NULL"), QString())));
     const qint64 monthCustomerReturns = count("credit_notes",
         QStringLiteral("SELECT COUNT(*) FROM credit_notes WHERE date(date) >= date('now', 'start of month')"));
     const qint64 monthSupplierReturns = count("supplier_returns",
@@ -513,7 +546,7 @@ DatabaseService::ExecutiveSnapshotRead DatabaseService::readExecutiveAccountingS
     const double monthSales = month.revenue - month.salesReturns;
     const double previousSales = previous.revenue - previous.salesReturns;
     const double monthCogs = month.costOfGoodsSold;
-    const bool passed = issues.isEmpty();
+    const bool passed = lastRun.isEmpty() || lastRun.value(QStringLiteral("status")).toString() == QLatin1String("passed");
     const auto figure = [&](const char *key) { return statements.value(QString::fromLatin1(key), 0.0); };
     const auto margin = [&](double part) { return std::abs(monthSales) <= 0.0001 ? 0.0 : part / monthSales * 100.0; };
     const double receivableTotal = receivableAging.value(QStringLiteral("total")).toDouble();
@@ -521,7 +554,7 @@ DatabaseService::ExecutiveSnapshotRead DatabaseService::readExecutiveAccountingS
     QVariantMap s;
     s.insert(QStringLiteral("generated_at"), core::nowIsoUtc());
     s.insert(QStringLiteral("ledger_balanced"), passed);
-    s.insert(QStringLiteral("integrity_issue_count"), issues.size());
+    s.insert(QStringLiteral("integrity_issue_count"), lastRun.value(QStringLiteral("issue_count")).toLongLong());
     for (const char *key : {"cash", "receivables", "payables", "inventory", "assets", "liabilities"})
         s.insert(QString::fromLatin1(key), figure(key));
     s.insert(QStringLiteral("month_sales"), monthSales);
@@ -561,5 +594,5 @@ DatabaseService::ExecutiveSnapshotRead DatabaseService::readExecutiveAccountingS
     s.insert(QStringLiteral("month_supplier_returns"), monthSupplierReturns);
     s.insert(QStringLiteral("commercial_controls_passed"), passed);
     s.insert(QStringLiteral("daily_close_ready"), passed && openShifts == 0 && unreconciledCashboxes == 0);
-    return {std::move(s), std::move(integrity)};
+    return s;
 }

@@ -24,12 +24,16 @@ protected:
         waitSnapshot(*screen);
         return screen;
     }
+    // The figures and then the load's integrity run.
     static void waitSnapshot(DashboardScreen &screen)
     {
-        if (screen.snapshotState() != DashboardScreen::SnapshotState::pending)
-            return;
-        QSignalSpy spy(&screen, &DashboardScreen::snapshotFinished);
-        ASSERT_TRUE(spy.wait(5000));
+        QSignalSpy checked(&screen, &DashboardScreen::integrityFinished);
+        if (screen.snapshotState() == DashboardScreen::SnapshotState::pending) {
+            QSignalSpy spy(&screen, &DashboardScreen::snapshotFinished);
+            ASSERT_TRUE(spy.wait(5000));
+        }
+        if (screen.integrityPending() && checked.isEmpty())
+            ASSERT_TRUE(checked.wait(5000));
     }
     void countEveryCashbox()
     {
