@@ -246,6 +246,8 @@ TEST_F(BusinessSetupTest, FirstRunRegistersTheOwnerAndOpensTheLogin)
     QSignalSpy signedIn(login, &LoginScreen::signedIn);
     QTest::keyClicks(login->findChild<QLineEdit *>(QStringLiteral("pinField")), QStringLiteral("2580"));
     QTest::mouseClick(login->findChild<QPushButton *>(QStringLiteral("signInButton")), Qt::LeftButton);
+    // The PIN is hashed beside the window.
+    EXPECT_TRUE(signedIn.wait(30000));
     EXPECT_EQ(signedIn.count(), 1);
 }
 
