@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/i18n/zelto_catalogs.h"
 #include "core/i18n/stored_word_groups.h"
+#include "core/i18n/service_messages.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/registry/app_module_registry.h"
 #include "core/theme/contrast.h"
@@ -593,7 +594,7 @@ QString BackupCenterScreen::_friendly(const QString &error, const QString &langu
                     QStringLiteral("Money verification did not complete. Use Repair & verify in Backup Health; no authoritative balance will be changed."),
                     QStringLiteral("بررسی مبالغ کامل نشد. در سلامت پشتیبان، تعمیر و بررسی را بزنید؛ هیچ مانده اصلی تغییر نمی‌کند."), QStringLiteral("Para doğrulaması tamamlanmadı. Yedek Sağlığı bölümünde Onar ve doğrula'yı kullanın; hiçbir asıl bakiye değiştirilmeyecek."));
     if (words.size() <= 420 && !words.contains(QLatin1String("while executing statement")))
-        return ZeltoI18n::translateFor(language, words);
+        return ZeltoServiceMessages::forPerson(words, language);
     static const QRegularExpression stopped(QStringLiteral("Restore could not migrate ([a-z0-9_]+) record ([^:]+)"),
                                             QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = stopped.match(words);

@@ -6,6 +6,7 @@
 #include "core/format/bidi.h"
 #include "core/format/format.h"
 #include "core/format/global_money_runtime.h"
+#include "core/i18n/service_messages.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
 #include "core/i18n/stored_words.h"
@@ -537,7 +538,7 @@ void DashboardScreen::_closeBusinessDay()
             MessageBar::showRaw(this, closed, false);
     } catch (const std::exception &error) {
         if (self)
-            MessageBar::showRaw(this, ZeltoI18n::translate(core::errorText(error)), true);
+            MessageBar::showRaw(this, ZeltoServiceMessages::forPerson(error), true);
     }
     if (self)
         m_closing = false;
