@@ -6,6 +6,7 @@
 #include "widgets/icon.h"
 
 #include <QGuiApplication>
+#include <QImage>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -164,13 +165,35 @@ void ProfessionalAdvertisementTicker::rebuildMessage()
 {
     m_message = buildProfessionalAdvertisementText(m_shopName, m_language, m_services, m_tagline);
     m_controller->setDuration(professionalAdvertisementDurationMs(m_message));
-    QFont f = font();
-    f.setBold(true);
-    m_textWidth = std::clamp<double>(QFontMetricsF(f).horizontalAdvance(m_message), 1, 100000);
-    m_textWidth = std::ceil(m_textWidth) + 2;
+    measureMessage();
     setAccessibleName(professionalAdvertisementLabel(m_language) + QStringLiteral(". ") + m_message
                       + QStringLiteral(". ") + professionalAdvertisementPauseHint(m_language));
     setLayoutDirection(advertisementTextDirectionForLanguage(m_language));
+}
+
+QFont ProfessionalAdvertisementTicker::messageFont() const
+{
+    QFont textFont = font();
+    textFont.setBold(true);
+    textFont.setPixelSize(width() < 390 ? 11 : width() < 680 ? 12 : 13);
+    return textFont;
+}
+
+// The strip's width in the font it is drawn in, which follows the widget's width.
+void ProfessionalAdvertisementTicker::measureMessage()
+{
+    m_measuredPixelSize = 0;
+}
+
+double ProfessionalAdvertisementTicker::textWidth() const
+{
+    const QFont drawn = messageFont();
+    if (m_measuredPixelSize != drawn.pixelSize()) {
+        const double advance = QFontMetricsF(drawn).horizontalAdvance(m_message);
+        m_textWidth = std::ceil(std::clamp<double>(advance, 1, 100000)) + 2;
+        m_measuredPixelSize = drawn.pixelSize();
+    }
+    return m_textWidth;
 }
 
 void ProfessionalAdvertisementTicker::setFields(const QString &language, const QString &shopName,
@@ -260,7 +283,7 @@ int ProfessionalAdvertisementTicker::gap() const
 
 double ProfessionalAdvertisementTicker::stripOffset(double t) const
 {
-    const double period = m_textWidth + gap();
+    const double period = textWidth() + gap();
     return advertisementMotionDirectionForLanguage(m_language) == AdvertisementMotionDirection::rightToLeft
         ? -period * t
         : -period + period * t;
@@ -295,6 +318,26 @@ void ProfessionalAdvertisementTicker::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     update();
+}
+
+QRect ProfessionalAdvertisementTicker::textArea() const
+{
+    const bool rtl = advertisementTextDirectionForLanguage(m_language) == Qt::RightToLeft;
+    const bool compact = width() < 390;
+    const bool narrow = width() < 680;
+    const int badgeWidth = compact ? 44 : std::min(narrow ? 150 : 190, 44 + QFontMetrics(font()).horizontalAdvance(
+                                                                         professionalAdvertisementLabel(m_language)) + 8);
+    const QRect badge(rtl ? width() - 12 - badgeWidth : 12, 0, badgeWidth, height());
+    const int dividerX = rtl ? badge.left() - 8 : badge.right() + 8;
+    int chipWidth = 0;
+    if (width() >= 1000) {
+        QFont chipFont = font();
+        chipFont.setBold(true);
+        chipFont.setPointSizeF(chipFont.pointSizeF() * 0.8);
+        chipWidth = QFontMetrics(chipFont).horizontalAdvance(professionalAdvertisementStatus(m_language, showsStillText())) + 40;
+    }
+    return rtl ? QRect(14 + chipWidth, 6, dividerX - 10 - (14 + chipWidth), height() - 12)
+               : QRect(dividerX + 10, 6, width() - 14 - chipWidth - dividerX - 10, height() - 12);
 }
 
 QSize ProfessionalAdvertisementTicker::sizeHint() const
@@ -368,16 +411,13 @@ void ProfessionalAdvertisementTicker::paintEvent(QPaintEvent *)
         painter.setPen(QPen(ZeltoContrast::readableOn(chipColor, ZeltoContrast::blend(chipColor, ground, 0.16)), 1));
         painter.drawEllipse(QPoint(chip.left() + 12, chip.center().y() + 1), 3, 3);
         painter.drawText(chip.adjusted(20, 0, -6, 0), Qt::AlignCenter, status);
-        chipWidth += 10;
     }
 
-    const QRect area = rtl ? QRect(14 + chipWidth, 6, dividerX - 10 - (14 + chipWidth), height() - 12)
-                           : QRect(dividerX + 10, 6, width() - 14 - chipWidth - dividerX - 10, height() - 12);
-    QFont textFont = font();
-    textFont.setBold(true);
-    textFont.setPixelSize(compact ? 11 : narrow ? 12 : 13);
+    const QRect area = textArea();
+    const QFont textFont = messageFont();
+    const QColor ink = light ? QColor(0x10, 0x16, 0x1E) : ZeltoColors::lightText;
     painter.setFont(textFont);
-    painter.setPen(light ? QColor(0x10, 0x16, 0x1E) : ZeltoColors::lightText);
+    painter.setPen(ink);
     painter.setClipRect(area);
     if (paused) {
         QTextOption option(Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft));
@@ -387,13 +427,35 @@ void ProfessionalAdvertisementTicker::paintEvent(QPaintEvent *)
                          option);
         return;
     }
+    if (area.width() <= 0 || area.height() <= 0)
+        return;
     const double offset = stripOffset(progress());
-    const double period = m_textWidth + gap();
+    const double period = textWidth() + gap();
     QTextOption option(Qt::AlignVCenter | Qt::AlignLeft);
     option.setTextDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
     option.setWrapMode(QTextOption::NoWrap);
-    for (int copy = 0; copy < 2; ++copy) {
-        const QRectF box(area.left() + offset + copy * period, area.top(), m_textWidth, area.height());
-        painter.drawText(box, m_message, option);
+    // The strip is drawn on a layer of its own whose first and last 4.5 % fade out, so that the
+    // letters entering and leaving the area never stand cut at its edges.
+    const qreal ratio = devicePixelRatioF();
+    QImage layer((QSizeF(area.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(ratio);
+    layer.fill(Qt::transparent);
+    {
+        QPainter strip(&layer);
+        strip.setRenderHint(QPainter::TextAntialiasing);
+        strip.setFont(textFont);
+        strip.setPen(ink);
+        for (int copy = 0; copy < 2; ++copy) {
+            const QRectF box(offset + copy * period, 0, textWidth(), area.height());
+            strip.drawText(box, m_message, option);
+        }
+        QLinearGradient fade(0, 0, area.width(), 0);
+        fade.setColorAt(0, Qt::transparent);
+        fade.setColorAt(0.045, Qt::black);
+        fade.setColorAt(0.955, Qt::black);
+        fade.setColorAt(1, Qt::transparent);
+        strip.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        strip.fillRect(QRectF(0, 0, area.width(), area.height()), fade);
     }
+    painter.drawImage(area.topLeft(), layer);
 }

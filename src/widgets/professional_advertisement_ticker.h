@@ -48,6 +48,8 @@ public:
     // Horizontal shift of the strip for an animation value t (0..1).
     double stripOffset(double t) const;
     int gap() const;
+    // Where the message is drawn: between the badge and the status chip.
+    QRect textArea() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -62,6 +64,9 @@ private:
     void _syncPlayback();
     void _setInteractionPaused(bool paused);
     void rebuildMessage();
+    void measureMessage();
+    double textWidth() const;
+    QFont messageFont() const;
 
     QString m_language;
     QString m_shopName;
@@ -73,5 +78,6 @@ private:
     bool m_reduceMotion = false;
     bool m_tickerModeEnabled = true;
     bool m_appResumed = true;
-    double m_textWidth = 1;
+    mutable double m_textWidth = 1;
+    mutable int m_measuredPixelSize = 0; // the font size m_textWidth was measured in
 };

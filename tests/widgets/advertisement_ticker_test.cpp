@@ -3,8 +3,12 @@
 
 #include <QCoreApplication>
 #include <QEnterEvent>
+#include <QImage>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -91,6 +95,60 @@ TEST(AdvertisementTicker, StripShiftsByOnePeriod)
     kurdish.setFields(QStringLiteral("en"), QStringLiteral("New"), {}, {});
     EXPECT_TRUE(kurdish.message().startsWith(QStringLiteral("New")));
     EXPECT_DOUBLE_EQ(kurdish.progress(), 0.0);
+}
+
+TEST(AdvertisementTicker, StripIsMeasuredInTheFontItIsDrawnIn)
+{
+    for (const int width : {1100, 600, 360}) {
+        ProfessionalAdvertisementTicker ticker(QStringLiteral("ar"), QStringLiteral("Gulf Grain Co"), {}, {});
+        ticker.resize(width, 70);
+        QFont drawn = ticker.font();
+        drawn.setBold(true);
+        drawn.setPixelSize(width < 390 ? 11 : width < 680 ? 12 : 13);
+        const double text = std::ceil(QFontMetricsF(drawn).horizontalAdvance(ticker.message())) + 2;
+        // Arabic runs left to right: the strip starts one period to the left.
+        EXPECT_DOUBLE_EQ(-ticker.stripOffset(0), text + ticker.gap()) << width;
+    }
+}
+
+TEST(AdvertisementTicker, LettersFadeOutAtTheEdgesOfTheTextArea)
+{
+    for (const char *language : {"ar", "en"}) {
+        SCOPED_TRACE(language);
+        ProfessionalAdvertisementTicker ticker(QString::fromLatin1(language), QStringLiteral("Gulf Grain Co"), {}, {});
+        ticker.resize(1100, 70);
+        ticker.show();
+        auto *animation = ticker.findChild<QVariantAnimation *>();
+        ASSERT_TRUE(animation);
+        animation->pause();
+        const QRect area = ticker.textArea();
+        ASSERT_GT(area.width(), 100);
+        // Three moments of the scroll: whatever letters pass the edges, the edge columns stay the ground.
+        QList<QImage> shots;
+        for (const int ms : {4000, 9500, 15000}) {
+            animation->setCurrentTime(ms);
+            shots << ticker.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        }
+        int differing = 0;
+        int inside = 0;
+        for (const int x : {area.left(), area.right(), area.left() + area.width() / 2}) {
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                const auto far = [&](const QImage &a, const QImage &b, int limit) {
+                    const QColor p(a.pixel(x, y)), q(b.pixel(x, y));
+                    return std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue()) > limit;
+                };
+                const bool differs = far(shots[0], shots[1], 24) || far(shots[1], shots[2], 24);
+                // At the edge a letter may leave a faint trace, never its ink (a fifth of it at most).
+                const bool strong = far(shots[0], shots[1], 120) || far(shots[1], shots[2], 120) || far(shots[0], shots[2], 120);
+                if (x == area.left() + area.width() / 2)
+                    inside += differs;
+                else
+                    differing += strong;
+            }
+        }
+        EXPECT_GT(inside, 0) << "the letters move in the middle of the area";
+        EXPECT_EQ(differing, 0) << "letters drawn at the edge columns";
+    }
 }
 
 } // namespace

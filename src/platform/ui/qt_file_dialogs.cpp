@@ -1,18 +1,48 @@
 #include "platform/ui/qt_file_dialogs.h"
 
+#include "core/i18n/zelto_i18n.h"
+
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QIdentityProxyModel>
 #include <QStandardPaths>
+
+#include <algorithm>
 
 namespace {
 
 QString filterFor(const QStringList &extensions)
 {
-    QStringList patterns;
-    for (const QString &extension : extensions)
+    QStringList patterns, names;
+    for (const QString &extension : extensions) {
         patterns << QStringLiteral("*.") + extension;
-    return QStringLiteral("(%1)").arg(patterns.join(QLatin1Char(' ')));
+        names << extension.toUpper();
+    }
+    // Named by its formats ("CSV (*.csv)"), which read alike in every language.
+    return QStringLiteral("%1 (%2)").arg(names.join(QLatin1Char('/')), patterns.join(QLatin1Char(' ')));
+}
+
+// The filter's name in the interface language: "Images" of the image picker and the toolkit's
+// "All Files"; a name made of format codes stays as it is.
+QString localizedFilter(const QString &filter)
+{
+    QStringList entries = filter.split(QStringLiteral(";;"));
+    for (QString &entry : entries) {
+        const qsizetype open = entry.indexOf(QLatin1Char('('));
+        const QString name = (open < 0 ? QString() : entry.left(open)).trimmed();
+        if (name == QLatin1String("Images"))
+            entry = ZeltoI18n::translate(QStringLiteral("وێنەکان")) + QLatin1Char(' ') + entry.mid(open);
+        else if (name == QLatin1String("All Files"))
+            entry = ZeltoI18n::translate(QStringLiteral("هەموو فایلەکان")) + QLatin1Char(' ') + entry.mid(open);
+    }
+    return entries.join(QStringLiteral(";;"));
+}
+
+QString isolated(const QString &text)
+{
+    return QChar(0x2066) + text + QChar(0x2069);
 }
 
 // Keeps "17.28 KiB" and dates in reading order inside a right-to-left list.
@@ -26,8 +56,13 @@ public:
         QVariant value = QIdentityProxyModel::data(index, role);
         if (role == Qt::DisplayRole && index.column() > 0 && value.typeId() == QMetaType::QString) {
             const QString text = value.toString();
+            // The kind of a folder, which the toolkit leaves in English.
+            if (index.column() == 2 && text == QLatin1String("Folder"))
+                return ZeltoI18n::translate(QStringLiteral("فۆڵدەر"));
+            if (index.column() == 2 && text.endsWith(QLatin1String(" File")))
+                return ZeltoI18n::translate(QStringLiteral("فایلی %1")).arg(isolated(text.chopped(5)));
             if (!text.isEmpty())
-                return QString(QChar(0x2066) + text + QChar(0x2069));
+                return isolated(text);
         }
         return value;
     }
@@ -46,11 +81,24 @@ QString QtFileDialogs::startFolder()
 QStringList QtFileDialogs::run(QWidget *parent, QFileDialog::AcceptMode mode, QFileDialog::FileMode fileMode,
                                const QString &title, const QString &startAt, const QString &filter)
 {
-    QFileDialog dialog(parent, title, startAt.isEmpty() ? startFolder() : startAt, filter);
+    QFileDialog dialog(parent, title, startAt.isEmpty() ? startFolder() : startAt, localizedFilter(filter));
     dialog.setAcceptMode(mode);
     dialog.setFileMode(fileMode);
     dialog.setLayoutDirection(QGuiApplication::layoutDirection());
     dialog.setProxyModel(new LeftToRightFigures(&dialog));
+    // The program's own words, whole: the toolkit's Arabic cuts "Open" and "Cancel" short.
+    dialog.setLabelText(QFileDialog::LookIn, ZeltoI18n::translate(QStringLiteral("بگەڕێ لە:")));
+    dialog.setLabelText(QFileDialog::FileName, ZeltoI18n::translate(QStringLiteral("ناوی فایل:")));
+    dialog.setLabelText(QFileDialog::FileType, ZeltoI18n::translate(QStringLiteral("جۆری فایلەکان:")));
+    dialog.setLabelText(QFileDialog::Accept, ZeltoI18n::translate(mode == QFileDialog::AcceptSave ? QStringLiteral("پاشەکەوتکردن")
+                                                                                                  : QStringLiteral("کردنەوە")));
+    dialog.setLabelText(QFileDialog::Reject, ZeltoI18n::translate(QStringLiteral("پاشگەزبوونەوە")));
+    // Each button as wide as its word.
+    for (QAbstractButton *button : dialog.findChildren<QAbstractButton *>()) {
+        if (qobject_cast<QDialogButtonBox *>(button->parentWidget()))
+            button->setMinimumWidth(std::max(button->minimumWidth(),
+                                             button->fontMetrics().horizontalAdvance(button->text()) + 32));
+    }
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.selectedFiles();

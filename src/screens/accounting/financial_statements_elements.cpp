@@ -7,6 +7,7 @@
 #include "core/theme/zelto_theme.h"
 #include "screens/accounting/accounting_view_model.h"
 #include "widgets/icon.h"
+#include "widgets/page_alignment.h"
 #include "widgets/text.h"
 
 #include <QGridLayout>
@@ -529,7 +530,7 @@ QWidget *trialHeader()
     row->addWidget(gridCell(label(QStringLiteral("ACCOUNT"), header, QStringLiteral("caption"), colors::grey)), kAccountStretch);
     for (const char *caption : {"DEBIT", "CREDIT", "BALANCE"}) {
         auto *t = gridCell(label(QString::fromLatin1(caption), header, QStringLiteral("caption"), colors::grey));
-        t->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+        pageAlignment::follow(t, Qt::AlignTrailing | Qt::AlignVCenter);
         row->addWidget(t, kFigureStretch);
     }
     return header;
@@ -541,7 +542,7 @@ QLabel *moneyCell(const QString &value, bool emphasised, bool negative, QWidget 
 {
     auto *cell = plain(value, parent, emphasised ? QStringLiteral("strong") : QString(),
                        negative ? colors::red : QColor());
-    cell->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+    pageAlignment::follow(cell, Qt::AlignTrailing | Qt::AlignVCenter);
     return cell;
 }
 
@@ -563,11 +564,11 @@ QWidget *totalMetric(const QString &labelText, const QString &value, const QStri
     auto *column = new QVBoxLayout(box);
     clearMargins(column, 2);
     auto *caption = label(labelText, box, QStringLiteral("caption"), colors::grey);
-    caption->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+    pageAlignment::follow(caption, Qt::AlignTrailing | Qt::AlignVCenter);
     column->addWidget(caption);
     auto *amount = plain(value, box, QStringLiteral("strong"));
     amount->setObjectName(name);
-    amount->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+    pageAlignment::follow(amount, Qt::AlignTrailing | Qt::AlignVCenter);
     column->addWidget(amount);
     return box;
 }

@@ -2,6 +2,7 @@
 
 #include "state/app_state.h"
 #include "core/errors.h"
+#include "core/format/bidi_text.h"
 #include "core/format/format.h"
 #include "core/i18n/service_messages.h"
 #include "core/i18n/zelto_i18n.h"
@@ -284,8 +285,8 @@ void SubsidiaryLedgerScreen::rebuild()
                                      card));
         line->addLayout(titles, 1);
         auto *amounts = new QVBoxLayout;
-        auto *amount = new QLabel(isDebit ? QStringLiteral("+ ") + money(number(row, "debit"))
-                                          : QStringLiteral("- ") + money(number(row, "credit")),
+        auto *amount = new QLabel(isDebit ? format::signedAmount(QStringLiteral("+ "), money(number(row, "debit")))
+                                          : format::signedAmount(QStringLiteral("- "), money(number(row, "credit"))),
                                   card);
         amount->setObjectName(QStringLiteral("subAmount"));
         amount->setFont(font);

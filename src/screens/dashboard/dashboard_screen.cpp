@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/format/bidi.h"
+#include "core/format/bidi_text.h"
 #include "core/format/format.h"
 #include "core/format/global_money_runtime.h"
 #include "core/i18n/service_messages.h"
@@ -1236,7 +1237,7 @@ void DashboardScreen::addWalletOverview()
     QFrame *netBox = live::card(overview, &netColumn, netTone);
     netColumn->addWidget(live::kurdish(QStringLiteral("خالصی ئەمڕۆ"), netBox, ZeltoColors::muted));
     QLabel *net = live::label(netBox, [summary, view] {
-        return report_ui::isolate((summary->net >= 0 ? QStringLiteral("+ ") : QStringLiteral("- ")) + view(std::abs(summary->net)));
+        return format::signedAmount(summary->net >= 0 ? QStringLiteral("+ ") : QStringLiteral("- "), view(std::abs(summary->net)));
     }, netTone, 14, true);
     net->setObjectName(QStringLiteral("walletNet"));
     netColumn->addWidget(net);

@@ -4,6 +4,7 @@
 
 #include "state/app_state.h"
 #include "core/errors.h"
+#include "core/format/bidi_text.h"
 #include "core/format/format.h"
 #include "core/i18n/service_messages.h"
 #include "core/i18n/stored_word_groups.h"
@@ -15,6 +16,7 @@
 #include "widgets/common.h"
 #include "widgets/icon.h"
 #include "widgets/message_bar.h"
+#include "widgets/page_alignment.h"
 #include "widgets/text.h"
 
 #include <QApplication>
@@ -395,6 +397,7 @@ QWidget *ErpControlCenterScreen::recordCard(const HeldRow &row, std::function<Re
     font.setBold(true);
     titleLabel->setFont(font);
     titleLabel->setWordWrap(true);
+    pageAlignment::follow(titleLabel, Qt::AlignLeading | Qt::AlignVCenter);
     head->addWidget(titleLabel, 1);
     QLabel *chip = statusChip();
     head->addWidget(chip, 0, Qt::AlignTop);
@@ -419,11 +422,11 @@ QWidget *ErpControlCenterScreen::recordCard(const HeldRow &row, std::function<Re
         if (tile->text() != QString(QChar(shown->icon)))
             tile->setText(QString(QChar(shown->icon)));
         live_part::setSheet(tile, QStringLiteral("background: %1; border-radius: 12px;").arg(color.name()));
-        titleLabel->setText(isolated(shown->title));
+        titleLabel->setText(format::pageLine(shown->title));
         QStringList lines;
         for (const QString &line : std::as_const(shown->lines)) {
             if (!line.trimmed().isEmpty())
-                lines << isolated(line);
+                lines << format::pageLine(line);
         }
         QList<QLabel *> labels = linesBox->findChildren<QLabel *>(QStringLiteral("cardLine"), Qt::FindDirectChildrenOnly);
         for (qsizetype i = labels.size(); i > lines.size(); --i) {
@@ -435,6 +438,7 @@ QWidget *ErpControlCenterScreen::recordCard(const HeldRow &row, std::function<Re
                 auto *text = new QLabel(linesBox);
                 text->setObjectName(QStringLiteral("cardLine"));
                 text->setWordWrap(true);
+                pageAlignment::follow(text, Qt::AlignLeading | Qt::AlignVCenter);
                 linesColumn->addWidget(text);
                 labels << text;
             }
@@ -485,6 +489,7 @@ QWidget *ErpControlCenterScreen::metricCard(char16_t icon, std::function<QString
     column->addWidget(liveText(std::move(label), card));
     QLabel *number = liveLabel([value = std::move(value)] { return isolated(value()); }, card);
     number->setObjectName(QStringLiteral("metricValue"));
+    pageAlignment::follow(number, Qt::AlignLeading | Qt::AlignVCenter);
     QFont font = number->font();
     font.setBold(true);
     font.setPointSizeF(font.pointSizeF() * 1.5);
@@ -517,9 +522,11 @@ QWidget *ErpControlCenterScreen::compactRow(char16_t icon, const HeldRow &row, s
     QFont font = titleLabel->font();
     font.setBold(true);
     titleLabel->setFont(font);
+    pageAlignment::follow(titleLabel, Qt::AlignLeading | Qt::AlignVCenter);
     column->addWidget(titleLabel);
     auto *sub = new QLabel(frame);
     sub->setObjectName(QStringLiteral("rowSubtitle"));
+    pageAlignment::follow(sub, Qt::AlignLeading | Qt::AlignVCenter);
     column->addWidget(sub);
     layout->addLayout(column, 1);
     live_part::add(frame, [frame, glyph, icon, titleLabel, sub, row, describe = std::move(describe)] {
@@ -527,8 +534,8 @@ QWidget *ErpControlCenterScreen::compactRow(char16_t icon, const HeldRow &row, s
         showGlyph(glyph, icon, shown.color, 22);
         live_part::setSheet(frame, QStringLiteral("QFrame#erpCompactRow { border: 1px solid %1; border-radius: 12px; }")
                                        .arg(tinted(shown.color, 0.5).name(QColor::HexArgb)));
-        titleLabel->setText(isolated(shown.title));
-        sub->setText(isolated(shown.subtitle));
+        titleLabel->setText(format::pageLine(shown.title));
+        sub->setText(format::pageLine(shown.subtitle));
     });
     return frame;
 }

@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/format/bidi.h"
+#include "core/format/bidi_text.h"
 #include "core/format/format.h"
 #include "core/i18n/service_messages.h"
 #include "core/i18n/stored_words.h"
@@ -616,7 +617,7 @@ void QuoteEditorSheet::refreshTotals()
     const Totals t = totals();
     const double rate = estimateRate();
     m_subtotalText->setText(format::moneyInCurrency(m_currency, t.subtotal, rate));
-    m_discountText->setText(QStringLiteral("- ") + format::moneyInCurrency(m_currency, t.discount, rate));
+    m_discountText->setText(format::signedAmount(QStringLiteral("- "), format::moneyInCurrency(m_currency, t.discount, rate)));
     m_taxText->setText(format::moneyInCurrency(m_currency, t.tax, rate));
     m_totalText->setText(format::moneyInCurrency(m_currency, t.total, rate));
     m_headerCount->setText(format::isolateNumbers(QString::number(m_lines.size()) + QLatin1Char(' ') + tr_(QStringLiteral("کاڵا"))

@@ -5,6 +5,7 @@
 #include "state/app_state.h"
 #include "core/errors.h"
 #include "core/format/bidi.h"
+#include "core/format/bidi_text.h"
 #include "core/format/format.h"
 #include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"
@@ -190,7 +191,7 @@ void ExpenseItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     painter->setFont(strong);
     painter->setPen(ZeltoContrast::readableOn(kRed, card));
     draw(QRect(end.left(), end.top(), end.width(), line),
-         QStringLiteral("- ") + format::transactionMoney(expense.amount, expense.currency, expense.exchangeRate), true);
+         format::signedAmount(QStringLiteral("- "), format::transactionMoney(expense.amount, expense.currency, expense.exchangeRate)), true);
     painter->setFont(small);
     painter->setPen(ZeltoContrast::mutedText());
     draw(QRect(end.left(), end.top() + line, end.width(), line), format::dualMoney(expense.amount, m_state.usdRate), true);

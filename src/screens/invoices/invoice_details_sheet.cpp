@@ -5,6 +5,7 @@
 #include "state/app_state.h"
 #include "screens/common/document_inputs.h"
 #include "core/clock.h"
+#include "core/format/bidi_text.h"
 #include "core/format/format.h"
 #include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"
@@ -93,7 +94,7 @@ InvoiceDetailsSheet::InvoiceDetailsSheet(InvoicesScreen &screen, const InvoiceRe
     column->addWidget(invoice_ui::detailRow(ZELTO_I18N("کۆی گشتی"), money(m_figures.total), glyph::sum, this, kGold));
     if (m_figures.credited > 0) {
         column->addWidget(invoice_ui::detailRow(ZELTO_I18N("گەڕاندنەوە / Credit note"),
-                                                QStringLiteral("- ") + money(m_figures.credited), glyph::assignmentReturn,
+                                                format::signedAmount(QStringLiteral("- "), money(m_figures.credited)), glyph::assignmentReturn,
                                                 this, kOrange));
         column->addWidget(invoice_ui::detailRow(ZELTO_I18N("کۆی دوای گەڕاندنەوە"), money(m_figures.net), glyph::sum, this, kGold));
     }

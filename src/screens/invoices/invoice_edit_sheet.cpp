@@ -5,6 +5,7 @@
 #include "state/app_state.h"
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/format/bidi_text.h"
 #include "core/format/format.h"
 #include "core/i18n/service_messages.h"
 #include "core/i18n/zelto_i18n.h"
@@ -336,7 +337,7 @@ void InvoiceEditSheet::refreshTotals()
     const auto money = [this](double amount) { return invoiceMoney(m_invoice, amount); };
     m_totalsLayout->addWidget(totalRow(ZELTO_I18N("کۆی کاڵاکان"), money(t.subtotal), false, m_totalsHost, QStringLiteral("subtotalRow")));
     if (t.discount > 0)
-        m_totalsLayout->addWidget(totalRow(ZELTO_I18N("داشکاندن"), QStringLiteral("- ") + money(t.discount), false, m_totalsHost,
+        m_totalsLayout->addWidget(totalRow(ZELTO_I18N("داشکاندن"), format::signedAmount(QStringLiteral("- "), money(t.discount)), false, m_totalsHost,
                                            QStringLiteral("discountRow")));
     if (t.taxPercent > 0)
         m_totalsLayout->addWidget(totalRow(ZELTO_I18N("باج"), money(t.tax), false, m_totalsHost, QStringLiteral("taxRow")));

@@ -1,6 +1,7 @@
 #include "screens/reports/operations_screen.h"
 
 #include "state/app_state.h"
+#include "core/format/bidi_text.h"
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
@@ -248,8 +249,8 @@ void OperationsScreen::rebuild()
             texts->addWidget(report_ui::plain(format::dateTimeText(expense.date), list, ZeltoColors::muted));
             row->addLayout(texts, 1);
             auto *amounts = new QVBoxLayout;
-            QLabel *native = report_ui::plain(QStringLiteral("- ") + format::transactionMoney(expense.amount, expense.currency,
-                                                                                             expense.exchangeRate),
+            QLabel *native = report_ui::plain(format::signedAmount(QStringLiteral("- "), format::transactionMoney(expense.amount, expense.currency,
+                                                                                                                  expense.exchangeRate)),
                                               list, ZeltoColors::error, 0, true);
             native->setObjectName(QStringLiteral("expenseAmount"));
             amounts->addWidget(native);

@@ -1,6 +1,7 @@
 #include "screens/suppliers/party_account_statement_screen.h"
 
 #include "state/app_state.h"
+#include "core/format/bidi_text.h"
 #include "core/format/format.h"
 #include "core/format/global_money_runtime.h"
 #include "core/i18n/stored_word_groups.h"
@@ -338,8 +339,8 @@ void PartyVizivorOtatementScreen::build()
         }
         tileLayout->addLayout(texts, 1);
         auto *amounts = new QVBoxLayout;
-        QLabel *amount = plain((debit ? QStringLiteral("+") : QStringLiteral("-"))
-                                   + party_statement::amountText(debit ? entry.debit : entry.credit, entry.currency),
+        QLabel *amount = plain(format::signedAmount(debit ? QStringLiteral("+") : QStringLiteral("-"),
+                                                    party_statement::amountText(debit ? entry.debit : entry.credit, entry.currency)),
                                QStringLiteral("color: %1; font-weight: 900;").arg(color.name()));
         amount->setObjectName(QStringLiteral("statementTileAmount"));
         amounts->addWidget(amount, 0, Qt::AlignTrailing);

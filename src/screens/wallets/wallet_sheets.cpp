@@ -3,6 +3,7 @@
 #include "state/app_state.h"
 #include "core/errors.h"
 #include "core/format/bidi.h"
+#include "core/format/bidi_text.h"
 #include "core/format/format.h"
 #include "core/i18n/service_messages.h"
 #include "core/i18n/stored_words.h"
@@ -637,7 +638,7 @@ NewWalletSheet::NewWalletSheet(AppState &state, QWidget *parent)
         m_kind->addItem(ZeltoStoredWords::text(kind), kind);
     m_currency = addChoice("walletCurrencyChoice", l(language, kCurrencyChoice));
     for (const QString &code : m_currencies)
-        m_currency->addItem(format::isolateNumbers(format::currencyNativeLabel(code, language) + QStringLiteral(" • ") + code), code);
+        m_currency->addItem(format::currencyChoiceText(format::currencyNativeLabel(code, language), code), code);
     m_currency->addItem(l(language, kCustomEntry), QStringLiteral("CUSTOM"));
     m_currency->setCurrentIndex(std::max(0, m_currency->findData(m_chosen)));
     connect(m_currency, &QComboBox::activated, this, [this](int index) {

@@ -5,6 +5,7 @@
 
 #include "state/app_state.h"
 #include "core/errors.h"
+#include "core/format/bidi_text.h"
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/format/bidi.h"
@@ -491,7 +492,7 @@ QWidget *WalletsScreen::buildDashboard(double total)
     available->addWidget(boldLabel(viewMoney(total, currency), 1.4));
     panel->addLayout(available, 1);
     const bool up = figures.net >= 0;
-    auto *net = boldLabel((up ? QStringLiteral("+ ") : QStringLiteral("- ")) + viewMoney(std::abs(figures.net), currency), 1.1,
+    auto *net = boldLabel(format::signedAmount(up ? QStringLiteral("+ ") : QStringLiteral("- "), viewMoney(std::abs(figures.net), currency)), 1.1,
                           up ? ZeltoColors::green : kRed);
     net->setObjectName(QStringLiteral("dashboardNet"));
     panel->addWidget(net);
@@ -657,8 +658,8 @@ QWidget *WalletsScreen::buildMovementTile(const WalletTransaction &movement)
     texts->addWidget(detail);
     row->addLayout(texts, 1);
     auto *amounts = new QVBoxLayout;
-    auto *amount = boldLabel((in ? QStringLiteral("+ ") : QStringLiteral("- "))
-                                 + format::transactionMoney(std::abs(movement.amount), movement.currency, movement.exchangeRate),
+    auto *amount = boldLabel(format::signedAmount(in ? QStringLiteral("+ ") : QStringLiteral("- "),
+                                                     format::transactionMoney(std::abs(movement.amount), movement.currency, movement.exchangeRate)),
                              1.0, colour);
     amount->setObjectName(QStringLiteral("movementAmount"));
     amounts->addWidget(amount);

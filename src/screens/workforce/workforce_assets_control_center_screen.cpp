@@ -3,6 +3,7 @@
 #include "state/app_state.h"
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/format/bidi_text.h"
 #include "core/format/format.h"
 #include "core/i18n/service_messages.h"
 #include "core/i18n/stored_word_groups.h"
@@ -14,6 +15,7 @@
 #include "widgets/common.h"
 #include "widgets/icon.h"
 #include "widgets/message_bar.h"
+#include "widgets/page_alignment.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -394,13 +396,13 @@ QWidget *WorkforceAssetsControlCenterScreen::listRow(QWidget *leading, Words tit
     if (leading)
         row->addWidget(leading, 0, Qt::AlignVCenter);
     auto *column = new QVBoxLayout;
-    QLabel *titleLabel = following(boldLabel(QString()), [title = std::move(title)] { return isolateNumbers(title()); });
+    QLabel *titleLabel = following(boldLabel(QString()), [title = std::move(title)] { return format::pageLine(title()); });
     titleLabel->setObjectName(QStringLiteral("rowTitle"));
-    titleLabel->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    pageAlignment::follow(titleLabel, Qt::AlignLeading | Qt::AlignVCenter);
     column->addWidget(titleLabel);
     if (subtitle) {
-        QLabel *sub = following(greyLabel(QString()), [subtitle = std::move(subtitle)] { return isolateNumbers(subtitle()); });
-        sub->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+        QLabel *sub = following(greyLabel(QString()), [subtitle = std::move(subtitle)] { return format::pageLine(subtitle()); });
+        pageAlignment::follow(sub, Qt::AlignLeading | Qt::AlignVCenter);
         column->addWidget(sub);
     }
     row->addLayout(column, 1);

@@ -7,6 +7,7 @@
 #include "screens/common/live_part.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
+#include "widgets/page_alignment.h"
 #include "core/i18n/zelto_i18n.h"
 
 #include <QLabel>
@@ -40,7 +41,7 @@ QWidget *WorkforceAssetsControlCenterScreen::workforceTab()
         auto *column = new QVBoxLayout(figures);
         column->setContentsMargins(0, 0, 0, 0);
         QLabel *salary = boldLabelFor([this, employee] { return money(employee->value(QStringLiteral("base_salary"))); });
-        salary->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        pageAlignment::follow(salary, Qt::AlignTrailing | Qt::AlignVCenter);
         column->addWidget(salary);
         column->addWidget(statusChip(status), 0, Qt::AlignRight);
         QWidget *line = listRow(

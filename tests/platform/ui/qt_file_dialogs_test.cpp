@@ -5,6 +5,12 @@
 #include "support/qt_printers.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QAbstractProxyModel>
+#include <QElapsedTimer>
+#include <QFileSystemModel>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -108,6 +114,86 @@ TEST_F(QtFileDialogsTest, SpeaksArabicWithQtsTranslations)
     // Back to English: the toolkit's own texts again.
     useLanguage("en");
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
+}
+
+// What a dialog shows in the interface language: its buttons, its filter and the kind of a folder.
+struct SeenWords
+{
+    QStringList buttons;
+    QString filter;
+    QString folderKind;
+    bool buttonsWhole = true;
+};
+
+SeenWords readWords(QFileDialog::AcceptMode mode, const QString &folder, const QString &filter)
+{
+    SeenWords seen;
+    QTimer::singleShot(0, [&seen, folder] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        for (QPushButton *button : dialog->findChild<QDialogButtonBox *>()->findChildren<QPushButton *>()) {
+            seen.buttons << button->text();
+            if (button->fontMetrics().horizontalAdvance(button->text()) > button->width())
+                seen.buttonsWhole = false;
+        }
+        if (auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo")))
+            seen.filter = types->currentText();
+        if (QAbstractItemModel *model = dialog->proxyModel()) {
+            // The folder's own listing: the kind of the sub-folder made for the test.
+            QElapsedTimer waited;
+            waited.start();
+            while (waited.elapsed() < 3000) {
+                const auto *files = qobject_cast<QFileSystemModel *>(
+                    static_cast<QAbstractProxyModel *>(model)->sourceModel());
+                const QModelIndex source = files ? files->index(folder + QStringLiteral("/sub"), 2) : QModelIndex();
+                const QModelIndex shown = static_cast<QAbstractProxyModel *>(model)->mapFromSource(source);
+                seen.folderKind = shown.data().toString();
+                if (!seen.folderKind.isEmpty())
+                    break;
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            }
+        }
+        dialog->reject();
+    });
+    QtFileDialogs::run(nullptr, mode, QFileDialog::AnyFile, {}, folder, filter);
+    return seen;
+}
+
+TEST_F(QtFileDialogsTest, SpeaksThePageLanguageWithWholeWords)
+{
+    const QTemporaryDir folder;
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("sub")));
+    struct Case
+    {
+        const char *language;
+        QFileDialog::AcceptMode mode;
+        QStringList buttons;
+        QString filter;
+        QString folderKind;
+    };
+    const Case cases[] = {
+        {"ar", QFileDialog::AcceptOpen, {QStringLiteral("فتح"), QStringLiteral("إلغاء")}, QStringLiteral("الصور (*.png *.jpg)"),
+         QStringLiteral("مجلد")},
+        {"ar", QFileDialog::AcceptSave, {QStringLiteral("حفظ"), QStringLiteral("إلغاء")}, QStringLiteral("PDF (*.pdf)"),
+         QStringLiteral("مجلد")},
+        {"ku", QFileDialog::AcceptOpen, {QStringLiteral("کردنەوە"), QStringLiteral("پاشگەزبوونەوە")},
+         QStringLiteral("وێنەکان (*.png *.jpg)"), QStringLiteral("فۆڵدەر")},
+        {"fa", QFileDialog::AcceptOpen, {QStringLiteral("بازکردن"), QStringLiteral("انصراف")}, QStringLiteral("تصاویر (*.png *.jpg)"),
+         QStringLiteral("پوشه")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language);
+        useLanguage(c.language);
+        const bool images = c.filter.contains(QLatin1String("png"));
+        const SeenWords seen = readWords(c.mode, folder.path(), images ? QStringLiteral("Images (*.png *.jpg)")
+                                                                       : QStringLiteral("PDF (*.pdf)"));
+        for (const QString &button : c.buttons)
+            EXPECT_TRUE(seen.buttons.contains(button)) << seen.buttons.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(seen.buttonsWhole) << seen.buttons.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(seen.filter, c.filter);
+        EXPECT_EQ(seen.folderKind, c.folderKind);
+    }
 }
 
 } // namespace

@@ -10,6 +10,9 @@
 #include "widgets/theme_apply.h"
 
 #include <QComboBox>
+#include <QHash>
+#include <QPainter>
+#include <QImage>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -594,6 +597,86 @@ TEST_F(AccountingScreenTest, TrialBalanceHeadingsStandOverTheirColumns)
             ASSERT_FALSE(rows.isEmpty());
             for (QWidget *row : rows)
                 EXPECT_EQ(columnsOf(row, card), heading) << row->property("code").toString().toStdString();
+        }
+    }
+    applyInterfaceLanguage(QStringLiteral("ku"), QStringLiteral("light"));
+}
+
+namespace {
+
+// The columns of a widget's picture that hold its letters: any pixel apart from the picture's
+// most frequent colour, in the card's coordinates; {-1, -1} when nothing is drawn.
+QPair<int, int> inkColumns(QWidget *widget, QWidget *card)
+{
+    // Laid on white: a label without a background of its own grabs as transparent.
+    const QPixmap grabbed = widget->grab();
+    QImage picture(grabbed.size(), QImage::Format_RGB32);
+    picture.setDevicePixelRatio(grabbed.devicePixelRatio());
+    picture.fill(Qt::white);
+    QPainter(&picture).drawPixmap(0, 0, grabbed);
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            ++counts[picture.pixel(x, y)];
+    QRgb ground = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most)
+            most = it.value(), ground = it.key();
+    const qreal ratio = picture.devicePixelRatio();
+    int left = -1, right = -1;
+    for (int x = 0; x < picture.width(); ++x)
+        for (int y = 0; y < picture.height(); ++y)
+            if (qAbs(qGray(picture.pixel(x, y)) - qGray(ground)) > 60) {
+                if (left < 0)
+                    left = x;
+                right = x;
+                break;
+            }
+    if (left < 0)
+        return {-1, -1};
+    const int origin = widget->mapTo(card, QPoint(0, 0)).x();
+    return {origin + int(left / ratio), origin + int(right / ratio)};
+}
+
+} // namespace
+
+TEST_F(AccountingScreenTest, TrialBalanceFiguresAlignWithTheirHeadingsInEveryDirection)
+{
+    seedDocuments();
+    for (const char *language : {"ar", "ku", "en"}) {
+        SCOPED_TRACE(language);
+        state->setAppLanguage(QString::fromLatin1(language));
+        applyInterfaceLanguage(QString::fromLatin1(language), QStringLiteral("light"));
+        openScreen(1100);
+        QWidget *card = find("trialBalanceCard");
+        ASSERT_TRUE(card);
+        const bool rtl = card->layoutDirection() == Qt::RightToLeft;
+        const auto cellsOf = [](QWidget *row) {
+            QList<QWidget *> cells;
+            for (int i = 0; row->layout() && i < row->layout()->count(); ++i)
+                if (QWidget *cell = row->layout()->itemAt(i)->widget())
+                    cells << cell;
+            return cells;
+        };
+        const QList<QWidget *> heading = cellsOf(find("trialHeader", card));
+        ASSERT_EQ(heading.size(), 5);
+        const QList<QWidget *> rows = card->findChildren<QWidget *>(QStringLiteral("trialBalanceRow"));
+        ASSERT_FALSE(rows.isEmpty());
+        // Debit, credit and balance: heading and figure end at the same trailing edge of the column.
+        for (int column = 2; column < 5; ++column) {
+            const QPair<int, int> title = inkColumns(heading.at(column), card);
+            const int titleEdge = rtl ? title.first : title.second;
+            int compared = 0;
+            for (QWidget *row : rows) {
+                const QPair<int, int> figure = inkColumns(cellsOf(row).at(column), card);
+                if (figure.first < 0)
+                    continue; // a cell that draws nothing
+                ++compared;
+                EXPECT_NEAR(rtl ? figure.first : figure.second, titleEdge, 4)
+                    << "column " << column << " of " << row->property("code").toString().toStdString();
+            }
+            EXPECT_GT(compared, 0) << "column " << column;
         }
     }
     applyInterfaceLanguage(QStringLiteral("ku"), QStringLiteral("light"));

@@ -18,6 +18,8 @@
 
 #include "core/theme/zelto_theme.h"
 
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 using namespace screen_helpers;
@@ -525,6 +527,52 @@ TEST_F(ErpCentreTest, SubsidiaryLedgerShowsThePartyStatementNewestFirst)
 namespace {
 
 // Each tab of the centre on its own, so that the six run side by side.
+// The first and last picture columns holding a letter of a label, apart from its background.
+QPair<int, int> inkColumns(QLabel *label)
+{
+    const QImage picture = label->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb ground = picture.pixel(0, picture.height() - 1);
+    int left = -1, right = -1;
+    for (int x = 0; x < picture.width(); ++x)
+        for (int y = 0; y < picture.height(); ++y)
+            if (qAbs(qGray(picture.pixel(x, y)) - qGray(ground)) > 60) {
+                if (left < 0)
+                    left = x;
+                right = x;
+                break;
+            }
+    const qreal ratio = picture.devicePixelRatio();
+    return {int(left / ratio), int(right / ratio)};
+}
+
+TEST_F(ErpCentreTest, CardTextsStandAtTheReadingSideOfTheirPage)
+{
+    submitPurchaseOrder();
+    for (const char *language : {"ar", "ku", "en"}) {
+        SCOPED_TRACE(language);
+        screenChecks::useLanguageAndTheme(state, QString::fromLatin1(language), QStringLiteral("light"));
+        auto page = openPage(0);
+        const bool rtl = page->layoutDirection() == Qt::RightToLeft;
+        int checked = 0;
+        for (const char *name : {"cardTitle", "cardLine"}) {
+            for (QLabel *label : page->findChildren<QLabel *>(QString::fromLatin1(name))) {
+                if (!label->isVisibleTo(page.get()) || label->text().isEmpty())
+                    continue;
+                const QPair<int, int> ink = inkColumns(label);
+                ASSERT_GE(ink.first, 0) << label->text().toStdString();
+                // The text starts at the page's reading side: the right edge on a right-to-left page.
+                if (rtl)
+                    EXPECT_GE(ink.second, label->width() - 6) << name << " " << label->text().toStdString();
+                else
+                    EXPECT_LE(ink.first, 6) << name << " " << label->text().toStdString();
+                ++checked;
+            }
+        }
+        EXPECT_GT(checked, 1);
+    }
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
+}
+
 class ErpCentreReadable : public ErpCentreTest, public ::testing::WithParamInterface<int>
 {
 };

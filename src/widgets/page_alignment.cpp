@@ -1,0 +1,57 @@
+#include "widgets/page_alignment.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QStyle>
+
+namespace {
+
+const char *const kWanted = "pageAlignment";
+
+// Aligns the label anew when the page turns to the other direction.
+class Follower : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutDirectionChange) {
+            if (auto *label = qobject_cast<QLabel *>(watched))
+                apply(label);
+        }
+        return false;
+    }
+
+    static void apply(QLabel *label)
+    {
+        const auto wanted = Qt::Alignment(label->property(kWanted).toInt());
+        const Qt::Alignment shown = pageAlignment::resolved(wanted, label->layoutDirection());
+        if (label->alignment() != shown)
+            label->setAlignment(shown);
+    }
+};
+
+} // namespace
+
+namespace pageAlignment {
+
+Qt::Alignment resolved(Qt::Alignment alignment, Qt::LayoutDirection direction)
+{
+    if (alignment & Qt::AlignAbsolute)
+        return alignment;
+    return QStyle::visualAlignment(direction, alignment) | Qt::AlignAbsolute;
+}
+
+void follow(QLabel *label, Qt::Alignment alignment)
+{
+    if (!label)
+        return;
+    const bool watched = label->property(kWanted).isValid();
+    label->setProperty(kWanted, int(alignment));
+    if (!watched)
+        label->installEventFilter(new Follower(label));
+    Follower::apply(label);
+}
+
+} // namespace pageAlignment
