@@ -33,6 +33,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -744,15 +745,46 @@ void SuppliersScreen::showCards(const QList<Supplier> &shown)
         }
         cards.append(card);
     }
-    if (more > 0) {
-        cards.append(showMoreButton(more, QStringLiteral("showMoreSuppliers"), [this] {
-            m_cardLimit += kPage;
-            setUpdatesEnabled(false);
-            showCards(matchingSuppliers(searchQuery()));
-            setUpdatesEnabled(true);
-        }));
-    }
     layOut(m_cards, cards);
+    if (more > 0) {
+        followCardScroll();
+        QTimer::singleShot(0, this, [this] { topUpCards(); });
+    }
+}
+
+void SuppliersScreen::followCardScroll()
+{
+    if (m_cardArea)
+        return;
+    for (QWidget *parent = m_cards->parentWidget(); parent; parent = parent->parentWidget()) {
+        if (auto *area = qobject_cast<QScrollArea *>(parent)) {
+            m_cardArea = area;
+            break;
+        }
+    }
+    if (!m_cardArea)
+        return;
+    QScrollBar *bar = m_cardArea->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, [this] { topUpCards(); });
+    connect(bar, &QScrollBar::rangeChanged, this, [this] { topUpCards(); });
+}
+
+void SuppliersScreen::topUpCards()
+{
+    if (!m_cardArea || m_moreCards <= 0 || m_shownIds.isEmpty() || !isVisible())
+        return;
+    // The last card laid out is within a screen's height of the bottom of the view: the next
+    // cards are made, so every supplier is reached by scrolling and only those near the view cost.
+    QWidget *last = m_cardCache.find(m_shownIds.last());
+    if (!last || !m_cardArea->widget())
+        return;
+    const QWidget *viewport = m_cardArea->viewport();
+    const int lastTop = last->mapTo(m_cardArea->widget(), QPoint(0, 0)).y();
+    const int viewBottom = m_cardArea->verticalScrollBar()->value() + viewport->height();
+    if (lastTop > viewBottom + viewport->height())
+        return;
+    m_cardLimit += kPage;
+    showCards(matchingSuppliers(searchQuery()));
 }
 
 void SuppliersScreen::dropCardCache()

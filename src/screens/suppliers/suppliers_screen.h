@@ -21,6 +21,7 @@ class QComboBox;
 class QGridLayout;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 class SectionTitle;
 
@@ -108,8 +109,11 @@ private:
     // The suppliers the text matches (all for an empty text), biggest debt first.
     QList<Supplier> matchingSuppliers(const QString &query) const;
     QString searchQuery() const;
-    // Lays out the cards of the first m_cardLimit of these suppliers, then "show more" for the rest.
+    // Lays out the cards of the first m_cardLimit of these suppliers; the next ones are made as
+    // the scroll comes near the last card laid out.
     void showCards(const QList<Supplier> &shown);
+    void followCardScroll();
+    void topUpCards();
     QWidget *emptyCards();
     QWidget *supplierCard(const Supplier &supplier);
     void dropCardCache();
@@ -133,11 +137,12 @@ private:
     QGridLayout *m_metrics = nullptr;
     QVBoxLayout *m_cards = nullptr;
     // Supplier cards by id, built when first shown after a refresh and reused while the search
-    // changes; the ids laid out, in order, and how many more "show more" stands for.
+    // changes; the ids laid out, in order, and how many more are still to be made.
     KeptWidgets m_cardCache;
     QList<qint64> m_shownIds;
     qsizetype m_moreCards = -1;
     qsizetype m_cardLimit = kPage;
+    QPointer<QScrollArea> m_cardArea;
     QString m_cardQuery;
     // Receipt tiles by purchase id, reused the same way, and the receipts shown.
     KeptWidgets m_tileCache;

@@ -17,6 +17,10 @@
 #include "widgets/currency_display.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace suppliers_screen;
 
@@ -661,18 +665,19 @@ TEST_F(SupplierPagesTest, DirectorySearchFindsSuppliersAndReceiptsByEveryText)
     EXPECT_EQ(screen.shownReceipts().size(), 2);
 }
 
-// A long directory draws its cards a page at a time, biggest debt first, with "show more" for the
-// rest; a new search starts again at its first page.
-TEST_F(SupplierPagesTest, LongDirectoriesAreDrawnAPageAtATime)
+// A long directory lists every supplier, biggest debt first, making the cards as the scroll comes
+// near them instead of behind a "show more"; a new search starts again at its first cards.
+TEST_F(SupplierPagesTest, LongDirectoriesAreMadeAsTheyAreScrolledTo)
 {
-    const int count = SuppliersScreen::kPage + 5;
+    const int count = SuppliersScreen::kPage * 3 + 5;
     qint64 biggest = 0;
     for (int i = 0; i < count; ++i)
-        biggest = *addSupplier(QStringLiteral("Vendor %1").arg(i, 2, 10, QLatin1Char('0')), 1000 * (i + 1)).id;
+        biggest = *addSupplier(QStringLiteral("Vendor %1").arg(i, 3, 10, QLatin1Char('0')), 1000 * (i + 1)).id;
     state.reload();
     SuppliersScreen screen(state, false);
-    screen.resize(1000, 1300);
+    screen.resize(1000, 900);
     screen.show();
+    QCoreApplication::processEvents();
     const auto shownIds = [&] {
         QList<qint64> ids;
         for (QWidget *card : screen.findChildren<QWidget *>(QStringLiteral("supplierCard")))
@@ -680,27 +685,31 @@ TEST_F(SupplierPagesTest, LongDirectoriesAreDrawnAPageAtATime)
                 ids << card->property("supplierId").toLongLong();
         return ids;
     };
-    const auto more = [&] { return screen.findChild<QPushButton *>(QStringLiteral("showMoreSuppliers")); };
-    const QList<qint64> firstPage = shownIds();
-    ASSERT_EQ(firstPage.size(), SuppliersScreen::kPage);
-    EXPECT_TRUE(firstPage.contains(biggest));
-    ASSERT_NE(more(), nullptr);
-    EXPECT_TRUE(more()->text().endsWith(QStringLiteral("(5)"))) << more()->text().toStdString();
+    const QList<qint64> firstCards = shownIds();
+    ASSERT_LT(firstCards.size(), count);
+    EXPECT_TRUE(firstCards.contains(biggest));
+    EXPECT_EQ(screen.findChild<QPushButton *>(QStringLiteral("showMoreSuppliers")), nullptr);
 
-    QTest::mouseClick(more(), Qt::LeftButton);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QScrollArea *area = nullptr;
+    for (QScrollArea *candidate : screen.findChildren<QScrollArea *>())
+        if (candidate->widget() && candidate->widget()->isAncestorOf(screen.findChild<QWidget *>(QStringLiteral("supplierCard"))))
+            area = candidate;
+    ASSERT_NE(area, nullptr);
+    for (int turn = 0; turn < 20 && shownIds().size() < count; ++turn) {
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+    }
     EXPECT_EQ(shownIds().size(), count);
-    EXPECT_EQ(more(), nullptr);
 
     auto *search = screen.findChild<QLineEdit *>(QStringLiteral("supplierSearchField"));
-    search->setText(QStringLiteral("vendor 0"));
+    search->setText(QStringLiteral("vendor 00"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(shownIds().size(), 10);
-    EXPECT_EQ(more(), nullptr);
+    area->verticalScrollBar()->setValue(0);
     search->setText(QStringLiteral("vendor"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(shownIds(), firstPage);
-    ASSERT_NE(more(), nullptr);
+    EXPECT_LT(shownIds().size(), count);
+    EXPECT_TRUE(shownIds().contains(biggest));
 }
 
 namespace {
