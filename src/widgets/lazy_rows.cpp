@@ -35,17 +35,7 @@ void LazyRows::makeUpTo(qsizetype rows)
 
 void LazyRows::followScrollArea()
 {
-    for (QWidget *parent = m_holder->parentWidget(); parent; parent = parent->parentWidget()) {
-        if (auto *area = qobject_cast<QScrollArea *>(parent)) {
-            m_area = area;
-            break;
-        }
-    }
-    if (!m_area)
-        return;
-    QScrollBar *bar = m_area->verticalScrollBar();
-    connect(bar, &QScrollBar::valueChanged, this, [this] { topUp(); });
-    connect(bar, &QScrollBar::rangeChanged, this, [this] { topUp(); });
+    m_area = lazy_rows::followScroll(m_holder, this, [this] { topUp(); });
     topUp();
 }
 
@@ -54,10 +44,33 @@ void LazyRows::topUp()
     if (!m_area || m_made >= m_count || m_made == 0 || !m_holder->isVisible())
         return;
     // The last row made is within a screen's height of the bottom of the view: make the next batch.
-    QWidget *last = m_column->itemAt(m_column->count() - 1)->widget();
-    const QWidget *viewport = m_area->viewport();
-    const int lastTop = last->mapTo(m_area->widget(), QPoint(0, 0)).y();
-    const int viewBottom = m_area->verticalScrollBar()->value() + viewport->height();
-    if (lastTop <= viewBottom + viewport->height())
+    if (lazy_rows::nearTheView(m_area, m_column->itemAt(m_column->count() - 1)->widget()))
         more();
 }
+
+namespace lazy_rows {
+
+QScrollArea *followScroll(QWidget *inside, QObject *context, const std::function<void()> &moved)
+{
+    QScrollArea *area = nullptr;
+    for (QWidget *parent = inside->parentWidget(); parent && !area; parent = parent->parentWidget())
+        area = qobject_cast<QScrollArea *>(parent);
+    if (!area)
+        return nullptr;
+    QScrollBar *bar = area->verticalScrollBar();
+    QObject::connect(bar, &QScrollBar::valueChanged, context, moved);
+    QObject::connect(bar, &QScrollBar::rangeChanged, context, moved);
+    return area;
+}
+
+bool nearTheView(const QScrollArea *area, const QWidget *row)
+{
+    if (!area || !row || !area->widget())
+        return false;
+    const QWidget *viewport = area->viewport();
+    const int rowTop = row->mapTo(area->widget(), QPoint(0, 0)).y();
+    const int viewBottom = area->verticalScrollBar()->value() + viewport->height();
+    return rowTop <= viewBottom + viewport->height();
+}
+
+} // namespace lazy_rows

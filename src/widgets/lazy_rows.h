@@ -42,3 +42,13 @@ private:
     qsizetype m_made = 0;
     QPointer<QScrollArea> m_area;
 };
+
+namespace lazy_rows {
+
+// Calls `moved` (in `context`) whenever the scroll area around `inside` scrolls or changes its
+// range; returns that scroll area, or nullptr where there is none.
+QScrollArea *followScroll(QWidget *inside, QObject *context, const std::function<void()> &moved);
+// The row stands within a screen's height below the bottom of the view: the next rows are due.
+bool nearTheView(const QScrollArea *area, const QWidget *row);
+
+} // namespace lazy_rows

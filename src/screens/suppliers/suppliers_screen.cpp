@@ -21,6 +21,7 @@
 #include "services/pdf/payment_voucher_pdf_service.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
+#include "widgets/lazy_rows.h"
 #include "widgets/page_refresh.h"
 #include "widgets/scroll_column.h"
 #include "widgets/text.h"
@@ -754,19 +755,8 @@ void SuppliersScreen::showCards(const QList<Supplier> &shown)
 
 void SuppliersScreen::followCardScroll()
 {
-    if (m_cardArea)
-        return;
-    for (QWidget *parent = m_cards->parentWidget(); parent; parent = parent->parentWidget()) {
-        if (auto *area = qobject_cast<QScrollArea *>(parent)) {
-            m_cardArea = area;
-            break;
-        }
-    }
     if (!m_cardArea)
-        return;
-    QScrollBar *bar = m_cardArea->verticalScrollBar();
-    connect(bar, &QScrollBar::valueChanged, this, [this] { topUpCards(); });
-    connect(bar, &QScrollBar::rangeChanged, this, [this] { topUpCards(); });
+        m_cardArea = lazy_rows::followScroll(m_cards->parentWidget(), this, [this] { topUpCards(); });
 }
 
 void SuppliersScreen::topUpCards()
@@ -775,13 +765,7 @@ void SuppliersScreen::topUpCards()
         return;
     // The last card laid out is within a screen's height of the bottom of the view: the next
     // cards are made, so every supplier is reached by scrolling and only those near the view cost.
-    QWidget *last = m_cardCache.find(m_shownIds.last());
-    if (!last || !m_cardArea->widget())
-        return;
-    const QWidget *viewport = m_cardArea->viewport();
-    const int lastTop = last->mapTo(m_cardArea->widget(), QPoint(0, 0)).y();
-    const int viewBottom = m_cardArea->verticalScrollBar()->value() + viewport->height();
-    if (lastTop > viewBottom + viewport->height())
+    if (!lazy_rows::nearTheView(m_cardArea, m_cardCache.find(m_shownIds.last())))
         return;
     m_cardLimit += kPage;
     showCards(matchingSuppliers(searchQuery()));

@@ -224,7 +224,7 @@ TEST(BackupCentreWording, FailuresSizesAndPrefixes)
         {"Bad state: Backup blocked by operational money integrity: x",
          "Money verification did not complete. Use Repair & verify in Backup Health; no authoritative balance will be changed."},
         {"FormatException: Invalid backup content.", "Invalid backup content."},
-        {"Invalid argument(s): Cloud server must use HTTPS.", "Invalid argument(s): Cloud server must use HTTPS."},
+        {"Invalid argument(s): Cloud server must use HTTPS.", "Cloud server must use HTTPS."},
     };
     for (const auto &[raw, shown] : cases)
         EXPECT_EQ(BackupCenterScreen::_friendly(QString::fromUtf8(raw), QStringLiteral("en")), QString::fromUtf8(shown)) << raw;
@@ -403,7 +403,7 @@ TEST_F(BackupCentreTest, ThePrivateCloudSectionSignsInUploadsAndDeletes)
     QApplication::processEvents();
     type(screen.get(), "serverUrlInput", QStringLiteral("http://cloud.example.com"));
     click(screen.get(), "serverSaveButton");
-    EXPECT_EQ(messageOf(screen.get()), QStringLiteral("Invalid argument(s): Cloud server must use HTTPS. HTTP is allowed only for localhost development."));
+    EXPECT_EQ(messageOf(screen.get()), QStringLiteral("Cloud server must use HTTPS. HTTP is allowed only for localhost development."));
     type(screen.get(), "serverUrlInput", server.url());
     click(screen.get(), "serverSaveButton");
     EXPECT_EQ(messageOf(screen.get()), QStringLiteral("Private cloud server connected."));

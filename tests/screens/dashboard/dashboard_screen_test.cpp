@@ -132,9 +132,9 @@ TEST_F(Dashboard, BusinessDayCloseStoresItsRowOnceAndRefusesTheSecond)
     ASSERT_NE(button, nullptr);
     EXPECT_TRUE(button->isEnabled());
 
-    // A wrong date is refused with its message and writes nothing.
+    // A wrong date is refused with its sentence in the page's language and writes nothing.
     EXPECT_EQ(closeDay(*screen, QStringLiteral("CLOSE DAY 2026-03-04")),
-              QStringLiteral("Invalid argument(s): Daily close requires actor and CLOSE DAY 2026-03-05 confirmation"));
+              QStringLiteral("داخستنی ڕۆژ ناوی کەسەکە و پشتڕاستکردنەوەی CLOSE DAY 2026-03-05 پێویستە"));
     SQLite::Database &db = folder.database().database();
     EXPECT_EQ(sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM daily_financial_closes")).toInt(), 0);
 
@@ -148,7 +148,7 @@ TEST_F(Dashboard, BusinessDayCloseStoresItsRowOnceAndRefusesTheSecond)
     // The stored status reads in the page's language.
     EXPECT_EQ(bare(labelText(screen.get(), "lastClose")), QStringLiteral("2026-03-05 • داخراو"));
 
-    EXPECT_EQ(closeDay(*screen, QStringLiteral("CLOSE DAY 2026-03-05")), QStringLiteral("Bad state: This business day is already closed"));
+    EXPECT_EQ(closeDay(*screen, QStringLiteral("CLOSE DAY 2026-03-05")), QStringLiteral("ئەم ڕۆژی کارە پێشتر داخراوە"));
     EXPECT_EQ(sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM daily_financial_closes")).toInt(), 1);
 }
 
@@ -160,7 +160,7 @@ TEST_F(Dashboard, CancelledCloseWritesNothingAndBadCashIsRefused)
     screen->_closeBusinessDay();
     EXPECT_EQ(MessageBar::current(screen.get()), nullptr);
     EXPECT_EQ(closeDay(*screen, QStringLiteral("CLOSE DAY 2026-03-05"), QStringLiteral("lots")),
-              QStringLiteral("Invalid argument(s): Declared cash must be zero or greater"));
+              QStringLiteral("پارەی ڕاگەیەندراو دەبێت سفر یان زیاتر بێت"));
     EXPECT_EQ(sql::scalar(folder.database().database(), QStringLiteral("SELECT COUNT(*) FROM daily_financial_closes")).toInt(), 0);
 }
 

@@ -189,7 +189,7 @@ TEST_F(ShopFigures, EveryPageAndReportGivesTheSameSalesExpensesProfitAndCash)
     }
     EXPECT_FALSE(salesReport.contains(dual(150200))) << "tax counted as sales";
     EXPECT_TRUE(wallets.contains(dual(cash))) << wallets.toStdString();
-    // The credit sale reads as debt in the sales list.
-    EXPECT_TRUE(salesReport.contains(QStringLiteral("Debt"))) << salesReport.toStdString();
+    // The credit sale reads as credit in the sales list, as on the invoices list.
+    EXPECT_TRUE(salesReport.contains(QStringLiteral("Credit"))) << salesReport.toStdString();
     ZeltoI18n::setLanguage(QStringLiteral("ku"));
 }
