@@ -15,6 +15,7 @@
 
 #include <QBuffer>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -351,6 +352,28 @@ TEST_F(ProductsTest, PriceCurrencyChangesAndProfitLine)
     EXPECT_EQ(child<QLabel>(&sheet, "packageLine")->text(), QStringLiteral("1 لفة = 100 دانە"));
     type(&sheet, "packageFactorField", QStringLiteral("1"));
     EXPECT_FALSE(child<QLabel>(&sheet, "packageLine")->isVisible());
+}
+
+// Choosing "another unit" opens an empty name field in every language: the stored Kurdish name
+// of the unit chosen before is not offered as the owner's own.
+TEST_F(ProductsTest, AnotherUnitStartsWithAnEmptyName)
+{
+    for (const char *language : {"ar", "ku"}) {
+        ZeltoI18n::setLanguage(QString::fromLatin1(language));
+        ProductEditorSheet sheet(state, std::nullopt, {}, nullptr);
+        sheet.show();
+        auto *units = child<QComboBox>(&sheet, "unitChoice");
+        auto *custom = child<QLineEdit>(&sheet, "customUnitField");
+        EXPECT_TRUE(custom->text().isEmpty()) << language;
+        units->setCurrentIndex(units->findData(QStringLiteral("کێس")));
+        units->setCurrentIndex(units->findData(product_editor::kOtherUnit));
+        EXPECT_TRUE(custom->text().isEmpty()) << language;
+        type(&sheet, "customUnitField", QStringLiteral("شوال"));
+        EXPECT_EQ(sheet.form().unitLabel, QStringLiteral("شوال")) << language;
+        units->setCurrentIndex(units->findData(QStringLiteral("کێس")));
+        EXPECT_EQ(sheet.form().unitLabel, QStringLiteral("کێس")) << language;
+    }
+    ZeltoI18n::setLanguage(QStringLiteral("ku"));
 }
 
 TEST_F(ProductsTest, AProductPricedInDollarsReopensInDollars)
