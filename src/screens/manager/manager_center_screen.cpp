@@ -2,7 +2,6 @@
 
 #include "state/app_state.h"
 #include "core/auto_lock.h"
-#include "core/clock.h"
 #include "state/credential_checks.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
@@ -12,6 +11,7 @@
 #include "services/database/database_service.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
+#include "widgets/idle_watch.h"
 #include "widgets/page_refresh.h"
 #include "widgets/page_stack.h"
 #include "widgets/text.h"
@@ -84,29 +84,8 @@ ManagerCenterScreen::ManagerCenterScreen(AppState &state, QWidget *parent)
         if (!m_state.loading)
             m_redraw->request();
     });
-    m_lastUse = core::Clock::nowUtc();
-    qApp->installEventFilter(this);
-    auto *idleCheck = new QTimer(this);
-    idleCheck->setInterval(15000);
-    connect(idleCheck, &QTimer::timeout, this, [this] { lockWhenIdle(); });
-    idleCheck->start();
+    m_idle = new IdleWatch(this, [this] { lockWhenIdle(); });
     syncView();
-}
-
-bool ManagerCenterScreen::eventFilter(QObject *watched, QEvent *event)
-{
-    switch (event->type()) {
-    case QEvent::KeyPress:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseMove:
-    case QEvent::Wheel:
-    case QEvent::TouchBegin:
-        m_lastUse = core::Clock::nowUtc();
-        break;
-    default:
-        break;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void ManagerCenterScreen::lockWhenIdle()
@@ -115,7 +94,7 @@ void ManagerCenterScreen::lockWhenIdle()
         return;
     const int limit = core::autoLockSeconds(m_state.database.getSetting(
         QStringLiteral("security_auto_lock_seconds"), QString::number(core::defaultAutoLockSeconds)));
-    if (m_lastUse.secsTo(core::Clock::nowUtc()) < limit)
+    if (m_idle->idleSeconds() < limit)
         return;
     // A sheet still open is being filled in; the lock waits until it is closed.
     if (QApplication::activeModalWidget())
@@ -167,7 +146,7 @@ void ManagerCenterScreen::_unlock()
             errorBar(t(ZELTO_I18N("کۆدی بەڕێوەبەر هەڵەیە.")));
             return;
         }
-        m_lastUse = core::Clock::nowUtc();
+        m_idle->touch();
         m_state.unlockManagerCenterSession();
         m_gate->clear();
         syncView();

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class AppState;
+class IdleWatch;
 class PageRefresh;
 class QScrollArea;
 class QStackedWidget;
@@ -54,7 +55,6 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -76,8 +76,7 @@ private:
     QToolButton *m_refreshButton = nullptr;
     bool m_loading = false;
     int m_builtWidthBucket = -1;
-    // The last key press, click, wheel turn or pointer move anywhere in the program.
-    QDateTime m_lastUse;
+    IdleWatch *m_idle = nullptr;
     QList<QPointer<QWidget>> m_opened;
     QList<ManagerCounterparty> m_counterparties;
     QList<ManagerDeal> m_deals;

@@ -2,6 +2,7 @@
 
 #include "state/app_state.h"
 #include "state/credential_checks.h"
+#include "core/auto_lock.h"
 #include "core/errors.h"
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
@@ -28,9 +29,11 @@
 #include "services/database/database_service.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
+#include "widgets/idle_watch.h"
 #include "widgets/page_refresh.h"
 #include "widgets/text.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -149,7 +152,20 @@ ManagerControlCenterScreen::ManagerControlCenterScreen(AppState &state, QWidget 
         if (!m_state.loading)
             m_redraw->request();
     });
+    m_idle = new IdleWatch(this, [this] { lockWhenIdle(); });
     syncView();
+}
+
+void ManagerControlCenterScreen::lockWhenIdle()
+{
+    if (!m_state.controlCenterUnlocked)
+        return;
+    const int limit = core::autoLockSeconds(m_state.database.getSetting(
+        QStringLiteral("security_auto_lock_seconds"), QString::number(core::defaultAutoLockSeconds)));
+    // A sheet still open is being filled in; the lock waits until it is closed.
+    if (m_idle->idleSeconds() < limit || QApplication::activeModalWidget())
+        return;
+    lock();
 }
 
 QString ManagerControlCenterScreen::t(const QString &key) const
@@ -212,6 +228,7 @@ void ManagerControlCenterScreen::_unlock()
             snack(t(ZELTO_I18N("کۆدی بەڕێوەبەر هەڵەیە.")));
             return;
         }
+        m_idle->touch();
         m_state.unlockControlCenterSession();
         m_gate->clear();
         syncView();

@@ -7,6 +7,7 @@
 
 class AppState;
 class DatabaseService;
+class IdleWatch;
 class PageRefresh;
 class QLineEdit;
 class QScrollArea;
@@ -32,6 +33,8 @@ public:
     void _unlock();
     void _refreshControlData(bool reloadApp = true);
     void lock();
+    // Locks the open session once the program has gone unused for the owner's auto-lock time.
+    void lockWhenIdle();
     void setArea(Area area);
     Area area() const { return m_area; }
     bool showsCentre() const;
@@ -94,6 +97,7 @@ private:
 
     AppState &m_state;
     PageRefresh *m_redraw = nullptr;
+    IdleWatch *m_idle = nullptr;
     QStackedWidget *m_stack;
     manager_kit::PinGate *m_gate;
     QScrollArea *m_scroll;

@@ -3,8 +3,12 @@
 #include "screens/manager/manager_helpers.h"
 #include "screens/purchases/purchases_screen.h"
 
+#include "core/clock.h"
 #include "core/format/format.h"
+#include "support/fixed_clock.h"
 #include "widgets/text.h"
+
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +66,30 @@ AdminActionLogRecord record(const QString &type, const QString &action, const QS
 }
 
 } // namespace
+
+// Like the manager centre, the control centre locks itself once the program has gone unused for
+// the owner's auto-lock time; any key press in the program counts as use.
+TEST_F(ControlCenter, AnOpenCentreLocksItselfAfterTheAutoLockTimeUnused)
+{
+    const FixedClock clock(QDateTime(QDate(2026, 3, 14), QTime(10, 0)));
+    db().saveSetting(QStringLiteral("security_auto_lock_seconds"), QStringLiteral("300"));
+    auto screen = openUnlocked(ManagerControlCenterScreen::Area::overview);
+    ASSERT_TRUE(state.controlCenterUnlocked);
+
+    core::Clock::advance(std::chrono::seconds(299));
+    screen->lockWhenIdle();
+    EXPECT_TRUE(state.controlCenterUnlocked);
+    QWidget elsewhere;
+    QTest::keyClick(&elsewhere, Qt::Key_A);
+    core::Clock::advance(std::chrono::seconds(200));
+    screen->lockWhenIdle();
+    EXPECT_TRUE(state.controlCenterUnlocked);
+
+    core::Clock::advance(std::chrono::seconds(300));
+    screen->lockWhenIdle();
+    EXPECT_FALSE(state.controlCenterUnlocked);
+    EXPECT_FALSE(screen->showsCentre());
+}
 
 TEST_F(ControlCenter, HeaderCountsLowStockDueInvoicesAndTheAuditLog)
 {
