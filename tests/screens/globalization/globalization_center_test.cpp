@@ -371,7 +371,7 @@ TEST_F(GlobalizationCentreTest, CustomCountryDialogLeavesCheckingToTheService)
         click(dialog, "formConfirm");
     });
     click(page.get(), "globalCustomCountry");
-    EXPECT_EQ(barText(page.get()), QStringLiteral("پاکێجی وڵات زیاد کرا."));
+    EXPECT_EQ(barText(page.get()), QStringLiteral("Country Pack زیاد کرا."));
     EXPECT_NE(cardWith("countryCard", "countryCode", QStringLiteral("XK")), nullptr);
     EXPECT_EQ(sql::scalar(raw(), QStringLiteral("SELECT default_currency FROM global_country_packs WHERE "
                                                 "country_code = 'XK'"))
@@ -446,7 +446,7 @@ TEST_F(GlobalizationCentreTest, RevaluationPreviewOncePerDayAndPostAfterConfirma
     QTest::mouseClick(page->findChild<QToolButton *>(QStringLiteral("runPost")), Qt::LeftButton);
     EXPECT_EQ(sql::scalar(raw(), QStringLiteral("SELECT status FROM global_revaluation_runs")).toString(),
               QStringLiteral("posted"));
-    EXPECT_EQ(barText(page.get()), QStringLiteral("هەڵسەنگاندنەوەکە بە سەرکەوتوویی تۆمار کرا."));
+    EXPECT_EQ(barText(page.get()), QStringLiteral("Revaluation بە سەرکەوتوویی Posting کرا."));
     EXPECT_EQ(page->findChild<QToolButton *>(QStringLiteral("runPost")), nullptr);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM accounting_journal WHERE generated_by = 'fx_revaluation'")), 1);
 }
@@ -505,7 +505,7 @@ TEST_F(GlobalizationCentreTest, ComplianceTabVerifiesTheChainAndConfiguresAdapte
     click(currentTab(), "globalVerifyAudit");
     QApplication::processEvents();
     ASSERT_EQ(page->auditChainValid(), std::optional<bool>(true));
-    EXPECT_TRUE(shows(QStringLiteral("زنجیرەی وردبینی دروستە")));
+    EXPECT_TRUE(shows(QStringLiteral("Audit chain دروستە")));
 
     onDialog(QStringLiteral("globalAdapterDialog"), [](QDialog *dialog) {
         EXPECT_EQ(dialog->findChild<QLineEdit *>(QStringLiteral("adapterProfile"))->text(), QStringLiteral("UBL-2.1"));
@@ -518,7 +518,7 @@ TEST_F(GlobalizationCentreTest, ComplianceTabVerifiesTheChainAndConfiguresAdapte
     QWidget *iraq = cardWith("adapterCard", "adapterCode", QStringLiteral("IQ-EXPORT"));
     ASSERT_NE(iraq, nullptr);
     QTest::mouseClick(iraq->findChild<QToolButton *>(QStringLiteral("adapterConfigure")), Qt::LeftButton);
-    EXPECT_EQ(barText(page.get()), QStringLiteral("بەستەری پابەندبوون پشکنرا و پاشەکەوت کرا."));
+    EXPECT_EQ(barText(page.get()), QStringLiteral("Compliance adapter پشکنرا و پاشەکەوت کرا."));
     EXPECT_EQ(page->profile()->eInvoiceMode, QStringLiteral("api"));
     showTab(4);
     iraq = cardWith("adapterCard", "adapterCode", QStringLiteral("IQ-EXPORT"));

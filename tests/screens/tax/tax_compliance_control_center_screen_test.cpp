@@ -221,14 +221,14 @@ TEST_F(TaxCentreTest, OverviewShowsFiguresAndATamperedChainTurnsTheBadgeRed)
     EXPECT_TRUE(value("configured_rates").contains(QLatin1Char('1')));
     EXPECT_TRUE(value("final_documents").contains(QLatin1Char('1')));
     EXPECT_TRUE(page->findChild<QWidget *>(QStringLiteral("taxAuditBadge"))->findChild<QLabel *>(QStringLiteral("heroBadgeText"))->text().contains(
-        QStringLiteral("زنجیرەی وردبینی سالمە")));
+        QStringLiteral("Audit سالمە")));
     EXPECT_EQ(cardsWith(currentTab(page.get()), "taxDocumentId").size(), 1);
 
     TaxComplianceSchema::dropGuards(raw());
     sql::exec(raw(), QStringLiteral("UPDATE tax_audit_events SET actor = 'Mallory' WHERE id = (SELECT MIN(id) FROM tax_audit_events)"));
     page->refresh();
     EXPECT_TRUE(page->findChild<QWidget *>(QStringLiteral("taxAuditBadge"))->findChild<QLabel *>(QStringLiteral("heroBadgeText"))->text().contains(
-        QStringLiteral("کێشەی وردبینی")));
+        QStringLiteral("کێشەی Audit")));
     EXPECT_NE(page->findChild<QWidget *>(QStringLiteral("taxExportBadge")), nullptr);
 
     // Four tiles in a row from 1100 wide, two rows of two below that; the open tab stays.
