@@ -248,7 +248,7 @@ TEST_F(GlobalizationCentreTest, EveryTabIsReadableInEveryLanguage)
     screenChecks::Options rtl;
     rtl.kurdishWords = {"Audit", "chain", "Base", "currency", "Compliance", "adapter", "Adapter", "Adapters", "Boundary",
                         "Country", "Pack", "Language", "Posting", "FX", "Revaluation", "Preview", "Production",
-                        "Document", "Profiles", "Multi", "Currency", "Ledger"};
+                        "Document", "Profiles", "Multi", "Currency", "Ledger", "Architecture"};
     {
         static const QRegularExpression separator(QStringLiteral("[^\\p{L}\\p{N}]+"));
         const QString query = QStringLiteral(
