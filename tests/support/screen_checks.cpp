@@ -551,7 +551,8 @@ QStringList languageFaults(QWidget *root, const QString &language, const Options
         for (const QString &entered : options.enteredTexts)
             item.text.replace(entered, QStringLiteral(" "));
         if (rtl) {
-            const QStringList foreign = foreignLatinWords(item.text, options.allowedWords);
+            const QStringList foreign = foreignLatinWords(
+                item.text, code == QLatin1String("ku") ? options.allowedWords + options.kurdishWords : options.allowedWords);
             if (!foreign.isEmpty())
                 faults.append(QStringLiteral("[language %1] %2: Latin words %3")
                                   .arg(code, describe(item.widget, item.text), foreign.join(QLatin1String(", "))));

@@ -79,7 +79,7 @@ QWidget *GlobalizationControlCenterScreen::marketsTab()
         return items;
     });
     return scrollBody(
-        {headingRow([] { return tr_(QStringLiteral("پاکێجەکانی وڵات")); },
+        {headingRow([] { return tr_(QStringLiteral("Country Pack ـەکان")); },
                     [] {
                         return isolated(QStringLiteral("22")) + QLatin1Char(' ')
                              + tr_(QStringLiteral("وڵاتی عەرەبی • ئێران • بازاڕە ئینگلیزییەکان • پڕۆفایلی نێودەوڵەتی"));
@@ -162,7 +162,7 @@ void GlobalizationControlCenterScreen::activateCountry(const QVariantMap &pack)
     auto *column = new QVBoxLayout(content);
     if (postings)
         column->addWidget(notice(0xe897, ZeltoColors::orange,
-                                 [] { return tr_(QStringLiteral("دراوی بنەڕەت قوفڵە")); },
+                                 [] { return tr_(QStringLiteral("Base currency قوفڵە")); },
                                  [] { return tr_(QStringLiteral("تۆماری دارایی هەیە. وڵات و دراوەکانی نیشاندان دەگۆڕێن، بەڵام بنەڕەتی دەفتەر ناگۆڕێت.")); },
                                  "baseLockedNotice"));
     QComboBox *languageBox = combo(content, "activateLanguage");
@@ -325,7 +325,7 @@ void GlobalizationControlCenterScreen::addCustomCountry()
         column->addWidget(box);
 
     runDialog(dialog, "globalCustomCountryDialog",
-               tr_(QStringLiteral("پاکێجی وڵاتی تایبەت")), content,
+               tr_(QStringLiteral("Country Pack ـی تایبەت")), content,
                tr_(QStringLiteral("پاشەکەوت")), [&] {
         GlobalizationService::CountryPack input;
         input.actor = actor();
@@ -343,7 +343,7 @@ void GlobalizationControlCenterScreen::addCustomCountry()
             return false;
         refresh();
         if (self)
-            message(tr_(QStringLiteral("پاکێجی وڵات زیاد کرا.")));
+            message(tr_(QStringLiteral("Country Pack زیاد کرا.")));
         return true;
     });
 }
@@ -381,7 +381,7 @@ QWidget *GlobalizationControlCenterScreen::complianceTab()
                                       "پشتڕاستکراوی پێویستە."));
         },
         "complianceBoundary");
-    auto *verify = button(icons::glyph::shield, [] { return tr_(QStringLiteral("پشکنینی وردبینی")); },
+    auto *verify = button(icons::glyph::shield, [] { return tr_(QStringLiteral("پشکنینی Audit")); },
                           "globalVerifyAudit", [this] { verifyAudit(); });
     live_part::add(verify, [this, verify] {
         const bool valid = m_auditChainValid.value_or(false);
@@ -397,12 +397,12 @@ QWidget *GlobalizationControlCenterScreen::complianceTab()
         items.append({QStringLiteral("verdict"), valid, [this, valid] {
                           return valid ? notice(
                                              icons::glyph::verified, ZeltoColors::green,
-                                             [] { return tr_(QStringLiteral("زنجیرەی وردبینی دروستە")); },
+                                             [] { return tr_(QStringLiteral("Audit chain دروستە")); },
                                              [] { return tr_(QStringLiteral("هەموو هاشێکی ڕووداوەکان بەیەکەوە بەستراون.")); },
                                              "auditVerdict")
                                        : notice(
                                              icons::glyph::warning, ZeltoColors::error,
-                                             [] { return tr_(QStringLiteral("زنجیرەی وردبینی هەڵەیە")); },
+                                             [] { return tr_(QStringLiteral("Audit chain هەڵەیە")); },
                                              [] { return tr_(QStringLiteral("داتاکان پێویستیان بە پشکنینی زیاتر هەیە.")); },
                                              "auditVerdict");
                       }});
@@ -552,7 +552,7 @@ void GlobalizationControlCenterScreen::configureAdapter(const QVariantMap &adapt
             return false;
         refresh();
         if (self)
-            message(tr_(QStringLiteral("بەستەری پابەندبوون پشکنرا و پاشەکەوت کرا.")));
+            message(tr_(QStringLiteral("Compliance adapter پشکنرا و پاشەکەوت کرا.")));
         return true;
     });
 }

@@ -261,7 +261,7 @@ void GlobalizationControlCenterScreen::createRevaluation()
         return;
     refresh();
     if (self)
-        message(tr_(QStringLiteral("پێشبینین دروست کرا"))
+        message(tr_(QStringLiteral("Preview دروست کرا"))
                 + QStringLiteral(" • #") + QString::number(runId));
 }
 
@@ -270,9 +270,9 @@ void GlobalizationControlCenterScreen::postRevaluation(qint64 runId)
     QPointer<GlobalizationControlCenterScreen> self(this);
     common::ConfirmOptions options;
     options.cancelText = tr_(QStringLiteral("نەخێر [cancel]"));
-    options.confirmText = tr_(QStringLiteral("بەڵێ، تۆماری بکە"));
+    options.confirmText = tr_(QStringLiteral("بەڵێ، Posting بکە"));
     if (!common::confirmDialog(this,
-                               tr_(QStringLiteral("تۆمارکردنی هەڵسەنگاندنەوەی نرخی دراو")),
+                               tr_(QStringLiteral("Posting ـی FX Revaluation")),
                                tr_(QStringLiteral("ڕۆژنامەیەکی هاوسەنگ دروست دەکرێت و ئەم کارە قوفڵ دەکرێت.")),
                                options)
         || !self)
@@ -285,7 +285,7 @@ void GlobalizationControlCenterScreen::postRevaluation(qint64 runId)
         return;
     refresh();
     if (self)
-        message(tr_(QStringLiteral("هەڵسەنگاندنەوەکە بە سەرکەوتوویی تۆمار کرا.")));
+        message(tr_(QStringLiteral("Revaluation بە سەرکەوتوویی Posting کرا.")));
 }
 
 // ---- languages ----
@@ -309,7 +309,7 @@ QWidget *GlobalizationControlCenterScreen::languagesTab()
         }
         return QList<live_part::Item>{{QStringLiteral("tr"), turkish, [this, turkish] { return turkishCard(turkish); }}};
     });
-    children << headingRow([] { return tr_(QStringLiteral("پاکێجەکانی زمان")); }, {}, nullptr);
+    children << headingRow([] { return tr_(QStringLiteral("Language Pack ـەکان")); }, {}, nullptr);
     children << live_part::list([this] {
         const QString current = m_lists.profile ? m_lists.profile->uiLanguage : QString();
         QList<live_part::Item> items;
@@ -330,7 +330,7 @@ QWidget *GlobalizationControlCenterScreen::turkishCard(const QVariantMap &turkis
     auto *head = new QHBoxLayout;
     head->addWidget(codeBadge(QStringLiteral("TR"), ZeltoColors::accent));
     auto *titles = new QVBoxLayout;
-    auto *title = liveText([] { return tr_(QStringLiteral("زمانی تورکیی ئامادەی کارکردن")); }, frame);
+    auto *title = liveText([] { return tr_(QStringLiteral("زمانی تورکیی Production")); }, frame);
     QFont font = title->font();
     font.setBold(true);
     title->setFont(font);
@@ -367,7 +367,7 @@ QWidget *GlobalizationControlCenterScreen::turkishCard(const QVariantMap &turkis
     buttons->addStretch();
     buttons->addWidget(button(0xe14d, [] { return tr_(QStringLiteral("کۆپی پەکەجی تورکی")); }, "globalCopyTurkish",
                               [this] { copyTurkishTemplate(); }));
-    buttons->addWidget(button(icons::glyph::download, [] { return tr_(QStringLiteral("دانانی پاکێجی زمان")); },
+    buttons->addWidget(button(icons::glyph::download, [] { return tr_(QStringLiteral("دانانی Language Pack")); },
                               "globalInstallPack", [this] { installLanguagePack(); }, true));
     column->addLayout(buttons);
     return frame;

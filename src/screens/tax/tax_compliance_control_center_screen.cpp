@@ -257,8 +257,8 @@ QWidget *TaxComplianceControlCenterScreen::makeHero()
     };
     const auto chainValid = [this] { return m_lists.dashboard.value(QStringLiteral("audit_chain_valid")).toBool(); };
     row->addWidget(heroBadge([chainValid] {
-                                 return tr_(chainValid() ? QStringLiteral("زنجیرەی وردبینی سالمە")
-                                                         : QStringLiteral("کێشەی وردبینی"));
+                                 return tr_(chainValid() ? QStringLiteral("Audit سالمە")
+                                                         : QStringLiteral("کێشەی Audit"));
                              },
                              [chainValid] { return chainValid() ? ZeltoColors::green : ZeltoColors::error; }, "taxAuditBadge"),
                    0, Qt::AlignVCenter);

@@ -32,7 +32,7 @@ QString textOf(const QVariantMap &row, const char *key)
 QWidget *TaxComplianceControlCenterScreen::documentsTab()
 {
     return scrollBody(
-        {sectionHeader(QStringLiteral("وێنەی باج و وەسڵی ئەلیکترۆنی"),
+        {sectionHeader(QStringLiteral("Tax Snapshot و E‑Invoice"),
                        QStringLiteral("پێش UBL/JSON کۆتایی پێبهێنە؛ پەیامی هەناردەکراو ناگۆڕدرێت."),
                        {action(icons::glyph::add, QStringLiteral("فرۆشتن [sale]"), [this] { pickSource(true); }, "taxCaptureSale",
                                true),

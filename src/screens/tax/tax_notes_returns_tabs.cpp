@@ -164,7 +164,7 @@ void TaxComplianceControlCenterScreen::createNote()
     layout->addRow(tr_(QStringLiteral("ڕێژەی بەڵگە %")), percentage);
     layout->addRow(tr_(QStringLiteral("کۆدی هۆکار")), reasonCode);
     layout->addRow(tr_(QStringLiteral("هۆکار")), reason);
-    form(dialog, content, tr_(QStringLiteral("ئاگادارنامەی باجی نوێ")),
+    form(dialog, content, tr_(QStringLiteral("Fiscal Note ـی نوێ")),
           tr_(QStringLiteral("دروستکردن")), 500, [&] {
         bool ok = false;
         double percent = percentage->text().trimmed().toDouble(&ok);

@@ -302,7 +302,7 @@ void WorkforceAssetsControlCenterScreen::completeMaintenance(const Row &order)
 void WorkforceAssetsControlCenterScreen::runDepreciation()
 {
     form(
-        tr_(QStringLiteral("هەژمارکردنی کەمبوونەوە")),
+        tr_(QStringLiteral("هەژمارکردنی depreciation")),
         {{QStringLiteral("through"), tr_(QStringLiteral("تا بەرواری [through date]")), today(), true},
          {QStringLiteral("note"), tr_(QStringLiteral("تێبینی"))}},
         tr_(QStringLiteral("هەژمارکردن")), [&](const QMap<QString, QString> &values) {
@@ -315,7 +315,7 @@ void WorkforceAssetsControlCenterScreen::runDepreciation()
 
 void WorkforceAssetsControlCenterScreen::confirmPostDepreciation(const Row &runRow)
 {
-    if (!confirm(tr_(QStringLiteral("تۆمارکردنی کەمبوونەوە")),
+    if (!confirm(tr_(QStringLiteral("Post ـی depreciation")),
                  tr_(QStringLiteral("دوای تۆمارکردن، خولەکە ناگۆڕدرێت و بایی دفتەری موڵکەکان نوێ دەبێتەوە."))))
         return;
     const qint64 runId = id(runRow.value(QStringLiteral("id")));

@@ -21,10 +21,10 @@ using form_ui::isolated;
 
 QWidget *WorkforceAssetsControlCenterScreen::payrollTab()
 {
-    QPushButton *assign = button(QStringLiteral("پێکهاتە ببەستەوە"), [this] { assignComponent(); }, false, "assignComponent", 0xe157);
+    QPushButton *assign = button(QStringLiteral("Component ببەستەوە"), [this] { assignComponent(); }, false, "assignComponent", 0xe157);
     enableWhen(assign, [this] { return !m_lists.payrollComponents.isEmpty() && !m_lists.employees.isEmpty(); });
     QWidget *actions = buttonRow({button(QStringLiteral("ماوەی مووچە"), [this] { addPayrollPeriod(); }, true, "addPayrollPeriod", 0xe935),
-                                  button(QStringLiteral("پێکهاتە زیاد بکە"), [this] { addComponent(); }, false, "addComponent", 0xe145),
+                                  button(QStringLiteral("Component زیاد بکە"), [this] { addComponent(); }, false, "addComponent", 0xe145),
                                   assign});
     QWidget *periods = live_part::rowColumn([this] { return m_lists.payrollPeriods; }, [this](const HeldRow &row) { return periodCard(row); },
                                  empty(QStringLiteral("هیچ ماوەیەکی مووچە نییە")), 6);
@@ -90,7 +90,7 @@ QWidget *WorkforceAssetsControlCenterScreen::periodCard(const HeldRow &period)
             }, true, "approvePayroll", 0xe86c);
         }
         if (now == QLatin1String("approved")) {
-            actions << button(QStringLiteral("تۆمارکردنی مووچە"), [this, period] { confirmPostPayroll(Row(*period)); }, true,
+            actions << button(QStringLiteral("Post بکە"), [this, period] { confirmPostPayroll(Row(*period)); }, true,
                               "postPayroll", 0xe897);
             // A period whose posting is refused (an advance changed) goes back to calculated.
             actions << button(QStringLiteral("کردنەوەی دووبارە"), [this, periodId] {

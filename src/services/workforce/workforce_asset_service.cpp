@@ -1185,15 +1185,15 @@ void WorkforceAssetService::postDepreciation(qint64 runId, const QString &actor)
                        full ? QStringLiteral("fully_depreciated") : QStringLiteral("active"), now,
                        line.value(QStringLiteral("asset_id"))});
         }
-        sql::exec(db, QStringLiteral("UPDATE asset_depreciation_runs SET status = 'posted', posted_at = ? WHERE id = ?"),
+        sql::exec(db,
+                  QStringLiteral("UPDATE asset_depreciation_runs SET status = 'posted', posted_at = ? "
+                                 "WHERE id = ? AND status = 'calculated'"),
                   {now, runId});
         for (const QVariantMap &line : lines)
             DatabaseService::_assertPostable(db, QStringLiteral("asset_depreciation"),
                                              line.value(QStringLiteral("id")).toLongLong());
         _event(db, QStringLiteral("posted"), runId, QStringLiteral("depreciation_run"), actor, {},
-               QStringLiteral("calculated"), QStringLiteral("posted"),
-               {{QStringLiteral("lines"), static_cast<qint64>(lines.size())},
-                {QStringLiteral("total"), _number(run.value(QStringLiteral("total_depreciation")))}});
+               QStringLiteral("calculated"), QStringLiteral("posted"));
     });
     _syncLedger();
 }

@@ -221,14 +221,14 @@ TEST_F(TaxCentreTest, OverviewShowsFiguresAndATamperedChainTurnsTheBadgeRed)
     EXPECT_TRUE(value("configured_rates").contains(QLatin1Char('1')));
     EXPECT_TRUE(value("final_documents").contains(QLatin1Char('1')));
     EXPECT_TRUE(page->findChild<QWidget *>(QStringLiteral("taxAuditBadge"))->findChild<QLabel *>(QStringLiteral("heroBadgeText"))->text().contains(
-        QStringLiteral("زنجیرەی وردبینی سالمە")));
+        QStringLiteral("Audit سالمە")));
     EXPECT_EQ(cardsWith(currentTab(page.get()), "taxDocumentId").size(), 1);
 
     TaxComplianceSchema::dropGuards(raw());
     sql::exec(raw(), QStringLiteral("UPDATE tax_audit_events SET actor = 'Mallory' WHERE id = (SELECT MIN(id) FROM tax_audit_events)"));
     page->refresh();
     EXPECT_TRUE(page->findChild<QWidget *>(QStringLiteral("taxAuditBadge"))->findChild<QLabel *>(QStringLiteral("heroBadgeText"))->text().contains(
-        QStringLiteral("کێشەی وردبینی")));
+        QStringLiteral("کێشەی Audit")));
     EXPECT_NE(page->findChild<QWidget *>(QStringLiteral("taxExportBadge")), nullptr);
 
     // Four tiles in a row from 1100 wide, two rows of two below that; the open tab stays.
@@ -629,6 +629,7 @@ TEST_F(TaxCentreTest, PagesAreReadableInEveryLanguage)
     screenChecks::Options rtl;
     rtl.allowedWords = {"UBL", "JSON", "QR", "SHA", "GCT", "IQ-GCT", "Rawa", "Nova"};
     rtl.skippedObjectNames = {"auditDetail"};
+    rtl.kurdishWords = {"Audit", "Tax", "Snapshot", "Invoice", "Fiscal", "Note"};
     for (int tab = 0; tab < 5; ++tab) {
         const auto build = [this, tab] {
             auto page = std::make_unique<TaxComplianceControlCenterScreen>(state);
