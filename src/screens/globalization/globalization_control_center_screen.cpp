@@ -442,7 +442,7 @@ QWidget *GlobalizationControlCenterScreen::overviewTab()
     heroSub->setWordWrap(true);
     titles->addWidget(heroSub);
     heroRow->addLayout(titles, 1);
-    heroRow->addWidget(statusBadge([] { return QLatin1Char('v') + core::applicationVersion; }, ZeltoColors::green), 0,
+    heroRow->addWidget(statusBadge([] { return QLatin1Char('v') + core::globalVersion; }, ZeltoColors::green), 0,
                        Qt::AlignTop);
     heroColumn->addLayout(heroRow);
     auto *tags = new form_ui::FlowRow(hero);

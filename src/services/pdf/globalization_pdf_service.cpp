@@ -139,8 +139,8 @@ QByteArray GlobalizationPdfService::buildReadinessReport(const ReadinessInput &i
     Document document(QMarginsF(30, 30, 30, 42));
     document.setTitle(QStringLiteral("ZELTO Global Readiness Report"));
     document.setAuthor(in.businessName);
-    document.setCreator(QStringLiteral("ZELTO Zuzozuva v") + core::applicationVersion);
-    const QString footerName = in.businessName + QStringLiteral(" • ZELTO Global v") + core::applicationVersion;
+    document.setCreator(QStringLiteral("ZELTO Zuzozuva v") + core::globalVersion);
+    const QString footerName = in.businessName + QStringLiteral(" • ZELTO Global v") + core::globalVersion;
     document.setFooter(
         [r, footerName](int page, int count) {
             // The name at the page's reading start, the page count at its end.

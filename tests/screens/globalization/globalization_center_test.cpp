@@ -223,7 +223,7 @@ TEST_F(GlobalizationCentreTest, OverviewShowsTheProfileAndCounts)
     for (QLabel *value : labelsNamed("metricValue"))
         values << value->text().remove(QChar(0x2068)).remove(QChar(0x2069));
     EXPECT_EQ(values, (QStringList{"39", "42", "5", "39"}));
-    EXPECT_TRUE(shows(QLatin1Char('v') + core::applicationVersion)) << "the program's own version";
+    EXPECT_TRUE(shows(QStringLiteral("v4.3.0"))) << "the version ZELTO Global is named by";
     screenChecks::Options options;
     options.allowedWords = allowedWords();
     screenChecks::expectReadable(page.get(), QStringLiteral("globalization_overview_ku"), options);

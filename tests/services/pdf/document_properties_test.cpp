@@ -225,7 +225,7 @@ TEST(DocumentProperties, EveryDocumentCarriesItsOwnInTheInformationAndTheMetadat
              return GlobalizationPdfService::buildReadinessReport(input);
          },
          {QStringLiteral("ZELTO Global Readiness Report"), shop, {},
-          QStringLiteral("ZELTO Zuzozuva v") + core::applicationVersion}},
+          QStringLiteral("ZELTO Zuzozuva v4.3.0")}},
     };
     for (const Case &c : cases)
         expectProperties(c.build(), QString::fromLatin1(c.name), c.expected);
