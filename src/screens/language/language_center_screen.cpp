@@ -531,7 +531,6 @@ void LanguageCenterScreen::buildContent()
 {
     // Hero.
     auto *hero = panel(ZeltoColors::purple, m_content);
-    m_hero = hero;
     m_heroLayout = new QBoxLayout(QBoxLayout::TopToBottom, hero);
     m_heroLayout->setContentsMargins(18, 18, 18, 18);
     m_heroLayout->setSpacing(14);

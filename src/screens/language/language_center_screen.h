@@ -145,7 +145,6 @@ private:
     QPushButton *m_add = nullptr;
     QPushButton *m_globalization = nullptr;
     QPushButton *m_account = nullptr;
-    QWidget *m_hero = nullptr;
     QBoxLayout *m_heroLayout = nullptr;
     QBoxLayout *m_actionsLayout = nullptr;
     int m_columns = 0;
