@@ -205,6 +205,21 @@ TEST(CurrencySelectorElement, UnofferedSelectionHighlightsTheFirstCode)
     EXPECT_EQ(english.highlightedCode(), QStringLiteral("USD"));
 }
 
+// The dinar's sign is Arabic script: a left-to-right language reads its code.
+TEST(CurrencySelectorElement, TheDinarReadsAsItsCodeInALeftToRightLanguage)
+{
+    const struct
+    {
+        const char *language;
+        const char *label;
+    } cases[] = {{"en", "IQD"}, {"ku", "د.ع"}, {"ar", "د.ع"}};
+    for (const auto &c : cases) {
+        ProfessionalCurrencySelector selector(QString::fromLatin1(c.language), QStringLiteral("IQD"), {});
+        ASSERT_NE(selector.segment(QStringLiteral("IQD")), nullptr) << c.language;
+        EXPECT_EQ(selector.segment(QStringLiteral("IQD"))->text(), QString::fromUtf8(c.label)) << c.language;
+    }
+}
+
 // Under a business profile outside Iraq the chooser and the breakdown offer the profile's
 // currencies, as the pages that read the chosen code do.
 TEST(CurrencySelectorElement, OffersTheCurrenciesOfTheBusinessProfile)
