@@ -21,11 +21,6 @@ namespace currency_display {
 
 namespace {
 
-QString lowerTrimmed(const QString &language)
-{
-    return language.trimmed().toLower();
-}
-
 int fractionDigits(const QString &code)
 {
     return code == QLatin1String("IQD") || code == QLatin1String("TOMAN") ? 0 : 2;
@@ -40,28 +35,6 @@ QString formatIn(double amount, const QString &code)
 }
 
 } // namespace
-
-QString primaryLocalCurrencyForLanguage(const QString &language)
-{
-    const QString code = lowerTrimmed(language);
-    if (code == QLatin1String("fa"))
-        return QStringLiteral("TOMAN");
-    if (code == QLatin1String("tr"))
-        return QStringLiteral("TRY");
-    if (code == QLatin1String("de"))
-        return QStringLiteral("EUR");
-    if (code == QLatin1String("en"))
-        return QStringLiteral("USD");
-    return QStringLiteral("IQD");
-}
-
-QStringList commercialCurrenciesForLanguage(const QString &language)
-{
-    const QString local = primaryLocalCurrencyForLanguage(language);
-    if (local == QLatin1String("USD"))
-        return {QStringLiteral("IQD"), QStringLiteral("USD")};
-    return {local, QStringLiteral("USD")};
-}
 
 QString currencyNativeLabel(const QString &currency, const QString &language)
 {
@@ -124,7 +97,10 @@ QString localizedSingleMoney(double baseAmount, const QString &currency, double 
     const QString label = currencyCompactLabel(code, lang);
     if (rate <= 0)
         return QStringLiteral("— ") + label;
-    return formatIn(baseAmount / rate, code) + QLatin1Char(' ') + label;
+    // A configured profile gives the decimals and separators; before that, fixed decimals.
+    const QString amount = GlobalMoneyRuntime::configured() ? GlobalMoneyRuntime::format(baseAmount / rate, code)
+                                                            : formatIn(baseAmount / rate, code);
+    return amount + QLatin1Char(' ') + label;
 }
 
 } // namespace currency_display
@@ -223,7 +199,7 @@ void DualCurrencyBreakdown::setAmount(double amount, const QString &language, do
 {
     const QString lang = language.trimmed().toLower();
     const bool english = lang == QLatin1String("en");
-    QString local = currency_display::primaryLocalCurrencyForLanguage(language);
+    QString local = format::primaryLocalCurrencyForLanguage(language);
     std::optional<QString> label = localLabel;
     if (!(format::baseRateForCurrency(local, tomanPerUsd, usdRate) > 0)) {
         // The language's own currency has no rate yet (toman, lira): the amount stands in the base
@@ -266,7 +242,7 @@ ProfessionalCurrencySelector::ProfessionalCurrencySelector(const QString &langua
 
 void ProfessionalCurrencySelector::setChoice(const QString &language, const QString &selected)
 {
-    m_codes = currency_display::commercialCurrenciesForLanguage(language);
+    m_codes = format::commercialCurrenciesForLanguage(language);
     const QString normalized = format::normalizeCurrency(selected);
     m_highlighted = m_codes.contains(normalized) ? normalized : m_codes.value(0);
     while (m_segments.size() > m_codes.size())

@@ -85,10 +85,9 @@ private:
     QList<QPushButton *> m_segments;
 };
 
-// Currency helpers of these elements (unconfigured-runtime rules of the money formatting).
+// Currency labels and amount text of these elements; the offered and local currencies are those of
+// the money formatting (format::commercialCurrenciesForLanguage, format::primaryLocalCurrencyForLanguage).
 namespace currency_display {
-QString primaryLocalCurrencyForLanguage(const QString &language);
-QStringList commercialCurrenciesForLanguage(const QString &language);
 QString currencyNativeLabel(const QString &currency, const QString &language);
 QString currencyCompactLabel(const QString &currency, const QString &language);
 QString localizedSingleMoney(double baseAmount, const QString &currency, double usdRate, double tomanPerUsd,

@@ -4,6 +4,9 @@
 #include "core/registry/industry_profiles.h"
 #include "support/qt_printers.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -75,6 +78,37 @@ TEST(AppModuleRegistry, EveryLabelHasItsOwnTurkishForm)
         EXPECT_EQ(turkish, *own) << label.ku.toStdString();
         EXPECT_NE(turkish, label.en) << label.ku.toStdString();
         EXPECT_FALSE(ZeltoI18n::containsArabicScript(turkish)) << turkish.toStdString();
+    }
+}
+
+// A pack language reads a label's Kurdish text through the pack; without it, the pack's
+// translation of the English text, and the English text when the pack has neither.
+TEST(AppModuleRegistry, PackLanguageFallsBackThroughTheEnglishText)
+{
+    const AppLocalizedLabel label{QStringLiteral("پشکنینی ڕێڕەوی نوێ"), QStringLiteral("فحص المسار الجديد"),
+                                  QStringLiteral("بررسی مسیر جدید"), QStringLiteral("New route check")};
+    const struct
+    {
+        const char *code;
+        QJsonObject translations;
+        const char *text;
+    } cases[] = {
+        {"de", QJsonObject{{"پشکنینی ڕێڕەوی نوێ", "Neue Routenprüfung"}, {"New route check", "Routencheck"}},
+         "Neue Routenprüfung"},
+        {"nl", QJsonObject{{"New route check", "Nieuwe routecontrole"}}, "Nieuwe routecontrole"},
+        {"sv", QJsonObject{{"داخستن", "Stäng"}}, "New route check"},
+    };
+    for (const auto &c : cases) {
+        const QString code = QString::fromLatin1(c.code);
+        const QJsonObject pack{{"format", "zelto_language_pack"},
+                               {"code", code},
+                               {"direction", "ltr"},
+                               {"names", QJsonObject{{"en", code}}},
+                               {"translations", c.translations}};
+        ZeltoLanguagePackRegistry::registerPack(
+            ZeltoLanguagePack::fromJson(QString::fromUtf8(QJsonDocument(pack).toJson(QJsonDocument::Compact))));
+        EXPECT_EQ(label.resolve(code), QString::fromUtf8(c.text)) << c.code;
+        ZeltoLanguagePackRegistry::unregister(code);
     }
 }
 

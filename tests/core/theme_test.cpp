@@ -1,4 +1,5 @@
 #include "core/fonts.h"
+#include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
 #include "support/qt_printers.h"
 
@@ -71,6 +72,28 @@ TEST(ZeltoColors, ContrastOnPicksReadableInk)
     EXPECT_EQ(ZeltoColors::contrastOn(QColor(0x0B, 0x14, 0x1D)), light);
     EXPECT_NEAR(ZeltoColors::relativeLuminance(QColor(0xF0, 0xC6, 0x6D)), 0.60, 0.02);
     EXPECT_NEAR(ZeltoColors::relativeLuminance(QColor(0xD8, 0xA3, 0x3E)), 0.41, 0.02);
+}
+
+// Secondary and gold text keep WCAG AA (4.5:1) on the surfaces and backgrounds of their theme; the
+// palette's grey 0x7C8799 and the gold accent on white fall short of it.
+TEST(ZeltoColors, SecondaryAndGoldTextReadOnTheirTheme)
+{
+    const struct
+    {
+        bool light;
+        QColor surface, background;
+    } themes[] = {
+        {true, Qt::white, Qt::white},
+        {false, QColor(0x0B, 0x14, 0x1D), QColor(0x05, 0x0A, 0x0F)},
+    };
+    for (const auto &t : themes) {
+        for (const QColor &ground : {t.surface, t.background}) {
+            for (const QColor &ink : {ZeltoContrast::mutedText(t.light), ZeltoContrast::captionText(t.light),
+                                      ZeltoContrast::accentText(t.light)})
+                EXPECT_GE(ZeltoContrast::ratio(ink, ground), 4.5) << ink.name().toStdString() << " on "
+                                                                  << ground.name().toStdString();
+        }
+    }
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "core/format/bidi.h"
+#include "core/format/global_money_runtime.h"
 #include "core/i18n/zelto_i18n.h"
 #include "services/images/safe_image_upload_service.h"
 #include "widgets/common.h"
 #include "widgets/currency_display.h"
+#include "widgets/icon.h"
 #include "widgets/message_bar.h"
 #include "widgets/safe_data_uri_image.h"
 #include "widgets/text.h"
@@ -201,6 +203,64 @@ TEST(CurrencySelectorElement, UnofferedSelectionHighlightsTheFirstCode)
     EXPECT_EQ(reported, (QStringList{QStringLiteral("IQD"), QStringLiteral("USD")}));
     ProfessionalCurrencySelector english(QStringLiteral("en"), QStringLiteral("usd"), {});
     EXPECT_EQ(english.highlightedCode(), QStringLiteral("USD"));
+}
+
+// The dinar's sign is Arabic script: a left-to-right language reads its code.
+TEST(CurrencySelectorElement, TheDinarReadsAsItsCodeInALeftToRightLanguage)
+{
+    const struct
+    {
+        const char *language;
+        const char *label;
+    } cases[] = {{"en", "IQD"}, {"ku", "د.ع"}, {"ar", "د.ع"}};
+    for (const auto &c : cases) {
+        ProfessionalCurrencySelector selector(QString::fromLatin1(c.language), QStringLiteral("IQD"), {});
+        ASSERT_NE(selector.segment(QStringLiteral("IQD")), nullptr) << c.language;
+        EXPECT_EQ(selector.segment(QStringLiteral("IQD"))->text(), QString::fromUtf8(c.label)) << c.language;
+    }
+}
+
+// Under a business profile outside Iraq the chooser and the breakdown offer the profile's
+// currencies, as the pages that read the chosen code do.
+TEST(CurrencySelectorElement, OffersTheCurrenciesOfTheBusinessProfile)
+{
+    GlobalMoneyProfile turkey;
+    turkey.countryCode = QStringLiteral("TR");
+    turkey.baseCurrency = QStringLiteral("TRY");
+    turkey.reportingCurrency = QStringLiteral("USD");
+    turkey.allowedCurrencies = {QStringLiteral("TRY"), QStringLiteral("USD"), QStringLiteral("EUR")};
+    turkey.rates = {{QStringLiteral("USD"), 32.0}, {QStringLiteral("EUR"), 35.0}};
+    GlobalMoneyRuntime::configure(turkey);
+    const QStringList profile{QStringLiteral("TRY"), QStringLiteral("USD"), QStringLiteral("EUR")};
+    for (const char *language : {"ku", "ar"}) {
+        SCOPED_TRACE(language);
+        ProfessionalCurrencySelector selector(QString::fromLatin1(language), QStringLiteral("IQD"), {});
+        EXPECT_EQ(selector.offeredCodes(), profile);
+        EXPECT_EQ(selector.highlightedCode(), QStringLiteral("TRY"));
+        DualCurrencyBreakdown breakdown(3200, QString::fromLatin1(language), 1310, 0);
+        ASSERT_EQ(breakdown.cards().size(), 2);
+        EXPECT_EQ(breakdown.cards()[0]->currency(), QStringLiteral("TRY"));
+    }
+    GlobalMoneyRuntime::resetForTesting();
+}
+
+// The amount card writes its figure with the profile's decimals and separators.
+TEST(CurrencyAmountCardElement, FollowsTheProfilesSeparators)
+{
+    GlobalMoneyProfile germany;
+    germany.countryCode = QStringLiteral("DE");
+    germany.baseCurrency = QStringLiteral("EUR");
+    germany.allowedCurrencies = {QStringLiteral("EUR"), QStringLiteral("USD")};
+    germany.decimalSeparator = QStringLiteral(",");
+    germany.groupingSeparator = QStringLiteral(".");
+    germany.rates = {{QStringLiteral("USD"), 0.5}};
+    GlobalMoneyRuntime::configure(germany);
+    LanguageScope english("en");
+    CurrencyAmountCard euros(1234.5, QStringLiteral("EUR"), 1310, 0, QStringLiteral("EUR"), icons::glyph::wallet, Qt::green);
+    EXPECT_EQ(euros.amountText(), QStringLiteral("1.234,50 EUR"));
+    CurrencyAmountCard dollars(1234.5, QStringLiteral("USD"), 1310, 0, QStringLiteral("USD"), icons::glyph::dollar, Qt::blue);
+    EXPECT_EQ(dollars.amountText(), QStringLiteral("2.469,00 USD"));
+    GlobalMoneyRuntime::resetForTesting();
 }
 
 TEST(BrandLogoElement, DecodeSizesNamesAndFallbacks)

@@ -2,7 +2,6 @@
 
 #include "core/i18n/zelto_i18n.h"
 
-#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -278,12 +277,6 @@ const GroupLabels &groupLabels(AppModuleGroup group)
     return labels[static_cast<int>(group)];
 }
 
-bool hasArabicScript(const QString &text)
-{
-    static const QRegularExpression arabic(QStringLiteral("[\\x{0600}-\\x{06FF}\\x{0750}-\\x{077F}\\x{FB50}-\\x{FDFF}\\x{FE70}-\\x{FEFF}]"));
-    return arabic.match(text).hasMatch();
-}
-
 // The registry's shell, language-centre, readiness and enterprise texts that packs must cover.
 const char *const extraCanonicalKeys[] = {
     // shell and language centre
@@ -330,30 +323,8 @@ std::uint32_t appModuleToneColor(AppModuleTone tone)
 
 QString AppLocalizedLabel::resolve(const QString &language) const
 {
-    const QString code = ZeltoI18n::normalizeLanguage(language);
-    if (code == QLatin1String("ku"))
-        return ku;
-    if (code == QLatin1String("ar"))
-        return ar;
-    if (code == QLatin1String("fa"))
-        return fa;
-    if (code == QLatin1String("en"))
-        return en;
-    if (ku.trimmed().isEmpty() && en.trimmed().isEmpty())
-        return en;
-    const QString translated = ZeltoI18n::translateTo(ku, code);
-    if (code == QLatin1String("tr")) {
-        // Turkish never shows Arabic-script text: an untranslated phrase falls back to English.
-        if (!translated.trimmed().isEmpty() && !hasArabicScript(translated))
-            return translated;
-        const QString fromEnglish = ZeltoI18n::translateTo(en, code);
-        if (!fromEnglish.trimmed().isEmpty() && !hasArabicScript(fromEnglish))
-            return fromEnglish;
-        return en;
-    }
-    if (!translated.trimmed().isEmpty() && translated != ku)
-        return translated;
-    return en;
+    // An empty code reads as Kurdish, not as the active language.
+    return ZeltoI18n::pick(ku, ar, fa, en, QString(), ZeltoI18n::normalizeLanguage(language));
 }
 
 QString AppModuleDefinition::localizedCommandLabel(const QString &language) const

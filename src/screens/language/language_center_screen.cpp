@@ -465,8 +465,10 @@ void LanguageCenterScreen::rebuild()
         m_views->setCurrentWidget(m_errorView);
         return;
     }
-    if (!m_grid)
+    if (!m_grid) {
         buildContent();
+        layoutHeroAndActions();
+    }
     // The chips' ink is shaded against the theme's surface.
     for (const Chip &chip : std::as_const(m_chips)) {
         const double alpha = chip.label == m_badge ? 0.14 : 0.16;
@@ -529,8 +531,10 @@ void LanguageCenterScreen::buildContent()
 {
     // Hero.
     auto *hero = panel(ZeltoColors::purple, m_content);
-    auto *heroColumn = new QVBoxLayout(hero);
-    heroColumn->setContentsMargins(18, 18, 18, 18);
+    m_heroLayout = new QBoxLayout(QBoxLayout::TopToBottom, hero);
+    m_heroLayout->setContentsMargins(18, 18, 18, 18);
+    m_heroLayout->setSpacing(14);
+    auto *heroColumn = new QVBoxLayout;
     auto *heroTitle = new QHBoxLayout;
     heroTitle->addWidget(icons::label(icons::glyph::translate, ZeltoColors::purple, 28, hero));
     heroTitle->addWidget(bold(picked("ناوەندی زمانەکان", "مركز اللغات", "مرکز زبانها", "Language Center"), 1.4, hero), 1);
@@ -569,7 +573,8 @@ void LanguageCenterScreen::buildContent()
     m_readyValue = metric(icons::glyph::verified, picked("ئامادە", "جاهزة", "آماده", "Ready"), ZeltoColors::green, nullptr);
     m_directionValue = metric(icons::glyph::ltr, picked("ئاڕاستە", "الاتجاه", "جهت", "Direction"), ZeltoColors::blue,
                               &m_directionIcon);
-    heroColumn->addLayout(metrics);
+    m_heroLayout->addLayout(heroColumn, 3);
+    m_heroLayout->addLayout(metrics, 2);
     m_contentLayout->addWidget(hero);
 
     // Where language management lives.
@@ -620,7 +625,8 @@ void LanguageCenterScreen::buildContent()
     m_contentLayout->addWidget(guide);
 
     // Actions.
-    auto *actions = new QHBoxLayout;
+    m_actionsLayout = new QBoxLayout(QBoxLayout::LeftToRight);
+    QBoxLayout *actions = m_actionsLayout;
     actions->setSpacing(8);
     m_add = new TextButton(picked("زیادکردنی زمان", "إضافة لغة", "افزودن زبان", "Add Language"), m_content);
     icons::setButtonIcon(m_add, icons::glyph::add, ZeltoColors::inkOnAccent, 24);
@@ -644,6 +650,7 @@ void LanguageCenterScreen::buildContent()
     actions->addWidget(m_account);
     actions->addStretch(1);
     m_contentLayout->addLayout(actions);
+    m_content->installEventFilter(this);
 
     // Heading and grid.
     auto *heading = new QHBoxLayout;
@@ -684,6 +691,46 @@ void LanguageCenterScreen::buildContent()
     noticeRow->addLayout(noticeTexts, 1);
     m_contentLayout->addWidget(notice);
     m_contentLayout->addStretch(1);
+}
+
+bool LanguageCenterScreen::heroIsSideBySide() const
+{
+    return m_heroLayout && m_heroLayout->direction() != QBoxLayout::TopToBottom;
+}
+
+bool LanguageCenterScreen::actionsAreInARow() const
+{
+    return m_actionsLayout && m_actionsLayout->direction() != QBoxLayout::TopToBottom;
+}
+
+bool LanguageCenterScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_content && event->type() == QEvent::Resize)
+        layoutHeroAndActions();
+    return QWidget::eventFilter(watched, event);
+}
+
+// The hero and the actions from the width inside the page's margins.
+void LanguageCenterScreen::layoutHeroAndActions()
+{
+    if (!m_heroLayout || !m_actionsLayout)
+        return;
+    const QMargins margins = m_contentLayout->contentsMargins();
+    const int available = m_content->width() - margins.left() - margins.right();
+    const QMargins heroMargins = m_heroLayout->contentsMargins();
+    const bool side = heroSideBySide(available - heroMargins.left() - heroMargins.right());
+    const QBoxLayout::Direction heroDirection = side ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (m_heroLayout->direction() != heroDirection)
+        m_heroLayout->setDirection(heroDirection);
+    const bool row = actionsInARow(available);
+    const QBoxLayout::Direction actionsDirection = row ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (m_actionsLayout->direction() == actionsDirection)
+        return;
+    m_actionsLayout->setDirection(actionsDirection);
+    for (QPushButton *button : {m_add, m_globalization, m_account}) {
+        button->setMinimumHeight(row ? 0 : 46);
+        button->setSizePolicy(row ? QSizePolicy::Minimum : QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
 }
 
 void LanguageCenterScreen::layoutGrid()

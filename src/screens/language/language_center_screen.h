@@ -10,6 +10,7 @@
 #include <optional>
 
 class AppState;
+class QBoxLayout;
 class QGridLayout;
 class QLabel;
 class QProgressBar;
@@ -82,6 +83,10 @@ public:
     static bool _isReady(const QVariantMap &row);
     static double _double(const QVariant &value);
     static int gridColumns(int width);
+    // The hero's title block and metrics stand side by side from 620 px inside the hero; the
+    // actions stand in a row from 560 px, below that one above the other at full width.
+    static bool heroSideBySide(int width) { return width >= 620; }
+    static bool actionsInARow(int width) { return width >= 560; }
 
     bool loading() const { return m_loading; }
     bool busy() const { return m_busy; }
@@ -94,15 +99,19 @@ public:
     QPushButton *accountButton() const { return m_account; }
     QPushButton *retryButton() const { return m_retry; }
     int columns() const { return m_columns; }
+    bool heroIsSideBySide() const;
+    bool actionsAreInARow() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void rebuild();
     void buildContent();
     void layoutGrid();
+    void layoutHeroAndActions();
     std::optional<QString> runDefaultInstallDialog();
 
     AppState &m_state;
@@ -136,6 +145,8 @@ private:
     QPushButton *m_add = nullptr;
     QPushButton *m_globalization = nullptr;
     QPushButton *m_account = nullptr;
+    QBoxLayout *m_heroLayout = nullptr;
+    QBoxLayout *m_actionsLayout = nullptr;
     int m_columns = 0;
     // Labels on a tint of their hue, whose ink follows the theme.
     struct Chip

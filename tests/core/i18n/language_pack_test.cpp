@@ -72,6 +72,7 @@ TEST_F(LanguagePackTest, ReadingErrorsHaveTheirTexts)
         {packText({{"version", "7"}}), "Language pack version must be a number."},
         {packText({{"translations", QJsonObject{{"x", QString(20000, QLatin1Char('a'))}}}}),
          "Language pack text is too long."},
+        {packText() + QString(16 * 1024 * 1024, QLatin1Char(' ')), "Language pack is too large."},
     };
     for (const auto &c : cases)
         EXPECT_EQ(readError(c.text), c.error) << c.text.left(120).toStdString();

@@ -245,6 +245,31 @@ TEST_F(LanguageCenterTest, FailedLoadShowsTheErrorViewUntilRetry)
     EXPECT_EQ(center.cards().size(), 1);
 }
 
+// The hero's title and metrics stand side by side from 620 px inside the hero; the actions stand
+// in a row from 560 px, below that one above the other, 46 px high at full width.
+TEST_F(LanguageCenterTest, HeroAndActionsFollowTheWidth)
+{
+    LanguageCenterScreen &center = make();
+    const struct
+    {
+        int width;
+        bool heroSideBySide;
+        bool actionsInARow;
+    } cases[] = {{480, false, false}, {660, false, true}, {1000, true, true}, {480, false, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.width);
+        center.resize(c.width, 800);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(center.heroIsSideBySide(), c.heroSideBySide);
+        EXPECT_EQ(center.actionsAreInARow(), c.actionsInARow);
+        if (!c.actionsInARow) {
+            QPushButton *add = center.addLanguageButton();
+            EXPECT_GE(add->height(), 46);
+            EXPECT_GT(add->width(), c.width / 2);
+        }
+    }
+}
+
 TEST(LanguageCenterGrid, ColumnsFollowTheWidth)
 {
     const struct

@@ -8,6 +8,7 @@
 #include "platform/image_picker.h"
 #include "core/format/format.h"
 #include "core/format/global_money_runtime.h"
+#include "services/database/sql.h"
 #include "widgets/currency_display.h"
 #include "widgets/common.h"
 #include "widgets/message_bar.h"
@@ -222,6 +223,9 @@ TEST_F(ProductsTest, ListBoxHoldsAtMostTenRowsAndScrolls)
 
 TEST_F(ProductsTest, TomanWithoutARateIsRefused)
 {
+    // A business that offers toman, as one set up in Persian does.
+    sql::exec(folder.database().database(),
+              QStringLiteral("UPDATE global_business_profiles SET allowed_currencies_json = '[\"TOMAN\",\"USD\"]' WHERE id = 1"));
     state.setAppLanguage(QStringLiteral("fa"));
     ZeltoI18n::setLanguage(QStringLiteral("fa"));
     addProduct(QStringLiteral("Cable"), 2, 3, QStringLiteral("General"), 2620, 1310);
