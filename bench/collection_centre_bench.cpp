@@ -7,7 +7,7 @@
 #include "state/app_state.h"
 #include "screens/payments/payments_screen.h"
 #include "services/database/database_service.h"
-#include "support/large_database.h"
+#include "support/loaded_shop.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -18,23 +18,7 @@
 
 namespace {
 
-struct Loaded
-{
-    std::unique_ptr<bench::LargeDatabase> database;
-    std::unique_ptr<AppState> state;
-};
-
-Loaded &loaded()
-{
-    static Loaded data = [] {
-        Loaded made;
-        made.database = std::make_unique<bench::LargeDatabase>();
-        made.state = std::make_unique<AppState>(made.database->database());
-        made.state->reload();
-        return made;
-    }();
-    return data;
-}
+bench::LoadedShop &loaded() { return bench::loadedShop(); }
 
 int cards(const QWidget &page)
 {

@@ -6,7 +6,7 @@
 #include "screens/invoices/invoice_centre.h"
 #include "screens/invoices/invoices_screen.h"
 #include "services/database/database_service.h"
-#include "support/large_database.h"
+#include "support/loaded_shop.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -20,23 +20,7 @@ using namespace invoice_centre;
 
 namespace {
 
-struct Loaded
-{
-    std::unique_ptr<bench::LargeDatabase> database;
-    std::unique_ptr<AppState> state;
-};
-
-Loaded &loaded()
-{
-    static Loaded data = [] {
-        Loaded made;
-        made.database = std::make_unique<bench::LargeDatabase>();
-        made.state = std::make_unique<AppState>(made.database->database());
-        made.state->reload();
-        return made;
-    }();
-    return data;
-}
+bench::LoadedShop &loaded() { return bench::loadedShop(); }
 
 void BM_IndexRebuild(benchmark::State &state)
 {
