@@ -282,10 +282,10 @@ QWidget *BusinessSetupScreen::_professionalCatalogShowcase()
     const StoryItem capabilities[] = {
         {glyph::pointOfSale, ZELTO_I18N("فرۆشتن و POS"), ZELTO_I18N("وەسڵ، پارەدان، گەڕاندنەوە و حسابی کڕیار لە یەک ڕەوتی کاردا."), kGold},
         {glyph::inventory, ZELTO_I18N("کۆگا و کڕین [inventory & purchasing]"), ZELTO_I18N("کاڵا، گرووپ، بارکۆد، سریاڵ، ضمان، کڕین و کۆنترۆڵی ستۆک بە یەکەوە."), kBlue},
-        {glyph::wallet, ZELTO_I18N("پارە و حسابداری"), ZELTO_I18N("صندوق، دراو، قەرز، پارەدان، گواستنەوە و ڕەوتی پارە بە پەیوەندییەکی ڕوون."), kGreen},
+        {glyph::wallet, ZELTO_I18N("پارە و حسابداری"), ZELTO_I18N("صندوق، دراو، قەرز، پارەدان، transfer و cash flow بە پەیوەندییەکی ڕوون."), kGreen},
         {glyph::groups, ZELTO_I18N("کڕیار و فرۆشیار"), ZELTO_I18N("باڵانس، کشف حساب، قەرز، مێژووی مامەڵە و پەیوەندییە بازرگانییەکان."), kOrange},
         {glyph::description, ZELTO_I18N("بەڵگە و ڕاپۆرت"), ZELTO_I18N("وەسڵ، پێشنیار، کشف حساب، PDF و ڕاپۆرتی بەڕێوەبەر لە یەک ناسنامەی بیزنسدا."), kPurple},
-        {glyph::adminPanel, ZELTO_I18N("پاراستن و بەردەوامی"), ZELTO_I18N("پین، هەژماری خاوەن، کۆپیی یەدەگ، گەڕاندنەوە و ناسنامەی پارێزراوی کاروبار."), kRed},
+        {glyph::adminPanel, ZELTO_I18N("پاراستن و بەردەوامی"), ZELTO_I18N("PIN، هەژماری خاوەن، Backup، Restore و ناسنامەی پارێزراوی کاروبار."), kRed},
     };
     auto *cards = new QWidget;
     cards->setObjectName(QStringLiteral("catalogCapabilities"));
