@@ -395,7 +395,7 @@ bool BusinessSetupScreen::lightTheme() const
 
 QString BusinessSetupScreen::fixedLabel(const QString &label, const QString &turkish) const
 {
-    return isTurkish() ? turkish : ZeltoI18n::translate(label);
+    return isTurkish() ? turkish : label;
 }
 
 // What the page's build depends on besides the form: language, wide flag, the window-width

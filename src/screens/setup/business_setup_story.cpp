@@ -202,7 +202,7 @@ QWidget *BusinessSetupScreen::_platformStory(bool wide)
     consoleColumn->addLayout(top);
     auto *tiles = new QWidget;
     auto *grid = new showcase::TileGridLayout({{0, 2}}, 10, tiles);
-    grid->addWidget(_previewMetric(QStringLiteral("01"), shown(QStringLiteral("فرۆشتن و POS"), QStringLiteral("المبيعات ونقطة البيع"), QStringLiteral("Sales & POS")),
+    grid->addWidget(_previewMetric(QStringLiteral("01"), shown(QStringLiteral("فرۆشتن و POS"), QStringLiteral("المبيعات وPOS"), QStringLiteral("Sales & POS")),
                                    glyph::pointOfSale, kGold));
     grid->addWidget(_previewMetric(QStringLiteral("02"), shown(QStringLiteral("کۆگا و کڕین"), QStringLiteral("المخزون والمشتريات"), QStringLiteral("Stock & purchase")),
                                    glyph::inventory, kBlue));
@@ -393,7 +393,7 @@ QWidget *BusinessSetupScreen::_premiumManifesto()
     header->addLayout(texts, 1);
     column->addLayout(header);
     const StoryItem items[] = {
-        {glyph::pointOfSale, ZELTO_I18N("فرۆشتن و POS"), ZELTO_I18N("وەسڵ، پارەدان، کڕیار و مامەڵە لە یەک workflow."), kGreen},
+        {glyph::pointOfSale, ZELTO_I18N("فرۆشتن و POS [sales & pos deck]"), ZELTO_I18N("وەسڵ، پارەدان، کڕیار و مامەڵە لە یەک workflow."), kGreen},
         {glyph::inventory, ZELTO_I18N("کۆگا و کڕین [inventory & purchases]"), ZELTO_I18N("کاڵا، کڕین، فرۆشیار و stock control بە یەکەوە."), kBlue},
         {glyph::wallet, ZELTO_I18N("پارە و حسابات"), ZELTO_I18N("صندوق، والێت، قەرز، پارەدان و ڕاپۆرت."), kGold},
         {glyph::pdf, ZELTO_I18N("بەڵگە و پاراستن"), ZELTO_I18N("PDF، backup، restore و ناسنامەی کاروبار."), kPurple},
@@ -488,7 +488,7 @@ QWidget *BusinessSetupScreen::_capabilityDeck()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     const StoryItem cards[] = {
-        {glyph::pointOfSale, ZELTO_I18N("فرۆشتن و POS"), ZELTO_I18N("وەسڵ، پارەدان، گەڕاندنەوە و حسابی کڕیار."), kGold},
+        {glyph::pointOfSale, ZELTO_I18N("فرۆشتن و POS [sales & pos deck]"), ZELTO_I18N("وەسڵ، پارەدان، گەڕاندنەوە و حسابی کڕیار."), kGold},
         {glyph::cartCheckout, ZELTO_I18N("کڕین و فرۆشیار"), ZELTO_I18N("کڕین، قەرزی فرۆشیار و گەڕاندنەوە بۆ دابینکەر."), kOrange},
         {glyph::inventory, ZELTO_I18N("کۆگا و کاڵا"), ZELTO_I18N("گروپ، سریاڵ، ضمان، نرخ و کۆنترۆڵی ستۆک."), kBlue},
         {glyph::wallet, ZELTO_I18N("صندوق و دراو"), ZELTO_I18N("Cash، FIB، FastPay، Qi Card و جیاکردنەوەی دراو."), kGreen},

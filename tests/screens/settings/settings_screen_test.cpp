@@ -618,9 +618,9 @@ TEST_F(SettingsScreenTest, WithoutAPageStackALinkSaysTheSectionCouldNotOpen)
 TEST_F(SettingsScreenTest, TheCreditNotePanelCountsOnlyNotesOfActiveInvoices)
 {
     auto *figures = child<QWidget>(QStringLiteral("creditNoteFigures"));
-    EXPECT_EQ(format::withoutIsolates(figures->findChild<QLabel *>(QStringLiteral("statusTitle"))->text()), QStringLiteral("0 پسوولەی گەڕاندنەوەی چالاک"));
+    EXPECT_EQ(format::withoutIsolates(figures->findChild<QLabel *>(QStringLiteral("statusTitle"))->text()), QStringLiteral("0 Credit Note چالاک"));
     EXPECT_EQ(format::withoutIsolates(figures->findChild<QLabel *>(QStringLiteral("statusSubtitle"))->text()),
-              QStringLiteral("کۆی بڕی گەڕاوەی وەسڵە چالاکەکان: 0 IQD • ئەرشیف: 0"));
+              QStringLiteral("کۆی بڕی گەڕاوەی وەسڵە چالاکەکان: 0 IQD • Archive: 0"));
 
     SQLite::Database &db = folder.database().database();
     const auto invoice = [&](const QString &number, bool voided) {
