@@ -228,7 +228,7 @@ void SaleScreen::drawCustomerCard()
         });
         return button;
     };
-    column->addWidget(row(tr_(QStringLiteral("Cash Customer • کڕیاری نەقدی")), std::nullopt, !m_form.selectedCustomer, QStringLiteral("cashCustomerRow")));
+    column->addWidget(row(ZeltoStoredWords::text(QStringLiteral("Cash Customer")), std::nullopt, !m_form.selectedCustomer, QStringLiteral("cashCustomerRow")));
     const QList<Customer> matches = sale_rules::matchCustomers(customers, text);
     auto *list = new QWidget(panel);
     auto *listLayout = new QVBoxLayout(list);
