@@ -238,8 +238,7 @@ void LoginScreen::bringSignInIntoView()
 
 QWidget *LoginScreen::_statusBadge(const QString &symbol, const QString &word, const QColor &color)
 {
-    const QString shownWord = tr_(word);
-    return pill(symbol.isEmpty() ? shownWord : symbol + QLatin1Char(' ') + shownWord, color, nullptr, !isRtl());
+    return pill(symbol.isEmpty() ? word : symbol + QLatin1Char(' ') + word, color, nullptr, true);
 }
 
 QWidget *LoginScreen::_loginPanel()
@@ -260,7 +259,7 @@ QWidget *LoginScreen::_loginPanel()
     auto *seal = new QHBoxLayout;
     seal->addWidget(label(QStringLiteral("☝"), panel, 16, false, kGold, false));
     auto *sealText = new QVBoxLayout;
-    QLabel *sealLine = captionLabel(tr_(QStringLiteral("ZELTO PRIVATE ACCESS")), panel, 9, true, kGold);
+    QLabel *sealLine = latinLabel(QStringLiteral("ZELTO PRIVATE ACCESS"), panel, 9, true, kGold);
     sealLine->setObjectName(QStringLiteral("privateAccessLine"));
     sealText->addWidget(sealLine);
     sealText->addWidget(label(shown(QStringLiteral("ناسنامە • پشتڕاستکردنەوە • دەستگەیشتنی پارێزراو"),
@@ -292,16 +291,16 @@ QWidget *LoginScreen::_loginPanel()
     heading->addWidget(_statusBadge(QStringLiteral("✓"), QStringLiteral("SECURE"), kGreen), 0, Qt::AlignTop);
     layout->addLayout(heading);
 
-    layout->addWidget(label(QStringLiteral("🛡 ") + shown(QStringLiteral("پاراستنی پین • کارکردن بەبێ ئینتەرنێت • داتای ناوخۆیی"),
-                                                        QStringLiteral("حماية بالرمز السري • يعمل دون إنترنت • بيانات محلية"),
+    layout->addWidget(label(QStringLiteral("🛡 ") + shown(QStringLiteral("پاراستنی PIN • Offline-first • داتای ناوخۆیی"),
+                                                        QStringLiteral("حماية PIN • يعمل دون إنترنت • بيانات محلية"),
                                                         QStringLiteral("PIN protected • Offline-first • Local data"),
-                                                        QStringLiteral("محافظت با پین • آفلاین‌محور • داده‌های محلی"),
+                                                        QStringLiteral("محافظت با PIN • آفلاینمحور • دادههای محلی"),
                                                         QStringLiteral("PIN korumalı • Çevrimdışı öncelikli • Yerel veri")),
                             panel, 8.5, false, kGreen));
 
     // PIN field.
-    layout->addWidget(label(shown(QStringLiteral("پین / پاسۆرد"), QStringLiteral("الرمز السري"), QStringLiteral("PIN / Password"),
-                                  QStringLiteral("پین / رمز عبور"), QStringLiteral("PIN / Şifre")),
+    layout->addWidget(label(shown(QStringLiteral("PIN / پاسۆرد"), QStringLiteral("رمز PIN"), QStringLiteral("PIN / Password"),
+                                  QStringLiteral("PIN / رمز عبور"), QStringLiteral("PIN / Şifre")),
                             panel, 8.5, false, kGrey));
     auto *fieldRow = new QHBoxLayout;
     auto *pin = new QLineEdit(panel);
@@ -361,7 +360,7 @@ QWidget *LoginScreen::_loginPanel()
     QLabel *owner = label(m_state.ownerName, panel, 10, true, {}, false);
     owner->setObjectName(QStringLiteral("accountOwner"));
     account->addWidget(owner, 1);
-    auto *recovery = new QPushButton(QStringLiteral("⚿ ") + shown(QStringLiteral("گەڕاندنەوەی هەژمار"), QStringLiteral("استعادة"),
+    auto *recovery = new QPushButton(QStringLiteral("⚿ ") + shown(QStringLiteral("Recovery"), QStringLiteral("استعادة"),
                                                                   QStringLiteral("Recovery"), QStringLiteral("بازیابی"),
                                                                   QStringLiteral("Kurtarma")),
                                      panel);
@@ -372,9 +371,9 @@ QWidget *LoginScreen::_loginPanel()
     account->addWidget(recovery);
     layout->addLayout(account);
 
-    layout->addWidget(label(QStringLiteral("⚿ ") + shown(QStringLiteral("پینە پارێزراوەکەت بنووسە"),
-                                                        QStringLiteral("أدخل رمزك السري الآمن"), QStringLiteral("Enter your secure PIN"),
-                                                        QStringLiteral("پین امن خود را وارد کنید"),
+    layout->addWidget(label(QStringLiteral("⚿ ") + shown(QStringLiteral("PIN ـە پارێزراوەکەت بنووسە"),
+                                                        QStringLiteral("أدخل رمز PIN الآمن"), QStringLiteral("Enter your secure PIN"),
+                                                        QStringLiteral("PIN امن خود را وارد کنید"),
                                                         QStringLiteral("Güvenli PIN kodunuzu girin")),
                             panel, 8.5, false, kGrey));
     return panel;

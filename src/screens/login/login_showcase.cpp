@@ -58,32 +58,32 @@ QList<_CatalogModule> LoginScreen::_modules()
     return {
         m("▦", kGold, ZELTO_I18N("داشبۆرد و پوختەی کاروبار"),
           ZELTO_I18N("پوختەی ڕاستەوخۆی فرۆشتن، قازانج، پارەی وەرگیراو، قەرزی ماوە، بەهای کۆگا، کەمماوە، کاش فلو و دۆخی صندوقەکان.")),
-        m("▤", kGreen, ZELTO_I18N("فرۆشتن / خاڵی فرۆشتن"),
+        m("▤", kGreen, ZELTO_I18N("فرۆشتن / POS"),
           ZELTO_I18N("گەڕان و سکان بە بارکۆد، گرووپی کاڵا، نرخی دەستکاریکراوی تایبەت بە وەسڵ، کڕیار، IQD/USD، داشکاندن، باج، پارەدان، والێت، سریاڵ، ضمان و PDF.")),
         m("⌂", kOrange, ZELTO_I18N("کڕین و وەرگرتنی کاڵا [purchases & goods receiving]"),
           ZELTO_I18N("کڕین بە فرۆشیار، زیادکردنی کاڵای نوێ، نوێکردنەوەی ستۆک، پارەدراو/ماوە، شێوازی پارەدان و بەستنەوە بە والێت.")),
         m("▣", kPurple, ZELTO_I18N("کاڵا و کۆگا"),
-          ZELTO_I18N("وێنە، ناو، کۆدی کاڵا/بارکۆد، گرووپ، نرخی کڕین و فرۆشتن، قازانجی یەک دانە، ستۆک، سنووری کەمماوە، ضمان و لیستی سریاڵ.")),
+          ZELTO_I18N("وێنە، ناو، SKU/بارکۆد، گرووپ، نرخی کڕین و فرۆشتن، قازانجی یەک دانە، ستۆک، سنووری کەمماوە، ضمان و لیستی سریاڵ.")),
         m("☷", kBlue, ZELTO_I18N("کڕیارەکان"),
           ZELTO_I18N("ناسنامە، مۆبایل، ناونیشان، باڵانسی سەرەتا و پەیوەندی بە وەسڵ و قەرزەکانی کڕیار.")),
         m("☰", kGold, ZELTO_I18N("وەسڵەکان"),
-          ZELTO_I18N("گەڕان و فلتەر، وەسڵی پارەدراو/ماوە/ڕەشکراو، گەڕاندنەوە و پسوولەی گەڕاندنەوە، پارەدان، سریاڵ، PDF، چاپ و ناردن.")),
+          ZELTO_I18N("گەڕان و فلتەر، وەسڵی پارەدراو/ماوە/ڕەشکراو، گەڕاندنەوە و Credit Note، پارەدان، سریاڵ، PDF، چاپ و ناردن.")),
         m("⇄", kOrange, ZELTO_I18N("ناوەندی نرخی دراو"),
           ZELTO_I18N("تۆمار و بەڕێوەبردنی نرخی USD ↔ IQD بۆ بەکارهێنان لە وەسڵ و حیسابەکانی دوو دراو.")),
-        m("$", kBlue, ZELTO_I18N("پێشنیاری نرخ"),
+        m("$", kBlue, ZELTO_I18N("پێشنیاری نرخ / Estimate [login module]"),
           ZELTO_I18N("پێشنیاری نرخ بە کڕیار، کاڵا، داشکاندن، باج، ماوەی بەسەرچوون، PDF و گۆڕینی پێشنیار بۆ وەسڵ.")),
         m("◫", kRed, ZELTO_I18N("پارە و خەرجی"),
           ZELTO_I18N("پوختەی هاتوو/دەرچوو، خەرجییە ڕۆژانەکان و دۆخی پارە کە لە هەمان داتای فرۆشتن و پارەدانەکان وەردەگیرێت.")),
         m("↗", kGreen, ZELTO_I18N("ڕاپۆرت و کشف حساب"),
           ZELTO_I18N("کشف حسابی PDF بۆ فرۆشتن، کڕین، کۆگا، قەرزی کڕیار، قەرزی فرۆشیار، قازانج/زەرەر، خەرجی، پارەدان، والێت و ڕاپۆرتی گشتی.")),
         m("⚙", kPurple, ZELTO_I18N("ئەکاونت و ڕێکخستن"),
-          ZELTO_I18N("ناوی کاروبار، دراوی سەرەکی، نرخی USD، زمانی ئەپ، پین، پاراستن، دۆخی بێ ئینتەرنێت/هاوکاتکردن و تۆمارکردنی خەرجی خێرا.")),
+          ZELTO_I18N("ناوی کاروبار، دراوی سەرەکی، نرخی USD، زمانی ئەپ، PIN، پاراستن، دۆخی Offline/Sync و تۆمارکردنی خەرجی خێرا.")),
         m("¤", kGreen, ZELTO_I18N("پارەدانەکانی کڕیار"),
-          ZELTO_I18N("وەرگرتنی پارە بۆ وەسڵ یان قەرزی کڕیار، شێوازی پارەدان، ژمارەی ئاماژە و بەستنەوە بە والێت.")),
+          ZELTO_I18N("وەرگرتنی پارە بۆ وەسڵ یان قەرزی کڕیار، شێوازی پارەدان، Reference و بەستنەوە بە والێت.")),
         m("✎", kGold, ZELTO_I18N("عقد و ڕێککەوتن"),
           ZELTO_I18N("عقدی سەربەخۆ یان بەستراو بە وەسڵ، دەقی ئامادە، ضمان، واژوو، ٥ زمان و PDF بۆ چاپ و ناردن.")),
         m("◫", kBlue, ZELTO_I18N("صندوق و والێت"),
-          ZELTO_I18N("کاش، بانک و والێتی مۆبایل؛ باڵانسی سەرەتا، هاتوو/دەرچوو، گواستنەوە، مێژووی مامەڵە و باڵانسی ڕاستەوخۆ.")),
+          ZELTO_I18N("کاش، بانک و mobile wallet؛ باڵانسی سەرەتا، هاتوو/دەرچوو، گواستنەوە، مێژووی مامەڵە و باڵانسی ڕاستەوخۆ.")),
         m("✔", kGreen, ZELTO_I18N("پشکنینی ضمان"),
           ZELTO_I18N("بە ژمارەی سریاڵ وەسڵ، کڕیار، کاڵا، بەرواری فرۆشتن و دۆخی ضمان بە یەکجار دەدۆزرێتەوە.")),
         m("⛟", kOrange, ZELTO_I18N("فرۆشیاران و قەرز"),
@@ -101,7 +101,7 @@ QWidget *LoginScreen::_luxuryBrandBar(bool wide)
     auto *top = new QHBoxLayout;
     top->addWidget(label(QStringLiteral("◆"), bar, 14, false, kGold, false));
     auto *lines = new QVBoxLayout;
-    lines->addWidget(captionLabel(tr_(QStringLiteral("ZELTO ZUZOZUVA • PRIVATE BUSINESS OS")), bar, 9, true, kGold));
+    lines->addWidget(latinLabel(QStringLiteral("ZELTO ZUZOZUVA • PRIVATE BUSINESS OS"), bar, 9, true, kGold));
     lines->addWidget(label(shown(QStringLiteral("دەروازەی تایبەتی سیستەمی کاروبار"), QStringLiteral("بوابة نظام الأعمال الخاصة"),
                                  QStringLiteral("PRIVATE ACCESS GATEWAY"), QStringLiteral("دروازه خصوصی سیستم کسبوکار"),
                                  QStringLiteral("ÖZEL İŞLETME ERİŞİMİ")),
@@ -224,7 +224,7 @@ QWidget *LoginScreen::_premiumAccessRail()
          shown(QStringLiteral("داتای کاروباری یەکگرتوو"), QStringLiteral("بيانات أعمال موحدة"), QStringLiteral("UNIFIED BUSINESS DATA"),
                QStringLiteral("داده یکپارچه"), QStringLiteral("BİRLEŞİK İŞLETME VERİSİ"))},
         {"⚡", kGold,
-         shown(QStringLiteral("ئامادەی کارکردنی بێ ئینتەرنێت"), QStringLiteral("جاهز للعمل دون إنترنت"), QStringLiteral("OFFLINE-FIRST READY"),
+         shown(QStringLiteral("ئامادەی کارکردنی Offline"), QStringLiteral("جاهز للعمل دون إنترنت"), QStringLiteral("OFFLINE-FIRST READY"),
                QStringLiteral("آماده آفلاین"), QStringLiteral("ÇEVRİMDIŞI ÖNCELİKLİ"))},
         {"♁", kPurple,
          shown(QStringLiteral("پێنج زمانی سیستەم"), QStringLiteral("خمس لغات للنظام"), QStringLiteral("5-LANGUAGE WORKSPACE"),
@@ -250,7 +250,7 @@ QWidget *LoginScreen::_accessCommandDeck(bool wide)
     auto *grid = new QGridLayout(deck);
     grid->setContentsMargins(pad, pad, pad, pad);
     grid->setSpacing(9);
-    const QString owner = m_state.ownerName.trimmed().isEmpty() ? tr_(QStringLiteral("ZELTO USER")) : m_state.ownerName;
+    const QString owner = m_state.ownerName.trimmed().isEmpty() ? QStringLiteral("ZELTO USER") : m_state.ownerName;
     struct Tile {
         const char *icon;
         QColor accent;
@@ -262,11 +262,11 @@ QWidget *LoginScreen::_accessCommandDeck(bool wide)
         {"▭", kGold, shown(QStringLiteral("ناسنامەی کارپێکەر"), QStringLiteral("هوية المستخدم"), QStringLiteral("IDENTITY"), QStringLiteral("هویت کاربر"), QStringLiteral("KİMLİK")),
          owner, "deckIdentity"},
         {"🛡", kGreen, shown(QStringLiteral("شێوازی دەستگەیشتن"), QStringLiteral("طريقة الدخول"), QStringLiteral("ACCESS MODE"), QStringLiteral("روش دسترسی"), QStringLiteral("ERİŞİM MODU")),
-         tr_(QStringLiteral("PIN")), "deckAccessMode"},
+         QStringLiteral("PIN"), "deckAccessMode"},
         {"▣", kBlue, shown(QStringLiteral("ژینگەی کار"), QStringLiteral("بيئة العمل"), QStringLiteral("WORKSPACE"), QStringLiteral("محیط کاری"), QStringLiteral("ÇALIŞMA ALANI")),
          m_state.shopName, "deckWorkspace"},
         {"⟳", kPurple, shown(QStringLiteral("پاراستنی داتا"), QStringLiteral("حماية البيانات"), QStringLiteral("DATA POSTURE"), QStringLiteral("وضعیت داده"), QStringLiteral("VERİ DURUMU")),
-         tr_(QStringLiteral("LOCAL • PROTECTED")), "deckDataPosture"},
+         QStringLiteral("LOCAL • PROTECTED"), "deckDataPosture"},
     };
     QList<QWidget *> widgets;
     for (const Tile &tile : tiles) {
@@ -317,17 +317,17 @@ QWidget *LoginScreen::_introPanel()
     auto *descriptionLayout = new QVBoxLayout(description);
     descriptionLayout->addWidget(label(
         shown(QStringLiteral("ئەم بەرنامەیە ناوەندێکی یەکگرتووی کاروبارە بۆ فرۆشتن، کڕین، کۆگا، کڕیار، فرۆشیار، پارەدان، صندوق، وەسڵ، "
-                             "عقد، پێشنیاری نرخ، ضمان و ڕاپۆرت. داتاکان لە یەک دۆخی ئەپ و داتابەیسی ناوخۆیی بە یەکەوە بەستراون، "
+                             "عقد، پێشنیاری نرخ، ضمان و ڕاپۆرت. داتاکان لە یەک دۆخی ئەپ و داتابەیسی SQLite بە یەکەوە بەستراون، "
                              "بۆیە ژمارەکان دوای هەر مامەڵەیەک ڕێک دەمێننەوە."),
               QStringLiteral("هذا التطبيق مركز أعمال موحد للمبيعات والمشتريات والمخزون والعملاء والموردين والمدفوعات والمحافظ "
                              "والفواتير والعقود وعروض الأسعار والضمان والتقارير. البيانات مترابطة عبر حالة تطبيق واحدة وقاعدة "
-                             "بيانات محلية لتبقى الأرقام متزامنة بعد كل عملية."),
+                             "بيانات SQLite لتبقى الأرقام متزامنة بعد كل عملية."),
               QStringLiteral("This application is a unified business center for sales, purchases, inventory, customers, suppliers, "
                              "payments, wallets, invoices, contracts, estimates, warranty and reporting. Data is connected through "
                              "one application state and SQLite database so figures stay synchronized after transactions."),
               QStringLiteral("ZELTO Zuzozuva یک مرکز یکپارچه کسبوکار برای فروش، خرید، انبار، مشتریان، تأمینکنندگان، پرداختها، "
                              "کیف پولها، فاکتورها، قراردادها، پیشنهاد قیمت، گارانتی و گزارشها است. دادهها از طریق یک وضعیت برنامه "
-                             "و پایگاه داده محلی به هم متصلاند تا ارقام پس از هر تراکنش همگام بمانند."),
+                             "و پایگاه داده SQLite به هم متصلاند تا ارقام پس از هر تراکنش همگام بمانند."),
               QStringLiteral("ZELTO Zuzozuva; satış, satın alma, stok, müşteriler, tedarikçiler, ödemeler, cüzdanlar, faturalar, "
                              "sözleşmeler, teklifler, garanti ve raporlama için birleşik bir işletme merkezidir. Veriler tek bir "
                              "uygulama durumu ve SQLite veritabanı üzerinden bağlıdır; böylece rakamlar her işlemden sonra "
@@ -341,7 +341,7 @@ QWidget *LoginScreen::_introPanel()
         const char *en, *ku, *ar, *fa;
     };
     const Capability capabilities[] = {
-        {"⊘", kGreen, "Offline-first with local device data storage", "کارکردن بەبێ ئینتەرنێت و پاراستنی داتا لەسەر ئامێر",
+        {"⊘", kGreen, "Offline-first with local device data storage", "Offline-first و پاراستنی داتا لەسەر ئامێر",
          "يعمل دون إنترنت ويحفظ البيانات على الجهاز", "آفلاینمحور با ذخیره امن دادهها روی دستگاه"},
         {"⇄", kBlue, "Kurdish, Arabic, Persian, English and Turkish", "کوردی، عەرەبی، فارسی، ئینگلیزی و تورکی",
          "الكردية والعربية والفارسية والإنجليزية والتركية", "کوردی، عربی، فارسی، انگلیسی و ترکی"},
@@ -372,16 +372,16 @@ QWidget *LoginScreen::_introPanel()
     const Metric metrics[] = {
         {"⇆", kBlue,
          shown(QStringLiteral("یەکپارچە"), QStringLiteral("متكامل"), QStringLiteral("Integrated"), QStringLiteral("یکپارچه"), QStringLiteral("Entegre")),
-         shown(QStringLiteral("هەموو بەشەکان هاوکاتن"), QStringLiteral("كل الأقسام متزامنة"), QStringLiteral("All modules synced"),
+         shown(QStringLiteral("هەموو بەشەکان sync"), QStringLiteral("كل الأقسام متزامنة"), QStringLiteral("All modules synced"),
                QStringLiteral("همه بخشها همگام"), QStringLiteral("Tüm modüller senkronize"))},
         {"☁", kGreen,
-         shown(QStringLiteral("بێ ئینتەرنێت"), QStringLiteral("دون إنترنت"), QStringLiteral("Offline-first"), QStringLiteral("آفلاینمحور"),
+         shown(QStringLiteral("Offline-first"), QStringLiteral("دون إنترنت"), QStringLiteral("Offline-first"), QStringLiteral("آفلاینمحور"),
                QStringLiteral("Çevrimdışı öncelikli")),
          shown(QStringLiteral("کارکردن بەبێ ئینتەرنێت"), QStringLiteral("العمل دون إنترنت"), QStringLiteral("Works without internet"),
                QStringLiteral("قابل استفاده بدون اینترنت"), QStringLiteral("İnternet olmadan çalışır"))},
-        {"♁", kGold, shown(QStringLiteral("٥ زمان"), QStringLiteral("٥ لغات"), QStringLiteral("5 LANG"), QStringLiteral("۵ زبان"), QStringLiteral("5 DİL")),
-         shown(QStringLiteral("کوردی • عەرەبی • فارسی • ئینگلیزی • تورکی"), QStringLiteral("كردي • عربي • فارسي • إنجليزي • تركي"),
-               QStringLiteral("KU • AR • FA • EN • TR"), QStringLiteral("کوردی • عربی • فارسی • انگلیسی • ترکی"), QStringLiteral("KU • AR • FA • EN • TR"))},
+        {"♁", kGold, QStringLiteral("5 LANG"),
+         shown(QStringLiteral("کوردی • عەرەبی • فارسی • EN • TR"), QStringLiteral("كردي • عربي • فارسي • EN • TR"),
+               QStringLiteral("KU • AR • FA • EN • TR"), QStringLiteral("کوردی • عربی • فارسی • EN • TR"), QStringLiteral("KU • AR • FA • EN • TR"))},
     };
     const bool wide = bodyWidth() >= 920;
     const int inner = wide ? (bodyWidth() - 68 - 14) * 7 / 12 - 32 : bodyWidth() - 32 - 32;
@@ -425,7 +425,7 @@ QWidget *LoginScreen::_catalogExecutiveHeader(int count)
     countLabel->setObjectName(QStringLiteral("catalogCount"));
     countLabel->setAlignment(Qt::AlignCenter);
     end->addWidget(countLabel);
-    end->addWidget(captionLabel(tr_(QStringLiteral("MODULES")), header, 7.5, true, kGold));
+    end->addWidget(latinLabel(QStringLiteral("MODULES"), header, 7.5, true, kGold));
     auto *handbook = new QPushButton(QStringLiteral("▤ ") + shown(QStringLiteral("کتێبی تەواو"), QStringLiteral("الدليل الكامل"),
                                                                   QStringLiteral("Full handbook"), QStringLiteral("راهنمای کامل"),
                                                                   QStringLiteral("Tam kılavuz")),
@@ -585,8 +585,8 @@ QWidget *LoginScreen::_workflowPanel()
     const Step steps[] = {
         {"⚙", kBlue, "1. Setup", "١. ڕێکخستن", "١. الإعداد",
          "Configure business identity, base currency, USD rate, language and PIN, then create wallets/cash accounts.",
-         "لە ڕێکخستنەکان ناوی کاروبار، دراوی سەرەکی، نرخی USD، زمان و پین ڕێکبخە؛ پاشان صندوق و والێتەکان دروست بکە.",
-         "اضبط اسم العمل والعملة وسعر الدولار واللغة والرمز السري من الإعدادات، ثم أنشئ الصناديق والمحافظ."},
+         "لە ئەکاونت ناوی کاروبار، دراوی سەرەکی، نرخی USD، زمان و PIN ڕێکبخە؛ پاشان صندوق و والێتەکان دروست بکە.",
+         "اضبط اسم العمل والعملة وسعر الدولار واللغة وPIN من الإعدادات، ثم أنشئ الصناديق والمحافظ."},
         {"▣", kPurple, "2. Products & suppliers", "٢. کاڵا و فرۆشیار", "٢. المنتجات والموردون",
          "Register products with images, barcode, groups, prices, stock and warranty; add suppliers for purchasing and debt tracking.",
          "کاڵا بە وێنە، بارکۆد، گرووپ، نرخ، کۆگا و ضمان تۆمار بکە؛ فرۆشیارەکانیش بۆ کڕین و قەرز زیاد بکە.",
@@ -597,11 +597,11 @@ QWidget *LoginScreen::_workflowPanel()
          "سجل المشتريات من المورد وحدد المدفوع والمتبقي. يتحول المتبقي إلى دين للمورد ويمكن سداده لاحقاً من المحفظة."},
         {"▤", kGreen, "4. Sales", "٤. فرۆشتن", "٤. المبيعات",
          "In POS add items by search/barcode, override a line price when needed, select customer/payment and generate the PDF invoice.",
-         "لە خاڵی فرۆشتن کاڵا بە گەڕان/بارکۆد زیاد بکە، نرخی هێڵ بە دەست بگۆڕە، کڕیار و پارەدان دیاری بکە و وەسڵی PDF دروست بکە.",
-         "في نقطة البيع أضف المنتج بالبحث أو الباركود، عدّل سعر السطر عند الحاجة، اختر العميل وطريقة الدفع وأنشئ فاتورة PDF."},
+         "لە POS کاڵا بە گەڕان/بارکۆد زیاد بکە، نرخی هێڵ بە دەست بگۆڕە، کڕیار و پارەدان دیاری بکە و وەسڵی PDF دروست بکە.",
+         "في POS أضف المنتج بالبحث أو الباركود، عدّل سعر السطر عند الحاجة، اختر العميل وطريقة الدفع وأنشئ فاتورة PDF."},
         {"✔", kGold, "5. After-sales", "٥. دوای فرۆشتن", "٥. ما بعد البيع",
          "Later payments, returns/credit notes, contracts and serial-based warranty verification stay linked to invoices.",
-         "پارەدانە دواترەکان، گەڕاندنەوە/پسوولەی گەڕاندنەوە، عقد و پشکنینی ضمان بە سریاڵ بە وەسڵەکانەوە بەستراون.",
+         "پارەدانە دواترەکان، گەڕاندنەوە/Credit، عقد و پشکنینی ضمان بە سریاڵ بە وەسڵەکانەوە بەستراون.",
          "تُربط المدفوعات اللاحقة والمرتجعات/الائتمان والعقود والتحقق من الضمان بالرقم التسلسلي مع الفواتير."},
         {"↗", kRed, "6. Reports & control", "٦. ڕاپۆرت و کۆنترۆڵ", "٦. التقارير والرقابة",
          "Create period-based PDF reports for sales, purchases, inventory, debts, expenses, payments, wallets and profit/loss.",
@@ -641,12 +641,11 @@ QWidget *LoginScreen::_securityPanel()
                                  QStringLiteral("Security & business data")),
                            panel, 11, true));
     texts->addWidget(label(
-        shown(QStringLiteral("سیستەم سەرەتا بەبێ ئینتەرنێت کار دەکات و داتاکان لە داتابەیسی ناوخۆیی هەڵدەگیرێن. پین بۆ چوونەژوورەوە "
-                             "بەکاردێت؛ ڕێکخستنەکانیش ڕێگە بە گۆڕینی پین دەدەن. لە وێبگەڕی کرۆم داتا لە بیرگەی هەمان وێبگەڕ "
-                             "دەمێنێت، بۆیە پاککردنەوەی داتای وێبگەڕ پێش کۆپیی یەدەگ نابێت بکرێت."),
-              QStringLiteral("يعمل النظام دون اتصال أولاً ويحفظ البيانات في قاعدة محلية. يُستخدم الرمز السري للدخول ويمكن تغييره من "
-                             "الإعدادات. في متصفح كروم تبقى البيانات داخل تخزين المتصفح نفسه، لذلك لا ينبغي حذف بيانات المتصفح قبل "
-                             "أخذ نسخة احتياطية."),
+        shown(QStringLiteral("سیستەم Offline-first ـە و داتاکان لە داتابەیسی ناوخۆیی هەڵدەگیرێن. PIN بۆ چوونەژوورەوە بەکاردێت؛ "
+                             "ڕێکخستنەکانیش ڕێگە بە گۆڕینی PIN دەدەن. لە Chrome داتا لە storage ـی هەمان browser دەمێنێت، بۆیە "
+                             "پاککردنەوەی browser data پێش backup نابێت بکرێت."),
+              QStringLiteral("النظام Offline-first ويحفظ البيانات في قاعدة محلية. يستخدم PIN للدخول ويمكن تغييره من الإعدادات. في "
+                             "Chrome تبقى البيانات داخل تخزين المتصفح نفسه، لذلك لا ينبغي حذف بيانات المتصفح قبل أخذ نسخة احتياطية."),
               QStringLiteral("The system is offline-first and stores data in a local database. PIN protects entry and can be changed "
                              "in Settings. On Chrome, data remains in that browser storage, so browser data should not be cleared "
                              "before keeping a backup.")),
@@ -663,7 +662,7 @@ QWidget *LoginScreen::_ownershipFooter()
     layout->setContentsMargins(14, 12, 14, 12);
     auto *heading = new QHBoxLayout;
     heading->addWidget(label(QStringLiteral("⌬"), footer, 14, false, kGold, false));
-    heading->addWidget(captionLabel(tr_(QStringLiteral("ZELTO ECOSYSTEM")), footer, 10, true, kGold), 1);
+    heading->addWidget(latinLabel(QStringLiteral("ZELTO ECOSYSTEM"), footer, 10, true, kGold), 1);
     heading->addWidget(_statusBadge(QStringLiteral("✓"), QStringLiteral("OFFICIAL"), kGreen));
     layout->addLayout(heading);
     layout->addSpacing(13);
@@ -681,8 +680,8 @@ QWidget *LoginScreen::_ownershipFooter()
     layout->addWidget(account);
     layout->addSpacing(9);
     auto *workspace = new QHBoxLayout;
-    workspace->addWidget(label(QStringLiteral("▭ ") + shown(QStringLiteral("ژینگەی کار"), QStringLiteral("مساحة العمل"), QStringLiteral("Workspace"),
-                                                          QStringLiteral("فضای کاری"), QStringLiteral("Çalışma alanı"))
+    workspace->addWidget(label(QStringLiteral("▭ ") + shown(QStringLiteral("Workspace"), QStringLiteral("مساحة العمل"), QStringLiteral("Workspace"),
+                                                          QStringLiteral("فضای کاری"))
                                    + QStringLiteral(": ") + m_state.shopName,
                                footer, 8.5, false, kGrey, false),
                          1);

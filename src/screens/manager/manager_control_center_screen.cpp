@@ -1017,8 +1017,6 @@ void ManagerControlCenterScreen::_deletePurchase(const PurchaseRecord &purchase)
                                             {QStringLiteral("paid"), purchase.paid},
                                             {QStringLiteral("currency"), purchase.currency}});
     log.cashEffect = purchase.paid;
-    if (!m_state.ownerName.trimmed().isEmpty())
-        log.actor = m_state.ownerName.trimmed();
     QPointer<ManagerControlCenterScreen> guard(this);
     runWrite(this, m_state,
              [&] {

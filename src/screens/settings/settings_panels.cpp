@@ -474,7 +474,7 @@ CreditNoteSummary creditNoteSummary(const AppState &state)
 QString creditNoteTitle(const CreditNoteSummary &summary, const QString &language)
 {
     const QString count = QString::number(summary.activeCount);
-    return ZeltoI18n::pick(count + QStringLiteral(" پسوولەی گەڕاندنەوەی چالاک"), count + QStringLiteral(" إشعار ائتمان نشط"),
+    return ZeltoI18n::pick(count + QStringLiteral(" Credit Note چالاک"), count + QStringLiteral(" إشعار ائتمان نشط"),
                            count + QStringLiteral(" یادداشت اعتباری فعال"), count + QStringLiteral(" active credit notes"), count + QStringLiteral(" etkin alacak dekontu"),
                            language);
 }
@@ -484,7 +484,7 @@ QString creditNoteSubtitle(const CreditNoteSummary &summary, const QString &curr
     const QString lead = ZeltoI18n::pick(QStringLiteral("کۆی بڕی گەڕاوەی وەسڵە چالاکەکان: "), QStringLiteral("إجمالي المرتجعات النشطة: "),
                                          QStringLiteral("مجموع مرجوعی فعال: "), QStringLiteral("Active returned total: "), QStringLiteral("Etkin iade toplamı: "),
                                          language);
-    const QString archive = ZeltoI18n::pick(QStringLiteral(" • ئەرشیف: "), QStringLiteral(" • الأرشيف: "),
+    const QString archive = ZeltoI18n::pick(QStringLiteral(" • Archive: "), QStringLiteral(" • الأرشيف: "),
                                             QStringLiteral(" • بایگانی: "), QStringLiteral(" • Archive: "), QStringLiteral(" • Arşiv: "), language);
     return lead + QString::number(summary.returnedTotal, 'f', 0) + QLatin1Char(' ') + currency + archive
            + QString::number(summary.archiveCount);

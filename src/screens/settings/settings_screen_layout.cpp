@@ -461,8 +461,8 @@ void SettingsScreen::buildLanguage(QWidget *content, QVBoxLayout *layout)
         [this](const QString &code) { selectLanguage(code); },
         panel));
     column->addWidget(panels::infoBanner(
-        glyph::globe, kBlue, QStringLiteral("پێنج زمان بە یەک ستاندارد"),
-        QStringLiteral("کوردی، عەرەبی و فارسی لە ڕاستەوە بۆ چەپ و ئینگلیزی و تورکی لە چەپەوە بۆ ڕاست پیشان دەدرێن. ژمارەکان بە شێوەی ئینگلیزی دەمێنن."),
+        glyph::globe, kBlue, QStringLiteral("٤ زمان بە یەک ستاندارد"),
+        QStringLiteral("کوردی، عەرەبی و فارسی بە RTL و ئینگلیزی بە LTR پیشان دەدرێن. فارسی بە فۆنتی تایبەتی Mj Farsi و ژمارەکان بە شێوەی ئینگلیزی دەمێنن."),
         panel));
 }
 

@@ -371,7 +371,7 @@ QWidget *BusinessSetupScreen::_heroNarrative(bool wide)
                             narrative, pt(10), false, kGrey));
     auto *signals = new QWidget;
     auto *flow = new showcase::FlowLayout(8, 8, signals);
-    flow->addWidget(_heroSignal(glyph::pointOfSale, isTurkish() ? QStringLiteral("POS") : ZeltoI18n::translate(QStringLiteral("POS")), kGold));
+    flow->addWidget(_heroSignal(glyph::pointOfSale, QStringLiteral("POS"), kGold));
     flow->addWidget(_heroSignal(glyph::inventory, shown(QStringLiteral("کۆگا"), QStringLiteral("المخزون"), QStringLiteral("INVENTORY")), kBlue));
     flow->addWidget(_heroSignal(glyph::wallet, shown(QStringLiteral("صندوق"), QStringLiteral("المحافظ"), QStringLiteral("WALLETS")), kGreen));
     flow->addWidget(_heroSignal(glyph::analytics, shown(QStringLiteral("ڕاپۆرت"), QStringLiteral("التقارير"), QStringLiteral("REPORTS")), kPurple));
@@ -663,7 +663,7 @@ QWidget *BusinessSetupScreen::_enterpriseControlRail(bool wide)
         status->setSpacing(5);
         QLabel *glow = icons::label(glyph::dot, tile.accent, 8, frame);
         status->addWidget(glow);
-        QLabel *word = captionLabel(ZeltoI18n::translate(QString::fromLatin1(tile.status)), frame, 7, true, tile.accent);
+        QLabel *word = latinLabel(QString::fromLatin1(tile.status), frame, 7, true, tile.accent);
         spaceLatinLetters(word, 1.4);
         status->addWidget(word);
         status->addStretch(1);

@@ -233,12 +233,11 @@ QWidget *BusinessSetupScreen::_identityPanel()
           &_services, false);
     input(panel, layout, "publicEmailInput", t(QStringLiteral("ئیمەیڵی بیزنس بۆ وەسڵ"), QStringLiteral("بريد العمل للفواتير"), QStringLiteral("Business email for invoices")),
           &_publicEmail, false);
-    input(panel, layout, "websiteInput", t(QStringLiteral("ماڵپەڕ"), QStringLiteral("الموقع الإلكتروني"), QStringLiteral("Business website"), QStringLiteral("وب‌سایت")),
+    input(panel, layout, "websiteInput", t(QStringLiteral("Website / مالبەر"), QStringLiteral("الموقع الإلكتروني"), QStringLiteral("Business website")),
           &_website, false);
     input(panel, layout, "socialInput",
-          t(QStringLiteral("تۆڕە کۆمەڵایەتییەکان / واتسئاپ / فەیسبووک / ئینستاگرام / تیکتۆک"), QStringLiteral("التواصل الاجتماعي / واتساب / فيسبوك / إنستغرام / تيك توك"),
-            QStringLiteral("Social / WhatsApp / Facebook / Instagram / TikTok"),
-            QStringLiteral("شبکه‌های اجتماعی / واتس‌اپ / فیس‌بوک / اینستاگرام / تیک‌تاک")),
+          t(QStringLiteral("Social / WhatsApp / Facebook / Instagram / TikTok"), QStringLiteral("السوشيال / واتساب / فيسبوك / إنستغرام / تيك توك"),
+            QStringLiteral("Social / WhatsApp / Facebook / Instagram / TikTok")),
           &_socialLine, false);
     auto *partnerRow = new QHBoxLayout;
     partnerRow->addWidget(label(shown(QStringLiteral("لوگۆی مارکە هاوبەشەکان"), QStringLiteral("شعارات العلامات الشريكة"), QStringLiteral("Partner brand logos")),
@@ -273,7 +272,7 @@ QWidget *BusinessSetupScreen::_accountPanel()
 {
     QWidget *panel = _panel(setup_kit::glyph::adminPanel, shown(QStringLiteral("هەژماری خاوەن بیزنس"), QStringLiteral("حساب مالك المشروع"), QStringLiteral("Business owner account")),
                             shown(QStringLiteral("ئیمەیڵ و پاسۆرد بۆ ناسنامە و Recovery ـە؛ چوونەژوورەوەی ڕۆژانە بە PIN ـە."),
-                                  QStringLiteral("البريد وكلمة المرور للهوية والاسترداد؛ الدخول اليومي عبر الرمز السري."),
+                                  QStringLiteral("البريد وكلمة المرور للهوية والاسترداد؛ الدخول اليومي عبر PIN."),
                                   QStringLiteral("Email/password protect account recovery; daily access uses the PIN.")));
     panel->setObjectName(QStringLiteral("accountPanel"));
     auto *layout = static_cast<QVBoxLayout *>(panel->layout());
@@ -309,11 +308,11 @@ QWidget *BusinessSetupScreen::_accountPanel()
                                t(QStringLiteral("دووبارە پاسۆرد *"), QStringLiteral("تأكيد كلمة المرور *"), QStringLiteral("Confirm password *")), &_confirmPassword, true);
     m_passwordFields << password << confirm;
     QLineEdit *pin = input(panel, layout, "pinInput",
-                           t(QStringLiteral("پینی پارێزراو (4 ژمارە) *"), QStringLiteral("رمز سري آمن (4 أرقام) *"), QStringLiteral("Secure PIN (4 digits) *"),
-                             QStringLiteral("پین امن (۴ رقم) *")),
+                           t(QStringLiteral("PIN ـی پارێزراو (4 ژمارە) *"), QStringLiteral("رمز PIN آمن (4 أرقام) *"), QStringLiteral("Secure PIN (4 digits) *"),
+                             QStringLiteral("PIN امن (۴ رقم) *")),
                            &_pin, true);
     QLineEdit *confirmPin = input(panel, layout, "confirmPinInput",
-                                  t(QStringLiteral("دووبارە پین *"), QStringLiteral("تأكيد الرمز السري *"), QStringLiteral("Confirm PIN *"), QStringLiteral("تأیید پین *")),
+                                  t(QStringLiteral("دووبارە PIN *"), QStringLiteral("تأكيد رمز PIN *"), QStringLiteral("Confirm PIN *"), QStringLiteral("تأیید PIN *")),
                                   &_confirmPin, true);
     for (QLineEdit *edit : {pin, confirmPin}) {
         edit->setEchoMode(QLineEdit::Password);
@@ -322,10 +321,10 @@ QWidget *BusinessSetupScreen::_accountPanel()
         edit->setLayoutDirection(Qt::LeftToRight);
     }
     connect(confirmPin, &QLineEdit::returnPressed, this, [this] { submit(); });
-    layout->addWidget(label(QStringLiteral("🛡 ") + shown(QStringLiteral("پاسۆرد و پین هەرگیز وەک دەقی ئاشکرا هەڵناگیرێن؛ تەنها هاشی پارێزراو و خوێدار هەڵدەگیرێن."),
-                                                        QStringLiteral("لا تُحفظ كلمة المرور أو الرمز السري كنص صريح؛ تُحفظ فقط تجزئات محمية مملّحة."),
+    layout->addWidget(label(QStringLiteral("🛡 ") + shown(QStringLiteral("پاسۆرد و PIN بە plain text هەڵناگیرێن؛ تەنها hash + salt پارێزراوەکان هەڵدەگیرێن."),
+                                                        QStringLiteral("لا تُحفظ كلمة المرور أو PIN كنص صريح؛ تُحفظ فقط قيم hash + salt الآمنة."),
                                                         QStringLiteral("Password and PIN are never stored as plain text; only protected salted hashes are stored."),
-                                                        QStringLiteral("رمز عبور و پین هرگز به‌صورت متن ساده ذخیره نمی‌شوند؛ فقط هش‌های محافظت‌شده و نمک‌دار نگهداری می‌شوند.")),
+                                                        QStringLiteral("رمز عبور و PIN بهصورت متن ساده ذخیره نمیشوند؛ فقط hash و salt امن نگهداری میشود.")),
                             panel, 8, false, kGrey));
     layout->addWidget(_openingCashStep(panel));
     auto *status = new QFrame(panel);
@@ -350,7 +349,7 @@ QWidget *BusinessSetupScreen::_accountPanel()
     m_saveButton = save;
     layout->addWidget(save);
     auto *restore = new QPushButton(shown(QStringLiteral("Backup ـم هەیە • Restore from Phone / Drive"),
-                                                                QStringLiteral("لدي نسخة • استعادة من الهاتف / درايف"),
+                                                                QStringLiteral("لدي نسخة • استعادة من الهاتف / Drive"),
                                                                 QStringLiteral("I have a backup • Restore from Phone / Drive")),
                                     panel);
     restore->setObjectName(QStringLiteral("restoreButton"));

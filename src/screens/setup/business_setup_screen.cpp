@@ -395,7 +395,7 @@ bool BusinessSetupScreen::lightTheme() const
 
 QString BusinessSetupScreen::fixedLabel(const QString &label, const QString &turkish) const
 {
-    return isTurkish() ? turkish : ZeltoI18n::translate(label);
+    return isTurkish() ? turkish : label;
 }
 
 // What the page's build depends on besides the form: language, wide flag, the window-width
@@ -539,7 +539,19 @@ void BusinessSetupScreen::pickLogo()
     _pickingImage = true;
     refreshLive();
     QPointer<BusinessSetupScreen> guard(this);
-    const SafeImageResult result = SafeImageUploadService::pickMainLogo();
+    SafeImageResult result;
+    try {
+        result = SafeImageUploadService::pickMainLogo();
+    } catch (const std::exception &) {
+        if (!guard)
+            return;
+        _pickingImage = false;
+        showMessage(this, shown(QStringLiteral("کێشەی upload ڕوویدا، بەڵام بەرنامەکە پارێزراوە."),
+                                QStringLiteral("حدث خطأ في رفع الصورة لكن التطبيق آمن."),
+                                QStringLiteral("Image upload failed safely.")));
+        rebuild();
+        return;
+    }
     if (!guard)
         return;
     _pickingImage = false;
@@ -569,7 +581,18 @@ void BusinessSetupScreen::pickPartnerLogos()
     _pickingImage = true;
     refreshLive();
     QPointer<BusinessSetupScreen> guard(this);
-    const SafeImageBatchResult result = SafeImageUploadService::pickPartnerLogos(free);
+    SafeImageBatchResult result;
+    try {
+        result = SafeImageUploadService::pickPartnerLogos(free);
+    } catch (const std::exception &) {
+        if (!guard)
+            return;
+        _pickingImage = false;
+        showMessage(this, shown(QStringLiteral("Upload تەواو نەبوو؛ دووبارە هەوڵ بدە."), QStringLiteral("لم يكتمل الرفع؛ حاول مرة أخرى."),
+                                QStringLiteral("Upload did not complete; try again.")));
+        rebuild();
+        return;
+    }
     if (!guard)
         return;
     _pickingImage = false;
@@ -633,7 +656,7 @@ void BusinessSetupScreen::refreshLive()
             m_statusLine->setText(format::isolateNumbers(
                 m_language == QLatin1String("tr")
                     ? QStringLiteral("Başlatmadan önce ") + r + QStringLiteral(" gerekli öğe kaldı.")
-                    : t(r + QStringLiteral(" خاڵی پێویست ماوە بۆ دەستپێکردن."), QStringLiteral("تبقى ") + r + QStringLiteral(" عناصر مطلوبة قبل التشغيل."),
+                    : t(r + QStringLiteral(" خاڵی پێویست ماوە بۆ Launch."), QStringLiteral("تبقى ") + r + QStringLiteral(" عناصر مطلوبة قبل التشغيل."),
                         r + QStringLiteral(" required items remain before launch."),
                         QStringLiteral("%1 مورد لازم تا راه‌اندازی باقی مانده است.").arg(r))));
         }

@@ -202,7 +202,7 @@ QWidget *BusinessSetupScreen::_platformStory(bool wide)
     consoleColumn->addLayout(top);
     auto *tiles = new QWidget;
     auto *grid = new showcase::TileGridLayout({{0, 2}}, 10, tiles);
-    grid->addWidget(_previewMetric(QStringLiteral("01"), shown(QStringLiteral("فرۆشتن و POS"), QStringLiteral("المبيعات ونقطة البيع"), QStringLiteral("Sales & POS")),
+    grid->addWidget(_previewMetric(QStringLiteral("01"), shown(QStringLiteral("فرۆشتن و POS"), QStringLiteral("المبيعات وPOS"), QStringLiteral("Sales & POS")),
                                    glyph::pointOfSale, kGold));
     grid->addWidget(_previewMetric(QStringLiteral("02"), shown(QStringLiteral("کۆگا و کڕین"), QStringLiteral("المخزون والمشتريات"), QStringLiteral("Stock & purchase")),
                                    glyph::inventory, kBlue));
@@ -282,10 +282,10 @@ QWidget *BusinessSetupScreen::_professionalCatalogShowcase()
     const StoryItem capabilities[] = {
         {glyph::pointOfSale, ZELTO_I18N("فرۆشتن و POS"), ZELTO_I18N("وەسڵ، پارەدان، گەڕاندنەوە و حسابی کڕیار لە یەک ڕەوتی کاردا."), kGold},
         {glyph::inventory, ZELTO_I18N("کۆگا و کڕین [inventory & purchasing]"), ZELTO_I18N("کاڵا، گرووپ، بارکۆد، سریاڵ، ضمان، کڕین و کۆنترۆڵی ستۆک بە یەکەوە."), kBlue},
-        {glyph::wallet, ZELTO_I18N("پارە و حسابداری"), ZELTO_I18N("صندوق، دراو، قەرز، پارەدان، گواستنەوە و ڕەوتی پارە بە پەیوەندییەکی ڕوون."), kGreen},
+        {glyph::wallet, ZELTO_I18N("پارە و حسابداری"), ZELTO_I18N("صندوق، دراو، قەرز، پارەدان، transfer و cash flow بە پەیوەندییەکی ڕوون."), kGreen},
         {glyph::groups, ZELTO_I18N("کڕیار و فرۆشیار"), ZELTO_I18N("باڵانس، کشف حساب، قەرز، مێژووی مامەڵە و پەیوەندییە بازرگانییەکان."), kOrange},
         {glyph::description, ZELTO_I18N("بەڵگە و ڕاپۆرت"), ZELTO_I18N("وەسڵ، پێشنیار، کشف حساب، PDF و ڕاپۆرتی بەڕێوەبەر لە یەک ناسنامەی بیزنسدا."), kPurple},
-        {glyph::adminPanel, ZELTO_I18N("پاراستن و بەردەوامی"), ZELTO_I18N("پین، هەژماری خاوەن، کۆپیی یەدەگ، گەڕاندنەوە و ناسنامەی پارێزراوی کاروبار."), kRed},
+        {glyph::adminPanel, ZELTO_I18N("پاراستن و بەردەوامی"), ZELTO_I18N("PIN، هەژماری خاوەن، Backup، Restore و ناسنامەی پارێزراوی کاروبار."), kRed},
     };
     auto *cards = new QWidget;
     cards->setObjectName(QStringLiteral("catalogCapabilities"));
@@ -393,7 +393,7 @@ QWidget *BusinessSetupScreen::_premiumManifesto()
     header->addLayout(texts, 1);
     column->addLayout(header);
     const StoryItem items[] = {
-        {glyph::pointOfSale, ZELTO_I18N("فرۆشتن و POS"), ZELTO_I18N("وەسڵ، پارەدان، کڕیار و مامەڵە لە یەک workflow."), kGreen},
+        {glyph::pointOfSale, ZELTO_I18N("فرۆشتن و POS [sales & pos deck]"), ZELTO_I18N("وەسڵ، پارەدان، کڕیار و مامەڵە لە یەک workflow."), kGreen},
         {glyph::inventory, ZELTO_I18N("کۆگا و کڕین [inventory & purchases]"), ZELTO_I18N("کاڵا، کڕین، فرۆشیار و stock control بە یەکەوە."), kBlue},
         {glyph::wallet, ZELTO_I18N("پارە و حسابات"), ZELTO_I18N("صندوق، والێت، قەرز، پارەدان و ڕاپۆرت."), kGold},
         {glyph::pdf, ZELTO_I18N("بەڵگە و پاراستن"), ZELTO_I18N("PDF، backup، restore و ناسنامەی کاروبار."), kPurple},
@@ -488,7 +488,7 @@ QWidget *BusinessSetupScreen::_capabilityDeck()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     const StoryItem cards[] = {
-        {glyph::pointOfSale, ZELTO_I18N("فرۆشتن و POS"), ZELTO_I18N("وەسڵ، پارەدان، گەڕاندنەوە و حسابی کڕیار."), kGold},
+        {glyph::pointOfSale, ZELTO_I18N("فرۆشتن و POS [sales & pos deck]"), ZELTO_I18N("وەسڵ، پارەدان، گەڕاندنەوە و حسابی کڕیار."), kGold},
         {glyph::cartCheckout, ZELTO_I18N("کڕین و فرۆشیار"), ZELTO_I18N("کڕین، قەرزی فرۆشیار و گەڕاندنەوە بۆ دابینکەر."), kOrange},
         {glyph::inventory, ZELTO_I18N("کۆگا و کاڵا"), ZELTO_I18N("گروپ، سریاڵ، ضمان، نرخ و کۆنترۆڵی ستۆک."), kBlue},
         {glyph::wallet, ZELTO_I18N("صندوق و دراو"), ZELTO_I18N("Cash، FIB، FastPay، Qi Card و جیاکردنەوەی دراو."), kGreen},

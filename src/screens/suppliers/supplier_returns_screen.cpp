@@ -378,8 +378,8 @@ void SupplierReturnsScreen::_void(const QVariantMap &row)
         return;
     const QString typed = reason->toPlainText().trimmed();
     try {
-        const QString warning = purchasing_admin::voidSupplierReturn(m_state.database, row.value(QStringLiteral("id")).toLongLong(),
-                                                                  typed, actor(m_state));
+        const QString warning
+            = m_state.database.voidSupplierReturn(row.value(QStringLiteral("id")).toLongLong(), typed);
         m_state.reload();
         if (!guard)
             return;

@@ -12,10 +12,6 @@ namespace purchasing_admin {
 void deletePurchase(DatabaseService &store, qint64 purchaseId, const DatabaseService::ManagerCheck &check,
                     const QString &reason, const QString &actor);
 
-// Voids the supplier return (as DatabaseService::voidSupplierReturn) under the given actor.
-// Returns a warning when the void was saved but the ledger rebuild failed.
-QString voidSupplierReturn(DatabaseService &store, qint64 returnId, const QString &reason, const QString &actor);
-
 // What createSupplierReturn records for the input, in the purchase's currency: the same checks
 // and the same valuation from the purchase's own costs, nothing written.
 struct ReturnSettlement

@@ -195,15 +195,15 @@ qint64 DatabaseService::createSupplierReturn(const SupplierReturnInput &input)
     });
 }
 
-// Restores the stock, removes the refund movement and marks the return voided under the actor.
-static QString voidReturn(DatabaseService &store, qint64 returnId, const QString &reason, const QString &actor)
+// Restores the stock, removes the refund movement and marks the return voided by the manager.
+QString DatabaseService::voidSupplierReturn(qint64 returnId, const QString &reason)
 {
-    const QString voidActor = actor.trimmed().isEmpty() ? QStringLiteral("Manager") : actor.trimmed();
+    const QString voidActor = QStringLiteral("Manager");
     const QString trimmedReason = reason.trimmed();
     if (trimmedReason.isEmpty())
         throw ArgumentError(QStringLiteral("A cancellation reason is required"));
-    SQLite::Database &db = store.database();
-    store._createSupplierReturnTables(db);
+    SQLite::Database &db = database();
+    _createSupplierReturnTables(db);
     sql::transaction(db, [&] {
         const QVariantMap row
             = sql::selectOne(db, QStringLiteral("SELECT * FROM supplier_returns WHERE id = ? LIMIT 1"), {returnId});
@@ -234,7 +234,7 @@ static QString voidReturn(DatabaseService &store, qint64 returnId, const QString
                                  "void_actor = ? WHERE id = ?"),
                   {trimmedReason, now, voidActor, returnId});
         const auto value = [&](const char *column) { return core::JsonValue::fromVariant(row.value(QString::fromLatin1(column))); };
-        store._insertAdminAction(db, QStringLiteral("void"), voidActor, returnId, number,
+        _insertAdminAction(db, QStringLiteral("void"), voidActor, returnId, number,
                            QStringLiteral("supplier_return"),
                            core::JsonValue::object({{QStringLiteral("purchase_id"), value("purchase_id")},
                                                     {QStringLiteral("purchase_no"), value("purchase_no")},
@@ -248,20 +248,10 @@ static QString voidReturn(DatabaseService &store, qint64 returnId, const QString
                                                     {QStringLiteral("voided_at"), now}}),
                            trimmedReason, {}, corrections::negated(store::real(row, "cash_refund_amount", 0)), stockEffect);
     });
-    return corrections::afterCommit([&] { store.synchronizeAccountingLedger(); });
-}
-
-QString DatabaseService::voidSupplierReturn(qint64 returnId, const QString &reason)
-{
-    return voidReturn(*this, returnId, reason, QStringLiteral("Manager"));
+    return corrections::afterCommit([&] { synchronizeAccountingLedger(); });
 }
 
 namespace purchasing_admin {
-
-QString voidSupplierReturn(DatabaseService &store, qint64 returnId, const QString &reason, const QString &actor)
-{
-    return voidReturn(store, returnId, reason, actor);
-}
 
 ReturnSettlement previewSupplierReturn(DatabaseService &store, const DatabaseService::SupplierReturnInput &input)
 {

@@ -391,9 +391,10 @@ TEST_F(SupplierPagesTest, AReturnSplitsIntoCreditAndRefundAndItsVoidRestoresEver
     });
     page._void(page.rows().first());
     EXPECT_TRUE(SupplierReturnsScreen::voided(page.rows().first()));
-    EXPECT_EQ(page.rows().first().value(QStringLiteral("void_actor")).toString(), QStringLiteral("Aram Ali"));
+    // The void is the manager's, whoever owns the shop.
+    EXPECT_EQ(page.rows().first().value(QStringLiteral("void_actor")).toString(), QStringLiteral("Manager"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT actor FROM admin_action_log WHERE entity_type = 'supplier_return'")).toString(),
-              QStringLiteral("Aram Ali"));
+              QStringLiteral("Manager"));
     EXPECT_DOUBLE_EQ(product(*box.id).stock, 10);
     EXPECT_NEAR(walletBalance(QStringLiteral("IQD")), 2000000 - 7000, 1e-6);
     EXPECT_DOUBLE_EQ(purchase(bill).due(), 3000);

@@ -104,6 +104,29 @@ TEST_F(CreditNotes, GoodsGoBackAtTheSaleCostAndIntoTheLotsTheyCameFrom)
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT quantity_available FROM inventory_lots WHERE lot_no = 'L2'")).toDouble(), 6);
 }
 
+// A lot that gave to two lines of the invoice takes back what both gave, less every earlier return.
+TEST_F(CreditNotes, ALotThatServedTwoLinesTakesBackBothOverSeveralReturns)
+{
+    const Product milk = addProduct(QStringLiteral("Milk"), 10, 6);
+    const qint64 warehouse = scalar(QStringLiteral("SELECT id FROM warehouses WHERE is_default = 1")).toLongLong();
+    sql::exec(raw(), QStringLiteral("INSERT INTO inventory_lots(lot_no, product_id, warehouse_id, quantity_received, "
+                                    "quantity_available, unit_cost, status, created_at) "
+                                    "VALUES ('L1', ?, ?, 10, 10, 6, 'active', '2026-01-01')"),
+              {*milk.id, warehouse});
+    const InvoiceRecord sold = invoice(db().createInvoice(sale({line(milk, 3, 10), line(milk, 2, 10)}, 50)));
+    ASSERT_EQ(count(QStringLiteral("inventory_lot_movements"), QStringLiteral("source_type = 'invoice'")), 2);
+    const auto lot = [&] {
+        return scalar(QStringLiteral("SELECT quantity_available FROM inventory_lots WHERE lot_no = 'L1'")).toDouble();
+    };
+    ASSERT_DOUBLE_EQ(lot(), 5);
+
+    db().createCreditNote(sold, {returned(milk, 3)}, {}, {}, true);
+    EXPECT_DOUBLE_EQ(lot(), 8);
+    db().createCreditNote(sold, {returned(milk, 2)}, {}, {}, true);
+    EXPECT_DOUBLE_EQ(lot(), 10);
+    EXPECT_DOUBLE_EQ(stockOf(*milk.id), lot());
+}
+
 // ---- Customer payments ----
 
 class Payments : public RecordsTest { };
