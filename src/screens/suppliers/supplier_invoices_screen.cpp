@@ -144,10 +144,11 @@ QList<const PurchaseRecord *> SupplierInvoicesScreen::filteredRecords() const
     const auto by = [&](auto key) { std::stable_sort(passing.begin(), passing.end(), key); };
     if (m_sort == QLatin1String("oldest"))
         by([](const PurchaseRecord *a, const PurchaseRecord *b) { return a->date < b->date; });
+    // Receipts keep their own currency: they are ranked by what they are worth in base money.
     else if (m_sort == QLatin1String("highest"))
-        by([](const PurchaseRecord *a, const PurchaseRecord *b) { return a->total > b->total; });
+        by([](const PurchaseRecord *a, const PurchaseRecord *b) { return purchaseBase(*a, a->total) > purchaseBase(*b, b->total); });
     else if (m_sort == QLatin1String("due"))
-        by([](const PurchaseRecord *a, const PurchaseRecord *b) { return a->due() > b->due(); });
+        by([](const PurchaseRecord *a, const PurchaseRecord *b) { return purchaseBase(*a, a->due()) > purchaseBase(*b, b->due()); });
     else
         by([](const PurchaseRecord *a, const PurchaseRecord *b) { return a->date > b->date; });
     return passing;

@@ -16,6 +16,7 @@
 #include "support/screen_checks.h"
 #include "widgets/currency_display.h"
 
+#include <QComboBox>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -219,6 +220,21 @@ TEST_F(SupplierPagesTest, APaymentStoredBeforeTheVoucherFailedIsReportedAsSavedA
     EXPECT_DOUBLE_EQ(purchase(bill).due(), 25000);
 }
 
+// The "full account" entry names the whole account, also while the sheet pays one bill.
+TEST_F(SupplierPagesTest, TheFullAccountEntryShowsTheWholeAccountWhileOneBillIsPaid)
+{
+    const Supplier azad = addSupplier(QStringLiteral("Azad"));
+    const qint64 bill = storedPurchase(azad, box, 10, 4000, 0, 2);
+    storedPurchase(azad, box, 5, 2000, 0, 3);
+    state.reload();
+    SupplierPaymentSheet sheet(state, fresh(azad), purchase(bill), nullptr);
+    auto *target = sheet.findChild<QComboBox *>(QStringLiteral("paymentTargetChoice"));
+    ASSERT_NE(target, nullptr);
+    EXPECT_TRUE(format::withoutIsolates(target->itemText(0)).contains(QStringLiteral("50,000"))) << target->itemText(0).toStdString();
+    EXPECT_TRUE(format::withoutIsolates(target->currentText()).contains(QStringLiteral("40,000")))
+        << target->currentText().toStdString();
+}
+
 TEST_F(SupplierPagesTest, TheEditorRefusesARatelessOpeningCurrencyAndKeepsTheStoredOpeningRate)
 {
     state.appLanguage = QStringLiteral("fa");
@@ -338,8 +354,13 @@ TEST_F(SupplierPagesTest, TheRegisterFiltersSortsAndSumsEachCurrencyApart)
     ASSERT_EQ(reg._filteredPurchases().size(), 1);
     EXPECT_DOUBLE_EQ(reg._filteredPurchases()[0].total, 10000);
     reg.setFilterAll();
+    // Ranked by base value: 100 USD at 1,310 outweighs 20,000 IQD.
     reg.setSort(QStringLiteral("highest"));
-    EXPECT_DOUBLE_EQ(reg._filteredPurchases()[0].total, 20000);
+    EXPECT_EQ(reg._filteredPurchases()[0].currency, QStringLiteral("USD"));
+    EXPECT_DOUBLE_EQ(reg._filteredPurchases()[1].total, 20000);
+    reg.setSort(QStringLiteral("due"));
+    EXPECT_EQ(reg._filteredPurchases()[0].currency, QStringLiteral("USD"));
+    EXPECT_DOUBLE_EQ(reg._filteredPurchases()[1].due(), 15000);
     reg.setSort(QStringLiteral("oldest"));
     EXPECT_DOUBLE_EQ(reg._filteredPurchases()[0].total, 10000);
     type(&reg, "receiptSearchField", QStringLiteral("  0750 444 "));
