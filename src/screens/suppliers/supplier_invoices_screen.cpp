@@ -19,6 +19,7 @@
 #include "services/pdf/pdf_service.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
+#include "widgets/lazy_rows.h"
 #include "widgets/page_refresh.h"
 #include "widgets/safe_data_uri_image.h"
 #include "widgets/scroll_column.h"
@@ -354,14 +355,26 @@ void SupplierInvoicesScreen::refreshResults()
         }
         m_cards->addWidget(card);
         card->show();
+        m_lastCard = card;
     }
-    if (filtered.size() > m_shownLimit) {
-        m_cards->addWidget(showMoreButton(filtered.size() - m_shownLimit, QStringLiteral("showMoreReceipts"), [this] {
-            m_shownLimit += kPage;
-            refreshResults();
-        }));
+    // Every receipt is reached by scrolling; only the cards near the view are made.
+    m_moreCards = filtered.size() > m_shownLimit;
+    if (m_moreCards) {
+        if (!m_cardArea)
+            m_cardArea = lazy_rows::followScroll(m_cards->parentWidget(), this, [this] { topUpCards(); });
+        QTimer::singleShot(0, this, [this] { topUpCards(); });
     }
     setUpdatesEnabled(true);
+}
+
+void SupplierInvoicesScreen::topUpCards()
+{
+    if (!m_cardArea || !m_moreCards || !m_lastCard || !isVisible())
+        return;
+    if (!lazy_rows::nearTheView(m_cardArea, m_lastCard))
+        return;
+    m_shownLimit += kPage;
+    refreshResults();
 }
 
 QWidget *SupplierInvoicesScreen::receiptCard(const PurchaseRecord &purchase)

@@ -688,6 +688,36 @@ TEST_F(SupplierPagesTest, DirectorySearchFindsSuppliersAndReceiptsByEveryText)
 
 // A long directory lists every supplier, biggest debt first, making the cards as the scroll comes
 // near them instead of behind a "show more"; a new search starts again at its first cards.
+TEST_F(SupplierPagesTest, LongRegistersShowEveryReceiptAsItIsScrolledTo)
+{
+    const Supplier azad = addSupplier(QStringLiteral("Azad"));
+    const int count = SupplierInvoicesScreen::kPage * 2 + 5;
+    for (int i = 0; i < count; ++i)
+        storedPurchase(azad, box, 1, 100 + i, 0, 1 + i % 19);
+    state.reload();
+    SupplierInvoicesScreen reg(state);
+    reg.resize(1000, 900);
+    reg.show();
+    QCoreApplication::processEvents();
+    const auto shown = [&] {
+        int n = 0;
+        for (QWidget *card : reg.findChildren<QWidget *>(QStringLiteral("receiptCard")))
+            n += card->isVisibleTo(&reg) ? 1 : 0;
+        return n;
+    };
+    ASSERT_LT(shown(), count);
+    QScrollArea *area = nullptr;
+    for (QScrollArea *candidate : reg.findChildren<QScrollArea *>())
+        if (candidate->widget() && candidate->widget()->isAncestorOf(reg.findChild<QWidget *>(QStringLiteral("receiptCard"))))
+            area = candidate;
+    ASSERT_NE(area, nullptr);
+    for (int turn = 0; turn < 20 && shown() < count; ++turn) {
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(shown(), count);
+}
+
 TEST_F(SupplierPagesTest, LongDirectoriesAreMadeAsTheyAreScrolledTo)
 {
     const int count = SuppliersScreen::kPage * 3 + 5;
